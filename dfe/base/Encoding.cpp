@@ -1,0 +1,119 @@
+#include "dfe/base/Encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "dfe/base/Exceptions.h"
+
+namespace tarvo {
+
+namespace {
+
+class IconvHandle {
+public:
+  IconvHandle(const char* to, const char* from) : FCd(iconv_open(to, from)) {
+    if (FCd == reinterpret_cast<iconv_t>(-1))
+      throw EZUReException(std::string("Conversão de texto indisponível: ") + from + " para " + to);
+  }
+  ~IconvHandle() { iconv_close(FCd); }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+  iconv_t Get() const { return FCd; }
+
+private:
+  iconv_t FCd;
+};
+
+// Converts byte by byte so that an unconvertible character can be replaced instead of
+// failing the whole text.
+std::string Convert(const char* to, const char* from, std::string_view in, bool fromUtf8) {
+  IconvHandle h(to, from);
+  std::string out;
+  out.reserve(in.size() + in.size() / 4);
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  std::vector<char> buf(4096);
+  while (srcLeft > 0) {
+    char* dst = buf.data();
+    std::size_t dstLeft = buf.size();
+    std::size_t r = iconv(h.Get(), &src, &srcLeft, &dst, &dstLeft);
+    out.append(buf.data(), buf.size() - dstLeft);
+    if (r == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      if (errno == EILSEQ || errno == EINVAL) {
+        // Skip one source character and put a replacement in its place.
+        std::size_t skip = 1;
+        if (fromUtf8) {
+          unsigned char c = static_cast<unsigned char>(*src);
+          skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+          if (skip > srcLeft) skip = srcLeft;
+          out += '?';
+        } else {
+          out += "\xEF\xBF\xBD";
+        }
+        src += skip;
+        srcLeft -= skip;
+        iconv(h.Get(), nullptr, nullptr, nullptr, nullptr);
+        continue;
+      }
+      throw EZUReException("Falha na conversão de texto");
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) { ++i; continue; }
+    std::size_t len;
+    unsigned cp;
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return false;
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string Win1252ToUtf8(std::string_view text) {
+  bool ascii = true;
+  for (char c : text) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  if (ascii) return std::string(text);
+  return Convert("UTF-8", "WINDOWS-1252", text, false);
+}
+
+std::string Utf8ToWin1252(std::string_view text) {
+  bool ascii = true;
+  for (char c : text) if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+  if (ascii || !IsValidUtf8(text)) return std::string(text);
+  return Convert("WINDOWS-1252", "UTF-8", text, true);
+}
+
+std::string EnsureUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  return Win1252ToUtf8(text);
+}
+
+std::string_view StripUtf8Bom(std::string_view text) {
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text;
+}
+
+}  // namespace tarvo

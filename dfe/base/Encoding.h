@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvo {
+
+// Text inside the program is UTF-8. Windows-1252 appears only at edges defined as ANSI
+// (some ERP files, hashes over ANSI bytes); convert there, once, with these helpers.
+
+bool IsValidUtf8(std::string_view text);
+
+// Windows-1252 bytes to UTF-8. Bytes the code page leaves undefined map to U+FFFD.
+std::string Win1252ToUtf8(std::string_view text);
+
+// UTF-8 to Windows-1252; a character the code page cannot hold becomes '?'.
+// Invalid UTF-8 input is taken to be Windows-1252 already and returned as it is.
+std::string Utf8ToWin1252(std::string_view text);
+
+// Outside text: kept when it is valid UTF-8, otherwise read as Windows-1252.
+std::string EnsureUtf8(std::string_view text);
+
+// Strips a UTF-8 byte-order mark, if present.
+std::string_view StripUtf8Bom(std::string_view text);
+
+}  // namespace tarvo

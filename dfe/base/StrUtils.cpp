@@ -1,0 +1,359 @@
+#include "dfe/base/StrUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace tarvo {
+
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Decodes one code point; on an invalid byte returns it as is with length 1.
+std::size_t NextCp(std::string_view s, std::size_t i, unsigned& cp) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+  if (len == 1 || i + len > s.size()) { cp = c; return 1; }
+  unsigned v = c & (0xFF >> (len + 1));
+  for (std::size_t k = 1; k < len; ++k) {
+    unsigned char cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) { cp = c; return 1; }
+    v = (v << 6) | (cc & 0x3F);
+  }
+  cp = v;
+  return len;
+}
+
+void AppendCp(std::string& out, unsigned cp) {
+  if (cp < 0x80) out += static_cast<char>(cp);
+  else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Latin-1 upper/lower pairs: U+00C0..U+00DE <-> U+00E0..U+00FE, except × (D7) and ÷ (F7).
+unsigned CpUpper(unsigned cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 32;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 32;
+  return cp;
+}
+unsigned CpLower(unsigned cp) {
+  if (cp >= 'A' && cp <= 'Z') return cp + 32;
+  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
+  return cp;
+}
+
+template <class F>
+std::string MapCp(std::string_view s, F f) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned cp;
+    std::size_t len = NextCp(s, i, cp);
+    if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) out += s[i];
+    else AppendCp(out, f(cp));
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string TrimLeft(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && IsBlank(s[b])) ++b;
+  return std::string(s.substr(b));
+}
+
+std::string TrimRight(std::string_view s) {
+  std::size_t e = s.size();
+  while (e > 0 && IsBlank(s[e - 1])) --e;
+  return std::string(s.substr(0, e));
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = AsciiUpper(c);
+  return r;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = AsciiLower(c);
+  return r;
+}
+
+std::string AnsiUpperCase(std::string_view s) { return MapCp(s, CpUpper); }
+std::string AnsiLowerCase(std::string_view s) { return MapCp(s, CpLower); }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+bool StartsText(std::string_view prefix, std::string_view s) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+bool EndsText(std::string_view suffix, std::string_view s) {
+  return s.size() >= suffix.size() && SameText(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool ContainsText(std::string_view s, std::string_view sub) {
+  return UpperCase(s).find(UpperCase(sub)) != std::string::npos;
+}
+
+bool StartsStr(std::string_view prefix, std::string_view s) { return s.substr(0, prefix.size()) == prefix; }
+bool EndsStr(std::string_view suffix, std::string_view s) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to, bool all,
+                          bool ignoreCase) {
+  if (from.empty()) return std::string(s);
+  std::string hay = ignoreCase ? UpperCase(s) : std::string(s);
+  std::string needle = ignoreCase ? UpperCase(from) : std::string(from);
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t hit = hay.find(needle, pos);
+    if (hit == std::string::npos) break;
+    out.append(s.substr(pos, hit - pos));
+    out.append(to);
+    pos = hit + from.size();
+    if (!all) break;
+  }
+  out.append(s.substr(pos));
+  return out;
+}
+
+std::size_t Pos(std::string_view sub, std::string_view s, std::size_t from) {
+  if (sub.empty() || from == 0) return 0;
+  std::size_t hit = s.find(sub, from - 1);
+  return hit == std::string::npos ? 0 : hit + 1;
+}
+
+std::string OnlyNumbers(std::string_view s) {
+  std::string r;
+  for (char c : s) if (c >= '0' && c <= '9') r += c;
+  return r;
+}
+
+std::string OnlyAlphaNum(std::string_view s) {
+  std::string r;
+  for (char c : s)
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) r += c;
+  return r;
+}
+
+bool IsAllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::size_t Utf8Length(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned cp;
+    i += NextCp(s, i, cp);
+    ++n;
+  }
+  return n;
+}
+
+std::string Utf8Substr(std::string_view s, std::size_t start, std::size_t count) {
+  std::size_t i = 0, idx = 0;
+  while (i < s.size() && idx < start) {
+    unsigned cp;
+    i += NextCp(s, i, cp);
+    ++idx;
+  }
+  std::size_t b = i;
+  std::size_t taken = 0;
+  while (i < s.size() && taken < count) {
+    unsigned cp;
+    i += NextCp(s, i, cp);
+    ++taken;
+  }
+  return std::string(s.substr(b, i - b));
+}
+
+std::string PadLeft(std::string_view s, std::size_t width, char fill) {
+  std::size_t len = Utf8Length(s);
+  if (len >= width) return Utf8Substr(s, 0, width);
+  return std::string(width - len, fill) + std::string(s);
+}
+
+std::string PadRight(std::string_view s, std::size_t width, char fill) {
+  std::size_t len = Utf8Length(s);
+  if (len >= width) return Utf8Substr(s, 0, width);
+  return std::string(s) + std::string(width - len, fill);
+}
+
+std::string IntToStrZero(std::int64_t value, std::size_t width) {
+  bool neg = value < 0;
+  std::string digits = std::to_string(value);
+  if (neg) digits.erase(0, 1);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return neg ? "-" + digits : digits;
+}
+
+std::string RemoverAcentos(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned cp;
+    std::size_t len = NextCp(s, i, cp);
+    if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) { out += s[i]; i += 1; continue; }
+    const char* rep = nullptr;
+    switch (cp) {
+      case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: rep = "A"; break;
+      case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: rep = "a"; break;
+      case 0xC8: case 0xC9: case 0xCA: case 0xCB: rep = "E"; break;
+      case 0xE8: case 0xE9: case 0xEA: case 0xEB: rep = "e"; break;
+      case 0xCC: case 0xCD: case 0xCE: case 0xCF: rep = "I"; break;
+      case 0xEC: case 0xED: case 0xEE: case 0xEF: rep = "i"; break;
+      case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: rep = "O"; break;
+      case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: rep = "o"; break;
+      case 0xD9: case 0xDA: case 0xDB: case 0xDC: rep = "U"; break;
+      case 0xF9: case 0xFA: case 0xFB: case 0xFC: rep = "u"; break;
+      case 0xC7: rep = "C"; break;
+      case 0xE7: rep = "c"; break;
+      case 0xD1: rep = "N"; break;
+      case 0xF1: rep = "n"; break;
+      case 0xDD: rep = "Y"; break;
+      case 0xFD: case 0xFF: rep = "y"; break;
+      case 0xBA: rep = "o"; break;
+      case 0xAA: rep = "a"; break;
+      default: break;
+    }
+    if (rep) out += rep;
+    else out.append(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::vector<std::string> Split(std::string_view s, char sep) {
+  std::vector<std::string> parts;
+  std::size_t b = 0;
+  while (true) {
+    std::size_t e = s.find(sep, b);
+    if (e == std::string::npos) { parts.emplace_back(s.substr(b)); break; }
+    parts.emplace_back(s.substr(b, e - b));
+    b = e + 1;
+  }
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out.append(sep);
+    out.append(parts[i]);
+  }
+  return out;
+}
+
+std::optional<std::int64_t> TryStrToInt64(std::string_view s) {
+  std::string t = Trim(s);
+  if (t.empty()) return std::nullopt;
+  const char* b = t.data();
+  const char* e = b + t.size();
+  if (*b == '+') ++b;
+  std::int64_t v = 0;
+  auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e) return std::nullopt;
+  return v;
+}
+
+std::optional<int> TryStrToInt(std::string_view s) {
+  auto v = TryStrToInt64(s);
+  if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*v);
+}
+
+int StrToIntDef(std::string_view s, int def) { return TryStrToInt(s).value_or(def); }
+std::int64_t StrToInt64Def(std::string_view s, std::int64_t def) { return TryStrToInt64(s).value_or(def); }
+
+std::optional<double> TryStrToFloat(std::string_view s) {
+  std::string t = Trim(s);
+  if (t.empty()) return std::nullopt;
+  bool dot = t.find('.') != std::string::npos, comma = t.find(',') != std::string::npos;
+  if (dot && comma) return std::nullopt;
+  for (auto& c : t) if (c == ',') c = '.';
+  const char* b = t.data();
+  const char* e = b + t.size();
+  if (*b == '+') ++b;
+  double v = 0;
+  auto r = std::from_chars(b, e, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+double StrToFloatDef(std::string_view s, double def) { return TryStrToFloat(s).value_or(def); }
+
+std::string FormatFloatFixed(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value)) return "0";
+  // Round on the shortest decimal text of the value, so 0.125 → "0.13" and 2.675 → "2.68",
+  // as a person reading the stored value expects.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  std::string txt(buf, r.ptr);
+  if (r.ec != std::errc()) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+  }
+  bool neg = !txt.empty() && txt[0] == '-';
+  if (neg) txt.erase(0, 1);
+  std::size_t dotPos = txt.find('.');
+  std::string whole = dotPos == std::string::npos ? txt : txt.substr(0, dotPos);
+  std::string frac = dotPos == std::string::npos ? "" : txt.substr(dotPos + 1);
+  bool up = frac.size() > static_cast<std::size_t>(decimals) && frac[static_cast<std::size_t>(decimals)] >= '5';
+  frac.resize(static_cast<std::size_t>(decimals), '0');
+  std::string digits = whole + frac;
+  if (up) {
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0) {
+      if (digits[static_cast<std::size_t>(i)] == '9') { digits[static_cast<std::size_t>(i)] = '0'; --i; }
+      else { ++digits[static_cast<std::size_t>(i)]; break; }
+    }
+    if (i < 0) digits.insert(0, 1, '1');
+  }
+  std::size_t wl = digits.size() - static_cast<std::size_t>(decimals);
+  std::string out = digits.substr(0, wl);
+  if (decimals > 0) out += "." + digits.substr(wl);
+  bool allZero = out.find_first_not_of("0.") == std::string::npos;
+  if (neg && !allZero) out.insert(0, 1, '-');
+  return out;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvo {
+
+// Text helpers over UTF-8 std::string. Case functions change ASCII letters only, unless the
+// name says otherwise; lengths count characters where the name says so.
+
+std::string Trim(std::string_view s);       // blanks and control characters (<= ' ')
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+std::string UpperCase(std::string_view s);  // ASCII letters
+std::string LowerCase(std::string_view s);
+// Also the accented Latin-1 letters (á → Á, ç → Ç).
+std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
+
+bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
+bool StartsText(std::string_view prefix, std::string_view s);
+bool EndsText(std::string_view suffix, std::string_view s);
+bool ContainsText(std::string_view s, std::string_view sub);
+bool StartsStr(std::string_view prefix, std::string_view s);
+bool EndsStr(std::string_view suffix, std::string_view s);
+
+// Replaces every occurrence (or only the first), optionally ignoring ASCII case.
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to,
+                          bool all = true, bool ignoreCase = false);
+
+// 1-based position of sub in s (0 when absent), as the original code counted.
+std::size_t Pos(std::string_view sub, std::string_view s, std::size_t from = 1);
+
+// Keeps only the ASCII digits.
+std::string OnlyNumbers(std::string_view s);
+// Keeps only ASCII letters and digits.
+std::string OnlyAlphaNum(std::string_view s);
+bool IsAllDigits(std::string_view s);  // non-empty and only digits
+
+// Number of characters (code points) of a UTF-8 text; invalid bytes count one each.
+std::size_t Utf8Length(std::string_view s);
+// Characters [start, start+count) by code point, 0-based.
+std::string Utf8Substr(std::string_view s, std::size_t start, std::size_t count = std::string::npos);
+
+// Pads to a number of characters with a fill character (cut when longer, keeping the left).
+std::string PadLeft(std::string_view s, std::size_t width, char fill = ' ');
+std::string PadRight(std::string_view s, std::size_t width, char fill = ' ');
+// Integer with leading zeros to the width.
+std::string IntToStrZero(std::int64_t value, std::size_t width);
+
+// Replaces accented Latin letters by their bare forms (á → a, Ç → C, º → o, ª → a).
+std::string RemoverAcentos(std::string_view s);
+
+std::vector<std::string> Split(std::string_view s, char sep);
+std::string Join(const std::vector<std::string>& parts, std::string_view sep);
+
+// Decimal integers, optionally signed, with surrounding blanks allowed; no other characters.
+std::optional<std::int64_t> TryStrToInt64(std::string_view s);
+std::optional<int> TryStrToInt(std::string_view s);
+int StrToIntDef(std::string_view s, int def);
+std::int64_t StrToInt64Def(std::string_view s, std::int64_t def);
+// Decimal numbers with '.' or ',' as separator (not both), no grouping, optional exponent.
+std::optional<double> TryStrToFloat(std::string_view s);
+double StrToFloatDef(std::string_view s, double def);
+
+// Fixed decimals with '.' as separator, rounding half away from zero on the decimal value.
+std::string FormatFloatFixed(double value, int decimals);
+
+}  // namespace tarvo

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "dfe/base/Currency.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Encoding.h"
+#include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/base/Variant.h"
+
+using namespace tarvo;
+
+TEST(CurrencyTest, ConversionsAndArithmetic) {
+  struct Case { double in; std::int64_t raw; } cases[] = {
+      {1.5, 15000}, {0.00004, 0}, {0.00016, 2}, {-2.25, -22500}, {123456.7891, 1234567891},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(Currency::FromDouble(c.in).Raw(), c.raw);
+  }
+  EXPECT_EQ(Currency::FromString("10,25").ToString(2), "10.25");
+  EXPECT_EQ(Currency::FromString("-0.125").ToString(2), "-0.13");
+  EXPECT_EQ((Currency::FromString("1.1") + Currency::FromString("2.2")).ToString(4), "3.3000");
+  EXPECT_EQ((Currency::FromString("3") * Currency::FromString("0.3333")).ToString(4), "0.9999");
+  EXPECT_EQ((Currency(10) / Currency(3)).ToString(4), "3.3333");
+  EXPECT_THROW(Currency::FromString("1.2.3"), EConvertError);
+  EXPECT_EQ(Currency().ToString(2), "0.00");
+}
+
+TEST(DateTimeTest, EncodeDecodeFormat) {
+  TDateTime dt = EncodeDateTime(2024, 1, 2, 10, 11, 12, 345);
+  EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
+  EXPECT_EQ(EncodeDate(2024, 1, 2), 45293.0);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz", dt), "2024-01-02T10:11:12.345");
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:mm", dt), "02/01/2024 10:11");
+  EXPECT_EQ(FormatDateTime("yyyymmddhhnnss", dt), "20240102101112");
+  int y, m, d, h, n, s, ms;
+  DecodeDateTime(IncMinute(dt, 60 * 14), y, m, d, h, n, s, ms);
+  EXPECT_EQ(d, 3);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(n, 11);
+  EXPECT_EQ(DayOfWeek(EncodeDate(2024, 1, 2)), 3);  // Tuesday
+  EXPECT_EQ(IncMonth(EncodeDate(2024, 1, 31), 1), EncodeDate(2024, 2, 29));
+  EXPECT_EQ(UnixToDateTimeUTC(0), EncodeDate(1970, 1, 1));
+  EXPECT_EQ(DateTimeToUnixUTC(EncodeDateTime(1970, 1, 2, 0, 0, 1)), 86401);
+  TDateTime out;
+  EXPECT_FALSE(TryEncodeDate(2023, 2, 29, out));
+}
+
+TEST(EncodingTest, Win1252RoundTrip) {
+  std::string utf8 = "Ação É ç €";
+  std::string ansi = Utf8ToWin1252(utf8);
+  EXPECT_EQ(ansi, std::string("A\xE7\xE3o \xC9 \xE7 \x80"));
+  EXPECT_EQ(Win1252ToUtf8(ansi), utf8);
+  EXPECT_TRUE(IsValidUtf8(utf8));
+  EXPECT_FALSE(IsValidUtf8(ansi));
+  EXPECT_EQ(EnsureUtf8(ansi), utf8);
+  EXPECT_FALSE(IsValidUtf8("\xC0\x80"));       // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));   // surrogate
+  EXPECT_EQ(Utf8ToWin1252("日本"), "??");
+}
+
+TEST(StrUtilsTest, Helpers) {
+  EXPECT_EQ(Trim("  a b \r\n"), "a b");
+  EXPECT_EQ(AnsiUpperCase("ação"), "AÇÃO");
+  EXPECT_EQ(RemoverAcentos("Ação nº 1ª"), "Acao no 1a");
+  EXPECT_EQ(StringReplace("aXbxc", "x", "-", true, true), "a-b-c");
+  EXPECT_EQ(Pos("b", "abcb"), 2u);
+  EXPECT_EQ(Pos("b", "abcb", 3), 4u);
+  EXPECT_EQ(PadLeft("12", 5, '0'), "00012");
+  EXPECT_EQ(PadRight("ção", 5), "ção  ");
+  EXPECT_EQ(Utf8Length("ção"), 3u);
+  EXPECT_EQ(IntToStrZero(-7, 3), "-007");
+  EXPECT_EQ(TryStrToInt64(" 42 "), 42);
+  EXPECT_FALSE(TryStrToInt64("4x2"));
+  EXPECT_EQ(TryStrToFloat("1,5"), 1.5);
+  EXPECT_FALSE(TryStrToFloat("1.000,5"));
+  struct { double v; int d; const char* out; } fixed[] = {
+      {0.125, 2, "0.13"}, {2.675, 2, "2.68"}, {-0.001, 2, "0.00"}, {9.995, 2, "10.00"}, {1e-7, 3, "0.000"},
+  };
+  for (auto& f : fixed) EXPECT_EQ(FormatFloatFixed(f.v, f.d), f.out) << f.v;
+}
+
+TEST(VariantTest, Conversions) {
+  EXPECT_EQ(Variant("12").AsInteger(), 12);
+  EXPECT_EQ(Variant(2.5).AsString(), "2.5");
+  EXPECT_EQ(Variant(Currency::FromString("1.50")).AsString(), "1.5");
+  EXPECT_EQ(Variant::FromDateTime(EncodeDate(2024, 1, 2)).AsString(), "02/01/2024");
+  EXPECT_TRUE(Variant("true").AsBoolean());
+  EXPECT_THROW(Variant("abc").AsDouble(), EConvertError);
+  EXPECT_EQ(Variant().AsString(), "");
+}
