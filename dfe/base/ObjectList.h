@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,19 @@ public:
     auto item = std::move(FItems[static_cast<std::size_t>(index)]);
     FItems.erase(FItems.begin() + index);
     return item;
+  }
+
+  // Replaces the items with copies of the source's items, in the same order; the copies share
+  // nothing with the source. Either every copy is made or the list is left as it was.
+  void Assign(const TZUReObjectList& source)
+    requires std::is_copy_constructible_v<T>
+  {
+    if (&source == this) return;
+    std::vector<std::unique_ptr<T>> copies;
+    copies.reserve(source.FItems.size());
+    for (const auto& item : source.FItems)
+      copies.push_back(item ? std::make_unique<T>(*item) : nullptr);
+    FItems.swap(copies);
   }
 
   int IndexOf(const T* item) const {
