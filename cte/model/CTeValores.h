@@ -1,0 +1,258 @@
+#pragma once
+
+#include <string>
+
+#include "cte/model/CTeCollection.h"
+#include "dfe/base/Currency.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+
+// Value of the transport service and the taxes: the ICMS with one group per situation, the
+// share of the destination state, the federal taxes of the CT-e OS and the IBS/CBS of the tax
+// reform (whose amounts and rates are reals, not currency).
+namespace tarvo::cte {
+
+struct TCompCollectionItem {
+  std::string xNome;
+  Currency vComp;
+
+  bool operator==(const TCompCollectionItem&) const = default;
+};
+class TCompCollection final : public TCTeCollection<TCompCollectionItem> {};
+
+struct TVPrest {
+  Currency vTPrest;
+  Currency vRec;
+  TCompCollection Comp;
+
+  bool operator==(const TVPrest&) const = default;
+};
+
+struct TCST00 {
+  TCSTIcms CST = TCSTIcms::cstVazio;
+  Currency vBC;
+  Currency pICMS;
+  Currency vICMS;
+
+  bool operator==(const TCST00&) const = default;
+};
+
+struct TCST20 {
+  TCSTIcms CST = TCSTIcms::cstVazio;
+  Currency pRedBC;
+  Currency vBC;
+  Currency pICMS;
+  Currency vICMS;
+  double vICMSDeson = 0;
+  std::string cBenef;
+
+  bool operator==(const TCST20&) const = default;
+};
+
+// Exempt, not taxed or deferred: CST cst40, cst41 or cst51.
+struct TCST45 {
+  TCSTIcms CST = TCSTIcms::cstVazio;
+  double vICMSDeson = 0;
+  std::string cBenef;
+
+  bool operator==(const TCST45&) const = default;
+};
+
+struct TCST60 {
+  TCSTIcms CST = TCSTIcms::cstVazio;
+  Currency vBCSTRet;
+  Currency vICMSSTRet;
+  Currency pICMSSTRet;
+  Currency vCred;
+  double vICMSDeson = 0;
+  std::string cBenef;
+
+  bool operator==(const TCST60&) const = default;
+};
+
+struct TCST90 {
+  TCSTIcms CST = TCSTIcms::cstVazio;
+  Currency pRedBC;
+  Currency vBC;
+  Currency pICMS;
+  Currency vICMS;
+  Currency vCred;
+  double vICMSDeson = 0;
+  std::string cBenef;
+
+  bool operator==(const TCST90&) const = default;
+};
+
+struct TICMSOutraUF {
+  TCSTIcms CST = TCSTIcms::cstVazio;
+  Currency pRedBCOutraUF;
+  Currency vBCOutraUF;
+  Currency pICMSOutraUF;
+  Currency vICMSOutraUF;
+  double vICMSDeson = 0;
+  std::string cBenef;
+
+  bool operator==(const TICMSOutraUF&) const = default;
+};
+
+struct TICMSSN {
+  TCSTIcms CST = TCSTIcms::cstVazio;
+  int indSN = 0;
+
+  bool operator==(const TICMSSN&) const = default;
+};
+
+// All seven situation groups exist; SituTrib names the one the document uses (cst00, cst20,
+// cst40/cst41/cst51 for ICMS45, cst60, cst90, cstICMSOutraUF or cstICMSSN).
+struct TICMS {
+  TCSTIcms SituTrib = TCSTIcms::cstVazio;
+  TCST00 ICMS00;
+  TCST20 ICMS20;
+  TCST45 ICMS45;
+  TCST60 ICMS60;
+  TCST90 ICMS90;
+  TICMSOutraUF ICMSOutraUF;
+  TICMSSN ICMSSN;
+
+  bool operator==(const TICMS&) const = default;
+};
+
+// ICMS share of the destination state (interstate service to a final consumer).
+struct TICMSUFFim {
+  Currency vBCUFFim;
+  Currency pFCPUFFim;
+  Currency pICMSUFFim;
+  Currency pICMSInter;
+  Currency pICMSInterPart;
+  Currency vFCPUFFim;
+  Currency vICMSUFFim;
+  Currency vICMSUFIni;
+
+  bool operator==(const TICMSUFFim&) const = default;
+};
+
+struct TinfTribFed {
+  Currency vPIS;
+  Currency vCOFINS;
+  Currency vIR;
+  Currency vINSS;
+  Currency vCSLL;
+
+  bool operator==(const TinfTribFed&) const = default;
+};
+
+struct TgDif {
+  double pDif = 0;
+  double vDif = 0;
+
+  bool operator==(const TgDif&) const = default;
+};
+
+struct TgDevTrib {
+  double vDevTrib = 0;
+
+  bool operator==(const TgDevTrib&) const = default;
+};
+
+struct TgRed {
+  double pRedAliq = 0;
+  double pAliqEfet = 0;
+
+  bool operator==(const TgRed&) const = default;
+};
+
+struct TgIBSUFValores {
+  double pIBS = 0;
+  TgDif gDif;
+  TgDevTrib gDevTrib;
+  TgRed gRed;
+  double vIBS = 0;
+
+  bool operator==(const TgIBSUFValores&) const = default;
+};
+
+struct TgIBSMunValores {
+  double pIBS = 0;
+  TgDif gDif;
+  TgDevTrib gDevTrib;
+  TgRed gRed;
+  double vIBS = 0;
+
+  bool operator==(const TgIBSMunValores&) const = default;
+};
+
+struct TgCBSValores {
+  double pCBS = 0;
+  TgDif gDif;
+  TgDevTrib gDevTrib;
+  TgRed gRed;
+  double vCBS = 0;
+
+  bool operator==(const TgCBSValores&) const = default;
+};
+
+struct TgTribRegular {
+  TCSTIBSCBS CSTReg = TCSTIBSCBS::cstNenhum;
+  std::string cClassTribReg;
+  double pAliqEfetRegIBSUF = 0;
+  double vTribRegIBSUF = 0;
+  double pAliqEfetRegIBSMun = 0;
+  double vTribRegIBSMun = 0;
+  double pAliqEfetRegCBS = 0;
+  double vTribRegCBS = 0;
+
+  bool operator==(const TgTribRegular&) const = default;
+};
+
+struct TgTribCompraGov {
+  double pAliqIBSUF = 0;
+  double vTribIBSUF = 0;
+  double pAliqIBSMun = 0;
+  double vTribIBSMun = 0;
+  double pAliqCBS = 0;
+  double vTribCBS = 0;
+
+  bool operator==(const TgTribCompraGov&) const = default;
+};
+
+struct TgIBSCBS {
+  double vBC = 0;
+  double vIBS = 0;  // state plus municipal
+  TgIBSUFValores gIBSUF;
+  TgIBSMunValores gIBSMun;
+  TgCBSValores gCBS;
+  TgTribRegular gTribRegular;
+  TgTribCompraGov gTribCompraGov;
+
+  bool operator==(const TgIBSCBS&) const = default;
+};
+
+struct TgEstornoCred {
+  double vIBSEstCred = 0;
+  double vCBSEstCred = 0;
+
+  bool operator==(const TgEstornoCred&) const = default;
+};
+
+struct TIBSCBS {
+  TCSTIBSCBS CST = TCSTIBSCBS::cstNenhum;
+  std::string cClassTrib;
+  TIndicadorEx indDoacao = TIndicadorEx::tieNenhum;
+  TgIBSCBS gIBSCBS;
+  TgEstornoCred gEstornoCred;
+
+  bool operator==(const TIBSCBS&) const = default;
+};
+
+struct TImp {
+  TICMS ICMS;
+  Currency vTotTrib;
+  std::string infAdFisco;
+  TICMSUFFim ICMSUFFim;
+  TinfTribFed infTribFed;  // CT-e OS
+  TIBSCBS IBSCBS;
+  double vTotDFe = 0;
+
+  bool operator==(const TImp&) const = default;
+};
+
+}  // namespace tarvo::cte
