@@ -171,6 +171,7 @@ public:
 
 private:
   friend class TZUReXmlNode;
+  friend class TZUReXmlDocument;
   TZUReXmlNode* FParent;
   std::vector<std::unique_ptr<TZUReXmlNode>> FItems;
 };
@@ -206,6 +207,7 @@ public:
 private:
   friend class TZUReXmlNode;
   friend class TZUReXmlAttribute;
+  friend class TZUReXmlDocument;
   TZUReXmlNode* FParent;
   std::vector<std::unique_ptr<TZUReXmlAttribute>> FItems;
 };
@@ -238,6 +240,7 @@ public:
 
 private:
   friend class TZUReXmlNode;
+  friend class TZUReXmlDocument;
   TZUReXmlNode* FParent;
   std::vector<std::unique_ptr<TZUReXmlNamespace>> FItems;
 };
@@ -286,6 +289,7 @@ public:
   _xmlNs* XmlNs() const { return xmlNsInternal; }
 
 private:
+  friend class TZUReXmlNode;
   friend class TZUReXMLNamespaceList;
   TZUReXmlNode* FParentNode;
   _xmlNs* xmlNsInternal;
@@ -378,11 +382,11 @@ private:
   friend class TZUReXMLAttributeList;
   friend class TZUReXMLNamespaceList;
   friend class TZUReXmlAttribute;
+  friend class TZUReXmlNamespace;
 
   struct Building {};
   TZUReXmlNode(Building, TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode, TZUReXmlNode* parent);
   void WrapContents();
-  void SetDocumentTree(TZUReXmlDocument* doc);
   void ClearNamespaceReferences(_xmlNs* ns);
 
   _xmlNode* FXmlNode = nullptr;
