@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -69,6 +70,7 @@ struct ParseState {
   int Column = 0;
   bool EntityRefused = false;
   std::string EntityName;
+  bool DepthExceeded = false;
 };
 
 ParseState* StateOf(void* ctx) {
@@ -106,6 +108,24 @@ void OnUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const 
   RefuseEntity(ctx, name);
 }
 
+// Deeper than any fiscal document by far, and shallow enough for the recursive wrapping of
+// the tree to stay well within the stack.
+constexpr int kMaxDepth = 256;
+
+void OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
+                      int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                      const xmlChar** attributes) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (ctxt->nameNr >= kMaxDepth) {
+    if (ParseState* st = StateOf(ctx)) st->DepthExceeded = true;
+    ctxt->wellFormed = 0;
+    xmlStopParser(ctxt);
+    return;
+  }
+  xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+                        attributes);
+}
+
 struct CtxtFree {
   void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
 };
@@ -125,10 +145,11 @@ DocPtr ParseMemory(std::string_view text, bool forceUtf8) {
   ctxt->sax->serror = OnParseError;
   ctxt->sax->entityDecl = OnEntityDecl;
   ctxt->sax->unparsedEntityDecl = OnUnparsedEntityDecl;
+  ctxt->sax->startElementNs = OnStartElementNs;
   // No entity substitution, DTD loading or DTD attributes, and no network: what a peer
-  // sends never makes us read anything else. XML_PARSE_HUGE lifts libxml2's 10 MB limit on
-  // one text node (a distribution answer carries whole documents zipped in Base64); the
-  // nesting limit stays bounded by libxml2 and the entity bombs are refused above.
+  // sends never makes us read anything else. XML_PARSE_HUGE lifts libxml2's 10 MB look-up
+  // limit, which a large answer with long Base64 texts reaches; it also lifts the nesting
+  // limit, which OnStartElementNs keeps instead.
   int options = XML_PARSE_NONET | XML_PARSE_HUGE;
   if (forceUtf8) options |= XML_PARSE_IGNORE_ENC;
   xmlDocPtr raw = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr,
@@ -137,6 +158,9 @@ DocPtr ParseMemory(std::string_view text, bool forceUtf8) {
   if (st.EntityRefused)
     throw EZUReXmlException("Documento XML com declaração de entidade não é aceito (entidade \"" +
                             st.EntityName + "\").");
+  if (st.DepthExceeded)
+    throw EZUReXmlException("Documento XML com aninhamento excessivo (mais de " + std::to_string(kMaxDepth) +
+                            " níveis).");
   if (!doc || !ctxt->wellFormed) {
     if (st.HasError && !st.Message.empty()) throw EZUReXmlException(st.Message, st.Line, st.Column);
     if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get()); e && e->message)
