@@ -225,6 +225,33 @@ std::string IntToStrZero(std::int64_t value, std::size_t width) {
   return neg ? "-" + digits : digits;
 }
 
+namespace {
+
+// Base letter of an accented Latin-1 letter, or nullptr.
+const char* LetraSemAcento(unsigned cp) {
+  switch (cp) {
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: return "A";
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: return "a";
+    case 0xC8: case 0xC9: case 0xCA: case 0xCB: return "E";
+    case 0xE8: case 0xE9: case 0xEA: case 0xEB: return "e";
+    case 0xCC: case 0xCD: case 0xCE: case 0xCF: return "I";
+    case 0xEC: case 0xED: case 0xEE: case 0xEF: return "i";
+    case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: return "O";
+    case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: return "o";
+    case 0xD9: case 0xDA: case 0xDB: case 0xDC: return "U";
+    case 0xF9: case 0xFA: case 0xFB: case 0xFC: return "u";
+    case 0xC7: return "C";
+    case 0xE7: return "c";
+    case 0xD1: return "N";
+    case 0xF1: return "n";
+    case 0xDD: return "Y";
+    case 0xFD: case 0xFF: return "y";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 std::string RemoverAcentos(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -232,28 +259,9 @@ std::string RemoverAcentos(std::string_view s) {
     unsigned cp;
     std::size_t len = NextCp(s, i, cp);
     if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) { out += s[i]; i += 1; continue; }
-    const char* rep = nullptr;
-    switch (cp) {
-      case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: rep = "A"; break;
-      case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: rep = "a"; break;
-      case 0xC8: case 0xC9: case 0xCA: case 0xCB: rep = "E"; break;
-      case 0xE8: case 0xE9: case 0xEA: case 0xEB: rep = "e"; break;
-      case 0xCC: case 0xCD: case 0xCE: case 0xCF: rep = "I"; break;
-      case 0xEC: case 0xED: case 0xEE: case 0xEF: rep = "i"; break;
-      case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: rep = "O"; break;
-      case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: rep = "o"; break;
-      case 0xD9: case 0xDA: case 0xDB: case 0xDC: rep = "U"; break;
-      case 0xF9: case 0xFA: case 0xFB: case 0xFC: rep = "u"; break;
-      case 0xC7: rep = "C"; break;
-      case 0xE7: rep = "c"; break;
-      case 0xD1: rep = "N"; break;
-      case 0xF1: rep = "n"; break;
-      case 0xDD: rep = "Y"; break;
-      case 0xFD: case 0xFF: rep = "y"; break;
-      case 0xBA: rep = "o"; break;
-      case 0xAA: rep = "a"; break;
-      default: break;
-    }
+    const char* rep = LetraSemAcento(cp);
+    if (!rep && cp == 0xBA) rep = "o";
+    if (!rep && cp == 0xAA) rep = "a";
     if (rep) out += rep;
     else out.append(s.substr(i, len));
     i += len;
@@ -353,6 +361,37 @@ std::string FormatFloatFixed(double value, int decimals) {
   if (decimals > 0) out += "." + digits.substr(wl);
   bool allZero = out.find_first_not_of("0.") == std::string::npos;
   if (neg && !allZero) out.insert(0, 1, '-');
+  return out;
+}
+
+std::string RemoverAcentosAscii(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned cp;
+    std::size_t len = NextCp(s, i, cp);
+    // A byte that is not UTF-8 is a Windows-1252 character; from 0xA0 on that is Latin-1,
+    // and 0x80-0x9F fall outside printable ASCII either way.
+    const char* rep = LetraSemAcento(cp);
+    if (!rep) {
+      switch (cp) {
+        case 0xC6: rep = "A"; break;  // Æ
+        case 0xE6: rep = "a"; break;  // æ
+        case 0xD0: rep = "D"; break;  // Ð
+        case 0xF0: rep = "o"; break;  // ð
+        case 0xD7: rep = "x"; break;  // ×
+        case 0xD8: case 0xF8: rep = "0"; break;  // Ø ø
+        case 0xDE: case 0xFE: rep = "b"; break;  // Þ þ
+        case 0xDF: rep = "B"; break;  // ß
+        case 0xF7: rep = "/"; break;  // ÷
+        default: break;
+      }
+    }
+    if (rep) out += rep;
+    else if ((cp >= 32 && cp <= 126) || cp == 8 || cp == 10 || cp == 13) out += static_cast<char>(cp);
+    else out += ' ';
+    i += len;
+  }
   return out;
 }
 

@@ -70,4 +70,11 @@ double StrToFloatDef(std::string_view s, double def);
 // Fixed decimals with '.' as separator, rounding half away from zero on the decimal value.
 std::string FormatFloatFixed(double value, int decimals);
 
+// The accent removal of the XML writers: each Windows-1252 letter with a diacritic becomes its
+// base letter (as RemoverAcentos, plus Æ/æ → A/a, Ð → D, ð → o, × → x, Ø/ø → 0, Þ/þ → b,
+// ß → B, ÷ → /), and every other character outside printable ASCII, except backspace, LF
+// and CR, becomes one blank (º and ª included). Bytes that are not UTF-8 are read as
+// Windows-1252.
+std::string RemoverAcentosAscii(std::string_view s);
+
 }  // namespace tarvo
