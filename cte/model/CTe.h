@@ -6,7 +6,7 @@
 #include "cte/model/CTePartes.h"
 #include "cte/model/CTeValores.h"
 #include "cte/model/ProcCTe.h"
-#include "cte/model/SignatureCTe.h"
+#include "dfe/xml/Signature.h"
 
 namespace tarvo::cte {
 
@@ -53,7 +53,7 @@ public:
   TEnderEmit destino;  // GTV-e
   TdetGTV detGTV;      // GTV-e
   TProcCTe procCTe;
-  TSignatureCTe signature;
+  TSignature signature;
   TInfCarga infCarga;   // simplified CT-e
   TdetCollection det;   // simplified CT-e
   TinfModal infModal;   // simplified CT-e

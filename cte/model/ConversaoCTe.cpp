@@ -52,6 +52,7 @@ std::string CodigoIndexado(E valor, const char* const (&tabela)[N]) {
 
 template <class E, std::size_t N>
 E ProcurarExato(std::string_view s, const char* const (&tabela)[N], const char* nomeTipo) {
+  static_assert(N == QuantidadeMembros<E>(), "one code per member");
   for (std::size_t i = 0; i < N; ++i)
     if (s == tabela[i]) return static_cast<E>(i);
   throw EZUReException(std::string("Valor string inválido para ") + nomeTipo + ": " +
