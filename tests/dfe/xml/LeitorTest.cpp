@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/Leitor.h"
+#include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
 using T = TZUReTipoCampo;
@@ -204,9 +201,7 @@ TEST(LeitorTest, PilhaDeGrupos) {
 }
 
 TEST(LeitorTest, CarregarArquivo) {
-  namespace fs = std::filesystem;
-  auto pasta = fs::temp_directory_path() / ("tarvo-leitor-" + std::to_string(getpid()));
-  fs::create_directories(pasta);
+  tarvo::testing::TempDir pasta;
   struct Caso {
     const char* Nome;
     std::string Bytes;
@@ -220,15 +215,12 @@ TEST(LeitorTest, CarregarArquivo) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    auto caminho = pasta / "a.xml";
-    { std::ofstream(caminho, std::ios::binary) << c.Bytes; }
     TLeitor l;
-    EXPECT_TRUE(l.CarregarArquivo(caminho.string()));
+    EXPECT_TRUE(l.CarregarArquivo(pasta.Write("a.xml", c.Bytes)));
     EXPECT_EQ(l.Arquivo, c.Esperado);
   }
-  fs::remove_all(pasta);
   TLeitor l;
-  EXPECT_THROW(l.CarregarArquivo((pasta / "nada.xml").string()), EZUReException);
+  EXPECT_THROW(l.CarregarArquivo(pasta.File("nada.xml")), EZUReException);
   std::istringstream in("<x>1</x>");
   EXPECT_TRUE(l.CarregarArquivo(in));
   EXPECT_EQ(l.Arquivo, "<x>1</x>");
@@ -251,4 +243,21 @@ TEST(LeitorTest, LeOQueOGeradorEscreve) {
   EXPECT_EQ(l.rCampo(T::tcDatHor, "dhEvento").AsDateTime(), EncodeDateTime(2024, 3, 4, 5, 6, 7));
   EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "vNF").AsDouble(), 99.9);
   EXPECT_EQ(l.rAtributo("Id", "infEvento").AsString(), "ID1101113524");
+}
+
+TEST(LeitorTest, TextoTruncadoLeComoVazio) {
+  TLeitor l;
+  l.Arquivo = "<retEvento><infEvento Id=\"ID1\"><cStat>135</cStat><xMotivo>Evento regis";
+  EXPECT_EQ(l.rExtrai(1, "infEvento"), "");
+  EXPECT_EQ(l.rExtrai(1, "retEvento"), "");
+  l.Grupo = l.Arquivo;
+  EXPECT_EQ(l.rCampo(T::tcInt, "cStat").AsInteger(), 135);
+  EXPECT_EQ(l.rCampo(T::tcStr, "xMotivo").AsString(), "");
+  EXPECT_EQ(l.rAtributo("Id", "infEvento").AsString(), "ID1");
+  l.Grupo = "<infEvento Id=\"ID1";
+  EXPECT_EQ(l.rAtributo("Id", "infEvento").AsString(), "");
+  l.Grupo = "<a><b>1</a>";
+  EXPECT_EQ(l.rCampo(T::tcStr, "b").AsString(), "");
+  l.Grupo = "";
+  EXPECT_EQ(l.rCampo(T::tcDatHor, "x").AsDateTime(), 0.0);
 }
