@@ -474,6 +474,29 @@ TagAchada AcharTag(std::string_view xml, std::string_view elemento) {
   return t;
 }
 
+// The start tag's own unprefixed attributes (versao, Id …), each with a blank in front; the
+// namespace declarations are left out, since the element gets its namespace anew.
+std::string AtributosSemPrefixo(std::string_view xml, const TagAchada& t) {
+  std::string r;
+  std::size_t p = t.Inicio + 1 + t.Nome.size();
+  std::size_t fim = t.FimTag - (t.Vazia ? 2 : 1);
+  while (p < fim) {
+    while (p < fim && std::isspace(static_cast<unsigned char>(xml[p]))) ++p;
+    std::size_t igual = xml.find('=', p);
+    if (igual == std::string_view::npos || igual >= fim) break;
+    std::string nome = Trim(xml.substr(p, igual - p));
+    std::size_t q = igual + 1;
+    while (q < fim && std::isspace(static_cast<unsigned char>(xml[q]))) ++q;
+    if (q >= fim || (xml[q] != '"' && xml[q] != '\'')) break;
+    std::size_t fecha = xml.find(xml[q], q + 1);
+    if (fecha == std::string_view::npos || fecha >= fim) break;
+    if (!nome.empty() && nome.find(':') == std::string::npos && nome != "xmlns")
+      r += " " + nome + "=" + std::string(xml.substr(q, fecha - q + 1));
+    p = fecha + 1;
+  }
+  return r;
+}
+
 }  // namespace
 
 std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view elemento,
@@ -501,7 +524,8 @@ std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view e
         if (f == std::string::npos) f = xml.size();
         conteudo = std::string(xml.substr(t.FimTag, f - t.FimTag));
       }
-      r = "<" + el + " xmlns=\"" + std::string(nameSpace) + "\">" + conteudo + "</" + el + ">";
+      r = "<" + el + " xmlns=\"" + std::string(nameSpace) + "\"" + AtributosSemPrefixo(xml, t) + ">" + conteudo +
+          "</" + el + ">";
     }
   }
   return r.empty() ? r : declaracao + r;

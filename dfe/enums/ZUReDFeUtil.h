@@ -108,9 +108,9 @@ bool XmlEstaAssinado(std::string_view xml);
 std::string ExtrairURI(std::string_view xml, std::string_view elemento = {},
                        std::string_view atributo = {});
 // The first element of that name as a document of its own carrying the namespace: an element
-// that declares a namespace is taken as it stands, any other is rewritten with the namespace
-// (its own attributes dropped). The source's XML declaration goes in front; empty when the
-// element is absent.
+// that declares a namespace right after its name is taken as it stands, any other (prefixed,
+// or with the declaration elsewhere) is rewritten with the namespace, keeping its unprefixed
+// attributes. The source's XML declaration goes in front; empty when the element is absent.
 std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view elemento,
                                         std::string_view nameSpace);
 

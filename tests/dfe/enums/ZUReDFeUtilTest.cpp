@@ -474,10 +474,17 @@ TEST(TextosTest, ElementoComNameSpace) {
                       "\"><infNFe Id=\"X\"/></NFe></env>";
   EXPECT_EQ(ExtrairElementoComNameSpace(comNs, "NFe", ns),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"" + ns + "\"><infNFe Id=\"X\"/></NFe>");
-  // A prefixed or attributed element gets the namespace and loses its own attributes.
-  std::string prefixado = "<soap:Body><n:nfeProc versao=\"4.00\"><n:NFe>a</n:NFe></n:nfeProc></soap:Body>";
+  // A prefixed element, or one with its declaration after other attributes, gets the
+  // namespace anew and keeps its unprefixed attributes.
+  std::string prefixado =
+      "<soap:Body><n:nfeProc xmlns:n=\"" + ns + "\" versao=\"4.00\" n:x='1'><n:NFe>a</n:NFe></n:nfeProc></soap:Body>";
   EXPECT_EQ(ExtrairElementoComNameSpace(prefixado, "nfeProc", ns),
-            "<nfeProc xmlns=\"" + ns + "\"><n:NFe>a</n:NFe></nfeProc>");
+            "<nfeProc xmlns=\"" + ns + "\" versao=\"4.00\"><n:NFe>a</n:NFe></nfeProc>");
+  EXPECT_EQ(ExtrairElementoComNameSpace("<r><retEnviNFe versao=\"4.00\" xmlns=\"" + ns + "\"><a/></retEnviNFe></r>",
+                                        "retEnviNFe", ns),
+            "<retEnviNFe xmlns=\"" + ns + "\" versao=\"4.00\"><a/></retEnviNFe>");
+  EXPECT_EQ(ExtrairElementoComNameSpace("<r><nfeProc Id=\"x\"/></r>", "nfeProc", ns),
+            "<nfeProc xmlns=\"" + ns + "\" Id=\"x\"></nfeProc>");
   EXPECT_EQ(ExtrairElementoComNameSpace("<A><NFEPROC>b</NFEPROC></A>", "nfeProc", ns),
             "<nfeProc xmlns=\"" + ns + "\">b</nfeProc>");
   EXPECT_EQ(ExtrairElementoComNameSpace("<A><nfeProcX>b</nfeProcX></A>", "nfeProc", ns), "");
