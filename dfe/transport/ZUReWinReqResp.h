@@ -11,7 +11,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/ssl/SSLTypes.h"
 #include "dfe/transport/HttpCurl.h"
-#include "dfe/transport/HttpHeader.h"
+#include "dfe/ssl/HttpHeader.h"
 
 namespace tarvo {
 
@@ -116,6 +116,7 @@ protected:
   // The connection check of every step: raises "Conexão foi abortada" without a session.
   void CheckConnection();
   void Trace(const std::string& text) const;
+  THttpHeader& MutableHeaderResp() { return FHeaderResp; }
   // Codes read after a failed step.
   void ReadCodes();
   // The request header block of this send, in the order the peers expect.
