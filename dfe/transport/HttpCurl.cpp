@@ -35,6 +35,7 @@ const TLinhaErro TabelaErros[] = {
     {TFalhaHttp::fhCertificadoInvalido,    12175,   10091,  "Certificado do servidor inválido"},
     {TFalhaHttp::fhCanalSeguro,            12157,   10091,  "Falha na negociação TLS"},
     {TFalhaHttp::fhCertificadoCliente,     12186,   10091,  "Certificado do cliente ou sua chave privada não pôde ser usado"},
+    {TFalhaHttp::fhSemChavePrivada,        12185,   10091,  "Certificado do cliente sem chave privada"},
     {TFalhaHttp::fhCancelada,              12017,   10053,  "Conexão abortada"},
     {TFalhaHttp::fhURLInvalida,            12005,   10022,  "Endereço inválido"},
     {TFalhaHttp::fhRespostaInvalida,       12152,   10054,  "Resposta inválida do servidor"},

@@ -26,6 +26,7 @@ enum class TFalhaHttp {
   fhCertificadoInvalido,       // any other fault of the server certificate
   fhCanalSeguro,               // TLS negotiation failed (protocol, cipher, client certificate refused)
   fhCertificadoCliente,        // our client certificate or key could not be used
+  fhSemChavePrivada,           // the client certificate came without its private key
   fhCancelada,                 // aborted by the caller
   fhURLInvalida,               // malformed address or scheme other than http/https
   fhRespostaInvalida,          // the server's answer is not HTTP

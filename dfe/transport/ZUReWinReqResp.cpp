@@ -16,12 +16,10 @@ namespace {
 
 constexpr int BlocoLeitura = 32768;
 
-struct TPartesURL {
-  std::string Prot, Host, Port, URI;
-};
+}  // namespace
 
-// protocol://[user[:password]@]host[:port][/path?query]; the user and password are dropped.
-TPartesURL ParseURL(const std::string& url) {
+// protocol://[user[:password]@]host[:port][/path?query]
+TPartesURL SepararURL(const std::string& url) {
   TPartesURL p;
   std::string rest = url;
   std::size_t sep = rest.find("://");
@@ -53,6 +51,8 @@ TPartesURL ParseURL(const std::string& url) {
   p.URI = "/" + tail;
   return p;
 }
+
+namespace {
 
 std::string HostForURL(const std::string& host) {
   return host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -144,7 +144,7 @@ void TZUReWinReqResp::SetMethod(const std::string& v) {
 void TZUReWinReqResp::SetURL(const std::string& v) {
   if (v == FURL && !FHost.empty()) return;
   FURL = v;
-  TPartesURL p = ParseURL(v);
+  TPartesURL p = SepararURL(v);
   FProt = p.Prot;
   FHost = p.Host;
   FPort = p.Port;
@@ -332,9 +332,17 @@ void TZUReWinReqResp::CheckProxyParams() {
 }
 
 std::string TZUReWinReqResp::BuildHeaderBlock() const {
-  std::string block = "Host: " + HostForURL(FHost);
-  if (!IsDefaultPort(FProt, FPort)) block += ":" + FPort;
-  block += "\r\n";
+  return BuildStandardHeaderBlock();
+}
+
+std::string TZUReWinReqResp::HostHeaderLine() const {
+  std::string line = "Host: " + HostForURL(FHost);
+  if (!IsDefaultPort(FProt, FPort)) line += ":" + FPort;
+  return line;
+}
+
+std::string TZUReWinReqResp::BuildStandardHeaderBlock() const {
+  std::string block = HostHeaderLine() + "\r\n";
 
   THttpHeader lines = FHeaderReq;
   if (!FMimeType.empty()) {
@@ -374,7 +382,7 @@ bool TZUReWinReqResp::AdjustForRedirection() {
     target = authority + path.substr(0, path.rfind('/') + 1) + location;
   }
 
-  TPartesURL next = ParseURL(target);
+  TPartesURL next = SepararURL(target);
   if (!SameText(next.Prot, "https")) {
     FRedirecionamentoRecusado = "Redirecionamento para endereço sem TLS recusado: " + target;
   } else if (!SameText(next.Host, FHost) &&
@@ -409,13 +417,9 @@ void TZUReWinReqResp::Execute(const std::string& dataToPost, std::string& resp) 
 void TZUReWinReqResp::Execute(std::string& resp) {
   InitExecute();
   resp.clear();
-  FExecutando.store(true);
   struct TFechar {
     TZUReWinReqResp* Self;
-    ~TFechar() {
-      Self->CloseConnection();
-      Self->FExecutando.store(false);
-    }
+    ~TFechar() { Self->CloseConnection(); }
   } fechar{this};
 
   Trace("OpenSession, URL: " + FURL + ", Proxy: " + ProxyHostAndPort());
@@ -467,10 +471,9 @@ void TZUReWinReqResp::Execute(std::string& resp) {
   }
 }
 
-void TZUReWinReqResp::Abortar() {
-  FAbortado.store(true);
-  if (!FExecutando.load()) CloseConnection();
-}
+// Only flags: the handles belong to the thread inside Execute, which closes them on its way out
+// (and closes whatever is open at the start of the next exchange).
+void TZUReWinReqResp::Abortar() { FAbortado.store(true); }
 
 // ---- the libcurl form
 
@@ -568,7 +571,13 @@ bool TZUReWinHTTPReqResp::InternalOpenRequest() {
 bool TZUReWinHTTPReqResp::SetConnectionCertificate() {
   TZUReWinReqResp::SetConnectionCertificate();
   auto cert = CertContext();
-  FTroca->DefinirCertificado(UseSSL() && cert && !cert->Vazio() ? cert.get() : nullptr);
+  bool usar = UseSSL() && cert && !cert->Vazio();
+  if (usar && cert->Chave.empty() && cert->Tipo != "P12") {
+    FUltimaFalha = TFalhaHttp::fhSemChavePrivada;
+    FInternalErrorCode = CodigoErroWinInet(FUltimaFalha);
+    return false;
+  }
+  FTroca->DefinirCertificado(usar ? cert.get() : nullptr);
   return true;
 }
 

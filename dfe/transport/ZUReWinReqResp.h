@@ -15,6 +15,14 @@
 
 namespace tarvo {
 
+// The parts of an address as the engine reads it: protocol (default "http"), host (without the
+// brackets of an IPv6 address; "localhost" when empty), port (default 443 for https, else 80) and
+// the URI ("/" + path and query). A user and password before an at sign are dropped.
+struct TPartesURL {
+  std::string Prot, Host, Port, URI;
+};
+TPartesURL SepararURL(const std::string& url);
+
 class EZUReWinReqResp : public EZUReException {
 public:
   explicit EZUReWinReqResp(const std::string& msg) : EZUReException(msg) {}
@@ -120,7 +128,9 @@ protected:
   // Codes read after a failed step.
   void ReadCodes();
   // The request header block of this send, in the order the peers expect.
-  std::string BuildHeaderBlock() const;
+  virtual std::string BuildHeaderBlock() const;
+  std::string BuildStandardHeaderBlock() const;
+  std::string HostHeaderLine() const;  // "Host: host[:port]", the port only when not the default
   // The proxy of the environment for this address ("host:port"), as the per-user setting.
   virtual std::string FindProxy() const;
 
@@ -129,7 +139,6 @@ protected:
   std::string FDetalheErro;
   std::string FHeaderBlock;
   std::atomic<bool> FAbortado{false};
-  std::atomic<bool> FExecutando{false};
   int FInternalErrorCode = 0;
   int FHttpResultCode = 0;
 
