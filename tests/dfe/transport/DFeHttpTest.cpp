@@ -151,6 +151,19 @@ TEST_F(BackendTest, PostsWithTheClientCertificate) {
   }
 }
 
+// Many A1 files still use RC2 or 3DES; the TLS layer opens the PKCS#12 data as it is.
+TEST_F(BackendTest, OldPkcs12FilesArePresentedToo) {
+  for (const auto& b : kBackends) {
+    SCOPED_TRACE(b.name);
+    auto& ws = Shared({TScriptedAnswer::Soap("<ok/>")});
+    auto ssl = Facade(b.lib);
+    ssl->SetArquivoPFX(Certs->Path("client-icp-legacy.pfx"));
+    EXPECT_EQ(Send(*ssl, ws.URL("/")), "");
+    ASSERT_EQ(ws.RequestCount(), 1u);
+    EXPECT_NE(ws.Request(0).ClientCertSubject.find(TTestCertificates::IcpCnpj), std::string::npos);
+  }
+}
+
 TEST_F(BackendTest, WithoutUseCertificateHTTPNoCertificateIsPresented) {
   TStandInOptions optional;
   optional.ClientCertificate = "optional";
