@@ -44,8 +44,10 @@ public:
       if (nulo >= 0) ::dup2(nulo, 2);
       ::close(fds[0]);
       std::string script = std::string(TARVO_SOURCE_DIR) + "/tests/dfe/ssl/servidor-pfx.py";
-      ::execlp("python3", "python3", script.c_str(), pasta.c_str(), cert.c_str(), chave.c_str(),
-               FRegistro.c_str(), static_cast<char*>(nullptr));
+      // The system's interpreter first: a version-manager shim on PATH costs a second per start.
+      for (const char* py : {"/usr/bin/python3", "python3"})
+        ::execlp(py, py, script.c_str(), pasta.c_str(), cert.c_str(), chave.c_str(), FRegistro.c_str(),
+                 static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);

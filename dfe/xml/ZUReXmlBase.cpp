@@ -1,0 +1,368 @@
+#include "dfe/xml/ZUReXmlBase.h"
+
+#include <cctype>
+
+#include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
+
+namespace tarvo {
+
+namespace {
+
+[[noreturn]] void DataInvalida(const std::string& texto) {
+  throw EConvertError("'" + texto + "' não é uma data e hora válida");
+}
+
+int ParteNumerica(const std::string& texto, const std::string& parte) {
+  if (parte.empty() || !IsAllDigits(parte)) DataInvalida(texto);
+  auto v = TryStrToInt(parte);
+  if (!v) DataInvalida(texto);
+  return *v;
+}
+
+// Characters [from, from+count) by 1-based position, as the layouts number them.
+std::string Trecho(const std::string& s, std::size_t from, std::size_t count) {
+  if (from < 1 || from > s.size()) return {};
+  return s.substr(from - 1, count);
+}
+
+TDateTime HoraPosicional(const std::string& texto, std::size_t ph, std::size_t pm, std::size_t ps) {
+  int h = ParteNumerica(texto, Trecho(texto, ph, 2));
+  int m = ParteNumerica(texto, Trecho(texto, pm, 2));
+  std::string sec = Trecho(texto, ps, 2);
+  int s = IsAllDigits(sec) ? StrToIntDef(sec, 0) : 0;
+  TDateTime t;
+  if (!TryEncodeTime(h, m, s, 0, t)) DataInvalida(texto);
+  return t;
+}
+
+std::vector<std::string> PartesData(const std::string& d) { return Split(d, '/'); }
+
+std::string Dois(const std::string& s) { return s.size() == 1 ? "0" + s : s; }
+
+// The date part brought to "YYYY/MM/DD" (year first) or "DD/MM/YYYY".
+std::string NormalizarData(std::string d, bool& anoPrimeiro) {
+  for (auto& c : d)
+    if (c == '-' || c == '.') c = '/';
+  anoPrimeiro = false;
+  if (d.find('/') == std::string::npos) {
+    if (d.size() == 6 && IsAllDigits(d)) {
+      anoPrimeiro = true;
+      return d.substr(0, 4) + "/" + d.substr(4, 2) + "/01";
+    }
+    if (d.size() == 8 && IsAllDigits(d)) {
+      anoPrimeiro = true;
+      return d.substr(0, 4) + "/" + d.substr(4, 2) + "/" + d.substr(6, 2);
+    }
+    return d;
+  }
+  auto p = PartesData(d);
+  if (d.find('/') == 4) {
+    anoPrimeiro = true;
+    std::string y = p[0];
+    std::string m = p.size() > 1 ? Dois(p[1]) : "";
+    std::string dd = p.size() > 2 ? Dois(p[2]) : "01";
+    return y + "/" + m + "/" + dd;
+  }
+  if (p.size() == 2) {
+    // MM/YYYY
+    std::string y = p[1];
+    if (y.size() <= 2 && IsAllDigits(y)) y = std::to_string(2000 + StrToIntDef(y, 0));
+    return "01/" + Dois(p[0]) + "/" + y;
+  }
+  std::string y = p.size() > 2 ? p[2] : "";
+  if (!y.empty() && y.size() <= 2 && IsAllDigits(y)) y = std::to_string(2000 + StrToIntDef(y, 0));
+  return Dois(p[0]) + "/" + (p.size() > 1 ? Dois(p[1]) : "") + "/" + y;
+}
+
+const char* const kMesesPt[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char* const kMesesEn[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+bool TemLetras(const std::string& s) {
+  for (unsigned char c : s)
+    if (std::isalpha(c)) return true;
+  return false;
+}
+
+Variant DecimalImplicito(const std::string& texto, int casas) {
+  std::string t = texto;
+  if (t.size() < static_cast<std::size_t>(casas)) t = std::string(static_cast<std::size_t>(casas) - t.size(), '0') + t;
+  t.insert(t.size() - static_cast<std::size_t>(casas), ".");
+  return Variant(StrToFloatDef(t, 0));
+}
+
+int CasasDecimais(TZUReTipoCampo t) {
+  switch (t) {
+    case TZUReTipoCampo::tcDe1: return 1;
+    case TZUReTipoCampo::tcDe2: return 2;
+    case TZUReTipoCampo::tcDe3: return 3;
+    case TZUReTipoCampo::tcDe4: return 4;
+    case TZUReTipoCampo::tcDe5: return 5;
+    case TZUReTipoCampo::tcDe6: return 6;
+    case TZUReTipoCampo::tcDe7: return 7;
+    case TZUReTipoCampo::tcDe8: return 8;
+    case TZUReTipoCampo::tcDe10: return 10;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+TDateTime LerDataHora(const std::string& Texto, const std::string& Formato) {
+  std::string s = UpperCase(Trim(Texto));
+  if (s.empty() || s == "0") return 0;
+  if (TemLetras(s)) {
+    for (int i = 0; i < 12; ++i) {
+      std::string num = IntToStrZero(i + 1, 2);
+      s = StringReplace(s, kMesesPt[i], num);
+      s = StringReplace(s, kMesesEn[i], num);
+    }
+  }
+  s = StringReplace(s, "Z", "");
+  if (s.find("0000/") != std::string::npos || s.find("/0000") != std::string::npos ||
+      s.find("0000-") != std::string::npos || s.find("-0000") != std::string::npos)
+    return 0;
+
+  std::string data, hora;
+  std::size_t sep = s.find('T');
+  if (sep == std::string::npos) sep = s.find(' ');
+  if (sep != std::string::npos) {
+    data = Trim(s.substr(0, sep));
+    hora = Trim(s.substr(sep + 1));
+  } else if (s.find(':') != std::string::npos && s.find('/') == std::string::npos &&
+             s.find('-') == std::string::npos) {
+    hora = s;
+  } else {
+    data = s;
+  }
+  if (data.size() > 10) data = data.substr(0, 10);
+
+  TDateTime result = 0;
+  if (!data.empty()) {
+    bool anoPrimeiro = false;
+    std::string d = NormalizarData(data, anoPrimeiro);
+    auto p = PartesData(d);
+    if (p.size() != 3) DataInvalida(Texto);
+    int y, m, dd;
+    if (anoPrimeiro) {
+      y = ParteNumerica(Texto, p[0]);
+      m = ParteNumerica(Texto, p[1]);
+      dd = ParteNumerica(Texto, p[2]);
+    } else {
+      // A day-first text is read in the format's own order when that puts the month first.
+      bool mesPrimeiro = StartsText("M", Trim(Formato));
+      int a = ParteNumerica(Texto, p[0]);
+      int b = ParteNumerica(Texto, p[1]);
+      y = ParteNumerica(Texto, p[2]);
+      m = mesPrimeiro ? a : b;
+      dd = mesPrimeiro ? b : a;
+    }
+    if (y == 0) return 0;
+    if (!TryEncodeDate(y, m, dd, result)) DataInvalida(Texto);
+  }
+  if (!hora.empty()) {
+    std::size_t ponto = hora.find('.');
+    if (ponto != std::string::npos) {
+      // Fractional seconds, and with them any offset that follows.
+      std::size_t fim = ponto + 1;
+      while (fim < hora.size() && std::isdigit(static_cast<unsigned char>(hora[fim]))) ++fim;
+      hora.erase(ponto, fim - ponto);
+    }
+    if (hora.size() >= 6) {
+      std::string tail = hora.substr(hora.size() - 6);
+      if ((tail[0] == '-' || tail[0] == '+') && tail[3] == ':') hora.erase(hora.size() - 6);
+    }
+    auto partes = Split(Trim(hora), ':');
+    if (partes.size() < 2 || partes.size() > 3) DataInvalida(Texto);
+    int h = ParteNumerica(Texto, partes[0]);
+    int mi = ParteNumerica(Texto, partes[1]);
+    int se = partes.size() > 2 ? ParteNumerica(Texto, partes[2]) : 0;
+    TDateTime t;
+    if (!TryEncodeTime(h, mi, se, 0, t)) DataInvalida(Texto);
+    result += t;
+  }
+  return result;
+}
+
+double LerDecimal(const std::string& Texto, double Default) {
+  std::string t = Trim(Texto);
+  if (t.empty()) return Default;
+  for (auto& c : t)
+    if (c == ',') c = '.';
+  std::size_t n = 0;
+  for (char c : t) n += c == '.';
+  while (n > 1) {
+    t.erase(t.find('.'), 1);
+    --n;
+  }
+  return StrToFloatDef(t, Default);
+}
+
+Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) {
+  std::string texto = ANode ? Trim(ANode->Content()) : std::string();
+  bool floatIsInt = ANode && ANode->FloatIsIntString();
+  using T = TZUReTipoCampo;
+  switch (Tipo) {
+    case T::tcStr:
+    case T::tcEsp:
+    case T::tcStrOrig:
+    case T::tcNumStr:
+      return Variant(texto);
+    case T::tcInt: {
+      if (texto.empty()) return Variant(0);
+      return Variant(StrToIntDef(OnlyNumbers(texto), 0));
+    }
+    case T::tcInt64: {
+      if (texto.empty()) return Variant(static_cast<long long>(0));
+      return Variant(static_cast<long long>(StrToInt64Def(OnlyNumbers(texto), 0)));
+    }
+    case T::tcDat:
+    case T::tcDatHor:
+    case T::tcDatCFe:
+    case T::tcDatHorCFe:
+      return Variant::FromDateTime(texto.empty() ? 0 : LerDataHora(texto, "YYYY/MM/DD"));
+    case T::tcDatVcto:
+      return Variant::FromDateTime(texto.empty() ? 0 : LerDataHora(texto, "DD/MM/YYYY"));
+    case T::tcDatUSA:
+      return Variant::FromDateTime(texto.empty() ? 0 : LerDataHora(texto, "MM/DD/YYYY"));
+    case T::tcDatBol: {
+      if (texto.empty()) return Variant::FromDateTime(0);
+      int d = ParteNumerica(texto, Trecho(texto, 1, 2));
+      int m = ParteNumerica(texto, Trecho(texto, 3, 2));
+      int y = ParteNumerica(texto, Trecho(texto, 5, 4));
+      TDateTime r;
+      if (!TryEncodeDate(y, m, d, r)) DataInvalida(texto);
+      return Variant::FromDateTime(r);
+    }
+    case T::tcHor:
+      return Variant::FromDateTime(texto.empty() ? 0 : HoraPosicional(texto, 1, 4, 7));
+    case T::tcHorCFe:
+      return Variant::FromDateTime(texto.empty() ? 0 : HoraPosicional(texto, 1, 3, 5));
+    case T::tcDe1:
+    case T::tcDe2:
+    case T::tcDe3:
+    case T::tcDe4:
+    case T::tcDe5:
+    case T::tcDe6:
+    case T::tcDe7:
+    case T::tcDe8:
+    case T::tcDe10:
+      if (floatIsInt) return DecimalImplicito(texto, CasasDecimais(Tipo));
+      return Variant(LerDecimal(texto, 0));
+    case T::tcBool:
+    case T::tcBoolStr:
+      return Variant(SameText(texto, "true"));
+  }
+  throw EZUReException("Node <" + (ANode ? ANode->Name() : std::string()) + "> com conteúdo inválido. " + texto);
+}
+
+std::string ObterConteudoAtributo(const TZUReXmlAttribute* AAttribute) {
+  return AAttribute ? Trim(AAttribute->Content()) : std::string();
+}
+
+std::string ObterCNPJCPFNode(const TZUReXmlNode* ANode) {
+  if (!ANode) return {};
+  std::string r = Trim(ObterConteudoNode(ANode->Childrens().Find("CNPJ"), TZUReTipoCampo::tcStr).AsString());
+  if (r.empty()) r = Trim(ObterConteudoNode(ANode->Childrens().Find("CPF"), TZUReTipoCampo::tcStr).AsString());
+  return r;
+}
+
+TSignatureDados LerSignatureDados(const TZUReXmlNode* ANode) {
+  TSignatureDados d;
+  if (!ANode) return d;
+  auto texto = [](const TZUReXmlNode* n) { return ObterConteudoNode(n, TZUReTipoCampo::tcStr).AsString(); };
+  const TZUReXmlNode* signedInfo = ANode->Childrens().FindAnyNs("SignedInfo");
+  const TZUReXmlNode* reference = signedInfo ? signedInfo->Childrens().FindAnyNs("Reference") : nullptr;
+  const TZUReXmlNode* keyInfo = ANode->Childrens().FindAnyNs("KeyInfo");
+  const TZUReXmlNode* x509Data = keyInfo ? keyInfo->Childrens().FindAnyNs("X509Data") : nullptr;
+  if (reference) {
+    d.URI = ObterConteudoAtributo(reference->Attributes().Items("URI"));
+    d.DigestValue = texto(reference->Childrens().FindAnyNs("DigestValue"));
+  }
+  d.SignatureValue = texto(ANode->Childrens().FindAnyNs("SignatureValue"));
+  if (x509Data) d.X509Certificate = texto(x509Data->Childrens().FindAnyNs("X509Certificate"));
+  return d;
+}
+
+std::string RemoverIdentacao(const std::string& AXML) {
+  if (Trim(AXML).empty()) return AXML;
+  std::string t;
+  t.reserve(AXML.size());
+  for (char c : AXML)
+    if (c != '\r' && c != '\n') t += c;
+  // Blanks that touch a tag go; blanks inside a text stay.
+  std::string r;
+  r.reserve(t.size());
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] != ' ') {
+      r += t[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < t.size() && t[j] == ' ') ++j;
+    bool depoisDeTag = !r.empty() && r.back() == '>';
+    bool antesDeTag = j < t.size() && t[j] == '<';
+    if (!depoisDeTag && !antesDeTag) r.append(j - i, ' ');
+    i = j;
+  }
+  return r;
+}
+
+std::string XmlToStr(const std::string& AXML) {
+  std::string r;
+  r.reserve(AXML.size() + AXML.size() / 8);
+  for (char c : AXML) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+std::string StrToXml(const std::string& AXML) {
+  std::string r = StringReplace(AXML, "&lt;", "<");
+  r = StringReplace(r, "&gt;", ">");
+  r = StringReplace(r, "&quot;", "\"");
+  return StringReplace(r, "&amp;", "&");
+}
+
+std::string IncluirCDATA(const std::string& AXML) { return "<![CDATA[" + AXML + "]]>"; }
+
+std::string RemoverCDATA(const std::string& AXML) {
+  return StringReplace(StringReplace(AXML, "<![CDATA[", ""), "]]>", "");
+}
+
+std::string RemoverPrefixos(const std::string& AXML, const std::vector<std::string>& APrefixos) {
+  std::string r = AXML;
+  for (const auto& p : APrefixos) {
+    r = StringReplace(r, "<" + p, "<");
+    r = StringReplace(r, "</" + p, "</");
+  }
+  return r;
+}
+
+std::string RemoverPrefixosDesnecessarios(const std::string& AXML) {
+  static const std::vector<std::string> prefixos = {"ns1:", "ns2:", "ns3:", "ns4:", "ns5:",
+                                                    "tc:",  "ii:",  "p1:",  "nfse:", "m:"};
+  return RemoverPrefixos(AXML, prefixos);
+}
+
+std::string RemoverCaracteresDesnecessarios(const std::string& AXML) {
+  std::string r = StringReplace(AXML, "\n", "");
+  r = StringReplace(r, "<br >", ";");
+  r = StringReplace(r, "<br>", ";");
+  r = StringReplace(r, "</br>", ";");
+  r = StringReplace(r, "&#xD;", "");
+  r = StringReplace(r, "&#xd;", "");
+  r = StringReplace(r, "&amp;lt;", "");
+  r = StringReplace(r, "&amp;gt;", "");
+  r = StringReplace(r, "&#13;", "");
+  r = StringReplace(r, "\t", "");
+  return StringReplace(r, "\r", "");
+}
+
+}  // namespace tarvo

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Variant.h"
+#include "dfe/enums/ZUReTipoCampo.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo {
+
+// The typed value of a node's trimmed text by field type (a missing node reads as empty):
+// strings as text, integers as Int, decimals as Double, dates and times as Date, Booleans
+// as Bool. Malformed dates and times raise EConvertError; an unknown type raises
+// EZUReException "Node <name> com conteúdo inválido. text".
+Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo);
+// The attribute's value trimmed; empty when there is no attribute.
+std::string ObterConteudoAtributo(const TZUReXmlAttribute* AAttribute);
+// The text of the child "CNPJ"; when that is blank or absent, of the child "CPF".
+std::string ObterCNPJCPFNode(const TZUReXmlNode* ANode);
+
+// The parts of an XML-DSig signature element, read by local name whatever the prefix.
+struct TSignatureDados {
+  std::string URI;
+  std::string DigestValue;
+  std::string SignatureValue;
+  std::string X509Certificate;
+};
+TSignatureDados LerSignatureDados(const TZUReXmlNode* ANode);
+
+// Fills a signature record (URI, DigestValue, SignatureValue, X509Certificate) from the
+// signature element; does nothing when ANode is nullptr. A part that is absent leaves its
+// field empty.
+template <class TSig>
+void LerSignature(const TZUReXmlNode* ANode, TSig& Signature) {
+  if (ANode == nullptr) return;
+  TSignatureDados d = LerSignatureDados(ANode);
+  Signature.URI = d.URI;
+  Signature.DigestValue = d.DigestValue;
+  Signature.SignatureValue = d.SignatureValue;
+  Signature.X509Certificate = d.X509Certificate;
+}
+
+// The date parser the readers share: ISO and day-first dates and date-times, month names
+// (Portuguese and English), fractional seconds and a UTC offset dropped (the clock time is
+// taken as written). Format gives the field order of a date without a year first
+// ("DD/MM/YYYY", "MM/DD/YYYY"; "YYYY/MM/DD" or empty for year first). "0" and a zero year
+// give 0; a text that does not convert raises EConvertError.
+TDateTime LerDataHora(const std::string& Texto, const std::string& Formato = "YYYY/MM/DD");
+// The number parser the readers share: "." and "," both taken as the decimal separator, all
+// but the last one dropped (1.234,56 and 1,234.56 give 1234.56); Default when it does not
+// convert.
+double LerDecimal(const std::string& Texto, double Default = 0);
+
+// Text helpers that clean answers before they are parsed.
+std::string RemoverIdentacao(const std::string& AXML);
+// "&" → "&amp;", "<" → "&lt;", ">" → "&gt;".
+std::string XmlToStr(const std::string& AXML);
+// "&lt;" → "<", "&gt;" → ">", "&quot;" → '"', "&amp;" → "&" (the last, so nothing is
+// decoded twice).
+std::string StrToXml(const std::string& AXML);
+std::string IncluirCDATA(const std::string& AXML);
+std::string RemoverCDATA(const std::string& AXML);
+// Each prefix ends in ":"; "<p" and "</p" lose it, in list order.
+std::string RemoverPrefixos(const std::string& AXML, const std::vector<std::string>& APrefixos);
+// RemoverPrefixos with ns1: … ns5:, tc:, ii:, p1:, nfse:, m:.
+std::string RemoverPrefixosDesnecessarios(const std::string& AXML);
+std::string RemoverCaracteresDesnecessarios(const std::string& AXML);
+
+}  // namespace tarvo

@@ -1,0 +1,859 @@
+#include "dfe/xml/ZUReXmlDocument.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+#include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlBase.h"
+
+namespace tarvo {
+
+EZUReXmlException::~EZUReXmlException() = default;
+
+namespace {
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+std::string S(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
+
+void EnsureLibXml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+// Text handed to libxml2 must be UTF-8 without the control characters XML 1.0 forbids,
+// or the serialised document would not parse again. Text that is not UTF-8 is taken as
+// Windows-1252; forbidden control characters become blanks.
+std::string TextoXml(const std::string& value) {
+  bool clean = true;
+  for (unsigned char c : value) {
+    if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
+      clean = false;
+      break;
+    }
+  }
+  if (clean) return value;
+  std::string t = IsValidUtf8(value) ? value : Win1252ToUtf8(value);
+  for (auto& ch : t) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ch = ' ';
+  }
+  // U+FFFE and U+FFFF are not XML characters either.
+  t = StringReplace(t, "\xEF\xBF\xBE", " ");
+  t = StringReplace(t, "\xEF\xBF\xBF", " ");
+  return t;
+}
+
+bool NomeValido(const std::string& name) {
+  return !name.empty() && xmlValidateQName(X(name), 0) == 0;
+}
+
+// ---- Parsing ----------------------------------------------------------------------------
+
+struct ParseState {
+  bool HasError = false;
+  int Level = 0;
+  std::string Message;
+  int Line = 0;
+  int Column = 0;
+  bool EntityRefused = false;
+  std::string EntityName;
+  bool DepthExceeded = false;
+};
+
+ParseState* StateOf(void* ctx) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  return ctxt ? static_cast<ParseState*>(ctxt->_private) : nullptr;
+}
+
+// Keeps the first error of the most severe level; libxml2 would otherwise print it.
+void OnParseError(void* userData, xmlErrorPtr err) {
+  ParseState* st = StateOf(userData);
+  if (!st || !err || err->level == XML_ERR_WARNING) return;
+  if (st->HasError && err->level <= st->Level) return;
+  st->HasError = true;
+  st->Level = err->level;
+  st->Message = Trim(err->message ? err->message : "");
+  st->Line = err->line;
+  st->Column = err->int2;
+}
+
+// A document from outside that declares entities is refused before any of them is parsed,
+// so neither an expansion bomb nor an external entity ever gets read.
+void RefuseEntity(void* ctx, const xmlChar* name) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (ParseState* st = StateOf(ctx); st && !st->EntityRefused) {
+    st->EntityRefused = true;
+    st->EntityName = S(name);
+  }
+  ctxt->wellFormed = 0;
+  xmlStopParser(ctxt);
+}
+void OnEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  RefuseEntity(ctx, name);
+}
+void OnUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*) {
+  RefuseEntity(ctx, name);
+}
+
+// Deeper than any fiscal document by far, and shallow enough for the recursive wrapping of
+// the tree to stay well within the stack.
+constexpr int kMaxDepth = 256;
+
+void OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
+                      int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                      const xmlChar** attributes) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (ctxt->nameNr >= kMaxDepth) {
+    if (ParseState* st = StateOf(ctx)) st->DepthExceeded = true;
+    ctxt->wellFormed = 0;
+    xmlStopParser(ctxt);
+    return;
+  }
+  xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+                        attributes);
+}
+
+struct CtxtFree {
+  void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+struct DocFree {
+  void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+DocPtr ParseMemory(std::string_view text, bool forceUtf8) {
+  EnsureLibXml();
+  if (text.size() > static_cast<std::size_t>(INT_MAX))
+    throw EZUReXmlException("Documento XML grande demais para ser interpretado.");
+  std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
+  if (!ctxt) throw EZUReXmlException("Memória insuficiente para interpretar o documento XML.");
+  ParseState st;
+  ctxt->_private = &st;
+  ctxt->sax->serror = OnParseError;
+  ctxt->sax->entityDecl = OnEntityDecl;
+  ctxt->sax->unparsedEntityDecl = OnUnparsedEntityDecl;
+  ctxt->sax->startElementNs = OnStartElementNs;
+  // No entity substitution, DTD loading or DTD attributes, and no network: what a peer
+  // sends never makes us read anything else. XML_PARSE_HUGE lifts libxml2's 10 MB look-up
+  // limit, which a large answer with long Base64 texts reaches; it also lifts the nesting
+  // limit, which OnStartElementNs keeps instead.
+  int options = XML_PARSE_NONET | XML_PARSE_HUGE;
+  if (forceUtf8) options |= XML_PARSE_IGNORE_ENC;
+  xmlDocPtr raw = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr,
+                                    forceUtf8 ? "UTF-8" : nullptr, options);
+  DocPtr doc(raw);
+  if (st.EntityRefused)
+    throw EZUReXmlException("Documento XML com declaração de entidade não é aceito (entidade \"" +
+                            st.EntityName + "\").");
+  if (st.DepthExceeded)
+    throw EZUReXmlException("Documento XML com aninhamento excessivo (mais de " + std::to_string(kMaxDepth) +
+                            " níveis).");
+  if (!doc || !ctxt->wellFormed) {
+    if (st.HasError && !st.Message.empty()) throw EZUReXmlException(st.Message, st.Line, st.Column);
+    if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get()); e && e->message)
+      throw EZUReXmlException(Trim(e->message), e->line, e->int2);
+    throw EZUReXmlException("Documento XML inválido.");
+  }
+  return doc;
+}
+
+// The encoding named by the XML declaration, or empty.
+std::string DeclaredEncoding(std::string_view t) {
+  t = StripUtf8Bom(t);
+  if (t.substr(0, 5) != "<?xml") return {};
+  std::size_t end = t.find("?>");
+  if (end == std::string_view::npos || end > 1024) return {};
+  std::string_view decl = t.substr(0, end);
+  std::size_t p = decl.find("encoding");
+  if (p == std::string_view::npos) return {};
+  p = decl.find('=', p);
+  if (p == std::string_view::npos) return {};
+  ++p;
+  while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n')) ++p;
+  if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\'')) return {};
+  char q = decl[p++];
+  std::size_t e = decl.find(q, p);
+  if (e == std::string_view::npos) return {};
+  return std::string(decl.substr(p, e - p));
+}
+
+bool HasUnicodeBom(std::string_view t) {
+  auto b = [&](std::size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0x100u; };
+  return (b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF) ||
+         (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF);
+}
+
+// Text inside the program is UTF-8, and so is what we parse, whatever its declaration says
+// (a file read as Windows-1252 keeps its ISO-8859-1 declaration after conversion). Bytes that
+// are not UTF-8 are read by the encoding they declare (or their UTF-16 byte-order mark); a
+// declared UTF-8 that is not is libxml2's error; undeclared, they are Windows-1252.
+DocPtr ParseText(std::string_view text) {
+  if (IsValidUtf8(text)) return ParseMemory(text, true);
+  std::string enc = DeclaredEncoding(text);
+  if (HasUnicodeBom(text) || !enc.empty()) return ParseMemory(text, false);
+  return ParseMemory(Win1252ToUtf8(text), true);
+}
+
+// ---- Serialisation ----------------------------------------------------------------------
+
+struct BufferFree {
+  void operator()(xmlBufferPtr b) const { xmlBufferFree(b); }
+};
+
+std::string ErroSalvar() {
+  xmlErrorPtr e = xmlGetLastError();
+  if (e && e->message) return Trim(e->message);
+  return "Erro ao gerar o XML.";
+}
+
+template <class F>
+std::string Serialize(int options, F save) {
+  EnsureLibXml();
+  std::unique_ptr<xmlBuffer, BufferFree> buf(xmlBufferCreate());
+  if (!buf) throw EZUReXmlException("Memória insuficiente para gerar o XML.");
+  xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf.get(), "UTF-8", options);
+  if (!ctxt) throw EZUReXmlException(ErroSalvar());
+  long r = save(ctxt);
+  int c = xmlSaveClose(ctxt);
+  if (r < 0 || c < 0) throw EZUReXmlException(ErroSalvar());
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buf.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buf.get())));
+}
+
+int FragmentOptions(const TZUReXmlDocument* doc) {
+  int o = XML_SAVE_NO_DECL | XML_SAVE_AS_XML;
+  if (doc && doc->SaveOptions().Contains(TSaveOption::soNoEmpty)) o |= XML_SAVE_NO_EMPTY;
+  return o;
+}
+
+[[noreturn]] void NotInList() { throw EZUReXmlException("Item não se encontra na lista."); }
+
+}  // namespace
+
+// ---- Lists ------------------------------------------------------------------------------
+
+TZUReXMLNodeList::~TZUReXMLNodeList() = default;
+
+TZUReXmlNode* TZUReXMLNodeList::Items(int index) const {
+  if (index < 0 || index >= Count())
+    throw EListError("Índice da lista fora dos limites (" + std::to_string(index) + ")");
+  return FItems[static_cast<std::size_t>(index)].get();
+}
+
+void TZUReXMLNodeList::Remove(TZUReXmlNode* node) {
+  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == node; });
+  if (it == FItems.end()) NotInList();
+  std::unique_ptr<TZUReXmlNode> item = std::move(*it);
+  FItems.erase(it);
+  // Out of the tree, the wrapper is the top of its subtree and frees it.
+  item->FParent = nullptr;
+}
+
+namespace {
+bool IsElement(const TZUReXmlNode* n) { return n->XmlNode() && n->XmlNode()->type == XML_ELEMENT_NODE; }
+bool SameName(const TZUReXmlNode* n, const std::string& name) {
+  const xmlChar* nm = n->XmlNode()->name;
+  return nm && name == reinterpret_cast<const char*>(nm);
+}
+bool SameLocalName(const TZUReXmlNode* n, const std::string& name) {
+  const char* nm = reinterpret_cast<const char*>(n->XmlNode()->name);
+  if (!nm) return false;
+  if (const char* c = std::strchr(nm, ':')) nm = c + 1;
+  return name == nm;
+}
+}  // namespace
+
+TZUReXmlNode* TZUReXMLNodeList::Find(const std::string& name) const {
+  for (const auto& p : FItems)
+    if (IsElement(p.get()) && SameName(p.get(), name)) return p.get();
+  return nullptr;
+}
+
+TZUReXmlNodeArray TZUReXMLNodeList::FindAll(const std::string& name) const {
+  TZUReXmlNodeArray r;
+  for (const auto& p : FItems)
+    if (IsElement(p.get()) && SameName(p.get(), name)) r.push_back(p.get());
+  return r;
+}
+
+TZUReXmlNode* TZUReXMLNodeList::FindAnyNs(const std::string& name) const {
+  for (const auto& p : FItems)
+    if (IsElement(p.get()) && SameLocalName(p.get(), name)) return p.get();
+  return nullptr;
+}
+
+TZUReXmlNodeArray TZUReXMLNodeList::FindAllAnyNs(const std::string& name) const {
+  TZUReXmlNodeArray r;
+  for (const auto& p : FItems)
+    if (IsElement(p.get()) && SameLocalName(p.get(), name)) r.push_back(p.get());
+  return r;
+}
+
+TZUReXMLAttributeList::~TZUReXMLAttributeList() = default;
+
+TZUReXmlAttribute* TZUReXMLAttributeList::Items(int index) const {
+  if (index < 0 || index >= Count())
+    throw EListError("Índice da lista fora dos limites (" + std::to_string(index) + ")");
+  return FItems[static_cast<std::size_t>(index)].get();
+}
+
+TZUReXmlAttribute* TZUReXMLAttributeList::Items(const std::string& name) const {
+  for (const auto& p : FItems) {
+    const xmlChar* nm = p->xmlAttInternal ? p->xmlAttInternal->name : nullptr;
+    if (nm && name == reinterpret_cast<const char*>(nm)) return p.get();
+  }
+  return nullptr;
+}
+
+void TZUReXMLAttributeList::Remove(TZUReXmlAttribute* attribute) {
+  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == attribute; });
+  if (it == FItems.end()) NotInList();
+  if ((*it)->xmlAttInternal) xmlRemoveProp((*it)->xmlAttInternal);
+  (*it)->xmlAttInternal = nullptr;
+  FItems.erase(it);
+}
+
+TZUReXMLNamespaceList::~TZUReXMLNamespaceList() = default;
+
+TZUReXmlNamespace* TZUReXMLNamespaceList::Items(int index) const {
+  if (index < 0 || index >= Count())
+    throw EListError("Índice da lista fora dos limites (" + std::to_string(index) + ")");
+  return FItems[static_cast<std::size_t>(index)].get();
+}
+
+TZUReXmlNamespace* TZUReXMLNamespaceList::Add(const std::string& ANamespace, const std::string& APrefix) {
+  TZUReXmlNamespace* ns = FParent->SetNamespace(ANamespace, APrefix);
+  xmlSetNs(FParent->FXmlNode, ns->xmlNsInternal);
+  return ns;
+}
+
+void TZUReXMLNamespaceList::Remove(TZUReXmlNamespace* ns) {
+  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == ns; });
+  if (it == FItems.end()) NotInList();
+  xmlNsPtr x = (*it)->xmlNsInternal;
+  xmlNodePtr owner = FParent->FXmlNode;
+  if (x && owner) {
+    for (xmlNsPtr* pp = &owner->nsDef; *pp; pp = &(*pp)->next) {
+      if (*pp == x) {
+        *pp = x->next;
+        break;
+      }
+    }
+    x->next = nullptr;
+    // Elements and attributes still in this namespace lose it rather than keep a pointer to
+    // a freed declaration.
+    FParent->ClearNamespaceReferences(x);
+    xmlFreeNs(x);
+  }
+  FItems.erase(it);
+}
+
+// ---- Attribute --------------------------------------------------------------------------
+
+TZUReXmlAttribute::~TZUReXmlAttribute() = default;
+
+std::string TZUReXmlAttribute::Name() const { return xmlAttInternal ? S(xmlAttInternal->name) : std::string(); }
+
+void TZUReXmlAttribute::SetName(const std::string& AName) {
+  if (Trim(AName).empty()) throw EZUReXmlException("O nome do atributo não pode ser vazio.");
+  if (!xmlAttInternal) throw EZUReXmlException("Erro ao adicionar atributo");
+  std::string name = TextoXml(AName);
+  if (!NomeValido(name)) throw EZUReXmlException("Erro ao adicionar atributo");
+  if (Name() == name) return;
+  // Another attribute of that name would be replaced by this one.
+  if (TZUReXmlAttribute* other = FParentNode->Attributes().Items(name); other && other != this)
+    FParentNode->Attributes().Remove(other);
+  xmlNodeSetName(reinterpret_cast<xmlNodePtr>(xmlAttInternal), X(name));
+}
+
+std::string TZUReXmlAttribute::Content() const {
+  if (!xmlAttInternal) return {};
+  xmlNodePtr c = xmlAttInternal->children;
+  if (c && !c->next && c->type == XML_TEXT_NODE) return S(c->content);
+  xmlChar* s = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(xmlAttInternal));
+  std::string r = S(s);
+  xmlFree(s);
+  return r;
+}
+
+void TZUReXmlAttribute::SetContent(const std::string& AContent) {
+  if (!xmlAttInternal) throw EZUReXmlException("Erro ao adicionar atributo");
+  xmlAttrPtr r = xmlSetNsProp(FParentNode->FXmlNode, xmlAttInternal->ns, xmlAttInternal->name,
+                              X(TextoXml(AContent)));
+  if (!r) throw EZUReXmlException("Erro ao adicionar atributo");
+  xmlAttInternal = r;
+}
+
+// ---- Namespace --------------------------------------------------------------------------
+
+TZUReXmlNamespace::~TZUReXmlNamespace() = default;
+
+std::string TZUReXmlNamespace::Prefixo() const { return xmlNsInternal ? S(xmlNsInternal->prefix) : std::string(); }
+
+std::string TZUReXmlNamespace::Content() const { return xmlNsInternal ? S(xmlNsInternal->href) : std::string(); }
+
+// The declaration is changed where it stands, so that the elements already in this
+// namespace follow it instead of pointing at a freed one.
+void TZUReXmlNamespace::SetPrefixo(const std::string& APrefixo) {
+  if (!xmlNsInternal) throw EZUReXmlException("Erro ao adicionar namespace");
+  std::string p = Trim(APrefixo);
+  if (!p.empty() && !NomeValido(p)) throw EZUReXmlException("Erro ao adicionar namespace");
+  for (xmlNsPtr n = FParentNode->FXmlNode->nsDef; n; n = n->next) {
+    if (n == xmlNsInternal) continue;
+    if (p.empty() ? n->prefix == nullptr : (n->prefix && p == reinterpret_cast<const char*>(n->prefix)))
+      throw EZUReXmlException("Erro ao adicionar namespace");
+  }
+  if (xmlNsInternal->prefix) xmlFree(const_cast<xmlChar*>(xmlNsInternal->prefix));
+  xmlNsInternal->prefix = p.empty() ? nullptr : xmlStrdup(X(p));
+}
+
+void TZUReXmlNamespace::SetContent(const std::string& AContent) {
+  if (!xmlNsInternal) throw EZUReXmlException("Erro ao adicionar namespace");
+  if (Trim(AContent).empty()) throw EZUReXmlException("Erro Namespace não pode ser vazio ou nulo");
+  if (xmlNsInternal->href) xmlFree(const_cast<xmlChar*>(xmlNsInternal->href));
+  xmlNsInternal->href = xmlStrdup(X(TextoXml(AContent)));
+}
+
+// ---- Node -------------------------------------------------------------------------------
+
+TZUReXmlNode::TZUReXmlNode(TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode)
+    : FNamespaceList(this), FNodeList(this), FAttributeList(this) {
+  if (!xmlDoc) throw EZUReXmlException("XmlDocument não pode ser nulo.");
+  if (!xmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  FXmlDoc = xmlDoc;
+  FXmlNode = xmlNode;
+  WrapContents();
+  if (!xmlNode->parent) xmlDoc->Detached(this);
+}
+
+TZUReXmlNode::TZUReXmlNode(Building, TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode, TZUReXmlNode* parent)
+    : FXmlNode(xmlNode), FXmlDoc(xmlDoc), FParent(parent), FNamespaceList(this), FNodeList(this),
+      FAttributeList(this) {
+  WrapContents();
+}
+
+// Every item below the node gets its wrapper now, so that the lists show the whole tree.
+void TZUReXmlNode::WrapContents() {
+  xmlNodePtr n = FXmlNode;
+  if (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_FRAG_NODE) return;
+  if (n->type == XML_ELEMENT_NODE) {
+    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
+      FNamespaceList.FItems.push_back(std::make_unique<TZUReXmlNamespace>(this, ns));
+    for (xmlAttrPtr a = n->properties; a; a = a->next)
+      if (a->type == XML_ATTRIBUTE_NODE)
+        FAttributeList.FItems.push_back(std::make_unique<TZUReXmlAttribute>(this, a));
+  }
+  std::size_t count = 0;
+  for (xmlNodePtr c = n->children; c; c = c->next) ++count;
+  if (count == 0) return;
+  FNodeList.FItems.reserve(count);
+  for (xmlNodePtr c = n->children; c; c = c->next)
+    FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(Building{}, FXmlDoc, c, this)));
+}
+
+TZUReXmlNode::~TZUReXmlNode() {
+  // The wrappers below never touch libxml2: their nodes go with ours.
+  FNodeList.FItems.clear();
+  FAttributeList.FItems.clear();
+  FNamespaceList.FItems.clear();
+  if (FXmlNode && !FParent) {
+    if (FXmlDoc) FXmlDoc->Attached(this);
+    xmlUnlinkNode(FXmlNode);
+    xmlFreeNode(FXmlNode);
+  }
+}
+
+void TZUReXmlNode::ClearNamespaceReferences(_xmlNs* ns) {
+  xmlNodePtr top = FXmlNode;
+  xmlNodePtr cur = top;
+  while (cur) {
+    if (cur->type == XML_ELEMENT_NODE) {
+      if (cur->ns == ns) cur->ns = nullptr;
+      for (xmlAttrPtr a = cur->properties; a; a = a->next)
+        if (a->ns == ns) a->ns = nullptr;
+    }
+    if (cur->type == XML_ELEMENT_NODE && cur->children) {
+      cur = cur->children;
+      continue;
+    }
+    while (cur != top && !cur->next) cur = cur->parent;
+    if (cur == top) break;
+    cur = cur->next;
+  }
+}
+
+std::string TZUReXmlNode::Name() const { return FXmlNode ? S(FXmlNode->name) : std::string(); }
+
+void TZUReXmlNode::SetName(const std::string& AName) {
+  if (Trim(AName).empty()) throw EZUReXmlException("O nome do nó não pode ser vazio.");
+  if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  std::string name = TextoXml(AName);
+  if (!NomeValido(name)) throw EZUReXmlException("Nome de nó inválido: " + name);
+  xmlNodeSetName(FXmlNode, X(name));
+}
+
+std::string TZUReXmlNode::LocalName() const {
+  if (!FXmlNode || !FXmlNode->name) return {};
+  const char* nm = reinterpret_cast<const char*>(FXmlNode->name);
+  if (const char* c = std::strchr(nm, ':')) return c + 1;
+  return nm;
+}
+
+std::string TZUReXmlNode::Content() const {
+  xmlNodePtr n = FXmlNode;
+  if (!n) return {};
+  switch (n->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+      return S(n->content);
+    case XML_ELEMENT_NODE: {
+      xmlNodePtr c = n->children;
+      if (!c) return {};
+      if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)) return S(c->content);
+      break;
+    }
+    default:
+      break;
+  }
+  xmlChar* s = xmlNodeGetContent(n);
+  std::string r = S(s);
+  xmlFree(s);
+  return r;
+}
+
+void TZUReXmlNode::SetContent(const std::string& AContent) {
+  if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  std::size_t p = AContent.find("<![CDATA[");
+  if (p != std::string::npos) {
+    std::size_t start = p + 9;
+    std::size_t e = AContent.find("]]>", start);
+    std::string inner = e == std::string::npos ? std::string() : TextoXml(AContent.substr(start, e - start));
+    xmlNodePtr cd = xmlNewCDataBlock(FXmlNode->doc, X(inner), static_cast<int>(inner.size()));
+    if (!cd) throw EZUReXmlException("Memória insuficiente para gerar o XML.");
+    xmlNodePtr r = xmlAddChild(FXmlNode, cd);
+    if (!r) {
+      xmlFreeNode(cd);
+      throw EZUReXmlException("Erro ao adicionar CDATA");
+    }
+    FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(Building{}, FXmlDoc, r, this)));
+    return;
+  }
+  std::string t = TextoXml(AContent);
+  if (t.empty()) return;
+  xmlNodeAddContentLen(FXmlNode, X(t), static_cast<int>(t.size()));
+}
+
+std::string TZUReXmlNode::OuterXml() const {
+  if (!FXmlNode) return {};
+  return Serialize(FragmentOptions(FXmlDoc), [&](xmlSaveCtxtPtr c) { return xmlSaveTree(c, FXmlNode); });
+}
+
+std::string TZUReXmlNode::InnerXml() const {
+  if (!FXmlNode || !FXmlNode->children) return {};
+  return Serialize(FragmentOptions(FXmlDoc), [&](xmlSaveCtxtPtr c) {
+    for (xmlNodePtr ch = FXmlNode->children; ch; ch = ch->next)
+      if (xmlSaveTree(c, ch) < 0) return -1L;
+    return 0L;
+  });
+}
+
+TZUReXmlNodeType TZUReXmlNode::NodeType() const {
+  if (!FXmlNode) return TZUReXmlNodeType::ntUnknown;
+  int t = static_cast<int>(FXmlNode->type);
+  if (t < 1 || t > 21) return TZUReXmlNodeType::ntUnknown;
+  return static_cast<TZUReXmlNodeType>(t);
+}
+
+TZUReXmlNode* TZUReXmlNode::AppendChild(std::unique_ptr<TZUReXmlNode> ANode) {
+  if (!ANode || !ANode->FXmlNode) return nullptr;
+  if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  ANode = FXmlDoc->Adopt(std::move(ANode));
+  xmlNodePtr x = ANode->FXmlNode;
+  xmlNodePtr r = xmlAddChild(FXmlNode, x);
+  if (!r) throw EZUReXmlException("Erro ao adicionar nó");
+  if (r != x) {
+    // libxml2 merged a text node into the last one and freed it.
+    ANode->FXmlNode = nullptr;
+    for (const auto& c : FNodeList.FItems)
+      if (c->FXmlNode == r) return c.get();
+    return nullptr;
+  }
+  ANode->FParent = this;
+  FNodeList.FItems.push_back(std::move(ANode));
+  return FNodeList.FItems.back().get();
+}
+
+TZUReXmlNode* TZUReXmlNode::AddChild(const std::string& AName, const std::string& ANamespace,
+                                     const std::string& APrefix) {
+  if (!FXmlDoc) throw EZUReXmlException("XmlDocument não pode ser nulo.");
+  return AppendChild(FXmlDoc->CreateElement(AName, ANamespace, APrefix));
+}
+
+TZUReXmlAttribute* TZUReXmlNode::SetAttribute(const std::string& AName, const std::string& AContent) {
+  if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  std::string name = TextoXml(AName);
+  if (!NomeValido(name)) throw EZUReXmlException("Erro ao adicionar atributo");
+  xmlAttrPtr a = xmlSetProp(FXmlNode, X(name), X(TextoXml(AContent)));
+  if (!a) throw EZUReXmlException("Erro ao adicionar atributo");
+  for (const auto& w : FAttributeList.FItems)
+    if (w->xmlAttInternal == a) return w.get();
+  FAttributeList.FItems.push_back(std::make_unique<TZUReXmlAttribute>(this, a));
+  return FAttributeList.FItems.back().get();
+}
+
+TZUReXmlNamespace* TZUReXmlNode::SetNamespace(const std::string& AHref, const std::string& APrefix) {
+  if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  if (Trim(AHref).empty()) throw EZUReXmlException("Erro Namespace não pode ser vazio ou nulo");
+  std::string href = TextoXml(AHref);
+  std::string prefix = Trim(APrefix);
+  if (!prefix.empty() && !NomeValido(prefix)) throw EZUReXmlException("Erro ao adicionar namespace");
+  // Declaring the same namespace again is harmless; libxml2 would refuse it.
+  for (const auto& w : FNamespaceList.FItems) {
+    xmlNsPtr n = w->xmlNsInternal;
+    bool samePrefix = prefix.empty() ? n->prefix == nullptr
+                                     : (n->prefix && prefix == reinterpret_cast<const char*>(n->prefix));
+    if (samePrefix && n->href && href == reinterpret_cast<const char*>(n->href)) return w.get();
+  }
+  xmlNsPtr ns = xmlNewNs(FXmlNode, X(href), prefix.empty() ? nullptr : X(prefix));
+  if (!ns) throw EZUReXmlException("Erro ao adicionar namespace");
+  FNamespaceList.FItems.push_back(std::make_unique<TZUReXmlNamespace>(this, ns));
+  return FNamespaceList.FItems.back().get();
+}
+
+void TZUReXmlNode::ImportXml(const std::string& AXmlString) {
+  if (AXmlString.empty()) return;
+  if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  std::string text = IsValidUtf8(AXmlString) ? AXmlString : Win1252ToUtf8(AXmlString);
+  DocPtr tmp = ParseMemory("<a>" + text + "</a>", true);
+  xmlNodePtr root = xmlDocGetRootElement(tmp.get());
+  std::vector<xmlNodePtr> copies;
+  try {
+    for (xmlNodePtr c = root ? root->children : nullptr; c; c = c->next) {
+      if (c->type != XML_ELEMENT_NODE) continue;
+      xmlNodePtr copy = xmlDocCopyNode(c, FXmlNode->doc, 1);
+      if (!copy) throw EZUReXmlException("Memória insuficiente para importar o XML.");
+      copies.push_back(copy);
+    }
+    FNodeList.FItems.reserve(FNodeList.FItems.size() + copies.size());
+  } catch (...) {
+    for (xmlNodePtr c : copies) xmlFreeNode(c);
+    throw;
+  }
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    xmlNodePtr r = xmlAddChild(FXmlNode, copies[i]);
+    auto w = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(Building{}, FXmlDoc, r, this));
+    FNodeList.FItems.push_back(std::move(w));
+  }
+}
+
+bool TZUReXmlNode::GetNextChild(TZUReXmlNode*& ANode) {
+  if (FChildIndex + 1 < FNodeList.Count()) {
+    ANode = FNodeList.Items(++FChildIndex);
+    return true;
+  }
+  FChildIndex = -1;
+  ANode = nullptr;
+  return false;
+}
+
+bool TZUReXmlNode::GetNextAttribute(TZUReXmlAttribute*& AAttribute) {
+  if (FAttributeIndex + 1 < FAttributeList.Count()) {
+    AAttribute = FAttributeList.Items(++FAttributeIndex);
+    return true;
+  }
+  FAttributeIndex = -1;
+  AAttribute = nullptr;
+  return false;
+}
+
+bool TZUReXmlNode::GetNextNamespace(TZUReXmlNamespace*& ANamespace) {
+  if (FNamespaceIndex + 1 < FNamespaceList.Count()) {
+    ANamespace = FNamespaceList.Items(++FNamespaceIndex);
+    return true;
+  }
+  FNamespaceIndex = -1;
+  ANamespace = nullptr;
+  return false;
+}
+
+int TZUReXmlNode::AsInteger() const {
+  std::string c = Content();
+  auto v = TryStrToInt(c);
+  if (!v) throw EConvertError("'" + c + "' não é um valor inteiro válido");
+  return *v;
+}
+
+double TZUReXmlNode::AsDouble() const {
+  std::string c = Content();
+  auto v = TryStrToFloat(c);
+  if (!v) throw EConvertError("'" + c + "' não é um valor numérico válido");
+  return *v;
+}
+
+TDateTime TZUReXmlNode::AsDateTime(const std::string& Format) const { return LerDataHora(Content(), Format); }
+TDateTime TZUReXmlNode::AsDate(const std::string& Format) const { return DateOf(LerDataHora(Content(), Format)); }
+TDateTime TZUReXmlNode::AsTime(const std::string& Format) const { return TimeOf(LerDataHora(Content(), Format)); }
+
+// ---- Document ---------------------------------------------------------------------------
+
+TZUReXmlDocument::TZUReXmlDocument(const std::string& AName, const std::string& ANamespace,
+                                   const std::string& APrefix)
+    : FSaveOptions{TSaveOption::soFormat, TSaveOption::soAsXml} {
+  EnsureLibXml();
+  xmlDocInternal = xmlNewDoc(BAD_CAST "1.0");
+  if (!xmlDocInternal) throw EZUReXmlException("Memória insuficiente para criar o documento XML.");
+  if (!AName.empty()) {
+    try {
+      SetRoot(CreateElement(AName, ANamespace, APrefix));
+    } catch (...) {
+      xmlFreeDoc(xmlDocInternal);
+      throw;
+    }
+  }
+}
+
+TZUReXmlDocument::~TZUReXmlDocument() { ReplaceDocument(nullptr); }
+
+// Frees the tree and the libxml2 document, and keeps doc in its place. The unattached nodes
+// made from the old document are freed with it (their names may live in its dictionary);
+// their wrappers are left inert.
+void TZUReXmlDocument::ReplaceDocument(_xmlDoc* doc) {
+  xmlRootElement.reset();
+  for (TZUReXmlNode* n : FDetached) {
+    if (n->FXmlNode) {
+      xmlUnlinkNode(n->FXmlNode);
+      xmlFreeNode(n->FXmlNode);
+    }
+    n->FXmlNode = nullptr;
+    n->FXmlDoc = nullptr;
+    n->FNodeList.FItems.clear();
+    n->FAttributeList.FItems.clear();
+    n->FNamespaceList.FItems.clear();
+  }
+  FDetached.clear();
+  if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);
+  xmlDocInternal = doc;
+}
+
+void TZUReXmlDocument::Detached(TZUReXmlNode* node) { FDetached.push_back(node); }
+
+void TZUReXmlDocument::Attached(TZUReXmlNode* node) {
+  for (std::size_t i = FDetached.size(); i-- > 0;) {
+    if (FDetached[i] == node) {
+      FDetached.erase(FDetached.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+// Takes an unattached node over for this document's tree: a node of this document simply
+// leaves the unattached list; one of another document is copied in.
+std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::Adopt(std::unique_ptr<TZUReXmlNode> node) {
+  if (node->FXmlDoc == this) {
+    Attached(node.get());
+    return node;
+  }
+  xmlNodePtr copy = xmlDocCopyNode(node->FXmlNode, xmlDocInternal, 1);
+  if (!copy) throw EZUReXmlException("Memória insuficiente para copiar o nó XML.");
+  auto w = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, copy, nullptr));
+  w->FFloatIsIntString = node->FFloatIsIntString;
+  return w;
+}
+
+std::string TZUReXmlDocument::Name() const {
+  return xmlDocInternal && xmlDocInternal->name ? std::string(xmlDocInternal->name) : std::string();
+}
+
+TZUReXmlNode* TZUReXmlDocument::SetRoot(std::unique_ptr<TZUReXmlNode> ANode) {
+  if (!ANode || !ANode->FXmlNode) {
+    Clear();
+    return nullptr;
+  }
+  if (ANode->FXmlNode->type != XML_ELEMENT_NODE)
+    throw EZUReXmlException("O nó raiz do documento deve ser um elemento.");
+  ANode = Adopt(std::move(ANode));
+  xmlRootElement.reset();
+  xmlDocSetRootElement(xmlDocInternal, ANode->FXmlNode);
+  xmlRootElement = std::move(ANode);
+  return xmlRootElement.get();
+}
+
+std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateElement(const std::string& AName, const std::string& ANamespace,
+                                                              const std::string& APrefix) {
+  std::string name = TextoXml(AName);
+  if (Trim(name).empty()) throw EZUReXmlException("O nome do nó não pode ser vazio.");
+  if (!NomeValido(name)) throw EZUReXmlException("Nome de nó inválido: " + name);
+  xmlNodePtr x = xmlNewDocNode(xmlDocInternal, nullptr, X(name), nullptr);
+  if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  auto node = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
+  Detached(node.get());
+  if (!ANamespace.empty()) node->SetNamespace(ANamespace, APrefix);
+  return node;
+}
+
+std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateCDATA(const std::string& AContent) {
+  std::string t = TextoXml(AContent);
+  xmlNodePtr x = xmlNewCDataBlock(xmlDocInternal, X(t), static_cast<int>(t.size()));
+  if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  auto node = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
+  Detached(node.get());
+  return node;
+}
+
+void TZUReXmlDocument::Clear() { xmlRootElement.reset(); }
+
+void TZUReXmlDocument::LoadFromXml(const std::string& AXmlDocument) {
+  DocPtr doc = ParseText(AXmlDocument);
+  ReplaceDocument(doc.release());
+  xmlNodePtr root = xmlDocGetRootElement(xmlDocInternal);
+  if (!root) throw EZUReXmlException("O documento XML não tem elemento raiz.");
+  xmlRootElement.reset(new TZUReXmlNode(TZUReXmlNode::Building{}, this, root, nullptr));
+}
+
+void TZUReXmlDocument::LoadFromFile(const std::string& AFilename) {
+  std::ifstream f(AFilename, std::ios::binary);
+  if (!f) throw EZUReXmlException("Não foi possível abrir o arquivo \"" + AFilename + "\".");
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) throw EZUReXmlException("Não foi possível ler o arquivo \"" + AFilename + "\".");
+  LoadFromXml(text);
+}
+
+void TZUReXmlDocument::LoadFromStream(std::istream& AStream) {
+  std::string text((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());
+  LoadFromXml(text);
+}
+
+std::string TZUReXmlDocument::Xml() const {
+  return Serialize(FSaveOptions.ToInt(), [&](xmlSaveCtxtPtr c) { return xmlSaveDoc(c, xmlDocInternal); });
+}
+
+void TZUReXmlDocument::SaveToFile(const std::string& AFilename) const {
+  std::string text = Xml();
+  std::ofstream f(AFilename, std::ios::binary | std::ios::trunc);
+  if (!f) throw EZUReXmlException("Não foi possível criar o arquivo \"" + AFilename + "\".");
+  f.write(text.data(), static_cast<std::streamsize>(text.size()));
+  f.close();
+  if (!f) throw EZUReXmlException("Não foi possível gravar o arquivo \"" + AFilename + "\".");
+}
+
+void TZUReXmlDocument::SaveToStream(std::ostream& AStream) const {
+  std::string text = Xml();
+  AStream.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace tarvo

@@ -1,0 +1,464 @@
+#pragma once
+
+#include <initializer_list>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
+
+// libxml2's own types, named only through pointers here.
+struct _xmlDoc;
+struct _xmlNode;
+struct _xmlAttr;
+struct _xmlNs;
+
+namespace tarvo {
+
+// The exception of the XML document classes. A parse failure carries libxml2's message and,
+// when libxml2 gave one, the line and column where it stopped.
+class EZUReXmlException : public EZUReException {
+public:
+  explicit EZUReXmlException(const std::string& msg, int line = 0, int column = 0)
+      : EZUReException(msg), FLine(line), FColumn(column) {}
+  ~EZUReXmlException() override;
+
+  int Line() const { return FLine; }
+  int Column() const { return FColumn; }
+
+private:
+  int FLine;
+  int FColumn;
+};
+
+// libxml2's node kinds, one to one by ordinal.
+enum class TZUReXmlNodeType : int {
+  ntUnknown = 0,
+  ntElement,
+  ntAttribute,
+  ntText,
+  ntCData,
+  ntEntityRef,
+  ntEntity,
+  ntProcessingInstr,
+  ntComment,
+  ntDocument,
+  ntDocType,
+  ntDocFragment,
+  ntNotation,
+  ntHtmlDocument,
+  ntDtd,
+  ntElementDeclaration,
+  ntAttributeDeclaration,
+  ntEntityDeclaration,
+  ntNamespaceDeclaration,
+  ntXIncludeStart,
+  ntXIncludeEnd,
+  ntDocbDocument,
+};
+
+// Serialisation options; each value is libxml2's save flag of the same meaning.
+enum class TSaveOption : int {
+  soFormat = 1,      // indent the output
+  soNoDecl = 2,      // no XML declaration
+  soNoEmpty = 4,     // an element without content as start tag + end tag
+  soNoXhtml = 8,
+  soXhtml = 16,
+  soAsXml = 32,      // save as XML whatever the document kind
+  soAsHtml = 64,
+  soWsNonSig = 128,
+};
+
+class TSaveOptions {
+public:
+  TSaveOptions() = default;
+  TSaveOptions(std::initializer_list<TSaveOption> options) {
+    for (auto o : options) Include(o);
+  }
+
+  bool Contains(TSaveOption o) const { return (FBits & static_cast<int>(o)) != 0; }
+  void Include(TSaveOption o) { FBits |= static_cast<int>(o); }
+  void Exclude(TSaveOption o) { FBits &= ~static_cast<int>(o); }
+  // The options integer libxml2 takes: the sum of the members present.
+  int ToInt() const { return FBits; }
+
+  friend bool operator==(const TSaveOptions& a, const TSaveOptions& b) { return a.FBits == b.FBits; }
+
+private:
+  int FBits = 0;
+};
+
+class TZUReXmlDocument;
+class TZUReXmlNode;
+class TZUReXmlAttribute;
+class TZUReXmlNamespace;
+
+// Borrowed node references (the caller does not own them).
+using TZUReXmlNodeArray = std::vector<TZUReXmlNode*>;
+
+// A cursor over one of the lists: starts before the first item.
+template <class TList, class TItem>
+class TZUReXMLListEnumerator {
+public:
+  explicit TZUReXMLListEnumerator(const TList* list) : FList(list) {}
+  TItem* Current() const { return FList->Items(FIndex); }
+  bool MoveNext() {
+    if (FIndex >= FList->Count() - 1) return false;
+    ++FIndex;
+    return true;
+  }
+
+private:
+  int FIndex = -1;
+  const TList* FList;
+};
+
+class TZUReXMLNodeList;
+class TZUReXMLAttributeList;
+class TZUReXMLNamespaceList;
+using TZUReXMLNodeListEnumerator = TZUReXMLListEnumerator<TZUReXMLNodeList, TZUReXmlNode>;
+using TZUReXMLAttributeListEnumerator = TZUReXMLListEnumerator<TZUReXMLAttributeList, TZUReXmlAttribute>;
+using TZUReXMLNamespaceListEnumerator = TZUReXMLListEnumerator<TZUReXMLNamespaceList, TZUReXmlNamespace>;
+
+// Iteration over the borrowed items of a list (for (TZUReXmlNode* n : node->Childrens())).
+template <class TItem>
+class TZUReXMLListIterator {
+public:
+  using Inner = typename std::vector<std::unique_ptr<TItem>>::const_iterator;
+  explicit TZUReXMLListIterator(Inner it) : FIt(it) {}
+  TItem* operator*() const { return FIt->get(); }
+  TZUReXMLListIterator& operator++() {
+    ++FIt;
+    return *this;
+  }
+  bool operator!=(const TZUReXMLListIterator& o) const { return FIt != o.FIt; }
+  bool operator==(const TZUReXMLListIterator& o) const { return FIt == o.FIt; }
+
+private:
+  Inner FIt;
+};
+
+// The child nodes of a node (every kind, document order). Owns the wrappers.
+class TZUReXMLNodeList {
+public:
+  explicit TZUReXMLNodeList(TZUReXmlNode* parent) : FParent(parent) {}
+  TZUReXMLNodeList(const TZUReXMLNodeList&) = delete;
+  TZUReXMLNodeList& operator=(const TZUReXMLNodeList&) = delete;
+  ~TZUReXMLNodeList();
+
+  TZUReXmlNode* Parent() const { return FParent; }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // Throws EListError outside 0..Count-1.
+  TZUReXmlNode* Items(int index) const;
+  TZUReXmlNode* operator[](int index) const { return Items(index); }
+
+  // Destroys the child and its libxml2 node; "Item não se encontra na lista." when the node
+  // is not one of this list's.
+  void Remove(TZUReXmlNode* node);
+
+  // First child element whose Name equals name exactly (prefix included); nullptr when none.
+  TZUReXmlNode* Find(const std::string& name) const;
+  TZUReXmlNodeArray FindAll(const std::string& name) const;
+  // The same comparing LocalName, so that any prefix matches.
+  TZUReXmlNode* FindAnyNs(const std::string& name) const;
+  TZUReXmlNodeArray FindAllAnyNs(const std::string& name) const;
+
+  TZUReXMLNodeListEnumerator GetEnumerator() const { return TZUReXMLNodeListEnumerator(this); }
+  TZUReXMLListIterator<TZUReXmlNode> begin() const { return TZUReXMLListIterator<TZUReXmlNode>(FItems.begin()); }
+  TZUReXMLListIterator<TZUReXmlNode> end() const { return TZUReXMLListIterator<TZUReXmlNode>(FItems.end()); }
+
+private:
+  friend class TZUReXmlNode;
+  friend class TZUReXmlDocument;
+  TZUReXmlNode* FParent;
+  std::vector<std::unique_ptr<TZUReXmlNode>> FItems;
+};
+
+// The attributes of a node. Owns the wrappers.
+class TZUReXMLAttributeList {
+public:
+  explicit TZUReXMLAttributeList(TZUReXmlNode* parent) : FParent(parent) {}
+  TZUReXMLAttributeList(const TZUReXMLAttributeList&) = delete;
+  TZUReXMLAttributeList& operator=(const TZUReXMLAttributeList&) = delete;
+  ~TZUReXMLAttributeList();
+
+  TZUReXmlNode* Parent() const { return FParent; }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // By position (throws EListError outside 0..Count-1).
+  TZUReXmlAttribute* Items(int index) const;
+  // The attribute whose Name equals name; nullptr when none.
+  TZUReXmlAttribute* Items(const std::string& name) const;
+  TZUReXmlAttribute* GetItem(const std::string& name) const { return Items(name); }
+  TZUReXmlAttribute* operator[](const std::string& name) const { return Items(name); }
+
+  // Removes the attribute from the node; "Item não se encontra na lista." when absent.
+  void Remove(TZUReXmlAttribute* attribute);
+
+  TZUReXMLAttributeListEnumerator GetEnumerator() const { return TZUReXMLAttributeListEnumerator(this); }
+  TZUReXMLListIterator<TZUReXmlAttribute> begin() const {
+    return TZUReXMLListIterator<TZUReXmlAttribute>(FItems.begin());
+  }
+  TZUReXMLListIterator<TZUReXmlAttribute> end() const {
+    return TZUReXMLListIterator<TZUReXmlAttribute>(FItems.end());
+  }
+
+private:
+  friend class TZUReXmlNode;
+  friend class TZUReXmlAttribute;
+  friend class TZUReXmlDocument;
+  TZUReXmlNode* FParent;
+  std::vector<std::unique_ptr<TZUReXmlAttribute>> FItems;
+};
+
+// The namespace declarations made on a node. Owns the wrappers.
+class TZUReXMLNamespaceList {
+public:
+  explicit TZUReXMLNamespaceList(TZUReXmlNode* parent) : FParent(parent) {}
+  TZUReXMLNamespaceList(const TZUReXMLNamespaceList&) = delete;
+  TZUReXMLNamespaceList& operator=(const TZUReXMLNamespaceList&) = delete;
+  ~TZUReXMLNamespaceList();
+
+  TZUReXmlNode* Parent() const { return FParent; }
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TZUReXmlNamespace* Items(int index) const;
+  TZUReXmlNamespace* operator[](int index) const { return Items(index); }
+
+  // Declares the namespace on the parent node and puts the node itself into it.
+  TZUReXmlNamespace* Add(const std::string& ANamespace, const std::string& APrefix = "");
+  // Removes the declaration from the node; "Item não se encontra na lista." when absent.
+  void Remove(TZUReXmlNamespace* ns);
+
+  TZUReXMLNamespaceListEnumerator GetEnumerator() const { return TZUReXMLNamespaceListEnumerator(this); }
+  TZUReXMLListIterator<TZUReXmlNamespace> begin() const {
+    return TZUReXMLListIterator<TZUReXmlNamespace>(FItems.begin());
+  }
+  TZUReXMLListIterator<TZUReXmlNamespace> end() const {
+    return TZUReXMLListIterator<TZUReXmlNamespace>(FItems.end());
+  }
+
+private:
+  friend class TZUReXmlNode;
+  friend class TZUReXmlDocument;
+  TZUReXmlNode* FParent;
+  std::vector<std::unique_ptr<TZUReXmlNamespace>> FItems;
+};
+
+// One libxml2 attribute of a node.
+class TZUReXmlAttribute {
+public:
+  TZUReXmlAttribute(TZUReXmlNode* parent, _xmlAttr* attr) : FParentNode(parent), xmlAttInternal(attr) {}
+  TZUReXmlAttribute(const TZUReXmlAttribute&) = delete;
+  TZUReXmlAttribute& operator=(const TZUReXmlAttribute&) = delete;
+  ~TZUReXmlAttribute();
+
+  TZUReXmlNode* Node() const { return FParentNode; }
+  std::string Name() const;
+  // Renames the attribute keeping its value; an empty name raises
+  // "O nome do atributo não pode ser vazio.".
+  void SetName(const std::string& AName);
+  // The value, not trimmed.
+  std::string Content() const;
+  void SetContent(const std::string& AContent);
+
+  _xmlAttr* XmlAttr() const { return xmlAttInternal; }
+
+private:
+  friend class TZUReXmlNode;
+  friend class TZUReXMLAttributeList;
+  TZUReXmlNode* FParentNode;
+  _xmlAttr* xmlAttInternal;
+};
+
+// One namespace declaration made on a node.
+class TZUReXmlNamespace {
+public:
+  TZUReXmlNamespace(TZUReXmlNode* parent, _xmlNs* ns) : FParentNode(parent), xmlNsInternal(ns) {}
+  TZUReXmlNamespace(const TZUReXmlNamespace&) = delete;
+  TZUReXmlNamespace& operator=(const TZUReXmlNamespace&) = delete;
+  ~TZUReXmlNamespace();
+
+  TZUReXmlNode* Node() const { return FParentNode; }
+  std::string Prefixo() const;
+  void SetPrefixo(const std::string& APrefixo);
+  // The namespace URI.
+  std::string Content() const;
+  void SetContent(const std::string& AContent);
+
+  _xmlNs* XmlNs() const { return xmlNsInternal; }
+
+private:
+  friend class TZUReXmlNode;
+  friend class TZUReXMLNamespaceList;
+  TZUReXmlNode* FParentNode;
+  _xmlNs* xmlNsInternal;
+};
+
+// One libxml2 node (elements in practice). A node of a tree belongs to its parent's
+// Childrens (or to the document, for the root); a node made by CreateElement or CreateCDATA
+// belongs to whoever holds the unique_ptr until it is appended or made the root. A node must
+// not be used after its document is gone; destroying it afterwards is safe.
+class TZUReXmlNode {
+public:
+  // Wraps an existing libxml2 node and, at once, its whole subtree. Used by the document and
+  // the lists; raises "XmlDocument não pode ser nulo." / "XmlNode não pode ser nulo.".
+  TZUReXmlNode(TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode);
+  TZUReXmlNode(const TZUReXmlNode&) = delete;
+  TZUReXmlNode& operator=(const TZUReXmlNode&) = delete;
+  ~TZUReXmlNode();
+
+  TZUReXmlDocument* Document() const { return FXmlDoc; }
+  // The node that owns this one in the tree; nullptr for a root or an unattached node.
+  TZUReXmlNode* Parent() const { return FParent; }
+
+  // The name as libxml2 holds it: a built element keeps the qualified name it was given;
+  // a parsed element whose prefix is declared has its local name here.
+  std::string Name() const;
+  // An empty name raises "O nome do nó não pode ser vazio.".
+  void SetName(const std::string& AName);
+  // The part of Name after its first ":", or the whole Name.
+  std::string LocalName() const;
+
+  TZUReXMLNamespaceList& Namespaces() { return FNamespaceList; }
+  const TZUReXMLNamespaceList& Namespaces() const { return FNamespaceList; }
+  TZUReXMLNodeList& Childrens() { return FNodeList; }
+  const TZUReXMLNodeList& Childrens() const { return FNodeList; }
+  TZUReXMLAttributeList& Attributes() { return FAttributeList; }
+  const TZUReXMLAttributeList& Attributes() const { return FAttributeList; }
+
+  // The text of the node; for an element, the concatenated text of all its descendants.
+  std::string Content() const;
+  // A value holding "<![CDATA[" appends a CDATA child with the text between it and the next
+  // "]]>"; any other value is appended to the node's text as plain text (escaped on output).
+  // Existing children are kept either way.
+  void SetContent(const std::string& AContent);
+
+  // The node's markup / its children's markup, not indented.
+  std::string OuterXml() const;
+  std::string InnerXml() const;
+
+  bool FloatIsIntString() const { return FFloatIsIntString; }
+  void SetFloatIsIntString(bool value) { FFloatIsIntString = value; }
+
+  TZUReXmlNodeType NodeType() const;
+
+  // Attaches the node as the last child and returns it (now owned by this node's
+  // Childrens); a null node is ignored and gives nullptr. A node of another document is
+  // copied into this one.
+  TZUReXmlNode* AppendChild(std::unique_ptr<TZUReXmlNode> ANode);
+  // Document()->CreateElement followed by AppendChild.
+  TZUReXmlNode* AddChild(const std::string& AName, const std::string& ANamespace = "",
+                         const std::string& APrefix = "");
+  // Creates or replaces the attribute; one wrapper per attribute in Attributes.
+  TZUReXmlAttribute* SetAttribute(const std::string& AName, const std::string& AContent);
+  // Declares a namespace on the node (a default one when the trimmed prefix is empty) without
+  // moving the node into it; an empty URI raises "Erro Namespace não pode ser vazio ou nulo".
+  TZUReXmlNamespace* SetNamespace(const std::string& AHref, const std::string& APrefix = "");
+  // Parses the text as the content of an element and appends copies of its elements, in
+  // order; a text that does not parse raises EZUReXmlException and adds nothing.
+  void ImportXml(const std::string& AXmlString);
+
+  // The node's own cursors over its lists: true and the next item, or, past the last one,
+  // false and nullptr with the cursor back at the start.
+  bool GetNextChild(TZUReXmlNode*& ANode);
+  bool GetNextAttribute(TZUReXmlAttribute*& AAttribute);
+  bool GetNextNamespace(TZUReXmlNamespace*& ANamespace);
+
+  std::string AsString() const { return Content(); }
+  // Content as a decimal integer / number; EConvertError when it does not convert.
+  int AsInteger() const;
+  double AsDouble() const;
+  // Content read by the date parser with the given format.
+  TDateTime AsDateTime(const std::string& Format = "") const;
+  TDateTime AsDate(const std::string& Format = "") const;
+  TDateTime AsTime(const std::string& Format = "") const;
+
+  _xmlNode* XmlNode() const { return FXmlNode; }
+
+private:
+  friend class TZUReXmlDocument;
+  friend class TZUReXMLNodeList;
+  friend class TZUReXMLAttributeList;
+  friend class TZUReXMLNamespaceList;
+  friend class TZUReXmlAttribute;
+  friend class TZUReXmlNamespace;
+
+  struct Building {};
+  TZUReXmlNode(Building, TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode, TZUReXmlNode* parent);
+  void WrapContents();
+  void ClearNamespaceReferences(_xmlNs* ns);
+
+  _xmlNode* FXmlNode = nullptr;
+  TZUReXmlDocument* FXmlDoc = nullptr;
+  TZUReXmlNode* FParent = nullptr;
+  TZUReXMLNamespaceList FNamespaceList;
+  TZUReXMLNodeList FNodeList;
+  TZUReXMLAttributeList FAttributeList;
+  int FChildIndex = -1;
+  int FAttributeIndex = -1;
+  int FNamespaceIndex = -1;
+  bool FFloatIsIntString = false;
+};
+
+// One parsed or built XML document over libxml2.
+class TZUReXmlDocument {
+public:
+  // With a name, the document gets that root element (declaring ANamespace on it when given);
+  // without one it has no root. Serialisation defaults to indented output with declaration.
+  explicit TZUReXmlDocument(const std::string& AName = "", const std::string& ANamespace = "",
+                            const std::string& APrefix = "");
+  TZUReXmlDocument(const TZUReXmlDocument&) = delete;
+  TZUReXmlDocument& operator=(const TZUReXmlDocument&) = delete;
+  ~TZUReXmlDocument();
+
+  // libxml2's document name, normally empty.
+  std::string Name() const;
+  TZUReXmlNode* Root() const { return xmlRootElement.get(); }
+  // Destroys the previous root and its tree, then makes the node the root element. The node
+  // must not belong to a tree; a node of another document is copied into this one.
+  TZUReXmlNode* SetRoot(std::unique_ptr<TZUReXmlNode> ANode);
+
+  TSaveOptions SaveOptions() const { return FSaveOptions; }
+  void SetSaveOptions(TSaveOptions options) { FSaveOptions = options; }
+
+  // A new unattached element; ANamespace, when given, is declared on it (see SetNamespace).
+  std::unique_ptr<TZUReXmlNode> CreateElement(const std::string& AName, const std::string& ANamespace = "",
+                                              const std::string& APrefix = "");
+  // A new unattached CDATA section.
+  std::unique_ptr<TZUReXmlNode> CreateCDATA(const std::string& AContent);
+
+  // Drops the root and its tree; the document stays usable, without a root.
+  void Clear();
+
+  // Parses the text (UTF-8; see the source for other encodings). Never substitutes entities,
+  // loads a DTD or reaches the network; a DOCTYPE that declares entities is refused. On
+  // failure raises EZUReXmlException with libxml2's message and leaves the document as it was.
+  void LoadFromXml(const std::string& AXmlDocument);
+  void LoadFromFile(const std::string& AFilename);
+  void LoadFromStream(std::istream& AStream);
+
+  // The whole document, UTF-8, under SaveOptions.
+  std::string Xml() const;
+  void SaveToFile(const std::string& AFilename) const;
+  void SaveToStream(std::ostream& AStream) const;
+
+  _xmlDoc* XmlDoc() const { return xmlDocInternal; }
+
+private:
+  friend class TZUReXmlNode;
+  friend class TZUReXMLNodeList;
+
+  void ReplaceDocument(_xmlDoc* doc);
+  void Detached(TZUReXmlNode* node);
+  void Attached(TZUReXmlNode* node);
+  std::unique_ptr<TZUReXmlNode> Adopt(std::unique_ptr<TZUReXmlNode> node);
+
+  _xmlDoc* xmlDocInternal = nullptr;
+  std::unique_ptr<TZUReXmlNode> xmlRootElement;
+  TSaveOptions FSaveOptions;
+  // Unattached nodes made from this document, freed with it (their wrappers are left inert).
+  std::vector<TZUReXmlNode*> FDetached;
+};
+
+}  // namespace tarvo

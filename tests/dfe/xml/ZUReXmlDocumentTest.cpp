@@ -1,0 +1,498 @@
+#include "dfe/xml/ZUReXmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "dfe/base/Encoding.h"
+#include "dfe/xml/XmlTestSupport.h"
+
+namespace tarvo {
+namespace {
+
+using testing::Xmllint;
+
+const char* const kNs = "http://www.portalfiscal.inf.br/nfe";
+
+// A small note-like tree with every kind of content the writers produce.
+void BuildSample(TZUReXmlDocument& doc) {
+  TZUReXmlNode* inf = doc.Root()->AddChild("infNFe");
+  inf->SetAttribute("Id", "NFe123");
+  inf->SetAttribute("versao", "4.00");
+  TZUReXmlNode* emit = inf->AddChild("emit");
+  emit->AddChild("xNome")->SetContent("Açúcar & Álcool <Ltda> \"ME\"");
+  emit->AddChild("xFant");
+  inf->AddChild("infAdic")->SetContent("<![CDATA[a < b]]>");
+}
+
+TEST(ZUReXmlDocument, SerialisationOptionsGolden) {
+  TZUReXmlDocument doc("NFe", kNs);
+  BuildSample(doc);
+
+  const std::string indented =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">\n"
+      "  <infNFe Id=\"NFe123\" versao=\"4.00\">\n"
+      "    <emit>\n"
+      "      <xNome>Açúcar &amp; Álcool &lt;Ltda&gt; \"ME\"</xNome>\n"
+      "      <xFant/>\n"
+      "    </emit>\n"
+      "    <infAdic><![CDATA[a < b]]></infAdic>\n"
+      "  </infNFe>\n"
+      "</NFe>\n";
+  EXPECT_EQ(doc.Xml(), indented);
+
+  // The writers' form: no declaration, one line, empty elements as start and end tag.
+  doc.SetSaveOptions({TSaveOption::soNoDecl, TSaveOption::soNoEmpty});
+  EXPECT_EQ(doc.SaveOptions().ToInt(), 6);
+  const std::string compact =
+      "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe123\" versao=\"4.00\"><emit>"
+      "<xNome>Açúcar &amp; Álcool &lt;Ltda&gt; \"ME\"</xNome><xFant></xFant></emit>"
+      "<infAdic><![CDATA[a < b]]></infAdic></infNFe></NFe>\n";
+  EXPECT_EQ(doc.Xml(), compact);
+  EXPECT_EQ(doc.Xml(), compact) << "the same tree gives the same bytes";
+  EXPECT_EQ(Xmllint(doc.Xml()), 0);
+
+  // Fragments follow the document's empty-element form and are never indented.
+  TZUReXmlNode* emit = doc.Root()->Childrens().Find("infNFe")->Childrens().Find("emit");
+  EXPECT_EQ(emit->OuterXml(),
+            "<emit><xNome>Açúcar &amp; Álcool &lt;Ltda&gt; \"ME\"</xNome><xFant></xFant></emit>");
+  EXPECT_EQ(emit->InnerXml(), "<xNome>Açúcar &amp; Álcool &lt;Ltda&gt; \"ME\"</xNome><xFant></xFant>");
+}
+
+TEST(ZUReXmlDocument, RoundTripsCharactersAndParsesBack) {
+  TZUReXmlDocument doc("r");
+  TZUReXmlNode* n = doc.Root()->AddChild("xNome");
+  n->SetContent("Ação çã ÇÃ");
+  n->SetAttribute("obs", "A & B \"x\" <y>");
+  EXPECT_EQ(n->Content(), "Ação çã ÇÃ");
+  EXPECT_EQ(n->Attributes().Items("obs")->Content(), "A & B \"x\" <y>");
+
+  TZUReXmlDocument back;
+  back.LoadFromXml(doc.Xml());
+  TZUReXmlNode* m = back.Root()->Childrens().Find("xNome");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Content(), "Ação çã ÇÃ");
+  EXPECT_EQ(m->Attributes().Items("obs")->Content(), "A & B \"x\" <y>");
+  EXPECT_NE(doc.Xml().find("Ação çã ÇÃ"), std::string::npos) << "UTF-8 as it is, not as references";
+}
+
+TEST(ZUReXmlDocument, TextIsMadeSafeForXml) {
+  TZUReXmlDocument doc("r");
+  doc.Root()->AddChild("a")->SetContent(std::string("x\x01y\x1Fz\tq", 7));
+  doc.Root()->AddChild("b")->SetContent("Jo\xE3o");  // Windows-1252 bytes
+  doc.Root()->SetAttribute("c", "S\xE3o");
+  EXPECT_EQ(Xmllint(doc.Xml()), 0);
+  EXPECT_EQ(doc.Root()->Childrens().Find("a")->Content(), "x y z\tq");
+  EXPECT_EQ(doc.Root()->Childrens().Find("b")->Content(), "João");
+  EXPECT_EQ(doc.Root()->Attributes().Items("c")->Content(), "São");
+  EXPECT_THROW(doc.CreateElement("1abc"), EZUReXmlException);
+  EXPECT_THROW(doc.Root()->SetAttribute("a b", "x"), EZUReXmlException);
+}
+
+TEST(ZUReXmlDocument, DocumentWithoutRoot) {
+  TZUReXmlDocument doc;
+  EXPECT_EQ(doc.Root(), nullptr);
+  EXPECT_EQ(doc.Xml(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  doc.SetSaveOptions({TSaveOption::soNoDecl});
+  EXPECT_EQ(doc.Xml(), "");
+}
+
+TEST(ZUReXmlDocument, IndentedChildrenIncludeTextNodesThatFindSkips) {
+  TZUReXmlDocument doc;
+  doc.LoadFromXml("<r>\n  <text>1</text>\n  <b>2</b>\n  <!-- c -->\n</r>");
+  const TZUReXMLNodeList& kids = doc.Root()->Childrens();
+  ASSERT_EQ(kids.Count(), 7);
+  EXPECT_EQ(kids[0]->NodeType(), TZUReXmlNodeType::ntText);
+  EXPECT_EQ(kids[1]->NodeType(), TZUReXmlNodeType::ntElement);
+  EXPECT_EQ(kids[5]->NodeType(), TZUReXmlNodeType::ntComment);
+  // An element named like libxml2's text nodes is still found, not the blanks before it.
+  EXPECT_EQ(kids.Find("text"), kids[1]);
+  EXPECT_EQ(kids.Find("b")->Content(), "2");
+  EXPECT_EQ(kids.Find("c"), nullptr);
+  EXPECT_TRUE(kids.FindAll("zz").empty());
+
+  int elements = 0;
+  for (TZUReXmlNode* n : kids) elements += n->NodeType() == TZUReXmlNodeType::ntElement;
+  EXPECT_EQ(elements, 2);
+}
+
+TEST(ZUReXmlDocument, FindByQualifiedOrLocalName) {
+  TZUReXmlDocument doc("r");
+  doc.Root()->AddChild("ds:Signature");
+  doc.Root()->AddChild("Signature");
+  const TZUReXMLNodeList& kids = doc.Root()->Childrens();
+  EXPECT_EQ(kids.Find("ds:Signature"), kids[0]);
+  EXPECT_EQ(kids.Find("Signature"), kids[1]);
+  EXPECT_EQ(kids.FindAnyNs("Signature"), kids[0]);
+  EXPECT_EQ(kids.FindAllAnyNs("Signature").size(), 2u);
+  EXPECT_EQ(kids[0]->LocalName(), "Signature");
+  EXPECT_EQ(kids[0]->Name(), "ds:Signature");
+
+  // A parsed element whose prefix is declared holds its local name.
+  TZUReXmlDocument parsed;
+  parsed.LoadFromXml("<r xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:Signature/></r>");
+  EXPECT_EQ(parsed.Root()->Childrens()[0]->Name(), "Signature");
+  EXPECT_NE(parsed.Root()->Childrens().FindAnyNs("Signature"), nullptr);
+}
+
+TEST(ZUReXmlDocument, ContentWrites) {
+  TZUReXmlDocument doc("r");
+  doc.SetSaveOptions({TSaveOption::soNoDecl});
+  TZUReXmlNode* a = doc.Root()->AddChild("a");
+  a->SetContent("antes <![CDATA[x < y & z]]> depois");
+  ASSERT_EQ(a->Childrens().Count(), 1);
+  EXPECT_EQ(a->Childrens()[0]->NodeType(), TZUReXmlNodeType::ntCData);
+  EXPECT_EQ(a->Content(), "x < y & z");
+
+  TZUReXmlNode* b = doc.Root()->AddChild("b");
+  b->SetContent("1 < 2 & 3");
+  b->SetContent(" mais");
+  EXPECT_EQ(b->Childrens().Count(), 0) << "plain text gets no wrapper";
+  EXPECT_EQ(b->Content(), "1 < 2 & 3 mais");
+
+  TZUReXmlNode* c = doc.Root()->AddChild("c");
+  c->SetContent("<![CDATA[sem fim");
+  EXPECT_EQ(doc.Root()->OuterXml(),
+            "<r><a><![CDATA[x < y & z]]></a><b>1 &lt; 2 &amp; 3 mais</b><c><![CDATA[]]></c></r>");
+
+  auto cd = doc.CreateCDATA("<p>");
+  EXPECT_EQ(cd->NodeType(), TZUReXmlNodeType::ntCData);
+  doc.Root()->AppendChild(std::move(cd));
+  EXPECT_NE(doc.Xml().find("<![CDATA[<p>]]></r>"), std::string::npos);
+}
+
+TEST(ZUReXmlDocument, AttributesAndNames) {
+  TZUReXmlDocument doc("r");
+  TZUReXmlNode* r = doc.Root();
+  r->SetAttribute("Id", "1");
+  r->SetAttribute("Id", "2");
+  ASSERT_EQ(r->Attributes().Count(), 1);
+  EXPECT_EQ(r->Attributes().Items("Id")->Content(), "2");
+  EXPECT_EQ(r->Attributes().Items("nada"), nullptr);
+
+  r->SetAttribute("versao", "4.00");
+  TZUReXmlAttribute* id = r->Attributes().Items("Id");
+  id->SetContent("3");
+  EXPECT_EQ(r->Attributes()["Id"]->Content(), "3");
+  // Renaming onto another attribute's name leaves one attribute, with this value.
+  id->SetName("versao");
+  ASSERT_EQ(r->Attributes().Count(), 1);
+  EXPECT_EQ(r->Attributes().Items("versao")->Content(), "3");
+  EXPECT_THROW(id->SetName(" "), EZUReXmlException);
+
+  r->Attributes().Remove(id);
+  EXPECT_EQ(r->Attributes().Count(), 0);
+  EXPECT_EQ(doc.Root()->OuterXml(), "<r/>");
+  EXPECT_THROW(r->Attributes().Remove(id), EZUReXmlException);
+
+  r->SetName("raiz");
+  EXPECT_EQ(r->Name(), "raiz");
+  try {
+    r->SetName("");
+    FAIL();
+  } catch (const EZUReXmlException& e) {
+    EXPECT_STREQ(e.what(), "O nome do nó não pode ser vazio.");
+  }
+}
+
+TEST(ZUReXmlDocument, RemoveKeepsOrderAndRefusesStrangers) {
+  TZUReXmlDocument doc("r");
+  TZUReXmlNode* a = doc.Root()->AddChild("a");
+  doc.Root()->AddChild("b");
+  doc.Root()->AddChild("c");
+  TZUReXmlDocument other("o");
+  TZUReXmlNode* stranger = other.Root()->AddChild("x");
+
+  doc.Root()->Childrens().Remove(a);
+  ASSERT_EQ(doc.Root()->Childrens().Count(), 2);
+  EXPECT_EQ(doc.Root()->Childrens()[0]->Name(), "b");
+  EXPECT_EQ(doc.Root()->Childrens()[1]->Name(), "c");
+  try {
+    doc.Root()->Childrens().Remove(stranger);
+    FAIL();
+  } catch (const EZUReXmlException& e) {
+    EXPECT_STREQ(e.what(), "Item não se encontra na lista.");
+  }
+  EXPECT_EQ(doc.Root()->OuterXml(), "<r><b/><c/></r>");
+  EXPECT_THROW(doc.Root()->Childrens()[5], EListError);
+}
+
+TEST(ZUReXmlDocument, CursorsAndEnumerators) {
+  TZUReXmlDocument doc("r");
+  doc.Root()->AddChild("a");
+  doc.Root()->AddChild("b");
+  TZUReXmlNode* n = nullptr;
+  EXPECT_TRUE(doc.Root()->GetNextChild(n));
+  EXPECT_EQ(n->Name(), "a");
+  EXPECT_TRUE(doc.Root()->GetNextChild(n));
+  EXPECT_EQ(n->Name(), "b");
+  EXPECT_FALSE(doc.Root()->GetNextChild(n));
+  EXPECT_EQ(n, nullptr);
+  EXPECT_TRUE(doc.Root()->GetNextChild(n));
+  EXPECT_EQ(n->Name(), "a");
+
+  doc.Root()->SetAttribute("x", "1");
+  TZUReXmlAttribute* at = nullptr;
+  EXPECT_TRUE(doc.Root()->GetNextAttribute(at));
+  EXPECT_FALSE(doc.Root()->GetNextAttribute(at));
+  EXPECT_EQ(at, nullptr);
+
+  auto e = doc.Root()->Childrens().GetEnumerator();
+  std::string names;
+  while (e.MoveNext()) names += e.Current()->Name();
+  EXPECT_EQ(names, "ab");
+}
+
+TEST(ZUReXmlDocument, Namespaces) {
+  TZUReXmlDocument doc;
+  doc.SetSaveOptions({TSaveOption::soNoDecl});
+  doc.SetRoot(doc.CreateElement("NFe", kNs));
+  TZUReXmlNode* r = doc.Root();
+  ASSERT_EQ(r->Namespaces().Count(), 1);
+  EXPECT_EQ(r->Namespaces()[0]->Content(), kNs);
+  EXPECT_EQ(r->Namespaces()[0]->Prefixo(), "");
+  EXPECT_NO_THROW(r->SetNamespace(kNs)) << "declaring it again is harmless";
+  EXPECT_EQ(r->Namespaces().Count(), 1);
+  EXPECT_THROW(r->SetNamespace("  "), EZUReXmlException);
+
+  // Add puts the node itself into the namespace; renaming the prefix keeps it there.
+  TZUReXmlNode* sig = r->AddChild("Signature");
+  TZUReXmlNamespace* ds = sig->Namespaces().Add("http://www.w3.org/2000/09/xmldsig#", "ds");
+  EXPECT_EQ(doc.Xml(),
+            "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+            "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/></NFe>\n");
+  ds->SetPrefixo("sig");
+  ds->SetContent("urn:outro");
+  EXPECT_EQ(sig->OuterXml(), "<sig:Signature xmlns:sig=\"urn:outro\"/>");
+  TZUReXmlNamespace* nsItem = nullptr;
+  EXPECT_TRUE(sig->GetNextNamespace(nsItem));
+  EXPECT_EQ(nsItem, ds);
+
+  // Removing a declaration in use leaves the element without it, never dangling.
+  sig->Namespaces().Remove(ds);
+  EXPECT_EQ(sig->Namespaces().Count(), 0);
+  EXPECT_EQ(sig->OuterXml(), "<Signature/>");
+  EXPECT_EQ(Xmllint(doc.Xml()), 0);
+
+  TZUReXmlDocument parsed;
+  parsed.LoadFromXml("<a:r xmlns:a=\"urn:a\" xmlns:b=\"urn:b\"><a:x/></a:r>");
+  ASSERT_EQ(parsed.Root()->Namespaces().Count(), 2);
+  parsed.Root()->Namespaces()[0]->SetPrefixo("z");
+  EXPECT_EQ(parsed.Root()->OuterXml(), "<z:r xmlns:z=\"urn:a\" xmlns:b=\"urn:b\"><z:x/></z:r>");
+  parsed.Root()->Namespaces().Remove(parsed.Root()->Namespaces()[0]);
+  EXPECT_EQ(Xmllint(parsed.Xml()), 0);
+}
+
+TEST(ZUReXmlDocument, ImportXml) {
+  TZUReXmlDocument doc("r");
+  doc.Root()->ImportXml("texto<a>1</a><!-- c --><b x=\"y\"><c/></b>");
+  ASSERT_EQ(doc.Root()->Childrens().Count(), 2);
+  EXPECT_EQ(doc.Root()->Childrens()[1]->Childrens().Find("c")->Name(), "c");
+  EXPECT_EQ(doc.Root()->OuterXml(), "<r><a>1</a><b x=\"y\"><c/></b></r>");
+  EXPECT_THROW(doc.Root()->ImportXml("<a><b></a>"), EZUReXmlException);
+  EXPECT_EQ(doc.Root()->Childrens().Count(), 2) << "a fragment that does not parse adds nothing";
+  doc.Root()->ImportXml("");
+  EXPECT_EQ(doc.Root()->Childrens().Count(), 2);
+}
+
+TEST(ZUReXmlDocument, OwnershipAcrossDocumentsAndLifetimes) {
+  auto orphan = std::unique_ptr<TZUReXmlNode>();
+  {
+    TZUReXmlDocument doc("r");
+    orphan = doc.CreateElement("solto");
+    orphan->AddChild("filho")->SetContent("x");
+  }
+  orphan.reset();  // its document is gone: destroying it must not touch freed memory
+
+  TZUReXmlDocument parsed;
+  parsed.LoadFromXml("<r><a>1</a></r>");
+  auto fromParsed = parsed.CreateElement("b");
+  TZUReXmlDocument built("x");
+  TZUReXmlNode* copy = built.Root()->AppendChild(std::move(fromParsed));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Document(), &built);
+  EXPECT_EQ(copy->Parent(), built.Root());
+  EXPECT_EQ(built.Root()->OuterXml(), "<x><b/></x>");
+  EXPECT_EQ(built.Root()->AppendChild(nullptr), nullptr);
+
+  // Replacing the root frees the old tree; a root must be an element.
+  built.SetRoot(built.CreateElement("novo"));
+  EXPECT_EQ(built.Root()->Name(), "novo");
+  EXPECT_THROW(built.SetRoot(built.CreateCDATA("x")), EZUReXmlException);
+  built.Clear();
+  EXPECT_EQ(built.Root(), nullptr);
+  built.SetRoot(built.CreateElement("outra"));
+  EXPECT_EQ(built.Root()->OuterXml(), "<outra/>");
+
+  // Unattached nodes survive a reload of their document without leaking or crashing.
+  auto pending = parsed.CreateElement("pendente");
+  parsed.LoadFromXml("<s/>");
+  pending.reset();
+}
+
+TEST(ZUReXmlDocument, ParsesTheSharedNoteAndKeepsItValid) {
+  std::string text = testing::ReadFile(testing::SharedPath("fixtures/nfe/nfe_layout4.xml"));
+  ASSERT_FALSE(text.empty());
+  TZUReXmlDocument doc;
+  doc.LoadFromXml(text);
+  ASSERT_NE(doc.Root(), nullptr);
+  EXPECT_EQ(doc.Root()->Name(), "NFe");
+  TZUReXmlNode* inf = doc.Root()->Childrens().Find("infNFe");
+  ASSERT_NE(inf, nullptr);
+  EXPECT_EQ(inf->Attributes().Items("versao")->Content(), "4.00");
+  EXPECT_EQ(inf->Childrens().Find("ide")->Childrens().Find("nNF")->AsInteger(), 26);
+  EXPECT_NE(doc.Root()->Childrens().FindAnyNs("Signature"), nullptr);
+  EXPECT_EQ(Xmllint(doc.Xml(), testing::SharedPath("schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd")), 0);
+
+  testing::TempDir dir;
+  doc.SaveToFile(dir.File("nota.xml"));
+  TZUReXmlDocument again;
+  again.LoadFromFile(dir.File("nota.xml"));
+  EXPECT_EQ(again.Xml(), doc.Xml());
+  std::stringstream ss;
+  again.SaveToStream(ss);
+  TZUReXmlDocument fromStream;
+  fromStream.LoadFromStream(ss);
+  EXPECT_EQ(fromStream.Xml(), doc.Xml());
+  EXPECT_THROW(again.LoadFromFile(dir.File("nao-existe.xml")), EZUReXmlException);
+}
+
+// ---- Input from outside -----------------------------------------------------------------
+
+TEST(ZUReXmlDocumentInput, Encodings) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>São João</r>"},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF<r>São João</r>"},
+      {"UTF-8 text still declaring ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>São João</r>"},
+      {"ISO-8859-1 bytes as declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>S\xE3o Jo\xE3o</r>"},
+      {"undeclared Windows-1252 bytes", "<r>S\xE3o Jo\xE3o</r>"},
+      {"UTF-16LE with byte-order mark",
+       std::string("\xFF\xFE<\0r\0>\0S\0\xE3\0o\0 \0J\0o\0\xE3\0o\0<\0/\0r\0>\0", 32)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TZUReXmlDocument doc;
+    ASSERT_NO_THROW(doc.LoadFromXml(c.bytes));
+    EXPECT_EQ(doc.Root()->Content(), "São João");
+  }
+}
+
+TEST(ZUReXmlDocumentInput, BadInputRaisesAndKeepsThePreviousTree) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  for (int i = 0; i < 300; ++i) deep += "</a>";
+  std::string deepOpen;
+  for (int i = 0; i < 100000; ++i) deepOpen += "<a>";
+  std::string bigTruncated = "<r>";
+  while (bigTruncated.size() < 50u * 1024 * 1024) bigTruncated += "<item>" + std::string(1000, 'x') + "</item>";
+  bigTruncated += "<item>xx";
+
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"blank", "   "},
+      {"malformed", "<r><a></b></r>"},
+      {"truncated", "<r><a>texto"},
+      {"text only", "sem marcação"},
+      {"declared UTF-8, invalid bytes", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>S\xE3o</r>"},
+      {"truncated multibyte character", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>S\xC3"},
+      {"unknown encoding", "<?xml version=\"1.0\" encoding=\"X-NADA\"?><r>S\xE3o</r>"},
+      {"UTF-16 without byte-order mark", std::string("<\0r\0/\0>\0", 8)},
+      {"deeply nested", deep},
+      {"deeply nested, unclosed", deepOpen},
+      {"undefined entity", "<r>&nada;</r>"},
+      {"50 MB, truncated", bigTruncated},
+  };
+  TZUReXmlDocument doc;
+  doc.LoadFromXml("<anterior><a>1</a></anterior>");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      doc.LoadFromXml(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const EZUReXmlException& e) {
+      EXPECT_STRNE(e.what(), "") << "libxml2's message";
+      EXPECT_STRNE(e.what(), "Documento XML inválido.") << "libxml2 gave a reason";
+    }
+    ASSERT_NE(doc.Root(), nullptr);
+    EXPECT_EQ(doc.Root()->Name(), "anterior");
+    EXPECT_EQ(doc.Root()->Childrens().Find("a")->Content(), "1");
+  }
+}
+
+TEST(ZUReXmlDocumentInput, ErrorCarriesLibxmlMessageAndLine) {
+  TZUReXmlDocument doc;
+  try {
+    doc.LoadFromXml("<r>\n<a>\n</b>\n</r>");
+    FAIL();
+  } catch (const EZUReXmlException& e) {
+    EXPECT_NE(std::string(e.what()).find("Opening and ending tag mismatch"), std::string::npos) << e.what();
+    EXPECT_EQ(e.Line(), 3);
+  }
+}
+
+TEST(ZUReXmlDocumentInput, LargeWellFormedDocumentParses) {
+  std::string text = "<r>";
+  std::string chunk = std::string(5 * 1024 * 1024, 'A');
+  for (int i = 0; i < 10; ++i) text += "<docZip>" + chunk + "</docZip>";
+  text += "</r>";
+  TZUReXmlDocument doc;
+  doc.LoadFromXml(text);
+  EXPECT_EQ(doc.Root()->Childrens().Count(), 10);
+  EXPECT_EQ(doc.Root()->Childrens()[9]->Content().size(), chunk.size());
+}
+
+TEST(ZUReXmlDocumentInput, EntityDeclarationsAreRefusedAndNothingOutsideIsRead) {
+  testing::TempDir dir;
+  std::string secret = dir.Write("segredo.txt", "SEGREDO");
+  std::string dtd = dir.Write("ent.dtd", "<!ENTITY e \"DO-DTD\"><!ATTLIST r extra CDATA \"DO-DTD\">");
+
+  const std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
+      "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+      "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">"
+      "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">"
+      "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">"
+      "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">"
+      "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">"
+      "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">"
+      "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">"
+      "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">"
+      "]><lolz>&lol9;</lolz>";
+  const std::string refused[] = {
+      laughs,
+      "<!DOCTYPE r [<!ENTITY xxe SYSTEM \"file://" + secret + "\">]><r>&xxe;</r>",
+      "<!DOCTYPE r [<!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;]><r/>",
+      "<!DOCTYPE r [<!ENTITY u SYSTEM \"http://127.0.0.1:9/x\" NDATA gif>]><r/>",
+  };
+  TZUReXmlDocument doc;
+  for (const auto& text : refused) {
+    SCOPED_TRACE(text.substr(0, 60));
+    EXPECT_THROW(doc.LoadFromXml(text), EZUReXmlException);
+    EXPECT_EQ(doc.Root(), nullptr);
+  }
+
+  // An external DTD is never loaded: neither its entities nor its default attributes arrive.
+  doc.LoadFromXml("<!DOCTYPE r SYSTEM \"file://" + dtd + "\"><r>x</r>");
+  EXPECT_EQ(doc.Root()->Attributes().Count(), 0);
+  EXPECT_EQ(doc.Xml().find("DO-DTD"), std::string::npos);
+  try {
+    doc.LoadFromXml("<!DOCTYPE r SYSTEM \"file://" + dtd + "\"><r>&e;</r>");
+    EXPECT_EQ(doc.Root()->Content().find("DO-DTD"), std::string::npos);
+  } catch (const EZUReXmlException&) {
+  }
+  // A DOCTYPE without entities is fine.
+  doc.LoadFromXml("<!DOCTYPE r><r>ok</r>");
+  EXPECT_EQ(doc.Root()->Content(), "ok");
+}
+
+}  // namespace
+}  // namespace tarvo
