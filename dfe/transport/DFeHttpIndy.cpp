@@ -113,7 +113,7 @@ void TDFeHttpIndy::Execute() {
   }
   FpInternalErrorCode = e.InternalErrorCode();
   FHeaderResp.Clear();
-  for (const auto& linha : e.HeaderResp().Linhas()) FHeaderResp.AddLine(linha);
+  for (const auto& linha : e.HeaderResp().Lines()) FHeaderResp.Add(linha);
 
   int status = e.HttpResultCode();
   std::string tipo = TipoDeConteudo(e.HeaderResp().GetHeaderValue("Content-Type"));

@@ -49,7 +49,7 @@ void TDFeHttpOpenSSL::ConfigConnection() {
   FCabecalho.clear();
   FCabecalho.push_back("Host: " + SepararURL(FURL).Host);
   if (!FSoapAction.empty()) FCabecalho.push_back("SOAPAction: \"" + FSoapAction + "\"");
-  for (const auto& linha : FHeaderReq.Linhas()) FCabecalho.push_back(linha);
+  for (const auto& linha : FHeaderReq.Lines()) FCabecalho.push_back(linha);
   FCabecalho.push_back(FMimeType.empty() ? "Content-Type:" : "Content-Type: " + FMimeType);
   FCabecalho.push_back("Accept:");
   FCabecalho.push_back("Expect:");
@@ -121,17 +121,7 @@ void TDFeHttpOpenSSL::Execute() {
     throw EZUReDFeException(FUltimoErro);
   }
   FDataResp = std::move(resp.Corpo);
-  FHeaderResp.Clear();
-  std::size_t ini = 0;
-  const std::string& bloco = resp.Cabecalho;
-  while (ini < bloco.size()) {
-    std::size_t fim = bloco.find('\n', ini);
-    if (fim == std::string::npos) fim = bloco.size();
-    std::string linha = bloco.substr(ini, fim - ini);
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-    if (!linha.empty()) FHeaderResp.AddLine(linha);
-    ini = fim + 1;
-  }
+  FHeaderResp.SetText(resp.Cabecalho);
 }
 
 std::string TDFeHttpOpenSSL::GetLastErrorDesc() {

@@ -46,7 +46,7 @@ void TDFeHttpWinHttp::ConfigConnection() {
   e.SetMethod(FMethod);
   e.SetMimeType(FMimeType);
   e.SetSOAPAction(FSoapAction);
-  for (const auto& linha : FHeaderReq.Linhas()) e.HeaderReq().AddLine(linha);
+  for (const auto& linha : FHeaderReq.Lines()) e.HeaderReq().Add(linha);
   FCertificado = FpDFeSSL.UseCertificateHTTP() ? CertificadoClienteHttp(FpDFeSSL) : nullptr;
   e.SetCertContext(FCertificado);
   e.SetSSLType(FpDFeSSL.SSLType());
@@ -76,7 +76,7 @@ void TDFeHttpWinHttp::Execute() {
   FpHTTPResultCode = e.HttpResultCode();
   FpInternalErrorCode = e.InternalErrorCode();
   FHeaderResp.Clear();
-  for (const auto& linha : e.HeaderResp().Linhas()) FHeaderResp.AddLine(linha);
+  for (const auto& linha : e.HeaderResp().Lines()) FHeaderResp.Add(linha);
 }
 
 std::string TDFeHttpWinHttp::GetLastErrorDesc() {

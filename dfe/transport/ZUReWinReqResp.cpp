@@ -91,20 +91,6 @@ std::string Bypass(const std::string& fromEnvironment) {
   return list;
 }
 
-// The lines of a raw header block (CR LF or LF separated), blank lines skipped.
-void LerBlocoCabecalho(THttpHeader& h, std::string_view bloco) {
-  h.Clear();
-  std::size_t ini = 0;
-  while (ini < bloco.size()) {
-    std::size_t fim = bloco.find('\n', ini);
-    if (fim == std::string_view::npos) fim = bloco.size();
-    std::string_view linha = bloco.substr(ini, fim - ini);
-    if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
-    if (!linha.empty()) h.AddLine(std::string(linha));
-    ini = fim + 1;
-  }
-}
-
 }  // namespace
 
 // ---- engine
@@ -598,8 +584,8 @@ bool TZUReWinHTTPReqResp::SendData(const std::string& body) {
   req.EnviarCorpo = !body.empty() || Method() == "POST";
   // The header block is sent as built; curl's own defaults that the platform never sent are removed.
   THttpHeader lines;
-  LerBlocoCabecalho(lines, FHeaderBlock);
-  req.Cabecalho = lines.Linhas();
+  lines.SetText(FHeaderBlock);
+  req.Cabecalho = lines.Lines();
   if (!lines.HasHeader("Content-Type")) req.Cabecalho.push_back("Content-Type:");
   if (!lines.HasHeader("Accept")) req.Cabecalho.push_back("Accept:");
   req.Cabecalho.push_back("Expect:");
@@ -617,7 +603,7 @@ bool TZUReWinHTTPReqResp::SendData(const std::string& body) {
 bool TZUReWinHTTPReqResp::ReceiveResponse() {
   TZUReWinReqResp::ReceiveResponse();
   if (FFalhaNoRecebimento) return false;
-  LerBlocoCabecalho(MutableHeaderResp(), FResposta.Cabecalho);
+  MutableHeaderResp().SetText(FResposta.Cabecalho);
   Trace("  Response Header: " + std::to_string(FResposta.Cabecalho.size()) + " bytes\n" + FResposta.Cabecalho);
   return true;
 }

@@ -169,7 +169,7 @@ TEST_F(EngineTest, PostsTheRequestAsThePeersExpectIt) {
   EXPECT_EQ(e.HttpResultCode(), 200);
   EXPECT_EQ(e.InternalErrorCode(), 0);
   EXPECT_EQ(e.HeaderResp().GetHeaderValue("Content-Type"), "application/soap+xml; charset=utf-8");
-  EXPECT_EQ(e.HeaderReq().Count(), 0);
+  EXPECT_TRUE(e.HeaderReq().Empty());
 
   ASSERT_EQ(ws.RequestCount(), 1u);
   auto r = ws.Request(0);
