@@ -115,7 +115,8 @@ void TGerador::wCampo(TZUReTipoCampo Tipo, const std::string& ID, const std::str
 
 void TGerador::wCampoCNPJCPF(const std::string& ID1, const std::string& ID2, const std::string& CNPJCPF,
                              bool obrigatorio, bool PreencheZeros) {
-  std::string numero = OnlyNumbers(Trim(CNPJCPF));
+  // Letters are kept: the alphanumeric CNPJ carries them.
+  std::string numero = OnlyAlphaNum(Trim(CNPJCPF));
   int ocorrencias = obrigatorio ? 1 : 0;
   if (!numero.empty() && numero.size() <= 11) {
     if (PreencheZeros && numero.size() != 11) numero = PreencherZerosAte(numero, 11);
@@ -136,8 +137,8 @@ void TGerador::wCampoCNPJ(const std::string& ID, const std::string& CNPJ, int cP
     wCampo(TZUReTipoCampo::tcStr, ID, "CNPJ", 0, 0, 1, "");
     return;
   }
-  std::string numero = OnlyNumbers(Trim(CNPJ));
-  wCampo(TZUReTipoCampo::tcEsp, ID, "CNPJ", 14, 14, obrigatorio ? 1 : 0, numero, "CNPJ(MF)", true, "");
+  std::string numero = OnlyAlphaNum(Trim(CNPJ));
+  wCampo(TipoCampoCNPJ(numero), ID, "CNPJ", 14, 14, obrigatorio ? 1 : 0, numero, "CNPJ(MF)", true, "");
   if (!CNPJValido(numero)) wAlerta(ID, "CNPJ", "CNPJ(MF)", MsgConteudoInvalido);
 }
 

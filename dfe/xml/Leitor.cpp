@@ -10,6 +10,7 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/dfeAuxiliar.h"
 
 namespace tarvo {
@@ -143,16 +144,6 @@ int ParteInteira(const std::string& s, std::size_t inicio, std::size_t n) {
 
 int ParteInteiraDef(const std::string& s, std::size_t inicio, std::size_t n) {
   return TryStrToInt(Copia(s, inicio, n)).value_or(0);
-}
-
-// Either "." or "," may be the decimal separator; of several, the last one is.
-double LerNumero(const std::string& texto) {
-  std::string t = Trim(texto);
-  for (auto& c : t)
-    if (c == ',') c = '.';
-  std::size_t p;
-  while (t.find('.') != t.rfind('.') && (p = t.find('.')) != std::string::npos) t.erase(p, 1);
-  return StrToFloatDef(t, 0);
 }
 
 std::string Utf16ParaUtf8(std::string_view s, bool bigEndian) {
@@ -353,7 +344,7 @@ Variant TLeitor::rCampo(TZUReTipoCampo Tipo, const std::string& TAG, const std::
       return vazioOuData([&] { return EncodeTime(ParteInteira(texto, 1, 2), ParteInteira(texto, 3, 2), ParteInteira(texto, 5, 2)); });
     case T::tcDe1: case T::tcDe2: case T::tcDe3: case T::tcDe4: case T::tcDe5:
     case T::tcDe6: case T::tcDe7: case T::tcDe8: case T::tcDe10: {
-      if (!FloatIsIntString) return LerNumero(texto);
+      if (!FloatIsIntString) return LerDecimal(texto, 0);
       std::size_t decimais = Tipo == T::tcDe10 ? 10 : static_cast<std::size_t>(static_cast<int>(Tipo) - static_cast<int>(T::tcDe1) + 1);
       std::string d = texto;
       if (d.size() < decimais + 1) d.insert(0, decimais + 1 - d.size(), '0');

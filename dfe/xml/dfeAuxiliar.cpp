@@ -154,6 +154,12 @@ std::string PrepararTextoGerador(std::string_view texto, bool retirarAcentos, bo
 bool CNPJValido(std::string_view cnpj) { return DigitosCNPJConferem(cnpj); }
 bool CPFValido(std::string_view cpf) { return DigitosCPFConferem(cpf); }
 
+TZUReTipoCampo TipoCampoCNPJ(std::string_view cnpj) {
+  for (char c : cnpj)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return TZUReTipoCampo::tcStr;
+  return TZUReTipoCampo::tcEsp;
+}
+
 bool SomenteDigitos(std::string_view texto) { return IsAllDigits(texto); }
 
 std::size_t PosicaoAPartir(std::string_view subStr, std::string_view s, std::size_t posicao) {

@@ -36,6 +36,10 @@ std::string EscaparTextoXml(std::string_view texto);
 bool CNPJValido(std::string_view cnpj);
 bool CPFValido(std::string_view cpf);
 
+// The field type a CNPJ is written with: tcEsp (digits only) for the numeric form, tcStr for
+// the alphanumeric one, whose letters the digit rule would wrongly refuse.
+TZUReTipoCampo TipoCampoCNPJ(std::string_view cnpj);
+
 // True when the text is not empty and holds only the digits 0 to 9.
 bool SomenteDigitos(std::string_view texto);
 

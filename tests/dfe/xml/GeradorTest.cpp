@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/xml/Gerador.h"
-#include "dfe/xml/XmlLint.h"
+#include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
 using T = TZUReTipoCampo;
@@ -141,17 +137,20 @@ TEST(GeradorTest, SomenteValidarColetaAlertasSemEscrever) {
 
 TEST(GeradorTest, TratamentoDoTextoAnalisado) {
   TGerador g;
+  g.wGrupo("r");
   g.wCampo(T::tcStr, "", "a", 0, 99, 1, "A & B <Ltda> \"x\" 'y'");
   g.wCampo(T::tcStr, "", "b", 0, 99, 1, "A &amp; B", "", false);
   g.wCampo(T::tcStr, "", "c", 0, 99, 1, "Linha 1\r\nLinha 2\rLinha 3\nfim");
   g.wCampo(T::tcStr, "", "d", 0, 99, 1, "Ação   de  Conceição\tª");
   g.wCampo(T::tcStr, "", "e", 0, 99, 1, "A\bB\x01");
+  g.wGrupo("/r");
   EXPECT_EQ(g.ArquivoFormatoXML,
-            "<a>A &amp; B &lt;Ltda&gt; &quot;x&quot; &#39;y&#39;</a>"
+            "<r><a>A &amp; B &lt;Ltda&gt; &quot;x&quot; &#39;y&#39;</a>"
             "<b>A &amp; B</b>"
             "<c>Linha 1Linha 2Linha 3fim</c>"
             "<d>Acao de Conceicao</d>"
-            "<e>A B</e>");
+            "<e>A B</e></r>");
+  EXPECT_EQ(tarvo::testing::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
 
   TGerador q;
   q.Opcoes().QuebraLinha = ";";
@@ -210,7 +209,7 @@ TEST(GeradorTest, Identacao) {
             "    <vazio/>\r\n"
             "  </infEvento>\r\n"
             "</evento>\r\n");
-  EXPECT_XML_BEM_FORMADO(g.ArquivoFormatoXML);
+  EXPECT_EQ(tarvo::testing::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
 }
 
 TEST(GeradorTest, Prefixo) {
@@ -220,7 +219,7 @@ TEST(GeradorTest, Prefixo) {
   g.wCampo(T::tcStr, "", "b", 0, 9, 1, "1");
   g.wGrupo("/a");
   EXPECT_EQ(g.ArquivoFormatoXML, "<ns:a xmlns:ns=\"urn:x\"><ns:b>1</ns:b></ns:a>");
-  EXPECT_XML_BEM_FORMADO(g.ArquivoFormatoXML);
+  EXPECT_EQ(tarvo::testing::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
 }
 
 TEST(GeradorTest, CampoCNPJCPF) {
@@ -239,6 +238,7 @@ TEST(GeradorTest, CampoCNPJCPF) {
        {"TAG: ID:C02/CNPJ(CNPJ) - Conteúdo inválido.", "TAG: ID:C02-C02a/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido."}},
       {"cpf curto completado", "123456789", true, true, "<CPF>00123456789</CPF>",
        {"TAG: ID:C02a/CPF(CPF) - Conteúdo inválido."}},
+      {"cnpj alfanumerico", "12.ABC.345/01DE-35", true, true, "<CNPJ>12ABC34501DE35</CNPJ>", {}},
       {"vazio opcional", "", false, true, "", {}},
   };
   for (const auto& c : casos) {
@@ -256,7 +256,9 @@ TEST(GeradorTest, CampoCNPJeCPF) {
   g.wCampoCPF("E03", "", 4, true);
   g.wCampoCNPJ("C02", "11.222.333/0001-81", 1058, true);
   g.wCampoCPF("C02a", "52998224724", 1058, true);
-  EXPECT_EQ(g.ArquivoFormatoXML, "<CNPJ/><CPF/><CNPJ>11222333000181</CNPJ><CPF>52998224724</CPF>");
+  g.wCampoCNPJ("C02", "12.ABC.345/01DE-35", 1058, true);
+  EXPECT_EQ(g.ArquivoFormatoXML,
+            "<CNPJ/><CPF/><CNPJ>11222333000181</CNPJ><CPF>52998224724</CPF><CNPJ>12ABC34501DE35</CNPJ>");
   EXPECT_EQ(g.ListaDeAlertas, std::vector<std::string>{"TAG: ID:C02a/CPF(CPF) - Conteúdo inválido."});
 }
 
@@ -275,11 +277,8 @@ TEST(GeradorTest, SalvarArquivo) {
   g.wGrupo("a");
   g.wCampo(T::tcStr, "", "b", 0, 9, 1, "Ação");
   g.wGrupo("/a");
-  auto caminho = std::filesystem::temp_directory_path() / ("tarvo-gerador-" + std::to_string(getpid()) + ".xml");
-  EXPECT_TRUE(g.SalvarArquivo(caminho.string()));
-  std::ifstream in(caminho, std::ios::binary);
-  std::string lido((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(lido, "<a><b>Acao</b></a>\r\n");
-  std::filesystem::remove(caminho);
+  tarvo::testing::TempDir pasta;
+  EXPECT_TRUE(g.SalvarArquivo(pasta.File("a.xml")));
+  EXPECT_EQ(tarvo::testing::ReadFile(pasta.File("a.xml")), "<a><b>Acao</b></a>\r\n");
   EXPECT_THROW(g.SalvarArquivo("/nao/existe/arquivo.xml"), EZUReException);
 }

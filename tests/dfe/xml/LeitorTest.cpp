@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/Leitor.h"
+#include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
 using T = TZUReTipoCampo;
@@ -204,9 +201,7 @@ TEST(LeitorTest, PilhaDeGrupos) {
 }
 
 TEST(LeitorTest, CarregarArquivo) {
-  namespace fs = std::filesystem;
-  auto pasta = fs::temp_directory_path() / ("tarvo-leitor-" + std::to_string(getpid()));
-  fs::create_directories(pasta);
+  tarvo::testing::TempDir pasta;
   struct Caso {
     const char* Nome;
     std::string Bytes;
@@ -220,15 +215,12 @@ TEST(LeitorTest, CarregarArquivo) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    auto caminho = pasta / "a.xml";
-    { std::ofstream(caminho, std::ios::binary) << c.Bytes; }
     TLeitor l;
-    EXPECT_TRUE(l.CarregarArquivo(caminho.string()));
+    EXPECT_TRUE(l.CarregarArquivo(pasta.Write("a.xml", c.Bytes)));
     EXPECT_EQ(l.Arquivo, c.Esperado);
   }
-  fs::remove_all(pasta);
   TLeitor l;
-  EXPECT_THROW(l.CarregarArquivo((pasta / "nada.xml").string()), EZUReException);
+  EXPECT_THROW(l.CarregarArquivo(pasta.File("nada.xml")), EZUReException);
   std::istringstream in("<x>1</x>");
   EXPECT_TRUE(l.CarregarArquivo(in));
   EXPECT_EQ(l.Arquivo, "<x>1</x>");

@@ -1,0 +1,171 @@
+#include "dfe/xml/ZUReXmlWriter.h"
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/Signature.h"
+#include "dfe/xml/dfeAuxiliar.h"
+
+namespace tarvo {
+
+namespace {
+
+std::string PreencherZerosAte(std::string s, std::size_t largura) {
+  if (s.size() < largura) s.insert(0, largura - s.size(), '0');
+  return s;
+}
+
+// "name=value": split at each "=" outside double quotes; the quotes around a part go.
+bool SepararAtributo(const std::string& atributo, std::string& nome, std::string& valor) {
+  std::vector<std::string> partes(1);
+  bool entreAspas = false;
+  for (char c : atributo) {
+    if (c == '"') entreAspas = !entreAspas;
+    if (c == '=' && !entreAspas) partes.emplace_back();
+    else partes.back() += c;
+  }
+  if (partes.size() < 2) return false;
+  auto limpar = [](const std::string& parte) {
+    std::string t = Trim(parte);
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = t.substr(1, t.size() - 2);
+    else if (!t.empty() && t.front() == '"') t.erase(0, 1);
+    return Trim(t);
+  };
+  nome = limpar(partes[0]);
+  valor = limpar(partes[1]);
+  return !nome.empty();
+}
+
+}  // namespace
+
+TZUReXmlWriterOptions::TZUReXmlWriterOptions() : FormatoAlerta(FormatoAlertaPadrao) {}
+TZUReXmlWriterOptions::~TZUReXmlWriterOptions() = default;
+
+TZUReXmlWriter::TZUReXmlWriter() : FDocument(std::make_unique<TZUReXmlDocument>()) {
+  FDocument->SetSaveOptions(TSaveOptions{TSaveOption::soNoDecl, TSaveOption::soNoEmpty});
+}
+
+TZUReXmlWriter::~TZUReXmlWriter() = default;
+
+// C++ does not dispatch to the concrete writer from the base's constructor, so the options
+// are made on first use, when the concrete writer exists.
+TZUReXmlWriterOptions& TZUReXmlWriter::Opcoes() {
+  if (!FOpcoes) FOpcoes = CreateOptions();
+  return *FOpcoes;
+}
+
+const TZUReXmlWriterOptions& TZUReXmlWriter::Opcoes() const {
+  if (!FOpcoes) FOpcoes = CreateOptions();
+  return *FOpcoes;
+}
+
+std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::CreateElement(const std::string& AName, const std::string& ANamespace,
+                                                            const std::string& APrefix) {
+  std::string nome = PrefixoPadrao.empty() ? AName : PrefixoPadrao + ":" + AName;
+  return FDocument->CreateElement(nome, ANamespace, APrefix);
+}
+
+std::string TZUReXmlWriter::TratarConteudoXml(const std::string& Conteudo) const {
+  const TZUReXmlWriterOptions& o = Opcoes();
+  std::string s = Conteudo;
+  if (o.RetirarAcentos) s = RemoverAcentosAscii(s);
+  if (o.RetirarEspacos)
+    while (s.find("  ") != std::string::npos) s = StringReplace(s, "  ", " ");
+  if (!Trim(s).empty()) {
+    s = StringReplace(s, "\r\n", "\n");
+    s = StringReplace(s, "\r", "\n");
+    if (o.QuebraLinha != "\n") s = StringReplace(s, "\n", o.QuebraLinha);
+  }
+  return Trim(s);
+}
+
+std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNode(TZUReTipoCampo Tipo, const std::string& ID,
+                                                      const std::string& TAG, int min, int max, int ocorrencias,
+                                                      const Variant& valor, const std::string& Descricao,
+                                                      bool ParseTextoXML, const std::string& Atributo) {
+  if (ocorrencias < 0) return nullptr;
+  std::string id = Trim(ID);
+  std::string tag = Trim(TAG);
+  std::string atributo = Trim(Atributo);
+  const TZUReXmlWriterOptions& o = Opcoes();
+
+  TConteudoCampo campo =
+      FormatarConteudoCampo(Tipo, valor, min, max, ocorrencias, TRegraCampo{o.DecimalChar, o.SuprimirDecimais});
+  if (campo.Invalido) wAlerta(id, tag, Descricao, MsgConteudoInvalido);
+  wAlerta(id, tag, Descricao, AlertaCampo(campo, ocorrencias, valor, 2));
+
+  if (o.SomenteValidar) return nullptr;
+
+  if (campo.Vazio) {
+    if (ocorrencias == 1) return CreateElement(tag);
+    return nullptr;
+  }
+
+  auto no = CreateElement(tag);
+  no->SetContent(ParseTextoXML ? TratarConteudoXml(campo.Conteudo) : campo.Conteudo);
+  std::string nome, conteudo;
+  if (!atributo.empty() && SepararAtributo(atributo, nome, conteudo)) no->SetAttribute(nome, conteudo);
+  return no;
+}
+
+std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNodeCNPJCPF(const std::string& IDCNPJ, const std::string& IDCPF,
+                                                             const std::string& CNPJCPF, bool Obrigatorio,
+                                                             bool PreencheZeros) {
+  std::string numero = OnlyAlphaNum(Trim(CNPJCPF));
+  int ocorrencias = Obrigatorio ? 1 : 0;
+  std::unique_ptr<TZUReXmlNode> no;
+  if (!numero.empty() && numero.size() <= 11) {
+    if (PreencheZeros && numero.size() != 11) numero = PreencherZerosAte(numero, 11);
+    no = AddNode(TZUReTipoCampo::tcStr, IDCPF, "CPF", 0, 11, ocorrencias, numero, "", true, "");
+    if (!CPFValido(numero)) wAlerta(IDCPF, "CPF", "CPF", MsgConteudoInvalido);
+  } else {
+    if (PreencheZeros && numero.size() != 14 && (Obrigatorio || !numero.empty()))
+      numero = PreencherZerosAte(numero, 14);
+    no = AddNode(TZUReTipoCampo::tcStr, IDCNPJ, "CNPJ", 0, 14, ocorrencias, numero, "", true, "");
+    if (!numero.empty() && !CNPJValido(numero)) wAlerta(IDCNPJ, "CNPJ", "CNPJ", MsgConteudoInvalido);
+  }
+  std::size_t len = numero.size();
+  if (len != 0 && len != 11 && len != 14)
+    wAlerta(IDCNPJ + "-" + IDCPF, "CNPJ-CPF", "CNPJ/CPF", MsgConteudoInvalido);
+  return no;
+}
+
+std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNodeCNPJ(const std::string& ID, const std::string& CNPJ, int cPais,
+                                                          bool obrigatorio) {
+  if (cPais != 1058) return AddNode(TZUReTipoCampo::tcStr, ID, "CNPJ", 0, 0, 1, "");
+  std::string numero = OnlyAlphaNum(Trim(CNPJ));
+  auto no = AddNode(TipoCampoCNPJ(numero), ID, "CNPJ", 14, 14, obrigatorio ? 1 : 0, numero, "CNPJ(MF)", true, "");
+  if (!CNPJValido(numero)) wAlerta(ID, "CNPJ", "CNPJ(MF)", MsgConteudoInvalido);
+  return no;
+}
+
+void TZUReXmlWriter::wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
+                             const std::string& Alerta) {
+  if (Trim(Alerta).empty()) return;
+  std::string linha = StringReplace(Opcoes().FormatoAlerta, "%TAG%", TAG);
+  linha = StringReplace(linha, "%ID%", ID);
+  linha = StringReplace(linha, "%MSG%", Alerta);
+  linha = StringReplace(linha, "%DESCRICAO%", Trim(Descricao));
+  ListaDeAlertas.push_back(linha);
+}
+
+std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::GerarSignature(const TSignature& Signature) {
+  // No prefix: the signature lives in its own default namespace, whatever the writer's.
+  auto assinatura = FDocument->CreateElement("Signature", NAMESPACE_DSIG);
+  TZUReXmlNode* signedInfo = assinatura->AddChild("SignedInfo");
+  signedInfo->AddChild("CanonicalizationMethod")->SetAttribute("Algorithm", DSIG_C14N);
+  signedInfo->AddChild("SignatureMethod")->SetAttribute("Algorithm", DSIG_RSA_SHA1);
+  TZUReXmlNode* reference = signedInfo->AddChild("Reference");
+  reference->SetAttribute("URI", Signature.URI);
+  TZUReXmlNode* transforms = reference->AddChild("Transforms");
+  transforms->AddChild("Transform")->SetAttribute("Algorithm", DSIG_ENVELOPED);
+  transforms->AddChild("Transform")->SetAttribute("Algorithm", DSIG_C14N);
+  reference->AddChild("DigestMethod")->SetAttribute("Algorithm", DSIG_SHA1);
+  reference->AddChild("DigestValue")->SetContent(Signature.DigestValue);
+  assinatura->AddChild("SignatureValue")->SetContent(Signature.SignatureValue);
+  assinatura->AddChild("KeyInfo")->AddChild("X509Data")->AddChild("X509Certificate")->SetContent(
+      Signature.X509Certificate);
+  return assinatura;
+}
+
+std::string TZUReXmlWriter::ObterNomeArquivo() const { return {}; }
+
+}  // namespace tarvo

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/base/Variant.h"
+#include "dfe/enums/ZUReTipoCampo.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo {
+
+class TSignature;
+
+// Options of the typed writers; each concrete writer derives its own.
+class TZUReXmlWriterOptions {
+public:
+  TZUReXmlWriterOptions();
+  virtual ~TZUReXmlWriterOptions();
+
+  char DecimalChar = '.';
+  bool SomenteValidar = false;  // check and collect alerts only; AddNode then makes no elements
+  bool RetirarEspacos = true;   // collapse runs of blanks in parsed texts
+  bool RetirarAcentos = true;   // replace accented letters in parsed texts
+  bool IdentarXML = false;      // for the concrete writers; the base does not read it
+  bool SuprimirDecimais = false;
+  std::string FormatoAlerta;
+  std::string QuebraLinha = ";";  // what a line break becomes in a parsed text
+};
+
+// Base of the document writers. A concrete writer walks its model and asks the base for one
+// element per layout field; the text is formatted by the field type and checked against the
+// layout's lengths and occurrence. Rule violations never stop the writing: they are collected
+// in ListaDeAlertas and the caller decides.
+class TZUReXmlWriter {
+public:
+  TZUReXmlWriter();
+  virtual ~TZUReXmlWriter();
+  TZUReXmlWriter(const TZUReXmlWriter&) = delete;
+  TZUReXmlWriter& operator=(const TZUReXmlWriter&) = delete;
+
+  std::vector<std::string> ListaDeAlertas;
+  // Put with ":" before every element name made by CreateElement.
+  std::string PrefixoPadrao;
+
+  // The document being built: no root at first; no declaration, no indentation and empty
+  // elements as a start and an end tag.
+  TZUReXmlDocument& Document() { return *FDocument; }
+  const TZUReXmlDocument& Document() const { return *FDocument; }
+
+  // The options, made by CreateOptions on first use; a concrete writer offers its own Opcoes
+  // returning its options type.
+  TZUReXmlWriterOptions& Opcoes();
+  const TZUReXmlWriterOptions& Opcoes() const;
+
+  // An unattached element, named PrefixoPadrao + ":" + AName when the prefix is set.
+  virtual std::unique_ptr<TZUReXmlNode> CreateElement(const std::string& AName, const std::string& ANamespace = "",
+                                                      const std::string& APrefix = "");
+
+  // One field: the unattached element for the caller to append, or nullptr (optional and
+  // empty, ocorrencias negative, or SomenteValidar). ocorrencias 0 is optional, 1 required.
+  // A parsed text passes TratarConteudoXml; an unparsed one is set as it is (a value holding
+  // a CDATA section becomes a CDATA child). Atributo is "name=value" (quotes optional).
+  // Raises EConvertError only for a date, time or Boolean value that does not convert.
+  virtual std::unique_ptr<TZUReXmlNode> AddNode(TZUReTipoCampo Tipo, const std::string& ID, const std::string& TAG,
+                                                int min, int max, int ocorrencias, const Variant& valor,
+                                                const std::string& Descricao = "", bool ParseTextoXML = true,
+                                                const std::string& Atributo = "");
+
+  // Each concrete writer clears the alerts and the document, builds the tree, sets the root
+  // and returns true.
+  virtual bool GerarXml() = 0;
+
+  // The number as CPF (1 to 11 letters or digits) or CNPJ, with the check-digit and length
+  // alerts.
+  std::unique_ptr<TZUReXmlNode> AddNodeCNPJCPF(const std::string& IDCNPJ, const std::string& IDCPF,
+                                               const std::string& CNPJCPF, bool Obrigatorio = true,
+                                               bool PreencheZeros = true);
+  // A CNPJ field; outside Brazil (cPais other than 1058) an empty required element.
+  std::unique_ptr<TZUReXmlNode> AddNodeCNPJ(const std::string& ID, const std::string& CNPJ, int cPais = 1058,
+                                            bool obrigatorio = true);
+  // The same with the flag first, as some callers write it; a call with two plain integers
+  // is ambiguous and does not compile, rather than swapping country and flag silently.
+  std::unique_ptr<TZUReXmlNode> AddNodeCNPJ(const std::string& ID, const std::string& CNPJ, bool obrigatorio,
+                                            int cPais) {
+    return AddNodeCNPJ(ID, CNPJ, cPais, obrigatorio);
+  }
+
+  // Adds one alert line built from FormatoAlerta ("%TAGNIVEL%" stays as it is: this writer
+  // keeps no group level); nothing when the message is blank.
+  void wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao, const std::string& Alerta);
+
+  // The unattached XML-DSig template (C14N 1.0, RSA-SHA1, enveloped) with the record's values;
+  // the signer completes it.
+  std::unique_ptr<TZUReXmlNode> GerarSignature(const TSignature& Signature);
+
+  virtual std::string ObterNomeArquivo() const;
+
+  // The treatment of a parsed text under the options: accent removal, blank collapsing, line
+  // breaks to QuebraLinha, trimming. Nothing is escaped: the document escapes on output.
+  std::string TratarConteudoXml(const std::string& Conteudo) const;
+
+protected:
+  virtual std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const = 0;
+
+private:
+  mutable std::unique_ptr<TZUReXmlWriterOptions> FOpcoes;
+  std::unique_ptr<TZUReXmlDocument> FDocument;
+};
+
+}  // namespace tarvo
