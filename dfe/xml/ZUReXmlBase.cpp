@@ -85,10 +85,11 @@ bool TemLetras(const std::string& s) {
 }
 
 Variant DecimalImplicito(const std::string& texto, int casas) {
-  std::string t = texto;
-  if (t.size() < static_cast<std::size_t>(casas)) t = std::string(static_cast<std::size_t>(casas) - t.size(), '0') + t;
-  t.insert(t.size() - static_cast<std::size_t>(casas), ".");
-  return Variant(StrToFloatDef(t, 0));
+  const auto n = static_cast<std::size_t>(casas);
+  std::string t = texto.size() < n ? std::string(n - texto.size(), '0') + texto : texto;
+  std::string inteira(t, 0, t.size() - n);
+  std::string decimais(t, t.size() - n);
+  return Variant(StrToFloatDef(inteira + "." + decimais, 0));
 }
 
 int CasasDecimais(TZUReTipoCampo t) {

@@ -301,8 +301,10 @@ private:
 // not be used after its document is gone; destroying it afterwards is safe.
 class TZUReXmlNode {
 public:
-  // Wraps an existing libxml2 node and, at once, its whole subtree. Used by the document and
-  // the lists; raises "XmlDocument não pode ser nulo." / "XmlNode não pode ser nulo.".
+  // Wraps an existing libxml2 node and, at once, its whole subtree, and takes the node over:
+  // an unattached node is freed with the wrapper. Used by the document and the lists; raises
+  // "XmlDocument não pode ser nulo." / "XmlNode não pode ser nulo.". Code that works on the
+  // libxml2 tree directly (a signer) may add nodes but must not free one that has a wrapper.
   TZUReXmlNode(TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode);
   TZUReXmlNode(const TZUReXmlNode&) = delete;
   TZUReXmlNode& operator=(const TZUReXmlNode&) = delete;
@@ -431,9 +433,12 @@ public:
   // Drops the root and its tree; the document stays usable, without a root.
   void Clear();
 
-  // Parses the text (UTF-8; see the source for other encodings). Never substitutes entities,
-  // loads a DTD or reaches the network; a DOCTYPE that declares entities is refused. On
-  // failure raises EZUReXmlException with libxml2's message and leaves the document as it was.
+  // Parses the text. Valid UTF-8 is read as UTF-8 whatever its declaration says; other bytes
+  // by the encoding they declare (or a UTF-16 byte-order mark), as Windows-1252 when they
+  // declare none, and a declared UTF-8 over other bytes is an error. Never substitutes
+  // entities, loads a DTD or reaches the network; a DOCTYPE that declares entities and nesting
+  // deeper than 256 levels are refused. On failure raises EZUReXmlException with libxml2's
+  // message and leaves the document as it was.
   void LoadFromXml(const std::string& AXmlDocument);
   void LoadFromFile(const std::string& AFilename);
   void LoadFromStream(std::istream& AStream);

@@ -244,3 +244,20 @@ TEST(LeitorTest, LeOQueOGeradorEscreve) {
   EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "vNF").AsDouble(), 99.9);
   EXPECT_EQ(l.rAtributo("Id", "infEvento").AsString(), "ID1101113524");
 }
+
+TEST(LeitorTest, TextoTruncadoLeComoVazio) {
+  TLeitor l;
+  l.Arquivo = "<retEvento><infEvento Id=\"ID1\"><cStat>135</cStat><xMotivo>Evento regis";
+  EXPECT_EQ(l.rExtrai(1, "infEvento"), "");
+  EXPECT_EQ(l.rExtrai(1, "retEvento"), "");
+  l.Grupo = l.Arquivo;
+  EXPECT_EQ(l.rCampo(T::tcInt, "cStat").AsInteger(), 135);
+  EXPECT_EQ(l.rCampo(T::tcStr, "xMotivo").AsString(), "");
+  EXPECT_EQ(l.rAtributo("Id", "infEvento").AsString(), "ID1");
+  l.Grupo = "<infEvento Id=\"ID1";
+  EXPECT_EQ(l.rAtributo("Id", "infEvento").AsString(), "");
+  l.Grupo = "<a><b>1</a>";
+  EXPECT_EQ(l.rCampo(T::tcStr, "b").AsString(), "");
+  l.Grupo = "";
+  EXPECT_EQ(l.rCampo(T::tcDatHor, "x").AsDateTime(), 0.0);
+}
