@@ -23,6 +23,11 @@ public:
   // The same as New: appends an item with its defaults and returns it.
   T* Add() { return this->New(); }
 
+  // Items[Index] read and replaced: the item at the position, and a copy of value put in its
+  // place (the list keeps its own object). A position outside the list raises EListError.
+  T* GetItem(int index) const { return this->Items(index); }
+  void SetItem(int index, const T& value) { *this->Items(index) = value; }
+
   // Same number of items, equal position by position.
   friend bool operator==(const TNFeCollection& a, const TNFeCollection& b) {
     if (a.Count() != b.Count()) return false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
 #include "dfe/xml/Gerador.h"
 #include "nfe/model/NFe.h"
 
@@ -231,6 +232,22 @@ TEST(NFeTest, NewAndAddAppendTheNewItemLast) {
   ConferirNovoEAdd(n.cana.deduc, "deduc");
   ConferirNovoEAdd(n.agropecuario.defensivo, "defensivo");
   ConferirNovoEAdd(n.Det, "Det");
+}
+
+TEST(NFeTest, SetItemStoresACopy) {
+  TDupCollection dup;
+  dup.New()->nDup = "001";
+  TDupCollectionItem outro;
+  outro.nDup = "002";
+  outro.vDup = 10;
+  auto* antes = dup.GetItem(0);
+  dup.SetItem(0, outro);
+  EXPECT_EQ(dup.GetItem(0), antes);
+  EXPECT_EQ(*dup.GetItem(0), outro);
+  outro.nDup = "003";
+  EXPECT_EQ(dup.GetItem(0)->nDup, "002");
+  EXPECT_THROW(dup.SetItem(1, outro), EListError);
+  EXPECT_THROW(dup.GetItem(-1), EListError);
 }
 
 TEST(NFeTest, AssignMakesAnIndependentCopy) {
