@@ -59,11 +59,6 @@ E ProcurarExato(std::string_view s, const std::string_view (&tabela)[N], const c
                        std::string(s));
 }
 
-template <class E>
-constexpr E Raw255() {
-  return NaoInformado<E>();
-}
-
 // Indexed by TdfeIndicadorPagamento; the table converter reads the same codes.
 constexpr std::string_view kIndPag[] = {"0", "1", "2", ""};
 using enum TdfeIndicadorPagamento;
@@ -81,7 +76,7 @@ const TCodigo<TdfeDeterminacaoBaseIcmsST> kModBCST[] = {
     {"0", dbisPrecoTabelado},       {"1", dbisListaNegativa}, {"2", dbisListaPositiva},
     {"3", dbisListaNeutra},         {"4", dbisMargemValorAgregado},
     {"5", dbisPauta},               {"6", dbisValordaOperacao},
-    {"", Raw255<TdfeDeterminacaoBaseIcmsST>()},
+    {"", NaoInformado<TdfeDeterminacaoBaseIcmsST>()},
 };
 
 using enum TdfeMotivoDesoneracaoICMS;
@@ -100,7 +95,7 @@ const TCodigo<TdfeMotivoDesoneracaoICMS> kMotDesICMS[] = {
     {"12", mdiOrgaoFomento},
     {"16", mdiOlimpiadaRio2016},
     {"90", mdiSolicitadoFisco},
-    {"", Raw255<TdfeMotivoDesoneracaoICMS>()},
+    {"", NaoInformado<TdfeMotivoDesoneracaoICMS>()},
 };
 
 using enum TdfeCstIpi;
@@ -191,7 +186,7 @@ const TCodigo<TdfeBandeiraCartao> kTBand[] = {
     {"19", bcMais},        {"20", bcMaxVan},     {"21", bcPolicard},
     {"22", bcRedeCompras}, {"23", bcSodexo},     {"24", bcValeCard},
     {"25", bcVerocheque},  {"26", bcVR},         {"27", bcTicket},
-    {"99", bcOutros},      {"", Raw255<TdfeBandeiraCartao>()},
+    {"99", bcOutros},      {"", NaoInformado<TdfeBandeiraCartao>()},
 };
 
 using enum TdfeTipoViaTransp;

@@ -1,6 +1,5 @@
 #include "nfe/model/ProcNFe.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/Leitor.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "dfe/xml/dfeAuxiliar.h"
 #include "nfe/model/ConversaoNFe.h"
 
@@ -76,6 +76,28 @@ std::string VersaoDaNota(const std::string& nfe) {
   if (v == std::string::npos || v > fimTag) return {};
   const std::size_t fim = nfe.find('"', v + 8);
   return fim == std::string::npos || fim > fimTag ? std::string() : nfe.substr(v + 8, fim - v - 8);
+}
+
+// Why the joined document is no processed note of its note: empty when it is one. The parts
+// are joined as text, so the whole is parsed once: a broken protocol text, or the protocol of
+// another note, must not be stored as this note's legal form.
+std::string ConferirDocumento(const std::string& xml) {
+  TZUReXmlDocument doc;
+  try {
+    doc.LoadFromXml(xml);
+  } catch (const EZUReException& e) {
+    return std::string("XML inválido: ") + e.what();
+  }
+  const TZUReXmlNode* nfe = doc.Root()->Childrens().FindAnyNs("NFe");
+  const TZUReXmlNode* inf = nfe ? nfe->Childrens().FindAnyNs("infNFe") : nullptr;
+  const TZUReXmlAttribute* id = inf ? inf->Attributes().GetItem("Id") : nullptr;
+  const TZUReXmlNode* prot = doc.Root()->Childrens().FindAnyNs("protNFe");
+  const TZUReXmlNode* infProt = prot ? prot->Childrens().FindAnyNs("infProt") : nullptr;
+  const TZUReXmlNode* ch = infProt ? infProt->Childrens().FindAnyNs("chNFe") : nullptr;
+  if (!infProt) return "Protocolo sem infProt";
+  const std::string chaveNota = id ? Trim(id->Content()) : std::string();
+  if (ch && "NFe" + Trim(ch->Content()) != chaveNota) return "Protocolo de outra NF-e";
+  return {};
 }
 
 std::string Elemento(const std::string& tag, const std::string& texto) {
@@ -143,9 +165,14 @@ bool TProcNFe::GerarXML() {
   // nfeProc without a version fails the layout; the note's own version is the right one.
   const std::string versao = Trim(Versao).empty() ? VersaoDaNota(nfe) : Versao;
   const std::string quebra = g.Opcoes().IdentarXML ? "\r\n" : "";
-  g.ArquivoFormatoXML = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + quebra + "<nfeProc versao=\"" +
-                        EscaparTextoXml(versao) + "\" xmlns=\"" + NAMESPACE_NFE + "\">" + quebra + nfe +
-                        quebra + XML_prot + quebra + "</nfeProc>";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + quebra + "<nfeProc versao=\"" +
+                    EscaparTextoXml(versao) + "\" xmlns=\"" + NAMESPACE_NFE + "\">" + quebra + nfe + quebra +
+                    XML_prot + quebra + "</nfeProc>";
+  if (const std::string motivo = ConferirDocumento(xml); !motivo.empty()) {
+    g.wAlerta("XR05", "NFEPROC", "nfeProc", motivo);
+    return false;
+  }
+  g.ArquivoFormatoXML = std::move(xml);
   return true;
 }
 
@@ -225,7 +252,7 @@ std::string TProcNFe::ProtocoloDosCampos() const {
   // The authorizer's state gives the UTC offset; a virtual authorizer ("SV…") serves other
   // states, so the key's state counts then.
   std::string uf = verAplic.substr(0, 2);
-  if (uf == "SV") uf = SiglaDaUF(StrToIntDef(chNFe.substr(0, std::min<std::size_t>(2, chNFe.size())), 0));
+  if (uf == "SV") uf = SiglaDaUF(StrToIntDef(chNFe.substr(0, 2), 0));
 
   std::string dh = DateTimeToISO(dhRecbto);
   if (StrToFloatDef(Trim(Versao), 0) >= 3.1 - 1e-9) dh += GetUTC(uf, dhRecbto);

@@ -32,8 +32,9 @@ public:
 
   // Builds nfeProc into Gerador().ArquivoFormatoXML. True when a document was written; false,
   // with the reasons in Gerador().ListaDeAlertas and the text left as it was, when one of the
-  // two parts is missing: the note (file or element not found), its key, or the protocol whose
-  // chNFe is the note's key. Nothing is raised. The caller sets the generator's options first.
+  // two parts is missing (the note, file or element, its key, or the protocol whose chNFe is
+  // the note's key) or when the joined document does not parse or pairs the note with another
+  // note's protocol. Nothing is raised. The caller sets the generator's options first.
   //
   // The protocol of a cancelled note is its authorisation protocol: a query answer is searched
   // for the protNFe of the note, never for the cancellation.

@@ -301,6 +301,11 @@ TEST_F(ProcNFeTest, NoDocumentMeansFalseWithTheReasons) {
        {"ID:XR01/PROTOCOLO/NFe(Numero do protocolo) - Nenhum valor informado."}},
       {"only the protocol", "", "", "", "", FProtocolo, {"ID:XR04/NFE(NFE) - Nenhum valor informado."}},
       {"no NFe element", "", "", "", "<nfeProc/>", FProtocolo, {"ID:XR04/NFE(NFE) - Elemento NFe não encontrado."}},
+      {"another note's protocol", "", "", "", ReadFile(FNotaAssinada),
+       Protocolo(kOutraChave, "143180006932432", "AAAAAAAAAAAAAAAAAAAAAAAAAAA="),
+       {"ID:XR05/NFEPROC(nfeProc) - Protocolo de outra NF-e."}},
+      {"protocol text cut short", "", "", "", ReadFile(FNotaAssinada), "<protNFe versao=\"4.00\"><infProt>",
+       {"ID:XR05/NFEPROC(nfeProc) - XML inválido: "}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -315,8 +320,13 @@ TEST_F(ProcNFeTest, NoDocumentMeansFalseWithTheReasons) {
     EXPECT_FALSE(p.GerarXML());
     EXPECT_EQ(p.Gerador().ArquivoFormatoXML, "anterior");
     ASSERT_EQ(p.Gerador().ListaDeAlertas.size(), c.alertas.size()) << Alertas(p);
-    for (std::size_t i = 0; i < c.alertas.size(); ++i)
-      EXPECT_EQ(p.Gerador().ListaDeAlertas[i], "TAG: " + c.alertas[i]);
+    for (std::size_t i = 0; i < c.alertas.size(); ++i) {
+      const std::string esperado = "TAG: " + c.alertas[i];
+      if (esperado.back() == ' ')  // the parser's own words follow
+        EXPECT_EQ(p.Gerador().ListaDeAlertas[i].rfind(esperado, 0), 0u) << p.Gerador().ListaDeAlertas[i];
+      else
+        EXPECT_EQ(p.Gerador().ListaDeAlertas[i], esperado);
+    }
   }
 }
 
