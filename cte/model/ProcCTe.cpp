@@ -167,7 +167,6 @@ void TProcCTe::MontarDeArquivos() {
   TGerador& g = *FGerador;
   std::string documento, protocolo;
   bool pelosMembros = false;
-  nProt.clear();
 
   if (ArquivoExiste(PathCTe))
     documento = LerArquivoTodo(PathCTe);
@@ -208,6 +207,8 @@ void TProcCTe::MontarDeArquivos() {
 // A group that matches clears the alerts of the whole build.
 std::string TProcCTe::ProtocoloDoLote() {
   TGerador& g = *FGerador;
+  // Only the answer's own number counts here; one left by the caller would pick any group.
+  nProt.clear();
   TLeitor leitor;
   leitor.CarregarArquivo(PathRetConsReciCTe);
   for (int i = 1;; ++i) {

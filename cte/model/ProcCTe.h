@@ -36,9 +36,9 @@ public:
   // valid, and XML_prot follows it unchanged. When both texts are empty they are first assembled
   // from files: the signed document at PathCTe and its protocol from the lot-result answer
   // (PathRetConsReciCTe), the situation answer (PathRetConsSitCTe) or, with neither named, the
-  // protocol members below. Failures are alerts in Gerador().ListaDeAlertas, never exceptions.
-  // True only when an envelope was written; the output is cleared first, so it never keeps an
-  // earlier build.
+  // protocol members below (nProt as the caller left it). Failures are alerts in
+  // Gerador().ListaDeAlertas, never exceptions. True only when an envelope was written; the
+  // output is cleared first, so it never keeps an earlier build.
   bool GerarXML();
 
   TGerador& Gerador() { return *FGerador; }
