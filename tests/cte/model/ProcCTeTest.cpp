@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cte/model/CTeTestSupport.h"
 #include "cte/model/ProcCTe.h"
@@ -202,7 +203,7 @@ TEST(ProcCTeTest, CopyTakesTheValuesAndHasItsOwnGenerator) {
   TCTe outra(*c);
   c.reset();
   EXPECT_EQ(outra.procCTe.nProt, "1");
-  EXPECT_TRUE(outra.procCTe.GerarXML() == false);
+  EXPECT_FALSE(outra.procCTe.GerarXML());
 }
 
 // With neither answer file named, the protocol is written from the members.
