@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "UCTesteBase.h"
 #include "ui/usercontrol/FrmLogin.h"
@@ -11,36 +10,6 @@ using namespace tarvo;
 using namespace tarvo::teste;
 
 namespace {
-
-// Every user-control row as text, table by table in a fixed order; the salted password
-// column shows only whether it holds the default password.
-std::string Conteudo(TUserControl& uc) {
-  const char* consultas[] = {
-      "SELECT * FROM UCMODULO ORDER BY MODCOD",
-      "SELECT * FROM CONTROLE ORDER BY CONTABELA, CONCAMPO",
-      "SELECT * FROM UCFUNCOES ORDER BY FUNCOD",
-      "SELECT * FROM UCPERFIL ORDER BY PERCOD",
-      "SELECT USUCOD, USULOGIN, USUSENHA, USUNOME, USUINATIVO, USUDEVETROCARSENHA FROM UCUSUARIO ORDER BY USUCOD",
-      "SELECT * FROM UCPERFIL_USUARIO ORDER BY PERCOD, USUCOD",
-      "SELECT * FROM UCPERMISSOES_PERFIL ORDER BY PERCOD, FUNCOD",
-      "SELECT * FROM UCPERMISSOES_USUARIO ORDER BY USUCOD, FUNCOD",
-  };
-  std::string r;
-  for (const char* sql : consultas) {
-    r += std::string(sql) + "\n";
-    QSqlQuery q = uc.AbrirSQL(QString::fromLatin1(sql));
-    while (q.next()) {
-      for (int i = 0; i < q.record().count(); ++i) {
-        std::string v = q.value(i).toString().toStdString();
-        if (q.record().fieldName(i) == QLatin1String("USUSENHA"))
-          v = uc.ConfereSenha(uc.SenhaPadrao(), v) ? "<senha padrão>" : "<outra senha>";
-        r += v + "|";
-      }
-      r += "\n";
-    }
-  }
-  return r;
-}
 
 const char* const Tabelas[] = {"UCMODULO", "CONTROLE", "UCFUNCOES", "UCPERFIL", "UCUSUARIO",
                                "UCPERFIL_USUARIO", "UCPERMISSOES_PERFIL", "UCPERMISSOES_USUARIO"};
@@ -129,11 +98,11 @@ TEST(UCTabelasTest, PrimeiraExecucaoCriaTabelasChavesELinhasPadrao) {
   }
 
   // A second start finds everything in place: no question, no box, no change.
-  const std::string antes = Conteudo(uc);
+  const std::string antes = ConteudoUC(uc);
   TRespostas r;
   ASSERT_TRUE(uc.ExisteTabelas());
   EXPECT_TRUE(r.Caixas().empty());
-  EXPECT_EQ(Conteudo(uc), antes);
+  EXPECT_EQ(ConteudoUC(uc), antes);
 
   // A deleted administrator does not come back while another user exists.
   uc.ExecutarSQL(QStringLiteral("INSERT INTO UCUSUARIO VALUES (2, 'OUTRO', 'x', 'OUTRO', 'N', 'N')"));
@@ -175,7 +144,7 @@ TEST(UCTabelasTest, PrimeiraExecucaoInterrompidaEhCompletadaNaProximaPartida) {
     TRespostas r;
     r.Sim();
     ASSERT_TRUE(uc.ExisteTabelas());
-    referencia = Conteudo(uc);
+    referencia = ConteudoUC(uc);
   }
 
   struct Caso {
@@ -212,6 +181,6 @@ TEST(UCTabelasTest, PrimeiraExecucaoInterrompidaEhCompletadaNaProximaPartida) {
     TRespostas r;
     r.Sim();
     ASSERT_TRUE(uc.ExisteTabelas());
-    EXPECT_EQ(Conteudo(uc), referencia);
+    EXPECT_EQ(ConteudoUC(uc), referencia);
   }
 }

@@ -7,9 +7,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+
+#include "ui/usercontrol/UserControl.h"
 
 namespace tarvo::teste {
 
@@ -21,6 +24,7 @@ QTemporaryDir* Pasta() {
 }
 
 QString Modelo() { return Pasta()->filePath(QStringLiteral("modelo.fdb")); }
+QString ModeloComTabelas() { return Pasta()->filePath(QStringLiteral("modelo-uc.fdb")); }
 
 std::string RodarIsql(const QString& banco, const std::string& script) {
   QProcess p;
@@ -53,6 +57,29 @@ public:
     std::string saida = RodarIsql(QString(), "CREATE DATABASE '" + Modelo().toStdString() +
                                                  "' USER 'SYSDBA' PASSWORD 'masterkey' DEFAULT CHARACTER SET UTF8;\n");
     ASSERT_TRUE(QFile::exists(Modelo())) << saida;
+    // Test files need no flush to disk at every commit.
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), Modelo(),
+                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                        QStringLiteral("masterkey")});
+    gfix.waitForFinished(30000);
+
+    // A second model that has been through the first run already.
+    ASSERT_TRUE(QFile::copy(Modelo(), ModeloComTabelas()));
+    QFile::setPermissions(ModeloComTabelas(), QFile::ReadOwner | QFile::WriteOwner);
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("modelo"));
+      db.setDatabaseName(ModeloComTabelas());
+      db.setUserName(QStringLiteral("SYSDBA"));
+      db.setPassword(QStringLiteral("masterkey"));
+      ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+      {
+        TUserControl uc(QStringLiteral("modelo"));
+        CriarTabelas(uc);
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("modelo"));
   }
   void TearDown() override {
     delete FApp;
@@ -82,10 +109,10 @@ QSqlDatabase Abrir(const QString& nome, const QString& arquivo) {
 
 }  // namespace
 
-TBancoTeste::TBancoTeste() {
+TBancoTeste::TBancoTeste(bool comTabelas) {
   const int n = Contador();
   FArquivo = Pasta()->filePath(QStringLiteral("banco%1.fdb").arg(n));
-  EXPECT_TRUE(QFile::copy(Modelo(), FArquivo));
+  EXPECT_TRUE(QFile::copy(comTabelas ? ModeloComTabelas() : Modelo(), FArquivo));
   QFile::setPermissions(FArquivo, QFile::ReadOwner | QFile::WriteOwner);
   FConexao = QStringLiteral("teste%1").arg(n);
   Abrir(FConexao, FArquivo);
@@ -138,6 +165,51 @@ TRespostas::TRespostas() {
 }
 
 TRespostas::~TRespostas() { DefinirRespondedorMensagem(std::move(FAnterior)); }
+
+void CriarTabelas(TUserControl& uc) {
+  uc.SetCustoSenha(CustoTeste);
+  TRespostas r;
+  r.Sim();
+  ASSERT_TRUE(uc.ExisteTabelas());
+}
+
+void Sql(TUserControl& uc, const char* sql) { uc.ExecutarSQL(QString::fromUtf8(sql)); }
+
+QVariant Valor(TUserControl& uc, const char* sql) {
+  QSqlQuery q = uc.AbrirSQL(QString::fromUtf8(sql));
+  return q.next() ? q.value(0) : QVariant();
+}
+
+// Every user-control row as text, table by table in a fixed order; the salted password
+// column shows only whether it holds the default password.
+std::string ConteudoUC(TUserControl& uc, bool comControle) {
+  const char* consultas[] = {
+      "SELECT * FROM UCMODULO ORDER BY MODCOD",
+      "SELECT * FROM CONTROLE ORDER BY CONTABELA, CONCAMPO",
+      "SELECT * FROM UCFUNCOES ORDER BY FUNCOD",
+      "SELECT * FROM UCPERFIL ORDER BY PERCOD",
+      "SELECT USUCOD, USULOGIN, USUSENHA, USUNOME, USUINATIVO, USUDEVETROCARSENHA FROM UCUSUARIO ORDER BY USUCOD",
+      "SELECT * FROM UCPERFIL_USUARIO ORDER BY PERCOD, USUCOD",
+      "SELECT * FROM UCPERMISSOES_PERFIL ORDER BY PERCOD, FUNCOD",
+      "SELECT * FROM UCPERMISSOES_USUARIO ORDER BY USUCOD, FUNCOD",
+  };
+  std::string r;
+  for (const char* sql : consultas) {
+    if (!comControle && std::string(sql).find("CONTROLE") != std::string::npos) continue;
+    r += std::string(sql) + "\n";
+    QSqlQuery q = uc.AbrirSQL(QString::fromLatin1(sql));
+    while (q.next()) {
+      for (int i = 0; i < q.record().count(); ++i) {
+        std::string v = q.value(i).toString().toStdString();
+        if (q.record().fieldName(i) == QLatin1String("USUSENHA"))
+          v = uc.ConfereSenha(uc.SenhaPadrao(), v) ? "<senha padrão>" : "<outra senha>";
+        r += v + "|";
+      }
+      r += "\n";
+    }
+  }
+  return r;
+}
 
 std::vector<std::string> TRespostas::Textos() const {
   std::vector<std::string> r;

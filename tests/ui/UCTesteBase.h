@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <deque>
@@ -16,10 +18,12 @@
 namespace tarvo::teste {
 
 // A fresh Firebird database file (embedded engine, no server) copied from an empty UTF8
-// database made once per test run with isql-fb, with an open QIBASE connection on it.
+// database made once per test run with isql-fb, with an open QIBASE connection on it. With
+// comTabelas the copy comes from a model that went through the first run (passwords with
+// the tests' work factor).
 class TBancoTeste {
 public:
-  TBancoTeste();
+  explicit TBancoTeste(bool comTabelas = false);
   ~TBancoTeste();
   TBancoTeste(const TBancoTeste&) = delete;
   TBancoTeste& operator=(const TBancoTeste&) = delete;
@@ -64,9 +68,10 @@ private:
 };
 
 // Runs the action on the next modal window of type T that opens (polled from the event
-// loop, so it also reaches windows opened by exec() inside a command). The watch lasts as
-// long as the returned timer; past the limit it closes whatever modal window is open, so a
-// test that went wrong fails instead of hanging.
+// loop, so it also reaches windows opened by exec() inside a command). A window the action
+// leaves open is closed after it. The watch lasts as long as the returned timer; past the
+// limit it closes whatever modal window is open, so a test that went wrong fails instead of
+// hanging.
 template <class T>
 [[nodiscard]] std::unique_ptr<QTimer> AoAbrir(std::function<void(T*)> acao, int limiteMs = 10000) {
   auto timer = std::make_unique<QTimer>();
@@ -75,7 +80,9 @@ template <class T>
   QObject::connect(t, &QTimer::timeout, t, [t, acao, restante] {
     if (auto* w = dynamic_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
       t->stop();
+      QPointer<T> janela(w);
       acao(w);
+      if (janela && janela->isVisible()) janela->reject();
       return;
     }
     if (--*restante <= 0) {
@@ -89,5 +96,23 @@ template <class T>
 
 // Password work factor used by the tests, to keep them fast.
 constexpr int CustoTeste = 10;
+
+}  // namespace tarvo::teste
+
+namespace tarvo {
+class TUserControl;
+}
+
+namespace tarvo::teste {
+
+// The first run on the control's database, answering Yes.
+void CriarTabelas(TUserControl& uc);
+// Runs one statement on the control's connection.
+void Sql(TUserControl& uc, const char* sql);
+// Every user-control row as text, table by table; the salted passwords show only whether
+// they hold the default password. Without comControle the sequence table is left out.
+std::string ConteudoUC(TUserControl& uc, bool comControle = true);
+// The first column of the first row.
+QVariant Valor(TUserControl& uc, const char* sql);
 
 }  // namespace tarvo::teste
