@@ -8,12 +8,16 @@
 #include <QWidget>
 
 #include <deque>
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/widgets/Mensagem.h"
+
+// Readable QStrings in the failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace tarvo::teste {
 

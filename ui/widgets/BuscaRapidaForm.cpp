@@ -267,7 +267,9 @@ void TfBuscaRapidaForm::done(int r) {
 }
 
 bool TfBuscaRapidaForm::eventFilter(QObject* obj, QEvent* e) {
-  if (obj == pnlTitulo || obj == pnlSair) {
+  const bool mouse = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+                     e->type() == QEvent::MouseButtonRelease;
+  if ((obj == pnlTitulo || obj == pnlSair) && mouse) {
     auto* m = static_cast<QMouseEvent*>(e);
     if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
       if (obj == pnlSair) {
