@@ -382,7 +382,8 @@ void TRowSet::Post() {
   }
   FBackupEdicao.reset();
   FEstado = TEstadoRowSet::dsBrowse;
-  if (FMestre && FMestre->FEstado == TEstadoRowSet::dsBrowse && !FMestre->IsEmpty()) FMestre->Edit();
+  if (FMestre && !FMestre->FApagando && FMestre->FEstado == TEstadoRowSet::dsBrowse && !FMestre->IsEmpty())
+    FMestre->Edit();
   if (AfterPost) AfterPost(*this);
 }
 
@@ -406,6 +407,11 @@ void TRowSet::Delete() {
   }
   if (FEstado == TEstadoRowSet::dsEdit) Cancel();
   if (IsEmpty()) throw EZUReException("Conjunto " + FNome + " vazio: não há registro para apagar");
+  struct TMarca {
+    bool& Flag;
+    ~TMarca() { Flag = false; }
+  } marca{FApagando};
+  FApagando = true;
   if (BeforeDelete) BeforeDelete(*this);
   auto it = FLinhas.begin() + FAtual;
   if ((*it)->Situacao != TSituacaoLinha::slInserida) {
@@ -415,7 +421,10 @@ void TRowSet::Delete() {
   FLinhas.erase(it);
   FAtual = std::min<long>(FAtual, static_cast<long>(FLinhas.size()) - 1);
   FEof = FLinhas.empty();
-  if (FMestre && FMestre->FEstado == TEstadoRowSet::dsBrowse && !FMestre->IsEmpty()) FMestre->Edit();
+  FBackupEdicao.reset();
+  FEstado = TEstadoRowSet::dsBrowse;
+  if (FMestre && !FMestre->FApagando && FMestre->FEstado == TEstadoRowSet::dsBrowse && !FMestre->IsEmpty())
+    FMestre->Edit();
   if (AfterDelete) AfterDelete(*this);
 }
 

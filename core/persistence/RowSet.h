@@ -111,6 +111,8 @@ public:
   // applied with the master; posting a detail row puts a browsing master in edit state.
   void AdicionarDetalhe(TRowSet& detalhe, const std::string& campoMestre, const std::string& parametro);
   TRowSet* Mestre() const { return FMestre; }
+  // True while Delete runs (its BeforeDelete and AfterDelete included).
+  bool Apagando() const { return FApagando; }
 
   // Orders the cached rows by the fields (";"-separated), descending when asked, as the
   // original client index did; the current row stays current.
@@ -164,6 +166,7 @@ private:
   };
   std::vector<TLigacaoDetalhe> FDetalhes;
   TRowSet* FMestre = nullptr;
+  bool FApagando = false;
 };
 
 }  // namespace tarvo
