@@ -1,8 +1,11 @@
 // The program tarvo: the windows' user control and message boxes joined to the core, then the
 // core's start-up sequence.
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "core/persistence/FirebirdEmbutido.h"
 #include "core/startup/DMUC.h"
 #include "core/startup/Inicializacao.h"
 #include "core/startup/Mensagem.h"
@@ -58,6 +61,17 @@ TMsgIcone Icone(TIconeMensagem i) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // "tarvo --criar-banco FILE": a new database made from the schema (no window is needed).
+  if (argc == 3 && std::strcmp(argv[1], "--criar-banco") == 0) {
+    QCoreApplication app(argc, argv);
+    try {
+      CriarBancoDeDados(argv[2], "SYSDBA", "plumbvane");
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tarvo: %s\n", e.what());
+      return 1;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarvo");
   // One message function for the whole program: the core's boxes are the windows' boxes.
