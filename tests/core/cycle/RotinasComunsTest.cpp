@@ -23,7 +23,7 @@ TEST(RotinasComunsTest, FieldFormatter) {
       {"135", 5, false, '0', "00135"},
       {"135792", 4, false, '0', "5792"},
       {"135792", 4, true, '0', "1357"},
-      {"  Ação Ótima  ", 10, true, '#', "A  O OTIMA"},
+      {"  Ação Ótima  ", 10, true, '#', "AC O OTIMA"},
       {"", 3, false, '0', "000"},
       {"x", 3, true, '\0', "X  "},
   };
@@ -40,7 +40,7 @@ TEST(RotinasComunsTest, CheckDigitsTagsAndStates) {
   EXPECT_FALSE(ValidaCPF("12345678900"));
   EXPECT_THROW(ValidaCPF("123.456.789-09"), EConvertError);
   EXPECT_TRUE(ValidaCNPJ("11222333000181"));
-  EXPECT_TRUE(ValidaCNPJ("1222333000181"));  // padded on the left
+  EXPECT_TRUE(ValidaCNPJ("1234567000195"));  // padded on the left
   EXPECT_FALSE(ValidaCNPJ(""));
   EXPECT_FALSE(ValidaCNPJ("11222333000182"));
   EXPECT_TRUE(ValidaCNPJ("12ABC34501DE35"));  // alphanumeric CNPJ

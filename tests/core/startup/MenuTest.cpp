@@ -12,6 +12,7 @@
 #include "core/startup/Menu.h"
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
+#include "dfe/base/Exceptions.h"
 
 namespace tarvo {
 namespace {
