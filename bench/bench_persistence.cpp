@@ -18,11 +18,16 @@
 
 using namespace tarvo;
 
-static void BM_NotaGravar1000(benchmark::State& state) {
+static void Medir(benchmark::State& state, bool transacaoGlobal) {
   char modelo[] = "/tmp/tarvo-bench-XXXXXX";
   const std::string raiz = ::mkdtemp(modelo);
-  ::setenv("FIREBIRD_LOCK", (raiz + "/lock").c_str(), 1);
-  std::filesystem::create_directories(raiz + "/lock");
+  // The engine reads its lock folder once per process.
+  static const std::string trava = [] {
+    std::string t = "/tmp/tarvo-bench-lock-" + std::to_string(::getpid());
+    std::filesystem::create_directories(t);
+    ::setenv("FIREBIRD_LOCK", t.c_str(), 1);
+    return t;
+  }();
   int argc = 1;
   char nome[] = "bench_persistence";
   char* argv[] = {nome, nullptr};
@@ -61,8 +66,16 @@ static void BM_NotaGravar1000(benchmark::State& state) {
       d.DestxNome = "CLIENTE";
       d.vNF = Currency::FromString("100.50");
       d.XMLOriginal = "<NFe><infNFe Id=\"" + d.Id + "\"/></NFe>";
-      Nota_Open(chave);
-      if (Nota_Gravar(d, 10, "cliente@exemplo.com.br", 55, 0)) ++gravadas;
+      if (transacaoGlobal) {
+        // As the entry-folder step stores a note: open, save and commit in one transaction.
+        TTransacaoGlobal t;
+        Nota_Open(chave);
+        if (Nota_Gravar(d, 10, "cliente@exemplo.com.br", 55, 0)) ++gravadas;
+        t.Commit();
+      } else {
+        Nota_Open(chave);
+        if (Nota_Gravar(d, 10, "cliente@exemplo.com.br", 55, 0)) ++gravadas;
+      }
     }
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   }
@@ -75,4 +88,7 @@ static void BM_NotaGravar1000(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(raiz, ec);
 }
+static void BM_NotaGravar1000(benchmark::State& state) { Medir(state, false); }
+static void BM_NotaGravar1000_TransacaoGlobal(benchmark::State& state) { Medir(state, true); }
 BENCHMARK(BM_NotaGravar1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_NotaGravar1000_TransacaoGlobal)->Iterations(1)->Unit(benchmark::kSecond);

@@ -167,6 +167,8 @@ bool Nota_Open(const std::string& chave) {
   bool achou = false;
   try {
     TDmDao& dao = Dao();
+    // The reads share one transaction: each commit costs a synchronous write of the engine.
+    TTransacaoLocal leitura(Conexao());
     dao.cdsNota.Close();
     dao.cdsNota.SetParametro("chNFe", ParaQString(chave));
     dao.cdsNota.Open();
@@ -202,6 +204,7 @@ bool Nota_Open(const std::string& chave) {
         dao.cdsNotaGetChave.Close();
       }
     }
+    leitura.Confirmar();
   } catch (const std::exception& e) {
     try {
       GravarLog(1, std::string("Erro ao abrir a tabela NOTA --> ") + e.what());
