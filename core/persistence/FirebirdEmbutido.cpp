@@ -18,6 +18,10 @@
 #include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 
+// The Firebird client keeps its character-set converters (iconv) until the process ends; a
+// leak checker would report them at every exit of a program that opened a database.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfbclient.so\n"; }
+
 namespace tarvo {
 
 namespace fs = std::filesystem;

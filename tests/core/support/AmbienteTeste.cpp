@@ -16,9 +16,6 @@
 #include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
 
-// The Firebird client keeps its iconv handles until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfbclient.so\n"; }
-
 namespace tarvo::teste {
 
 namespace fs = std::filesystem;
