@@ -1,0 +1,9 @@
+#include "dfe/enums/ZUReDFeException.h"
+
+namespace tarvo {
+
+EZUReDFeException::~EZUReDFeException() = default;
+EZUReDFeExceptionNoPrivateKey::~EZUReDFeExceptionNoPrivateKey() = default;
+EZUReDFeExceptionTimeOut::~EZUReDFeExceptionTimeOut() = default;
+
+}  // namespace tarvo
