@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "core/persistence/FirebirdEmbutido.h"
 #include "ui/usercontrol/UserControl.h"
 
 namespace tarvo::teste {
@@ -49,6 +50,8 @@ public:
     // The embedded engine keeps its lock files here; isql-fb inherits it, so both see the
     // same locks.
     qputenv("FIREBIRD_LOCK", pasta->filePath(QStringLiteral("lock")).toLocal8Bit());
+    // The program's own preparation of the embedded engine (it keeps the folder given above).
+    PrepararFirebirdEmbutido();
     static int argc = 1;
     static char nome[] = "tarvo_ui_tests";
     static char* argv[] = {nome, nullptr};

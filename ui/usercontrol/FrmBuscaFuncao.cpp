@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -98,11 +97,6 @@ TfrmBuscaFuncao::TfrmBuscaFuncao(TUserControl* uc, QWidget* parent) : TFormBase(
   connect(btnOK, &QPushButton::clicked, this, &TfrmBuscaFuncao::Confirmar);
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmBuscaFuncao::reject);
   connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { Marcar(); });
-  connect(new QShortcut(QKeySequence(Qt::Key_F4), this), &QShortcut::activated, this, &TfrmBuscaFuncao::Marcar);
-  connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] { MarcarTudo(true); });
-  connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this, [this] { MarcarTudo(false); });
-  for (QWidget* w : {static_cast<QWidget*>(cbModulo), static_cast<QWidget*>(edFuncao), static_cast<QWidget*>(edCodigo)})
-    w->installEventFilter(this);
 }
 
 TfrmBuscaFuncao::~TfrmBuscaFuncao() = default;
@@ -182,24 +176,38 @@ void TfrmBuscaFuncao::reject() {
   QDialog::reject();
 }
 
-bool TfrmBuscaFuncao::TratarEnter(QWidget* foco) {
-  if (foco == grid) {
+bool TfrmBuscaFuncao::TratarEnter(QWidget* alvo) {
+  if (alvo == grid || grid->isAncestorOf(alvo)) {
     Confirmar();
     return true;
   }
   return false;
 }
 
-bool TfrmBuscaFuncao::eventFilter(QObject* obj, QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if ((k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) && grid->rowCount() > 0) {
-      const int r = std::clamp(grid->currentRow() + (k->key() == Qt::Key_Up ? -1 : 1), 0, grid->rowCount() - 1);
-      grid->setCurrentCell(r, std::max(grid->currentColumn(), 0));
+bool TfrmBuscaFuncao::TeclaPrevia(QWidget* alvo, QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_F4:
+      Marcar();
       return true;
-    }
+    case Qt::Key_F5:
+      MarcarTudo(true);
+      return true;
+    case Qt::Key_F6:
+      MarcarTudo(false);
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      // Outside the grid the arrows still move its current row.
+      if (alvo != grid && !grid->isAncestorOf(alvo) && grid->rowCount() > 0) {
+        const int r = std::clamp(grid->currentRow() + (e->key() == Qt::Key_Up ? -1 : 1), 0, grid->rowCount() - 1);
+        grid->setCurrentCell(r, std::max(grid->currentColumn(), 0));
+        return true;
+      }
+      break;
+    default:
+      break;
   }
-  return TFormBase::eventFilter(obj, e);
+  return TFormBase::TeclaPrevia(alvo, e);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -50,8 +50,8 @@ public:
   static void RemoverDaGrade(QTableWidget* grade, QWidget* parent);
 
 protected:
-  bool TratarEnter(QWidget* foco) override;
-  bool eventFilter(QObject* obj, QEvent* e) override;
+  bool TeclaPrevia(QWidget* alvo, QKeyEvent* e) override;
+  bool TratarEnter(QWidget* alvo) override;
 };
 
 }  // namespace tarvo

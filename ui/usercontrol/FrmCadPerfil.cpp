@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -162,20 +162,36 @@ TfrmCadPerfil::TfrmCadPerfil(TUserControl* uc, QWidget* parent) : TFormBase(pare
   connect(btnSalvar, &QPushButton::clicked, this, &TfrmCadPerfil::Salvar);
   connect(btnCancelar, &QPushButton::clicked, this, &TfrmCadPerfil::Cancelar);
 
-  auto tecla = [this](QKeySequence k, void (TfrmCadPerfil::*comando)()) {
-    connect(new QShortcut(k, this), &QShortcut::activated, this, [this, comando] {
-      if (paginas->currentWidget() == pgLista) (this->*comando)();
-    });
-  };
-  tecla(QKeySequence(Qt::Key_F2), &TfrmCadPerfil::Incluir);
-  tecla(QKeySequence(Qt::Key_F3), &TfrmCadPerfil::Alterar);
-  tecla(QKeySequence(Qt::Key_F5), &TfrmCadPerfil::Consultar);
-  tecla(QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfrmCadPerfil::Excluir);
-
   paginas->setCurrentWidget(pgLista);
 }
 
 TfrmCadPerfil::~TfrmCadPerfil() = default;
+
+bool TfrmCadPerfil::TeclaPrevia(QWidget* alvo, QKeyEvent* e) {
+  // The list page's keys; on the detail page they do nothing.
+  if (paginas->currentWidget() == pgLista) {
+    switch (e->key()) {
+      case Qt::Key_F2:
+        Incluir();
+        return true;
+      case Qt::Key_F3:
+        Alterar();
+        return true;
+      case Qt::Key_F5:
+        Consultar();
+        return true;
+      case Qt::Key_Delete:
+        if (e->modifiers() & Qt::ControlModifier) {
+          Excluir();
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return TFormBase::TeclaPrevia(alvo, e);
+}
 
 int TfrmCadPerfil::CodigoSelecionado() const {
   const int r = gridPerfis->currentRow();

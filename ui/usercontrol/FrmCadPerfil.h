@@ -65,6 +65,9 @@ public:
 
   void reject() override;
 
+protected:
+  bool TeclaPrevia(QWidget* alvo, QKeyEvent* e) override;
+
 private:
   int CodigoSelecionado() const;
   void PreencherDetalhe();

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -200,22 +200,39 @@ TfrmCadUsuario::TfrmCadUsuario(TUserControl* uc, QWidget* parent) : TFormBase(pa
     if (i == 0) edNome->setFocus();
   });
 
-  // The list page's keys; on the detail page they do nothing.
-  auto tecla = [this](QKeySequence k, void (TfrmCadUsuario::*comando)()) {
-    connect(new QShortcut(k, this), &QShortcut::activated, this, [this, comando] {
-      if (paginas->currentWidget() == pgLista) (this->*comando)();
-    });
-  };
-  tecla(QKeySequence(Qt::Key_F2), &TfrmCadUsuario::Incluir);
-  tecla(QKeySequence(Qt::Key_F3), &TfrmCadUsuario::Alterar);
-  tecla(QKeySequence(Qt::Key_F4), &TfrmCadUsuario::Senha);
-  tecla(QKeySequence(Qt::Key_F5), &TfrmCadUsuario::Consultar);
-  tecla(QKeySequence(Qt::CTRL | Qt::Key_Delete), &TfrmCadUsuario::Excluir);
-
   paginas->setCurrentWidget(pgLista);
 }
 
 TfrmCadUsuario::~TfrmCadUsuario() = default;
+
+bool TfrmCadUsuario::TeclaPrevia(QWidget* alvo, QKeyEvent* e) {
+  // The list page's keys; on the detail page they do nothing.
+  if (paginas->currentWidget() == pgLista) {
+    switch (e->key()) {
+      case Qt::Key_F2:
+        Incluir();
+        return true;
+      case Qt::Key_F3:
+        Alterar();
+        return true;
+    case Qt::Key_F4:
+      Senha();
+      return true;
+      case Qt::Key_F5:
+        Consultar();
+        return true;
+      case Qt::Key_Delete:
+        if (e->modifiers() & Qt::ControlModifier) {
+          Excluir();
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return TFormBase::TeclaPrevia(alvo, e);
+}
 
 int TfrmCadUsuario::CodigoSelecionado() const {
   const int r = gridUsuarios->currentRow();

@@ -104,8 +104,8 @@ void TfrmLogin::TrocarSenha() {
   btnTrocarSenha->setEnabled(true);
 }
 
-bool TfrmLogin::TratarEnter(QWidget* foco) {
-  if (foco == edSenha && !edUsuario->text().isEmpty() && !edSenha->text().isEmpty()) {
+bool TfrmLogin::TratarEnter(QWidget* alvo) {
+  if (alvo == edSenha && !edUsuario->text().isEmpty() && !edSenha->text().isEmpty()) {
     Entrar();
     return true;
   }

@@ -36,7 +36,7 @@ public:
   void reject() override;
 
 protected:
-  bool TratarEnter(QWidget* foco) override;
+  bool TratarEnter(QWidget* alvo) override;
 
 private:
   void LimparCampos();

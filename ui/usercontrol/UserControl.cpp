@@ -15,6 +15,7 @@
 #include "ui/usercontrol/UCSenha.h"
 #include "ui/usercontrol/UCTabelas.h"
 #include "ui/usercontrol/Usuario.h"
+#include "ui/widgets/BuscaRapida.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
@@ -42,15 +43,6 @@ QSqlQuery Executar(const QSqlDatabase& db, const QString& sql, const TParametros
   for (const auto& p : parametros) q.bindValue(p.Nome, p.Valor);
   if (!q.exec()) LancarErroSQL(q.lastError());
   return q;
-}
-
-// Table and column names are composed into statements only after this check, and only the
-// program's own constants reach it.
-void ValidarIdentificador(const QString& nome) {
-  bool ok = !nome.isEmpty() && nome.size() <= 63 && nome[0].isLetter();
-  for (QChar c : nome)
-    ok = ok && c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'));
-  if (!ok) throw EZUReException("Identificador inválido: " + nome.toStdString());
 }
 
 QVariant Texto(const std::string& s) { return QString::fromStdString(s); }
@@ -179,7 +171,7 @@ TUCTransacao::~TUCTransacao() {
 // Tables and first run
 
 bool TUserControl::ExisteTabela(const QString& tabela, bool mostrarErro) {
-  ValidarIdentificador(tabela);
+  ValidarIdentificadorSQL(tabela);
   try {
     AbrirSQL(QStringLiteral("SELECT 'EXISTE' AS EXISTE FROM ") + tabela + QStringLiteral(" WHERE 1=2"));
     return true;
@@ -302,8 +294,8 @@ int TUserControl::ProximoValorControle(const QString& tabela, const QString& cam
     throw EZUReException("Sem sequência de códigos para " + tabela.toStdString() + "." + campo.toStdString());
   const QString t = QString::fromLatin1(chave->Tabela);
   const QString c = QString::fromLatin1(chave->Campo);
-  ValidarIdentificador(t);
-  ValidarIdentificador(c);
+  ValidarIdentificadorSQL(t);
+  ValidarIdentificadorSQL(c);
 
   // The sequence runs on a connection of its own, so that its row is committed at once and
   // never stays locked by a save still running on the main user-control connection.

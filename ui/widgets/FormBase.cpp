@@ -8,7 +8,10 @@
 
 namespace tarvo {
 
-TFormBase::TFormBase(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) { setModal(true); }
+TFormBase::TFormBase(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {
+  setModal(true);
+  installEventFilter(this);
+}
 
 TFormBase::~TFormBase() = default;
 
@@ -36,20 +39,32 @@ void TFormBase::CentrarNaTela() {
 
 bool TFormBase::TratarEnter(QWidget*) { return false; }
 
-void TFormBase::keyPressEvent(QKeyEvent* e) {
+bool TFormBase::TeclaPrevia(QWidget* alvo, QKeyEvent* e) {
   if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-    if (!TratarEnter(focusWidget())) focusNextChild();
-    e->accept();
-    return;
+    if (!TratarEnter(alvo)) focusNextChild();
+    return true;
   }
-  QDialog::keyPressEvent(e);
+  return false;
+}
+
+bool TFormBase::eventFilter(QObject* obj, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && obj->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(obj);
+    // Keys of a window opened from this one belong to that window.
+    if (w->window() == this && TeclaPrevia(w, static_cast<QKeyEvent*>(e))) return true;
+  }
+  return QDialog::eventFilter(obj, e);
 }
 
 void TFormBase::showEvent(QShowEvent* e) {
-  // Enter belongs to the window, not to whichever button has the focus.
-  for (QPushButton* b : findChildren<QPushButton*>()) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
+  for (QWidget* w : findChildren<QWidget*>()) {
+    if (w->window() != this) continue;
+    w->installEventFilter(this);
+    // Enter belongs to the window, not to whichever button has the focus.
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+      b->setAutoDefault(false);
+      b->setDefault(false);
+    }
   }
   CentrarNaTela();
   QDialog::showEvent(e);

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace tarvo {
 
-// Base of the modal windows: Enter moves to the next control (the key is consumed, a
-// focused button is not pressed by it), Escape is reject(), and the window opens centred on
-// the screen.
+// Base of the modal windows. The window sees every key before the control with the focus
+// does (TeclaPrevia): Enter moves to the next control (the key is consumed, so a focused
+// button is not pressed by it) unless TratarEnter takes it; Escape is reject(). The window
+// opens centred on the screen.
 class TFormBase : public QDialog {
   Q_OBJECT
 
@@ -23,9 +25,11 @@ public:
   void CentrarNaTela();
 
 protected:
-  // Enter with the focus on the widget; true when the window handled it.
-  virtual bool TratarEnter(QWidget* foco);
-  void keyPressEvent(QKeyEvent* e) override;
+  // A key pressed on one of the window's controls, before the control; true consumes it.
+  virtual bool TeclaPrevia(QWidget* alvo, QKeyEvent* e);
+  // Enter on the control; true when the window handled it.
+  virtual bool TratarEnter(QWidget* alvo);
+  bool eventFilter(QObject* obj, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
 };
 
