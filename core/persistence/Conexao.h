@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+class QSqlDatabase;
+
+namespace tarvo {
+
+// One named Qt SQL connection to the Firebird database (driver QIBASE, dialect 3, UTF8), with
+// the transaction state Qt does not expose. Qt runs a statement outside a transaction in one
+// of its own, committed at once; inside one, every statement of the connection joins it.
+class TConexao {
+public:
+  explicit TConexao(std::string nomeConexao);
+  ~TConexao();
+  TConexao(const TConexao&) = delete;
+  TConexao& operator=(const TConexao&) = delete;
+
+  // Parameters of the next Abrir: the connection string (CaminhoBanco) and the credentials.
+  std::string DataBase;
+  std::string UserName = "SYSDBA";
+  std::string Password;
+
+  // Opens with the parameters; raises EDatabaseError with the engine's words.
+  void Abrir();
+  void Fechar();
+  bool Aberta() const;
+
+  const std::string& Nome() const { return FNome; }
+  QSqlDatabase Banco() const;
+
+  bool EmTransacao() const { return FEmTransacao; }
+  void IniciarTransacao();
+  void Commit();
+  void Rollback();
+
+private:
+  std::string FNome;
+  bool FEmTransacao = false;
+};
+
+// Work that must be all or nothing: joins the transaction already open on the connection, or
+// opens one of its own that commits at Confirmar and rolls back when an error unwinds it.
+class TTransacaoLocal {
+public:
+  explicit TTransacaoLocal(TConexao& conexao);
+  ~TTransacaoLocal();
+  TTransacaoLocal(const TTransacaoLocal&) = delete;
+  TTransacaoLocal& operator=(const TTransacaoLocal&) = delete;
+  void Confirmar();
+
+private:
+  TConexao& FConexao;
+  bool FPropria = false;
+};
+
+}  // namespace tarvo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+
+#include "core/persistence/RowSet.h"
+
+namespace tarvo {
+
+class TConexao;
+
+// The editable row sets of the document tables and the rules that run when their rows are
+// inserted, posted or deleted. The note (with its history and letters), batches,
+// invalidations and chosen correction-letter fields are applied right after each post and
+// delete; the other row sets are applied by the windows that edit them.
+class TDmDao {
+public:
+  explicit TDmDao(TConexao& conexao);
+  ~TDmDao();  // closes every row set
+  TDmDao(const TDmDao&) = delete;
+  TDmDao& operator=(const TDmDao&) = delete;
+
+  TRowSet cdsNota;
+  TRowSet cdsNotaLog;   // detail of cdsNota
+  TRowSet cdsNotaCCE;   // detail of cdsNota
+  TRowSet cdsNotaGetChave;
+  TRowSet cdsLote;
+  TRowSet cdsNotaInu;
+  TRowSet cdsCadEmail;
+  TRowSet cdsEmitenteEmail;
+  TRowSet cdsCCeField;
+  TRowSet cdsNFCCeField;
+  TRowSet cdsNotaManifesto;
+  TRowSet cdsRevisaStatus;
+  TRowSet cdsNotaPendente;
+  TRowSet cdsIDChave;
+  TRowSet cdsCompacta;
+
+  // Applies cdsCadEmail, turning a duplicate into "Email já cadastrado para este CNPJ".
+  void AplicarCadEmail();
+
+  // Writes FILE_XML and FILE_CAN of the current note to the dated archive (part of the note's
+  // after-post rule); three attempts 500 ms apart, then the last failure is raised.
+  void ExportarArquivosNota();
+
+  // The pause between two export attempts (tests shorten it).
+  std::function<void(int ms)> Esperar;
+
+private:
+  void ConfigurarRegras();
+  TConexao& FConexao;
+};
+
+extern TDmDao* DmDao;
+
+}  // namespace tarvo

@@ -1,0 +1,385 @@
+#include "core/persistence/DmView.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QTime>
+#include <QVariant>
+
+#include "core/cycle/Log.h"
+#include "core/mail/ErroEmail.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/persistence/RetornoERP.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
+#include "core/startup/DmNfe.h"
+#include "core/startup/Mensagem.h"
+#include "core/startup/QtTexto.h"
+#include "core/startup/UserControl.h"
+#include "dfe/base/StrUtils.h"
+
+namespace tarvo {
+
+TDmView* DmView = nullptr;
+
+TDmView::TDmView(TConexao& c)
+    : cdsEnviadas(c, "cdsEnviadas", "NOTA", {"ID"},
+                  "SELECT N.ID, N.CNPJ_EMITENTE, N.RAZAO_EMITENTE, N.SERIE, N.NUMERO, N.EMISSAO, "
+                  "N.CNPJ_DESTINATARIO, N.RAZAO_DESTINATARIO, N.VLNOTA, N.STSCOD, S.STSDESCRICAO, N.TPAMB, "
+                  "N.CHNFE, N.SITUACAO, N.EMAIL, N.TPEMIS, N.IMPRESSORA, N.USULOGIN, N.NPROT, N.CCE_SEQUENCIA, "
+                  "N.MODELO, N.NFS_NUMERO_NFSE FROM NOTA N LEFT JOIN STATUS S ON S.STSCOD = N.STSCOD "
+                  "WHERE 1 = 0"),
+      cdsLog(c, "cdsLog", "NOTALOG", {"SEQ"},
+             "SELECT L.*, S.STSDESCRICAO FROM NOTALOG L LEFT JOIN STATUS S ON S.STSCOD = L.STSCOD "
+             "WHERE L.NOTA_ID = :ID ORDER BY L.SEQ DESC"),
+      cdsNotaCCE(c, "cdsNotaCCE", "NOTACCE", {"CCE_ID"},
+                 "SELECT C.*, S.STSDESCRICAO FROM NOTACCE C LEFT JOIN STATUS S ON S.STSCOD = C.STSCOD "
+                 "WHERE C.NOTA_ID = :ID ORDER BY C.CCE_SEQUENCIA DESC"),
+      cdsNotaManifesto(c, "cdsNotaManifesto", "NOTAMANIFESTO", {"MNF_ID"},
+                       "SELECT * FROM NOTAMANIFESTO WHERE NOTA_ID = :ID ORDER BY MNF_DATA DESC, MNF_HORA DESC"),
+      cdsLote(c, "cdsLote", "LOTE", {"ALOTE"}, "SELECT * FROM LOTE ORDER BY ALOTE DESC"),
+      cdsEnvio(c, "cdsEnvio", "NOTA", {"ID"},
+               "SELECT MODELO, CHNFE, FILE_REC FROM NOTA WHERE TPAMB = :TPAMB AND "
+               "(NPROT IS NULL OR NPROT = '') ORDER BY NUMERO"),
+      cdsProc(c, "cdsProc", "LOTE", {"ALOTE"},
+              "SELECT * FROM LOTE WHERE PROTOCOLO_DH IS NOT NULL AND TARVO_DH IS NULL ORDER BY ALOTE"),
+      cdsEmailIB(c, "cdsEmailIB", "NOTA", {"ID"}, "SELECT ID FROM NOTA WHERE 1 = 0"),
+      cdsCadEmail(c, "cdsCadEmail", "CADEMAIL", {"CNPJ_EMITENTE", "CNPJ_DESTINATARIO", "EMAIL"},
+                  "SELECT EMAIL FROM CADEMAIL WHERE CNPJ_EMITENTE = :CNPJ_EMITENTE AND "
+                  "CNPJ_DESTINATARIO = :CNPJ_DESTINATARIO ORDER BY EMAIL"),
+      cdsInuNota(c, "cdsInuNota", "NOTA", {"ID"},
+                 "SELECT NUMERO, SITUACAO, MODELO FROM NOTA WHERE TPAMB = :TPAMB AND "
+                 "CNPJ_EMITENTE = :CNPJ_EMITENTE AND SERIE = :SERIE AND ENV_REC = 'E' AND "
+                 "NUMERO BETWEEN :NUMEROINICIAL AND :NUMEROFINAL ORDER BY NUMERO"),
+      cdsQuery(c, "cdsQuery", "", {}, ""),
+      cdsPais(c, "cdsPais", "PAIS", {"CPAIS"}, "SELECT * FROM PAIS ORDER BY CPAIS"),
+      cdsMunicipio(c, "cdsMunicipio", "MUNICIPIO", {"CMUN"}, "SELECT * FROM MUNICIPIO ORDER BY CMUN") {
+  cdsEnviadas.SetColunasSomenteLeitura({"STSDESCRICAO"});
+  cdsLog.SetColunasSomenteLeitura({"STSDESCRICAO"});
+  cdsNotaCCE.SetColunasSomenteLeitura({"STSDESCRICAO"});
+  cdsMunicipio.SetColunasSomenteLeitura({"XUF"});
+  cdsEnviadas.AdicionarDetalhe(cdsLog, "ID", "ID");
+  cdsEnviadas.AdicionarDetalhe(cdsNotaCCE, "ID", "ID");
+  cdsEnviadas.AdicionarDetalhe(cdsNotaManifesto, "ID", "ID");
+}
+
+TDmView::~TDmView() {
+  for (TRowSet* rs : {&cdsEnviadas, &cdsLote, &cdsEnvio, &cdsProc, &cdsEmailIB, &cdsCadEmail, &cdsInuNota,
+                      &cdsQuery, &cdsPais, &cdsMunicipio})
+    rs->Close();
+  if (DmView == this) DmView = nullptr;
+}
+
+void TDmView::DataModuleCreate() {
+  cdsEmail.clear();
+  cdsPais.Open();
+  cdsMunicipio.Open();
+}
+
+// ------------------------------------------------------------------- transactions
+
+namespace {
+
+TConexao& Conexao() {
+  if (!DmConnect) throw EZUReException("Conexão com o banco de dados não criada");
+  return DmConnect->dbxConexao;
+}
+
+TDmDao& Dao() {
+  if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
+  return *DmDao;
+}
+
+}  // namespace
+
+void IniciaTrans() { Conexao().IniciarTransacao(); }
+void CommitTrans() { Conexao().Commit(); }
+void RollbackTrans() { Conexao().Rollback(); }
+bool TransacaoAtiva() { return DmConnect && DmConnect->dbxConexao.EmTransacao(); }
+
+TTransacaoGlobal::TTransacaoGlobal() {
+  IniciaTrans();
+  FAtiva = true;
+}
+
+TTransacaoGlobal::~TTransacaoGlobal() {
+  if (!FAtiva) return;
+  try {
+    RollbackTrans();
+  } catch (...) {
+  }
+}
+
+void TTransacaoGlobal::Commit() {
+  FAtiva = false;
+  CommitTrans();
+}
+
+// ---------------------------------------------------------------- generators, clock
+
+std::int64_t ProximoGenerator(const std::string& nome) {
+  // The name is spliced into the statement, so only an identifier is accepted.
+  const std::string n = UpperCase(Trim(nome));
+  if (n.empty() || !std::all_of(n.begin(), n.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+      }))
+    throw EZUReException("Nome de generator inválido: " + nome);
+  QSqlQuery q(Conexao().Banco());
+  q.setForwardOnly(true);
+  ExecutarOuErro(q, "SELECT GEN_ID(" + n + ", 1) AS GEN_ID FROM RDB$DATABASE");
+  if (!q.next()) throw EDatabaseError("Generator " + n + " sem valor", "", "");
+  return q.value(0).toLongLong();
+}
+
+namespace {
+
+QVariant LerRelogio(const std::string& sql) {
+  QSqlQuery q(Conexao().Banco());
+  q.setForwardOnly(true);
+  ExecutarOuErro(q, sql);
+  if (!q.next()) throw EDatabaseError("Relógio do servidor sem valor", "", "");
+  return q.value(0);
+}
+
+}  // namespace
+
+TDateTime HoraServidor() { return DeQTime(LerRelogio("SELECT CURRENT_TIME AS VALOR FROM RDB$DATABASE").toTime()); }
+
+TDateTime DataHoraServidor() {
+  return DeQDateTime(LerRelogio("SELECT CURRENT_TIMESTAMP AS VALOR FROM RDB$DATABASE").toDateTime());
+}
+
+void AbrirQuery(const std::string& sql) {
+  if (!DmView) throw EZUReException("Módulo de dados DmView não criado");
+  DmView->cdsQuery.Close();
+  DmView->cdsQuery.SetCommandText(sql);
+  DmView->cdsQuery.Open();
+}
+
+void DefinirIndice(TRowSet& rowSet, const std::string& campos, bool descendente) {
+  rowSet.Ordenar(campos, descendente);
+}
+
+// ------------------------------------------------------------------------ notes
+
+bool Nota_Open(const std::string& chave) {
+  GravarLog(1, "Nota_Open, Abrindo CHAVE: " + chave);
+  bool achou = false;
+  try {
+    TDmDao& dao = Dao();
+    // The reads share one transaction: each commit costs a synchronous write of the engine.
+    TTransacaoLocal leitura(Conexao());
+    dao.cdsNota.Close();
+    dao.cdsNota.SetParametro("chNFe", ParaQString(chave));
+    dao.cdsNota.Open();
+    achou = !dao.cdsNota.IsEmpty();
+    if (!achou) {
+      auto parte = [&](std::size_t inicio, std::size_t tamanho) {
+        return chave.size() >= inicio - 1 ? chave.substr(inicio - 1, tamanho) : std::string();
+      };
+      auto numero = [](const std::string& texto) {
+        auto n = TryStrToInt64(texto);
+        if (!n) throw EConvertError("'" + texto + "' não é um valor inteiro válido");
+        return static_cast<qlonglong>(*n);
+      };
+      const std::string cnpj = parte(7, 14);
+      const qlonglong modelo = numero(parte(21, 2));
+      const qlonglong serie = numero(parte(23, 3));
+      const qlonglong nnf = numero(parte(26, 9));
+      dao.cdsNotaGetChave.Close();
+      dao.cdsNotaGetChave.SetParametro("TPAMB", AmbienteNFe());
+      dao.cdsNotaGetChave.SetParametro("NUMERO", nnf);
+      dao.cdsNotaGetChave.SetParametro("CNPJ_EMITENTE", ParaQString(cnpj));
+      dao.cdsNotaGetChave.SetParametro("MODELO", modelo);
+      dao.cdsNotaGetChave.SetParametro("SERIE", serie);
+      dao.cdsNotaGetChave.Open();
+      if (!dao.cdsNotaGetChave.IsEmpty()) {
+        const std::string outra = dao.cdsNotaGetChave.FieldByName("CHNFE").AsString();
+        dao.cdsNotaGetChave.Close();
+        dao.cdsNota.Close();
+        dao.cdsNota.SetParametro("chNFe", ParaQString(outra));
+        dao.cdsNota.Open();
+        achou = !dao.cdsNota.IsEmpty();
+      } else {
+        dao.cdsNotaGetChave.Close();
+      }
+    }
+    leitura.Confirmar();
+  } catch (const std::exception& e) {
+    try {
+      GravarLog(1, std::string("Erro ao abrir a tabela NOTA --> ") + e.what());
+    } catch (...) {
+    }
+    MostrarMensagem(e.what(), "ATENÇÃO", TIconeMensagem::imAviso, TBotoesMensagem::bmOK);
+    achou = false;
+  }
+  try {
+    GravarLog(1, "Nota aberta com sucesso --> CHAVE: " + chave);
+  } catch (...) {
+  }
+  return achou;
+}
+
+bool Nota_Gravar(int status, const std::string& texto, int modelo, TDateTime momento, const std::string& email2,
+                 const std::string& email3, const std::string& impressora) {
+  std::optional<TDadosDocumento> doc;
+  if (dmNfe && dmNfe->DocumentoCarregado) doc = dmNfe->DocumentoCarregado(modelo);
+  if (!doc) {
+    MostrarMensagem(modelo == 57 ? "Nenhum CT-e carregado no componente" : "Nenhuma NF-e carregada no componente",
+                    "ATENÇÃO", TIconeMensagem::imErro);
+    return false;
+  }
+  return Nota_Gravar(*doc, status, texto, modelo, momento, email2, email3, impressora);
+}
+
+bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& textoRecebido, int modelo,
+                 TDateTime momento, const std::string& email2, const std::string& email3,
+                 const std::string& impressora) {
+  TDmDao* dao = DmDao;
+  TRetornoAnterior anterior;
+  try {
+    if (!dao) throw EZUReException("Módulo de dados DmDao não criado");
+    TRowSet& nota = dao->cdsNota;
+    if (!nota.Active()) throw EZUReException("Tabela NOTA não está aberta (Nota_Open)");
+    std::string texto = textoRecebido;
+    // 1. Paper contingency.
+    if (status == 10 && Geral.FormaEmissao == 2) status = 11;
+    const bool entrada = status == 10 || status == 11 || status == 12;
+    const bool doEmitente = doc.EmitCNPJCPF == Emitente.CNPJCPF;
+    // 2. A new row.
+    bool nova = false;
+    if (nota.IsEmpty()) {
+      nota.Append();
+      nova = true;
+      nota.FieldByName("USULOGIN").SetAsString(LoginUsuarioAtivo());
+      nota.FieldByName("ENV_REC").SetAsString(doEmitente ? "E" : "R");
+      nota.FieldByName("TPAMB").SetAsInteger(doc.tpAmb);
+      nota.FieldByName("CNPJ_EMITENTE").SetAsString(doc.EmitCNPJCPF);
+      nota.FieldByName("SERIE").SetAsInteger(doc.Serie);
+      nota.FieldByName("NUMERO").SetAsInteger(doc.Numero);
+      nota.FieldByName("TPEMIS").SetAsInteger(doc.tpEmis);
+      nota.FieldByName("MODELO").SetAsInteger(modelo);
+      if (doc.tpEmis == 2 && status != 12) {
+        nota.FieldByName("XJUSTCONT").SetAsString(Utf8Substr(Geral.MotivoContingencia, 0, 30));
+        nota.FieldByName("XDHCONT").SetAsDateTime(Geral.dhCont);
+      }
+    }
+    // 3. The document's own fields.
+    if (nova || entrada) {
+      nota.Edit();
+      nota.FieldByName("CHNFE").SetAsString(OnlyAlphaNum(doc.Id.size() > 44 ? doc.Id.substr(doc.Id.size() - 44) : doc.Id));
+      nota.FieldByName("EMISSAO").SetAsDateTime(doc.dEmi);
+      nota.FieldByName("CNPJ_DESTINATARIO").SetAsString(doc.DestCNPJCPF);
+      if (doEmitente) nota.FieldByName("RAZAO_DESTINATARIO").SetAsString(Utf8Substr(doc.DestxNome, 0, 60));
+      if (doc.DestCNPJCPF == Emitente.CNPJCPF) nota.FieldByName("RAZAO_EMITENTE").SetAsString(Utf8Substr(doc.EmitxNome, 0, 60));
+      nota.FieldByName("VLNOTA").SetAsCurrency(doc.vNF);
+    }
+    // 4. The entry statuses carry the addresses, the printer and the document.
+    if (entrada) {
+      if (!texto.empty()) nota.FieldByName("EMAIL").SetAsString(texto);
+      if (!email2.empty()) nota.FieldByName("EMAIL2").SetAsString(email2);
+      if (!email3.empty()) nota.FieldByName("EMAIL3").SetAsString(email3);
+      if (!impressora.empty()) nota.FieldByName("IMPRESSORA").SetAsString(impressora);
+      texto.clear();
+      nota.FieldByName("FILE_REC").SetAsString(doc.XMLOriginal);
+    }
+    // 5. First e-mail.
+    if (status == 55 && nota.FieldByName("EMAIL_ENVIADO").IsNull()) {
+      nota.Edit();
+      nota.FieldByName("EMAIL_ENVIADO").SetAsDateTime(Now());
+    }
+    // 6. History row and return file.
+    if (!(status == 55 && texto.empty())) Save_Log(status, texto, momento, &anterior);
+    // 7. Post: applies the row with its details and exports its files.
+    if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
+    return true;
+  } catch (const std::exception& e) {
+    const std::string erro = e.what();
+    // A return file written for a status that did not reach the database is put back.
+    if (dao && dao->cdsNota.Active() && dao->cdsNota.ChangeCount() > 0) RestaurarArquivoRetorno(anterior);
+    const bool nfe = modelo == 55 || modelo == 65;
+    if (nfe) {
+      try {
+        GravarErroEmail(erro);
+      } catch (...) {
+      }
+    }
+    std::string caixa = erro;
+    if (erro.find("UNQ_NOTA") != std::string::npos) {
+      caixa = "ESTE NÚMERO JÁ FOI UTILIZADO !";
+      if (nfe) caixa += "\rERRO: " + erro;
+    }
+    MostrarMensagem(caixa, "ATENÇÃO", TIconeMensagem::imErro);
+    return false;
+  }
+}
+
+void Nota_Close() {
+  auto log = [](const std::string& t) {
+    try {
+      GravarLog(2, t);
+    } catch (...) {
+    }
+  };
+  log("Inicia fechamento das tabelas: NotaCCE, NotaLog e Nota");
+  if (DmDao) {
+    struct TPasso {
+      TRowSet* Rs;
+      const char* Nome;
+    };
+    for (TPasso p : {TPasso{&DmDao->cdsNotaCCE, "dmDao.cdsNotaCCE.Close -> "},
+                     TPasso{&DmDao->cdsNotaLog, "dmDao.cdsNotaLOG.Close -> "},
+                     TPasso{&DmDao->cdsNota, "dmDao.cdsNota.Close -> "}}) {
+      try {
+        p.Rs->Close();
+      } catch (const std::exception& e) {
+        log(std::string(p.Nome) + e.what());
+      }
+    }
+  }
+  log("Tabelas fechadas");
+}
+
+// ---------------------------------------------------------------------- batches
+
+namespace {
+
+void NovoLote(TRowSet& lote) {
+  GravarLog(2, "Append na tabela de LOTE");
+  lote.Append();
+  lote.FieldByName("TPAMB").SetAsInteger(AmbienteNFe());
+  lote.FieldByName("USULOGIN").SetAsString(LoginUsuarioAtivo());
+  GravarLog(2, "Post na tabela LOTE");
+  lote.Post();
+}
+
+}  // namespace
+
+void Lote_Edit(std::int64_t numero) {
+  GravarLog(1, "Lote_Edit");
+  TRowSet& lote = Dao().cdsLote;
+  lote.Close();
+  lote.SetCommandText("SELECT * FROM LOTE WHERE ALOTE = :ALOTE");
+  lote.SetParametro("ALOTE", QVariant::fromValue<qlonglong>(numero));
+  GravarLog(2, "Abrindo cdsLote -> LOTE: " + std::to_string(numero));
+  lote.Open();
+  GravarLog(2, "Tabela LOTE Aberta");
+  if (lote.IsEmpty()) NovoLote(lote);
+  GravarLog(3, "Lote_Edit encerrado");
+}
+
+void Lote_Edit_Recibo(const std::string& recibo) {
+  GravarLog(1, "Lote_Edit_Recibo");
+  TRowSet& lote = Dao().cdsLote;
+  lote.Close();
+  lote.SetCommandText(" SELECT * FROM LOTE WHERE NREC=:NREC");
+  lote.SetParametro("NREC", ParaQString(recibo));
+  GravarLog(2, "Abrindo cdsLote -> LOTE: " + recibo);
+  lote.Open();
+  GravarLog(2, "Tabela LOTE Aberta");
+  if (lote.IsEmpty()) NovoLote(lote);
+  lote.Edit();
+  GravarLog(3, "Lote_Edit_Recibo deicado em Edição  a tabela LOTE");
+}
+
+}  // namespace tarvo

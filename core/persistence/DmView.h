@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/persistence/DocumentoNota.h"
+#include "core/persistence/RowSet.h"
+
+namespace tarvo {
+
+class TConexao;
+
+// The list and ad-hoc row sets of the windows and the persistence routines of the cycle.
+class TDmView {
+public:
+  explicit TDmView(TConexao& conexao);
+  ~TDmView();
+  TDmView(const TDmView&) = delete;
+  TDmView& operator=(const TDmView&) = delete;
+
+  // Opens the country and city lists and empties the e-mail list.
+  void DataModuleCreate();
+
+  TRowSet cdsEnviadas;
+  TRowSet cdsLog;            // detail of cdsEnviadas, newest first
+  TRowSet cdsNotaCCE;        // detail of cdsEnviadas, newest sequence first
+  TRowSet cdsNotaManifesto;  // detail of cdsEnviadas, newest first
+  TRowSet cdsLote;
+  TRowSet cdsEnvio;
+  TRowSet cdsProc;
+  TRowSet cdsEmailIB;
+  TRowSet cdsCadEmail;
+  TRowSet cdsInuNota;
+  TRowSet cdsQuery;
+  TRowSet cdsPais;
+  TRowSet cdsMunicipio;
+  // The addresses gathered by the distribution requests.
+  std::vector<std::string> cdsEmail;
+};
+
+extern TDmView* DmView;
+
+// The one global transaction of the main connection. Callers open it, then commit or roll
+// back, before another step opens one; they do not nest.
+void IniciaTrans();
+void CommitTrans();
+void RollbackTrans();
+bool TransacaoAtiva();
+
+// Holds the global transaction: IniciaTrans at construction, CommitTrans at Commit, and
+// RollbackTrans when an error unwinds it before the commit.
+class TTransacaoGlobal {
+public:
+  TTransacaoGlobal();
+  ~TTransacaoGlobal();
+  TTransacaoGlobal(const TTransacaoGlobal&) = delete;
+  TTransacaoGlobal& operator=(const TTransacaoGlobal&) = delete;
+  void Commit();
+
+private:
+  bool FAtiva = false;
+};
+
+// The next value of a generator (advanced by 1). The name must be an identifier.
+std::int64_t ProximoGenerator(const std::string& nome);
+
+// Positions DmDao->cdsNota on the note of the key (falling back to environment, number,
+// issuer, model and series cut from the key); never raises.
+bool Nota_Open(const std::string& chave);
+// Saves the document loaded in the component (model 57: the CT-e component) into the note
+// left open by Nota_Open, for the status; shows its own errors and answers false.
+bool Nota_Gravar(int status, const std::string& texto, int modelo, TDateTime momento,
+                 const std::string& email2 = "", const std::string& email3 = "", const std::string& impressora = "");
+// The same with the document given.
+bool Nota_Gravar(const TDadosDocumento& documento, int status, const std::string& texto, int modelo,
+                 TDateTime momento, const std::string& email2 = "", const std::string& email3 = "",
+                 const std::string& impressora = "");
+void Nota_Close();
+
+void Lote_Edit(std::int64_t numero);
+void Lote_Edit_Recibo(const std::string& recibo);
+
+// The database server's clock.
+TDateTime HoraServidor();
+TDateTime DataHoraServidor();
+
+// Opens DmView->cdsQuery over a statement (values as parameters set on cdsQuery beforehand).
+void AbrirQuery(const std::string& sql);
+
+// Orders a row set by the fields, as a client index of those fields and options would.
+void DefinirIndice(TRowSet& rowSet, const std::string& campos, bool descendente);
+
+}  // namespace tarvo

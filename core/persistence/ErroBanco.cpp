@@ -1,0 +1,42 @@
+#include "core/persistence/ErroBanco.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/startup/QtTexto.h"
+
+namespace tarvo {
+
+namespace {
+
+std::string TextoDoErro(const QSqlError& erro) {
+  std::string texto = DeQString(erro.databaseText());
+  if (texto.empty()) texto = DeQString(erro.driverText());
+  if (texto.empty()) texto = "Erro desconhecido do banco de dados";
+  return texto;
+}
+
+}  // namespace
+
+EDatabaseError::EDatabaseError(const std::string& msg, std::string textoDriver,
+                               std::string codigoNativo)
+    : EZUReException(msg), FTextoDriver(std::move(textoDriver)), FCodigoNativo(std::move(codigoNativo)) {}
+
+EDatabaseError::EDatabaseError(const QSqlError& erro)
+    : EDatabaseError(TextoDoErro(erro), DeQString(erro.driverText()), DeQString(erro.nativeErrorCode())) {}
+
+EDatabaseError::~EDatabaseError() = default;
+
+void ExecutarOuErro(QSqlQuery& query) {
+  if (!query.exec()) throw EDatabaseError(query.lastError());
+}
+
+void ExecutarOuErro(QSqlQuery& query, const std::string& sql) {
+  if (!query.exec(ParaQString(sql))) throw EDatabaseError(query.lastError());
+}
+
+void PrepararOuErro(QSqlQuery& query, const std::string& sql) {
+  if (!query.prepare(ParaQString(sql))) throw EDatabaseError(query.lastError());
+}
+
+}  // namespace tarvo

@@ -1,0 +1,178 @@
+#include "core/persistence/FirebirdEmbutido.h"
+
+#include <ibase.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "core/persistence/ErroBanco.h"
+#include "core/startup/QtTexto.h"
+#include "dfe/base/StrUtils.h"
+
+// The Firebird client keeps its character-set converters (iconv) until the process ends; a
+// leak checker would report them at every exit of a program that opened a database.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfbclient.so\n"; }
+
+namespace tarvo {
+
+namespace fs = std::filesystem;
+
+void PrepararFirebirdEmbutido() {
+  const char* atual = std::getenv("FIREBIRD_LOCK");
+  if (atual && *atual) return;
+  const char* padrao = "/tmp/firebird";
+  struct stat st {};
+  if (::stat(padrao, &st) != 0) return;  // the engine creates it
+  if (::access(padrao, W_OK | X_OK) == 0) return;
+  std::string privada = "/tmp/tarvo-firebird-" + std::to_string(::getuid());
+  ::mkdir(privada.c_str(), 0700);
+  ::setenv("FIREBIRD_LOCK", privada.c_str(), 1);
+}
+
+std::string CaminhoBanco(const std::string& host, const std::string& arquivo) {
+  std::string h = Trim(host);
+  if (h.empty()) return StringReplace(Trim(arquivo), "\\", "/");
+  return h + ":" + Trim(arquivo);
+}
+
+namespace {
+
+std::string ErroFirebird(const ISC_STATUS* status) {
+  std::string texto;
+  char buffer[1024];
+  const ISC_STATUS* vetor = status;
+  while (fb_interpret(buffer, sizeof buffer, &vetor)) {
+    if (!texto.empty()) texto += " ";
+    texto += buffer;
+  }
+  return texto;
+}
+
+std::string LiteralSql(const std::string& texto) { return "'" + StringReplace(texto, "'", "''") + "'"; }
+
+void CriarArquivoVazio(const std::string& arquivo, const std::string& usuario, const std::string& senha) {
+  std::string sql = "CREATE DATABASE " + LiteralSql(arquivo) + " USER " + LiteralSql(usuario) +
+                    " PASSWORD " + LiteralSql(senha) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+  ISC_STATUS_ARRAY status{};
+  isc_db_handle db = 0;
+  isc_tr_handle tr = 0;
+  if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr)) {
+    throw EDatabaseError(ErroFirebird(status), "isc_dsql_execute_immediate", std::to_string(isc_sqlcode(status)));
+  }
+  ISC_STATUS_ARRAY st2{};
+  isc_detach_database(st2, &db);
+}
+
+}  // namespace
+
+std::string ScriptBancoDeDados() {
+  QFile arquivo(":/database/tarvo.sql");
+  if (!arquivo.open(QIODevice::ReadOnly)) throw EZUReException("Script do banco de dados ausente do programa");
+  return arquivo.readAll().toStdString();
+}
+
+std::vector<std::string> DividirScript(const std::string& script) {
+  std::vector<std::string> comandos;
+  std::string terminador = ";";
+  std::string atual;
+  std::size_t i = 0;
+  const std::size_t n = script.size();
+  auto fechar = [&]() {
+    std::string cmd = Trim(atual);
+    atual.clear();
+    if (cmd.empty()) return;
+    std::string maiusc = UpperCase(cmd);
+    if (StartsStr("SET TERM", maiusc)) {
+      std::string resto = Trim(cmd.substr(8));
+      terminador = resto.empty() ? ";" : resto;
+      return;
+    }
+    if (StartsStr("SET SQL DIALECT", maiusc) || maiusc == "COMMIT" || maiusc == "COMMIT WORK") return;
+    comandos.push_back(cmd);
+  };
+  while (i < n) {
+    if (script.compare(i, 2, "/*") == 0) {
+      std::size_t fim = script.find("*/", i + 2);
+      i = fim == std::string::npos ? n : fim + 2;
+      atual += ' ';
+      continue;
+    }
+    if (script.compare(i, 2, "--") == 0) {
+      std::size_t fim = script.find('\n', i);
+      i = fim == std::string::npos ? n : fim;
+      continue;
+    }
+    if (script[i] == '\'') {
+      std::size_t j = i + 1;
+      while (j < n) {
+        if (script[j] == '\'') {
+          if (j + 1 < n && script[j + 1] == '\'') { j += 2; continue; }
+          break;
+        }
+        ++j;
+      }
+      atual.append(script, i, std::min(j + 1, n) - i);
+      i = j + 1;
+      continue;
+    }
+    if (script.compare(i, terminador.size(), terminador) == 0) {
+      i += terminador.size();
+      fechar();
+      continue;
+    }
+    atual += script[i++];
+  }
+  fechar();
+  return comandos;
+}
+
+void AplicarScript(QSqlDatabase& db, const std::string& script) {
+  for (const std::string& comando : DividirScript(script)) {
+    QSqlQuery q(db);
+    ExecutarOuErro(q, comando);
+  }
+}
+
+void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, const std::string& senha) {
+  PrepararFirebirdEmbutido();
+  fs::path caminho(StringReplace(Trim(arquivo), "\\", "/"));
+  if (caminho.empty()) throw EZUReException("Nome do arquivo do banco de dados não informado");
+  std::error_code ec;
+  if (fs::exists(caminho, ec)) throw EZUReException("O arquivo do banco de dados já existe: " + caminho.string());
+  if (caminho.has_parent_path()) {
+    fs::create_directories(caminho.parent_path(), ec);
+    if (ec) throw EZUReException("Erro ao criar a pasta do banco de dados: " + caminho.parent_path().string() + " --> " + ec.message());
+  }
+  CriarArquivoVazio(caminho.string(), usuario, senha);
+  const QString nome = "tarvo_criacao_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  try {
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", nome);
+      db.setDatabaseName(ParaQString(caminho.string()));
+      db.setUserName(ParaQString(usuario));
+      db.setPassword(ParaQString(senha));
+      if (!db.open()) throw EDatabaseError(db.lastError());
+      AplicarScript(db, ScriptBancoDeDados());
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+  } catch (...) {
+    if (QSqlDatabase::contains(nome)) {
+      QSqlDatabase::database(nome, false).close();
+      QSqlDatabase::removeDatabase(nome);
+    }
+    fs::remove(caminho, ec);
+    throw;
+  }
+}
+
+}  // namespace tarvo

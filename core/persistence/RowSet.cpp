@@ -1,0 +1,605 @@
+#include "core/persistence/RowSet.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+#include <algorithm>
+
+#include "core/persistence/Conexao.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/startup/QtTexto.h"
+#include "dfe/base/StrUtils.h"
+
+namespace tarvo {
+
+enum class TSituacaoLinha { slInalterada, slInserida, slAlterada, slApagada };
+
+struct TRowSet::TColuna {
+  std::string Nome;
+  QMetaType Tipo;
+  bool Gravavel = true;
+};
+
+struct TRowSet::TLinha {
+  std::vector<QVariant> Valores;
+  std::vector<QVariant> Originais;
+  TSituacaoLinha Situacao = TSituacaoLinha::slInalterada;
+  std::vector<QVariant> Relidos;  // read back during an apply, kept once it commits
+};
+
+namespace {
+
+bool Iguais(const QVariant& a, const QVariant& b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  return a == b;
+}
+
+// Finds ":NAME" in the statement without regard to case and returns it as written there.
+std::string Marcador(const std::string& sql, const std::string& nome) {
+  const std::string alvo = UpperCase(":" + nome);
+  const std::string maiusc = UpperCase(sql);
+  std::size_t p = 0;
+  while ((p = maiusc.find(alvo, p)) != std::string::npos) {
+    std::size_t fim = p + alvo.size();
+    bool limite = fim >= maiusc.size() || !(std::isalnum(static_cast<unsigned char>(maiusc[fim])) || maiusc[fim] == '_');
+    if (limite) return sql.substr(p, alvo.size());
+    p = fim;
+  }
+  return {};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- TCampo
+
+const std::string& TCampo::Nome() const { return FRowSet->FColunas[FIndice].Nome; }
+
+QVariant TCampo::Valor() const {
+  if (FRowSet->IsEmpty() && FRowSet->FEstado != TEstadoRowSet::dsInsert) return {};
+  return FRowSet->LinhaAtual().Valores[FIndice];
+}
+
+bool TCampo::IsNull() const { return Valor().isNull(); }
+
+std::string TCampo::AsString() const {
+  QVariant v = Valor();
+  if (v.isNull()) return {};
+  switch (v.metaType().id()) {
+    case QMetaType::QDate: return FormatDateTime("dd/mm/yyyy", DeQDate(v.toDate()));
+    case QMetaType::QDateTime: return FormatDateTime("dd/mm/yyyy hh:nn:ss", DeQDateTime(v.toDateTime()));
+    case QMetaType::QTime: return FormatDateTime("hh:nn:ss", DeQTime(v.toTime()));
+    default: return DeQString(v.toString());
+  }
+}
+
+std::int64_t TCampo::AsInt64() const {
+  QVariant v = Valor();
+  if (v.isNull()) return 0;
+  if (v.metaType().id() == QMetaType::QString) {
+    auto n = TryStrToInt64(DeQString(v.toString()));
+    if (!n) throw EConvertError("'" + DeQString(v.toString()) + "' não é um valor inteiro válido");
+    return *n;
+  }
+  return v.toLongLong();
+}
+
+int TCampo::AsInteger() const { return static_cast<int>(AsInt64()); }
+
+double TCampo::AsFloat() const {
+  QVariant v = Valor();
+  return v.isNull() ? 0.0 : v.toDouble();
+}
+
+Currency TCampo::AsCurrency() const {
+  QVariant v = Valor();
+  if (v.isNull()) return Currency();
+  if (v.metaType().id() == QMetaType::QString) return Currency::FromString(DeQString(v.toString()));
+  return Currency::FromDouble(v.toDouble());
+}
+
+TDateTime TCampo::AsDateTime() const {
+  QVariant v = Valor();
+  if (v.isNull()) return 0;
+  switch (v.metaType().id()) {
+    case QMetaType::QDate: return DeQDate(v.toDate());
+    case QMetaType::QTime: return DeQTime(v.toTime());
+    case QMetaType::QDateTime: return DeQDateTime(v.toDateTime());
+    default: return v.toDouble();
+  }
+}
+
+bool TCampo::AsBoolean() const { return AsInt64() != 0; }
+
+void TCampo::SetValor(const QVariant& valor) {
+  if (FRowSet->FEstado != TEstadoRowSet::dsInsert && FRowSet->FEstado != TEstadoRowSet::dsEdit)
+    throw EZUReException("Conjunto " + FRowSet->FNome + " não está em modo de edição ou inserção");
+  FRowSet->LinhaAtual().Valores[FIndice] = FRowSet->Normalizar(FIndice, valor);
+}
+
+void TCampo::SetAsString(const std::string& valor) { SetValor(ParaQString(valor)); }
+void TCampo::SetAsInteger(std::int64_t valor) { SetValor(QVariant::fromValue<qlonglong>(valor)); }
+void TCampo::SetAsCurrency(Currency valor) { SetValor(ParaQString(valor.ToString(4))); }
+void TCampo::SetAsDateTime(TDateTime valor) {
+  if (valor == 0) SetValor(QVariant());
+  else SetValor(ParaQDateTime(valor));
+}
+void TCampo::Clear() { SetValor(QVariant()); }
+
+// --------------------------------------------------------------------------- TRowSet
+
+TRowSet::TRowSet(TConexao& conexao, std::string nome, std::string tabela, std::vector<std::string> chave,
+                 std::string commandText)
+    : FConexao(conexao), FNome(std::move(nome)), FTabela(std::move(tabela)), FChave(std::move(chave)),
+      FCommandText(std::move(commandText)) {}
+
+TRowSet::~TRowSet() = default;
+
+void TRowSet::SetCommandText(const std::string& sql) {
+  Close();
+  FCommandText = sql;
+}
+
+void TRowSet::SetParametro(const std::string& nome, const QVariant& valor) { FParametros[UpperCase(nome)] = valor; }
+
+QVariant TRowSet::Parametro(const std::string& nome) const {
+  auto it = FParametros.find(UpperCase(nome));
+  return it == FParametros.end() ? QVariant() : it->second;
+}
+
+void TRowSet::SetColunasSomenteLeitura(std::vector<std::string> colunas) {
+  for (auto& c : colunas) c = UpperCase(c);
+  FSomenteLeitura = std::move(colunas);
+}
+
+QVariant TRowSet::Normalizar(std::size_t coluna, const QVariant& valor) const {
+  if (valor.isNull()) return QVariant(FColunas[coluna].Tipo);
+  switch (FColunas[coluna].Tipo.id()) {
+    case QMetaType::QDate:
+      if (valor.metaType().id() == QMetaType::QDateTime) return valor.toDateTime().date();
+      break;
+    case QMetaType::QTime:
+      if (valor.metaType().id() == QMetaType::QDateTime) return valor.toDateTime().time();
+      break;
+    case QMetaType::QByteArray:
+      // Text blobs: the program keeps them as text.
+      if (valor.metaType().id() == QMetaType::QByteArray) return QString::fromUtf8(valor.toByteArray());
+      break;
+    default: break;
+  }
+  return valor;
+}
+
+void TRowSet::Open() {
+  if (Active()) return;
+  if (FMestre) {
+    for (const auto& l : FMestre->FDetalhes)
+      if (l.Detalhe == this) {
+        QVariant v;
+        if (FMestre->Active() && (!FMestre->IsEmpty() || FMestre->FEstado == TEstadoRowSet::dsInsert))
+          v = FMestre->FieldByName(l.CampoMestre).Valor();
+        SetParametro(l.Parametro, v);
+      }
+  }
+  QSqlQuery q(FConexao.Banco());
+  q.setForwardOnly(true);
+  q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  PrepararOuErro(q, FCommandText);
+  for (const auto& [nome, valor] : FParametros) {
+    std::string m = Marcador(FCommandText, nome);
+    if (!m.empty()) q.bindValue(ParaQString(m), valor);
+  }
+  ExecutarOuErro(q);
+  FColunas.clear();
+  QSqlRecord rec = q.record();
+  for (int i = 0; i < rec.count(); ++i) {
+    TColuna c;
+    c.Nome = UpperCase(DeQString(rec.fieldName(i)));
+    c.Tipo = rec.field(i).metaType();
+    c.Gravavel = std::find(FSomenteLeitura.begin(), FSomenteLeitura.end(), c.Nome) == FSomenteLeitura.end();
+    FColunas.push_back(std::move(c));
+  }
+  FLinhas.clear();
+  FApagadas.clear();
+  while (q.next()) {
+    auto linha = std::make_unique<TLinha>();
+    for (std::size_t i = 0; i < FColunas.size(); ++i) linha->Valores.push_back(Normalizar(i, q.value(static_cast<int>(i))));
+    linha->Originais = linha->Valores;
+    FLinhas.push_back(std::move(linha));
+  }
+  FEstado = TEstadoRowSet::dsBrowse;
+  FAtual = FLinhas.empty() ? -1 : 0;
+  FBof = true;
+  FEof = FLinhas.empty();
+  AbrirDetalhes();
+  if (AfterOpen) AfterOpen(*this);
+}
+
+void TRowSet::Close() {
+  FecharDetalhes();
+  FLinhas.clear();
+  FApagadas.clear();
+  FBackupEdicao.reset();
+  FAtual = -1;
+  FEof = FBof = true;
+  FEstado = TEstadoRowSet::dsInactive;
+}
+
+void TRowSet::Refresh() {
+  Close();
+  Open();
+}
+
+void TRowSet::AbrirDetalhes() {
+  for (auto& l : FDetalhes) {
+    l.Detalhe->Close();
+    l.Detalhe->Open();
+  }
+}
+
+void TRowSet::FecharDetalhes() {
+  for (auto& l : FDetalhes) l.Detalhe->Close();
+}
+
+void TRowSet::VerificarAtivo() const {
+  if (!Active()) throw EZUReException("Conjunto " + FNome + " fechado");
+}
+
+bool TRowSet::IsEmpty() const { return FLinhas.empty(); }
+std::size_t TRowSet::RecordCount() const { return FLinhas.size(); }
+
+void TRowSet::First() {
+  VerificarAtivo();
+  if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  FAtual = FLinhas.empty() ? -1 : 0;
+  FBof = true;
+  FEof = FLinhas.empty();
+  if (!FDetalhes.empty()) AbrirDetalhes();
+}
+
+void TRowSet::Next() {
+  VerificarAtivo();
+  if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  FBof = false;
+  if (FAtual + 1 < static_cast<long>(FLinhas.size())) {
+    ++FAtual;
+    if (!FDetalhes.empty()) AbrirDetalhes();
+  } else {
+    FEof = true;
+  }
+}
+
+void TRowSet::Prior() {
+  VerificarAtivo();
+  if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  FEof = false;
+  if (FAtual > 0) {
+    --FAtual;
+    if (!FDetalhes.empty()) AbrirDetalhes();
+  } else {
+    FBof = true;
+  }
+}
+
+void TRowSet::Last() {
+  VerificarAtivo();
+  if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  FAtual = static_cast<long>(FLinhas.size()) - 1;
+  FEof = true;
+  FBof = FLinhas.empty();
+  if (!FDetalhes.empty()) AbrirDetalhes();
+}
+
+bool TRowSet::Eof() const { return FEof; }
+bool TRowSet::Bof() const { return FBof; }
+
+bool TRowSet::Locate(const std::string& campo, const QVariant& valor) {
+  VerificarAtivo();
+  std::size_t c = IndiceCampo(campo);
+  for (std::size_t i = 0; i < FLinhas.size(); ++i) {
+    if (Iguais(FLinhas[i]->Valores[c], valor) ||
+        (!valor.isNull() && FLinhas[i]->Valores[c].toString() == valor.toString())) {
+      FAtual = static_cast<long>(i);
+      FEof = FBof = false;
+      if (!FDetalhes.empty()) AbrirDetalhes();
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t TRowSet::IndiceCampo(const std::string& nome) const {
+  const std::string alvo = UpperCase(nome);
+  for (std::size_t i = 0; i < FColunas.size(); ++i)
+    if (FColunas[i].Nome == alvo) return i;
+  throw EZUReException(FNome + ": Campo '" + nome + "' não encontrado");
+}
+
+TCampo TRowSet::FieldByName(const std::string& nome) {
+  VerificarAtivo();
+  return TCampo(*this, IndiceCampo(nome));
+}
+
+bool TRowSet::FindField(const std::string& nome) const {
+  const std::string alvo = UpperCase(nome);
+  return std::any_of(FColunas.begin(), FColunas.end(), [&](const TColuna& c) { return c.Nome == alvo; });
+}
+
+std::vector<std::string> TRowSet::Campos() const {
+  std::vector<std::string> r;
+  for (const auto& c : FColunas) r.push_back(c.Nome);
+  return r;
+}
+
+TRowSet::TLinha& TRowSet::LinhaAtual() {
+  if (FAtual < 0 || FAtual >= static_cast<long>(FLinhas.size()))
+    throw EZUReException("Conjunto " + FNome + " sem registro atual");
+  return *FLinhas[static_cast<std::size_t>(FAtual)];
+}
+
+const TRowSet::TLinha& TRowSet::LinhaAtual() const {
+  return const_cast<TRowSet*>(this)->LinhaAtual();
+}
+
+void TRowSet::Append() {
+  VerificarAtivo();
+  if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  auto linha = std::make_unique<TLinha>();
+  for (std::size_t i = 0; i < FColunas.size(); ++i) linha->Valores.push_back(QVariant(FColunas[i].Tipo));
+  linha->Originais = linha->Valores;
+  linha->Situacao = TSituacaoLinha::slInserida;
+  FLinhas.push_back(std::move(linha));
+  FAtual = static_cast<long>(FLinhas.size()) - 1;
+  FEof = FBof = false;
+  FEstado = TEstadoRowSet::dsInsert;
+  if (!FDetalhes.empty()) AbrirDetalhes();
+  if (AfterInsert) AfterInsert(*this);
+}
+
+void TRowSet::Edit() {
+  VerificarAtivo();
+  if (FEstado == TEstadoRowSet::dsEdit || FEstado == TEstadoRowSet::dsInsert) return;
+  if (IsEmpty()) throw EZUReException("Conjunto " + FNome + " vazio: não há registro para editar");
+  FBackupEdicao = std::make_unique<TLinha>(LinhaAtual());
+  FEstado = TEstadoRowSet::dsEdit;
+}
+
+void TRowSet::Post() {
+  VerificarAtivo();
+  if (FEstado == TEstadoRowSet::dsBrowse) return;
+  if (BeforePost) BeforePost(*this);
+  TLinha& linha = LinhaAtual();
+  if (FEstado == TEstadoRowSet::dsEdit && linha.Situacao == TSituacaoLinha::slInalterada) {
+    for (std::size_t i = 0; i < linha.Valores.size(); ++i)
+      if (!Iguais(linha.Valores[i], linha.Originais[i])) {
+        linha.Situacao = TSituacaoLinha::slAlterada;
+        break;
+      }
+  }
+  FBackupEdicao.reset();
+  FEstado = TEstadoRowSet::dsBrowse;
+  if (FMestre && !FMestre->FApagando && FMestre->FEstado == TEstadoRowSet::dsBrowse && !FMestre->IsEmpty())
+    FMestre->Edit();
+  if (AfterPost) AfterPost(*this);
+}
+
+void TRowSet::Cancel() {
+  if (FEstado == TEstadoRowSet::dsInsert) {
+    FLinhas.erase(FLinhas.begin() + FAtual);
+    FAtual = std::min<long>(FAtual, static_cast<long>(FLinhas.size()) - 1);
+    FEof = FLinhas.empty();
+  } else if (FEstado == TEstadoRowSet::dsEdit && FBackupEdicao) {
+    LinhaAtual() = *FBackupEdicao;
+  }
+  FBackupEdicao.reset();
+  if (Active()) FEstado = TEstadoRowSet::dsBrowse;
+}
+
+void TRowSet::Delete() {
+  VerificarAtivo();
+  if (FEstado == TEstadoRowSet::dsInsert) {
+    Cancel();
+    return;
+  }
+  if (FEstado == TEstadoRowSet::dsEdit) Cancel();
+  if (IsEmpty()) throw EZUReException("Conjunto " + FNome + " vazio: não há registro para apagar");
+  struct TMarca {
+    bool& Flag;
+    ~TMarca() { Flag = false; }
+  } marca{FApagando};
+  FApagando = true;
+  if (BeforeDelete) BeforeDelete(*this);
+  auto it = FLinhas.begin() + FAtual;
+  if ((*it)->Situacao != TSituacaoLinha::slInserida) {
+    (*it)->Situacao = TSituacaoLinha::slApagada;
+    FApagadas.push_back(std::move(*it));
+  }
+  FLinhas.erase(it);
+  FAtual = std::min<long>(FAtual, static_cast<long>(FLinhas.size()) - 1);
+  FEof = FLinhas.empty();
+  FBackupEdicao.reset();
+  FEstado = TEstadoRowSet::dsBrowse;
+  if (FMestre && !FMestre->FApagando && FMestre->FEstado == TEstadoRowSet::dsBrowse && !FMestre->IsEmpty())
+    FMestre->Edit();
+  if (AfterDelete) AfterDelete(*this);
+}
+
+std::size_t TRowSet::ChangeCount() const {
+  std::size_t n = FApagadas.size();
+  for (const auto& l : FLinhas)
+    if (l->Situacao != TSituacaoLinha::slInalterada) ++n;
+  for (const auto& d : FDetalhes) n += d.Detalhe->ChangeCount();
+  return n;
+}
+
+void TRowSet::AdicionarDetalhe(TRowSet& detalhe, const std::string& campoMestre, const std::string& parametro) {
+  detalhe.FMestre = this;
+  FDetalhes.push_back({&detalhe, campoMestre, parametro});
+}
+
+std::string TRowSet::ClausulaChave() const {
+  std::string w;
+  for (const auto& k : FChave) w += (w.empty() ? "" : " AND ") + k + " = ?";
+  return w;
+}
+
+void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados) {
+  QSqlDatabase db = FConexao.Banco();
+  auto indiceChave = [&](const std::string& k) { return IndiceCampo(k); };
+  if (apagados) {
+    for (auto& l : FApagadas) {
+      QSqlQuery q(db);
+      PrepararOuErro(q, "DELETE FROM " + FTabela + " WHERE " + ClausulaChave());
+      for (const auto& k : FChave) q.addBindValue(l->Originais[indiceChave(k)]);
+      ExecutarOuErro(q);
+    }
+  }
+  if (!gravados) return;
+  for (auto& lp : FLinhas) {
+    TLinha& l = *lp;
+    if (l.Situacao == TSituacaoLinha::slInserida) {
+      std::string cols, marcas, ret;
+      std::vector<QVariant> valores;
+      for (std::size_t i = 0; i < FColunas.size(); ++i) {
+        if (!FColunas[i].Gravavel) continue;
+        ret += (ret.empty() ? "" : ", ") + FColunas[i].Nome;
+        if (l.Valores[i].isNull()) continue;
+        cols += (cols.empty() ? "" : ", ") + FColunas[i].Nome;
+        marcas += marcas.empty() ? "?" : ", ?";
+        valores.push_back(l.Valores[i]);
+      }
+      QSqlQuery q(db);
+      q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+      std::string sql = cols.empty() ? "INSERT INTO " + FTabela + " DEFAULT VALUES"
+                                     : "INSERT INTO " + FTabela + " (" + cols + ") VALUES (" + marcas + ")";
+      PrepararOuErro(q, sql + " RETURNING " + ret);
+      for (const auto& v : valores) q.addBindValue(v);
+      ExecutarOuErro(q);
+      l.Relidos = l.Valores;
+      if (q.next()) {
+        int j = 0;
+        for (std::size_t i = 0; i < FColunas.size(); ++i)
+          if (FColunas[i].Gravavel) l.Relidos[i] = Normalizar(i, q.value(j++));
+      }
+    } else if (l.Situacao == TSituacaoLinha::slAlterada) {
+      std::string sets;
+      std::vector<QVariant> valores;
+      for (std::size_t i = 0; i < FColunas.size(); ++i) {
+        if (!FColunas[i].Gravavel || Iguais(l.Valores[i], l.Originais[i])) continue;
+        sets += (sets.empty() ? "" : ", ") + FColunas[i].Nome + " = ?";
+        valores.push_back(l.Valores[i]);
+      }
+      if (sets.empty()) continue;
+      QSqlQuery q(db);
+      PrepararOuErro(q, "UPDATE " + FTabela + " SET " + sets + " WHERE " + ClausulaChave());
+      for (const auto& v : valores) q.addBindValue(v);
+      for (const auto& k : FChave) q.addBindValue(l.Originais[indiceChave(k)]);
+      ExecutarOuErro(q);
+      if (q.numRowsAffected() != 1)
+        throw EDatabaseError("Registro não encontrado na tabela " + FTabela + ": foi alterado ou apagado por outro usuário", "", "");
+    }
+  }
+}
+
+void TRowSet::ReleLinha(TLinha& l) {
+  std::string cols;
+  for (const auto& c : FColunas)
+    if (c.Gravavel) cols += (cols.empty() ? "" : ", ") + c.Nome;
+  QSqlQuery q(FConexao.Banco());
+  q.setForwardOnly(true);
+  q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  PrepararOuErro(q, "SELECT " + cols + " FROM " + FTabela + " WHERE " + ClausulaChave());
+  const std::vector<QVariant>& base = l.Relidos.empty() ? l.Valores : l.Relidos;
+  for (const auto& k : FChave) q.addBindValue(base[IndiceCampo(k)]);
+  ExecutarOuErro(q);
+  std::vector<QVariant> novos = base;
+  if (q.next()) {
+    int j = 0;
+    for (std::size_t i = 0; i < FColunas.size(); ++i)
+      if (FColunas[i].Gravavel) novos[i] = Normalizar(i, q.value(j++));
+  }
+  l.Relidos = std::move(novos);
+}
+
+void TRowSet::Aplicar() {
+  bool detalhesMudaram = false;
+  for (auto& d : FDetalhes) {
+    if (d.Detalhe->ChangeCount() > 0) detalhesMudaram = true;
+    d.Detalhe->AplicarLinhasProprias(true, false);
+  }
+  AplicarLinhasProprias(false, true);
+  for (auto& d : FDetalhes) d.Detalhe->AplicarLinhasProprias(false, true);
+  AplicarLinhasProprias(true, false);
+  // The details' triggers may have changed the master (status, situation): read it again.
+  for (auto& l : FLinhas) {
+    bool mudou = l->Situacao != TSituacaoLinha::slInalterada;
+    bool atual = FAtual >= 0 && l.get() == FLinhas[static_cast<std::size_t>(FAtual)].get();
+    if (mudou || (detalhesMudaram && atual)) ReleLinha(*l);
+  }
+}
+
+void TRowSet::ConfirmarAplicacao() {
+  for (auto& l : FLinhas) {
+    if (!l->Relidos.empty()) l->Valores = std::move(l->Relidos);
+    l->Relidos.clear();
+    l->Originais = l->Valores;
+    l->Situacao = TSituacaoLinha::slInalterada;
+  }
+  FApagadas.clear();
+  for (auto& d : FDetalhes) d.Detalhe->ConfirmarAplicacao();
+}
+
+void TRowSet::ApplyUpdates(int maxErros) {
+  (void)maxErros;  // the program never tolerates a failed row
+  if (FMestre) {
+    FMestre->ApplyUpdates(maxErros);
+    return;
+  }
+  VerificarAtivo();
+  if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  if (ChangeCount() == 0) return;
+  auto descartarRelidos = [](TRowSet& rs) {
+    for (auto& l : rs.FLinhas) l->Relidos.clear();
+  };
+  try {
+    TTransacaoLocal transacao(FConexao);
+    Aplicar();
+    transacao.Confirmar();
+  } catch (...) {
+    descartarRelidos(*this);
+    for (auto& d : FDetalhes) descartarRelidos(*d.Detalhe);
+    throw;
+  }
+  ConfirmarAplicacao();
+}
+
+void TRowSet::CancelUpdates() {
+  if (!Active()) return;
+  Refresh();
+}
+
+void TRowSet::Ordenar(const std::string& campos, bool descendente) {
+  VerificarAtivo();
+  std::vector<std::size_t> indices;
+  for (const auto& c : Split(campos, ';'))
+    if (!Trim(c).empty()) indices.push_back(IndiceCampo(Trim(c)));
+  TLinha* atual = FAtual >= 0 ? FLinhas[static_cast<std::size_t>(FAtual)].get() : nullptr;
+  std::stable_sort(FLinhas.begin(), FLinhas.end(), [&](const auto& a, const auto& b) {
+    for (std::size_t i : indices) {
+      const QVariant& va = a->Valores[i];
+      const QVariant& vb = b->Valores[i];
+      QPartialOrdering o = QVariant::compare(va, vb);
+      if (o == QPartialOrdering::Less) return !descendente;
+      if (o == QPartialOrdering::Greater) return descendente;
+    }
+    return false;
+  });
+  for (std::size_t i = 0; i < FLinhas.size(); ++i)
+    if (FLinhas[i].get() == atual) FAtual = static_cast<long>(i);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/base/Currency.h"
+#include "dfe/base/DateTime.h"
+
+namespace tarvo {
+
+class TConexao;
+class TRowSet;
+
+enum class TEstadoRowSet { dsInactive, dsBrowse, dsInsert, dsEdit };
+
+// One field of the current row of a row set.
+class TCampo {
+public:
+  TCampo(TRowSet& rowSet, std::size_t indice) : FRowSet(&rowSet), FIndice(indice) {}
+
+  const std::string& Nome() const;
+  bool IsNull() const;
+  QVariant Valor() const;
+  std::string AsString() const;
+  int AsInteger() const;
+  std::int64_t AsInt64() const;
+  double AsFloat() const;
+  Currency AsCurrency() const;
+  TDateTime AsDateTime() const;
+  bool AsBoolean() const;
+
+  // Writing needs the row in insert or edit state.
+  void SetValor(const QVariant& valor);
+  void SetAsString(const std::string& valor);
+  void SetAsInteger(std::int64_t valor);
+  void SetAsCurrency(Currency valor);
+  void SetAsDateTime(TDateTime valor);
+  void Clear();
+
+private:
+  TRowSet* FRowSet;
+  std::size_t FIndice;
+};
+
+// A client-side row cache over one table, in the manner of the original data modules: a
+// select with named parameters fills it; rows are appended, edited, posted and deleted in
+// memory and reach the database at ApplyUpdates, as statements keyed on the primary key with
+// bound values. Applying refreshes the applied rows, so values the database assigns (keys,
+// defaults, trigger results) are read back. Nested details are applied with their master, in
+// one transaction.
+class TRowSet {
+public:
+  // The row set reads through the connection; table and key name what ApplyUpdates writes.
+  TRowSet(TConexao& conexao, std::string nome, std::string tabela, std::vector<std::string> chave,
+          std::string commandText);
+  ~TRowSet();
+  TRowSet(const TRowSet&) = delete;
+  TRowSet& operator=(const TRowSet&) = delete;
+
+  const std::string& Nome() const { return FNome; }
+  const std::string& Tabela() const { return FTabela; }
+
+  // The statement, with ":NAME" parameters. Changing it closes the row set.
+  const std::string& CommandText() const { return FCommandText; }
+  void SetCommandText(const std::string& sql);
+  void SetParametro(const std::string& nome, const QVariant& valor);
+  QVariant Parametro(const std::string& nome) const;
+
+  // Columns that are read but never written (computed columns, joined columns).
+  void SetColunasSomenteLeitura(std::vector<std::string> colunas);
+
+  void Open();
+  void Close();
+  void Refresh();
+  bool Active() const { return FEstado != TEstadoRowSet::dsInactive; }
+  TEstadoRowSet State() const { return FEstado; }
+
+  bool IsEmpty() const;
+  std::size_t RecordCount() const;
+  void First();
+  void Next();
+  void Prior();
+  void Last();
+  bool Eof() const;
+  bool Bof() const;
+  // Finds the first row whose field equals the value and makes it current.
+  bool Locate(const std::string& campo, const QVariant& valor);
+
+  TCampo FieldByName(const std::string& nome);
+  bool FindField(const std::string& nome) const;
+  std::vector<std::string> Campos() const;
+
+  void Append();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+
+  // Rows changed in memory and not yet applied.
+  std::size_t ChangeCount() const;
+  // Writes every change to the database; with maxErros 0 the first failure rolls the whole
+  // apply back, raises, and leaves the cache as it was (nothing is lost).
+  void ApplyUpdates(int maxErros = 0);
+  void CancelUpdates();
+
+  // A nested detail: opened with the master's current row (master field → detail parameter),
+  // applied with the master; posting a detail row puts a browsing master in edit state.
+  void AdicionarDetalhe(TRowSet& detalhe, const std::string& campoMestre, const std::string& parametro);
+  TRowSet* Mestre() const { return FMestre; }
+  // True while Delete runs (its BeforeDelete and AfterDelete included).
+  bool Apagando() const { return FApagando; }
+
+  // Orders the cached rows by the fields (";"-separated), descending when asked, as the
+  // original client index did; the current row stays current.
+  void Ordenar(const std::string& campos, bool descendente);
+
+  std::function<void(TRowSet&)> AfterOpen;
+  std::function<void(TRowSet&)> AfterInsert;
+  std::function<void(TRowSet&)> BeforePost;
+  std::function<void(TRowSet&)> AfterPost;
+  std::function<void(TRowSet&)> BeforeDelete;
+  std::function<void(TRowSet&)> AfterDelete;
+
+private:
+  friend class TCampo;
+  struct TColuna;
+  struct TLinha;
+
+  std::size_t IndiceCampo(const std::string& nome) const;
+  TLinha& LinhaAtual();
+  const TLinha& LinhaAtual() const;
+  void AbrirDetalhes();
+  void FecharDetalhes();
+  void VerificarAtivo() const;
+  void Aplicar();
+  void AplicarLinhasProprias(bool apagados, bool gravados);
+  void ConfirmarAplicacao();
+  void ReleLinha(TLinha& linha);
+  QVariant Normalizar(std::size_t coluna, const QVariant& valor) const;
+  std::string ClausulaChave() const;
+
+  TConexao& FConexao;
+  std::string FNome;
+  std::string FTabela;
+  std::vector<std::string> FChave;
+  std::string FCommandText;
+  std::map<std::string, QVariant> FParametros;
+  std::vector<std::string> FSomenteLeitura;
+  std::vector<TColuna> FColunas;
+  std::vector<std::unique_ptr<TLinha>> FLinhas;
+  std::vector<std::unique_ptr<TLinha>> FApagadas;
+  std::unique_ptr<TLinha> FBackupEdicao;
+  long FAtual = -1;
+  bool FEof = true;
+  bool FBof = true;
+  TEstadoRowSet FEstado = TEstadoRowSet::dsInactive;
+
+  struct TLigacaoDetalhe {
+    TRowSet* Detalhe;
+    std::string CampoMestre;
+    std::string Parametro;
+  };
+  std::vector<TLigacaoDetalhe> FDetalhes;
+  TRowSet* FMestre = nullptr;
+  bool FApagando = false;
+};
+
+}  // namespace tarvo

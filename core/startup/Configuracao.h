@@ -1,0 +1,146 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+
+namespace tarvo {
+
+class TIniFile;
+
+// The global configuration records, filled from Tarvo.ini by CarregarConfiguracao and read
+// everywhere. One instance of each, named like the type without its T.
+
+struct TSistema {
+  std::string Nome;
+  std::string Versao;
+  std::string Release;
+  std::string Data;
+};
+
+struct TEmitente {
+  std::string xNome, xFant, IE, IEST, IM, CNAE, CNPJCPF, xLgr, nro, xCpl, xBairro, cMun, xMun, UF, CEP,
+      fone, HomologacaoEntrada, ProducaoEntrada, HomologacaoRetorno, ProducaoRetorno;
+};
+
+// The record of the current sending account (the e-mail component is another thing).
+struct TEmail {
+  std::string EmailExibicao, Host, Port, User, Pass;
+  bool SSL = false, EnviarDanfe = false, AnexoProcNfe = false, EnviarCCePDF = false, EnviarCCeAut = false;
+  std::string EmailHomolog, EmailRecepcao, AssuntoCCe, TextoCCe;
+  bool ConfirEmail = false;
+  int TSL = 0, SSLVersao = 0;
+  bool DistribuirXMLFila = false;
+};
+
+struct TWebService {
+  std::string UF;
+  int Ambiente = 0;  // 1 production, 2 homologation
+};
+
+struct TGeral {
+  std::string PathAplicativo;
+  int AccountLog = 0, BackupGeral = 0, MontarLote = 0, DiasVer = 0;
+  std::string DtVenctoCert, NumCert, CSC, IdTokenCSC;
+  int DANFE = 0, FormaEmissao = 0;
+  std::string MotivoContingencia;
+  TDateTime dhCont = 0;
+  std::string ImportPath;
+  int DiasPendente = 0, Tempo = 0;
+  std::string PathEntradaXML, HrVerao;
+  bool Envio_por_usuario = false;
+  int TIPO_DANFE = 0;
+  bool INIBE_DUPL_IMPR = false;
+  int Canhoto = 0, CanhotoResumo = 0;
+  std::string ColorMenu, PathBoletos;
+};
+
+struct TCompacta {
+  int IdxPrograma = 0;
+  std::string PathPrograma, EmailContador;
+};
+
+struct TParametros_NFS {
+  bool Habilitado = false;
+  int IBGECidade = 0;
+  std::string PathSchemaXML, PathEntrada, NFS_PathNFSe, PathXML, PathPDF;
+};
+
+struct TServico {
+  std::string Prefixo, Pasta_Erros, ServiceBanco, DataBase, Senha;
+  int Timer = 0;
+  bool Trace = false;
+};
+
+// The eight switches of [ExecutaAoEnviar], in the order of the file.
+struct TExecutaAoEnviar {
+  bool LoadCanDir = false, LoadCCeDir = false, LoadDSTDir = false, LoadXMLEntrada = false,
+       LoadXMLCCeEntrada = false, LoadNFeXMLEvento = false, RevisaSTATUS = false, GuardaDocumento = false;
+};
+
+// What the loader gives the issuing NF-e component and what the main window reads back of it.
+struct TConfiguracaoNFe {
+  std::string UF;
+  int UFCodigo = 0;
+  TZUReTipoEmissao FormaEmissao = TZUReTipoEmissao::teNormal;
+  TZUReTipoAmbiente Ambiente = TZUReTipoAmbiente::taHomologacao;
+  TZUReTipoImpressao TipoDANFE = TZUReTipoImpressao::tiRetrato;
+};
+
+extern TSistema Sistema;
+extern TEmitente Emitente;
+extern TEmail Email;
+extern TWebService WebService;
+extern TGeral Geral;
+extern TCompacta Compacta;
+extern TParametros_NFS Parametros_NFS;
+extern TServico Servico;
+extern TExecutaAoEnviar ExecutaAoEnviar;
+extern int IndiceImpressoraDANFE;
+
+// The program's folder, with a trailing "/": where Tarvo.ini, the key file of the secrets and
+// the templates live. Tests point it elsewhere.
+std::string PastaPrograma();
+void DefinirPastaPrograma(const std::string& pasta);
+std::string ArquivoIni();  // PastaPrograma() + "Tarvo.ini"
+
+// A folder or file written Windows-style in the settings, as a Linux path: "\" becomes "/".
+std::string CaminhoLocal(const std::string& caminho);
+// With a trailing "/" when not empty.
+std::string IncluirBarra(const std::string& pasta);
+
+// Loads Tarvo.ini into the records (a missing file reads as all defaults) and sets the
+// component's state, form of emission and DANFE layout. Raises the GetFormaEmissao error for
+// a virtual-contingency form with a state outside both lists.
+void CarregarConfiguracao(TConfiguracaoNFe& componente);
+
+// One key of Tarvo.ini; when the file is missing, the "ARQUIVO INI não Encontrado!" box and an
+// empty result.
+std::string LerValorIni(const std::string& secao, const std::string& chave);
+
+// The old reversible scrambling of [Geral] SenhaBD; its own inverse. Characters outside its
+// alphabets are dropped.
+std::string TrocaCaracteres(const std::string& texto);
+
+// The database password of [Geral] SenhaBD: blank → the default, "plumbvane"; protected →
+// opened; anything else → unscrambled the old way (stored protected at the next save).
+std::string SenhaBancoDeDados(const TIniFile& ini);
+// Writes a password into [Geral] SenhaBD in the protected form.
+void GravarSenhaBancoDeDados(TIniFile& ini, const std::string& senha);
+// The database user ([CONEXAO_BANCO] Usuario, default "SYSDBA").
+std::string UsuarioBancoDeDados(const TIniFile& ini);
+
+// A secret key of the file: protected values are opened, clear ones taken as they stand.
+std::string LerSegredoIni(const TIniFile& ini, const std::string& secao, const std::string& chave);
+// Writes a secret key in the protected form.
+void GravarSegredoIni(TIniFile& ini, const std::string& secao, const std::string& chave, const std::string& valor);
+
+// The DANFE layout of [Geral] DANFE_TIPO: the loader's rule (2 simplified, 0 portrait, any other
+// value landscape).
+TZUReTipoImpressao TipoDANFEDoLayout(int tipoDanfe);
+// True for the values the settings and printing name (0, 1, 2, 5, 7).
+bool LayoutDANFEConhecido(int tipoDanfe);
+
+}  // namespace tarvo

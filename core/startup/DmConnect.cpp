@@ -1,0 +1,50 @@
+#include "core/startup/DmConnect.h"
+
+#include <filesystem>
+
+#include "core/persistence/FirebirdEmbutido.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/IniFile.h"
+#include "core/startup/Mensagem.h"
+
+namespace tarvo {
+
+TDmConnect* DmConnect = nullptr;
+
+EEncerrarPrograma::~EEncerrarPrograma() = default;
+
+TDmConnect::TDmConnect() = default;
+
+TDmConnect::~TDmConnect() { dbxConexao.Fechar(); }
+
+void TDmConnect::dbxConexaoBeforeConnect() {
+  std::error_code ec;
+  if (!std::filesystem::exists(ArquivoIni(), ec)) {
+    MostrarMensagem("ARQUIVO INI não Encontrado!", "ERRO", TIconeMensagem::imErro);
+    throw EEncerrarPrograma("ARQUIVO INI não Encontrado!");
+  }
+  TIniFile ini(ArquivoIni());
+  const std::string arquivo = ini.ReadString("CONEXAO_BANCO", "DataBase", "C:\\Tarvo\\Tarvo.FDB");
+  const std::string host = ini.ReadString("CONEXAO_BANCO", "HostName", "LOCALHOST");
+  dbxConexao.DataBase = CaminhoBanco(host, arquivo);
+  dbxConexao.UserName = UsuarioBancoDeDados(ini);
+}
+
+void TDmConnect::DataModuleCreate() {
+  try {
+    TIniFile ini(ArquivoIni());
+    dbxConexao.Password = SenhaBancoDeDados(ini);
+    dbxConexaoBeforeConnect();
+    dbxConexao.Abrir();
+  } catch (const EEncerrarPrograma&) {
+    throw;
+  } catch (const std::exception& e) {
+    const std::string texto = std::string("ERRO AO INICIAR BANCO DE DADOS!") + "\r\r" + "MENSAGEM: " + "\r" +
+                              e.what() + "\r\r" +
+                              "Verifique a seção [CONEXAO_BANCO] do Tarvo.ini ou procure o suporte técnico.";
+    MostrarMensagem(texto, "ERRO", TIconeMensagem::imErro);
+    throw EEncerrarPrograma(e.what());
+  }
+}
+
+}  // namespace tarvo

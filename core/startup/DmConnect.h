@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "core/persistence/Conexao.h"
+#include "dfe/base/Exceptions.h"
+
+namespace tarvo {
+
+// Raised, after its message box was shown, by a start-up step that ends the program.
+class EEncerrarPrograma : public EZUReException {
+public:
+  explicit EEncerrarPrograma(const std::string& msg) : EZUReException(msg) {}
+  ~EEncerrarPrograma() override;
+};
+
+// The main database connection, its generators and the database clock.
+class TDmConnect {
+public:
+  TDmConnect();
+  ~TDmConnect();  // closes the connection
+  TDmConnect(const TDmConnect&) = delete;
+  TDmConnect& operator=(const TDmConnect&) = delete;
+
+  // Reads the password and opens the connection. A missing Tarvo.ini or a failed open shows
+  // its box and raises EEncerrarPrograma.
+  void DataModuleCreate();
+  // Sets the connection string from [CONEXAO_BANCO] (HostName default "LOCALHOST", DataBase
+  // default "C:\Tarvo\Tarvo.FDB"; an empty HostName opens the file with the embedded engine).
+  void dbxConexaoBeforeConnect();
+
+  TConexao dbxConexao{"dbxConexao"};
+};
+
+extern TDmConnect* DmConnect;
+
+}  // namespace tarvo

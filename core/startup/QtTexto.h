@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+
+class QString;
+class QDateTime;
+class QDate;
+class QTime;
+
+namespace tarvo {
+
+// The one place where the program's UTF-8 text meets QString.
+QString ParaQString(const std::string& texto);
+std::string DeQString(const QString& texto);
+
+// TDateTime (local time, 0 = no date) against Qt's date types; 0 becomes an invalid value and
+// back.
+QDateTime ParaQDateTime(TDateTime dt);
+TDateTime DeQDateTime(const QDateTime& dt);
+QDate ParaQDate(TDateTime dt);
+TDateTime DeQDate(const QDate& d);
+QTime ParaQTime(TDateTime dt);
+TDateTime DeQTime(const QTime& t);
+
+}  // namespace tarvo

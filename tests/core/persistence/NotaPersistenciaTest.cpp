@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/persistence/FirebirdEmbutido.h"
+#include "core/persistence/RetornoERP.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
+#include "core/support/AmbienteTeste.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::LerArquivo;
+
+const std::string Chave = "35240311222333000181550010000045671000045678";
+const std::string Emissor = "11222333000181";
+
+std::string Fixture(const std::string& nome) {
+  return LerArquivo(std::string(TARVO_SOURCE_DIR) + "/tests/core/fixtures/" + nome);
+}
+
+TDadosDocumento Documento(int numero = 4567, const std::string& chave = Chave) {
+  TDadosDocumento d;
+  d.Id = "NFe" + chave;
+  d.tpAmb = 2;
+  d.Serie = 1;
+  d.Numero = numero;
+  d.dEmi = EncodeDateTime(2024, 3, 15, 10, 20, 30);
+  d.tpEmis = 1;
+  d.EmitCNPJCPF = Emissor;
+  d.EmitxNome = "EMPRESA EMISSORA LTDA";
+  d.DestCNPJCPF = "12345678909";
+  d.DestxNome = "José da Silva";
+  d.vNF = Currency::FromString("1234.56");
+  d.XMLOriginal = "<NFe><infNFe Id=\"NFe" + chave + "\">ação</infNFe></NFe>";
+  return d;
+}
+
+QVariant Consultar(const std::string& sql) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  ExecutarOuErro(q, sql);
+  return q.next() ? q.value(0) : QVariant();
+}
+
+class NotaPersistenciaTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    banco = std::make_unique<teste::TBancoTeste>("nota", "[WebService]\nAmbiente=1\n");
+    retorno = banco->Pasta + "/retorno";
+    Emitente.CNPJCPF = Emissor;
+    Emitente.HomologacaoRetorno = retorno + "\\homologacao";  // written Windows-style, no final separator
+    Emitente.ProducaoRetorno = retorno + "/producao/";
+    Geral.FormaEmissao = 1;
+    Geral.Envio_por_usuario = false;
+  }
+  void TearDown() override { banco.reset(); }
+
+  std::string ArquivoRet() const { return retorno + "/homologacao/2_" + Emissor + "_1_4567.RET"; }
+
+  std::unique_ptr<teste::TBancoTeste> banco;
+  std::string retorno;
+  teste::TCaixasGravadas caixas;
+};
+
+TEST_F(NotaPersistenciaTest, SchemaShownByIsql) {
+  DmConnect->dbxConexao.Fechar();
+  const std::string cmd = "printf 'SHOW TABLES; SHOW GENERATORS; SHOW TRIGGERS; SHOW TABLE NOTA; SHOW TABLE CADEMAIL;' | isql-fb -q -user SYSDBA '" +
+                          banco->Arquivo + "' 2>&1";
+  std::string saida;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+  ::pclose(p);
+  for (const char* nome : {"NOTA", "NOTALOG", "STATUS", "LOTE", "NOTAINU", "NOTACCE", "NOTAMANIFESTO", "CCEFIELD",
+                           "NOTACCEFIELD", "CADEMAIL", "EMITENTE_EMAIL", "PAIS", "MUNICIPIO", "GEN_NOTA_ID",
+                           "GEN_NOTALOG_SEQ", "GEN_LOTE_ALOTE", "GEN_NOTAINU_ID", "GEN_NOTACCEFIELD_ID", "NOTALOG_AI",
+                           "UNQ_NOTA", "DTENTRADA", "PK_CADEMAIL"}) {
+    SCOPED_TRACE(nome);
+    EXPECT_NE(saida.find(nome), std::string::npos);
+  }
+  DmConnect->dbxConexao.Abrir();
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM STATUS").toInt(), 26);
+  EXPECT_EQ(Consultar("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")
+                .toString()
+                .trimmed()
+                .toStdString(),
+            "UTF8");
+}
+
+TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
+  ASSERT_FALSE(Nota_Open(Chave));
+  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "cliente@exemplo.com.br", 55, 0, "fin@exemplo.com.br", "", "HP"));
+  EXPECT_EQ(LerArquivo(ArquivoRet()), Fixture("status10.RET"));
+
+  ASSERT_TRUE(Nota_Open(Chave));
+  TRowSet& nota = DmDao->cdsNota;
+  EXPECT_EQ(nota.FieldByName("ENV_REC").AsString(), "E");
+  EXPECT_EQ(nota.FieldByName("STSCOD").AsInteger(), 10);
+  EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "PENDENTE");
+  EXPECT_EQ(nota.FieldByName("DTENTRADA").AsDateTime(), DateOf(Now()));
+  EXPECT_EQ(nota.FieldByName("VLNOTA").AsCurrency(), Currency::FromString("1234.56"));
+  EXPECT_EQ(nota.FieldByName("RAZAO_DESTINATARIO").AsString(), "José da Silva");
+  EXPECT_TRUE(nota.FieldByName("RAZAO_EMITENTE").IsNull());
+  EXPECT_EQ(nota.FieldByName("FILE_REC").AsString(), Documento().XMLOriginal);
+  EXPECT_EQ(nota.FieldByName("EMAIL").AsString(), "cliente@exemplo.com.br");
+  EXPECT_EQ(nota.FieldByName("EMAIL2").AsString(), "fin@exemplo.com.br");
+  EXPECT_EQ(nota.FieldByName("IMPRESSORA").AsString(), "HP");
+  ASSERT_EQ(DmDao->cdsNotaLog.RecordCount(), 1u);
+  EXPECT_TRUE(DmDao->cdsNotaLog.FieldByName("COMPLEMENTO").IsNull());  // entry statuses log no complement
+
+  // Authorised with its processed XML: the situation follows and the archive gets the file.
+  Geral.PathAplicativo = banco->Pasta + "/arquivo";
+  nota.Edit();
+  nota.FieldByName("NPROT").SetAsString("135240000012345");
+  nota.FieldByName("FILE_XML").SetAsString("<nfeProc>ok</nfeProc>");
+  ASSERT_TRUE(Nota_Gravar(Documento(), 25, "Autorizado o uso da NF-e", 55, EncodeDateTime(2024, 3, 15, 11, 0, 0)));
+  EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "AUTORIZADA");
+  EXPECT_EQ(LerArquivo(Geral.PathAplicativo + "/nfe_saida/xml/2024/03/15/" + Chave + "-nfe.xml"), "<nfeProc>ok</nfeProc>");
+
+  // Cancelled: every later status reports 35 with the cancellation protocol; letters leave the file.
+  nota.Edit();
+  nota.FieldByName("NPROTCAN").SetAsString("135240000012345");
+  nota.FieldByName("NPROT").SetAsString("135240000099999");
+  ASSERT_TRUE(Nota_Gravar(Documento(), 35, "Cancelamento homologado", 55, 0));
+  EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "CANCELADA");
+  ASSERT_TRUE(Nota_Gravar(Documento(), 55, "a@b.com", 55, 0));
+  EXPECT_EQ(LerArquivo(ArquivoRet()), Fixture("cancelada.RET"));
+  fs::remove(ArquivoRet());
+  for (int st : {60, 62, 63, 65}) ASSERT_TRUE(Nota_Gravar(Documento(), st, "CC-e", 55, 0));
+  EXPECT_FALSE(fs::exists(ArquivoRet()));
+  EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "CANCELADA");
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 8);
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+TEST_F(NotaPersistenciaTest, SecondNoteOfSameNumberIsRefusedAndItsReturnFileUntouched) {
+  ASSERT_FALSE(Nota_Open(Chave));
+  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  const std::string antes = LerArquivo(ArquivoRet());
+  const std::string outraChave = "35240311222333000181550010000045671999999990";
+  // The other key falls back to the stored note of the same number: it opens.
+  ASSERT_TRUE(Nota_Open(outraChave));
+  EXPECT_EQ(DmDao->cdsNota.FieldByName("CHNFE").AsString(), Chave);
+  // Forced into a new row, the database refuses it.
+  DmDao->cdsNota.Close();
+  DmDao->cdsNota.SetParametro("chNFe", QString::fromStdString(outraChave));
+  DmDao->cdsNota.Open();
+  EXPECT_FALSE(Nota_Gravar(Documento(4567, outraChave), 25, "x", 55, 0));
+  ASSERT_EQ(caixas.Textos.size(), 1u);
+  EXPECT_EQ(caixas.Titulos[0], "ATENÇÃO");
+  EXPECT_EQ(caixas.Textos[0].rfind("ESTE NÚMERO JÁ FOI UTILIZADO !\rERRO: ", 0), 0u);
+  EXPECT_NE(caixas.Textos[0].find("UNQ_NOTA"), std::string::npos);
+  EXPECT_EQ(LerArquivo(ArquivoRet()), antes);
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 1);
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
+}
+
+TEST_F(NotaPersistenciaTest, ContingencyReceivedNotesAndEmailStatus) {
+  // Paper contingency: status 10 becomes 11, tpEmis 2 carries the justification and start.
+  Geral.FormaEmissao = 2;
+  Geral.MotivoContingencia = "SEM CONEXAO COM A INTERNET";
+  Geral.dhCont = EncodeDateTime(2024, 3, 15, 8, 0, 0);
+  TDadosDocumento d = Documento();
+  d.tpEmis = 2;
+  ASSERT_FALSE(Nota_Open(Chave));
+  ASSERT_TRUE(Nota_Gravar(d, 10, "", 55, 0));
+  TRowSet& nota = DmDao->cdsNota;
+  EXPECT_EQ(nota.FieldByName("STSCOD").AsInteger(), 11);
+  EXPECT_EQ(nota.FieldByName("XJUSTCONT").AsString(), "SEM CONEXAO COM A INTERNET");
+  EXPECT_EQ(nota.FieldByName("XDHCONT").AsDateTime(), Geral.dhCont);
+
+  // E-mail: without addresses no history row; the first send stamps EMAIL_ENVIADO once.
+  ASSERT_TRUE(Nota_Gravar(d, 55, "", 55, 0));
+  EXPECT_EQ(DmDao->cdsNotaLog.RecordCount(), 1u);
+  ASSERT_TRUE(Nota_Gravar(d, 55, "a@b.com", 55, 0));
+  const TDateTime primeiro = nota.FieldByName("EMAIL_ENVIADO").AsDateTime();
+  EXPECT_GT(primeiro, 0);
+  ASSERT_TRUE(Nota_Gravar(d, 55, "c@d.com", 55, 0));
+  EXPECT_EQ(nota.FieldByName("EMAIL_ENVIADO").AsDateTime(), primeiro);
+  EXPECT_EQ(DmDao->cdsNotaLog.RecordCount(), 3u);
+
+  // A note of another issuer, addressed to the configured one: received, no return file.
+  Nota_Close();
+  Geral.FormaEmissao = 1;
+  const std::string chaveRec = "35240399888777000166550010000000011000000015";
+  TDadosDocumento r = Documento(1, chaveRec);
+  r.EmitCNPJCPF = "99888777000166";
+  r.DestCNPJCPF = Emissor;
+  ASSERT_FALSE(Nota_Open(chaveRec));
+  ASSERT_TRUE(Nota_Gravar(r, 12, "", 55, 0));
+  EXPECT_EQ(nota.FieldByName("ENV_REC").AsString(), "R");
+  EXPECT_EQ(nota.FieldByName("RAZAO_EMITENTE").AsString(), "EMPRESA EMISSORA LTDA");
+  EXPECT_TRUE(nota.FieldByName("RAZAO_DESTINATARIO").IsNull());
+  EXPECT_FALSE(fs::exists(retorno + "/homologacao/2_99888777000166_1_1.RET"));
+}
+
+TEST_F(NotaPersistenciaTest, FailedReturnFileLeavesNoRowAndPerUserFolders) {
+  // A file where the return folder should be: the folder cannot be made.
+  fs::create_directories(retorno);
+  std::ofstream(retorno + "/homologacao") << "x";
+  ASSERT_FALSE(Nota_Open(Chave));
+  EXPECT_FALSE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  ASSERT_EQ(caixas.Textos.size(), 1u);
+  EXPECT_EQ(caixas.Textos[0].rfind("Erro ao criar a pasta de retorno\r", 0), 0u);
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+
+  // Per-user entry: the login's subfolder; a login that is no folder name is refused.
+  fs::remove(retorno + "/homologacao");
+  Geral.Envio_por_usuario = true;
+  EXPECT_THROW(PastaRetorno(2), EZUReException);  // no user logged in: empty login
+  Geral.Envio_por_usuario = false;
+  Nota_Close();
+  ASSERT_FALSE(Nota_Open(Chave));
+  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  EXPECT_EQ(LerArquivo(ArquivoRet()), Fixture("status10.RET"));
+}
+
+TEST_F(NotaPersistenciaTest, ArchiveExportFailsAfterThreeAttemptsWithTheNoteStored) {
+  int esperas = 0;
+  DmDao->Esperar = [&](int ms) {
+    EXPECT_EQ(ms, 500);
+    ++esperas;
+  };
+  Geral.PathAplicativo = banco->Pasta + "/arquivo_bloqueado";
+  std::ofstream(Geral.PathAplicativo) << "not a folder";
+  ASSERT_FALSE(Nota_Open(Chave));
+  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  DmDao->cdsNota.Edit();
+  DmDao->cdsNota.FieldByName("FILE_XML").SetAsString("<nfeProc/>");
+  EXPECT_FALSE(Nota_Gravar(Documento(), 25, "ok", 55, 0));
+  EXPECT_EQ(esperas, 2);
+  EXPECT_EQ(Consultar("SELECT SITUACAO FROM NOTA").toString().toStdString(), "AUTORIZADA");
+}
+
+TEST_F(NotaPersistenciaTest, BatchesGeneratorsClockAndGlobalTransaction) {
+  Lote_Edit(0);
+  const auto alote = DmDao->cdsLote.FieldByName("ALOTE").AsInt64();
+  EXPECT_GT(alote, 0);
+  EXPECT_EQ(DmDao->cdsLote.FieldByName("TPAMB").AsInteger(), 2);
+  Lote_Edit(alote);
+  EXPECT_EQ(DmDao->cdsLote.RecordCount(), 1u);
+  Lote_Edit_Recibo("351000012345678");
+  EXPECT_EQ(DmDao->cdsLote.State(), TEstadoRowSet::dsEdit);
+  DmDao->cdsLote.FieldByName("NREC").SetAsString("351000012345678");
+  DmDao->cdsLote.Post();
+  Lote_Edit_Recibo("351000012345678");
+  EXPECT_EQ(DmDao->cdsLote.FieldByName("ALOTE").AsInt64(), alote + 1);
+  DmDao->cdsLote.Cancel();
+
+  const auto g = ProximoGenerator("GEN_NOTAINU_ID");
+  EXPECT_EQ(ProximoGenerator("GEN_NOTAINU_ID"), g + 1);
+  EXPECT_THROW(ProximoGenerator("GEN_NOTA_ID,1) FROM RDB$DATABASE; --"), EZUReException);
+  EXPECT_LT(std::abs(DataHoraServidor() - Now()), 1.0 / 24);
+
+  // The guard rolls back what an error unwinds; a commit keeps it.
+  try {
+    TTransacaoGlobal t;
+    Lote_Edit(0);
+    throw std::runtime_error("falha no meio");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(TransacaoAtiva());
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM LOTE").toInt(), 2);
+  {
+    TTransacaoGlobal t;
+    Lote_Edit(0);
+    t.Commit();
+  }
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM LOTE").toInt(), 3);
+}
+
+TEST_F(NotaPersistenciaTest, DeletingANoteDeletesItsHistoryFirst) {
+  ASSERT_FALSE(Nota_Open(Chave));
+  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(Documento(), 40, "impressão", 55, 0));
+  DmDao->cdsNota.Delete();
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 0);
+}
+
+}  // namespace
+}  // namespace tarvo

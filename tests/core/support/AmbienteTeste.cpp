@@ -1,0 +1,113 @@
+#include "core/support/AmbienteTeste.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/FirebirdEmbutido.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
+#include "core/startup/DmNfe.h"
+
+namespace tarvo::teste {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One QApplication for the whole test program (offscreen), and one private folder that also
+// holds the embedded engine's lock files.
+class TAmbiente : public ::testing::Environment {
+public:
+  void SetUp() override {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char modelo[] = "/tmp/tarvo-core-tests-XXXXXX";
+    Raiz = ::mkdtemp(modelo);
+    fs::create_directories(Raiz + "/lock");
+    ::setenv("FIREBIRD_LOCK", (Raiz + "/lock").c_str(), 1);
+    fs::create_directories(Raiz + "/tmp");
+    ::setenv("TMPDIR", (Raiz + "/tmp").c_str(), 1);
+    static int argc = 1;
+    static char nome[] = "tarvo_core_tests";
+    static char* argv[] = {nome, nullptr};
+    App = std::make_unique<QApplication>(argc, argv);
+  }
+  void TearDown() override {
+    App.reset();
+    std::error_code ec;
+    fs::remove_all(Raiz, ec);
+  }
+  std::string Raiz;
+  std::unique_ptr<QApplication> App;
+};
+
+TAmbiente* Ambiente = static_cast<TAmbiente*>(::testing::AddGlobalTestEnvironment(new TAmbiente));
+
+}  // namespace
+
+std::string PastaTesteRaiz() { return Ambiente->Raiz; }
+
+std::string NovaPasta(const std::string& nome) {
+  static int contador = 0;
+  std::string p = Ambiente->Raiz + "/" + nome + "_" + std::to_string(++contador);
+  fs::create_directories(p);
+  return p;
+}
+
+void EscreverIni(const std::string& pasta, const std::string& conteudo) {
+  std::ofstream(pasta + "/Tarvo.ini", std::ios::binary) << conteudo;
+  DefinirPastaPrograma(pasta);
+}
+
+std::string LerArquivo(const std::string& caminho) {
+  std::ifstream in(caminho, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TCaixasGravadas::TCaixasGravadas() {
+  FAnterior = DefinirTratadorMensagem([this](const std::string& texto, const std::string& titulo, TIconeMensagem,
+                                             TBotoesMensagem) {
+    Textos.push_back(texto);
+    Titulos.push_back(titulo);
+    return TRespostaMensagem::rmOK;
+  });
+}
+
+TCaixasGravadas::~TCaixasGravadas() { DefinirTratadorMensagem(std::move(FAnterior)); }
+
+TBancoTeste::TBancoTeste(const std::string& nome, const std::string& iniExtra) {
+  Pasta = NovaPasta(nome);
+  Arquivo = Pasta + "/dados/TARVO.FDB";
+  CriarBancoDeDados(Arquivo, "SYSDBA", "plumbvane");
+  EscreverIni(Pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + Arquivo + "\n" + iniExtra);
+  DmConnect = new TDmConnect();
+  DmConnect->DataModuleCreate();
+  DmDao = new TDmDao(DmConnect->dbxConexao);
+  DmDao->Esperar = [](int) {};
+  DmView = new TDmView(DmConnect->dbxConexao);
+  DmView->DataModuleCreate();
+  dmNfe = new TdmNfe();
+  dmNfe->DataModuleCreate();
+}
+
+TBancoTeste::~TBancoTeste() {
+  delete dmNfe;
+  dmNfe = nullptr;
+  delete DmView;
+  DmView = nullptr;
+  delete DmDao;
+  DmDao = nullptr;
+  delete DmConnect;
+  DmConnect = nullptr;
+}
+
+}  // namespace tarvo::teste

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/startup/Mensagem.h"
+
+namespace tarvo::teste {
+
+// A private temporary folder of the test process (removed at exit).
+std::string PastaTesteRaiz();
+// A new empty folder under it.
+std::string NovaPasta(const std::string& nome);
+
+// Writes a Tarvo.ini into the folder and makes that folder the program's folder.
+void EscreverIni(const std::string& pasta, const std::string& conteudo);
+
+std::string LerArquivo(const std::string& caminho);
+
+// Records the message boxes of a test and answers OK.
+class TCaixasGravadas {
+public:
+  TCaixasGravadas();
+  ~TCaixasGravadas();
+  std::vector<std::string> Textos;
+  std::vector<std::string> Titulos;
+
+private:
+  TTratadorMensagem FAnterior;
+};
+
+// A fresh database made from the schema, with the data modules of the persistence
+// (DmConnect, DmDao, DmView) created over it, and the program's folder pointing at a
+// Tarvo.ini that names it.
+class TBancoTeste {
+public:
+  explicit TBancoTeste(const std::string& nome, const std::string& iniExtra = "");
+  ~TBancoTeste();
+  std::string Pasta;
+  std::string Arquivo;
+};
+
+}  // namespace tarvo::teste

@@ -1,0 +1,95 @@
+// The program tarvo: the windows' user control and message boxes joined to the core, then the
+// core's start-up sequence.
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/persistence/FirebirdEmbutido.h"
+#include "core/startup/DMUC.h"
+#include "core/startup/Inicializacao.h"
+#include "core/startup/Mensagem.h"
+#include "core/startup/QtTexto.h"
+#include "ui/usercontrol/UserControl.h"
+#include "ui/usercontrol/Usuario.h"
+#include "ui/widgets/Mensagem.h"
+
+namespace {
+
+using namespace tarvo;
+
+// The user control of the windows, as the core sees it.
+class TControleUsuarioPrograma : public IUserControl {
+public:
+  explicit TControleUsuarioPrograma(TDMUC& dmuc) : FUC(ParaQString(dmuc.sqlConexaoUC.Nome())) {
+    FUC.SetChaveCriptografica(TDMUC::ChaveCriptografica);
+  }
+  ~TControleUsuarioPrograma() override = default;
+
+  bool ShowFormlogin() override {
+    if (!FUC.ShowFormlogin()) return false;
+    if (TUsuario* u = FUC.UsuarioAtivo()) {
+      FAtivo.USUCOD = u->USUCOD;
+      FAtivo.USULOGIN = u->USULOGIN;
+      FAtivo.USUNOME = u->USUNOME;
+      FAtivo.USUSENHA = u->USUSENHA;
+      FLogado = true;
+    }
+    return FLogado;
+  }
+  const TUsuarioAtivo* UsuarioAtivo() const override { return FLogado ? &FAtivo : nullptr; }
+  bool Permite(int codigo, bool mostrarMensagem) override { return FUC.Permite(codigo, mostrarMensagem); }
+  void ShowCadPerfil() override { FUC.ShowCadPerfil(QApplication::activeWindow()); }
+  void ShowCadUsuario() override { FUC.ShowCadUsuario(QApplication::activeWindow()); }
+
+private:
+  TUserControl FUC;
+  TUsuarioAtivo FAtivo;
+  bool FLogado = false;
+};
+
+TMsgIcone Icone(TIconeMensagem i) {
+  switch (i) {
+    case TIconeMensagem::imInformacao: return TMsgIcone::Informacao;
+    case TIconeMensagem::imAviso: return TMsgIcone::Aviso;
+    case TIconeMensagem::imErro: return TMsgIcone::Erro;
+    case TIconeMensagem::imPergunta: return TMsgIcone::Pergunta;
+    default: return TMsgIcone::Nenhum;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // "tarvo --criar-banco FILE": a new database made from the schema (no window is needed).
+  if (argc == 3 && std::strcmp(argv[1], "--criar-banco") == 0) {
+    QCoreApplication app(argc, argv);
+    try {
+      CriarBancoDeDados(argv[2], "SYSDBA", "plumbvane");
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tarvo: %s\n", e.what());
+      return 1;
+    }
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Tarvo");
+  // One message function for the whole program: the core's boxes are the windows' boxes.
+  DefinirTratadorMensagem([](const std::string& texto, const std::string& titulo, TIconeMensagem icone,
+                             TBotoesMensagem botoes) {
+    TMensagem m;
+    m.Texto = texto;
+    m.Titulo = titulo;
+    m.Icone = Icone(icone);
+    m.Botoes = botoes == TBotoesMensagem::bmSimNao ? TMsgBotoes::SimNao : TMsgBotoes::Ok;
+    switch (MostrarMensagem(m, QApplication::activeWindow())) {
+      case TMsgResposta::Sim: return TRespostaMensagem::rmSim;
+      case TMsgResposta::Nao: return TRespostaMensagem::rmNao;
+      default: return TRespostaMensagem::rmOK;
+    }
+  });
+  TDMUC::FabricaUserControl = [](TDMUC& dmuc) -> std::unique_ptr<IUserControl> {
+    return std::make_unique<TControleUsuarioPrograma>(dmuc);
+  };
+  return ExecutarTarvo();
+}
