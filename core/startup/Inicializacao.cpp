@@ -1,3 +1,5 @@
+#include "cte/model/ConversaoCTe.h"
+#include "nfe/model/ConversaoNFe.h"
 #include "core/startup/Inicializacao.h"
 
 #include <QApplication>
@@ -52,6 +54,9 @@ struct TModulos {
 }  // namespace
 
 int ExecutarTarvo() {
+  // The per-family code converters are registered once, before any document is read.
+  nfe::RegistrarConversoesNFe();
+  cte::RegistrarConversoesCTe();
   PrepararFirebirdEmbutido();
   DefinirPastaPrograma(DeQString(QCoreApplication::applicationDirPath()));
   TModulos m;
