@@ -1,0 +1,220 @@
+#include "dfe/base/Secret.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "dfe/base/Base64.h"
+
+namespace tarvo {
+
+ESegredoException::~ESegredoException() = default;
+
+namespace {
+
+constexpr std::string_view kPrefixo = "enc:";
+constexpr std::size_t kTamChave = 32;
+constexpr std::size_t kTamNonce = 12;
+constexpr std::size_t kTamTag = 16;
+
+std::mutex gMutex;
+std::string gArquivoChave;
+
+std::string ArquivoChavePadrao() {
+  std::string base;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+    base = x;
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    base = std::string(h) + "/.config";
+  else
+    base = ".";
+  return base + "/Tarvo/Tarvo.key";
+}
+
+// 32 bytes wiped when dropped.
+struct Chave {
+  std::array<unsigned char, kTamChave> bytes{};
+  ~Chave() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+class Descritor {
+public:
+  explicit Descritor(int fd) : FFd(fd) {}
+  ~Descritor() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  Descritor(const Descritor&) = delete;
+  Descritor& operator=(const Descritor&) = delete;
+  int get() const { return FFd; }
+
+private:
+  int FFd;
+};
+
+[[noreturn]] void FalhaArquivo(const std::string& texto, const std::string& caminho, int erro) {
+  throw ESegredoException(texto + ": " + caminho + " (" + std::strerror(erro) + ")");
+}
+
+bool LerChave(const std::string& caminho, Chave& chave) {
+  Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return false;
+    FalhaArquivo("Não foi possível ler o arquivo de chave da instalação", caminho, errno);
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0)
+    FalhaArquivo("Não foi possível ler o arquivo de chave da instalação", caminho, errno);
+  if (!S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kTamChave))
+    throw ESegredoException("Arquivo de chave da instalação inválido: " + caminho);
+  // A key others could read protects nothing; close the gap rather than refuse to start.
+  if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::fchmod(fd.get(), 0600);
+  std::size_t lidos = 0;
+  while (lidos < kTamChave) {
+    ssize_t n = ::read(fd.get(), chave.bytes.data() + lidos, kTamChave - lidos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw ESegredoException("Arquivo de chave da instalação inválido: " + caminho);
+    lidos += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes a new key under a temporary name and links it into place, so that two processes
+// starting together agree on one key: link() fails for the second, which reads the first's.
+void CriarChave(const std::string& caminho) {
+  std::filesystem::path p(caminho);
+  std::error_code ec;
+  if (p.has_parent_path() && !std::filesystem::exists(p.parent_path(), ec)) {
+    std::filesystem::create_directories(p.parent_path(), ec);
+    if (ec) FalhaArquivo("Não foi possível criar a pasta da chave da instalação", caminho, ec.value());
+    ::chmod(p.parent_path().c_str(), 0700);
+  }
+  std::string modelo = caminho + ".tmpXXXXXX";
+  int raw = ::mkstemp(modelo.data());
+  if (raw < 0) FalhaArquivo("Não foi possível criar o arquivo de chave da instalação", caminho, errno);
+  Descritor fd(raw);
+  ::fchmod(fd.get(), 0600);
+  Chave nova;
+  bool ok = RAND_bytes(nova.bytes.data(), static_cast<int>(kTamChave)) == 1;
+  std::size_t escritos = 0;
+  while (ok && escritos < kTamChave) {
+    ssize_t n = ::write(fd.get(), nova.bytes.data() + escritos, kTamChave - escritos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else escritos += static_cast<std::size_t>(n);
+  }
+  if (ok) ok = ::fsync(fd.get()) == 0;
+  int erro = errno;
+  if (ok && ::link(modelo.c_str(), caminho.c_str()) != 0 && errno != EEXIST) {
+    erro = errno;
+    ok = false;
+  }
+  ::unlink(modelo.c_str());
+  if (!ok) FalhaArquivo("Não foi possível criar o arquivo de chave da instalação", caminho, erro);
+}
+
+void ObterChave(const std::string& caminho, Chave& chave) {
+  if (LerChave(caminho, chave)) return;
+  CriarChave(caminho);
+  if (!LerChave(caminho, chave))
+    throw ESegredoException("Arquivo de chave da instalação inválido: " + caminho);
+}
+
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+}  // namespace
+
+void DefinirArquivoChaveSegredos(const std::string& caminho) {
+  std::lock_guard<std::mutex> g(gMutex);
+  gArquivoChave = caminho;
+}
+
+std::string ArquivoChaveSegredos() {
+  std::lock_guard<std::mutex> g(gMutex);
+  return gArquivoChave.empty() ? ArquivoChavePadrao() : gArquivoChave;
+}
+
+bool SegredoProtegido(std::string_view valor) { return valor.substr(0, kPrefixo.size()) == kPrefixo; }
+
+std::string ProtegerSegredo(std::string_view valorClaro) {
+  return ProtegerSegredo(valorClaro, ArquivoChaveSegredos());
+}
+
+std::string ProtegerSegredo(std::string_view valorClaro, const std::string& arquivoChave) {
+  if (valorClaro.empty()) return {};
+  Chave chave;
+  ObterChave(arquivoChave, chave);
+
+  std::string bruto(kTamNonce + valorClaro.size() + kTamTag, '\0');
+  auto* nonce = reinterpret_cast<unsigned char*>(bruto.data());
+  auto* cifra = nonce + kTamNonce;
+  if (RAND_bytes(nonce, static_cast<int>(kTamNonce)) != 1)
+    throw ESegredoException("Falha ao gerar números aleatórios para proteger um segredo");
+
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  int n = 0, fim = 0;
+  bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kTamNonce, nullptr) == 1 &&
+            EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, chave.bytes.data(), nonce) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), cifra, &n,
+                              reinterpret_cast<const unsigned char*>(valorClaro.data()),
+                              static_cast<int>(valorClaro.size())) == 1 &&
+            EVP_EncryptFinal_ex(ctx.get(), cifra + n, &fim) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTamTag,
+                                cifra + valorClaro.size()) == 1;
+  if (!ok) throw ESegredoException("Falha ao proteger um segredo (AES-256-GCM)");
+  return std::string(kPrefixo) + EncodeBase64(bruto);
+}
+
+std::string RevelarSegredo(std::string_view armazenado) {
+  return RevelarSegredo(armazenado, ArquivoChaveSegredos());
+}
+
+std::string RevelarSegredo(std::string_view armazenado, const std::string& arquivoChave) {
+  if (!SegredoProtegido(armazenado)) return std::string(armazenado);
+  auto bruto = TryDecodeBase64(armazenado.substr(kPrefixo.size()));
+  // Something that only begins like the protected form is a clear value.
+  if (!bruto || bruto->size() < kTamNonce + kTamTag) return std::string(armazenado);
+
+  Chave chave;
+  ObterChave(arquivoChave, chave);
+  const auto* nonce = reinterpret_cast<const unsigned char*>(bruto->data());
+  const auto* cifra = nonce + kTamNonce;
+  std::size_t tamCifra = bruto->size() - kTamNonce - kTamTag;
+  std::string claro(tamCifra, '\0');
+  std::string tag = bruto->substr(kTamNonce + tamCifra);
+
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  int n = 0, fim = 0;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kTamNonce, nullptr) == 1 &&
+            EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, chave.bytes.data(), nonce) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(claro.data()), &n, cifra,
+                              static_cast<int>(tamCifra)) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTamTag, tag.data()) == 1 &&
+            EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(claro.data()) + n, &fim) == 1;
+  OPENSSL_cleanse(bruto->data(), bruto->size());
+  if (!ok) {
+    OPENSSL_cleanse(claro.data(), claro.size());
+    throw ESegredoException(
+        "Não foi possível abrir um valor protegido: a chave da instalação não confere ou o valor "
+        "está danificado");
+  }
+  return claro;
+}
+
+}  // namespace tarvo

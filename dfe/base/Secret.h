@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dfe/base/Exceptions.h"
+
+namespace tarvo {
+
+// Protected form of the secrets the program stores (passwords, tokens, keys):
+// "enc:" + Base64(nonce | ciphertext | tag) under AES-256-GCM, with the key of the
+// installation key file. The key file is made on first use (32 random bytes, mode 0600,
+// its folder 0700 when the folder is new); it must never be copied beside the data it
+// protects.
+
+// A protected value that does not open under the installation key (another installation's
+// key, a damaged value). The message never carries the value.
+class ESegredoException : public EZUReException {
+public:
+  explicit ESegredoException(const std::string& msg) : EZUReException(msg) {}
+  ~ESegredoException() override;
+};
+
+// The key file used by the overloads without one. Until set, the file "Tarvo.key" in the
+// user's configuration folder ($XDG_CONFIG_HOME/Tarvo, else ~/.config/Tarvo); the program
+// points it beside its configuration at start-up.
+void DefinirArquivoChaveSegredos(const std::string& caminho);
+std::string ArquivoChaveSegredos();
+
+// True when the text has the protected form's prefix.
+bool SegredoProtegido(std::string_view valor);
+
+// An empty value stays empty; anything else is encrypted (a fresh nonce each time).
+std::string ProtegerSegredo(std::string_view valorClaro);
+std::string ProtegerSegredo(std::string_view valorClaro, const std::string& arquivoChave);
+
+// A protected value gives its clear text; a value found in clear (an older file, a hand
+// edit) is given back as it is, so that it is stored protected at the next save. Throws
+// ESegredoException when a protected value fails to open.
+std::string RevelarSegredo(std::string_view armazenado);
+std::string RevelarSegredo(std::string_view armazenado, const std::string& arquivoChave);
+
+}  // namespace tarvo
