@@ -1,0 +1,70 @@
+#pragma once
+
+// UTC offsets of the Brazilian states for the dates written in the documents, with the
+// country's summer time as it was (seasons up to the one that ended in February 2019, none
+// after), and the time-zone setting of the document components.
+
+#include <string>
+#include <string_view>
+
+#include "dfe/base/DateTime.h"
+
+namespace tarvo {
+
+// How the offset of a date is found: the machine's own time zone, the state's (tzPCN) or a
+// fixed configured text.
+enum class TTimeZoneModoDeteccao : int { tzSistema = 0, tzPCN, tzManual };
+
+class TTimeZoneConf {
+public:
+  TTimeZoneModoDeteccao ModoDeteccao() const { return FModoDeteccao; }
+  void SetModoDeteccao(TTimeZoneModoDeteccao modo) { FModoDeteccao = modo; }
+
+  // The fixed offset of tzManual, "-03:00" form. Raises EZUReException "Time Zone inválido: "
+  // + text for anything but a sign, two digits of hours up to 14, ":" and two of minutes.
+  const std::string& TimeZoneStr() const { return FTimeZoneStr; }
+  void SetTimeZoneStr(std::string_view offset);
+
+  void Assign(const TTimeZoneConf& origem) { *this = origem; }
+
+private:
+  TTimeZoneModoDeteccao FModoDeteccao = TTimeZoneModoDeteccao::tzSistema;
+  std::string FTimeZoneStr;
+};
+
+// The process-wide setting the writers use when they write a date with its offset; the web
+// services copy their component's setting into it before writing.
+TTimeZoneConf& TimeZoneConf();
+
+// Summer-time seasons: the first day of the season that began in the year, and the day on
+// which the season that began the year before ended (clocks went back at 00:00). 0 for a
+// year without one.
+TDateTime GetInicioDoHorarioDeVerao(int ano);
+TDateTime GetTerminoDoHorarioDeVerao(int ano);
+// Easter Sunday and Carnival Sunday (seven weeks before Easter) of a year.
+TDateTime GetDataDaPascoa(int ano);
+TDateTime GetDataDoCarnaval(int ano);
+
+// Whether the state kept summer time on that local date: MT, MS, GO, MG, ES, RJ, SP, PR, SC,
+// RS and DF (an empty state and the codes "90" and "91" count as DF) within a season.
+bool IsHorarioDeVerao(std::string_view uf, TDateTime dt);
+
+// The offset of a state on a date in the by-state mode: "-04:00" for AM, RR, RO, MT and MS,
+// "-05:00" for AC, "-03:00" for the other states and anything else; one hour less in summer
+// time.
+std::string TimeZoneDaUF(std::string_view uf, TDateTime dt);
+
+// The machine's own offset at a local date-time, "-03:00" form.
+std::string TimeZoneDoSistema(TDateTime dt);
+
+// The offset of a state on a date under a setting (by default the process-wide one).
+std::string GetUTC(std::string_view uf, TDateTime dt, const TTimeZoneConf& conf = TimeZoneConf());
+
+// "yyyy-mm-ddThh:nn:ss" and the offset of the state with that IBGE code (90 and 91 count as
+// DF) under the process-wide setting: 25 characters.
+std::string DateTimeTodhUF(int cUF, TDateTime dt);
+
+// Offset text to minutes east of UTC ("-03:00" → -180). Raises EZUReException for a bad text.
+int TimeZoneParaMinutos(std::string_view offset);
+
+}  // namespace tarvo
