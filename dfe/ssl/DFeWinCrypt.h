@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "dfe/ssl/DFeSSL.h"
+
+namespace tarvo {
+
+// Certificate back-end over the certificate store folder (TDFeCertStore), in place of the
+// platform store of the current user: NumeroSerie selects from the store, LerCertificadosStore
+// lists it, SelecionarCertificado asks the program's selection dialog; PKCS#12 content given
+// directly (DadosPFX, a file, an address) is opened with the facade's Senha. Digests and
+// RSA signatures are OpenSSL's. A3 (smart-card) certificates are not supported: the store
+// holds none, and a smart-card location has no certificates.
+class TDFeWinCrypt : public TDFeSSLCryptClass {
+public:
+  explicit TDFeWinCrypt(TDFeSSL& ADFeSSL);
+  ~TDFeWinCrypt() override;
+
+  std::string ClassName() const override;
+  const TDFeCertContext* GetCertContextWinApi() override;
+  std::string GetCertPFXData() override;
+  void CarregarCertificadoDeDadosPFX() override;
+  void CarregarCertificadoDeNumeroSerie() override;
+  void LerInfoCertificadoCarregado() override;
+  std::string Versao() override;
+  std::string CalcHash(std::istream& AStream, TSSLDgst Digest, bool Assina) override;
+  bool ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash,
+                   bool Assinado) override;
+  void DescarregarCertificado() override;
+  std::string SelecionarCertificado() override;
+  void LerCertificadosStore() override;
+  bool CarregarCertificadoPublico(const std::string& DadosX509Base64) override;
+
+  // The loaded certificate context (empty when none).
+  const TDFeCertContext& Certificado() const { return FContexto; }
+
+protected:
+  // False when the configured location holds no certificates (a smart card); raises when it
+  // is not a store this system has.
+  bool AbrirStore();
+
+  TDFeCertContext FContexto;
+  std::string FPFXCache;
+};
+
+// The same back-end under the name the NF-e and CT-e settings choose (cryCapicom).
+class TDFeCapicom : public TDFeWinCrypt {
+public:
+  using TDFeWinCrypt::TDFeWinCrypt;
+  ~TDFeCapicom() override;
+  std::string ClassName() const override;
+};
+
+}  // namespace tarvo
