@@ -36,6 +36,9 @@ function(tarvo_test_executable name dir)
   endif()
   add_executable(${name} ${_srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(TARGET tarvo_test_support)
+    target_link_libraries(${name} PRIVATE tarvo_test_support)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TARVO_SHARED_DIR="${TARVO_SHARED_DIR}"
     TARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

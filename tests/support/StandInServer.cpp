@@ -1,0 +1,395 @@
+#include "support/StandInServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace tarvo::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool KeepFiles() { return std::getenv("TARVO_TEST_KEEP") != nullptr; }
+
+std::string SupportDir() { return std::string(TARVO_SOURCE_DIR) + "/tests/support"; }
+
+std::string MakeTempDir(const char* prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    throw std::runtime_error("mkdtemp " + templ + ": " + std::strerror(errno));
+  }
+  return buf.data();
+}
+
+// Runs argv[0] (searched in PATH) with stdout and stderr going to logPath; returns the pid.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
+  }
+  return pid;
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Base64(std::string_view in) {
+  static const char* tbl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+    out += tbl[v >> 18 & 63];
+    out += tbl[v >> 12 & 63];
+    out += tbl[v >> 6 & 63];
+    out += tbl[v & 63];
+  }
+  if (i < in.size()) {
+    unsigned v = (unsigned char)in[i] << 16;
+    if (i + 1 < in.size()) v |= (unsigned char)in[i + 1] << 8;
+    out += tbl[v >> 18 & 63];
+    out += tbl[v >> 12 & 63];
+    out += i + 1 < in.size() ? tbl[v >> 6 & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
+         });
+}
+
+struct TCertificatesHolder {
+  TTestCertificates Certs;
+  ~TCertificatesHolder() {
+    if (!Certs.Folder.empty() && !KeepFiles()) {
+      std::error_code ec;
+      fs::remove_all(Certs.Folder, ec);
+    }
+  }
+};
+
+}  // namespace
+
+std::string ReadTestFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void WriteTestFile(const std::string& path, std::string_view data) {
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) throw std::runtime_error("cannot write " + tmp);
+    f.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!f) throw std::runtime_error("cannot write " + tmp);
+  }
+  fs::rename(tmp, path);
+}
+
+// ---- certificates
+
+std::string TTestCertificates::Path(std::string_view file) const {
+  return Folder + "/" + std::string(file);
+}
+
+const TTestCertificates& TTestCertificates::Get() {
+  static TCertificatesHolder holder;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::string folder = MakeTempDir("tarvo-certs-");
+    std::string log = folder + "/make-test-certs.log";
+    pid_t pid = Spawn({"bash", SupportDir() + "/make-test-certs.sh", folder}, log);
+    if (WaitExit(pid) != 0) {
+      std::string text;
+      try { text = ReadTestFile(log); } catch (...) {}
+      throw std::runtime_error("make-test-certs.sh failed: " + text);
+    }
+    holder.Certs.Folder = folder;
+    holder.Certs.PfxPassword = ReadTestFile(folder + "/pfx-password.txt");
+  });
+  if (holder.Certs.Folder.empty()) throw std::runtime_error("test certificates are missing");
+  return holder.Certs;
+}
+
+// ---- temporary folder
+
+TTempFolder::TTempFolder() : FPath(MakeTempDir("tarvo-test-")) {}
+
+TTempFolder::~TTempFolder() {
+  if (!KeepFiles()) {
+    std::error_code ec;
+    fs::remove_all(FPath, ec);
+  }
+}
+
+// ---- script
+
+TScriptedAnswer TScriptedAnswer::Soap(std::string body, int status) {
+  TScriptedAnswer a;
+  a.Status = status;
+  a.Body = std::move(body);
+  return a;
+}
+
+TScriptedAnswer TScriptedAnswer::Text(std::string body, std::string contentType, int status) {
+  TScriptedAnswer a;
+  a.Status = status;
+  a.Body = std::move(body);
+  a.Headers = {{"Content-Type", std::move(contentType)}};
+  return a;
+}
+
+TScriptedAnswer TScriptedAnswer::Redirect(int status, std::string location) {
+  TScriptedAnswer a;
+  a.Status = status;
+  a.Headers = {{"Location", std::move(location)}, {"Content-Type", "text/html"}};
+  return a;
+}
+
+TScriptedAnswer TScriptedAnswer::Delayed(double seconds, std::string body) {
+  TScriptedAnswer a;
+  a.Delay = seconds;
+  a.Body = std::move(body);
+  return a;
+}
+
+TScriptedAnswer TScriptedAnswer::Dropped() {
+  TScriptedAnswer a;
+  a.Close = true;
+  return a;
+}
+
+// ---- recorded requests
+
+std::optional<std::string> TRecordedRequest::Header(std::string_view name) const {
+  for (const auto& [k, v] : Headers) {
+    if (SameTextAscii(k, name)) return v;
+  }
+  return std::nullopt;
+}
+
+std::size_t TRecordedRequest::HeaderCount(std::string_view name) const {
+  return static_cast<std::size_t>(std::count_if(
+      Headers.begin(), Headers.end(), [&](const auto& h) { return SameTextAscii(h.first, name); }));
+}
+
+// ---- server
+
+TStandInOptions TStandInOptions::Plain() {
+  TStandInOptions o;
+  o.Https = false;
+  return o;
+}
+
+TStandInOptions TStandInOptions::NoClientCertificate() {
+  TStandInOptions o;
+  o.ClientCertificate = "none";
+  return o;
+}
+
+TStandInServer::TStandInServer(std::vector<TScriptedAnswer> answers, TStandInOptions options)
+    : FOptions(std::move(options)), FRecordDir(FFolder.Path("requests")) {
+  if (FOptions.Https) {
+    const auto& certs = TTestCertificates::Get();
+    if (FOptions.ServerCert.empty()) FOptions.ServerCert = certs.ServerCert();
+    if (FOptions.ServerKey.empty()) FOptions.ServerKey = certs.ServerKey();
+    if (FOptions.ClientCA.empty()) FOptions.ClientCA = certs.CA();
+  }
+  fs::create_directories(FRecordDir);
+  SetAnswers(answers);
+  Start();
+}
+
+TStandInServer::~TStandInServer() {
+  try {
+    Stop();
+  } catch (...) {
+  }
+}
+
+void TStandInServer::Start() {
+  if (FPid > 0) return;
+  std::string portFile = FFolder.Path("port.txt");
+  std::error_code ec;
+  fs::remove(portFile, ec);
+
+  std::vector<std::string> args = {"python3", SupportDir() + "/standin_server.py",
+                                   "--record-dir", FRecordDir,
+                                   "--answers", FFolder.Path("answers.json"),
+                                   "--port-file", portFile,
+                                   "--parent-pid", std::to_string(getpid())};
+  if (FPort > 0) {  // a restart keeps the address the test already handed out
+    args.insert(args.end(), {"--port", std::to_string(FPort)});
+  }
+  if (FOptions.Https) {
+    args.insert(args.end(), {"--cert", FOptions.ServerCert, "--key", FOptions.ServerKey,
+                             "--client-cert", FOptions.ClientCertificate});
+    if (FOptions.ClientCertificate != "none") args.insert(args.end(), {"--ca", FOptions.ClientCA});
+    if (!FOptions.TlsMax.empty()) args.insert(args.end(), {"--tls-max", FOptions.TlsMax});
+  } else {
+    args.push_back("--plain");
+  }
+  if (FOptions.Verbose) args.push_back("--verbose");
+
+  FPid = Spawn(args, FFolder.Path("server.log"));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (true) {
+    if (fs::exists(portFile)) {
+      FPort = std::stoi(ReadTestFile(portFile));
+      return;
+    }
+    int status = 0;
+    if (waitpid(FPid, &status, WNOHANG) == FPid) {
+      FPid = 0;
+      throw std::runtime_error("stand-in server did not start: " + Log());
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      Stop();
+      throw std::runtime_error("stand-in server did not start in time: " + Log());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void TStandInServer::Stop() {
+  if (FPid <= 0) return;
+  pid_t pid = FPid;
+  FPid = 0;
+  kill(pid, SIGTERM);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string TStandInServer::BaseURL() const {
+  return std::string(FOptions.Https ? "https" : "http") + "://127.0.0.1:" + std::to_string(FPort);
+}
+
+std::string TStandInServer::URL(std::string_view path) const { return BaseURL() + std::string(path); }
+
+void TStandInServer::SetAnswers(const std::vector<TScriptedAnswer>& answers) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& a : answers) {
+    nlohmann::json item;
+    item["status"] = a.Status;
+    item["body_base64"] = Base64(a.Body);
+    if (!a.Headers.empty()) {
+      nlohmann::json headers = nlohmann::json::array();
+      for (const auto& [k, v] : a.Headers) headers.push_back({k, v});
+      item["headers"] = headers;
+    }
+    if (a.Delay > 0) item["delay"] = a.Delay;
+    if (a.Close) item["close"] = true;
+    if (!a.Reason.empty()) item["reason"] = a.Reason;
+    list.push_back(item);
+  }
+  WriteTestFile(FFolder.Path("answers.json"), list.dump());
+}
+
+std::vector<TRecordedRequest> TStandInServer::Requests() const {
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(FRecordDir)) {
+    if (e.path().extension() == ".json") files.push_back(e.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<TRecordedRequest> out;
+  for (const auto& file : files) {
+    auto j = nlohmann::json::parse(ReadTestFile(file));
+    TRecordedRequest r;
+    r.Number = j.value("number", 0);
+    r.Method = j.value("method", "");
+    r.Path = j.value("path", "");
+    r.Version = j.value("version", "");
+    for (const auto& h : j["headers"]) r.Headers.emplace_back(h[0].get<std::string>(), h[1].get<std::string>());
+    r.ClientCertSubject = j.value("client_cert_subject", "");
+    r.ClientCertIssuer = j.value("client_cert_issuer", "");
+    r.ClientCertSerial = j.value("client_cert_serial", "");
+    r.TlsVersion = j.value("tls_version", "");
+    r.AnswerIndex = j.value("answer_index", 0);
+    r.Body = ReadTestFile(file.substr(0, file.size() - 5) + ".body");
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::size_t TStandInServer::RequestCount() const {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(FRecordDir)) {
+    if (e.path().extension() == ".json") ++n;
+  }
+  return n;
+}
+
+TRecordedRequest TStandInServer::Request(std::size_t index) const {
+  auto all = Requests();
+  if (index >= all.size()) {
+    throw std::out_of_range("stand-in server: request " + std::to_string(index) + " of " +
+                            std::to_string(all.size()));
+  }
+  return all[index];
+}
+
+std::string TStandInServer::TlsErrors() const {
+  std::string path = FRecordDir + "/tls-errors.txt";
+  return fs::exists(path) ? ReadTestFile(path) : std::string();
+}
+
+std::string TStandInServer::Log() const {
+  std::string path = FFolder.Path("server.log");
+  return fs::exists(path) ? ReadTestFile(path) : std::string();
+}
+
+}  // namespace tarvo::test

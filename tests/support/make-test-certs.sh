@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Makes the certificates the tests need, at test time, into the folder given as first argument:
+#
+#   ca.pem / ca.key                      test CA (the one the stand-in server and the clients trust)
+#   server.pem / server.key              server certificate for localhost and 127.0.0.1, signed by the test CA
+#   server-other-host.pem / .key         signed by the test CA, but for another host name only
+#   rogue-ca.pem / rogue-ca.key          a second CA nobody trusts
+#   server-untrusted.pem / .key          server certificate for localhost and 127.0.0.1 signed by the rogue CA
+#   client.pem / client.key              plain client certificate signed by the test CA
+#   client-rogue.pem / client-rogue.key  client certificate signed by the rogue CA
+#   client-icp.pem / client-icp.key      ICP-Brasil style e-CNPJ certificate: CN "name:CNPJ" and the
+#                                        other-names 2.16.76.1.3.2, .3 (CNPJ) and .4 in subjectAltName
+#   client-icp.pfx                       PKCS#12 of client-icp with the CA, password in pfx-password.txt
+#   client-icp-chain.pem                 client-icp.pem followed by ca.pem
+#
+# The ICP certificate's CNPJ is 11222333000181 (valid check digits); the PKCS#12 password defaults to
+# "senha-teste" and can be changed with TARVO_TEST_PFX_PASSWORD. Keys are RSA 2048.
+set -euo pipefail
+
+out=${1:?usage: make-test-certs.sh FOLDER}
+mkdir -p "$out"
+cd "$out"
+
+password=${TARVO_TEST_PFX_PASSWORD:-senha-teste}
+cnpj=11222333000181
+days=3650
+
+cnf=$(mktemp "${TMPDIR:-/tmp}/tarvo-certs.XXXXXX")
+trap 'rm -f "$cnf"' EXIT
+cat >"$cnf" <<EOF
+[req]
+distinguished_name = dn
+prompt = no
+[dn]
+CN = unused
+
+[ca_ext]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+
+[server_ext]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:localhost, IP:127.0.0.1
+authorityKeyIdentifier = keyid
+
+[other_host_ext]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:other-host.example
+authorityKeyIdentifier = keyid
+
+[client_ext]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = clientAuth
+authorityKeyIdentifier = keyid
+
+[icp_ext]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, nonRepudiation, keyEncipherment
+extendedKeyUsage = clientAuth, emailProtection
+authorityKeyIdentifier = keyid
+subjectAltName = @icp_san
+[icp_san]
+otherName.1 = 2.16.76.1.3.4;OCTETSTRING:010119801234567890900000000000000000000000000000000
+otherName.2 = 2.16.76.1.3.2;OCTETSTRING:RESPONSAVEL DE TESTE
+otherName.3 = 2.16.76.1.3.3;OCTETSTRING:$cnpj
+otherName.4 = 2.16.76.1.3.7;OCTETSTRING:000000000000
+email.1 = teste@empresa-teste.example
+EOF
+
+key() { openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$1" 2>/dev/null; }
+
+# ca NAME SUBJECT
+ca() {
+  key "$1.key"
+  openssl req -new -x509 -config "$cnf" -key "$1.key" -subj "$2" -days "$days" -sha256 \
+    -extensions ca_ext -out "$1.pem"
+}
+
+# cert NAME SUBJECT ISSUER EXTENSIONS
+cert() {
+  key "$1.key"
+  openssl req -new -config "$cnf" -key "$1.key" -subj "$2" -out "$1.csr"
+  openssl x509 -req -in "$1.csr" -CA "$3.pem" -CAkey "$3.key" -set_serial "0x$(openssl rand -hex 8)" \
+    -days "$days" -sha256 -extfile "$cnf" -extensions "$4" -out "$1.pem" 2>/dev/null
+  rm -f "$1.csr"
+}
+
+ca ca "/C=BR/O=Tarvo Testes/CN=Tarvo AC de Teste"
+ca rogue-ca "/C=BR/O=Desconhecida/CN=AC Nao Confiavel"
+
+cert server "/C=BR/O=Tarvo Testes/CN=localhost" ca server_ext
+cert server-other-host "/C=BR/O=Tarvo Testes/CN=other-host.example" ca other_host_ext
+cert server-untrusted "/C=BR/O=Desconhecida/CN=localhost" rogue-ca server_ext
+cert client "/C=BR/O=Tarvo Testes/CN=Cliente de Teste" ca client_ext
+cert client-rogue "/C=BR/O=Desconhecida/CN=Cliente Nao Confiavel" rogue-ca client_ext
+cert client-icp "/C=BR/O=ICP-Brasil/OU=Certificado Digital PJ A1/OU=Tarvo Testes/CN=EMPRESA DE TESTE LTDA:$cnpj" \
+  ca icp_ext
+
+cat client-icp.pem ca.pem >client-icp-chain.pem
+openssl pkcs12 -export -in client-icp.pem -inkey client-icp.key -certfile ca.pem \
+  -name "EMPRESA DE TESTE LTDA" -passout "pass:$password" -out client-icp.pfx
+printf '%s' "$password" >pfx-password.txt
+chmod 600 ./*.key client-icp.pfx pfx-password.txt
