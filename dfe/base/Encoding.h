@@ -20,6 +20,13 @@ std::string Utf8ToWin1252(std::string_view text);
 // Outside text: kept when it is valid UTF-8, otherwise read as Windows-1252.
 std::string EnsureUtf8(std::string_view text);
 
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// A file's bytes as program text: by its byte-order mark (UTF-8, UTF-16 LE/BE), else UTF-8
+// when valid, else Windows-1252. An unpaired UTF-16 surrogate becomes U+FFFD.
+std::string TextoDeArquivo(std::string_view bytes);
+
 // Strips a UTF-8 byte-order mark, if present.
 std::string_view StripUtf8Bom(std::string_view text);
 

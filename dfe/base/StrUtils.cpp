@@ -1,4 +1,5 @@
 #include "dfe/base/StrUtils.h"
+#include "dfe/base/Encoding.h"
 
 #include <charconv>
 #include <cmath>
@@ -31,22 +32,6 @@ std::size_t NextCp(std::string_view s, std::size_t i, unsigned& cp) {
   return len;
 }
 
-void AppendCp(std::string& out, unsigned cp) {
-  if (cp < 0x80) out += static_cast<char>(cp);
-  else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Latin-1 upper/lower pairs: U+00C0..U+00DE <-> U+00E0..U+00FE, except × (D7) and ÷ (F7).
 unsigned CpUpper(unsigned cp) {
@@ -68,7 +53,7 @@ std::string MapCp(std::string_view s, F f) {
     unsigned cp;
     std::size_t len = NextCp(s, i, cp);
     if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) out += s[i];
-    else AppendCp(out, f(cp));
+    else AppendUtf8(out, f(cp));
     i += len;
   }
   return out;
@@ -265,6 +250,24 @@ std::string RemoverAcentos(std::string_view s) {
     if (rep) out += rep;
     else out.append(s.substr(i, len));
     i += len;
+  }
+  return out;
+}
+
+std::string JuntarLinhasCRLF(std::string_view texto) {
+  std::string out;
+  out.reserve(texto.size() + texto.size() / 32 + 2);
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    std::size_t fim = texto.find_first_of("\r\n", i);
+    if (fim == std::string_view::npos) {
+      out.append(texto.substr(i));
+      out += "\r\n";
+      break;
+    }
+    out.append(texto.substr(i, fim - i));
+    out += "\r\n";
+    i = fim + (texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n' ? 2 : 1);
   }
   return out;
 }

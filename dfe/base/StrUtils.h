@@ -55,6 +55,10 @@ std::string IntToStrZero(std::int64_t value, std::size_t width);
 // Replaces accented Latin letters by their bare forms (á → a, Ç → C, º → o, ª → a).
 std::string RemoverAcentos(std::string_view s);
 
+// The text as lines joined by CR LF, with a line break after the last one (CR, LF and CR LF
+// all end a line).
+std::string JuntarLinhasCRLF(std::string_view texto);
+
 std::vector<std::string> Split(std::string_view s, char sep);
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 

@@ -423,6 +423,47 @@ std::string AjustarNumeroLogradouro(bool ajustar, std::string_view numero) {
 
 bool XmlEstaAssinado(std::string_view xml) { return LowerCase(xml).find("<signature") != std::string::npos; }
 
+std::string SignatureElement(std::string_view uri, bool addX509Data, std::string_view idSignature,
+                             std::string_view idSignatureValue, TSSLDgst digest) {
+  std::string metodo, resumo;
+  switch (digest) {
+    case dgstSHA256:
+      metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+      resumo = "http://www.w3.org/2001/04/xmlenc#sha256";
+      break;
+    case dgstSHA512:
+      metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
+      resumo = "http://www.w3.org/2001/04/xmlenc#sha512";
+      break;
+    default:
+      metodo = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+      resumo = "http://www.w3.org/2000/09/xmldsig#sha1";
+      break;
+  }
+  std::string referencia;
+  if (!uri.empty()) {
+    referencia = "#";
+    for (char c : uri) {
+      switch (c) {
+        case '&': referencia += "&amp;"; break;
+        case '<': referencia += "&lt;"; break;
+        case '"': referencia += "&quot;"; break;
+        default: referencia += c;
+      }
+    }
+  }
+  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+  return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"" + std::string(idSignature) + ">" + "<SignedInfo>" +
+         "<CanonicalizationMethod Algorithm=\"" + c14n + "\"/>" + "<SignatureMethod Algorithm=\"" + metodo + "\"/>" +
+         "<Reference URI=\"" + referencia + "\">" + "<Transforms>" +
+         "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>" +
+         "<Transform Algorithm=\"" + c14n + "\"/>" + "</Transforms>" + "<DigestMethod Algorithm=\"" + resumo +
+         "\"/>" + "<DigestValue></DigestValue>" + "</Reference>" + "</SignedInfo>" + "<SignatureValue" +
+         std::string(idSignatureValue) + "></SignatureValue>" + "<KeyInfo>" +
+         (addX509Data ? "<X509Data><X509Certificate></X509Certificate></X509Data>" : "") + "</KeyInfo>" +
+         "</Signature>";
+}
+
 std::string ExtrairURI(std::string_view xml, std::string_view elemento, std::string_view atributo) {
   std::string nome = atributo.empty() ? std::string("Id") : std::string(atributo);
   std::size_t inicio = 0;
@@ -474,6 +515,29 @@ TagAchada AcharTag(std::string_view xml, std::string_view elemento) {
   return t;
 }
 
+// The start tag's own unprefixed attributes (versao, Id …), each with a blank in front; the
+// namespace declarations are left out, since the element gets its namespace anew.
+std::string AtributosSemPrefixo(std::string_view xml, const TagAchada& t) {
+  std::string r;
+  std::size_t p = t.Inicio + 1 + t.Nome.size();
+  std::size_t fim = t.FimTag - (t.Vazia ? 2 : 1);
+  while (p < fim) {
+    while (p < fim && std::isspace(static_cast<unsigned char>(xml[p]))) ++p;
+    std::size_t igual = xml.find('=', p);
+    if (igual == std::string_view::npos || igual >= fim) break;
+    std::string nome = Trim(xml.substr(p, igual - p));
+    std::size_t q = igual + 1;
+    while (q < fim && std::isspace(static_cast<unsigned char>(xml[q]))) ++q;
+    if (q >= fim || (xml[q] != '"' && xml[q] != '\'')) break;
+    std::size_t fecha = xml.find(xml[q], q + 1);
+    if (fecha == std::string_view::npos || fecha >= fim) break;
+    if (!nome.empty() && nome.find(':') == std::string::npos && nome != "xmlns")
+      r += " " + nome + "=" + std::string(xml.substr(q, fecha - q + 1));
+    p = fecha + 1;
+  }
+  return r;
+}
+
 }  // namespace
 
 std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view elemento,
@@ -501,7 +565,8 @@ std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view e
         if (f == std::string::npos) f = xml.size();
         conteudo = std::string(xml.substr(t.FimTag, f - t.FimTag));
       }
-      r = "<" + el + " xmlns=\"" + std::string(nameSpace) + "\">" + conteudo + "</" + el + ">";
+      r = "<" + el + " xmlns=\"" + std::string(nameSpace) + "\"" + AtributosSemPrefixo(xml, t) + ">" + conteudo +
+          "</" + el + ">";
     }
   }
   return r.empty() ? r : declaracao + r;

@@ -16,6 +16,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeException.h"
+#include "dfe/ssl/SSLTypes.h"
 #include "dfe/enums/ZUReTimeZone.h"
 
 namespace tarvo {
@@ -102,15 +103,22 @@ std::string AjustarNumeroLogradouro(bool ajustar, std::string_view numero);
 
 // True when the text holds an unprefixed signature element ("<signature", any case).
 bool XmlEstaAssinado(std::string_view xml);
+// The empty enveloped XML-DSig Signature element the signers fill in: reference "#" + the
+// identifier (an empty URI without one), C14N 1.0, the enveloped-signature transform, and
+// RSA-SHA256 / RSA-SHA512 for those digests, RSA-SHA1 for any other. idSignature is put as
+// given right after the namespace declaration of the Signature start tag, idSignatureValue
+// right after "<SignatureValue" (callers pass ' Id="…"').
+std::string SignatureElement(std::string_view uri, bool addX509Data, std::string_view idSignature = {},
+                             std::string_view idSignatureValue = {}, TSSLDgst digest = dgstSHA1);
 // The value of the identifier attribute (default "Id") of the first element of that name
 // (any element when empty); empty when absent. Raises EZUReDFeException "Não encontrei inicio
 // do URI: aspas inicial" / "… aspas final" when a quote is missing.
 std::string ExtrairURI(std::string_view xml, std::string_view elemento = {},
                        std::string_view atributo = {});
 // The first element of that name as a document of its own carrying the namespace: an element
-// that declares a namespace is taken as it stands, any other is rewritten with the namespace
-// (its own attributes dropped). The source's XML declaration goes in front; empty when the
-// element is absent.
+// that declares a namespace right after its name is taken as it stands, any other (prefixed,
+// or with the declaration elsewhere) is rewritten with the namespace, keeping its unprefixed
+// attributes. The source's XML declaration goes in front; empty when the element is absent.
 std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view elemento,
                                         std::string_view nameSpace);
 

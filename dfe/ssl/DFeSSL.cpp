@@ -11,12 +11,12 @@
 #include "dfe/base/Base64.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
+#include "dfe/enums/ZUReValidador.h"
 #include "dfe/ssl/ArquivoPrivado.h"
 #include "dfe/ssl/CertStore.h"
 #include "dfe/ssl/DFeOpenSSL.h"
 #include "dfe/ssl/DFeSendThread.h"
 #include "dfe/ssl/DFeWinCrypt.h"
-#include "dfe/ssl/DocumentoValidador.h"
 #include "dfe/ssl/DownloadPFX.h"
 #include "dfe/ssl/OpenSSLUtil.h"
 
@@ -776,7 +776,8 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
   if (doc.size() != 14) return;
   std::string cert = UpperCase(OnlyAlphaNum(CertCNPJ()));
   if (cert.size() != 14) return;
-  if (!CNPJValido(doc)) throw EZUReDFeException("Erro CNPJ Documento: CNPJ " + doc + " inválido");
+  std::string erro = TZUReValidador::ValidarCNPJ(doc);
+  if (!erro.empty()) throw EZUReDFeException("Erro CNPJ Documento: " + erro);
   if (doc.substr(0, 8) != cert.substr(0, 8))
     throw EZUReDFeException("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
 }

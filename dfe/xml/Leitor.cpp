@@ -41,23 +41,6 @@ const TEntidade Entidades[] = {
     {"Ccedil", "Ç"}, {"ccedil", "ç"},
 };
 
-void AcrescentarCodigo(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool CodigoValido(unsigned long cp) {
   return cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
@@ -98,7 +81,7 @@ std::string DecodificarReferencias(std::string_view s, bool nomesDoCampo) {
     unsigned cp;
     if (i + 1 < s.size() && s[i + 1] == '#') {
       if (std::size_t n = ReferenciaNumerica(s, i, cp)) {
-        AcrescentarCodigo(out, cp);
+        AppendUtf8(out, cp);
         i += n - 1;
         continue;
       }
@@ -146,47 +129,6 @@ int ParteInteiraDef(const std::string& s, std::size_t inicio, std::size_t n) {
   return TryStrToInt(Copia(s, inicio, n)).value_or(0);
 }
 
-std::string Utf16ParaUtf8(std::string_view s, bool bigEndian) {
-  std::string out;
-  out.reserve(s.size());
-  auto unidade = [&](std::size_t i) {
-    unsigned a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
-    return bigEndian ? (a << 8 | b) : (b << 8 | a);
-  };
-  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
-    unsigned u = unidade(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
-      unsigned l = unidade(i + 2);
-      if (l >= 0xDC00 && l <= 0xDFFF) {
-        AcrescentarCodigo(out, 0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    AcrescentarCodigo(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
-  }
-  return out;
-}
-
-// The text as lines joined by CR LF, with a line break after the last one.
-std::string JuntarLinhas(const std::string& texto) {
-  std::string out;
-  out.reserve(texto.size() + 2);
-  std::size_t i = 0;
-  while (i < texto.size()) {
-    std::size_t fim = texto.find_first_of("\r\n", i);
-    if (fim == std::string::npos) {
-      out.append(texto, i, std::string::npos);
-      out += "\r\n";
-      break;
-    }
-    out.append(texto, i, fim - i);
-    out += "\r\n";
-    i = fim + (texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n' ? 2 : 1);
-  }
-  return out;
-}
-
 }  // namespace
 
 TLeitor::TLeitor() : FNivel(NiveisLeitor) {}
@@ -199,14 +141,7 @@ bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
   std::string bytes((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
   if (arquivo.bad()) throw EZUReException("Erro ao ler o arquivo \"" + CaminhoArquivo + "\"");
 
-  std::string texto;
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-    texto = Utf16ParaUtf8(std::string_view(bytes).substr(2), false);
-  else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF')
-    texto = Utf16ParaUtf8(std::string_view(bytes).substr(2), true);
-  else
-    texto = EnsureUtf8(StripUtf8Bom(bytes));
-  Arquivo = JuntarLinhas(texto);
+  Arquivo = JuntarLinhasCRLF(TextoDeArquivo(bytes));
   return true;
 }
 

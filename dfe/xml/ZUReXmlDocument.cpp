@@ -197,47 +197,12 @@ bool HasUnicodeBom(std::string_view t) {
          (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF);
 }
 
-// IsValidUtf8, skipping the ASCII bulk of a document eight bytes at a time.
-bool Utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* e = p + text.size();
-  while (p < e) {
-    if (e - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int len;
-    std::uint32_t cp, min;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1Fu; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0Fu; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07u; min = 0x10000; }
-    else return false;
-    if (e - p < len) return false;
-    for (int k = 1; k < len; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[k] & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    p += len;
-  }
-  return true;
-}
-
 // Text inside the program is UTF-8, and so is what we parse, whatever its declaration says
 // (a file read as Windows-1252 keeps its ISO-8859-1 declaration after conversion). Bytes that
 // are not UTF-8 are read by the encoding they declare (or their UTF-16 byte-order mark); a
 // declared UTF-8 that is not is libxml2's error; undeclared, they are Windows-1252.
 DocPtr ParseText(std::string_view text) {
-  if (Utf8(text)) return ParseMemory(text, true);
+  if (IsValidUtf8(text)) return ParseMemory(text, true);
   std::string enc = DeclaredEncoding(text);
   if (HasUnicodeBom(text) || !enc.empty()) return ParseMemory(text, false);
   return ParseMemory(Win1252ToUtf8(text), true);

@@ -1,5 +1,7 @@
 #include "dfe/xml/dfeAuxiliar.h"
 
+#include "dfe/enums/ZUReValidador.h"
+
 #include <cmath>
 
 #include "dfe/base/DateTime.h"
@@ -32,10 +34,7 @@ bool DigitosCNPJConferem(std::string_view cnpj) {
     char c = cnpj[i];
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return false;
   }
-  if (!IsAllDigits(cnpj.substr(12))) return false;
-  int d1 = DigitoModulo11(cnpj.substr(0, 12), 9);
-  int d2 = DigitoModulo11(cnpj.substr(0, 13), 9);
-  return cnpj[12] - '0' == d1 && cnpj[13] - '0' == d2;
+  return TZUReValidador::CalcularDigitosCNPJ(cnpj.substr(0, 12)) == cnpj.substr(12);
 }
 
 bool DigitosCPFConferem(std::string_view cpf) {
@@ -151,8 +150,11 @@ std::string PrepararTextoGerador(std::string_view texto, bool retirarAcentos, bo
   return Trim(s);
 }
 
-bool CNPJValido(std::string_view cnpj) { return DigitosCNPJConferem(cnpj); }
-bool CPFValido(std::string_view cpf) { return DigitosCPFConferem(cpf); }
+// A number of one repeated character passes the check digits but is never issued.
+static bool UmSoCaractere(std::string_view s) { return !s.empty() && s.find_first_not_of(s[0]) == std::string_view::npos; }
+
+bool CNPJValido(std::string_view cnpj) { return !UmSoCaractere(cnpj) && DigitosCNPJConferem(cnpj); }
+bool CPFValido(std::string_view cpf) { return !UmSoCaractere(cpf) && DigitosCPFConferem(cpf); }
 
 TZUReTipoCampo TipoCampoCNPJ(std::string_view cnpj) {
   for (char c : cnpj)

@@ -339,6 +339,13 @@ void TStandInServer::SetAnswers(const std::vector<TScriptedAnswer>& answers) {
   WriteTestFile(FFolder.Path("answers.json"), list.dump());
 }
 
+void TStandInServer::ClearRequests() {
+  for (const auto& e : fs::directory_iterator(FRecordDir)) {
+    auto ext = e.path().extension();
+    if (ext == ".json" || ext == ".body" || e.path().filename() == "tls-errors.txt") fs::remove(e.path());
+  }
+}
+
 std::vector<TRecordedRequest> TStandInServer::Requests() const {
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(FRecordDir)) {

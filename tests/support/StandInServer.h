@@ -11,6 +11,9 @@
 // The server (tests/support/standin_server.py) listens on 127.0.0.1 on a free port, requires a
 // client certificate signed by the test CA unless told otherwise, records every request before it
 // answers, and answers from the script: answer n for request n, the last one repeating.
+//
+// Starting the Python interpreter is the slow part (up to a second on a busy machine): a test file
+// with many cases shares one server between its tests, calling SetAnswers and ClearRequests first.
 
 #include <cstddef>
 #include <optional>
@@ -118,6 +121,9 @@ public:
 
   // Replaces the script; the next request gets the first new answer.
   void SetAnswers(const std::vector<TScriptedAnswer>& answers);
+  // Forgets the requests recorded so far (and the handshake errors), so that a server shared by
+  // several tests starts each one empty: Request(0) is then the test's first request.
+  void ClearRequests();
 
   std::vector<TRecordedRequest> Requests() const;  // every request so far, in order
   std::size_t RequestCount() const;

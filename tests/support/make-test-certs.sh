@@ -11,6 +11,7 @@
 #   client-icp.pem / client-icp.key      ICP-Brasil style e-CNPJ certificate: CN "name:CNPJ" and the
 #                                        other-names 2.16.76.1.3.2, .3 (CNPJ) and .4 in subjectAltName
 #   client-icp.pfx                       PKCS#12 of client-icp with the CA, password in pfx-password.txt
+#   client-icp-legacy.pfx                the same, packed with the old RC2/3DES ciphers (as many A1 files)
 #   client-icp-chain.pem                 client-icp.pem followed by ca.pem
 #
 # The ICP certificate's CNPJ is 11222333000181 (valid check digits); the PKCS#12 password defaults to
@@ -105,5 +106,7 @@ cert client-icp "/C=BR/O=ICP-Brasil/OU=Certificado Digital PJ A1/OU=Tarvo Testes
 cat client-icp.pem ca.pem >client-icp-chain.pem
 openssl pkcs12 -export -in client-icp.pem -inkey client-icp.key -certfile ca.pem \
   -name "EMPRESA DE TESTE LTDA" -passout "pass:$password" -out client-icp.pfx
+openssl pkcs12 -export -legacy -in client-icp.pem -inkey client-icp.key -certfile ca.pem \
+  -name "EMPRESA DE TESTE LTDA" -passout "pass:$password" -out client-icp-legacy.pfx
 printf '%s' "$password" >pfx-password.txt
-chmod 600 ./*.key client-icp.pfx pfx-password.txt
+chmod 600 ./*.key ./*.pfx pfx-password.txt

@@ -44,8 +44,8 @@ def write_atomic(path, data):
 
 
 def name_text(name):
-    # getpeercert() gives ((("CN", "x"),), (("O", "y"),)); written most specific first, as
-    # OpenSSL's one-line form with ", " does for the usual certificates.
+    # getpeercert() gives ((("countryName", "BR"),), (("commonName", "x"),)); written in the
+    # certificate's order with short names and ", ", as OpenSSL prints a name on one line.
     parts = []
     for rdn in name or ():
         for key, value in rdn:

@@ -11,8 +11,10 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReValidador.h"
+#include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
+using tarvo::testing::Xmllint;
 
 namespace {
 
@@ -467,6 +469,30 @@ TEST(TextosTest, AssinaturaEIdentificador) {
   EXPECT_THROW(ExtrairURI("<a Id=abc></a>"), EZUReDFeException);
 }
 
+TEST(TextosTest, ModeloDeAssinatura) {
+  std::string sha1 = SignatureElement("NFe123", true);
+  EXPECT_EQ(sha1,
+            "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+            "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+            "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#NFe123\">"
+            "<Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+            "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+            "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue></DigestValue>"
+            "</Reference></SignedInfo><SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate>"
+            "</X509Certificate></X509Data></KeyInfo></Signature>");
+  EXPECT_EQ(Xmllint(sha1), 0);
+
+  std::string sha256 = SignatureElement("", false, " Id=\"Ass1\"", " Id=\"Val1\"", dgstSHA256);
+  EXPECT_NE(sha256.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Ass1\"><SignedInfo>"),
+            std::string::npos);
+  EXPECT_NE(sha256.find("xmldsig-more#rsa-sha256"), std::string::npos);
+  EXPECT_NE(sha256.find("xmlenc#sha256"), std::string::npos);
+  EXPECT_NE(sha256.find("<Reference URI=\"\">"), std::string::npos);
+  EXPECT_NE(sha256.find("<SignatureValue Id=\"Val1\"></SignatureValue><KeyInfo></KeyInfo>"), std::string::npos);
+  EXPECT_NE(SignatureElement("x", false, "", "", dgstSHA512).find("xmlenc#sha512"), std::string::npos);
+  EXPECT_NE(SignatureElement("x", false, "", "", dgstMD5).find("xmldsig#rsa-sha1"), std::string::npos);
+}
+
 TEST(TextosTest, ElementoComNameSpace) {
   const std::string ns = "http://www.portalfiscal.inf.br/nfe";
   // An element that declares its namespace is taken as it stands.
@@ -474,10 +500,17 @@ TEST(TextosTest, ElementoComNameSpace) {
                       "\"><infNFe Id=\"X\"/></NFe></env>";
   EXPECT_EQ(ExtrairElementoComNameSpace(comNs, "NFe", ns),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"" + ns + "\"><infNFe Id=\"X\"/></NFe>");
-  // A prefixed or attributed element gets the namespace and loses its own attributes.
-  std::string prefixado = "<soap:Body><n:nfeProc versao=\"4.00\"><n:NFe>a</n:NFe></n:nfeProc></soap:Body>";
+  // A prefixed element, or one with its declaration after other attributes, gets the
+  // namespace anew and keeps its unprefixed attributes.
+  std::string prefixado =
+      "<soap:Body><n:nfeProc xmlns:n=\"" + ns + "\" versao=\"4.00\" n:x='1'><n:NFe>a</n:NFe></n:nfeProc></soap:Body>";
   EXPECT_EQ(ExtrairElementoComNameSpace(prefixado, "nfeProc", ns),
-            "<nfeProc xmlns=\"" + ns + "\"><n:NFe>a</n:NFe></nfeProc>");
+            "<nfeProc xmlns=\"" + ns + "\" versao=\"4.00\"><n:NFe>a</n:NFe></nfeProc>");
+  EXPECT_EQ(ExtrairElementoComNameSpace("<r><retEnviNFe versao=\"4.00\" xmlns=\"" + ns + "\"><a/></retEnviNFe></r>",
+                                        "retEnviNFe", ns),
+            "<retEnviNFe xmlns=\"" + ns + "\" versao=\"4.00\"><a/></retEnviNFe>");
+  EXPECT_EQ(ExtrairElementoComNameSpace("<r><nfeProc Id=\"x\"/></r>", "nfeProc", ns),
+            "<nfeProc xmlns=\"" + ns + "\" Id=\"x\"></nfeProc>");
   EXPECT_EQ(ExtrairElementoComNameSpace("<A><NFEPROC>b</NFEPROC></A>", "nfeProc", ns),
             "<nfeProc xmlns=\"" + ns + "\">b</nfeProc>");
   EXPECT_EQ(ExtrairElementoComNameSpace("<A><nfeProcX>b</nfeProcX></A>", "nfeProc", ns), "");

@@ -1,0 +1,106 @@
+#include "dfe/messages/ConsCad.h"
+
+#include <exception>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo {
+
+namespace {
+
+constexpr const char* kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
+using T = TZUReTipoCampo;
+
+std::string Texto(const TZUReXmlNode* pai, const char* nome) {
+  return pai ? ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcStr).AsString() : std::string();
+}
+int Inteiro(const TZUReXmlNode* pai, const char* nome) {
+  return pai ? ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcInt).AsInteger() : 0;
+}
+TDateTime Data(const TZUReXmlNode* pai, const char* nome, T tipo) {
+  return pai ? ObterConteudoNode(pai->Childrens().FindAnyNs(nome), tipo).AsDateTime() : 0;
+}
+std::string Preencher(const std::string& s, std::size_t largura) {
+  return !s.empty() && s.size() < largura ? PadLeft(s, largura, '0') : s;
+}
+
+}  // namespace
+
+TConsCad::TConsCad() = default;
+TConsCad::~TConsCad() = default;
+
+std::string TConsCad::GerarXML() const {
+  std::string xml = std::string("<ConsCad xmlns=\"") + kNameSpaceNFe + "\" versao=\"" + EscaparXml(Versao) + "\">";
+  xml += "<infCons><xServ>CONS-CAD</xServ>";
+  xml += "<UF>" + EscaparXml(UF) + "</UF>";
+  if (!IE.empty()) xml += "<IE>" + EscaparXml(IE) + "</IE>";
+  else if (!CNPJ.empty()) xml += "<CNPJ>" + EscaparXml(CNPJ) + "</CNPJ>";
+  else xml += "<CPF>" + EscaparXml(CPF) + "</CPF>";
+  xml += "</infCons></ConsCad>";
+  return xml;
+}
+
+TInfCadCollection::~TInfCadCollection() = default;
+
+TRetConsCad::TRetConsCad() = default;
+TRetConsCad::~TRetConsCad() = default;
+
+bool TRetConsCad::LerXML() {
+  if (XmlRetorno.empty()) return false;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(XmlRetorno);
+    FInfCad.Clear();
+    const TZUReXmlNode* root = doc.Root();
+    if (!root) return true;
+    versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
+    const TZUReXmlNode* infCons = root->Childrens().FindAnyNs("infCons");
+    if (!infCons) return true;
+    CNPJ = Preencher(Texto(infCons, "CNPJ"), 14);
+    CPF = Preencher(Texto(infCons, "CPF"), 11);
+    verAplic = Texto(infCons, "verAplic");
+    cStat = Inteiro(infCons, "cStat");
+    xMotivo = Texto(infCons, "xMotivo");
+    UF = Texto(infCons, "UF");
+    IE = Texto(infCons, "IE");
+    dhCons = Data(infCons, "dhCons", T::tcDatHor);
+    cUF = Inteiro(infCons, "cUF");
+
+    for (const TZUReXmlNode* n : infCons->Childrens().FindAllAnyNs("infCad")) {
+      TInfCadCollectionItem* item = FInfCad.New();
+      item->IE = Texto(n, "IE");
+      item->CNPJ = Preencher(Texto(n, "CNPJ"), 14);
+      item->CPF = Preencher(Texto(n, "CPF"), 11);
+      item->UF = Texto(n, "UF");
+      item->cSit = Inteiro(n, "cSit");
+      item->indCredNFe = Inteiro(n, "indCredNFe");
+      item->indCredCTe = Inteiro(n, "indCredCTe");
+      item->xNome = Texto(n, "xNome");
+      item->xFant = Texto(n, "xFant");
+      item->xRegApur = Texto(n, "xRegApur");
+      item->CNAE = Inteiro(n, "CNAE");
+      item->dIniAtiv = Data(n, "dIniAtiv", T::tcDat);
+      item->dUltSit = Data(n, "dUltSit", T::tcDat);
+      item->dBaixa = Data(n, "dBaixa", T::tcDat);
+      item->IEUnica = Texto(n, "IEUnica");
+      item->IEAtual = Texto(n, "IEAtual");
+      const TZUReXmlNode* ender = n->Childrens().FindAnyNs("ender");
+      item->xLgr = Texto(ender, "xLgr");
+      item->nro = Texto(ender, "nro");
+      item->xCpl = Texto(ender, "xCpl");
+      item->xBairro = Texto(ender, "xBairro");
+      item->cMun = Inteiro(ender, "cMun");
+      item->xMun = Texto(ender, "xMun");
+      item->CEP = Texto(ender, "CEP");
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo

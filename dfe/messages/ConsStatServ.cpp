@@ -1,0 +1,58 @@
+#include "dfe/messages/ConsStatServ.h"
+
+#include <exception>
+
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo {
+
+TConsStatServ::TConsStatServ(std::string AVersao, std::string ANameSpace, std::string AtagGrupoMsg, bool AGerarcUF)
+    : FVersao(std::move(AVersao)),
+      FNameSpace(std::move(ANameSpace)),
+      FtagGrupoMsg(std::move(AtagGrupoMsg)),
+      FGerarcUF(AGerarcUF) {}
+
+TConsStatServ::~TConsStatServ() = default;
+
+std::string TConsStatServ::GerarXML() const {
+  std::string xml = "<consStatServ" + FtagGrupoMsg + " " + FNameSpace + " versao=\"" + EscaparXml(FVersao) + "\">";
+  xml += "<tpAmb>" + TipoAmbienteToStr(tpAmb) + "</tpAmb>";
+  if (FGerarcUF) xml += "<cUF>" + std::to_string(cUF) + "</cUF>";
+  xml += "<xServ>STATUS</xServ>";
+  xml += "</consStatServ" + FtagGrupoMsg + ">";
+  return xml;
+}
+
+std::string TConsStatServ::ObterNomeArquivo() const { return FormatDateTime("yyyymmddhhnnss", Now()) + "-ped-sta.xml"; }
+
+TRetConsStatServ::TRetConsStatServ(std::string AtagGrupoMsg) : FtagGrupoMsg(std::move(AtagGrupoMsg)) {}
+TRetConsStatServ::~TRetConsStatServ() = default;
+
+bool TRetConsStatServ::LerXml() {
+  if (XmlRetorno.empty()) return false;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(XmlRetorno);
+    const TZUReXmlNode* root = doc.Root();
+    if (root) {
+      const auto& filhos = root->Childrens();
+      versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
+      tpAmb = StrToTipoAmbiente(ObterConteudoNode(filhos.FindAnyNs("tpAmb"), TZUReTipoCampo::tcStr).AsString());
+      verAplic = ObterConteudoNode(filhos.FindAnyNs("verAplic"), TZUReTipoCampo::tcStr).AsString();
+      cStat = ObterConteudoNode(filhos.FindAnyNs("cStat"), TZUReTipoCampo::tcInt).AsInteger();
+      xMotivo = ObterConteudoNode(filhos.FindAnyNs("xMotivo"), TZUReTipoCampo::tcStr).AsString();
+      cUF = ObterConteudoNode(filhos.FindAnyNs("cUF"), TZUReTipoCampo::tcInt).AsInteger();
+      dhRecbto = ObterConteudoNode(filhos.FindAnyNs("dhRecbto"), TZUReTipoCampo::tcDatHor).AsDateTime();
+      tMed = ObterConteudoNode(filhos.FindAnyNs("tMed"), TZUReTipoCampo::tcInt).AsInteger();
+      dhRetorno = ObterConteudoNode(filhos.FindAnyNs("dhRetorno"), TZUReTipoCampo::tcDatHor).AsDateTime();
+      xObs = ObterConteudoNode(filhos.FindAnyNs("xObs"), TZUReTipoCampo::tcStr).AsString();
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,41 @@
+#include "dfe/messages/RetEnvDFe.h"
+
+#include <exception>
+
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo {
+
+TretEnvDFe::TretEnvDFe() = default;
+TretEnvDFe::~TretEnvDFe() = default;
+
+bool TretEnvDFe::LerXml() {
+  if (XmlRetorno.empty()) return false;
+  using T = TZUReTipoCampo;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(XmlRetorno);
+    const TZUReXmlNode* root = doc.Root();
+    if (!root) return true;
+    const auto& filhos = root->Childrens();
+    versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
+    tpAmb = StrToTipoAmbiente(ObterConteudoNode(filhos.FindAnyNs("tpAmb"), T::tcStr).AsString());
+    cUF = ObterConteudoNode(filhos.FindAnyNs("cUF"), T::tcInt).AsInteger();
+    verAplic = ObterConteudoNode(filhos.FindAnyNs("verAplic"), T::tcStr).AsString();
+    cStat = ObterConteudoNode(filhos.FindAnyNs("cStat"), T::tcInt).AsInteger();
+    xMotivo = ObterConteudoNode(filhos.FindAnyNs("xMotivo"), T::tcStr).AsString();
+    FinfRec = TInfRec();
+    if (const TZUReXmlNode* rec = filhos.FindAnyNs("infRec")) {
+      const auto& r = rec->Childrens();
+      FinfRec.nRec = ObterConteudoNode(r.FindAnyNs("nRec"), T::tcStr).AsString();
+      FinfRec.dhRecbto = ObterConteudoNode(r.FindAnyNs("dhRecbto"), T::tcDatHor).AsDateTime();
+      FinfRec.tMed = ObterConteudoNode(r.FindAnyNs("tMed"), T::tcInt).AsInteger();
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo

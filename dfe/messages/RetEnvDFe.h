@@ -1,0 +1,44 @@
+#pragma once
+
+// The answer to a batch submission: the service's status and, for a batch accepted for
+// asynchronous processing, the receipt whose number later fetches the batch's result.
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+
+namespace tarvo {
+
+class TInfRec {
+public:
+  std::string nRec;  // receipt number
+  TDateTime dhRecbto = 0;
+  int tMed = 0;  // mean processing time the service reports, in seconds
+};
+
+class TretEnvDFe {
+public:
+  TretEnvDFe();
+  virtual ~TretEnvDFe();
+
+  std::string XmlRetorno;  // the answer to read, set by the caller
+
+  std::string versao;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  int cUF = 0;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  TInfRec& infRec() { return FinfRec; }
+  const TInfRec& infRec() const { return FinfRec; }
+
+  // True also without infRec (a synchronous answer). False for an empty or unreadable answer
+  // and for a tpAmb other than "1" or "2", keeping what was read; never raises.
+  bool LerXml();
+
+private:
+  TInfRec FinfRec;
+};
+
+}  // namespace tarvo
