@@ -140,8 +140,20 @@ void TDFeSSLCryptClass::CarregarCertificadoDeArquivoPFX() {
 void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
   const std::string arquivo = FpDFeSSL.ArquivoPFX();
   const std::string url = FpDFeSSL.URLPFX();
-  const std::string urlMsg = URLSemCredenciais(url);
+  try {
+    BaixarOuUsarCopiaLocal(url, arquivo);
+  } catch (...) {
+    // Loading moved the sources into DadosPFX; a failure gives them back, so that the next
+    // load asks the address again instead of quietly taking bytes that were refused.
+    FpDFeSSL.SetDadosPFX("");
+    FpDFeSSL.SetURLPFX(url);
+    FpDFeSSL.SetArquivoPFX(arquivo);
+    throw;
+  }
+}
 
+void TDFeSSLCryptClass::BaixarOuUsarCopiaLocal(const std::string& url, const std::string& arquivo) {
+  const std::string urlMsg = URLSemCredenciais(url);
   std::string cnpjAnterior;
   std::error_code ec;
   if (!arquivo.empty() && std::filesystem::is_regular_file(arquivo, ec)) {

@@ -226,3 +226,15 @@ TEST(CertStoreTest, RemoveDropsEveryFileOfTheSerial) {
   EXPECT_EQ(std::distance(fs::directory_iterator(pasta + "/store"), fs::directory_iterator()), 3);
   fs::remove_all(pasta);
 }
+
+TEST(DFeWinCryptTest, NoSmartCardHoldsACertificate) {
+  TDFeCertContext ctx;
+  PFXDataToCertContextWinApi(LerArquivo(Certificado("empresa.pfx")), "senha123", ctx);
+  EXPECT_FALSE(GetCertIsHardware(ctx));
+  EXPECT_NO_THROW(SetCertificatePIN(ctx, "1234", false));
+  EXPECT_EQ(Mensagem([&] { SetCertificatePIN(ctx, "1234", true); }),
+            "Nenhum Certificado A3 (cartão ou token) encontrado. Certificados A3 não são suportados");
+  TDFeCertContext publico;
+  EXPECT_THROW(ExportCertStoreToPFXData(publico, "x"), EZUReDFeExceptionNoPrivateKey);
+  EXPECT_FALSE(ExportCertStoreToPFXData(ctx, "x").empty());
+}

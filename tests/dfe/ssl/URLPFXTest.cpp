@@ -161,6 +161,12 @@ TEST_F(URLPFXTest, AnotherCompanysCertificateIsRefusedAndTheLocalCopyKept) {
             "CNPJ do Certificado obtido de " + servidor->URL("outra.pfx") + " é diferente do CNPJ atual");
   EXPECT_FALSE(ssl.CertificadoLido());
   EXPECT_EQ(LerArquivo(copia), LerArquivo(Certificado("empresa15.pfx")));
+  // The refused bytes are not kept for the next load: it asks the address again.
+  EXPECT_EQ(ssl.DadosPFX(), "");
+  EXPECT_EQ(ssl.URLPFX(), servidor->URL("outra.pfx"));
+  EXPECT_EQ(ssl.ArquivoPFX(), copia);
+  EXPECT_THROW(ssl.CarregarCertificado(), std::exception);
+  EXPECT_EQ(servidor->Pedidos(), 2);
 }
 
 TEST_F(URLPFXTest, FailedDownloadsGiveTheirText) {
