@@ -8,6 +8,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeException.h"
+#include "dfe/transport/DFeHttpBackends.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,7 @@ void TZUReDFe::Inicializar() {
   FSSL->SetTimeOut(c.WebServices().TimeOut());
   FSSL->SetTimeOutPorThread(c.WebServices().TimeOutPorThread());
   FSSL->SetSSLCryptLib(c.Geral().SSLCryptLib());
-  FSSL->SetSSLHttpLib(c.Geral().SSLHttpLib());
+  UsarSSLHttpLib(*FSSL, c.Geral().SSLHttpLib());
   FSSL->SetSSLXmlSignLib(c.Geral().SSLXmlSignLib());
   FPIniParams = TZUReIniFile();
   FPIniParamsCarregado = false;
@@ -221,10 +222,17 @@ void TZUReDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::strin
     LerServicoChaveDeParams(sessao, NomeServico, w, URL);
     Servico.clear();
     SoapAction.clear();
-    std::string wsdl = FPIniParams.ReadString(sessao, "WSDL");
-    if (!wsdl.empty() && FPIniParams.SectionExists(wsdl)) LerServicoChaveDeParams(wsdl, NomeServico, w, Servico);
-    std::string acao = FPIniParams.ReadString(sessao, "SoapAction");
-    if (!acao.empty() && FPIniParams.SectionExists(acao)) LerServicoChaveDeParams(acao, NomeServico, w, SoapAction);
+    // An auxiliary section that lacks the service must not turn the version found for the
+    // address back into the one asked.
+    auto auxiliar = [&](const char* chave, std::string& valor) {
+      std::string nome = FPIniParams.ReadString(sessao, chave);
+      if (nome.empty() || !FPIniParams.SectionExists(nome)) return;
+      double v = w;
+      LerServicoChaveDeParams(nome, NomeServico, v, valor);
+      if (v > 0) w = v;
+    };
+    auxiliar("WSDL", Servico);
+    auxiliar("SoapAction", SoapAction);
   };
 
   lerSessao();
