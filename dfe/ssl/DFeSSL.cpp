@@ -1,5 +1,7 @@
 #include "dfe/ssl/DFeSSL.h"
 
+#include "dfe/transport/DFeHttpBackends.h"
+
 #include <openssl/crypto.h>
 
 #include <chrono>
@@ -43,15 +45,7 @@ std::unique_ptr<TDFeSSLCryptClass> CriarSSLCryptClass(TSSLCryptLib lib, TDFeSSL&
 }
 
 std::unique_ptr<TDFeSSLHttpClass> CriarSSLHttpClass(TSSLHttpLib lib, TDFeSSL& ssl) {
-  switch (lib) {
-    case httpWinINet:
-    case httpWinHttp:
-    case httpOpenSSL:
-    case httpIndy:
-    case httpNone:
-      break;
-  }
-  return std::make_unique<TDFeSSLHttpClass>(ssl);
+  return CriarDFeSSLHttpClass(lib, ssl);
 }
 
 std::unique_ptr<TDFeSSLXmlSignClass> CriarSSLXmlSignClass(TSSLXmlSignLib lib, TDFeSSL& ssl) {

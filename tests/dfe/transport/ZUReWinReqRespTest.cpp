@@ -332,8 +332,14 @@ TEST_F(EngineTest, AbortFromAnotherThreadEndsTheExchange) {
   TZUReWinHTTPReqResp e;
   Setup(e, ws.URL("/"));
   e.SetTimeOut(20000);
+  const auto before = ws.RequestCount();
   std::thread t([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Abort once the request is on the server, so the abort always meets the wait for the
+    // answer, not the connection or the handshake of a loaded machine.
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ws.RequestCount() == before && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     e.Abortar();
   });
   std::string resp;

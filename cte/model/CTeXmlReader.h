@@ -1,0 +1,33 @@
+#pragma once
+
+#include "cte/model/CTe.h"
+#include "dfe/xml/ZUReXmlReader.h"
+
+namespace tarvo::cte {
+
+// Reads a document of the CT-e family (CT-e, CT-e OS, GTV-e and simplified CT-e), bare or in
+// its processed envelope (cteProc, cteOSProc, GTVeProc, cteSimpProc), into a TCTe. The model
+// is chosen by the document's content (tpCTe, then mod), never by its root's name.
+//
+// Every read starts from an empty model, so reading the same text twice gives the same model.
+// A text that does not parse leaves the model as it was; a later failure leaves what was read
+// before it (the protocol of an envelope is read first). Every failure is an exception: the
+// DOM's EZUReXmlException, EConvertError for a number or date that does not convert, and
+// EZUReException for a missing document element or attribute and for the codes that have no
+// member. The document is neither validated nor its signature checked here.
+class TCTeXmlReader : public TZUReXmlReader {
+public:
+  // The reader fills AOwner and does not own it.
+  explicit TCTeXmlReader(TCTe* AOwner);
+  ~TCTeXmlReader() override;
+
+  // Reads Arquivo into CTe(); true when it finishes (it never answers false).
+  bool LerXml() override;
+
+  TCTe* CTe() const { return FCTe; }
+
+private:
+  TCTe* FCTe;
+};
+
+}  // namespace tarvo::cte

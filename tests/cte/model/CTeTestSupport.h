@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "cte/model/CTe.h"
+#include "cte/model/CTeXmlReader.h"
+#include "dfe/xml/XmlTestSupport.h"
+
+namespace tarvo::testes {
+
+// The CT-e samples of this folder, made to the official layouts.
+inline std::string FixtureCTe(const std::string& nome) {
+  return tarvo::testing::ReadFile(std::string(TARVO_SOURCE_DIR) + "/tests/cte/model/fixtures/" + nome);
+}
+
+// A schema of the current CT-e layout (with the tax-reform groups) or of the one before it.
+inline std::string SchemaCTe(const std::string& arquivo, bool reforma = true) {
+  return tarvo::testing::SharedPath(std::string("schemas/cte/") + (reforma ? "PL_CTe_400_RTC/" : "PL_CTe_400/") +
+                                    arquivo);
+}
+
+inline void LerCTe(const std::string& xml, cte::TCTe& destino) {
+  cte::TCTeXmlReader leitor(&destino);
+  leitor.SetArquivo(xml);
+  leitor.LerXml();
+}
+
+inline cte::TCTe LerCTe(const std::string& xml) {
+  cte::TCTe c;
+  LerCTe(xml, c);
+  return c;
+}
+
+// The text with its first occurrence of what replaced; the text unchanged when it is absent.
+inline std::string Trocar(std::string texto, const std::string& de, const std::string& para) {
+  std::size_t p = texto.find(de);
+  if (p != std::string::npos) texto.replace(p, de.size(), para);
+  return texto;
+}
+
+// The element from its start tag to its end tag, as it stands in the text.
+inline std::string Elemento(const std::string& texto, const std::string& nome) {
+  std::size_t a = texto.find("<" + nome + ">");
+  if (a == std::string::npos) a = texto.find("<" + nome + " ");
+  std::size_t b = texto.find("</" + nome + ">", a);
+  if (a == std::string::npos || b == std::string::npos) return {};
+  return texto.substr(a, b + nome.size() + 3 - a);
+}
+
+}  // namespace tarvo::testes
