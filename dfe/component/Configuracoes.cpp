@@ -13,7 +13,6 @@
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/ssl/DFeSSL.h"
-#include "dfe/transport/DFeHttpBackends.h"
 
 namespace fs = std::filesystem;
 
@@ -153,9 +152,7 @@ void TGeralConf::SetSSLCryptLib(TSSLCryptLib v) {
 }
 
 void TGeralConf::SetSSLHttpLib(TSSLHttpLib v) {
-  // The facade's own setter leaves an abstract back-end; the transport puts the real one.
-  if (TDFeSSL* ssl = fpConfiguracoes->SSL())
-    if (ssl->SSLHttpLib() != v) UsarSSLHttpLib(*ssl, v);
+  if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetSSLHttpLib(v);
   FSSLHttpLib = v;
   RecalcularSSLLib();
 }

@@ -8,7 +8,6 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeException.h"
-#include "dfe/transport/DFeHttpBackends.h"
 
 namespace fs = std::filesystem;
 
@@ -61,7 +60,7 @@ void TZUReDFe::Inicializar() {
   FSSL->SetTimeOut(c.WebServices().TimeOut());
   FSSL->SetTimeOutPorThread(c.WebServices().TimeOutPorThread());
   FSSL->SetSSLCryptLib(c.Geral().SSLCryptLib());
-  UsarSSLHttpLib(*FSSL, c.Geral().SSLHttpLib());
+  FSSL->SetSSLHttpLib(c.Geral().SSLHttpLib());
   FSSL->SetSSLXmlSignLib(c.Geral().SSLXmlSignLib());
   FPIniParams = TZUReIniFile();
   FPIniParamsCarregado = false;
