@@ -595,7 +595,7 @@ void TArquivosConf::Assign(const TArquivosConf& De) {
   FDownloadDFe.Assign(De.FDownloadDFe);
   FOrdenacaoPath.Clear();
   for (const auto& item : De.FOrdenacaoPath) FOrdenacaoPath.Add(item->Item);
-  // SepararPorAno is not copied, as the original settings copy never did.
+  // SepararPorAno stays the target's own: settings copied between components have always left it.
 }
 
 void TArquivosConf::GravarIni(TZUReIniFile& AIni) const {
