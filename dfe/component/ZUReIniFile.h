@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvo {
+
+// An INI text held in memory: sections of "key=value" lines. Section and key names match
+// without regard to ASCII case and keep the spelling they were first written with; lines
+// that begin with ";" are comments and are not kept. Names and values are trimmed. The
+// object may be tied to a file: it is read at creation when the file exists and written back
+// by UpdateFile. Values are bytes as they stand (the program's tables are UTF-8).
+class TZUReIniFile {
+public:
+  explicit TZUReIniFile(std::string AFileName = {});
+  ~TZUReIniFile();
+  TZUReIniFile(const TZUReIniFile&) = default;
+  TZUReIniFile& operator=(const TZUReIniFile&) = default;
+
+  const std::string& FileName() const { return FFileName; }
+
+  // Replaces the whole content with the lines / the text (LF or CR LF line ends).
+  void SetStrings(const std::vector<std::string>& ALines);
+  void SetText(std::string_view AText);
+  // The content as INI lines: "[section]", then its "key=value" lines, a blank line between
+  // sections.
+  std::vector<std::string> GetStrings() const;
+  std::string Text() const;  // the same lines, each ended by CR LF
+  void Clear();
+
+  bool SectionExists(std::string_view ASection) const;
+  bool ValueExists(std::string_view ASection, std::string_view AKey) const;
+  std::vector<std::string> ReadSections() const;
+  // The key names of a section, in order; empty for a missing section.
+  std::vector<std::string> ReadSection(std::string_view ASection) const;
+
+  std::string ReadString(std::string_view ASection, std::string_view AKey,
+                         std::string_view ADefault = {}) const;
+  // A value that is no decimal integer gives the default.
+  std::int64_t ReadInt64(std::string_view ASection, std::string_view AKey, std::int64_t ADefault) const;
+  int ReadInteger(std::string_view ASection, std::string_view AKey, int ADefault) const;
+  // Read as an integer: non-zero is true; a value that is no integer gives the default.
+  bool ReadBool(std::string_view ASection, std::string_view AKey, bool ADefault) const;
+
+  void WriteString(std::string_view ASection, std::string_view AKey, std::string_view AValue);
+  void WriteInteger(std::string_view ASection, std::string_view AKey, std::int64_t AValue);
+  void WriteBool(std::string_view ASection, std::string_view AKey, bool AValue);  // 1 or 0
+
+  void EraseSection(std::string_view ASection);
+  void DeleteKey(std::string_view ASection, std::string_view AKey);
+
+  // Writes the content to FileName (replacing it); raises EZUReException when it cannot.
+  void UpdateFile() const;
+
+private:
+  struct TChave {
+    std::string Nome;
+    std::string Valor;
+  };
+  struct TSecao {
+    std::string Nome;
+    std::vector<TChave> Chaves;
+  };
+
+  const TSecao* AcharSecao(std::string_view nome) const;
+  TSecao* AcharSecao(std::string_view nome);
+  TSecao& SecaoParaEscrever(std::string_view nome);
+
+  std::string FFileName;
+  std::vector<TSecao> FSecoes;
+};
+
+}  // namespace tarvo

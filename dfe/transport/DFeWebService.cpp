@@ -1,0 +1,468 @@
+#include "dfe/transport/DFeWebService.h"
+
+#include <cxxabi.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <typeinfo>
+
+#include "dfe/base/Base64.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReDFe.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/enums/ZUReDFeException.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/transport/HttpCurl.h"
+#include "dfe/xml/Gerador.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "dfe/xml/ZUReXmlWriter.h"
+
+namespace tarvo {
+
+namespace {
+
+constexpr const char* sLineBreak = "\r\n";
+
+std::mutex& TravaExibir() {
+  static std::mutex m;
+  return m;
+}
+std::function<void(const std::string&)>& Exibir() {
+  static std::function<void(const std::string&)> f;
+  return f;
+}
+
+// The element copied into a document of its own, so that every namespace it uses is declared
+// on it, and written without declaration.
+std::string MarcacaoIsolada(xmlNodePtr no) {
+  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
+  xmlNodePtr copia = xmlDocCopyNode(no, doc.get(), 1);
+  if (!copia) return {};
+  xmlDocSetRootElement(doc.get(), copia);
+  std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buf(xmlBufferCreate(), xmlBufferFree);
+  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_DECL);
+  if (!ctx) return {};
+  xmlSaveTree(ctx, copia);
+  xmlSaveClose(ctx);
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buf.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buf.get())));
+}
+
+const TZUReXmlNode* Buscar(const TZUReXmlNode* no, const std::string& nome) {
+  if (!no || no->NodeType() != TZUReXmlNodeType::ntElement) return nullptr;
+  if (SameText(no->LocalName(), nome) && !Trim(no->Content()).empty()) return no;
+  for (const TZUReXmlNode* filho : no->Childrens())
+    if (const TZUReXmlNode* achado = Buscar(filho, nome)) return achado;
+  return nullptr;
+}
+
+bool EhBase64(const std::string& s) {
+  if (s.empty()) return false;
+  std::size_t i = 0;
+  while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '/')) ++i;
+  std::size_t iguais = 0;
+  while (i < s.size() && s[i] == '=') ++i, ++iguais;
+  return i == s.size() && iguais <= 2;
+}
+
+// Local names (lower case) of the elements whose text is a secret.
+bool ElementoSecreto(std::string nome) {
+  nome = LowerCase(nome);
+  static const char* const nomes[] = {"senha",      "password",     "pass",        "pwd",    "token",
+                                      "accesstoken", "access_token", "csc",         "codigocsc",
+                                      "chaveprivada", "privatekey",  "secret",      "clientsecret",
+                                      "client_secret", "contrasenha", "senhaweb"};
+  for (const char* n : nomes)
+    if (nome == n) return true;
+  return false;
+}
+
+}  // namespace
+
+void DefinirExibirMensagemDFe(std::function<void(const std::string&)> exibir) {
+  std::lock_guard<std::mutex> t(TravaExibir());
+  Exibir() = std::move(exibir);
+}
+
+std::string ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos) {
+  if (Trim(RespostaSoap).empty()) return {};
+  TZUReXmlDocument doc;
+  try {
+    doc.LoadFromXml(RespostaSoap);
+  } catch (const std::exception&) {
+    return {};
+  }
+  for (const std::string& nome : Elementos) {
+    const TZUReXmlNode* achado = Buscar(doc.Root(), nome);
+    if (!achado) continue;
+    std::string marcacao;
+    bool temElementos = false;
+    for (const TZUReXmlNode* filho : achado->Childrens())
+      if (filho->NodeType() == TZUReXmlNodeType::ntElement) {
+        temElementos = true;
+        marcacao += MarcacaoIsolada(filho->XmlNode());
+      }
+    if (temElementos) return marcacao;
+    // A result sent as escaped text (or CDATA) was decoded once by the parser; when it is a
+    // document it is checked by parsing it on its own.
+    std::string texto = Trim(achado->Content());
+    if (!texto.empty() && texto[0] == '<') {
+      TZUReXmlDocument interno;
+      try {
+        interno.LoadFromXml(texto);
+        if (interno.Root()) return MarcacaoIsolada(interno.Root()->XmlNode());
+      } catch (const std::exception&) {
+      }
+    }
+    return texto;
+  }
+  return {};
+}
+
+std::string MascararSegredosXml(const std::string& xml) {
+  std::string out;
+  out.reserve(xml.size());
+  std::size_t i = 0;
+  while (i < xml.size()) {
+    std::size_t lt = xml.find('<', i);
+    if (lt == std::string::npos) {
+      out.append(xml, i, std::string::npos);
+      break;
+    }
+    std::size_t gt = xml.find('>', lt);
+    if (gt == std::string::npos) {
+      out.append(xml, i, std::string::npos);
+      break;
+    }
+    out.append(xml, i, gt + 1 - i);
+    i = gt + 1;
+    if (lt + 1 >= xml.size() || xml[lt + 1] == '/' || xml[lt + 1] == '?' || xml[lt + 1] == '!' || xml[gt - 1] == '/')
+      continue;
+    std::size_t fimNome = xml.find_first_of(" \t\r\n/>", lt + 1);
+    std::string nome = xml.substr(lt + 1, fimNome - lt - 1);
+    std::size_t dp = nome.find(':');
+    if (!ElementoSecreto(dp == std::string::npos ? nome : nome.substr(dp + 1))) continue;
+    std::size_t proximo = xml.find('<', i);
+    if (proximo == std::string::npos || proximo == i) continue;
+    out += "****";
+    i = proximo;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDFeWebService::TDFeWebService(TZUReDFe* AOwner) : FPDFeOwner(AOwner) {
+  if (AOwner) FPConfiguracoes = &AOwner->Configuracoes();
+  FPSoapVersion = "soap12";
+  FPHeaderElement = "nfeCabecMsg";
+  FPBodyElement = "nfeDadosMsg";
+  FPSoapEnvelopeAtributtes =
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+      "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"";
+  FPValidateReturnCode = true;
+  TDFeWebService::Clear();
+}
+
+TDFeWebService::~TDFeWebService() = default;
+
+std::string TDFeWebService::ClassName() const {
+  const char* bruto = typeid(*this).name();
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> nome(abi::__cxa_demangle(bruto, nullptr, nullptr, &status), std::free);
+  std::string s = status == 0 && nome ? nome.get() : bruto;
+  std::size_t p = s.rfind("::");
+  return p == std::string::npos ? s : s.substr(p + 2);
+}
+
+TConfiguracoes& TDFeWebService::Configuracoes() const {
+  if (!FPConfiguracoes) throw EZUReDFeException("Componente DFe não informado para: " + ClassName());
+  return *FPConfiguracoes;
+}
+
+void TDFeWebService::Clear() {
+  FPDadosMsg.clear();
+  FPRetornoWS.clear();
+  FPRetWS.clear();
+  FPMsg.clear();
+  if (UsaIntegrador()) FPDFeOwner->Integrador()->Clear();
+}
+
+bool TDFeWebService::UsaIntegrador() const { return FPDFeOwner && FPDFeOwner->Integrador() != nullptr; }
+
+void TDFeWebService::AjustarOpcoes(TGeradorOpcoes& Opcoes) const {
+  TConfiguracoes& c = Configuracoes();
+  Opcoes.FormatoAlerta = c.Geral().FormatoAlerta();
+  Opcoes.RetirarAcentos = c.Geral().RetirarAcentos();
+  Opcoes.RetirarEspacos = c.Geral().RetirarEspacos();
+  Opcoes.IdentarXML = c.Geral().IdentarXML();
+  Opcoes.QuebraLinha = c.WebServices().QuebradeLinha();
+  TimeZoneConf().Assign(c.WebServices().TimeZoneConf());
+}
+
+void TDFeWebService::AjustarOpcoesWriter(TZUReXmlWriterOptions& Opcoes) const {
+  TConfiguracoes& c = Configuracoes();
+  Opcoes.FormatoAlerta = c.Geral().FormatoAlerta();
+  Opcoes.RetirarAcentos = c.Geral().RetirarAcentos();
+  Opcoes.RetirarEspacos = c.Geral().RetirarEspacos();
+  Opcoes.IdentarXML = c.Geral().IdentarXML();
+  Opcoes.QuebraLinha = c.WebServices().QuebradeLinha();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Logging and errors
+
+void TDFeWebService::FazerLog(const std::string& Msg, bool Exibir_) {
+  if (Msg.empty() || !FPDFeOwner) return;
+  bool tratado = false;
+  FPDFeOwner->FazerLog(Msg, tratado);
+  if (!tratado && Exibir_ && Configuracoes().WebServices().Visualizar()) {
+    std::function<void(const std::string&)> f;
+    {
+      std::lock_guard<std::mutex> t(TravaExibir());
+      f = Exibir();
+    }
+    if (f) f(Msg);
+  }
+}
+
+void TDFeWebService::GerarException(const std::string& Msg, const std::exception* E) {
+  if (!FPDFeOwner) {
+    throw EZUReDFeException(E ? (Msg.empty() ? std::string(E->what()) : Msg + sLineBreak + E->what()) : Msg);
+  }
+  FPDFeOwner->GerarException(Msg, E);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The template
+
+bool TDFeWebService::Executar() {
+  FazerLog("Inicio " + ClassName(), false);
+  InicializarServico();
+  bool resultado = false;
+  try {
+    DefinirDadosMsg();
+    if (UsaIntegrador()) DefinirDadosIntegrador();
+    DefinirEnvelopeSoap();
+    SalvarEnvio();
+    try {
+      EnviarDados();
+      try {
+        resultado = TratarResposta();
+        if (FPDFeOwner->OnTransmitted()) FPDFeOwner->OnTransmitted()(FPEnvelopeSoap, FPDFeOwner->SSL().HTTPResultCode());
+      } catch (...) {
+        // The answer is logged and saved also when reading it failed.
+        FazerLog(GerarMsgLog(), true);
+        SalvarResposta();
+        throw;
+      }
+      FazerLog(GerarMsgLog(), true);
+      SalvarResposta();
+    } catch (const EZUReDFeException& e) {
+      bool tratado = false;
+      FPDFeOwner->FazerLog(std::string("ERRO: ") + e.what(), tratado);
+      if (!tratado) throw;
+      resultado = false;
+    } catch (const std::exception& e) {
+      resultado = false;
+      GerarException(GerarMsgErro(e), &e);
+    }
+  } catch (...) {
+    FinalizarServico();
+    throw;
+  }
+  FinalizarServico();
+  return resultado;
+}
+
+void TDFeWebService::InicializarServico() {
+  Clear();
+  DefinirURL();
+  if (FPURL.empty()) GerarException("URL não definida para: " + ClassName());
+  DefinirServicoEAction();
+  if (FPServico.empty()) GerarException("Servico não definido para: " + ClassName());
+  if (FPSoapAction.empty()) GerarException("SoapAction não definido para: " + ClassName());
+  if (FPSoapAction == "*") FPSoapAction.clear();
+}
+
+void TDFeWebService::DefinirServicoEAction() {
+  FPServico.clear();
+  FPSoapAction.clear();
+  GerarException("DefinirServicoEAction não implementado para: " + ClassName());
+}
+
+void TDFeWebService::DefinirURL() { GerarException("DefinirURL não implementado para: " + ClassName()); }
+
+void TDFeWebService::DefinirDadosMsg() {
+  FPDadosMsg.clear();
+  GerarException("DefinirDadosMsg não implementado para: " + ClassName());
+}
+
+void TDFeWebService::DefinirDadosIntegrador() {
+  auto integrador = FPDFeOwner->Integrador();
+  if (!integrador) return;
+  integrador->Clear();
+  integrador->SetParametro("versaoDados", FPVersaoServico);
+  integrador->SetParametro("cUF", std::to_string(Configuracoes().WebServices().UFCodigo()));
+}
+
+void TDFeWebService::DefinirEnvelopeSoap() {
+  const std::string& p = FPSoapVersion;
+  const std::string ns = " xmlns=\"" + EscaparXml(FPServico) + "\"";
+  std::string env = "<" + p + ":Envelope " + FPSoapEnvelopeAtributtes + ">";
+  if (!FPHeaderElement.empty()) {
+    env += "<" + p + ":Header><" + FPHeaderElement + ns + ">" + GerarCabecalhoSoap() + "</" + FPHeaderElement +
+           "></" + p + ":Header>";
+  }
+  env += "<" + p + ":Body><" + FPBodyElement + ns + ">" + FPDadosMsg + "</" + FPBodyElement + "></" + p + ":Body>";
+  env += "</" + p + ":Envelope>";
+  FPEnvelopeSoap = env;
+}
+
+std::string TDFeWebService::ConteudoParaGravar(const std::string& xml) const { return MascararSegredosXml(xml); }
+
+void TDFeWebService::SalvarEnvio() {
+  if (FPArqEnv.empty()) return;
+  const std::string prefixo = GerarPrefixoArquivo();
+  TConfiguracoes& c = Configuracoes();
+  if (c.Geral().Salvar())
+    FPDFeOwner->Gravar(prefixo + "-" + FPArqEnv + ".xml", ConteudoParaGravar(FPDadosMsg), "", XmlEstaAssinado(FPDadosMsg));
+  if (c.WebServices().Salvar())
+    FPDFeOwner->Gravar(prefixo + "-" + FPArqEnv + "-soap.xml", ConteudoParaGravar(FPEnvelopeSoap), "",
+                       XmlEstaAssinado(FPEnvelopeSoap));
+}
+
+void TDFeWebService::SalvarResposta() {
+  if (FPArqResp.empty()) return;
+  const std::string prefixo = GerarPrefixoArquivo();
+  TConfiguracoes& c = Configuracoes();
+  if (c.Geral().Salvar()) FPDFeOwner->Gravar(prefixo + "-" + FPArqResp + ".xml", ConteudoParaGravar(FPRetWS), "", true);
+  if (c.WebServices().Salvar())
+    FPDFeOwner->Gravar(prefixo + "-" + FPArqResp + "-soap.xml", ConteudoParaGravar(FPRetornoWS), "", true);
+}
+
+void TDFeWebService::EnviarDados() {
+  FPRetWS.clear();
+  FPRetornoWS.clear();
+  TDFeSSL& ssl = FPDFeOwner->SSL();
+  TCertificadosConf& cert = Configuracoes().Certificados();
+
+  if ((!cert.NumeroSerie().empty() || !cert.DadosPFX().empty() || !cert.ArquivoPFX().empty()) &&
+      cert.VerificarValidade()) {
+    TDateTime venc = ssl.CertDataVenc();
+    if (Now() > venc)
+      throw EZUReDFeException("Data de Validade do Certificado já expirou: " + FormatDateTime("dd/mm/yyyy", venc));
+  }
+
+  // A signed envelope is posted as the signer wrote it (UTF-8 already).
+  if ((FPMimeType.empty() || ContainsText(FPMimeType, "xml")) && !FPEnvelopeSoap.empty() &&
+      !XmlEstaAssinado(FPEnvelopeSoap))
+    FPEnvelopeSoap = ConverterXmlParaUTF8(FPEnvelopeSoap);
+
+  bool retentar = false;
+  do {
+    retentar = false;
+    bool tratado = false;
+    FPRetWS.clear();
+    FPRetornoWS.clear();
+    int codigoHttp = 0;
+    int codigoInterno = 0;
+    try {
+      if (FPDFeOwner->OnTransmit()) {
+        FPDFeOwner->OnTransmit()(FPEnvelopeSoap, FPURL, FPSoapAction, FPMimeType, FPRetornoWS, codigoHttp,
+                                 codigoInterno);
+        if (codigoInterno != 0) throw EZUReDFeException("Erro ao Transmitir");
+      } else if (UsaIntegrador()) {
+        EnviarPeloIntegrador();
+      } else {
+        try {
+          FPRetornoWS = ssl.Enviar(FPEnvelopeSoap, FPURL, FPSoapAction, FPMimeType, FPAuthorizationHeader,
+                                   FPValidateReturnCode);
+        } catch (...) {
+          codigoHttp = ssl.HTTPResultCode();
+          codigoInterno = ssl.InternalErrorCode();
+          throw;
+        }
+        codigoHttp = ssl.HTTPResultCode();
+        codigoInterno = ssl.InternalErrorCode();
+      }
+    } catch (...) {
+      std::exception_ptr falha = std::current_exception();
+      if (FPDFeOwner->OnTransmitError())
+        FPDFeOwner->OnTransmitError()(codigoHttp, codigoInterno, FPURL, FPEnvelopeSoap, FPSoapAction, retentar,
+                                      tratado);
+      // Both numberings of the transports are read as a time-out: the socket one (10060) and
+      // the WinINet one (12002) that the SOAP transport reports.
+      if (CodigoErroEhTimeOut(codigoInterno)) throw EZUReDFeExceptionTimeOut("Connection Time Out");
+      if (!retentar && !tratado) std::rethrow_exception(falha);
+    }
+  } while (retentar);
+}
+
+void TDFeWebService::EnviarPeloIntegrador() {
+  auto integrador = FPDFeOwner->Integrador();
+  integrador->SetParametro("dados", EncodeBase64(FPEnvelopeSoap));
+  std::vector<std::string> linhas = integrador->Enviar();
+  if (linhas.size() < 7) {
+    if (linhas.size() < 3) throw EZUReDFeException("Resposta do Integrador inválida");
+    throw EZUReDFeException(linhas[2]);
+  }
+  const std::string& r = linhas[6];
+  auto decodificada = EhBase64(r) ? TryDecodeBase64(r) : std::nullopt;
+  FPRetornoWS = decodificada ? *decodificada : r;
+}
+
+bool TDFeWebService::TratarResposta() {
+  GerarException("TratarResposta não implementado para: " + ClassName());
+  return false;
+}
+
+void TDFeWebService::FinalizarServico() {}
+
+void TDFeWebService::VerificarSemResposta() {
+  if (!FPRetWS.empty()) return;
+  std::string msg = "Erro ao obter resposta do webservice.";
+  if (!FPRetornoWS.empty()) msg += sLineBreak + FPRetornoWS;
+  throw EZUReDFeException(msg);
+}
+
+std::string TDFeWebService::GetUrlWsd() const { return FPDFeOwner->GetNameSpaceURI() + "/wsdl/"; }
+
+void TDFeWebService::AssinarXML(const std::string& AXML, const std::string& docElement, const std::string& infElement,
+                                const std::string& MsgErro, const std::string& SignatureNode,
+                                const std::string& SelectionNamespaces, const std::string& IdSignature) {
+  try {
+    FPDadosMsg = FPDFeOwner->SSL().Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces,
+                                           IdSignature, "", "");
+  } catch (const std::exception& e) {
+    GerarException(MsgErro + (MsgErro.empty() ? "" : sLineBreak) + e.what());
+  }
+}
+
+std::string TDFeWebService::GerarMsgLog() { return {}; }
+std::string TDFeWebService::GerarMsgErro(const std::exception&) { return {}; }
+
+std::string TDFeWebService::GerarCabecalhoSoap() {
+  std::string versao = GerarVersaoDadosSoap();
+  return GerarUFSoap() + versao;
+}
+
+std::string TDFeWebService::GerarVersaoDadosSoap() {
+  GerarException("GerarVersaoDadosSoap não implementado para: " + ClassName());
+  return {};
+}
+
+std::string TDFeWebService::GerarUFSoap() {
+  return "<cUF>" + std::to_string(Configuracoes().WebServices().UFCodigo()) + "</cUF>";
+}
+
+std::string TDFeWebService::GerarPrefixoArquivo() { return FormatDateTime("yyyymmddhhnnss", Now()); }
+
+}  // namespace tarvo

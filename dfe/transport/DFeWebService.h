@@ -1,0 +1,135 @@
+#pragma once
+
+// The template of one SOAP 1.2 call to a tax authority's web service. Every NF-e and CT-e
+// service class derives from it and fills its hooks; the base fixes the order of the steps,
+// the envelope, the saved request and answer files (secrets masked), the send through the
+// owner's certificate facade, the handling of transport failures (retry, handled, time-out),
+// the logging through the owner and the raising of errors.
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarvo {
+
+class TZUReDFe;
+class TConfiguracoes;
+class TGeradorOpcoes;
+class TZUReXmlWriterOptions;
+
+// The program's plain message box, for logged messages that no handler took when
+// WebServices.Visualizar is on. Unset, nothing is shown.
+void DefinirExibirMensagemDFe(std::function<void(const std::string&)> exibir);
+
+// The result a SOAP answer carries: the answer is parsed as XML (never entity-decoded as a
+// whole) and the first of the named elements (local names, any case, in order of preference)
+// that has content gives it: its child elements' markup, each with the namespaces it uses
+// declared, or, when it holds only text, that text, parsed in turn and given back as markup
+// when it is an XML document (the services that return their result as escaped text). Empty
+// when the answer does not parse or holds none of the elements.
+std::string ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos);
+
+// The text with the content of the elements that carry secrets (passwords, tokens, security
+// codes) replaced by "****", for the files saved beside the documents.
+std::string MascararSegredosXml(const std::string& xml);
+
+class TDFeWebService {
+public:
+  explicit TDFeWebService(TZUReDFe* AOwner);
+  virtual ~TDFeWebService();
+  TDFeWebService(const TDFeWebService&) = delete;
+  TDFeWebService& operator=(const TDFeWebService&) = delete;
+
+  // One call: true when TratarResposta judged the answer a success; false when the call
+  // failed and the owner's log handler marked the failure handled.
+  virtual bool Executar();
+  virtual void Clear();
+
+  bool UsaIntegrador() const;
+  // The owner's writer options into the older string generator (and the time-zone setting
+  // into the process-wide one) / into a typed writer.
+  void AjustarOpcoes(TGeradorOpcoes& Opcoes) const;
+  void AjustarOpcoesWriter(TZUReXmlWriterOptions& Opcoes) const;
+
+  // The name of the object's own class, as the messages give it.
+  std::string ClassName() const;
+
+  const std::string& SoapVersion() const { return FPSoapVersion; }
+  const std::string& SoapEnvelopeAtributtes() const { return FPSoapEnvelopeAtributtes; }
+  const std::string& HeaderElement() const { return FPHeaderElement; }
+  const std::string& BodyElement() const { return FPBodyElement; }
+  const std::string& Servico() const { return FPServico; }
+  const std::string& SoapAction() const { return FPSoapAction; }
+  const std::string& MimeType() const { return FPMimeType; }
+  const std::string& AuthorizationHeader() const { return FPAuthorizationHeader; }
+  const std::string& URL() const { return FPURL; }
+  const std::string& VersaoServico() const { return FPVersaoServico; }
+  const std::string& CabMsg() const { return FPCabMsg; }
+  const std::string& DadosMsg() const { return FPDadosMsg; }
+  const std::string& EnvelopeSoap() const { return FPEnvelopeSoap; }
+  const std::string& RetornoWS() const { return FPRetornoWS; }
+  const std::string& RetWS() const { return FPRetWS; }
+  const std::string& Msg() const { return FPMsg; }
+  const std::string& ArqEnv() const { return FPArqEnv; }
+  const std::string& ArqResp() const { return FPArqResp; }
+  bool ValidateReturnCode() const { return FPValidateReturnCode; }
+
+protected:
+  virtual void FazerLog(const std::string& Msg, bool Exibir);
+  virtual void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+  virtual void InicializarServico();
+  virtual void DefinirServicoEAction();
+  virtual void DefinirURL();
+  virtual void DefinirDadosMsg();
+  virtual void DefinirDadosIntegrador();
+  virtual void DefinirEnvelopeSoap();
+  virtual void SalvarEnvio();
+  virtual void EnviarDados();
+  virtual bool TratarResposta();
+  virtual void SalvarResposta();
+  virtual void FinalizarServico();
+  // Raises "Erro ao obter resposta do webservice." (with the raw answer) when RetWS is empty.
+  virtual void VerificarSemResposta();
+  virtual std::string GetUrlWsd() const;
+  virtual void AssinarXML(const std::string& AXML, const std::string& docElement, const std::string& infElement,
+                          const std::string& MsgErro, const std::string& SignatureNode = "",
+                          const std::string& SelectionNamespaces = "", const std::string& IdSignature = "");
+  virtual std::string GerarMsgLog();
+  virtual std::string GerarMsgErro(const std::exception& E);
+  virtual std::string GerarCabecalhoSoap();
+  virtual std::string GerarVersaoDadosSoap();
+  virtual std::string GerarUFSoap();
+  virtual std::string GerarPrefixoArquivo();
+  // What a saved request or answer file holds; the base masks the secrets.
+  virtual std::string ConteudoParaGravar(const std::string& xml) const;
+
+  TConfiguracoes& Configuracoes() const;
+
+  std::string FPSoapVersion;
+  std::string FPSoapEnvelopeAtributtes;
+  std::string FPHeaderElement;
+  std::string FPBodyElement;
+  std::string FPCabMsg;
+  std::string FPDadosMsg;
+  std::string FPEnvelopeSoap;
+  std::string FPRetornoWS;
+  std::string FPRetWS;
+  std::string FPMsg;
+  std::string FPURL;
+  std::string FPVersaoServico;
+  TConfiguracoes* FPConfiguracoes = nullptr;
+  TZUReDFe* FPDFeOwner = nullptr;
+  std::string FPArqEnv;
+  std::string FPArqResp;
+  std::string FPServico;
+  std::string FPSoapAction;
+  std::string FPMimeType;
+  std::string FPAuthorizationHeader;
+  bool FPValidateReturnCode = true;
+
+private:
+  void EnviarPeloIntegrador();
+};
+
+}  // namespace tarvo
