@@ -39,5 +39,8 @@ servidor = http.server.HTTPServer(("127.0.0.1", 0), Tratador)
 contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 contexto.load_cert_chain(cert, chave)
 servidor.socket = contexto.wrap_socket(servidor.socket, server_side=True)
-print(servidor.server_address[1], flush=True)
+# One write for the whole line, then stdout leaves the pipe: the test reads the port and closes
+# its end, and a later write there would kill the server.
+os.write(1, f"{servidor.server_address[1]}\n".encode())
+os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
 servidor.serve_forever()
