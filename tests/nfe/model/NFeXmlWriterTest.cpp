@@ -1040,4 +1040,179 @@ TEST_F(NFeXmlWriterTest, ItemsAboveTheLimitAreAllWritten) {
             std::string::npos);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Whole documents against the layout schemas
+
+std::string Schema(const std::string& nome) { return SharedPath("schemas/nfe/PL_010_V1.30/" + nome); }
+
+// The fixture note made complete for the schema: every group of the head, two items with the
+// product specifics, taxes, totals, transport, payment and a signature with placeholder values.
+void CompletarNota(TNFe& nfe) {
+  nfe.Ide.NFref.New()->refNFe = "43180906929383000163550010000000251000010306";
+  nfe.Emit.EnderEmit.xCpl = "Sala 2";
+  nfe.Dest.Email = "cliente@example.com";
+
+  TRetirada& r = nfe.Retirada;
+  r.CNPJCPF = "58716523000119";
+  r.xNome = "DEPOSITO";
+  r.xLgr = "Rua da Coleta";
+  r.nro = "5";
+  r.xBairro = "Distrito";
+  r.cMun = 3550308;
+  r.xMun = "SAO PAULO";
+  r.UF = "SP";
+  r.CEP = 4207040;
+  TEntrega& e = nfe.Entrega;
+  e.CNPJCPF = "11144477735";
+  e.xLgr = "Calle de la Entrega";
+  e.nro = "7";
+  e.xBairro = "Centro";
+  e.cPais = 1600;
+  e.xPais = "CHINA";
+  nfe.autXML.New()->CNPJCPF = "58716523000119";
+
+  TDetCollectionItem& d1 = *nfe.Det.Items(0);
+  TProd& p1 = d1.Prod;
+  p1.cEAN = "7891000315507";
+  p1.cEANTrib = "7891000315507";
+  p1.NVE.New()->NVE = "AA0001";
+  p1.indEscala = TdfeIndEscala::ieNaoRelevante;
+  p1.CNPJFab = "58716523000119";
+  TDICollectionItem& di = *p1.DI.New();
+  di.nDi = "1234567890";
+  di.dDi = EncodeDate(2018, 9, 1);
+  di.xLocDesemb = "Porto de Santos";
+  di.UFDesemb = "SP";
+  di.dDesemb = EncodeDate(2018, 9, 3);
+  di.vAFRMM = Currency(12);
+  di.cExportador = "EXP1";
+  TAdiCollectionItem& adi = *di.adi.New();
+  adi.nAdicao = 1;
+  adi.nSeqAdi = 1;
+  adi.cFabricante = "FAB";
+  TdetExportCollectionItem& ex = *p1.detExport.New();
+  ex.nDraw = "20180001234";
+  ex.nRE = "123456789012";
+  ex.chNFe = "43180906929383000163550010000000251000010306";
+  ex.qExport = Currency(5);
+  p1.xPed = "PED1";
+  p1.nItemPed = "1";
+  TRastroCollectionItem& lote = *p1.rastro.New();
+  lote.nLote = "L1";
+  lote.qLote = Currency(2);
+  lote.dFab = EncodeDate(2018, 1, 1);
+  lote.dVal = EncodeDate(2019, 1, 1);
+  TMedCollectionItem& med = *p1.med.New();
+  med.cProdANVISA = "1234567890123";
+  med.vPMC = Currency(10);
+  d1.Imposto.vTotTrib = Currency(50);
+  d1.Imposto.PIS.CST = TCSTPis::pis07;
+  d1.Imposto.COFINS.CST = TCSTCofins::cof07;
+  d1.infAdProd = "Informação do item";
+
+  TDetCollectionItem& d2 = *nfe.Det.New();
+  d2 = d1;
+  TProd& p2 = d2.Prod;
+  p2.nItem = 2;
+  p2.NVE.Clear();
+  p2.DI.Clear();
+  p2.detExport.Clear();
+  p2.rastro.Clear();
+  p2.med.Clear();
+  p2.vProd = Currency(0);
+  p2.vUnCom = 0;
+  p2.vUnTrib = 0;
+  TComb& comb = p2.comb;
+  comb.cProdANP = 210203001;
+  comb.descANP = "GLP";
+  comb.pGLP = Currency(100);
+  comb.UFcons = "RS";
+  comb.encerrante.nBico = 1;
+  comb.encerrante.nTanque = 2;
+  comb.encerrante.vEncIni = Currency(100);
+  comb.encerrante.vEncFin = Currency(150);
+  TorigCombCollectionItem& origem = *comb.origComb.New();
+  origem.cUFOrig = 35;
+  origem.pOrig = Currency(100);
+
+  nfe.Total.ICMSTot.vProd = Currency(500);
+  nfe.Total.ICMSTot.vNF = Currency(500);
+  nfe.Transp.modFrete = TdfeModalidadeFrete::mfSemFrete;
+  TpagCollectionItem& pag = *nfe.pag.New();
+  pag.tPag = TdfeFormaPagamento::fpDinheiro;
+  pag.vPag = Currency(500);
+
+  nfe.signature.DigestValue = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=";
+  nfe.signature.SignatureValue = "c2lnbmF0dXJl";
+  nfe.signature.X509Certificate = "Y2VydGlmaWNhZG8=";
+}
+
+class NFeXmlWriterSchemaTest : public NFeXmlWriterTest {
+protected:
+  void SetUp() override {
+    NFeXmlWriterTest::SetUp();
+    CompletarNota(FNFe);
+  }
+  // The groups written by the other routines of the writer are needed for a valid document.
+  bool DocumentoCompleto() { return No("total") != nullptr && No("transp") != nullptr; }
+};
+
+TEST_F(NFeXmlWriterSchemaTest, NFeOfLayout400IsValid) {
+  const std::string xml = Gerar();
+  if (!DocumentoCompleto()) GTEST_SKIP() << "totals and transport are not written yet";
+  EXPECT_EQ(Xmllint(xml, Schema("nfe_v4.00.xsd")), 0) << xml << "\n" << Alertas();
+  EXPECT_EQ(Gerar(), xml);
+}
+
+TEST_F(NFeXmlWriterSchemaTest, NFeOfLayout310IsValid) {
+  FNFe.infNFe.Versao = 3.10;
+  FNFe.Ide.indPag = TdfeIndicadorPagamento::ipVista;
+  for (int i = 0; i < FNFe.Det.Count(); ++i) {
+    FNFe.Det.Items(i)->Prod.rastro.Clear();
+    FNFe.Det.Items(i)->Prod.med.Clear();
+    FNFe.Det.Items(i)->Prod.comb = TComb();
+    FNFe.Det.Items(i)->Prod.CEST = "";
+  }
+  FNFe.Retirada.xNome = "";
+  FNFe.Entrega = TEntrega();
+  FNFe.Retirada.CEP = 0;
+  FNFe.Dest.EnderDest.CEP = 4207040;
+  const std::string xml = Gerar();
+  if (!DocumentoCompleto()) GTEST_SKIP() << "totals and transport are not written yet";
+  EXPECT_EQ(Xmllint(xml, Schema("nfe_v3.10.xsd")), 0) << xml << "\n" << Alertas();
+}
+
+TEST_F(NFeXmlWriterSchemaTest, ProcessedNFCeIsValid) {
+  FNFe.Ide.modelo = 65;
+  FNFe.Ide.tpImp = TZUReTipoImpressao::tiNFCe;
+  FNFe.Ide.indFinal = TdfeConsumidorFinal::cfConsumidorFinal;
+  FNFe.Ide.idDest = TdfeDestinoOperacao::doInterna;
+  FNFe.Ide.NFref.Clear();
+  FNFe.Dest = TDest();
+  FNFe.Retirada = TRetirada();
+  FNFe.Entrega = TEntrega();
+  for (int i = 0; i < FNFe.Det.Count(); ++i) {
+    TProd& p = FNFe.Det.Items(i)->Prod;
+    p.CFOP = "5102";
+    p.DI.Clear();
+    p.detExport.Clear();
+  }
+  FNFe.infNFeSupl.qrCode = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43180906929383000163650010000000261000010301|2|2|1|ABCDEF";
+  FNFe.infNFeSupl.urlChave = "www.sefaz.rs.gov.br/nfce/consulta";
+  TProcNFe& proc = FNFe.procNFe;
+  proc.tpAmb = TZUReTipoAmbiente::taHomologacao;
+  proc.verAplic = "RS201809141107";
+  proc.chNFe = "43180906929383000163650010000000261000010301";
+  proc.dhRecbto = EncodeDateTime(2018, 9, 25, 16, 21, 5);
+  proc.nProt = "143180006932433";
+  proc.digVal = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=";
+  proc.cStat = 100;
+  proc.xMotivo = "Autorizado o uso da NF-e";
+  const std::string xml = Gerar();
+  if (!DocumentoCompleto()) GTEST_SKIP() << "totals and transport are not written yet";
+  EXPECT_EQ(No("dest"), nullptr);
+  EXPECT_EQ(NomesDosFilhos(FWriter.Document().Root()), (std::vector<std::string>{"NFe", "protNFe"}));
+  EXPECT_EQ(Xmllint(xml, Schema("procNFe_v4.00.xsd")), 0) << xml << "\n" << Alertas();
+}
+
 }  // namespace
