@@ -1197,12 +1197,14 @@ TEST_F(NFeXmlWriterSchemaTest, ProcessedNFCeIsValid) {
     p.DI.Clear();
     p.detExport.Clear();
   }
-  FNFe.infNFeSupl.qrCode = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43180906929383000163650010000000261000010301|2|2|1|ABCDEF";
+  Gerar();  // the key, for the QR code
+  FNFe.infNFeSupl.qrCode = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=" + OnlyNumbers(FNFe.infNFe.ID) +
+                           "|2|2|1|" + std::string(40, 'A');
   FNFe.infNFeSupl.urlChave = "www.sefaz.rs.gov.br/nfce/consulta";
   TProcNFe& proc = FNFe.procNFe;
   proc.tpAmb = TZUReTipoAmbiente::taHomologacao;
   proc.verAplic = "RS201809141107";
-  proc.chNFe = "43180906929383000163650010000000261000010301";
+  proc.chNFe = OnlyNumbers(FNFe.infNFe.ID);
   proc.dhRecbto = EncodeDateTime(2018, 9, 25, 16, 21, 5);
   proc.nProt = "143180006932433";
   proc.digVal = "ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk=";
