@@ -11,12 +11,12 @@
 #include "dfe/base/Base64.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
+#include "dfe/enums/ZUReValidador.h"
 #include "dfe/ssl/ArquivoPrivado.h"
 #include "dfe/ssl/CertStore.h"
 #include "dfe/ssl/DFeOpenSSL.h"
 #include "dfe/ssl/DFeSendThread.h"
 #include "dfe/ssl/DFeWinCrypt.h"
-#include "dfe/ssl/DocumentoValidador.h"
 #include "dfe/ssl/DownloadPFX.h"
 #include "dfe/ssl/OpenSSLUtil.h"
 
@@ -140,8 +140,20 @@ void TDFeSSLCryptClass::CarregarCertificadoDeArquivoPFX() {
 void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
   const std::string arquivo = FpDFeSSL.ArquivoPFX();
   const std::string url = FpDFeSSL.URLPFX();
-  const std::string urlMsg = URLSemCredenciais(url);
+  try {
+    BaixarOuUsarCopiaLocal(url, arquivo);
+  } catch (...) {
+    // Loading moved the sources into DadosPFX; a failure gives them back, so that the next
+    // load asks the address again instead of quietly taking bytes that were refused.
+    FpDFeSSL.SetDadosPFX("");
+    FpDFeSSL.SetURLPFX(url);
+    FpDFeSSL.SetArquivoPFX(arquivo);
+    throw;
+  }
+}
 
+void TDFeSSLCryptClass::BaixarOuUsarCopiaLocal(const std::string& url, const std::string& arquivo) {
+  const std::string urlMsg = URLSemCredenciais(url);
   std::string cnpjAnterior;
   std::error_code ec;
   if (!arquivo.empty() && std::filesystem::is_regular_file(arquivo, ec)) {
@@ -776,7 +788,8 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {
   if (doc.size() != 14) return;
   std::string cert = UpperCase(OnlyAlphaNum(CertCNPJ()));
   if (cert.size() != 14) return;
-  if (!CNPJValido(doc)) throw EZUReDFeException("Erro CNPJ Documento: CNPJ " + doc + " inválido");
+  std::string erro = TZUReValidador::ValidarCNPJ(doc);
+  if (!erro.empty()) throw EZUReDFeException("Erro CNPJ Documento: " + erro);
   if (doc.substr(0, 8) != cert.substr(0, 8))
     throw EZUReDFeException("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
 }

@@ -84,6 +84,7 @@ public:
 
 protected:
   void CarregarSeDescricaoVazia();
+  void BaixarOuUsarCopiaLocal(const std::string& url, const std::string& arquivo);
 
   TDFeSSL& FpDFeSSL;
   TDadosCertificado FpDadosCertificado;

@@ -58,11 +58,7 @@ std::string TDFeWinCrypt::GetCertPFXData() {
     } else {
       // The store keeps the file under its own password; the HTTP back-ends open these
       // bytes with the facade's.
-      if (!FContexto.ChavePrivada())
-        throw EZUReDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
-      FPFXCache = ExportarPKCS12(FContexto, FpDFeSSL.Senha());
-      if (FPFXCache.empty())
-        throw EZUReDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
+      FPFXCache = ExportCertStoreToPFXData(FContexto, FpDFeSSL.Senha());
     }
   }
   return FPFXCache;
@@ -191,6 +187,25 @@ bool TDFeWinCrypt::CarregarCertificadoPublico(const std::string& DadosX509Base64
   FContexto.Assumir(c, nullptr, {});
   DescreverCertificado(c, FpDadosCertificado);
   return !FpDadosCertificado.SubjectName().empty();
+}
+
+void PFXDataToCertContextWinApi(const std::string& DadosPFX, const std::string& Senha,
+                                TDFeCertContext& ctx) {
+  TDFeCertStore::AbrirPKCS12(DadosPFX, Senha, ctx);
+}
+
+std::string ExportCertStoreToPFXData(const TDFeCertContext& ctx, const std::string& Senha) {
+  std::string pfx = ctx.ChavePrivada() ? ExportarPKCS12(ctx, Senha) : std::string();
+  if (pfx.empty()) throw EZUReDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
+  return pfx;
+}
+
+bool GetCertIsHardware(const TDFeCertContext&) { return false; }
+
+void SetCertificatePIN(const TDFeCertContext&, const std::string&, bool Raise) {
+  if (Raise)
+    throw EZUReDFeException(
+        "Nenhum Certificado A3 (cartão ou token) encontrado. Certificados A3 não são suportados");
 }
 
 TDFeCapicom::~TDFeCapicom() = default;

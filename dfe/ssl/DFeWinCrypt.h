@@ -52,4 +52,18 @@ public:
   std::string ClassName() const override;
 };
 
+// Routines of the back-end over a certificate context, for the signers and HTTP back-ends.
+
+// Opens PKCS#12 content into ctx, raising the "PFXDataToCertContextWinApi: …" texts.
+void PFXDataToCertContextWinApi(const std::string& DadosPFX, const std::string& Senha,
+                                TDFeCertContext& ctx);
+// PKCS#12 content of the context (key, certificate and chain) protected with the password;
+// EZUReDFeExceptionNoPrivateKey when it has no private key.
+std::string ExportCertStoreToPFXData(const TDFeCertContext& ctx, const std::string& Senha);
+// A3 certificates (smart card, token) are not supported: no key lives on hardware here.
+bool GetCertIsHardware(const TDFeCertContext& ctx);
+// Handing a PIN to a smart card: there is none, so with Raise it reports that no A3
+// certificate is present, and without it does nothing.
+void SetCertificatePIN(const TDFeCertContext& ctx, const std::string& PIN, bool Raise);
+
 }  // namespace tarvo

@@ -1,7 +1,7 @@
 #include "dfe/ssl/DadosCertificado.h"
 
 #include "dfe/base/StrUtils.h"
-#include "dfe/ssl/DocumentoValidador.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 
 namespace tarvo {
 
@@ -32,10 +32,10 @@ std::string TDadosCertificado::GetCNPJFromSubjectName(const std::string& Subject
   // A CPF written after the name leaves the next entry's letters within the 14 characters
   // ("12345678901, O"); the digits alone are tried before the alphanumeric CNPJ.
   std::string digitos = OnlyNumbers(trecho);
-  if ((digitos.size() == 14 && CNPJValido(digitos)) || (digitos.size() == 11 && CPFValido(digitos)))
+  if ((digitos.size() == 14 && ValidarCNPJ(digitos)) || (digitos.size() == 11 && ValidarCPF(digitos)))
     return digitos;
   std::string alfa = UpperCase(OnlyAlphaNum(trecho));
-  if (alfa.size() == 14 && CNPJValido(alfa)) return alfa;
+  if (alfa.size() == 14 && ValidarCNPJ(alfa)) return alfa;
   return {};
 }
 

@@ -6,41 +6,54 @@ namespace tarvo {
 
 THttpHeader::~THttpHeader() = default;
 
-int THttpHeader::IndexOf(const std::string& Nome) const {
-  std::string n = Trim(Nome);
+std::ptrdiff_t THttpHeader::IndexOf(std::string_view name) const {
+  std::string n = Trim(name);
   if (!n.empty() && n.back() == ':') n.pop_back();
-  for (std::size_t i = 0; i < FLinhas.size(); ++i) {
-    const std::string& l = FLinhas[i];
+  for (std::size_t i = 0; i < FLines.size(); ++i) {
+    std::string_view l = FLines[i];
     std::size_t dp = l.find(':');
-    if (dp != std::string::npos && SameText(Trim(std::string_view(l).substr(0, dp)), n))
-      return static_cast<int>(i);
+    if (dp != std::string_view::npos && SameText(Trim(l.substr(0, dp)), n))
+      return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }
 
-void THttpHeader::AddHeader(const std::string& Nome, const std::string& Valor) {
-  std::string linha = Trim(Nome) + ": " + Valor;
-  int i = IndexOf(Nome);
+void THttpHeader::AddHeader(std::string_view name, std::string_view value) {
+  std::string linha = Trim(name) + ": " + std::string(value);
+  std::ptrdiff_t i = IndexOf(name);
   if (i >= 0)
-    FLinhas[static_cast<std::size_t>(i)] = linha;
+    FLines[static_cast<std::size_t>(i)] = std::move(linha);
   else
-    FLinhas.push_back(linha);
+    FLines.push_back(std::move(linha));
 }
 
-void THttpHeader::AddLine(const std::string& Linha) { FLinhas.push_back(Linha); }
-
-std::string THttpHeader::GetHeaderValue(const std::string& Nome) const {
-  int i = IndexOf(Nome);
+std::string THttpHeader::GetHeaderValue(std::string_view name) const {
+  std::ptrdiff_t i = IndexOf(name);
   if (i < 0) return {};
-  const std::string& l = FLinhas[static_cast<std::size_t>(i)];
-  return Trim(std::string_view(l).substr(l.find(':') + 1));
+  std::string_view l = FLines[static_cast<std::size_t>(i)];
+  return Trim(l.substr(l.find(':') + 1));
 }
 
-bool THttpHeader::HasHeader(const std::string& Nome) const { return IndexOf(Nome) >= 0; }
+bool THttpHeader::HasHeader(std::string_view name) const { return IndexOf(name) >= 0; }
+
+void THttpHeader::Add(std::string line) { FLines.push_back(std::move(line)); }
+
+void THttpHeader::SetText(std::string_view block) {
+  FLines.clear();
+  std::size_t ini = 0;
+  while (ini <= block.size()) {
+    std::size_t fim = block.find('\n', ini);
+    std::string_view l = block.substr(ini, fim == std::string_view::npos ? std::string_view::npos : fim - ini);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    if (!Trim(l).empty()) FLines.emplace_back(l);
+    if (fim == std::string_view::npos) break;
+    ini = fim + 1;
+  }
+}
 
 std::string THttpHeader::Text() const {
   std::string out;
-  for (const auto& l : FLinhas) out += l + "\r\n";
+  for (const auto& l : FLines) out += l + "\r\n";
   return out;
 }
 

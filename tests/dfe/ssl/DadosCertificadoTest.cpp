@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "dfe/ssl/DadosCertificado.h"
-#include "dfe/ssl/DocumentoValidador.h"
 
 using namespace tarvo;
 
@@ -73,20 +72,4 @@ TEST(DadosCertificadoTest, ListOwnsItsItems) {
   ASSERT_EQ(l.Count(), 2);
   EXPECT_EQ(l.GetObject(0)->NumeroSerie(), "03");
   EXPECT_EQ(l.GetObject(1)->NumeroSerie(), "02");
-}
-
-TEST(DocumentoValidadorTest, CheckDigits) {
-  static const struct { const char* num; bool cnpj; bool ok; } cases[] = {
-      {"11222333000181", true, true},  {"11222333000182", true, false},
-      {"06157250000116", true, true},  {"12ABC34501DE35", true, true},
-      {"12ABC34501DE36", true, false}, {"11111111111111", true, false},
-      {"1122233300018", true, false},  {"12abc34501de35", true, false},
-      {"52998224725", false, true},    {"52998224726", false, false},
-      {"90483926086", false, true},    {"11111111111", false, false},
-      {"5299822472A", false, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.num);
-    EXPECT_EQ(c.cnpj ? CNPJValido(c.num) : CPFValido(c.num), c.ok);
-  }
 }
