@@ -81,7 +81,13 @@ std::shared_ptr<_xmlSchema> TSchemaCache::Obter(const std::string& ArqSchema, st
     return nullptr;
   }
   xmlSchemaSetParserStructuredErrors(pctxt.get(), AoErroSchema, &erroLib);
+  // The files of the schema are read by parsers of libxml2's own, which report to this
+  // thread's handler: taken for the compilation, so that a file that is not XML says why.
+  xmlStructuredErrorFunc handlerAnterior = xmlStructuredError;
+  void* contextoAnterior = xmlStructuredErrorContext;
+  xmlSetStructuredErrorFunc(&erroLib, AoErroSchema);
   xmlSchemaPtr schema = xmlSchemaParse(pctxt.get());
+  xmlSetStructuredErrorFunc(contextoAnterior, handlerAnterior);
   if (!schema) {
     if (erroLib.Vazio()) erroLib.Mensagem = "Falha ao ler " + ArqSchema;
     if (erroLib.Codigo == 0) erroLib.Codigo = XML_SCHEMAP_FAILED_PARSE;
