@@ -875,7 +875,10 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     return false;
   }
   std::shared_ptr<_xmlSchema> schema = TSchemaCache::Global().Obter(ArqSchema, MsgErro);
-  if (!schema) return false;
+  if (!schema) {
+    if (SchemaInvalidoLevanta()) throw EZUReDFeException(MsgErro);
+    return false;
+  }
 
   std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> vctxt(
       xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);

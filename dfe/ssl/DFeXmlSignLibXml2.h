@@ -102,6 +102,8 @@ protected:
   virtual std::string TextoFalhaCarregar(const TErroLibXml2& erro) const;
   // Empty-element form of the signed output.
   virtual bool SalvarSemTagsVazias() const { return true; }
+  // A schema file that does not compile raises instead of giving false.
+  virtual bool SchemaInvalidoLevanta() const { return false; }
 
   // Fills the Signature element: digest of what its Reference designates, RSA signature of
   // its SignedInfo, one X509Certificate in KeyInfo. The algorithms are the element's own.
@@ -142,6 +144,7 @@ protected:
                                const std::vector<std::string>& certificados, std::string& MsgErro) override;
   std::string TextoFalhaCarregar(const TErroLibXml2& erro) const override;
   bool SalvarSemTagsVazias() const override { return false; }
+  bool SchemaInvalidoLevanta() const override { return true; }
 
   virtual void VerificarConfiguracao();
   virtual std::string TextoSemNoAssinatura() const;
