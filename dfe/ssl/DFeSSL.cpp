@@ -1,5 +1,6 @@
 #include "dfe/ssl/DFeSSL.h"
 
+#include "dfe/ssl/DFeXmlSignLibXml2.h"
 #include "dfe/transport/DFeHttpBackends.h"
 
 #include <openssl/crypto.h>
@@ -57,6 +58,7 @@ std::unique_ptr<TDFeSSLXmlSignClass> CriarSSLXmlSignClass(TSSLXmlSignLib lib, TD
     case xsMsXml:
     case xsMsXmlCapicom:
     case xsLibXml2:
+      return NovoSSLXmlSignClass(lib, ssl);
     case xsNone:
       break;
   }
