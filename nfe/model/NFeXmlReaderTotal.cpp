@@ -510,8 +510,9 @@ void TNFeXmlReader::LerCana(N ANode) {
     const std::string texto = ObterConteudoAtributo(atributo);
     const std::optional<int> numero = TryStrToInt(texto);
     if (!numero) {
-      ListaDeAlertas.push_back(atributo ? "forDia com o atributo dia inválido (" + texto + "); fornecimento ignorado"
-                                        : "forDia sem o atributo dia; fornecimento ignorado");
+      ListaDeAlertas.push_back(atributo
+                                   ? "forDia com o atributo dia inválido (" + texto + "); fornecimento ignorado"
+                                   : "forDia sem o atributo dia; fornecimento ignorado");
       continue;
     }
     TForDiaCollectionItem& f = *c.fordia.New();
