@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/NFe.h"
 #include "nfe/model/NFeXmlWriter.h"
@@ -20,6 +21,11 @@ namespace tarvo::nfe::testes {
 inline constexpr const char* kCNPJEmitente = "11222333000181";
 inline constexpr const char* kCNPJDestinatario = "34028316000103";
 inline constexpr const char* kCPF = "11144477735";
+
+// The key of another note, with its check digit.
+inline std::string ChaveValida(int numero = 77) {
+  return GerarChaveAcesso(35, EncodeDate(2025, 1, 5), kCNPJDestinatario, 1, numero, 1, 12345670, 55);
+}
 
 // A complete, schema-valid note of the layout and model given: one item taxed by ICMS 00, PIS
 // and COFINS 01, freight "no transport", one cash payment, homologation, and a signature
