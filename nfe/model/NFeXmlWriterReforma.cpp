@@ -46,8 +46,9 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIS(const TgIS& IS) {
     return grupo;
 
   campo(tcDe2, "UB06", "vBCIS", 1, 15, 1, IS.vBCIS, "Valor da Base de Cálculo do Imposto Seletivo");
-  campo(tcDe2, "UB07", "pIS", 1, 5, 1, IS.pIS, "Alíquota do Imposto Seletivo");
-  campo(tcDe2, "UB08", "pISEspec", 1, 5, 0, IS.pISEspec, "Alíquota específica por unidade de medida apropriada");
+  // The layout takes these rates with up to 4 decimals; 2 would round away what the note holds.
+  campo(tcDe4, "UB07", "pIS", 1, 7, 1, IS.pIS, "Alíquota do Imposto Seletivo");
+  campo(tcDe4, "UB08", "pISEspec", 1, 7, 0, IS.pISEspec, "Alíquota específica por unidade de medida apropriada");
   if (!IS.uTrib.empty() || IS.qTrib > 0) {
     campo(tcStr, "UB09", "uTrib", 1, 6, 1, IS.uTrib, "Unidade Tributável");
     campo(tcDe4, "UB10", "qTrib", 1, 15, 0, IS.qTrib, "Quantidade Tributável");
