@@ -205,9 +205,9 @@ TEST(NFeXmlWriterReformaTest, ImpostoSeletivo) {
       {"só situação e classe", {TCSTIS::cstis000, "000001", 0, 0, 0, "", 0, 0},
        "IS(CSTIS=000 cClassTribIS=000001)", ""},
       {"por alíquota", {TCSTIS::cstis000, "000001", 100, 10, 0, "", 0, 10},
-       "IS(CSTIS=000 cClassTribIS=000001 vBCIS=100.00 pIS=10.00 vIS=10.00)", ""},
+       "IS(CSTIS=000 cClassTribIS=000001 vBCIS=100.00 pIS=10.0000 vIS=10.00)", ""},
       {"quantidade sem unidade", {TCSTIS::cstis000, "000001", 0, 0, 1.5, "", 10, 15},
-       "IS(CSTIS=000 cClassTribIS=000001 vBCIS=0.00 pIS=0.00 pISEspec=1.50 uTrib= qTrib=10.0000 vIS=15.00)",
+       "IS(CSTIS=000 cClassTribIS=000001 vBCIS=0.00 pIS=0.0000 pISEspec=1.5000 uTrib= qTrib=10.0000 vIS=15.00)",
        "ID:UB09/uTrib(Unidade Tributável) - Nenhum valor informado."},
   };
   for (const auto& c : casos) {
