@@ -135,9 +135,11 @@ private:
   const TLinha& LinhaAtual() const;
   void AbrirDetalhes();
   void FecharDetalhes();
+  bool ColunasConhecidas() const;
+  bool MestreSemLinhaGravada() const;
   void VerificarAtivo() const;
   void Aplicar();
-  void AplicarLinhasProprias(bool apagados, bool gravados);
+  void AplicarLinhasProprias(bool apagados, bool gravados, bool releDepois);
   void ConfirmarAplicacao();
   void ReleLinha(TLinha& linha);
   QVariant Normalizar(std::size_t coluna, const QVariant& valor) const;
@@ -151,6 +153,10 @@ private:
   std::map<std::string, QVariant> FParametros;
   std::vector<std::string> FSomenteLeitura;
   std::vector<TColuna> FColunas;
+  // The statement and attachment FColunas were described for.
+  std::string FColunasComando;
+  unsigned FColunasGeracao = 0;
+  bool FColunasValidas = false;
   std::vector<std::unique_ptr<TLinha>> FLinhas;
   std::vector<std::unique_ptr<TLinha>> FApagadas;
   std::unique_ptr<TLinha> FBackupEdicao;
