@@ -1,14 +1,19 @@
 #include "core/persistence/RowSet.h"
 
+#include <ibase.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTime>
 #include <algorithm>
+#include <optional>
 
 #include "core/persistence/Conexao.h"
 #include "core/persistence/ErroBanco.h"
@@ -51,6 +56,54 @@ std::string Marcador(const std::string& sql, const std::string& nome) {
     p = fim;
   }
   return {};
+}
+
+// The names of the result columns as the engine describes the statement the driver prepared:
+// a cheap question, unlike the driver's record(), which queries the catalogue for every
+// decimal column. Nothing when the description cannot be had this way.
+std::optional<std::vector<std::string>> NomesDoResultado(const QSqlQuery& q) {
+  const QSqlResult* r = q.result();
+  if (!r || !q.driver() || q.driver()->dbmsType() != QSqlDriver::Interbase) return std::nullopt;
+  const QVariant h = r->handle();
+  if (!h.isValid() || h.metaType().sizeOf() != static_cast<int>(sizeof(isc_stmt_handle))) return std::nullopt;
+  isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(h.constData());
+  static const char itens[] = {isc_info_sql_select, isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
+                               isc_info_sql_alias, isc_info_sql_describe_end};
+  std::vector<char> buffer(16384);
+  ISC_STATUS_ARRAY status{};
+  if (isc_dsql_sql_info(status, &stmt, sizeof itens, itens, static_cast<short>(buffer.size()), buffer.data()))
+    return std::nullopt;
+  const char* p = buffer.data();
+  const char* fim = p + buffer.size();
+  auto inteiro = [&](short tamanho) { return static_cast<long>(isc_vax_integer(p, tamanho)); };
+  if (fim - p < 4 || p[0] != isc_info_sql_select || p[1] != isc_info_sql_describe_vars) return std::nullopt;
+  p += 2;
+  short tamanho = static_cast<short>(inteiro(2));
+  p += 2;
+  if (tamanho < 0 || fim - p < tamanho) return std::nullopt;
+  const long quantas = inteiro(tamanho);
+  p += tamanho;
+  std::vector<std::string> nomes(static_cast<std::size_t>(std::max(quantas, 0L)));
+  long seq = 0;
+  while (p < fim && *p != isc_info_end) {
+    const char item = *p++;
+    if (item == isc_info_sql_describe_end) continue;
+    if (item != isc_info_sql_sqlda_seq && item != isc_info_sql_alias) return std::nullopt;  // truncated or unknown
+    if (fim - p < 2) return std::nullopt;
+    tamanho = static_cast<short>(inteiro(2));
+    p += 2;
+    if (tamanho < 0 || fim - p < tamanho) return std::nullopt;
+    if (item == isc_info_sql_sqlda_seq) {
+      seq = inteiro(tamanho);
+    } else {
+      if (seq < 1 || seq > quantas) return std::nullopt;
+      // As the driver's record() names them.
+      nomes[static_cast<std::size_t>(seq - 1)] = UpperCase(DeQString(QString::fromLatin1(p, tamanho).simplified()));
+    }
+    p += tamanho;
+  }
+  if (p >= fim) return std::nullopt;
+  return nomes;
 }
 
 }  // namespace
@@ -212,7 +265,14 @@ void TRowSet::Open() {
     }
     ExecutarOuErro(q);
     // The description of the columns costs the driver a query of the catalogue for every
-    // decimal column: it is taken once per statement and attachment.
+    // decimal column: it is kept per statement and attachment, and taken again when the
+    // engine's names of the columns no longer match it (the table was altered meanwhile).
+    if (ColunasConhecidas()) {
+      const auto nomes = NomesDoResultado(q);
+      bool iguais = nomes && nomes->size() == FColunas.size();
+      for (std::size_t i = 0; iguais && i < FColunas.size(); ++i) iguais = (*nomes)[i] == FColunas[i].Nome;
+      if (!iguais) FColunasValidas = false;
+    }
     if (!ColunasConhecidas()) {
       FColunasValidas = false;
       FColunas.clear();

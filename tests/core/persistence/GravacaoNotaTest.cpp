@@ -214,5 +214,29 @@ TEST_F(GravacaoNotaTest, KeysAndColumnsTheDatabaseAssignsAreReadBack) {
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
+TEST_F(GravacaoNotaTest, ColumnsAreDescribedAgainWhenTheTableChanges) {
+  ASSERT_FALSE(Nota_Open(ChaveDe(1)));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 40, "primeira", 55, 0));
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  ASSERT_EQ(DmDao->cdsNotaLog.FieldByName("COMPLEMENTO").AsString(), "primeira");
+  // Another program (the ERP) moves a column, and adds one, while this one runs.
+  Nota_Close();
+  for (const char* ddl : {"ALTER TABLE NOTALOG ALTER COLUMN COMPLEMENTO POSITION 1",
+                          "ALTER TABLE NOTALOG ADD ORIGEM VARCHAR(10) DEFAULT 'ERP'"}) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, ddl);
+  }
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  TRowSet& log = DmDao->cdsNotaLog;
+  EXPECT_EQ(log.Campos().front(), "COMPLEMENTO");
+  EXPECT_EQ(log.FieldByName("COMPLEMENTO").AsString(), "primeira");
+  EXPECT_EQ(log.FieldByName("STSCOD").AsInteger(), 40);
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 45, "segunda", 55, 0));
+  EXPECT_EQ(log.FieldByName("COMPLEMENTO").AsString(), "segunda");
+  EXPECT_EQ(log.FieldByName("ORIGEM").AsString(), "ERP");
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 45 AND COMPLEMENTO = 'segunda'").toInt(), 1);
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
 }  // namespace
 }  // namespace tarvo
