@@ -108,7 +108,9 @@ public:
   void CancelUpdates();
 
   // A nested detail: opened with the master's current row (master field → detail parameter),
-  // applied with the master; posting a detail row puts a browsing master in edit state.
+  // applied with the master; posting a detail row puts a browsing master in edit state. While
+  // the master has no row, or its row is not applied yet, the detail is empty (and, once its
+  // columns are known, opens without a query).
   void AdicionarDetalhe(TRowSet& detalhe, const std::string& campoMestre, const std::string& parametro);
   TRowSet* Mestre() const { return FMestre; }
   // True while Delete runs (its BeforeDelete and AfterDelete included).
