@@ -26,6 +26,7 @@ void TConexao::Abrir() {
   if (!db.isValid()) throw EDatabaseError("Driver QIBASE do Qt não disponível", "", "");
   if (db.isOpen()) db.close();
   FEmTransacao = false;
+  ++FGeracao;
   // Qt builds "host:file" itself from the host name; the connection string already carries it.
   db.setHostName(QString());
   db.setDatabaseName(ParaQString(DataBase));
@@ -41,6 +42,7 @@ void TConexao::Fechar() {
   QSqlDatabase db = QSqlDatabase::database(nome, false);
   if (FEmTransacao && db.isOpen()) db.rollback();
   FEmTransacao = false;
+  FAntecipada = false;
   db.close();
 }
 
@@ -51,10 +53,21 @@ void TConexao::IniciarTransacao() {
   QSqlDatabase db = Banco();
   if (!db.transaction()) throw EDatabaseError(db.lastError());
   FEmTransacao = true;
+  FAntecipada = false;
+}
+
+void TConexao::IniciarTransacaoAntecipada() {
+  IniciarTransacao();
+  FAntecipada = true;
+}
+
+void TConexao::DescartarTransacaoAntecipada() {
+  if (TransacaoAntecipada()) Rollback();
 }
 
 void TConexao::Commit() {
   if (!FEmTransacao) return;
+  FAntecipada = false;
   QSqlDatabase db = Banco();
   if (!db.commit()) {
     EDatabaseError erro(db.lastError());
@@ -68,6 +81,7 @@ void TConexao::Commit() {
 void TConexao::Rollback() {
   if (!FEmTransacao) return;
   FEmTransacao = false;
+  FAntecipada = false;
   QSqlDatabase db = Banco();
   if (!db.rollback()) throw EDatabaseError(db.lastError());
 }
@@ -75,6 +89,9 @@ void TConexao::Rollback() {
 TTransacaoLocal::TTransacaoLocal(TConexao& conexao) : FConexao(conexao) {
   if (!FConexao.EmTransacao()) {
     FConexao.IniciarTransacao();
+    FPropria = true;
+  } else if (FConexao.FAntecipada) {
+    FConexao.FAntecipada = false;
     FPropria = true;
   }
 }

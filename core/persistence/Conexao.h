@@ -28,19 +28,35 @@ public:
 
   const std::string& Nome() const { return FNome; }
   QSqlDatabase Banco() const;
+  // Grows at every Abrir: what was learnt of the database through an earlier attachment
+  // (column descriptions kept by the row sets) is not trusted after it.
+  unsigned Geracao() const { return FGeracao; }
 
   bool EmTransacao() const { return FEmTransacao; }
   void IniciarTransacao();
   void Commit();
   void Rollback();
 
+  // Work that ends in an all-or-nothing step may open that step's transaction ahead of it
+  // (the generator reads of a note being saved, before the note is applied): the next
+  // TTransacaoLocal takes the transaction over as its own, commits it at Confirmar and rolls
+  // it back when an error unwinds it. Each transaction costs the engine synchronous writes.
+  void IniciarTransacaoAntecipada();
+  bool TransacaoAntecipada() const { return FEmTransacao && FAntecipada; }
+  // Rolls back an anticipated transaction that no step took over.
+  void DescartarTransacaoAntecipada();
+
 private:
   std::string FNome;
   bool FEmTransacao = false;
+  bool FAntecipada = false;
+  unsigned FGeracao = 0;
+  friend class TTransacaoLocal;
 };
 
 // Work that must be all or nothing: joins the transaction already open on the connection, or
-// opens one of its own that commits at Confirmar and rolls back when an error unwinds it.
+// opens one of its own (or takes over the one opened ahead for it) that commits at Confirmar
+// and rolls back when an error unwinds it.
 class TTransacaoLocal {
 public:
   explicit TTransacaoLocal(TConexao& conexao);

@@ -117,6 +117,34 @@ void TTransacaoGlobal::Commit() {
 
 // ---------------------------------------------------------------- generators, clock
 
+namespace {
+
+// Set while Nota_Gravar runs. Its generator reads (the note's key, the history row's key)
+// then open ahead the transaction that the note's apply takes over and commits: one
+// transaction per save instead of one per read and one for the apply. Generator values are
+// not transactional, so nothing of their meaning changes.
+bool GravandoNota = false;
+
+class TGravacaoNota {
+public:
+  TGravacaoNota() : FAnterior(GravandoNota) { GravandoNota = true; }
+  ~TGravacaoNota() {
+    GravandoNota = FAnterior;
+    if (FAnterior || !DmConnect) return;
+    try {
+      DmConnect->dbxConexao.DescartarTransacaoAntecipada();
+    } catch (...) {
+    }
+  }
+  TGravacaoNota(const TGravacaoNota&) = delete;
+  TGravacaoNota& operator=(const TGravacaoNota&) = delete;
+
+private:
+  bool FAnterior;
+};
+
+}  // namespace
+
 std::int64_t ProximoGenerator(const std::string& nome) {
   // The name is spliced into the statement, so only an identifier is accepted.
   const std::string n = UpperCase(Trim(nome));
@@ -124,7 +152,9 @@ std::int64_t ProximoGenerator(const std::string& nome) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
       }))
     throw EZUReException("Nome de generator inválido: " + nome);
-  QSqlQuery q(Conexao().Banco());
+  TConexao& conexao = Conexao();
+  if (GravandoNota && !conexao.EmTransacao()) conexao.IniciarTransacaoAntecipada();
+  QSqlQuery q(conexao.Banco());
   q.setForwardOnly(true);
   ExecutarOuErro(q, "SELECT GEN_ID(" + n + ", 1) AS GEN_ID FROM RDB$DATABASE");
   if (!q.next()) throw EDatabaseError("Generator " + n + " sem valor", "", "");
@@ -238,6 +268,7 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
   TDmDao* dao = DmDao;
   TRetornoAnterior anterior;
   try {
+    TGravacaoNota gravacao;
     if (!dao) throw EZUReException("Módulo de dados DmDao não criado");
     TRowSet& nota = dao->cdsNota;
     if (!nota.Active()) throw EZUReException("Tabela NOTA não está aberta (Nota_Open)");

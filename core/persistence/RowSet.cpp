@@ -1,14 +1,19 @@
 #include "core/persistence/RowSet.h"
 
+#include <ibase.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTime>
 #include <algorithm>
+#include <optional>
 
 #include "core/persistence/Conexao.h"
 #include "core/persistence/ErroBanco.h"
@@ -51,6 +56,54 @@ std::string Marcador(const std::string& sql, const std::string& nome) {
     p = fim;
   }
   return {};
+}
+
+// The names of the result columns as the engine describes the statement the driver prepared:
+// a cheap question, unlike the driver's record(), which queries the catalogue for every
+// decimal column. Nothing when the description cannot be had this way.
+std::optional<std::vector<std::string>> NomesDoResultado(const QSqlQuery& q) {
+  const QSqlResult* r = q.result();
+  if (!r || !q.driver() || q.driver()->dbmsType() != QSqlDriver::Interbase) return std::nullopt;
+  const QVariant h = r->handle();
+  if (!h.isValid() || h.metaType().sizeOf() != static_cast<int>(sizeof(isc_stmt_handle))) return std::nullopt;
+  isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(h.constData());
+  static const char itens[] = {isc_info_sql_select, isc_info_sql_describe_vars, isc_info_sql_sqlda_seq,
+                               isc_info_sql_alias, isc_info_sql_describe_end};
+  std::vector<char> buffer(16384);
+  ISC_STATUS_ARRAY status{};
+  if (isc_dsql_sql_info(status, &stmt, sizeof itens, itens, static_cast<short>(buffer.size()), buffer.data()))
+    return std::nullopt;
+  const char* p = buffer.data();
+  const char* fim = p + buffer.size();
+  auto inteiro = [&](short tamanho) { return static_cast<long>(isc_vax_integer(p, tamanho)); };
+  if (fim - p < 4 || p[0] != isc_info_sql_select || p[1] != isc_info_sql_describe_vars) return std::nullopt;
+  p += 2;
+  short tamanho = static_cast<short>(inteiro(2));
+  p += 2;
+  if (tamanho < 0 || fim - p < tamanho) return std::nullopt;
+  const long quantas = inteiro(tamanho);
+  p += tamanho;
+  std::vector<std::string> nomes(static_cast<std::size_t>(std::max(quantas, 0L)));
+  long seq = 0;
+  while (p < fim && *p != isc_info_end) {
+    const char item = *p++;
+    if (item == isc_info_sql_describe_end) continue;
+    if (item != isc_info_sql_sqlda_seq && item != isc_info_sql_alias) return std::nullopt;  // truncated or unknown
+    if (fim - p < 2) return std::nullopt;
+    tamanho = static_cast<short>(inteiro(2));
+    p += 2;
+    if (tamanho < 0 || fim - p < tamanho) return std::nullopt;
+    if (item == isc_info_sql_sqlda_seq) {
+      seq = inteiro(tamanho);
+    } else {
+      if (seq < 1 || seq > quantas) return std::nullopt;
+      // As the driver's record() names them.
+      nomes[static_cast<std::size_t>(seq - 1)] = UpperCase(DeQString(QString::fromLatin1(p, tamanho).simplified()));
+    }
+    p += tamanho;
+  }
+  if (p >= fim) return std::nullopt;
+  return nomes;
 }
 
 }  // namespace
@@ -154,6 +207,7 @@ QVariant TRowSet::Parametro(const std::string& nome) const {
 void TRowSet::SetColunasSomenteLeitura(std::vector<std::string> colunas) {
   for (auto& c : colunas) c = UpperCase(c);
   FSomenteLeitura = std::move(colunas);
+  FColunasValidas = false;
 }
 
 QVariant TRowSet::Normalizar(std::size_t coluna, const QVariant& valor) const {
@@ -174,6 +228,16 @@ QVariant TRowSet::Normalizar(std::size_t coluna, const QVariant& valor) const {
   return valor;
 }
 
+bool TRowSet::ColunasConhecidas() const {
+  return FColunasValidas && FColunasComando == FCommandText && FColunasGeracao == FConexao.Geracao();
+}
+
+bool TRowSet::MestreSemLinhaGravada() const {
+  if (!FMestre || !FMestre->Active()) return true;
+  if (FMestre->FAtual < 0 || FMestre->FAtual >= static_cast<long>(FMestre->FLinhas.size())) return true;
+  return FMestre->FLinhas[static_cast<std::size_t>(FMestre->FAtual)]->Situacao == TSituacaoLinha::slInserida;
+}
+
 void TRowSet::Open() {
   if (Active()) return;
   if (FMestre) {
@@ -185,31 +249,53 @@ void TRowSet::Open() {
         SetParametro(l.Parametro, v);
       }
   }
-  QSqlQuery q(FConexao.Banco());
-  q.setForwardOnly(true);
-  q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-  PrepararOuErro(q, FCommandText);
-  for (const auto& [nome, valor] : FParametros) {
-    std::string m = Marcador(FCommandText, nome);
-    if (!m.empty()) q.bindValue(ParaQString(m), valor);
-  }
-  ExecutarOuErro(q);
-  FColunas.clear();
-  QSqlRecord rec = q.record();
-  for (int i = 0; i < rec.count(); ++i) {
-    TColuna c;
-    c.Nome = UpperCase(DeQString(rec.fieldName(i)));
-    c.Tipo = rec.field(i).metaType();
-    c.Gravavel = std::find(FSomenteLeitura.begin(), FSomenteLeitura.end(), c.Nome) == FSomenteLeitura.end();
-    FColunas.push_back(std::move(c));
-  }
   FLinhas.clear();
   FApagadas.clear();
-  while (q.next()) {
-    auto linha = std::make_unique<TLinha>();
-    for (std::size_t i = 0; i < FColunas.size(); ++i) linha->Valores.push_back(Normalizar(i, q.value(static_cast<int>(i))));
-    linha->Originais = linha->Valores;
-    FLinhas.push_back(std::move(linha));
+  // A detail of no master row, or of a master row not yet applied, has nothing stored: once
+  // its columns are known it opens empty without asking the database.
+  const bool consultar = !(FMestre && MestreSemLinhaGravada() && ColunasConhecidas());
+  if (consultar) {
+    QSqlQuery q(FConexao.Banco());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    PrepararOuErro(q, FCommandText);
+    for (const auto& [nome, valor] : FParametros) {
+      std::string m = Marcador(FCommandText, nome);
+      if (!m.empty()) q.bindValue(ParaQString(m), valor);
+    }
+    ExecutarOuErro(q);
+    // The description of the columns costs the driver a query of the catalogue for every
+    // decimal column: it is kept per statement and attachment, and taken again when the
+    // engine's names of the columns no longer match it (the table was altered meanwhile).
+    if (ColunasConhecidas()) {
+      const auto nomes = NomesDoResultado(q);
+      bool iguais = nomes && nomes->size() == FColunas.size();
+      for (std::size_t i = 0; iguais && i < FColunas.size(); ++i) iguais = (*nomes)[i] == FColunas[i].Nome;
+      if (!iguais) FColunasValidas = false;
+    }
+    if (!ColunasConhecidas()) {
+      FColunasValidas = false;
+      FColunas.clear();
+      QSqlRecord rec = q.record();
+      for (int i = 0; i < rec.count(); ++i) {
+        TColuna c;
+        c.Nome = UpperCase(DeQString(rec.fieldName(i)));
+        c.Tipo = rec.field(i).metaType();
+        c.Gravavel = std::find(FSomenteLeitura.begin(), FSomenteLeitura.end(), c.Nome) == FSomenteLeitura.end();
+        FColunas.push_back(std::move(c));
+      }
+      FColunasComando = FCommandText;
+      FColunasGeracao = FConexao.Geracao();
+      FColunasValidas = true;
+    }
+    while (q.next()) {
+      auto linha = std::make_unique<TLinha>();
+      linha->Valores.reserve(FColunas.size());
+      for (std::size_t i = 0; i < FColunas.size(); ++i)
+        linha->Valores.push_back(Normalizar(i, q.value(static_cast<int>(i))));
+      linha->Originais = linha->Valores;
+      FLinhas.push_back(std::move(linha));
+    }
   }
   FEstado = TEstadoRowSet::dsBrowse;
   FAtual = FLinhas.empty() ? -1 : 0;
@@ -447,7 +533,7 @@ std::string TRowSet::ClausulaChave() const {
   return w;
 }
 
-void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados) {
+void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados, bool releDepois) {
   QSqlDatabase db = FConexao.Banco();
   auto indiceChave = [&](const std::string& k) { return IndiceCampo(k); };
   if (apagados) {
@@ -462,16 +548,24 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados) {
   for (auto& lp : FLinhas) {
     TLinha& l = *lp;
     if (l.Situacao == TSituacaoLinha::slInserida) {
+      // A row read again after the apply needs back only its key, which the database may have
+      // assigned; everything else comes with that reading.
+      std::vector<std::size_t> devolvidas;
+      if (releDepois && !FChave.empty()) {
+        for (const auto& k : FChave) devolvidas.push_back(indiceChave(k));
+      } else {
+        for (std::size_t i = 0; i < FColunas.size(); ++i)
+          if (FColunas[i].Gravavel) devolvidas.push_back(i);
+      }
       std::string cols, marcas, ret;
       std::vector<QVariant> valores;
       for (std::size_t i = 0; i < FColunas.size(); ++i) {
-        if (!FColunas[i].Gravavel) continue;
-        ret += (ret.empty() ? "" : ", ") + FColunas[i].Nome;
-        if (l.Valores[i].isNull()) continue;
+        if (!FColunas[i].Gravavel || l.Valores[i].isNull()) continue;
         cols += (cols.empty() ? "" : ", ") + FColunas[i].Nome;
         marcas += marcas.empty() ? "?" : ", ?";
         valores.push_back(l.Valores[i]);
       }
+      for (std::size_t i : devolvidas) ret += (ret.empty() ? "" : ", ") + FColunas[i].Nome;
       QSqlQuery q(db);
       q.setNumericalPrecisionPolicy(QSql::HighPrecision);
       std::string sql = cols.empty() ? "INSERT INTO " + FTabela + " DEFAULT VALUES"
@@ -482,8 +576,7 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados) {
       l.Relidos = l.Valores;
       if (q.next()) {
         int j = 0;
-        for (std::size_t i = 0; i < FColunas.size(); ++i)
-          if (FColunas[i].Gravavel) l.Relidos[i] = Normalizar(i, q.value(j++));
+        for (std::size_t i : devolvidas) l.Relidos[i] = Normalizar(i, q.value(j++));
       }
     } else if (l.Situacao == TSituacaoLinha::slAlterada) {
       std::string sets;
@@ -529,11 +622,12 @@ void TRowSet::Aplicar() {
   bool detalhesMudaram = false;
   for (auto& d : FDetalhes) {
     if (d.Detalhe->ChangeCount() > 0) detalhesMudaram = true;
-    d.Detalhe->AplicarLinhasProprias(true, false);
+    d.Detalhe->AplicarLinhasProprias(true, false, false);
   }
-  AplicarLinhasProprias(false, true);
-  for (auto& d : FDetalhes) d.Detalhe->AplicarLinhasProprias(false, true);
-  AplicarLinhasProprias(true, false);
+  // Every changed row of the master is read again below.
+  AplicarLinhasProprias(false, true, true);
+  for (auto& d : FDetalhes) d.Detalhe->AplicarLinhasProprias(false, true, false);
+  AplicarLinhasProprias(true, false, false);
   // The details' triggers may have changed the master (status, situation): read it again.
   for (auto& l : FLinhas) {
     bool mudou = l->Situacao != TSituacaoLinha::slInalterada;

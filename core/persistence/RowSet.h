@@ -108,7 +108,9 @@ public:
   void CancelUpdates();
 
   // A nested detail: opened with the master's current row (master field → detail parameter),
-  // applied with the master; posting a detail row puts a browsing master in edit state.
+  // applied with the master; posting a detail row puts a browsing master in edit state. While
+  // the master has no row, or its row is not applied yet, the detail is empty (and, once its
+  // columns are known, opens without a query).
   void AdicionarDetalhe(TRowSet& detalhe, const std::string& campoMestre, const std::string& parametro);
   TRowSet* Mestre() const { return FMestre; }
   // True while Delete runs (its BeforeDelete and AfterDelete included).
@@ -135,9 +137,11 @@ private:
   const TLinha& LinhaAtual() const;
   void AbrirDetalhes();
   void FecharDetalhes();
+  bool ColunasConhecidas() const;
+  bool MestreSemLinhaGravada() const;
   void VerificarAtivo() const;
   void Aplicar();
-  void AplicarLinhasProprias(bool apagados, bool gravados);
+  void AplicarLinhasProprias(bool apagados, bool gravados, bool releDepois);
   void ConfirmarAplicacao();
   void ReleLinha(TLinha& linha);
   QVariant Normalizar(std::size_t coluna, const QVariant& valor) const;
@@ -151,6 +155,10 @@ private:
   std::map<std::string, QVariant> FParametros;
   std::vector<std::string> FSomenteLeitura;
   std::vector<TColuna> FColunas;
+  // The statement and attachment FColunas were described for.
+  std::string FColunasComando;
+  unsigned FColunasGeracao = 0;
+  bool FColunasValidas = false;
   std::vector<std::unique_ptr<TLinha>> FLinhas;
   std::vector<std::unique_ptr<TLinha>> FApagadas;
   std::unique_ptr<TLinha> FBackupEdicao;

@@ -1,0 +1,242 @@
+// How a note save uses the database: how many transactions it costs (each one is a round of
+// the engine's synchronous writes), that it joins the caller's transaction, that a failure
+// leaves none open, and that the values the database assigns still come back.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <filesystem>
+#include <fstream>
+
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
+#include "core/support/AmbienteTeste.h"
+#include "dfe/base/StrUtils.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Emissor = "11222333000181";
+
+std::string ChaveDe(int numero) {
+  return "352403" + Emissor + "55001" + IntToStrZero(numero, 9) + "1" + IntToStrZero(numero, 8) + "0";
+}
+
+TDadosDocumento Documento(int numero) {
+  TDadosDocumento d;
+  d.Id = "NFe" + ChaveDe(numero);
+  d.Serie = 1;
+  d.Numero = numero;
+  d.dEmi = EncodeDateTime(2024, 3, 15, 10, 20, 30);
+  d.EmitCNPJCPF = Emissor;
+  d.DestCNPJCPF = "12345678909";
+  d.DestxNome = "CLIENTE";
+  d.vNF = Currency::FromString("100.50");
+  d.XMLOriginal = "<NFe/>";
+  return d;
+}
+
+QVariant Consultar(const std::string& sql) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  ExecutarOuErro(q, sql);
+  return q.next() ? q.value(0) : QVariant();
+}
+
+// The transaction this query runs in (the one open on the connection, if any).
+long long TransacaoAtual() { return Consultar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").toLongLong(); }
+
+class GravacaoNotaTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    banco = std::make_unique<teste::TBancoTeste>("gravacao");
+    retorno = banco->Pasta + "/retorno/";
+    Emitente.CNPJCPF = Emissor;
+    Emitente.HomologacaoRetorno = retorno;
+    Geral.FormaEmissao = 1;
+    Geral.Envio_por_usuario = false;
+  }
+  void TearDown() override { banco.reset(); }
+
+  std::unique_ptr<teste::TBancoTeste> banco;
+  std::string retorno;
+  teste::TCaixasGravadas caixas;
+};
+
+TEST_F(GravacaoNotaTest, TheKeysOfASaveAreDrawnInTheTransactionThatAppliesIt) {
+  // Each transaction costs the engine a round of synchronous writes: a save draws its keys in
+  // the transaction its apply then commits.
+  long long transacaoNota = 0, transacaoLog = 0;
+  auto notaAfterInsert = DmDao->cdsNota.AfterInsert;
+  DmDao->cdsNota.AfterInsert = [&](TRowSet& rs) {
+    notaAfterInsert(rs);
+    transacaoNota = TransacaoAtual();
+  };
+  auto logAfterInsert = DmDao->cdsNotaLog.AfterInsert;
+  DmDao->cdsNotaLog.AfterInsert = [&](TRowSet& rs) {
+    logAfterInsert(rs);
+    transacaoLog = TransacaoAtual();
+  };
+  auto versao = [](const std::string& tabela, const std::string& condicao) {
+    return Consultar("SELECT RDB$RECORD_VERSION FROM " + tabela + " WHERE " + condicao).toLongLong();
+  };
+  struct TCaso {
+    const char* Nome;
+    int Status;
+    const char* Texto;
+  };
+  // A new note (its key and its history row's key drawn), then statuses of the stored note.
+  const TCaso casos[] = {{"nova", 10, "cliente@exemplo.com.br"}, {"autorizada", 25, "Autorizado"}, {"impressa", 45, ""}};
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    Nota_Open(ChaveDe(1));
+    ASSERT_TRUE(Nota_Gravar(Documento(1), c.Status, c.Texto, 55, 0));
+    EXPECT_FALSE(TransacaoAtiva());
+    const std::string seq = DmDao->cdsNotaLog.FieldByName("SEQ").AsString();
+    ASSERT_EQ(DmDao->cdsNotaLog.FieldByName("STSCOD").AsInteger(), c.Status);
+    EXPECT_EQ(versao("NOTALOG", "SEQ = " + seq), transacaoLog);
+    EXPECT_EQ(versao("NOTA", "ID = " + DmDao->cdsNota.FieldByName("ID").AsString()), transacaoLog);
+    EXPECT_EQ(DmDao->cdsNota.FieldByName("STSCOD").AsInteger(), c.Status);
+    if (c.Status == 10) {
+      EXPECT_EQ(transacaoNota, transacaoLog);
+    }
+  }
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 3);
+  EXPECT_EQ(DmDao->cdsNotaLog.RecordCount(), 3u);
+
+  // A key that is not stored: the note's details are open, empty, with their columns.
+  ASSERT_FALSE(Nota_Open(ChaveDe(2)));
+  EXPECT_TRUE(DmDao->cdsNotaLog.Active());
+  EXPECT_TRUE(DmDao->cdsNotaLog.IsEmpty());
+  EXPECT_TRUE(DmDao->cdsNotaLog.FindField("COMPLEMENTO"));
+  EXPECT_TRUE(DmDao->cdsNotaCCE.FindField("CCE_SEQUENCIA"));
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+TEST_F(GravacaoNotaTest, InsideTheCallersTransactionTheSaveNeitherCommitsNorStartsOne) {
+  {
+    TTransacaoGlobal t;
+    const long long antes = TransacaoAtual();  // the global transaction itself
+    Nota_Open(ChaveDe(1));
+    ASSERT_TRUE(Nota_Gravar(Documento(1), 10, "", 55, 0));
+    EXPECT_EQ(TransacaoAtual(), antes);
+    EXPECT_TRUE(TransacaoAtiva());
+  }  // rolled back
+  EXPECT_FALSE(TransacaoAtiva());
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 0);
+  {
+    TTransacaoGlobal t;
+    Nota_Open(ChaveDe(1));
+    ASSERT_TRUE(Nota_Gravar(Documento(1), 10, "", 55, 0));
+    t.Commit();
+  }
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 1);
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
+}
+
+TEST_F(GravacaoNotaTest, AFailedSaveLeavesNoTransactionOpen) {
+  // Before the apply: the return folder cannot be made (its keys were already drawn).
+  fs::create_directories(banco->Pasta + "/retorno");
+  std::ofstream(banco->Pasta + "/retorno/x") << "x";
+  Emitente.HomologacaoRetorno = banco->Pasta + "/retorno/x/";
+  ASSERT_FALSE(Nota_Open(ChaveDe(1)));
+  EXPECT_FALSE(Nota_Gravar(Documento(1), 10, "", 55, 0));
+  EXPECT_FALSE(TransacaoAtiva());
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+
+  // In the apply: a second note of the same number.
+  Emitente.HomologacaoRetorno = retorno;
+  Nota_Close();
+  ASSERT_FALSE(Nota_Open(ChaveDe(1)));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 10, "", 55, 0));
+  DmDao->cdsNota.Close();
+  DmDao->cdsNota.SetParametro("chNFe", QString::fromStdString(ChaveDe(9)));
+  DmDao->cdsNota.Open();
+  TDadosDocumento mesmoNumero = Documento(1);
+  mesmoNumero.Id = "NFe" + ChaveDe(9);
+  EXPECT_FALSE(Nota_Gravar(mesmoNumero, 10, "", 55, 0));
+  EXPECT_FALSE(TransacaoAtiva());
+  ASSERT_EQ(caixas.Textos.size(), 2u);
+  EXPECT_NE(caixas.Textos[1].find("UNQ_NOTA"), std::string::npos);
+
+  // The connection goes on as before.
+  IniciaTrans();
+  RollbackTrans();
+  Nota_Close();
+  ASSERT_FALSE(Nota_Open(ChaveDe(2)));
+  EXPECT_TRUE(Nota_Gravar(Documento(2), 10, "", 55, 0));
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 2);
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 2);
+}
+
+TEST_F(GravacaoNotaTest, KeysAndColumnsTheDatabaseAssignsAreReadBack) {
+  // A row of its own whose key the database assigns (inserted as 0).
+  TRowSet& campos = DmDao->cdsCCeField;
+  campos.Open();
+  campos.Append();
+  campos.FieldByName("CCF_FIELD").SetAsString("xNome");
+  campos.FieldByName("CCF_LOCAL").SetAsInteger(0);
+  campos.Post();
+  campos.ApplyUpdates(0);
+  const auto ccf = campos.FieldByName("CCF_ID").AsInt64();
+  EXPECT_GT(ccf, 0);
+  EXPECT_EQ(Consultar("SELECT CCF_ID FROM CCEFIELD WHERE CCF_FIELD = 'xNome'").toLongLong(), ccf);
+
+  // Detail rows whose keys and sequence the database assigns, and the master column its
+  // trigger keeps, applied with the note.
+  ASSERT_FALSE(Nota_Open(ChaveDe(1)));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 10, "", 55, 0));
+  TRowSet& nota = DmDao->cdsNota;
+  TRowSet& cartas = DmDao->cdsNotaCCE;
+  EXPECT_FALSE(nota.FieldByName("DTENTRADA").IsNull());
+  EXPECT_FALSE(DmDao->cdsNotaLog.FieldByName("LOG_DH").IsNull());
+  for (int i = 1; i <= 2; ++i) {
+    cartas.Append();
+    cartas.FieldByName("CCE_ID").SetAsInteger(0);
+    cartas.FieldByName("NOTA_ID").SetAsInteger(nota.FieldByName("ID").AsInt64());
+    cartas.FieldByName("CCE_SEQUENCIA").SetAsInteger(0);
+    cartas.FieldByName("CCE_TEXTO").SetAsString("correção " + std::to_string(i));
+    cartas.Post();
+  }
+  nota.Post();
+  EXPECT_EQ(nota.FieldByName("CCE_SEQUENCIA").AsInteger(), 2);
+  ASSERT_EQ(cartas.RecordCount(), 2u);
+  cartas.First();
+  EXPECT_GT(cartas.FieldByName("CCE_ID").AsInt64(), 0);
+  EXPECT_EQ(cartas.FieldByName("CCE_SEQUENCIA").AsInteger(), 1);
+  cartas.Next();
+  EXPECT_EQ(cartas.FieldByName("CCE_SEQUENCIA").AsInteger(), 2);
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+TEST_F(GravacaoNotaTest, ColumnsAreDescribedAgainWhenTheTableChanges) {
+  ASSERT_FALSE(Nota_Open(ChaveDe(1)));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 40, "primeira", 55, 0));
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  ASSERT_EQ(DmDao->cdsNotaLog.FieldByName("COMPLEMENTO").AsString(), "primeira");
+  // Another program (the ERP) moves a column, and adds one, while this one runs.
+  Nota_Close();
+  for (const char* ddl : {"ALTER TABLE NOTALOG ALTER COLUMN COMPLEMENTO POSITION 1",
+                          "ALTER TABLE NOTALOG ADD ORIGEM VARCHAR(10) DEFAULT 'ERP'"}) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, ddl);
+  }
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  TRowSet& log = DmDao->cdsNotaLog;
+  EXPECT_EQ(log.Campos().front(), "COMPLEMENTO");
+  EXPECT_EQ(log.FieldByName("COMPLEMENTO").AsString(), "primeira");
+  EXPECT_EQ(log.FieldByName("STSCOD").AsInteger(), 40);
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 45, "segunda", 55, 0));
+  EXPECT_EQ(log.FieldByName("COMPLEMENTO").AsString(), "segunda");
+  EXPECT_EQ(log.FieldByName("ORIGEM").AsString(), "ERP");
+  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 45 AND COMPLEMENTO = 'segunda'").toInt(), 1);
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+}  // namespace
+}  // namespace tarvo
