@@ -15,10 +15,7 @@
 #include "nfe/model/NFe.h"
 #include "nfe/model/NFeXmlReader.h"
 
-#if __has_include("nfe/model/NFeXmlWriter.h")
 #include "nfe/model/NFeXmlWriter.h"
-#define TARVO_NFE_ESCRITOR 1
-#endif
 
 using namespace tarvo;
 using namespace tarvo::nfe;
@@ -954,11 +951,8 @@ TEST(NFeXmlReader, SharedProcessedNoteKeepsItsProtocol) {
 // document is what the writer puts back. The writer also writes computed values into the model
 // (the key, cDV, substitutions), so the model after writing is the one compared.
 TEST(NFeXmlReader, ReadWriteReadGivesTheSameModel) {
-#ifndef TARVO_NFE_ESCRITOR
-  GTEST_SKIP() << "no NF-e writer (nfe/model/NFeXmlWriter.h) in this build";
-#else
-  // The three full fixtures of this folder (nfeproc_400_completa.xml, nfe_310.xml, nfe_200.xml)
-  // do not come back equal yet: the reader and the writer still disagree on some of their groups.
+  // The full fixtures of this folder are left out: they carry groups the writer does not write in
+  // their situation (reform taxes only on a debit note, ICMSST under CRT 1, ICMS beside ISSQN).
   const std::string documentos[] = {
       SharedPath("fixtures/nfe/nfe_layout4_com_prot.xml"),
       SharedPath("fixtures/nfe/nfe_layout4.xml"),
@@ -977,7 +971,6 @@ TEST(NFeXmlReader, ReadWriteReadGivesTheSameModel) {
     const TNFe relido = Ler(xml);
     EXPECT_TRUE(relido == lido) << xml;
   }
-#endif
 }
 
 }  // namespace

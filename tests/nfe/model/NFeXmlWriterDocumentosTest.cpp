@@ -7,10 +7,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfe/model/NFeXmlWriterTestSupport.h"
 
-#if __has_include("nfe/model/NFeXmlReader.h")
 #include "nfe/model/NFeXmlReader.h"
-#define TARVO_TEM_LEITOR_NFE 1
-#endif
 
 // Whole documents of every kind the writer makes, against the official schemas; and, with the
 // reader, the round trip of those documents and of the valid samples.
@@ -223,7 +220,6 @@ TEST(NFeXmlWriterDocumentosTest, CadaDocumentoValidaNoSchema) {
   }
 }
 
-#ifdef TARVO_TEM_LEITOR_NFE
 
 TNFe Ler(const std::string& xml) {
   TNFe n;
@@ -301,13 +297,6 @@ TEST(NFeXmlWriterDocumentosTest, AmostrasValidasLidasEEscritasDeNovo) {
   }
 }
 
-#else
-
-TEST(NFeXmlWriterDocumentosTest, EscreverLerEscreverDaOsMesmosBytes) {
-  GTEST_SKIP() << "no NF-e reader (nfe/model/NFeXmlReader.h) in this build";
-}
-
-#endif
 
 }  // namespace
 }  // namespace tarvo::nfe
