@@ -1,0 +1,189 @@
+#include "dfe/ssl/LibXml2Util.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <climits>
+#include <mutex>
+
+#include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
+
+namespace tarvo {
+
+void TLiberarDocXml::operator()(_xmlDoc* d) const { xmlFreeDoc(d); }
+
+void InicializarLibXml2Processo() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+namespace {
+
+struct TEstadoLeitura {
+  TErroLibXml2* Erro = nullptr;
+  int Nivel = 0;
+  bool EntidadeRecusada = false;
+  std::string NomeEntidade;
+  bool ProfundidadeExcedida = false;
+};
+
+TEstadoLeitura* EstadoDe(void* ctx) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  return ctxt ? static_cast<TEstadoLeitura*>(ctxt->_private) : nullptr;
+}
+
+// Keeps the first error of the most severe level; libxml2 would otherwise print it.
+void AoErro(void* userData, xmlErrorPtr err) {
+  TEstadoLeitura* st = EstadoDe(userData);
+  if (!st || !err || err->level == XML_ERR_WARNING) return;
+  if (!st->Erro->Vazio() && err->level <= st->Nivel) return;
+  st->Nivel = err->level;
+  st->Erro->Codigo = err->code;
+  st->Erro->Mensagem = Trim(err->message ? err->message : "");
+  st->Erro->Linha = err->line;
+  st->Erro->Coluna = err->int2;
+}
+
+// A document that declares entities is refused before any of them is parsed, so neither an
+// expansion bomb nor an external entity is ever read.
+void RecusarEntidade(void* ctx, const xmlChar* nome) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (TEstadoLeitura* st = EstadoDe(ctx); st && !st->EntidadeRecusada) {
+    st->EntidadeRecusada = true;
+    st->NomeEntidade = nome ? reinterpret_cast<const char*>(nome) : "";
+  }
+  ctxt->wellFormed = 0;
+  xmlStopParser(ctxt);
+}
+void AoDeclararEntidade(void* ctx, const xmlChar* nome, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  RecusarEntidade(ctx, nome);
+}
+void AoDeclararEntidadeNaoInterpretada(void* ctx, const xmlChar* nome, const xmlChar*, const xmlChar*,
+                                       const xmlChar*) {
+  RecusarEntidade(ctx, nome);
+}
+
+constexpr int kProfundidadeMaxima = 256;
+
+void AoAbrirElemento(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
+                     int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                     const xmlChar** attributes) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (ctxt->nameNr >= kProfundidadeMaxima) {
+    if (TEstadoLeitura* st = EstadoDe(ctx)) st->ProfundidadeExcedida = true;
+    ctxt->wellFormed = 0;
+    xmlStopParser(ctxt);
+    return;
+  }
+  xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+                        attributes);
+}
+
+struct TLiberarCtxt {
+  void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+
+TDocXml LerMemoria(std::string_view texto, bool forcarUtf8, TErroLibXml2& erro) {
+  InicializarLibXml2Processo();
+  erro = {};
+  if (texto.size() > static_cast<std::size_t>(INT_MAX)) {
+    erro.Codigo = XML_ERR_NO_MEMORY;
+    erro.Mensagem = "Documento XML grande demais para ser interpretado.";
+    return nullptr;
+  }
+  std::unique_ptr<xmlParserCtxt, TLiberarCtxt> ctxt(xmlNewParserCtxt());
+  if (!ctxt) {
+    erro.Codigo = XML_ERR_NO_MEMORY;
+    erro.Mensagem = "Memória insuficiente para interpretar o documento XML.";
+    return nullptr;
+  }
+  TEstadoLeitura st;
+  st.Erro = &erro;
+  ctxt->_private = &st;
+  ctxt->sax->serror = AoErro;
+  ctxt->sax->entityDecl = AoDeclararEntidade;
+  ctxt->sax->unparsedEntityDecl = AoDeclararEntidadeNaoInterpretada;
+  ctxt->sax->startElementNs = AoAbrirElemento;
+  // The options of the DOM: no entity substitution, DTD loading or DTD attributes, no
+  // network. XML_PARSE_HUGE lifts the 10 MB look-up limit that long Base64 texts reach.
+  int opcoes = XML_PARSE_NONET | XML_PARSE_HUGE;
+  if (forcarUtf8) opcoes |= XML_PARSE_IGNORE_ENC;
+  TDocXml doc(xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr,
+                                nullptr, opcoes));
+  if (st.EntidadeRecusada) {
+    erro.Codigo = XML_ERR_USER_STOP;
+    erro.Mensagem = "Documento XML com declaração de entidade não é aceito (entidade \"" + st.NomeEntidade +
+                    "\").";
+    return nullptr;
+  }
+  if (st.ProfundidadeExcedida) {
+    erro.Codigo = XML_ERR_USER_STOP;
+    erro.Mensagem = "Documento XML com aninhamento excessivo (mais de " + std::to_string(kProfundidadeMaxima) +
+                    " níveis).";
+    return nullptr;
+  }
+  if (!doc || !ctxt->wellFormed) {
+    if (erro.Vazio()) {
+      if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get()); e && e->message) {
+        erro.Codigo = e->code;
+        erro.Mensagem = Trim(e->message);
+        erro.Linha = e->line;
+        erro.Coluna = e->int2;
+      } else {
+        erro.Codigo = XML_ERR_DOCUMENT_EMPTY;
+        erro.Mensagem = "Documento XML inválido.";
+      }
+    }
+    return nullptr;
+  }
+  erro = {};
+  return doc;
+}
+
+bool TemBOMUnicode(std::string_view t) {
+  auto b = [&](std::size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0x100u; };
+  return (b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF) ||
+         (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF);
+}
+
+}  // namespace
+
+TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro) {
+  if (IsValidUtf8(texto)) return LerMemoria(texto, true, erro);
+  if (TemBOMUnicode(texto) || !EncodingDeclarado(texto).empty()) return LerMemoria(texto, false, erro);
+  return LerMemoria(Win1252ToUtf8(texto), true, erro);
+}
+
+std::string TextoErroLibXml2(const std::string& texto, const TErroLibXml2& erro) {
+  if (erro.Vazio()) return texto;
+  std::string r = texto + " --> " + std::to_string(erro.Codigo);
+  if (!erro.Mensagem.empty()) r += " - " + erro.Mensagem;
+  return r;
+}
+
+std::string EncodingDeclarado(std::string_view t) {
+  t = StripUtf8Bom(t);
+  if (t.substr(0, 5) != "<?xml") return {};
+  std::size_t fim = t.find("?>");
+  if (fim == std::string_view::npos || fim > 1024) return {};
+  std::string_view decl = t.substr(0, fim);
+  std::size_t p = decl.find("encoding");
+  if (p == std::string_view::npos) return {};
+  p = decl.find('=', p);
+  if (p == std::string_view::npos) return {};
+  ++p;
+  while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n')) ++p;
+  if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\'')) return {};
+  char aspas = decl[p++];
+  std::size_t e = decl.find(aspas, p);
+  if (e == std::string_view::npos) return {};
+  return std::string(decl.substr(p, e - p));
+}
+
+bool DeclaraUTF8(std::string_view texto) { return SameText(EncodingDeclarado(texto), "UTF-8"); }
+
+}  // namespace tarvo

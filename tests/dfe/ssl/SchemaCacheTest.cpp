@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "SSLTestSupport.h"
+#include "XmlSignTestSupport.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeException.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "dfe/ssl/DFeXmlSignLibXml2.h"
+#include "dfe/ssl/SchemaCache.h"
+
+using namespace tarvo;
+using namespace tarvo::teste;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool XmllintValida(const std::string& arquivo, const std::string& schema) {
+  return Executar("xmllint --noout --nonet --schema '" + schema + "' '" + arquivo + "'") == 0;
+}
+
+class Validacao : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pasta = NovaPastaTemporaria();
+    AtivarSSLXmlSignLib(ssl, xsLibXml2);
+  }
+  void TearDown() override { fs::remove_all(pasta); }
+
+  TDFeSSL ssl;
+  std::string pasta;
+};
+
+TEST_F(Validacao, AmostrasValidasValidam) {
+  struct {
+    const char* Arquivo;
+    const char* Schema;
+  } amostras[] = {
+      {"exemplo_xml_envia_lote_modelo_55.xml", "nfe_v4.00.xsd"},
+      {"exemplo_xml_envia_lote_modelo_65.xml", "nfe_v4.00.xsd"},
+      {"nfce_com_qrcode.xml", "nfe_v4.00.xsd"},
+      {"nfce_sem_qrcode.xml", "nfe_v4.00.xsd"},
+      {"nfe_layout4.xml", "nfe_v4.00.xsd"},
+      {"nfe_layout4_com_prot.xml", "procNFe_v4.00.xsd"},
+  };
+  for (TSSLXmlSignLib lib : {xsLibXml2, xsMsXmlCapicom}) {
+    AtivarSSLXmlSignLib(ssl, lib);
+    for (const auto& a : amostras) {
+      SCOPED_TRACE(std::string(a.Arquivo) + " " + NomeEnumerado(lib));
+      const std::string arquivo = ArquivoNFe(a.Arquivo), schema = ArquivoSchemaNFe(a.Schema);
+      ASSERT_TRUE(XmllintValida(arquivo, schema));
+      std::string msg = "antes";
+      EXPECT_TRUE(ssl.Validar(LerArquivo(arquivo), schema, msg)) << msg;
+      EXPECT_EQ(msg, "");
+    }
+  }
+}
+
+TEST_F(Validacao, DocumentoInvalidoDaOErroDoSchema) {
+  const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
+  const std::string nfe = LerArquivo(ArquivoNFe("nfe_layout4.xml"));
+  struct {
+    const char* Nome;
+    std::string Xml;
+    const char* Trecho;  // of libxml2's message
+  } casos[] = {
+      {"valor fora do padrão", StringReplace(nfe, "<cUF>43</cUF>", "<cUF>4X</cUF>"),
+       "Element '{http://www.portalfiscal.inf.br/nfe}cUF'"},
+      {"elemento ausente", StringReplace(nfe, "<natOp>Venda de producao do estabelecimento</natOp>", ""),
+       "Element '{http://www.portalfiscal.inf.br/nfe}mod': This element is not expected. Expected is ( "
+       "{http://www.portalfiscal.inf.br/nfe}natOp )."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string arq = pasta + "/invalido.xml";
+    GravarArquivo(arq, c.Xml);
+    EXPECT_FALSE(XmllintValida(arq, schema));
+    std::string msg;
+    EXPECT_FALSE(ssl.Validar(c.Xml, schema, msg));
+    EXPECT_NE(msg.find(c.Trecho), std::string::npos) << msg;
+  }
+}
+
+TEST_F(Validacao, MensagensDeFalha) {
+  const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
+  const std::string quebrado = pasta + "/quebrado.xsd";
+  GravarArquivo(quebrado, "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/></xs:schema>");
+  const std::string naoXml = pasta + "/texto.xsd";
+  GravarArquivo(naoXml, "isto não é um schema");
+  struct {
+    const char* Nome;
+    TSSLXmlSignLib Lib;
+    std::string Xml;
+    std::string Schema;
+    const char* Inicio;
+  } casos[] = {
+      {"texto que não é XML", xsLibXml2, "<NFe>", schema, "Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "},
+      {"texto que não é XML, MSXML", xsMsXml, "<NFe>\n<a>", schema,
+       "Não foi possível carregar o arquivo.\r\nErr: 77, Lin: 2, Pos: "},
+      {"schema inválido", xsLibXml2, "<NFe/>", quebrado, "Erro: Schema inválido --> "},
+      {"schema que não é XML", xsLibXml2, "<NFe/>", naoXml, "Erro: Schema inválido --> 4 - Start tag expected"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    AtivarSSLXmlSignLib(ssl, c.Lib);
+    std::string msg;
+    EXPECT_FALSE(ssl.Validar(c.Xml, c.Schema, msg));
+    EXPECT_EQ(msg.compare(0, std::strlen(c.Inicio), c.Inicio), 0) << msg;
+  }
+  std::string msg;
+  EXPECT_THROW(ssl.Validar("<NFe/>", pasta + "/nao-existe.xsd", msg), EZUReDFeException);
+}
+
+TEST_F(Validacao, NotaAssinadaValida) {
+  ssl.SetSSLCryptLib(cryOpenSSL);
+  ssl.SetArquivoPFX(Certificado("empresa.pfx"));
+  ssl.SetSenha("senha123");
+  const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
+  for (TSSLDgst d : {dgstSHA1, dgstSHA256}) {
+    SCOPED_TRACE(NomeEnumerado(d));
+    ssl.SetSSLDgst(d);
+    std::string assinado = ssl.Assinar(NFeDezItens(), "NFe", "infNFe");
+    std::string msg;
+    // The layout's signature schema admits only RSA-SHA1.
+    EXPECT_EQ(ssl.Validar(assinado, schema, msg), d == dgstSHA1) << msg;
+  }
+}
+
+TEST(SchemaCache, CompilaCadaArquivoUmaVez) {
+  TSchemaCache cache;
+  const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
+  std::string erro;
+  auto a = cache.Obter(schema, erro);
+  ASSERT_TRUE(a) << erro;
+  // The same file by another path is the same schema.
+  auto b = cache.Obter(ArquivoSchemaNFe("../PL_010_V1.30/nfe_v4.00.xsd"), erro);
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_EQ(cache.Quantidade(), 1u);
+
+  // A file that changed is compiled again; the old schema lives while held.
+  const std::string pasta = NovaPastaTemporaria();
+  const std::string arq = pasta + "/s.xsd";
+  const std::string xs = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
+  GravarArquivo(arq, xs + "<xs:element name=\"a\"/></xs:schema>");
+  auto v1 = cache.Obter(arq, erro);
+  ASSERT_TRUE(v1) << erro;
+  EXPECT_EQ(cache.Obter(arq, erro).get(), v1.get());
+  GravarArquivo(arq, xs + "<xs:element name=\"a\"/><xs:element name=\"b\"/></xs:schema>");
+  auto v2 = cache.Obter(arq, erro);
+  ASSERT_TRUE(v2) << erro;
+  EXPECT_NE(v1.get(), v2.get());
+  // A broken file is not kept: once mended it compiles.
+  GravarArquivo(arq, "quebrado");
+  EXPECT_FALSE(cache.Obter(arq, erro));
+  const std::string inicio = "Erro: Schema inválido --> ";
+  EXPECT_EQ(erro.compare(0, inicio.size(), inicio), 0) << erro;
+  GravarArquivo(arq, xs + "<xs:element name=\"c\"/></xs:schema>");
+  EXPECT_TRUE(cache.Obter(arq, erro)) << erro;
+  cache.Limpar();
+  EXPECT_EQ(cache.Quantidade(), 0u);
+  fs::remove_all(pasta);
+}
+
+TEST(SchemaCache, ThreadsValidamComOMesmoSchema) {
+  const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
+  const std::string valido = LerArquivo(ArquivoNFe("nfe_layout4.xml"));
+  const std::string invalido = StringReplace(valido, "<cUF>43</cUF>", "<cUF>4X</cUF>");
+  std::atomic<int> erros{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      TDFeSSL ssl;
+      AtivarSSLXmlSignLib(ssl, xsLibXml2);
+      for (int i = 0; i < 10; ++i) {
+        std::string msg;
+        bool par = (i + t) % 2 == 0;
+        if (ssl.Validar(par ? valido : invalido, schema, msg) != par) ++erros;
+        if (!par && msg.find("cUF") == std::string::npos) ++erros;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(erros.load(), 0);
+}
+
+}  // namespace
