@@ -1,39 +1,482 @@
 #include "nfe/model/NFeXmlWriter.h"
 
+#include <initializer_list>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/xml/dfeAuxiliar.h"
+
+// The groups of the tax reform: the selective tax IS and the goods-and-services taxes IBS and
+// CBS of each item, the item's referenced document, and the document's government purchase,
+// advance payments and totals. Every value here is a double in the model.
 namespace tarvo::nfe {
 
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIS(const TgIS&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIBSCBS(const TIBSCBS&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBS(const TgIBSCBS&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSUF(const TgIBSUF&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMun(const TgIBSMun&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBS(const TgCBS&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGDif(const TgDif&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGDevTrib(const TgDevTrib&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGRed(const TgRed&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribRegular(const TgTribRegular&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSMono(const TgIBSCBSMono&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoPadrao(const TgMonoPadrao&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoReten(const TgMonoReten&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoRet(const TgMonoRet&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoDif(const TgMonoDif&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTransfCred(const TgTransfCred&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGAjusteCompet(const TgAjusteCompet&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGEstornoCred(const TgEstornoCred&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCredPresOper(const TgCredPresOper&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSCredPres(const TgIBSCBSCredPres&, const std::string&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCredPresIBSZFM(const TCredPresIBSZFM&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarDFeReferenciado(const TDFeReferenciado&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCompraGov() { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGPagAntecipado() { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarISTot(const TISTot&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIBSCBSTot(const TIBSCBSTot&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSTot(const TgIBSTot&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSUFTot(const TgIBSUFTot&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMunTot(const TgIBSMunTot&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBSTot(const TgCBSTot&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoTot(const TgMono&) { return {}; }
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGEstornoCredTot(const TgEstornoCred&) { return {}; }
+namespace {
+
+using enum TZUReTipoCampo;
+
+bool AlgumAcimaDeZero(std::initializer_list<double> valores) {
+  for (double v : valores)
+    if (v > 0) return true;
+  return false;
+}
+
+// A competence month, yyyy-mm; empty when no date is set.
+std::string Competencia(TDateTime data) { return data == 0 ? std::string() : FormatDateTime("yyyy-mm", data); }
+
+bool CompraGovernamental(const TgCompraGov& compra) {
+  return compra.tpEnteGov != TtpEnteGov::tcgNenhum && compra.tpOperGov != TtpOperGov::togNenhum;
+}
+
+}  // namespace
+
+// --- Item groups --------------------------------------------------------------------------------
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIS(const TgIS& IS) {
+  auto grupo = Document().CreateElement("IS");
+  auto campo = [&](TZUReTipoCampo tipo, const char* id, const char* tag, int min, int max, int ocorrencias,
+                   const Variant& valor, const char* descricao) {
+    grupo->AppendChild(AddNode(tipo, id, tag, min, max, ocorrencias, valor, descricao));
+  };
+  campo(tcStr, "UB03", "CSTIS", 3, 3, 1, CSTISToStr(IS.CSTIS), "Código da situação tributária ");
+  campo(tcStr, "UB04", "cClassTribIS", 6, 6, 1, IS.cClassTribIS, "Código de Classificação Tributária do IBS e CBS");
+  if (IS.vBCIS == 0 && IS.pIS == 0 && IS.qTrib == 0 && IS.vIS == 0 && IS.uTrib.empty())
+    return grupo;
+
+  campo(tcDe2, "UB06", "vBCIS", 1, 15, 1, IS.vBCIS, "Valor da Base de Cálculo do Imposto Seletivo");
+  campo(tcDe2, "UB07", "pIS", 1, 5, 1, IS.pIS, "Alíquota do Imposto Seletivo");
+  campo(tcDe2, "UB08", "pISEspec", 1, 5, 0, IS.pISEspec, "Alíquota específica por unidade de medida apropriada");
+  if (!IS.uTrib.empty() || IS.qTrib > 0) {
+    campo(tcStr, "UB09", "uTrib", 1, 6, 1, IS.uTrib, "Unidade Tributável");
+    campo(tcDe4, "UB10", "qTrib", 1, 15, 0, IS.qTrib, "Quantidade Tributável");
+  }
+  campo(tcDe2, "UB11", "vIS", 1, 15, 1, IS.vIS, "Valor do Imposto Seletivo");
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIBSCBS(const TIBSCBS& IBSCBS) {
+  if (IBSCBS.CST == TCSTIBSCBS::cstNenhum || IBSCBS.cClassTrib.empty()) return nullptr;
+  FpGerarGrupoIBSCBSTot = true;
+
+  auto grupo = Document().CreateElement("IBSCBS");
+  grupo->AppendChild(AddNode(tcStr, "UB12", "CST", 3, 3, 1, CSTIBSCBSToStr(IBSCBS.CST), "Código da situação tributária "));
+  grupo->AppendChild(AddNode(tcStr, "UB13", "cClassTrib", 6, 6, 1, IBSCBS.cClassTrib,
+                             "Código de Classificação Tributária do IBS e CBS"));
+  grupo->AppendChild(
+      AddNode(tcStr, "#3", "indDoacao", 1, 1, 0, IndicadorExToStr(IBSCBS.indDoacao), "Informar quando doação"));
+
+  const bool nfe = NFe().Ide.modelo == 55;
+  switch (IBSCBS.CST) {
+    case TCSTIBSCBS::cst000:
+    case TCSTIBSCBS::cst200:
+    case TCSTIBSCBS::cst220:
+    case TCSTIBSCBS::cst510: grupo->AppendChild(GerarGIBSCBS(IBSCBS.gIBSCBS)); break;
+    case TCSTIBSCBS::cst515:
+    case TCSTIBSCBS::cst550:
+    case TCSTIBSCBS::cst830:
+      if (nfe) grupo->AppendChild(GerarGIBSCBS(IBSCBS.gIBSCBS));
+      break;
+    case TCSTIBSCBS::cst620: grupo->AppendChild(GerarGIBSCBSMono(IBSCBS.gIBSCBSMono)); break;
+    case TCSTIBSCBS::cst800:
+      if (nfe) grupo->AppendChild(GerarGTransfCred(IBSCBS.gTransfCred));
+      break;
+    case TCSTIBSCBS::cst811:
+      if (nfe) grupo->AppendChild(GerarGAjusteCompet(IBSCBS.gAjusteCompet));
+      break;
+    default: break;
+  }
+
+  if (AlgumAcimaDeZero({IBSCBS.gEstornoCred.vIBSEstCred, IBSCBS.gEstornoCred.vCBSEstCred}))
+    grupo->AppendChild(GerarGEstornoCred(IBSCBS.gEstornoCred));
+  if (IBSCBS.gCredPresOper.cCredPres != TcCredPres::cpNenhum)
+    grupo->AppendChild(GerarGCredPresOper(IBSCBS.gCredPresOper));
+  else if (IBSCBS.gCredPresIBSZFM.tpCredPresIBSZFM != TTpCredPresIBSZFM::tcpNenhum)
+    grupo->AppendChild(GerarGCredPresIBSZFM(IBSCBS.gCredPresIBSZFM));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBS(const TgIBSCBS& gIBSCBS) {
+  auto grupo = Document().CreateElement("gIBSCBS");
+  grupo->AppendChild(AddNode(tcDe2, "UB16", "vBC", 1, 15, 1, gIBSCBS.vBC, "Valor da BC do ICMS"));
+  grupo->AppendChild(GerarGIBSUF(gIBSCBS.gIBSUF));
+  grupo->AppendChild(GerarGIBSMun(gIBSCBS.gIBSMun));
+  grupo->AppendChild(AddNode(tcDe2, "UB35", "vIBS", 1, 15, 1, gIBSCBS.vIBS, "Valor da IBS"));
+  grupo->AppendChild(GerarGCBS(gIBSCBS.gCBS));
+  if (gIBSCBS.gTribRegular.CSTReg != TCSTIBSCBS::cstNenhum)
+    grupo->AppendChild(GerarGTribRegular(gIBSCBS.gTribRegular));
+  if (CompraGovernamental(NFe().Ide.gCompraGov)) grupo->AppendChild(GerarGTribCompraGov(gIBSCBS.gTribCompraGov));
+  return grupo;
+}
+
+namespace {
+
+// gIBSUF, gIBSMun and gCBS: the rate, the deferral, the refund, the reduction and the value.
+struct TParcelaIBSCBS {
+  const char* Grupo;
+  const char* TagAliquota;
+  const char* IdAliquota;
+  const char* DescAliquota;
+  const char* TagValor;
+  const char* IdValor;
+  const char* DescValor;
+};
+
+}  // namespace
+
+struct TNFeXmlWriter::TAjudanteReforma {
+  template <class TParcela>
+  static TNoXml GerarParcela(TNFeXmlWriter& w, const TParcelaIBSCBS& l, double aliquota, const TParcela& p,
+                             double valor) {
+    auto grupo = w.Document().CreateElement(l.Grupo);
+    grupo->AppendChild(w.AddNode(tcDe4, l.IdAliquota, l.TagAliquota, 1, 7, 1, aliquota, l.DescAliquota));
+    if (p.gDif.pDif > 0) grupo->AppendChild(w.GerarGDif(p.gDif));
+    if (p.gDevTrib.vDevTrib > 0) grupo->AppendChild(w.GerarGDevTrib(p.gDevTrib));
+    // A government purchase carries the reduction group even without a reduction.
+    if (p.gRed.pRedAliq > 0 || p.gRed.pAliqEfet > 0 || CompraGovernamental(w.NFe().Ide.gCompraGov))
+      grupo->AppendChild(w.GerarGRed(p.gRed));
+    grupo->AppendChild(w.AddNode(tcDe2, l.IdValor, l.TagValor, 1, 15, 1, valor, l.DescValor));
+    return grupo;
+  }
+};
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSUF(const TgIBSUF& gIBSUF) {
+  static const TParcelaIBSCBS layout = {"gIBSUF", "pIBSUF", "UB18", "Alíquota do IBS de competência das UF",
+                                        "vIBSUF", "UB35", "Valor do IBS de competência da UF"};
+  return TAjudanteReforma::GerarParcela(*this, layout, gIBSUF.pIBSUF, gIBSUF, gIBSUF.vIBSUF);
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMun(const TgIBSMun& gIBSMun) {
+  static const TParcelaIBSCBS layout = {"gIBSMun", "pIBSMun", "UB18", "Alíquota do IBS de competência do Município",
+                                        "vIBSMun", "UB35", "Valor do IBS de competência do Município"};
+  return TAjudanteReforma::GerarParcela(*this, layout, gIBSMun.pIBSMun, gIBSMun, gIBSMun.vIBSMun);
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBS(const TgCBS& gCBS) {
+  static const TParcelaIBSCBS layout = {"gCBS", "pCBS", "UB61", "Alíquota da CBS", "vCBS", "UB83", "Valor da CBS"};
+  return TAjudanteReforma::GerarParcela(*this, layout, gCBS.pCBS, gCBS, gCBS.vCBS);
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGDif(const TgDif& gDif) {
+  auto grupo = Document().CreateElement("gDif");
+  grupo->AppendChild(AddNode(tcDe4, "UB22", "pDif", 1, 7, 1, gDif.pDif, "Percentual do diferimento"));
+  grupo->AppendChild(AddNode(tcDe2, "UB23", "vDif", 1, 15, 1, gDif.vDif, "Valor do Diferimento"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGDevTrib(const TgDevTrib& gDevTrib) {
+  auto grupo = Document().CreateElement("gDevTrib");
+  grupo->AppendChild(AddNode(tcDe2, "UB25", "vDevTrib", 1, 15, 1, gDevTrib.vDevTrib, "Valor do tributo devolvido"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGRed(const TgRed& gRed) {
+  auto grupo = Document().CreateElement("gRed");
+  grupo->AppendChild(AddNode(tcDe4, "UB27", "pRedAliq", 1, 7, 1, gRed.pRedAliq, "Percentual da redução de alíquota"));
+  grupo->AppendChild(AddNode(tcDe4, "UB28", "pAliqEfet", 1, 7, 1, gRed.pAliqEfet,
+                             "Aliquota Efetiva do IBS de competência das UF que será aplicada a Base de Cálculo"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribRegular(const TgTribRegular& g) {
+  auto grupo = Document().CreateElement("gTribRegular");
+  auto aliquota = [&](const char* id, const char* tag, double v) {
+    grupo->AppendChild(AddNode(tcDe4, id, tag, 1, 7, 1, v, "Valor da alíquota"));
+  };
+  auto valor = [&](const char* id, const char* tag, double v) {
+    grupo->AppendChild(AddNode(tcDe2, id, tag, 1, 15, 1, v, "Valor do Tributo"));
+  };
+  grupo->AppendChild(AddNode(tcStr, "#56", "CSTReg", 3, 3, 1, CSTIBSCBSToStr(g.CSTReg), "Código da situação tributária "));
+  grupo->AppendChild(AddNode(tcStr, "#57", "cClassTribReg", 6, 6, 1, g.cClassTribReg,
+                             "Código de Classificação Tributária do IBS e CBS"));
+  aliquota("#58", "pAliqEfetRegIBSUF", g.pAliqEfetRegIBSUF);
+  valor("#59", "vTribRegIBSUF", g.vTribRegIBSUF);
+  aliquota("#60", "pAliqEfetRegIBSMun", g.pAliqEfetRegIBSMun);
+  valor("#61", "vTribRegIBSMun", g.vTribRegIBSMun);
+  aliquota("#62", "pAliqEfetRegCBS", g.pAliqEfetRegCBS);
+  valor("#63", "vTribRegCBS", g.vTribRegCBS);
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov& g) {
+  auto grupo = Document().CreateElement("gTribCompraGov");
+  auto campo = [&](TZUReTipoCampo tipo, const char* tag, double v, const char* descricao) {
+    grupo->AppendChild(AddNode(tipo, "#1", tag, 1, tipo == tcDe4 ? 7 : 15, 1, v, descricao));
+  };
+  campo(tcDe4, "pAliqIBSUF", g.pAliqIBSUF, "Aliquota do IBS UF");
+  campo(tcDe2, "vTribIBSUF", g.vTribIBSUF, "Valor da Tributação do IBS UF");
+  campo(tcDe4, "pAliqIBSMun", g.pAliqIBSMun, "Aliquota do IBS Municipal");
+  campo(tcDe2, "vTribIBSMun", g.vTribIBSMun, "Valor da Tributação do IBS Municipal");
+  campo(tcDe4, "pAliqCBS", g.pAliqCBS, "Aliquota do CBS");
+  campo(tcDe2, "vTribCBS", g.vTribCBS, "Valor da Tributação do CBS");
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSMono(const TgIBSCBSMono& g) {
+  auto grupo = Document().CreateElement("gIBSCBSMono");
+  const TgMonoPadrao& padrao = g.gMonoPadrao;
+  if (AlgumAcimaDeZero({padrao.adRemIBS, padrao.adRemCBS, padrao.vIBSMono, padrao.vCBSMono}))
+    grupo->AppendChild(GerarGMonoPadrao(padrao));
+  const TgMonoReten& reten = g.gMonoReten;
+  if (AlgumAcimaDeZero({reten.adRemIBSReten, reten.vIBSMonoReten, reten.adRemCBSReten, reten.vCBSMonoReten}))
+    grupo->AppendChild(GerarGMonoReten(reten));
+  const TgMonoRet& ret = g.gMonoRet;
+  if (AlgumAcimaDeZero({ret.adRemIBSRet, ret.vIBSMonoRet, ret.adRemCBSRet, ret.vCBSMonoRet}))
+    grupo->AppendChild(GerarGMonoRet(ret));
+  const TgMonoDif& dif = g.gMonoDif;
+  if (AlgumAcimaDeZero({dif.pDifIBS, dif.vIBSMonoDif, dif.pDifCBS, dif.vCBSMonoDif}))
+    grupo->AppendChild(GerarGMonoDif(dif));
+  grupo->AppendChild(AddNode(tcDe2, "UB104", "vTotIBSMonoItem", 1, 15, 1, g.vTotIBSMonoItem, "Total de IBS Monofásico."));
+  grupo->AppendChild(AddNode(tcDe2, "UB105", "vTotCBSMonoItem", 1, 15, 1, g.vTotCBSMonoItem, "Total da CBS Monofásica"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoPadrao(const TgMonoPadrao& g) {
+  auto grupo = Document().CreateElement("gMonoPadrao");
+  grupo->AppendChild(AddNode(tcDe4, "UB85", "qBCMono", 1, 15, 0, g.qBCMono, "Quantidade tributada"));
+  grupo->AppendChild(AddNode(tcDe4, "UB86", "adRemIBS", 1, 7, 1, g.adRemIBS, "Alíquota ad rem do IBS"));
+  grupo->AppendChild(AddNode(tcDe4, "UB87", "adRemCBS", 1, 7, 1, g.adRemCBS, "Alíqutoa ad rem da CBS"));
+  grupo->AppendChild(AddNode(tcDe2, "UB88", "vIBSMono", 1, 15, 1, g.vIBSMono, "Valor do IBS monofásico"));
+  grupo->AppendChild(AddNode(tcDe2, "UB89", "vCBSMono", 1, 15, 1, g.vCBSMono, "Valor da CBS monofásica"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoReten(const TgMonoReten& g) {
+  auto grupo = Document().CreateElement("gMonoReten");
+  grupo->AppendChild(
+      AddNode(tcDe4, "UB91", "qBCMonoReten", 1, 15, 0, g.qBCMonoReten, "Quantidade tributada sujeita a retenção"));
+  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemIBSReten", 1, 7, 1, g.adRemIBSReten,
+                             "Alíquota ad rem do imposto sujeito a retenção"));
+  grupo->AppendChild(AddNode(tcDe2, "UB93", "vIBSMonoReten", 1, 15, 1, g.vIBSMonoReten,
+                             "Valor do IBS monofásico sujeito a retenção"));
+  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemCBSReten", 1, 7, 1, g.adRemCBSReten,
+                             "Alíquota ad rem do imposto sujeito a retenção"));
+  grupo->AppendChild(AddNode(tcDe2, "UB93", "vCBSMonoReten", 1, 15, 1, g.vCBSMonoReten,
+                             "Valor total da CBS monofásica sujeita a retenção"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoRet(const TgMonoRet& g) {
+  auto grupo = Document().CreateElement("gMonoRet");
+  grupo->AppendChild(
+      AddNode(tcDe4, "UB91", "qBCMonoRet", 1, 15, 0, g.qBCMonoRet, "Quantidade tributada retida anteriormente"));
+  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemIBSRet", 1, 7, 1, g.adRemIBSRet,
+                             "Alíquota ad rem do imposto retido anteriormente"));
+  grupo->AppendChild(AddNode(tcDe2, "UB93", "vIBSMonoRet", 1, 15, 1, g.vIBSMonoRet,
+                             "Valor do IBS monofásico retido anteriormente"));
+  grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemCBSRet", 1, 7, 1, g.adRemCBSRet,
+                             "Alíquota ad rem do imposto retido anteriormente"));
+  grupo->AppendChild(AddNode(tcDe2, "UB93", "vCBSMonoRet", 1, 15, 1, g.vCBSMonoRet,
+                             "Valor da CBS monofásica retida anteriormente"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoDif(const TgMonoDif& g) {
+  auto grupo = Document().CreateElement("gMonoDif");
+  grupo->AppendChild(AddNode(tcDe4, "UB100", "pDifIBS", 1, 7, 1, g.pDifIBS,
+                             "Percentual do diferimento do imposto monofásico"));
+  grupo->AppendChild(AddNode(tcDe2, "UB101", "vIBSMonoDif", 1, 15, 1, g.vIBSMonoDif, "Valor do IBS mono diferido."));
+  grupo->AppendChild(AddNode(tcDe4, "UB102", "pDifCBS", 1, 7, 1, g.pDifCBS,
+                             "Percentual do diferimento do imposto monofásico"));
+  grupo->AppendChild(AddNode(tcDe2, "UB103", "vCBSMonoDif", 1, 15, 1, g.vCBSMonoDif, "Valor do CBS Mono diferido."));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTransfCred(const TgTransfCred& g) {
+  auto grupo = Document().CreateElement("gTransfCred");
+  grupo->AppendChild(AddNode(tcDe2, "UB85", "vIBS", 1, 15, 1, g.vIBS, "Valor da IBS"));
+  grupo->AppendChild(AddNode(tcDe2, "UB86", "vCBS", 1, 15, 1, g.vCBS, "Valor da CBS"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGAjusteCompet(const TgAjusteCompet& g) {
+  auto grupo = Document().CreateElement("gAjusteCompet");
+  grupo->AppendChild(AddNode(tcStr, "UB112", "competApur", 7, 7, 1, Competencia(g.competApur), ""));
+  grupo->AppendChild(AddNode(tcDe2, "UB113", "vIBS", 1, 15, 1, g.vIBS, "Valor da IBS"));
+  grupo->AppendChild(AddNode(tcDe2, "UB114", "vCBS", 1, 15, 1, g.vCBS, "Valor da CBS"));
+  return grupo;
+}
+
+namespace {
+
+// The credit reversal of an item and of the totals: both values have thirteen integer digits
+// in the layout.
+TNFeXmlWriter::TNoXml GerarEstornoCred(TZUReXmlWriter& w, const TgEstornoCred& g) {
+  auto grupo = w.Document().CreateElement("gEstornoCred");
+  grupo->AppendChild(w.AddNode(tcDe2, "#1", "vIBSEstCred", 1, 15, 1, g.vIBSEstCred, "Valor do IBS a ser estornado"));
+  grupo->AppendChild(w.AddNode(tcDe2, "#1", "vCBSEstCred", 1, 15, 1, g.vCBSEstCred, "Valor do CBS a ser estornado"));
+  return grupo;
+}
+
+}  // namespace
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGEstornoCred(const TgEstornoCred& g) { return GerarEstornoCred(*this, g); }
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCredPresOper(const TgCredPresOper& g) {
+  auto grupo = Document().CreateElement("gCredPresOper");
+  grupo->AppendChild(AddNode(tcDe2, "#1", "vBCCredPres", 1, 15, 1, g.vBCCredPres,
+                             "Valor da Base de Cálculo do Crédito Presumido da Operação "));
+  grupo->AppendChild(AddNode(tcStr, "#1", "cCredPres", 2, 2, 1, cCredPresToStr(g.cCredPres),
+                             "Código de Classificação do Crédito Presumido"));
+  if (g.gIBSCredPres.pCredPres > 0) grupo->AppendChild(GerarGIBSCBSCredPres(g.gIBSCredPres, "gIBSCredPres"));
+  if (g.gCBSCredPres.pCredPres > 0) grupo->AppendChild(GerarGIBSCBSCredPres(g.gCBSCredPres, "gCBSCredPres"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSCredPres(const TgIBSCBSCredPres& CredPres,
+                                                          const std::string& Grupo) {
+  auto grupo = Document().CreateElement(Grupo);
+  grupo->AppendChild(AddNode(tcDe4, "UB57", "pCredPres", 1, 7, 1, CredPres.pCredPres, "Percentual do Crédito Presumido"));
+  // The layout takes one of the two values: a credit under a suspensive condition wins.
+  if (CredPres.vCredPresCondSus > 0)
+    grupo->AppendChild(AddNode(tcDe2, "UB59", "vCredPresCondSus", 1, 15, 1, CredPres.vCredPresCondSus,
+                               "Valor do Crédito Presumido em condição suspensiva."));
+  else
+    grupo->AppendChild(
+        AddNode(tcDe2, "UB58", "vCredPres", 1, 15, 1, CredPres.vCredPres, "Valor do Crédito Presumido"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCredPresIBSZFM(const TCredPresIBSZFM& g) {
+  auto grupo = Document().CreateElement("gCredPresIBSZFM");
+  grupo->AppendChild(AddNode(tcStr, "UB132", "competApur", 7, 7, 1, Competencia(g.competApur), ""));
+  grupo->AppendChild(AddNode(tcStr, "UB133", "tpCredPresIBSZFM", 1, 15, 1, TpCredPresIBSZFMToStr(g.tpCredPresIBSZFM),
+                             "Classificação de acordo com o art. 450, § 1º, da LC 214/25 para o cálculo do crédito "
+                             "presumido na ZFM"));
+  grupo->AppendChild(AddNode(tcDe2, "UB134", "vCredPresIBSZFM", 1, 15, 1, g.vCredPresIBSZFM,
+                             "Valor do crédito presumido calculado sobre o saldo devedor apurado"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarDFeReferenciado(const TDFeReferenciado& DFeReferenciado) {
+  const std::string chave = Trim(DFeReferenciado.chaveAcesso);
+  if (chave.empty()) return nullptr;
+  auto grupo = Document().CreateElement("DFeReferenciado");
+  grupo->AppendChild(AddNode(tcStr, "VB02", "chaveAcesso", 44, 44, 1, DFeReferenciado.chaveAcesso,
+                             "Chave de acesso do DF-e referenciado"));
+  if (!ValidarChave(chave))
+    wAlerta("VB02", "chaveAcesso", "Chave de acesso do DF-e referenciado", MsgConteudoInvalido);
+  grupo->AppendChild(AddNode(tcInt, "VB03", "nItem", 1, 3, 0, DFeReferenciado.nItem, "Numero do item"));
+  return grupo;
+}
+
+// --- Document groups ------------------------------------------------------------------------------
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCompraGov() {
+  const TgCompraGov& compra = NFe().Ide.gCompraGov;
+  if (!CompraGovernamental(compra)) return nullptr;
+  auto grupo = Document().CreateElement("gCompraGov");
+  grupo->AppendChild(AddNode(tcStr, "B32", "tpEnteGov", 1, 1, 1, tpEnteGovToStr(compra.tpEnteGov),
+                             "Tipo de Ente governamental"));
+  grupo->AppendChild(AddNode(tcDe4, "B33", "pRedutor", 1, 7, 1, compra.pRedutor,
+                             "Percentual de redução de aliquota em compra governamental"));
+  grupo->AppendChild(AddNode(tcStr, "B34", "tpOperGov", 1, 1, 1, tpOperGovToStr(compra.tpOperGov),
+                             "Tipo de Operação com o ente governamental"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGPagAntecipado() {
+  const TgPagAntecipadoCollection& refs = NFe().Ide.gPagAntecipado;
+  if (refs.Count() > 99)
+    wAlerta("BB02", "refNFe", "Chave de acesso das NF-e referenciadas",
+            "Número de ocorrências maior que o máximo permitido - Máximo 99");
+  if (refs.Count() == 0) return nullptr;
+  auto grupo = Document().CreateElement("gPagAntecipado");
+  for (int i = 0; i < refs.Count(); ++i)
+    grupo->AppendChild(AddNode(tcStr, "BB02", "refNFe", 44, 44, 1, refs.Items(i)->refNFe,
+                               "Chave de acesso das NF-e referenciadas"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarISTot(const TISTot& ISTot) {
+  if (!(ISTot.vIS > 0)) return nullptr;
+  auto grupo = Document().CreateElement("ISTot");
+  grupo->AppendChild(AddNode(tcDe2, "W35", "vIS", 1, 15, 1, ISTot.vIS, "Valor Total do Imposto Seletivo"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIBSCBSTot(const TIBSCBSTot& IBSCBSTot) {
+  if (!FpGerarGrupoIBSCBSTot) return nullptr;
+  auto grupo = Document().CreateElement("IBSCBSTot");
+  grupo->AppendChild(
+      AddNode(tcDe2, "W35", "vBCIBSCBS", 1, 15, 1, IBSCBSTot.vBCIBSCBS, "Valor total da BC do IBS e da CBS"));
+
+  // A share group is written as soon as any of its values is above zero, so that no total the
+  // note holds is left out.
+  const TgIBSTot& ibs = IBSCBSTot.gIBS;
+  if (AlgumAcimaDeZero({ibs.vIBS, ibs.vCredPres, ibs.vCredPresCondSus, ibs.gIBSUFTot.vDif, ibs.gIBSUFTot.vDevTrib,
+                        ibs.gIBSUFTot.vIBSUF, ibs.gIBSMunTot.vDif, ibs.gIBSMunTot.vDevTrib, ibs.gIBSMunTot.vIBSMun}))
+    grupo->AppendChild(GerarGIBSTot(ibs));
+  const TgCBSTot& cbs = IBSCBSTot.gCBS;
+  if (AlgumAcimaDeZero({cbs.vCBS, cbs.vDif, cbs.vDevTrib, cbs.vCredPres, cbs.vCredPresCondSus}))
+    grupo->AppendChild(GerarGCBSTot(cbs));
+  const TgMono& mono = IBSCBSTot.gMono;
+  if (AlgumAcimaDeZero({mono.vIBSMono, mono.vCBSMono, mono.vIBSMonoReten, mono.vCBSMonoReten, mono.vIBSMonoRet,
+                        mono.vCBSMonoRet}))
+    grupo->AppendChild(GerarGMonoTot(mono));
+  const TgEstornoCred& estorno = IBSCBSTot.gEstornoCred;
+  if (AlgumAcimaDeZero({estorno.vIBSEstCred, estorno.vCBSEstCred}))
+    grupo->AppendChild(GerarGEstornoCredTot(estorno));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSTot(const TgIBSTot& gIBS) {
+  auto grupo = Document().CreateElement("gIBS");
+  grupo->AppendChild(GerarGIBSUFTot(gIBS.gIBSUFTot));
+  grupo->AppendChild(GerarGIBSMunTot(gIBS.gIBSMunTot));
+  grupo->AppendChild(AddNode(tcDe2, "W48", "vIBS", 1, 15, 1, gIBS.vIBS, "Valor da IBS"));
+  grupo->AppendChild(AddNode(tcDe2, "W48", "vCredPres", 1, 15, 1, gIBS.vCredPres, "Valor do Crédito Presumido"));
+  grupo->AppendChild(AddNode(tcDe2, "W49", "vCredPresCondSus", 1, 15, 1, gIBS.vCredPresCondSus,
+                             "Valor do Crédito Presumido em condição suspensiva."));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSUFTot(const TgIBSUFTot& gIBSUF) {
+  auto grupo = Document().CreateElement("gIBSUF");
+  grupo->AppendChild(AddNode(tcDe2, "W38", "vDif", 1, 15, 1, gIBSUF.vDif, "Valor do Diferimento"));
+  grupo->AppendChild(AddNode(tcDe2, "W39", "vDevTrib", 1, 15, 1, gIBSUF.vDevTrib, "Valor do tributo devolvido"));
+  grupo->AppendChild(AddNode(tcDe2, "W41", "vIBSUF", 1, 15, 1, gIBSUF.vIBSUF, "Valor do IBS de competência da UF"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMunTot(const TgIBSMunTot& gIBSMun) {
+  auto grupo = Document().CreateElement("gIBSMun");
+  grupo->AppendChild(AddNode(tcDe2, "W43", "vDif", 1, 15, 1, gIBSMun.vDif, "Valor do Diferimento"));
+  grupo->AppendChild(AddNode(tcDe2, "W44", "vDevTrib", 1, 15, 1, gIBSMun.vDevTrib, "Valor do tributo devolvido"));
+  grupo->AppendChild(
+      AddNode(tcDe2, "W46", "vIBSMun", 1, 15, 1, gIBSMun.vIBSMun, "Valor do IBS de competência do Município"));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBSTot(const TgCBSTot& gCBS) {
+  auto grupo = Document().CreateElement("gCBS");
+  grupo->AppendChild(AddNode(tcDe2, "W53", "vDif", 1, 15, 1, gCBS.vDif, "Valor do Diferimento"));
+  grupo->AppendChild(AddNode(tcDe2, "W54", "vDevTrib", 1, 15, 1, gCBS.vDevTrib, "Valor do tributo devolvido"));
+  grupo->AppendChild(AddNode(tcDe2, "W56", "vCBS", 1, 15, 1, gCBS.vCBS, "Valor da CBS"));
+  grupo->AppendChild(
+      AddNode(tcDe2, "W56a", "vCredPres", 1, 15, 1, gCBS.vCredPres, "Valor total do crédito presumido"));
+  grupo->AppendChild(AddNode(tcDe2, "W56b", "vCredPresCondSus", 1, 15, 1, gCBS.vCredPresCondSus,
+                             "Valor do Crédito Presumido em condição suspensiva."));
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoTot(const TgMono& g) {
+  auto grupo = Document().CreateElement("gMono");
+  auto campo = [&](const char* id, const char* tag, double v, const char* descricao) {
+    grupo->AppendChild(AddNode(tcDe2, id, tag, 1, 15, 1, v, descricao));
+  };
+  campo("W58", "vIBSMono", g.vIBSMono, "Valor do IBS monofásico");
+  campo("W59", "vCBSMono", g.vCBSMono, "Valor da CBS monofásica");
+  campo("W58", "vIBSMonoReten", g.vIBSMonoReten, "Valor do IBS monofásico sujeito a retenção");
+  campo("W59", "vCBSMonoReten", g.vCBSMonoReten, "Valor total da CBS monofásica sujeita a retenção");
+  campo("W58", "vIBSMonoRet", g.vIBSMonoRet, "Valor do IBS monofásico retido anteriormente");
+  campo("W59", "vCBSMonoRet", g.vCBSMonoRet, "Valor da CBS monofásica retida anteriormente");
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGEstornoCredTot(const TgEstornoCred& g) {
+  return GerarEstornoCred(*this, g);
+}
 
 }  // namespace tarvo::nfe

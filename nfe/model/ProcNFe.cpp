@@ -122,10 +122,12 @@ void TProcNFe::Assign(const TProcNFe& Source) {
   PathNFe = Source.PathNFe;
   PathRetConsReciNFe = Source.PathRetConsReciNFe;
   PathRetConsSitNFe = Source.PathRetConsSitNFe;
+  Id = Source.Id;
   tpAmb = Source.tpAmb;
   verAplic = Source.verAplic;
   chNFe = Source.chNFe;
   dhRecbto = Source.dhRecbto;
+  dhRecbtoFuso = Source.dhRecbtoFuso;
   nProt = Source.nProt;
   digVal = Source.digVal;
   cStat = Source.cStat;
@@ -139,8 +141,9 @@ void TProcNFe::Assign(const TProcNFe& Source) {
 
 bool operator==(const TProcNFe& a, const TProcNFe& b) {
   return a.PathNFe == b.PathNFe && a.PathRetConsReciNFe == b.PathRetConsReciNFe &&
-         a.PathRetConsSitNFe == b.PathRetConsSitNFe && a.tpAmb == b.tpAmb && a.verAplic == b.verAplic &&
-         a.chNFe == b.chNFe && a.dhRecbto == b.dhRecbto && a.nProt == b.nProt && a.digVal == b.digVal &&
+         a.PathRetConsSitNFe == b.PathRetConsSitNFe && a.Id == b.Id && a.tpAmb == b.tpAmb &&
+         a.verAplic == b.verAplic && a.chNFe == b.chNFe && a.dhRecbto == b.dhRecbto &&
+         a.dhRecbtoFuso == b.dhRecbtoFuso && a.nProt == b.nProt && a.digVal == b.digVal &&
          a.cStat == b.cStat && a.xMotivo == b.xMotivo && a.Versao == b.Versao && a.cMsg == b.cMsg &&
          a.xMsg == b.xMsg && a.XML_NFe == b.XML_NFe && a.XML_prot == b.XML_prot;
 }

@@ -47,10 +47,17 @@ public:
   std::string PathNFe;
   std::string PathRetConsReciNFe;
   std::string PathRetConsSitNFe;
+  // The Id attribute of infProt as received ("ID" + nProt as the authorizers write it); the
+  // builder below writes its own.
+  std::string Id;
   TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
   std::string verAplic;
   std::string chNFe;
   TDateTime dhRecbto = 0;
+  // The UTC offset dhRecbto was received with ("-03:00"), "Z" for a UTC time (dhRecbto then
+  // holds that instant in local time), empty when it had none. dhRecbto keeps the clock time
+  // as written under a numeric offset.
+  std::string dhRecbtoFuso;
   std::string nProt;
   std::string digVal;
   int cStat = 0;

@@ -363,6 +363,8 @@ TEST_F(ProcNFeTest, CopyTakesTheValuesNotTheGenerator) {
   p.tpAmb = TZUReTipoAmbiente::taHomologacao;
   p.chNFe = kChave;
   p.dhRecbto = EncodeDate(2018, 9, 25);
+  p.Id = "ID143180000000001";
+  p.dhRecbtoFuso = "-03:00";
   p.cStat = 100;
   p.cMsg = 5;
   p.XML_prot = FProtocolo;
@@ -372,6 +374,12 @@ TEST_F(ProcNFeTest, CopyTakesTheValuesNotTheGenerator) {
   EXPECT_TRUE(c == p);
   EXPECT_EQ(c.Gerador().ArquivoFormatoXML, "");
   c.cMsg = 0;
+  EXPECT_FALSE(c == p);
+  c.Assign(p);
+  c.dhRecbtoFuso = "Z";
+  EXPECT_FALSE(c == p);
+  c.Assign(p);
+  c.Id.clear();
   EXPECT_FALSE(c == p);
   const TProcNFe d(p);
   EXPECT_TRUE(d == p);
