@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dfe/base/Currency.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+// The typed reading of NF-e elements shared by the parts of TNFeXmlReader. Each reader takes the
+// parent node (nullptr counts as a parent without children) and the element's name, looked up
+// among the direct children by the name the parser gives it ("Ns" versions: by local name, so
+// that any prefix matches). The text of an element is its content trimmed.
+namespace tarvo::nfe::leitura {
+
+using N = const TZUReXmlNode*;
+
+N Filho(N no, const std::string& nome);
+N FilhoNs(N no, const std::string& nome);
+TZUReXmlNodeArray Filhos(N no, const std::string& nome);
+TZUReXmlNodeArray FilhosNs(N no, const std::string& nome);
+
+std::string TextoNo(N no);
+std::string Texto(N no, const std::string& nome);
+std::string TextoNs(N no, const std::string& nome);
+
+// The digits of the text as a number, with its sign when the text begins with "-" (12a3 gives
+// 123, -5 gives -5); 0 when empty or without digits. A value beyond the 32-bit range raises
+// EConvertError naming the element.
+int InteiroDoTexto(std::string_view texto, std::string_view campo);
+int Inteiro(N no, const std::string& nome);
+int InteiroNs(N no, const std::string& nome);
+
+// "." and "," both taken as the decimal separator, all but the last one dropped (1.234,56 gives
+// 1234.56); 0 when empty or still no number. An amount beyond the range of its field raises
+// EConvertError naming the element. Currency keeps 4 decimals, rounding half to even on the
+// digits as written; double keeps the value.
+double DecimalDoTexto(std::string_view texto, std::string_view campo);
+Currency MoedaDoTexto(std::string_view texto, std::string_view campo);
+double Decimal(N no, const std::string& nome);
+double DecimalNs(N no, const std::string& nome);
+Currency Moeda(N no, const std::string& nome);
+
+// Dates of the layout; 0 when empty or of the year 0000, EConvertError for a text that is no
+// date. A date-time with a numeric offset gives the clock time as written; one ending in "Z"
+// is UTC and gives that instant in the machine's local time.
+TDateTime DataDoTexto(std::string_view texto);
+TDateTime DataHoraDoTexto(std::string_view texto);
+TDateTime Data(N no, const std::string& nome);
+TDateTime DataHora(N no, const std::string& nome);
+// hh:nn:ss by position (layout 2.00).
+TDateTime Hora(N no, const std::string& nome);
+// A year-month (YYYY-MM) as the first day of the month; EConvertError when it is no month,
+// an absent element included.
+TDateTime AnoMes(N no, const std::string& nome);
+// The offset a date-time was written with: "-03:00", "Z", or empty.
+std::string FusoDoTexto(std::string_view texto);
+
+// The text of the child CNPJ; when that is empty, of the child CPF.
+std::string CNPJCPF(N no);
+
+// The layout version of the versao attribute (4.00 gives 4, 3,10 gives 3.1); EConvertError for
+// a text that is no number, the empty one included.
+double VersaoDoTexto(std::string_view texto);
+
+// A coded element through a converter with success flag: a code outside its table gives the
+// table's fallback, as the converter decides.
+template <class F>
+auto Codigo(N no, const std::string& nome, F conversor) {
+  bool ok = false;
+  return conversor(ok, Texto(no, nome));
+}
+
+}  // namespace tarvo::nfe::leitura
