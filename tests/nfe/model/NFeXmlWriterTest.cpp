@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -1215,6 +1217,25 @@ TEST_F(NFeXmlWriterSchemaTest, ProcessedNFCeIsValid) {
   EXPECT_EQ(No("dest"), nullptr);
   EXPECT_EQ(NomesDosFilhos(FWriter.Document().Root()), (std::vector<std::string>{"NFe", "protNFe"}));
   EXPECT_EQ(Xmllint(xml, Schema("procNFe_v4.00.xsd")), 0) << xml << "\n" << Alertas();
+}
+
+// With taSempre an unsigned note gets the signature template, which the signer fills in place:
+// the reference points at infNFe's Id and the signed note verifies.
+TEST_F(NFeXmlWriterSchemaTest, SignatureTemplateIsSignedInPlace) {
+  FWriter.Opcoes().GerarTagAssinatura = TZUReTagAssinatura::taSempre;
+  FNFe.signature.Clear();
+  const std::string xml = Gerar();
+  tarvo::testing::TempDir pasta;
+  const std::string modelo = pasta.Write("modelo.xml", xml);
+  const std::string assinada = pasta.File("assinada.xml");
+  const std::string certificado =
+      "--pkcs12 '" + SharedPath("fixtures/certs/cnpj-06157250000116.pfx") + "' --pwd minhasenha --id-attr:Id infNFe ";
+  ASSERT_EQ(std::system(("xmlsec1 --sign " + certificado + "--output '" + assinada + "' '" + modelo +
+                         "' >/dev/null 2>&1").c_str()),
+            0);
+  EXPECT_EQ(std::system(("xmlsec1 --verify " + certificado + "'" + assinada + "' >/dev/null 2>&1").c_str()), 0);
+  if (!DocumentoCompleto()) GTEST_SKIP() << "totals and transport are not written yet";
+  EXPECT_EQ(Xmllint(tarvo::testing::ReadFile(assinada), Schema("nfe_v4.00.xsd")), 0);
 }
 
 }  // namespace
