@@ -449,16 +449,16 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGrupoICMS(int Index) {
 
     case TCSTIcms::cst02:
       campo(tcDe4, "N15", "qBCMono", 1, 15, 1, icms.qBCMono);
-      campo(tcDe4, "N15", "adRemICMS", 1, 5, 1, icms.adRemICMS);
+      campo(tcDe4, "N15", "adRemICMS", 1, 7, 1, icms.adRemICMS);
       valor("N17", "vICMSMono", 1, icms.vICMSMono);
       break;
 
     case TCSTIcms::cst15:
       campo(tcDe4, "N15", "qBCMono", 1, 15, 1, icms.qBCMono);
-      campo(tcDe4, "N15", "adRemICMS", 1, 5, 1, icms.adRemICMS);
+      campo(tcDe4, "N15", "adRemICMS", 1, 7, 1, icms.adRemICMS);
       valor("N17", "vICMSMono", 1, icms.vICMSMono);
       campo(tcDe4, "N15", "qBCMonoReten", 1, 15, 1, icms.qBCMonoReten);
-      campo(tcDe4, "N15", "adRemICMSReten", 1, 5, 1, icms.adRemICMSReten);
+      campo(tcDe4, "N15", "adRemICMSReten", 1, 7, 1, icms.adRemICMSReten);
       valor("N17", "vICMSMonoReten", 1, icms.vICMSMonoReten);
       if (!icms.qBCMono.IsZero()) {
         campo(tcDe2, "N15", "pRedAdRem", 1, 5, 1, icms.pRedAdRem);
@@ -468,16 +468,16 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGrupoICMS(int Index) {
 
     case TCSTIcms::cst53:
       campo(tcDe4, "N15", "qBCMono", 1, 15, 1, icms.qBCMono);
-      campo(tcDe4, "N15", "adRemICMS", 1, 5, 0, icms.adRemICMS);
+      campo(tcDe4, "N15", "adRemICMS", 1, 7, 0, icms.adRemICMS);
       valor("N15", "vICMSMonoOp", 0, icms.vICMSMonoOp);
-      campo(tcDe4, "N15", "pDif", 1, 5, 0, icms.pDif);
+      campo(tcDe4, "N15", "pDif", 1, 7, 0, icms.pDif);
       valor("N43", "vICMSMonoDif", 0, icms.vICMSMonoDif);
       valor("N39", "vICMSMono", 0, icms.vICMSMono);
       break;
 
     case TCSTIcms::cst61:
       campo(tcDe4, "N15", "qBCMonoRet", 1, 15, 1, icms.qBCMonoRet);
-      campo(tcDe4, "N15", "adRemICMSRet", 1, 5, 1, icms.adRemICMSRet);
+      campo(tcDe4, "N15", "adRemICMSRet", 1, 7, 1, icms.adRemICMSRet);
       valor("N17", "vICMSMonoRet", 1, icms.vICMSMonoRet);
       break;
 
