@@ -7,6 +7,7 @@
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/model/NFe.h"
+#include "nfe/services/NotasFiscais.h"
 #include "nfe/services/QRCodeNFCe.h"
 #include "nfe/services/ZUReDFeDANFeReport.h"
 
@@ -37,11 +38,15 @@ ERAVuZEvException::~ERAVuZEvException() = default;
 TRAVuZEv::TRAVuZEv() = default;
 
 TRAVuZEv::~TRAVuZEv() {
+  FNotasFiscais.reset();
   if (FDANFE && FDANFE->FRAVuZEv == this) FDANFE->FRAVuZEv = nullptr;
   FDANFE = nullptr;
 }
 
-void TRAVuZEv::Inicializar() { TZUReDFe::Inicializar(); }
+void TRAVuZEv::Inicializar() {
+  TZUReDFe::Inicializar();
+  FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+}
 
 std::unique_ptr<TConfiguracoes> TRAVuZEv::CreateConfiguracoes() {
   return TConfiguracoes::Criar<TConfiguracoesNFe>(this);

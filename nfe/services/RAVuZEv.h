@@ -22,6 +22,7 @@
 namespace tarvo::nfe {
 
 class TNFe;
+class TNotasFiscais;
 class TZUReDFeDANFeReport;
 
 // The exception of the NF-e component and its note collection.
@@ -55,6 +56,7 @@ public:
   TConfiguracoesNFe& Configuracoes() const {
     return static_cast<TConfiguracoesNFe&>(TZUReDFe::Configuracoes());
   }
+  TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
 
   // The linked print-out (not owned); see TZUReDFeDANFeReport for the two-way link.
   TZUReDFeDANFeReport* DANFE() const { return FDANFE; }
@@ -120,6 +122,7 @@ private:
   // The linked print-out; without one the error goes through GerarException (null when handled).
   TZUReDFeDANFeReport* DANFEObrigatorio();
 
+  std::unique_ptr<TNotasFiscais> FNotasFiscais;
   TZUReDFeDANFeReport* FDANFE = nullptr;
   TStatusRAVuZEv FStatus = TStatusRAVuZEv::stIdle;
 };
