@@ -2,6 +2,8 @@
 // and the tax-reform groups of the items and of the totals.
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -313,10 +315,10 @@ void TNFeXmlReader::LerTotal(N ANode) {
       t.vDescIncond = Moeda(iss, "vDescIncond");
       t.vDescCond = Moeda(iss, "vDescCond");
       t.vISSRet = Moeda(iss, "vISSRet");
-      std::string regime = Texto(iss, "cRegTrib");
-      if (regime.empty()) regime = "0";
+      // No regime is the code 0.
+      const std::string regime = Texto(iss, "cRegTrib");
       bool ok = false;
-      t.cRegTrib = StrToRegTribISSQN(ok, regime);
+      t.cRegTrib = StrToRegTribISSQN(ok, regime.empty() ? std::string_view("0") : std::string_view(regime));
     }
   }
 
@@ -510,8 +512,13 @@ void TNFeXmlReader::LerCana(N ANode) {
     const std::string texto = ObterConteudoAtributo(atributo);
     const std::optional<int> numero = TryStrToInt(texto);
     if (!numero) {
-      ListaDeAlertas.push_back(atributo ? "forDia com o atributo dia inválido (" + texto + "); fornecimento ignorado"
-                                        : "forDia sem o atributo dia; fornecimento ignorado");
+      std::string alerta = "forDia sem o atributo dia; fornecimento ignorado";
+      if (atributo) {
+        alerta = "forDia com o atributo dia inválido (";
+        alerta += texto;
+        alerta += "); fornecimento ignorado";
+      }
+      ListaDeAlertas.push_back(std::move(alerta));
       continue;
     }
     TForDiaCollectionItem& f = *c.fordia.New();
