@@ -184,10 +184,21 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarInfRespTec() {
   grupo->AppendChild(AddNode(tcStr, "#084", "email", 6, 60, 1, r.email, "Endereço de E-mail"));
   grupo->AppendChild(AddNode(tcStr, "#085", "fone", 6, 14, 1, r.fone, "Telefone"));
   // The security code itself never enters the document: only its hash with this note's key.
+  // Without a code of its own the writer keeps the hash the note already carries, so that a
+  // stored or received note written again keeps its signed content.
+  int id = 0;
+  std::string hash;
   if (IdCSRT != 0 && !CSRT.empty()) {
-    grupo->AppendChild(AddNode(tcInt, "#086", "idCSRT", 2, 2, 1, IdCSRT,
+    id = IdCSRT;
+    hash = CalcularHashCSRT(CSRT, FpChaveNFe);
+  } else if (r.idCSRT != 0 && !r.hashCSRT.empty()) {
+    id = r.idCSRT;
+    hash = r.hashCSRT;
+  }
+  if (id != 0) {
+    grupo->AppendChild(AddNode(tcInt, "#086", "idCSRT", 2, 2, 1, id,
                                "Identificador do código de segurança do responsável técnico"));
-    grupo->AppendChild(AddNode(tcStr, "#087", "hashCSRT", 28, 28, 1, CalcularHashCSRT(CSRT, FpChaveNFe),
+    grupo->AppendChild(AddNode(tcStr, "#087", "hashCSRT", 28, 28, 1, hash,
                                "Hash do token do código de segurança do responsável técnico"));
   }
   return grupo;
@@ -221,7 +232,7 @@ TNFeXmlWriter::TNosXml TNFeXmlWriter::GerarDefensivo() {
     const TdefensivoCollectionItem& d = *lista.Items(i);
     auto no = Document().CreateElement("defensivo");
     no->AppendChild(AddNode(tcStr, "ZF03", "nReceituario", 1, 30, 1, d.nReceituario));
-    no->AppendChild(AddNode(tcStr, "ZF03a", "CPFRespTec", 1, 11, 1, d.CPFRespTec));
+    no->AppendChild(AddNode(tcStr, "ZF03a", "CPFRespTec", 11, 11, 1, d.CPFRespTec));
     nos.push_back(std::move(no));
   }
   return nos;
@@ -246,7 +257,10 @@ std::string DataHoraRecebimento(const TProcNFe& prot, int cUF, double versao) {
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarProtNFe() {
   const TProcNFe& p = NFe().procNFe;
   auto prot = Document().CreateElement("protNFe");
-  prot->SetAttribute("versao", FormatFloatFixed(NFe().infNFe.Versao, 2));
+  // A protocol read or received keeps its own version; one made here takes the note's.
+  const bool versaoRecebida = p.Versao.size() == 4 && IsAllDigits(p.Versao.substr(0, 1)) && p.Versao[1] == '.' &&
+                              IsAllDigits(p.Versao.substr(2));
+  prot->SetAttribute("versao", versaoRecebida ? p.Versao : FormatFloatFixed(NFe().infNFe.Versao, 2));
   TZUReXmlNode* inf = prot->AppendChild(Document().CreateElement("infProt"));
   // A protocol read with the note keeps what the authorizer wrote: its Id, its message and the
   // offset of its time, so that the processed note is written back as it was received.

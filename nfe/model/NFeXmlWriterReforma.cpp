@@ -46,8 +46,9 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIS(const TgIS& IS) {
     return grupo;
 
   campo(tcDe2, "UB06", "vBCIS", 1, 15, 1, IS.vBCIS, "Valor da Base de Cálculo do Imposto Seletivo");
-  campo(tcDe2, "UB07", "pIS", 1, 5, 1, IS.pIS, "Alíquota do Imposto Seletivo");
-  campo(tcDe2, "UB08", "pISEspec", 1, 5, 0, IS.pISEspec, "Alíquota específica por unidade de medida apropriada");
+  // The layout takes these rates with up to 4 decimals; 2 would round away what the note holds.
+  campo(tcDe4, "UB07", "pIS", 1, 7, 1, IS.pIS, "Alíquota do Imposto Seletivo");
+  campo(tcDe4, "UB08", "pISEspec", 1, 7, 0, IS.pISEspec, "Alíquota específica por unidade de medida apropriada");
   if (!IS.uTrib.empty() || IS.qTrib > 0) {
     campo(tcStr, "UB09", "uTrib", 1, 6, 1, IS.uTrib, "Unidade Tributável");
     campo(tcDe4, "UB10", "qTrib", 1, 15, 0, IS.qTrib, "Quantidade Tributável");
@@ -232,9 +233,10 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSMono(const TgIBSCBSMono& g) {
   return grupo;
 }
 
+// The layout requires the quantity of each single-phase group, a zero one included.
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoPadrao(const TgMonoPadrao& g) {
   auto grupo = Document().CreateElement("gMonoPadrao");
-  grupo->AppendChild(AddNode(tcDe4, "UB85", "qBCMono", 1, 15, 0, g.qBCMono, "Quantidade tributada"));
+  grupo->AppendChild(AddNode(tcDe4, "UB85", "qBCMono", 1, 15, 1, g.qBCMono, "Quantidade tributada"));
   grupo->AppendChild(AddNode(tcDe4, "UB86", "adRemIBS", 1, 7, 1, g.adRemIBS, "Alíquota ad rem do IBS"));
   grupo->AppendChild(AddNode(tcDe4, "UB87", "adRemCBS", 1, 7, 1, g.adRemCBS, "Alíqutoa ad rem da CBS"));
   grupo->AppendChild(AddNode(tcDe2, "UB88", "vIBSMono", 1, 15, 1, g.vIBSMono, "Valor do IBS monofásico"));
@@ -245,7 +247,7 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoPadrao(const TgMonoPadrao& g) {
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoReten(const TgMonoReten& g) {
   auto grupo = Document().CreateElement("gMonoReten");
   grupo->AppendChild(
-      AddNode(tcDe4, "UB91", "qBCMonoReten", 1, 15, 0, g.qBCMonoReten, "Quantidade tributada sujeita a retenção"));
+      AddNode(tcDe4, "UB91", "qBCMonoReten", 1, 15, 1, g.qBCMonoReten, "Quantidade tributada sujeita a retenção"));
   grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemIBSReten", 1, 7, 1, g.adRemIBSReten,
                              "Alíquota ad rem do imposto sujeito a retenção"));
   grupo->AppendChild(AddNode(tcDe2, "UB93", "vIBSMonoReten", 1, 15, 1, g.vIBSMonoReten,
@@ -260,7 +262,7 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoReten(const TgMonoReten& g) {
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoRet(const TgMonoRet& g) {
   auto grupo = Document().CreateElement("gMonoRet");
   grupo->AppendChild(
-      AddNode(tcDe4, "UB91", "qBCMonoRet", 1, 15, 0, g.qBCMonoRet, "Quantidade tributada retida anteriormente"));
+      AddNode(tcDe4, "UB91", "qBCMonoRet", 1, 15, 1, g.qBCMonoRet, "Quantidade tributada retida anteriormente"));
   grupo->AppendChild(AddNode(tcDe4, "UB92", "adRemIBSRet", 1, 7, 1, g.adRemIBSRet,
                              "Alíquota ad rem do imposto retido anteriormente"));
   grupo->AppendChild(AddNode(tcDe2, "UB93", "vIBSMonoRet", 1, 15, 1, g.vIBSMonoRet,
