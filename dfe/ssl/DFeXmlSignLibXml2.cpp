@@ -11,11 +11,13 @@
 #include <openssl/x509_vfy.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "dfe/base/Base64.h"
+#include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -126,6 +128,108 @@ void RemoverQuebrasDeLinha(xmlDocPtr doc) {
   }
 }
 
+// The same on the text, for a text that is delivered as given: line breaks go from the
+// content; inside markup, where they separate names, each becomes the blank the parser
+// would have read there.
+std::string SemQuebrasDeLinha(std::string_view t) {
+  if (t.find_first_of("\r\n") == std::string_view::npos) return std::string(t);
+  enum { Conteudo, Tag, Comentario, Cdata, Instrucao, Doctype } estado = Conteudo;
+  std::string r(t.size(), '\0');
+  char* o = r.data();
+  const char* const ini = o;
+  char aspas = 0;
+  int colchetes = 0;
+  auto termina = [&](const char* fim, std::size_t n) {
+    return static_cast<std::size_t>(o - ini) >= n && std::memcmp(o - n, fim, n) == 0;
+  };
+  const std::size_t n = t.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = t[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < n && t[i + 1] == '\n') ++i;
+      if (estado == Tag || estado == Instrucao || estado == Doctype) *o++ = ' ';
+      continue;
+    }
+    *o++ = c;
+    if (estado == Conteudo) {
+      if (c != '<') continue;
+      std::string_view resto = t.substr(i);
+      if (resto.starts_with("<!--")) estado = Comentario;
+      else if (resto.starts_with("<![CDATA[")) estado = Cdata;
+      else if (resto.starts_with("<?")) estado = Instrucao;
+      else if (resto.starts_with("<!")) estado = Doctype;
+      else estado = Tag;
+      aspas = 0;
+      colchetes = 0;
+      continue;
+    }
+    if (c != '>' && c != '"' && c != '\'' && c != '[' && c != ']') continue;
+    switch (estado) {
+      case Tag:
+        if (aspas) {
+          if (c == aspas) aspas = 0;
+        } else if (c == '"' || c == '\'') {
+          aspas = c;
+        } else if (c == '>') {
+          estado = Conteudo;
+        }
+        break;
+      case Comentario:
+        if (c == '>' && termina("-->", 3)) estado = Conteudo;
+        break;
+      case Cdata:
+        if (c == '>' && termina("]]>", 3)) estado = Conteudo;
+        break;
+      case Instrucao:
+        if (c == '>' && termina("?>", 2)) estado = Conteudo;
+        break;
+      case Doctype:
+        if (aspas) {
+          if (c == aspas) aspas = 0;
+        } else if (c == '"' || c == '\'') {
+          aspas = c;
+        } else if (c == '[') {
+          ++colchetes;
+        } else if (c == ']') {
+          --colchetes;
+        } else if (c == '>' && colchetes <= 0) {
+          estado = Conteudo;
+        }
+        break;
+      case Conteudo:
+        break;
+    }
+  }
+  r.resize(static_cast<std::size_t>(o - ini));
+  return r;
+}
+
+struct TEdicao {
+  std::size_t Inicio, Fim;  // the range of the text replaced
+  std::string Texto;
+};
+
+std::string AplicarEdicoes(const std::string& t, std::vector<TEdicao> edicoes) {
+  std::sort(edicoes.begin(), edicoes.end(), [](const TEdicao& a, const TEdicao& b) { return a.Inicio < b.Inicio; });
+  std::string r;
+  r.reserve(t.size() + 4096);
+  std::size_t p = 0;
+  for (const auto& e : edicoes) {
+    r.append(t, p, e.Inicio - p);
+    r += e.Texto;
+    p = e.Fim;
+  }
+  r.append(t, p, std::string::npos);
+  return r;
+}
+
+// The text without its XML declaration.
+std::string SemDeclaracao(const std::string& t) {
+  if (t.compare(0, 5, "<?xml") != 0) return t;
+  std::size_t f = t.find("?>");
+  return f == std::string::npos ? t : t.substr(f + 2);
+}
+
 // ---- Canonical form -------------------------------------------------------------------------
 
 struct TConjunto {
@@ -186,6 +290,45 @@ std::string CanonicalizarConjunto(xmlDocPtr doc, const TConjunto& conjunto, TC14
   int fechou = xmlOutputBufferClose(out);
   if (ok < 0 || fechou < 0 || r.empty()) throw EZUReDFeException("Erro ao aplicar transformação C14N");
   return r;
+}
+
+// The canonical form of a small subtree, taken from a copy of it in a document of its own
+// rather than by walking the whole document: the copy gets the namespaces in scope at the
+// subtree (and, for Canonical XML 1.0, the xml: attributes it inherits), which is what the
+// canonical form of the subtree within its document renders on its apex.
+std::string CanonicalizarCopia(xmlNodePtr no, TC14N c14n) {
+  if (c14n.Modo == XML_C14N_1_1) {
+    TConjunto c;
+    c.Apice = no;
+    return CanonicalizarConjunto(no->doc, c, c14n);
+  }
+  std::unique_ptr<xmlDoc, TLiberarDocXml> doc(xmlNewDoc(X("1.0")));
+  xmlNodePtr copia = doc ? xmlDocCopyNode(no, doc.get(), 1) : nullptr;
+  if (!copia) throw EZUReDFeException("Erro ao selecionar os elementos do XML.");
+  xmlDocSetRootElement(doc.get(), copia);
+  std::vector<const xmlChar*> vistos;
+  auto visto = [&](const xmlChar* prefixo) {
+    for (const xmlChar* v : vistos)
+      if (xmlStrEqual(v, prefixo) || (!v && !prefixo)) return true;
+    return false;
+  };
+  for (xmlNsPtr ns = copia->nsDef; ns; ns = ns->next) vistos.push_back(ns->prefix);
+  for (xmlNodePtr p = no; p && p->type == XML_ELEMENT_NODE; p = p->parent) {
+    for (xmlNsPtr ns = p->nsDef; ns; ns = ns->next) {
+      if (visto(ns->prefix)) continue;
+      vistos.push_back(ns->prefix);
+      if (ns->href && *ns->href) xmlNewNs(copia, ns->href, ns->prefix);
+    }
+    if (p == no || c14n.Modo != XML_C14N_1_0) continue;
+    for (xmlAttrPtr a = p->properties; a; a = a->next) {
+      if (!a->ns || !xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) || xmlHasNsProp(copia, a->name, XML_XML_NAMESPACE))
+        continue;
+      xmlChar* v = xmlNodeListGetString(p->doc, a->children, 1);
+      xmlSetNsProp(copia, xmlSearchNsByHref(doc.get(), copia, XML_XML_NAMESPACE), a->name, v);
+      xmlFree(v);
+    }
+  }
+  return CanonicalizarConjunto(doc.get(), {}, c14n);
 }
 
 // ---- Algorithms -----------------------------------------------------------------------------
@@ -631,9 +774,7 @@ void TDFeSSLXmlSignLibXml2::PreencherAssinatura(_xmlDoc* doc, _xmlNode* assinatu
     xmlNodeSetContent(cert, X(certificado));
   }
 
-  TConjunto conjuntoSignedInfo;
-  conjuntoSignedInfo.Apice = signedInfo;
-  std::string canonicoSignedInfo = CanonicalizarConjunto(doc, conjuntoSignedInfo, c14nSignedInfo);
+  std::string canonicoSignedInfo = CanonicalizarCopia(signedInfo, c14nSignedInfo);
   xmlNodeSetContent(valor, X(FpDFeSSL.CalcHash(canonicoSignedInfo, digestAssinatura, outBase64, true)));
 }
 
@@ -659,6 +800,20 @@ std::string TDFeSSLXmlSignLibXml2::Serializar(_xmlDoc* doc, bool comDeclaracao) 
   return s;
 }
 
+std::string TDFeSSLXmlSignLibXml2::SerializarNo(_xmlNode* no) const {
+  std::unique_ptr<xmlBuffer, TLiberarBuffer> buf(xmlBufferCreate());
+  if (!buf) throw EZUReDFeException("Memória insuficiente para gerar o XML.");
+  int opcoes = XML_SAVE_AS_XML | XML_SAVE_NO_DECL;
+  if (SalvarSemTagsVazias()) opcoes |= XML_SAVE_NO_EMPTY;
+  xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf.get(), "UTF-8", opcoes);
+  if (!ctxt) throw EZUReDFeException("Erro ao gerar o XML.");
+  long r = xmlSaveTree(ctxt, no);
+  int c = xmlSaveClose(ctxt);
+  if (r < 0 || c < 0) throw EZUReDFeException("Erro ao gerar o XML.");
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buf.get())),
+                     static_cast<std::size_t>(xmlBufferLength(buf.get())));
+}
+
 std::string TDFeSSLXmlSignLibXml2::TextoFalhaCarregar(const TErroLibXml2& erro) const {
   return TextoErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", erro);
 }
@@ -672,19 +827,40 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   const bool utf8 = DeclaraUTF8(ConteudoXML);
   const std::string id = ExtrairURI(ConteudoXML, docElement, IdAttr);
 
+  // A UTF-8 text is signed and delivered as given, without its line breaks, with the
+  // signature put into it; another is re-serialised from the tree.
+  const bool comoDado = IsValidUtf8(ConteudoXML);
+  const std::string texto = comoDado ? SemQuebrasDeLinha(StripUtf8Bom(ConteudoXML)) : ConteudoXML;
+  TPosicoesElementos posicoes;
+  posicoes.Nomes = {NomeLocal(docElement), "Signature"};
   TErroLibXml2 erro;
-  TDocXml doc = LerDocumentoXml(ConteudoXML, erro);
+  TDocXml doc = LerDocumentoXml(texto, erro, &posicoes);
   if (!doc) throw EZUReDFeException(TextoErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", erro));
   if (!xmlDocGetRootElement(doc.get())) throw EZUReDFeException("Erro: Falha ao localizar o nó Raiz");
-  RemoverQuebrasDeLinha(doc.get());
+  if (!posicoes.Validas) RemoverQuebrasDeLinha(doc.get());
 
+  std::vector<TEdicao> edicoes;
+  bool edicoesValidas = posicoes.Validas;
   if (xmlNodePtr anterior = LocalizarNoAssinatura(doc.get(), infElement)) {
+    if (const TFaixaElemento* f = posicoes.De(anterior)) edicoes.push_back({f->Inicio, f->Fim, {}});
+    else edicoesValidas = false;
     xmlUnlinkNode(anterior);
     xmlFreeNode(anterior);
   }
   std::string modelo = SignatureElement(id, true, IdSignature, IdSignatureValue, FpDFeSSL.SSLDgst());
   xmlNodePtr assinatura = InserirAssinatura(doc.get(), modelo, docElement);
   PreencherAssinatura(doc.get(), assinatura, IdAttr, false);
+
+  // The signature goes right before the end tag of the element that receives it.
+  const TFaixaElemento* alvo = posicoes.De(assinatura->parent);
+  if (edicoesValidas && alvo && alvo->Fim >= 2 && texto[alvo->Fim - 2] != '/') {
+    std::size_t fimTag = texto.rfind("</", alvo->Fim - 1);
+    if (fimTag != std::string::npos && fimTag > alvo->Inicio) {
+      edicoes.push_back({fimTag, fimTag, SerializarNo(assinatura)});
+      std::string r = AplicarEdicoes(texto, std::move(edicoes));
+      return utf8 ? r : SemDeclaracao(r);
+    }
+  }
   return Serializar(doc.get(), utf8);
 }
 
@@ -699,7 +875,10 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     return false;
   }
   std::shared_ptr<_xmlSchema> schema = TSchemaCache::Global().Obter(ArqSchema, MsgErro);
-  if (!schema) return false;
+  if (!schema) {
+    if (SchemaInvalidoLevanta()) throw EZUReDFeException(MsgErro);
+    return false;
+  }
 
   std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> vctxt(
       xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
@@ -781,10 +960,8 @@ bool TDFeSSLXmlSignLibXml2::VerificarNo(_xmlDoc* doc, _xmlNode* assinatura, cons
       return false;
     }
 
-    TConjunto conjuntoSignedInfo;
-    conjuntoSignedInfo.Apice = signedInfo;
-    int i = VerificarValorAssinatura(CanonicalizarConjunto(doc, conjuntoSignedInfo, c14nSignedInfo),
-                                     digestAssinatura, *valor, certificados, MsgErro);
+    int i = VerificarValorAssinatura(CanonicalizarCopia(signedInfo, c14nSignedInfo), digestAssinatura, *valor,
+                                     certificados, MsgErro);
     if (i < 0) return false;
 
     if (!FArquivoCA.empty()) {
@@ -884,12 +1061,15 @@ std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, const s
   std::string texto = ConteudoXML;
   if (!XmlEstaAssinado(texto) || no != kNoPadraoMsXml)
     texto = AdicionarSignatureElement(FpDFeSSL, texto, false, docElement, IdSignature, IdAttr, IdSignatureValue);
+  if (IsValidUtf8(texto)) texto = SemQuebrasDeLinha(StripUtf8Bom(texto));
 
+  TPosicoesElementos posicoes;
+  posicoes.Nomes = {"Signature"};
   TErroLibXml2 erro;
-  TDocXml doc = LerDocumentoXml(texto, erro);
+  TDocXml doc = LerDocumentoXml(texto, erro, &posicoes);
   if (!doc || !xmlDocGetRootElement(doc.get()))
     throw EZUReDFeException(std::string("Não foi possível carregar XML") + kCRLF + texto);
-  RemoverQuebrasDeLinha(doc.get());
+  if (!posicoes.Validas) RemoverQuebrasDeLinha(doc.get());
 
   xmlNodePtr assinatura = LocalizarAssinatura(doc.get(), "", no, namespaces);
   if (!assinatura) throw EZUReDFeException(TextoSemNoAssinatura());
@@ -897,7 +1077,12 @@ std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, const s
   if (!ctx || !ctx->ChavePrivada()) throw EZUReDFeException(TextoSemChavePrivada());
 
   PreencherAssinatura(doc.get(), assinatura, IdAttr, true);
-  return AjustarXMLAssinado(Serializar(doc.get(), false), CertificadoParaAjuste());
+  std::string r;
+  if (const TFaixaElemento* f = posicoes.De(assinatura))
+    r = AplicarEdicoes(texto, {{f->Inicio, f->Fim, SerializarNo(assinatura)}});
+  else
+    r = Serializar(doc.get(), false);
+  return AjustarXMLAssinado(r, CertificadoParaAjuste());
 }
 
 int TDFeSSLXmlSignMsXml::VerificarValorAssinatura(const std::string& signedInfo, TSSLDgst digest,

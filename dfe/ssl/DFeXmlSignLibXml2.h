@@ -36,8 +36,10 @@ TSSLDgst ObterDigestAlgorithm(const std::string& ConteudoXML);
 //
 // Signing writes, as the last child of docElement, one Signature whose Reference designates
 // the element that carries the identifier (the IdAttr attribute, "Id" by default, found
-// first after the start of docElement) or, without one, the whole document; the signed
-// document has no line breaks, and its Base64 values no blanks. A check recomputes the
+// first after the start of docElement) or, without one, the whole document. The signed
+// document is the text given without its line breaks (they go before the digest, so the
+// signature covers the text delivered), with the signature put in; its Base64 values have
+// no blanks. A text that is not UTF-8 is re-serialised as UTF-8. A check recomputes the
 // digest of the element the Reference designates (which must be infElement when one is
 // named) and the RSA signature of SignedInfo under the certificate of KeyInfo, and, with a
 // CA bundle set, checks that certificate's chain. Validation compiles each schema file once
@@ -100,6 +102,8 @@ protected:
   virtual std::string TextoFalhaCarregar(const TErroLibXml2& erro) const;
   // Empty-element form of the signed output.
   virtual bool SalvarSemTagsVazias() const { return true; }
+  // A schema file that does not compile raises instead of giving false.
+  virtual bool SchemaInvalidoLevanta() const { return false; }
 
   // Fills the Signature element: digest of what its Reference designates, RSA signature of
   // its SignedInfo, one X509Certificate in KeyInfo. The algorithms are the element's own.
@@ -108,6 +112,7 @@ protected:
   bool VerificarNo(_xmlDoc* doc, _xmlNode* assinatura, const std::string& infElement, const std::string& IdAttr,
                    std::string& MsgErro);
   std::string Serializar(_xmlDoc* doc, bool comDeclaracao) const;
+  std::string SerializarNo(_xmlNode* no) const;
 
   bool FLibXml2Inicializada = false;
   std::string FArquivoCA;
@@ -139,6 +144,7 @@ protected:
                                const std::vector<std::string>& certificados, std::string& MsgErro) override;
   std::string TextoFalhaCarregar(const TErroLibXml2& erro) const override;
   bool SalvarSemTagsVazias() const override { return false; }
+  bool SchemaInvalidoLevanta() const override { return true; }
 
   virtual void VerificarConfiguracao();
   virtual std::string TextoSemNoAssinatura() const;

@@ -25,6 +25,8 @@ namespace {
 
 struct TEstadoLeitura {
   TErroLibXml2* Erro = nullptr;
+  TPosicoesElementos* Posicoes = nullptr;
+  std::string_view Texto;
   int Nivel = 0;
   bool EntidadeRecusada = false;
   std::string NomeEntidade;
@@ -81,13 +83,44 @@ void AoAbrirElemento(void* ctx, const xmlChar* localname, const xmlChar* prefix,
   }
   xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
                         attributes);
+  TEstadoLeitura* st = EstadoDe(ctx);
+  if (!st || !st->Posicoes || !ctxt->node) return;
+  for (const auto& nome : st->Posicoes->Nomes) {
+    if (!xmlStrEqual(localname, reinterpret_cast<const xmlChar*>(nome.c_str()))) continue;
+    // Here the parser stands on the ">" of the start tag; its "<" is the last one before
+    // (an attribute value holds no "<").
+    long fim = xmlByteConsumed(ctxt);
+    std::size_t inicio = fim > 0 ? st->Texto.rfind('<', static_cast<std::size_t>(fim)) : std::string_view::npos;
+    if (inicio == std::string_view::npos) {
+      st->Posicoes->Validas = false;
+      return;
+    }
+    st->Posicoes->Faixas.push_back({ctxt->node, inicio, std::string_view::npos});
+    return;
+  }
+}
+
+void AoFecharElemento(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  TEstadoLeitura* st = EstadoDe(ctx);
+  if (st && st->Posicoes && ctxt->node) {
+    auto& faixas = st->Posicoes->Faixas;
+    for (auto it = faixas.rbegin(); it != faixas.rend(); ++it) {
+      if (it->No != ctxt->node) continue;
+      long fim = xmlByteConsumed(ctxt);  // just after the end tag
+      if (fim <= 0) st->Posicoes->Validas = false;
+      else it->Fim = static_cast<std::size_t>(fim);
+      break;
+    }
+  }
+  xmlSAX2EndElementNs(ctx, localname, prefix, URI);
 }
 
 struct TLiberarCtxt {
   void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
 };
 
-TDocXml LerMemoria(std::string_view texto, bool forcarUtf8, TErroLibXml2& erro) {
+TDocXml LerMemoria(std::string_view texto, bool forcarUtf8, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
   InicializarLibXml2Processo();
   erro = {};
   if (texto.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -103,6 +136,13 @@ TDocXml LerMemoria(std::string_view texto, bool forcarUtf8, TErroLibXml2& erro) 
   }
   TEstadoLeitura st;
   st.Erro = &erro;
+  st.Texto = texto;
+  st.Posicoes = posicoes;
+  if (posicoes) {
+    posicoes->Faixas.clear();
+    posicoes->Validas = forcarUtf8;
+    ctxt->sax->endElementNs = AoFecharElemento;
+  }
   ctxt->_private = &st;
   ctxt->sax->serror = AoErro;
   ctxt->sax->entityDecl = AoDeclararEntidade;
@@ -141,6 +181,9 @@ TDocXml LerMemoria(std::string_view texto, bool forcarUtf8, TErroLibXml2& erro) 
     return nullptr;
   }
   erro = {};
+  if (posicoes && posicoes->Validas)
+    for (const auto& f : posicoes->Faixas)
+      if (f.Fim == std::string_view::npos || f.Fim > texto.size()) posicoes->Validas = false;
   return doc;
 }
 
@@ -152,10 +195,24 @@ bool TemBOMUnicode(std::string_view t) {
 
 }  // namespace
 
-TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro) {
-  if (IsValidUtf8(texto)) return LerMemoria(texto, true, erro);
-  if (TemBOMUnicode(texto) || !EncodingDeclarado(texto).empty()) return LerMemoria(texto, false, erro);
-  return LerMemoria(Win1252ToUtf8(texto), true, erro);
+const TFaixaElemento* TPosicoesElementos::De(const _xmlNode* no) const {
+  if (!Validas) return nullptr;
+  for (const auto& f : Faixas)
+    if (f.No == no) return &f;
+  return nullptr;
+}
+
+TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+  // Positions refer to the text given: only a text parsed as it is has them.
+  if (IsValidUtf8(texto)) {
+    bool comBOM = texto.substr(0, 3) == "\xEF\xBB\xBF";
+    TDocXml d = LerMemoria(texto, true, erro, posicoes);
+    if (posicoes && comBOM) posicoes->Validas = false;
+    return d;
+  }
+  if (posicoes) posicoes->Validas = false;
+  if (TemBOMUnicode(texto) || !EncodingDeclarado(texto).empty()) return LerMemoria(texto, false, erro, nullptr);
+  return LerMemoria(Win1252ToUtf8(texto), true, erro, nullptr);
 }
 
 std::string TextoErroLibXml2(const std::string& texto, const TErroLibXml2& erro) {

@@ -241,6 +241,54 @@ TEST_F(Assinador, QuebraDeLinhaNoConteudoNaoInvalidaAAssinatura) {
   EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "i")) << msg;
 }
 
+TEST_F(Assinador, LeiautesDoTextoAssinado) {
+  // The signed text is the text given, without its line breaks: breaks inside markup, in
+  // attribute values, comments and CDATA must not leave a text that differs from what was
+  // digested.
+  struct {
+    const char* Nome;
+    std::string Xml;
+    const char* DocElement;
+    const char* XmlsecNo;
+    const char* InfElement = "i";  // for our check; empty: xmlsec1 only
+  } casos[] = {
+      {"quebras entre atributos",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r\r\n xmlns=\"urn:t\">\r\n <i\r\n Id=\"A1\"\r\n v=\"a\r\nb\"\n"
+       "   w='c\nd'>x\n</i>\r\n</r>\r\n",
+       "r", "urn:t:i"},
+      {"comentário, CDATA e instrução",
+       "<r xmlns=\"urn:t\"><!-- um\ndois --><i Id=\"A1\"><![CDATA[a\n<b>\n]]><?pi x\ny?><e/>t&#10;u&amp;</i></r>", "r",
+       "urn:t:i"},
+      {"DOCTYPE sem entidades", "<!DOCTYPE r>\n<r xmlns=\"urn:t\"><i Id=\"A1\">x</i></r>", "r", "urn:t:i"},
+      {"texto em Windows-1252", "<r xmlns=\"urn:t\">\n<i Id=\"A1\">a\xE7\xE3o</i>\n</r>", "r", "urn:t:i"},
+      {"marca de ordem UTF-8", "\xEF\xBB\xBF<r xmlns=\"urn:t\"><i Id=\"A1\">x</i></r>", "r", "urn:t:i"},
+      {"lote: a assinatura vai para o primeiro",
+       "<enviNFe xmlns=\"urn:t\"><NFe><infNFe Id=\"N1\">1</infNFe></NFe>\n<NFe><infNFe Id=\"N2\">2</infNFe></NFe></enviNFe>",
+       "NFe", "urn:t:infNFe", "infNFe"},
+      {"elemento que recebe vazio", "<r xmlns=\"urn:t\"><i Id=\"A1\">x</i><s/></r>", "s", "urn:t:i", ""},
+  };
+  for (TSSLXmlSignLib lib : {xsLibXml2, xsMsXml}) {
+    Configurar(lib);
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(c.Nome) + " " + NomeEnumerado(lib));
+      std::string assinado;
+      std::string erro = Mensagem([&] { assinado = ssl.Assinar(c.Xml, c.DocElement, "i"); });
+      if (lib == xsMsXml && std::string(c.DocElement) == "s") {
+        EXPECT_EQ(erro, "Não encontrei final do elemento: </s>");  // the template goes in as text
+        continue;
+      }
+      ASSERT_EQ(erro, "");
+      EXPECT_EQ(assinado.find_first_of("\r\n"), std::string::npos);
+      std::string saida;
+      EXPECT_TRUE(XmlsecVerifica(assinado, c.XmlsecNo, &saida)) << saida << "\n" << assinado;
+      std::string msg;
+      if (*c.InfElement) {
+        EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, c.InfElement)) << msg;
+      }
+    }
+  }
+}
+
 TEST_F(Assinador, VerificacaoRecusaAssinaturasForjadas) {
   Configurar(xsLibXml2);
   const std::string assinado = ssl.Assinar(NFeDezItens(), "NFe", "infNFe");

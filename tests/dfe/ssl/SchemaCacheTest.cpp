@@ -114,6 +114,9 @@ TEST_F(Validacao, MensagensDeFalha) {
   }
   std::string msg;
   EXPECT_THROW(ssl.Validar("<NFe/>", pasta + "/nao-existe.xsd", msg), EZUReDFeException);
+  // The MSXML-style signers raise for a schema file that does not compile.
+  AtivarSSLXmlSignLib(ssl, xsMsXmlCapicom);
+  EXPECT_THROW(ssl.Validar("<NFe/>", quebrado, msg), EZUReDFeException);
 }
 
 TEST_F(Validacao, NotaAssinadaValida) {
