@@ -247,7 +247,7 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
   const TConfiguracoesNFe& c = Configuracoes();
   TNFeRegrasNegocio regras(*FNFe, c.Geral().VersaoDF(), c.WebServices().Ambiente(), c.Geral().FormaEmissaoCodigo(),
                            c.WebServices().UFCodigo(), c.WebServices().UF());
-  bool ok = regras.Validar(DataHoraAtualTimeZone(c.WebServices().TimeZoneConf(), c.WebServices().UF()));
+  bool ok = regras.Validar(DataHoraAtualTimeZone(Componente()));
   FErroRegrasdeNegocios = regras.Erros();
   return ok;
 }

@@ -278,4 +278,9 @@ void TRAVuZEv::ImprimirInutilizacaoPDF() {
   if (auto* d = DANFEObrigatorio()) d->ImprimirINUTILIZACAOPDF(nullptr);
 }
 
+TDateTime DataHoraAtualTimeZone(const TRAVuZEv& AComponente) {
+  const TWebServicesConf& ws = AComponente.Configuracoes().WebServices();
+  return tarvo::DataHoraAtualTimeZone(ws.TimeZoneConf(), ws.UF());
+}
+
 }  // namespace tarvo::nfe

@@ -127,4 +127,8 @@ private:
   TStatusRAVuZEv FStatus = TStatusRAVuZEv::stIdle;
 };
 
+// Now in the time zone of the component's setting for its state (the system clock when the
+// setting is the system's).
+TDateTime DataHoraAtualTimeZone(const TRAVuZEv& AComponente);
+
 }  // namespace tarvo::nfe
