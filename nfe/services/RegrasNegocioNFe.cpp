@@ -5,9 +5,9 @@
 
 namespace tarvo::nfe {
 
-TNFeRegrasNegocio::TNFeRegrasNegocio(const TNFe& ANFe, TdfeVersaoDF AVersaoDF, TZUReTipoAmbiente AAmbiente,
-                                     int ATpEmis, int ACodigoUF, const std::string& AUF)
-    : FNFe(ANFe), FVersaoDF(AVersaoDF), FAmbiente(AAmbiente), FTpEmis(ATpEmis), FCodigoUF(ACodigoUF), FUF(AUF) {}
+TNFeRegrasNegocio::TNFeRegrasNegocio(const TNFe& ANFe, TdfeVersaoDF, TZUReTipoAmbiente AAmbiente, int ATpEmis,
+                                     int ACodigoUF, const std::string&)
+    : FNFe(ANFe), FAmbiente(AAmbiente), FTpEmis(ATpEmis), FCodigoUF(ACodigoUF) {}
 
 void TNFeRegrasNegocio::Erro(const char* codigo, const char* texto) {
   if (!FErros.empty()) FErros += "\r\n";

@@ -16,6 +16,7 @@ class TNFe;
 
 class TNFeRegrasNegocio {
 public:
+  // The layout version and the state's abbreviation enter no rule checked here.
   TNFeRegrasNegocio(const TNFe& ANFe, TdfeVersaoDF AVersaoDF, TZUReTipoAmbiente AAmbiente, int ATpEmis,
                     int ACodigoUF, const std::string& AUF);
 
@@ -28,11 +29,9 @@ private:
   void Erro(const char* codigo, const char* texto);
 
   const TNFe& FNFe;
-  TdfeVersaoDF FVersaoDF;
   TZUReTipoAmbiente FAmbiente;
   int FTpEmis;
   int FCodigoUF;
-  std::string FUF;
   std::string FErros;
 };
 
