@@ -232,7 +232,7 @@ TNFeXmlWriter::TNosXml TNFeXmlWriter::GerarDefensivo() {
     const TdefensivoCollectionItem& d = *lista.Items(i);
     auto no = Document().CreateElement("defensivo");
     no->AppendChild(AddNode(tcStr, "ZF03", "nReceituario", 1, 30, 1, d.nReceituario));
-    no->AppendChild(AddNode(tcStr, "ZF03a", "CPFRespTec", 1, 11, 1, d.CPFRespTec));
+    no->AppendChild(AddNode(tcStr, "ZF03a", "CPFRespTec", 11, 11, 1, d.CPFRespTec));
     nos.push_back(std::move(no));
   }
   return nos;

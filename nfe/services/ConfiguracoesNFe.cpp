@@ -1,0 +1,208 @@
+#include "nfe/services/ConfiguracoesNFe.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReDFe.h"
+#include "dfe/component/ZUReIniFile.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReDFeException.h"
+
+namespace fs = std::filesystem;
+
+namespace tarvo::nfe {
+
+namespace {
+
+constexpr const char* kSessaoNFe = "NFe";
+
+// An ordinal read from the INI counts only when it names a member; otherwise the setting stays.
+template <class E>
+E LerOrdinal(const TZUReIniFile& AIni, const std::string& sessao, const char* chave, E atual) {
+  int v = AIni.ReadInteger(sessao, chave, static_cast<int>(atual));
+  if (v < 0 || v >= static_cast<int>(QuantidadeMembros<E>())) return atual;
+  return static_cast<E>(v);
+}
+
+void CriarPastaSeFaltar(const std::string& pasta) {
+  std::error_code ec;
+  if (pasta.empty() || fs::is_directory(pasta, ec)) return;
+  fs::create_directories(pasta, ec);
+  if (ec && !fs::is_directory(pasta))
+    throw EZUReDFeException("Não foi possível criar a pasta: " + pasta + " (" + ec.message() + ")");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TGeralConfNFe
+
+TGeralConfNFe::TGeralConfNFe(TConfiguracoes* AConfiguracoes) : TGeralConf(AConfiguracoes) {}
+TGeralConfNFe::~TGeralConfNFe() = default;
+
+void TGeralConfNFe::SetModeloDF(TdfeModeloDF v) {
+  FModeloDF = v;
+  FModeloDFCodigo = StrToIntDef(ModeloDFToStr(v), 0);
+}
+
+void TGeralConfNFe::SetIdCSC(const std::string& v) {
+  if (v == FIdCSC) return;
+  std::int64_t n = TryStrToInt64(Trim(v)).value_or(0);
+  std::string texto = PadLeft(std::to_string(n), 6, '0');
+  FIdCSC = texto.substr(0, 6);
+}
+
+void TGeralConfNFe::SetCSC(const std::string& v) {
+  if (v == FCSC) return;
+  FCSC = Trim(v);
+}
+
+void TGeralConfNFe::Assign(const TGeralConf& DeGeralConf) {
+  TGeralConf::Assign(DeGeralConf);
+  const auto* de = dynamic_cast<const TGeralConfNFe*>(&DeGeralConf);
+  if (!de) return;
+  SetModeloDF(de->FModeloDF);
+  FVersaoDF = de->FVersaoDF;
+  FAtualizarXMLCancelado = de->FAtualizarXMLCancelado;
+  SetIdCSC(de->FIdCSC);
+  SetCSC(de->FCSC);
+  FVersaoQRCode = de->FVersaoQRCode;
+  FCamposFatObrigatorios = de->FCamposFatObrigatorios;
+  FForcarGerarTagRejeicao938 = de->FForcarGerarTagRejeicao938;
+  FForcarGerarTagRejeicao906 = de->FForcarGerarTagRejeicao906;
+}
+
+void TGeralConfNFe::GravarIni(TZUReIniFile& AIni) const {
+  TGeralConf::GravarIni(AIni);
+  const std::string& s = fpConfiguracoes->SessaoIni();
+  if (s.empty()) return;
+  AIni.WriteString(s, "IdCSC", FIdCSC);
+  AIni.WriteString(s, "CSC", GravarCredencialIni(FCSC));
+  AIni.WriteInteger(s, "ModeloDF", static_cast<int>(FModeloDF));
+  AIni.WriteInteger(s, "VersaoDF", static_cast<int>(FVersaoDF));
+  AIni.WriteBool(s, "AtualizarXMLCancelado", FAtualizarXMLCancelado);
+  AIni.WriteInteger(s, "VersaoQRCode", static_cast<int>(FVersaoQRCode));
+  AIni.WriteBool(s, "CamposFatObrigatorios", FCamposFatObrigatorios);
+  AIni.WriteInteger(s, "TagNT2018005", static_cast<int>(FForcarGerarTagRejeicao938));
+  AIni.WriteInteger(s, "ForcarGerarTagRejeicao906", static_cast<int>(FForcarGerarTagRejeicao906));
+}
+
+void TGeralConfNFe::LerIni(const TZUReIniFile& AIni) {
+  TGeralConf::LerIni(AIni);
+  const std::string& s = fpConfiguracoes->SessaoIni();
+  if (s.empty()) return;
+  SetIdCSC(AIni.ReadString(s, "IdCSC", FIdCSC));
+  // A clear value (an older file, a hand edit) is taken as it is and stored protected at the
+  // next save.
+  if (AIni.ValueExists(s, "CSC"))
+    SetCSC(LerCredencialIni(AIni.ReadString(s, "CSC"), fpConfiguracoes->ChaveCryptINI(), false));
+  SetModeloDF(LerOrdinal(AIni, s, "ModeloDF", FModeloDF));
+  SetVersaoDF(LerOrdinal(AIni, s, "VersaoDF", FVersaoDF));
+  FAtualizarXMLCancelado = AIni.ReadBool(s, "AtualizarXMLCancelado", FAtualizarXMLCancelado);
+  FVersaoQRCode = LerOrdinal(AIni, s, "VersaoQRCode", FVersaoQRCode);
+  FCamposFatObrigatorios = AIni.ReadBool(s, "CamposFatObrigatorios", FCamposFatObrigatorios);
+  FForcarGerarTagRejeicao938 = LerOrdinal(AIni, s, "TagNT2018005", FForcarGerarTagRejeicao938);
+  FForcarGerarTagRejeicao906 = LerOrdinal(AIni, s, "ForcarGerarTagRejeicao906", FForcarGerarTagRejeicao906);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TArquivosConfNFe
+
+TArquivosConfNFe::TArquivosConfNFe(TConfiguracoes* AConfiguracoes) : TArquivosConf(AConfiguracoes) {}
+TArquivosConfNFe::~TArquivosConfNFe() = default;
+
+void TArquivosConfNFe::Assign(const TArquivosConf& DeArquivosConf) {
+  TArquivosConf::Assign(DeArquivosConf);
+  const auto* de = dynamic_cast<const TArquivosConfNFe*>(&DeArquivosConf);
+  if (!de) return;
+  FEmissaoPathNFe = de->FEmissaoPathNFe;
+  FSalvarEvento = de->FSalvarEvento;
+  FSalvarApenasNFeProcessadas = de->FSalvarApenasNFeProcessadas;
+  FNormatizarMunicipios = de->FNormatizarMunicipios;
+  FPathNFe = de->FPathNFe;
+  FPathInu = de->FPathInu;
+  FPathEvento = de->FPathEvento;
+  FPathArquivoMunicipios = de->FPathArquivoMunicipios;
+}
+
+void TArquivosConfNFe::GravarIni(TZUReIniFile& AIni) const {
+  TArquivosConf::GravarIni(AIni);
+  const std::string& s = fpConfiguracoes->SessaoIni();
+  if (s.empty()) return;
+  AIni.WriteBool(s, "SalvarEvento", FSalvarEvento);
+  AIni.WriteBool(s, "SalvarApenasNFeProcessadas", FSalvarApenasNFeProcessadas);
+  AIni.WriteBool(s, "EmissaoPathNFe", FEmissaoPathNFe);
+  AIni.WriteBool(s, "NormatizarMunicipios", FNormatizarMunicipios);
+  AIni.WriteString(s, "PathNFe", FPathNFe);
+  AIni.WriteString(s, "PathInu", FPathInu);
+  AIni.WriteString(s, "PathEvento", FPathEvento);
+  AIni.WriteString(s, "PathArquivoMunicipios", FPathArquivoMunicipios);
+}
+
+void TArquivosConfNFe::LerIni(const TZUReIniFile& AIni) {
+  TArquivosConf::LerIni(AIni);
+  const std::string& s = fpConfiguracoes->SessaoIni();
+  if (s.empty()) return;
+  FSalvarEvento = AIni.ReadBool(s, "SalvarEvento", FSalvarEvento);
+  FSalvarApenasNFeProcessadas = AIni.ReadBool(s, "SalvarApenasNFeProcessadas", FSalvarApenasNFeProcessadas);
+  FEmissaoPathNFe = AIni.ReadBool(s, "EmissaoPathNFe", FEmissaoPathNFe);
+  FNormatizarMunicipios = AIni.ReadBool(s, "NormatizarMunicipios", FNormatizarMunicipios);
+  FPathNFe = AIni.ReadString(s, "PathNFe", FPathNFe);
+  FPathInu = AIni.ReadString(s, "PathInu", FPathInu);
+  FPathEvento = AIni.ReadString(s, "PathEvento", FPathEvento);
+  FPathArquivoMunicipios = AIni.ReadString(s, "PathArquivoMunicipios", FPathArquivoMunicipios);
+}
+
+std::string TArquivosConfNFe::GetPathNFe(TDateTime Data, const std::string& CNPJ, const std::string& IE, int Modelo) {
+  std::string descricao;
+  switch (Modelo) {
+    case 0:
+      descricao = fpConfiguracoes->Owner() ? fpConfiguracoes->Owner()->GetNomeModeloDFe() : "NFe";
+      break;
+    case 55:
+      descricao = "NFe";
+      break;
+    case 65:
+      descricao = "NFCe";
+      break;
+    default:
+      break;
+  }
+  return GetPath(FPathNFe, descricao, CNPJ, IE, Data, descricao);
+}
+
+std::string TArquivosConfNFe::GetPathEvento(TZUReTipoEvento tipoEvento, const std::string& CNPJ,
+                                            const std::string& IE, TDateTime Data) {
+  std::string pasta = GetPath(FPathEvento, "Evento", CNPJ, IE, Data, "");
+  if (AdicionarLiteral()) {
+    std::string nome = TpEventoToNome(tipoEvento);
+    if (!nome.empty()) pasta = IncluirSeparador(pasta) + nome;
+    CriarPastaSeFaltar(pasta);
+  }
+  return pasta;
+}
+
+std::string TArquivosConfNFe::GetPathInu(const std::string& CNPJ, const std::string& IE, const std::string& AModelo) {
+  return GetPath(FPathInu, "Inu", CNPJ, IE, 0, AModelo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TConfiguracoesNFe
+
+TConfiguracoesNFe::TConfiguracoesNFe(TZUReDFe* AOwner) : TConfiguracoes(AOwner) {}
+TConfiguracoesNFe::~TConfiguracoesNFe() = default;
+
+void TConfiguracoesNFe::Inicializar() {
+  TConfiguracoes::Inicializar();
+  SetSessaoIni(kSessaoNFe);
+  WebServices().SetResourceName("RAVuZEvServicos");
+}
+
+std::unique_ptr<TGeralConf> TConfiguracoesNFe::CreateGeralConf() { return std::make_unique<TGeralConfNFe>(this); }
+
+std::unique_ptr<TArquivosConf> TConfiguracoesNFe::CreateArquivosConf() {
+  return std::make_unique<TArquivosConfNFe>(this);
+}
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,545 @@
+#include "nfe/services/NotasFiscais.h"
+
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <sstream>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/Leitor.h"
+#include "nfe/model/NFeXmlReader.h"
+#include "nfe/model/NFeXmlWriter.h"
+#include "nfe/services/RAVuZEv.h"
+#include "nfe/services/RegrasNegocioNFe.h"
+#include "nfe/services/ZUReDFeDANFeReport.h"
+
+namespace fs = std::filesystem;
+
+namespace tarvo::nfe {
+
+namespace {
+
+constexpr const char* kQuebra = "\r\n";
+constexpr std::string_view kBOM = "\xEF\xBB\xBF";
+
+std::string Juntar(const std::vector<std::string>& linhas) {
+  std::string out;
+  for (const auto& l : linhas) {
+    if (!out.empty()) out += kQuebra;
+    out += l;
+  }
+  return out;
+}
+
+bool ContemAssinatura(const std::string& xml) { return LowerCase(xml).find("<signature") != std::string::npos; }
+
+TdfeModeloDF ModeloDaNota(const TNFe& n) { return n.Ide.modelo == 65 ? TdfeModeloDF::moNFCe : TdfeModeloDF::moNFe; }
+
+// The start of the element <nome (followed by a blank, ">" or "/") at or before limite; npos
+// when there is none.
+std::size_t InicioDoElemento(const std::string& texto, const std::string& nome, std::size_t limite) {
+  const std::string abre = "<" + nome;
+  std::size_t p = texto.rfind(abre, limite);
+  while (p != std::string::npos) {
+    std::size_t depois = p + abre.size();
+    if (depois < texto.size()) {
+      char c = texto[depois];
+      if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') return p;
+    }
+    if (p == 0) break;
+    p = texto.rfind(abre, p - 1);
+  }
+  return std::string::npos;
+}
+
+std::string LerBytes(std::istream& s) { return std::string(std::istreambuf_iterator<char>(s), {}); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// NotaFiscal
+
+NotaFiscal::NotaFiscal(TNotasFiscais& Collection)
+    : FCollection(Collection), FNFe(std::make_unique<TNFe>()) {
+  FNFeW = std::make_unique<TNFeXmlWriter>(*FNFe);
+  FNFeR = std::make_unique<TNFeXmlReader>(FNFe.get());
+
+  const TConfiguracoesNFe& c = Configuracoes();
+  TNFe& n = *FNFe;
+  n.Ide.tpNF = TTipoNFe::tnSaida;
+  n.Ide.indPag = TdfeIndicadorPagamento::ipVista;
+  n.Ide.verProc = "RAVuZEv";
+  n.Emit.EnderEmit.xPais = "BRASIL";
+  n.Emit.EnderEmit.cPais = 1058;
+  n.Emit.EnderEmit.nro = "SEM NUMERO";
+  n.Dest.EnderDest.xPais = "BRASIL";
+  n.Dest.EnderDest.cPais = 1058;
+  n.Ide.modelo = c.Geral().ModeloDFCodigo();
+  n.infNFe.Versao = VersaoDFToDbl(c.Geral().VersaoDF());
+  n.Ide.tpAmb = c.WebServices().Ambiente();
+  n.Ide.tpEmis = c.Geral().FormaEmissao();
+  if (const TZUReDFeDANFeReport* danfe = Componente().DANFE()) n.Ide.tpImp = danfe->TipoDANFE();
+}
+
+NotaFiscal::~NotaFiscal() = default;
+
+TRAVuZEv& NotaFiscal::Componente() const { return FCollection.RAVuZEv(); }
+TConfiguracoesNFe& NotaFiscal::Configuracoes() const { return FCollection.Configuracoes(); }
+
+void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
+  FXMLOriginal = ConverterXmlParaUTF8(AValue);
+  if (ContemAssinatura(FXMLOriginal))
+    FXMLAssinado = FXMLOriginal;
+  else
+    FXMLAssinado.clear();
+}
+
+const std::string& NotaFiscal::XMLAssinado() {
+  if (FXMLAssinado.empty()) Assinar();
+  return FXMLAssinado;
+}
+
+void NotaFiscal::SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }
+
+bool NotaFiscal::Confirmada() const { return TRAVuZEv::CstatConfirmada(FNFe->procNFe.cStat); }
+bool NotaFiscal::Processada() const { return TRAVuZEv::CstatProcessado(FNFe->procNFe.cStat); }
+bool NotaFiscal::Cancelada() const { return TRAVuZEv::CstatCancelada(FNFe->procNFe.cStat); }
+int NotaFiscal::cStat() const { return FNFe->procNFe.cStat; }
+std::string NotaFiscal::Msg() const { return FNFe->procNFe.xMotivo; }
+
+std::string NotaFiscal::NumID() const {
+  std::string id = Trim(FNFe->infNFe.ID);
+  if (StartsText("NFe", id)) id = id.substr(3);
+  return UpperCase(OnlyAlphaNum(id));
+}
+
+std::string NotaFiscal::GerarXML() {
+  const std::string idAnterior = FNFe->infNFe.ID;
+  const TConfiguracoesNFe& c = Configuracoes();
+
+  TNFeXmlWriterOptions& o = FNFeW->Opcoes();
+  o.FormatoAlerta = c.Geral().FormatoAlerta();
+  o.RetirarAcentos = c.Geral().RetirarAcentos();
+  o.RetirarEspacos = c.Geral().RetirarEspacos();
+  o.IdentarXML = c.Geral().IdentarXML();
+  o.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios();
+  o.PathArquivoMunicipios = c.Arquivos().PathArquivoMunicipios();
+  o.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios();
+  o.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938();
+  o.ForcarGerarTagRejeicao906 = c.Geral().ForcarGerarTagRejeicao906();
+  o.QuebraLinha = c.WebServices().QuebradeLinha();
+  TimeZoneConf().Assign(c.WebServices().TimeZoneConf());
+  FNFeW->IdCSRT = c.RespTec().IdCSRT();
+  FNFeW->CSRT = c.RespTec().CSRT();
+
+  FNFeW->GerarXml();
+  SetXMLOriginal(FNFeW->Document().Xml());
+
+  if (!FNomeArq.empty() && FNFe->infNFe.ID != idAnterior)
+    FNomeArq = CalcularNomeArquivoCompleto("", fs::path(FNomeArq).parent_path().string());
+
+  FAlertas = Juntar(FNFeW->ListaDeAlertas);
+  return FXMLOriginal;
+}
+
+bool NotaFiscal::LerXML(const std::string& AXML) {
+  SetXMLOriginal(AXML);
+  // The reader fills the model without emptying it: a note read again must not keep the items
+  // and groups of the previous text.
+  *FNFe = TNFe();
+  FNFeR->SetArquivo(FXMLOriginal);
+  FNFeR->LerXml();
+  return true;
+}
+
+void NotaFiscal::LerAssinatura(const std::string& assinado) {
+  TLeitor leitor;
+  leitor.Arquivo = assinado;
+  leitor.Grupo = leitor.rExtrai(1, "Signature");
+  if (leitor.Grupo.empty()) return;
+  TSignature& s = FNFe->signature;
+  s.URI = leitor.rAtributo("Reference URI=").AsString();
+  s.DigestValue = leitor.rCampo(TZUReTipoCampo::tcStr, "DigestValue").AsString();
+  s.SignatureValue = leitor.rCampo(TZUReTipoCampo::tcStr, "SignatureValue").AsString();
+  s.X509Certificate = leitor.rCampo(TZUReTipoCampo::tcStr, "X509Certificate").AsString();
+}
+
+void NotaFiscal::Assinar() {
+  TRAVuZEv& dfe = Componente();
+  if (!dfe.SSL().AntesDeAssinar()) dfe.SSL().ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
+
+  std::string xml = ConverterXmlParaUTF8(GerarXML());
+  SetXMLOriginal(dfe.SSL().Assinar(xml, "NFe", "infNFe"));
+  FXMLAssinado = FXMLOriginal;
+  LerAssinatura(FXMLAssinado);
+
+  if (FNFe->Ide.modelo == 65) {
+    FNFe->infNFeSupl.qrCode = dfe.GetURLQRCode(*FNFe);
+    if (FNFe->infNFe.Versao >= 4)
+      FNFe->infNFeSupl.urlChave = dfe.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, FNFe->infNFe.Versao);
+    // The supplement lies outside infNFe: the regenerated note keeps the signature read back.
+    GerarXML();
+    FXMLAssinado = FXMLOriginal;
+  }
+
+  const TArquivosConfNFe& a = Configuracoes().Arquivos();
+  if (a.Salvar() && !a.SalvarApenasNFeProcessadas()) {
+    if (!FNomeArq.empty())
+      dfe.Gravar(FNomeArq, FXMLAssinado);
+    else
+      dfe.Gravar(CalcularNomeArquivoCompleto(), FXMLAssinado);
+  }
+}
+
+std::string NotaFiscal::ExtrairNFe(const std::string& texto) const {
+  return ExtrairElementoComNameSpace(texto, "NFe", Componente().GetNameSpaceURI());
+}
+
+void NotaFiscal::Validar() {
+  const std::string& texto = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+  bool ok = false;
+  const TdfeVersaoDF versao = DblToVersaoDF(ok, FNFe->infNFe.Versao);
+  const TLayOut layout = TRAVuZEv::EhAutorizacao(versao, ModeloDaNota(*FNFe), FNFe->Ide.cUF)
+                             ? TLayOut::LayNfeAutorizacao
+                             : TLayOut::LayNfeRecepcao;
+
+  std::string mensagens;
+  bool valido = false;
+  std::string nfe = ExtrairNFe(texto);
+  if (nfe.empty())
+    mensagens = "NFe não encontrada no XML";
+  else
+    valido = Componente().SSL().Validar(nfe, Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao), mensagens);
+
+  if (valido) return;
+  FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra + FAlertas;
+  FErroValidacaoCompleto = FErroValidacao + kQuebra + mensagens;
+  throw ERAVuZEvException(Configuracoes().Geral().ExibirErroSchema() ? FErroValidacaoCompleto : FErroValidacao);
+}
+
+bool NotaFiscal::VerificarAssinatura() {
+  const std::string& texto = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+  std::string mensagens;
+  bool ok = false;
+  std::string nfe = ExtrairNFe(texto);
+  if (nfe.empty()) {
+    mensagens = "NFe não encontrada no XML";
+  } else {
+    try {
+      ok = Componente().SSL().VerificarAssinatura(nfe, mensagens, "infNFe");
+    } catch (const std::exception& e) {
+      ok = false;
+      mensagens = e.what();
+    }
+  }
+  if (!ok)
+    FErroValidacao = "Falha na validação da assinatura da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra + mensagens;
+  return ok;
+}
+
+bool NotaFiscal::ValidarRegrasdeNegocios() {
+  const TConfiguracoesNFe& c = Configuracoes();
+  TNFeRegrasNegocio regras(*FNFe, c.Geral().VersaoDF(), c.WebServices().Ambiente(), c.Geral().FormaEmissaoCodigo(),
+                           c.WebServices().UFCodigo(), c.WebServices().UF());
+  bool ok = regras.Validar(DataHoraAtualTimeZone(Componente()));
+  FErroRegrasdeNegocios = regras.Erros();
+  return ok;
+}
+
+std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo) const {
+  if (NomeArquivo.empty()) {
+    std::string id = NumID();
+    if (id.empty()) throw ERAVuZEvException("ID Inválido. Impossível Salvar XML");
+    NomeArquivo = id + "-nfe.xml";
+  }
+
+  if (!fs::path(NomeArquivo).parent_path().empty()) {
+    PathArquivo.clear();
+  } else if (PathArquivo.empty()) {
+    TArquivosConfNFe& a = Configuracoes().Arquivos();
+    TDateTime data = a.EmissaoPathNFe() ? FNFe->Ide.dEmi : Now();
+    PathArquivo = IncluirSeparador(a.GetPathNFe(data, FNFe->Emit.CNPJCPF, FNFe->Emit.IE, FNFe->Ide.modelo));
+  } else {
+    PathArquivo = IncluirSeparador(Trim(PathArquivo));
+  }
+  return PathArquivo + NomeArquivo;
+}
+
+bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo) {
+  if (FXMLOriginal.empty()) GerarXML();
+  FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+  return Componente().Gravar(FNomeArq, FXMLOriginal);
+}
+
+std::string NotaFiscal::GerarTXT() const { return {}; }
+
+bool NotaFiscal::GravarTXT(const std::string& NomeArquivo, const std::string& PathArquivo) {
+  FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+  fs::path destino = fs::path(FNomeArq).replace_extension(".txt");
+  std::error_code ec;
+  fs::create_directories(destino.parent_path(), ec);
+  std::ofstream f(destino, std::ios::binary | std::ios::trunc);
+  std::string txt = GerarTXT();
+  f.write(txt.data(), static_cast<std::streamsize>(txt.size()));
+  f.close();
+  if (!f) throw ERAVuZEvException("Não foi possível gravar o arquivo: " + destino.string());
+  return true;
+}
+
+bool NotaFiscal::GravarStream(std::string& AStream) {
+  if (FXMLOriginal.empty()) GerarXML();
+  AStream = FXMLOriginal;
+  return true;
+}
+
+void NotaFiscal::Imprimir() {
+  TZUReDFeDANFeReport* danfe = Componente().DANFE();
+  if (!danfe) throw ERAVuZEvException("Componente DA" + Componente().GetNomeModeloDFe() + " não associado.");
+  danfe->ImprimirDANFE(FNFe.get());
+}
+
+void NotaFiscal::ImprimirPDF() {
+  TZUReDFeDANFeReport* danfe = Componente().DANFE();
+  if (!danfe) throw ERAVuZEvException("Componente DA" + Componente().GetNomeModeloDFe() + " não associado.");
+  int posicao = FCollection.IndexOf(this);
+  const std::string classe = danfe->ClassName();
+  if (classe == "TRAVuZEvDANFEFR" || classe == "TRAVuZEvDANFCEFR") ++posicao;
+  danfe->SetIndiceNota(posicao);
+  danfe->ImprimirDANFEPDF(FNFe.get());
+}
+
+bool NotaFiscal::ImprimirPDF(std::string& AStream) {
+  TZUReDFeDANFeReport* danfe = Componente().DANFE();
+  if (!danfe) throw ERAVuZEvException("Componente DA" + Componente().GetNomeModeloDFe() + " não associado.");
+  AStream.clear();
+  danfe->ImprimirDANFEPDF(AStream, FNFe.get());
+  return true;
+}
+
+void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                             const std::vector<std::string>& sMensagem, bool EnviaPDF,
+                             const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
+                             const std::vector<std::string>& sReplyTo, bool ManterPDFSalvo,
+                             const std::vector<std::string>& sBCC) {
+  TRAVuZEv& dfe = Componente();
+  if (!dfe.MAIL()) throw ERAVuZEvException("Componente ZUReMail não associado");
+
+  std::vector<std::string> anexos = Anexos;
+  std::string xml;
+  GravarStream(xml);
+
+  std::string pdf;
+  if (EnviaPDF && dfe.DANFE()) {
+    dfe.DANFE()->ImprimirDANFEPDF(FNFe.get());
+    pdf = dfe.DANFE()->ArquivoPDF();
+    if (!pdf.empty()) anexos.push_back(pdf);
+  }
+
+  auto apagarPDF = [&] {
+    if (!pdf.empty() && !ManterPDFSalvo) {
+      std::error_code ec;
+      fs::remove(pdf, ec);
+    }
+  };
+  try {
+    dfe.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, NumID() + "-nfe.xml", sReplyTo, sBCC);
+  } catch (...) {
+    apagarPDF();
+    throw;
+  }
+  apagarPDF();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TNotasFiscais
+
+TNotasFiscais::TNotasFiscais(TZUReDFe* AOwner) : FRAVuZEv(dynamic_cast<TRAVuZEv*>(AOwner)) {
+  if (!FRAVuZEv) throw ERAVuZEvException("AOwner deve ser do tipo TRAVuZEv");
+}
+
+TNotasFiscais::~TNotasFiscais() = default;
+
+TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FRAVuZEv->Configuracoes(); }
+
+NotaFiscal* TNotasFiscais::Add() { return TZUReObjectList::Add(std::make_unique<NotaFiscal>(*this)); }
+
+NotaFiscal* TNotasFiscais::Insert(int Index) {
+  if (Index < 0 || Index > Count())
+    throw EListError("Índice da lista fora dos limites (" + std::to_string(Index) + ")");
+  // The list has no insertion of its own: the items after the position move up by one.
+  std::vector<std::unique_ptr<NotaFiscal>> depois;
+  while (Count() > Index) depois.push_back(Extract(Count() - 1));
+  NotaFiscal* nova = Add();
+  for (auto it = depois.rbegin(); it != depois.rend(); ++it) TZUReObjectList::Add(std::move(*it));
+  return nova;
+}
+
+void TNotasFiscais::GerarNFe() {
+  for (const auto& n : *this) n->GerarXML();
+}
+
+void TNotasFiscais::Assinar() {
+  for (const auto& n : *this) n->Assinar();
+}
+
+void TNotasFiscais::Validar() {
+  for (const auto& n : *this) n->Validar();
+}
+
+bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
+  if (Count() == 0) {
+    Erros = "Nenhuma " + FRAVuZEv->GetNomeModeloDFe() + " carregada";
+    return false;
+  }
+  bool ok = true;
+  for (const auto& n : *this)
+    if (!n->VerificarAssinatura()) {
+      Erros += n->ErroValidacao() + kQuebra;
+      ok = false;
+    }
+  return ok;
+}
+
+bool TNotasFiscais::ValidarRegrasdeNegocios(std::string& Erros) {
+  bool ok = true;
+  for (const auto& n : *this)
+    if (!n->ValidarRegrasdeNegocios()) {
+      if (Erros.find(n->ErroRegrasdeNegocios()) == std::string::npos) Erros += n->ErroRegrasdeNegocios() + kQuebra;
+      ok = false;
+    }
+  return ok;
+}
+
+bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
+  std::ifstream f(CaminhoArquivo, std::ios::binary);
+  if (!f) throw ERAVuZEvException("Arquivo não encontrado ou sem permissão de leitura: " + CaminhoArquivo);
+  std::string texto = LerBytes(f);
+  if (texto.compare(0, kBOM.size(), kBOM) == 0) texto.erase(0, kBOM.size());
+  // An undeclared file is taken as UTF-8.
+  if (TrimLeft(texto).compare(0, 5, "<?xml") != 0) texto = std::string(kDeclaracaoUTF8) + texto;
+
+  const int antes = Count();
+  if (!LoadFromString(texto, AGerarNFe)) return false;
+  for (int i = antes; i < Count(); ++i) Items(i)->SetNomeArq(CaminhoArquivo);
+  return true;
+}
+
+bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
+  AStream.clear();
+  AStream.seekg(0);
+  return LoadFromString(LerBytes(AStream), AGerarNFe);
+}
+
+bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
+  std::string resto = AXMLString;
+  if (!Trim(resto).empty() && resto.compare(0, kBOM.size(), kBOM) == 0) resto.erase(0, kBOM.size());
+  if (XmlDeclaraUTF8(resto)) resto = RemoverDeclaracaoXml(resto);
+
+  const int antes = Count();
+  while (true) {
+    std::size_t fimNFe = resto.find("</NFe>");
+    if (fimNFe == std::string::npos) break;
+
+    // The document that holds the first closed NFe: a processed note (nfeProc, or the older
+    // procNFe) when that NFe lies inside one, else the bare NFe. Text before the document's
+    // start tag (a batch's envelope, say) is not part of it.
+    std::size_t inicio = std::string::npos;
+    std::size_t fim = std::string::npos;
+    for (const char* envelope : {"nfeProc", "procNFe"}) {
+      const std::string fecha = std::string("</") + envelope + ">";
+      std::size_t f = resto.find(fecha, fimNFe);
+      if (f == std::string::npos) continue;
+      std::size_t i = InicioDoElemento(resto, envelope, fimNFe);
+      if (i == std::string::npos) continue;
+      // The envelope must not be closed before our NFe ends.
+      std::size_t fechaAntes = resto.find(fecha, i);
+      if (fechaAntes != f) continue;
+      inicio = i;
+      fim = f + fecha.size();
+      break;
+    }
+    if (fim == std::string::npos) {
+      inicio = InicioDoElemento(resto, "NFe", fimNFe);
+      if (inicio == std::string::npos) inicio = 0;
+      fim = fimNFe + 6;
+    }
+
+    std::string documento = resto.substr(inicio, fim - inicio);
+    resto = Trim(std::string_view(resto).substr(fim));
+
+    // A text that fails to read loads nothing: no half-read note is left for signing.
+    NotaFiscal* n = Add();
+    try {
+      n->LerXML(documento);
+      if (AGerarNFe) n->GerarXML();
+    } catch (...) {
+      while (Count() > antes) Delete(Count() - 1);
+      throw;
+    }
+  }
+  return Count() > antes;
+}
+
+bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {
+  fs::path caminho(APathNomeArquivo);
+  const std::string nome = APathNomeArquivo.empty() ? std::string() : caminho.filename().string();
+  const std::string pasta = caminho.parent_path().string();
+  bool ok = true;
+  for (const auto& n : *this) {
+    if (!ok) break;
+    ok = n->GravarXML(nome, pasta);
+  }
+  return ok;
+}
+
+bool TNotasFiscais::GravarTXT(const std::string& APathNomeArquivo) {
+  if (Count() == 0) return false;
+  std::string texto = "NOTA FISCAL|" + std::to_string(Count()) + kQuebra;
+  for (const auto& n : *this) {
+    std::string linha = n->GerarTXT();
+    if (!linha.empty()) texto += linha + kQuebra;
+  }
+  std::string destino = APathNomeArquivo.empty()
+                            ? IncluirSeparador(Configuracoes().Arquivos().PathSalvar()) + "NFe.TXT"
+                            : APathNomeArquivo;
+  std::error_code ec;
+  fs::create_directories(fs::path(destino).parent_path(), ec);
+  std::ofstream f(destino, std::ios::binary | std::ios::trunc);
+  f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+  f.close();
+  if (!f) throw ERAVuZEvException("Não foi possível gravar o arquivo: " + destino);
+  return true;
+}
+
+namespace {
+
+TZUReDFeDANFeReport& DANFEDaColecao(TRAVuZEv& dfe) {
+  if (!dfe.DANFE()) throw ERAVuZEvException("Componente DANFE não associado.");
+  return *dfe.DANFE();
+}
+
+}  // namespace
+
+void TNotasFiscais::Imprimir() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFE(nullptr); }
+void TNotasFiscais::ImprimirCancelado() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFECancelado(nullptr); }
+void TNotasFiscais::ImprimirResumido() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEResumido(nullptr); }
+void TNotasFiscais::ImprimirPDF() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEPDF(nullptr); }
+void TNotasFiscais::ImprimirPDF(std::string& AStream) {
+  TZUReDFeDANFeReport& d = DANFEDaColecao(*FRAVuZEv);
+  AStream.clear();
+  d.ImprimirDANFEPDF(AStream, nullptr);
+}
+void TNotasFiscais::ImprimirResumidoPDF() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEResumidoPDF(nullptr); }
+void TNotasFiscais::ImprimirResumidoPDF(std::string& AStream) {
+  TZUReDFeDANFeReport& d = DANFEDaColecao(*FRAVuZEv);
+  AStream.clear();
+  d.ImprimirDANFEResumidoPDF(AStream, nullptr);
+}
+
+}  // namespace tarvo::nfe

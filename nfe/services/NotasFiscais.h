@@ -1,0 +1,166 @@
+#pragma once
+
+// The notes the NF-e component works on. Each NotaFiscal owns its document model with its own
+// writer and reader and keeps the note's XML as generated or read (XMLOriginal) and as signed
+// (XMLAssinado); the collection loads notes from files, streams and texts that may hold several
+// documents, and signs, validates, checks, saves and prints all of them.
+//
+// The XML texts are UTF-8 with the UTF-8 declaration in front.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/base/ObjectList.h"
+#include "nfe/model/NFe.h"
+
+namespace tarvo {
+class TZUReDFe;
+}
+
+namespace tarvo::nfe {
+
+class TRAVuZEv;
+class TConfiguracoesNFe;
+class TNFeXmlReader;
+class TNFeXmlWriter;
+class TNotasFiscais;
+
+class NotaFiscal {
+public:
+  // A new note with the defaults of the component's configuration.
+  explicit NotaFiscal(TNotasFiscais& Collection);
+  ~NotaFiscal();
+  NotaFiscal(const NotaFiscal&) = delete;
+  NotaFiscal& operator=(const NotaFiscal&) = delete;
+
+  TNFe& NFe() { return *FNFe; }
+  const TNFe& NFe() const { return *FNFe; }
+
+  const std::string& NomeArq() const { return FNomeArq; }
+  void SetNomeArq(const std::string& v) { FNomeArq = v; }
+
+  const std::string& XML() const { return FXMLOriginal; }
+  void SetXML(const std::string& AXML) { LerXML(AXML); }
+  const std::string& XMLOriginal() const { return FXMLOriginal; }
+  // Stored as UTF-8 with its declaration; a signed text ("<signature" in any case) becomes
+  // XMLAssinado too, any other empties it.
+  void SetXMLOriginal(const std::string& AValue);
+  // Signs the note first when it has no signed text yet.
+  const std::string& XMLAssinado();
+  void SetXMLAssinado(const std::string& AValue);
+
+  // The protocol's status in NFe().procNFe.
+  bool Confirmada() const;
+  bool Processada() const;
+  bool Cancelada() const;
+  int cStat() const;
+  std::string Msg() const;
+  // The access key held in infNFe.ID (letters kept: the CNPJ in force may have them).
+  std::string NumID() const;
+  const std::string& Alertas() const { return FAlertas; }
+  const std::string& ErroValidacao() const { return FErroValidacao; }
+  const std::string& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
+  const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
+
+  // Writes the note with the configuration's writer options; XMLOriginal and Alertas follow.
+  std::string GerarXML();
+  // Reads the text into a fresh model (the model is emptied first, so nothing of an earlier
+  // read stays); the reader's errors pass through.
+  bool LerXML(const std::string& AXML);
+  // Checks the issuer against the certificate (unless a before-signing hook is set), signs
+  // infNFe and, for an NFC-e, adds the QR code and consultation address outside the signed
+  // part; saves the signed note when the configuration says so.
+  void Assinar();
+  // Schema validation of the NFe element; raises ERAVuZEvException with the note number.
+  void Validar();
+  // Never raises: false with ErroValidacao set when the signature does not verify.
+  bool VerificarAssinatura();
+  bool ValidarRegrasdeNegocios();
+
+  // The file of the note: NumID + "-nfe.xml" when no name is given (raising "ID Inválido.
+  // Impossível Salvar XML" without a key); a name with a folder ignores PathArquivo; without
+  // a folder, the note's dated folder of the configuration.
+  std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "") const;
+  bool GravarXML(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
+  // This system has no TXT layout: an empty text.
+  std::string GerarTXT() const;
+  bool GravarTXT(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
+  // AStream := the bytes of XMLOriginal (generated first when empty).
+  bool GravarStream(std::string& AStream);
+
+  void Imprimir();
+  void ImprimirPDF();
+  bool ImprimirPDF(std::string& AStream);
+  void EnviarEmail(const std::string& sPara, const std::string& sAssunto, const std::vector<std::string>& sMensagem = {},
+                   bool EnviaPDF = true, const std::vector<std::string>& sCC = {},
+                   const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {},
+                   bool ManterPDFSalvo = true, const std::vector<std::string>& sBCC = {});
+
+private:
+  TRAVuZEv& Componente() const;
+  TConfiguracoesNFe& Configuracoes() const;
+  // The NFe element with the layout's namespace; empty when the text has none.
+  std::string ExtrairNFe(const std::string& texto) const;
+  void LerAssinatura(const std::string& assinado);
+
+  TNotasFiscais& FCollection;
+  std::unique_ptr<TNFe> FNFe;
+  std::unique_ptr<TNFeXmlWriter> FNFeW;
+  std::unique_ptr<TNFeXmlReader> FNFeR;
+  std::string FNomeArq;
+  std::string FXMLOriginal;
+  std::string FXMLAssinado;
+  std::string FAlertas;
+  std::string FErroValidacao;
+  std::string FErroValidacaoCompleto;
+  std::string FErroRegrasdeNegocios;
+};
+
+class TNotasFiscais : public TZUReObjectList<NotaFiscal> {
+public:
+  // The owner must be an NF-e component: "AOwner deve ser do tipo TRAVuZEv" otherwise.
+  explicit TNotasFiscais(TZUReDFe* AOwner);
+  ~TNotasFiscais();
+
+  TRAVuZEv& RAVuZEv() const { return *FRAVuZEv; }
+  TConfiguracoesNFe& Configuracoes() const;
+  std::string GetNamePath() const { return "NotaFiscal"; }
+
+  NotaFiscal* Add();
+  NotaFiscal* Insert(int Index);
+
+  void GerarNFe();
+  // Every note in order; the first failure stops with its exception, the notes before it
+  // keep their signed texts.
+  void Assinar();
+  void Validar();
+  // Erros gets each failing note's message and a line break; false when one failed or when
+  // there is no note ("Nenhuma NFe carregada").
+  bool VerificarAssinatura(std::string& Erros);
+  bool ValidarRegrasdeNegocios(std::string& Erros);
+
+  // True only when the call added at least one note. A file's notes take its name as NomeArq.
+  bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
+  bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
+  bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
+
+  // Saves every note (while the saves succeed) in the folder of the path, under its file
+  // name when one is given, else each under its own default name.
+  bool GravarXML(const std::string& APathNomeArquivo = "");
+  bool GravarTXT(const std::string& APathNomeArquivo = "");
+
+  void Imprimir();
+  void ImprimirCancelado();
+  void ImprimirResumido();
+  void ImprimirPDF();
+  void ImprimirPDF(std::string& AStream);
+  void ImprimirResumidoPDF();
+  void ImprimirResumidoPDF(std::string& AStream);
+
+private:
+  TRAVuZEv* FRAVuZEv;
+};
+
+}  // namespace tarvo::nfe

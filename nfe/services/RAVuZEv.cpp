@@ -1,0 +1,286 @@
+#include "nfe/services/RAVuZEv.h"
+
+#include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "nfe/model/NFe.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/QRCodeNFCe.h"
+#include "nfe/services/ZUReDFeDANFeReport.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+// The access key inside an Id ("NFe" + key): letters and digits, since the CNPJ in force may
+// carry letters.
+std::string ChaveDoId(const std::string& id) {
+  std::string s = Trim(id);
+  if (StartsText("NFe", s)) s = s.substr(3);
+  return UpperCase(OnlyAlphaNum(s));
+}
+
+// A recipient's CNPJ (letters kept) or CPF.
+std::string DocumentoDestinatario(const std::string& cnpjcpf) { return UpperCase(OnlyAlphaNum(cnpjcpf)); }
+
+TdfeVersaoDF VersaoDoLayout(double versao) {
+  bool ok = false;
+  return DblToVersaoDF(ok, versao);
+}
+
+}  // namespace
+
+ERAVuZEvException::~ERAVuZEvException() = default;
+
+TRAVuZEv::TRAVuZEv() = default;
+
+TRAVuZEv::~TRAVuZEv() {
+  FNotasFiscais.reset();
+  if (FDANFE && FDANFE->FRAVuZEv == this) FDANFE->FRAVuZEv = nullptr;
+  FDANFE = nullptr;
+}
+
+void TRAVuZEv::Inicializar() {
+  TZUReDFe::Inicializar();
+  FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+}
+
+std::unique_ptr<TConfiguracoes> TRAVuZEv::CreateConfiguracoes() {
+  return TConfiguracoes::Criar<TConfiguracoesNFe>(this);
+}
+
+std::string TRAVuZEv::NomeServicoToNomeSchema(const std::string& NomeServico) const {
+  bool ok = false;
+  TLayOut layout = ServicoToLayOut(ok, NomeServico);
+  if (!ok) return {};
+  TSchemaNFe schema = LayOutToSchema(layout);
+  if (schema == TSchemaNFe::schErro) return {};
+  return SchemaNFeToStr(schema);
+}
+
+std::string TRAVuZEv::GetNomeModeloDFe() const { return ModeloDFToPrefixo(Configuracoes().Geral().ModeloDF()); }
+
+std::string TRAVuZEv::GetNameSpaceURI() const { return NAMESPACE_NFE; }
+
+void TRAVuZEv::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
+                           const std::vector<std::string>& Anexos, const std::string* StreamNFe,
+                           const std::string& NomeArq, const std::vector<std::string>& sReplyTo,
+                           const std::vector<std::string>& sBCC) {
+  SetStatus(TStatusRAVuZEv::stNFeEmail);
+  try {
+    TZUReDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamNFe, NomeArq, sReplyTo, sBCC);
+  } catch (...) {
+    SetStatus(TStatusRAVuZEv::stIdle);
+    throw;
+  }
+  SetStatus(TStatusRAVuZEv::stIdle);
+}
+
+void TRAVuZEv::SetDANFE(TZUReDFeDANFeReport* AValue) {
+  if (AValue == FDANFE) return;
+  TZUReDFeDANFeReport* antigo = FDANFE;
+  if (antigo && antigo->FRAVuZEv == this) antigo->FRAVuZEv = nullptr;
+  FDANFE = AValue;
+  if (AValue && AValue->FRAVuZEv != this) AValue->SetRAVuZEv(this);
+}
+
+void TRAVuZEv::SetStatus(TStatusRAVuZEv stNewStatus) {
+  if (stNewStatus == FStatus) return;
+  FStatus = stNewStatus;
+  if (FOnStatusChange) FOnStatusChange(*this);
+}
+
+bool TRAVuZEv::CstatConfirmada(int AValue) { return AValue == 100 || AValue == 150; }
+bool TRAVuZEv::CstatProcessado(int AValue) { return AValue == 100 || AValue == 150; }
+bool TRAVuZEv::CstatCancelada(int AValue) { return AValue == 101 || AValue == 135 || AValue == 151 || AValue == 155; }
+
+bool TRAVuZEv::EhAutorizacao(TdfeVersaoDF AVersao, TdfeModeloDF AModelo, int AUFCodigo) {
+  if (AModelo == TdfeModeloDF::moNFCe && AVersao == TdfeVersaoDF::ve310) return AUFCodigo != 13;
+  return AVersao == TdfeVersaoDF::ve310 || AVersao == TdfeVersaoDF::ve400;
+}
+
+TSchemaNFe TRAVuZEv::IdentificaSchema(const std::string& AXML) {
+  if (Pos("<infNFe", AXML) > 0) return TSchemaNFe::schNfe;
+  if (Pos("<infCanc", AXML) > 0) return TSchemaNFe::schcancNFe;
+  if (Pos("<infInut", AXML) > 0) return TSchemaNFe::schInutNFe;
+  std::size_t ev = AXML.find("<infEvento");
+  if (ev == std::string::npos) return TSchemaNFe::schNfe;
+
+  std::string tpEvento;
+  std::size_t ini = AXML.find("<tpEvento>");
+  if (ini != std::string::npos) {
+    ini += 10;
+    std::size_t fim = AXML.find("</tpEvento>", ini);
+    if (fim != std::string::npos) tpEvento = Trim(AXML.substr(ini, fim - ini));
+  }
+  if (tpEvento == "110111") return TSchemaNFe::schEnvEventoCancNFe;
+  if (tpEvento == "210200" || tpEvento == "210210" || tpEvento == "210220" || tpEvento == "210240")
+    return TSchemaNFe::schEnvConfRecebto;
+  if (tpEvento == "110140") return TSchemaNFe::schEnvEPEC;
+  return TSchemaNFe::schEnvCCe;
+}
+
+std::string TRAVuZEv::GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico) {
+  std::string nome = NomeServicoToNomeSchema(LayOutToServico(ALayOut));
+  if (nome.empty()) return {};
+  double versao = VersaoServico;
+  return LocalizarArquivoSchema(nome, versao);
+}
+
+std::string TRAVuZEv::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico) const {
+  if (VersaoServico == 0) return {};
+  std::string nome = SchemaEventoToStr(ASchemaEventoNFe);
+  if (ASchemaEventoNFe == TSchemaNFe::schEnvEPEC) nome += GetNomeModeloDFe();
+  return IncluirSeparador(Configuracoes().Arquivos().PathSchemas()) + nome + "_v" +
+         FormatFloatFixed(VersaoServico, 2) + ".xsd";
+}
+
+void TRAVuZEv::LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
+                                  std::string& SoapAction) {
+  const TConfiguracoesNFe& c = Configuracoes();
+  std::string autoridade;
+  switch (c.Geral().FormaEmissao()) {
+    case TZUReTipoEmissao::teSVCAN:
+      autoridade = "SVC-AN";
+      break;
+    case TZUReTipoEmissao::teSVCRS:
+      autoridade = "SVC-RS";
+      break;
+    default:
+      autoridade = c.WebServices().UF();
+      break;
+  }
+  Versao = VersaoDFToDbl(c.Geral().VersaoDF());
+  URL.clear();
+  Servico.clear();
+  SoapAction.clear();
+  TZUReDFe::LerServicoDeParams(GetNomeModeloDFe(), autoridade, c.WebServices().Ambiente(),
+                               LayOutToServico(LayOutServico), Versao, URL, Servico, SoapAction);
+}
+
+std::string TRAVuZEv::LerVersaoDeParams(TLayOut LayOutServico) {
+  const TConfiguracoesNFe& c = Configuracoes();
+  double versao = TZUReDFe::LerVersaoDeParams(GetNomeModeloDFe(), c.WebServices().UF(), c.WebServices().Ambiente(),
+                                              LayOutToServico(LayOutServico), VersaoDFToDbl(c.Geral().VersaoDF()));
+  return FormatFloatFixed(versao, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// NFC-e QR code, consultation address and contingency key
+
+TdfeVersaoQrCode TRAVuZEv::AjustarVersaoQRCode(TdfeVersaoQrCode AVersaoQRCode, TdfeVersaoDF AVersaoXML) {
+  if (AVersaoXML != TdfeVersaoDF::ve400) return TdfeVersaoQrCode::veqr000;
+  if (AVersaoQRCode == TdfeVersaoQrCode::veqr000 || AVersaoQRCode == TdfeVersaoQrCode::veqr100)
+    return TdfeVersaoQrCode::veqr100;
+  return AVersaoQRCode;
+}
+
+std::string TRAVuZEv::URLQRCode(int CUF, TZUReTipoAmbiente TipoAmbiente, double VersaoQRCode) {
+  return LerURLDeParams("NFCe", CodigoParaUF(CUF), TipoAmbiente, "URL-QRCode", VersaoQRCode);
+}
+
+std::string TRAVuZEv::GetURLQRCode(const TNFe& FNFe) {
+  const TGeralConfNFe& geral = Configuracoes().Geral();
+  TdfeVersaoQrCode versao = AjustarVersaoQRCode(geral.VersaoQRCode(), VersaoDoLayout(FNFe.infNFe.Versao));
+
+  TDadosQRCodeNFCe d;
+  d.Chave = ChaveDoId(FNFe.infNFe.ID);
+  d.cUF = FNFe.Ide.cUF;
+  d.tpAmb = FNFe.Ide.tpAmb;
+  d.dEmi = FNFe.Ide.dEmi;
+  d.vNF = FNFe.Total.ICMSTot.vNF;
+  d.vICMS = FNFe.Total.ICMSTot.vICMS;
+  d.DigestValue = FNFe.signature.DigestValue;
+  const std::string idEstrangeiro = Trim(FNFe.Dest.idEstrangeiro);
+  const std::string documento = DocumentoDestinatario(FNFe.Dest.CNPJCPF);
+  const TCSCNFCe csc{geral.IdCSC(), geral.CSC()};
+
+  switch (versao) {
+    case TdfeVersaoQrCode::veqr200:
+      return MontarQRCodeV2(URLQRCode(d.cUF, d.tpAmb, 2.0), d, csc);
+    case TdfeVersaoQrCode::veqr300: {
+      std::string tpIdDest;
+      if (!idEstrangeiro.empty()) tpIdDest = "3";
+      if (documento.size() == 11) tpIdDest = "2";
+      if (documento.size() == 14) tpIdDest = "1";
+      std::string dest = idEstrangeiro.empty() ? documento : idEstrangeiro;
+      TAssinarQRCode assinar = [this](const std::string& texto) {
+        return SSL().CalcHash(Utf8ToWin1252(texto), dgstSHA1, outBase64, true);
+      };
+      return MontarQRCodeV3(URLQRCode(d.cUF, d.tpAmb, 3.0), d, tpIdDest, dest, assinar);
+    }
+    default:
+      d.cDest = idEstrangeiro.empty() ? documento : idEstrangeiro;
+      d.dhEmi = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", d.dEmi) +
+                GetUTC(SiglaDaUF(d.cUF), d.dEmi, Configuracoes().WebServices().TimeZoneConf());
+      return MontarQRCodeV1(URLQRCode(d.cUF, d.tpAmb, 1.0), d, csc);
+  }
+}
+
+std::string TRAVuZEv::GetURLQRCode(int CUF, TZUReTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                                   const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                                   Currency ValorTotalICMS, const std::string& DigestValue, double Versao) {
+  const TGeralConfNFe& geral = Configuracoes().Geral();
+  TdfeVersaoQrCode versao = AjustarVersaoQRCode(geral.VersaoQRCode(), VersaoDoLayout(Versao));
+  std::string url = URLQRCode(CUF, TipoAmbiente, VersaoQrCodeToDbl(versao));
+
+  TDadosQRCodeNFCe d;
+  d.Chave = ChaveDoId(AChaveNFe);
+  d.cUF = CUF;
+  d.tpAmb = TipoAmbiente;
+  d.dEmi = DataHoraEmissao;
+  d.cDest = Trim(Destinatario);
+  d.vNF = ValorTotalNF;
+  d.vICMS = ValorTotalICMS;
+  d.DigestValue = DigestValue;
+  const TCSCNFCe csc{geral.IdCSC(), geral.CSC()};
+
+  if (versao == TdfeVersaoQrCode::veqr000 || versao == TdfeVersaoQrCode::veqr100) {
+    d.dhEmi = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", d.dEmi) +
+              GetUTC(SiglaDaUF(CUF), d.dEmi, Configuracoes().WebServices().TimeZoneConf());
+    return MontarQRCodeV1(url, d, csc);
+  }
+  return MontarQRCodeV2(url, d, csc, static_cast<int>(VersaoQrCodeToDbl(versao)));
+}
+
+std::string TRAVuZEv::GetURLConsultaNFCe(int CUF, TZUReTipoAmbiente TipoAmbiente, double Versao) {
+  TdfeVersaoQrCode versao = AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode(), VersaoDoLayout(Versao));
+  return LerURLDeParams("NFCe", CodigoParaUF(CUF), TipoAmbiente, "URL-ConsultaNFCe", VersaoQrCodeToDbl(versao));
+}
+
+std::string TRAVuZEv::GerarChaveContingencia(const TNFe& FNFe) const { return nfe::GerarChaveContingencia(FNFe); }
+
+// ---------------------------------------------------------------------------------------------
+// Print-outs
+
+TZUReDFeDANFeReport* TRAVuZEv::DANFEObrigatorio() {
+  if (!FDANFE) GerarException("Componente DANFE não associado.");
+  return FDANFE;
+}
+
+void TRAVuZEv::ImprimirEvento() {
+  if (auto* d = DANFEObrigatorio()) d->ImprimirEVENTO(nullptr);
+}
+
+void TRAVuZEv::ImprimirEventoPDF() {
+  if (auto* d = DANFEObrigatorio()) d->ImprimirEVENTOPDF(nullptr);
+}
+
+void TRAVuZEv::ImprimirInutilizacao() {
+  if (auto* d = DANFEObrigatorio()) d->ImprimirINUTILIZACAO(nullptr);
+}
+
+void TRAVuZEv::ImprimirInutilizacaoPDF() {
+  if (auto* d = DANFEObrigatorio()) d->ImprimirINUTILIZACAOPDF(nullptr);
+}
+
+TDateTime DataHoraAtualTimeZone(const TRAVuZEv& AComponente) {
+  const TWebServicesConf& ws = AComponente.Configuracoes().WebServices();
+  return tarvo::DataHoraAtualTimeZone(ws.TimeZoneConf(), ws.UF());
+}
+
+}  // namespace tarvo::nfe

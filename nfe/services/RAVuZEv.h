@@ -1,0 +1,134 @@
+#pragma once
+
+// The NF-e component: the document component of goods invoices (NF-e, model 55) and consumer
+// invoices (NFC-e, model 65). It owns its NF-e configuration and the note collection, links
+// a DANFE print-out, names the schemas and service addresses of the NF-e layout, builds the
+// NFC-e QR code, consultation address and contingency key, and reports its activity through
+// the status-change event.
+//
+// Built in two phases like every component: TZUReDFe::Criar<TRAVuZEv>().
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/base/Currency.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/component/ZUReDFe.h"
+#include "dfe/enums/ZUReDFeException.h"
+#include "nfe/model/ConversaoNFe.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+
+namespace tarvo::nfe {
+
+class TNFe;
+class TNotasFiscais;
+class TZUReDFeDANFeReport;
+
+// The exception of the NF-e component and its note collection.
+class ERAVuZEvException : public EZUReDFeException {
+public:
+  using EZUReDFeException::EZUReDFeException;
+  ~ERAVuZEvException() override;
+};
+
+class TRAVuZEv : public TZUReDFe {
+public:
+  TRAVuZEv();
+  ~TRAVuZEv() override;
+
+  // The base set-up (configuration, facade, service list), then the note collection.
+  void Inicializar() override;
+
+  std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
+  // ServicoToLayOut, LayOutToSchema, SchemaNFeToStr; empty for a name that is no service.
+  std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
+  // "NFe" or "NFCe" by Configuracoes.Geral.ModeloDF.
+  std::string GetNomeModeloDFe() const override;
+  std::string GetNameSpaceURI() const override;
+  // With Status stNFeEmail during the send, stIdle afterwards (also when it failed).
+  void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                   const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
+                   const std::vector<std::string>& Anexos = {}, const std::string* StreamNFe = nullptr,
+                   const std::string& NomeArq = "", const std::vector<std::string>& sReplyTo = {},
+                   const std::vector<std::string>& sBCC = {}) override;
+
+  TConfiguracoesNFe& Configuracoes() const {
+    return static_cast<TConfiguracoesNFe&>(TZUReDFe::Configuracoes());
+  }
+  TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+
+  // The linked print-out (not owned); see TZUReDFeDANFeReport for the two-way link.
+  TZUReDFeDANFeReport* DANFE() const { return FDANFE; }
+  void SetDANFE(TZUReDFeDANFeReport* AValue);
+
+  TStatusRAVuZEv Status() const { return FStatus; }
+  // Stores a new status and raises OnStatusChange; the same status again raises nothing.
+  void SetStatus(TStatusRAVuZEv stNewStatus);
+
+  // Authorised (100, 150) and cancelled (101, 135, 151, 155) protocol statuses.
+  static bool CstatConfirmada(int AValue);
+  static bool CstatProcessado(int AValue);
+  static bool CstatCancelada(int AValue);
+
+  // Whether the note goes through the authorisation service (LayNfeAutorizacao) rather than
+  // the older reception: layouts 3.10 and 4.00, except an NFC-e 3.10 of state 13.
+  static bool EhAutorizacao(TdfeVersaoDF AVersao, TdfeModeloDF AModelo, int AUFCodigo);
+  // The schema a message is validated with, from its content.
+  static TSchemaNFe IdentificaSchema(const std::string& AXML);
+  // The schema file of a layout's message at that version (found in the schema folder, the
+  // highest version not above it); empty when the layout has no schema or none is found.
+  std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+  // PathSchemas + the event detail's stem (+ the model name for EPEC) + "_v" + version + ".xsd";
+  // empty when the version is 0.
+  std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico) const;
+
+  // The address, operation and action of a service for the configured state, environment and
+  // emission type (the contingency authorities SVC-AN and SVC-RS under their emission types).
+  // Versao comes back as the version found.
+  using TZUReDFe::LerServicoDeParams;
+  void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
+                          std::string& SoapAction);
+  using TZUReDFe::LerVersaoDeParams;
+  // The service's layout version for the configured state, as "4.00".
+  std::string LerVersaoDeParams(TLayOut LayOutServico);
+
+  // -- NFC-e QR code, consultation address and contingency key.
+  // veqr000 for layouts before 4.00; for 4.00 at least veqr100.
+  static TdfeVersaoQrCode AjustarVersaoQRCode(TdfeVersaoQrCode AVersaoQRCode, TdfeVersaoDF AVersaoXML);
+  // The QR-code text of a note (versions 1, 2 and 3). Versions 1 and 2 need the CSC and raise
+  // ERAVuZEvException without one; version 3 signs an offline note with the certificate.
+  std::string GetURLQRCode(const TNFe& FNFe);
+  // The same texts from the values given (the versions above 1 in the hashed form).
+  std::string GetURLQRCode(int CUF, TZUReTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                           const std::string& Destinatario, TDateTime DataHoraEmissao, Currency ValorTotalNF,
+                           Currency ValorTotalICMS, const std::string& DigestValue, double Versao);
+  // The NFC-e consultation address of the state and environment.
+  std::string GetURLConsultaNFCe(int CUF, TZUReTipoAmbiente TipoAmbiente, double Versao);
+  // The 36-digit key printed on the DANFE of a note issued on security paper.
+  std::string GerarChaveContingencia(const TNFe& FNFe) const;
+
+  // -- Print-outs of events and invalidations through the linked DANFE.
+  void ImprimirEvento();
+  void ImprimirEventoPDF();
+  void ImprimirInutilizacao();
+  void ImprimirInutilizacaoPDF();
+
+private:
+  friend class TZUReDFeDANFeReport;
+
+  // The address of a QR-code version for the state and environment.
+  std::string URLQRCode(int CUF, TZUReTipoAmbiente TipoAmbiente, double VersaoQRCode);
+  // The linked print-out; without one the error goes through GerarException (null when handled).
+  TZUReDFeDANFeReport* DANFEObrigatorio();
+
+  std::unique_ptr<TNotasFiscais> FNotasFiscais;
+  TZUReDFeDANFeReport* FDANFE = nullptr;
+  TStatusRAVuZEv FStatus = TStatusRAVuZEv::stIdle;
+};
+
+// Now in the time zone of the component's setting for its state (the system clock when the
+// setting is the system's).
+TDateTime DataHoraAtualTimeZone(const TRAVuZEv& AComponente);
+
+}  // namespace tarvo::nfe

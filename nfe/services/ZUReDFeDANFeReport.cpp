@@ -1,0 +1,49 @@
+#include "nfe/services/ZUReDFeDANFeReport.h"
+
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo::nfe {
+
+TZUReDFeDANFeReport::TZUReDFeDANFeReport() = default;
+
+TZUReDFeDANFeReport::~TZUReDFeDANFeReport() {
+  if (FRAVuZEv && FRAVuZEv->FDANFE == this) FRAVuZEv->FDANFE = nullptr;
+  FRAVuZEv = nullptr;
+}
+
+std::string TZUReDFeDANFeReport::ClassName() const { return "TZUReDFeDANFeReport"; }
+
+void TZUReDFeDANFeReport::SetRAVuZEv(TZUReDFe* AValue) {
+  auto* nfe = dynamic_cast<TRAVuZEv*>(AValue);
+  if (AValue && !nfe) throw ERAVuZEvException("ZUReDANFE.NFE deve ser do tipo TRAVuZEv");
+  if (nfe == FRAVuZEv) return;
+  TRAVuZEv* antigo = FRAVuZEv;
+  FRAVuZEv = nullptr;
+  if (antigo && antigo->FDANFE == this) antigo->FDANFE = nullptr;
+  FRAVuZEv = nfe;
+  if (nfe && nfe->FDANFE != this) nfe->SetDANFE(this);
+}
+
+void TZUReDFeDANFeReport::NaoImplementado(const char* operacao) const {
+  throw ERAVuZEvException(std::string(operacao) + " não implementado para: " + ClassName());
+}
+
+void TZUReDFeDANFeReport::ImprimirDANFE(const TNFe*) { NaoImplementado("ImprimirDANFE"); }
+void TZUReDFeDANFeReport::ImprimirDANFECancelado(const TNFe*) { NaoImplementado("ImprimirDANFECancelado"); }
+void TZUReDFeDANFeReport::ImprimirDANFEResumido(const TNFe*) { NaoImplementado("ImprimirDANFEResumido"); }
+void TZUReDFeDANFeReport::ImprimirDANFEPDF(const TNFe*) { NaoImplementado("ImprimirDANFEPDF"); }
+void TZUReDFeDANFeReport::ImprimirDANFEPDF(std::string&, const TNFe*) { NaoImplementado("ImprimirDANFEPDF"); }
+void TZUReDFeDANFeReport::ImprimirDANFEResumidoPDF(const TNFe*) { NaoImplementado("ImprimirDANFEResumidoPDF"); }
+void TZUReDFeDANFeReport::ImprimirDANFEResumidoPDF(std::string&, const TNFe*) {
+  NaoImplementado("ImprimirDANFEResumidoPDF");
+}
+void TZUReDFeDANFeReport::ImprimirEVENTO(const TNFe*) { NaoImplementado("ImprimirEVENTO"); }
+void TZUReDFeDANFeReport::ImprimirEVENTOPDF(const TNFe*) { NaoImplementado("ImprimirEVENTOPDF"); }
+void TZUReDFeDANFeReport::ImprimirEVENTOPDF(std::string&, const TNFe*) { NaoImplementado("ImprimirEVENTOPDF"); }
+void TZUReDFeDANFeReport::ImprimirINUTILIZACAO(const TNFe*) { NaoImplementado("ImprimirINUTILIZACAO"); }
+void TZUReDFeDANFeReport::ImprimirINUTILIZACAOPDF(const TNFe*) { NaoImplementado("ImprimirINUTILIZACAOPDF"); }
+void TZUReDFeDANFeReport::ImprimirINUTILIZACAOPDF(std::string&, const TNFe*) {
+  NaoImplementado("ImprimirINUTILIZACAOPDF");
+}
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,476 @@
+#include "nfe/services/NotasFiscais.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReMail.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "nfe/services/NFeServicesTestSupport.h"
+#include "nfe/services/RAVuZEv.h"
+#include "nfe/services/RegrasNegocioNFe.h"
+#include "nfe/services/ZUReDFeDANFeReport.h"
+
+namespace fs = std::filesystem;
+using namespace tarvo;
+using namespace tarvo::nfe;
+using namespace tarvo::nfe::teste;
+using tarvo::test::TTempFolder;
+
+namespace {
+
+bool Contem(const std::string& s, const std::string& parte) { return s.find(parte) != std::string::npos; }
+
+class TDANFEPdf : public TZUReDFeDANFeReport {
+public:
+  std::string Classe = "TZUReDFeDANFeReport";
+  std::string Pasta;
+  std::vector<int> Indices;
+  std::string ClassName() const override { return Classe; }
+  void ImprimirDANFEPDF(const TNFe* n) override {
+    Indices.push_back(IndiceNota());
+    SetArquivoPDF(Pasta + "/" + (n ? std::to_string(n->Ide.nNF) : std::string("todas")) + ".pdf");
+    tarvo::test::WriteTestFile(ArquivoPDF(), "%PDF-1.4");
+  }
+  void ImprimirDANFEPDF(std::string& s, const TNFe*) override { s = "%PDF-1.4 bytes"; }
+};
+
+class TMailRegistro : public TZUReMail {
+public:
+  std::vector<std::string> Arquivos, Anexos;
+  void Clear() override {}
+  void AddAddress(const std::string&, const std::string&) override {}
+  void SetSubject(const std::string&) override {}
+  void SetBody(const std::vector<std::string>&) override {}
+  void SetAltBody(const std::vector<std::string>&) override {}
+  void ClearAttachments() override {}
+  void AddAttachment(const std::string& dados, const std::string& nome) override { Anexos.push_back(nome + ":" + dados); }
+  void AddAttachmentFile(const std::string& c) override { Arquivos.push_back(c); }
+  void AddCC(const std::string&, const std::string&) override {}
+  void AddBCC(const std::string&, const std::string&) override {}
+  void AddReplyTo(const std::string&, const std::string&) override {}
+  void Send() override {}
+};
+
+class NotasFiscaisTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FDFe = NovoComponente(FPasta);
+    CarregarCertificado(*FDFe);
+    auto& c = FDFe->Configuracoes();
+    c.WebServices().SetUF("SP");
+    c.WebServices().TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+    c.Geral().SetIdCSC("1");
+    c.Geral().SetCSC("CSC0123456789CSC0123456789ABCDEF");
+  }
+
+  NotaFiscal& NovaNota(int modelo = 55, int itens = 1) {
+    NotaFiscal& n = *Notas().Add();
+    PreencherNota(n.NFe(), modelo, itens);
+    return n;
+  }
+  TNotasFiscais& Notas() { return FDFe->NotasFiscais(); }
+  std::string NFeDe(const std::string& xml) {
+    return ExtrairElementoComNameSpace(xml, "NFe", "http://www.portalfiscal.inf.br/nfe");
+  }
+
+  TTempFolder FPasta;
+  std::unique_ptr<TRAVuZEv> FDFe;
+};
+
+TEST_F(NotasFiscaisTest, NovaNotaTomaOsPadroesDaConfiguracao) {
+  auto& c = FDFe->Configuracoes();
+  c.Geral().SetModeloDF(TdfeModeloDF::moNFCe);
+  c.Geral().SetVersaoDF(TdfeVersaoDF::ve310);
+  c.Geral().SetFormaEmissao(TZUReTipoEmissao::teOffLine);
+  c.WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
+  TDANFEPdf danfe;
+  danfe.SetTipoDANFE(TZUReTipoImpressao::tiNFCe);
+  FDFe->SetDANFE(&danfe);
+
+  const TNFe& n = Notas().Add()->NFe();
+  EXPECT_EQ(n.Ide.tpNF, TTipoNFe::tnSaida);
+  EXPECT_EQ(n.Ide.verProc, "RAVuZEv");
+  EXPECT_EQ(n.Ide.modelo, 65);
+  EXPECT_DOUBLE_EQ(n.infNFe.Versao, 3.1);
+  EXPECT_EQ(n.Ide.tpAmb, TZUReTipoAmbiente::taProducao);
+  EXPECT_EQ(n.Ide.tpEmis, TZUReTipoEmissao::teOffLine);
+  EXPECT_EQ(n.Ide.tpImp, TZUReTipoImpressao::tiNFCe);
+  EXPECT_EQ(n.Emit.EnderEmit.nro, "SEM NUMERO");
+  EXPECT_EQ(n.Dest.EnderDest.cPais, 1058);
+  EXPECT_EQ(n.Dest.EnderDest.xPais, "BRASIL");
+  FDFe->SetDANFE(nullptr);
+
+  TZUReDFe outro;
+  try {
+    TNotasFiscais notas(&outro);
+    ADD_FAILURE();
+  } catch (const ERAVuZEvException& e) {
+    EXPECT_STREQ(e.what(), "AOwner deve ser do tipo TRAVuZEv");
+  }
+}
+
+TEST_F(NotasFiscaisTest, InsertPoeNaPosicao) {
+  Notas().Add()->NFe().Ide.nNF = 1;
+  Notas().Add()->NFe().Ide.nNF = 3;
+  Notas().Insert(1)->NFe().Ide.nNF = 2;
+  Notas().Insert(3)->NFe().Ide.nNF = 4;
+  ASSERT_EQ(Notas().Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Notas().Items(i)->NFe().Ide.nNF, i + 1);
+  EXPECT_THROW(Notas().Insert(9), EListError);
+  EXPECT_EQ(Notas().GetNamePath(), "NotaFiscal");
+}
+
+// Signed with the test certificate: xmlsec1 verifies it, xmllint and the component validate
+// the NFe element, and the note is saved in its dated folder.
+TEST_F(NotasFiscaisTest, NFeAssinadaVerificaEValida) {
+  NotaFiscal& n = NovaNota(55, 3);
+  n.Assinar();
+  const std::string xml = n.XMLAssinado();
+  EXPECT_TRUE(StartsStr("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", xml));
+  EXPECT_EQ(n.XMLOriginal(), xml);
+  EXPECT_EQ(n.NumID().size(), 44u);
+  EXPECT_EQ(n.NFe().signature.URI, "#NFe" + n.NumID());
+  EXPECT_FALSE(n.NFe().signature.DigestValue.empty());
+  EXPECT_FALSE(n.NFe().signature.X509Certificate.empty());
+
+  std::string saida;
+  EXPECT_EQ(VerificarComXmlsec(FPasta, xml, &saida), 0) << saida;
+  EXPECT_EQ(ValidarComXmllint(FPasta, NFeDe(xml), "nfe_v4.00.xsd", &saida), 0) << saida;
+  EXPECT_NO_THROW(n.Validar()) << n.ErroValidacaoCompleto();
+  EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+
+  const std::string arquivo = n.CalcularNomeArquivoCompleto();
+  EXPECT_TRUE(EndsStr("/" + n.NumID() + "-nfe.xml", arquivo)) << arquivo;
+  EXPECT_EQ(tarvo::test::ReadTestFile(arquivo), xml);
+}
+
+// The NFC-e gets its QR code and consultation address after the signature and still verifies.
+TEST_F(NotasFiscaisTest, NFCeAssinadaLevaQRCodeEContinuaValida) {
+  NotaFiscal& n = NovaNota(65, 2);
+  const std::string xml = n.XMLAssinado();  // signs on the spot
+  ASSERT_FALSE(n.NFe().infNFeSupl.qrCode.empty());
+  EXPECT_TRUE(Contem(xml, "<qrCode>"));
+  EXPECT_TRUE(Contem(xml, "<urlChave>https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica</urlChave>"));
+  EXPECT_TRUE(Contem(n.NFe().infNFeSupl.qrCode, n.NumID() + "|2|2|1|"));
+  std::string saida;
+  EXPECT_EQ(VerificarComXmlsec(FPasta, xml, &saida), 0) << saida << xml;
+  EXPECT_EQ(ValidarComXmllint(FPasta, NFeDe(xml), "nfe_v4.00.xsd", &saida), 0) << saida;
+  EXPECT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+  EXPECT_NO_THROW(n.Validar()) << n.ErroValidacaoCompleto();
+
+  // Layout 3.10 has no consultation address.
+  NotaFiscal& antiga = NovaNota(65);
+  antiga.NFe().infNFe.Versao = 3.1;
+  antiga.Assinar();
+  EXPECT_TRUE(Contem(antiga.XMLAssinado(), "<qrCode>"));
+  EXPECT_FALSE(Contem(antiga.XMLAssinado(), "<urlChave>"));
+  EXPECT_TRUE(Contem(antiga.NFe().infNFeSupl.qrCode, "?chNFe=" + antiga.NumID() + "&nVersao=100"));
+  EXPECT_EQ(VerificarComXmlsec(FPasta, antiga.XMLAssinado(), &saida), 0) << saida;
+}
+
+TEST_F(NotasFiscaisTest, NFCeSemCSCNaoEAssinadaPelaMetade) {
+  FDFe->Configuracoes().Geral().SetCSC("");
+  NotaFiscal& n = NovaNota(65);
+  EXPECT_THROW(n.Assinar(), ERAVuZEvException);
+  EXPECT_TRUE(n.NFe().infNFeSupl.qrCode.empty());
+}
+
+TEST_F(NotasFiscaisTest, EmitenteDeOutraEmpresaNaoEAssinado) {
+  NotaFiscal& n = NovaNota();
+  n.NFe().Emit.CNPJCPF = "58716523000119";
+  try {
+    n.Assinar();
+    ADD_FAILURE();
+  } catch (const EZUReDFeException& e) {
+    EXPECT_STREQ(e.what(), "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+  }
+  // A before-signing hook takes over the check (and here the signing).
+  FDFe->SetOnAntesDeAssinar([](std::string& xml, const std::string&, const std::string&, const std::string&,
+                               const std::string&, const std::string&) { xml += " "; });
+  EXPECT_NO_THROW(n.Assinar());
+}
+
+TEST_F(NotasFiscaisTest, AssinaturaAlteradaNaoVerifica) {
+  NotaFiscal& n = NovaNota();
+  n.Assinar();
+  n.SetXMLAssinado(StringReplace(n.XMLAssinado(), "PRODUTO DE TESTE 1", "PRODUTO ALTERADO 1"));
+  EXPECT_FALSE(n.VerificarAssinatura());
+  EXPECT_TRUE(StartsStr("Falha na validação da assinatura da nota: 1234\r\n", n.ErroValidacao())) << n.ErroValidacao();
+
+  n.SetXMLAssinado("<outro/>");
+  EXPECT_FALSE(n.VerificarAssinatura());
+  EXPECT_TRUE(Contem(n.ErroValidacao(), "NFe não encontrada no XML"));
+
+  std::string erros;
+  EXPECT_FALSE(Notas().VerificarAssinatura(erros));
+  EXPECT_EQ(erros, n.ErroValidacao() + "\r\n");
+  Notas().Clear();
+  erros.clear();
+  EXPECT_FALSE(Notas().VerificarAssinatura(erros));
+  EXPECT_EQ(erros, "Nenhuma NFe carregada");
+}
+
+TEST_F(NotasFiscaisTest, ValidacaoMostraONumeroEOsAlertas) {
+  NotaFiscal& n = NovaNota();
+  n.NFe().Ide.natOp = "";
+  n.GerarXML();
+  ASSERT_FALSE(n.Alertas().empty());
+  for (bool completo : {true, false}) {
+    FDFe->Configuracoes().Geral().SetExibirErroSchema(completo);
+    try {
+      n.Validar();
+      ADD_FAILURE();
+    } catch (const ERAVuZEvException& e) {
+      const std::string curto = "Falha na validação dos dados da nota: 1234\r\n" + n.Alertas();
+      EXPECT_EQ(n.ErroValidacao(), curto);
+      EXPECT_TRUE(StartsStr(curto + "\r\n", n.ErroValidacaoCompleto()));
+      EXPECT_GT(n.ErroValidacaoCompleto().size(), curto.size() + 2);
+      EXPECT_EQ(e.what(), completo ? n.ErroValidacaoCompleto() : curto);
+    }
+  }
+  // The collection stops at the first failing note.
+  NotaFiscal& boa = NovaNota();
+  EXPECT_THROW(Notas().Validar(), ERAVuZEvException);
+  EXPECT_TRUE(boa.XMLOriginal().empty());
+}
+
+TEST_F(NotasFiscaisTest, NomesDeArquivo) {
+  NotaFiscal& n = NovaNota();
+  EXPECT_THROW(
+      {
+        try {
+          n.CalcularNomeArquivoCompleto();
+        } catch (const ERAVuZEvException& e) {
+          EXPECT_STREQ(e.what(), "ID Inválido. Impossível Salvar XML");
+          throw;
+        }
+      },
+      ERAVuZEvException);
+  n.GerarXML();
+  EXPECT_EQ(n.CalcularNomeArquivoCompleto("/outra/pasta/nota.xml", "/ignorada"), "/outra/pasta/nota.xml");
+  EXPECT_EQ(n.CalcularNomeArquivoCompleto("nota.xml", " " + FPasta.Path("x") + " "), FPasta.Path("x/nota.xml"));
+
+  auto& a = FDFe->Configuracoes().Arquivos();
+  a.SetPathNFe(FPasta.Path("notas"));
+  a.SetSepararPorMes(true);
+  a.SetEmissaoPathNFe(true);
+  n.NFe().Ide.dEmi = EncodeDateTime(2023, 7, 1, 8, 0, 0);
+  EXPECT_EQ(n.CalcularNomeArquivoCompleto(), FPasta.Path("notas/202307/" + n.NumID() + "-nfe.xml"));
+
+  // A note that takes a new key keeps its folder and takes the new default name.
+  n.SetNomeArq(FPasta.Path("guardadas/velho.xml"));
+  n.NFe().Ide.nNF = 99;
+  n.GerarXML();
+  EXPECT_EQ(n.NomeArq(), FPasta.Path("guardadas/" + n.NumID() + "-nfe.xml"));
+}
+
+TEST_F(NotasFiscaisTest, GravarArquivosEStream) {
+  FDFe->Configuracoes().Arquivos().SetSalvar(false);
+  NovaNota().NFe().Ide.nNF = 1;
+  NovaNota().NFe().Ide.nNF = 2;
+  EXPECT_TRUE(Notas().GravarXML(FPasta.Path("saida/") ));
+  for (const auto& n : Notas()) {
+    EXPECT_EQ(n->NomeArq(), FPasta.Path("saida/" + n->NumID() + "-nfe.xml"));
+    EXPECT_EQ(tarvo::test::ReadTestFile(n->NomeArq()), n->XMLOriginal());
+  }
+  std::string bytes;
+  EXPECT_TRUE(Notas().Items(0)->GravarStream(bytes));
+  EXPECT_EQ(bytes, Notas().Items(0)->XMLOriginal());
+
+  EXPECT_TRUE(Notas().GravarTXT(FPasta.Path("lista.txt")));
+  EXPECT_EQ(tarvo::test::ReadTestFile(FPasta.Path("lista.txt")), "NOTA FISCAL|2\r\n");
+  Notas().Clear();
+  EXPECT_FALSE(Notas().GravarTXT(FPasta.Path("vazia.txt")));
+}
+
+TEST_F(NotasFiscaisTest, SalvarApenasProcessadasNaoGravaAoAssinar) {
+  FDFe->Configuracoes().Arquivos().SetSalvarApenasNFeProcessadas(true);
+  NotaFiscal& n = NovaNota();
+  n.Assinar();
+  EXPECT_FALSE(fs::exists(n.CalcularNomeArquivoCompleto()));
+}
+
+TEST_F(NotasFiscaisTest, RegrasDeNegocio) {
+  // Issue times are the state's clock.
+  const TDateTime agora = DataHoraAtualTimeZone(FDFe->Configuracoes().WebServices().TimeZoneConf(), "SP");
+  NotaFiscal& n = NovaNota();
+  n.NFe().Ide.dEmi = IncMinute(agora, -2);
+  EXPECT_TRUE(n.ValidarRegrasdeNegocios()) << n.ErroRegrasdeNegocios();
+  n.NFe().Ide.cUF = 43;
+  n.NFe().Ide.dEmi = IncMinute(agora, 60);
+  EXPECT_FALSE(n.ValidarRegrasdeNegocios());
+  EXPECT_EQ(n.ErroRegrasdeNegocios(),
+            "226-Rejeição: Código da UF do Emitente diverge da UF autorizadora\r\n"
+            "703-Rejeição: Data-Hora de Emissão posterior ao horário de recebimento");
+  NotaFiscal& velha = NovaNota();
+  velha.NFe().Ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  velha.NFe().Ide.dEmi = agora - 31;
+  std::string erros;
+  EXPECT_FALSE(Notas().ValidarRegrasdeNegocios(erros));
+  EXPECT_TRUE(Contem(erros, "252-") && Contem(erros, "228-") && Contem(erros, "226-")) << erros;
+}
+
+TEST_F(NotasFiscaisTest, ImpressaoEEmail) {
+  NotaFiscal& n = NovaNota();
+  n.GerarXML();
+  try {
+    n.Imprimir();
+    ADD_FAILURE();
+  } catch (const ERAVuZEvException& e) {
+    EXPECT_STREQ(e.what(), "Componente DANFe não associado.");
+  }
+  EXPECT_THROW(Notas().Imprimir(), ERAVuZEvException);
+  try {
+    n.EnviarEmail("a@exemplo.com.br", "NF-e");
+    ADD_FAILURE();
+  } catch (const ERAVuZEvException& e) {
+    EXPECT_STREQ(e.what(), "Componente ZUReMail não associado");
+  }
+
+  TDANFEPdf danfe;
+  danfe.Pasta = FPasta.Path("");
+  FDFe->SetDANFE(&danfe);
+  NovaNota();
+  Notas().Items(1)->ImprimirPDF();
+  danfe.Classe = "TRAVuZEvDANFEFR";
+  Notas().Items(1)->ImprimirPDF();
+  EXPECT_EQ(danfe.Indices, (std::vector<int>{1, 2}));
+  std::string pdf = "antigo";
+  EXPECT_TRUE(n.ImprimirPDF(pdf));
+  EXPECT_EQ(pdf, "%PDF-1.4 bytes");
+
+  auto mail = std::make_shared<TMailRegistro>();
+  FDFe->SetMAIL(mail);
+  n.EnviarEmail("a@exemplo.com.br", "NF-e", {"Segue a nota."}, true, {}, {}, {}, false);
+  ASSERT_EQ(mail->Arquivos.size(), 1u);
+  EXPECT_FALSE(fs::exists(mail->Arquivos[0]));  // not kept
+  ASSERT_EQ(mail->Anexos.size(), 1u);
+  EXPECT_EQ(mail->Anexos[0], n.NumID() + "-nfe.xml:" + n.XMLOriginal());
+  n.EnviarEmail("a@exemplo.com.br", "NF-e", {}, true, {}, {}, {}, true);
+  EXPECT_TRUE(fs::exists(mail->Arquivos.back()));
+  FDFe->SetDANFE(nullptr);
+}
+
+// --- Loading ---------------------------------------------------------------------------------
+
+std::string Fixture(const std::string& nome) { return tarvo::test::ReadTestFile(Compartilhado("fixtures/nfe/" + nome)); }
+
+// The text without its XML declaration.
+std::string SemDeclaracao(const std::string& xml) {
+  std::size_t p = xml.find("?>");
+  return xml.compare(0, 5, "<?xml") == 0 ? Trim(xml.substr(p + 2)) : xml;
+}
+
+TEST_F(NotasFiscaisTest, CarregaVariosDocumentosDeUmTexto) {
+  const std::string a = SemDeclaracao(Fixture("nfe_layout4.xml"));
+  const std::string b = SemDeclaracao(Fixture("nfce_com_qrcode.xml"));
+  const std::string proc = SemDeclaracao(Fixture("nfe_layout4_com_prot.xml"));
+
+  struct Caso {
+    const char* Nome;
+    std::string Texto;
+    std::vector<std::string> Finais;
+  } casos[] = {
+      {"duas NFe", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + a + "\r\n" + b, {"</NFe>", "</NFe>"}},
+      {"um nfeProc", proc, {"</nfeProc>"}},
+      {"NFe seguida de nfeProc", a + "\n" + proc, {"</NFe>", "</nfeProc>"}},
+      {"lote", "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote><indSinc>0</indSinc>" +
+                   a + b + "</enviNFe>",
+       {"</NFe>", "</NFe>"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    Notas().Clear();
+    ASSERT_TRUE(Notas().LoadFromString(c.Texto));
+    ASSERT_EQ(Notas().Count(), static_cast<int>(c.Finais.size()));
+    for (int i = 0; i < Notas().Count(); ++i) {
+      const std::string& xml = Notas().Items(i)->XMLOriginal();
+      EXPECT_TRUE(EndsStr(c.Finais[i], xml)) << xml.substr(xml.size() > 40 ? xml.size() - 40 : 0);
+      EXPECT_TRUE(StartsStr("<?xml version=\"1.0\" encoding=\"UTF-8\"?><", xml)) << xml.substr(0, 80);
+      EXPECT_EQ(Notas().Items(i)->NumID().size(), 44u);
+    }
+  }
+  // The processed note carries its protocol; the bare ones none.
+  EXPECT_FALSE(Notas().Items(0)->Confirmada());
+  Notas().Clear();
+  Notas().LoadFromString(proc);
+  EXPECT_TRUE(Notas().Items(0)->Confirmada());
+  EXPECT_EQ(Notas().Items(0)->cStat(), 100);
+  EXPECT_EQ(Notas().Items(0)->NumID(), "43180906929383000163550010000000261000010301");
+}
+
+TEST_F(NotasFiscaisTest, SoDizQueCarregouQuandoAcrescentouNotas) {
+  EXPECT_FALSE(Notas().LoadFromString(""));
+  EXPECT_FALSE(Notas().LoadFromString("   \r\n"));
+  EXPECT_FALSE(Notas().LoadFromString("<NFe><infNFe/>"));
+  EXPECT_EQ(Notas().Count(), 0);
+  ASSERT_TRUE(Notas().LoadFromString(Fixture("nfe_layout4.xml")));
+  // Notes loaded before do not make a call that adds nothing succeed.
+  EXPECT_FALSE(Notas().LoadFromString("<semNota/>"));
+  std::istringstream vazio("");
+  EXPECT_FALSE(Notas().LoadFromStream(vazio));
+  EXPECT_EQ(Notas().Count(), 1);
+}
+
+TEST_F(NotasFiscaisTest, TextoQueNaoSeLeNaoDeixaNotaPelaMetade) {
+  const std::string boa = SemDeclaracao(Fixture("nfe_layout4.xml"));
+  const std::string quebrada = StringReplace(boa, "<nNF>26</nNF>", "<nNF>vinte</nNF><x>");
+  EXPECT_ANY_THROW(Notas().LoadFromString(boa + "\n" + quebrada));
+  EXPECT_EQ(Notas().Count(), 0);
+}
+
+TEST_F(NotasFiscaisTest, ArquivoComBOMSemDeclaracaoEUTF8) {
+  std::string texto = SemDeclaracao(Fixture("nfe_layout4.xml"));
+  texto = StringReplace(texto, "Venda de producao do estabelecimento", "Venda de produção do estabelecimento");
+  const std::string arquivo = FPasta.Path("entrada.xml");
+  tarvo::test::WriteTestFile(arquivo, "\xEF\xBB\xBF" + texto);
+  ASSERT_TRUE(Notas().LoadFromFile(arquivo));
+  EXPECT_EQ(Notas().Items(0)->NFe().Ide.natOp, "Venda de produção do estabelecimento");
+  EXPECT_EQ(Notas().Items(0)->NomeArq(), arquivo);
+  EXPECT_THROW(Notas().LoadFromFile(FPasta.Path("nao-existe.xml")), ERAVuZEvException);
+
+  // A stream is read from its start.
+  std::istringstream s(texto);
+  s.seekg(10);
+  ASSERT_TRUE(Notas().LoadFromStream(s));
+  EXPECT_EQ(Notas().Items(1)->NumID(), Notas().Items(0)->NumID());
+  EXPECT_TRUE(Notas().Items(1)->NomeArq().empty());
+}
+
+TEST_F(NotasFiscaisTest, LerDeNovoNaoAcumulaItens) {
+  ASSERT_TRUE(Notas().LoadFromString(Fixture("nfe_layout4.xml")));
+  NotaFiscal& n = *Notas().Items(0);
+  const int itens = n.NFe().Det.Count();
+  n.SetXML(Fixture("nfe_layout4.xml"));
+  EXPECT_EQ(n.NFe().Det.Count(), itens);
+  EXPECT_EQ(n.NFe().pag.Count(), 1);
+}
+
+// The ERP's unsigned text: loaded, signed when its signed text is first read, valid and verified.
+TEST_F(NotasFiscaisTest, NotaDoERPCarregadaAssinaNaHora) {
+  NotaFiscal& origem = NovaNota(55, 10);
+  const std::string erp = origem.GerarXML();
+  Notas().Clear();
+  ASSERT_TRUE(Notas().LoadFromString(erp, true));
+  NotaFiscal& n = *Notas().Items(0);
+  EXPECT_EQ(n.XMLOriginal(), erp);  // generated again from what was read: the same text
+  EXPECT_TRUE(n.XMLAssinado() != erp);
+  std::string saida;
+  EXPECT_EQ(VerificarComXmlsec(FPasta, n.XMLAssinado(), &saida), 0) << saida;
+  EXPECT_NO_THROW(n.Validar()) << n.ErroValidacaoCompleto();
+  std::string erros;
+  EXPECT_TRUE(Notas().VerificarAssinatura(erros)) << erros;
+}
+
+TEST_F(NotasFiscaisTest, NotaProcessadaDoArquivoValida) {
+  ASSERT_TRUE(Notas().LoadFromString(Fixture("nfe_layout4_com_prot.xml")));
+  NotaFiscal& n = *Notas().Items(0);
+  EXPECT_TRUE(Contem(n.XMLAssinado(), "<Signature"));
+  EXPECT_NO_THROW(n.Validar()) << n.ErroValidacaoCompleto();
+}
+
+}  // namespace
