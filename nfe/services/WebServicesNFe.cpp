@@ -1,5 +1,6 @@
 #include "nfe/services/WebServicesNFe.h"
 
+#include "nfe/services/NFeConsulta.h"
 #include "nfe/services/NFeRecepcao.h"
 #include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/NFeStatusServico.h"
@@ -13,7 +14,8 @@ TWebServices::TWebServices(TRAVuZEv* AOwner)
       FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
       FEnviar(std::make_unique<TNFeRecepcao>(AOwner, AOwner->NotasFiscais())),
       FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner, AOwner->NotasFiscais())),
-      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner->NotasFiscais())) {}
+      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner->NotasFiscais())),
+      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner->NotasFiscais())) {}
 
 // Freed in the order of creation.
 TWebServices::~TWebServices() {
@@ -21,6 +23,7 @@ TWebServices::~TWebServices() {
   FEnviar.reset();
   FRetorno.reset();
   FRecibo.reset();
+  FConsulta.reset();
 }
 
 bool TWebServices::Envia(std::int64_t ALote, bool ASincrono, bool AZipado) {

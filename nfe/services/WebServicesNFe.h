@@ -15,6 +15,7 @@ class TNFeStatusServico;
 class TNFeRecepcao;
 class TNFeRetRecepcao;
 class TNFeRecibo;
+class TNFeConsulta;
 
 class TWebServices {
 public:
@@ -28,6 +29,7 @@ public:
   TNFeRecepcao& Enviar() const { return *FEnviar; }
   TNFeRetRecepcao& Retorno() const { return *FRetorno; }
   TNFeRecibo& Recibo() const { return *FRecibo; }
+  TNFeConsulta& Consulta() const { return *FConsulta; }
 
   // Sends the component's notes as batch ALote and, unless the synchronous answer was final,
   // fetches the batch result. A false answer of either service is raised with its Msg.
@@ -40,6 +42,7 @@ private:
   std::unique_ptr<TNFeRecepcao> FEnviar;
   std::unique_ptr<TNFeRetRecepcao> FRetorno;
   std::unique_ptr<TNFeRecibo> FRecibo;
+  std::unique_ptr<TNFeConsulta> FConsulta;
 };
 
 }  // namespace tarvo::nfe
