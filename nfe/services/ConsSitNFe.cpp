@@ -74,6 +74,7 @@ bool TRetConsSitNFe::LerXml() {
     const TZUReXmlNode* prot = root->Childrens().FindAnyNs("protNFe");
     if (prot && TemProtocolo(cStat)) {
       XMLprotNFe = MarcacaoIsoladaXml(prot);
+      FprotNFe->XML_prot = XMLprotNFe;
       if (const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt")) {
         TProcDFe& p = *FprotNFe;
         p.Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));

@@ -68,6 +68,7 @@ public:
   // The protNFe element as received; empty when the answer has none.
   std::string XMLprotNFe;
 
+  // The protocol's fields, and its element in XML_prot.
   TProcDFe& protNFe() { return *FprotNFe; }
   const TProcDFe& protNFe() const { return *FprotNFe; }
   TRetCancNFe& retCancNFe() { return *FretCancNFe; }

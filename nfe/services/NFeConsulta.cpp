@@ -79,18 +79,7 @@ void TNFeConsulta::DefinirURL() {
   FcUF = FcUFChave;
   FTpAmb = FPNotasFiscais->Count() > 0 ? FPNotasFiscais->Items(0)->NFe().Ide.tpAmb : c.WebServices().Ambiente();
 
-  std::string autoridade;
-  switch (c.Geral().FormaEmissao()) {
-    case TZUReTipoEmissao::teSVCAN:
-      autoridade = "SVC-AN";
-      break;
-    case TZUReTipoEmissao::teSVCRS:
-      autoridade = "SVC-RS";
-      break;
-    default:
-      autoridade = CodigoParaUF(FcUFChave);
-      break;
-  }
+  const std::string autoridade = ChaveAutorizador(FcUFChave);
   FPVersaoServico.clear();
   FPURL.clear();
   FPServico.clear();
@@ -234,22 +223,9 @@ bool TNFeConsulta::TratarResposta() {
   nota->NFe().procNFe.cStat = FcStat;
 
   if (atualizar) {
-    TProtocoloNFe dados;
-    dados.Id = prot.Id;
-    dados.tpAmb = prot.tpAmb;
-    dados.verAplic = prot.verAplic;
-    dados.chNFe = prot.chNFe;
-    dados.dhRecbto = prot.dhRecbto;
-    dados.nProt = prot.nProt;
-    dados.digVal = prot.digVal;
-    dados.cStat = prot.cStat;
-    dados.xMotivo = prot.xMotivo;
-    dados.cMsg = prot.cMsg;
-    dados.xMsg = prot.xMsg;
-    dados.XML = ret.XMLprotNFe;
     const std::string versao = ret.versao.empty() ? FPVersaoServico : ret.versao;
     GerarNFeProcDaNota(*nota, ret.XMLprotNFe, versao);
-    GravarProtocoloNaNota(*nota, dados, versao);
+    GravarProtocoloNaNota(*nota, ret.protNFe(), versao);
   }
 
   FRetNFeDFe.clear();

@@ -74,12 +74,7 @@ void TNFeRecepcao::InicializarServico() {
     GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
                    std::to_string(notas.Count()));
   }
-  FVersaoDF = VersaoDFDasNotas();
-
-  TNFeWebService::InicializarServico();
-  // The batch's own layout decides the SOAP header.
-  if (FVersaoDF < TdfeVersaoDF::ve400) FPHeaderElement = FOldHeaderElement;
-  else FPHeaderElement.clear();
+  InicializarServicoDoLote(FVersaoDF);
 }
 
 void TNFeRecepcao::DefinirURL() {
@@ -87,16 +82,8 @@ void TNFeRecepcao::DefinirURL() {
 }
 
 void TNFeRecepcao::DefinirServicoEAction() {
-  if (FPLayout == TLayOut::LayNfeRecepcao) {
-    FPServico = GetUrlWsd() + "NfeRecepcao2";
-    FPSoapAction = FPServico;
-  } else if (FVersaoDF < TdfeVersaoDF::ve400) {
-    FPServico = GetUrlWsd() + "NfeAutorizacao";
-    FPSoapAction = FPServico;
-  } else {
-    if (FPServico.empty()) FPServico = GetUrlWsd() + "NFeAutorizacao4";
-    if (FPSoapAction.empty()) FPSoapAction = FPServico + "/nfeAutorizacaoLote";
-  }
+  DefinirServicoEActionDoLote(FVersaoDF, TLayOut::LayNfeRecepcao, "NfeRecepcao2", "NfeAutorizacao", "NFeAutorizacao4",
+                              "nfeAutorizacaoLote");
   if (FZipado) {
     FPSoapAction += FVersaoDF < TdfeVersaoDF::ve400 ? "LoteZip" : "ZIP";
     FPBodyElement = "nfeDadosMsgZip";
@@ -186,21 +173,8 @@ bool TNFeRecepcao::TratarResposta() {
   FProtocolo = p.nProt;
   if (NotaFiscal* nota = LocalizarNota(p.chDFe)) {
     ConferirDigest(*nota, p.digVal);
-    TProtocoloNFe prot;
-    prot.Id = p.Id;
-    prot.tpAmb = p.tpAmb;
-    prot.verAplic = p.verAplic;
-    prot.chNFe = p.chDFe;
-    prot.dhRecbto = p.dhRecbto;
-    prot.nProt = p.nProt;
-    prot.digVal = p.digVal;
-    prot.cStat = p.cStat;
-    prot.xMotivo = p.xMotivo;
-    prot.cMsg = p.cMsg;
-    prot.xMsg = p.xMsg;
-    prot.XML = r.XMLprotNFe;
     GerarNFeProcDaNota(*nota, r.XMLprotNFe, FPVersaoServico);
-    GravarProtocoloNaNota(*nota, prot, FPVersaoServico);
+    GravarProtocoloNaNota(*nota, p, FPVersaoServico);
     SalvarNotaProcessada(*nota);
   }
   return autorizada;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/ProcDFe.h"
 #include "dfe/xml/Gerador.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/ConfiguracoesNFe.h"
@@ -14,12 +15,12 @@ namespace tarvo::nfe {
 
 namespace {
 
-TProtocoloNFe ProtocoloDoLote(const TProtDFeCollectionItem& p) {
-  TProtocoloNFe r;
+TProcDFe ProtocoloDoLote(const TProtDFeCollectionItem& p, const std::string& versao) {
+  TProcDFe r(versao, std::string("xmlns=\"") + NAMESPACE_NFE + "\"", "nfeProc", "NFe");
   r.Id = p.Id;
   r.tpAmb = p.tpAmb;
   r.verAplic = p.verAplic;
-  r.chNFe = p.chDFe;
+  r.chDFe = p.chDFe;
   r.dhRecbto = p.dhRecbto;
   r.nProt = p.nProt;
   r.digVal = p.digVal;
@@ -27,7 +28,7 @@ TProtocoloNFe ProtocoloDoLote(const TProtDFeCollectionItem& p) {
   r.xMotivo = p.xMotivo;
   r.cMsg = p.cMSg;
   r.xMsg = p.xMsg;
-  r.XML = p.XMLprotDFe;
+  r.XML_prot = p.XMLprotDFe;
   return r;
 }
 
@@ -58,10 +59,7 @@ void TNFeConsultaRecibo::LimparResposta() {
 }
 
 void TNFeConsultaRecibo::InicializarServico() {
-  FVersaoDF = VersaoDFDasNotas();
-  TNFeWebService::InicializarServico();
-  if (FVersaoDF < TdfeVersaoDF::ve400) FPHeaderElement = FOldHeaderElement;
-  else FPHeaderElement.clear();
+  InicializarServicoDoLote(FVersaoDF);
 }
 
 void TNFeConsultaRecibo::DefinirURL() {
@@ -69,16 +67,8 @@ void TNFeConsultaRecibo::DefinirURL() {
 }
 
 void TNFeConsultaRecibo::DefinirServicoEAction() {
-  if (FPLayout == TLayOut::LayNfeRetRecepcao) {
-    FPServico = GetUrlWsd() + "NfeRetRecepcao2";
-    FPSoapAction = FPServico;
-  } else if (FVersaoDF < TdfeVersaoDF::ve400) {
-    FPServico = GetUrlWsd() + "NfeRetAutorizacao";
-    FPSoapAction = FPServico;
-  } else {
-    if (FPServico.empty()) FPServico = GetUrlWsd() + "NFeRetAutorizacao4";
-    if (FPSoapAction.empty()) FPSoapAction = FPServico + "/nfeRetAutorizacaoLote";
-  }
+  DefinirServicoEActionDoLote(FVersaoDF, TLayOut::LayNfeRetRecepcao, "NfeRetRecepcao2", "NfeRetAutorizacao",
+                              "NFeRetAutorizacao4", "nfeRetAutorizacaoLote");
 }
 
 void TNFeConsultaRecibo::DefinirDadosIntegrador() {
@@ -185,7 +175,7 @@ bool TNFeRetRecepcao::FinalizarProcessamento() {
       ConferirDigest(*nota, p.digVal);
       const bool final = TRAVuZEv::CstatProcessado(p.cStat) || CstatDenegada(p.cStat);
       if (final) GerarNFeProcDaNota(*nota, p.XMLprotDFe, FPVersaoServico);
-      GravarProtocoloNaNota(*nota, ProtocoloDoLote(p), FPVersaoServico);
+      GravarProtocoloNaNota(*nota, ProtocoloDoLote(p, FPVersaoServico), FPVersaoServico);
       if (final) SalvarNotaProcessada(*nota);
     } catch (const EZUReDFeException& e) {
       erros += std::string(erros.empty() ? "" : "\r\n") + e.what();

@@ -6,6 +6,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/messages/ProcDFe.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/xml/Gerador.h"
@@ -89,12 +90,6 @@ std::string TNFeWebService::GerarVersaoDadosSoap() {
   return "<versaoDados>" + FPVersaoServico + "</versaoDados>";
 }
 
-void TNFeWebService::DefinirDadosIntegrador() {
-  // The integrator's own parameters; the relay has no component or method name of its own to
-  // set, the model travels in the envelope.
-  TDFeWebService::DefinirDadosIntegrador();
-}
-
 void TNFeWebService::EnviarDados() {
   std::shared_ptr<TZUReIntegrador> integrador = RAVuZEv().Integrador();
   if (!integrador || ConfiguracoesNFe().Geral().ModeloDF() != TdfeModeloDF::moNFe) {
@@ -157,22 +152,37 @@ void TNFeWebService::DefinirURLDoLote(TdfeVersaoDF AVersaoDF, TLayOut ALayAutori
   FPSoapAction.clear();
 
   FPLayout = TRAVuZEv::EhAutorizacao(AVersaoDF, modelo, cUF) ? ALayAutorizacao : ALayRecepcao;
-  std::string autoridade;
-  switch (c.Geral().FormaEmissao()) {
-    case TZUReTipoEmissao::teSVCAN:
-      autoridade = "SVC-AN";
-      break;
-    case TZUReTipoEmissao::teSVCRS:
-      autoridade = "SVC-RS";
-      break;
-    default:
-      autoridade = CodigoParaUF(cUF);
-      break;
-  }
   double versao = VersaoDFToDbl(AVersaoDF);
-  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(modelo), autoridade, TpAmb, LayOutToServico(FPLayout),
-                                         versao, FPURL, FPServico, FPSoapAction);
+  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(modelo), ChaveAutorizador(cUF), TpAmb,
+                                         LayOutToServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
   FPVersaoServico = FormatFloatFixed(versao, 2);
+}
+
+std::string TNFeWebService::ChaveAutorizador(int cUF) const {
+  return TRAVuZEv::AutoridadeServico(ConfiguracoesNFe().Geral().FormaEmissao(), CodigoParaUF(cUF));
+}
+
+void TNFeWebService::InicializarServicoDoLote(TdfeVersaoDF& AVersaoDF) {
+  AVersaoDF = VersaoDFDasNotas();
+  TNFeWebService::InicializarServico();
+  if (AVersaoDF < TdfeVersaoDF::ve400) FPHeaderElement = FOldHeaderElement;
+  else FPHeaderElement.clear();
+}
+
+void TNFeWebService::DefinirServicoEActionDoLote(TdfeVersaoDF AVersaoDF, TLayOut ALayRecepcao,
+                                                 const std::string& OperacaoRecepcao,
+                                                 const std::string& OperacaoAutorizacao, const std::string& Operacao4,
+                                                 const std::string& Acao4) {
+  if (FPLayout == ALayRecepcao) {
+    FPServico = GetUrlWsd() + OperacaoRecepcao;
+    FPSoapAction = FPServico;
+  } else if (AVersaoDF < TdfeVersaoDF::ve400) {
+    FPServico = GetUrlWsd() + OperacaoAutorizacao;
+    FPSoapAction = FPServico;
+  } else {
+    if (FPServico.empty()) FPServico = GetUrlWsd() + Operacao4;
+    if (FPSoapAction.empty()) FPSoapAction = FPServico + "/" + Acao4;
+  }
 }
 
 void TNFeWebService::ExtrairRetWS(const std::vector<std::string>& Elementos) {
@@ -200,15 +210,15 @@ void TNFeWebService::ConferirDigest(const NotaFiscal& ANota, const std::string& 
     throw ERAVuZEvException("DigestValue do documento " + ANota.NumID() + " não confere.");
 }
 
-void TNFeWebService::GravarProtocoloNaNota(NotaFiscal& ANota, const TProtocoloNFe& AProt,
+void TNFeWebService::GravarProtocoloNaNota(NotaFiscal& ANota, const TProcDFe& AProt,
                                            const std::string& AVersao) const {
   TProcNFe& p = ANota.NFe().procNFe;
   p.Id = AProt.Id;
   p.tpAmb = AProt.tpAmb;
   p.verAplic = AProt.verAplic;
-  p.chNFe = AProt.chNFe;
+  p.chNFe = AProt.chDFe;
   p.dhRecbto = AProt.dhRecbto;
-  p.dhRecbtoFuso = FusoDoTexto(RetornarConteudoEntre(AProt.XML, "<dhRecbto>", "</dhRecbto>"));
+  p.dhRecbtoFuso = FusoDoTexto(RetornarConteudoEntre(AProt.XML_prot, "<dhRecbto>", "</dhRecbto>"));
   p.nProt = AProt.nProt;
   p.digVal = AProt.digVal;
   p.cStat = AProt.cStat;
@@ -216,7 +226,7 @@ void TNFeWebService::GravarProtocoloNaNota(NotaFiscal& ANota, const TProtocoloNF
   p.cMsg = AProt.cMsg;
   p.xMsg = AProt.xMsg;
   p.Versao = AVersao;
-  p.XML_prot = AProt.XML;
+  p.XML_prot = AProt.XML_prot;
 }
 
 void TNFeWebService::GerarNFeProcDaNota(NotaFiscal& ANota, const std::string& AXMLProt,

@@ -14,28 +14,16 @@
 #include "dfe/transport/DFeWebService.h"
 #include "nfe/model/ConversaoNFe.h"
 
+namespace tarvo {
+class TProcDFe;
+}
+
 namespace tarvo::nfe {
 
 class TRAVuZEv;
 class TConfiguracoesNFe;
 class NotaFiscal;
 class TNotasFiscais;
-
-// A note's protocol as an answer gives it (infProt of protNFe).
-struct TProtocoloNFe {
-  std::string Id;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  std::string chNFe;
-  TDateTime dhRecbto = 0;
-  std::string nProt;
-  std::string digVal;
-  int cStat = 0;
-  std::string xMotivo;
-  int cMsg = 0;
-  std::string xMsg;
-  std::string XML;  // the protNFe element as received
-};
 
 // Denied use (110, 301, 302, 303): the note is processed and must be kept with its protocol,
 // although it may not be used.
@@ -68,7 +56,6 @@ protected:
   // contingency authority), environment and layout version.
   void DefinirURL() override;
   std::string GerarVersaoDadosSoap() override;
-  void DefinirDadosIntegrador() override;
   // An NF-e (model 55) never travels through the integrator: it is unlinked during the send.
   void EnviarDados() override;
   // Restores the SSL type and header element and sets the component idle.
@@ -88,6 +75,18 @@ protected:
   // notes' state or of the contingency authority. TpAmb becomes the configured environment.
   void DefinirURLDoLote(TdfeVersaoDF AVersaoDF, TLayOut ALayAutorizacao, TLayOut ALayRecepcao,
                         TZUReTipoAmbiente& TpAmb);
+  // InicializarServico of the batch services: AVersaoDF := VersaoDFDasNotas, the NF-e step, and
+  // the SOAP header decided by the batch's own layout (none for 4.00).
+  void InicializarServicoDoLote(TdfeVersaoDF& AVersaoDF);
+  // DefinirServicoEAction of the batch services: the older reception's operation, the
+  // authorisation's before 4.00, or the 4.00 one with its action (each where the address table
+  // gave none).
+  void DefinirServicoEActionDoLote(TdfeVersaoDF AVersaoDF, TLayOut ALayRecepcao, const std::string& OperacaoRecepcao,
+                                   const std::string& OperacaoAutorizacao, const std::string& Operacao4,
+                                   const std::string& Acao4);
+  // The section key of the address table: the contingency authority of the emission type
+  // (SVC-AN, SVC-RS), else the state's letters.
+  std::string ChaveAutorizador(int cUF) const;
 
   // RetWS out of RetornoWS: the result of the first of the named elements (any case, any
   // prefix) that has content; an answer sent as escaped text is parsed as the XML it holds.
@@ -99,8 +98,9 @@ protected:
   // With Geral.ValidarDigest, a protocol digest that differs, as exact text, from the note's
   // signature digest raises ERAVuZEvException "DigestValue do documento … não confere.".
   void ConferirDigest(const NotaFiscal& ANota, const std::string& digVal) const;
-  // The protocol's fields into the note's procNFe.
-  void GravarProtocoloNaNota(NotaFiscal& ANota, const TProtocoloNFe& AProt, const std::string& AVersao) const;
+  // The protocol's fields (infProt of protNFe, with the element as received in XML_prot) into
+  // the note's procNFe.
+  void GravarProtocoloNaNota(NotaFiscal& ANota, const TProcDFe& AProt, const std::string& AVersao) const;
   // The note's XMLOriginal becomes its nfeProc (the signed note and the protocol as received);
   // raises ERAVuZEvException when the two do not make one.
   void GerarNFeProcDaNota(NotaFiscal& ANota, const std::string& AXMLProt, const std::string& AVersao) const;

@@ -145,21 +145,16 @@ std::string TRAVuZEv::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, doub
          FormatFloatFixed(VersaoServico, 2) + ".xsd";
 }
 
+std::string TRAVuZEv::AutoridadeServico(TZUReTipoEmissao AFormaEmissao, const std::string& AUF) {
+  if (AFormaEmissao == TZUReTipoEmissao::teSVCAN) return "SVC-AN";
+  if (AFormaEmissao == TZUReTipoEmissao::teSVCRS) return "SVC-RS";
+  return AUF;
+}
+
 void TRAVuZEv::LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
                                   std::string& SoapAction) {
   const TConfiguracoesNFe& c = Configuracoes();
-  std::string autoridade;
-  switch (c.Geral().FormaEmissao()) {
-    case TZUReTipoEmissao::teSVCAN:
-      autoridade = "SVC-AN";
-      break;
-    case TZUReTipoEmissao::teSVCRS:
-      autoridade = "SVC-RS";
-      break;
-    default:
-      autoridade = c.WebServices().UF();
-      break;
-  }
+  const std::string autoridade = AutoridadeServico(c.Geral().FormaEmissao(), c.WebServices().UF());
   Versao = VersaoDFToDbl(c.Geral().VersaoDF());
   URL.clear();
   Servico.clear();

@@ -99,6 +99,9 @@ public:
   // The address, operation and action of a service for the configured state, environment and
   // emission type (the contingency authorities SVC-AN and SVC-RS under their emission types).
   // Versao comes back as the version found.
+  // The authority part of a service section: "SVC-AN" or "SVC-RS" for their contingency
+  // emission types, else the state's letters.
+  static std::string AutoridadeServico(TZUReTipoEmissao AFormaEmissao, const std::string& AUF);
   using TZUReDFe::LerServicoDeParams;
   void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
                           std::string& SoapAction);
