@@ -190,6 +190,32 @@ TEST_F(NFeRecepcaoTest, LoteAssincronoComAutorizadaDenegadaERejeitada) {
                         "351000012345678-pro-rec.xml", "351000012345678-pro-rec-soap.xml"})
     EXPECT_TRUE(Salvo(f)) << f;
   EXPECT_EQ(ReadTestFile(pasta.Path("Docs/351000012345678-pro-rec.xml")).find("&lt;"), std::string::npos);
+
+  // The next call's clearing leaves the notes' protocols alone.
+  ret.Clear();
+  c->WebServices().Enviar().Clear();
+  EXPECT_TRUE(a->Confirmada());
+  EXPECT_EQ(d->NFe().procNFe.nProt, "135250000000002");
+}
+
+TEST_F(NFeRecepcaoTest, NFCeSempreSincrona) {
+  c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
+  c->Configuracoes().Geral().SetIdCSC("1");
+  c->Configuracoes().Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
+  NotaFiscal* n = AdicionarNotaStandIn(*c, 65, 65);
+  Assinar();
+  Servidor().SetAnswers({Autorizacao(RetEnviNFe(104, "Lote processado",
+                                                ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000065", Digest(*n))))});
+  // Asked asynchronous, sent synchronous: one request, no batch-result query.
+  ASSERT_TRUE(c->Enviar(65, false, false));
+  ASSERT_EQ(Servidor().RequestCount(), 1u);
+  const std::string enviNFe = Mensagem(Servidor().Request(0).Body);
+  EXPECT_NE(enviNFe.find("<indSinc>1</indSinc>"), std::string::npos);
+  EXPECT_NE(enviNFe.find("<mod>65</mod>"), std::string::npos);
+  EsperarValido(enviNFe, "enviNFe_v4.00.xsd");
+  EXPECT_TRUE(n->Confirmada());
+  EsperarNFeProc(*n);
+  EXPECT_TRUE(Salvo("65-pro-lot.xml"));
 }
 
 TEST_F(NFeRecepcaoTest, LoteSincronoCompactado) {

@@ -57,6 +57,10 @@ inline void EscreverTabelaServicos(const std::string& arquivo, const tarvo::test
         if (s == "NFeDistribuicaoDFe") f << s << "_1.01=" << url << "\n";
         if (s == "AdministrarCSCNFCe") f << s << "_1.00=" << url << "\n";
       }
+      // The NFC-e QR code and consultation addresses are printed, never called.
+      if (std::string(modelo) == "NFCe")
+        f << "URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+             "URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
       f << "\n";
     }
 }
