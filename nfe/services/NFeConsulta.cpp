@@ -166,22 +166,10 @@ bool TNFeConsulta::TratarResposta() {
 
   const TProcDFe& p = ret.protNFe();
   TProcNFe& prot = *FprotNFe;
+  CopiarProtocolo(prot, p, ret.versao);
   prot.PathNFe = p.PathDFe;
   prot.PathRetConsReciNFe = p.PathRetConsReciDFe;
   prot.PathRetConsSitNFe = p.PathRetConsSitDFe;
-  prot.Id = p.Id;
-  prot.tpAmb = p.tpAmb;
-  prot.verAplic = p.verAplic;
-  prot.chNFe = p.chDFe;
-  prot.dhRecbto = p.dhRecbto;
-  prot.nProt = p.nProt;
-  prot.digVal = p.digVal;
-  prot.cStat = p.cStat;
-  prot.xMotivo = p.xMotivo;
-  prot.cMsg = p.cMsg;
-  prot.xMsg = p.xMsg;
-  prot.Versao = ret.versao;
-  prot.XML_prot = ret.XMLprotNFe;
 
   if (ret.procEventoNFe().Count() > 0) {
     *FprocEventoNFe = ret.procEventoNFe();
@@ -220,7 +208,8 @@ bool TNFeConsulta::TratarResposta() {
   const bool atualizar = !ret.XMLprotNFe.empty() &&
                          (TRAVuZEv::CstatProcessado(prot.cStat) || CstatDenegada(prot.cStat));
   if (atualizar) ConferirDigest(*nota, prot.digVal);
-  nota->NFe().procNFe.cStat = FcStat;
+  // An answer that says authorised without the protocol must not make the note look processed.
+  if (!atualizar && !TRAVuZEv::CstatProcessado(FcStat)) nota->NFe().procNFe.cStat = FcStat;
 
   if (atualizar) {
     const std::string versao = ret.versao.empty() ? FPVersaoServico : ret.versao;

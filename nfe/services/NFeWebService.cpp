@@ -210,9 +210,7 @@ void TNFeWebService::ConferirDigest(const NotaFiscal& ANota, const std::string& 
     throw ERAVuZEvException("DigestValue do documento " + ANota.NumID() + " não confere.");
 }
 
-void TNFeWebService::GravarProtocoloNaNota(NotaFiscal& ANota, const TProcDFe& AProt,
-                                           const std::string& AVersao) const {
-  TProcNFe& p = ANota.NFe().procNFe;
+void TNFeWebService::CopiarProtocolo(TProcNFe& p, const TProcDFe& AProt, const std::string& AVersao) {
   p.Id = AProt.Id;
   p.tpAmb = AProt.tpAmb;
   p.verAplic = AProt.verAplic;
@@ -227,6 +225,11 @@ void TNFeWebService::GravarProtocoloNaNota(NotaFiscal& ANota, const TProcDFe& AP
   p.xMsg = AProt.xMsg;
   p.Versao = AVersao;
   p.XML_prot = AProt.XML_prot;
+}
+
+void TNFeWebService::GravarProtocoloNaNota(NotaFiscal& ANota, const TProcDFe& AProt,
+                                           const std::string& AVersao) const {
+  CopiarProtocolo(ANota.NFe().procNFe, AProt, AVersao);
 }
 
 void TNFeWebService::GerarNFeProcDaNota(NotaFiscal& ANota, const std::string& AXMLProt,

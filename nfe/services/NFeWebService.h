@@ -24,6 +24,7 @@ class TRAVuZEv;
 class TConfiguracoesNFe;
 class NotaFiscal;
 class TNotasFiscais;
+class TProcNFe;
 
 // Denied use (110, 301, 302, 303): the note is processed and must be kept with its protocol,
 // although it may not be used.
@@ -101,6 +102,8 @@ protected:
   // The protocol's fields (infProt of protNFe, with the element as received in XML_prot) into
   // the note's procNFe.
   void GravarProtocoloNaNota(NotaFiscal& ANota, const TProcDFe& AProt, const std::string& AVersao) const;
+  // The same into any protocol holder.
+  static void CopiarProtocolo(TProcNFe& ADestino, const TProcDFe& AProt, const std::string& AVersao);
   // The note's XMLOriginal becomes its nfeProc (the signed note and the protocol as received);
   // raises ERAVuZEvException when the two do not make one.
   void GerarNFeProcDaNota(NotaFiscal& ANota, const std::string& AXMLProt, const std::string& AVersao) const;
