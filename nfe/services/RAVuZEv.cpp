@@ -7,6 +7,8 @@
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/model/NFe.h"
+#include "nfe/services/EventoNFe.h"
+#include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/QRCodeNFCe.h"
 #include "nfe/services/WebServicesNFe.h"
@@ -48,6 +50,8 @@ TRAVuZEv::~TRAVuZEv() {
 void TRAVuZEv::Inicializar() {
   TZUReDFe::Inicializar();
   FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+  FCartaCorrecao = std::make_unique<TCartaCorrecao>();
+  FEventoNFe = std::make_unique<TEventoNFe>();
   FWebServices = std::make_unique<TWebServices>(this);
 }
 

@@ -8,6 +8,7 @@
 //
 // Built in two phases like every component: TZUReDFe::Criar<TRAVuZEv>().
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ namespace tarvo::nfe {
 class TNFe;
 class TNotasFiscais;
 class TWebServices;
+class TEventoNFe;
+class TCartaCorrecao;
 class TZUReDFeDANFeReport;
 
 // The exception of the NF-e component and its note collection.
@@ -111,6 +114,24 @@ public:
   // The 36-digit key printed on the DANFE of a note issued on security paper.
   std::string GerarChaveContingencia(const TNFe& FNFe) const;
 
+  // -- Events: the batch to send and the correction letters.
+  TEventoNFe& EventoNFe() const { return *FEventoNFe; }
+  TCartaCorrecao& CartaCorrecao() const { return *FCartaCorrecao; }
+  // Sends the event batch: at most 20 events; sequence 0 becomes 1, the environment is the
+  // configured one and, with notes loaded, the author, the key and a cancellation's protocol
+  // come from the event's note (consulted when it holds no protocol).
+  bool EnviarEvento(std::int64_t idLote);
+  // The correction letters of CartaCorrecao.CCe, copied into the event batch and sent.
+  bool EnviarCartaCorrecao(std::int64_t idLote);
+  // Cancels every loaded note: each consulted for its key and protocol, then sent alone.
+  bool Cancelamento(const std::string& AJustificativa, std::int64_t ALote = 0);
+  // AStream := the event batch's XML (written first when there is none).
+  bool GravarStream(std::string& AStream);
+  // The event's XML (its processed form once registered) and its PDF by e-mail.
+  void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                         const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
+                         const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {});
+
   // -- Print-outs of events and invalidations through the linked DANFE.
   void ImprimirEvento();
   void ImprimirEventoPDF();
@@ -127,6 +148,8 @@ private:
 
   std::unique_ptr<TNotasFiscais> FNotasFiscais;
   std::unique_ptr<TWebServices> FWebServices;
+  std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+  std::unique_ptr<TEventoNFe> FEventoNFe;
   TZUReDFeDANFeReport* FDANFE = nullptr;
   TStatusRAVuZEv FStatus = TStatusRAVuZEv::stIdle;
 };

@@ -10,6 +10,7 @@ namespace tarvo::nfe {
 
 class TRAVuZEv;
 class TNFeStatusServico;
+class TNFeEnvEvento;
 
 class TWebServices {
 public:
@@ -20,10 +21,13 @@ public:
 
   TRAVuZEv& RAVuZEv() const { return *FRAVuZEv; }
   TNFeStatusServico& StatusServico() const { return *FStatusServico; }
+  // The event batch service, over the component's EventoNFe.
+  TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
 
 private:
   TRAVuZEv* FRAVuZEv;
   std::unique_ptr<TNFeStatusServico> FStatusServico;
+  std::unique_ptr<TNFeEnvEvento> FEnvEvento;
 };
 
 }  // namespace tarvo::nfe
