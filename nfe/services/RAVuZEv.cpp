@@ -10,6 +10,8 @@
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NotasFiscais.h"
+#include "nfe/services/NFeRecepcao.h"
+#include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/QRCodeNFCe.h"
 #include "nfe/services/WebServicesNFe.h"
 #include "nfe/services/ZUReDFeDANFeReport.h"
@@ -174,6 +176,34 @@ std::string TRAVuZEv::LerVersaoDeParams(TLayOut LayOutServico) {
   double versao = TZUReDFe::LerVersaoDeParams(GetNomeModeloDFe(), c.WebServices().UF(), c.WebServices().Ambiente(),
                                               LayOutToServico(LayOutServico), VersaoDFToDbl(c.Geral().VersaoDF()));
   return FormatFloatFixed(versao, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending and services
+
+bool TRAVuZEv::Enviar(std::int64_t ALote, bool Imprimir, bool Sincrono, bool Zipado) {
+  return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
+}
+
+bool TRAVuZEv::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bool Zipado) {
+  FWebServices->Enviar().Clear();
+  FWebServices->Retorno().Clear();
+
+  const int quantidade = FNotasFiscais->Count();
+  if (quantidade <= 0) GerarException("ERRO: Nenhuma NF-e adicionada ao Lote");
+  if (quantidade > 50)
+    GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+                   std::to_string(quantidade));
+
+  FNotasFiscais->Assinar();
+  FNotasFiscais->Validar();
+
+  const bool resultado = FWebServices->Envia(ALote, Sincrono, Zipado);
+
+  if (Imprimir && FDANFE)
+    for (int i = 0; i < FNotasFiscais->Count(); ++i)
+      if (FNotasFiscais->Items(i)->Confirmada()) FNotasFiscais->Items(i)->Imprimir();
+  return resultado;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,20 +3,25 @@
 // An NF-e component set up against the stand-in authority of tests/support: a service-address
 // file of the test's own points every NF-e and NFC-e service of one state and environment at
 // the stand-in (each service on a path of its own), the client certificate is the ICP-style
-// test PFX, the stand-in's CA is the trusted bundle and the waits are short.
+// test PFX, the stand-in's CA is the trusted bundle and the batch result waits a millisecond
+// between queries (a test that counts the waits sets its own function).
 //
 //   TStandInServer& ws = ...;                 // one per test file
 //   TTempFolder pasta;
 //   auto c = NovoComponenteStandIn(pasta, ws);
 //   ws.SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", ret))});
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dfe/ssl/DFeSSL.h"
+#include "nfe/services/NFeRetRecepcao.h"
+#include "nfe/services/WebServicesNFe.h"
 #include "nfe/services/NFeServicesTestSupport.h"
 #include "nfe/services/RAVuZEv.h"
 #include "support/StandInServer.h"
@@ -87,6 +92,8 @@ inline std::unique_ptr<TRAVuZEv> NovoComponenteStandIn(const tarvo::test::TTempF
   cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
   cfg.Certificados().SetSenha(certs.PfxPassword);
   c->SSL().SetArquivoCA(certs.CA());
+  // The batch result waits a millisecond between queries.
+  c->WebServices().Retorno().SetAguardar([](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
   return c;
 }
 
