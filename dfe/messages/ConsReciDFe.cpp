@@ -5,6 +5,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/messages/TextoMensagem.h"
+#include "dfe/transport/DFeWebService.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -80,7 +81,7 @@ bool TRetConsReciDFe::LerXML() {
     if (cStat != 104) return true;
     for (const TZUReXmlNode* prot : ret->Childrens().FindAllAnyNs("prot" + FtagGrupoMsg)) {
       TProtDFeCollectionItem& item = *FProtDFe.New();
-      item.XMLprotDFe = prot->OuterXml();
+      item.XMLprotDFe = MarcacaoIsoladaXml(prot);
       const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt");
       if (!inf) continue;
       item.Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));

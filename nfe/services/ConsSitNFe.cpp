@@ -5,6 +5,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/messages/TextoMensagem.h"
+#include "dfe/transport/DFeWebService.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -48,7 +49,8 @@ std::string TConsSitNFe::ObterNomeArquivo() const { return OnlyNumbers(chNFe) + 
 TRetConsSitNFe::TRetConsSitNFe(std::string AVersao)
     : FprotNFe(std::make_unique<TProcDFe>(std::move(AVersao), std::string("xmlns=\"") + NAMESPACE_NFE + "\"",
                                           "nfeProc", "NFe")),
-      FretCancNFe(std::make_unique<TRetCancNFe>()) {}
+      FretCancNFe(std::make_unique<TRetCancNFe>()),
+      FprocEventoNFe(std::make_unique<TRetEventoNFeCollection>()) {}
 
 TRetConsSitNFe::~TRetConsSitNFe() = default;
 
@@ -71,7 +73,7 @@ bool TRetConsSitNFe::LerXml() {
 
     const TZUReXmlNode* prot = root->Childrens().FindAnyNs("protNFe");
     if (prot && TemProtocolo(cStat)) {
-      XMLprotNFe = prot->OuterXml();
+      XMLprotNFe = MarcacaoIsoladaXml(prot);
       if (const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt")) {
         TProcDFe& p = *FprotNFe;
         p.Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
@@ -101,6 +103,14 @@ bool TRetConsSitNFe::LerXml() {
       r.chNFE = Texto(infCanc, "chNFe");
       r.dhRecbto = DataHora(infCanc, "dhRecbto");
       r.nProt = Texto(infCanc, "nProt");
+    }
+
+    FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
+    for (const TZUReXmlNode* ev : root->Childrens().FindAllAnyNs("procEventoNFe")) {
+      TRetEventoNFe& r = FprocEventoNFe->Add()->RetEventoNFe;
+      r.XmlRetorno = MarcacaoIsoladaXml(ev);
+      r.XML = r.XmlRetorno;
+      r.LerXml();
     }
     return true;
   } catch (const std::exception&) {

@@ -11,6 +11,8 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/messages/ProcDFe.h"
+#include "nfe/model/NFeCollection.h"
+#include "nfe/services/RetEnvEventoNFe.h"
 
 namespace tarvo::nfe {
 
@@ -39,6 +41,12 @@ public:
   std::string nProt;
 };
 
+// The processed events of a note, one answer reader each.
+struct TRetEventoNFeCollectionItem {
+  TRetEventoNFe RetEventoNFe;
+};
+class TRetEventoNFeCollection final : public TNFeCollection<TRetEventoNFeCollectionItem> {};
+
 class TRetConsSitNFe {
 public:
   explicit TRetConsSitNFe(std::string AVersao = {});
@@ -64,6 +72,9 @@ public:
   const TProcDFe& protNFe() const { return *FprotNFe; }
   TRetCancNFe& retCancNFe() { return *FretCancNFe; }
   const TRetCancNFe& retCancNFe() const { return *FretCancNFe; }
+  // One entry per procEventoNFe of the answer, in order; its XML is the element as received.
+  TRetEventoNFeCollection& procEventoNFe() { return *FprocEventoNFe; }
+  const TRetEventoNFeCollection& procEventoNFe() const { return *FprocEventoNFe; }
 
   // True when the text parsed and has a root element (whatever its name: retConsSitNFe, or
   // the retEnviNFe of a synchronous batch); false for an empty or unreadable text. Never raises.
@@ -72,6 +83,7 @@ public:
 private:
   std::unique_ptr<TProcDFe> FprotNFe;
   std::unique_ptr<TRetCancNFe> FretCancNFe;
+  std::unique_ptr<TRetEventoNFeCollection> FprocEventoNFe;
 };
 
 }  // namespace tarvo::nfe

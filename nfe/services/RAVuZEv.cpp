@@ -10,6 +10,7 @@
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NotasFiscais.h"
+#include "nfe/services/NFeConsulta.h"
 #include "nfe/services/NFeRecepcao.h"
 #include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/QRCodeNFCe.h"
@@ -204,6 +205,26 @@ bool TRAVuZEv::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bo
     for (int i = 0; i < FNotasFiscais->Count(); ++i)
       if (FNotasFiscais->Items(i)->Confirmada()) FNotasFiscais->Items(i)->Imprimir();
   return resultado;
+}
+
+bool TRAVuZEv::Consultar(const std::string& AChave, bool AExtrairEventos) {
+  if (FNotasFiscais->Count() == 0 && Trim(AChave).empty())
+    GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+
+  TNFeConsulta& consulta = FWebServices->Consulta();
+  if (!Trim(AChave).empty()) {
+    FNotasFiscais->Clear();
+    consulta.SetNFeChave(AChave);
+    consulta.SetExtrairEventos(AExtrairEventos);
+    consulta.Executar();
+  } else {
+    for (int i = 0; i < FNotasFiscais->Count(); ++i) {
+      consulta.SetNFeChave(FNotasFiscais->Items(i)->NumID());
+      consulta.SetExtrairEventos(AExtrairEventos);
+      consulta.Executar();
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "nfe/services/WebServicesNFe.h"
 
 #include "nfe/services/EventoNFe.h"
+#include "nfe/services/NFeConsulta.h"
 #include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NFeRecepcao.h"
 #include "nfe/services/NFeRetRecepcao.h"
@@ -15,7 +16,8 @@ TWebServices::TWebServices(TRAVuZEv* AOwner)
       FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
       FEnviar(std::make_unique<TNFeRecepcao>(AOwner, AOwner->NotasFiscais())),
       FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner, AOwner->NotasFiscais())),
-      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner->NotasFiscais())) {
+      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner->NotasFiscais())),
+      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner->NotasFiscais())) {
   FEnvEvento = std::make_unique<TNFeEnvEvento>(AOwner, AOwner->EventoNFe());
 }
 
@@ -25,6 +27,7 @@ TWebServices::~TWebServices() {
   FEnviar.reset();
   FRetorno.reset();
   FRecibo.reset();
+  FConsulta.reset();
   FEnvEvento.reset();
 }
 

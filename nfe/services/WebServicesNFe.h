@@ -15,6 +15,7 @@ class TNFeStatusServico;
 class TNFeRecepcao;
 class TNFeRetRecepcao;
 class TNFeRecibo;
+class TNFeConsulta;
 class TNFeEnvEvento;
 
 class TWebServices {
@@ -29,6 +30,7 @@ public:
   TNFeRecepcao& Enviar() const { return *FEnviar; }
   TNFeRetRecepcao& Retorno() const { return *FRetorno; }
   TNFeRecibo& Recibo() const { return *FRecibo; }
+  TNFeConsulta& Consulta() const { return *FConsulta; }
 
   // Sends the component's notes as batch ALote and, unless the synchronous answer was final,
   // fetches the batch result. A false answer of either service is raised with its Msg.
@@ -44,6 +46,7 @@ private:
   std::unique_ptr<TNFeRecepcao> FEnviar;
   std::unique_ptr<TNFeRetRecepcao> FRetorno;
   std::unique_ptr<TNFeRecibo> FRecibo;
+  std::unique_ptr<TNFeConsulta> FConsulta;
   std::unique_ptr<TNFeEnvEvento> FEnvEvento;
 };
 
