@@ -150,6 +150,9 @@ public:
 private:
   friend class TZUReDFeDANFeReport;
 
+  // The protocol the consultation gives for a key; a false consultation goes through
+  // GerarException with its message.
+  std::string ConsultarProtocolo(const std::string& AChave);
   // The address of a QR-code version for the state and environment.
   std::string URLQRCode(int CUF, TZUReTipoAmbiente TipoAmbiente, double VersaoQRCode);
   // The linked print-out; without one the error goes through GerarException (null when handled).

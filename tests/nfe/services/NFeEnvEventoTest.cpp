@@ -25,63 +25,16 @@ using enum TZUReTipoEvento;
 
 namespace {
 
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
-
 TStandInServer& Servidor() {
   static TStandInServer ws;
   return ws;
-}
-
-// One retEvento of the answer.
-struct TResultado {
-  std::string chave;
-  TZUReTipoEvento tipo;
-  int seq;
-  int cStat;
-  std::string nProt;
-};
-
-std::string RetEnvEvento(int cStat, const std::string& xMotivo, const std::vector<TResultado>& resultados = {}) {
-  std::string s = "<retEnvEvento xmlns=\"" + kNs + "\" versao=\"1.00\"><idLote>55</idLote><tpAmb>2</tpAmb>"
-                  "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" + std::to_string(cStat) +
-                  "</cStat><xMotivo>" + xMotivo + "</xMotivo>";
-  for (const auto& r : resultados) {
-    const bool registrado = r.cStat == 135 || r.cStat == 136 || r.cStat == 155;
-    s += "<retEvento versao=\"1.00\"><infEvento" + std::string(registrado ? " Id=\"ID" + r.nProt + "\"" : "") +
-         "><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
-         std::to_string(r.cStat) + "</cStat><xMotivo>" +
-         (registrado ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Duplicidade de Evento") +
-         "</xMotivo><chNFe>" + r.chave + "</chNFe><tpEvento>" + TpEventoToStr(r.tipo) +
-         "</tpEvento><xEvento>Evento</xEvento><nSeqEvento>" + std::to_string(r.seq) +
-         "</nSeqEvento><dhRegEvento>2024-05-31T14:05:10-03:00</dhRegEvento>" +
-         (registrado ? "<nProt>" + r.nProt + "</nProt>" : "") + "</infEvento></retEvento>";
-  }
-  return s + "</retEnvEvento>";
 }
 
 void Responder(const std::string& ret) {
   Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeRecepcaoEvento4", ret))});
 }
 
-std::string EnvEventoRecebido(std::size_t i = 0) {
-  const std::string corpo = Servidor().Request(i).Body;
-  const std::size_t ini = corpo.find("<envEvento");
-  const std::size_t fim = corpo.find("</envEvento>");
-  if (ini == std::string::npos || fim == std::string::npos) return {};
-  return corpo.substr(ini, fim + 12 - ini);
-}
-
-std::vector<std::string> EventosDe(const std::string& lote) {
-  std::vector<std::string> eventos;
-  for (std::size_t p = lote.find("<evento "); p != std::string::npos; p = lote.find("<evento ", p + 1))
-    eventos.push_back(lote.substr(p, lote.find("</evento>", p) + 9 - p));
-  return eventos;
-}
-
-std::string ChaveDoEvento(const std::string& evento) {
-  const std::size_t ini = evento.find("<chNFe>");
-  return ini == std::string::npos ? std::string() : evento.substr(ini + 7, 44);
-}
+std::string EnvEventoRecebido(std::size_t i = 0) { return EnvEventoDoPedido(Servidor().Request(i)); }
 
 class NFeEnvEventoTest : public ::testing::Test {
 protected:
