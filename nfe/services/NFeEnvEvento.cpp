@@ -242,7 +242,10 @@ void TNFeEnvEvento::DefinirServicoEAction() {
 }
 
 void TNFeEnvEvento::DefinirURL() {
-  if (FEvento.Evento.Count() == 0) GerarException("Nenhum Evento adicionado ao Lote");
+  if (FEvento.Evento.Count() == 0) {
+    GerarException("Nenhum Evento adicionado ao Lote");
+    return;
+  }
   const TConfiguracoesNFe& c = ConfiguracoesNFe();
   const TInfEvento& ev = FEvento.Evento.Items(0)->InfEvento;
 
