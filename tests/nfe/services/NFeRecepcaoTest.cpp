@@ -11,6 +11,7 @@
 #include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/NFeWebServiceTestSupport.h"
 #include "nfe/services/RetEnvNFe.h"
+#include "nfe/services/ZUReDFeDANFeReport.h"
 
 namespace fs = std::filesystem;
 using namespace tarvo;
@@ -55,6 +56,12 @@ TScriptedAnswer Autorizacao(const std::string& ret) { return TScriptedAnswer::So
 TScriptedAnswer RetAutorizacao(const std::string& ret) {
   return TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeRetAutorizacao4", ret));
 }
+
+class TDANFEImpressos : public TZUReDFeDANFeReport {
+public:
+  std::vector<int> Notas;
+  void ImprimirDANFE(const TNFe* n) override { Notas.push_back(n ? n->Ide.nNF : 0); }
+};
 
 TStandInServer& Servidor() {
   static TStandInServer ws;
@@ -130,7 +137,12 @@ TEST_F(NFeRecepcaoTest, LoteAssincronoComAutorizadaDenegadaERejeitada) {
                          RetAutorizacao(RetConsReciNFe(105, "Lote em processamento")),
                          RetAutorizacao(Escapado(ret104))});
 
-  ASSERT_TRUE(c->Enviar(42, false));
+  TDANFEImpressos danfe;
+  c->SetDANFE(&danfe);
+  ASSERT_TRUE(c->Enviar(42, true));
+  c->SetDANFE(nullptr);
+  // Only the confirmed note is printed.
+  EXPECT_EQ(danfe.Notas, std::vector<int>{1});
 
   // Requests: the batch and two queries, each valid for its schema.
   ASSERT_EQ(Servidor().RequestCount(), 3u);
