@@ -57,6 +57,9 @@ private:
 
 }  // namespace
 
+TCartaCorrecao::TCartaCorrecao() : FCCe(std::make_unique<TEventoNFe>()) {}
+TCartaCorrecao::~TCartaCorrecao() = default;
+
 TEventoNFe::TEventoNFe() = default;
 TEventoNFe::~TEventoNFe() = default;
 
@@ -498,15 +501,23 @@ void TEventoNFe::GerarReformaTributaria(TZUReXmlNode& det, const TInfEvento& ev)
     no->SetAttribute("nItem", std::to_string(nItem));
     return no;
   };
-  auto valoresIBSCBS = [&](TZUReXmlNode& no, double vIBS, double vCBS) {
-    Anexar(no, AddNode(T::tcDe2, "HP25", "vIBS", 1, 15, 1, vIBS));
-    Anexar(no, AddNode(T::tcDe2, "HP26", "vCBS", 1, 15, 1, vCBS));
-  };
-  auto controleEstoque = [&](TZUReXmlNode& no, const char* tagQ, double q, const char* tagU, const std::string& u) {
-    TNo ce = CreateElement("gControleEstoque");
-    Anexar(*ce, AddNode(T::tcDe4, "HP28", tagQ, 1, 15, 1, q));
-    Anexar(*ce, AddNode(T::tcStr, "HP29", tagU, 1, 6, 1, u));
-    Anexar(no, std::move(ce));
+  // The item lists with IBS and CBS values and a stock group: the stock group's two fields
+  // are the first and second members of each list's own group, named by the tags given.
+  auto itensComEstoque = [&](const auto& lista, const char* tag, const char* tagQ, const char* tagU,
+                             auto&&... extra) {
+    for (const auto& it : lista) {
+      TNo no = grupoItem(tag, it->nItem);
+      Anexar(*no, AddNode(T::tcDe2, "HP25", "vIBS", 1, 15, 1, it->vIBS));
+      Anexar(*no, AddNode(T::tcDe2, "HP26", "vCBS", 1, 15, 1, it->vCBS));
+      const auto& [quantidade, unidade] = it->gControleEstoque;
+      TNo ce = CreateElement("gControleEstoque");
+      Anexar(*ce, AddNode(T::tcDe4, "HP28", tagQ, 1, 15, 1, quantidade));
+      Anexar(*ce, AddNode(T::tcStr, "HP29", tagU, 1, 6, 1, unidade));
+      Anexar(*no, std::move(ce));
+      (extra(*no, *it), ...);
+      Anexar(det, std::move(no));
+    }
+    AlertaLimite(tag, lista.Count(), 990);
   };
 
   switch (ev.tpEvento) {
@@ -535,49 +546,24 @@ void TEventoNFe::GerarReformaTributaria(TZUReXmlNode& det, const TInfEvento& ev)
       break;
 
     case teDestItemConsPessoal:
-      for (const auto& it : d.gConsumo) {
-        TNo no = grupoItem("gConsumo", it->nItem);
-        valoresIBSCBS(*no, it->vIBS, it->vCBS);
-        controleEstoque(*no, "qConsumo", it->gControleEstoque.qConsumo, "uConsumo", it->gControleEstoque.uConsumo);
+      itensComEstoque(d.gConsumo, "gConsumo", "qConsumo", "uConsumo", [&](TZUReXmlNode& no, const auto& it) {
         TNo ref = CreateElement("DFeReferenciado");
-        Anexar(*ref, AddNode(T::tcStr, "HP31", "chaveAcesso", 1, 44, 1, it->DFeReferenciado.chaveAcesso));
-        Anexar(*ref, AddNode(T::tcInt, "HP32", "nItem", 1, 3, 1, it->DFeReferenciado.nItem));
-        Anexar(*no, std::move(ref));
-        Anexar(det, std::move(no));
-      }
-      AlertaLimite("gConsumo", d.gConsumo.Count(), 990);
+        Anexar(*ref, AddNode(T::tcStr, "HP31", "chaveAcesso", 1, 44, 1, it.DFeReferenciado.chaveAcesso));
+        Anexar(*ref, AddNode(T::tcInt, "HP32", "nItem", 1, 3, 1, it.DFeReferenciado.nItem));
+        Anexar(no, std::move(ref));
+      });
       break;
 
     case tePerecPerdaRouboFurtoTranspContratAqu:
-      for (const auto& it : d.gPerecimento) {
-        TNo no = grupoItem("gPerecimento", it->nItem);
-        valoresIBSCBS(*no, it->vIBS, it->vCBS);
-        controleEstoque(*no, "qPerecimento", it->gControleEstoque.qPerecimento, "uPerecimento",
-                        it->gControleEstoque.uPerecimento);
-        Anexar(det, std::move(no));
-      }
-      AlertaLimite("gPerecimento", d.gPerecimento.Count(), 990);
+      itensComEstoque(d.gPerecimento, "gPerecimento", "qPerecimento", "uPerecimento");
       break;
 
     case teImobilizacaoItem:
-      for (const auto& it : d.gImobilizacao) {
-        TNo no = grupoItem("gImobilizacao", it->nItem);
-        valoresIBSCBS(*no, it->vIBS, it->vCBS);
-        controleEstoque(*no, "qImobilizado", it->gControleEstoque.qImobilizado, "uImobilizado",
-                        it->gControleEstoque.uImobilizado);
-        Anexar(det, std::move(no));
-      }
-      AlertaLimite("gImobilizacao", d.gImobilizacao.Count(), 990);
+      itensComEstoque(d.gImobilizacao, "gImobilizacao", "qImobilizado", "uImobilizado");
       break;
 
     case teSolicApropCredCombustivel:
-      for (const auto& it : d.gConsumoComb) {
-        TNo no = grupoItem("gConsumoComb", it->nItem);
-        valoresIBSCBS(*no, it->vIBS, it->vCBS);
-        controleEstoque(*no, "qComb", it->gControleEstoque.qComb, "uComb", it->gControleEstoque.uComb);
-        Anexar(det, std::move(no));
-      }
-      AlertaLimite("gConsumoComb", d.gConsumoComb.Count(), 990);
+      itensComEstoque(d.gConsumoComb, "gConsumoComb", "qComb", "uComb");
       break;
 
     case teSolicApropCredBensServicos:

@@ -81,4 +81,18 @@ private:
   std::string FXmlEnvio;
 };
 
+// The component's correction letters: a batch of its own, sent by EnviarCartaCorrecao.
+class TCartaCorrecao {
+public:
+  TCartaCorrecao();
+  ~TCartaCorrecao();
+  TCartaCorrecao(const TCartaCorrecao&) = delete;
+  TCartaCorrecao& operator=(const TCartaCorrecao&) = delete;
+
+  TEventoNFe& CCe() const { return *FCCe; }
+
+private:
+  std::unique_ptr<TEventoNFe> FCCe;
+};
+
 }  // namespace tarvo::nfe

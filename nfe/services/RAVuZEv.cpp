@@ -7,6 +7,8 @@
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/model/NFe.h"
+#include "nfe/services/EventoNFe.h"
+#include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/NFeConsulta.h"
 #include "nfe/services/NFeRecepcao.h"
@@ -51,6 +53,8 @@ TRAVuZEv::~TRAVuZEv() {
 void TRAVuZEv::Inicializar() {
   TZUReDFe::Inicializar();
   FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+  FCartaCorrecao = std::make_unique<TCartaCorrecao>();
+  FEventoNFe = std::make_unique<TEventoNFe>();
   FWebServices = std::make_unique<TWebServices>(this);
 }
 
@@ -330,6 +334,147 @@ void TRAVuZEv::ImprimirInutilizacaoPDF() {
 TDateTime DataHoraAtualTimeZone(const TRAVuZEv& AComponente) {
   const TWebServicesConf& ws = AComponente.Configuracoes().WebServices();
   return tarvo::DataHoraAtualTimeZone(ws.TimeZoneConf(), ws.UF());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+namespace {
+
+// The key of an event as the notes hold it: its letters and digits.
+std::string ChaveDoEvento(const std::string& chave) { return UpperCase(LimparChaveAcesso(chave)); }
+
+}  // namespace
+
+std::string TRAVuZEv::ConsultarProtocolo(const std::string& AChave) {
+  TNFeConsulta& consulta = FWebServices->Consulta();
+  consulta.SetNFeChave(AChave);
+  if (!consulta.Executar()) GerarException(consulta.Msg());
+  return consulta.Protocolo();
+}
+
+bool TRAVuZEv::EnviarEvento(std::int64_t idLote) {
+  TInfEventoCollection& eventos = FEventoNFe->Evento;
+  if (eventos.Count() == 0) GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+  if (eventos.Count() > 20)
+    GerarException("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: " +
+                   std::to_string(eventos.Count()));
+
+  TNFeEnvEvento& envio = FWebServices->EnvEvento();
+  envio.SetidLote(idLote);
+
+  for (int i = 0; i < eventos.Count(); ++i) {
+    TInfEvento& ev = eventos.Items(i)->InfEvento;
+    if (ev.nSeqEvento == 0) ev.nSeqEvento = 1;
+    ev.tpAmb = Configuracoes().WebServices().Ambiente();
+    if (FNotasFiscais->Count() == 0) continue;
+
+    const std::string chave = ChaveDoEvento(ev.chNFe);
+    NotaFiscal* nota = nullptr;
+    if (chave.empty()) {
+      nota = FNotasFiscais->Items(0);
+    } else {
+      for (int n = 0; n < FNotasFiscais->Count() && !nota; ++n)
+        if (FNotasFiscais->Items(n)->NumID() == chave) nota = FNotasFiscais->Items(n);
+      if (!nota) {
+        GerarException("Não existe NFe com a chave [" + chave + "] carregada");
+        continue;
+      }
+    }
+    if (Trim(ev.CNPJ).empty()) ev.CNPJ = nota->NFe().Emit.CNPJCPF;
+    if (chave.empty()) ev.chNFe = nota->NumID();
+    if (ev.tpEvento == TZUReTipoEvento::teCancelamento && Trim(ev.detEvento.nProt).empty()) {
+      ev.detEvento.nProt = Trim(nota->NFe().procNFe.nProt);
+      if (ev.detEvento.nProt.empty()) ev.detEvento.nProt = ConsultarProtocolo(ev.chNFe);
+    }
+  }
+
+  const bool resultado = envio.Executar();
+  if (!resultado) GerarException(envio.Msg());
+  return resultado;
+}
+
+bool TRAVuZEv::EnviarCartaCorrecao(std::int64_t idLote) {
+  FEventoNFe->Evento.Clear();
+  const TInfEventoCollection& cartas = FCartaCorrecao->CCe().Evento;
+  for (int i = 0; i < cartas.Count(); ++i) {
+    const TInfEvento& de = cartas.Items(i)->InfEvento;
+    TInfEvento& para = FEventoNFe->Evento.New()->InfEvento;
+    para.id = de.id;
+    para.SetcOrgao(de.cOrgao());
+    para.tpAmb = de.tpAmb;
+    para.CNPJ = de.CNPJ;
+    para.chNFe = de.chNFe;
+    para.dhEvento = de.dhEvento;
+    para.tpEvento = TZUReTipoEvento::teCCe;
+    para.nSeqEvento = de.nSeqEvento;
+    para.versaoEvento = de.versaoEvento;
+    para.detEvento.versao = de.detEvento.versao;
+    para.detEvento.descEvento = de.detEvento.descEvento;
+    para.detEvento.SetxCondUso(de.detEvento.xCondUso());
+    para.detEvento.xCorrecao = de.detEvento.xCorrecao;
+  }
+  return EnviarEvento(idLote);
+}
+
+bool TRAVuZEv::Cancelamento(const std::string& AJustificativa, std::int64_t ALote) {
+  if (FNotasFiscais->Count() == 0) GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
+  TNFeConsulta& consulta = FWebServices->Consulta();
+  for (int i = 0; i < FNotasFiscais->Count(); ++i) {
+    const NotaFiscal& nota = *FNotasFiscais->Items(i);
+    consulta.SetNFeChave(nota.NumID());
+    if (!consulta.Executar()) GerarException(consulta.Msg());
+
+    const std::string chave = consulta.NFeChave();
+    FEventoNFe->Evento.Clear();
+    TInfEvento& ev = FEventoNFe->Evento.New()->InfEvento;
+    ev.CNPJ = nota.NFe().Emit.CNPJCPF;
+    ev.SetcOrgao(chave.size() >= 2 ? StrToIntDef(chave.substr(0, 2), 0) : 0);
+    ev.dhEvento = DataHoraAtualTimeZone(*this);
+    ev.tpEvento = TZUReTipoEvento::teCancelamento;
+    ev.chNFe = chave;
+    ev.detEvento.nProt = consulta.Protocolo();
+    ev.detEvento.xJust = AJustificativa;
+    // No reason of an earlier call may stand for this one's.
+    FWebServices->EnvEvento().Clear();
+    try {
+      EnviarEvento(ALote);
+    } catch (const std::exception& e) {
+      // The authority's reason first; the local error beside it, so that a failure before
+      // anything was sent is not reported without its cause.
+      GerarException(FWebServices->EnvEvento().EventoRetorno().xMotivo, &e);
+    }
+  }
+  return true;
+}
+
+bool TRAVuZEv::GravarStream(std::string& AStream) {
+  if (FEventoNFe->XmlEnvio().empty()) FEventoNFe->GerarXml();
+  AStream = FEventoNFe->XmlEnvio();
+  return true;
+}
+
+void TRAVuZEv::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                                 const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
+                                 const std::vector<std::string>& Anexos, const std::vector<std::string>& sReplyTo) {
+  if (FEventoNFe->Evento.Count() == 0) GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+  std::vector<std::string> anexos = Anexos;
+
+  // A registered event travels as its processed form (the signed event with the authority's
+  // result); before that, as the batch written.
+  std::string xml;
+  const TInfEventoCollectionItem* primeiro = FEventoNFe->Evento.Count() > 0 ? FEventoNFe->Evento.Items(0) : nullptr;
+  if (primeiro && primeiro->RetInfEvento.XML.find("<procEventoNFe") != std::string::npos)
+    xml = primeiro->RetInfEvento.XML;
+  else
+    GravarStream(xml);
+
+  ImprimirEventoPDF();
+  if (FDANFE && !FDANFE->ArquivoPDF().empty()) anexos.push_back(FDANFE->ArquivoPDF());
+
+  const std::string id = primeiro ? primeiro->InfEvento.id : std::string();
+  const std::string nome = OnlyAlphaNum(id.size() > 2 ? id.substr(2) : id) + "-procEventoNFe.xml";
+  EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, nome, sReplyTo, {});
 }
 
 }  // namespace tarvo::nfe

@@ -25,6 +25,8 @@ namespace tarvo::nfe {
 class TNFe;
 class TNotasFiscais;
 class TWebServices;
+class TEventoNFe;
+class TCartaCorrecao;
 class TZUReDFeDANFeReport;
 
 // The exception of the NF-e component and its note collection.
@@ -124,6 +126,24 @@ public:
   // The 36-digit key printed on the DANFE of a note issued on security paper.
   std::string GerarChaveContingencia(const TNFe& FNFe) const;
 
+  // -- Events: the batch to send and the correction letters.
+  TEventoNFe& EventoNFe() const { return *FEventoNFe; }
+  TCartaCorrecao& CartaCorrecao() const { return *FCartaCorrecao; }
+  // Sends the event batch: at most 20 events; sequence 0 becomes 1, the environment is the
+  // configured one and, with notes loaded, the author, the key and a cancellation's protocol
+  // come from the event's note (consulted when it holds no protocol).
+  bool EnviarEvento(std::int64_t idLote);
+  // The correction letters of CartaCorrecao.CCe, copied into the event batch and sent.
+  bool EnviarCartaCorrecao(std::int64_t idLote);
+  // Cancels every loaded note: each consulted for its key and protocol, then sent alone.
+  bool Cancelamento(const std::string& AJustificativa, std::int64_t ALote = 0);
+  // AStream := the event batch's XML (written first when there is none).
+  bool GravarStream(std::string& AStream);
+  // The event's XML (its processed form once registered) and its PDF by e-mail.
+  void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                         const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
+                         const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {});
+
   // -- Print-outs of events and invalidations through the linked DANFE.
   void ImprimirEvento();
   void ImprimirEventoPDF();
@@ -133,6 +153,9 @@ public:
 private:
   friend class TZUReDFeDANFeReport;
 
+  // The protocol the consultation gives for a key; a false consultation goes through
+  // GerarException with its message.
+  std::string ConsultarProtocolo(const std::string& AChave);
   // The address of a QR-code version for the state and environment.
   std::string URLQRCode(int CUF, TZUReTipoAmbiente TipoAmbiente, double VersaoQRCode);
   // The linked print-out; without one the error goes through GerarException (null when handled).
@@ -140,6 +163,8 @@ private:
 
   std::unique_ptr<TNotasFiscais> FNotasFiscais;
   std::unique_ptr<TWebServices> FWebServices;
+  std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+  std::unique_ptr<TEventoNFe> FEventoNFe;
   TZUReDFeDANFeReport* FDANFE = nullptr;
   TStatusRAVuZEv FStatus = TStatusRAVuZEv::stIdle;
 };

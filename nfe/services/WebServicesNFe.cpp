@@ -1,6 +1,8 @@
 #include "nfe/services/WebServicesNFe.h"
 
+#include "nfe/services/EventoNFe.h"
 #include "nfe/services/NFeConsulta.h"
+#include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NFeRecepcao.h"
 #include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/NFeStatusServico.h"
@@ -15,7 +17,9 @@ TWebServices::TWebServices(TRAVuZEv* AOwner)
       FEnviar(std::make_unique<TNFeRecepcao>(AOwner, AOwner->NotasFiscais())),
       FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner, AOwner->NotasFiscais())),
       FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner->NotasFiscais())),
-      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner->NotasFiscais())) {}
+      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner->NotasFiscais())) {
+  FEnvEvento = std::make_unique<TNFeEnvEvento>(AOwner, AOwner->EventoNFe());
+}
 
 // Freed in the order of creation.
 TWebServices::~TWebServices() {
@@ -24,6 +28,7 @@ TWebServices::~TWebServices() {
   FRetorno.reset();
   FRecibo.reset();
   FConsulta.reset();
+  FEnvEvento.reset();
 }
 
 bool TWebServices::Envia(std::int64_t ALote, bool ASincrono, bool AZipado) {

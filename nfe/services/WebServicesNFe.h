@@ -16,6 +16,7 @@ class TNFeRecepcao;
 class TNFeRetRecepcao;
 class TNFeRecibo;
 class TNFeConsulta;
+class TNFeEnvEvento;
 
 class TWebServices {
 public:
@@ -36,6 +37,9 @@ public:
   bool Envia(std::int64_t ALote, bool ASincrono = false, bool AZipado = false);
   bool Envia(const std::string& ALote, bool ASincrono = false, bool AZipado = false);
 
+  // The event batch service, over the component's EventoNFe.
+  TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
+
 private:
   TRAVuZEv* FRAVuZEv;
   std::unique_ptr<TNFeStatusServico> FStatusServico;
@@ -43,6 +47,7 @@ private:
   std::unique_ptr<TNFeRetRecepcao> FRetorno;
   std::unique_ptr<TNFeRecibo> FRecibo;
   std::unique_ptr<TNFeConsulta> FConsulta;
+  std::unique_ptr<TNFeEnvEvento> FEnvEvento;
 };
 
 }  // namespace tarvo::nfe

@@ -8,9 +8,11 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/NFeServicesTestSupport.h"
+#include "support/StandInServer.h"
 
 namespace tarvo::nfe::teste {
 
@@ -216,5 +218,61 @@ inline std::string EsquemaDetalhe(TZUReTipoEvento tipo, const std::string& chave
   if (tipo == TZUReTipoEvento::teEPECNFe) codigo += ExtrairModeloChaveAcesso(chave) == "65" ? "NFCe" : "NFe";
   return "e" + codigo + "_v1.00.xsd";
 }
+
+
+// --- Against the stand-in authority ----------------------------------------------------------
+
+// One retEvento of the answer.
+struct TResultado {
+  std::string chave;
+  TZUReTipoEvento tipo;
+  int seq;
+  int cStat;
+  std::string nProt;
+};
+
+inline std::string RetEnvEvento(int cStat, const std::string& xMotivo, const std::vector<TResultado>& resultados = {}) {
+  std::string s = "<retEnvEvento xmlns=\"" + std::string(NAMESPACE_NFE) + "\" versao=\"1.00\"><idLote>55</idLote><tpAmb>2</tpAmb>"
+                  "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" + std::to_string(cStat) +
+                  "</cStat><xMotivo>" + xMotivo + "</xMotivo>";
+  for (const auto& r : resultados) {
+    const bool registrado = r.cStat == 135 || r.cStat == 136 || r.cStat == 155;
+    s += "<retEvento versao=\"1.00\"><infEvento" + std::string(registrado ? " Id=\"ID" + r.nProt + "\"" : "") +
+         "><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
+         std::to_string(r.cStat) + "</cStat><xMotivo>" +
+         (registrado ? "Evento registrado e vinculado a NF-e" : "Rejeicao: Duplicidade de Evento") +
+         "</xMotivo><chNFe>" + r.chave + "</chNFe><tpEvento>" + TpEventoToStr(r.tipo) +
+         "</tpEvento><xEvento>Evento</xEvento><nSeqEvento>" + std::to_string(r.seq) +
+         "</nSeqEvento><dhRegEvento>2024-05-31T14:05:10-03:00</dhRegEvento>" +
+         (registrado ? "<nProt>" + r.nProt + "</nProt>" : "") + "</infEvento></retEvento>";
+  }
+  return s + "</retEnvEvento>";
+}
+
+// The envEvento of a request the stand-in received.
+inline std::string EnvEventoDoPedido(const tarvo::test::TRecordedRequest& r) {
+  const std::size_t ini = r.Body.find("<envEvento");
+  const std::size_t fim = r.Body.find("</envEvento>");
+  if (ini == std::string::npos || fim == std::string::npos) return {};
+  return r.Body.substr(ini, fim + 12 - ini);
+}
+
+// Each evento of a batch, self-contained.
+inline std::vector<std::string> EventosDe(const std::string& lote) {
+  std::vector<std::string> eventos;
+  for (std::size_t p = lote.find("<evento "); p != std::string::npos; p = lote.find("<evento ", p + 1))
+    eventos.push_back(lote.substr(p, lote.find("</evento>", p) + 9 - p));
+  return eventos;
+}
+
+// The value of the first element of that name in a text.
+inline std::string ValorDe(const std::string& xml, const std::string& tag) {
+  const std::size_t ini = xml.find("<" + tag + ">");
+  if (ini == std::string::npos) return {};
+  const std::size_t fim = xml.find("</" + tag + ">", ini);
+  return xml.substr(ini + tag.size() + 2, fim - ini - tag.size() - 2);
+}
+
+inline std::string ChaveDoEvento(const std::string& evento) { return ValorDe(evento, "chNFe"); }
 
 }  // namespace tarvo::nfe::teste

@@ -1,0 +1,488 @@
+#include "nfe/services/NFeEnvEvento.h"
+
+#include <string_view>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/Signature.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfe/model/NFe.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/EventoNFe.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+using enum TZUReTipoEvento;
+
+constexpr const char* kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// The schema of each type's detail; schErro for a type the writer has no detail for.
+TSchemaNFe SchemaDoDetalhe(TZUReTipoEvento t) {
+  switch (t) {
+    case teCCe: return TSchemaNFe::schEnvCCe;
+    case teCancelamento: return TSchemaNFe::schcancNFe;
+    case teManifDestConfirmacao: return TSchemaNFe::schManifDestConfirmacao;
+    case teManifDestCiencia: return TSchemaNFe::schManifDestCiencia;
+    case teManifDestDesconhecimento: return TSchemaNFe::schManifDestDesconhecimento;
+    case teManifDestOperNaoRealizada: return TSchemaNFe::schManifDestOperNaoRealizada;
+    case teEPECNFe: return TSchemaNFe::schEnvEPEC;
+    case tePedProrrog1: return TSchemaNFe::schPedProrrog1;
+    case tePedProrrog2: return TSchemaNFe::schPedProrrog2;
+    case teCanPedProrrog1: return TSchemaNFe::schCanPedProrrog1;
+    case teCanPedProrrog2: return TSchemaNFe::schCanPedProrrog2;
+    case teCancSubst: return TSchemaNFe::schCancSubst;
+    case teComprEntregaNFe: return TSchemaNFe::schCompEntrega;
+    case teCancComprEntregaNFe: return TSchemaNFe::schCancCompEntrega;
+    case teAtorInteressadoNFe: return TSchemaNFe::schAtorInteressadoNFe;
+    case teInsucessoEntregaNFe: return TSchemaNFe::schInsucessoEntregaNFe;
+    case teCancInsucessoEntregaNFe: return TSchemaNFe::schCancInsucessoEntregaNFe;
+    case teConcFinanceira: return TSchemaNFe::schConcFinanceira;
+    case teCancConcFinanceira: return TSchemaNFe::schCancConcFinanceira;
+    case teCancGenerico: return TSchemaNFe::schCancGenerico;
+    case tePagIntegLibCredPresAdq: return TSchemaNFe::schPagIntegLibCredPresAdq;
+    case teSolicApropCredPres: return TSchemaNFe::schSolicApropCredPres;
+    case teDestItemConsPessoal: return TSchemaNFe::schDestItemConsPessoal;
+    case tePerecPerdaRouboFurtoTranspContratAqu: return TSchemaNFe::schPerecPerdaRouboFurtoTranspContratAqu;
+    case teImobilizacaoItem: return TSchemaNFe::schImobilizacaoItem;
+    case teSolicApropCredCombustivel: return TSchemaNFe::schSolicApropCredCombustivel;
+    case teSolicApropCredBensServicos: return TSchemaNFe::schSolicApropCredBensServicos;
+    default: return TSchemaNFe::schErro;
+  }
+}
+
+// A fresh event with the common part and, of the detail, only what its type writes.
+void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAmb) {
+  para.tpAmb = tpAmb;
+  para.CNPJ = de.CNPJ;
+  para.SetcOrgao(de.cOrgao());
+  para.chNFe = de.chNFe;
+  para.dhEvento = de.dhEvento;
+  para.tpEvento = de.tpEvento;
+  para.nSeqEvento = de.nSeqEvento;
+  para.versaoEvento = de.versaoEvento;
+  const TDetEvento& d = de.detEvento;
+  TDetEvento& p = para.detEvento;
+  p.cOrgaoAutor = d.cOrgaoAutor;
+  p.tpAutor = d.tpAutor;
+  p.verAplic = d.verAplic;
+
+  switch (de.tpEvento) {
+    case teCCe:
+      p.xCorrecao = d.xCorrecao;
+      p.SetxCondUso(d.xCondUso());
+      break;
+    case teCancelamento:
+      p.nProt = d.nProt;
+      p.xJust = d.xJust;
+      break;
+    // The justification of an unknown operation is optional in the layout: sent when given.
+    case teManifDestDesconhecimento:
+    case teManifDestOperNaoRealizada:
+      p.xJust = d.xJust;
+      break;
+    case teEPECNFe:
+      p.dhEmi = d.dhEmi;
+      p.tpNF = d.tpNF;
+      p.IE = d.IE;
+      p.dest = d.dest;
+      p.vNF = d.vNF;
+      p.vICMS = d.vICMS;
+      p.vST = d.vST;
+      break;
+    case tePedProrrog1:
+    case tePedProrrog2:
+      p.nProt = d.nProt;
+      p.itemPedido = d.itemPedido;
+      break;
+    case teCanPedProrrog1:
+    case teCanPedProrrog2:
+      p.idPedidoCancelado = d.idPedidoCancelado;
+      p.nProt = d.nProt;
+      break;
+    case teCancSubst:
+      p.nProt = d.nProt;
+      p.xJust = d.xJust;
+      p.chNFeRef = d.chNFeRef;
+      break;
+    case teComprEntregaNFe:
+      p.dhEntrega = d.dhEntrega;
+      p.nDoc = d.nDoc;
+      p.xNome = d.xNome;
+      p.latGPS = d.latGPS;
+      p.longGPS = d.longGPS;
+      p.hashComprovante = d.hashComprovante;
+      p.dhHashComprovante = d.dhHashComprovante;
+      break;
+    case teCancComprEntregaNFe:
+    case teCancInsucessoEntregaNFe:
+    case teCancConcFinanceira:
+      p.nProtEvento = d.nProtEvento;
+      break;
+    case teAtorInteressadoNFe:
+      p.autXML = d.autXML;
+      p.tpAutorizacao = d.tpAutorizacao;
+      p.SetxCondUso(d.xCondUso());
+      break;
+    case teInsucessoEntregaNFe:
+      p.dhTentativaEntrega = d.dhTentativaEntrega;
+      p.nTentativa = d.nTentativa;
+      p.tpMotivo = d.tpMotivo;
+      p.xJustMotivo = d.xJustMotivo;
+      p.latGPS = d.latGPS;
+      p.longGPS = d.longGPS;
+      p.hashTentativaEntrega = d.hashTentativaEntrega;
+      p.dhHashTentativaEntrega = d.dhHashTentativaEntrega;
+      p.UF = d.UF;
+      break;
+    case teConcFinanceira:
+      p.detPag = d.detPag;
+      break;
+    case teCancGenerico:
+      p.tpEventoAut = d.tpEventoAut;
+      p.nProtEvento = d.nProtEvento;
+      break;
+    case teSolicApropCredPres:
+      p.gCredPres = d.gCredPres;
+      break;
+    case teDestItemConsPessoal:
+      p.gConsumo = d.gConsumo;
+      break;
+    case tePerecPerdaRouboFurtoTranspContratAqu:
+      p.gPerecimento = d.gPerecimento;
+      break;
+    case teImobilizacaoItem:
+      p.gImobilizacao = d.gImobilizacao;
+      break;
+    case teSolicApropCredCombustivel:
+      p.gConsumoComb = d.gConsumoComb;
+      break;
+    case teSolicApropCredBensServicos:
+      p.gCredito = d.gCredito;
+      break;
+    default:
+      break;
+  }
+}
+
+std::string ChaveLimpa(const std::string& chave) { return UpperCase(LimparChaveAcesso(chave)); }
+
+// Cuts the XML declaration off a text; the declaration goes to declaracao when it had one.
+std::string SemDeclaracao(const std::string& xml, std::string& declaracao) {
+  std::size_t ini = xml.find_first_not_of(" \t\r\n");
+  if (ini == std::string::npos || xml.compare(ini, 5, "<?xml") != 0) return xml;
+  std::size_t fim = xml.find("?>", ini);
+  if (fim == std::string::npos) return xml;
+  if (declaracao.empty()) declaracao = xml.substr(ini, fim + 2 - ini);
+  return xml.substr(fim + 2);
+}
+
+// The first element of that name in a text, tags included; empty when absent.
+std::string ElementoTexto(const std::string& xml, const std::string& nome) {
+  std::size_t ini = std::string::npos;
+  for (std::size_t p = xml.find("<" + nome); p != std::string::npos; p = xml.find("<" + nome, p + 1)) {
+    char c = p + 1 + nome.size() < xml.size() ? xml[p + 1 + nome.size()] : '\0';
+    if (c == '>' || c == ' ' || c == '/') {
+      ini = p;
+      break;
+    }
+  }
+  if (ini == std::string::npos) return {};
+  const std::string fimTag = "</" + nome + ">";
+  std::size_t fim = xml.find(fimTag, ini);
+  return fim == std::string::npos ? std::string() : xml.substr(ini, fim + fimTag.size() - ini);
+}
+
+// The content of an element given with its tags.
+std::string ConteudoDoElemento(const std::string& elemento) {
+  std::size_t ini = elemento.find('>');
+  std::size_t fim = elemento.rfind("</");
+  if (ini == std::string::npos || fim == std::string::npos || fim <= ini) return {};
+  return elemento.substr(ini + 1, fim - ini - 1);
+}
+
+// Whether a result answers the event: the same key, and the same type and sequence where the
+// result names them (a rejection may leave them out).
+bool Responde(const TRetInfEvento& r, const TInfEvento& e, bool exato) {
+  if (ChaveLimpa(r.chNFe) != ChaveLimpa(e.chNFe)) return false;
+  if (exato) return r.tpEvento == e.tpEvento && r.nSeqEvento == e.nSeqEvento;
+  return (r.tpEvento == e.tpEvento || r.tpEvento == teNaoMapeado) && (r.nSeqEvento == e.nSeqEvento || r.nSeqEvento == 0);
+}
+
+}  // namespace
+
+TNFeEnvEvento::TNFeEnvEvento(TRAVuZEv* AOwner, TEventoNFe& AEvento)
+    : TNFeWebService(AOwner), FEvento(AEvento), FEventoRetorno(std::make_unique<TRetEventoNFe>()) {}
+
+TNFeEnvEvento::~TNFeEnvEvento() = default;
+
+void TNFeEnvEvento::Clear() {
+  TNFeWebService::Clear();
+  FPStatus = TStatusRAVuZEv::stNFeEvento;
+  FPLayout = TLayOut::LayNFeEvento;
+  FPArqEnv = "ped-eve";
+  FPArqResp = "eve";
+  FcStat = 0;
+  FxMotivo.clear();
+  FCNPJ.clear();
+  FIE.clear();
+  FEventosAssinados.clear();
+  if (FPConfiguracoes) FTpAmb = FPConfiguracoes->WebServices().Ambiente();
+  FEventoRetorno = std::make_unique<TRetEventoNFe>();
+}
+
+void TNFeEnvEvento::DefinirServicoEAction() {
+  DefinirServicoEActionPadrao("NFeRecepcaoEvento4", "nfeRecepcaoEvento", "RecepcaoEvento");
+}
+
+void TNFeEnvEvento::DefinirURL() {
+  if (FEvento.Evento.Count() == 0) {
+    GerarException("Nenhum Evento adicionado ao Lote");
+    return;
+  }
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  const TInfEvento& ev = FEvento.Evento.Items(0)->InfEvento;
+
+  FPLayout = TLayOut::LayNFeEvento;
+  double versao = VersaoDFToDbl(c.Geral().VersaoDF());
+  FCNPJ = ev.CNPJ;
+  FTpAmb = ev.tpAmb;
+  FIE = ev.detEvento.IE;
+  const std::string modelo = ModeloDFToPrefixo(ObterModeloDF(ev.chNFe));
+  const std::string ufChave = CodigoParaUF(ExtrairUFChaveAcesso(ev.chNFe));
+
+  std::string autorizador;
+  switch (c.Geral().FormaEmissao()) {
+    case TZUReTipoEmissao::teSVCAN: autorizador = "SVC-AN"; break;
+    case TZUReTipoEmissao::teSVCRS: autorizador = "SVC-RS"; break;
+    default: autorizador = ufChave; break;
+  }
+
+  const TZUReTipoEvento t = ev.tpEvento;
+  if (t == teEPECNFe && c.WebServices().UFCodigo() == 35 && c.Geral().ModeloDF() == TdfeModeloDF::moNFCe) {
+    FPLayout = TLayOut::LayNFCeEPEC;
+  } else {
+    // Only the issuer's own events go to the authority of the note; the others to the
+    // national environment, unless named below.
+    switch (t) {
+      case teCCe:
+      case teCancelamento:
+      case tePedProrrog1:
+      case tePedProrrog2:
+      case teCanPedProrrog1:
+      case teCanPedProrrog2:
+      case teCancSubst:
+        break;
+      default:
+        FPLayout = TLayOut::LayNFeEventoAN;
+        autorizador = "AN";
+        break;
+    }
+    if (t == teInsucessoEntregaNFe || t == teCancInsucessoEntregaNFe ||
+        (static_cast<int>(t) >= static_cast<int>(teCancGenerico) &&
+         static_cast<int>(t) <= static_cast<int>(teManifPedTransfCredCBSSucessao))) {
+      FPLayout = TLayOut::LayNFeEvento;
+      autorizador = "SVRS";
+    } else if (t == teConcFinanceira || t == teCancConcFinanceira) {
+      FPLayout = TLayOut::LayNFeEvento;
+      autorizador = c.Geral().ModeloDF() == TdfeModeloDF::moNFe ? std::string("SVRS") : ufChave;
+    }
+  }
+
+  FPURL.clear();
+  FPServico.clear();
+  FPSoapAction.clear();
+  RAVuZEv().TZUReDFe::LerServicoDeParams(modelo, autorizador, FTpAmb, LayOutToServico(FPLayout), versao, FPURL,
+                                        FPServico, FPSoapAction);
+  FPVersaoServico = FormatFloatFixed(versao, 2);
+}
+
+void TNFeEnvEvento::DefinirDadosMsg() {
+  TRAVuZEv& comp = RAVuZEv();
+  TConfiguracoesNFe& c = ConfiguracoesNFe();
+
+  // An event whose detail the writer cannot write would leave the authority an evento without
+  // detail: refused here, before anything is signed or sent.
+  for (int i = 0; i < FEvento.Evento.Count(); ++i) {
+    const TInfEvento& ev = FEvento.Evento.Items(i)->InfEvento;
+    if (!TEventoNFe::PossuiLeiauteDetalhe(ev.tpEvento))
+      throw ERAVuZEvException("Evento " + ev.TipoEvento() +
+                              (ev.DescEvento().empty() ? std::string() : " (" + ev.DescEvento() + ")") +
+                              " não pode ser enviado: não há leiaute para o seu detalhe (detEvento)");
+  }
+
+  TEventoNFe w;
+  w.idLote = FidLote;
+  std::vector<TSchemaNFe> esquemas;
+  for (int i = 0; i < FEvento.Evento.Count(); ++i) {
+    const TInfEvento& de = FEvento.Evento.Items(i)->InfEvento;
+    CopiarEvento(de, w.Evento.New()->InfEvento, FTpAmb);
+    esquemas.push_back(SchemaDoDetalhe(de.tpEvento));
+  }
+  w.Versao = FPVersaoServico;
+  AjustarOpcoesWriter(w.Opcoes());
+  // The dates carry the offsets of the component's time-zone setting.
+  TimeZoneConf().Assign(c.WebServices().TimeZoneConf());
+  w.GerarXml();
+
+  // Each evento is signed on its own.
+  const std::string& envio = w.XmlEnvio();
+  const std::size_t inicioEventos = envio.find("<evento ");
+  if (inicioEventos == std::string::npos) throw ERAVuZEvException("Lote de Eventos sem evento");
+  const std::string cabecalho = envio.substr(0, inicioEventos);
+  std::size_t fimLote = envio.size();
+  for (std::size_t p = 0; (p = envio.find("</", p)) != std::string::npos; ++p)
+    if (SameText(std::string_view(envio).substr(p, 12), "</envEvento>")) fimLote = p;
+  std::string restante = envio.substr(inicioEventos, fimLote - inicioEventos);
+
+  std::string declaracao;
+  std::string assinados;
+  FEventosAssinados.clear();
+  for (std::size_t fim = restante.find("</evento>"); fim != std::string::npos; fim = restante.find("</evento>")) {
+    const std::string parte = restante.substr(0, fim + 9);
+    restante.erase(0, fim + 9);
+    AssinarXML(parte, "evento", "infEvento", "Falha ao assinar o Envio de Evento ");
+    std::string assinado = SemDeclaracao(FPDadosMsg, declaracao);
+    FEventosAssinados.push_back(assinado);
+    assinados += assinado;
+  }
+  FPDadosMsg = declaracao + cabecalho + assinados + "</envEvento>";
+
+  // The whole message against the batch schema.
+  FPMsg.clear();
+  const double versaoServico = StrToFloatDef(FPVersaoServico, 0);
+  const std::string arqSchema = comp.GerarNomeArqSchema(FPLayout, versaoServico);
+  if (!comp.SSL().Validar(FPDadosMsg, arqSchema, FPMsg)) {
+    if (FPMsg.empty()) FPMsg = "Schema do Evento não foi definido";
+    throw ERAVuZEvException("Falha na validação da Mensagem do Evento: " + FPMsg);
+  }
+
+  // Each event's detail against its own type's schema, whatever the other events are.
+  const TZUReXmlNode* raiz = w.Document().Root();
+  const TZUReXmlNodeArray eventos = raiz ? raiz->Childrens().FindAll("evento") : TZUReXmlNodeArray{};
+  for (std::size_t i = 0; i < eventos.size() && i < esquemas.size(); ++i) {
+    const TZUReXmlNode* inf = eventos[i]->Childrens().Find("infEvento");
+    const TZUReXmlNode* det = inf ? inf->Childrens().Find("detEvento") : nullptr;
+    if (!det) throw ERAVuZEvException("Falha na validação dos dados do Evento: Schema do Evento não foi definido");
+    const std::string detalhe = "<detEvento versao=\"" + FPVersaoServico + "\" xmlns=\"" + NAMESPACE_NFE + "\">" +
+                                det->InnerXml() + "</detEvento>";
+    std::string arqDetalhe;
+    const TInfEvento& ev = w.Evento.Items(static_cast<int>(i))->InfEvento;
+    if (esquemas[i] == TSchemaNFe::schEnvEPEC) {
+      // The EPEC detail of an NF-e and of an NFC-e differ: the model of the note's key decides.
+      if (versaoServico != 0)
+        arqDetalhe = IncluirSeparador(c.Arquivos().PathSchemas()) + SchemaEventoToStr(esquemas[i]) +
+                     ModeloDFToPrefixo(ObterModeloDF(ev.chNFe)) + "_v" + FPVersaoServico + ".xsd";
+    } else {
+      arqDetalhe = comp.GerarNomeArqSchemaEvento(esquemas[i], versaoServico);
+    }
+    std::string msg;
+    if (!comp.SSL().Validar(detalhe, arqDetalhe, msg)) {
+      FPMsg = msg;
+      throw ERAVuZEvException("Falha na validação dos dados do Evento: " + msg);
+    }
+  }
+
+  for (int i = 0; i < FEvento.Evento.Count() && i < w.Evento.Count(); ++i)
+    FEvento.Evento.Items(i)->InfEvento.id = w.Evento.Items(i)->InfEvento.id;
+}
+
+void TNFeEnvEvento::DefinirDadosIntegrador() {
+  TNFeWebService::DefinirDadosIntegrador();
+  std::shared_ptr<TZUReIntegrador> integrador = RAVuZEv().Integrador();
+  if (!integrador || FEvento.Evento.Count() == 0) return;
+  if (FEvento.Evento.Items(0)->InfEvento.tpEvento != teCancelamento) return;
+  TNotasFiscais& notas = RAVuZEv().NotasFiscais();
+  if (notas.Count() == 0) return;
+  const TNFe& nfe = notas.Items(0)->NFe();
+  integrador->SetParametro("versaoDados", FormatFloatFixed(nfe.infNFe.Versao, 2));
+  integrador->SetParametro("NumeroNFCe", UpperCase(LimparChaveAcesso(nfe.infNFe.ID)));
+  integrador->SetParametro("DataHoraNFCeGerado", FormatDateTime("yyyymmddhhnnss", nfe.Ide.dEmi));
+  integrador->SetParametro("ValorNFCe", FormatFloatFixed(nfe.Total.ICMSTot.vNF.ToDouble(), 2));
+}
+
+std::string TNFeEnvEvento::MontarProcEvento(std::size_t AIndice, const TRetInfEvento& AResultado) {
+  const std::string versao = RAVuZEv().LerVersaoDeParams(TLayOut::LayNFeEvento);
+  const std::string enviado = AIndice < FEventosAssinados.size() ? FEventosAssinados[AIndice] : std::string();
+  return "<procEventoNFe versao=\"" + versao + "\" xmlns=\"" + NAMESPACE_NFE + "\"><evento versao=\"" + versao +
+         "\">" + ElementoTexto(enviado, "infEvento") + "<Signature xmlns=\"" + NAMESPACE_DSIG + "\">" +
+         ConteudoDoElemento(ElementoTexto(enviado, "Signature")) + "</Signature></evento><retEvento versao=\"" +
+         versao + "\">" + AResultado.XML + "</retEvento></procEventoNFe>";
+}
+
+bool TNFeEnvEvento::TratarResposta() {
+  FEvento.idLote = FidLote;
+  ExtrairRetWS({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
+  VerificarSemResposta();
+
+  TRetEventoNFe& ret = *FEventoRetorno;
+  ret.XmlRetorno = FPRetWS;
+  ret.LerXml();
+  FcStat = ret.cStat;
+  FxMotivo = ret.xMotivo;
+  FPMsg = ret.xMotivo;
+  FTpAmb = ret.tpAmb;
+  if (FcStat != 128) return false;
+
+  TArquivosConfNFe& arquivos = ConfiguracoesNFe().Arquivos();
+  std::vector<bool> usado(static_cast<std::size_t>(ret.retEvento.Count()), false);
+  for (int i = 0; i < FEvento.Evento.Count(); ++i) {
+    TInfEventoCollectionItem& item = *FEvento.Evento.Items(i);
+    const TInfEvento& ev = item.InfEvento;
+
+    // Each answer belongs to one event: the same key may carry several events of a batch.
+    int achado = -1;
+    for (bool exato : {true, false}) {
+      for (int j = 0; j < ret.retEvento.Count() && achado < 0; ++j)
+        if (!usado[static_cast<std::size_t>(j)] && Responde(ret.retEvento.Items(j)->RetInfEvento, ev, exato))
+          achado = j;
+      if (achado >= 0) break;
+    }
+    if (achado < 0) continue;
+    usado[static_cast<std::size_t>(achado)] = true;
+
+    TRetInfEvento& res = ret.retEvento.Items(achado)->RetInfEvento;
+    TRetInfEvento& destino = item.RetInfEvento;
+    const std::string xmlAnterior = destino.XML;
+    const std::string nomeAnterior = destino.NomeArquivo;
+    destino = res;
+    destino.XML = xmlAnterior;
+    destino.NomeArquivo = nomeAnterior;
+
+    if (res.cStat != 135 && res.cStat != 136 && res.cStat != 155) continue;
+
+    const std::string proc = MontarProcEvento(static_cast<std::size_t>(i), res);
+    if (arquivos.SalvarEvento()) {
+      std::string nome = ev.id.size() > 2 ? ev.id.substr(2) : ev.id;
+      nome = OnlyAlphaNum(nome) + "-procEventoNFe.xml";
+      const std::string pasta = IncluirSeparador(arquivos.GetPathEvento(ev.tpEvento, ev.CNPJ, ev.detEvento.IE));
+      if (RAVuZEv().Gravar(nome, proc, pasta, true)) {
+        res.NomeArquivo = pasta + nome;
+        destino.NomeArquivo = pasta + nome;
+      }
+    }
+    res.XML = std::string(kDeclaracaoUTF8) + proc;
+    destino.XML = res.XML;
+  }
+  return true;
+}
+
+std::string TNFeEnvEvento::GerarMsgLog() {
+  const TRetEventoNFe& r = *FEventoRetorno;
+  std::string log = "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) +
+                    " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
+                    " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
+  if (r.retEvento.Count() > 0)
+    log += "Recebimento: " + DataHoraLog(r.retEvento.Items(0)->RetInfEvento.dhRegEvento) + " \r\n";
+  return log;
+}
+
+std::string TNFeEnvEvento::GerarPrefixoArquivo() { return std::to_string(FidLote); }
+
+}  // namespace tarvo::nfe
