@@ -9,6 +9,7 @@
 #include "nfe/model/NFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/QRCodeNFCe.h"
+#include "nfe/services/WebServicesNFe.h"
 #include "nfe/services/ZUReDFeDANFeReport.h"
 
 namespace tarvo::nfe {
@@ -39,6 +40,7 @@ TRAVuZEv::TRAVuZEv() = default;
 
 TRAVuZEv::~TRAVuZEv() {
   FNotasFiscais.reset();
+  FWebServices.reset();
   if (FDANFE && FDANFE->FRAVuZEv == this) FDANFE->FRAVuZEv = nullptr;
   FDANFE = nullptr;
 }
@@ -46,6 +48,7 @@ TRAVuZEv::~TRAVuZEv() {
 void TRAVuZEv::Inicializar() {
   TZUReDFe::Inicializar();
   FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+  FWebServices = std::make_unique<TWebServices>(this);
 }
 
 std::unique_ptr<TConfiguracoes> TRAVuZEv::CreateConfiguracoes() {

@@ -23,6 +23,7 @@ namespace tarvo::nfe {
 
 class TNFe;
 class TNotasFiscais;
+class TWebServices;
 class TZUReDFeDANFeReport;
 
 // The exception of the NF-e component and its note collection.
@@ -37,7 +38,8 @@ public:
   TRAVuZEv();
   ~TRAVuZEv() override;
 
-  // The base set-up (configuration, facade, service list), then the note collection.
+  // The base set-up (configuration, facade, service list), then the note collection and,
+  // last, the service objects.
   void Inicializar() override;
 
   std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
@@ -57,6 +59,7 @@ public:
     return static_cast<TConfiguracoesNFe&>(TZUReDFe::Configuracoes());
   }
   TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+  TWebServices& WebServices() const { return *FWebServices; }
 
   // The linked print-out (not owned); see TZUReDFeDANFeReport for the two-way link.
   TZUReDFeDANFeReport* DANFE() const { return FDANFE; }
@@ -123,6 +126,7 @@ private:
   TZUReDFeDANFeReport* DANFEObrigatorio();
 
   std::unique_ptr<TNotasFiscais> FNotasFiscais;
+  std::unique_ptr<TWebServices> FWebServices;
   TZUReDFeDANFeReport* FDANFE = nullptr;
   TStatusRAVuZEv FStatus = TStatusRAVuZEv::stIdle;
 };

@@ -1,0 +1,116 @@
+#include "nfe/services/NFeStatusServico.h"
+
+#include <cmath>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/messages/ConsStatServ.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo::nfe {
+
+namespace {
+// Every endpoint of the virtual authorizer of Rio Grande do Sul lives under this domain.
+constexpr const char* HostSVRS = "svrs.rs.gov.br";
+}  // namespace
+
+TDateTime AjustarDhRecbtoStatus(const std::string& URL, TDateTime dhRecbto, int cUF, TDateTime Agora) {
+  if (dhRecbto == 0 || !ContainsText(URL, HostSVRS)) return dhRecbto;
+  const double minutos = std::trunc(std::fabs(dhRecbto - Agora) * 24.0 * 60.0 + 1e-7);
+  if (minutos > 50 && !IsHorarioDeVerao(SiglaDaUF(cUF), dhRecbto)) return IncMinute(dhRecbto, -60);
+  return dhRecbto;
+}
+
+TNFeStatusServico::TNFeStatusServico(TRAVuZEv* AOwner) : TNFeWebService(AOwner) {}
+
+TNFeStatusServico::~TNFeStatusServico() = default;
+
+void TNFeStatusServico::Clear() {
+  TNFeWebService::Clear();
+  FPStatus = TStatusRAVuZEv::stNFeStatusServico;
+  FPLayout = TLayOut::LayNfeStatusServico;
+  FPArqEnv = "ped-sta";
+  FPArqResp = "sta";
+  Fversao.clear();
+  FverAplic.clear();
+  FcStat = 0;
+  FxMotivo.clear();
+  FdhRecbto = 0;
+  FTMed = 0;
+  FdhRetorno = 0;
+  FxObs.clear();
+  if (FPConfiguracoes) {
+    FtpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+  }
+}
+
+void TNFeStatusServico::DefinirServicoEAction() {
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  const TdfeVersaoDF versao = c.Geral().VersaoDF();
+  if (versao == TdfeVersaoDF::ve400) {
+    DefinirServicoEActionPadrao("NFeStatusServico4", "nfeStatusServicoNF", "NfeStatusServico2");
+  } else if (versao == TdfeVersaoDF::ve310 && c.WebServices().UFCodigo() == 29 &&
+             c.Geral().ModeloDF() == TdfeModeloDF::moNFe && c.Geral().FormaEmissao() == TZUReTipoEmissao::teNormal) {
+    // Bahia's own 3.10 operation names.
+    FPServico = GetUrlWsd() + "NfeStatusServico";
+    FPSoapAction = FPServico + "/NfeStatusServicoNF";
+  } else {
+    FPServico = GetUrlWsd() + "NfeStatusServico2";
+    FPSoapAction = FPServico;
+  }
+}
+
+void TNFeStatusServico::DefinirDadosIntegrador() {
+  TNFeWebService::DefinirDadosIntegrador();
+  if (auto integrador = RAVuZEv().Integrador())
+    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
+}
+
+void TNFeStatusServico::DefinirDadosMsg() {
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  TConsStatServ cons(FPVersaoServico, std::string("xmlns=\"") + NAMESPACE_NFE + "\"", "", true);
+  cons.tpAmb = c.WebServices().Ambiente();
+  cons.cUF = c.WebServices().UFCodigo();
+  FPDadosMsg = cons.GerarXML();
+}
+
+bool TNFeStatusServico::TratarResposta() {
+  ExtrairRetWS({"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
+  VerificarSemResposta();
+
+  TRetConsStatServ ret;
+  ret.XmlRetorno = FPRetWS;
+  ret.LerXml();
+  Fversao = ret.versao;
+  FtpAmb = ret.tpAmb;
+  FverAplic = ret.verAplic;
+  FcStat = ret.cStat;
+  FxMotivo = ret.xMotivo;
+  FcUF = ret.cUF;
+  FdhRecbto = AjustarDhRecbtoStatus(FPURL, ret.dhRecbto, ret.cUF, Now());
+  FTMed = ret.tMed;
+  FdhRetorno = ret.dhRetorno;
+  FxObs = ret.xObs;
+  FPMsg = FxMotivo + "\r\n" + FxObs;
+
+  TWebServicesConf& ws = ConfiguracoesNFe().WebServices();
+  if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(static_cast<unsigned>(FTMed > 0 ? FTMed : 0) * 1000u);
+  return FcStat == 107;
+}
+
+std::string TNFeStatusServico::GerarMsgLog() {
+  return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TpAmbToStr(FtpAmb) + "\r\nVersão Aplicativo: " +
+         FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) + "\r\nStatus Descrição: " + FxMotivo +
+         "\r\nUF: " + SiglaDaUF(FcUF) + "\r\nRecebimento: " + DataHoraLog(FdhRecbto) +
+         "\r\nTempo Médio: " + std::to_string(FTMed) + "\r\nRetorno: " + DataHoraLog(FdhRetorno) +
+         "\r\nObservação: " + FxObs + "\r\n";
+}
+
+std::string TNFeStatusServico::GerarMsgErro(const std::exception&) {
+  return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
+}
+
+}  // namespace tarvo::nfe

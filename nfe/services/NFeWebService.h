@@ -1,0 +1,78 @@
+#pragma once
+
+// The NF-e specialisation of the SOAP call template: every NF-e and NFC-e service of the
+// component derives from TNFeWebService. It finds the service's address, operation namespace
+// and version through the component, leaves out the SOAP header for layout 4.00, writes the
+// versaoDados header field, keeps the certificate facade's SSL type and the header element as
+// they were before the call, and reports the component's status while the call runs.
+
+#include <string>
+#include <vector>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/ssl/SSLTypes.h"
+#include "dfe/transport/DFeWebService.h"
+#include "nfe/model/ConversaoNFe.h"
+
+namespace tarvo::nfe {
+
+class TRAVuZEv;
+class TConfiguracoesNFe;
+
+class TNFeWebService : public TDFeWebService {
+public:
+  explicit TNFeWebService(TRAVuZEv* AOwner);
+  ~TNFeWebService() override;
+
+  // The base's Clear, the status back to stIdle and the facade set to present the client
+  // certificate. Each service sets its own status, layout and file-name stems on top.
+  void Clear() override;
+
+  TStatusRAVuZEv Status() const { return FPStatus; }
+  TLayOut Layout() const { return FPLayout; }
+
+  // The model of an access key (digits 21–22); the configured model for an empty key or one
+  // whose model digits are no NF-e model.
+  TdfeModeloDF ObterModeloDF(const std::string& AChave) const;
+
+protected:
+  // The base's (Clear, DefinirURL, DefinirServicoEAction and their checks); then the SSL type
+  // and header element are saved, the header is dropped for layout 4.00 and the component
+  // takes the service's status.
+  void InicializarServico() override;
+  // Address, operation, action and version of Layout for the configured state (or the
+  // contingency authority), environment and layout version.
+  void DefinirURL() override;
+  std::string GerarVersaoDadosSoap() override;
+  void DefinirDadosIntegrador() override;
+  // An NF-e (model 55) never travels through the integrator: it is unlinked during the send.
+  void EnviarDados() override;
+  // Restores the SSL type and header element and sets the component idle.
+  void FinalizarServico() override;
+
+  // The operation and action of layout 4.00 and of the older layouts, each only where the
+  // address table gave none: Servico = namespace + "/wsdl/" + the operation ("…4" for 4.00,
+  // "…2" before); the 4.00 action is Servico + "/" + Acao4, the older one is Servico.
+  void DefinirServicoEActionPadrao(const std::string& Operacao4, const std::string& Acao4,
+                                   const std::string& OperacaoAnterior);
+
+  // RetWS out of RetornoWS: the result of the first of the named elements (any case, any
+  // prefix) that has content; an answer sent as escaped text is parsed as the XML it holds.
+  void ExtrairRetWS(const std::vector<std::string>& Elementos);
+
+  TRAVuZEv& RAVuZEv() const;
+  TConfiguracoesNFe& ConfiguracoesNFe() const;
+  // The layout version of the configuration.
+  TdfeVersaoDF VersaoDFConfigurada() const;
+
+  TSSLType FOldSSLType = LT_TLSv1_2;
+  std::string FOldHeaderElement;
+  TStatusRAVuZEv FPStatus = TStatusRAVuZEv::stIdle;
+  TLayOut FPLayout = TLayOut::LayNfeStatusServico;
+  TRAVuZEv* FPRAVuZEv = nullptr;
+};
+
+// "DD/MM/YYYY hh:nn:ss"; empty for the zero date.
+std::string DataHoraLog(TDateTime d);
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,167 @@
+#include "nfe/services/NFeStatusServico.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeException.h"
+#include "dfe/transport/DFeWebService.h"
+#include "nfe/services/NFeWebServiceTestSupport.h"
+#include "nfe/services/WebServicesNFe.h"
+
+namespace fs = std::filesystem;
+using namespace tarvo;
+using namespace tarvo::nfe;
+using namespace tarvo::nfe::teste;
+using namespace tarvo::test;
+
+namespace {
+
+const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
+
+std::string RetConsStatServ(int cStat, const std::string& xMotivo, int tMed = 1,
+                            const std::string& dhRecbto = "2025-03-10T10:00:00-03:00") {
+  return "<retConsStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+         "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
+         "<dhRecbto>" + dhRecbto + "</dhRecbto><tMed>" + std::to_string(tMed) + "</tMed></retConsStatServ>";
+}
+
+TStandInServer& Servidor() {
+  static TStandInServer ws;
+  return ws;
+}
+
+class NFeStatusServicoTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Servidor().ClearRequests();
+    c = NovoComponenteStandIn(pasta, Servidor());
+    c->SetOnStatusChange([this](TZUReDFe& d) { estados.push_back(static_cast<TRAVuZEv&>(d).Status()); });
+  }
+
+  std::vector<std::string> Salvos() const {
+    std::vector<std::string> n;
+    if (fs::exists(pasta.Path("Docs")))
+      for (const auto& e : fs::directory_iterator(pasta.Path("Docs")))
+        if (e.is_regular_file()) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+
+  TTempFolder pasta;
+  std::unique_ptr<TRAVuZEv> c;
+  std::vector<TStatusRAVuZEv> estados;
+};
+
+TEST_F(NFeStatusServicoTest, Status107DeLayout400SemCabecalhoComArquivosSalvos) {
+  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao", 3)))});
+  c->Configuracoes().WebServices().SetAjustaAguardaConsultaRet(true);
+  TNFeStatusServico& s = c->WebServices().StatusServico();
+
+  ASSERT_TRUE(s.Executar());
+  EXPECT_EQ(s.cStat(), 107);
+  EXPECT_EQ(s.xMotivo(), "Servico em Operacao");
+  EXPECT_EQ(s.versao(), "4.00");
+  EXPECT_EQ(s.cUF(), 35);
+  EXPECT_EQ(s.TMed(), 3);
+  EXPECT_EQ(s.Msg(), "Servico em Operacao\r\n");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", s.dhRecbto()), "2025-03-10 10:00:00");
+  EXPECT_EQ(c->Configuracoes().WebServices().AguardarConsultaRet(), 3000u);
+  EXPECT_EQ(estados, (std::vector<TStatusRAVuZEv>{TStatusRAVuZEv::stNFeStatusServico, TStatusRAVuZEv::stIdle}));
+
+  ASSERT_EQ(Servidor().RequestCount(), 1u);
+  TRecordedRequest r = Servidor().Request(0);
+  EXPECT_EQ(r.Path, "/ws/NfeStatusServico.asmx");
+  EXPECT_EQ(r.Header("SOAPAction").value_or(""),
+            "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF\"");
+  EXPECT_NE(r.ClientCertSubject.find("11222333000181"), std::string::npos) << r.ClientCertSubject;
+  EXPECT_EQ(r.Body.find("Header"), std::string::npos) << r.Body;
+  const std::string dados = ExtrairResultadoSoap(r.Body, {"nfeDadosMsg"});
+  EXPECT_EQ(dados, "<consStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+                   "<xServ>STATUS</xServ></consStatServ>");
+  std::string saida;
+  EXPECT_EQ(ValidarComXmllint(pasta, dados, "consStatServ_v4.00.xsd", &saida), 0) << saida;
+  EXPECT_EQ(ValidarComXmllint(pasta, s.RetWS(), "retConsStatServ_v4.00.xsd", &saida), 0) << saida;
+
+  std::vector<std::string> nomes = Salvos();
+  ASSERT_EQ(nomes.size(), 4u);
+  const std::regex padrao("[0-9]{14}-(ped-sta|ped-sta-soap|sta|sta-soap)\\.xml");
+  for (const auto& n : nomes) EXPECT_TRUE(std::regex_match(n, padrao)) << n;
+}
+
+TEST_F(NFeStatusServicoTest, Layout310LevaCabecalhoComUFEVersaoDados) {
+  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico2", RetConsStatServ(107, "Servico em Operacao"),
+                                                                   "nfeStatusServicoNF2Result"))});
+  c->Configuracoes().Geral().SetVersaoDF(TdfeVersaoDF::ve310);
+  TNFeStatusServico& s = c->WebServices().StatusServico();
+  ASSERT_TRUE(s.Executar());
+  const std::string corpo = Servidor().Request(0).Body;
+  EXPECT_NE(corpo.find("<soap12:Header><nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2\">"
+                       "<cUF>35</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header>"),
+            std::string::npos)
+      << corpo;
+  EXPECT_EQ(Servidor().Request(0).Header("SOAPAction").value_or(""),
+            "\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2\"");
+  // The header element is the service's again after the call.
+  EXPECT_EQ(s.HeaderElement(), "nfeCabecMsg");
+}
+
+TEST_F(NFeStatusServicoTest, ConsumoIndevidoNaoEhErro) {
+  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
+      "NFeStatusServico4", RetConsStatServ(656, "Rejeicao: Consumo Indevido")))});
+  TNFeStatusServico& s = c->WebServices().StatusServico();
+  EXPECT_FALSE(s.Executar());
+  EXPECT_EQ(s.cStat(), 656);
+  EXPECT_EQ(s.xMotivo(), "Rejeicao: Consumo Indevido");
+  EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
+}
+
+TEST_F(NFeStatusServicoTest, RespostaSemElementoDeResultado) {
+  Servidor().SetAnswers({TScriptedAnswer::Soap("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                                               "<soap:Body><outro/></soap:Body></soap:Envelope>")});
+  TNFeStatusServico& s = c->WebServices().StatusServico();
+  try {
+    s.Executar();
+    FAIL() << "sem erro";
+  } catch (const EZUReDFeException& e) {
+    EXPECT_TRUE(StartsStr("Erro ao obter resposta do webservice.", e.what())) << e.what();
+  }
+  EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
+}
+
+TEST_F(NFeStatusServicoTest, SemEnderecoNaTabela) {
+  c->Configuracoes().WebServices().SetUF("RJ");
+  try {
+    c->WebServices().StatusServico().Executar();
+    FAIL() << "sem erro";
+  } catch (const EZUReDFeException& e) {
+    EXPECT_TRUE(StartsStr("Sessão \"NFe_RJ_H\"", e.what())) << e.what();
+  }
+  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
+}
+
+TEST(NFeStatusServicoAjuste, HoraDoSVRS) {
+  const TDateTime agora = EncodeDateTime(2025, 7, 10, 10, 0, 0, 0);
+  struct Caso {
+    const char* nome;
+    const char* url;
+    int minutos;
+    int esperado;
+  } casos[] = {
+      {"SVRS 55 min adiante", "https://nfe-homologacao.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico4.asmx", 55, -5},
+      {"SVRS 55 min atrás", "https://nfe.svrs.rs.gov.br/ws/x.asmx", -55, -115},
+      {"SVRS 50 min", "https://nfe.svrs.rs.gov.br/ws/x.asmx", 50, 50},
+      {"outro autorizador", "https://nfe.fazenda.sp.gov.br/ws/x.asmx", 55, 55},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    TDateTime r = AjustarDhRecbtoStatus(k.url, IncMinute(agora, k.minutos), 43, agora);
+    EXPECT_NEAR((r - agora) * 24 * 60, k.esperado, 1e-6);
+  }
+}
+
+}  // namespace

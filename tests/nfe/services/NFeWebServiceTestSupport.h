@@ -1,0 +1,93 @@
+#pragma once
+
+// An NF-e component set up against the stand-in authority of tests/support: a service-address
+// file of the test's own points every NF-e and NFC-e service of one state and environment at
+// the stand-in (each service on a path of its own), the client certificate is the ICP-style
+// test PFX, the stand-in's CA is the trusted bundle and the waits are short.
+//
+//   TStandInServer& ws = ...;                 // one per test file
+//   TTempFolder pasta;
+//   auto c = NovoComponenteStandIn(pasta, ws);
+//   ws.SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", ret))});
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/ssl/DFeSSL.h"
+#include "nfe/services/NFeServicesTestSupport.h"
+#include "nfe/services/RAVuZEv.h"
+#include "support/StandInServer.h"
+
+namespace tarvo::nfe::teste {
+
+// The service names of the address table, each answered on "/ws/" + name + ".asmx".
+inline const std::vector<std::string>& ServicosStandIn() {
+  static const std::vector<std::string> s = {
+      "NfeStatusServico", "NfeAutorizacao", "NfeRetAutorizacao", "NfeRecepcao",  "NfeRetRecepcao",
+      "NfeConsultaProtocolo", "NfeInutilizacao", "NfeConsultaCadastro", "RecepcaoEvento",
+      "AdministrarCSCNFCe", "NFeDistribuicaoDFe", "EventoEPEC"};
+  return s;
+}
+
+inline std::string CaminhoStandIn(const std::string& servico) { return "/ws/" + servico + ".asmx"; }
+
+// A service-address file for the models NFe and NFCe of the states (and contingency authorities)
+// given, in the environment given, at the layout versions 4.00 and 3.10, every address on the
+// stand-in. The events also have their 1.00 key.
+inline void EscreverTabelaServicos(const std::string& arquivo, const tarvo::test::TStandInServer& ws,
+                                   const std::vector<std::string>& ufs = {"SP"}, const std::string& ambiente = "H") {
+  std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+  for (const char* modelo : {"NFe", "NFCe"})
+    for (const std::string& uf : ufs) {
+      f << "[" << modelo << "_" << uf << "_" << ambiente << "]\n";
+      for (const std::string& s : ServicosStandIn()) {
+        const std::string url = ws.URL(CaminhoStandIn(s));
+        f << s << "_4.00=" << url << "\n" << s << "_3.10=" << url << "\n";
+        if (s == "RecepcaoEvento" || s == "EventoEPEC") f << s << "_1.00=" << url << "\n";
+        if (s == "NfeConsultaCadastro") f << s << "_2.00=" << url << "\n";
+        if (s == "NFeDistribuicaoDFe") f << s << "_1.01=" << url << "\n";
+        if (s == "AdministrarCSCNFCe") f << s << "_1.00=" << url << "\n";
+      }
+      f << "\n";
+    }
+}
+
+// The answer envelope of an NF-e service: the result element (nfeResultMsg) in the operation's
+// namespace around the message.
+inline std::string EnvelopeRespostaNFe(const std::string& operacao, const std::string& mensagem,
+                                       const std::string& elemento = "nfeResultMsg") {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+         "<soap:Body><" + elemento + " xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/" + operacao + "\">" + mensagem +
+         "</" + elemento + "></soap:Body></soap:Envelope>";
+}
+
+// The NF-e component of NovoComponente, in homologation in SP, with the ICP-style test
+// certificate, the stand-in's CA, a time-out of a few seconds and the address file of the
+// stand-in; request and answer files (documents and envelopes) are saved under pasta/Docs.
+inline std::unique_ptr<TRAVuZEv> NovoComponenteStandIn(const tarvo::test::TTempFolder& pasta,
+                                                       const tarvo::test::TStandInServer& ws,
+                                                       const std::vector<std::string>& ufs = {"SP"}) {
+  for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
+  auto c = NovoComponente(pasta);
+  const auto& certs = tarvo::test::TTestCertificates::Get();
+  TConfiguracoesNFe& cfg = c->Configuracoes();
+  EscreverTabelaServicos(pasta.Path("servicos-standin.ini"), ws, ufs);
+  cfg.Arquivos().SetIniServicos(pasta.Path("servicos-standin.ini"));
+  cfg.WebServices().SetUF("SP");
+  cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
+  cfg.WebServices().SetTimeOut(8000);
+  cfg.WebServices().SetSalvar(true);
+  cfg.Geral().SetSalvar(true);
+  cfg.Geral().SetSSLCryptLib(cryOpenSSL);
+  cfg.Geral().SetSSLHttpLib(httpIndy);
+  cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
+  cfg.Certificados().SetSenha(certs.PfxPassword);
+  c->SSL().SetArquivoCA(certs.CA());
+  return c;
+}
+
+}  // namespace tarvo::nfe::teste
