@@ -10,6 +10,9 @@
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/QRCodeNFCe.h"
 #include "nfe/services/WebServicesNFe.h"
+#include "nfe/services/AdministrarCSCNFCe.h"
+#include "nfe/services/DistribuicaoDFeNFe.h"
+#include "nfe/services/InutNFe.h"
 #include "nfe/services/ZUReDFeDANFeReport.h"
 
 namespace tarvo::nfe {
@@ -40,6 +43,7 @@ TRAVuZEv::TRAVuZEv() = default;
 
 TRAVuZEv::~TRAVuZEv() {
   FNotasFiscais.reset();
+  FInutNFe.reset();
   FWebServices.reset();
   if (FDANFE && FDANFE->FRAVuZEv == this) FDANFE->FRAVuZEv = nullptr;
   FDANFE = nullptr;
@@ -48,6 +52,7 @@ TRAVuZEv::~TRAVuZEv() {
 void TRAVuZEv::Inicializar() {
   TZUReDFe::Inicializar();
   FNotasFiscais = std::make_unique<TNotasFiscais>(this);
+  FInutNFe = std::make_unique<TinutNFe>();
   FWebServices = std::make_unique<TWebServices>(this);
 }
 
@@ -284,6 +289,53 @@ void TRAVuZEv::ImprimirInutilizacaoPDF() {
 TDateTime DataHoraAtualTimeZone(const TRAVuZEv& AComponente) {
   const TWebServicesConf& ws = AComponente.Configuracoes().WebServices();
   return tarvo::DataHoraAtualTimeZone(ws.TimeZoneConf(), ws.UF());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Invalidation, CSC administration and distribution
+
+bool TRAVuZEv::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                          int ANumInicial, int ANumFinal) {
+  WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie, ANumInicial,
+                          ANumFinal);
+  return true;
+}
+
+bool TRAVuZEv::AdministrarCSC(const std::string& ARaizCNPJ, TdfeIndOperacao AIndOP, int AIdCSC,
+                              const std::string& ACodigoCSC) {
+  TAdministrarCSCNFCe& s = WebServices().AdministrarCSCNFCe();
+  s.SetRaizCNPJ(ARaizCNPJ);
+  s.SetindOP(AIndOP);
+  s.SetidCsc(AIdCSC);
+  s.SetcodigoCsc(ACodigoCSC);
+  const bool ok = s.Executar();
+  if (!ok) GerarException(s.Msg());
+  return ok;
+}
+
+bool TRAVuZEv::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                               const std::string& ANSU, const std::string& AchNFe) {
+  TDistribuicaoDFe& s = WebServices().DistribuicaoDFe();
+  s.SetcUFAutor(AcUFAutor);
+  s.SetCNPJCPF(ACNPJCPF);
+  s.SetultNSU(AultNSU);
+  s.SetNSU(ANSU);
+  s.SetchNFe(AchNFe);
+  const bool ok = s.Executar();
+  if (!ok) GerarException(s.Msg());
+  return ok;
+}
+
+bool TRAVuZEv::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU) {
+  return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "", "");
+}
+
+bool TRAVuZEv::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU) {
+  return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU, "");
+}
+
+bool TRAVuZEv::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe) {
+  return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", "", AchNFe);
 }
 
 }  // namespace tarvo::nfe

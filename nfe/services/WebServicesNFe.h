@@ -10,6 +10,11 @@ namespace tarvo::nfe {
 
 class TRAVuZEv;
 class TNFeStatusServico;
+class TNFeInutilizacao;
+class TNFeConsultaCadastro;
+class TAdministrarCSCNFCe;
+class TDistribuicaoDFe;
+class TNFeEnvioWebService;
 
 class TWebServices {
 public:
@@ -21,9 +26,26 @@ public:
   TRAVuZEv& RAVuZEv() const { return *FRAVuZEv; }
   TNFeStatusServico& StatusServico() const { return *FStatusServico; }
 
+  // -- Invalidation, registry, CSC, distribution and the generic send.
+  TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
+  TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
+  TAdministrarCSCNFCe& AdministrarCSCNFCe() const { return *FAdministrarCSCNFCe; }
+  TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
+  TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
+  // Invalidates the range of one series: the issuer's CNPJ or CPF is checked first (the NF-e
+  // exception "CNPJ: <number>, inválido."), the justification when it is set; a refused range
+  // is raised with the authorizer's reason.
+  bool Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                 int NumeroInicial, int NumeroFinal);
+
 private:
   TRAVuZEv* FRAVuZEv;
   std::unique_ptr<TNFeStatusServico> FStatusServico;
+  std::unique_ptr<TNFeInutilizacao> FInutilizacao;
+  std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
+  std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
+  std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
+  std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };
 
 }  // namespace tarvo::nfe
