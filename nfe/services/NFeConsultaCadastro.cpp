@@ -70,6 +70,8 @@ void TNFeConsultaCadastro::DefinirURL() {
   FPSoapAction.clear();
   const TConfiguracoesNFe& c = ConfiguracoesNFe();
   if (Trim(FUF).empty()) FUF = c.WebServices().UF();
+  // The layout's state codes are capital letters.
+  FUF = UpperCase(Trim(FUF));
   double versao = VersaoDFToDbl(c.Geral().VersaoDF());
   RAVuZEv().TZUReDFe::LerServicoDeParams(RAVuZEv().GetNomeModeloDFe(), FUF, c.WebServices().Ambiente(),
                                         LayOutToServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
