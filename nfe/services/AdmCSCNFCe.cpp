@@ -15,18 +15,10 @@ namespace {
 
 using T = TZUReTipoCampo;
 
-const TZUReXmlNode* Filho(const TZUReXmlNode* pai, const char* nome) {
-  return pai ? pai->Childrens().FindAnyNs(nome) : nullptr;
-}
 std::string Texto(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcStr).AsString();
+  return ObterConteudoFilho(pai, nome, T::tcStr).AsString();
 }
-int Inteiro(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcInt).AsInteger();
-}
-std::string Elemento(const char* nome, const std::string& valor) {
-  return std::string("<") + nome + ">" + EscaparXml(valor) + "</" + nome + ">";
-}
+int Inteiro(const TZUReXmlNode* pai, const char* nome) { return ObterConteudoFilho(pai, nome, T::tcInt).AsInteger(); }
 
 }  // namespace
 
@@ -35,11 +27,11 @@ TAdmCSCNFCe::~TAdmCSCNFCe() = default;
 
 std::string TAdmCSCNFCe::GerarXML() const {
   std::string xml = std::string("<admCscNFCe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + EscaparXml(Versao) + "\">";
-  xml += Elemento("tpAmb", TpAmbToStr(tpAmb));
-  xml += Elemento("indOp", IndOperacaoToStr(indOP));
-  xml += Elemento("raizCNPJ", raizCNPJ);
+  xml += ElementoXml("tpAmb", TpAmbToStr(tpAmb));
+  xml += ElementoXml("indOp", IndOperacaoToStr(indOP));
+  xml += ElementoXml("raizCNPJ", raizCNPJ);
   if (indOP == TdfeIndOperacao::ioRevogaCSC)
-    xml += "<dadosCsc>" + Elemento("idCsc", IntToStrZero(idCsc, 6)) + Elemento("codigoCsc", codigoCsc) +
+    xml += "<dadosCsc>" + ElementoXml("idCsc", IntToStrZero(idCsc, 6)) + ElementoXml("codigoCsc", codigoCsc) +
            "</dadosCsc>";
   xml += "</admCscNFCe>";
   return xml;

@@ -26,11 +26,9 @@ const TZUReXmlNode* Filho(const TZUReXmlNode* pai, const char* nome) {
   return pai ? pai->Childrens().FindAnyNs(nome) : nullptr;
 }
 std::string Texto(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcStr).AsString();
+  return ObterConteudoFilho(pai, nome, T::tcStr).AsString();
 }
-int Inteiro(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcInt).AsInteger();
-}
+int Inteiro(const TZUReXmlNode* pai, const char* nome) { return ObterConteudoFilho(pai, nome, T::tcInt).AsInteger(); }
 
 // The number with zeros on the left to its width; one that does not fit is refused.
 std::string Largura(std::int64_t valor, std::size_t digitos, const char* campo) {
@@ -42,9 +40,6 @@ std::string Largura(std::int64_t valor, std::size_t digitos, const char* campo) 
   return IntToStrZero(valor, digitos);
 }
 
-std::string Elemento(const char* nome, const std::string& valor) {
-  return std::string("<") + nome + ">" + EscaparXml(valor) + "</" + nome + ">";
-}
 
 }  // namespace
 
@@ -71,17 +66,17 @@ std::string TinutNFe::GerarXML() {
 
   std::string xml = std::string("<inutNFe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + EscaparXml(Versao) + "\">";
   xml += "<infInut Id=\"" + EscaparXml(ID) + "\">";
-  xml += Elemento("tpAmb", TpAmbToStr(tpAmb));
-  xml += Elemento("xServ", "INUTILIZAR");
-  xml += Elemento("cUF", std::to_string(cUF));
+  xml += ElementoXml("tpAmb", TpAmbToStr(tpAmb));
+  xml += ElementoXml("xServ", "INUTILIZAR");
+  xml += ElementoXml("cUF", std::to_string(cUF));
   // The layout's year has two digits also before 2010.
-  xml += Elemento("ano", sAno);
-  xml += Elemento(cpf ? "CPF" : "CNPJ", emitente);
-  xml += Elemento("mod", std::to_string(modelo));
-  xml += Elemento("serie", std::to_string(serie));
-  xml += Elemento("nNFIni", std::to_string(nNFIni));
-  xml += Elemento("nNFFin", std::to_string(nNFFin));
-  xml += Elemento("xJust", xJust);
+  xml += ElementoXml("ano", sAno);
+  xml += ElementoXml(cpf ? "CPF" : "CNPJ", emitente);
+  xml += ElementoXml("mod", std::to_string(modelo));
+  xml += ElementoXml("serie", std::to_string(serie));
+  xml += ElementoXml("nNFIni", std::to_string(nNFIni));
+  xml += ElementoXml("nNFFin", std::to_string(nNFFin));
+  xml += ElementoXml("xJust", xJust);
   xml += "</infInut>";
   if (!signature.URI.empty()) {
     signature.GerarXML();

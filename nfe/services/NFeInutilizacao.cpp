@@ -117,7 +117,8 @@ void TNFeInutilizacao::DefinirDadosMsg() {
     throw;
   }
   FID = inut.ID;
-  AssinarXML(ConverterXmlParaUTF8(xml), "inutNFe", "infInut", "Falha ao assinar Inutilização Nota Fiscal Eletrônica ");
+  AssinarXML(ConverterXmlParaUTF8(xml), "inutNFe", "infInut",
+             "Falha ao assinar Inutilização Nota Fiscal Eletrônica ");
   // The request travels inside the envelope and the processed document: no declaration.
   FPDadosMsg = RemoverDeclaracaoXml(FPDadosMsg);
 }

@@ -17,11 +17,9 @@ const TZUReXmlNode* Filho(const TZUReXmlNode* pai, const char* nome) {
   return pai ? pai->Childrens().FindAnyNs(nome) : nullptr;
 }
 std::string Texto(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcStr).AsString();
+  return ObterConteudoFilho(pai, nome, T::tcStr).AsString();
 }
-int Inteiro(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcInt).AsInteger();
-}
+int Inteiro(const TZUReXmlNode* pai, const char* nome) { return ObterConteudoFilho(pai, nome, T::tcInt).AsInteger(); }
 
 }  // namespace
 
