@@ -15,6 +15,7 @@
 #include "nfe/services/NFeConsultaCadastro.h"
 #include "nfe/services/NFeEnvioWebService.h"
 #include "nfe/services/NFeWebServiceTestSupport.h"
+#include "nfe/services/ServicosAuxiliaresTestSupport.h"
 #include "nfe/services/WebServicesNFe.h"
 
 namespace fs = std::filesystem;
@@ -56,27 +57,13 @@ protected:
     c->SetOnStatusChange([this](TZUReDFe& d) { estados.push_back(static_cast<TRAVuZEv&>(d).Status()); });
   }
 
-  std::vector<std::string> Arquivos(const std::string& sub) const {
-    std::vector<std::string> n;
-    if (fs::exists(pasta.Path(sub)))
-      for (const auto& e : fs::recursive_directory_iterator(pasta.Path(sub)))
-        if (e.is_regular_file()) n.push_back(fs::relative(e.path(), pasta.Path(sub)).string());
-    std::sort(n.begin(), n.end());
-    return n;
-  }
+  std::vector<std::string> Arquivos(const std::string& sub) const { return ArquivosEm(pasta, sub); }
 
   std::string Corpo(const std::string& elemento) const {
     return ExtrairResultadoSoap(Servidor().Request(0).Body, {elemento});
   }
 
-  std::string MensagemDe(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const EZUReDFeException& e) {
-      return e.what();
-    }
-    return "sem erro";
-  }
+  static std::string MensagemDe(const std::function<void()>& f) { return MensagemDeErro(f); }
 
   TTempFolder pasta;
   std::unique_ptr<TRAVuZEv> c;

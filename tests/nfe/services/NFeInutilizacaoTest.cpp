@@ -11,6 +11,7 @@
 #include "dfe/transport/DFeWebService.h"
 #include "nfe/services/InutNFe.h"
 #include "nfe/services/NFeWebServiceTestSupport.h"
+#include "nfe/services/ServicosAuxiliaresTestSupport.h"
 #include "nfe/services/WebServicesNFe.h"
 
 namespace fs = std::filesystem;
@@ -65,25 +66,11 @@ protected:
     c->SetOnGerarLog([this](const std::string& m, bool&) { log.push_back(m); });
   }
 
-  std::vector<std::string> Arquivos(const std::string& sub) const {
-    std::vector<std::string> n;
-    if (fs::exists(pasta.Path(sub)))
-      for (const auto& e : fs::recursive_directory_iterator(pasta.Path(sub)))
-        if (e.is_regular_file()) n.push_back(fs::relative(e.path(), pasta.Path(sub)).string());
-    std::sort(n.begin(), n.end());
-    return n;
-  }
+  std::vector<std::string> Arquivos(const std::string& sub) const { return ArquivosEm(pasta, sub); }
 
   std::string Recebido() const { return ExtrairResultadoSoap(Servidor().Request(0).Body, {"nfeDadosMsg"}); }
 
-  std::string MensagemDe(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const EZUReDFeException& e) {
-      return e.what();
-    }
-    return "sem erro";
-  }
+  static std::string MensagemDe(const std::function<void()>& f) { return MensagemDeErro(f); }
 
   TTempFolder pasta;
   std::unique_ptr<TRAVuZEv> c;
