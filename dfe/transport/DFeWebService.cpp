@@ -86,6 +86,8 @@ bool ElementoSecreto(std::string nome) {
 
 }  // namespace
 
+std::string MarcacaoIsoladaXml(const TZUReXmlNode* no) { return no ? MarcacaoIsolada(no->XmlNode()) : std::string(); }
+
 void DefinirExibirMensagemDFe(std::function<void(const std::string&)> exibir) {
   std::lock_guard<std::mutex> t(TravaExibir());
   Exibir() = std::move(exibir);

@@ -17,6 +17,7 @@ class TZUReDFe;
 class TConfiguracoes;
 class TGeradorOpcoes;
 class TZUReXmlWriterOptions;
+class TZUReXmlNode;
 
 // The program's plain message box, for logged messages that no handler took when
 // WebServices.Visualizar is on. Unset, nothing is shown.
@@ -29,6 +30,10 @@ void DefinirExibirMensagemDFe(std::function<void(const std::string&)> exibir);
 // when it is an XML document (the services that return their result as escaped text). Empty
 // when the answer does not parse or holds none of the elements.
 std::string ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos);
+
+// The element's markup with every namespace it uses declared on it, without XML declaration:
+// an element cut out of an answer stays readable on its own.
+std::string MarcacaoIsoladaXml(const TZUReXmlNode* no);
 
 // The text with the content of the elements that carry secrets (passwords, tokens, security
 // codes) replaced by "****", for the files saved beside the documents.

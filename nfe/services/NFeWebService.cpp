@@ -1,17 +1,40 @@
 #include "nfe/services/NFeWebService.h"
 
+#include <filesystem>
+
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/Gerador.h"
+#include "nfe/model/NFe.h"
 #include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo::nfe {
 
+namespace {
+
+// The UTC offset a date-time text carries ("-03:00", "Z"); empty without one.
+std::string FusoDoTexto(const std::string& dh) {
+  const std::string t = Trim(dh);
+  if (EndsStr("Z", t)) return "Z";
+  if (t.size() > 19 && (t[t.size() - 6] == '-' || t[t.size() - 6] == '+') && t[t.size() - 3] == ':')
+    return t.substr(t.size() - 6);
+  return {};
+}
+
+}  // namespace
+
 std::string DataHoraLog(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 
-TNFeWebService::TNFeWebService(TRAVuZEv* AOwner) : TDFeWebService(AOwner), FPRAVuZEv(AOwner) {
+bool CstatDenegada(int AValue) { return AValue == 110 || AValue == 301 || AValue == 302 || AValue == 303; }
+
+TNFeWebService::TNFeWebService(TRAVuZEv* AOwner, TNotasFiscais* ANotasFiscais)
+    : TDFeWebService(AOwner), FPRAVuZEv(AOwner), FPNotasFiscais(ANotasFiscais) {
   FPLayout = TLayOut::LayNfeStatusServico;
 }
 
@@ -107,8 +130,121 @@ void TNFeWebService::DefinirServicoEActionPadrao(const std::string& Operacao4, c
   }
 }
 
+TdfeVersaoDF TNFeWebService::VersaoDFDasNotas() const {
+  if (!FPNotasFiscais || FPNotasFiscais->Count() == 0) return VersaoDFConfigurada();
+  bool ok = false;
+  return DblToVersaoDF(ok, FPNotasFiscais->Items(0)->NFe().infNFe.Versao);
+}
+
+void TNFeWebService::DefinirURLDoLote(TdfeVersaoDF AVersaoDF, TLayOut ALayAutorizacao, TLayOut ALayRecepcao,
+                                      TZUReTipoAmbiente& TpAmb) {
+  TConfiguracoesNFe& c = ConfiguracoesNFe();
+  TdfeModeloDF modelo = c.Geral().ModeloDF();
+  int cUF = c.WebServices().UFCodigo();
+  if (FPNotasFiscais && FPNotasFiscais->Count() > 0) {
+    const TNFe& nfe = FPNotasFiscais->Items(0)->NFe();
+    bool ok = false;
+    modelo = StrToModeloDF(ok, std::to_string(nfe.Ide.modelo));
+    cUF = nfe.Ide.cUF;
+    if (nfe.Ide.tpAmb != c.WebServices().Ambiente())
+      throw ERAVuZEvException(
+          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+  }
+  TpAmb = c.WebServices().Ambiente();
+  FPVersaoServico.clear();
+  FPURL.clear();
+  FPServico.clear();
+  FPSoapAction.clear();
+
+  FPLayout = TRAVuZEv::EhAutorizacao(AVersaoDF, modelo, cUF) ? ALayAutorizacao : ALayRecepcao;
+  std::string autoridade;
+  switch (c.Geral().FormaEmissao()) {
+    case TZUReTipoEmissao::teSVCAN:
+      autoridade = "SVC-AN";
+      break;
+    case TZUReTipoEmissao::teSVCRS:
+      autoridade = "SVC-RS";
+      break;
+    default:
+      autoridade = CodigoParaUF(cUF);
+      break;
+  }
+  double versao = VersaoDFToDbl(AVersaoDF);
+  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(modelo), autoridade, TpAmb, LayOutToServico(FPLayout),
+                                         versao, FPURL, FPServico, FPSoapAction);
+  FPVersaoServico = FormatFloatFixed(versao, 2);
+}
+
 void TNFeWebService::ExtrairRetWS(const std::vector<std::string>& Elementos) {
   FPRetWS = Trim(ExtrairResultadoSoap(FPRetornoWS, Elementos));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Protocols into the notes
+
+NotaFiscal* TNFeWebService::LocalizarNota(const std::string& AChave) const {
+  if (!FPNotasFiscais) return nullptr;
+  const std::string chave = UpperCase(OnlyAlphaNum(AChave));
+  if (chave.empty()) return nullptr;
+  for (int i = 0; i < FPNotasFiscais->Count(); ++i)
+    if (FPNotasFiscais->Items(i)->NumID() == chave) return FPNotasFiscais->Items(i);
+  return nullptr;
+}
+
+void TNFeWebService::ConferirDigest(const NotaFiscal& ANota, const std::string& digVal) const {
+  if (!ConfiguracoesNFe().Geral().ValidarDigest()) return;
+  const std::string daNota = Trim(ANota.NFe().signature.DigestValue);
+  const std::string doProtocolo = Trim(digVal);
+  // Base64 is case-sensitive: a digest that differs only in case is another digest.
+  if (!daNota.empty() && !doProtocolo.empty() && daNota != doProtocolo)
+    throw ERAVuZEvException("DigestValue do documento " + ANota.NumID() + " não confere.");
+}
+
+void TNFeWebService::GravarProtocoloNaNota(NotaFiscal& ANota, const TProtocoloNFe& AProt,
+                                           const std::string& AVersao) const {
+  TProcNFe& p = ANota.NFe().procNFe;
+  p.Id = AProt.Id;
+  p.tpAmb = AProt.tpAmb;
+  p.verAplic = AProt.verAplic;
+  p.chNFe = AProt.chNFe;
+  p.dhRecbto = AProt.dhRecbto;
+  p.dhRecbtoFuso = FusoDoTexto(RetornarConteudoEntre(AProt.XML, "<dhRecbto>", "</dhRecbto>"));
+  p.nProt = AProt.nProt;
+  p.digVal = AProt.digVal;
+  p.cStat = AProt.cStat;
+  p.xMotivo = AProt.xMotivo;
+  p.cMsg = AProt.cMsg;
+  p.xMsg = AProt.xMsg;
+  p.Versao = AVersao;
+  p.XML_prot = AProt.XML;
+}
+
+void TNFeWebService::GerarNFeProcDaNota(NotaFiscal& ANota, const std::string& AXMLProt,
+                                        const std::string& AVersao) const {
+  TProcNFe proc;
+  AjustarOpcoes(proc.Gerador().Opcoes());
+  proc.XML_NFe = RemoverDeclaracaoXml(ANota.XMLAssinado());
+  proc.XML_prot = AXMLProt;
+  proc.Versao = AVersao;
+  if (!proc.GerarXML()) {
+    std::string motivos;
+    for (const std::string& a : proc.Gerador().ListaDeAlertas) motivos += "\r\n" + a;
+    throw ERAVuZEvException("Não foi possível montar o nfeProc do documento " + ANota.NumID() + "." + motivos);
+  }
+  ANota.SetXMLOriginal(proc.Gerador().ArquivoFormatoXML);
+}
+
+void TNFeWebService::SalvarNotaProcessada(NotaFiscal& ANota) const {
+  TConfiguracoesNFe& c = ConfiguracoesNFe();
+  if (!c.Arquivos().Salvar()) return;
+  // A denied note is as final as an authorised one: it is kept with its protocol.
+  if (c.Arquivos().SalvarApenasNFeProcessadas() && !ANota.Processada() && !CstatDenegada(ANota.cStat())) return;
+  std::string gravado;
+  std::error_code ec;
+  if (!ANota.NomeArq().empty() && std::filesystem::is_regular_file(ANota.NomeArq(), ec)) {
+    if (RAVuZEv().Gravar(ANota.NomeArq(), ANota.XMLOriginal(), "", true)) gravado = ANota.NomeArq();
+  }
+  if (gravado.empty() || ANota.CalcularNomeArquivoCompleto() != gravado) ANota.GravarXML();
 }
 
 }  // namespace tarvo::nfe

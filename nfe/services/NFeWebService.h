@@ -18,10 +18,34 @@ namespace tarvo::nfe {
 
 class TRAVuZEv;
 class TConfiguracoesNFe;
+class NotaFiscal;
+class TNotasFiscais;
+
+// A note's protocol as an answer gives it (infProt of protNFe).
+struct TProtocoloNFe {
+  std::string Id;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  std::string verAplic;
+  std::string chNFe;
+  TDateTime dhRecbto = 0;
+  std::string nProt;
+  std::string digVal;
+  int cStat = 0;
+  std::string xMotivo;
+  int cMsg = 0;
+  std::string xMsg;
+  std::string XML;  // the protNFe element as received
+};
+
+// Denied use (110, 301, 302, 303): the note is processed and must be kept with its protocol,
+// although it may not be used.
+bool CstatDenegada(int AValue);
 
 class TNFeWebService : public TDFeWebService {
 public:
-  explicit TNFeWebService(TRAVuZEv* AOwner);
+  // ANotasFiscais: the component's note collection, for the services whose answers reach
+  // the notes; null for the others.
+  explicit TNFeWebService(TRAVuZEv* AOwner, TNotasFiscais* ANotasFiscais = nullptr);
   ~TNFeWebService() override;
 
   // The base's Clear, the status back to stIdle and the facade set to present the client
@@ -56,12 +80,38 @@ protected:
   void DefinirServicoEActionPadrao(const std::string& Operacao4, const std::string& Acao4,
                                    const std::string& OperacaoAnterior);
 
+  // The layout version of the collection's first note; the configured one without notes.
+  TdfeVersaoDF VersaoDFDasNotas() const;
+  // DefinirURL of the batch services: model and state of the first note (the configuration's
+  // without notes; a note of another environment than the configured one is refused), the
+  // authorisation layout or the older reception one by EhAutorizacao, and the address of the
+  // notes' state or of the contingency authority. TpAmb becomes the configured environment.
+  void DefinirURLDoLote(TdfeVersaoDF AVersaoDF, TLayOut ALayAutorizacao, TLayOut ALayRecepcao,
+                        TZUReTipoAmbiente& TpAmb);
+
   // RetWS out of RetornoWS: the result of the first of the named elements (any case, any
   // prefix) that has content; an answer sent as escaped text is parsed as the XML it holds.
   void ExtrairRetWS(const std::vector<std::string>& Elementos);
 
+  // -- Protocols into the notes.
+  // The note whose access key is the key given (letters and digits compared); null when none.
+  NotaFiscal* LocalizarNota(const std::string& AChave) const;
+  // With Geral.ValidarDigest, a protocol digest that differs, as exact text, from the note's
+  // signature digest raises ERAVuZEvException "DigestValue do documento … não confere.".
+  void ConferirDigest(const NotaFiscal& ANota, const std::string& digVal) const;
+  // The protocol's fields into the note's procNFe.
+  void GravarProtocoloNaNota(NotaFiscal& ANota, const TProtocoloNFe& AProt, const std::string& AVersao) const;
+  // The note's XMLOriginal becomes its nfeProc (the signed note and the protocol as received);
+  // raises ERAVuZEvException when the two do not make one.
+  void GerarNFeProcDaNota(NotaFiscal& ANota, const std::string& AXMLProt, const std::string& AVersao) const;
+  // With Arquivos.Salvar (and a note that is processed when only processed notes are kept):
+  // over the file the note came from, when it exists, and under its default name when that is
+  // another file.
+  void SalvarNotaProcessada(NotaFiscal& ANota) const;
+
   TRAVuZEv& RAVuZEv() const;
   TConfiguracoesNFe& ConfiguracoesNFe() const;
+  TNotasFiscais* NotasFiscais() const { return FPNotasFiscais; }
   // The layout version of the configuration.
   TdfeVersaoDF VersaoDFConfigurada() const;
 
@@ -70,6 +120,7 @@ protected:
   TStatusRAVuZEv FPStatus = TStatusRAVuZEv::stIdle;
   TLayOut FPLayout = TLayOut::LayNfeStatusServico;
   TRAVuZEv* FPRAVuZEv = nullptr;
+  TNotasFiscais* FPNotasFiscais = nullptr;
 };
 
 // "DD/MM/YYYY hh:nn:ss"; empty for the zero date.

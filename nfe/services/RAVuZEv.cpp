@@ -8,6 +8,9 @@
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/NotasFiscais.h"
+#include "nfe/services/NFeConsulta.h"
+#include "nfe/services/NFeRecepcao.h"
+#include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/QRCodeNFCe.h"
 #include "nfe/services/WebServicesNFe.h"
 #include "nfe/services/AdministrarCSCNFCe.h"
@@ -175,6 +178,54 @@ std::string TRAVuZEv::LerVersaoDeParams(TLayOut LayOutServico) {
   double versao = TZUReDFe::LerVersaoDeParams(GetNomeModeloDFe(), c.WebServices().UF(), c.WebServices().Ambiente(),
                                               LayOutToServico(LayOutServico), VersaoDFToDbl(c.Geral().VersaoDF()));
   return FormatFloatFixed(versao, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending and services
+
+bool TRAVuZEv::Enviar(std::int64_t ALote, bool Imprimir, bool Sincrono, bool Zipado) {
+  return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
+}
+
+bool TRAVuZEv::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bool Zipado) {
+  FWebServices->Enviar().Clear();
+  FWebServices->Retorno().Clear();
+
+  const int quantidade = FNotasFiscais->Count();
+  if (quantidade <= 0) GerarException("ERRO: Nenhuma NF-e adicionada ao Lote");
+  if (quantidade > 50)
+    GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+                   std::to_string(quantidade));
+
+  FNotasFiscais->Assinar();
+  FNotasFiscais->Validar();
+
+  const bool resultado = FWebServices->Envia(ALote, Sincrono, Zipado);
+
+  if (Imprimir && FDANFE)
+    for (int i = 0; i < FNotasFiscais->Count(); ++i)
+      if (FNotasFiscais->Items(i)->Confirmada()) FNotasFiscais->Items(i)->Imprimir();
+  return resultado;
+}
+
+bool TRAVuZEv::Consultar(const std::string& AChave, bool AExtrairEventos) {
+  if (FNotasFiscais->Count() == 0 && Trim(AChave).empty())
+    GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+
+  TNFeConsulta& consulta = FWebServices->Consulta();
+  if (!Trim(AChave).empty()) {
+    FNotasFiscais->Clear();
+    consulta.SetNFeChave(AChave);
+    consulta.SetExtrairEventos(AExtrairEventos);
+    consulta.Executar();
+  } else {
+    for (int i = 0; i < FNotasFiscais->Count(); ++i) {
+      consulta.SetNFeChave(FNotasFiscais->Items(i)->NumID());
+      consulta.SetExtrairEventos(AExtrairEventos);
+      consulta.Executar();
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

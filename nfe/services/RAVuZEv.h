@@ -8,6 +8,7 @@
 //
 // Built in two phases like every component: TZUReDFe::Criar<TRAVuZEv>().
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,15 @@ public:
   // The linked print-out (not owned); see TZUReDFeDANFeReport for the two-way link.
   TZUReDFeDANFeReport* DANFE() const { return FDANFE; }
   void SetDANFE(TZUReDFeDANFeReport* AValue);
+
+  // -- Sending and services.
+  // Signs and validates every note, sends them as batch ALote (at most 50 notes) and fetches
+  // the batch result; with Imprimir and a linked DANFE, prints the confirmed notes.
+  bool Enviar(std::int64_t ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+  bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+  // The situation of the note of key AChave (the collection is emptied first), or of every
+  // loaded note without a key; the outcome is read from WebServices.Consulta.
+  bool Consultar(const std::string& AChave = "", bool AExtrairEventos = false);
 
   TStatusRAVuZEv Status() const { return FStatus; }
   // Stores a new status and raises OnStatusChange; the same status again raises nothing.

@@ -1,8 +1,10 @@
 #pragma once
 
 // The service objects of the NF-e component, one per web service, created with the component
-// and living as long as it does.
+// and living as long as it does; and the batch send, which chains the batch authorisation and
+// the batch result.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,10 @@ namespace tarvo::nfe {
 
 class TRAVuZEv;
 class TNFeStatusServico;
+class TNFeRecepcao;
+class TNFeRetRecepcao;
+class TNFeRecibo;
+class TNFeConsulta;
 class TNFeInutilizacao;
 class TNFeConsultaCadastro;
 class TAdministrarCSCNFCe;
@@ -25,6 +31,15 @@ public:
 
   TRAVuZEv& RAVuZEv() const { return *FRAVuZEv; }
   TNFeStatusServico& StatusServico() const { return *FStatusServico; }
+  TNFeRecepcao& Enviar() const { return *FEnviar; }
+  TNFeRetRecepcao& Retorno() const { return *FRetorno; }
+  TNFeRecibo& Recibo() const { return *FRecibo; }
+  TNFeConsulta& Consulta() const { return *FConsulta; }
+
+  // Sends the component's notes as batch ALote and, unless the synchronous answer was final,
+  // fetches the batch result. A false answer of either service is raised with its Msg.
+  bool Envia(std::int64_t ALote, bool ASincrono = false, bool AZipado = false);
+  bool Envia(const std::string& ALote, bool ASincrono = false, bool AZipado = false);
 
   // -- Invalidation, registry, CSC, distribution and the generic send.
   TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
@@ -41,6 +56,10 @@ public:
 private:
   TRAVuZEv* FRAVuZEv;
   std::unique_ptr<TNFeStatusServico> FStatusServico;
+  std::unique_ptr<TNFeRecepcao> FEnviar;
+  std::unique_ptr<TNFeRetRecepcao> FRetorno;
+  std::unique_ptr<TNFeRecibo> FRecibo;
+  std::unique_ptr<TNFeConsulta> FConsulta;
   std::unique_ptr<TNFeInutilizacao> FInutilizacao;
   std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
   std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;

@@ -3,20 +3,26 @@
 // An NF-e component set up against the stand-in authority of tests/support: a service-address
 // file of the test's own points every NF-e and NFC-e service of one state and environment at
 // the stand-in (each service on a path of its own), the client certificate is the ICP-style
-// test PFX, the stand-in's CA is the trusted bundle and the waits are short.
+// test PFX, the stand-in's CA is the trusted bundle and the batch result waits a millisecond
+// between queries (a test that counts the waits sets its own function).
 //
 //   TStandInServer& ws = ...;                 // one per test file
 //   TTempFolder pasta;
 //   auto c = NovoComponenteStandIn(pasta, ws);
 //   ws.SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", ret))});
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dfe/ssl/DFeSSL.h"
+#include "nfe/services/NFeRetRecepcao.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/WebServicesNFe.h"
 #include "nfe/services/NFeServicesTestSupport.h"
 #include "nfe/services/RAVuZEv.h"
 #include "support/StandInServer.h"
@@ -65,6 +71,16 @@ inline std::string EnvelopeRespostaNFe(const std::string& operacao, const std::s
          "</" + elemento + "></soap:Body></soap:Envelope>";
 }
 
+// A note of PreencherNota issued by the company of the ICP-style test certificate, added to the
+// component's collection.
+inline NotaFiscal* AdicionarNotaStandIn(TRAVuZEv& c, int nNF, int modelo = 55) {
+  NotaFiscal* n = c.NotasFiscais().Add();
+  PreencherNota(n->NFe(), modelo);
+  n->NFe().Ide.nNF = nNF;
+  n->NFe().Emit.CNPJCPF = tarvo::test::TTestCertificates::IcpCnpj;
+  return n;
+}
+
 // The NF-e component of NovoComponente, in homologation in SP, with the ICP-style test
 // certificate, the stand-in's CA, a time-out of a few seconds and the address file of the
 // stand-in; request and answer files (documents and envelopes) are saved under pasta/Docs.
@@ -82,11 +98,15 @@ inline std::unique_ptr<TRAVuZEv> NovoComponenteStandIn(const tarvo::test::TTempF
   cfg.WebServices().SetTimeOut(8000);
   cfg.WebServices().SetSalvar(true);
   cfg.Geral().SetSalvar(true);
-  cfg.Geral().SetSSLCryptLib(cryOpenSSL);
+  cfg.Geral().SetSSLLib(libOpenSSL);
   cfg.Geral().SetSSLHttpLib(httpIndy);
   cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
   cfg.Certificados().SetSenha(certs.PfxPassword);
   c->SSL().SetArquivoCA(certs.CA());
+  if (c->SSL().SSLXmlSignClass().ClassName() != "TDFeSSLXmlSignLibXml2")
+    c->SSL().SubstituirSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignLibXml2>(c->SSL()));
+  // The batch result waits a millisecond between queries.
+  c->WebServices().Retorno().SetAguardar([](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
   return c;
 }
 

@@ -1,0 +1,105 @@
+#include "dfe/messages/ConsReciDFe.h"
+
+#include <exception>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/Gerador.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo {
+
+namespace {
+
+using T = TZUReTipoCampo;
+
+std::string Texto(const TZUReXmlNode* pai, const std::string& nome) {
+  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcStr).AsString();
+}
+int Inteiro(const TZUReXmlNode* pai, const std::string& nome) {
+  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcInt).AsInteger();
+}
+
+// The answer element: the root, or the first element of that local name below it (an answer
+// kept inside a wrapper of its own).
+const TZUReXmlNode* Procurar(const TZUReXmlNode* no, const std::string& nome) {
+  if (!no || no->NodeType() != TZUReXmlNodeType::ntElement) return nullptr;
+  if (no->LocalName() == nome) return no;
+  for (const TZUReXmlNode* filho : no->Childrens())
+    if (const TZUReXmlNode* achado = Procurar(filho, nome)) return achado;
+  return nullptr;
+}
+
+}  // namespace
+
+TConsReciDFe::TConsReciDFe(std::string AVersao, std::string AtagGrupoMsg, std::string ANameSpace)
+    : FVersao(std::move(AVersao)),
+      FtagGrupoMsg(std::move(AtagGrupoMsg)),
+      FNameSpace(std::move(ANameSpace)),
+      FGerador(std::make_unique<TGerador>()) {}
+
+TConsReciDFe::~TConsReciDFe() = default;
+
+bool TConsReciDFe::GerarXML() {
+  TGerador& g = *FGerador;
+  g.ArquivoFormatoXML.clear();
+  g.ListaDeAlertas.clear();
+  g.wGrupo("consReci" + FtagGrupoMsg + " " + FNameSpace + " versao=\"" + EscaparXml(FVersao) + "\"");
+  g.wCampo(T::tcStr, "BP03", "tpAmb", 1, 1, 1, TpAmbToStr(tpAmb), "Identificação do Ambiente");
+  g.wCampo(T::tcEsp, "BP04", "nRec", 15, 15, 1, nRec, "Numero do recibo");
+  g.wGrupo("/consReci" + FtagGrupoMsg);
+  return g.ListaDeAlertas.empty();
+}
+
+std::string TConsReciDFe::ObterNomeArquivo() const { return OnlyNumbers(nRec) + "-ped-rec.xml"; }
+
+TRetConsReciDFe::TRetConsReciDFe(std::string AtagGrupoMsg) : FtagGrupoMsg(std::move(AtagGrupoMsg)) {}
+
+TRetConsReciDFe::~TRetConsReciDFe() = default;
+
+bool TRetConsReciDFe::LerXML() {
+  if (Trim(XmlRetorno).empty()) return false;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(XmlRetorno);
+    const TZUReXmlNode* ret = Procurar(doc.Root(), "retConsReci" + FtagGrupoMsg);
+    if (!ret) return false;
+    versao = ObterConteudoAtributo(ret->Attributes().GetItem("versao"));
+    tpAmb = StrToTipoAmbiente(Texto(ret, "tpAmb"));
+    verAplic = Texto(ret, "verAplic");
+    nRec = Texto(ret, "nRec");
+    cStat = Inteiro(ret, "cStat");
+    xMotivo = Texto(ret, "xMotivo");
+    cUF = Inteiro(ret, "cUF");
+    cMsg = Inteiro(ret, "cMsg");
+    xMsg = Texto(ret, "xMsg");
+
+    FProtDFe.Clear();
+    if (cStat != 104) return true;
+    for (const TZUReXmlNode* prot : ret->Childrens().FindAllAnyNs("prot" + FtagGrupoMsg)) {
+      TProtDFeCollectionItem& item = *FProtDFe.New();
+      item.XMLprotDFe = MarcacaoIsoladaXml(prot);
+      const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt");
+      if (!inf) continue;
+      item.Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
+      item.tpAmb = StrToTipoAmbiente(Texto(inf, "tpAmb"));
+      item.verAplic = Texto(inf, "verAplic");
+      item.chDFe = Texto(inf, "ch" + FtagGrupoMsg);
+      item.dhRecbto = ObterConteudoNode(inf->Childrens().FindAnyNs("dhRecbto"), T::tcDatHor).AsDateTime();
+      item.nProt = Texto(inf, "nProt");
+      item.digVal = Texto(inf, "digVal");
+      item.cStat = Inteiro(inf, "cStat");
+      item.xMotivo = Texto(inf, "xMotivo");
+      item.cMSg = Inteiro(inf, "cMsg");
+      item.xMsg = Texto(inf, "xMsg");
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,121 @@
+#include "nfe/services/ConsSitNFe.h"
+
+#include <exception>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfe/model/ConversaoNFe.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+using T = TZUReTipoCampo;
+
+std::string Texto(const TZUReXmlNode* pai, const char* nome) {
+  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcStr).AsString();
+}
+int Inteiro(const TZUReXmlNode* pai, const char* nome) {
+  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcInt).AsInteger();
+}
+TDateTime DataHora(const TZUReXmlNode* pai, const char* nome) {
+  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcDatHor).AsDateTime();
+}
+
+// The situations whose answer carries the note's protocol: processed, cancelled, a processed
+// batch (synchronous send) and denied use.
+bool TemProtocolo(int cStat) {
+  switch (cStat) {
+    case 100: case 101: case 104: case 110: case 150: case 151: case 155: case 301: case 302: case 303:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string TConsSitNFe::GerarXML() const {
+  return std::string("<consSitNFe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + EscaparXml(Versao) + "\"><tpAmb>" +
+         TpAmbToStr(tpAmb) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + EscaparXml(chNFe) + "</chNFe></consSitNFe>";
+}
+
+std::string TConsSitNFe::ObterNomeArquivo() const { return OnlyNumbers(chNFe) + "-ped-sit.xml"; }
+
+TRetConsSitNFe::TRetConsSitNFe(std::string AVersao)
+    : FprotNFe(std::make_unique<TProcDFe>(std::move(AVersao), std::string("xmlns=\"") + NAMESPACE_NFE + "\"",
+                                          "nfeProc", "NFe")),
+      FretCancNFe(std::make_unique<TRetCancNFe>()),
+      FprocEventoNFe(std::make_unique<TRetEventoNFeCollection>()) {}
+
+TRetConsSitNFe::~TRetConsSitNFe() = default;
+
+bool TRetConsSitNFe::LerXml() {
+  if (Trim(XmlRetorno).empty()) return false;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(XmlRetorno);
+    const TZUReXmlNode* root = doc.Root();
+    if (!root) return false;
+    versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
+    verAplic = Texto(root, "verAplic");
+    tpAmb = StrToTipoAmbiente(Texto(root, "tpAmb"));
+    cUF = Inteiro(root, "cUF");
+    nRec = Texto(root, "nRec");
+    cStat = Inteiro(root, "cStat");
+    xMotivo = Texto(root, "xMotivo");
+    dhRecbto = DataHora(root, "dhRecbto");
+    chNfe = Texto(root, "chNFe");
+
+    const TZUReXmlNode* prot = root->Childrens().FindAnyNs("protNFe");
+    if (prot && TemProtocolo(cStat)) {
+      XMLprotNFe = MarcacaoIsoladaXml(prot);
+      if (const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt")) {
+        TProcDFe& p = *FprotNFe;
+        p.Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
+        p.tpAmb = StrToTipoAmbiente(Texto(inf, "tpAmb"));
+        p.verAplic = Texto(inf, "verAplic");
+        p.chDFe = Texto(inf, "chNFe");
+        p.dhRecbto = DataHora(inf, "dhRecbto");
+        p.nProt = Texto(inf, "nProt");
+        p.digVal = Texto(inf, "digVal");
+        p.cStat = Inteiro(inf, "cStat");
+        p.xMotivo = Texto(inf, "xMotivo");
+        p.cMsg = Inteiro(inf, "cMsg");
+        p.xMsg = Texto(inf, "xMsg");
+      }
+    }
+
+    FretCancNFe->cStat = 0;
+    const TZUReXmlNode* canc = root->Childrens().FindAnyNs("retCancNFe");
+    const TZUReXmlNode* infCanc = canc ? canc->Childrens().FindAnyNs("infCanc") : nullptr;
+    if (infCanc && (cStat == 101 || cStat == 151 || cStat == 155)) {
+      TRetCancNFe& r = *FretCancNFe;
+      r.tpAmb = StrToTipoAmbiente(Texto(infCanc, "tpAmb"));
+      r.verAplic = Texto(infCanc, "verAplic");
+      r.cStat = Inteiro(infCanc, "cStat");
+      r.xMotivo = Texto(infCanc, "xMotivo");
+      r.cUF = Inteiro(infCanc, "cUF");
+      r.chNFE = Texto(infCanc, "chNFe");
+      r.dhRecbto = DataHora(infCanc, "dhRecbto");
+      r.nProt = Texto(infCanc, "nProt");
+    }
+
+    FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
+    for (const TZUReXmlNode* ev : root->Childrens().FindAllAnyNs("procEventoNFe")) {
+      TRetEventoNFe& r = FprocEventoNFe->Add()->RetEventoNFe;
+      r.XmlRetorno = MarcacaoIsoladaXml(ev);
+      r.XML = r.XmlRetorno;
+      r.LerXml();
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo::nfe

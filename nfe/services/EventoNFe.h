@@ -1,0 +1,84 @@
+#pragma once
+
+// The batch of NF-e events to send (the component's EventoNFe, which the application fills) and
+// the writer of its request envEvento. The event service copies the events it sends into a
+// fresh writer, so that each carries only the fields its type uses, and signs every evento of
+// the written text.
+//
+// Broken field rules, invalid documents and keys, a short Id and list overflows are alerts in
+// ListaDeAlertas; the XML is written all the same.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dfe/xml/Signature.h"
+#include "dfe/xml/ZUReXmlWriter.h"
+#include "nfe/services/InfEvento.h"
+
+namespace tarvo::nfe {
+
+// One event of the batch: the event, its signature (written when its URI is set) and the
+// authority's result.
+struct TInfEventoCollectionItem {
+  TInfEvento InfEvento;
+  TSignature signature;
+  TRetInfEvento RetInfEvento;
+  std::string XML;
+};
+class TInfEventoCollection final : public TNFeCollection<TInfEventoCollectionItem> {};
+
+class TEventoNFe : public TZUReXmlWriter {
+public:
+  TEventoNFe();
+  ~TEventoNFe() override;
+
+  std::int64_t idLote = 0;
+  TInfEventoCollection Evento;
+  // The event layout version, written in envEvento, every evento, verEvento and detEvento.
+  std::string Versao;
+
+  // The output of the last GerarXml.
+  const std::string& XmlEnvio() const { return FXmlEnvio; }
+  void SetXmlEnvio(const std::string& AValue) { FXmlEnvio = AValue; }
+
+  // Writes the batch into Document and XmlEnvio (without line breaks) and refills
+  // ListaDeAlertas; always true. The writer options hold the configured values again when it
+  // returns: the events whose descriptions carry accents are written with accents kept, the
+  // others as configured.
+  bool GerarXml() override;
+
+  // The file name of a batch of that type ("<idLote>-cce.xml", "<key>-ped-epec.xml" …).
+  // Raises EventoException "Obter nome do arquivo de Evento não Implementado!" for a type
+  // without one.
+  std::string ObterNomeArquivo(TZUReTipoEvento ATipoEvento) const;
+  using TZUReXmlWriter::ObterNomeArquivo;
+
+  // Whether the writer knows the detail layout of the type. An event of a type without one
+  // cannot be sent: its evento would carry no detail (or no infEvento at all).
+  static bool PossuiLeiauteDetalhe(TZUReTipoEvento ATipoEvento);
+  // The types whose detail carries accents that the layout requires as they are.
+  static bool DetalheComAcentos(TZUReTipoEvento ATipoEvento);
+
+protected:
+  std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const override;
+
+private:
+  using TNo = std::unique_ptr<TZUReXmlNode>;
+
+  TNo GerarEvento(TInfEventoCollectionItem& AItem);
+  TNo GerarInfEvento(TInfEvento& AEvento);
+  TNo GerarDetEvento(const TInfEvento& AEvento);
+  void GerarAutor(TZUReXmlNode& ADet, const TDetEvento& ADetEvento, bool AutorFixo);
+  void GerarEPEC(TZUReXmlNode& ADet, const TInfEvento& AEvento);
+  void GerarEntrega(TZUReXmlNode& ADet, const TDetEvento& ADetEvento);
+  void GerarAtorInteressado(TZUReXmlNode& ADet, const TDetEvento& ADetEvento);
+  void GerarInsucessoEntrega(TZUReXmlNode& ADet, const TDetEvento& ADetEvento);
+  void GerarConcFinanceira(TZUReXmlNode& ADet, const TDetEvento& ADetEvento);
+  void GerarReformaTributaria(TZUReXmlNode& ADet, const TInfEvento& AEvento);
+  void AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo);
+
+  std::string FXmlEnvio;
+};
+
+}  // namespace tarvo::nfe

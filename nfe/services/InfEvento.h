@@ -1,0 +1,261 @@
+#pragma once
+
+// One NF-e event (the infEvento of the layout) with the detail fields of every event type, and
+// the authority's result for one event (the infEvento of retEvento). Which detail fields an
+// event type uses is the event writer's business (EventoNFe.h); the model holds no rules but the
+// authority code taken from the key and the correction letter's conditions of use.
+//
+// Every list is owned by its holder and copied with it: a copied event shares nothing.
+
+#include <string>
+
+#include "dfe/base/Currency.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+#include "nfe/model/ConversaoNFe.h"
+#include "nfe/model/NFeCollection.h"
+#include "nfe/model/NFePartes.h"
+#include "nfe/model/NFeReformaTributaria.h"
+
+namespace tarvo::nfe {
+
+// The exception of the event classes.
+class EventoException : public EZUReException {
+public:
+  using EZUReException::EZUReException;
+  ~EventoException() override;
+};
+
+// The correction letter's conditions of use, which the layout fixes word for word.
+extern const char* const kCondicoesUsoCCe;
+
+// EPEC: the recipient.
+struct TDestinatario {
+  std::string UF;
+  std::string CNPJCPF;
+  std::string idEstrangeiro;
+  std::string IE;
+};
+
+// Extension request: one item of the note and the quantity asked.
+struct TitemPedidoCollectionItem {
+  int numItem = 0;
+  Currency qtdeItem;
+};
+class TitemPedidoCollection final : public TNFeCollection<TitemPedidoCollectionItem> {};
+
+// Financial reconciliation (ECONF): one payment.
+struct TdetPagCollectionItem {
+  TdfeIndicadorPagamento indPag = TdfeIndicadorPagamento::ipNenhum;
+  TdfeFormaPagamento tPag = TdfeFormaPagamento::fpDinheiro;
+  std::string xPag;
+  Currency vPag;
+  TDateTime dPag = 0;
+  std::string CNPJPag;
+  std::string UFPag;
+  std::string CNPJIF;
+  // No brand unless one is set, so that no brand code is written.
+  TdfeBandeiraCartao tBand = NaoInformado<TdfeBandeiraCartao>();
+  std::string cAut;
+  std::string CNPJReceb;
+  std::string UFReceb;
+};
+class TdetPagCollection final : public TNFeCollection<TdetPagCollectionItem> {};
+
+// Presumed-credit appropriation: the IBS and the CBS part.
+struct TgIBSgCBS {
+  TcCredPres cCredPres = TcCredPres::cpNenhum;
+  double pCredPres = 0;
+  double vCredPres = 0;
+};
+struct TgCredPresCollectionItem {
+  int nItem = 0;
+  double vBC = 0;
+  TgIBSgCBS gIBS;
+  TgIBSgCBS gCBS;
+};
+class TgCredPresCollection final : public TNFeCollection<TgCredPresCollectionItem> {};
+
+struct TgControleEstoque {
+  double qConsumo = 0;
+  std::string uConsumo;
+};
+struct TgConsumoCollectionItem {
+  int nItem = 0;
+  double vIBS = 0;
+  double vCBS = 0;
+  TgControleEstoque gControleEstoque;
+  TDFeReferenciado DFeReferenciado;
+};
+class TgConsumoCollection final : public TNFeCollection<TgConsumoCollectionItem> {};
+
+struct TgControleEstoquePerecimento {
+  double qPerecimento = 0;
+  std::string uPerecimento;
+};
+struct TgPerecimentoCollectionItem {
+  int nItem = 0;
+  double vIBS = 0;
+  double vCBS = 0;
+  TgControleEstoquePerecimento gControleEstoque;
+};
+class TgPerecimentoCollection final : public TNFeCollection<TgPerecimentoCollectionItem> {};
+
+struct TgControleEstoqueImobilizacao {
+  double qImobilizado = 0;
+  std::string uImobilizado;
+};
+struct TgImobilizacaoCollectionItem {
+  int nItem = 0;
+  double vIBS = 0;
+  double vCBS = 0;
+  TgControleEstoqueImobilizacao gControleEstoque;
+};
+class TgImobilizacaoCollection final : public TNFeCollection<TgImobilizacaoCollectionItem> {};
+
+struct TgControleEstoqueComb {
+  double qComb = 0;
+  std::string uComb;
+};
+struct TgConsumoCombCollectionItem {
+  int nItem = 0;
+  double vIBS = 0;
+  double vCBS = 0;
+  TgControleEstoqueComb gControleEstoque;
+};
+class TgConsumoCombCollection final : public TNFeCollection<TgConsumoCombCollectionItem> {};
+
+struct TgCreditoCollectionItem {
+  int nItem = 0;
+  double vCredIBS = 0;
+  double vCredCBS = 0;
+};
+class TgCreditoCollection final : public TNFeCollection<TgCreditoCollectionItem> {};
+
+// A pending access key named in a result.
+struct TRetchNFePendCollectionItem {
+  std::string ChavePend;
+};
+class TRetchNFePendCollection final : public TNFeCollection<TRetchNFePendCollectionItem> {};
+
+// The fields of every event type's detail (detEvento).
+class TDetEvento {
+public:
+  // Kept, not written: the writer writes its own batch version.
+  std::string versao;
+  // Filled by the readers; the writer writes the event's own description.
+  std::string descEvento;
+  std::string xCorrecao;
+  std::string nProt;
+  std::string xJust;
+  int cOrgaoAutor = 0;
+  TdfeTipoAutor tpAutor = TdfeTipoAutor::taEmpresaEmitente;
+  std::string verAplic;
+  std::string chNFeRef;
+  TDateTime dhEmi = 0;
+  TTipoNFe tpNF = TTipoNFe::tnEntrada;
+  std::string IE;
+  TDestinatario dest;
+  Currency vNF;
+  Currency vICMS;
+  Currency vST;
+  TitemPedidoCollection itemPedido;
+  std::string idPedidoCancelado;
+  TDateTime dhEntrega = 0;
+  std::string nDoc;
+  std::string xNome;
+  double latGPS = 0;
+  double longGPS = 0;
+  std::string hashComprovante;
+  TDateTime dhHashComprovante = 0;
+  std::string nProtEvento;
+  TautXMLCollection autXML;
+  TAutorizacao tpAutorizacao = TAutorizacao::taNaoPermite;
+  TDateTime dhTentativaEntrega = 0;
+  int nTentativa = 0;
+  TtpMotivo tpMotivo = TtpMotivo::tmNaoEncontrado;
+  std::string xJustMotivo;
+  std::string hashTentativaEntrega;
+  TDateTime dhHashTentativaEntrega = 0;
+  std::string UF;
+  TdetPagCollection detPag;
+  std::string tpEventoAut;
+  TgCredPresCollection gCredPres;
+  TgConsumoCollection gConsumo;
+  TgPerecimentoCollection gPerecimento;
+  TgImobilizacaoCollection gImobilizacao;
+  TgConsumoCombCollection gConsumoComb;
+  TgCreditoCollection gCredito;
+
+  // The correction letter's conditions of use: the text set, or the fixed text of the layout
+  // when none (or an empty one) was set.
+  const std::string& xCondUso() const;
+  void SetxCondUso(const std::string& AValue);
+
+private:
+  std::string FxCondUso;
+};
+
+// The common part of one event (infEvento) with its detail.
+class TInfEvento {
+public:
+  // "ID" + event code + access key + sequence; set by the writer.
+  std::string id;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  // CNPJ or CPF of the event's author.
+  std::string CNPJ;
+  std::string chNFe;
+  TDateTime dhEvento = 0;
+  TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
+  int nSeqEvento = 0;
+  std::string versaoEvento;
+  TDetEvento detEvento;
+
+  // The authority that receives the event: the value set, or when none (0) the state code that
+  // opens the key (0 when the key does not begin with a number).
+  int cOrgao() const;
+  void SetcOrgao(int AValue) { FcOrgao = AValue; }
+
+  // The plain description the layout writes in descEvento; empty for a type without one.
+  std::string DescEvento() const;
+  // The six-digit code of tpEvento.
+  std::string TipoEvento() const;
+  // The title the print-outs show for a type; "Não Definido" for a type without one.
+  static std::string DescricaoTipoEvento(TZUReTipoEvento ATipoEvento);
+  // The plain description of a type (what DescEvento gives for it).
+  static std::string DescricaoEvento(TZUReTipoEvento ATipoEvento);
+
+private:
+  int FcOrgao = 0;
+};
+
+// The authority's result for one event.
+class TRetInfEvento {
+public:
+  std::string Id;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cOrgao = 0;
+  int cStat = 0;
+  std::string xMotivo;
+  std::string chNFe;
+  TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
+  std::string xEvento;
+  int nSeqEvento = 0;
+  // CNPJ or CPF of the recipient.
+  std::string CNPJDest;
+  std::string emailDest;
+  int cOrgaoAutor = 0;
+  TDateTime dhRegEvento = 0;
+  // The event's protocol.
+  std::string nProt;
+  TRetchNFePendCollection chNFePend;
+  // The result element as read, or the processed event (procEventoNFe) built by the event
+  // service for a registered event.
+  std::string XML;
+  // The full name of the file saved for the processed event.
+  std::string NomeArquivo;
+};
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,288 @@
+#include "nfe/services/NFeConsulta.h"
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "nfe/model/NFe.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+bool EhCancelamento(TZUReTipoEvento t) { return t == TZUReTipoEvento::teCancelamento || t == TZUReTipoEvento::teCancSubst; }
+
+// The content of the document's root element (nfeProc): what lies between its start and end tags.
+std::string ConteudoNFeProc(const std::string& xml) {
+  const std::size_t ini = xml.find("<nfeProc");
+  if (ini == std::string::npos) return {};
+  const std::size_t abre = xml.find('>', ini);
+  const std::size_t fim = xml.rfind("</nfeProc>");
+  if (abre == std::string::npos || fim == std::string::npos || fim < abre) return {};
+  return xml.substr(abre + 1, fim - abre - 1);
+}
+
+// The event's file name: the event Id without its "ID" letters (type, key, sequence), reduced
+// to letters and digits, at most 52 characters.
+std::string NomeDoEvento(const TRetEventoNFe& ev) {
+  std::string id = Trim(ev.InfEvento.id);
+  if (StartsText("ID", id)) id = id.substr(2);
+  id = OnlyAlphaNum(id);
+  if (id.size() > 52) id.resize(52);
+  return id.empty() ? FormatDateTime("yyyymmddhhnnss", Now()) : id;
+}
+
+}  // namespace
+
+TNFeConsulta::TNFeConsulta(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais) : TNFeWebService(AOwner, &ANotasFiscais) {
+  TNFeConsulta::Clear();
+}
+
+TNFeConsulta::~TNFeConsulta() = default;
+
+void TNFeConsulta::Clear() {
+  TNFeWebService::Clear();
+  FPStatus = TStatusRAVuZEv::stNFeConsulta;
+  FPLayout = TLayOut::LayNfeConsulta;
+  FPArqEnv = "ped-sit";
+  FPArqResp = "sit";
+  FverAplic.clear();
+  FcStat = 0;
+  FXMotivo.clear();
+  FProtocolo.clear();
+  FDhRecbto = 0;
+  Fversao.clear();
+  FRetNFeDFe.clear();
+  if (FPConfiguracoes) {
+    FTpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+  }
+  FprotNFe = std::make_unique<TProcNFe>();
+  FretCancNFe = std::make_unique<TRetCancNFe>();
+  FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
+}
+
+void TNFeConsulta::SetNFeChave(const std::string& AValue) {
+  if (AValue == FNFeChave) return;
+  if (!ValidarChave(AValue)) throw ERAVuZEvException("Chave \"" + AValue + "\" inválida.");
+  FNFeChave = UpperCase(LimparChaveAcesso(AValue));
+}
+
+void TNFeConsulta::DefinirURL() {
+  TConfiguracoesNFe& c = ConfiguracoesNFe();
+  const TdfeModeloDF modelo = ObterModeloDF(FNFeChave);
+  FcUFChave = ExtrairUFChaveAcesso(FNFeChave);
+  FcUF = FcUFChave;
+  FTpAmb = FPNotasFiscais->Count() > 0 ? FPNotasFiscais->Items(0)->NFe().Ide.tpAmb : c.WebServices().Ambiente();
+
+  std::string autoridade;
+  switch (c.Geral().FormaEmissao()) {
+    case TZUReTipoEmissao::teSVCAN:
+      autoridade = "SVC-AN";
+      break;
+    case TZUReTipoEmissao::teSVCRS:
+      autoridade = "SVC-RS";
+      break;
+    default:
+      autoridade = CodigoParaUF(FcUFChave);
+      break;
+  }
+  FPVersaoServico.clear();
+  FPURL.clear();
+  FPServico.clear();
+  FPSoapAction.clear();
+  double versao = VersaoDFToDbl(c.Geral().VersaoDF());
+  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(modelo), autoridade, FTpAmb,
+                                         LayOutToServico(TLayOut::LayNfeConsulta), versao, FPURL, FPServico,
+                                         FPSoapAction);
+  FPVersaoServico = FormatFloatFixed(versao, 2);
+}
+
+void TNFeConsulta::DefinirServicoEAction() {
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  if (c.Geral().VersaoDF() == TdfeVersaoDF::ve400) {
+    DefinirServicoEActionPadrao("NFeConsultaProtocolo4", "nfeConsultaNF", "NfeConsulta2");
+    return;
+  }
+  const bool bahia = c.WebServices().UFCodigo() == 29 && c.Geral().ModeloDF() == TdfeModeloDF::moNFe &&
+                     c.Geral().VersaoDF() == TdfeVersaoDF::ve310 &&
+                     c.Geral().FormaEmissao() == TZUReTipoEmissao::teNormal;
+  FPServico = GetUrlWsd() + (bahia ? "NfeConsulta" : "NfeConsulta2");
+  FPSoapAction = FPServico;
+}
+
+void TNFeConsulta::DefinirDadosIntegrador() {
+  TNFeWebService::DefinirDadosIntegrador();
+  if (auto integrador = RAVuZEv().Integrador())
+    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
+}
+
+void TNFeConsulta::DefinirDadosMsg() {
+  TConsSitNFe cons;
+  cons.tpAmb = FTpAmb;
+  cons.chNFe = FNFeChave;
+  cons.Versao = FPVersaoServico;
+  FPDadosMsg = cons.GerarXML();
+}
+
+std::string TNFeConsulta::GerarUFSoap() { return "<cUF>" + std::to_string(FcUFChave) + "</cUF>"; }
+
+std::string TNFeConsulta::TextoEventos(const TRetConsSitNFe& ARetorno) const {
+  std::string texto;
+  for (int i = 0; i < ARetorno.procEventoNFe().Count(); ++i) texto += ARetorno.procEventoNFe().Items(i)->RetEventoNFe.XML;
+  return texto;
+}
+
+void TNFeConsulta::SalvarEventos(const TRetConsSitNFe& ARetorno) {
+  TConfiguracoesNFe& c = ConfiguracoesNFe();
+  if (!c.Arquivos().SalvarEvento()) return;
+  for (int i = 0; i < ARetorno.procEventoNFe().Count(); ++i) {
+    const TRetEventoNFe& ev = ARetorno.procEventoNFe().Items(i)->RetEventoNFe;
+    if (Trim(ev.XML).empty()) continue;
+    const std::string pasta = c.Arquivos().GetPathEvento(ev.InfEvento.tpEvento, ev.InfEvento.CNPJ, "",
+                                                         ev.InfEvento.dhEvento);
+    RAVuZEv().Gravar(IncluirSeparador(pasta) + NomeDoEvento(ev) + "-procEventoNFe.xml", ev.XML, "", true);
+  }
+}
+
+bool TNFeConsulta::TratarResposta() {
+  ExtrairRetWS({"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
+  VerificarSemResposta();
+
+  TRetConsSitNFe ret(FPVersaoServico);
+  ret.XmlRetorno = FPRetWS;
+  ret.LerXml();
+
+  Fversao = ret.versao;
+  FTpAmb = ret.tpAmb;
+  FverAplic = ret.verAplic;
+  FcStat = ret.cStat;
+  FXMotivo = ret.xMotivo;
+  FcUF = ret.cUF;
+  FPMsg = FXMotivo;
+  bool cancelada = false;
+
+  if (ret.retCancNFe().cStat > 0) {
+    *FretCancNFe = ret.retCancNFe();
+    FretCancNFe->versao = ret.versao;
+    cancelada = true;
+    FProtocolo = FretCancNFe->nProt;
+    FDhRecbto = FretCancNFe->dhRecbto;
+    FPMsg = ret.xMotivo;
+  }
+
+  const TProcDFe& p = ret.protNFe();
+  TProcNFe& prot = *FprotNFe;
+  prot.PathNFe = p.PathDFe;
+  prot.PathRetConsReciNFe = p.PathRetConsReciDFe;
+  prot.PathRetConsSitNFe = p.PathRetConsSitDFe;
+  prot.Id = p.Id;
+  prot.tpAmb = p.tpAmb;
+  prot.verAplic = p.verAplic;
+  prot.chNFe = p.chDFe;
+  prot.dhRecbto = p.dhRecbto;
+  prot.nProt = p.nProt;
+  prot.digVal = p.digVal;
+  prot.cStat = p.cStat;
+  prot.xMotivo = p.xMotivo;
+  prot.cMsg = p.cMsg;
+  prot.xMsg = p.xMsg;
+  prot.Versao = ret.versao;
+  prot.XML_prot = ret.XMLprotNFe;
+
+  if (ret.procEventoNFe().Count() > 0) {
+    *FprocEventoNFe = ret.procEventoNFe();
+    for (int i = 0; i < FprocEventoNFe->Count(); ++i)
+      for (int j = 0; j < FprocEventoNFe->Items(i)->RetEventoNFe.retEvento.Count(); ++j) {
+        const TRetInfEvento& r = FprocEventoNFe->Items(i)->RetEventoNFe.retEvento.Items(j)->RetInfEvento;
+        if (!EhCancelamento(r.tpEvento)) continue;
+        cancelada = true;
+        FProtocolo = r.nProt;
+        FDhRecbto = r.dhRegEvento;
+        FPMsg = r.xMotivo;
+      }
+  }
+
+  if (!cancelada && !Trim(prot.nProt).empty()) {
+    FProtocolo = prot.nProt;
+    FDhRecbto = prot.dhRecbto;
+    FPMsg = prot.xMotivo;
+  }
+
+  const bool resultado = TRAVuZEv::CstatProcessado(FcStat) || TRAVuZEv::CstatCancelada(FcStat);
+  // A denied note is final too: it takes its protocol like an authorised one.
+  const bool denegada = CstatDenegada(FcStat) || CstatDenegada(prot.cStat);
+  if (!resultado && !denegada) return false;
+
+  if (FPNotasFiscais->Count() == 0) {
+    if (FExtrairEventos) SalvarEventos(ret);
+    return resultado;
+  }
+
+  NotaFiscal* nota = LocalizarNota(FNFeChave);
+  if (!nota) return resultado;
+
+  // The note's nfeProc is its authorisation (or denial) protocol, also for a cancelled note:
+  // the cancellation is an event and goes to an event file of its own.
+  const bool atualizar = !ret.XMLprotNFe.empty() &&
+                         (TRAVuZEv::CstatProcessado(prot.cStat) || CstatDenegada(prot.cStat));
+  if (atualizar) ConferirDigest(*nota, prot.digVal);
+  nota->NFe().procNFe.cStat = FcStat;
+
+  if (atualizar) {
+    TProtocoloNFe dados;
+    dados.Id = prot.Id;
+    dados.tpAmb = prot.tpAmb;
+    dados.verAplic = prot.verAplic;
+    dados.chNFe = prot.chNFe;
+    dados.dhRecbto = prot.dhRecbto;
+    dados.nProt = prot.nProt;
+    dados.digVal = prot.digVal;
+    dados.cStat = prot.cStat;
+    dados.xMotivo = prot.xMotivo;
+    dados.cMsg = prot.cMsg;
+    dados.xMsg = prot.xMsg;
+    dados.XML = ret.XMLprotNFe;
+    const std::string versao = ret.versao.empty() ? FPVersaoServico : ret.versao;
+    GerarNFeProcDaNota(*nota, ret.XMLprotNFe, versao);
+    GravarProtocoloNaNota(*nota, dados, versao);
+  }
+
+  FRetNFeDFe.clear();
+  const std::string eventos = TextoEventos(ret);
+  if (!eventos.empty() && atualizar) {
+    const std::string versaoEventos = ret.procEventoNFe().Items(0)->RetEventoNFe.versao;
+    FRetNFeDFe = std::string(kDeclaracaoUTF8) + "<NFeDFe><procNFe versao=\"" + EscaparXml(ret.versao) + "\">" +
+                 ConteudoNFeProc(nota->XMLOriginal()) + "</procNFe><procEventoNFe versao=\"" +
+                 EscaparXml(versaoEventos) + "\">" + eventos + "</procEventoNFe></NFeDFe>";
+  }
+
+  if (atualizar && ConfiguracoesNFe().Arquivos().Salvar()) {
+    TConfiguracoesNFe& c = ConfiguracoesNFe();
+    const TNFe& nfe = nota->NFe();
+    if (!FRetNFeDFe.empty()) {
+      const TDateTime data = c.Arquivos().EmissaoPathNFe() ? nfe.Ide.dEmi : Now();
+      const std::string pasta = c.Arquivos().GetPathNFe(data, nfe.Emit.CNPJCPF, nfe.Emit.IE, nfe.Ide.modelo);
+      RAVuZEv().Gravar(IncluirSeparador(pasta) + FNFeChave + "-NFeDFe.xml", FRetNFeDFe, "", true);
+    }
+    SalvarNotaProcessada(*nota);
+  }
+  if (FExtrairEventos) SalvarEventos(ret);
+  return resultado;
+}
+
+std::string TNFeConsulta::GerarPrefixoArquivo() { return Trim(FNFeChave); }
+
+std::string TNFeConsulta::GerarMsgLog() {
+  return "Versão Layout: " + Fversao + " \r\nIdentificador: " + FNFeChave + " \r\nAmbiente: " + TpAmbToStr(FTpAmb) +
+         " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) +
+         " \r\nStatus Descrição: " + FXMotivo + " \r\nUF: " + SiglaDaUF(FcUF) + " \r\nChave Acesso: " + FNFeChave +
+         " \r\nRecebimento: " + DataHoraLog(FDhRecbto) + " \r\nProtocolo: " + FProtocolo + " \r\nDigest Value: " +
+         FprotNFe->digVal + " \r\n";
+}
+
+}  // namespace tarvo::nfe

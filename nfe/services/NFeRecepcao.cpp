@@ -1,0 +1,241 @@
+#include "nfe/services/NFeRecepcao.h"
+
+#include "dfe/base/Base64.h"
+#include "dfe/base/Compressao.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/RetEnvDFe.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "nfe/model/NFe.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/ConsSitNFe.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+// The first NFe element of a note text, declaration and surroundings dropped.
+std::string ElementoNFe(const std::string& xml) {
+  std::size_t ini = std::string::npos;
+  for (std::size_t p = xml.find("<NFe"); p != std::string::npos; p = xml.find("<NFe", p + 4)) {
+    const char c = p + 4 < xml.size() ? xml[p + 4] : '\0';
+    if (c == ' ' || c == '>' || c == '\t' || c == '\r' || c == '\n') {
+      ini = p;
+      break;
+    }
+  }
+  if (ini == std::string::npos) return {};
+  const std::size_t fim = xml.find("</NFe>", ini);
+  return fim == std::string::npos ? std::string() : xml.substr(ini, fim + 6 - ini);
+}
+
+}  // namespace
+
+TNFeRecepcao::TNFeRecepcao(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais) : TNFeWebService(AOwner, &ANotasFiscais) {
+  TNFeRecepcao::Clear();
+}
+
+TNFeRecepcao::~TNFeRecepcao() = default;
+
+void TNFeRecepcao::Clear() {
+  TNFeWebService::Clear();
+  FPStatus = TStatusRAVuZEv::stNFeRecepcao;
+  FPLayout = TLayOut::LayNfeRecepcao;
+  FPArqEnv = "env-lot";
+  FPArqResp = "rec";
+  Fversao.clear();
+  FTMed = 0;
+  FverAplic.clear();
+  FcStat = 0;
+  FxMotivo.clear();
+  FRecibo.clear();
+  FdhRecbto = 0;
+  FProtocolo.clear();
+  if (FPConfiguracoes) {
+    FTpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+  }
+  FRetEnvNFe = std::make_unique<TretEnvDFe>();
+  FRetConsSitNFe = std::make_unique<TRetConsSitNFe>(FPVersaoServico);
+}
+
+void TNFeRecepcao::InicializarServico() {
+  TConfiguracoesNFe& c = ConfiguracoesNFe();
+  TNotasFiscais& notas = *FPNotasFiscais;
+  if (c.Geral().ModeloDF() == TdfeModeloDF::moNFCe) {
+    FSincrono = true;
+    if (notas.Count() > 1)
+      GerarException("ERRO: Conjunto de NFC-e transmitidas (máximo de 1 NFC-e) excedido. Quantidade atual: " +
+                     std::to_string(notas.Count()));
+  } else if (notas.Count() > 50) {
+    GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+                   std::to_string(notas.Count()));
+  }
+  FVersaoDF = VersaoDFDasNotas();
+
+  TNFeWebService::InicializarServico();
+  // The batch's own layout decides the SOAP header.
+  if (FVersaoDF < TdfeVersaoDF::ve400) FPHeaderElement = FOldHeaderElement;
+  else FPHeaderElement.clear();
+}
+
+void TNFeRecepcao::DefinirURL() {
+  DefinirURLDoLote(FVersaoDF, TLayOut::LayNfeAutorizacao, TLayOut::LayNfeRecepcao, FTpAmb);
+}
+
+void TNFeRecepcao::DefinirServicoEAction() {
+  if (FPLayout == TLayOut::LayNfeRecepcao) {
+    FPServico = GetUrlWsd() + "NfeRecepcao2";
+    FPSoapAction = FPServico;
+  } else if (FVersaoDF < TdfeVersaoDF::ve400) {
+    FPServico = GetUrlWsd() + "NfeAutorizacao";
+    FPSoapAction = FPServico;
+  } else {
+    if (FPServico.empty()) FPServico = GetUrlWsd() + "NFeAutorizacao4";
+    if (FPSoapAction.empty()) FPSoapAction = FPServico + "/nfeAutorizacaoLote";
+  }
+  if (FZipado) {
+    FPSoapAction += FVersaoDF < TdfeVersaoDF::ve400 ? "LoteZip" : "ZIP";
+    FPBodyElement = "nfeDadosMsgZip";
+  } else {
+    FPBodyElement = "nfeDadosMsg";
+  }
+}
+
+void TNFeRecepcao::DefinirDadosIntegrador() {
+  TNFeWebService::DefinirDadosIntegrador();
+  auto integrador = RAVuZEv().Integrador();
+  if (!integrador || FPNotasFiscais->Count() == 0) return;
+  const TNFe& nfe = FPNotasFiscais->Items(0)->NFe();
+  integrador->SetParametro("versaoDados", FormatFloatFixed(nfe.infNFe.Versao, 2));
+  integrador->SetParametro("NumeroNFCe", OnlyNumbers(nfe.infNFe.ID));
+  integrador->SetParametro("DataHoraNFCeGerado", FormatDateTime("yyyymmddhhnnss", nfe.Ide.dEmi));
+  integrador->SetParametro("ValorNFCe", FormatFloatFixed(nfe.Total.ICMSTot.vNF.ToDouble(), 2));
+}
+
+void TNFeRecepcao::DefinirDadosMsg() {
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  std::string indSinc;
+  if (FPLayout == TLayOut::LayNfeAutorizacao || c.Geral().ModeloDF() == TdfeModeloDF::moNFCe ||
+      FVersaoDF > TdfeVersaoDF::ve300)
+    indSinc = std::string("<indSinc>") + (FSincrono ? "1" : "0") + "</indSinc>";
+
+  std::string notas;
+  for (int i = 0; i < FPNotasFiscais->Count(); ++i) notas += ElementoNFe(FPNotasFiscais->Items(i)->XMLAssinado());
+
+  FPDadosMsg = std::string("<enviNFe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + FPVersaoServico + "\"><idLote>" +
+               EscaparXml(FLote) + "</idLote>" + indSinc + notas + "</enviNFe>";
+  if (FZipado) FPDadosMsg = EncodeBase64(CompactarGZip(std::string(kDeclaracaoUTF8) + FPDadosMsg));
+
+  if (FPDadosMsg.size() > TamanhoMaximoDados)
+    GerarException("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " +
+                   std::to_string(FPDadosMsg.size() / 1024) + " Kbytes");
+  FRecibo.clear();
+}
+
+bool TNFeRecepcao::LeituraAssincrona() const {
+  return !FSincrono ||
+         (ConfiguracoesNFe().Geral().ModeloDF() != TdfeModeloDF::moNFCe && FVersaoDF < TdfeVersaoDF::ve310);
+}
+
+bool TNFeRecepcao::TratarResposta() {
+  ExtrairRetWS({"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult", "nfeResultMsg",
+                "nfeResultMsgZip", "nfeRecepcaoLote2Result"});
+  VerificarSemResposta();
+
+  if (LeituraAssincrona()) {
+    TretEnvDFe& r = *FRetEnvNFe;
+    r.XmlRetorno = FPRetWS;
+    r.LerXml();
+    Fversao = r.versao;
+    FTpAmb = r.tpAmb;
+    FverAplic = r.verAplic;
+    FcStat = r.cStat;
+    FxMotivo = r.xMotivo;
+    FcUF = r.cUF;
+    FdhRecbto = r.infRec().dhRecbto;
+    FTMed = r.infRec().tMed;
+    FPMsg = FxMotivo;
+    FRecibo = r.infRec().nRec;
+    return FcStat == 103;
+  }
+
+  // The synchronous answer has the shape of a situation answer: the batch's status and the
+  // note's protocol.
+  TRetConsSitNFe& r = *FRetConsSitNFe;
+  r.XmlRetorno = FPRetWS;
+  r.LerXml();
+  const TProcDFe& p = r.protNFe();
+  Fversao = r.versao;
+  FTpAmb = r.tpAmb;
+  FverAplic = r.verAplic;
+  FdhRecbto = r.dhRecbto;
+  FcUF = r.cUF;
+  FRecibo = r.nRec;
+  FcStat = p.cStat > 0 ? p.cStat : r.cStat;
+  FxMotivo = !p.xMotivo.empty() ? p.xMotivo : r.xMotivo;
+  FPMsg = FxMotivo;
+
+  const bool autorizada = TRAVuZEv::CstatProcessado(p.cStat);
+  // A denied note is processed too: it keeps its protocol and its nfeProc.
+  if (r.cStat != 104 || (!autorizada && !CstatDenegada(p.cStat)) || r.XMLprotNFe.empty()) return false;
+
+  FProtocolo = p.nProt;
+  if (NotaFiscal* nota = LocalizarNota(p.chDFe)) {
+    ConferirDigest(*nota, p.digVal);
+    TProtocoloNFe prot;
+    prot.Id = p.Id;
+    prot.tpAmb = p.tpAmb;
+    prot.verAplic = p.verAplic;
+    prot.chNFe = p.chDFe;
+    prot.dhRecbto = p.dhRecbto;
+    prot.nProt = p.nProt;
+    prot.digVal = p.digVal;
+    prot.cStat = p.cStat;
+    prot.xMotivo = p.xMotivo;
+    prot.cMsg = p.cMsg;
+    prot.xMsg = p.xMsg;
+    prot.XML = r.XMLprotNFe;
+    GerarNFeProcDaNota(*nota, r.XMLprotNFe, FPVersaoServico);
+    GravarProtocoloNaNota(*nota, prot, FPVersaoServico);
+    SalvarNotaProcessada(*nota);
+  }
+  return autorizada;
+}
+
+std::string TNFeRecepcao::GerarPrefixoArquivo() {
+  // Both numbers end up in file names: only their letters and digits are used.
+  const std::string lote = OnlyAlphaNum(Trim(FLote));
+  const std::string recibo = OnlyAlphaNum(Trim(FRecibo));
+  std::string prefixo;
+  if (!FSincrono) {
+    prefixo = lote;
+  } else if (!recibo.empty()) {
+    prefixo = recibo;
+    FPArqResp = "pro-rec";
+  } else {
+    prefixo = lote;
+    FPArqResp = "pro-lot";
+  }
+  return prefixo.empty() ? TNFeWebService::GerarPrefixoArquivo() : prefixo;
+}
+
+std::string TNFeRecepcao::GerarMsgLog() {
+  if (FSincrono) {
+    const TRetConsSitNFe& r = *FRetConsSitNFe;
+    return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
+           r.verAplic + " \r\nStatus Código: " + std::to_string(r.protNFe().cStat) + " \r\nStatus Descrição: " +
+           r.protNFe().xMotivo + " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\ndhRecbto: " + DataHoraLog(r.dhRecbto) +
+           " \r\nchNFe: " + r.chNfe + " \r\n";
+  }
+  const TretEnvDFe& r = *FRetEnvNFe;
+  return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
+         r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) + " \r\nStatus Descrição: " + r.xMotivo +
+         " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\nRecibo: " + r.infRec().nRec + " \r\nRecebimento: " +
+         DataHoraLog(r.infRec().dhRecbto) + " \r\nTempo Médio: " + std::to_string(r.infRec().tMed) + " \r\n";
+}
+
+}  // namespace tarvo::nfe

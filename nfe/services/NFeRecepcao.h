@@ -1,0 +1,84 @@
+#pragma once
+
+// The batch send (enviNFe): the signed notes of the component's collection, packed or not,
+// for asynchronous processing (the answer is a receipt, queried later) or synchronous
+// processing (the answer carries the note's protocol, which goes into the note with its
+// nfeProc). NFC-e batches are always synchronous and hold one note.
+
+#include <memory>
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "nfe/services/NFeWebService.h"
+
+namespace tarvo {
+class TretEnvDFe;
+}
+
+namespace tarvo::nfe {
+
+class TRetConsSitNFe;
+
+class TNFeRecepcao : public TNFeWebService {
+public:
+  TNFeRecepcao(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais);
+  ~TNFeRecepcao() override;
+
+  // Empties the answer; Lote, Sincrono and Zipado stay.
+  void Clear() override;
+
+  std::string Recibo() const { return Trim(FRecibo); }
+  const std::string& versao() const { return Fversao; }
+  TZUReTipoAmbiente TpAmb() const { return FTpAmb; }
+  const std::string& verAplic() const { return FverAplic; }
+  // Of the note's protocol, when a synchronous answer carries one.
+  int cStat() const { return FcStat; }
+  int cUF() const { return FcUF; }
+  const std::string& xMotivo() const { return FxMotivo; }
+  TDateTime dhRecbto() const { return FdhRecbto; }
+  int TMed() const { return FTMed; }
+  const std::string& Protocolo() const { return FProtocolo; }
+  std::string Lote() const { return Trim(FLote); }
+  void SetLote(const std::string& v) { FLote = v; }
+  bool Sincrono() const { return FSincrono; }
+  void SetSincrono(bool v) { FSincrono = v; }
+  bool Zipado() const { return FZipado; }
+  void SetZipado(bool v) { FZipado = v; }
+
+  // The largest message body accepted, in characters (after packing).
+  static constexpr std::size_t TamanhoMaximoDados = 500 * 1024;
+
+protected:
+  void InicializarServico() override;
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosIntegrador() override;
+  void DefinirDadosMsg() override;
+  bool TratarResposta() override;
+  std::string GerarPrefixoArquivo() override;
+  std::string GerarMsgLog() override;
+
+private:
+  bool LeituraAssincrona() const;
+
+  TdfeVersaoDF FVersaoDF = TdfeVersaoDF::ve400;
+  std::unique_ptr<TretEnvDFe> FRetEnvNFe;
+  std::unique_ptr<TRetConsSitNFe> FRetConsSitNFe;
+
+  std::string FRecibo;
+  std::string Fversao;
+  TZUReTipoAmbiente FTpAmb = TZUReTipoAmbiente::taProducao;
+  std::string FverAplic;
+  int FcStat = 0;
+  int FcUF = 0;
+  std::string FxMotivo;
+  TDateTime FdhRecbto = 0;
+  int FTMed = 0;
+  std::string FProtocolo;
+  std::string FLote;
+  bool FSincrono = false;
+  bool FZipado = false;
+};
+
+}  // namespace tarvo::nfe

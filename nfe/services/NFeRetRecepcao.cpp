@@ -1,0 +1,264 @@
+#include "nfe/services/NFeRetRecepcao.h"
+
+#include <chrono>
+#include <thread>
+
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/xml/Gerador.h"
+#include "nfe/model/NFe.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+TProtocoloNFe ProtocoloDoLote(const TProtDFeCollectionItem& p) {
+  TProtocoloNFe r;
+  r.Id = p.Id;
+  r.tpAmb = p.tpAmb;
+  r.verAplic = p.verAplic;
+  r.chNFe = p.chDFe;
+  r.dhRecbto = p.dhRecbto;
+  r.nProt = p.nProt;
+  r.digVal = p.digVal;
+  r.cStat = p.cStat;
+  r.xMotivo = p.xMotivo;
+  r.cMsg = p.cMSg;
+  r.xMsg = p.xMsg;
+  r.XML = p.XMLprotDFe;
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Common to both receipt queries
+
+TNFeConsultaRecibo::TNFeConsultaRecibo(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeWebService(AOwner, &ANotasFiscais), FNFeRetorno(std::make_unique<TRetConsReciDFe>("NFe")) {}
+
+TNFeConsultaRecibo::~TNFeConsultaRecibo() = default;
+
+void TNFeConsultaRecibo::LimparResposta() {
+  FPArqEnv = "ped-rec";
+  FPArqResp = "pro-rec";
+  Fversao.clear();
+  FverAplic.clear();
+  FcStat = 0;
+  FxMotivo.clear();
+  FcMsg = 0;
+  FxMsg.clear();
+  if (FPConfiguracoes) {
+    FTpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+  }
+  FNFeRetorno = std::make_unique<TRetConsReciDFe>("NFe");
+}
+
+void TNFeConsultaRecibo::InicializarServico() {
+  FVersaoDF = VersaoDFDasNotas();
+  TNFeWebService::InicializarServico();
+  if (FVersaoDF < TdfeVersaoDF::ve400) FPHeaderElement = FOldHeaderElement;
+  else FPHeaderElement.clear();
+}
+
+void TNFeConsultaRecibo::DefinirURL() {
+  DefinirURLDoLote(FVersaoDF, TLayOut::LayNfeRetAutorizacao, TLayOut::LayNfeRetRecepcao, FTpAmb);
+}
+
+void TNFeConsultaRecibo::DefinirServicoEAction() {
+  if (FPLayout == TLayOut::LayNfeRetRecepcao) {
+    FPServico = GetUrlWsd() + "NfeRetRecepcao2";
+    FPSoapAction = FPServico;
+  } else if (FVersaoDF < TdfeVersaoDF::ve400) {
+    FPServico = GetUrlWsd() + "NfeRetAutorizacao";
+    FPSoapAction = FPServico;
+  } else {
+    if (FPServico.empty()) FPServico = GetUrlWsd() + "NFeRetAutorizacao4";
+    if (FPSoapAction.empty()) FPSoapAction = FPServico + "/nfeRetAutorizacaoLote";
+  }
+}
+
+void TNFeConsultaRecibo::DefinirDadosIntegrador() {
+  TNFeWebService::DefinirDadosIntegrador();
+  if (auto integrador = RAVuZEv().Integrador())
+    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
+}
+
+void TNFeConsultaRecibo::DefinirDadosMsg() {
+  TConsReciDFe cons(FPVersaoServico, "NFe", std::string("xmlns=\"") + NAMESPACE_NFE + "\"");
+  AjustarOpcoes(cons.Gerador().Opcoes());
+  cons.tpAmb = FTpAmb;
+  cons.nRec = Recibo();
+  // A receipt of the wrong length only raises an alert; the authorizer gives the verdict.
+  cons.GerarXML();
+  FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+}
+
+void TNFeConsultaRecibo::LerResposta() {
+  ExtrairRetWS({"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult", "nfeResultMsg", "nfeRetRecepcao2Result"});
+  VerificarSemResposta();
+  TRetConsReciDFe& r = *FNFeRetorno;
+  r.XmlRetorno = FPRetWS;
+  r.LerXML();
+  Fversao = r.versao;
+  FTpAmb = r.tpAmb;
+  FverAplic = r.verAplic;
+  FcStat = r.cStat;
+  FxMotivo = r.xMotivo;
+  FcUF = r.cUF;
+  FcMsg = r.cMsg;
+  FxMsg = r.xMsg;
+  FPMsg = FxMotivo;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batch result with the notes
+
+TNFeRetRecepcao::TNFeRetRecepcao(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeConsultaRecibo(AOwner, ANotasFiscais) {
+  TNFeRetRecepcao::Clear();
+}
+
+TNFeRetRecepcao::~TNFeRetRecepcao() = default;
+
+void TNFeRetRecepcao::Clear() {
+  TNFeWebService::Clear();
+  FPStatus = TStatusRAVuZEv::stNFeRetRecepcao;
+  FPLayout = TLayOut::LayNfeRetRecepcao;
+  LimparResposta();
+}
+
+void TNFeRetRecepcao::Aguardar(unsigned ms) {
+  if (FAguardar) FAguardar(ms);
+  else if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool TNFeRetRecepcao::Executar() {
+  TWebServicesConf& ws = ConfiguracoesNFe().WebServices();
+  RAVuZEv().SetStatus(TStatusRAVuZEv::stNFeRetRecepcao);
+  try {
+    Aguardar(ws.AguardarConsultaRet());
+    const unsigned intervalo = ws.IntervaloTentativas() > 1000 ? ws.IntervaloTentativas() : 1000;
+    bool emProcessamento = TNFeWebService::Executar();
+    for (int tentativas = 0; emProcessamento && tentativas < ws.Tentativas(); ++tentativas) {
+      Aguardar(intervalo);
+      emProcessamento = TNFeWebService::Executar();
+    }
+  } catch (...) {
+    RAVuZEv().SetStatus(TStatusRAVuZEv::stIdle);
+    throw;
+  }
+  RAVuZEv().SetStatus(TStatusRAVuZEv::stIdle);
+  return FcStat == 104 ? FinalizarProcessamento() : false;
+}
+
+bool TNFeRetRecepcao::TratarResposta() {
+  LerResposta();
+  return FcStat == 105;
+}
+
+void TNFeRetRecepcao::FinalizarServico() {
+  // The status stays the batch result's for the whole sequence of queries.
+  TDFeWebService::FinalizarServico();
+  RAVuZEv().SSL().SetSSLType(FOldSSLType);
+  FPHeaderElement = FOldHeaderElement;
+}
+
+bool TNFeRetRecepcao::FinalizarProcessamento() {
+  TProtDFeCollection& prots = FNFeRetorno->ProtDFe();
+  if (prots.Count() > 0) {
+    FxMotivo = prots.Items(0)->xMotivo;
+    FPMsg = FxMotivo;
+  }
+
+  // One note's fault (a digest that differs, a protocol that does not make an nfeProc, a file
+  // that cannot be written) must not keep the others of the batch from their protocols.
+  std::string erros;
+  for (int i = 0; i < prots.Count(); ++i) {
+    const TProtDFeCollectionItem& p = *prots.Items(i);
+    NotaFiscal* nota = LocalizarNota(p.chDFe);
+    if (!nota) continue;
+    try {
+      ConferirDigest(*nota, p.digVal);
+      const bool final = TRAVuZEv::CstatProcessado(p.cStat) || CstatDenegada(p.cStat);
+      if (final) GerarNFeProcDaNota(*nota, p.XMLprotDFe, FPVersaoServico);
+      GravarProtocoloNaNota(*nota, ProtocoloDoLote(p), FPVersaoServico);
+      if (final) SalvarNotaProcessada(*nota);
+    } catch (const EZUReDFeException& e) {
+      erros += std::string(erros.empty() ? "" : "\r\n") + e.what();
+    }
+  }
+
+  TNotasFiscais& notas = *FPNotasFiscais;
+  bool algumaConfirmada = false;
+  std::string naoConfirmadas;
+  for (int i = 0; i < notas.Count(); ++i) {
+    const NotaFiscal& n = *notas.Items(i);
+    if (n.Confirmada()) {
+      algumaConfirmada = true;
+    } else {
+      naoConfirmadas += std::to_string(n.NFe().Ide.nNF) + "->" + std::to_string(n.cStat()) + "-" + n.Msg() + "\r\n";
+    }
+  }
+  if (!naoConfirmadas.empty()) FPMsg = "Nota(s) não confirmadas:\r\n" + naoConfirmadas;
+
+  if (prots.Count() > 0) {
+    FChaveNFe = prots.Items(0)->chDFe;
+    FProtocolo = prots.Items(0)->nProt;
+    FcStat = prots.Items(0)->cStat;
+  }
+
+  if (!erros.empty()) {
+    bool tratado = false;
+    RAVuZEv().FazerLog("ERRO: " + erros, tratado);
+    if (!tratado) throw ERAVuZEvException(erros);
+  }
+  return algumaConfirmada;
+}
+
+std::string TNFeRetRecepcao::GerarPrefixoArquivo() {
+  // The receipt comes from the authorizer: only its letters and digits name files.
+  const std::string recibo = OnlyAlphaNum(Recibo());
+  return recibo.empty() ? TNFeWebService::GerarPrefixoArquivo() : recibo;
+}
+
+std::string TNFeRetRecepcao::GerarMsgLog() {
+  const TRetConsReciDFe& r = *FNFeRetorno;
+  return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
+         r.verAplic + " \r\nRecibo: " + r.nRec + " \r\nStatus Código: " + std::to_string(r.cStat) +
+         " \r\nStatus Descrição: " + r.xMotivo + " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\ncMsg: " +
+         std::to_string(r.cMsg) + " \r\nxMsg: " + r.xMsg + " \r\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stand-alone receipt query
+
+TNFeRecibo::TNFeRecibo(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais) : TNFeConsultaRecibo(AOwner, ANotasFiscais) {
+  TNFeRecibo::Clear();
+}
+
+TNFeRecibo::~TNFeRecibo() = default;
+
+void TNFeRecibo::Clear() {
+  TNFeWebService::Clear();
+  FPStatus = TStatusRAVuZEv::stNFeRecibo;
+  FPLayout = TLayOut::LayNfeRetRecepcao;
+  LimparResposta();
+}
+
+bool TNFeRecibo::TratarResposta() {
+  LerResposta();
+  return FcStat == 104;
+}
+
+std::string TNFeRecibo::GerarMsgLog() {
+  const TRetConsReciDFe& r = *FNFeRetorno;
+  return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
+         r.verAplic + " \r\nRecibo: " + r.nRec + " \r\nStatus Código: " + std::to_string(r.cStat) +
+         " \r\nStatus Descrição: " + r.xMotivo + " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\n";
+}
+
+}  // namespace tarvo::nfe

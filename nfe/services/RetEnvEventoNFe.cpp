@@ -1,0 +1,213 @@
+#include "nfe/services/RetEnvEventoNFe.h"
+
+#include <exception>
+#include <memory>
+
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+using T = TZUReTipoCampo;
+using N = const TZUReXmlNode*;
+
+N Filho(N no, const std::string& nome) { return no ? no->Childrens().FindAnyNs(nome) : nullptr; }
+TZUReXmlNodeArray Filhos(N no, const std::string& nome) {
+  return no ? no->Childrens().FindAllAnyNs(nome) : TZUReXmlNodeArray{};
+}
+
+std::string Texto(N no, const std::string& nome) { return ObterConteudoNode(Filho(no, nome), T::tcStr).AsString(); }
+int Inteiro(N no, const std::string& nome) { return ObterConteudoNode(Filho(no, nome), T::tcInt).AsInteger(); }
+std::int64_t Inteiro64(N no, const std::string& nome) {
+  return ObterConteudoNode(Filho(no, nome), T::tcInt64).AsInt64();
+}
+TDateTime DataHora(N no, const std::string& nome) {
+  return ObterConteudoNode(Filho(no, nome), T::tcDatHor).AsDateTime();
+}
+TDateTime Data(N no, const std::string& nome) { return ObterConteudoNode(Filho(no, nome), T::tcDat).AsDateTime(); }
+double Decimal(N no, const std::string& nome, T tipo) { return ObterConteudoNode(Filho(no, nome), tipo).AsDouble(); }
+Currency Moeda(N no, const std::string& nome, T tipo) {
+  return ObterConteudoNode(Filho(no, nome), tipo).AsCurrency();
+}
+std::string Atributo(N no, const std::string& nome) {
+  return no ? ObterConteudoAtributo(no->Attributes().GetItem(nome)) : std::string();
+}
+// The child CNPJ, else the child CPF.
+std::string Documento(N no, const char* cnpj, const char* cpf) {
+  std::string s = Texto(no, cnpj);
+  return s.empty() ? Texto(no, cpf) : s;
+}
+
+TZUReTipoAmbiente Ambiente(const std::string& codigo) {
+  bool ok = false;
+  return StrToTpAmb(ok, codigo);
+}
+TZUReTipoEvento TipoEvento(const std::string& codigo) {
+  bool ok = false;
+  return StrToTpEventoNFe(ok, codigo);
+}
+
+N Obrigatorio(N no) {
+  if (!no) throw EventoException("Elemento ausente");
+  return no;
+}
+
+void LerDetalhe(N D, TDetEvento& d) {
+  d.descEvento = Texto(D, "descEvento");
+  d.xCorrecao = Texto(D, "xCorrecao");
+  d.nProt = Texto(D, "nProt");
+  d.xJust = Texto(D, "xJust");
+  d.verAplic = Texto(D, "verAplic");
+  d.IE = Texto(D, "IE");
+  d.nDoc = Texto(D, "nDoc");
+  d.xNome = Texto(D, "xNome");
+  d.hashComprovante = Texto(D, "hashComprovante");
+  d.nProtEvento = Texto(D, "nProtEvento");
+  d.idPedidoCancelado = Texto(D, "idPedidoCancelado");
+  d.xJustMotivo = Texto(D, "xJustMotivo");
+  d.hashTentativaEntrega = Texto(D, "hashTentativaEntrega");
+  d.SetxCondUso(Texto(D, "xCondUso"));
+
+  d.cOrgaoAutor = Inteiro(D, "cOrgaoAutor");
+  d.nTentativa = Inteiro(D, "nTentativa");
+  d.dhEmi = DataHora(D, "dhEmi");
+  d.dhEntrega = DataHora(D, "dhEntrega");
+  d.dhHashComprovante = DataHora(D, "dhHashComprovante");
+  d.dhTentativaEntrega = DataHora(D, "dhTentativaEntrega");
+  d.dhHashTentativaEntrega = DataHora(D, "dhHashTentativaEntrega");
+  d.latGPS = Decimal(D, "latGPS", T::tcDe6);
+  d.longGPS = Decimal(D, "longGPS", T::tcDe6);
+
+  bool ok = false;
+  if (std::string s = Texto(D, "tpAutor"); !s.empty()) d.tpAutor = StrToTipoAutor(ok, s);
+  if (std::string s = Texto(D, "tpNF"); !s.empty()) d.tpNF = StrTotpNF(ok, s);
+  if (std::string s = Texto(D, "tpAutorizacao"); !s.empty()) d.tpAutorizacao = StrToAutorizacao(ok, s);
+  d.tpMotivo = StrToTpMotivo(ok, Texto(D, "tpMotivo"));
+
+  if (N dest = Filho(D, "dest")) {
+    d.dest.UF = Texto(dest, "UF");
+    d.dest.CNPJCPF = Documento(dest, "CNPJ", "CPF");
+    d.dest.idEstrangeiro = Texto(dest, "idEstrangeiro");
+    d.dest.IE = Texto(dest, "IE");
+    d.vNF = Moeda(dest, "vNF", T::tcDe2);
+    d.vICMS = Moeda(dest, "vICMS", T::tcDe2);
+    d.vST = Moeda(dest, "vST", T::tcDe2);
+  }
+
+  if (N aut = Filho(D, "autXML")) d.autXML.New()->CNPJCPF = Documento(aut, "CNPJ", "CPF");
+
+  for (N item : Filhos(D, "itemPedido")) {
+    TitemPedidoCollectionItem& i = *d.itemPedido.New();
+    const std::string num = Atributo(item, "numItem");
+    i.numItem = num.empty() ? 0 : Variant(num).AsInteger();
+    i.qtdeItem = Moeda(item, "qtdeItem", T::tcDe4);
+  }
+
+  for (N pag : Filhos(D, "detPag")) {
+    TdetPagCollectionItem& p = *d.detPag.New();
+    p.indPag = StrToIndicadorPagamento(Texto(pag, "indPag"));
+    if (std::string s = Texto(pag, "tPag"); !s.empty()) p.tPag = StrToFormaPagamento(ok, s);
+    p.xPag = Texto(pag, "xPag");
+    p.vPag = Moeda(pag, "vPag", T::tcDe2);
+    p.dPag = Data(pag, "dPag");
+    p.CNPJPag = Texto(pag, "CNPJPag");
+    p.UFPag = Texto(pag, "UFPag");
+    p.CNPJIF = Texto(pag, "CNPJIF");
+    if (std::string s = Texto(pag, "tBand"); !s.empty()) p.tBand = StrToBandeiraCartao(ok, s);
+    p.cAut = Texto(pag, "cAut");
+    p.CNPJReceb = Texto(pag, "CNPJReceb");
+    p.UFReceb = Texto(pag, "UFReceb");
+  }
+}
+
+void LerEvento(N I, TInfEvento& e) {
+  Obrigatorio(I);
+  e.id = Atributo(I, "Id");
+  e.SetcOrgao(Inteiro(I, "cOrgao"));
+  e.tpAmb = Ambiente(Texto(I, "tpAmb"));
+  e.CNPJ = Documento(I, "CNPJ", "CPF");
+  e.chNFe = Texto(I, "chNFe");
+  e.dhEvento = DataHora(I, "dhEvento");
+  e.tpEvento = TipoEvento(Texto(I, "tpEvento"));
+  e.nSeqEvento = Inteiro(I, "nSeqEvento");
+  e.versaoEvento = Texto(I, "verEvento");
+  if (N det = Filho(I, "detEvento")) LerDetalhe(det, e.detEvento);
+}
+
+void LerResultado(N I, TRetInfEvento& r) {
+  r.XML = I->OuterXml();
+  r.Id = Atributo(I, "Id");
+  r.tpAmb = Ambiente(Texto(I, "tpAmb"));
+  r.verAplic = Texto(I, "verAplic");
+  r.xMotivo = Texto(I, "xMotivo");
+  r.chNFe = Texto(I, "chNFe");
+  r.xEvento = Texto(I, "xEvento");
+  r.emailDest = Texto(I, "emailDest");
+  r.nProt = Texto(I, "nProt");
+  r.cOrgao = Inteiro(I, "cOrgao");
+  r.cStat = Inteiro(I, "cStat");
+  r.nSeqEvento = Inteiro(I, "nSeqEvento");
+  r.cOrgaoAutor = Inteiro(I, "cOrgaoAutor");
+  r.tpEvento = TipoEvento(Texto(I, "tpEvento"));
+  r.CNPJDest = Documento(I, "CNPJDest", "CPFDest");
+  r.dhRegEvento = DataHora(I, "dhRegEvento");
+  // Keys pending reconciliation, when the authority names any.
+  for (N pend : Filhos(I, "chNFePend")) r.chNFePend.New()->ChavePend = ObterConteudoNode(pend, T::tcStr).AsString();
+}
+
+}  // namespace
+
+TRetEventoNFe::TRetEventoNFe() = default;
+TRetEventoNFe::~TRetEventoNFe() = default;
+TRetEventoNFe::TRetEventoNFe(const TRetEventoNFe&) = default;
+TRetEventoNFe& TRetEventoNFe::operator=(const TRetEventoNFe&) = default;
+
+bool TRetEventoNFe::LerXml() {
+  if (XmlRetorno.empty()) return false;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(XmlRetorno);
+    N R = doc.Root();
+    if (!R) return false;
+
+    auto lerLote = [&](N E) {
+      versao = Atributo(E, "versao");
+      idLote = Inteiro64(E, "idLote");
+      if (std::string s = Texto(E, "tpAmb"); !s.empty()) tpAmb = Ambiente(s);
+      verAplic = Texto(E, "verAplic");
+      cOrgao = Inteiro(E, "cOrgao");
+      cStat = Inteiro(E, "cStat");
+      xMotivo = Texto(E, "xMotivo");
+      for (N ret : Filhos(E, "retEvento"))
+        if (N inf = Filho(ret, "infEvento")) LerResultado(inf, retEvento.New()->RetInfEvento);
+    };
+
+    const std::string raiz = R->LocalName();
+    if (raiz == "procEventoNFe" || raiz == "envEvento") {
+      versao = Atributo(R, "versao");
+      LerEvento(Filho(Obrigatorio(Filho(R, "evento")), "infEvento"), InfEvento);
+      lerLote(R);
+    } else if (raiz == "NFeDFe") {
+      // The note's events, each a procEventoNFe inside the events group: the first one gives
+      // the event and its result.
+      N proc = Obrigatorio(Filho(Obrigatorio(Filho(R, "procEventoNFe")), "procEventoNFe"));
+      versao = Atributo(proc, "versao");
+      LerEvento(Filho(Obrigatorio(Filho(proc, "evento")), "infEvento"), InfEvento);
+      lerLote(proc);
+    } else if (raiz == "retEnvEvento") {
+      lerLote(R);
+    } else if (raiz == "evento") {
+      LerEvento(Filho(R, "infEvento"), InfEvento);
+    }
+
+    if (N sig = R->Childrens().Find("Signature")) LerSignature(sig, signature);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,31 @@
+#include "nfe/services/RetEnvNFe.h"
+
+#include <exception>
+
+namespace tarvo::nfe {
+
+TretEnvNFe::TretEnvNFe() = default;
+TretEnvNFe::~TretEnvNFe() = default;
+
+bool TretEnvNFe::LerXml() {
+  try {
+    FLeitor.Grupo = FLeitor.Arquivo;
+    const std::string grupo = FLeitor.rExtrai(1, "retEnviNFe");
+    if (grupo.empty()) return false;
+    TretEnvDFe ret;
+    ret.XmlRetorno = grupo;
+    if (!ret.LerXml()) return false;
+    versao = ret.versao;
+    tpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    xMotivo = ret.xMotivo;
+    cUF = ret.cUF;
+    FinfRec = ret.infRec();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,40 @@
+#pragma once
+
+// The answer of an asynchronous batch send (retEnviNFe) as callers read it from a saved
+// answer: status, receipt number and average processing time.
+
+#include <string>
+
+#include "dfe/messages/RetEnvDFe.h"
+#include "dfe/xml/Leitor.h"
+
+namespace tarvo::nfe {
+
+class TretEnvNFe {
+public:
+  TretEnvNFe();
+  ~TretEnvNFe();
+  TretEnvNFe(const TretEnvNFe&) = delete;
+  TretEnvNFe& operator=(const TretEnvNFe&) = delete;
+
+  // Its Arquivo holds the text to read, set by the caller.
+  TLeitor& Leitor() { return FLeitor; }
+
+  std::string versao;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  int cUF = 0;
+  TInfRec& infRec() { return FinfRec; }
+  const TInfRec& infRec() const { return FinfRec; }
+
+  // True when a retEnviNFe element was found and read.
+  bool LerXml();
+
+private:
+  TLeitor FLeitor;
+  TInfRec FinfRec;
+};
+
+}  // namespace tarvo::nfe
