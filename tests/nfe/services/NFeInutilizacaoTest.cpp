@@ -169,12 +169,21 @@ TEST_F(NFeInutilizacaoTest, Resposta563GuardaOProcessadoMasNaoEhSucesso) {
 }
 
 TEST_F(NFeInutilizacaoTest, FaixaRecusadaNaoGeraProcessado) {
-  Servidor().SetAnswers({Resposta(RetInutNFe(241, "Rejeicao: Um numero da faixa ja foi utilizado", false))});
-  EXPECT_EQ(MensagemDe([&] { c->Inutilizar(kCNPJ, kJustificativa, 2024, 1, 101, 110); }),
-            "Rejeicao: Um numero da faixa ja foi utilizado");
-  TNFeInutilizacao& s = c->WebServices().Inutilizacao();
-  EXPECT_EQ(s.cStat(), 241);
-  EXPECT_TRUE(s.XML_ProcInutNFe().empty());
+  struct Caso {
+    int cStat;
+    const char* xMotivo;
+  } casos[] = {{241, "Rejeicao: Um numero da faixa ja foi utilizado"}, {215, "Rejeicao: Falha no schema XML"}};
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.cStat);
+    Servidor().SetAnswers({Resposta(RetInutNFe(k.cStat, k.xMotivo, false))});
+    EXPECT_EQ(MensagemDe([&] { c->Inutilizar(kCNPJ, kJustificativa, 2024, 1, 101, 110); }), k.xMotivo);
+    TNFeInutilizacao& s = c->WebServices().Inutilizacao();
+    EXPECT_EQ(s.cStat(), k.cStat);
+    EXPECT_TRUE(s.Protocolo().empty());
+    EXPECT_TRUE(s.XML_ProcInutNFe().empty());
+    std::string saida;
+    EXPECT_EQ(ValidarComXmllint(pasta, s.RetWS(), "retInutNFe_v4.00.xsd", &saida), 0) << saida;
+  }
   EXPECT_TRUE(Arquivos("Inu").empty());
 }
 
