@@ -27,4 +27,15 @@ std::string EscaparXml(std::string_view valor) {
   return r;
 }
 
+std::string ElementoXml(std::string_view nome, std::string_view valor) {
+  std::string r = "<";
+  r.append(nome);
+  r += ">";
+  r += EscaparXml(valor);
+  r += "</";
+  r.append(nome);
+  r += ">";
+  return r;
+}
+
 }  // namespace tarvo

@@ -15,4 +15,7 @@ std::string RetornarConteudoEntre(std::string_view texto, std::string_view inici
 // or in a quoted attribute.
 std::string EscaparXml(std::string_view valor);
 
+// "<nome>" + the escaped value + "</nome>".
+std::string ElementoXml(std::string_view nome, std::string_view valor);
+
 }  // namespace tarvo

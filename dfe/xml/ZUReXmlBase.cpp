@@ -257,6 +257,10 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) {
   throw EZUReException("Node <" + (ANode ? ANode->Name() : std::string()) + "> com conteúdo inválido. " + texto);
 }
 
+Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo) {
+  return ObterConteudoNode(APai ? APai->Childrens().FindAnyNs(ANome) : nullptr, Tipo);
+}
+
 std::string ObterConteudoAtributo(const TZUReXmlAttribute* AAttribute) {
   return AAttribute ? Trim(AAttribute->Content()) : std::string();
 }

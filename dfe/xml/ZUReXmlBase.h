@@ -15,6 +15,9 @@ namespace tarvo {
 // as Bool. Malformed dates and times raise EConvertError; an unknown type raises
 // EZUReException "Node <name> com conteúdo inválido. text".
 Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo);
+// ObterConteudoNode of the first child element of that local name (any prefix); a missing
+// parent or child reads as empty.
+Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo);
 // The attribute's value trimmed; empty when there is no attribute.
 std::string ObterConteudoAtributo(const TZUReXmlAttribute* AAttribute);
 // The text of the child "CNPJ"; when that is blank or absent, of the child "CPF".

@@ -15,6 +15,9 @@
 #include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/QRCodeNFCe.h"
 #include "nfe/services/WebServicesNFe.h"
+#include "nfe/services/AdministrarCSCNFCe.h"
+#include "nfe/services/DistribuicaoDFeNFe.h"
+#include "nfe/services/InutNFe.h"
 #include "nfe/services/ZUReDFeDANFeReport.h"
 
 namespace tarvo::nfe {
@@ -44,7 +47,11 @@ ERAVuZEvException::~ERAVuZEvException() = default;
 TRAVuZEv::TRAVuZEv() = default;
 
 TRAVuZEv::~TRAVuZEv() {
+  // Freed in the order of creation.
   FNotasFiscais.reset();
+  FCartaCorrecao.reset();
+  FEventoNFe.reset();
+  FInutNFe.reset();
   FWebServices.reset();
   if (FDANFE && FDANFE->FRAVuZEv == this) FDANFE->FRAVuZEv = nullptr;
   FDANFE = nullptr;
@@ -55,6 +62,7 @@ void TRAVuZEv::Inicializar() {
   FNotasFiscais = std::make_unique<TNotasFiscais>(this);
   FCartaCorrecao = std::make_unique<TCartaCorrecao>();
   FEventoNFe = std::make_unique<TEventoNFe>();
+  FInutNFe = std::make_unique<TinutNFe>();
   FWebServices = std::make_unique<TWebServices>(this);
 }
 
@@ -475,6 +483,53 @@ void TRAVuZEv::EnviarEmailEvento(const std::string& sPara, const std::string& sA
   const std::string id = primeiro ? primeiro->InfEvento.id : std::string();
   const std::string nome = OnlyAlphaNum(id.size() > 2 ? id.substr(2) : id) + "-procEventoNFe.xml";
   EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, nome, sReplyTo, {});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Invalidation, CSC administration and distribution
+
+bool TRAVuZEv::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                          int ANumInicial, int ANumFinal) {
+  WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie, ANumInicial,
+                          ANumFinal);
+  return true;
+}
+
+bool TRAVuZEv::AdministrarCSC(const std::string& ARaizCNPJ, TdfeIndOperacao AIndOP, int AIdCSC,
+                              const std::string& ACodigoCSC) {
+  TAdministrarCSCNFCe& s = WebServices().AdministrarCSCNFCe();
+  s.SetRaizCNPJ(ARaizCNPJ);
+  s.SetindOP(AIndOP);
+  s.SetidCsc(AIdCSC);
+  s.SetcodigoCsc(ACodigoCSC);
+  const bool ok = s.Executar();
+  if (!ok) GerarException(s.Msg());
+  return ok;
+}
+
+bool TRAVuZEv::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                               const std::string& ANSU, const std::string& AchNFe) {
+  TDistribuicaoDFe& s = WebServices().DistribuicaoDFe();
+  s.SetcUFAutor(AcUFAutor);
+  s.SetCNPJCPF(ACNPJCPF);
+  s.SetultNSU(AultNSU);
+  s.SetNSU(ANSU);
+  s.SetchNFe(AchNFe);
+  const bool ok = s.Executar();
+  if (!ok) GerarException(s.Msg());
+  return ok;
+}
+
+bool TRAVuZEv::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU) {
+  return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "", "");
+}
+
+bool TRAVuZEv::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU) {
+  return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU, "");
+}
+
+bool TRAVuZEv::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe) {
+  return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", "", AchNFe);
 }
 
 }  // namespace tarvo::nfe

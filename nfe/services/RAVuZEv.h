@@ -27,6 +27,7 @@ class TNotasFiscais;
 class TWebServices;
 class TEventoNFe;
 class TCartaCorrecao;
+class TinutNFe;
 class TZUReDFeDANFeReport;
 
 // The exception of the NF-e component and its note collection.
@@ -63,6 +64,8 @@ public:
   }
   TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
   TWebServices& WebServices() const { return *FWebServices; }
+  // The invalidation request, for reading a stored one back (print-outs, callers).
+  TinutNFe& InutNFe() const { return *FInutNFe; }
 
   // The linked print-out (not owned); see TZUReDFeDANFeReport for the two-way link.
   TZUReDFeDANFeReport* DANFE() const { return FDANFE; }
@@ -143,6 +146,20 @@ public:
   void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
                          const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
                          const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {});
+  // -- Invalidation, CSC administration and distribution.
+  // Invalidates a range of the configured model (WebServices.Inutiliza); true, or raised.
+  bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                  int ANumInicial, int ANumFinal);
+  // Runs the CSC administration; a negative answer goes through GerarException.
+  bool AdministrarCSC(const std::string& ARaizCNPJ, TdfeIndOperacao AIndOP, int AIdCSC,
+                      const std::string& ACodigoCSC);
+  // Runs the distribution (by NSU when given, else by key when given, else from ultNSU); a
+  // negative answer goes through GerarException.
+  bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                       const std::string& ANSU, const std::string& AchNFe = "");
+  bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+  bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+  bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe);
 
   // -- Print-outs of events and invalidations through the linked DANFE.
   void ImprimirEvento();
@@ -162,9 +179,10 @@ private:
   TZUReDFeDANFeReport* DANFEObrigatorio();
 
   std::unique_ptr<TNotasFiscais> FNotasFiscais;
-  std::unique_ptr<TWebServices> FWebServices;
   std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
   std::unique_ptr<TEventoNFe> FEventoNFe;
+  std::unique_ptr<TinutNFe> FInutNFe;
+  std::unique_ptr<TWebServices> FWebServices;
   TZUReDFeDANFeReport* FDANFE = nullptr;
   TStatusRAVuZEv FStatus = TStatusRAVuZEv::stIdle;
 };

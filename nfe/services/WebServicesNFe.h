@@ -17,6 +17,11 @@ class TNFeRetRecepcao;
 class TNFeRecibo;
 class TNFeConsulta;
 class TNFeEnvEvento;
+class TNFeInutilizacao;
+class TNFeConsultaCadastro;
+class TAdministrarCSCNFCe;
+class TDistribuicaoDFe;
+class TNFeEnvioWebService;
 
 class TWebServices {
 public:
@@ -39,6 +44,17 @@ public:
 
   // The event batch service, over the component's EventoNFe.
   TNFeEnvEvento& EnvEvento() const { return *FEnvEvento; }
+  // -- Invalidation, registry, CSC, distribution and the generic send.
+  TNFeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
+  TNFeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
+  TAdministrarCSCNFCe& AdministrarCSCNFCe() const { return *FAdministrarCSCNFCe; }
+  TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
+  TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
+  // Invalidates the range of one series: the issuer's CNPJ or CPF is checked first (the NF-e
+  // exception "CNPJ: <number>, inválido."), the justification when it is set; a refused range
+  // is raised with the authorizer's reason.
+  bool Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                 int NumeroInicial, int NumeroFinal);
 
 private:
   TRAVuZEv* FRAVuZEv;
@@ -47,7 +63,12 @@ private:
   std::unique_ptr<TNFeRetRecepcao> FRetorno;
   std::unique_ptr<TNFeRecibo> FRecibo;
   std::unique_ptr<TNFeConsulta> FConsulta;
+  std::unique_ptr<TNFeInutilizacao> FInutilizacao;
+  std::unique_ptr<TNFeConsultaCadastro> FConsultaCadastro;
   std::unique_ptr<TNFeEnvEvento> FEnvEvento;
+  std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
+  std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
+  std::unique_ptr<TNFeEnvioWebService> FEnvioWebService;
 };
 
 }  // namespace tarvo::nfe

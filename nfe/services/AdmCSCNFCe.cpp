@@ -1,0 +1,72 @@
+#include "nfe/services/AdmCSCNFCe.h"
+
+#include <exception>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+using T = TZUReTipoCampo;
+
+std::string Texto(const TZUReXmlNode* pai, const char* nome) {
+  return ObterConteudoFilho(pai, nome, T::tcStr).AsString();
+}
+int Inteiro(const TZUReXmlNode* pai, const char* nome) { return ObterConteudoFilho(pai, nome, T::tcInt).AsInteger(); }
+
+}  // namespace
+
+TAdmCSCNFCe::TAdmCSCNFCe() = default;
+TAdmCSCNFCe::~TAdmCSCNFCe() = default;
+
+std::string TAdmCSCNFCe::GerarXML() const {
+  std::string xml = std::string("<admCscNFCe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + EscaparXml(Versao) + "\">";
+  xml += ElementoXml("tpAmb", TpAmbToStr(tpAmb));
+  xml += ElementoXml("indOp", IndOperacaoToStr(indOP));
+  xml += ElementoXml("raizCNPJ", raizCNPJ);
+  if (indOP == TdfeIndOperacao::ioRevogaCSC)
+    xml += "<dadosCsc>" + ElementoXml("idCsc", IntToStrZero(idCsc, 6)) + ElementoXml("codigoCsc", codigoCsc) +
+           "</dadosCsc>";
+  xml += "</admCscNFCe>";
+  return xml;
+}
+
+std::string TAdmCSCNFCe::ObterNomeArquivo() const { return FormatDateTime("yyyymmddhhnnss", Now()) + "-ped-csc.xml"; }
+
+TRetdadosCscCollection::~TRetdadosCscCollection() = default;
+
+TRetAdmCSCNFCe::TRetAdmCSCNFCe() = default;
+TRetAdmCSCNFCe::~TRetAdmCSCNFCe() = default;
+
+bool TRetAdmCSCNFCe::LerXml() {
+  if (Trim(XmlRetorno).empty()) return false;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(XmlRetorno);
+    const TZUReXmlNode* raiz = doc.Root();
+    if (!raiz) return false;
+    versao = ObterConteudoAtributo(raiz->Attributes().GetItem("versao"));
+    bool ok = false;
+    tpAmb = StrToTpAmb(ok, Texto(raiz, "tpAmb"));
+    indOP = StrToIndOperacao(ok, Texto(raiz, "indOp"));
+    cStat = Inteiro(raiz, "cStat");
+    xMotivo = Texto(raiz, "xMotivo");
+    dadosCsc.Clear();
+    for (const TZUReXmlNode* n : raiz->Childrens().FindAllAnyNs("dadosCsc")) {
+      TRetdadosCscCollectionItem& item = *dadosCsc.New();
+      item.idCsc = Inteiro(n, "idCsc");
+      item.codigoCsc = Texto(n, "codigoCsc");
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,120 @@
+#include "nfe/services/NFeConsultaCadastro.h"
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo::nfe {
+
+TNFeConsultaCadastro::TNFeConsultaCadastro(TRAVuZEv* AOwner)
+    : TNFeWebService(AOwner), FRetConsCad(std::make_unique<TRetConsCad>()) {}
+
+TNFeConsultaCadastro::~TNFeConsultaCadastro() = default;
+
+void TNFeConsultaCadastro::Clear() {
+  TNFeWebService::Clear();
+  FPStatus = TStatusRAVuZEv::stNFeCadastro;
+  FPLayout = TLayOut::LayNfeCadastro;
+  FPArqEnv = "ped-cad";
+  FPArqResp = "cad";
+  Fversao.clear();
+  FverAplic.clear();
+  FcStat = 0;
+  FxMotivo.clear();
+  FDhCons = 0;
+  if (FPConfiguracoes) FcUF = FPConfiguracoes->WebServices().UFCodigo();
+  FRetConsCad = std::make_unique<TRetConsCad>();
+}
+
+void TNFeConsultaCadastro::SetIE(const std::string& v) {
+  FIE = v;
+  if (v.empty()) return;
+  FCNPJ.clear();
+  FCPF.clear();
+}
+
+void TNFeConsultaCadastro::SetCNPJ(const std::string& v) {
+  FCNPJ = v;
+  if (v.empty()) return;
+  FIE.clear();
+  FCPF.clear();
+}
+
+void TNFeConsultaCadastro::SetCPF(const std::string& v) {
+  FCPF = v;
+  if (v.empty()) return;
+  FIE.clear();
+  FCNPJ.clear();
+}
+
+bool TNFeConsultaCadastro::CorpoMatoGrosso() const {
+  return VersaoDFConfigurada() == TdfeVersaoDF::ve400 && SameText(Trim(FUF), "MT");
+}
+
+void TNFeConsultaCadastro::InicializarServico() {
+  TNFeWebService::InicializarServico();
+  FOldBodyElement = FPBodyElement;
+  if (CorpoMatoGrosso()) FPBodyElement = "consultaCadastro";
+}
+
+void TNFeConsultaCadastro::FinalizarServico() {
+  TNFeWebService::FinalizarServico();
+  if (!FOldBodyElement.empty()) FPBodyElement = FOldBodyElement;
+}
+
+void TNFeConsultaCadastro::DefinirURL() {
+  FPVersaoServico.clear();
+  FPURL.clear();
+  FPServico.clear();
+  FPSoapAction.clear();
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  if (Trim(FUF).empty()) FUF = c.WebServices().UF();
+  // The layout's state codes are capital letters.
+  FUF = UpperCase(Trim(FUF));
+  double versao = VersaoDFToDbl(c.Geral().VersaoDF());
+  RAVuZEv().TZUReDFe::LerServicoDeParams(RAVuZEv().GetNomeModeloDFe(), FUF, c.WebServices().Ambiente(),
+                                        LayOutToServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
+  FPVersaoServico = FormatFloatFixed(versao, 2);
+}
+
+void TNFeConsultaCadastro::DefinirServicoEAction() {
+  DefinirServicoEActionPadrao("CadConsultaCadastro4", "consultaCadastro", "CadConsultaCadastro2");
+}
+
+void TNFeConsultaCadastro::DefinirDadosMsg() {
+  TConsCad cons;
+  cons.UF = FUF;
+  cons.IE = FIE;
+  cons.CNPJ = FCNPJ;
+  cons.CPF = FCPF;
+  cons.Versao = FPVersaoServico;
+  FPDadosMsg = cons.GerarXML();
+  if (CorpoMatoGrosso()) FPDadosMsg = "<nfeDadosMsg>" + FPDadosMsg + "</nfeDadosMsg>";
+}
+
+std::string TNFeConsultaCadastro::GerarUFSoap() { return "<cUF>" + std::to_string(UFParaCodigo(Trim(FUF))) + "</cUF>"; }
+
+bool TNFeConsultaCadastro::TratarResposta() {
+  ExtrairRetWS({"consultaCadastroResult", "consultaCadastro2Result", "nfeResultMsg", "consultaCadastro4Result"});
+  VerificarSemResposta();
+  TRetConsCad& r = *FRetConsCad;
+  r.XmlRetorno = FPRetWS;
+  r.LerXML();
+  Fversao = r.versao;
+  FverAplic = r.verAplic;
+  FcStat = r.cStat;
+  FxMotivo = r.xMotivo;
+  FDhCons = r.dhCons;
+  FcUF = r.cUF;
+  FPMsg = r.xMotivo;
+  return FcStat == 111 || FcStat == 112;
+}
+
+std::string TNFeConsultaCadastro::GerarMsgLog() {
+  return "Versão Layout: " + Fversao + " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " +
+         std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo + " \r\nUF: " + SiglaDaUF(FcUF) +
+         " \r\nConsulta: " + DataHoraLog(FDhCons) + " \r\n";
+}
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,73 @@
+#pragma once
+
+// The taxpayer-registry query of a state (ConsCad / retConsCad) by state registration, CNPJ
+// or CPF: true when the registry answered with registrations (111 one, 112 several).
+
+#include <memory>
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/messages/ConsCad.h"
+#include "nfe/services/NFeWebService.h"
+
+namespace tarvo::nfe {
+
+class TNFeConsultaCadastro : public TNFeWebService {
+public:
+  explicit TNFeConsultaCadastro(TRAVuZEv* AOwner);
+  ~TNFeConsultaCadastro() override;
+
+  // The answer emptied and a new RetConsCad; the inputs stay.
+  void Clear() override;
+
+  const std::string& versao() const { return Fversao; }
+  const std::string& verAplic() const { return FverAplic; }
+  int cStat() const { return FcStat; }
+  const std::string& xMotivo() const { return FxMotivo; }
+  TDateTime DhCons() const { return FDhCons; }
+  int cUF() const { return FcUF; }
+
+  // The state queried; empty takes the configured one.
+  const std::string& UF() const { return FUF; }
+  void SetUF(const std::string& v) { FUF = v; }
+  // One identifier only: a non-empty value empties the other two.
+  const std::string& IE() const { return FIE; }
+  void SetIE(const std::string& v);
+  const std::string& CNPJ() const { return FCNPJ; }
+  void SetCNPJ(const std::string& v);
+  const std::string& CPF() const { return FCPF; }
+  void SetCPF(const std::string& v);
+
+  // The whole answer, with the registrations.
+  TRetConsCad& RetConsCad() const { return *FRetConsCad; }
+
+protected:
+  // Mato Grosso's 4.00 operation takes its message in a body element of its own name.
+  void InicializarServico() override;
+  void FinalizarServico() override;
+  void DefinirURL() override;
+  void DefinirServicoEAction() override;
+  void DefinirDadosMsg() override;
+  // The code of the state queried, which may differ from the configured one.
+  std::string GerarUFSoap() override;
+  bool TratarResposta() override;
+  std::string GerarMsgLog() override;
+
+private:
+  bool CorpoMatoGrosso() const;
+
+  std::string Fversao;
+  std::string FverAplic;
+  int FcStat = 0;
+  std::string FxMotivo;
+  TDateTime FDhCons = 0;
+  int FcUF = 0;
+  std::string FUF;
+  std::string FIE;
+  std::string FCNPJ;
+  std::string FCPF;
+  std::unique_ptr<TRetConsCad> FRetConsCad;
+  std::string FOldBodyElement;
+};
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,172 @@
+#include "nfe/services/NFeInutilizacao.h"
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReDFeException.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/InutNFe.h"
+#include "nfe/services/RAVuZEv.h"
+#include "nfe/services/RetInutNFe.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+// Characters, not bytes: an accented letter counts once.
+std::size_t Caracteres(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+TNFeInutilizacao::TNFeInutilizacao(TRAVuZEv* AOwner) : TNFeWebService(AOwner) {}
+
+TNFeInutilizacao::~TNFeInutilizacao() = default;
+
+void TNFeInutilizacao::Clear() {
+  TNFeWebService::Clear();
+  FPStatus = TStatusRAVuZEv::stNFeInutilizacao;
+  FPLayout = TLayOut::LayNfeInutilizacao;
+  FPArqEnv = "ped-inu";
+  FPArqResp = "inu";
+  FverAplic.clear();
+  FcStat = 0;
+  FxMotivo.clear();
+  Fversao.clear();
+  FdhRecbto = 0;
+  FProtocolo.clear();
+  FXML_ProcInutNFe.clear();
+  if (FPConfiguracoes) {
+    FTpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+  }
+}
+
+void TNFeInutilizacao::SetJustificativa(const std::string& v) {
+  const std::string j = Trim(v);
+  if (j.empty())
+    GerarException("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica");
+  else if (Caracteres(j) < 15)
+    GerarException(
+        "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres");
+  FJustificativa = j;
+}
+
+void TNFeInutilizacao::DefinirURL() {
+  FPVersaoServico.clear();
+  FPURL.clear();
+  FPServico.clear();
+  FPSoapAction.clear();
+  bool ok = false;
+  const TdfeModeloDF modelo = StrToModeloDF(ok, std::to_string(FModelo));
+  if (!ok || (FModelo != 55 && FModelo != 65)) throw ERAVuZEvException("Modelo Inválido: " + std::to_string(FModelo));
+
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  // A range is invalidated at the state's own authorizer, also while notes go to contingency.
+  double versao = VersaoDFToDbl(c.Geral().VersaoDF());
+  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(modelo), c.WebServices().UF(), c.WebServices().Ambiente(),
+                                        LayOutToServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
+  FPVersaoServico = FormatFloatFixed(versao, 2);
+}
+
+void TNFeInutilizacao::DefinirServicoEAction() {
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  const TdfeVersaoDF versao = c.Geral().VersaoDF();
+  if (versao == TdfeVersaoDF::ve400) {
+    DefinirServicoEActionPadrao("NFeInutilizacao4", "nfeInutilizacaoNF", "NfeInutilizacao2");
+  } else if (versao == TdfeVersaoDF::ve310 && c.WebServices().UFCodigo() == 29 && FModelo == 55 &&
+             c.Geral().FormaEmissao() == TZUReTipoEmissao::teNormal) {
+    // Bahia's own 3.10 operation names.
+    if (FPServico.empty()) FPServico = GetUrlWsd() + "NfeInutilizacao";
+    FPSoapAction = FPServico + "/NfeInutilizacao";
+  } else {
+    FPServico = GetUrlWsd() + "NfeInutilizacao2";
+    FPSoapAction = FPServico;
+  }
+}
+
+void TNFeInutilizacao::DefinirDadosIntegrador() {
+  TNFeWebService::DefinirDadosIntegrador();
+  if (auto integrador = RAVuZEv().Integrador())
+    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
+}
+
+void TNFeInutilizacao::DefinirDadosMsg() {
+  const TConfiguracoesNFe& c = ConfiguracoesNFe();
+  TinutNFe inut;
+  inut.tpAmb = c.WebServices().Ambiente();
+  inut.cUF = c.WebServices().UFCodigo();
+  inut.ano = FAno;
+  inut.CNPJ = FCNPJ;
+  inut.modelo = FModelo;
+  inut.serie = FSerie;
+  inut.nNFIni = FNumeroInicial;
+  inut.nNFFin = FNumeroFinal;
+  inut.xJust = FJustificativa;
+  inut.Versao = FPVersaoServico;
+  std::string xml;
+  try {
+    xml = inut.GerarXML();
+  } catch (const EZUReDFeException& e) {
+    FazerLog(std::string("ERRO: ") + e.what(), false);
+    throw;
+  }
+  FID = inut.ID;
+  AssinarXML(ConverterXmlParaUTF8(xml), "inutNFe", "infInut",
+             "Falha ao assinar Inutilização Nota Fiscal Eletrônica ");
+  // The request travels inside the envelope and the processed document: no declaration.
+  FPDadosMsg = RemoverDeclaracaoXml(FPDadosMsg);
+}
+
+bool TNFeInutilizacao::TratarResposta() {
+  ExtrairRetWS({"nfeInutilizacaoNF2Result", "nfeInutilizacaoNFResult", "nfeResultMsg"});
+  VerificarSemResposta();
+
+  TRetInutNFe ret;
+  ret.XmlRetorno = FPRetWS;
+  ret.LerXml();
+  Fversao = ret.versao;
+  FTpAmb = ret.tpAmb;
+  FverAplic = ret.verAplic;
+  FcStat = ret.cStat;
+  FxMotivo = ret.xMotivo;
+  FcUF = ret.cUF;
+  FdhRecbto = ret.dhRecbto;
+  FProtocolo = ret.nProt;
+  FPMsg = ret.xMotivo;
+
+  // 563: the range had been invalidated already; its processed document is kept all the same.
+  if (FcStat == 102 || FcStat == 563) {
+    FXML_ProcInutNFe = std::string(kDeclaracaoUTF8) + "<ProcInutNFe versao=\"" + FPVersaoServico + "\" xmlns=\"" +
+                       NAMESPACE_NFE + "\">" + FPDadosMsg + FPRetWS + "</ProcInutNFe>";
+    TConfiguracoesNFe& c = ConfiguracoesNFe();
+    TArquivosConfNFe& arq = c.Arquivos();
+    bool ok = false;
+    const std::string modelo = ModeloDFToPrefixo(StrToModeloDF(ok, std::to_string(FModelo)));
+    const std::string pasta =
+        IncluirSeparador(arq.GetPathInu(arq.SepararPorCNPJ() ? FCNPJ : std::string(), "", modelo));
+    FNomeArquivo = pasta + GerarPrefixoArquivo() + "-procInutNFe.xml";
+    if (arq.Salvar()) RAVuZEv().Gravar(FNomeArquivo, FXML_ProcInutNFe, "", true);
+  }
+  return FcStat == 102;
+}
+
+std::string TNFeInutilizacao::GerarMsgLog() {
+  return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TpAmbToStr(FTpAmb) + " \r\nVersão Aplicativo: " +
+         FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo +
+         " \r\nUF: " + SiglaDaUF(FcUF) + " \r\nRecebimento: " + DataHoraLog(FdhRecbto) + " \r\n";
+}
+
+std::string TNFeInutilizacao::GerarPrefixoArquivo() {
+  // The CNPJ in force may carry letters: the Id's letters and digits after "ID".
+  std::string id = OnlyAlphaNum(Trim(FID));
+  if (StartsText("ID", id)) id = id.substr(2);
+  return id;
+}
+
+}  // namespace tarvo::nfe

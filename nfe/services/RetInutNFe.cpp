@@ -1,0 +1,66 @@
+#include "nfe/services/RetInutNFe.h"
+
+#include <exception>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+
+namespace tarvo::nfe {
+
+namespace {
+
+using T = TZUReTipoCampo;
+
+const TZUReXmlNode* Filho(const TZUReXmlNode* pai, const char* nome) {
+  return pai ? pai->Childrens().FindAnyNs(nome) : nullptr;
+}
+std::string Texto(const TZUReXmlNode* pai, const char* nome) {
+  return ObterConteudoFilho(pai, nome, T::tcStr).AsString();
+}
+int Inteiro(const TZUReXmlNode* pai, const char* nome) { return ObterConteudoFilho(pai, nome, T::tcInt).AsInteger(); }
+
+}  // namespace
+
+TRetInutNFe::TRetInutNFe() = default;
+TRetInutNFe::~TRetInutNFe() = default;
+
+bool TRetInutNFe::LerXml() {
+  if (Trim(XmlRetorno).empty()) return false;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(XmlRetorno);
+    const TZUReXmlNode* raiz = doc.Root();
+    if (!raiz) return false;
+    versao = ObterConteudoAtributo(raiz->Attributes().GetItem("versao"));
+
+    // A processed invalidation holds the request's infInut too: the answer's is the one
+    // inside retInutNFe.
+    const TZUReXmlNode* grupo = Filho(raiz, "retInutNFe");
+    const TZUReXmlNode* inf = Filho(grupo ? grupo : raiz, "infInut");
+    if (!inf) return true;
+
+    Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
+    bool ok = false;
+    tpAmb = StrToTpAmb(ok, Texto(inf, "tpAmb"));
+    verAplic = Texto(inf, "verAplic");
+    cStat = Inteiro(inf, "cStat");
+    xMotivo = Texto(inf, "xMotivo");
+    cUF = Inteiro(inf, "cUF");
+    ano = Inteiro(inf, "ano");
+    CNPJ = ObterCNPJCPFNode(inf);
+    Modelo = Inteiro(inf, "mod");
+    Serie = Inteiro(inf, "serie");
+    nNFIni = Inteiro(inf, "nNFIni");
+    nNFFin = Inteiro(inf, "nNFFin");
+    dhRecbto = ObterConteudoNode(Filho(inf, "dhRecbto"), T::tcDatHor).AsDateTime();
+    nProt = Texto(inf, "nProt");
+    xJust = Texto(inf, "xJust");
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace tarvo::nfe

@@ -1,0 +1,42 @@
+#pragma once
+
+// The authorizer's answer to a number-range invalidation (retInutNFe), read on its own or out
+// of a processed invalidation (ProcInutNFe), whose answer group it takes.
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+
+namespace tarvo::nfe {
+
+class TRetInutNFe {
+public:
+  TRetInutNFe();
+  virtual ~TRetInutNFe();
+
+  std::string versao;
+  std::string Id;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cStat = 0;
+  std::string xMotivo;
+  std::string xJust;
+  int cUF = 0;
+  int ano = 0;
+  std::string CNPJ;  // the CNPJ, else the CPF of the answer
+  int Modelo = 0;
+  int Serie = 0;
+  int nNFIni = 0;
+  int nNFFin = 0;
+  TDateTime dhRecbto = 0;
+  std::string nProt;
+
+  std::string XmlRetorno;  // the text to read, set by the caller
+
+  // True when the text was parsed; false for an empty text or one that does not parse. Never
+  // raises.
+  bool LerXml();
+};
+
+}  // namespace tarvo::nfe
