@@ -67,6 +67,7 @@ void LerDetalhe(N D, TDetEvento& d) {
   d.hashComprovante = Texto(D, "hashComprovante");
   d.nProtEvento = Texto(D, "nProtEvento");
   d.idPedidoCancelado = Texto(D, "idPedidoCancelado");
+  d.chNFeRef = Texto(D, "chNFeRef");
   d.xJustMotivo = Texto(D, "xJustMotivo");
   d.hashTentativaEntrega = Texto(D, "hashTentativaEntrega");
   d.SetxCondUso(Texto(D, "xCondUso"));
@@ -95,6 +96,11 @@ void LerDetalhe(N D, TDetEvento& d) {
     d.vNF = Moeda(dest, "vNF", T::tcDe2);
     d.vICMS = Moeda(dest, "vICMS", T::tcDe2);
     d.vST = Moeda(dest, "vST", T::tcDe2);
+  }
+  // The EPEC of an NFC-e carries its totals beside the recipient, not inside it.
+  if (Filho(D, "vNF")) {
+    d.vNF = Moeda(D, "vNF", T::tcDe2);
+    d.vICMS = Moeda(D, "vICMS", T::tcDe2);
   }
 
   if (N aut = Filho(D, "autXML")) d.autXML.New()->CNPJCPF = Documento(aut, "CNPJ", "CPF");

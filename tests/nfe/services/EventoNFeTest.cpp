@@ -402,6 +402,44 @@ TEST(RetEventoNFe, LoteEnviadoDevolveOPrimeiroEvento) {
   EXPECT_EQ(r.retEvento.Count(), 0);
 }
 
+// A detail written and read back keeps the fields of its type, wherever the layout puts them.
+TEST(RetEventoNFe, DetalheEscritoELidoDeVolta) {
+  struct Caso {
+    const char* nome;
+    TZUReTipoEvento tipo;
+    int modelo;
+    void (*conferir)(const TDetEvento& lido, const TDetEvento& escrito);
+  };
+  const Caso casos[] = {
+      {"cancelamento por substituicao", teCancSubst, 55,
+       [](const TDetEvento& l, const TDetEvento& e) {
+         EXPECT_EQ(l.chNFeRef, e.chNFeRef);
+         EXPECT_EQ(l.nProt, e.nProt);
+       }},
+      {"EPEC de NF-e", teEPECNFe, 55,
+       [](const TDetEvento& l, const TDetEvento& e) {
+         EXPECT_EQ(l.vNF, e.vNF);
+         EXPECT_EQ(l.vICMS, e.vICMS);
+         EXPECT_EQ(l.dest.CNPJCPF, e.dest.CNPJCPF);
+       }},
+      {"EPEC de NFC-e", teEPECNFe, 65,
+       [](const TDetEvento& l, const TDetEvento& e) {
+         EXPECT_EQ(l.vNF, e.vNF);
+         EXPECT_EQ(l.vICMS, e.vICMS);
+         EXPECT_EQ(l.dest.UF, e.dest.UF);
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TEventoNFe w;
+    const std::string xml = Escrever(w, c.tipo, ChaveTeste(1234, c.modelo));
+    TRetEventoNFe r;
+    r.XmlRetorno = xml;
+    ASSERT_TRUE(r.LerXml());
+    c.conferir(r.InfEvento.detEvento, w.Evento.Items(0)->InfEvento.detEvento);
+  }
+}
+
 TEST(RetEventoNFe, EventoAvulsoComAssinaturaEProcessado) {
   const std::string inf =
       "<infEvento Id=\"ID1101113524051\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CPF>12345678909</CPF>"
