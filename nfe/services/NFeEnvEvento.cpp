@@ -1,5 +1,6 @@
 #include "nfe/services/NFeEnvEvento.h"
 
+#include <exception>
 #include <string_view>
 
 #include "dfe/base/StrUtils.h"
@@ -432,6 +433,7 @@ bool TNFeEnvEvento::TratarResposta() {
 
   TArquivosConfNFe& arquivos = ConfiguracoesNFe().Arquivos();
   std::vector<bool> usado(static_cast<std::size_t>(ret.retEvento.Count()), false);
+  std::exception_ptr falhaAoGravar;
   for (int i = 0; i < FEvento.Evento.Count(); ++i) {
     TInfEventoCollectionItem& item = *FEvento.Evento.Items(i);
     const TInfEvento& ev = item.InfEvento;
@@ -457,19 +459,26 @@ bool TNFeEnvEvento::TratarResposta() {
 
     if (res.cStat != 135 && res.cStat != 136 && res.cStat != 155) continue;
 
+    // The processed event is kept before it is saved: the authority has registered it, so a
+    // file that cannot be written must not cost it, nor the results of the events after it.
     const std::string proc = MontarProcEvento(static_cast<std::size_t>(i), res);
-    if (arquivos.SalvarEvento()) {
-      std::string nome = ev.id.size() > 2 ? ev.id.substr(2) : ev.id;
-      nome = OnlyAlphaNum(nome) + "-procEventoNFe.xml";
-      const std::string pasta = IncluirSeparador(arquivos.GetPathEvento(ev.tpEvento, ev.CNPJ, ev.detEvento.IE));
-      if (RAVuZEv().Gravar(nome, proc, pasta, true)) {
-        res.NomeArquivo = pasta + nome;
-        destino.NomeArquivo = pasta + nome;
-      }
-    }
     res.XML = std::string(kDeclaracaoUTF8) + proc;
     destino.XML = res.XML;
+    if (arquivos.SalvarEvento()) {
+      try {
+        std::string nome = ev.id.size() > 2 ? ev.id.substr(2) : ev.id;
+        nome = OnlyAlphaNum(nome) + "-procEventoNFe.xml";
+        const std::string pasta = IncluirSeparador(arquivos.GetPathEvento(ev.tpEvento, ev.CNPJ, ev.detEvento.IE));
+        if (RAVuZEv().Gravar(nome, proc, pasta, true)) {
+          res.NomeArquivo = pasta + nome;
+          destino.NomeArquivo = pasta + nome;
+        }
+      } catch (...) {
+        if (!falhaAoGravar) falhaAoGravar = std::current_exception();
+      }
+    }
   }
+  if (falhaAoGravar) std::rethrow_exception(falhaAoGravar);
   return true;
 }
 

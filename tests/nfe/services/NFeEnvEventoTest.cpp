@@ -156,6 +156,30 @@ TEST_F(NFeEnvEventoTest, RespostasPorChaveTipoESequencia) {
   EXPECT_EQ(ev.Items(0)->RetInfEvento.XML.find("135240000000033"), std::string::npos);
 }
 
+// The first event's folder cannot be made: the call fails, but both registrations are kept,
+// each with its processed event, and the second event's file is written all the same.
+TEST_F(NFeEnvEventoTest, ArquivoQueNaoPodeSerGravadoNaoPerdeOsRegistros) {
+  const std::string outroCNPJ = "58716523000119";
+  c->Configuracoes().Arquivos().SetSepararPorCNPJ(true);
+  fs::create_directories(pasta.Path("Eventos"));
+  WriteTestFile(pasta.Path("Eventos/" + outroCNPJ), "um arquivo no lugar da pasta");
+  const std::string k1 = ChaveTeste(1), k2 = ChaveTeste(2);
+  Novo(teCCe, k1).CNPJ = outroCNPJ;
+  Novo(teCCe, k2);
+  Responder(RetEnvEvento(128, "Lote de Evento Processado",
+                         {{k1, teCCe, 1, 135, "135240000000001"}, {k2, teCCe, 1, 135, "135240000000002"}}));
+
+  EXPECT_THROW(Servico().Executar(), std::exception);
+  const TRetInfEvento& primeiro = c->EventoNFe().Evento.Items(0)->RetInfEvento;
+  EXPECT_EQ(primeiro.nProt, "135240000000001");
+  EXPECT_NE(primeiro.XML.find("<procEventoNFe"), std::string::npos);
+  EXPECT_TRUE(primeiro.NomeArquivo.empty());
+  const TRetInfEvento& segundo = c->EventoNFe().Evento.Items(1)->RetInfEvento;
+  EXPECT_EQ(segundo.nProt, "135240000000002");
+  ASSERT_FALSE(segundo.NomeArquivo.empty());
+  EXPECT_EQ(ReadTestFile(segundo.NomeArquivo), segundo.XML);
+}
+
 TEST_F(NFeEnvEventoTest, LoteRecusadoNaoTocaOsEventos) {
   Novo(teCancelamento);
   Responder(RetEnvEvento(215, "Rejeicao: Falha no schema XML"));
