@@ -109,7 +109,8 @@ bool TEventoNFe::DetalheComAcentos(TZUReTipoEvento t) {
 
 std::string TEventoNFe::ObterNomeArquivo(TZUReTipoEvento ATipoEvento) const {
   const std::string lote = std::to_string(idLote);
-  auto chave = [&] { return Evento.Count() > 0 ? Evento.Items(0)->InfEvento.chNFe : std::string(); };
+  // The key as typed may carry spaces, dots or worse: only its letters and digits name a file.
+  auto chave = [&] { return Evento.Count() > 0 ? ChaveLimpa(Evento.Items(0)->InfEvento.chNFe) : std::string(); };
   switch (ATipoEvento) {
     case teCCe:
       return lote + "-cce.xml";

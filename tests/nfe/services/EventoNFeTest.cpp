@@ -296,6 +296,9 @@ TEST(EventoNFeWriter, NomeDoArquivo) {
       {teAtorInteressadoNFe, chave + "-ator-inter.xml"},
   };
   for (const auto& [tipo, nome] : casos) EXPECT_EQ(w.ObterNomeArquivo(tipo), nome);
+  // A key typed with separators, or with a path in it, names the file by its digits alone.
+  w.Evento.Items(0)->InfEvento.chNFe = "../" + chave.substr(0, 4) + " " + chave.substr(4, 4) + "." + chave.substr(8);
+  EXPECT_EQ(w.ObterNomeArquivo(teEPECNFe), chave + "-ped-epec.xml");
   EXPECT_THROW(
       {
         try {
