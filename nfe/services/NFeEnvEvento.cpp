@@ -235,7 +235,8 @@ void TNFeEnvEvento::Clear() {
   FIE.clear();
   FEventosAssinados.clear();
   if (FPConfiguracoes) FTpAmb = FPConfiguracoes->WebServices().Ambiente();
-  FEventoRetorno = std::make_unique<TRetEventoNFe>();
+  // Emptied in place: a caller may hold the answer object from an earlier call.
+  *FEventoRetorno = TRetEventoNFe();
 }
 
 void TNFeEnvEvento::DefinirServicoEAction() {

@@ -187,6 +187,13 @@ TEST_F(NFeEnvEventoTest, LoteRecusadoNaoTocaOsEventos) {
   EXPECT_EQ(Servico().cStat(), 215);
   EXPECT_EQ(Servico().Msg(), "Rejeicao: Falha no schema XML");
   EXPECT_EQ(c->EventoNFe().Evento.Items(0)->RetInfEvento.cStat, 0);
+
+  // The answer object stays the same across calls and holds the last answer.
+  const TRetEventoNFe& retorno = Servico().EventoRetorno();
+  Responder(RetEnvEvento(128, "Lote de Evento Processado"));
+  EXPECT_TRUE(Servico().Executar());
+  EXPECT_EQ(retorno.cStat, 128);
+  EXPECT_EQ(retorno.retEvento.Count(), 0);
 }
 
 // A mixed batch: each detail is checked against its own type's schema, so a broken
