@@ -7,6 +7,8 @@
 #include "dfe/messages/RetEnvDFe.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/ConsSitNFe.h"
@@ -30,6 +32,20 @@ std::string ElementoNFe(const std::string& xml) {
   if (ini == std::string::npos) return {};
   const std::size_t fim = xml.find("</NFe>", ini);
   return fim == std::string::npos ? std::string() : xml.substr(ini, fim + 6 - ini);
+}
+
+// The reception time of a batch answer: from layout 3.10 on it stands beside infRec, before
+// that inside it.
+TDateTime DhRecbtoDoLote(const TretEnvDFe& r) {
+  if (r.infRec().dhRecbto != 0) return r.infRec().dhRecbto;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(r.XmlRetorno);
+    if (!doc.Root()) return 0;
+    return ObterConteudoNode(doc.Root()->Childrens().FindAnyNs("dhRecbto"), TZUReTipoCampo::tcDatHor).AsDateTime();
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 }  // namespace
@@ -143,7 +159,7 @@ bool TNFeRecepcao::TratarResposta() {
     FcStat = r.cStat;
     FxMotivo = r.xMotivo;
     FcUF = r.cUF;
-    FdhRecbto = r.infRec().dhRecbto;
+    FdhRecbto = DhRecbtoDoLote(r);
     FTMed = r.infRec().tMed;
     FPMsg = FxMotivo;
     FRecibo = r.infRec().nRec;
@@ -209,7 +225,7 @@ std::string TNFeRecepcao::GerarMsgLog() {
   return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
          r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) + " \r\nStatus Descrição: " + r.xMotivo +
          " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\nRecibo: " + r.infRec().nRec + " \r\nRecebimento: " +
-         DataHoraLog(r.infRec().dhRecbto) + " \r\nTempo Médio: " + std::to_string(r.infRec().tMed) + " \r\n";
+         DataHoraLog(FdhRecbto) + " \r\nTempo Médio: " + std::to_string(r.infRec().tMed) + " \r\n";
 }
 
 }  // namespace tarvo::nfe

@@ -178,6 +178,12 @@ TEST_F(NFeRecepcaoTest, LoteAssincronoComAutorizadaDenegadaERejeitada) {
   EXPECT_EQ(ReadTestFile(pasta.Path("Docs/" + a->NumID() + "-nfe.xml")), a->XMLOriginal());
   EXPECT_EQ(ReadTestFile(pasta.Path("Docs/" + d->NumID() + "-nfe.xml")), d->XMLOriginal());
 
+  // The receipt's reception time stands beside infRec from layout 3.10 on.
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", c->WebServices().Enviar().dhRecbto()), "2025-03-10 10:00:00");
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& l) { return l.find("Recebimento: 10/03/2025 10:00:00") != std::string::npos; }),
+            log.end());
+
   TNFeRetRecepcao& ret = c->WebServices().Retorno();
   EXPECT_EQ(ret.Msg(), "Nota(s) não confirmadas:\r\n2->302-Uso Denegado: Irregularidade fiscal do destinatario\r\n"
                        "3->204-Rejeicao: Duplicidade de NF-e\r\n");
@@ -356,6 +362,7 @@ TEST(RetEnvNFe, LeituraDaRespostaGuardada) {
   EXPECT_EQ(r.versao, "4.00");
   EXPECT_EQ(r.infRec().nRec, kRecibo);
   EXPECT_EQ(r.infRec().tMed, 1);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", r.infRec().dhRecbto), "2025-03-10 10:00:00");
   TretEnvNFe vazio;
   vazio.Leitor().Arquivo = "<retConsReciNFe/>";
   EXPECT_FALSE(vazio.LerXml());
