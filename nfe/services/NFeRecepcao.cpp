@@ -144,33 +144,43 @@ bool TNFeRecepcao::LeituraAssincrona() const {
          (ConfiguracoesNFe().Geral().ModeloDF() != TdfeModeloDF::moNFCe && FVersaoDF < TdfeVersaoDF::ve310);
 }
 
+bool TNFeRecepcao::LerRespostaAssincrona() {
+  TretEnvDFe& r = *FRetEnvNFe;
+  r.XmlRetorno = FPRetWS;
+  r.LerXml();
+  Fversao = r.versao;
+  FTpAmb = r.tpAmb;
+  FverAplic = r.verAplic;
+  FcStat = r.cStat;
+  FxMotivo = r.xMotivo;
+  FcUF = r.cUF;
+  FdhRecbto = DhRecbtoDoLote(r);
+  FTMed = r.infRec().tMed;
+  FPMsg = FxMotivo;
+  FRecibo = r.infRec().nRec;
+  return FcStat == 103;
+}
+
 bool TNFeRecepcao::TratarResposta() {
+  FRespostaAssincrona = LeituraAssincrona();
   ExtrairRetWS({"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult", "nfeResultMsg",
                 "nfeResultMsgZip", "nfeRecepcaoLote2Result"});
   VerificarSemResposta();
 
-  if (LeituraAssincrona()) {
-    TretEnvDFe& r = *FRetEnvNFe;
-    r.XmlRetorno = FPRetWS;
-    r.LerXml();
-    Fversao = r.versao;
-    FTpAmb = r.tpAmb;
-    FverAplic = r.verAplic;
-    FcStat = r.cStat;
-    FxMotivo = r.xMotivo;
-    FcUF = r.cUF;
-    FdhRecbto = DhRecbtoDoLote(r);
-    FTMed = r.infRec().tMed;
-    FPMsg = FxMotivo;
-    FRecibo = r.infRec().nRec;
-    return FcStat == 103;
-  }
+  if (FRespostaAssincrona) return LerRespostaAssincrona();
 
   // The synchronous answer has the shape of a situation answer: the batch's status and the
   // note's protocol.
   TRetConsSitNFe& r = *FRetConsSitNFe;
   r.XmlRetorno = FPRetWS;
   r.LerXml();
+  // The authorizer may take a batch sent for synchronous processing for later processing: the
+  // answer is then a receipt, queried as that of any asynchronous batch.
+  if (r.cStat == 103 && r.XMLprotNFe.empty()) {
+    FRespostaAssincrona = true;
+    return LerRespostaAssincrona();
+  }
+
   const TProcDFe& p = r.protNFe();
   Fversao = r.versao;
   FTpAmb = r.tpAmb;
@@ -214,7 +224,7 @@ std::string TNFeRecepcao::GerarPrefixoArquivo() {
 }
 
 std::string TNFeRecepcao::GerarMsgLog() {
-  if (FSincrono) {
+  if (!FRespostaAssincrona) {
     const TRetConsSitNFe& r = *FRetConsSitNFe;
     return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
            r.verAplic + " \r\nStatus Código: " + std::to_string(r.protNFe().cStat) + " \r\nStatus Descrição: " +

@@ -259,6 +259,28 @@ TEST_F(NFeRecepcaoTest, LoteSincronoCompactado) {
   EXPECT_TRUE(Salvo("77-pro-lot-soap.xml"));
 }
 
+// An authorizer may take a batch sent for synchronous processing for later processing: its
+// receipt is queried as that of an asynchronous batch.
+TEST_F(NFeRecepcaoTest, SincronoRecebidoComReciboEhConsultado) {
+  NotaFiscal* n = AdicionarNotaStandIn(*c, 9);
+  Assinar();
+  Servidor().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
+                         RetAutorizacao(RetConsReciNFe(104, "Lote processado",
+                                                       ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000009",
+                                                               Digest(*n))))});
+  ASSERT_TRUE(c->Enviar(11, false, true));
+  ASSERT_EQ(Servidor().RequestCount(), 2u);
+  EXPECT_NE(Mensagem(Servidor().Request(0).Body).find("<indSinc>1</indSinc>"), std::string::npos);
+  EXPECT_NE(Mensagem(Servidor().Request(1).Body).find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
+  TNFeRecepcao& e = c->WebServices().Enviar();
+  EXPECT_EQ(e.cStat(), 103);
+  EXPECT_EQ(e.Recibo(), kRecibo);
+  EXPECT_EQ(e.TMed(), 1);
+  EXPECT_TRUE(n->Confirmada());
+  EXPECT_EQ(n->NFe().procNFe.nProt, "135250000000009");
+  EsperarNFeProc(*n);
+}
+
 TEST_F(NFeRecepcaoTest, SincronoRejeitadoPorConsumoIndevido) {
   AdicionarNotaStandIn(*c, 8);
   Servidor().SetAnswers({Autorizacao(RetEnviNFe(656, "Rejeicao: Consumo Indevido"))});
