@@ -216,8 +216,9 @@ bool TRAVuZEv::Consultar(const std::string& AChave, bool AExtrairEventos) {
 
   TNFeConsulta& consulta = FWebServices->Consulta();
   if (!Trim(AChave).empty()) {
-    FNotasFiscais->Clear();
+    // A key that is refused leaves the loaded notes where they are.
     consulta.SetNFeChave(AChave);
+    FNotasFiscais->Clear();
     consulta.SetExtrairEventos(AExtrairEventos);
     consulta.Executar();
   } else {
