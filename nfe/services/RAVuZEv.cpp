@@ -491,9 +491,8 @@ void TRAVuZEv::EnviarEmailEvento(const std::string& sPara, const std::string& sA
 
 bool TRAVuZEv::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
                           int ANumInicial, int ANumFinal) {
-  WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie, ANumInicial,
-                          ANumFinal);
-  return true;
+  return WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie,
+                                 ANumInicial, ANumFinal);
 }
 
 bool TRAVuZEv::AdministrarCSC(const std::string& ARaizCNPJ, TdfeIndOperacao AIndOP, int AIdCSC,

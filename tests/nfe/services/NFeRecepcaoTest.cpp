@@ -300,6 +300,21 @@ TEST_F(NFeRecepcaoTest, LoteRejeitadoNoEnvio) {
   EXPECT_EQ(log.back(), "ERRO: Rejeicao: Falha no Schema XML do lote de NFe");
 }
 
+// A refusal the log handler takes is no success, and no receipt is asked for.
+TEST_F(NFeRecepcaoTest, RecusaTratadaPeloLogNaoEhSucesso) {
+  AdicionarNotaStandIn(*c, 8);
+  c->SetOnGerarLog([this](const std::string& l, bool& tratado) {
+    log.push_back(l);
+    tratado = true;
+  });
+  Servidor().SetAnswers({Autorizacao(RetEnviNFe(225, "Rejeicao: Falha no Schema XML do lote de NFe")),
+                         RetAutorizacao(RetConsReciNFe(225, "Rejeicao: Falha no Schema XML"))});
+  EXPECT_FALSE(c->Enviar(12, false));
+  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "ERRO: Rejeicao: Falha no Schema XML do lote de NFe");
+}
+
 TEST_F(NFeRecepcaoTest, LimitesDoLoteRecusadosSemEnvio) {
   for (int i = 1; i <= 51; ++i) AdicionarNotaStandIn(*c, i);
   EXPECT_EQ(Erro([&] { c->Enviar(1, false); }),
