@@ -109,6 +109,35 @@ TEST_F(NFeStatusServicoTest, Layout310LevaCabecalhoComUFEVersaoDados) {
   EXPECT_EQ(s.HeaderElement(), "nfeCabecMsg");
 }
 
+// Bahia's own operation names of layout 3.10 hold for its NF-e in normal emission only.
+TEST_F(NFeStatusServicoTest, OperacaoDaBahiaEmLayout310) {
+  struct Caso {
+    const char* Nome;
+    TdfeModeloDF Modelo;
+    TZUReTipoEmissao Emissao;
+    std::string Acao;
+  } casos[] = {
+      {"NF-e normal", TdfeModeloDF::moNFe, TZUReTipoEmissao::teNormal,
+       kNs + "/wsdl/NfeStatusServico/NfeStatusServicoNF"},
+      {"NFC-e", TdfeModeloDF::moNFCe, TZUReTipoEmissao::teNormal, kNs + "/wsdl/NfeStatusServico2"},
+      {"NF-e em SVC-AN", TdfeModeloDF::moNFe, TZUReTipoEmissao::teSVCAN, kNs + "/wsdl/NfeStatusServico2"},
+  };
+  EscreverTabelaServicos(pasta.Path("servicos-ba.ini"), Servidor(), {"BA", "SVC-AN"});
+  TConfiguracoesNFe& cfg = c->Configuracoes();
+  cfg.Arquivos().SetIniServicos(pasta.Path("servicos-ba.ini"));
+  cfg.WebServices().SetUF("BA");
+  cfg.Geral().SetVersaoDF(TdfeVersaoDF::ve310);
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    Servidor().ClearRequests();
+    Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico", RetConsStatServ(107, "Servico em Operacao")))});
+    cfg.Geral().SetModeloDF(k.Modelo);
+    cfg.Geral().SetFormaEmissao(k.Emissao);
+    ASSERT_TRUE(c->WebServices().StatusServico().Executar());
+    EXPECT_EQ(Servidor().Request(0).Header("SOAPAction").value_or(""), "\"" + k.Acao + "\"");
+  }
+}
+
 TEST_F(NFeStatusServicoTest, ConsumoIndevidoNaoEhErro) {
   Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
       "NFeStatusServico4", RetConsStatServ(656, "Rejeicao: Consumo Indevido")))});
