@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
@@ -279,6 +280,40 @@ TEST_F(NFeRecepcaoTest, SincronoRecebidoComReciboEhConsultado) {
   EXPECT_TRUE(n->Confirmada());
   EXPECT_EQ(n->NFe().procNFe.nProt, "135250000000009");
   EsperarNFeProc(*n);
+}
+
+// A layout 2.00 batch goes to the older reception, with its header and without indSinc.
+TEST_F(NFeRecepcaoTest, LoteDoLayout200VaiParaARecepcaoAntiga) {
+  {
+    std::ofstream f(pasta.Path("servicos-200.ini"), std::ios::binary | std::ios::trunc);
+    f << "[NFe_SP_H]\nNfeRecepcao_2.00=" << Servidor().URL(CaminhoStandIn("NfeRecepcao"))
+      << "\nNfeRetRecepcao_2.00=" << Servidor().URL(CaminhoStandIn("NfeRetRecepcao")) << "\n";
+  }
+  c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("servicos-200.ini"));
+  c->Configuracoes().Geral().SetVersaoDF(TdfeVersaoDF::ve200);
+  NotaFiscal* n = AdicionarNotaStandIn(*c, 20);
+  n->NFe().infNFe.Versao = 2.00;
+  Assinar();
+  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeRecepcao2", RetEnviNFe(103, "Lote recebido com sucesso", InfRec()),
+                                                                   "nfeRecepcaoLote2Result")),
+                         TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeRetRecepcao2", RetConsReciNFe(104, "Lote processado",
+                             ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000020", Digest(*n))),
+                             "nfeRetRecepcao2Result"))});
+  ASSERT_TRUE(c->WebServices().Envia(20));
+  ASSERT_EQ(Servidor().RequestCount(), 2u);
+  const TRecordedRequest env = Servidor().Request(0);
+  EXPECT_EQ(env.Path, "/ws/NfeRecepcao.asmx");
+  EXPECT_EQ(env.Header("SOAPAction").value_or(""), "\"" + kNs + "/wsdl/NfeRecepcao2\"");
+  EXPECT_NE(env.Body.find("<nfeCabecMsg xmlns=\"" + kNs + "/wsdl/NfeRecepcao2\"><cUF>35</cUF><versaoDados>2.00</versaoDados>"),
+            std::string::npos)
+      << env.Body;
+  const std::string enviNFe = Mensagem(env.Body);
+  EXPECT_NE(enviNFe.find("<idLote>20</idLote><NFe"), std::string::npos) << enviNFe;
+  EXPECT_EQ(enviNFe.find("indSinc"), std::string::npos);
+  const TRecordedRequest q = Servidor().Request(1);
+  EXPECT_EQ(q.Path, "/ws/NfeRetRecepcao.asmx");
+  EXPECT_EQ(q.Header("SOAPAction").value_or(""), "\"" + kNs + "/wsdl/NfeRetRecepcao2\"");
+  EXPECT_TRUE(n->Confirmada());
 }
 
 TEST_F(NFeRecepcaoTest, SincronoRejeitadoPorConsumoIndevido) {
