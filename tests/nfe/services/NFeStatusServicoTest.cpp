@@ -92,6 +92,19 @@ TEST_F(NFeStatusServicoTest, Status107DeLayout400SemCabecalhoComArquivosSalvos) 
   for (const auto& n : nomes) EXPECT_TRUE(std::regex_match(n, padrao)) << n;
 }
 
+// An answer that comes a second later is saved under the request's time stamp all the same.
+TEST_F(NFeStatusServicoTest, PedidoERespostaComOMesmoCarimbo) {
+  TScriptedAnswer lenta = TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao")));
+  lenta.Delay = 1.1;
+  Servidor().SetAnswers({lenta});
+  ASSERT_TRUE(c->WebServices().StatusServico().Executar());
+  const std::vector<std::string> nomes = Salvos();
+  ASSERT_EQ(nomes.size(), 4u);
+  const std::string carimbo = nomes[0].substr(0, 14);
+  for (const char* f : {"-ped-sta.xml", "-ped-sta-soap.xml", "-sta.xml", "-sta-soap.xml"})
+    EXPECT_NE(std::find(nomes.begin(), nomes.end(), carimbo + f), nomes.end()) << carimbo + f;
+}
+
 TEST_F(NFeStatusServicoTest, Layout310LevaCabecalhoComUFEVersaoDados) {
   Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico2", RetConsStatServ(107, "Servico em Operacao"),
                                                                    "nfeStatusServicoNF2Result"))});
