@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
@@ -114,10 +116,18 @@ bool TZUReDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
         throw EZUReException("Não foi possível criar a pasta: " + pasta + " (" + ec.message() + ")");
     }
     std::string destino = pasta + nome;
-    std::ofstream f(destino, std::ios::binary | std::ios::trunc);
+    // Written beside the file and put in its place whole: a write that fails half-way (a full
+    // disk) leaves the file that was there as it was, and no one sees a file half written.
+    const std::string temporario = destino + "." + std::to_string(::getpid()) + ".tmp";
+    std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
     f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
     f.close();
-    if (!f) throw EZUReException("Não foi possível gravar o arquivo: " + destino);
+    std::error_code ec;
+    if (f) fs::rename(temporario, destino, ec);
+    if (!f || ec) {
+      fs::remove(temporario, ec);
+      throw EZUReException("Não foi possível gravar o arquivo: " + destino);
+    }
     return true;
   } catch (const EZUReDFeException& e) {
     bool tratado = false;

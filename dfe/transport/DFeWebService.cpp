@@ -246,6 +246,7 @@ void TDFeWebService::GerarException(const std::string& Msg, const std::exception
 // The template
 
 bool TDFeWebService::Executar() {
+  FPCarimboChamada = FormatDateTime("yyyymmddhhnnss", Now());
   FazerLog("Inicio " + ClassName(), false);
   InicializarServico();
   bool resultado = false;
@@ -465,6 +466,8 @@ std::string TDFeWebService::GerarUFSoap() {
   return "<cUF>" + std::to_string(Configuracoes().WebServices().UFCodigo()) + "</cUF>";
 }
 
-std::string TDFeWebService::GerarPrefixoArquivo() { return FormatDateTime("yyyymmddhhnnss", Now()); }
+std::string TDFeWebService::GerarPrefixoArquivo() {
+  return FPCarimboChamada.empty() ? FormatDateTime("yyyymmddhhnnss", Now()) : FPCarimboChamada;
+}
 
 }  // namespace tarvo

@@ -132,6 +132,8 @@ protected:
   std::string FPMimeType;
   std::string FPAuthorizationHeader;
   bool FPValidateReturnCode = true;
+  // The time stamp of the running call: its request and answer files share it.
+  std::string FPCarimboChamada;
 
 private:
   void EnviarPeloIntegrador();

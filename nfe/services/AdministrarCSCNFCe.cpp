@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/transport/DFeWebService.h"
 #include "nfe/services/ConfiguracoesNFe.h"
@@ -77,6 +78,13 @@ std::string TAdministrarCSCNFCe::GerarMsgLog() {
 
 std::string TAdministrarCSCNFCe::GerarMsgErro(const std::exception&) {
   return "WebService Administrar CSC da NFC-e:\r\n- Inativo ou Inoperante tente novamente.";
+}
+
+void TAdministrarCSCNFCe::VerificarSemResposta() {
+  if (!FPRetWS.empty()) return;
+  std::string msg = "Erro ao obter resposta do webservice.";
+  if (!FPRetornoWS.empty()) msg += "\r\n" + ConteudoParaGravar(FPRetornoWS);
+  throw EZUReDFeException(msg);
 }
 
 std::string TAdministrarCSCNFCe::ConteudoParaGravar(const std::string& xml) const {

@@ -44,6 +44,8 @@ protected:
   // The base masking of secret elements, then every code this call knows of (the one to
   // revoke, the answer's, the configured one) wherever it still appears, escaped text included.
   std::string ConteudoParaGravar(const std::string& xml) const override;
+  // The raw answer the error carries (and the log takes) has its codes masked as well.
+  void VerificarSemResposta() override;
 
 private:
   std::string FRaizCNPJ;

@@ -7,6 +7,8 @@
 #include "dfe/messages/RetEnvDFe.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/ConsSitNFe.h"
@@ -30,6 +32,20 @@ std::string ElementoNFe(const std::string& xml) {
   if (ini == std::string::npos) return {};
   const std::size_t fim = xml.find("</NFe>", ini);
   return fim == std::string::npos ? std::string() : xml.substr(ini, fim + 6 - ini);
+}
+
+// The reception time of a batch answer: from layout 3.10 on it stands beside infRec, before
+// that inside it.
+TDateTime DhRecbtoDoLote(const TretEnvDFe& r) {
+  if (r.infRec().dhRecbto != 0) return r.infRec().dhRecbto;
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(r.XmlRetorno);
+    if (!doc.Root()) return 0;
+    return ObterConteudoNode(doc.Root()->Childrens().FindAnyNs("dhRecbto"), TZUReTipoCampo::tcDatHor).AsDateTime();
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 }  // namespace
@@ -128,33 +144,43 @@ bool TNFeRecepcao::LeituraAssincrona() const {
          (ConfiguracoesNFe().Geral().ModeloDF() != TdfeModeloDF::moNFCe && FVersaoDF < TdfeVersaoDF::ve310);
 }
 
+bool TNFeRecepcao::LerRespostaAssincrona() {
+  TretEnvDFe& r = *FRetEnvNFe;
+  r.XmlRetorno = FPRetWS;
+  r.LerXml();
+  Fversao = r.versao;
+  FTpAmb = r.tpAmb;
+  FverAplic = r.verAplic;
+  FcStat = r.cStat;
+  FxMotivo = r.xMotivo;
+  FcUF = r.cUF;
+  FdhRecbto = DhRecbtoDoLote(r);
+  FTMed = r.infRec().tMed;
+  FPMsg = FxMotivo;
+  FRecibo = r.infRec().nRec;
+  return FcStat == 103;
+}
+
 bool TNFeRecepcao::TratarResposta() {
+  FRespostaAssincrona = LeituraAssincrona();
   ExtrairRetWS({"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult", "nfeResultMsg",
                 "nfeResultMsgZip", "nfeRecepcaoLote2Result"});
   VerificarSemResposta();
 
-  if (LeituraAssincrona()) {
-    TretEnvDFe& r = *FRetEnvNFe;
-    r.XmlRetorno = FPRetWS;
-    r.LerXml();
-    Fversao = r.versao;
-    FTpAmb = r.tpAmb;
-    FverAplic = r.verAplic;
-    FcStat = r.cStat;
-    FxMotivo = r.xMotivo;
-    FcUF = r.cUF;
-    FdhRecbto = r.infRec().dhRecbto;
-    FTMed = r.infRec().tMed;
-    FPMsg = FxMotivo;
-    FRecibo = r.infRec().nRec;
-    return FcStat == 103;
-  }
+  if (FRespostaAssincrona) return LerRespostaAssincrona();
 
   // The synchronous answer has the shape of a situation answer: the batch's status and the
   // note's protocol.
   TRetConsSitNFe& r = *FRetConsSitNFe;
   r.XmlRetorno = FPRetWS;
   r.LerXml();
+  // The authorizer may take a batch sent for synchronous processing for later processing: the
+  // answer is then a receipt, queried as that of any asynchronous batch.
+  if (r.cStat == 103 && r.XMLprotNFe.empty()) {
+    FRespostaAssincrona = true;
+    return LerRespostaAssincrona();
+  }
+
   const TProcDFe& p = r.protNFe();
   Fversao = r.versao;
   FTpAmb = r.tpAmb;
@@ -198,7 +224,7 @@ std::string TNFeRecepcao::GerarPrefixoArquivo() {
 }
 
 std::string TNFeRecepcao::GerarMsgLog() {
-  if (FSincrono) {
+  if (!FRespostaAssincrona) {
     const TRetConsSitNFe& r = *FRetConsSitNFe;
     return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
            r.verAplic + " \r\nStatus Código: " + std::to_string(r.protNFe().cStat) + " \r\nStatus Descrição: " +
@@ -209,7 +235,7 @@ std::string TNFeRecepcao::GerarMsgLog() {
   return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
          r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) + " \r\nStatus Descrição: " + r.xMotivo +
          " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\nRecibo: " + r.infRec().nRec + " \r\nRecebimento: " +
-         DataHoraLog(r.infRec().dhRecbto) + " \r\nTempo Médio: " + std::to_string(r.infRec().tMed) + " \r\n";
+         DataHoraLog(FdhRecbto) + " \r\nTempo Médio: " + std::to_string(r.infRec().tMed) + " \r\n";
 }
 
 }  // namespace tarvo::nfe

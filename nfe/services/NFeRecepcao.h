@@ -61,6 +61,8 @@ protected:
 
 private:
   bool LeituraAssincrona() const;
+  // The answer read as a receipt (retEnviNFe with infRec); true for 103.
+  bool LerRespostaAssincrona();
 
   TdfeVersaoDF FVersaoDF = TdfeVersaoDF::ve400;
   std::unique_ptr<TretEnvDFe> FRetEnvNFe;
@@ -79,6 +81,9 @@ private:
   std::string FLote;
   bool FSincrono = false;
   bool FZipado = false;
+  // The last answer was read as a receipt (also a synchronous send the authorizer took for
+  // later processing).
+  bool FRespostaAssincrona = true;
 };
 
 }  // namespace tarvo::nfe

@@ -216,8 +216,9 @@ bool TRAVuZEv::Consultar(const std::string& AChave, bool AExtrairEventos) {
 
   TNFeConsulta& consulta = FWebServices->Consulta();
   if (!Trim(AChave).empty()) {
-    FNotasFiscais->Clear();
+    // A key that is refused leaves the loaded notes where they are.
     consulta.SetNFeChave(AChave);
+    FNotasFiscais->Clear();
     consulta.SetExtrairEventos(AExtrairEventos);
     consulta.Executar();
   } else {
@@ -490,9 +491,8 @@ void TRAVuZEv::EnviarEmailEvento(const std::string& sPara, const std::string& sA
 
 bool TRAVuZEv::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
                           int ANumInicial, int ANumFinal) {
-  WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie, ANumInicial,
-                          ANumFinal);
-  return true;
+  return WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie,
+                                 ANumInicial, ANumFinal);
 }
 
 bool TRAVuZEv::AdministrarCSC(const std::string& ARaizCNPJ, TdfeIndOperacao AIndOP, int AIdCSC,

@@ -22,6 +22,11 @@ bool TretEnvNFe::LerXml() {
     xMotivo = ret.xMotivo;
     cUF = ret.cUF;
     FinfRec = ret.infRec();
+    // From layout 3.10 on the reception time stands beside infRec.
+    if (FinfRec.dhRecbto == 0) {
+      FLeitor.Grupo = grupo;
+      FinfRec.dhRecbto = FLeitor.rCampo(TZUReTipoCampo::tcDatHor, "dhRecbto").AsDateTime();
+    }
     return true;
   } catch (const std::exception&) {
     return false;

@@ -58,12 +58,19 @@ bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado)
   FEnviar->SetSincrono(ASincrono);
   FEnviar->SetZipado(AZipado);
 
-  if (!FEnviar->Executar()) FRAVuZEv->GerarException(FEnviar->Msg());
+  // A failure the log handler takes is still no success: nothing further is asked.
+  if (!FEnviar->Executar()) {
+    FRAVuZEv->GerarException(FEnviar->Msg());
+    return false;
+  }
   // An NFC-e configuration makes the send synchronous even when it was not asked.
   if (FEnviar->Sincrono() && (FEnviar->Recibo().empty() || FEnviar->cStat() != 103)) return true;
 
   FRetorno->SetRecibo(FEnviar->Recibo());
-  if (!FRetorno->Executar()) FRAVuZEv->GerarException(FRetorno->Msg());
+  if (!FRetorno->Executar()) {
+    FRAVuZEv->GerarException(FRetorno->Msg());
+    return false;
+  }
   return true;
 }
 
@@ -81,7 +88,10 @@ bool TWebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJusti
   inu.SetNumeroInicial(NumeroInicial);
   inu.SetNumeroFinal(NumeroFinal);
   inu.SetJustificativa(AJustificativa);
-  if (!inu.Executar()) FRAVuZEv->GerarException(inu.Msg());
+  if (!inu.Executar()) {
+    FRAVuZEv->GerarException(inu.Msg());
+    return false;
+  }
   return true;
 }
 

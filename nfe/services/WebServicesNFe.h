@@ -38,7 +38,8 @@ public:
   TNFeConsulta& Consulta() const { return *FConsulta; }
 
   // Sends the component's notes as batch ALote and, unless the synchronous answer was final,
-  // fetches the batch result. A false answer of either service is raised with its Msg.
+  // fetches the batch result. A false answer of either service is raised with its Msg (false
+  // when the log handler takes that error).
   bool Envia(std::int64_t ALote, bool ASincrono = false, bool AZipado = false);
   bool Envia(const std::string& ALote, bool ASincrono = false, bool AZipado = false);
 
@@ -52,7 +53,7 @@ public:
   TNFeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
   // Invalidates the range of one series: the issuer's CNPJ or CPF is checked first (the NF-e
   // exception "CNPJ: <number>, inválido."), the justification when it is set; a refused range
-  // is raised with the authorizer's reason.
+  // is raised with the authorizer's reason (false when the log handler takes that error).
   bool Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
                  int NumeroInicial, int NumeroFinal);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 #include "dfe/component/ComponentTestSupport.h"
 #include "dfe/enums/ZUReDFeException.h"
@@ -312,6 +315,33 @@ TEST_F(ZUReDFeTest, GravarXml) {
   FDFe->Tratar = true;
   EXPECT_FALSE(FDFe->Gravar("", "<a/>"));
   EXPECT_EQ(FDFe->Log.back(), "ERRO: Nome de arquivo não informado");
+}
+
+// A write that fails half-way (here: past the process's file-size limit, as on a full disk)
+// leaves the file that was there whole, and no temporary file behind.
+TEST_F(ZUReDFeTest, GravarQueFalhaNaoEstragaOArquivoAnterior) {
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  ASSERT_TRUE(FDFe->Gravar("g.xml", "<g>assinada</g>"));
+  const std::string conteudo = "<g>" + std::string(64 * 1024, 'x') + "</g>";
+
+  rlimit antes{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+  auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit pouco = antes;
+  pouco.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &pouco), 0);
+  const std::string erro = Erro([&] { FDFe->Gravar("g.xml", conteudo); });
+  setrlimit(RLIMIT_FSIZE, &antes);
+  std::signal(SIGXFSZ, sinal);
+
+  EXPECT_NE(erro.find("Não foi possível gravar o arquivo: "), std::string::npos) << erro;
+  EXPECT_EQ(ReadTestFile(FPasta.Path("Docs/g.xml")), decl + "<g>assinada</g>");
+  for (const auto& e : fs::directory_iterator(FPasta.Path("Docs")))
+    EXPECT_EQ(e.path().extension(), ".xml") << e.path();
+
+  // Written whole, it takes the old file's place.
+  ASSERT_TRUE(FDFe->Gravar("g.xml", conteudo));
+  EXPECT_EQ(ReadTestFile(FPasta.Path("Docs/g.xml")), decl + conteudo);
 }
 
 class TMailTeste : public TZUReMail {

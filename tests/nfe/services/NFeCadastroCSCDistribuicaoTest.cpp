@@ -239,6 +239,22 @@ TEST_F(NFeServicosTest, CSCEmRespostaEscapadaTambemMascarado) {
   }
 }
 
+// An answer under an element the service does not look for is reported with its text, codes
+// masked: the message goes to the log.
+TEST_F(NFeServicosTest, CSCEmRespostaInesperadaMascaradoNoErro) {
+  c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
+  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
+      "CscNFCe", RetAdmCsc(1, 150, "Consulta realizada", "<dadosCsc><idCsc>000003</idCsc><codigoCsc>" + kCSCNovo +
+                                                             "</codigoCsc></dadosCsc>"),
+      "nfeResultMsg"))});
+  const std::string erro = MensagemDe([&] { c->AdministrarCSC("11222333", TdfeIndOperacao::ioConsultaCSC, 0, ""); });
+  EXPECT_TRUE(StartsStr("Erro ao obter resposta do webservice.\r\n", erro)) << erro;
+  EXPECT_NE(erro.find("<codigoCsc>****</codigoCsc>"), std::string::npos) << erro;
+  EXPECT_EQ(erro.find(kCSCNovo), std::string::npos) << erro;
+  ASSERT_FALSE(log.empty());
+  for (const std::string& linha : log) EXPECT_EQ(linha.find(kCSCNovo), std::string::npos) << linha;
+}
+
 TEST_F(NFeServicosTest, CSCRecusadoVaiParaOErro) {
   c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
   Servidor().SetAnswers({TScriptedAnswer::Soap(

@@ -221,6 +221,9 @@ TEST_F(NFeConsultaTest, ChaveInvalidaESemNotaNemChave) {
   } catch (const ERAVuZEvException& e) {
     EXPECT_STREQ(e.what(), "Chave \"3525../../etc\" inválida.");
   }
+  // Refused before the loaded notes are let go.
+  EXPECT_THROW(c->Consultar("3525../../etc"), ERAVuZEvException);
+  EXPECT_EQ(c->NotasFiscais().Count(), 1);
   c->NotasFiscais().Clear();
   try {
     c->Consultar();

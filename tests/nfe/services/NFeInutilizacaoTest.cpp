@@ -187,6 +187,16 @@ TEST_F(NFeInutilizacaoTest, FaixaRecusadaNaoGeraProcessado) {
   EXPECT_TRUE(Arquivos("Inu").empty());
 }
 
+TEST_F(NFeInutilizacaoTest, RecusaTratadaPeloLogNaoEhSucesso) {
+  c->SetOnGerarLog([this](const std::string& m, bool& tratado) {
+    log.push_back(m);
+    tratado = true;
+  });
+  Servidor().SetAnswers({Resposta(RetInutNFe(241, "Rejeicao: Um numero da faixa ja foi utilizado", false))});
+  EXPECT_FALSE(c->Inutilizar(kCNPJ, kJustificativa, 2024, 1, 101, 110));
+  EXPECT_NE(std::find(log.begin(), log.end(), "ERRO: Rejeicao: Um numero da faixa ja foi utilizado"), log.end());
+}
+
 // In Mato Grosso a CPF goes into the Id behind "000" and into its own element, which that
 // state's schema takes.
 TEST_F(NFeInutilizacaoTest, CPFEmMatoGrosso) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
@@ -178,6 +179,12 @@ TEST_F(NFeRecepcaoTest, LoteAssincronoComAutorizadaDenegadaERejeitada) {
   EXPECT_EQ(ReadTestFile(pasta.Path("Docs/" + a->NumID() + "-nfe.xml")), a->XMLOriginal());
   EXPECT_EQ(ReadTestFile(pasta.Path("Docs/" + d->NumID() + "-nfe.xml")), d->XMLOriginal());
 
+  // The receipt's reception time stands beside infRec from layout 3.10 on.
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", c->WebServices().Enviar().dhRecbto()), "2025-03-10 10:00:00");
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& l) { return l.find("Recebimento: 10/03/2025 10:00:00") != std::string::npos; }),
+            log.end());
+
   TNFeRetRecepcao& ret = c->WebServices().Retorno();
   EXPECT_EQ(ret.Msg(), "Nota(s) não confirmadas:\r\n2->302-Uso Denegado: Irregularidade fiscal do destinatario\r\n"
                        "3->204-Rejeicao: Duplicidade de NF-e\r\n");
@@ -253,6 +260,62 @@ TEST_F(NFeRecepcaoTest, LoteSincronoCompactado) {
   EXPECT_TRUE(Salvo("77-pro-lot-soap.xml"));
 }
 
+// An authorizer may take a batch sent for synchronous processing for later processing: its
+// receipt is queried as that of an asynchronous batch.
+TEST_F(NFeRecepcaoTest, SincronoRecebidoComReciboEhConsultado) {
+  NotaFiscal* n = AdicionarNotaStandIn(*c, 9);
+  Assinar();
+  Servidor().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
+                         RetAutorizacao(RetConsReciNFe(104, "Lote processado",
+                                                       ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000009",
+                                                               Digest(*n))))});
+  ASSERT_TRUE(c->Enviar(11, false, true));
+  ASSERT_EQ(Servidor().RequestCount(), 2u);
+  EXPECT_NE(Mensagem(Servidor().Request(0).Body).find("<indSinc>1</indSinc>"), std::string::npos);
+  EXPECT_NE(Mensagem(Servidor().Request(1).Body).find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
+  TNFeRecepcao& e = c->WebServices().Enviar();
+  EXPECT_EQ(e.cStat(), 103);
+  EXPECT_EQ(e.Recibo(), kRecibo);
+  EXPECT_EQ(e.TMed(), 1);
+  EXPECT_TRUE(n->Confirmada());
+  EXPECT_EQ(n->NFe().procNFe.nProt, "135250000000009");
+  EsperarNFeProc(*n);
+}
+
+// A layout 2.00 batch goes to the older reception, with its header and without indSinc.
+TEST_F(NFeRecepcaoTest, LoteDoLayout200VaiParaARecepcaoAntiga) {
+  {
+    std::ofstream f(pasta.Path("servicos-200.ini"), std::ios::binary | std::ios::trunc);
+    f << "[NFe_SP_H]\nNfeRecepcao_2.00=" << Servidor().URL(CaminhoStandIn("NfeRecepcao"))
+      << "\nNfeRetRecepcao_2.00=" << Servidor().URL(CaminhoStandIn("NfeRetRecepcao")) << "\n";
+  }
+  c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("servicos-200.ini"));
+  c->Configuracoes().Geral().SetVersaoDF(TdfeVersaoDF::ve200);
+  NotaFiscal* n = AdicionarNotaStandIn(*c, 20);
+  n->NFe().infNFe.Versao = 2.00;
+  Assinar();
+  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeRecepcao2", RetEnviNFe(103, "Lote recebido com sucesso", InfRec()),
+                                                                   "nfeRecepcaoLote2Result")),
+                         TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeRetRecepcao2", RetConsReciNFe(104, "Lote processado",
+                             ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000020", Digest(*n))),
+                             "nfeRetRecepcao2Result"))});
+  ASSERT_TRUE(c->WebServices().Envia(20));
+  ASSERT_EQ(Servidor().RequestCount(), 2u);
+  const TRecordedRequest env = Servidor().Request(0);
+  EXPECT_EQ(env.Path, "/ws/NfeRecepcao.asmx");
+  EXPECT_EQ(env.Header("SOAPAction").value_or(""), "\"" + kNs + "/wsdl/NfeRecepcao2\"");
+  EXPECT_NE(env.Body.find("<nfeCabecMsg xmlns=\"" + kNs + "/wsdl/NfeRecepcao2\"><cUF>35</cUF><versaoDados>2.00</versaoDados>"),
+            std::string::npos)
+      << env.Body;
+  const std::string enviNFe = Mensagem(env.Body);
+  EXPECT_NE(enviNFe.find("<idLote>20</idLote><NFe"), std::string::npos) << enviNFe;
+  EXPECT_EQ(enviNFe.find("indSinc"), std::string::npos);
+  const TRecordedRequest q = Servidor().Request(1);
+  EXPECT_EQ(q.Path, "/ws/NfeRetRecepcao.asmx");
+  EXPECT_EQ(q.Header("SOAPAction").value_or(""), "\"" + kNs + "/wsdl/NfeRetRecepcao2\"");
+  EXPECT_TRUE(n->Confirmada());
+}
+
 TEST_F(NFeRecepcaoTest, SincronoRejeitadoPorConsumoIndevido) {
   AdicionarNotaStandIn(*c, 8);
   Servidor().SetAnswers({Autorizacao(RetEnviNFe(656, "Rejeicao: Consumo Indevido"))});
@@ -267,6 +330,21 @@ TEST_F(NFeRecepcaoTest, LoteRejeitadoNoEnvio) {
   AdicionarNotaStandIn(*c, 8);
   Servidor().SetAnswers({Autorizacao(RetEnviNFe(225, "Rejeicao: Falha no Schema XML do lote de NFe"))});
   EXPECT_EQ(Erro([&] { c->Enviar(10, false); }), "Rejeicao: Falha no Schema XML do lote de NFe");
+  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "ERRO: Rejeicao: Falha no Schema XML do lote de NFe");
+}
+
+// A refusal the log handler takes is no success, and no receipt is asked for.
+TEST_F(NFeRecepcaoTest, RecusaTratadaPeloLogNaoEhSucesso) {
+  AdicionarNotaStandIn(*c, 8);
+  c->SetOnGerarLog([this](const std::string& l, bool& tratado) {
+    log.push_back(l);
+    tratado = true;
+  });
+  Servidor().SetAnswers({Autorizacao(RetEnviNFe(225, "Rejeicao: Falha no Schema XML do lote de NFe")),
+                         RetAutorizacao(RetConsReciNFe(225, "Rejeicao: Falha no Schema XML"))});
+  EXPECT_FALSE(c->Enviar(12, false));
   EXPECT_EQ(Servidor().RequestCount(), 1u);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "ERRO: Rejeicao: Falha no Schema XML do lote de NFe");
@@ -356,6 +434,7 @@ TEST(RetEnvNFe, LeituraDaRespostaGuardada) {
   EXPECT_EQ(r.versao, "4.00");
   EXPECT_EQ(r.infRec().nRec, kRecibo);
   EXPECT_EQ(r.infRec().tMed, 1);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", r.infRec().dhRecbto), "2025-03-10 10:00:00");
   TretEnvNFe vazio;
   vazio.Leitor().Arquivo = "<retConsReciNFe/>";
   EXPECT_FALSE(vazio.LerXml());

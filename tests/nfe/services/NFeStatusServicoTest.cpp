@@ -92,6 +92,19 @@ TEST_F(NFeStatusServicoTest, Status107DeLayout400SemCabecalhoComArquivosSalvos) 
   for (const auto& n : nomes) EXPECT_TRUE(std::regex_match(n, padrao)) << n;
 }
 
+// An answer that comes a second later is saved under the request's time stamp all the same.
+TEST_F(NFeStatusServicoTest, PedidoERespostaComOMesmoCarimbo) {
+  TScriptedAnswer lenta = TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao")));
+  lenta.Delay = 1.1;
+  Servidor().SetAnswers({lenta});
+  ASSERT_TRUE(c->WebServices().StatusServico().Executar());
+  const std::vector<std::string> nomes = Salvos();
+  ASSERT_EQ(nomes.size(), 4u);
+  const std::string carimbo = nomes[0].substr(0, 14);
+  for (const char* f : {"-ped-sta.xml", "-ped-sta-soap.xml", "-sta.xml", "-sta-soap.xml"})
+    EXPECT_NE(std::find(nomes.begin(), nomes.end(), carimbo + f), nomes.end()) << carimbo + f;
+}
+
 TEST_F(NFeStatusServicoTest, Layout310LevaCabecalhoComUFEVersaoDados) {
   Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico2", RetConsStatServ(107, "Servico em Operacao"),
                                                                    "nfeStatusServicoNF2Result"))});
@@ -107,6 +120,35 @@ TEST_F(NFeStatusServicoTest, Layout310LevaCabecalhoComUFEVersaoDados) {
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2\"");
   // The header element is the service's again after the call.
   EXPECT_EQ(s.HeaderElement(), "nfeCabecMsg");
+}
+
+// Bahia's own operation names of layout 3.10 hold for its NF-e in normal emission only.
+TEST_F(NFeStatusServicoTest, OperacaoDaBahiaEmLayout310) {
+  struct Caso {
+    const char* Nome;
+    TdfeModeloDF Modelo;
+    TZUReTipoEmissao Emissao;
+    std::string Acao;
+  } casos[] = {
+      {"NF-e normal", TdfeModeloDF::moNFe, TZUReTipoEmissao::teNormal,
+       kNs + "/wsdl/NfeStatusServico/NfeStatusServicoNF"},
+      {"NFC-e", TdfeModeloDF::moNFCe, TZUReTipoEmissao::teNormal, kNs + "/wsdl/NfeStatusServico2"},
+      {"NF-e em SVC-AN", TdfeModeloDF::moNFe, TZUReTipoEmissao::teSVCAN, kNs + "/wsdl/NfeStatusServico2"},
+  };
+  EscreverTabelaServicos(pasta.Path("servicos-ba.ini"), Servidor(), {"BA", "SVC-AN"});
+  TConfiguracoesNFe& cfg = c->Configuracoes();
+  cfg.Arquivos().SetIniServicos(pasta.Path("servicos-ba.ini"));
+  cfg.WebServices().SetUF("BA");
+  cfg.Geral().SetVersaoDF(TdfeVersaoDF::ve310);
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    Servidor().ClearRequests();
+    Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico", RetConsStatServ(107, "Servico em Operacao")))});
+    cfg.Geral().SetModeloDF(k.Modelo);
+    cfg.Geral().SetFormaEmissao(k.Emissao);
+    ASSERT_TRUE(c->WebServices().StatusServico().Executar());
+    EXPECT_EQ(Servidor().Request(0).Header("SOAPAction").value_or(""), "\"" + k.Acao + "\"");
+  }
 }
 
 TEST_F(NFeStatusServicoTest, ConsumoIndevidoNaoEhErro) {
