@@ -574,8 +574,9 @@ TEST(NFeXmlWriterICMSTest, ANotaDeCadaSituacaoValidaNoSchema) {
     w.GerarXml();
     const std::string xml = w.Document().Xml();
     EXPECT_EQ(testes::ErrosDeSchema(xml, testes::Esquema(testes::kPL010, caso.Versao)), "") << xml;
-    if (caso.Esquemas == TEsquemas::Ambos)
+    if (caso.Esquemas == TEsquemas::Ambos) {
       EXPECT_EQ(testes::ErrosDeSchema(xml, testes::Esquema(testes::kPL009, caso.Versao)), "");
+    }
   }
 }
 
