@@ -132,7 +132,8 @@ void RemoverQuebrasDeLinha(xmlDocPtr doc) {
 // content; inside markup, where they separate names, each becomes the blank the parser
 // would have read there.
 std::string SemQuebrasDeLinha(std::string_view t) {
-  if (t.find_first_of("\r\n") == std::string_view::npos) return std::string(t);
+  // Two plain searches: find_first_of with a set looks each byte up in the set.
+  if (t.find('\n') == std::string_view::npos && t.find('\r') == std::string_view::npos) return std::string(t);
   enum { Conteudo, Tag, Comentario, Cdata, Instrucao, Doctype } estado = Conteudo;
   std::string r(t.size(), '\0');
   char* o = r.data();
