@@ -265,15 +265,23 @@ void TZUReXMLNodeList::Remove(TZUReXmlNode* node) {
 
 namespace {
 bool IsElement(const TZUReXmlNode* n) { return n->XmlNode() && n->XmlNode()->type == XML_ELEMENT_NODE; }
+// name == nm, stopping at the first differing byte: the readers look many names up among
+// many siblings, and most differ at once.
+bool Equals(const std::string& name, const char* nm) {
+  const std::size_t n = name.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (nm[i] == '\0' || nm[i] != name[i]) return false;
+  return nm[n] == '\0';
+}
 bool SameName(const TZUReXmlNode* n, const std::string& name) {
   const xmlChar* nm = n->XmlNode()->name;
-  return nm && name == reinterpret_cast<const char*>(nm);
+  return nm && Equals(name, reinterpret_cast<const char*>(nm));
 }
 bool SameLocalName(const TZUReXmlNode* n, const std::string& name) {
   const char* nm = reinterpret_cast<const char*>(n->XmlNode()->name);
   if (!nm) return false;
   if (const char* c = std::strchr(nm, ':')) nm = c + 1;
-  return name == nm;
+  return Equals(name, nm);
 }
 }  // namespace
 
