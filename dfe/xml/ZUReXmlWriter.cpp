@@ -63,8 +63,25 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::CreateElement(const std::string& A
   return FDocument->CreateElement(nome, ANamespace, APrefix);
 }
 
+namespace {
+
+// Printable ASCII with single inner blanks and none at the ends: a text every step of the
+// treatment leaves as it is (most field texts are like this).
+bool JaTratado(const std::string& s) {
+  if (s.empty() || s.front() == ' ' || s.back() == ' ') return false;
+  char anterior = 0;
+  for (char c : s) {
+    if (c < ' ' || c > '~' || (c == ' ' && anterior == ' ')) return false;
+    anterior = c;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string TZUReXmlWriter::TratarConteudoXml(const std::string& Conteudo) const {
   const TZUReXmlWriterOptions& o = Opcoes();
+  if (JaTratado(Conteudo)) return Conteudo;
   std::string s = Conteudo;
   if (o.RetirarAcentos) s = RemoverAcentosAscii(s);
   if (o.RetirarEspacos)
