@@ -1,5 +1,7 @@
 #include "nfe/services/NotasFiscais.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -37,15 +39,34 @@ std::string Juntar(const std::vector<std::string>& linhas) {
   return out;
 }
 
-bool ContemAssinatura(const std::string& xml) { return LowerCase(xml).find("<signature") != std::string::npos; }
+// "<signature" in any letter case, without a lowered copy of the whole text.
+bool ContemAssinatura(const std::string& xml) {
+  constexpr std::string_view kNome = "signature";
+  for (std::size_t p = xml.find('<'); p != std::string::npos; p = xml.find('<', p + 1))
+    if (SameText(std::string_view(xml).substr(p + 1, kNome.size()), kNome)) return true;
+  return false;
+}
 
 TdfeModeloDF ModeloDaNota(const TNFe& n) { return n.Ide.modelo == 65 ? TdfeModeloDF::moNFCe : TdfeModeloDF::moNFe; }
 
 // The start of the element <nome (followed by a blank, ">" or "/") at or before limite; npos
 // when there is none.
+// texto.rfind(abre, limite), going back from "<" to "<" (rfind compares at every position).
+std::size_t UltimaAbertura(const std::string& texto, const std::string& abre, std::size_t limite) {
+  if (abre.empty() || abre[0] != '<' || texto.size() < abre.size()) return texto.rfind(abre, limite);
+  std::size_t p = std::min(limite, texto.size() - abre.size()) + 1;
+  while (p > 0) {
+    const void* lt = memrchr(texto.data(), '<', p);
+    if (!lt) break;
+    p = static_cast<std::size_t>(static_cast<const char*>(lt) - texto.data());
+    if (texto.compare(p, abre.size(), abre) == 0) return p;
+  }
+  return std::string::npos;
+}
+
 std::size_t InicioDoElemento(const std::string& texto, const std::string& nome, std::size_t limite) {
   const std::string abre = "<" + nome;
-  std::size_t p = texto.rfind(abre, limite);
+  std::size_t p = UltimaAbertura(texto, abre, limite);
   while (p != std::string::npos) {
     std::size_t depois = p + abre.size();
     if (depois < texto.size()) {
@@ -53,7 +74,7 @@ std::size_t InicioDoElemento(const std::string& texto, const std::string& nome, 
       if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') return p;
     }
     if (p == 0) break;
-    p = texto.rfind(abre, p - 1);
+    p = UltimaAbertura(texto, abre, p - 1);
   }
   return std::string::npos;
 }
