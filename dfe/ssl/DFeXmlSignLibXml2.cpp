@@ -824,6 +824,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
                                            const std::string& IdSignature, const std::string& IdAttr,
                                            const std::string& IdSignatureValue) {
   InicializarLibXml2();
+  FUltimoDoc.reset();
+  FUltimoAssinado.clear();
   FpDFeSSL.CarregarCertificadoSeNecessario();
   const bool utf8 = DeclaraUTF8(ConteudoXML);
   const std::string id = ExtrairURI(ConteudoXML, docElement, IdAttr);
@@ -842,7 +844,9 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
 
   std::vector<TEdicao> edicoes;
   bool edicoesValidas = posicoes.Validas;
-  if (xmlNodePtr anterior = LocalizarNoAssinatura(doc.get(), infElement)) {
+  xmlNodePtr anterior = LocalizarNoAssinatura(doc.get(), infElement);
+  const bool tinhaAssinatura = anterior != nullptr;
+  if (anterior) {
     if (const TFaixaElemento* f = posicoes.De(anterior)) edicoes.push_back({f->Inicio, f->Fim, {}});
     else edicoesValidas = false;
     xmlUnlinkNode(anterior);
@@ -859,7 +863,14 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     if (fimTag != std::string::npos && fimTag > alvo->Inicio) {
       edicoes.push_back({fimTag, fimTag, SerializarNo(assinatura)});
       std::string r = AplicarEdicoes(texto, std::move(edicoes));
-      return utf8 ? r : SemDeclaracao(r);
+      if (!utf8) r = SemDeclaracao(r);
+      // Where an old signature went, its neighbouring texts stay two nodes in the tree but
+      // read as one from the text: only a first signature keeps its tree.
+      if (!tinhaAssinatura) {
+        FUltimoDoc = std::move(doc);
+        FUltimoAssinado = r;
+      }
+      return r;
     }
   }
   return Serializar(doc.get(), utf8);
@@ -870,7 +881,13 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
   MsgErro.clear();
   InicializarLibXml2();
   TErroLibXml2 erro;
-  TDocXml doc = LerDocumentoXml(ConteudoXML, erro);
+  TDocXml doc;
+  if (FUltimoDoc && ConteudoXML == FUltimoAssinado) {
+    doc = std::move(FUltimoDoc);
+    FUltimoAssinado.clear();
+  } else {
+    doc = LerDocumentoXml(ConteudoXML, erro);
+  }
   if (!doc || !xmlDocGetRootElement(doc.get())) {
     MsgErro = TextoFalhaCarregar(erro);
     return false;
