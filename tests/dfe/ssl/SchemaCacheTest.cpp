@@ -204,7 +204,29 @@ TEST(SchemaCache, CompilaCadaArquivoUmaVez) {
   const std::string inicio = "Erro: Schema inválido --> ";
   EXPECT_EQ(erro.compare(0, inicio.size(), inicio), 0) << erro;
   GravarArquivo(arq, xs + "<xs:element name=\"c\"/></xs:schema>");
-  EXPECT_TRUE(cache.Obter(arq, erro)) << erro;
+  auto v3 = cache.Obter(arq, erro);
+  EXPECT_TRUE(v3) << erro;
+  // A path whose link now reaches another file gives that file's schema, and a file put in
+  // place of the compiled one (same size and time) is compiled again.
+  const std::string outro = pasta + "/t.xsd", link = pasta + "/link.xsd";
+  GravarArquivo(outro, xs + "<xs:element name=\"d\"/></xs:schema>");
+  fs::create_symlink(arq, link);
+  auto pelaLigacao = cache.Obter(link, erro);
+  EXPECT_EQ(pelaLigacao.get(), v3.get()) << erro;
+  fs::remove(link);
+  fs::create_symlink(outro, link);
+  auto daOutra = cache.Obter(link, erro);
+  ASSERT_TRUE(daOutra) << erro;
+  EXPECT_NE(daOutra.get(), v3.get());
+  EXPECT_EQ(cache.Obter(outro, erro).get(), daOutra.get());
+  const std::string copia = pasta + "/copia.xsd";
+  GravarArquivo(copia, xs + "<xs:element name=\"e\"/></xs:schema>");
+  fs::last_write_time(copia, fs::last_write_time(arq));
+  ASSERT_EQ(fs::file_size(copia), fs::file_size(arq));
+  fs::rename(copia, arq);
+  auto trocado = cache.Obter(arq, erro);
+  ASSERT_TRUE(trocado) << erro;
+  EXPECT_NE(trocado.get(), v3.get());
   cache.Limpar();
   EXPECT_EQ(cache.Quantidade(), 0u);
   fs::remove_all(pasta);
