@@ -21,6 +21,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/ssl/C14NSubarvore.h"
 #include "dfe/ssl/DFeWinCrypt.h"
 #include "dfe/ssl/LibXml2Util.h"
 #include "dfe/ssl/OpenSSLUtil.h"
@@ -283,6 +284,9 @@ std::optional<TC14N> C14NDoAlgoritmo(const std::string& uri) {
 
 std::string CanonicalizarConjunto(xmlDocPtr doc, const TConjunto& conjunto, TC14N c14n) {
   std::string r;
+  if (conjunto.Apice && c14n.Modo == XML_C14N_1_0 && !c14n.Comentarios &&
+      CanonicalizarSubarvore(doc, conjunto.Apice, conjunto.Excluido, r))
+    return r;
   xmlOutputBufferPtr out = xmlOutputBufferCreateIO(EscreverTexto, nullptr, &r, nullptr);
   if (!out) throw EZUReDFeException("Erro ao aplicar transformação C14N");
   bool todo = !conjunto.Apice && !conjunto.Excluido;
@@ -298,6 +302,10 @@ std::string CanonicalizarConjunto(xmlDocPtr doc, const TConjunto& conjunto, TC14
 // subtree (and, for Canonical XML 1.0, the xml: attributes it inherits), which is what the
 // canonical form of the subtree within its document renders on its apex.
 std::string CanonicalizarCopia(xmlNodePtr no, TC14N c14n) {
+  if (c14n.Modo == XML_C14N_1_0 && !c14n.Comentarios) {
+    std::string r;
+    if (CanonicalizarSubarvore(no->doc, no, nullptr, r)) return r;
+  }
   if (c14n.Modo == XML_C14N_1_1) {
     TConjunto c;
     c.Apice = no;
