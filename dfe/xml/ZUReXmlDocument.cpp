@@ -18,6 +18,7 @@
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/SerializacaoDireta.h"
 #include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo {
@@ -848,6 +849,8 @@ void TZUReXmlDocument::LoadFromStream(std::istream& AStream) {
 }
 
 std::string TZUReXmlDocument::Xml() const {
+  std::string direto;
+  if (SerializarDocumentoDireto(xmlDocInternal, FSaveOptions.ToInt(), direto)) return direto;
   return Serialize(FSaveOptions.ToInt(), [&](xmlSaveCtxtPtr c) { return xmlSaveDoc(c, xmlDocInternal); });
 }
 
