@@ -59,8 +59,8 @@ const TZUReXmlWriterOptions& TZUReXmlWriter::Opcoes() const {
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::CreateElement(const std::string& AName, const std::string& ANamespace,
                                                             const std::string& APrefix) {
-  std::string nome = PrefixoPadrao.empty() ? AName : PrefixoPadrao + ":" + AName;
-  return FDocument->CreateElement(nome, ANamespace, APrefix);
+  if (PrefixoPadrao.empty()) return FDocument->CreateElement(AName, ANamespace, APrefix);
+  return FDocument->CreateElement(PrefixoPadrao + ":" + AName, ANamespace, APrefix);
 }
 
 namespace {
@@ -96,8 +96,8 @@ std::string TZUReXmlWriter::TratarConteudoXml(const std::string& Conteudo) const
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNode(TZUReTipoCampo Tipo, const std::string& ID,
                                                       const std::string& TAG, int min, int max, int ocorrencias,
-                                                      const Variant& valor, const std::string& Descricao,
-                                                      bool ParseTextoXML, const std::string& Atributo) {
+                                                      const Variant& valor, std::string_view Descricao,
+                                                      bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return nullptr;
   std::string id = Trim(ID);
   std::string tag = Trim(TAG);
@@ -154,7 +154,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNodeCNPJ(const std::string& ID,
   return no;
 }
 
-void TZUReXmlWriter::wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
+void TZUReXmlWriter::wAlerta(const std::string& ID, const std::string& TAG, std::string_view Descricao,
                              const std::string& Alerta) {
   if (Trim(Alerta).empty()) return;
   std::string linha = StringReplace(Opcoes().FormatoAlerta, "%TAG%", TAG);
