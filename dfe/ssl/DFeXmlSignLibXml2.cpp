@@ -876,7 +876,7 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
       // read as one from the text: only a first signature keeps its tree.
       if (!tinhaAssinatura) {
         FUltimoDoc = std::move(doc);
-        FUltimoAssinado = r;
+        FUltimoAssinado.assign(r);  // into the buffer of the last one, kept by clear()
       }
       return r;
     }
