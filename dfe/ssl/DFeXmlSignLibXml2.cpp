@@ -206,6 +206,26 @@ std::string SemQuebrasDeLinha(std::string_view t) {
   return r;
 }
 
+// The usual case of SemQuebrasDeLinha, a text whose only line breaks trail after its last tag
+// (a serialised note ends with one), without walking it: the text without them, or empty when
+// the case does not apply. Without "<!" (no comment, CDATA or DOCTYPE, whose quotes can mislead
+// the walk), a text that then parses ends outside any markup, where the walk drops the breaks:
+// the caller takes this text only when it parses.
+std::string SemQuebrasNoFim(std::string_view t) {
+  const std::size_t ultimo = t.rfind('>');
+  const std::size_t primeira = std::min(t.find('\n'), t.find('\r'));
+  if (ultimo == std::string_view::npos || primeira == std::string_view::npos || primeira < ultimo) return {};
+  const std::string_view fim = t.substr(ultimo + 1);
+  for (char c : fim)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return {};
+  for (std::size_t p = t.find('!'); p != std::string_view::npos; p = t.find('!', p + 1))
+    if (p > 0 && t[p - 1] == '<') return {};
+  std::string r(t.substr(0, ultimo + 1));
+  for (char c : fim)
+    if (c != '\r' && c != '\n') r += c;
+  return r;
+}
+
 struct TEdicao {
   std::size_t Inicio, Fim;  // the range of the text replaced
   std::string Texto;
@@ -841,11 +861,22 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   // A UTF-8 text is signed and delivered as given, without its line breaks, with the
   // signature put into it; another is re-serialised from the tree.
   const bool comoDado = IsValidUtf8(ConteudoXML);
-  const std::string texto = comoDado ? SemQuebrasDeLinha(StripUtf8Bom(ConteudoXML)) : ConteudoXML;
   TPosicoesElementos posicoes;
   posicoes.Nomes = {NomeLocal(docElement), "Signature"};
   TErroLibXml2 erro;
-  TDocXml doc = LerDocumentoXml(texto, erro, &posicoes);
+  std::string texto;
+  TDocXml doc;
+  if (comoDado) {
+    texto = SemQuebrasNoFim(StripUtf8Bom(ConteudoXML));
+    if (!texto.empty()) doc = LerDocumentoXml(texto, erro, &posicoes);
+    if (!doc) {
+      texto = SemQuebrasDeLinha(StripUtf8Bom(ConteudoXML));
+      doc = LerDocumentoXml(texto, erro, &posicoes);
+    }
+  } else {
+    texto = ConteudoXML;
+    doc = LerDocumentoXml(texto, erro, &posicoes);
+  }
   if (!doc) throw EZUReDFeException(TextoErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", erro));
   if (!xmlDocGetRootElement(doc.get())) throw EZUReDFeException("Erro: Falha ao localizar o nó Raiz");
   if (!posicoes.Validas) RemoverQuebrasDeLinha(doc.get());
