@@ -619,6 +619,8 @@ TZUReXmlNode* TZUReXmlNode::AppendChild(std::unique_ptr<TZUReXmlNode> ANode) {
     return nullptr;
   }
   ANode->FParent = this;
+  // Built children come one at a time: room for a few at once spares the first regrowths.
+  if (FNodeList.FItems.capacity() == 0) FNodeList.FItems.reserve(4);
   FNodeList.FItems.push_back(std::move(ANode));
   return FNodeList.FItems.back().get();
 }
