@@ -192,6 +192,9 @@ void NotaFiscal::Gerar() {
 
   FNFeW->GerarXml();
   GuardarXMLOriginal(FNFeW->Document().Xml());
+  // The writer's tree is not read again (the next generation starts a new one): freed now,
+  // while it is in cache, its memory serves the signature's parse.
+  FNFeW->Document().Clear();
 
   if (!FNomeArq.empty() && FNFe->infNFe.ID != idAnterior)
     FNomeArq = CalcularNomeArquivoCompleto("", fs::path(FNomeArq).parent_path().string());
@@ -206,6 +209,9 @@ bool NotaFiscal::LerXML(const std::string& AXML) {
   *FNFe = TNFe();
   FNFeR->SetArquivo(FXMLOriginal);
   FNFeR->LerXml();
+  // Nor is the reader's tree, once the model holds the note.
+  FNFeR->Document()->Clear();
+  FNFeR->SetArquivo(std::string());
   return true;
 }
 
