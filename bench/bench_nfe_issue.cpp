@@ -50,18 +50,25 @@ std::string LerArquivo(const std::string& caminho) {
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// A private folder for the key file and the notes written.
-const std::string& Pasta() {
-  static const std::string pasta = [] {
+// A private folder for the key file and the notes written, removed at exit. (A handler
+// registered with atexit while the name was being made ran after the name was destroyed, and
+// left every run's notes behind.)
+struct TPastaPrivada {
+  std::string Caminho;
+  TPastaPrivada() {
     char modelo[] = "/tmp/tarvo-bench-XXXXXX";
     if (!mkdtemp(modelo)) Falhar("mkdtemp failed");
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Pasta(), ec);
-    });
-    return std::string(modelo);
-  }();
-  return pasta;
+    Caminho = modelo;
+  }
+  ~TPastaPrivada() {
+    std::error_code ec;
+    std::filesystem::remove_all(Caminho, ec);
+  }
+};
+
+const std::string& Pasta() {
+  static const TPastaPrivada pasta;
+  return pasta.Caminho;
 }
 
 void PreencherNota(TNFe& nfe) {
