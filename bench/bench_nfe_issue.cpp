@@ -1,9 +1,11 @@
 // One note issued the way the processing cycle does it: the ERP's XML text of a 10-item note
 // loaded into the note collection, signed with the test certificate, validated against the
 // layout schema and written to its file. Beside it, the bare costs of the same run done
-// directly with libxml2 and OpenSSL: parsing the text, canonicalising infNFe with its SHA-1
-// and the RSA-SHA1 signature of SignedInfo, and validating the signed document with the
-// compiled schema.
+// directly with libxml2 and OpenSSL, each counted once: parsing the text; canonicalising
+// infNFe of the parsed text with its SHA-1 and the RSA-SHA1 signature of SignedInfo; and
+// validating the parsed signed document with the compiled schema. (The parse is its own bare
+// cost: the signature and the validation take documents already parsed, so that the sum does
+// not count it three times.)
 #include <benchmark/benchmark.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -48,18 +50,25 @@ std::string LerArquivo(const std::string& caminho) {
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-// A private folder for the key file and the notes written.
-const std::string& Pasta() {
-  static const std::string pasta = [] {
+// A private folder for the key file and the notes written, removed at exit. (A handler
+// registered with atexit while the name was being made ran after the name was destroyed, and
+// left every run's notes behind.)
+struct TPastaPrivada {
+  std::string Caminho;
+  TPastaPrivada() {
     char modelo[] = "/tmp/tarvo-bench-XXXXXX";
     if (!mkdtemp(modelo)) Falhar("mkdtemp failed");
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Pasta(), ec);
-    });
-    return std::string(modelo);
-  }();
-  return pasta;
+    Caminho = modelo;
+  }
+  ~TPastaPrivada() {
+    std::error_code ec;
+    std::filesystem::remove_all(Caminho, ec);
+  }
+};
+
+const std::string& Pasta() {
+  static const TPastaPrivada pasta;
+  return pasta.Caminho;
 }
 
 void PreencherNota(TNFe& nfe) {
@@ -174,6 +183,8 @@ struct TBare {
   EVP_PKEY* Chave = nullptr;
   xmlSchemaPtr Schema = nullptr;
   std::string Assinado;  // a signed note, for the validation
+  xmlDocPtr Texto = nullptr;          // the ERP's text, parsed
+  xmlDocPtr AssinadoLido = nullptr;   // the signed note, parsed
   TDFeCertContext Ctx;
 
   TBare() {
@@ -188,8 +199,16 @@ struct TBare {
     Emitir();
     const std::string& x = Componente().NotasFiscais().Items(0)->XMLAssinado();
     Assinado = x;
+    const std::string& t = TextoERP();
+    Texto = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, kOpcoes);
+    AssinadoLido = xmlReadMemory(Assinado.data(), static_cast<int>(Assinado.size()), nullptr, nullptr, kOpcoes);
+    if (!Texto || !AssinadoLido) Falhar("the bare documents do not parse");
   }
-  ~TBare() { xmlSchemaFree(Schema); }
+  ~TBare() {
+    xmlFreeDoc(Texto);
+    xmlFreeDoc(AssinadoLido);
+    xmlSchemaFree(Schema);
+  }
 };
 
 TBare& Bare() {
@@ -212,10 +231,10 @@ std::string Sha1(const unsigned char* d, std::size_t n) {
   return std::string(reinterpret_cast<char*>(md), len);
 }
 
-// C14N of infNFe, its SHA-1, and the RSA-SHA1 signature of a SignedInfo of the usual size.
+// C14N of infNFe of the parsed text, its SHA-1, and the RSA-SHA1 signature of a SignedInfo of
+// the usual size.
 std::size_t BareAssinar() {
-  const std::string& t = TextoERP();
-  xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, kOpcoes);
+  xmlDocPtr doc = Bare().Texto;
   xmlNodePtr inf = xmlFirstElementChild(xmlDocGetRootElement(doc));
   xmlDocPtr sub = xmlNewDoc(BAD_CAST "1.0");
   xmlDocSetRootElement(sub, xmlDocCopyNode(inf, sub, 1));
@@ -224,7 +243,6 @@ std::size_t BareAssinar() {
   std::string digest = Sha1(c14n, static_cast<std::size_t>(tam));
   xmlFree(c14n);
   xmlFreeDoc(sub);
-  xmlFreeDoc(doc);
 
   std::string signedInfo =
       "<SignedInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><CanonicalizationMethod "
@@ -245,12 +263,9 @@ std::size_t BareAssinar() {
 }
 
 std::size_t BareValidar() {
-  const std::string& t = Bare().Assinado;
-  xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, kOpcoes);
   xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(Bare().Schema);
-  int r = xmlSchemaValidateDoc(vc, doc);
+  int r = xmlSchemaValidateDoc(vc, Bare().AssinadoLido);
   xmlSchemaFreeValidCtxt(vc);
-  xmlFreeDoc(doc);
   if (r != 0) Falhar("the signed note does not validate");
   return 1;
 }

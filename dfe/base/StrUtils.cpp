@@ -166,8 +166,13 @@ bool IsAllDigits(std::string_view s) {
 std::size_t Utf8Length(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size();) {
-    unsigned cp;
-    i += NextCp(s, i, cp);
+    // An ASCII byte is one character: the decoder is for the others.
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+    } else {
+      unsigned cp;
+      i += NextCp(s, i, cp);
+    }
     ++n;
   }
   return n;

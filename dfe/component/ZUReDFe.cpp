@@ -101,13 +101,19 @@ bool TZUReDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
     if (pasta.empty()) pasta = FPConfiguracoes->Arquivos().PathSalvar();
     pasta = IncluirSeparador(Trim(pasta));
 
-    std::string conteudo = StringReplace(ConteudoXML, "<-><->", "");
     // Either way the text ends with one UTF-8 declaration: a declaration of another encoding
-    // is replaced, never left behind the new one.
-    if (ConteudoEhUTF8 && !XmlDeclaraUTF8(conteudo))
-      conteudo = std::string(kDeclaracaoUTF8) + RemoverDeclaracaoXml(conteudo);
-    else
-      conteudo = ConverterXmlParaUTF8(conteudo);
+    // is replaced, never left behind the new one. A text with nothing to change (the usual
+    // signed note) is written as it is, without copies.
+    const std::string* dados = &ConteudoXML;
+    std::string conteudo;
+    if (ConteudoXML.find("<-><->") != std::string::npos || !XmlDeclaraUTF8(ConteudoXML)) {
+      conteudo = StringReplace(ConteudoXML, "<-><->", "");
+      if (ConteudoEhUTF8 && !XmlDeclaraUTF8(conteudo))
+        conteudo = std::string(kDeclaracaoUTF8) + RemoverDeclaracaoXml(conteudo);
+      else
+        conteudo = ConverterXmlParaUTF8(conteudo);
+      dados = &conteudo;
+    }
 
     if (!pasta.empty()) {
       std::error_code ec;
@@ -120,7 +126,7 @@ bool TZUReDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
     // disk) leaves the file that was there as it was, and no one sees a file half written.
     const std::string temporario = destino + "." + std::to_string(::getpid()) + ".tmp";
     std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
-    f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+    f.write(dados->data(), static_cast<std::streamsize>(dados->size()));
     f.close();
     std::error_code ec;
     if (f) fs::rename(temporario, destino, ec);

@@ -11,19 +11,33 @@ bool XmlDeclaraUTF8(std::string_view xml) {
   return p != std::string::npos && inicio.find("utf-8", p) != std::string::npos;
 }
 
-std::string RemoverDeclaracaoXml(std::string_view xml) {
+namespace {
+
+std::string_view SemDeclaracao(std::string_view xml) {
   std::string_view s = StripUtf8Bom(xml);
   std::size_t i = 0;
   while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-  if (s.substr(i, 5) != "<?xml") return std::string(xml);
+  if (s.substr(i, 5) != "<?xml") return xml;
   std::size_t fim = s.find("?>", i);
-  if (fim == std::string_view::npos) return std::string(xml);
-  return std::string(s.substr(fim + 2));
+  if (fim == std::string_view::npos) return xml;
+  return s.substr(fim + 2);
 }
+
+}  // namespace
+
+std::string RemoverDeclaracaoXml(std::string_view xml) { return std::string(SemDeclaracao(xml)); }
 
 std::string ConverterXmlParaUTF8(std::string_view xml) {
   if (XmlDeclaraUTF8(xml)) return std::string(xml);
-  return std::string(kDeclaracaoUTF8) + EnsureUtf8(RemoverDeclaracaoXml(xml));
+  // The declaration and the body in one allocation (a note is converted several times).
+  const std::string_view corpo = SemDeclaracao(xml);
+  if (!IsValidUtf8(corpo)) return std::string(kDeclaracaoUTF8) + Win1252ToUtf8(corpo);
+  const std::string_view declaracao = kDeclaracaoUTF8;
+  std::string r;
+  r.reserve(declaracao.size() + corpo.size());
+  r += declaracao;
+  r += corpo;
+  return r;
 }
 
 }  // namespace tarvo

@@ -125,14 +125,21 @@ std::string CSTIcmsToStr2(TCSTIcms v) {
 }
 
 TCSTIcms StrToCSTIcms(bool& ok, std::string_view s) {
-  std::vector<std::string_view> textos;
-  std::vector<int> membros;
-  for (std::size_t i = 0; i < std::size(tabelas::CSTIcms); ++i)
-    if (tabelas::CSTIcms[i].Lido) {
-      textos.push_back(tabelas::CSTIcms[i].Leitura);
-      membros.push_back(static_cast<int>(i));
-    }
-  return static_cast<TCSTIcms>(StrToEnumerado(ok, s, textos, membros));
+  // The readable part of the table, gathered once (every ICMS group read asks).
+  struct TLidos {
+    std::vector<std::string_view> Textos;
+    std::vector<int> Membros;
+  };
+  static const TLidos lidos = [] {
+    TLidos l;
+    for (std::size_t i = 0; i < std::size(tabelas::CSTIcms); ++i)
+      if (tabelas::CSTIcms[i].Lido) {
+        l.Textos.push_back(tabelas::CSTIcms[i].Leitura);
+        l.Membros.push_back(static_cast<int>(i));
+      }
+    return l;
+  }();
+  return static_cast<TCSTIcms>(StrToEnumerado(ok, s, lidos.Textos, lidos.Membros));
 }
 
 std::string CSOSNToStr(TCSOSNIcms v) { return Escrever(v, tabelas::CSOSNIcms); }

@@ -554,7 +554,13 @@ std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view e
   if (p != std::string_view::npos) {
     std::string fim = "</" + el + ">";
     std::size_t f = xml.find(fim, p);
-    if (f != std::string_view::npos) r = std::string(xml.substr(p, f + fim.size() - p));
+    if (f == std::string_view::npos) return r;
+    // The declaration and the element in one allocation: the whole note, as a rule.
+    const std::string_view elementoInteiro = xml.substr(p, f + fim.size() - p);
+    r.reserve(declaracao.size() + elementoInteiro.size());
+    r += declaracao;
+    r += elementoInteiro;
+    return r;
   } else {
     TagAchada t = AcharTag(xml, elemento);
     if (t.Inicio != std::string_view::npos) {

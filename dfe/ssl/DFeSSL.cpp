@@ -83,6 +83,30 @@ std::string DeclaracaoUTF8(const std::string& xml) {
   return xml.substr(a, b + 2 - a);
 }
 
+// A stream over a text in place: an istringstream would copy the text (a whole document for
+// its digest) before the back-end reads it.
+class TTextoStreambuf : public std::streambuf {
+public:
+  explicit TTextoStreambuf(const std::string& texto) {
+    char* p = const_cast<char*>(texto.data());  // only read: no put area is set
+    setg(p, p, p + texto.size());
+  }
+
+protected:
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+    if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+    const off_type tamanho = egptr() - eback();
+    const off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : tamanho;
+    const off_type p = base + off;
+    if (p < 0 || p > tamanho) return pos_type(off_type(-1));
+    setg(eback(), eback() + p, egptr());
+    return pos_type(p);
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
+};
+
 bool TamanhoStream(std::istream& s, std::streamoff& tam) {
   s.clear();
   auto atual = s.tellg();
@@ -715,7 +739,8 @@ std::string TDFeSSL::CalcHash(std::istream* AStream, TSSLDgst Digest, TSSLHashOu
 
 std::string TDFeSSL::CalcHash(const std::string& BinaryString, TSSLDgst Digest,
                               TSSLHashOutput ModoSaida, bool Assina) {
-  std::istringstream s(BinaryString);
+  TTextoStreambuf buf(BinaryString);
+  std::istream s(&buf);
   return CalcHash(&s, Digest, ModoSaida, Assina);
 }
 
@@ -743,7 +768,8 @@ bool TDFeSSL::ValidarHash(std::istream* AStream, TSSLDgst Digest, const std::str
 
 bool TDFeSSL::ValidarHash(const std::string& BinaryString, TSSLDgst Digest, const std::string& Hash,
                           bool Assinado) {
-  std::istringstream s(BinaryString);
+  TTextoStreambuf buf(BinaryString);
+  std::istream s(&buf);
   return ValidarHash(&s, Digest, Hash, Assinado);
 }
 

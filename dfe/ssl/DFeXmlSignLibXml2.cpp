@@ -21,6 +21,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/ssl/C14NSubarvore.h"
 #include "dfe/ssl/DFeWinCrypt.h"
 #include "dfe/ssl/LibXml2Util.h"
 #include "dfe/ssl/OpenSSLUtil.h"
@@ -132,7 +133,8 @@ void RemoverQuebrasDeLinha(xmlDocPtr doc) {
 // content; inside markup, where they separate names, each becomes the blank the parser
 // would have read there.
 std::string SemQuebrasDeLinha(std::string_view t) {
-  if (t.find_first_of("\r\n") == std::string_view::npos) return std::string(t);
+  // Two plain searches: find_first_of with a set looks each byte up in the set.
+  if (t.find('\n') == std::string_view::npos && t.find('\r') == std::string_view::npos) return std::string(t);
   enum { Conteudo, Tag, Comentario, Cdata, Instrucao, Doctype } estado = Conteudo;
   std::string r(t.size(), '\0');
   char* o = r.data();
@@ -201,6 +203,26 @@ std::string SemQuebrasDeLinha(std::string_view t) {
     }
   }
   r.resize(static_cast<std::size_t>(o - ini));
+  return r;
+}
+
+// The usual case of SemQuebrasDeLinha, a text whose only line breaks trail after its last tag
+// (a serialised note ends with one), without walking it: the text without them, or empty when
+// the case does not apply. Without "<!" (no comment, CDATA or DOCTYPE, whose quotes can mislead
+// the walk), a text that then parses ends outside any markup, where the walk drops the breaks:
+// the caller takes this text only when it parses.
+std::string SemQuebrasNoFim(std::string_view t) {
+  const std::size_t ultimo = t.rfind('>');
+  const std::size_t primeira = std::min(t.find('\n'), t.find('\r'));
+  if (ultimo == std::string_view::npos || primeira == std::string_view::npos || primeira < ultimo) return {};
+  const std::string_view fim = t.substr(ultimo + 1);
+  for (char c : fim)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return {};
+  for (std::size_t p = t.find('!'); p != std::string_view::npos; p = t.find('!', p + 1))
+    if (p > 0 && t[p - 1] == '<') return {};
+  std::string r(t.substr(0, ultimo + 1));
+  for (char c : fim)
+    if (c != '\r' && c != '\n') r += c;
   return r;
 }
 
@@ -282,6 +304,9 @@ std::optional<TC14N> C14NDoAlgoritmo(const std::string& uri) {
 
 std::string CanonicalizarConjunto(xmlDocPtr doc, const TConjunto& conjunto, TC14N c14n) {
   std::string r;
+  if (conjunto.Apice && c14n.Modo == XML_C14N_1_0 && !c14n.Comentarios &&
+      CanonicalizarSubarvore(doc, conjunto.Apice, conjunto.Excluido, r))
+    return r;
   xmlOutputBufferPtr out = xmlOutputBufferCreateIO(EscreverTexto, nullptr, &r, nullptr);
   if (!out) throw EZUReDFeException("Erro ao aplicar transformação C14N");
   bool todo = !conjunto.Apice && !conjunto.Excluido;
@@ -297,6 +322,10 @@ std::string CanonicalizarConjunto(xmlDocPtr doc, const TConjunto& conjunto, TC14
 // subtree (and, for Canonical XML 1.0, the xml: attributes it inherits), which is what the
 // canonical form of the subtree within its document renders on its apex.
 std::string CanonicalizarCopia(xmlNodePtr no, TC14N c14n) {
+  if (c14n.Modo == XML_C14N_1_0 && !c14n.Comentarios) {
+    std::string r;
+    if (CanonicalizarSubarvore(no->doc, no, nullptr, r)) return r;
+  }
   if (c14n.Modo == XML_C14N_1_1) {
     TConjunto c;
     c.Apice = no;
@@ -823,6 +852,8 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
                                            const std::string& IdSignature, const std::string& IdAttr,
                                            const std::string& IdSignatureValue) {
   InicializarLibXml2();
+  FUltimoDoc.reset();
+  FUltimoAssinado.clear();
   FpDFeSSL.CarregarCertificadoSeNecessario();
   const bool utf8 = DeclaraUTF8(ConteudoXML);
   const std::string id = ExtrairURI(ConteudoXML, docElement, IdAttr);
@@ -830,18 +861,31 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   // A UTF-8 text is signed and delivered as given, without its line breaks, with the
   // signature put into it; another is re-serialised from the tree.
   const bool comoDado = IsValidUtf8(ConteudoXML);
-  const std::string texto = comoDado ? SemQuebrasDeLinha(StripUtf8Bom(ConteudoXML)) : ConteudoXML;
   TPosicoesElementos posicoes;
   posicoes.Nomes = {NomeLocal(docElement), "Signature"};
   TErroLibXml2 erro;
-  TDocXml doc = LerDocumentoXml(texto, erro, &posicoes);
+  std::string texto;
+  TDocXml doc;
+  if (comoDado) {
+    texto = SemQuebrasNoFim(StripUtf8Bom(ConteudoXML));
+    if (!texto.empty()) doc = LerDocumentoXml(texto, erro, &posicoes);
+    if (!doc) {
+      texto = SemQuebrasDeLinha(StripUtf8Bom(ConteudoXML));
+      doc = LerDocumentoXml(texto, erro, &posicoes);
+    }
+  } else {
+    texto = ConteudoXML;
+    doc = LerDocumentoXml(texto, erro, &posicoes);
+  }
   if (!doc) throw EZUReDFeException(TextoErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", erro));
   if (!xmlDocGetRootElement(doc.get())) throw EZUReDFeException("Erro: Falha ao localizar o nó Raiz");
   if (!posicoes.Validas) RemoverQuebrasDeLinha(doc.get());
 
   std::vector<TEdicao> edicoes;
   bool edicoesValidas = posicoes.Validas;
-  if (xmlNodePtr anterior = LocalizarNoAssinatura(doc.get(), infElement)) {
+  xmlNodePtr anterior = LocalizarNoAssinatura(doc.get(), infElement);
+  const bool tinhaAssinatura = anterior != nullptr;
+  if (anterior) {
     if (const TFaixaElemento* f = posicoes.De(anterior)) edicoes.push_back({f->Inicio, f->Fim, {}});
     else edicoesValidas = false;
     xmlUnlinkNode(anterior);
@@ -858,7 +902,14 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
     if (fimTag != std::string::npos && fimTag > alvo->Inicio) {
       edicoes.push_back({fimTag, fimTag, SerializarNo(assinatura)});
       std::string r = AplicarEdicoes(texto, std::move(edicoes));
-      return utf8 ? r : SemDeclaracao(r);
+      if (!utf8) r = SemDeclaracao(r);
+      // Where an old signature went, its neighbouring texts stay two nodes in the tree but
+      // read as one from the text: only a first signature keeps its tree.
+      if (!tinhaAssinatura) {
+        FUltimoDoc = std::move(doc);
+        FUltimoAssinado.assign(r);  // into the buffer of the last one, kept by clear()
+      }
+      return r;
     }
   }
   return Serializar(doc.get(), utf8);
@@ -869,7 +920,13 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
   MsgErro.clear();
   InicializarLibXml2();
   TErroLibXml2 erro;
-  TDocXml doc = LerDocumentoXml(ConteudoXML, erro);
+  TDocXml doc;
+  if (FUltimoDoc && ConteudoXML == FUltimoAssinado) {
+    doc = std::move(FUltimoDoc);
+    FUltimoAssinado.clear();
+  } else {
+    doc = LerDocumentoXml(ConteudoXML, erro);
+  }
   if (!doc || !xmlDocGetRootElement(doc.get())) {
     MsgErro = TextoFalhaCarregar(erro);
     return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/ssl/LibXml2Util.h"
 #include "dfe/ssl/SSLTypes.h"
 
 struct _xmlDoc;
@@ -116,6 +117,14 @@ protected:
 
   bool FLibXml2Inicializada = false;
   std::string FArquivoCA;
+
+private:
+  // The tree of the last document signed by putting the signature into the text given, and
+  // the text that signing returned: parsing that text again gives the same tree, so a
+  // validation of exactly that text (compared whole) validates the tree instead. Taken by
+  // the validation; replaced or dropped by the next signature.
+  TDocXml FUltimoDoc;
+  std::string FUltimoAssinado;
 };
 
 // The signer chosen as xsMsXml: the template is written into the text (or, when the text is

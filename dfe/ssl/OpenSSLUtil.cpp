@@ -34,7 +34,7 @@ struct Pkcs12Free {
   void operator()(PKCS12* p) const { PKCS12_free(p); }
 };
 
-constexpr std::size_t kBloco = 0x8000;
+constexpr std::size_t kBloco = 0x2000;
 
 // ICP-Brasil other-names: 2.16.76.1.3.3 the company's CNPJ, 2.16.76.1.3.1 the holder's
 // birth date (8 digits) followed by the CPF (11 digits) and more.
@@ -313,13 +313,14 @@ std::string HashStream(std::istream& s, const EVP_MD* md, EVP_PKEY* chave, std::
                           : EVP_DigestInit_ex(ctx.get(), md, nullptr) == 1);
   s.clear();
   s.seekg(0);
-  std::string bloco(kBloco, '\0');
+  // On the stack: a zero-filled heap block for every digest cost more than most digests.
+  char bloco[kBloco];
   while (ok && s) {
-    s.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+    s.read(bloco, static_cast<std::streamsize>(kBloco));
     std::streamsize n = s.gcount();
     if (n <= 0) break;
-    ok = (chave ? EVP_DigestSignUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(n))
-                : EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(n))) == 1;
+    ok = (chave ? EVP_DigestSignUpdate(ctx.get(), bloco, static_cast<std::size_t>(n))
+                : EVP_DigestUpdate(ctx.get(), bloco, static_cast<std::size_t>(n))) == 1;
   }
   std::string out;
   if (ok && chave) {
@@ -351,12 +352,12 @@ bool VerificarAssinaturaStream(std::istream& s, const EVP_MD* md, X509* cert,
   bool ok = pub && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, pub) == 1;
   s.clear();
   s.seekg(0);
-  std::string bloco(kBloco, '\0');
+  char bloco[kBloco];
   while (ok && s) {
-    s.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+    s.read(bloco, static_cast<std::streamsize>(kBloco));
     std::streamsize n = s.gcount();
     if (n <= 0) break;
-    ok = EVP_DigestVerifyUpdate(ctx.get(), bloco.data(), static_cast<std::size_t>(n)) == 1;
+    ok = EVP_DigestVerifyUpdate(ctx.get(), bloco, static_cast<std::size_t>(n)) == 1;
   }
   if (!ok) {
     erro = ErroOpenSSL(codigo);

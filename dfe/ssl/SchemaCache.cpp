@@ -3,7 +3,10 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "dfe/base/StrUtils.h"
@@ -13,11 +16,36 @@ namespace tarvo {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// What tells one state of a file from another: the file itself and its size and times.
+struct TIdentidade {
+  dev_t Dispositivo = 0;
+  ino_t Inode = 0;
+  off_t Tamanho = 0;
+  long long Modificado = 0, Alterado = 0;  // nanoseconds
+  bool operator==(const TIdentidade&) const = default;
+};
+
+// The identity of the file the path reaches (links followed); empty when there is none.
+std::optional<TIdentidade> IdentidadeDe(const std::string& caminho) {
+  struct stat st;
+  if (::stat(caminho.c_str(), &st) != 0) return std::nullopt;
+  TIdentidade i;
+  i.Dispositivo = st.st_dev;
+  i.Inode = st.st_ino;
+  i.Tamanho = st.st_size;
+  i.Modificado = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  i.Alterado = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  return i;
+}
+
+}  // namespace
+
 struct TSchemaCache::TEntrada {
   std::mutex Lock;  // one compilation at a time per file
   std::shared_ptr<_xmlSchema> Schema;
-  fs::file_time_type Modificado{};
-  std::uintmax_t Tamanho = 0;
+  std::optional<TIdentidade> Identidade;  // of the file when it was compiled
 };
 
 namespace {
@@ -54,6 +82,21 @@ TSchemaCache& TSchemaCache::Global() {
 std::shared_ptr<_xmlSchema> TSchemaCache::Obter(const std::string& ArqSchema, std::string& erro) {
   erro.clear();
   InicializarLibXml2Processo();
+
+  // The path asked for before, still reaching the very file compiled, as it was.
+  if (std::optional<TIdentidade> agora = IdentidadeDe(ArqSchema)) {
+    std::shared_ptr<TEntrada> atalho;
+    {
+      std::lock_guard<std::mutex> g(FLock);
+      auto it = FAtalhos.find(ArqSchema);
+      if (it != FAtalhos.end()) atalho = it->second;
+    }
+    if (atalho) {
+      std::lock_guard<std::mutex> g(atalho->Lock);
+      if (atalho->Schema && atalho->Identidade == agora) return atalho->Schema;
+    }
+  }
+
   const std::string chave = Chave(ArqSchema);
   std::shared_ptr<TEntrada> entrada;
   {
@@ -63,46 +106,50 @@ std::shared_ptr<_xmlSchema> TSchemaCache::Obter(const std::string& ArqSchema, st
     entrada = e;
   }
 
-  std::error_code ec;
-  fs::file_time_type modificado = fs::last_write_time(chave, ec);
-  if (ec) modificado = {};
-  std::uintmax_t tamanho = fs::file_size(chave, ec);
-  if (ec) tamanho = 0;
+  const std::optional<TIdentidade> identidade = IdentidadeDe(chave);
+  std::shared_ptr<_xmlSchema> resultado;
+  {
+    std::lock_guard<std::mutex> g(entrada->Lock);
+    if (entrada->Schema && identidade && entrada->Identidade == identidade) {
+      resultado = entrada->Schema;
+    } else {
+      entrada->Schema.reset();
 
-  std::lock_guard<std::mutex> g(entrada->Lock);
-  if (entrada->Schema && entrada->Modificado == modificado && entrada->Tamanho == tamanho)
-    return entrada->Schema;
-  entrada->Schema.reset();
-
-  TErroLibXml2 erroLib;
-  std::unique_ptr<xmlSchemaParserCtxt, TLiberarParserCtxt> pctxt(xmlSchemaNewParserCtxt(chave.c_str()));
-  if (!pctxt) {
-    erro = TextoErroLibXml2("Error: não foi possivel criar um contexto de validação para o Schema", erroLib);
-    return nullptr;
+      TErroLibXml2 erroLib;
+      std::unique_ptr<xmlSchemaParserCtxt, TLiberarParserCtxt> pctxt(xmlSchemaNewParserCtxt(chave.c_str()));
+      if (!pctxt) {
+        erro = TextoErroLibXml2("Error: não foi possivel criar um contexto de validação para o Schema", erroLib);
+        return nullptr;
+      }
+      xmlSchemaSetParserStructuredErrors(pctxt.get(), AoErroSchema, &erroLib);
+      // The files of the schema are read by parsers of libxml2's own, which report to this
+      // thread's handler: taken for the compilation, so that a file that is not XML says why.
+      xmlStructuredErrorFunc handlerAnterior = xmlStructuredError;
+      void* contextoAnterior = xmlStructuredErrorContext;
+      xmlSetStructuredErrorFunc(&erroLib, AoErroSchema);
+      xmlSchemaPtr schema = xmlSchemaParse(pctxt.get());
+      xmlSetStructuredErrorFunc(contextoAnterior, handlerAnterior);
+      if (!schema) {
+        if (erroLib.Vazio()) erroLib.Mensagem = "Falha ao ler " + ArqSchema;
+        if (erroLib.Codigo == 0) erroLib.Codigo = XML_SCHEMAP_FAILED_PARSE;
+        erro = TextoErroLibXml2("Erro: Schema inválido", erroLib);
+        return nullptr;
+      }
+      entrada->Schema = std::shared_ptr<_xmlSchema>(schema, [](xmlSchemaPtr s) { xmlSchemaFree(s); });
+      entrada->Identidade = identidade;
+      resultado = entrada->Schema;
+    }
   }
-  xmlSchemaSetParserStructuredErrors(pctxt.get(), AoErroSchema, &erroLib);
-  // The files of the schema are read by parsers of libxml2's own, which report to this
-  // thread's handler: taken for the compilation, so that a file that is not XML says why.
-  xmlStructuredErrorFunc handlerAnterior = xmlStructuredError;
-  void* contextoAnterior = xmlStructuredErrorContext;
-  xmlSetStructuredErrorFunc(&erroLib, AoErroSchema);
-  xmlSchemaPtr schema = xmlSchemaParse(pctxt.get());
-  xmlSetStructuredErrorFunc(contextoAnterior, handlerAnterior);
-  if (!schema) {
-    if (erroLib.Vazio()) erroLib.Mensagem = "Falha ao ler " + ArqSchema;
-    if (erroLib.Codigo == 0) erroLib.Codigo = XML_SCHEMAP_FAILED_PARSE;
-    erro = TextoErroLibXml2("Erro: Schema inválido", erroLib);
-    return nullptr;
-  }
-  entrada->Schema = std::shared_ptr<_xmlSchema>(schema, [](xmlSchemaPtr s) { xmlSchemaFree(s); });
-  entrada->Modificado = modificado;
-  entrada->Tamanho = tamanho;
-  return entrada->Schema;
+  // Outside the entry's lock: Quantidade takes the two locks the other way round.
+  std::lock_guard<std::mutex> g(FLock);
+  FAtalhos[ArqSchema] = entrada;
+  return resultado;
 }
 
 void TSchemaCache::Limpar() {
   std::lock_guard<std::mutex> g(FLock);
   FEntradas.clear();
+  FAtalhos.clear();
 }
 
 std::size_t TSchemaCache::Quantidade() const {

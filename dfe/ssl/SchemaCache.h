@@ -13,7 +13,9 @@ namespace tarvo {
 // Compiling the NF-e schema costs far more than validating a note against it. A compiled
 // schema is only read by validation, so threads share it; each validation makes its own
 // validation context. A file whose modification time or size changed is compiled again;
-// threads still validating with the old one keep it until they finish.
+// threads still validating with the old one keep it until they finish. A path asked for
+// before is answered from the file it reaches (device, inode, size and times), without
+// resolving it again; a path that reaches another file or a changed one takes the full way.
 class TSchemaCache {
 public:
   TSchemaCache();
@@ -36,7 +38,8 @@ public:
 private:
   struct TEntrada;
   mutable std::mutex FLock;
-  std::unordered_map<std::string, std::shared_ptr<TEntrada>> FEntradas;
+  std::unordered_map<std::string, std::shared_ptr<TEntrada>> FEntradas;  // by resolved path
+  std::unordered_map<std::string, std::shared_ptr<TEntrada>> FAtalhos;   // by the path as asked
 };
 
 }  // namespace tarvo

@@ -155,10 +155,10 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
   if (nivel < 1 || nivel >= NiveisLeitor)
     throw EListError("Índice da lista fora dos limites (" + std::to_string(nivel) + ")");
-  FNivel[0] = Arquivo;
   std::string inicioTag = Trim(TagInicio);
   std::string fimTag = Trim(TagFim).empty() ? inicioTag : Trim(TagFim);
-  std::string texto = FNivel[static_cast<std::size_t>(nivel - 1)];
+  // Level 0 is the whole text; the text is searched in place, never copied.
+  std::string_view texto = nivel == 1 ? std::string_view(Arquivo) : std::string_view(FNivel[static_cast<std::size_t>(nivel - 1)]);
   Grupo.clear();
 
   const std::string fecha = "</" + fimTag + ">";
@@ -180,15 +180,15 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
   std::size_t depois = 0;
   for (int i = 1; i < item; ++i) {
     if (texto.find(fecha) == std::string::npos) {
-      texto.clear();
+      texto = {};
       break;
     }
-    texto.erase(0, texto.find(fecha) + fecha.size());
+    texto.remove_prefix(texto.find(fecha) + fecha.size());
   }
   if (acharFim(0, depois) == std::string::npos) return {};
   // The start tag is looked for only before the first end tag, so that the group is the
   // first complete one.
-  texto.resize(std::min(texto.size(), depois + 1));
+  texto = texto.substr(0, std::min(texto.size(), depois + 1));
 
   std::size_t inicio = texto.find("<" + inicioTag + ">");
   if (inicio == std::string::npos) inicio = texto.find("<" + inicioTag + " ");
@@ -202,9 +202,43 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
   return resultado;
 }
 
+namespace {
+
+char MaiusculaAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// find of an upper-cased needle in the upper-cased text, without upper-casing the text: ASCII
+// letters compared without regard to case, every other byte as it is.
+class TTextoSemCaixa {
+public:
+  explicit TTextoSemCaixa(const std::string& texto) : FTexto(texto) {}
+  std::size_t find(const std::string& agulha, std::size_t de = 0) const {
+    const std::size_t n = agulha.size();
+    if (n > FTexto.size() || de > FTexto.size() - n) return n == 0 && de <= FTexto.size() ? de : std::string::npos;
+    // A first byte that is no letter (the "<" of a tag) is found by a plain search.
+    const bool saltar = MaiusculaAscii(agulha[0]) == agulha[0] && !(agulha[0] >= 'A' && agulha[0] <= 'Z');
+    for (std::size_t p = de; p + n <= FTexto.size(); ++p) {
+      if (saltar) {
+        p = FTexto.find(agulha[0], p);
+        if (p == std::string::npos || p + n > FTexto.size()) return std::string::npos;
+      }
+      std::size_t i = 0;
+      while (i < n && MaiusculaAscii(FTexto[p + i]) == agulha[i]) ++i;
+      if (i == n) return p;
+    }
+    return std::string::npos;
+  }
+  std::size_t find(char c, std::size_t de) const { return FTexto.find(c, de); }  // '>' and '/' have no case
+  char operator[](std::size_t i) const { return MaiusculaAscii(FTexto[i]); }
+
+private:
+  const std::string& FTexto;
+};
+
+}  // namespace
+
 Variant TLeitor::rCampo(TZUReTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
   using T = TZUReTipoCampo;
-  std::string grupo = UpperCase(Grupo);
+  const TTextoSemCaixa grupo(Grupo);
   std::string tag = UpperCase(Trim(TAG));
   std::string parada = UpperCase(Trim(TAGparada));
 
@@ -319,12 +353,18 @@ Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) 
   if (t != std::string::npos && (p == std::string::npos || p < t)) p = procurar(t, tamanho);
   if (p == std::string::npos) return std::string();
 
-  std::string resto = TrimLeft(std::string_view(Grupo).substr(p + tamanho));
-  if (!resto.empty() && resto[0] == '=') resto = TrimLeft(std::string_view(resto).substr(1));
+  // TrimLeft in place: the rest of the group is only looked at up to the closing quote.
+  auto semBrancosAEsquerda = [](std::string_view v) {
+    std::size_t b = 0;
+    while (b < v.size() && static_cast<unsigned char>(v[b]) <= ' ') ++b;
+    return v.substr(b);
+  };
+  std::string_view resto = semBrancosAEsquerda(std::string_view(Grupo).substr(p + tamanho));
+  if (!resto.empty() && resto[0] == '=') resto = semBrancosAEsquerda(resto.substr(1));
   if (resto.empty() || (resto[0] != '"' && resto[0] != '\'')) return std::string();
   std::size_t fecha = resto.find(resto[0], 1);
   if (fecha == std::string::npos) return std::string();
-  std::string valor = resto.substr(1, fecha - 1);
+  std::string valor(resto.substr(1, fecha - 1));
 
   std::size_t cdata = valor.find("<![CDATA[");
   if (cdata == std::string::npos) {

@@ -18,6 +18,7 @@
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/SerializacaoDireta.h"
 #include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo {
@@ -37,15 +38,14 @@ void EnsureLibXml() {
 // Text handed to libxml2 must be UTF-8 without the control characters XML 1.0 forbids,
 // or the serialised document would not parse again. Text that is not UTF-8 is taken as
 // Windows-1252; forbidden control characters become blanks.
+bool TextoXmlLimpo(const std::string& value) {
+  for (unsigned char c : value)
+    if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
+  return true;
+}
+
 std::string TextoXml(const std::string& value) {
-  bool clean = true;
-  for (unsigned char c : value) {
-    if (c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) {
-      clean = false;
-      break;
-    }
-  }
-  if (clean) return value;
+  if (TextoXmlLimpo(value)) return value;
   std::string t = IsValidUtf8(value) ? value : Win1252ToUtf8(value);
   for (auto& ch : t) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -55,6 +55,21 @@ std::string TextoXml(const std::string& value) {
   t = StringReplace(t, "\xEF\xBF\xBE", " ");
   t = StringReplace(t, "\xEF\xBF\xBF", " ");
   return t;
+}
+
+// The same without a copy when the text is already fit: the value itself, or the converted
+// text kept in buffer.
+const std::string& TextoXml(const std::string& value, std::string& buffer) {
+  if (TextoXmlLimpo(value)) return value;
+  buffer = TextoXml(value);
+  return buffer;
+}
+
+// Trim(s).empty(), without making the trimmed copy.
+bool EmBranco(const std::string& s) {
+  for (unsigned char c : s)
+    if (c > ' ') return false;
+  return true;
 }
 
 bool NomeValido(const std::string& name) {
@@ -265,38 +280,46 @@ void TZUReXMLNodeList::Remove(TZUReXmlNode* node) {
 
 namespace {
 bool IsElement(const TZUReXmlNode* n) { return n->XmlNode() && n->XmlNode()->type == XML_ELEMENT_NODE; }
-bool SameName(const TZUReXmlNode* n, const std::string& name) {
-  const xmlChar* nm = n->XmlNode()->name;
-  return nm && name == reinterpret_cast<const char*>(nm);
+// name == nm, stopping at the first differing byte: the readers look many names up among
+// many siblings, and most differ at once.
+bool Equals(std::string_view name, const char* nm) {
+  const std::size_t n = name.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (nm[i] == '\0' || nm[i] != name[i]) return false;
+  return nm[n] == '\0';
 }
-bool SameLocalName(const TZUReXmlNode* n, const std::string& name) {
+bool SameName(const TZUReXmlNode* n, std::string_view name) {
+  const xmlChar* nm = n->XmlNode()->name;
+  return nm && Equals(name, reinterpret_cast<const char*>(nm));
+}
+bool SameLocalName(const TZUReXmlNode* n, std::string_view name) {
   const char* nm = reinterpret_cast<const char*>(n->XmlNode()->name);
   if (!nm) return false;
   if (const char* c = std::strchr(nm, ':')) nm = c + 1;
-  return name == nm;
+  return Equals(name, nm);
 }
 }  // namespace
 
-TZUReXmlNode* TZUReXMLNodeList::Find(const std::string& name) const {
+TZUReXmlNode* TZUReXMLNodeList::Find(std::string_view name) const {
   for (const auto& p : FItems)
     if (IsElement(p.get()) && SameName(p.get(), name)) return p.get();
   return nullptr;
 }
 
-TZUReXmlNodeArray TZUReXMLNodeList::FindAll(const std::string& name) const {
+TZUReXmlNodeArray TZUReXMLNodeList::FindAll(std::string_view name) const {
   TZUReXmlNodeArray r;
   for (const auto& p : FItems)
     if (IsElement(p.get()) && SameName(p.get(), name)) r.push_back(p.get());
   return r;
 }
 
-TZUReXmlNode* TZUReXMLNodeList::FindAnyNs(const std::string& name) const {
+TZUReXmlNode* TZUReXMLNodeList::FindAnyNs(std::string_view name) const {
   for (const auto& p : FItems)
     if (IsElement(p.get()) && SameLocalName(p.get(), name)) return p.get();
   return nullptr;
 }
 
-TZUReXmlNodeArray TZUReXMLNodeList::FindAllAnyNs(const std::string& name) const {
+TZUReXmlNodeArray TZUReXMLNodeList::FindAllAnyNs(std::string_view name) const {
   TZUReXmlNodeArray r;
   for (const auto& p : FItems)
     if (IsElement(p.get()) && SameLocalName(p.get(), name)) r.push_back(p.get());
@@ -554,7 +577,8 @@ void TZUReXmlNode::SetContent(const std::string& AContent) {
     FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(Building{}, FXmlDoc, r, this)));
     return;
   }
-  std::string t = TextoXml(AContent);
+  std::string convertido;
+  const std::string& t = TextoXml(AContent, convertido);
   if (t.empty()) return;
   xmlNodeAddContentLen(FXmlNode, X(t), static_cast<int>(t.size()));
 }
@@ -595,6 +619,8 @@ TZUReXmlNode* TZUReXmlNode::AppendChild(std::unique_ptr<TZUReXmlNode> ANode) {
     return nullptr;
   }
   ANode->FParent = this;
+  // Built children come one at a time: room for a few at once spares the first regrowths.
+  if (FNodeList.FItems.capacity() == 0) FNodeList.FItems.reserve(4);
   FNodeList.FItems.push_back(std::move(ANode));
   return FNodeList.FItems.back().get();
 }
@@ -607,9 +633,10 @@ TZUReXmlNode* TZUReXmlNode::AddChild(const std::string& AName, const std::string
 
 TZUReXmlAttribute* TZUReXmlNode::SetAttribute(const std::string& AName, const std::string& AContent) {
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
-  std::string name = TextoXml(AName);
+  std::string nomeConvertido, conteudoConvertido;
+  const std::string& name = TextoXml(AName, nomeConvertido);
   if (!NomeValido(name)) throw EZUReXmlException("Erro ao adicionar atributo");
-  xmlAttrPtr a = xmlSetProp(FXmlNode, X(name), X(TextoXml(AContent)));
+  xmlAttrPtr a = xmlSetProp(FXmlNode, X(name), X(TextoXml(AContent, conteudoConvertido)));
   if (!a) throw EZUReXmlException("Erro ao adicionar atributo");
   for (const auto& w : FAttributeList.FItems)
     if (w->xmlAttInternal == a) return w.get();
@@ -796,8 +823,9 @@ TZUReXmlNode* TZUReXmlDocument::SetRoot(std::unique_ptr<TZUReXmlNode> ANode) {
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateElement(const std::string& AName, const std::string& ANamespace,
                                                               const std::string& APrefix) {
-  std::string name = TextoXml(AName);
-  if (Trim(name).empty()) throw EZUReXmlException("O nome do nó não pode ser vazio.");
+  std::string convertido;
+  const std::string& name = TextoXml(AName, convertido);
+  if (EmBranco(name)) throw EZUReXmlException("O nome do nó não pode ser vazio.");
   if (!NomeValido(name)) throw EZUReXmlException("Nome de nó inválido: " + name);
   xmlNodePtr x = xmlNewDocNode(xmlDocInternal, nullptr, X(name), nullptr);
   if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
@@ -840,6 +868,8 @@ void TZUReXmlDocument::LoadFromStream(std::istream& AStream) {
 }
 
 std::string TZUReXmlDocument::Xml() const {
+  std::string direto;
+  if (SerializarDocumentoDireto(xmlDocInternal, FSaveOptions.ToInt(), direto)) return direto;
   return Serialize(FSaveOptions.ToInt(), [&](xmlSaveCtxtPtr c) { return xmlSaveDoc(c, xmlDocInternal); });
 }
 

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfe/base/DateTime.h"
@@ -159,11 +160,11 @@ public:
   void Remove(TZUReXmlNode* node);
 
   // First child element whose Name equals name exactly (prefix included); nullptr when none.
-  TZUReXmlNode* Find(const std::string& name) const;
-  TZUReXmlNodeArray FindAll(const std::string& name) const;
+  TZUReXmlNode* Find(std::string_view name) const;
+  TZUReXmlNodeArray FindAll(std::string_view name) const;
   // The same comparing LocalName, so that any prefix matches.
-  TZUReXmlNode* FindAnyNs(const std::string& name) const;
-  TZUReXmlNodeArray FindAllAnyNs(const std::string& name) const;
+  TZUReXmlNode* FindAnyNs(std::string_view name) const;
+  TZUReXmlNodeArray FindAllAnyNs(std::string_view name) const;
 
   TZUReXMLNodeListEnumerator GetEnumerator() const { return TZUReXMLNodeListEnumerator(this); }
   TZUReXMLListIterator<TZUReXmlNode> begin() const { return TZUReXMLListIterator<TZUReXmlNode>(FItems.begin()); }

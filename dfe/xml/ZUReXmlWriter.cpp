@@ -59,12 +59,29 @@ const TZUReXmlWriterOptions& TZUReXmlWriter::Opcoes() const {
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::CreateElement(const std::string& AName, const std::string& ANamespace,
                                                             const std::string& APrefix) {
-  std::string nome = PrefixoPadrao.empty() ? AName : PrefixoPadrao + ":" + AName;
-  return FDocument->CreateElement(nome, ANamespace, APrefix);
+  if (PrefixoPadrao.empty()) return FDocument->CreateElement(AName, ANamespace, APrefix);
+  return FDocument->CreateElement(PrefixoPadrao + ":" + AName, ANamespace, APrefix);
 }
+
+namespace {
+
+// Printable ASCII with single inner blanks and none at the ends: a text every step of the
+// treatment leaves as it is (most field texts are like this).
+bool JaTratado(const std::string& s) {
+  if (s.empty() || s.front() == ' ' || s.back() == ' ') return false;
+  char anterior = 0;
+  for (char c : s) {
+    if (c < ' ' || c > '~' || (c == ' ' && anterior == ' ')) return false;
+    anterior = c;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string TZUReXmlWriter::TratarConteudoXml(const std::string& Conteudo) const {
   const TZUReXmlWriterOptions& o = Opcoes();
+  if (JaTratado(Conteudo)) return Conteudo;
   std::string s = Conteudo;
   if (o.RetirarAcentos) s = RemoverAcentosAscii(s);
   if (o.RetirarEspacos)
@@ -79,8 +96,8 @@ std::string TZUReXmlWriter::TratarConteudoXml(const std::string& Conteudo) const
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNode(TZUReTipoCampo Tipo, const std::string& ID,
                                                       const std::string& TAG, int min, int max, int ocorrencias,
-                                                      const Variant& valor, const std::string& Descricao,
-                                                      bool ParseTextoXML, const std::string& Atributo) {
+                                                      const Variant& valor, std::string_view Descricao,
+                                                      bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return nullptr;
   std::string id = Trim(ID);
   std::string tag = Trim(TAG);
@@ -137,7 +154,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNodeCNPJ(const std::string& ID,
   return no;
 }
 
-void TZUReXmlWriter::wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,
+void TZUReXmlWriter::wAlerta(const std::string& ID, const std::string& TAG, std::string_view Descricao,
                              const std::string& Alerta) {
   if (Trim(Alerta).empty()) return;
   std::string linha = StringReplace(Opcoes().FormatoAlerta, "%TAG%", TAG);

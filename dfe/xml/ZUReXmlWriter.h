@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfe/base/Variant.h"
@@ -64,8 +65,8 @@ public:
   // Raises EConvertError only for a date, time or Boolean value that does not convert.
   virtual std::unique_ptr<TZUReXmlNode> AddNode(TZUReTipoCampo Tipo, const std::string& ID, const std::string& TAG,
                                                 int min, int max, int ocorrencias, const Variant& valor,
-                                                const std::string& Descricao = "", bool ParseTextoXML = true,
-                                                const std::string& Atributo = "");
+                                                std::string_view Descricao = {}, bool ParseTextoXML = true,
+                                                std::string_view Atributo = {});
 
   // Each concrete writer clears the alerts and the document, builds the tree, sets the root
   // and returns true.
@@ -88,7 +89,7 @@ public:
 
   // Adds one alert line built from FormatoAlerta ("%TAGNIVEL%" stays as it is: this writer
   // keeps no group level); nothing when the message is blank.
-  void wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao, const std::string& Alerta);
+  void wAlerta(const std::string& ID, const std::string& TAG, std::string_view Descricao, const std::string& Alerta);
 
   // The unattached XML-DSig template (C14N 1.0, RSA-SHA1, enveloped) with the record's values;
   // the signer completes it.

@@ -77,18 +77,18 @@ bool EhDigito(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-N Filho(N no, const std::string& nome) { return no ? no->Childrens().Find(nome) : nullptr; }
-N FilhoNs(N no, const std::string& nome) { return no ? no->Childrens().FindAnyNs(nome) : nullptr; }
-TZUReXmlNodeArray Filhos(N no, const std::string& nome) {
+N Filho(N no, std::string_view nome) { return no ? no->Childrens().Find(nome) : nullptr; }
+N FilhoNs(N no, std::string_view nome) { return no ? no->Childrens().FindAnyNs(nome) : nullptr; }
+TZUReXmlNodeArray Filhos(N no, std::string_view nome) {
   return no ? no->Childrens().FindAll(nome) : TZUReXmlNodeArray();
 }
-TZUReXmlNodeArray FilhosNs(N no, const std::string& nome) {
+TZUReXmlNodeArray FilhosNs(N no, std::string_view nome) {
   return no ? no->Childrens().FindAllAnyNs(nome) : TZUReXmlNodeArray();
 }
 
 std::string TextoNo(N no) { return no ? Trim(no->Content()) : std::string(); }
-std::string Texto(N no, const std::string& nome) { return TextoNo(Filho(no, nome)); }
-std::string TextoNs(N no, const std::string& nome) { return TextoNo(FilhoNs(no, nome)); }
+std::string Texto(N no, std::string_view nome) { return TextoNo(Filho(no, nome)); }
+std::string TextoNs(N no, std::string_view nome) { return TextoNo(FilhoNs(no, nome)); }
 
 int InteiroDoTexto(std::string_view texto, std::string_view campo) {
   std::string t = Trim(texto);
@@ -109,8 +109,12 @@ int InteiroDoTexto(std::string_view texto, std::string_view campo) {
   return static_cast<int>(valor);
 }
 
-int Inteiro(N no, const std::string& nome) { return InteiroDoTexto(Texto(no, nome), nome); }
-int InteiroNs(N no, const std::string& nome) { return InteiroDoTexto(TextoNs(no, nome), nome); }
+// An absent element reads as the empty text: 0, without the conversions.
+int Inteiro(N no, std::string_view nome) {
+  N f = Filho(no, nome);
+  return f ? InteiroDoTexto(TextoNo(f), nome) : 0;
+}
+int InteiroNs(N no, std::string_view nome) { return InteiroDoTexto(TextoNs(no, nome), nome); }
 
 double DecimalDoTexto(std::string_view texto, std::string_view campo) {
   std::string t = NormalizarDecimal(Trim(texto));
@@ -142,9 +146,15 @@ Currency MoedaDoTexto(std::string_view texto, std::string_view campo) {
   return Currency::FromDouble(v);
 }
 
-double Decimal(N no, const std::string& nome) { return DecimalDoTexto(Texto(no, nome), nome); }
-double DecimalNs(N no, const std::string& nome) { return DecimalDoTexto(TextoNs(no, nome), nome); }
-Currency Moeda(N no, const std::string& nome) { return MoedaDoTexto(Texto(no, nome), nome); }
+double Decimal(N no, std::string_view nome) {
+  N f = Filho(no, nome);
+  return f ? DecimalDoTexto(TextoNo(f), nome) : 0;
+}
+double DecimalNs(N no, std::string_view nome) { return DecimalDoTexto(TextoNs(no, nome), nome); }
+Currency Moeda(N no, std::string_view nome) {
+  N f = Filho(no, nome);
+  return f ? MoedaDoTexto(TextoNo(f), nome) : Currency();
+}
 
 TDateTime DataDoTexto(std::string_view texto) {
   std::string t = Trim(texto);
@@ -162,14 +172,14 @@ TDateTime DataHoraDoTexto(std::string_view texto) {
   return v;
 }
 
-TDateTime Data(N no, const std::string& nome) { return DataDoTexto(Texto(no, nome)); }
-TDateTime DataHora(N no, const std::string& nome) { return DataHoraDoTexto(Texto(no, nome)); }
+TDateTime Data(N no, std::string_view nome) { return DataDoTexto(Texto(no, nome)); }
+TDateTime DataHora(N no, std::string_view nome) { return DataHoraDoTexto(Texto(no, nome)); }
 
-TDateTime Hora(N no, const std::string& nome) {
+TDateTime Hora(N no, std::string_view nome) {
   return ObterConteudoNode(Filho(no, nome), TZUReTipoCampo::tcHor).AsDateTime();
 }
 
-TDateTime AnoMes(N no, const std::string& nome) {
+TDateTime AnoMes(N no, std::string_view nome) {
   const std::string texto = Texto(no, nome) + "-01";
   TDateTime v = 0;
   int a = 0, m = 0, d = 0;
@@ -181,7 +191,7 @@ TDateTime AnoMes(N no, const std::string& nome) {
     return true;
   };
   if (!forma || !numero(0, 4, a) || !numero(5, 2, m) || !numero(8, 2, d) || !TryEncodeDate(a, m, d, v))
-    throw EConvertError("'" + texto + "' não é uma data válida (" + nome + ")");
+    throw EConvertError("'" + texto + "' não é uma data válida (" + std::string(nome) + ")");
   return v;
 }
 

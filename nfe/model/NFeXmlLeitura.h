@@ -15,21 +15,21 @@ namespace tarvo::nfe::leitura {
 
 using N = const TZUReXmlNode*;
 
-N Filho(N no, const std::string& nome);
-N FilhoNs(N no, const std::string& nome);
-TZUReXmlNodeArray Filhos(N no, const std::string& nome);
-TZUReXmlNodeArray FilhosNs(N no, const std::string& nome);
+N Filho(N no, std::string_view nome);
+N FilhoNs(N no, std::string_view nome);
+TZUReXmlNodeArray Filhos(N no, std::string_view nome);
+TZUReXmlNodeArray FilhosNs(N no, std::string_view nome);
 
 std::string TextoNo(N no);
-std::string Texto(N no, const std::string& nome);
-std::string TextoNs(N no, const std::string& nome);
+std::string Texto(N no, std::string_view nome);
+std::string TextoNs(N no, std::string_view nome);
 
 // The digits of the text as a number, with its sign when the text begins with "-" (12a3 gives
 // 123, -5 gives -5); 0 when empty or without digits. A value beyond the 32-bit range raises
 // EConvertError naming the element.
 int InteiroDoTexto(std::string_view texto, std::string_view campo);
-int Inteiro(N no, const std::string& nome);
-int InteiroNs(N no, const std::string& nome);
+int Inteiro(N no, std::string_view nome);
+int InteiroNs(N no, std::string_view nome);
 
 // "." and "," both taken as the decimal separator, all but the last one dropped (1.234,56 gives
 // 1234.56); 0 when empty or still no number. An amount beyond the range of its field raises
@@ -37,22 +37,22 @@ int InteiroNs(N no, const std::string& nome);
 // digits as written; double keeps the value.
 double DecimalDoTexto(std::string_view texto, std::string_view campo);
 Currency MoedaDoTexto(std::string_view texto, std::string_view campo);
-double Decimal(N no, const std::string& nome);
-double DecimalNs(N no, const std::string& nome);
-Currency Moeda(N no, const std::string& nome);
+double Decimal(N no, std::string_view nome);
+double DecimalNs(N no, std::string_view nome);
+Currency Moeda(N no, std::string_view nome);
 
 // Dates of the layout; 0 when empty or of the year 0000, EConvertError for a text that is no
 // date. A date-time with a numeric offset gives the clock time as written; one ending in "Z"
 // is UTC and gives that instant in the machine's local time.
 TDateTime DataDoTexto(std::string_view texto);
 TDateTime DataHoraDoTexto(std::string_view texto);
-TDateTime Data(N no, const std::string& nome);
-TDateTime DataHora(N no, const std::string& nome);
+TDateTime Data(N no, std::string_view nome);
+TDateTime DataHora(N no, std::string_view nome);
 // hh:nn:ss by position (layout 2.00).
-TDateTime Hora(N no, const std::string& nome);
+TDateTime Hora(N no, std::string_view nome);
 // A year-month (YYYY-MM) as the first day of the month; EConvertError when it is no month,
 // an absent element included.
-TDateTime AnoMes(N no, const std::string& nome);
+TDateTime AnoMes(N no, std::string_view nome);
 // The offset a date-time was written with: "-03:00", "Z", or empty.
 std::string FusoDoTexto(std::string_view texto);
 
@@ -66,7 +66,7 @@ double VersaoDoTexto(std::string_view texto);
 // A coded element through a converter with success flag: a code outside its table gives the
 // table's fallback, as the converter decides.
 template <class F>
-auto Codigo(N no, const std::string& nome, F conversor) {
+auto Codigo(N no, std::string_view nome, F conversor) {
   bool ok = false;
   return conversor(ok, Texto(no, nome));
 }

@@ -1,5 +1,7 @@
 #include "nfe/services/NotasFiscais.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -37,15 +39,34 @@ std::string Juntar(const std::vector<std::string>& linhas) {
   return out;
 }
 
-bool ContemAssinatura(const std::string& xml) { return LowerCase(xml).find("<signature") != std::string::npos; }
+// "<signature" in any letter case, without a lowered copy of the whole text.
+bool ContemAssinatura(const std::string& xml) {
+  constexpr std::string_view kNome = "signature";
+  for (std::size_t p = xml.find('<'); p != std::string::npos; p = xml.find('<', p + 1))
+    if (SameText(std::string_view(xml).substr(p + 1, kNome.size()), kNome)) return true;
+  return false;
+}
 
 TdfeModeloDF ModeloDaNota(const TNFe& n) { return n.Ide.modelo == 65 ? TdfeModeloDF::moNFCe : TdfeModeloDF::moNFe; }
 
 // The start of the element <nome (followed by a blank, ">" or "/") at or before limite; npos
 // when there is none.
-std::size_t InicioDoElemento(const std::string& texto, const std::string& nome, std::size_t limite) {
+// texto.rfind(abre, limite), going back from "<" to "<" (rfind compares at every position).
+std::size_t UltimaAbertura(std::string_view texto, const std::string& abre, std::size_t limite) {
+  if (abre.empty() || abre[0] != '<' || texto.size() < abre.size()) return texto.rfind(abre, limite);
+  std::size_t p = std::min(limite, texto.size() - abre.size()) + 1;
+  while (p > 0) {
+    const void* lt = memrchr(texto.data(), '<', p);
+    if (!lt) break;
+    p = static_cast<std::size_t>(static_cast<const char*>(lt) - texto.data());
+    if (texto.compare(p, abre.size(), abre) == 0) return p;
+  }
+  return std::string::npos;
+}
+
+std::size_t InicioDoElemento(std::string_view texto, const std::string& nome, std::size_t limite) {
   const std::string abre = "<" + nome;
-  std::size_t p = texto.rfind(abre, limite);
+  std::size_t p = UltimaAbertura(texto, abre, limite);
   while (p != std::string::npos) {
     std::size_t depois = p + abre.size();
     if (depois < texto.size()) {
@@ -53,12 +74,26 @@ std::size_t InicioDoElemento(const std::string& texto, const std::string& nome, 
       if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') return p;
     }
     if (p == 0) break;
-    p = texto.rfind(abre, p - 1);
+    p = UltimaAbertura(texto, abre, p - 1);
   }
   return std::string::npos;
 }
 
 std::string LerBytes(std::istream& s) { return std::string(std::istreambuf_iterator<char>(s), {}); }
+
+bool EmBranco(std::string_view s) {
+  for (unsigned char c : s)
+    if (c > ' ') return false;
+  return true;
+}
+
+// Trim as a view of the text.
+std::string_view SemBrancosNasPontas(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
 
 }  // namespace
 
@@ -100,6 +135,18 @@ void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
     FXMLAssinado.clear();
 }
 
+void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
+  if (!XmlDeclaraUTF8(AValue)) {
+    SetXMLOriginal(AValue);
+    return;
+  }
+  FXMLOriginal = std::move(AValue);  // what ConverterXmlParaUTF8 would give: the text as it is
+  if (ContemAssinatura(FXMLOriginal))
+    FXMLAssinado = FXMLOriginal;
+  else
+    FXMLAssinado.clear();
+}
+
 const std::string& NotaFiscal::XMLAssinado() {
   if (FXMLAssinado.empty()) Assinar();
   return FXMLAssinado;
@@ -120,6 +167,11 @@ std::string NotaFiscal::NumID() const {
 }
 
 std::string NotaFiscal::GerarXML() {
+  Gerar();
+  return FXMLOriginal;
+}
+
+void NotaFiscal::Gerar() {
   const std::string idAnterior = FNFe->infNFe.ID;
   const TConfiguracoesNFe& c = Configuracoes();
 
@@ -139,13 +191,15 @@ std::string NotaFiscal::GerarXML() {
   FNFeW->CSRT = c.RespTec().CSRT();
 
   FNFeW->GerarXml();
-  SetXMLOriginal(FNFeW->Document().Xml());
+  GuardarXMLOriginal(FNFeW->Document().Xml());
+  // The writer's tree is not read again (the next generation starts a new one): freed now,
+  // while it is in cache, its memory serves the signature's parse.
+  FNFeW->Document().Clear();
 
   if (!FNomeArq.empty() && FNFe->infNFe.ID != idAnterior)
     FNomeArq = CalcularNomeArquivoCompleto("", fs::path(FNomeArq).parent_path().string());
 
   FAlertas = Juntar(FNFeW->ListaDeAlertas);
-  return FXMLOriginal;
 }
 
 bool NotaFiscal::LerXML(const std::string& AXML) {
@@ -155,12 +209,25 @@ bool NotaFiscal::LerXML(const std::string& AXML) {
   *FNFe = TNFe();
   FNFeR->SetArquivo(FXMLOriginal);
   FNFeR->LerXml();
+  // Nor is the reader's tree, once the model holds the note.
+  FNFeR->Document()->Clear();
+  FNFeR->SetArquivo(std::string());
   return true;
 }
 
 void NotaFiscal::LerAssinatura(const std::string& assinado) {
   TLeitor leitor;
-  leitor.Arquivo = assinado;
+  // The reader takes the first Signature group, whose tags start at or after the first
+  // "<Signature" or "</Signature": what comes before is no part of its answer. (Looked for
+  // by the rare "S": a search for "<" stops at every tag.)
+  std::size_t inicio = std::string::npos;
+  for (std::size_t p = assinado.find("Signature"); p != std::string::npos; p = assinado.find("Signature", p + 1)) {
+    if (p >= 1 && assinado[p - 1] == '<') inicio = p - 1;
+    else if (p >= 2 && assinado[p - 1] == '/' && assinado[p - 2] == '<') inicio = p - 2;
+    if (inicio != std::string::npos) break;
+  }
+  if (inicio == std::string::npos) return;
+  leitor.Arquivo = assinado.substr(inicio);
   leitor.Grupo = leitor.rExtrai(1, "Signature");
   if (leitor.Grupo.empty()) return;
   TSignature& s = FNFe->signature;
@@ -174,8 +241,9 @@ void NotaFiscal::Assinar() {
   TRAVuZEv& dfe = Componente();
   if (!dfe.SSL().AntesDeAssinar()) dfe.SSL().ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
 
-  std::string xml = ConverterXmlParaUTF8(GerarXML());
-  SetXMLOriginal(dfe.SSL().Assinar(xml, "NFe", "infNFe"));
+  // The generated text is UTF-8 with its declaration already (SetXMLOriginal).
+  Gerar();
+  GuardarXMLOriginal(dfe.SSL().Assinar(FXMLOriginal, "NFe", "infNFe"));
   FXMLAssinado = FXMLOriginal;
   LerAssinatura(FXMLAssinado);
 
@@ -184,7 +252,7 @@ void NotaFiscal::Assinar() {
     if (FNFe->infNFe.Versao >= 4)
       FNFe->infNFeSupl.urlChave = dfe.GetURLConsultaNFCe(FNFe->Ide.cUF, FNFe->Ide.tpAmb, FNFe->infNFe.Versao);
     // The supplement lies outside infNFe: the regenerated note keeps the signature read back.
-    GerarXML();
+    Gerar();
     FXMLAssinado = FXMLOriginal;
   }
 
@@ -437,9 +505,14 @@ bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
 }
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
-  std::string resto = AXMLString;
-  if (!Trim(resto).empty() && resto.compare(0, kBOM.size(), kBOM) == 0) resto.erase(0, kBOM.size());
-  if (XmlDeclaraUTF8(resto)) resto = RemoverDeclaracaoXml(resto);
+  // The text is walked as a view: only each document found is copied.
+  std::string_view resto = AXMLString;
+  if (!EmBranco(resto) && resto.starts_with(kBOM)) resto.remove_prefix(kBOM.size());
+  std::string semDeclaracao;
+  if (XmlDeclaraUTF8(resto)) {
+    semDeclaracao = RemoverDeclaracaoXml(resto);
+    resto = semDeclaracao;
+  }
 
   const int antes = Count();
   while (true) {
@@ -470,8 +543,8 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
       fim = fimNFe + 6;
     }
 
-    std::string documento = resto.substr(inicio, fim - inicio);
-    resto = Trim(std::string_view(resto).substr(fim));
+    std::string documento(resto.substr(inicio, fim - inicio));
+    resto = SemBrancosNasPontas(resto.substr(fim));
 
     // A text that fails to read loads nothing: no half-read note is left for signing.
     NotaFiscal* n = Add();

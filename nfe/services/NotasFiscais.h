@@ -104,6 +104,10 @@ private:
   // The NFe element with the layout's namespace; empty when the text has none.
   std::string ExtrairNFe(const std::string& texto) const;
   void LerAssinatura(const std::string& assinado);
+  // GerarXML without handing back a copy of the text.
+  void Gerar();
+  // SetXMLOriginal taking the text over when it is UTF-8 with its declaration already.
+  void GuardarXMLOriginal(std::string&& AValue);
 
   TNotasFiscais& FCollection;
   std::unique_ptr<TNFe> FNFe;

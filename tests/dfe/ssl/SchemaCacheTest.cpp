@@ -134,6 +134,47 @@ TEST_F(Validacao, NotaAssinadaValida) {
   }
 }
 
+// The signer keeps the tree of the document it signed for the validation of that very text:
+// the answer must be the one a fresh parse of the text gives, and any other text is parsed.
+TEST_F(Validacao, TextoAssinadoValidaComoSeFosseLido) {
+  ssl.SetSSLCryptLib(cryOpenSSL);
+  ssl.SetArquivoPFX(Certificado("empresa.pfx"));
+  ssl.SetSenha("senha123");
+  TDFeSSL outro;
+  AtivarSSLXmlSignLib(outro, xsLibXml2);
+  const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
+  std::string nfe = NFeDezItens();
+  const std::size_t a = nfe.find("<Signature"), b = nfe.find("</Signature>");
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos);
+  nfe.erase(a, b + 12 - a);  // a first signature, as when a note is issued
+  const struct {
+    const char* Nome;
+    std::string Xml;
+    bool Valida;
+  } casos[] = {
+      {"válida", nfe, true},
+      {"CFOP fora do padrão", StringReplace(nfe, "<CFOP>6101</CFOP>", "<CFOP>61</CFOP>", false), false},
+      {"elemento ausente", StringReplace(nfe, "<natOp>Venda de producao do estabelecimento</natOp>", ""), false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string assinado = ssl.Assinar(c.Xml, "NFe", "infNFe");
+    std::string lido, guardado, deNovo;
+    const bool esperado = outro.Validar(assinado, schema, lido);
+    EXPECT_EQ(esperado, c.Valida) << lido;
+    EXPECT_EQ(ssl.Validar(assinado, schema, guardado), esperado);
+    EXPECT_EQ(guardado, lido);
+    EXPECT_EQ(ssl.Validar(assinado, schema, deNovo), esperado);
+    EXPECT_EQ(deNovo, lido);
+    // A text changed after signing is read as it is, not taken for the one signed.
+    ssl.Assinar(c.Xml, "NFe", "infNFe");
+    const std::string mudado = StringReplace(assinado, "<cUF>43</cUF>", "<cUF>4X</cUF>");
+    std::string msg;
+    EXPECT_FALSE(ssl.Validar(mudado, schema, msg));
+    EXPECT_NE(msg.find("cUF"), std::string::npos) << msg;
+  }
+}
+
 TEST(SchemaCache, CompilaCadaArquivoUmaVez) {
   TSchemaCache cache;
   const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
@@ -163,7 +204,29 @@ TEST(SchemaCache, CompilaCadaArquivoUmaVez) {
   const std::string inicio = "Erro: Schema inválido --> ";
   EXPECT_EQ(erro.compare(0, inicio.size(), inicio), 0) << erro;
   GravarArquivo(arq, xs + "<xs:element name=\"c\"/></xs:schema>");
-  EXPECT_TRUE(cache.Obter(arq, erro)) << erro;
+  auto v3 = cache.Obter(arq, erro);
+  EXPECT_TRUE(v3) << erro;
+  // A path whose link now reaches another file gives that file's schema, and a file put in
+  // place of the compiled one (same size and time) is compiled again.
+  const std::string outro = pasta + "/t.xsd", link = pasta + "/link.xsd";
+  GravarArquivo(outro, xs + "<xs:element name=\"d\"/></xs:schema>");
+  fs::create_symlink(arq, link);
+  auto pelaLigacao = cache.Obter(link, erro);
+  EXPECT_EQ(pelaLigacao.get(), v3.get()) << erro;
+  fs::remove(link);
+  fs::create_symlink(outro, link);
+  auto daOutra = cache.Obter(link, erro);
+  ASSERT_TRUE(daOutra) << erro;
+  EXPECT_NE(daOutra.get(), v3.get());
+  EXPECT_EQ(cache.Obter(outro, erro).get(), daOutra.get());
+  const std::string copia = pasta + "/copia.xsd";
+  GravarArquivo(copia, xs + "<xs:element name=\"e\"/></xs:schema>");
+  fs::last_write_time(copia, fs::last_write_time(arq));
+  ASSERT_EQ(fs::file_size(copia), fs::file_size(arq));
+  fs::rename(copia, arq);
+  auto trocado = cache.Obter(arq, erro);
+  ASSERT_TRUE(trocado) << erro;
+  EXPECT_NE(trocado.get(), v3.get());
   cache.Limpar();
   EXPECT_EQ(cache.Quantidade(), 0u);
   fs::remove_all(pasta);
