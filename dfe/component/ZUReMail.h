@@ -38,6 +38,10 @@ public:
   // Empties the parameter list.
   virtual void Clear() = 0;
   virtual void SetParametro(const std::string& Nome, const std::string& Valor) = 0;
+  // The document family the relayed call belongs to ("NFE", "NFCE") and the remote method it
+  // runs, in homologation or production. An integrator that needs neither ignores them.
+  virtual void SetNomeComponente(const std::string& Nome);
+  virtual void SetMetodo(const std::string& Nome, bool Homologacao);
   // Sends the parameters and waits; the answer lines (the seventh carries the answer, the
   // third a message when the relay failed).
   virtual std::vector<std::string> Enviar() = 0;

@@ -104,11 +104,7 @@ void TNFeConsulta::DefinirServicoEAction() {
   FPSoapAction = FPServico;
 }
 
-void TNFeConsulta::DefinirDadosIntegrador() {
-  TNFeWebService::DefinirDadosIntegrador();
-  if (auto integrador = RAVuZEv().Integrador())
-    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
-}
+void TNFeConsulta::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo("NfeConsulta2Soap12"); }
 
 void TNFeConsulta::DefinirDadosMsg() {
   TConsSitNFe cons;

@@ -398,15 +398,17 @@ void TNFeEnvEvento::DefinirDadosMsg() {
 void TNFeEnvEvento::DefinirDadosIntegrador() {
   TNFeWebService::DefinirDadosIntegrador();
   std::shared_ptr<TZUReIntegrador> integrador = RAVuZEv().Integrador();
-  if (!integrador || FEvento.Evento.Count() == 0) return;
-  if (FEvento.Evento.Items(0)->InfEvento.tpEvento != teCancelamento) return;
+  if (!integrador) return;
   TNotasFiscais& notas = RAVuZEv().NotasFiscais();
-  if (notas.Count() == 0) return;
-  const TNFe& nfe = notas.Items(0)->NFe();
-  integrador->SetParametro("versaoDados", FormatFloatFixed(nfe.infNFe.Versao, 2));
-  integrador->SetParametro("NumeroNFCe", UpperCase(LimparChaveAcesso(nfe.infNFe.ID)));
-  integrador->SetParametro("DataHoraNFCeGerado", FormatDateTime("yyyymmddhhnnss", nfe.Ide.dEmi));
-  integrador->SetParametro("ValorNFCe", FormatFloatFixed(nfe.Total.ICMSTot.vNF.ToDouble(), 2));
+  if (FEvento.Evento.Count() > 0 && FEvento.Evento.Items(0)->InfEvento.tpEvento == teCancelamento &&
+      notas.Count() > 0) {
+    const TNFe& nfe = notas.Items(0)->NFe();
+    integrador->SetParametro("versaoDados", FormatFloatFixed(nfe.infNFe.Versao, 2));
+    integrador->SetParametro("NumeroNFCe", UpperCase(LimparChaveAcesso(nfe.infNFe.ID)));
+    integrador->SetParametro("DataHoraNFCeGerado", FormatDateTime("yyyymmddhhnnss", nfe.Ide.dEmi));
+    integrador->SetParametro("ValorNFCe", FormatFloatFixed(nfe.Total.ICMSTot.vNF.ToDouble(), 2));
+  }
+  integrador->SetMetodo("RecepcaoEvento", ConfiguracoesNFe().WebServices().AmbienteCodigo() == 2);
 }
 
 std::string TNFeEnvEvento::MontarProcEvento(std::size_t AIndice, const TRetInfEvento& AResultado) {

@@ -90,11 +90,7 @@ void TNFeInutilizacao::DefinirServicoEAction() {
   }
 }
 
-void TNFeInutilizacao::DefinirDadosIntegrador() {
-  TNFeWebService::DefinirDadosIntegrador();
-  if (auto integrador = RAVuZEv().Integrador())
-    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
-}
+void TNFeInutilizacao::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo("NfeInutilizacao2Soap12"); }
 
 void TNFeInutilizacao::DefinirDadosMsg() {
   const TConfiguracoesNFe& c = ConfiguracoesNFe();

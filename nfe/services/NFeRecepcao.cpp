@@ -117,6 +117,7 @@ void TNFeRecepcao::DefinirDadosIntegrador() {
   integrador->SetParametro("NumeroNFCe", OnlyNumbers(nfe.infNFe.ID));
   integrador->SetParametro("DataHoraNFCeGerado", FormatDateTime("yyyymmddhhnnss", nfe.Ide.dEmi));
   integrador->SetParametro("ValorNFCe", FormatFloatFixed(nfe.Total.ICMSTot.vNF.ToDouble(), 2));
+  integrador->SetMetodo("NfeAutorizacaoLote12", ConfiguracoesNFe().WebServices().AmbienteCodigo() == 2);
 }
 
 void TNFeRecepcao::DefinirDadosMsg() {

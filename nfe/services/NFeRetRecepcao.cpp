@@ -71,11 +71,7 @@ void TNFeConsultaRecibo::DefinirServicoEAction() {
                               "NFeRetAutorizacao4", "nfeRetAutorizacaoLote");
 }
 
-void TNFeConsultaRecibo::DefinirDadosIntegrador() {
-  TNFeWebService::DefinirDadosIntegrador();
-  if (auto integrador = RAVuZEv().Integrador())
-    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
-}
+void TNFeConsultaRecibo::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo("NfeRetAutorizacaoLote12"); }
 
 void TNFeConsultaRecibo::DefinirDadosMsg() {
   TConsReciDFe cons(FPVersaoServico, "NFe", std::string("xmlns=\"") + NAMESPACE_NFE + "\"");

@@ -63,11 +63,7 @@ void TNFeStatusServico::DefinirServicoEAction() {
   }
 }
 
-void TNFeStatusServico::DefinirDadosIntegrador() {
-  TNFeWebService::DefinirDadosIntegrador();
-  if (auto integrador = RAVuZEv().Integrador())
-    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
-}
+void TNFeStatusServico::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo("NfeStatusServico2Soap12"); }
 
 void TNFeStatusServico::DefinirDadosMsg() {
   const TConfiguracoesNFe& c = ConfiguracoesNFe();

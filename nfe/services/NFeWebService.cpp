@@ -90,6 +90,20 @@ std::string TNFeWebService::GerarVersaoDadosSoap() {
   return "<versaoDados>" + FPVersaoServico + "</versaoDados>";
 }
 
+void TNFeWebService::DefinirDadosIntegrador() {
+  TDFeWebService::DefinirDadosIntegrador();
+  if (auto integrador = RAVuZEv().Integrador())
+    integrador->SetNomeComponente(UpperCase(ModeloDFToPrefixo(ConfiguracoesNFe().Geral().ModeloDF())));
+}
+
+void TNFeWebService::DefinirDadosIntegradorMetodo(const std::string& Metodo) {
+  TNFeWebService::DefinirDadosIntegrador();
+  if (auto integrador = RAVuZEv().Integrador()) {
+    integrador->SetParametro("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF()));
+    integrador->SetMetodo(Metodo, ConfiguracoesNFe().WebServices().AmbienteCodigo() == 2);
+  }
+}
+
 void TNFeWebService::EnviarDados() {
   std::shared_ptr<TZUReIntegrador> integrador = RAVuZEv().Integrador();
   if (!integrador || ConfiguracoesNFe().Geral().ModeloDF() != TdfeModeloDF::moNFe) {

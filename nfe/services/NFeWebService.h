@@ -57,6 +57,11 @@ protected:
   // contingency authority), environment and layout version.
   void DefinirURL() override;
   std::string GerarVersaoDadosSoap() override;
+  // The base's parameters, then the integrator's component name: "NFE" or "NFCE".
+  void DefinirDadosIntegrador() override;
+  // The NF-e step, then the parameter "versaoDados" of the configured layout and the remote
+  // method, in homologation when the configured environment is 2.
+  void DefinirDadosIntegradorMetodo(const std::string& Metodo);
   // An NF-e (model 55) never travels through the integrator: it is unlinked during the send.
   void EnviarDados() override;
   // Restores the SSL type and header element and sets the component idle.

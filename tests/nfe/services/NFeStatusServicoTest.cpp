@@ -207,3 +207,57 @@ TEST(NFeStatusServicoAjuste, HoraDoSVRS) {
 }
 
 }  // namespace
+
+namespace {
+
+// An integrator that records what the services hand it and answers from a script.
+class TIntegradorGravador : public TZUReIntegrador {
+public:
+  std::vector<std::pair<std::string, std::string>> Parametros;
+  std::string NomeComponente, Metodo;
+  bool Homologacao = false;
+  std::vector<std::string> Resposta;
+  void Clear() override { Parametros.clear(); }
+  void SetParametro(const std::string& n, const std::string& v) override { Parametros.emplace_back(n, v); }
+  void SetNomeComponente(const std::string& n) override { NomeComponente = n; }
+  void SetMetodo(const std::string& n, bool h) override {
+    Metodo = n;
+    Homologacao = h;
+  }
+  std::vector<std::string> Enviar() override { return Resposta; }
+  std::string Parametro(const std::string& n) const {
+    for (const auto& p : Parametros)
+      if (p.first == n) return p.second;
+    return {};
+  }
+};
+
+}  // namespace
+
+// Only an NFC-e call travels through the integrator, named with its family and remote method;
+// an NF-e call goes to the authority with the integrator set back afterwards.
+TEST_F(NFeStatusServicoTest, IntegradorSoParaNFCe) {
+  auto integ = std::make_shared<TIntegradorGravador>();
+  c->SetIntegrador(integ);
+  c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
+  integ->Resposta = {"1", "2", "3", "4", "5", "6",
+                     EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao"))};
+  TNFeStatusServico& s = c->WebServices().StatusServico();
+  EXPECT_TRUE(s.Executar()) << s.Msg();
+  EXPECT_EQ(integ->NomeComponente, "NFCE");
+  EXPECT_EQ(integ->Metodo, "NfeStatusServico2Soap12");
+  EXPECT_TRUE(integ->Homologacao);
+  EXPECT_EQ(integ->Parametro("versaoDados"), "4.00");
+  EXPECT_FALSE(integ->Parametro("dados").empty());
+  EXPECT_EQ(Servidor().RequestCount(), 0u);
+
+  Servidor().SetAnswers({TScriptedAnswer::Soap(
+      EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao")))});
+  c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFe);
+  integ->Parametros.clear();
+  EXPECT_TRUE(s.Executar()) << s.Msg();
+  EXPECT_EQ(integ->NomeComponente, "NFE");
+  EXPECT_TRUE(integ->Parametro("dados").empty());
+  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(c->Integrador(), integ);
+}
