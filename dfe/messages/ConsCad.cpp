@@ -15,15 +15,8 @@ constexpr const char* kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
 using T = TZUReTipoCampo;
 
-std::string Texto(const TZUReXmlNode* pai, const char* nome) {
-  return pai ? ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcStr).AsString() : std::string();
-}
-int Inteiro(const TZUReXmlNode* pai, const char* nome) {
-  return pai ? ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcInt).AsInteger() : 0;
-}
-TDateTime Data(const TZUReXmlNode* pai, const char* nome, T tipo) {
-  return pai ? ObterConteudoNode(pai->Childrens().FindAnyNs(nome), tipo).AsDateTime() : 0;
-}
+constexpr auto Texto = &ObterTextoFilho;
+constexpr auto Inteiro = &ObterInteiroFilho;
 std::string Preencher(const std::string& s, std::size_t largura) {
   return !s.empty() && s.size() < largura ? PadLeft(s, largura, '0') : s;
 }
@@ -67,7 +60,7 @@ bool TRetConsCad::LerXML() {
     xMotivo = Texto(infCons, "xMotivo");
     UF = Texto(infCons, "UF");
     IE = Texto(infCons, "IE");
-    dhCons = Data(infCons, "dhCons", T::tcDatHor);
+    dhCons = ObterDataHoraFilho(infCons, "dhCons", T::tcDatHor);
     cUF = Inteiro(infCons, "cUF");
 
     for (const TZUReXmlNode* n : infCons->Childrens().FindAllAnyNs("infCad")) {
@@ -83,9 +76,9 @@ bool TRetConsCad::LerXML() {
       item->xFant = Texto(n, "xFant");
       item->xRegApur = Texto(n, "xRegApur");
       item->CNAE = Inteiro(n, "CNAE");
-      item->dIniAtiv = Data(n, "dIniAtiv", T::tcDat);
-      item->dUltSit = Data(n, "dUltSit", T::tcDat);
-      item->dBaixa = Data(n, "dBaixa", T::tcDat);
+      item->dIniAtiv = ObterDataHoraFilho(n, "dIniAtiv", T::tcDat);
+      item->dUltSit = ObterDataHoraFilho(n, "dUltSit", T::tcDat);
+      item->dBaixa = ObterDataHoraFilho(n, "dBaixa", T::tcDat);
       item->IEUnica = Texto(n, "IEUnica");
       item->IEAtual = Texto(n, "IEAtual");
       const TZUReXmlNode* ender = n->Childrens().FindAnyNs("ender");

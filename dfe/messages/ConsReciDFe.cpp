@@ -16,12 +16,8 @@ namespace {
 
 using T = TZUReTipoCampo;
 
-std::string Texto(const TZUReXmlNode* pai, const std::string& nome) {
-  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcStr).AsString();
-}
-int Inteiro(const TZUReXmlNode* pai, const std::string& nome) {
-  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcInt).AsInteger();
-}
+constexpr auto Texto = &ObterTextoFilho;
+constexpr auto Inteiro = &ObterInteiroFilho;
 
 // The answer element: the root, or the first element of that local name below it (an answer
 // kept inside a wrapper of its own).

@@ -26,19 +26,9 @@ namespace {
 
 using T = TZUReTipoCampo;
 
-const TZUReXmlNode* Filho(const TZUReXmlNode* pai, const std::string& nome) {
-  return pai ? pai->Childrens().FindAnyNs(nome) : nullptr;
-}
-
-std::string Str(const TZUReXmlNode* pai, const std::string& nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcStr).AsString();
-}
-int Int(const TZUReXmlNode* pai, const std::string& nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcInt).AsInteger();
-}
-TDateTime DataHora(const TZUReXmlNode* pai, const std::string& nome) {
-  return ObterConteudoNode(Filho(pai, nome), T::tcDatHor).AsDateTime();
-}
+constexpr auto Filho = &ObterFilho;
+constexpr auto Str = &ObterTextoFilho;
+constexpr auto Int = &ObterInteiroFilho;
 std::string Atributo(const TZUReXmlNode* no, const std::string& nome) {
   return no ? ObterConteudoAtributo(no->Attributes().GetItem(nome)) : std::string();
 }
@@ -103,7 +93,7 @@ bool TRetDistDFeInt::LerXml() {
     verAplic = Str(raiz, "verAplic");
     cStat = Int(raiz, "cStat");
     xMotivo = Str(raiz, "xMotivo");
-    dhResp = DataHora(raiz, "dhResp");
+    dhResp = ObterDataHoraFilho(raiz, "dhResp");
     ultNSU = Str(raiz, "ultNSU");
     maxNSU = Str(raiz, "maxNSU");
 
@@ -150,11 +140,11 @@ void TRetDistDFeInt::LerResumoDFe(TdocZipCollectionItem& item, const TZUReXmlNod
   r.CNPJCPF = ObterCNPJCPFNode(raiz);
   r.xNome = Str(raiz, "xNome");
   r.IE = Str(raiz, "IE");
-  r.dhEmi = DataHora(raiz, "dhEmi");
+  r.dhEmi = ObterDataHoraFilho(raiz, "dhEmi");
   r.tpNF = LerTpNF(Str(raiz, "tpNF"));
   r.vNF = ObterConteudoNode(Filho(raiz, "vNF"), T::tcDe2).AsCurrency();
   r.digVal = Str(raiz, "digVal");
-  r.dhRecbto = DataHora(raiz, "dhRecbto");
+  r.dhRecbto = ObterDataHoraFilho(raiz, "dhRecbto");
   r.nProt = Str(raiz, "nProt");
   r.cSitDFe = LerSituacao(Str(raiz, "cSit" + FptpDFe));
 }
@@ -165,12 +155,12 @@ void TRetDistDFeInt::LerResumoEvento(TdocZipCollectionItem& item, const TZUReXml
   r.chDFe = Str(raiz, "ch" + FptpDFe);
   r.CNPJCPF = ObterCNPJCPFNode(raiz);
   r.cOrgao = Int(raiz, "cOrgao");
-  r.dhEvento = DataHora(raiz, "dhEvento");
+  r.dhEvento = ObterDataHoraFilho(raiz, "dhEvento");
   r.tpEventoCodigo = Str(raiz, "tpEvento");
   r.tpEvento = ConverterEvento(r.tpEventoCodigo);
   r.nSeqEvento = static_cast<signed char>(std::clamp(Int(raiz, "nSeqEvento"), -128, 127));
   r.xEvento = Str(raiz, "xEvento");
-  r.dhRecbto = DataHora(raiz, "dhRecbto");
+  r.dhRecbto = ObterDataHoraFilho(raiz, "dhRecbto");
   r.nProt = Str(raiz, "nProt");
 }
 
@@ -188,7 +178,7 @@ void TRetDistDFeInt::LerProcessado(TdocZipCollectionItem& item, const TZUReXmlNo
     std::string id = Atributo(inf, "Id");
     r.chDFe = id.size() > 44 ? id.substr(id.size() - 44) : id;
     const TZUReXmlNode* ide = Filho(inf, "ide");
-    r.dhEmi = DataHora(ide, "dhEmi");
+    r.dhEmi = ObterDataHoraFilho(ide, "dhEmi");
     if (r.dhEmi == 0) r.dhEmi = ObterConteudoNode(Filho(ide, "dEmi"), T::tcDat).AsDateTime();
     r.tpNF = LerTpNF(Str(ide, "tpNF"));
     const TZUReXmlNode* emit = Filho(inf, "emit");
@@ -203,7 +193,7 @@ void TRetDistDFeInt::LerProcessado(TdocZipCollectionItem& item, const TZUReXmlNo
   if (const TZUReXmlNode* prot = raiz->Childrens().Find("prot" + FptpDFe)) {
     const TZUReXmlNode* inf = Filho(prot, "infProt");
     r.digVal = Str(inf, "digVal");
-    r.dhRecbto = DataHora(inf, "dhRecbto");
+    r.dhRecbto = ObterDataHoraFilho(inf, "dhRecbto");
     r.nProt = Str(inf, "nProt");
     switch (Int(inf, "cStat")) {
       case 100: r.cSitDFe = TSituacaoDFe::snAutorizado; break;
@@ -228,7 +218,7 @@ void TRetDistDFeInt::LerProcEvento(TdocZipCollectionItem& item, const TZUReXmlNo
     p.tpAmb = Str(inf, "tpAmb");
     p.CNPJ = inf ? ObterCNPJCPFNode(inf) : std::string();
     p.chDFe = Str(inf, "ch" + FptpDFe);
-    p.dhEvento = DataHora(inf, "dhEvento");
+    p.dhEvento = ObterDataHoraFilho(inf, "dhEvento");
     p.tpEventoCodigo = Str(inf, "tpEvento");
     p.tpEvento = ConverterEvento(p.tpEventoCodigo);
     p.nSeqEvento = Int(inf, "nSeqEvento");
@@ -247,9 +237,9 @@ void TRetDistDFeInt::LerProcEvento(TdocZipCollectionItem& item, const TZUReXmlNo
       d.CTe.chCTe = Str(cte, "chCTe");
       bool ok = false;
       d.CTe.modal = StrToModal(ok, Str(cte, "modal"));
-      d.CTe.dhEmi = DataHora(cte, "dhEmi");
+      d.CTe.dhEmi = ObterDataHoraFilho(cte, "dhEmi");
       d.CTe.nProt = Str(cte, "nProt");
-      d.CTe.dhRecbto = DataHora(cte, "dhRecbto");
+      d.CTe.dhRecbto = ObterDataHoraFilho(cte, "dhRecbto");
     }
     if (const TZUReXmlNode* emit = Filho(det, "emit")) {
       d.emit.CNPJ = Str(emit, "CNPJ");
@@ -260,8 +250,8 @@ void TRetDistDFeInt::LerProcEvento(TdocZipCollectionItem& item, const TZUReXmlNo
     if (det)
       for (const TZUReXmlNode* it : det->Childrens().FindAllAnyNs("itensAverbados")) {
         TitensAverbadosCollectionItem& a = *d.itensAverbados.New();
-        a.dhEmbarque = DataHora(it, "dhEmbarque");
-        a.dhAverbacao = DataHora(it, "dhAverbacao");
+        a.dhEmbarque = ObterDataHoraFilho(it, "dhEmbarque");
+        a.dhAverbacao = ObterDataHoraFilho(it, "dhAverbacao");
         a.nDue = Str(it, "nDue");
         a.nItem = Int(it, "nItem");
         a.nItemDue = Int(it, "nItemDue");
@@ -287,7 +277,7 @@ void TRetDistDFeInt::LerProcEvento(TdocZipCollectionItem& item, const TZUReXmlNo
     r.CNPJDest = Str(inf, "CNPJDest");
     r.emailDest = Str(inf, "emailDest");
     r.cOrgaoAutor = Str(inf, "cOrgaoAutor");
-    r.dhRegEvento = DataHora(inf, "dhRegEvento");
+    r.dhRegEvento = ObterDataHoraFilho(inf, "dhRegEvento");
     r.nProt = Str(inf, "nProt");
   }
 }

@@ -258,7 +258,23 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) {
 }
 
 Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo) {
-  return ObterConteudoNode(APai ? APai->Childrens().FindAnyNs(ANome) : nullptr, Tipo);
+  return ObterConteudoNode(ObterFilho(APai, ANome), Tipo);
+}
+
+const TZUReXmlNode* ObterFilho(const TZUReXmlNode* APai, const std::string& ANome) {
+  return APai ? APai->Childrens().FindAnyNs(ANome) : nullptr;
+}
+
+std::string ObterTextoFilho(const TZUReXmlNode* APai, const std::string& ANome) {
+  return ObterConteudoFilho(APai, ANome, TZUReTipoCampo::tcStr).AsString();
+}
+
+int ObterInteiroFilho(const TZUReXmlNode* APai, const std::string& ANome) {
+  return ObterConteudoFilho(APai, ANome, TZUReTipoCampo::tcInt).AsInteger();
+}
+
+TDateTime ObterDataHoraFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo) {
+  return ObterConteudoFilho(APai, ANome, Tipo).AsDateTime();
 }
 
 std::string ObterConteudoAtributo(const TZUReXmlAttribute* AAttribute) {

@@ -18,6 +18,13 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo);
 // ObterConteudoNode of the first child element of that local name (any prefix); a missing
 // parent or child reads as empty.
 Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo);
+// The first child element of that local name (any prefix); null for a missing parent or child.
+const TZUReXmlNode* ObterFilho(const TZUReXmlNode* APai, const std::string& ANome);
+// ObterConteudoFilho as text, as an integer and as a date-time of the given type.
+std::string ObterTextoFilho(const TZUReXmlNode* APai, const std::string& ANome);
+int ObterInteiroFilho(const TZUReXmlNode* APai, const std::string& ANome);
+TDateTime ObterDataHoraFilho(const TZUReXmlNode* APai, const std::string& ANome,
+                             TZUReTipoCampo Tipo = TZUReTipoCampo::tcDatHor);
 // The attribute's value trimmed; empty when there is no attribute.
 std::string ObterConteudoAtributo(const TZUReXmlAttribute* AAttribute);
 // The text of the child "CNPJ"; when that is blank or absent, of the child "CPF".

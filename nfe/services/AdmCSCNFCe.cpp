@@ -15,10 +15,8 @@ namespace {
 
 using T = TZUReTipoCampo;
 
-std::string Texto(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoFilho(pai, nome, T::tcStr).AsString();
-}
-int Inteiro(const TZUReXmlNode* pai, const char* nome) { return ObterConteudoFilho(pai, nome, T::tcInt).AsInteger(); }
+constexpr auto Texto = &ObterTextoFilho;
+constexpr auto Inteiro = &ObterInteiroFilho;
 
 }  // namespace
 

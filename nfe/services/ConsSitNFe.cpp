@@ -16,15 +16,8 @@ namespace {
 
 using T = TZUReTipoCampo;
 
-std::string Texto(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcStr).AsString();
-}
-int Inteiro(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcInt).AsInteger();
-}
-TDateTime DataHora(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoNode(pai->Childrens().FindAnyNs(nome), T::tcDatHor).AsDateTime();
-}
+constexpr auto Texto = &ObterTextoFilho;
+constexpr auto Inteiro = &ObterInteiroFilho;
 
 // The situations whose answer carries the note's protocol: processed, cancelled, a processed
 // batch (synchronous send) and denied use.
@@ -68,7 +61,7 @@ bool TRetConsSitNFe::LerXml() {
     nRec = Texto(root, "nRec");
     cStat = Inteiro(root, "cStat");
     xMotivo = Texto(root, "xMotivo");
-    dhRecbto = DataHora(root, "dhRecbto");
+    dhRecbto = ObterDataHoraFilho(root, "dhRecbto");
     chNfe = Texto(root, "chNFe");
 
     const TZUReXmlNode* prot = root->Childrens().FindAnyNs("protNFe");
@@ -81,7 +74,7 @@ bool TRetConsSitNFe::LerXml() {
         p.tpAmb = StrToTipoAmbiente(Texto(inf, "tpAmb"));
         p.verAplic = Texto(inf, "verAplic");
         p.chDFe = Texto(inf, "chNFe");
-        p.dhRecbto = DataHora(inf, "dhRecbto");
+        p.dhRecbto = ObterDataHoraFilho(inf, "dhRecbto");
         p.nProt = Texto(inf, "nProt");
         p.digVal = Texto(inf, "digVal");
         p.cStat = Inteiro(inf, "cStat");
@@ -102,7 +95,7 @@ bool TRetConsSitNFe::LerXml() {
       r.xMotivo = Texto(infCanc, "xMotivo");
       r.cUF = Inteiro(infCanc, "cUF");
       r.chNFE = Texto(infCanc, "chNFe");
-      r.dhRecbto = DataHora(infCanc, "dhRecbto");
+      r.dhRecbto = ObterDataHoraFilho(infCanc, "dhRecbto");
       r.nProt = Texto(infCanc, "nProt");
     }
 

@@ -22,13 +22,9 @@ using T = TZUReTipoCampo;
 
 constexpr int kUFMatoGrosso = 51;
 
-const TZUReXmlNode* Filho(const TZUReXmlNode* pai, const char* nome) {
-  return pai ? pai->Childrens().FindAnyNs(nome) : nullptr;
-}
-std::string Texto(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoFilho(pai, nome, T::tcStr).AsString();
-}
-int Inteiro(const TZUReXmlNode* pai, const char* nome) { return ObterConteudoFilho(pai, nome, T::tcInt).AsInteger(); }
+constexpr auto Filho = &ObterFilho;
+constexpr auto Texto = &ObterTextoFilho;
+constexpr auto Inteiro = &ObterInteiroFilho;
 
 // The number with zeros on the left to its width; one that does not fit is refused.
 std::string Largura(std::int64_t valor, std::size_t digitos, const char* campo) {

@@ -13,13 +13,9 @@ namespace {
 
 using T = TZUReTipoCampo;
 
-const TZUReXmlNode* Filho(const TZUReXmlNode* pai, const char* nome) {
-  return pai ? pai->Childrens().FindAnyNs(nome) : nullptr;
-}
-std::string Texto(const TZUReXmlNode* pai, const char* nome) {
-  return ObterConteudoFilho(pai, nome, T::tcStr).AsString();
-}
-int Inteiro(const TZUReXmlNode* pai, const char* nome) { return ObterConteudoFilho(pai, nome, T::tcInt).AsInteger(); }
+constexpr auto Filho = &ObterFilho;
+constexpr auto Texto = &ObterTextoFilho;
+constexpr auto Inteiro = &ObterInteiroFilho;
 
 }  // namespace
 
