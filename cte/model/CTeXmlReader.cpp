@@ -242,57 +242,47 @@ void LerEmit(N no, TEmit& e) {
   e.CRT = Codigo(no, "CRT", StrToCRTCTe);
 }
 
+// What every party of the transport carries besides its address.
+template <class TParte>
+void LerContato(N no, TParte& p) {
+  p.CNPJCPF = CNPJCPF(no);
+  p.IE = Texto(no, "IE");
+  p.xNome = Texto(no, "xNome");
+  p.fone = Texto(no, "fone");
+  p.email = Texto(no, "email");
+}
+
 void LerToma(N no, TToma& t) {
   if (!no) return;
-  t.CNPJCPF = CNPJCPF(no);
-  t.IE = Texto(no, "IE");
-  t.xNome = Texto(no, "xNome");
+  LerContato(no, t);
   t.xFant = Texto(no, "xFant");
-  t.fone = Texto(no, "fone");
-  t.email = Texto(no, "email");
   if (!Texto(no, "indIEToma").empty()) t.indIEToma = Codigo(no, "indIEToma", StrToindIEDest);
   LerEndereco(Filho(no, "enderToma"), t.enderToma);
 }
 
 void LerRem(N no, TRem& r) {
   if (!no) return;
-  r.CNPJCPF = CNPJCPF(no);
-  r.IE = Texto(no, "IE");
-  r.xNome = Texto(no, "xNome");
+  LerContato(no, r);
   r.xFant = Texto(no, "xFant");
-  r.fone = Texto(no, "fone");
-  r.email = Texto(no, "email");
   LerEndereco(Filho(no, "enderReme"), r.enderReme);
 }
 
 void LerExped(N no, TExped& r) {
   if (!no) return;
-  r.CNPJCPF = CNPJCPF(no);
-  r.IE = Texto(no, "IE");
-  r.xNome = Texto(no, "xNome");
-  r.fone = Texto(no, "fone");
-  r.email = Texto(no, "email");
+  LerContato(no, r);
   LerEndereco(Filho(no, "enderExped"), r.enderExped);
 }
 
 void LerReceb(N no, TReceb& r) {
   if (!no) return;
-  r.CNPJCPF = CNPJCPF(no);
-  r.IE = Texto(no, "IE");
-  r.xNome = Texto(no, "xNome");
-  r.fone = Texto(no, "fone");
-  r.email = Texto(no, "email");
+  LerContato(no, r);
   LerEndereco(Filho(no, "enderReceb"), r.enderReceb);
 }
 
 void LerDest(N no, TDest& r) {
   if (!no) return;
-  r.CNPJCPF = CNPJCPF(no);
-  r.IE = Texto(no, "IE");
-  r.xNome = Texto(no, "xNome");
-  r.fone = Texto(no, "fone");
+  LerContato(no, r);
   r.ISUF = Texto(no, "ISUF");
-  r.email = Texto(no, "email");
   LerEndereco(Filho(no, "enderDest"), r.enderDest);
 }
 
