@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "printouts/report/Relatorio.h"
@@ -14,14 +13,17 @@ using namespace tarvo::printouts;
 
 namespace {
 
+// Kept to the end of the process: destroying it among the static destructors would outlive
+// the Qt statics it uses.
 void GarantirAplicacao() {
-  static std::unique_ptr<QGuiApplication> app = [] {
+  static QGuiApplication* app = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char nome[] = "bench_report";
     static char* argv[] = {nome, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return new QGuiApplication(argc, argv);
   }();
+  (void)app;
 }
 
 std::string Modelo() {
@@ -50,6 +52,13 @@ void BM_RelatorioPaginaPDF(benchmark::State& state) {
   nota.Definir("Chave", std::string("43250906929383000163550010000000261000010301"));
   nota.Definir("QRCode", std::string("https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43250906929383000163650010000000261000010301|2|1|1|"
                                      "0123456789ABCDEF0123456789ABCDEF01234567"));
+  // The same page once per document (the figure asked for), or ten pages in one document,
+  // which shows what the per-document font embedding costs.
+  const auto paginas = static_cast<int>(state.range(0));
+  for (int i = 1; i < paginas; ++i) {
+    nota.Anexar();
+    nota.Definir("Chave", std::string("43250906929383000163550010000000261000010301"));
+  }
   r.GerarPDF();  // fonts loaded once, as in a running program
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -58,8 +67,10 @@ void BM_RelatorioPaginaPDF(benchmark::State& state) {
     bytes += pdf.size();
     benchmark::DoNotOptimize(pdf);
   }
-  state.counters["bytes_por_pagina"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+  state.counters["s_por_pagina"] = benchmark::Counter(
+      static_cast<double>(paginas), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["bytes_por_documento"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_RelatorioPaginaPDF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelatorioPaginaPDF)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
