@@ -102,7 +102,8 @@ double AlturaTexto(const std::string& texto, const TEstiloItem& e, double largur
   QFontMetricsF fm(FonteRelatorio(e.Fonte), &DispositivoMedida());
   double w = MmParaPx(std::max(0.1, largura - 2 * kFolgaTexto), kResolucao);
   QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e7), FlagsTexto(e), TextoQt(texto));
-  return r.height() * 25.4 / kResolucao + 2 * kFolgaTexto * 0.5;
+  // Half the side margin above and below, so that a grown box does not touch its last line.
+  return r.height() * 25.4 / kResolucao + kFolgaTexto;
 }
 
 std::string FormatarValor(const TValorCampo& v, TTipoCampo tipo, const std::string& formato) {
