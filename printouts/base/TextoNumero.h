@@ -1,0 +1,23 @@
+#pragma once
+
+// Number and document texts of the print-outs, written the Brazilian way whatever the
+// machine's locale: comma as decimal separator, full stop between thousands.
+
+#include <string>
+#include <string_view>
+
+namespace tarvo::printouts {
+
+// A number with a format mask: "0" a digit always shown, "#" a digit shown only when
+// significant, "." the place of the decimal separator, a "," anywhere before it asking for
+// thousands separators. Rounded half away from zero to the mask's decimals; an empty mask is
+// ",0.00". 1234.5 with ",0.00" gives "1.234,50".
+std::string FormatarNumeroBR(double valor, std::string_view mascara = ",0.00");
+
+// The mask of n decimals: "0" for n <= 0, else "," + "0." + n zeros.
+std::string MascaraDecimais(int casas);
+
+// 99.999.999/9999-99 for 14 letters or digits, 999.999.999-99 for 11; anything else unchanged.
+std::string FormatarCNPJouCPF(std::string_view documento);
+
+}  // namespace tarvo::printouts

@@ -1,0 +1,59 @@
+#include "printouts/report/CodigoBarras.h"
+
+#include <qrencode.h>
+#include <zint.h>
+
+#include <memory>
+
+#include "printouts/report/ErroRelatorio.h"
+
+namespace tarvo::printouts {
+
+std::vector<TModulo> GerarCodigo128(const std::string& texto) {
+  if (texto.empty()) return {};
+  std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> s(ZBarcode_Create(), &ZBarcode_Delete);
+  if (!s) throw ERelatorio("Código de barras: sem memória");
+  s->symbology = BARCODE_CODE128;
+  s->show_hrt = 0;
+  s->input_mode = DATA_MODE;
+  int r = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(texto.data()), static_cast<int>(texto.size()));
+  if (r >= ZINT_ERROR) throw ERelatorio("Código de barras de \"" + texto + "\": " + s->errtxt);
+  // The encoded row: one bit per module, set for a bar.
+  std::vector<TModulo> barras;
+  const double largura = s->width;
+  for (int col = 0; col < s->width;) {
+    if (!(s->encoded_data[0][col / 8] >> (col % 8) & 1)) {
+      ++col;
+      continue;
+    }
+    int inicio = col;
+    while (col < s->width && (s->encoded_data[0][col / 8] >> (col % 8) & 1)) ++col;
+    barras.push_back({inicio / largura, 0, (col - inicio) / largura, 1});
+  }
+  return barras;
+}
+
+std::vector<TModulo> GerarQRCode(const std::string& texto) {
+  if (texto.empty()) return {};
+  std::unique_ptr<QRcode, decltype(&QRcode_free)> q(
+      QRcode_encodeData(static_cast<int>(texto.size()), reinterpret_cast<const unsigned char*>(texto.data()), 0,
+                        QR_ECLEVEL_M),
+      &QRcode_free);
+  if (!q) throw ERelatorio("QR code: o texto de " + std::to_string(texto.size()) + " bytes não cabe num QR code");
+  const int n = q->width + 2;
+  std::vector<TModulo> modulos;
+  for (int y = 0; y < q->width; ++y) {
+    for (int x = 0; x < q->width;) {
+      if (!(q->data[y * q->width + x] & 1)) {
+        ++x;
+        continue;
+      }
+      int inicio = x;
+      while (x < q->width && (q->data[y * q->width + x] & 1)) ++x;
+      modulos.push_back({(inicio + 1.0) / n, (y + 1.0) / n, double(x - inicio) / n, 1.0 / n});
+    }
+  }
+  return modulos;
+}
+
+}  // namespace tarvo::printouts

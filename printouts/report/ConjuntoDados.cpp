@@ -1,0 +1,70 @@
+#include "printouts/report/ConjuntoDados.h"
+
+#include "dfe/base/StrUtils.h"
+#include "printouts/base/TextoNumero.h"
+#include "printouts/report/ErroRelatorio.h"
+
+namespace tarvo::printouts {
+
+void TConjuntoDados::AdicionarCampo(const std::string& nome, TTipoCampo tipo) {
+  if (IndiceCampo(nome) >= 0)
+    throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + nome + "\" definido duas vezes");
+  if (!FLinhas.empty())
+    throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + nome + "\" definido depois das linhas");
+  FCampos.push_back({nome, tipo});
+}
+
+int TConjuntoDados::IndiceCampo(std::string_view nome) const {
+  for (std::size_t i = 0; i < FCampos.size(); ++i)
+    if (SameText(FCampos[i].Nome, nome)) return static_cast<int>(i);
+  return -1;
+}
+
+void TConjuntoDados::Anexar() { FLinhas.emplace_back(FCampos.size()); }
+
+void TConjuntoDados::Definir(std::string_view campo, TValorCampo valor) {
+  int i = IndiceCampo(campo);
+  if (i < 0) throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + std::string(campo) + "\" não existe");
+  if (FLinhas.empty()) throw ERelatorio("Conjunto de dados \"" + FNome + "\": nenhuma linha anexada");
+  FLinhas.back()[static_cast<std::size_t>(i)] = std::move(valor);
+}
+
+const TValorCampo& TConjuntoDados::Valor(std::size_t linha, int campo) const {
+  return FLinhas.at(linha).at(static_cast<std::size_t>(campo));
+}
+
+TConjuntoDados& TDadosRelatorio::Criar(const std::string& nome) {
+  Remover(nome);
+  FConjuntos.push_back(std::make_unique<TConjuntoDados>(nome));
+  return *FConjuntos.back();
+}
+
+TConjuntoDados* TDadosRelatorio::Localizar(std::string_view nome) const {
+  for (const auto& c : FConjuntos)
+    if (SameText(c->Nome(), nome)) return c.get();
+  return nullptr;
+}
+
+void TDadosRelatorio::Remover(std::string_view nome) {
+  std::erase_if(FConjuntos, [&](const auto& c) { return SameText(c->Nome(), nome); });
+}
+
+std::string TextoPadraoValor(const TValorCampo& valor, TTipoCampo tipo) {
+  struct Visitante {
+    TTipoCampo tipo;
+    std::string operator()(std::monostate) const { return {}; }
+    std::string operator()(const std::string& s) const { return tipo == TTipoCampo::tcImagem ? std::string() : s; }
+    std::string operator()(std::int64_t n) const { return std::to_string(n); }
+    std::string operator()(double d) const {
+      if (tipo == TTipoCampo::tcData) return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", d);
+      if (tipo == TTipoCampo::tcDataHora) return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", d);
+      if (tipo == TTipoCampo::tcMoeda) return FormatarNumeroBR(d, ",0.00");
+      return FormatarNumeroBR(d, "0.##########");
+    }
+    std::string operator()(Currency c) const { return FormatarNumeroBR(c.ToDouble(), ",0.00"); }
+    std::string operator()(bool b) const { return b ? "Sim" : "Não"; }
+  };
+  return std::visit(Visitante{tipo}, valor);
+}
+
+}  // namespace tarvo::printouts

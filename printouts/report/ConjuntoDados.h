@@ -1,0 +1,74 @@
+#pragma once
+
+// The named in-memory tables a report reads: each data set has typed fields and rows; a
+// template refers to a value as [Conjunto."Campo"]. Names compare without regard to case, as
+// the templates of the original program were written.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "dfe/base/Currency.h"
+#include "dfe/base/DateTime.h"
+
+namespace tarvo::printouts {
+
+enum class TTipoCampo { tcTexto, tcInteiro, tcNumero, tcMoeda, tcData, tcDataHora, tcLogico, tcImagem };
+
+// One value: empty (null), text (also image bytes), whole number, double (also dates), money or
+// Boolean. The field's type says how it is written.
+using TValorCampo = std::variant<std::monostate, std::string, std::int64_t, double, Currency, bool>;
+
+struct TDefinicaoCampo {
+  std::string Nome;
+  TTipoCampo Tipo = TTipoCampo::tcTexto;
+};
+
+class TConjuntoDados {
+public:
+  explicit TConjuntoDados(std::string nome) : FNome(std::move(nome)) {}
+
+  const std::string& Nome() const { return FNome; }
+
+  // Fields are defined before the first row; a second field of the same name raises.
+  void AdicionarCampo(const std::string& nome, TTipoCampo tipo);
+  const std::vector<TDefinicaoCampo>& Campos() const { return FCampos; }
+  // The field's position, or -1.
+  int IndiceCampo(std::string_view nome) const;
+
+  // A new empty row becomes the current one.
+  void Anexar();
+  // Sets a field of the current row; an unknown field or no row raises.
+  void Definir(std::string_view campo, TValorCampo valor);
+  void Limpar() { FLinhas.clear(); }
+
+  std::size_t Linhas() const { return FLinhas.size(); }
+  const TValorCampo& Valor(std::size_t linha, int campo) const;
+
+private:
+  std::string FNome;
+  std::vector<TDefinicaoCampo> FCampos;
+  std::vector<std::vector<TValorCampo>> FLinhas;
+};
+
+// The data sets of one report, by name.
+class TDadosRelatorio {
+public:
+  // Creates (or empties and redefines) the data set of that name.
+  TConjuntoDados& Criar(const std::string& nome);
+  TConjuntoDados* Localizar(std::string_view nome) const;
+  void Remover(std::string_view nome);
+
+private:
+  std::vector<std::unique_ptr<TConjuntoDados>> FConjuntos;
+};
+
+// A field's value as the page shows it without a format: money with two decimals, dates as
+// DD/MM/YYYY (and hh:nn:ss), Booleans as "Sim"/"Não", whole numbers as digits.
+std::string TextoPadraoValor(const TValorCampo& valor, TTipoCampo tipo);
+
+}  // namespace tarvo::printouts

@@ -1,0 +1,611 @@
+#include "printouts/report/Relatorio.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "dfe/base/StrUtils.h"
+#include "printouts/base/TextoNumero.h"
+#include "printouts/report/CodigoBarras.h"
+#include "printouts/report/ErroRelatorio.h"
+#include "printouts/report/Fontes.h"
+#include "printouts/report/GravarArquivo.h"
+
+namespace tarvo::printouts {
+
+ERelatorio::~ERelatorio() = default;
+
+// The page count is known only after the last page: its place is marked and filled then.
+constexpr const char* kMarcaTotalPaginas = "\x1E#TP#\x1E";
+// Resolution at which the PDF is written and text is measured while laying out.
+constexpr int kResolucao = 1200;
+
+struct TEstiloItem {
+  TFonteModelo Fonte;
+  TAlinhamento Alinhamento = TAlinhamento::taEsquerda;
+  TAlinhamentoVertical AlinhamentoVertical = TAlinhamentoVertical::tavTopo;
+  bool QuebraLinha = true;
+  bool Moldura = false;
+  double Espessura = 0.2;
+  std::string Cor;
+  std::string Preenchimento;
+  bool ManterProporcao = true;
+};
+
+struct TItemDesenho {
+  TTipoObjeto Tipo = TTipoObjeto::toTexto;
+  double X = 0, Y = 0, Largura = 0, Altura = 0;  // mm from the paper's top left corner
+  std::string Texto;
+  QImage Imagem;
+  std::vector<TModulo> Modulos;
+  TEstiloItem Estilo;
+};
+
+struct TPaginaPreparada {
+  double Largura = 210, Altura = 297;
+  std::vector<TItemDesenho> Itens;
+};
+
+namespace {
+
+constexpr double kFolgaTexto = 0.5;  // mm between a text and its box's sides
+
+double MmParaPx(double mm, double dpi) { return mm * dpi / 25.4; }
+
+const QPaintDevice& DispositivoMedida() {
+  static QImage imagem = [] {
+    QImage i(1, 1, QImage::Format_Mono);
+    i.setDotsPerMeterX(static_cast<int>(std::lround(kResolucao / 0.0254)));
+    i.setDotsPerMeterY(static_cast<int>(std::lround(kResolucao / 0.0254)));
+    return i;
+  }();
+  return imagem;
+}
+
+int FlagsTexto(const TEstiloItem& e) {
+  int f = 0;
+  switch (e.Alinhamento) {
+    case TAlinhamento::taEsquerda: f |= Qt::AlignLeft; break;
+    case TAlinhamento::taCentro: f |= Qt::AlignHCenter; break;
+    case TAlinhamento::taDireita: f |= Qt::AlignRight; break;
+    case TAlinhamento::taJustificado: f |= Qt::AlignJustify; break;
+  }
+  switch (e.AlinhamentoVertical) {
+    case TAlinhamentoVertical::tavTopo: f |= Qt::AlignTop; break;
+    case TAlinhamentoVertical::tavCentro: f |= Qt::AlignVCenter; break;
+    case TAlinhamentoVertical::tavBase: f |= Qt::AlignBottom; break;
+  }
+  if (e.QuebraLinha) f |= Qt::TextWordWrap;
+  return f;
+}
+
+QString TextoQt(const std::string& s) {
+  std::string t = StringReplace(s, "\r\n", "\n");
+  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+// Height in mm the text needs within the width.
+double AlturaTexto(const std::string& texto, const TEstiloItem& e, double largura) {
+  QFontMetricsF fm(FonteRelatorio(e.Fonte), &DispositivoMedida());
+  double w = MmParaPx(std::max(0.1, largura - 2 * kFolgaTexto), kResolucao);
+  QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e7), FlagsTexto(e), TextoQt(texto));
+  // Half the side margin above and below, so that a grown box does not touch its last line.
+  return r.height() * 25.4 / kResolucao + kFolgaTexto;
+}
+
+std::string FormatarValor(const TValorCampo& v, TTipoCampo tipo, const std::string& formato) {
+  if (formato.empty() || std::holds_alternative<std::monostate>(v)) return TextoPadraoValor(v, tipo);
+  bool numero = formato.find_first_not_of("0#,.") == std::string::npos;
+  double d = 0;
+  if (auto* p = std::get_if<double>(&v)) d = *p;
+  else if (auto* c = std::get_if<Currency>(&v)) d = c->ToDouble();
+  else if (auto* n = std::get_if<std::int64_t>(&v)) d = static_cast<double>(*n);
+  else if (auto* s = std::get_if<std::string>(&v)) {
+    auto lido = TryStrToFloat(*s);
+    if (!lido) return *s;
+    d = *lido;
+  } else return TextoPadraoValor(v, tipo);
+  if (numero) return FormatarNumeroBR(d, formato);
+  return d == 0 ? std::string() : FormatDateTime(formato, d);
+}
+
+}  // namespace
+
+// Lays the template's bands out into pages.
+class TRelatorio::TPreparador {
+public:
+  TPreparador(TRelatorio& r, std::vector<TPaginaPreparada>& saida) : R(r), Saida(saida) {}
+
+  void Executar() {
+    for (const auto& p : R.FModelo.Paginas) PrepararPagina(p);
+    std::string total = std::to_string(Saida.size());
+    for (auto& pg : Saida)
+      for (auto& it : pg.Itens)
+        if (it.Texto.find(kMarcaTotalPaginas) != std::string::npos)
+          it.Texto = StringReplace(it.Texto, kMarcaTotalPaginas, total);
+  }
+
+private:
+  struct TBloco {
+    std::vector<const TBandaModelo*> Cabecalhos;
+    const TBandaModelo* Banda = nullptr;
+    std::vector<const TBandaModelo*> Rodapes;
+    std::vector<TBloco> Detalhes;
+  };
+
+  // -- Expressions.
+  std::string Avaliar(const TExpressao& e) const {
+    std::string r;
+    for (const auto& p : e.Partes) {
+      switch (p.Tipo) {
+        case TParteExpressao::peLiteral: r += p.Texto; break;
+        case TParteExpressao::pePagina: r += std::to_string(Saida.size()); break;
+        case TParteExpressao::peTotalPaginas: r += kMarcaTotalPaginas; break;
+        case TParteExpressao::peVariavel: {
+          auto it = R.FVariaveis.find(LowerCase(p.Texto));
+          if (it == R.FVariaveis.end())
+            throw ERelatorio("Relatório " + R.FOrigem + ": variável \"" + p.Texto + "\" não foi definida");
+          r += it->second;
+          break;
+        }
+        case TParteExpressao::peCampo: {
+          std::size_t linha = 0;
+          int campo = -1;
+          const TConjuntoDados* c = Campo(p, linha, campo);
+          if (c && linha < c->Linhas())
+            r += FormatarValor(c->Valor(linha, campo), c->Campos()[static_cast<size_t>(campo)].Tipo, p.Formato);
+          break;
+        }
+      }
+    }
+    return r;
+  }
+
+  const TConjuntoDados* Campo(const TParteExpressao& p, std::size_t& linha, int& campo) const {
+    const TConjuntoDados* c = ConjuntoObrigatorio(p.Conjunto);
+    campo = c->IndiceCampo(p.Campo);
+    if (campo < 0)
+      throw ERelatorio("Relatório " + R.FOrigem + ": o conjunto de dados \"" + p.Conjunto + "\" não tem o campo \"" +
+                       p.Campo + "\"");
+    auto it = FLinhaAtual.find(c);
+    linha = it == FLinhaAtual.end() ? 0 : it->second;
+    return c;
+  }
+
+  const TConjuntoDados* ConjuntoObrigatorio(const std::string& nome) const {
+    const TConjuntoDados* c = R.FDados.Localizar(nome);
+    if (!c) throw ERelatorio("Relatório " + R.FOrigem + ": conjunto de dados \"" + nome + "\" não existe");
+    return c;
+  }
+
+  // -- Pages.
+  void PrepararPagina(const TPaginaModelo& p) {
+    FPagina = &p;
+    FBandaFilho.clear();
+    std::vector<TBloco> blocos;
+    std::vector<const TBandaModelo*> cabecalhos, sumarios;
+    const TBandaModelo* titulo = nullptr;
+    TBloco* ultimo = nullptr;
+    // Blocks are pointed at while the list grows: room for every band is kept from the start.
+    blocos.reserve(p.Bandas.size());
+    FCabecalho = FRodape = nullptr;
+    FSobreposicoes.clear();
+    for (const auto& b : p.Bandas) {
+      switch (b.Tipo) {
+        case TTipoBanda::tbTitulo: titulo = &b; break;
+        case TTipoBanda::tbCabecalhoPagina: FCabecalho = &b; break;
+        case TTipoBanda::tbRodapePagina: FRodape = &b; break;
+        case TTipoBanda::tbSobreposicao: FSobreposicoes.push_back(&b); break;
+        case TTipoBanda::tbSumario: sumarios.push_back(&b); break;
+        case TTipoBanda::tbFilho: FBandaFilho[LowerCase(b.Nome)] = &b; break;
+        case TTipoBanda::tbCabecalhoGrupo: cabecalhos.push_back(&b); break;
+        case TTipoBanda::tbRodapeGrupo:
+          if (ultimo) ultimo->Rodapes.push_back(&b);
+          break;
+        case TTipoBanda::tbDadosDetalhe:
+          if (!blocos.empty()) {
+            blocos.back().Detalhes.push_back({cabecalhos, &b, {}, {}});
+            ultimo = &blocos.back().Detalhes.back();
+            cabecalhos.clear();
+            break;
+          }
+          [[fallthrough]];
+        case TTipoBanda::tbDadosMestre:
+          blocos.push_back({cabecalhos, &b, {}, {}});
+          blocos.back().Detalhes.reserve(p.Bandas.size());
+          ultimo = &blocos.back();
+          cabecalhos.clear();
+          break;
+      }
+    }
+    NovaPagina(false, titulo);
+    for (const auto& bloco : blocos) ImprimirBloco(bloco, nullptr);
+    for (const auto* s : sumarios) ImprimirBanda(*s);
+    FecharPagina();
+  }
+
+  double AreaAltura() const { return FPagina->Altura - FPagina->MargemSuperior - FPagina->MargemInferior; }
+  double AlturaRodape() { return FRodape && FRodape->Visivel ? FRodape->Altura : 0; }
+
+  // The title, when given, comes above the first page's header.
+  void NovaPagina(bool fecharAnterior, const TBandaModelo* titulo = nullptr) {
+    if (fecharAnterior) FecharPagina();
+    TPaginaPreparada pg;
+    pg.Largura = FPagina->Largura;
+    pg.Altura = FPagina->Altura;
+    Saida.push_back(std::move(pg));
+    FY = 0;
+    FPaginaVazia = true;
+    if (titulo) ImprimirBanda(*titulo);
+    if (FCabecalho) ImprimirBanda(*FCabecalho);
+    FPaginaVazia = true;
+  }
+
+  void FecharPagina() {
+    if (FRodape && FRodape->Visivel) Emitir(*FRodape, AreaAltura() - FRodape->Altura, FRodape->Altura);
+    for (const auto* s : FSobreposicoes)
+      if (s->Visivel) Emitir(*s, s->Topo, s->Altura);
+  }
+
+  void ImprimirBloco(const TBloco& bloco, const TBloco* mestre) {
+    const TBandaModelo& b = *bloco.Banda;
+    std::vector<std::size_t> linhas;
+    const TConjuntoDados* c = nullptr;
+    if (b.Dados.empty()) {
+      linhas.push_back(0);
+    } else {
+      c = ConjuntoObrigatorio(b.Dados);
+      for (std::size_t i = 0; i < c->Linhas(); ++i)
+        if (Ligada(b, *c, i, mestre)) linhas.push_back(i);
+    }
+    std::vector<std::string> grupos(bloco.Cabecalhos.size());
+    for (std::size_t k = 0; k < linhas.size(); ++k) {
+      if (c) FLinhaAtual[c] = linhas[k];
+      // The outermost header whose condition changed opens that group and every inner one.
+      std::size_t muda = bloco.Cabecalhos.size();
+      for (std::size_t g = 0; g < bloco.Cabecalhos.size(); ++g) {
+        std::string v = Avaliar(bloco.Cabecalhos[g]->Condicao);
+        if ((k == 0 || v != grupos[g]) && muda == bloco.Cabecalhos.size()) muda = g;
+        grupos[g] = v;
+      }
+      if (k > 0 && muda < bloco.Cabecalhos.size()) {
+        // The footers show the last row of the group that ends.
+        if (c) FLinhaAtual[c] = linhas[k - 1];
+        for (const auto* r : bloco.Rodapes) ImprimirBanda(*r);
+        if (c) FLinhaAtual[c] = linhas[k];
+      }
+      for (std::size_t g = muda; g < bloco.Cabecalhos.size(); ++g) ImprimirBanda(*bloco.Cabecalhos[g]);
+      ImprimirBanda(b);
+      for (const auto& d : bloco.Detalhes) ImprimirBloco(d, &bloco);
+    }
+    if (!linhas.empty())
+      for (const auto* r : bloco.Rodapes) ImprimirBanda(*r);
+    if (c) FLinhaAtual.erase(c);
+  }
+
+  bool Ligada(const TBandaModelo& b, const TConjuntoDados& c, std::size_t linha, const TBloco* mestre) const {
+    if (b.Ligacao.empty() || !mestre || mestre->Banda->Dados.empty()) return true;
+    auto igual = b.Ligacao.find('=');
+    std::string campoDet = Trim(b.Ligacao.substr(0, igual));
+    std::string campoMes = Trim(b.Ligacao.substr(igual + 1));
+    const TConjuntoDados* m = ConjuntoObrigatorio(mestre->Banda->Dados);
+    int id = c.IndiceCampo(campoDet), im = m->IndiceCampo(campoMes);
+    if (id < 0 || im < 0) throw ERelatorio("Relatório " + R.FOrigem + ": ligação \"" + b.Ligacao + "\" com campo desconhecido");
+    auto it = FLinhaAtual.find(m);
+    std::size_t lm = it == FLinhaAtual.end() ? 0 : it->second;
+    return TextoPadraoValor(c.Valor(linha, id), TTipoCampo::tcTexto) ==
+           TextoPadraoValor(m->Valor(lm, im), TTipoCampo::tcTexto);
+  }
+
+  void ImprimirBanda(const TBandaModelo& b) {
+    if (!b.Visivel) return;
+    if (b.NovaPagina && !FPaginaVazia) NovaPagina(true);
+    // Texts are filled once: for measuring and for drawing.
+    std::vector<std::string> textos(b.Objetos.size());
+    double altura = b.Altura;
+    for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
+      const auto& o = b.Objetos[i];
+      if (!o.Visivel || o.Tipo == TTipoObjeto::toImagem) continue;
+      textos[i] = Avaliar(o.Conteudo);
+      if (o.Cresce && o.Tipo == TTipoObjeto::toTexto)
+        altura = std::max(altura, o.Y + std::max(o.Altura, AlturaTexto(textos[i], Estilo(o), o.Largura)));
+    }
+    double limite = AreaAltura() - AlturaRodape();
+    if (FY + altura > limite + 1e-9 && !FPaginaVazia) NovaPagina(true);
+    Emitir(b, FY, altura, &textos);
+    FY += altura;
+    FPaginaVazia = false;
+    if (!b.Filho.empty()) {
+      auto it = FBandaFilho.find(LowerCase(b.Filho));
+      if (it == FBandaFilho.end())
+        throw ERelatorio("Relatório " + R.FOrigem + ": banda filha \"" + b.Filho + "\" não existe");
+      ImprimirBanda(*it->second);
+    }
+  }
+
+  static TEstiloItem Estilo(const TObjetoModelo& o) {
+    return {o.Fonte, o.Alinhamento, o.AlinhamentoVertical, o.QuebraLinha, o.Moldura, o.Espessura,
+            o.Cor, o.Preenchimento, o.ManterProporcao};
+  }
+
+  // Places the band's objects at `topo` of the printable area of the current page.
+  void Emitir(const TBandaModelo& b, double topo, double alturaBanda, const std::vector<std::string>* textos = nullptr) {
+    auto& pg = Saida.back();
+    const double x0 = FPagina->MargemEsquerda, y0 = FPagina->MargemSuperior + topo;
+    for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
+      const auto& o = b.Objetos[i];
+      if (!o.Visivel) continue;
+      TItemDesenho it;
+      it.Tipo = o.Tipo;
+      it.X = x0 + o.X;
+      it.Y = y0 + o.Y;
+      it.Largura = o.Largura;
+      it.Altura = o.Altura;
+      it.Estilo = Estilo(o);
+      if (o.Tipo == TTipoObjeto::toImagem) {
+        std::size_t linha = 0;
+        int campo = -1;
+        const TConjuntoDados* c = Campo(o.Conteudo.Partes[0], linha, campo);
+        if (linha < c->Linhas())
+          if (auto* bytes = std::get_if<std::string>(&c->Valor(linha, campo)))
+            it.Imagem.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+        if (it.Imagem.isNull()) continue;
+      } else {
+        it.Texto = textos ? (*textos)[i] : Avaliar(o.Conteudo);
+      }
+      bool visivel = true;
+      if (R.OnAntesImprimir) R.OnAntesImprimir(o, it.Texto, visivel);
+      if (!visivel) continue;
+      if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) it.Altura = std::max(o.Altura, alturaBanda - o.Y);
+      if (o.Tipo == TTipoObjeto::toCodigo128) it.Modulos = GerarCodigo128(it.Texto);
+      if (o.Tipo == TTipoObjeto::toQRCode) it.Modulos = GerarQRCode(it.Texto);
+      pg.Itens.push_back(std::move(it));
+    }
+  }
+
+  TRelatorio& R;
+  std::vector<TPaginaPreparada>& Saida;
+  const TPaginaModelo* FPagina = nullptr;
+  const TBandaModelo* FCabecalho = nullptr;
+  const TBandaModelo* FRodape = nullptr;
+  std::vector<const TBandaModelo*> FSobreposicoes;
+  std::map<std::string, const TBandaModelo*> FBandaFilho;
+  std::map<const TConjuntoDados*, std::size_t> FLinhaAtual;
+  double FY = 0;
+  bool FPaginaVazia = true;
+};
+
+TRelatorio::TRelatorio() = default;
+TRelatorio::~TRelatorio() = default;
+
+void TRelatorio::CarregarDeRecurso(const std::string& nome) {
+  QFile f(QString::fromStdString(":/relatorios/" + nome));
+  if (!f.open(QIODevice::ReadOnly)) throw ERelatorio("Modelo de relatório \"" + nome + "\" não existe no programa");
+  Carregar(f.readAll().toStdString(), "\"" + nome + "\"");
+}
+
+void TRelatorio::CarregarDeArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) throw ERelatorio("Modelo de relatório \"" + caminho + "\" não foi encontrado ou não pode ser lido");
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  Carregar(ss.str(), "\"" + caminho + "\"");
+}
+
+void TRelatorio::CarregarDeTexto(const std::string& xml) { Carregar(xml, "(texto)"); }
+
+// A template that fails leaves the report as it was.
+void TRelatorio::Carregar(const std::string& xml, const std::string& origem) {
+  TModeloRelatorio modelo = LerModeloRelatorio(xml, origem);
+  Validar(modelo, origem);
+  FModelo = std::move(modelo);
+  FOrigem = origem;
+  FPaginas.clear();
+}
+
+void TRelatorio::Validar(const TModeloRelatorio& modelo, const std::string& origem) {
+  for (const auto& p : modelo.Paginas)
+    for (const auto& b : p.Bandas)
+      for (const auto& o : b.Objetos)
+        if (!FamiliaConhecida(o.Fonte.Familia))
+          throw ERelatorio("Modelo de relatório " + origem + ": fonte \"" + o.Fonte.Familia +
+                           "\" não está entre as fontes dos relatórios");
+}
+
+TBandaModelo* TRelatorio::Banda(const std::string& nome) {
+  for (auto& p : FModelo.Paginas)
+    for (auto& b : p.Bandas)
+      if (SameText(b.Nome, nome)) return &b;
+  return nullptr;
+}
+
+TObjetoModelo* TRelatorio::Objeto(const std::string& nome) {
+  for (auto& p : FModelo.Paginas)
+    for (auto& b : p.Bandas)
+      for (auto& o : b.Objetos)
+        if (SameText(o.Nome, nome)) return &o;
+  return nullptr;
+}
+
+void TRelatorio::DefinirTexto(const std::string& objeto, const std::string& texto) {
+  TObjetoModelo* o = Objeto(objeto);
+  if (!o) throw ERelatorio("Relatório " + FOrigem + ": objeto \"" + objeto + "\" não existe");
+  o->Conteudo = LerExpressao(texto, "Relatório " + FOrigem + ", objeto \"" + objeto + "\"");
+  o->Texto = texto;
+}
+
+void TRelatorio::DefinirVariavel(const std::string& nome, const std::string& valor) {
+  FVariaveis[LowerCase(nome)] = valor;
+}
+
+void TRelatorio::Preparar(bool Acrescentar) {
+  if (!Carregado()) throw ERelatorio("Relatório sem modelo carregado");
+  std::vector<TPaginaPreparada> paginas;
+  if (Acrescentar) paginas = std::move(FPaginas);
+  FPaginas.clear();
+  TPreparador(*this, paginas).Executar();
+  FPaginas = std::move(paginas);
+}
+
+void TRelatorio::LimparPaginas() { FPaginas.clear(); }
+
+int TRelatorio::TotalPaginas() const { return static_cast<int>(FPaginas.size()); }
+
+std::vector<std::string> TRelatorio::TextosDaPagina(int pagina) const {
+  std::vector<std::string> r;
+  for (const auto& it : FPaginas.at(static_cast<std::size_t>(pagina)).Itens)
+    if (it.Tipo == TTipoObjeto::toTexto) r.push_back(it.Texto);
+  return r;
+}
+
+namespace {
+
+void DesenharPagina(QPainter& p, const TPaginaPreparada& pg, double dpiX, double dpiY) {
+  auto px = [&](double mm) { return MmParaPx(mm, dpiX); };
+  auto py = [&](double mm) { return MmParaPx(mm, dpiY); };
+  for (const auto& it : pg.Itens) {
+    QRectF r(px(it.X), py(it.Y), px(it.Largura), py(it.Altura));
+    const auto& e = it.Estilo;
+    QColor cor(QString::fromStdString(e.Cor));
+    QPen caneta(cor, std::max(1.0, px(e.Espessura)));
+    caneta.setCapStyle(Qt::FlatCap);
+    switch (it.Tipo) {
+      case TTipoObjeto::toLinha:
+        p.setPen(caneta);
+        p.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.bottom()));
+        break;
+      case TTipoObjeto::toRetangulo:
+        p.setPen(caneta);
+        p.setBrush(e.Preenchimento.empty() ? QBrush(Qt::NoBrush) : QBrush(QColor(QString::fromStdString(e.Preenchimento))));
+        p.drawRect(r);
+        p.setBrush(Qt::NoBrush);
+        break;
+      case TTipoObjeto::toTexto: {
+        if (!e.Preenchimento.empty()) p.fillRect(r, QColor(QString::fromStdString(e.Preenchimento)));
+        if (e.Moldura) {
+          p.setPen(caneta);
+          p.drawRect(r);
+        }
+        p.setFont(FonteRelatorio(e.Fonte));
+        p.setPen(cor);
+        QRectF dentro = r.adjusted(px(kFolgaTexto), 0, -px(kFolgaTexto), 0);
+        p.drawText(dentro, FlagsTexto(e), TextoQt(it.Texto));
+        break;
+      }
+      case TTipoObjeto::toImagem: {
+        QSizeF tam = it.Imagem.size();
+        if (e.ManterProporcao) tam.scale(r.size(), Qt::KeepAspectRatio);
+        else tam = r.size();
+        QRectF alvo(r.center().x() - tam.width() / 2, r.center().y() - tam.height() / 2, tam.width(), tam.height());
+        p.drawImage(alvo, it.Imagem);
+        break;
+      }
+      case TTipoObjeto::toCodigo128:
+      case TTipoObjeto::toQRCode: {
+        QRectF caixa = r;
+        if (it.Tipo == TTipoObjeto::toQRCode) {
+          double lado = std::min(r.width(), r.height());
+          caixa = QRectF(r.center().x() - lado / 2, r.center().y() - lado / 2, lado, lado);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(cor);
+        for (const auto& m : it.Modulos)
+          p.drawRect(QRectF(caixa.left() + m.X * caixa.width(), caixa.top() + m.Y * caixa.height(),
+                            m.Largura * caixa.width(), m.Altura * caixa.height()));
+        p.setBrush(Qt::NoBrush);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void TRelatorio::Desenhar(QPagedPaintDevice& dispositivo, int copias) {
+  if (FPaginas.empty()) Preparar();
+  copias = std::max(1, copias);
+  auto tamanho = [](const TPaginaPreparada& pg) {
+    return QPageSize(QSizeF(pg.Largura, pg.Altura), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  };
+  dispositivo.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+  dispositivo.setPageSize(tamanho(FPaginas.front()));
+  QPainter p;
+  if (!p.begin(&dispositivo)) throw ERelatorio("Não foi possível iniciar o desenho do relatório no dispositivo");
+  p.setRenderHint(QPainter::Antialiasing, false);
+  bool primeira = true;
+  for (int c = 0; c < copias; ++c) {
+    for (const auto& pg : FPaginas) {
+      if (!primeira) {
+        if (!dispositivo.pageLayout().pageSize().isEquivalentTo(tamanho(pg))) dispositivo.setPageSize(tamanho(pg));
+        dispositivo.newPage();
+      }
+      primeira = false;
+      DesenharPagina(p, pg, dispositivo.logicalDpiX(), dispositivo.logicalDpiY());
+    }
+  }
+  if (!p.end()) throw ERelatorio("Não foi possível concluir o desenho do relatório");
+}
+
+std::string TRelatorio::GerarPDF(int copias) {
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(kResolucao);
+    pdf.setCreator(QStringLiteral("Tarvo"));
+    Desenhar(pdf, copias);
+  }
+  if (bytes.isEmpty()) throw ERelatorio("O PDF do relatório saiu vazio");
+  return bytes.toStdString();
+}
+
+void TRelatorio::GravarPDF(const std::string& caminho, int copias) {
+  GravarArquivoSubstituindo(caminho, GerarPDF(copias));
+}
+
+bool TRelatorio::Imprimir(const TOpcoesImpressao& opcoes) {
+  if (FPaginas.empty()) Preparar();
+  QPrinter impressora(QPrinter::HighResolution);
+  if (!opcoes.Impressora.empty()) impressora.setPrinterName(QString::fromStdString(opcoes.Impressora));
+  impressora.setDocName(QString::fromStdString(opcoes.NomeDocumento));
+  impressora.setFullPage(true);
+  impressora.setCopyCount(std::max(1, opcoes.Copias));
+  if (opcoes.MostrarDialogo) {
+    QPrintDialog dialogo(&impressora);
+    if (dialogo.exec() != QDialog::Accepted) return false;
+  }
+  if (!impressora.isValid()) throw ERelatorio("Impressora \"" + opcoes.Impressora + "\" não está disponível");
+  // A printer that cannot repeat the job itself gets every copy drawn.
+  int copias = impressora.supportsMultipleCopies() ? 1 : impressora.copyCount();
+  Desenhar(impressora, copias);
+  return true;
+}
+
+std::unique_ptr<QDialog> TRelatorio::CriarPreview(QWidget* pai) {
+  if (FPaginas.empty()) Preparar();
+  auto* impressora = new QPrinter(QPrinter::HighResolution);
+  impressora->setFullPage(true);
+  auto dialogo = std::make_unique<QPrintPreviewDialog>(impressora, pai);
+  QObject::connect(dialogo.get(), &QPrintPreviewDialog::paintRequested, dialogo.get(),
+                   [this](QPrinter* p) { Desenhar(*p); });
+  QObject::connect(dialogo.get(), &QObject::destroyed, [impressora] { delete impressora; });
+  return dialogo;
+}
+
+void TRelatorio::MostrarPreview() { CriarPreview()->exec(); }
+
+}  // namespace tarvo::printouts

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QPrinter>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "printouts/report/ErroRelatorio.h"
+#include "printouts/report/Relatorio.h"
+
+using namespace tarvo;
+using namespace tarvo::printouts;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kChave = "43250906929383000163550010000000261000010301";
+const std::string kQR = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43250906929383000163650010000000261000010301|2|1|1|ÁÉÍ";
+
+std::string Fixture(const std::string& nome) { return std::string(TARVO_SOURCE_DIR) + "/tests/printouts/fixtures/" + nome; }
+
+// Output of an outside tool; empty when it failed.
+std::string Executar(const std::string& comando) {
+  std::string saida;
+  FILE* p = popen(comando.c_str(), "r");
+  if (!p) return saida;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) saida.append(buf.data(), n);
+  return pclose(p) == 0 ? saida : std::string();
+}
+
+class RelatorioTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FPasta = fs::temp_directory_path() / ("tarvo_relatorio_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(FPasta);
+    R.CarregarDeArquivo(Fixture("amostra.xml"));
+    auto& emitente = R.Dados().Criar("Emitente");
+    emitente.AdicionarCampo("Nome", TTipoCampo::tcTexto);
+    emitente.AdicionarCampo("CNPJ", TTipoCampo::tcTexto);
+    emitente.AdicionarCampo("Chave", TTipoCampo::tcTexto);
+    emitente.AdicionarCampo("QRCode", TTipoCampo::tcTexto);
+    emitente.AdicionarCampo("Quantidade", TTipoCampo::tcNumero);
+    emitente.Anexar();
+    emitente.Definir("Nome", std::string("Indústria e Comércio Ação Ltda"));
+    emitente.Definir("CNPJ", std::string("06.929.383/0001-63"));
+    emitente.Definir("Chave", kChave);
+    emitente.Definir("QRCode", kQR);
+    emitente.Definir("Quantidade", 1234.5);
+    auto& itens = R.Dados().Criar("Itens");
+    itens.AdicionarCampo("Grupo", TTipoCampo::tcTexto);
+    itens.AdicionarCampo("Codigo", TTipoCampo::tcInteiro);
+    itens.AdicionarCampo("Descricao", TTipoCampo::tcTexto);
+    itens.AdicionarCampo("Valor", TTipoCampo::tcMoeda);
+    itens.AdicionarCampo("Data", TTipoCampo::tcData);
+    itens.AdicionarCampo("Obs", TTipoCampo::tcTexto);
+    for (int i = 1; i <= 60; ++i) {
+      itens.Anexar();
+      itens.Definir("Grupo", std::string(i <= 30 ? "A" : "B"));
+      itens.Definir("Codigo", std::int64_t{i});
+      itens.Definir("Descricao", "Produto nº " + std::to_string(i) + " coração");
+      itens.Definir("Valor", Currency::FromRaw(12345670000LL + i * 100));
+      itens.Definir("Data", EncodeDate(2025, 9, 1) + i);
+      if (i == 2) itens.Definir("Obs", std::string("uma observação longa que não cabe numa só linha da banda filha e "
+                                                   "por isso a faz crescer até mostrar tudo o que diz"));
+    }
+    R.DefinirVariavel("Total", "R$ 1.234,56");
+  }
+  void TearDown() override { fs::remove_all(FPasta); }
+
+  std::string GravarPDF(const std::string& nome) {
+    std::string caminho = (FPasta / nome).string();
+    R.GravarPDF(caminho);
+    return caminho;
+  }
+
+  TRelatorio R;
+  fs::path FPasta;
+};
+
+TEST_F(RelatorioTest, PdfShowsTextsInOrderWithAccentsUnderEveryTimeZone) {
+  for (const char* tz : {"UTC", "America/Sao_Paulo", "America/Manaus", "Asia/Tokyo"}) {
+    SCOPED_TRACE(tz);
+    setenv("TZ", tz, 1);
+    tzset();
+    R.Preparar();
+    std::string texto = Executar("pdftotext -layout '" + GravarPDF("amostra.pdf") + "' -");
+    ASSERT_FALSE(texto.empty());
+    const char* ordem[] = {"RELATÓRIO DE AMOSTRA", "Indústria e Comércio Ação Ltda", "CNPJ: 06.929.383/0001-63",
+                           "Grupo A", "Produto nº 1 coração", "1.234.567,01", "02/09/2025", "Produto nº 30 coração",
+                           "fim do grupo A", "Grupo B", "Produto nº 31 coração", "fim do grupo B",
+                           "Total: R$ 1.234,56 (1.234,500 itens)", "Página 2 de 2"};
+    std::size_t pos = 0;
+    for (const char* t : ordem) {
+      auto achado = texto.find(t, pos);
+      EXPECT_NE(achado, std::string::npos) << "\"" << t << "\" missing or out of order";
+      if (achado != std::string::npos) pos = achado;
+    }
+    EXPECT_NE(texto.find("Página 1 de 2"), std::string::npos);
+    // The page header repeats on every page, the title only on the first.
+    EXPECT_EQ(R.TotalPaginas(), 2);
+    EXPECT_EQ(R.TextosDaPagina(1)[0], "Indústria e Comércio Ação Ltda");
+    EXPECT_EQ(R.TextosDaPagina(0)[0], "RELATÓRIO DE AMOSTRA");
+  }
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST_F(RelatorioTest, PdfEmbedsEveryFont) {
+  std::string fontes = Executar("pdffonts '" + GravarPDF("fontes.pdf") + "'");
+  ASSERT_FALSE(fontes.empty());
+  int linhas = 0;
+  std::size_t inicio = fontes.find("---");
+  std::string corpo = fontes.substr(fontes.find('\n', inicio) + 1);
+  std::size_t a = 0;
+  while (a < corpo.size()) {
+    std::size_t b = corpo.find('\n', a);
+    std::string linha = corpo.substr(a, b - a);
+    a = b == std::string::npos ? corpo.size() : b + 1;
+    if (linha.empty()) continue;
+    ++linhas;
+    EXPECT_NE(linha.find("DejaVu"), std::string::npos) << linha;
+    // Columns: name, type (two words), encoding, emb, sub, uni, object, ID.
+    std::istringstream campos(linha);
+    std::string nome, tipo1, tipo2, codificacao, embutida;
+    campos >> nome >> tipo1 >> tipo2 >> codificacao >> embutida;
+    EXPECT_EQ(embutida, "yes") << "not embedded: " << linha;
+  }
+  EXPECT_GE(linhas, 3);  // regular, bold and italic
+}
+
+TEST_F(RelatorioTest, BarCodeAndQRCodeDecodeToWhatWasPutIn) {
+  std::string pdf = GravarPDF("codigos.pdf");
+  std::string png = (FPasta / "pagina").string();
+  ASSERT_FALSE(Executar("pdftoppm -r 300 -f 1 -l 1 -gray -png '" + pdf + "' '" + png + "' && echo ok").empty());
+  std::string lido = Executar("zbarimg --quiet '" + png + "-1.png'");
+  EXPECT_NE(lido.find("CODE-128:" + kChave + "\n"), std::string::npos) << lido;
+  EXPECT_NE(lido.find("QR-Code:" + kQR + "\n"), std::string::npos) << lido;
+}
+
+TEST_F(RelatorioTest, BandsAndObjectsSwitchedByNameFromCode) {
+  R.Banda("Marca")->Visivel = true;
+  R.Banda("Observacao")->Visivel = true;
+  R.Banda("Grupo")->Visivel = false;
+  R.DefinirTexto("TextoTitulo", "Título trocado: [Emitente.\"CNPJ\"]");
+  R.Objeto("Barras")->Visivel = false;
+  R.Preparar();
+  auto pagina = R.TextosDaPagina(0);
+  EXPECT_EQ(pagina[0], "Título trocado: 06.929.383/0001-63");
+  EXPECT_EQ(std::count(pagina.begin(), pagina.end(), "Grupo A"), 0);
+  EXPECT_EQ(std::count(pagina.begin(), pagina.end(), "SEM VALOR FISCAL"), 1);
+  std::string texto = Executar("pdftotext -layout '" + GravarPDF("trocado.pdf") + "' -");
+  // The child band grew to the whole observation.
+  EXPECT_NE(texto.find("mostrar tudo o que diz"), std::string::npos);
+  std::string png = (FPasta / "p").string();
+  Executar("pdftoppm -r 200 -f 1 -l 1 -gray -png '" + FPasta.string() + "/trocado.pdf' '" + png + "'");
+  std::string lido = Executar("zbarimg --quiet '" + png + "-1.png'");
+  EXPECT_EQ(lido.find("CODE-128"), std::string::npos);
+  EXPECT_THROW(R.DefinirTexto("NaoExiste", "x"), ERelatorio);
+}
+
+TEST_F(RelatorioTest, CopiesRepeatThePagesAndPrinterPathDrawsTheSamePages) {
+  R.Preparar();
+  std::string pdf = (FPasta / "copias.pdf").string();
+  R.GravarPDF(pdf, 2);
+  EXPECT_NE(Executar("pdfinfo '" + pdf + "'").find("Pages:           4"), std::string::npos);
+  // Paper goes through QPrinter and the same drawing routine.
+  std::string impresso = (FPasta / "impressora.pdf").string();
+  QPrinter impressora(QPrinter::HighResolution);
+  impressora.setOutputFormat(QPrinter::PdfFormat);
+  impressora.setOutputFileName(QString::fromStdString(impresso));
+  R.Desenhar(impressora);
+  std::string a = Executar("pdftotext -layout '" + impresso + "' -");
+  std::string b = Executar("pdftotext -layout '" + GravarPDF("direto.pdf") + "' -");
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+}
+
+TEST_F(RelatorioTest, PreviewWindowOpens) {
+  auto janela = R.CriarPreview();
+  ASSERT_TRUE(janela);
+  janela->show();
+  EXPECT_TRUE(janela->isVisible());
+  janela->close();
+}
+
+TEST_F(RelatorioTest, FailedPdfLeavesNoFileAndSaysWhy) {
+  std::string caminho = (FPasta / "nao_existe" / "x.pdf").string();
+  try {
+    R.GravarPDF(caminho);
+    FAIL() << "no error";
+  } catch (const ERelatorio& e) {
+    EXPECT_NE(std::string(e.what()).find(caminho), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("No such file"), std::string::npos) << e.what();
+  }
+  // A report that fails while drawing leaves the previous file as it was and no temporary.
+  std::string bom = GravarPDF("bom.pdf");
+  auto tamanho = fs::file_size(bom);
+  R.Dados().Remover("Itens");
+  R.LimparPaginas();
+  EXPECT_THROW(R.GravarPDF(bom), ERelatorio);
+  EXPECT_EQ(fs::file_size(bom), tamanho);
+  int arquivos = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(FPasta)) ++arquivos;
+  EXPECT_EQ(arquivos, 1);
+}
+
+// A template says how a page looks and where the data goes; nothing in it runs.
+TEST(ModeloRelatorioTest, RefusesWhatIsNotLayoutDataOrFormatting) {
+  const std::string inicio = "<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\">";
+  const std::string fim = "</banda></pagina></relatorio>";
+  struct Caso {
+    const char* Nome;
+    std::string Xml;
+    const char* Mensagem;
+  } casos[] = {
+      {"script element", inicio + "<script>alert(1)</script>" + fim, "elemento \"script\" não é permitido"},
+      {"event attribute", inicio + "<texto OnBeforePrint=\"x\">a</texto>" + fim,
+       "atributo \"OnBeforePrint\" de \"texto\" não é permitido"},
+      {"function in a text", inicio + "<texto>[Now()]</texto>" + fim, "expressões e funções não são aceitas"},
+      {"arithmetic in a text", inicio + "<texto>[Itens.\"a\"+1]</texto>" + fim, "expressões e funções não são aceitas"},
+      {"unknown format", inicio + "<texto>[Itens.\"a\" %s]</texto>" + fim, "formato \"%s\" desconhecido"},
+      {"document type", "<!DOCTYPE relatorio [<!ENTITY x \"y\">]>" + inicio + "<texto>&x;</texto>" + fim,
+       "declaração de tipo de documento não é permitida"},
+      {"processing instruction", inicio + "<?php echo 1; ?>" + fim, "instrução de processamento \"php\""},
+      {"unknown band kind", "<relatorio><pagina><banda tipo=\"codigo\"/></pagina></relatorio>",
+       "tipo de banda \"codigo\" desconhecido"},
+      {"font not shipped", inicio + "<texto fonte=\"Comic Sans MS\">a</texto>" + fim,
+       "fonte \"Comic Sans MS\" não está entre as fontes"},
+      {"not a template", "<NFe><infNFe/></NFe>", "o elemento raiz é \"NFe\""},
+      {"not XML", "isto não é um modelo", "Modelo de relatório (texto), linha 1"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TRelatorio r;
+    try {
+      r.CarregarDeTexto(c.Xml);
+      ADD_FAILURE() << "accepted";
+    } catch (const ERelatorio& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Mensagem), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(r.Carregado());
+  }
+}
+
+TEST(ModeloRelatorioTest, TemplateFromFileTextOrProgramMustExist) {
+  TRelatorio r;
+  EXPECT_THROW(r.CarregarDeArquivo("/nao/existe.xml"), ERelatorio);
+  EXPECT_THROW(r.CarregarDeRecurso("nao_existe.xml"), ERelatorio);
+  r.CarregarDeTexto("<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\"><texto>[[x] [Pagina]</texto>"
+                    "</banda></pagina></relatorio>");
+  r.Preparar();
+  EXPECT_EQ(r.TextosDaPagina(0), std::vector<std::string>{"[x] 1"});
+}
+
+}  // namespace
