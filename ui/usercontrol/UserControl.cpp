@@ -3,11 +3,14 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <set>
 
+#include "core/persistence/FirebirdEmbutido.h"
 #include "ui/usercontrol/DMBusca.h"
 #include "ui/usercontrol/FrmCadPerfil.h"
 #include "ui/usercontrol/FrmCadUsuario.h"
@@ -197,20 +200,29 @@ bool TUserControl::ExisteTabelas(QWidget* parent) {
                       TMsgIcone::Aviso, parent);
       return false;
     }
-    // Firebird lets no transaction write rows into a table it created itself, so each table
-    // is one transaction of DDL, and the rows follow once every table is committed.
-    for (const TUCTabela* t : faltam) {
-      TUCTransacao tr(*this);
-      for (const char* ddl : t->Ddl) ExecutarSQL(QString::fromLatin1(ddl));
-      tr.Commit();
-    }
   }
-
-  CompletarDadosPadrao();
-
+  CriarTabelas(faltam);
   if (!faltam.empty())
     MostrarMensagem("As tabelas foram criadas com os dados default!", "ATENÇÃO", TMsgIcone::Informacao, parent);
   return true;
+}
+
+void TUserControl::CriarTabelas() {
+  std::vector<const TUCTabela*> faltam;
+  for (const auto& t : UCTabelas())
+    if (!ExisteTabela(QString::fromLatin1(t.Nome), false)) faltam.push_back(&t);
+  CriarTabelas(faltam);
+}
+
+void TUserControl::CriarTabelas(const std::vector<const TUCTabela*>& faltam) {
+  // Firebird lets no transaction write rows into a table it created itself, so each table is
+  // one transaction of DDL, and the rows follow once every table is committed.
+  for (const TUCTabela* t : faltam) {
+    TUCTransacao tr(*this);
+    for (const char* ddl : t->Ddl) ExecutarSQL(QString::fromLatin1(ddl));
+    tr.Commit();
+  }
+  CompletarDadosPadrao();
 }
 
 void TUserControl::CompletarDadosPadrao() {
@@ -443,6 +455,36 @@ void TUserControl::ShowCadPerfil(QWidget* parent) {
   }
   TfrmCadPerfil frm(this, parent);
   frm.exec();
+}
+
+void CriarBancoComControleUsuario(const std::string& arquivo, const std::string& usuario, const std::string& senha,
+                                  int custoSenha) {
+  CriarBancoDeDados(arquivo, usuario, senha);
+  const QString nome = QStringLiteral("tarvo_criacao_uc_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  try {
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
+      db.setDatabaseName(QString::fromStdString(CaminhoBanco("", arquivo)));
+      db.setUserName(QString::fromStdString(usuario));
+      db.setPassword(QString::fromStdString(senha));
+      if (!db.open()) LancarErroSQL(db.lastError());
+      {
+        TUserControl uc(nome);
+        uc.SetCustoSenha(custoSenha);
+        uc.CriarTabelas();
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+  } catch (...) {
+    if (QSqlDatabase::contains(nome)) {
+      QSqlDatabase::database(nome, false).close();
+      QSqlDatabase::removeDatabase(nome);
+    }
+    std::error_code ec;
+    std::filesystem::remove(CaminhoBanco("", arquivo), ec);
+    throw;
+  }
 }
 
 TDMBusca& TUserControl::DMBusca() {
