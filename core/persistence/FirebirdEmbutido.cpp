@@ -142,7 +142,8 @@ void AplicarScript(QSqlDatabase& db, const std::string& script) {
   }
 }
 
-void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, const std::string& senha) {
+void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, const std::string& senha,
+                       const std::function<void(QSqlDatabase&)>& completar) {
   PrepararFirebirdEmbutido();
   fs::path caminho(StringReplace(Trim(arquivo), "\\", "/"));
   if (caminho.empty()) throw EZUReException("Nome do arquivo do banco de dados não informado");
@@ -162,6 +163,7 @@ void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, c
       db.setPassword(ParaQString(senha));
       if (!db.open()) throw EDatabaseError(db.lastError());
       AplicarScript(db, ScriptBancoDeDados());
+      if (completar) completar(db);
       db.close();
     }
     QSqlDatabase::removeDatabase(nome);

@@ -3,11 +3,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <set>
 
 #include "core/persistence/FirebirdEmbutido.h"
@@ -459,32 +457,11 @@ void TUserControl::ShowCadPerfil(QWidget* parent) {
 
 void CriarBancoComControleUsuario(const std::string& arquivo, const std::string& usuario, const std::string& senha,
                                   int custoSenha) {
-  CriarBancoDeDados(arquivo, usuario, senha);
-  const QString nome = QStringLiteral("tarvo_criacao_uc_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  try {
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nome);
-      db.setDatabaseName(QString::fromStdString(CaminhoBanco("", arquivo)));
-      db.setUserName(QString::fromStdString(usuario));
-      db.setPassword(QString::fromStdString(senha));
-      if (!db.open()) LancarErroSQL(db.lastError());
-      {
-        TUserControl uc(nome);
-        uc.SetCustoSenha(custoSenha);
-        uc.CriarTabelas();
-      }
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
-  } catch (...) {
-    if (QSqlDatabase::contains(nome)) {
-      QSqlDatabase::database(nome, false).close();
-      QSqlDatabase::removeDatabase(nome);
-    }
-    std::error_code ec;
-    std::filesystem::remove(CaminhoBanco("", arquivo), ec);
-    throw;
-  }
+  CriarBancoDeDados(arquivo, usuario, senha, [custoSenha](QSqlDatabase& db) {
+    TUserControl uc(db.connectionName());
+    uc.SetCustoSenha(custoSenha);
+    uc.CriarTabelas();
+  });
 }
 
 TDMBusca& TUserControl::DMBusca() {
