@@ -57,7 +57,13 @@ std::string ErroFirebird(const ISC_STATUS* status) {
   return texto;
 }
 
-std::string LiteralSql(const std::string& texto) { return "'" + StringReplace(texto, "'", "''") + "'"; }
+std::string LiteralSql(const std::string& texto) {
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about "'" + std::string&&.
+  std::string literal(1, '\'');
+  literal += StringReplace(texto, "'", "''");
+  literal += '\'';
+  return literal;
+}
 
 void CriarArquivoVazio(const std::string& arquivo, const std::string& usuario, const std::string& senha) {
   std::string sql = "CREATE DATABASE " + LiteralSql(arquivo) + " USER " + LiteralSql(usuario) +
