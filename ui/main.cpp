@@ -10,6 +10,7 @@
 #include "core/startup/Inicializacao.h"
 #include "core/startup/Mensagem.h"
 #include "core/startup/QtTexto.h"
+#include "ui/usercontrol/UCSenha.h"
 #include "ui/usercontrol/UserControl.h"
 #include "ui/usercontrol/Usuario.h"
 #include "ui/widgets/Mensagem.h"
@@ -61,11 +62,12 @@ TMsgIcone Icone(TIconeMensagem i) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // "tarvo --criar-banco FILE": a new database made from the schema (no window is needed).
+  // "tarvo --criar-banco FILE": a new database made from the schema, the user control's tables
+  // and default rows included, so that its first start opens at the login (no window is needed).
   if (argc == 3 && std::strcmp(argv[1], "--criar-banco") == 0) {
     QCoreApplication app(argc, argv);
     try {
-      CriarBancoDeDados(argv[2], "SYSDBA", "plumbvane");
+      CriarBancoComControleUsuario(argv[2], "SYSDBA", "plumbvane", TUCSenha::CustoPadrao);
       return 0;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "tarvo: %s\n", e.what());

@@ -57,7 +57,13 @@ std::string ErroFirebird(const ISC_STATUS* status) {
   return texto;
 }
 
-std::string LiteralSql(const std::string& texto) { return "'" + StringReplace(texto, "'", "''") + "'"; }
+std::string LiteralSql(const std::string& texto) {
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about "'" + std::string&&.
+  std::string literal(1, '\'');
+  literal += StringReplace(texto, "'", "''");
+  literal += '\'';
+  return literal;
+}
 
 void CriarArquivoVazio(const std::string& arquivo, const std::string& usuario, const std::string& senha) {
   std::string sql = "CREATE DATABASE " + LiteralSql(arquivo) + " USER " + LiteralSql(usuario) +
@@ -142,7 +148,8 @@ void AplicarScript(QSqlDatabase& db, const std::string& script) {
   }
 }
 
-void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, const std::string& senha) {
+void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, const std::string& senha,
+                       const std::function<void(QSqlDatabase&)>& completar) {
   PrepararFirebirdEmbutido();
   fs::path caminho(StringReplace(Trim(arquivo), "\\", "/"));
   if (caminho.empty()) throw EZUReException("Nome do arquivo do banco de dados não informado");
@@ -162,6 +169,7 @@ void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, c
       db.setPassword(ParaQString(senha));
       if (!db.open()) throw EDatabaseError(db.lastError());
       AplicarScript(db, ScriptBancoDeDados());
+      if (completar) completar(db);
       db.close();
     }
     QSqlDatabase::removeDatabase(nome);

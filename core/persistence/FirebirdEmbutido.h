@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,11 @@ void PrepararFirebirdEmbutido();
 std::string CaminhoBanco(const std::string& host, const std::string& arquivo);
 
 // Creates a new database file (embedded, page size 8192, UTF8) and applies the program's
-// schema to it. The folder is created when missing. A file that already exists is refused;
+// schema to it; then completar, when given, runs on the open connection to add what the schema
+// does not hold. The folder is created when missing. A file that already exists is refused;
 // after any failure the half-made file is removed, and the error is raised.
-void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario,
-                       const std::string& senha);
+void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, const std::string& senha,
+                       const std::function<void(QSqlDatabase&)>& completar = {});
 
 // The schema script embedded in the program.
 std::string ScriptBancoDeDados();

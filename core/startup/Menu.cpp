@@ -5,10 +5,14 @@
 #include <QColor>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "core/cycle/RotinasComuns.h"
@@ -279,6 +283,16 @@ bool TfMenu::FormCreate() {
 }
 
 void TfMenu::showEvent(QShowEvent* evento) {
+  if (!FCentrada && !evento->spontaneous()) {
+    FCentrada = true;
+    // A screen smaller than the window keeps its title bar in reach.
+    if (QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen()) {
+      const QRect area = tela->availableGeometry();
+      const QSize tamanho = frameGeometry().size();
+      const QPoint canto = area.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2);
+      move(std::max(canto.x(), area.left()), std::max(canto.y(), area.top()));
+    }
+  }
   QMainWindow::showEvent(evento);
   AtualizarPainelStatus();
   if (!Trim(Geral.ColorMenu).empty()) {

@@ -73,6 +73,7 @@ public:
   QFrame* pnlStatus = nullptr;  // the status area as a whole
 
 protected:
+  // The first time it is shown the window is centred on its screen.
   void showEvent(QShowEvent* evento) override;
 
 private:
@@ -81,6 +82,7 @@ private:
   void AbrirEndereco(const std::string& chave, const std::string& padrao);
   std::map<TComandoMenu, QAction*> FAcoes;
   bool FEnviando = false;
+  bool FCentrada = false;
 };
 
 extern TfMenu* fMenu;

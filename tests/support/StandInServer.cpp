@@ -278,7 +278,9 @@ void TStandInServer::Start() {
   if (FOptions.Verbose) args.push_back("--verbose");
 
   FPid = Spawn(args, FFolder.Path("server.log"));
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  // Wide: on a loaded machine the interpreter takes many seconds to start; the limit only stops
+  // a server that never comes up from hanging the test.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
   while (true) {
     if (fs::exists(portFile)) {
       FPort = std::stoi(ReadTestFile(portFile));

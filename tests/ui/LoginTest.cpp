@@ -26,15 +26,22 @@ protected:
     QTest::keyClicks(e, QString::fromUtf8(texto));
   }
 
-  // Fills the change-password dialog and presses OK, answering Yes to its question.
+  // Fills the change-password dialog and submits it from the keyboard, answering Yes to its
+  // question: Enter in the new password moves on to its confirmation, Enter there submits.
   void TrocarSenhaNoDialogo(TRespostas& r, const char* login, const char* atual, const char* nova) {
     vigiaTroca = AoAbrir<TfrmTrocarSenha>([&r, login, atual, nova](TfrmTrocarSenha* t) {
       Digitar(t->edUsuario, login);
       Digitar(t->edSenhaAtual, atual);
       Digitar(t->edSenha1, nova);
       Digitar(t->edSenha2, nova);
+      t->edSenha1->setFocus();
+      const std::size_t caixas = r.Caixas().size();
+      QTest::keyClick(t->edSenha1, Qt::Key_Return);
+      EXPECT_EQ(t->focusWidget(), t->edSenha2);
+      EXPECT_EQ(r.Caixas().size(), caixas);  // not submitted yet
       r.Sim();
-      QTest::mouseClick(t->btnOK, Qt::LeftButton);
+      QTest::keyClick(t->edSenha2, Qt::Key_Return);
+      EXPECT_EQ(t->result(), QDialog::Accepted);
       if (t->isVisible()) t->reject();
     });
   }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include "UCTesteBase.h"
 #include "ui/usercontrol/FrmLogin.h"
@@ -183,4 +187,48 @@ TEST(UCTabelasTest, PrimeiraExecucaoInterrompidaEhCompletadaNaProximaPartida) {
     ASSERT_TRUE(uc.ExisteTabelas());
     EXPECT_EQ(ConteudoUC(uc), referencia);
   }
+}
+
+// A database the program makes holds the user control already: its first start asks nothing
+// and opens at the login, with the same tables and rows as a first run that was answered Yes.
+// A file that exists already is refused and kept.
+TEST(UCTabelasTest, BancoNovoJaTrazOControleDeUsuarios) {
+  std::string referencia;
+  {
+    TBancoTeste banco;
+    TUserControl uc(banco.Conexao());
+    CriarTabelas(uc);
+    referencia = ConteudoUC(uc);
+  }
+
+  QTemporaryDir pasta;
+  ASSERT_TRUE(pasta.isValid());
+  const std::string arquivo = pasta.filePath(QStringLiteral("dados/NOVO.FDB")).toStdString();
+  CriarBancoComControleUsuario(arquivo, "SYSDBA", "masterkey", CustoTeste);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("banco_novo"));
+    db.setDatabaseName(QString::fromStdString(arquivo));
+    db.setUserName(QStringLiteral("SYSDBA"));
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    {
+      TUserControl uc(QStringLiteral("banco_novo"));
+      uc.SetCustoSenha(CustoTeste);
+      EXPECT_EQ(ConteudoUC(uc), referencia);
+      TRespostas r;
+      bool abriuLogin = false;
+      auto vigia = AoAbrir<TfrmLogin>([&](TfrmLogin* f) {
+        abriuLogin = r.Caixas().empty();
+        f->Cancelar();
+      });
+      EXPECT_FALSE(uc.ShowFormlogin());
+      EXPECT_TRUE(abriuLogin);
+      EXPECT_TRUE(r.Caixas().empty()) << r.Caixas().front().Texto;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("banco_novo"));
+
+  // The file exists already: refused, and the existing file is kept.
+  EXPECT_THROW(CriarBancoComControleUsuario(arquivo, "SYSDBA", "masterkey", CustoTeste), EZUReException);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(arquivo)));
 }

@@ -58,6 +58,12 @@ TfrmTrocarSenha::TfrmTrocarSenha(TUsuario* usuario, QWidget* parent) : TFormBase
 
 TfrmTrocarSenha::~TfrmTrocarSenha() = default;
 
+bool TfrmTrocarSenha::TratarEnter(QWidget* alvo) {
+  if (alvo != edSenha2 && alvo != btnOK) return false;
+  if (btnOK->isEnabled()) Confirmar();
+  return true;
+}
+
 void TfrmTrocarSenha::Confirmar() {
   btnOK->setEnabled(false);
   auto falta = [this](QLineEdit* e, const char* texto) {

@@ -27,6 +27,10 @@ public:
   QPushButton* btnCancelar;
 
   void Confirmar();
+
+protected:
+  // Enter in the confirmation of the new password (or on OK) submits the form.
+  bool TratarEnter(QWidget* alvo) override;
 };
 
 }  // namespace tarvo

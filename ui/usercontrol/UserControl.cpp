@@ -8,6 +8,7 @@
 #include <climits>
 #include <set>
 
+#include "core/persistence/FirebirdEmbutido.h"
 #include "ui/usercontrol/DMBusca.h"
 #include "ui/usercontrol/FrmCadPerfil.h"
 #include "ui/usercontrol/FrmCadUsuario.h"
@@ -197,20 +198,29 @@ bool TUserControl::ExisteTabelas(QWidget* parent) {
                       TMsgIcone::Aviso, parent);
       return false;
     }
-    // Firebird lets no transaction write rows into a table it created itself, so each table
-    // is one transaction of DDL, and the rows follow once every table is committed.
-    for (const TUCTabela* t : faltam) {
-      TUCTransacao tr(*this);
-      for (const char* ddl : t->Ddl) ExecutarSQL(QString::fromLatin1(ddl));
-      tr.Commit();
-    }
   }
-
-  CompletarDadosPadrao();
-
+  CriarTabelas(faltam);
   if (!faltam.empty())
     MostrarMensagem("As tabelas foram criadas com os dados default!", "ATENÇÃO", TMsgIcone::Informacao, parent);
   return true;
+}
+
+void TUserControl::CriarTabelas() {
+  std::vector<const TUCTabela*> faltam;
+  for (const auto& t : UCTabelas())
+    if (!ExisteTabela(QString::fromLatin1(t.Nome), false)) faltam.push_back(&t);
+  CriarTabelas(faltam);
+}
+
+void TUserControl::CriarTabelas(const std::vector<const TUCTabela*>& faltam) {
+  // Firebird lets no transaction write rows into a table it created itself, so each table is
+  // one transaction of DDL, and the rows follow once every table is committed.
+  for (const TUCTabela* t : faltam) {
+    TUCTransacao tr(*this);
+    for (const char* ddl : t->Ddl) ExecutarSQL(QString::fromLatin1(ddl));
+    tr.Commit();
+  }
+  CompletarDadosPadrao();
 }
 
 void TUserControl::CompletarDadosPadrao() {
@@ -443,6 +453,15 @@ void TUserControl::ShowCadPerfil(QWidget* parent) {
   }
   TfrmCadPerfil frm(this, parent);
   frm.exec();
+}
+
+void CriarBancoComControleUsuario(const std::string& arquivo, const std::string& usuario, const std::string& senha,
+                                  int custoSenha) {
+  CriarBancoDeDados(arquivo, usuario, senha, [custoSenha](QSqlDatabase& db) {
+    TUserControl uc(db.connectionName());
+    uc.SetCustoSenha(custoSenha);
+    uc.CriarTabelas();
+  });
 }
 
 TDMBusca& TUserControl::DMBusca() {

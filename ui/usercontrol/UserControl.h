@@ -19,6 +19,7 @@ namespace tarvo {
 
 class TUsuario;
 class TDMBusca;
+struct TUCTabela;
 
 // A notice meant for the user (the dialogs show it in an information box, not as an error).
 class ExceptionUserControl : public EZUReException {
@@ -108,6 +109,9 @@ public:
   // Makes sure every user-control table and its default rows exist, offering to create what
   // is missing. False when the user refused: the application must end.
   bool ExisteTabelas(QWidget* parent = nullptr);
+  // Creates every user-control table that is missing and completes the default rows, asking
+  // nothing: for a database the program has just made.
+  void CriarTabelas();
   // Probes one of the program's own tables; a refusal shows the database's text when asked.
   bool ExisteTabela(const QString& tabela, bool mostrarErro = true);
   // Runs a statement that returns no rows; the number of rows it touched.
@@ -129,11 +133,18 @@ public:
 
 private:
   friend class TUCTransacao;
+  void CriarTabelas(const std::vector<const TUCTabela*>& faltam);
   void CompletarDadosPadrao();
 
   struct Impl;
   std::unique_ptr<Impl> d;
 };
+
+// A new database file made from the schema (CriarBancoDeDados) that also holds the user-control
+// tables with their default rows, so that the first start goes straight to the login. After any
+// failure the half-made file is removed and the error is raised.
+void CriarBancoComControleUsuario(const std::string& arquivo, const std::string& usuario, const std::string& senha,
+                                  int custoSenha);
 
 // The transaction of the user-control connection: begins it, or joins the one already
 // running; rolls back when destroyed before Commit (an exception passing through).

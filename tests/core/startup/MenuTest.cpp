@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
+#include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "core/startup/Configuracao.h"
 #include "core/startup/DMUC.h"
@@ -150,6 +153,30 @@ TEST_F(MenuTest, CommandsAreGuardedByRightsAndDisabledWithoutAWindow) {
     EXPECT_FALSE(menu.FormCreate());
   }
   DMUC = nullptr;
+}
+
+// The main window opens centred on its screen, and a window the user moved stays where it was
+// put when it is shown again.
+TEST_F(MenuTest, OpensCentredOnTheScreen) {
+  TfMenu menu;
+  menu.show();
+  QScreen* tela = menu.screen();
+  ASSERT_NE(tela, nullptr);
+  // Centred on each axis where the window fits, at the area's edge where it does not.
+  const QRect area = tela->availableGeometry();
+  const QRect janela = menu.frameGeometry();
+  for (auto [inicio, tamanho, disponivel, centro, borda] :
+       {std::tuple{janela.left(), janela.width(), area.width(), area.center().x(), area.left()},
+        std::tuple{janela.top(), janela.height(), area.height(), area.center().y(), area.top()}}) {
+    if (tamanho <= disponivel)
+      EXPECT_LE(std::abs(inicio + tamanho / 2 - centro), 1) << inicio << " " << tamanho << " " << centro;
+    else
+      EXPECT_EQ(inicio, borda);
+  }
+  menu.hide();
+  menu.move(10, 10);
+  menu.show();
+  EXPECT_EQ(menu.pos(), QPoint(10, 10));
 }
 
 TEST(CorDoMenuTest, NamesAndNumbers) {

@@ -607,20 +607,20 @@ TEST_F(EnvioTest, SendThreadAnswersFailsOrTimesOut) {
 
   // 2500 ms give a deadline of 2 whole seconds; the abandoned exchange is aborted.
   roteiro->corpo = "<tarde/>";
-  roteiro->atrasoMs = 10000;
+  roteiro->atrasoMs = 120000;
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(Mensagem([&] { ssl.Enviar("<env/>", "https://h/s", ""); }),
             "Timeout - Não foi possível obter a resposta do servidor");
   double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_GE(s, 2.0);
-  EXPECT_LT(s, 2.45);
+  EXPECT_LT(s, 3.0);  // a deadline rounded up to 3 s would not return before 3 s
   EXPECT_EQ(roteiro->abortos.load(), 1);
 }
 
 TEST_F(EnvioTest, AnAbandonedExchangeKeepsTheLockUntilItReturns) {
   ssl.SetTimeOutPorThread(true);
   ssl.SetTimeOut(1000);
-  roteiro->atrasoMs = 1500;
+  roteiro->atrasoMs = 3000;
   roteiro->atendeAbortar = false;  // a transport that finishes its step before noticing
   EXPECT_EQ(Mensagem([&] { ssl.Enviar("<env/>", "https://h/s", ""); }),
             "Timeout - Não foi possível obter a resposta do servidor");

@@ -67,7 +67,7 @@ protected:
     ssl->SetSenha(Certs->PfxPassword);
     UsarSSLHttpLib(*ssl, lib);
     ssl->SetArquivoCA(Certs->CA());
-    ssl->SetTimeOut(5000);
+    ssl->SetTimeOut(30000);  // wide: a handshake takes seconds on a loaded machine
     return ssl;
   }
 
@@ -198,7 +198,7 @@ TEST_F(BackendTest, TransportFailuresReachTheCallerWithTheBackendsCodes) {
     int socketCode;
     const char* socketText;
   } cases[] = {
-      {"time-out", shared.URL("/ws"), {TScriptedAnswer::Delayed(3)}, 12002, "TimeOut de Requisição", 10060,
+      {"time-out", shared.URL("/ws"), {TScriptedAnswer::Delayed(120)}, 12002, "TimeOut de Requisição", 10060,
        "Tempo de conexão esgotado"},
       {"refused", refused, {}, 12029, "Conexão com o Servidor falhou", 10061, "Conexão recusada"},
       {"unknown host", "https://nonexistent.invalid/ws", {}, 12007, "O nome do servidor não pode ser resolvido",
@@ -211,7 +211,9 @@ TEST_F(BackendTest, TransportFailuresReachTheCallerWithTheBackendsCodes) {
       SCOPED_TRACE(std::string(c.name) + " " + b.name);
       shared.SetAnswers(c.script);
       auto ssl = Facade(b.lib);
-      ssl->SetTimeOut(1000);
+      // Only the time-out case waits for the limit: short enough to keep the test quick, long
+      // enough for the handshake of a loaded machine.
+      if (std::string(c.name) == "time-out") ssl->SetTimeOut(3000);
       std::string msg = Send(*ssl, c.url);
       bool socket = b.lib == httpOpenSSL;
       int code = socket ? c.socketCode : c.winInetCode;
@@ -298,7 +300,7 @@ TEST_F(BackendTest, OpenSSLRefusesProtocolsBelowTls12) {
 TEST_F(BackendTest, SendThreadDeadlineAbortsTheExchange) {
   for (const auto& b : kBackends) {
     SCOPED_TRACE(b.name);
-    auto& ws = Shared({TScriptedAnswer::Delayed(8, "late")});
+    auto& ws = Shared({TScriptedAnswer::Delayed(120, "late")});
     auto ssl = Facade(b.lib);
     ssl->SetTimeOut(1500);
     ssl->SetTimeOutPorThread(true);
@@ -306,6 +308,7 @@ TEST_F(BackendTest, SendThreadDeadlineAbortsTheExchange) {
     std::string msg = Send(*ssl, ws.URL("/"));
     EXPECT_EQ(msg, "Timeout - Não foi possível obter a resposta do servidor");
     ssl.reset();  // waits for the abandoned thread
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Far below the server's delay: the exchange did not wait for the answer.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   }
 }

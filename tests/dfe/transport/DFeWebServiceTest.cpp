@@ -108,7 +108,8 @@ protected:
     c.Geral().SetSSLHttpLib(httpIndy);
     c.Certificados().SetArquivoPFX(certs.IcpPfx());
     c.Certificados().SetSenha(certs.PfxPassword);
-    c.WebServices().SetTimeOut(1000);
+    // Wide: an exchange with the stand-in takes seconds on a loaded machine.
+    c.WebServices().SetTimeOut(30000);
     FDFe->SSL().SetArquivoCA(certs.CA());
   }
 
@@ -207,7 +208,9 @@ TEST_F(DFeWebServiceTest, ChamadaCompletaContraOServidor) {
 
 TEST_F(DFeWebServiceTest, TempoEsgotadoTerminaAChamada) {
   UsarCertificado();
-  TStandInServer ws({TScriptedAnswer::Delayed(3, EnvelopeResposta(Retorno(107)))});
+  // The limit leaves the handshake time on a loaded machine; the answer comes far later.
+  FDFe->Configuracoes().WebServices().SetTimeOut(3000);
+  TStandInServer ws({TScriptedAnswer::Delayed(120, EnvelopeResposta(Retorno(107)))});
   TServicoStatusTeste s(FDFe.get());
   s.URLTeste = ws.URL("/ws");
   int chamadas = 0;

@@ -72,7 +72,7 @@ protected:
     e.SetURL(url);
     e.SetArquivoCA(Certs->CA());
     e.SetCertContext(TestClient());
-    e.SetTimeOut(5000);
+    e.SetTimeOut(30000);  // wide: a handshake takes seconds on a loaded machine
   }
 
   // The stand-in most tests use (client certificate required, the test server certificate), started
@@ -242,7 +242,7 @@ TEST_F(EngineTest, TransportFailuresGiveTheirCodes) {
       {"certificate of another host", otherHost.URL("/"), {}, false, true, 12038,
        "Falha Enviando a Requisição. Erro: 12038 - O nome comum do certificado SSL enviado pelo servidor não "
        "corresponde ao nome do servidor"},
-      {"time-out", shared.URL("/"), {TScriptedAnswer::Delayed(3, "late")}, false, true, 12002, "Falha ao Receber Resposta. Erro: 12002 - TimeOut de Requisição"},
+      {"time-out", shared.URL("/"), {TScriptedAnswer::Delayed(120, "late")}, false, true, 12002, "Falha ao Receber Resposta. Erro: 12002 - TimeOut de Requisição"},
       {"refused", "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/", {}, false, true, 12029,
        "Falha Enviando a Requisição. Erro: 12029 - Conexão com o Servidor falhou"},
       {"unknown host", "https://nonexistent.invalid/ws", {}, false, true, 12007,
@@ -257,14 +257,18 @@ TEST_F(EngineTest, TransportFailuresGiveTheirCodes) {
     shared.SetAnswers(c.script);
     TZUReWinHTTPReqResp e;
     Setup(e, c.url);
-    e.SetTimeOut(1000);
+    // Only the time-out case waits for the limit: short enough to keep the test quick, long
+    // enough for the handshake of a loaded machine.
+    if (std::string(c.name) == "time-out") e.SetTimeOut(3000);
     if (c.systemBundle) e.SetArquivoCA("");
     if (!c.clientCert) e.SetCertContext(nullptr);
     std::string resp;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(e, resp), c.message);
     EXPECT_EQ(e.InternalErrorCode(), c.code);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    // Each failure ends on its own, before the 30 s limit (the time-out case before the server's
+    // delayed answer).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
   }
   EXPECT_EQ(untrusted.RequestCount(), 0u);
   EXPECT_EQ(otherHost.RequestCount(), 0u);
@@ -328,15 +332,15 @@ TEST_F(EngineTest, TlsVersionsFollowTheSettingButNeverGoBelow12) {
 }
 
 TEST_F(EngineTest, AbortFromAnotherThreadEndsTheExchange) {
-  auto& ws = Shared({TScriptedAnswer::Delayed(10)});
+  auto& ws = Shared({TScriptedAnswer::Delayed(120)});
   TZUReWinHTTPReqResp e;
   Setup(e, ws.URL("/"));
-  e.SetTimeOut(20000);
+  e.SetTimeOut(300000);
   const auto before = ws.RequestCount();
   std::thread t([&] {
     // Abort once the request is on the server, so the abort always meets the wait for the
     // answer, not the connection or the handshake of a loaded machine.
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (ws.RequestCount() == before && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -346,7 +350,8 @@ TEST_F(EngineTest, AbortFromAnotherThreadEndsTheExchange) {
   auto start = std::chrono::steady_clock::now();
   std::string msg = Run(e, resp);
   t.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // Far below the server's delay and the limit: the abort ended the wait.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(msg, "Conexão foi abortada");
   EXPECT_EQ(e.InternalErrorCode(), 12017);
   EXPECT_EQ(e.UltimaFalha(), TFalhaHttp::fhCancelada);

@@ -99,7 +99,7 @@ inline std::unique_ptr<TRAVuZEv> NovoComponenteStandIn(const tarvo::test::TTempF
   cfg.Arquivos().SetIniServicos(pasta.Path("servicos-standin.ini"));
   cfg.WebServices().SetUF("SP");
   cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-  cfg.WebServices().SetTimeOut(8000);
+  cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
   cfg.WebServices().SetSalvar(true);
   cfg.Geral().SetSalvar(true);
   cfg.Geral().SetSSLLib(libOpenSSL);
