@@ -285,6 +285,7 @@ TNoXml TCTeXmlWriter::GerarCampoIE(const std::string& IE, const std::string& UF)
   return no;
 }
 
+// The CEP is optional in every address of the layout: a zero one is no CEP, not "00000000".
 TNoXml TCTeXmlWriter::GerarGrupoEndereco(const std::string& Grupo, const TEndereco& Endereco) {
   int cMun = Endereco.cMun;
   std::string xMun = Endereco.xMun, uf = Endereco.UF;
@@ -300,7 +301,7 @@ TNoXml TCTeXmlWriter::GerarGrupoEndereco(const std::string& Grupo, const TEndere
   Anexar(e, AddNode(T::tcInt, "C09", "cMun", 7, 7, 1, cMun, "Código IBGE do município"));
   if (!ValidarMunicipio(cMun)) wAlerta("C09", "cMun", "Código IBGE do município", MsgConteudoInvalido);
   Anexar(e, AddNode(T::tcStr, "C10", "xMun", 2, 60, 1, xMun, "Nome do município"));
-  Anexar(e, AddNode(T::tcInt, "C12", "CEP", 8, 8, 1, Endereco.CEP, "CEP"));
+  Anexar(e, AddNode(T::tcInt, "C12", "CEP", 8, 8, 0, Endereco.CEP, "CEP"));
   Anexar(e, AddNode(T::tcStr, "C11", "UF", 2, 2, 1, uf, "Sigla da UF"));
   if (!ValidarUF(uf)) wAlerta("C11", "UF", "Sigla da UF", MsgConteudoInvalido);
   Anexar(e, AddNode(T::tcInt, "C13", "cPais", 4, 4, 0, Endereco.cPais, "Código do País"));
@@ -324,7 +325,7 @@ TNoXml TCTeXmlWriter::GerarEnderecoNacional(const std::string& Grupo, const TEnd
   Anexar(e, AddNode(T::tcInt, "C09", "cMun", 7, 7, 1, cMun, "Código IBGE do município"));
   if (!ValidarMunicipio(cMun)) wAlerta("C09", "cMun", "Código IBGE do município", MsgConteudoInvalido);
   Anexar(e, AddNode(T::tcStr, "C10", "xMun", 2, 60, 1, xMun, "Nome do município"));
-  Anexar(e, AddNode(T::tcInt, "C12", "CEP", 8, 8, 1, Endereco.CEP, "CEP"));
+  Anexar(e, AddNode(T::tcInt, "C12", "CEP", 8, 8, 0, Endereco.CEP, "CEP"));
   Anexar(e, AddNode(T::tcStr, "C11", "UF", 2, 2, 1, uf, "Sigla da UF"));
   if (!ValidarUF(uf)) wAlerta("C11", "UF", "Sigla da UF", MsgConteudoInvalido);
   Anexar(e, AddNode(T::tcStr, IdFone, "fone", 7, 12, 0, OnlyNumbers(Endereco.fone), "Telefone"));

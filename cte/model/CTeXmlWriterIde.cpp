@@ -431,7 +431,14 @@ TNoXml TCTeXmlWriter::GerarToma() {
   const bool homologacao = FCTe->ide.tpAmb == TZUReTipoAmbiente::taHomologacao;
   Anexar(e, AddNode(T::tcStr, "#068", "xNome", 2, 60, 1, simp && homologacao ? kTomadorHomologacao : t.xNome,
                     "Razão social ou Nome"));
-  Anexar(e, AddNode(T::tcStr, "#069", "xFant", 2, 60, 0, t.xFant, "Nome fantasia"));
+  // The simplified CT-e's taker has no trade name but may have a SUFRAMA registration.
+  if (simp) {
+    Anexar(e, AddNode(T::tcStr, "#069", "ISUF", 8, 9, 0, t.ISUF, "Inscrição na SUFRAMA"));
+    if (Opcoes().ValidarInscricoes && !Vazio(t.ISUF) && !ValidarSUFRAMA(t.ISUF))
+      wAlerta("#069", "ISUF", "Inscrição na SUFRAMA", MsgConteudoInvalido);
+  } else {
+    Anexar(e, AddNode(T::tcStr, "#069", "xFant", 2, 60, 0, t.xFant, "Nome fantasia"));
+  }
   Anexar(e, AddNode(T::tcStr, "#070", "fone", 7, 12, 0, OnlyNumbers(t.fone), "Telefone"));
   Anexar(e, GerarGrupoEndereco("enderToma", t.enderToma));
   Anexar(e, AddNode(T::tcStr, "#082", "email", 1, 60, 0, t.email, "Endereço de E-mail"));
