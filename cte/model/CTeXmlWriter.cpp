@@ -165,20 +165,25 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
       Anexar(e, GerarDest());
       Anexar(e, GerarVPrest());
       Anexar(e, GerarImp());
+      AnexarComplementoAnulacao(e);
       break;
     case TModeloCTe::moCTeOS:
       Anexar(e, GerarToma());
       Anexar(e, GerarVPrest());
       Anexar(e, GerarImp());
+      AnexarComplementoAnulacao(e);
       break;
     case TModeloCTe::moGTVe:
       Anexar(e, GerarRem());
       Anexar(e, GerarDest());
       Anexar(e, GerarOrigem());
       Anexar(e, GerarDestino());
+      Anexar(e, GerarDetGTV());
       break;
     case TModeloCTe::moCTeSimp:
       Anexar(e, GerarToma());
+      Anexar(e, GerarCobr(FCTe->cobr));
+      Anexar(e, GerarInfCteSub(FCTe->infCteSub));
       Anexar(e, GerarImp());
       Anexar(e, GerarTotal());
       break;
@@ -186,6 +191,16 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
   Anexar(e, GerarAutXML());
   if (APartirDe300()) Anexar(e, GerarInfRespTec());
   return inf;
+}
+
+// The complemented CT-e are a list from layout 4.00, which has no annulment CT-e any more.
+void TCTeXmlWriter::AnexarComplementoAnulacao(TZUReXmlNode& InfCte) {
+  if (Versao400()) {
+    Anexar(InfCte, GerarInfCTeComp10());
+  } else {
+    Anexar(InfCte, GerarInfCTeComp());
+    Anexar(InfCte, GerarInfCTeAnu());
+  }
 }
 
 TNoXml TCTeXmlWriter::GerarInfCTeSupl() {

@@ -131,6 +131,25 @@ protected:
   TNoXml GerarGEstornoCred(const TgEstornoCred& gEstornoCred);
   TNoXml GerarTotal();
 
+  // --- Complement, annulment and GTV-e ---------------------------------------------------------
+  // Layouts 2.00 and 3.00: the one complemented CT-e.
+  TNoXml GerarInfCTeComp();
+  // Layout 4.00: one infCteComp per complemented CT-e.
+  TNosXml GerarInfCTeComp10();
+  TNoXml GerarInfCTeAnu();
+  TNoXml GerarDetGTV();
+  TNosXml GerarInfEspecie();
+  TNosXml GerarInfVeiculo();
+
+  // --- Billing and substitution (inside infCTeNorm, or directly in a simplified CT-e) ----------
+  TNoXml GerarCobr(const TCobr& Cobr);
+  TNoXml GerarFat(const TFat& Fat);
+  TNosXml GerarDup(const TDupCollection& Dup);
+  TNoXml GerarInfCteSub(const TInfCteSub& InfCteSub);
+  TNoXml GerarTomaICMS(const TTomaICMS& TomaICMS);
+  TNoXml GerarRefNF(const TRefNF& RefNF);
+  TNoXml GerarTomaNaoICMS(const TTomaNaoICMS& TomaNaoICMS);
+
   // --- Rules the group writers share ------------------------------------------------------------
   // IE: "ISENTO" as it is, any other registration by its digits (left out when none); the
   // registration check against the state when ValidarInscricoes is set.
@@ -171,6 +190,10 @@ private:
   TNoXml GerarParcela(const char* Grupo, const G& g, double Aliquota, double Valor, const char* TagAliquota,
                       const char* IdAliquota, const char* DescricaoAliquota, const char* TagValor,
                       const char* IdValor, const char* DescricaoValor);
+  void AnexarComplementoAnulacao(TZUReXmlNode& InfCte);
+  // A required access key by its digits, checked when there are any.
+  TNoXml GerarChave(const std::string& ID, const std::string& TAG, const std::string& Chave,
+                    const std::string& Descricao);
   // ObsCont or ObsFisco.
   TNosXml GerarObservacoes(const std::string& Grupo, const TObsContCollection& Lista, const std::string& Descricao);
   void AlertaLimite(int Quantidade, int Limite, const std::string& ID, const std::string& TAG,
