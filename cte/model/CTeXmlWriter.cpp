@@ -23,11 +23,6 @@ constexpr const char* kNomeHomologacao400 = "CTE EMITIDO EM AMBIENTE DE HOMOLOGA
 constexpr const char* kNomeHomologacao300 = "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr const char* kMsgLimite = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
-void Anexar(TZUReXmlNode& pai, TNoXml no) { pai.AppendChild(std::move(no)); }
-void Anexar(TZUReXmlNode& pai, TNosXml nos) {
-  for (auto& no : nos) pai.AppendChild(std::move(no));
-}
-
 struct TRaizCTe {
   const char* Raiz;
   bool VersaoNaRaiz;
@@ -75,6 +70,12 @@ const TCTeXmlWriterOptions& TCTeXmlWriter::Opcoes() const {
 
 void TCTeXmlWriter::SetOpcoes(const TCTeXmlWriterOptions& AOpcoes) {
   if (&AOpcoes != &Opcoes()) Opcoes() = AOpcoes;
+}
+
+void TCTeXmlWriter::Anexar(TZUReXmlNode& Pai, TNoXml No) { Pai.AppendChild(std::move(No)); }
+
+void TCTeXmlWriter::Anexar(TZUReXmlNode& Pai, TNosXml Nos) {
+  for (auto& no : Nos) Pai.AppendChild(std::move(no));
 }
 
 std::string TCTeXmlWriter::ObterNomeArquivo() const { return OnlyNumbers(FCTe->infCTe.Id) + "-cte.xml"; }
@@ -300,27 +301,32 @@ TNoXml TCTeXmlWriter::GerarCampoIE(const std::string& IE, const std::string& UF)
   return no;
 }
 
-// The CEP is optional in every address of the layout: a zero one is no CEP, not "00000000".
+// The fields every address of the layout shares, from xLgr to UF, with the municipality already
+// resolved. The CEP is optional everywhere: a zero one is no CEP, not "00000000".
+void TCTeXmlWriter::GerarCamposEndereco(TZUReXmlNode& Grupo, const std::string& xLgr, const std::string& nro,
+                                        const std::string& xCpl, const std::string& xBairro, int cMun,
+                                        const std::string& xMun, int CEP, const std::string& UF) {
+  Anexar(Grupo, AddNode(T::tcStr, "C05", "xLgr", 2, 60, 1, xLgr, "Logradouro"));
+  Anexar(Grupo, AddNode(T::tcStr, "C06", "nro", 1, 60, 1, AjustarNumeroLogradouro(Opcoes().AjustarTagNro, nro),
+                        "Número do Logradouro"));
+  Anexar(Grupo, AddNode(T::tcStr, "C07", "xCpl", 1, 60, 0, xCpl, "Complemento"));
+  Anexar(Grupo, AddNode(T::tcStr, "C08", "xBairro", 2, 60, 1, xBairro, "Bairro"));
+  Anexar(Grupo, AddNode(T::tcInt, "C09", "cMun", 7, 7, 1, cMun, "Código IBGE do município"));
+  if (!ValidarMunicipio(cMun)) wAlerta("C09", "cMun", "Código IBGE do município", MsgConteudoInvalido);
+  Anexar(Grupo, AddNode(T::tcStr, "C10", "xMun", 2, 60, 1, xMun, "Nome do município"));
+  Anexar(Grupo, AddNode(T::tcInt, "C12", "CEP", 8, 8, 0, CEP, "CEP"));
+  Anexar(Grupo, AddNode(T::tcStr, "C11", "UF", 2, 2, 1, UF, "Sigla da UF"));
+  if (!ValidarUF(UF)) wAlerta("C11", "UF", "Sigla da UF", MsgConteudoInvalido);
+}
+
 TNoXml TCTeXmlWriter::GerarGrupoEndereco(const std::string& Grupo, const TEndereco& Endereco) {
   int cMun = Endereco.cMun;
   std::string xMun = Endereco.xMun, uf = Endereco.UF;
   AjustarLocalidade(cMun, xMun, uf, Endereco.cPais);
-
   TNoXml no = CreateElement(Grupo);
-  TZUReXmlNode& e = *no;
-  Anexar(e, AddNode(T::tcStr, "C05", "xLgr", 2, 60, 1, Endereco.xLgr, "Logradouro"));
-  Anexar(e, AddNode(T::tcStr, "C06", "nro", 1, 60, 1, AjustarNumeroLogradouro(Opcoes().AjustarTagNro, Endereco.nro),
-                    "Número do Logradouro"));
-  Anexar(e, AddNode(T::tcStr, "C07", "xCpl", 1, 60, 0, Endereco.xCpl, "Complemento"));
-  Anexar(e, AddNode(T::tcStr, "C08", "xBairro", 2, 60, 1, Endereco.xBairro, "Bairro"));
-  Anexar(e, AddNode(T::tcInt, "C09", "cMun", 7, 7, 1, cMun, "Código IBGE do município"));
-  if (!ValidarMunicipio(cMun)) wAlerta("C09", "cMun", "Código IBGE do município", MsgConteudoInvalido);
-  Anexar(e, AddNode(T::tcStr, "C10", "xMun", 2, 60, 1, xMun, "Nome do município"));
-  Anexar(e, AddNode(T::tcInt, "C12", "CEP", 8, 8, 0, Endereco.CEP, "CEP"));
-  Anexar(e, AddNode(T::tcStr, "C11", "UF", 2, 2, 1, uf, "Sigla da UF"));
-  if (!ValidarUF(uf)) wAlerta("C11", "UF", "Sigla da UF", MsgConteudoInvalido);
-  Anexar(e, AddNode(T::tcInt, "C13", "cPais", 4, 4, 0, Endereco.cPais, "Código do País"));
-  Anexar(e, AddNode(T::tcStr, "C15", "xPais", 2, 60, 0, Endereco.xPais, "Nome do País"));
+  GerarCamposEndereco(*no, Endereco.xLgr, Endereco.nro, Endereco.xCpl, Endereco.xBairro, cMun, xMun, Endereco.CEP, uf);
+  Anexar(*no, AddNode(T::tcInt, "C13", "cPais", 4, 4, 0, Endereco.cPais, "Código do País"));
+  Anexar(*no, AddNode(T::tcStr, "C15", "xPais", 2, 60, 0, Endereco.xPais, "Nome do País"));
   return no;
 }
 
@@ -329,21 +335,9 @@ TNoXml TCTeXmlWriter::GerarEnderecoNacional(const std::string& Grupo, const TEnd
   int cMun = Endereco.cMun;
   std::string xMun = Endereco.xMun, uf = Endereco.UF;
   AjustarLocalidade(cMun, xMun, uf, kCodigoPaisBrasil);
-
   TNoXml no = CreateElement(Grupo);
-  TZUReXmlNode& e = *no;
-  Anexar(e, AddNode(T::tcStr, "C05", "xLgr", 2, 60, 1, Endereco.xLgr, "Logradouro"));
-  Anexar(e, AddNode(T::tcStr, "C06", "nro", 1, 60, 1, AjustarNumeroLogradouro(Opcoes().AjustarTagNro, Endereco.nro),
-                    "Número do Logradouro"));
-  Anexar(e, AddNode(T::tcStr, "C07", "xCpl", 1, 60, 0, Endereco.xCpl, "Complemento"));
-  Anexar(e, AddNode(T::tcStr, "C08", "xBairro", 2, 60, 1, Endereco.xBairro, "Bairro"));
-  Anexar(e, AddNode(T::tcInt, "C09", "cMun", 7, 7, 1, cMun, "Código IBGE do município"));
-  if (!ValidarMunicipio(cMun)) wAlerta("C09", "cMun", "Código IBGE do município", MsgConteudoInvalido);
-  Anexar(e, AddNode(T::tcStr, "C10", "xMun", 2, 60, 1, xMun, "Nome do município"));
-  Anexar(e, AddNode(T::tcInt, "C12", "CEP", 8, 8, 0, Endereco.CEP, "CEP"));
-  Anexar(e, AddNode(T::tcStr, "C11", "UF", 2, 2, 1, uf, "Sigla da UF"));
-  if (!ValidarUF(uf)) wAlerta("C11", "UF", "Sigla da UF", MsgConteudoInvalido);
-  Anexar(e, AddNode(T::tcStr, IdFone, "fone", 7, 12, 0, OnlyNumbers(Endereco.fone), "Telefone"));
+  GerarCamposEndereco(*no, Endereco.xLgr, Endereco.nro, Endereco.xCpl, Endereco.xBairro, cMun, xMun, Endereco.CEP, uf);
+  Anexar(*no, AddNode(T::tcStr, IdFone, "fone", 7, 12, 0, OnlyNumbers(Endereco.fone), "Telefone"));
   return no;
 }
 

@@ -164,6 +164,9 @@ protected:
   // A date-time with the UTC offset of the issuer's state: 25 characters, or empty for the
   // zero date. Every offset the writer puts in a document comes from here.
   std::string DataHoraUTC(TDateTime DataHora) const;
+  // Appends what a group writer gave; nothing for an empty slot.
+  static void Anexar(TZUReXmlNode& Pai, TNoXml No);
+  static void Anexar(TZUReXmlNode& Pai, TNosXml Nos);
   // The name a party is written with: in homologation the authorities' fixed text.
   std::string NomeParte(const std::string& xNome) const;
 
@@ -181,6 +184,10 @@ private:
     const std::string& email;
   };
   TNoXml GerarParte(const std::string& Grupo, const std::string& GrupoEndereco, const TParteCTe& Parte);
+  void AnexarDesoneracao(TZUReXmlNode& Grupo, double vICMSDeson, const std::string& cBenef);
+  void GerarCamposEndereco(TZUReXmlNode& Grupo, const std::string& xLgr, const std::string& nro,
+                           const std::string& xCpl, const std::string& xBairro, int cMun, const std::string& xMun,
+                           int CEP, const std::string& UF);
   // enderEmit, origem and destino: a Brazilian address with its telephone and no country.
   TNoXml GerarEnderecoNacional(const std::string& Grupo, const TEnderEmit& Endereco, const std::string& IdFone);
   // The CNPJ or CPF of a party; abroad the layout's fourteen zeros.

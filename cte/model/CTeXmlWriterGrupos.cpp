@@ -15,11 +15,6 @@ using T = TZUReTipoCampo;
 using TNoXml = TCTeXmlWriter::TNoXml;
 using TNosXml = TCTeXmlWriter::TNosXml;
 
-void Anexar(TZUReXmlNode& pai, TNoXml no) { pai.AppendChild(std::move(no)); }
-void Anexar(TZUReXmlNode& pai, TNosXml nos) {
-  for (auto& no : nos) pai.AppendChild(std::move(no));
-}
-
 }  // namespace
 
 TNoXml TCTeXmlWriter::GerarChave(const std::string& ID, const std::string& TAG, const std::string& Chave,

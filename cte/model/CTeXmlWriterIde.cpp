@@ -18,11 +18,6 @@ using TNosXml = TCTeXmlWriter::TNosXml;
 constexpr int kCodigoPaisBrasil = 1058;
 constexpr const char* kTomadorHomologacao = "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
-void Anexar(TZUReXmlNode& pai, TNoXml no) { pai.AppendChild(std::move(no)); }
-void Anexar(TZUReXmlNode& pai, TNosXml nos) {
-  for (auto& no : nos) pai.AppendChild(std::move(no));
-}
-
 bool Vazio(const std::string& s) { return Trim(s).empty(); }
 
 Variant Data(TDateTime dt) { return Variant::FromDateTime(dt); }

@@ -14,11 +14,6 @@ using T = TZUReTipoCampo;
 using TNoXml = TCTeXmlWriter::TNoXml;
 using TNosXml = TCTeXmlWriter::TNosXml;
 
-void Anexar(TZUReXmlNode& pai, TNoXml no) { pai.AppendChild(std::move(no)); }
-void Anexar(TZUReXmlNode& pai, TNosXml nos) {
-  for (auto& no : nos) pai.AppendChild(std::move(no));
-}
-
 const Currency kZero;
 
 }  // namespace
@@ -96,18 +91,17 @@ TNoXml TCTeXmlWriter::GerarICMS() {
 
 namespace {
 
-// The desoneration rows close every situation group but ICMS00 and ICMSSN, only when there is
-// a desonerated value.
-template <class W>
-void AnexarDesoneracao(W& w, TZUReXmlNode& grupo, double vICMSDeson, const std::string& cBenef) {
-  if (!(vICMSDeson > 0)) return;
-  Anexar(grupo, w.AddNode(T::tcDe2, "#227", "vICMSDeson", 1, 15, 1, vICMSDeson, "Valor de ICMS de Desoneração"));
-  Anexar(grupo, w.AddNode(T::tcStr, "#228", "cBenef", 8, 10, 1, cBenef, "Código do Benefício Fiscal"));
-}
-
 constexpr const char* kDescricaoCST = "Código da situação tributária";
 
 }  // namespace
+
+// The desoneration rows close every situation group but ICMS00 and ICMSSN, only when there is
+// a desonerated value.
+void TCTeXmlWriter::AnexarDesoneracao(TZUReXmlNode& Grupo, double vICMSDeson, const std::string& cBenef) {
+  if (!(vICMSDeson > 0)) return;
+  Anexar(Grupo, AddNode(T::tcDe2, "#227", "vICMSDeson", 1, 15, 1, vICMSDeson, "Valor de ICMS de Desoneração"));
+  Anexar(Grupo, AddNode(T::tcStr, "#228", "cBenef", 8, 10, 1, cBenef, "Código do Benefício Fiscal"));
+}
 
 TNoXml TCTeXmlWriter::GerarCST00() {
   const TCST00& g = FCTe->imp.ICMS.ICMS00;
@@ -129,7 +123,7 @@ TNoXml TCTeXmlWriter::GerarCST20() {
   Anexar(e, AddNode(T::tcDe2, "#224", "vBC", 1, 15, 1, g.vBC, "Valor da BC do ICMS"));
   Anexar(e, AddNode(T::tcDe2, "#225", "pICMS", 1, 5, 1, g.pICMS, "Alíquota do imposto"));
   Anexar(e, AddNode(T::tcDe2, "#226", "vICMS", 1, 15, 1, g.vICMS, "Valor do ICMS"));
-  AnexarDesoneracao(*this, e, g.vICMSDeson, g.cBenef);
+  AnexarDesoneracao(e, g.vICMSDeson, g.cBenef);
   return no;
 }
 
@@ -137,7 +131,7 @@ TNoXml TCTeXmlWriter::GerarCST45() {
   const TCST45& g = FCTe->imp.ICMS.ICMS45;
   TNoXml no = CreateElement("ICMS45");
   Anexar(*no, AddNode(T::tcStr, "#228", "CST", 2, 2, 1, CSTIcmsToStr(g.CST), kDescricaoCST));
-  AnexarDesoneracao(*this, *no, g.vICMSDeson, g.cBenef);
+  AnexarDesoneracao(*no, g.vICMSDeson, g.cBenef);
   return no;
 }
 
@@ -150,7 +144,7 @@ TNoXml TCTeXmlWriter::GerarCST60() {
   Anexar(e, AddNode(T::tcDe2, "#232", "vICMSSTRet", 1, 15, 1, g.vICMSSTRet, "Valor do ICMS"));
   Anexar(e, AddNode(T::tcDe2, "#233", "pICMSSTRet", 1, 5, 1, g.pICMSSTRet, "Alíquota do imposto"));
   Anexar(e, AddNode(T::tcDe2, "#234", "vCred", 1, 15, 0, g.vCred, "Valor do Crédito outorgado/presumido"));
-  AnexarDesoneracao(*this, e, g.vICMSDeson, g.cBenef);
+  AnexarDesoneracao(e, g.vICMSDeson, g.cBenef);
   return no;
 }
 
@@ -164,7 +158,7 @@ TNoXml TCTeXmlWriter::GerarCST90() {
   Anexar(e, AddNode(T::tcDe2, "#239", "pICMS", 1, 5, 1, g.pICMS, "Alíquota do imposto"));
   Anexar(e, AddNode(T::tcDe2, "#240", "vICMS", 1, 15, 1, g.vICMS, "Valor do ICMS"));
   Anexar(e, AddNode(T::tcDe2, "#241", "vCred", 1, 15, 0, g.vCred, "Valor do Crédito outorgado/presumido"));
-  AnexarDesoneracao(*this, e, g.vICMSDeson, g.cBenef);
+  AnexarDesoneracao(e, g.vICMSDeson, g.cBenef);
   return no;
 }
 
@@ -177,7 +171,7 @@ TNoXml TCTeXmlWriter::GerarICMSOutraUF() {
   Anexar(e, AddNode(T::tcDe2, "#245", "vBCOutraUF", 1, 15, 1, g.vBCOutraUF, "Valor da BC do ICMS"));
   Anexar(e, AddNode(T::tcDe2, "#246", "pICMSOutraUF", 1, 5, 1, g.pICMSOutraUF, "Alíquota do imposto"));
   Anexar(e, AddNode(T::tcDe2, "#247", "vICMSOutraUF", 1, 15, 1, g.vICMSOutraUF, "Valor do ICMS"));
-  AnexarDesoneracao(*this, e, g.vICMSDeson, g.cBenef);
+  AnexarDesoneracao(e, g.vICMSDeson, g.cBenef);
   return no;
 }
 
