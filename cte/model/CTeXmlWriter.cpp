@@ -166,12 +166,14 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
       Anexar(e, GerarDest());
       Anexar(e, GerarVPrest());
       Anexar(e, GerarImp());
+      Anexar(e, GerarInfCTeNorm());
       AnexarComplementoAnulacao(e);
       break;
     case TModeloCTe::moCTeOS:
       Anexar(e, GerarToma());
       Anexar(e, GerarVPrest());
       Anexar(e, GerarImp());
+      Anexar(e, GerarInfCTeNorm());
       AnexarComplementoAnulacao(e);
       break;
     case TModeloCTe::moGTVe:
@@ -183,6 +185,7 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
       break;
     case TModeloCTe::moCTeSimp:
       Anexar(e, GerarToma());
+      Anexar(e, GerarInfCarga(FCTe->infCarga));
       Anexar(e, GerarCobr(FCTe->cobr));
       Anexar(e, GerarInfCteSub(FCTe->infCteSub));
       Anexar(e, GerarImp());
@@ -381,8 +384,9 @@ std::string TCTeXmlWriter::NomeParte(const std::string& xNome) const {
 }
 
 void TCTeXmlWriter::AlertaLimite(int Quantidade, int Limite, const std::string& ID, const std::string& TAG,
-                                 const std::string& Descricao) {
-  if (Quantidade > Limite) wAlerta(ID, TAG, Descricao, kMsgLimite + std::to_string(Limite));
+                                 const std::string& Descricao, const char* TextoLimite) {
+  if (Quantidade > Limite)
+    wAlerta(ID, TAG, Descricao, kMsgLimite + (TextoLimite ? std::string(TextoLimite) : std::to_string(Limite)));
 }
 
 }  // namespace tarvo::cte

@@ -131,6 +131,27 @@ protected:
   TNoXml GerarGEstornoCred(const TgEstornoCred& gEstornoCred);
   TNoXml GerarTotal();
 
+  // --- Normal CT-e and CT-e OS content (the modal group is not written yet) ---------------------
+  TNoXml GerarInfCTeNorm();
+  // The cargo of a CT-e (infCTeNorm.infCarga) or of a simplified CT-e (TCTe.infCarga).
+  TNoXml GerarInfCarga(const TInfCarga& InfCarga);
+  TNoXml GerarInfDoc();
+  TNosXml GerarInfNF();
+  // The NF-e carried by a CT-e (infDoc.infNFe) or by a simplified CT-e's item.
+  TNosXml GerarInfNFe(const TInfNFeCollection& Lista);
+  TNosXml GerarInfOutros();
+  TNosXml GerarInfUnidCarga(const TinfUnidCargaCollection& Lista);
+  TNosXml GerarInfUnidTransp(const TinfUnidTranspCollection& Lista);
+  TNosXml GerarLacres(const std::string& Grupo, const std::string& ID, const TLacreCollection& Lacres);
+  TNoXml GerarDocAnt();
+  TNosXml GerarSeg();
+  TNosXml GerarVeicNovos();
+  TNoXml GerarInfGlobalizado();
+  TNoXml GerarInfServVinc();
+  TNoXml GerarInfServico();
+  TNosXml GerarInfDocRef();
+  TNosXml GerarInfGTVe();
+
   // --- Complement, annulment and GTV-e ---------------------------------------------------------
   // Layouts 2.00 and 3.00: the one complemented CT-e.
   TNoXml GerarInfCTeComp();
@@ -184,6 +205,7 @@ private:
     const std::string& email;
   };
   TNoXml GerarParte(const std::string& Grupo, const std::string& GrupoEndereco, const TParteCTe& Parte);
+  void AnexarPIN(TZUReXmlNode& Grupo, const std::string& ID, const std::string& PIN);
   void AnexarDesoneracao(TZUReXmlNode& Grupo, double vICMSDeson, const std::string& cBenef);
   void GerarCamposEndereco(TZUReXmlNode& Grupo, const std::string& xLgr, const std::string& nro,
                            const std::string& xCpl, const std::string& xBairro, int cMun, const std::string& xMun,
@@ -203,8 +225,9 @@ private:
                     const std::string& Descricao);
   // ObsCont or ObsFisco.
   TNosXml GerarObservacoes(const std::string& Grupo, const TObsContCollection& Lista, const std::string& Descricao);
+  // TextoLimite: the maximum as the message shows it, when not its plain number ("02").
   void AlertaLimite(int Quantidade, int Limite, const std::string& ID, const std::string& TAG,
-                    const std::string& Descricao);
+                    const std::string& Descricao, const char* TextoLimite = nullptr);
 
   bool APartirDe300() const { return VersaoDF != TVersaoCTe::ve200; }
   bool Versao400() const { return VersaoDF == TVersaoCTe::ve400; }

@@ -164,7 +164,7 @@ TEST(CTeXmlWriterGruposTest, BillingOnlyWithAnInvoiceOrInstalments) {
   dup->dVenc = EncodeDate(2024, 4, 5);
   dup->vDup = Currency(100);
   c.cobr.dup.New()->nDup = "002";
-  EXPECT_TRUE(Contem(Escrever(c).Xml, "</toma><cobr><dup><nDup>001</nDup><dVenc>2024-04-05</dVenc><vDup>100.00</vDup>"
+  EXPECT_TRUE(Contem(Escrever(c).Xml, "</infCarga><cobr><dup><nDup>001</nDup><dVenc>2024-04-05</dVenc><vDup>100.00</vDup>"
                                       "</dup><dup><nDup>002</nDup></dup></cobr><imp>"));
   c.cobr.fat.vDesc = Currency();
   c.cobr.fat.nFat = "F-1";

@@ -101,6 +101,10 @@ inline TCTe Documento(TModeloCTe modelo = TModeloCTe::moCTe, double versao = 4.0
   c.imp.ICMS.ICMS00.vBC = Currency(100);
   c.imp.ICMS.ICMS00.pICMS = Currency(12);
   c.imp.ICMS.ICMS00.vICMS = Currency(12);
+  c.infCTeNorm.infCarga.vCarga = Currency(5000);
+  c.infCTeNorm.infCarga.proPred = "MOVEIS";
+  c.infCarga = c.infCTeNorm.infCarga;
+  c.infCTeNorm.infServico.xDescServ = "FRETAMENTO";
   c.total.vTPrest = Currency(100);
   c.total.vTRec = Currency(100);
   return c;

@@ -269,7 +269,7 @@ TEST(CTeXmlWriterValoresTest, TaxReformGroup) {
 TEST(CTeXmlWriterValoresTest, SimplifiedCTeEndsItsValuesWithTheTotals) {
   TCTe simp = Documento(TModeloCTe::moCTeSimp);
   std::string xml = Escrever(simp).Xml;
-  EXPECT_TRUE(Contem(xml, "</toma><imp><ICMS>"));
+  EXPECT_TRUE(Contem(xml, "</toma><infCarga><vCarga>5000.00</vCarga><proPred>MOVEIS</proPred></infCarga><imp><ICMS>"));
   EXPECT_TRUE(Contem(xml, "</imp><total><vTPrest>100.00</vTPrest><vTRec>100.00</vTRec></total>"));
   EXPECT_FALSE(Contem(xml, "<vPrest>"));
   TCTe cte = Documento();
