@@ -121,6 +121,7 @@ void LerIde(N no, TIde& r) {
   r.cCT = Inteiro(no, "cCT");
   r.CFOP = NumeroTexto(no, "CFOP");
   r.natOp = Texto(no, "natOp");
+  r.forPag = Codigo(no, "forPag", StrToForPag);
   r.modelo = NumeroTexto(no, "mod");
   r.serie = NumeroTexto(no, "serie");
   r.nCT = Inteiro(no, "nCT");
@@ -1021,6 +1022,10 @@ void LerDet(N infCte, TdetCollection& lista) {
 // --- The four models --------------------------------------------------------------------------
 
 void LerCTe(N infCte, TCTe& c) {
+  // A CT-e without Entrega has no delivery schedule; the model's defaults (no date, no hour)
+  // would have one written back.
+  c.Compl.Entrega.TipoData = TcteTipoDataPeriodo::tdNaoInformado;
+  c.Compl.Entrega.TipoHora = TcteTipoHorarioIntervalo::thNaoInformado;
   LerCompl(Filho(infCte, "compl"), c.Compl);
   LerEmit(Filho(infCte, "emit"), c.emit);
   LerRem(Filho(infCte, "rem"), c.rem);

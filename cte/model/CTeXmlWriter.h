@@ -1,0 +1,240 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cte/model/CTe.h"
+#include "cte/model/ConversaoCTe.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/enums/ZUReTipoCampo.h"
+#include "dfe/xml/ZUReXmlWriter.h"
+
+namespace tarvo::cte {
+
+// The options of the CT-e writer; the document list copies the component's settings into them
+// before every generation.
+class TCTeXmlWriterOptions : public TZUReXmlWriterOptions {
+public:
+  TCTeXmlWriterOptions();
+  ~TCTeXmlWriterOptions() override;
+
+  bool AjustarTagNro = false;         // a numeric nro of one or two digits gets leading zeros
+  bool NormatizarMunicipios = false;  // complete a missing municipality code or name from the table
+  std::string PathArquivoMunicipios;  // folder of the municipality table (empty: the embedded one)
+  TZUReTagAssinatura GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
+  bool ValidarInscricoes = false;             // state-registration and SUFRAMA checks
+  bool GerarTagIPIparaNaoTributado = true;    // carried for the callers; no CT-e group reads it
+  bool ValidarListaServicos = false;          // carried for the callers; no CT-e group reads it
+};
+
+// Writes one TCTe as the XML of the CT-e family: CTe, CTeOS, GTVe or CTeSimp, inside its
+// processed envelope (cteProc, cteOSProc, GTVeProc, cteSimpProc) with protCTe when the
+// document holds a protocol number. Layouts 2.00, 3.00 and 4.00; any other version is refused.
+//
+// Every layout group has its own Gerar… routine returning the group's element, new and
+// unattached, or nullptr when the group is not written; a list routine returns one element per
+// item. Broken field rules never stop the writer: they become lines of ListaDeAlertas.
+//
+// GerarXml writes back into the model what it computes: the access key (infCTe.Id, ide.cDV and
+// ide.cCT, so that a drawn numeric code stays and the next run gives the same bytes), the
+// signature reference, and the country 1058 of a party address that had none.
+class TCTeXmlWriter : public TZUReXmlWriter {
+public:
+  using TNoXml = std::unique_ptr<TZUReXmlNode>;
+  using TNosXml = std::vector<TNoXml>;
+
+  // The writer reads and partly writes back ACTe, which stays with its owner.
+  explicit TCTeXmlWriter(TCTe& ACTe);
+  ~TCTeXmlWriter() override;
+
+  TCTeXmlWriterOptions& Opcoes();
+  const TCTeXmlWriterOptions& Opcoes() const;
+  // Takes the values of the given options.
+  void SetOpcoes(const TCTeXmlWriterOptions& AOpcoes);
+
+  TCTe& CTe() const { return *FCTe; }
+
+  // The technical responsible's security code; only its hash with the key enters the document.
+  int IdCSRT = 0;
+  std::string CSRT;
+
+  // Set by GerarXml from the document before any group is written.
+  TVersaoCTe VersaoDF = TVersaoCTe::ve400;
+  TModeloCTe ModeloDF = TModeloCTe::moCTe;
+
+  // Clears and rebuilds Document and ListaDeAlertas from the document. False, with an empty
+  // Document and one alert, for a layout version the writer does not know.
+  bool GerarXml() override;
+  // The digits of infCTe.Id followed by "-cte.xml".
+  std::string ObterNomeArquivo() const override;
+
+protected:
+  std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const override;
+
+  // --- Frame ------------------------------------------------------------------------------------
+  TNoXml GerarInfCTe();
+  TNoXml GerarInfCTeSupl();
+  TNoXml GerarProtCTe();
+  TNosXml GerarAutXML();
+  TNoXml GerarInfRespTec();
+
+  // --- Identification and complement ------------------------------------------------------------
+  TNoXml GerarIde();
+  TNoXml GerarToma03();
+  TNoXml GerarToma4();
+  TNosXml GerarInfPercurso();
+  TNoXml GerarGCompraGov();
+  TNoXml GerarCompl();
+  TNoXml GerarFluxo();
+  TNosXml GerarPass();
+  TNoXml GerarEntrega();
+  TNosXml GerarObsCont();
+  TNosXml GerarObsFisco();
+
+  // --- Issuer and parties -----------------------------------------------------------------------
+  TNoXml GerarEmit();
+  TNoXml GerarEnderEmit();
+  TNoXml GerarRem();
+  TNoXml GerarExped();
+  TNoXml GerarReceb();
+  TNoXml GerarDest();
+  TNoXml GerarToma();
+  TNoXml GerarOrigem();
+  TNoXml GerarDestino();
+
+  // --- Service values and taxes -----------------------------------------------------------------
+  TNoXml GerarVPrest();
+  // One Comp per item with a name and a value; shared with the simplified CT-e's items.
+  TNosXml GerarComp(const TCompCollection& Comp);
+  TNoXml GerarImp();
+  TNoXml GerarICMS();
+  TNoXml GerarCST00();
+  TNoXml GerarCST20();
+  TNoXml GerarCST45();
+  TNoXml GerarCST60();
+  TNoXml GerarCST90();
+  TNoXml GerarICMSOutraUF();
+  TNoXml GerarICMSSN();
+  TNoXml GerarICMSUFFim();
+  TNoXml GerarInfTribFed();
+  TNoXml GerarIBSCBS(const TIBSCBS& IBSCBS);
+  TNoXml GerarGIBSCBS(const TgIBSCBS& gIBSCBS);
+  TNoXml GerarGIBSUF(const TgIBSUFValores& gIBSUF);
+  TNoXml GerarGIBSMun(const TgIBSMunValores& gIBSMun);
+  TNoXml GerarGCBS(const TgCBSValores& gCBS);
+  TNoXml GerarGDif(const TgDif& gDif);
+  TNoXml GerarGDevTrib(const TgDevTrib& gDevTrib);
+  TNoXml GerarGRed(const TgRed& gRed);
+  TNoXml GerarGTribRegular(const TgTribRegular& gTribRegular);
+  TNoXml GerarGTribCompraGov(const TgTribCompraGov& gTribCompraGov);
+  TNoXml GerarGEstornoCred(const TgEstornoCred& gEstornoCred);
+  TNoXml GerarTotal();
+
+  // --- Normal CT-e and CT-e OS content (the modal group is not written yet) ---------------------
+  TNoXml GerarInfCTeNorm();
+  // The cargo of a CT-e (infCTeNorm.infCarga) or of a simplified CT-e (TCTe.infCarga).
+  TNoXml GerarInfCarga(const TInfCarga& InfCarga);
+  TNoXml GerarInfDoc();
+  TNosXml GerarInfNF();
+  // The NF-e carried by a CT-e (infDoc.infNFe) or by a simplified CT-e's item.
+  TNosXml GerarInfNFe(const TInfNFeCollection& Lista);
+  TNosXml GerarInfOutros();
+  TNosXml GerarInfUnidCarga(const TinfUnidCargaCollection& Lista);
+  TNosXml GerarInfUnidTransp(const TinfUnidTranspCollection& Lista);
+  TNosXml GerarLacres(const std::string& Grupo, const std::string& ID, const TLacreCollection& Lacres);
+  TNoXml GerarDocAnt();
+  TNosXml GerarSeg();
+  TNosXml GerarVeicNovos();
+  TNoXml GerarInfGlobalizado();
+  TNoXml GerarInfServVinc();
+  TNoXml GerarInfServico();
+  TNosXml GerarInfDocRef();
+  TNosXml GerarInfGTVe();
+
+  // --- Complement, annulment and GTV-e ---------------------------------------------------------
+  // Layouts 2.00 and 3.00: the one complemented CT-e.
+  TNoXml GerarInfCTeComp();
+  // Layout 4.00: one infCteComp per complemented CT-e.
+  TNosXml GerarInfCTeComp10();
+  TNoXml GerarInfCTeAnu();
+  TNoXml GerarDetGTV();
+  TNosXml GerarInfEspecie();
+  TNosXml GerarInfVeiculo();
+
+  // --- Billing and substitution (inside infCTeNorm, or directly in a simplified CT-e) ----------
+  TNoXml GerarCobr(const TCobr& Cobr);
+  TNoXml GerarFat(const TFat& Fat);
+  TNosXml GerarDup(const TDupCollection& Dup);
+  TNoXml GerarInfCteSub(const TInfCteSub& InfCteSub);
+  TNoXml GerarTomaICMS(const TTomaICMS& TomaICMS);
+  TNoXml GerarRefNF(const TRefNF& RefNF);
+  TNoXml GerarTomaNaoICMS(const TTomaNaoICMS& TomaNaoICMS);
+
+  // --- Rules the group writers share ------------------------------------------------------------
+  // IE: "ISENTO" as it is, any other registration by its digits (left out when none); the
+  // registration check against the state when ValidarInscricoes is set.
+  TNoXml GerarCampoIE(const std::string& IE, const std::string& UF);
+  // The address of a party other than the issuer, under the element name given.
+  TNoXml GerarGrupoEndereco(const std::string& Grupo, const TEndereco& Endereco);
+  // A foreign address becomes 9999999 / "EXTERIOR" / "EX"; with NormatizarMunicipios a missing
+  // municipality code or name is completed from the municipality table.
+  void AjustarLocalidade(int& cMun, std::string& xMun, std::string& UF, int cPais) const;
+  // The decimal type of qtdRat: three places in layout 4.00, two before.
+  TZUReTipoCampo TipoCampoQtdRat() const;
+  // A date-time with the UTC offset of the issuer's state: 25 characters, or empty for the
+  // zero date. Every offset the writer puts in a document comes from here.
+  std::string DataHoraUTC(TDateTime DataHora) const;
+  // Appends what a group writer gave; nothing for an empty slot.
+  static void Anexar(TZUReXmlNode& Pai, TNoXml No);
+  static void Anexar(TZUReXmlNode& Pai, TNosXml Nos);
+  // The name a party is written with: in homologation the authorities' fixed text.
+  std::string NomeParte(const std::string& xNome) const;
+
+private:
+  // rem, exped, receb and dest: the same fields, xFant only for rem and ISUF only for dest
+  // (nullptr where the group has none).
+  struct TParteCTe {
+    const std::string& CNPJCPF;
+    const std::string& IE;
+    const std::string& xNome;
+    const std::string* xFant;
+    const std::string& fone;
+    const std::string* ISUF;
+    TEndereco& Endereco;
+    const std::string& email;
+  };
+  TNoXml GerarParte(const std::string& Grupo, const std::string& GrupoEndereco, const TParteCTe& Parte);
+  void AnexarPIN(TZUReXmlNode& Grupo, const std::string& ID, const std::string& PIN);
+  void AnexarDesoneracao(TZUReXmlNode& Grupo, double vICMSDeson, const std::string& cBenef);
+  void GerarCamposEndereco(TZUReXmlNode& Grupo, const std::string& xLgr, const std::string& nro,
+                           const std::string& xCpl, const std::string& xBairro, int cMun, const std::string& xMun,
+                           int CEP, const std::string& UF);
+  // enderEmit, origem and destino: a Brazilian address with its telephone and no country.
+  TNoXml GerarEnderecoNacional(const std::string& Grupo, const TEnderEmit& Endereco, const std::string& IdFone);
+  // The CNPJ or CPF of a party; abroad the layout's fourteen zeros.
+  TNoXml GerarDocumentoParte(const std::string& IdCNPJ, const std::string& IdCPF, const std::string& CNPJCPF,
+                             int cPais);
+  template <class G>
+  TNoXml GerarParcela(const char* Grupo, const G& g, double Aliquota, double Valor, const char* TagAliquota,
+                      const char* IdAliquota, const char* DescricaoAliquota, const char* TagValor,
+                      const char* IdValor, const char* DescricaoValor);
+  void AnexarComplementoAnulacao(TZUReXmlNode& InfCte);
+  // A required access key by its digits, checked when there are any.
+  TNoXml GerarChave(const std::string& ID, const std::string& TAG, const std::string& Chave,
+                    const std::string& Descricao);
+  // ObsCont or ObsFisco.
+  TNosXml GerarObservacoes(const std::string& Grupo, const TObsContCollection& Lista, const std::string& Descricao);
+  // TextoLimite: the maximum as the message shows it, when not its plain number ("02").
+  void AlertaLimite(int Quantidade, int Limite, const std::string& ID, const std::string& TAG,
+                    const std::string& Descricao, const char* TextoLimite = nullptr);
+
+  bool APartirDe300() const { return VersaoDF != TVersaoCTe::ve200; }
+  bool Versao400() const { return VersaoDF == TVersaoCTe::ve400; }
+  std::string VersaoTexto() const;
+
+  TCTe* FCTe;
+  std::string FChaveCTe;  // the key of the last GerarXml
+};
+
+}  // namespace tarvo::cte

@@ -1,0 +1,355 @@
+// Service values, taxes and totals of the CT-e writer.
+
+#include "cte/model/CTeXmlWriter.h"
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/xml/dfeAuxiliar.h"
+
+namespace tarvo::cte {
+
+namespace {
+
+using T = TZUReTipoCampo;
+using TNoXml = TCTeXmlWriter::TNoXml;
+using TNosXml = TCTeXmlWriter::TNosXml;
+
+const Currency kZero;
+
+}  // namespace
+
+TNoXml TCTeXmlWriter::GerarVPrest() {
+  const TVPrest& v = FCTe->vPrest;
+  TNoXml no = CreateElement("vPrest");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcDe2, "#209", "vTPrest", 1, 15, 1, v.vTPrest, "Valor total da prestação do serviço"));
+  Anexar(e, AddNode(T::tcDe2, "#210", "vRec", 1, 15, 1, v.vRec, "Valor a Receber"));
+  Anexar(e, GerarComp(v.Comp));
+  return no;
+}
+
+TNosXml TCTeXmlWriter::GerarComp(const TCompCollection& Comp) {
+  TNosXml nos;
+  for (int i = 0; i < Comp.Count(); ++i) {
+    const TCompCollectionItem& c = *Comp.Items(i);
+    // A component without a name or a value is an unused line of the entry form.
+    if (Trim(c.xNome).empty() || c.vComp == kZero) continue;
+    TNoXml no = CreateElement("Comp");
+    Anexar(*no, AddNode(T::tcStr, "#212", "xNome", 1, 15, 1, c.xNome, "Nome do Componente"));
+    Anexar(*no, AddNode(T::tcDe2, "#213", "vComp", 1, 15, 1, c.vComp, "Valor do Componente"));
+    nos.push_back(std::move(no));
+  }
+  AlertaLimite(Comp.Count(), 990, "#211", "Comp", "");
+  return nos;
+}
+
+TNoXml TCTeXmlWriter::GerarImp() {
+  const TImp& imp = FCTe->imp;
+  TNoXml no = CreateElement("imp");
+  TZUReXmlNode& e = *no;
+  Anexar(e, GerarICMS());
+  Anexar(e, AddNode(T::tcDe2, "#250", "vTotTrib", 1, 15, 0, imp.vTotTrib, "Valor do Componente"));
+  Anexar(e, AddNode(T::tcStr, "#251", "infAdFisco", 1, 2000, 0, imp.infAdFisco,
+                    "Informações adicionais de interesse do Fisco"));
+  Anexar(e, GerarICMSUFFim());
+  if (ModeloDF == TModeloCTe::moCTeOS && APartirDe300()) Anexar(e, GerarInfTribFed());
+  if (Versao400()) {
+    Anexar(e, GerarIBSCBS(imp.IBSCBS));
+    if (ModeloDF == TModeloCTe::moCTe || ModeloDF == TModeloCTe::moCTeOS)
+      Anexar(e, AddNode(T::tcDe2, "#250", "vTotDFe", 1, 15, 0, imp.vTotDFe, "Valor total do documento fiscal"));
+  }
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarICMS() {
+  const TICMS& icms = FCTe->imp.ICMS;
+  TNoXml grupo;
+  switch (icms.SituTrib) {
+    case TCSTIcms::cst00: grupo = GerarCST00(); break;
+    case TCSTIcms::cst20: grupo = GerarCST20(); break;
+    case TCSTIcms::cst40:
+    case TCSTIcms::cst41:
+    case TCSTIcms::cst51: grupo = GerarCST45(); break;
+    case TCSTIcms::cst60: grupo = GerarCST60(); break;
+    case TCSTIcms::cst90: grupo = GerarCST90(); break;
+    case TCSTIcms::cstICMSOutraUF: grupo = GerarICMSOutraUF(); break;
+    case TCSTIcms::cstICMSSN: grupo = GerarICMSSN(); break;
+    default: break;
+  }
+  // The layout has a group for none of the other situations, and an ICMS element without one
+  // is refused by the authority: the document is left without it and the alert says why.
+  if (!grupo) {
+    const std::string codigo = CSTIcmsToStr(icms.SituTrib);
+    wAlerta("#216", "ICMS", "Informações relativas ao ICMS",
+            "Situação tributária sem grupo no leiaute" + (codigo.empty() ? std::string() : " [" + codigo + "]"));
+    return nullptr;
+  }
+  TNoXml no = CreateElement("ICMS");
+  Anexar(*no, std::move(grupo));
+  return no;
+}
+
+namespace {
+
+constexpr const char* kDescricaoCST = "Código da situação tributária";
+
+}  // namespace
+
+// The desoneration rows close every situation group but ICMS00 and ICMSSN, only when there is
+// a desonerated value.
+void TCTeXmlWriter::AnexarDesoneracao(TZUReXmlNode& Grupo, double vICMSDeson, const std::string& cBenef) {
+  if (!(vICMSDeson > 0)) return;
+  Anexar(Grupo, AddNode(T::tcDe2, "#227", "vICMSDeson", 1, 15, 1, vICMSDeson, "Valor de ICMS de Desoneração"));
+  Anexar(Grupo, AddNode(T::tcStr, "#228", "cBenef", 8, 10, 1, cBenef, "Código do Benefício Fiscal"));
+}
+
+TNoXml TCTeXmlWriter::GerarCST00() {
+  const TCST00& g = FCTe->imp.ICMS.ICMS00;
+  TNoXml no = CreateElement("ICMS00");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcStr, "#217", "CST", 2, 2, 1, CSTIcmsToStr(g.CST), kDescricaoCST));
+  Anexar(e, AddNode(T::tcDe2, "#218", "vBC", 1, 15, 1, g.vBC, "Valor da BC do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#219", "pICMS", 1, 5, 1, g.pICMS, "Alíquota do imposto"));
+  Anexar(e, AddNode(T::tcDe2, "#220", "vICMS", 1, 15, 1, g.vICMS, "Valor do ICMS"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarCST20() {
+  const TCST20& g = FCTe->imp.ICMS.ICMS20;
+  TNoXml no = CreateElement("ICMS20");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcStr, "#217", "CST", 2, 2, 1, CSTIcmsToStr(g.CST), kDescricaoCST));
+  Anexar(e, AddNode(T::tcDe2, "#223", "pRedBC", 1, 5, 1, g.pRedBC, "Percentual da Redução de BC"));
+  Anexar(e, AddNode(T::tcDe2, "#224", "vBC", 1, 15, 1, g.vBC, "Valor da BC do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#225", "pICMS", 1, 5, 1, g.pICMS, "Alíquota do imposto"));
+  Anexar(e, AddNode(T::tcDe2, "#226", "vICMS", 1, 15, 1, g.vICMS, "Valor do ICMS"));
+  AnexarDesoneracao(e, g.vICMSDeson, g.cBenef);
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarCST45() {
+  const TCST45& g = FCTe->imp.ICMS.ICMS45;
+  TNoXml no = CreateElement("ICMS45");
+  Anexar(*no, AddNode(T::tcStr, "#228", "CST", 2, 2, 1, CSTIcmsToStr(g.CST), kDescricaoCST));
+  AnexarDesoneracao(*no, g.vICMSDeson, g.cBenef);
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarCST60() {
+  const TCST60& g = FCTe->imp.ICMS.ICMS60;
+  TNoXml no = CreateElement("ICMS60");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcStr, "#230", "CST", 2, 2, 1, CSTIcmsToStr(g.CST), kDescricaoCST));
+  Anexar(e, AddNode(T::tcDe2, "#231", "vBCSTRet", 1, 15, 1, g.vBCSTRet, "Valor da BC do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#232", "vICMSSTRet", 1, 15, 1, g.vICMSSTRet, "Valor do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#233", "pICMSSTRet", 1, 5, 1, g.pICMSSTRet, "Alíquota do imposto"));
+  Anexar(e, AddNode(T::tcDe2, "#234", "vCred", 1, 15, 0, g.vCred, "Valor do Crédito outorgado/presumido"));
+  AnexarDesoneracao(e, g.vICMSDeson, g.cBenef);
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarCST90() {
+  const TCST90& g = FCTe->imp.ICMS.ICMS90;
+  TNoXml no = CreateElement("ICMS90");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcStr, "#236", "CST", 2, 2, 1, CSTIcmsToStr(g.CST), kDescricaoCST));
+  Anexar(e, AddNode(T::tcDe2, "#237", "pRedBC", 1, 5, 0, g.pRedBC, "Percentual da Redução de BC"));
+  Anexar(e, AddNode(T::tcDe2, "#238", "vBC", 1, 15, 1, g.vBC, "Valor da BC do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#239", "pICMS", 1, 5, 1, g.pICMS, "Alíquota do imposto"));
+  Anexar(e, AddNode(T::tcDe2, "#240", "vICMS", 1, 15, 1, g.vICMS, "Valor do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#241", "vCred", 1, 15, 0, g.vCred, "Valor do Crédito outorgado/presumido"));
+  AnexarDesoneracao(e, g.vICMSDeson, g.cBenef);
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarICMSOutraUF() {
+  const TICMSOutraUF& g = FCTe->imp.ICMS.ICMSOutraUF;
+  TNoXml no = CreateElement("ICMSOutraUF");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcStr, "#243", "CST", 2, 2, 1, CSTIcmsToStr(g.CST), kDescricaoCST));
+  Anexar(e, AddNode(T::tcDe2, "#244", "pRedBCOutraUF", 1, 5, 0, g.pRedBCOutraUF, "Percentual da Redução de BC"));
+  Anexar(e, AddNode(T::tcDe2, "#245", "vBCOutraUF", 1, 15, 1, g.vBCOutraUF, "Valor da BC do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#246", "pICMSOutraUF", 1, 5, 1, g.pICMSOutraUF, "Alíquota do imposto"));
+  Anexar(e, AddNode(T::tcDe2, "#247", "vICMSOutraUF", 1, 15, 1, g.vICMSOutraUF, "Valor do ICMS"));
+  AnexarDesoneracao(e, g.vICMSDeson, g.cBenef);
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarICMSSN() {
+  const TICMSSN& g = FCTe->imp.ICMS.ICMSSN;
+  TNoXml no = CreateElement("ICMSSN");
+  if (APartirDe300()) Anexar(*no, AddNode(T::tcStr, "#248", "CST", 2, 2, 1, "90", kDescricaoCST));
+  Anexar(*no, AddNode(T::tcInt, "#249", "indSN", 1, 1, 1, g.indSN, "Indicador de Simples Nacional"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarICMSUFFim() {
+  const TICMSUFFim& g = FCTe->imp.ICMSUFFim;
+  const TIde& ide = FCTe->ide;
+  const bool comValor = g.vBCUFFim != kZero || g.pFCPUFFim != kZero || g.pICMSUFFim != kZero ||
+                        g.vFCPUFFim != kZero || g.vICMSUFFim != kZero || g.vICMSUFIni != kZero;
+  // An interstate service to a taker without a registration owes the destination's share,
+  // even when it is zero.
+  const bool interestadualNaoContribuinte = ide.UFIni != ide.UFFim && ide.indIEToma == TindIEDest::inNaoContribuinte;
+  if (!comValor && !interestadualNaoContribuinte) return nullptr;
+  TNoXml no = CreateElement("ICMSUFFim");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcDe2, "#244", "vBCUFFim", 1, 15, 1, g.vBCUFFim, "Valor da BC do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#245", "pFCPUFFim", 1, 5, 1, g.pFCPUFFim, "Alíquota do imposto"));
+  Anexar(e, AddNode(T::tcDe2, "#246", "pICMSUFFim", 1, 5, 1, g.pICMSUFFim, "Alíquota do imposto"));
+  Anexar(e, AddNode(T::tcDe2, "#247", "pICMSInter", 1, 5, 1, g.pICMSInter, "Alíquota do imposto"));
+  Anexar(e, AddNode(T::tcDe2, "#247", "vFCPUFFim", 1, 15, 1, g.vFCPUFFim, "Valor do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#247", "vICMSUFFim", 1, 15, 1, g.vICMSUFFim, "Valor do ICMS"));
+  Anexar(e, AddNode(T::tcDe2, "#247", "vICMSUFIni", 1, 15, 1, g.vICMSUFIni, "Valor do ICMS"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarInfTribFed() {
+  const TinfTribFed& t = FCTe->imp.infTribFed;
+  const TToma& toma = FCTe->toma;
+  const TcteTipoServico tpServ = FCTe->ide.tpServ;
+  // Passenger and excess-baggage transport for a company or a foreign taker withholds INSS.
+  const bool inss = (OnlyNumbers(Trim(toma.CNPJCPF)).size() == 14 || toma.enderToma.cPais != 1058) &&
+                    (tpServ == TcteTipoServico::tsTranspPessoas || tpServ == TcteTipoServico::tsExcessoBagagem);
+  if (!(t.vPIS > kZero || t.vCOFINS > kZero || t.vIR > kZero || t.vINSS > kZero || inss || t.vCSLL > kZero))
+    return nullptr;
+  TNoXml no = CreateElement("infTribFed");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcDe2, "#244", "vPIS", 1, 15, 0, t.vPIS, "Valor do PIS"));
+  Anexar(e, AddNode(T::tcDe2, "#244", "vCOFINS", 1, 15, 0, t.vCOFINS, "Valor do COFINS"));
+  Anexar(e, AddNode(T::tcDe2, "#244", "vIR", 1, 15, 0, t.vIR, "Valor do IR"));
+  Anexar(e, AddNode(T::tcDe2, "#244", "vINSS", 1, 15, inss ? 1 : 0, t.vINSS, "Valor do INSS"));
+  Anexar(e, AddNode(T::tcDe2, "#244", "vCSLL", 1, 15, 0, t.vCSLL, "Valor do CSLL"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarIBSCBS(const TIBSCBS& IBSCBS) {
+  if (IBSCBS.CST == TCSTIBSCBS::cstNenhum || IBSCBS.cClassTrib.empty()) return nullptr;
+  TNoXml no = CreateElement("IBSCBS");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcStr, "#1", "CST", 3, 3, 1, CSTIBSCBSToStr(IBSCBS.CST), kDescricaoCST));
+  Anexar(e, AddNode(T::tcStr, "#2", "cClassTrib", 6, 6, 1, IBSCBS.cClassTrib,
+                    "Código de Classificação Tributária do IBS e CBS"));
+  Anexar(e, AddNode(T::tcStr, "#3", "indDoacao", 1, 1, 0, IndicadorExToStr(IBSCBS.indDoacao), "Informar quando doação"));
+
+  using enum TCSTIBSCBS;
+  const TCSTIBSCBS cst = IBSCBS.CST;
+  // The situations that carry the taxed values differ between the CT-e OS and the others.
+  const bool comValores = ModeloDF == TModeloCTe::moCTeOS ? (cst == cst000 || cst == cst222 || cst == cst410)
+                                                          : (cst == cst000 || cst == cst200 || cst == cst400);
+  if (comValores) Anexar(e, GerarGIBSCBS(IBSCBS.gIBSCBS));
+  const TgEstornoCred& estorno = IBSCBS.gEstornoCred;
+  if (estorno.vIBSEstCred > 0 || estorno.vCBSEstCred > 0) Anexar(e, GerarGEstornoCred(estorno));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGIBSCBS(const TgIBSCBS& gIBSCBS) {
+  TNoXml no = CreateElement("gIBSCBS");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcDe2, "#4", "vBC", 1, 15, 1, gIBSCBS.vBC, "Valor da BC do ICMS"));
+  Anexar(e, GerarGIBSUF(gIBSCBS.gIBSUF));
+  Anexar(e, GerarGIBSMun(gIBSCBS.gIBSMun));
+  Anexar(e, AddNode(T::tcDe2, "#26a", "vIBS", 1, 15, 1, gIBSCBS.vIBS, "Valor da IBS"));
+  Anexar(e, GerarGCBS(gIBSCBS.gCBS));
+  if (gIBSCBS.gTribRegular.CSTReg != TCSTIBSCBS::cstNenhum) Anexar(e, GerarGTribRegular(gIBSCBS.gTribRegular));
+  if (gIBSCBS.gTribCompraGov.pAliqIBSUF > 0 && FCTe->ide.gCompraGov.tpEnteGov != TtpEnteGov::tcgNenhum)
+    Anexar(e, GerarGTribCompraGov(gIBSCBS.gTribCompraGov));
+  return no;
+}
+
+// gIBSUF, gIBSMun and gCBS: the rate, the adjustments that apply, the value.
+template <class G>
+TNoXml TCTeXmlWriter::GerarParcela(const char* Grupo, const G& g, double Aliquota, double Valor,
+                                   const char* TagAliquota, const char* IdAliquota, const char* DescricaoAliquota,
+                                   const char* TagValor, const char* IdValor, const char* DescricaoValor) {
+  TNoXml no = CreateElement(Grupo);
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcDe4, IdAliquota, TagAliquota, 1, 7, 1, Aliquota, DescricaoAliquota));
+  if (g.gDif.pDif > 0) Anexar(e, GerarGDif(g.gDif));
+  if (g.gDevTrib.vDevTrib > 0) Anexar(e, GerarGDevTrib(g.gDevTrib));
+  // A government purchase reduces every share's rate, whatever the share's own reduction says.
+  if (g.gRed.pRedAliq > 0 || g.gRed.pAliqEfet > 0 || FCTe->ide.gCompraGov.pRedutor > 0) Anexar(e, GerarGRed(g.gRed));
+  Anexar(e, AddNode(T::tcDe2, IdValor, TagValor, 1, 15, 1, Valor, DescricaoValor));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGIBSUF(const TgIBSUFValores& gIBSUF) {
+  return GerarParcela("gIBSUF", gIBSUF, gIBSUF.pIBS, gIBSUF.vIBS, "pIBSUF", "#6",
+                      "Alíquota do IBS de competência das UF", "vIBSUF", "#23", "Valor do IBS de competência da UF");
+}
+
+TNoXml TCTeXmlWriter::GerarGIBSMun(const TgIBSMunValores& gIBSMun) {
+  return GerarParcela("gIBSMun", gIBSMun, gIBSMun.pIBS, gIBSMun.vIBS, "pIBSMun", "#6",
+                      "Alíquota do IBS de competência do Município", "vIBSMun", "#23",
+                      "Valor do IBS de competência do Município");
+}
+
+TNoXml TCTeXmlWriter::GerarGCBS(const TgCBSValores& gCBS) {
+  return GerarParcela("gCBS", gCBS, gCBS.pCBS, gCBS.vCBS, "pCBS", "#44", "Alíquota da CBS", "vCBS", "#61",
+                      "Valor da CBS");
+}
+
+TNoXml TCTeXmlWriter::GerarGDif(const TgDif& gDif) {
+  TNoXml no = CreateElement("gDif");
+  Anexar(*no, AddNode(T::tcDe4, "#10", "pDif", 1, 7, 1, gDif.pDif, "Percentual de diferimento"));
+  Anexar(*no, AddNode(T::tcDe2, "#11", "vDif", 1, 15, 1, gDif.vDif, "Valor do Diferimento"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGDevTrib(const TgDevTrib& gDevTrib) {
+  TNoXml no = CreateElement("gDevTrib");
+  Anexar(*no, AddNode(T::tcDe2, "#13", "vDevTrib", 1, 15, 1, gDevTrib.vDevTrib, "Valor do tributo devolvido"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGRed(const TgRed& gRed) {
+  TNoXml no = CreateElement("gRed");
+  Anexar(*no, AddNode(T::tcDe4, "#15", "pRedAliq", 1, 7, 1, gRed.pRedAliq, "Percentual da redução de alíquota"));
+  Anexar(*no, AddNode(T::tcDe4, "#16", "pAliqEfet", 1, 7, 1, gRed.pAliqEfet,
+                      "Aliquota Efetiva do IBS de competência das UF que será aplicada a Base de Cálculo"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGTribRegular(const TgTribRegular& g) {
+  TNoXml no = CreateElement("gTribRegular");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcStr, "#56", "CSTReg", 3, 3, 1, CSTIBSCBSToStr(g.CSTReg), kDescricaoCST));
+  Anexar(e, AddNode(T::tcStr, "#57", "cClassTribReg", 6, 6, 1, g.cClassTribReg,
+                    "Código de Classificação Tributária do IBS e CBS"));
+  Anexar(e, AddNode(T::tcDe4, "#58", "pAliqEfetRegIBSUF", 1, 7, 1, g.pAliqEfetRegIBSUF, "Valor da alíquota"));
+  Anexar(e, AddNode(T::tcDe2, "#59", "vTribRegIBSUF", 1, 15, 1, g.vTribRegIBSUF, "Valor do Tributo"));
+  Anexar(e, AddNode(T::tcDe4, "#60", "pAliqEfetRegIBSMun", 1, 7, 1, g.pAliqEfetRegIBSMun, "Valor da alíquota"));
+  Anexar(e, AddNode(T::tcDe2, "#61", "vTribRegIBSMun", 1, 15, 1, g.vTribRegIBSMun, "Valor do Tributo"));
+  Anexar(e, AddNode(T::tcDe4, "#62", "pAliqEfetRegCBS", 1, 7, 1, g.pAliqEfetRegCBS, "Valor da alíquota"));
+  Anexar(e, AddNode(T::tcDe2, "#63", "vTribRegCBS", 1, 15, 1, g.vTribRegCBS, "Valor do Tributo"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov& g) {
+  TNoXml no = CreateElement("gTribCompraGov");
+  TZUReXmlNode& e = *no;
+  Anexar(e, AddNode(T::tcDe4, "#1", "pAliqIBSUF", 1, 7, 1, g.pAliqIBSUF, "Aliquota do IBS UF"));
+  Anexar(e, AddNode(T::tcDe2, "#1", "vTribIBSUF", 1, 15, 1, g.vTribIBSUF, "Valor da Tributação do IBS UF"));
+  Anexar(e, AddNode(T::tcDe4, "#1", "pAliqIBSMun", 1, 7, 1, g.pAliqIBSMun, "Aliquota do IBS Municipal"));
+  Anexar(e, AddNode(T::tcDe2, "#1", "vTribIBSMun", 1, 15, 1, g.vTribIBSMun, "Valor da Tributação do IBS Municipal"));
+  Anexar(e, AddNode(T::tcDe4, "#1", "pAliqCBS", 1, 7, 1, g.pAliqCBS, "Aliquota do CBS"));
+  Anexar(e, AddNode(T::tcDe2, "#1", "vTribCBS", 1, 15, 1, g.vTribCBS, "Valor da Tributação do CBS"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGEstornoCred(const TgEstornoCred& g) {
+  TNoXml no = CreateElement("gEstornoCred");
+  Anexar(*no, AddNode(T::tcDe2, "#1", "vIBSEstCred", 1, 7, 1, g.vIBSEstCred, "Valor do IBS a ser estornado"));
+  Anexar(*no, AddNode(T::tcDe2, "#1", "vCBSEstCred", 1, 15, 1, g.vCBSEstCred, "Valor do CBS a ser estornado"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarTotal() {
+  const Ttotal& t = FCTe->total;
+  TNoXml no = CreateElement("total");
+  Anexar(*no, AddNode(T::tcDe2, "#209", "vTPrest", 1, 15, 1, t.vTPrest, "Valor total da prestação do serviço"));
+  Anexar(*no, AddNode(T::tcDe2, "#210", "vTRec", 1, 15, 1, t.vTRec, "Valor a Receber"));
+  return no;
+}
+
+}  // namespace tarvo::cte
