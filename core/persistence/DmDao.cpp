@@ -96,9 +96,11 @@ void TDmDao::ConfigurarRegras() {
   cdsNota.AfterInsert = [](TRowSet& rs) {
     if (ChaveVaziaOuZero(rs, "ID")) rs.FieldByName("ID").SetAsInteger(ProximoGenerator("GEN_NOTA_ID"));
   };
+  // The archive follows what is committed: a post inside a transaction (a note save) leaves
+  // the export to whoever commits it.
   cdsNota.AfterPost = [this](TRowSet& rs) {
     AplicarOuErro(rs);
-    ExportarArquivosNota();
+    if (!FConexao.EmTransacao()) ExportarArquivosNota();
   };
   cdsNota.BeforeDelete = [this](TRowSet&) {
     while (cdsNotaLog.Active() && !cdsNotaLog.IsEmpty()) {

@@ -127,6 +127,11 @@ void RestaurarArquivoRetorno(const TRetornoAnterior& anterior) {
 }
 
 void Save_Log(int status, const std::string& texto, TDateTime momento, TRetornoAnterior* anterior) {
+  RegistrarLogNota(status, texto, momento);
+  GerarArquivoRetorno(status, anterior);
+}
+
+void RegistrarLogNota(int status, const std::string& texto, TDateTime momento) {
   if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
   TRowSet& nota = DmDao->cdsNota;
   TRowSet& log = DmDao->cdsNotaLog;
@@ -145,7 +150,6 @@ void Save_Log(int status, const std::string& texto, TDateTime momento, TRetornoA
     throw EZUReException(std::string("Tabela NotaLog: Erro de Gravação") + "\r" + e.what());
   }
   GravarLog(3, "Log Registrado");
-  GerarArquivoRetorno(status, anterior);
 }
 
 }  // namespace tarvo

@@ -20,6 +20,13 @@ EGravacaoArquivo::~EGravacaoArquivo() = default;
 
 namespace {
 
+TFalhaGravacao gFalha;
+
+void Simular(const std::string& caminho, const char* etapa) {
+  if (!gFalha) return;
+  if (const int erro = gFalha(caminho, etapa)) throw EGravacaoArquivo(caminho, etapa, erro);
+}
+
 std::string PastaDe(const std::string& caminho) {
   const auto barra = caminho.find_last_of('/');
   if (barra == std::string::npos) return ".";
@@ -85,6 +92,7 @@ void SincronizarPasta(const std::string& caminho) {
 
 bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArquivo permissao, bool substituir) {
   if (caminho.empty()) throw EGravacaoArquivo(caminho, "nome", ENOENT);
+  Simular(caminho, "criação");
   std::string nome;
   const bool novoPublico = permissao == TPermissaoArquivo::Mantida;
   TDescritor fd(CriarTemporario(caminho, novoPublico ? 0666 : 0600, nome));
@@ -96,6 +104,7 @@ bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArq
   } else if (::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     if (::fchmod(fd.get(), st.st_mode & 07777) != 0) throw EGravacaoArquivo(caminho, "permissões", errno);
   }
+  Simular(caminho, "escrita");
   std::size_t feito = 0;
   while (feito < conteudo.size()) {
     const ssize_t n = ::write(fd.get(), conteudo.data() + feito, conteudo.size() - feito);
@@ -106,6 +115,7 @@ bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArq
   // A full disk may show itself only here (delayed allocation), or at close on a network folder.
   if (::fsync(fd.get()) != 0) throw EGravacaoArquivo(caminho, "escrita", errno);
   if (fd.Fechar() != 0) throw EGravacaoArquivo(caminho, "fechamento", errno);
+  Simular(caminho, "troca");
   if (substituir) {
     if (::rename(nome.c_str(), caminho.c_str()) != 0) throw EGravacaoArquivo(caminho, "troca", errno);
     temporario.Colocado();
@@ -121,6 +131,8 @@ bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArq
 }
 
 }  // namespace
+
+void DefinirFalhaGravacao(TFalhaGravacao falha) { gFalha = std::move(falha); }
 
 void GravarArquivoDuravel(const std::string& caminho, std::string_view conteudo, TPermissaoArquivo permissao) {
   Gravar(caminho, conteudo, permissao, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,11 @@ void GravarArquivoDuravel(const std::string& caminho, std::string_view conteudo,
 // does, so that two processes creating the file together agree on the first one's content.
 bool CriarArquivoDuravel(const std::string& caminho, std::string_view conteudo,
                          TPermissaoArquivo permissao = TPermissaoArquivo::Privada);
+
+// For tests that fail a write on purpose, as a full disk or a lost network folder would: the
+// function is asked before the creation, the writing and the rename of every durable write;
+// an errno it answers fails that step. An empty function (the default) fails nothing.
+using TFalhaGravacao = std::function<int(const std::string& arquivo, const std::string& etapa)>;
+void DefinirFalhaGravacao(TFalhaGravacao falha);
 
 }  // namespace tarvo
