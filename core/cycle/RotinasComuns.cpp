@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/Modulo11.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {
@@ -17,10 +19,7 @@ std::string GravarArquivoTexto(const std::string& nomeArquivo, const std::string
   if (!dir.empty() && dir.back() != '/') dir += '/';
   const std::string caminho = dir + nomeArquivo;
   try {
-    std::error_code ec;
-    fs::remove(caminho, ec);
-    std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
-    if (out) out << "\xEF\xBB\xBF" << conteudo << "\r\n";
+    GravarArquivoDuravel(caminho, "\xEF\xBB\xBF" + conteudo + "\r\n");
   } catch (...) {
   }
   return caminho;
@@ -96,11 +95,6 @@ int Digito(char c) {
   return c - '0';
 }
 
-int DigitoModulo11(int soma) {
-  int resto = soma % 11;
-  return resto < 2 ? 0 : 11 - resto;
-}
-
 }  // namespace
 
 std::string CodigoUFParaSigla(int codigo) {
@@ -120,14 +114,10 @@ bool ValidaCPF(const std::string& cpf) {
   std::string t = cpf;
   while (t.size() < 11) t = "0" + t;
   if (t.substr(0, 11) == "00000000000") return false;
-  int d[11];
-  for (int i = 0; i < 11; ++i) d[i] = Digito(t[static_cast<std::size_t>(i)]);
-  int soma = 0;
-  for (int i = 0; i < 9; ++i) soma += d[i] * (10 - i);
-  if (DigitoModulo11(soma) != d[9]) return false;
-  soma = 0;
-  for (int i = 1; i < 10; ++i) soma += d[i] * (11 - i);
-  return DigitoModulo11(soma) == d[10];
+  for (std::size_t i = 0; i < 11; ++i) Digito(t[i]);
+  // Weights 2, 3, … from the right, never starting again.
+  return DigitoModulo11(std::string_view(t).substr(0, 9), 0) == Digito(t[9]) &&
+         DigitoModulo11(std::string_view(t).substr(0, 10), 0) == Digito(t[10]);
 }
 
 bool ValidaCNPJ(const std::string& cnpj) {
@@ -135,22 +125,13 @@ bool ValidaCNPJ(const std::string& cnpj) {
   if (t.empty()) return false;
   if (t.size() > 14) t = t.substr(0, 14);
   while (t.size() < 14) t = "0" + t;
-  int v[14];
-  for (int i = 0; i < 14; ++i) {
-    char c = t[static_cast<std::size_t>(i)];
-    bool alfanumerico = i < 12 && c >= 'A' && c <= 'Z';
-    v[i] = alfanumerico ? c - '0' : Digito(c);
-  }
-  static constexpr int p1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-  static constexpr int p2[12] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3};
-  int s1 = 0, s2 = 0;
-  for (int i = 0; i < 12; ++i) {
-    s1 += v[i] * p1[i];
-    s2 += v[i] * p2[i];
-  }
-  int dv1 = DigitoModulo11(s1);
-  int dv2 = DigitoModulo11(s2 + dv1 * 2);
-  return dv1 == v[12] && dv2 == v[13];
+  // The first twelve may be letters (the alphanumeric CNPJ), the two check digits may not.
+  for (std::size_t i = 0; i < 14; ++i)
+    if (!(i < 12 && t[i] >= 'A' && t[i] <= 'Z')) Digito(t[i]);
+  const std::string base = t.substr(0, 12);
+  const int dv1 = DigitoModulo11(base);
+  const int dv2 = DigitoModulo11(base + static_cast<char>('0' + dv1));
+  return dv1 == Digito(t[12]) && dv2 == Digito(t[13]);
 }
 
 namespace {

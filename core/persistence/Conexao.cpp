@@ -42,7 +42,6 @@ void TConexao::Fechar() {
   QSqlDatabase db = QSqlDatabase::database(nome, false);
   if (FEmTransacao && db.isOpen()) db.rollback();
   FEmTransacao = false;
-  FAntecipada = false;
   db.close();
 }
 
@@ -53,21 +52,10 @@ void TConexao::IniciarTransacao() {
   QSqlDatabase db = Banco();
   if (!db.transaction()) throw EDatabaseError(db.lastError());
   FEmTransacao = true;
-  FAntecipada = false;
-}
-
-void TConexao::IniciarTransacaoAntecipada() {
-  IniciarTransacao();
-  FAntecipada = true;
-}
-
-void TConexao::DescartarTransacaoAntecipada() {
-  if (TransacaoAntecipada()) Rollback();
 }
 
 void TConexao::Commit() {
   if (!FEmTransacao) return;
-  FAntecipada = false;
   QSqlDatabase db = Banco();
   if (!db.commit()) {
     EDatabaseError erro(db.lastError());
@@ -81,7 +69,6 @@ void TConexao::Commit() {
 void TConexao::Rollback() {
   if (!FEmTransacao) return;
   FEmTransacao = false;
-  FAntecipada = false;
   QSqlDatabase db = Banco();
   if (!db.rollback()) throw EDatabaseError(db.lastError());
 }
@@ -89,9 +76,6 @@ void TConexao::Rollback() {
 TTransacaoLocal::TTransacaoLocal(TConexao& conexao) : FConexao(conexao) {
   if (!FConexao.EmTransacao()) {
     FConexao.IniciarTransacao();
-    FPropria = true;
-  } else if (FConexao.FAntecipada) {
-    FConexao.FAntecipada = false;
     FPropria = true;
   }
 }

@@ -33,30 +33,21 @@ public:
   unsigned Geracao() const { return FGeracao; }
 
   bool EmTransacao() const { return FEmTransacao; }
+  // Each transaction costs the engine a round of synchronous writes: work that belongs
+  // together takes one guard (TTransacaoLocal) at its top rather than one per statement.
   void IniciarTransacao();
   void Commit();
   void Rollback();
 
-  // Work that ends in an all-or-nothing step may open that step's transaction ahead of it
-  // (the generator reads of a note being saved, before the note is applied): the next
-  // TTransacaoLocal takes the transaction over as its own, commits it at Confirmar and rolls
-  // it back when an error unwinds it. Each transaction costs the engine synchronous writes.
-  void IniciarTransacaoAntecipada();
-  bool TransacaoAntecipada() const { return FEmTransacao && FAntecipada; }
-  // Rolls back an anticipated transaction that no step took over.
-  void DescartarTransacaoAntecipada();
-
 private:
   std::string FNome;
   bool FEmTransacao = false;
-  bool FAntecipada = false;
   unsigned FGeracao = 0;
-  friend class TTransacaoLocal;
 };
 
-// Work that must be all or nothing: joins the transaction already open on the connection, or
-// opens one of its own (or takes over the one opened ahead for it) that commits at Confirmar
-// and rolls back when an error unwinds it.
+// The guard of work that must be all or nothing: joins the transaction already open on the
+// connection (the caller's, which the caller commits), or opens one of its own that commits
+// at Confirmar and rolls back when an error unwinds it.
 class TTransacaoLocal {
 public:
   explicit TTransacaoLocal(TConexao& conexao);
@@ -64,6 +55,8 @@ public:
   TTransacaoLocal(const TTransacaoLocal&) = delete;
   TTransacaoLocal& operator=(const TTransacaoLocal&) = delete;
   void Confirmar();
+  // Whether the guard opened the transaction (and so commits or rolls it back).
+  bool Propria() const { return FPropria; }
 
 private:
   TConexao& FConexao;

@@ -2,13 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "core/cycle/RotinasComuns.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/startup/Configuracao.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {
@@ -96,9 +96,11 @@ void TDmDao::ConfigurarRegras() {
   cdsNota.AfterInsert = [](TRowSet& rs) {
     if (ChaveVaziaOuZero(rs, "ID")) rs.FieldByName("ID").SetAsInteger(ProximoGenerator("GEN_NOTA_ID"));
   };
+  // The archive follows what is committed: a post inside a transaction (a note save) leaves
+  // the export to whoever commits it.
   cdsNota.AfterPost = [this](TRowSet& rs) {
     AplicarOuErro(rs);
-    ExportarArquivosNota();
+    if (!FConexao.EmTransacao()) ExportarArquivosNota();
   };
   cdsNota.BeforeDelete = [this](TRowSet&) {
     while (cdsNotaLog.Active() && !cdsNotaLog.IsEmpty()) {
@@ -191,21 +193,10 @@ void TDmDao::ExportarArquivosNota() {
         std::error_code ec;
         fs::create_directories(pasta, ec);
         if (ec) throw EZUReException("Erro ao criar a pasta " + pasta + ": " + ec.message());
-        const std::string temporario = arquivo + ".tmp";
-        {
-          std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-          if (!out) throw EZUReException("Erro ao criar o arquivo " + arquivo);
-          out << texto;
-          out.close();
-          if (!out) throw EZUReException("Erro ao gravar o arquivo " + arquivo);
-        }
-        fs::rename(temporario, arquivo, ec);
-        if (ec) throw EZUReException("Erro ao gravar o arquivo " + arquivo + ": " + ec.message());
+        GravarArquivoDuravel(arquivo, texto);
         return;
       } catch (const std::exception& e) {
         ultimoErro = e.what();
-        std::error_code ec;
-        fs::remove(arquivo + ".tmp", ec);
         if (tentativa < 3 && Esperar) Esperar(500);
       }
     }

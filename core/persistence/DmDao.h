@@ -38,8 +38,9 @@ public:
   // Applies cdsCadEmail, turning a duplicate into "Email já cadastrado para este CNPJ".
   void AplicarCadEmail();
 
-  // Writes FILE_XML and FILE_CAN of the current note to the dated archive (part of the note's
-  // after-post rule); three attempts 500 ms apart, then the last failure is raised.
+  // Writes FILE_XML and FILE_CAN of the current note to the dated archive (after a post that
+  // committed, and after a note save); three attempts 500 ms apart, then the last failure is
+  // raised.
   void ExportarArquivosNota();
 
   // The pause between two export attempts (tests shorten it).

@@ -97,53 +97,19 @@ void CommitTrans() { Conexao().Commit(); }
 void RollbackTrans() { Conexao().Rollback(); }
 bool TransacaoAtiva() { return DmConnect && DmConnect->dbxConexao.EmTransacao(); }
 
-TTransacaoGlobal::TTransacaoGlobal() {
-  IniciaTrans();
-  FAtiva = true;
-}
-
-TTransacaoGlobal::~TTransacaoGlobal() {
-  if (!FAtiva) return;
-  try {
-    RollbackTrans();
-  } catch (...) {
-  }
-}
-
-void TTransacaoGlobal::Commit() {
-  FAtiva = false;
-  CommitTrans();
-}
-
-// ---------------------------------------------------------------- generators, clock
-
 namespace {
 
-// Set while Nota_Gravar runs. Its generator reads (the note's key, the history row's key)
-// then open ahead the transaction that the note's apply takes over and commits: one
-// transaction per save instead of one per read and one for the apply. Generator values are
-// not transactional, so nothing of their meaning changes.
-bool GravandoNota = false;
-
-class TGravacaoNota {
-public:
-  TGravacaoNota() : FAnterior(GravandoNota) { GravandoNota = true; }
-  ~TGravacaoNota() {
-    GravandoNota = FAnterior;
-    if (FAnterior || !DmConnect) return;
-    try {
-      DmConnect->dbxConexao.DescartarTransacaoAntecipada();
-    } catch (...) {
-    }
-  }
-  TGravacaoNota(const TGravacaoNota&) = delete;
-  TGravacaoNota& operator=(const TGravacaoNota&) = delete;
-
-private:
-  bool FAnterior;
-};
+TConexao& ConexaoSemTransacao() {
+  TConexao& c = Conexao();
+  if (c.EmTransacao()) throw EDatabaseError("Já existe uma transação ativa na conexão " + c.Nome(), "", "");
+  return c;
+}
 
 }  // namespace
+
+TTransacaoGlobal::TTransacaoGlobal() : TTransacaoLocal(ConexaoSemTransacao()) {}
+
+// ---------------------------------------------------------------- generators, clock
 
 std::int64_t ProximoGenerator(const std::string& nome) {
   // The name is spliced into the statement, so only an identifier is accepted.
@@ -152,9 +118,7 @@ std::int64_t ProximoGenerator(const std::string& nome) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
       }))
     throw EZUReException("Nome de generator inválido: " + nome);
-  TConexao& conexao = Conexao();
-  if (GravandoNota && !conexao.EmTransacao()) conexao.IniciarTransacaoAntecipada();
-  QSqlQuery q(conexao.Banco());
+  QSqlQuery q(Conexao().Banco());
   q.setForwardOnly(true);
   ExecutarOuErro(q, "SELECT GEN_ID(" + n + ", 1) AS GEN_ID FROM RDB$DATABASE");
   if (!q.next()) throw EDatabaseError("Generator " + n + " sem valor", "", "");
@@ -267,11 +231,15 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
                  const std::string& impressora) {
   TDmDao* dao = DmDao;
   TRetornoAnterior anterior;
+  bool transacaoPropria = false;
   try {
-    TGravacaoNota gravacao;
     if (!dao) throw EZUReException("Módulo de dados DmDao não criado");
     TRowSet& nota = dao->cdsNota;
     if (!nota.Active()) throw EZUReException("Tabela NOTA não está aberta (Nota_Open)");
+    // One transaction from the first key drawn to the commit. Generators are outside
+    // transactions, so the keys drawn in it keep their meaning.
+    TTransacaoLocal transacao(Conexao());
+    transacaoPropria = transacao.Propria();
     std::string texto = textoRecebido;
     // 1. Paper contingency.
     if (status == 10 && Geral.FormaEmissao == 2) status = 11;
@@ -319,15 +287,24 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
       nota.Edit();
       nota.FieldByName("EMAIL_ENVIADO").SetAsDateTime(Now());
     }
-    // 6. History row and return file.
-    if (!(status == 55 && texto.empty())) Save_Log(status, texto, momento, &anterior);
-    // 7. Post: applies the row with its details and exports its files.
+    // 6. The history row.
+    const bool historico = !(status == 55 && texto.empty());
+    if (historico) RegistrarLogNota(status, texto, momento);
+    // 7. Post: applies the row with its history, in the transaction.
     if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
-    return true;
+    // 8. The return file, of what the database now holds; put back if the commit fails.
+    if (historico) GerarArquivoRetorno(status, &anterior);
+    transacao.Confirmar();
   } catch (const std::exception& e) {
     const std::string erro = e.what();
-    // A return file written for a status that did not reach the database is put back.
-    if (dao && dao->cdsNota.Active() && dao->cdsNota.ChangeCount() > 0) RestaurarArquivoRetorno(anterior);
+    RestaurarArquivoRetorno(anterior);
+    // What the row sets hold was rolled back: read the note again as the database has it.
+    if (transacaoPropria && dao && dao->cdsNota.Active()) {
+      try {
+        dao->cdsNota.Refresh();
+      } catch (...) {
+      }
+    }
     const bool nfe = modelo == 55 || modelo == 65;
     if (nfe) {
       try {
@@ -343,6 +320,18 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
     MostrarMensagem(caixa, "ATENÇÃO", TIconeMensagem::imErro);
     return false;
   }
+  // 9. The dated archive, of what was committed. Its failure does not undo the save.
+  try {
+    dao->ExportarArquivosNota();
+  } catch (const std::exception& e) {
+    try {
+      GravarLog(1, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
+    } catch (...) {
+    }
+    MostrarMensagem(std::string("Nota gravada, mas os arquivos não foram exportados:\r") + e.what(), "ATENÇÃO",
+                    TIconeMensagem::imAviso);
+  }
+  return true;
 }
 
 void Nota_Close() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/persistence/Conexao.h"
 #include "core/persistence/DocumentoNota.h"
 #include "core/persistence/RowSet.h"
 
@@ -48,18 +49,13 @@ void CommitTrans();
 void RollbackTrans();
 bool TransacaoAtiva();
 
-// Holds the global transaction: IniciaTrans at construction, CommitTrans at Commit, and
-// RollbackTrans when an error unwinds it before the commit.
-class TTransacaoGlobal {
+// The transaction guard (TTransacaoLocal) over the global transaction, which must not be open
+// yet: opened at construction, committed at Commit, rolled back when an error unwinds it. The
+// saves of the persistence routines inside it join it.
+class TTransacaoGlobal : public TTransacaoLocal {
 public:
   TTransacaoGlobal();
-  ~TTransacaoGlobal();
-  TTransacaoGlobal(const TTransacaoGlobal&) = delete;
-  TTransacaoGlobal& operator=(const TTransacaoGlobal&) = delete;
-  void Commit();
-
-private:
-  bool FAtiva = false;
+  void Commit() { Confirmar(); }
 };
 
 // The next value of a generator (advanced by 1). The name must be an identifier.
@@ -69,7 +65,11 @@ std::int64_t ProximoGenerator(const std::string& nome);
 // issuer, model and series cut from the key); never raises.
 bool Nota_Open(const std::string& chave);
 // Saves the document loaded in the component (model 57: the CT-e component) into the note
-// left open by Nota_Open, for the status; shows its own errors and answers false.
+// left open by Nota_Open, for the status, in one transaction (joining the caller's): the
+// row, then its history row, then the ERP's return file, then the commit; the dated archive
+// is written after it. Answers true exactly when the note was saved; shows its own errors
+// (an archive that could not be written is shown apart, and the answer stays true). A failed
+// save leaves the note open as the database holds it, and the return file as it was.
 bool Nota_Gravar(int status, const std::string& texto, int modelo, TDateTime momento,
                  const std::string& email2 = "", const std::string& email3 = "", const std::string& impressora = "");
 // The same with the document given.

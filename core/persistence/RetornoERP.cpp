@@ -1,10 +1,7 @@
 #include "core/persistence/RetornoERP.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +12,7 @@
 #include "core/persistence/DmDao.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/UserControl.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 
@@ -69,30 +67,9 @@ TDadosRetorno DadosDaNota(TRowSet& nota, int status) {
   return d;
 }
 
-// Writes through a temporary file renamed over the old one: the ERP never reads half a line.
+// The line is written whole in place of the old one: the ERP never reads half a line.
 void GravarArquivo(const std::string& arquivo, const std::string& conteudo) {
-  const std::string temporario = arquivo + ".tmp";
-  int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  auto falha = [&](const char* etapa) {
-    std::string motivo = std::string(etapa) + " " + arquivo + ": " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporario.c_str());
-    throw EZUReException(motivo);
-  };
-  if (fd < 0) falha("Erro ao criar");
-  std::size_t feito = 0;
-  while (feito < conteudo.size()) {
-    ssize_t n = ::write(fd, conteudo.data() + feito, conteudo.size() - feito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      falha("Erro ao gravar");
-    }
-    feito += static_cast<std::size_t>(n);
-  }
-  int r = ::close(fd);
-  fd = -1;
-  if (r != 0) falha("Erro ao gravar");
-  if (::rename(temporario.c_str(), arquivo.c_str()) != 0) falha("Erro ao gravar");
+  GravarArquivoDuravel(arquivo, conteudo);
 }
 
 }  // namespace
@@ -150,6 +127,11 @@ void RestaurarArquivoRetorno(const TRetornoAnterior& anterior) {
 }
 
 void Save_Log(int status, const std::string& texto, TDateTime momento, TRetornoAnterior* anterior) {
+  RegistrarLogNota(status, texto, momento);
+  GerarArquivoRetorno(status, anterior);
+}
+
+void RegistrarLogNota(int status, const std::string& texto, TDateTime momento) {
   if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
   TRowSet& nota = DmDao->cdsNota;
   TRowSet& log = DmDao->cdsNotaLog;
@@ -168,7 +150,6 @@ void Save_Log(int status, const std::string& texto, TDateTime momento, TRetornoA
     throw EZUReException(std::string("Tabela NotaLog: Erro de Gravação") + "\r" + e.what());
   }
   GravarLog(3, "Log Registrado");
-  GerarArquivoRetorno(status, anterior);
 }
 
 }  // namespace tarvo

@@ -31,6 +31,8 @@ std::string PastaRetorno(int tpAmb);
 
 // Appends a history row to the note open in DmDao->cdsNota and writes its return file.
 void Save_Log(int status, const std::string& texto, TDateTime momento, TRetornoAnterior* anterior = nullptr);
+// Only the history row (a note save writes the return file once the row is applied).
+void RegistrarLogNota(int status, const std::string& texto, TDateTime momento);
 // Writes the return file of the open note for the status (nothing for a received note or a
 // correction-letter status).
 void GerarArquivoRetorno(int status, TRetornoAnterior* anterior = nullptr);

@@ -1,15 +1,11 @@
 #include "core/startup/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -136,34 +132,9 @@ void TIniFile::UpdateFile() const {
     for (const auto& [k, v] : s->Valores) texto += k + "=" + v + "\r\n";
     texto += "\r\n";
   }
-  const std::string temporario = FArquivo + ".tmp";
-  int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  auto falha = [&](const std::string& etapa) {
-    std::string motivo = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporario.c_str());
-    throw EZUReException("Erro ao gravar o arquivo " + FArquivo + " (" + etapa + "): " + motivo);
-  };
-  if (fd < 0) falha("criação");
-  // Keep the permissions of the file being replaced.
-  struct stat st {};
-  if (::stat(FArquivo.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  std::size_t feito = 0;
-  while (feito < texto.size()) {
-    ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      falha("escrita");
-    }
-    feito += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) falha("escrita");
-  if (::close(fd) != 0) {
-    fd = -1;
-    falha("fechamento");
-  }
-  fd = -1;
-  if (::rename(temporario.c_str(), FArquivo.c_str()) != 0) falha("troca");
+  // Settings hold protected passwords: a new file is private, a replaced one keeps the
+  // permissions its owner gave it.
+  GravarArquivoDuravel(FArquivo, texto, TPermissaoArquivo::MantidaOuPrivada);
 }
 
 }  // namespace tarvo

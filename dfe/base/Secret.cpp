@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Base64.h"
 
 namespace tarvo {
@@ -90,8 +91,8 @@ bool LerChave(const std::string& caminho, Chave& chave) {
   return true;
 }
 
-// Writes a new key under a temporary name and links it into place, so that two processes
-// starting together agree on one key: link() fails for the second, which reads the first's.
+// Two processes starting together agree on one key: the durable creation never replaces a
+// file, so the second one's key is dropped and it reads the first's.
 void CriarChave(const std::string& caminho) {
   std::filesystem::path p(caminho);
   std::error_code ec;
@@ -100,28 +101,16 @@ void CriarChave(const std::string& caminho) {
     if (ec) FalhaArquivo("Não foi possível criar a pasta da chave da instalação", caminho, ec.value());
     ::chmod(p.parent_path().c_str(), 0700);
   }
-  std::string modelo = caminho + ".tmpXXXXXX";
-  int raw = ::mkstemp(modelo.data());
-  if (raw < 0) FalhaArquivo("Não foi possível criar o arquivo de chave da instalação", caminho, errno);
-  Descritor fd(raw);
-  ::fchmod(fd.get(), 0600);
   Chave nova;
-  bool ok = RAND_bytes(nova.bytes.data(), static_cast<int>(kTamChave)) == 1;
-  std::size_t escritos = 0;
-  while (ok && escritos < kTamChave) {
-    ssize_t n = ::write(fd.get(), nova.bytes.data() + escritos, kTamChave - escritos);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else escritos += static_cast<std::size_t>(n);
+  if (RAND_bytes(nova.bytes.data(), static_cast<int>(kTamChave)) != 1)
+    throw ESegredoException("Não foi possível criar o arquivo de chave da instalação: " + caminho);
+  try {
+    CriarArquivoDuravel(caminho,
+                        std::string_view(reinterpret_cast<const char*>(nova.bytes.data()), nova.bytes.size()),
+                        TPermissaoArquivo::Privada);
+  } catch (const EGravacaoArquivo& e) {
+    FalhaArquivo("Não foi possível criar o arquivo de chave da instalação", caminho, e.Erro());
   }
-  if (ok) ok = ::fsync(fd.get()) == 0;
-  int erro = errno;
-  if (ok && ::link(modelo.c_str(), caminho.c_str()) != 0 && errno != EEXIST) {
-    erro = errno;
-    ok = false;
-  }
-  ::unlink(modelo.c_str());
-  if (!ok) FalhaArquivo("Não foi possível criar o arquivo de chave da instalação", caminho, erro);
 }
 
 void ObterChave(const std::string& caminho, Chave& chave) {

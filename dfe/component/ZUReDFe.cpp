@@ -1,11 +1,10 @@
 #include "dfe/component/ZUReDFe.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 
-#include <unistd.h>
-
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
@@ -122,17 +121,11 @@ bool TZUReDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
         throw EZUReException("Não foi possível criar a pasta: " + pasta + " (" + ec.message() + ")");
     }
     std::string destino = pasta + nome;
-    // Written beside the file and put in its place whole: a write that fails half-way (a full
-    // disk) leaves the file that was there as it was, and no one sees a file half written.
-    const std::string temporario = destino + "." + std::to_string(::getpid()) + ".tmp";
-    std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
-    f.write(dados->data(), static_cast<std::streamsize>(dados->size()));
-    f.close();
-    std::error_code ec;
-    if (f) fs::rename(temporario, destino, ec);
-    if (!f || ec) {
-      fs::remove(temporario, ec);
-      throw EZUReException("Não foi possível gravar o arquivo: " + destino);
+    try {
+      GravarArquivoDuravel(destino, *dados);
+    } catch (const EGravacaoArquivo& e) {
+      throw EZUReException("Não foi possível gravar o arquivo: " + destino + " (" + e.Etapa() + ": " +
+                           std::strerror(e.Erro()) + ")");
     }
     return true;
   } catch (const EZUReDFeException& e) {

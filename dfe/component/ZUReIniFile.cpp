@@ -1,8 +1,10 @@
 #include "dfe/component/ZUReIniFile.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 
@@ -193,11 +195,11 @@ void TZUReIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {
 
 void TZUReIniFile::UpdateFile() const {
   if (FFileName.empty()) throw EZUReException("Nome do arquivo INI não informado");
-  std::ofstream f(FFileName, std::ios::binary | std::ios::trunc);
-  std::string texto = Text();
-  f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-  f.close();
-  if (!f) throw EZUReException("Não foi possível gravar o arquivo: " + FFileName);
+  try {
+    GravarArquivoDuravel(FFileName, Text(), TPermissaoArquivo::MantidaOuPrivada);
+  } catch (const EGravacaoArquivo& e) {
+    throw EZUReException("Não foi possível gravar o arquivo: " + FFileName + " (" + std::strerror(e.Erro()) + ")");
+  }
 }
 
 }  // namespace tarvo

@@ -9,6 +9,7 @@
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/Modulo11.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/enums/ZUReIBGE.h"
@@ -20,26 +21,6 @@ namespace {
 
 bool EhDigito(char c) { return c >= '0' && c <= '9'; }
 bool EhLetra(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// Modulo 11 with the weights 2 … 9 repeating from the right, each character counted as its
-// code minus 48: 0 for the remainders 0 and 1, else 11 - remainder.
-int Modulo11(std::string_view s) {
-  int soma = 0, peso = 2;
-  for (std::size_t i = s.size(); i-- > 0;) {
-    soma += (s[i] - '0') * peso;
-    peso = peso == 9 ? 2 : peso + 1;
-  }
-  int r = soma % 11;
-  return r < 2 ? 0 : 11 - r;
-}
-
-// Modulo 11 with the weights pesoInicial, pesoInicial+1, … from the right.
-int Modulo11Crescente(std::string_view s, int pesoInicial) {
-  int soma = 0, peso = pesoInicial;
-  for (std::size_t i = s.size(); i-- > 0;) soma += (s[i] - '0') * peso++;
-  int r = soma % 11;
-  return r < 2 ? 0 : 11 - r;
-}
 
 std::string Sub(std::string_view s, std::size_t pos, std::size_t n) {
   return pos < s.size() ? std::string(s.substr(pos, n)) : std::string();
@@ -140,7 +121,7 @@ std::string LimparChaveAcesso(std::string_view chave) {
 bool CalcularDigitoChaveAcesso(int& digito, std::string_view chave43) {
   std::string s = UpperCase(OnlyAlphaNum(chave43));
   if (s.size() != 43) return false;
-  digito = Modulo11(s);
+  digito = DigitoModulo11(s);
   return true;
 }
 
@@ -364,14 +345,15 @@ bool ValidarNumeroDrawback(std::string_view numero) {
   if (s.size() == 11) s = s.substr(2, 9);
   if (s.size() != 9) return false;
   if (DistanciaAnos(IntDe(s.substr(0, 2)), AnoAtual2Digitos()) > 2) return false;
-  return Modulo11(s.substr(0, 8)) == s[8] - '0';
+  return DigitoModulo11(s.substr(0, 8)) == s[8] - '0';
 }
 
 bool ValidarRECOPI(std::string_view numero) {
   std::string s = OnlyNumbers(numero);
   if (s.size() != 20) return false;
-  return Modulo11Crescente(s.substr(0, 18), 1) == s[18] - '0' &&
-         Modulo11Crescente(s.substr(0, 19), 1) == s[19] - '0';
+  // Weights 1, 2, 3, … from the right, never starting again.
+  return DigitoModulo11(std::string_view(s).substr(0, 18), 0, 1) == s[18] - '0' &&
+         DigitoModulo11(std::string_view(s).substr(0, 19), 0, 1) == s[19] - '0';
 }
 
 bool ValidarNVE(std::string_view nve) {

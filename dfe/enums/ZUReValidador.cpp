@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "dfe/base/Modulo11.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {
@@ -31,22 +32,6 @@ int SomaDecrescente(std::string_view s, int n) {
   return soma;
 }
 
-// The usual modulo 11: 0 for the remainders 0 and 1, else 11 - remainder.
-int Mod11(int soma) {
-  int r = soma % 11;
-  return r < 2 ? 0 : 11 - r;
-}
-
-// Weights 2, 3, …, 9 repeating from the rightmost character leftwards.
-int Mod11Ciclico(std::string_view s) {
-  int soma = 0, peso = 2;
-  for (std::size_t i = s.size(); i-- > 0;) {
-    soma += Val(s[i]) * peso;
-    peso = peso == 9 ? 2 : peso + 1;
-  }
-  return Mod11(soma);
-}
-
 char Dig(int d) { return static_cast<char>('0' + d); }
 
 bool ComecaCom(std::string_view s, std::initializer_list<std::string_view> prefixos) {
@@ -60,15 +45,15 @@ bool ComecaCom(std::string_view s, std::initializer_list<std::string_view> prefi
 
 bool IE_AC(const std::string& s) {
   if (s.size() != 13 || s.compare(0, 2, "01") != 0) return false;
-  int d1 = Mod11(Soma(s, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
-  int d2 = Mod11(Soma(s.substr(0, 11) + Dig(d1), {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+  int d1 = DigitoModulo11(Soma(s, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+  int d2 = DigitoModulo11(Soma(s.substr(0, 11) + Dig(d1), {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
   return Val(s[11]) == d1 && Val(s[12]) == d2;
 }
 
 bool IE_DF(const std::string& s) {
   if (s.size() != 13 || !ComecaCom(s, {"07", "08"})) return false;
-  int d1 = Mod11(Soma(s, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
-  int d2 = Mod11(Soma(s.substr(0, 11) + Dig(d1), {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+  int d1 = DigitoModulo11(Soma(s, {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+  int d2 = DigitoModulo11(Soma(s.substr(0, 11) + Dig(d1), {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
   return Val(s[11]) == d1 && Val(s[12]) == d2;
 }
 
@@ -101,7 +86,7 @@ bool IE_AP(const std::string& s) {
 bool IE_AM(const std::string& s) {
   if (s.size() != 9) return false;
   int soma = SomaDecrescente(s, 9);
-  int dv = soma < 11 ? 11 - soma : Mod11(soma);
+  int dv = soma < 11 ? 11 - soma : DigitoModulo11(soma);
   return Val(s[8]) == dv;
 }
 
@@ -112,7 +97,7 @@ bool IE_BA(const std::string& s) {
   bool mod10 = std::string_view("0123458").find(chave) != std::string_view::npos;
   auto dv = [mod10](int soma) {
     if (mod10) return soma % 10 == 0 ? 0 : 10 - soma % 10;
-    return Mod11(soma);
+    return DigitoModulo11(soma);
   };
   const std::size_t n = s.size() - 2;  // digits before the two check digits
   // The second check digit comes first, over the base; the first over the base and it.
@@ -126,7 +111,7 @@ bool IE_BA(const std::string& s) {
   return Val(s[n]) == d1 && Val(s[n + 1]) == d2;
 }
 
-bool IE_Padrao9(const std::string& s) { return s.size() == 9 && Val(s[8]) == Mod11(SomaDecrescente(s, 9)); }
+bool IE_Padrao9(const std::string& s) { return s.size() == 9 && Val(s[8]) == DigitoModulo11(SomaDecrescente(s, 9)); }
 
 bool IE_CE(const std::string& s) { return IE_Padrao9(s); }
 bool IE_ES(const std::string& s) { return IE_Padrao9(s); }
@@ -155,7 +140,7 @@ bool IE_GO(const std::string& s) {
 bool IE_MT(const std::string& entrada) {
   if (entrada.size() > 11) return false;
   std::string s = PadLeft(entrada, 11, '0');
-  return Val(s[10]) == Mod11(Soma(s, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
+  return Val(s[10]) == DigitoModulo11(Soma(s, {3, 2, 9, 8, 7, 6, 5, 4, 3, 2}));
 }
 
 bool IE_MG(const std::string& s) {
@@ -169,21 +154,21 @@ bool IE_MG(const std::string& s) {
     soma += p / 10 + p % 10;
   }
   int d1 = (10 - soma % 10) % 10;
-  int d2 = Mod11(Soma(s.substr(0, 11) + Dig(d1), {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
+  int d2 = DigitoModulo11(Soma(s.substr(0, 11) + Dig(d1), {3, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
   return Val(s[11]) == d1 && Val(s[12]) == d2;
 }
 
 bool IE_PR(const std::string& s) {
   if (s.size() != 10) return false;
-  int d1 = Mod11(Soma(s, {3, 2, 7, 6, 5, 4, 3, 2}));
-  int d2 = Mod11(Soma(s, {4, 3, 2, 7, 6, 5, 4, 3, 2}));
+  int d1 = DigitoModulo11(Soma(s, {3, 2, 7, 6, 5, 4, 3, 2}));
+  int d2 = DigitoModulo11(Soma(s, {4, 3, 2, 7, 6, 5, 4, 3, 2}));
   return Val(s[8]) == d1 && Val(s[9]) == d2;
 }
 
 bool IE_PE(const std::string& s) {
   if (s.size() == 9) {
-    int d1 = Mod11(Soma(s, {8, 7, 6, 5, 4, 3, 2}));
-    int d2 = Mod11(Soma(s, {9, 8, 7, 6, 5, 4, 3, 2}));
+    int d1 = DigitoModulo11(Soma(s, {8, 7, 6, 5, 4, 3, 2}));
+    int d2 = DigitoModulo11(Soma(s, {9, 8, 7, 6, 5, 4, 3, 2}));
     return Val(s[7]) == d1 && Val(s[8]) == d2;
   }
   if (s.size() == 14) {  // the older registration
@@ -195,7 +180,7 @@ bool IE_PE(const std::string& s) {
 }
 
 bool IE_RJ(const std::string& s) {
-  return s.size() == 8 && Val(s[7]) == Mod11(Soma(s, {2, 7, 6, 5, 4, 3, 2}));
+  return s.size() == 8 && Val(s[7]) == DigitoModulo11(Soma(s, {2, 7, 6, 5, 4, 3, 2}));
 }
 
 bool IE_RN(const std::string& s) {
@@ -206,7 +191,7 @@ bool IE_RN(const std::string& s) {
 }
 
 bool IE_RS(const std::string& s) {
-  return s.size() == 10 && Val(s[9]) == Mod11(Soma(s, {2, 9, 8, 7, 6, 5, 4, 3, 2}));
+  return s.size() == 10 && Val(s[9]) == DigitoModulo11(Soma(s, {2, 9, 8, 7, 6, 5, 4, 3, 2}));
 }
 
 bool IE_RO(const std::string& s) {
@@ -247,7 +232,7 @@ bool IE_TO(const std::string& s) {
   std::string tipo = s.substr(2, 2);
   if (tipo != "01" && tipo != "02" && tipo != "03" && tipo != "99") return false;
   std::string base = s.substr(0, 2) + s.substr(4, 6);
-  int dv = Mod11(Soma(base, {9, 8, 7, 6, 5, 4, 3, 2}));
+  int dv = DigitoModulo11(Soma(base, {9, 8, 7, 6, 5, 4, 3, 2}));
   return Val(s[10]) == dv;
 }
 
@@ -293,8 +278,8 @@ std::string TZUReValidador::CalcularDigitosCNPJ(std::string_view base12) {
   for (char c : base12)
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return {};
   std::string s(base12);
-  s += Dig(Mod11Ciclico(s));
-  s += Dig(Mod11Ciclico(s));
+  s += Dig(DigitoModulo11(s));
+  s += Dig(DigitoModulo11(s));
   return s.substr(12);
 }
 
@@ -317,8 +302,8 @@ std::string TZUReValidador::ValidarCPF(std::string_view documento) {
   if (s.size() > 11) return "CPF deve ter 11 dígitos";
   s = PadLeft(s, 11, '0');
   if (std::all_of(s.begin(), s.end(), [&](char c) { return c == s[0]; })) return "CPF inválido";
-  int d1 = Mod11(SomaDecrescente(s, 10));
-  int d2 = Mod11(SomaDecrescente(s.substr(0, 9) + Dig(d1), 11));
+  int d1 = DigitoModulo11(s.substr(0, 9), 0);
+  int d2 = DigitoModulo11(s.substr(0, 9) + Dig(d1), 0);
   if (Val(s[9]) != d1 || Val(s[10]) != d2) return "CPF inválido: dígito verificador não confere";
   return {};
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/enums/ZUReDFeException.h"
 
 namespace tarvo {
@@ -28,32 +29,10 @@ void CriarPastaPrivada(const std::string& pasta) {
 void GravarArquivoPrivado(const std::string& caminho, const std::string& conteudo) {
   fs::path p(caminho);
   if (p.has_parent_path()) CriarPastaPrivada(p.parent_path().string());
-  std::string modelo = caminho + ".tmpXXXXXX";
-  int fd = ::mkstemp(modelo.data());
-  if (fd < 0)
-    throw EZUReDFeException("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(errno));
-  ::fchmod(fd, 0600);
-  bool ok = true;
-  std::size_t escritos = 0;
-  while (ok && escritos < conteudo.size()) {
-    ssize_t n = ::write(fd, conteudo.data() + escritos, conteudo.size() - escritos);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else escritos += static_cast<std::size_t>(n);
-  }
-  if (ok) ok = ::fsync(fd) == 0;
-  int erro = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    erro = errno;
-  }
-  if (ok && ::rename(modelo.c_str(), caminho.c_str()) != 0) {
-    ok = false;
-    erro = errno;
-  }
-  if (!ok) {
-    ::unlink(modelo.c_str());
-    throw EZUReDFeException("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(erro));
+  try {
+    GravarArquivoDuravel(caminho, conteudo, TPermissaoArquivo::Privada);
+  } catch (const EGravacaoArquivo& e) {
+    throw EZUReDFeException(e.what());
   }
 }
 

@@ -6,9 +6,8 @@
 
 namespace tarvo {
 
-// Writes the file readable by its owner only (mode 0600): the content goes to a temporary
-// file in the same folder, which then replaces the old file, so a reader never sees half a
-// file. Missing folders are created with mode 0700. Throws EZUReDFeException.
+// Writes the file durably (see GravarArquivoDuravel), readable by its owner only (mode 0600).
+// Missing folders are created with mode 0700. Throws EZUReDFeException.
 void GravarArquivoPrivado(const std::string& caminho, const std::string& conteudo);
 
 // Creates the folder (and missing parents) with mode 0700; an existing folder is left as it is.

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/dfeAuxiliar.h"
@@ -167,11 +167,11 @@ void TGerador::wTexto(const std::string& Texto) { ArquivoFormatoXML += Texto; }
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TdfeFormatoGravacao FormatoGravacao) {
   const std::string& texto = FormatoGravacao == TdfeFormatoGravacao::fgXML ? ArquivoFormatoXML : ArquivoFormatoTXT;
-  std::ofstream arquivo(CaminhoArquivo, std::ios::binary | std::ios::trunc);
-  if (arquivo) arquivo << texto << "\r\n";
-  if (arquivo) arquivo.close();
-  if (!arquivo)
-    throw EZUReException("Não foi possível gravar o arquivo \"" + CaminhoArquivo + "\": " + std::strerror(errno));
+  try {
+    GravarArquivoDuravel(CaminhoArquivo, texto + "\r\n");
+  } catch (const EGravacaoArquivo& e) {
+    throw EZUReException("Não foi possível gravar o arquivo \"" + CaminhoArquivo + "\": " + std::strerror(e.Erro()));
+  }
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/SerializacaoDireta.h"
@@ -874,12 +875,13 @@ std::string TZUReXmlDocument::Xml() const {
 }
 
 void TZUReXmlDocument::SaveToFile(const std::string& AFilename) const {
-  std::string text = Xml();
-  std::ofstream f(AFilename, std::ios::binary | std::ios::trunc);
-  if (!f) throw EZUReXmlException("Não foi possível criar o arquivo \"" + AFilename + "\".");
-  f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  f.close();
-  if (!f) throw EZUReXmlException("Não foi possível gravar o arquivo \"" + AFilename + "\".");
+  try {
+    GravarArquivoDuravel(AFilename, Xml());
+  } catch (const EGravacaoArquivo& e) {
+    throw EZUReXmlException(std::string(e.Etapa() == "criação" ? "Não foi possível criar o arquivo \""
+                                                                  : "Não foi possível gravar o arquivo \"") +
+                            AFilename + "\": " + std::strerror(e.Erro()));
+  }
 }
 
 void TZUReXmlDocument::SaveToStream(std::ostream& AStream) const {

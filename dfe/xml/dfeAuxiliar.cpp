@@ -7,24 +7,12 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/Modulo11.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {
 
 namespace {
-
-// Check digit of the CNPJ/CPF family: weights 2, 3, … from the right (restarting after
-// maxPeso), each character counting as its code minus 48 (the digit for digits, which
-// keeps the old numeric rule for the alphanumeric CNPJ); 11 - remainder, 0 from 10 on.
-int DigitoModulo11(std::string_view base, int maxPeso) {
-  int soma = 0, peso = 2;
-  for (std::size_t i = base.size(); i-- > 0;) {
-    soma += (static_cast<unsigned char>(base[i]) - 48) * peso;
-    peso = peso == maxPeso ? 2 : peso + 1;
-  }
-  int resto = soma % 11;
-  return resto < 2 ? 0 : 11 - resto;
-}
 
 // Until the shared document-number validator is linked here, this is the published
 // check-digit rule and nothing more.
@@ -39,8 +27,8 @@ bool DigitosCNPJConferem(std::string_view cnpj) {
 
 bool DigitosCPFConferem(std::string_view cpf) {
   if (cpf.size() != 11 || !IsAllDigits(cpf)) return false;
-  int d1 = DigitoModulo11(cpf.substr(0, 9), 11);
-  int d2 = DigitoModulo11(cpf.substr(0, 10), 11);
+  int d1 = DigitoModulo11(cpf.substr(0, 9), 0);
+  int d2 = DigitoModulo11(cpf.substr(0, 10), 0);
   return cpf[9] - '0' == d1 && cpf[10] - '0' == d2;
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
@@ -352,11 +353,11 @@ bool NotaFiscal::GravarTXT(const std::string& NomeArquivo, const std::string& Pa
   fs::path destino = fs::path(FNomeArq).replace_extension(".txt");
   std::error_code ec;
   fs::create_directories(destino.parent_path(), ec);
-  std::ofstream f(destino, std::ios::binary | std::ios::trunc);
-  std::string txt = GerarTXT();
-  f.write(txt.data(), static_cast<std::streamsize>(txt.size()));
-  f.close();
-  if (!f) throw ERAVuZEvException("Não foi possível gravar o arquivo: " + destino.string());
+  try {
+    GravarArquivoDuravel(destino.string(), GerarTXT());
+  } catch (const EGravacaoArquivo& e) {
+    throw ERAVuZEvException("Não foi possível gravar o arquivo: " + destino.string() + " (" + std::strerror(e.Erro()) + ")");
+  }
   return true;
 }
 
@@ -583,10 +584,11 @@ bool TNotasFiscais::GravarTXT(const std::string& APathNomeArquivo) {
                             : APathNomeArquivo;
   std::error_code ec;
   fs::create_directories(fs::path(destino).parent_path(), ec);
-  std::ofstream f(destino, std::ios::binary | std::ios::trunc);
-  f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-  f.close();
-  if (!f) throw ERAVuZEvException("Não foi possível gravar o arquivo: " + destino);
+  try {
+    GravarArquivoDuravel(destino, texto);
+  } catch (const EGravacaoArquivo& e) {
+    throw ERAVuZEvException("Não foi possível gravar o arquivo: " + destino + " (" + std::strerror(e.Erro()) + ")");
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/base/Modulo11.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -96,13 +97,8 @@ std::string MontarQRCodeV3(const std::string& URL, const TDadosQRCodeNFCe& Dados
 }
 
 int ContingencyKeyCheckDigit(std::string_view Chave35) {
-  static constexpr std::string_view pesos = "43298765432987654329876543298765432";
-  if (Chave35.size() < pesos.size()) return 0;
-  std::int64_t soma = 0;
-  for (std::size_t i = 0; i < pesos.size(); ++i)
-    soma += static_cast<std::int64_t>(static_cast<unsigned char>(Chave35[i]) - '0') * (pesos[i] - '0');
-  int resto = static_cast<int>(((soma % 11) + 11) % 11);
-  return resto <= 1 ? 0 : 11 - resto;
+  if (Chave35.size() < 35) return 0;
+  return DigitoModulo11(Chave35.substr(0, 35));
 }
 
 std::string GerarChaveContingencia(const TNFe& NFe) {

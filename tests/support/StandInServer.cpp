@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace tarvo::test {
+namespace tarvo::teste {
 
 namespace fs = std::filesystem;
 
@@ -401,4 +401,4 @@ std::string TStandInServer::Log() const {
   return fs::exists(path) ? ReadTestFile(path) : std::string();
 }
 
-}  // namespace tarvo::test
+}  // namespace tarvo::teste

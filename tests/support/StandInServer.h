@@ -2,7 +2,7 @@
 
 // The HTTPS stand-in for the tax authorities' web services, driven from GoogleTest tests.
 //
-//   using namespace tarvo::test;
+//   using namespace tarvo::teste;
 //   TStandInServer ws({TScriptedAnswer::Soap("<retConsStatServ>...</retConsStatServ>")});
 //   ... post to ws.URL("/ws/NFeStatusServico4.asmx") with the client certificate of
 //       TTestCertificates::Get() and its CA as the trusted bundle ...
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarvo::test {
+namespace tarvo::teste {
 
 using THeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -140,4 +140,4 @@ private:
   int FPort = 0;
 };
 
-}  // namespace tarvo::test
+}  // namespace tarvo::teste

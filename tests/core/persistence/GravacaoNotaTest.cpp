@@ -11,9 +11,11 @@
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
+#include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {
@@ -140,7 +142,7 @@ TEST_F(GravacaoNotaTest, InsideTheCallersTransactionTheSaveNeitherCommitsNorStar
 }
 
 TEST_F(GravacaoNotaTest, AFailedSaveLeavesNoTransactionOpen) {
-  // Before the apply: the return folder cannot be made (its keys were already drawn).
+  // After the apply, before the commit: the return folder cannot be made.
   fs::create_directories(banco->Pasta + "/retorno");
   std::ofstream(banco->Pasta + "/retorno/x") << "x";
   Emitente.HomologacaoRetorno = banco->Pasta + "/retorno/x/";
@@ -236,6 +238,94 @@ TEST_F(GravacaoNotaTest, ColumnsAreDescribedAgainWhenTheTableChanges) {
   EXPECT_EQ(log.FieldByName("ORIGEM").AsString(), "ERP");
   EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 45 AND COMPLEMENTO = 'segunda'").toInt(), 1);
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+// Fails the Nth row the database writes from the next save on (N = 0: none): triggers of the
+// test's own on the note and its history, counting in a generator, which no rollback resets.
+class TFalhaDeLinha {
+public:
+  TFalhaDeLinha() {
+    for (const char* ddl : {"CREATE SEQUENCE GEN_FALHA_CONTA", "CREATE SEQUENCE GEN_FALHA_ALVO",
+                            "CREATE EXCEPTION E_FALHA_TESTE 'falha injetada'"})
+      Executar(ddl);
+    for (const char* tabela : {"NOTA", "NOTALOG"})
+      Executar(std::string("CREATE TRIGGER ") + tabela + "_FALHA FOR " + tabela +
+               " ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS BEGIN "
+               "IF (GEN_ID(GEN_FALHA_CONTA, 1) = GEN_ID(GEN_FALHA_ALVO, 0)) THEN EXCEPTION E_FALHA_TESTE; END");
+  }
+  void Falhar(long long n) {
+    Definir("GEN_FALHA_CONTA", 0);
+    Definir("GEN_FALHA_ALVO", n);
+  }
+
+private:
+  static void Executar(const std::string& sql) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, sql);
+  }
+  static void Definir(const std::string& generator, long long valor) {
+    Consultar("SELECT GEN_ID(" + generator + ", " + std::to_string(valor) + " - GEN_ID(" + generator +
+              ", 0)) FROM RDB$DATABASE");
+  }
+};
+
+// Faults one at a time, as in a fault-simulation run: the Nth row the save writes, for N = 1,
+// 2, … until a save meets none, then each step of the return file's write. After each, the
+// answer, the database, the open note and the ERP's return file agree: a status saved is in
+// all of them, a status not saved in none, and no temporary file is left.
+TEST_F(GravacaoNotaTest, AfterEachFaultTheDatabaseAndTheReturnFileAgree) {
+  TFalhaDeLinha falha;
+  fs::create_directories(retorno);
+  const std::string ret = retorno + "2_" + Emissor + "_1_1.RET";
+  std::vector<int> gravados;
+  auto conferir = [&](bool resposta, int status) {
+    if (resposta) gravados.push_back(status);
+    const QVariant banco = Consultar("SELECT STSCOD FROM NOTA WHERE CHNFE = '" + ChaveDe(1) + "'");
+    const int ultimo = gravados.empty() ? 0 : gravados.back();
+    EXPECT_EQ(banco.isNull() ? 0 : banco.toInt(), ultimo);
+    EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), static_cast<int>(gravados.size()));
+    EXPECT_FALSE(TransacaoAtiva());
+    TRowSet& nota = DmDao->cdsNota;
+    EXPECT_EQ(nota.IsEmpty() ? 0 : nota.FieldByName("STSCOD").AsInteger(), ultimo);
+    if (gravados.empty()) {
+      EXPECT_FALSE(fs::exists(ret));
+    } else {
+      const std::string linha = teste::LerArquivo(ret);
+      ASSERT_EQ(linha.size(), 122u);
+      EXPECT_EQ(linha.substr(118, 2), IntToStrZero(ultimo, 2));
+    }
+    for (const auto& e : fs::directory_iterator(retorno)) EXPECT_EQ(e.path().extension(), ".RET") << e.path();
+  };
+
+  for (int status : {10, 25, 45}) {
+    int n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE("status " + std::to_string(status) + ", row " + std::to_string(n));
+      ASSERT_LT(n, 20);
+      falha.Falhar(n);
+      Nota_Open(ChaveDe(1));
+      const bool gravou = Nota_Gravar(Documento(1), status, "", 55, 0);
+      falha.Falhar(0);
+      conferir(gravou, status);
+      if (gravou) break;
+    }
+    EXPECT_GT(n, 1);  // the save wrote rows, and a fault in each was met
+  }
+
+  for (const char* etapa : {"criação", "escrita", "troca"}) {
+    SCOPED_TRACE(etapa);
+    DefinirFalhaGravacao([&](const std::string& arquivo, const std::string& e) {
+      return arquivo == ret && e == etapa ? ENOSPC : 0;
+    });
+    Nota_Open(ChaveDe(1));
+    const bool gravou = Nota_Gravar(Documento(1), 40, "", 55, 0);
+    DefinirFalhaGravacao(nullptr);
+    EXPECT_FALSE(gravou);
+    conferir(gravou, 40);
+  }
+  Nota_Open(ChaveDe(1));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 40, "", 55, 0));
+  conferir(true, 40);
 }
 
 }  // namespace

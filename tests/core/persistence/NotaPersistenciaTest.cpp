@@ -225,6 +225,8 @@ TEST_F(NotaPersistenciaTest, FailedReturnFileLeavesNoRowAndPerUserFolders) {
   EXPECT_EQ(LerArquivo(ArquivoRet()), Fixture("status10.RET"));
 }
 
+// The archive is written after the commit: its failure is shown apart, and the save, which
+// reached the database, answers true.
 TEST_F(NotaPersistenciaTest, ArchiveExportFailsAfterThreeAttemptsWithTheNoteStored) {
   int esperas = 0;
   DmDao->Esperar = [&](int ms) {
@@ -237,9 +239,12 @@ TEST_F(NotaPersistenciaTest, ArchiveExportFailsAfterThreeAttemptsWithTheNoteStor
   ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
   DmDao->cdsNota.Edit();
   DmDao->cdsNota.FieldByName("FILE_XML").SetAsString("<nfeProc/>");
-  EXPECT_FALSE(Nota_Gravar(Documento(), 25, "ok", 55, 0));
+  EXPECT_TRUE(Nota_Gravar(Documento(), 25, "ok", 55, 0));
   EXPECT_EQ(esperas, 2);
   EXPECT_EQ(Consultar("SELECT SITUACAO FROM NOTA").toString().toStdString(), "AUTORIZADA");
+  ASSERT_EQ(caixas.Textos.size(), 1u);
+  EXPECT_EQ(caixas.Textos[0].rfind("Nota gravada, mas os arquivos não foram exportados:\r", 0), 0u) << caixas.Textos[0];
+  EXPECT_NE(caixas.Textos[0].find(Geral.PathAplicativo), std::string::npos) << caixas.Textos[0];
 }
 
 TEST_F(NotaPersistenciaTest, BatchesGeneratorsClockAndGlobalTransaction) {

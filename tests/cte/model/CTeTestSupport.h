@@ -6,16 +6,16 @@
 #include "cte/model/CTeXmlReader.h"
 #include "dfe/xml/XmlTestSupport.h"
 
-namespace tarvo::testes {
+namespace tarvo::teste {
 
 // The CT-e samples of this folder, made to the official layouts.
 inline std::string FixtureCTe(const std::string& nome) {
-  return tarvo::testing::ReadFile(std::string(TARVO_SOURCE_DIR) + "/tests/cte/model/fixtures/" + nome);
+  return tarvo::teste::ReadFile(std::string(TARVO_SOURCE_DIR) + "/tests/cte/model/fixtures/" + nome);
 }
 
 // A schema of the current CT-e layout (with the tax-reform groups) or of the one before it.
 inline std::string SchemaCTe(const std::string& arquivo, bool reforma = true) {
-  return tarvo::testing::SharedPath(std::string("schemas/cte/") + (reforma ? "PL_CTe_400_RTC/" : "PL_CTe_400/") +
+  return tarvo::teste::SharedPath(std::string("schemas/cte/") + (reforma ? "PL_CTe_400_RTC/" : "PL_CTe_400/") +
                                     arquivo);
 }
 
@@ -47,4 +47,4 @@ inline std::string Elemento(const std::string& texto, const std::string& nome) {
   return texto.substr(a, b + nome.size() + 3 - a);
 }
 
-}  // namespace tarvo::testes
+}  // namespace tarvo::teste

@@ -9,9 +9,9 @@
 
 using namespace tarvo;
 using namespace tarvo::cte;
-using namespace tarvo::testes;
-using tarvo::testing::SharedPath;
-using tarvo::testing::Xmllint;
+using namespace tarvo::teste;
+using tarvo::teste::SharedPath;
+using tarvo::teste::Xmllint;
 
 namespace {
 
@@ -574,7 +574,7 @@ TEST(CTeXmlReaderTest, OlderRoadGroup) {
 
 // The sample CT-e of the shared material (layout 1.04, pretty-printed after signing).
 TEST(CTeXmlReaderTest, SharedSample) {
-  const TCTe c = LerCTe(tarvo::testing::ReadFile(SharedPath("fixtures/nfe/cte.xml")));
+  const TCTe c = LerCTe(tarvo::teste::ReadFile(SharedPath("fixtures/nfe/cte.xml")));
   EXPECT_EQ(c.infCTe.Id, "CTe51121006145774000197570010000000131004100705");
   EXPECT_DOUBLE_EQ(c.infCTe.versao, 1.04);
   EXPECT_EQ(c.ide.cCT, 410070);

@@ -11,10 +11,10 @@
 
 using namespace tarvo;
 using namespace tarvo::cte;
-using namespace tarvo::testes;
-using tarvo::testing::ReadFile;
-using tarvo::testing::TempDir;
-using tarvo::testing::Xmllint;
+using namespace tarvo::teste;
+using tarvo::teste::ReadFile;
+using tarvo::teste::TempDir;
+using tarvo::teste::Xmllint;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace tarvo::testes {
+namespace tarvo::teste {
 
 namespace {
 
@@ -136,4 +136,4 @@ std::vector<std::string> TXsdEnumeracoes::Documentacao(const std::string& arquiv
   return d == FDocumentacao.end() ? std::vector<std::string>{} : d->second;
 }
 
-}  // namespace tarvo::testes
+}  // namespace tarvo::teste

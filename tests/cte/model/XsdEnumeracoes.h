@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvo::testes {
+namespace tarvo::teste {
 
 // The xs:enumeration values of a folder of XML schemas, by element: what the official layouts
 // allow in each coded field. A named simple type without enumerations of its own takes those of
@@ -45,4 +45,4 @@ private:
   std::map<std::string, std::vector<std::string>> FDocumentacao;
 };
 
-}  // namespace tarvo::testes
+}  // namespace tarvo::teste

@@ -9,7 +9,7 @@
 #include "dfe/component/ZUReDFe.h"
 #include "support/StandInServer.h"
 
-namespace tarvo::test {
+namespace tarvo::teste {
 
 // A component of a made-up family: a model name, a namespace and a schema name per service,
 // with its folders in a private temporary folder and its log lines kept.
@@ -38,4 +38,4 @@ public:
 // Points the protected form at a key file of the test's own.
 inline void UsarChaveDeTeste(const TTempFolder& pasta) { DefinirArquivoChaveSegredos(pasta.Path("Tarvo.key")); }
 
-}  // namespace tarvo::test
+}  // namespace tarvo::teste

@@ -14,7 +14,7 @@
 #include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
-using tarvo::testing::Xmllint;
+using tarvo::teste::Xmllint;
 
 namespace {
 

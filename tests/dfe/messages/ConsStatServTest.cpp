@@ -7,7 +7,7 @@
 #include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
-using namespace tarvo::testing;
+using namespace tarvo::teste;
 
 namespace {
 

@@ -53,7 +53,7 @@ TEST(DistDFeIntTest, ValidaContraOSchemaEEscapaAChave) {
   p.ultNSU = "42";
   std::string xml = p.GerarXML();
   EXPECT_EQ(xml.find("<cUFAutor>"), std::string::npos);
-  EXPECT_EQ(tarvo::testing::Xmllint(xml, tarvo::testing::SharedPath("schemas/nfe/PL_010_V1.30/distDFeInt_v1.01.xsd")),
+  EXPECT_EQ(tarvo::teste::Xmllint(xml, tarvo::teste::SharedPath("schemas/nfe/PL_010_V1.30/distDFeInt_v1.01.xsd")),
             0)
       << xml;
   p.Chave = "<x>&";

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 using namespace tarvo;
-using namespace tarvo::test;
+using namespace tarvo::teste;
 
 namespace {
 
@@ -114,8 +114,8 @@ TEST_F(RetDistDFeIntTest, LoteComTresDocumentosEmOrdem) {
   ret.XmlRetorno = Resposta(DocZip("000000000000001", "resNFe_v1.01.xsd", CompactarGZip(ResNFe(k1))) +
                             DocZip("000000000000002", "procNFe_v4.00.xsd", CompactarZLib(ProcNFe(k2))) +
                             DocZip("000000000000003", "procEventoNFe_v1.00.xsd", CompactarDeflate(ProcEvento(k1))));
-  EXPECT_EQ(tarvo::testing::Xmllint(ret.XmlRetorno,
-                                    tarvo::testing::SharedPath("schemas/nfe/PL_010_V1.30/retDistDFeInt_v1.01.xsd")),
+  EXPECT_EQ(tarvo::teste::Xmllint(ret.XmlRetorno,
+                                    tarvo::teste::SharedPath("schemas/nfe/PL_010_V1.30/retDistDFeInt_v1.01.xsd")),
             0);
   ASSERT_TRUE(ret.LerXml());
   EXPECT_EQ(ret.versao, "1.01");

@@ -16,7 +16,7 @@
 #include "support/StandInServer.h"
 
 using namespace tarvo;
-using namespace tarvo::test;
+using namespace tarvo::teste;
 
 namespace {
 

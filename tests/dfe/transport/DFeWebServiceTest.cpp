@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 using namespace tarvo;
-using namespace tarvo::test;
+using namespace tarvo::teste;
 
 namespace {
 

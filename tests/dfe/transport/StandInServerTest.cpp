@@ -2,7 +2,7 @@
 
 #include "support/StandInServer.h"
 
-using namespace tarvo::test;
+using namespace tarvo::teste;
 
 TEST(StandInServerTest, StartsRecordsAndRestartsOnTheSamePort) {
   TStandInServer ws({TScriptedAnswer::Soap("<a/>")}, TStandInOptions::Plain());

@@ -150,7 +150,7 @@ TEST(GeradorTest, TratamentoDoTextoAnalisado) {
             "<c>Linha 1Linha 2Linha 3fim</c>"
             "<d>Acao de Conceicao</d>"
             "<e>A B</e></r>");
-  EXPECT_EQ(tarvo::testing::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
+  EXPECT_EQ(tarvo::teste::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
 
   TGerador q;
   q.Opcoes().QuebraLinha = ";";
@@ -209,7 +209,7 @@ TEST(GeradorTest, Identacao) {
             "    <vazio/>\r\n"
             "  </infEvento>\r\n"
             "</evento>\r\n");
-  EXPECT_EQ(tarvo::testing::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
+  EXPECT_EQ(tarvo::teste::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
 }
 
 TEST(GeradorTest, Prefixo) {
@@ -219,7 +219,7 @@ TEST(GeradorTest, Prefixo) {
   g.wCampo(T::tcStr, "", "b", 0, 9, 1, "1");
   g.wGrupo("/a");
   EXPECT_EQ(g.ArquivoFormatoXML, "<ns:a xmlns:ns=\"urn:x\"><ns:b>1</ns:b></ns:a>");
-  EXPECT_EQ(tarvo::testing::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
+  EXPECT_EQ(tarvo::teste::Xmllint(g.ArquivoFormatoXML), 0) << g.ArquivoFormatoXML;
 }
 
 TEST(GeradorTest, CampoCNPJCPF) {
@@ -277,8 +277,8 @@ TEST(GeradorTest, SalvarArquivo) {
   g.wGrupo("a");
   g.wCampo(T::tcStr, "", "b", 0, 9, 1, "Ação");
   g.wGrupo("/a");
-  tarvo::testing::TempDir pasta;
+  tarvo::teste::TempDir pasta;
   EXPECT_TRUE(g.SalvarArquivo(pasta.File("a.xml")));
-  EXPECT_EQ(tarvo::testing::ReadFile(pasta.File("a.xml")), "<a><b>Acao</b></a>\r\n");
+  EXPECT_EQ(tarvo::teste::ReadFile(pasta.File("a.xml")), "<a><b>Acao</b></a>\r\n");
   EXPECT_THROW(g.SalvarArquivo("/nao/existe/arquivo.xml"), EZUReException);
 }

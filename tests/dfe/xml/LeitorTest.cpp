@@ -201,7 +201,7 @@ TEST(LeitorTest, PilhaDeGrupos) {
 }
 
 TEST(LeitorTest, CarregarArquivo) {
-  tarvo::testing::TempDir pasta;
+  tarvo::teste::TempDir pasta;
   struct Caso {
     const char* Nome;
     std::string Bytes;

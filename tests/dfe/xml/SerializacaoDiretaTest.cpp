@@ -50,7 +50,7 @@ TEST(SerializacaoDireta, IgualAoDaLibXml2) {
       [](TZUReXmlDocument& d) { d.LoadFromXml("<?xml version=\"1.0\"?><?pi x?><r/>"); },
       [](TZUReXmlDocument& d) { d.LoadFromXml("<!DOCTYPE r><r/>"); },
       [](TZUReXmlDocument& d) { d.LoadFromXml("<r><?pi dentro?></r>"); },
-      [](TZUReXmlDocument& d) { d.LoadFromXml(testing::ReadFile(testing::SharedPath("fixtures/nfe/nfe_layout4.xml"))); },
+      [](TZUReXmlDocument& d) { d.LoadFromXml(teste::ReadFile(teste::SharedPath("fixtures/nfe/nfe_layout4.xml"))); },
       [](TZUReXmlDocument&) {},
   };
   const int opcoes[] = {

@@ -29,7 +29,7 @@ TEST(SignatureTest, ModeloVazio) {
   TSignature s;
   EXPECT_TRUE(s.GerarXML());
   EXPECT_EQ(s.Gerador().ArquivoFormatoXML, Modelo("", "", "", ""));
-  EXPECT_EQ(tarvo::testing::Xmllint(s.Gerador().ArquivoFormatoXML), 0) << s.Gerador().ArquivoFormatoXML;
+  EXPECT_EQ(tarvo::teste::Xmllint(s.Gerador().ArquivoFormatoXML), 0) << s.Gerador().ArquivoFormatoXML;
 }
 
 TEST(SignatureTest, ComValores) {
@@ -53,7 +53,7 @@ TEST(SignatureTest, ValoresComMarcacaoSaoEscapados) {
   s.DigestValue = "<x>";
   EXPECT_TRUE(s.GerarXML());
   EXPECT_EQ(s.Gerador().ArquivoFormatoXML, Modelo("#a&quot;&amp;b", "&lt;x&gt;", "", ""));
-  EXPECT_EQ(tarvo::testing::Xmllint(s.Gerador().ArquivoFormatoXML), 0) << s.Gerador().ArquivoFormatoXML;
+  EXPECT_EQ(tarvo::teste::Xmllint(s.Gerador().ArquivoFormatoXML), 0) << s.Gerador().ArquivoFormatoXML;
 }
 
 TEST(SignatureTest, CertificadoLongoGeraAlertaEEscritoInteiro) {
@@ -96,7 +96,7 @@ TEST(SignatureTest, Identado) {
             "      </X509Data>\r\n"
             "   </KeyInfo>\r\n"
             "</Signature>\r\n");
-  EXPECT_EQ(tarvo::testing::Xmllint(s.Gerador().ArquivoFormatoXML), 0) << s.Gerador().ArquivoFormatoXML;
+  EXPECT_EQ(tarvo::teste::Xmllint(s.Gerador().ArquivoFormatoXML), 0) << s.Gerador().ArquivoFormatoXML;
 }
 
 TEST(SignatureTest, AssignEClear) {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-namespace tarvo::testing {
+namespace tarvo::teste {
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -50,4 +50,4 @@ inline int Xmllint(const std::string& xml, const std::string& schema = "") {
   return std::system(cmd.c_str());
 }
 
-}  // namespace tarvo::testing
+}  // namespace tarvo::teste

@@ -154,7 +154,7 @@ struct Assinatura {
 
 TEST(ZUReXmlBase, LerSignature) {
   TZUReXmlDocument doc;
-  doc.LoadFromXml(testing::ReadFile(testing::SharedPath("fixtures/nfe/nfe_layout4.xml")));
+  doc.LoadFromXml(teste::ReadFile(teste::SharedPath("fixtures/nfe/nfe_layout4.xml")));
   Assinatura s;
   LerSignature(doc.Root()->Childrens().FindAnyNs("Signature"), s);
   EXPECT_EQ(s.URI, "#NFe43180906929383000163550010000000261000010301");

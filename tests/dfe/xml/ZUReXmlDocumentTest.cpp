@@ -10,7 +10,7 @@
 namespace tarvo {
 namespace {
 
-using testing::Xmllint;
+using teste::Xmllint;
 
 const char* const kNs = "http://www.portalfiscal.inf.br/nfe";
 
@@ -332,7 +332,7 @@ TEST(ZUReXmlDocument, OwnershipAcrossDocumentsAndLifetimes) {
 }
 
 TEST(ZUReXmlDocument, ParsesTheSharedNoteAndKeepsItValid) {
-  std::string text = testing::ReadFile(testing::SharedPath("fixtures/nfe/nfe_layout4.xml"));
+  std::string text = teste::ReadFile(teste::SharedPath("fixtures/nfe/nfe_layout4.xml"));
   ASSERT_FALSE(text.empty());
   TZUReXmlDocument doc;
   doc.LoadFromXml(text);
@@ -343,9 +343,9 @@ TEST(ZUReXmlDocument, ParsesTheSharedNoteAndKeepsItValid) {
   EXPECT_EQ(inf->Attributes().Items("versao")->Content(), "4.00");
   EXPECT_EQ(inf->Childrens().Find("ide")->Childrens().Find("nNF")->AsInteger(), 26);
   EXPECT_NE(doc.Root()->Childrens().FindAnyNs("Signature"), nullptr);
-  EXPECT_EQ(Xmllint(doc.Xml(), testing::SharedPath("schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd")), 0);
+  EXPECT_EQ(Xmllint(doc.Xml(), teste::SharedPath("schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd")), 0);
 
-  testing::TempDir dir;
+  teste::TempDir dir;
   doc.SaveToFile(dir.File("nota.xml"));
   TZUReXmlDocument again;
   again.LoadFromFile(dir.File("nota.xml"));
@@ -451,7 +451,7 @@ TEST(ZUReXmlDocumentInput, LargeWellFormedDocumentParses) {
 }
 
 TEST(ZUReXmlDocumentInput, EntityDeclarationsAreRefusedAndNothingOutsideIsRead) {
-  testing::TempDir dir;
+  teste::TempDir dir;
   std::string secret = dir.Write("segredo.txt", "SEGREDO");
   std::string dtd = dir.Write("ent.dtd", "<!ENTITY e \"DO-DTD\"><!ATTLIST r extra CDATA \"DO-DTD\">");
 

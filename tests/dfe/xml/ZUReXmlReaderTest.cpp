@@ -42,7 +42,7 @@ TEST(ZUReXmlReader, ReadsThroughItsDocument) {
 }
 
 TEST(ZUReXmlReader, CarregarArquivoByEncoding) {
-  testing::TempDir dir;
+  teste::TempDir dir;
   struct Case {
     const char* name;
     std::string bytes;
@@ -68,7 +68,7 @@ TEST(ZUReXmlReader, CarregarArquivoByEncoding) {
 
 TEST(ZUReXmlReader, LoadedFileParsesDespiteItsOldDeclaration) {
   // Read as Windows-1252 and converted, the text still says ISO-8859-1; it parses as UTF-8.
-  testing::TempDir dir;
+  teste::TempDir dir;
   std::string file = dir.Write(
       "nota.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<NFe><emit><xNome>S\xE3o Jo\xE3o</xNome>"
                   "<CNPJ>06929383000163</CNPJ></emit></NFe>");

@@ -57,7 +57,7 @@ std::string Serializar(TWriterTeste& w, std::unique_ptr<TZUReXmlNode> no) {
 }
 
 std::string Canonico(const std::string& xml) {
-  tarvo::testing::TempDir pasta;
+  tarvo::teste::TempDir pasta;
   std::string arquivo = pasta.Write("a.xml", xml);
   std::string saida;
   FILE* p = popen(("xmllint --nonet --c14n '" + arquivo + "' 2>&1").c_str(), "r");
@@ -209,7 +209,7 @@ TEST(ZUReXmlWriterTest, PrefixoEAtributo) {
   EXPECT_EQ(xml,
             "<nfe:raiz xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\"><nfe:a Id=\"NFe1\">1</nfe:a>"
             "<nfe:b versao=\"4.00\">2</nfe:b><nfe:c x=\"a=b\">3</nfe:c><nfe:d></nfe:d><nfe:e>5</nfe:e></nfe:raiz>");
-  EXPECT_EQ(tarvo::testing::Xmllint(xml), 0) << xml;
+  EXPECT_EQ(tarvo::teste::Xmllint(xml), 0) << xml;
 }
 
 TEST(ZUReXmlWriterTest, CNPJouCPF) {
@@ -275,7 +275,7 @@ TEST(ZUReXmlWriterTest, GerarSignature) {
             "<DigestValue>q4Zt3qz6+bG7rZtYlF1mM0yk0k4=</DigestValue></Reference></SignedInfo>"
             "<SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate></X509Certificate>"
             "</X509Data></KeyInfo></Signature>");
-  EXPECT_EQ(tarvo::testing::Xmllint(xml), 0) << xml;
+  EXPECT_EQ(tarvo::teste::Xmllint(xml), 0) << xml;
 
   // The string generator's template is the same element once canonicalised.
   ASSERT_TRUE(s.GerarXML());
@@ -288,7 +288,7 @@ TEST(ZUReXmlWriterTest, DocumentoCompletoEstavel) {
   TWriterTeste w;
   ASSERT_TRUE(w.GerarXml());
   std::string xml = w.Document().Xml();
-  EXPECT_EQ(tarvo::testing::Xmllint(xml), 0) << xml;
+  EXPECT_EQ(tarvo::teste::Xmllint(xml), 0) << xml;
   EXPECT_EQ(xml.rfind("<?xml", 0), std::string::npos);
   EXPECT_NE(xml.find("<xCorrecao>Razao social: A &amp; B Ltda;endereco &lt;correto&gt;</xCorrecao>"),
             std::string::npos)

@@ -16,7 +16,7 @@
 
 using namespace tarvo;
 using namespace tarvo::nfe;
-using tarvo::testes::TXsdEnumeracoes;
+using tarvo::teste::TXsdEnumeracoes;
 
 namespace {
 

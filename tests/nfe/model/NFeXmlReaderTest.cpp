@@ -19,8 +19,8 @@
 
 using namespace tarvo;
 using namespace tarvo::nfe;
-using tarvo::testing::ReadFile;
-using tarvo::testing::SharedPath;
+using tarvo::teste::ReadFile;
+using tarvo::teste::SharedPath;
 
 namespace {
 

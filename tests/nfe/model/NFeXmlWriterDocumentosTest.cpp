@@ -18,7 +18,7 @@ Currency C(double v) { return Currency::FromDouble(v); }
 
 void NotaNormalCompleta(TNFe& n) {
   n.Ide.indIntermed = TindIntermed::iiOperacaoComIntermediador;
-  n.infIntermed = {testes::kCNPJDestinatario, "loja-123"};
+  n.infIntermed = {teste::kCNPJDestinatario, "loja-123"};
   n.InfAdic.infAdFisco = "Informação ao fisco";
   n.InfAdic.infCpl = "Pedido 123\nEntrega no período da tarde";
   n.InfAdic.obsCont.New()->xCampo = "Pedido";
@@ -42,10 +42,10 @@ void NotaNormalCompleta(TNFe& n) {
   n.cana.vFor = C(100);
   n.cana.vTotDed = C(2);
   n.cana.vLiqFor = C(98);
-  n.infRespTec = {testes::kCNPJEmitente, "Fulano de Tal", "suporte@exemplo.com.br", "11999998888", 0, ""};
+  n.infRespTec = {teste::kCNPJEmitente, "Fulano de Tal", "suporte@exemplo.com.br", "11999998888", 0, ""};
   TTransp& t = n.Transp;
   t.modFrete = TdfeModalidadeFrete::mfContaEmitente;
-  t.Transporta.CNPJCPF = testes::kCPF;
+  t.Transporta.CNPJCPF = teste::kCPF;
   t.Transporta.xNome = "JOAO TRANSPORTADOR";
   t.Transporta.UF = "SP";
   t.veicTransp.placa = "ABC1D23";
@@ -91,7 +91,7 @@ void NotaReforma(TNFe& n) {
   d.Imposto.IBSCBS.gCredPresOper.gCBSCredPres = {1, 1, 0};
   d.Imposto.ISel = {TCSTIS::cstis000, "000001", 100, 2.5, 0, "", 0, 2.5};
   d.vItem = C(103.5);
-  d.DFeReferenciado = {testes::ChaveValida(), 1};
+  d.DFeReferenciado = {teste::ChaveValida(), 1};
   TIBSCBSTot& t = n.Total.IBSCBSTot;
   t.vBCIBSCBS = 100;
   t.gIBS.gIBSUFTot.vIBSUF = 0.1;
@@ -168,7 +168,7 @@ const TDocumento kDocumentos[] = {
 // The note of a row, complete: the NFC-e with its QR code (which carries the key) and every
 // note with a protocol, so that the processed form is written too when asked.
 TNFe Documento(const TDocumento& d, bool processado) {
-  TNFe n = testes::NotaCompleta(4.00, d.Modelo);
+  TNFe n = teste::NotaCompleta(4.00, d.Modelo);
   d.Preparar(n);
   if (d.Modelo == 65 || processado) {
     TNFeXmlWriter w(n);
@@ -212,9 +212,9 @@ TEST(NFeXmlWriterDocumentosTest, CadaDocumentoValidaNoSchema) {
       EXPECT_EQ(Join(alertas, "\n"), "");
       const char* esquema = processado ? "/procNFe_v4.00.xsd" : "/nfe_v4.00.xsd";
       const std::string raiz = std::string(TARVO_SHARED_DIR) + "/schemas/nfe/";
-      EXPECT_EQ(testes::ErrosDeSchema(xml, raiz + testes::kPL010 + esquema), "") << xml;
+      EXPECT_EQ(teste::ErrosDeSchema(xml, raiz + teste::kPL010 + esquema), "") << xml;
       if (d.PL009) {
-        EXPECT_EQ(testes::ErrosDeSchema(xml, raiz + testes::kPL009 + esquema), "");
+        EXPECT_EQ(teste::ErrosDeSchema(xml, raiz + teste::kPL009 + esquema), "");
       }
     }
   }
@@ -278,19 +278,19 @@ TEST(NFeXmlWriterDocumentosTest, AmostrasValidasLidasEEscritasDeNovo) {
     w.Opcoes().RetirarEspacos = false;
     w.GerarXml();
     const std::string xml = w.Document().Xml();
-    const std::string esquema = std::string(TARVO_SHARED_DIR) + "/schemas/nfe/" + testes::kPL010 + "/" + a.Esquema;
-    EXPECT_EQ(testes::ErrosDeSchema(xml, esquema), "") << xml;
+    const std::string esquema = std::string(TARVO_SHARED_DIR) + "/schemas/nfe/" + teste::kPL010 + "/" + a.Esquema;
+    EXPECT_EQ(teste::ErrosDeSchema(xml, esquema), "") << xml;
     EXPECT_TRUE(Ler(xml) == n);
 
     TZUReXmlDocument antes, depois;
     antes.LoadFromXml(original);
     depois.LoadFromXml(xml);
-    const TZUReXmlNode* protAntes = testes::Procurar(antes.Root(), "protNFe");
-    const TZUReXmlNode* protDepois = testes::Procurar(depois.Root(), "protNFe");
+    const TZUReXmlNode* protAntes = teste::Procurar(antes.Root(), "protNFe");
+    const TZUReXmlNode* protDepois = teste::Procurar(depois.Root(), "protNFe");
     ASSERT_EQ(protAntes != nullptr, protDepois != nullptr);
     if (protAntes) {
       // Blanks between the elements of the sample aside, the same protocol.
-      EXPECT_EQ(testes::Resumo(protDepois), testes::Resumo(protAntes));
+      EXPECT_EQ(teste::Resumo(protDepois), teste::Resumo(protAntes));
       EXPECT_EQ(protDepois->Attributes().GetItem("versao")->Content(),
                 protAntes->Attributes().GetItem("versao")->Content());
     }

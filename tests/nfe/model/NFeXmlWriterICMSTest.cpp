@@ -5,7 +5,7 @@
 namespace tarvo::nfe {
 namespace {
 
-using testes::Resumo;
+using teste::Resumo;
 
 Currency C(double v) { return Currency::FromDouble(v); }
 
@@ -531,7 +531,7 @@ std::string Esperado(const TCasoICMS& caso) {
 }
 
 TNFe NotaDoCaso(const TCasoICMS& caso, TNFeXmlWriterOptions& opcoes) {
-  TNFe nota = testes::NotaCompleta(caso.Versao);
+  TNFe nota = teste::NotaCompleta(caso.Versao);
   nota.Emit.CRT = caso.CRT;
   TICMS& icms = nota.Det.Items(0)->Imposto.ICMS;
   icms = TICMS();
@@ -555,9 +555,9 @@ TEST(NFeXmlWriterICMSTest, CadaSituacaoEscreveOsSeusCamposNaOrdem) {
     ASSERT_EQ(icms->Childrens().Count(), 1);
     EXPECT_EQ(Resumo(icms->Childrens()[0]), Esperado(caso));
     if (*caso.Alerta) {
-      EXPECT_NE(testes::Alertas(w).find(caso.Alerta), std::string::npos) << testes::Alertas(w);
+      EXPECT_NE(teste::Alertas(w).find(caso.Alerta), std::string::npos) << teste::Alertas(w);
     } else {
-      EXPECT_EQ(testes::Alertas(w), "");
+      EXPECT_EQ(teste::Alertas(w), "");
     }
   }
 }
@@ -573,9 +573,9 @@ TEST(NFeXmlWriterICMSTest, ANotaDeCadaSituacaoValidaNoSchema) {
     w.SetOpcoes(opcoes);
     w.GerarXml();
     const std::string xml = w.Document().Xml();
-    EXPECT_EQ(testes::ErrosDeSchema(xml, testes::Esquema(testes::kPL010, caso.Versao)), "") << xml;
+    EXPECT_EQ(teste::ErrosDeSchema(xml, teste::Esquema(teste::kPL010, caso.Versao)), "") << xml;
     if (caso.Esquemas == TEsquemas::Ambos) {
-      EXPECT_EQ(testes::ErrosDeSchema(xml, testes::Esquema(testes::kPL009, caso.Versao)), "");
+      EXPECT_EQ(teste::ErrosDeSchema(xml, teste::Esquema(teste::kPL009, caso.Versao)), "");
     }
   }
 }
@@ -589,7 +589,7 @@ TEST(NFeXmlWriterICMSTest, PercentuaisPelaVersao) {
   } versoes[] = {{2.00, "18.00"}, {3.00, "18.00"}, {3.10, "18.0000"}, {4.00, "18.0000"}};
   for (const auto& v : versoes) {
     SCOPED_TRACE(v.Versao);
-    TNFe nota = testes::NotaCompleta(v.Versao);
+    TNFe nota = teste::NotaCompleta(v.Versao);
     TICMS& i = nota.Det.Items(0)->Imposto.ICMS;
     i.CST = TCSTIcms::cstPart10;
     i.pRedBC = C(10);
@@ -599,9 +599,9 @@ TEST(NFeXmlWriterICMSTest, PercentuaisPelaVersao) {
     TNFeXmlWriter w(nota);
     w.GerarXml();
     auto icms = w.GerarGrupoICMS(0);
-    EXPECT_EQ(testes::Procurar(icms.get(), "pICMS")->Content(), v.pICMS);
-    EXPECT_EQ(testes::Procurar(icms.get(), "pRedBC")->Content(), "10.00");
-    EXPECT_EQ(testes::Procurar(icms.get(), "pMVAST")->Content(), std::string("40") + (v.Versao >= 3.10 ? ".0000" : ".00"));
+    EXPECT_EQ(teste::Procurar(icms.get(), "pICMS")->Content(), v.pICMS);
+    EXPECT_EQ(teste::Procurar(icms.get(), "pRedBC")->Content(), "10.00");
+    EXPECT_EQ(teste::Procurar(icms.get(), "pMVAST")->Content(), std::string("40") + (v.Versao >= 3.10 ? ".0000" : ".00"));
   }
 }
 

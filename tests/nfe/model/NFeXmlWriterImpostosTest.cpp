@@ -8,7 +8,7 @@
 namespace tarvo::nfe {
 namespace {
 
-using testes::Resumo;
+using teste::Resumo;
 using TGrupo = TNFeXmlWriter::TNoXml (TNFeXmlWriter::*)(int);
 
 Currency C(double v) { return Currency::FromDouble(v); }
@@ -300,7 +300,7 @@ const TCasoImposto kCasos[] = {
 TEST(NFeXmlWriterImpostosTest, GruposDoItem) {
   for (const TCasoImposto& caso : kCasos) {
     SCOPED_TRACE(caso.Nome);
-    TNFe nota = testes::NotaCompleta(caso.Versao, caso.Modelo);
+    TNFe nota = teste::NotaCompleta(caso.Versao, caso.Modelo);
     TNFeXmlWriterOptions opcoes;
     caso.Preparar(nota, *nota.Det.Items(0), opcoes);
     TNFeXmlWriter w(nota);
@@ -310,17 +310,17 @@ TEST(NFeXmlWriterImpostosTest, GruposDoItem) {
     auto grupo = (w.*caso.Grupo)(0);
     EXPECT_EQ(Resumo(grupo), caso.Esperado);
     if (*caso.Alerta) {
-      EXPECT_NE(testes::Alertas(w).find(caso.Alerta), std::string::npos) << testes::Alertas(w);
+      EXPECT_NE(teste::Alertas(w).find(caso.Alerta), std::string::npos) << teste::Alertas(w);
       const auto linhas = static_cast<std::size_t>(std::count(caso.Alerta, caso.Alerta + strlen(caso.Alerta), '\n'));
-      EXPECT_EQ(w.ListaDeAlertas.size(), linhas + 1) << testes::Alertas(w);
+      EXPECT_EQ(w.ListaDeAlertas.size(), linhas + 1) << teste::Alertas(w);
     } else {
-      EXPECT_EQ(testes::Alertas(w), "");
+      EXPECT_EQ(teste::Alertas(w), "");
     }
   }
 }
 
 TEST(NFeXmlWriterImpostosTest, IPISemEnquadramentoFicaCom999NoModelo) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   nota.Det.Items(0)->Imposto.IPI.cEnq.clear();
   TNFeXmlWriter w(nota);
   w.GerarXml();
@@ -328,19 +328,19 @@ TEST(NFeXmlWriterImpostosTest, IPISemEnquadramentoFicaCom999NoModelo) {
 }
 
 TEST(NFeXmlWriterImpostosTest, ObservacaoDoItemLevaOCampoComoEsta) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   nota.Det.Items(0)->obsCont.xCampo = " Lote Ação ";
   nota.Det.Items(0)->obsCont.xTexto = "L-15";
   TNFeXmlWriter w(nota);
   w.GerarXml();
   auto obs = w.GerarObsItem(0);
-  const TZUReXmlNode* cont = testes::Procurar(obs.get(), "obsCont");
+  const TZUReXmlNode* cont = teste::Procurar(obs.get(), "obsCont");
   ASSERT_TRUE(cont);
   EXPECT_EQ(cont->Attributes().GetItem("xCampo")->Content(), " Lote Ação ");
 }
 
 TEST(NFeXmlWriterImpostosTest, CreditosPresumidosAcimaDoLimite) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   for (int i = 0; i < 5; ++i) {
     TCredPresumidoCollectionItem* c = nota.Det.Items(0)->Prod.CredPresumido.New();
     c->cCredPresumido = "SP000" + std::to_string(100 + i);
@@ -355,7 +355,7 @@ TEST(NFeXmlWriterImpostosTest, CreditosPresumidosAcimaDoLimite) {
   w.GerarCredPresumido(0, lista);
   ASSERT_EQ(lista.size(), 5u);
   EXPECT_EQ(Resumo(lista[4]), "gCred(cCredPresumido=SP000104 pCredPresumido=1.5000 vCredPresumido=1.50)");
-  EXPECT_EQ(testes::Alertas(w),
+  EXPECT_EQ(teste::Alertas(w),
             "TAG:%TAGNIVEL% ID:I05g/gCred(Quantidade de Documento Fiscal) - Número de ocorrências maior que o "
             "máximo permitido - Máximo 4.\n");
 }
@@ -442,7 +442,7 @@ TEST(NFeXmlWriterImpostosTest, NotasComOsGruposValidamNoSchema) {
        [](TNFe& n) {
          TDetCollectionItem& d = *n.Det.Items(0);
          n.Ide.finNFe = TdfeFinalidadeNFe::fnDevolucao;
-         n.Ide.NFref.New()->refNFe = testes::ChaveValida();
+         n.Ide.NFref.New()->refNFe = teste::ChaveValida();
          d.pDevol = Currency(100);
          d.vIPIDevol = Currency(10);
          d.obsCont.xCampo = "Pedido";
@@ -455,13 +455,13 @@ TEST(NFeXmlWriterImpostosTest, NotasComOsGruposValidamNoSchema) {
   };
   for (const auto& caso : notas) {
     SCOPED_TRACE(caso.Nome);
-    TNFe nota = testes::NotaCompleta();
+    TNFe nota = teste::NotaCompleta();
     caso.Preparar(nota);
     TNFeXmlWriter w(nota);
     w.GerarXml();
     const std::string xml = w.Document().Xml();
-    EXPECT_EQ(testes::ErrosDeSchema(xml, testes::Esquema(testes::kPL010, 4.00)), "") << xml;
-    EXPECT_EQ(testes::ErrosDeSchema(xml, testes::Esquema(testes::kPL009, 4.00)), "");
+    EXPECT_EQ(teste::ErrosDeSchema(xml, teste::Esquema(teste::kPL010, 4.00)), "") << xml;
+    EXPECT_EQ(teste::ErrosDeSchema(xml, teste::Esquema(teste::kPL009, 4.00)), "");
   }
 }
 

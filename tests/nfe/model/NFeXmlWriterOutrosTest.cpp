@@ -9,7 +9,7 @@
 namespace tarvo::nfe {
 namespace {
 
-using testes::Resumo;
+using teste::Resumo;
 
 Currency C(double v) { return Currency::FromDouble(v); }
 
@@ -27,11 +27,11 @@ struct TEscritor {
 };
 
 TEST(NFeXmlWriterOutrosTest, Intermediador) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   nota.infIntermed.idCadIntTran = "loja-123";
   TEscritor e(nota);
   EXPECT_EQ(Resumo(e.W.GerarInfIntermed()), "infIntermed(CNPJ= idCadIntTran=loja-123)");
-  EXPECT_EQ(testes::Alertas(e.W),
+  EXPECT_EQ(teste::Alertas(e.W),
             "TAG:%TAGNIVEL% ID:YB02/CNPJ(CNPJ do Intermediador da Transação) - Nenhum valor informado.\n");
   nota.infNFe.Versao = 3.10;
   EXPECT_EQ(Resumo(e.W.GerarInfIntermed()), "(nada)");
@@ -41,14 +41,14 @@ TEST(NFeXmlWriterOutrosTest, Intermediador) {
 }
 
 TEST(NFeXmlWriterOutrosTest, InformacoesAdicionais) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   TEscritor e(nota);
   EXPECT_EQ(Resumo(e.W.GerarInfAdic()), "(nada)");
 
   nota.InfAdic.obsFisco.New()->xTexto = "texto";
   nota.InfAdic.obsFisco.Items(0)->xCampo = "Campo";
   EXPECT_EQ(Resumo(e.W.GerarInfAdic()), "infAdic(obsFisco(xTexto=texto))");
-  EXPECT_EQ(testes::Alertas(e.W), "");
+  EXPECT_EQ(teste::Alertas(e.W), "");
 
   nota.InfAdic = TInfAdic();
   nota.InfAdic.infCpl = "Complemento";
@@ -64,43 +64,43 @@ TEST(NFeXmlWriterOutrosTest, InformacoesAdicionais) {
   auto inf = e.W.GerarInfAdic();
   ASSERT_TRUE(inf);
   EXPECT_EQ(inf->Childrens().Count(), 1 + 11 + 1);
-  const TZUReXmlNode* primeira = testes::Procurar(inf.get(), "obsCont");
+  const TZUReXmlNode* primeira = teste::Procurar(inf.get(), "obsCont");
   EXPECT_EQ(primeira->Attributes().GetItem("xCampo")->Content(), "123456789012345678901");
-  EXPECT_EQ(Resumo(testes::Procurar(inf.get(), "procRef")), "procRef(nProc=PROC1 indProc=1 tpAto=08)");
-  EXPECT_EQ(testes::Alertas(e.W),
+  EXPECT_EQ(Resumo(teste::Procurar(inf.get(), "procRef")), "procRef(nProc=PROC1 indProc=1 tpAto=08)");
+  EXPECT_EQ(teste::Alertas(e.W),
             std::string("TAG:%TAGNIVEL% ID:Z04/obsCont(Observações de interesse do Contribuite) - ") + kLimite +
                 "10.\nTAG:%TAGNIVEL% ID:ZO5/xCampo(Identificação do Campo) - Tamanho maior que o máximo "
                 "permitido.\n");
 }
 
 TEST(NFeXmlWriterOutrosTest, ProcessosAcimaDoLimite) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   for (int i = 0; i < 101; ++i) nota.InfAdic.procRef.New()->nProc = std::to_string(i);
   TEscritor e(nota);
   EXPECT_EQ(e.W.GerarProcRef().size(), 101u);
-  EXPECT_EQ(testes::Alertas(e.W),
+  EXPECT_EQ(teste::Alertas(e.W),
             std::string("TAG:%TAGNIVEL% ID:Z10/procRef(Observações de interesse do Fisco) - ") + kLimite + "100.\n");
 }
 
 TEST(NFeXmlWriterOutrosTest, ExportacaoPelaVersao) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   nota.exporta = {"SP", "SANTOS", "ZZ", "PORTO", "DESPACHO"};
   TEscritor e(nota);
   EXPECT_EQ(Resumo(e.W.GerarExporta()), "exporta(UFSaidaPais=ZZ xLocExporta=PORTO xLocDespacho=DESPACHO)");
-  EXPECT_EQ(testes::Alertas(e.W),
+  EXPECT_EQ(teste::Alertas(e.W),
             "TAG:%TAGNIVEL% ID:ZA02/UFSaidaPais(Sigla da UF onde ocorrerá o embarque dos produtos) - Conteúdo "
             "inválido.\n");
   nota.infNFe.Versao = 2.00;
   e.W.ListaDeAlertas.clear();
   EXPECT_EQ(Resumo(e.W.GerarExporta()), "exporta(UFEmbarq=SP xLocEmbarq=SANTOS)");
-  EXPECT_EQ(testes::Alertas(e.W), "");
+  EXPECT_EQ(teste::Alertas(e.W), "");
   nota.exporta = {"SP", "", "", " ", ""};
   nota.infNFe.Versao = 3.10;
   EXPECT_EQ(Resumo(e.W.GerarExporta()), "(nada)");
 }
 
 TEST(NFeXmlWriterOutrosTest, CompraECana) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   TEscritor e(nota);
   EXPECT_EQ(Resumo(e.W.GerarCompra()), "(nada)");
   nota.compra.xPed = "PED-1";
@@ -119,17 +119,17 @@ TEST(NFeXmlWriterOutrosTest, CompraECana) {
   nota.cana.deduc.Items(0)->vDed = C(5);
   nota.cana.vFor = C(1000);
   auto cana = e.W.GerarCana();
-  EXPECT_EQ(testes::Alertas(e.W), "");
+  EXPECT_EQ(teste::Alertas(e.W), "");
   EXPECT_EQ(cana->Childrens().Count(), 2 + 31 + 3 + 1 + 3);
-  const TZUReXmlNode* forDia = testes::Procurar(cana.get(), "forDia");
+  const TZUReXmlNode* forDia = teste::Procurar(cana.get(), "forDia");
   EXPECT_EQ(forDia->Attributes().GetItem("dia")->Content(), "1");
   EXPECT_EQ(Resumo(forDia), "forDia(qtde=10.0000000000)");
-  EXPECT_EQ(Resumo(testes::Procurar(cana.get(), "qTotMes")), "qTotMes=310.0000000000");
-  EXPECT_EQ(Resumo(testes::Procurar(cana.get(), "deduc")), "deduc(xDed=TAXA vDed=5.00)");
+  EXPECT_EQ(Resumo(teste::Procurar(cana.get(), "qTotMes")), "qTotMes=310.0000000000");
+  EXPECT_EQ(Resumo(teste::Procurar(cana.get(), "deduc")), "deduc(xDed=TAXA vDed=5.00)");
 
   nota.cana.fordia.New()->dia = 31;
   e.W.GerarCana();
-  EXPECT_EQ(testes::Alertas(e.W),
+  EXPECT_EQ(teste::Alertas(e.W),
             std::string("TAG:%TAGNIVEL% ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - ") + kLimite + "31.\n");
 }
 
@@ -144,13 +144,13 @@ std::string Saida(const std::string& comando) {
 }
 
 TEST(NFeXmlWriterOutrosTest, ResponsavelTecnicoComOHashDoCSRT) {
-  TNFe nota = testes::NotaCompleta();
-  nota.infRespTec = {testes::kCNPJEmitente, "Fulano de Tal", "suporte@exemplo.com.br", "11999998888", 7, "lixo"};
+  TNFe nota = teste::NotaCompleta();
+  nota.infRespTec = {teste::kCNPJEmitente, "Fulano de Tal", "suporte@exemplo.com.br", "11999998888", 7, "lixo"};
   TNFeXmlWriter w(nota);
   w.IdCSRT = 1;
   w.CSRT = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
   w.GerarXml();
-  const TZUReXmlNode* resp = testes::Procurar(w.Document().Root(), "infRespTec");
+  const TZUReXmlNode* resp = teste::Procurar(w.Document().Root(), "infRespTec");
   const std::string chave = nota.infNFe.ID.substr(3);
   const std::string esperado =
       Saida("printf '%s' '" + w.CSRT + chave + "' | openssl dgst -sha1 -binary | openssl base64 -A");
@@ -159,43 +159,43 @@ TEST(NFeXmlWriterOutrosTest, ResponsavelTecnicoComOHashDoCSRT) {
                           "fone=11999998888 idCSRT=01 hashCSRT=" + esperado + ")");
   // The code itself never appears in the document.
   EXPECT_EQ(w.Document().Xml().find(w.CSRT), std::string::npos);
-  EXPECT_EQ(testes::ErrosDeSchema(w.Document().Xml(), testes::Esquema(testes::kPL010, 4.00)), "");
+  EXPECT_EQ(teste::ErrosDeSchema(w.Document().Xml(), teste::Esquema(teste::kPL010, 4.00)), "");
 
   // Without a code of the writer's own, the hash the note holds is kept; without either,
   // neither element.
   w.IdCSRT = 0;
   nota.infRespTec.hashCSRT = esperado;
   w.GerarXml();
-  EXPECT_EQ(Resumo(testes::Procurar(w.Document().Root(), "infRespTec")),
+  EXPECT_EQ(Resumo(teste::Procurar(w.Document().Root(), "infRespTec")),
             "infRespTec(CNPJ=11222333000181 xContato=Fulano de Tal email=suporte@exemplo.com.br "
             "fone=11999998888 idCSRT=07 hashCSRT=" + esperado + ")");
   nota.infRespTec.idCSRT = 0;
   w.GerarXml();
-  EXPECT_EQ(Resumo(testes::Procurar(w.Document().Root(), "infRespTec")),
+  EXPECT_EQ(Resumo(teste::Procurar(w.Document().Root(), "infRespTec")),
             "infRespTec(CNPJ=11222333000181 xContato=Fulano de Tal email=suporte@exemplo.com.br fone=11999998888)");
   nota.infRespTec.CNPJ.clear();
   w.GerarXml();
-  EXPECT_EQ(testes::Procurar(w.Document().Root(), "infRespTec"), nullptr);
+  EXPECT_EQ(teste::Procurar(w.Document().Root(), "infRespTec"), nullptr);
 }
 
 TEST(NFeXmlWriterOutrosTest, Agropecuario) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   TEscritor e(nota);
   EXPECT_EQ(Resumo(e.W.GerarAgropecuario()), "(nada)");
   nota.agropecuario.guiaTransito = {"MT", TtpGuia::tpgGTA, "A", "000123"};
   EXPECT_EQ(Resumo(e.W.GerarAgropecuario()),
             "agropecuario(guiaTransito(tpGuia=1 UFGuia=MT serieGuia=A nGuia=000123))");
   nota.agropecuario.defensivo.New()->nReceituario = "R1";
-  nota.agropecuario.defensivo.Items(0)->CPFRespTec = testes::kCPF;
+  nota.agropecuario.defensivo.Items(0)->CPFRespTec = teste::kCPF;
   nota.agropecuario.defensivo.New()->nReceituario = "R2";
-  nota.agropecuario.defensivo.Items(1)->CPFRespTec = testes::kCPF;
+  nota.agropecuario.defensivo.Items(1)->CPFRespTec = teste::kCPF;
   EXPECT_EQ(Resumo(e.W.GerarAgropecuario()),
             "agropecuario(defensivo(nReceituario=R1 CPFRespTec=11144477735) defensivo(nReceituario=R2 "
             "CPFRespTec=11144477735))");
-  EXPECT_EQ(testes::Alertas(e.W), "");
+  EXPECT_EQ(teste::Alertas(e.W), "");
   for (int i = 0; i < 19; ++i) *nota.agropecuario.defensivo.New() = *nota.agropecuario.defensivo.Items(0);
   EXPECT_EQ(e.W.GerarAgropecuario()->Childrens().Count(), 21);
-  EXPECT_EQ(testes::Alertas(e.W), std::string("TAG:%TAGNIVEL% ID:ZF02/defensivo() - ") + kLimite + "20.\n");
+  EXPECT_EQ(teste::Alertas(e.W), std::string("TAG:%TAGNIVEL% ID:ZF02/defensivo() - ") + kLimite + "20.\n");
 }
 
 TEST(NFeXmlWriterOutrosTest, ProtocoloFeitoPeloEscritor) {
@@ -205,7 +205,7 @@ TEST(NFeXmlWriterOutrosTest, ProtocoloFeitoPeloEscritor) {
   } casos[] = {{4.00, "2025-03-10T11:05:00-03:00"}, {3.10, "2025-03-10T11:05:00-03:00"}, {2.00, "2025-03-10T11:05:00"}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Versao);
-    TNFe nota = testes::NotaCompleta(c.Versao);
+    TNFe nota = teste::NotaCompleta(c.Versao);
     TProcNFe& p = nota.procNFe;
     p.tpAmb = TZUReTipoAmbiente::taHomologacao;
     p.verAplic = "SP_NFE_PL_009";
@@ -219,10 +219,10 @@ TEST(NFeXmlWriterOutrosTest, ProtocoloFeitoPeloEscritor) {
     TNFeXmlWriter w(nota);
     w.GerarXml();
     TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
-    const TZUReXmlNode* prot = testes::Procurar(w.Document().Root(), "protNFe");
+    const TZUReXmlNode* prot = teste::Procurar(w.Document().Root(), "protNFe");
     ASSERT_TRUE(prot);
     EXPECT_EQ(prot->Attributes().GetItem("versao")->Content(), FormatFloatFixed(c.Versao, 2));
-    const TZUReXmlNode* inf = testes::Procurar(prot, "infProt");
+    const TZUReXmlNode* inf = teste::Procurar(prot, "infProt");
     EXPECT_EQ(inf->Attributes().Count(), 0);
     EXPECT_EQ(Resumo(prot), std::string("protNFe(infProt(tpAmb=2 verAplic=SP_NFE_PL_009 chNFe=") + p.chNFe +
                                 " dhRecbto=" + c.dhRecbto + " nProt=135250000000001 digVal=" + p.digVal +
@@ -239,7 +239,7 @@ TEST(NFeXmlWriterOutrosTest, ProtocoloRecebidoVoltaComoVeio) {
   } casos[] = {{"-04:00", "2025-03-10T11:05:00-04:00"}, {"", "2025-03-10T11:05:00"}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Fuso);
-    TNFe nota = testes::NotaCompleta();
+    TNFe nota = teste::NotaCompleta();
     TProcNFe& p = nota.procNFe;
     p.Id = "ID135250000000001";
     p.Versao = "4.00";
@@ -253,7 +253,7 @@ TEST(NFeXmlWriterOutrosTest, ProtocoloRecebidoVoltaComoVeio) {
     p.xMsg = "Mensagem da SEFAZ";
     TNFeXmlWriter w(nota);
     w.GerarXml();
-    const TZUReXmlNode* inf = testes::Procurar(w.Document().Root(), "infProt");
+    const TZUReXmlNode* inf = teste::Procurar(w.Document().Root(), "infProt");
     ASSERT_TRUE(inf);
     EXPECT_EQ(inf->Attributes().GetItem("Id")->Content(), "ID135250000000001");
     EXPECT_EQ(Resumo(inf), std::string("infProt(tpAmb=1 verAplic= chNFe=") + p.chNFe + " dhRecbto=" + c.Esperado +
@@ -263,7 +263,7 @@ TEST(NFeXmlWriterOutrosTest, ProtocoloRecebidoVoltaComoVeio) {
 }
 
 TEST(NFeXmlWriterOutrosTest, ProtocoloEmUTCVoltaEmUTC) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   TProcNFe& p = nota.procNFe;
   p.nProt = "135250000000001";
   // The model holds a UTC time as the machine's local clock of that instant.
@@ -271,7 +271,7 @@ TEST(NFeXmlWriterOutrosTest, ProtocoloEmUTCVoltaEmUTC) {
   p.dhRecbtoFuso = "Z";
   TNFeXmlWriter w(nota);
   w.GerarXml();
-  EXPECT_EQ(testes::Procurar(w.Document().Root(), "dhRecbto")->Content(), "2025-03-10T14:05:00Z");
+  EXPECT_EQ(teste::Procurar(w.Document().Root(), "dhRecbto")->Content(), "2025-03-10T14:05:00Z");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace tarvo::nfe {
 namespace {
 
-using testes::Resumo;
+using teste::Resumo;
 
 const char* const kGrupoZerado =
     "gIBSCBS(vBC=0.00 gIBSUF(pIBSUF=0.0000 vIBSUF=0.00) gIBSMun(pIBSMun=0.0000 vIBSMun=0.00) vIBS=0.00 "
@@ -173,7 +173,7 @@ const TCasoReforma kCasos[] = {
 TEST(NFeXmlWriterReformaTest, GrupoIBSCBSDoItem) {
   for (const TCasoReforma& caso : kCasos) {
     SCOPED_TRACE(caso.Nome);
-    TNFe nota = testes::NotaCompleta(4.00, caso.Modelo);
+    TNFe nota = teste::NotaCompleta(4.00, caso.Modelo);
     caso.Preparar(nota, nota.Det.Items(0)->Imposto);
     TNFeXmlWriter w(nota);
     w.GerarXml();
@@ -182,15 +182,15 @@ TEST(NFeXmlWriterReformaTest, GrupoIBSCBSDoItem) {
         caso.Esperado ? caso.Esperado
                       : "IBSCBS(CST=" + CSTIBSCBSToStr(nota.Det.Items(0)->Imposto.IBSCBS.CST) + " cClassTrib=" +
                             nota.Det.Items(0)->Imposto.IBSCBS.cClassTrib + " " + kGrupoZerado + ")";
-    EXPECT_EQ(Resumo(testes::Procurar(raiz, "IBSCBS")), esperado);
-    EXPECT_EQ(testes::Procurar(raiz, "IBSCBSTot") != nullptr, caso.Totais);
+    EXPECT_EQ(Resumo(teste::Procurar(raiz, "IBSCBS")), esperado);
+    EXPECT_EQ(teste::Procurar(raiz, "IBSCBSTot") != nullptr, caso.Totais);
     if (*caso.Alerta) {
-      EXPECT_NE(testes::Alertas(w).find(caso.Alerta), std::string::npos) << testes::Alertas(w);
+      EXPECT_NE(teste::Alertas(w).find(caso.Alerta), std::string::npos) << teste::Alertas(w);
     } else {
-      EXPECT_EQ(testes::Alertas(w), "");
+      EXPECT_EQ(teste::Alertas(w), "");
     }
     // The NFC-e case of a group the schema keeps for NF-e is the one left without a subgroup.
-    EXPECT_EQ(testes::ErrosDeSchema(w.Document().Xml(), testes::Esquema(testes::kPL010, 4.00)), "")
+    EXPECT_EQ(teste::ErrosDeSchema(w.Document().Xml(), teste::Esquema(teste::kPL010, 4.00)), "")
         << w.Document().Xml();
   }
 }
@@ -212,37 +212,37 @@ TEST(NFeXmlWriterReformaTest, ImpostoSeletivo) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    TNFe nota = testes::NotaCompleta();
+    TNFe nota = teste::NotaCompleta();
     TNFeXmlWriter w(nota);
     w.GerarXml();
     w.ListaDeAlertas.clear();
     EXPECT_EQ(Resumo(w.GerarIS(c.IS)), c.Esperado);
     if (*c.Alerta) {
-      EXPECT_NE(testes::Alertas(w).find(c.Alerta), std::string::npos) << testes::Alertas(w);
+      EXPECT_NE(teste::Alertas(w).find(c.Alerta), std::string::npos) << teste::Alertas(w);
     } else {
-      EXPECT_EQ(testes::Alertas(w), "");
+      EXPECT_EQ(teste::Alertas(w), "");
     }
   }
 }
 
 TEST(NFeXmlWriterReformaTest, DocumentoReferenciadoDoItem) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   TNFeXmlWriter w(nota);
   w.GerarXml();
   w.ListaDeAlertas.clear();
   EXPECT_EQ(Resumo(w.GerarDFeReferenciado({"  ", 3})), "(nada)");
-  const std::string chave = testes::ChaveValida();
+  const std::string chave = teste::ChaveValida();
   EXPECT_EQ(Resumo(w.GerarDFeReferenciado({chave, 0})), "DFeReferenciado(chaveAcesso=" + chave + ")");
-  EXPECT_EQ(testes::Alertas(w), "");
+  EXPECT_EQ(teste::Alertas(w), "");
   std::string errada = chave;
   errada.back() = errada.back() == '9' ? '0' : static_cast<char>(errada.back() + 1);
   EXPECT_EQ(Resumo(w.GerarDFeReferenciado({errada, 2})), "DFeReferenciado(chaveAcesso=" + errada + " nItem=2)");
-  EXPECT_EQ(testes::Alertas(w),
+  EXPECT_EQ(teste::Alertas(w),
             "TAG:%TAGNIVEL% ID:VB02/chaveAcesso(Chave de acesso do DF-e referenciado) - Conteúdo inválido.\n");
 }
 
 TEST(NFeXmlWriterReformaTest, CompraGovernamentalEPagamentoAntecipado) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   TNFeXmlWriter w(nota);
   nota.Ide.gCompraGov.tpEnteGov = TtpEnteGov::tcgUniao;
   w.GerarXml();
@@ -253,11 +253,11 @@ TEST(NFeXmlWriterReformaTest, CompraGovernamentalEPagamentoAntecipado) {
   EXPECT_EQ(Resumo(w.GerarGCompraGov()), "gCompraGov(tpEnteGov=1 pRedutor=12.5000 tpOperGov=2)");
 
   EXPECT_EQ(Resumo(w.GerarGPagAntecipado()), "(nada)");
-  for (int i = 0; i < 100; ++i) nota.Ide.gPagAntecipado.New()->refNFe = testes::ChaveValida(i + 1);
+  for (int i = 0; i < 100; ++i) nota.Ide.gPagAntecipado.New()->refNFe = teste::ChaveValida(i + 1);
   auto grupo = w.GerarGPagAntecipado();
   ASSERT_TRUE(grupo);
   EXPECT_EQ(grupo->Childrens().Count(), 100);
-  EXPECT_EQ(testes::Alertas(w),
+  EXPECT_EQ(teste::Alertas(w),
             "TAG:%TAGNIVEL% ID:BB02/refNFe(Chave de acesso das NF-e referenciadas) - Número de ocorrências maior que "
             "o máximo permitido - Máximo 99.\n");
 }
@@ -294,25 +294,25 @@ TEST(NFeXmlWriterReformaTest, TotaisDoDocumento) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    TNFe nota = testes::NotaCompleta();
+    TNFe nota = teste::NotaCompleta();
     Regular(nota.Det.Items(0)->Imposto.IBSCBS);
     c.Preparar(nota.Total);
     TNFeXmlWriter w(nota);
     w.GerarXml();
     const TZUReXmlNode* raiz = w.Document().Root();
-    EXPECT_EQ(Resumo(testes::Procurar(raiz, "IBSCBSTot")), c.Esperado);
-    EXPECT_EQ(testes::Procurar(raiz, "ISTot") != nullptr, nota.Total.ISTot.vIS > 0);
-    EXPECT_EQ(testes::ErrosDeSchema(w.Document().Xml(), testes::Esquema(testes::kPL010, 4.00)), "");
+    EXPECT_EQ(Resumo(teste::Procurar(raiz, "IBSCBSTot")), c.Esperado);
+    EXPECT_EQ(teste::Procurar(raiz, "ISTot") != nullptr, nota.Total.ISTot.vIS > 0);
+    EXPECT_EQ(teste::ErrosDeSchema(w.Document().Xml(), teste::Esquema(teste::kPL010, 4.00)), "");
   }
 }
 
 TEST(NFeXmlWriterReformaTest, SemOImpostoSeletivoNosTotais) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   nota.Det.Items(0)->Imposto.ISel = {TCSTIS::cstis000, "000001", 100, 10, 0, "", 0, 10};
   TNFeXmlWriter w(nota);
   w.GerarXml();
-  EXPECT_NE(testes::Procurar(w.Document().Root(), "IS"), nullptr);
-  EXPECT_EQ(testes::Procurar(w.Document().Root(), "ISTot"), nullptr);
+  EXPECT_NE(teste::Procurar(w.Document().Root(), "IS"), nullptr);
+  EXPECT_EQ(teste::Procurar(w.Document().Root(), "ISTot"), nullptr);
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 using namespace tarvo;
 using namespace tarvo::nfe;
-using tarvo::testing::SharedPath;
-using tarvo::testing::Xmllint;
+using tarvo::teste::SharedPath;
+using tarvo::teste::Xmllint;
 
 namespace {
 
@@ -1225,7 +1225,7 @@ TEST_F(NFeXmlWriterSchemaTest, SignatureTemplateIsSignedInPlace) {
   FWriter.Opcoes().GerarTagAssinatura = TZUReTagAssinatura::taSempre;
   FNFe.signature.Clear();
   const std::string xml = Gerar();
-  tarvo::testing::TempDir pasta;
+  tarvo::teste::TempDir pasta;
   const std::string modelo = pasta.Write("modelo.xml", xml);
   const std::string assinada = pasta.File("assinada.xml");
   const std::string certificado =
@@ -1235,7 +1235,7 @@ TEST_F(NFeXmlWriterSchemaTest, SignatureTemplateIsSignedInPlace) {
             0);
   EXPECT_EQ(std::system(("xmlsec1 --verify " + certificado + "'" + assinada + "' >/dev/null 2>&1").c_str()), 0);
   if (!DocumentoCompleto()) GTEST_SKIP() << "totals and transport are not written yet";
-  EXPECT_EQ(Xmllint(tarvo::testing::ReadFile(assinada), Schema("nfe_v4.00.xsd")), 0);
+  EXPECT_EQ(Xmllint(tarvo::teste::ReadFile(assinada), Schema("nfe_v4.00.xsd")), 0);
 }
 
 }  // namespace

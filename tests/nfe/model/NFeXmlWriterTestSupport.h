@@ -16,7 +16,7 @@
 
 // Shared by the writer tests: a note that is complete for the layout, a compact text of an
 // element's tree to compare with, and the schema verdict of xmllint.
-namespace tarvo::nfe::testes {
+namespace tarvo::nfe::teste {
 
 inline constexpr const char* kCNPJEmitente = "11222333000181";
 inline constexpr const char* kCNPJDestinatario = "34028316000103";
@@ -205,4 +205,4 @@ inline std::string ErrosDeSchema(const std::string& xml, const std::string& esqu
   return rc == 0 ? std::string() : saida;
 }
 
-}  // namespace tarvo::nfe::testes
+}  // namespace tarvo::nfe::teste

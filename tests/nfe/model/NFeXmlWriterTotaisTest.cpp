@@ -5,7 +5,7 @@
 namespace tarvo::nfe {
 namespace {
 
-using testes::Resumo;
+using teste::Resumo;
 
 Currency C(double v) { return Currency::FromDouble(v); }
 
@@ -13,7 +13,7 @@ Currency C(double v) { return Currency::FromDouble(v); }
 std::string Total(TNFe& nota) {
   TNFeXmlWriter w(nota);
   w.GerarXml();
-  return Resumo(testes::Procurar(w.Document().Root(), "total"));
+  return Resumo(teste::Procurar(w.Document().Root(), "total"));
 }
 
 TEST(NFeXmlWriterTotaisTest, TudoZeroEmCadaVersao) {
@@ -34,7 +34,7 @@ TEST(NFeXmlWriterTotaisTest, TudoZeroEmCadaVersao) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Versao);
-    TNFe nota = testes::NotaCompleta(c.Versao);
+    TNFe nota = teste::NotaCompleta(c.Versao);
     nota.Total = TTotal();
     // Values of the reform totals do not count while no item has an IBSCBS group.
     nota.Total.IBSCBSTot.vBCIBSCBS = 100;
@@ -45,7 +45,7 @@ TEST(NFeXmlWriterTotaisTest, TudoZeroEmCadaVersao) {
 }
 
 TEST(NFeXmlWriterTotaisTest, OsOpcionaisQuandoTemValor) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   TICMSTot& t = nota.Total.ICMSTot;
   t.vFCPUFDest = C(1);
   t.vICMSUFDest = C(2);
@@ -60,15 +60,15 @@ TEST(NFeXmlWriterTotaisTest, OsOpcionaisQuandoTemValor) {
   nota.Total.vNFTot = 130.5;
   TNFeXmlWriter w(nota);
   w.GerarXml();
-  const TZUReXmlNode* total = testes::Procurar(w.Document().Root(), "total");
-  EXPECT_EQ(Resumo(testes::Procurar(total, "ICMSTot")),
+  const TZUReXmlNode* total = teste::Procurar(w.Document().Root(), "total");
+  EXPECT_EQ(Resumo(teste::Procurar(total, "ICMSTot")),
             "ICMSTot(vBC=100.00 vICMS=18.00 vICMSDeson=0.00 vFCPUFDest=1.00 vICMSUFDest=2.00 vICMSUFRemet=3.00 "
             "vFCP=0.00 vBCST=0.00 vST=0.00 vFCPST=0.00 vFCPSTRet=0.00 qBCMono=100.00 vICMSMono=120.00 "
             "qBCMonoReten=50.00 vICMSMonoReten=60.00 qBCMonoRet=10.00 vICMSMonoRet=12.00 vProd=100.00 vFrete=0.00 "
             "vSeg=0.00 vDesc=0.00 vII=0.00 vIPI=0.00 vIPIDevol=0.00 vPIS=1.65 vCOFINS=7.60 vOutro=0.00 vNF=100.00 "
             "vTotTrib=30.00)");
   EXPECT_EQ(Resumo(total->Childrens()[total->Childrens().Count() - 1]), "vNFTot=130.50");
-  EXPECT_EQ(testes::ErrosDeSchema(w.Document().Xml(), testes::Esquema(testes::kPL010, 4.00)), "");
+  EXPECT_EQ(teste::ErrosDeSchema(w.Document().Xml(), teste::Esquema(teste::kPL010, 4.00)), "");
 }
 
 TEST(NFeXmlWriterTotaisTest, ServicosERetencoes) {
@@ -113,7 +113,7 @@ TEST(NFeXmlWriterTotaisTest, ServicosERetencoes) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    TNFe nota = testes::NotaCompleta(c.Versao);
+    TNFe nota = teste::NotaCompleta(c.Versao);
     c.Preparar(nota.Total);
     TNFeXmlWriter w(nota);
     w.GerarXml();
@@ -121,9 +121,9 @@ TEST(NFeXmlWriterTotaisTest, ServicosERetencoes) {
     EXPECT_EQ(Resumo(w.GerarISSQNTot()), c.ISSQNtot);
     EXPECT_EQ(Resumo(w.GerarRetTrib()), c.retTrib);
     if (*c.Alerta) {
-      EXPECT_NE(testes::Alertas(w).find(c.Alerta), std::string::npos) << testes::Alertas(w);
+      EXPECT_NE(teste::Alertas(w).find(c.Alerta), std::string::npos) << teste::Alertas(w);
     } else {
-      EXPECT_EQ(testes::Alertas(w), "");
+      EXPECT_EQ(teste::Alertas(w), "");
     }
   }
 }

@@ -5,7 +5,7 @@
 namespace tarvo::nfe {
 namespace {
 
-using testes::Resumo;
+using teste::Resumo;
 
 Currency C(double v) { return Currency::FromDouble(v); }
 
@@ -23,12 +23,12 @@ TResultado Gerar(TNFe& nota, const std::vector<std::string>& grupos, const TNFeX
   w.SetOpcoes(opcoes);
   w.GerarXml();
   TResultado r;
-  const TZUReXmlNode* inf = testes::Procurar(w.Document().Root(), "infNFe");
+  const TZUReXmlNode* inf = teste::Procurar(w.Document().Root(), "infNFe");
   for (const TZUReXmlNode* f : inf->Childrens()) {
     for (const auto& g : grupos)
       if (f->Name() == g) r.Grupos += (r.Grupos.empty() ? "" : " ") + Resumo(f);
   }
-  r.Alertas = testes::Alertas(w);
+  r.Alertas = teste::Alertas(w);
   r.Xml = w.Document().Xml();
   return r;
 }
@@ -44,7 +44,7 @@ TEST(NFeXmlWriterTransporteTest, Transporte) {
       {"sem nada além da modalidade", [](TTransp&) {}, false, "transp(modFrete=9)", ""},
       {"transportador isento", [](TTransp& t) {
          t.modFrete = TdfeModalidadeFrete::mfContaDestinatario;
-         t.Transporta.CNPJCPF = testes::kCNPJDestinatario;
+         t.Transporta.CNPJCPF = teste::kCNPJDestinatario;
          t.Transporta.xNome = "TRANSPORTES LTDA";
          t.Transporta.IE = "  ISENTO ";
          t.Transporta.UF = "SP";
@@ -94,7 +94,7 @@ TEST(NFeXmlWriterTransporteTest, Transporte) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    TNFe nota = testes::NotaCompleta();
+    TNFe nota = teste::NotaCompleta();
     c.Preparar(nota.Transp);
     TNFeXmlWriterOptions opcoes;
     opcoes.ValidarInscricoes = c.ValidarInscricoes;
@@ -138,7 +138,7 @@ TEST(NFeXmlWriterTransporteTest, Cobranca) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    TNFe nota = testes::NotaCompleta(c.Versao);
+    TNFe nota = teste::NotaCompleta(c.Versao);
     c.Preparar(nota.Cobr);
     TNFeXmlWriterOptions opcoes;
     opcoes.CamposFatObrigatorios = c.CamposFatObrigatorios;
@@ -153,7 +153,7 @@ TEST(NFeXmlWriterTransporteTest, Cobranca) {
 }
 
 TEST(NFeXmlWriterTransporteTest, DuplicatasAcimaDoLimiteSaoTodasEscritas) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   for (int i = 1; i <= 121; ++i) {
     TDupCollectionItem* d = nota.Cobr.Dup.New();
     d->nDup = std::to_string(i);
@@ -162,9 +162,9 @@ TEST(NFeXmlWriterTransporteTest, DuplicatasAcimaDoLimiteSaoTodasEscritas) {
   }
   TNFeXmlWriter w(nota);
   w.GerarXml();
-  const TZUReXmlNode* cobr = testes::Procurar(w.Document().Root(), "cobr");
+  const TZUReXmlNode* cobr = teste::Procurar(w.Document().Root(), "cobr");
   EXPECT_EQ(cobr->Childrens().Count(), 121);
-  EXPECT_EQ(testes::Alertas(w), std::string("TAG:%TAGNIVEL% ID:Y07/dup(Numero do item) - ") + kLimite + "120.\n");
+  EXPECT_EQ(teste::Alertas(w), std::string("TAG:%TAGNIVEL% ID:Y07/dup(Numero do item) - ") + kLimite + "120.\n");
 }
 
 TEST(NFeXmlWriterTransporteTest, Pagamento) {
@@ -217,7 +217,7 @@ TEST(NFeXmlWriterTransporteTest, Pagamento) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);
-    TNFe nota = testes::NotaCompleta(c.Versao, c.Modelo);
+    TNFe nota = teste::NotaCompleta(c.Versao, c.Modelo);
     c.Preparar(nota.pag);
     TResultado r = Gerar(nota, {"pag"});
     EXPECT_EQ(r.Grupos, c.Esperado);
@@ -231,10 +231,10 @@ TEST(NFeXmlWriterTransporteTest, Pagamento) {
 
 // A note with every group of transport, billing and payment filled passes the schemas.
 TEST(NFeXmlWriterTransporteTest, NotaCompletaValidaNoSchema) {
-  TNFe nota = testes::NotaCompleta();
+  TNFe nota = teste::NotaCompleta();
   TTransp& t = nota.Transp;
   t.modFrete = TdfeModalidadeFrete::mfContaEmitente;
-  t.Transporta.CNPJCPF = testes::kCNPJDestinatario;
+  t.Transporta.CNPJCPF = teste::kCNPJDestinatario;
   t.Transporta.xNome = "TRANSPORTES LTDA";
   t.Transporta.IE = "110042490114";
   t.Transporta.xEnder = "RUA A, 1";
@@ -272,15 +272,15 @@ TEST(NFeXmlWriterTransporteTest, NotaCompletaValidaNoSchema) {
   TpagCollectionItem* p = nota.pag.Items(0);
   p->tPag = TdfeFormaPagamento::fpCartaoDebito;
   p->tpIntegra = TtpIntegra::tiPagIntegrado;
-  p->CNPJ = testes::kCNPJDestinatario;
+  p->CNPJ = teste::kCNPJDestinatario;
   p->tBand = TdfeBandeiraCartao::bcMasterCard;
   p->cAut = "123456";
-  p->CNPJReceb = testes::kCNPJEmitente;
+  p->CNPJReceb = teste::kCNPJEmitente;
   p->idTermPag = "T1";
   nota.pag.vTroco = C(1);
   TResultado res = Gerar(nota, {});
   EXPECT_EQ(res.Alertas, "");
-  EXPECT_EQ(testes::ErrosDeSchema(res.Xml, testes::Esquema(testes::kPL010, 4.00)), "") << res.Xml;
+  EXPECT_EQ(teste::ErrosDeSchema(res.Xml, teste::Esquema(teste::kPL010, 4.00)), "") << res.Xml;
 }
 
 }  // namespace

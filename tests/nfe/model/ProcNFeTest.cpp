@@ -12,10 +12,10 @@
 
 using namespace tarvo;
 using namespace tarvo::nfe;
-using tarvo::testing::ReadFile;
-using tarvo::testing::SharedPath;
-using tarvo::testing::TempDir;
-using tarvo::testing::Xmllint;
+using tarvo::teste::ReadFile;
+using tarvo::teste::SharedPath;
+using tarvo::teste::TempDir;
+using tarvo::teste::Xmllint;
 
 namespace {
 

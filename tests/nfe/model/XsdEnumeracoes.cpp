@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace tarvo::testes {
+namespace tarvo::teste {
 
 namespace {
 
@@ -148,4 +148,4 @@ std::set<std::string> TXsdEnumeracoes::PadroesDoTipo(const std::string& tipo) co
   return {padroes.begin(), padroes.end()};
 }
 
-}  // namespace tarvo::testes
+}  // namespace tarvo::teste

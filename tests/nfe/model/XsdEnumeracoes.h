@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvo::testes {
+namespace tarvo::teste {
 
 // What the official XML schemas allow in each coded field: the xs:enumeration values and the
 // xs:pattern values of the elements of a set of schema files. A named simple type without
@@ -50,4 +50,4 @@ private:
   std::multimap<std::string, TElemento> FElementos;
 };
 
-}  // namespace tarvo::testes
+}  // namespace tarvo::teste

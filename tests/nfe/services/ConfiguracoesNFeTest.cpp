@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 using namespace tarvo;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
-using tarvo::test::TTempFolder;
+using tarvo::teste::TTempFolder;
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST_F(ConfiguracoesNFeTest, IniGravadoELidoDeVolta) {
     Conf().GravarIni(ini);
     ini.UpdateFile();
   }
-  const std::string texto = tarvo::test::ReadTestFile(arquivo);
+  const std::string texto = tarvo::teste::ReadTestFile(arquivo);
   EXPECT_EQ(texto.find("SEGREDO"), std::string::npos);
   EXPECT_EQ(texto.find("CSRT-SECRETO"), std::string::npos);
 

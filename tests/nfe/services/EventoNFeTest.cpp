@@ -115,7 +115,7 @@ TEST(InfEvento, DetalheNovoVazio) {
 
 // Each type's detail, written as the writer writes it, is accepted by its own detail schema.
 TEST(EventoNFeWriter, DetalheDeCadaTipoValidaNoSeuSchema) {
-  tarvo::test::TTempFolder pasta;
+  tarvo::teste::TTempFolder pasta;
   for (TZUReTipoEvento tipo : TiposComDetalhe()) {
     for (int modelo : {55, 65}) {
       if (modelo == 65 && tipo != teEPECNFe) continue;

@@ -250,7 +250,7 @@ inline std::string RetEnvEvento(int cStat, const std::string& xMotivo, const std
 }
 
 // The envEvento of a request the stand-in received.
-inline std::string EnvEventoDoPedido(const tarvo::test::TRecordedRequest& r) {
+inline std::string EnvEventoDoPedido(const tarvo::teste::TRecordedRequest& r) {
   const std::size_t ini = r.Body.find("<envEvento");
   const std::size_t fim = r.Body.find("</envEvento>");
   if (ini == std::string::npos || fim == std::string::npos) return {};

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using namespace tarvo;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
-using namespace tarvo::test;
+using namespace tarvo::teste;
 using enum TZUReTipoEvento;
 
 namespace {

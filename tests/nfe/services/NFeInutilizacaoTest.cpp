@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using namespace tarvo;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
-using namespace tarvo::test;
+using namespace tarvo::teste;
 
 namespace {
 

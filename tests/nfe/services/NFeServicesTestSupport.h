@@ -36,9 +36,9 @@ inline int Executar(const std::string& comando, std::string* saida = nullptr) {
 }
 
 // The upper-case SHA-1 of the bytes, as openssl computes it.
-inline std::string Sha1Openssl(const tarvo::test::TTempFolder& pasta, const std::string& bytes) {
+inline std::string Sha1Openssl(const tarvo::teste::TTempFolder& pasta, const std::string& bytes) {
   const std::string arq = pasta.Path("hash-entrada.bin");
-  tarvo::test::WriteTestFile(arq, bytes);
+  tarvo::teste::WriteTestFile(arq, bytes);
   std::string out;
   if (Executar("openssl dgst -sha1 -r '" + arq + "'", &out) != 0) return "falhou: " + out;
   std::string hex = out.substr(0, out.find(' '));
@@ -47,7 +47,7 @@ inline std::string Sha1Openssl(const tarvo::test::TTempFolder& pasta, const std:
 }
 
 // An NF-e component whose folders and key file live in the test's own temporary folder.
-inline std::unique_ptr<TRAVuZEv> NovoComponente(const tarvo::test::TTempFolder& pasta) {
+inline std::unique_ptr<TRAVuZEv> NovoComponente(const tarvo::teste::TTempFolder& pasta) {
   DefinirArquivoChaveSegredos(pasta.Path("Tarvo.key"));
   auto c = TZUReDFe::Criar<TRAVuZEv>();
   c->Configuracoes().Arquivos().SetPathSalvar(pasta.Path("Docs"));
@@ -67,15 +67,15 @@ inline void CarregarCertificado(TRAVuZEv& c) {
 }
 
 // Signature check and schema validation by the outside tools; their output goes to saida.
-inline int VerificarComXmlsec(const tarvo::test::TTempFolder& pasta, const std::string& xml, std::string* saida = nullptr) {
+inline int VerificarComXmlsec(const tarvo::teste::TTempFolder& pasta, const std::string& xml, std::string* saida = nullptr) {
   const std::string arq = pasta.Path("verificar.xml");
-  tarvo::test::WriteTestFile(arq, xml);
+  tarvo::teste::WriteTestFile(arq, xml);
   return Executar("xmlsec1 --verify --insecure --id-attr:Id infNFe '" + arq + "'", saida);
 }
-inline int ValidarComXmllint(const tarvo::test::TTempFolder& pasta, const std::string& xml, const std::string& schema,
+inline int ValidarComXmllint(const tarvo::teste::TTempFolder& pasta, const std::string& xml, const std::string& schema,
                              std::string* saida = nullptr) {
   const std::string arq = pasta.Path("validar.xml");
-  tarvo::test::WriteTestFile(arq, xml);
+  tarvo::teste::WriteTestFile(arq, xml);
   return Executar("xmllint --noout --nonet --schema '" + Compartilhado("schemas/nfe/PL_010_V1.30/" + schema) + "' '" +
                       arq + "'",
                   saida);

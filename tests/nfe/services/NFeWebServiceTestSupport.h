@@ -43,7 +43,7 @@ inline std::string CaminhoStandIn(const std::string& servico) { return "/ws/" + 
 // A service-address file for the models NFe and NFCe of the states (and contingency authorities)
 // given, in the environment given, at the layout versions 4.00 and 3.10, every address on the
 // stand-in. The events also have their 1.00 key.
-inline void EscreverTabelaServicos(const std::string& arquivo, const tarvo::test::TStandInServer& ws,
+inline void EscreverTabelaServicos(const std::string& arquivo, const tarvo::teste::TStandInServer& ws,
                                    const std::vector<std::string>& ufs = {"SP"}, const std::string& ambiente = "H") {
   std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
   for (const char* modelo : {"NFe", "NFCe"})
@@ -81,19 +81,19 @@ inline NotaFiscal* AdicionarNotaStandIn(TRAVuZEv& c, int nNF, int modelo = 55) {
   NotaFiscal* n = c.NotasFiscais().Add();
   PreencherNota(n->NFe(), modelo);
   n->NFe().Ide.nNF = nNF;
-  n->NFe().Emit.CNPJCPF = tarvo::test::TTestCertificates::IcpCnpj;
+  n->NFe().Emit.CNPJCPF = tarvo::teste::TTestCertificates::IcpCnpj;
   return n;
 }
 
 // The NF-e component of NovoComponente, in homologation in SP, with the ICP-style test
 // certificate, the stand-in's CA, a time-out of a few seconds and the address file of the
 // stand-in; request and answer files (documents and envelopes) are saved under pasta/Docs.
-inline std::unique_ptr<TRAVuZEv> NovoComponenteStandIn(const tarvo::test::TTempFolder& pasta,
-                                                       const tarvo::test::TStandInServer& ws,
+inline std::unique_ptr<TRAVuZEv> NovoComponenteStandIn(const tarvo::teste::TTempFolder& pasta,
+                                                       const tarvo::teste::TStandInServer& ws,
                                                        const std::vector<std::string>& ufs = {"SP"}) {
   for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
   auto c = NovoComponente(pasta);
-  const auto& certs = tarvo::test::TTestCertificates::Get();
+  const auto& certs = tarvo::teste::TTestCertificates::Get();
   TConfiguracoesNFe& cfg = c->Configuracoes();
   EscreverTabelaServicos(pasta.Path("servicos-standin.ini"), ws, ufs);
   cfg.Arquivos().SetIniServicos(pasta.Path("servicos-standin.ini"));

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using namespace tarvo;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
-using tarvo::test::TTempFolder;
+using tarvo::teste::TTempFolder;
 
 namespace {
 
@@ -33,7 +33,7 @@ public:
   void ImprimirDANFEPDF(const TNFe* n) override {
     Indices.push_back(IndiceNota());
     SetArquivoPDF(Pasta + "/" + (n ? std::to_string(n->Ide.nNF) : std::string("todas")) + ".pdf");
-    tarvo::test::WriteTestFile(ArquivoPDF(), "%PDF-1.4");
+    tarvo::teste::WriteTestFile(ArquivoPDF(), "%PDF-1.4");
   }
   void ImprimirDANFEPDF(std::string& s, const TNFe*) override { s = "%PDF-1.4 bytes"; }
 };
@@ -145,7 +145,7 @@ TEST_F(NotasFiscaisTest, NFeAssinadaVerificaEValida) {
 
   const std::string arquivo = n.CalcularNomeArquivoCompleto();
   EXPECT_TRUE(EndsStr("/" + n.NumID() + "-nfe.xml", arquivo)) << arquivo;
-  EXPECT_EQ(tarvo::test::ReadTestFile(arquivo), xml);
+  EXPECT_EQ(tarvo::teste::ReadTestFile(arquivo), xml);
 }
 
 // The NFC-e gets its QR code and consultation address after the signature and still verifies.
@@ -275,14 +275,14 @@ TEST_F(NotasFiscaisTest, GravarArquivosEStream) {
   EXPECT_TRUE(Notas().GravarXML(FPasta.Path("saida/") ));
   for (const auto& n : Notas()) {
     EXPECT_EQ(n->NomeArq(), FPasta.Path("saida/" + n->NumID() + "-nfe.xml"));
-    EXPECT_EQ(tarvo::test::ReadTestFile(n->NomeArq()), n->XMLOriginal());
+    EXPECT_EQ(tarvo::teste::ReadTestFile(n->NomeArq()), n->XMLOriginal());
   }
   std::string bytes;
   EXPECT_TRUE(Notas().Items(0)->GravarStream(bytes));
   EXPECT_EQ(bytes, Notas().Items(0)->XMLOriginal());
 
   EXPECT_TRUE(Notas().GravarTXT(FPasta.Path("lista.txt")));
-  EXPECT_EQ(tarvo::test::ReadTestFile(FPasta.Path("lista.txt")), "NOTA FISCAL|2\r\n");
+  EXPECT_EQ(tarvo::teste::ReadTestFile(FPasta.Path("lista.txt")), "NOTA FISCAL|2\r\n");
   Notas().Clear();
   EXPECT_FALSE(Notas().GravarTXT(FPasta.Path("vazia.txt")));
 }
@@ -357,7 +357,7 @@ TEST_F(NotasFiscaisTest, ImpressaoEEmail) {
 
 // --- Loading ---------------------------------------------------------------------------------
 
-std::string Fixture(const std::string& nome) { return tarvo::test::ReadTestFile(Compartilhado("fixtures/nfe/" + nome)); }
+std::string Fixture(const std::string& nome) { return tarvo::teste::ReadTestFile(Compartilhado("fixtures/nfe/" + nome)); }
 
 // The text without its XML declaration.
 std::string SemDeclaracao(const std::string& xml) {
@@ -427,7 +427,7 @@ TEST_F(NotasFiscaisTest, ArquivoComBOMSemDeclaracaoEUTF8) {
   std::string texto = SemDeclaracao(Fixture("nfe_layout4.xml"));
   texto = StringReplace(texto, "Venda de producao do estabelecimento", "Venda de produção do estabelecimento");
   const std::string arquivo = FPasta.Path("entrada.xml");
-  tarvo::test::WriteTestFile(arquivo, "\xEF\xBB\xBF" + texto);
+  tarvo::teste::WriteTestFile(arquivo, "\xEF\xBB\xBF" + texto);
   ASSERT_TRUE(Notas().LoadFromFile(arquivo));
   EXPECT_EQ(Notas().Items(0)->NFe().Ide.natOp, "Venda de produção do estabelecimento");
   EXPECT_EQ(Notas().Items(0)->NomeArq(), arquivo);

@@ -16,7 +16,7 @@
 using namespace tarvo;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
-using tarvo::test::TTempFolder;
+using tarvo::teste::TTempFolder;
 
 namespace {
 
@@ -210,10 +210,10 @@ TEST_F(QRCodeNFCeTest, Versao3OfflineAssinadaComOCertificado) {
                      &saida),
             0)
       << saida;
-  tarvo::test::WriteTestFile(FPasta.Path("dados.txt"), assinado);
+  tarvo::teste::WriteTestFile(FPasta.Path("dados.txt"), assinado);
   auto assinatura = TryDecodeBase64(p.substr(p.rfind('|') + 1));
   ASSERT_TRUE(assinatura.has_value());
-  tarvo::test::WriteTestFile(FPasta.Path("assinatura.bin"), *assinatura);
+  tarvo::teste::WriteTestFile(FPasta.Path("assinatura.bin"), *assinatura);
   EXPECT_EQ(Executar("openssl dgst -sha1 -verify '" + FPasta.Path("pub.pem") + "' -signature '" +
                          FPasta.Path("assinatura.bin") + "' '" + FPasta.Path("dados.txt") + "'",
                      &saida),

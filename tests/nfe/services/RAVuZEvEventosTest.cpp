@@ -19,7 +19,7 @@
 using namespace tarvo;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
-using namespace tarvo::test;
+using namespace tarvo::teste;
 using enum TZUReTipoEvento;
 
 namespace {

@@ -11,7 +11,7 @@
 using namespace tarvo;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
-using tarvo::test::TTempFolder;
+using tarvo::teste::TTempFolder;
 
 namespace {
 

@@ -14,7 +14,7 @@
 namespace tarvo::nfe::teste {
 
 // The files below pasta/sub, as paths relative to it, sorted; empty when the folder is missing.
-inline std::vector<std::string> ArquivosEm(const tarvo::test::TTempFolder& pasta, const std::string& sub) {
+inline std::vector<std::string> ArquivosEm(const tarvo::teste::TTempFolder& pasta, const std::string& sub) {
   namespace fs = std::filesystem;
   std::vector<std::string> n;
   if (fs::exists(pasta.Path(sub)))

@@ -1,0 +1,145 @@
+#include "dfe/base/ArquivoDuravel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace tarvo {
+
+EGravacaoArquivo::EGravacaoArquivo(const std::string& arquivo, const std::string& etapa, int erro)
+    : EZUReException("Erro ao gravar o arquivo " + arquivo + " (" + etapa + "): " + std::strerror(erro)),
+      FArquivo(arquivo),
+      FEtapa(etapa),
+      FErro(erro) {}
+
+EGravacaoArquivo::~EGravacaoArquivo() = default;
+
+namespace {
+
+TFalhaGravacao gFalha;
+
+void Simular(const std::string& caminho, const char* etapa) {
+  if (!gFalha) return;
+  if (const int erro = gFalha(caminho, etapa)) throw EGravacaoArquivo(caminho, etapa, erro);
+}
+
+std::string PastaDe(const std::string& caminho) {
+  const auto barra = caminho.find_last_of('/');
+  if (barra == std::string::npos) return ".";
+  return barra == 0 ? "/" : caminho.substr(0, barra);
+}
+
+// A descriptor closed on every way out; close() is never retried, as after EINTR the
+// number may already belong to another file.
+class TDescritor {
+public:
+  explicit TDescritor(int fd) : FFd(fd) {}
+  ~TDescritor() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TDescritor(const TDescritor&) = delete;
+  TDescritor& operator=(const TDescritor&) = delete;
+  int get() const { return FFd; }
+  int Fechar() {
+    const int r = ::close(FFd);
+    FFd = -1;
+    return r;
+  }
+
+private:
+  int FFd;
+};
+
+// The temporary under construction; removed unless it was put in place.
+class TTemporario {
+public:
+  explicit TTemporario(std::string nome) : FNome(std::move(nome)) {}
+  ~TTemporario() {
+    if (!FNome.empty()) ::unlink(FNome.c_str());
+  }
+  TTemporario(const TTemporario&) = delete;
+  TTemporario& operator=(const TTemporario&) = delete;
+  const std::string& Nome() const { return FNome; }
+  void Colocado() { FNome.clear(); }
+
+private:
+  std::string FNome;
+};
+
+// A name beside the file that no one else holds: O_EXCL refuses one that exists (left by a
+// process that stopped half-way, or another writer's), and the counter moves on. Made by open()
+// with the mode, the new file gets the umask without the process-wide umask() dance.
+int CriarTemporario(const std::string& caminho, mode_t modo, std::string& nome) {
+  static std::atomic<unsigned> contador{0};
+  for (int tentativa = 0; tentativa < 100; ++tentativa) {
+    nome = caminho + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++contador);
+    const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, modo);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The rename (or, where nothing may be replaced, the link) is only durable once the folder
+// that holds the name is on the disk too.
+void SincronizarPasta(const std::string& caminho) {
+  TDescritor pasta(::open(PastaDe(caminho).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (pasta.get() < 0 || ::fsync(pasta.get()) != 0) throw EGravacaoArquivo(caminho, "pasta", errno);
+}
+
+bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArquivo permissao, bool substituir) {
+  if (caminho.empty()) throw EGravacaoArquivo(caminho, "nome", ENOENT);
+  Simular(caminho, "criação");
+  std::string nome;
+  const bool novoPublico = permissao == TPermissaoArquivo::Mantida;
+  TDescritor fd(CriarTemporario(caminho, novoPublico ? 0666 : 0600, nome));
+  if (fd.get() < 0) throw EGravacaoArquivo(caminho, "criação", errno);
+  TTemporario temporario(nome);
+  struct stat st {};
+  if (permissao == TPermissaoArquivo::Privada) {
+    if (::fchmod(fd.get(), 0600) != 0) throw EGravacaoArquivo(caminho, "permissões", errno);
+  } else if (::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fchmod(fd.get(), st.st_mode & 07777) != 0) throw EGravacaoArquivo(caminho, "permissões", errno);
+  }
+  Simular(caminho, "escrita");
+  std::size_t feito = 0;
+  while (feito < conteudo.size()) {
+    const ssize_t n = ::write(fd.get(), conteudo.data() + feito, conteudo.size() - feito);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw EGravacaoArquivo(caminho, "escrita", n < 0 ? errno : ENOSPC);
+    feito += static_cast<std::size_t>(n);
+  }
+  // A full disk may show itself only here (delayed allocation), or at close on a network folder.
+  if (::fsync(fd.get()) != 0) throw EGravacaoArquivo(caminho, "escrita", errno);
+  if (fd.Fechar() != 0) throw EGravacaoArquivo(caminho, "fechamento", errno);
+  Simular(caminho, "troca");
+  if (substituir) {
+    if (::rename(nome.c_str(), caminho.c_str()) != 0) throw EGravacaoArquivo(caminho, "troca", errno);
+    temporario.Colocado();
+  } else {
+    // link() never replaces: the second of two creators fails with EEXIST and keeps the first's.
+    if (::link(nome.c_str(), caminho.c_str()) != 0) {
+      if (errno == EEXIST) return false;
+      throw EGravacaoArquivo(caminho, "criação", errno);
+    }
+  }
+  SincronizarPasta(caminho);
+  return true;
+}
+
+}  // namespace
+
+void DefinirFalhaGravacao(TFalhaGravacao falha) { gFalha = std::move(falha); }
+
+void GravarArquivoDuravel(const std::string& caminho, std::string_view conteudo, TPermissaoArquivo permissao) {
+  Gravar(caminho, conteudo, permissao, true);
+}
+
+bool CriarArquivoDuravel(const std::string& caminho, std::string_view conteudo, TPermissaoArquivo permissao) {
+  return Gravar(caminho, conteudo, permissao, false);
+}
+
+}  // namespace tarvo

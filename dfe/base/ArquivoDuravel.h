@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "dfe/base/Exceptions.h"
+
+namespace tarvo {
+
+// A file that holds a document, an ERP return line, a setting or a secret is written beside
+// its place (a temporary file in the same folder), flushed to the disk, renamed over the old
+// one and the folder flushed too: after a power cut or a full disk the file is the old one
+// whole or the new one whole, and no temporary is left behind. Appended logs do not come here.
+
+// Who may read what is written.
+enum class TPermissaoArquivo {
+  Mantida,           // a file replaced keeps its permissions; a new one gets 0666 less the umask
+  MantidaOuPrivada,  // a file replaced keeps its permissions; a new one gets 0600
+  Privada,           // 0600, whatever the old file had: keys, passwords, certificates
+};
+
+// The write failed; the message names the file, the step and the system's reason.
+class EGravacaoArquivo : public EZUReException {
+public:
+  EGravacaoArquivo(const std::string& arquivo, const std::string& etapa, int erro);
+  ~EGravacaoArquivo() override;
+  const std::string& Arquivo() const { return FArquivo; }
+  // "criação", "permissões", "escrita", "fechamento", "troca" or "pasta".
+  const std::string& Etapa() const { return FEtapa; }
+  int Erro() const { return FErro; }  // errno
+
+private:
+  std::string FArquivo;
+  std::string FEtapa;
+  int FErro;
+};
+
+// Writes the whole content in place of the file (which need not exist). The folder must
+// exist. Raises EGravacaoArquivo; the old file is then as it was.
+void GravarArquivoDuravel(const std::string& caminho, std::string_view conteudo,
+                          TPermissaoArquivo permissao = TPermissaoArquivo::Mantida);
+
+// The same, only where no file of that name exists: false (and nothing written) when one
+// does, so that two processes creating the file together agree on the first one's content.
+bool CriarArquivoDuravel(const std::string& caminho, std::string_view conteudo,
+                         TPermissaoArquivo permissao = TPermissaoArquivo::Privada);
+
+// For tests that fail a write on purpose, as a full disk or a lost network folder would: the
+// function is asked before the creation, the writing and the rename of every durable write;
+// an errno it answers fails that step. An empty function (the default) fails nothing.
+using TFalhaGravacao = std::function<int(const std::string& arquivo, const std::string& etapa)>;
+void DefinirFalhaGravacao(TFalhaGravacao falha);
+
+}  // namespace tarvo
