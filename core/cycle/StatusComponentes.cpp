@@ -100,6 +100,23 @@ void DatarLote(TRowSet& lote) {
   lote.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
 }
 
+// Logs the step's start, and its end in every case.
+class TLogDoPasso {
+public:
+  explicit TLogDoPasso(std::string nome) : FNome(std::move(nome)) { GravarLog(1, FNome); }
+  ~TLogDoPasso() {
+    try {
+      GravarLog(3, "Fim " + FNome);
+    } catch (...) {
+    }
+  }
+  TLogDoPasso(const TLogDoPasso&) = delete;
+  TLogDoPasso& operator=(const TLogDoPasso&) = delete;
+
+private:
+  std::string FNome;
+};
+
 void FecharLote() {
   if (DmDao) DmDao->cdsLote.Close();
 }
@@ -210,15 +227,7 @@ void GuardarResultadoLote(nfe::TRAVuZEv& c, bool consultaAvulsa) {
 }
 
 void GuardarInutilizacao(nfe::TRAVuZEv& c) {
-  GravarLog(1, "stNfeInutilizacao");
-  struct TFim {
-    ~TFim() {
-      try {
-        GravarLog(3, "Fim stNfeInutilizacao");
-      } catch (...) {
-      }
-    }
-  } fim;
+  const TLogDoPasso passo("stNfeInutilizacao");
   nfe::TNFeInutilizacao& inu = c.WebServices().Inutilizacao();
   nfe::TRetInutNFe ret;
   ret.XmlRetorno = inu.RetWS();
@@ -236,15 +245,7 @@ void GuardarInutilizacao(nfe::TRAVuZEv& c) {
 bool CancelamentoAceito(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155; }
 
 void GuardarEventos(nfe::TRAVuZEv& c) {
-  GravarLog(1, "stNFeEvento");
-  struct TFim {
-    ~TFim() {
-      try {
-        GravarLog(3, "Fim stNFeEvento");
-      } catch (...) {
-      }
-    }
-  } fim;
+  const TLogDoPasso passo("stNFeEvento");
   nfe::TRetEventoNFe& retorno = c.WebServices().EnvEvento().EventoRetorno();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   for (int i = 0; i < retorno.retEvento.Count(); ++i) {

@@ -168,18 +168,7 @@ protected:
   std::string Nota(const std::string& chave, const std::string& coluna) {
     return Texto("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
   }
-  std::string Historia(const std::string& chave) {
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    ExecutarOuErro(q, "SELECT L.STSCOD, L.COMPLEMENTO FROM NOTALOG L JOIN NOTA N ON N.ID = L.NOTA_ID WHERE N.CHNFE = '" +
-                          chave + "' ORDER BY L.SEQ");
-    std::string h;
-    while (q.next()) {
-      h += (h.empty() ? "" : " ") + q.value(0).toString().toStdString();
-      const std::string c = DeQString(q.value(1).toString());
-      if (!c.empty()) h += "(" + c + ")";
-    }
-    return h;
-  }
+  std::string Historia(const std::string& chave) { return ::tarvo::teste::HistoriaNota(chave); }
   void EsperarNFeProc(const std::string& xml) {
     std::string saida;
     EXPECT_EQ(ValidarComXmllint(pasta, xml, "procNFe_v4.00.xsd", &saida), 0) << saida << "\n" << xml;

@@ -106,18 +106,7 @@ protected:
     ASSERT_TRUE(Nota_Gravar(d, 25, "", 55, 0));
     documento = d;
   }
-  std::string Historia() {
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    ExecutarOuErro(q, "SELECT L.STSCOD, L.COMPLEMENTO FROM NOTALOG L JOIN NOTA N ON N.ID = L.NOTA_ID WHERE N.CHNFE = '" +
-                          chave + "' ORDER BY L.SEQ");
-    std::string h;
-    while (q.next()) {
-      h += (h.empty() ? "" : " ") + q.value(0).toString().toStdString();
-      const std::string c = DeQString(q.value(1).toString());
-      if (!c.empty()) h += "(" + c + ")";
-    }
-    return h;
-  }
+  std::string Historia() { return teste::HistoriaNota(chave); }
 
   std::unique_ptr<teste::TBancoTeste> banco;
   std::string chave;

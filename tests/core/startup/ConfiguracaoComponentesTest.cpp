@@ -95,7 +95,9 @@ TEST_F(ConfiguracaoComponentesTest, DanfeLayoutsNoSettingNamesDoNotStopTheStartU
     caixas.Textos.clear();
     Criar("[Geral]\nDANFE_TIPO=" + std::to_string(c.Tipo) + "\n");
     ASSERT_EQ(caixas.Textos.size(), c.Aviso ? 1u : 0u);
-    if (c.Aviso) EXPECT_EQ(caixas.Textos[0], "Informe o tipo do danfe, paissagem ou retrato");
+    if (c.Aviso) {
+      EXPECT_EQ(caixas.Textos[0], "Informe o tipo do danfe, paissagem ou retrato");
+    }
     TearDown();
   }
 }
