@@ -31,6 +31,13 @@ struct TConfiguracaoDANFE {
   std::string FastFile;  // the template
   TCasasDecimais CasasDecimais;
   TPosRecibo PosCanhoto = TPosRecibo::prCabecalho;
+  // Set by the folder set-up and the print routines.
+  std::string PathPDF;
+  std::string Impressora;
+  std::string ProtocoloNFe;
+  bool NFeCancelada = false;
+  bool MostraPreview = false;
+  bool MostraSetup = false;
 };
 
 // Raises "Informe o tipo do danfe, paissagem ou retrato" for a [Geral] DANFE_TIPO that no

@@ -1,37 +1,61 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "core/cycle/ConfiguracaoImpressao.h"
 #include "core/persistence/DocumentoNota.h"
 #include "core/startup/Configuracao.h"
+#include "nfe/model/ConversaoNFe.h"
+
+namespace tarvo::nfe {
+class TRAVuZEv;
+class NotaFiscal;
+}  // namespace tarvo::nfe
 
 namespace tarvo {
 
-// The data module of the issuing NF-e component. Its creation loads Tarvo.ini and sets the
-// component up. Until the component joins the program it holds what the set-up gives it
-// (state, environment, form of emission, DANFE layout) and the hooks through which the
-// core reaches the loaded document and the certificate.
+// The data module of the issuing NF-e component and of the settings of its DANFE and DANFC-e
+// print-outs. Its creation loads Tarvo.ini and sets the component up; the component's
+// status-change event stores every web-service result in the database (StatusComponentes).
 class TdmNfe {
 public:
+  // The component with the settings the module keeps before any set-up runs.
   TdmNfe();
   ~TdmNfe();
+  TdmNfe(const TdmNfe&) = delete;
+  TdmNfe& operator=(const TdmNfe&) = delete;
 
-  // CarregarConfiguracao, then ConfigurarNFe. A DANFE layout no setting names is reported in
-  // a box and does not stop the start-up.
+  // CarregarConfiguracao, then ConfigurarNFe, then LastStatus idle.
   void DataModuleCreate();
-  // The environment (from [WebService] Ambiente) and the archive root
-  // ([Geral] PathArquivos or the program's folder, plus "arqs_producao"/"arqs_homologacao").
+  // Applies Tarvo.ini and the global records to the component and its print-outs (also run by
+  // the settings window after a save). A DANFE layout or a logo that cannot be used is
+  // reported in a box and does not stop the start-up.
   void ConfigurarNFe();
 
-  TConfiguracaoNFe RAVuZEv;
+  // The status-change handler of the component.
+  void RAVuZEvStatusChange();
 
-  // The expiry of the component's certificate; empty while there is no certificate facade.
-  // A failed loading raises.
+  nfe::TRAVuZEv& RAVuZEv() const { return *FRAVuZEv; }
+
+  // The print-out settings the set-up works out (the print-out library takes them).
+  TConfiguracaoDANFE ZUReDANFE;
+  TConfiguracaoDANFE RAVuZEvDANFCEFR;
+  // [DANFE] Copias (default 1).
+  int CopiasDANFE = 1;
+  // The component state seen by the previous status-change event.
+  nfe::TStatusRAVuZEv LastStatus = nfe::TStatusRAVuZEv::stIdle;
+
+  // The expiry of the configured certificate; empty while no certificate is configured. A
+  // failed loading raises.
   std::function<TDateTime()> CertDataVenc;
-  // The document loaded in the component (item 0 of its note list), for the note save; empty
-  // hook or empty result: no document loaded.
+  // The document loaded in the component (item 0 of its note list; model 57: the CT-e
+  // component), for the note save; empty result: no document loaded.
   std::function<std::optional<TDadosDocumento>(int modelo)> DocumentoCarregado;
+
+private:
+  std::unique_ptr<nfe::TRAVuZEv> FRAVuZEv;
 };
 
 extern TdmNfe* dmNfe;
@@ -39,5 +63,11 @@ extern TdmNfe* dmNfe;
 // The environment code (1 production, 2 homologation) of the issuing component, or of the
 // configuration while the component does not exist.
 int AmbienteNFe();
+
+// What the note save reads of a loaded note.
+TDadosDocumento DadosDaNota(const nfe::NotaFiscal& nota);
+
+// The settings the issuing and the received-documents components keep before any set-up.
+void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& componente);
 
 }  // namespace tarvo

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "core/cycle/FrmStatus.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/FirebirdEmbutido.h"
@@ -12,7 +13,9 @@
 #include "core/startup/DMConsultas.h"
 #include "core/startup/DMUC.h"
 #include "core/startup/DmConnect.h"
+#include "core/startup/DMCTe.h"
 #include "core/startup/DmNfe.h"
+#include "core/startup/DmNfeRec.h"
 #include "core/startup/Menu.h"
 #include "core/startup/Mensagem.h"
 #include "core/startup/QtTexto.h"
@@ -21,21 +24,26 @@ namespace tarvo {
 
 TDMConsultas* DMConsultas = nullptr;
 
-namespace {
-
 // The modules, destroyed in the reverse order of their creation.
-struct TModulos {
+struct TModulosTarvo::TModulos {
   std::unique_ptr<TDmConnect> Connect;
   std::unique_ptr<TDMUC> UC;
   std::unique_ptr<TfMenu> Menu;
   std::unique_ptr<TDmDao> Dao;
   std::unique_ptr<TDmView> View;
   std::unique_ptr<TdmNfe> Nfe;
+  std::unique_ptr<TDMCTe> CTe;
+  std::unique_ptr<TdmNfeRec> NfeRec;
   std::unique_ptr<TDMConsultas> Consultas;
+  int CodigoSaida = 0;
 
   ~TModulos() {
     Consultas.reset();
     DMConsultas = nullptr;
+    NfeRec.reset();
+    dmNfeRec = nullptr;
+    CTe.reset();
+    DMCTe = nullptr;
     Nfe.reset();
     dmNfe = nullptr;
     View.reset();
@@ -48,18 +56,20 @@ struct TModulos {
     DMUC = nullptr;
     Connect.reset();
     DmConnect = nullptr;
+    ExcluirJanelaStatus();
   }
 };
 
-}  // namespace
+TModulosTarvo::TModulosTarvo() : F(std::make_unique<TModulos>()) {}
+TModulosTarvo::~TModulosTarvo() = default;
+int TModulosTarvo::CodigoSaida() const { return F->CodigoSaida; }
 
-int ExecutarTarvo() {
+bool TModulosTarvo::Iniciar() {
   // The per-family code converters are registered once, before any document is read.
   nfe::RegistrarConversoesNFe();
   cte::RegistrarConversoesCTe();
   PrepararFirebirdEmbutido();
-  DefinirPastaPrograma(DeQString(QCoreApplication::applicationDirPath()));
-  TModulos m;
+  TModulos& m = *F;
   try {
     m.Connect = std::make_unique<TDmConnect>();
     DmConnect = m.Connect.get();
@@ -73,7 +83,10 @@ int ExecutarTarvo() {
     // the remaining modules exist.
     m.Menu = std::make_unique<TfMenu>();
     fMenu = m.Menu.get();
-    if (!fMenu->FormCreate()) return 0;
+    if (!fMenu->FormCreate()) {
+      F->CodigoSaida = 0;
+      return false;
+    }
 
     m.Dao = std::make_unique<TDmDao>(DmConnect->dbxConexao);
     DmDao = m.Dao.get();
@@ -83,14 +96,31 @@ int ExecutarTarvo() {
     m.Nfe = std::make_unique<TdmNfe>();
     dmNfe = m.Nfe.get();
     dmNfe->DataModuleCreate();
+    // The first NF-e set-up finds neither of the next two; the CT-e set-up then points both
+    // components' folders, and the received-documents component copies the configured one.
+    m.CTe = std::make_unique<TDMCTe>();
+    DMCTe = m.CTe.get();
+    DMCTe->DataModuleCreate();
+    m.NfeRec = std::make_unique<TdmNfeRec>();
+    dmNfeRec = m.NfeRec.get();
+    dmNfeRec->DataModuleCreate();
     m.Consultas = std::make_unique<TDMConsultas>();
     DMConsultas = m.Consultas.get();
   } catch (const EEncerrarPrograma&) {
-    return 1;
+    F->CodigoSaida = 1;
+    return false;
   } catch (const std::exception& e) {
     MostrarMensagem(e.what(), "ERRO", TIconeMensagem::imErro);
-    return 1;
+    F->CodigoSaida = 1;
+    return false;
   }
+  return true;
+}
+
+int ExecutarTarvo() {
+  DefinirPastaPrograma(DeQString(QCoreApplication::applicationDirPath()));
+  TModulosTarvo modulos;
+  if (!modulos.Iniciar()) return modulos.CodigoSaida();
   fMenu->show();
   return QApplication::exec();
 }

@@ -19,6 +19,7 @@
 #include "core/startup/Configuracao.h"
 #include "core/startup/DMUC.h"
 #include "core/startup/DmNfe.h"
+#include "nfe/services/RAVuZEv.h"
 #include "core/startup/IniFile.h"
 #include "core/startup/Mensagem.h"
 #include "core/startup/ParametrosConexao.h"
@@ -312,14 +313,17 @@ void TfMenu::AtualizarPainelStatus() {
   const std::string cnpj = Trim(Emitente.CNPJCPF);
   lbEmpresa->setText(ParaQString(cnpj.size() == 14 ? FormatarCNPJ(cnpj) + " - " + Emitente.xNome : Emitente.xNome));
   // 2. Environment.
-  const TConfiguracaoNFe componente = dmNfe ? dmNfe->RAVuZEv : TConfiguracaoNFe{};
-  const bool homologacao = componente.Ambiente == TZUReTipoAmbiente::taHomologacao;
+  const TZUReTipoAmbiente ambiente =
+      dmNfe ? dmNfe->RAVuZEv().Configuracoes().WebServices().Ambiente() : TZUReTipoAmbiente::taHomologacao;
+  const TZUReTipoEmissao formaEmissao =
+      dmNfe ? dmNfe->RAVuZEv().Configuracoes().Geral().FormaEmissao() : TZUReTipoEmissao::teNormal;
+  const bool homologacao = ambiente == TZUReTipoAmbiente::taHomologacao;
   lblAmb->setText(homologacao ? "Ambiente: Homologação" : "Ambiente: Produção");
   Cor(lblAmb, QPalette::WindowText, homologacao ? Laranja : Verde);
   Cor(lbEmpresa, QPalette::WindowText, homologacao ? Laranja : Verde);
   // 3. Contingency.
   const std::string quando = FormatDateTime("dd/mm/yyyy - hh:nn", Geral.dhCont);
-  switch (componente.FormaEmissao) {
+  switch (formaEmissao) {
     case TZUReTipoEmissao::teContingencia:
       lbContingencia->setText(ParaQString("Contingência: " + Geral.MotivoContingencia + " - " + quando));
       Cor(lbContingencia, QPalette::WindowText, Roxo);

@@ -13,6 +13,7 @@
 #include "core/startup/DMUC.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/Menu.h"
+#include "nfe/services/RAVuZEv.h"
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Exceptions.h"
@@ -72,8 +73,8 @@ TEST_F(MenuTest, StatusPanelStates) {
   menu.show();
 
   // Homologation, normal emission, no certificate facade.
-  nfe->RAVuZEv.Ambiente = TZUReTipoAmbiente::taHomologacao;
-  nfe->RAVuZEv.FormaEmissao = TZUReTipoEmissao::teNormal;
+  nfe->RAVuZEv().Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
+  nfe->RAVuZEv().Configuracoes().Geral().SetFormaEmissao(TZUReTipoEmissao::teNormal);
   menu.AtualizarPainelStatus();
   EXPECT_EQ(DeQString(menu.lbEmpresa->text()), "11.222.333/0001-81 - EMPRESA EMISSORA LTDA");
   EXPECT_EQ(DeQString(menu.lblAmb->text()), "Ambiente: Homologação");
@@ -86,8 +87,8 @@ TEST_F(MenuTest, StatusPanelStates) {
   Salvar(menu.pnlStatus, "homologacao_normal");
 
   // Production in the virtual contingency authority; a certificate 15 days from expiry.
-  nfe->RAVuZEv.Ambiente = TZUReTipoAmbiente::taProducao;
-  nfe->RAVuZEv.FormaEmissao = TZUReTipoEmissao::teSVCAN;
+  nfe->RAVuZEv().Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
+  nfe->RAVuZEv().Configuracoes().Geral().SetFormaEmissao(TZUReTipoEmissao::teSVCAN);
   const TDateTime em15 = IncDay(Now(), 15.5);
   nfe->CertDataVenc = [&] { return em15; };
   Emitente.CNPJCPF = "12345678909";
@@ -104,7 +105,7 @@ TEST_F(MenuTest, StatusPanelStates) {
   const std::string vermelho = Salvar(menu.pnlStatus, "producao_svc_certificado_15_dias");
 
   // Paper contingency; 16 days left: white panel, blue text, no link.
-  nfe->RAVuZEv.FormaEmissao = TZUReTipoEmissao::teContingencia;
+  nfe->RAVuZEv().Configuracoes().Geral().SetFormaEmissao(TZUReTipoEmissao::teContingencia);
   nfe->CertDataVenc = [] { return IncDay(Now(), 16.5); };
   menu.AtualizarPainelStatus();
   EXPECT_EQ(DeQString(menu.lbContingencia->text()), "Contingência: SEM CONEXAO COM A INTERNET - 01/09/2025 - 08:30");

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSqlQuery>
+#include <QVariant>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +73,21 @@ std::string LerArquivo(const std::string& caminho) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string HistoriaNota(const std::string& chave) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.prepare("SELECT L.STSCOD, L.COMPLEMENTO FROM NOTALOG L JOIN NOTA N ON N.ID = L.NOTA_ID WHERE N.CHNFE = :CHAVE "
+            "ORDER BY L.SEQ");
+  q.bindValue(":CHAVE", QString::fromStdString(chave));
+  q.exec();
+  std::string h;
+  while (q.next()) {
+    h += (h.empty() ? "" : " ") + q.value(0).toString().toStdString();
+    const std::string c = q.value(1).toString().toStdString();
+    if (!c.empty()) h += "(" + c + ")";
+  }
+  return h;
 }
 
 TCaixasGravadas::TCaixasGravadas() {

@@ -18,6 +18,9 @@ void EscreverIni(const std::string& pasta, const std::string& conteudo);
 
 std::string LerArquivo(const std::string& caminho);
 
+// The history of the note of that key, oldest first: "10 20 21(539 - reason)".
+std::string HistoriaNota(const std::string& chave);
+
 // Records the message boxes of a test and answers OK.
 class TCaixasGravadas {
 public:

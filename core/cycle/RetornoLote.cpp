@@ -1,0 +1,199 @@
+#include "core/cycle/RetornoLote.h"
+
+#include <QVariant>
+#include <algorithm>
+
+#include "core/cycle/Log.h"
+#include "core/cycle/RotinasComuns.h"
+#include "core/cycle/StatusComponentes.h"
+#include "core/documents/Impressao.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/RetornoERP.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmNfe.h"
+#include "core/startup/QtTexto.h"
+#include "core/startup/UserControl.h"
+#include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/messages/ConsReciDFe.h"
+#include "dfe/xml/Gerador.h"
+#include "nfe/model/ProcNFe.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo {
+
+namespace {
+
+struct TLotePendente {
+  std::int64_t ALote = 0;
+  TDateTime DATA = 0;
+  TDateTime RECIBO_DH = 0;
+  TDateTime PROTOCOLO_DH = 0;
+  std::string ENV_LOTE;
+  std::string RET_PROTOCOLO;
+};
+
+bool Autorizada(int cStat) { return cStat == 100 || cStat == 150; }
+bool Denegada(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302; }
+
+// The nfeProc of the signed note as stored and the protocol as received: the note's own text
+// is kept byte for byte, so its signature still verifies.
+std::string ProcessadaDaNota(const std::string& assinada, const TProtDFeCollectionItem& prot) {
+  nfe::TProcNFe proc;
+  proc.XML_NFe = assinada;
+  proc.XML_prot = prot.XMLprotDFe;
+  proc.Versao = "4.00";
+  if (!proc.GerarXML()) {
+    std::string motivo;
+    for (const std::string& a : proc.Gerador().ListaDeAlertas) motivo += "\r" + a;
+    throw EZUReException("Erro ao montar o XML processado da NF-e " + prot.chDFe + motivo);
+  }
+  return proc.Gerador().ArquivoFormatoXML;
+}
+
+void ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorno, const TProtDFeCollectionItem& prot,
+                        const std::vector<std::string>& chavesDoLote) {
+  nfe::TRAVuZEv& componente = dmNfe->RAVuZEv();
+  GravarLog(2, "Passo 1.3 -- Nota_Open(chNFE): " + prot.chDFe);
+  if (!chavesDoLote.empty() && std::find(chavesDoLote.begin(), chavesDoLote.end(), prot.chDFe) == chavesDoLote.end()) {
+    GravarLog(2, "Protocolo de uma chave que não pertence ao lote " + std::to_string(lote.ALote) + ": " + prot.chDFe);
+    return;
+  }
+  if (!Nota_Open(prot.chDFe)) return;
+  TRowSet& nota = DmDao->cdsNota;
+  if (!nota.FieldByName("NPROT").AsString().empty()) return;
+
+  const std::string assinada = nota.FieldByName("FILE_REC").AsString();
+  nfe::TNotasFiscais& notas = componente.NotasFiscais();
+  notas.Clear();
+  if (!notas.LoadFromString(assinada) || notas.Count() == 0)
+    throw EZUReException("Erro ao carregar a NF-e " + prot.chDFe + " gravada no banco de dados");
+  nfe::TNFe& nfe = notas.Items(0)->NFe();
+  nfe.procNFe.tpAmb = prot.tpAmb;
+  nfe.procNFe.verAplic = prot.verAplic;
+  nfe.procNFe.chNFe = prot.chDFe;
+  nfe.procNFe.dhRecbto = prot.dhRecbto;
+  nfe.procNFe.nProt = prot.nProt;
+  nfe.procNFe.digVal = prot.digVal;
+  nfe.procNFe.cStat = prot.cStat;
+  nfe.procNFe.xMotivo = prot.xMotivo;
+
+  bool imprimir = false;
+  GravarLog(2, "Passo 1.3 -- Iniciatrans");
+  TTransacaoGlobal transacao;
+  Save_Log(20, "", lote.PROTOCOLO_DH);
+  GravarLog(2, "Passo 1.3 -- dmDao.cdsNota.Edit");
+  nota.Edit();
+  if (Autorizada(prot.cStat) || Denegada(prot.cStat)) {
+    GravarLog(2, "Passo 1.3 -- DmDao.cdsNotaFILE_XML");
+    const std::string processada = ProcessadaDaNota(assinada, prot);
+    notas.Items(0)->SetXMLOriginal(processada);
+    nota.FieldByName("FILE_XML").SetAsString(processada);
+    nota.FieldByName("NREC").SetAsString(retorno.nRec);
+    nota.FieldByName("NPROT").SetAsString(prot.nProt);
+    nota.FieldByName("CSTAT").SetAsInteger(prot.cStat);
+    nota.Post();
+    Save_Log(Autorizada(prot.cStat) ? 25 : 27, "", prot.dhRecbto);
+    if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
+    nota.Post();
+    GravarLog(2, "Passo 1.3 -- PrintDANFE ?");
+    const TZUReTipoEmissao tpEmis = nfe.Ide.tpEmis;
+    imprimir = Autorizada(prot.cStat) && (tpEmis == TZUReTipoEmissao::teNormal || tpEmis == TZUReTipoEmissao::teSVCAN ||
+                                          tpEmis == TZUReTipoEmissao::teSVCRS);
+  } else {
+    GravarLog(2, "Passo 1.3 -- Save_Log");
+    Save_Log(21, std::to_string(prot.cStat) + " - " + prot.xMotivo, prot.dhRecbto);
+    GravarLog(2, "Passo 1.3 -- dmDao.cdsNota.State");
+    if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
+    nota.Post();
+  }
+  transacao.Commit();
+  // The print comes after the commit: an authorisation is stored whatever the printer does.
+  if (imprimir) {
+    GravarLog(2, "Passo 1.3 -- PrintDANFE");
+    try {
+      PrintDANFE(false, false, nota.FieldByName("IMPRESSORA").AsString(), false);
+    } catch (const std::exception& e) {
+      GravarLog(2, "DANFE não impresso: " + prot.chDFe + " -> " + e.what());
+    }
+  }
+}
+
+std::vector<TLotePendente> LotesPendentes() {
+  TRowSet& proc = DmView->cdsProc;
+  proc.Close();
+  std::string sql = "SELECT ALOTE, DATA, RECIBO_DH, PROTOCOLO_DH, ENV_LOTE, RET_PROTOCOLO FROM LOTE "
+                    "WHERE TARVO_DH IS NULL AND RET_PROTOCOLO IS NOT NULL AND TPAMB = :TPAMB";
+  if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
+  sql += " ORDER BY ALOTE";
+  proc.SetCommandText(sql);
+  proc.SetParametro("TPAMB", AmbienteNFe());
+  if (Geral.Envio_por_usuario) proc.SetParametro("USULOGIN", ParaQString(LoginUsuarioAtivo()));
+  proc.Open();
+  std::vector<TLotePendente> lotes;
+  for (proc.First(); !proc.Eof(); proc.Next()) {
+    TLotePendente l;
+    l.ALote = proc.FieldByName("ALOTE").AsInt64();
+    l.DATA = proc.FieldByName("DATA").AsDateTime();
+    l.RECIBO_DH = proc.FieldByName("RECIBO_DH").AsDateTime();
+    l.PROTOCOLO_DH = proc.FieldByName("PROTOCOLO_DH").AsDateTime();
+    l.ENV_LOTE = proc.FieldByName("ENV_LOTE").AsString();
+    l.RET_PROTOCOLO = proc.FieldByName("RET_PROTOCOLO").AsString();
+    if (!Trim(l.RET_PROTOCOLO).empty()) lotes.push_back(std::move(l));
+  }
+  GravarLog(2, "Query Aberta com " + std::to_string(proc.RecordCount()) + " registros");
+  proc.Close();
+  return lotes;
+}
+
+}  // namespace
+
+void TarvoProc() {
+  if (!dmNfe || !DmDao || !DmView) throw EZUReException("Módulos de dados não criados");
+  GravarLog(1, "TarvoProc");
+  GravarLog(2, "Abrindo Query");
+  const std::vector<TLotePendente> lotes = LotesPendentes();
+  int linha = 0;
+  for (const TLotePendente& lote : lotes) {
+    ++linha;
+    GravarLog(2, "Leitura do Registro: " + std::to_string(linha));
+    if (lote.RECIBO_DH != 0 && lote.PROTOCOLO_DH != 0) {
+      GravarLog(2, "Envio do Registro: " + std::to_string(linha));
+      TRetConsReciDFe retorno("NFe");
+      retorno.XmlRetorno = lote.RET_PROTOCOLO;
+      if (!retorno.LerXML()) {
+        // The notes stay pending, for their consultation to settle them.
+        GravarLog(2, "Retorno do lote " + std::to_string(lote.ALote) + " não pôde ser lido");
+      } else {
+        GravarLog(2, "Lote Pendente, NFeRetorno.ProtNFe: " + std::to_string(retorno.ProtDFe().Count()));
+        const std::vector<std::string> chaves = ChavesDoLote(lote.ENV_LOTE);
+        for (int i = 0; i < retorno.ProtDFe().Count(); ++i) {
+          struct TFechar {
+            ~TFechar() { Nota_Close(); }
+          } fechar;
+          ProcessarProtocolo(lote, retorno, *retorno.ProtDFe().Items(i), chaves);
+        }
+      }
+    }
+    GravarLog(2, "Passo 1.3 -- IniciaTrans");
+    TTransacaoGlobal transacao;
+    GravarLog(2, "Passo 1.3 -- Lote_Edit");
+    Lote_Edit(lote.ALote);
+    // A batch without protocols is kept for the later cycles of the day it was sent.
+    if (!(lote.PROTOCOLO_DH == 0 && FormatDateTime("dd/mm/yyyy", lote.DATA) == FormatDateTime("dd/mm/yyyy", Now()))) {
+      TRowSet& rs = DmDao->cdsLote;
+      rs.Edit();
+      rs.FieldByName("TARVO_DH").SetAsDateTime(Now());
+      rs.Post();
+    }
+    GravarLog(2, "Passo 1.3 -- CommitTrans");
+    transacao.Commit();
+    DmDao->cdsLote.Close();
+    GravarLog(2, "Passo 1.3 -- Next");
+  }
+  GravarLog(3, "Fim");
+}
+
+}  // namespace tarvo
