@@ -235,6 +235,9 @@ struct TgEstornoCred {
 
 struct TIBSCBS {
   TCSTIBSCBS CST = TCSTIBSCBS::cstNenhum;
+  // The code as read: the layout allows any three digits, and one the table lacks (CST
+  // cstNenhum then) is kept here.
+  std::string CSTTexto;
   std::string cClassTrib;
   TIndicadorEx indDoacao = TIndicadorEx::tieNenhum;
   TgIBSCBS gIBSCBS;

@@ -439,7 +439,13 @@ void LerGIBSCBS(N no, TgIBSCBS& g) {
 
 void LerIBSCBS(N no, TIBSCBS& r) {
   if (!no) return;
-  r.CST = StrToCSTIBSCBS(TextoExato(no, "CST"));
+  // Any three digits are a CST of the layout: one the table lacks is kept as written (and
+  // LerXml alerts), rather than refusing the whole document.
+  r.CSTTexto = TextoExato(no, "CST");
+  if (!TryStrToCSTIBSCBS(r.CSTTexto, r.CST)) {
+    if (r.CSTTexto.size() != 3 || !IsAllDigits(r.CSTTexto)) r.CST = StrToCSTIBSCBS(r.CSTTexto);
+    r.CST = TCSTIBSCBS::cstNenhum;
+  }
   r.cClassTrib = TextoExato(no, "cClassTrib");
   bool ok = false;
   r.indDoacao = StrToIndicadorEx(ok, TextoExato(no, "indDoacao"));
@@ -1161,6 +1167,7 @@ TCTeXmlReader::~TCTeXmlReader() = default;
 bool TCTeXmlReader::LerXml() {
   if (!FCTe) throw EZUReException("Destino não informado, informe a classe [TCTe] de destino.");
   if (FArquivo.empty()) throw EZUReException("Arquivo Xml do CTe não carregado.");
+  ListaDeAlertas.clear();
 
   FDocument->Clear();
   FDocument->LoadFromXml(FArquivo);
@@ -1192,6 +1199,10 @@ bool TCTeXmlReader::LerXml() {
   FCTe->infCTe.versao = VersaoLayout(versao->Content());
 
   LerInfCte(infCte, *FCTe);
+  const TIBSCBS& ibscbs = FCTe->imp.IBSCBS;
+  if (ibscbs.CST == TCSTIBSCBS::cstNenhum && !ibscbs.CSTTexto.empty())
+    ListaDeAlertas.push_back("infCte/imp/IBSCBS/CST: código " + ibscbs.CSTTexto +
+                             " fora da tabela de códigos, lido e mantido como está");
   LerInfCTeSupl(Filho(documento, "infCTeSupl"), FCTe->infCTeSupl);
   LerSignature(Filho(documento, "Signature"), FCTe->signature);
   return true;

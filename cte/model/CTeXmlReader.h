@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cte/model/CTe.h"
 #include "dfe/xml/ZUReXmlReader.h"
 
@@ -25,6 +28,10 @@ public:
   bool LerXml() override;
 
   TCTe* CTe() const { return FCTe; }
+
+  // What the last LerXml read without knowing it (a code of the layout the tables lack), one
+  // line each; emptied at the start of every LerXml.
+  std::vector<std::string> ListaDeAlertas;
 
 private:
   TCTe* FCTe;

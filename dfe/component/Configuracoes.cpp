@@ -194,6 +194,7 @@ void TGeralConf::Assign(const TGeralConf& De) {
   FRetirarAcentos = De.FRetirarAcentos;
   FRetirarEspacos = De.FRetirarEspacos;
   FValidarDigest = De.FValidarDigest;
+  FValidarEmitenteCertificado = De.FValidarEmitenteCertificado;
   // IdentarXML keeps its own value: indentation is a choice of the component that writes.
 }
 
@@ -211,6 +212,7 @@ void TGeralConf::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteBool(s, "RetirarEspacos", FRetirarEspacos);
   AIni.WriteBool(s, "IdentarXML", FIdentarXML);
   AIni.WriteBool(s, "ValidarDigest", FValidarDigest);
+  AIni.WriteBool(s, "ValidarEmitenteCertificado", FValidarEmitenteCertificado);
 }
 
 void TGeralConf::LerIni(const TZUReIniFile& AIni) {
@@ -233,6 +235,7 @@ void TGeralConf::LerIni(const TZUReIniFile& AIni) {
   FRetirarEspacos = AIni.ReadBool(s, "RetirarEspacos", FRetirarEspacos);
   FIdentarXML = AIni.ReadBool(s, "IdentarXML", FIdentarXML);
   FValidarDigest = AIni.ReadBool(s, "ValidarDigest", FValidarDigest);
+  FValidarEmitenteCertificado = AIni.ReadBool(s, "ValidarEmitenteCertificado", FValidarEmitenteCertificado);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -73,6 +73,10 @@ public:
   void SetIdentarXML(bool v) { FIdentarXML = v; }
   bool ValidarDigest() const { return FValidarDigest; }
   void SetValidarDigest(bool v) { FValidarDigest = v; }
+  // Whether a document is signed only with a certificate of its issuer (the CNPJ root). Off
+  // for a caller that signs for another company, such as an accounting office.
+  bool ValidarEmitenteCertificado() const { return FValidarEmitenteCertificado; }
+  void SetValidarEmitenteCertificado(bool v) { FValidarEmitenteCertificado = v; }
 
   static constexpr const char* FormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
 
@@ -94,6 +98,7 @@ private:
   bool FRetirarEspacos = true;
   bool FIdentarXML = false;
   bool FValidarDigest = true;
+  bool FValidarEmitenteCertificado = true;
   bool FCalcSSLLib = true;
 };
 

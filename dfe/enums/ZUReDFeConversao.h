@@ -180,8 +180,11 @@ enum class TRegTribISSQN : int {
 // indIncentivo: iiSim "1", iiNao "2".
 enum class TindIncentivo : int { iiSim = 0, iiNao };
 
-// tpEnteGov: tcgNenhum empty, "1" … "4".
-enum class TtpEnteGov : int { tcgNenhum = 0, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios };
+// tpEnteGov: tcgNenhum empty, "1" … "6" (public consortium and the IBS managing committee, "5"
+// and "6", are of the CT-e layout of the tax reform; the NF-e's stops at "4").
+enum class TtpEnteGov : int {
+  tcgNenhum = 0, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios, tcgConsorcioPublico, tcgComiteGestorIBS,
+};
 
 // tpOperGov: togNenhum empty, "1", "2".
 enum class TtpOperGov : int { togNenhum = 0, togFornecimento, togRecebimentoPag };
@@ -420,7 +423,7 @@ template <> constexpr std::size_t QuantidadeMembros<TTipoNavegacao>() { return 2
 template <> constexpr std::size_t QuantidadeMembros<TindIEDest>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<TRegTribISSQN>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<TindIncentivo>() { return 2; }
-template <> constexpr std::size_t QuantidadeMembros<TtpEnteGov>() { return 5; }
+template <> constexpr std::size_t QuantidadeMembros<TtpEnteGov>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<TtpOperGov>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<TCSTIBSCBS>() { return 19; }
 template <> constexpr std::size_t QuantidadeMembros<TcCredPres>() { return 14; }

@@ -572,8 +572,8 @@ std::string CalcularHashCSRT(std::string_view csrt, std::string_view chave) {
 }
 
 TDateTime DataHoraAtualTimeZone(const TTimeZoneConf& conf, std::string_view uf) {
+  // The machine's clock taken to the state's: the machine may stand in another zone.
   TDateTime agora = Now();
-  if (conf.ModoDeteccao() == TTimeZoneModoDeteccao::tzSistema) return agora;
   TimeZoneConf().Assign(conf);
   int estado = TimeZoneParaMinutos(GetUTC(uf, agora, conf));
   int maquina = TimeZoneParaMinutos(TimeZoneDoSistema(agora));

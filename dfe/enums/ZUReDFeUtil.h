@@ -126,8 +126,8 @@ std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view e
 // characters).
 std::string CalcularHashCSRT(std::string_view csrt, std::string_view chave);
 
-// Now, in the time zone of the setting for the state: the local clock in the system mode,
-// otherwise the instant shifted to the state's (or the fixed) offset.
+// Now, on the clock of the state (or of the fixed offset of the setting): the instant the
+// machine reads, shifted from the machine's offset to the state's.
 TDateTime DataHoraAtualTimeZone(const TTimeZoneConf& conf, std::string_view uf);
 
 // ---------------------------------------------------------------------------------------------

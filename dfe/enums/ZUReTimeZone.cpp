@@ -132,22 +132,42 @@ std::string TimeZoneDaUF(std::string_view uf, TDateTime dt) {
 }
 
 std::string TimeZoneDoSistema(TDateTime dt) {
+  // Both readings from the same whole seconds: rounding one and cutting the other made
+  // "-02:59" whenever the fraction was half a second or more.
   std::int64_t unix = DateTimeToUnixLocal(dt);
-  std::int64_t utc = static_cast<std::int64_t>(std::llround((dt - 25569.0) * 86400.0));
+  std::int64_t relogio = DateTimeToUnixUTC(dt);
   // The local clock reading minus the instant it names is the machine's offset then.
-  int minutos = static_cast<int>((utc - unix) / 60);
+  int minutos = static_cast<int>((relogio - unix) / 60);
   return FormatarMinutos(minutos);
 }
 
 std::string GetUTC(std::string_view uf, TDateTime dt, const TTimeZoneConf& conf) {
-  switch (conf.ModoDeteccao()) {
-    case TTimeZoneModoDeteccao::tzPCN: return TimeZoneDaUF(uf, dt);
-    case TTimeZoneModoDeteccao::tzManual:
-      if (!conf.TimeZoneStr().empty()) return conf.TimeZoneStr();
-      return TimeZoneDoSistema(dt);
-    case TTimeZoneModoDeteccao::tzSistema: break;
+  if (conf.ModoDeteccao() == TTimeZoneModoDeteccao::tzManual && !conf.TimeZoneStr().empty())
+    return conf.TimeZoneStr();
+  return TimeZoneDaUF(uf, dt);
+}
+
+std::string FusoDoTexto(std::string_view texto) {
+  std::string t = UpperCase(Trim(texto));
+  if (t.empty()) return {};
+  if (t.back() == 'Z') return "Z";
+  if (t.size() >= 6) {
+    std::string fim = t.substr(t.size() - 6);
+    auto digito = [](char c) { return c >= '0' && c <= '9'; };
+    if ((fim[0] == '-' || fim[0] == '+') && digito(fim[1]) && digito(fim[2]) && fim[3] == ':' &&
+        digito(fim[4]) && digito(fim[5]))
+      return fim;
   }
-  return TimeZoneDoSistema(dt);
+  return {};
+}
+
+std::string DataHoraComFuso(TDateTime dt, std::string_view fuso, std::string_view uf,
+                            const TTimeZoneConf& conf) {
+  if (dt == 0) return {};
+  constexpr const char* relogio = "yyyy-mm-dd\"T\"hh:nn:ss";
+  if (fuso == "Z") return FormatDateTime(relogio, UnixToDateTimeUTC(DateTimeToUnixLocal(dt))) + "Z";
+  if (!fuso.empty()) return FormatDateTime(relogio, dt) + std::string(fuso);
+  return FormatDateTime(relogio, dt) + GetUTC(uf, dt, conf);
 }
 
 std::string DateTimeTodhUF(int cUF, TDateTime dt) {

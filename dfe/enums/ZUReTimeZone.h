@@ -11,8 +11,9 @@
 
 namespace tarvo {
 
-// How the offset of a date is found: the machine's own time zone, the state's (tzPCN) or a
-// fixed configured text.
+// How the offset of a date is found: the state's (tzPCN) or a fixed configured text. A
+// document never takes the machine's zone: tzSistema, the default, gives the state's offset
+// too (the machine may stand in another zone than the issuer, and the instant would move).
 enum class TTimeZoneModoDeteccao : int { tzSistema = 0, tzPCN, tzManual };
 
 class TTimeZoneConf {
@@ -54,11 +55,24 @@ bool IsHorarioDeVerao(std::string_view uf, TDateTime dt);
 // time.
 std::string TimeZoneDaUF(std::string_view uf, TDateTime dt);
 
-// The machine's own offset at a local date-time, "-03:00" form.
+// The machine's own offset at a local date-time, "-03:00" form, from its whole seconds (a
+// fraction never makes an offset of odd minutes). Only for taking the machine's clock to a
+// state's: no document is written with it.
 std::string TimeZoneDoSistema(TDateTime dt);
 
-// The offset of a state on a date under a setting (by default the process-wide one).
+// The offset of a state on a date under a setting (by default the process-wide one): the
+// configured text in tzManual, the state's otherwise.
 std::string GetUTC(std::string_view uf, TDateTime dt, const TTimeZoneConf& conf = TimeZoneConf());
+
+// The offset a date-time text was written with: "-03:00", "Z", or empty when it has none.
+std::string FusoDoTexto(std::string_view texto);
+
+// "yyyy-mm-ddThh:nn:ss" with the offset the time was read with (fuso, as FusoDoTexto gives
+// it), so that a document read and written back keeps its instant; a time without one (a
+// new document's) takes the state's under the setting. "Z" writes the clock taken back to
+// UTC, as the readers took a UTC time to the machine's clock. Empty for the date 0.
+std::string DataHoraComFuso(TDateTime dt, std::string_view fuso, std::string_view uf,
+                            const TTimeZoneConf& conf = TimeZoneConf());
 
 // "yyyy-mm-ddThh:nn:ss" and the offset of the state with that IBGE code (90 and 91 count as
 // DF) under the process-wide setting: 25 characters.

@@ -87,6 +87,10 @@ struct TIde {
   TDateTime dEmi = 0;     // dhEmi (the date dEmi in layout 2.00)
   TDateTime dSaiEnt = 0;  // dhSaiEnt
   TDateTime hSaiEnt = 0;  // the separate exit time of layout 2.00
+  // The offsets dhEmi and dhSaiEnt were read with ("-03:00", "Z"), written back unchanged so
+  // that the instant stays; empty for a new note, which takes its state's.
+  std::string dEmiFuso;
+  std::string dSaiEntFuso;
   TTipoNFe tpNF = TTipoNFe::tnEntrada;
   TdfeDestinoOperacao idDest = TdfeDestinoOperacao::doInterna;
   int cMunFG = 0;
@@ -102,6 +106,7 @@ struct TIde {
   TZUReProcessoEmissao procEmi = TZUReProcessoEmissao::peAplicativoContribuinte;
   std::string verProc;
   TDateTime dhCont = 0;  // entry into contingency, and its reason
+  std::string dhContFuso;
   std::string xJust;
   TDateTime dPrevEntrega = 0;
   // Tax reform.

@@ -195,19 +195,6 @@ TDateTime AnoMes(N no, std::string_view nome) {
   return v;
 }
 
-std::string FusoDoTexto(std::string_view texto) {
-  std::string t = UpperCase(Trim(texto));
-  if (t.empty()) return {};
-  if (t.back() == 'Z') return "Z";
-  if (t.size() >= 6) {
-    std::string fim = t.substr(t.size() - 6);
-    if ((fim[0] == '-' || fim[0] == '+') && EhDigito(fim[1]) && EhDigito(fim[2]) && fim[3] == ':' &&
-        EhDigito(fim[4]) && EhDigito(fim[5]))
-      return fim;
-  }
-  return {};
-}
-
 std::string CNPJCPF(N no) { return ObterCNPJCPFNode(no); }
 
 double VersaoDoTexto(std::string_view texto) {

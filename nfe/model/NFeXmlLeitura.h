@@ -53,8 +53,6 @@ TDateTime Hora(N no, std::string_view nome);
 // A year-month (YYYY-MM) as the first day of the month; EConvertError when it is no month,
 // an absent element included.
 TDateTime AnoMes(N no, std::string_view nome);
-// The offset a date-time was written with: "-03:00", "Z", or empty.
-std::string FusoDoTexto(std::string_view texto);
 
 // The text of the child CNPJ; when that is empty, of the child CPF.
 std::string CNPJCPF(N no);

@@ -3,6 +3,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFeXmlLeitura.h"
@@ -152,7 +153,9 @@ void TNFeXmlReader::LerIde(N ANode) {
   ide.nNF = Inteiro(ANode, "nNF");
   if (versao >= 3) {
     ide.dEmi = DataHora(ANode, "dhEmi");
+    ide.dEmiFuso = FusoDoTexto(Texto(ANode, "dhEmi"));
     ide.dSaiEnt = DataHora(ANode, "dhSaiEnt");
+    ide.dSaiEntFuso = FusoDoTexto(Texto(ANode, "dhSaiEnt"));
   } else {
     ide.dEmi = Data(ANode, "dEmi");
     ide.dSaiEnt = Data(ANode, "dSaiEnt");
@@ -180,6 +183,7 @@ void TNFeXmlReader::LerIde(N ANode) {
   ide.procEmi = Codigo(ANode, "procEmi", StrToprocEmi);
   ide.verProc = Texto(ANode, "verProc");
   ide.dhCont = DataHora(ANode, "dhCont");
+  ide.dhContFuso = FusoDoTexto(Texto(ANode, "dhCont"));
   ide.xJust = Texto(ANode, "xJust");
 
   for (N ref : Filhos(ANode, "NFref")) LerNFref(ref);

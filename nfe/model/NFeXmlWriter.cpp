@@ -107,15 +107,22 @@ bool TNFeXmlWriter::GerarXml() {
   FormatoValor4ou2 = FpUsar_tcDe4 ? T::tcDe4 : T::tcDe2;
   FormatoValor10ou4 = APartirDe(versao, 2.00) ? T::tcDe10 : T::tcDe4;
 
-  // A note issued by a tax office carries the office's CNPJ in its key.
-  std::string documento = Vazio(nfe.Avulsa.CNPJ) ? nfe.Emit.CNPJCPF : nfe.Avulsa.CNPJ;
-  int tipoEmissao = StrToIntDef(TpEmisToStr(nfe.Ide.tpEmis), 0);
-  FpChaveNFe = GerarChaveAcesso(nfe.Ide.cUF, nfe.Ide.dEmi, documento, nfe.Ide.serie, nfe.Ide.nNF, tipoEmissao,
-                                nfe.Ide.cNF, nfe.Ide.modelo);
-  nfe.infNFe.ID = "NFe" + FpChaveNFe;
-  nfe.Ide.cDV = ExtrairDigitoChaveAcesso(nfe.infNFe.ID);
-  // A drawn code stays in the note, so the next run gives the same key.
-  nfe.Ide.cNF = static_cast<int>(ExtrairCodigoChaveAcesso(nfe.infNFe.ID));
+  // A signed note is written as it was signed: its key and texts are what the signature
+  // covers (and what was authorised), so neither is computed again.
+  FpNotaAssinada = !Vazio(nfe.signature.SignatureValue) && nfe.infNFe.ID.size() == 47;
+  if (FpNotaAssinada) {
+    FpChaveNFe = nfe.infNFe.ID.substr(3);
+  } else {
+    // A note issued by a tax office carries the office's CNPJ in its key.
+    std::string documento = Vazio(nfe.Avulsa.CNPJ) ? nfe.Emit.CNPJCPF : nfe.Avulsa.CNPJ;
+    int tipoEmissao = StrToIntDef(TpEmisToStr(nfe.Ide.tpEmis), 0);
+    FpChaveNFe = GerarChaveAcesso(nfe.Ide.cUF, nfe.Ide.dEmi, documento, nfe.Ide.serie, nfe.Ide.nNF, tipoEmissao,
+                                  nfe.Ide.cNF, nfe.Ide.modelo);
+    nfe.infNFe.ID = "NFe" + FpChaveNFe;
+    nfe.Ide.cDV = ExtrairDigitoChaveAcesso(nfe.infNFe.ID);
+    // A drawn code stays in the note, so the next run gives the same key.
+    nfe.Ide.cNF = static_cast<int>(ExtrairCodigoChaveAcesso(nfe.infNFe.ID));
+  }
 
   Document().Clear();
   const std::string versaoTexto = FormatFloatFixed(versao, 2);
@@ -238,7 +245,9 @@ TNoXml TNFeXmlWriter::GerarIde() {
   TNoXml no = CreateElement("ide");
   TZUReXmlNode& e = *no;
 
-  auto dataHoraUF = [&](TDateTime dt) { return dt == 0 ? std::string() : DateTimeTodhUF(ide.cUF, dt); };
+  // A time read keeps the offset it was written with; a new one takes the issuer state's.
+  const std::string uf = SiglaDaUF(ide.cUF);
+  auto dataHoraUF = [&](TDateTime dt, const std::string& fuso) { return DataHoraComFuso(dt, fuso, uf); };
 
   Anexar(e, AddNode(T::tcInt, "B02", "cUF", 2, 2, 1, ide.cUF, "Código IBGE da UF"));
   if (!ValidarCodigoUF(ide.cUF)) wAlerta("B02", "cUF", "Código IBGE da UF", MsgConteudoInvalido);
@@ -251,9 +260,9 @@ TNoXml TNFeXmlWriter::GerarIde() {
   Anexar(e, AddNode(T::tcInt, "B07", "serie", 1, 3, 1, ide.serie, "Série do Documento Fiscal"));
   Anexar(e, AddNode(T::tcInt, "B08", "nNF", 1, 9, 1, ide.nNF, "Numero do Documento Fiscal"));
   if (v300) {
-    Anexar(e, AddNode(T::tcStr, "B09", "dhEmi", 25, 25, 1, dataHoraUF(ide.dEmi), "Data de emissão"));
+    Anexar(e, AddNode(T::tcStr, "B09", "dhEmi", 25, 25, 1, dataHoraUF(ide.dEmi, ide.dEmiFuso), "Data de emissão"));
     if (ide.modelo == 55 && ide.dSaiEnt != 0)
-      Anexar(e, AddNode(T::tcStr, "B10", "dhSaiEnt", 25, 25, 0, dataHoraUF(ide.dSaiEnt),
+      Anexar(e, AddNode(T::tcStr, "B10", "dhSaiEnt", 25, 25, 0, dataHoraUF(ide.dSaiEnt, ide.dSaiEntFuso),
                         "Data de saída ou entrada da mercadoria/produto"));
   } else {
     Anexar(e, AddNode(T::tcDat, "B09", "dEmi", 10, 10, 1, Data(ide.dEmi), "Data de emissão"));
@@ -305,7 +314,7 @@ TNoXml TNFeXmlWriter::GerarIde() {
   if (ide.dhCont > 0 || !Vazio(ide.xJust)) {
     const char* descricao = "Data e Hora da entrada em contingência";
     if (v300) {
-      Anexar(e, AddNode(T::tcStr, "B28", "dhCont", 25, 25, 1, dataHoraUF(ide.dhCont), descricao));
+      Anexar(e, AddNode(T::tcStr, "B28", "dhCont", 25, 25, 1, dataHoraUF(ide.dhCont, ide.dhContFuso), descricao));
     } else {
       std::string dh = ide.dhCont == 0 ? std::string() : FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", ide.dhCont);
       Anexar(e, AddNode(T::tcStr, "B28", "dhCont", 19, 19, 1, dh, descricao));
@@ -478,15 +487,21 @@ TNoXml TNFeXmlWriter::GerarDest() {
   TNoXml no = CreateElement("dest");
   TZUReXmlNode& e = *no;
 
+  // A foreign buyer: by its document, its country, or (where the note must name the buyer) an
+  // address abroad without a Brazilian number: a read address without cPais holds the
+  // Brazilian code by default, and zeros would give the buyer a CNPJ it does not have.
   const int cPais = dest.EnderDest.cPais;
-  if (APartirDe(versao, 3.00) &&
-      (!dest.idEstrangeiro.empty() || (cPais != 0 && cPais != kCodigoPaisBrasil)))
+  const bool estrangeiro = !dest.idEstrangeiro.empty() || (cPais != 0 && cPais != kCodigoPaisBrasil) ||
+                           (n55 && Vazio(dest.CNPJCPF) && Trim(dest.EnderDest.UF) == kUFExterior);
+  if (APartirDe(versao, 3.00) && estrangeiro)
     Anexar(e, AddNode(T::tcStr, "E03a", "idEstrangeiro", 0, 20, 1, dest.idEstrangeiro,
                       "Documento de Identificação do Estrangeiro"));
+  else if (estrangeiro && Vazio(dest.CNPJCPF))
+    Anexar(e, AddNode(T::tcStr, "E02", "CNPJ", 0, 0, 1, ""));  // layout 2.00: an empty CNPJ
   else
     Anexar(e, AddNodeCNPJCPF("E02", "E03", dest.CNPJCPF, n55, true));
 
-  if (nfe.Ide.tpAmb == TZUReTipoAmbiente::taHomologacao) dest.xNome = kDestinatarioHomologacao;
+  if (nfe.Ide.tpAmb == TZUReTipoAmbiente::taHomologacao && !FpNotaAssinada) dest.xNome = kDestinatarioHomologacao;
   Anexar(e, AddNode(T::tcStr, "E04", "xNome", 2, 60, n55 ? 1 : 0, dest.xNome, "Razão social ou Nome"));
 
   std::string ufEndereco;
@@ -535,9 +550,13 @@ TNoXml TNFeXmlWriter::GerarEnderDest(std::string& UF) {
   Anexar(e, AddNode(T::tcStr, "E12", "UF", 2, 2, 1, uf, "Sigla da UF"));
   if (!ValidarUF(uf)) wAlerta("E12", "UF", "Sigla da UF", MsgConteudoInvalido);
   Anexar(e, AddNode(T::tcInt, "E13", "CEP", 8, 8, 0, ender.CEP, "CEP"));
-  Anexar(e, AddNode(T::tcInt, "E14", "cPais", 2, 4, 0, ender.cPais, "Código do País"));
-  if (CodigoPaisInvalido(ender.cPais)) wAlerta("E14", "cPais", "Código do País", MsgConteudoInvalido);
-  Anexar(e, AddNode(T::tcStr, "E15", "xPais", 2, 60, 0, ender.xPais, "Nome do País"));
+  // An address abroad never says Brazil: that country there is the reader's default for an
+  // address that named none.
+  if (!(uf == kUFExterior && ender.cPais == kCodigoPaisBrasil)) {
+    Anexar(e, AddNode(T::tcInt, "E14", "cPais", 2, 4, 0, ender.cPais, "Código do País"));
+    if (CodigoPaisInvalido(ender.cPais)) wAlerta("E14", "cPais", "Código do País", MsgConteudoInvalido);
+    Anexar(e, AddNode(T::tcStr, "E15", "xPais", 2, 60, 0, ender.xPais, "Nome do País"));
+  }
   Anexar(e, AddNode(T::tcStr, "E16", "fone", 6, 14, 0, OnlyNumbers(ender.fone), "Telefone"));
   return no;
 }
@@ -625,7 +644,8 @@ TNoXml TNFeXmlWriter::GerarProd(int Index) {
     if (Vazio(prod.cEAN)) prod.cEAN = kSemGTIN;
     if (Vazio(prod.cEANTrib)) prod.cEANTrib = kSemGTIN;
   }
-  if (prod.nItem == 1 && nfe.Ide.tpAmb == TZUReTipoAmbiente::taHomologacao && nfe.Ide.modelo == 65)
+  if (prod.nItem == 1 && nfe.Ide.tpAmb == TZUReTipoAmbiente::taHomologacao && nfe.Ide.modelo == 65 &&
+      !FpNotaAssinada)
     prod.xProd = kProdutoHomologacao;
 
   auto gtin = [&](const std::string& id, const std::string& tag, const std::string& valor,

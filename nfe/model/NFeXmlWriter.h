@@ -236,6 +236,7 @@ private:
   TZUReTipoCampo FormatoValor4ou2 = TZUReTipoCampo::tcDe2;  // percentages
   TZUReTipoCampo FormatoValor10ou4 = TZUReTipoCampo::tcDe4; // vUnCom and vUnTrib
   std::string FpChaveNFe;                                  // the key of the last GerarXml
+  bool FpNotaAssinada = false;                             // the note carries its signature
   bool FpGerarGrupoIBSCBSTot = false;                      // set by GerarIBSCBS
 };
 

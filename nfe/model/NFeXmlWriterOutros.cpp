@@ -245,9 +245,7 @@ namespace {
 // time); one the writer builds takes the issuer state's offset from layout 3.10 on.
 std::string DataHoraRecebimento(const TProcNFe& prot, int cUF, double versao) {
   const std::string relogio = "yyyy-mm-dd'T'hh:nn:ss";
-  if (prot.dhRecbtoFuso == "Z")
-    return FormatDateTime(relogio, UnixToDateTimeUTC(DateTimeToUnixLocal(prot.dhRecbto))) + "Z";
-  if (!prot.dhRecbtoFuso.empty()) return FormatDateTime(relogio, prot.dhRecbto) + prot.dhRecbtoFuso;
+  if (!prot.dhRecbtoFuso.empty()) return DataHoraComFuso(prot.dhRecbto, prot.dhRecbtoFuso, SiglaDaUF(cUF));
   if (!prot.Id.empty() || versao < 3.10) return FormatDateTime(relogio, prot.dhRecbto);
   return DateTimeTodhUF(cUF, prot.dhRecbto);
 }

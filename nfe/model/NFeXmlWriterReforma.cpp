@@ -107,7 +107,11 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBS(const TgIBSCBS& gIBSCBS) {
   grupo->AppendChild(GerarGCBS(gIBSCBS.gCBS));
   if (gIBSCBS.gTribRegular.CSTReg != TCSTIBSCBS::cstNenhum)
     grupo->AppendChild(GerarGTribRegular(gIBSCBS.gTribRegular));
-  if (CompraGovernamental(NFe().Ide.gCompraGov)) grupo->AppendChild(GerarGTribCompraGov(gIBSCBS.gTribCompraGov));
+  const TgTribCompraGov& compra = gIBSCBS.gTribCompraGov;
+  if (CompraGovernamental(NFe().Ide.gCompraGov) &&
+      AlgumAcimaDeZero({compra.pAliqIBSUF, compra.vTribIBSUF, compra.pAliqIBSMun, compra.vTribIBSMun,
+                        compra.pAliqCBS, compra.vTribCBS}))
+    grupo->AppendChild(GerarGTribCompraGov(compra));
   return grupo;
 }
 
@@ -217,13 +221,13 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov& 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSMono(const TgIBSCBSMono& g) {
   auto grupo = Document().CreateElement("gIBSCBSMono");
   const TgMonoPadrao& padrao = g.gMonoPadrao;
-  if (AlgumAcimaDeZero({padrao.adRemIBS, padrao.adRemCBS, padrao.vIBSMono, padrao.vCBSMono}))
+  if (AlgumAcimaDeZero({padrao.qBCMono, padrao.adRemIBS, padrao.adRemCBS, padrao.vIBSMono, padrao.vCBSMono}))
     grupo->AppendChild(GerarGMonoPadrao(padrao));
   const TgMonoReten& reten = g.gMonoReten;
-  if (AlgumAcimaDeZero({reten.adRemIBSReten, reten.vIBSMonoReten, reten.adRemCBSReten, reten.vCBSMonoReten}))
+  if (AlgumAcimaDeZero({reten.qBCMonoReten, reten.adRemIBSReten, reten.vIBSMonoReten, reten.adRemCBSReten, reten.vCBSMonoReten}))
     grupo->AppendChild(GerarGMonoReten(reten));
   const TgMonoRet& ret = g.gMonoRet;
-  if (AlgumAcimaDeZero({ret.adRemIBSRet, ret.vIBSMonoRet, ret.adRemCBSRet, ret.vCBSMonoRet}))
+  if (AlgumAcimaDeZero({ret.qBCMonoRet, ret.adRemIBSRet, ret.vIBSMonoRet, ret.adRemCBSRet, ret.vCBSMonoRet}))
     grupo->AppendChild(GerarGMonoRet(ret));
   const TgMonoDif& dif = g.gMonoDif;
   if (AlgumAcimaDeZero({dif.pDifIBS, dif.vIBSMonoDif, dif.pDifCBS, dif.vCBSMonoDif}))
@@ -404,15 +408,11 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIBSCBSTot(const TIBSCBSTot& IBSCBSTot)
   grupo->AppendChild(
       AddNode(tcDe2, "W35", "vBCIBSCBS", 1, 15, 1, IBSCBSTot.vBCIBSCBS, "Valor total da BC do IBS e da CBS"));
 
-  // A share group is written as soon as any of its values is above zero, so that no total the
-  // note holds is left out.
-  const TgIBSTot& ibs = IBSCBSTot.gIBS;
-  if (AlgumAcimaDeZero({ibs.vIBS, ibs.vCredPres, ibs.vCredPresCondSus, ibs.gIBSUFTot.vDif, ibs.gIBSUFTot.vDevTrib,
-                        ibs.gIBSUFTot.vIBSUF, ibs.gIBSMunTot.vDif, ibs.gIBSMunTot.vDevTrib, ibs.gIBSMunTot.vIBSMun}))
-    grupo->AppendChild(GerarGIBSTot(ibs));
-  const TgCBSTot& cbs = IBSCBSTot.gCBS;
-  if (AlgumAcimaDeZero({cbs.vCBS, cbs.vDif, cbs.vDevTrib, cbs.vCredPres, cbs.vCredPresCondSus}))
-    grupo->AppendChild(GerarGCBSTot(cbs));
+  // The totals of the two taxes are written with the group, zero ones too: a zero total is
+  // what the note says (and what an authorised note read back carries). The others follow
+  // their values.
+  grupo->AppendChild(GerarGIBSTot(IBSCBSTot.gIBS));
+  grupo->AppendChild(GerarGCBSTot(IBSCBSTot.gCBS));
   const TgMono& mono = IBSCBSTot.gMono;
   if (AlgumAcimaDeZero({mono.vIBSMono, mono.vCBSMono, mono.vIBSMonoReten, mono.vCBSMonoReten, mono.vIBSMonoRet,
                         mono.vCBSMonoRet}))

@@ -134,6 +134,7 @@ void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
     FXMLAssinado = FXMLOriginal;
   else
     FXMLAssinado.clear();
+  FTextoAssinadoLido = !FXMLAssinado.empty();
 }
 
 void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
@@ -168,7 +169,9 @@ std::string NotaFiscal::NumID() const {
 }
 
 std::string NotaFiscal::GerarXML() {
-  Gerar();
+  // A note read signed (received, or stored authorised) is its own text: written again it
+  // would not be what its signature covers (numbers come back with the layout's decimals).
+  if (!FTextoAssinadoLido) Gerar();
   return FXMLOriginal;
 }
 
@@ -240,9 +243,12 @@ void NotaFiscal::LerAssinatura(const std::string& assinado) {
 
 void NotaFiscal::Assinar() {
   TRAVuZEv& dfe = Componente();
-  if (!dfe.SSL().AntesDeAssinar()) dfe.SSL().ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
+  // A before-signing hook does not stand for the check: only the setting turns it off.
+  if (Configuracoes().Geral().ValidarEmitenteCertificado()) dfe.SSL().ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
 
-  // The generated text is UTF-8 with its declaration already (SetXMLOriginal).
+  // The generated text is UTF-8 with its declaration already (SetXMLOriginal). Signing again
+  // is asked for: the note is written from its model.
+  FTextoAssinadoLido = false;
   Gerar();
   GuardarXMLOriginal(dfe.SSL().Assinar(FXMLOriginal, "NFe", "infNFe"));
   FXMLAssinado = FXMLOriginal;

@@ -65,11 +65,13 @@ public:
   const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
 
   // Writes the note with the configuration's writer options; XMLOriginal and Alertas follow.
+  // A note whose signed text was read or set (received, stored authorised, or its processed
+  // document) keeps that text until it is signed again: it is stored and mailed as signed.
   std::string GerarXML();
   // Reads the text into a fresh model (the model is emptied first, so nothing of an earlier
   // read stays); the reader's errors pass through.
   bool LerXML(const std::string& AXML);
-  // Checks the issuer against the certificate (unless a before-signing hook is set), signs
+  // Checks the issuer against the certificate (unless ValidarEmitenteCertificado is off), signs
   // infNFe and, for an NFC-e, adds the QR code and consultation address outside the signed
   // part; saves the signed note when the configuration says so.
   void Assinar();
@@ -116,6 +118,7 @@ private:
   std::string FNomeArq;
   std::string FXMLOriginal;
   std::string FXMLAssinado;
+  bool FTextoAssinadoLido = false;
   std::string FAlertas;
   std::string FErroValidacao;
   std::string FErroValidacaoCompleto;

@@ -700,8 +700,8 @@ TEST(CTeXmlReaderTest, Failures) {
       {"hora inválida", Documento("", "<compl><Entrega><comHora><hProg>xx:10</hProg></comHora></Entrega></compl>"),
        ""},
       {"cUnid vazio", Documento("", "<infCTeNorm><infCarga><infQ><cUnid/></infQ></infCarga></infCTeNorm>"), ""},
-      {"CST do IBS/CBS desconhecido", Documento("", "<imp><IBSCBS><CST>999</CST></IBSCBS></imp>"),
-       "Valor string inválido para TCSTIBSCBS: 999"},
+      {"CST do IBS/CBS que não é de três dígitos", Documento("", "<imp><IBSCBS><CST>99</CST></IBSCBS></imp>"),
+       "Valor string inválido para TCSTIBSCBS: 99"},
       {"classe de duto desconhecida",
        Documento("", "<infCTeNorm><infModal><duto><classDuto>9</classDuto></duto></infModal></infCTeNorm>"),
        "Valor string inválido para TclassDuto: 9"},
@@ -710,6 +710,8 @@ TEST(CTeXmlReaderTest, Failures) {
        "Valor string inválido para TtpContratacao: 7"},
       {"ente governamental desconhecido", Documento("<gCompraGov><tpEnteGov>9</tpEnteGov></gCompraGov>", ""),
        "Valor string inválido para TtpEnteGov: 9"},
+      {"ente governamental fora do leiaute", Documento("<gCompraGov><tpEnteGov>7</tpEnteGov></gCompraGov>", ""),
+       "Valor string inválido para TtpEnteGov: 7"},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -854,4 +856,41 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
   EXPECT_EQ(assinado.signature.DigestValue, "ZGln");
   EXPECT_EQ(assinado.signature.SignatureValue, "c2ln");
   EXPECT_EQ(assinado.signature.X509Certificate, "");
+}
+
+// Codes the schemas allow and the tables lacked are read and kept, with an alert for a CST the
+// table does not know; the document is never refused for them.
+TEST(CTeXmlReaderTest, CodigosDoLeiauteForaDaTabela) {
+  TCTe c;
+  TCTeXmlReader leitor(&c);
+  leitor.SetArquivo(Documento("<gCompraGov><tpEnteGov>6</tpEnteGov><pRedutor>10.0000</pRedutor></gCompraGov>",
+                              "<imp><IBSCBS><CST>100</CST><cClassTrib>100001</cClassTrib></IBSCBS></imp>"));
+  ASSERT_NO_THROW(leitor.LerXml());
+  EXPECT_EQ(c.ide.gCompraGov.tpEnteGov, TtpEnteGov::tcgComiteGestorIBS);
+  EXPECT_EQ(c.imp.IBSCBS.CST, TCSTIBSCBS::cstNenhum);
+  EXPECT_EQ(c.imp.IBSCBS.CSTTexto, "100");
+  EXPECT_EQ(c.imp.IBSCBS.cClassTrib, "100001");
+  EXPECT_EQ(leitor.ListaDeAlertas, (std::vector<std::string>{
+                                       "infCte/imp/IBSCBS/CST: código 100 fora da tabela de códigos, lido e mantido "
+                                       "como está"}));
+
+  leitor.SetArquivo(Documento("<gCompraGov><tpEnteGov>5</tpEnteGov></gCompraGov>",
+                              "<imp><IBSCBS><CST>000</CST></IBSCBS></imp>"));
+  ASSERT_NO_THROW(leitor.LerXml());
+  EXPECT_EQ(c.ide.gCompraGov.tpEnteGov, TtpEnteGov::tcgConsorcioPublico);
+  EXPECT_EQ(c.imp.IBSCBS.CST, TCSTIBSCBS::cst000);
+  EXPECT_TRUE(leitor.ListaDeAlertas.empty());
+
+  // The authorised documents of other programs and the samples read whole.
+  for (const std::string& texto :
+       {tarvo::testing::ReadFile(SharedPath("fixtures/outside/cte200-procCTe.xml")),
+        tarvo::testing::ReadFile(SharedPath("fixtures/outside/cteos300-procCTe.xml")), FixtureCTe("cte_v400.xml"), FixtureCTe("cteos_v400.xml"), FixtureCTe("ctesimp_v400.xml"),
+        FixtureCTe("gtve_v400.xml")}) {
+    SCOPED_TRACE(texto.substr(0, 200));
+    TCTe lido;
+    TCTeXmlReader l(&lido);
+    l.SetArquivo(texto);
+    EXPECT_NO_THROW(l.LerXml());
+    EXPECT_FALSE(lido.infCTe.Id.empty());
+  }
 }

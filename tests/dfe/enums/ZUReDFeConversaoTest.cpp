@@ -314,8 +314,9 @@ void VerificarEstrito(const std::vector<Linha<E>>& linhas, std::string (*escreve
 TEST(ConversaoTest, ReformaTributaria) {
   using G = TtpEnteGov;
   VerificarEstrito<G>({{G::tcgNenhum, ""}, {G::tcgUniao, "1"}, {G::tcgEstados, "2"},
-                       {G::tcgDistritoFederal, "3"}, {G::tcgMunicipios, "4"}},
-                      tpEnteGovToStr, TryStrTotpEnteGov, StrTotpEnteGov, "TtpEnteGov", "5");
+                       {G::tcgDistritoFederal, "3"}, {G::tcgMunicipios, "4"}, {G::tcgConsorcioPublico, "5"},
+                       {G::tcgComiteGestorIBS, "6"}},
+                      tpEnteGovToStr, TryStrTotpEnteGov, StrTotpEnteGov, "TtpEnteGov", "7");
   using O = TtpOperGov;
   VerificarEstrito<O>({{O::togNenhum, ""}, {O::togFornecimento, "1"}, {O::togRecebimentoPag, "2"}},
                       tpOperGovToStr, TryStrTotpOperGov, StrTotpOperGov, "TtpOperGov", " 1");

@@ -76,8 +76,9 @@ TEST_F(TimeZoneTest, HorarioDeVeraoPorEstado) {
 
 TEST_F(TimeZoneTest, ModosDaConfiguracao) {
   TDateTime dt = EncodeDateTime(2024, 5, 2, 10, 11, 12);
+  // The default mode never takes the machine's zone: a document would depend on it.
   TTimeZoneConf conf;
-  EXPECT_EQ(GetUTC("AM", dt, conf), TimeZoneDoSistema(dt));
+  EXPECT_EQ(GetUTC("AM", dt, conf), "-04:00");
   conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
   EXPECT_EQ(GetUTC("AM", dt, conf), "-04:00");
   conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
@@ -96,8 +97,10 @@ TEST_F(TimeZoneTest, ModosDaConfiguracao) {
 }
 
 TEST_F(TimeZoneTest, DataHoraAtual) {
-  TTimeZoneConf sistema;
-  EXPECT_LT(std::fabs(DataHoraAtualTimeZone(sistema, "SP") - Now()) * 86400, 2);
+  // The default mode gives the state's clock whatever the machine's zone.
+  TTimeZoneConf sistema, pcn;
+  pcn.SetModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+  EXPECT_LT(std::fabs(DataHoraAtualTimeZone(sistema, "AM") - DataHoraAtualTimeZone(pcn, "AM")) * 86400, 2);
 
   // With a fixed offset the local clock moves by the difference to the machine's offset.
   TTimeZoneConf fixo;
@@ -114,4 +117,45 @@ TEST_F(TimeZoneTest, DataHoraAtual) {
   fixo.SetModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
   TDateTime acre = DataHoraAtualTimeZone(fixo, "AC");
   EXPECT_NEAR((acre - utc) * 86400, -5 * 3600, 2);
+}
+
+// A time read is written back with the offset it came with, whatever the machine's zone and the
+// setting; one without (a new document's) takes the state's. Run under several TZ by CTest.
+TEST_F(TimeZoneTest, FusoLidoVoltaComOTexto) {
+  const TDateTime dt = EncodeDateTime(2025, 3, 10, 10, 0, 0);
+  const struct {
+    const char* Texto;  // as read
+    const char* UF;
+    const char* Escrito;
+  } casos[] = {
+      {"2025-03-10T10:00:00-03:00", "SP", "2025-03-10T10:00:00-03:00"},
+      {"2025-03-10T10:00:00+01:00", "SP", "2025-03-10T10:00:00+01:00"},
+      {"2025-03-10T10:00:00-00:00", "AM", "2025-03-10T10:00:00-00:00"},
+      {"2025-03-10T10:00:00", "AM", "2025-03-10T10:00:00-04:00"},
+      {"", "AC", "2025-03-10T10:00:00-05:00"},
+  };
+  TTimeZoneConf padrao;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Texto);
+    EXPECT_EQ(DataHoraComFuso(dt, FusoDoTexto(c.Texto), c.UF, padrao), c.Escrito);
+  }
+  EXPECT_EQ(FusoDoTexto("2025-03-10T13:00:00Z"), "Z");
+  EXPECT_EQ(DataHoraComFuso(0, "-03:00", "SP", padrao), "");
+  TTimeZoneConf fixo;
+  fixo.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  fixo.SetTimeZoneStr("-02:00");
+  EXPECT_EQ(DataHoraComFuso(dt, "", "SP", fixo), "2025-03-10T10:00:00-02:00");
+  EXPECT_EQ(DataHoraComFuso(dt, "-03:00", "SP", fixo), "2025-03-10T10:00:00-03:00");
+}
+
+// The machine's offset comes from whole seconds: a fraction of half a second or more once gave
+// "-02:59" in São Paulo. Whatever the zone, the offset is of whole quarter-hours.
+TEST_F(TimeZoneTest, FusoDoSistemaEmSegundosInteiros) {
+  for (int ms : {0, 499, 500, 999}) {
+    SCOPED_TRACE(ms);
+    const TDateTime dt = EncodeDateTime(2025, 6, 1, 12, 0, 0, ms);
+    const int minutos = TimeZoneParaMinutos(TimeZoneDoSistema(dt));
+    EXPECT_EQ(minutos % 15, 0) << TimeZoneDoSistema(dt);
+    EXPECT_EQ(TimeZoneDoSistema(dt), TimeZoneDoSistema(EncodeDateTime(2025, 6, 1, 12, 0, 0)));
+  }
 }

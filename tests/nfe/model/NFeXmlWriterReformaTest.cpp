@@ -92,7 +92,8 @@ const TCasoReforma kCasos[] = {
      "vIBS=0.10 gCBS(pCBS=0.9000 gRed(pRedAliq=0.0000 pAliqEfet=0.0000) vCBS=0.90) gTribCompraGov(pAliqIBSUF=0.0000 "
      "vTribIBSUF=0.00 pAliqIBSMun=0.0000 vTribIBSMun=0.00 pAliqCBS=0.8100 vTribCBS=0.81)))",
      true, ""},
-    {"monofásico: a quantidade sozinha não escreve o padrão", 55,
+    // A quantity is a value the note holds: an authorised note carries gMonoRet for it alone.
+    {"monofásico: a quantidade sozinha escreve o grupo", 55,
      [](TNFe&, TImposto& i) {
        i.IBSCBS.CST = TCSTIBSCBS::cst620;
        i.IBSCBS.cClassTrib = "620001";
@@ -101,7 +102,8 @@ const TCasoReforma kCasos[] = {
        i.IBSCBS.gIBSCBSMono.gMonoRet.vIBSMonoRet = 20;
        i.IBSCBS.gIBSCBSMono.gMonoDif.pDifCBS = 50;
      },
-     "IBSCBS(CST=620 cClassTrib=620001 gIBSCBSMono(gMonoRet(qBCMonoRet=0.0000 adRemIBSRet=0.2000 vIBSMonoRet=20.00 "
+     "IBSCBS(CST=620 cClassTrib=620001 gIBSCBSMono(gMonoPadrao(qBCMono=100.0000 adRemIBS=0.0000 adRemCBS=0.0000 "
+     "vIBSMono=0.00 vCBSMono=0.00) gMonoRet(qBCMonoRet=0.0000 adRemIBSRet=0.2000 vIBSMonoRet=20.00 "
      "adRemCBSRet=0.0000 vCBSMonoRet=0.00) gMonoDif(pDifIBS=0.0000 vIBSMonoDif=0.00 pDifCBS=50.0000 "
      "vCBSMonoDif=0.00) vTotIBSMonoItem=0.00 vTotCBSMonoItem=0.00))",
      true, ""},
@@ -268,13 +270,19 @@ TEST(NFeXmlWriterReformaTest, TotaisDoDocumento) {
     void (*Preparar)(TTotal& t);
     const char* Esperado;
   } casos[] = {
-      {"tudo zero", [](TTotal&) {}, "IBSCBSTot(vBCIBSCBS=0.00)"},
-      // A share value alone also writes gIBS: leaving it out would drop a total the note holds.
+      // The totals of both taxes are written, zero ones too: an authorised note carries them so.
+      {"tudo zero", [](TTotal&) {},
+       "IBSCBSTot(vBCIBSCBS=0.00 gIBS(gIBSUF(vDif=0.00 vDevTrib=0.00 vIBSUF=0.00) gIBSMun(vDif=0.00 vDevTrib=0.00 "
+       "vIBSMun=0.00) vIBS=0.00 vCredPres=0.00 vCredPresCondSus=0.00) gCBS(vDif=0.00 vDevTrib=0.00 vCBS=0.00 "
+       "vCredPres=0.00 vCredPresCondSus=0.00))"},
       {"só a parcela da UF", [](TTotal& t) { t.IBSCBSTot.gIBS.gIBSUFTot.vIBSUF = 1; },
        "IBSCBSTot(vBCIBSCBS=0.00 gIBS(gIBSUF(vDif=0.00 vDevTrib=0.00 vIBSUF=1.00) gIBSMun(vDif=0.00 vDevTrib=0.00 "
-       "vIBSMun=0.00) vIBS=0.00 vCredPres=0.00 vCredPresCondSus=0.00))"},
+       "vIBSMun=0.00) vIBS=0.00 vCredPres=0.00 vCredPresCondSus=0.00) gCBS(vDif=0.00 vDevTrib=0.00 vCBS=0.00 "
+       "vCredPres=0.00 vCredPresCondSus=0.00))"},
       {"só o crédito presumido da CBS", [](TTotal& t) { t.IBSCBSTot.gCBS.vCredPres = 2; },
-       "IBSCBSTot(vBCIBSCBS=0.00 gCBS(vDif=0.00 vDevTrib=0.00 vCBS=0.00 vCredPres=2.00 vCredPresCondSus=0.00))"},
+       "IBSCBSTot(vBCIBSCBS=0.00 gIBS(gIBSUF(vDif=0.00 vDevTrib=0.00 vIBSUF=0.00) gIBSMun(vDif=0.00 vDevTrib=0.00 "
+       "vIBSMun=0.00) vIBS=0.00 vCredPres=0.00 vCredPresCondSus=0.00) gCBS(vDif=0.00 vDevTrib=0.00 vCBS=0.00 "
+       "vCredPres=2.00 vCredPresCondSus=0.00))"},
       {"completo",
        [](TTotal& t) {
          TIBSCBSTot& i = t.IBSCBSTot;

@@ -188,9 +188,12 @@ TEST_F(NotasFiscaisTest, EmitenteDeOutraEmpresaNaoEAssinado) {
   } catch (const EZUReDFeException& e) {
     EXPECT_STREQ(e.what(), "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
   }
-  // A before-signing hook takes over the check (and here the signing).
+  // A before-signing hook that changes nothing does not silence the check; the setting does.
   FDFe->SetOnAntesDeAssinar([](std::string& xml, const std::string&, const std::string&, const std::string&,
                                const std::string&, const std::string&) { xml += " "; });
+  EXPECT_THROW(n.Assinar(), EZUReDFeException);
+  EXPECT_TRUE(FDFe->Configuracoes().Geral().ValidarEmitenteCertificado());
+  FDFe->Configuracoes().Geral().SetValidarEmitenteCertificado(false);
   EXPECT_NO_THROW(n.Assinar());
 }
 
@@ -285,6 +288,30 @@ TEST_F(NotasFiscaisTest, GravarArquivosEStream) {
   EXPECT_EQ(tarvo::teste::ReadTestFile(FPasta.Path("lista.txt")), "NOTA FISCAL|2\r\n");
   Notas().Clear();
   EXPECT_FALSE(Notas().GravarTXT(FPasta.Path("vazia.txt")));
+}
+
+// An authorised note loaded from outside is stored and mailed as it was signed, even when the
+// load asks for the notes to be generated: written again it would no longer verify.
+TEST_F(NotasFiscaisTest, NotaAutorizadaLidaEGravadaComoFoiAssinada) {
+  FDFe->Configuracoes().Arquivos().SetSalvar(false);
+  for (const char* arquivo : {"fixtures/outside/nfe400-hom-procNFe.xml", "fixtures/outside/nfe310-exterior-procNFe.xml"}) {
+    SCOPED_TRACE(arquivo);
+    Notas().Clear();
+    const std::string original = tarvo::test::ReadTestFile(Compartilhado(arquivo));
+    ASSERT_TRUE(Notas().LoadFromString(original, true));
+    NotaFiscal& n = *Notas().Items(0);
+    n.GerarXML();
+    const std::string infNFe = original.substr(original.find("<infNFe"), original.find("</infNFe>") - original.find("<infNFe"));
+    EXPECT_TRUE(Contem(n.XMLOriginal(), infNFe));
+    EXPECT_TRUE(n.GravarXML("", FPasta.Path("guardadas")));
+    const std::string gravado = tarvo::test::ReadTestFile(n.NomeArq());
+    EXPECT_EQ(gravado, n.XMLOriginal());
+    std::string saida;
+    EXPECT_EQ(VerificarComXmlsec(FPasta, gravado, &saida), 0) << saida;
+    std::string enviado;
+    n.GravarStream(enviado);
+    EXPECT_EQ(enviado, gravado);
+  }
 }
 
 TEST_F(NotasFiscaisTest, SalvarApenasProcessadasNaoGravaAoAssinar) {
