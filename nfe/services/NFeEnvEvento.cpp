@@ -427,7 +427,7 @@ bool TNFeEnvEvento::TratarResposta() {
 
   TRetEventoNFe& ret = *FEventoRetorno;
   ret.XmlRetorno = FPRetWS;
-  ret.LerXml();
+  ret.LerXml(RetWSNo());
   FcStat = ret.cStat;
   FxMotivo = ret.xMotivo;
   FPMsg = ret.xMotivo;
