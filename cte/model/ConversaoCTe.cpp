@@ -7,6 +7,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/TabelaCodigos.h"
+#include "dfe/enums/TiposEvento.h"
 
 namespace tarvo::cte {
 
@@ -410,19 +411,8 @@ TSchemaCTe LayOutCTeToSchema(TLayOutCTe t) {
 std::string SchemaCTeToStr(TSchemaCTe t) { return CodigoIndexado(t, kSchema); }
 
 TZUReTipoEvento StrToTpEventoCTe(bool& ok, const std::string& s) {
-  using enum TZUReTipoEvento;
   // teNaoMapeado first: an unknown code gives it.
-  static constexpr TZUReTipoEvento kEventos[] = {
-      teNaoMapeado,         teCCe,
-      teCancelamento,       teEPEC,
-      teMultiModal,         teGTV,
-      teComprEntrega,       teCancComprEntrega,
-      tePrestDesacordo,     teMDFeAutorizado2,
-      teMDFeCancelado2,     teCancPrestDesacordo,
-      teInsucessoEntregaCTe, teCancInsucessoEntregaCTe,
-      teRegistroPassagemMDFe,
-  };
-  return StrToTpEventoMembros(ok, s, kEventos);
+  return StrToTpEventoMembros(ok, s, TiposEventoDaFamilia(feCTe));
 }
 
 void RegistrarConversoesCTe() { RegistrarStrToTpEventoDFe(&StrToTpEventoCTe, "CTe"); }

@@ -101,6 +101,38 @@ std::string TipoEventoToStr(TZUReTipoEvento v) {
   return i < std::size(tabelas::TipoEvento) ? std::string(tabelas::TipoEvento[i].Codigo) : std::string();
 }
 
+const TTipoEventoInfo& InfoTipoEvento(TZUReTipoEvento v) {
+  auto i = static_cast<std::size_t>(v);
+  return tabelas::TipoEvento[i < std::size(tabelas::TipoEvento) ? i : 0];
+}
+
+std::span<const TTipoEventoInfo> TabelaTiposEvento() { return tabelas::TipoEvento; }
+
+namespace {
+template <unsigned Familia>
+constexpr auto MembrosDaFamilia() {
+  constexpr std::size_t n = [] {
+    std::size_t c = 0;
+    for (const auto& l : tabelas::TipoEvento)
+      if (l.Familias & Familia) ++c;
+    return c;
+  }();
+  std::array<TZUReTipoEvento, n> r{};
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < std::size(tabelas::TipoEvento); ++i)
+    if (tabelas::TipoEvento[i].Familias & Familia) r[j++] = static_cast<TZUReTipoEvento>(i);
+  return r;
+}
+constexpr auto kTiposNFe = MembrosDaFamilia<feNFe>();
+constexpr auto kTiposCTe = MembrosDaFamilia<feCTe>();
+}  // namespace
+
+std::span<const TZUReTipoEvento> TiposEventoDaFamilia(unsigned familia) {
+  if (familia == feNFe) return kTiposNFe;
+  if (familia == feCTe) return kTiposCTe;
+  return {};
+}
+
 std::string ModalToStr(TModal v) { return Texto(tabelas::Modal, v); }
 std::string IndicadorToStr(TIndicador v) { return Texto(tabelas::Indicador, v); }
 std::string IndicadorExToStr(TIndicadorEx v) { return Texto(tabelas::IndicadorEx, v); }

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "dfe/enums/TiposEvento.h"
+
 namespace tarvo::tabelas {
 
 inline constexpr std::string_view TipoImpressao[] = {"0", "1", "2", "3", "4", "5"};
@@ -96,105 +98,105 @@ inline constexpr CSTIcmsLinha CSTIcms[] = {
     {"74", "", "", false, "74"},
 };
 
-struct TipoEventoLinha {
-  std::string_view Codigo;
-  std::string_view Nome;  // empty: the member has no name
-};
+using enum TDetalheEvento;
+using enum TAutoridadeEvento;
+using enum TNomeArquivoEvento;
 
-inline constexpr TipoEventoLinha TipoEvento[] = {
-    {"-99999", "NaoMapeado"},
-    {"110110", "CCe"},
-    {"110111", "Cancelamento"},
-    {"210200", "ManifDestConfirmacao"},
-    {"210210", "ManifDestCiencia"},
-    {"210220", "ManifDestDesconhecimento"},
-    {"210240", "ManifDestOperNaoRealizada"},
-    {"110112", "Encerramento"},
-    {"110113", "EPEC"},
-    {"110114", "InclusaoCondutor"},
-    {"110160", "MultiModal"},
-    {"310620", "RegistroPassagem"},
-    {"510620", "RegistroPassagemBRId"},
-    {"110140", "EPECNFe"},
-    {"610600", "RegistroCTe"},
-    {"610501", "RegistroPassagemNFeCancelado"},
-    {"610550", "RegistroPassagemNFeRFID"},
-    {"610601", "CTeCancelado"},
-    {"610611", "MDFeCancelado"},
-    {"990900", "VistoriaSuframa"},
-    {"111500", "PedProrrog1"},
-    {"111501", "PedProrrog2"},
-    {"111502", "CanPedProrrog1"},
-    {"111503", "CanPedProrrog2"},
-    {"411500", "EventoFiscoPP1"},
-    {"411501", "EventoFiscoPP2"},
-    {"411502", "EventoFiscoCPP1"},
-    {"411503", "EventoFiscoCPP2"},
-    {"610500", "RegistroPassagemNFe"},
-    {"990910", "ConfInternalizacao"},
-    {"000000", "CTeAutorizado"},
-    {"610610", "MDFeAutorizado"},
-    {"610110", "PrestDesacordo"},
-    {"110170", "GTV"},
-    {"310610", "MDFeAutorizado2"},
-    {"110115", "NaoEmbarque"},
-    {"310611", "MDFeCancelado2"},
-    {"610614", "MDFeAutorizadoComCTe"},
-    {"610510", "RegPasNfeProMDFe"},
-    {"610514", "RegPasNfeProMDFeCte"},
-    {"610554", "RegPasAutMDFeComCte"},
-    {"610615", "CancelamentoMDFeAutComCTe"},
-    {"790700", "AverbacaoExportacao"},
-    {"240130", "AutCteComplementar"},
-    {"240131", "CancCteComplementar"},
-    {"240140", "CTeSubstituicao"},
-    {"240150", "CTeAnulacao"},
-    {"240160", "LiberacaoEPEC"},
-    {"240170", "LiberacaoPrazoCanc"},
-    {"440130", "AutorizadoRedespacho"},
-    {"440140", "AutorizadoRedespIntermed"},
-    {"440150", "AutorizadoSubcontratacao"},
-    {"440160", "AutorizadoServMultimodal"},
-    {"110112", "CancelamentoPorSubstituicao"},
-    {"110116", "AlteracaoPoltrona"},
-    {"110180", ""},
-    {"110181", ""},
-    {"110115", ""},
-    {"240140", ""},
-    {"240150", ""},
-    {"240170", ""},
-    {"110116", ""},
-    {"110117", "ExcessoBagagem"},
-    {"310112", "EncerramentoFisco"},
-    {"110130", "ComprEntregaNFe"},
-    {"110131", "CancComprEntregaNFe"},
-    {"110150", "AtorInteressadoNFe"},
-    {"610130", "ComprEntregaCTe"},
-    {"610131", "CancComprEntregaCTe"},
-    {"110117", ""},
-    {"110118", ""},
-    {"610111", "CancPrestDesacordo"},
-    {"110190", "InsucessoEntregaCTe"},
-    {"110191", "CancInsucessoEntregaCTe"},
-    {"110192", ""},
-    {"110193", ""},
-    {"110750", "ConcFinanceira"},
-    {"110751", "CancConcFinanceira"},
-    {"510630", "RegistroPassagemMDFe"},
-    {"110001", "CancGenerico"},
-    {"112110", "PagIntegLibCredPresAdq"},
-    {"112120", "ImporALCZFM"},
-    {"112130", "PerecPerdaRouboFurtoTranspContratFornec"},
-    {"112140", "FornecNaoRealizPagAntec"},
-    {"211110", "SolicApropCredPres"},
-    {"211120", "DestItemConsPessoal"},
-    {"211124", "PerecPerdaRouboFurtoTranspContratAqu"},
-    {"211128", "AceiteDebitoApuracaoNotaCredito"},
-    {"211130", "ImobilizacaoItem"},
-    {"211140", "SolicApropCredCombustivel"},
-    {"211150", "SolicApropCredBensServicos"},
-    {"212110", "ManifPedTransfCredIBSSucessao"},
-    {"212120", "ManifPedTransfCredCBSSucessao"},
+inline constexpr TTipoEventoInfo TipoEvento[] = {
+    // Codigo  Nome  Familias  Descricao  Titulo  Esquema  Detalhe  Arquivo  NomeArquivo  Autoridade
+    {"-99999", "NaoMapeado", feNFe | feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teNaoMapeado
+    {"110110", "CCe", feNFe | feCTe, "Carta de Correcao", "CARTA DE CORREÇÃO ELETRÔNICA", "e110110", dePadrao, "-cce.xml", aLote, aeDaNota},  // teCCe
+    {"110111", "Cancelamento", feNFe | feCTe, "Cancelamento", "CANCELAMENTO DE NF-e", "e110111", dePadrao, "-can-eve.xml", aLote, aeDaNota},  // teCancelamento
+    {"210200", "ManifDestConfirmacao", feNFe, "Confirmacao da Operacao", "CONFIRMAÇÃO DA OPERAÇÃO", "e210200", dePadrao, "-man-des.xml", aLote, aeNacional},  // teManifDestConfirmacao
+    {"210210", "ManifDestCiencia", feNFe, "Ciencia da Operacao", "CIÊNCIA DA OPERAÇÃO", "e210210", dePadrao, "-man-des.xml", aLote, aeNacional},  // teManifDestCiencia
+    {"210220", "ManifDestDesconhecimento", feNFe, "Desconhecimento da Operacao", "DESCONHECIMENTO DA OPERAÇÃO", "e210220", dePadrao, "-man-des.xml", aLote, aeNacional},  // teManifDestDesconhecimento
+    {"210240", "ManifDestOperNaoRealizada", feNFe, "Operacao nao Realizada", "OPERAÇÃO NÃO REALIZADA", "e210240", dePadrao, "-man-des.xml", aLote, aeNacional},  // teManifDestOperNaoRealizada
+    {"110112", "Encerramento", 0, "Encerramento", "ENCERRAMENTO", "", deNenhum, "", aLote, aeNacional},  // teEncerramento
+    {"110113", "EPEC", feCTe, "EPEC", "EPEC", "", deNenhum, "", aLote, aeNacional},  // teEPEC
+    {"110114", "InclusaoCondutor", 0, "Inclusao Condutor", "INCLUSAO CONDUTOR", "", deNenhum, "", aLote, aeNacional},  // teInclusaoCondutor
+    {"110160", "MultiModal", feCTe, "Registro Multimodal", "REGISTRO MULTIMODAL", "", deNenhum, "", aLote, aeNacional},  // teMultiModal
+    {"310620", "RegistroPassagem", 0, "Registro de Passagem", "REGISTRO DE PASSAGEM", "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagem
+    {"510620", "RegistroPassagemBRId", 0, "Registro de Passagem BRId", "REGISTRO DE PASSAGEM BRId", "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagemBRId
+    {"110140", "EPECNFe", feNFe, "EPEC", nullptr, "e110140", dePadrao, "-ped-epec.xml", aChave, aeNacional},  // teEPECNFe
+    {"610600", "RegistroCTe", feNFe, "CT-e Autorizado para NF-e", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegistroCTe
+    {"610501", "RegistroPassagemNFeCancelado", 0, "Registro de Passagem para NF-e Cancelado", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagemNFeCancelado
+    {"610550", "RegistroPassagemNFeRFID", 0, "Registro de Passagem para NF-e RFID", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagemNFeRFID
+    {"610601", "CTeCancelado", feNFe, "CT-e Cancelado", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCTeCancelado
+    {"610611", "MDFeCancelado", 0, "MDF-e Cancelado", nullptr, "", deNenhum, "", aLote, aeNacional},  // teMDFeCancelado
+    {"990900", "VistoriaSuframa", feNFe, "Vistoria SUFRAMA", nullptr, "", deNenhum, "", aLote, aeNacional},  // teVistoriaSuframa
+    {"111500", "PedProrrog1", feNFe, "Pedido de Prorrogacao", nullptr, "e111500", dePadrao, "-ped-prorr.xml", aChave, aeDaNota},  // tePedProrrog1
+    {"111501", "PedProrrog2", feNFe, "Pedido de Prorrogacao", nullptr, "e111501", dePadrao, "-ped-prorr.xml", aChave, aeDaNota},  // tePedProrrog2
+    {"111502", "CanPedProrrog1", feNFe, "Cancelamento de Pedido de Prorrogacao", nullptr, "e111502", dePadrao, "-can-prorr.xml", aChave, aeDaNota},  // teCanPedProrrog1
+    {"111503", "CanPedProrrog2", feNFe, "Cancelamento de Pedido de Prorrogacao", nullptr, "e111503", dePadrao, "-can-prorr.xml", aChave, aeDaNota},  // teCanPedProrrog2
+    {"411500", "EventoFiscoPP1", 0, "Evento Fisco", nullptr, "", deNenhum, "", aLote, aeNacional},  // teEventoFiscoPP1
+    {"411501", "EventoFiscoPP2", 0, "Evento Fisco", nullptr, "", deNenhum, "", aLote, aeNacional},  // teEventoFiscoPP2
+    {"411502", "EventoFiscoCPP1", 0, "Evento Fisco", nullptr, "", deNenhum, "", aLote, aeNacional},  // teEventoFiscoCPP1
+    {"411503", "EventoFiscoCPP2", 0, "Evento Fisco", nullptr, "", deNenhum, "", aLote, aeNacional},  // teEventoFiscoCPP2
+    {"610500", "RegistroPassagemNFe", feNFe, "Registro de Passagem NF-e", "REGISTRO DE PASSAGEM NF-e", "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagemNFe
+    {"990910", "ConfInternalizacao", feNFe, "Confirmacao de Internalizacao da Mercadoria na SUFRAMA", nullptr, "", deNenhum, "", aLote, aeNacional},  // teConfInternalizacao
+    {"000000", "CTeAutorizado", 0, "CT-e Autorizado", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCTeAutorizado
+    {"610610", "MDFeAutorizado", feNFe, "MDF-e Autorizado", nullptr, "", deNenhum, "", aLote, aeNacional},  // teMDFeAutorizado
+    {"610110", "PrestDesacordo", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // tePrestDesacordo
+    {"110170", "GTV", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teGTV
+    {"310610", "MDFeAutorizado2", feCTe, "MDF-e Autorizado", nullptr, "", deNenhum, "", aLote, aeNacional},  // teMDFeAutorizado2
+    {"110115", "NaoEmbarque", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teNaoEmbarque
+    {"310611", "MDFeCancelado2", feCTe, "MDF-e Cancelado", nullptr, "", deNenhum, "", aLote, aeNacional},  // teMDFeCancelado2
+    {"610614", "MDFeAutorizadoComCTe", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teMDFeAutorizadoComCTe
+    {"610510", "RegPasNfeProMDFe", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegPasNfeProMDFe
+    {"610514", "RegPasNfeProMDFeCte", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegPasNfeProMDFeCte
+    {"610554", "RegPasAutMDFeComCte", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegPasAutMDFeComCte
+    {"610615", "CancelamentoMDFeAutComCTe", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancelamentoMDFeAutComCTe
+    {"790700", "AverbacaoExportacao", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAverbacaoExportacao
+    {"240130", "AutCteComplementar", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAutCteComplementar
+    {"240131", "CancCteComplementar", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancCteComplementar
+    {"240140", "CTeSubstituicao", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCTeSubstituicao
+    {"240150", "CTeAnulacao", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCTeAnulacao
+    {"240160", "LiberacaoEPEC", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teLiberacaoEPEC
+    {"240170", "LiberacaoPrazoCanc", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teLiberacaoPrazoCanc
+    {"440130", "AutorizadoRedespacho", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAutorizadoRedespacho
+    {"440140", "AutorizadoRedespIntermed", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teautorizadoRedespIntermed
+    {"440150", "AutorizadoSubcontratacao", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAutorizadoSubcontratacao
+    {"440160", "AutorizadoServMultimodal", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teautorizadoServMultimodal
+    {"110112", "CancelamentoPorSubstituicao", feNFe, "Cancelamento por substituicao", nullptr, "e110112", dePadrao, "-can-eve.xml", aLote, aeDaNota},  // teCancSubst
+    {"110116", "AlteracaoPoltrona", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAlteracaoPoltrona
+    {"110180", "", feNFe | feCTe, "Comprovante de Entrega do CT-e", nullptr, "", deNenhum, "", aLote, aeNacional},  // teComprEntrega
+    {"110181", "", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancComprEntrega
+    {"110115", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teInclusaoDFe
+    {"240140", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAutorizadoSubstituicao
+    {"240150", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAutorizadoAjuste
+    {"240170", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teLiberacaoPrazoCancelado
+    {"110116", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // tePagamentoOperacao
+    {"110117", "ExcessoBagagem", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teExcessoBagagem
+    {"310112", "EncerramentoFisco", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teEncerramentoFisco
+    {"110130", "ComprEntregaNFe", feNFe, "Comprovante de Entrega da NF-e", nullptr, "e110130", dePadrao, "-comp-entr.xml", aChave, aeNacional},  // teComprEntregaNFe
+    {"110131", "CancComprEntregaNFe", feNFe, "Cancelamento Comprovante de Entrega da NF-e", nullptr, "e110131", dePadrao, "-can-entr.xml", aChave, aeNacional},  // teCancComprEntregaNFe
+    {"110150", "AtorInteressadoNFe", feNFe, "Ator interessado na NF-e", nullptr, "e110150", deComAcentos, "-ator-inter.xml", aChave, aeNacional},  // teAtorInteressadoNFe
+    {"610130", "ComprEntregaCTe", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teComprEntregaCTe
+    {"610131", "CancComprEntregaCTe", feNFe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancComprEntregaCTe
+    {"110117", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teConfirmaServMDFe
+    {"110118", "", 0, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teAlteracaoPagtoServMDFe
+    {"610111", "CancPrestDesacordo", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancPrestDesacordo
+    {"110190", "InsucessoEntregaCTe", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teInsucessoEntregaCTe
+    {"110191", "CancInsucessoEntregaCTe", feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancInsucessoEntregaCTe
+    {"110192", "", feNFe, "Insucesso na Entrega da NF-e", nullptr, "e110192", dePadrao, "", aLote, aeSVRS},  // teInsucessoEntregaNFe
+    {"110193", "", feNFe, "Cancelamento Insucesso na Entrega da NF-e", nullptr, "e110193", dePadrao, "", aLote, aeSVRS},  // teCancInsucessoEntregaNFe
+    {"110750", "ConcFinanceira", feNFe, "ECONF", nullptr, "e110750", dePadrao, "", aLote, aeSVRSNaNFe},  // teConcFinanceira
+    {"110751", "CancConcFinanceira", feNFe, "Cancelamento Conciliação Financeira", nullptr, "e110751", deComAcentos, "", aLote, aeSVRSNaNFe},  // teCancConcFinanceira
+    {"510630", "RegistroPassagemMDFe", feNFe | feCTe, "", nullptr, "", deNenhum, "", aLote, aeNacional},  // teRegistroPassagemMDFe
+    {"110001", "CancGenerico", feNFe, "Cancelamento de Evento", nullptr, "e110001", dePadrao, "", aLote, aeSVRS},  // teCancGenerico
+    {"112110", "PagIntegLibCredPresAdq", feNFe, "Informação de efetivo pagamento integral para liberar crédito presumido do adquirente", nullptr, "e112110", deComAcentos, "", aLote, aeSVRS},  // tePagIntegLibCredPresAdq
+    {"112120", "ImporALCZFM", feNFe, "Importação em ALC/ZFM não convertida em isenção", nullptr, "e112120", deNenhum, "", aLote, aeSVRS},  // teImporALCZFM
+    {"112130", "PerecPerdaRouboFurtoTranspContratFornec", feNFe, "Perecimento, perda, roubo ou furto durante o transporte contratado pelo fornecedor", nullptr, "e112130", deNenhum, "", aLote, aeSVRS},  // tePerecPerdaRouboFurtoTranspContratFornec
+    {"112140", "FornecNaoRealizPagAntec", feNFe, "Fornecimento não realizado com pagamento antecipado", nullptr, "e112140", deNenhum, "", aLote, aeSVRS},  // teFornecNaoRealizPagAntec
+    {"211110", "SolicApropCredPres", feNFe, "Solicitação de Apropriação de crédito presumido", nullptr, "e211110", deComAcentos, "", aLote, aeSVRS},  // teSolicApropCredPres
+    {"211120", "DestItemConsPessoal", feNFe, "Destinação de item para consumo pessoal", nullptr, "e211120", deComAcentos, "", aLote, aeSVRS},  // teDestItemConsPessoal
+    {"211124", "PerecPerdaRouboFurtoTranspContratAqu", feNFe, "Perecimento, perda, roubo ou furto durante o transporte contratado pelo adquirente", nullptr, "e211124", deComAcentos, "", aLote, aeSVRS},  // tePerecPerdaRouboFurtoTranspContratAqu
+    {"211128", "AceiteDebitoApuracaoNotaCredito", feNFe, "Aceite de débito na apuração por emissão de nota de crédito", nullptr, "e211128", deNenhum, "", aLote, aeSVRS},  // teAceiteDebitoApuracaoNotaCredito
+    {"211130", "ImobilizacaoItem", feNFe, "Imobilização de Item", nullptr, "e211130", deComAcentos, "", aLote, aeSVRS},  // teImobilizacaoItem
+    {"211140", "SolicApropCredCombustivel", feNFe, "Solicitação de Apropriação de Crédito de Combustível", nullptr, "e211140", deComAcentos, "", aLote, aeSVRS},  // teSolicApropCredCombustivel
+    {"211150", "SolicApropCredBensServicos", feNFe, "Solicitação de Apropriação de Crédito para bens e serviços que dependem de atividade do adquirente", nullptr, "e211150", deComAcentos, "", aLote, aeSVRS},  // teSolicApropCredBensServicos
+    {"212110", "ManifPedTransfCredIBSSucessao", feNFe, "", "", "e212110", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredIBSSucessao
+    {"212120", "ManifPedTransfCredCBSSucessao", feNFe, "", "", "e212120", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredCBSSucessao
 };
 
 static_assert(std::size(CSTIcms) == 33);

@@ -42,13 +42,12 @@ TInfCadCollection::~TInfCadCollection() = default;
 TRetConsCad::TRetConsCad() = default;
 TRetConsCad::~TRetConsCad() = default;
 
-bool TRetConsCad::LerXML() {
+bool TRetConsCad::LerXML(const TZUReXmlNode* ARaiz) {
   if (XmlRetorno.empty()) return false;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
+    const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     FInfCad.Clear();
-    const TZUReXmlNode* root = doc.Root();
     if (!root) return true;
     versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
     const TZUReXmlNode* infCons = root->Childrens().FindAnyNs("infCons");

@@ -9,6 +9,7 @@
 #include "dfe/base/ObjectList.h"
 
 namespace tarvo {
+class TZUReXmlNode;
 
 class TConsCad {
 public:
@@ -82,7 +83,9 @@ public:
 
   // Fills the fields and replaces InfCad with the registrations in document order. False for
   // an empty or unreadable answer, keeping what was read; never raises.
-  bool LerXML();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXML(const TZUReXmlNode* ARaiz = nullptr);
 
 private:
   TInfCadCollection FInfCad;

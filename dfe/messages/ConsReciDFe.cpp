@@ -56,12 +56,11 @@ TRetConsReciDFe::TRetConsReciDFe(std::string AtagGrupoMsg) : FtagGrupoMsg(std::m
 
 TRetConsReciDFe::~TRetConsReciDFe() = default;
 
-bool TRetConsReciDFe::LerXML() {
+bool TRetConsReciDFe::LerXML(const TZUReXmlNode* ARaiz) {
   if (Trim(XmlRetorno).empty()) return false;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
-    const TZUReXmlNode* ret = Procurar(doc.Root(), "retConsReci" + FtagGrupoMsg);
+    const TZUReXmlNode* ret = Procurar(RaizDoRetorno(ARaiz, XmlRetorno, doc), "retConsReci" + FtagGrupoMsg);
     if (!ret) return false;
     versao = ObterConteudoAtributo(ret->Attributes().GetItem("versao"));
     tpAmb = StrToTipoAmbiente(Texto(ret, "tpAmb"));

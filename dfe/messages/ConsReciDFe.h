@@ -12,6 +12,7 @@
 #include "dfe/enums/ZUReDFeConversao.h"
 
 namespace tarvo {
+class TZUReXmlNode;
 
 class TGerador;
 
@@ -88,7 +89,9 @@ public:
 
   // True when the answer element ("retConsReci" + tag, any prefix) was found and read. The
   // protocols ("prot" + tag) are read only for a processed batch (104). Never raises.
-  bool LerXML();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXML(const TZUReXmlNode* ARaiz = nullptr);
 
 private:
   std::string FtagGrupoMsg;

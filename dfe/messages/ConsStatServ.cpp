@@ -30,12 +30,11 @@ std::string TConsStatServ::ObterNomeArquivo() const { return FormatDateTime("yyy
 TRetConsStatServ::TRetConsStatServ(std::string AtagGrupoMsg) : FtagGrupoMsg(std::move(AtagGrupoMsg)) {}
 TRetConsStatServ::~TRetConsStatServ() = default;
 
-bool TRetConsStatServ::LerXml() {
+bool TRetConsStatServ::LerXml(const TZUReXmlNode* ARaiz) {
   if (XmlRetorno.empty()) return false;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
-    const TZUReXmlNode* root = doc.Root();
+    const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (root) {
       const auto& filhos = root->Childrens();
       versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));

@@ -10,6 +10,7 @@
 #include "dfe/enums/ZUReDFeConversao.h"
 
 namespace tarvo {
+class TZUReXmlNode;
 
 class TConsStatServ {
 public:
@@ -57,7 +58,9 @@ public:
 
   // False for an empty or unreadable answer and for a tpAmb other than "1" or "2"; the fields
   // read up to that point are kept. Never raises.
-  bool LerXml();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXml(const TZUReXmlNode* ARaiz = nullptr);
 
 private:
   std::string FtagGrupoMsg;

@@ -80,13 +80,12 @@ TZUReTipoEvento TRetDistDFeInt::ConverterEvento(const std::string& codigo) const
   return StrToTpEventoDFe(ok, codigo, FptpDFe);
 }
 
-bool TRetDistDFeInt::LerXml() {
+bool TRetDistDFeInt::LerXml(const TZUReXmlNode* ARaiz) {
   if (XmlRetorno.empty()) return false;
   try {
     XML = XmlRetorno;
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
+    const TZUReXmlNode* raiz = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!raiz) return false;
     versao = Atributo(raiz, "versao");
     tpAmb = StrToTipoAmbiente(Str(raiz, "tpAmb"));

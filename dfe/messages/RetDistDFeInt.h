@@ -164,7 +164,9 @@ public:
 
   // True when the answer was read to the end. Never raises: a parse error, an unknown schema
   // or a damaged Base64 or packed text ends the reading with false, keeping what was read.
-  bool LerXml();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXml(const TZUReXmlNode* ARaiz = nullptr);
   // XmlRetorno := the file's text (lines joined by CR LF). Raises "Arquivo: <path> não
   // encontrado." for a missing file.
   void CarregarArquivo(const std::string& CaminhoArquivo);

@@ -10,13 +10,12 @@ namespace tarvo {
 TretEnvDFe::TretEnvDFe() = default;
 TretEnvDFe::~TretEnvDFe() = default;
 
-bool TretEnvDFe::LerXml() {
+bool TretEnvDFe::LerXml(const TZUReXmlNode* ARaiz) {
   if (XmlRetorno.empty()) return false;
   using T = TZUReTipoCampo;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
-    const TZUReXmlNode* root = doc.Root();
+    const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!root) return true;
     const auto& filhos = root->Childrens();
     versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));

@@ -9,6 +9,7 @@
 #include "dfe/enums/ZUReDFeConversao.h"
 
 namespace tarvo {
+class TZUReXmlNode;
 
 class TInfRec {
 public:
@@ -35,7 +36,9 @@ public:
 
   // True also without infRec (a synchronous answer). False for an empty or unreadable answer
   // and for a tpAmb other than "1" or "2", keeping what was read; never raises.
-  bool LerXml();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXml(const TZUReXmlNode* ARaiz = nullptr);
 
 private:
   TInfRec FinfRec;

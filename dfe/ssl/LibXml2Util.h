@@ -1,62 +1,15 @@
 #pragma once
 
-// Routines over libxml2 shared by the XML signers and the schema cache: parsing a document
-// from outside with the same safe options as the DOM, and libxml2's error as a text.
+// Routines over libxml2 shared by the XML signers and the schema cache. Their documents are
+// parsed by the one parse of outside text (dfe/xml/LeituraXml.h).
 
-#include <cstddef>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
 
-struct _xmlDoc;
-struct _xmlNode;
+#include "dfe/xml/LeituraXml.h"
 
 namespace tarvo {
 
-// The first error libxml2 reported on an operation (code 0: none).
-struct TErroLibXml2 {
-  int Codigo = 0;
-  std::string Mensagem;
-  int Linha = 0;
-  int Coluna = 0;
-  bool Vazio() const { return Codigo == 0 && Mensagem.empty(); }
-};
-
-struct TLiberarDocXml {
-  void operator()(_xmlDoc* d) const;
-};
-using TDocXml = std::unique_ptr<_xmlDoc, TLiberarDocXml>;
-
-// Sets libxml2 up once per process (its parser globals are never changed).
-void InicializarLibXml2Processo();
-
-// Where elements of some local names stand in the parsed text, so that an edited element can
-// be put back into the text as given. Valid only when the text was parsed as it is (UTF-8).
-struct TFaixaElemento {
-  _xmlNode* No = nullptr;
-  std::size_t Inicio = 0;  // the "<" of the start tag
-  std::size_t Fim = 0;     // just after the end tag (or after "/>")
-};
-struct TPosicoesElementos {
-  std::vector<std::string> Nomes;
-  std::vector<TFaixaElemento> Faixas;
-  bool Validas = false;
-  const TFaixaElemento* De(const _xmlNode* no) const;
-};
-
-// Parses a document from outside: valid UTF-8 is read as UTF-8 whatever its declaration
-// says; other bytes by the encoding they declare, or as Windows-1252 when they declare none.
-// Never substitutes entities, loads a DTD or reaches the network; a DOCTYPE that declares
-// entities and nesting deeper than 256 levels are refused. Null with erro filled on failure.
-TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesElementos* posicoes = nullptr);
-
 // text + " --> " + code + " - " + message; the text alone when there is no error.
 std::string TextoErroLibXml2(const std::string& texto, const TErroLibXml2& erro);
-
-// The encoding named by the XML declaration of the text, or empty.
-std::string EncodingDeclarado(std::string_view texto);
-// The text opens with an XML declaration that names UTF-8.
-bool DeclaraUTF8(std::string_view texto);
 
 }  // namespace tarvo

@@ -93,39 +93,66 @@ void DefinirExibirMensagemDFe(std::function<void(const std::string&)> exibir) {
   Exibir() = std::move(exibir);
 }
 
-std::string ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos) {
-  if (Trim(RespostaSoap).empty()) return {};
-  TZUReXmlDocument doc;
+TResultadoSoap::TResultadoSoap() = default;
+TResultadoSoap::~TResultadoSoap() = default;
+
+void TResultadoSoap::Clear() {
+  Texto.clear();
+  Raiz = nullptr;
+  Resposta.reset();
+  Interno.reset();
+}
+
+void ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos,
+                          TResultadoSoap& Resultado) {
+  Resultado.Clear();
+  if (Trim(RespostaSoap).empty()) return;
+  auto doc = std::make_unique<TZUReXmlDocument>();
   try {
-    doc.LoadFromXml(RespostaSoap);
+    doc->LoadFromXml(RespostaSoap);
   } catch (const std::exception&) {
-    return {};
+    return;
   }
   for (const std::string& nome : Elementos) {
-    const TZUReXmlNode* achado = Buscar(doc.Root(), nome);
+    const TZUReXmlNode* achado = Buscar(doc->Root(), nome);
     if (!achado) continue;
-    std::string marcacao;
-    bool temElementos = false;
+    const TZUReXmlNode* unico = nullptr;
+    int elementos = 0;
     for (const TZUReXmlNode* filho : achado->Childrens())
       if (filho->NodeType() == TZUReXmlNodeType::ntElement) {
-        temElementos = true;
-        marcacao += MarcacaoIsolada(filho->XmlNode());
+        if (++elementos == 1) unico = filho;
+        Resultado.Texto += MarcacaoIsolada(filho->XmlNode());
       }
-    if (temElementos) return marcacao;
+    if (elementos > 0) {
+      if (elementos == 1) Resultado.Raiz = unico;
+      Resultado.Resposta = std::move(doc);
+      return;
+    }
     // A result sent as escaped text (or CDATA) was decoded once by the parser; when it is a
     // document it is checked by parsing it on its own.
     std::string texto = Trim(achado->Content());
     if (!texto.empty() && texto[0] == '<') {
-      TZUReXmlDocument interno;
+      auto interno = std::make_unique<TZUReXmlDocument>();
       try {
-        interno.LoadFromXml(texto);
-        if (interno.Root()) return MarcacaoIsolada(interno.Root()->XmlNode());
+        interno->LoadFromXml(texto);
+        if (interno->Root()) {
+          Resultado.Texto = MarcacaoIsolada(interno->Root()->XmlNode());
+          Resultado.Raiz = interno->Root();
+          Resultado.Interno = std::move(interno);
+          return;
+        }
       } catch (const std::exception&) {
       }
     }
-    return texto;
+    Resultado.Texto = std::move(texto);
+    return;
   }
-  return {};
+}
+
+std::string ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos) {
+  TResultadoSoap r;
+  ExtrairResultadoSoap(RespostaSoap, Elementos, r);
+  return std::move(r.Texto);
 }
 
 std::string MascararSegredosXml(const std::string& xml) {
@@ -184,6 +211,16 @@ std::string TDFeWebService::ClassName() const {
   return p == std::string::npos ? s : s.substr(p + 2);
 }
 
+void TDFeWebService::ExtrairResultado(const std::vector<std::string>& Elementos) {
+  ExtrairResultadoSoap(FPRetornoWS, Elementos, FPResultado);
+  FPRetWS = Trim(FPResultado.Texto);
+  if (FPRetWS.size() != FPResultado.Texto.size()) FPResultado.Texto = FPRetWS;
+}
+
+const TZUReXmlNode* TDFeWebService::RetWSNo() const {
+  return FPResultado.Raiz && FPRetWS == FPResultado.Texto ? FPResultado.Raiz : nullptr;
+}
+
 TConfiguracoes& TDFeWebService::Configuracoes() const {
   if (!FPConfiguracoes) throw EZUReDFeException("Componente DFe não informado para: " + ClassName());
   return *FPConfiguracoes;
@@ -193,6 +230,7 @@ void TDFeWebService::Clear() {
   FPDadosMsg.clear();
   FPRetornoWS.clear();
   FPRetWS.clear();
+  FPResultado.Clear();
   FPMsg.clear();
   if (UsaIntegrador()) FPDFeOwner->Integrador()->Clear();
 }

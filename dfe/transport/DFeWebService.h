@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class TConfiguracoes;
 class TGeradorOpcoes;
 class TZUReXmlWriterOptions;
 class TZUReXmlNode;
+class TZUReXmlDocument;
 
 // The program's plain message box, for logged messages that no handler took when
 // WebServices.Visualizar is on. Unset, nothing is shown.
@@ -30,6 +32,24 @@ void DefinirExibirMensagemDFe(std::function<void(const std::string&)> exibir);
 // when it is an XML document (the services that return their result as escaped text). Empty
 // when the answer does not parse or holds none of the elements.
 std::string ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos);
+
+// The same keeping the parsed answer: Texto is what ExtrairResultadoSoap gives, and Raiz, when
+// the result is one element, that element in the parsed answer, so that the answer readers
+// read it without parsing the result's text again (nullptr otherwise).
+struct TResultadoSoap {
+  TResultadoSoap();
+  ~TResultadoSoap();
+  TResultadoSoap(const TResultadoSoap&) = delete;
+  TResultadoSoap& operator=(const TResultadoSoap&) = delete;
+  void Clear();
+
+  std::string Texto;
+  const TZUReXmlNode* Raiz = nullptr;
+  std::unique_ptr<TZUReXmlDocument> Resposta;  // the SOAP answer
+  std::unique_ptr<TZUReXmlDocument> Interno;   // a result sent as escaped text
+};
+void ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos,
+                          TResultadoSoap& Resultado);
 
 // The element's markup with every namespace it uses declared on it, without XML declaration:
 // an element cut out of an answer stays readable on its own.
@@ -108,6 +128,11 @@ protected:
   virtual std::string GerarPrefixoArquivo();
   // What a saved request or answer file holds; the base masks the secrets.
   virtual std::string ConteudoParaGravar(const std::string& xml) const;
+  // FPRetWS (trimmed) from the SOAP answer FPRetornoWS, keeping the parsed result.
+  void ExtrairResultado(const std::vector<std::string>& Elementos);
+  // The result's element as parsed from the answer, for the answer readers; nullptr when the
+  // result is no single element or FPRetWS no longer holds it (the readers then parse FPRetWS).
+  const TZUReXmlNode* RetWSNo() const;
 
   TConfiguracoes& Configuracoes() const;
 
@@ -120,6 +145,7 @@ protected:
   std::string FPEnvelopeSoap;
   std::string FPRetornoWS;
   std::string FPRetWS;
+  TResultadoSoap FPResultado;
   std::string FPMsg;
   std::string FPURL;
   std::string FPVersaoServico;

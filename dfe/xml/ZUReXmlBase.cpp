@@ -261,6 +261,12 @@ Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, T
   return ObterConteudoNode(ObterFilho(APai, ANome), Tipo);
 }
 
+const TZUReXmlNode* RaizDoRetorno(const TZUReXmlNode* ARaiz, const std::string& AXml, TZUReXmlDocument& ADoc) {
+  if (ARaiz) return ARaiz;
+  ADoc.LoadFromXml(AXml);
+  return ADoc.Root();
+}
+
 const TZUReXmlNode* ObterFilho(const TZUReXmlNode* APai, const std::string& ANome) {
   return APai ? APai->Childrens().FindAnyNs(ANome) : nullptr;
 }

@@ -30,6 +30,10 @@ std::string ObterConteudoAtributo(const TZUReXmlAttribute* AAttribute);
 // The text of the child "CNPJ"; when that is blank or absent, of the child "CPF".
 std::string ObterCNPJCPFNode(const TZUReXmlNode* ANode);
 
+// The root an answer reader reads: ARaiz, the answer as parsed by whoever received it, or,
+// without one, the root of AXml parsed into ADoc (raising as LoadFromXml does).
+const TZUReXmlNode* RaizDoRetorno(const TZUReXmlNode* ARaiz, const std::string& AXml, TZUReXmlDocument& ADoc);
+
 // The parts of an XML-DSig signature element, read by local name whatever the prefix.
 struct TSignatureDados {
   std::string URI;

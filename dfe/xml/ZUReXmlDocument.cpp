@@ -1,24 +1,21 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <sstream>
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/LeituraXml.h"
 #include "dfe/xml/SerializacaoDireta.h"
 #include "dfe/xml/ZUReXmlBase.h"
 
@@ -31,10 +28,7 @@ namespace {
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 std::string S(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
 
-void EnsureLibXml() {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
-}
+void EnsureLibXml() { InicializarLibXml2Processo(); }
 
 // Text handed to libxml2 must be UTF-8 without the control characters XML 1.0 forbids,
 // or the serialised document would not parse again. Text that is not UTF-8 is taken as
@@ -79,149 +73,16 @@ bool NomeValido(const std::string& name) {
 
 // ---- Parsing ----------------------------------------------------------------------------
 
-struct ParseState {
-  bool HasError = false;
-  int Level = 0;
-  std::string Message;
-  int Line = 0;
-  int Column = 0;
-  bool EntityRefused = false;
-  std::string EntityName;
-  bool DepthExceeded = false;
-};
+using DocPtr = TDocXml;
 
-ParseState* StateOf(void* ctx) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  return ctxt ? static_cast<ParseState*>(ctxt->_private) : nullptr;
-}
-
-// Keeps the first error of the most severe level; libxml2 would otherwise print it.
-void OnParseError(void* userData, xmlErrorPtr err) {
-  ParseState* st = StateOf(userData);
-  if (!st || !err || err->level == XML_ERR_WARNING) return;
-  if (st->HasError && err->level <= st->Level) return;
-  st->HasError = true;
-  st->Level = err->level;
-  st->Message = Trim(err->message ? err->message : "");
-  st->Line = err->line;
-  st->Column = err->int2;
-}
-
-// A document from outside that declares entities is refused before any of them is parsed,
-// so neither an expansion bomb nor an external entity ever gets read.
-void RefuseEntity(void* ctx, const xmlChar* name) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  if (ParseState* st = StateOf(ctx); st && !st->EntityRefused) {
-    st->EntityRefused = true;
-    st->EntityName = S(name);
-  }
-  ctxt->wellFormed = 0;
-  xmlStopParser(ctxt);
-}
-void OnEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*) {
-  RefuseEntity(ctx, name);
-}
-void OnUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*) {
-  RefuseEntity(ctx, name);
-}
-
-// Deeper than any fiscal document by far, and shallow enough for the recursive wrapping of
-// the tree to stay well within the stack.
-constexpr int kMaxDepth = 256;
-
-void OnStartElementNs(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
-                      int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
-                      const xmlChar** attributes) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  if (ctxt->nameNr >= kMaxDepth) {
-    if (ParseState* st = StateOf(ctx)) st->DepthExceeded = true;
-    ctxt->wellFormed = 0;
-    xmlStopParser(ctxt);
-    return;
-  }
-  xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
-                        attributes);
-}
-
-struct CtxtFree {
-  void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
-};
-struct DocFree {
-  void operator()(xmlDocPtr d) const { xmlFreeDoc(d); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-
-DocPtr ParseMemory(std::string_view text, bool forceUtf8) {
-  EnsureLibXml();
-  if (text.size() > static_cast<std::size_t>(INT_MAX))
-    throw EZUReXmlException("Documento XML grande demais para ser interpretado.");
-  std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
-  if (!ctxt) throw EZUReXmlException("Memória insuficiente para interpretar o documento XML.");
-  ParseState st;
-  ctxt->_private = &st;
-  ctxt->sax->serror = OnParseError;
-  ctxt->sax->entityDecl = OnEntityDecl;
-  ctxt->sax->unparsedEntityDecl = OnUnparsedEntityDecl;
-  ctxt->sax->startElementNs = OnStartElementNs;
-  // No entity substitution, DTD loading or DTD attributes, and no network: what a peer
-  // sends never makes us read anything else. XML_PARSE_HUGE lifts libxml2's 10 MB look-up
-  // limit, which a large answer with long Base64 texts reaches; it also lifts the nesting
-  // limit, which OnStartElementNs keeps instead.
-  int options = XML_PARSE_NONET | XML_PARSE_HUGE;
-  if (forceUtf8) options |= XML_PARSE_IGNORE_ENC;
-  xmlDocPtr raw = xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr,
-                                    nullptr, options);
-  DocPtr doc(raw);
-  if (st.EntityRefused)
-    throw EZUReXmlException("Documento XML com declaração de entidade não é aceito (entidade \"" +
-                            st.EntityName + "\").");
-  if (st.DepthExceeded)
-    throw EZUReXmlException("Documento XML com aninhamento excessivo (mais de " + std::to_string(kMaxDepth) +
-                            " níveis).");
-  if (!doc || !ctxt->wellFormed) {
-    if (st.HasError && !st.Message.empty()) throw EZUReXmlException(st.Message, st.Line, st.Column);
-    if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get()); e && e->message)
-      throw EZUReXmlException(Trim(e->message), e->line, e->int2);
-    throw EZUReXmlException("Documento XML inválido.");
-  }
-  return doc;
-}
-
-// The encoding named by the XML declaration, or empty.
-std::string DeclaredEncoding(std::string_view t) {
-  t = StripUtf8Bom(t);
-  if (t.substr(0, 5) != "<?xml") return {};
-  std::size_t end = t.find("?>");
-  if (end == std::string_view::npos || end > 1024) return {};
-  std::string_view decl = t.substr(0, end);
-  std::size_t p = decl.find("encoding");
-  if (p == std::string_view::npos) return {};
-  p = decl.find('=', p);
-  if (p == std::string_view::npos) return {};
-  ++p;
-  while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n')) ++p;
-  if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\'')) return {};
-  char q = decl[p++];
-  std::size_t e = decl.find(q, p);
-  if (e == std::string_view::npos) return {};
-  return std::string(decl.substr(p, e - p));
-}
-
-bool HasUnicodeBom(std::string_view t) {
-  auto b = [&](std::size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0x100u; };
-  return (b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF) ||
-         (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF);
-}
-
-// Text inside the program is UTF-8, and so is what we parse, whatever its declaration says
-// (a file read as Windows-1252 keeps its ISO-8859-1 declaration after conversion). Bytes that
-// are not UTF-8 are read by the encoding they declare (or their UTF-16 byte-order mark); a
-// declared UTF-8 that is not is libxml2's error; undeclared, they are Windows-1252.
+// Through the one parse of outside text, whose error becomes the DOM's exception.
 DocPtr ParseText(std::string_view text) {
-  if (IsValidUtf8(text)) return ParseMemory(text, true);
-  std::string enc = DeclaredEncoding(text);
-  if (HasUnicodeBom(text) || !enc.empty()) return ParseMemory(text, false);
-  return ParseMemory(Win1252ToUtf8(text), true);
+  TErroLibXml2 erro;
+  DocPtr doc = LerDocumentoXml(text, erro);
+  if (!doc)
+    throw EZUReXmlException(erro.Mensagem.empty() ? std::string("Documento XML inválido.") : erro.Mensagem,
+                            erro.Linha, erro.Coluna);
+  return doc;
 }
 
 // ---- Serialisation ----------------------------------------------------------------------
@@ -668,7 +529,7 @@ void TZUReXmlNode::ImportXml(const std::string& AXmlString) {
   if (AXmlString.empty()) return;
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
   std::string text = IsValidUtf8(AXmlString) ? AXmlString : Win1252ToUtf8(AXmlString);
-  DocPtr tmp = ParseMemory("<a>" + text + "</a>", true);
+  DocPtr tmp = ParseText("<a>" + text + "</a>");
   xmlNodePtr root = xmlDocGetRootElement(tmp.get());
   std::vector<xmlNodePtr> copies;
   try {

@@ -7,6 +7,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/TabelaCodigos.h"
+#include "dfe/enums/TiposEvento.h"
 
 namespace tarvo::nfe {
 
@@ -394,62 +395,6 @@ constexpr TStemEvento kStemsEvento[] = {
     {schManifPedTransfCredCBSSucessao, "e212120"},
 };
 
-// The NF-e event codes. "110180" (teComprEntrega) and "110130" (teComprEntregaNFe) are two
-// different members.
-using enum TZUReTipoEvento;
-const TCodigo<TZUReTipoEvento> kEventos[] = {
-    {"-99999", teNaoMapeado},
-    {"110110", teCCe},
-    {"110111", teCancelamento},
-    {"110112", teCancSubst},
-    {"110140", teEPECNFe},
-    {"111500", tePedProrrog1},
-    {"111501", tePedProrrog2},
-    {"111502", teCanPedProrrog1},
-    {"111503", teCanPedProrrog2},
-    {"210200", teManifDestConfirmacao},
-    {"210210", teManifDestCiencia},
-    {"210220", teManifDestDesconhecimento},
-    {"210240", teManifDestOperNaoRealizada},
-    {"610600", teRegistroCTe},
-    {"610614", teMDFeAutorizadoComCTe},
-    {"790700", teAverbacaoExportacao},
-    {"990900", teVistoriaSuframa},
-    {"990910", teConfInternalizacao},
-    {"110180", teComprEntrega},
-    {"610554", teRegPasAutMDFeComCte},
-    {"610510", teRegPasNfeProMDFe},
-    {"610615", teCancelamentoMDFeAutComCTe},
-    {"610610", teMDFeAutorizado},
-    {"110130", teComprEntregaNFe},
-    {"110131", teCancComprEntregaNFe},
-    {"110150", teAtorInteressadoNFe},
-    {"610130", teComprEntregaCTe},
-    {"610131", teCancComprEntregaCTe},
-    {"610601", teCTeCancelado},
-    {"110192", teInsucessoEntregaNFe},
-    {"110193", teCancInsucessoEntregaNFe},
-    {"610514", teRegPasNfeProMDFeCte},
-    {"610500", teRegistroPassagemNFe},
-    {"110750", teConcFinanceira},
-    {"110751", teCancConcFinanceira},
-    {"510630", teRegistroPassagemMDFe},
-    {"110001", teCancGenerico},
-    {"112110", tePagIntegLibCredPresAdq},
-    {"112120", teImporALCZFM},
-    {"112130", tePerecPerdaRouboFurtoTranspContratFornec},
-    {"112140", teFornecNaoRealizPagAntec},
-    {"211110", teSolicApropCredPres},
-    {"211120", teDestItemConsPessoal},
-    {"211124", tePerecPerdaRouboFurtoTranspContratAqu},
-    {"211128", teAceiteDebitoApuracaoNotaCredito},
-    {"211130", teImobilizacaoItem},
-    {"211140", teSolicApropCredCombustivel},
-    {"211150", teSolicApropCredBensServicos},
-    {"212110", teManifPedTransfCredIBSSucessao},
-    {"212120", teManifPedTransfCredCBSSucessao},
-};
-static_assert(std::size(kEventos) == 50);
 
 }  // namespace
 
@@ -674,7 +619,15 @@ std::string SchemaEventoToStr(TSchemaNFe v) {
   return {};
 }
 
-TZUReTipoEvento StrToTpEventoNFe(bool& ok, const std::string& s) { return Procurar(ok, s, kEventos); }
+TSchemaNFe StrToSchemaEvento(std::string_view stem) {
+  for (const auto& s : kStemsEvento)
+    if (s.Stem == stem) return s.Schema;
+  return schErro;
+}
+
+TZUReTipoEvento StrToTpEventoNFe(bool& ok, const std::string& s) {
+  return StrToTpEventoMembros(ok, s, TiposEventoDaFamilia(feNFe));
+}
 
 void RegistrarConversoesNFe() { RegistrarStrToTpEventoDFe(&StrToTpEventoNFe, "NFe"); }
 

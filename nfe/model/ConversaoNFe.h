@@ -585,6 +585,8 @@ std::string SchemaNFeToStr(TSchemaNFe v);
 // The file stem of an event's detail schema, "e" + the event code ("e110111" for schcancNFe);
 // empty for a schema that is no event detail.
 std::string SchemaEventoToStr(TSchemaNFe v);
+// The schema of an event detail stem ("e110110"); schErro for none.
+TSchemaNFe StrToSchemaEvento(std::string_view stem);
 
 // NF-e event codes to the event enumeration of every family. Not mapped: ok false and
 // teNaoMapeado; "-99999" gives teNaoMapeado with ok true.

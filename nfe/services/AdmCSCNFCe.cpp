@@ -42,12 +42,11 @@ TRetdadosCscCollection::~TRetdadosCscCollection() = default;
 TRetAdmCSCNFCe::TRetAdmCSCNFCe() = default;
 TRetAdmCSCNFCe::~TRetAdmCSCNFCe() = default;
 
-bool TRetAdmCSCNFCe::LerXml() {
+bool TRetAdmCSCNFCe::LerXml(const TZUReXmlNode* ARaiz) {
   if (Trim(XmlRetorno).empty()) return false;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
+    const TZUReXmlNode* raiz = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!raiz) return false;
     versao = ObterConteudoAtributo(raiz->Attributes().GetItem("versao"));
     bool ok = false;

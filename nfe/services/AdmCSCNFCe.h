@@ -10,6 +10,10 @@
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "nfe/model/ConversaoNFe.h"
 
+namespace tarvo {
+class TZUReXmlNode;
+}
+
 namespace tarvo::nfe {
 
 class TAdmCSCNFCe {
@@ -58,7 +62,9 @@ public:
 
   // dadosCsc replaced by the answer's codes, in order. False only for an empty text or one
   // that does not parse; never raises.
-  bool LerXml();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXml(const TZUReXmlNode* ARaiz = nullptr);
 };
 
 }  // namespace tarvo::nfe

@@ -65,7 +65,7 @@ bool TAdministrarCSCNFCe::TratarResposta() {
   VerificarSemResposta();
   TRetAdmCSCNFCe& r = *FretAdmCSCNFCe;
   r.XmlRetorno = FPRetWS;
-  r.LerXml();
+  r.LerXml(RetWSNo());
   FPMsg = r.xMotivo;
   return r.cStat >= 150 && r.cStat <= 153;
 }

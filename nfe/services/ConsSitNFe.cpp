@@ -47,12 +47,11 @@ TRetConsSitNFe::TRetConsSitNFe(std::string AVersao)
 
 TRetConsSitNFe::~TRetConsSitNFe() = default;
 
-bool TRetConsSitNFe::LerXml() {
+bool TRetConsSitNFe::LerXml(const TZUReXmlNode* ARaiz) {
   if (Trim(XmlRetorno).empty()) return false;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
-    const TZUReXmlNode* root = doc.Root();
+    const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!root) return false;
     versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
     verAplic = Texto(root, "verAplic");
@@ -104,7 +103,7 @@ bool TRetConsSitNFe::LerXml() {
       TRetEventoNFe& r = FprocEventoNFe->Add()->RetEventoNFe;
       r.XmlRetorno = MarcacaoIsoladaXml(ev);
       r.XML = r.XmlRetorno;
-      r.LerXml();
+      r.LerXml(ev);
     }
     return true;
   } catch (const std::exception&) {

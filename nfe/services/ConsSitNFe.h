@@ -14,6 +14,10 @@
 #include "nfe/model/NFeCollection.h"
 #include "nfe/services/RetEnvEventoNFe.h"
 
+namespace tarvo {
+class TZUReXmlNode;
+}
+
 namespace tarvo::nfe {
 
 class TConsSitNFe {
@@ -79,7 +83,9 @@ public:
 
   // True when the text parsed and has a root element (whatever its name: retConsSitNFe, or
   // the retEnviNFe of a synchronous batch); false for an empty or unreadable text. Never raises.
-  bool LerXml();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXml(const TZUReXmlNode* ARaiz = nullptr);
 
 private:
   std::unique_ptr<TProcDFe> FprotNFe;

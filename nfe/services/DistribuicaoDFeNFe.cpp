@@ -68,7 +68,7 @@ bool TDistribuicaoDFe::TratarResposta() {
   VerificarSemResposta();
   TRetDistDFeInt& r = *FretDistDFeInt;
   r.XmlRetorno = FPRetWS;
-  r.LerXml();
+  r.LerXml(RetWSNo());
 
   const TArquivosConfNFe& arq = ConfiguracoesNFe().Arquivos();
   for (const auto& item : r.docZip) {

@@ -4,6 +4,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/TiposEvento.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
 
@@ -38,10 +39,6 @@ bool EhManifestacao(TZUReTipoEvento t) {
          t == teManifDestOperNaoRealizada;
 }
 
-bool EntreTipos(TZUReTipoEvento t, TZUReTipoEvento de, TZUReTipoEvento ate) {
-  return static_cast<int>(t) >= static_cast<int>(de) && static_cast<int>(t) <= static_cast<int>(ate);
-}
-
 // Restores the accents option when the detail is written, also when an exception unwinds it.
 class TGuardaAcentos {
 public:
@@ -68,77 +65,20 @@ std::unique_ptr<TZUReXmlWriterOptions> TEventoNFe::CreateOptions() const {
 }
 
 bool TEventoNFe::PossuiLeiauteDetalhe(TZUReTipoEvento t) {
-  switch (t) {
-    case teCCe:
-    case teCancelamento:
-    case teManifDestConfirmacao:
-    case teManifDestCiencia:
-    case teManifDestDesconhecimento:
-    case teManifDestOperNaoRealizada:
-    case teEPECNFe:
-    case tePedProrrog1:
-    case tePedProrrog2:
-    case teCanPedProrrog1:
-    case teCanPedProrrog2:
-    case teCancSubst:
-    case teComprEntregaNFe:
-    case teCancComprEntregaNFe:
-    case teAtorInteressadoNFe:
-    case teInsucessoEntregaNFe:
-    case teCancInsucessoEntregaNFe:
-    case teConcFinanceira:
-    case teCancConcFinanceira:
-    case teCancGenerico:
-    case tePagIntegLibCredPresAdq:
-    case teSolicApropCredPres:
-    case teDestItemConsPessoal:
-    case tePerecPerdaRouboFurtoTranspContratAqu:
-    case teImobilizacaoItem:
-    case teSolicApropCredCombustivel:
-    case teSolicApropCredBensServicos:
-      return true;
-    default:
-      return false;
-  }
+  return InfoTipoEvento(t).Detalhe != TDetalheEvento::deNenhum;
 }
 
 bool TEventoNFe::DetalheComAcentos(TZUReTipoEvento t) {
-  return t == teAtorInteressadoNFe || t == teCancConcFinanceira ||
-         EntreTipos(t, tePagIntegLibCredPresAdq, teSolicApropCredBensServicos);
+  return InfoTipoEvento(t).Detalhe == TDetalheEvento::deComAcentos;
 }
 
 std::string TEventoNFe::ObterNomeArquivo(TZUReTipoEvento ATipoEvento) const {
-  const std::string lote = std::to_string(idLote);
+  const TTipoEventoInfo& t = InfoTipoEvento(ATipoEvento);
+  if (t.Arquivo.empty()) throw EventoException("Obter nome do arquivo de Evento não Implementado!");
+  if (t.NomeArquivo == TNomeArquivoEvento::aLote) return std::to_string(idLote) + std::string(t.Arquivo);
   // The key as typed may carry spaces, dots or worse: only its letters and digits name a file.
-  auto chave = [&] { return Evento.Count() > 0 ? ChaveLimpa(Evento.Items(0)->InfEvento.chNFe) : std::string(); };
-  switch (ATipoEvento) {
-    case teCCe:
-      return lote + "-cce.xml";
-    case teCancelamento:
-    case teCancSubst:
-      return lote + "-can-eve.xml";
-    case teManifDestConfirmacao:
-    case teManifDestCiencia:
-    case teManifDestDesconhecimento:
-    case teManifDestOperNaoRealizada:
-      return lote + "-man-des.xml";
-    case teEPECNFe:
-      return chave() + "-ped-epec.xml";
-    case tePedProrrog1:
-    case tePedProrrog2:
-      return chave() + "-ped-prorr.xml";
-    case teCanPedProrrog1:
-    case teCanPedProrrog2:
-      return chave() + "-can-prorr.xml";
-    case teComprEntregaNFe:
-      return chave() + "-comp-entr.xml";
-    case teCancComprEntregaNFe:
-      return chave() + "-can-entr.xml";
-    case teAtorInteressadoNFe:
-      return chave() + "-ator-inter.xml";
-    default:
-      throw EventoException("Obter nome do arquivo de Evento não Implementado!");
-  }
+  const std::string chave = Evento.Count() > 0 ? ChaveLimpa(Evento.Items(0)->InfEvento.chNFe) : std::string();
+  return chave + std::string(t.Arquivo);
 }
 
 void TEventoNFe::AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo) {
@@ -181,17 +121,10 @@ TEventoNFe::TNo TEventoNFe::GerarEvento(TInfEventoCollectionItem& AItem) {
 TEventoNFe::TNo TEventoNFe::GerarInfEvento(TInfEvento& ev) {
   // These types have codes and schemas but no detail layout: an evento without its infEvento,
   // which no schema accepts. The event service refuses them before anything is written.
-  switch (ev.tpEvento) {
-    case teImporALCZFM:
-    case tePerecPerdaRouboFurtoTranspContratFornec:
-    case teFornecNaoRealizPagAntec:
-    case teAceiteDebitoApuracaoNotaCredito:
-    case teManifPedTransfCredIBSSucessao:
-    case teManifPedTransfCredCBSSucessao:
-      wAlerta("HP17", "detEvento", "", "Evento " + ev.TipoEvento() + " sem leiaute de detalhe");
-      return nullptr;
-    default:
-      break;
+  const TTipoEventoInfo& tipo = InfoTipoEvento(ev.tpEvento);
+  if (!tipo.Esquema.empty() && tipo.Detalhe == TDetalheEvento::deNenhum) {
+    wAlerta("HP17", "detEvento", "", "Evento " + ev.TipoEvento() + " sem leiaute de detalhe");
+    return nullptr;
   }
 
   TNo inf = CreateElement("infEvento");

@@ -140,7 +140,7 @@ bool TNFeConsulta::TratarResposta() {
 
   TRetConsSitNFe ret(FPVersaoServico);
   ret.XmlRetorno = FPRetWS;
-  ret.LerXml();
+  ret.LerXml(RetWSNo());
 
   Fversao = ret.versao;
   FTpAmb = ret.tpAmb;

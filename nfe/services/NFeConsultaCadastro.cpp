@@ -100,7 +100,7 @@ bool TNFeConsultaCadastro::TratarResposta() {
   VerificarSemResposta();
   TRetConsCad& r = *FRetConsCad;
   r.XmlRetorno = FPRetWS;
-  r.LerXML();
+  r.LerXML(RetWSNo());
   Fversao = r.versao;
   FverAplic = r.verAplic;
   FcStat = r.cStat;

@@ -5,6 +5,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/TiposEvento.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/ssl/DFeSSL.h"
@@ -26,36 +27,8 @@ constexpr const char* kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\
 
 // The schema of each type's detail; schErro for a type the writer has no detail for.
 TSchemaNFe SchemaDoDetalhe(TZUReTipoEvento t) {
-  switch (t) {
-    case teCCe: return TSchemaNFe::schEnvCCe;
-    case teCancelamento: return TSchemaNFe::schcancNFe;
-    case teManifDestConfirmacao: return TSchemaNFe::schManifDestConfirmacao;
-    case teManifDestCiencia: return TSchemaNFe::schManifDestCiencia;
-    case teManifDestDesconhecimento: return TSchemaNFe::schManifDestDesconhecimento;
-    case teManifDestOperNaoRealizada: return TSchemaNFe::schManifDestOperNaoRealizada;
-    case teEPECNFe: return TSchemaNFe::schEnvEPEC;
-    case tePedProrrog1: return TSchemaNFe::schPedProrrog1;
-    case tePedProrrog2: return TSchemaNFe::schPedProrrog2;
-    case teCanPedProrrog1: return TSchemaNFe::schCanPedProrrog1;
-    case teCanPedProrrog2: return TSchemaNFe::schCanPedProrrog2;
-    case teCancSubst: return TSchemaNFe::schCancSubst;
-    case teComprEntregaNFe: return TSchemaNFe::schCompEntrega;
-    case teCancComprEntregaNFe: return TSchemaNFe::schCancCompEntrega;
-    case teAtorInteressadoNFe: return TSchemaNFe::schAtorInteressadoNFe;
-    case teInsucessoEntregaNFe: return TSchemaNFe::schInsucessoEntregaNFe;
-    case teCancInsucessoEntregaNFe: return TSchemaNFe::schCancInsucessoEntregaNFe;
-    case teConcFinanceira: return TSchemaNFe::schConcFinanceira;
-    case teCancConcFinanceira: return TSchemaNFe::schCancConcFinanceira;
-    case teCancGenerico: return TSchemaNFe::schCancGenerico;
-    case tePagIntegLibCredPresAdq: return TSchemaNFe::schPagIntegLibCredPresAdq;
-    case teSolicApropCredPres: return TSchemaNFe::schSolicApropCredPres;
-    case teDestItemConsPessoal: return TSchemaNFe::schDestItemConsPessoal;
-    case tePerecPerdaRouboFurtoTranspContratAqu: return TSchemaNFe::schPerecPerdaRouboFurtoTranspContratAqu;
-    case teImobilizacaoItem: return TSchemaNFe::schImobilizacaoItem;
-    case teSolicApropCredCombustivel: return TSchemaNFe::schSolicApropCredCombustivel;
-    case teSolicApropCredBensServicos: return TSchemaNFe::schSolicApropCredBensServicos;
-    default: return TSchemaNFe::schErro;
-  }
+  const TTipoEventoInfo& tipo = InfoTipoEvento(t);
+  return tipo.Detalhe == TDetalheEvento::deNenhum ? TSchemaNFe::schErro : StrToSchemaEvento(tipo.Esquema);
 }
 
 // A fresh event with the common part and, of the detail, only what its type writes.
@@ -271,29 +244,22 @@ void TNFeEnvEvento::DefinirURL() {
     FPLayout = TLayOut::LayNFCeEPEC;
   } else {
     // Only the issuer's own events go to the authority of the note; the others to the
-    // national environment, unless named below.
-    switch (t) {
-      case teCCe:
-      case teCancelamento:
-      case tePedProrrog1:
-      case tePedProrrog2:
-      case teCanPedProrrog1:
-      case teCanPedProrrog2:
-      case teCancSubst:
+    // national environment, unless the table names SVRS.
+    switch (InfoTipoEvento(t).Autoridade) {
+      case TAutoridadeEvento::aeDaNota:
         break;
-      default:
+      case TAutoridadeEvento::aeNacional:
         FPLayout = TLayOut::LayNFeEventoAN;
         autorizador = "AN";
         break;
-    }
-    if (t == teInsucessoEntregaNFe || t == teCancInsucessoEntregaNFe ||
-        (static_cast<int>(t) >= static_cast<int>(teCancGenerico) &&
-         static_cast<int>(t) <= static_cast<int>(teManifPedTransfCredCBSSucessao))) {
-      FPLayout = TLayOut::LayNFeEvento;
-      autorizador = "SVRS";
-    } else if (t == teConcFinanceira || t == teCancConcFinanceira) {
-      FPLayout = TLayOut::LayNFeEvento;
-      autorizador = c.Geral().ModeloDF() == TdfeModeloDF::moNFe ? std::string("SVRS") : ufChave;
+      case TAutoridadeEvento::aeSVRS:
+        FPLayout = TLayOut::LayNFeEvento;
+        autorizador = "SVRS";
+        break;
+      case TAutoridadeEvento::aeSVRSNaNFe:
+        FPLayout = TLayOut::LayNFeEvento;
+        autorizador = c.Geral().ModeloDF() == TdfeModeloDF::moNFe ? std::string("SVRS") : ufChave;
+        break;
     }
   }
 
@@ -427,7 +393,7 @@ bool TNFeEnvEvento::TratarResposta() {
 
   TRetEventoNFe& ret = *FEventoRetorno;
   ret.XmlRetorno = FPRetWS;
-  ret.LerXml();
+  ret.LerXml(RetWSNo());
   FcStat = ret.cStat;
   FxMotivo = ret.xMotivo;
   FPMsg = ret.xMotivo;

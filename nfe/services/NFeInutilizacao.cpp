@@ -125,7 +125,7 @@ bool TNFeInutilizacao::TratarResposta() {
 
   TRetInutNFe ret;
   ret.XmlRetorno = FPRetWS;
-  ret.LerXml();
+  ret.LerXml(RetWSNo());
   Fversao = ret.versao;
   FTpAmb = ret.tpAmb;
   FverAplic = ret.verAplic;

@@ -36,13 +36,13 @@ std::string ElementoNFe(const std::string& xml) {
 
 // The reception time of a batch answer: from layout 3.10 on it stands beside infRec, before
 // that inside it.
-TDateTime DhRecbtoDoLote(const TretEnvDFe& r) {
+TDateTime DhRecbtoDoLote(const TretEnvDFe& r, const TZUReXmlNode* lido) {
   if (r.infRec().dhRecbto != 0) return r.infRec().dhRecbto;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(r.XmlRetorno);
-    if (!doc.Root()) return 0;
-    return ObterConteudoNode(doc.Root()->Childrens().FindAnyNs("dhRecbto"), TZUReTipoCampo::tcDatHor).AsDateTime();
+    const TZUReXmlNode* raiz = RaizDoRetorno(lido, r.XmlRetorno, doc);
+    if (!raiz) return 0;
+    return ObterConteudoNode(raiz->Childrens().FindAnyNs("dhRecbto"), TZUReTipoCampo::tcDatHor).AsDateTime();
   } catch (const std::exception&) {
     return 0;
   }
@@ -148,14 +148,14 @@ bool TNFeRecepcao::LeituraAssincrona() const {
 bool TNFeRecepcao::LerRespostaAssincrona() {
   TretEnvDFe& r = *FRetEnvNFe;
   r.XmlRetorno = FPRetWS;
-  r.LerXml();
+  r.LerXml(RetWSNo());
   Fversao = r.versao;
   FTpAmb = r.tpAmb;
   FverAplic = r.verAplic;
   FcStat = r.cStat;
   FxMotivo = r.xMotivo;
   FcUF = r.cUF;
-  FdhRecbto = DhRecbtoDoLote(r);
+  FdhRecbto = DhRecbtoDoLote(r, RetWSNo());
   FTMed = r.infRec().tMed;
   FPMsg = FxMotivo;
   FRecibo = r.infRec().nRec;
@@ -174,7 +174,7 @@ bool TNFeRecepcao::TratarResposta() {
   // note's protocol.
   TRetConsSitNFe& r = *FRetConsSitNFe;
   r.XmlRetorno = FPRetWS;
-  r.LerXml();
+  r.LerXml(RetWSNo());
   // The authorizer may take a batch sent for synchronous processing for later processing: the
   // answer is then a receipt, queried as that of any asynchronous batch.
   if (r.cStat == 103 && r.XMLprotNFe.empty()) {

@@ -88,7 +88,7 @@ void TNFeConsultaRecibo::LerResposta() {
   VerificarSemResposta();
   TRetConsReciDFe& r = *FNFeRetorno;
   r.XmlRetorno = FPRetWS;
-  r.LerXML();
+  r.LerXML(RetWSNo());
   Fversao = r.versao;
   FTpAmb = r.tpAmb;
   FverAplic = r.verAplic;

@@ -79,7 +79,7 @@ bool TNFeStatusServico::TratarResposta() {
 
   TRetConsStatServ ret;
   ret.XmlRetorno = FPRetWS;
-  ret.LerXml();
+  ret.LerXml(RetWSNo());
   Fversao = ret.versao;
   FtpAmb = ret.tpAmb;
   FverAplic = ret.verAplic;

@@ -200,7 +200,7 @@ void TNFeWebService::DefinirServicoEActionDoLote(TdfeVersaoDF AVersaoDF, TLayOut
 }
 
 void TNFeWebService::ExtrairRetWS(const std::vector<std::string>& Elementos) {
-  FPRetWS = Trim(ExtrairResultadoSoap(FPRetornoWS, Elementos));
+  ExtrairResultado(Elementos);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -171,12 +171,11 @@ TRetEventoNFe::~TRetEventoNFe() = default;
 TRetEventoNFe::TRetEventoNFe(const TRetEventoNFe&) = default;
 TRetEventoNFe& TRetEventoNFe::operator=(const TRetEventoNFe&) = default;
 
-bool TRetEventoNFe::LerXml() {
+bool TRetEventoNFe::LerXml(const TZUReXmlNode* ARaiz) {
   if (XmlRetorno.empty()) return false;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
-    N R = doc.Root();
+    N R = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!R) return false;
 
     auto lerLote = [&](N E) {

@@ -11,6 +11,10 @@
 #include "dfe/xml/Signature.h"
 #include "nfe/services/InfEvento.h"
 
+namespace tarvo {
+class TZUReXmlNode;
+}
+
 namespace tarvo::nfe {
 
 struct TRetInfEventoCollectionItem {
@@ -46,7 +50,9 @@ public:
   // Reads XmlRetorno into the fields; false when it is empty or cannot be read (the fields
   // read before the failure keep their values; nothing is cleared first, so a reader serves
   // one document). Never raises.
-  bool LerXml();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXml(const TZUReXmlNode* ARaiz = nullptr);
 };
 
 }  // namespace tarvo::nfe

@@ -22,12 +22,11 @@ constexpr auto Inteiro = &ObterInteiroFilho;
 TRetInutNFe::TRetInutNFe() = default;
 TRetInutNFe::~TRetInutNFe() = default;
 
-bool TRetInutNFe::LerXml() {
+bool TRetInutNFe::LerXml(const TZUReXmlNode* ARaiz) {
   if (Trim(XmlRetorno).empty()) return false;
   try {
     TZUReXmlDocument doc;
-    doc.LoadFromXml(XmlRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
+    const TZUReXmlNode* raiz = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!raiz) return false;
     versao = ObterConteudoAtributo(raiz->Attributes().GetItem("versao"));
 

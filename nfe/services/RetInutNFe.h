@@ -8,6 +8,10 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 
+namespace tarvo {
+class TZUReXmlNode;
+}
+
 namespace tarvo::nfe {
 
 class TRetInutNFe {
@@ -36,7 +40,9 @@ public:
 
   // True when the text was parsed; false for an empty text or one that does not parse. Never
   // raises.
-  bool LerXml();
+  // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
+  // it XmlRetorno is parsed.
+  bool LerXml(const TZUReXmlNode* ARaiz = nullptr);
 };
 
 }  // namespace tarvo::nfe

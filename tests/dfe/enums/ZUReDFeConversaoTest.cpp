@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/TiposEvento.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 
 using namespace tarvo;
 
@@ -478,4 +483,68 @@ TEST(ConversaoTest, TabelaUF) {
   }
   for (const auto& uf : TabelaUF) EXPECT_EQ(UFParaCodigo(uf.Sigla), uf.Codigo);
   EXPECT_EQ(UFParaCodigo("sp"), 0);
+}
+
+namespace {
+
+// The enumerated values of the descendants of every xs:element named nome.
+void ColetarEnumeracoes(const TZUReXmlNode* no, const std::string& nome, std::set<std::string>& valores,
+                        bool dentro = false) {
+  if (no->NodeType() != TZUReXmlNodeType::ntElement) return;
+  const TZUReXmlAttribute* atributo = no->Attributes().GetItem("name");
+  if (no->LocalName() == "element" && atributo) dentro = atributo->Content() == nome;
+  if (dentro && no->LocalName() == "enumeration")
+    if (const TZUReXmlAttribute* v = no->Attributes().GetItem("value")) valores.insert(v->Content());
+  for (const TZUReXmlNode* filho : no->Childrens()) ColetarEnumeracoes(filho, nome, valores, dentro);
+}
+
+}  // namespace
+
+// The NF-e rows of the event-type table against the layout's schemas: each detail schema stem
+// names a schema file of its code, each type with a detail layout writes a description its
+// schema enumerates, and each event layout that fixes tpEvento fixes a code of a type with a
+// detail layout.
+TEST(TabelaTiposEvento, ConfereComOsEsquemasDaNFe) {
+  const std::filesystem::path pasta = std::filesystem::path(TARVO_SHARED_DIR) / "schemas/nfe/PL_010_V1.30";
+  std::map<std::string, std::set<std::string>> descricoes;  // by stem
+  std::set<std::string> codigosDosLeiautes;
+  for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+    const std::string nome = e.path().filename().string();
+    const bool detalhe = nome.size() > 9 && nome[0] == 'e' && nome.substr(7, 2) == "_v";
+    if (!detalhe && !nome.starts_with("leiauteEvento")) continue;
+    TZUReXmlDocument doc;
+    doc.LoadFromFile(e.path().string());
+    if (detalhe) ColetarEnumeracoes(doc.Root(), "descEvento", descricoes[nome.substr(0, 7)]);
+    else ColetarEnumeracoes(doc.Root(), "tpEvento", codigosDosLeiautes);
+  }
+  ASSERT_FALSE(descricoes.empty());
+  ASSERT_FALSE(codigosDosLeiautes.empty());
+
+  const auto tabela = TabelaTiposEvento();
+  ASSERT_EQ(tabela.size(), QuantidadeMembros<TZUReTipoEvento>());
+  int comDetalhe = 0;
+  for (std::size_t i = 0; i < tabela.size(); ++i) {
+    const TTipoEventoInfo& t = tabela[i];
+    SCOPED_TRACE(std::string(t.Codigo) + " " + std::string(t.Nome));
+    if (!(t.Familias & feNFe)) {
+      EXPECT_EQ(t.Detalhe, TDetalheEvento::deNenhum);
+      continue;
+    }
+    if (!t.Esquema.empty()) {
+      EXPECT_EQ(t.Esquema, "e" + std::string(t.Codigo));
+      EXPECT_TRUE(descricoes.count(std::string(t.Esquema)));
+    }
+    if (t.Detalhe == TDetalheEvento::deNenhum) continue;
+    ++comDetalhe;
+    ASSERT_FALSE(t.Esquema.empty());
+    EXPECT_TRUE(descricoes[std::string(t.Esquema)].count(std::string(t.Descricao))) << t.Descricao;
+  }
+  EXPECT_GT(comDetalhe, 20);
+  for (const std::string& codigo : codigosDosLeiautes) {
+    SCOPED_TRACE(codigo);
+    bool ok = false;
+    const TZUReTipoEvento tipo = StrToTpEventoMembros(ok, codigo, TiposEventoDaFamilia(feNFe));
+    EXPECT_TRUE(ok);
+    EXPECT_NE(InfoTipoEvento(tipo).Detalhe, TDetalheEvento::deNenhum);
+  }
 }

@@ -9,6 +9,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/LeituraXml.h"
 #include "nfe/services/NFeRetRecepcao.h"
 #include "nfe/services/NFeWebServiceTestSupport.h"
 #include "nfe/services/RetEnvNFe.h"
@@ -424,6 +425,45 @@ TEST_F(NFeRecepcaoTest, ReciboAvulsoNaoAlteraAsNotas) {
   EXPECT_EQ(rec.NFeRetorno().ProtDFe().Items(0)->nProt, "135250000000021");
   EXPECT_EQ(n->cStat(), 0);
   EXPECT_NE(Mensagem(Servidor().Request(0).Body).find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
+}
+
+// The parses of one note's way, step by step: its text read once; signing parses the text it
+// signs and the signature's template; the validation takes the signer's tree; the answer is
+// parsed once and its readers take the nodes they read (the other parse checks the joined
+// nfeProc). The note still ends authorised, valid and with a signature that verifies.
+TEST_F(NFeRecepcaoTest, CadaTextoLidoUmaVezNoCaminhoDaNota) {
+  NotaFiscal* gerada = AdicionarNotaStandIn(*c, 7);
+  const std::string texto = gerada->GerarXML();
+  Assinar();
+  const std::string digest = Digest(*gerada), chave = gerada->NumID();
+  c->NotasFiscais().Clear();
+
+  struct TPasso {
+    const char* Nome;
+    std::function<void()> Fazer;
+    std::uint64_t Leituras;
+  };
+  NotaFiscal* n = nullptr;
+  const TPasso passos[] = {
+      {"leitura da nota", [&] { ASSERT_TRUE(c->NotasFiscais().LoadFromString(texto)); n = c->NotasFiscais().Items(0); }, 1},
+      {"assinatura", [&] { c->NotasFiscais().Assinar(); }, 2},
+      {"validação", [&] { c->NotasFiscais().Validar(); }, 0},
+      {"envio e resposta", [&] { ASSERT_TRUE(c->WebServices().Envia("7", true)); }, 2},
+  };
+  for (const TPasso& p : passos) {
+    SCOPED_TRACE(p.Nome);
+    if (std::string(p.Nome) == "envio e resposta") {
+      ASSERT_EQ(n->NumID(), chave);
+      ASSERT_EQ(Digest(*n), digest);
+      Servidor().SetAnswers({Autorizacao(
+          RetEnviNFe(104, "Lote processado", ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000007", digest)))});
+    }
+    const std::uint64_t antes = ContagemLeiturasXml();
+    p.Fazer();
+    EXPECT_EQ(ContagemLeiturasXml() - antes, p.Leituras);
+  }
+  EXPECT_TRUE(n->Confirmada());
+  EsperarNFeProc(*n);
 }
 
 TEST(RetEnvNFe, LeituraDaRespostaGuardada) {

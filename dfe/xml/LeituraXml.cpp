@@ -1,0 +1,257 @@
+#include "dfe/xml/LeituraXml.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <atomic>
+#include <climits>
+#include <mutex>
+
+#include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
+
+namespace tarvo {
+
+void TLiberarDocXml::operator()(_xmlDoc* d) const { xmlFreeDoc(d); }
+
+void InicializarLibXml2Processo() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+namespace {
+
+struct TEstadoLeitura {
+  TErroLibXml2* Erro = nullptr;
+  TPosicoesElementos* Posicoes = nullptr;
+  std::string_view Texto;
+  int Nivel = 0;
+  bool EntidadeRecusada = false;
+  std::string NomeEntidade;
+  bool ProfundidadeExcedida = false;
+};
+
+TEstadoLeitura* EstadoDe(void* ctx) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  return ctxt ? static_cast<TEstadoLeitura*>(ctxt->_private) : nullptr;
+}
+
+// Keeps the first error of the most severe level; libxml2 would otherwise print it.
+void AoErro(void* userData, xmlErrorPtr err) {
+  TEstadoLeitura* st = EstadoDe(userData);
+  if (!st || !err || err->level == XML_ERR_WARNING) return;
+  if (!st->Erro->Vazio() && err->level <= st->Nivel) return;
+  st->Nivel = err->level;
+  st->Erro->Codigo = err->code;
+  st->Erro->Mensagem = Trim(err->message ? err->message : "");
+  st->Erro->Linha = err->line;
+  st->Erro->Coluna = err->int2;
+}
+
+// A document that declares entities is refused before any of them is parsed, so neither an
+// expansion bomb nor an external entity is ever read.
+void RecusarEntidade(void* ctx, const xmlChar* nome) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (TEstadoLeitura* st = EstadoDe(ctx); st && !st->EntidadeRecusada) {
+    st->EntidadeRecusada = true;
+    st->NomeEntidade = nome ? reinterpret_cast<const char*>(nome) : "";
+  }
+  ctxt->wellFormed = 0;
+  xmlStopParser(ctxt);
+}
+void AoDeclararEntidade(void* ctx, const xmlChar* nome, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  RecusarEntidade(ctx, nome);
+}
+void AoDeclararEntidadeNaoInterpretada(void* ctx, const xmlChar* nome, const xmlChar*, const xmlChar*,
+                                       const xmlChar*) {
+  RecusarEntidade(ctx, nome);
+}
+
+// Deeper than any fiscal document by far, and shallow enough for the recursive wrapping of
+// the DOM's tree to stay well within the stack.
+constexpr int kProfundidadeMaxima = 256;
+
+std::atomic<std::uint64_t> LeiturasXml{0};
+
+void AoAbrirElemento(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI,
+                     int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                     const xmlChar** attributes) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (ctxt->nameNr >= kProfundidadeMaxima) {
+    if (TEstadoLeitura* st = EstadoDe(ctx)) st->ProfundidadeExcedida = true;
+    ctxt->wellFormed = 0;
+    xmlStopParser(ctxt);
+    return;
+  }
+  xmlSAX2StartElementNs(ctx, localname, prefix, URI, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
+                        attributes);
+  TEstadoLeitura* st = EstadoDe(ctx);
+  if (!st || !st->Posicoes || !ctxt->node) return;
+  for (const auto& nome : st->Posicoes->Nomes) {
+    if (!xmlStrEqual(localname, reinterpret_cast<const xmlChar*>(nome.c_str()))) continue;
+    // Here the parser stands on the ">" of the start tag; its "<" is the last one before
+    // (an attribute value holds no "<").
+    long fim = xmlByteConsumed(ctxt);
+    std::size_t inicio = fim > 0 ? st->Texto.rfind('<', static_cast<std::size_t>(fim)) : std::string_view::npos;
+    if (inicio == std::string_view::npos) {
+      st->Posicoes->Validas = false;
+      return;
+    }
+    st->Posicoes->Faixas.push_back({ctxt->node, inicio, std::string_view::npos});
+    return;
+  }
+}
+
+void AoFecharElemento(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* URI) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  TEstadoLeitura* st = EstadoDe(ctx);
+  if (st && st->Posicoes && ctxt->node) {
+    auto& faixas = st->Posicoes->Faixas;
+    for (auto it = faixas.rbegin(); it != faixas.rend(); ++it) {
+      if (it->No != ctxt->node) continue;
+      long fim = xmlByteConsumed(ctxt);  // just after the end tag
+      if (fim <= 0) st->Posicoes->Validas = false;
+      else it->Fim = static_cast<std::size_t>(fim);
+      break;
+    }
+  }
+  xmlSAX2EndElementNs(ctx, localname, prefix, URI);
+}
+
+struct TLiberarCtxt {
+  void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+
+TDocXml LerMemoria(std::string_view texto, bool forcarUtf8, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+  InicializarLibXml2Processo();
+  LeiturasXml.fetch_add(1, std::memory_order_relaxed);
+  erro = {};
+  if (texto.size() > static_cast<std::size_t>(INT_MAX)) {
+    erro.Codigo = XML_ERR_NO_MEMORY;
+    erro.Mensagem = "Documento XML grande demais para ser interpretado.";
+    return nullptr;
+  }
+  std::unique_ptr<xmlParserCtxt, TLiberarCtxt> ctxt(xmlNewParserCtxt());
+  if (!ctxt) {
+    erro.Codigo = XML_ERR_NO_MEMORY;
+    erro.Mensagem = "Memória insuficiente para interpretar o documento XML.";
+    return nullptr;
+  }
+  TEstadoLeitura st;
+  st.Erro = &erro;
+  st.Texto = texto;
+  st.Posicoes = posicoes;
+  if (posicoes) {
+    posicoes->Faixas.clear();
+    posicoes->Validas = forcarUtf8;
+    ctxt->sax->endElementNs = AoFecharElemento;
+  }
+  ctxt->_private = &st;
+  ctxt->sax->serror = AoErro;
+  ctxt->sax->entityDecl = AoDeclararEntidade;
+  ctxt->sax->unparsedEntityDecl = AoDeclararEntidadeNaoInterpretada;
+  ctxt->sax->startElementNs = AoAbrirElemento;
+  // What a peer sends must never make us read anything else, nor spend without bound:
+  // - XML_PARSE_NONET: no DTD, entity or schema location reaches the network;
+  // - no XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_DTDATTR: entities are not substituted,
+  //   no external subset is loaded and a DTD adds no default attribute, so the tree holds what
+  //   the text holds and character references are decoded once, by the parser;
+  // - entity declarations are refused outright (AoDeclararEntidade): an unexpanded entity could
+  //   still be expanded by whoever reads the node's content later, and no fiscal document
+  //   declares one;
+  // - XML_PARSE_HUGE lifts libxml2's 10 MB look-up limit, which long Base64 texts of a large
+  //   answer reach; it lifts the nesting limit too, which AoAbrirElemento keeps instead;
+  // - all of it is set on this context: libxml2's global defaults (xmlSubstituteEntitiesDefault,
+  //   xmlLoadExtDtdDefaultValue, …) are never changed, so no other caller is affected.
+  int opcoes = XML_PARSE_NONET | XML_PARSE_HUGE;
+  if (forcarUtf8) opcoes |= XML_PARSE_IGNORE_ENC;
+  TDocXml doc(xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr,
+                                nullptr, opcoes));
+  if (st.EntidadeRecusada) {
+    erro.Codigo = XML_ERR_USER_STOP;
+    erro.Mensagem = "Documento XML com declaração de entidade não é aceito (entidade \"" + st.NomeEntidade +
+                    "\").";
+    return nullptr;
+  }
+  if (st.ProfundidadeExcedida) {
+    erro.Codigo = XML_ERR_USER_STOP;
+    erro.Mensagem = "Documento XML com aninhamento excessivo (mais de " + std::to_string(kProfundidadeMaxima) +
+                    " níveis).";
+    return nullptr;
+  }
+  if (!doc || !ctxt->wellFormed) {
+    if (erro.Vazio()) {
+      if (xmlErrorPtr e = xmlCtxtGetLastError(ctxt.get()); e && e->message) {
+        erro.Codigo = e->code;
+        erro.Mensagem = Trim(e->message);
+        erro.Linha = e->line;
+        erro.Coluna = e->int2;
+      } else {
+        erro.Codigo = XML_ERR_DOCUMENT_EMPTY;
+        erro.Mensagem = "Documento XML inválido.";
+      }
+    }
+    return nullptr;
+  }
+  erro = {};
+  if (posicoes && posicoes->Validas)
+    for (const auto& f : posicoes->Faixas)
+      if (f.Fim == std::string_view::npos || f.Fim > texto.size()) posicoes->Validas = false;
+  return doc;
+}
+
+bool TemBOMUnicode(std::string_view t) {
+  auto b = [&](std::size_t i) { return i < t.size() ? static_cast<unsigned char>(t[i]) : 0x100u; };
+  return (b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF) ||
+         (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF);
+}
+
+}  // namespace
+
+const TFaixaElemento* TPosicoesElementos::De(const _xmlNode* no) const {
+  if (!Validas) return nullptr;
+  for (const auto& f : Faixas)
+    if (f.No == no) return &f;
+  return nullptr;
+}
+
+TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+  // Positions refer to the text given: only a text parsed as it is has them.
+  if (IsValidUtf8(texto)) {
+    bool comBOM = texto.substr(0, 3) == "\xEF\xBB\xBF";
+    TDocXml d = LerMemoria(texto, true, erro, posicoes);
+    if (posicoes && comBOM) posicoes->Validas = false;
+    return d;
+  }
+  if (posicoes) posicoes->Validas = false;
+  if (TemBOMUnicode(texto) || !EncodingDeclarado(texto).empty()) return LerMemoria(texto, false, erro, nullptr);
+  return LerMemoria(Win1252ToUtf8(texto), true, erro, nullptr);
+}
+
+std::string EncodingDeclarado(std::string_view t) {
+  t = StripUtf8Bom(t);
+  if (t.substr(0, 5) != "<?xml") return {};
+  std::size_t fim = t.find("?>");
+  if (fim == std::string_view::npos || fim > 1024) return {};
+  std::string_view decl = t.substr(0, fim);
+  std::size_t p = decl.find("encoding");
+  if (p == std::string_view::npos) return {};
+  p = decl.find('=', p);
+  if (p == std::string_view::npos) return {};
+  ++p;
+  while (p < decl.size() && (decl[p] == ' ' || decl[p] == '\t' || decl[p] == '\r' || decl[p] == '\n')) ++p;
+  if (p >= decl.size() || (decl[p] != '"' && decl[p] != '\'')) return {};
+  char aspas = decl[p++];
+  std::size_t e = decl.find(aspas, p);
+  if (e == std::string_view::npos) return {};
+  return std::string(decl.substr(p, e - p));
+}
+
+bool DeclaraUTF8(std::string_view texto) { return SameText(EncodingDeclarado(texto), "UTF-8"); }
+
+std::uint64_t ContagemLeiturasXml() { return LeiturasXml.load(std::memory_order_relaxed); }
+
+}  // namespace tarvo
