@@ -6,6 +6,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/messages/ProcDFe.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
@@ -16,19 +17,6 @@
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo::nfe {
-
-namespace {
-
-// The UTC offset a date-time text carries ("-03:00", "Z"); empty without one.
-std::string FusoDoTexto(const std::string& dh) {
-  const std::string t = Trim(dh);
-  if (EndsStr("Z", t)) return "Z";
-  if (t.size() > 19 && (t[t.size() - 6] == '-' || t[t.size() - 6] == '+') && t[t.size() - 3] == ':')
-    return t.substr(t.size() - 6);
-  return {};
-}
-
-}  // namespace
 
 std::string DataHoraLog(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 

@@ -32,10 +32,10 @@ namespace {
 
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
-using tarvo::test::TScriptedAnswer;
-using tarvo::test::TStandInServer;
-using tarvo::test::TTempFolder;
-using tarvo::test::TTestCertificates;
+using tarvo::teste::TScriptedAnswer;
+using tarvo::teste::TStandInServer;
+using tarvo::teste::TTempFolder;
+using tarvo::teste::TTestCertificates;
 
 const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string kRecibo = "351000012345678";

@@ -883,8 +883,8 @@ TEST(CTeXmlReaderTest, CodigosDoLeiauteForaDaTabela) {
 
   // The authorised documents of other programs and the samples read whole.
   for (const std::string& texto :
-       {tarvo::testing::ReadFile(SharedPath("fixtures/outside/cte200-procCTe.xml")),
-        tarvo::testing::ReadFile(SharedPath("fixtures/outside/cteos300-procCTe.xml")), FixtureCTe("cte_v400.xml"), FixtureCTe("cteos_v400.xml"), FixtureCTe("ctesimp_v400.xml"),
+       {tarvo::teste::ReadFile(SharedPath("fixtures/outside/cte200-procCTe.xml")),
+        tarvo::teste::ReadFile(SharedPath("fixtures/outside/cteos300-procCTe.xml")), FixtureCTe("cte_v400.xml"), FixtureCTe("cteos_v400.xml"), FixtureCTe("ctesimp_v400.xml"),
         FixtureCTe("gtve_v400.xml")}) {
     SCOPED_TRACE(texto.substr(0, 200));
     TCTe lido;

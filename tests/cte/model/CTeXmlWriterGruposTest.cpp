@@ -9,13 +9,13 @@
 
 using namespace tarvo;
 using namespace tarvo::cte;
-using namespace tarvo::cte::testes;
-using tarvo::testes::LerCTe;
-using tarvo::testes::SchemaCTe;
-using tarvo::testing::ReadFile;
-using tarvo::testing::SharedPath;
-using tarvo::testing::TempDir;
-using tarvo::testing::Xmllint;
+using namespace tarvo::cte::teste;
+using tarvo::teste::LerCTe;
+using tarvo::teste::SchemaCTe;
+using tarvo::teste::ReadFile;
+using tarvo::teste::SharedPath;
+using tarvo::teste::TempDir;
+using tarvo::teste::Xmllint;
 
 namespace {
 
@@ -216,7 +216,7 @@ TEST(CTeXmlWriterGruposTest, SubstitutionByLayout) {
     v.infCteSub.chCte = chave;
     caso.preencher(v.infCteSub);
     TEscrito r = Escrever(v);
-    EXPECT_TRUE(Contem(r.Xml, ref + caso.esperado)) << tarvo::testes::Elemento(r.Xml, "infCteSub");
+    EXPECT_TRUE(Contem(r.Xml, ref + caso.esperado)) << tarvo::teste::Elemento(r.Xml, "infCteSub");
     if (*caso.alerta) {
       EXPECT_TRUE(Contem(r.Alertas, caso.alerta)) << r.Alertas;
     }

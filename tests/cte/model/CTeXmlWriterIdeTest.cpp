@@ -8,10 +8,10 @@
 
 using namespace tarvo;
 using namespace tarvo::cte;
-using namespace tarvo::cte::testes;
-using tarvo::testes::Elemento;
-using tarvo::testes::FixtureCTe;
-using tarvo::testes::LerCTe;
+using namespace tarvo::cte::teste;
+using tarvo::teste::Elemento;
+using tarvo::teste::FixtureCTe;
+using tarvo::teste::LerCTe;
 
 namespace {
 

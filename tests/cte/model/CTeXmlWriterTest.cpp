@@ -13,9 +13,9 @@
 
 using namespace tarvo;
 using namespace tarvo::cte;
-using namespace tarvo::cte::testes;
-using tarvo::testes::Elemento;
-using tarvo::testes::LerCTe;
+using namespace tarvo::cte::teste;
+using tarvo::teste::Elemento;
+using tarvo::teste::LerCTe;
 
 namespace {
 
@@ -288,7 +288,7 @@ TEST(CTeXmlWriterTest, OutsideDocumentsKeepTheirHeadPartiesAndValues) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.arquivo);
-    const std::string original = tarvo::testing::ReadFile(tarvo::testing::SharedPath(std::string("fixtures/outside/") +
+    const std::string original = tarvo::teste::ReadFile(tarvo::teste::SharedPath(std::string("fixtures/outside/") +
                                                                                       caso.arquivo));
     ASSERT_FALSE(original.empty());
     TCTe c = LerCTe(original);

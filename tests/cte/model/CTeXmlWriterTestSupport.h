@@ -12,7 +12,7 @@
 
 // Shared by the writer tests: documents filled for each model, the writer's text and alerts,
 // and the machine's zone changed for one test.
-namespace tarvo::cte::testes {
+namespace tarvo::cte::teste {
 
 inline constexpr const char* kCNPJEmitente = "11222333000181";
 inline constexpr const char* kCNPJTerceiro = "34028316000103";
@@ -127,7 +127,7 @@ inline TEscrito Escrever(TCTe& c, const std::function<void(TCTeXmlWriter&)>& aju
 }
 
 // The text of the first element of that name in the written document, empty when absent.
-inline std::string Grupo(TCTe c, const std::string& nome) { return tarvo::testes::Elemento(Escrever(c).Xml, nome); }
+inline std::string Grupo(TCTe c, const std::string& nome) { return tarvo::teste::Elemento(Escrever(c).Xml, nome); }
 
 inline bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
@@ -157,4 +157,4 @@ private:
   bool FHavia = false;
 };
 
-}  // namespace tarvo::cte::testes
+}  // namespace tarvo::cte::teste

@@ -7,8 +7,8 @@
 
 using namespace tarvo;
 using namespace tarvo::cte;
-using namespace tarvo::cte::testes;
-using tarvo::testes::Elemento;
+using namespace tarvo::cte::teste;
+using tarvo::teste::Elemento;
 
 namespace {
 

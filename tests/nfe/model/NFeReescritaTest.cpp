@@ -20,9 +20,9 @@
 
 using namespace tarvo;
 using namespace tarvo::nfe;
-using tarvo::testing::ReadFile;
-using tarvo::testing::SharedPath;
-using tarvo::testing::TempDir;
+using tarvo::teste::ReadFile;
+using tarvo::teste::SharedPath;
+using tarvo::teste::TempDir;
 
 namespace {
 
@@ -207,7 +207,7 @@ TEST(NFeReescritaTest, FusoDasDatasDaNota) {
   EXPECT_NE(escrito.find("<dhEmi>2025-03-10T10:00:00+01:00</dhEmi>"), std::string::npos);
   EXPECT_NE(escrito.find("<dhSaiEnt>2025-03-10T11:00:00-00:00</dhSaiEnt>"), std::string::npos);
 
-  TNFe nova = testes::NotaCompleta();  // of São Paulo; Amazonas has another offset
+  TNFe nova = nfe::teste::NotaCompleta();  // of São Paulo; Amazonas has another offset
   TNFeXmlWriter w(nova);
   w.GerarXml();
   EXPECT_NE(w.Document().Xml().find("<dhEmi>2025-03-10T10:30:00-03:00</dhEmi>"), std::string::npos);

@@ -297,14 +297,14 @@ TEST_F(NotasFiscaisTest, NotaAutorizadaLidaEGravadaComoFoiAssinada) {
   for (const char* arquivo : {"fixtures/outside/nfe400-hom-procNFe.xml", "fixtures/outside/nfe310-exterior-procNFe.xml"}) {
     SCOPED_TRACE(arquivo);
     Notas().Clear();
-    const std::string original = tarvo::test::ReadTestFile(Compartilhado(arquivo));
+    const std::string original = tarvo::teste::ReadTestFile(Compartilhado(arquivo));
     ASSERT_TRUE(Notas().LoadFromString(original, true));
     NotaFiscal& n = *Notas().Items(0);
     n.GerarXML();
     const std::string infNFe = original.substr(original.find("<infNFe"), original.find("</infNFe>") - original.find("<infNFe"));
     EXPECT_TRUE(Contem(n.XMLOriginal(), infNFe));
     EXPECT_TRUE(n.GravarXML("", FPasta.Path("guardadas")));
-    const std::string gravado = tarvo::test::ReadTestFile(n.NomeArq());
+    const std::string gravado = tarvo::teste::ReadTestFile(n.NomeArq());
     EXPECT_EQ(gravado, n.XMLOriginal());
     std::string saida;
     EXPECT_EQ(VerificarComXmlsec(FPasta, gravado, &saida), 0) << saida;

@@ -15,7 +15,7 @@
 
 using namespace tarvo;
 using namespace tarvo::nfse;
-using tarvo::testes::TXsdEnumeracoes;
+using tarvo::teste::TXsdEnumeracoes;
 
 namespace {
 
