@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "nfse/framework/NFSeWebserviceResponse.h"
+
 namespace tarvo::nfse {
 
 namespace {
@@ -23,6 +25,15 @@ static_assert(EmOrdem(), "codes ascending, none twice");
 }  // namespace
 
 std::span<const TMensagemNFSe> TabelaMensagensNFSe() { return kTabela; }
+
+TNFSeEventoCollectionItem* AdicionarMensagem(TNFSeEventoCollection& lista,
+                                             const TMensagemNFSe& mensagem,
+                                             std::string_view detalhe) {
+  TNFSeEventoCollectionItem* item = lista.New();
+  item->Codigo = mensagem.Codigo;
+  item->Descricao = DescricaoComDetalhe(mensagem, detalhe);
+  return item;
+}
 
 std::string DescricaoComDetalhe(const TMensagemNFSe& mensagem, std::string_view detalhe) {
   return std::string(mensagem.Descricao) + std::string(detalhe);

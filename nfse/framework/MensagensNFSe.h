@@ -12,6 +12,9 @@
 
 namespace tarvo::nfse {
 
+struct TNFSeEventoCollectionItem;
+class TNFSeEventoCollection;
+
 struct TMensagemNFSe {
   std::string_view Codigo;
   // The text as written; empty for the composed messages X003 and X005 (see the functions
@@ -84,6 +87,13 @@ inline constexpr TMensagemNFSe X214{"X214", "Não foi retornado nenhum DANFSE, c
 inline constexpr TMensagemNFSe X800{"X800", "Erro de Validação: "};
 inline constexpr TMensagemNFSe X801{"X801", "Erro ao Assinar: "};
 inline constexpr TMensagemNFSe X999{"X999", "Erro de Conexão: "};
+
+// Writes one entry of the table at the end of a response's Erros or Alertas and returns it:
+// Codigo the code, Descricao the text directly followed by the detail (the detail of X800,
+// X801 and X999; the whole composed text of X003 and X005, see below), Correcao empty.
+TNFSeEventoCollectionItem* AdicionarMensagem(TNFSeEventoCollection& lista,
+                                             const TMensagemNFSe& mensagem,
+                                             std::string_view detalhe = {});
 
 // Every message, in code order.
 std::span<const TMensagemNFSe> TabelaMensagensNFSe();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NFSeWebserviceResponse.h"
 
 using namespace tarvo::nfse;
 
@@ -69,6 +70,34 @@ TEST(MensagensNFSe, ComposedTexts) {
   EXPECT_EQ(DescricaoServicoNaoImplementado("Consultar Lote"),
             "Serviço Consultar Lote não implementado para este provedor.");
   EXPECT_EQ(NenhumProvedorSelecionado, "Nenhum provedor selecionado");
+}
+
+// Entries go to the end of the list in the order written: the code, the text with its detail
+// directly after it, no correction.
+TEST(MensagensNFSe, EntriesOfAResponse) {
+  TNFSeEmiteResponse r;
+  AdicionarMensagem(r.Erros, X102);
+  AdicionarMensagem(r.Erros, X999, "abc");
+  AdicionarMensagem(r.Erros, X003, DescricaoX003(50, 51));
+  TNFSeEventoCollectionItem* alerta = AdicionarMensagem(r.Alertas, X800, "Elemento inesperado");
+  struct {
+    const char* Codigo;
+    const char* Descricao;
+  } esperados[] = {
+      {"X102", "Número do RPS não informado."},
+      {"X999", "Erro de Conexão: abc"},
+      {"X003", "Conjunto de RPS transmitidos (máximo de 50 RPS) excedido. Quantidade atual: 51"},
+  };
+  ASSERT_EQ(r.Erros.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(esperados[i].Codigo);
+    EXPECT_EQ(r.Erros.Items(i)->Codigo, esperados[i].Codigo);
+    EXPECT_EQ(r.Erros.Items(i)->Descricao, esperados[i].Descricao);
+    EXPECT_EQ(r.Erros.Items(i)->Correcao, "");
+  }
+  ASSERT_EQ(r.Alertas.Count(), 1);
+  EXPECT_EQ(r.Alertas.Items(0), alerta);
+  EXPECT_EQ(alerta->Descricao, "Erro de Validação: Elemento inesperado");
 }
 
 }  // namespace

@@ -1,0 +1,433 @@
+#pragma once
+
+// The groups that the national NFS-e layout and the IBS/CBS tax reform add to the model: the
+// replacement, the NFS-e information the national system returns, the service's foreign-trade,
+// lease, event, toll-road and complementary groups, the national taxation of the values, the
+// deduction documents and the IBS/CBS groups of the DPS and of the returned NFS-e.
+//
+// The IBS/CBS groups are the NFS-e layout's own (its deferral, regular-regime and government
+// purchase groups differ from those of the NF-e and CT-e), so they are defined here; the codes
+// they carry (CST, presumed credit, government operation and entity) are the shared ones.
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+#include "nfse/model/ConversaoNFSe.h"
+#include "nfse/model/NFSeCollection.h"
+#include "nfse/model/NFSeIdentificacao.h"
+
+namespace tarvo::nfse {
+
+// ---------------------------------------------------------------------------------------------
+// Replacement and the national NFS-e information
+
+struct TSubstituicao {
+  std::string chSubstda;  // access key of the replaced NFS-e
+  TcMotivo cMotivo = TcMotivo::cmDesenquadramento;
+  std::string xMotivo;
+};
+
+// Issuer of the national NFS-e.
+struct TDadosPessoa {
+  TIdentificacao Identificacao;
+  std::string RazaoSocial;
+  std::string NomeFantasia;
+  TEndereco Endereco;
+  TContato Contato;
+};
+
+// A person of the deduction documents (the supplier).
+struct TInfoPessoa {
+  TIdentificacao Identificacao;
+  std::string RazaoSocial;
+  TEndereco Endereco;
+  TContato Contato;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Service groups of the national layout
+
+struct TComExterior {
+  TmdPrestacao mdPrestacao = TmdPrestacao::mpDesconhecido;
+  TvincPrest vincPrest = TvincPrest::vpSemVinculo;
+  int tpMoeda = 0;
+  double vServMoeda = 0;
+  TmecAFComexP mecAFComexP = TmecAFComexP::mapsDesconhecido;
+  TmecAFComexT mecAFComexT = TmecAFComexT::matsDesconhecido;
+  TMovTempBens movTempBens = TMovTempBens::mtDesconhecido;
+  std::string nDI;  // import declaration
+  std::string nRE;  // export registration
+  int mdic = 0;
+};
+
+// Lease of infrastructure.
+struct TLocacao {
+  Tcateg categ = Tcateg::cLocacao;
+  Tobjeto objeto = Tobjeto::oFerrovia;
+  std::string extensao;
+  int nPostes = 0;
+};
+
+struct TEvento {
+  std::string xNome;
+  TDateTime dtIni = 0;
+  TDateTime dtFim = 0;
+  std::string idAtvEvt;
+  TEndereco Endereco;
+};
+
+// Toll road.
+struct TExplRod {
+  TcategVeic categVeic = TcategVeic::cvDesconhecido;
+  int nEixos = 0;
+  Trodagem rodagem = Trodagem::trSimples;
+  std::string sentido;
+  std::string placa;
+  std::string codAcessoPed;
+  std::string codContrato;
+};
+
+struct TinfoCompl {
+  std::string idDocTec;
+  std::string docRef;
+  std::string xInfComp;
+};
+
+// ---------------------------------------------------------------------------------------------
+// National taxation of the values
+
+struct TtribMun {
+  TtribISSQN tribISSQN = TtribISSQN::tiOperacaoTributavel;
+  int cPaisResult = 0;
+  TtpBM tpBM = TtpBM::tbIsencao;
+  std::string nBM;
+  double vRedBCBM = 0;
+  double pRedBCBM = 0;
+  TtpSusp tpSusp = TtpSusp::tsNenhum;
+  std::string nProcesso;
+  TtpImunidade tpImunidade = TtpImunidade::timNenhum;
+  double pAliq = 0;
+  TtpRetISSQN tpRetISSQN = TtpRetISSQN::trNaoRetido;
+};
+
+struct TtribFed {
+  TCST CST = TCST::cst00;
+  double vBCPisCofins = 0;
+  double pAliqPis = 0;
+  double pAliqCofins = 0;
+  double vPis = 0;
+  double vCofins = 0;
+  TtpRetPisCofins tpRetPisCofins = TtpRetPisCofins::trpcRetido;
+  double vRetCP = 0;
+  double vRetIRRF = 0;
+  double vRetCSLL = 0;
+};
+
+// Approximate tax totals.
+struct TtotTrib {
+  double vTotTribFed = 0;
+  double vTotTribEst = 0;
+  double vTotTribMun = 0;
+  double pTotTribFed = 0;
+  double pTotTribEst = 0;
+  double pTotTribMun = 0;
+  TindTotTrib indTotTrib = TindTotTrib::indNao;
+  double pTotTribSN = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Deduction and reduction documents
+
+struct TNFSeMun {
+  std::string cMunNFSeMun;
+  std::string nNFSeMun;
+  std::string cVerifNFSeMun;
+};
+
+// A paper note.
+struct TNFNFS {
+  std::string nNFS;
+  std::string modNFS;
+  std::string serieNFS;
+};
+
+struct TDocDeducaoCollectionItem {
+  std::string chNFSe;
+  std::string chNFe;
+  TNFSeMun NFSeMun;
+  TNFNFS NFNFS;
+  std::string nDocFisc;
+  std::string nDoc;
+  TtpDedRed tpDedRed = TtpDedRed::drAlimentacao;
+  std::string xDescOutDed;
+  TDateTime dtEmiDoc = 0;
+  double vDedutivelRedutivel = 0;
+  double vDeducaoReducao = 0;
+  TInfoPessoa fornec;
+};
+class TDocDeducaoCollection final : public TNFSeCollection<TDocDeducaoCollectionItem> {};
+
+// ---------------------------------------------------------------------------------------------
+// IBS/CBS group of the DPS
+
+struct TgRefNFSeCollectionItem {
+  std::string refNFSe;
+};
+class TgRefNFSeCollection final : public TNFSeCollection<TgRefNFSeCollectionItem> {};
+
+struct TendNac {
+  int cMun = 0;
+  std::string CEP;
+};
+
+struct TendExt {
+  int cPais = 0;
+  std::string cEndPost;
+  std::string xCidade;
+  std::string xEstProvReg;
+};
+
+struct Tender {
+  TendNac endNac;
+  TendExt endExt;
+  std::string xLgr;
+  std::string nro;
+  std::string xCpl;
+  std::string xBairro;
+};
+
+// The recipient.
+struct TDadosdaPessoa {
+  std::string CNPJCPF;
+  std::string NIF;
+  TNaoNIF cNaoNIF = TNaoNIF::tnnNaoInformado;
+  std::string xNome;
+  Tender ender;
+  std::string fone;
+  std::string email;
+};
+
+struct TenderImovel {
+  std::string CEP;
+  TendExt endExt;
+  std::string xLgr;
+  std::string nro;
+  std::string xCpl;
+  std::string xBairro;
+};
+
+// Real estate of the service.
+struct TDadosimovel {
+  std::string inscImobFisc;
+  std::string cCIB;
+  TenderImovel ender;
+};
+
+struct TdFeNacional {
+  TtipoChaveDFe tipoChaveDFe = TtipoChaveDFe::tcNFSe;
+  std::string xtipoChaveDFe;
+  std::string ChaveDFe;
+};
+
+struct TdocFiscalOutro {
+  int cMunDocFiscal = 0;
+  std::string nDocFiscal;
+  std::string xDocFiscal;
+};
+
+struct TdocOutro {
+  std::string nDoc;
+  std::string xDoc;
+};
+
+struct Tfornec {
+  std::string CNPJCPF;
+  std::string NIF;
+  TNaoNIF cNaoNIF = TNaoNIF::tnnNaoInformado;
+  std::string xNome;
+};
+
+// A document of reimbursement, transfer or resale.
+struct TdocumentosCollectionItem {
+  TdFeNacional dFeNacional;
+  TdocFiscalOutro docFiscalOutro;
+  TdocOutro docOutro;
+  Tfornec fornec;
+  TDateTime dtEmiDoc = 0;
+  TDateTime dtCompDoc = 0;
+  TtpReeRepRes tpReeRepRes = TtpReeRepRes::trrr01;
+  std::string xTpReeRepRes;
+  double vlrReeRepRes = 0;
+};
+class TdocumentosCollection final : public TNFSeCollection<TdocumentosCollectionItem> {};
+
+struct TgReeRepRes {
+  TdocumentosCollection documentos;
+};
+
+struct TgTribRegular {
+  TCSTIBSCBS CSTReg = TCSTIBSCBS::cstNenhum;
+  std::string cClassTribReg;
+};
+
+// Deferral percentages.
+struct TgDif {
+  double pDifUF = 0;
+  double pDifMun = 0;
+  double pDifCBS = 0;
+};
+
+struct TgIBSCBS {
+  TCSTIBSCBS CST = TCSTIBSCBS::cstNenhum;
+  std::string cClassTrib;
+  TcCredPres cCredPres = TcCredPres::cpNenhum;
+  TgTribRegular gTribRegular;
+  TgDif gDif;
+};
+
+struct Ttrib {
+  TgIBSCBS gIBSCBS;
+};
+
+struct Tvalorestrib {
+  TgReeRepRes gReeRepRes;
+  Ttrib trib;
+};
+
+struct TIBSCBSDPS {
+  TfinNFSe finNFSe = TfinNFSe::fnfsRegular;
+  TindFinal indFinal = TindFinal::ifSim;
+  std::string cIndOp;  // operation indicator
+  TtpOperGov tpOper = TtpOperGov::togNenhum;
+  TgRefNFSeCollection gRefNFSe;
+  TtpEnteGov tpEnteGov = TtpEnteGov::tcgNenhum;
+  TindDest indDest = TindDest::idTomadorAdquirenteDestinatarioIguais;
+  TDadosdaPessoa dest;
+  TDadosimovel imovel;
+  Tvalorestrib valores;
+};
+
+// ---------------------------------------------------------------------------------------------
+// IBS/CBS result of the NFS-e
+
+// State IBS.
+struct TUF {
+  double pIBSUF = 0;
+  double pRedAliqUF = 0;
+  double pAliqEfetUF = 0;
+};
+
+// Municipal IBS; the layout gives the effective rate before the reduction here.
+struct TMun {
+  double pIBSMun = 0;
+  double pAliqEfetMun = 0;
+  double pRedAliqMun = 0;
+};
+
+// CBS.
+struct TFed {
+  double pCBS = 0;
+  double pAliqEfetCBS = 0;
+  double pRedAliqCBS = 0;
+};
+
+struct TvaloresIBSCBS {
+  double vBC = 0;
+  double vCalcReeRepRes = 0;
+  TUF uf;
+  TMun mun;
+  TFed fed;
+};
+
+struct TgTribRegularNFSe {
+  double pAliqEfeRegIBSUF = 0;
+  double vTribRegIBSUF = 0;
+  double pAliqEfeRegIBSMun = 0;
+  double vTribRegIBSMun = 0;
+  double pAliqEfeRegCBS = 0;
+  double vTribRegCBS = 0;
+};
+
+struct TgTribCompraGov {
+  double pIBSUF = 0;
+  double vIBSUF = 0;
+  double pIBSMun = 0;
+  double vIBSMun = 0;
+  double pCBS = 0;
+  double vCBS = 0;
+};
+
+struct TgIBSCredPres {
+  double pCredPresIBS = 0;
+  double vCredPresIBS = 0;
+};
+
+struct TgIBSUFTot {
+  double vDifUF = 0;
+  double vIBSUF = 0;
+};
+
+struct TgIBSMunTot {
+  double vDifMun = 0;
+  double vIBSMun = 0;
+};
+
+struct TgIBS {
+  double vIBSTot = 0;
+  TgIBSCredPres gIBSCredPres;
+  TgIBSUFTot gIBSUFTot;
+  TgIBSMunTot gIBSMunTot;
+};
+
+struct TgCBSCredPres {
+  double pCredPresCBS = 0;
+  double vCredPresCBS = 0;
+};
+
+struct TgCBS {
+  TgCBSCredPres gCBSCredPres;
+  double vDifCBS = 0;
+  double vCBS = 0;
+};
+
+struct TtotCIBS {
+  double vTotNF = 0;
+  TgTribRegularNFSe gTribRegular;
+  TgTribCompraGov gTribCompraGov;
+  TgIBS gIBS;
+  TgCBS gCBS;
+};
+
+struct TIBSCBSNfse {
+  int cLocalidadeIncid = 0;
+  std::string xLocalidadeIncid;
+  double pRedutor = 0;
+  TvaloresIBSCBS valores;
+  TtotCIBS totCIBS;
+};
+
+// What the national system returns about the NFS-e.
+struct TinfNFSe {
+  std::string ID;  // its digits also name the note's files
+  std::string xLocEmi;
+  std::string xLocPrestacao;
+  std::string nNFSe;
+  int cLocIncid = 0;
+  std::string xLocIncid;
+  std::string xTribNac;
+  std::string xTribMun;
+  std::string xNBS;
+  std::string verAplic;
+  TambGer ambGer = TambGer::agPrefeitura;
+  TtpEmis tpEmis = TtpEmis::tePadraoNacional;
+  TprocEmi procEmi = TprocEmi::peWebService;
+  int cStat = 0;
+  TDateTime dhProc = 0;
+  std::string nDFSe;
+  TDadosPessoa emit;
+  TValoresNfse valores;
+  TIBSCBSNfse IBSCBS;
+};
+
+}  // namespace tarvo::nfse
