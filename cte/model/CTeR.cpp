@@ -309,30 +309,30 @@ void TCTeR::LerIde() {
   }
 }
 
-void TCTeR::LerEndereco(int nivel, const char* tag, TEndereco& e) {
-  if (L().rExtrai(nivel, tag).empty()) return;
+// The street, number, complement, district, municipality and state every address has.
+template <class E>
+void TCTeR::LerCamposEndereco(E& e) {
   e.xLgr = Texto("xLgr");
   e.nro = Texto("nro");
   e.xCpl = Texto("xCpl");
   e.xBairro = Texto("xBairro");
   e.cMun = Inteiro("cMun");
   e.xMun = Texto("xMun");
-  e.CEP = Inteiro("CEP");
   e.UF = Texto("UF");
+}
+
+void TCTeR::LerEndereco(int nivel, const char* tag, TEndereco& e) {
+  if (L().rExtrai(nivel, tag).empty()) return;
+  LerCamposEndereco(e);
+  e.CEP = Inteiro("CEP");
   e.cPais = Inteiro("cPais");
   e.xPais = Texto("xPais");
 }
 
 void TCTeR::LerEnderEmit(int nivel, const char* tag, TEnderEmit& e, bool comFone) {
   if (L().rExtrai(nivel, tag).empty()) return;
-  e.xLgr = Texto("xLgr");
-  e.nro = Texto("nro");
-  e.xCpl = Texto("xCpl");
-  e.xBairro = Texto("xBairro");
-  e.cMun = Inteiro("cMun");
-  e.xMun = Texto("xMun");
+  LerCamposEndereco(e);
   e.CEP = Inteiro("CEP");
-  e.UF = Texto("UF");
   if (comFone) e.fone = Texto("fone");
 }
 
@@ -440,61 +440,44 @@ void TCTeR::LerToma(bool simplificado) {
   LerEndereco(2, "enderToma", t.enderToma);
 }
 
+// What the sender, shipper, receiver and recipient all carry besides their address. The
+// pick-up and delivery places inside a party have a document and a name of their own: those of
+// the party stand before them.
+template <class P>
+bool TCTeR::LerParte(const char* grupo, const char* parada, P& p) {
+  if (L().rExtrai(1, grupo).empty()) return false;
+  p.CNPJCPF = L().rCampoCNPJCPF(parada);
+  p.IE = Texto("IE");
+  p.xNome = Texto("xNome", parada);
+  p.fone = Texto("fone");
+  p.email = Texto("email");
+  return true;
+}
+
 void TCTeR::LerRem() {
-  if (L().rExtrai(1, "rem").empty()) return;
   TRem& r = FCTe->rem;
-  r.CNPJCPF = L().rCampoCNPJCPF("locColeta");
-  r.IE = Texto("IE");
-  r.xNome = Texto("xNome", "locColeta");
+  if (!LerParte("rem", "locColeta", r)) return;
   r.xFant = Texto("xFant");
-  r.fone = Texto("fone");
-  r.email = Texto("email");
   LerEndereco(2, "enderReme", r.enderReme);
 }
 
 void TCTeR::LerExped() {
-  if (L().rExtrai(1, "exped").empty()) return;
-  TExped& r = FCTe->exped;
-  r.CNPJCPF = L().rCampoCNPJCPF();
-  r.IE = Texto("IE");
-  r.xNome = Texto("xNome");
-  r.fone = Texto("fone");
-  r.email = Texto("email");
-  LerEndereco(2, "enderExped", r.enderExped);
+  if (LerParte("exped", "", FCTe->exped)) LerEndereco(2, "enderExped", FCTe->exped.enderExped);
 }
 
 void TCTeR::LerReceb() {
-  if (L().rExtrai(1, "receb").empty()) return;
-  TReceb& r = FCTe->receb;
-  r.CNPJCPF = L().rCampoCNPJCPF();
-  r.IE = Texto("IE");
-  r.xNome = Texto("xNome");
-  r.fone = Texto("fone");
-  r.email = Texto("email");
-  LerEndereco(2, "enderReceb", r.enderReceb);
+  if (LerParte("receb", "", FCTe->receb)) LerEndereco(2, "enderReceb", FCTe->receb.enderReceb);
 }
 
 void TCTeR::LerDest() {
-  if (L().rExtrai(1, "dest").empty()) return;
   TDest& r = FCTe->dest;
-  r.CNPJCPF = L().rCampoCNPJCPF("locEnt");
-  r.IE = Texto("IE");
-  r.xNome = Texto("xNome", "locEnt");
-  r.fone = Texto("fone");
+  if (!LerParte("dest", "locEnt", r)) return;
   r.ISUF = Texto("ISUF");
-  r.email = Texto("email");
   LerEndereco(2, "enderDest", r.enderDest);
   if (L().rExtrai(2, "locEnt").empty()) return;
-  TLocEnt& l = r.locEnt;
-  l.CNPJCPF = L().rCampoCNPJCPF();
-  l.xNome = Texto("xNome");
-  l.xLgr = Texto("xLgr");
-  l.nro = Texto("nro");
-  l.xCpl = Texto("xCpl");
-  l.xBairro = Texto("xBairro");
-  l.cMun = Inteiro("cMun");
-  l.xMun = Texto("xMun");
-  l.UF = Texto("UF");
+  r.locEnt.CNPJCPF = L().rCampoCNPJCPF();
+  r.locEnt.xNome = Texto("xNome");
+  LerCamposEndereco(r.locEnt);
 }
 
 void TCTeR::LerDetGTV() {
@@ -542,6 +525,16 @@ void TCTeR::LerImp() {
     TICMS& r = imp.ICMS;
     // A form counts only when its CST is one of its own codes; when several do, every one is
     // kept and the last of this order names the situation.
+    auto base = [&](auto& g) {
+      g.pRedBC = Moeda("pRedBC");
+      g.vBC = Moeda("vBC");
+      g.pICMS = Moeda("pICMS");
+      g.vICMS = Moeda("vICMS");
+    };
+    auto desoneracao = [&](auto& g) {
+      g.vICMSDeson = Decimal("vICMSDeson");
+      g.cBenef = Texto("cBenef");
+    };
     auto forma = [&](const char* tag, std::initializer_list<const char*> codigos) -> std::string {
       if (L().rExtrai(3, tag).empty()) return {};
       const std::string cst = Texto("CST");
@@ -559,18 +552,13 @@ void TCTeR::LerImp() {
     if (!forma("ICMS20", {"20"}).empty()) {
       r.SituTrib = TCSTIcms::cst20;
       r.ICMS20.CST = Codigo("CST", StrToCSTIcms);
-      r.ICMS20.pRedBC = Moeda("pRedBC");
-      r.ICMS20.vBC = Moeda("vBC");
-      r.ICMS20.pICMS = Moeda("pICMS");
-      r.ICMS20.vICMS = Moeda("vICMS");
-      r.ICMS20.vICMSDeson = Decimal("vICMSDeson");
-      r.ICMS20.cBenef = Texto("cBenef");
+      base(r.ICMS20);
+      desoneracao(r.ICMS20);
     }
-    if (std::string cst = forma("ICMS45", {"40", "41", "51"}); !cst.empty()) {
+    if (!forma("ICMS45", {"40", "41", "51"}).empty()) {
       r.ICMS45.CST = Codigo("CST", StrToCSTIcms);
       r.SituTrib = r.ICMS45.CST;
-      r.ICMS45.vICMSDeson = Decimal("vICMSDeson");
-      r.ICMS45.cBenef = Texto("cBenef");
+      desoneracao(r.ICMS45);
     }
     if (!forma("ICMS60", {"60"}).empty()) {
       r.SituTrib = TCSTIcms::cst60;
@@ -579,19 +567,14 @@ void TCTeR::LerImp() {
       r.ICMS60.vICMSSTRet = Moeda("vICMSSTRet");
       r.ICMS60.pICMSSTRet = Moeda("pICMSSTRet");
       r.ICMS60.vCred = Moeda("vCred");
-      r.ICMS60.vICMSDeson = Decimal("vICMSDeson");
-      r.ICMS60.cBenef = Texto("cBenef");
+      desoneracao(r.ICMS60);
     }
     if (!forma("ICMS90", {"90"}).empty()) {
       r.SituTrib = TCSTIcms::cst90;
       r.ICMS90.CST = Codigo("CST", StrToCSTIcms);
-      r.ICMS90.pRedBC = Moeda("pRedBC");
-      r.ICMS90.vBC = Moeda("vBC");
-      r.ICMS90.pICMS = Moeda("pICMS");
-      r.ICMS90.vICMS = Moeda("vICMS");
+      base(r.ICMS90);
       r.ICMS90.vCred = Moeda("vCred");
-      r.ICMS90.vICMSDeson = Decimal("vICMSDeson");
-      r.ICMS90.cBenef = Texto("cBenef");
+      desoneracao(r.ICMS90);
     }
     if (!forma("ICMSOutraUF", {"90"}).empty()) {
       r.SituTrib = TCSTIcms::cstICMSOutraUF;
@@ -600,8 +583,7 @@ void TCTeR::LerImp() {
       r.ICMSOutraUF.vBCOutraUF = Moeda("vBCOutraUF");
       r.ICMSOutraUF.pICMSOutraUF = Moeda("pICMSOutraUF");
       r.ICMSOutraUF.vICMSOutraUF = Moeda("vICMSOutraUF");
-      r.ICMSOutraUF.vICMSDeson = Decimal("vICMSDeson");
-      r.ICMSOutraUF.cBenef = Texto("cBenef");
+      desoneracao(r.ICMSOutraUF);
     }
     if (!L().rExtrai(3, "ICMSSN").empty()) {
       r.SituTrib = TCSTIcms::cstICMSSN;
@@ -1180,15 +1162,8 @@ void TCTeR::LerFerroEnv(int nivelEndereco, TFerroEnvCollectionItem& e) {
   e.IE = Texto("IE");
   e.xNome = Texto("xNome");
   if (L().rExtrai(nivelEndereco, "enderFerro").empty()) return;
-  TEnderFerro& d = e.enderFerro;
-  d.xLgr = Texto("xLgr");
-  d.nro = Texto("nro");
-  d.xCpl = Texto("xCpl");
-  d.xBairro = Texto("xBairro");
-  d.xMun = Texto("xMun");
-  d.UF = Texto("UF");
-  d.cMun = Inteiro("cMun");
-  d.CEP = Inteiro("CEP");
+  LerCamposEndereco(e.enderFerro);
+  e.enderFerro.CEP = Inteiro("CEP");
 }
 
 void TCTeR::LerFerrov(TFerrov& f) {

@@ -71,6 +71,10 @@ private:
 
   // Identification, parties and taxes.
   void LerIde();
+  template <class E>
+  void LerCamposEndereco(E& e);
+  template <class P>
+  bool LerParte(const char* grupo, const char* parada, P& p);
   void LerEndereco(int nivel, const char* tag, TEndereco& e);
   void LerEnderEmit(int nivel, const char* tag, TEnderEmit& e, bool comFone);
   void LerCompl();

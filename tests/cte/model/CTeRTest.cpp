@@ -16,6 +16,7 @@ namespace {
 
 using tarvo::teste::Elemento;
 using tarvo::teste::FixtureCTe;
+using tarvo::teste::Mensagem;
 using tarvo::teste::ReadFile;
 using tarvo::teste::SharedPath;
 using tarvo::teste::Trocar;
@@ -210,16 +211,6 @@ std::string Doc(const std::string& Extra, const std::string& Corpo, const std::s
   return "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"" + versao + "\" Id=\"CTe" + kChave +
          "\"><ide><cCT>00000012</cCT><CFOP>5353</CFOP><mod>" + mod + "</mod><tpCTe>" + tpCTe + "</tpCTe>" + Extra +
          "</ide>" + Corpo + "</infCte></CTe>";
-}
-
-template <class E, class F>
-std::string Mensagem(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
 }
 
 Currency M(const char* texto) { return Currency::FromString(texto); }
