@@ -31,6 +31,17 @@ inline cte::TCTe LerCTe(const std::string& xml) {
   return c;
 }
 
+// The message of the exception E that f raised, or "" when it raised none.
+template <class E, class F>
+std::string Mensagem(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.what();
+  }
+  return "";
+}
+
 // The text with its first occurrence of what replaced; the text unchanged when it is absent.
 inline std::string Trocar(std::string texto, const std::string& de, const std::string& para) {
   std::size_t p = texto.find(de);

@@ -32,17 +32,6 @@ std::string ComModal(const std::string& modal) {
   return Trocar(FixtureCTe("cte_v400.xml"), Elemento(FixtureCTe("cte_v400.xml"), "rodo"), modal);
 }
 
-// The failure's message, or "" when the call did not raise.
-template <class E, class F>
-std::string Mensagem(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "";
-}
-
 }  // namespace
 
 // The samples are what the official layouts allow, modal groups included (the documents leave
