@@ -186,6 +186,8 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
     case TModeloCTe::moCTeSimp:
       Anexar(e, GerarToma());
       Anexar(e, GerarInfCarga(FCTe->infCarga));
+      Anexar(e, GerarDet());
+      Anexar(e, GerarInfModal());
       Anexar(e, GerarCobr(FCTe->cobr));
       Anexar(e, GerarInfCteSub(FCTe->infCteSub));
       Anexar(e, GerarImp());
@@ -305,10 +307,11 @@ TNoXml TCTeXmlWriter::GerarCampoIE(const std::string& IE, const std::string& UF)
 }
 
 // The fields every address of the layout shares, from xLgr to UF, with the municipality already
-// resolved. The CEP is optional everywhere: a zero one is no CEP, not "00000000".
+// resolved. The parties' CEP is optional: a zero one is no CEP, not "00000000".
 void TCTeXmlWriter::GerarCamposEndereco(TZUReXmlNode& Grupo, const std::string& xLgr, const std::string& nro,
                                         const std::string& xCpl, const std::string& xBairro, int cMun,
-                                        const std::string& xMun, int CEP, const std::string& UF) {
+                                        const std::string& xMun, int CEP, const std::string& UF,
+                                        int OcorrenciaCEP) {
   Anexar(Grupo, AddNode(T::tcStr, "C05", "xLgr", 2, 60, 1, xLgr, "Logradouro"));
   Anexar(Grupo, AddNode(T::tcStr, "C06", "nro", 1, 60, 1, AjustarNumeroLogradouro(Opcoes().AjustarTagNro, nro),
                         "Número do Logradouro"));
@@ -317,7 +320,7 @@ void TCTeXmlWriter::GerarCamposEndereco(TZUReXmlNode& Grupo, const std::string& 
   Anexar(Grupo, AddNode(T::tcInt, "C09", "cMun", 7, 7, 1, cMun, "Código IBGE do município"));
   if (!ValidarMunicipio(cMun)) wAlerta("C09", "cMun", "Código IBGE do município", MsgConteudoInvalido);
   Anexar(Grupo, AddNode(T::tcStr, "C10", "xMun", 2, 60, 1, xMun, "Nome do município"));
-  Anexar(Grupo, AddNode(T::tcInt, "C12", "CEP", 8, 8, 0, CEP, "CEP"));
+  Anexar(Grupo, AddNode(T::tcInt, "C12", "CEP", 8, 8, OcorrenciaCEP, CEP, "CEP"));
   Anexar(Grupo, AddNode(T::tcStr, "C11", "UF", 2, 2, 1, UF, "Sigla da UF"));
   if (!ValidarUF(UF)) wAlerta("C11", "UF", "Sigla da UF", MsgConteudoInvalido);
 }

@@ -131,7 +131,7 @@ protected:
   TNoXml GerarGEstornoCred(const TgEstornoCred& gEstornoCred);
   TNoXml GerarTotal();
 
-  // --- Normal CT-e and CT-e OS content (the modal group is not written yet) ---------------------
+  // --- Normal CT-e and CT-e OS content -----------------------------------------------------------
   TNoXml GerarInfCTeNorm();
   // The cargo of a CT-e (infCTeNorm.infCarga) or of a simplified CT-e (TCTe.infCarga).
   TNoXml GerarInfCarga(const TInfCarga& InfCarga);
@@ -152,6 +152,40 @@ protected:
   TNosXml GerarInfDocRef();
   TNosXml GerarInfGTVe();
 
+  // --- Modal groups ------------------------------------------------------------------------------
+  // The infModal of the document: of infCTeNorm for a CT-e or CT-e OS, of TCTe.infModal for a
+  // simplified CT-e; with the one group ide.modal names.
+  TNoXml GerarInfModal();
+  // The road, air and water groups serve infCTeNorm and the simplified CT-e's infModal alike.
+  TNoXml GerarRodo(const TRodo& Rodo);
+  TNosXml GerarOcc(const TOccCollection& Lista);
+  TNoXml GerarEmiOcc(const TEmiOCC& EmiOcc);
+  TNosXml GerarValePed(const TValePedCollection& Lista);
+  TNosXml GerarVeic(const TVeicCollection& Lista);
+  TNoXml GerarProp(const TProp& Prop);
+  TNosXml GerarMoto(const TMotoCollection& Lista);
+  TNoXml GerarRodoOS();
+  TNoXml GerarVeicOS(const TVeicOS& Veic);
+  TNoXml GerarPropOS(const TPropOS& Prop);
+  TNoXml GerarInfFretamento(const TinfFretamento& InfFretamento);
+  TNoXml GerarAereo(const TAereo& Aereo);
+  // OcorrenciaCIMP: 1 writes cIMP as a required field (layout 2.00), -1 leaves it out.
+  TNoXml GerarNatCarga(const TNatCarga& NatCarga, int OcorrenciaCIMP);
+  TNoXml GerarTarifa(const TTarifa& Tarifa);
+  // The dangerous goods of the air modal, and of infCTeNorm in layout 2.00.
+  TNosXml GerarPeri(const TPeriCollection& Lista);
+  TNoXml GerarAquav(const TAquav& Aquav);
+  TNosXml GerarBalsa(const TBalsaCollection& Lista);
+  TNosXml GerarDetCont(const TdetContCollection& Lista);
+  TNoXml GerarInfDocAquav(const TInfDocAquav& InfDoc);
+  TNoXml GerarFerrov(const TFerrov& Ferrov);
+  TNoXml GerarTrafMut(const TFerrov& Ferrov);
+  TNosXml GerarFerroEnv(const TFerroEnvCollection& Lista);
+  TNoXml GerarEnderFerro(const TEnderFerro& EnderFerro);
+  TNosXml GerarDetVag(const TDetVagCollection& Lista);
+  TNoXml GerarDuto(const TDuto& Duto);
+  TNoXml GerarMultimodal();
+
   // --- Complement, annulment and GTV-e ---------------------------------------------------------
   // Layouts 2.00 and 3.00: the one complemented CT-e.
   TNoXml GerarInfCTeComp();
@@ -161,6 +195,11 @@ protected:
   TNoXml GerarDetGTV();
   TNosXml GerarInfEspecie();
   TNosXml GerarInfVeiculo();
+
+  // --- Items of the simplified CT-e --------------------------------------------------------------
+  TNosXml GerarDet();
+  TNosXml GerarInfDocAnt(const TinfDocAntCollection& Lista);
+  TNosXml GerarInfNFeTranspParcial(const TinfNFeTranspParcialCollection& Lista);
 
   // --- Billing and substitution (inside infCTeNorm, or directly in a simplified CT-e) ----------
   TNoXml GerarCobr(const TCobr& Cobr);
@@ -207,9 +246,14 @@ private:
   TNoXml GerarParte(const std::string& Grupo, const std::string& GrupoEndereco, const TParteCTe& Parte);
   void AnexarPIN(TZUReXmlNode& Grupo, const std::string& ID, const std::string& PIN);
   void AnexarDesoneracao(TZUReXmlNode& Grupo, double vICMSDeson, const std::string& cBenef);
+  // OcorrenciaCEP: 0 for the parties' addresses, where the CEP is optional; 1 where it is not.
   void GerarCamposEndereco(TZUReXmlNode& Grupo, const std::string& xLgr, const std::string& nro,
                            const std::string& xCpl, const std::string& xBairro, int cMun, const std::string& xMun,
-                           int CEP, const std::string& UF);
+                           int CEP, const std::string& UF, int OcorrenciaCEP = 0);
+  // UF of a group, checked against the states' list (an optional one only when given).
+  TNoXml GerarCampoUF(const std::string& ID, const std::string& UF, int Ocorrencias = 1);
+  // RNTRC: "ISENTO" as it is, any other registration by its eight digits; always written.
+  TNoXml GerarRNTRC(const std::string& ID, const std::string& RNTRC);
   // enderEmit, origem and destino: a Brazilian address with its telephone and no country.
   TNoXml GerarEnderecoNacional(const std::string& Grupo, const TEnderEmit& Endereco, const std::string& IdFone);
   // The CNPJ or CPF of a party; abroad the layout's fourteen zeros.
@@ -220,9 +264,10 @@ private:
                       const char* IdAliquota, const char* DescricaoAliquota, const char* TagValor,
                       const char* IdValor, const char* DescricaoValor);
   void AnexarComplementoAnulacao(TZUReXmlNode& InfCte);
-  // A required access key by its digits, checked when there are any.
+  // A required access key by its digits, checked when there are any; a failed check is told
+  // with DescricaoAlerta when one is given.
   TNoXml GerarChave(const std::string& ID, const std::string& TAG, const std::string& Chave,
-                    const std::string& Descricao);
+                    const std::string& Descricao, const std::string& DescricaoAlerta = {});
   // ObsCont or ObsFisco.
   TNosXml GerarObservacoes(const std::string& Grupo, const TObsContCollection& Lista, const std::string& Descricao);
   // TextoLimite: the maximum as the message shows it, when not its plain number ("02").

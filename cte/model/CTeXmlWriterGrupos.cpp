@@ -1,4 +1,5 @@
-// Complement, annulment, GTV-e, billing and substitution groups of the CT-e writer.
+// Complement, annulment, GTV-e, simplified CT-e items, billing and substitution groups of the
+// CT-e writer.
 
 #include "cte/model/CTeXmlWriter.h"
 
@@ -18,10 +19,11 @@ using TNosXml = TCTeXmlWriter::TNosXml;
 }  // namespace
 
 TNoXml TCTeXmlWriter::GerarChave(const std::string& ID, const std::string& TAG, const std::string& Chave,
-                                 const std::string& Descricao) {
+                                 const std::string& Descricao, const std::string& DescricaoAlerta) {
   const std::string digitos = OnlyNumbers(Chave);
   TNoXml no = AddNode(T::tcEsp, ID, TAG, 44, 44, 1, digitos, Descricao);
-  if (!digitos.empty() && !ValidarChave(digitos)) wAlerta(ID, TAG, Descricao, MsgConteudoInvalido);
+  if (!digitos.empty() && !ValidarChave(digitos))
+    wAlerta(ID, TAG, DescricaoAlerta.empty() ? Descricao : DescricaoAlerta, MsgConteudoInvalido);
   return no;
 }
 
@@ -100,6 +102,61 @@ TNosXml TCTeXmlWriter::GerarInfVeiculo() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Items of the simplified CT-e
+
+TNosXml TCTeXmlWriter::GerarDet() {
+  const TdetCollection& lista = FCTe->det;
+  TNosXml nos;
+  for (int i = 0; i < lista.Count(); ++i) {
+    const TdetCollectionItem& d = *lista.Items(i);
+    TNoXml no = CreateElement("det");
+    no->SetAttribute("nItem", std::to_string(i + 1));
+    TZUReXmlNode& e = *no;
+    const char* descricaoMun = "Código do Município onde o CT-e está sendo emitido";
+    Anexar(e, AddNode(T::tcInt, "#027", "cMunIni", 7, 7, 1, d.cMunIni, descricaoMun));
+    if (!ValidarMunicipio(d.cMunIni)) wAlerta("#027", "cMunIni", descricaoMun, MsgConteudoInvalido);
+    Anexar(e, AddNode(T::tcStr, "#028", "xMunIni", 2, 60, 1, d.xMunIni, "Nome do município"));
+    Anexar(e, AddNode(T::tcInt, "#030", "cMunFim", 7, 7, 1, d.cMunFim, descricaoMun));
+    if (!ValidarMunicipio(d.cMunFim)) wAlerta("#030", "cMunFim", descricaoMun, MsgConteudoInvalido);
+    Anexar(e, AddNode(T::tcStr, "#031", "xMunFim", 2, 60, 1, d.xMunFim, "Nome do município"));
+    Anexar(e, AddNode(T::tcDe2, "#209", "vPrest", 1, 15, 1, d.vPrest, "Valor total da prestação do serviço"));
+    Anexar(e, AddNode(T::tcDe2, "#210", "vRec", 1, 15, 1, d.vRec, "Valor a Receber"));
+    Anexar(e, GerarComp(d.Comp));
+    Anexar(e, GerarInfNFe(d.infNFe));
+    Anexar(e, GerarInfDocAnt(d.infdocAnt));
+    nos.push_back(std::move(no));
+  }
+  AlertaLimite(lista.Count(), 999, "#148", "det", "");
+  return nos;
+}
+
+TNosXml TCTeXmlWriter::GerarInfDocAnt(const TinfDocAntCollection& Lista) {
+  TNosXml nos;
+  for (int i = 0; i < Lista.Count(); ++i) {
+    const TinfDocAntCollectionItem& d = *Lista.Items(i);
+    TNoXml no = CreateElement("infDocAnt");
+    TZUReXmlNode& e = *no;
+    Anexar(e, GerarChave("#298", "chCTe", d.chCTe, "Chave do DFe", "Chave de acesso do CT-e referenciado"));
+    Anexar(e, AddNode(T::tcStr, "#349", "tpPrest", 1, 1, 1, TpPrestToStr(d.tpPrest), "Tipo de Prestação"));
+    Anexar(e, GerarInfNFeTranspParcial(d.infNFeTranspParcial));
+    nos.push_back(std::move(no));
+  }
+  AlertaLimite(Lista.Count(), 990, "#345", "infDocAnt", "Documentos anteriores");
+  return nos;
+}
+
+TNosXml TCTeXmlWriter::GerarInfNFeTranspParcial(const TinfNFeTranspParcialCollection& Lista) {
+  TNosXml nos;
+  for (int i = 0; i < Lista.Count(); ++i) {
+    TNoXml no = CreateElement("infNFeTranspParcial");
+    Anexar(*no, GerarChave("#298", "chNFe", Lista.Items(i)->chNFe, "Chave de acesso das NF-e referenciadas"));
+    nos.push_back(std::move(no));
+  }
+  AlertaLimite(Lista.Count(), 999, "#351", "infNFeTranspParcial", "Documentos de transporte anterior");
+  return nos;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Billing and substitution
 
 namespace {
@@ -171,10 +228,8 @@ TNoXml TCTeXmlWriter::GerarInfCteSub(const TInfCteSub& InfCteSub) {
 TNoXml TCTeXmlWriter::GerarTomaICMS(const TTomaICMS& TomaICMS) {
   TNoXml no = CreateElement("tomaICMS");
   if (!Trim(TomaICMS.refNFe).empty()) {
-    const std::string digitos = OnlyNumbers(TomaICMS.refNFe);
-    Anexar(*no, AddNode(T::tcEsp, "#397", "refNFe", 44, 44, 1, digitos, "Chave do DFe"));
-    if (!digitos.empty() && !ValidarChave(digitos))
-      wAlerta("#397", "refNFe", "Chave de acesso das NF-e referenciadas", MsgConteudoInvalido);
+    Anexar(*no,
+           GerarChave("#397", "refNFe", TomaICMS.refNFe, "Chave do DFe", "Chave de acesso das NF-e referenciadas"));
   } else if (!Trim(TomaICMS.refNF.CNPJCPF).empty()) {
     Anexar(*no, GerarRefNF(TomaICMS.refNF));
   } else {

@@ -1,4 +1,4 @@
-// Content of the normal CT-e and of the CT-e OS (infCTeNorm) other than the modal groups.
+// Content of the normal CT-e and of the CT-e OS (infCTeNorm); the modal groups have their own file.
 
 #include "cte/model/CTeXmlWriter.h"
 
@@ -38,7 +38,11 @@ TNoXml TCTeXmlWriter::GerarInfCTeNorm() {
     if (n.docAnt.emiDocAnt.Count() > 0) Anexar(e, GerarDocAnt());
     if (!APartirDe300()) Anexar(e, GerarSeg());
   }
+  // The CT-e OS carries a modal group only for road transport other than of valuables.
+  if (!os || (FCTe->ide.modal == TModal::mdRodoviario && tpServ != TcteTipoServico::tsTranspValores))
+    Anexar(e, GerarInfModal());
   if (!os) {
+    if (!APartirDe300()) Anexar(e, GerarPeri(n.peri));
     Anexar(e, GerarVeicNovos());
     Anexar(e, GerarCobr(n.cobr));
     Anexar(e, GerarInfCteSub(n.infCteSub));
@@ -249,12 +253,8 @@ TNoXml TCTeXmlWriter::GerarDocAnt() {
         const TIdDocAntEleCollectionItem& ele = *id.idDocAntEle.Items(k);
         TNoXml eleNo = CreateElement("idDocAntEle");
         // The key moved from chave to chCTe in layout 3.00; the model keeps both.
-        const std::string& chave = APartirDe300() ? ele.chCTe : ele.chave;
-        const std::string digitos = OnlyNumbers(chave);
-        const char* tag = APartirDe300() ? "chCTe" : "chave";
-        Anexar(*eleNo, AddNode(T::tcEsp, "#359", tag, 44, 44, 1, digitos, "Chave do DFe"));
-        if (!digitos.empty() && !ValidarChave(digitos))
-          wAlerta("#359", tag, "Chave de acesso do CT-e referenciado", MsgConteudoInvalido);
+        Anexar(*eleNo, GerarChave("#359", APartirDe300() ? "chCTe" : "chave", APartirDe300() ? ele.chCTe : ele.chave,
+                                  "Chave do DFe", "Chave de acesso do CT-e referenciado"));
         Anexar(*idNo, std::move(eleNo));
       }
       AlertaLimite(id.idDocAntEle.Count(), 990, "#358", "idDocAntEle",

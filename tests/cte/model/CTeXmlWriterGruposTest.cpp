@@ -12,33 +12,9 @@ using namespace tarvo::cte;
 using namespace tarvo::cte::teste;
 using tarvo::teste::LerCTe;
 using tarvo::teste::SchemaCTe;
-using tarvo::teste::ReadFile;
-using tarvo::teste::SharedPath;
-using tarvo::teste::TempDir;
 using tarvo::teste::Xmllint;
 
 namespace {
-
-const std::string kCertificado = "--pkcs12 '" + SharedPath("fixtures/certs/cnpj-06157250000116.pfx") +
-                                 "' --pwd minhasenha --id-attr:Id infCte ";
-
-// The signature template the writer puts in, filled by xmlsec1 with the test certificate.
-std::string Assinar(const std::string& xml) {
-  TempDir pasta;
-  const std::string modelo = pasta.Write("modelo.xml", xml);
-  const std::string assinada = pasta.File("assinada.xml");
-  if (std::system(("xmlsec1 --sign " + kCertificado + "--output '" + assinada + "' '" + modelo + "' >/dev/null 2>&1")
-                      .c_str()) != 0)
-    return {};
-  return ReadFile(assinada);
-}
-
-bool Verifica(const std::string& xml) {
-  TempDir pasta;
-  const std::string arquivo = pasta.Write("doc.xml", xml);
-  return std::system(("xmlsec1 --verify --insecure " + kCertificado + "'" + arquivo + "' >/dev/null 2>&1").c_str()) ==
-         0;
-}
 
 TCTe GTVeCompleta() {
   TCTe c = Documento(TModeloCTe::moGTVe);
@@ -164,7 +140,9 @@ TEST(CTeXmlWriterGruposTest, BillingOnlyWithAnInvoiceOrInstalments) {
   dup->dVenc = EncodeDate(2024, 4, 5);
   dup->vDup = Currency(100);
   c.cobr.dup.New()->nDup = "002";
-  EXPECT_TRUE(Contem(Escrever(c).Xml, "</infCarga><cobr><dup><nDup>001</nDup><dVenc>2024-04-05</dVenc><vDup>100.00</vDup>"
+  EXPECT_TRUE(Contem(Escrever(c).Xml, "</infCarga><infModal versaoModal=\"4.00\"><rodo><RNTRC>12345678</RNTRC></rodo>"
+                                      "</infModal><cobr><dup><nDup>001</nDup><dVenc>2024-04-05</dVenc>"
+                                      "<vDup>100.00</vDup>"
                                       "</dup><dup><nDup>002</nDup></dup></cobr><imp>"));
   c.cobr.fat.vDesc = Currency();
   c.cobr.fat.nFat = "F-1";

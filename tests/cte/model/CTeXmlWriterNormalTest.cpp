@@ -64,7 +64,7 @@ TEST(CTeXmlWriterNormalTest, CargoAndDocumentsGolden) {
             "100.00</vNF><nCFOP>5102</nCFOP></infNF><infNFe><chave>" + kChaveNFe + "</chave><dPrev>2024-03-08"
             "</dPrev><infUnidTransp><tpUnidTransp>2</tpUnidTransp><idUnidTransp>ABC1D23</idUnidTransp>"
             "<lacUnidTransp><nLacre>L1</nLacre></lacUnidTransp><qtdRat>1.500</qtdRat></infUnidTransp></infNFe>"
-            "</infDoc></infCTeNorm>");
+            "</infDoc><infModal versaoModal=\"4.00\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal></infCTeNorm>");
   EXPECT_EQ(r.Alertas, "");
 
   TCTe v3 = c;
@@ -126,7 +126,7 @@ TEST(CTeXmlWriterNormalTest, InsuranceVehiclesAndGlobalRemark) {
   seg->nAver = "AV1";
   seg->vCarga = M("10");
   EXPECT_TRUE(Contem(Escrever(v2).Xml, "</infCarga><seg><respSeg>4</respSeg><nAver>AV1</nAver><vCarga>10.00</vCarga>"
-                                       "</seg></infCTeNorm>"));
+                                       "</seg><infModal versaoModal=\"2.00\"><rodo>"));
   TCTe c = Documento();
   c.infCTeNorm.seg = v2.infCTeNorm.seg;
   c.infCTeNorm.infGlobalizado.xObs = "   ";
@@ -160,7 +160,8 @@ TEST(CTeXmlWriterNormalTest, GroupsOfTheCTeOS) {
   EXPECT_TRUE(Contem(Escrever(c).Xml, "</imp><infCTeNorm><infServico><xDescServ>FRETAMENTO</xDescServ></infServico>"
                                       "<infDocRef><nDoc>12</nDoc><dEmi>2024-02-01</dEmi></infDocRef><infDocRef><chBPe>"
                                       "35240311222333000181630010000012341123456787</chBPe></infDocRef><seg><respSeg>4"
-                                      "</respSeg></seg></infCTeNorm>"));
+                                      "</respSeg></seg><infModal versaoModal=\"4.00\"><rodoOS><TAF>123456789012</TAF></rodoOS>"
+                                      "</infModal></infCTeNorm>"));
 
   c.ide.tpServ = TcteTipoServico::tsTranspValores;
   c.infCTeNorm.infServico.qCarga = M("2");

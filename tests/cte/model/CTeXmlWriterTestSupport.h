@@ -9,6 +9,7 @@
 #include "cte/model/CTeXmlWriter.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/xml/XmlTestSupport.h"
 
 // Shared by the writer tests: documents filled for each model, the writer's text and alerts,
 // and the machine's zone changed for one test.
@@ -29,7 +30,7 @@ inline void EnderecoSP(TEndereco& e, const std::string& xLgr) {
 }
 
 // A document of the model and layout given, in production, with the head, the parties, the
-// values and an ICMS 00 filled as its layout asks.
+// values, an ICMS 00 and the road modal filled as its layout asks.
 inline TCTe Documento(TModeloCTe modelo = TModeloCTe::moCTe, double versao = 4.00) {
   TCTe c;
   c.infCTe.versao = versao;
@@ -105,6 +106,9 @@ inline TCTe Documento(TModeloCTe modelo = TModeloCTe::moCTe, double versao = 4.0
   c.infCTeNorm.infCarga.proPred = "MOVEIS";
   c.infCarga = c.infCTeNorm.infCarga;
   c.infCTeNorm.infServico.xDescServ = "FRETAMENTO";
+  c.infCTeNorm.rodo.RNTRC = "12345678";
+  c.infCTeNorm.rodoOS.TAF = "123456789012";
+  c.infModal.rodo.RNTRC = "12345678";
   c.total.vTPrest = Currency(100);
   c.total.vTRec = Currency(100);
   return c;
@@ -130,6 +134,33 @@ inline TEscrito Escrever(TCTe& c, const std::function<void(TCTeXmlWriter&)>& aju
 inline std::string Grupo(TCTe c, const std::string& nome) { return tarvo::teste::Elemento(Escrever(c).Xml, nome); }
 
 inline bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+inline const std::string& CertificadoDeTeste() {
+  static const std::string c = "--pkcs12 '" + tarvo::teste::SharedPath("fixtures/certs/cnpj-06157250000116.pfx") +
+                               "' --pwd minhasenha --id-attr:Id infCte ";
+  return c;
+}
+
+// The signature template the writer puts in, filled by xmlsec1 with the test certificate;
+// empty when xmlsec1 refuses it.
+inline std::string Assinar(const std::string& xml) {
+  tarvo::teste::TempDir pasta;
+  const std::string modelo = pasta.Write("modelo.xml", xml);
+  const std::string assinada = pasta.File("assinada.xml");
+  if (std::system(("xmlsec1 --sign " + CertificadoDeTeste() + "--output '" + assinada + "' '" + modelo +
+                   "' >/dev/null 2>&1")
+                      .c_str()) != 0)
+    return {};
+  return tarvo::teste::ReadFile(assinada);
+}
+
+// xmlsec1's verdict on the signature of the text.
+inline bool Verifica(const std::string& xml) {
+  tarvo::teste::TempDir pasta;
+  const std::string arquivo = pasta.Write("doc.xml", xml);
+  return std::system(("xmlsec1 --verify --insecure " + CertificadoDeTeste() + "'" + arquivo + "' >/dev/null 2>&1")
+                         .c_str()) == 0;
+}
 
 // The machine's zone set for one test, put back after it.
 class FusoDaMaquina {

@@ -269,7 +269,8 @@ TEST(CTeXmlWriterValoresTest, TaxReformGroup) {
 TEST(CTeXmlWriterValoresTest, SimplifiedCTeEndsItsValuesWithTheTotals) {
   TCTe simp = Documento(TModeloCTe::moCTeSimp);
   std::string xml = Escrever(simp).Xml;
-  EXPECT_TRUE(Contem(xml, "</toma><infCarga><vCarga>5000.00</vCarga><proPred>MOVEIS</proPred></infCarga><imp><ICMS>"));
+  EXPECT_TRUE(Contem(xml, "</toma><infCarga><vCarga>5000.00</vCarga><proPred>MOVEIS</proPred></infCarga>"
+                          "<infModal versaoModal=\"4.00\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal><imp><ICMS>"));
   EXPECT_TRUE(Contem(xml, "</imp><total><vTPrest>100.00</vTPrest><vTRec>100.00</vTRec></total>"));
   EXPECT_FALSE(Contem(xml, "<vPrest>"));
   TCTe cte = Documento();
