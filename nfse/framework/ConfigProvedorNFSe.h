@@ -61,8 +61,8 @@ struct TZUReNFSeXAutenticacao {
   bool RequerFraseSecreta = false;
 };
 
-// The services the municipal system offers.
-struct TZUReNFSeXServicosDispobilizados {
+// The services the municipal system offers; the settings show all but the last.
+struct TServicosDispobilizados {
   bool EnviarLoteAssincrono = false;
   bool EnviarLoteSincrono = false;
   bool EnviarUnitario = false;
@@ -84,6 +84,9 @@ struct TZUReNFSeXServicosDispobilizados {
   bool ConsultarLinkNfse = false;
   bool ConsultarNfseChave = false;
   bool TestarEnvio = false;
+};
+
+struct TZUReNFSeXServicosDispobilizados : TServicosDispobilizados {
   bool ObterDANFSE = false;
 };
 

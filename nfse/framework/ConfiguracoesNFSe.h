@@ -52,31 +52,6 @@ struct TEmitenteConfNFSe {
 using TAutenticacao = TZUReNFSeXAutenticacao;
 using TParticularidades = TZUReNFSeXParticularidades;
 
-// The services of the installed provider, as the settings show them (no ObterDANFSE).
-struct TServicosDispobilizados {
-  bool EnviarLoteAssincrono = false;
-  bool EnviarLoteSincrono = false;
-  bool EnviarUnitario = false;
-  bool ConsultarSituacao = false;
-  bool ConsultarLote = false;
-  bool ConsultarRps = false;
-  bool ConsultarNfse = false;
-  bool ConsultarFaixaNfse = false;
-  bool ConsultarServicoPrestado = false;
-  bool ConsultarServicoTomado = false;
-  bool CancelarNfse = false;
-  bool SubstituirNfse = false;
-  bool GerarToken = false;
-  bool EnviarEvento = false;
-  bool ConsultarEvento = false;
-  bool ConsultarDFe = false;
-  bool ConsultarParam = false;
-  bool ConsultarSeqRps = false;
-  bool ConsultarLinkNfse = false;
-  bool ConsultarNfseChave = false;
-  bool TestarEnvio = false;
-};
-
 class TGeralConfNFSe : public TGeralConf {
 public:
   explicit TGeralConfNFSe(TConfiguracoes* AConfiguracoes);

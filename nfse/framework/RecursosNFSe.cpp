@@ -6,16 +6,21 @@
 
 #include "dfe/component/ZUReRecursos.h"
 
-namespace tarvo::nfse {
+namespace tarvo {
 
-// Written at build time from resources/nfse/*.ini (nfse/framework/EmbutirRecursosNFSe.cmake).
-struct TRecursoNFSe {
+// Written at build time from resources/nfse/*.ini (dfe/component/EmbutirRecursos.cmake), in the
+// form of the foundation's own embedded tables.
+struct TRecursoEmbutido {
   const char* Nome;
   const unsigned char* Dados;
   std::size_t Tamanho;
 };
-extern const TRecursoNFSe RecursosNFSe[];
+extern const TRecursoEmbutido RecursosNFSe[];
 extern const std::size_t QuantidadeRecursosNFSe;
+
+}  // namespace tarvo
+
+namespace tarvo::nfse {
 
 void RegistrarRecursosNFSe() {
   static std::once_flag uma;

@@ -25,29 +25,8 @@ void TZUReNFSeX::SetProvider() {
   cg.TabServicosExt = Configuracoes().Arquivos().TabServicosExt();
   geral.Autenticacao() = cg.Autenticacao;
   geral.Particularidades() = cg.Particularidades;
-  const TZUReNFSeXServicosDispobilizados& s = cg.ServicosDisponibilizados;
-  TServicosDispobilizados& d = geral.ServicosDisponibilizados();
-  d.EnviarLoteAssincrono = s.EnviarLoteAssincrono;
-  d.EnviarLoteSincrono = s.EnviarLoteSincrono;
-  d.EnviarUnitario = s.EnviarUnitario;
-  d.ConsultarSituacao = s.ConsultarSituacao;
-  d.ConsultarLote = s.ConsultarLote;
-  d.ConsultarRps = s.ConsultarRps;
-  d.ConsultarNfse = s.ConsultarNfse;
-  d.ConsultarFaixaNfse = s.ConsultarFaixaNfse;
-  d.ConsultarServicoPrestado = s.ConsultarServicoPrestado;
-  d.ConsultarServicoTomado = s.ConsultarServicoTomado;
-  d.CancelarNfse = s.CancelarNfse;
-  d.SubstituirNfse = s.SubstituirNfse;
-  d.GerarToken = s.GerarToken;
-  d.EnviarEvento = s.EnviarEvento;
-  d.ConsultarEvento = s.ConsultarEvento;
-  d.ConsultarDFe = s.ConsultarDFe;
-  d.ConsultarParam = s.ConsultarParam;
-  d.ConsultarSeqRps = s.ConsultarSeqRps;
-  d.ConsultarLinkNfse = s.ConsultarLinkNfse;
-  d.ConsultarNfseChave = s.ConsultarNfseChave;
-  d.TestarEnvio = s.TestarEnvio;
+  // The settings list every service but the download of the print-out.
+  geral.ServicosDisponibilizados() = static_cast<const TServicosDispobilizados&>(cg.ServicosDisponibilizados);
 }
 
 }  // namespace tarvo::nfse
