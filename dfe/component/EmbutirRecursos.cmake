@@ -1,6 +1,11 @@
 # Writes a C++ source holding the given files as byte arrays, named after the file without its
 # extension, for ObterRecurso (dfe/component/ZUReRecursos.cpp).
-#   cmake -DSAIDA=out.cpp -DPASTA=resources/webservices -P EmbutirRecursos.cmake
+#   cmake -DSAIDA=out.cpp -DPASTA=resources/webservices [-DTABELA=Nome] -P EmbutirRecursos.cmake
+# TABELA names the array and its count (default RecursosEmbutidos, QuantidadeRecursosEmbutidos), so
+# that another library can embed its own tables and register them (nfse/framework/RecursosNFSe.cpp).
+if(NOT TABELA)
+  set(TABELA RecursosEmbutidos)
+endif()
 file(GLOB _arquivos "${PASTA}/*.ini")
 list(SORT _arquivos)
 set(_corpo "// Written at build time by dfe/component/EmbutirRecursos.cmake; do not edit.\n#include <cstddef>\n\nnamespace tarvo {\n\nstruct TRecursoEmbutido {\n  const char* Nome;\n  const unsigned char* Dados;\n  std::size_t Tamanho;\n};\n\nnamespace {\n")
@@ -19,7 +24,7 @@ endforeach()
 if(_n EQUAL 0)
   string(APPEND _tabela "    {nullptr, nullptr, 0},\n")
 endif()
-string(APPEND _corpo "}  // namespace\n\nextern const TRecursoEmbutido RecursosEmbutidos[];\nconst TRecursoEmbutido RecursosEmbutidos[] = {\n${_tabela}};\nextern const std::size_t QuantidadeRecursosEmbutidos;\nconst std::size_t QuantidadeRecursosEmbutidos = ${_n};\n\n}  // namespace tarvo\n")
+string(APPEND _corpo "}  // namespace\n\nextern const TRecursoEmbutido ${TABELA}[];\nconst TRecursoEmbutido ${TABELA}[] = {\n${_tabela}};\nextern const std::size_t Quantidade${TABELA};\nconst std::size_t Quantidade${TABELA} = ${_n};\n\n}  // namespace tarvo\n")
 file(WRITE "${SAIDA}.tmp" "${_corpo}")
 file(COPY_FILE "${SAIDA}.tmp" "${SAIDA}" ONLY_IF_DIFFERENT)
 file(REMOVE "${SAIDA}.tmp")

@@ -1,0 +1,319 @@
+#pragma once
+
+// The parameter groups every NFS-e provider owns: how one municipal system is spoken to. They
+// are plain data: a provider's set-up fills them (base values, then the family's and the
+// provider's own), and its last step loads the city's addresses and parameters from the city and
+// provider table through the loaders here. A provider is made anew for each city, so nothing
+// carries over from one city to the next.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dfe/enums/ZUReDFeConversao.h"
+#include "nfse/model/ConversaoNFSe.h"
+
+namespace tarvo {
+class TZUReIniFile;
+}
+
+namespace tarvo::nfse {
+
+// The per-city parameters: one text of entries separated by "|", each a key followed by ":" and
+// nothing, one value or several comma-separated values ("Dividir100:|Assinar:AssRps,AssLote").
+class TZUReNFSeXConfigParams {
+public:
+  TZUReNFSeXConfigParams();
+  ~TZUReNFSeXConfigParams();
+  TZUReNFSeXConfigParams(const TZUReNFSeXConfigParams&) = delete;
+  TZUReNFSeXConfigParams& operator=(const TZUReNFSeXConfigParams&) = delete;
+
+  // The trimmed text last set.
+  const std::string& AsString() const { return FAsString; }
+  // A text equal to the current one changes nothing. Otherwise every ":" becomes "=" and the
+  // pieces between "|" are appended to the entries as they stand (blanks included): a value can
+  // hold no colon, and a provider is given its text once.
+  void SetAsString(const std::string& Value);
+
+  // Whether an entry's name equals the trimmed name, letter case aside. An entry without "="
+  // (a key written without its colon) has no name.
+  bool TemParametro(std::string_view AParam) const;
+  // The value of the first entry of that name (letter case aside); empty when none.
+  std::string ValorParametro(std::string_view AParam) const;
+  // Whether one of the comma-separated values of the key is AValor, letter case aside. Whole
+  // values only: "AssRps" is not a value of "Assinar:AssRpsGerarNfse".
+  bool ParamTemValor(std::string_view AParam, std::string_view AValor) const;
+
+  const std::vector<std::string>& Entradas() const { return FEntradas; }
+
+private:
+  std::string FAsString;
+  std::vector<std::string> FEntradas;  // "name=value"
+};
+
+// What the provider needs from the issuer.
+struct TZUReNFSeXAutenticacao {
+  bool RequerCertificado = false;
+  bool RequerLogin = false;
+  bool RequerChaveAcesso = false;
+  bool RequerChaveAutorizacao = false;
+  bool RequerFraseSecreta = false;
+};
+
+// The services the municipal system offers; the settings show all but the last.
+struct TServicosDispobilizados {
+  bool EnviarLoteAssincrono = false;
+  bool EnviarLoteSincrono = false;
+  bool EnviarUnitario = false;
+  bool ConsultarSituacao = false;
+  bool ConsultarLote = false;
+  bool ConsultarRps = false;
+  bool ConsultarNfse = false;
+  bool ConsultarFaixaNfse = false;
+  bool ConsultarServicoPrestado = false;
+  bool ConsultarServicoTomado = false;
+  bool CancelarNfse = false;
+  bool SubstituirNfse = false;
+  bool GerarToken = false;
+  bool EnviarEvento = false;
+  bool ConsultarEvento = false;
+  bool ConsultarDFe = false;
+  bool ConsultarParam = false;
+  bool ConsultarSeqRps = false;
+  bool ConsultarLinkNfse = false;
+  bool ConsultarNfseChave = false;
+  bool TestarEnvio = false;
+};
+
+struct TZUReNFSeXServicosDispobilizados : TServicosDispobilizados {
+  bool ObterDANFSE = false;
+};
+
+struct TZUReNFSeXParticularidades {
+  bool PermiteMaisDeUmServico = false;
+  bool PermiteTagOutrasInformacoes = false;
+  bool AtendeReformaTributaria = false;
+};
+
+class TConfigGeral {
+public:
+  TConfigGeral();
+  ~TConfigGeral();
+  TConfigGeral(const TConfigGeral&) = delete;
+  TConfigGeral& operator=(const TConfigGeral&) = delete;
+
+  // Params := the key "Params" of the section (empty when absent).
+  void LoadParams(const TZUReIniFile& AIni, const std::string& ASection);
+
+  TZUReNFSeXConfigParams& Params() { return FParams; }
+  const TZUReNFSeXConfigParams& Params() const { return FParams; }
+
+  std::string Identificador;
+  std::string QuebradeLinha;
+  bool UseCertificateHTTP = false;
+  bool UseAuthorizationHeader = false;
+  int NumMaxRpsGerar = 0;
+  int NumMaxRpsEnviar = 0;
+  int NumMinRpsEnviar = 0;
+  bool TabServicosExt = false;
+  TmodoEnvio ModoEnvio = TmodoEnvio::meAutomatico;
+  bool ConsultaSitLote = false;
+  bool ConsultaLote = false;
+  bool ConsultaNFSe = false;
+  bool ConsultaPorFaixa = false;
+  bool CancPreencherMotivo = false;
+  bool CancPreencherSerieNfse = false;
+  bool CancPreencherCodVerificacao = false;
+  bool ConsultaPorFaixaPreencherNumNfseFinal = false;
+  TnfseProvedor Provedor = TnfseProvedor::proNenhum;
+  TVersaoNFSe Versao = TVersaoNFSe::ve100;
+  std::string xMunicipio;
+  TZUReTipoAmbiente Ambiente = TZUReTipoAmbiente::taProducao;
+  std::string CodIBGE;
+  bool DetalharServico = false;
+  TLayout Layout = TLayout::loABRASF;
+  std::string IniTabServicos;
+  TFormatoArq FormatoArqEnvio = TFormatoArq::tfaXml;
+  TFormatoArq FormatoArqRetorno = TFormatoArq::tfaXml;
+  TFormatoArq FormatoArqEnvioSoap = TFormatoArq::tfaXml;
+  TFormatoArq FormatoArqRetornoSoap = TFormatoArq::tfaXml;
+  TFormatoArq FormatoArqRecibo = TFormatoArq::tfaXml;
+  TFormatoArq FormatoArqNota = TFormatoArq::tfaXml;
+  TFormatoArq FormatoArqEvento = TFormatoArq::tfaXml;
+  bool ImprimirLocalPrestServ = false;
+  TZUReNFSeXAutenticacao Autenticacao;
+  TZUReNFSeXServicosDispobilizados ServicosDisponibilizados;
+  TZUReNFSeXParticularidades Particularidades;
+  bool ImprimirOptanteSN = false;
+
+private:
+  TZUReNFSeXConfigParams FParams;
+};
+
+// The addresses of one environment; only the loaders of TConfigWebServices write them.
+struct TWebserviceInfo {
+  std::string LinkURL;
+  std::string NameSpace;
+  std::string XMLNameSpace;
+  std::string Recepcionar;
+  std::string ConsultarLote;
+  std::string ConsultarNFSeRps;
+  std::string ConsultarSituacao;
+  std::string ConsultarNFSe;
+  std::string ConsultarNFSePorChave;
+  std::string ConsultarNFSePorFaixa;
+  std::string ConsultarNFSeServicoPrestado;
+  std::string ConsultarNFSeServicoTomado;
+  std::string ConsultarLinkNFSe;
+  std::string CancelarNFSe;
+  std::string GerarNFSe;
+  std::string RecepcionarSincrono;
+  std::string SubstituirNFSe;
+  std::string AbrirSessao;
+  std::string FecharSessao;
+  std::string TesteEnvio;
+  std::string SoapAction;
+  std::string GerarToken;
+  std::string EnviarEvento;
+  std::string ConsultarEvento;
+  std::string ConsultarDFe;
+  std::string ConsultarParam;
+  std::string ConsultarSeqRps;
+  std::string ObterDANFSE;
+};
+
+class TConfigWebServices {
+public:
+  TConfigWebServices();
+  ~TConfigWebServices();
+  TConfigWebServices(const TConfigWebServices&) = delete;
+  TConfigWebServices& operator=(const TConfigWebServices&) = delete;
+
+  // Each loader overwrites the fields it covers, also with empty values. The address loaders
+  // read "Pro"/"Hom" + "Recepcionar" first and take it as the default of every other address,
+  // so a section naming one address serves every operation from it.
+  void LoadUrlProducao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadUrlHomologacao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadLinkUrlProducao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadLinkUrlHomologacao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadNameSpaceProducao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadNameSpaceHomologacao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadXMLNameSpaceProducao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadXMLNameSpaceHomologacao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadSoapActionProducao(const TZUReIniFile& AIni, const std::string& ASection);
+  void LoadSoapActionHomologacao(const TZUReIniFile& AIni, const std::string& ASection);
+
+  const TWebserviceInfo& Producao() const { return *FProducao; }
+  const TWebserviceInfo& Homologacao() const { return *FHomologacao; }
+
+  std::string VersaoDados;
+  std::string VersaoAtrib;
+  std::string AtribVerLote;
+
+private:
+  std::unique_ptr<TWebserviceInfo> FProducao;
+  std::unique_ptr<TWebserviceInfo> FHomologacao;
+};
+
+struct TDocElement {
+  std::string xmlns;
+  std::string InfElemento;
+  std::string DocElemento;
+};
+
+struct TConfigMsgDados {
+  std::string Prefixo;
+  std::string PrefixoTS;
+  std::string DadosCabecalho;
+  TDocElement XmlRps;
+  TDocElement LoteRps;
+  TDocElement LoteRpsSincrono;
+  TDocElement ConsultarSituacao;
+  TDocElement ConsultarLote;
+  TDocElement ConsultarNFSeRps;
+  TDocElement ConsultarNFSe;
+  TDocElement ConsultarNFSePorChave;
+  TDocElement ConsultarNFSePorFaixa;
+  TDocElement ConsultarNFSeServicoPrestado;
+  TDocElement ConsultarNFSeServicoTomado;
+  TDocElement ConsultarLinkNFSe;
+  TDocElement CancelarNFSe;
+  TDocElement GerarNFSe;
+  TDocElement SubstituirNFSe;
+  TDocElement AbrirSessao;
+  TDocElement FecharSessao;
+  TDocElement GerarToken;
+  TDocElement EnviarEvento;
+  TDocElement ConsultarEvento;
+  TDocElement ConsultarDFe;
+  TDocElement ConsultarParam;
+  TDocElement ConsultarSeqRps;
+  TDocElement ObterDANFSE;
+  bool GerarNSLoteRps = false;
+  bool GerarPrestadorLoteRps = false;
+  bool UsarNumLoteConsLote = false;
+};
+
+struct TConfigAssinar {
+  bool Rps = false;
+  bool LoteRps = false;
+  bool ConsultarSituacao = false;
+  bool ConsultarLote = false;
+  bool ConsultarNFSeRps = false;
+  bool ConsultarNFSe = false;
+  bool ConsultarNFSePorChave = false;
+  bool ConsultarNFSePorFaixa = false;
+  bool ConsultarNFSeServicoPrestado = false;
+  bool ConsultarNFSeServicoTomado = false;
+  bool ConsultarLinkNFSe = false;
+  bool CancelarNFSe = false;
+  bool RpsGerarNFSe = false;
+  bool LoteGerarNFSe = false;
+  bool RpsSubstituirNFSe = false;
+  bool SubstituirNFSe = false;
+  bool AbrirSessao = false;
+  bool FecharSessao = false;
+  bool GerarToken = false;
+  bool EnviarEvento = false;
+  bool ConsultarEvento = false;
+  bool ConsultarDFe = false;
+  bool ConsultarParam = false;
+  bool ConsultarSeqRps = false;
+  bool IncluirURI = false;
+  bool AssinaturaAdicional = false;
+  TAssinaturas Assinaturas = TAssinaturas::taConfigProvedor;
+  std::string IdSignatureValue;
+  bool ObterDANFSE = false;
+};
+
+// The schema file of each message; "***" marks a message the municipal system does not offer.
+struct TConfigSchemas {
+  std::string Recepcionar;
+  std::string ConsultarSituacao;
+  std::string ConsultarLote;
+  std::string ConsultarNFSeRps;
+  std::string ConsultarNFSe;
+  std::string ConsultarNFSePorChave;
+  std::string ConsultarNFSePorFaixa;
+  std::string ConsultarNFSeServicoPrestado;
+  std::string ConsultarNFSeServicoTomado;
+  std::string CancelarNFSe;
+  std::string GerarNFSe;
+  std::string RecepcionarSincrono;
+  std::string SubstituirNFSe;
+  std::string AbrirSessao;
+  std::string FecharSessao;
+  std::string Teste;
+  std::string GerarToken;
+  std::string EnviarEvento;
+  std::string ConsultarEvento;
+  std::string ConsultarDFe;
+  std::string ConsultarParam;
+  std::string ConsultarSeqRps;
+  std::string ConsultarLinkNFSe;
+  std::string ObterDANFSE;
+  bool Validar = false;
+};
+
+}  // namespace tarvo::nfse

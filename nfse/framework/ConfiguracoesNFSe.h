@@ -1,0 +1,215 @@
+#pragma once
+
+// The settings of the NFS-e component: the component configuration with an NFS-e general part
+// (the city, its provider and layout, the issuer and its web-service credentials), an NFS-e file
+// part (where RPS, notes, events and cancellations are stored) and the city and provider table.
+// Writing the city's IBGE code selects the city's provider from that table and has the component
+// install a provider object for it. Everything lives in the INI section "NFSe"; the four
+// web-service secrets are written there only in the protected form.
+
+#include <memory>
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/component/Configuracoes.h"
+#include "dfe/component/ZUReIniFile.h"
+#include "nfse/framework/ConfigProvedorNFSe.h"
+#include "nfse/model/ConversaoNFSe.h"
+
+namespace tarvo::nfse {
+
+class TZUReNFSeX;
+
+// The issuer's data printed and sent with the notes.
+struct TDadosEmitente {
+  std::string NomeFantasia;
+  std::string InscricaoEstadual;
+  std::string Endereco;
+  std::string Numero;
+  std::string CEP;
+  std::string Bairro;
+  std::string Complemento;
+  std::string Municipio;
+  std::string UF;
+  std::string CodigoMunicipio;
+  std::string Telefone;
+  std::string Email;
+};
+
+struct TEmitenteConfNFSe {
+  std::string CNPJ;
+  std::string InscMun;
+  std::string CodigoImobiliario;
+  std::string RazSocial;
+  std::string WSUser;
+  std::string WSSenha;
+  std::string WSFraseSecr;
+  std::string WSChaveAcesso;
+  std::string WSChaveAutoriz;
+  TDadosEmitente DadosEmitente;
+};
+
+using TAutenticacao = TZUReNFSeXAutenticacao;
+using TParticularidades = TZUReNFSeXParticularidades;
+
+class TGeralConfNFSe : public TGeralConf {
+public:
+  explicit TGeralConfNFSe(TConfiguracoes* AConfiguracoes);
+  ~TGeralConfNFSe() override;
+
+  // The base copy, then the NFS-e settings when the source is an NFS-e part too; the city code
+  // last, through its setter, so that the copy selects its provider anew.
+  void Assign(const TGeralConf& DeGeralConf) override;
+  void GravarIni(TZUReIniFile& AIni) const override;
+  // Reads every key, with the current values as defaults. A city that cannot be selected does
+  // not stop the load: the other keys are still read and the selection's exception is raised
+  // at the end.
+  void LerIni(const TZUReIniFile& AIni) override;
+
+  // The city-to-provider selection. Nothing without an owning component. Raises
+  // EZUReNFSeException when the city has no provider or no provider can be found for it; then
+  // no provider stays installed, so no call can go out with another city's addresses.
+  void LerParamsMunicipio();
+
+  int CodigoMunicipio() const { return FCodigoMunicipio; }
+  // Stores the code and, when it is not 0, selects the city's provider.
+  void SetCodigoMunicipio(int v);
+
+  TZUReIniFile& PIniParams() { return FPIniParams; }
+  const TZUReIniFile& PIniParams() const { return FPIniParams; }
+  TnfseProvedor Provedor() const { return FProvedor; }
+  void SetProvedor(TnfseProvedor v) { FProvedor = v; }
+  TVersaoNFSe Versao() const { return FVersao; }
+  void SetVersao(TVersaoNFSe v) { FVersao = v; }
+  const std::string& xProvedor() const { return FxProvedor; }
+  const std::string& xMunicipio() const { return FxMunicipio; }
+  const std::string& xUF() const { return FxUF; }
+  const std::string& CNPJPrefeitura() const { return FCNPJPrefeitura; }
+  void SetCNPJPrefeitura(const std::string& v) { FCNPJPrefeitura = v; }
+  bool ConsultaLoteAposEnvio() const { return FConsultaLoteAposEnvio; }
+  void SetConsultaLoteAposEnvio(bool v) { FConsultaLoteAposEnvio = v; }
+  bool ConsultaAposCancelar() const { return FConsultaAposCancelar; }
+  void SetConsultaAposCancelar(bool v) { FConsultaAposCancelar = v; }
+  TEmitenteConfNFSe& Emitente() { return FEmitente; }
+  const TEmitenteConfNFSe& Emitente() const { return FEmitente; }
+  bool MontarPathSchema() const { return FMontarPathSchema; }
+  void SetMontarPathSchema(bool v) { FMontarPathSchema = v; }
+  TLayout Layout() const { return FLayout; }
+  // Takes effect at the next selection of a city.
+  TLayoutNFSe LayoutNFSe() const { return FLayoutNFSe; }
+  void SetLayoutNFSe(TLayoutNFSe v) { FLayoutNFSe = v; }
+  TAssinaturas Assinaturas() const { return FAssinaturas; }
+  void SetAssinaturas(TAssinaturas v) { FAssinaturas = v; }
+  TAutenticacao& Autenticacao() { return FAutenticacao; }
+  const TAutenticacao& Autenticacao() const { return FAutenticacao; }
+  TServicosDispobilizados& ServicosDisponibilizados() { return FServicosDisponibilizados; }
+  const TServicosDispobilizados& ServicosDisponibilizados() const { return FServicosDisponibilizados; }
+  TFormatoDiscriminacao FormatoDiscriminacao() const { return FFormatoDiscriminacao; }
+  void SetFormatoDiscriminacao(TFormatoDiscriminacao v) { FFormatoDiscriminacao = v; }
+  TParticularidades& Particularidades() { return FParticularidades; }
+  const TParticularidades& Particularidades() const { return FParticularidades; }
+
+private:
+  TZUReNFSeX* Componente() const;
+
+  TZUReIniFile FPIniParams;
+  int FCodigoMunicipio = 0;
+  TnfseProvedor FProvedor = TnfseProvedor::proNenhum;
+  TVersaoNFSe FVersao = TVersaoNFSe::ve100;
+  std::string FxProvedor;
+  std::string FxMunicipio;
+  std::string FxUF;
+  std::string FCNPJPrefeitura;
+  bool FConsultaLoteAposEnvio = true;
+  bool FConsultaAposCancelar = true;
+  TEmitenteConfNFSe FEmitente;
+  bool FMontarPathSchema = true;
+  TLayout FLayout = TLayout::loABRASF;
+  TLayoutNFSe FLayoutNFSe = TLayoutNFSe::lnfsProvedor;
+  TAssinaturas FAssinaturas = TAssinaturas::taConfigProvedor;
+  TAutenticacao FAutenticacao;
+  TServicosDispobilizados FServicosDisponibilizados;
+  TFormatoDiscriminacao FFormatoDiscriminacao = TFormatoDiscriminacao::fdNenhum;
+  TParticularidades FParticularidades;
+};
+
+class TArquivosConfNFSe : public TArquivosConf {
+public:
+  explicit TArquivosConfNFSe(TConfiguracoes* AConfiguracoes);
+  ~TArquivosConfNFSe() override;
+
+  void Assign(const TArquivosConf& DeArquivosConf) override;
+  void GravarIni(TZUReIniFile& AIni) const override;
+  void LerIni(const TZUReIniFile& AIni) override;
+
+  // The folders of the NFS-e files, created when missing (the base's sub-folder rule under each).
+  // Without a folder of their own, RPS, notes, cancellations and events go into "Recibos",
+  // "Notas", "Can" and "Eventos" under the general NFS-e folder; events share the notes' folder.
+  std::string GetPathGer(const std::string& CNPJ = "", const std::string& IE = "", TDateTime Data = 0);
+  std::string GetPathRPS(const std::string& CNPJ = "", const std::string& IE = "", TDateTime Data = 0);
+  std::string GetPathNFSe(const std::string& CNPJ = "", const std::string& IE = "", TDateTime Data = 0);
+  std::string GetPathCan(const std::string& CNPJ = "", const std::string& IE = "", TDateTime Data = 0);
+  std::string GetPathEvento(const std::string& CNPJ = "", const std::string& IE = "", TDateTime Data = 0);
+
+  bool EmissaoPathNFSe() const { return FEmissaoPathNFSe; }
+  void SetEmissaoPathNFSe(bool v) { FEmissaoPathNFSe = v; }
+  const std::string& PathGer() const { return FPathGer; }
+  void SetPathGer(const std::string& v) { FPathGer = v; }
+  const std::string& PathRPS() const { return FPathRPS; }
+  void SetPathRPS(const std::string& v) { FPathRPS = v; }
+  const std::string& PathNFSe() const { return FPathNFSe; }
+  void SetPathNFSe(const std::string& v) { FPathNFSe = v; }
+  const std::string& PathCan() const { return FPathCan; }
+  void SetPathCan(const std::string& v) { FPathCan = v; }
+  bool NomeLongoNFSe() const { return FNomeLongoNFSe; }
+  void SetNomeLongoNFSe(bool v) { FNomeLongoNFSe = v; }
+  bool TabServicosExt() const { return FTabServicosExt; }
+  // Also the installed provider's ConfigGeral.TabServicosExt.
+  void SetTabServicosExt(bool v);
+  // Empty at first: the program's folder + "TabServicos.ini" once read in a component.
+  std::string IniTabServicos() const;
+  void SetIniTabServicos(const std::string& v) { FIniTabServicos = v; }
+
+private:
+  std::string PastaEmGer(const std::string& subpasta, const std::string& CNPJ, const std::string& IE,
+                         TDateTime Data);
+
+  bool FEmissaoPathNFSe = false;
+  std::string FPathGer;
+  std::string FPathRPS;
+  std::string FPathNFSe;
+  std::string FPathCan;
+  bool FNomeLongoNFSe = false;
+  bool FTabServicosExt = false;
+  mutable std::string FIniTabServicos;
+};
+
+// The city and provider table beside the program may come from older installations in the
+// Windows-1252 code page; it is read as such when it is not UTF-8.
+class TWebServicesConfNFSe : public TWebServicesConf {
+public:
+  using TWebServicesConf::TWebServicesConf;
+  ~TWebServicesConfNFSe() override;
+  std::string LerParamsIniServicos() override;
+};
+
+class TConfiguracoesNFSe : public TConfiguracoes {
+public:
+  explicit TConfiguracoesNFSe(TZUReDFe* AOwner);
+  ~TConfiguracoesNFSe() override;
+
+  // The base set-up (with the NFS-e parts), then the section "NFSe" and the city and provider
+  // table "ZUReNFSeXServicos".
+  void Inicializar() override;
+  std::unique_ptr<TGeralConf> CreateGeralConf() override;
+  std::unique_ptr<TWebServicesConf> CreateWebServicesConf() override;
+  std::unique_ptr<TArquivosConf> CreateArquivosConf() override;
+
+  // Files, general settings (selecting the source's city), web services and certificates.
+  void Assign(const TConfiguracoes& DeConfiguracoes) override;
+
+  TGeralConfNFSe& Geral() const { return static_cast<TGeralConfNFSe&>(TConfiguracoes::Geral()); }
+  TArquivosConfNFSe& Arquivos() const { return static_cast<TArquivosConfNFSe&>(TConfiguracoes::Arquivos()); }
+};
+
+}  // namespace tarvo::nfse

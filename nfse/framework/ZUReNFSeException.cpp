@@ -1,0 +1,7 @@
+#include "nfse/framework/ZUReNFSeException.h"
+
+namespace tarvo::nfse {
+
+EZUReNFSeException::~EZUReNFSeException() = default;
+
+}  // namespace tarvo::nfse
