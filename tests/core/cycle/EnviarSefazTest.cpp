@@ -14,9 +14,11 @@
 #include <QTimer>
 #include <QVariant>
 #include <QApplication>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
+#include "core/cycle/Consulta.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmView.h"
@@ -77,7 +79,7 @@ std::string ProtNFe(const TNotaTeste& n, int cStat, const std::string& xMotivo, 
   std::string s = "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" + n.Chave +
                   "</chNFe><dhRecbto>2025-03-10T10:01:02-03:00</dhRecbto>";
   if (!nProt.empty()) s += "<nProt>" + nProt + "</nProt>";
-  s += "<digVal>" + n.Digest + "</digVal>";
+  if (!n.Digest.empty()) s += "<digVal>" + n.Digest + "</digVal>";
   return s + "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
 }
 
@@ -407,6 +409,90 @@ TEST_F(EnviarSefazTest, OverUseStopsTheCallsForThePeriodAndTheScanGoesOn) {
   EXPECT_TRUE(Entrada().empty());
   EXPECT_EQ(Historia(outra.Chave), "10");
   EXPECT_EQ(Historia(n.Chave), "10");
+}
+
+TEST_F(EnviarSefazTest, AnEmissionTimeFarFromTheServerClockIsPutRightSignedAndStoredAsSentFuso) {
+  TNotaTeste n = NovaNota(601, [](TNFe& nfe) { nfe.Ide.dEmi = IncMinute(AgoraEmSP(), -30); });
+  Largar("601.xml", n.Xml);
+  n.Digest.clear();  // signed again by the send
+  Servidor().SetAnswers({RetEnviNFe(104, "Lote processado", ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000601"))});
+  janela->btnSendClick();
+  ASSERT_EQ(Historia(n.Chave), "10 20 25");
+  TRAVuZEv& c = dmNfe->RAVuZEv();
+  c.NotasFiscais().Clear();
+  const std::string armazenada = Nota(n.Chave, "FILE_REC");
+  ASSERT_TRUE(c.NotasFiscais().LoadFromString(armazenada));
+  EXPECT_LT(std::fabs(c.NotasFiscais().Items(0)->NFe().Ide.dEmi - AgoraEmSP()) * 1440, 5.0);
+  c.NotasFiscais().Clear();
+  // What is stored is what was sent, and it verifies.
+  const std::size_t inicio = armazenada.find("<dhEmi>");
+  ASSERT_NE(inicio, std::string::npos);
+  EXPECT_NE(Texto("SELECT ENV_LOTE FROM LOTE").find(armazenada.substr(inicio, 39)), std::string::npos);
+  EXPECT_EQ(n.Xml.find(armazenada.substr(inicio, 39)), std::string::npos);
+  EsperarNFeProc(Nota(n.Chave, "FILE_XML"));
+}
+
+TEST_F(EnviarSefazTest, AReceivedNoteIsConsultedAtItsIssuersStateAndKeepsTheCancellationsProtocol) {
+  // Only PR's addresses: a query at the configured state (SP) fails.
+  EscreverTabelaServicos(pasta.Path("servicos.ini"), Servidor(), {"PR"});
+  TRAVuZEv& c = dmNfe->RAVuZEv();
+  auto receber = [&](int numero, int cUF) {
+    c.NotasFiscais().Clear();
+    NotaFiscal* n = AdicionarNotaStandIn(c, numero);
+    n->NFe().Ide.cUF = cUF;
+    n->NFe().Emit.CNPJCPF = kDestinatario;
+    n->NFe().Dest.CNPJCPF = kCnpj;
+    // Received notes come signed by their issuer; the test certificate stands in for it.
+    const bool conferir = c.Configuracoes().Geral().ValidarEmitenteCertificado();
+    c.Configuracoes().Geral().SetValidarEmitenteCertificado(false);
+    n->Assinar();
+    c.Configuracoes().Geral().SetValidarEmitenteCertificado(conferir);
+    TNotaTeste t;
+    t.Numero = numero;
+    t.Chave = n->NumID();
+    Nota_Open(t.Chave);
+    EXPECT_TRUE(Nota_Gravar(DadosDaNota(*n), 10, "", 55, 0));
+    Nota_Close();
+    c.NotasFiscais().Clear();
+    return t;
+  };
+  const TNotaTeste pr = receber(701, 41);
+  ASSERT_EQ(pr.Chave.substr(0, 2), "41");
+  ASSERT_EQ(Nota(pr.Chave, "ENV_REC"), "R");
+  const std::string evento =
+      "<procEventoNFe versao=\"1.00\" xmlns=\"" + kNs + "\"><evento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID110111" +
+      pr.Chave + "01\"><cOrgao>41</cOrgao><tpAmb>2</tpAmb><CNPJ>" + kDestinatario + "</CNPJ><chNFe>" + pr.Chave +
+      "</chNFe><dhEvento>2025-03-11T09:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+      "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>141250000000001"
+      "</nProt><xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento></evento><retEvento versao=\"1.00\">"
+      "<infEvento><tpAmb>2</tpAmb><verAplic>PR-v4</verAplic><cOrgao>41</cOrgao><cStat>135</cStat><xMotivo>Evento "
+      "registrado e vinculado a NF-e</xMotivo><chNFe>" + pr.Chave + "</chNFe><tpEvento>110111</tpEvento><xEvento>"
+      "Cancelamento registrado</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2025-03-11T09:00:05-03:00</dhRegEvento>"
+      "<nProt>141250000000099</nProt></infEvento></retEvento></procEventoNFe>";
+  Servidor().SetAnswers({RetConsSitNFe(pr, 101, "Cancelamento de NF-e homologado",
+                                       ProtNFe(pr, 100, "Autorizado o uso da NF-e", "141250000000001") +
+                                           "<retCancNFe versao=\"4.00\"><infCanc><tpAmb>2</tpAmb><cStat>101</cStat></infCanc></retCancNFe>" +
+                                           evento)});
+  ConsultaNFe(pr.Chave);
+  EXPECT_EQ(c.Configuracoes().WebServices().UF(), "SP");
+  EXPECT_EQ(Historia(pr.Chave), "10 13 35");
+  EXPECT_EQ(Nota(pr.Chave, "NPROTCAN"), "141250000000099");
+  EXPECT_EQ(Nota(pr.Chave, "NPROT"), "");
+  EXPECT_EQ(Nota(pr.Chave, "CSTAT"), "101");
+  EXPECT_FALSE(Nota(pr.Chave, "DTREVISADO").empty());
+  const std::string cancelamento = Nota(pr.Chave, "FILE_CAN");
+  EXPECT_EQ(cancelamento.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <procEventoNFe xmlns=\"" + kNs + "\" versao=\"1.00\">", 0), 0u)
+      << cancelamento;
+  TEvento lido;
+  LerCancelamentoNFe(cancelamento, lido);
+  EXPECT_EQ(lido.nProt, "141250000000099");
+
+  // A state without addresses: the query fails, nothing changes, the state comes back.
+  const TNotaTeste rs = receber(702, 43);
+  EXPECT_THROW(ConsultaNFe(rs.Chave), std::exception);
+  EXPECT_EQ(c.Configuracoes().WebServices().UF(), "SP");
+  EXPECT_EQ(Historia(rs.Chave), "10");
+  EXPECT_THROW(ConsultaNFe("35250311222333000181550010000099991000202400"), std::exception);
 }
 
 class TControlePermiteTudo : public IUserControl {
