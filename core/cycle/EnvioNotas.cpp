@@ -116,13 +116,6 @@ struct TPendente {
   std::size_t Tamanho = 0;
 };
 
-// The notes sent whose consultation in this pass found the authority without them: they may
-// be sent again.
-std::set<std::string>& LiberadasParaReenvio() {
-  static std::set<std::string> s;
-  return s;
-}
-
 std::string SqlPendentes(bool comTexto) {
   std::string sql = std::string("SELECT ID, MODELO, CHNFE, NREC, OCTET_LENGTH(FILE_REC) AS TAMANHO") +
                     (comTexto ? ", FILE_REC" : "") +
@@ -425,8 +418,18 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
                      false);
     GravarLog(2, "Nota já autorizada, arquivo removido: " + caminho);
   } else {
-    // A new version under another key has not been sent: the batch of the old one is not its.
-    if (achou && nota.FieldByName("CHNFE").AsString() != chave && !nota.FieldByName("NREC").IsNull()) {
+    // A new version under another key of a note sent whose answer did not come waits until
+    // the authority was asked about the one sent: that one may be authorised already. A new
+    // version of a rejected note has not been sent: the batch of the old one is not its.
+    if (achou && nota.FieldByName("CHNFE").AsString() != chave && !Trim(nota.FieldByName("NREC").AsString()).empty()) {
+      const bool rejeitada = nota.FieldByName("STSCOD").AsInteger() == 21 && nota.FieldByName("CSTAT").AsInteger() != 217;
+      if (!rejeitada) {
+        const std::string enviada = nota.FieldByName("CHNFE").AsString();
+        Nota_Close();
+        notas.Clear();
+        AvisarNoCiclo("Arquivo: " + caminho + "\rNova versão aguarda a consulta da NF-e enviada " + enviada);
+        return TResultadoArquivo::raDeixado;
+      }
       nota.Edit();
       nota.FieldByName("NREC").Clear();
     }
@@ -541,7 +544,6 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   nfe::TRAVuZEv& c = Componente();
   const std::string pasta = PastaEntradaNotas();
   ProcessarMensagens();
-  LiberadasParaReenvio().clear();
   const bool comChamadas = EmissaoComChamadas(c.Configuracoes().Geral().FormaEmissao());
   if (comChamadas && !ChamadasSuspensas()) {
     AcompanharLotes();
@@ -601,7 +603,7 @@ void MontaEnvio(bool novoLote) {
       ++linha;
       if (modelo != 0 && p.Modelo != modelo) continue;
       // A note sent before goes again only once the authority was found without it.
-      if (!p.Recibo.empty() && (esperaResultado(p) || LiberadasParaReenvio().count(p.Chave) == 0)) continue;
+      if (!p.Recibo.empty()) continue;
       const double tamanho = static_cast<double>(p.Tamanho) / 1024.0;
       if (tamanho > kMaximoKB) {
         GravarLog(2, "NOTA com mais de 500 KB não empacotada - CHAVE: " + p.Chave);
@@ -637,7 +639,12 @@ void MontaEnvio(bool novoLote) {
       if (notas.Count() == 0) continue;
       nfe::TNFe& nfe = notas.Items(0)->NFe();
       if (Trim(nfe.procNFe.nProt).empty()) {
-        LiberadasParaReenvio().insert(p.Chave);
+        // The authority has it not: the note counts as never sent.
+        QSqlQuery q(DmConnect->dbxConexao.Banco());
+        PrepararOuErro(q, "UPDATE NOTA SET NREC = NULL WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+        q.bindValue(":CHNFE", ParaQString(p.Chave));
+        q.bindValue(":TPAMB", AmbienteNFe());
+        ExecutarOuErro(q);
         continue;
       }
       if (EmissaoComChamadas(nfe.Ide.tpEmis) && Nota_Open(p.Chave)) {

@@ -369,26 +369,33 @@ TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
   EXPECT_EQ(Historia(perdida.Chave), "10");
   EXPECT_EQ(Servidor().RequestCount(), 1u);
 
-  // The next pass asks the authority about both before anything goes: the first was
-  // authorised, the second never arrived and is sent again (alone).
+  // Meanwhile the ERP sends a new version of the second note under another key. The next pass
+  // asks the authority about both sent notes before anything goes: the first was authorised,
+  // the second never arrived, so its new version takes its place and is sent (alone).
+  const TNotaTeste nova = NovaNota(402, [](TNFe& n) { n.Ide.cNF = 40202; });
+  ASSERT_NE(nova.Chave, desconhecida.Chave);
+  Largar("402-v2.xml", nova.Xml);
   Servidor().ClearRequests();
   Servidor().SetAnswers({RetConsSitNFe(perdida, 100, "Autorizado o uso da NF-e",
                                        ProtNFe(perdida, 100, "Autorizado o uso da NF-e", "135250000000401")),
                          RetConsSitNFe(desconhecida, 217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", ""),
-                         RetEnviNFe(104, "Lote processado",
-                                    ProtNFe(desconhecida, 100, "Autorizado o uso da NF-e", "135250000000402"))});
+                         RetEnviNFe(104, "Lote processado", ProtNFe(nova, 100, "Autorizado o uso da NF-e", "135250000000402"))});
   janela->btnSendClick();
   EXPECT_EQ(janela->UltimoErro(), "");
   EXPECT_EQ(Caminhos(), (std::vector<std::string>{CaminhoStandIn("NfeConsultaProtocolo"),
                                                   CaminhoStandIn("NfeConsultaProtocolo"), CaminhoStandIn("NfeAutorizacao")}));
+  EXPECT_TRUE(Entrada().empty());
   EXPECT_EQ(Historia(perdida.Chave), "10 13 25");
   EXPECT_EQ(Nota(perdida.Chave, "NPROT"), "135250000000401");
   EsperarNFeProc(Nota(perdida.Chave, "FILE_XML"));
   EXPECT_EQ(ArquivoRetorno(401), LinhaEsperada(perdida, "135250000000401", 25));
-  EXPECT_EQ(Historia(desconhecida.Chave), "10 13 21(217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ) 20 25");
-  EXPECT_EQ(Nota(desconhecida.Chave, "NPROT"), "135250000000402");
-  EXPECT_NE(Texto("SELECT ENV_LOTE FROM LOTE ORDER BY ALOTE DESC ROWS 1").find(desconhecida.Chave), std::string::npos);
-  EXPECT_EQ(Texto("SELECT ENV_LOTE FROM LOTE ORDER BY ALOTE DESC ROWS 1").find(perdida.Chave), std::string::npos);
+  EXPECT_EQ(Historia(nova.Chave), "10 13 21(217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ) 10 20 25");
+  EXPECT_EQ(Nota(nova.Chave, "NPROT"), "135250000000402");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), 2);
+  const std::string enviado = Texto("SELECT ENV_LOTE FROM LOTE ORDER BY ALOTE DESC ROWS 1");
+  EXPECT_NE(enviado.find(nova.Chave), std::string::npos);
+  EXPECT_EQ(enviado.find(desconhecida.Chave), std::string::npos);
+  EXPECT_EQ(enviado.find(perdida.Chave), std::string::npos);
 }
 
 TEST_F(EnviarSefazTest, OverUseStopsTheCallsForThePeriodAndTheScanGoesOn) {
