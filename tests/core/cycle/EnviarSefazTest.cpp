@@ -2,7 +2,7 @@
 // through the scan, the batch, the stand-in authority and the batch return into a database
 // made for the test, and come back as stored notes, history rows and the ERP's return lines.
 // First: Qt's "emit" macro would eat a name of this support header.
-#include "nfe/services/NFeWebServiceTestSupport.h"
+#include "core/support/ComponenteStandIn.h"
 
 #include "core/cycle/EnviarSefaz.h"
 
@@ -121,22 +121,7 @@ protected:
     Emitente.ProducaoRetorno = banco->Pasta + "/retorno_producao/";
     fs::create_directories(Emitente.HomologacaoEntrada);
     Servidor().ClearRequests();
-    TRAVuZEv& c = dmNfe->RAVuZEv();
-    TConfiguracoesNFe& cfg = c.Configuracoes();
-    const auto& certs = TTestCertificates::Get();
-    EscreverTabelaServicos(pasta.Path("servicos.ini"), Servidor());
-    cfg.Arquivos().SetPathSalvar(pasta.Path("Docs"));
-    cfg.Arquivos().SetPathSchemas(Compartilhado("schemas/nfe/PL_010_V1.30"));
-    cfg.Arquivos().SetIniServicos(pasta.Path("servicos.ini"));
-    cfg.WebServices().SetTimeOut(30000);
-    cfg.Geral().SetSSLLib(libOpenSSL);
-    cfg.Geral().SetSSLHttpLib(httpIndy);
-    cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
-    cfg.Certificados().SetSenha(certs.PfxPassword);
-    c.SSL().SetArquivoCA(certs.CA());
-    if (c.SSL().SSLXmlSignClass().ClassName() != "TDFeSSLXmlSignLibXml2")
-      c.SSL().SubstituirSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignLibXml2>(c.SSL()));
-    c.WebServices().Retorno().SetAguardar([](unsigned) {});
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 30000);
     // The DANFE print-out is not part of this program yet: printing must not stop the road.
     DefinirImpressaoDANFE(nullptr);
     janela = std::make_unique<TfEnviarSefaz>();
