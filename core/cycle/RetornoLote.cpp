@@ -107,6 +107,8 @@ void ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
     Save_Log(21, std::to_string(prot.cStat) + " - " + prot.xMotivo, prot.dhRecbto);
     GravarLog(2, "Passo 1.3 -- dmDao.cdsNota.State");
     if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
+    // The answer's code tells a rejection from a note the authority did not know.
+    nota.FieldByName("CSTAT").SetAsInteger(prot.cStat);
     nota.Post();
   }
   transacao.Commit();

@@ -148,7 +148,16 @@ void GuardarRecibo(nfe::TRAVuZEv& c) {
     TTransacaoGlobal t;
     Lote_Edit(*numero);
     TRowSet& lote = DmDao->cdsLote;
-    if (lote.FieldByName("NREC").AsString().empty()) {
+    // A send that got no answer (time-out, dropped connection) has no receipt: the batch keeps
+    // its request only, and its notes are consulted before they go again.
+    if (Trim(envio.RetWS()).empty()) {
+      if (lote.FieldByName("ENV_LOTE").AsString().empty() && !envio.DadosMsg().empty()) {
+        lote.Edit();
+        DatarLote(lote);
+        lote.FieldByName("ENV_LOTE").SetAsString(envio.DadosMsg());
+        lote.Post();
+      }
+    } else if (lote.FieldByName("NREC").AsString().empty()) {
       lote.Edit();
       DatarLote(lote);
       // The request is complete only now: while the call starts its message is not built yet.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "core/cycle/EnviarSefaz.h"
 #include "core/cycle/FrmStatus.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
@@ -83,6 +84,7 @@ bool TModulosTarvo::Iniciar() {
     // the remaining modules exist.
     m.Menu = std::make_unique<TfMenu>();
     fMenu = m.Menu.get();
+    RegistrarEnviarSefaz();
     if (!fMenu->FormCreate()) {
       F->CodigoSaida = 0;
       return false;

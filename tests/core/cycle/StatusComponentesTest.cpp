@@ -2,7 +2,7 @@
 // and a database made for the test: what each web-service state leaves in LOTE, NOTAINU and
 // the notes, and the processed notes that TarvoProc stores.
 // First: Qt's "emit" macro would eat a name of this support header.
-#include "nfe/services/NFeWebServiceTestSupport.h"
+#include "core/support/ComponenteStandIn.h"
 
 #include "core/cycle/StatusComponentes.h"
 
@@ -108,24 +108,8 @@ protected:
     Geral.FormaEmissao = 1;
     Geral.Envio_por_usuario = false;
     Servidor().ClearRequests();
-    for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
     // The program's own component, pointed at the stand-in.
-    TRAVuZEv& c = dmNfe->RAVuZEv();
-    TConfiguracoesNFe& cfg = c.Configuracoes();
-    const auto& certs = TTestCertificates::Get();
-    EscreverTabelaServicos(pasta.Path("servicos.ini"), Servidor());
-    cfg.Arquivos().SetPathSalvar(pasta.Path("Docs"));
-    cfg.Arquivos().SetPathSchemas(Compartilhado("schemas/nfe/PL_010_V1.30"));
-    cfg.Arquivos().SetIniServicos(pasta.Path("servicos.ini"));
-    cfg.WebServices().SetTimeOut(8000);
-    cfg.Geral().SetSSLLib(libOpenSSL);
-    cfg.Geral().SetSSLHttpLib(httpIndy);
-    cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
-    cfg.Certificados().SetSenha(certs.PfxPassword);
-    c.SSL().SetArquivoCA(certs.CA());
-    if (c.SSL().SSLXmlSignClass().ClassName() != "TDFeSSLXmlSignLibXml2")
-      c.SSL().SubstituirSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignLibXml2>(c.SSL()));
-    c.WebServices().Retorno().SetAguardar([](unsigned) {});
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 8000);
     impressao = std::make_shared<TImpressaoFalsa>();
     DefinirImpressaoDANFE(impressao);
   }

@@ -1,0 +1,759 @@
+#include "core/cycle/EnvioNotas.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <set>
+
+#include "core/cycle/Consulta.h"
+#include "core/cycle/Log.h"
+#include "core/cycle/RetornoLote.h"
+#include "core/cycle/RotinasComuns.h"
+#include "core/documents/Impressao.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/persistence/RegistrosFiscais.h"
+#include "core/persistence/RetornoERP.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
+#include "core/startup/DmNfe.h"
+#include "core/startup/QtTexto.h"
+#include "core/startup/UserControl.h"
+#include "dfe/base/ArquivoDuravel.h"
+#include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "nfe/services/NFeConsulta.h"
+#include "nfe/services/NFeRecepcao.h"
+#include "nfe/services/NFeRetRecepcao.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+#include "nfe/services/WebServicesNFe.h"
+
+namespace tarvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaximoNotas = 50;
+constexpr double kMaximoKB = 500;
+// A file younger than this may still be being written by the ERP.
+constexpr auto kIdadeMinimaArquivo = std::chrono::seconds(2);
+
+// ------------------------------------------------------------------ over-use (656)
+
+struct TSuspensao {
+  std::optional<std::chrono::steady_clock::time_point> Ate;
+  std::string Motivo;
+};
+
+TSuspensao& Suspensao() {
+  static TSuspensao s;
+  return s;
+}
+
+std::function<void(const std::string&)>& Aviso() {
+  static std::function<void(const std::string&)> a;
+  return a;
+}
+
+// The period a 656 answer asks for, in seconds; one hour when its reason names none.
+long PeriodoSuspensao(const std::string& motivo) {
+  static const std::regex periodo(R"((\d+)\s*(hora|minuto|segundo))", std::regex::icase);
+  std::smatch m;
+  if (!std::regex_search(motivo, m, periodo)) return 3600;
+  const long n = std::stol(m[1].str());
+  const std::string unidade = LowerCase(m[2].str());
+  if (unidade == "hora") return n * 3600;
+  if (unidade == "minuto") return n * 60;
+  return n;
+}
+
+void ProcessarMensagens() { QCoreApplication::processEvents(); }
+
+// ------------------------------------------------------------------ helpers
+
+nfe::TRAVuZEv& Componente() {
+  if (!dmNfe || !DmDao || !DmView) throw EZUReException("Módulos de dados não criados");
+  return dmNfe->RAVuZEv();
+}
+
+bool EmissaoComChamadas(TZUReTipoEmissao forma) {
+  return forma == TZUReTipoEmissao::teNormal || forma == TZUReTipoEmissao::teSVCAN ||
+         forma == TZUReTipoEmissao::teSVCRS;
+}
+
+QVariant Texto(const std::string& s) { return QVariant(ParaQString(s)); }
+
+// The batches sent whose result has not come yet: their notes wait for it.
+std::set<std::int64_t> LotesAguardandoResultado() {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  std::string sql = "SELECT ALOTE FROM LOTE WHERE NREC IS NOT NULL AND NREC <> '' AND PROTOCOLO_DH IS NULL AND "
+                    "TARVO_DH IS NULL AND TPAMB = :TPAMB";
+  if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
+  PrepararOuErro(q, sql);
+  q.bindValue(":TPAMB", AmbienteNFe());
+  if (Geral.Envio_por_usuario) q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
+  ExecutarOuErro(q);
+  std::set<std::int64_t> lotes;
+  while (q.next()) lotes.insert(q.value(0).toLongLong());
+  return lotes;
+}
+
+struct TPendente {
+  int Modelo = 0;
+  std::string Chave;
+  std::string Recibo;  // the batch the note was last sent in; empty when never sent
+  std::size_t Tamanho = 0;
+};
+
+std::string SqlPendentes(bool comTexto) {
+  std::string sql = std::string("SELECT ID, MODELO, CHNFE, NREC, OCTET_LENGTH(FILE_REC) AS TAMANHO") +
+                    (comTexto ? ", FILE_REC" : "") +
+                    " FROM NOTA WHERE (NPROT IS NULL OR NPROT = '') AND (NPROTCAN IS NULL OR NPROTCAN = '') AND "
+                    "ENV_REC = 'E' AND TPAMB = :TPAMB AND MODELO <> 999 AND DTENTRADA >= :DTLIMITE AND "
+                    // A note the authority rejected waits for a new version from the ERP; one
+                    // it did not know (217) is sent again.
+                    "(STSCOD IS NULL OR STSCOD <> 21 OR CSTAT = 217)";
+  if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
+  return sql + " ORDER BY NUMERO";
+}
+
+std::vector<TPendente> NotasPendentes() {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  PrepararOuErro(q, SqlPendentes(false));
+  q.bindValue(":TPAMB", AmbienteNFe());
+  q.bindValue(":DTLIMITE", ParaQDate(DateOf(Now()) - Geral.DiasPendente));
+  if (Geral.Envio_por_usuario) q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
+  ExecutarOuErro(q);
+  std::vector<TPendente> r;
+  while (q.next()) {
+    TPendente p;
+    p.Modelo = q.value(1).toInt();
+    p.Chave = DeQString(q.value(2).toString());
+    p.Recibo = Trim(DeQString(q.value(3).toString()));
+    p.Tamanho = static_cast<std::size_t>(q.value(4).toLongLong());
+    r.push_back(std::move(p));
+  }
+  return r;
+}
+
+std::string TextoDaNota(const std::string& chave) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  PrepararOuErro(q, "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+  q.bindValue(":CHNFE", ParaQString(chave));
+  q.bindValue(":TPAMB", AmbienteNFe());
+  ExecutarOuErro(q);
+  return q.next() ? DeQString(q.value(0).toString()) : std::string();
+}
+
+// ------------------------------------------------------------------ emission time
+
+int MinutosDoFuso(const std::string& fuso, TDateTime momento, const std::string& uf) {
+  if (fuso == "Z") return TimeZoneParaMinutos(TimeZoneDoSistema(momento));
+  if (fuso.empty()) return TimeZoneParaMinutos(GetUTC(uf, momento));
+  return TimeZoneParaMinutos(fuso);
+}
+
+// Puts the note's emission (and exit) right against the server's clock; true when changed.
+// The instants are compared, whatever the offsets of the note and of the machine.
+bool AcertarHorario(nfe::TNFe& nfe, TDateTime servidor, TDateTime horaServidor, const std::string& uf) {
+  bool alterado = false;
+  nfe::TIde& ide = nfe.Ide;
+  const double minutoDia = 1.0 / 1440;
+  const int fusoNota = MinutosDoFuso(ide.dEmiFuso, ide.dEmi, uf);
+  const int fusoMaquina = TimeZoneParaMinutos(TimeZoneDoSistema(servidor));
+  const TDateTime servidorUTC = servidor - fusoMaquina * minutoDia;
+  const TDateTime notaUTC = ide.dEmi - fusoNota * minutoDia;
+  if (std::fabs(notaUTC - servidorUTC) / minutoDia > 5.0) {
+    ide.dEmi = ide.dEmiFuso == "Z" ? servidor : servidorUTC + fusoNota * minutoDia;
+    // Whole seconds, as the document writes them.
+    ide.dEmi = std::round(ide.dEmi * 86400.0) / 86400.0;
+    alterado = true;
+  }
+  if (ide.dSaiEnt > 0) {
+    if (ide.dEmi > ide.dSaiEnt) {
+      ide.dSaiEnt = ide.dEmi;
+      ide.dSaiEntFuso = ide.dEmiFuso;
+      alterado = true;
+    }
+    if (ide.hSaiEnt > 0 && TimeOf(horaServidor) > TimeOf(ide.hSaiEnt)) {
+      ide.hSaiEnt = TimeOf(horaServidor);
+      alterado = true;
+    }
+  }
+  return alterado;
+}
+
+// ------------------------------------------------------------------ entry files
+
+struct TArquivoEntrada {
+  fs::path Caminho;
+  std::uintmax_t Tamanho = 0;
+  fs::file_time_type Alterado;
+};
+
+std::vector<TArquivoEntrada> ArquivosDeEntrada(const std::string& pasta) {
+  std::vector<TArquivoEntrada> r;
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    std::error_code e2;
+    if (it->is_directory(e2)) continue;
+    const std::string nome = Trim(it->path().filename().string());
+    if (nome.size() <= 3 || UpperCase(it->path().extension().string()) != ".XML") continue;
+    TArquivoEntrada a;
+    a.Caminho = it->path();
+    a.Tamanho = it->file_size(e2);
+    if (e2) continue;
+    a.Alterado = it->last_write_time(e2);
+    if (e2) continue;
+    r.push_back(std::move(a));
+  }
+  std::sort(r.begin(), r.end(),
+            [](const TArquivoEntrada& a, const TArquivoEntrada& b) { return a.Caminho.filename() < b.Caminho.filename(); });
+  return r;
+}
+
+// Still being written: its size or time moved since the listing, or it is too young.
+bool ArquivoEmGravacao(const TArquivoEntrada& a) {
+  std::error_code ec;
+  const auto tamanho = fs::file_size(a.Caminho, ec);
+  if (ec) return true;
+  const auto alterado = fs::last_write_time(a.Caminho, ec);
+  if (ec) return true;
+  if (tamanho != a.Tamanho || alterado != a.Alterado) return true;
+  return fs::file_time_type::clock::now() - alterado < kIdadeMinimaArquivo;
+}
+
+class ERecusaArquivo : public EZUReException {
+public:
+  using EZUReException::EZUReException;
+};
+
+std::string UmaLinha(std::string texto) {
+  for (char& ch : texto)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  return Trim(texto);
+}
+
+// The file leaves the entry folder for its errors folder, under a name not used there yet.
+void MoverParaErros(const fs::path& arquivo, const std::string& motivo) {
+  const fs::path pasta = PastaErrosEntrada();
+  std::error_code ec;
+  fs::create_directories(pasta, ec);
+  fs::path destino = pasta / arquivo.filename();
+  for (int n = 2; fs::exists(destino, ec); ++n)
+    destino = pasta / (arquivo.stem().string() + "_" + std::to_string(n) + arquivo.extension().string());
+  fs::rename(arquivo, destino, ec);
+  if (ec) {
+    fs::copy_file(arquivo, destino, ec);
+    if (!ec) fs::remove(arquivo, ec);
+  }
+  GravarLinhaArquivo(FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) + " | " + arquivo.filename().string() + " | " +
+                         UmaLinha(motivo),
+                     (pasta / "ListaDeErros.txt").string());
+  GravarLog(2, "Arquivo movido para " + destino.string() + ": " + UmaLinha(motivo));
+  AvisarNoCiclo("2. ERRO: " + motivo);
+}
+
+// The ERP learns of a refused file by a status-21 line for its note, unless a note of that
+// number is already settled or on its way (its own line stays).
+void RetornoDoArquivoRecusado(const nfe::NotaFiscal& n, const std::string& motivo) {
+  const std::string chave = n.NumID();
+  if (chave.size() != 44) return;
+  const nfe::TNFe& nfe = n.NFe();
+  if (Nota_Open(chave)) {
+    TRowSet& nota = DmDao->cdsNota;
+    const bool resolvida = !nota.FieldByName("NPROT").AsString().empty() ||
+                           !nota.FieldByName("NPROTCAN").AsString().empty() ||
+                           !Trim(nota.FieldByName("NREC").AsString()).empty();
+    if (!resolvida && nota.FieldByName("ENV_REC").AsString() == "E") {
+      TTransacaoGlobal t;
+      Save_Log(21, Utf8Substr(UmaLinha(motivo), 0, 255), 0);
+      if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
+      t.Commit();
+    }
+    Nota_Close();
+    return;
+  }
+  Nota_Close();
+  if (nfe.Emit.CNPJCPF != Emitente.CNPJCPF) return;
+  TDadosRetorno d;
+  const int tpAmb = nfe.Ide.tpAmb == TZUReTipoAmbiente::taProducao ? 1 : 2;
+  d.TPAMB = std::to_string(tpAmb);
+  d.CNPJ_EMITENTE = nfe.Emit.CNPJCPF;
+  d.SERIE = std::to_string(nfe.Ide.serie);
+  d.NUMERO = std::to_string(nfe.Ide.nNF);
+  d.CHNFE = chave;
+  d.CNPJ_DESTINATARIO = nfe.Dest.CNPJCPF;
+  d.EMISSAO = nfe.Ide.dEmi;
+  d.Status = 21;
+  const std::string pasta = PastaRetorno(tpAmb);
+  if (pasta.empty()) return;
+  std::error_code ec;
+  fs::create_directories(pasta, ec);
+  GravarArquivoDuravel(pasta + NomeArquivoRetorno(d), LinhaArquivoRetorno(d));
+}
+
+enum class TResultadoArquivo { raGravado, raDeixado, raLimite };
+
+struct TCargaPasso {
+  int Modelo = 0;
+  int Quantidade = 0;
+  double KB = 0;
+};
+
+std::string ValorObsCont(const nfe::TNFe& nfe, const std::string& campo) {
+  std::string valor;
+  for (int i = 0; i < nfe.InfAdic.obsCont.Count(); ++i) {
+    const auto& o = *nfe.InfAdic.obsCont.Items(i);
+    if (UpperCase(Trim(o.xCampo)) == campo) valor = Trim(o.xTexto);
+  }
+  return valor;
+}
+
+TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga) {
+  nfe::TRAVuZEv& c = Componente();
+  nfe::TNotasFiscais& notas = c.NotasFiscais();
+  const std::string caminho = arquivo.Caminho.string();
+  if (ArquivoEmGravacao(arquivo)) {
+    GravarLog(2, "Arquivo em gravação, fica para a próxima passagem: " + caminho);
+    return TResultadoArquivo::raDeixado;
+  }
+  notas.Clear();
+  GravarLog(2, "Carregando arquivo: " + caminho);
+  if (arquivo.Tamanho == 0) {
+    MoverParaErros(arquivo.Caminho, "Arquivo: " + caminho + "\rArquivo vazio");
+    return TResultadoArquivo::raDeixado;
+  }
+  try {
+    if (!notas.LoadFromFile(caminho) || notas.Count() == 0) throw EZUReException("Arquivo não contém uma NF-e");
+  } catch (const std::exception& e) {
+    notas.Clear();
+    MoverParaErros(arquivo.Caminho, "Arquivo: " + caminho + "\r" + e.what());
+    return TResultadoArquivo::raDeixado;
+  }
+  nfe::NotaFiscal& n = *notas.Items(0);
+  nfe::TNFe& nfe = n.NFe();
+  const std::string email = Trim(nfe.Dest.Email);
+  const std::string emailFinanceiro = ValorObsCont(nfe, "EMAILFINANCEIRO");
+  const std::string emailTransporte = ValorObsCont(nfe, "EMAILTRANSPORTE");
+  const std::string impressora = ValorObsCont(nfe, "IMPRESSORA");
+
+  auto recusar = [&](const std::string& motivo, bool retorno = true) {
+    if (retorno) {
+      try {
+        RetornoDoArquivoRecusado(n, motivo);
+      } catch (const std::exception& e) {
+        GravarLog(2, std::string("Retorno do arquivo recusado não gravado: ") + e.what());
+      }
+    }
+    notas.Clear();
+    MoverParaErros(arquivo.Caminho, motivo);
+    return TResultadoArquivo::raDeixado;
+  };
+
+  const nfe::TConfiguracoesNFe& cfg = c.Configuracoes();
+  if (nfe.Ide.tpEmis != cfg.Geral().FormaEmissao())
+    return recusar("Arquivo: " + caminho + "\rForma de emissão divergente da configurada no sistema");
+  if (nfe.Ide.tpAmb != cfg.WebServices().Ambiente())
+    return recusar("Arquivo: " + caminho + "\r Ambiente recebido divergente do ambiente configurado no sistema");
+  if (nfe.Emit.CNPJCPF != Emitente.CNPJCPF)
+    return recusar("Arquivo " + caminho + "\rEmitente " + nfe.Emit.CNPJCPF + "\rnão autorizado a utilizar este sistema");
+  if (carga.Modelo != 0 && nfe.Ide.modelo != carga.Modelo) {
+    notas.Clear();
+    return TResultadoArquivo::raDeixado;
+  }
+  if (carga.Quantidade >= kMaximoNotas || carga.Modelo == 65) return TResultadoArquivo::raLimite;
+
+  // A note that comes signed must come as it was signed.
+  if (UpperCase(n.XMLOriginal()).find("<SIGNATURE") != std::string::npos && !n.VerificarAssinatura())
+    return recusar("Arquivo: " + caminho + "\rAssinatura digital inválida\r" + n.ErroValidacao());
+  GravarLog(2, "Assinar");
+  try {
+    notas.Assinar();
+  } catch (const std::exception& e) {
+    return recusar("Arquivo: " + caminho + "\rErro ao assinar: " + e.what());
+  }
+  if (Geral.AccountLog > 0) GravarLog(2, n.XMLOriginal());
+  GravarLog(2, "Validar");
+  try {
+    notas.Validar();
+    if (!Trim(n.Alertas()).empty()) GravarLog(2, "Alertas: " + n.Alertas());
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Exception: ") + e.what());
+    GravarLog(2, "Erro: " + n.ErroValidacao());
+    GravarLog(2, "Erro Completo: " + n.ErroValidacaoCompleto());
+    const std::string detalhe = n.ErroValidacaoCompleto().empty() ? std::string(e.what()) : n.ErroValidacaoCompleto();
+    return recusar("Arquivo: " + caminho + "\r" + detalhe);
+  }
+
+  GravarLog(2, "Salvar arquivo em variavel de memoria");
+  const double kb = static_cast<double>(n.XMLOriginal().size()) / 1024.0;
+  if (kb > kMaximoKB)
+    return recusar("Arquivo: " + caminho + "\rNF-e assinada com mais de 500 KB (" + FormatFloatFixed(kb, 1) + " KB)");
+  if (carga.KB + kb > kMaximoKB) return TResultadoArquivo::raLimite;
+
+  const std::string chave = n.NumID();
+  GravarLog(2, "Nota_Open -> CHAVE: " + chave);
+  const bool achou = Nota_Open(chave);
+  TRowSet& nota = DmDao->cdsNota;
+  if (achou && (!nota.FieldByName("NPROT").AsString().empty() || !nota.FieldByName("NPROTCAN").AsString().empty())) {
+    const std::string guardada = nota.FieldByName("CHNFE").AsString();
+    Nota_Close();
+    if (guardada != chave)
+      return recusar("Arquivo: " + caminho + "\rNúmero " + std::to_string(nfe.Ide.nNF) + " já autorizado com outra chave: " +
+                         guardada,
+                     false);
+    GravarLog(2, "Nota já autorizada, arquivo removido: " + caminho);
+  } else {
+    // A new version under another key of a note sent whose answer did not come waits until
+    // the authority was asked about the one sent: that one may be authorised already. A new
+    // version of a rejected note has not been sent: the batch of the old one is not its.
+    if (achou && nota.FieldByName("CHNFE").AsString() != chave && !Trim(nota.FieldByName("NREC").AsString()).empty()) {
+      const bool rejeitada = nota.FieldByName("STSCOD").AsInteger() == 21 && nota.FieldByName("CSTAT").AsInteger() != 217;
+      if (!rejeitada) {
+        const std::string enviada = nota.FieldByName("CHNFE").AsString();
+        Nota_Close();
+        notas.Clear();
+        AvisarNoCiclo("Arquivo: " + caminho + "\rNova versão aguarda a consulta da NF-e enviada " + enviada);
+        return TResultadoArquivo::raDeixado;
+      }
+      nota.Edit();
+      nota.FieldByName("NREC").Clear();
+    }
+    if (!Nota_Gravar(DadosDaNota(n), 10, email, nfe.Ide.modelo, 0, emailTransporte, emailFinanceiro, impressora)) {
+      Nota_Close();
+      throw EZUReException("Erro ao salvar CHAVE: " + chave);
+    }
+    if (Geral.FormaEmissao == 2) {
+      try {
+        PrintDANFE(false, false, impressora, false);
+      } catch (const std::exception& e) {
+        GravarLog(2, "DANFE não impresso: " + chave + " -> " + e.what());
+        AvisarNoCiclo(std::string("DANFE não impresso: ") + e.what());
+      }
+    }
+    Nota_Close();
+  }
+  ++carga.Quantidade;
+  carga.KB += kb;
+  if (carga.Modelo == 0) carga.Modelo = nfe.Ide.modelo;
+  // The note is committed: only now does its file go.
+  std::error_code ec;
+  fs::remove(arquivo.Caminho, ec);
+  if (ec) GravarLog(2, "Arquivo não removido: " + caminho + " -> " + ec.message());
+  return TResultadoArquivo::raGravado;
+}
+
+// Asks for the result of every batch sent whose receipt came and whose result did not; the
+// status handler stores the answers.
+void AcompanharLotes() {
+  GravarLog(2, "verifica exisitencia de Lotes em processamento");
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  std::string sql = "SELECT ALOTE, NREC FROM LOTE WHERE NREC IS NOT NULL AND NREC <> '' AND PROTOCOLO_DH IS NULL AND "
+                    "TARVO_DH IS NULL AND TPAMB = :TPAMB";
+  if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
+  PrepararOuErro(q, sql + " ORDER BY ALOTE");
+  q.bindValue(":TPAMB", AmbienteNFe());
+  if (Geral.Envio_por_usuario) q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
+  ExecutarOuErro(q);
+  std::vector<std::pair<std::int64_t, std::string>> lotes;
+  while (q.next()) lotes.emplace_back(q.value(0).toLongLong(), Trim(DeQString(q.value(1).toString())));
+  q.finish();
+  GravarLog(1, "Lotes encontrados = " + std::to_string(lotes.size()));
+  nfe::TNFeRecibo& recibo = Componente().WebServices().Recibo();
+  for (const auto& [lote, nrec] : lotes) {
+    if (ChamadasSuspensas()) break;
+    GravarLog(2, "Processando Lote: " + std::to_string(lote));
+    ProcessarMensagens();
+    recibo.SetRecibo(nrec);
+    try {
+      recibo.Executar();
+    } catch (const std::exception& e) {
+      // The batch stays as it is for the next pass.
+      GravarLog(2, "Erro ao consultar o recibo " + nrec + ": " + e.what());
+    }
+    VerificarConsumoIndevido(recibo.cStat(), recibo.xMotivo());
+  }
+  GravarLog(3, "Lotes processados");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------- over-use
+
+bool ChamadasSuspensas() {
+  TSuspensao& s = Suspensao();
+  if (!s.Ate) return false;
+  if (std::chrono::steady_clock::now() < *s.Ate) return true;
+  s.Ate.reset();
+  GravarLog(2, "Chamadas à Sefaz liberadas");
+  return false;
+}
+
+std::string TextoSuspensao() {
+  if (!ChamadasSuspensas()) return {};
+  const auto resta = std::chrono::duration_cast<std::chrono::minutes>(*Suspensao().Ate - std::chrono::steady_clock::now());
+  return "Sefaz: consumo indevido, chamadas suspensas por " + std::to_string(resta.count() + 1) + " min (" +
+         Suspensao().Motivo + ")";
+}
+
+void VerificarConsumoIndevido(int cStat, const std::string& xMotivo) {
+  if (cStat != 656) return;
+  const bool nova = !ChamadasSuspensas();
+  TSuspensao& s = Suspensao();
+  s.Ate = std::chrono::steady_clock::now() + std::chrono::seconds(PeriodoSuspensao(xMotivo));
+  s.Motivo = "656 - " + xMotivo;
+  if (nova) {
+    GravarLog(1, "Chamadas à Sefaz suspensas: " + s.Motivo);
+    AvisarNoCiclo(TextoSuspensao());
+  }
+}
+
+void LiberarChamadas() { Suspensao() = TSuspensao(); }
+
+void DefinirAvisoDoCiclo(std::function<void(const std::string&)> aviso) { Aviso() = std::move(aviso); }
+
+void AvisarNoCiclo(const std::string& texto) {
+  GravarLog(2, texto);
+  if (Aviso()) Aviso()(texto);
+}
+
+std::string PastaEntradaNotas() { return PastaEntradaERP(WebService.Ambiente == 1 ? 1 : 2); }
+
+std::string PastaErrosEntrada() { return PastaEntradaNotas() + "ERROS/"; }
+
+// ---------------------------------------------------------------------- the pass
+
+void LoadTxtDir(bool& maisArquivos, bool enviar) {
+  maisArquivos = false;
+  GravarLog(1, "LoadTxtDir");
+  nfe::TRAVuZEv& c = Componente();
+  const std::string pasta = PastaEntradaNotas();
+  ProcessarMensagens();
+  const bool comChamadas = EmissaoComChamadas(c.Configuracoes().Geral().FormaEmissao());
+  if (comChamadas && !ChamadasSuspensas()) {
+    AcompanharLotes();
+    TarvoProc();
+    MontaEnvio(false);
+  }
+
+  GravarLog(1, "FindFirst - Buscando arquivos de textos p/ enviar");
+  GravarLog(2, "diretorio = " + pasta);
+  TCargaPasso carga;
+  for (const TArquivoEntrada& arquivo : ArquivosDeEntrada(pasta)) {
+    ProcessarMensagens();
+    GravarLog(2, "search_rec.Attr");
+    if (ProcessarArquivo(arquivo, carga) == TResultadoArquivo::raLimite) {
+      maisArquivos = true;
+      break;
+    }
+  }
+  c.NotasFiscais().Clear();
+  GravarLog(3, "FIM - search_rec");
+  ProcessarMensagens();
+
+  if (!enviar) return;
+  MontaEnvio(true);
+  if (comChamadas && !ChamadasSuspensas() && SendSefaz(0)) {
+    ProcessarMensagens();
+    TarvoProc();
+  }
+}
+
+// ---------------------------------------------------------------------- batches
+
+void MontaEnvio(bool novoLote) {
+  nfe::TRAVuZEv& c = Componente();
+  nfe::TNotasFiscais& notas = c.NotasFiscais();
+  GravarLog(1, "Monta Envio");
+  notas.Clear();
+  GravarLog(2, "cdsEnvio");
+  const std::vector<TPendente> pendentes = NotasPendentes();
+  GravarLog(2, "cdsEnvio.Open -> " + std::to_string(pendentes.size()) + " Registros");
+  if (pendentes.empty()) {
+    GravarLog(3, "Fim MontaEnvio");
+    return;
+  }
+  const std::set<std::int64_t> aguardando = LotesAguardandoResultado();
+  auto esperaResultado = [&](const TPendente& p) {
+    const auto lote = TryStrToInt64(p.Recibo);
+    return lote && aguardando.count(*lote) > 0;
+  };
+
+  if (novoLote) {
+    GravarLog(2, "Inicio Loop - Lote Novo");
+    int modelo = 0, quantidade = 0;
+    double kb = 0;
+    int linha = 0;
+    for (const TPendente& p : pendentes) {
+      ++linha;
+      if (modelo != 0 && p.Modelo != modelo) continue;
+      // A note sent before goes again only once the authority was found without it.
+      if (!p.Recibo.empty()) continue;
+      const double tamanho = static_cast<double>(p.Tamanho) / 1024.0;
+      if (tamanho > kMaximoKB) {
+        GravarLog(2, "NOTA com mais de 500 KB não empacotada - CHAVE: " + p.Chave);
+        continue;
+      }
+      if (kb + tamanho > kMaximoKB) break;
+      modelo = p.Modelo;
+      GravarLog(2, "dmView.cdsEnvio.RecNo: " + std::to_string(linha));
+      if (!notas.LoadFromString(TextoDaNota(p.Chave))) {
+        GravarLog(2, "NOTA não pôde ser lida - CHAVE: " + p.Chave);
+        continue;
+      }
+      kb += tamanho;
+      ++quantidade;
+      GravarLog(2, "Empacota NOTA - CHAVE: " + p.Chave);
+      if (quantidade >= kMaximoNotas) break;
+    }
+  } else {
+    GravarLog(2, "Inicio Loop - Lote Velho");
+    nfe::TNFeConsulta& consulta = c.WebServices().Consulta();
+    for (const TPendente& p : pendentes) {
+      if (p.Recibo.empty() || esperaResultado(p)) continue;
+      if (ChamadasSuspensas()) break;
+      GravarLog(2, "Consultando NOTA - CHAVE: " + p.Chave);
+      try {
+        ConsultaNFe(p.Chave);
+      } catch (const std::exception& e) {
+        // Not known: the note is not sent again in this pass.
+        VerificarConsumoIndevido(consulta.cStat(), consulta.XMotivo());
+        AvisarNoCiclo("Consulta da NOTA " + p.Chave + " não concluída: " + e.what());
+        continue;
+      }
+      if (notas.Count() == 0) continue;
+      nfe::TNFe& nfe = notas.Items(0)->NFe();
+      if (Trim(nfe.procNFe.nProt).empty()) {
+        // The authority has it not: the note counts as never sent.
+        QSqlQuery q(DmConnect->dbxConexao.Banco());
+        PrepararOuErro(q, "UPDATE NOTA SET NREC = NULL WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+        q.bindValue(":CHNFE", ParaQString(p.Chave));
+        q.bindValue(":TPAMB", AmbienteNFe());
+        ExecutarOuErro(q);
+        continue;
+      }
+      if (EmissaoComChamadas(nfe.Ide.tpEmis) && Nota_Open(p.Chave)) {
+        try {
+          PrintDANFE(false, false, "", false);
+        } catch (const std::exception& e) {
+          GravarLog(2, "DANFE não impresso: " + p.Chave + " -> " + e.what());
+          AvisarNoCiclo(std::string("DANFE não impresso: ") + e.what());
+        }
+      }
+      Nota_Close();
+    }
+    notas.Clear();
+  }
+  GravarLog(3, "Fim MontaEnvio");
+}
+
+bool SendSefaz(int lote) {
+  nfe::TRAVuZEv& c = Componente();
+  nfe::TNotasFiscais& notas = c.NotasFiscais();
+  GravarLog(1, "SendSefaz -> Registro = " + std::to_string(notas.Count()));
+  if (notas.Count() == 0) return true;
+  nfe::TConfiguracoesNFe& cfg = c.Configuracoes();
+  const nfe::TdfeModeloDF modeloConfigurado = cfg.Geral().ModeloDF();
+  struct TModelo {
+    nfe::TConfiguracoesNFe& Cfg;
+    nfe::TdfeModeloDF Modelo;
+    ~TModelo() { Cfg.Geral().SetModeloDF(Modelo); }
+  } restaurar{cfg, modeloConfigurado};
+  try {
+    // The notes are put right and signed first, so that what is stored is what is sent.
+    const TDateTime servidor = DataHoraServidor();
+    const TDateTime horaServidor = HoraServidor();
+    struct TNotaDoLote {
+      std::string ChaveAnterior, Chave, Texto;
+      TDateTime Emissao = 0;
+      bool Alterada = false;
+    };
+    std::vector<TNotaDoLote> doLote;
+    for (int i = 0; i < notas.Count(); ++i) {
+      nfe::NotaFiscal& n = *notas.Items(i);
+      TNotaDoLote d;
+      d.ChaveAnterior = n.NumID();
+      d.Alterada = AcertarHorario(n.NFe(), servidor, horaServidor, cfg.WebServices().UF());
+      if (d.Alterada) {
+        n.Assinar();
+        d.Texto = n.XMLOriginal();
+      }
+      d.Chave = n.NumID();
+      d.Emissao = n.NFe().Ide.dEmi;
+      doLote.push_back(std::move(d));
+    }
+
+    std::int64_t numero = 0;
+    {
+      TTransacaoGlobal transacao;
+      GravarLog(2, "Chama Lote_Edit");
+      Lote_Edit(lote);
+      TRowSet& rs = DmDao->cdsLote;
+      numero = rs.FieldByName("ALOTE").AsInt64();
+      const TDateTime agora = Now();
+      rs.Edit();
+      rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
+      rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
+      rs.Post();
+      // Each note remembers the batch it went in, so that a lost answer is consulted before
+      // the note is sent again.
+      for (const TNotaDoLote& d : doLote) {
+        QSqlQuery q(DmConnect->dbxConexao.Banco());
+        if (d.Alterada) {
+          PrepararOuErro(q, "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
+                            "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+          q.bindValue(":FILE_REC", Texto(d.Texto));
+          q.bindValue(":CHAVE", Texto(d.Chave));
+          q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
+        } else {
+          PrepararOuErro(q, "UPDATE NOTA SET NREC = :NREC WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+        }
+        q.bindValue(":NREC", Texto(std::to_string(numero)));
+        q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
+        q.bindValue(":TPAMB", AmbienteNFe());
+        ExecutarOuErro(q);
+      }
+      GravarLog(2, "Executa Commit");
+      transacao.Commit();
+    }
+    GravarLog(2, "CdsLote.Close");
+    DmDao->cdsLote.Close();
+    GravarLog(2, "Enviar Lote : " + std::to_string(numero));
+    cfg.Geral().SetModeloDF(notas.Items(0)->NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe
+                                                                   : nfe::TdfeModeloDF::moNFe);
+    auto verificar = [&] {
+      VerificarConsumoIndevido(c.WebServices().Enviar().cStat(), c.WebServices().Enviar().xMotivo());
+      VerificarConsumoIndevido(c.WebServices().Retorno().cStat(), c.WebServices().Retorno().xMotivo());
+    };
+    try {
+      c.Enviar(numero, false, notas.Count() == 1, false);
+    } catch (...) {
+      verificar();
+      throw;
+    }
+    verificar();
+    GravarLog(3, "Fim SendSefaz");
+    return true;
+  } catch (const std::exception& e) {
+    GravarLog(3, std::string("ERRO em SendSefaz: ") + e.what());
+    AvisarNoCiclo(std::string("3. ERRO: ") + e.what());
+    return false;
+  }
+}
+
+}  // namespace tarvo

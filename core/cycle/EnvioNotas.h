@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarvo {
+
+// One pass over the ERP's entry folder: the batches still waiting for their result are
+// followed up, the notes sent whose answer was lost are consulted by key, then each XML file
+// of the folder (in name order, each on its own) is checked, signed, validated and stored as
+// a pending note, and its file removed once stored. A file that fails goes to the folder's
+// "ERROS" subfolder with its reason in "ERROS/ListaDeErros.txt" and a status-21 return line
+// when it names a note; the pass goes on. With enviar, pending notes are then packed and sent.
+// maisArquivos: the pass stopped at a limit (50 notes, 500 KB, one model, one NFC-e).
+void LoadTxtDir(bool& maisArquivos, bool enviar);
+
+// With novoLote, packs the pending notes (one model, at most 50 and 500 KB, by number) into
+// the component's note list; a note sent before is packed only once its consultation found
+// the authority without it. Without, consults the notes sent whose answer did not come.
+void MontaEnvio(bool novoLote);
+
+// Records a batch (LOTE, with its date and time) for the notes of the component's list, puts
+// each emission time right against the database server's clock (the note signed again and
+// stored as sent) and sends the batch. False when an error was caught (logged).
+bool SendSefaz(int lote);
+
+// The authority's refusal for over-use (656): no call is made to it until the period it asks
+// for is over (one hour when it names none); work that needs no call goes on.
+bool ChamadasSuspensas();
+// The time left and the reason, for the status panel; empty when calls are allowed.
+std::string TextoSuspensao();
+// Registers a 656 answer; any other code is ignored. The period is read from the reason
+// ("1 hora", "30 minutos"...).
+void VerificarConsumoIndevido(int cStat, const std::string& xMotivo);
+// Allows the calls again (a new start; tests).
+void LiberarChamadas();
+
+// What a step of the cycle would have shown in a box goes to the activity log and to the
+// function set here (the send window's status text).
+void DefinirAvisoDoCiclo(std::function<void(const std::string&)> aviso);
+void AvisarNoCiclo(const std::string& texto);
+
+// The entry folder of the configured environment (with the login's subfolder when sending is
+// per user) and its errors folder.
+std::string PastaEntradaNotas();
+std::string PastaErrosEntrada();
+
+}  // namespace tarvo
