@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cte/services/ZUReCTe.h"
+#include "dfe/base/Secret.h"
+#include "dfe/component/ZUReDFe.h"
+#include "support/StandInServer.h"
+
+namespace tarvo::cte::teste {
+
+inline std::string Compartilhado(const std::string& caminho) { return std::string(TARVO_SHARED_DIR) + "/" + caminho; }
+inline std::string FixtureServicos(const std::string& nome) {
+  return std::string(TARVO_SOURCE_DIR) + "/tests/cte/services/fixtures/" + nome;
+}
+
+inline const char* kPfx = "fixtures/certs/cnpj-06157250000116.pfx";
+inline const char* kSenhaPfx = "minhasenha";
+
+// Runs a command line of the test's own making (through the shell) and gives its exit status;
+// the standard and error output go to saida when given.
+inline int Executar(const std::string& comando, std::string* saida = nullptr) {
+  FILE* p = popen((comando + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::string out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = pclose(p);
+  if (saida) *saida = out;
+  return rc;
+}
+
+// A CT-e component whose folders and key file live in the test's own temporary folder, with the
+// embedded service table and the CT-e 4.00 schemas.
+inline std::unique_ptr<TZUReCTe> NovoComponente(const tarvo::teste::TTempFolder& pasta) {
+  DefinirArquivoChaveSegredos(pasta.Path("Tarvo.key"));
+  auto c = TZUReDFe::Criar<TZUReCTe>();
+  c->Configuracoes().Arquivos().SetPathSalvar(pasta.Path("Docs"));
+  c->Configuracoes().Arquivos().SetPathSchemas(Compartilhado("schemas/cte/PL_CTe_400"));
+  c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("sem-tabela.ini"));
+  return c;
+}
+
+inline void CarregarCertificado(TZUReCTe& c) {
+  c.Configuracoes().Geral().SetSSLLib(libOpenSSL);
+  c.Configuracoes().Certificados().SetArquivoPFX(Compartilhado(kPfx));
+  c.Configuracoes().Certificados().SetSenha(kSenhaPfx);
+}
+
+}  // namespace tarvo::cte::teste
