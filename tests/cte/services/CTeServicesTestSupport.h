@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "cte/services/ZUReCTe.h"
 #include "dfe/base/Secret.h"
 #include "dfe/component/ZUReDFe.h"
+#include "support/Comando.h"
 #include "support/StandInServer.h"
 
 namespace tarvo::cte::teste {
@@ -19,18 +19,9 @@ inline std::string FixtureServicos(const std::string& nome) {
 inline const char* kPfx = "fixtures/certs/cnpj-06157250000116.pfx";
 inline const char* kSenhaPfx = "minhasenha";
 
-// Runs a command line of the test's own making (through the shell) and gives its exit status;
-// the standard and error output go to saida when given.
+// Runs a command line of the test's own making; see tarvo::teste::ExecutarComando.
 inline int Executar(const std::string& comando, std::string* saida = nullptr) {
-  FILE* p = popen((comando + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::string out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (saida) *saida = out;
-  return rc;
+  return tarvo::teste::ExecutarComando(comando, saida);
 }
 
 // A CT-e component whose folders and key file live in the test's own temporary folder, with the

@@ -350,7 +350,7 @@ TCTe CTeDeContingencia() {
   return cte;
 }
 
-TEST_F(ZUReCTeTest, OCodigoDeContingenciaSegueOLeiaute) {
+TEST_F(ZUReCTeTest, OCodigoDeContingenciaSegueOLeiauteEmQualquerFuso) {
   struct TCaso {
     const char* nome;
     void (*ajustar)(TCTe&);
