@@ -584,6 +584,14 @@ std::string TArquivosConf::GetPathDownloadEvento(TZUReTipoEvento tipoEvento, con
   return pasta;
 }
 
+std::string TArquivosConf::GetPathEventoEm(const std::string& APath, TZUReTipoEvento tipoEvento,
+                                           const std::string& CNPJ, const std::string& IE, TDateTime Data) {
+  std::string pasta = GetPath(APath, "Evento", CNPJ, IE, Data, "");
+  if (FAdicionarLiteral) AcrescentarNivel(pasta, NomeParaPasta(TpEventoToNome(tipoEvento)));
+  CriarPasta(pasta);
+  return pasta;
+}
+
 void TArquivosConf::Assign(const TArquivosConf& De) {
   FPathSalvar = De.PathSalvar();
   FPathSchemas = De.PathSchemas();

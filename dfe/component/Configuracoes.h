@@ -16,6 +16,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/ObjectList.h"
+#include "dfe/component/ZUReIniFile.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/ssl/SSLTypes.h"
@@ -24,7 +25,6 @@ namespace tarvo {
 
 class TZUReDFe;
 class TDFeSSL;
-class TZUReIniFile;
 class TConfiguracoes;
 
 // The folder of the running program, with a trailing separator.
@@ -32,6 +32,15 @@ std::string PastaDoPrograma();
 
 // The folder with one trailing separator; an empty text stays empty.
 std::string IncluirSeparador(const std::string& pasta);
+
+// An enumeration stored in the INI by its ordinal: a number that names no member leaves the
+// setting as it was.
+template <class E>
+E LerOrdinalIni(const TZUReIniFile& AIni, const std::string& ASessao, const char* AChave, E AAtual) {
+  int v = AIni.ReadInteger(ASessao, AChave, static_cast<int>(AAtual));
+  if (v < 0 || v >= static_cast<int>(QuantidadeMembros<E>())) return AAtual;
+  return static_cast<E>(v);
+}
 
 // ---------------------------------------------------------------------------------------------
 class TGeralConf {
@@ -316,6 +325,11 @@ public:
 
 protected:
   std::string BasePathDownload(const std::string& xNome);
+  // The folder of a family's events: under APath (else PathSalvar) with the literal "Evento"
+  // and, with AdicionarLiteral, one more level named after the event type ("Cancelamento").
+  // Created when missing.
+  std::string GetPathEventoEm(const std::string& APath, TZUReTipoEvento tipoEvento, const std::string& CNPJ,
+                              const std::string& IE, TDateTime Data);
 
   TConfiguracoes* fpConfiguracoes;
 

@@ -347,7 +347,7 @@ std::string TZUReDFe::LocalizarArquivoSchema(const std::string& NomeSchema, doub
     const std::string prefixo = NomeSchema + FPSeparadorVersaoSchema;
     double melhor = 0;
     for (const auto& n : FListaDeSchemas) {
-      if (!StartsStr(prefixo, n)) continue;
+      if (!StartsText(prefixo, n)) continue;
       double v = StrToVersaoSchema(ExtrairVersaoSchema(n));
       if (v > 0 && v <= Versao + 1e-9 && v > melhor) {
         melhor = v;

@@ -1,37 +1,16 @@
 #include "nfe/services/ConfiguracoesNFe.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeException.h"
 
-namespace fs = std::filesystem;
-
 namespace tarvo::nfe {
 
 namespace {
 
 constexpr const char* kSessaoNFe = "NFe";
-
-// An ordinal read from the INI counts only when it names a member; otherwise the setting stays.
-template <class E>
-E LerOrdinal(const TZUReIniFile& AIni, const std::string& sessao, const char* chave, E atual) {
-  int v = AIni.ReadInteger(sessao, chave, static_cast<int>(atual));
-  if (v < 0 || v >= static_cast<int>(QuantidadeMembros<E>())) return atual;
-  return static_cast<E>(v);
-}
-
-void CriarPastaSeFaltar(const std::string& pasta) {
-  std::error_code ec;
-  if (pasta.empty() || fs::is_directory(pasta, ec)) return;
-  fs::create_directories(pasta, ec);
-  if (ec && !fs::is_directory(pasta))
-    throw EZUReDFeException("Não foi possível criar a pasta: " + pasta + " (" + ec.message() + ")");
-}
 
 }  // namespace
 
@@ -97,13 +76,13 @@ void TGeralConfNFe::LerIni(const TZUReIniFile& AIni) {
   // next save.
   if (AIni.ValueExists(s, "CSC"))
     SetCSC(LerCredencialIni(AIni.ReadString(s, "CSC"), fpConfiguracoes->ChaveCryptINI(), false));
-  SetModeloDF(LerOrdinal(AIni, s, "ModeloDF", FModeloDF));
-  SetVersaoDF(LerOrdinal(AIni, s, "VersaoDF", FVersaoDF));
+  SetModeloDF(LerOrdinalIni(AIni, s, "ModeloDF", FModeloDF));
+  SetVersaoDF(LerOrdinalIni(AIni, s, "VersaoDF", FVersaoDF));
   FAtualizarXMLCancelado = AIni.ReadBool(s, "AtualizarXMLCancelado", FAtualizarXMLCancelado);
-  FVersaoQRCode = LerOrdinal(AIni, s, "VersaoQRCode", FVersaoQRCode);
+  FVersaoQRCode = LerOrdinalIni(AIni, s, "VersaoQRCode", FVersaoQRCode);
   FCamposFatObrigatorios = AIni.ReadBool(s, "CamposFatObrigatorios", FCamposFatObrigatorios);
-  FForcarGerarTagRejeicao938 = LerOrdinal(AIni, s, "TagNT2018005", FForcarGerarTagRejeicao938);
-  FForcarGerarTagRejeicao906 = LerOrdinal(AIni, s, "ForcarGerarTagRejeicao906", FForcarGerarTagRejeicao906);
+  FForcarGerarTagRejeicao938 = LerOrdinalIni(AIni, s, "TagNT2018005", FForcarGerarTagRejeicao938);
+  FForcarGerarTagRejeicao906 = LerOrdinalIni(AIni, s, "ForcarGerarTagRejeicao906", FForcarGerarTagRejeicao906);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,13 +153,7 @@ std::string TArquivosConfNFe::GetPathNFe(TDateTime Data, const std::string& CNPJ
 
 std::string TArquivosConfNFe::GetPathEvento(TZUReTipoEvento tipoEvento, const std::string& CNPJ,
                                             const std::string& IE, TDateTime Data) {
-  std::string pasta = GetPath(FPathEvento, "Evento", CNPJ, IE, Data, "");
-  if (AdicionarLiteral()) {
-    std::string nome = TpEventoToNome(tipoEvento);
-    if (!nome.empty()) pasta = IncluirSeparador(pasta) + nome;
-    CriarPastaSeFaltar(pasta);
-  }
-  return pasta;
+  return GetPathEventoEm(FPathEvento, tipoEvento, CNPJ, IE, Data);
 }
 
 std::string TArquivosConfNFe::GetPathInu(const std::string& CNPJ, const std::string& IE, const std::string& AModelo) {

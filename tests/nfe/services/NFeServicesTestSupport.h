@@ -11,6 +11,7 @@
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/ssl/DFeXmlSignLibXml2.h"
 #include "nfe/services/RAVuZEv.h"
+#include "support/Comando.h"
 #include "support/StandInServer.h"
 
 namespace tarvo::nfe::teste {
@@ -21,18 +22,9 @@ inline const char* kPfx = "fixtures/certs/cnpj-06157250000116.pfx";
 inline const char* kSenhaPfx = "minhasenha";
 inline const char* kCNPJCertificado = "06157250000116";
 
-// Runs a command line of the test's own making (through the shell) and gives its exit status;
-// the standard output goes to saida when given.
+// Runs a command line of the test's own making; see tarvo::teste::ExecutarComando.
 inline int Executar(const std::string& comando, std::string* saida = nullptr) {
-  FILE* p = popen((comando + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::string out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (saida) *saida = out;
-  return rc;
+  return tarvo::teste::ExecutarComando(comando, saida);
 }
 
 // The upper-case SHA-1 of the bytes, as openssl computes it.

@@ -1,0 +1,212 @@
+#pragma once
+
+// One CT-e event (the infEvento of eventoCTe) with the detail fields of every CT-e event type,
+// and the authority's result for one event. Which detail fields an event type uses is the event
+// writer's business; the model holds no rules but the authority code taken from the key, the
+// correction letter's conditions of use and the names of the event types.
+//
+// Every list is owned by its holder and copied with it: a copied event shares nothing.
+
+#include <string>
+
+#include "cte/model/CTeCollection.h"
+#include "cte/model/ConversaoCTe.h"
+#include "dfe/base/Currency.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
+#include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/xml/Signature.h"
+
+namespace tarvo::cte {
+
+// The exception of the CT-e event classes.
+class EventoException : public EZUReException {
+public:
+  using EZUReException::EZUReException;
+  ~EventoException() override;
+};
+
+// The correction letter's conditions of use, which the layout fixes word for word.
+extern const char* const kCondicoesUsoCCeCTe;
+
+// The plain description of an event type, written as descEvento; empty for a type without one.
+std::string DescricaoEventoCTe(TZUReTipoEvento ATipo);
+// The printed title of an event type; "Não Definido" for a type without one.
+std::string TituloEventoCTe(TZUReTipoEvento ATipo);
+
+// A correction of a correction letter.
+struct TInfCorrecaoCollectionItem {
+  std::string grupoAlterado;
+  std::string campoAlterado;
+  std::string valorAlterado;
+  int nroItemAlterado = 0;
+};
+class TInfCorrecaoCollection final : public TCTeCollection<TInfCorrecaoCollectionItem> {};
+
+// A party of a GTV document, and the issuer of a delivery event.
+struct TInfRemDest {
+  std::string CNPJCPF;
+  std::string IE;
+  std::string UF;
+  std::string xNome;
+};
+
+struct TInfEspecieCollectionItem {
+  TEspecie tpEspecie = TEspecie::teNumerario;
+  Currency vEspecie;
+};
+class TInfEspecieCollection final : public TCTeCollection<TInfEspecieCollectionItem> {};
+
+// A document of the GTV event.
+struct TInfGTVCollectionItem {
+  std::string nDoc;
+  std::string id;
+  std::string serie;
+  std::string subserie;
+  TDateTime dEmi = 0;
+  int nDV = 0;
+  Currency qCarga;
+  TInfEspecieCollection infEspecie;
+  TInfRemDest rem;
+  TInfRemDest dest;
+  std::string placa;
+  std::string UF;
+  std::string RNTRC;
+};
+class TInfGTVCollection final : public TCTeCollection<TInfGTVCollectionItem> {};
+
+// An NF-e delivered with the CT-e.
+struct TInfEntregaCollectionItem {
+  std::string chNFe;
+};
+class TInfEntregaCollection final : public TCTeCollection<TInfEntregaCollectionItem> {};
+
+// The manifest that carries the CT-e (events read from the authority).
+struct TMDFe {
+  std::string chMDFe;
+  TModal modal = TModal::mdRodoviario;
+  TDateTime dhEmi = 0;
+  std::string nProt;
+  TDateTime dhRecbto = 0;
+};
+
+// The fields of every event type's detail (detEvento).
+class TDetEvento {
+public:
+  std::string descEvento;
+  std::string nProt;
+  std::string xJust;
+  std::string xOBS;
+  std::string UF;
+  std::string CNPJCPF;
+  std::string IE;
+  std::string UFIni;
+  std::string UFFim;
+  std::string xRegistro;
+  std::string nDoc;
+  std::string xNome;
+  std::string hashEntrega;
+  std::string nProtCE;
+  std::string xJustMotivo;
+  std::string hashTentativaEntrega;
+  std::string nProtIE;
+  std::string xUnidFiscal;
+  std::string CPFFunc;
+  std::string xFunc;
+  std::string tpTransm;
+  std::string tpSentido;
+  std::string placa;
+  std::string chMDFe;
+  std::string SegCodBarras;
+  Currency vICMS;
+  Currency vICMSST;
+  Currency vTPrest;
+  Currency vCarga;
+  TcteTomador toma = TcteTomador::tmRemetente;
+  TModal modal = TModal::mdRodoviario;
+  TcteTipoCTe tpCTe = TcteTipoCTe::tcNormal;
+  TtpMotivo tpMotivo = TtpMotivo::tmNaoEncontrado;
+  TDateTime dhEmi = 0;
+  TDateTime dhEntrega = 0;
+  TDateTime dhHashEntrega = 0;
+  TDateTime dhTentativaEntrega = 0;
+  TDateTime dhHashTentativaEntrega = 0;
+  TDateTime dhPass = 0;
+  double latitude = 0;
+  double longitude = 0;
+  int nTentativa = 0;
+  int cUFTransito = 0;
+  int cUnidFiscal = 0;
+  TInfCorrecaoCollection infCorrecao;
+  TInfGTVCollection infGTV;
+  TInfEntregaCollection infEntrega;
+  TMDFe MDFe;
+  TInfRemDest emit;
+
+  // Empty until set; any value set stores the fixed conditions of use.
+  const std::string& xCondUso() const { return FxCondUso; }
+  void SetxCondUso(const std::string&) { FxCondUso = kCondicoesUsoCCeCTe; }
+
+private:
+  std::string FxCondUso;
+};
+
+// One event's information.
+class TInfEvento {
+public:
+  std::string Id;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  std::string CNPJ;
+  std::string chCTe;
+  TDateTime dhEvento = 0;
+  TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
+  int nSeqEvento = 0;
+  // Read from the answers; the writer writes its own version.
+  std::string versaoEvento;
+  TDetEvento detEvento;
+
+  // The stored code, else the state code of the key's first two digits (0 when they are none).
+  int cOrgao() const;
+  void SetcOrgao(int v) { FcOrgao = v; }
+
+  // The plain description and the code of the event's own type.
+  std::string DescEvento() const { return DescricaoEventoCTe(tpEvento); }
+  std::string TipoEvento() const;
+  // The printed title of the type given (not of the event's own).
+  static std::string DescricaoTipoEvento(TZUReTipoEvento TipoEvento) { return TituloEventoCTe(TipoEvento); }
+
+private:
+  int FcOrgao = 0;
+};
+
+// The authority's result for one event.
+struct TRetInfEvento {
+  std::string Id;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  std::string verAplic;
+  int cOrgao = 0;
+  int cStat = 0;
+  std::string xMotivo;
+  std::string chCTe;
+  TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
+  std::string xEvento;
+  int nSeqEvento = 0;
+  std::string CNPJDest;
+  std::string emailDest;
+  TDateTime dhRegEvento = 0;
+  std::string nProt;
+  // The result element, or the processed event once the service has put it together.
+  std::string XML;
+  // The full name of the saved processed-event file.
+  std::string NomeArquivo;
+};
+
+struct TInfEventoCollectionItem {
+  TInfEvento InfEvento;
+  TSignature signature;
+  TRetInfEvento RetInfEvento;
+  std::string XML;
+};
+class TInfEventoCollection final : public TCTeCollection<TInfEventoCollectionItem> {};
+
+}  // namespace tarvo::cte

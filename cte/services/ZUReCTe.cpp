@@ -1,0 +1,358 @@
+#include "cte/services/ZUReCTe.h"
+
+#include <cstdio>
+
+#include "cte/model/CTe.h"
+#include "cte/model/ProcCTe.h"
+#include "cte/services/ZUReCTeDACTEClass.h"
+#include "dfe/base/Modulo11.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/ssl/DFeSSL.h"
+
+namespace tarvo::cte {
+
+namespace {
+
+// The access key inside an Id ("CTe" + key): CT-e keys travel as their digits.
+std::string ChaveDoId(const std::string& id) { return OnlyNumbers(id); }
+
+// The text between the end of AInicio and the start of AFim, from the first AInicio on; empty
+// when either is missing.
+std::string TextoEntre(const std::string& AXML, const std::string& AInicio, const std::string& AFim) {
+  std::size_t ini = AXML.find(AInicio);
+  if (ini == std::string::npos) return {};
+  ini += AInicio.size();
+  std::size_t fim = AXML.find(AFim, ini);
+  if (fim == std::string::npos) return {};
+  return AXML.substr(ini, fim - ini);
+}
+
+// Percent-escapes everything but the unreserved characters of a URL: a Base64 "+" left as it
+// stands is read as a blank by the consultation page, and "/" and "=" break the parameter.
+std::string EscaparParametroURL(const std::string& valor) {
+  std::string out;
+  out.reserve(valor.size() * 3);
+  for (unsigned char c : valor) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string LetraAmbiente(TZUReTipoAmbiente a) { return a == TZUReTipoAmbiente::taProducao ? "1" : "2"; }
+
+}  // namespace
+
+EZUReCTeException::~EZUReCTeException() = default;
+
+TZUReCTe::TZUReCTe() = default;
+
+TZUReCTe::~TZUReCTe() {
+  if (FDACTE && FDACTE->FZUReCTE == this) FDACTE->FZUReCTE = nullptr;
+  FDACTE = nullptr;
+}
+
+std::unique_ptr<TConfiguracoes> TZUReCTe::CreateConfiguracoes() {
+  return TConfiguracoes::Criar<TConfiguracoesCTe>(this);
+}
+
+std::string TZUReCTe::NomeServicoToNomeSchema(const std::string& NomeServico) const {
+  bool ok = false;
+  TLayOutCTe layout = ServicoToLayOutCTe(ok, NomeServico);
+  if (!ok) return {};
+  TSchemaCTe schema = LayOutCTeToSchema(layout);
+  if (schema == TSchemaCTe::schErro) return {};
+  return SchemaCTeToStr(schema);
+}
+
+std::string TZUReCTe::GetNomeModeloDFe() const { return ModeloCTeToPrefixo(Configuracoes().Geral().ModeloDF()); }
+
+std::string TZUReCTe::GetNameSpaceURI() const { return NAMESPACE_CTE; }
+
+void TZUReCTe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
+                           const std::vector<std::string>& Anexos, const std::string* StreamCTe,
+                           const std::string& NomeArq, const std::vector<std::string>& sReplyTo,
+                           const std::vector<std::string>& sBCC) {
+  SetStatus(TStatusZUReCTe::stCTeEmail);
+  try {
+    TZUReDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamCTe, NomeArq, sReplyTo, sBCC);
+  } catch (...) {
+    SetStatus(TStatusZUReCTe::stCTeIdle);
+    throw;
+  }
+  SetStatus(TStatusZUReCTe::stCTeIdle);
+}
+
+void TZUReCTe::SetDACTE(TZUReCTeDACTEClass* AValue) {
+  if (AValue == FDACTE) return;
+  TZUReCTeDACTEClass* antigo = FDACTE;
+  if (antigo && antigo->FZUReCTE == this) antigo->FZUReCTE = nullptr;
+  FDACTE = AValue;
+  if (AValue && AValue->FZUReCTE != this) AValue->SetZUReCTE(this);
+}
+
+void TZUReCTe::SetStatus(TStatusZUReCTe stNewStatus) {
+  if (stNewStatus == FStatus) return;
+  FStatus = stNewStatus;
+  if (FOnStatusChange) FOnStatusChange(*this);
+}
+
+bool TZUReCTe::cStatConfirmado(int AValue) { return AValue == 100 || AValue == 150; }
+bool TZUReCTe::cStatProcessado(int AValue) { return AValue == 100 || AValue == 150; }
+bool TZUReCTe::cStatCancelado(int AValue) { return AValue == 101 || AValue == 151 || AValue == 155; }
+
+// ---------------------------------------------------------------------------------------------
+// Service addresses
+
+std::string TZUReCTe::AutoridadeServico(TZUReTipoEmissao AFormaEmissao, const std::string& AUF, int AUFCodigo) {
+  switch (AFormaEmissao) {
+    case TZUReTipoEmissao::teSVCAN:
+      return "SVC-AN";
+    case TZUReTipoEmissao::teSVCRS:
+      return "SVC-RS";
+    case TZUReTipoEmissao::teSVCSP:
+      return "SVC-SP";
+    case TZUReTipoEmissao::teDPEC:
+      // The EPEC of the states served by São Paulo's and Mato Grosso's own authorities goes to
+      // SVC-RS; every other state's to SVC-SP.
+      switch (AUFCodigo) {
+        case 26: case 35: case 50: case 51:
+          return "SVC-RS";
+        case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+        case 21: case 22: case 23: case 24: case 25: case 27: case 28: case 29:
+        case 31: case 32: case 33: case 41: case 42: case 43: case 52: case 53:
+          return "SVC-SP";
+        default:
+          return {};
+      }
+    default:
+      return AUF;
+  }
+}
+
+void TZUReCTe::LerServicoDeParams(TLayOutCTe LayOutServico, double& Versao, std::string& URL) {
+  const TConfiguracoesCTe& c = Configuracoes();
+  const std::string autoridade =
+      AutoridadeServico(c.Geral().FormaEmissao(), c.WebServices().UF(), c.WebServices().UFCodigo());
+  Versao = VersaoCTeToDbl(c.Geral().VersaoDF());
+  URL.clear();
+  TZUReDFe::LerServicoDeParams(GetNomeModeloDFe(), autoridade, c.WebServices().Ambiente(),
+                               LayOutCTeToServico(LayOutServico), Versao, URL);
+}
+
+std::string TZUReCTe::LerVersaoDeParams(TLayOutCTe LayOutServico) {
+  const TConfiguracoesCTe& c = Configuracoes();
+  double versao = TZUReDFe::LerVersaoDeParams(GetNomeModeloDFe(), c.WebServices().UF(), c.WebServices().Ambiente(),
+                                              LayOutCTeToServico(LayOutServico), VersaoCTeToDbl(c.Geral().VersaoDF()));
+  return FormatFloatFixed(versao, 2);
+}
+
+std::string TZUReCTe::GetURLConsulta(int CUF, TZUReTipoAmbiente TipoAmbiente, double) {
+  return LerURLDeParams("CTe", CodigoParaUF(CUF), TipoAmbiente, "URL-ConsultaCTe", 0);
+}
+
+std::string TZUReCTe::GetURLQRCode(int CUF, TZUReTipoAmbiente TipoAmbiente, TZUReTipoEmissao TipoEmissao,
+                                   const std::string& AChaveCTe, double) {
+  // Every model's QR code lives in the CT-e sections.
+  std::string url = LerURLDeParams("CTe", CodigoParaUF(CUF), TipoAmbiente, "URL-QRCode", 0);
+  if (url.find('?') == std::string::npos) url += "?";
+
+  const std::string chave = OnlyNumbers(AChaveCTe);
+  std::string parametros = "chCTe=" + chave + "&tpAmb=" + LetraAmbiente(TipoAmbiente);
+  if (TipoEmissao == TZUReTipoEmissao::teDPEC || TipoEmissao == TZUReTipoEmissao::teFSDA) {
+    SSL().CarregarCertificadoSeNecessario();
+    const std::string assinatura = SSL().CalcHash(chave, dgstSHA1, outBase64, true);
+    parametros += "&sign=" + EscaparParametroURL(assinatura);
+  }
+  return url + parametros;
+}
+
+std::string TZUReCTe::GetURLQRCode(const TCTe& FCTe) {
+  return GetURLQRCode(FCTe.ide.cUF, FCTe.ide.tpAmb, FCTe.ide.tpEmis, ChaveDoId(FCTe.infCTe.Id),
+                      FCTe.infCTe.versao);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schemas
+
+TSchemaCTe TZUReCTe::IdentificaSchema(const std::string& AXML) const {
+  if (AXML.find("<infCte") != std::string::npos) {
+    switch (Configuracoes().Geral().ModeloDF()) {
+      case TModeloCTe::moGTVe:
+        return TSchemaCTe::schGTVe;
+      case TModeloCTe::moCTeOS:
+        return TSchemaCTe::schCTeOS;
+      case TModeloCTe::moCTeSimp:
+        return TSchemaCTe::schCTeSimp;
+      default:
+        return TSchemaCTe::schCTe;
+    }
+  }
+  if (AXML.find("<infInut") != std::string::npos) return TSchemaCTe::schInutCTe;
+  if (AXML.find("<infEvento") != std::string::npos) {
+    bool ok = false;
+    switch (StrToTpEventoCTe(ok, Trim(TextoEntre(AXML, "<tpEvento>", "</tpEvento>")))) {
+      case TZUReTipoEvento::teCCe:
+      case TZUReTipoEvento::teCancelamento:
+      case TZUReTipoEvento::teEPEC:
+      case TZUReTipoEvento::teMultiModal:
+      case TZUReTipoEvento::teGTV:
+      case TZUReTipoEvento::teComprEntrega:
+      case TZUReTipoEvento::teCancComprEntrega:
+      case TZUReTipoEvento::tePrestDesacordo:
+      case TZUReTipoEvento::teCancPrestDesacordo:
+        return TSchemaCTe::schEventoCTe;
+      default:
+        return TSchemaCTe::schErro;
+    }
+  }
+  return TSchemaCTe::schErro;
+}
+
+TSchemaCTe TZUReCTe::IdentificaSchemaModal(const std::string& AXML) {
+  const std::string modal = Trim(TextoEntre(AXML, "<infModal", "</infModal>"));
+  static constexpr std::pair<const char*, TSchemaCTe> kModais[] = {
+      {"<rodo>", TSchemaCTe::schcteModalRodoviario},   {"<rodoOS>", TSchemaCTe::schcteModalRodoviarioOS},
+      {"<aereo>", TSchemaCTe::schcteModalAereo},       {"<aquav>", TSchemaCTe::schcteModalAquaviario},
+      {"<duto>", TSchemaCTe::schcteModalDutoviario},   {"<ferrov>", TSchemaCTe::schcteModalFerroviario},
+      {"<multimodal>", TSchemaCTe::schcteMultiModal},
+  };
+  for (const auto& [tag, schema] : kModais)
+    if (modal.find(tag) != std::string::npos) return schema;
+  return TSchemaCTe::schErro;
+}
+
+TSchemaCTe TZUReCTe::IdentificaSchemaEvento(const std::string&) { return TSchemaCTe::schErro; }
+
+std::string TZUReCTe::GerarNomeArqSchema(TLayOutCTe ALayOut, double VersaoServico) {
+  std::string nome = NomeServicoToNomeSchema(LayOutCTeToServico(ALayOut));
+  if (nome.empty()) return {};
+  double versao = VersaoServico;
+  return LocalizarArquivoSchema(nome, versao);
+}
+
+std::string TZUReCTe::GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico) const {
+  if (VersaoServico == 0) return {};
+  return IncluirSeparador(Configuracoes().Arquivos().PathSchemas()) + SchemaCTeToStr(IdentificaSchemaModal(AXML)) +
+         "_v" + FormatFloatFixed(VersaoServico, 2) + ".xsd";
+}
+
+std::string TZUReCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico) const {
+  if (VersaoServico == 0) return {};
+  return IncluirSeparador(Configuracoes().Arquivos().PathSchemas()) + SchemaCTeToStr(ASchemaEventoCTe) + "_v" +
+         FormatFloatFixed(VersaoServico, 2) + ".xsd";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contingency data code
+
+std::string TZUReCTe::GerarChaveContingencia(const TCTe& FCTe) {
+  const std::string* cnpjcpf = nullptr;
+  const TEndereco* endereco = nullptr;
+  if (FCTe.ide.modelo == 67) {
+    cnpjcpf = &FCTe.toma.CNPJCPF;
+    endereco = &FCTe.toma.enderToma;
+  } else if (!FCTe.ide.toma4.CNPJCPF.empty()) {
+    cnpjcpf = &FCTe.ide.toma4.CNPJCPF;
+    endereco = &FCTe.ide.toma4.enderToma;
+  } else {
+    switch (FCTe.ide.toma03.Toma) {
+      case TcteTomador::tmRemetente:
+        cnpjcpf = &FCTe.rem.CNPJCPF;
+        endereco = &FCTe.rem.enderReme;
+        break;
+      case TcteTomador::tmExpedidor:
+        cnpjcpf = &FCTe.exped.CNPJCPF;
+        endereco = &FCTe.exped.enderExped;
+        break;
+      case TcteTomador::tmRecebedor:
+        cnpjcpf = &FCTe.receb.CNPJCPF;
+        endereco = &FCTe.receb.enderReceb;
+        break;
+      case TcteTomador::tmDestinatario:
+        cnpjcpf = &FCTe.dest.CNPJCPF;
+        endereco = &FCTe.dest.enderDest;
+        break;
+      default:
+        break;
+    }
+  }
+  // A bar code short of its fields would be printed and read as another document's data.
+  if (!cnpjcpf) {
+    GerarException(
+        "Tomador do serviço não informado: o código de dados da contingência não pode ser gerado");
+    return {};
+  }
+
+  const bool exterior = endereco->UF == "EX";
+  std::string codigo;
+  if (exterior) {
+    codigo = "99";
+  } else {
+    const std::string municipio = std::to_string(endereco->cMun);
+    if (endereco->cMun <= 0 || municipio.size() < 2) {
+      GerarException(
+          "Município do tomador do serviço inválido: o código de dados da contingência não pode ser gerado");
+      return {};
+    }
+    codigo = municipio.substr(0, 2);
+  }
+
+  switch (FCTe.ide.tpEmis) {
+    case TZUReTipoEmissao::teContingencia:
+    case TZUReTipoEmissao::teDPEC:
+      codigo += "2";
+      break;
+    case TZUReTipoEmissao::teFSDA:
+      codigo += "5";
+      break;
+    default:
+      codigo += "0";
+      break;
+  }
+
+  if (exterior) {
+    codigo += std::string(14, '0');
+  } else {
+    const std::string documento = Trim(*cnpjcpf);
+    // The code is digits only: a CNPJ with letters cannot be carried in it.
+    if (documento.empty() || OnlyNumbers(documento) != documento) {
+      GerarException(
+          "CNPJ/CPF do tomador do serviço inválido para o código de dados da contingência: " + documento);
+      return {};
+    }
+    codigo += PadLeft(documento, 14, '0').substr(0, 14);
+  }
+
+  codigo += PadLeft(OnlyNumbers(FCTe.vPrest.vTPrest.ToString(2)), 14, '0').substr(0, 14);
+  codigo += FCTe.imp.ICMS.ICMS00.vICMS.IsZero() ? "2" : "1";
+  codigo += FCTe.imp.ICMS.ICMSOutraUF.vICMSOutraUF.IsZero() ? "2" : "1";
+  codigo += FormatDateTime("dd", FCTe.ide.dhEmi);
+
+  const std::string digitos = OnlyNumbers(codigo);
+  const int dv = digitos.size() < 35 ? 0 : DigitoModulo11(std::string_view(digitos).substr(0, 35));
+  return codigo + std::to_string(dv);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print-outs
+
+TZUReCTeDACTEClass& TZUReCTe::DACTEObrigatorio() const {
+  if (!FDACTE) throw EZUReCTeException("Componente DACTE não associado.");
+  return *FDACTE;
+}
+
+void TZUReCTe::ImprimirEvento() { DACTEObrigatorio().ImprimirEVENTO(nullptr); }
+void TZUReCTe::ImprimirEventoPDF() { DACTEObrigatorio().ImprimirEVENTOPDF(nullptr); }
+void TZUReCTe::ImprimirInutilizacao() { DACTEObrigatorio().ImprimirINUTILIZACAO(nullptr); }
+void TZUReCTe::ImprimirInutilizacaoPDF() { DACTEObrigatorio().ImprimirINUTILIZACAOPDF(nullptr); }
+
+}  // namespace tarvo::cte

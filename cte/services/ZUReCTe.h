@@ -1,0 +1,117 @@
+#pragma once
+
+// The CT-e component: the document component of the transport documents CT-e (model 57),
+// CT-e OS (67), GTV-e (64) and the simplified CT-e. It owns its CT-e configuration, links a
+// DACTE print-out, names the schemas and finds the service addresses of the CT-e layout in the
+// table "ZUReCTeServicos", builds the DACTE QR code, consultation address and contingency data
+// code, and reports its activity through the status-change event.
+//
+// Built in two phases like every component: TZUReDFe::Criar<TZUReCTe>().
+
+#include <string>
+#include <vector>
+
+#include "cte/model/ConversaoCTe.h"
+#include "cte/services/ConfiguracoesCTe.h"
+#include "dfe/component/ZUReDFe.h"
+#include "dfe/enums/ZUReDFeException.h"
+
+namespace tarvo::cte {
+
+class TCTe;
+class TZUReCTeDACTEClass;
+
+// The exception of the CT-e component.
+class EZUReCTeException : public EZUReDFeException {
+public:
+  using EZUReDFeException::EZUReDFeException;
+  ~EZUReCTeException() override;
+};
+
+class TZUReCTe : public TZUReDFe {
+public:
+  TZUReCTe();
+  ~TZUReCTe() override;
+
+  std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
+  // ServicoToLayOutCTe, LayOutCTeToSchema, SchemaCTeToStr; empty for a name that is no service.
+  std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
+  // "CTe", "GTVe", "CTeOS" or "CTeSimp" by Configuracoes.Geral.ModeloDF.
+  std::string GetNomeModeloDFe() const override;
+  std::string GetNameSpaceURI() const override;
+  // With Status stCTeEmail during the send, stCTeIdle afterwards (also when it failed).
+  void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                   const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
+                   const std::vector<std::string>& Anexos = {}, const std::string* StreamCTe = nullptr,
+                   const std::string& NomeArq = "", const std::vector<std::string>& sReplyTo = {},
+                   const std::vector<std::string>& sBCC = {}) override;
+
+  TConfiguracoesCTe& Configuracoes() const {
+    return static_cast<TConfiguracoesCTe&>(TZUReDFe::Configuracoes());
+  }
+
+  // The linked print-out (not owned); see TZUReCTeDACTEClass for the two-way link.
+  TZUReCTeDACTEClass* DACTE() const { return FDACTE; }
+  void SetDACTE(TZUReCTeDACTEClass* AValue);
+
+  TStatusZUReCTe Status() const { return FStatus; }
+  // Stores a new status and raises OnStatusChange; the same status again raises nothing.
+  void SetStatus(TStatusZUReCTe stNewStatus);
+
+  // Authorised (100, 150) and cancelled (101, 151, 155) protocol statuses.
+  static bool cStatConfirmado(int AValue);
+  static bool cStatProcessado(int AValue);
+  static bool cStatCancelado(int AValue);
+
+  // -- Service addresses.
+  // The authority part of a service section: "SVC-AN", "SVC-RS" or "SVC-SP" for their
+  // contingency emission types; for EPEC the contingency authority of the state code (empty for
+  // a code that is no state); else the state's letters.
+  static std::string AutoridadeServico(TZUReTipoEmissao AFormaEmissao, const std::string& AUF, int AUFCodigo);
+  using TZUReDFe::LerServicoDeParams;
+  // The address of a service for the configured model, authority and environment; Versao comes
+  // back as the version of the schema found for the service, else of the address found.
+  void LerServicoDeParams(TLayOutCTe LayOutServico, double& Versao, std::string& URL);
+  using TZUReDFe::LerVersaoDeParams;
+  // The service's layout version for the configured state, as "4.00".
+  std::string LerVersaoDeParams(TLayOutCTe LayOutServico);
+  // The public-consultation page of a state; Versao takes no part.
+  std::string GetURLConsulta(int CUF, TZUReTipoAmbiente TipoAmbiente, double Versao = 0);
+  // The DACTE QR-code text: the state's base address, "chCTe", "tpAmb" and, in EPEC and FS-DA,
+  // "sign", the key's digits signed with the certificate (SHA-1, Base64, URL-escaped).
+  std::string GetURLQRCode(int CUF, TZUReTipoAmbiente TipoAmbiente, TZUReTipoEmissao TipoEmissao,
+                           const std::string& AChaveCTe, double Versao = 0);
+  std::string GetURLQRCode(const TCTe& FCTe);
+
+  // -- Schemas.
+  TSchemaCTe IdentificaSchema(const std::string& AXML) const;
+  static TSchemaCTe IdentificaSchemaModal(const std::string& AXML);
+  static TSchemaCTe IdentificaSchemaEvento(const std::string& AXML);
+  // The schema file of a layout's message (found in the schema folder, the highest version not
+  // above the one asked); empty when the layout has no schema or none is found.
+  std::string GerarNomeArqSchema(TLayOutCTe ALayOut, double VersaoServico);
+  // PathSchemas + the schema name + "_v" + version + ".xsd", built without looking for the
+  // file; empty when the version is 0.
+  std::string GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico) const;
+  std::string GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico) const;
+
+  // -- The DACTE contingency data code: 36 digits.
+  std::string GerarChaveContingencia(const TCTe& FCTe);
+
+  // -- Print-outs of events and invalidations through the linked DACTE; without one they raise
+  // EZUReCTeException "Componente DACTE não associado.".
+  void ImprimirEvento();
+  void ImprimirEventoPDF();
+  void ImprimirInutilizacao();
+  void ImprimirInutilizacaoPDF();
+
+private:
+  friend class TZUReCTeDACTEClass;
+
+  TZUReCTeDACTEClass& DACTEObrigatorio() const;
+
+  TZUReCTeDACTEClass* FDACTE = nullptr;
+  TStatusZUReCTe FStatus = TStatusZUReCTe::stCTeIdle;
+};
+
+}  // namespace tarvo::cte

@@ -1,0 +1,36 @@
+#include "cte/services/ZUReCTeDACTEClass.h"
+
+#include "cte/services/ZUReCTe.h"
+
+namespace tarvo::cte {
+
+TZUReCTeDACTEClass::TZUReCTeDACTEClass() = default;
+
+TZUReCTeDACTEClass::~TZUReCTeDACTEClass() {
+  if (FZUReCTE && FZUReCTE->FDACTE == this) FZUReCTE->FDACTE = nullptr;
+  FZUReCTE = nullptr;
+}
+
+std::string TZUReCTeDACTEClass::ClassName() const { return "TZUReCTeDACTEClass"; }
+
+void TZUReCTeDACTEClass::SetZUReCTE(TZUReDFe* AValue) {
+  auto* cte = dynamic_cast<TZUReCTe*>(AValue);
+  if (AValue && !cte) throw EZUReCTeException("ZUReDACTE.CTE deve ser do tipo TZUReCTe");
+  if (cte == FZUReCTE) return;
+  TZUReCTe* antigo = FZUReCTE;
+  FZUReCTE = nullptr;
+  if (antigo && antigo->FDACTE == this) antigo->FDACTE = nullptr;
+  FZUReCTE = cte;
+  if (cte && cte->FDACTE != this) cte->SetDACTE(this);
+}
+
+void TZUReCTeDACTEClass::NaoImplementado(const char* operacao) const {
+  throw EZUReCTeException(std::string(operacao) + " não implementado para: " + ClassName());
+}
+
+void TZUReCTeDACTEClass::ImprimirEVENTO(const TCTe*) { NaoImplementado("ImprimirEVENTO"); }
+void TZUReCTeDACTEClass::ImprimirEVENTOPDF(const TCTe*) { NaoImplementado("ImprimirEVENTOPDF"); }
+void TZUReCTeDACTEClass::ImprimirINUTILIZACAO(const TCTe*) { NaoImplementado("ImprimirINUTILIZACAO"); }
+void TZUReCTeDACTEClass::ImprimirINUTILIZACAOPDF(const TCTe*) { NaoImplementado("ImprimirINUTILIZACAOPDF"); }
+
+}  // namespace tarvo::cte
