@@ -378,6 +378,114 @@ TEST_F(DANFeImpressaoTest, CorrectionLetterAndInvalidationPrintOuts) {
                                   "141170000500000", "14/07/2017 09:00:00", "102"});
 }
 
+TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  struct {
+    const char* Modelo;
+    const char* Pagina;  // pdfinfo's page size
+    const char* Texto;
+  } casos[] = {{"DANFePaisagem.xml", "Page size:       842 x 595", "DANFE"},
+               {"DANFeSimplificado.xml", "Page size:       283 x", "DANFE SIMPLIFICADO"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Modelo);
+    D.SetFastFile(ModeloDoPrograma(c.Modelo));
+    D.ImprimirDANFEPDF(&n);
+    EXPECT_NE(Executar("pdfinfo '" + D.ArquivoPDF() + "'").find(c.Pagina), std::string::npos);
+    std::string t = Texto(D.ArquivoPDF());
+    EmOrdem(t, {c.Texto, "4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527", "84,90"});
+    EXPECT_NE(t.find("SEM VALOR FISCAL"), std::string::npos);
+    EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
+  }
+}
+
+TEST_F(DANFeImpressaoTest, LoadersFillTheDataSetsAfterTheNoteAndTheOwner) {
+  TNFe& base = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  TNFe& nfce = Carregar("fixtures/outside/nfce400-combustivel-procNFe.xml");
+  TRAVuZEvDANFCEFR dc;
+  dc.SetRAVuZEv(C.get());
+  D.SetRAVuZEv(C.get());
+  auto campo = [](TRAVuZEvFRClass& m, const std::string& conjunto, const std::string& nome, std::size_t linha = 0) {
+    auto& c = m.Conjunto(conjunto);
+    if (linha >= c.Linhas()) return std::string("<sem linha>");
+    int i = c.IndiceCampo(nome);
+    return TextoPadraoValor(c.Valor(linha, i), c.Campos()[static_cast<std::size_t>(i)].Tipo);
+  };
+  struct Caso {
+    const char* Nome;
+    bool Nfce;
+    std::function<void(TNFe&)> Nota;
+    std::function<void(TRAVuZEvDANFEFR&, TRAVuZEvDANFCEFR&)> Dono;
+    const char* Conjunto;
+    const char* Campo;
+    std::string Esperado;
+    std::size_t Linha = 0;
+  } casos[] = {
+      {"consumer not identified", true, [](TNFe& n) { n.Dest.CNPJCPF.clear(); n.Dest.EnderDest = {}; }, nullptr,
+       "Destinatario", "Consumidor", "CONSUMIDOR NÃO IDENTIFICADO"},
+      {"consumer CPF", true, [](TNFe& n) { n.Dest.CNPJCPF = "90483926086"; n.Dest.xNome = "ANA"; n.Dest.EnderDest = {}; },
+       nullptr, "Destinatario", "Consumidor", "CONSUMIDOR CPF: 904.839.260-86 ANA"},
+      {"no items without the switch", true, nullptr, [](auto&, auto& d) { d.ImprimeItens = false; }, "DadosProdutos",
+       "CProd", "<sem linha>"},
+      {"change of the print-out", true, [](TNFe& n) { n.pag.vTroco = Currency(); },
+       [](auto&, auto& d) { d.vTroco = Currency::FromString("5"); }, "CalculoImposto", "vTroco", "5"},
+      {"municipality", false, [](TNFe& n) { n.Emit.EnderEmit.xMun = "São João d'Aliança"; }, nullptr, "Emitente", "XMun",
+       "SAO JOAO D'ALIANCA"},
+      {"two units", false, [](TNFe& n) { n.Det.Items(0)->Prod.uCom = "CX"; n.Det.Items(0)->Prod.uTrib = "UN"; },
+       [](auto& d, auto&) { d.ImprimeValor = TImprimirUnidQtdeValor::iuComercialETributavel; }, "DadosProdutos",
+       "Unidade", "CX\r\nUN"},
+      {"4.00 without invoice", false, nullptr, nullptr, "Fatura", "Pagamento", "<sem linha>"},
+      {"3.10 instalments", false, [](TNFe& n) { n.infNFe.Versao = 3.1; n.Ide.indPag = nfe::TdfeIndicadorPagamento::ipPrazo; },
+       nullptr, "Fatura", "Pagamento", "PAGAMENTO A PRAZO"},
+      {"no delivery place", false, nullptr, nullptr, "LocalEntrega", "XLgr", "<sem linha>"},
+      {"no additional text", false, [](TNFe& n) { n.InfAdic = {}; }, nullptr, "InformacoesAdicionais", "LinhasOBS", "0"},
+      {"payments in the additional text", false, nullptr,
+       [](auto& d, auto&) { d.ExibeCampoDePagamento = TdfeInformacoesDePagamento::eipAdicionais; }, "Pagamento", "tPag",
+       "<sem linha>"},
+      {"payment block", false, nullptr,
+       [](auto& d, auto&) { d.ExibeCampoDePagamento = TdfeInformacoesDePagamento::eipQuadro; }, "Pagamento", "tPag",
+       "Dinheiro"},
+      {"the stub summary is cut to its field", false, nullptr,
+       [](auto& d, auto&) { d.TextoResumoCanhoto = std::string(201, 'r'); }, "Parametros", "ResumoCanhoto",
+       std::string(200, 'r')},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFe n = c.Nfce ? nfce : base;
+    TRAVuZEvDANFEFR d;
+    TRAVuZEvDANFCEFR dn;
+    if (c.Nota) c.Nota(n);
+    if (c.Dono) c.Dono(d, dn);
+    TRAVuZEvFRClass& m = c.Nfce ? dn.DataModule() : d.DataModule();
+    m.SetNFe(&n);
+    m.CarregaDadosNFe();
+    EXPECT_EQ(campo(m, c.Conjunto, c.Campo, c.Linha), c.Esperado);
+  }
+  // A change the note lacks, given by the print-out: one more payment row, and the total paid.
+  TNFe n = nfce;
+  n.pag.vTroco = Currency();
+  dc.vTroco = Currency::FromString("5");
+  dc.DataModule().SetNFe(&n);
+  dc.DataModule().CarregaDadosNFe();
+  auto& pag = dc.DataModule().Conjunto("Pagamento");
+  ASSERT_GE(pag.Linhas(), 1u);
+  EXPECT_EQ(campo(dc.DataModule(), "Pagamento", "tPag", pag.Linhas() - 1), "Troco R$");
+  EXPECT_EQ(campo(dc.DataModule(), "CalculoImposto", "vTotPago"), "405");  // 400 + 5
+
+  // The event key gives the note's model, series, number and month.
+  auto* ev = C->EventoNFe().Evento.New();
+  ev->InfEvento.chNFe = "35240111111111000111550010000012341000012345";
+  ev->InfEvento.tpEvento = TZUReTipoEvento::teAtorInteressadoNFe;
+  ev->InfEvento.detEvento.autXML.New()->CNPJCPF = "90483926086";
+  D.FIndexImpressaoEventosIndividual = 1;
+  D.DataModule().SetEvento(&C->EventoNFe());
+  D.DataModule().CarregaDadosEventos();
+  auto& m = D.DataModule();
+  EXPECT_EQ(campo(m, "Eventos", "Modelo") + "|" + campo(m, "Eventos", "Serie") + "|" + campo(m, "Eventos", "Numero") +
+                "|" + campo(m, "Eventos", "MesAno"),
+            "55|001|000001234|01/24");
+  EXPECT_EQ(campo(m, "Eventos", "xJust").rfind("CPF: 90483926086", 0), 0u);
+}
+
 TEST_F(DANFeImpressaoTest, EighteenDataSetsWithTheirFieldsAndEventsOnlyOnceLoaded) {
   auto& m = D.DataModule();
   for (const char* nome : kConjuntosDANFE) EXPECT_NE(m.Dados().Localizar(nome), nullptr) << nome;
