@@ -8,11 +8,8 @@ namespace tarvo::printouts {
 
 using nfe::TNFe;
 
-TRAVuZEvDANFEFR::TRAVuZEvDANFEFR() : FDados(std::make_unique<TRAVuZEvFRClass>(this)) {}
 TRAVuZEvDANFEFR::~TRAVuZEvDANFEFR() = default;
-
-void TRAVuZEvDANFEFR::ImprimirDANFE(const TNFe* ANFe) { FDados->ImprimirDANFE(ANFe); }
-void TRAVuZEvDANFEFR::ImprimirDANFEResumido(const TNFe* ANFe) { FDados->ImprimirDANFEResumido(ANFe); }
+TRAVuZEvDANFCEFR::~TRAVuZEvDANFCEFR() = default;
 
 void TRAVuZEvDANFEFR::ImprimirDANFEPDF(const TNFe* ANFe) {
   if (ANFe) {
@@ -34,10 +31,6 @@ void TRAVuZEvDANFEFR::ImprimirDANFEPDF(const TNFe* ANFe) {
     throw;
   }
   FDados->UsarNomeDocumento = true;
-}
-
-void TRAVuZEvDANFEFR::ImprimirDANFEPDF(std::string& AStream, const TNFe* ANFe) {
-  FDados->ImprimirDANFEPDF(ANFe, &AStream);
 }
 
 namespace {
@@ -78,60 +71,6 @@ void TRAVuZEvDANFEFR::ImprimirEVENTOPDF(const TNFe* ANFe) {
   }
   FDados->UsarNomeDocumento = true;
   FIndexImpressaoEventosIndividual = 0;
-}
-
-void TRAVuZEvDANFEFR::ImprimirEVENTOPDF(std::string& AStream, const TNFe* ANFe) {
-  FDados->ImprimirEVENTOPDF(ANFe, &AStream);
-}
-
-void TRAVuZEvDANFEFR::ImprimirINUTILIZACAO(const TNFe* ANFe) { FDados->ImprimirINUTILIZACAO(ANFe); }
-
-void TRAVuZEvDANFEFR::ImprimirINUTILIZACAOPDF(const TNFe* ANFe) {
-  FDados->ImprimirINUTILIZACAOPDF(ANFe);
-  SetArquivoPDF(FDados->ArquivoExportado());
-}
-
-void TRAVuZEvDANFEFR::ImprimirINUTILIZACAOPDF(std::string& AStream, const TNFe* ANFe) {
-  FDados->ImprimirINUTILIZACAOPDF(ANFe, &AStream);
-}
-
-// -- DANFC-e.
-
-TRAVuZEvDANFCEFR::TRAVuZEvDANFCEFR() : FDados(std::make_unique<TRAVuZEvFRClass>(this)) {}
-TRAVuZEvDANFCEFR::~TRAVuZEvDANFCEFR() = default;
-
-void TRAVuZEvDANFCEFR::ImprimirDANFE(const TNFe* ANFe) { FDados->ImprimirDANFE(ANFe); }
-void TRAVuZEvDANFCEFR::ImprimirDANFEResumido(const TNFe* ANFe) { FDados->ImprimirDANFEResumido(ANFe); }
-
-void TRAVuZEvDANFCEFR::ImprimirDANFEPDF(const TNFe* ANFe) {
-  FDados->ImprimirDANFEPDF(ANFe);
-  SetArquivoPDF(FDados->ArquivoExportado());
-}
-
-void TRAVuZEvDANFCEFR::ImprimirDANFEPDF(std::string& AStream, const TNFe* ANFe) {
-  FDados->ImprimirDANFEPDF(ANFe, &AStream);
-}
-
-void TRAVuZEvDANFCEFR::ImprimirEVENTO(const TNFe* ANFe) { FDados->ImprimirEVENTO(ANFe); }
-
-void TRAVuZEvDANFCEFR::ImprimirEVENTOPDF(const TNFe* ANFe) {
-  FDados->ImprimirEVENTOPDF(ANFe);
-  SetArquivoPDF(FDados->ArquivoExportado());
-}
-
-void TRAVuZEvDANFCEFR::ImprimirEVENTOPDF(std::string& AStream, const TNFe* ANFe) {
-  FDados->ImprimirEVENTOPDF(ANFe, &AStream);
-}
-
-void TRAVuZEvDANFCEFR::ImprimirINUTILIZACAO(const TNFe* ANFe) { FDados->ImprimirINUTILIZACAO(ANFe); }
-
-void TRAVuZEvDANFCEFR::ImprimirINUTILIZACAOPDF(const TNFe* ANFe) {
-  FDados->ImprimirINUTILIZACAOPDF(ANFe);
-  SetArquivoPDF(FDados->ArquivoExportado());
-}
-
-void TRAVuZEvDANFCEFR::ImprimirINUTILIZACAOPDF(std::string& AStream, const TNFe* ANFe) {
-  FDados->ImprimirINUTILIZACAOPDF(ANFe, &AStream);
 }
 
 }  // namespace tarvo::printouts

@@ -13,85 +13,92 @@
 
 namespace tarvo::printouts {
 
-// The settings both components keep in their data module.
-#define TARVO_AJUSTES_FR                                                                              \
-  const std::string& FastFile() const { return FDados->FastFile; }                                   \
-  void SetFastFile(const std::string& v) { FDados->FastFile = v; }                                   \
-  const std::string& FastFileEvento() const { return FDados->FastFileEvento; }                       \
-  void SetFastFileEvento(const std::string& v) { FDados->FastFileEvento = v; }                       \
-  const std::string& FastFileInutilizacao() const { return FDados->FastFileInutilizacao; }           \
-  void SetFastFileInutilizacao(const std::string& v) { FDados->FastFileInutilizacao = v; }           \
-  TPrintMode PrintMode() const { return FDados->PrintMode; }                                         \
-  void SetPrintMode(TPrintMode v) { FDados->PrintMode = v; }                                         \
-  int PrintOnSheet() const { return FDados->PrintOnSheet; }                                          \
-  void SetPrintOnSheet(int v) { FDados->PrintOnSheet = v; }                                          \
-  const TBorderIcons& BorderIcon() const { return FDados->BorderIcon; }                              \
-  void SetBorderIcon(const TBorderIcons& v) { FDados->BorderIcon = v; }                              \
-  bool ExibeCaptionButton() const { return FDados->ExibeCaptionButton; }                             \
-  void SetExibeCaptionButton(bool v) { FDados->ExibeCaptionButton = v; }                             \
-  TZoomMode ZoomModePadrao() const { return FDados->ZoomModePadrao; }                                \
-  void SetZoomModePadrao(TZoomMode v) { FDados->ZoomModePadrao = v; }                                \
-  bool IncorporarBackgroundPdf() const { return FDados->IncorporarBackgroundPdf; }                   \
-  void SetIncorporarBackgroundPdf(bool v) { FDados->IncorporarBackgroundPdf = v; }                   \
-  bool IncorporarFontesPdf() const { return FDados->IncorporarFontesPdf; }                           \
-  void SetIncorporarFontesPdf(bool v) { FDados->IncorporarFontesPdf = v; }                           \
-  bool OtimizaImpressaoPdf() const { return FDados->OtimizaImpressaoPdf; }                           \
-  void SetOtimizaImpressaoPdf(bool v) { FDados->OtimizaImpressaoPdf = v; }                           \
-  bool ThreadSafe() const { return FDados->ThreadSafe; }                                             \
-  void SetThreadSafe(bool v) { FDados->ThreadSafe = v; }                                             \
-  TRelatorio* PreparedReport() { return FDados->GetPreparedReport(); }                               \
-  TRelatorio* PreparedReportEvento() { return FDados->GetPreparedReportEvento(); }                   \
-  TRelatorio* PreparedReportInutilizacao() { return FDados->GetPreparedReportInutilizacao(); }       \
+// What both print-outs share: the settings kept in the data module and the entry points that
+// hand one note, or the linked component's event or invalidation, to it.
+template <class TBase>
+class TImpressaoFR : public TBase {
+public:
+  TImpressaoFR() : FDados(std::make_unique<TRAVuZEvFRClass>(this)) {}
+
+  const std::string& FastFile() const { return FDados->FastFile; }
+  void SetFastFile(const std::string& v) { FDados->FastFile = v; }
+  const std::string& FastFileEvento() const { return FDados->FastFileEvento; }
+  void SetFastFileEvento(const std::string& v) { FDados->FastFileEvento = v; }
+  const std::string& FastFileInutilizacao() const { return FDados->FastFileInutilizacao; }
+  void SetFastFileInutilizacao(const std::string& v) { FDados->FastFileInutilizacao = v; }
+  TPrintMode PrintMode() const { return FDados->PrintMode; }
+  void SetPrintMode(TPrintMode v) { FDados->PrintMode = v; }
+  int PrintOnSheet() const { return FDados->PrintOnSheet; }
+  void SetPrintOnSheet(int v) { FDados->PrintOnSheet = v; }
+  const TBorderIcons& BorderIcon() const { return FDados->BorderIcon; }
+  void SetBorderIcon(const TBorderIcons& v) { FDados->BorderIcon = v; }
+  bool ExibeCaptionButton() const { return FDados->ExibeCaptionButton; }
+  void SetExibeCaptionButton(bool v) { FDados->ExibeCaptionButton = v; }
+  TZoomMode ZoomModePadrao() const { return FDados->ZoomModePadrao; }
+  void SetZoomModePadrao(TZoomMode v) { FDados->ZoomModePadrao = v; }
+  bool IncorporarBackgroundPdf() const { return FDados->IncorporarBackgroundPdf; }
+  void SetIncorporarBackgroundPdf(bool v) { FDados->IncorporarBackgroundPdf = v; }
+  bool IncorporarFontesPdf() const { return FDados->IncorporarFontesPdf; }
+  void SetIncorporarFontesPdf(bool v) { FDados->IncorporarFontesPdf = v; }
+  bool OtimizaImpressaoPdf() const { return FDados->OtimizaImpressaoPdf; }
+  void SetOtimizaImpressaoPdf(bool v) { FDados->OtimizaImpressaoPdf = v; }
+  bool ThreadSafe() const { return FDados->ThreadSafe; }
+  void SetThreadSafe(bool v) { FDados->ThreadSafe = v; }
+  TRelatorio* PreparedReport() { return FDados->GetPreparedReport(); }
+  TRelatorio* PreparedReportEvento() { return FDados->GetPreparedReportEvento(); }
+  TRelatorio* PreparedReportInutilizacao() { return FDados->GetPreparedReportInutilizacao(); }
   TRAVuZEvFRClass& DataModule() { return *FDados; }
 
-class TRAVuZEvDANFEFR : public TRAVuZEvDANFEClass {
+  void ImprimirDANFE(const nfe::TNFe* ANFe = nullptr) override { FDados->ImprimirDANFE(ANFe); }
+  void ImprimirDANFEResumido(const nfe::TNFe* ANFe = nullptr) override { FDados->ImprimirDANFEResumido(ANFe); }
+  void ImprimirDANFEPDF(const nfe::TNFe* ANFe = nullptr) override {
+    FDados->ImprimirDANFEPDF(ANFe);
+    this->SetArquivoPDF(FDados->ArquivoExportado());
+  }
+  void ImprimirDANFEPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override {
+    FDados->ImprimirDANFEPDF(ANFe, &AStream);
+  }
+  void ImprimirEVENTO(const nfe::TNFe* ANFe = nullptr) override { FDados->ImprimirEVENTO(ANFe); }
+  void ImprimirEVENTOPDF(const nfe::TNFe* ANFe = nullptr) override {
+    FDados->ImprimirEVENTOPDF(ANFe);
+    this->SetArquivoPDF(FDados->ArquivoExportado());
+  }
+  void ImprimirEVENTOPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override {
+    FDados->ImprimirEVENTOPDF(ANFe, &AStream);
+  }
+  void ImprimirINUTILIZACAO(const nfe::TNFe* ANFe = nullptr) override { FDados->ImprimirINUTILIZACAO(ANFe); }
+  void ImprimirINUTILIZACAOPDF(const nfe::TNFe* ANFe = nullptr) override {
+    FDados->ImprimirINUTILIZACAOPDF(ANFe);
+    this->SetArquivoPDF(FDados->ArquivoExportado());
+  }
+  void ImprimirINUTILIZACAOPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override {
+    FDados->ImprimirINUTILIZACAOPDF(ANFe, &AStream);
+  }
+
+protected:
+  std::unique_ptr<TRAVuZEvFRClass> FDados;
+};
+
+// The DANFE: without a note, one PDF per note of the component and every event in turn.
+class TRAVuZEvDANFEFR : public TImpressaoFR<TRAVuZEvDANFEClass> {
 public:
-  TRAVuZEvDANFEFR();
   ~TRAVuZEvDANFEFR() override;
   std::string ClassName() const override { return "TRAVuZEvDANFEFR"; }
 
-  TARVO_AJUSTES_FR
   int EspessuraBorda = 1;
   std::string MarcaDaguaMSG;
 
-  void ImprimirDANFE(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirDANFEResumido(const nfe::TNFe* ANFe = nullptr) override;
+  using TImpressaoFR::ImprimirDANFEPDF;
+  using TImpressaoFR::ImprimirEVENTOPDF;
   void ImprimirDANFEPDF(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirDANFEPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override;
   void ImprimirEVENTO(const nfe::TNFe* ANFe = nullptr) override;
   void ImprimirEVENTOPDF(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirEVENTOPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirINUTILIZACAO(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirINUTILIZACAOPDF(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirINUTILIZACAOPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override;
-
-private:
-  std::unique_ptr<TRAVuZEvFRClass> FDados;
 };
 
-class TRAVuZEvDANFCEFR : public TRAVuZEvDANFCEClass {
+class TRAVuZEvDANFCEFR : public TImpressaoFR<TRAVuZEvDANFCEClass> {
 public:
-  TRAVuZEvDANFCEFR();
   ~TRAVuZEvDANFCEFR() override;
   std::string ClassName() const override { return "TRAVuZEvDANFCEFR"; }
-
-  TARVO_AJUSTES_FR
-
-  void ImprimirDANFE(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirDANFEResumido(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirDANFEPDF(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirDANFEPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirEVENTO(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirEVENTOPDF(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirEVENTOPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirINUTILIZACAO(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirINUTILIZACAOPDF(const nfe::TNFe* ANFe = nullptr) override;
-  void ImprimirINUTILIZACAOPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override;
-
-private:
-  std::unique_ptr<TRAVuZEvFRClass> FDados;
 };
-
-#undef TARVO_AJUSTES_FR
 
 }  // namespace tarvo::printouts
