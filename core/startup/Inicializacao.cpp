@@ -7,6 +7,8 @@
 
 #include "core/cycle/EnviarSefaz.h"
 #include "core/cycle/FrmStatus.h"
+#include "core/documents/Impressao.h"
+#include "core/documents/ImpressaoDANFE.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/FirebirdEmbutido.h"
@@ -45,6 +47,8 @@ struct TModulosTarvo::TModulos {
     dmNfeRec = nullptr;
     CTe.reset();
     DMCTe = nullptr;
+    // The print-out is linked to the NF-e component: it goes first.
+    DefinirImpressaoDANFE(nullptr);
     Nfe.reset();
     dmNfe = nullptr;
     View.reset();
@@ -98,6 +102,7 @@ bool TModulosTarvo::Iniciar() {
     m.Nfe = std::make_unique<TdmNfe>();
     dmNfe = m.Nfe.get();
     dmNfe->DataModuleCreate();
+    DefinirImpressaoDANFE(std::make_shared<TImpressaoDANFE>());
     // The first NF-e set-up finds neither of the next two; the CT-e set-up then points both
     // components' folders, and the received-documents component copies the configured one.
     m.CTe = std::make_unique<TDMCTe>();

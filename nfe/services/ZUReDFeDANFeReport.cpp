@@ -25,11 +25,13 @@ void TZUReDFeDANFeReport::SetRAVuZEv(TZUReDFe* AValue) {
 }
 
 void TZUReDFeDANFeReport::NaoImplementado(const char* operacao) const {
-  throw ERAVuZEvException(std::string(operacao) + " não implementado para: " + ClassName());
+  throw ERAVuZEvException(std::string(operacao) + " não implementado em: " + ClassName());
 }
 
 void TZUReDFeDANFeReport::ImprimirDANFE(const TNFe*) { NaoImplementado("ImprimirDANFE"); }
-void TZUReDFeDANFeReport::ImprimirDANFECancelado(const TNFe*) { NaoImplementado("ImprimirDANFECancelado"); }
+// A cancelled note prints as any other here: only a print-out that marks the cancellation
+// knows more.
+void TZUReDFeDANFeReport::ImprimirDANFECancelado(const TNFe* NFe) { ImprimirDANFE(NFe); }
 void TZUReDFeDANFeReport::ImprimirDANFEResumido(const TNFe*) { NaoImplementado("ImprimirDANFEResumido"); }
 void TZUReDFeDANFeReport::ImprimirDANFEPDF(const TNFe*) { NaoImplementado("ImprimirDANFEPDF"); }
 void TZUReDFeDANFeReport::ImprimirDANFEPDF(std::string&, const TNFe*) { NaoImplementado("ImprimirDANFEPDF"); }
@@ -44,6 +46,9 @@ void TZUReDFeDANFeReport::ImprimirINUTILIZACAO(const TNFe*) { NaoImplementado("I
 void TZUReDFeDANFeReport::ImprimirINUTILIZACAOPDF(const TNFe*) { NaoImplementado("ImprimirINUTILIZACAOPDF"); }
 void TZUReDFeDANFeReport::ImprimirINUTILIZACAOPDF(std::string&, const TNFe*) {
   NaoImplementado("ImprimirINUTILIZACAOPDF");
+}
+void TZUReDFeDANFeReport::ImprimirCupomVerde(const std::string&, const std::string&, const TNFe*) {
+  NaoImplementado("ImprimirCupomVerde");
 }
 
 }  // namespace tarvo::nfe

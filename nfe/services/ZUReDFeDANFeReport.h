@@ -59,6 +59,8 @@ public:
   virtual void ImprimirINUTILIZACAO(const TNFe* NFe = nullptr);
   virtual void ImprimirINUTILIZACAOPDF(const TNFe* NFe = nullptr);
   virtual void ImprimirINUTILIZACAOPDF(std::string& AStream, const TNFe* NFe = nullptr);
+  // The receipt of a note with its QR code and a footer message.
+  virtual void ImprimirCupomVerde(const std::string& QRCode, const std::string& MsgRodape, const TNFe* NFe = nullptr);
 
 protected:
   void SetArquivoPDF(const std::string& v) { FArquivoPDF = v; }

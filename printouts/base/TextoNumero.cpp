@@ -1,5 +1,6 @@
 #include "printouts/base/TextoNumero.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -88,6 +89,28 @@ std::string FormatarCNPJouCPF(std::string_view documento) {
   if (d.size() == 11 && d.size() == documento.size())
     return d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9, 2);
   return std::string(documento);
+}
+
+std::string FormatarCEP(std::string_view cep) {
+  std::string d = OnlyNumbers(cep);
+  if (d.empty()) return {};
+  if (d.size() < 8) d = std::string(8 - d.size(), '0') + d;
+  return d.substr(0, 5) + "-" + d.substr(5);
+}
+
+std::string FormatarFone(std::string_view fone) {
+  // A leading zero is the trunk prefix of a long-distance call, not part of the number.
+  std::string d = OnlyNumbers(fone);
+  d.erase(0, std::min(d.find_first_not_of('0'), d.size()));
+  if (d.size() <= 4) return d;
+  std::string fim = d.substr(d.size() - 4), resto = d.substr(0, d.size() - 4);
+  if (d.size() < 10) return resto + "-" + fim;
+  std::string pais;
+  if (d.size() >= 12) {
+    pais = "+" + resto.substr(0, d.size() - 11 + (d.size() == 12 ? 1 : 0));
+    resto = resto.substr(pais.size() - 1);
+  }
+  return pais + "(" + resto.substr(0, 2) + ")" + resto.substr(2) + "-" + fim;
 }
 
 }  // namespace tarvo::printouts

@@ -20,4 +20,10 @@ std::string MascaraDecimais(int casas);
 // 99.999.999/9999-99 for 14 letters or digits, 999.999.999-99 for 11; anything else unchanged.
 std::string FormatarCNPJouCPF(std::string_view documento);
 
+// 99999-999 from the digits (padded with zeros on the left to eight); empty for no digits.
+std::string FormatarCEP(std::string_view cep);
+// A telephone from its digits: "(AA)NNNN-NNNN" for 10 and 11 digits, with "+PP" in front for
+// 12 or more, "NNNN-NNNN" without an area code; four digits or fewer unchanged.
+std::string FormatarFone(std::string_view fone);
+
 }  // namespace tarvo::printouts

@@ -62,8 +62,8 @@ public:
   void ImprimirINUTILIZACAO(const nfe::TNFe* ANFe = nullptr) override;
   void ImprimirINUTILIZACAOPDF(const nfe::TNFe* ANFe = nullptr) override;
   void ImprimirINUTILIZACAOPDF(std::string& AStream, const nfe::TNFe* ANFe = nullptr) override;
-  virtual void ImprimirCupomVerde(const std::string& QRCode, const std::string& MsgRodape,
-                                  const nfe::TNFe* ANFe = nullptr);
+  void ImprimirCupomVerde(const std::string& QRCode, const std::string& MsgRodape,
+                          const nfe::TNFe* ANFe = nullptr) override;
 
   // -- Texts.
   // CR LF with QuebraLinhaEmDetalhamentos, else " - ".

@@ -25,6 +25,7 @@ constexpr TNomeBanda kBandas[] = {
     {"dadosMestre", TTipoBanda::tbDadosMestre},
     {"dadosDetalhe", TTipoBanda::tbDadosDetalhe},
     {"cabecalhoGrupo", TTipoBanda::tbCabecalhoGrupo},
+    {"cabecalhoColunas", TTipoBanda::tbCabecalhoColunas},
     {"rodapeGrupo", TTipoBanda::tbRodapeGrupo},
     {"filho", TTipoBanda::tbFilho},
     {"sumario", TTipoBanda::tbSumario},
@@ -163,7 +164,9 @@ private:
     p.MargemDireita = Numero("margemDireita", p.MargemDireita);
     p.MargemSuperior = Numero("margemSuperior", p.MargemSuperior);
     p.MargemInferior = Numero("margemInferior", p.MargemInferior);
-    if (p.Largura <= p.MargemEsquerda + p.MargemDireita || p.Altura <= p.MargemSuperior + p.MargemInferior)
+    // Height 0 is a roll: each page is as long as what it holds.
+    if (p.Largura <= p.MargemEsquerda + p.MargemDireita ||
+        (p.Altura != 0 && p.Altura <= p.MargemSuperior + p.MargemInferior))
       Erro("a página não tem área útil");
     while (FilhoSeguinte()) {
       if (Nome() != "banda") Recusar();

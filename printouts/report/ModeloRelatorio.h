@@ -26,6 +26,8 @@ enum class TTipoBanda {
   tbDadosMestre,     // once per row of its data set (once when it names none)
   tbDadosDetalhe,    // per row of its data set, after each master row (rows linked when asked)
   tbCabecalhoGrupo,  // before the next data band's rows whenever its condition changes
+  tbCabecalhoColunas, // before the next data band's first row, and again at the top of every
+                      // page its rows continue on
   tbRodapeGrupo,     // after the previous data band's rows of one group
   tbFilho,           // right after the band that names it as its child
   tbSumario,         // once, after the last data
@@ -82,7 +84,7 @@ struct TBandaModelo {
 
 struct TPaginaModelo {
   std::string Nome;
-  double Largura = 210, Altura = 297;
+  double Largura = 210, Altura = 297;  // Altura 0: a roll, as long as what it holds
   double MargemEsquerda = 6, MargemDireita = 5.1, MargemSuperior = 8, MargemInferior = 8;
   std::vector<TBandaModelo> Bandas;
 };

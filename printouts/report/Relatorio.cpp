@@ -141,6 +141,7 @@ public:
 private:
   struct TBloco {
     std::vector<const TBandaModelo*> Cabecalhos;
+    const TBandaModelo* Colunas = nullptr;
     const TBandaModelo* Banda = nullptr;
     std::vector<const TBandaModelo*> Rodapes;
     std::vector<TBloco> Detalhes;
@@ -198,10 +199,11 @@ private:
     std::vector<TBloco> blocos;
     std::vector<const TBandaModelo*> cabecalhos, sumarios;
     const TBandaModelo* titulo = nullptr;
+    const TBandaModelo* colunas = nullptr;
     TBloco* ultimo = nullptr;
     // Blocks are pointed at while the list grows: room for every band is kept from the start.
     blocos.reserve(p.Bandas.size());
-    FCabecalho = FRodape = nullptr;
+    FCabecalho = FRodape = FColunas = nullptr;
     FSobreposicoes.clear();
     for (const auto& b : p.Bandas) {
       switch (b.Tipo) {
@@ -212,22 +214,25 @@ private:
         case TTipoBanda::tbSumario: sumarios.push_back(&b); break;
         case TTipoBanda::tbFilho: FBandaFilho[LowerCase(b.Nome)] = &b; break;
         case TTipoBanda::tbCabecalhoGrupo: cabecalhos.push_back(&b); break;
+        case TTipoBanda::tbCabecalhoColunas: colunas = &b; break;
         case TTipoBanda::tbRodapeGrupo:
           if (ultimo) ultimo->Rodapes.push_back(&b);
           break;
         case TTipoBanda::tbDadosDetalhe:
           if (!blocos.empty()) {
-            blocos.back().Detalhes.push_back({cabecalhos, &b, {}, {}});
+            blocos.back().Detalhes.push_back({cabecalhos, colunas, &b, {}, {}});
             ultimo = &blocos.back().Detalhes.back();
             cabecalhos.clear();
+            colunas = nullptr;
             break;
           }
           [[fallthrough]];
         case TTipoBanda::tbDadosMestre:
-          blocos.push_back({cabecalhos, &b, {}, {}});
+          blocos.push_back({cabecalhos, colunas, &b, {}, {}});
           blocos.back().Detalhes.reserve(p.Bandas.size());
           ultimo = &blocos.back();
           cabecalhos.clear();
+          colunas = nullptr;
           break;
       }
     }
@@ -237,7 +242,10 @@ private:
     FecharPagina();
   }
 
-  double AreaAltura() const { return FPagina->Altura - FPagina->MargemSuperior - FPagina->MargemInferior; }
+  bool Rolo() const { return FPagina->Altura == 0; }
+  double AreaAltura() const {
+    return Rolo() ? 1e9 : FPagina->Altura - FPagina->MargemSuperior - FPagina->MargemInferior;
+  }
   double AlturaRodape() { return FRodape && FRodape->Visivel ? FRodape->Altura : 0; }
 
   // The title, when given, comes above the first page's header.
@@ -252,10 +260,20 @@ private:
     if (titulo) ImprimirBanda(*titulo);
     if (FCabecalho) ImprimirBanda(*FCabecalho);
     FPaginaVazia = true;
+    if (FColunas) {
+      ImprimirBanda(*FColunas);
+      FPaginaVazia = true;
+    }
   }
 
   void FecharPagina() {
-    if (FRodape && FRodape->Visivel) Emitir(*FRodape, AreaAltura() - FRodape->Altura, FRodape->Altura);
+    if (Rolo()) {
+      double rodape = AlturaRodape();
+      if (rodape > 0) Emitir(*FRodape, FY, rodape);
+      Saida.back().Altura = FPagina->MargemSuperior + FY + rodape + FPagina->MargemInferior;
+    } else if (FRodape && FRodape->Visivel) {
+      Emitir(*FRodape, AreaAltura() - FRodape->Altura, FRodape->Altura);
+    }
     for (const auto* s : FSobreposicoes)
       if (s->Visivel) Emitir(*s, s->Topo, s->Altura);
   }
@@ -272,8 +290,17 @@ private:
         if (Ligada(b, *c, i, mestre)) linhas.push_back(i);
     }
     std::vector<std::string> grupos(bloco.Cabecalhos.size());
+    const TBandaModelo* colunasExternas = FColunas;
     for (std::size_t k = 0; k < linhas.size(); ++k) {
       if (c) FLinhaAtual[c] = linhas[k];
+      if (k == 0 && bloco.Colunas) {
+        FColunas = nullptr;
+        // The header goes with the first row: both start a new page when they do not fit.
+        double primeira = bloco.Colunas->Altura + b.Altura;
+        if (FY + primeira > AreaAltura() - AlturaRodape() + 1e-9 && !FPaginaVazia) NovaPagina(true);
+        ImprimirBanda(*bloco.Colunas);
+        FColunas = bloco.Colunas;
+      }
       // The outermost header whose condition changed opens that group and every inner one.
       std::size_t muda = bloco.Cabecalhos.size();
       for (std::size_t g = 0; g < bloco.Cabecalhos.size(); ++g) {
@@ -291,6 +318,7 @@ private:
       ImprimirBanda(b);
       for (const auto& d : bloco.Detalhes) ImprimirBloco(d, &bloco);
     }
+    FColunas = colunasExternas;
     if (!linhas.empty())
       for (const auto* r : bloco.Rodapes) ImprimirBanda(*r);
     if (c) FLinhaAtual.erase(c);
@@ -381,6 +409,7 @@ private:
   const TPaginaModelo* FPagina = nullptr;
   const TBandaModelo* FCabecalho = nullptr;
   const TBandaModelo* FRodape = nullptr;
+  const TBandaModelo* FColunas = nullptr;  // the column header of the rows being printed
   std::vector<const TBandaModelo*> FSobreposicoes;
   std::map<std::string, const TBandaModelo*> FBandaFilho;
   std::map<const TConjuntoDados*, std::size_t> FLinhaAtual;

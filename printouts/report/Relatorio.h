@@ -42,6 +42,8 @@ public:
   void CarregarDeTexto(const std::string& xml);
   bool Carregado() const { return !FModelo.Paginas.empty(); }
   const TModeloRelatorio& Modelo() const { return FModelo; }
+  // The loaded template, for callers that adjust pages or bands before preparing.
+  TModeloRelatorio& Modelo() { return FModelo; }
 
   // -- Bands and objects by name (the first of that name; none when there is no such one):
   // visibility, height and text are switched from code before preparing.

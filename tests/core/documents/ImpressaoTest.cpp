@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "core/cycle/ConfiguracaoImpressao.h"
+#include "core/documents/ImpressaoCCe.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
@@ -19,6 +24,7 @@
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 
 namespace tarvo {
 namespace {
@@ -165,6 +171,65 @@ TEST_F(ImpressaoTest, StatusesFollowWhatTheJobReallyDid) {
     Nota_Close();
   }
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+// The text pdftotext reads in a PDF; empty when it fails.
+std::string TextoPDF(const std::string& pdf) {
+  std::string saida;
+  FILE* p = popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
+  if (!p) return saida;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
+  return pclose(p) == 0 ? saida : std::string();
+}
+
+TEST_F(ImpressaoTest, CorrectionLetterPrintsThroughTheEventPrintOut) {
+  NotaArmazenada(7);
+  const int notaId = DmDao->cdsNota.FieldByName("ID").AsInteger();
+  Nota_Close();
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  ASSERT_TRUE(q.prepare("INSERT INTO NOTACCE (CCE_ID, NOTA_ID, CCE_SEQUENCIA, CCE_TEXTO, CCE_PROTOCOLO) "
+                        "VALUES (?, ?, ?, ?, ?)"));
+  for (int seq : {1, 2}) {
+    q.addBindValue(seq);
+    q.addBindValue(notaId);
+    q.addBindValue(seq);
+    q.addBindValue(QString::fromUtf8(seq == 1 ? "Onde se lê RUA A leia-se RUA B" : "Sem protocolo"));
+    q.addBindValue(seq == 1 ? QVariant(QStringLiteral("135240000012345")) : QVariant(QString()));
+    ASSERT_TRUE(q.exec()) << DeQString(q.lastError().text());
+  }
+  const std::string pdf = banco->Pasta + "/cce/" + chave + "-cce.pdf";
+  std::filesystem::create_directories(banco->Pasta + "/cce");
+  ImprimirCCe(notaId, 1, pdf, EncodeDateTime(2024, 3, 5, 14, 7, 9), false);
+  const std::string texto = TextoPDF(pdf);
+  for (const std::string& t : {std::string("CARTA DE CORREÇÃO"), FormatarChaveAcesso(chave),
+                               std::string("135240000012345"), std::string("05/03/2024 14:07:09"),
+                               std::string("RUA A leia-se RUA B")})
+    EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+
+  struct TCaso {
+    const char* Nome;
+    int Sequencia;
+    bool Silencioso;
+    std::string Erro;  // empty: prints
+  } casos[] = {
+      {"not found", 9, false, "Erro ao abrir registro da carta de correção, entre em contato com a Kelvora"},
+      {"not found, quiet", 9, true, ""},
+      {"no protocol", 2, false, "Esta carta não possui protocolo de autorização"},
+      {"no protocol, quiet", 2, true, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string arquivo = banco->Pasta + "/cce/" + c.Nome + ".pdf";
+    try {
+      ImprimirCCe(notaId, c.Sequencia, arquivo, 0, c.Silencioso);
+      EXPECT_TRUE(c.Erro.empty());
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), c.Erro);
+    }
+    EXPECT_EQ(std::filesystem::exists(arquivo), c.Sequencia == 2 && c.Silencioso);
+  }
 }
 
 TEST(ImpressaoRotinas, PrinterListAndEnvironmentFolders) {

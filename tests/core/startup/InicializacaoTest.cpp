@@ -8,7 +8,9 @@
 
 #include <QLabel>
 #include <cstdlib>
+#include <filesystem>
 
+#include "core/documents/Impressao.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/FirebirdEmbutido.h"
@@ -21,6 +23,7 @@
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Secret.h"
+#include "dfe/base/StrUtils.h"
 #include "dfe/ssl/CertStore.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
@@ -105,9 +108,19 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     EXPECT_NE(DmDao->cdsNota.FieldByName("FILE_REC").AsString().find("<infNFe"), std::string::npos);
     EXPECT_FALSE(Nota_Gravar(40, "", 57, 0));  // no CT-e component yet
     EXPECT_EQ(caixas.Textos, std::vector<std::string>{"Nenhum CT-e carregado no componente"});
+
+    // The running program prints the loaded note: without printing, only its PDF, in the
+    // dated folder of the DANFE.
+    ASSERT_NE(ImpressaoDANFE(), nullptr);
+    const TResultadoImpressao impresso = PrintDANFE(false, true, "", false);
+    EXPECT_TRUE(impresso.Erro.empty()) << impresso.Erro;
+    EXPECT_EQ(impresso.ArquivoPDF, PastaPDF(Geral.PathAplicativo, "danfe", n->NFe().Emit.CNPJCPF, n->NFe().Ide.dEmi) +
+                                       "/" + OnlyNumbers(n->NFe().infNFe.ID) + "-nfe.pdf");
+    EXPECT_TRUE(std::filesystem::is_regular_file(impresso.ArquivoPDF)) << impresso.ArquivoPDF;
     Nota_Close();
   }
   EXPECT_FALSE(dmNfe || DMCTe || dmNfeRec || DmDao || DmView || fMenu);
+  EXPECT_EQ(ImpressaoDANFE(), nullptr);
 }
 
 }  // namespace

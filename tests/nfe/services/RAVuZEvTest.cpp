@@ -20,6 +20,7 @@ public:
   std::vector<std::string> Chamadas;
   void ImprimirEVENTO(const TNFe* n) override { Chamadas.push_back(n ? "EVENTO nota" : "EVENTO"); }
   void ImprimirINUTILIZACAOPDF(const TNFe* n) override { Chamadas.push_back(n ? "INUTPDF nota" : "INUTPDF"); }
+  void ImprimirDANFE(const TNFe* n) override { Chamadas.push_back(n ? "DANFE nota" : "DANFE"); }
 };
 
 class TMailTeste : public TZUReMail {
@@ -193,7 +194,17 @@ TEST_F(RAVuZEvTest, ImpressaoDeEventosEInutilizacoes) {
     FDFe->ImprimirEventoPDF();
     ADD_FAILURE();
   } catch (const ERAVuZEvException& e) {
-    EXPECT_STREQ(e.what(), "ImprimirEVENTOPDF não implementado para: TZUReDFeDANFeReport");
+    EXPECT_STREQ(e.what(), "ImprimirEVENTOPDF não implementado em: TZUReDFeDANFeReport");
+  }
+  // A cancelled note prints through the plain print entry point; the receipt is not built here.
+  danfe.Chamadas.clear();
+  danfe.ImprimirDANFECancelado();
+  EXPECT_EQ(danfe.Chamadas, (std::vector<std::string>{"DANFE"}));
+  try {
+    danfe.ImprimirCupomVerde("qr", "rodapé");
+    ADD_FAILURE();
+  } catch (const ERAVuZEvException& e) {
+    EXPECT_STREQ(e.what(), "ImprimirCupomVerde não implementado em: TZUReDFeDANFeReport");
   }
   FDFe->SetDANFE(nullptr);
 }

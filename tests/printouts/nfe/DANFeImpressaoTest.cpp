@@ -1,0 +1,555 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <array>
+#include <iostream>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Secret.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "nfe/model/NFe.h"
+#include "nfe/services/EventoNFe.h"
+#include "nfe/services/InutNFe.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+#include "printouts/base/TextoNumero.h"
+#include "printouts/nfe/RAVuZEvDANFEFR.h"
+#include "printouts/report/ErroRelatorio.h"
+#include "support/StandInServer.h"
+
+using namespace tarvo;
+using namespace tarvo::printouts;
+using tarvo::nfe::TNFe;
+namespace fs = std::filesystem;
+
+namespace tarvo::teste {
+namespace {
+
+std::string Compartilhado(const std::string& c) { return std::string(TARVO_SHARED_DIR) + "/" + c; }
+std::string Golden(const std::string& nome) {
+  return std::string(TARVO_SOURCE_DIR) + "/tests/printouts/fixtures/" + nome;
+}
+
+// Output of an outside tool; empty when it failed.
+std::string Executar(const std::string& comando) {
+  std::string saida;
+  FILE* p = popen(comando.c_str(), "r");
+  if (!p) return saida;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) saida.append(buf.data(), n);
+  return pclose(p) == 0 ? saida : std::string();
+}
+
+std::string Texto(const std::string& pdf) { return Executar("pdftotext -layout '" + pdf + "' -"); }
+int Paginas(const std::string& pdf) {
+  std::string info = Executar("pdfinfo '" + pdf + "'");
+  auto p = info.find("Pages:");
+  return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
+}
+// The symbols zbarimg reads on the first page.
+std::string Simbolos(const TTempFolder& pasta, const std::string& pdf) {
+  std::string png = pasta.Path("simbolos");
+  if (Executar("pdftoppm -r 300 -f 1 -l 1 -gray -png '" + pdf + "' '" + png + "' && echo ok").empty()) return {};
+  for (const char* sufixo : {"-1.png", "-01.png", "-001.png"})
+    if (fs::exists(png + sufixo)) return Executar("zbarimg --quiet '" + png + sufixo + "'");
+  return {};
+}
+
+const std::string kChaveHom = "41170706117473000150550010000463201612756527";
+
+class DANFeImpressaoTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    DefinirArquivoChaveSegredos(FPasta.Path("Tarvo.key"));
+    C = TZUReDFe::Criar<nfe::TRAVuZEv>();
+    C->Configuracoes().Arquivos().SetPathSalvar(FPasta.Path("Docs"));
+    C->Configuracoes().Arquivos().SetIniServicos(FPasta.Path("sem-tabela.ini"));
+    D.SetRAVuZEv(C.get());
+    D.SetFastFile(ModeloDoPrograma("DANFeRetrato.xml"));
+    D.SetFastFileEvento(ModeloDoPrograma("EventoNFe.xml"));
+    D.SetFastFileInutilizacao(ModeloDoPrograma("InutilizacaoNFe.xml"));
+    D.SetPathPDF(FPasta.Path("pdf"));
+    D.SetMostraPreview(false);
+  }
+
+  TNFe& Carregar(const std::string& arquivo) {
+    EXPECT_TRUE(C->NotasFiscais().LoadFromFile(Compartilhado(arquivo))) << arquivo;
+    return C->NotasFiscais().Items(C->NotasFiscais().Count() - 1)->NFe();
+  }
+
+  // The text of a field of the first row of a data set.
+  std::string Campo(const std::string& conjunto, const std::string& campo, std::size_t linha = 0) {
+    auto& c = D.DataModule().Conjunto(conjunto);
+    if (linha >= c.Linhas()) return "<sem linha>";
+    return TextoPadraoValor(c.Valor(linha, c.IndiceCampo(campo)), c.Campos()[c.IndiceCampo(campo)].Tipo);
+  }
+
+  void CarregarDados(const TNFe& n) {
+    D.DataModule().SetNFe(&n);
+    D.DataModule().CarregaDadosNFe();
+  }
+
+  TTempFolder FPasta;
+  std::unique_ptr<nfe::TRAVuZEv> C;
+  TRAVuZEvDANFEFR D;
+};
+
+// The texts must come in this order in the page's text.
+void EmOrdem(const std::string& texto, std::initializer_list<std::string> partes) {
+  std::size_t pos = 0;
+  for (const auto& t : partes) {
+    auto achado = texto.find(t, pos);
+    EXPECT_NE(achado, std::string::npos) << "\"" << t << "\" missing or out of order";
+    if (achado != std::string::npos) pos = achado;
+  }
+}
+
+// Mean difference of the grey levels of two images of the same size, 0..255; 255 when the sizes
+// differ or one is missing.
+double DiferencaImagens(const std::string& a, const std::string& b) {
+  QImage x(QString::fromStdString(a)), y(QString::fromStdString(b));
+  if (x.isNull() || y.isNull() || x.size() != y.size()) return 255;
+  x = x.convertToFormat(QImage::Format_Grayscale8);
+  y = y.convertToFormat(QImage::Format_Grayscale8);
+  double soma = 0;
+  for (int l = 0; l < x.height(); ++l)
+    for (int c = 0; c < x.width(); ++c) soma += std::abs(int(x.constScanLine(l)[c]) - int(y.constScanLine(l)[c]));
+  return soma / (x.width() * x.height());
+}
+
+// The first page at a low resolution in grey, against the golden image kept with the tests
+// (written there when TARVO_GRAVAR_IMAGENS is set, to renew it after a deliberate change).
+void CompararComImagem(const TTempFolder& pasta, const std::string& pdf, const std::string& golden) {
+  std::string base = pasta.Path("pixels");
+  ASSERT_FALSE(Executar("pdftoppm -r 20 -f 1 -l 1 -singlefile -gray -png '" + pdf + "' '" + base + "' && echo ok").empty());
+  if (std::getenv("TARVO_GRAVAR_IMAGENS")) fs::copy_file(base + ".png", Golden(golden), fs::copy_options::overwrite_existing);
+  EXPECT_LT(DiferencaImagens(base + ".png", Golden(golden)), 2.0) << golden;
+}
+
+TEST_F(DANFeImpressaoTest, PortraitPdfShowsTheNoteWhereTheLayoutPutsItUnderEveryTimeZone) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  std::string primeiro;
+  for (const char* tz : {"UTC", "America/Sao_Paulo", "America/Manaus", "Asia/Tokyo"}) {
+    SCOPED_TRACE(tz);
+    setenv("TZ", tz, 1);
+    tzset();
+    D.ImprimirDANFEPDF();
+    EXPECT_EQ(D.ArquivoPDF(), FPasta.Path("pdf") + "/" + kChaveHom + "-nfe.pdf");
+    std::string t = Texto(D.ArquivoPDF());
+    ASSERT_FALSE(t.empty());
+    if (primeiro.empty()) primeiro = t;
+    EXPECT_EQ(t, primeiro);
+    EmOrdem(t, {"RECEBEMOS DE UNIMAKE SOLUCOES CORPORATIVAS LTDA", "NF-e", "Nº 000.046.320", "SÉRIE 1",
+                "UNIMAKE SOLUCOES", "DANFE", "1 - SAÍDA", "1", "CHAVE DE ACESSO",
+                "4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527", "Nº 000.046.320", "FOLHA 1/1",
+                "VENDA PRODUC.DO ESTABELEC", "141170000487910 12/07/2017 10:03:59", "9032000301",
+                "06.117.473/0001-50", "DESTINATÁRIO / REMETENTE", "27.373.722/0001-48", "12/07/2017",
+                "RUA DUARTINA, 850", "JARDIM SOTO", "15810-150", "CATANDUVA", "(17)3523-7730", "SP",
+                "260205835115", "09:45:50", "CÁLCULO DO IMPOSTO", "84,90", "16,29", "84,90", "0 - REMETENTE",
+                "DADOS DOS PRODUTOS / SERVIÇOS", "01042", "84714900", "101", "6101", "LU", "1,00", "84,90",
+                "DADOS ADICIONAIS", "CONTROLE: 0000178652", "SEM VALOR FISCAL"});
+  }
+  unsetenv("TZ");
+  tzset();
+  EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
+  CompararComImagem(FPasta, D.ArquivoPDF(), "danfe-retrato.png");
+  // Printing leaves the note as it was.
+  TNFe copia = n;
+  D.ImprimirDANFEPDF(&n);
+  EXPECT_TRUE(copia == n);
+}
+
+TEST_F(DANFeImpressaoTest, ContingencyAndCancellationMarks) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  n.Ide.tpEmis = TZUReTipoEmissao::teFSDA;
+  n.Ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  n.procNFe.nProt.clear();
+  n.Dest.xNome = "CLIENTE";
+  n.Det.Items(0)->Prod.xProd = "PRODUTO";
+  D.ImprimirDANFEPDF(&n);
+  std::string t = Texto(D.ArquivoPDF());
+  std::string chave = C->GerarChaveContingencia(n);
+  ASSERT_EQ(chave.size(), 36u);
+  EmOrdem(t, {"DADOS DA NF-E", FormatarChaveAcesso(chave), "Sem Autorização de Uso da SEFAZ"});
+  EXPECT_EQ(t.find("SEM VALOR FISCAL"), std::string::npos);
+  std::string simbolos = Simbolos(FPasta, D.ArquivoPDF());
+  EXPECT_NE(simbolos.find("CODE-128:" + kChaveHom + "\n"), std::string::npos) << simbolos;
+  EXPECT_NE(simbolos.find("CODE-128:" + chave + "\n"), std::string::npos) << simbolos;
+
+  n.Ide.tpEmis = TZUReTipoEmissao::teNormal;
+  n.procNFe.nProt = "141170000487910";
+  n.procNFe.cStat = 101;
+  D.ImprimirDANFEPDF(&n);
+  t = Texto(D.ArquivoPDF());
+  EmOrdem(t, {"PROTOCOLO DE HOMOLOGAÇÃO DO CANCELAMENTO", "141170000487910", "NFE CANCELADA"});
+}
+
+TEST_F(DANFeImpressaoTest, NinetyHundredItemsRunOverContinuationPagesWithHeaderAndColumns) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  auto item = *n.Det.Items(0);
+  n.Det.Clear();
+  for (int i = 1; i <= 990; ++i) {
+    auto* it = n.Det.New();
+    *it = item;
+    it->Prod.cProd = "P" + std::to_string(i);
+    it->Prod.xProd = i == 2 ? std::string(490, 'x') + " FIM-LONGA" : "PRODUTO " + std::to_string(i);
+  }
+  D.ImprimirDANFEPDF(&n);
+  int paginas = Paginas(D.ArquivoPDF());
+  EXPECT_GT(paginas, 10);
+  std::string t = Texto(D.ArquivoPDF());
+  EmOrdem(t, {"RECEBEMOS DE", "FOLHA 1/" + std::to_string(paginas), "P1 ", "FIM-LONGA", "P990 ", "DADOS ADICIONAIS"});
+  EXPECT_NE(t.find("FOLHA " + std::to_string(paginas) + "/" + std::to_string(paginas)), std::string::npos);
+  // The stub only on the first page; the header and the column titles on every page.
+  std::size_t canhotos = 0, colunas = 0;
+  for (std::size_t p = t.find("RECEBEMOS DE"); p != std::string::npos; p = t.find("RECEBEMOS DE", p + 1)) ++canhotos;
+  for (std::size_t p = t.find("DESCRIÇÃO DO PRODUTO / SERVIÇO"); p != std::string::npos;
+       p = t.find("DESCRIÇÃO DO PRODUTO / SERVIÇO", p + 1))
+    ++colunas;
+  EXPECT_EQ(canhotos, 1u);
+  EXPECT_EQ(colunas, static_cast<std::size_t>(paginas));
+}
+
+TEST_F(DANFeImpressaoTest, TemplateAndLogoFaultsSayWhyAndLeaveNoPdf) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  std::string pdf = FPasta.Path("pdf") + "/" + kChaveHom + "-nfe.pdf";
+  struct Caso {
+    const char* Nome;
+    std::string Modelo;
+    std::string Mensagem;
+  } casos[] = {
+      {"blank", "   ", "Caminho do arquivo de impressão do DANFE não assinalado."},
+      {"missing file", FPasta.Path("DANFeRetrato.fr3"),
+       "Caminho do arquivo de impressão do DANFE \"" + FPasta.Path("DANFeRetrato.fr3") + "\" inválido."},
+      {"not a template", "isto não é um modelo", "Modelo de relatório (texto)"},
+      {"unknown data set", "<relatorio><pagina><banda tipo=\"dadosMestre\" dados=\"Itens\"/></pagina></relatorio>",
+       "conjunto de dados \"Itens\" não existe"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    D.SetFastFile(c.Modelo);
+    try {
+      D.ImprimirDANFEPDF(&n);
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Mensagem), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_TRUE(D.ArquivoPDF().empty());
+  }
+  // A template file is read when it exists.
+  WriteTestFile(FPasta.Path("DANFeRetrato.fr3"), ModeloDoPrograma("DANFeRetrato.xml"));
+  D.SetFastFile(FPasta.Path("DANFeRetrato.fr3"));
+  // A logo that is no file or no image is left out; a real one is drawn.
+  for (std::string logo : {FPasta.Path("nao-existe.png"), FPasta.Path("logo.txt"), FPasta.Path("logo.png")}) {
+    SCOPED_TRACE(logo);
+    WriteTestFile(FPasta.Path("logo.txt"), "não é imagem");
+    QImage img(40, 40, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    img.save(QString::fromStdString(FPasta.Path("logo.png")));
+    D.SetLogo(logo);
+    D.ImprimirDANFEPDF(&n);
+    EXPECT_EQ(D.ArquivoPDF(), pdf);
+    std::string imagens = Executar("pdfimages -list '" + pdf + "'");
+    EXPECT_EQ(imagens.find("image") != std::string::npos && imagens.find("40    40") != std::string::npos,
+              EndsStr("logo.png", logo)) << imagens;
+  }
+}
+
+TEST_F(DANFeImpressaoTest, SeveralNotesGetOnePdfEachAndOneJob) {
+  for (int i = 0; i < 3; ++i) {
+    TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+    n.Ide.nNF = 100 + i;
+    n.infNFe.ID = "NFe4117070611747300015055001000000" + std::to_string(100 + i) + "1612756527";
+  }
+  D.SetNomeDocumento("nota.pdf");
+  D.ImprimirDANFEPDF();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(fs::exists(FPasta.Path("pdf") + "/4117070611747300015055001000000" + std::to_string(100 + i) +
+                           "1612756527-nfe.pdf")) << i;
+  EXPECT_FALSE(fs::exists(FPasta.Path("pdf") + "/nota.pdf"));
+  EXPECT_EQ(D.ArquivoPDF(), FPasta.Path("pdf") + "/41170706117473000150550010000001021612756527-nfe.pdf");
+  // One note: the document name names the file.
+  C->NotasFiscais().Clear();
+  Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  D.ImprimirDANFEPDF();
+  EXPECT_EQ(D.ArquivoPDF(), FPasta.Path("pdf") + "/nota.pdf");
+  // All notes in one job: one report of three pages.
+  for (int i = 0; i < 2; ++i) Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  D.FIndexImpressaoIndividual = 0;
+  ASSERT_TRUE(D.DataModule().PrepareReport());
+  EXPECT_EQ(D.DataModule().Relatorio().TotalPaginas(), 3);
+}
+
+TEST_F(DANFeImpressaoTest, NfceOnARollWithQrCodeAndConsultationAddress) {
+  TRAVuZEvDANFCEFR d;
+  d.SetRAVuZEv(C.get());
+  d.SetFastFile(ModeloDoPrograma("DANFCe.xml"));
+  d.SetPathPDF(FPasta.Path("pdf"));
+  TNFe& n = Carregar("fixtures/outside/nfce400-combustivel-procNFe.xml");
+  ASSERT_FALSE(n.infNFeSupl.qrCode.empty());
+  d.ImprimirDANFEPDF(&n);
+  std::string chave = OnlyNumbers(n.infNFe.ID);
+  EXPECT_EQ(d.ArquivoPDF(), FPasta.Path("pdf") + "/" + chave + "-nfe.pdf");
+  std::string t = Texto(d.ArquivoPDF());
+  EmOrdem(t, {"DANFE NFC-e", "VALOR A PAGAR R$", "Consulte pela Chave de Acesso em", n.infNFeSupl.urlChave.substr(0, 20),
+              FormatarChaveAcesso(chave).substr(0, 24), "Protocolo de Autorização: " + n.procNFe.nProt,
+              "Via Estabelecimento", "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO"});
+  EXPECT_NE(Simbolos(FPasta, d.ArquivoPDF()).find("QR-Code:" + Trim(n.infNFeSupl.qrCode) + "\n"), std::string::npos);
+  std::string info = Executar("pdfinfo '" + d.ArquivoPDF() + "'");
+  EXPECT_NE(info.find("Page size:       227 x"), std::string::npos) << info;  // 80 mm
+  CompararComImagem(FPasta, d.ArquivoPDF(), "danfce-80mm.png");
+  // The narrower roll of the settings.
+  d.LarguraBobina = 219;
+  d.SetNomeDocumento("bobina-58.pdf");
+  d.ImprimirDANFEPDF(&n);
+  EXPECT_EQ(d.ArquivoPDF(), FPasta.Path("pdf") + "/bobina-58.pdf");
+  info = Executar("pdfinfo '" + d.ArquivoPDF() + "'");
+  EXPECT_NE(info.find("Page size:       164 x"), std::string::npos) << info;  // 58 mm
+  EXPECT_NE(Simbolos(FPasta, d.ArquivoPDF()).find("QR-Code:"), std::string::npos);
+}
+
+TEST_F(DANFeImpressaoTest, CorrectionLetterAndInvalidationPrintOuts) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  auto* ev = C->EventoNFe().Evento.New();
+  ev->InfEvento.chNFe = kChaveHom;
+  ev->InfEvento.id = "ID110110" + kChaveHom + "01";
+  ev->InfEvento.tpEvento = TZUReTipoEvento::teCCe;
+  ev->InfEvento.nSeqEvento = 1;
+  ev->InfEvento.tpAmb = TZUReTipoAmbiente::taHomologacao;
+  ev->InfEvento.dhEvento = EncodeDateTime(2017, 7, 13, 8, 30, 0);
+  ev->InfEvento.detEvento.xCorrecao = "Onde se lê RUA DUARTINA leia-se AVENIDA DUARTINA";
+  ev->RetInfEvento.cStat = 135;
+  ev->RetInfEvento.xMotivo = "Evento registrado e vinculado a NF-e";
+  ev->RetInfEvento.nProt = "141170000499999";
+  ev->RetInfEvento.dhRegEvento = EncodeDateTime(2017, 7, 13, 8, 31, 5);
+  D.ImprimirEVENTOPDF();
+  EXPECT_EQ(D.ArquivoPDF(), FPasta.Path("pdf") + "/110110" + kChaveHom + "01-procEventoNFe.pdf");
+  std::string t = Texto(D.ArquivoPDF());
+  EmOrdem(t, {"CARTA DE CORREÇÃO", "55", "001", "000046320", "07/17", FormatarChaveAcesso(kChaveHom),
+              "HOMOLOGAÇÃO - SEM VALOR FISCAL", "13/07/2017 08:30:00", "110110", "135", "141170000499999",
+              "13/07/2017 08:31:05", "UNIMAKE SOLUCOES CORPORATIVAS LTDA", "CONDIÇÕES DE USO", "CORREÇÃO",
+              "AVENIDA DUARTINA"});
+  EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
+  EXPECT_EQ(D.FIndexImpressaoEventosIndividual, 0);
+  CompararComImagem(FPasta, D.ArquivoPDF(), "evento-cce.png");
+
+  // Without its note loaded, the event prints alone: no note data is carried from earlier jobs.
+  C->NotasFiscais().Clear();
+  D.ImprimirEVENTOPDF();
+  t = Texto(D.ArquivoPDF());
+  EXPECT_EQ(t.find("UNIMAKE"), std::string::npos);
+  EXPECT_NE(t.find("AVENIDA DUARTINA"), std::string::npos);
+  (void)n;
+
+  auto& inut = C->InutNFe();
+  inut.ID = "ID41170611747300015055001000000010000000020";
+  auto& r = inut.RetInutNFe;
+  r.Id = inut.ID;
+  r.CNPJ = "06117473000150";
+  r.cUF = 41;
+  r.ano = 17;
+  r.Modelo = 55;
+  r.Serie = 1;
+  r.nNFIni = 10;
+  r.nNFFin = 20;
+  r.xJust = "Numeração pulada por falha no sistema";
+  r.cStat = 102;
+  r.xMotivo = "Inutilização de número homologado";
+  r.nProt = "141170000500000";
+  r.tpAmb = TZUReTipoAmbiente::taHomologacao;
+  r.dhRecbto = EncodeDateTime(2017, 7, 14, 9, 0, 0);
+  D.ImprimirINUTILIZACAOPDF();
+  EXPECT_EQ(D.ArquivoPDF(), FPasta.Path("pdf") + "/41170611747300015055001000000010000000020-procInutNFe.pdf");
+  EmOrdem(Texto(D.ArquivoPDF()), {"INUTILIZAÇÃO DE NUMERAÇÃO DA NF-e", "06.117.473/0001-50", "PR", "17", "55", "1",
+                                  "10", "20", "Numeração pulada por falha no sistema", "HOMOLOGAÇÃO - SEM VALOR FISCAL",
+                                  "141170000500000", "14/07/2017 09:00:00", "102"});
+}
+
+TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  struct {
+    const char* Modelo;
+    const char* Pagina;  // pdfinfo's page size
+    const char* Texto;
+  } casos[] = {{"DANFePaisagem.xml", "Page size:       842 x 595", "DANFE"},
+               {"DANFeSimplificado.xml", "Page size:       283 x", "DANFE SIMPLIFICADO"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Modelo);
+    D.SetFastFile(ModeloDoPrograma(c.Modelo));
+    D.ImprimirDANFEPDF(&n);
+    EXPECT_NE(Executar("pdfinfo '" + D.ArquivoPDF() + "'").find(c.Pagina), std::string::npos);
+    std::string t = Texto(D.ArquivoPDF());
+    EmOrdem(t, {c.Texto, "4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527", "84,90"});
+    EXPECT_NE(t.find("SEM VALOR FISCAL"), std::string::npos);
+    EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
+  }
+}
+
+TEST_F(DANFeImpressaoTest, LoadersFillTheDataSetsAfterTheNoteAndTheOwner) {
+  TNFe& base = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  TNFe& nfce = Carregar("fixtures/outside/nfce400-combustivel-procNFe.xml");
+  TRAVuZEvDANFCEFR dc;
+  dc.SetRAVuZEv(C.get());
+  D.SetRAVuZEv(C.get());
+  auto campo = [](TRAVuZEvFRClass& m, const std::string& conjunto, const std::string& nome, std::size_t linha = 0) {
+    auto& c = m.Conjunto(conjunto);
+    if (linha >= c.Linhas()) return std::string("<sem linha>");
+    int i = c.IndiceCampo(nome);
+    return TextoPadraoValor(c.Valor(linha, i), c.Campos()[static_cast<std::size_t>(i)].Tipo);
+  };
+  struct Caso {
+    const char* Nome;
+    bool Nfce;
+    std::function<void(TNFe&)> Nota;
+    std::function<void(TRAVuZEvDANFEFR&, TRAVuZEvDANFCEFR&)> Dono;
+    const char* Conjunto;
+    const char* Campo;
+    std::string Esperado;
+    std::size_t Linha = 0;
+  } casos[] = {
+      {"consumer not identified", true, [](TNFe& n) { n.Dest.CNPJCPF.clear(); n.Dest.EnderDest = {}; }, nullptr,
+       "Destinatario", "Consumidor", "CONSUMIDOR NÃO IDENTIFICADO"},
+      {"consumer CPF", true, [](TNFe& n) { n.Dest.CNPJCPF = "90483926086"; n.Dest.xNome = "ANA"; n.Dest.EnderDest = {}; },
+       nullptr, "Destinatario", "Consumidor", "CONSUMIDOR CPF: 904.839.260-86 ANA"},
+      {"no items without the switch", true, nullptr, [](auto&, auto& d) { d.ImprimeItens = false; }, "DadosProdutos",
+       "CProd", "<sem linha>"},
+      {"change of the print-out", true, [](TNFe& n) { n.pag.vTroco = Currency(); },
+       [](auto&, auto& d) { d.vTroco = Currency::FromString("5"); }, "CalculoImposto", "vTroco", "5"},
+      {"municipality", false, [](TNFe& n) { n.Emit.EnderEmit.xMun = "São João d'Aliança"; }, nullptr, "Emitente", "XMun",
+       "SAO JOAO D'ALIANCA"},
+      {"two units", false, [](TNFe& n) { n.Det.Items(0)->Prod.uCom = "CX"; n.Det.Items(0)->Prod.uTrib = "UN"; },
+       [](auto& d, auto&) { d.ImprimeValor = TImprimirUnidQtdeValor::iuComercialETributavel; }, "DadosProdutos",
+       "Unidade", "CX\r\nUN"},
+      {"4.00 without invoice", false, nullptr, nullptr, "Fatura", "Pagamento", "<sem linha>"},
+      {"3.10 instalments", false, [](TNFe& n) { n.infNFe.Versao = 3.1; n.Ide.indPag = nfe::TdfeIndicadorPagamento::ipPrazo; },
+       nullptr, "Fatura", "Pagamento", "PAGAMENTO A PRAZO"},
+      {"no delivery place", false, nullptr, nullptr, "LocalEntrega", "XLgr", "<sem linha>"},
+      {"no additional text", false, [](TNFe& n) { n.InfAdic = {}; }, nullptr, "InformacoesAdicionais", "LinhasOBS", "0"},
+      {"payments in the additional text", false, nullptr,
+       [](auto& d, auto&) { d.ExibeCampoDePagamento = TdfeInformacoesDePagamento::eipAdicionais; }, "Pagamento", "tPag",
+       "<sem linha>"},
+      {"payment block", false, nullptr,
+       [](auto& d, auto&) { d.ExibeCampoDePagamento = TdfeInformacoesDePagamento::eipQuadro; }, "Pagamento", "tPag",
+       "Dinheiro"},
+      {"the stub summary is cut to its field", false, nullptr,
+       [](auto& d, auto&) { d.TextoResumoCanhoto = std::string(201, 'r'); }, "Parametros", "ResumoCanhoto",
+       std::string(200, 'r')},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFe n = c.Nfce ? nfce : base;
+    TRAVuZEvDANFEFR d;
+    TRAVuZEvDANFCEFR dn;
+    if (c.Nota) c.Nota(n);
+    if (c.Dono) c.Dono(d, dn);
+    TRAVuZEvFRClass& m = c.Nfce ? dn.DataModule() : d.DataModule();
+    m.SetNFe(&n);
+    m.CarregaDadosNFe();
+    EXPECT_EQ(campo(m, c.Conjunto, c.Campo, c.Linha), c.Esperado);
+  }
+  // A change the note lacks, given by the print-out: one more payment row, and the total paid.
+  TNFe n = nfce;
+  n.pag.vTroco = Currency();
+  dc.vTroco = Currency::FromString("5");
+  dc.DataModule().SetNFe(&n);
+  dc.DataModule().CarregaDadosNFe();
+  auto& pag = dc.DataModule().Conjunto("Pagamento");
+  ASSERT_GE(pag.Linhas(), 1u);
+  EXPECT_EQ(campo(dc.DataModule(), "Pagamento", "tPag", pag.Linhas() - 1), "Troco R$");
+  EXPECT_EQ(campo(dc.DataModule(), "CalculoImposto", "vTotPago"), "405");  // 400 + 5
+
+  // The event key gives the note's model, series, number and month.
+  auto* ev = C->EventoNFe().Evento.New();
+  ev->InfEvento.chNFe = "35240111111111000111550010000012341000012345";
+  ev->InfEvento.tpEvento = TZUReTipoEvento::teAtorInteressadoNFe;
+  ev->InfEvento.detEvento.autXML.New()->CNPJCPF = "90483926086";
+  D.FIndexImpressaoEventosIndividual = 1;
+  D.DataModule().SetEvento(&C->EventoNFe());
+  D.DataModule().CarregaDadosEventos();
+  auto& m = D.DataModule();
+  EXPECT_EQ(campo(m, "Eventos", "Modelo") + "|" + campo(m, "Eventos", "Serie") + "|" + campo(m, "Eventos", "Numero") +
+                "|" + campo(m, "Eventos", "MesAno"),
+            "55|001|000001234|01/24");
+  EXPECT_EQ(campo(m, "Eventos", "xJust").rfind("CPF: 90483926086", 0), 0u);
+}
+
+TEST_F(DANFeImpressaoTest, EighteenDataSetsWithTheirFieldsAndEventsOnlyOnceLoaded) {
+  auto& m = D.DataModule();
+  for (const char* nome : kConjuntosDANFE) EXPECT_NE(m.Dados().Localizar(nome), nullptr) << nome;
+  struct {
+    const char* Conjunto;
+    std::size_t Campos;
+  } contagens[] = {{"Identificacao", 25}, {"Emitente", 20},      {"Destinatario", 15}, {"DadosProdutos", 45},
+                   {"Parametros", 37},    {"Duplicatas", 4},     {"CalculoImposto", 25}, {"Transportador", 7},
+                   {"Veiculo", 3},        {"Volumes", 6},        {"Eventos", 0},       {"ISSQN", 5},
+                   {"Fatura", 6},         {"LocalRetirada", 14}, {"LocalEntrega", 14}, {"InformacoesAdicionais", 3},
+                   {"Pagamento", 6},      {"Inutilizacao", 0}};
+  for (const auto& c : contagens) EXPECT_EQ(m.Conjunto(c.Conjunto).Campos().size(), c.Campos) << c.Conjunto;
+  EXPECT_GE(m.Conjunto("Identificacao").IndiceCampo("mod_"), 0);
+  EXPECT_GE(m.Conjunto("Parametros").IndiceCampo("DESCR_CST"), 0);
+  m.CarregaDadosEventos();
+  EXPECT_EQ(m.Conjunto("Eventos").Campos().size(), 21u);
+  m.CarregaDadosInutilizacao();
+  EXPECT_EQ(m.Conjunto("Inutilizacao").Campos().size(), 16u);
+  EXPECT_THROW(TRAVuZEvFRClass(nullptr), nfe::ERAVuZEvException);
+}
+
+TEST_F(DANFeImpressaoTest, ParametersMarkHomologationCancellationProtocolAndContingency) {
+  TNFe& base = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  struct Caso {
+    const char* Nome;
+    std::function<void(TNFe&, TRAVuZEvDANFEFR&)> Preparar;
+    const char* Campo;
+    std::string Esperado;
+  } casos[] = {
+      {"homologation and cancelled", [](TNFe& n, auto&) { n.procNFe.cStat = 135; }, "Mensagem0",
+       "SEM VALOR FISCAL\r\nNFE CANCELADA\n\r"},
+      {"watermark follows the marks", [](TNFe&, auto& d) { d.MarcaDaguaMSG = "CÓPIA"; }, "Mensagem0",
+       "SEM VALOR FISCAL\n\rCÓPIA"},
+      {"every mark kept whole", [](TNFe& n, auto&) {
+         n.procNFe.cStat = 110; n.procNFe.nProt.clear(); n.Ide.tpImp = TZUReTipoImpressao::tiSimplificado; },
+       "Mensagem0",
+       "SEM VALOR FISCAL\r\nNFe DENEGADA pelo Fisco\r\nSem Autorização de Uso da SEFAZ\r\nEMISSÃO NORMAL\n\r"},
+      {"no protocol", [](TNFe& n, auto&) { n.procNFe.nProt.clear(); }, "Contingencia_Valor",
+       "NFe sem Autorização de Uso da SEFAZ"},
+      {"authorised", nullptr, "Contingencia_Valor", "141170000487910 " + FormatDateTime("dd/mm/yyyy hh:nn:ss", base.procNFe.dhRecbto)},
+      {"given protocol with date", [](TNFe&, auto& d) { d.Protocolo = "1352 - 01/02/2024 10:11:12"; }, "dhRecbto",
+       "01/02/2024 10:11:12"},
+      {"given protocol alone", [](TNFe&, auto& d) { d.Protocolo = "1352"; }, "nProt", "1352"},
+      {"cancelled label", [](TNFe&, auto& d) { d.Cancelada = true; }, "Contingencia_Descricao",
+       "PROTOCOLO DE HOMOLOGAÇÃO DO CANCELAMENTO"},
+      {"FS-DA: contingency key", [](TNFe& n, auto&) { n.Ide.tpEmis = TZUReTipoEmissao::teFSDA; },
+       "Contingencia_Descricao", "DADOS DA NF-E"},
+      {"FS-DA: no consultation", [](TNFe& n, auto&) { n.Ide.tpEmis = TZUReTipoEmissao::teFSDA; },
+       "ConsultaAutenticidade", ""},
+      {"stub summary", nullptr, "ResumoCanhoto", "Emissão: " + FormatDateTime("dd/mm/yyyy", base.Ide.dEmi) +
+                                                    "  Dest/Reme: " + base.Dest.xNome + "  Valor Total: " +
+                                                    FormatarNumeroBR(base.Total.ICMSTot.vNF.ToDouble())},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFe n = base;
+    D.Protocolo.clear();
+    D.Cancelada = false;
+    D.MarcaDaguaMSG.clear();
+    if (c.Preparar) c.Preparar(n, D);
+    CarregarDados(n);
+    EXPECT_EQ(Campo("Parametros", c.Campo), c.Esperado);
+  }
+}
+
+}  // namespace
+}  // namespace tarvo::teste
