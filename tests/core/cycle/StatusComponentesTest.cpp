@@ -115,7 +115,7 @@ protected:
     const auto& certs = TTestCertificates::Get();
     EscreverTabelaServicos(pasta.Path("servicos.ini"), Servidor());
     cfg.Arquivos().SetPathSalvar(pasta.Path("Docs"));
-    cfg.Arquivos().SetPathSchemas(Compartilhado("schemas/nfe/PL_010_V1.30"));
+    cfg.Arquivos().SetPathSchemas(SharedPath("schemas/nfe/PL_010_V1.30"));
     cfg.Arquivos().SetIniServicos(pasta.Path("servicos.ini"));
     cfg.WebServices().SetTimeOut(8000);
     cfg.Geral().SetSSLLib(libOpenSSL);

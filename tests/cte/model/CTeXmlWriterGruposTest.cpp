@@ -14,7 +14,7 @@ using tarvo::teste::LerCTe;
 using tarvo::teste::SchemaCTe;
 using tarvo::teste::ReadFile;
 using tarvo::teste::SharedPath;
-using tarvo::teste::TempDir;
+using tarvo::teste::TTempFolder;
 using tarvo::teste::Xmllint;
 
 namespace {
@@ -24,9 +24,9 @@ const std::string kCertificado = "--pkcs12 '" + SharedPath("fixtures/certs/cnpj-
 
 // The signature template the writer puts in, filled by xmlsec1 with the test certificate.
 std::string Assinar(const std::string& xml) {
-  TempDir pasta;
+  TTempFolder pasta;
   const std::string modelo = pasta.Write("modelo.xml", xml);
-  const std::string assinada = pasta.File("assinada.xml");
+  const std::string assinada = pasta.Path("assinada.xml");
   if (std::system(("xmlsec1 --sign " + kCertificado + "--output '" + assinada + "' '" + modelo + "' >/dev/null 2>&1")
                       .c_str()) != 0)
     return {};
@@ -34,7 +34,7 @@ std::string Assinar(const std::string& xml) {
 }
 
 bool Verifica(const std::string& xml) {
-  TempDir pasta;
+  TTempFolder pasta;
   const std::string arquivo = pasta.Write("doc.xml", xml);
   return std::system(("xmlsec1 --verify --insecure " + kCertificado + "'" + arquivo + "' >/dev/null 2>&1").c_str()) ==
          0;
