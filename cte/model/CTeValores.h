@@ -236,8 +236,9 @@ struct TgEstornoCred {
 struct TIBSCBS {
   TCSTIBSCBS CST = TCSTIBSCBS::cstNenhum;
   // The code as read: the layout allows any three digits, and one the table lacks (CST
-  // cstNenhum then) is kept here.
+  // cstNenhum then) is kept here; CSTRegTexto the same for gIBSCBS/gTribRegular/CSTReg.
   std::string CSTTexto;
+  std::string CSTRegTexto;
   std::string cClassTrib;
   TIndicadorEx indDoacao = TIndicadorEx::tieNenhum;
   TgIBSCBS gIBSCBS;

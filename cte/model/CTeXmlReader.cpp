@@ -382,6 +382,16 @@ void LerInfTribFed(N no, TinfTribFed& r) {
   r.vCSLL = Moeda(no, "vCSLL");
 }
 
+// Any three digits are a CST of the layout: one the table lacks is kept as written (CST
+// cstNenhum, and LerXml alerts) rather than refusing the whole document.
+void LerCSTIBSCBS(N no, const char* tag, TCSTIBSCBS& cst, std::string& texto) {
+  texto = TextoExato(no, tag);
+  if (!TryStrToCSTIBSCBS(texto, cst)) {
+    if (texto.size() != 3 || !IsAllDigits(texto)) cst = StrToCSTIBSCBS(texto);
+    cst = TCSTIBSCBS::cstNenhum;
+  }
+}
+
 // The deferment, return and reduction of a state, municipal or federal share.
 template <class G>
 void LerAjustesIBSCBS(N no, G& g) {
@@ -396,7 +406,7 @@ void LerAjustesIBSCBS(N no, G& g) {
   }
 }
 
-void LerGIBSCBS(N no, TgIBSCBS& g) {
+void LerGIBSCBS(N no, TgIBSCBS& g, std::string& CSTRegTexto) {
   if (!no) return;
   g.vBC = DecimalExato(no, "vBC");
   if (N u = FilhoExato(no, "gIBSUF")) {
@@ -417,7 +427,7 @@ void LerGIBSCBS(N no, TgIBSCBS& g) {
   }
   if (N r = FilhoExato(no, "gTribRegular")) {
     TgTribRegular& t = g.gTribRegular;
-    t.CSTReg = StrToCSTIBSCBS(TextoExato(r, "CSTReg"));
+    LerCSTIBSCBS(r, "CSTReg", t.CSTReg, CSTRegTexto);
     t.cClassTribReg = TextoExato(r, "cClassTribReg");
     t.pAliqEfetRegIBSUF = DecimalExato(r, "pAliqEfetRegIBSUF");
     t.vTribRegIBSUF = DecimalExato(r, "vTribRegIBSUF");
@@ -439,17 +449,12 @@ void LerGIBSCBS(N no, TgIBSCBS& g) {
 
 void LerIBSCBS(N no, TIBSCBS& r) {
   if (!no) return;
-  // Any three digits are a CST of the layout: one the table lacks is kept as written (and
-  // LerXml alerts), rather than refusing the whole document.
-  r.CSTTexto = TextoExato(no, "CST");
-  if (!TryStrToCSTIBSCBS(r.CSTTexto, r.CST)) {
-    if (r.CSTTexto.size() != 3 || !IsAllDigits(r.CSTTexto)) r.CST = StrToCSTIBSCBS(r.CSTTexto);
-    r.CST = TCSTIBSCBS::cstNenhum;
-  }
+  LerCSTIBSCBS(no, "CST", r.CST, r.CSTTexto);
   r.cClassTrib = TextoExato(no, "cClassTrib");
   bool ok = false;
   r.indDoacao = StrToIndicadorEx(ok, TextoExato(no, "indDoacao"));
-  LerGIBSCBS(FilhoExato(no, "gIBSCBS"), r.gIBSCBS);
+  r.CSTRegTexto.clear();
+  LerGIBSCBS(FilhoExato(no, "gIBSCBS"), r.gIBSCBS, r.CSTRegTexto);
   if (N e = FilhoExato(no, "gEstornoCred")) {
     r.gEstornoCred.vIBSEstCred = DecimalExato(e, "vIBSEstCred");
     r.gEstornoCred.vCBSEstCred = DecimalExato(e, "vCBSEstCred");
@@ -1200,9 +1205,13 @@ bool TCTeXmlReader::LerXml() {
 
   LerInfCte(infCte, *FCTe);
   const TIBSCBS& ibscbs = FCTe->imp.IBSCBS;
-  if (ibscbs.CST == TCSTIBSCBS::cstNenhum && !ibscbs.CSTTexto.empty())
-    ListaDeAlertas.push_back("infCte/imp/IBSCBS/CST: código " + ibscbs.CSTTexto +
-                             " fora da tabela de códigos, lido e mantido como está");
+  auto alertar = [this](TCSTIBSCBS cst, const std::string& texto, const char* caminho) {
+    if (cst == TCSTIBSCBS::cstNenhum && !texto.empty())
+      ListaDeAlertas.push_back(std::string(caminho) + ": código " + texto + " fora da tabela de códigos, lido e mantido como está");
+  };
+  alertar(ibscbs.CST, ibscbs.CSTTexto, "infCte/imp/IBSCBS/CST");
+  alertar(ibscbs.gIBSCBS.gTribRegular.CSTReg, ibscbs.CSTRegTexto,
+          "infCte/imp/IBSCBS/gIBSCBS/gTribRegular/CSTReg");
   LerInfCTeSupl(Filho(documento, "infCTeSupl"), FCTe->infCTeSupl);
   LerSignature(Filho(documento, "Signature"), FCTe->signature);
   return true;

@@ -42,17 +42,7 @@ constexpr TRaizCTe kRaizes[] = {
 TCTeXmlWriterOptions::TCTeXmlWriterOptions() = default;
 TCTeXmlWriterOptions::~TCTeXmlWriterOptions() = default;
 
-TCTeXmlWriter::TCTeXmlWriter(TCTe& ACTe) : FCTe(&ACTe) {
-  TCTeXmlWriterOptions& o = Opcoes();
-  o.DecimalChar = '.';
-  o.SomenteValidar = false;
-  o.RetirarEspacos = true;
-  o.RetirarAcentos = true;
-  o.IdentarXML = false;
-  o.SuprimirDecimais = false;
-  o.FormatoAlerta = FormatoAlertaPadrao;
-  o.QuebraLinha = ";";
-}
+TCTeXmlWriter::TCTeXmlWriter(TCTe& ACTe) : FCTe(&ACTe) { DefinirOpcoesPadrao(Opcoes()); }
 
 TCTeXmlWriter::~TCTeXmlWriter() = default;
 
@@ -142,9 +132,9 @@ bool TCTeXmlWriter::GerarXml() {
   if (envelope) {
     envelope->AppendChild(std::move(raiz));
     Anexar(*envelope, GerarProtCTe());
-    Document().SetRoot(std::move(envelope));
+    DefinirRaiz(std::move(envelope));
   } else {
-    Document().SetRoot(std::move(raiz));
+    DefinirRaiz(std::move(raiz));
   }
   return true;
 }

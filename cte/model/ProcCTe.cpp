@@ -103,18 +103,9 @@ void TProcCTe::Assign(const TProcCTe& Source) {
   PathCTe = Source.PathCTe;
   PathRetConsReciCTe = Source.PathRetConsReciCTe;
   PathRetConsSitCTe = Source.PathRetConsSitCTe;
-  tpAmb = Source.tpAmb;
-  verAplic = Source.verAplic;
+  Protocolo() = Source.Protocolo();
   chCTe = Source.chCTe;
-  dhRecbto = Source.dhRecbto;
-  nProt = Source.nProt;
-  digVal = Source.digVal;
-  cStat = Source.cStat;
-  xMotivo = Source.xMotivo;
-  Id = Source.Id;
   Versao = Source.Versao;
-  cMsg = Source.cMsg;
-  xMsg = Source.xMsg;
   XML_CTe = Source.XML_CTe;
   XML_prot = Source.XML_prot;
 }

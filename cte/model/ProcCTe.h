@@ -5,6 +5,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 class TGerador;
@@ -20,7 +21,7 @@ inline constexpr const char* NAMESPACE_CTE = "http://www.portalfiscal.inf.br/cte
 // cteSimpProc around a CTeSimp, each followed by its protCTe. Every TCTe holds one as procCTe,
 // which the reader fills from a processed document and the print-out reads; the web services
 // make one per protocol received and store what GerarXML writes.
-class TProcCTe {
+class TProcCTe : public TProtocoloDFe {
 public:
   TProcCTe();
   // A copy takes the values and gets a generator of its own.
@@ -49,19 +50,9 @@ public:
   std::string PathRetConsReciCTe;
   std::string PathRetConsSitCTe;
 
-  // The protocol.
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
+  // The protocol: the base's fields and the document's key.
   std::string chCTe;
-  TDateTime dhRecbto = 0;
-  std::string nProt;
-  std::string digVal;
-  int cStat = 0;
-  std::string xMotivo;
-  std::string Id;      // of the protocol's infProt
   std::string Versao;  // versao of the envelope and of the protocol ("4.00")
-  int cMsg = 0;        // the authority's message to the taxpayer; 0 when none
-  std::string xMsg;
 
   std::string XML_CTe;   // the signed document
   std::string XML_prot;  // the protCTe element, complete with its tags

@@ -54,13 +54,10 @@ bool TRetConsCad::LerXML(const TZUReXmlNode* ARaiz) {
     if (!infCons) return true;
     CNPJ = Preencher(Texto(infCons, "CNPJ"), 14);
     CPF = Preencher(Texto(infCons, "CPF"), 11);
-    verAplic = Texto(infCons, "verAplic");
-    cStat = Inteiro(infCons, "cStat");
-    xMotivo = Texto(infCons, "xMotivo");
+    LerRetorno(infCons, crVerAplic | crCStat | crXMotivo | crCUF);
     UF = Texto(infCons, "UF");
     IE = Texto(infCons, "IE");
     dhCons = ObterDataHoraFilho(infCons, "dhCons", T::tcDatHor);
-    cUF = Inteiro(infCons, "cUF");
 
     for (const TZUReXmlNode* n : infCons->Childrens().FindAllAnyNs("infCad")) {
       TInfCadCollectionItem* item = FInfCad.New();

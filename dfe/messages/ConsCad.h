@@ -7,6 +7,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/ObjectList.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 class TZUReXmlNode;
@@ -61,23 +62,18 @@ public:
   ~TInfCadCollection() override;
 };
 
-class TRetConsCad {
+class TRetConsCad : public TRetornoDFe {
 public:
   TRetConsCad();
   virtual ~TRetConsCad();
 
   std::string XmlRetorno;  // the answer to read, set by the caller
 
-  std::string versao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   std::string UF;
   std::string IE;
   std::string CNPJ;
   std::string CPF;
   TDateTime dhCons = 0;
-  int cUF = 0;
   TInfCadCollection& InfCad() { return FInfCad; }
   const TInfCadCollection& InfCad() const { return FInfCad; }
 

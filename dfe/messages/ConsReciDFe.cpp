@@ -62,13 +62,8 @@ bool TRetConsReciDFe::LerXML(const TZUReXmlNode* ARaiz) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* ret = Procurar(RaizDoRetorno(ARaiz, XmlRetorno, doc), "retConsReci" + FtagGrupoMsg);
     if (!ret) return false;
-    versao = ObterConteudoAtributo(ret->Attributes().GetItem("versao"));
-    tpAmb = StrToTipoAmbiente(Texto(ret, "tpAmb"));
-    verAplic = Texto(ret, "verAplic");
+    LerRetorno(ret, crTodos & ~crDhRecbto);
     nRec = Texto(ret, "nRec");
-    cStat = Inteiro(ret, "cStat");
-    xMotivo = Texto(ret, "xMotivo");
-    cUF = Inteiro(ret, "cUF");
     cMsg = Inteiro(ret, "cMsg");
     xMsg = Texto(ret, "xMsg");
 
@@ -79,17 +74,8 @@ bool TRetConsReciDFe::LerXML(const TZUReXmlNode* ARaiz) {
       item.XMLprotDFe = MarcacaoIsoladaXml(prot);
       const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt");
       if (!inf) continue;
-      item.Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
-      item.tpAmb = StrToTipoAmbiente(Texto(inf, "tpAmb"));
-      item.verAplic = Texto(inf, "verAplic");
+      item.LerProtocolo(inf);
       item.chDFe = Texto(inf, "ch" + FtagGrupoMsg);
-      item.dhRecbto = ObterConteudoNode(inf->Childrens().FindAnyNs("dhRecbto"), T::tcDatHor).AsDateTime();
-      item.nProt = Texto(inf, "nProt");
-      item.digVal = Texto(inf, "digVal");
-      item.cStat = Inteiro(inf, "cStat");
-      item.xMotivo = Texto(inf, "xMotivo");
-      item.cMSg = Inteiro(inf, "cMsg");
-      item.xMsg = Texto(inf, "xMsg");
     }
     return true;
   } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/ObjectList.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 class TZUReXmlNode;
@@ -43,25 +44,15 @@ private:
 };
 
 // One document's protocol in a batch answer.
-class TProtDFeCollectionItem {
+class TProtDFeCollectionItem : public TProtocoloDFe {
 public:
-  std::string Id;  // the Id attribute of infProt
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
   std::string chDFe;
-  TDateTime dhRecbto = 0;
-  std::string nProt;
-  std::string digVal;
-  int cStat = 0;
-  std::string xMotivo;
   std::string XMLprotDFe;  // the whole protocol element as received
-  int cMSg = 0;
-  std::string xMsg;
 };
 
 class TProtDFeCollection : public TZUReObjectList<TProtDFeCollectionItem> {};
 
-class TRetConsReciDFe {
+class TRetConsReciDFe : public TRetornoDFe {
 public:
   explicit TRetConsReciDFe(std::string AtagGrupoMsg);
   virtual ~TRetConsReciDFe();
@@ -70,13 +61,7 @@ public:
 
   std::string XmlRetorno;  // the answer to read, set by the caller
 
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
   std::string nRec;
-  int cStat = 0;
-  std::string xMotivo;
-  int cUF = 0;
   int cMsg = 0;
   std::string xMsg;
 

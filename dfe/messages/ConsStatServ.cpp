@@ -37,13 +37,7 @@ bool TRetConsStatServ::LerXml(const TZUReXmlNode* ARaiz) {
     const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (root) {
       const auto& filhos = root->Childrens();
-      versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
-      tpAmb = StrToTipoAmbiente(ObterConteudoNode(filhos.FindAnyNs("tpAmb"), TZUReTipoCampo::tcStr).AsString());
-      verAplic = ObterConteudoNode(filhos.FindAnyNs("verAplic"), TZUReTipoCampo::tcStr).AsString();
-      cStat = ObterConteudoNode(filhos.FindAnyNs("cStat"), TZUReTipoCampo::tcInt).AsInteger();
-      xMotivo = ObterConteudoNode(filhos.FindAnyNs("xMotivo"), TZUReTipoCampo::tcStr).AsString();
-      cUF = ObterConteudoNode(filhos.FindAnyNs("cUF"), TZUReTipoCampo::tcInt).AsInteger();
-      dhRecbto = ObterConteudoNode(filhos.FindAnyNs("dhRecbto"), TZUReTipoCampo::tcDatHor).AsDateTime();
+      LerRetorno(root);
       tMed = ObterConteudoNode(filhos.FindAnyNs("tMed"), TZUReTipoCampo::tcInt).AsInteger();
       dhRetorno = ObterConteudoNode(filhos.FindAnyNs("dhRetorno"), TZUReTipoCampo::tcDatHor).AsDateTime();
       xObs = ObterConteudoNode(filhos.FindAnyNs("xObs"), TZUReTipoCampo::tcStr).AsString();

@@ -8,6 +8,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 class TZUReXmlNode;
@@ -36,20 +37,13 @@ private:
   bool FGerarcUF;
 };
 
-class TRetConsStatServ {
+class TRetConsStatServ : public TRetornoDFe {
 public:
   explicit TRetConsStatServ(std::string AtagGrupoMsg = {});
   virtual ~TRetConsStatServ();
 
   std::string XmlRetorno;  // the answer to read, set by the caller
 
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
-  int cUF = 0;
-  TDateTime dhRecbto = 0;
   int tMed = 0;  // the mean response time the service reports, in seconds
   TDateTime dhRetorno = 0;
   std::string xObs;

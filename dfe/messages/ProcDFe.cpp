@@ -63,17 +63,8 @@ void TProcDFe::Assign(const TProcDFe& o) {
   PathDFe = o.PathDFe;
   PathRetConsReciDFe = o.PathRetConsReciDFe;
   PathRetConsSitDFe = o.PathRetConsSitDFe;
-  Id = o.Id;
-  tpAmb = o.tpAmb;
-  verAplic = o.verAplic;
+  Protocolo() = o.Protocolo();
   chDFe = o.chDFe;
-  dhRecbto = o.dhRecbto;
-  nProt = o.nProt;
-  digVal = o.digVal;
-  cStat = o.cStat;
-  xMotivo = o.xMotivo;
-  cMsg = o.cMsg;
-  xMsg = o.xMsg;
   XML_DFe = o.XML_DFe;
   XML_prot = o.XML_prot;
 }

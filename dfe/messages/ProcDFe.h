@@ -8,10 +8,11 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 
-class TProcDFe {
+class TProcDFe : public TProtocoloDFe {
 public:
   // AVersao: layout version; ANameSpace: the whole namespace attribute (xmlns="…");
   // AtagGrupo: "nfeProc" or "cteProc"; AtagDFe: "NFe" or "CTe".
@@ -24,17 +25,7 @@ public:
   std::string PathDFe;             // file of the signed document
   std::string PathRetConsReciDFe;  // file of a receipt-result answer holding the protocol
   std::string PathRetConsSitDFe;   // file of a situation answer holding the protocol
-  std::string Id;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
   std::string chDFe;
-  TDateTime dhRecbto = 0;
-  std::string nProt;
-  std::string digVal;
-  int cStat = 0;
-  std::string xMotivo;
-  int cMsg = 0;
-  std::string xMsg;
   std::string XML_DFe;
   std::string XML_prot;
 

@@ -87,11 +87,7 @@ bool TRetDistDFeInt::LerXml(const TZUReXmlNode* ARaiz) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!raiz) return false;
-    versao = Atributo(raiz, "versao");
-    tpAmb = StrToTipoAmbiente(Str(raiz, "tpAmb"));
-    verAplic = Str(raiz, "verAplic");
-    cStat = Int(raiz, "cStat");
-    xMotivo = Str(raiz, "xMotivo");
+    LerRetorno(raiz, crVersao | crTpAmb | crVerAplic | crCStat | crXMotivo);
     dhResp = ObterDataHoraFilho(raiz, "dhResp");
     ultNSU = Str(raiz, "ultNSU");
     maxNSU = Str(raiz, "maxNSU");

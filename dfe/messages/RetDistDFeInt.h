@@ -13,6 +13,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/ObjectList.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 
@@ -139,7 +140,7 @@ public:
   ~TdocZipCollection() override;
 };
 
-class TRetDistDFeInt {
+class TRetDistDFeInt : public TRetornoDFe {
 public:
   // AOwner gives the folder configuration and saves the documents; AtpDFe is "NFe" or "CTe".
   TRetDistDFeInt(TZUReDFe* AOwner, std::string AtpDFe);
@@ -149,11 +150,6 @@ public:
 
   std::string XmlRetorno;  // the answer to read
 
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   TDateTime dhResp = 0;
   std::string ultNSU;
   std::string maxNSU;

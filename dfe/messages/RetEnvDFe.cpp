@@ -18,12 +18,7 @@ bool TretEnvDFe::LerXml(const TZUReXmlNode* ARaiz) {
     const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!root) return true;
     const auto& filhos = root->Childrens();
-    versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
-    tpAmb = StrToTipoAmbiente(ObterConteudoNode(filhos.FindAnyNs("tpAmb"), T::tcStr).AsString());
-    cUF = ObterConteudoNode(filhos.FindAnyNs("cUF"), T::tcInt).AsInteger();
-    verAplic = ObterConteudoNode(filhos.FindAnyNs("verAplic"), T::tcStr).AsString();
-    cStat = ObterConteudoNode(filhos.FindAnyNs("cStat"), T::tcInt).AsInteger();
-    xMotivo = ObterConteudoNode(filhos.FindAnyNs("xMotivo"), T::tcStr).AsString();
+    LerRetorno(root, crTodos & ~crDhRecbto);
     FinfRec = TInfRec();
     if (const TZUReXmlNode* rec = filhos.FindAnyNs("infRec")) {
       const auto& r = rec->Childrens();

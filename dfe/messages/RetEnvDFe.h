@@ -7,6 +7,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 class TZUReXmlNode;
@@ -18,19 +19,13 @@ public:
   int tMed = 0;  // mean processing time the service reports, in seconds
 };
 
-class TretEnvDFe {
+class TretEnvDFe : public TRetornoDFe {
 public:
   TretEnvDFe();
   virtual ~TretEnvDFe();
 
   std::string XmlRetorno;  // the answer to read, set by the caller
 
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  int cUF = 0;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   TInfRec& infRec() { return FinfRec; }
   const TInfRec& infRec() const { return FinfRec; }
 

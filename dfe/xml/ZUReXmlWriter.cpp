@@ -1,5 +1,7 @@
 #include "dfe/xml/ZUReXmlWriter.h"
 
+#include <unordered_map>
+
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/Signature.h"
 #include "dfe/xml/dfeAuxiliar.h"
@@ -39,6 +41,17 @@ bool SepararAtributo(const std::string& atributo, std::string& nome, std::string
 TZUReXmlWriterOptions::TZUReXmlWriterOptions() : FormatoAlerta(FormatoAlertaPadrao) {}
 TZUReXmlWriterOptions::~TZUReXmlWriterOptions() = default;
 
+void DefinirOpcoesPadrao(TZUReXmlWriterOptions& o) {
+  o.DecimalChar = '.';
+  o.SomenteValidar = false;
+  o.RetirarEspacos = true;
+  o.RetirarAcentos = true;
+  o.IdentarXML = false;
+  o.SuprimirDecimais = false;
+  o.FormatoAlerta = FormatoAlertaPadrao;
+  o.QuebraLinha = ";";
+}
+
 TZUReXmlWriter::TZUReXmlWriter() : FDocument(std::make_unique<TZUReXmlDocument>()) {
   FDocument->SetSaveOptions(TSaveOptions{TSaveOption::soNoDecl, TSaveOption::soNoEmpty});
 }
@@ -59,6 +72,7 @@ const TZUReXmlWriterOptions& TZUReXmlWriter::Opcoes() const {
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::CreateElement(const std::string& AName, const std::string& ANamespace,
                                                             const std::string& APrefix) {
+  FRaizDefinida = false;
   if (PrefixoPadrao.empty()) return FDocument->CreateElement(AName, ANamespace, APrefix);
   return FDocument->CreateElement(PrefixoPadrao + ":" + AName, ANamespace, APrefix);
 }
@@ -106,20 +120,22 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNode(TZUReTipoCampo Tipo, const
 
   TConteudoCampo campo =
       FormatarConteudoCampo(Tipo, valor, min, max, ocorrencias, TRegraCampo{o.DecimalChar, o.SuprimirDecimais});
-  if (campo.Invalido) wAlerta(id, tag, Descricao, MsgConteudoInvalido);
-  wAlerta(id, tag, Descricao, AlertaCampo(campo, ocorrencias, valor, 2));
 
-  if (o.SomenteValidar) return nullptr;
-
-  if (campo.Vazio) {
-    if (ocorrencias == 1) return CreateElement(tag);
-    return nullptr;
+  // The element is made before the alerts, so that they know which element they name.
+  std::unique_ptr<TZUReXmlNode> no;
+  if (!o.SomenteValidar && (!campo.Vazio || ocorrencias == 1)) no = CreateElement(tag);
+  if (no && !campo.Vazio) {
+    no->SetContent(ParseTextoXML ? TratarConteudoXml(campo.Conteudo) : campo.Conteudo);
+    std::string nome, conteudo;
+    if (!atributo.empty() && SepararAtributo(atributo, nome, conteudo)) no->SetAttribute(nome, conteudo);
   }
 
-  auto no = CreateElement(tag);
-  no->SetContent(ParseTextoXML ? TratarConteudoXml(campo.Conteudo) : campo.Conteudo);
-  std::string nome, conteudo;
-  if (!atributo.empty() && SepararAtributo(atributo, nome, conteudo)) no->SetAttribute(nome, conteudo);
+  FNoDoCampo = no.get();
+  if (campo.Invalido) wAlerta(id, tag, Descricao, MsgConteudoInvalido);
+  wAlerta(id, tag, Descricao, AlertaCampo(campo, ocorrencias, valor, 2));
+  FNoDoCampo = nullptr;
+  FUltimoCampo = no.get();
+  FUltimoCampoNome = no ? no->LocalName() : std::string();
   return no;
 }
 
@@ -161,7 +177,50 @@ void TZUReXmlWriter::wAlerta(const std::string& ID, const std::string& TAG, std:
   linha = StringReplace(linha, "%ID%", ID);
   linha = StringReplace(linha, "%MSG%", Alerta);
   linha = StringReplace(linha, "%DESCRICAO%", Trim(Descricao));
+  // A list cleared for a new document drops what waited from the last one.
+  if (!FAlertasPendentes.empty() && FAlertasPendentes.back().Linha >= ListaDeAlertas.size()) FAlertasPendentes.clear();
+  if (linha.find("%TAGNIVEL%") != std::string::npos) {
+    const TZUReXmlNode* no = FNoDoCampo;
+    std::string nome = no ? no->Name() : std::string();
+    if (!no && FUltimoCampo && FUltimoCampoNome == Trim(TAG)) {
+      no = FUltimoCampo;
+      nome = PrefixoPadrao.empty() ? FUltimoCampoNome : PrefixoPadrao + ":" + FUltimoCampoNome;
+    }
+    FAlertasPendentes.push_back({ListaDeAlertas.size(), no, nome});
+  }
   ListaDeAlertas.push_back(linha);
+  if (FRaizDefinida) ResolverNiveisDosAlertas();
+}
+
+void TZUReXmlWriter::DefinirRaiz(std::unique_ptr<TZUReXmlNode> ARaiz) {
+  FDocument->SetRoot(std::move(ARaiz));
+  FRaizDefinida = true;
+  ResolverNiveisDosAlertas();
+}
+
+namespace {
+
+void ColetarNiveis(const TZUReXmlNode* no, const std::string& nivel,
+                   std::unordered_map<const TZUReXmlNode*, std::string>& niveis) {
+  niveis.emplace(no, nivel);
+  const std::string abaixo = nivel + "<" + no->Name() + ">";
+  for (const TZUReXmlNode* filho : no->Childrens())
+    if (filho->NodeType() == TZUReXmlNodeType::ntElement) ColetarNiveis(filho, abaixo, niveis);
+}
+
+}  // namespace
+
+void TZUReXmlWriter::ResolverNiveisDosAlertas() {
+  if (FAlertasPendentes.empty()) return;
+  std::unordered_map<const TZUReXmlNode*, std::string> niveis;
+  if (const TZUReXmlNode* raiz = FDocument->Root()) ColetarNiveis(raiz, "", niveis);
+  for (const TAlertaPendente& p : FAlertasPendentes) {
+    if (p.Linha >= ListaDeAlertas.size()) continue;
+    std::string nivel;
+    if (auto i = niveis.find(p.No); p.No && i != niveis.end() && i->first->Name() == p.Nome) nivel = i->second;
+    ListaDeAlertas[p.Linha] = StringReplace(ListaDeAlertas[p.Linha], "%TAGNIVEL%", nivel);
+  }
+  FAlertasPendentes.clear();
 }
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::GerarSignature(const TSignature& Signature) {

@@ -29,6 +29,10 @@ public:
   std::string QuebraLinha = ";";  // what a line break becomes in a parsed text
 };
 
+// The options every document writer starts from: '.' decimals, blanks collapsed, accents
+// replaced, no indentation, fixed decimals, the default alert format, ";" for a line break.
+void DefinirOpcoesPadrao(TZUReXmlWriterOptions& AOpcoes);
+
 // Base of the document writers. A concrete writer walks its model and asks the base for one
 // element per layout field; the text is formatted by the field type and checked against the
 // layout's lengths and occurrence. Rule violations never stop the writing: they are collected
@@ -87,8 +91,12 @@ public:
     return AddNodeCNPJ(ID, CNPJ, cPais, obrigatorio);
   }
 
-  // Adds one alert line built from FormatoAlerta ("%TAGNIVEL%" stays as it is: this writer
-  // keeps no group level); nothing when the message is blank.
+  // Adds one alert line built from FormatoAlerta; nothing when the message is blank.
+  // "%TAGNIVEL%" becomes the groups above the element the alert names ("<NFe><infNFe><ide>"),
+  // filled in when the tree is whole (DefinirRaiz): the elements are made before they are
+  // attached. The element is the one AddNode is making, or the field AddNode made last when
+  // the alert names its tag; an alert on no element of the tree gets an empty path. Alerts of
+  // a writer that never sets its root keep "%TAGNIVEL%".
   void wAlerta(const std::string& ID, const std::string& TAG, std::string_view Descricao, const std::string& Alerta);
 
   // The unattached XML-DSig template (C14N 1.0, RSA-SHA1, enveloped) with the record's values;
@@ -104,9 +112,28 @@ public:
 protected:
   virtual std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const = 0;
 
+  // Sets the document's root and fills the group paths of the alerts raised so far.
+  void DefinirRaiz(std::unique_ptr<TZUReXmlNode> ARaiz);
+
 private:
+  // An alert whose "%TAGNIVEL%" waits for the tree: its line, its element and that element's
+  // name (a pointer alone could name a later element made where a discarded one was).
+  struct TAlertaPendente {
+    std::size_t Linha;
+    const TZUReXmlNode* No;
+    std::string Nome;
+  };
+  void ResolverNiveisDosAlertas();
+
   mutable std::unique_ptr<TZUReXmlWriterOptions> FOpcoes;
   std::unique_ptr<TZUReXmlDocument> FDocument;
+  std::vector<TAlertaPendente> FAlertasPendentes;
+  const TZUReXmlNode* FNoDoCampo = nullptr;   // the element AddNode is making
+  bool FRaizDefinida = false;                  // by DefinirRaiz, until the next element is made
+  // The element AddNode made last and its local name; never read through, as the caller may
+  // have dropped it.
+  const TZUReXmlNode* FUltimoCampo = nullptr;
+  std::string FUltimoCampoNome;
 };
 
 }  // namespace tarvo

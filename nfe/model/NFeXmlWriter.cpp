@@ -61,17 +61,7 @@ bool CodigoPaisInvalido(int cPais) { return cPais != 0 && ValidarCodigoPais(cPai
 TNFeXmlWriterOptions::TNFeXmlWriterOptions() = default;
 TNFeXmlWriterOptions::~TNFeXmlWriterOptions() = default;
 
-TNFeXmlWriter::TNFeXmlWriter(TNFe& ANFe) : FNFe(&ANFe) {
-  TNFeXmlWriterOptions& o = Opcoes();
-  o.DecimalChar = '.';
-  o.SomenteValidar = false;
-  o.RetirarEspacos = true;
-  o.RetirarAcentos = true;
-  o.IdentarXML = false;
-  o.SuprimirDecimais = false;
-  o.FormatoAlerta = FormatoAlertaPadrao;
-  o.QuebraLinha = ";";
-}
+TNFeXmlWriter::TNFeXmlWriter(TNFe& ANFe) : FNFe(&ANFe) { DefinirOpcoesPadrao(Opcoes()); }
 
 TNFeXmlWriter::~TNFeXmlWriter() = default;
 
@@ -156,9 +146,9 @@ bool TNFeXmlWriter::GerarXml() {
   if (raiz) {
     raiz->AppendChild(std::move(noNFe));
     Anexar(*raiz, GerarProtNFe());
-    Document().SetRoot(std::move(raiz));
+    DefinirRaiz(std::move(raiz));
   } else {
-    Document().SetRoot(std::move(noNFe));
+    DefinirRaiz(std::move(noNFe));
   }
   return true;
 }

@@ -122,30 +122,17 @@ void TProcNFe::Assign(const TProcNFe& Source) {
   PathNFe = Source.PathNFe;
   PathRetConsReciNFe = Source.PathRetConsReciNFe;
   PathRetConsSitNFe = Source.PathRetConsSitNFe;
-  Id = Source.Id;
-  tpAmb = Source.tpAmb;
-  verAplic = Source.verAplic;
+  Protocolo() = Source.Protocolo();
   chNFe = Source.chNFe;
-  dhRecbto = Source.dhRecbto;
-  dhRecbtoFuso = Source.dhRecbtoFuso;
-  nProt = Source.nProt;
-  digVal = Source.digVal;
-  cStat = Source.cStat;
-  xMotivo = Source.xMotivo;
   Versao = Source.Versao;
-  cMsg = Source.cMsg;
-  xMsg = Source.xMsg;
   XML_NFe = Source.XML_NFe;
   XML_prot = Source.XML_prot;
 }
 
 bool operator==(const TProcNFe& a, const TProcNFe& b) {
   return a.PathNFe == b.PathNFe && a.PathRetConsReciNFe == b.PathRetConsReciNFe &&
-         a.PathRetConsSitNFe == b.PathRetConsSitNFe && a.Id == b.Id && a.tpAmb == b.tpAmb &&
-         a.verAplic == b.verAplic && a.chNFe == b.chNFe && a.dhRecbto == b.dhRecbto &&
-         a.dhRecbtoFuso == b.dhRecbtoFuso && a.nProt == b.nProt && a.digVal == b.digVal &&
-         a.cStat == b.cStat && a.xMotivo == b.xMotivo && a.Versao == b.Versao && a.cMsg == b.cMsg &&
-         a.xMsg == b.xMsg && a.XML_NFe == b.XML_NFe && a.XML_prot == b.XML_prot;
+         a.PathRetConsSitNFe == b.PathRetConsSitNFe && a.Protocolo() == b.Protocolo() && a.chNFe == b.chNFe &&
+         a.Versao == b.Versao && a.XML_NFe == b.XML_NFe && a.XML_prot == b.XML_prot;
 }
 
 bool TProcNFe::GerarXML() {

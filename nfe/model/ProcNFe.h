@@ -5,6 +5,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 class TGerador;
@@ -19,7 +20,7 @@ namespace tarvo::nfe {
 // empty it works from files (file mode): the signed note in PathNFe and, for the protocol,
 // either a batch-result answer (PathRetConsReciNFe), a query answer (PathRetConsSitNFe), or the
 // protocol fields set by hand (neither path set).
-class TProcNFe {
+class TProcNFe : public TProtocoloDFe {
 public:
   TProcNFe();
   // A copy takes the values and keeps a generator of its own.
@@ -47,24 +48,10 @@ public:
   std::string PathNFe;
   std::string PathRetConsReciNFe;
   std::string PathRetConsSitNFe;
-  // The Id attribute of infProt as received ("ID" + nProt as the authorizers write it); the
-  // builder below writes its own.
-  std::string Id;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
+  // The protocol's fields are the base's; Id is infProt's as received ("ID" + nProt as the
+  // authorizers write it), the builder below writes its own.
   std::string chNFe;
-  TDateTime dhRecbto = 0;
-  // The UTC offset dhRecbto was received with ("-03:00"), "Z" for a UTC time (dhRecbto then
-  // holds that instant in local time), empty when it had none. dhRecbto keeps the clock time
-  // as written under a numeric offset.
-  std::string dhRecbtoFuso;
-  std::string nProt;
-  std::string digVal;
-  int cStat = 0;
-  std::string xMotivo;
   std::string Versao;  // written in versao ("4.00")
-  int cMsg = 0;
-  std::string xMsg;
   std::string XML_NFe;   // the signed note
   std::string XML_prot;  // the protNFe element, complete with its tags
 

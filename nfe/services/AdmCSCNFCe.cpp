@@ -48,12 +48,11 @@ bool TRetAdmCSCNFCe::LerXml(const TZUReXmlNode* ARaiz) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!raiz) return false;
-    versao = ObterConteudoAtributo(raiz->Attributes().GetItem("versao"));
+    // tpAmb and indOp are read leniently: an unknown code leaves the first value of its set.
+    LerRetorno(raiz, crVersao | crCStat | crXMotivo);
     bool ok = false;
     tpAmb = StrToTpAmb(ok, Texto(raiz, "tpAmb"));
     indOP = StrToIndOperacao(ok, Texto(raiz, "indOp"));
-    cStat = Inteiro(raiz, "cStat");
-    xMotivo = Texto(raiz, "xMotivo");
     dadosCsc.Clear();
     for (const TZUReXmlNode* n : raiz->Childrens().FindAllAnyNs("dadosCsc")) {
       TRetdadosCscCollectionItem& item = *dadosCsc.New();

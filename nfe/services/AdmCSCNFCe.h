@@ -8,6 +8,7 @@
 
 #include "dfe/base/ObjectList.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 #include "nfe/model/ConversaoNFe.h"
 
 namespace tarvo {
@@ -45,18 +46,14 @@ public:
   ~TRetdadosCscCollection() override;
 };
 
-class TRetAdmCSCNFCe {
+class TRetAdmCSCNFCe : public TRetornoDFe {
 public:
   TRetAdmCSCNFCe();
   virtual ~TRetAdmCSCNFCe();
   TRetAdmCSCNFCe(const TRetAdmCSCNFCe&) = delete;
   TRetAdmCSCNFCe& operator=(const TRetAdmCSCNFCe&) = delete;
 
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
   TdfeIndOperacao indOP = TdfeIndOperacao::ioConsultaCSC;
-  int cStat = 0;
-  std::string xMotivo;
   TRetdadosCscCollection dadosCsc;
   std::string XmlRetorno;  // the text to read, set by the caller
 

@@ -71,9 +71,7 @@ bool TAdministrarCSCNFCe::TratarResposta() {
 }
 
 std::string TAdministrarCSCNFCe::GerarMsgLog() {
-  const TRetAdmCSCNFCe& r = *FretAdmCSCNFCe;
-  return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nStatus Código: " +
-         std::to_string(r.cStat) + " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
+  return FretAdmCSCNFCe->TextoLogRetorno(crVersao | crTpAmb | crCStat | crXMotivo);
 }
 
 std::string TAdministrarCSCNFCe::GerarMsgErro(const std::exception&) {

@@ -53,14 +53,8 @@ bool TRetConsSitNFe::LerXml(const TZUReXmlNode* ARaiz) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!root) return false;
-    versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
-    verAplic = Texto(root, "verAplic");
-    tpAmb = StrToTipoAmbiente(Texto(root, "tpAmb"));
-    cUF = Inteiro(root, "cUF");
+    LerRetorno(root);
     nRec = Texto(root, "nRec");
-    cStat = Inteiro(root, "cStat");
-    xMotivo = Texto(root, "xMotivo");
-    dhRecbto = ObterDataHoraFilho(root, "dhRecbto");
     chNfe = Texto(root, "chNFe");
 
     const TZUReXmlNode* prot = root->Childrens().FindAnyNs("protNFe");
@@ -68,18 +62,8 @@ bool TRetConsSitNFe::LerXml(const TZUReXmlNode* ARaiz) {
       XMLprotNFe = MarcacaoIsoladaXml(prot);
       FprotNFe->XML_prot = XMLprotNFe;
       if (const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt")) {
-        TProcDFe& p = *FprotNFe;
-        p.Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
-        p.tpAmb = StrToTipoAmbiente(Texto(inf, "tpAmb"));
-        p.verAplic = Texto(inf, "verAplic");
-        p.chDFe = Texto(inf, "chNFe");
-        p.dhRecbto = ObterDataHoraFilho(inf, "dhRecbto");
-        p.nProt = Texto(inf, "nProt");
-        p.digVal = Texto(inf, "digVal");
-        p.cStat = Inteiro(inf, "cStat");
-        p.xMotivo = Texto(inf, "xMotivo");
-        p.cMsg = Inteiro(inf, "cMsg");
-        p.xMsg = Texto(inf, "xMsg");
+        FprotNFe->LerProtocolo(inf);
+        FprotNFe->chDFe = Texto(inf, "chNFe");
       }
     }
 
@@ -88,13 +72,8 @@ bool TRetConsSitNFe::LerXml(const TZUReXmlNode* ARaiz) {
     const TZUReXmlNode* infCanc = canc ? canc->Childrens().FindAnyNs("infCanc") : nullptr;
     if (infCanc && (cStat == 101 || cStat == 151 || cStat == 155)) {
       TRetCancNFe& r = *FretCancNFe;
-      r.tpAmb = StrToTipoAmbiente(Texto(infCanc, "tpAmb"));
-      r.verAplic = Texto(infCanc, "verAplic");
-      r.cStat = Inteiro(infCanc, "cStat");
-      r.xMotivo = Texto(infCanc, "xMotivo");
-      r.cUF = Inteiro(infCanc, "cUF");
+      r.LerRetorno(infCanc, crTodos & ~crVersao);
       r.chNFE = Texto(infCanc, "chNFe");
-      r.dhRecbto = ObterDataHoraFilho(infCanc, "dhRecbto");
       r.nProt = Texto(infCanc, "nProt");
     }
 

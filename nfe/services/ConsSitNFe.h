@@ -32,16 +32,9 @@ public:
 };
 
 // The cancellation answer of the layouts before events (infCanc).
-class TRetCancNFe {
+class TRetCancNFe : public TRetornoDFe {
 public:
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
-  int cUF = 0;
   std::string chNFE;
-  TDateTime dhRecbto = 0;
   std::string nProt;
 };
 
@@ -51,7 +44,7 @@ struct TRetEventoNFeCollectionItem {
 };
 class TRetEventoNFeCollection final : public TNFeCollection<TRetEventoNFeCollectionItem> {};
 
-class TRetConsSitNFe {
+class TRetConsSitNFe : public TRetornoDFe {
 public:
   explicit TRetConsSitNFe(std::string AVersao = {});
   ~TRetConsSitNFe();
@@ -60,13 +53,6 @@ public:
 
   std::string XmlRetorno;  // the answer to read, set by the caller
 
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
-  int cUF = 0;
-  TDateTime dhRecbto = 0;
   std::string chNfe;
   std::string nRec;
   // The protNFe element as received; empty when the answer has none.

@@ -87,10 +87,8 @@ bool TDistribuicaoDFe::TratarResposta() {
 
 std::string TDistribuicaoDFe::GerarMsgLog() {
   const TRetDistDFeInt& r = *FretDistDFeInt;
-  return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
-         r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) + " \r\nStatus Descrição: " + r.xMotivo +
-         " \r\nResposta: " + DataHoraLog(r.dhResp) + " \r\nÚltimo NSU: " + r.ultNSU + " \r\nMáximo NSU: " + r.maxNSU +
-         " \r\n";
+  return r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic | crCStat | crXMotivo) + LinhaLog("Resposta", DataHoraLog(r.dhResp)) +
+         LinhaLog("Último NSU", r.ultNSU) + LinhaLog("Máximo NSU", r.maxNSU);
 }
 
 std::string TDistribuicaoDFe::GerarMsgErro(const std::exception&) {

@@ -23,13 +23,16 @@ constexpr const char* kMsgConteudoInvalido = "Conteúdo inválido";
 
 void Anexar(TZUReXmlNode& pai, std::unique_ptr<TZUReXmlNode> no) { pai.AppendChild(std::move(no)); }
 
-// The local date and time with the UTC offset of the state at that moment; empty for no date,
-// so that a required field without one is reported rather than written as 1899.
-std::string DataHoraComFuso(TDateTime dt, std::string_view uf) {
+// The date and time with the offset it was read with (the reader keeps the clock as written,
+// "Z" included), or for a new event the state's offset at that moment; empty for no date, so
+// that a required field without one is reported rather than written as 1899.
+std::string DataHoraComFuso(TDateTime dt, const std::string& fuso, std::string_view uf) {
   if (dt == 0) return {};
-  return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dt) + GetUTC(uf, dt);
+  return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dt) + (fuso.empty() ? GetUTC(uf, dt) : fuso);
 }
-std::string DataHoraComFuso(TDateTime dt, int cUF) { return DataHoraComFuso(dt, SiglaDaUF(cUF)); }
+std::string DataHoraComFuso(TDateTime dt, const std::string& fuso, int cUF) {
+  return DataHoraComFuso(dt, fuso, SiglaDaUF(cUF));
+}
 
 // The key's letters and digits (the CNPJ inside a key in force may hold letters).
 std::string ChaveLimpa(const std::string& chave) { return UpperCase(LimparChaveAcesso(chave)); }
@@ -95,7 +98,7 @@ bool TEventoNFe::GerarXml() {
   Anexar(*raiz, AddNode(T::tcInt64, "#1", "idLote", 1, 15, 1, static_cast<long long>(idLote), "Numero do Lote"));
   for (int i = 0; i < Evento.Count(); ++i) Anexar(*raiz, GerarEvento(*Evento.Items(i)));
   AlertaLimite("evento", Evento.Count(), 20);
-  Document().SetRoot(std::move(raiz));
+  DefinirRaiz(std::move(raiz));
 
   std::string xml = Document().Xml();
   xml = StringReplace(xml, "\r\n", "");
@@ -150,7 +153,7 @@ TEventoNFe::TNo TEventoNFe::GerarInfEvento(TInfEvento& ev) {
 
   Anexar(*inf, AddNode(T::tcStr, "HP12", "chNFe", 44, 44, 1, ev.chNFe, "Chave do DFe"));
   if (!ValidarChave(ev.chNFe)) wAlerta("HP12", "chNFe", "", "Chave de NF-e inválida");
-  Anexar(*inf, AddNode(T::tcStr, "HP13", "dhEvento", 1, 50, 1, DataHoraComFuso(ev.dhEvento, cOrgao)));
+  Anexar(*inf, AddNode(T::tcStr, "HP13", "dhEvento", 1, 50, 1, DataHoraComFuso(ev.dhEvento, ev.dhEventoFuso, cOrgao)));
   Anexar(*inf, AddNode(T::tcInt, "HP14", "tpEvento", 6, 6, 1, ev.TipoEvento()));
   Anexar(*inf, AddNode(T::tcInt, "HP15", "nSeqEvento", 1, 2, 1, ev.nSeqEvento));
   Anexar(*inf, AddNode(T::tcStr, "HP16", "verEvento", 1, 4, 1, Versao));
@@ -313,7 +316,7 @@ void TEventoNFe::GerarEPEC(TZUReXmlNode& det, const TInfEvento& ev) {
   const bool modelo55 = ExtrairModeloChaveAcesso(ChaveLimpa(ev.chNFe)) == "55";
 
   GerarAutor(det, d, true);
-  Anexar(det, AddNode(T::tcStr, "HP23", "dhEmi", 1, 50, 1, DataHoraComFuso(d.dhEmi, d.cOrgaoAutor)));
+  Anexar(det, AddNode(T::tcStr, "HP23", "dhEmi", 1, 50, 1, DataHoraComFuso(d.dhEmi, d.dhEmiFuso, d.cOrgaoAutor)));
   Anexar(det, AddNode(T::tcStr, "HP24", "tpNF", 1, 1, 1, tpNFToStr(d.tpNF)));
   Anexar(det, AddNode(T::tcStr, "HP25", "IE", 2, 14, 1, d.IE));
 
@@ -350,7 +353,7 @@ void TEventoNFe::GerarEPEC(TZUReXmlNode& det, const TInfEvento& ev) {
 
 void TEventoNFe::GerarEntrega(TZUReXmlNode& det, const TDetEvento& d) {
   GerarAutor(det, d, true);
-  Anexar(det, AddNode(T::tcStr, "HP23", "dhEntrega", 25, 25, 1, DataHoraComFuso(d.dhEntrega, d.cOrgaoAutor),
+  Anexar(det, AddNode(T::tcStr, "HP23", "dhEntrega", 25, 25, 1, DataHoraComFuso(d.dhEntrega, d.dhEntregaFuso, d.cOrgaoAutor),
                       "Data de emissão"));
   Anexar(det, AddNode(T::tcStr, "HP24", "nDoc", 2, 20, 1, d.nDoc));
   Anexar(det, AddNode(T::tcStr, "HP25", "xNome", 2, 60, 1, d.xNome));
@@ -358,7 +361,7 @@ void TEventoNFe::GerarEntrega(TZUReXmlNode& det, const TDetEvento& d) {
   Anexar(det, AddNode(T::tcDe6, "HP27", "longGPS", 1, 11, 0, d.longGPS));
   Anexar(det, AddNode(T::tcStr, "HP28", "hashComprovante", 28, 28, 1, d.hashComprovante));
   Anexar(det, AddNode(T::tcStr, "HP29", "dhHashComprovante", 25, 25, 1,
-                      DataHoraComFuso(d.dhHashComprovante, d.cOrgaoAutor), "Data de emissão"));
+                      DataHoraComFuso(d.dhHashComprovante, d.dhHashComprovanteFuso, d.cOrgaoAutor), "Data de emissão"));
 }
 
 void TEventoNFe::GerarAtorInteressado(TZUReXmlNode& det, const TDetEvento& d) {
@@ -377,7 +380,7 @@ void TEventoNFe::GerarAtorInteressado(TZUReXmlNode& det, const TDetEvento& d) {
 void TEventoNFe::GerarInsucessoEntrega(TZUReXmlNode& det, const TDetEvento& d) {
   Anexar(det, AddNode(T::tcInt, "P20", "cOrgaoAutor", 1, 2, 1, d.cOrgaoAutor));
   Anexar(det, AddNode(T::tcStr, "P21", "verAplic", 1, 20, 1, d.verAplic));
-  Anexar(det, AddNode(T::tcStr, "P30", "dhTentativaEntrega", 1, 50, 1, DataHoraComFuso(d.dhTentativaEntrega, d.UF)));
+  Anexar(det, AddNode(T::tcStr, "P30", "dhTentativaEntrega", 1, 50, 1, DataHoraComFuso(d.dhTentativaEntrega, d.dhTentativaEntregaFuso, d.UF)));
   Anexar(det, AddNode(T::tcInt, "P31", "nTentativa", 3, 3, 0, d.nTentativa));
   Anexar(det, AddNode(T::tcStr, "P32", "tpMotivo", 1, 1, 1, TpMotivoToStr(d.tpMotivo)));
   if (d.tpMotivo == TtpMotivo::tmOutro)
@@ -387,7 +390,7 @@ void TEventoNFe::GerarInsucessoEntrega(TZUReXmlNode& det, const TDetEvento& d) {
   // The layout counts the 20 bytes of the SHA-1; written in Base64 they are 28 characters.
   Anexar(det, AddNode(T::tcStr, "P36", "hashTentativaEntrega", 28, 28, 1, d.hashTentativaEntrega));
   Anexar(det, AddNode(T::tcStr, "P37", "dhHashTentativaEntrega", 25, 25, 0,
-                      DataHoraComFuso(d.dhHashTentativaEntrega, d.UF)));
+                      DataHoraComFuso(d.dhHashTentativaEntrega, d.dhHashTentativaEntregaFuso, d.UF)));
 }
 
 void TEventoNFe::GerarConcFinanceira(TZUReXmlNode& det, const TDetEvento& d) {

@@ -154,6 +154,9 @@ public:
   std::string verAplic;
   std::string chNFeRef;
   TDateTime dhEmi = 0;
+  // The UTC offset the time beside was read with ("-03:00", "Z"), written back unchanged; empty
+  // for a new event, whose times take their state's offset.
+  std::string dhEmiFuso;
   TTipoNFe tpNF = TTipoNFe::tnEntrada;
   std::string IE;
   TDestinatario dest;
@@ -163,21 +166,25 @@ public:
   TitemPedidoCollection itemPedido;
   std::string idPedidoCancelado;
   TDateTime dhEntrega = 0;
+  std::string dhEntregaFuso;
   std::string nDoc;
   std::string xNome;
   double latGPS = 0;
   double longGPS = 0;
   std::string hashComprovante;
   TDateTime dhHashComprovante = 0;
+  std::string dhHashComprovanteFuso;
   std::string nProtEvento;
   TautXMLCollection autXML;
   TAutorizacao tpAutorizacao = TAutorizacao::taNaoPermite;
   TDateTime dhTentativaEntrega = 0;
+  std::string dhTentativaEntregaFuso;
   int nTentativa = 0;
   TtpMotivo tpMotivo = TtpMotivo::tmNaoEncontrado;
   std::string xJustMotivo;
   std::string hashTentativaEntrega;
   TDateTime dhHashTentativaEntrega = 0;
+  std::string dhHashTentativaEntregaFuso;
   std::string UF;
   TdetPagCollection detPag;
   std::string tpEventoAut;
@@ -207,6 +214,9 @@ public:
   std::string CNPJ;
   std::string chNFe;
   TDateTime dhEvento = 0;
+  // The UTC offset the time beside was read with ("-03:00", "Z"), written back unchanged; empty
+  // for a new event, whose times take their state's offset.
+  std::string dhEventoFuso;
   TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
   int nSeqEvento = 0;
   std::string versaoEvento;

@@ -50,16 +50,12 @@ void TNFeConsulta::Clear() {
   FPLayout = TLayOut::LayNfeConsulta;
   FPArqEnv = "ped-sit";
   FPArqResp = "sit";
-  FverAplic.clear();
-  FcStat = 0;
-  FXMotivo.clear();
+  FRetorno.LimparRetorno();
   FProtocolo.clear();
-  FDhRecbto = 0;
-  Fversao.clear();
   FRetNFeDFe.clear();
   if (FPConfiguracoes) {
-    FTpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
   }
   FprotNFe = std::make_unique<TProcNFe>();
   FretCancNFe = std::make_unique<TRetCancNFe>();
@@ -76,8 +72,8 @@ void TNFeConsulta::DefinirURL() {
   TConfiguracoesNFe& c = ConfiguracoesNFe();
   const TdfeModeloDF modelo = ObterModeloDF(FNFeChave);
   FcUFChave = ExtrairUFChaveAcesso(FNFeChave);
-  FcUF = FcUFChave;
-  FTpAmb = FPNotasFiscais->Count() > 0 ? FPNotasFiscais->Items(0)->NFe().Ide.tpAmb : c.WebServices().Ambiente();
+  FRetorno.cUF = FcUFChave;
+  FRetorno.tpAmb = FPNotasFiscais->Count() > 0 ? FPNotasFiscais->Items(0)->NFe().Ide.tpAmb : c.WebServices().Ambiente();
 
   const std::string autoridade = ChaveAutorizador(FcUFChave);
   FPVersaoServico.clear();
@@ -85,7 +81,7 @@ void TNFeConsulta::DefinirURL() {
   FPServico.clear();
   FPSoapAction.clear();
   double versao = VersaoDFToDbl(c.Geral().VersaoDF());
-  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(modelo), autoridade, FTpAmb,
+  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(modelo), autoridade, FRetorno.tpAmb,
                                          LayOutToServico(TLayOut::LayNfeConsulta), versao, FPURL, FPServico,
                                          FPSoapAction);
   FPVersaoServico = FormatFloatFixed(versao, 2);
@@ -108,7 +104,7 @@ void TNFeConsulta::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo("NfeC
 
 void TNFeConsulta::DefinirDadosMsg() {
   TConsSitNFe cons;
-  cons.tpAmb = FTpAmb;
+  cons.tpAmb = FRetorno.tpAmb;
   cons.chNFe = FNFeChave;
   cons.Versao = FPVersaoServico;
   FPDadosMsg = cons.GerarXML();
@@ -142,13 +138,10 @@ bool TNFeConsulta::TratarResposta() {
   ret.XmlRetorno = FPRetWS;
   ret.LerXml(RetWSNo());
 
-  Fversao = ret.versao;
-  FTpAmb = ret.tpAmb;
-  FverAplic = ret.verAplic;
-  FcStat = ret.cStat;
-  FXMotivo = ret.xMotivo;
-  FcUF = ret.cUF;
-  FPMsg = FXMotivo;
+  // The reception time is the protocol's, the cancellation's or the event's found below.
+  FRetorno = ret.Retorno();
+  FRetorno.dhRecbto = 0;
+  FPMsg = FRetorno.xMotivo;
   bool cancelada = false;
 
   if (ret.retCancNFe().cStat > 0) {
@@ -156,7 +149,7 @@ bool TNFeConsulta::TratarResposta() {
     FretCancNFe->versao = ret.versao;
     cancelada = true;
     FProtocolo = FretCancNFe->nProt;
-    FDhRecbto = FretCancNFe->dhRecbto;
+    FRetorno.dhRecbto = FretCancNFe->dhRecbto;
     FPMsg = ret.xMotivo;
   }
 
@@ -175,20 +168,20 @@ bool TNFeConsulta::TratarResposta() {
         if (!EhCancelamento(r.tpEvento)) continue;
         cancelada = true;
         FProtocolo = r.nProt;
-        FDhRecbto = r.dhRegEvento;
+        FRetorno.dhRecbto = r.dhRegEvento;
         FPMsg = r.xMotivo;
       }
   }
 
   if (!cancelada && !Trim(prot.nProt).empty()) {
     FProtocolo = prot.nProt;
-    FDhRecbto = prot.dhRecbto;
+    FRetorno.dhRecbto = prot.dhRecbto;
     FPMsg = prot.xMotivo;
   }
 
-  const bool resultado = TRAVuZEv::CstatProcessado(FcStat) || TRAVuZEv::CstatCancelada(FcStat);
+  const bool resultado = TRAVuZEv::CstatProcessado(FRetorno.cStat) || TRAVuZEv::CstatCancelada(FRetorno.cStat);
   // A denied note is final too: it takes its protocol like an authorised one.
-  const bool denegada = CstatDenegada(FcStat) || CstatDenegada(prot.cStat);
+  const bool denegada = CstatDenegada(FRetorno.cStat) || CstatDenegada(prot.cStat);
   if (!resultado && !denegada) return false;
 
   if (FPNotasFiscais->Count() == 0) {
@@ -205,7 +198,7 @@ bool TNFeConsulta::TratarResposta() {
                          (TRAVuZEv::CstatProcessado(prot.cStat) || CstatDenegada(prot.cStat));
   if (atualizar) ConferirDigest(*nota, prot.digVal);
   // An answer that says authorised without the protocol must not make the note look processed.
-  if (!atualizar && !TRAVuZEv::CstatProcessado(FcStat)) nota->NFe().procNFe.cStat = FcStat;
+  if (!atualizar && !TRAVuZEv::CstatProcessado(FRetorno.cStat)) nota->NFe().procNFe.cStat = FRetorno.cStat;
 
   if (atualizar) {
     const std::string versao = ret.versao.empty() ? FPVersaoServico : ret.versao;
@@ -239,11 +232,9 @@ bool TNFeConsulta::TratarResposta() {
 std::string TNFeConsulta::GerarPrefixoArquivo() { return Trim(FNFeChave); }
 
 std::string TNFeConsulta::GerarMsgLog() {
-  return "Versão Layout: " + Fversao + " \r\nIdentificador: " + FNFeChave + " \r\nAmbiente: " + TpAmbToStr(FTpAmb) +
-         " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) +
-         " \r\nStatus Descrição: " + FXMotivo + " \r\nUF: " + SiglaDaUF(FcUF) + " \r\nChave Acesso: " + FNFeChave +
-         " \r\nRecebimento: " + DataHoraLog(FDhRecbto) + " \r\nProtocolo: " + FProtocolo + " \r\nDigest Value: " +
-         FprotNFe->digVal + " \r\n";
+  return FRetorno.TextoLogRetorno(crVersao) + LinhaLog("Identificador", FNFeChave) +
+         FRetorno.TextoLogRetorno(crTpAmb | crVerAplic | crCStat | crXMotivo | crCUF) + LinhaLog("Chave Acesso", FNFeChave) +
+         FRetorno.TextoLogRetorno(crDhRecbto) + LinhaLog("Protocolo", FProtocolo) + LinhaLog("Digest Value", FprotNFe->digVal);
 }
 
 }  // namespace tarvo::nfe

@@ -31,13 +31,13 @@ public:
 
   // Of the authorisation, or of the cancellation when the note is cancelled.
   const std::string& Protocolo() const { return FProtocolo; }
-  TDateTime DhRecbto() const { return FDhRecbto; }
-  const std::string& XMotivo() const { return FXMotivo; }
-  const std::string& versao() const { return Fversao; }
-  TZUReTipoAmbiente TpAmb() const { return FTpAmb; }
-  const std::string& verAplic() const { return FverAplic; }
-  int cStat() const { return FcStat; }
-  int cUF() const { return FcUF; }
+  TDateTime DhRecbto() const { return FRetorno.dhRecbto; }
+  const std::string& XMotivo() const { return FRetorno.xMotivo; }
+  const std::string& versao() const { return FRetorno.versao; }
+  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
+  int cStat() const { return FRetorno.cStat; }
+  int cUF() const { return FRetorno.cUF; }
   // The note with its events (NFeDFe), when the answer brought events.
   const std::string& RetNFeDFe() const { return FRetNFeDFe; }
   TProcNFe& protNFe() { return *FprotNFe; }
@@ -69,13 +69,8 @@ private:
   bool FExtrairEventos = false;
   int FcUFChave = 0;
   std::string FProtocolo;
-  TDateTime FDhRecbto = 0;
-  std::string FXMotivo;
-  std::string Fversao;
-  TZUReTipoAmbiente FTpAmb = TZUReTipoAmbiente::taProducao;
-  std::string FverAplic;
-  int FcStat = 0;
-  int FcUF = 0;
+  // The answer's common fields, as last read (the environment and state of the settings before).
+  TRetornoDFe FRetorno;
   std::string FRetNFeDFe;
   std::unique_ptr<TProcNFe> FprotNFe;
   std::unique_ptr<TRetCancNFe> FretCancNFe;

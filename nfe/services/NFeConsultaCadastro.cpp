@@ -18,12 +18,9 @@ void TNFeConsultaCadastro::Clear() {
   FPLayout = TLayOut::LayNfeCadastro;
   FPArqEnv = "ped-cad";
   FPArqResp = "cad";
-  Fversao.clear();
-  FverAplic.clear();
-  FcStat = 0;
-  FxMotivo.clear();
+  FRetorno.LimparRetorno();
   FDhCons = 0;
-  if (FPConfiguracoes) FcUF = FPConfiguracoes->WebServices().UFCodigo();
+  if (FPConfiguracoes) FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
   FRetConsCad = std::make_unique<TRetConsCad>();
 }
 
@@ -101,20 +98,15 @@ bool TNFeConsultaCadastro::TratarResposta() {
   TRetConsCad& r = *FRetConsCad;
   r.XmlRetorno = FPRetWS;
   r.LerXML(RetWSNo());
-  Fversao = r.versao;
-  FverAplic = r.verAplic;
-  FcStat = r.cStat;
-  FxMotivo = r.xMotivo;
+  FRetorno = r.Retorno();
   FDhCons = r.dhCons;
-  FcUF = r.cUF;
   FPMsg = r.xMotivo;
-  return FcStat == 111 || FcStat == 112;
+  return FRetorno.cStat == 111 || FRetorno.cStat == 112;
 }
 
 std::string TNFeConsultaCadastro::GerarMsgLog() {
-  return "Versão Layout: " + Fversao + " \r\nVersão Aplicativo: " + FverAplic + " \r\nStatus Código: " +
-         std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo + " \r\nUF: " + SiglaDaUF(FcUF) +
-         " \r\nConsulta: " + DataHoraLog(FDhCons) + " \r\n";
+  return FRetorno.TextoLogRetorno(crVersao | crVerAplic | crCStat | crXMotivo | crCUF) +
+         LinhaLog("Consulta", DataHoraLog(FDhCons));
 }
 
 }  // namespace tarvo::nfe

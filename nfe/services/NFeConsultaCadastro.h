@@ -20,12 +20,12 @@ public:
   // The answer emptied and a new RetConsCad; the inputs stay.
   void Clear() override;
 
-  const std::string& versao() const { return Fversao; }
-  const std::string& verAplic() const { return FverAplic; }
-  int cStat() const { return FcStat; }
-  const std::string& xMotivo() const { return FxMotivo; }
+  const std::string& versao() const { return FRetorno.versao; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
+  int cStat() const { return FRetorno.cStat; }
+  const std::string& xMotivo() const { return FRetorno.xMotivo; }
   TDateTime DhCons() const { return FDhCons; }
-  int cUF() const { return FcUF; }
+  int cUF() const { return FRetorno.cUF; }
 
   // The state queried; empty takes the configured one.
   const std::string& UF() const { return FUF; }
@@ -56,12 +56,9 @@ protected:
 private:
   bool CorpoMatoGrosso() const;
 
-  std::string Fversao;
-  std::string FverAplic;
-  int FcStat = 0;
-  std::string FxMotivo;
+  // The answer's common fields, as last read (the environment and state of the settings before).
+  TRetornoDFe FRetorno;
   TDateTime FDhCons = 0;
-  int FcUF = 0;
   std::string FUF;
   std::string FIE;
   std::string FCNPJ;

@@ -38,6 +38,7 @@ void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAm
   para.SetcOrgao(de.cOrgao());
   para.chNFe = de.chNFe;
   para.dhEvento = de.dhEvento;
+  para.dhEventoFuso = de.dhEventoFuso;
   para.tpEvento = de.tpEvento;
   para.nSeqEvento = de.nSeqEvento;
   para.versaoEvento = de.versaoEvento;
@@ -63,6 +64,7 @@ void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAm
       break;
     case teEPECNFe:
       p.dhEmi = d.dhEmi;
+      p.dhEmiFuso = d.dhEmiFuso;
       p.tpNF = d.tpNF;
       p.IE = d.IE;
       p.dest = d.dest;
@@ -87,12 +89,14 @@ void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAm
       break;
     case teComprEntregaNFe:
       p.dhEntrega = d.dhEntrega;
+      p.dhEntregaFuso = d.dhEntregaFuso;
       p.nDoc = d.nDoc;
       p.xNome = d.xNome;
       p.latGPS = d.latGPS;
       p.longGPS = d.longGPS;
       p.hashComprovante = d.hashComprovante;
       p.dhHashComprovante = d.dhHashComprovante;
+      p.dhHashComprovanteFuso = d.dhHashComprovanteFuso;
       break;
     case teCancComprEntregaNFe:
     case teCancInsucessoEntregaNFe:
@@ -106,6 +110,7 @@ void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAm
       break;
     case teInsucessoEntregaNFe:
       p.dhTentativaEntrega = d.dhTentativaEntrega;
+      p.dhTentativaEntregaFuso = d.dhTentativaEntregaFuso;
       p.nTentativa = d.nTentativa;
       p.tpMotivo = d.tpMotivo;
       p.xJustMotivo = d.xJustMotivo;
@@ -113,6 +118,7 @@ void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAm
       p.longGPS = d.longGPS;
       p.hashTentativaEntrega = d.hashTentativaEntrega;
       p.dhHashTentativaEntrega = d.dhHashTentativaEntrega;
+      p.dhHashTentativaEntregaFuso = d.dhHashTentativaEntregaFuso;
       p.UF = d.UF;
       break;
     case teConcFinanceira:
@@ -453,11 +459,8 @@ bool TNFeEnvEvento::TratarResposta() {
 
 std::string TNFeEnvEvento::GerarMsgLog() {
   const TRetEventoNFe& r = *FEventoRetorno;
-  std::string log = "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) +
-                    " \r\nVersão Aplicativo: " + r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) +
-                    " \r\nStatus Descrição: " + r.xMotivo + " \r\n";
-  if (r.retEvento.Count() > 0)
-    log += "Recebimento: " + DataHoraLog(r.retEvento.Items(0)->RetInfEvento.dhRegEvento) + " \r\n";
+  std::string log = r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic | crCStat | crXMotivo);
+  if (r.retEvento.Count() > 0) log += LinhaLog("Recebimento", DataHoraLog(r.retEvento.Items(0)->RetInfEvento.dhRegEvento));
   return log;
 }
 

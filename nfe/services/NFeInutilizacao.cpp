@@ -34,16 +34,12 @@ void TNFeInutilizacao::Clear() {
   FPLayout = TLayOut::LayNfeInutilizacao;
   FPArqEnv = "ped-inu";
   FPArqResp = "inu";
-  FverAplic.clear();
-  FcStat = 0;
-  FxMotivo.clear();
-  Fversao.clear();
-  FdhRecbto = 0;
+  FRetorno.LimparRetorno();
   FProtocolo.clear();
   FXML_ProcInutNFe.clear();
   if (FPConfiguracoes) {
-    FTpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
   }
 }
 
@@ -126,18 +122,12 @@ bool TNFeInutilizacao::TratarResposta() {
   TRetInutNFe ret;
   ret.XmlRetorno = FPRetWS;
   ret.LerXml(RetWSNo());
-  Fversao = ret.versao;
-  FTpAmb = ret.tpAmb;
-  FverAplic = ret.verAplic;
-  FcStat = ret.cStat;
-  FxMotivo = ret.xMotivo;
-  FcUF = ret.cUF;
-  FdhRecbto = ret.dhRecbto;
+  FRetorno = ret.Retorno();
   FProtocolo = ret.nProt;
   FPMsg = ret.xMotivo;
 
   // 563: the range had been invalidated already; its processed document is kept all the same.
-  if (FcStat == 102 || FcStat == 563) {
+  if (FRetorno.cStat == 102 || FRetorno.cStat == 563) {
     FXML_ProcInutNFe = std::string(kDeclaracaoUTF8) + "<ProcInutNFe versao=\"" + FPVersaoServico + "\" xmlns=\"" +
                        NAMESPACE_NFE + "\">" + FPDadosMsg + FPRetWS + "</ProcInutNFe>";
     TConfiguracoesNFe& c = ConfiguracoesNFe();
@@ -149,13 +139,10 @@ bool TNFeInutilizacao::TratarResposta() {
     FNomeArquivo = pasta + GerarPrefixoArquivo() + "-procInutNFe.xml";
     if (arq.Salvar()) RAVuZEv().Gravar(FNomeArquivo, FXML_ProcInutNFe, "", true);
   }
-  return FcStat == 102;
+  return FRetorno.cStat == 102;
 }
 
-std::string TNFeInutilizacao::GerarMsgLog() {
-  return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TpAmbToStr(FTpAmb) + " \r\nVersão Aplicativo: " +
-         FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) + " \r\nStatus Descrição: " + FxMotivo +
-         " \r\nUF: " + SiglaDaUF(FcUF) + " \r\nRecebimento: " + DataHoraLog(FdhRecbto) + " \r\n";
+std::string TNFeInutilizacao::GerarMsgLog() { return FRetorno.TextoLogRetorno();
 }
 
 std::string TNFeInutilizacao::GerarPrefixoArquivo() {

@@ -40,13 +40,13 @@ public:
 
   // -- The answer.
   const std::string& Protocolo() const { return FProtocolo; }
-  const std::string& versao() const { return Fversao; }
-  TZUReTipoAmbiente TpAmb() const { return FTpAmb; }
-  const std::string& verAplic() const { return FverAplic; }
-  int cStat() const { return FcStat; }
-  const std::string& xMotivo() const { return FxMotivo; }
-  int cUF() const { return FcUF; }
-  TDateTime dhRecbto() const { return FdhRecbto; }
+  const std::string& versao() const { return FRetorno.versao; }
+  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
+  int cStat() const { return FRetorno.cStat; }
+  const std::string& xMotivo() const { return FRetorno.xMotivo; }
+  int cUF() const { return FRetorno.cUF; }
+  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
   // The processed document (declaration, ProcInutNFe with the signed request and the answer).
   const std::string& XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
   // The full name of the processed document's file.
@@ -73,13 +73,8 @@ private:
   int FNumeroFinal = 0;
   std::string FJustificativa;
   std::string FProtocolo;
-  std::string Fversao;
-  TZUReTipoAmbiente FTpAmb = TZUReTipoAmbiente::taProducao;
-  std::string FverAplic;
-  int FcStat = 0;
-  std::string FxMotivo;
-  int FcUF = 0;
-  TDateTime FdhRecbto = 0;
+  // The answer's common fields, as last read (the environment and state of the settings before).
+  TRetornoDFe FRetorno;
   std::string FXML_ProcInutNFe;
   std::string FNomeArquivo;
 };

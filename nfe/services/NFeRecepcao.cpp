@@ -62,17 +62,13 @@ void TNFeRecepcao::Clear() {
   FPLayout = TLayOut::LayNfeRecepcao;
   FPArqEnv = "env-lot";
   FPArqResp = "rec";
-  Fversao.clear();
+  FRetorno.LimparRetorno();
   FTMed = 0;
-  FverAplic.clear();
-  FcStat = 0;
-  FxMotivo.clear();
   FRecibo.clear();
-  FdhRecbto = 0;
   FProtocolo.clear();
   if (FPConfiguracoes) {
-    FTpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
   }
   FRetEnvNFe = std::make_unique<TretEnvDFe>();
   FRetConsSitNFe = std::make_unique<TRetConsSitNFe>(FPVersaoServico);
@@ -94,7 +90,7 @@ void TNFeRecepcao::InicializarServico() {
 }
 
 void TNFeRecepcao::DefinirURL() {
-  DefinirURLDoLote(FVersaoDF, TLayOut::LayNfeAutorizacao, TLayOut::LayNfeRecepcao, FTpAmb);
+  DefinirURLDoLote(FVersaoDF, TLayOut::LayNfeAutorizacao, TLayOut::LayNfeRecepcao, FRetorno.tpAmb);
 }
 
 void TNFeRecepcao::DefinirServicoEAction() {
@@ -149,17 +145,12 @@ bool TNFeRecepcao::LerRespostaAssincrona() {
   TretEnvDFe& r = *FRetEnvNFe;
   r.XmlRetorno = FPRetWS;
   r.LerXml(RetWSNo());
-  Fversao = r.versao;
-  FTpAmb = r.tpAmb;
-  FverAplic = r.verAplic;
-  FcStat = r.cStat;
-  FxMotivo = r.xMotivo;
-  FcUF = r.cUF;
-  FdhRecbto = DhRecbtoDoLote(r, RetWSNo());
+  FRetorno = r.Retorno();
+  FRetorno.dhRecbto = DhRecbtoDoLote(r, RetWSNo());
   FTMed = r.infRec().tMed;
-  FPMsg = FxMotivo;
+  FPMsg = FRetorno.xMotivo;
   FRecibo = r.infRec().nRec;
-  return FcStat == 103;
+  return FRetorno.cStat == 103;
 }
 
 bool TNFeRecepcao::TratarResposta() {
@@ -183,15 +174,12 @@ bool TNFeRecepcao::TratarResposta() {
   }
 
   const TProcDFe& p = r.protNFe();
-  Fversao = r.versao;
-  FTpAmb = r.tpAmb;
-  FverAplic = r.verAplic;
-  FdhRecbto = r.dhRecbto;
-  FcUF = r.cUF;
+  // The status is the note's, when its protocol came.
+  FRetorno = r.Retorno();
   FRecibo = r.nRec;
-  FcStat = p.cStat > 0 ? p.cStat : r.cStat;
-  FxMotivo = !p.xMotivo.empty() ? p.xMotivo : r.xMotivo;
-  FPMsg = FxMotivo;
+  FRetorno.cStat = p.cStat > 0 ? p.cStat : r.cStat;
+  FRetorno.xMotivo = !p.xMotivo.empty() ? p.xMotivo : r.xMotivo;
+  FPMsg = FRetorno.xMotivo;
 
   const bool autorizada = TRAVuZEv::CstatProcessado(p.cStat);
   // A denied note is processed too: it keeps its protocol and its nfeProc.
@@ -227,16 +215,13 @@ std::string TNFeRecepcao::GerarPrefixoArquivo() {
 std::string TNFeRecepcao::GerarMsgLog() {
   if (!FRespostaAssincrona) {
     const TRetConsSitNFe& r = *FRetConsSitNFe;
-    return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
-           r.verAplic + " \r\nStatus Código: " + std::to_string(r.protNFe().cStat) + " \r\nStatus Descrição: " +
-           r.protNFe().xMotivo + " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\ndhRecbto: " + DataHoraLog(r.dhRecbto) +
-           " \r\nchNFe: " + r.chNfe + " \r\n";
+    return r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic) + LinhaLog("Status Código", std::to_string(r.protNFe().cStat)) +
+           LinhaLog("Status Descrição", r.protNFe().xMotivo) + r.TextoLogRetorno(crCUF) +
+           LinhaLog("dhRecbto", DataHoraLog(r.dhRecbto)) + LinhaLog("chNFe", r.chNfe);
   }
   const TretEnvDFe& r = *FRetEnvNFe;
-  return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
-         r.verAplic + " \r\nStatus Código: " + std::to_string(r.cStat) + " \r\nStatus Descrição: " + r.xMotivo +
-         " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\nRecibo: " + r.infRec().nRec + " \r\nRecebimento: " +
-         DataHoraLog(FdhRecbto) + " \r\nTempo Médio: " + std::to_string(r.infRec().tMed) + " \r\n";
+  return r.TextoLogRetorno(crTodos & ~crDhRecbto) + LinhaLog("Recibo", r.infRec().nRec) +
+         LinhaLog("Recebimento", DataHoraLog(FRetorno.dhRecbto)) + LinhaLog("Tempo Médio", std::to_string(r.infRec().tMed));
 }
 
 }  // namespace tarvo::nfe

@@ -29,14 +29,14 @@ public:
   void Clear() override;
 
   std::string Recibo() const { return Trim(FRecibo); }
-  const std::string& versao() const { return Fversao; }
-  TZUReTipoAmbiente TpAmb() const { return FTpAmb; }
-  const std::string& verAplic() const { return FverAplic; }
+  const std::string& versao() const { return FRetorno.versao; }
+  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
   // Of the note's protocol, when a synchronous answer carries one.
-  int cStat() const { return FcStat; }
-  int cUF() const { return FcUF; }
-  const std::string& xMotivo() const { return FxMotivo; }
-  TDateTime dhRecbto() const { return FdhRecbto; }
+  int cStat() const { return FRetorno.cStat; }
+  int cUF() const { return FRetorno.cUF; }
+  const std::string& xMotivo() const { return FRetorno.xMotivo; }
+  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
   int TMed() const { return FTMed; }
   const std::string& Protocolo() const { return FProtocolo; }
   std::string Lote() const { return Trim(FLote); }
@@ -69,13 +69,8 @@ private:
   std::unique_ptr<TRetConsSitNFe> FRetConsSitNFe;
 
   std::string FRecibo;
-  std::string Fversao;
-  TZUReTipoAmbiente FTpAmb = TZUReTipoAmbiente::taProducao;
-  std::string FverAplic;
-  int FcStat = 0;
-  int FcUF = 0;
-  std::string FxMotivo;
-  TDateTime FdhRecbto = 0;
+  // The answer's common fields, as last read (the environment and state of the settings before).
+  TRetornoDFe FRetorno;
   int FTMed = 0;
   std::string FProtocolo;
   std::string FLote;

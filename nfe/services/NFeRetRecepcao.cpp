@@ -17,17 +17,8 @@ namespace {
 
 TProcDFe ProtocoloDoLote(const TProtDFeCollectionItem& p, const std::string& versao) {
   TProcDFe r(versao, std::string("xmlns=\"") + NAMESPACE_NFE + "\"", "nfeProc", "NFe");
-  r.Id = p.Id;
-  r.tpAmb = p.tpAmb;
-  r.verAplic = p.verAplic;
+  r.Protocolo() = p.Protocolo();
   r.chDFe = p.chDFe;
-  r.dhRecbto = p.dhRecbto;
-  r.nProt = p.nProt;
-  r.digVal = p.digVal;
-  r.cStat = p.cStat;
-  r.xMotivo = p.xMotivo;
-  r.cMsg = p.cMSg;
-  r.xMsg = p.xMsg;
   r.XML_prot = p.XMLprotDFe;
   return r;
 }
@@ -45,15 +36,12 @@ TNFeConsultaRecibo::~TNFeConsultaRecibo() = default;
 void TNFeConsultaRecibo::LimparResposta() {
   FPArqEnv = "ped-rec";
   FPArqResp = "pro-rec";
-  Fversao.clear();
-  FverAplic.clear();
-  FcStat = 0;
-  FxMotivo.clear();
+  FRetorno.LimparRetorno();
   FcMsg = 0;
   FxMsg.clear();
   if (FPConfiguracoes) {
-    FTpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
   }
   FNFeRetorno = std::make_unique<TRetConsReciDFe>("NFe");
 }
@@ -63,7 +51,7 @@ void TNFeConsultaRecibo::InicializarServico() {
 }
 
 void TNFeConsultaRecibo::DefinirURL() {
-  DefinirURLDoLote(FVersaoDF, TLayOut::LayNfeRetAutorizacao, TLayOut::LayNfeRetRecepcao, FTpAmb);
+  DefinirURLDoLote(FVersaoDF, TLayOut::LayNfeRetAutorizacao, TLayOut::LayNfeRetRecepcao, FRetorno.tpAmb);
 }
 
 void TNFeConsultaRecibo::DefinirServicoEAction() {
@@ -76,7 +64,7 @@ void TNFeConsultaRecibo::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo
 void TNFeConsultaRecibo::DefinirDadosMsg() {
   TConsReciDFe cons(FPVersaoServico, "NFe", std::string("xmlns=\"") + NAMESPACE_NFE + "\"");
   AjustarOpcoes(cons.Gerador().Opcoes());
-  cons.tpAmb = FTpAmb;
+  cons.tpAmb = FRetorno.tpAmb;
   cons.nRec = Recibo();
   // A receipt of the wrong length only raises an alert; the authorizer gives the verdict.
   cons.GerarXML();
@@ -89,15 +77,10 @@ void TNFeConsultaRecibo::LerResposta() {
   TRetConsReciDFe& r = *FNFeRetorno;
   r.XmlRetorno = FPRetWS;
   r.LerXML(RetWSNo());
-  Fversao = r.versao;
-  FTpAmb = r.tpAmb;
-  FverAplic = r.verAplic;
-  FcStat = r.cStat;
-  FxMotivo = r.xMotivo;
-  FcUF = r.cUF;
+  FRetorno = r.Retorno();
   FcMsg = r.cMsg;
   FxMsg = r.xMsg;
-  FPMsg = FxMotivo;
+  FPMsg = FRetorno.xMotivo;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,12 +121,12 @@ bool TNFeRetRecepcao::Executar() {
     throw;
   }
   RAVuZEv().SetStatus(TStatusRAVuZEv::stIdle);
-  return FcStat == 104 ? FinalizarProcessamento() : false;
+  return FRetorno.cStat == 104 ? FinalizarProcessamento() : false;
 }
 
 bool TNFeRetRecepcao::TratarResposta() {
   LerResposta();
-  return FcStat == 105;
+  return FRetorno.cStat == 105;
 }
 
 void TNFeRetRecepcao::FinalizarServico() {
@@ -156,8 +139,8 @@ void TNFeRetRecepcao::FinalizarServico() {
 bool TNFeRetRecepcao::FinalizarProcessamento() {
   TProtDFeCollection& prots = FNFeRetorno->ProtDFe();
   if (prots.Count() > 0) {
-    FxMotivo = prots.Items(0)->xMotivo;
-    FPMsg = FxMotivo;
+    FRetorno.xMotivo = prots.Items(0)->xMotivo;
+    FPMsg = FRetorno.xMotivo;
   }
 
   // One note's fault (a digest that differs, a protocol that does not make an nfeProc, a file
@@ -194,7 +177,7 @@ bool TNFeRetRecepcao::FinalizarProcessamento() {
   if (prots.Count() > 0) {
     FChaveNFe = prots.Items(0)->chDFe;
     FProtocolo = prots.Items(0)->nProt;
-    FcStat = prots.Items(0)->cStat;
+    FRetorno.cStat = prots.Items(0)->cStat;
   }
 
   if (!erros.empty()) {
@@ -213,10 +196,8 @@ std::string TNFeRetRecepcao::GerarPrefixoArquivo() {
 
 std::string TNFeRetRecepcao::GerarMsgLog() {
   const TRetConsReciDFe& r = *FNFeRetorno;
-  return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
-         r.verAplic + " \r\nRecibo: " + r.nRec + " \r\nStatus Código: " + std::to_string(r.cStat) +
-         " \r\nStatus Descrição: " + r.xMotivo + " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\ncMsg: " +
-         std::to_string(r.cMsg) + " \r\nxMsg: " + r.xMsg + " \r\n";
+  return r.TextoLogRetorno(crTodos & ~crDhRecbto) + LinhaLog("Recibo", r.nRec) + LinhaLog("cMsg", std::to_string(r.cMsg)) +
+         LinhaLog("xMsg", r.xMsg);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,14 +218,12 @@ void TNFeRecibo::Clear() {
 
 bool TNFeRecibo::TratarResposta() {
   LerResposta();
-  return FcStat == 104;
+  return FRetorno.cStat == 104;
 }
 
 std::string TNFeRecibo::GerarMsgLog() {
   const TRetConsReciDFe& r = *FNFeRetorno;
-  return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TpAmbToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
-         r.verAplic + " \r\nRecibo: " + r.nRec + " \r\nStatus Código: " + std::to_string(r.cStat) +
-         " \r\nStatus Descrição: " + r.xMotivo + " \r\nUF: " + SiglaDaUF(r.cUF) + " \r\n";
+  return r.TextoLogRetorno(crTodos & ~crDhRecbto) + LinhaLog("Recibo", r.nRec);
 }
 
 }  // namespace tarvo::nfe

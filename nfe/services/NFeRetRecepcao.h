@@ -20,12 +20,12 @@ class TNFeConsultaRecibo : public TNFeWebService {
 public:
   ~TNFeConsultaRecibo() override;
 
-  const std::string& versao() const { return Fversao; }
-  TZUReTipoAmbiente TpAmb() const { return FTpAmb; }
-  const std::string& verAplic() const { return FverAplic; }
-  int cStat() const { return FcStat; }
-  int cUF() const { return FcUF; }
-  const std::string& xMotivo() const { return FxMotivo; }
+  const std::string& versao() const { return FRetorno.versao; }
+  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
+  int cStat() const { return FRetorno.cStat; }
+  int cUF() const { return FRetorno.cUF; }
+  const std::string& xMotivo() const { return FRetorno.xMotivo; }
   int cMsg() const { return FcMsg; }
   const std::string& xMsg() const { return FxMsg; }
   std::string Recibo() const { return Trim(FRecibo); }
@@ -47,12 +47,8 @@ protected:
 
   TdfeVersaoDF FVersaoDF = TdfeVersaoDF::ve400;
   std::unique_ptr<TRetConsReciDFe> FNFeRetorno;
-  std::string Fversao;
-  TZUReTipoAmbiente FTpAmb = TZUReTipoAmbiente::taProducao;
-  std::string FverAplic;
-  int FcStat = 0;
-  int FcUF = 0;
-  std::string FxMotivo;
+  // The answer's common fields, as last read (the environment and state of the settings before).
+  TRetornoDFe FRetorno;
   int FcMsg = 0;
   std::string FxMsg;
   std::string FRecibo;

@@ -33,17 +33,13 @@ void TNFeStatusServico::Clear() {
   FPLayout = TLayOut::LayNfeStatusServico;
   FPArqEnv = "ped-sta";
   FPArqResp = "sta";
-  Fversao.clear();
-  FverAplic.clear();
-  FcStat = 0;
-  FxMotivo.clear();
-  FdhRecbto = 0;
+  FRetorno.LimparRetorno();
   FTMed = 0;
   FdhRetorno = 0;
   FxObs.clear();
   if (FPConfiguracoes) {
-    FtpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FcUF = FPConfiguracoes->WebServices().UFCodigo();
+    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
+    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
   }
 }
 
@@ -80,29 +76,21 @@ bool TNFeStatusServico::TratarResposta() {
   TRetConsStatServ ret;
   ret.XmlRetorno = FPRetWS;
   ret.LerXml(RetWSNo());
-  Fversao = ret.versao;
-  FtpAmb = ret.tpAmb;
-  FverAplic = ret.verAplic;
-  FcStat = ret.cStat;
-  FxMotivo = ret.xMotivo;
-  FcUF = ret.cUF;
-  FdhRecbto = AjustarDhRecbtoStatus(FPURL, ret.dhRecbto, ret.cUF, Now());
+  FRetorno = ret.Retorno();
+  FRetorno.dhRecbto = AjustarDhRecbtoStatus(FPURL, ret.dhRecbto, ret.cUF, Now());
   FTMed = ret.tMed;
   FdhRetorno = ret.dhRetorno;
   FxObs = ret.xObs;
-  FPMsg = FxMotivo + "\r\n" + FxObs;
+  FPMsg = FRetorno.xMotivo + "\r\n" + FxObs;
 
   TWebServicesConf& ws = ConfiguracoesNFe().WebServices();
   if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(static_cast<unsigned>(FTMed > 0 ? FTMed : 0) * 1000u);
-  return FcStat == 107;
+  return FRetorno.cStat == 107;
 }
 
 std::string TNFeStatusServico::GerarMsgLog() {
-  return "Versão Layout: " + Fversao + " \r\nAmbiente: " + TpAmbToStr(FtpAmb) + "\r\nVersão Aplicativo: " +
-         FverAplic + " \r\nStatus Código: " + std::to_string(FcStat) + "\r\nStatus Descrição: " + FxMotivo +
-         "\r\nUF: " + SiglaDaUF(FcUF) + "\r\nRecebimento: " + DataHoraLog(FdhRecbto) +
-         "\r\nTempo Médio: " + std::to_string(FTMed) + "\r\nRetorno: " + DataHoraLog(FdhRetorno) +
-         "\r\nObservação: " + FxObs + "\r\n";
+  return FRetorno.TextoLogRetorno() + LinhaLog("Tempo Médio", std::to_string(FTMed)) +
+         LinhaLog("Retorno", DataHoraLog(FdhRetorno)) + LinhaLog("Observação", FxObs);
 }
 
 std::string TNFeStatusServico::GerarMsgErro(const std::exception&) {

@@ -19,13 +19,13 @@ public:
 
   void Clear() override;
 
-  const std::string& versao() const { return Fversao; }
-  TZUReTipoAmbiente tpAmb() const { return FtpAmb; }
-  const std::string& verAplic() const { return FverAplic; }
-  int cStat() const { return FcStat; }
-  const std::string& xMotivo() const { return FxMotivo; }
-  int cUF() const { return FcUF; }
-  TDateTime dhRecbto() const { return FdhRecbto; }
+  const std::string& versao() const { return FRetorno.versao; }
+  TZUReTipoAmbiente tpAmb() const { return FRetorno.tpAmb; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
+  int cStat() const { return FRetorno.cStat; }
+  const std::string& xMotivo() const { return FRetorno.xMotivo; }
+  int cUF() const { return FRetorno.cUF; }
+  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
   int TMed() const { return FTMed; }
   TDateTime dhRetorno() const { return FdhRetorno; }
   const std::string& xObs() const { return FxObs; }
@@ -39,13 +39,8 @@ protected:
   std::string GerarMsgErro(const std::exception& E) override;
 
 private:
-  std::string Fversao;
-  TZUReTipoAmbiente FtpAmb = TZUReTipoAmbiente::taProducao;
-  std::string FverAplic;
-  int FcStat = 0;
-  std::string FxMotivo;
-  int FcUF = 0;
-  TDateTime FdhRecbto = 0;
+  // The answer's common fields, as last read (the environment and state of the settings before).
+  TRetornoDFe FRetorno;
   int FTMed = 0;
   TDateTime FdhRetorno = 0;
   std::string FxObs;

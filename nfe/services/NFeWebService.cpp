@@ -18,8 +18,6 @@
 
 namespace tarvo::nfe {
 
-std::string DataHoraLog(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
 bool CstatDenegada(int AValue) { return AValue == 110 || AValue == 301 || AValue == 302 || AValue == 303; }
 
 TNFeWebService::TNFeWebService(TRAVuZEv* AOwner, TNotasFiscais* ANotasFiscais)
@@ -213,18 +211,11 @@ void TNFeWebService::ConferirDigest(const NotaFiscal& ANota, const std::string& 
 }
 
 void TNFeWebService::CopiarProtocolo(TProcNFe& p, const TProcDFe& AProt, const std::string& AVersao) {
-  p.Id = AProt.Id;
-  p.tpAmb = AProt.tpAmb;
-  p.verAplic = AProt.verAplic;
+  p.Protocolo() = AProt.Protocolo();
   p.chNFe = AProt.chDFe;
-  p.dhRecbto = AProt.dhRecbto;
-  p.dhRecbtoFuso = FusoDoTexto(RetornarConteudoEntre(AProt.XML_prot, "<dhRecbto>", "</dhRecbto>"));
-  p.nProt = AProt.nProt;
-  p.digVal = AProt.digVal;
-  p.cStat = AProt.cStat;
-  p.xMotivo = AProt.xMotivo;
-  p.cMsg = AProt.cMsg;
-  p.xMsg = AProt.xMsg;
+  // A protocol set by hand carries its offset only in its text.
+  if (p.dhRecbtoFuso.empty())
+    p.dhRecbtoFuso = FusoDoTexto(RetornarConteudoEntre(AProt.XML_prot, "<dhRecbto>", "</dhRecbto>"));
   p.Versao = AVersao;
   p.XML_prot = AProt.XML_prot;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/messages/RetornoDFe.h"
 #include "dfe/ssl/SSLTypes.h"
 #include "dfe/transport/DFeWebService.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -130,8 +131,5 @@ protected:
   TRAVuZEv* FPRAVuZEv = nullptr;
   TNotasFiscais* FPNotasFiscais = nullptr;
 };
-
-// "DD/MM/YYYY hh:nn:ss"; empty for the zero date.
-std::string DataHoraLog(TDateTime d);
 
 }  // namespace tarvo::nfe

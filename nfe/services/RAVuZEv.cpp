@@ -415,6 +415,7 @@ bool TRAVuZEv::EnviarCartaCorrecao(std::int64_t idLote) {
     para.CNPJ = de.CNPJ;
     para.chNFe = de.chNFe;
     para.dhEvento = de.dhEvento;
+    para.dhEventoFuso = de.dhEventoFuso;
     para.tpEvento = TZUReTipoEvento::teCCe;
     para.nSeqEvento = de.nSeqEvento;
     para.versaoEvento = de.versaoEvento;

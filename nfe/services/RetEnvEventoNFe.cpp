@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -26,6 +27,11 @@ std::int64_t Inteiro64(N no, const std::string& nome) {
 }
 TDateTime DataHora(N no, const std::string& nome) {
   return ObterConteudoNode(Filho(no, nome), T::tcDatHor).AsDateTime();
+}
+// The date-time and, in fuso, the offset it was written with, so that it is written back as read.
+TDateTime DataHora(N no, const std::string& nome, std::string& fuso) {
+  fuso = FusoDoTexto(Texto(no, nome));
+  return DataHora(no, nome);
 }
 TDateTime Data(N no, const std::string& nome) { return ObterConteudoNode(Filho(no, nome), T::tcDat).AsDateTime(); }
 double Decimal(N no, const std::string& nome, T tipo) { return ObterConteudoNode(Filho(no, nome), tipo).AsDouble(); }
@@ -74,11 +80,11 @@ void LerDetalhe(N D, TDetEvento& d) {
 
   d.cOrgaoAutor = Inteiro(D, "cOrgaoAutor");
   d.nTentativa = Inteiro(D, "nTentativa");
-  d.dhEmi = DataHora(D, "dhEmi");
-  d.dhEntrega = DataHora(D, "dhEntrega");
-  d.dhHashComprovante = DataHora(D, "dhHashComprovante");
-  d.dhTentativaEntrega = DataHora(D, "dhTentativaEntrega");
-  d.dhHashTentativaEntrega = DataHora(D, "dhHashTentativaEntrega");
+  d.dhEmi = DataHora(D, "dhEmi", d.dhEmiFuso);
+  d.dhEntrega = DataHora(D, "dhEntrega", d.dhEntregaFuso);
+  d.dhHashComprovante = DataHora(D, "dhHashComprovante", d.dhHashComprovanteFuso);
+  d.dhTentativaEntrega = DataHora(D, "dhTentativaEntrega", d.dhTentativaEntregaFuso);
+  d.dhHashTentativaEntrega = DataHora(D, "dhHashTentativaEntrega", d.dhHashTentativaEntregaFuso);
   d.latGPS = Decimal(D, "latGPS", T::tcDe6);
   d.longGPS = Decimal(D, "longGPS", T::tcDe6);
 
@@ -136,7 +142,7 @@ void LerEvento(N I, TInfEvento& e) {
   e.tpAmb = Ambiente(Texto(I, "tpAmb"));
   e.CNPJ = Documento(I, "CNPJ", "CPF");
   e.chNFe = Texto(I, "chNFe");
-  e.dhEvento = DataHora(I, "dhEvento");
+  e.dhEvento = DataHora(I, "dhEvento", e.dhEventoFuso);
   e.tpEvento = TipoEvento(Texto(I, "tpEvento"));
   e.nSeqEvento = Inteiro(I, "nSeqEvento");
   e.versaoEvento = Texto(I, "verEvento");
@@ -181,11 +187,10 @@ bool TRetEventoNFe::LerXml(const TZUReXmlNode* ARaiz) {
     auto lerLote = [&](N E) {
       versao = Atributo(E, "versao");
       idLote = Inteiro64(E, "idLote");
+      // The environment of a batch answer is optional here: a missing one leaves the default.
       if (std::string s = Texto(E, "tpAmb"); !s.empty()) tpAmb = Ambiente(s);
-      verAplic = Texto(E, "verAplic");
       cOrgao = Inteiro(E, "cOrgao");
-      cStat = Inteiro(E, "cStat");
-      xMotivo = Texto(E, "xMotivo");
+      LerRetorno(E, crVerAplic | crCStat | crXMotivo);
       for (N ret : Filhos(E, "retEvento"))
         if (N inf = Filho(ret, "infEvento")) LerResultado(inf, retEvento.New()->RetInfEvento);
     };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dfe/messages/RetornoDFe.h"
 #include "dfe/xml/Signature.h"
 #include "nfe/services/InfEvento.h"
 
@@ -22,7 +23,7 @@ struct TRetInfEventoCollectionItem {
 };
 class TRetInfEventoCollection final : public TNFeCollection<TRetInfEventoCollectionItem> {};
 
-class TRetEventoNFe {
+class TRetEventoNFe : public TRetornoDFe {
 public:
   TRetEventoNFe();
   ~TRetEventoNFe();
@@ -30,12 +31,7 @@ public:
   TRetEventoNFe& operator=(const TRetEventoNFe&);
 
   std::int64_t idLote = 0;
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
   int cOrgao = 0;
-  int cStat = 0;
-  std::string xMotivo;
   // The first event found in the document.
   TInfEvento InfEvento;
   // The signature of a lone evento (the one under the document's root).

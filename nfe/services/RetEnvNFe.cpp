@@ -15,12 +15,7 @@ bool TretEnvNFe::LerXml() {
     TretEnvDFe ret;
     ret.XmlRetorno = grupo;
     if (!ret.LerXml()) return false;
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
+    Retorno() = ret.Retorno();
     FinfRec = ret.infRec();
     // From layout 3.10 on the reception time stands beside infRec.
     if (FinfRec.dhRecbto == 0) {

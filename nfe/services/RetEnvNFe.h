@@ -10,7 +10,7 @@
 
 namespace tarvo::nfe {
 
-class TretEnvNFe {
+class TretEnvNFe : public TRetornoDFe {
 public:
   TretEnvNFe();
   ~TretEnvNFe();
@@ -20,12 +20,6 @@ public:
   // Its Arquivo holds the text to read, set by the caller.
   TLeitor& Leitor() { return FLeitor; }
 
-  std::string versao;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
-  int cUF = 0;
   TInfRec& infRec() { return FinfRec; }
   const TInfRec& infRec() const { return FinfRec; }
 

@@ -37,19 +37,16 @@ bool TRetInutNFe::LerXml(const TZUReXmlNode* ARaiz) {
     if (!inf) return true;
 
     Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
+    // tpAmb is read leniently: an unknown code leaves production.
     bool ok = false;
     tpAmb = StrToTpAmb(ok, Texto(inf, "tpAmb"));
-    verAplic = Texto(inf, "verAplic");
-    cStat = Inteiro(inf, "cStat");
-    xMotivo = Texto(inf, "xMotivo");
-    cUF = Inteiro(inf, "cUF");
+    LerRetorno(inf, crVerAplic | crCStat | crXMotivo | crCUF | crDhRecbto);
     ano = Inteiro(inf, "ano");
     CNPJ = ObterCNPJCPFNode(inf);
     Modelo = Inteiro(inf, "mod");
     Serie = Inteiro(inf, "serie");
     nNFIni = Inteiro(inf, "nNFIni");
     nNFFin = Inteiro(inf, "nNFFin");
-    dhRecbto = ObterConteudoNode(Filho(inf, "dhRecbto"), T::tcDatHor).AsDateTime();
     nProt = Texto(inf, "nProt");
     xJust = Texto(inf, "xJust");
     return true;

@@ -7,6 +7,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetornoDFe.h"
 
 namespace tarvo {
 class TZUReXmlNode;
@@ -14,26 +15,19 @@ class TZUReXmlNode;
 
 namespace tarvo::nfe {
 
-class TRetInutNFe {
+class TRetInutNFe : public TRetornoDFe {
 public:
   TRetInutNFe();
   virtual ~TRetInutNFe();
 
-  std::string versao;
   std::string Id;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cStat = 0;
-  std::string xMotivo;
   std::string xJust;
-  int cUF = 0;
   int ano = 0;
   std::string CNPJ;  // the CNPJ, else the CPF of the answer
   int Modelo = 0;
   int Serie = 0;
   int nNFIni = 0;
   int nNFFin = 0;
-  TDateTime dhRecbto = 0;
   std::string nProt;
 
   std::string XmlRetorno;  // the text to read, set by the caller

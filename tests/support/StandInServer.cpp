@@ -33,16 +33,6 @@ bool KeepFiles() { return std::getenv("TARVO_TEST_KEEP") != nullptr; }
 
 std::string SupportDir() { return std::string(TARVO_SOURCE_DIR) + "/tests/support"; }
 
-std::string MakeTempDir(const char* prefix) {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) {
-    throw std::runtime_error("mkdtemp " + templ + ": " + std::strerror(errno));
-  }
-  return buf.data();
-}
 
 // Runs argv[0] (searched in PATH) with stdout and stderr going to logPath; returns the pid.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
@@ -113,25 +103,6 @@ struct TCertificatesHolder {
 
 }  // namespace
 
-std::string ReadTestFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw std::runtime_error("cannot read " + path);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteTestFile(const std::string& path, std::string_view data) {
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) throw std::runtime_error("cannot write " + tmp);
-    f.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!f) throw std::runtime_error("cannot write " + tmp);
-  }
-  fs::rename(tmp, path);
-}
-
 // ---- certificates
 
 std::string TTestCertificates::Path(std::string_view file) const {
@@ -155,17 +126,6 @@ const TTestCertificates& TTestCertificates::Get() {
   });
   if (holder.Certs.Folder.empty()) throw std::runtime_error("test certificates are missing");
   return holder.Certs;
-}
-
-// ---- temporary folder
-
-TTempFolder::TTempFolder() : FPath(MakeTempDir("tarvo-test-")) {}
-
-TTempFolder::~TTempFolder() {
-  if (!KeepFiles()) {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
 }
 
 // ---- script

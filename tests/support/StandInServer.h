@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/TestFiles.h"
+
 namespace tarvo::teste {
 
 using THeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -46,22 +48,6 @@ struct TTestCertificates {
   static const TTestCertificates& Get();  // throws std::runtime_error when the script fails
 };
 
-std::string ReadTestFile(const std::string& path);            // whole file, throws when missing
-void WriteTestFile(const std::string& path, std::string_view data);
-
-// A private temporary folder (mode 0700) removed with the object (kept when TARVO_TEST_KEEP is set).
-class TTempFolder {
-public:
-  TTempFolder();
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  const std::string& Path() const { return FPath; }
-  std::string Path(std::string_view file) const { return FPath + "/" + std::string(file); }
-
-private:
-  std::string FPath;
-};
 
 // One answer of the script.
 struct TScriptedAnswer {

@@ -66,7 +66,7 @@ TEST(RotinasComunsTest, ListingsAndTextFiles) {
   GravarArquivoTexto("b.XML", "<b/>", p + "/");
   GravarArquivoTexto("a.xml", "ção", p);
   GravarArquivoTexto("c.xml", "", p + "/sub");
-  EXPECT_EQ(teste::LerArquivo(p + "/a.xml"), "\xEF\xBB\xBF" "ção\r\n");
+  EXPECT_EQ(teste::ReadFile(p + "/a.xml"), "\xEF\xBB\xBF" "ção\r\n");
   std::vector<std::string> r;
   ListarSubpastas(p, r);
   EXPECT_EQ(r, (std::vector<std::string>{"sub"}));
@@ -86,7 +86,7 @@ TEST(RotinasComunsTest, ActivityLog) {
   GravarLog(1, "Chamando LoadTxtDir");
   GravarLog(4, "ação");
   Geral.AccountLog = 0;
-  const std::string texto = teste::LerArquivo(arquivo);
+  const std::string texto = teste::ReadFile(arquivo);
   EXPECT_NE(texto.find(";;I;Chamando LoadTxtDir\r\n"), std::string::npos);
   EXPECT_NE(texto.find(";;Acao Indefinida no Sistema -> Informe a BREMOR;a\xE7\xE3o\r\n"), std::string::npos);
   const auto modo = std::filesystem::status(std::filesystem::path(arquivo).parent_path()).permissions();

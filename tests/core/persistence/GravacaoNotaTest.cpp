@@ -290,7 +290,7 @@ TEST_F(GravacaoNotaTest, AfterEachFaultTheDatabaseAndTheReturnFileAgree) {
     if (gravados.empty()) {
       EXPECT_FALSE(fs::exists(ret));
     } else {
-      const std::string linha = teste::LerArquivo(ret);
+      const std::string linha = teste::ReadFile(ret);
       ASSERT_EQ(linha.size(), 122u);
       EXPECT_EQ(linha.substr(118, 2), IntToStrZero(ultimo, 2));
     }

@@ -19,13 +19,13 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::LerArquivo;
+using teste::ReadFile;
 
 const std::string Chave = "35240311222333000181550010000045671000045678";
 const std::string Emissor = "11222333000181";
 
 std::string Fixture(const std::string& nome) {
-  return LerArquivo(std::string(TARVO_SOURCE_DIR) + "/tests/core/fixtures/" + nome);
+  return ReadFile(std::string(TARVO_SOURCE_DIR) + "/tests/core/fixtures/" + nome);
 }
 
 TDadosDocumento Documento(int numero = 4567, const std::string& chave = Chave) {
@@ -100,7 +100,7 @@ TEST_F(NotaPersistenciaTest, SchemaShownByIsql) {
 TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
   ASSERT_FALSE(Nota_Open(Chave));
   ASSERT_TRUE(Nota_Gravar(Documento(), 10, "cliente@exemplo.com.br", 55, 0, "fin@exemplo.com.br", "", "HP"));
-  EXPECT_EQ(LerArquivo(ArquivoRet()), Fixture("status10.RET"));
+  EXPECT_EQ(ReadFile(ArquivoRet()), Fixture("status10.RET"));
 
   ASSERT_TRUE(Nota_Open(Chave));
   TRowSet& nota = DmDao->cdsNota;
@@ -125,7 +125,7 @@ TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
   nota.FieldByName("FILE_XML").SetAsString("<nfeProc>ok</nfeProc>");
   ASSERT_TRUE(Nota_Gravar(Documento(), 25, "Autorizado o uso da NF-e", 55, EncodeDateTime(2024, 3, 15, 11, 0, 0)));
   EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "AUTORIZADA");
-  EXPECT_EQ(LerArquivo(Geral.PathAplicativo + "/nfe_saida/xml/2024/03/15/" + Chave + "-nfe.xml"), "<nfeProc>ok</nfeProc>");
+  EXPECT_EQ(ReadFile(Geral.PathAplicativo + "/nfe_saida/xml/2024/03/15/" + Chave + "-nfe.xml"), "<nfeProc>ok</nfeProc>");
 
   // Cancelled: every later status reports 35 with the cancellation protocol; letters leave the file.
   nota.Edit();
@@ -134,7 +134,7 @@ TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
   ASSERT_TRUE(Nota_Gravar(Documento(), 35, "Cancelamento homologado", 55, 0));
   EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "CANCELADA");
   ASSERT_TRUE(Nota_Gravar(Documento(), 55, "a@b.com", 55, 0));
-  EXPECT_EQ(LerArquivo(ArquivoRet()), Fixture("cancelada.RET"));
+  EXPECT_EQ(ReadFile(ArquivoRet()), Fixture("cancelada.RET"));
   fs::remove(ArquivoRet());
   for (int st : {60, 62, 63, 65}) ASSERT_TRUE(Nota_Gravar(Documento(), st, "CC-e", 55, 0));
   EXPECT_FALSE(fs::exists(ArquivoRet()));
@@ -146,7 +146,7 @@ TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
 TEST_F(NotaPersistenciaTest, SecondNoteOfSameNumberIsRefusedAndItsReturnFileUntouched) {
   ASSERT_FALSE(Nota_Open(Chave));
   ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
-  const std::string antes = LerArquivo(ArquivoRet());
+  const std::string antes = ReadFile(ArquivoRet());
   const std::string outraChave = "35240311222333000181550010000045671999999990";
   // The other key falls back to the stored note of the same number: it opens.
   ASSERT_TRUE(Nota_Open(outraChave));
@@ -160,7 +160,7 @@ TEST_F(NotaPersistenciaTest, SecondNoteOfSameNumberIsRefusedAndItsReturnFileUnto
   EXPECT_EQ(caixas.Titulos[0], "ATENÇÃO");
   EXPECT_EQ(caixas.Textos[0].rfind("ESTE NÚMERO JÁ FOI UTILIZADO !\rERRO: ", 0), 0u);
   EXPECT_NE(caixas.Textos[0].find("UNQ_NOTA"), std::string::npos);
-  EXPECT_EQ(LerArquivo(ArquivoRet()), antes);
+  EXPECT_EQ(ReadFile(ArquivoRet()), antes);
   EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 1);
   EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
 }
@@ -222,7 +222,7 @@ TEST_F(NotaPersistenciaTest, FailedReturnFileLeavesNoRowAndPerUserFolders) {
   Nota_Close();
   ASSERT_FALSE(Nota_Open(Chave));
   ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
-  EXPECT_EQ(LerArquivo(ArquivoRet()), Fixture("status10.RET"));
+  EXPECT_EQ(ReadFile(ArquivoRet()), Fixture("status10.RET"));
 }
 
 // The archive is written after the commit: its failure is shown apart, and the save, which

@@ -76,7 +76,7 @@ TEST_F(RegistrosFiscaisTest, CorrectionLetterRequestFileOrImmediateSend) {
   GerarCCe("Troca do peso bruto & liquido: 10,5 kg", false, true, 0);
   const std::string arquivo = banco->Pasta + "/entrada/" + chave + "_01.cce";
   ASSERT_TRUE(fs::exists(arquivo));
-  EXPECT_EQ(teste::LerArquivo(arquivo), "1|" + chave + "|Troca do peso bruto &amp; liquido: 10,5 kg\r\n");
+  EXPECT_EQ(teste::ReadFile(arquivo), "1|" + chave + "|Troca do peso bruto &amp; liquido: 10,5 kg\r\n");
   EXPECT_EQ(DeQString(Valor("SELECT CCE_TEXTO FROM NOTACCE").toString()), "Troca do peso bruto &amp; liquido: 10,5 kg");
   EXPECT_EQ(Valor("SELECT STSCOD FROM NOTACCE").toInt(), 60);
   EXPECT_EQ(Valor("SELECT STSCOD FROM NOTA").toInt(), 60);

@@ -125,7 +125,7 @@ TEST(ConfiguracaoTest, SecretsAndTheDatabasePassword) {
   GravarSenhaBancoDeDados(ini, "Senha#2024");
   GravarSegredoIni(ini, "Email", "Pass", "segredo-smtp");
   ini.UpdateFile();
-  const std::string gravado = teste::LerArquivo(pasta + "/Tarvo.ini");
+  const std::string gravado = teste::ReadFile(pasta + "/Tarvo.ini");
   EXPECT_EQ(gravado.find("Senha#2024"), std::string::npos);
   EXPECT_EQ(gravado.find("segredo-smtp"), std::string::npos);
   TIniFile relido(pasta + "/Tarvo.ini");

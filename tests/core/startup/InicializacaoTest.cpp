@@ -52,7 +52,7 @@ protected:
     // The company's certificate, imported into the program's certificate store.
     TDFeCertStore loja;
     const TDadosCertificado cert = loja.Importar(
-        teste::ReadTestFile(nfe::teste::Compartilhado(nfe::teste::kPfx)), nfe::teste::kSenhaPfx);
+        teste::ReadTestFile(nfe::teste::SharedPath(nfe::teste::kPfx)), nfe::teste::kSenhaPfx);
     vencimento = cert.DataVenc();
     teste::EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + banco +
                                   "\n[WebService]\nUF=SP\nAmbiente=1\n[Emitente]\nCNPJ=" + nfe::teste::kCNPJCertificado +

@@ -68,13 +68,6 @@ void EscreverIni(const std::string& pasta, const std::string& conteudo) {
   DefinirPastaPrograma(pasta);
 }
 
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::string HistoriaNota(const std::string& chave) {
   QSqlQuery q(DmConnect->dbxConexao.Banco());
   q.prepare("SELECT L.STSCOD, L.COMPLEMENTO FROM NOTALOG L JOIN NOTA N ON N.ID = L.NOTA_ID WHERE N.CHNFE = :CHAVE "

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/startup/Mensagem.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
@@ -15,8 +16,6 @@ std::string NovaPasta(const std::string& nome);
 
 // Writes a Tarvo.ini into the folder and makes that folder the program's folder.
 void EscreverIni(const std::string& pasta, const std::string& conteudo);
-
-std::string LerArquivo(const std::string& caminho);
 
 // The history of the note of that key, oldest first: "10 20 21(539 - reason)".
 std::string HistoriaNota(const std::string& chave);

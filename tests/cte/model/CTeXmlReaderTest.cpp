@@ -870,6 +870,21 @@ TEST(CTeXmlReaderTest, CodigosDoLeiauteForaDaTabela) {
   EXPECT_EQ(c.imp.IBSCBS.CST, TCSTIBSCBS::cst000);
   EXPECT_TRUE(leitor.ListaDeAlertas.empty());
 
+  // The regular-taxation CST of the group follows the same rule; a code that is no three digits
+  // is still refused.
+  leitor.SetArquivo(Documento("", "<imp><IBSCBS><CST>000</CST><gIBSCBS><vBC>1.00</vBC><gTribRegular><CSTReg>100</CSTReg>"
+                                  "<cClassTribReg>100001</cClassTribReg></gTribRegular></gIBSCBS></IBSCBS></imp>"));
+  ASSERT_NO_THROW(leitor.LerXml());
+  EXPECT_EQ(c.imp.IBSCBS.gIBSCBS.gTribRegular.CSTReg, TCSTIBSCBS::cstNenhum);
+  EXPECT_EQ(c.imp.IBSCBS.CSTRegTexto, "100");
+  EXPECT_EQ(c.imp.IBSCBS.gIBSCBS.gTribRegular.cClassTribReg, "100001");
+  EXPECT_EQ(leitor.ListaDeAlertas,
+            (std::vector<std::string>{"infCte/imp/IBSCBS/gIBSCBS/gTribRegular/CSTReg: código 100 fora da tabela de "
+                                      "códigos, lido e mantido como está"}));
+  leitor.SetArquivo(Documento("", "<imp><IBSCBS><CST>000</CST><gIBSCBS><gTribRegular><CSTReg>1A0</CSTReg>"
+                                  "</gTribRegular></gIBSCBS></IBSCBS></imp>"));
+  EXPECT_ANY_THROW(leitor.LerXml());
+
   // The authorised documents of other programs and the samples read whole.
   for (const std::string& texto :
        {tarvo::teste::ReadFile(SharedPath("fixtures/outside/cte200-procCTe.xml")),

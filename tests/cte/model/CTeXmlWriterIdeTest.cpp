@@ -257,10 +257,10 @@ TEST(CTeXmlWriterIdeTest, FlowAndObservations) {
       << compl_;
   EXPECT_TRUE(Contem(compl_, "<ObsFisco xCampo=\"\"><xTexto>Ao fisco</xTexto></ObsFisco></compl>"));
   EXPECT_EQ(r.Alertas,
-            "TAG:%TAGNIVEL% ID:ZO5/xCampo(Identificação do Campo) - Tamanho maior que o máximo permitido.\n"
-            "TAG:%TAGNIVEL% ID:F01/ObsCont(Observações de interesse do Contribuite) - Número de ocorrências maior "
+            "TAG: ID:ZO5/xCampo(Identificação do Campo) - Tamanho maior que o máximo permitido.\n"
+            "TAG: ID:F01/ObsCont(Observações de interesse do Contribuite) - Número de ocorrências maior "
             "que o máximo permitido - Máximo 10.\n"
-            "TAG:%TAGNIVEL% ID:ZO5/xCampo(Identificação do Campo) - Nenhum valor informado.\n");
+            "TAG: ID:ZO5/xCampo(Identificação do Campo) - Nenhum valor informado.\n");
 }
 
 // --- Issuer and parties -----------------------------------------------------------------------

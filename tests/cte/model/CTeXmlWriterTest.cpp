@@ -232,7 +232,7 @@ TEST(CTeXmlWriterTest, AutXMLAboveItsLimitIsWrittenWholeWithOneAlert) {
   EXPECT_EQ(n, 11u);
   EXPECT_TRUE(Contem(r.Xml, "<autXML><CNPJ>34028316000103</CNPJ></autXML><autXML><CPF>11144477735</CPF></autXML>"));
   EXPECT_EQ(r.Alertas,
-            "TAG:%TAGNIVEL% ID:F01/autXML() - Número de ocorrências maior que o máximo permitido - Máximo 10.\n");
+            "TAG: ID:F01/autXML() - Número de ocorrências maior que o máximo permitido - Máximo 10.\n");
 }
 
 TEST(CTeXmlWriterTest, TechnicalResponsibleWithTheHashOfTheToken) {

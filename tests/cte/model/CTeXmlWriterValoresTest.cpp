@@ -87,7 +87,7 @@ TEST(CTeXmlWriterValoresTest, SituationWithoutAGroupIsAnAlertNotAnEmptyElement) 
     EXPECT_TRUE(Contem(r.Xml, "<imp></imp>") || Contem(r.Xml, "<imp/>")) << Elemento(r.Xml, "imp");
     EXPECT_FALSE(Contem(r.Xml, "<ICMS"));
     std::string codigo = CSTIcmsToStr(situacao);
-    EXPECT_EQ(r.Alertas, "TAG:%TAGNIVEL% ID:#216/ICMS(Informações relativas ao ICMS) - Situação tributária sem "
+    EXPECT_EQ(r.Alertas, "TAG: ID:#216/ICMS(Informações relativas ao ICMS) - Situação tributária sem "
                          "grupo no leiaute" + (codigo.empty() ? std::string() : " [" + codigo + "]") + ".\n");
   }
 }
@@ -100,7 +100,7 @@ TEST(CTeXmlWriterValoresTest, DesonerationClosesTheGroupOnlyWithAValue) {
   c.imp.ICMS.ICMS20.vICMSDeson = 5.5;
   TEscrito r = Escrever(c);
   EXPECT_TRUE(Contem(r.Xml, "</vICMS><vICMSDeson>5.50</vICMSDeson><cBenef></cBenef></ICMS20>"));
-  EXPECT_EQ(r.Alertas, "TAG:%TAGNIVEL% ID:#228/cBenef(Código do Benefício Fiscal) - Nenhum valor informado.\n");
+  EXPECT_EQ(r.Alertas, "TAG:<CTe><infCte><imp><ICMS><ICMS20> ID:#228/cBenef(Código do Benefício Fiscal) - Nenhum valor informado.\n");
 
   c.imp.ICMS.SituTrib = TCSTIcms::cst51;
   c.imp.ICMS.ICMS45 = {TCSTIcms::cst51, 2, "SP123456"};
@@ -262,7 +262,7 @@ TEST(CTeXmlWriterValoresTest, TaxReformGroup) {
                           "</CSTReg><cClassTribReg>200001</cClassTribReg><pAliqEfetRegIBSUF>0.0500"));
   EXPECT_TRUE(Contem(ibs, "</gIBSCBS><gEstornoCred><vIBSEstCred>123456.78</vIBSEstCred><vCBSEstCred>0.20"
                           "</vCBSEstCred></gEstornoCred></IBSCBS>"));
-  EXPECT_EQ(r.Alertas, "TAG:%TAGNIVEL% ID:#1/vIBSEstCred(Valor do IBS a ser estornado) - Tamanho maior que o "
+  EXPECT_EQ(r.Alertas, "TAG:<CTeSimp><infCte><imp><IBSCBS><gEstornoCred> ID:#1/vIBSEstCred(Valor do IBS a ser estornado) - Tamanho maior que o "
                        "máximo permitido [123456.78].\n");
 }
 

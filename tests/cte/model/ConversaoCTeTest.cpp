@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cte/model/ConversaoCTe.h"
-#include "cte/model/XsdEnumeracoes.h"
+#include "support/XsdEnumeracoes.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/DFeConversao.h"
 
@@ -114,9 +114,9 @@ TEST(ConversaoCTeTest, VersaoCTe) {
   ConferirPar<TVersaoCTe>({{ve200, "2.00", kAntigo}, {ve300, "3.00", kAntigo}, {ve400, "4.00"}},
                           VersaoCTeToStr, StrToVersaoCTe, nullptr, {});
   // The version in force is the one the schemas accept.
-  const auto padroes = Schemas().Padroes("TVerCTe");
+  const auto padroes = Schemas().PadroesDoTipo("TVerCTe");
   ASSERT_EQ(padroes.size(), 1u);
-  EXPECT_TRUE(std::regex_match(VersaoCTeToStr(ve400), std::regex(padroes[0])));
+  EXPECT_TRUE(std::regex_match(VersaoCTeToStr(ve400), std::regex(*padroes.begin())));
 
   const struct {
     double numero;

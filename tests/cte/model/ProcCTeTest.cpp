@@ -13,7 +13,7 @@ using namespace tarvo;
 using namespace tarvo::cte;
 using namespace tarvo::teste;
 using tarvo::teste::ReadFile;
-using tarvo::teste::TempDir;
+using tarvo::teste::TTempFolder;
 using tarvo::teste::Xmllint;
 
 namespace {
@@ -32,9 +32,9 @@ public:
 
   // The template with its signature filled by xmlsec1 (enveloped, C14N, RSA-SHA1).
   std::string Assinar(const std::string& modelo) const {
-    TempDir dir;
+    TTempFolder dir;
     std::string entrada = dir.Write("modelo.xml", modelo);
-    std::string saida = dir.File("assinado.xml");
+    std::string saida = dir.Path("assinado.xml");
     std::string cmd = "xmlsec1 --sign --privkey-pem '" + FChave + "','" + FCertificado +
                       "' --id-attr:Id infCte --output '" + saida + "' '" + entrada + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return {};
@@ -43,7 +43,7 @@ public:
 
   // xmlsec1's verdict on every signature of the text: 0 when they verify.
   int Verificar(const std::string& xml) const {
-    TempDir dir;
+    TTempFolder dir;
     std::string arquivo = dir.Write("doc.xml", xml);
     std::string cmd = "xmlsec1 --verify --trusted-pem '" + FCertificado + "' --id-attr:Id infCte '" + arquivo +
                       "' >/dev/null 2>&1";
@@ -52,14 +52,14 @@ public:
 
 private:
   Assinador() {
-    FChave = FDir.File("chave.pem");
-    FCertificado = FDir.File("certificado.pem");
+    FChave = FDir.Path("chave.pem");
+    FCertificado = FDir.Path("certificado.pem");
     std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Tarvo Teste' -keyout '" +
                       FChave + "' -out '" + FCertificado + "' >/dev/null 2>&1";
     FPronto = std::system(cmd.c_str()) == 0;
   }
 
-  TempDir FDir;
+  TTempFolder FDir;
   std::string FChave, FCertificado;
   bool FPronto = false;
 };
@@ -208,7 +208,7 @@ TEST(ProcCTeTest, CopyTakesTheValuesAndHasItsOwnGenerator) {
 
 // With neither answer file named, the protocol is written from the members.
 TEST(ProcCTeTest, FileFormFromTheMembers) {
-  TempDir dir;
+  TTempFolder dir;
   const std::string documento = FixtureCTe("cteos_v400.xml");
   TProcCTe p;
   p.PathCTe = dir.Write("cteos.xml", documento);
@@ -244,7 +244,7 @@ TEST(ProcCTeTest, FileFormFromTheMembers) {
 }
 
 TEST(ProcCTeTest, FileFormAlerts) {
-  TempDir dir;
+  TTempFolder dir;
   struct Caso {
     const char* Nome;
     std::string PathCTe, PathRecibo, PathSituacao;
@@ -255,8 +255,8 @@ TEST(ProcCTeTest, FileFormAlerts) {
   const Caso casos[] = {
       {"nada", "", "", "", {"ID:XR04/CTe(CTe) - Arquivo não encontrado.", "XR01/ID/CTe", "XR06/RECIBO/SITUAÇÃO"}},
       {"documento sem chave", semChave, "", "", {"XR01/ID/CTe(Numero da chave do CTe) - Nenhum valor informado", "XR06"}},
-      {"recibo ausente", doc, dir.File("nao.xml"), "", {"XR06/PROTOCOLO(PROTOCOLO)"}},
-      {"situação ausente", doc, "", dir.File("nao.xml"), {"XR06/SITUAÇÃO(SITUAÇÃO)"}},
+      {"recibo ausente", doc, dir.Path("nao.xml"), "", {"XR06/PROTOCOLO(PROTOCOLO)"}},
+      {"situação ausente", doc, "", dir.Path("nao.xml"), {"XR06/SITUAÇÃO(SITUAÇÃO)"}},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.Nome);
@@ -274,7 +274,7 @@ TEST(ProcCTeTest, FileFormAlerts) {
 
 // A lot result: the protCTe group of this document, found among others.
 TEST(ProcCTeTest, FileFormFromALotResult) {
-  TempDir dir;
+  TTempFolder dir;
   const std::string documento = Assinador::Instancia().Assinar(FixtureCTe("cte_v400.xml"));
   ASSERT_FALSE(documento.empty());
   const std::string outro = Protocolo("35240211222333000181570010000009001123456705", false);
@@ -305,7 +305,7 @@ TEST(ProcCTeTest, FileFormFromALotResult) {
 // A situation answer: the protocol rebuilt from its infProt, or from its infCanc when the
 // document was cancelled.
 TEST(ProcCTeTest, FileFormFromASituationAnswer) {
-  TempDir dir;
+  TTempFolder dir;
   const std::string documento = FixtureCTe("cte_v400.xml");
   const std::string chave = Chave(documento);
   const std::string autorizado =

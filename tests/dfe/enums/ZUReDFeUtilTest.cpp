@@ -12,18 +12,12 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReValidador.h"
 #include "dfe/xml/XmlTestSupport.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using tarvo::teste::Xmllint;
 
 namespace {
-
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 std::string Fixture(const std::string& nome) { return std::string(TARVO_SHARED_DIR) + "/fixtures/nfe/" + nome; }
 
@@ -134,7 +128,7 @@ TEST(ChaveAcessoTest, ChavesDasAmostras) {
   int coerentes = 0;
   for (const auto& a : amostras) {
     SCOPED_TRACE(a.arquivo);
-    std::string xml = LerArquivo(Fixture(a.arquivo));
+    std::string xml = tarvo::teste::ReadFile(Fixture(a.arquivo));
     ASSERT_FALSE(xml.empty());
     std::smatch m;
     ASSERT_TRUE(std::regex_search(xml, m, std::regex(std::string("Id=\"") + a.prefixo + "([0-9A-Z]{44})\"")));
@@ -258,7 +252,7 @@ TEST(ValidadoresTest, EstadosEDatas) {
 
 TEST(ValidadoresTest, Municipios) {
   // Every municipality of the IBGE list has a valid code.
-  std::istringstream lista(LerArquivo(std::string(TARVO_SHARED_DIR) + "/reference/ibge/municipios.csv"));
+  std::istringstream lista(tarvo::teste::ReadFile(std::string(TARVO_SHARED_DIR) + "/reference/ibge/municipios.csv"));
   std::string linha;
   std::getline(lista, linha);
   int n = 0;

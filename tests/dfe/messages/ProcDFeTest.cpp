@@ -32,7 +32,7 @@ protected:
   void SetUp() override { FGuardado = TimeZoneConf(); }
   void TearDown() override { TimeZoneConf() = FGuardado; }
   TTimeZoneConf FGuardado;
-  TempDir FPasta;
+  TTempFolder FPasta;
 };
 
 }  // namespace
@@ -79,7 +79,7 @@ TEST_F(ProcDFeTest, JuntaTextosEmMemoria) {
   std::string nfe = Fixture("nfe_layout4.xml");
   std::string prot = "<protNFe versao=\"4.00\">" + Entre(Fixture("nfe_layout4_com_prot.xml"), "<protNFe versao=\"4.00\">", "</protNFe>") + "</protNFe>";
   TProcDFe p("4.00", kAtributoNFe, "nfeProc", "NFe");
-  p.PathDFe = FPasta.File("nao-existe.xml");  // not read: the texts are given
+  p.PathDFe = FPasta.Path("nao-existe.xml");  // not read: the texts are given
   p.XML_DFe = nfe;
   p.XML_prot = prot;
   std::string proc = p.GerarXML();
@@ -193,7 +193,7 @@ TEST_F(ProcDFeTest, ProtocoloDaSituacao) {
 
 TEST_F(ProcDFeTest, Erros) {
   TProcDFe p("4.00", kAtributoNFe, "nfeProc", "NFe");
-  p.PathDFe = FPasta.File("falta.xml");
+  p.PathDFe = FPasta.Path("falta.xml");
   try {
     p.GerarXML();
     FAIL() << "no exception";
@@ -211,7 +211,7 @@ TEST_F(ProcDFeTest, Erros) {
 
   TProcDFe r("4.00", kAtributoNFe, "nfeProc", "NFe");
   r.PathDFe = FPasta.Write("nfe.xml", Fixture("nfe_layout4.xml"));
-  r.PathRetConsReciDFe = FPasta.File("sem-recibo.xml");
+  r.PathRetConsReciDFe = FPasta.Path("sem-recibo.xml");
   EXPECT_THROW(r.GerarXML(), EZUReException);
 
   // Both answers named: no protocol is produced.

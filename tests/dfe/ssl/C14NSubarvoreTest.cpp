@@ -60,7 +60,7 @@ TEST(C14NSubarvore, IgualAoDaLibXml2) {
     const char* Nome;
     std::string Xml;
   } casos[] = {
-      {"NF-e assinada e indentada", LerArquivo(ArquivoNFe("nfe_layout4.xml"))},
+      {"NF-e assinada e indentada", ReadFile(ArquivoNFe("nfe_layout4.xml"))},
       {"nota de dez itens", NFeDezItens()},
       {"escapes, CDATA, comentários e namespaces que mudam",
        "<r xmlns=\"urn:a\" xmlns:p=\"urn:p\"><p:x b=\"2\" a=\"1&amp;&lt;&gt;&quot;'&#9;&#10;&#13;\" c=\"\">"

@@ -71,14 +71,14 @@ TEST_P(CertificadoPFXTest, SharedFixturesOpenIncludingTheLegacyCipherFile) {
     EXPECT_EQ(ssl.DadosCertificado().ThumbPrint().size(), 40u);
     // A file load leaves the facade holding the bytes only.
     EXPECT_EQ(ssl.ArquivoPFX(), "");
-    EXPECT_EQ(ssl.DadosPFX(), LerArquivo(Fixture(c.arquivo)));
+    EXPECT_EQ(ssl.DadosPFX(), ReadFile(Fixture(c.arquivo)));
   }
   // The expired certificate is described, not refused: the call template refuses to send.
   EXPECT_LT(ssl.CertDataVenc(), Now());
 }
 
 TEST_P(CertificadoPFXTest, DescriptionOfAnIcpStyleCertificate) {
-  ssl.SetDadosPFX(LerArquivo(Certificado("empresa.pfx")));
+  ssl.SetDadosPFX(ReadFile(Certificado("empresa.pfx")));
   ssl.SetSenha("senha123");
   ssl.CarregarCertificado();
   const TDadosCertificado& d = ssl.DadosCertificado();
@@ -93,7 +93,7 @@ TEST_P(CertificadoPFXTest, DescriptionOfAnIcpStyleCertificate) {
   EXPECT_EQ(d.Certificadora(), "AC TESTE TARVO");
   EXPECT_LT(std::fabs(d.DataInicioValidade() - Now()), 1.0 / 24);
   EXPECT_LT(std::fabs(d.DataVenc() - (Now() + 365)), 1.0 / 24);
-  std::string der = LerArquivo(Certificado("empresa.crt"));
+  std::string der = ReadFile(Certificado("empresa.crt"));
   std::string pem;
   Executar("openssl x509 -in '" + Certificado("empresa.crt") + "' -outform DER | base64 -w0", &pem);
   EXPECT_EQ(d.DERBase64(), Trim(pem));
@@ -105,7 +105,7 @@ TEST_P(CertificadoPFXTest, DescriptionOfAnIcpStyleCertificate) {
   };
   for (const auto& o : outros) {
     SCOPED_TRACE(o.pfx);
-    ssl.SetDadosPFX(LerArquivo(Certificado(o.pfx)));
+    ssl.SetDadosPFX(ReadFile(Certificado(o.pfx)));
     ssl.SetSenha(std::string(o.pfx) == "pessoa.pfx" ? "s3nh@ pessoa" : "senha123");
     ssl.CarregarCertificado();
     EXPECT_EQ(ssl.CertNumeroSerie(), o.serie);
@@ -128,7 +128,7 @@ TEST_P(CertificadoPFXTest, BadFilesGiveTheirMessageAndLeaveNothingLoaded) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arquivo);
-    ssl.SetDadosPFX(LerArquivo(Certificado(c.arquivo)));
+    ssl.SetDadosPFX(ReadFile(Certificado(c.arquivo)));
     ssl.SetSenha(c.senha);
     std::string msg = Mensagem([&] { ssl.CarregarCertificado(); });
     EXPECT_TRUE(StartsStr(c.senhaErrada ? senhaErrada : invalido, msg)) << msg;
@@ -144,7 +144,7 @@ TEST_P(CertificadoPFXTest, BadFilesGiveTheirMessageAndLeaveNothingLoaded) {
             "Arquivo: /nao/existe/certificado.pfx não encontrado");
 
   // A file with the certificate alone.
-  ssl.SetDadosPFX(LerArquivo(Certificado("semchave.pfx")));
+  ssl.SetDadosPFX(ReadFile(Certificado("semchave.pfx")));
   ssl.SetSenha("senha123");
   EXPECT_THROW(ssl.CarregarCertificado(), EZUReDFeExceptionNoPrivateKey);
   EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
@@ -156,7 +156,7 @@ TEST_P(CertificadoPFXTest, BadFilesGiveTheirMessageAndLeaveNothingLoaded) {
 }
 
 TEST_P(CertificadoPFXTest, PublicCertificateFromBase64Der) {
-  std::string b64 = EncodeBase64(LerArquivo(Certificado("empresa.crt")));
+  std::string b64 = EncodeBase64(ReadFile(Certificado("empresa.crt")));
   std::string der;
   Executar("openssl x509 -in '" + Certificado("empresa.crt") + "' -outform DER | base64 -w0", &der);
   EXPECT_FALSE(ssl.CarregarCertificadoPublico(""));

@@ -193,7 +193,7 @@ TEST(DFeSSLTest, CertificateSourcesExcludeEachOther) {
 TEST(DFeSSLTest, NewSourceOrPasswordUnloadsTheCertificateAndTheSameValueDoesNot) {
   TDFeSSL ssl;
   ssl.SetSSLCryptLib(cryOpenSSL);
-  const std::string pfx = LerArquivo(Certificado("empresa.pfx"));
+  const std::string pfx = ReadFile(Certificado("empresa.pfx"));
   ssl.SetDadosPFX(pfx);
   ssl.SetSenha("senha123");
   ssl.CarregarCertificado();
@@ -291,7 +291,7 @@ class HashTest : public ::testing::TestWithParam<TSSLCryptLib> {
 protected:
   void SetUp() override { ssl.SetSSLCryptLib(GetParam()); }
   void CarregarEmpresa() {
-    ssl.SetDadosPFX(LerArquivo(Certificado("empresa.pfx")));
+    ssl.SetDadosPFX(ReadFile(Certificado("empresa.pfx")));
     ssl.SetSenha("senha123");
   }
   TDFeSSL ssl;
@@ -325,7 +325,7 @@ TEST_P(HashTest, PublishedDigestsOfAbc) {
   EXPECT_EQ(LowerCase(ssl.CalcHash(&s, dgstSHA256)), Trim(esperado));
 
   std::string arquivo = Certificado("texto.pfx");
-  EXPECT_EQ(ssl.CalcHashArquivo(arquivo, dgstSHA1), ssl.CalcHash(LerArquivo(arquivo), dgstSHA1));
+  EXPECT_EQ(ssl.CalcHashArquivo(arquivo, dgstSHA1), ssl.CalcHash(ReadFile(arquivo), dgstSHA1));
 
   EXPECT_EQ(Mensagem([&] { ssl.CalcHash(static_cast<std::istream*>(nullptr), dgstSHA1); }), "Stream inválido");
   EXPECT_EQ(Mensagem([&] { ssl.CalcHash(std::string(), dgstSHA1); }), "Stream vazio");
@@ -398,7 +398,7 @@ TEST_P(HashTest, HmacVectorsOfRfc2202And4231) {
 
 TEST_P(HashTest, RsaSignaturesVerifyWithOpenssl) {
   CarregarEmpresa();
-  std::string pasta = NovaPastaTemporaria();
+  std::string pasta = MakeTempDir("tarvo-ssl-");
   std::string dados = "<infNFe Id=\"NFe1\">conteúdo assinado</infNFe>";
   GravarArquivo(pasta + "/dados", dados);
   Executar("openssl x509 -in '" + Certificado("empresa.crt") + "' -pubkey -noout > '" + pasta + "/pub.pem'");
@@ -445,7 +445,7 @@ TEST(DFeSSLTest, DigestTableOfTheStoreBackEnd) {
 TEST(DFeSSLTest, ValidarCNPJCertificado) {
   TDFeSSL ssl;
   ssl.SetSSLCryptLib(cryOpenSSL);
-  ssl.SetDadosPFX(LerArquivo(Certificado("empresa.pfx")));  // CNPJ 11.222.333/0001-81
+  ssl.SetDadosPFX(ReadFile(Certificado("empresa.pfx")));  // CNPJ 11.222.333/0001-81
   ssl.SetSenha("senha123");
   EXPECT_NO_THROW(ssl.ValidarCNPJCertificado("11.222.333/0001-81"));
   EXPECT_NO_THROW(ssl.ValidarCNPJCertificado("11222333000262"));  // another branch
@@ -454,7 +454,7 @@ TEST(DFeSSLTest, ValidarCNPJCertificado) {
             "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
   EXPECT_TRUE(StartsStr("Erro CNPJ Documento: ", Mensagem([&] { ssl.ValidarCNPJCertificado("11222333000182"); })));
   // A personal certificate: nothing to compare with.
-  ssl.SetDadosPFX(LerArquivo(Certificado("pessoa.pfx")));
+  ssl.SetDadosPFX(ReadFile(Certificado("pessoa.pfx")));
   ssl.SetSenha("s3nh@ pessoa");
   EXPECT_NO_THROW(ssl.ValidarCNPJCertificado("06157250000116"));
 }
@@ -568,7 +568,7 @@ TEST_F(EnvioTest, CertificateIsLoadedBeforeSendingWhenPresented) {
   EXPECT_EQ(Mensagem([&] { ssl.Enviar("<env/>", "https://h/s", ""); }),
             "DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !");
   EXPECT_EQ(roteiro->execucoes, 0);
-  ssl.SetDadosPFX(LerArquivo(Certificado("empresa.pfx")));
+  ssl.SetDadosPFX(ReadFile(Certificado("empresa.pfx")));
   ssl.SetSenha("senha123");
   ssl.Enviar("<env/>", "https://h/s", "");
   EXPECT_TRUE(ssl.CertificadoLido());

@@ -38,7 +38,7 @@ mode_t Modo(const std::string& p) {
 class StoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    pasta = NovaPastaTemporaria();
+    pasta = MakeTempDir("tarvo-ssl-");
     store = pasta + "/dados/Tarvo/certificados";
     chave = pasta + "/config/Tarvo.key";
     DefinirArquivoChaveSegredos(chave);
@@ -68,7 +68,7 @@ TEST_F(StoreTest, ImportKeepsThePasswordProtectedAndTheFilesPrivate) {
     SCOPED_TRACE(e.path().string());
     ++arquivos;
     EXPECT_EQ(Modo(e.path().string()), 0600u);
-    std::string conteudo = LerArquivo(e.path().string());
+    std::string conteudo = ReadFile(e.path().string());
     EXPECT_EQ(conteudo.find("senha123"), std::string::npos);
     EXPECT_EQ(conteudo.find("associacao"), std::string::npos);
     if (e.path().extension() == ".senha") {
@@ -183,9 +183,9 @@ TEST_F(StoreTest, PfxBytesOfAStoreCertificateOpenWithTheFacadesPassword) {
             0);
   EXPECT_NE(saida.find("serial=0A1B2C3D"), std::string::npos) << saida;
   // The bytes of a PFX given directly are handed on as they are.
-  ssl.SetDadosPFX(LerArquivo(Certificado("empresa.pfx")));
+  ssl.SetDadosPFX(ReadFile(Certificado("empresa.pfx")));
   ssl.SetSenha("senha123");
-  EXPECT_EQ(ssl.SSLCryptClass().GetCertPFXData(), LerArquivo(Certificado("empresa.pfx")));
+  EXPECT_EQ(ssl.SSLCryptClass().GetCertPFXData(), ReadFile(Certificado("empresa.pfx")));
 }
 
 TEST_F(StoreTest, AnotherInstallationsKeyCannotOpenTheStoredPassword) {
@@ -209,10 +209,10 @@ TEST(CertStoreTest, DefaultFolderFollowsXdgDataHome) {
 }
 
 TEST(CertStoreTest, RemoveDropsEveryFileOfTheSerial) {
-  std::string pasta = NovaPastaTemporaria();
+  std::string pasta = MakeTempDir("tarvo-ssl-");
   TDFeCertStore s(pasta + "/store", pasta + "/k.key");
-  s.Importar(LerArquivo(Certificado("empresa.pfx")), "senha123");
-  s.Importar(LerArquivo(Certificado("outra.pfx")), "senha123");
+  s.Importar(ReadFile(Certificado("empresa.pfx")), "senha123");
+  s.Importar(ReadFile(Certificado("outra.pfx")), "senha123");
   EXPECT_TRUE(s.Remover("0A1B2C3D"));
   EXPECT_FALSE(s.Remover("0A1B2C3D"));
   TListaCertificados l;
@@ -229,7 +229,7 @@ TEST(CertStoreTest, RemoveDropsEveryFileOfTheSerial) {
 
 TEST(DFeWinCryptTest, NoSmartCardHoldsACertificate) {
   TDFeCertContext ctx;
-  PFXDataToCertContextWinApi(LerArquivo(Certificado("empresa.pfx")), "senha123", ctx);
+  PFXDataToCertContextWinApi(ReadFile(Certificado("empresa.pfx")), "senha123", ctx);
   EXPECT_FALSE(GetCertIsHardware(ctx));
   EXPECT_NO_THROW(SetCertificatePIN(ctx, "1234", false));
   EXPECT_EQ(Mensagem([&] { SetCertificatePIN(ctx, "1234", true); }),

@@ -37,7 +37,7 @@ std::size_t Contar(const std::string& texto, const std::string& parte) {
 // A facade with the test company's certificate and the chosen signer.
 class Assinador : public ::testing::Test {
 protected:
-  void SetUp() override { pasta = NovaPastaTemporaria(); }
+  void SetUp() override { pasta = MakeTempDir("tarvo-ssl-"); }
   void TearDown() override { fs::remove_all(pasta); }
 
   void Configurar(TSSLXmlSignLib lib, TSSLDgst dgst = dgstSHA1, const std::string& pfx = "empresa.pfx") {
@@ -68,7 +68,7 @@ protected:
     std::string cmd = "xmlsec1 --sign --privkey-pem '" + chave + "," + cert + "' --output '" + saida + "'";
     if (!elemento.empty()) cmd += " --id-attr:Id " + elemento;
     EXPECT_EQ(Executar(cmd + " '" + arq + "'", &log), 0) << log;
-    return LerArquivo(saida);
+    return ReadFile(saida);
   }
 
   TDFeSSL ssl;

@@ -25,15 +25,9 @@ public:
 
 }  // namespace
 
-std::string NovaPastaTemporaria() {
-  char tmpl[] = "/tmp/tarvo-ssl-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-  return tmpl;
-}
-
 const std::string& PastaCertificados() {
   if (gPasta.empty()) {
-    gPasta = NovaPastaTemporaria();
+    gPasta = MakeTempDir("tarvo-ssl-");
     std::string script = std::string(TARVO_SOURCE_DIR) + "/tests/dfe/ssl/gerar-certificados.sh";
     if (Executar("bash '" + script + "' '" + gPasta + "'") != 0)
       throw std::runtime_error("gerar-certificados.sh falhou");
@@ -45,13 +39,6 @@ std::string Certificado(const std::string& nome) { return PastaCertificados() + 
 
 std::string Fixture(const std::string& nome) {
   return std::string(TARVO_SHARED_DIR) + "/fixtures/certs/" + nome;
-}
-
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 void GravarArquivo(const std::string& caminho, const std::string& conteudo) {

@@ -27,7 +27,7 @@ bool XmllintValida(const std::string& arquivo, const std::string& schema) {
 class Validacao : public ::testing::Test {
 protected:
   void SetUp() override {
-    pasta = NovaPastaTemporaria();
+    pasta = MakeTempDir("tarvo-ssl-");
     AtivarSSLXmlSignLib(ssl, xsLibXml2);
   }
   void TearDown() override { fs::remove_all(pasta); }
@@ -55,7 +55,7 @@ TEST_F(Validacao, AmostrasValidasValidam) {
       const std::string arquivo = ArquivoNFe(a.Arquivo), schema = ArquivoSchemaNFe(a.Schema);
       ASSERT_TRUE(XmllintValida(arquivo, schema));
       std::string msg = "antes";
-      EXPECT_TRUE(ssl.Validar(LerArquivo(arquivo), schema, msg)) << msg;
+      EXPECT_TRUE(ssl.Validar(ReadFile(arquivo), schema, msg)) << msg;
       EXPECT_EQ(msg, "");
     }
   }
@@ -63,7 +63,7 @@ TEST_F(Validacao, AmostrasValidasValidam) {
 
 TEST_F(Validacao, DocumentoInvalidoDaOErroDoSchema) {
   const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
-  const std::string nfe = LerArquivo(ArquivoNFe("nfe_layout4.xml"));
+  const std::string nfe = ReadFile(ArquivoNFe("nfe_layout4.xml"));
   struct {
     const char* Nome;
     std::string Xml;
@@ -187,7 +187,7 @@ TEST(SchemaCache, CompilaCadaArquivoUmaVez) {
   EXPECT_EQ(cache.Quantidade(), 1u);
 
   // A file that changed is compiled again; the old schema lives while held.
-  const std::string pasta = NovaPastaTemporaria();
+  const std::string pasta = MakeTempDir("tarvo-ssl-");
   const std::string arq = pasta + "/s.xsd";
   const std::string xs = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
   GravarArquivo(arq, xs + "<xs:element name=\"a\"/></xs:schema>");
@@ -234,7 +234,7 @@ TEST(SchemaCache, CompilaCadaArquivoUmaVez) {
 
 TEST(SchemaCache, ThreadsValidamComOMesmoSchema) {
   const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");
-  const std::string valido = LerArquivo(ArquivoNFe("nfe_layout4.xml"));
+  const std::string valido = ReadFile(ArquivoNFe("nfe_layout4.xml"));
   const std::string invalido = StringReplace(valido, "<cUF>43</cUF>", "<cUF>4X</cUF>");
   std::atomic<int> erros{0};
   std::vector<std::thread> threads;

@@ -66,7 +66,7 @@ public:
     return "https://127.0.0.1:" + std::to_string(FPorta) + "/" + caminho;
   }
   int Pedidos() const {
-    std::string r = LerArquivo(FRegistro);
+    std::string r = ReadFile(FRegistro);
     return static_cast<int>(std::count(r.begin(), r.end(), '\n'));
   }
   int Porta() const { return FPorta; }
@@ -80,7 +80,7 @@ private:
 class URLPFXTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    pasta = NovaPastaTemporaria();
+    pasta = MakeTempDir("tarvo-ssl-");
     fs::create_directories(pasta + "/www");
     for (const char* f : {"empresa.pfx", "outra.pfx", "texto.pfx"})
       fs::copy_file(Certificado(f), pasta + "/www/" + f);
@@ -126,9 +126,9 @@ TEST_F(URLPFXTest, DownloadedOverVerifiedHttpsAndKeptAsAPrivateLocalCopy) {
   struct stat st {};
   ::stat(copia.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(LerArquivo(copia), LerArquivo(Certificado("empresa.pfx")));
+  EXPECT_EQ(ReadFile(copia), ReadFile(Certificado("empresa.pfx")));
   // The facade is left holding the bytes only.
-  EXPECT_EQ(ssl.DadosPFX(), LerArquivo(copia));
+  EXPECT_EQ(ssl.DadosPFX(), ReadFile(copia));
   EXPECT_EQ(ssl.URLPFX(), "");
   EXPECT_EQ(ssl.ArquivoPFX(), "");
 }
@@ -151,7 +151,7 @@ TEST_F(URLPFXTest, LocalCopyIsUsedWhileMoreThan15DaysRemainOrWhenWrittenToday) {
   ssl.CarregarCertificado();
   EXPECT_EQ(ssl.CertNumeroSerie(), "0A1B2C3D");
   EXPECT_EQ(servidor->Pedidos(), 1);
-  EXPECT_EQ(LerArquivo(copia), LerArquivo(Certificado("empresa.pfx")));
+  EXPECT_EQ(ReadFile(copia), ReadFile(Certificado("empresa.pfx")));
 }
 
 TEST_F(URLPFXTest, AnotherCompanysCertificateIsRefusedAndTheLocalCopyKept) {
@@ -160,7 +160,7 @@ TEST_F(URLPFXTest, AnotherCompanysCertificateIsRefusedAndTheLocalCopyKept) {
   EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificado(); }),
             "CNPJ do Certificado obtido de " + servidor->URL("outra.pfx") + " é diferente do CNPJ atual");
   EXPECT_FALSE(ssl.CertificadoLido());
-  EXPECT_EQ(LerArquivo(copia), LerArquivo(Certificado("empresa15.pfx")));
+  EXPECT_EQ(ReadFile(copia), ReadFile(Certificado("empresa15.pfx")));
   // The refused bytes are not kept for the next load: it asks the address again.
   EXPECT_EQ(ssl.DadosPFX(), "");
   EXPECT_EQ(ssl.URLPFX(), servidor->URL("outra.pfx"));

@@ -16,7 +16,7 @@ std::string ArquivoSchemaNFe(const std::string& nome) {
 }
 
 std::string NFeDezItens() {
-  std::string xml = LerArquivo(ArquivoNFe("nfe_layout4.xml"));
+  std::string xml = ReadFile(ArquivoNFe("nfe_layout4.xml"));
   std::size_t a = xml.find("<det nItem=\"1\">");
   std::size_t b = xml.find("</det>");
   if (a == std::string::npos || b == std::string::npos) throw std::runtime_error("nfe_layout4.xml sem det");
@@ -28,7 +28,7 @@ std::string NFeDezItens() {
 }
 
 std::string EventoCancelamento() {
-  std::string xml = LerArquivo(ArquivoNFe("req_evento_cancela.xml"));
+  std::string xml = ReadFile(ArquivoNFe("req_evento_cancela.xml"));
   std::size_t a = xml.find("<evento ");
   std::size_t b = xml.find("</evento>");
   if (a == std::string::npos || b == std::string::npos) throw std::runtime_error("req_evento_cancela.xml sem evento");

@@ -277,8 +277,8 @@ TEST(GeradorTest, SalvarArquivo) {
   g.wGrupo("a");
   g.wCampo(T::tcStr, "", "b", 0, 9, 1, "Ação");
   g.wGrupo("/a");
-  tarvo::teste::TempDir pasta;
-  EXPECT_TRUE(g.SalvarArquivo(pasta.File("a.xml")));
-  EXPECT_EQ(tarvo::teste::ReadFile(pasta.File("a.xml")), "<a><b>Acao</b></a>\r\n");
+  tarvo::teste::TTempFolder pasta;
+  EXPECT_TRUE(g.SalvarArquivo(pasta.Path("a.xml")));
+  EXPECT_EQ(tarvo::teste::ReadFile(pasta.Path("a.xml")), "<a><b>Acao</b></a>\r\n");
   EXPECT_THROW(g.SalvarArquivo("/nao/existe/arquivo.xml"), EZUReException);
 }

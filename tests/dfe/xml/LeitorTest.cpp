@@ -201,7 +201,7 @@ TEST(LeitorTest, PilhaDeGrupos) {
 }
 
 TEST(LeitorTest, CarregarArquivo) {
-  tarvo::teste::TempDir pasta;
+  tarvo::teste::TTempFolder pasta;
   struct Caso {
     const char* Nome;
     std::string Bytes;
@@ -220,7 +220,7 @@ TEST(LeitorTest, CarregarArquivo) {
     EXPECT_EQ(l.Arquivo, c.Esperado);
   }
   TLeitor l;
-  EXPECT_THROW(l.CarregarArquivo(pasta.File("nada.xml")), EZUReException);
+  EXPECT_THROW(l.CarregarArquivo(pasta.Path("nada.xml")), EZUReException);
   std::istringstream in("<x>1</x>");
   EXPECT_TRUE(l.CarregarArquivo(in));
   EXPECT_EQ(l.Arquivo, "<x>1</x>");

@@ -345,17 +345,17 @@ TEST(ZUReXmlDocument, ParsesTheSharedNoteAndKeepsItValid) {
   EXPECT_NE(doc.Root()->Childrens().FindAnyNs("Signature"), nullptr);
   EXPECT_EQ(Xmllint(doc.Xml(), teste::SharedPath("schemas/nfe/PL_010_V1.30/nfe_v4.00.xsd")), 0);
 
-  teste::TempDir dir;
-  doc.SaveToFile(dir.File("nota.xml"));
+  teste::TTempFolder dir;
+  doc.SaveToFile(dir.Path("nota.xml"));
   TZUReXmlDocument again;
-  again.LoadFromFile(dir.File("nota.xml"));
+  again.LoadFromFile(dir.Path("nota.xml"));
   EXPECT_EQ(again.Xml(), doc.Xml());
   std::stringstream ss;
   again.SaveToStream(ss);
   TZUReXmlDocument fromStream;
   fromStream.LoadFromStream(ss);
   EXPECT_EQ(fromStream.Xml(), doc.Xml());
-  EXPECT_THROW(again.LoadFromFile(dir.File("nao-existe.xml")), EZUReXmlException);
+  EXPECT_THROW(again.LoadFromFile(dir.Path("nao-existe.xml")), EZUReXmlException);
 }
 
 // ---- Input from outside -----------------------------------------------------------------
@@ -451,7 +451,7 @@ TEST(ZUReXmlDocumentInput, LargeWellFormedDocumentParses) {
 }
 
 TEST(ZUReXmlDocumentInput, EntityDeclarationsAreRefusedAndNothingOutsideIsRead) {
-  teste::TempDir dir;
+  teste::TTempFolder dir;
   std::string secret = dir.Write("segredo.txt", "SEGREDO");
   std::string dtd = dir.Write("ent.dtd", "<!ENTITY e \"DO-DTD\"><!ATTLIST r extra CDATA \"DO-DTD\">");
 

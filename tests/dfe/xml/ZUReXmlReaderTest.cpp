@@ -42,7 +42,7 @@ TEST(ZUReXmlReader, ReadsThroughItsDocument) {
 }
 
 TEST(ZUReXmlReader, CarregarArquivoByEncoding) {
-  teste::TempDir dir;
+  teste::TTempFolder dir;
   struct Case {
     const char* name;
     std::string bytes;
@@ -63,12 +63,12 @@ TEST(ZUReXmlReader, CarregarArquivoByEncoding) {
     EXPECT_EQ(r.Arquivo(), c.expected);
   }
   TLeitorExemplo r;
-  EXPECT_THROW(r.CarregarArquivo(dir.File("ausente.xml")), EZUReException);
+  EXPECT_THROW(r.CarregarArquivo(dir.Path("ausente.xml")), EZUReException);
 }
 
 TEST(ZUReXmlReader, LoadedFileParsesDespiteItsOldDeclaration) {
   // Read as Windows-1252 and converted, the text still says ISO-8859-1; it parses as UTF-8.
-  teste::TempDir dir;
+  teste::TTempFolder dir;
   std::string file = dir.Write(
       "nota.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<NFe><emit><xNome>S\xE3o Jo\xE3o</xNome>"
                   "<CNPJ>06929383000163</CNPJ></emit></NFe>");

@@ -47,6 +47,32 @@ protected:
   }
 };
 
+// A writer whose alerts name elements made before they are attached, one of them dropped.
+class TWriterNiveis : public TZUReXmlWriter {
+public:
+  bool GerarXml() override {
+    ListaDeAlertas.clear();
+    Document().Clear();
+    auto raiz = CreateElement("envEvento");
+    TZUReXmlNode* inf = raiz->AddChild("evento")->AddChild("infEvento");
+    auto correcao = AddNode(T::tcStr, "HP20", "xCorrecao", 15, 1000, 1, "curto", "Correção");
+    inf->AppendChild(AddNode(T::tcInt, "HP08", "cOrgao", 1, 2, 1, 35));
+    wAlerta("HP08", "cOrgao", "Órgão", "Conteúdo inválido");
+    AddNode(T::tcStr, "HP99", "descartado", 1, 10, 1, "", "Descartado");
+    wAlerta("G1", "grupo", "Grupo", "Limite");
+    inf->AppendChild(std::move(correcao));
+    raiz->AppendChild(AddNode(T::tcInt, "HP03", "idLote", 1, 15, 1, 1));
+    DefinirRaiz(std::move(raiz));
+    wAlerta("HP03", "idLote", "Lote", "Depois da árvore");
+    return true;
+  }
+
+protected:
+  std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const override {
+    return std::make_unique<TZUReXmlWriterOptions>();
+  }
+};
+
 // The node as the writers' document serialises it.
 std::string Serializar(TWriterTeste& w, std::unique_ptr<TZUReXmlNode> no) {
   if (!no) return "(nenhum)";
@@ -57,7 +83,7 @@ std::string Serializar(TWriterTeste& w, std::unique_ptr<TZUReXmlNode> no) {
 }
 
 std::string Canonico(const std::string& xml) {
-  tarvo::teste::TempDir pasta;
+  tarvo::teste::TTempFolder pasta;
   std::string arquivo = pasta.Write("a.xml", xml);
   std::string saida;
   FILE* p = popen(("xmllint --nonet --c14n '" + arquivo + "' 2>&1").c_str(), "r");
@@ -163,6 +189,24 @@ TEST(ZUReXmlWriterTest, TextosDosAlertas) {
       "TAG:%TAGNIVEL% ID:C02/CNPJ(CNPJ) - Conteúdo inválido.",
   };
   EXPECT_EQ(w.ListaDeAlertas, esperados);
+}
+
+// An alert carries the groups above the element it names, filled in once the tree is whole;
+// an alert on no element of the tree (a group limit, a dropped element) has an empty path.
+TEST(ZUReXmlWriterTest, AlertasComOGrupoDoElemento) {
+  TWriterNiveis w;
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    ASSERT_TRUE(w.GerarXml());
+    EXPECT_EQ(w.ListaDeAlertas,
+              (std::vector<std::string>{
+                  "TAG:<envEvento><evento><infEvento> ID:HP20/xCorrecao(Correção) - Tamanho menor que o mínimo "
+                  "permitido [curto].",
+                  "TAG:<envEvento><evento><infEvento> ID:HP08/cOrgao(Órgão) - Conteúdo inválido.",
+                  "TAG: ID:HP99/descartado(Descartado) - Nenhum valor informado.",
+                  "TAG: ID:G1/grupo(Grupo) - Limite.",
+                  "TAG:<envEvento> ID:HP03/idLote(Lote) - Depois da árvore."}));
+  }
 }
 
 TEST(ZUReXmlWriterTest, SomenteValidar) {

@@ -12,7 +12,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "nfe/model/ConversaoNFe.h"
-#include "nfe/model/XsdEnumeracoes.h"
+#include "support/XsdEnumeracoes.h"
 
 using namespace tarvo;
 using namespace tarvo::nfe;

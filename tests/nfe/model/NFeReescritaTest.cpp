@@ -22,7 +22,7 @@ using namespace tarvo;
 using namespace tarvo::nfe;
 using tarvo::teste::ReadFile;
 using tarvo::teste::SharedPath;
-using tarvo::teste::TempDir;
+using tarvo::teste::TTempFolder;
 
 namespace {
 
@@ -136,7 +136,7 @@ std::string SoANota(const std::string& xml) {
 }
 
 bool AssinaturaConfere(const std::string& xml) {
-  TempDir pasta;
+  TTempFolder pasta;
   const std::string f = pasta.Write("nota.xml", xml);
   return std::system(("xmlsec1 --verify --insecure --id-attr:Id infNFe '" + f + "' >/dev/null 2>&1").c_str()) == 0;
 }

@@ -8,6 +8,7 @@
 #include "nfe/model/NFeXmlWriterTestSupport.h"
 
 #include "nfe/model/NFeXmlReader.h"
+#include "support/TestFiles.h"
 
 // Whole documents of every kind the writer makes, against the official schemas; and, with the
 // reader, the round trip of those documents and of the valid samples.
@@ -247,11 +248,6 @@ TEST(NFeXmlWriterDocumentosTest, EscreverLerEscreverDaOsMesmosBytes) {
   }
 }
 
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
 // Every valid sample, read and written again with its texts as they are, still validates, keeps
 // its values and, for a processed note, its protocol as the authorizer wrote it.
 TEST(NFeXmlWriterDocumentosTest, AmostrasValidasLidasEEscritasDeNovo) {
@@ -271,7 +267,7 @@ TEST(NFeXmlWriterDocumentosTest, AmostrasValidasLidasEEscritasDeNovo) {
   const std::string pasta = std::string(TARVO_SHARED_DIR) + "/fixtures/nfe/";
   for (const auto& a : amostras) {
     SCOPED_TRACE(a.Arquivo);
-    const std::string original = LerArquivo(pasta + a.Arquivo);
+    const std::string original = tarvo::teste::ReadFile(pasta + a.Arquivo);
     TNFe n = Ler(original);
     TNFeXmlWriter w(n);
     w.Opcoes().RetirarAcentos = false;

@@ -493,7 +493,7 @@ TEST_F(NFeXmlWriterTest, ThousandReferencesAreAllWrittenWithOneAlert) {
   Gerar();
   EXPECT_EQ(Ocorrencias(Fragmento("ide"), "<NFref>"), 1000u);
   EXPECT_EQ(FWriter.ListaDeAlertas,
-            (std::vector<std::string>{"TAG:%TAGNIVEL% ID:B12a/NFref(Quantidade de Documento Fiscal) - Número de "
+            (std::vector<std::string>{"TAG: ID:B12a/NFref(Quantidade de Documento Fiscal) - Número de "
                                       "ocorrências maior que o máximo permitido - Máximo 999."}));
 }
 
@@ -938,8 +938,8 @@ TEST_F(NFeXmlWriterTest, NineNVECodesWithOneAlert) {
   EXPECT_NE(p.find("<NCM>64011000</NCM><NVE>AA0000</NVE>"), std::string::npos);
   EXPECT_EQ(FWriter.ListaDeAlertas,
             (std::vector<std::string>{
-                "TAG:%TAGNIVEL% ID:I05a/NVE(Nomenclatura de Valor Aduaneiro e Estatística) - Conteúdo inválido.",
-                "TAG:%TAGNIVEL% ID:I05a/NVE(Numero do item) - Número de ocorrências maior que o máximo permitido - "
+                "TAG:<NFe><infNFe><det><prod> ID:I05a/NVE(Nomenclatura de Valor Aduaneiro e Estatística) - Conteúdo inválido.",
+                "TAG:<NFe><infNFe><det><prod> ID:I05a/NVE(Numero do item) - Número de ocorrências maior que o máximo permitido - "
                 "Máximo 8."}));
 }
 
@@ -1225,9 +1225,9 @@ TEST_F(NFeXmlWriterSchemaTest, SignatureTemplateIsSignedInPlace) {
   FWriter.Opcoes().GerarTagAssinatura = TZUReTagAssinatura::taSempre;
   FNFe.signature.Clear();
   const std::string xml = Gerar();
-  tarvo::teste::TempDir pasta;
+  tarvo::teste::TTempFolder pasta;
   const std::string modelo = pasta.Write("modelo.xml", xml);
-  const std::string assinada = pasta.File("assinada.xml");
+  const std::string assinada = pasta.Path("assinada.xml");
   const std::string certificado =
       "--pkcs12 '" + SharedPath("fixtures/certs/cnpj-06157250000116.pfx") + "' --pwd minhasenha --id-attr:Id infNFe ";
   ASSERT_EQ(std::system(("xmlsec1 --sign " + certificado + "--output '" + assinada + "' '" + modelo +

@@ -164,7 +164,7 @@ TEST(NFeXmlWriterTransporteTest, DuplicatasAcimaDoLimiteSaoTodasEscritas) {
   w.GerarXml();
   const TZUReXmlNode* cobr = teste::Procurar(w.Document().Root(), "cobr");
   EXPECT_EQ(cobr->Childrens().Count(), 121);
-  EXPECT_EQ(teste::Alertas(w), std::string("TAG:%TAGNIVEL% ID:Y07/dup(Numero do item) - ") + kLimite + "120.\n");
+  EXPECT_EQ(teste::Alertas(w), std::string("TAG: ID:Y07/dup(Numero do item) - ") + kLimite + "120.\n");
 }
 
 TEST(NFeXmlWriterTransporteTest, Pagamento) {

@@ -14,7 +14,7 @@ using namespace tarvo;
 using namespace tarvo::nfe;
 using tarvo::teste::ReadFile;
 using tarvo::teste::SharedPath;
-using tarvo::teste::TempDir;
+using tarvo::teste::TTempFolder;
 using tarvo::teste::Xmllint;
 
 namespace {
@@ -57,14 +57,14 @@ std::string Protocolo(const std::string& chave, const std::string& nProt, const 
 class ProcNFeTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    FPasta = new TempDir();
+    FPasta = new TTempFolder();
     std::string nota = ReadFile(SharedPath("fixtures/nfe/nfe_layout4.xml"));
     nota = std::regex_replace(nota, std::regex("<DigestValue>[^<]*</DigestValue>"), "<DigestValue></DigestValue>");
     nota = std::regex_replace(nota, std::regex("<SignatureValue>[^<]*</SignatureValue>"),
                               "<SignatureValue></SignatureValue>");
     nota = std::regex_replace(nota, std::regex("<X509Data>[\\s\\S]*</X509Data>"), "<X509Data/>");
     const std::string modelo = FPasta->Write("modelo.xml", nota);
-    FNotaAssinada = FPasta->File("nota-assinada.xml");
+    FNotaAssinada = FPasta->Path("nota-assinada.xml");
     const std::string cmd = "xmlsec1 --sign --pkcs12 '" + SharedPath("fixtures/certs/cnpj-06157250000116.pfx") +
                             "' --pwd minhasenha --id-attr:Id infNFe --output '" + FNotaAssinada + "' '" +
                             modelo + "' >/dev/null 2>&1";
@@ -135,14 +135,14 @@ protected:
     return r;
   }
 
-  static TempDir* FPasta;
+  static TTempFolder* FPasta;
   static std::string FNotaAssinada, FDigest, FProtocolo, FRecibo, FReciboSemANota, FReciboRejeitada,
       FSituacaoCancelada;
   static bool FAssinou;
   TTimeZoneConf FFuso;
 };
 
-TempDir* ProcNFeTest::FPasta = nullptr;
+TTempFolder* ProcNFeTest::FPasta = nullptr;
 std::string ProcNFeTest::FNotaAssinada, ProcNFeTest::FDigest, ProcNFeTest::FProtocolo, ProcNFeTest::FRecibo,
     ProcNFeTest::FReciboSemANota, ProcNFeTest::FReciboRejeitada, ProcNFeTest::FSituacaoCancelada;
 bool ProcNFeTest::FAssinou = false;
@@ -280,18 +280,18 @@ TEST_F(ProcNFeTest, NoDocumentMeansFalseWithTheReasons) {
     std::vector<std::string> alertas;
   } casos[] = {
       // Without a key no protocol of the answer is the note's: one alert for each.
-      {"note file missing", FPasta->File("nao-existe.xml"), FRecibo, "", "", "",
+      {"note file missing", FPasta->Path("nao-existe.xml"), FRecibo, "", "", "",
        {"ID:XR04/NFE(NFE) - Arquivo não encontrado.", "ID:XR01/ID/NFE(Numero da chave da NFe) - Nenhum valor informado.",
         "ID:XR01/PROTOCOLO/NFe(Numero do protocolo) - Nenhum valor informado.",
         "ID:XR01/PROTOCOLO/NFe(Numero do protocolo) - Nenhum valor informado."}},
       {"both answers", FNotaAssinada, FRecibo, FSituacaoCancelada, "", "",
        {"ID:XR06/RECIBO/SITUAÇÃO(RECIBO/SITUAÇÃO) - Informe somente um arquivo de resposta."}},
-      {"no answer and no fields", FPasta->File("nao-existe.xml"), "", "", "", "",
+      {"no answer and no fields", FPasta->Path("nao-existe.xml"), "", "", "", "",
        {"ID:XR04/NFE(NFE) - Arquivo não encontrado.", "ID:XR01/ID/NFE(Numero da chave da NFe) - Nenhum valor informado.",
         "ID:XR06/RECIBO/SITUAÇÃO(RECIBO/SITUAÇÃO) - Arquivo não encontrado."}},
-      {"answer file missing", FNotaAssinada, FPasta->File("nao-existe.xml"), "", "", "",
+      {"answer file missing", FNotaAssinada, FPasta->Path("nao-existe.xml"), "", "", "",
        {"ID:XR06/PROTOCOLO(PROTOCOLO) - Arquivo não encontrado."}},
-      {"query file missing", FNotaAssinada, "", FPasta->File("nao-existe.xml"), "", "",
+      {"query file missing", FNotaAssinada, "", FPasta->Path("nao-existe.xml"), "", "",
        {"ID:XR06/SITUAÇÃO(SITUAÇÃO) - Arquivo não encontrado."}},
       {"answer about another note", FNotaAssinada, FReciboSemANota, "", "", "",
        {"ID:XR01/PROTOCOLO/NFe(Numero do protocolo) - Nenhum valor informado."}},

@@ -443,6 +443,35 @@ TEST(RetEventoNFe, DetalheEscritoELidoDeVolta) {
   }
 }
 
+// An event read keeps the offsets of its times and is written back with them, whatever the
+// machine's zone and the state's offset ("Z" and "-00:00" included).
+TEST(RetEventoNFe, FusoDasDatasLidasReescritoComoLido) {
+  for (const char* fuso : {"-03:00", "-04:00", "+01:00", "-00:00", "Z"}) {
+    SCOPED_TRACE(fuso);
+    TEventoNFe w;
+    std::string xml = Escrever(w, teEPECNFe, ChaveTeste(1234, 55));
+    const std::string dhEvento = Entre(xml, "<dhEvento>", "</dhEvento>");
+    const std::string dhEmi = Entre(xml, "<dhEmi>", "</dhEmi>");
+    ASSERT_EQ(dhEvento.size(), 25u);
+    ASSERT_EQ(dhEmi.size(), 25u);
+    const std::string lidoEvento = "2024-05-31T10:00:01" + std::string(fuso);
+    const std::string lidoEmi = "2024-05-30T23:59:59" + std::string(fuso);
+    xml.replace(xml.find(dhEvento), dhEvento.size(), lidoEvento);
+    xml.replace(xml.find(dhEmi), dhEmi.size(), lidoEmi);
+
+    TRetEventoNFe r;
+    r.XmlRetorno = xml;
+    ASSERT_TRUE(r.LerXml());
+    TEventoNFe reescrito;
+    reescrito.Versao = "1.00";
+    reescrito.idLote = 1;
+    reescrito.Evento.New()->InfEvento = r.InfEvento;
+    reescrito.GerarXml();
+    EXPECT_EQ(Entre(reescrito.XmlEnvio(), "<dhEvento>", "</dhEvento>"), lidoEvento);
+    EXPECT_EQ(Entre(reescrito.XmlEnvio(), "<dhEmi>", "</dhEmi>"), lidoEmi);
+  }
+}
+
 TEST(RetEventoNFe, EventoAvulsoComAssinaturaEProcessado) {
   const std::string inf =
       "<infEvento Id=\"ID1101113524051\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CPF>12345678909</CPF>"

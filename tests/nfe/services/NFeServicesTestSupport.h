@@ -16,7 +16,7 @@
 
 namespace tarvo::nfe::teste {
 
-inline std::string Compartilhado(const std::string& caminho) { return std::string(TARVO_SHARED_DIR) + "/" + caminho; }
+using tarvo::teste::SharedPath;
 
 inline const char* kPfx = "fixtures/certs/cnpj-06157250000116.pfx";
 inline const char* kSenhaPfx = "minhasenha";
@@ -43,7 +43,7 @@ inline std::unique_ptr<TRAVuZEv> NovoComponente(const tarvo::teste::TTempFolder&
   DefinirArquivoChaveSegredos(pasta.Path("Tarvo.key"));
   auto c = TZUReDFe::Criar<TRAVuZEv>();
   c->Configuracoes().Arquivos().SetPathSalvar(pasta.Path("Docs"));
-  c->Configuracoes().Arquivos().SetPathSchemas(Compartilhado("schemas/nfe/PL_010_V1.30"));
+  c->Configuracoes().Arquivos().SetPathSchemas(SharedPath("schemas/nfe/PL_010_V1.30"));
   c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("sem-tabela.ini"));
   return c;
 }
@@ -51,7 +51,7 @@ inline std::unique_ptr<TRAVuZEv> NovoComponente(const tarvo::teste::TTempFolder&
 // The test certificate loaded through the configuration.
 inline void CarregarCertificado(TRAVuZEv& c) {
   c.Configuracoes().Geral().SetSSLLib(libOpenSSL);
-  c.Configuracoes().Certificados().SetArquivoPFX(Compartilhado(kPfx));
+  c.Configuracoes().Certificados().SetArquivoPFX(SharedPath(kPfx));
   c.Configuracoes().Certificados().SetSenha(kSenhaPfx);
   // The libxml2 signer and validator, also where the facade does not pick it by itself.
   if (c.SSL().SSLXmlSignClass().ClassName() != "TDFeSSLXmlSignLibXml2")
@@ -68,7 +68,7 @@ inline int ValidarComXmllint(const tarvo::teste::TTempFolder& pasta, const std::
                              std::string* saida = nullptr) {
   const std::string arq = pasta.Path("validar.xml");
   tarvo::teste::WriteTestFile(arq, xml);
-  return Executar("xmllint --noout --nonet --schema '" + Compartilhado("schemas/nfe/PL_010_V1.30/" + schema) + "' '" +
+  return Executar("xmllint --noout --nonet --schema '" + SharedPath("schemas/nfe/PL_010_V1.30/" + schema) + "' '" +
                       arq + "'",
                   saida);
 }

@@ -297,7 +297,7 @@ TEST_F(NotasFiscaisTest, NotaAutorizadaLidaEGravadaComoFoiAssinada) {
   for (const char* arquivo : {"fixtures/outside/nfe400-hom-procNFe.xml", "fixtures/outside/nfe310-exterior-procNFe.xml"}) {
     SCOPED_TRACE(arquivo);
     Notas().Clear();
-    const std::string original = tarvo::teste::ReadTestFile(Compartilhado(arquivo));
+    const std::string original = tarvo::teste::ReadTestFile(SharedPath(arquivo));
     ASSERT_TRUE(Notas().LoadFromString(original, true));
     NotaFiscal& n = *Notas().Items(0);
     n.GerarXML();
@@ -384,7 +384,7 @@ TEST_F(NotasFiscaisTest, ImpressaoEEmail) {
 
 // --- Loading ---------------------------------------------------------------------------------
 
-std::string Fixture(const std::string& nome) { return tarvo::teste::ReadTestFile(Compartilhado("fixtures/nfe/" + nome)); }
+std::string Fixture(const std::string& nome) { return tarvo::teste::ReadTestFile(SharedPath("fixtures/nfe/" + nome)); }
 
 // The text without its XML declaration.
 std::string SemDeclaracao(const std::string& xml) {

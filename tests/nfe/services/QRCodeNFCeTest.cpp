@@ -203,7 +203,7 @@ TEST_F(QRCodeNFCeTest, Versao3OfflineAssinadaComOCertificado) {
   EXPECT_EQ(qr.find(kCSC), std::string::npos);
 
   // The signature verifies under the certificate's public key.
-  const std::string pfx = Compartilhado(kPfx);
+  const std::string pfx = SharedPath(kPfx);
   std::string saida;
   ASSERT_EQ(Executar("openssl pkcs12 -legacy -in '" + pfx + "' -passin pass:" + kSenhaPfx +
                          " -nokeys -clcerts | openssl x509 -pubkey -noout > '" + FPasta.Path("pub.pem") + "'",
@@ -249,7 +249,7 @@ TEST_F(QRCodeNFCeTest, SobrecargaPorValores) {
 
 // Every state's consultation address, in both environments, as the published list has it.
 TEST_F(QRCodeNFCeTest, EnderecosDeConsultaDaListaPublicada) {
-  std::ifstream f(Compartilhado("reference/nfe/uri_consulta_nfce.json"));
+  std::ifstream f(SharedPath("reference/nfe/uri_consulta_nfce.json"));
   auto lista = nlohmann::json::parse(f);
   int conferidos = 0;
   for (const auto& [amb, estados] : lista.items()) {

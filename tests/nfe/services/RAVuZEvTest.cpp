@@ -87,7 +87,7 @@ TEST_F(RAVuZEvTest, NomesDeSchemaEArquivos) {
   EXPECT_EQ(FDFe->GetNameSpaceURI(), "http://www.portalfiscal.inf.br/nfe");
   EXPECT_EQ(FDFe->NomeServicoToNomeSchema("NfeStatusServico"), "consStatServ");
   EXPECT_EQ(FDFe->NomeServicoToNomeSchema("ServicoQueNaoExiste"), "");
-  const std::string pasta = Compartilhado("schemas/nfe/PL_010_V1.30/");
+  const std::string pasta = SharedPath("schemas/nfe/PL_010_V1.30/");
   EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNfeStatusServico, 4.0), pasta + "consStatServ_v4.00.xsd");
   EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNfeAutorizacao, 4.0), pasta + "nfe_v4.00.xsd");
   EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNFeURLQRCode, 4.0), "");

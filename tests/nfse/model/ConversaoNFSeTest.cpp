@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "cte/model/XsdEnumeracoes.h"
+#include "support/XsdEnumeracoes.h"
 #include "dfe/base/Exceptions.h"
 #include "nfse/model/ConversaoNFSe.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::nfse;
@@ -27,11 +28,6 @@ const TXsdEnumeracoes& Nacional100() {
 const TXsdEnumeracoes& Nacional101() {
   static const TXsdEnumeracoes xsd(std::string(TARVO_SHARED_DIR) + "/schemas/nfse/nacional-1.01");
   return xsd;
-}
-
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 std::string Minusculas(std::string s) {
@@ -234,7 +230,7 @@ TEST(ConversaoNFSe, CodesAndDescriptionsTheLayoutsWrite) {
 // The event codes are the names of the detail elements of the national event requests.
 TEST(ConversaoNFSe, EventCodesAreTheNationalEventElements) {
   const std::string texto =
-      LerArquivo(std::string(TARVO_SHARED_DIR) + "/schemas/nfse/nacional-1.01/tiposEventos_v1.01.xsd");
+      tarvo::teste::ReadFile(std::string(TARVO_SHARED_DIR) + "/schemas/nfse/nacional-1.01/tiposEventos_v1.01.xsd");
   ASSERT_FALSE(texto.empty());
   for (int i = 0; i < static_cast<int>(TtpEvento::teNenhum); ++i) {
     const std::string codigo = TpEventoNFSeToStr(static_cast<TtpEvento>(i));
@@ -400,7 +396,7 @@ TEST(ConversaoNFSe, StrToProvedorFindsEveryProviderOfTheCityList) {
     EXPECT_EQ(StrToProvedor(c.Nome), c.Esperado);
   }
 
-  const std::string texto = LerArquivo(std::string(TARVO_SHARED_DIR) + "/reference/nfse/municipios-provedores.csv");
+  const std::string texto = tarvo::teste::ReadFile(std::string(TARVO_SHARED_DIR) + "/reference/nfse/municipios-provedores.csv");
   std::set<std::string> provedores;
   std::size_t inicio = texto.find('\n') + 1;
   while (inicio < texto.size()) {

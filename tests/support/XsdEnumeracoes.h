@@ -1,5 +1,11 @@
 #pragma once
 
+// What the official XML schemas allow in each coded field, for the tests that check the
+// program's code tables against them: the xs:enumeration and xs:pattern values of the elements
+// of a set of schema files, and their documentation texts. A named simple type without values
+// of its own takes those of its base type; a type defined in several of the files takes the
+// values of all of them.
+
 #include <map>
 #include <set>
 #include <string>
@@ -8,12 +14,10 @@
 
 namespace tarvo::teste {
 
-// What the official XML schemas allow in each coded field: the xs:enumeration values and the
-// xs:pattern values of the elements of a set of schema files. A named simple type without
-// values of its own takes those of its base type; a type defined in several of the files takes
-// the values of all of them.
 class TXsdEnumeracoes {
 public:
+  // Reads every *.xsd of the folder.
+  explicit TXsdEnumeracoes(const std::string& pasta);
   // Reads the files of the folder whose names pass the filter (a list of exact names, or, for
   // an entry ending in "*", the names that begin with the rest). Throws std::runtime_error
   // when a file does not parse or no file is chosen.
@@ -27,7 +31,10 @@ public:
   std::set<std::string> Padroes(std::string_view caminho) const;
   // The patterns of a named simple type (for attributes, which are not elements).
   std::set<std::string> PadroesDoTipo(const std::string& tipo) const;
+  // The schema file names read.
   const std::vector<std::string>& Arquivos() const { return FArquivos; }
+  // The text of every xs:documentation of a schema file, in document order.
+  std::vector<std::string> Documentacao(const std::string& arquivo) const;
 
 private:
   struct TRestricao {
@@ -40,14 +47,15 @@ private:
     TRestricao Restricao;  // inline type
     std::string Tipo;      // named type
   };
-
-  TRestricao DoTipo(const std::string& tipo, int profundidade = 0) const;
-  template <class F>
-  std::set<std::string> Coletar(std::string_view caminho, F campo) const;
+  void Ler(const std::string& pasta);
+  // The values (Valores true) or the patterns of a named type, from its base when it has none.
+  const std::vector<std::string>& DoTipo(const std::string& tipo, bool Valores, int profundidade = 0) const;
+  std::set<std::string> Coletar(std::string_view caminho, bool Valores) const;
 
   std::vector<std::string> FArquivos;
   std::map<std::string, TRestricao> FTipos;
   std::multimap<std::string, TElemento> FElementos;
+  std::map<std::string, std::vector<std::string>> FDocumentacao;
 };
 
 }  // namespace tarvo::teste

@@ -1,4 +1,4 @@
-#include "cte/model/XsdEnumeracoes.h"
+#include "support/XsdEnumeracoes.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -37,15 +37,14 @@ const xmlNode* Filho(const xmlNode* n, const char* nome) {
   return nullptr;
 }
 
-// The enumerations and the base of the restriction of a simple type.
-void LerRestricao(const xmlNode* simpleType, std::vector<std::string>& valores, std::string& base,
-                  std::vector<std::string>* padroes = nullptr) {
-  const xmlNode* r = Filho(simpleType, "restriction");
-  if (!r) return;
-  base = SemPrefixo(Atributo(r, "base"));
-  for (const xmlNode* c = r->children; c; c = c->next) {
-    if (EhXs(c, "enumeration")) valores.push_back(Atributo(c, "value"));
-    if (padroes && EhXs(c, "pattern")) padroes->push_back(Atributo(c, "value"));
+template <class R>
+void LerRestricao(const xmlNode* simpleType, R& r) {
+  const xmlNode* rest = Filho(simpleType, "restriction");
+  if (!rest) return;
+  r.Base = SemPrefixo(Atributo(rest, "base"));
+  for (const xmlNode* c = rest->children; c; c = c->next) {
+    if (EhXs(c, "enumeration")) r.Valores.push_back(Atributo(c, "value"));
+    if (EhXs(c, "pattern")) r.Padroes.push_back(Atributo(c, "value"));
   }
 }
 
@@ -55,13 +54,34 @@ std::string NomeDoPai(const xmlNode* n) {
   return {};
 }
 
+bool Escolhido(const std::string& arquivo, const std::vector<std::string>& filtro) {
+  for (const auto& f : filtro) {
+    if (!f.empty() && f.back() == '*') {
+      if (arquivo.rfind(f.substr(0, f.size() - 1), 0) == 0) return true;
+    } else if (arquivo == f) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::vector<std::string> kNenhum;
+
 }  // namespace
 
-TXsdEnumeracoes::TXsdEnumeracoes(const std::string& pasta) : FPasta(pasta) {
-  for (const auto& e : std::filesystem::directory_iterator(pasta))
-    if (e.path().extension() == ".xsd") FArquivos.push_back(e.path().filename().string());
-  std::sort(FArquivos.begin(), FArquivos.end());
+TXsdEnumeracoes::TXsdEnumeracoes(const std::string& pasta) : TXsdEnumeracoes(pasta, {"*"}) {}
 
+TXsdEnumeracoes::TXsdEnumeracoes(const std::string& pasta, const std::vector<std::string>& filtro) {
+  for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+    const std::string nome = e.path().filename().string();
+    if (e.path().extension() == ".xsd" && Escolhido(nome, filtro)) FArquivos.push_back(nome);
+  }
+  std::sort(FArquivos.begin(), FArquivos.end());
+  if (FArquivos.empty()) throw std::runtime_error("nenhum schema escolhido em " + pasta);
+  Ler(pasta);
+}
+
+void TXsdEnumeracoes::Ler(const std::string& pasta) {
   for (const auto& arquivo : FArquivos) {
     const std::string caminho = pasta + "/" + arquivo;
     xmlDoc* doc = xmlReadFile(caminho.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
@@ -80,15 +100,18 @@ TXsdEnumeracoes::TXsdEnumeracoes(const std::string& pasta) : FPasta(pasta) {
         FDocumentacao[arquivo].push_back(t ? reinterpret_cast<const char*>(t) : "");
         xmlFree(t);
       } else if (EhXs(n, "simpleType") && !Atributo(n, "name").empty()) {
-        const std::string nome = Atributo(n, "name");
-        LerRestricao(n, FTiposValores[nome], FTiposBase[nome], &FTiposPadroes[nome]);
+        TRestricao r;
+        LerRestricao(n, r);
+        TRestricao& t = FTipos[Atributo(n, "name")];
+        t.Valores.insert(t.Valores.end(), r.Valores.begin(), r.Valores.end());
+        t.Padroes.insert(t.Padroes.end(), r.Padroes.begin(), r.Padroes.end());
+        if (t.Base.empty()) t.Base = r.Base;
       } else if (EhXs(n, "element") && !Atributo(n, "name").empty()) {
         TElemento el;
         el.Pai = NomeDoPai(n);
         if (const xmlNode* st = Filho(n, "simpleType")) {
-          std::string base;
-          LerRestricao(st, el.Valores, base);
-          if (el.Valores.empty()) el.Tipo = base;
+          LerRestricao(st, el.Restricao);
+          if (el.Restricao.Valores.empty() && el.Restricao.Padroes.empty()) el.Tipo = el.Restricao.Base;
         } else {
           el.Tipo = SemPrefixo(Atributo(n, "type"));
         }
@@ -99,17 +122,18 @@ TXsdEnumeracoes::TXsdEnumeracoes(const std::string& pasta) : FPasta(pasta) {
   }
 }
 
-std::vector<std::string> TXsdEnumeracoes::ValoresDoTipo(const std::string& tipo,
+const std::vector<std::string>& TXsdEnumeracoes::DoTipo(const std::string& tipo, bool Valores,
                                                         int profundidade) const {
-  const auto v = FTiposValores.find(tipo);
-  if (v == FTiposValores.end() || profundidade > 16) return {};
-  if (!v->second.empty()) return v->second;
-  const auto b = FTiposBase.find(tipo);
-  return b == FTiposBase.end() ? std::vector<std::string>{}
-                               : ValoresDoTipo(b->second, profundidade + 1);
+  const auto t = FTipos.find(tipo);
+  if (t == FTipos.end() || profundidade > 16) return kNenhum;
+  const TRestricao& r = t->second;
+  // A type restricting its base by a pattern alone keeps the base's values; the patterns are
+  // the type's own, or its base's when it has neither patterns nor values.
+  if (Valores ? !r.Valores.empty() : (!r.Valores.empty() || !r.Padroes.empty())) return Valores ? r.Valores : r.Padroes;
+  return DoTipo(r.Base, Valores, profundidade + 1);
 }
 
-std::set<std::string> TXsdEnumeracoes::Enumeracoes(std::string_view caminho) const {
+std::set<std::string> TXsdEnumeracoes::Coletar(std::string_view caminho, bool Valores) const {
   std::string pai, nome(caminho);
   if (const auto p = caminho.find('/'); p != std::string_view::npos) {
     pai = std::string(caminho.substr(0, p));
@@ -119,16 +143,21 @@ std::set<std::string> TXsdEnumeracoes::Enumeracoes(std::string_view caminho) con
   const auto [ini, fim] = FElementos.equal_range(nome);
   for (auto it = ini; it != fim; ++it) {
     if (!pai.empty() && it->second.Pai != pai) continue;
-    const auto valores = it->second.Valores.empty() ? ValoresDoTipo(it->second.Tipo)
-                                                    : it->second.Valores;
-    r.insert(valores.begin(), valores.end());
+    const TElemento& e = it->second;
+    const std::vector<std::string>& lista =
+        e.Tipo.empty() ? (Valores ? e.Restricao.Valores : e.Restricao.Padroes) : DoTipo(e.Tipo, Valores);
+    r.insert(lista.begin(), lista.end());
   }
   return r;
 }
 
-std::vector<std::string> TXsdEnumeracoes::Padroes(std::string_view tipo) const {
-  const auto p = FTiposPadroes.find(std::string(tipo));
-  return p == FTiposPadroes.end() ? std::vector<std::string>{} : p->second;
+std::set<std::string> TXsdEnumeracoes::Enumeracoes(std::string_view caminho) const { return Coletar(caminho, true); }
+
+std::set<std::string> TXsdEnumeracoes::Padroes(std::string_view caminho) const { return Coletar(caminho, false); }
+
+std::set<std::string> TXsdEnumeracoes::PadroesDoTipo(const std::string& tipo) const {
+  const auto& padroes = DoTipo(tipo, false);
+  return {padroes.begin(), padroes.end()};
 }
 
 std::vector<std::string> TXsdEnumeracoes::Documentacao(const std::string& arquivo) const {

@@ -1,0 +1,71 @@
+#include "support/TestFiles.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace tarvo::teste {
+
+namespace fs = std::filesystem;
+
+std::string SharedPath(std::string_view relativo) { return std::string(TARVO_SHARED_DIR) + "/" + std::string(relativo); }
+
+std::string ReadTestFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return {};
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void WriteTestFile(const std::string& path, std::string_view data) {
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) throw std::runtime_error("cannot write " + tmp);
+    f.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!f) throw std::runtime_error("cannot write " + tmp);
+  }
+  fs::rename(tmp, path);
+}
+
+std::string MakeTempDir(const char* prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp " + templ + ": " + std::strerror(errno));
+  return buf.data();
+}
+
+TTempFolder::TTempFolder() : FPath(MakeTempDir("tarvo-test-")) {}
+
+TTempFolder::~TTempFolder() {
+  if (std::getenv("TARVO_TEST_KEEP") == nullptr) {
+    std::error_code ec;
+    fs::remove_all(FPath, ec);
+  }
+}
+
+std::string TTempFolder::Write(std::string_view file, std::string_view bytes) const {
+  const std::string caminho = Path(file);
+  std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + caminho);
+  return caminho;
+}
+
+}  // namespace tarvo::teste

@@ -1,0 +1,41 @@
+#pragma once
+
+// Files of the tests, for every test folder: the shared material's paths, whole files read and
+// written, private temporary folders.
+
+#include <string>
+#include <string_view>
+
+namespace tarvo::teste {
+
+// A path under the shared material (schemas, fixtures, reference tables): TARVO_SHARED_DIR.
+std::string SharedPath(std::string_view relativo);
+
+// The whole file; ReadTestFile throws when it cannot be read, ReadFile gives an empty text
+// (for a test that checks a file was not written).
+std::string ReadTestFile(const std::string& path);
+std::string ReadFile(const std::string& path);
+// Written beside and renamed into place; throws on failure.
+void WriteTestFile(const std::string& path, std::string_view data);
+
+// A new private folder (mode 0700) under TMPDIR, named prefix + six random characters, that
+// the caller removes.
+std::string MakeTempDir(const char* prefix);
+
+// A private temporary folder removed with the object (kept when TARVO_TEST_KEEP is set).
+class TTempFolder {
+public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  const std::string& Path() const { return FPath; }
+  std::string Path(std::string_view file) const { return FPath + "/" + std::string(file); }
+  // Writes the file in the folder and returns its path.
+  std::string Write(std::string_view file, std::string_view bytes) const;
+
+private:
+  std::string FPath;
+};
+
+}  // namespace tarvo::teste
