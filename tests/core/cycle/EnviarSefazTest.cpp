@@ -34,6 +34,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/model/ConversaoNFe.h"
+#include "support/TestFiles.h"
 
 namespace tarvo {
 namespace {
@@ -180,7 +181,7 @@ protected:
   std::string ArquivoRetorno(int numero, const std::string& pasta = "", const std::string& tpAmb = "2") {
     const std::string p = pasta.empty() ? Emitente.HomologacaoRetorno : pasta;
     const std::string arquivo = p + tpAmb + "_" + kCnpj + "_1_" + std::to_string(numero) + ".RET";
-    return fs::exists(arquivo) ? ::tarvo::teste::LerArquivo(arquivo) : std::string();
+    return fs::exists(arquivo) ? ::tarvo::teste::ReadFile(arquivo) : std::string();
   }
   // The return line as the ERP's layout has it, written out field by field.
   static std::string LinhaEsperada(const TNotaTeste& n, const std::string& protocolo, int status,
@@ -275,7 +276,7 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   EXPECT_TRUE(Entrada().empty());
   EXPECT_EQ(Historia(boa.Chave), "10 20 25");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), 1);
-  const std::string lista = ::tarvo::teste::LerArquivo(PastaErrosEntrada() + "ListaDeErros.txt");
+  const std::string lista = ::tarvo::teste::ReadFile(PastaErrosEntrada() + "ListaDeErros.txt");
   std::vector<std::string> linhas;
   std::istringstream leitor(lista);
   for (std::string l; std::getline(leitor, l);)
@@ -327,7 +328,7 @@ TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnot
   janela->btnSendClick();
   EXPECT_TRUE(Entrada().empty());
   EXPECT_TRUE(fs::exists(PastaErrosEntrada() + "302-outra.xml"));
-  EXPECT_NE(::tarvo::teste::LerArquivo(PastaErrosEntrada() + "ListaDeErros.txt").find("já autorizado com outra chave: " + autorizada.Chave),
+  EXPECT_NE(::tarvo::teste::ReadFile(PastaErrosEntrada() + "ListaDeErros.txt").find("já autorizado com outra chave: " + autorizada.Chave),
             std::string::npos);
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA WHERE NUMERO = 302").toInt(), 1);
   EXPECT_EQ(Nota(autorizada.Chave, "NPROT"), "135250000000302");

@@ -6,6 +6,7 @@
 // support header.
 
 #include "nfe/services/NFeWebServiceTestSupport.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
@@ -15,7 +16,7 @@ inline void ApontarParaStandIn(nfe::TRAVuZEv& c, const TTempFolder& pasta, const
   const auto& certs = TTestCertificates::Get();
   nfe::teste::EscreverTabelaServicos(pasta.Path("servicos.ini"), ws);
   cfg.Arquivos().SetPathSalvar(pasta.Path("Docs"));
-  cfg.Arquivos().SetPathSchemas(nfe::teste::Compartilhado("schemas/nfe/PL_010_V1.30"));
+  cfg.Arquivos().SetPathSchemas(::tarvo::teste::SharedPath("schemas/nfe/PL_010_V1.30"));
   cfg.Arquivos().SetIniServicos(pasta.Path("servicos.ini"));
   cfg.WebServices().SetTimeOut(timeOut);
   cfg.Geral().SetSSLLib(libOpenSSL);

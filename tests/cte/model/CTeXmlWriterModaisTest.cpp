@@ -7,6 +7,7 @@
 #include "cte/model/CTeXmlWriter.h"
 #include "cte/model/CTeXmlWriterTestSupport.h"
 #include "dfe/xml/XmlTestSupport.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::cte;
@@ -206,9 +207,9 @@ std::string ConteudoModal(const std::string& xml, const std::string& elemento) {
 
 // What xmllint says against the schema: empty when the text validates.
 std::string ErrosXsd(const std::string& xml, const std::string& schema) {
-  tarvo::teste::TempDir pasta;
+  tarvo::teste::TTempFolder pasta;
   const std::string arquivo = pasta.Write("doc.xml", xml);
-  const std::string saida = pasta.File("saida.txt");
+  const std::string saida = pasta.Path("saida.txt");
   const int rc = std::system(("xmllint --noout --nonet --schema '" + schema + "' '" + arquivo + "' >'" + saida +
                               "' 2>&1").c_str());
   return rc == 0 ? std::string() : ReadFile(saida);
@@ -216,7 +217,7 @@ std::string ErrosXsd(const std::string& xml, const std::string& schema) {
 
 // xmlsec1's verdict with the certificate the document carries.
 bool VerificaComOProprioCertificado(const std::string& xml) {
-  tarvo::teste::TempDir pasta;
+  tarvo::teste::TTempFolder pasta;
   const std::string arquivo = pasta.Write("doc.xml", xml);
   return std::system(("xmlsec1 --verify --insecure --id-attr:Id infCte '" + arquivo + "' >/dev/null 2>&1").c_str()) ==
          0;

@@ -10,6 +10,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/XmlTestSupport.h"
+#include "support/TestFiles.h"
 
 // Shared by the writer tests: documents filled for each model, the writer's text and alerts,
 // and the machine's zone changed for one test.
@@ -144,9 +145,9 @@ inline const std::string& CertificadoDeTeste() {
 // The signature template the writer puts in, filled by xmlsec1 with the test certificate;
 // empty when xmlsec1 refuses it.
 inline std::string Assinar(const std::string& xml) {
-  tarvo::teste::TempDir pasta;
+  tarvo::teste::TTempFolder pasta;
   const std::string modelo = pasta.Write("modelo.xml", xml);
-  const std::string assinada = pasta.File("assinada.xml");
+  const std::string assinada = pasta.Path("assinada.xml");
   if (std::system(("xmlsec1 --sign " + CertificadoDeTeste() + "--output '" + assinada + "' '" + modelo +
                    "' >/dev/null 2>&1")
                       .c_str()) != 0)
@@ -156,7 +157,7 @@ inline std::string Assinar(const std::string& xml) {
 
 // xmlsec1's verdict on the signature of the text.
 inline bool Verifica(const std::string& xml) {
-  tarvo::teste::TempDir pasta;
+  tarvo::teste::TTempFolder pasta;
   const std::string arquivo = pasta.Write("doc.xml", xml);
   return std::system(("xmlsec1 --verify --insecure " + CertificadoDeTeste() + "'" + arquivo + "' >/dev/null 2>&1")
                          .c_str()) == 0;

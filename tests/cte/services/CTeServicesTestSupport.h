@@ -8,10 +8,10 @@
 #include "dfe/component/ZUReDFe.h"
 #include "support/Comando.h"
 #include "support/StandInServer.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::cte::teste {
 
-inline std::string Compartilhado(const std::string& caminho) { return std::string(TARVO_SHARED_DIR) + "/" + caminho; }
 inline std::string FixtureServicos(const std::string& nome) {
   return std::string(TARVO_SOURCE_DIR) + "/tests/cte/services/fixtures/" + nome;
 }
@@ -30,14 +30,14 @@ inline std::unique_ptr<TZUReCTe> NovoComponente(const tarvo::teste::TTempFolder&
   DefinirArquivoChaveSegredos(pasta.Path("Tarvo.key"));
   auto c = TZUReDFe::Criar<TZUReCTe>();
   c->Configuracoes().Arquivos().SetPathSalvar(pasta.Path("Docs"));
-  c->Configuracoes().Arquivos().SetPathSchemas(Compartilhado("schemas/cte/PL_CTe_400"));
+  c->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/cte/PL_CTe_400"));
   c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("sem-tabela.ini"));
   return c;
 }
 
 inline void CarregarCertificado(TZUReCTe& c) {
   c.Configuracoes().Geral().SetSSLLib(libOpenSSL);
-  c.Configuracoes().Certificados().SetArquivoPFX(Compartilhado(kPfx));
+  c.Configuracoes().Certificados().SetArquivoPFX(tarvo::teste::SharedPath(kPfx));
   c.Configuracoes().Certificados().SetSenha(kSenhaPfx);
 }
 

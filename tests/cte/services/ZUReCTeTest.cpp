@@ -253,7 +253,7 @@ TEST_F(ZUReCTeTest, OSignDoQRCodeEmContingenciaVerificaComACertidaoPublica) {
     std::string saida;
     ASSERT_EQ(Executar("openssl base64 -d -A -in '" + FPasta.Path("sign.b64") + "' -out '" + FPasta.Path("sign.bin") +
                        "'", &saida), 0) << saida;
-    ASSERT_EQ(Executar("openssl pkcs12 -in '" + Compartilhado(kPfx) + "' -passin pass:" + kSenhaPfx +
+    ASSERT_EQ(Executar("openssl pkcs12 -in '" + tarvo::teste::SharedPath(kPfx) + "' -passin pass:" + kSenhaPfx +
                        " -nokeys -clcerts | openssl x509 -pubkey -noout > '" + FPasta.Path("pub.pem") + "'",
                        &saida), 0) << saida;
     EXPECT_EQ(Executar("openssl dgst -sha1 -verify '" + FPasta.Path("pub.pem") + "' -signature '" +
@@ -310,7 +310,7 @@ TEST_F(ZUReCTeTest, OSchemaDoModalVemDoGrupoInfModal) {
 }
 
 TEST_F(ZUReCTeTest, OsNomesDosArquivosDeSchema) {
-  const std::string pasta = Compartilhado("schemas/cte/PL_CTe_400/");
+  const std::string pasta = tarvo::teste::SharedPath("schemas/cte/PL_CTe_400/");
   Conf().Arquivos().SetPathSchemas(pasta);
   EXPECT_EQ(FCTe->GerarNomeArqSchemaModal("<infModal versaoModal=\"4.00\"><rodo><RNTRC>1</RNTRC></rodo></infModal>", 4),
             pasta + "cteModalRodoviario_v4.00.xsd");

@@ -15,19 +15,13 @@
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace tarvo::nfse::teste {
 
 namespace {
-
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 void GravarArquivo(const std::string& caminho, const std::string& texto) {
   std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
@@ -355,7 +349,7 @@ TEST_F(ConfiguracoesNFSe, IniRoundTripKeepsSecretsUnreadable) {
     componente->Configuracoes().GravarIni(ini);
     ini.UpdateFile();
   }
-  const std::string texto = LerArquivo(arquivo);
+  const std::string texto = tarvo::teste::ReadFile(arquivo);
   for (const char* segredo : {"senha-secreta-1", "frase-secreta-2", "chave-acesso-3", "chave-autoriz-4"})
     EXPECT_EQ(texto.find(segredo), std::string::npos) << segredo;
   TZUReIniFile gravado(arquivo);

@@ -27,6 +27,7 @@
 #include "printouts/nfe/RAVuZEvDANFEFR.h"
 #include "printouts/report/ErroRelatorio.h"
 #include "support/StandInServer.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::printouts;
@@ -36,7 +37,6 @@ namespace fs = std::filesystem;
 namespace tarvo::teste {
 namespace {
 
-std::string Compartilhado(const std::string& c) { return std::string(TARVO_SHARED_DIR) + "/" + c; }
 std::string Golden(const std::string& nome) {
   return std::string(TARVO_SOURCE_DIR) + "/tests/printouts/fixtures/" + nome;
 }
@@ -85,7 +85,7 @@ protected:
   }
 
   TNFe& Carregar(const std::string& arquivo) {
-    EXPECT_TRUE(C->NotasFiscais().LoadFromFile(Compartilhado(arquivo))) << arquivo;
+    EXPECT_TRUE(C->NotasFiscais().LoadFromFile(tarvo::teste::SharedPath(arquivo))) << arquivo;
     return C->NotasFiscais().Items(C->NotasFiscais().Count() - 1)->NFe();
   }
 
