@@ -477,7 +477,7 @@ TEST(CTeXmlWriterModaisTest, WhereTheDocumentHasNoModalGroup) {
     TCTe simp = CTeSimplificado(modal);
     TEscrito r = Escrever(simp);
     EXPECT_FALSE(Contem(r.Xml, "infModal"));
-    EXPECT_EQ(r.Alertas, "TAG:%TAGNIVEL% ID:/infModal(Informações do modal) - Modal não permitido no CT-e "
+    EXPECT_EQ(r.Alertas, "TAG: ID:/infModal(Informações do modal) - Modal não permitido no CT-e "
                          "simplificado [" + ModalToStr(modal) + "].\n");
   }
   // The simplified CT-e writes its own modal groups, not the normal data's.
@@ -504,7 +504,7 @@ TEST(CTeXmlWriterModaisTest, RoadRulesAndLimits) {
   for (int i = 0; i < 10; ++i) *c.infCTeNorm.rodo.occ.New() = *c.infCTeNorm.rodo.occ.Items(0);
   TEscrito r = Escrever(c);
   EXPECT_TRUE(Contem(Elemento(r.Xml, "rodo"), "</occ></rodo>"));
-  EXPECT_EQ(r.Alertas, "TAG:%TAGNIVEL% ID:#06/occ(Ordens de Coleta associados) - Número de ocorrências maior que o "
+  EXPECT_EQ(r.Alertas, "TAG: ID:#06/occ(Ordens de Coleta associados) - Número de ocorrências maior que o "
                        "máximo permitido - Máximo 10.\n");
 
   TCTe v2 = CTeModal(TModal::mdRodoviario, 2.00);
