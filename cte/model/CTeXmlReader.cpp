@@ -680,7 +680,9 @@ void LerRodo(N no, TRodo& r) {
   r.veic.Clear();
   for (N v : Filhos(no, "veic")) {
     auto* veic = r.veic.New();
-    veic->cInt = std::to_string(Inteiro(v, "cInt"));
+    // The vehicle's internal code is the carrier's own text ("C 001", "007"): read as a number
+    // it lost letters and leading zeros, and an absent code came back as "0".
+    veic->cInt = Texto(v, "cInt");
     veic->RENAVAM = Texto(v, "RENAVAM");
     veic->placa = Texto(v, "placa");
     veic->tara = Inteiro(v, "tara");

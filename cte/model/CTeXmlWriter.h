@@ -119,14 +119,15 @@ protected:
   TNoXml GerarICMSUFFim();
   TNoXml GerarInfTribFed();
   TNoXml GerarIBSCBS(const TIBSCBS& IBSCBS);
-  TNoXml GerarGIBSCBS(const TgIBSCBS& gIBSCBS);
+  // CSTRegLido: the regular situation's code as read, written when the table lacks it.
+  TNoXml GerarGIBSCBS(const TgIBSCBS& gIBSCBS, const std::string& CSTRegLido);
   TNoXml GerarGIBSUF(const TgIBSUFValores& gIBSUF);
   TNoXml GerarGIBSMun(const TgIBSMunValores& gIBSMun);
   TNoXml GerarGCBS(const TgCBSValores& gCBS);
   TNoXml GerarGDif(const TgDif& gDif);
   TNoXml GerarGDevTrib(const TgDevTrib& gDevTrib);
   TNoXml GerarGRed(const TgRed& gRed);
-  TNoXml GerarGTribRegular(const TgTribRegular& gTribRegular);
+  TNoXml GerarGTribRegular(const TgTribRegular& gTribRegular, const std::string& CSTReg);
   TNoXml GerarGTribCompraGov(const TgTribCompraGov& gTribCompraGov);
   TNoXml GerarGEstornoCred(const TgEstornoCred& gEstornoCred);
   TNoXml GerarTotal();

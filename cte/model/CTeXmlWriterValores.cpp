@@ -223,11 +223,22 @@ TNoXml TCTeXmlWriter::GerarInfTribFed() {
   return no;
 }
 
+namespace {
+
+// The situation's code: the table's, or the code as read when the table lacks it (the layout
+// allows any three digits, and a document read must be written back with its own).
+std::string CodigoCSTIBSCBS(TCSTIBSCBS cst, const std::string& lido) {
+  return cst != TCSTIBSCBS::cstNenhum ? CSTIBSCBSToStr(cst) : lido;
+}
+
+}  // namespace
+
 TNoXml TCTeXmlWriter::GerarIBSCBS(const TIBSCBS& IBSCBS) {
-  if (IBSCBS.CST == TCSTIBSCBS::cstNenhum || IBSCBS.cClassTrib.empty()) return nullptr;
+  const std::string codigo = CodigoCSTIBSCBS(IBSCBS.CST, IBSCBS.CSTTexto);
+  if (codigo.empty() || IBSCBS.cClassTrib.empty()) return nullptr;
   TNoXml no = CreateElement("IBSCBS");
   TZUReXmlNode& e = *no;
-  Anexar(e, AddNode(T::tcStr, "#1", "CST", 3, 3, 1, CSTIBSCBSToStr(IBSCBS.CST), kDescricaoCST));
+  Anexar(e, AddNode(T::tcStr, "#1", "CST", 3, 3, 1, codigo, kDescricaoCST));
   Anexar(e, AddNode(T::tcStr, "#2", "cClassTrib", 6, 6, 1, IBSCBS.cClassTrib,
                     "Código de Classificação Tributária do IBS e CBS"));
   Anexar(e, AddNode(T::tcStr, "#3", "indDoacao", 1, 1, 0, IndicadorExToStr(IBSCBS.indDoacao), "Informar quando doação"));
@@ -235,15 +246,17 @@ TNoXml TCTeXmlWriter::GerarIBSCBS(const TIBSCBS& IBSCBS) {
   using enum TCSTIBSCBS;
   const TCSTIBSCBS cst = IBSCBS.CST;
   // The situations that carry the taxed values differ between the CT-e OS and the others.
-  const bool comValores = ModeloDF == TModeloCTe::moCTeOS ? (cst == cst000 || cst == cst222 || cst == cst410)
-                                                          : (cst == cst000 || cst == cst200 || cst == cst400);
-  if (comValores) Anexar(e, GerarGIBSCBS(IBSCBS.gIBSCBS));
+  // A code the table lacks says nothing of its group: the values are written as they were read.
+  const bool comValores = cst == cstNenhum ? !(IBSCBS.gIBSCBS == TgIBSCBS{})
+                          : ModeloDF == TModeloCTe::moCTeOS ? (cst == cst000 || cst == cst222 || cst == cst410)
+                                                            : (cst == cst000 || cst == cst200 || cst == cst400);
+  if (comValores) Anexar(e, GerarGIBSCBS(IBSCBS.gIBSCBS, IBSCBS.CSTRegTexto));
   const TgEstornoCred& estorno = IBSCBS.gEstornoCred;
   if (estorno.vIBSEstCred > 0 || estorno.vCBSEstCred > 0) Anexar(e, GerarGEstornoCred(estorno));
   return no;
 }
 
-TNoXml TCTeXmlWriter::GerarGIBSCBS(const TgIBSCBS& gIBSCBS) {
+TNoXml TCTeXmlWriter::GerarGIBSCBS(const TgIBSCBS& gIBSCBS, const std::string& CSTRegLido) {
   TNoXml no = CreateElement("gIBSCBS");
   TZUReXmlNode& e = *no;
   Anexar(e, AddNode(T::tcDe2, "#4", "vBC", 1, 15, 1, gIBSCBS.vBC, "Valor da BC do ICMS"));
@@ -251,7 +264,8 @@ TNoXml TCTeXmlWriter::GerarGIBSCBS(const TgIBSCBS& gIBSCBS) {
   Anexar(e, GerarGIBSMun(gIBSCBS.gIBSMun));
   Anexar(e, AddNode(T::tcDe2, "#26a", "vIBS", 1, 15, 1, gIBSCBS.vIBS, "Valor da IBS"));
   Anexar(e, GerarGCBS(gIBSCBS.gCBS));
-  if (gIBSCBS.gTribRegular.CSTReg != TCSTIBSCBS::cstNenhum) Anexar(e, GerarGTribRegular(gIBSCBS.gTribRegular));
+  const std::string cstReg = CodigoCSTIBSCBS(gIBSCBS.gTribRegular.CSTReg, CSTRegLido);
+  if (!cstReg.empty()) Anexar(e, GerarGTribRegular(gIBSCBS.gTribRegular, cstReg));
   if (gIBSCBS.gTribCompraGov.pAliqIBSUF > 0 && FCTe->ide.gCompraGov.tpEnteGov != TtpEnteGov::tcgNenhum)
     Anexar(e, GerarGTribCompraGov(gIBSCBS.gTribCompraGov));
   return no;
@@ -310,10 +324,10 @@ TNoXml TCTeXmlWriter::GerarGRed(const TgRed& gRed) {
   return no;
 }
 
-TNoXml TCTeXmlWriter::GerarGTribRegular(const TgTribRegular& g) {
+TNoXml TCTeXmlWriter::GerarGTribRegular(const TgTribRegular& g, const std::string& CSTReg) {
   TNoXml no = CreateElement("gTribRegular");
   TZUReXmlNode& e = *no;
-  Anexar(e, AddNode(T::tcStr, "#56", "CSTReg", 3, 3, 1, CSTIBSCBSToStr(g.CSTReg), kDescricaoCST));
+  Anexar(e, AddNode(T::tcStr, "#56", "CSTReg", 3, 3, 1, CSTReg, kDescricaoCST));
   Anexar(e, AddNode(T::tcStr, "#57", "cClassTribReg", 6, 6, 1, g.cClassTribReg,
                     "Código de Classificação Tributária do IBS e CBS"));
   Anexar(e, AddNode(T::tcDe4, "#58", "pAliqEfetRegIBSUF", 1, 7, 1, g.pAliqEfetRegIBSUF, "Valor da alíquota"));

@@ -166,11 +166,6 @@ const TDiferenca kDiferencas[] = {
        u.codPontoSaida = v.codPontoSaida;
        u.nContrato = v.nContrato;
      }},
-    {"rodo.veic.cInt", "the DOM reader keeps only the digits of a vehicle's internal code (\"C 001\" gives \"1\")",
-     [](const TCTe& d, TCTe& t) {
-       for (int i = 0; i < t.infCTeNorm.rodo.veic.Count() && i < d.infCTeNorm.rodo.veic.Count(); ++i)
-         t.infCTeNorm.rodo.veic[i]->cInt = d.infCTeNorm.rodo.veic[i]->cInt;
-     }},
 };
 
 // The tag reader's model with the rows of the table applied, all but the one skipped.

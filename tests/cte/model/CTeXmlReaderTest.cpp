@@ -546,10 +546,10 @@ TEST(CTeXmlReaderTest, OlderRoadGroup) {
   EXPECT_EQ(r.occ[0]->emiOcc.IE, "1");
   EXPECT_EQ(r.valePed[0]->vValePed, M("12.5"));
   ASSERT_EQ(r.veic.Count(), 3);
-  // The internal code is a number: leading zeros and letters are lost, and none gives "0".
-  EXPECT_EQ(r.veic[0]->cInt, "7");
-  EXPECT_EQ(r.veic[1]->cInt, "12");
-  EXPECT_EQ(r.veic[2]->cInt, "0");
+  // The internal code is the carrier's text: leading zeros and letters are kept, none stays none.
+  EXPECT_EQ(r.veic[0]->cInt, "007");
+  EXPECT_EQ(r.veic[1]->cInt, "A1B2");
+  EXPECT_EQ(r.veic[2]->cInt, "");
   EXPECT_EQ(r.veic[0]->tara, 5000);
   EXPECT_EQ(r.veic[0]->tpProp, TcteTipoPropriedade::tpTerceiro);
   EXPECT_EQ(r.veic[0]->tpVeic, TcteTipoVeiculo::tvReboque);

@@ -668,10 +668,9 @@ TEST(CTeXmlWriterModaisTest, OutsideDocumentsWrittenBackKeepTheirModal) {
   const std::string cte = ReadFile(SharedPath("fixtures/outside/cte200-procCTe.xml"));
   ASSERT_TRUE(VerificaComOProprioCertificado(cte));
   TCTe c = LerCTe(cte);
-  // The reader keeps a vehicle's internal code as a number ("C 001" becomes "1"); the code as
-  // the document has it.
+  // The vehicle's internal code is read as the document has it.
   ASSERT_EQ(c.infCTeNorm.rodo.veic.Count(), 1);
-  c.infCTeNorm.rodo.veic.Items(0)->cInt = "C 001";
+  EXPECT_EQ(c.infCTeNorm.rodo.veic.Items(0)->cInt, "C 001");
   TEscrito r = Escrever(c);
   EXPECT_EQ(Elemento(r.Xml, "infModal"), Elemento(cte, "infModal"));
   EXPECT_EQ(Elemento(r.Xml, "infCTeNorm"), Elemento(cte, "infCTeNorm"));

@@ -266,6 +266,27 @@ TEST(CTeXmlWriterValoresTest, TaxReformGroup) {
                        "máximo permitido [123456.78].\n");
 }
 
+// A code the layout allows and the table lacks was read and kept as text: the document is
+// written back with its own code and its values, not without its tax-reform group.
+TEST(CTeXmlWriterValoresTest, TaxReformCodesTheTableLacksAreWrittenBackAsRead) {
+  TCTe c = Documento();
+  TIBSCBS& t = c.imp.IBSCBS;
+  t.CST = TCSTIBSCBS::cstNenhum;
+  t.CSTTexto = "100";
+  t.cClassTrib = "100001";
+  t.gIBSCBS.vBC = 1;
+  t.gIBSCBS.gTribRegular.CSTReg = TCSTIBSCBS::cstNenhum;
+  t.CSTRegTexto = "101";
+  t.gIBSCBS.gTribRegular.cClassTribReg = "101001";
+  const std::string grupo = Elemento(Escrever(c).Xml, "IBSCBS");
+  EXPECT_TRUE(Contem(grupo, "<CST>100</CST><cClassTrib>100001</cClassTrib><gIBSCBS><vBC>1.00</vBC>")) << grupo;
+  EXPECT_TRUE(Contem(grupo, "<gTribRegular><CSTReg>101</CSTReg><cClassTribReg>101001</cClassTribReg>")) << grupo;
+
+  // Without a code of either kind there is no group, as before.
+  t.CSTTexto.clear();
+  EXPECT_EQ(Elemento(Escrever(c).Xml, "IBSCBS"), "");
+}
+
 TEST(CTeXmlWriterValoresTest, SimplifiedCTeEndsItsValuesWithTheTotals) {
   TCTe simp = Documento(TModeloCTe::moCTeSimp);
   std::string xml = Escrever(simp).Xml;
