@@ -11,6 +11,7 @@
 
 #include "core/cycle/EnvioNotas.h"
 #include "core/cycle/Log.h"
+#include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/Menu.h"
@@ -217,6 +218,8 @@ void TfEnviarSefaz::btnSendClick() {
 }
 
 void TfEnviarSefaz::Ciclo() {
+  // Return files owed since a failed write.
+  EntregarRetornosPendentes();
   bool maisArquivos = false;
   int passagens = 0;
   do {

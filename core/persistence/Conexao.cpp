@@ -25,7 +25,10 @@ void TConexao::Abrir() {
                                                  : QSqlDatabase::addDatabase("QIBASE", nome);
   if (!db.isValid()) throw EDatabaseError("Driver QIBASE do Qt não disponível", "", "");
   if (db.isOpen()) db.close();
-  FEmTransacao = false;
+  if (FEmTransacao) {
+    FEmTransacao = false;
+    Encerrar(false);
+  }
   ++FGeracao;
   // Qt builds "host:file" itself from the host name; the connection string already carries it.
   db.setHostName(QString());
@@ -40,9 +43,11 @@ void TConexao::Fechar() {
   const QString nome = ParaQString(FNome);
   if (!QSqlDatabase::contains(nome)) return;
   QSqlDatabase db = QSqlDatabase::database(nome, false);
+  const bool emTransacao = FEmTransacao;
   if (FEmTransacao && db.isOpen()) db.rollback();
   FEmTransacao = false;
   db.close();
+  if (emTransacao) Encerrar(false);
 }
 
 bool TConexao::Aberta() const { return Banco().isOpen(); }
@@ -61,16 +66,39 @@ void TConexao::Commit() {
     EDatabaseError erro(db.lastError());
     db.rollback();
     FEmTransacao = false;
+    Encerrar(false);
     throw erro;
   }
   FEmTransacao = false;
+  Encerrar(true);
 }
 
 void TConexao::Rollback() {
   if (!FEmTransacao) return;
   FEmTransacao = false;
   QSqlDatabase db = Banco();
-  if (!db.rollback()) throw EDatabaseError(db.lastError());
+  const bool desfeita = db.rollback();
+  // Whether or not the engine answered, nothing of the transaction is committed.
+  Encerrar(false);
+  if (!desfeita) throw EDatabaseError(db.lastError());
+}
+
+void TConexao::AposTransacao(std::function<void()> confirmada, std::function<void()> desfeita) {
+  if (!FEmTransacao) {
+    if (confirmada) confirmada();
+    return;
+  }
+  FPendentes.push_back({std::move(confirmada), std::move(desfeita)});
+}
+
+void TConexao::Encerrar(bool confirmada) {
+  // Taken first: an action may open a transaction of its own.
+  std::vector<TAcaoPendente> pendentes;
+  pendentes.swap(FPendentes);
+  for (TAcaoPendente& a : pendentes) {
+    auto& acao = confirmada ? a.Confirmada : a.Desfeita;
+    if (acao) acao();
+  }
 }
 
 TTransacaoLocal::TTransacaoLocal(TConexao& conexao) : FConexao(conexao) {

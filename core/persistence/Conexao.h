@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 class QSqlDatabase;
 
@@ -39,9 +41,21 @@ public:
   void Commit();
   void Rollback();
 
+  // Work outside the database that must follow only what the database recorded (the ERP's
+  // return file, the archive copies): inside a transaction, confirmada runs after the commit
+  // and desfeita after a rollback (or a failed commit), in the order they were given; outside
+  // one, confirmada runs at once. Their errors are theirs to handle: they must not raise.
+  void AposTransacao(std::function<void()> confirmada, std::function<void()> desfeita = {});
+
 private:
+  struct TAcaoPendente {
+    std::function<void()> Confirmada, Desfeita;
+  };
+  void Encerrar(bool confirmada);
+
   std::string FNome;
   bool FEmTransacao = false;
+  std::vector<TAcaoPendente> FPendentes;
   unsigned FGeracao = 0;
 };
 

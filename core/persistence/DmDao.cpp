@@ -172,17 +172,19 @@ void TDmDao::AplicarCadEmail() {
   }
 }
 
-void TDmDao::ExportarArquivosNota() {
-  if (!cdsNota.Active() || cdsNota.IsEmpty()) return;
-  const std::string xml = cdsNota.FieldByName("FILE_XML").AsString();
-  const std::string can = cdsNota.FieldByName("FILE_CAN").AsString();
+void TDmDao::ExportarArquivosNota() { ExportarArquivosNota(cdsNota); }
+
+void TDmDao::ExportarArquivosNota(TRowSet& nota) {
+  if (!nota.Active() || nota.IsEmpty()) return;
+  const std::string xml = nota.FieldByName("FILE_XML").AsString();
+  const std::string can = nota.FieldByName("FILE_CAN").AsString();
   if (xml.empty() && can.empty()) return;
   const std::string direcao =
-      cdsNota.FieldByName("CNPJ_EMITENTE").AsString() != Emitente.CNPJCPF ? "nfe_entrada" : "nfe_saida";
-  const TDateTime emissao = cdsNota.FieldByName("EMISSAO").AsDateTime();
+      nota.FieldByName("CNPJ_EMITENTE").AsString() != Emitente.CNPJCPF ? "nfe_entrada" : "nfe_saida";
+  const TDateTime emissao = nota.FieldByName("EMISSAO").AsDateTime();
   const std::string data = FormatDateTime("yyyy", emissao) + "/" + FormatDateTime("mm", emissao) + "/" +
                            FormatDateTime("dd", emissao);
-  const std::string chave = ChaveComoNomeArquivo(cdsNota.FieldByName("CHNFE").AsString());
+  const std::string chave = ChaveComoNomeArquivo(nota.FieldByName("CHNFE").AsString());
   std::string raiz = IncluirBarra(CaminhoLocal(Geral.PathAplicativo));
   if (raiz.empty()) raiz = PastaPrograma();
 

@@ -42,6 +42,11 @@ public:
   // committed, and after a note save); three attempts 500 ms apart, then the last failure is
   // raised.
   void ExportarArquivosNota();
+  // The same for the note on the current row of another row set of NOTA (with the columns
+  // CNPJ_EMITENTE, EMISSAO, CHNFE, FILE_XML and FILE_CAN).
+  void ExportarArquivosNota(TRowSet& nota);
+
+  TConexao& Conexao() const { return FConexao; }
 
   // The pause between two export attempts (tests shorten it).
   std::function<void(int ms)> Esperar;

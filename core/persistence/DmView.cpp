@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 
 #include "core/cycle/Log.h"
 #include "core/mail/ErroEmail.h"
@@ -230,8 +231,8 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
                  TDateTime momento, const std::string& email2, const std::string& email3,
                  const std::string& impressora) {
   TDmDao* dao = DmDao;
-  TRetornoAnterior anterior;
   bool transacaoPropria = false;
+  bool entregaAgendada = false;
   try {
     if (!dao) throw EZUReException("Módulo de dados DmDao não criado");
     TRowSet& nota = dao->cdsNota;
@@ -292,12 +293,11 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
     if (historico) RegistrarLogNota(status, texto, momento);
     // 7. Post: applies the row with its history, in the transaction.
     if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
-    // 8. The return file, of what the database now holds; put back if the commit fails.
-    if (historico) GerarArquivoRetorno(status, &anterior);
+    // 8. The return file and the archive copies follow the commit, of what it recorded.
+    if (historico) entregaAgendada = GerarArquivoRetorno(status);
     transacao.Confirmar();
   } catch (const std::exception& e) {
     const std::string erro = e.what();
-    RestaurarArquivoRetorno(anterior);
     // What the row sets hold was rolled back: read the note again as the database has it.
     if (transacaoPropria && dao && dao->cdsNota.Active()) {
       try {
@@ -320,17 +320,24 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
     MostrarMensagem(caixa, "ATENÇÃO", TIconeMensagem::imErro);
     return false;
   }
-  // 9. The dated archive, of what was committed. Its failure does not undo the save.
-  try {
-    dao->ExportarArquivosNota();
-  } catch (const std::exception& e) {
+  // 9. The dated archive, of what was committed (written with the return file when one was
+  // scheduled). Its failure does not undo the save.
+  std::optional<std::string> falha;
+  if (entregaAgendada) {
+    if (transacaoPropria) falha = FalhaEntregaRetorno(dao->cdsNota.FieldByName("ID").AsInt64());
+  } else {
     try {
-      GravarLog(1, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
-    } catch (...) {
+      dao->ExportarArquivosNota();
+    } catch (const std::exception& e) {
+      falha = e.what();
+      try {
+        GravarLog(1, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
+      } catch (...) {
+      }
     }
-    MostrarMensagem(std::string("Nota gravada, mas os arquivos não foram exportados:\r") + e.what(), "ATENÇÃO",
-                    TIconeMensagem::imAviso);
   }
+  if (falha)
+    MostrarMensagem("Nota gravada, mas os arquivos não foram exportados:\r" + *falha, "ATENÇÃO", TIconeMensagem::imAviso);
   return true;
 }
 

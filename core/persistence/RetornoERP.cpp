@@ -2,13 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "core/cycle/Log.h"
 #include "core/cycle/RotinasComuns.h"
 #include "core/mail/ErroEmail.h"
+#include "core/persistence/Conexao.h"
 #include "core/persistence/DmDao.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/UserControl.h"
@@ -67,68 +73,142 @@ TDadosRetorno DadosDaNota(TRowSet& nota, int status) {
   return d;
 }
 
-// The line is written whole in place of the old one: the ERP never reads half a line.
-void GravarArquivo(const std::string& arquivo, const std::string& conteudo) {
-  GravarArquivoDuravel(arquivo, conteudo);
+std::set<std::int64_t>& Agendadas() {
+  static std::set<std::int64_t> agendadas;
+  return agendadas;
+}
+
+// The reason the last delivery of a note failed, while its mark stands.
+std::map<std::int64_t, std::string>& Falhas() {
+  static std::map<std::int64_t, std::string> falhas;
+  return falhas;
+}
+
+std::string ArquivoMarca(std::int64_t id) { return PastaRetornosPendentes() + std::to_string(id); }
+
+// The return line and the archive copies of a note, from what the database holds. The line
+// is written whole in place of the old one: the ERP never reads half a line.
+void EscreverArquivosDaNota(std::int64_t id, const std::string& pasta) {
+  if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
+  TRowSet nota(DmDao->Conexao(), "cdsNotaRetorno", "NOTA", {"ID"},
+               "SELECT N.ID, N.TPAMB, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, "
+               "N.CNPJ_DESTINATARIO, N.EMISSAO, N.FILE_XML, N.FILE_CAN, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L "
+               "WHERE L.NOTA_ID = N.ID AND L.STSCOD NOT BETWEEN 60 AND 69 ORDER BY L.SEQ DESC) AS STATUS_RETORNO "
+               "FROM NOTA N WHERE N.ID = :ID");
+  nota.SetParametro("ID", QVariant::fromValue<qlonglong>(id));
+  nota.Open();
+  if (nota.IsEmpty()) return;  // a new note whose save was rolled back
+  if (!nota.FieldByName("STATUS_RETORNO").IsNull()) {
+    const TDadosRetorno dados = DadosDaNota(nota, nota.FieldByName("STATUS_RETORNO").AsInteger());
+    const std::string arquivo = pasta + NomeArquivoRetorno(dados);
+    GravarLog(2, "Escrevendo o arquivo -> " + arquivo);
+    GravarArquivoDuravel(arquivo, LinhaArquivoRetorno(dados));
+  }
+  DmDao->ExportarArquivosNota(nota);
+}
+
+// Never raises: a failure keeps the mark, and the files are written at the next delivery.
+bool Entregar(std::int64_t id, const std::string& pasta) noexcept {
+  try {
+    EscreverArquivosDaNota(id, pasta);
+    ::unlink(ArquivoMarca(id).c_str());
+    Falhas().erase(id);
+    GravarLog(3, "Retorno concluido");
+    return true;
+  } catch (const std::exception& e) {
+    try {
+      Falhas()[id] = e.what();
+      const std::string erro = "Erro ao criar o arquivo de retorno da nota " + std::to_string(id) +
+                               " (será escrito de novo)\r" + e.what();
+      GravarLog(1, erro);
+      GravarErroEmail(erro);
+    } catch (...) {
+    }
+    return false;
+  }
 }
 
 }  // namespace
 
-void GerarArquivoRetorno(int status, TRetornoAnterior* anterior) {
+std::string PastaRetornosPendentes() { return PastaPrograma() + "retornos-pendentes/"; }
+
+bool GerarArquivoRetorno(int status) {
   if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
   TRowSet& nota = DmDao->cdsNota;
-  if (nota.FieldByName("CNPJ_EMITENTE").AsString() != Emitente.CNPJCPF) return;
-  if (status >= 60 && status <= 69) return;
-  const TDadosRetorno dados = DadosDaNota(nota, status);
+  if (nota.FieldByName("CNPJ_EMITENTE").AsString() != Emitente.CNPJCPF) return false;
+  if (status >= 60 && status <= 69) return false;
+  const std::int64_t id = nota.FieldByName("ID").AsInt64();
   std::string pasta;
   try {
     pasta = PastaRetorno(nota.FieldByName("TPAMB").AsInteger());
   } catch (const std::exception& e) {
     throw EZUReException(std::string("Erro ao criar a pasta de retorno") + "\r" + e.what());
   }
-  GravarLog(1, "Gerando arquivo retorno -> CHAVE: " + dados.CHNFE + " PASTA: " + pasta);
+  GravarLog(1, "Gerando arquivo retorno -> CHAVE: " + nota.FieldByName("CHNFE").AsString() + " PASTA: " + pasta);
   std::error_code ec;
   if (!fs::is_directory(pasta, ec)) {
     fs::create_directories(pasta, ec);
     if (ec) throw EZUReException(std::string("Erro ao criar a pasta de retorno") + "\r" + ec.message());
   }
-  std::string arquivo;
+  // One delivery per note and transaction: it writes what the commit left.
+  if (!Agendadas().insert(id).second) return true;
   try {
-    arquivo = pasta + NomeArquivoRetorno(dados);
-    GravarLog(2, "Escrevendo o arquivo -> " + arquivo);
-    if (anterior && anterior->Arquivo.empty()) {
-      anterior->Arquivo = arquivo;
-      std::ifstream in(arquivo, std::ios::binary);
-      anterior->Existia = static_cast<bool>(in);
-      if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        anterior->Conteudo = ss.str();
-      }
-    }
-    GravarArquivo(arquivo, LinhaArquivoRetorno(dados));
+    const std::string marcas = PastaRetornosPendentes();
+    fs::create_directories(marcas, ec);
+    if (ec) throw EZUReException("Erro ao criar a pasta " + marcas + ": " + ec.message());
+    GravarArquivoDuravel(ArquivoMarca(id), pasta);
   } catch (const std::exception& e) {
+    Agendadas().erase(id);
     try {
       GravarErroEmail(e.what());
     } catch (...) {
     }
     throw EZUReException(std::string("Erro ao criar o arquivo de retorno") + "\r" + e.what());
   }
-  GravarLog(3, "Retorno concluido");
+  DmDao->Conexao().AposTransacao(
+      [id, pasta] {
+        Agendadas().erase(id);
+        Entregar(id, pasta);
+      },
+      [id] {
+        Agendadas().erase(id);
+        ::unlink(ArquivoMarca(id).c_str());
+      });
+  return true;
 }
 
-void RestaurarArquivoRetorno(const TRetornoAnterior& anterior) {
-  if (anterior.Arquivo.empty()) return;
-  try {
-    if (anterior.Existia) GravarArquivo(anterior.Arquivo, anterior.Conteudo);
-    else ::unlink(anterior.Arquivo.c_str());
-  } catch (...) {
+std::optional<std::string> FalhaEntregaRetorno(std::int64_t notaId) {
+  const auto f = Falhas().find(notaId);
+  if (f == Falhas().end()) return std::nullopt;
+  return f->second;
+}
+
+int EntregarRetornosPendentes() {
+  int entregues = 0;
+  std::error_code ec;
+  const std::string marcas = PastaRetornosPendentes();
+  if (!fs::is_directory(marcas, ec)) return 0;
+  std::vector<std::pair<std::int64_t, std::string>> pendentes;
+  for (const auto& e : fs::directory_iterator(marcas, ec)) {
+    const std::string nome = e.path().filename().string();
+    if (nome.empty() || nome.size() > 18 || OnlyNumbers(nome) != nome) continue;  // the durable writer's temporaries
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    pendentes.emplace_back(std::stoll(nome), ss.str());
   }
+  std::sort(pendentes.begin(), pendentes.end());
+  for (const auto& [id, pasta] : pendentes) {
+    if (Agendadas().count(id)) continue;  // its transaction is still open
+    GravarLog(1, "Arquivo de retorno pendente -> NOTA: " + std::to_string(id) + " PASTA: " + pasta);
+    if (Entregar(id, pasta)) ++entregues;
+  }
+  return entregues;
 }
 
-void Save_Log(int status, const std::string& texto, TDateTime momento, TRetornoAnterior* anterior) {
+void Save_Log(int status, const std::string& texto, TDateTime momento) {
   RegistrarLogNota(status, texto, momento);
-  GerarArquivoRetorno(status, anterior);
+  GerarArquivoRetorno(status);
 }
 
 void RegistrarLogNota(int status, const std::string& texto, TDateTime momento) {

@@ -1,18 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dfe/base/DateTime.h"
 
 namespace tarvo {
-
-// The state of a return file before it was rewritten, so that a save that fails afterwards
-// can put it back.
-struct TRetornoAnterior {
-  std::string Arquivo;  // empty: nothing was written
-  bool Existia = false;
-  std::string Conteudo;
-};
 
 // The fields of one return line.
 struct TDadosRetorno {
@@ -29,13 +23,28 @@ std::string NomeArquivoRetorno(const TDadosRetorno& dados);
 // ending with "/".
 std::string PastaRetorno(int tpAmb);
 
-// Appends a history row to the note open in DmDao->cdsNota and writes its return file.
-void Save_Log(int status, const std::string& texto, TDateTime momento, TRetornoAnterior* anterior = nullptr);
-// Only the history row (a note save writes the return file once the row is applied).
+// Appends a history row to the note open in DmDao->cdsNota and schedules its return file.
+void Save_Log(int status, const std::string& texto, TDateTime momento);
+// Only the history row.
 void RegistrarLogNota(int status, const std::string& texto, TDateTime momento);
-// Writes the return file of the open note for the status (nothing for a received note or a
-// correction-letter status).
-void GerarArquivoRetorno(int status, TRetornoAnterior* anterior = nullptr);
-void RestaurarArquivoRetorno(const TRetornoAnterior& anterior);
+
+// The ERP reads the return file as the truth of the database, so the file follows only what
+// was committed: inside a transaction the open note's return file and archive copies are
+// written after the commit (nothing after a rollback); outside one, at once. A mark saved
+// beforehand in the program's folder ("retornos-pendentes/<note id>") outlives a crash between
+// the commit and the files, and EntregarRetornosPendentes writes them from what the database
+// holds. Nothing is scheduled for a received note or a correction-letter status (false).
+// Raises when the return folder or the mark cannot be made: the save must then fail.
+bool GerarArquivoRetorno(int status);
+
+// Writes the return file and archive copies of every marked note from the database, removing
+// each mark once its files are written; a note whose files fail keeps its mark for the next
+// call (at start and at every pass of the cycle). Never raises; answers how many were written.
+int EntregarRetornosPendentes();
+// Why the last delivery of the note's files failed, while its mark stands (nothing once
+// they were written).
+std::optional<std::string> FalhaEntregaRetorno(std::int64_t notaId);
+// The folder of the marks.
+std::string PastaRetornosPendentes();
 
 }  // namespace tarvo

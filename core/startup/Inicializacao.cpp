@@ -12,6 +12,7 @@
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/FirebirdEmbutido.h"
+#include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DMConsultas.h"
 #include "core/startup/DMUC.h"
@@ -113,6 +114,8 @@ bool TModulosTarvo::Iniciar() {
     dmNfeRec->DataModuleCreate();
     m.Consultas = std::make_unique<TDMConsultas>();
     DMConsultas = m.Consultas.get();
+    // A crash between a commit and its return file leaves a mark: the ERP gets the file now.
+    EntregarRetornosPendentes();
   } catch (const EEncerrarPrograma&) {
     F->CodigoSaida = 1;
     return false;

@@ -5,8 +5,18 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
 
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
@@ -312,20 +322,167 @@ TEST_F(GravacaoNotaTest, AfterEachFaultTheDatabaseAndTheReturnFileAgree) {
     EXPECT_GT(n, 1);  // the save wrote rows, and a fault in each was met
   }
 
+  // The return file is written after the commit: a fault in it leaves the save recorded, the
+  // file as it was (never ahead of the database) and the note marked, and the next delivery
+  // writes it. A fault in the mark itself fails the save before anything is committed.
+  const std::string marca = PastaRetornosPendentes() + DmDao->cdsNota.FieldByName("ID").AsString();
   for (const char* etapa : {"criação", "escrita", "troca"}) {
     SCOPED_TRACE(etapa);
+    const std::string antes = teste::ReadFile(ret);
     DefinirFalhaGravacao([&](const std::string& arquivo, const std::string& e) {
       return arquivo == ret && e == etapa ? ENOSPC : 0;
     });
     Nota_Open(ChaveDe(1));
     const bool gravou = Nota_Gravar(Documento(1), 40, "", 55, 0);
+    EXPECT_EQ(EntregarRetornosPendentes(), 0);
     DefinirFalhaGravacao(nullptr);
-    EXPECT_FALSE(gravou);
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(teste::ReadFile(ret), antes);
+    EXPECT_TRUE(fs::exists(marca));
+    EXPECT_EQ(EntregarRetornosPendentes(), 1);
+    EXPECT_FALSE(fs::exists(marca));
     conferir(gravou, 40);
+
+    DefinirFalhaGravacao([&](const std::string& arquivo, const std::string& e) {
+      return arquivo == marca && e == etapa ? ENOSPC : 0;
+    });
+    Nota_Open(ChaveDe(1));
+    const bool semMarca = Nota_Gravar(Documento(1), 45, "", 55, 0);
+    DefinirFalhaGravacao(nullptr);
+    EXPECT_FALSE(semMarca);
+    conferir(semMarca, 45);
   }
   Nota_Open(ChaveDe(1));
   ASSERT_TRUE(Nota_Gravar(Documento(1), 40, "", 55, 0));
   conferir(true, 40);
+  EXPECT_FALSE(fs::exists(marca));
+}
+
+
+// A process that saves notes is killed (SIGKILL) at a random moment, again and again; after
+// each kill the program starts over the same database and folders, and the ERP's return files
+// and the archive copies say exactly what the database recorded: none ahead of it, none stale.
+void ConfigurarEmissor(const std::string& pasta) {
+  Emitente.CNPJCPF = Emissor;
+  Emitente.HomologacaoRetorno = pasta + "/retorno/";
+  Geral.FormaEmissao = 1;
+  Geral.Envio_por_usuario = false;
+  Geral.PathAplicativo = pasta + "/arquivo/";
+}
+
+// The child of the kill test: saves the notes of its folder's database until it is killed.
+TEST(GravacaoNotaFilhoTest, SavesUntilKilled) {
+  const char* pasta = std::getenv("TARVO_FILHO_PASTA");
+  if (!pasta) GTEST_SKIP() << "runs only as the child of the kill test";
+  teste::TCaixasGravadas caixas;
+  teste::TBancoTeste banco(teste::TBancoTeste::TExistente{}, pasta);
+  ASSERT_TRUE(DmConnect->dbxConexao.Aberta()) << (caixas.Textos.empty() ? "" : caixas.Textos.front());
+  ConfigurarEmissor(pasta);
+  std::ofstream(std::string(pasta) + "/pronto") << "1";
+  for (int i = 0;; ++i) {
+    const int numero = 1 + i % 4;
+    Nota_Open(ChaveDe(numero));
+    if (!DmDao->cdsNota.IsEmpty()) {
+      DmDao->cdsNota.Edit();
+      DmDao->cdsNota.FieldByName("FILE_XML").SetAsString("<nfeProc versao=\"" + std::to_string(i) + "\"/>");
+    }
+    Nota_Gravar(Documento(numero), i < 4 ? 10 : (i / 4 % 2 ? 25 : 45), "", 55, 0);
+  }
+}
+
+TEST_F(GravacaoNotaTest, AfterAKillTheReturnFilesAndArchiveSayWhatTheDatabaseRecorded) {
+  const char* pedidas = std::getenv("TARVO_RODADAS_MORTE");
+  const int rodadas = pedidas ? std::atoi(pedidas) : 20;
+  const std::string pasta = banco->Pasta;
+  const std::string pronto = pasta + "/pronto";
+  const std::string raizFilho = teste::NovaPasta("filho");
+  banco->Fechar();
+
+  std::vector<std::string> ambiente;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("TARVO_FILHO_PASTA=", 0) != 0 && v.rfind("TARVO_TESTE_RAIZ=", 0) != 0) ambiente.push_back(v);
+  }
+  ambiente.push_back("TARVO_FILHO_PASTA=" + pasta);
+  ambiente.push_back("TARVO_TESTE_RAIZ=" + raizFilho);
+  std::vector<char*> envp;
+  for (std::string& v : ambiente) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string programa = fs::read_symlink("/proc/self/exe").string();
+  std::string filtro = "--gtest_filter=GravacaoNotaFilhoTest.SavesUntilKilled";
+  char* argv[] = {programa.data(), filtro.data(), nullptr};
+
+  std::mt19937 sorte(20261215);
+  std::uniform_int_distribution<int> espera(0, 400);
+  int adiantados = 0, desatualizados = 0, semArquivo = 0, marcasRestantes = 0, salvas = 0;
+  for (int r = 0; r < rodadas; ++r) {
+    SCOPED_TRACE("round " + std::to_string(r));
+    fs::remove(pronto);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t saidas;
+    ::posix_spawn_file_actions_init(&saidas);
+    ::posix_spawn_file_actions_addopen(&saidas, 1, (raizFilho + "/saida.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ::posix_spawn_file_actions_adddup2(&saidas, 1, 2);
+    const int gerado = ::posix_spawn(&pid, programa.c_str(), &saidas, nullptr, argv, envp.data());
+    ::posix_spawn_file_actions_destroy(&saidas);
+    ASSERT_EQ(gerado, 0);
+    // Whatever fails below, the child does not outlive the round.
+    struct TMatar {
+      pid_t Pid;
+      ~TMatar() {
+        if (::kill(Pid, SIGKILL) == 0) ::waitpid(Pid, nullptr, 0);
+      }
+    } matar{pid};
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int estado = 0;
+    while (!fs::exists(pronto) && std::chrono::steady_clock::now() < limite && ::waitpid(pid, &estado, WNOHANG) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(pronto)) << "the child did not start: " << teste::ReadFile(raizFilho + "/saida.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(espera(sorte)));
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(estado)) << "the child ended by itself: " << teste::ReadFile(raizFilho + "/saida.txt");
+    fs::remove(raizFilho + "/saida.txt");
+
+    banco->Abrir();
+    ConfigurarEmissor(pasta);
+    EntregarRetornosPendentes();
+    {
+      QSqlQuery q(DmConnect->dbxConexao.Banco());
+      ExecutarOuErro(q, "SELECT N.NUMERO, N.CHNFE, N.FILE_XML, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L WHERE "
+                        "L.NOTA_ID = N.ID ORDER BY L.SEQ DESC), (SELECT COUNT(*) FROM NOTALOG L WHERE L.NOTA_ID = N.ID) "
+                        "FROM NOTA N");
+      while (q.next()) {
+        const std::string ret = pasta + "/retorno/2_" + Emissor + "_1_" + q.value(0).toString().toStdString() + ".RET";
+        const std::string linha = fs::exists(ret) ? teste::ReadFile(ret) : "";
+        if (linha.size() != 122) {
+          ++semArquivo;
+        } else if (linha.substr(118, 2) != IntToStrZero(q.value(3).toInt(), 2)) {
+          ++adiantados;
+        }
+        const std::string xml = q.value(2).toString().toStdString();
+        if (!xml.empty()) {
+          const std::string copia = pasta + "/arquivo/nfe_saida/xml/2024/03/15/" + q.value(1).toString().toStdString() + "-nfe.xml";
+          if (!fs::exists(copia) || teste::ReadFile(copia) != xml) ++desatualizados;
+        }
+        salvas = std::max(salvas, q.value(4).toInt());
+      }
+    }  // the query ends before the database is detached
+    std::error_code ec;
+    // Marks are named by the note; a temporary the kill left beside them is the durable
+    // writer's to clear.
+    for (const auto& m : fs::directory_iterator(PastaRetornosPendentes(), ec)) {
+      const std::string nome = m.path().filename().string();
+      if (!nome.empty() && OnlyNumbers(nome) == nome) ++marcasRestantes;
+    }
+    banco->Fechar();
+  }
+  banco->Abrir();
+  EXPECT_EQ(adiantados, 0);
+  EXPECT_EQ(desatualizados, 0);
+  EXPECT_EQ(semArquivo, 0);
+  EXPECT_EQ(marcasRestantes, 0);
+  EXPECT_GT(salvas, 4);  // the kills met saves in their course, not only the child's start
 }
 
 }  // namespace

@@ -30,10 +30,17 @@ class TAmbiente : public ::testing::Environment {
 public:
   void SetUp() override {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A child the tests start (and may kill) works in a folder its parent gives and removes.
+    const char* dada = std::getenv("TARVO_TESTE_RAIZ");
+    Propria = !(dada && *dada);
     char modelo[] = "/tmp/tarvo-core-tests-XXXXXX";
-    Raiz = ::mkdtemp(modelo);
-    fs::create_directories(Raiz + "/lock");
-    ::setenv("FIREBIRD_LOCK", (Raiz + "/lock").c_str(), 1);
+    Raiz = Propria ? ::mkdtemp(modelo) : dada;
+    // A child shares its parent's lock files: the engine then sees the database's last user
+    // (killed or not) and takes over from it.
+    if (Propria) {
+      fs::create_directories(Raiz + "/lock");
+      ::setenv("FIREBIRD_LOCK", (Raiz + "/lock").c_str(), 1);
+    }
     fs::create_directories(Raiz + "/tmp");
     ::setenv("TMPDIR", (Raiz + "/tmp").c_str(), 1);
     static int argc = 1;
@@ -44,9 +51,10 @@ public:
   void TearDown() override {
     App.reset();
     std::error_code ec;
-    fs::remove_all(Raiz, ec);
+    if (Propria) fs::remove_all(Raiz, ec);
   }
   std::string Raiz;
+  bool Propria = true;
   std::unique_ptr<QApplication> App;
 };
 
@@ -99,6 +107,15 @@ TBancoTeste::TBancoTeste(const std::string& nome, const std::string& iniExtra) {
   Arquivo = Pasta + "/dados/TARVO.FDB";
   CriarBancoDeDados(Arquivo, "SYSDBA", "plumbvane");
   EscreverIni(Pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + Arquivo + "\n" + iniExtra);
+  Abrir();
+}
+
+TBancoTeste::TBancoTeste(TExistente, const std::string& pasta) : Pasta(pasta), Arquivo(pasta + "/dados/TARVO.FDB") {
+  DefinirPastaPrograma(Pasta);
+  Abrir();
+}
+
+void TBancoTeste::Abrir() {
   DmConnect = new TDmConnect();
   DmConnect->DataModuleCreate();
   DmDao = new TDmDao(DmConnect->dbxConexao);
@@ -109,7 +126,9 @@ TBancoTeste::TBancoTeste(const std::string& nome, const std::string& iniExtra) {
   dmNfe->DataModuleCreate();
 }
 
-TBancoTeste::~TBancoTeste() {
+TBancoTeste::~TBancoTeste() { Fechar(); }
+
+void TBancoTeste::Fechar() {
   delete dmNfe;
   dmNfe = nullptr;
   delete DmView;

@@ -38,7 +38,14 @@ private:
 class TBancoTeste {
 public:
   explicit TBancoTeste(const std::string& nome, const std::string& iniExtra = "");
+  // Over the database and Tarvo.ini another test process made in the folder.
+  struct TExistente {};
+  TBancoTeste(TExistente, const std::string& pasta);
   ~TBancoTeste();
+  // Closes the data modules (the database is detached), and opens them again as a restart of
+  // the program would.
+  void Fechar();
+  void Abrir();
   std::string Pasta;
   std::string Arquivo;
 };
