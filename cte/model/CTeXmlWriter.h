@@ -22,7 +22,6 @@ public:
   bool AjustarTagNro = false;         // a numeric nro of one or two digits gets leading zeros
   bool NormatizarMunicipios = false;  // complete a missing municipality code or name from the table
   std::string PathArquivoMunicipios;  // folder of the municipality table (empty: the embedded one)
-  TZUReTagAssinatura GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
   bool ValidarInscricoes = false;             // state-registration and SUFRAMA checks
   bool GerarTagIPIparaNaoTributado = true;    // carried for the callers; no CT-e group reads it
   bool ValidarListaServicos = false;          // carried for the callers; no CT-e group reads it
