@@ -87,6 +87,7 @@ bool TCTeXmlWriter::GerarXml() {
   // authority refuses for reasons nobody sees here.
   if (!ok) {
     wAlerta("", "versao", "Versão do leiaute", "Versão de leiaute não suportada [" + VersaoTexto() + "]");
+    AbandonarDocumento();
     return false;
   }
   if (cte.ide.tpCTe == TcteTipoCTe::tcCTeSimp || cte.ide.tpCTe == TcteTipoCTe::tcSubstCTeSimpl)

@@ -199,6 +199,11 @@ void TZUReXmlWriter::DefinirRaiz(std::unique_ptr<TZUReXmlNode> ARaiz) {
   ResolverNiveisDosAlertas();
 }
 
+void TZUReXmlWriter::AbandonarDocumento() {
+  FDocument->Clear();
+  ResolverNiveisDosAlertas();
+}
+
 namespace {
 
 void ColetarNiveis(const TZUReXmlNode* no, const std::string& nivel,

@@ -122,6 +122,9 @@ protected:
 
   // Sets the document's root and fills the group paths of the alerts raised so far.
   void DefinirRaiz(std::unique_ptr<TZUReXmlNode> ARaiz);
+  // For a writer that gives up before building its tree: the alerts raised so far name no
+  // group of a document, and get an empty group path.
+  void AbandonarDocumento();
 
 private:
   // An alert whose "%TAGNIVEL%" waits for the tree: its line, its element and that element's
