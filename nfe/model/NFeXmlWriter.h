@@ -216,7 +216,6 @@ private:
   struct TAjudanteImpostos;
   struct TAjudanteTotais;
   struct TAjudanteTransporte;
-  struct TAjudanteReforma;
   struct TAjudanteOutros;
 
   // The children obsCont and obsFisco of an item's obsItem.
