@@ -5,11 +5,24 @@
 #include "cte/model/CTeCollection.h"
 #include "dfe/base/Currency.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/model/ReformaTributaria.h"
 
 // Value of the transport service and the taxes: the ICMS with one group per situation, the
 // share of the destination state, the federal taxes of the CT-e OS and the IBS/CBS of the tax
 // reform (whose amounts and rates are reals, not currency).
 namespace tarvo::cte {
+
+// The IBS/CBS groups the NF-e layout shares (dfe/model/ReformaTributaria.h).
+using tarvo::TgCBS;
+using tarvo::TgDevTrib;
+using tarvo::TgDif;
+using tarvo::TgEstornoCred;
+using tarvo::TgIBSCBS;
+using tarvo::TgIBSMun;
+using tarvo::TgIBSUF;
+using tarvo::TgRed;
+using tarvo::TgTribCompraGov;
+using tarvo::TgTribRegular;
 
 struct TCompCollectionItem {
   std::string xNome;
@@ -138,99 +151,6 @@ struct TinfTribFed {
   Currency vCSLL;
 
   bool operator==(const TinfTribFed&) const = default;
-};
-
-struct TgDif {
-  double pDif = 0;
-  double vDif = 0;
-
-  bool operator==(const TgDif&) const = default;
-};
-
-struct TgDevTrib {
-  double vDevTrib = 0;
-
-  bool operator==(const TgDevTrib&) const = default;
-};
-
-struct TgRed {
-  double pRedAliq = 0;
-  double pAliqEfet = 0;
-
-  bool operator==(const TgRed&) const = default;
-};
-
-struct TgIBSUFValores {
-  double pIBS = 0;
-  TgDif gDif;
-  TgDevTrib gDevTrib;
-  TgRed gRed;
-  double vIBS = 0;
-
-  bool operator==(const TgIBSUFValores&) const = default;
-};
-
-struct TgIBSMunValores {
-  double pIBS = 0;
-  TgDif gDif;
-  TgDevTrib gDevTrib;
-  TgRed gRed;
-  double vIBS = 0;
-
-  bool operator==(const TgIBSMunValores&) const = default;
-};
-
-struct TgCBSValores {
-  double pCBS = 0;
-  TgDif gDif;
-  TgDevTrib gDevTrib;
-  TgRed gRed;
-  double vCBS = 0;
-
-  bool operator==(const TgCBSValores&) const = default;
-};
-
-struct TgTribRegular {
-  TCSTIBSCBS CSTReg = TCSTIBSCBS::cstNenhum;
-  std::string cClassTribReg;
-  double pAliqEfetRegIBSUF = 0;
-  double vTribRegIBSUF = 0;
-  double pAliqEfetRegIBSMun = 0;
-  double vTribRegIBSMun = 0;
-  double pAliqEfetRegCBS = 0;
-  double vTribRegCBS = 0;
-
-  bool operator==(const TgTribRegular&) const = default;
-};
-
-struct TgTribCompraGov {
-  double pAliqIBSUF = 0;
-  double vTribIBSUF = 0;
-  double pAliqIBSMun = 0;
-  double vTribIBSMun = 0;
-  double pAliqCBS = 0;
-  double vTribCBS = 0;
-
-  bool operator==(const TgTribCompraGov&) const = default;
-};
-
-struct TgIBSCBS {
-  double vBC = 0;
-  double vIBS = 0;  // state plus municipal
-  TgIBSUFValores gIBSUF;
-  TgIBSMunValores gIBSMun;
-  TgCBSValores gCBS;
-  TgTribRegular gTribRegular;
-  TgTribCompraGov gTribCompraGov;
-
-  bool operator==(const TgIBSCBS&) const = default;
-};
-
-struct TgEstornoCred {
-  double vIBSEstCred = 0;
-  double vCBSEstCred = 0;
-
-  bool operator==(const TgEstornoCred&) const = default;
 };
 
 struct TIBSCBS {

@@ -410,14 +410,14 @@ void LerGIBSCBS(N no, TgIBSCBS& g, std::string& CSTRegTexto) {
   if (!no) return;
   g.vBC = DecimalExato(no, "vBC");
   if (N u = FilhoExato(no, "gIBSUF")) {
-    g.gIBSUF.pIBS = DecimalExato(u, "pIBSUF");
+    g.gIBSUF.pIBSUF = DecimalExato(u, "pIBSUF");
     LerAjustesIBSCBS(u, g.gIBSUF);
-    g.gIBSUF.vIBS = DecimalExato(u, "vIBSUF");
+    g.gIBSUF.vIBSUF = DecimalExato(u, "vIBSUF");
   }
   if (N m = FilhoExato(no, "gIBSMun")) {
-    g.gIBSMun.pIBS = DecimalExato(m, "pIBSMun");
+    g.gIBSMun.pIBSMun = DecimalExato(m, "pIBSMun");
     LerAjustesIBSCBS(m, g.gIBSMun);
-    g.gIBSMun.vIBS = DecimalExato(m, "vIBSMun");
+    g.gIBSMun.vIBSMun = DecimalExato(m, "vIBSMun");
   }
   g.vIBS = DecimalExato(no, "vIBS");
   if (N c = FilhoExato(no, "gCBS")) {

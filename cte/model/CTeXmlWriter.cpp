@@ -87,6 +87,7 @@ bool TCTeXmlWriter::GerarXml() {
   // authority refuses for reasons nobody sees here.
   if (!ok) {
     wAlerta("", "versao", "Versão do leiaute", "Versão de leiaute não suportada [" + VersaoTexto() + "]");
+    AbandonarDocumento();
     return false;
   }
   if (cte.ide.tpCTe == TcteTipoCTe::tcCTeSimp || cte.ide.tpCTe == TcteTipoCTe::tcSubstCTeSimpl)
@@ -112,19 +113,7 @@ bool TCTeXmlWriter::GerarXml() {
   Anexar(*raiz, GerarInfCTe());
   if (!cte.infCTeSupl.qrCodCTe.empty()) Anexar(*raiz, GerarInfCTeSupl());
 
-  const TSignature& s = cte.signature;
-  bool assinar = false;
-  switch (Opcoes().GerarTagAssinatura) {
-    case TZUReTagAssinatura::taSempre: assinar = true; break;
-    case TZUReTagAssinatura::taNunca: assinar = false; break;
-    case TZUReTagAssinatura::taSomenteSeAssinada:
-      assinar = !s.DigestValue.empty() && !s.SignatureValue.empty() && !s.X509Certificate.empty();
-      break;
-    case TZUReTagAssinatura::taSomenteParaNaoAssinada:
-      assinar = s.DigestValue.empty() && s.SignatureValue.empty() && s.X509Certificate.empty();
-      break;
-  }
-  if (assinar) {
+  if (EscreverAssinatura(cte.signature)) {
     cte.signature.URI = "#CTe" + OnlyNumbers(cte.infCTe.Id);
     Anexar(*raiz, GerarSignature(cte.signature));
   }

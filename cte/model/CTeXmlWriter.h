@@ -22,7 +22,6 @@ public:
   bool AjustarTagNro = false;         // a numeric nro of one or two digits gets leading zeros
   bool NormatizarMunicipios = false;  // complete a missing municipality code or name from the table
   std::string PathArquivoMunicipios;  // folder of the municipality table (empty: the embedded one)
-  TZUReTagAssinatura GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
   bool ValidarInscricoes = false;             // state-registration and SUFRAMA checks
   bool GerarTagIPIparaNaoTributado = true;    // carried for the callers; no CT-e group reads it
   bool ValidarListaServicos = false;          // carried for the callers; no CT-e group reads it
@@ -121,9 +120,9 @@ protected:
   TNoXml GerarIBSCBS(const TIBSCBS& IBSCBS);
   // CSTRegLido: the regular situation's code as read, written when the table lacks it.
   TNoXml GerarGIBSCBS(const TgIBSCBS& gIBSCBS, const std::string& CSTRegLido);
-  TNoXml GerarGIBSUF(const TgIBSUFValores& gIBSUF);
-  TNoXml GerarGIBSMun(const TgIBSMunValores& gIBSMun);
-  TNoXml GerarGCBS(const TgCBSValores& gCBS);
+  TNoXml GerarGIBSUF(const TgIBSUF& gIBSUF);
+  TNoXml GerarGIBSMun(const TgIBSMun& gIBSMun);
+  TNoXml GerarGCBS(const TgCBS& gCBS);
   TNoXml GerarGDif(const TgDif& gDif);
   TNoXml GerarGDevTrib(const TgDevTrib& gDevTrib);
   TNoXml GerarGRed(const TgRed& gRed);
@@ -260,10 +259,6 @@ private:
   // The CNPJ or CPF of a party; abroad the layout's fourteen zeros.
   TNoXml GerarDocumentoParte(const std::string& IdCNPJ, const std::string& IdCPF, const std::string& CNPJCPF,
                              int cPais);
-  template <class G>
-  TNoXml GerarParcela(const char* Grupo, const G& g, double Aliquota, double Valor, const char* TagAliquota,
-                      const char* IdAliquota, const char* DescricaoAliquota, const char* TagValor,
-                      const char* IdValor, const char* DescricaoValor);
   void AnexarComplementoAnulacao(TZUReXmlNode& InfCte);
   // A required access key by its digits, checked when there are any; a failed check is told
   // with DescricaoAlerta when one is given.

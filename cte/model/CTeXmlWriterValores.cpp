@@ -4,6 +4,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/xml/EscritaReformaTributaria.h"
 #include "dfe/xml/dfeAuxiliar.h"
 
 namespace tarvo::cte {
@@ -271,91 +272,49 @@ TNoXml TCTeXmlWriter::GerarGIBSCBS(const TgIBSCBS& gIBSCBS, const std::string& C
   return no;
 }
 
-// gIBSUF, gIBSMun and gCBS: the rate, the adjustments that apply, the value.
-template <class G>
-TNoXml TCTeXmlWriter::GerarParcela(const char* Grupo, const G& g, double Aliquota, double Valor,
-                                   const char* TagAliquota, const char* IdAliquota, const char* DescricaoAliquota,
-                                   const char* TagValor, const char* IdValor, const char* DescricaoValor) {
-  TNoXml no = CreateElement(Grupo);
-  TZUReXmlNode& e = *no;
-  Anexar(e, AddNode(T::tcDe4, IdAliquota, TagAliquota, 1, 7, 1, Aliquota, DescricaoAliquota));
-  if (g.gDif.pDif > 0) Anexar(e, GerarGDif(g.gDif));
-  if (g.gDevTrib.vDevTrib > 0) Anexar(e, GerarGDevTrib(g.gDevTrib));
-  // A government purchase reduces every share's rate, whatever the share's own reduction says.
-  if (g.gRed.pRedAliq > 0 || g.gRed.pAliqEfet > 0 || FCTe->ide.gCompraGov.pRedutor > 0) Anexar(e, GerarGRed(g.gRed));
-  Anexar(e, AddNode(T::tcDe2, IdValor, TagValor, 1, 15, 1, Valor, DescricaoValor));
-  return no;
+namespace {
+
+// The element IDs of the CT-e layout for the IBS/CBS groups it shares with the NF-e.
+const TLeiauteReformaTributaria kLeiauteCTe = {
+    "#6", "#23", "#44", "#61", "#10", "#11", "Percentual de diferimento", "#13", "#15", "#16"};
+
+}  // namespace
+
+// A government purchase reduces every share's rate, whatever the share's own reduction says.
+TNoXml TCTeXmlWriter::GerarGIBSUF(const TgIBSUF& gIBSUF) {
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGIBSUF(gIBSUF, FCTe->ide.gCompraGov.pRedutor > 0);
 }
 
-TNoXml TCTeXmlWriter::GerarGIBSUF(const TgIBSUFValores& gIBSUF) {
-  return GerarParcela("gIBSUF", gIBSUF, gIBSUF.pIBS, gIBSUF.vIBS, "pIBSUF", "#6",
-                      "Alíquota do IBS de competência das UF", "vIBSUF", "#23", "Valor do IBS de competência da UF");
+TNoXml TCTeXmlWriter::GerarGIBSMun(const TgIBSMun& gIBSMun) {
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGIBSMun(gIBSMun, FCTe->ide.gCompraGov.pRedutor > 0);
 }
 
-TNoXml TCTeXmlWriter::GerarGIBSMun(const TgIBSMunValores& gIBSMun) {
-  return GerarParcela("gIBSMun", gIBSMun, gIBSMun.pIBS, gIBSMun.vIBS, "pIBSMun", "#6",
-                      "Alíquota do IBS de competência do Município", "vIBSMun", "#23",
-                      "Valor do IBS de competência do Município");
-}
-
-TNoXml TCTeXmlWriter::GerarGCBS(const TgCBSValores& gCBS) {
-  return GerarParcela("gCBS", gCBS, gCBS.pCBS, gCBS.vCBS, "pCBS", "#44", "Alíquota da CBS", "vCBS", "#61",
-                      "Valor da CBS");
+TNoXml TCTeXmlWriter::GerarGCBS(const TgCBS& gCBS) {
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGCBS(gCBS, FCTe->ide.gCompraGov.pRedutor > 0);
 }
 
 TNoXml TCTeXmlWriter::GerarGDif(const TgDif& gDif) {
-  TNoXml no = CreateElement("gDif");
-  Anexar(*no, AddNode(T::tcDe4, "#10", "pDif", 1, 7, 1, gDif.pDif, "Percentual de diferimento"));
-  Anexar(*no, AddNode(T::tcDe2, "#11", "vDif", 1, 15, 1, gDif.vDif, "Valor do Diferimento"));
-  return no;
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGDif(gDif);
 }
 
 TNoXml TCTeXmlWriter::GerarGDevTrib(const TgDevTrib& gDevTrib) {
-  TNoXml no = CreateElement("gDevTrib");
-  Anexar(*no, AddNode(T::tcDe2, "#13", "vDevTrib", 1, 15, 1, gDevTrib.vDevTrib, "Valor do tributo devolvido"));
-  return no;
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGDevTrib(gDevTrib);
 }
 
 TNoXml TCTeXmlWriter::GerarGRed(const TgRed& gRed) {
-  TNoXml no = CreateElement("gRed");
-  Anexar(*no, AddNode(T::tcDe4, "#15", "pRedAliq", 1, 7, 1, gRed.pRedAliq, "Percentual da redução de alíquota"));
-  Anexar(*no, AddNode(T::tcDe4, "#16", "pAliqEfet", 1, 7, 1, gRed.pAliqEfet,
-                      "Aliquota Efetiva do IBS de competência das UF que será aplicada a Base de Cálculo"));
-  return no;
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGRed(gRed);
 }
 
 TNoXml TCTeXmlWriter::GerarGTribRegular(const TgTribRegular& g, const std::string& CSTReg) {
-  TNoXml no = CreateElement("gTribRegular");
-  TZUReXmlNode& e = *no;
-  Anexar(e, AddNode(T::tcStr, "#56", "CSTReg", 3, 3, 1, CSTReg, kDescricaoCST));
-  Anexar(e, AddNode(T::tcStr, "#57", "cClassTribReg", 6, 6, 1, g.cClassTribReg,
-                    "Código de Classificação Tributária do IBS e CBS"));
-  Anexar(e, AddNode(T::tcDe4, "#58", "pAliqEfetRegIBSUF", 1, 7, 1, g.pAliqEfetRegIBSUF, "Valor da alíquota"));
-  Anexar(e, AddNode(T::tcDe2, "#59", "vTribRegIBSUF", 1, 15, 1, g.vTribRegIBSUF, "Valor do Tributo"));
-  Anexar(e, AddNode(T::tcDe4, "#60", "pAliqEfetRegIBSMun", 1, 7, 1, g.pAliqEfetRegIBSMun, "Valor da alíquota"));
-  Anexar(e, AddNode(T::tcDe2, "#61", "vTribRegIBSMun", 1, 15, 1, g.vTribRegIBSMun, "Valor do Tributo"));
-  Anexar(e, AddNode(T::tcDe4, "#62", "pAliqEfetRegCBS", 1, 7, 1, g.pAliqEfetRegCBS, "Valor da alíquota"));
-  Anexar(e, AddNode(T::tcDe2, "#63", "vTribRegCBS", 1, 15, 1, g.vTribRegCBS, "Valor do Tributo"));
-  return no;
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGTribRegular(g, CSTReg);
 }
 
 TNoXml TCTeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov& g) {
-  TNoXml no = CreateElement("gTribCompraGov");
-  TZUReXmlNode& e = *no;
-  Anexar(e, AddNode(T::tcDe4, "#1", "pAliqIBSUF", 1, 7, 1, g.pAliqIBSUF, "Aliquota do IBS UF"));
-  Anexar(e, AddNode(T::tcDe2, "#1", "vTribIBSUF", 1, 15, 1, g.vTribIBSUF, "Valor da Tributação do IBS UF"));
-  Anexar(e, AddNode(T::tcDe4, "#1", "pAliqIBSMun", 1, 7, 1, g.pAliqIBSMun, "Aliquota do IBS Municipal"));
-  Anexar(e, AddNode(T::tcDe2, "#1", "vTribIBSMun", 1, 15, 1, g.vTribIBSMun, "Valor da Tributação do IBS Municipal"));
-  Anexar(e, AddNode(T::tcDe4, "#1", "pAliqCBS", 1, 7, 1, g.pAliqCBS, "Aliquota do CBS"));
-  Anexar(e, AddNode(T::tcDe2, "#1", "vTribCBS", 1, 15, 1, g.vTribCBS, "Valor da Tributação do CBS"));
-  return no;
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGTribCompraGov(g);
 }
 
 TNoXml TCTeXmlWriter::GerarGEstornoCred(const TgEstornoCred& g) {
-  TNoXml no = CreateElement("gEstornoCred");
-  Anexar(*no, AddNode(T::tcDe2, "#1", "vIBSEstCred", 1, 7, 1, g.vIBSEstCred, "Valor do IBS a ser estornado"));
-  Anexar(*no, AddNode(T::tcDe2, "#1", "vCBSEstCred", 1, 15, 1, g.vCBSEstCred, "Valor do CBS a ser estornado"));
-  return no;
+  return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGEstornoCred(g);
 }
 
 TNoXml TCTeXmlWriter::GerarTotal() {

@@ -15,6 +15,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetInfEvento.h"
 #include "dfe/xml/Signature.h"
 
 namespace tarvo::cte {
@@ -180,25 +181,8 @@ private:
 };
 
 // The authority's result for one event.
-struct TRetInfEvento {
-  std::string Id;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cOrgao = 0;
-  int cStat = 0;
-  std::string xMotivo;
+struct TRetInfEvento : TRetInfEventoDFe {
   std::string chCTe;
-  TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
-  std::string xEvento;
-  int nSeqEvento = 0;
-  std::string CNPJDest;
-  std::string emailDest;
-  TDateTime dhRegEvento = 0;
-  std::string nProt;
-  // The result element, or the processed event once the service has put it together.
-  std::string XML;
-  // The full name of the saved processed-event file.
-  std::string NomeArquivo;
 };
 
 struct TInfEventoCollectionItem {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/TiposEvento.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -171,20 +172,8 @@ bool TRetEventoCTe::LerXml() {
       for (N I : Filhos(ret, "infEvento")) {
         TRetInfeventoCollectionItem& item = *retEvento.New();
         TRetInfEvento& r = item.RetInfEvento;
-        r.XML = I->OuterXml();
-        r.Id = Atributo(I, "Id");
-        r.tpAmb = Codigo<TZUReTipoAmbiente>(I, "tpAmb", StrToTpAmb);
-        r.verAplic = Texto(I, "verAplic");
-        r.cOrgao = Inteiro(I, "cOrgao");
-        r.cStat = Inteiro(I, "cStat");
-        r.xMotivo = Texto(I, "xMotivo");
+        r.LerRetInfEvento(I, feCTe);
         r.chCTe = Texto(I, "chCTe");
-        r.tpEvento = Codigo<TZUReTipoEvento>(I, "tpEvento", StrToTpEventoCTe);
-        r.xEvento = Texto(I, "xEvento");
-        r.nSeqEvento = Inteiro(I, "nSeqEvento");
-        r.CNPJDest = Texto(I, "CNPJDest");
-        r.dhRegEvento = DataHora(I, "dhRegEvento");
-        r.nProt = Texto(I, "nProt");
         tpAmb = r.tpAmb;
         cStat = r.cStat;
         xMotivo = r.xMotivo;

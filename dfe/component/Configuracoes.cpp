@@ -85,6 +85,8 @@ void AcrescentarNivel(std::string& pasta, const std::string& nivel) {
   pasta = IncluirSeparador(pasta) + nivel;
 }
 
+}  // namespace
+
 void CriarPasta(const std::string& pasta) {
   if (pasta.empty()) return;
   std::error_code ec;
@@ -93,8 +95,6 @@ void CriarPasta(const std::string& pasta) {
   if (ec && !fs::is_directory(pasta))
     throw EZUReDFeException("Não foi possível criar a pasta: " + pasta + " (" + ec.message() + ")");
 }
-
-}  // namespace
 
 std::string PastaDoPrograma() {
   std::error_code ec;

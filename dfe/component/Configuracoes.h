@@ -29,6 +29,9 @@ class TConfiguracoes;
 
 // The folder of the running program, with a trailing separator.
 std::string PastaDoPrograma();
+// Creates the folder with the folders above it; nothing for an empty name or an existing
+// folder. Raises "Não foi possível criar a pasta: <pasta> (<reason>)".
+void CriarPasta(const std::string& pasta);
 
 // The folder with one trailing separator; an empty text stays empty.
 std::string IncluirSeparador(const std::string& pasta);

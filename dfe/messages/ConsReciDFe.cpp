@@ -62,7 +62,7 @@ bool TRetConsReciDFe::LerXML(const TZUReXmlNode* ARaiz) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* ret = Procurar(RaizDoRetorno(ARaiz, XmlRetorno, doc), "retConsReci" + FtagGrupoMsg);
     if (!ret) return false;
-    LerRetorno(ret, crTodos & ~crDhRecbto);
+    LerRetorno(ret);
     nRec = Texto(ret, "nRec");
     cMsg = Inteiro(ret, "cMsg");
     xMsg = Texto(ret, "xMsg");

@@ -18,7 +18,7 @@ bool TretEnvDFe::LerXml(const TZUReXmlNode* ARaiz) {
     const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!root) return true;
     const auto& filhos = root->Childrens();
-    LerRetorno(root, crTodos & ~crDhRecbto);
+    LerRetorno(root);
     FinfRec = TInfRec();
     if (const TZUReXmlNode* rec = filhos.FindAnyNs("infRec")) {
       const auto& r = rec->Childrens();

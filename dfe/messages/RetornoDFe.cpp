@@ -24,7 +24,10 @@ void TRetornoDFe::LerRetorno(const TZUReXmlNode* AResposta, unsigned ACampos) {
   if (ACampos & crCStat) cStat = ObterInteiroFilho(AResposta, "cStat");
   if (ACampos & crXMotivo) xMotivo = ObterTextoFilho(AResposta, "xMotivo");
   if (ACampos & crCUF) cUF = ObterInteiroFilho(AResposta, "cUF");
-  if (ACampos & crDhRecbto) dhRecbto = ObterDataHoraFilho(AResposta, "dhRecbto");
+  if (ACampos & crDhRecbto) {
+    dhRecbto = ObterDataHoraFilho(AResposta, "dhRecbto");
+    dhRecbtoFuso = FusoDoTexto(ObterTextoFilho(AResposta, "dhRecbto"));
+  }
 }
 
 std::string TRetornoDFe::TextoLogRetorno(unsigned ACampos) const {

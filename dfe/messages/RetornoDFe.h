@@ -40,6 +40,8 @@ struct TRetornoDFe {
   std::string xMotivo;
   int cUF = 0;
   TDateTime dhRecbto = 0;
+  // The UTC offset dhRecbto was received with, as TProtocoloDFe keeps it.
+  std::string dhRecbtoFuso;
 
   // Reads the fields of ACampos from the answer element: versao from its attribute, the others
   // from its children (a missing child reads as empty). Raises on a tpAmb other than "1" or

@@ -418,6 +418,19 @@ std::string TDFeSSLXmlSignClass::Assinar(const std::string&, const std::string&,
   throw EZUReDFeException(ClassName() + ".Assinar, não implementado");
 }
 
+std::string TDFeSSLXmlSignClass::AssinarArvore(_xmlDoc*, const std::string& ConteudoXML, const std::string& docElement,
+                                               const std::string& infElement, const std::string& IdSignature,
+                                               const std::string& IdAttr, const std::string& IdSignatureValue,
+                                               bool& ArvoreAssinada) {
+  ArvoreAssinada = false;
+  return Assinar(ConteudoXML, docElement, infElement, "", "", IdSignature, IdAttr, IdSignatureValue);
+}
+
+bool TDFeSSLXmlSignClass::ValidarArvore(_xmlDoc*, const std::string& ConteudoXML, const std::string& ArqSchema,
+                                        std::string& MsgErro) {
+  return Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
 bool TDFeSSLXmlSignClass::Validar(const std::string&, const std::string&, std::string& MsgErro) {
   MsgErro.clear();
   throw EZUReDFeException(Refusal("Validar", ClassName()));
@@ -619,18 +632,10 @@ TListaCertificados& TDFeSSL::ListaCertificados() { return FSSLCryptClass->ListaC
 int TDFeSSL::HTTPResultCode() const { return FSSLHttpClass->HTTPResultCode(); }
 int TDFeSSL::InternalErrorCode() const { return FSSLHttpClass->InternalErrorCode(); }
 
-std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                             const std::string& infElement, const std::string& SignatureNode,
-                             const std::string& SelectionNamespaces, const std::string& IdSignature,
-                             const std::string& IdAttr, const std::string& IdSignatureValue) {
-  std::string declaracao = DeclaracaoUTF8(ConteudoXML);
-  if (FAntesDeAssinar) {
-    std::string copia = ConteudoXML;
-    FAntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
-    if (copia != ConteudoXML) return copia;
-  }
-  std::string r = FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
-                                            SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue);
+namespace {
+
+// The signed text under the declaration the text to sign carried, when it carried one.
+std::string ComDeclaracao(std::string r, const std::string& declaracao) {
   if (!declaracao.empty()) {
     std::size_t ini = r.find_first_not_of(" \t\r\n");
     if (ini == std::string::npos || r.compare(ini, 5, "<?xml") != 0) {
@@ -642,6 +647,37 @@ std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& 
     }
   }
   return r;
+}
+
+}  // namespace
+
+std::string TDFeSSL::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                             const std::string& infElement, const std::string& SignatureNode,
+                             const std::string& SelectionNamespaces, const std::string& IdSignature,
+                             const std::string& IdAttr, const std::string& IdSignatureValue) {
+  std::string declaracao = DeclaracaoUTF8(ConteudoXML);
+  if (FAntesDeAssinar) {
+    std::string copia = ConteudoXML;
+    FAntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
+    if (copia != ConteudoXML) return copia;
+  }
+  return ComDeclaracao(FSSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
+                                                 SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue),
+                       declaracao);
+}
+
+std::string TDFeSSL::AssinarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& docElement,
+                                   const std::string& infElement, bool& ArvoreAssinada) {
+  ArvoreAssinada = false;
+  std::string declaracao = DeclaracaoUTF8(ConteudoXML);
+  if (FAntesDeAssinar) {
+    std::string copia = ConteudoXML;
+    FAntesDeAssinar(copia, docElement, infElement, "", "", "");
+    if (copia != ConteudoXML) return copia;
+  }
+  return ComDeclaracao(
+      FSSLXmlSignClass->AssinarArvore(Arvore, ConteudoXML, docElement, infElement, "", "", "", ArvoreAssinada),
+      declaracao);
 }
 
 std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& AURL,
@@ -701,14 +737,29 @@ std::string TDFeSSL::HTTPPost(const std::string& ADataToSend, const std::string&
   return FSSLHttpClass->DataResp();
 }
 
-bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
-                      std::string& MsgErro) {
-  MsgErro.clear();
+namespace {
+
+void ExigirArquivoSchema(const std::string& ArqSchema) {
   if (ArqSchema.empty()) throw EZUReDFeException("Arquivo de Schema não especificado");
   std::error_code ec;
   if (!std::filesystem::exists(ArqSchema, ec))
     throw EZUReDFeException(std::string("Arquivo ") + kCRLF + ArqSchema + kCRLF + "Não encontrado");
+}
+
+}  // namespace
+
+bool TDFeSSL::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
+                      std::string& MsgErro) {
+  MsgErro.clear();
+  ExigirArquivoSchema(ArqSchema);
   return FSSLXmlSignClass->Validar(ConteudoXML, ArqSchema, MsgErro);
+}
+
+bool TDFeSSL::ValidarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& ArqSchema,
+                            std::string& MsgErro) {
+  MsgErro.clear();
+  ExigirArquivoSchema(ArqSchema);
+  return FSSLXmlSignClass->ValidarArvore(Arvore, ConteudoXML, ArqSchema, MsgErro);
 }
 
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,

@@ -13,6 +13,8 @@
 #include "dfe/ssl/HttpHeader.h"
 #include "dfe/ssl/SSLTypes.h"
 
+struct _xmlDoc;
+
 namespace tarvo {
 
 class TDFeSSL;
@@ -170,8 +172,20 @@ public:
                               const std::string& infElement, const std::string& SignatureNode,
                               const std::string& SelectionNamespaces, const std::string& IdSignature,
                               const std::string& IdAttr, const std::string& IdSignatureValue);
+  // Signs a document whose tree the caller built and serialised as ConteudoXML (a writer's
+  // tree and its text), without reading the text again where the signer can: the signature
+  // goes into that tree too, and ArvoreAssinada tells whether the tree now is the signed
+  // document. Signers that cannot sign a tree sign the text (the tree is left as it was).
+  virtual std::string AssinarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML,
+                                    const std::string& docElement, const std::string& infElement,
+                                    const std::string& IdSignature, const std::string& IdAttr,
+                                    const std::string& IdSignatureValue, bool& ArvoreAssinada);
   virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
                        std::string& MsgErro);
+  // Validates the tree of ConteudoXML (as AssinarArvore takes them) where the signer can,
+  // else the text.
+  virtual bool ValidarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& ArqSchema,
+                             std::string& MsgErro);
   virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                    const std::string& infElement, const std::string& SignatureNode,
                                    const std::string& SelectionNamespaces,
@@ -295,6 +309,9 @@ public:
                       const std::string& infElement, const std::string& SignatureNode = "",
                       const std::string& SelectionNamespaces = "", const std::string& IdSignature = "",
                       const std::string& IdAttr = "", const std::string& IdSignatureValue = "");
+  // The same over the tree the text was serialised from (see TDFeSSLXmlSignClass::AssinarArvore).
+  std::string AssinarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& docElement,
+                            const std::string& infElement, bool& ArvoreAssinada);
   // Posts under the send lock (or in the send thread with TimeOutPorThread).
   std::string Enviar(const std::string& ConteudoXML, const std::string& AURL,
                      const std::string& ASoapAction, const std::string& AMimeType = "",
@@ -303,6 +320,8 @@ public:
   std::string HTTPGet(const std::string& AURL);
   std::string HTTPPost(const std::string& ADataToSend, const std::string& AURL);
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  bool ValidarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& ArqSchema,
+                     std::string& MsgErro);
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                            const std::string& infElement = "", const std::string& SignatureNode = "",
                            const std::string& SelectionNamespaces = "",

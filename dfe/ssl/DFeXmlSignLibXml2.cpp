@@ -252,6 +252,51 @@ std::string SemDeclaracao(const std::string& t) {
   return f == std::string::npos ? t : t.substr(f + 2);
 }
 
+// ---- A caller's tree -------------------------------------------------------------------------
+
+// The text of a tree is one the text road signs as it stands: UTF-8, no line break before its
+// last tag (the blanks after it are dropped there too), and no character reference, whose
+// character (a control one) the tree may hold while a parse of the text would refuse it.
+bool TextoServeArvore(std::string_view t) {
+  if (!IsValidUtf8(t)) return false;
+  const std::size_t ultimo = t.rfind('>');
+  if (ultimo == std::string_view::npos) return false;
+  const std::string_view corpo = t.substr(0, ultimo);
+  if (corpo.find('\n') != std::string_view::npos || corpo.find('\r') != std::string_view::npos ||
+      corpo.find("&#") != std::string_view::npos)
+    return false;
+  for (char c : t.substr(ultimo + 1))
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
+// The tree holds what a parse of its text would: the root alone at the top, then elements,
+// texts and CDATA sections, with no prefixed name (a writer names a prefixed element by its
+// whole name, outside any namespace) and no attribute in a namespace.
+bool ArvoreComoLida(xmlDocPtr doc) {
+  xmlNodePtr raiz = xmlDocGetRootElement(doc);
+  if (!raiz || raiz->prev || raiz->next) return false;
+  for (xmlNodePtr n = raiz; n; n = Proximo(n, raiz)) {
+    if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) continue;
+    if (n->type != XML_ELEMENT_NODE || xmlStrchr(n->name, ':')) return false;
+    for (xmlAttrPtr a = n->properties; a; a = a->next)
+      if (a->ns || xmlStrchr(a->name, ':') || xmlStrEqual(a->name, X("xmlns"))) return false;
+  }
+  return true;
+}
+
+// A writer declares the document's namespace on an element without putting the elements into
+// it; a parse puts each unprefixed element into the default namespace in scope, and the schema
+// validator matches elements by it.
+void ColocarNoNamespacePadrao(xmlDocPtr doc) {
+  xmlNodePtr raiz = xmlDocGetRootElement(doc);
+  for (xmlNodePtr n = raiz; n; n = Proximo(n, raiz)) {
+    if (n->type != XML_ELEMENT_NODE || n->ns) continue;
+    xmlNsPtr ns = xmlSearchNs(doc, n, nullptr);
+    if (ns && ns->href && *ns->href) n->ns = ns;
+  }
+}
+
 // ---- Canonical form -------------------------------------------------------------------------
 
 struct TConjunto {
@@ -847,14 +892,18 @@ std::string TDFeSSLXmlSignLibXml2::TextoFalhaCarregar(const TErroLibXml2& erro) 
   return TextoErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", erro);
 }
 
-std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
-                                           const std::string& infElement, const std::string&, const std::string&,
-                                           const std::string& IdSignature, const std::string& IdAttr,
-                                           const std::string& IdSignatureValue) {
+void TDFeSSLXmlSignLibXml2::PrepararAssinatura() {
   InicializarLibXml2();
   FUltimoDoc.reset();
   FUltimoAssinado.clear();
   FpDFeSSL.CarregarCertificadoSeNecessario();
+}
+
+std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                                           const std::string& infElement, const std::string&, const std::string&,
+                                           const std::string& IdSignature, const std::string& IdAttr,
+                                           const std::string& IdSignatureValue) {
+  PrepararAssinatura();
   const bool utf8 = DeclaraUTF8(ConteudoXML);
   const std::string id = ExtrairURI(ConteudoXML, docElement, IdAttr);
 
@@ -915,6 +964,54 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& ConteudoXML, const
   return Serializar(doc.get(), utf8);
 }
 
+std::string TDFeSSLXmlSignLibXml2::AssinarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML,
+                                                 const std::string& docElement, const std::string& infElement,
+                                                 const std::string& IdSignature, const std::string& IdAttr,
+                                                 const std::string& IdSignatureValue, bool& ArvoreAssinada) {
+  ArvoreAssinada = false;
+  const std::string_view t = StripUtf8Bom(ConteudoXML);
+  xmlNodePtr raiz = Arvore ? xmlDocGetRootElement(Arvore) : nullptr;
+  const std::size_t ultimo = t.rfind('>');
+  const std::string fimRaiz = raiz ? "</" + S(raiz->name) + ">" : std::string();
+  bool serve = raiz && TextoServeArvore(t) && ultimo + 1 >= fimRaiz.size() &&
+               t.substr(ultimo + 1 - fimRaiz.size(), fimRaiz.size()) == fimRaiz &&
+               LocalizarNo(raiz, NomeLocal(docElement)) == raiz && ArvoreComoLida(Arvore);
+  // A signature the writer put in (a signed document written again) is found by its namespace.
+  if (serve) ColocarNoNamespacePadrao(Arvore);
+  serve = serve && !LocalizarNoAssinatura(Arvore, infElement);
+  if (!serve) return Assinar(ConteudoXML, docElement, infElement, "", "", IdSignature, IdAttr, IdSignatureValue);
+
+  PrepararAssinatura();
+  const bool utf8 = DeclaraUTF8(ConteudoXML);
+  const std::string id = ExtrairURI(ConteudoXML, docElement, IdAttr);
+  // A failure leaves the caller's tree as it was given.
+  xmlNodePtr ultimoFilho = raiz->last;
+  std::string assinado;
+  try {
+    std::string modelo = SignatureElement(id, true, IdSignature, IdSignatureValue, FpDFeSSL.SSLDgst());
+    xmlNodePtr assinatura = InserirAssinatura(Arvore, modelo, docElement);
+    PreencherAssinatura(Arvore, assinatura, IdAttr, false);
+    assinado = SerializarNo(assinatura);
+  } catch (...) {
+    while (raiz->last && raiz->last != ultimoFilho) {
+      xmlNodePtr n = raiz->last;
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    }
+    throw;
+  }
+  // The signature goes right before the root's end tag; the line breaks after it go.
+  const std::size_t fimTag = ultimo + 1 - fimRaiz.size();
+  std::string r;
+  r.reserve(t.size() + assinado.size());
+  r.append(t.substr(0, fimTag)).append(assinado).append(t.substr(fimTag, ultimo + 1 - fimTag));
+  for (char c : t.substr(ultimo + 1))
+    if (c != '\r' && c != '\n') r += c;
+  if (!utf8) r = SemDeclaracao(r);
+  ArvoreAssinada = true;
+  return r;
+}
+
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
                                     std::string& MsgErro) {
   MsgErro.clear();
@@ -931,6 +1028,20 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
     MsgErro = TextoFalhaCarregar(erro);
     return false;
   }
+  return ValidarDocumento(doc.get(), ArqSchema, MsgErro);
+}
+
+bool TDFeSSLXmlSignLibXml2::ValidarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML,
+                                          const std::string& ArqSchema, std::string& MsgErro) {
+  if (!Arvore || !TextoServeArvore(StripUtf8Bom(ConteudoXML)) || !ArvoreComoLida(Arvore))
+    return Validar(ConteudoXML, ArqSchema, MsgErro);
+  MsgErro.clear();
+  InicializarLibXml2();
+  ColocarNoNamespacePadrao(Arvore);
+  return ValidarDocumento(Arvore, ArqSchema, MsgErro);
+}
+
+bool TDFeSSLXmlSignLibXml2::ValidarDocumento(_xmlDoc* doc, const std::string& ArqSchema, std::string& MsgErro) {
   std::shared_ptr<_xmlSchema> schema = TSchemaCache::Global().Obter(ArqSchema, MsgErro);
   if (!schema) {
     if (SchemaInvalidoLevanta()) throw EZUReDFeException(MsgErro);
@@ -954,7 +1065,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const std::string& ConteudoXML, const std::s
         if (!m.empty() && std::find(lista->begin(), lista->end(), m) == lista->end()) lista->push_back(m);
       },
       &erros);
-  int r = xmlSchemaValidateDoc(vctxt.get(), doc.get());
+  int r = xmlSchemaValidateDoc(vctxt.get(), doc);
   if (r == 0) return true;
   for (const auto& e : erros) MsgErro += (MsgErro.empty() ? "" : kCRLF) + e;
   if (MsgErro.empty()) MsgErro = "Erro indefinido, ao validar o Documento com o Schema";
@@ -1140,6 +1251,14 @@ std::string TDFeSSLXmlSignMsXml::Assinar(const std::string& ConteudoXML, const s
   else
     r = Serializar(doc.get(), false);
   return AjustarXMLAssinado(r, CertificadoParaAjuste());
+}
+
+std::string TDFeSSLXmlSignMsXml::AssinarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML,
+                                               const std::string& docElement, const std::string& infElement,
+                                               const std::string& IdSignature, const std::string& IdAttr,
+                                               const std::string& IdSignatureValue, bool& ArvoreAssinada) {
+  return TDFeSSLXmlSignClass::AssinarArvore(Arvore, ConteudoXML, docElement, infElement, IdSignature, IdAttr,
+                                            IdSignatureValue, ArvoreAssinada);
 }
 
 int TDFeSSLXmlSignMsXml::VerificarValorAssinatura(const std::string& signedInfo, TSSLDgst digest,

@@ -55,7 +55,20 @@ public:
                       const std::string& infElement, const std::string& SignatureNode,
                       const std::string& SelectionNamespaces, const std::string& IdSignature,
                       const std::string& IdAttr, const std::string& IdSignatureValue) override;
+  // The tree is taken when its text is what the text road would sign as it stands (UTF-8, no
+  // line break before its last tag, no character reference) and the tree is what a parse of
+  // that text gives (elements, texts and CDATA sections; no prefixed names; the elements made
+  // without a namespace are put into the default one in scope, as a parse puts them): the
+  // signature goes in as the last child of docElement, which must be the root, and is put
+  // into the text before its last end tag, giving the bytes the text road gives. A tree
+  // already signed, or any other, is left alone and the text signed.
+  std::string AssinarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& docElement,
+                            const std::string& infElement, const std::string& IdSignature, const std::string& IdAttr,
+                            const std::string& IdSignatureValue, bool& ArvoreAssinada) override;
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;
+  // The tree under the same conditions as AssinarArvore, else the text.
+  bool ValidarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& ArqSchema,
+                     std::string& MsgErro) override;
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
                            const std::string& SignatureNode, const std::string& SelectionNamespaces,
                            const std::string& IdSignature, const std::string& IdAttr) override;
@@ -119,6 +132,12 @@ protected:
   std::string FArquivoCA;
 
 private:
+  // What a signature starts with: libxml2 set up, the last signed tree dropped, the
+  // certificate loaded.
+  void PrepararAssinatura();
+  // Schema validation of a parsed document.
+  bool ValidarDocumento(_xmlDoc* doc, const std::string& ArqSchema, std::string& MsgErro);
+
   // The tree of the last document signed by putting the signature into the text given, and
   // the text that signing returned: parsing that text again gives the same tree, so a
   // validation of exactly that text (compared whole) validates the tree instead. Taken by
@@ -141,6 +160,10 @@ public:
                       const std::string& infElement, const std::string& SignatureNode,
                       const std::string& SelectionNamespaces, const std::string& IdSignature,
                       const std::string& IdAttr, const std::string& IdSignatureValue) override;
+  // Signs the text: the signature of this signer is written as a template into the text.
+  std::string AssinarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& docElement,
+                            const std::string& infElement, const std::string& IdSignature, const std::string& IdAttr,
+                            const std::string& IdSignatureValue, bool& ArvoreAssinada) override;
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
                            const std::string& SignatureNode, const std::string& SelectionNamespaces,
                            const std::string& IdSignature, const std::string& IdAttr) override;

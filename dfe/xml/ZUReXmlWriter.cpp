@@ -50,6 +50,7 @@ void DefinirOpcoesPadrao(TZUReXmlWriterOptions& o) {
   o.SuprimirDecimais = false;
   o.FormatoAlerta = FormatoAlertaPadrao;
   o.QuebraLinha = ";";
+  o.GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
 }
 
 TZUReXmlWriter::TZUReXmlWriter() : FDocument(std::make_unique<TZUReXmlDocument>()) {
@@ -198,6 +199,11 @@ void TZUReXmlWriter::DefinirRaiz(std::unique_ptr<TZUReXmlNode> ARaiz) {
   ResolverNiveisDosAlertas();
 }
 
+void TZUReXmlWriter::AbandonarDocumento() {
+  FDocument->Clear();
+  ResolverNiveisDosAlertas();
+}
+
 namespace {
 
 void ColetarNiveis(const TZUReXmlNode* no, const std::string& nivel,
@@ -221,6 +227,18 @@ void TZUReXmlWriter::ResolverNiveisDosAlertas() {
     ListaDeAlertas[p.Linha] = StringReplace(ListaDeAlertas[p.Linha], "%TAGNIVEL%", nivel);
   }
   FAlertasPendentes.clear();
+}
+
+bool TZUReXmlWriter::EscreverAssinatura(const TSignature& s) const {
+  switch (Opcoes().GerarTagAssinatura) {
+    case TZUReTagAssinatura::taSempre: return true;
+    case TZUReTagAssinatura::taNunca: return false;
+    case TZUReTagAssinatura::taSomenteSeAssinada:
+      return !s.DigestValue.empty() && !s.SignatureValue.empty() && !s.X509Certificate.empty();
+    case TZUReTagAssinatura::taSomenteParaNaoAssinada:
+      return s.DigestValue.empty() && s.SignatureValue.empty() && s.X509Certificate.empty();
+  }
+  return false;
 }
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::GerarSignature(const TSignature& Signature) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dfe/base/Variant.h"
+#include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/enums/ZUReTipoCampo.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -27,10 +28,13 @@ public:
   bool SuprimirDecimais = false;
   std::string FormatoAlerta;
   std::string QuebraLinha = ";";  // what a line break becomes in a parsed text
+  // When a signed document's writer writes the signature element (see TZUReXmlWriter::EscreverAssinatura).
+  TZUReTagAssinatura GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
 };
 
 // The options every document writer starts from: '.' decimals, blanks collapsed, accents
-// replaced, no indentation, fixed decimals, the default alert format, ";" for a line break.
+// replaced, no indentation, fixed decimals, the default alert format, ";" for a line break,
+// the signature element only for a signed document.
 void DefinirOpcoesPadrao(TZUReXmlWriterOptions& AOpcoes);
 
 // Base of the document writers. A concrete writer walks its model and asks the base for one
@@ -102,6 +106,10 @@ public:
   // The unattached XML-DSig template (C14N 1.0, RSA-SHA1, enveloped) with the record's values;
   // the signer completes it.
   std::unique_ptr<TZUReXmlNode> GerarSignature(const TSignature& Signature);
+  // Whether the document gets its signature element under GerarTagAssinatura: always, never,
+  // only when the record holds a whole signature, or only when it holds none of it (a template
+  // for the signer to fill).
+  bool EscreverAssinatura(const TSignature& Signature) const;
 
   virtual std::string ObterNomeArquivo() const;
 
@@ -114,6 +122,9 @@ protected:
 
   // Sets the document's root and fills the group paths of the alerts raised so far.
   void DefinirRaiz(std::unique_ptr<TZUReXmlNode> ARaiz);
+  // For a writer that gives up before building its tree: the alerts raised so far name no
+  // group of a document, and get an empty group path.
+  void AbandonarDocumento();
 
 private:
   // An alert whose "%TAGNIVEL%" waits for the tree: its line, its element and that element's

@@ -4,13 +4,15 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/model/ReformaTributaria.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFeCollection.h"
 
 // The groups the tax reform added to the note: the goods-and-services taxes IBS (state and
 // municipal shares) and CBS (federal), the selective tax IS, their item details and document
 // totals, and the government purchase and advance payments of the identification. Every value
-// here is a double.
+// here is a double. The IBS/CBS groups the CT-e layout shares are defined once, in
+// dfe/model/ReformaTributaria.h.
 //
 // As everywhere in the NF-e model, a group is a plain object with public members named after
 // the layout elements, held by value by its owner: it exists as long as the owner, an absent
@@ -18,6 +20,17 @@
 // so two notes never share a group. No group here is shared between holders: an item's
 // gEstornoCred and the totals' gEstornoCred are two objects.
 namespace tarvo::nfe {
+
+using tarvo::TgCBS;
+using tarvo::TgDevTrib;
+using tarvo::TgDif;
+using tarvo::TgEstornoCred;
+using tarvo::TgIBSCBS;
+using tarvo::TgIBSMun;
+using tarvo::TgIBSUF;
+using tarvo::TgRed;
+using tarvo::TgTribCompraGov;
+using tarvo::TgTribRegular;
 
 // Purchase by a government body (ide).
 struct TgCompraGov {
@@ -56,101 +69,6 @@ struct TgIS {
   double vIS = 0;
 
   bool operator==(const TgIS&) const = default;
-};
-
-// Deferral.
-struct TgDif {
-  double pDif = 0;
-  double vDif = 0;
-
-  bool operator==(const TgDif&) const = default;
-};
-
-// Refunded tax.
-struct TgDevTrib {
-  double vDevTrib = 0;
-
-  bool operator==(const TgDevTrib&) const = default;
-};
-
-// Rate reduction.
-struct TgRed {
-  double pRedAliq = 0;
-  double pAliqEfet = 0;
-
-  bool operator==(const TgRed&) const = default;
-};
-
-// State share of the IBS.
-struct TgIBSUF {
-  double pIBSUF = 0;
-  TgDif gDif;
-  TgDevTrib gDevTrib;
-  TgRed gRed;
-  double vIBSUF = 0;
-
-  bool operator==(const TgIBSUF&) const = default;
-};
-
-// Municipal share of the IBS.
-struct TgIBSMun {
-  double pIBSMun = 0;
-  TgDif gDif;
-  TgDevTrib gDevTrib;
-  TgRed gRed;
-  double vIBSMun = 0;
-
-  bool operator==(const TgIBSMun&) const = default;
-};
-
-// The federal contribution CBS.
-struct TgCBS {
-  double pCBS = 0;
-  TgDif gDif;
-  TgDevTrib gDevTrib;
-  TgRed gRed;
-  double vCBS = 0;
-
-  bool operator==(const TgCBS&) const = default;
-};
-
-// Regular taxation beside a special regime.
-struct TgTribRegular {
-  TCSTIBSCBS CSTReg = TCSTIBSCBS::cstNenhum;
-  std::string cClassTribReg;
-  double pAliqEfetRegIBSUF = 0;
-  double vTribRegIBSUF = 0;
-  double pAliqEfetRegIBSMun = 0;
-  double vTribRegIBSMun = 0;
-  double pAliqEfetRegCBS = 0;
-  double vTribRegCBS = 0;
-
-  bool operator==(const TgTribRegular&) const = default;
-};
-
-// Taxation of a government purchase.
-struct TgTribCompraGov {
-  double pAliqIBSUF = 0;
-  double vTribIBSUF = 0;
-  double pAliqIBSMun = 0;
-  double vTribIBSMun = 0;
-  double pAliqCBS = 0;
-  double vTribCBS = 0;
-
-  bool operator==(const TgTribCompraGov&) const = default;
-};
-
-// The regular computation of IBS and CBS.
-struct TgIBSCBS {
-  double vBC = 0;
-  double vIBS = 0;
-  TgIBSUF gIBSUF;
-  TgIBSMun gIBSMun;
-  TgCBS gCBS;
-  TgTribRegular gTribRegular;
-  TgTribCompraGov gTribCompraGov;
-
-  bool operator==(const TgIBSCBS&) const = default;
 };
 
 // Single-phase taxation of fuels.
@@ -219,14 +137,6 @@ struct TgAjusteCompet {
   double vCBS = 0;
 
   bool operator==(const TgAjusteCompet&) const = default;
-};
-
-// Credit reversal; also a group of the totals.
-struct TgEstornoCred {
-  double vIBSEstCred = 0;
-  double vCBSEstCred = 0;
-
-  bool operator==(const TgEstornoCred&) const = default;
 };
 
 // One presumed credit, of the IBS or of the CBS.

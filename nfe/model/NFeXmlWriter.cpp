@@ -126,19 +126,7 @@ bool TNFeXmlWriter::GerarXml() {
   Anexar(*noNFe, GerarInfNFe());
   if (!nfe.infNFeSupl.qrCode.empty()) Anexar(*noNFe, GerarInfNFeSupl());
 
-  const TSignature& s = nfe.signature;
-  bool assinar = false;
-  switch (Opcoes().GerarTagAssinatura) {
-    case TZUReTagAssinatura::taSempre: assinar = true; break;
-    case TZUReTagAssinatura::taNunca: assinar = false; break;
-    case TZUReTagAssinatura::taSomenteSeAssinada:
-      assinar = !s.DigestValue.empty() && !s.SignatureValue.empty() && !s.X509Certificate.empty();
-      break;
-    case TZUReTagAssinatura::taSomenteParaNaoAssinada:
-      assinar = s.DigestValue.empty() && s.SignatureValue.empty() && s.X509Certificate.empty();
-      break;
-  }
-  if (assinar) {
+  if (EscreverAssinatura(nfe.signature)) {
     nfe.signature.URI = "#NFe" + OnlyNumbers(nfe.infNFe.ID);
     Anexar(*noNFe, GerarSignature(nfe.signature));
   }

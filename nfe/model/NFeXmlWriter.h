@@ -22,7 +22,6 @@ public:
   bool AjustarTagNro = false;                // a numeric nro of one or two digits gets leading zeros
   bool GerarTagIPIparaNaoTributado = true;   // the IPI group also for the non-taxed situations
   bool NormatizarMunicipios = false;         // complete a missing city code or name from the city table
-  TZUReTagAssinatura GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
   std::string PathArquivoMunicipios;         // folder of the city table (empty: the embedded one)
   bool ValidarInscricoes = false;            // state registration and SUFRAMA checks
   bool ValidarListaServicos = false;         // the service-list check of ISSQN
@@ -217,7 +216,6 @@ private:
   struct TAjudanteImpostos;
   struct TAjudanteTotais;
   struct TAjudanteTransporte;
-  struct TAjudanteReforma;
   struct TAjudanteOutros;
 
   // The children obsCont and obsFisco of an item's obsItem.

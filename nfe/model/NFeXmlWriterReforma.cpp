@@ -6,6 +6,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/xml/EscritaReformaTributaria.h"
 #include "dfe/xml/dfeAuxiliar.h"
 
 // The groups of the tax reform: the selective tax IS and the goods-and-services taxes IBS and
@@ -117,105 +118,44 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBS(const TgIBSCBS& gIBSCBS) {
 
 namespace {
 
-// gIBSUF, gIBSMun and gCBS: the rate, the deferral, the refund, the reduction and the value.
-struct TParcelaIBSCBS {
-  const char* Grupo;
-  const char* TagAliquota;
-  const char* IdAliquota;
-  const char* DescAliquota;
-  const char* TagValor;
-  const char* IdValor;
-  const char* DescValor;
-};
+// The element IDs of the NF-e layout for the IBS/CBS groups it shares with the CT-e.
+const TLeiauteReformaTributaria kLeiauteNFe = {
+    "UB18", "UB35", "UB61", "UB83", "UB22", "UB23", "Percentual do diferimento", "UB25", "UB27", "UB28"};
 
 }  // namespace
 
-struct TNFeXmlWriter::TAjudanteReforma {
-  template <class TParcela>
-  static TNoXml GerarParcela(TNFeXmlWriter& w, const TParcelaIBSCBS& l, double aliquota, const TParcela& p,
-                             double valor) {
-    auto grupo = w.Document().CreateElement(l.Grupo);
-    grupo->AppendChild(w.AddNode(tcDe4, l.IdAliquota, l.TagAliquota, 1, 7, 1, aliquota, l.DescAliquota));
-    if (p.gDif.pDif > 0) grupo->AppendChild(w.GerarGDif(p.gDif));
-    if (p.gDevTrib.vDevTrib > 0) grupo->AppendChild(w.GerarGDevTrib(p.gDevTrib));
-    // A government purchase carries the reduction group even without a reduction.
-    if (p.gRed.pRedAliq > 0 || p.gRed.pAliqEfet > 0 || CompraGovernamental(w.NFe().Ide.gCompraGov))
-      grupo->AppendChild(w.GerarGRed(p.gRed));
-    grupo->AppendChild(w.AddNode(tcDe2, l.IdValor, l.TagValor, 1, 15, 1, valor, l.DescValor));
-    return grupo;
-  }
-};
-
+// A government purchase carries the reduction group even without a reduction.
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSUF(const TgIBSUF& gIBSUF) {
-  static const TParcelaIBSCBS layout = {"gIBSUF", "pIBSUF", "UB18", "Alíquota do IBS de competência das UF",
-                                        "vIBSUF", "UB35", "Valor do IBS de competência da UF"};
-  return TAjudanteReforma::GerarParcela(*this, layout, gIBSUF.pIBSUF, gIBSUF, gIBSUF.vIBSUF);
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGIBSUF(gIBSUF, CompraGovernamental(NFe().Ide.gCompraGov));
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMun(const TgIBSMun& gIBSMun) {
-  static const TParcelaIBSCBS layout = {"gIBSMun", "pIBSMun", "UB18", "Alíquota do IBS de competência do Município",
-                                        "vIBSMun", "UB35", "Valor do IBS de competência do Município"};
-  return TAjudanteReforma::GerarParcela(*this, layout, gIBSMun.pIBSMun, gIBSMun, gIBSMun.vIBSMun);
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGIBSMun(gIBSMun,
+                                                                    CompraGovernamental(NFe().Ide.gCompraGov));
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBS(const TgCBS& gCBS) {
-  static const TParcelaIBSCBS layout = {"gCBS", "pCBS", "UB61", "Alíquota da CBS", "vCBS", "UB83", "Valor da CBS"};
-  return TAjudanteReforma::GerarParcela(*this, layout, gCBS.pCBS, gCBS, gCBS.vCBS);
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGCBS(gCBS, CompraGovernamental(NFe().Ide.gCompraGov));
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGDif(const TgDif& gDif) {
-  auto grupo = Document().CreateElement("gDif");
-  grupo->AppendChild(AddNode(tcDe4, "UB22", "pDif", 1, 7, 1, gDif.pDif, "Percentual do diferimento"));
-  grupo->AppendChild(AddNode(tcDe2, "UB23", "vDif", 1, 15, 1, gDif.vDif, "Valor do Diferimento"));
-  return grupo;
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGDif(gDif);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGDevTrib(const TgDevTrib& gDevTrib) {
-  auto grupo = Document().CreateElement("gDevTrib");
-  grupo->AppendChild(AddNode(tcDe2, "UB25", "vDevTrib", 1, 15, 1, gDevTrib.vDevTrib, "Valor do tributo devolvido"));
-  return grupo;
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGDevTrib(gDevTrib);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGRed(const TgRed& gRed) {
-  auto grupo = Document().CreateElement("gRed");
-  grupo->AppendChild(AddNode(tcDe4, "UB27", "pRedAliq", 1, 7, 1, gRed.pRedAliq, "Percentual da redução de alíquota"));
-  grupo->AppendChild(AddNode(tcDe4, "UB28", "pAliqEfet", 1, 7, 1, gRed.pAliqEfet,
-                             "Aliquota Efetiva do IBS de competência das UF que será aplicada a Base de Cálculo"));
-  return grupo;
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGRed(gRed);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribRegular(const TgTribRegular& g) {
-  auto grupo = Document().CreateElement("gTribRegular");
-  auto aliquota = [&](const char* id, const char* tag, double v) {
-    grupo->AppendChild(AddNode(tcDe4, id, tag, 1, 7, 1, v, "Valor da alíquota"));
-  };
-  auto valor = [&](const char* id, const char* tag, double v) {
-    grupo->AppendChild(AddNode(tcDe2, id, tag, 1, 15, 1, v, "Valor do Tributo"));
-  };
-  grupo->AppendChild(AddNode(tcStr, "#56", "CSTReg", 3, 3, 1, CSTIBSCBSToStr(g.CSTReg), "Código da situação tributária "));
-  grupo->AppendChild(AddNode(tcStr, "#57", "cClassTribReg", 6, 6, 1, g.cClassTribReg,
-                             "Código de Classificação Tributária do IBS e CBS"));
-  aliquota("#58", "pAliqEfetRegIBSUF", g.pAliqEfetRegIBSUF);
-  valor("#59", "vTribRegIBSUF", g.vTribRegIBSUF);
-  aliquota("#60", "pAliqEfetRegIBSMun", g.pAliqEfetRegIBSMun);
-  valor("#61", "vTribRegIBSMun", g.vTribRegIBSMun);
-  aliquota("#62", "pAliqEfetRegCBS", g.pAliqEfetRegCBS);
-  valor("#63", "vTribRegCBS", g.vTribRegCBS);
-  return grupo;
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGTribRegular(g, CSTIBSCBSToStr(g.CSTReg));
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov& g) {
-  auto grupo = Document().CreateElement("gTribCompraGov");
-  auto campo = [&](TZUReTipoCampo tipo, const char* tag, double v, const char* descricao) {
-    grupo->AppendChild(AddNode(tipo, "#1", tag, 1, tipo == tcDe4 ? 7 : 15, 1, v, descricao));
-  };
-  campo(tcDe4, "pAliqIBSUF", g.pAliqIBSUF, "Aliquota do IBS UF");
-  campo(tcDe2, "vTribIBSUF", g.vTribIBSUF, "Valor da Tributação do IBS UF");
-  campo(tcDe4, "pAliqIBSMun", g.pAliqIBSMun, "Aliquota do IBS Municipal");
-  campo(tcDe2, "vTribIBSMun", g.vTribIBSMun, "Valor da Tributação do IBS Municipal");
-  campo(tcDe4, "pAliqCBS", g.pAliqCBS, "Aliquota do CBS");
-  campo(tcDe2, "vTribCBS", g.vTribCBS, "Valor da Tributação do CBS");
-  return grupo;
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGTribCompraGov(g);
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSMono(const TgIBSCBSMono& g) {
@@ -304,20 +244,10 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGAjusteCompet(const TgAjusteCompet& g)
   return grupo;
 }
 
-namespace {
-
-// The credit reversal of an item and of the totals: both values have thirteen integer digits
-// in the layout.
-TNFeXmlWriter::TNoXml GerarEstornoCred(TZUReXmlWriter& w, const TgEstornoCred& g) {
-  auto grupo = w.Document().CreateElement("gEstornoCred");
-  grupo->AppendChild(w.AddNode(tcDe2, "#1", "vIBSEstCred", 1, 15, 1, g.vIBSEstCred, "Valor do IBS a ser estornado"));
-  grupo->AppendChild(w.AddNode(tcDe2, "#1", "vCBSEstCred", 1, 15, 1, g.vCBSEstCred, "Valor do CBS a ser estornado"));
-  return grupo;
+// The credit reversal of an item and of the totals.
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGEstornoCred(const TgEstornoCred& g) {
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGEstornoCred(g);
 }
-
-}  // namespace
-
-TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGEstornoCred(const TgEstornoCred& g) { return GerarEstornoCred(*this, g); }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCredPresOper(const TgCredPresOper& g) {
   auto grupo = Document().CreateElement("gCredPresOper");
@@ -478,7 +408,7 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoTot(const TgMono& g) {
 }
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGEstornoCredTot(const TgEstornoCred& g) {
-  return GerarEstornoCred(*this, g);
+  return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGEstornoCred(g);
 }
 
 }  // namespace tarvo::nfe

@@ -13,6 +13,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/RetInfEvento.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFeCollection.h"
 #include "nfe/model/NFePartes.h"
@@ -240,32 +241,13 @@ private:
   int FcOrgao = 0;
 };
 
-// The authority's result for one event.
-class TRetInfEvento {
+// The authority's result for one event; XML holds the processed event (procEventoNFe) once
+// the event service has built it.
+class TRetInfEvento : public TRetInfEventoDFe {
 public:
-  std::string Id;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string verAplic;
-  int cOrgao = 0;
-  int cStat = 0;
-  std::string xMotivo;
   std::string chNFe;
-  TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
-  std::string xEvento;
-  int nSeqEvento = 0;
-  // CNPJ or CPF of the recipient.
-  std::string CNPJDest;
-  std::string emailDest;
   int cOrgaoAutor = 0;
-  TDateTime dhRegEvento = 0;
-  // The event's protocol.
-  std::string nProt;
   TRetchNFePendCollection chNFePend;
-  // The result element as read, or the processed event (procEventoNFe) built by the event
-  // service for a registered event.
-  std::string XML;
-  // The full name of the file saved for the processed event.
-  std::string NomeArquivo;
 };
 
 }  // namespace tarvo::nfe

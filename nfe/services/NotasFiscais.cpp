@@ -129,6 +129,7 @@ TRAVuZEv& NotaFiscal::Componente() const { return FCollection.RAVuZEv(); }
 TConfiguracoesNFe& NotaFiscal::Configuracoes() const { return FCollection.Configuracoes(); }
 
 void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
+  FArvoreDoTexto = false;
   FXMLOriginal = ConverterXmlParaUTF8(AValue);
   if (ContemAssinatura(FXMLOriginal))
     FXMLAssinado = FXMLOriginal;
@@ -138,6 +139,7 @@ void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
 }
 
 void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
+  FArvoreDoTexto = false;
   if (!XmlDeclaraUTF8(AValue)) {
     SetXMLOriginal(AValue);
     return;
@@ -196,9 +198,9 @@ void NotaFiscal::Gerar() {
 
   FNFeW->GerarXml();
   GuardarXMLOriginal(FNFeW->Document().Xml());
-  // The writer's tree is not read again (the next generation starts a new one): freed now,
-  // while it is in cache, its memory serves the signature's parse.
-  FNFeW->Document().Clear();
+  // The writer's tree stays with the note: signing and validation take it instead of reading
+  // the text again.
+  FArvoreDoTexto = true;
 
   if (!FNomeArq.empty() && FNFe->infNFe.ID != idAnterior)
     FNomeArq = CalcularNomeArquivoCompleto("", fs::path(FNomeArq).parent_path().string());
@@ -216,6 +218,7 @@ bool NotaFiscal::LerXML(const std::string& AXML) {
   // Nor is the reader's tree, once the model holds the note.
   FNFeR->Document()->Clear();
   FNFeR->SetArquivo(std::string());
+  FNFeW->Document().Clear();
   return true;
 }
 
@@ -250,7 +253,10 @@ void NotaFiscal::Assinar() {
   // is asked for: the note is written from its model.
   FTextoAssinadoLido = false;
   Gerar();
-  GuardarXMLOriginal(dfe.SSL().Assinar(FXMLOriginal, "NFe", "infNFe"));
+  bool arvoreAssinada = false;
+  GuardarXMLOriginal(
+      dfe.SSL().AssinarArvore(FNFeW->Document().XmlDoc(), FXMLOriginal, "NFe", "infNFe", arvoreAssinada));
+  FArvoreDoTexto = arvoreAssinada;
   FXMLAssinado = FXMLOriginal;
   LerAssinatura(FXMLAssinado);
 
@@ -289,6 +295,9 @@ void NotaFiscal::Validar() {
   std::string nfe = ExtrairNFe(texto);
   if (nfe.empty())
     mensagens = "NFe não encontrada no XML";
+  else if (FArvoreDoTexto && texto == FXMLOriginal)
+    valido = Componente().SSL().ValidarArvore(FNFeW->Document().XmlDoc(), nfe,
+                                              Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao), mensagens);
   else
     valido = Componente().SSL().Validar(nfe, Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao), mensagens);
 

@@ -119,6 +119,8 @@ private:
   std::string FXMLOriginal;
   std::string FXMLAssinado;
   bool FTextoAssinadoLido = false;
+  // The writer's tree (FNFeW's document) is the tree of XMLOriginal as it stands.
+  bool FArvoreDoTexto = false;
   std::string FAlertas;
   std::string FErroValidacao;
   std::string FErroValidacaoCompleto;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/TiposEvento.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -150,22 +151,9 @@ void LerEvento(N I, TInfEvento& e) {
 }
 
 void LerResultado(N I, TRetInfEvento& r) {
-  r.XML = I->OuterXml();
-  r.Id = Atributo(I, "Id");
-  r.tpAmb = Ambiente(Texto(I, "tpAmb"));
-  r.verAplic = Texto(I, "verAplic");
-  r.xMotivo = Texto(I, "xMotivo");
+  r.LerRetInfEvento(I, feNFe);
   r.chNFe = Texto(I, "chNFe");
-  r.xEvento = Texto(I, "xEvento");
-  r.emailDest = Texto(I, "emailDest");
-  r.nProt = Texto(I, "nProt");
-  r.cOrgao = Inteiro(I, "cOrgao");
-  r.cStat = Inteiro(I, "cStat");
-  r.nSeqEvento = Inteiro(I, "nSeqEvento");
   r.cOrgaoAutor = Inteiro(I, "cOrgaoAutor");
-  r.tpEvento = TipoEvento(Texto(I, "tpEvento"));
-  r.CNPJDest = Documento(I, "CNPJDest", "CPFDest");
-  r.dhRegEvento = DataHora(I, "dhRegEvento");
   // Keys pending reconciliation, when the authority names any.
   for (N pend : Filhos(I, "chNFePend")) r.chNFePend.New()->ChavePend = ObterConteudoNode(pend, T::tcStr).AsString();
 }

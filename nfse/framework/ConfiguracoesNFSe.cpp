@@ -31,14 +31,6 @@ std::string LerSegredo(const TZUReIniFile& AIni, const std::string& s, const cha
   return LerCredencialIni(AIni.ReadString(s, chave), chaveCrypt, false);
 }
 
-void CriarPasta(const std::string& pasta) {
-  std::error_code ec;
-  if (fs::is_directory(pasta, ec)) return;
-  fs::create_directories(pasta, ec);
-  if (ec && !fs::is_directory(pasta))
-    throw EZUReDFeException("Não foi possível criar a pasta: " + pasta + " (" + ec.message() + ")");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

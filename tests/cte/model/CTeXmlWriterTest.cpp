@@ -136,7 +136,7 @@ TEST(CTeXmlWriterTest, UnknownVersionIsRefused) {
   TEscrito r = Escrever(c);
   EXPECT_FALSE(r.Resultado);
   EXPECT_EQ(r.Xml, "");
-  EXPECT_EQ(r.Alertas, "TAG:%TAGNIVEL% ID:/versao(Versão do leiaute) - Versão de leiaute não suportada [3.50].\n");
+  EXPECT_EQ(r.Alertas, "TAG: ID:/versao(Versão do leiaute) - Versão de leiaute não suportada [3.50].\n");
 }
 
 TEST(CTeXmlWriterTest, SameBytesWhateverTheMachineZone) {

@@ -200,10 +200,10 @@ TEST(CTeXmlWriterValoresTest, TaxReformGroup) {
     t.CST = cst;
     t.cClassTrib = "000001";
     t.gIBSCBS.vBC = 100;
-    t.gIBSCBS.gIBSUF.pIBS = 0.1;
-    t.gIBSCBS.gIBSUF.vIBS = 0.1;
-    t.gIBSCBS.gIBSMun.pIBS = 0;
-    t.gIBSCBS.gIBSMun.vIBS = 0;
+    t.gIBSCBS.gIBSUF.pIBSUF = 0.1;
+    t.gIBSCBS.gIBSUF.vIBSUF = 0.1;
+    t.gIBSCBS.gIBSMun.pIBSMun = 0;
+    t.gIBSCBS.gIBSMun.vIBSMun = 0;
     t.gIBSCBS.vIBS = 0.1;
     t.gIBSCBS.gCBS.pCBS = 0.9;
     t.gIBSCBS.gCBS.vCBS = 0.9;
@@ -262,8 +262,8 @@ TEST(CTeXmlWriterValoresTest, TaxReformGroup) {
                           "</CSTReg><cClassTribReg>200001</cClassTribReg><pAliqEfetRegIBSUF>0.0500"));
   EXPECT_TRUE(Contem(ibs, "</gIBSCBS><gEstornoCred><vIBSEstCred>123456.78</vIBSEstCred><vCBSEstCred>0.20"
                           "</vCBSEstCred></gEstornoCred></IBSCBS>"));
-  EXPECT_EQ(r.Alertas, "TAG:<CTeSimp><infCte><imp><IBSCBS><gEstornoCred> ID:#1/vIBSEstCred(Valor do IBS a ser estornado) - Tamanho maior que o "
-                       "máximo permitido [123456.78].\n");
+  // Both reversal values have thirteen integer digits in the schema, as in the NF-e.
+  EXPECT_EQ(r.Alertas, "");
 }
 
 // A code the layout allows and the table lacks was read and kept as text: the document is

@@ -8,6 +8,7 @@
 #include "cte/model/CTeTestSupport.h"
 #include "cte/model/ProcCTe.h"
 #include "dfe/xml/Gerador.h"
+#include "support/StandInServer.h"
 
 using namespace tarvo;
 using namespace tarvo::cte;
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* Declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-// A signing key and its self-signed certificate, made once for the whole run.
+// Signs and checks with the test certificates (an ICP-style holder of the test CA).
 class Assinador {
 public:
   static Assinador& Instancia() {
@@ -28,7 +29,7 @@ public:
     return a;
   }
 
-  bool Pronto() const { return FPronto; }
+  bool Pronto() const { return !FChave.empty(); }
 
   // The template with its signature filled by xmlsec1 (enveloped, C14N, RSA-SHA1).
   std::string Assinar(const std::string& modelo) const {
@@ -45,23 +46,23 @@ public:
   int Verificar(const std::string& xml) const {
     TTempFolder dir;
     std::string arquivo = dir.Write("doc.xml", xml);
-    std::string cmd = "xmlsec1 --verify --trusted-pem '" + FCertificado + "' --id-attr:Id infCte '" + arquivo +
+    std::string cmd = "xmlsec1 --verify --trusted-pem '" + FCA + "' --id-attr:Id infCte '" + arquivo +
                       "' >/dev/null 2>&1";
     return std::system(cmd.c_str());
   }
 
 private:
   Assinador() {
-    FChave = FDir.Path("chave.pem");
-    FCertificado = FDir.Path("certificado.pem");
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Tarvo Teste' -keyout '" +
-                      FChave + "' -out '" + FCertificado + "' >/dev/null 2>&1";
-    FPronto = std::system(cmd.c_str()) == 0;
+    try {
+      const TTestCertificates& c = TTestCertificates::Get();
+      FCA = c.CA();
+      FCertificado = c.IcpCert();
+      FChave = c.IcpKey();
+    } catch (const std::exception&) {
+    }
   }
 
-  TTempFolder FDir;
-  std::string FChave, FCertificado;
-  bool FPronto = false;
+  std::string FChave, FCertificado, FCA;
 };
 
 std::string Protocolo(const std::string& chave, bool comFisco = true) {

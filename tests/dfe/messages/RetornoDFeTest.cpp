@@ -5,6 +5,8 @@
 #include <string>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/messages/ConsReciDFe.h"
+#include "dfe/messages/RetEnvDFe.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
 using namespace tarvo;
@@ -96,5 +98,44 @@ TEST(RetornoDFeTest, ProtocoloLidoComFusoEMensagem) {
     EXPECT_EQ(copia, p);
     copia.LimparProtocolo();
     EXPECT_EQ(copia, TProtocoloDFe());
+  }
+}
+
+// The batch answers carry the authority's reception time beside their common fields: the
+// batch readers keep it, and its offset as received, in the common record.
+TEST(RetornoDFeTest, LeitoresDoLoteGuardamORecebimento) {
+  const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"";
+  struct Caso {
+    const char* Nome;
+    std::string Dh;
+    const char* Relogio;
+    const char* Fuso;
+  } casos[] = {
+      {"offset do estado", "2025-03-10T10:00:00-03:00", "2025-03-10 10:00:00", "-03:00"},
+      {"offset de outro fuso", "2025-03-10T10:00:00-04:00", "2025-03-10 10:00:00", "-04:00"},
+      {"sem recebimento", "", nullptr, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string dh = c.Dh.empty() ? "" : "<dhRecbto>" + c.Dh + "</dhRecbto>";
+    TretEnvDFe envio;
+    envio.XmlRetorno = "<retEnviNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>103</cStat>"
+                       "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF>" + dh +
+                       "<infRec><nRec>351000123456789</nRec><tMed>1</tMed></infRec></retEnviNFe>";
+    TRetConsReciDFe resultado("NFe");
+    resultado.XmlRetorno = "<retConsReciNFe " + ns + "><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>351000123456789"
+                           "</nRec><cStat>105</cStat><xMotivo>Lote em processamento</xMotivo><cUF>35</cUF>" + dh +
+                           "</retConsReciNFe>";
+    ASSERT_TRUE(envio.LerXml());
+    ASSERT_TRUE(resultado.LerXML());
+    const TRetornoDFe& lidoEnvio = envio;
+    const TRetornoDFe& lidoResultado = resultado;
+    for (const TRetornoDFe* r : {&lidoEnvio, &lidoResultado}) {
+      if (c.Relogio) EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", r->dhRecbto), c.Relogio);
+      else EXPECT_EQ(r->dhRecbto, 0);
+      EXPECT_EQ(r->dhRecbtoFuso, c.Fuso);
+    }
+    EXPECT_EQ(envio.infRec().nRec, "351000123456789");
+    EXPECT_EQ(resultado.nRec, "351000123456789");
   }
 }

@@ -8,32 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/StandInServer.h"
+
 namespace tarvo::teste {
 
-namespace {
-
-std::string gPasta;
-
-class Ambiente : public ::testing::Environment {
-public:
-  void TearDown() override {
-    if (!gPasta.empty()) std::filesystem::remove_all(gPasta);
-  }
-};
-
-[[maybe_unused]] auto* const gAmbiente = ::testing::AddGlobalTestEnvironment(new Ambiente);
-
-}  // namespace
-
-const std::string& PastaCertificados() {
-  if (gPasta.empty()) {
-    gPasta = MakeTempDir("tarvo-ssl-");
-    std::string script = std::string(TARVO_SOURCE_DIR) + "/tests/dfe/ssl/gerar-certificados.sh";
-    if (Executar("bash '" + script + "' '" + gPasta + "'") != 0)
-      throw std::runtime_error("gerar-certificados.sh falhou");
-  }
-  return gPasta;
-}
+const std::string& PastaCertificados() { return TTestCertificates::Get().Folder; }
 
 std::string Certificado(const std::string& nome) { return PastaCertificados() + "/" + nome; }
 

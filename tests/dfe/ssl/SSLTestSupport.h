@@ -6,8 +6,8 @@
 
 namespace tarvo::teste {
 
-// The certificates made by gerar-certificados.sh, once per test run, in a private temporary
-// folder removed at exit.
+// The test certificates of tests/support/make-test-certs.sh (TTestCertificates), made once per
+// test process in a private temporary folder removed at exit.
 const std::string& PastaCertificados();
 std::string Certificado(const std::string& nome);  // a file of that folder
 std::string Fixture(const std::string& nome);      // a file of the shared fixtures/certs

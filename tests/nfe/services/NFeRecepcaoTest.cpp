@@ -427,10 +427,10 @@ TEST_F(NFeRecepcaoTest, ReciboAvulsoNaoAlteraAsNotas) {
   EXPECT_NE(Mensagem(Servidor().Request(0).Body).find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
 }
 
-// The parses of one note's way, step by step: its text read once; signing parses the text it
-// signs and the signature's template; the validation takes the signer's tree; the answer is
-// parsed once and its readers take the nodes they read (the other parse checks the joined
-// nfeProc). The note still ends authorised, valid and with a signature that verifies.
+// The parses of one note's way, step by step: its text read once; signing takes the tree the
+// writer built and parses only the signature's template; the validation takes that tree; the
+// answer is parsed once and its readers take the nodes they read (the other parse checks the
+// joined nfeProc). The note still ends authorised, valid and with a signature that verifies.
 TEST_F(NFeRecepcaoTest, CadaTextoLidoUmaVezNoCaminhoDaNota) {
   NotaFiscal* gerada = AdicionarNotaStandIn(*c, 7);
   const std::string texto = gerada->GerarXML();
@@ -446,7 +446,7 @@ TEST_F(NFeRecepcaoTest, CadaTextoLidoUmaVezNoCaminhoDaNota) {
   NotaFiscal* n = nullptr;
   const TPasso passos[] = {
       {"leitura da nota", [&] { ASSERT_TRUE(c->NotasFiscais().LoadFromString(texto)); n = c->NotasFiscais().Items(0); }, 1},
-      {"assinatura", [&] { c->NotasFiscais().Assinar(); }, 2},
+      {"assinatura", [&] { c->NotasFiscais().Assinar(); }, 1},
       {"validação", [&] { c->NotasFiscais().Validar(); }, 0},
       {"envio e resposta", [&] { ASSERT_TRUE(c->WebServices().Envia("7", true)); }, 2},
   };
