@@ -190,6 +190,7 @@ TEST_F(DACTeImpressaoTest, EventPrintOutsOfAProcessedEvent) {
        {"CANCELAMENTO DO CT-e", "JUSTIFICATIVA", "Protocolo do CTe Cancelado:135240000000009",
         "ERRO NA EMISSAO DO DOCUMENTO"}},
   };
+  const std::string soDaCorrecao = "CORREÇÕES";
   TCTe c = LerCTe(AmostraCTe("cte_v400.xml"));
   D.Conhecimentos = {&c};
   for (const auto& k : casos) {
@@ -209,6 +210,7 @@ TEST_F(DACTeImpressaoTest, EventPrintOutsOfAProcessedEvent) {
                 "3524 0311 2223 3300 0181 5700 1000 0012 3411 2345 6789", "HOMOLOGAÇÃO - SEM VALOR FISCAL",
                 "06/03/2024 11:12:13", k.Tipo, "135", "135240000000001", "06/03/2024 11:12:20"});
     EmOrdem(t, k.Textos);
+    EXPECT_EQ(t.find(soDaCorrecao) != std::string::npos, std::string(k.Tipo) == "110110");
     EmOrdem(t, {"EMITENTE DO CT-E", "TRANSPORTADORA EXEMPLO LTDA", "TOMADOR DO SERVIÇO", "TOMADOR TERCEIRO LTDA"});
     EXPECT_NE(Simbolos(Pasta, D.ArquivoPDF()).find("CODE-128:" + kChave + "\n"), std::string::npos);
     D.EventoCTe = nullptr;
@@ -217,6 +219,42 @@ TEST_F(DACTeImpressaoTest, EventPrintOutsOfAProcessedEvent) {
   EXPECT_EQ(D.TipoEventoAtual(), TZUReTipoEvento::teCancelamento);
   D.ImprimirDACTePDF(&c);
   EXPECT_EQ(D.TipoEventoAtual(), TZUReTipoEvento::teNaoMapeado);
+}
+
+TEST_F(DACTeImpressaoTest, ContingencyCodeIsPrintedAndReadBack) {
+  TCTe c = LerCTe(AmostraCTe("cte_v400.xml"));
+  c.ide.tpEmis = TZUReTipoEmissao::teFSDA;
+  c.ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  D.ImprimirDACTePDF(&c);
+  std::string codigo = C->GerarChaveContingencia(c);
+  ASSERT_EQ(codigo.size(), 36u);
+  std::string t = Texto(D.ArquivoPDF());
+  EmOrdem(t, {"CHAVE DE ACESSO", "DADOS DO CT-E", FormatarChaveAcesso(codigo)});
+  EXPECT_NE(t.find("DACTE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS"), std::string::npos);
+  std::string simbolos = Simbolos(Pasta, D.ArquivoPDF());
+  EXPECT_NE(simbolos.find("CODE-128:" + kChave + "\n"), std::string::npos) << simbolos;
+  EXPECT_NE(simbolos.find("CODE-128:" + codigo + "\n"), std::string::npos) << simbolos;
+}
+
+// The sub-folders follow the CT-e being printed, not the first one loaded.
+TEST_F(DACTeImpressaoTest, PdfSubFolderFollowsTheDocumentPrinted) {
+  TCTe a = LerCTe(AmostraCTe("cte_v400.xml"));
+  TCTe os = LerCTe(AmostraCTe("cteos_v400.xml"));
+  os.ide.dhEmi = EncodeDateTime(2023, 7, 1, 12, 0, 0, 0);
+  auto& arquivos = C->Configuracoes().Arquivos();
+  arquivos.SetAdicionarLiteral(true);
+  arquivos.SetSepararPorMes(true);
+  arquivos.SetEmissaoPathCTe(true);
+  D.SetUsaSeparadorPathPDF(true);
+  D.Conhecimentos = {&a};
+  D.ImprimirDACTePDF(&os);
+  EXPECT_EQ(D.ArquivoPDF(), Pdf("202307/CTeOS/" + OnlyNumbers(os.infCTe.Id) + "-cte.pdf"));
+  EXPECT_TRUE(fs::exists(D.ArquivoPDF()));
+  os.ide.modelo = 64;
+  D.ImprimirDACTePDF(&os);
+  EXPECT_EQ(D.ArquivoPDF(), Pdf("202307/" + OnlyNumbers(os.infCTe.Id) + "-cte.pdf"));
+  // With nothing being printed the first CT-e loaded names the folder.
+  EXPECT_EQ(D.PathPDF(), Pdf("202403/CTe/"));
 }
 
 TEST_F(DACTeImpressaoTest, InvalidationPrintOut) {
