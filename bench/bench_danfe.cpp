@@ -2,8 +2,6 @@
 // report laid out and drawn; one iteration is one PDF.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,27 +11,15 @@
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
 #include "printouts/nfe/RAVuZEvDANFEFR.h"
+#include "AplicacaoQt.h"
 
 using namespace tarvo;
 using namespace tarvo::printouts;
 
 namespace {
 
-// Kept to the end of the process: destroying it among the static destructors would outlive
-// the Qt statics it uses.
-void GarantirAplicacao() {
-  static QGuiApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char nome[] = "bench_danfe";
-    static char* argv[] = {nome, nullptr};
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
-
 void BM_DANFePDF(benchmark::State& state) {
-  GarantirAplicacao();
+  tarvo::bench::GarantirAplicacao();
   DefinirArquivoChaveSegredos("/tmp/bench_danfe.key");
   auto c = TZUReDFe::Criar<nfe::TRAVuZEv>();
   c->NotasFiscais().LoadFromFile(std::string(TARVO_SHARED_DIR) + "/fixtures/outside/nfe400-hom-procNFe.xml");

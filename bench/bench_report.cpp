@@ -2,29 +2,15 @@
 // memory; one iteration is one page.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <cstdlib>
 #include <string>
 
 #include "printouts/report/Relatorio.h"
+#include "AplicacaoQt.h"
 
 using namespace tarvo::printouts;
 
 namespace {
-
-// Kept to the end of the process: destroying it among the static destructors would outlive
-// the Qt statics it uses.
-void GarantirAplicacao() {
-  static QGuiApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char nome[] = "bench_report";
-    static char* argv[] = {nome, nullptr};
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
 
 std::string Modelo() {
   std::string xml = "<relatorio><pagina><banda tipo=\"dadosMestre\" nome=\"Nota\" dados=\"Nota\" altura=\"250\">";
@@ -40,7 +26,7 @@ std::string Modelo() {
 }
 
 void BM_RelatorioPaginaPDF(benchmark::State& state) {
-  GarantirAplicacao();
+  tarvo::bench::GarantirAplicacao();
   TRelatorio r;
   r.CarregarDeTexto(Modelo());
   auto& nota = r.Dados().Criar("Nota");

@@ -16,6 +16,7 @@
 #include "nfe/services/InutNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
+#include "printouts/base/SaidaRelatorio.h"
 #include "printouts/base/TextoNumero.h"
 #include "printouts/nfe/RAVuZEvDANFCEClass.h"
 #include "printouts/nfe/RAVuZEvDANFEClass.h"
@@ -901,18 +902,7 @@ TRelatorio* TRAVuZEvFRClass::GetPreparedReportInutilizacao() {
 // ---------------------------------------------------------------------------------------------
 // Output.
 
-void TRAVuZEvFRClass::Exibir() {
-  if (FOwner->MostraPreview()) {
-    FRelatorio->MostrarPreview();
-    return;
-  }
-  TOpcoesImpressao op;
-  op.Impressora = FOwner->Impressora();
-  op.Copias = std::max(1, FOwner->NumCopias());
-  op.MostrarDialogo = FOwner->MostraSetup();
-  op.NomeDocumento = FOwner->NomeDocumento();
-  FRelatorio->Imprimir(op);
-}
+void TRAVuZEvFRClass::Exibir() { ExibirOuImprimir(*FRelatorio, *FOwner); }
 
 void TRAVuZEvFRClass::ImprimirDANFE(const TNFe* ANFE) {
   FOwner->FIndexImpressaoIndividual = -1;

@@ -28,6 +28,7 @@
 #include "printouts/report/ErroRelatorio.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
+#include "printouts/VerificadoresPDF.h"
 
 using namespace tarvo;
 using namespace tarvo::printouts;
@@ -36,36 +37,6 @@ namespace fs = std::filesystem;
 
 namespace tarvo::teste {
 namespace {
-
-std::string Golden(const std::string& nome) {
-  return std::string(TARVO_SOURCE_DIR) + "/tests/printouts/fixtures/" + nome;
-}
-
-// Output of an outside tool; empty when it failed.
-std::string Executar(const std::string& comando) {
-  std::string saida;
-  FILE* p = popen(comando.c_str(), "r");
-  if (!p) return saida;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) saida.append(buf.data(), n);
-  return pclose(p) == 0 ? saida : std::string();
-}
-
-std::string Texto(const std::string& pdf) { return Executar("pdftotext -layout '" + pdf + "' -"); }
-int Paginas(const std::string& pdf) {
-  std::string info = Executar("pdfinfo '" + pdf + "'");
-  auto p = info.find("Pages:");
-  return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
-}
-// The symbols zbarimg reads on the first page.
-std::string Simbolos(const TTempFolder& pasta, const std::string& pdf) {
-  std::string png = pasta.Path("simbolos");
-  if (Executar("pdftoppm -r 300 -f 1 -l 1 -gray -png '" + pdf + "' '" + png + "' && echo ok").empty()) return {};
-  for (const char* sufixo : {"-1.png", "-01.png", "-001.png"})
-    if (fs::exists(png + sufixo)) return Executar("zbarimg --quiet '" + png + sufixo + "'");
-  return {};
-}
 
 const std::string kChaveHom = "41170706117473000150550010000463201612756527";
 
@@ -105,38 +76,6 @@ protected:
   std::unique_ptr<nfe::TRAVuZEv> C;
   TRAVuZEvDANFEFR D;
 };
-
-// The texts must come in this order in the page's text.
-void EmOrdem(const std::string& texto, std::initializer_list<std::string> partes) {
-  std::size_t pos = 0;
-  for (const auto& t : partes) {
-    auto achado = texto.find(t, pos);
-    EXPECT_NE(achado, std::string::npos) << "\"" << t << "\" missing or out of order";
-    if (achado != std::string::npos) pos = achado;
-  }
-}
-
-// Mean difference of the grey levels of two images of the same size, 0..255; 255 when the sizes
-// differ or one is missing.
-double DiferencaImagens(const std::string& a, const std::string& b) {
-  QImage x(QString::fromStdString(a)), y(QString::fromStdString(b));
-  if (x.isNull() || y.isNull() || x.size() != y.size()) return 255;
-  x = x.convertToFormat(QImage::Format_Grayscale8);
-  y = y.convertToFormat(QImage::Format_Grayscale8);
-  double soma = 0;
-  for (int l = 0; l < x.height(); ++l)
-    for (int c = 0; c < x.width(); ++c) soma += std::abs(int(x.constScanLine(l)[c]) - int(y.constScanLine(l)[c]));
-  return soma / (x.width() * x.height());
-}
-
-// The first page at a low resolution in grey, against the golden image kept with the tests
-// (written there when TARVO_GRAVAR_IMAGENS is set, to renew it after a deliberate change).
-void CompararComImagem(const TTempFolder& pasta, const std::string& pdf, const std::string& golden) {
-  std::string base = pasta.Path("pixels");
-  ASSERT_FALSE(Executar("pdftoppm -r 20 -f 1 -l 1 -singlefile -gray -png '" + pdf + "' '" + base + "' && echo ok").empty());
-  if (std::getenv("TARVO_GRAVAR_IMAGENS")) fs::copy_file(base + ".png", Golden(golden), fs::copy_options::overwrite_existing);
-  EXPECT_LT(DiferencaImagens(base + ".png", Golden(golden)), 2.0) << golden;
-}
 
 TEST_F(DANFeImpressaoTest, PortraitPdfShowsTheNoteWhereTheLayoutPutsItUnderEveryTimeZone) {
   TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");

@@ -15,6 +15,7 @@
 #include "dfe/base/DateTime.h"
 #include "printouts/report/ErroRelatorio.h"
 #include "printouts/report/Relatorio.h"
+#include "printouts/VerificadoresPDF.h"
 
 using namespace tarvo;
 using namespace tarvo::printouts;
@@ -27,16 +28,7 @@ const std::string kQR = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=432509
 
 std::string Fixture(const std::string& nome) { return std::string(TARVO_SOURCE_DIR) + "/tests/printouts/fixtures/" + nome; }
 
-// Output of an outside tool; empty when it failed.
-std::string Executar(const std::string& comando) {
-  std::string saida;
-  FILE* p = popen(comando.c_str(), "r");
-  if (!p) return saida;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) saida.append(buf.data(), n);
-  return pclose(p) == 0 ? saida : std::string();
-}
+using tarvo::teste::Executar;
 
 class RelatorioTest : public ::testing::Test {
 protected:

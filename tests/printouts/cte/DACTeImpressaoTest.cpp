@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "cte/services/RetEventoCTe.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "printouts/VerificadoresPDF.h"
+#include "printouts/cte/DACTeTestSupport.h"
+
+using namespace tarvo;
+using namespace tarvo::printouts;
+using tarvo::teste::EmOrdem;
+using tarvo::teste::Simbolos;
+using tarvo::teste::Texto;
+namespace fs = std::filesystem;
+
+namespace tarvo::cte::teste {
+namespace {
+
+const std::string kChave = "35240311222333000181570010000012341123456789";
+
+class DACTeImpressaoTest : public ::testing::Test, public TDACTeTeste {
+protected:
+  std::string Pdf(const std::string& nome) { return Pasta.Path("pdf") + "/" + nome; }
+};
+
+void MudarFuso(const char* tz) {
+  if (tz) setenv("TZ", tz, 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
+TEST_F(DACTeImpressaoTest, RoadCTePdfShowsTheDocumentWhereTheLayoutPutsItUnderEveryTimeZone) {
+  TCTe c = LerCTe(AmostraCTe("cte_v400.xml"));
+  c.infCTeSupl.qrCodCTe = "https://dfe-portal.svrs.rs.gov.br/cte/qrCode?chCTe=" + kChave + "&tpAmb=2";
+  std::string primeiro;
+  for (const char* tz : {"UTC", "America/Sao_Paulo", "America/Manaus", "Asia/Tokyo"}) {
+    SCOPED_TRACE(tz);
+    MudarFuso(tz);
+    D.ImprimirDACTePDF(&c);
+    EXPECT_EQ(D.ArquivoPDF(), Pdf(kChave + "-cte.pdf"));
+    std::string t = Texto(D.ArquivoPDF());
+    ASSERT_FALSE(t.empty());
+    if (primeiro.empty()) primeiro = t;
+    EXPECT_EQ(t, primeiro);
+    EmOrdem(t, {"DECLARO QUE RECEBI", "CT-E", "Nº 000.001.234", "SÉRIE 1", "MODAL", "DACTE",
+                "TRANSPORTADORA EXEMPLO LTDA", "01", "MODELO", "DATA E HORA DE EMISSÃO", "57", "000.001.234", "1/1",
+                "05/03/2024 10:20:30", "CNPJ: 11.222.333/0001-81", "CHAVE DE ACESSO",
+                "3524 0311 2223 3300 0181 5700 1000 0012 3411 2345 6789", "PROTOCOLO DE AUTORIZAÇÃO DE USO", "Normal",
+                "Normal", "Outros", "CT-e sem Autorização de Uso da SEFAZ", "6353 - PRESTACAO DE SERVICO DE TRANSPORTE",
+                "SAO PAULO - SP", "RIO DE JANEIRO - RJ", "CT-e sem Valor Fiscal", "HOMOLOGAÇÃO", "REMETENTE",
+                "DESTINATÁRIO", "REMETENTE INDUSTRIA SA", "DESTINATARIO COMERCIO LTDA", "CAMPINAS - SP CEP: 13050-000",
+                "44.555.666/0001-72", "EXPEDIDOR PESSOA FISICA", "123.456.789-09", "TOMADOR DO SERVIÇO",
+                "TOMADOR TERCEIRO LTDA", "33.444.555/0001-90", "ELETRONICOS", "FRAGIL", "25.000,50", "PESO BRUTO", "KG",
+                "1.250,5000", "40 / 0", "VOLUMES", "UND", "40,0000", "FRETE PESO", "1.000,00", "PEDAGIO", "500,25",
+                "1.500,25", "1.450,00", "00 - TRIBUTAÇÃO NORMAL DO ICMS", "1.500,25", "12,00", "180,03",
+                "DOCUMENTOS ORIGINÁRIOS", "NF-e 000000100", "35240344555666000172550010000001001100000000",
+                "DOCUMENTOS DE TRANSPORTE ANTERIOR", "CT-e TRANSPORTADOR AUTONOMO 98765432100 SÉRIE 001 Nº 000000900 02/24",
+                "MODAL RODOVIÁRIO", "12345678", "08/03/2024", "Não", "OBSERVAÇÕES", "CARGA FRAGIL & PERECIVEL",
+                "Pedido : 4711", "ICMS RECOLHIDO NA ORIGEM"});
+    EXPECT_EQ(t.find("DESCRIÇÃO DO SERVIÇO PRESTADO"), std::string::npos);
+  }
+  MudarFuso(nullptr);
+  std::string simbolos = Simbolos(Pasta, D.ArquivoPDF());
+  EXPECT_NE(simbolos.find("CODE-128:" + kChave + "\n"), std::string::npos) << simbolos;
+  EXPECT_NE(simbolos.find("QR-Code:" + c.infCTeSupl.qrCodCTe + "\n"), std::string::npos) << simbolos;
+  std::string fontes = tarvo::teste::FontesPDF(D.ArquivoPDF());
+  EXPECT_NE(fontes.find("DejaVu"), std::string::npos) << fontes;
+  EXPECT_TRUE(tarvo::teste::FontesEmbutidas(fontes)) << fontes;
+  tarvo::teste::CompararComImagem(Pasta, D.ArquivoPDF(), "dacte-rodoviario.png");
+}
+
+TEST_F(DACTeImpressaoTest, EveryModelAndModalPrintsItsOwnData) {
+  struct Caso {
+    const char* Nome;
+    std::string Xml;
+    std::initializer_list<std::string> Textos;
+  };
+  const Caso casos[] = {
+      {"CT-e OS", AmostraCTe("cteos_v400.xml"), {"MODELO", "67", "PERCURSO"}},
+      {"simplified CT-e", AmostraCTe("ctesimp_v400.xml"), {"CTe Simplificado"}},
+      {"GTV-e", AmostraCTe("gtve_v400.xml"), {"MODELO", "64"}},
+      {"air", ComModal(AmostraCTe("modal_aereo.xml"), "02"), {"MODAL AÉREO", "12345678901", "99, 05."}},
+      {"water", ComModal(AmostraCTe("modal_aquav.xml"), "03"), {"MODAL AQUAVIÁRIO"}},
+      {"rail", ComModal(AmostraCTe("modal_ferrov.xml"), "04"), {"MODAL", "04"}},
+      {"pipeline", ComModal(AmostraCTe("modal_duto.xml"), "05"), {"MODAL", "05"}},
+      {"multimodal", ComModal(AmostraCTe("modal_multimodal.xml"), "06"), {"TRANSPORTE MULTIMODAL", "COTM"}},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Nome);
+    TCTe c = LerCTe(k.Xml);
+    D.ImprimirDACTePDF(&c);
+    std::string chave = OnlyNumbers(c.infCTe.Id);
+    ASSERT_EQ(D.ArquivoPDF(), Pdf(chave + "-cte.pdf"));
+    std::string t = Texto(D.ArquivoPDF());
+    EXPECT_NE(t.find(FormatarChaveAcesso(chave)), std::string::npos);
+    EmOrdem(t, k.Textos);
+    EXPECT_NE(Simbolos(Pasta, D.ArquivoPDF()).find("CODE-128:" + chave + "\n"), std::string::npos);
+  }
+}
+
+TEST_F(DACTeImpressaoTest, SeveralCTeInOnePdfNamedAfterTheLastAndTheStreamForm) {
+  TCTe a = LerCTe(AmostraCTe("cte_v400.xml"));
+  TCTe b = LerCTe(AmostraCTe("cteos_v400.xml"));
+  D.Conhecimentos = {&a, &b};
+  D.ImprimirDACTePDF();
+  EXPECT_EQ(D.ArquivoPDF(), Pdf(OnlyNumbers(b.infCTe.Id) + "-cte.pdf"));
+  EXPECT_EQ(tarvo::teste::Paginas(D.ArquivoPDF()), 2);
+  std::string t = Texto(D.ArquivoPDF());
+  EmOrdem(t, {"000.001.234", "\f", "000.000.077"});
+
+  std::string fluxo = "antigo";
+  D.ImprimirDACTePDF(fluxo, &a);
+  EXPECT_EQ(fluxo.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(fluxo.find("%%EOF"), std::string::npos);
+
+  // A cleared list prints nothing and raises nothing.
+  D.Conhecimentos.clear();
+  std::string antes = D.ArquivoPDF();
+  fs::remove(antes);
+  D.ImprimirDACTePDF();
+  EXPECT_EQ(D.ArquivoPDF(), antes);
+  EXPECT_FALSE(fs::exists(antes));
+}
+
+TEST_F(DACTeImpressaoTest, TemplateAndLinkErrors) {
+  TCTe c = LerCTe(AmostraCTe("cte_v400.xml"));
+  auto mensagem = [&](auto f) -> std::string {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  };
+  D.FastFile = "   ";
+  EXPECT_EQ(mensagem([&] { D.ImprimirDACTePDF(&c); }), "Caminho do arquivo de impressão do DACTE não assinalado.");
+  D.FastFile = Pasta.Path("falta.fr3");
+  EXPECT_EQ(mensagem([&] { D.ImprimirDACTePDF(&c); }),
+            "Caminho do arquivo de impressão do DACTE \"" + Pasta.Path("falta.fr3") + "\" inválido.");
+  // A file name with blanks after ".fr3" is template text, and no template.
+  D.FastFile = Pasta.Path("falta.fr3 ");
+  EXPECT_NE(mensagem([&] { D.ImprimirDACTePDF(&c); }), "");
+  D.FastFile = Pasta.Write("dacte.FR3", Modelo("DACTe.xml"));
+  D.ImprimirDACTePDF(&c);
+  EXPECT_TRUE(fs::exists(D.ArquivoPDF()));
+
+  D.FastFileInutilizacao = Modelo("InutilizacaoCTe.xml");
+  EXPECT_EQ(mensagem([&] { D.ImprimirINUTILIZACAOPDF(); }).rfind("Caminho do arquivo de impressão de INUTILIZAÇÃO \"", 0), 0u);
+  D.FastFileInutilizacao = Pasta.Write("inut.fr3", Modelo("InutilizacaoCTe.xml"));
+  EXPECT_EQ(mensagem([&] { D.ImprimirINUTILIZACAOPDF(); }), "INUTILIZAÇÃO não foi assinalada.");
+  EXPECT_EQ(mensagem([&] { D.ImprimirEVENTOPDF(); }), "Evento não foi assinalado.");
+  D.SetZUReCTE(nullptr);
+  EXPECT_EQ(mensagem([&] { D.ImprimirDACTePDF(); }), "Propriedade ZUReCTe não assinalada.");
+  EXPECT_EQ(mensagem([&] { D.ImprimirEVENTOPDF(); }), "Propriedade ZUReCTe não assinalada.");
+}
+
+std::string ProcEvento(const std::string& tpEvento, const std::string& detalhe) {
+  return "<procEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><eventoCTe versao=\"4.00\">"
+         "<infEvento Id=\"ID" + tpEvento + kChave + "001\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+         "<CNPJ>11222333000181</CNPJ><chCTe>" + kChave + "</chCTe><dhEvento>2024-03-06T11:12:13-03:00</dhEvento>"
+         "<tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"4.00\">" +
+         detalhe + "</detEvento></infEvento></eventoCTe><retEventoCTe versao=\"4.00\"><infEvento>"
+         "<tpAmb>2</tpAmb><verAplic>SP-CTe</verAplic><cOrgao>35</cOrgao><cStat>135</cStat>"
+         "<xMotivo>Evento registrado e vinculado ao CT-e</xMotivo><chCTe>" + kChave + "</chCTe>"
+         "<tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>1</nSeqEvento>"
+         "<dhRegEvento>2024-03-06T11:12:20-03:00</dhRegEvento><nProt>135240000000001</nProt></infEvento>"
+         "</retEventoCTe></procEventoCTe>";
+}
+
+TEST_F(DACTeImpressaoTest, EventPrintOutsOfAProcessedEvent) {
+  struct Caso {
+    const char* Tipo;
+    std::string Detalhe;
+    std::initializer_list<std::string> Textos;
+  };
+  const Caso casos[] = {
+      {"110110",
+       "<evCCeCTe><descEvento>Carta de Correcao</descEvento><infCorrecao><grupoAlterado>ide</grupoAlterado>"
+       "<campoAlterado>natOp</campoAlterado><valorAlterado>FRETE</valorAlterado></infCorrecao><infCorrecao>"
+       "<grupoAlterado>compl</grupoAlterado><campoAlterado>xObs</campoAlterado><valorAlterado>NOVA OBS</valorAlterado>"
+       "</infCorrecao><xCondUso>A Carta de Correcao e disciplinada</xCondUso></evCCeCTe>",
+       {"CARTA DE CORREÇÃO ELETRÔNICA", "CONDIÇÕES DE USO", "CORREÇÕES", "natOp", "FRETE", "xObs", "NOVA OBS"}},
+      {"110111",
+       "<evCancCTe><descEvento>Cancelamento</descEvento><nProt>135240000000009</nProt>"
+       "<xJust>ERRO NA EMISSAO DO DOCUMENTO</xJust></evCancCTe>",
+       {"CANCELAMENTO DO CT-e", "JUSTIFICATIVA", "Protocolo do CTe Cancelado:135240000000009",
+        "ERRO NA EMISSAO DO DOCUMENTO"}},
+  };
+  const std::string soDaCorrecao = "CORREÇÕES";
+  TCTe c = LerCTe(AmostraCTe("cte_v400.xml"));
+  D.Conhecimentos = {&c};
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Tipo);
+    TRetEventoCTe r;
+    r.XmlRetorno = ProcEvento(k.Tipo, k.Detalhe);
+    ASSERT_TRUE(r.LerXml());
+    TInfEventoCollection eventos;
+    auto* e = eventos.New();
+    e->InfEvento = r.InfEvento;
+    e->RetInfEvento = r.retEvento.Items(0)->RetInfEvento;
+    D.EventoCTe = &eventos;
+    D.ImprimirEVENTOPDF();
+    EXPECT_EQ(D.ArquivoPDF(), Pdf(std::string(k.Tipo) + kChave + "001-procEventoCTe.pdf"));
+    std::string t = Texto(D.ArquivoPDF());
+    EmOrdem(t, {"CONHECIMENTO DE TRANSPORTE ELETRÔNICO", "57", "001", "000001234", "03/24",
+                "3524 0311 2223 3300 0181 5700 1000 0012 3411 2345 6789", "HOMOLOGAÇÃO - SEM VALOR FISCAL",
+                "06/03/2024 11:12:13", k.Tipo, "135", "135240000000001", "06/03/2024 11:12:20"});
+    EmOrdem(t, k.Textos);
+    EXPECT_EQ(t.find(soDaCorrecao) != std::string::npos, std::string(k.Tipo) == "110110");
+    EmOrdem(t, {"EMITENTE DO CT-E", "TRANSPORTADORA EXEMPLO LTDA", "TOMADOR DO SERVIÇO", "TOMADOR TERCEIRO LTDA"});
+    EXPECT_NE(Simbolos(Pasta, D.ArquivoPDF()).find("CODE-128:" + kChave + "\n"), std::string::npos);
+    D.EventoCTe = nullptr;
+  }
+  // The correction band of a DACTE follows the event type of its own job only.
+  EXPECT_EQ(D.TipoEventoAtual(), TZUReTipoEvento::teCancelamento);
+  D.ImprimirDACTePDF(&c);
+  EXPECT_EQ(D.TipoEventoAtual(), TZUReTipoEvento::teNaoMapeado);
+}
+
+TEST_F(DACTeImpressaoTest, ContingencyCodeIsPrintedAndReadBack) {
+  TCTe c = LerCTe(AmostraCTe("cte_v400.xml"));
+  c.ide.tpEmis = TZUReTipoEmissao::teFSDA;
+  c.ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  D.ImprimirDACTePDF(&c);
+  std::string codigo = C->GerarChaveContingencia(c);
+  ASSERT_EQ(codigo.size(), 36u);
+  std::string t = Texto(D.ArquivoPDF());
+  EmOrdem(t, {"CHAVE DE ACESSO", "DADOS DO CT-E", FormatarChaveAcesso(codigo)});
+  EXPECT_NE(t.find("DACTE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS"), std::string::npos);
+  std::string simbolos = Simbolos(Pasta, D.ArquivoPDF());
+  EXPECT_NE(simbolos.find("CODE-128:" + kChave + "\n"), std::string::npos) << simbolos;
+  EXPECT_NE(simbolos.find("CODE-128:" + codigo + "\n"), std::string::npos) << simbolos;
+}
+
+// The sub-folders follow the CT-e being printed, not the first one loaded.
+TEST_F(DACTeImpressaoTest, PdfSubFolderFollowsTheDocumentPrinted) {
+  TCTe a = LerCTe(AmostraCTe("cte_v400.xml"));
+  TCTe os = LerCTe(AmostraCTe("cteos_v400.xml"));
+  os.ide.dhEmi = EncodeDateTime(2023, 7, 1, 12, 0, 0, 0);
+  auto& arquivos = C->Configuracoes().Arquivos();
+  arquivos.SetAdicionarLiteral(true);
+  arquivos.SetSepararPorMes(true);
+  arquivos.SetEmissaoPathCTe(true);
+  D.SetUsaSeparadorPathPDF(true);
+  D.Conhecimentos = {&a};
+  D.ImprimirDACTePDF(&os);
+  EXPECT_EQ(D.ArquivoPDF(), Pdf("202307/CTeOS/" + OnlyNumbers(os.infCTe.Id) + "-cte.pdf"));
+  EXPECT_TRUE(fs::exists(D.ArquivoPDF()));
+  os.ide.modelo = 64;
+  D.ImprimirDACTePDF(&os);
+  EXPECT_EQ(D.ArquivoPDF(), Pdf("202307/" + OnlyNumbers(os.infCTe.Id) + "-cte.pdf"));
+  // With nothing being printed the first CT-e loaded names the folder.
+  EXPECT_EQ(D.PathPDF(), Pdf("202403/CTe/"));
+}
+
+TEST_F(DACTeImpressaoTest, InvalidationPrintOut) {
+  TInutCTeDACTE inut;
+  inut.Id = "ID35241122233300018157001000000010000000020";
+  inut.CNPJ = "11222333000181";
+  inut.nProt = "135240000000077";
+  inut.Modelo = 57;
+  inut.Serie = 1;
+  inut.ano = 24;
+  inut.nCTIni = 10;
+  inut.nCTFin = 20;
+  inut.xJust = "FALHA NO SISTEMA DE NUMERACAO";
+  inut.cStat = 102;
+  inut.xMotivo = "Inutilizacao de numero homologado";
+  inut.cUF = 35;
+  inut.tpAmb = TZUReTipoAmbiente::taHomologacao;
+  D.InutCTe = &inut;
+  D.ImprimirINUTILIZACAOPDF();
+  EXPECT_EQ(D.ArquivoPDF(), Pdf(OnlyNumbers(inut.Id) + "-procInutCTe.pdf"));
+  EmOrdem(Texto(D.ArquivoPDF()), {"INUTILIZAÇÃO DE NUMERAÇÃO DA CT-e", "11.222.333/0001-81", "SP", "24", "57", "1",
+                                  "10", "20", "FALHA NO SISTEMA DE NUMERACAO", "135240000000077"});
+}
+
+}  // namespace
+}  // namespace tarvo::cte::teste
