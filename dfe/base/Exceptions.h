@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 
 namespace tarvo {
 
@@ -27,9 +26,5 @@ public:
   explicit EListError(const std::string& msg) : EZUReException(msg) {}
   ~EListError() override;
 };
-
-// The name of an object's class without its namespaces ("TNFSeWClass"), for the messages that
-// name the class an operation is missing in.
-std::string NomeDaClasse(const std::type_info& Tipo);
 
 }  // namespace tarvo

@@ -11,6 +11,7 @@
 
 #include "dfe/base/Base64.h"
 #include "dfe/base/DateTime.h"
+#include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
 #include "dfe/component/ZUReXmlUtf8.h"

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/enums/ZUReDFeException.h"

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/framework/ZUReNFSeException.h"
