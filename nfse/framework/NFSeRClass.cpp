@@ -8,9 +8,10 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
-#include "dfe/component/ZUReIniFile.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/framework/NFSeIni.h"
+#include "nfse/framework/TabelaCidadesNFSe.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
@@ -70,6 +71,11 @@ TNFSeRClass::~TNFSeRClass() = default;
 
 bool TNFSeRClass::LerXml() {
   throw EZUReDFeException(NomeDaClasse(typeid(*this)) + ".LerXml, não implementado");
+}
+
+bool TNFSeRClass::LerIni() {
+  LerIniNFSe(FArquivo, *NFSe);
+  return true;
 }
 
 void TNFSeRClass::Configuracao() {
@@ -132,11 +138,7 @@ double TNFSeRClass::NormatizarAliquota(double Aliquota) const {
 }
 
 std::string TNFSeRClass::ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const {
-  UF.clear();
-  if (!IniParams) return {};
-  const std::string secao = std::to_string(CodigoMunicipio);
-  UF = IniParams->ReadString(secao, "UF", "");
-  return IniParams->ReadString(secao, "Nome", "");
+  return nfse::ObterNomeMunicipioUF(IniParams, CodigoMunicipio, UF);
 }
 
 const TZUReXmlNode* TNFSeRClass::PrepararLeitura() {

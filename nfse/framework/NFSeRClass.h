@@ -44,6 +44,9 @@ public:
   // The base reads nothing: it raises EZUReDFeException "<class>.LerXml, não implementado".
   bool LerXml() override;
 
+  // Reads Arquivo, a note in its INI form (NFSeIni.h), into NFSe; true when it finishes.
+  virtual bool LerIni();
+
   // Fills NFSe.Link, when empty, from the first web address of OutrasInformacoes, else from the
   // provider's link template.
   void LerCampoLink();

@@ -9,7 +9,8 @@
 
 #include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
-#include "dfe/component/ZUReIniFile.h"
+#include "nfse/framework/NFSeIni.h"
+#include "nfse/framework/TabelaCidadesNFSe.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
@@ -86,6 +87,8 @@ std::string TNFSeWClass::ConteudoTxt() const {
   for (const std::string& linha : FConteudoTxt) texto += linha + "\r\n";
   return texto;
 }
+
+std::string TNFSeWClass::GerarIni() { return GerarIniNFSe(*NFSe); }
 
 std::string TNFSeWClass::ObterNomeArquivo() const {
   return OnlyNumbers(NFSe ? NFSe->InfID.ID : std::string()) + ".xml";
@@ -176,11 +179,7 @@ double TNFSeWClass::NormatizarAliquota(double Aliquota, bool Dividir) {
 }
 
 std::string TNFSeWClass::ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const {
-  UF.clear();
-  if (!IniParams) return {};
-  const std::string secao = std::to_string(CodigoMunicipio);
-  UF = IniParams->ReadString(secao, "UF", "");
-  return IniParams->ReadString(secao, "Nome", "");
+  return nfse::ObterNomeMunicipioUF(IniParams, CodigoMunicipio, UF);
 }
 
 std::string TNFSeWClass::ComQuebrasDeLinha(const std::string& Texto) const {

@@ -76,6 +76,8 @@ public:
   // The lines of ConteudoTxt each followed by CR LF; empty when the writer wrote XML.
   std::string ConteudoTxt() const;
   std::vector<std::string>& LinhasTxt() { return FConteudoTxt; }
+  // The note in its INI form (NFSeIni.h).
+  virtual std::string GerarIni();
   // The digits of NFSe.InfID.ID followed by ".xml".
   std::string ObterNomeArquivo() const override;
 
@@ -163,9 +165,6 @@ protected:
   TNoXml GerarReeRepRes(const TgReeRepRes& Grupo);
   TNoXml GerarDocumento(const TdocumentosCollectionItem& Documento);
   TNoXml GerarTribIBSCBS(const TgIBSCBS& Grupo);
-
-  // The section name of the INI export.
-  std::string FpSecao;
 
 private:
   TZUReNFSeXProvider* FpAOwner;
