@@ -1,6 +1,5 @@
 #include "dfe/transport/DFeWebService.h"
 
-#include <cxxabi.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
@@ -12,6 +11,7 @@
 
 #include "dfe/base/Base64.h"
 #include "dfe/base/DateTime.h"
+#include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
 #include "dfe/component/ZUReXmlUtf8.h"
@@ -202,14 +202,7 @@ TDFeWebService::TDFeWebService(TZUReDFe* AOwner) : FPDFeOwner(AOwner) {
 
 TDFeWebService::~TDFeWebService() = default;
 
-std::string TDFeWebService::ClassName() const {
-  const char* bruto = typeid(*this).name();
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> nome(abi::__cxa_demangle(bruto, nullptr, nullptr, &status), std::free);
-  std::string s = status == 0 && nome ? nome.get() : bruto;
-  std::size_t p = s.rfind("::");
-  return p == std::string::npos ? s : s.substr(p + 2);
-}
+std::string TDFeWebService::ClassName() const { return NomeDaClasse(typeid(*this)); }
 
 void TDFeWebService::ExtrairResultado(const std::vector<std::string>& Elementos) {
   ExtrairResultadoSoap(FPRetornoWS, Elementos, FPResultado);

@@ -1,0 +1,282 @@
+#include "nfse/framework/NFSeRClass.h"
+
+#include <cmath>
+#include <typeinfo>
+
+#include <nlohmann/json.hpp>
+
+#include "dfe/base/Encoding.h"
+#include "dfe/base/NomeDaClasse.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeException.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/framework/NFSeIni.h"
+#include "nfse/framework/TabelaCidadesNFSe.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+// The accented letters the municipal systems write with HTML's names, which XML does not know.
+const std::pair<std::string_view, std::string_view> kLetrasHtml[] = {
+    {"aacute", "á"}, {"Aacute", "Á"}, {"acirc", "â"},  {"Acirc", "Â"},  {"atilde", "ã"}, {"Atilde", "Ã"},
+    {"agrave", "à"}, {"Agrave", "À"}, {"eacute", "é"}, {"Eacute", "É"}, {"ecirc", "ê"},  {"Ecirc", "Ê"},
+    {"iacute", "í"}, {"Iacute", "Í"}, {"oacute", "ó"}, {"Oacute", "Ó"}, {"otilde", "õ"}, {"Otilde", "Õ"},
+    {"ocirc", "ô"},  {"Ocirc", "Ô"},  {"uacute", "ú"}, {"Uacute", "Ú"}, {"uuml", "ü"},   {"Uuml", "Ü"},
+    {"ccedil", "ç"}, {"Ccedil", "Ç"}};
+
+bool Hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool Dig(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the XML reference that starts at p ("&amp;", "&#39;", "&#x1F;"), or 0.
+std::size_t ReferenciaXml(std::string_view s, std::size_t p) {
+  for (std::string_view nome : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"})
+    if (s.substr(p, nome.size()) == nome) return nome.size();
+  std::size_t i = p + 1;
+  if (i >= s.size() || s[i] != '#') return 0;
+  ++i;
+  const bool hexa = i < s.size() && (s[i] == 'x' || s[i] == 'X');
+  if (hexa) ++i;
+  const std::size_t inicio = i;
+  while (i < s.size() && (hexa ? Hex(s[i]) : Dig(s[i]))) ++i;
+  if (i == inicio || i >= s.size() || s[i] != ';') return 0;
+  return i + 1 - p;
+}
+
+double Fixo4(const nlohmann::json& j, const char* membro) {
+  auto i = j.find(membro);
+  if (i == j.end()) return 0;
+  double v = 0;
+  if (i->is_number()) v = i->get<double>();
+  else if (i->is_string()) v = LerDecimal(i->get<std::string>());
+  return std::round(v * 10000) / 10000;
+}
+
+std::string TextoJson(const nlohmann::json& j, const char* membro) {
+  auto i = j.find(membro);
+  if (i == j.end() || i->is_null()) return {};
+  return i->is_string() ? i->get<std::string>() : i->dump();
+}
+
+}  // namespace
+
+TNFSeRClass::TNFSeRClass(TZUReNFSeXProvider* AOwner)
+    : FpAOwner(AOwner),
+      FTabServicos(AOwner ? AOwner->ConfigGeral()
+                          : throw EZUReNFSeException("Provedor não informado para o leitor de NFS-e")) {}
+
+TNFSeRClass::~TNFSeRClass() = default;
+
+bool TNFSeRClass::LerXml() {
+  throw EZUReDFeException(NomeDaClasse(typeid(*this)) + ".LerXml, não implementado");
+}
+
+bool TNFSeRClass::LerIni() {
+  LerIniNFSe(FArquivo, *NFSe);
+  return true;
+}
+
+void TNFSeRClass::Configuracao() {
+  FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
+  FImprimirLocalPrestServ = !Provider().ConfigGeral().Params().TemParametro("NaoImprimirLocalPrestServ");
+}
+
+bool TNFSeRClass::VerificarXmlNFSe(const std::string& AXml) const {
+  return LowerCase(RemoverPrefixosDesnecessarios(AXml)).find("/infnfse>") != std::string::npos;
+}
+
+std::string TNFSeRClass::NormatizarXml(const std::string& AXml) const {
+  const std::string s = EnsureUtf8(AXml);
+  std::string r;
+  r.reserve(s.size() + s.size() / 16);
+  for (std::size_t p = 0; p < s.size(); ++p) {
+    if (s[p] != '&') {
+      r += s[p];
+      continue;
+    }
+    // A letter named by HTML, also when escaped once more ("&amp;aacute;").
+    const std::size_t nome = s.compare(p, 5, "&amp;") == 0 ? p + 5 : p + 1;
+    bool letra = false;
+    for (const auto& [n, l] : kLetrasHtml)
+      if (s.compare(nome, n.size(), n) == 0 && nome + n.size() < s.size() && s[nome + n.size()] == ';') {
+        r += l;
+        p = nome + n.size();
+        letra = true;
+        break;
+      }
+    if (letra) continue;
+    if (std::size_t n = ReferenciaXml(s, p)) {
+      r.append(s, p, n);
+      p += n - 1;
+    } else {
+      r += "&amp;";
+    }
+  }
+  return r;
+}
+
+std::string TNFSeRClass::NormatizarCodigoMunicipio(const std::string& Codigo) {
+  if (Codigo.size() > 6) return Codigo;
+  const std::string resto = Codigo.size() > 2 ? Codigo.substr(2) : std::string();
+  return Codigo.substr(0, 2) + IntToStrZero(TryStrToInt(resto).value_or(0), 5);
+}
+
+std::string TNFSeRClass::NormatizarItemListaServico(const std::string& Codigo) {
+  if (Codigo.size() > 5) return Codigo;
+  std::int64_t n = TryStrToInt64(OnlyNumbers(Codigo)).value_or(0);
+  // An item without subitem means its first subitem.
+  if (n < 100) n = n * 100 + 1;
+  std::string t = IntToStrZero(n, 4);
+  return t.substr(0, t.size() - 2) + "." + t.substr(t.size() - 2);
+}
+
+double TNFSeRClass::NormatizarAliquota(double Aliquota) const {
+  if (Aliquota < 1 && Provider().ConfigGeral().Params().TemParametro("Dividir100")) return Aliquota * 100;
+  return Aliquota;
+}
+
+std::string TNFSeRClass::ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const {
+  return nfse::ObterNomeMunicipioUF(IniParams, CodigoMunicipio, UF);
+}
+
+const TZUReXmlNode* TNFSeRClass::PrepararLeitura() {
+  FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
+  if (FArquivo.empty()) throw EZUReNFSeException("Arquivo xml não carregado.");
+  CarregarIniServicos(true);
+  FArquivo = NormatizarXml(FArquivo);
+  tpXML = VerificarXmlNFSe(FArquivo) ? TtpXML::txmlNFSe : TtpXML::txmlRPS;
+  if (!FDocument) FDocument = std::make_unique<TZUReXmlDocument>();
+  FDocument->Clear();
+  FDocument->LoadFromXml(FArquivo);
+  if (!FDocument->Root()) throw EZUReNFSeException("Arquivo xml vazio.");
+  NFSe->Clear();
+  NFSe->tpXML = tpXML;
+  return FDocument->Root();
+}
+
+void TNFSeRClass::LerCampoLink() {
+  if (!NFSe->Link.empty()) return;
+  const std::string& outras = NFSe->OutrasInformacoes;
+  const std::string minusculas = LowerCase(outras);
+  std::size_t p = minusculas.find("http://");
+  if (p == std::string::npos) p = minusculas.find("https://");
+  std::string link;
+  if (p != std::string::npos) {
+    const std::size_t fim = outras.find(' ', p);
+    link = outras.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
+  } else {
+    const TConfigGeral& geral = Provider().ConfigGeral();
+    TLinkNFSeParam params;
+    params.Ambiente = static_cast<int>(geral.Ambiente);
+    params.ProLinkURL = Provider().ConfigWebServices().Producao().LinkURL;
+    params.HomLinkURL = Provider().ConfigWebServices().Homologacao().LinkURL;
+    params.xMunicipio = geral.xMunicipio;
+    link = NFSe->LinkNFSe(&params);
+  }
+  NFSe->Link = Trim(link);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Service items written into the description
+
+void TNFSeRClass::LerItensDiscriminacao(const std::string& Texto) {
+  FDetalharServico = false;
+  std::string bloco = Texto;
+  const std::size_t inicio = Texto.find_first_of("[{");
+  if (inicio != std::string::npos) {
+    const char abre = Texto[inicio];
+    const char fecha = abre == '[' ? ']' : '}';
+    int nivel = 0;
+    for (std::size_t i = inicio; i < Texto.size(); ++i) {
+      if (Texto[i] == abre) ++nivel;
+      else if (Texto[i] == fecha && --nivel == 0) {
+        bloco = Texto.substr(inicio, i - inicio + 1);
+        break;
+      }
+    }
+  }
+  for (char c : {'[', ']', '{', '}'})
+    if (bloco.find(c) == std::string::npos) return;
+  FDetalharServico = true;
+  if (bloco.find("\":") != std::string::npos) LerItensJson(bloco);
+  else LerItensTabulados(bloco);
+}
+
+void TNFSeRClass::CompletarItem(TItemServicoCollectionItem& item, const std::string& codigo) {
+  item.ItemListaServico = NormatizarItemListaServico(codigo.empty() ? NFSe->Servico.ItemListaServico : codigo);
+  item.xItemListaServico = ItemListaServicoDescricao(item.ItemListaServico);
+  if (item.ValorTotal == 0) item.ValorTotal = item.ValorUnitario * item.Quantidade;
+  if (item.BaseCalculo == 0) item.BaseCalculo = item.ValorTotal;
+  item.ValorBCINSS = item.BaseCalculo;
+  if (item.ValorISS == 0) item.ValorISS = item.BaseCalculo * item.Aliquota / 100;
+}
+
+void TNFSeRClass::LerItensJson(const std::string& Bloco) {
+  // A block that is no JSON array of objects holds no items: the description stays a text.
+  const nlohmann::json j = nlohmann::json::parse("{\"a\":" + Bloco + "}", nullptr, false);
+  const auto a = j.is_discarded() || !j.is_object() ? j.end() : j.find("a");
+  if (a == j.end() || !a->is_array() || a->empty()) {
+    FDetalharServico = false;
+    return;
+  }
+  for (const nlohmann::json& o : *a)
+    if (!o.is_object()) {
+      FDetalharServico = false;
+      return;
+    }
+  for (const nlohmann::json& o : *a) {
+    TItemServicoCollectionItem& item = *NFSe->Servico.ItemServico.New();
+    item.Descricao = TextoJson(o, "Descricao");
+    item.ValorUnitario = Fixo4(o, "ValorUnitario");
+    item.Quantidade = Fixo4(o, "Quantidade");
+    // Our own writer names the total "ValorServico"; a text it wrote keeps its total.
+    item.ValorTotal = o.contains("ValorTotal") ? Fixo4(o, "ValorTotal") : Fixo4(o, "ValorServico");
+    item.BaseCalculo = Fixo4(o, "ValorBaseCalculo");
+    item.Aliquota = Fixo4(o, "Aliquota");
+    item.ValorISS = Fixo4(o, "ValorISS");
+    CompletarItem(item, TextoJson(o, "ItemServico"));
+  }
+}
+
+void TNFSeRClass::LerItensTabulados(std::string Bloco) {
+  const std::string dobrado = "{[[Descricao={[[Descricao=";
+  if (Bloco.find(dobrado) != std::string::npos) Bloco = StringReplace(Bloco, dobrado, "{[[Descricao=");
+  if (std::size_t p = Bloco.find("]]}]["); p != std::string::npos) Bloco.resize(p + 3);
+
+  // Each value is searched within the item being read, so a tag one item lacks is never
+  // taken from the next.
+  std::size_t pos = 0;
+  while (pos < Bloco.size()) {
+    std::size_t fimItem = Bloco.find("]]", pos);
+    if (fimItem == std::string::npos) fimItem = Bloco.size();
+    auto valor = [&](const std::string& tag) -> std::string {
+      const std::string marca = "[" + tag + "=";
+      const std::size_t p = Bloco.find(marca, pos);
+      if (p == std::string::npos || p >= fimItem) return {};
+      const std::size_t inicio = p + marca.size();
+      std::size_t fim = Bloco.find(']', inicio);
+      if (fim == std::string::npos) fim = Bloco.size();
+      pos = fim;
+      return Bloco.substr(inicio, fim - inicio);
+    };
+    auto numero = [&](const std::string& tag) { return LerDecimal(StringReplace(valor(tag), ".", ",")); };
+
+    const std::string descricao = valor("Descricao");
+    if (descricao.empty()) break;
+    const std::string codigo = valor("ItemServico");
+    TItemServicoCollectionItem& item = *NFSe->Servico.ItemServico.New();
+    item.Descricao = descricao;
+    item.Quantidade = numero("Quantidade");
+    item.ValorUnitario = numero("ValorUnitario");
+    item.ValorTotal = numero("ValorServico");
+    item.BaseCalculo = numero("ValorBaseCalculo");
+    item.Aliquota = numero("Aliquota");
+    item.ValorISS = numero("ValorISS");
+    CompletarItem(item, codigo);
+    pos = fimItem + 2;
+  }
+}
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,131 @@
+#pragma once
+
+// The base of every NFS-e document reader. A provider makes one reader per text through
+// TNFSeRClass::Criar, gives it the text (an RPS, a DPS or an NFS-e as received or stored) and the
+// note to fill, and runs LerXml. The base repairs the text before it is parsed, tells an NFS-e
+// from an RPS, normalises city codes, service codes and rates, reads the service items back out
+// of a structured description, finds the note's public link and the service-code descriptions.
+//
+// What a reader learns from one note (whether its description held items, whether the place of
+// service is printed) stays in the reader: nothing it reads changes how the provider writes or
+// reads the next note.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/xml/ZUReXmlReader.h"
+#include "nfse/framework/TabServicosNFSe.h"
+#include "nfse/model/NFSe.h"
+
+namespace tarvo {
+class TZUReIniFile;
+}
+
+namespace tarvo::nfse {
+
+class TZUReNFSeXProvider;
+
+class TNFSeRClass : public TZUReXmlReader {
+public:
+  // The provider is not owned and must outlive the reader.
+  explicit TNFSeRClass(TZUReNFSeXProvider* AOwner);
+  ~TNFSeRClass() override;
+
+  // Constructs the reader and runs its Configuracao, the most derived one.
+  template <class R>
+  static std::unique_ptr<R> Criar(TZUReNFSeXProvider* AOwner) {
+    auto r = std::make_unique<R>(AOwner);
+    static_cast<TNFSeRClass&>(*r).Configuracao();
+    return r;
+  }
+
+  // The base reads nothing: it raises EZUReDFeException "<class>.LerXml, não implementado".
+  bool LerXml() override;
+
+  // Reads Arquivo, a note in its INI form (NFSeIni.h), into NFSe; true when it finishes.
+  virtual bool LerIni();
+
+  // Fills NFSe.Link, when empty, from the first web address of OutrasInformacoes, else from the
+  // provider's link template.
+  void LerCampoLink();
+
+  // The note being filled; not owned.
+  TNFSe* NFSe = nullptr;
+  TnfseProvedor Provedor = TnfseProvedor::proNenhum;
+  TtpXML tpXML = TtpXML::txmlRPS;
+  TZUReTipoAmbiente Ambiente = TZUReTipoAmbiente::taProducao;
+  // The component's city and provider table (one section per IBGE code); not owned.
+  const TZUReIniFile* IniParams = nullptr;
+
+  // The text of the service-code table; a new one is parsed at the next lookup.
+  const std::vector<std::string>& ParamsTab() const { return FTabServicos.ParamsTab(); }
+  void SetParamsTab(std::vector<std::string> v) { FTabServicos.SetParamsTab(std::move(v)); }
+
+  // What the last note told: its description held service items; the place of service is
+  // printed (true unless the provider's parameters hold "NaoImprimirLocalPrestServ").
+  bool DetalharServico() const { return FDetalharServico; }
+  bool ImprimirLocalPrestServ() const { return FImprimirLocalPrestServ; }
+
+  // The tax-reform groups: of a DPS and of a returned NFS-e. An absent node changes nothing; an
+  // absent element of a present group reads as empty.
+  void LerIBSCBS(const TZUReXmlNode* ANode, TIBSCBSDPS& IBSCBS);
+  void LerIBSCBSNfse(const TZUReXmlNode* ANode, TIBSCBSNfse& IBSCBS);
+
+  // The normalisers; they never fail (a text that is no number counts as 0).
+  // A code of up to 6 characters: its first two, then the rest as a 5-digit number.
+  static std::string NormatizarCodigoMunicipio(const std::string& Codigo);
+  // "NN.NN"; an item without subitem means its first subitem; codes above 5 characters unchanged.
+  static std::string NormatizarItemListaServico(const std::string& Codigo);
+
+protected:
+  TZUReNFSeXProvider& Provider() const { return *FpAOwner; }
+
+  virtual void Configuracao();
+  // Whether the text is an NFS-e (an element InfNfse, of any prefix and letter case, is
+  // closed in it) rather than an RPS.
+  virtual bool VerificarXmlNFSe(const std::string& AXml) const;
+  // The text made fit to parse: its bytes as UTF-8 (else Windows-1252), the accented letters
+  // that HTML names ("&aacute;") as letters, and every "&" that starts no XML reference escaped.
+  // An escaped "<" or ">" stays escaped, so no text of an answer becomes markup.
+  virtual std::string NormatizarXml(const std::string& AXml) const;
+
+  // The rate in percent: a layout that sends fractions ("Dividir100") has a rate below 1
+  // multiplied by 100; the others are taken as they come.
+  double NormatizarAliquota(double Aliquota) const;
+  std::string ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const;
+  // Appends the items of a description written in the tabular or the JSON form.
+  void LerItensDiscriminacao(const std::string& Texto);
+
+  void CarregarIniServicos(bool ApenasSeNaoCarregado) { FTabServicos.CarregarIniServicos(ApenasSeNaoCarregado); }
+  // The table is parsed at the first lookup when the family reader has not done it.
+  std::string ItemListaServicoDescricao(const std::string& Codigo) {
+    FTabServicos.CarregarIniServicos(true);
+    return FTabServicos.ItemListaServicoDescricao(Codigo);
+  }
+
+  // The steps every family reader's LerXml shares, in order: the line-break text, the empty
+  // text check, the service table, the repair, the kind of document and the parse. Returns the
+  // root.
+  const TZUReXmlNode* PrepararLeitura();
+
+  std::string FpQuebradeLinha;
+
+private:
+  void LerDestinatario(const TZUReXmlNode* ANode, TDadosdaPessoa& Pessoa);
+  void LerImovel(const TZUReXmlNode* ANode, TDadosimovel& Imovel);
+  void LerReeRepRes(const TZUReXmlNode* ANode, TgReeRepRes& Grupo);
+  void LerTribIBSCBS(const TZUReXmlNode* ANode, TgIBSCBS& Grupo);
+  void LerItensJson(const std::string& Bloco);
+  void LerItensTabulados(std::string Bloco);
+  // The item's code, description and derived values (total, base, ISS) completed.
+  void CompletarItem(TItemServicoCollectionItem& Item, const std::string& Codigo);
+
+  TZUReNFSeXProvider* FpAOwner;
+  TTabServicosNFSe FTabServicos;
+  bool FDetalharServico = false;
+  bool FImprimirLocalPrestServ = true;
+};
+
+}  // namespace tarvo::nfse

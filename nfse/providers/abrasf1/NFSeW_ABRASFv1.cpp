@@ -1,0 +1,281 @@
+#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+
+#include "dfe/base/StrUtils.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+constexpr auto S = TZUReTipoCampo::tcStr;
+constexpr auto V = TZUReTipoCampo::tcDe2;
+
+}  // namespace
+
+TNFSeW_ABRASFv1::TNFSeW_ABRASFv1(TZUReNFSeXProvider* AOwner) : TNFSeWClass(AOwner) {}
+TNFSeW_ABRASFv1::~TNFSeW_ABRASFv1() = default;
+
+void TNFSeW_ABRASFv1::Configuracao() {
+  TNFSeWClass::Configuracao();
+  NrOcorrComplTomador = 0;
+  NrOcorrOutrasRet = 0;
+  NrOcorrAliquota = 0;
+  NrOcorrBaseCalc = 0;
+  NrOcorrDescIncond = 0;
+  NrOcorrDescCond = 0;
+  NrOcorrFoneTomador = 0;
+  NrOcorrEmailTomador = 0;
+  NrOcorrValLiq = 0;
+  NrOcorrOptanteSN = 1;
+  NrOcorrIncentCult = 1;
+  NrOcorrCodigoCnae = 0;
+  NrOcorrCodTribMun = 0;
+  NrOcorrValorISSRetido_1 = 0;
+  NrOcorrValorISSRetido_2 = -1;
+  NrOcorrValorTotalRecebido = -1;
+  NrOcorrInformacoesComplemetares = -1;
+  NrOcorrInscEstTomador = -1;
+  NrOcorrOutrasInformacoes = -1;
+  NrOcorrNaturezaOperacao = 1;
+  NrOcorrRegimeEspecialTributacao = 0;
+  NrOcorrValorDeducoes = 0;
+  NrOcorrRazaoSocialInterm = 0;
+  NrOcorrRespRetencao = -1;
+  NrOcorrMunIncid = 0;
+  NrOcorrIdCidade = -1;
+  NrOcorrCodigoPaisTomador = 0;
+  NrOcorrStatus = 1;
+  NrOcorrValorPis = 0;
+  NrOcorrValorInss = 0;
+  NrOcorrValorIr = 0;
+  NrOcorrValorCsll = 0;
+  NrOcorrValorIss = 0;
+  NrOcorrValorCofins = 0;
+  NrOcorrInscMunTomador = 0;
+  GerarTagTomadorMesmoVazia = false;
+  TagConstrucaoCivil = "ConstrucaoCivil";
+}
+
+bool TNFSeW_ABRASFv1::GerarXml() {
+  ListaDeAlertas.clear();
+  Document().Clear();
+  TNoXml raiz = CreateElement("Rps");
+  const std::string& xmlns = Provider().ConfigMsgDados().XmlRps.xmlns;
+  if (!xmlns.empty()) raiz->SetNamespace(xmlns, PrefixoPadrao);
+  if (FormatoDiscriminacao != TFormatoDiscriminacao::fdNenhum) ConsolidarServicos();
+  raiz->AppendChild(GerarInfRps());
+  DefinirRaiz(std::move(raiz));
+  return true;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarInfRps() {
+  DefinirIDRps();
+  TNoXml no = CreateElement("InfRps");
+  const std::string& identificador = Provider().ConfigGeral().Identificador;
+  if (!identificador.empty()) no->SetAttribute(identificador, NFSe->InfID.ID);
+
+  no->AppendChild(GerarIdentificacaoRps());
+  no->AppendChild(AddNode(FormatoEmissao, "#4", "DataEmissao", 19, 19, 1, Variant::FromDateTime(NFSe->DataEmissao),
+                          "Data e Hora de Emissão"));
+  no->AppendChild(AddNode(S, "#5", "NaturezaOperacao", 1, 3, NrOcorrNaturezaOperacao,
+                          NaturezaOperacaoToStr(NFSe->NaturezaOperacao), "Indicador de Natureza de Operação"));
+  if (NFSe->RegimeEspecialTributacao != TnfseRegimeEspecialTributacao::retNenhum)
+    no->AppendChild(AddNode(S, "#6", "RegimeEspecialTributacao", 1, 1, NrOcorrRegimeEspecialTributacao,
+                            Provider().RegimeEspecialTributacaoToStr(NFSe->RegimeEspecialTributacao),
+                            "Regime Especial de Tributação do ISSQN"));
+  no->AppendChild(AddNode(S, "#7", "OptanteSimplesNacional", 1, 1, NrOcorrOptanteSN,
+                          Provider().SimNaoToStr(NFSe->OptanteSimplesNacional),
+                          "Indicador do Optante pelo Simples Nacional"));
+  no->AppendChild(AddNode(S, "#8", "IncentivadorCultural", 1, 1, NrOcorrIncentCult,
+                          Provider().SimNaoToStr(NFSe->IncentivadorCultural), "Indicador de Incentivador Cultural"));
+  no->AppendChild(AddNode(S, "#9", "Status", 1, 1, NrOcorrStatus, Provider().StatusRPSToStr(NFSe->StatusRps),
+                          "Indicador de Status"));
+  no->AppendChild(AddNode(S, "#11", "OutrasInformacoes", 1, 255, NrOcorrOutrasInformacoes,
+                          ComQuebrasDeLinha(NFSe->OutrasInformacoes), "Outras Informações"));
+  no->AppendChild(GerarRpsSubstituido());
+  no->AppendChild(GerarServico());
+  no->AppendChild(GerarPrestador());
+  no->AppendChild(GerarTomador());
+  no->AppendChild(GerarIntermediarioServico());
+  no->AppendChild(GerarConstrucaoCivil());
+  no->AppendChild(GerarCondicaoPagamento());
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarRps(const std::string& Nome, const TIdentificacaoRps& rps,
+                                             const std::string& sufixo) {
+  TNoXml no = CreateElement(Nome);
+  no->AppendChild(AddNode(S, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS" + sufixo));
+  no->AppendChild(AddNode(S, "#2", "Serie", 1, 5, 1, rps.Serie, "Serie do RPS" + sufixo));
+  no->AppendChild(AddNode(S, "#3", "Tipo", 1, 1, 1, Provider().TipoRPSToStr(rps.Tipo), "Tipo do RPS" + sufixo));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIdentificacaoRps() {
+  return GerarRps("IdentificacaoRps", NFSe->IdentificacaoRps, "");
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarRpsSubstituido() {
+  if (NFSe->RpsSubstituido.Numero.empty()) return nullptr;
+  return GerarRps("RpsSubstituido", NFSe->RpsSubstituido, " Substituido");
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarServico() {
+  const TDadosServico& s = NFSe->Servico;
+  TNoXml no = CreateElement("Servico");
+  no->AppendChild(GerarValores());
+  no->AppendChild(AddNode(S, "#29", "ItemListaServico", 1, 5, NrOcorrItemListaServico,
+                          FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
+                          "Código do Item da Lista Prestação de Serviços"));
+  no->AppendChild(AddNode(S, "#30", "CodigoCnae", 1, 7, NrOcorrCodigoCnae, OnlyNumbers(s.CodigoCnae),
+                          "Classificação Nacional de Atividades Econômicas"));
+  no->AppendChild(AddNode(S, "#31", "CodigoTributacaoMunicipio", 1, 20, NrOcorrCodTribMun,
+                          s.CodigoTributacaoMunicipio, "Codigo de tributação pelo ISSQN do municipio"));
+  no->AppendChild(AddNode(S, "#32", "Discriminacao", 1, 2000, 1, ComQuebrasDeLinha(s.Discriminacao),
+                          "Discriminação do Serviço"));
+  no->AppendChild(AddNode(S, "#", "InformacoesComplementares", 1, 255, NrOcorrInformacoesComplemetares,
+                          ComQuebrasDeLinha(NFSe->InformacoesComplementares), ""));
+  no->AppendChild(GerarCodigoMunicipioServico());
+  for (TNoXml& item : GerarItensServico()) no->AppendChild(std::move(item));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarCodigoMunicipioServico() {
+  return AddNode(S, "#33", "CodigoMunicipio", 1, 7, 1, OnlyNumbers(NFSe->Servico.CodigoMunicipio),
+                 "Código IBGE do município");
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarValores() {
+  const TValores& v = NFSe->Servico.Valores;
+  TNoXml no = CreateElement("Valores");
+  no->AppendChild(AddNode(V, "#13", "ValorServicos", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
+  no->AppendChild(AddNode(V, "#14", "ValorDeducoes", 1, 15, NrOcorrValorDeducoes, v.ValorDeducoes,
+                          "Valor das deduções para ISSQN"));
+  no->AppendChild(AddNode(V, "#14", "ValorTotalRecebido", 1, 15, NrOcorrValorTotalRecebido, v.ValorTotalRecebido,
+                          "Valor Total Recebido"));
+  no->AppendChild(AddNode(V, "#15", "ValorPis", 1, 15, NrOcorrValorPis, v.ValorPis, "Valor do PIS"));
+  no->AppendChild(AddNode(V, "#16", "ValorCofins", 1, 15, NrOcorrValorCofins, v.ValorCofins, "Valor do COFINS"));
+  no->AppendChild(AddNode(V, "#17", "ValorInss", 1, 15, NrOcorrValorInss, v.ValorInss, "Valor do INSS"));
+  no->AppendChild(AddNode(V, "#18", "ValorIr", 1, 15, NrOcorrValorIr, v.ValorIr, "Valor do IR"));
+  no->AppendChild(AddNode(V, "#19", "ValorCsll", 1, 15, NrOcorrValorCsll, v.ValorCsll, "Valor do CSLL"));
+  no->AppendChild(AddNode(S, "#20", "IssRetido", 1, 1, 1, Provider().SituacaoTributariaToStr(v.IssRetido),
+                          "Indicador de ISS Retido"));
+  no->AppendChild(AddNode(V, "#21", "ValorIss", 1, 15, NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
+  no->AppendChild(AddNode(V, "#22", "ValorIssRetido", 1, 15, NrOcorrValorISSRetido_1, v.ValorIssRetido,
+                          "Valor do ISS Retido"));
+  no->AppendChild(AddNode(V, "#23", "OutrasRetencoes", 1, 15, NrOcorrOutrasRet, v.OutrasRetencoes,
+                          "Valor de Outras Retenções"));
+  no->AppendChild(AddNode(V, "#24", "BaseCalculo", 1, 15, NrOcorrBaseCalc, v.BaseCalculo,
+                          "Valor da Base de Cálculo do ISSQN"));
+  no->AppendChild(AddNode(FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota,
+                          NormatizarAliquota(v.Aliquota, DivAliq100), "Alíquota"));
+  no->AppendChild(AddNode(V, "#26", "ValorLiquidoNfse", 1, 15, NrOcorrValLiq, v.ValorLiquidoNfse,
+                          "Valor Liquido da NFS-e"));
+  no->AppendChild(AddNode(V, "#22", "ValorIssRetido", 1, 15, NrOcorrValorISSRetido_2, v.ValorIssRetido,
+                          "Valor do ISS Retido"));
+  no->AppendChild(AddNode(V, "#27", "DescontoIncondicionado", 1, 15, NrOcorrDescIncond, v.DescontoIncondicionado,
+                          "Valor Desconto Incondicionado"));
+  no->AppendChild(AddNode(V, "#28", "DescontoCondicionado", 1, 15, NrOcorrDescCond, v.DescontoCondicionado,
+                          "Valor Desconto Condicionado"));
+  return no;
+}
+
+TNFSeWClass::TNosXml TNFSeW_ABRASFv1::GerarItensServico() { return {}; }
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarPrestador() {
+  const TIdentificacao& id = NFSe->Prestador.IdentificacaoPrestador;
+  TNoXml no = CreateElement("Prestador");
+  no->AppendChild(GerarCNPJ(id.CpfCnpj));
+  no->AppendChild(AddNode(S, "#35", "InscricaoMunicipal", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarTomador() {
+  const TDadosTomador& t = NFSe->Tomador;
+  TNoXml no;
+  if (GerarTagTomadorMesmoVazia) no = CreateElement("Tomador");
+  // A tomador known only by its municipal registration is still a tomador.
+  if (t.IdentificacaoTomador.CpfCnpj.empty() && t.IdentificacaoTomador.InscricaoMunicipal.empty() &&
+      t.RazaoSocial.empty() && t.Endereco.Endereco.empty() && t.Contato.Telefone.empty() && t.Contato.Email.empty())
+    return no;
+  if (!no) no = CreateElement("Tomador");
+  no->AppendChild(GerarIdentificacaoTomador());
+  no->AppendChild(AddNode(S, "#38", "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome"));
+  no->AppendChild(GerarEndereco());
+  no->AppendChild(GerarContato());
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIdentificacaoTomador() {
+  const TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
+  if (id.CpfCnpj.empty() && id.InscricaoMunicipal.empty()) return nullptr;
+  TNoXml no = CreateElement("IdentificacaoTomador");
+  if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
+  no->AppendChild(AddNode(S, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
+                          "Inscrição Municipal"));
+  no->AppendChild(AddNode(S, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador, id.InscricaoEstadual,
+                          "Inscrição Estadual"));
+  return no;
+}
+
+std::array<TNFSeWClass::TNoXml, 3> TNFSeW_ABRASFv1::GerarCodigoMunicipioTomador() {
+  const TEndereco& e = NFSe->Tomador.Endereco;
+  const std::string municipio = OnlyNumbers(e.CodigoMunicipio);
+  std::array<TNoXml, 3> nos;
+  nos[0] = AddNode(S, "#43", "CodigoMunicipio", 7, 7, 0, municipio, "Código IBGE do município");
+  nos[1] = AddNode(S, "#44", "Uf", 2, 2, 0, e.UF, "Sigla da UF");
+  if (municipio == "9999999" || NrOcorrCodigoPaisTomador == 1)
+    nos[2] = AddNode(TZUReTipoCampo::tcInt, "#45", "CodigoPais", 4, 4, NrOcorrCodigoPaisTomador, e.CodigoPais,
+                     "Código do País");
+  return nos;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarEndereco() {
+  const TEndereco& e = NFSe->Tomador.Endereco;
+  if (e.Endereco.empty() && e.Numero.empty() && e.Bairro.empty() && e.CodigoMunicipio.empty() && e.UF.empty() &&
+      e.CEP.empty())
+    return nullptr;
+  TNoXml no = CreateElement("Endereco");
+  no->AppendChild(AddNode(S, "#39", "Endereco", 1, 125, 0, e.Endereco, "Logradouro"));
+  no->AppendChild(AddNode(S, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
+  no->AppendChild(AddNode(S, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
+  no->AppendChild(AddNode(S, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
+  for (TNoXml& lugar : GerarCodigoMunicipioTomador()) no->AppendChild(std::move(lugar));
+  no->AppendChild(AddNode(S, "#45", "Cep", 8, 8, 0, OnlyNumbers(e.CEP), "CEP"));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarContato() {
+  const TContato& c = NFSe->Tomador.Contato;
+  if (c.Telefone.empty() && c.Email.empty()) return nullptr;
+  TNoXml no = CreateElement("Contato");
+  no->AppendChild(AddNode(S, "#46", "Telefone", 1, 11, NrOcorrFoneTomador, OnlyNumbers(c.Telefone), "Telefone"));
+  no->AppendChild(AddNode(S, "#47", "Email", 1, 80, NrOcorrEmailTomador, c.Email, "Endereço de E-mail"));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIntermediarioServico() {
+  const TDadosIntermediario& i = NFSe->Intermediario;
+  if (i.RazaoSocial.empty() && i.Identificacao.CpfCnpj.empty()) return nullptr;
+  TNoXml no = CreateElement("IntermediarioServico");
+  no->AppendChild(AddNode(S, "#48", "RazaoSocial", 1, 115, 1, i.RazaoSocial, "Razão social ou Nome"));
+  no->AppendChild(GerarCPFCNPJ(i.Identificacao.CpfCnpj));
+  no->AppendChild(AddNode(S, "#50", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal,
+                          "Inscrição Municipal"));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarConstrucaoCivil() {
+  const TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
+  if (c.CodigoObra.empty()) return nullptr;
+  TNoXml no = CreateElement(TagConstrucaoCivil);
+  no->AppendChild(AddNode(S, "#51", "CodigoObra", 1, 15, 1, c.CodigoObra, "Código da Obra"));
+  no->AppendChild(AddNode(S, "#52", "Art", 1, 15, 1, c.Art, "Arte"));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarCondicaoPagamento() { return nullptr; }
+
+TNFSeWClass::TNosXml TNFSeW_ABRASFv1::GerarParcelas() { return {}; }
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,91 @@
+#pragma once
+
+// The RPS writer of the ABRASF 1.00 layout: one note as the element "Rps". The writers of the
+// family's providers derive from it. Most of what a municipal system does differently is a
+// setting: NrOcorr… decides for each optional element whether it is written always (1), only
+// with a value (0) or never (-1), TagConstrucaoCivil names the civil-construction group; the
+// element operations below are the hooks for the rest (add, move or replace one group).
+
+#include <array>
+#include <string>
+
+#include "nfse/framework/NFSeWClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeW_ABRASFv1 : public TNFSeWClass {
+public:
+  explicit TNFSeW_ABRASFv1(TZUReNFSeXProvider* AOwner);
+  ~TNFSeW_ABRASFv1() override;
+
+  // Clears the alerts and the document and writes the note; always true (field problems are
+  // alerts).
+  bool GerarXml() override;
+
+  int NrOcorrComplTomador = 0;
+  int NrOcorrOutrasRet = 0;
+  int NrOcorrAliquota = 0;
+  int NrOcorrBaseCalc = 0;
+  int NrOcorrDescIncond = 0;
+  int NrOcorrDescCond = 0;
+  int NrOcorrFoneTomador = 0;
+  int NrOcorrEmailTomador = 0;
+  int NrOcorrValLiq = 0;
+  int NrOcorrOptanteSN = 1;
+  int NrOcorrIncentCult = 1;
+  int NrOcorrCodigoCnae = 0;
+  int NrOcorrCodTribMun = 0;
+  int NrOcorrValorISSRetido_1 = 0;   // after ValorIss
+  int NrOcorrValorISSRetido_2 = -1;  // after ValorLiquidoNfse
+  int NrOcorrValorTotalRecebido = -1;
+  int NrOcorrInformacoesComplemetares = -1;
+  int NrOcorrInscEstTomador = -1;
+  int NrOcorrOutrasInformacoes = -1;
+  int NrOcorrNaturezaOperacao = 1;
+  int NrOcorrRegimeEspecialTributacao = 0;
+  int NrOcorrValorDeducoes = 0;
+  // For the providers' writers; this one does not read them.
+  int NrOcorrRazaoSocialInterm = 0;
+  int NrOcorrRespRetencao = -1;
+  int NrOcorrMunIncid = 0;
+  int NrOcorrIdCidade = -1;
+  int NrOcorrCodigoPaisTomador = 0;
+  int NrOcorrStatus = 1;
+  int NrOcorrValorPis = 0;
+  int NrOcorrValorInss = 0;
+  int NrOcorrValorIr = 0;
+  int NrOcorrValorCsll = 0;
+  int NrOcorrValorIss = 0;
+  int NrOcorrValorCofins = 0;
+  int NrOcorrInscMunTomador = 0;
+  bool GerarTagTomadorMesmoVazia = false;
+  // The layout's name for the group; the general 1.00 schema spells it "ContrucaoCivil".
+  std::string TagConstrucaoCivil = "ConstrucaoCivil";
+
+protected:
+  void Configuracao() override;
+
+  virtual TNoXml GerarInfRps();
+  virtual TNoXml GerarIdentificacaoRps();
+  virtual TNoXml GerarRpsSubstituido();
+  virtual TNoXml GerarServico();
+  virtual TNoXml GerarValores();
+  virtual TNosXml GerarItensServico();
+  virtual TNoXml GerarPrestador();
+  virtual TNoXml GerarTomador();
+  virtual TNoXml GerarIdentificacaoTomador();
+  virtual TNoXml GerarEndereco();
+  virtual TNoXml GerarContato();
+  virtual TNoXml GerarIntermediarioServico();
+  virtual TNoXml GerarConstrucaoCivil();
+  virtual TNoXml GerarCondicaoPagamento();
+  virtual TNosXml GerarParcelas();
+  virtual TNoXml GerarCodigoMunicipioServico();
+  // The tomador's CodigoMunicipio, Uf and CodigoPais, each possibly absent.
+  virtual std::array<TNoXml, 3> GerarCodigoMunicipioTomador();
+
+private:
+  TNoXml GerarRps(const std::string& Nome, const TIdentificacaoRps& Rps, const std::string& Sufixo);
+};
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,90 @@
+#include "nfse/framework/NFSeIni.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
+#include "nfse/NFSeTestSupport.h"
+#include "nfse/framework/NFSeRClass.h"
+#include "nfse/framework/NFSeWClass.h"
+
+namespace tarvo::nfse::teste {
+
+namespace {
+
+TNFSe NotaParaIni() {
+  TNFSe n;
+  n.IdentificacaoRps.Numero = "15";
+  n.IdentificacaoRps.Serie = "A";
+  n.IdentificacaoRps.Tipo = TTipoRPS::trCupom;
+  n.DataEmissao = EncodeDateTime(2026, 3, 10, 14, 5, 9);
+  n.NaturezaOperacao = TnfseNaturezaOperacao::no51;
+  n.StatusRps = TStatusRPS::srCancelado;
+  n.OutrasInformacoes = "linha 1\r\nlinha 2 \\ fim";
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
+  n.Tomador.RazaoSocial = "Fulano = de Tal";
+  n.Tomador.Endereco.CodigoPais = 1058;
+  n.Servico.Discriminacao = "Consultoria";
+  n.Servico.Valores.ValorServicos = 1234.56;
+  n.Servico.Valores.Aliquota = 0.05;
+  n.Servico.Valores.IssRetido = TnfseSituacaoTributaria::stRetencao;
+  for (const char* d : {"A", ""}) {
+    TItemServicoCollectionItem& i = *n.Servico.ItemServico.New();
+    i.Descricao = d;
+    i.Quantidade = 1.5;
+    i.ValorUnitario = 0.1 + 0.2;
+  }
+  return n;
+}
+
+class TLeitorIni : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+};
+
+// The writer's export read back by the reader gives the same note, in every time zone.
+TEST(FormaIni, WrittenAndReadBackFuso) {
+  TProvedorDeTeste provedor;
+  TNFSe n = NotaParaIni();
+  auto w = TNFSeWClass::Criar<TNFSeWClass>(provedor.get());
+  w->NFSe = &n;
+  const std::string ini = w->GerarIni();
+  EXPECT_NE(ini.find("DataEmissao=2026-03-10T14:05:09\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Tipo=trCupom\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("OutrasInformacoes=linha 1\\nlinha 2 \\\\ fim\r\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("ValorUnitario=0.3\r\n"), std::string::npos) << ini;
+
+  TNFSe lida;
+  auto r = TNFSeRClass::Criar<TLeitorIni>(provedor.get());
+  r->NFSe = &lida;
+  r->SetArquivo(ini);
+  ASSERT_TRUE(r->LerIni());
+  EXPECT_EQ(lida.IdentificacaoRps.Tipo, TTipoRPS::trCupom);
+  EXPECT_EQ(lida.DataEmissao, n.DataEmissao);
+  EXPECT_EQ(lida.NaturezaOperacao, TnfseNaturezaOperacao::no51);
+  EXPECT_EQ(lida.StatusRps, TStatusRPS::srCancelado);
+  EXPECT_EQ(lida.OutrasInformacoes, "linha 1\nlinha 2 \\ fim");
+  EXPECT_EQ(lida.Tomador.RazaoSocial, "Fulano = de Tal");
+  EXPECT_EQ(lida.Tomador.Endereco.CodigoPais, 1058);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 1234.56);
+  EXPECT_DOUBLE_EQ(lida.Servico.Valores.Aliquota, 0.05);
+  EXPECT_EQ(lida.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stRetencao);
+  ASSERT_EQ(lida.Servico.ItemServico.Count(), 2);
+  EXPECT_EQ(lida.Servico.ItemServico.Items(0)->Descricao, "A");
+  EXPECT_DOUBLE_EQ(lida.Servico.ItemServico.Items(1)->Quantidade, 1.5);
+  EXPECT_EQ(GerarIniNFSe(lida), ini);
+}
+
+TEST(FormaIni, UnknownMemberNameRaises) {
+  TNFSe n;
+  EXPECT_THROW(LerIniNFSe("[IdentificacaoRps]\r\nTipo=trOutro\r\n", n), EZUReException);
+  LerIniNFSe("[IdentificacaoRps]\r\nTipo=TRCUPOM\r\nNumero=9\r\n", n);
+  EXPECT_EQ(n.IdentificacaoRps.Tipo, TTipoRPS::trCupom);
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "9");
+}
+
+}  // namespace
+
+}  // namespace tarvo::nfse::teste
