@@ -81,22 +81,27 @@ TMensagemMime TEmail::Mensagem(std::int64_t dataUnix) const {
   return m;
 }
 
+TServidorEmail TEmail::Servidor(const std::string& host, int porta) const {
+  TServidorEmail s;
+  s.Host = host;
+  s.Porta = porta;
+  s.Usuario = Usuario;
+  s.Senha = Senha;
+  s.Seguranca = SemTLS ? TSegurancaEmail::seSemTLS
+                : TSL == 1 ? TSegurancaEmail::seImplicita
+                           : TSegurancaEmail::seStartTLS;
+  s.ArquivoCA = ArquivoCA;
+  return s;
+}
+
 bool TEmail::Enviar(bool silent) {
   const TMensagemMime m = Mensagem(static_cast<std::int64_t>(std::time(nullptr)));
   const std::string texto = MontarMime(m);
   std::vector<std::string> destinatarios = m.Para;
   destinatarios.insert(destinatarios.end(), m.Cc.begin(), m.Cc.end());
 
-  TServidorEmail s;
-  s.Host = ServidorSMTP;
-  s.Porta = Porta;
-  s.Usuario = Usuario;
-  s.Senha = Senha;
+  TServidorEmail s = Servidor(ServidorSMTP, Porta);
   s.Autentica = Autentica;
-  s.Seguranca = SemTLS ? TSegurancaEmail::seSemTLS
-                : TSL == 1 ? TSegurancaEmail::seImplicita
-                           : TSegurancaEmail::seStartTLS;
-  s.ArquivoCA = ArquivoCA;
   for (int tentativa = 1;; ++tentativa) {
     try {
       EnviarSmtp(s, m.De, destinatarios, texto);
@@ -120,15 +125,7 @@ bool TEmail::Enviar(bool silent) {
 }
 
 std::vector<std::unique_ptr<TEmailMessagem>> TEmail::Receber() {
-  TServidorEmail s;
-  s.Host = ServidorPOP3;
-  s.Porta = PortaPOP3;
-  s.Usuario = Usuario;
-  s.Senha = Senha;
-  s.Seguranca = SemTLS ? TSegurancaEmail::seSemTLS
-                : TSL == 1 ? TSegurancaEmail::seImplicita
-                           : TSegurancaEmail::seStartTLS;
-  s.ArquivoCA = ArquivoCA;
+  const TServidorEmail s = Servidor(ServidorPOP3, PortaPOP3);
   std::vector<std::string> brutos;
   try {
     brutos = ReceberPop3(s, ApagarAposReceber);

@@ -14,6 +14,10 @@
 #include "core/mail/Mime.h"
 #include "dfe/base/DateTime.h"
 
+namespace tarvo {
+struct TServidorEmail;
+}
+
 namespace tarvo::correio {
 
 enum class TTipoMenssagem { tmText, tmHTML };
@@ -80,6 +84,9 @@ public:
 
   // The message Enviar would send (for the tests and the log), at the given time.
   TMensagemMime Mensagem(std::int64_t dataUnix) const;
+
+private:
+  ::tarvo::TServidorEmail Servidor(const std::string& host, int porta) const;
 };
 
 }  // namespace tarvo::correio

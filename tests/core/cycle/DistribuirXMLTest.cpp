@@ -27,30 +27,19 @@ namespace {
 namespace fs = std::filesystem;
 using teste::TNotaAutorizada;
 
-teste::TSmtpStandIn& Smtp() {
-  static teste::TSmtpStandIn s;
-  return s;
-}
+teste::TSmtpStandIn& Smtp() { return teste::SmtpDosTestes(); }
 
 class DistribuirXMLTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Smtp().Limpar();
-    Smtp().Configurar({});
+    teste::SmtpLimpo();
     pastas = teste::NovaPasta("dst-pastas");
     entrada = pastas + "/entrada/";
     fs::create_directories(entrada);
     fs::create_directories(pastas + "/erros");
-    banco = std::make_unique<teste::TBancoTeste>(
-        "dst", "[WebService]\nAmbiente=1\n[Emitente]\nCNPJ=" + std::string(TNotaAutorizada::Emissor) +
-                   "\nHomologacaoEntrada=" + entrada + "\n[Email]\nHost=127.0.0.1\nPort=" +
-                   std::to_string(Smtp().PortaSmtp()) + "\nUser=padrao@emissor.com.br\nEnviarDanfe=0\n"
-                   "EmailRecepcao=recepcao@emissor.com.br\nTentativasDistribuicao=2\nArquivoCA=" +
-                   teste::TTestCertificates::Get().CA() + "\n[SERVICES]\nPASTA_ERROS=" + pastas + "/erros\n");
-    Emitente.HomologacaoRetorno = banco->Pasta + "/retorno/";
-    Geral.PathAplicativo = banco->Pasta + "/arqs_homologacao";
-    Geral.Envio_por_usuario = false;
-    nota = teste::ArmazenarNotaAutorizada();
+    banco = teste::BancoDeEmail("dst", pastas + "/erros", "HomologacaoEntrada=" + entrada + "\n",
+                                "EnviarDanfe=0\nEmailRecepcao=recepcao@emissor.com.br\nTentativasDistribuicao=2\n", "",
+                                nota);
     // Two earlier e-mails give the addresses of a request without addresses.
     SendEmail(TNotaAutorizada::Chave, "a@exemplo.com.br", false);
     SendEmail(TNotaAutorizada::Chave, "recepcao@emissor.com.br", false);

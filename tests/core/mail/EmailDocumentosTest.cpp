@@ -32,26 +32,16 @@ namespace {
 namespace fs = std::filesystem;
 using teste::TNotaAutorizada;
 
-teste::TSmtpStandIn& Smtp() {
-  static teste::TSmtpStandIn s;
-  return s;
-}
+teste::TSmtpStandIn& Smtp() { return teste::SmtpDosTestes(); }
 
 class EmailDocumentosTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Smtp().Limpar();
-    Smtp().Configurar({});
+    teste::SmtpLimpo();
     const std::string pasta = teste::NovaPasta("email-pastas");
-    banco = std::make_unique<teste::TBancoTeste>(
-        "email", "[WebService]\nAmbiente=1\n[Emitente]\nCNPJ=" + std::string(TNotaAutorizada::Emissor) +
-                     "\n[Email]\nHost=127.0.0.1\nPort=" + std::to_string(Smtp().PortaSmtp()) +
-                     "\nUser=padrao@emissor.com.br\nEnviarDanfe=1\nArquivoCA=" + teste::TTestCertificates::Get().CA() +
-                     "\n[SERVICES]\nPASTA_ERROS=" + pasta + "/erros\n[Geral]\nPathBoletos=" + pasta + "/boletos\n");
-    Emitente.HomologacaoRetorno = banco->Pasta + "/retorno/";
-    Geral.PathAplicativo = banco->Pasta + "/arqs_homologacao";
     boletos = pasta + "/boletos";
-    nota = teste::ArmazenarNotaAutorizada();
+    banco = teste::BancoDeEmail("email", pasta + "/erros", "", "EnviarDanfe=1\n",
+                                "[Geral]\nPathBoletos=" + boletos + "\n", nota);
   }
   void TearDown() override {
     DefinirImpressaoDANFE(nullptr);

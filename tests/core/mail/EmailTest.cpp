@@ -11,6 +11,7 @@
 #include "core/mail/SendEmailWithZURe.h"
 #include "core/startup/Configuracao.h"
 #include "dfe/base/StrUtils.h"
+#include "core/support/NotaAutorizada.h"
 #include "support/Comando.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"
@@ -23,10 +24,7 @@ using correio::TEmail;
 using teste::TSmtpStandIn;
 using teste::TTestCertificates;
 
-TSmtpStandIn& Servidor() {
-  static TSmtpStandIn s;
-  return s;
-}
+TSmtpStandIn& Servidor() { return teste::SmtpDosTestes(); }
 
 // The header block of a stored message, up to its first blank line.
 std::string Cabecalhos(const std::string& dados) { return dados.substr(0, dados.find("\r\n\r\n")); }
