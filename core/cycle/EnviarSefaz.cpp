@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <QVariant>
 
+#include "core/cycle/DistribuirXML.h"
 #include "core/cycle/EnvioNotas.h"
+#include "core/cycle/GuardaDocumento.h"
 #include "core/cycle/Log.h"
 #include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
@@ -21,6 +23,7 @@
 #include "core/startup/Sobre.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "nfe/services/RAVuZEv.h"
 
 namespace tarvo {
 
@@ -231,6 +234,20 @@ void TfEnviarSefaz::Ciclo() {
       break;
     }
   } while (maisArquivos);
+  // In contingency a cycle only scans and sends.
+  if (!dmNfe || dmNfe->RAVuZEv().Configuracoes().Geral().FormaEmissao() != TZUReTipoEmissao::teNormal) return;
+  auto passo = [](const char* nome) {
+    GravarLog(2, std::string("Chamando ") + nome);
+    QCoreApplication::processEvents();
+  };
+  if (ExecutaAoEnviar.LoadDSTDir) {
+    passo("LoadDSTDir");
+    LoadDSTDir();
+  }
+  if (ExecutaAoEnviar.GuardaDocumento) {
+    passo("ThreadGuardaDocumento");
+    if (!ThreadGuardaDocumento::Create()) GravarLog(2, "ThreadGuardaDocumento: a passagem anterior ainda está em curso");
+  }
 }
 
 void RegistrarEnviarSefaz() {

@@ -9,6 +9,7 @@
 #include "core/persistence/ErroBanco.h"
 #include "core/startup/Configuracao.h"
 #include "dfe/base/ArquivoDuravel.h"
+#include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {
@@ -153,6 +154,9 @@ void TDmDao::ConfigurarRegras() {
     for (const char* campo : {"EMUSO", "DESATIVADO"})
       if (Trim(rs.FieldByName(campo).AsString()).empty()) rs.FieldByName(campo).SetAsString("N");
     if (Trim(rs.FieldByName("CNPJ").AsString()).empty()) rs.FieldByName("CNPJ").SetAsString(Emitente.CNPJCPF);
+    // The account's password is stored in the protected form only.
+    const std::string senha = rs.FieldByName("SENHA").AsString();
+    if (!senha.empty() && !SegredoProtegido(senha)) rs.FieldByName("SENHA").SetAsString(ProtegerSegredo(senha));
     if (rs.FieldByName("DESATIVADO").AsString() == "S") {
       rs.FieldByName("ENVIDADOS").SetAsInteger(0);
       rs.FieldByName("EMUSO").SetAsString("N");

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/cycle/RotinasComuns.h"
@@ -227,6 +228,9 @@ void CarregarConfiguracao(TConfiguracaoNFe& componente) {
   Email.TSL = ini.ReadInteger("Email", "TSL", 0);
   Email.SSLVersao = ini.ReadInteger("Email", "SSLVERSAO", 2);
   Email.DistribuirXMLFila = ini.ReadBool("Email", "DistribuirXMLFila", false);
+  Email.SemTLS = ini.ReadBool("Email", "SemTLS", false);
+  Email.ArquivoCA = CaminhoLocal(ini.ReadString("Email", "ArquivoCA", ""));
+  Email.TentativasDistribuicao = std::max(1, ini.ReadInteger("Email", "TentativasDistribuicao", 3));
   Email.EnviarDanfe = ini.ReadBool("Email", "EnviarDanfe", true);
   Email.AnexoProcNfe = ini.ReadBool("Email", "AnexoProc", false);
   Email.EnviarCCePDF = ini.ReadBool("Email", "EnviarCCe_PDF", false);

@@ -33,6 +33,12 @@ struct TEmail {
   bool ConfirEmail = false;
   int TSL = 0, SSLVersao = 0;
   bool DistribuirXMLFila = false;
+  // Kept from [Email] through the account rotation: explicitly no TLS (never the default), the
+  // trusted authorities of the servers' certificates (empty: the system's), and how many times
+  // a distribution request that keeps failing is tried before it is set aside.
+  bool SemTLS = false;
+  std::string ArquivoCA;
+  int TentativasDistribuicao = 3;
 };
 
 struct TWebService {

@@ -7,6 +7,7 @@
 
 #include "core/cycle/EnviarSefaz.h"
 #include "core/cycle/FrmStatus.h"
+#include "core/cycle/GuardaDocumento.h"
 #include "core/documents/Impressao.h"
 #include "core/documents/ImpressaoDANFE.h"
 #include "core/persistence/DmDao.h"
@@ -42,6 +43,8 @@ struct TModulosTarvo::TModulos {
   int CodigoSaida = 0;
 
   ~TModulos() {
+    // A custody pass still running holds its own attachment: let it end before the engine goes.
+    ThreadGuardaDocumento::Aguardar(120000);
     Consultas.reset();
     DMConsultas = nullptr;
     NfeRec.reset();

@@ -1,8 +1,5 @@
 #include "support/StandInServer.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "support/Processo.h"
 
 namespace tarvo::teste {
 
@@ -30,38 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 bool KeepFiles() { return std::getenv("TARVO_TEST_KEEP") != nullptr; }
-
-std::string SupportDir() { return std::string(TARVO_SOURCE_DIR) + "/tests/support"; }
-
-
-// Runs argv[0] (searched in PATH) with stdout and stderr going to logPath; returns the pid.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& logPath) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
-  }
-  return pid;
-}
-
-int WaitExit(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string Base64(std::string_view in) {
   static const char* tbl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -115,8 +80,8 @@ const TTestCertificates& TTestCertificates::Get() {
   std::call_once(once, [] {
     std::string folder = MakeTempDir("tarvo-certs-");
     std::string log = folder + "/make-test-certs.log";
-    pid_t pid = Spawn({"bash", SupportDir() + "/make-test-certs.sh", folder}, log);
-    if (WaitExit(pid) != 0) {
+    pid_t pid = IniciarProcesso({"bash", PastaSuporte() + "/make-test-certs.sh", folder}, log);
+    if (EsperarProcesso(pid) != 0) {
       std::string text;
       try { text = ReadTestFile(log); } catch (...) {}
       throw std::runtime_error("make-test-certs.sh failed: " + text);
@@ -219,7 +184,7 @@ void TStandInServer::Start() {
   std::error_code ec;
   fs::remove(portFile, ec);
 
-  std::vector<std::string> args = {"python3", SupportDir() + "/standin_server.py",
+  std::vector<std::string> args = {"python3", PastaSuporte() + "/standin_server.py",
                                    "--record-dir", FRecordDir,
                                    "--answers", FFolder.Path("answers.json"),
                                    "--port-file", portFile,
@@ -237,7 +202,7 @@ void TStandInServer::Start() {
   }
   if (FOptions.Verbose) args.push_back("--verbose");
 
-  FPid = Spawn(args, FFolder.Path("server.log"));
+  FPid = IniciarProcesso(args, FFolder.Path("server.log"));
   // Wide: on a loaded machine the interpreter takes many seconds to start; the limit only stops
   // a server that never comes up from hanging the test.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
@@ -263,17 +228,7 @@ void TStandInServer::Stop() {
   if (FPid <= 0) return;
   pid_t pid = FPid;
   FPid = 0;
-  kill(pid, SIGTERM);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  EncerrarProcesso(pid);
 }
 
 std::string TStandInServer::BaseURL() const {

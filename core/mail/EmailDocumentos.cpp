@@ -1,0 +1,256 @@
+#include "core/mail/EmailDocumentos.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/cycle/Log.h"
+#include "core/cycle/RotinasComuns.h"
+#include "core/documents/Impressao.h"
+#include "core/mail/SendEmailWithZURe.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
+#include "core/startup/DmNfe.h"
+#include "core/startup/QtTexto.h"
+#include "dfe/base/Exceptions.h"
+#include "dfe/base/Secret.h"
+#include "dfe/base/StrUtils.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo {
+
+namespace fs = std::filesystem;
+
+// ------------------------------------------------------------------ account rotation
+
+namespace {
+
+struct TContaEmail {
+  int Seq = 0;
+  std::string EmUso;
+  int Enviados = 0, Maximo = 0;
+  std::string Exibicao, Smtp, Porta, Usuario, Senha, SSL;
+  int SSLVersao = 0;
+};
+
+std::vector<TContaEmail> LerContas(TConexao& c) {
+  QSqlQuery q(c.Banco());
+  q.setForwardOnly(true);
+  PrepararOuErro(q,
+                 "SELECT SEQ, EMUSO, ENVIDADOS, MAXIMO, EXIBICAO, SMTP, PORTA, USUARIO, SENHA, SSL, SSLVERSAO "
+                 "FROM EMITENTE_EMAIL WHERE CNPJ = :CNPJ AND "
+                 "(DESATIVADO IS NULL OR DESATIVADO = '' OR DESATIVADO = 'N') ORDER BY SEQ");
+  q.bindValue(":CNPJ", ParaQString(Emitente.CNPJCPF));
+  ExecutarOuErro(q);
+  std::vector<TContaEmail> contas;
+  while (q.next()) {
+    TContaEmail t;
+    t.Seq = q.value(0).toInt();
+    t.EmUso = Trim(DeQString(q.value(1).toString()));
+    t.Enviados = q.value(2).toInt();
+    t.Maximo = q.value(3).toInt();
+    t.Exibicao = DeQString(q.value(4).toString());
+    t.Smtp = Trim(DeQString(q.value(5).toString()));
+    t.Porta = q.value(6).isNull() ? std::string() : std::to_string(q.value(6).toInt());
+    t.Usuario = Trim(DeQString(q.value(7).toString()));
+    t.Senha = DeQString(q.value(8).toString());
+    t.SSL = Trim(DeQString(q.value(9).toString()));
+    t.SSLVersao = q.value(10).toInt();
+    contas.push_back(std::move(t));
+  }
+  return contas;
+}
+
+void MarcarConta(TConexao& c, TContaEmail& conta, const char* emUso, int enviados) {
+  QSqlQuery q(c.Banco());
+  PrepararOuErro(q, "UPDATE EMITENTE_EMAIL SET EMUSO = :EMUSO, ENVIDADOS = :ENVIDADOS WHERE CNPJ = :CNPJ AND SEQ = :SEQ");
+  q.bindValue(":EMUSO", QString(emUso));
+  q.bindValue(":ENVIDADOS", enviados);
+  q.bindValue(":CNPJ", ParaQString(Emitente.CNPJCPF));
+  q.bindValue(":SEQ", conta.Seq);
+  ExecutarOuErro(q);
+  conta.EmUso = emUso;
+  conta.Enviados = enviados;
+}
+
+std::optional<TContaEmail> GirarContas(TConexao& c) {
+  std::vector<TContaEmail> contas = LerContas(c);
+  if (contas.empty()) return std::nullopt;
+  auto atual = std::find_if(contas.begin(), contas.end(), [](const TContaEmail& t) { return t.EmUso == "S"; });
+  if (atual == contas.end()) {
+    atual = contas.begin();
+    MarcarConta(c, *atual, "S", 0);
+  }
+  if (atual->Maximo > atual->Enviados) {
+    MarcarConta(c, *atual, "S", atual->Enviados + 1);
+    return *atual;
+  }
+  const int seqAntiga = atual->Seq;
+  MarcarConta(c, *atual, "N", 0);
+  contas = LerContas(c);
+  auto antiga = std::find_if(contas.begin(), contas.end(), [&](const TContaEmail& t) { return t.Seq == seqAntiga; });
+  auto proxima = (antiga == contas.end() || std::next(antiga) == contas.end()) ? contas.begin() : std::next(antiga);
+  MarcarConta(c, *proxima, "S", 1);
+  return *proxima;
+}
+
+}  // namespace
+
+void ProximaContaEmail() {
+  if (!DmConnect) throw EZUReException("ERRO AO RECUPERAR EMAIL DA LISTA: Conexão com o banco de dados não criada");
+  TConexao& principal = DmConnect->dbxConexao;
+  // The caller's open work is not ours to commit: the rotation then runs on an attachment of
+  // its own.
+  std::unique_ptr<TConexao> propria;
+  TConexao* c = &principal;
+  std::optional<TContaEmail> conta;
+  try {
+    if (principal.EmTransacao()) {
+      propria = std::make_unique<TConexao>("ProximaContaEmail");
+      propria->DataBase = principal.DataBase;
+      propria->UserName = principal.UserName;
+      propria->Password = principal.Password;
+      propria->Abrir();
+      c = propria.get();
+    }
+    c->IniciarTransacao();
+    conta = GirarContas(*c);
+    c->Commit();
+  } catch (const std::exception& e) {
+    try {
+      c->Rollback();
+    } catch (...) {
+    }
+    throw EZUReException(std::string("ERRO AO RECUPERAR EMAIL DA LISTA: ") + e.what());
+  }
+  if (!conta) return;
+  Email.EmailExibicao = conta->Exibicao;
+  Email.Host = conta->Smtp;
+  Email.Port = conta->Porta;
+  Email.User = conta->Usuario;
+  Email.Pass = RevelarSegredo(conta->Senha);
+  Email.SSL = conta->SSL == "S";
+  Email.SSLVersao = conta->SSLVersao;
+}
+
+// ------------------------------------------------------------------------ NF-e mail
+
+namespace {
+
+std::string CnpjFormatado(const std::string& c) {
+  auto parte = [&](std::size_t ini, std::size_t n) { return ini < c.size() ? c.substr(ini, n) : std::string(); };
+  return parte(0, 2) + "." + parte(2, 3) + "." + parte(5, 3) + "/" + parte(8, 4) + "-" + parte(12, 2);
+}
+
+struct TNotaFechada {
+  ~TNotaFechada() { Nota_Close(); }
+};
+
+}  // namespace
+
+void SendEmail(const std::string& chave, const std::string& enderecos, bool comDanfe) {
+  GravarLog(1, "SendEmail -> " + chave + " Para: " + enderecos);
+  if (!Nota_Open(chave)) {
+    Nota_Close();
+    throw EZUReException("Erro Fatal !");
+  }
+  TNotaFechada fechar;
+  TRowSet& nota = DmDao->cdsNota;
+  if (Trim(nota.FieldByName("NPROT").AsString()).empty()) throw EZUReException("NFe não autorizada pela Sefaz !");
+  if (Trim(enderecos).empty()) return;
+
+  const std::string xml = nota.FieldByName("FILE_XML").AsString();
+  const std::string cancelamento = nota.FieldByName("FILE_CAN").AsString();
+  const bool cancelada = !Trim(nota.FieldByName("NPROTCAN").AsString()).empty();
+  const std::string nomeXml = OnlyAlphaNum(nota.FieldByName("CHNFE").AsString()) + ".xml";
+  TDadosDocumento doc;
+  nfe::TRAVuZEv& componente = dmNfe->RAVuZEv();
+  try {
+    componente.NotasFiscais().Clear();
+    if (!componente.NotasFiscais().LoadFromString(xml, false)) throw EZUReException("nota vazia");
+    doc = DadosDaNota(*componente.NotasFiscais().Items(0));
+    CarregarCancelamentoNFe(cancelamento, componente, dmNfe->ZUReDANFE);
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("SendEmail -> ") + e.what());
+    throw EZUReException("Erro ao carregar o arquivo para envio do email");
+  }
+  const nfe::TNFe& nfe = componente.NotasFiscais().Items(0)->NFe();
+  const int modelo = nfe.Ide.modelo;
+  const std::string pastaPDF = PastaPDF(Geral.PathAplicativo, "danfe", nfe.Emit.CNPJCPF, nfe.Ide.dEmi);
+  dmNfe->ZUReDANFE.PathPDF = pastaPDF;
+
+  auto registrar = [&](int status, const std::string& texto) {
+    TDateTime momento = Now();
+    try {
+      momento = DataHoraServidor();
+    } catch (...) {
+    }
+    return Nota_Gravar(doc, status, texto, modelo, momento);
+  };
+  try {
+    ProximaContaEmail();
+    auto envio = TSendEmailWithZURe::New(Email);
+    auto mail = envio->GetZUReMail();
+    mail->Clear();
+    mail->AddAddress(enderecos);
+    mail->ClearAttachments();
+    // The recipient receives the document as it is archived (the registered cancellation for a
+    // cancelled note), byte for byte: its signature must still verify.
+    mail->AddAttachment(Trim(cancelamento).empty() ? xml : cancelamento, nomeXml);
+    bool boletos = false;
+    if (comDanfe) {
+      const std::string pdf = pastaPDF + "/" + OnlyNumbers(nfe.infNFe.ID) + "-nfe.pdf";
+      if (fs::is_regular_file(pdf)) mail->AddAttachmentFile(pdf);
+      const std::string pastaBoletos = Trim(CaminhoLocal(Geral.PathBoletos));
+      if (!pastaBoletos.empty() && pastaBoletos != "/") {
+        std::vector<std::string> arquivos;
+        BuscarArquivos(arquivos, IncluirBarra(pastaBoletos) + FormatDateTime("yyyy", nfe.Ide.dEmi) + "/",
+                       IntToStrZero(nfe.Ide.nNF, 9) + "*.pdf", true, false);
+        for (const auto& a : arquivos) mail->AddAttachmentFile(a);
+        boletos = !arquivos.empty();
+      }
+    }
+    const std::string numero = std::to_string(nfe.Ide.nNF);
+    mail->SetSubject("Nota Fiscal Eletrônica " + std::string(boletos ? "e BOLETO " : "") + numero +
+                     " Série: " + std::to_string(nfe.Ide.serie) + " - " + nfe.Emit.xNome +
+                     (cancelada ? " - CANCELADA" : ""));
+    std::vector<std::string> corpo = {
+        "Esta mensagem refere-se à Nota Fiscal Eletrônica " + std::string(boletos ? "e BOLETO" : "") + " número " + numero,
+        "emitida no dia " + FormatDateTime("dd/mm/yyyy", nfe.Ide.dEmi) + ", por: " + nfe.Emit.xNome,
+        "CNPJ: " + CnpjFormatado(nfe.Emit.CNPJCPF),
+        "Número de identificação: " + (nfe.infNFe.ID.size() > 3 ? nfe.infNFe.ID.substr(3, 44) : std::string())};
+    if (cancelada) {
+      corpo.insert(corpo.end(), {" ", "Esta nota fiscal encontra-se CANCELADA.",
+                                 "Caso existam boletos bancários favor desconsidera-los."});
+    }
+    corpo.push_back(" ");
+    if (Email.EnviarDanfe && boletos) corpo.push_back("Em anexo segue DANFE e BOLETO para impressão.");
+    else if (boletos) corpo.push_back("Em anexo segue BOLETO para impressão.");
+    else if (Email.EnviarDanfe) corpo.push_back("Em anexo segue DANFE para impressão.");
+    corpo.insert(corpo.end(),
+                 {" ",
+                  "Pedimos que atualize sempre seus dados de e-mail para que o recebimento seja concluído com sucesso, "
+                  "evitando assim, atrasos e bloqueios indevidos em seu cadastro.",
+                  " ", "* Este e-mail foi enviado automaticamente pelo programa Quorel,", "  por favor, não responder."});
+    mail->SetBody(corpo);
+    // The client raises every refusal of the server, so a failure is never taken for a send.
+    mail->Send();
+  } catch (const std::exception& e) {
+    const std::string mensagem = std::string("Erro ao distribuir email: ") + e.what();
+    GravarLog(2, "SendEmail -> " + mensagem);
+    registrar(51, Utf8Substr(mensagem, 0, 200));
+    throw EZUReException(e.what());
+  }
+  registrar(55, enderecos);
+  GravarLog(3, "SendEmail -> " + chave + " Para: " + enderecos);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,26 @@
+#pragma once
+
+// The e-mails that carry an authorised document to its recipients, and the rotation of the
+// issuer's sending accounts.
+
+#include <string>
+
+namespace tarvo {
+
+// Chooses the sending account of the next message from the issuer's active EMITENTE_EMAIL rows
+// (each sends MAXIMO messages per turn, in SEQ order) and copies it into the Email record; no
+// active row leaves the record as it is. Runs in a transaction of its own: on the main
+// connection when that has none open, else on a connection of its own, so a caller's work is
+// never committed by it. A database failure raises "ERRO AO RECUPERAR EMAIL DA LISTA: " + the
+// engine's message after the rollback.
+void ProximaContaEmail();
+
+// E-mails the stored NF-e or NFC-e of that access key to the addresses: its XML as
+// "<key>.xml" (the registered cancellation instead when it has one), with comDanfe the DANFE
+// PDF of its dated folder when it was printed and the bank slips of [Geral] PathBoletos.
+// Records status 55 with the addresses, or 51 with the reason and raises it. Empty addresses
+// send and record nothing. Raises "Erro Fatal !" for a key that is not stored and "NFe não
+// autorizada pela Sefaz !" for a note without protocol.
+void SendEmail(const std::string& chave, const std::string& enderecos, bool comDanfe);
+
+}  // namespace tarvo
