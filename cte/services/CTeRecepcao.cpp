@@ -109,23 +109,7 @@ void TCTeRecepcao::DefinirURL() {
       break;
   }
 
-  TModeloCTe modelo = c.Geral().ModeloDF();
-  int cUF = c.WebServices().UFCodigo();
-  if (FPConhecimentos->Count() > 0) {
-    const TCTe& d = FPConhecimentos->Items(0)->CTe();
-    modelo = ModeloDoDocumento(d);
-    cUF = d.ide.cUF;
-    if (d.ide.tpAmb != c.WebServices().Ambiente())
-      throw EZUReCTeException(
-          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
-  }
-  FRetorno.tpAmb = c.WebServices().Ambiente();
-  FPVersaoServico.clear();
-  FPURL.clear();
-  double versao = VersaoCTeToDbl(FVersaoDF);
-  ZUReCTe().TZUReDFe::LerServicoDeParams(ModeloCTeToPrefixo(modelo), AutoridadeDoDocumento(cUF), FRetorno.tpAmb,
-                                         LayOutCTeToServico(FPLayout), versao, FPURL);
-  FPVersaoServico = FormatFloatFixed(versao, 2);
+  DefinirURLDosConhecimentos(FPLayout, FVersaoDF, FRetorno.tpAmb);
 }
 
 void TCTeRecepcao::DefinirServicoEAction() {

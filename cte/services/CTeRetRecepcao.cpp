@@ -38,25 +38,8 @@ void TCTeConsultaRecibo::InicializarServico() {
 }
 
 void TCTeConsultaRecibo::DefinirURL() {
-  TConfiguracoesCTe& c = ConfiguracoesCTe();
-  FPHeaderElement = c.Geral().VersaoDF() == TVersaoCTe::ve400 ? "" : "cteCabecMsg";
-  TModeloCTe modelo = c.Geral().ModeloDF();
-  int cUF = c.WebServices().UFCodigo();
-  if (FPConhecimentos->Count() > 0) {
-    const TCTe& d = FPConhecimentos->Items(0)->CTe();
-    modelo = ModeloDoDocumento(d);
-    cUF = d.ide.cUF;
-    if (d.ide.tpAmb != c.WebServices().Ambiente())
-      throw EZUReCTeException(
-          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
-  }
-  FRetorno.tpAmb = c.WebServices().Ambiente();
-  FPVersaoServico.clear();
-  FPURL.clear();
-  double versao = VersaoCTeToDbl(FVersaoDF);
-  ZUReCTe().TZUReDFe::LerServicoDeParams(ModeloCTeToPrefixo(modelo), AutoridadeDoDocumento(cUF), FRetorno.tpAmb,
-                                         LayOutCTeToServico(TLayOutCTe::LayCTeRetRecepcao), versao, FPURL);
-  FPVersaoServico = FormatFloatFixed(versao, 2);
+  FPHeaderElement = ConfiguracoesCTe().Geral().VersaoDF() == TVersaoCTe::ve400 ? "" : "cteCabecMsg";
+  DefinirURLDosConhecimentos(TLayOutCTe::LayCTeRetRecepcao, FVersaoDF, FRetorno.tpAmb);
 }
 
 void TCTeConsultaRecibo::DefinirServicoEAction() {

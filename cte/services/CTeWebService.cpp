@@ -69,6 +69,27 @@ std::string TCTeWebService::AutoridadeDoDocumento(int cUF) const {
   }
 }
 
+void TCTeWebService::DefinirURLDosConhecimentos(TLayOutCTe ALayout, TVersaoCTe AVersaoDF, TZUReTipoAmbiente& ATpAmb) {
+  TConfiguracoesCTe& c = ConfiguracoesCTe();
+  TModeloCTe modelo = c.Geral().ModeloDF();
+  int cUF = c.WebServices().UFCodigo();
+  if (FPConhecimentos && FPConhecimentos->Count() > 0) {
+    const TCTe& d = FPConhecimentos->Items(0)->CTe();
+    modelo = ModeloDoDocumento(d);
+    cUF = d.ide.cUF;
+    if (d.ide.tpAmb != c.WebServices().Ambiente())
+      throw EZUReCTeException(
+          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+  }
+  ATpAmb = c.WebServices().Ambiente();
+  FPVersaoServico.clear();
+  FPURL.clear();
+  double versao = VersaoCTeToDbl(AVersaoDF);
+  ZUReCTe().TZUReDFe::LerServicoDeParams(ModeloCTeToPrefixo(modelo), AutoridadeDoDocumento(cUF), ATpAmb,
+                                         LayOutCTeToServico(ALayout), versao, FPURL);
+  FPVersaoServico = FormatFloatFixed(versao, 2);
+}
+
 TVersaoCTe TCTeWebService::VersaoDosConhecimentos() const {
   if (!FPConhecimentos || FPConhecimentos->Count() == 0) return ConfiguracoesCTe().Geral().VersaoDF();
   bool ok = false;

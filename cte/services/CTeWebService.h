@@ -48,6 +48,11 @@ protected:
   // The section authority of a document's state: "SVC-RS" or "SVC-SP" in their contingency
   // emissions, else the state's letters.
   std::string AutoridadeDoDocumento(int cUF) const;
+  // The address and version of ALayout for the lot services: model and state of the list's
+  // first document (the configured ones without documents; a document of another environment
+  // than the configured one is refused), the contingency authority or the state, and the
+  // layout version AVersaoDF. ATpAmb becomes the configured environment.
+  void DefinirURLDosConhecimentos(TLayOutCTe ALayout, TVersaoCTe AVersaoDF, TZUReTipoAmbiente& ATpAmb);
   // The layout version of the list's first document (2, 3 or 4; any other number ve200); the
   // configured one without documents.
   TVersaoCTe VersaoDosConhecimentos() const;

@@ -42,7 +42,8 @@ std::string ProtDoc(const Conhecimento& d, int cStat = 100, const std::string& x
   return ProtCTe(d.NumID(), d.CTe().signature.DigestValue, cStat, xMotivo, nProt);
 }
 
-std::string RetConsSit(const std::string& chave, int cStat, const std::string& xMotivo, const std::string& resto) {
+// The situation answer; the key is the one consulted (the layout's answer does not repeat it).
+std::string RetConsSit(const std::string&, int cStat, const std::string& xMotivo, const std::string& resto) {
   return "<retConsSitCTe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP-CTe-4</verAplic><cStat>" +
          std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>" + resto + "</retConsSitCTe>";
 }
@@ -213,8 +214,9 @@ TEST_F(CTeServicosTest, StatusNasDuasVersoesDoLayout) {
     EXPECT_NE(r.Body.find(std::string("<") + k.Raiz), std::string::npos) << r.Body;
     EXPECT_EQ(r.Body.find("<cteCabecMsg") != std::string::npos, k.Cabecalho) << r.Body;
     EXPECT_EQ(r.Body.find("<cUF>35</cUF><xServ>") != std::string::npos, !k.Cabecalho) << r.Body;
-    if (k.Versao == TVersaoCTe::ve400)
+    if (k.Versao == TVersaoCTe::ve400) {
       EXPECT_EQ(tarvo::teste::Xmllint(CorpoDaMensagem(r.Body), Schema("consStatServCTe_v4.00.xsd")), 0) << r.Body;
+    }
   }
 }
 
