@@ -347,6 +347,38 @@ TEST_F(CTeServicosTest, LoteComReciboConsultadoAteProcessado) {
   }
 }
 
+// The lot result reports a refused digest after the other protocols of the answer, and a new
+// lot result keeps the protocols of the documents already authorised.
+TEST_F(CTeServicosTest, LoteComDigestRecusadoEProtocolosQueFicam) {
+  c->Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
+  c->Configuracoes().Geral().SetValidarDigest(true);
+  TCTe modelo1 = CTeRodoviario(1234), modelo2 = CTeRodoviario(1235);
+  modelo1.infCTe.versao = modelo2.infCTe.versao = 3.00;
+  Conhecimento& alterado = Assinado(modelo1);
+  Conhecimento& autorizado = Assinado(modelo2);
+  const std::string cab = "xmlns=\"" + kNs + "\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>";
+  Servidor().SetAnswers(
+      {TScriptedAnswer::Soap(EnvelopeRespostaCTe(
+           "cteRecepcaoLoteResult", "<retEnviCte " + cab + "<cStat>103</cStat><xMotivo>Lote recebido</xMotivo><cUF>35"
+                                    "</cUF><infRec><nRec>351000000012345</nRec><tMed>1</tMed></infRec></retEnviCte>")),
+       TScriptedAnswer::Soap(EnvelopeRespostaCTe(
+           "cteRetRecepcaoResult",
+           "<retConsReciCTe " + cab + "<nRec>351000000012345</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+           "<cUF>35</cUF>" + ProtCTe(alterado.NumID(), "AAAAAAAAAAAAAAAAAAAAAAAAAAA=", 100, "Autorizado", "135240000000009") +
+           ProtDoc(autorizado, 100, "Autorizado o uso do CT-e", "135240000000002") + "</retConsReciCTe>"))});
+
+  const std::string msg = tarvo::teste::Mensagem<EZUReDFeException>([&] { c->WebServices().Envia(5, false); });
+  EXPECT_EQ(msg, "DigestValue do documento " + alterado.NumID() + " não confere.");
+  EXPECT_TRUE(autorizado.Confirmado());
+  EXPECT_FALSE(alterado.Confirmado());
+  EXPECT_TRUE(alterado.CTe().procCTe.nProt.empty());
+  EXPECT_EQ(c->WebServices().Retorno().Protocolo(), "135240000000002");
+
+  c->WebServices().Retorno().Clear();
+  EXPECT_TRUE(autorizado.Confirmado());
+  EXPECT_EQ(autorizado.CTe().procCTe.nProt, "135240000000002");
+}
+
 TEST_F(CTeServicosTest, ErrosDoEnvioComMensagensClaras) {
   // No authority answer: the lot result repeats the query and ends with the authority's text.
   Assinado(CTeRodoviario());
