@@ -12,6 +12,7 @@
 #include "cte/services/ZUReCTe.h"
 #include "cte/services/ZUReCTeDACTEClass.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/EmailDocumento.h"
 #include "dfe/component/ZUReMail.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
@@ -386,7 +387,6 @@ void Conhecimento::EnviarEmail(const std::string& sPara, const std::string& sAss
   TZUReCTe& dfe = Componente();
   if (!dfe.MAIL()) throw EZUReCTeException("Componente ZUReMail não associado");
 
-  std::vector<std::string> anexos = Anexos;
   std::string xml;
   GravarStream(xml);
 
@@ -394,21 +394,9 @@ void Conhecimento::EnviarEmail(const std::string& sPara, const std::string& sAss
   if (EnviaPDF && dfe.DACTE()) {
     dfe.DACTE()->ImprimirDACTePDF(FCTe.get());
     pdf = IncluirSeparador(dfe.DACTE()->PathPDF()) + NumID() + "-cte.pdf";
-    anexos.push_back(pdf);
   }
-  auto apagarPDF = [&] {
-    if (!pdf.empty() && !ManterPDFSalvo) {
-      std::error_code ec;
-      fs::remove(pdf, ec);
-    }
-  };
-  try {
-    dfe.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, NumID() + "-cte.xml", sReplyTo, sBCC);
-  } catch (...) {
-    apagarPDF();
-    throw;
-  }
-  apagarPDF();
+  EnviarEmailDocumento(dfe, sPara, sAssunto, sMensagem, sCC, Anexos, xml, NumID() + "-cte.xml", pdf, ManterPDFSalvo,
+                       sReplyTo, sBCC);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/EmailDocumento.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -347,7 +348,6 @@ void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssun
   TRAVuZEv& dfe = Componente();
   if (!dfe.MAIL()) throw ERAVuZEvException("Componente ZUReMail não associado");
 
-  std::vector<std::string> anexos = Anexos;
   std::string xml;
   GravarStream(xml);
 
@@ -355,22 +355,9 @@ void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssun
   if (EnviaPDF && dfe.DANFE()) {
     dfe.DANFE()->ImprimirDANFEPDF(FNFe.get());
     pdf = dfe.DANFE()->ArquivoPDF();
-    if (!pdf.empty()) anexos.push_back(pdf);
   }
-
-  auto apagarPDF = [&] {
-    if (!pdf.empty() && !ManterPDFSalvo) {
-      std::error_code ec;
-      fs::remove(pdf, ec);
-    }
-  };
-  try {
-    dfe.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, NumID() + "-nfe.xml", sReplyTo, sBCC);
-  } catch (...) {
-    apagarPDF();
-    throw;
-  }
-  apagarPDF();
+  EnviarEmailDocumento(dfe, sPara, sAssunto, sMensagem, sCC, Anexos, xml, NumID() + "-nfe.xml", pdf, ManterPDFSalvo,
+                       sReplyTo, sBCC);
 }
 
 // ---------------------------------------------------------------------------------------------
