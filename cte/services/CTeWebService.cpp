@@ -1,13 +1,23 @@
 #include "cte/services/CTeWebService.h"
 
+#include <filesystem>
+
+#include "cte/model/CTe.h"
+#include "cte/model/ProcCTe.h"
 #include "cte/services/ConfiguracoesCTe.h"
+#include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/DFeConversao.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/ssl/DigestElemento.h"
+#include "dfe/xml/Gerador.h"
 
 namespace tarvo::cte {
 
-TCTeWebService::TCTeWebService(TZUReCTe* AOwner) : TDFeWebService(AOwner), FPZUReCTe(AOwner) {
+TCTeWebService::TCTeWebService(TZUReCTe* AOwner, TConhecimentos* AConhecimentos)
+    : TDFeWebService(AOwner), FPConhecimentos(AConhecimentos), FPZUReCTe(AOwner) {
   FPLayout = TLayOutCTe::LayCTeStatusServico;
   FPHeaderElement = "cteCabecMsg";
   FPBodyElement = "cteDadosMsg";
@@ -49,6 +59,85 @@ std::string TCTeWebService::GerarVersaoDadosSoap() {
 void TCTeWebService::FinalizarServico() {
   TDFeWebService::FinalizarServico();
   if (FPZUReCTe) FPZUReCTe->SetStatus(TStatusZUReCTe::stCTeIdle);
+}
+
+std::string TCTeWebService::AutoridadeDoDocumento(int cUF) const {
+  switch (ConfiguracoesCTe().Geral().FormaEmissao()) {
+    case TZUReTipoEmissao::teSVCRS: return "SVC-RS";
+    case TZUReTipoEmissao::teSVCSP: return "SVC-SP";
+    default: return CodigoParaUF(cUF);
+  }
+}
+
+void TCTeWebService::DefinirURLDosConhecimentos(TLayOutCTe ALayout, TVersaoCTe AVersaoDF, TZUReTipoAmbiente& ATpAmb) {
+  TConfiguracoesCTe& c = ConfiguracoesCTe();
+  TModeloCTe modelo = c.Geral().ModeloDF();
+  int cUF = c.WebServices().UFCodigo();
+  if (FPConhecimentos && FPConhecimentos->Count() > 0) {
+    const TCTe& d = FPConhecimentos->Items(0)->CTe();
+    modelo = ModeloDoDocumento(d);
+    cUF = d.ide.cUF;
+    if (d.ide.tpAmb != c.WebServices().Ambiente())
+      throw EZUReCTeException(
+          "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+  }
+  ATpAmb = c.WebServices().Ambiente();
+  FPVersaoServico.clear();
+  FPURL.clear();
+  double versao = VersaoCTeToDbl(AVersaoDF);
+  ZUReCTe().TZUReDFe::LerServicoDeParams(ModeloCTeToPrefixo(modelo), AutoridadeDoDocumento(cUF), ATpAmb,
+                                         LayOutCTeToServico(ALayout), versao, FPURL);
+  FPVersaoServico = FormatFloatFixed(versao, 2);
+}
+
+TVersaoCTe TCTeWebService::VersaoDosConhecimentos() const {
+  if (!FPConhecimentos || FPConhecimentos->Count() == 0) return ConfiguracoesCTe().Geral().VersaoDF();
+  bool ok = false;
+  return DblToVersaoCTe(ok, FPConhecimentos->Items(0)->CTe().infCTe.versao);
+}
+
+Conhecimento* TCTeWebService::LocalizarConhecimento(const std::string& AChave) const {
+  return FPConhecimentos ? FPConhecimentos->Localizar(AChave) : nullptr;
+}
+
+void TCTeWebService::ConferirDigest(const Conhecimento& ACTe, const std::string& digVal) const {
+  if (!ConfiguracoesCTe().Geral().ValidarDigest()) return;
+  const std::string doProtocolo = Trim(digVal);
+  if (doProtocolo.empty()) return;
+  // The digest of what the document holds, not the one its signature says: a document altered
+  // after signing must not take the protocol of the one the authority received.
+  const std::string& texto = ACTe.XMLOriginal();
+  const std::string doDocumento = DigestSHA1DoElemento(texto, "infCte");
+  // Base64 is case-sensitive: a digest that differs only in case is another digest.
+  if (doDocumento != doProtocolo)
+    throw EZUReCTeException("DigestValue do documento " + ACTe.NumID() + " não confere.");
+}
+
+void TCTeWebService::GerarCTeProc(Conhecimento& ACTe, const std::string& AXMLProt, const std::string& AVersao) const {
+  TProcCTe proc;
+  AjustarOpcoes(proc.Gerador().Opcoes());
+  proc.XML_CTe = RemoverDeclaracaoXml(ACTe.XMLOriginal());
+  proc.XML_prot = AXMLProt;
+  proc.Versao = AVersao;
+  if (!proc.GerarXML()) {
+    std::string motivos;
+    for (const std::string& a : proc.Gerador().ListaDeAlertas) motivos += "\r\n" + a;
+    throw EZUReCTeException("Não foi possível montar o envelope processado do documento " + ACTe.NumID() + "." +
+                            motivos);
+  }
+  ACTe.SetXMLOriginal(proc.Gerador().ArquivoFormatoXML);
+}
+
+void TCTeWebService::SalvarCTeProcessado(Conhecimento& ACTe) const {
+  const TConfiguracoesCTe& c = ConfiguracoesCTe();
+  if (!c.Arquivos().Salvar()) return;
+  if (c.Arquivos().SalvarApenasCTeProcessados() && !ACTe.Processado()) return;
+  std::string gravado;
+  std::error_code ec;
+  if (!ACTe.NomeArq().empty() && std::filesystem::is_regular_file(ACTe.NomeArq(), ec)) {
+    if (FPZUReCTe->Gravar(ACTe.NomeArq(), ACTe.XMLOriginal(), "", true)) gravado = ACTe.NomeArq();
+  }
+  if (gravado.empty() || ACTe.CalcularNomeArquivoCompleto() != gravado) ACTe.GravarXML();
 }
 
 }  // namespace tarvo::cte

@@ -4,6 +4,11 @@
 
 #include "cte/model/CTe.h"
 #include "cte/model/ProcCTe.h"
+#include "cte/services/CTeConsulta.h"
+#include "cte/services/CTeRecepcao.h"
+#include "cte/services/CTeRetRecepcao.h"
+#include "cte/services/Conhecimentos.h"
+#include "cte/services/WebServicesCTe.h"
 #include "cte/services/ZUReCTeDACTEClass.h"
 #include "dfe/base/Modulo11.h"
 #include "dfe/base/StrUtils.h"
@@ -55,8 +60,17 @@ EZUReCTeException::~EZUReCTeException() = default;
 TZUReCTe::TZUReCTe() = default;
 
 TZUReCTe::~TZUReCTe() {
+  // The list first, then the holder, as they were made after it.
+  FConhecimentos.reset();
+  FWebServices.reset();
   if (FDACTE && FDACTE->FZUReCTE == this) FDACTE->FZUReCTE = nullptr;
   FDACTE = nullptr;
+}
+
+void TZUReCTe::Inicializar() {
+  TZUReDFe::Inicializar();
+  FConhecimentos = std::make_unique<TConhecimentos>(this);
+  FWebServices = std::make_unique<TWebServices>(this);
 }
 
 std::unique_ptr<TConfiguracoes> TZUReCTe::CreateConfiguracoes() {
@@ -103,6 +117,51 @@ void TZUReCTe::SetStatus(TStatusZUReCTe stNewStatus) {
   if (stNewStatus == FStatus) return;
   FStatus = stNewStatus;
   if (FOnStatusChange) FOnStatusChange(*this);
+}
+
+bool TZUReCTe::Enviar(std::int64_t ALote, bool Imprimir, bool ASincrono) {
+  return Enviar(std::to_string(ALote), Imprimir, ASincrono);
+}
+
+bool TZUReCTe::Enviar(const std::string& ALote, bool Imprimir, bool ASincrono) {
+  FWebServices->Enviar().Clear();
+  FWebServices->Retorno().Clear();
+  const int quantidade = FConhecimentos->Count();
+  if (quantidade == 0) GerarException("ERRO: Nenhum CT-e adicionado ao Lote");
+  if (ASincrono && quantidade > 1)
+    GerarException("ERRO: Conjunto de CT-e transmitidos (máximo de 1 CT-e) excedido. Quantidade atual: " +
+                   std::to_string(quantidade));
+  if (!ASincrono && quantidade > 50)
+    GerarException("ERRO: Conjunto de CT-e transmitidos (máximo de 50 CT-e) excedido. Quantidade atual: " +
+                   std::to_string(quantidade));
+
+  FConhecimentos->Assinar();
+  FConhecimentos->Validar();
+  const bool resultado = Configuracoes().Geral().ModeloDF() == TModeloCTe::moCTeOS
+                             ? FWebServices->EnviaOS(ALote)
+                             : FWebServices->Envia(ALote, ASincrono);
+  if (FDACTE && Imprimir)
+    for (int i = 0; i < FConhecimentos->Count(); ++i)
+      if (FConhecimentos->Items(i)->Confirmado()) FConhecimentos->Items(i)->Imprimir();
+  return resultado;
+}
+
+bool TZUReCTe::Consultar(const std::string& AChave, bool AExtrairEventos) {
+  if (FConhecimentos->Count() == 0 && AChave.empty()) GerarException("ERRO: Nenhum CT-e ou Chave Informada!");
+  TCTeConsulta& consulta = FWebServices->Consulta();
+  if (!AChave.empty()) {
+    FConhecimentos->Clear();
+    consulta.SetCTeChave(AChave);
+    consulta.SetExtrairEventos(AExtrairEventos);
+    consulta.Executar();
+    return true;
+  }
+  for (int i = 0; i < FConhecimentos->Count(); ++i) {
+    consulta.SetCTeChave(FConhecimentos->Items(i)->NumID());
+    consulta.SetExtrairEventos(AExtrairEventos);
+    consulta.Executar();
+  }
+  return true;
 }
 
 bool TZUReCTe::cStatConfirmado(int AValue) { return AValue == 100 || AValue == 150; }

@@ -8,6 +8,7 @@
 //
 // Built in two phases like every component: TZUReDFe::Criar<TZUReCTe>().
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 namespace tarvo::cte {
 
 class TCTe;
+class TConhecimentos;
+class TWebServices;
 class TZUReCTeDACTEClass;
 
 // The exception of the CT-e component.
@@ -33,6 +36,8 @@ public:
   TZUReCTe();
   ~TZUReCTe() override;
 
+  // The base's second phase, then the document list and the service holder.
+  void Inicializar() override;
   std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
   // ServicoToLayOutCTe, LayOutCTeToSchema, SchemaCTeToStr; empty for a name that is no service.
   std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
@@ -50,6 +55,11 @@ public:
     return static_cast<TConfiguracoesCTe&>(TZUReDFe::Configuracoes());
   }
 
+  // The documents the component works on.
+  TConhecimentos& Conhecimentos() const { return *FConhecimentos; }
+  // The service objects of the component.
+  TWebServices& WebServices() const { return *FWebServices; }
+
   // The linked print-out (not owned); see TZUReCTeDACTEClass for the two-way link.
   TZUReCTeDACTEClass* DACTE() const { return FDACTE; }
   void SetDACTE(TZUReCTeDACTEClass* AValue);
@@ -57,6 +67,15 @@ public:
   TStatusZUReCTe Status() const { return FStatus; }
   // Stores a new status and raises OnStatusChange; the same status again raises nothing.
   void SetStatus(TStatusZUReCTe stNewStatus);
+
+  // Signs and validates every loaded document and sends them as lot ALote: a CT-e OS through
+  // EnviaOS, any other model through Envia (at most 1 document synchronously, 50 in a lot);
+  // with a linked DACTE and Imprimir, the confirmed documents are printed.
+  bool Enviar(std::int64_t ALote, bool Imprimir = true, bool ASincrono = false);
+  bool Enviar(const std::string& ALote, bool Imprimir = true, bool ASincrono = false);
+  // The situation of the key given (the list is emptied first), or of every loaded document;
+  // true once asked: the outcome is read from WebServices().Consulta().
+  bool Consultar(const std::string& AChave = "", bool AExtrairEventos = false);
 
   // Authorised (100, 150) and cancelled (101, 151, 155) protocol statuses.
   static bool cStatConfirmado(int AValue);
@@ -110,6 +129,8 @@ private:
 
   TZUReCTeDACTEClass& DACTEObrigatorio() const;
 
+  std::unique_ptr<TConhecimentos> FConhecimentos;
+  std::unique_ptr<TWebServices> FWebServices;
   TZUReCTeDACTEClass* FDACTE = nullptr;
   TStatusZUReCTe FStatus = TStatusZUReCTe::stCTeIdle;
 };

@@ -32,5 +32,8 @@ void TZUReCTeDACTEClass::ImprimirEVENTO(const TCTe*) { NaoImplementado("Imprimir
 void TZUReCTeDACTEClass::ImprimirEVENTOPDF(const TCTe*) { NaoImplementado("ImprimirEVENTOPDF"); }
 void TZUReCTeDACTEClass::ImprimirINUTILIZACAO(const TCTe*) { NaoImplementado("ImprimirINUTILIZACAO"); }
 void TZUReCTeDACTEClass::ImprimirINUTILIZACAOPDF(const TCTe*) { NaoImplementado("ImprimirINUTILIZACAOPDF"); }
+void TZUReCTeDACTEClass::ImprimirDACTe(const TCTe*) { NaoImplementado("ImprimirDACTe"); }
+void TZUReCTeDACTEClass::ImprimirDACTePDF(const TCTe*) { NaoImplementado("ImprimirDACTePDF"); }
+void TZUReCTeDACTEClass::ImprimirDACTePDF(std::string&, const TCTe*) { NaoImplementado("ImprimirDACTePDF"); }
 
 }  // namespace tarvo::cte

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "dfe/enums/ZUReDFeConversao.h"
+
 namespace tarvo {
 class TZUReDFe;
 }
@@ -41,6 +43,17 @@ public:
   virtual void ImprimirEVENTOPDF(const TCTe* CTe = nullptr);
   virtual void ImprimirINUTILIZACAO(const TCTe* CTe = nullptr);
   virtual void ImprimirINUTILIZACAOPDF(const TCTe* CTe = nullptr);
+  // The document given, or every document of the linked component's list with none.
+  virtual void ImprimirDACTe(const TCTe* CTe = nullptr);
+  virtual void ImprimirDACTePDF(const TCTe* CTe = nullptr);
+  virtual void ImprimirDACTePDF(std::string& AStream, const TCTe* CTe = nullptr);
+
+  // The print layout a new document of the linked component takes.
+  TZUReTipoImpressao TipoDACTE() const { return FTipoDACTE; }
+  void SetTipoDACTE(TZUReTipoImpressao v) { FTipoDACTE = v; }
+  // The folder the PDF files are written to.
+  const std::string& PathPDF() const { return FPathPDF; }
+  void SetPathPDF(const std::string& v) { FPathPDF = v; }
 
 protected:
   void SetArquivoPDF(const std::string& v) { FArquivoPDF = v; }
@@ -51,6 +64,8 @@ private:
 
   TZUReCTe* FZUReCTE = nullptr;
   std::string FArquivoPDF;
+  std::string FPathPDF;
+  TZUReTipoImpressao FTipoDACTE = TZUReTipoImpressao::tiRetrato;
 };
 
 }  // namespace tarvo::cte

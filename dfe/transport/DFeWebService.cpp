@@ -4,9 +4,11 @@
 #include <libxml/xmlsave.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <typeinfo>
 
 #include "dfe/base/Base64.h"
@@ -21,6 +23,7 @@
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/transport/HttpCurl.h"
 #include "dfe/xml/Gerador.h"
+#include "dfe/xml/Leitor.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "dfe/xml/ZUReXmlWriter.h"
 
@@ -271,6 +274,36 @@ void TDFeWebService::GerarException(const std::string& Msg, const std::exception
     throw EZUReDFeException(E ? (Msg.empty() ? std::string(E->what()) : Msg + sLineBreak + E->what()) : Msg);
   }
   FPDFeOwner->GerarException(Msg, E);
+}
+
+bool EnderecoEnvioSeguro(const std::string& url) { return StartsText("https://", Trim(url)) && Trim(url).size() > 8; }
+
+std::string MensagemEnderecoEnvioRecusado(const std::string& url) {
+  return "Endereço recusado para o envio: " + url + " (somente endereços https são aceitos)";
+}
+
+std::string VersaoDaMensagem(const std::string& xml) {
+  TLeitor leitor;
+  leitor.Arquivo = xml;
+  leitor.Grupo = xml;
+  return leitor.rAtributo("versao").AsString();
+}
+
+bool RepetirEnquantoEmProcessamento(unsigned AEspera, unsigned AIntervalo, int ATentativas,
+                                    const std::function<void(unsigned)>& AAguardar,
+                                    const std::function<bool()>& AChamada) {
+  auto aguardar = [&](unsigned ms) {
+    if (AAguardar) AAguardar(ms);
+    else if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  };
+  aguardar(AEspera);
+  const unsigned intervalo = AIntervalo > 1000 ? AIntervalo : 1000;
+  bool emProcessamento = AChamada();
+  for (int tentativas = 0; emProcessamento && tentativas < ATentativas; ++tentativas) {
+    aguardar(intervalo);
+    emProcessamento = AChamada();
+  }
+  return emProcessamento;
 }
 
 // ---------------------------------------------------------------------------------------------

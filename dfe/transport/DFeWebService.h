@@ -59,6 +59,23 @@ std::string MarcacaoIsoladaXml(const TZUReXmlNode* no);
 // codes) replaced by "****", for the files saved beside the documents.
 std::string MascararSegredosXml(const std::string& xml);
 
+// The generic sends of the families post a caller's text to a caller's address: the request
+// and the answer may carry a certificate's data or a security code, so only a connection that
+// authenticates the server may carry them.
+bool EnderecoEnvioSeguro(const std::string& url);
+// "Endereço recusado para o envio: <url> (somente endereços https são aceitos)".
+std::string MensagemEnderecoEnvioRecusado(const std::string& url);
+// The value of the first versao attribute of a message ("" without one).
+std::string VersaoDaMensagem(const std::string& xml);
+
+// The wait-and-repeat of a lot result: after AEspera milliseconds AChamada runs and, while it
+// answers true (the lot is still being processed) and fewer than ATentativas repeats were
+// made, runs again after AIntervalo milliseconds (at least a second). The waits go through
+// AAguardar (the thread sleeps when it is empty). The last call's answer.
+bool RepetirEnquantoEmProcessamento(unsigned AEspera, unsigned AIntervalo, int ATentativas,
+                                    const std::function<void(unsigned)>& AAguardar,
+                                    const std::function<bool()>& AChamada);
+
 class TDFeWebService {
 public:
   explicit TDFeWebService(TZUReDFe* AOwner);

@@ -3,22 +3,10 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeException.h"
-#include "dfe/xml/Leitor.h"
+#include "dfe/transport/DFeWebService.h"
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo::nfe {
-
-namespace {
-
-// The request and the answer may carry a certificate's data or a security code: only a
-// connection that authenticates the server may carry them.
-bool EnderecoSeguro(const std::string& url) { return StartsText("https://", Trim(url)) && Trim(url).size() > 8; }
-
-std::string MensagemEnderecoRecusado(const std::string& url) {
-  return "Endereço recusado para o envio: " + url + " (somente endereços https são aceitos)";
-}
-
-}  // namespace
 
 TNFeEnvioWebService::TNFeEnvioWebService(TRAVuZEv* AOwner) : TNFeWebService(AOwner) {}
 
@@ -32,8 +20,8 @@ void TNFeEnvioWebService::Clear() {
 
 void TNFeEnvioWebService::DefinirURL() {
   FPURL.clear();
-  if (!EnderecoSeguro(FURLEnvio)) {
-    GerarException(MensagemEnderecoRecusado(FURLEnvio));
+  if (!EnderecoEnvioSeguro(FURLEnvio)) {
+    GerarException(MensagemEnderecoEnvioRecusado(FURLEnvio));
     return;
   }
   FPURL = Trim(FURLEnvio);
@@ -51,10 +39,7 @@ void TNFeEnvioWebService::DefinirServicoEAction() {
 }
 
 void TNFeEnvioWebService::DefinirDadosMsg() {
-  TLeitor leitor;
-  leitor.Arquivo = FXMLEnvio;
-  leitor.Grupo = FXMLEnvio;
-  FVersao = leitor.rAtributo("versao").AsString();
+  FVersao = VersaoDaMensagem(FXMLEnvio);
   // A declaration inside the SOAP body would make the envelope no XML at all.
   FPDadosMsg = RemoverDeclaracaoXml(FXMLEnvio);
 }
@@ -62,7 +47,7 @@ void TNFeEnvioWebService::DefinirDadosMsg() {
 std::string TNFeEnvioWebService::GerarVersaoDadosSoap() { return "<versaoDados>" + FVersao + "</versaoDados>"; }
 
 void TNFeEnvioWebService::EnviarDados() {
-  if (!EnderecoSeguro(FPURL)) throw EZUReDFeException(MensagemEnderecoRecusado(FPURL));
+  if (!EnderecoEnvioSeguro(FPURL)) throw EZUReDFeException(MensagemEnderecoEnvioRecusado(FPURL));
   TNFeWebService::EnviarDados();
 }
 

@@ -1,8 +1,5 @@
 #include "nfe/services/NFeRetRecepcao.h"
 
-#include <chrono>
-#include <thread>
-
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/messages/ProcDFe.h"
 #include "dfe/xml/Gerador.h"
@@ -100,22 +97,12 @@ void TNFeRetRecepcao::Clear() {
   LimparResposta();
 }
 
-void TNFeRetRecepcao::Aguardar(unsigned ms) {
-  if (FAguardar) FAguardar(ms);
-  else if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 bool TNFeRetRecepcao::Executar() {
   TWebServicesConf& ws = ConfiguracoesNFe().WebServices();
   RAVuZEv().SetStatus(TStatusRAVuZEv::stNFeRetRecepcao);
   try {
-    Aguardar(ws.AguardarConsultaRet());
-    const unsigned intervalo = ws.IntervaloTentativas() > 1000 ? ws.IntervaloTentativas() : 1000;
-    bool emProcessamento = TNFeWebService::Executar();
-    for (int tentativas = 0; emProcessamento && tentativas < ws.Tentativas(); ++tentativas) {
-      Aguardar(intervalo);
-      emProcessamento = TNFeWebService::Executar();
-    }
+    RepetirEnquantoEmProcessamento(ws.AguardarConsultaRet(), ws.IntervaloTentativas(), ws.Tentativas(), FAguardar,
+                                   [this] { return TNFeWebService::Executar(); });
   } catch (...) {
     RAVuZEv().SetStatus(TStatusRAVuZEv::stIdle);
     throw;

@@ -80,7 +80,6 @@ protected:
 
 private:
   bool FinalizarProcessamento();
-  void Aguardar(unsigned ms);
 
   std::string FProtocolo;
   std::string FChaveNFe;

@@ -10,12 +10,13 @@
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/EmailDocumento.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/ssl/DFeSSL.h"
-#include "dfe/xml/Leitor.h"
+#include "dfe/xml/DocumentosXml.h"
 #include "nfe/model/NFeXmlReader.h"
 #include "nfe/model/NFeXmlWriter.h"
 #include "nfe/services/RAVuZEv.h"
@@ -50,50 +51,12 @@ bool ContemAssinatura(const std::string& xml) {
 
 TdfeModeloDF ModeloDaNota(const TNFe& n) { return n.Ide.modelo == 65 ? TdfeModeloDF::moNFCe : TdfeModeloDF::moNFe; }
 
-// The start of the element <nome (followed by a blank, ">" or "/") at or before limite; npos
-// when there is none.
-// texto.rfind(abre, limite), going back from "<" to "<" (rfind compares at every position).
-std::size_t UltimaAbertura(std::string_view texto, const std::string& abre, std::size_t limite) {
-  if (abre.empty() || abre[0] != '<' || texto.size() < abre.size()) return texto.rfind(abre, limite);
-  std::size_t p = std::min(limite, texto.size() - abre.size()) + 1;
-  while (p > 0) {
-    const void* lt = memrchr(texto.data(), '<', p);
-    if (!lt) break;
-    p = static_cast<std::size_t>(static_cast<const char*>(lt) - texto.data());
-    if (texto.compare(p, abre.size(), abre) == 0) return p;
-  }
-  return std::string::npos;
-}
-
-std::size_t InicioDoElemento(std::string_view texto, const std::string& nome, std::size_t limite) {
-  const std::string abre = "<" + nome;
-  std::size_t p = UltimaAbertura(texto, abre, limite);
-  while (p != std::string::npos) {
-    std::size_t depois = p + abre.size();
-    if (depois < texto.size()) {
-      char c = texto[depois];
-      if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') return p;
-    }
-    if (p == 0) break;
-    p = UltimaAbertura(texto, abre, p - 1);
-  }
-  return std::string::npos;
-}
-
 std::string LerBytes(std::istream& s) { return std::string(std::istreambuf_iterator<char>(s), {}); }
 
 bool EmBranco(std::string_view s) {
   for (unsigned char c : s)
     if (c > ' ') return false;
   return true;
-}
-
-// Trim as a view of the text.
-std::string_view SemBrancosNasPontas(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
 }
 
 }  // namespace
@@ -222,27 +185,7 @@ bool NotaFiscal::LerXML(const std::string& AXML) {
   return true;
 }
 
-void NotaFiscal::LerAssinatura(const std::string& assinado) {
-  TLeitor leitor;
-  // The reader takes the first Signature group, whose tags start at or after the first
-  // "<Signature" or "</Signature": what comes before is no part of its answer. (Looked for
-  // by the rare "S": a search for "<" stops at every tag.)
-  std::size_t inicio = std::string::npos;
-  for (std::size_t p = assinado.find("Signature"); p != std::string::npos; p = assinado.find("Signature", p + 1)) {
-    if (p >= 1 && assinado[p - 1] == '<') inicio = p - 1;
-    else if (p >= 2 && assinado[p - 1] == '/' && assinado[p - 2] == '<') inicio = p - 2;
-    if (inicio != std::string::npos) break;
-  }
-  if (inicio == std::string::npos) return;
-  leitor.Arquivo = assinado.substr(inicio);
-  leitor.Grupo = leitor.rExtrai(1, "Signature");
-  if (leitor.Grupo.empty()) return;
-  TSignature& s = FNFe->signature;
-  s.URI = leitor.rAtributo("Reference URI=").AsString();
-  s.DigestValue = leitor.rCampo(TZUReTipoCampo::tcStr, "DigestValue").AsString();
-  s.SignatureValue = leitor.rCampo(TZUReTipoCampo::tcStr, "SignatureValue").AsString();
-  s.X509Certificate = leitor.rCampo(TZUReTipoCampo::tcStr, "X509Certificate").AsString();
-}
+void NotaFiscal::LerAssinatura(const std::string& assinado) { LerSignatureDoTexto(assinado, FNFe->signature); }
 
 void NotaFiscal::Assinar() {
   TRAVuZEv& dfe = Componente();
@@ -414,7 +357,6 @@ void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssun
   TRAVuZEv& dfe = Componente();
   if (!dfe.MAIL()) throw ERAVuZEvException("Componente ZUReMail não associado");
 
-  std::vector<std::string> anexos = Anexos;
   std::string xml;
   GravarStream(xml);
 
@@ -422,22 +364,9 @@ void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssun
   if (EnviaPDF && dfe.DANFE()) {
     dfe.DANFE()->ImprimirDANFEPDF(FNFe.get());
     pdf = dfe.DANFE()->ArquivoPDF();
-    if (!pdf.empty()) anexos.push_back(pdf);
   }
-
-  auto apagarPDF = [&] {
-    if (!pdf.empty() && !ManterPDFSalvo) {
-      std::error_code ec;
-      fs::remove(pdf, ec);
-    }
-  };
-  try {
-    dfe.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, NumID() + "-nfe.xml", sReplyTo, sBCC);
-  } catch (...) {
-    apagarPDF();
-    throw;
-  }
-  apagarPDF();
+  EnviarEmailDocumento(dfe, sPara, sAssunto, sMensagem, sCC, Anexos, xml, NumID() + "-nfe.xml", pdf, ManterPDFSalvo,
+                       sReplyTo, sBCC);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -531,37 +460,9 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
   }
 
   const int antes = Count();
-  while (true) {
-    std::size_t fimNFe = resto.find("</NFe>");
-    if (fimNFe == std::string::npos) break;
-
-    // The document that holds the first closed NFe: a processed note (nfeProc, or the older
-    // procNFe) when that NFe lies inside one, else the bare NFe. Text before the document's
-    // start tag (a batch's envelope, say) is not part of it.
-    std::size_t inicio = std::string::npos;
-    std::size_t fim = std::string::npos;
-    for (const char* envelope : {"nfeProc", "procNFe"}) {
-      const std::string fecha = std::string("</") + envelope + ">";
-      std::size_t f = resto.find(fecha, fimNFe);
-      if (f == std::string::npos) continue;
-      std::size_t i = InicioDoElemento(resto, envelope, fimNFe);
-      if (i == std::string::npos) continue;
-      // The envelope must not be closed before our NFe ends.
-      std::size_t fechaAntes = resto.find(fecha, i);
-      if (fechaAntes != f) continue;
-      inicio = i;
-      fim = f + fecha.size();
-      break;
-    }
-    if (fim == std::string::npos) {
-      inicio = InicioDoElemento(resto, "NFe", fimNFe);
-      if (inicio == std::string::npos) inicio = 0;
-      fim = fimNFe + 6;
-    }
-
-    std::string documento(resto.substr(inicio, fim - inicio));
-    resto = SemBrancosNasPontas(resto.substr(fim));
-
+  // The document that holds each closed NFe: a processed note (nfeProc, or the older procNFe)
+  // when that NFe lies inside one, else the bare NFe.
+  for (const std::string& documento : SepararDocumentosXml(resto, "NFe", {"nfeProc", "procNFe"})) {
     // A text that fails to read loads nothing: no half-read note is left for signing.
     NotaFiscal* n = Add();
     try {

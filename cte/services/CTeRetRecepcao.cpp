@@ -1,0 +1,225 @@
+#include "cte/services/CTeRetRecepcao.h"
+
+#include "cte/model/CTe.h"
+#include "cte/model/ProcCTe.h"
+#include "cte/services/ConfiguracoesCTe.h"
+#include "cte/services/Conhecimentos.h"
+#include "cte/services/ZUReCTe.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/xml/Gerador.h"
+
+namespace tarvo::cte {
+
+// ---------------------------------------------------------------------------------------------
+// Common to both receipt queries
+
+TCTeConsultaRecibo::TCTeConsultaRecibo(TZUReCTe* AOwner, TConhecimentos& AConhecimentos)
+    : TCTeWebService(AOwner, &AConhecimentos), FCTeRetorno(std::make_unique<TRetConsReciDFe>("CTe")) {}
+
+TCTeConsultaRecibo::~TCTeConsultaRecibo() = default;
+
+void TCTeConsultaRecibo::LimparResposta() {
+  FPLayout = TLayOutCTe::LayCTeRetRecepcao;
+  FPArqEnv = "ped-rec";
+  FPArqResp = "pro-rec";
+  FRetorno.LimparRetorno();
+  FcMsg = 0;
+  FxMsg.clear();
+  if (FPConfiguracoes) {
+    FRetorno.tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
+    FRetorno.cUF = ConfiguracoesCTe().WebServices().UFCodigo();
+  }
+  FCTeRetorno = std::make_unique<TRetConsReciDFe>("CTe");
+}
+
+void TCTeConsultaRecibo::InicializarServico() {
+  FVersaoDF = VersaoDosConhecimentos();
+  TCTeWebService::InicializarServico();
+}
+
+void TCTeConsultaRecibo::DefinirURL() {
+  FPHeaderElement = ConfiguracoesCTe().Geral().VersaoDF() == TVersaoCTe::ve400 ? "" : "cteCabecMsg";
+  DefinirURLDosConhecimentos(TLayOutCTe::LayCTeRetRecepcao, FVersaoDF, FRetorno.tpAmb);
+}
+
+void TCTeConsultaRecibo::DefinirServicoEAction() {
+  FPServico = GetUrlWsd() + "CteRetRecepcao";
+  FPSoapAction = FPServico + "/cteRetRecepcao";
+}
+
+void TCTeConsultaRecibo::DefinirDadosMsg() {
+  TConsReciDFe cons(FPVersaoServico, "CTe", std::string("xmlns=\"") + NAMESPACE_CTE + "\"");
+  AjustarOpcoes(cons.Gerador().Opcoes());
+  cons.tpAmb = FRetorno.tpAmb;
+  cons.nRec = Recibo();
+  // A receipt of the wrong length only raises an alert; the authority gives the verdict.
+  cons.GerarXML();
+  FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
+}
+
+void TCTeConsultaRecibo::LerResposta() {
+  ExtrairResultado({"cteRetRecepcaoResult"});
+  TRetConsReciDFe& r = *FCTeRetorno;
+  r.XmlRetorno = FPRetWS;
+  r.LerXML(RetWSNo());
+  FRetorno = r.Retorno();
+  FcMsg = r.cMsg;
+  FxMsg = r.xMsg;
+  FPMsg = FRetorno.xMotivo;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lot result with the documents
+
+TCTeRetRecepcao::TCTeRetRecepcao(TZUReCTe* AOwner, TConhecimentos& AConhecimentos)
+    : TCTeConsultaRecibo(AOwner, AConhecimentos) {
+  TCTeRetRecepcao::Clear();
+}
+
+TCTeRetRecepcao::~TCTeRetRecepcao() = default;
+
+void TCTeRetRecepcao::Clear() {
+  TCTeWebService::Clear();
+  FPStatus = TStatusZUReCTe::stCTeRetRecepcao;
+  FProtocolo.clear();
+  FChaveCTe.clear();
+  // A document carries only the protocol of the latest lot result, but an authorisation is
+  // final: it is never wiped.
+  if (FCTeRetorno && FPConhecimentos) {
+    const TProtDFeCollection& prots = FCTeRetorno->ProtDFe();
+    for (int i = 0; i < prots.Count(); ++i) {
+      Conhecimento* doc = LocalizarConhecimento(prots.Items(i)->chDFe);
+      if (!doc || doc->Confirmado()) continue;
+      TProcCTe& p = doc->CTe().procCTe;
+      p.verAplic.clear();
+      p.chCTe.clear();
+      p.dhRecbto = 0;
+      p.nProt.clear();
+      p.digVal.clear();
+      p.cStat = 0;
+      p.xMotivo.clear();
+    }
+  }
+  LimparResposta();
+}
+
+bool TCTeRetRecepcao::Executar() {
+  TWebServicesConf& ws = ConfiguracoesCTe().WebServices();
+  ZUReCTe().SetStatus(TStatusZUReCTe::stCTeRetRecepcao);
+  try {
+    RepetirEnquantoEmProcessamento(ws.AguardarConsultaRet(), ws.IntervaloTentativas(), ws.Tentativas(), FAguardar,
+                                   [this] { return TCTeWebService::Executar(); });
+  } catch (...) {
+    ZUReCTe().SetStatus(TStatusZUReCTe::stCTeIdle);
+    throw;
+  }
+  ZUReCTe().SetStatus(TStatusZUReCTe::stCTeIdle);
+  return FRetorno.cStat == 104 ? TratarRespostaFinal() : false;
+}
+
+bool TCTeRetRecepcao::TratarResposta() {
+  LerResposta();
+  return FRetorno.cStat == 105;
+}
+
+void TCTeRetRecepcao::FinalizarServico() { TDFeWebService::FinalizarServico(); }
+
+bool TCTeRetRecepcao::TratarRespostaFinal() {
+  const TProtDFeCollection& prots = FCTeRetorno->ProtDFe();
+  if (prots.Count() > 0) {
+    FRetorno.xMotivo = prots.Items(0)->xMotivo;
+    FPMsg = FRetorno.xMotivo;
+  }
+
+  // One document's fault (a digest that differs, a protocol that makes no envelope) must not
+  // keep the others of the lot from their protocols; it is reported after them.
+  std::string erros;
+  const TProtDFeCollectionItem* primeiro = nullptr;
+  for (int i = 0; i < prots.Count(); ++i) {
+    const TProtDFeCollectionItem& p = *prots.Items(i);
+    Conhecimento* doc = LocalizarConhecimento(p.chDFe);
+    if (!doc) {
+      if (!primeiro) primeiro = &p;
+      continue;
+    }
+    try {
+      ConferirDigest(*doc, p.digVal);
+      const bool processado = TZUReCTe::cStatProcessado(p.cStat);
+      if (processado) GerarCTeProc(*doc, p.XMLprotDFe, FPVersaoServico);
+      TProcCTe& proc = doc->CTe().procCTe;
+      proc.Protocolo() = p.Protocolo();
+      proc.chCTe = p.chDFe;
+      proc.Versao = FPVersaoServico;
+      proc.XML_prot = p.XMLprotDFe;
+      if (processado) SalvarCTeProcessado(*doc);
+      if (!primeiro) primeiro = &p;
+    } catch (const EZUReDFeException& e) {
+      erros += std::string(erros.empty() ? "" : "\r\n") + e.what();
+    }
+  }
+
+  bool algumConfirmado = false;
+  std::string naoConfirmados;
+  for (int i = 0; i < FPConhecimentos->Count(); ++i) {
+    const Conhecimento& d = *FPConhecimentos->Items(i);
+    if (d.Confirmado())
+      algumConfirmado = true;
+    else
+      naoConfirmados += std::to_string(d.CTe().ide.nCT) + "->" + std::to_string(d.cStat()) + "-" + d.Msg() + "\r\n";
+  }
+  if (!naoConfirmados.empty()) FPMsg = "Conhecimento(s) não confirmados:\r\n" + naoConfirmados;
+
+  if (primeiro) {
+    FChaveCTe = primeiro->chDFe;
+    FProtocolo = primeiro->nProt;
+    FRetorno.cStat = primeiro->cStat;
+  }
+
+  if (!erros.empty()) {
+    bool tratado = false;
+    ZUReCTe().FazerLog("ERRO: " + erros, tratado);
+    if (!tratado) throw EZUReCTeException(erros);
+  }
+  return algumConfirmado;
+}
+
+std::string TCTeRetRecepcao::GerarPrefixoArquivo() {
+  // The receipt comes from the authority: only its letters and digits name files.
+  const std::string recibo = OnlyAlphaNum(Recibo());
+  return recibo.empty() ? TCTeWebService::GerarPrefixoArquivo() : recibo;
+}
+
+std::string TCTeRetRecepcao::GerarMsgLog() {
+  const TRetConsReciDFe& r = *FCTeRetorno;
+  return r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic) + LinhaLog("Recibo", r.nRec) +
+         r.TextoLogRetorno(crCStat | crXMotivo | crCUF) + LinhaLog("cMsg", std::to_string(r.cMsg)) +
+         LinhaLog("xMsg", r.xMsg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stand-alone receipt query
+
+TCTeRecibo::TCTeRecibo(TZUReCTe* AOwner, TConhecimentos& AConhecimentos) : TCTeConsultaRecibo(AOwner, AConhecimentos) {
+  TCTeRecibo::Clear();
+}
+
+TCTeRecibo::~TCTeRecibo() = default;
+
+void TCTeRecibo::Clear() {
+  TCTeWebService::Clear();
+  FPStatus = TStatusZUReCTe::stCTeRecibo;
+  LimparResposta();
+}
+
+bool TCTeRecibo::TratarResposta() {
+  LerResposta();
+  return FRetorno.cStat == 104;
+}
+
+std::string TCTeRecibo::GerarMsgLog() {
+  const TRetConsReciDFe& r = *FCTeRetorno;
+  return r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic) + LinhaLog("Recibo", r.nRec) +
+         r.TextoLogRetorno(crCStat | crXMotivo | crCUF);
+}
+
+}  // namespace tarvo::cte

@@ -1,0 +1,538 @@
+#include "cte/services/Conhecimentos.h"
+
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <iterator>
+
+#include "cte/model/CTe.h"
+#include "cte/model/CTeXmlReader.h"
+#include "cte/model/CTeXmlWriter.h"
+#include "cte/services/ConfiguracoesCTe.h"
+#include "cte/services/ZUReCTe.h"
+#include "cte/services/ZUReCTeDACTEClass.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/EmailDocumento.h"
+#include "dfe/component/ZUReMail.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/DocumentosXml.h"
+
+namespace fs = std::filesystem;
+
+namespace tarvo::cte {
+
+namespace {
+
+constexpr const char* kQuebra = "\r\n";
+constexpr std::string_view kBOM = "\xEF\xBB\xBF";
+
+std::string Juntar(const std::vector<std::string>& linhas) {
+  std::string out;
+  for (const auto& l : linhas) {
+    if (!out.empty()) out += kQuebra;
+    out += l;
+  }
+  return out;
+}
+
+std::string LerBytes(std::istream& s) { return std::string(std::istreambuf_iterator<char>(s), {}); }
+
+// The element name of each modal schema, as it stands inside infModal.
+const char* ElementoDoModal(TSchemaCTe s) {
+  switch (s) {
+    case TSchemaCTe::schcteModalRodoviario: return "rodo";
+    case TSchemaCTe::schcteModalRodoviarioOS: return "rodoOS";
+    case TSchemaCTe::schcteModalAereo: return "aereo";
+    case TSchemaCTe::schcteModalAquaviario: return "aquav";
+    case TSchemaCTe::schcteModalDutoviario: return "duto";
+    case TSchemaCTe::schcteModalFerroviario: return "ferrov";
+    case TSchemaCTe::schcteMultiModal: return "multimodal";
+    default: return nullptr;
+  }
+}
+
+// Removes every ' xmlns="<namespace>"' (any case) from the text.
+std::string SemDeclaracaoNameSpace(std::string texto, const std::string& nameSpace) {
+  const std::string alvo = UpperCase(" xmlns=\"" + nameSpace + "\"");
+  std::string maiusculo = UpperCase(texto);
+  for (std::size_t p = maiusculo.find(alvo); p != std::string::npos; p = maiusculo.find(alvo, p)) {
+    texto.erase(p, alvo.size());
+    maiusculo.erase(p, alvo.size());
+  }
+  return texto;
+}
+
+TLayOutCTe LayoutDoModelo(TModeloCTe m) {
+  switch (m) {
+    case TModeloCTe::moGTVe: return TLayOutCTe::LayCTeRecepcaoGTVe;
+    case TModeloCTe::moCTeOS: return TLayOutCTe::LayCTeRecepcaoOS;
+    case TModeloCTe::moCTeSimp: return TLayOutCTe::LayCTeRecepcaoSimp;
+    default: return TLayOutCTe::LayCTeRecepcao;
+  }
+}
+
+}  // namespace
+
+TModeloCTe ModeloDoDocumento(const TCTe& c) {
+  if (c.ide.tpCTe == TcteTipoCTe::tcCTeSimp || c.ide.tpCTe == TcteTipoCTe::tcSubstCTeSimpl)
+    return TModeloCTe::moCTeSimp;
+  bool ok = false;
+  return StrToModeloCTe(ok, std::to_string(c.ide.modelo));
+}
+
+const char* RaizDoModelo(TModeloCTe m) {
+  switch (m) {
+    case TModeloCTe::moGTVe: return "GTVe";
+    case TModeloCTe::moCTeOS: return "CTeOS";
+    case TModeloCTe::moCTeSimp: return "CTeSimp";
+    default: return "CTe";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conhecimento
+
+Conhecimento::Conhecimento(TConhecimentos& Collection) : FCollection(Collection), FCTe(std::make_unique<TCTe>()) {
+  FCTeW = std::make_unique<TCTeXmlWriter>(*FCTe);
+  FCTeR = std::make_unique<TCTeXmlReader>(FCTe.get());
+
+  const TConfiguracoesCTe& c = Configuracoes();
+  TCTe& d = *FCTe;
+  d.ide.tpCTe = TcteTipoCTe::tcNormal;
+  d.ide.verProc = "ZUReCTe";
+  d.ide.indGlobalizado = TIndicador::tiNao;
+  d.infCTeNorm.infCteSub.indAlteraToma = TIndicador::tiNao;
+  d.ide.modelo = std::stoi(ModeloCTeToStr(c.Geral().ModeloDF()));
+  d.infCTe.versao = VersaoCTeToDbl(c.Geral().VersaoDF());
+  d.ide.tpAmb = c.WebServices().Ambiente();
+  d.ide.tpEmis = c.Geral().FormaEmissao();
+  if (const TZUReCTeDACTEClass* dacte = Componente().DACTE()) d.ide.tpImp = dacte->TipoDACTE();
+}
+
+Conhecimento::~Conhecimento() = default;
+
+TZUReCTe& Conhecimento::Componente() const { return FCollection.ZUReCTe(); }
+TConfiguracoesCTe& Conhecimento::Configuracoes() const { return FCollection.Configuracoes(); }
+
+std::string Conhecimento::ExtrairDocumento(const std::string& texto) const {
+  return ExtrairElementoComNameSpace(texto, RaizDoModelo(ModeloDoDocumento(*FCTe)), NAMESPACE_CTE);
+}
+
+bool Conhecimento::AssinaturaConfere(const std::string& texto, std::string& Mensagem) const {
+  const std::string raiz = RaizDoModelo(ModeloDoDocumento(*FCTe));
+  const std::string documento = ExtrairElementoComNameSpace(texto, raiz, NAMESPACE_CTE);
+  if (documento.empty()) {
+    Mensagem = raiz + " não encontrada no XML";
+    return false;
+  }
+  if (!XmlEstaAssinado(documento)) {
+    Mensagem = "Assinatura não encontrada no XML";
+    return false;
+  }
+  try {
+    return Componente().SSL().VerificarAssinatura(documento, Mensagem, "infCte");
+  } catch (const std::exception& e) {
+    Mensagem = e.what();
+    return false;
+  }
+}
+
+void Conhecimento::GuardarTexto(std::string&& AValue, bool AAssinado) {
+  FXMLOriginal = XmlDeclaraUTF8(AValue) ? std::move(AValue) : ConverterXmlParaUTF8(AValue);
+  if (AAssinado)
+    FXMLAssinado = FXMLOriginal;
+  else
+    FXMLAssinado.clear();
+}
+
+void Conhecimento::SetXMLOriginal(const std::string& AValue) {
+  std::string texto = ConverterXmlParaUTF8(AValue);
+  // The word alone is no signature: a text whose signature does not verify (altered after
+  // signing, or a bare template) must be signed again before it is sent.
+  std::string mensagem;
+  const bool assinado = XmlEstaAssinado(texto) && AssinaturaConfere(texto, mensagem);
+  GuardarTexto(std::move(texto), assinado);
+}
+
+const std::string& Conhecimento::XMLAssinado() {
+  if (FXMLAssinado.empty()) Assinar();
+  return FXMLAssinado;
+}
+
+bool Conhecimento::Confirmado() const { return TZUReCTe::cStatConfirmado(FCTe->procCTe.cStat); }
+bool Conhecimento::Processado() const { return TZUReCTe::cStatProcessado(FCTe->procCTe.cStat); }
+bool Conhecimento::Cancelado() const { return TZUReCTe::cStatCancelado(FCTe->procCTe.cStat); }
+int Conhecimento::cStat() const { return FCTe->procCTe.cStat; }
+std::string Conhecimento::Msg() const { return FCTe->procCTe.xMotivo; }
+
+std::string Conhecimento::NumID() const {
+  std::string id = Trim(FCTe->infCTe.Id);
+  if (StartsText("CTe", id)) id = id.substr(3);
+  return UpperCase(OnlyAlphaNum(id));
+}
+
+bool Conhecimento::LerXML(const std::string& AXML) {
+  GuardarTexto(ConverterXmlParaUTF8(AXML), false);
+  FCTeR->SetArquivo(FXMLOriginal);
+  FCTeR->LerXml();
+  FCTeR->SetArquivo(std::string());
+  // The model is known only now: the signature is checked against its own root.
+  std::string mensagem;
+  if (XmlEstaAssinado(FXMLOriginal) && AssinaturaConfere(FXMLOriginal, mensagem)) FXMLAssinado = FXMLOriginal;
+  return true;
+}
+
+std::string Conhecimento::GerarXML() {
+  Gerar();
+  return FXMLOriginal;
+}
+
+void Conhecimento::Gerar() {
+  const std::string idAnterior = FCTe->infCTe.Id;
+  const TConfiguracoesCTe& c = Configuracoes();
+
+  TCTeXmlWriterOptions& o = FCTeW->Opcoes();
+  o.FormatoAlerta = c.Geral().FormatoAlerta();
+  o.RetirarAcentos = c.Geral().RetirarAcentos();
+  o.RetirarEspacos = c.Geral().RetirarEspacos();
+  o.IdentarXML = c.Geral().IdentarXML();
+  o.QuebraLinha = c.WebServices().QuebradeLinha();
+  o.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios();
+  o.PathArquivoMunicipios = c.Arquivos().PathArquivoMunicipios();
+  TimeZoneConf().Assign(c.WebServices().TimeZoneConf());
+  FCTeW->IdCSRT = c.RespTec().IdCSRT();
+  FCTeW->CSRT = c.RespTec().CSRT();
+
+  FCTeW->GerarXml();
+  std::string texto = FCTeW->Document().Xml();
+  FCTeW->Document().Clear();
+  // A text written from a signed model carries the signature the model holds; it is the
+  // signed text only while that signature still covers what was written.
+  std::string mensagem;
+  const bool assinado = XmlEstaAssinado(texto) && AssinaturaConfere(texto, mensagem);
+  GuardarTexto(std::move(texto), assinado);
+
+  if (!FNomeArq.empty() && FCTe->infCTe.Id != idAnterior)
+    FNomeArq = CalcularNomeArquivoCompleto("", fs::path(FNomeArq).parent_path().string());
+
+  FAlertas = Juntar(FCTeW->ListaDeAlertas);
+}
+
+void Conhecimento::Assinar() {
+  TZUReCTe& dfe = Componente();
+  // The issuer check stands whatever before-signing hook is set: a hook must not let a
+  // document go out signed by another company's certificate.
+  dfe.SSL().ValidarCNPJCertificado(FCTe->emit.CNPJ);
+
+  // The document is written without its old signature: the signer adds a new one.
+  FCTe->signature.Clear();
+  Gerar();
+  std::string assinado = dfe.SSL().Assinar(FXMLOriginal, RaizDoModelo(Configuracoes().Geral().ModeloDF()), "infCte");
+  LerSignatureDoTexto(assinado, FCTe->signature);
+  GuardarTexto(std::move(assinado), true);
+
+  FCTe->infCTeSupl.qrCodCTe = dfe.GetURLQRCode(*FCTe);
+  // The supplement lies outside infCte: the text written again keeps the signature read back.
+  Gerar();
+  if (FXMLAssinado.empty())
+    throw EZUReCTeException("A assinatura do documento " + NumID() + " não confere depois de gerado novamente.");
+
+  const TArquivosConfCTe& a = Configuracoes().Arquivos();
+  if (a.Salvar() && !a.SalvarApenasCTeProcessados())
+    dfe.Gravar(FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq, FXMLAssinado);
+}
+
+void Conhecimento::FalhaValidacao(const std::string& Prefixo, const std::string& Mensagens) {
+  FErroValidacao = Prefixo + std::to_string(FCTe->ide.nCT) + kQuebra + FAlertas;
+  FErroValidacaoCompleto = FErroValidacao + kQuebra + Mensagens;
+  throw EZUReCTeException(Configuracoes().Geral().ExibirErroSchema() ? FErroValidacaoCompleto : FErroValidacao);
+}
+
+void Conhecimento::Validar() {
+  TZUReCTe& dfe = Componente();
+  const std::string& texto = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+  const TCTe& d = *FCTe;
+  const TModeloCTe modelo = ModeloDoDocumento(d);
+  const std::string raiz = RaizDoModelo(modelo);
+
+  const bool temModal = (d.ide.tpCTe == TcteTipoCTe::tcNormal || d.ide.tpCTe == TcteTipoCTe::tcSubstituto ||
+                         d.ide.tpCTe == TcteTipoCTe::tcCTeSimp || d.ide.tpCTe == TcteTipoCTe::tcSubstCTeSimpl) &&
+                        (d.ide.modelo == 57 || (d.ide.modelo == 67 && d.ide.modal == TModal::mdRodoviario &&
+                                                d.ide.tpServ != TcteTipoServico::tsTranspValores));
+  if (temModal) {
+    const TSchemaCTe schemaModal = TZUReCTe::IdentificaSchemaModal(texto);
+    const char* elemento = ElementoDoModal(schemaModal);
+    std::string mensagens;
+    bool valido = false;
+    if (!elemento) {
+      mensagens = "Modal não encontrado no XML";
+    } else {
+      const std::string modal =
+          SemDeclaracaoNameSpace(Trim(RetornarConteudoEntre(texto, "<infModal", "</infModal>")), NAMESPACE_CTE);
+      const std::string tag = elemento;
+      const std::string conteudo = Trim(RetornarConteudoEntre(modal, "<" + tag + ">", "</" + tag + ">"));
+      const std::string xmlModal = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><" + tag + " xmlns=\"" +
+                                   NAMESPACE_CTE + "\">" + conteudo + "</" + tag + ">";
+      valido = dfe.SSL().Validar(xmlModal, dfe.GerarNomeArqSchemaModal(texto, d.infCTe.versao), mensagens);
+    }
+    if (!valido) FalhaValidacao("Falha na validação do Modal do Conhecimento: ", mensagens);
+  }
+
+  std::string mensagens;
+  bool valido = false;
+  const std::string documento = ExtrairDocumento(texto);
+  if (documento.empty())
+    mensagens = raiz + " não encontrada no XML";
+  else
+    valido = dfe.SSL().Validar(documento, dfe.GerarNomeArqSchema(LayoutDoModelo(modelo), d.infCTe.versao), mensagens);
+  if (!valido) FalhaValidacao("Falha na validação dos dados do Conhecimento: ", mensagens);
+}
+
+bool Conhecimento::VerificarAssinatura() {
+  std::string mensagem;
+  const std::string& texto = FXMLAssinado.empty() ? FXMLOriginal : FXMLAssinado;
+  if (AssinaturaConfere(texto, mensagem)) return true;
+  FErroValidacao =
+      "Falha na validação da assinatura do Conhecimento: " + std::to_string(FCTe->ide.nCT) + kQuebra + mensagem;
+  return false;
+}
+
+bool Conhecimento::ValidarRegrasdeNegocios() {
+  const TConfiguracoesCTe& c = Configuracoes();
+  const TCTe& d = *FCTe;
+  std::string erros;
+  auto regra = [&](bool quebrada, const char* mensagem) {
+    if (quebrada) erros += std::string(mensagem) + kQuebra;
+  };
+
+  // The key's fields, positions 1–43 of the key (the check digit is the key reader's).
+  const std::string chave = NumID();
+  const std::string esperada = GerarChaveAcesso(d.ide.cUF, d.ide.dhEmi, d.emit.CNPJ, d.ide.serie, d.ide.nCT,
+                                                std::stoi(TpEmisToStr(d.ide.tpEmis)), d.ide.cCT, d.ide.modelo);
+  regra(chave.size() < 43 || esperada.size() < 43 || chave.compare(0, 43, esperada, 0, 43) != 0,
+        "502-Rejeição: Erro na Chave de Acesso - Campo Id não corresponde à concatenação dos campos correspondentes");
+  regra(!ValidarCodigoDFe(d.ide.cCT, d.ide.nCT, 8), "897-Rejeição: Código numérico em formato inválido ");
+  regra(c.WebServices().Ambiente() != d.ide.tpAmb,
+        "252-Rejeição: Ambiente informado diverge do Ambiente de recebimento (Tipo do ambiente do CT-e difere do "
+        "ambiente do Web Service)");
+  regra(d.ide.serie > 889, "503-Rejeição: Série utilizada fora da faixa permitida no Web Service (0-889)");
+  regra(std::to_string(d.emit.enderEmit.cMun).substr(0, 2) != std::to_string(c.WebServices().UFCodigo()),
+        "226-Rejeição: Código da UF do Emitente diverge da UF autorizadora");
+
+  FErroRegrasdeNegocios.clear();
+  if (erros.empty()) return true;
+  FErroRegrasdeNegocios =
+      "Erro(s) nas Regras de negócios do Conhecimento: " + std::to_string(d.ide.nCT) + kQuebra + erros;
+  return false;
+}
+
+std::string Conhecimento::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo) const {
+  if (NomeArquivo.empty()) {
+    const std::string id = NumID();
+    if (id.empty()) throw EZUReCTeException("ID Inválido. Impossível Salvar XML");
+    NomeArquivo = id + "-cte.xml";
+  }
+  if (!fs::path(NomeArquivo).parent_path().empty()) {
+    PathArquivo.clear();
+  } else if (PathArquivo.empty()) {
+    TArquivosConfCTe& a = Configuracoes().Arquivos();
+    const TDateTime data = a.EmissaoPathCTe() ? FCTe->ide.dhEmi : Now();
+    PathArquivo = IncluirSeparador(a.GetPathCTe(data, FCTe->emit.CNPJ, FCTe->emit.IE, 0));
+  } else {
+    PathArquivo = IncluirSeparador(Trim(PathArquivo));
+  }
+  return PathArquivo + NomeArquivo;
+}
+
+bool Conhecimento::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo) {
+  if (FXMLOriginal.empty()) GerarXML();
+  FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+  return Componente().Gravar(FNomeArq, FXMLOriginal);
+}
+
+bool Conhecimento::GravarStream(std::string& AStream) {
+  if (FXMLOriginal.empty()) GerarXML();
+  AStream = FXMLOriginal;
+  return true;
+}
+
+namespace {
+
+TZUReCTeDACTEClass& DACTEObrigatorio(TZUReCTe& dfe) {
+  if (!dfe.DACTE()) throw EZUReCTeException("Componente DACTE não associado.");
+  return *dfe.DACTE();
+}
+
+}  // namespace
+
+void Conhecimento::Imprimir() { DACTEObrigatorio(Componente()).ImprimirDACTe(FCTe.get()); }
+void Conhecimento::ImprimirPDF() { DACTEObrigatorio(Componente()).ImprimirDACTePDF(FCTe.get()); }
+bool Conhecimento::ImprimirPDF(std::string& AStream) {
+  TZUReCTeDACTEClass& d = DACTEObrigatorio(Componente());
+  AStream.clear();
+  d.ImprimirDACTePDF(AStream, FCTe.get());
+  return true;
+}
+
+void Conhecimento::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
+                               const std::vector<std::string>& sMensagem, bool EnviaPDF,
+                               const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
+                               const std::vector<std::string>& sReplyTo, bool ManterPDFSalvo,
+                               const std::vector<std::string>& sBCC) {
+  TZUReCTe& dfe = Componente();
+  if (!dfe.MAIL()) throw EZUReCTeException("Componente ZUReMail não associado");
+
+  std::string xml;
+  GravarStream(xml);
+
+  std::string pdf;
+  if (EnviaPDF && dfe.DACTE()) {
+    dfe.DACTE()->ImprimirDACTePDF(FCTe.get());
+    pdf = IncluirSeparador(dfe.DACTE()->PathPDF()) + NumID() + "-cte.pdf";
+  }
+  EnviarEmailDocumento(dfe, sPara, sAssunto, sMensagem, sCC, Anexos, xml, NumID() + "-cte.xml", pdf, ManterPDFSalvo,
+                       sReplyTo, sBCC);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TConhecimentos
+
+TConhecimentos::TConhecimentos(TZUReDFe* AOwner) : FZUReCTe(dynamic_cast<TZUReCTe*>(AOwner)) {
+  if (!FZUReCTe) throw EZUReCTeException("AOwner deve ser do tipo TZUReCTe");
+}
+
+TConhecimentos::~TConhecimentos() = default;
+
+TConfiguracoesCTe& TConhecimentos::Configuracoes() const { return FZUReCTe->Configuracoes(); }
+
+Conhecimento* TConhecimentos::Add() { return TZUReObjectList::Add(std::make_unique<Conhecimento>(*this)); }
+
+Conhecimento* TConhecimentos::Insert(int Index) {
+  if (Index < 0 || Index > Count())
+    throw EListError("Índice da lista fora dos limites (" + std::to_string(Index) + ")");
+  std::vector<std::unique_ptr<Conhecimento>> depois;
+  while (Count() > Index) depois.push_back(Extract(Count() - 1));
+  Conhecimento* novo = Add();
+  for (auto it = depois.rbegin(); it != depois.rend(); ++it) TZUReObjectList::Add(std::move(*it));
+  return novo;
+}
+
+Conhecimento* TConhecimentos::Localizar(const std::string& AChave) const {
+  const std::string chave = UpperCase(OnlyAlphaNum(AChave));
+  if (chave.empty()) return nullptr;
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->NumID() == chave) return Items(i);
+  return nullptr;
+}
+
+void TConhecimentos::GerarCTe() {
+  for (const auto& c : *this) c->GerarXML();
+}
+
+void TConhecimentos::Assinar() {
+  for (const auto& c : *this) c->Assinar();
+}
+
+void TConhecimentos::Validar() {
+  for (const auto& c : *this) c->Validar();
+}
+
+bool TConhecimentos::VerificarAssinatura(std::string& Erros) {
+  Erros.clear();
+  if (Count() == 0) {
+    Erros = "Nenhum CTe carregado";
+    return false;
+  }
+  bool ok = true;
+  for (const auto& c : *this)
+    if (!c->VerificarAssinatura()) {
+      Erros += c->ErroValidacao() + kQuebra;
+      ok = false;
+    }
+  return ok;
+}
+
+bool TConhecimentos::ValidarRegrasdeNegocios(std::string& Erros) {
+  Erros.clear();
+  bool ok = true;
+  for (const auto& c : *this)
+    if (!c->ValidarRegrasdeNegocios()) {
+      Erros += c->ErroRegrasdeNegocios() + kQuebra;
+      ok = false;
+    }
+  return ok;
+}
+
+bool TConhecimentos::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarCTe) {
+  std::ifstream f(CaminhoArquivo, std::ios::binary);
+  if (!f) throw EZUReCTeException("Arquivo não encontrado ou sem permissão de leitura: " + CaminhoArquivo);
+  const int antes = Count();
+  const bool resultado = LoadFromString(LerBytes(f), AGerarCTe);
+  for (int i = antes; i < Count(); ++i) Items(i)->SetNomeArq(CaminhoArquivo);
+  return resultado;
+}
+
+bool TConhecimentos::LoadFromStream(std::istream& AStream, bool AGerarCTe) {
+  AStream.clear();
+  AStream.seekg(0);
+  return LoadFromString(LerBytes(AStream), AGerarCTe);
+}
+
+bool TConhecimentos::LoadFromString(const std::string& AXMLString, bool AGerarCTe) {
+  std::string_view texto = AXMLString;
+  if (texto.starts_with(kBOM)) texto.remove_prefix(kBOM.size());
+  // Text of another code page is taken to UTF-8 once, for every document in it.
+  const std::string utf8 = RemoverDeclaracaoXml(ConverterXmlParaUTF8(texto));
+
+  struct TForma {
+    const char* Fecha;
+    const char* Documento;
+    std::vector<std::string> Envelopes;
+  };
+  static const TForma kFormas[] = {
+      {"</CTeOS>", "CTeOS", {"cteOSProc", "procCTeOS"}},
+      {"</GTVe>", "GTVe", {"GTVeProc", "procGTVe"}},
+      {"</CTeSimp>", "CTeSimp", {"cteSimpProc", "procCTeSimp"}},
+      {"</CTe>", "CTe", {"cteProc", "procCTe"}},
+  };
+  const TForma* forma = &kFormas[3];
+  for (const TForma& f : kFormas)
+    if (utf8.find(f.Fecha) != std::string::npos) {
+      forma = &f;
+      break;
+    }
+
+  for (const std::string& documento : SepararDocumentosXml(utf8, forma->Documento, forma->Envelopes)) {
+    Conhecimento* c = Add();
+    try {
+      c->LerXML(documento);
+      if (AGerarCTe) c->GerarXML();
+    } catch (...) {
+      // The documents before it stay; the one that failed is no document.
+      Delete(Count() - 1);
+      throw;
+    }
+  }
+  return Count() > 0;
+}
+
+bool TConhecimentos::GravarXML(const std::string& APathNomeArquivo) {
+  const std::string pasta = APathNomeArquivo.empty() ? std::string() : fs::path(APathNomeArquivo).parent_path().string();
+  bool ok = true;
+  for (const auto& c : *this) {
+    if (!ok) break;
+    ok = c->GravarXML("", pasta);
+  }
+  return ok;
+}
+
+void TConhecimentos::Imprimir() { DACTEObrigatorio(*FZUReCTe).ImprimirDACTe(nullptr); }
+void TConhecimentos::ImprimirPDF() { DACTEObrigatorio(*FZUReCTe).ImprimirDACTePDF(nullptr); }
+void TConhecimentos::ImprimirPDF(std::string& AStream) { DACTEObrigatorio(*FZUReCTe).ImprimirDACTePDF(AStream, nullptr); }
+
+}  // namespace tarvo::cte

@@ -1,0 +1,178 @@
+#pragma once
+
+// The documents the CT-e component works on. Each Conhecimento owns its TCTe with its own
+// writer and reader and keeps the document's text as generated or read (XMLOriginal) and as
+// signed (XMLAssinado); the list loads documents from files, streams and texts that may hold
+// several of them, and signs, validates, checks, saves and prints all of them.
+//
+// The XML texts are UTF-8 with the UTF-8 declaration in front.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cte/model/ConversaoCTe.h"
+#include "dfe/base/ObjectList.h"
+
+namespace tarvo {
+class TZUReDFe;
+}
+
+namespace tarvo::cte {
+
+class TCTe;
+class TCTeXmlReader;
+class TCTeXmlWriter;
+class TConfiguracoesCTe;
+class TConhecimentos;
+class TZUReCTe;
+
+// The model of a document by its code and type: a simplified CT-e (or its substitute) is
+// model 57 with a type of its own.
+TModeloCTe ModeloDoDocumento(const TCTe& ACTe);
+// The root element of a model's document: "CTe", "CTeOS", "GTVe" or "CTeSimp".
+const char* RaizDoModelo(TModeloCTe AModelo);
+
+class Conhecimento {
+public:
+  // A new document with the defaults of the component's settings.
+  explicit Conhecimento(TConhecimentos& Collection);
+  ~Conhecimento();
+  Conhecimento(const Conhecimento&) = delete;
+  Conhecimento& operator=(const Conhecimento&) = delete;
+
+  TCTe& CTe() { return *FCTe; }
+  const TCTe& CTe() const { return *FCTe; }
+
+  const std::string& NomeArq() const { return FNomeArq; }
+  void SetNomeArq(const std::string& v) { FNomeArq = v; }
+  const std::string& NomeArqPDF() const { return FNomeArqPDF; }
+  void SetNomeArqPDF(const std::string& v) { FNomeArqPDF = v; }
+
+  const std::string& XML() const { return FXMLOriginal; }
+  void SetXML(const std::string& AXML) { LerXML(AXML); }
+  const std::string& XMLOriginal() const { return FXMLOriginal; }
+  // Stored as UTF-8 with its declaration. XMLAssinado takes the same text only when it holds
+  // a signature that verifies; any other text empties it.
+  void SetXMLOriginal(const std::string& AValue);
+  // Signs the document first when it has no signed text yet.
+  const std::string& XMLAssinado();
+  void SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }
+
+  // The protocol's status in CTe().procCTe.
+  bool Confirmado() const;
+  bool Processado() const;
+  bool Cancelado() const;
+  int cStat() const;
+  std::string Msg() const;
+  // The access key held in infCTe.Id (letters kept: the CNPJ in force may have them).
+  std::string NumID() const;
+  const std::string& Alertas() const { return FAlertas; }
+  const std::string& ErroValidacao() const { return FErroValidacao; }
+  const std::string& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
+  const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
+
+  // Reads the text into a fresh model; the reader's errors pass through.
+  bool LerXML(const std::string& AXML);
+  // Writes the document with the settings' writer options; XMLOriginal and Alertas follow, and
+  // NomeArq follows a changed key into the same folder.
+  std::string GerarXML();
+
+  // Checks the issuer against the certificate, signs infCte, adds the QR code outside the
+  // signed part and saves the signed document when the settings say so.
+  void Assinar();
+  // The modal group against its own schema, then the document; raises EZUReCTeException with
+  // the document number.
+  void Validar();
+  // Never raises and never signs: false with ErroValidacao set when the document holds no
+  // signature or one that does not verify.
+  bool VerificarAssinatura();
+  // The authority's rules 502, 897, 252, 503 and 226; false with ErroRegrasdeNegocios set.
+  bool ValidarRegrasdeNegocios();
+
+  // The file of the document: NumID + "-cte.xml" when no name is given (raising "ID Inválido.
+  // Impossível Salvar XML" without a key); a name with a folder ignores PathArquivo; without a
+  // folder, the document's dated folder of the settings.
+  std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "") const;
+  bool GravarXML(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
+  // AStream := the bytes of XMLOriginal (generated first when empty).
+  bool GravarStream(std::string& AStream);
+
+  void Imprimir();
+  void ImprimirPDF();
+  bool ImprimirPDF(std::string& AStream);
+  void EnviarEmail(const std::string& sPara, const std::string& sAssunto, const std::vector<std::string>& sMensagem = {},
+                   bool EnviaPDF = true, const std::vector<std::string>& sCC = {},
+                   const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {},
+                   bool ManterPDFSalvo = true, const std::vector<std::string>& sBCC = {});
+
+private:
+  TZUReCTe& Componente() const;
+  TConfiguracoesCTe& Configuracoes() const;
+  // The document's root element with the layout's namespace, out of a bare or processed text;
+  // empty when the text has none.
+  std::string ExtrairDocumento(const std::string& texto) const;
+  // True when the text holds a Signature over infCte that verifies.
+  bool AssinaturaConfere(const std::string& texto, std::string& Mensagem) const;
+  void Gerar();
+  // The text taken as the document's own: XMLAssinado follows it when signed.
+  void GuardarTexto(std::string&& AValue, bool AAssinado);
+  [[noreturn]] void FalhaValidacao(const std::string& Prefixo, const std::string& Mensagens);
+
+  TConhecimentos& FCollection;
+  std::unique_ptr<TCTe> FCTe;
+  std::unique_ptr<TCTeXmlWriter> FCTeW;
+  std::unique_ptr<TCTeXmlReader> FCTeR;
+  std::string FNomeArq;
+  std::string FNomeArqPDF;
+  std::string FXMLOriginal;
+  std::string FXMLAssinado;
+  std::string FAlertas;
+  std::string FErroValidacao;
+  std::string FErroValidacaoCompleto;
+  std::string FErroRegrasdeNegocios;
+};
+
+class TConhecimentos : public TZUReObjectList<Conhecimento> {
+public:
+  // The owner must be a CT-e component: "AOwner deve ser do tipo TZUReCTe" otherwise.
+  explicit TConhecimentos(TZUReDFe* AOwner);
+  ~TConhecimentos() override;
+
+  TZUReCTe& ZUReCTe() const { return *FZUReCTe; }
+  TConfiguracoesCTe& Configuracoes() const;
+  std::string GetNamePath() const { return "Conhecimento"; }
+
+  Conhecimento* Add();
+  Conhecimento* Insert(int Index);
+  // The first document whose key is the one given (letters and digits compared); null when none.
+  Conhecimento* Localizar(const std::string& AChave) const;
+
+  void GerarCTe();
+  // Every document in order; the first failure stops with its exception.
+  void Assinar();
+  void Validar();
+  // Erros gets each failing document's message and a line break; false when one failed or
+  // when there is none ("Nenhum CTe carregado").
+  bool VerificarAssinatura(std::string& Erros);
+  bool ValidarRegrasdeNegocios(std::string& Erros);
+
+  // True when the list holds a document afterwards. A file's documents take its name as NomeArq.
+  bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarCTe = false);
+  bool LoadFromStream(std::istream& AStream, bool AGerarCTe = false);
+  bool LoadFromString(const std::string& AXMLString, bool AGerarCTe = false);
+
+  // Saves every document (while the saves succeed) in the folder of the path; each under its
+  // own default name, also when a file name is given (one file would keep only the last).
+  bool GravarXML(const std::string& APathNomeArquivo = "");
+
+  void Imprimir();
+  void ImprimirPDF();
+  void ImprimirPDF(std::string& AStream);
+
+private:
+  TZUReCTe* FZUReCTe;
+};
+
+}  // namespace tarvo::cte

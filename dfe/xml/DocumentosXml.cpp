@@ -1,0 +1,100 @@
+#include "dfe/xml/DocumentosXml.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dfe/enums/ZUReTipoCampo.h"
+#include "dfe/xml/Leitor.h"
+#include "dfe/xml/Signature.h"
+
+namespace tarvo {
+
+namespace {
+
+// texto.rfind(abre, limite), going back from "<" to "<" (rfind compares at every position).
+std::size_t UltimaAbertura(std::string_view texto, const std::string& abre, std::size_t limite) {
+  if (abre.empty() || abre[0] != '<' || texto.size() < abre.size()) return texto.rfind(abre, limite);
+  std::size_t p = std::min(limite, texto.size() - abre.size()) + 1;
+  while (p > 0) {
+    const void* lt = memrchr(texto.data(), '<', p);
+    if (!lt) break;
+    p = static_cast<std::size_t>(static_cast<const char*>(lt) - texto.data());
+    if (texto.compare(p, abre.size(), abre) == 0) return p;
+  }
+  return std::string::npos;
+}
+
+// The start of the element <nome (followed by a blank, ">" or "/") at or before limite; npos
+// when there is none.
+std::size_t InicioDoElemento(std::string_view texto, const std::string& nome, std::size_t limite) {
+  const std::string abre = "<" + nome;
+  std::size_t p = UltimaAbertura(texto, abre, limite);
+  while (p != std::string::npos) {
+    std::size_t depois = p + abre.size();
+    if (depois < texto.size()) {
+      char c = texto[depois];
+      if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') return p;
+    }
+    if (p == 0) break;
+    p = UltimaAbertura(texto, abre, p - 1);
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> SepararDocumentosXml(std::string_view resto, const std::string& ATagDocumento,
+                                              const std::vector<std::string>& AEnvelopes) {
+  std::vector<std::string> documentos;
+  const std::string fechaDocumento = "</" + ATagDocumento + ">";
+  while (true) {
+    const std::size_t fimDoc = resto.find(fechaDocumento);
+    if (fimDoc == std::string::npos) break;
+
+    std::size_t inicio = std::string::npos;
+    std::size_t fim = std::string::npos;
+    for (const std::string& envelope : AEnvelopes) {
+      const std::string fecha = "</" + envelope + ">";
+      const std::size_t f = resto.find(fecha, fimDoc);
+      if (f == std::string::npos) continue;
+      const std::size_t i = InicioDoElemento(resto, envelope, fimDoc);
+      if (i == std::string::npos) continue;
+      // The envelope must not be closed before our document ends.
+      if (resto.find(fecha, i) != f) continue;
+      inicio = i;
+      fim = f + fecha.size();
+      break;
+    }
+    if (fim == std::string::npos) {
+      inicio = InicioDoElemento(resto, ATagDocumento, fimDoc);
+      if (inicio == std::string::npos) inicio = 0;
+      fim = fimDoc + fechaDocumento.size();
+    }
+    documentos.emplace_back(resto.substr(inicio, fim - inicio));
+    resto.remove_prefix(fim);
+  }
+  return documentos;
+}
+
+void LerSignatureDoTexto(std::string_view assinado, TSignature& s) {
+  // The reader takes the first Signature group, whose tags start at or after the first
+  // "<Signature" or "</Signature": what comes before is no part of its answer. (Looked for
+  // by the rare "S": a search for "<" stops at every tag.)
+  std::size_t inicio = std::string::npos;
+  for (std::size_t p = assinado.find("Signature"); p != std::string::npos; p = assinado.find("Signature", p + 1)) {
+    if (p >= 1 && assinado[p - 1] == '<') inicio = p - 1;
+    else if (p >= 2 && assinado[p - 1] == '/' && assinado[p - 2] == '<') inicio = p - 2;
+    if (inicio != std::string::npos) break;
+  }
+  if (inicio == std::string::npos) return;
+  TLeitor leitor;
+  leitor.Arquivo = std::string(assinado.substr(inicio));
+  leitor.Grupo = leitor.rExtrai(1, "Signature");
+  if (leitor.Grupo.empty()) return;
+  s.URI = leitor.rAtributo("Reference URI=").AsString();
+  s.DigestValue = leitor.rCampo(TZUReTipoCampo::tcStr, "DigestValue").AsString();
+  s.SignatureValue = leitor.rCampo(TZUReTipoCampo::tcStr, "SignatureValue").AsString();
+  s.X509Certificate = leitor.rCampo(TZUReTipoCampo::tcStr, "X509Certificate").AsString();
+}
+
+}  // namespace tarvo

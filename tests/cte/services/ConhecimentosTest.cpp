@@ -1,0 +1,224 @@
+#include "cte/services/Conhecimentos.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cte/model/CTe.h"
+#include "cte/model/CTeTestSupport.h"
+#include "cte/services/CTeServicesTestSupport.h"
+#include "cte/services/CTeStandInTestSupport.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/ssl/DFeSSL.h"
+
+namespace tarvo::cte::teste {
+namespace {
+
+namespace fs = std::filesystem;
+using tarvo::teste::TTempFolder;
+using tarvo::teste::TTestCertificates;
+
+struct TModelo {
+  TModeloCTe Modelo;
+  const char* Fixture;  // empty: CTeRodoviario
+  const char* Schema;
+};
+
+const TModelo kModelos[] = {
+    {TModeloCTe::moCTe, "", "cte_v4.00.xsd"},
+    {TModeloCTe::moCTeOS, "cteos_v400.xml", "cteOS_v4.00.xsd"},
+    {TModeloCTe::moGTVe, "gtve_v400.xml", "GTVe_v4.00.xsd"},
+    {TModeloCTe::moCTeSimp, "ctesimp_v400.xml", "cteSimp_v4.00.xsd"},
+};
+
+// xmlsec1's verdict with the certificate the document carries.
+bool XmlsecVerifica(const std::string& xml) {
+  TTempFolder pasta;
+  const std::string arquivo = pasta.Write("doc.xml", xml);
+  return Executar("xmlsec1 --verify --insecure --id-attr:Id infCte '" + arquivo + "' >/dev/null 2>&1") == 0;
+}
+
+// The fixture without its signature: a document to be signed here.
+std::string SemAssinatura(std::string xml) {
+  const std::size_t ini = xml.find("<Signature");
+  const std::size_t fim = xml.find("</Signature>");
+  if (ini != std::string::npos && fim != std::string::npos) xml.erase(ini, fim + 12 - ini);
+  return xml;
+}
+
+class ConhecimentosTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FCTe = NovoComponente(FPasta);
+    TConfiguracoesCTe& c = FCTe->Configuracoes();
+    c.Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/cte/PL_CTe_400_RTC"));
+    c.WebServices().SetUF("SP");
+    c.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
+    c.Geral().SetSSLLib(libOpenSSL);
+    c.Geral().SetSSLXmlSignLib(xsLibXml2);
+    c.Certificados().SetArquivoPFX(TTestCertificates::Get().IcpPfx());
+    c.Certificados().SetSenha(TTestCertificates::Get().PfxPassword);
+  }
+
+  Conhecimento& Novo(const TCTe& c) {
+    Conhecimento& doc = *FCTe->Conhecimentos().Add();
+    doc.CTe() = c;
+    doc.GerarXML();
+    return doc;
+  }
+
+  Conhecimento& Carregar(const std::string& xml) {
+    EXPECT_TRUE(FCTe->Conhecimentos().LoadFromString(xml));
+    return *FCTe->Conhecimentos().Items(FCTe->Conhecimentos().Count() - 1);
+  }
+
+  TTempFolder FPasta;
+  std::unique_ptr<TZUReCTe> FCTe;
+};
+
+// Each model written, signed, checked by the outside verifier (also once written again from
+// the model), valid for its schema and saved as signed, whatever the machine's zone.
+TEST_F(ConhecimentosTest, CadaModeloAssinaValidaEGravaEmQualquerFuso) {
+  FCTe->Configuracoes().Arquivos().SetSalvar(true);
+  for (const TModelo& m : kModelos) {
+    SCOPED_TRACE(m.Fixture);
+    FCTe->Configuracoes().Geral().SetModeloDF(m.Modelo);
+    FCTe->Conhecimentos().Clear();
+    Conhecimento& doc = std::string(m.Fixture).empty() ? Novo(CTeRodoviario())
+                                                       : Carregar(SemAssinatura(tarvo::teste::FixtureCTe(m.Fixture)));
+    EXPECT_TRUE(doc.XMLAssinado().size() > 0);  // reading it signs the unsigned document
+    const std::string assinado = doc.XMLAssinado();
+    EXPECT_TRUE(XmlsecVerifica(assinado)) << assinado;
+    EXPECT_TRUE(doc.VerificarAssinatura()) << doc.ErroValidacao();
+    EXPECT_NE(assinado.find("<infCTeSupl><qrCodCTe>"), std::string::npos);
+    EXPECT_NO_THROW(doc.Validar()) << doc.ErroValidacaoCompleto();
+    EXPECT_EQ(tarvo::teste::Xmllint(assinado, tarvo::teste::SchemaCTe(m.Schema)), 0);
+
+    const std::string arquivo = doc.CalcularNomeArquivoCompleto();
+    EXPECT_EQ(fs::path(arquivo).filename().string(), doc.NumID() + "-cte.xml");
+    EXPECT_EQ(tarvo::teste::ReadFile(arquivo), assinado);
+
+    EXPECT_EQ(doc.GerarXML(), assinado);
+    EXPECT_TRUE(XmlsecVerifica(doc.XMLOriginal()));
+  }
+}
+
+TEST_F(ConhecimentosTest, UmTextoComVariosDocumentosSeparaNosFechamentos) {
+  const std::string cte = RemoverDeclaracaoXml(tarvo::teste::FixtureCTe("cte_v400.xml"));
+  const std::string prot =
+      "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP-1</verAplic>"
+      "<chCTe>35240311222333000181570010000012341123456789</chCTe><dhRecbto>2024-03-05T10:21:00-03:00</dhRecbto>"
+      "<nProt>135240000000001</nProt><digVal>abc=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e"
+      "</xMotivo></infProt></protCTe>";
+  const std::string proc =
+      "<cteProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">" + cte + prot + "</cteProc>";
+
+  struct TCaso {
+    const char* Nome;
+    std::string Texto;
+    int Documentos;
+    const char* FimDoPrimeiro;
+  };
+  const TCaso casos[] = {
+      {"bare then processed", std::string(kDeclaracaoUTF8) + cte + "\n" + proc, 2, "</CTe>"},
+      {"two processed", proc + "\r\n" + proc, 2, "</cteProc>"},
+      {"no document", "<outro/>", 0, ""},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    FCTe->Conhecimentos().Clear();
+    EXPECT_EQ(FCTe->Conhecimentos().LoadFromString(c.Texto), c.Documentos > 0);
+    ASSERT_EQ(FCTe->Conhecimentos().Count(), c.Documentos);
+    if (c.Documentos < 2) continue;
+    const Conhecimento& primeiro = *FCTe->Conhecimentos().Items(0);
+    const Conhecimento& segundo = *FCTe->Conhecimentos().Items(1);
+    const std::string fim = c.FimDoPrimeiro;
+    EXPECT_EQ(primeiro.XMLOriginal().substr(primeiro.XMLOriginal().size() - fim.size()), fim);
+    EXPECT_TRUE(segundo.Confirmado());
+    EXPECT_EQ(segundo.CTe().procCTe.nProt, "135240000000001");
+    EXPECT_NE(segundo.XMLOriginal().find("</cteProc>"), std::string::npos);
+  }
+}
+
+// Signed means a signature that verifies: an altered text is not, an unsigned one is never
+// signed by the check.
+TEST_F(ConhecimentosTest, SoUmaAssinaturaQueConfereContaComoAssinada) {
+  const std::string original = tarvo::teste::FixtureCTe("cteos_v400.xml");
+  FCTe->Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTeOS);
+
+  Conhecimento& integro = Carregar(original);
+  EXPECT_EQ(integro.XMLAssinado(), integro.XMLOriginal());
+  EXPECT_TRUE(integro.VerificarAssinatura());
+
+  Conhecimento& alterado = Carregar(tarvo::teste::Trocar(original, "<nCT>77</nCT>", "<nCT>78</nCT>"));
+  EXPECT_FALSE(alterado.VerificarAssinatura());
+  EXPECT_NE(alterado.ErroValidacao().find("Falha na validação da assinatura do Conhecimento: 78"), std::string::npos);
+
+  Conhecimento& semAssinatura = Carregar(SemAssinatura(original));
+  EXPECT_FALSE(semAssinatura.VerificarAssinatura());
+  EXPECT_EQ(semAssinatura.XMLOriginal().find("<Signature"), std::string::npos);  // not signed by the check
+
+  std::string erros;
+  EXPECT_FALSE(FCTe->Conhecimentos().VerificarAssinatura(erros));
+  FCTe->Conhecimentos().Clear();
+  EXPECT_FALSE(FCTe->Conhecimentos().VerificarAssinatura(erros));
+  EXPECT_EQ(erros, "Nenhum CTe carregado");
+}
+
+TEST_F(ConhecimentosTest, RegrasDeNegocio) {
+  struct TCaso {
+    const char* Nome;
+    void (*Alterar)(TCTe&);
+    const char* Rejeicao;  // empty: the rules pass
+  };
+  const TCaso casos[] = {
+      {"as authorised", [](TCTe&) {}, ""},
+      {"series 890", [](TCTe& c) { c.ide.serie = 890; }, "503-Rejeição"},
+      {"another month", [](TCTe& c) { c.ide.dhEmi = EncodeDateTime(2024, 4, 5, 10, 0, 0); }, "502-Rejeição"},
+      {"production", [](TCTe& c) { c.ide.tpAmb = TZUReTipoAmbiente::taProducao; }, "252-Rejeição"},
+      {"issuer of another state", [](TCTe& c) { c.emit.enderEmit.cMun = 3304557; }, "226-Rejeição"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    FCTe->Conhecimentos().Clear();
+    Conhecimento& doc = Novo(CTeRodoviario());
+    c.Alterar(doc.CTe());
+    std::string erros;
+    const bool ok = FCTe->Conhecimentos().ValidarRegrasdeNegocios(erros);
+    EXPECT_EQ(ok, std::string(c.Rejeicao).empty()) << erros;
+    if (!ok) {
+      EXPECT_EQ(erros.rfind("Erro(s) nas Regras de negócios do Conhecimento: 1234\r\n", 0), 0u) << erros;
+      EXPECT_NE(erros.find(c.Rejeicao), std::string::npos) << erros;
+    }
+  }
+}
+
+TEST_F(ConhecimentosTest, ModalForaDoSchemaFalhaAntesDoDocumento) {
+  TCTe c = CTeRodoviario();
+  c.infCTeNorm.rodo.RNTRC = "ABC";
+  Conhecimento& doc = Novo(c);
+  FCTe->Configuracoes().Geral().SetExibirErroSchema(false);
+  const std::string msg = tarvo::teste::Mensagem<EZUReCTeException>([&] { doc.Validar(); });
+  EXPECT_EQ(msg.rfind("Falha na validação do Modal do Conhecimento: 1234", 0), 0u) << msg;
+  EXPECT_NE(doc.ErroValidacaoCompleto().find("Element '{http://www.portalfiscal.inf.br/cte}RNTRC'"), std::string::npos)
+      << doc.ErroValidacaoCompleto();
+  EXPECT_EQ(msg.find("Element '"), std::string::npos);
+}
+
+TEST_F(ConhecimentosTest, GravarComNomeGravaCadaUmComOProprio) {
+  Carregar(tarvo::teste::FixtureCTe("cte_v400.xml"));
+  Carregar(tarvo::teste::Trocar(tarvo::teste::FixtureCTe("cte_v400.xml"), "CTe35240311222333000181570010000012341123456789",
+                                "CTe35240311222333000181570010000012351123456785"));
+  const std::string pasta = FPasta.Path("saida");
+  fs::create_directories(pasta);
+  ASSERT_TRUE(FCTe->Conhecimentos().GravarXML(pasta + "/lote.xml"));
+  for (int i = 0; i < 2; ++i) {
+    const Conhecimento& d = *FCTe->Conhecimentos().Items(i);
+    EXPECT_EQ(d.NomeArq(), pasta + "/" + d.NumID() + "-cte.xml");
+    EXPECT_EQ(tarvo::teste::ReadFile(d.NomeArq()), d.XMLOriginal());
+  }
+  EXPECT_FALSE(fs::exists(pasta + "/lote.xml"));
+}
+
+}  // namespace
+}  // namespace tarvo::cte::teste
