@@ -51,9 +51,9 @@ public:
   // The print layout a new document of the linked component takes.
   TZUReTipoImpressao TipoDACTE() const { return FTipoDACTE; }
   void SetTipoDACTE(TZUReTipoImpressao v) { FTipoDACTE = v; }
-  // The folder the PDF files are written to.
-  const std::string& PathPDF() const { return FPathPDF; }
-  void SetPathPDF(const std::string& v) { FPathPDF = v; }
+  // The folder the PDF files are written to (a print-out keeps it with its own settings).
+  virtual std::string PathPDF() const { return FPathPDF; }
+  virtual void SetPathPDF(const std::string& v) { FPathPDF = v; }
 
 protected:
   void SetArquivoPDF(const std::string& v) { FArquivoPDF = v; }

@@ -48,6 +48,9 @@ public:
 
   // The file the last PDF operation wrote, on both sides of the link.
   const std::string& ArquivoPDF() const { return cte::TZUReCTeDACTEClass::ArquivoPDF(); }
+  // The PDF folder is the print-out's: the component sees the one the print-out writes to.
+  std::string PathPDF() const override { return const_cast<TZUReCTeDACTEClass*>(this)->TZUReDFeReport::PathPDF(); }
+  void SetPathPDF(const std::string& v) override { TZUReDFeReport::SetPathPDF(v); }
 
   // -- What a print job reads besides the CT-e it is given (none of it owned): the CT-e
   // loaded for printing, in order, the event envelope and the invalidation answer.
@@ -58,7 +61,6 @@ public:
   // -- CT-e print settings.
   bool ImprimirHoraSaida = false;
   std::string ImprimirHoraSaida_Hora;
-  TZUReTipoImpressao TipoDACTE = TZUReTipoImpressao::tiSemGeracao;
   cte::TdfeTamanhoPapel TamanhoPapel = cte::TdfeTamanhoPapel::tpA4;
   // When not empty it replaces the CT-e's own authorisation protocol.
   std::string Protocolo;
@@ -71,10 +73,10 @@ public:
 
   // -- Print entry points: each raises its own name here. ACTE none means every CT-e of
   // Conhecimentos (DACTE) or the events and invalidation held above.
-  virtual void ImprimirDACTe(const cte::TCTe* ACTE = nullptr);
-  virtual void ImprimirDACTePDF(const cte::TCTe* ACTE = nullptr);
+  void ImprimirDACTe(const cte::TCTe* ACTE = nullptr) override;
+  void ImprimirDACTePDF(const cte::TCTe* ACTE = nullptr) override;
   // The PDF bytes into AStream.
-  virtual void ImprimirDACTePDF(std::string& AStream, const cte::TCTe* ACTE = nullptr);
+  void ImprimirDACTePDF(std::string& AStream, const cte::TCTe* ACTE = nullptr) override;
   void ImprimirEVENTO(const cte::TCTe* ACTE = nullptr) override;
   void ImprimirEVENTOPDF(const cte::TCTe* ACTE = nullptr) override;
   virtual void ImprimirEVENTOPDF(std::string& AStream, const cte::TCTe* ACTE = nullptr);

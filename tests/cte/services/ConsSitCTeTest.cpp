@@ -73,7 +73,9 @@ TEST(ConsSitCTeTest, LeituraDaResposta) {
     }
     EXPECT_EQ(r.retCancCTe().cStat, 0);
     ASSERT_EQ(r.procEventoCTe().Count(), k.Eventos);
-    if (k.Eventos == 3) EXPECT_EQ(r.procEventoCTe().Items(2)->RetEventoCTe.InfEvento.tpEvento, TZUReTipoEvento::teComprEntrega);
+    if (k.Eventos == 3) {
+      EXPECT_EQ(r.procEventoCTe().Items(2)->RetEventoCTe.InfEvento.tpEvento, TZUReTipoEvento::teComprEntrega);
+    }
   }
 }
 
