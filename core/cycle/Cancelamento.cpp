@@ -212,8 +212,14 @@ void CancelarNFe(const std::string& chave, const std::string& justificativa) {
   } catch (const std::exception& e) {
     GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
   }
-  // The PDF with the cancelled mark; nothing goes to a printer.
-  PrintDANFE(false, true, "", false);
+  // The PDF with the cancelled mark; nothing goes to a printer. The cancellation is stored
+  // already: a print-out that fails is reported, not raised.
+  try {
+    PrintDANFE(false, true, "", false);
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("DANFE do cancelamento não gerado: ") + e.what());
+    AvisarNoCiclo(std::string("DANFE do cancelamento não gerado: ") + e.what());
+  }
 }
 
 // ----------------------------------------------------------------------- correction letter

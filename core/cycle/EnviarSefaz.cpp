@@ -244,6 +244,7 @@ void TfEnviarSefaz::Ciclo() {
     QCoreApplication::processEvents();
     executar();
   };
+  const TListaDeErrosDoCiclo listaDeErros;
   passo("LoadCanDir", ExecutaAoEnviar.LoadCanDir, [] { LoadCanDir(); });
   passo("LoadCCeDir", ExecutaAoEnviar.LoadCCeDir, [] { LoadCCeDir(); });
   passo("LoadXMLEntrada", ExecutaAoEnviar.LoadXMLEntrada, [] { LoadXMLEntrada(); });

@@ -138,16 +138,19 @@ void ApagarListaDeErros(const std::string& pastaEntrada) {
   if (!fs::remove(lista, ec) || ec) throw EZUReException("Erro ao apagar: " + lista);
 }
 
-// The files of one pass: "*.xml" of the folder in name order, at most eleven.
-std::vector<std::string> ArquivosDaPassagem(const std::string& pasta) {
+bool& ListaDoCicloIniciada() {
+  static bool iniciada = false;
+  return iniciada;
+}
+
+// The files waiting in the folder: "*.xml" in name order.
+std::vector<std::string> ArquivosDaPasta(const std::string& pasta) {
   std::vector<std::string> nomes, arquivos;
   ListarArquivos(pasta + "/", "*.xml", nomes);
   for (const std::string& nome : nomes) {
     std::error_code ec;
     const std::string caminho = pasta + "/" + nome;
-    if (fs::is_directory(caminho, ec)) continue;
-    arquivos.push_back(caminho);
-    if (static_cast<int>(arquivos.size()) >= kArquivosPorPassagem) break;
+    if (!fs::is_directory(caminho, ec)) arquivos.push_back(caminho);
   }
   return arquivos;
 }
@@ -361,6 +364,32 @@ std::string ChaveVerificada(const std::string& protocolo, const std::string& id)
   return chave;
 }
 
+// The received document's row, opened or appended, filled and stored with its history in one
+// transaction; status adds the rows and columns that depend on the situation.
+template <typename F>
+void GravarRecebido(const std::string& chave, const TDadosDocumento& d, int modelo, const std::string& razaoEmit,
+                    const std::string& razaoDest, const std::string& texto, const std::string& nProt, int cStat,
+                    F status) {
+  TRowSet& nota = DmDao->cdsNota;
+  try {
+    TTransacaoGlobal transacao;
+    NotaAbertaOuNova(chave);
+    PreencherComuns(nota, d, modelo, razaoEmit, razaoDest);
+    nota.FieldByName("CHNFE").SetAsString(chave);
+    nota.FieldByName("FILE_XML").SetAsString(texto);
+    nota.FieldByName("NPROT").SetAsString(nProt);
+    nota.FieldByName("CSTAT").SetAsInteger(cStat);
+    Save_Log(12, "XML Importado", Now());
+    status(nota);
+    if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
+    transacao.Commit();
+  } catch (const std::exception& e) {
+    const std::string erro = e.what();
+    if (nota.Active()) nota.CancelUpdates();
+    throw EZUReException("ERRO AO SALVAR TABELA NOTA: " + erro);
+  }
+}
+
 }  // namespace
 
 void ImportarNFe(const std::string& arquivo, bool consultar, const std::string& texto) {
@@ -409,43 +438,25 @@ void ImportarNFe(const std::string& arquivo, bool consultar, const std::string& 
   // Over-use says nothing of the note: it is stored from its own protocol.
   const bool respondeu = consultou && cStatSefaz != 656 && cStatSefaz != 0;
 
-  TRowSet& nota = DmDao->cdsNota;
-  try {
-    TTransacaoGlobal transacao;
-    NotaAbertaOuNova(chave);
-    const TDadosDocumento d = DadosDaNota(n);
-    PreencherComuns(nota, d, nfe.Ide.modelo, NormalizarNome(nfe.Emit.xNome), NormalizarNome(nfe.Dest.xNome));
-    nota.FieldByName("CHNFE").SetAsString(chave);
-    nota.FieldByName("FILE_XML").SetAsString(texto);
-    nota.FieldByName("NPROT").SetAsString(nProt);
-    nota.FieldByName("CSTAT").SetAsInteger(cStatArquivo);
-    Save_Log(12, "XML Importado", Now());
-    if (respondeu) {
-      const TDateTime recebido = consulta.DhRecbto();
-      Save_Log(13, "Consulta Sefaz", recebido);
-      if (Autorizada(cStatSefaz)) Save_Log(25, "", recebido);
-      else if (Denegada(cStatSefaz)) Save_Log(27, "", recebido);
-      else if (Cancelada(cStatSefaz)) {
-        Save_Log(35, "", recebido);
-        if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
-        const std::string protocoloCanc = Trim(consulta.retCancNFe().nProt);
-        nota.FieldByName("NPROTCAN").SetAsString(protocoloCanc.empty() ? consulta.Protocolo() : protocoloCanc);
-        TLeitor leitor;
-        leitor.Arquivo = consulta.RetWS();
-        nota.FieldByName("FILE_CAN").SetAsString(ExtrairEventoCancelamento(leitor.Arquivo));
-        nota.FieldByName("CSTAT").SetAsInteger(cStatSefaz);
-        if (nota.FieldByName("DTREVISADO").IsNull()) nota.FieldByName("DTREVISADO").SetAsDateTime(Today());
-      }
-    } else {
-      LogsSemConsulta(cStatArquivo);
-    }
-    if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
-    transacao.Commit();
-  } catch (const std::exception& e) {
-    const std::string erro = e.what();
-    if (nota.Active()) nota.CancelUpdates();
-    throw EZUReException("ERRO AO SALVAR TABELA NOTA: " + erro);
-  }
+  GravarRecebido(chave, DadosDaNota(n), nfe.Ide.modelo, NormalizarNome(nfe.Emit.xNome), NormalizarNome(nfe.Dest.xNome),
+                 texto, nProt, cStatArquivo, [&](TRowSet& nota) {
+                   if (!respondeu) {
+                     LogsSemConsulta(cStatArquivo);
+                     return;
+                   }
+                   const TDateTime recebido = consulta.DhRecbto();
+                   Save_Log(13, "Consulta Sefaz", recebido);
+                   if (Autorizada(cStatSefaz)) Save_Log(25, "", recebido);
+                   else if (Denegada(cStatSefaz)) Save_Log(27, "", recebido);
+                   if (!Cancelada(cStatSefaz)) return;
+                   Save_Log(35, "", recebido);
+                   if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
+                   const std::string protocoloCanc = Trim(consulta.retCancNFe().nProt);
+                   nota.FieldByName("NPROTCAN").SetAsString(protocoloCanc.empty() ? consulta.Protocolo() : protocoloCanc);
+                   nota.FieldByName("FILE_CAN").SetAsString(ExtrairEventoCancelamento(consulta.RetWS()));
+                   nota.FieldByName("CSTAT").SetAsInteger(cStatSefaz);
+                   if (nota.FieldByName("DTREVISADO").IsNull()) nota.FieldByName("DTREVISADO").SetAsDateTime(Today());
+                 });
   if (consultou && cStatSefaz != 0) {
     try {
       PrcConsultaEventoCartaCorrecao(c);
@@ -474,24 +485,8 @@ void ImportarCTe(const std::string& arquivo, bool consultar, const std::string& 
   // There is no CT-e consultation service: the CT-e is stored from its own protocol.
   if (consultar) GravarLog(2, "CT-e importado sem consulta: " + chave);
 
-  TRowSet& nota = DmDao->cdsNota;
-  try {
-    TTransacaoGlobal transacao;
-    NotaAbertaOuNova(chave);
-    PreencherComuns(nota, ct.Dados, ct.Modelo, AnsiUpperCase(ct.Dados.EmitxNome), AnsiUpperCase(ct.Dados.DestxNome));
-    nota.FieldByName("CHNFE").SetAsString(chave);
-    nota.FieldByName("FILE_XML").SetAsString(texto);
-    nota.FieldByName("NPROT").SetAsString(ct.nProt);
-    nota.FieldByName("CSTAT").SetAsInteger(ct.cStat);
-    Save_Log(12, "XML Importado", Now());
-    LogsSemConsulta(ct.cStat);
-    if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
-    transacao.Commit();
-  } catch (const std::exception& e) {
-    const std::string erro = e.what();
-    if (nota.Active()) nota.CancelUpdates();
-    throw EZUReException("ERRO AO SALVAR TABELA NOTA: " + erro);
-  }
+  GravarRecebido(chave, ct.Dados, ct.Modelo, AnsiUpperCase(ct.Dados.EmitxNome), AnsiUpperCase(ct.Dados.DestxNome), texto,
+                 ct.nProt, ct.cStat, [&](TRowSet&) { LogsSemConsulta(ct.cStat); });
 }
 
 void ImportarXML(const std::string& arquivo, bool consultar) {
@@ -514,19 +509,26 @@ void ImportarXMLCCe(const std::string&, bool) {}
 
 namespace {
 
+// One pass of a step over the folder: up to eleven files that the step acts on (imports,
+// files or sets aside); a file of another step's kind is left for it and not counted, so that
+// no kind waits behind another. A file that fails is listed and, once classified, moved to
+// "ERROS"; the pass goes on.
 template <typename F>
 void Passagem(F tratar) {
   const std::string pasta = PastaEntradaXML();
   if (pasta.empty()) return;
   std::error_code ec;
   fs::create_directory(pasta, ec);
-  ApagarListaDeErros(pasta);
-  for (const std::string& arquivo : ArquivosDaPassagem(pasta)) {
+  if (!ListaDoCicloIniciada()) ApagarListaDeErros(pasta);
+  int tratados = 0;
+  for (const std::string& arquivo : ArquivosDaPasta(pasta)) {
+    if (tratados >= kArquivosPorPassagem) break;
     QCoreApplication::processEvents();
     std::vector<std::string> tipos;
     try {
-      tratar(pasta, arquivo, tipos);
+      if (tratar(pasta, arquivo, tipos) || !fs::exists(arquivo, ec)) ++tratados;
     } catch (const std::exception& e) {
+      ++tratados;
       ListaDeErros(pasta, arquivo, e.what());
       if (!tipos.empty() && fs::exists(arquivo, ec)) Mover(arquivo, pasta + "/ERROS/");
       AvisarNoCiclo(std::string("Importar XML: ") + e.what());
@@ -534,7 +536,17 @@ void Passagem(F tratar) {
   }
 }
 
+std::string PastaDuplicados(const std::string& pasta) { return pasta + "/ArqDuplic/" + Dia("ddmmyyyy") + "/"; }
+
 }  // namespace
+
+TListaDeErrosDoCiclo::TListaDeErrosDoCiclo() {
+  const std::string pasta = PastaEntradaXML();
+  if (!pasta.empty()) ApagarListaDeErros(pasta);
+  ListaDoCicloIniciada() = true;
+}
+
+TListaDeErrosDoCiclo::~TListaDeErrosDoCiclo() { ListaDoCicloIniciada() = false; }
 
 void LoadXMLEntrada() {
   GravarLog(1, "LoadXMLEntrada");
@@ -554,10 +566,11 @@ void LoadXMLEntrada() {
         ImportarXML(arquivo, true);
         MoverXMLImportado(arquivo, true);
       } else if (fs::exists(arquivo, ec)) {
-        Mover(arquivo, pasta + "/ArqDuplic/" + Dia("ddmmyyyy") + "/");
+        Mover(arquivo, PastaDuplicados(pasta));
       }
-      break;
+      return true;
     }
+    return false;
   });
 }
 
@@ -570,8 +583,9 @@ void LoadXMLCCeEntrada() {
       if (tipo != "CCe") continue;
       ImportarXMLCCe(arquivo, true);
       MoverXMLImportado(arquivo, true);
-      break;
+      return true;
     }
+    return false;
   });
 }
 
@@ -579,14 +593,22 @@ bool LoadNFeXML() {
   GravarLog(1, "LoadNFeXML");
   Passagem([](const std::string& pasta, const std::string& arquivo, std::vector<std::string>& tipos) {
     std::string chave;
-    PrcVerificXML(tipos, arquivo, "", chave, "", "");
-    std::error_code ec;
+    PrcVerificXML(tipos, arquivo, "", chave, "", "chNFe");
+    if (tipos.empty()) return false;
     for (const std::string& tipo : tipos) {
       if (tipo != "Canc") continue;
       ImportarXMLEvento(arquivo);
       MoverXMLImportado(arquivo, true);
+      return true;
     }
-    if (!tipos.empty() && fs::exists(arquivo, ec)) Mover(arquivo, pasta + "/ArqDuplic/" + Dia("ddmmyyyy") + "/");
+    // A document is set aside only once it is stored, and a correction letter only when no
+    // step files it: nothing leaves the folder unimported.
+    const std::string& tipo = tipos.front();
+    const bool documento = tipo == "NFe" || tipo == "CTe";
+    if (documento && !(ChaveDeAcessoValida(chave) && !ChaveNoBanco(chave).empty())) return false;
+    if (tipo == "CCe" && ExecutaAoEnviar.LoadXMLCCeEntrada) return false;
+    Mover(arquivo, PastaDuplicados(pasta));
+    return true;
   });
   return false;
 }

@@ -38,11 +38,23 @@ std::string FiltraEventoCCe(const std::string& resposta, int sequencia);
 // lacks (status 65 and a NOTACCE row for a registered one, status 63 for a refused one).
 void PrcConsultaEventoCartaCorrecao(nfe::TRAVuZEv& componente);
 
-// The cycle step over the received event files: cancellations imported and filed, other
-// kinds set aside in "ArqDuplic". Always false.
+// The cycle step over the received event files: cancellations imported and filed; documents
+// already stored (and correction letters when no step files them) set aside in "ArqDuplic";
+// documents not yet imported left for the import. Always false.
 bool LoadNFeXML();
 // The cancellations of one event file for its note (status 35, NPROTCAN, FILE_CAN).
 void ImportarXMLEvento(const std::string& arquivo);
+
+// The received-XML steps of one cycle share one error list ("ERROS/ListaDeXML.txt"): the
+// guard starts it (a list that cannot be deleted raises "Erro ao apagar: " + path) and each
+// step appends to it while the guard lives. Outside a cycle each step starts its own.
+class TListaDeErrosDoCiclo {
+public:
+  TListaDeErrosDoCiclo();
+  ~TListaDeErrosDoCiclo();
+  TListaDeErrosDoCiclo(const TListaDeErrosDoCiclo&) = delete;
+  TListaDeErrosDoCiclo& operator=(const TListaDeErrosDoCiclo&) = delete;
+};
 
 // The cycle steps over the received documents: up to eleven files a pass.
 void LoadXMLEntrada();

@@ -16,7 +16,6 @@
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/persistence/ErroBanco.h"
 #include "core/persistence/RegistrosFiscais.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
@@ -29,6 +28,9 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
+using tarvo::teste::ValorSQL;
+using tarvo::teste::TextoSQL;
+using tarvo::teste::ExecutarSQL;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
 using tarvo::teste::TStandInServer;
@@ -41,12 +43,6 @@ TStandInServer& Servidor() {
   return ws;
 }
 
-QVariant Valor(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
-std::string Texto(const std::string& sql) { return DeQString(Valor(sql).toString()); }
 
 class TImpressaoFalsa : public IImpressaoDFe {
 public:
@@ -103,7 +99,7 @@ protected:
     return ch;
   }
   std::string Nota(const std::string& coluna) {
-    return Texto("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
+    return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
   }
   std::string Pedido(const std::string& nome, const std::string& linha) {
     const std::string arquivo = banco->Pasta + "/entrada/" + nome;
@@ -140,7 +136,7 @@ TEST_F(CancelamentoTest, ARequestFileCancelsWithTheAuthoritysClockAndTheWholeJus
   EXPECT_EQ(Nota("NPROTCAN"), "135250000000777");
   EXPECT_EQ(Nota("CSTAT"), "135");
   EXPECT_EQ(Nota("SITUACAO"), "CANCELADA");
-  EXPECT_TRUE(Valor("SELECT EMAIL_ENVIADO FROM NOTA").isNull());
+  EXPECT_TRUE(ValorSQL("SELECT EMAIL_ENVIADO FROM NOTA").isNull());
   EXPECT_NE(::tarvo::teste::HistoriaNota(chave).find("35"), std::string::npos) << ::tarvo::teste::HistoriaNota(chave);
   const std::string can = Nota("FILE_CAN");
   ASSERT_EQ(can.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << can;
@@ -182,10 +178,7 @@ TEST_F(CancelamentoTest, RefusedRequestsAreSetAsideWithoutAnyCall) {
     std::string Erro;  // empty: the file is deleted without any cancellation
   };
   const std::string cancelada = NotaAutorizada(2);
-  {
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    ExecutarOuErro(q, "UPDATE NOTA SET NPROTCAN = '135250000000999' WHERE CHNFE = '" + cancelada + "'");
-  }
+  ExecutarSQL("UPDATE NOTA SET NPROTCAN = '135250000000999' WHERE CHNFE = '" + cancelada + "'");
   const TCaso casos[] = {
       {"justificativa de 14", chave + "|Erro digitacao", "Motivo com menos de 15 caracteres  " + chave},
       {"chave com caminho", "../../../etc/passwd00000000000000000000000000|Erro de digitacao no valor",
@@ -260,13 +253,13 @@ TEST_F(CancelamentoTest, ACorrectionLetterRequestIsSentAndItsRegistrationStored)
   EXPECT_FALSE(fs::exists(segunda));
   EXPECT_NE(::tarvo::teste::HistoriaNota(chave).find("62(Sequencia 02)"), std::string::npos)
       << ::tarvo::teste::HistoriaNota(chave);
-  EXPECT_EQ(Texto("SELECT CCE_PROTOCOLO FROM NOTACCE WHERE CCE_SEQUENCIA = 2"), "135250000000888");
-  const std::string xml = Texto("SELECT CCE_XML FROM NOTACCE WHERE CCE_SEQUENCIA = 2");
+  EXPECT_EQ(TextoSQL("SELECT CCE_PROTOCOLO FROM NOTACCE WHERE CCE_SEQUENCIA = 2"), "135250000000888");
+  const std::string xml = TextoSQL("SELECT CCE_XML FROM NOTACCE WHERE CCE_SEQUENCIA = 2");
   EXPECT_NE(xml.find("<procEventoNFe"), std::string::npos) << xml;
   std::string saida;
   EXPECT_EQ(::tarvo::teste::VerificarEventoComXmlsec(pasta, xml, &saida), 0) << saida;
   // The other letter is left as recorded.
-  EXPECT_EQ(Texto("SELECT COALESCE(CCE_PROTOCOLO, '') FROM NOTACCE WHERE CCE_SEQUENCIA = 1"), "");
+  EXPECT_EQ(TextoSQL("SELECT COALESCE(CCE_PROTOCOLO, '') FROM NOTACCE WHERE CCE_SEQUENCIA = 1"), "");
   bool arquivado = false;
   for (const auto& e : fs::recursive_directory_iterator(Geral.PathAplicativo))
     arquivado |= e.path().filename() == chave + "cce.xml";
@@ -294,7 +287,7 @@ TEST_F(CancelamentoTest, CorrectionLettersOutOfTheLayoutsLimitsAreSetAside) {
     EXPECT_FALSE(fs::exists(arquivo));
     EXPECT_TRUE(fs::exists(banco->Pasta + "/entrada/ERROS/carta.cce"));
   }
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 62").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 62").toInt(), 0);
 }
 
 }  // namespace

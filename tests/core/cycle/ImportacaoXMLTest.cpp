@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
 #include <QVariant>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +15,6 @@
 #include "core/cycle/Revisao.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/persistence/ErroBanco.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
@@ -33,6 +31,9 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
+using tarvo::teste::ValorSQL;
+using tarvo::teste::TextoSQL;
+using tarvo::teste::ExecutarSQL;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
 using tarvo::teste::TStandInServer;
@@ -48,16 +49,6 @@ TStandInServer& Servidor() {
   return ws;
 }
 
-QVariant Valor(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
-std::string Texto(const std::string& sql) { return DeQString(Valor(sql).toString()); }
-void Executar(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-}
 
 std::size_t ArquivosEm(const std::string& pasta) {
   std::error_code ec;
@@ -125,7 +116,7 @@ protected:
     return xml;
   }
   std::string Nota(const std::string& chave, const std::string& coluna) {
-    return Texto("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
+    return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
   }
   // The list is written in the system code page.
   std::string Lista() { return Win1252ToUtf8(::tarvo::teste::ReadFile(entrada + "/ERROS/ListaDeXML.txt")); }
@@ -149,10 +140,10 @@ TEST_F(ImportacaoXMLTest, TwentyReceivedNotesAreImportedOverTwoPassesAndADuplica
     Deixar("nota" + std::to_string(100 + i) + ".xml", xml);
   }
   LoadXMLEntrada();
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), 11);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 11);
   EXPECT_EQ(ArquivosEm(entrada), 9u);
   LoadXMLEntrada();
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), 20);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 20);
   EXPECT_EQ(ArquivosEm(entrada), 0u);
   EXPECT_EQ(ArquivosEm(Geral.PathAplicativo + "/nfe_entrada/xml/" + FormatDateTime("yyyy", Now())), 20u);
 
@@ -163,7 +154,7 @@ TEST_F(ImportacaoXMLTest, TwentyReceivedNotesAreImportedOverTwoPassesAndADuplica
   EXPECT_EQ(Nota(chaves[3], "SITUACAO"), "AUTORIZADA");
   // Byte for byte as received.
   EXPECT_EQ(Nota(chaves[0], "FILE_XML"), primeira);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD IN (13, 21)").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD IN (13, 21)").toInt(), 0);
   ASSERT_FALSE(dmNfeRec->cdsMenssagens.empty());
   EXPECT_EQ(dmNfeRec->cdsMenssagens.front().Mensagem, "656 - Rejeicao: Consumo Indevido");
 
@@ -171,7 +162,7 @@ TEST_F(ImportacaoXMLTest, TwentyReceivedNotesAreImportedOverTwoPassesAndADuplica
   LoadXMLEntrada();
   EXPECT_FALSE(fs::exists(duplicada));
   EXPECT_TRUE(fs::exists(entrada + "/ArqDuplic/" + FormatDateTime("ddmmyyyy", Now()) + "/de-novo.xml"));
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTALOG").toInt(), 40);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 40);
   EXPECT_EQ(Lista(), "");
 }
 
@@ -226,7 +217,7 @@ TEST_F(ImportacaoXMLTest, BadFilesAreSetAsideWithTheirReasonAndNothingStored) {
   fs::resize_file(grande, 50u * 1024 * 1024);
 
   LoadXMLEntrada();
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 0);
   const std::string lista = Lista();
   std::string caixa;
   for (const std::string& t : caixas.Textos) caixa += t + "\n";
@@ -281,19 +272,23 @@ TEST_F(ImportacaoXMLTest, CancellationEventFilesAreImportedAndOtherKindsSetAside
   std::string ch1, ch2, chNota;
   const std::string ev1 = CancelamentoRecebido(51, ch1);
   const std::string ev2 = CancelamentoRecebido(52, ch2);
-  // Both notes were imported before, without consultation.
-  for (const auto& [ch, num] : {std::pair{&ch1, 51}, std::pair{&ch2, 52}}) {
+  // Both notes were imported before, without consultation; the first arrives again.
+  std::string guardada;
+  for (int num : {51, 52}) {
     std::string k;
-    const std::string arq = Deixar("n" + std::to_string(num) + ".xml", NotaRecebida(num, k));
+    const std::string xml = NotaRecebida(num, k);
+    const std::string arq = Deixar("n" + std::to_string(num) + ".xml", xml);
     ImportarXML(arq, false);
     fs::remove(arq);
+    if (num == 51) guardada = xml;
   }
+  const std::string repetida = Deixar("repetida.xml", guardada);
   const std::string nota = Deixar("nota.xml", NotaRecebida(53, chNota));
   Deixar("cancelamento1.xml", ev1);
   Deixar("cancelamento2.xml", ev2);
   std::string forjado = ev2;
   forjado.replace(forjado.find("Cancelamento por erro"), 1, "c");
-  Deixar("forjado.xml", StringReplace(forjado, ch2, ch2));
+  Deixar("forjado.xml", forjado);
   LoadNFeXML();
   for (const std::string* ch : {&ch1, &ch2}) {
     SCOPED_TRACE(*ch);
@@ -301,9 +296,11 @@ TEST_F(ImportacaoXMLTest, CancellationEventFilesAreImportedAndOtherKindsSetAside
     EXPECT_EQ(Nota(*ch, "SITUACAO"), "CANCELADA");
     EXPECT_NE(::tarvo::teste::HistoriaNota(*ch).find(" 35"), std::string::npos) << ::tarvo::teste::HistoriaNota(*ch);
   }
-  EXPECT_FALSE(fs::exists(nota));
-  EXPECT_TRUE(fs::exists(entrada + "/ArqDuplic/" + FormatDateTime("ddmmyyyy", Now()) + "/nota.xml"));
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA WHERE CHNFE = '" + chNota + "'").toInt(), 0);
+  // A stored note is set aside; a new one waits for the import.
+  EXPECT_FALSE(fs::exists(repetida));
+  EXPECT_TRUE(fs::exists(entrada + "/ArqDuplic/" + FormatDateTime("ddmmyyyy", Now()) + "/repetida.xml"));
+  EXPECT_TRUE(fs::exists(nota));
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA WHERE CHNFE = '" + chNota + "'").toInt(), 0);
   EXPECT_TRUE(fs::exists(entrada + "/ERROS/forjado.xml"));
   EXPECT_NE(Lista().find("Assinatura digital do evento"), std::string::npos) << Lista();
 }
@@ -317,22 +314,70 @@ TEST_F(ImportacaoXMLTest, CorrectionLettersOfAConsultationAreAddedOnce) {
                                              "<descEvento>Carta de Correcao</descEvento><xCorrecao>Correcao numero " +
                                                  std::to_string(seq) + " do endereco</xCorrecao>");
   };
-  Executar("INSERT INTO NOTACCE (CCE_ID, NOTA_ID, CCE_SEQUENCIA, CCE_TEXTO, STSCOD) SELECT 0, ID, 1, 'ja gravada', 65 "
+  ExecutarSQL("INSERT INTO NOTACCE (CCE_ID, NOTA_ID, CCE_SEQUENCIA, CCE_TEXTO, STSCOD) SELECT 0, ID, 1, 'ja gravada', 65 "
            "FROM NOTA");
   Servidor().SetAnswers({::tarvo::teste::RespostaNFe(
       "NFeConsultaProtocolo4", ::tarvo::teste::RetConsSitStandIn(chave, 100, cartaDe(1) + cartaDe(2)))});
   dmNfeRec->RAVuZEv().WebServices().Consulta().SetNFeChave(chave);
   dmNfeRec->RAVuZEv().WebServices().Consulta().Executar();
   PrcConsultaEventoCartaCorrecao(dmNfeRec->RAVuZEv());
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTACCE").toInt(), 2);
-  EXPECT_EQ(Texto("SELECT CCE_TEXTO FROM NOTACCE WHERE CCE_SEQUENCIA = 1"), "ja gravada");
-  EXPECT_EQ(Texto("SELECT CCE_TEXTO FROM NOTACCE WHERE CCE_SEQUENCIA = 2"), "Correcao numero 2 do endereco");
-  EXPECT_EQ(Texto("SELECT CCE_PROTOCOLO FROM NOTACCE WHERE CCE_SEQUENCIA = 2"), "135250000000902");
-  const std::string xml = Texto("SELECT CCE_XML FROM NOTACCE WHERE CCE_SEQUENCIA = 2");
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTACCE").toInt(), 2);
+  EXPECT_EQ(TextoSQL("SELECT CCE_TEXTO FROM NOTACCE WHERE CCE_SEQUENCIA = 1"), "ja gravada");
+  EXPECT_EQ(TextoSQL("SELECT CCE_TEXTO FROM NOTACCE WHERE CCE_SEQUENCIA = 2"), "Correcao numero 2 do endereco");
+  EXPECT_EQ(TextoSQL("SELECT CCE_PROTOCOLO FROM NOTACCE WHERE CCE_SEQUENCIA = 2"), "135250000000902");
+  const std::string xml = TextoSQL("SELECT CCE_XML FROM NOTACCE WHERE CCE_SEQUENCIA = 2");
   EXPECT_NE(xml.find("<nSeqEvento>2</nSeqEvento>"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("<nSeqEvento>1</nSeqEvento>"), std::string::npos) << xml;
   EXPECT_NE(::tarvo::teste::HistoriaNota(chave).find("65(135250000000902)"), std::string::npos)
       << ::tarvo::teste::HistoriaNota(chave);
+}
+
+// A carrier's authorised CT-e, signed by its issuer, addressed to the company.
+TEST_F(ImportacaoXMLTest, AReceivedCTeIsStoredFromItsOwnProtocolAndAForgedOneRefused) {
+  const std::string cte = ::tarvo::teste::ReadTestFile(::tarvo::teste::SharedPath("fixtures/outside/cte200-procCTe.xml"));
+  const std::string chave = "41150302618946000141570010000000521000000497";
+  ::tarvo::teste::EscreverIni(banco->Pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + banco->Arquivo +
+                                                "\n[Emitente]\nCNPJ=17155342000345\n");
+  std::string forjado = cte;
+  const std::size_t p = forjado.find("<nCT>52</nCT>");
+  ASSERT_NE(p, std::string::npos);
+  forjado.replace(p, 13, "<nCT>53</nCT>");
+  Deixar("forjado.xml", forjado);
+  LoadXMLEntrada();
+  EXPECT_TRUE(fs::exists(entrada + "/ERROS/forjado.xml"));
+  EXPECT_NE(Lista().find("Assinatura digital do CT-e"), std::string::npos) << Lista();
+  Deixar("cte.xml", cte);
+  LoadXMLEntrada();
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 1);
+  EXPECT_EQ(Nota(chave, "MODELO"), "57");
+  EXPECT_EQ(Nota(chave, "NUMERO"), "52");
+  EXPECT_EQ(Nota(chave, "ENV_REC"), "R");
+  EXPECT_EQ(Nota(chave, "CNPJ_DESTINATARIO"), "17155342000345");
+  EXPECT_EQ(Nota(chave, "FILE_XML"), cte);
+  EXPECT_EQ(::tarvo::teste::HistoriaNota(chave), "12(XML Importado) 25(Não consultado na sefaz!)");
+  // No CT-e service is called.
+  EXPECT_EQ(Servidor().RequestCount(), 0u);
+}
+
+TEST_F(ImportacaoXMLTest, TheErrorListOfACycleKeepsTheEntriesOfEveryStep) {
+  std::string chave;
+  std::string nfe = NotaRecebida(71, chave);
+  nfe.replace(nfe.find("<vProd>") + 7, 1, "7");
+  std::string evento = CancelamentoRecebido(72, chave);
+  evento.replace(evento.find("Cancelamento por erro"), 1, "c");
+  Deixar("a-nota.xml", nfe);
+  Deixar("b-evento.xml", evento);
+  fs::create_directories(entrada + "/ERROS");
+  ::tarvo::teste::WriteTestFile(entrada + "/ERROS/ListaDeXML.txt", "do ciclo anterior\r\n");
+  {
+    const TListaDeErrosDoCiclo ciclo;
+    LoadXMLEntrada();
+    LoadNFeXML();
+  }
+  const std::string lista = Lista();
+  EXPECT_EQ(lista.find("do ciclo anterior"), std::string::npos) << lista;
+  EXPECT_NE(lista.find("a-nota.xml"), std::string::npos) << lista;
+  EXPECT_NE(lista.find("b-evento.xml"), std::string::npos) << lista;
 }
 
 }  // namespace

@@ -7,13 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
 #include <QVariant>
 #include <filesystem>
 
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/persistence/ErroBanco.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
@@ -24,6 +22,9 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
+using tarvo::teste::ValorSQL;
+using tarvo::teste::TextoSQL;
+using tarvo::teste::ExecutarSQL;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
 using tarvo::teste::TStandInServer;
@@ -39,11 +40,6 @@ TStandInServer& Servidor() {
   return ws;
 }
 
-QVariant Valor(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
 
 class ManifestacaoTest : public ::testing::Test {
 protected:
@@ -115,12 +111,12 @@ TEST_F(ManifestacaoTest, EachKindIsSentToTheNationalEnvironmentAndStoredOnce) {
     EXPECT_EQ(ValorDe(lote, "tpEvento"), c.Codigo);
     EXPECT_EQ(ValorDe(lote, "CNPJ"), kEmpresa);
     EXPECT_EQ(ValorDe(lote, "nSeqEvento"), "1");
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTAMANIFESTO").toInt(), linhas);
+    EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAMANIFESTO").toInt(), linhas);
     const std::string sql = " FROM NOTAMANIFESTO WHERE STSCOD = " + std::to_string(c.Status);
-    EXPECT_EQ(DeQString(Valor("SELECT MNF_TEXTO" + sql).toString()), c.Texto);
-    EXPECT_EQ(DeQString(Valor("SELECT MNF_PROTOCOLO" + sql).toString()), nProt);
-    EXPECT_NE(DeQString(Valor("SELECT MNF_XML" + sql).toString()).find("<procEventoNFe"), std::string::npos);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = " + std::to_string(c.Status)).toInt(), 2);
+    EXPECT_EQ(TextoSQL("SELECT MNF_TEXTO" + sql), c.Texto);
+    EXPECT_EQ(TextoSQL("SELECT MNF_PROTOCOLO" + sql), nProt);
+    EXPECT_NE(TextoSQL("SELECT MNF_XML" + sql).find("<procEventoNFe"), std::string::npos);
+    EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = " + std::to_string(c.Status)).toInt(), 2);
     bool arquivado = false;
     for (const auto& e : fs::recursive_directory_iterator(Geral.PathAplicativo + "/nfe_entrada/mnf"))
       arquivado |= e.path().filename() == chave + "_" + c.Codigo + ".xml";
@@ -132,12 +128,12 @@ TEST_F(ManifestacaoTest, EachKindIsSentToTheNationalEnvironmentAndStoredOnce) {
 TEST_F(ManifestacaoTest, RegisteredButUnlinkedIsStoredAndARefusalOnlyLogged) {
   Servidor().SetAnswers({::tarvo::teste::RespostaEvento({{chave, teManifDestCiencia, 1, 136, "891000000000136"}})});
   EXPECT_EQ(Erro(static_cast<int>(teManifDestCiencia)), "");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTAMANIFESTO WHERE STSCOD = 71").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAMANIFESTO WHERE STSCOD = 71").toInt(), 1);
 
   Servidor().SetAnswers({::tarvo::teste::RespostaEvento({{chave, teManifDestConfirmacao, 1, 596, ""}})});
   EXPECT_EQ(Erro(static_cast<int>(teManifDestConfirmacao)), "Rejeicao: Duplicidade de Evento");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTAMANIFESTO WHERE STSCOD = 70").toInt(), 0);
-  EXPECT_EQ(DeQString(Valor("SELECT COMPLEMENTO FROM NOTALOG WHERE STSCOD = 70").toString()),
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAMANIFESTO WHERE STSCOD = 70").toInt(), 0);
+  EXPECT_EQ(TextoSQL("SELECT COMPLEMENTO FROM NOTALOG WHERE STSCOD = 70"),
             "Rejeicao: Duplicidade de Evento");
 
   // A key without a row sends nothing.

@@ -7,13 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QSqlQuery>
 #include <QVariant>
 
 #include "core/cycle/ImportacaoXML.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/persistence/ErroBanco.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
@@ -24,6 +22,9 @@
 namespace tarvo {
 namespace {
 
+using tarvo::teste::ValorSQL;
+using tarvo::teste::TextoSQL;
+using tarvo::teste::ExecutarSQL;
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
 using tarvo::teste::TScriptedAnswer;
@@ -37,15 +38,6 @@ TStandInServer& Servidor() {
   return ws;
 }
 
-QVariant Valor(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
-void Executar(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-}
 
 class RevisaoTest : public ::testing::Test {
 protected:
@@ -80,14 +72,14 @@ protected:
       chaves.push_back(n->NumID());
       const std::string arq = pasta.Write("nota.xml", ::tarvo::teste::NFeProcAssinada(*n, "135250000000001"));
       ImportarXML(arq, false);
-      Executar("UPDATE NOTA SET DTENTRADA = CURRENT_DATE - " + std::to_string(diasAtras) + " WHERE CHNFE = '" +
+      ExecutarSQL("UPDATE NOTA SET DTENTRADA = CURRENT_DATE - " + std::to_string(diasAtras) + " WHERE CHNFE = '" +
                n->NumID() + "'");
     }
     fornecedor->NotasFiscais().Clear();
     return chaves;
   }
   std::string Nota(const std::string& chave, const std::string& coluna) {
-    return DeQString(Valor("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'").toString());
+    return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
   }
   static TScriptedAnswer Resposta(const std::string& chave, int cStat, const std::string& extra = "") {
     return ::tarvo::teste::RespostaNFe("NFeConsultaProtocolo4", ::tarvo::teste::RetConsSitStandIn(chave, cStat, extra));
@@ -138,9 +130,9 @@ TEST_F(RevisaoTest, APacketRevisesAtMostItsSizeAndThenNothingIsLeft) {
   const auto ch = Recebidas(12, 10);
   Servidor().SetAnswers({Resposta(ch[0], 100)});
   EXPECT_TRUE(RevisaSTATUS(10).empty());
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA WHERE DTREVISADO IS NOT NULL").toInt(), 10);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA WHERE DTREVISADO IS NOT NULL").toInt(), 10);
   RevisaSTATUS(10);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA WHERE DTREVISADO IS NOT NULL").toInt(), 12);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA WHERE DTREVISADO IS NOT NULL").toInt(), 12);
   try {
     RevisaSTATUS(10);
     ADD_FAILURE() << "sem erro";
