@@ -138,6 +138,12 @@ void ApagarListaDeErros(const std::string& pastaEntrada) {
   if (!fs::remove(lista, ec) || ec) throw EZUReException("Erro ao apagar: " + lista);
 }
 
+// A document imported whose file could not be filed: it stays in the folder.
+class EArquivamento : public EZUReException {
+public:
+  using EZUReException::EZUReException;
+};
+
 bool& ListaDoCicloIniciada() {
   static bool iniciada = false;
   return iniciada;
@@ -319,13 +325,11 @@ void MoverXMLImportado(const std::string& caminho, bool levantarErro) {
       guardado.replace_extension("." + Dia("ddmmyyyyhhnnss"));
       fs::rename(destino, guardado, ec);
     }
-    if (fs::exists(destino, ec)) {
-      // The archive holds this document already: only the waiting copy goes.
-      fs::remove(fonte, ec);
-      continue;
-    }
-    fs::rename(fonte, destino, ec);
-    if (ec && levantarErro) throw EZUReException("Erro ao Mover: " + pastaOrigem + "/" + nome);
+    // A file that cannot be filed stays where it is; it is never deleted.
+    if (!fs::exists(destino, ec)) fs::rename(fonte, destino, ec);
+    else ec = std::make_error_code(std::errc::file_exists);
+    if (ec && levantarErro) throw EArquivamento("Erro ao Mover: " + pastaOrigem + "/" + nome);
+    if (ec) GravarLog(2, "Erro ao Mover: " + pastaOrigem + "/" + nome + ": " + ec.message());
   }
 }
 
@@ -527,6 +531,10 @@ void Passagem(F tratar) {
     std::vector<std::string> tipos;
     try {
       if (tratar(pasta, arquivo, tipos) || !fs::exists(arquivo, ec)) ++tratados;
+    } catch (const EArquivamento& e) {
+      ++tratados;
+      ListaDeErros(pasta, arquivo, e.what());
+      AvisarNoCiclo(std::string("Importar XML: ") + e.what());
     } catch (const std::exception& e) {
       ++tratados;
       ListaDeErros(pasta, arquivo, e.what());

@@ -380,5 +380,21 @@ TEST_F(ImportacaoXMLTest, TheErrorListOfACycleKeepsTheEntriesOfEveryStep) {
   EXPECT_NE(lista.find("b-evento.xml"), std::string::npos) << lista;
 }
 
+TEST_F(ImportacaoXMLTest, FilingASecondFileOfTheSameNameKeepsBoth) {
+  const std::string arquivo = entrada + "/mesmo.xml";
+  ::tarvo::teste::WriteTestFile(arquivo, "<a/>");
+  MoverXMLImportado(arquivo, true);
+  ::tarvo::teste::WriteTestFile(arquivo, "<b/>");
+  MoverXMLImportado(arquivo, true);
+  EXPECT_FALSE(fs::exists(arquivo));
+  const std::string pastaDia = PastaXML("nfe_entrada", Now());
+  EXPECT_EQ(::tarvo::teste::ReadFile(pastaDia + "mesmo.xml"), "<b/>");
+  std::vector<std::string> guardados;
+  for (const auto& e : fs::directory_iterator(pastaDia))
+    if (e.path().stem() == "mesmo" && e.path().extension() != ".xml") guardados.push_back(e.path().extension().string());
+  ASSERT_EQ(guardados.size(), 1u);
+  EXPECT_EQ(guardados[0].size(), 15u);  // "." and DDMMYYYYHHMMSS
+}
+
 }  // namespace
 }  // namespace tarvo
