@@ -8,11 +8,16 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVariant>
+#include <functional>
 
+#include "core/cycle/Cancelamento.h"
 #include "core/cycle/DistribuirXML.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/cycle/GuardaDocumento.h"
+#include "core/cycle/ImportacaoXML.h"
 #include "core/cycle/Log.h"
+#include "core/cycle/Revisao.h"
+#include "core/persistence/RegistrosFiscais.h"
 #include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmNfe.h"
@@ -23,6 +28,7 @@
 #include "core/startup/Sobre.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo {
@@ -234,23 +240,39 @@ void TfEnviarSefaz::Ciclo() {
       break;
     }
   } while (maisArquivos);
-  // In contingency a cycle only scans and sends.
+  // Request files, imports and revision need the authority: they wait while the notes go out
+  // in contingency.
   if (!dmNfe || dmNfe->RAVuZEv().Configuracoes().Geral().FormaEmissao() != TZUReTipoEmissao::teNormal) return;
-  auto passo = [](const char* nome) {
+  auto passo = [](const char* nome, bool ligado, const std::function<void()>& executar) {
+    if (!ligado) return;
     GravarLog(2, std::string("Chamando ") + nome);
     QCoreApplication::processEvents();
+    executar();
   };
-  if (ExecutaAoEnviar.LoadDSTDir) {
-    passo("LoadDSTDir");
-    LoadDSTDir();
-  }
-  if (ExecutaAoEnviar.GuardaDocumento) {
-    passo("ThreadGuardaDocumento");
+  const TListaDeErrosDoCiclo listaDeErros;
+  passo("LoadCanDir", ExecutaAoEnviar.LoadCanDir, [] { LoadCanDir(); });
+  passo("LoadCCeDir", ExecutaAoEnviar.LoadCCeDir, [] { LoadCCeDir(); });
+  passo("LoadDSTDir", ExecutaAoEnviar.LoadDSTDir, [] { LoadDSTDir(); });
+  passo("LoadXMLEntrada", ExecutaAoEnviar.LoadXMLEntrada, [] { LoadXMLEntrada(); });
+  passo("LoadXMLCCeEntrada", ExecutaAoEnviar.LoadXMLCCeEntrada, [] { LoadXMLCCeEntrada(); });
+  passo("LoadNFeXML", ExecutaAoEnviar.LoadNFeXMLEvento, [] { LoadNFeXML(); });
+  passo("RevisaSTATUS", ExecutaAoEnviar.RevisaSTATUS, [] {
+    try {
+      RevisaSTATUS(10);
+    } catch (const std::exception& e) {
+      if (std::string(e.what()).find("Não exitem notas para revisar") == std::string::npos) throw;
+    }
+  });
+  passo("ThreadGuardaDocumento", ExecutaAoEnviar.GuardaDocumento, [] {
     if (!ThreadGuardaDocumento::Create()) GravarLog(2, "ThreadGuardaDocumento: a passagem anterior ainda está em curso");
-  }
+  });
 }
 
 void RegistrarEnviarSefaz() {
+  // A letter sent at once from the issued-notes window: the person who asked sees its preview.
+  DefinirEnviarCCe([](const std::string& sequencia, const std::string& chave, const std::string& texto, TDateTime momento) {
+    EnviarCCe(sequencia, chave, StringReplace(texto, "&amp;", "&"), momento, true);
+  });
   TfMenu::RegistrarComando(TComandoMenu::cmEnviarNotas, [](TfMenu& menu) {
     TfEnviarSefaz janela(&menu);
     janela.exec();

@@ -247,8 +247,10 @@ std::string UmaLinha(std::string texto) {
   return Trim(texto);
 }
 
-// The file leaves the entry folder for its errors folder, under a name not used there yet.
-void MoverParaErros(const fs::path& arquivo, const std::string& motivo) {
+}  // namespace
+
+void MoverParaErrosEntrada(const std::string& caminho, const std::string& motivo) {
+  const fs::path arquivo(caminho);
   const fs::path pasta = PastaErrosEntrada();
   std::error_code ec;
   fs::create_directories(pasta, ec);
@@ -266,6 +268,10 @@ void MoverParaErros(const fs::path& arquivo, const std::string& motivo) {
   GravarLog(2, "Arquivo movido para " + destino.string() + ": " + UmaLinha(motivo));
   AvisarNoCiclo("2. ERRO: " + motivo);
 }
+
+namespace {
+
+void MoverParaErros(const fs::path& arquivo, const std::string& motivo) { MoverParaErrosEntrada(arquivo.string(), motivo); }
 
 // The ERP learns of a refused file by a status-21 line for its note, unless a note of that
 // number is already settled or on its way (its own line stays).

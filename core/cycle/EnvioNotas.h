@@ -46,5 +46,8 @@ void AvisarNoCiclo(const std::string& texto);
 // per user) and its errors folder.
 std::string PastaEntradaNotas();
 std::string PastaErrosEntrada();
+// Moves a file of the entry folder into its errors folder, under a name not used there yet,
+// with its reason in "ERROS/ListaDeErros.txt", the log and the cycle's notice.
+void MoverParaErrosEntrada(const std::string& arquivo, const std::string& motivo);
 
 }  // namespace tarvo

@@ -126,6 +126,8 @@ protected:
     // The DANFE print-out is not part of this program yet: printing must not stop the road.
     DefinirImpressaoDANFE(nullptr);
     janela = std::make_unique<TfEnviarSefaz>();
+    // The steps after the main road are switched on by the tests that need them.
+    ExecutaAoEnviar = TExecutaAoEnviar();
   }
   void TearDown() override {
     janela.reset();
@@ -530,6 +532,42 @@ TEST(EnviarSefazMenu, TheMainWindowCommandOpensTheSendWindowModally) {
   EXPECT_EQ(permite->Pedidos, std::vector<int>{18});
   TfMenu::LimparComandos();
   DMUC = nullptr;
+}
+
+// The request files and the received-XML folder are taken only when their switches are on and
+// the notes go out in normal emission.
+TEST_F(EnviarSefazTest, TheOptionalStepsRunOnlyWhenSwitchedOnAndInNormalEmission) {
+  struct TChaves {
+    ~TChaves() {
+      ExecutaAoEnviar = TExecutaAoEnviar();
+      Geral.PathEntradaXML.clear();
+      dmNfe->RAVuZEv().Configuracoes().Geral().SetFormaEmissao(TZUReTipoEmissao::teNormal);
+    }
+  } chaves;
+  Geral.PathEntradaXML = banco->Pasta + "/xml";
+  fs::create_directories(Geral.PathEntradaXML);
+  const std::string pedido = Emitente.HomologacaoEntrada + "pedido.CAN";
+  const std::string recebido = Geral.PathEntradaXML + "/lixo.xml";
+  ::tarvo::teste::WriteTestFile(pedido, "CHAVE|curta\r\n");
+  ::tarvo::teste::WriteTestFile(recebido, "nao e xml");
+
+  janela->btnSendClick();
+  EXPECT_TRUE(fs::exists(pedido) && fs::exists(recebido));
+
+  ExecutaAoEnviar.LoadCanDir = true;
+  ExecutaAoEnviar.LoadXMLEntrada = true;
+  dmNfe->RAVuZEv().Configuracoes().Geral().SetFormaEmissao(TZUReTipoEmissao::teContingencia);
+  janela->btnSendClick();
+  EXPECT_TRUE(fs::exists(pedido) && fs::exists(recebido));
+
+  dmNfe->RAVuZEv().Configuracoes().Geral().SetFormaEmissao(TZUReTipoEmissao::teNormal);
+  janela->btnSendClick();
+  EXPECT_EQ(janela->UltimoErro(), "");
+  EXPECT_FALSE(fs::exists(pedido));
+  EXPECT_TRUE(fs::exists(Emitente.HomologacaoEntrada + "ERROS/pedido.CAN"));
+  EXPECT_FALSE(fs::exists(recebido));
+  EXPECT_TRUE(fs::exists(Geral.PathAplicativo + "/nfe_entrada/xml/Erros/lixo.xml"));
+  EXPECT_EQ(Servidor().RequestCount(), 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
@@ -89,6 +90,19 @@ std::string HistoriaNota(const std::string& chave) {
     if (!c.empty()) h += "(" + c + ")";
   }
   return h;
+}
+
+QVariant ValorSQL(const std::string& sql) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  ExecutarOuErro(q, sql);
+  return q.next() ? q.value(0) : QVariant();
+}
+
+std::string TextoSQL(const std::string& sql) { return ValorSQL(sql).toString().toStdString(); }
+
+void ExecutarSQL(const std::string& sql) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  ExecutarOuErro(q, sql);
 }
 
 TCaixasGravadas::TCaixasGravadas() {

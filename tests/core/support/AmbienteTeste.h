@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVariant>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ void EscreverIni(const std::string& pasta, const std::string& conteudo);
 
 // The history of the note of that key, oldest first: "10 20 21(539 - reason)".
 std::string HistoriaNota(const std::string& chave);
+
+// A statement of the test on the main connection: the first column of its first row (an
+// invalid value when there is none), as text, or only run.
+QVariant ValorSQL(const std::string& sql);
+std::string TextoSQL(const std::string& sql);
+void ExecutarSQL(const std::string& sql);
 
 // Records the message boxes of a test and answers OK.
 class TCaixasGravadas {

@@ -1,0 +1,389 @@
+#include "core/cycle/Cancelamento.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/cycle/EnvioNotas.h"
+#include "core/cycle/Log.h"
+#include "core/cycle/RotinasComuns.h"
+#include "core/documents/Impressao.h"
+#include "core/documents/ImpressaoCCe.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/RegistrosFiscais.h"
+#include "core/persistence/RetornoERP.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmNfe.h"
+#include "dfe/base/ArquivoDuravel.h"
+#include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "nfe/services/EventoNFe.h"
+#include "nfe/services/NFeEnvEvento.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+#include "nfe/services/WebServicesNFe.h"
+
+namespace tarvo {
+
+namespace fs = std::filesystem;
+
+ERecusaPedido::~ERecusaPedido() = default;
+
+namespace {
+
+const std::string kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// The layout's limits of a correction letter.
+constexpr int kMaximoSequenciaCCe = 20;
+constexpr std::size_t kMinimoTextoCCe = 15;
+constexpr std::size_t kMaximoTextoCCe = 1000;
+constexpr std::size_t kMinimoJustificativa = 15;
+
+std::string PrimeiraLinha(const std::string& arquivo) {
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) throw EZUReException("Erro ao ler o arquivo: " + arquivo);
+  std::string linha;
+  std::getline(in, linha);
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  // The ERP writes in its code page; a line that is valid UTF-8 is taken as it is.
+  return EnsureUtf8(StripUtf8Bom(linha));
+}
+
+void Apagar(const std::string& arquivo) {
+  std::error_code ec;
+  if (!fs::remove(arquivo, ec) || ec) throw EZUReException("Erro ao apagar: " + arquivo);
+}
+
+// [Geral] HrVerao minutes added to an event time; a value that is not a whole number raises.
+TDateTime ComHorarioDeVerao(TDateTime momento) {
+  const std::string valor = Trim(Geral.HrVerao);
+  if (valor.empty()) return momento;
+  const auto minutos = TryStrToInt(valor);
+  if (!minutos) throw EZUReException("'" + valor + "' is not a valid integer value");
+  return *minutos == 0 ? momento : IncMinute(momento, *minutos);
+}
+
+std::string ComDeclaracaoUTF8(const std::string& xml) {
+  if (xml.empty()) return kDeclaracaoUTF8;
+  if (ContainsText(xml.substr(0, 50), "UTF-8")) return xml;
+  if (StartsStr("<?xml", xml)) {
+    const std::size_t fim = xml.find("?>");
+    if (fim != std::string::npos) return kDeclaracaoUTF8 + xml.substr(fim + 2);
+  }
+  return kDeclaracaoUTF8 + xml;
+}
+
+bool CancelamentoAceito(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155; }
+
+void RollbackSilencioso() {
+  try {
+    if (TransacaoAtiva()) RollbackTrans();
+  } catch (...) {
+  }
+}
+
+struct TFechaNota {
+  ~TFechaNota() {
+    try {
+      Nota_Close();
+    } catch (...) {
+    }
+  }
+};
+
+// The archive file of a registered correction letter, UTF-8 with its byte-order mark.
+void ArquivarCCe(const std::string& chave, TDateTime data, const std::string& xml) {
+  if (!ChaveDeAcessoValida(chave)) return;
+  std::string raiz = IncluirBarra(CaminhoLocal(Geral.PathAplicativo));
+  if (raiz.empty()) raiz = PastaPrograma();
+  const TDateTime dia = data > 0 ? data : Now();
+  const std::string pasta = raiz + "nfe_saida/geral/cce/" + FormatDateTime("yyyy", dia) + "/" +
+                            FormatDateTime("mm", dia) + "/" + FormatDateTime("dd", dia) + "/";
+  std::error_code ec;
+  fs::create_directories(pasta, ec);
+  if (ec) throw EZUReException("Erro ao criar a pasta " + pasta + ": " + ec.message());
+  GravarArquivoDuravel(pasta + chave + "cce.xml", "\xEF\xBB\xBF" + xml);
+}
+
+}  // namespace
+
+int SequenciaCCeVerificada(const std::string& sequencia, const std::string& chave, const std::string& texto) {
+  if (!ChaveDeAcessoValida(chave)) throw ERecusaPedido("Chave de acesso inválida \r" + chave);
+  const auto seq = TryStrToInt(Trim(sequencia));
+  if (!seq || *seq < 1 || *seq > kMaximoSequenciaCCe)
+    throw ERecusaPedido("Sequência da carta de correção inválida (1 a 20): " + sequencia + " \r" + chave);
+  const std::size_t tamanho = Utf8Length(Trim(texto));
+  if (tamanho < kMinimoTextoCCe || tamanho > kMaximoTextoCCe)
+    throw ERecusaPedido("Texto da carta de correção deve ter de 15 a 1000 caracteres \r" + chave);
+  return *seq;
+}
+
+TPedidoCancelamento LerPedidoCancelamento(const std::string& linha) {
+  TPedidoCancelamento p;
+  const std::size_t barra = linha.find('|');
+  if (barra == std::string::npos || barra == 0) return p;
+  p.Chave = linha.substr(0, barra);
+  p.Justificativa = linha.substr(barra + 1);
+  return p;
+}
+
+TPedidoCCe LerPedidoCCe(const std::string& linha) {
+  TPedidoCCe p;
+  const std::size_t b1 = linha.find('|');
+  if (b1 == std::string::npos) return p;
+  const std::size_t b2 = linha.find('|', b1 + 1);
+  if (b2 == std::string::npos) return p;
+  p.Sequencia = linha.substr(0, b1);
+  p.Chave = linha.substr(b1 + 1, b2 - b1 - 1);
+  // The writer escapes "&"; the event writer escapes again on output.
+  p.Texto = StringReplace(linha.substr(b2 + 1), "&amp;", "&");
+  return p;
+}
+
+bool ChaveDeAcessoValida(const std::string& chave) {
+  return chave.size() == 44 && OnlyAlphaNum(chave) == chave && ValidarChave(chave);
+}
+
+std::string PastaEntradaPedidos() { return PastaEntradaERP(WebService.Ambiente == 1 ? 1 : 2); }
+
+// ----------------------------------------------------------------------- cancellation
+
+void CancelarNFe(const std::string& chave, const std::string& justificativa) {
+  if (!dmNfe || !DmDao) throw EZUReException("Módulos de dados não criados");
+  GravarLog(1, "CancelarNFe -> CHAVE: " + chave);
+  TFechaNota fecha;
+  if (!ChaveDeAcessoValida(chave)) throw ERecusaPedido("Chave de acesso inválida \r" + chave);
+  if (!Nota_Open(chave)) throw ERecusaPedido("ERRO FATAL ! \r" + chave);
+  TRowSet& nota = DmDao->cdsNota;
+  if (Trim(nota.FieldByName("NPROT").AsString()).empty())
+    throw ERecusaPedido("Nota não autorizada pela Sefaz \r" + chave);
+  if (!Trim(nota.FieldByName("NPROTCAN").AsString()).empty())
+    throw ERecusaPedido("Esta Nota já esta cancelada \r" + chave);
+  if (IntInArray(nota.FieldByName("CSTAT").AsInteger(), {110, 301, 302}))
+    throw ERecusaPedido("Esta Nota esta denegada \r" + chave);
+  if (Utf8Length(justificativa) < kMinimoJustificativa)
+    throw ERecusaPedido("Motivo com menos de 15 caracteres \r" + chave);
+
+  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
+  nfe::TNotasFiscais& notas = c.NotasFiscais();
+  notas.Clear();
+  if (!notas.LoadFromString(nota.FieldByName("FILE_XML").AsString()) || notas.Count() == 0)
+    throw EZUReException("Erro ao carregar a NF-e " + chave + " gravada no banco de dados");
+  c.EventoNFe().Evento.Clear();
+  c.EventoNFe().idLote = 1;
+
+  TDateTime momento = 0;
+  std::string mensagem;
+  FncStServicoSefaz(momento, mensagem);
+  if (momento <= 0) momento = Now();
+  momento = ComHorarioDeVerao(momento);
+
+  nfe::TInfEvento& ev = c.EventoNFe().Evento.New()->InfEvento;
+  ev.dhEvento = momento;
+  ev.tpEvento = TZUReTipoEvento::teCancelamento;
+  ev.detEvento.xJust = justificativa;
+  c.EnviarEvento(1);
+
+  nfe::TRetEventoNFe& retorno = c.WebServices().EnvEvento().EventoRetorno();
+  if (retorno.retEvento.Count() == 0)
+    throw EZUReException(std::to_string(c.WebServices().EnvEvento().cStat()) + " - " +
+                         c.WebServices().EnvEvento().xMotivo());
+  const nfe::TRetInfEvento resultado = retorno.retEvento.Items(0)->RetInfEvento;
+  // A refused cancellation leaves the note as it was: the status handler has logged 31.
+  if (!CancelamentoAceito(resultado.cStat))
+    throw EZUReException(std::to_string(resultado.cStat) + " - " + resultado.xMotivo + " \r" + chave);
+
+  {
+    TTransacaoGlobal transacao;
+    if (!Nota_Open(chave)) throw EZUReException("ERRO FATAL ! \r" + chave);
+    nota.Edit();
+    nota.FieldByName("NPROTCAN").SetAsString(resultado.nProt);
+    nota.FieldByName("CSTAT").SetAsInteger(resultado.cStat);
+    nota.FieldByName("FILE_CAN").SetAsString(ComDeclaracaoUTF8(resultado.XML));
+    nota.FieldByName("EMAIL_ENVIADO").Clear();
+    nota.Post();
+    transacao.Commit();
+  }
+  try {
+    DmDao->ExportarArquivosNota();
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
+  }
+  // The PDF with the cancelled mark; nothing goes to a printer. The cancellation is stored
+  // already: a print-out that fails is reported, not raised.
+  try {
+    PrintDANFE(false, true, "", false);
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("DANFE do cancelamento não gerado: ") + e.what());
+    AvisarNoCiclo(std::string("DANFE do cancelamento não gerado: ") + e.what());
+  }
+}
+
+// ----------------------------------------------------------------------- correction letter
+
+std::string EnviarCCe(const std::string& sequencia, const std::string& chave, const std::string& texto,
+                      TDateTime momento, bool visualizar) {
+  if (!dmNfe || !DmDao) throw EZUReException("Módulos de dados não criados");
+  GravarLog(1, "EnviarCCe -> CHAVE: " + chave);
+  const auto seq = SequenciaCCeVerificada(sequencia, chave, texto);
+
+  TDateTime quando = momento > 0 ? momento : Now();
+  try {
+    quando = ComHorarioDeVerao(quando);
+  } catch (const std::exception&) {
+  }
+
+  TFechaNota fecha;
+  GravarLog(2, "Nota_Open(chNfe)");
+  if (!Nota_Open(chave)) return "";
+  TRowSet& nota = DmDao->cdsNota;
+  TRowSet& cartas = DmDao->cdsNotaCCE;
+  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
+  std::string protocolo;
+  std::int64_t notaId = 0;
+  try {
+    c.NotasFiscais().Clear();
+    nfe::TEventoNFe& lote = c.CartaCorrecao().CCe();
+    lote.Evento.Clear();
+    lote.idLote = 1;
+    GravarLog(2, "CartaCorrecao.CCe.Evento.Add");
+    nfe::TInfEvento& ev = lote.Evento.New()->InfEvento;
+    ev.chNFe = chave;
+    ev.SetcOrgao(StrToIntDef(chave.substr(0, 2), 0));
+    ev.CNPJ = LerValorIni("Emitente", "CNPJ");
+    ev.dhEvento = quando;
+    ev.tpEvento = TZUReTipoEvento::teCCe;
+    ev.nSeqEvento = seq;
+    ev.versaoEvento = "1.00";
+    ev.detEvento.xCorrecao = texto;
+    ev.detEvento.SetxCondUso("");
+
+    {
+      TTransacaoGlobal transacao;
+      Save_Log(62, "Sequencia " + IntToStrZero(seq, 2), 0);
+      if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
+      transacao.Commit();
+    }
+    notaId = nota.FieldByName("ID").AsInt64();
+    GravarLog(2, "cdsNotaCCE.Locate");
+    const bool registrada = cartas.Active() && cartas.Locate("CCE_SEQUENCIA", seq);
+    Nota_Close();
+    GravarLog(3, "Nota_Close");
+    GravarLog(1, "EnviarCartaCorrecao");
+    if (!c.EnviarCartaCorrecao(1)) GravarLog(2, "Não Enviou da Carta de Correcao");
+
+    const nfe::TRetEventoNFe& retorno = c.WebServices().EnvEvento().EventoRetorno();
+    const nfe::TRetInfEvento* r = retorno.retEvento.Count() > 0 ? &retorno.retEvento.Items(0)->RetInfEvento : nullptr;
+    if (registrada && Nota_Open(chave) && cartas.Locate("CCE_SEQUENCIA", seq)) {
+      const bool semProtocolo = Trim(cartas.FieldByName("CCE_PROTOCOLO").AsString()).empty();
+      const bool semXml = Trim(cartas.FieldByName("CCE_XML").AsString()).empty();
+      const bool registradaNaSefaz = r && (r->cStat == 135 || r->cStat == 136);
+      if (registradaNaSefaz && (semProtocolo || semXml)) {
+        TTransacaoGlobal transacao;
+        GravarLog(1, "Editando carta de correcao");
+        cartas.Edit();
+        if (semProtocolo && !Trim(r->nProt).empty()) cartas.FieldByName("CCE_PROTOCOLO").SetAsString(r->nProt);
+        if (semXml && !Trim(r->XML).empty()) {
+          cartas.FieldByName("CCE_XML").SetAsString(r->XML);
+          ArquivarCCe(chave, r->dhRegEvento, r->XML);
+        }
+        GravarLog(2, "Salvando carta de correcao");
+        cartas.Post();
+        GravarLog(3, "Salvando NOta Fiscal");
+        if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
+        transacao.Commit();
+      }
+      protocolo = cartas.FieldByName("CCE_PROTOCOLO").AsString();
+    }
+  } catch (const ERecusaPedido&) {
+    throw;
+  } catch (const std::exception& e) {
+    const std::string erro = e.what();
+    if (nota.Active()) nota.CancelUpdates();
+    RollbackSilencioso();
+    throw EZUReException(erro);
+  }
+  Nota_Close();
+  // The cycle is unattended: only a person who asked for the letter sees its preview.
+  if (!Trim(protocolo).empty() && visualizar) ImprimirCCe(static_cast<int>(notaId), seq, "", momento, true);
+  return protocolo;
+}
+
+// ----------------------------------------------------------------------- request files
+
+namespace {
+
+// A refused request leaves the entry folder for its errors folder with its reason; a request
+// that was handed on is deleted, whatever came of it.
+template <typename F>
+void ProcessarPedido(const std::string& arquivo, F processar) {
+  std::error_code ec;
+  if (!fs::exists(arquivo, ec)) return;
+  try {
+    processar();
+  } catch (const ERecusaPedido& e) {
+    MoverParaErrosEntrada(arquivo, e.what());
+    if (fs::exists(arquivo, ec)) Apagar(arquivo);
+    return;
+  } catch (const std::exception& e) {
+    const std::string erro = e.what();
+    if (fs::exists(arquivo, ec)) Apagar(arquivo);
+    throw EZUReException(erro);
+  }
+  if (fs::exists(arquivo, ec)) Apagar(arquivo);
+}
+
+void PercorrerPedidos(const std::string& mascara, void (*processar)(const std::string&)) {
+  const std::string pasta = PastaEntradaPedidos();
+  std::vector<std::string> arquivos;
+  ListarArquivos(pasta, mascara, arquivos);
+  for (const std::string& nome : arquivos) {
+    std::error_code ec;
+    if (fs::is_directory(pasta + nome, ec)) continue;
+    processar(pasta + nome);
+  }
+}
+
+}  // namespace
+
+void ProcessarArquivoCAN(const std::string& arquivo) {
+  ProcessarPedido(arquivo, [&] {
+    const TPedidoCancelamento p = LerPedidoCancelamento(PrimeiraLinha(arquivo));
+    if (p.Chave.empty()) return;
+    CancelarNFe(p.Chave, p.Justificativa);
+  });
+}
+
+void ProcessarArquivoCCe(const std::string& arquivo) {
+  std::error_code ec;
+  if (!fs::exists(arquivo, ec)) return;
+  const TPedidoCCe p = LerPedidoCCe(PrimeiraLinha(arquivo));
+  if (!p.Chave.empty()) {
+    try {
+      SequenciaCCeVerificada(p.Sequencia, p.Chave, p.Texto);
+    } catch (const ERecusaPedido& e) {
+      MoverParaErrosEntrada(arquivo, e.what());
+      return;
+    }
+  }
+  // The event time comes from the authority's clock; a failed status call leaves the file for
+  // the next cycle.
+  TDateTime momento = 0;
+  if (!p.Chave.empty()) {
+    std::string mensagem;
+    FncStServicoSefaz(momento, mensagem);
+  }
+  ProcessarPedido(arquivo, [&] {
+    if (p.Chave.empty()) return;
+    EnviarCCe(p.Sequencia, p.Chave, p.Texto, momento);
+  });
+}
+
+void LoadCanDir() { PercorrerPedidos("*.CAN", &ProcessarArquivoCAN); }
+
+void LoadCCeDir() { PercorrerPedidos("*.cce", &ProcessarArquivoCCe); }
+
+}  // namespace tarvo

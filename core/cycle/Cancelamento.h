@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
+
+namespace tarvo {
+
+// A request the system refuses before calling any service (a key that is not a valid access
+// key, a short justification, a correction out of the layout's limits, a note that cannot be
+// cancelled). The request file is set aside and the step goes on with the next file.
+class ERecusaPedido : public EZUReException {
+public:
+  using EZUReException::EZUReException;
+  ~ERecusaPedido() override;
+};
+
+// The first line of a cancellation request "*.CAN": key "|" justification (further "|" belong
+// to the justification). A line without "|" or with nothing before it gives no key.
+struct TPedidoCancelamento {
+  std::string Chave;
+  std::string Justificativa;
+};
+TPedidoCancelamento LerPedidoCancelamento(const std::string& linha);
+
+// The first line of a correction-letter request "*.cce": sequence "|" key "|" text (further
+// "|" belong to the text). The text travels with "&" written "&amp;"; it is given back plain.
+struct TPedidoCCe {
+  std::string Sequencia;
+  std::string Chave;
+  std::string Texto;
+};
+TPedidoCCe LerPedidoCCe(const std::string& linha);
+
+// The sequence of a correction letter within the layout's limits (1 to 20, a text of 15 to
+// 1000 characters, a valid key); ERecusaPedido otherwise.
+int SequenciaCCeVerificada(const std::string& sequencia, const std::string& chave, const std::string& texto);
+
+// True for 44 letters and digits that pass the access-key check.
+bool ChaveDeAcessoValida(const std::string& chave);
+
+// Cancels one authorised NF-e of the issuing component by the cancellation event. The status
+// handler logs 35 (accepted) or 31 (refused); an accepted cancellation then stores NPROTCAN,
+// CSTAT and FILE_CAN (the processed event), clears EMAIL_ENVIADO and writes the DANFE PDF
+// again with the cancelled mark. A refusal changes nothing of the note and raises the
+// authority's code and reason; a request the system refuses raises ERecusaPedido.
+void CancelarNFe(const std::string& chave, const std::string& justificativa);
+
+// Sends one correction letter recorded as a NOTACCE row (history 62 "Sequencia NN"), stores
+// its protocol and processed event in the row and in the archive. With visualizar (a person
+// asked for it from a window) a registered letter is shown in the preview. Answers the
+// letter's protocol (empty when the authority refused it or the letter has no row).
+std::string EnviarCCe(const std::string& sequencia, const std::string& chave, const std::string& texto,
+                      TDateTime momento, bool visualizar = false);
+
+// The cycle steps over the ERP entry folder: every "*.CAN" (respectively "*.cce") file, in
+// name order, handed to ProcessarArquivoCAN (ProcessarArquivoCCe). A refused request is set
+// aside and reported; any other error ends the step.
+void LoadCanDir();
+void LoadCCeDir();
+
+// One request file: processed, then deleted (a refused one is moved to the entry folder's
+// "ERROS" folder instead). A failed deletion raises "Erro ao apagar: " + path.
+void ProcessarArquivoCAN(const std::string& arquivo);
+void ProcessarArquivoCCe(const std::string& arquivo);
+
+// The entry folder the requests are read from: [Emitente] ProducaoEntrada in production,
+// else HomologacaoEntrada (with the login's subfolder when sending is per user).
+std::string PastaEntradaPedidos();
+
+}  // namespace tarvo

@@ -1,0 +1,85 @@
+#pragma once
+
+// Answers of the stand-in authority and notes stored as the cycle leaves them, for the tests
+// of the events and imports. Include it (through ComponenteStandIn.h) before any Qt header.
+
+#include <string>
+
+#include "core/support/ComponenteStandIn.h"
+#include "nfe/services/EventoNFeTestSupport.h"
+#include "nfe/services/NotasFiscais.h"
+
+namespace tarvo::teste {
+
+// The signature of a processed event, by xmlsec1 (the Id of infEvento declared); its output
+// goes to saida.
+inline int VerificarEventoComXmlsec(const TTempFolder& pasta, const std::string& xml, std::string* saida = nullptr) {
+  const std::string arq = pasta.Path("evento.xml");
+  WriteTestFile(arq, xml);
+  return nfe::teste::Executar("xmlsec1 --verify --insecure --id-attr:Id infEvento '" + arq + "'", saida);
+}
+
+inline std::string EventoNFeNs() { return "http://www.portalfiscal.inf.br/nfe"; }
+
+inline TScriptedAnswer RespostaNFe(const std::string& operacao, const std::string& ret) {
+  return TScriptedAnswer::Soap(nfe::teste::EnvelopeRespostaNFe(operacao, ret));
+}
+
+inline TScriptedAnswer StatusEmOperacao(const std::string& dhRecbto = "2025-03-10T10:00:00-03:00") {
+  return RespostaNFe("NFeStatusServico4",
+                     "<retConsStatServ xmlns=\"" + EventoNFeNs() + "\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                     "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"
+                     "<cUF>35</cUF><dhRecbto>" + dhRecbto + "</dhRecbto><tMed>1</tMed></retConsStatServ>");
+}
+
+inline TScriptedAnswer RespostaEvento(const std::vector<nfe::teste::TResultado>& resultados) {
+  return RespostaNFe("NFeRecepcaoEvento4", nfe::teste::RetEnvEvento(128, "Lote de Evento Processado", resultados));
+}
+
+inline std::string ProtNFeStandIn(const std::string& chave, const std::string& digVal, int cStat,
+                                  const std::string& nProt) {
+  return "<protNFe versao=\"4.00\"><infProt Id=\"ID" + nProt + "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+         "<chNFe>" + chave + "</chNFe><dhRecbto>2025-03-10T10:01:02-03:00</dhRecbto><nProt>" + nProt +
+         "</nProt><digVal>" + digVal + "</digVal><cStat>" + std::to_string(cStat) +
+         "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+}
+
+// The consultation answer of a key: its situation, its protocol and, for a cancelled note, the
+// processed cancellation event; extra groups go after them.
+inline std::string RetConsSitStandIn(const std::string& chave, int cStat, const std::string& extra = "") {
+  std::string r = "<retConsSitNFe xmlns=\"" + EventoNFeNs() + "\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                  "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                  (cStat == 656 ? "Rejeicao: Consumo Indevido" : "Situacao da NF-e") +
+                  "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-12T09:00:00-03:00</dhRecbto><chNFe>" + chave + "</chNFe>";
+  if (cStat != 656 && cStat != 217)
+    r += "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" + chave +
+         "</chNFe><dhRecbto>2025-03-10T10:01:02-03:00</dhRecbto><nProt>135250000000001</nProt><cStat>" +
+         std::to_string(cStat == 101 ? 100 : cStat) + "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
+  return r + extra + "</retConsSitNFe>";
+}
+
+// A processed event as a consultation answer carries it.
+inline std::string ProcEventoStandIn(const std::string& chave, const std::string& tpEvento, int seq, int cStat,
+                                     const std::string& nProt, const std::string& detalhe) {
+  return "<procEventoNFe versao=\"1.00\" xmlns=\"" + EventoNFeNs() + "\"><evento versao=\"1.00\"><infEvento Id=\"ID" +
+         tpEvento + chave + (seq < 10 ? "0" : "") + std::to_string(seq) + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+         "<CNPJ>11222333000181</CNPJ><chNFe>" + chave + "</chNFe><dhEvento>2025-03-11T09:00:00-03:00</dhEvento>"
+         "<tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>" + std::to_string(seq) +
+         "</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">" + detalhe +
+         "</detEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb>"
+         "<verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" + std::to_string(cStat) +
+         "</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>" + chave + "</chNFe><tpEvento>" +
+         tpEvento + "</tpEvento><xEvento>Evento</xEvento><nSeqEvento>" + std::to_string(seq) +
+         "</nSeqEvento><dhRegEvento>2025-03-11T09:00:05-03:00</dhRegEvento><nProt>" + nProt +
+         "</nProt></infEvento></retEvento></procEventoNFe>";
+}
+
+// The note signed by the component and wrapped with its protocol, as a supplier sends it.
+inline std::string NFeProcAssinada(nfe::NotaFiscal& n, const std::string& nProt, int cStat = 100) {
+  std::string nfe = n.XMLAssinado();
+  if (nfe.rfind("<?xml", 0) == 0) nfe = nfe.substr(nfe.find("?>") + 2);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + EventoNFeNs() + "\" versao=\"4.00\">" + nfe +
+         ProtNFeStandIn(n.NumID(), n.NFe().signature.DigestValue, cStat, nProt) + "</nfeProc>";
+}
+
+}  // namespace tarvo::teste
