@@ -209,7 +209,12 @@ void TGeralConf::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteInteger("DFe", "SSLCryptLib", FSSLCryptLib);
   AIni.WriteInteger("DFe", "SSLHttpLib", FSSLHttpLib);
   AIni.WriteInteger("DFe", "SSLXmlSignLib", FSSLXmlSignLib);
-  AIni.WriteInteger("DFe", "TamanhoMaximoTextoExterno", FTamanhoMaximoTextoExterno);
+  // Written only when changed, so that the files of the installations that keep the default
+  // stay as they were.
+  if (FTamanhoMaximoTextoExterno != TamanhoMaximoTextoExternoPadraoMB)
+    AIni.WriteInteger("DFe", "TamanhoMaximoTextoExterno", FTamanhoMaximoTextoExterno);
+  else
+    AIni.DeleteKey("DFe", "TamanhoMaximoTextoExterno");
   const std::string& s = fpConfiguracoes->SessaoIni();
   if (s.empty()) return;
   AIni.WriteInteger(s, "FormaEmissao", static_cast<int>(FFormaEmissao));

@@ -304,9 +304,13 @@ TEST_F(ConfiguracoesTest, TamanhoMaximoTextoExternoValeParaOProcesso) {
     EXPECT_EQ(Conf().Geral().TamanhoMaximoTextoExterno(), TGeralConf::TamanhoMaximoTextoExternoPadraoMB);
   }
   EXPECT_EQ(TamanhoMaximoTextoExterno(), TamanhoMaximoTextoExternoPadrao);
-  TZUReIniFile gravado;
-  Conf().GravarIni(gravado);
-  EXPECT_EQ(gravado.ReadInteger("DFe", "TamanhoMaximoTextoExterno", 0), TGeralConf::TamanhoMaximoTextoExternoPadraoMB);
+  // Stored only when it is not the default: a file that held another value loses it.
+  Conf().GravarIni(ini);
+  EXPECT_FALSE(ini.ValueExists("DFe", "TamanhoMaximoTextoExterno"));
+  Conf().Geral().SetTamanhoMaximoTextoExterno(8);
+  Conf().GravarIni(ini);
+  EXPECT_EQ(ini.ReadInteger("DFe", "TamanhoMaximoTextoExterno", 0), 8);
+  Conf().Geral().SetTamanhoMaximoTextoExterno(0);
 }
 
 TEST_F(ConfiguracoesTest, ParametrosDeArquivoOuRecurso) {
