@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "core/cycle/EnviarSefaz.h"
 #include "core/cycle/FrmStatus.h"
 #include "core/cycle/GuardaDocumento.h"
@@ -78,6 +79,9 @@ bool TModulosTarvo::Iniciar() {
   nfe::RegistrarConversoesNFe();
   cte::RegistrarConversoesCTe();
   PrepararFirebirdEmbutido();
+  // What a killed run left half-written beside the settings goes before they are read; the
+  // other folders are cleaned by the first write into each.
+  RemoverTemporariosAbandonados(PastaPrograma());
   TModulos& m = *F;
   try {
     m.Connect = std::make_unique<TDmConnect>();

@@ -1,7 +1,9 @@
 #include "cte/model/CTeR.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -114,12 +116,17 @@ int TCTeR::Inteiro(const char* tag) { return L().rCampo(T::tcInt, tag).AsInteger
 
 int TCTeR::NumeroTexto(const char* tag) {
   std::string t = Texto(tag);
-  if (auto v = TryStrToInt(t)) return *v;
-  throw EConvertError("'" + t + "' não é um valor inteiro válido (" + tag + ")");
+  if (t.empty()) throw EConvertError("Valor inválido para " + std::string(tag) + " (número inteiro): ");
+  return static_cast<int>(LerInteiroLeiaute(t, tag, 0, std::numeric_limits<int>::max()));
 }
 
 double TCTeR::Decimal(const char* tag) { return L().rCampo(T::tcDe2, tag).AsDouble(); }
-Currency TCTeR::Moeda(const char* tag) { return Currency::FromDouble(Decimal(tag)); }
+Currency TCTeR::Moeda(const char* tag) {
+  const double v = Decimal(tag);
+  if (!(std::fabs(v) <= 9.2e14))  // what Currency holds from a double
+    ValorForaDoIntervalo(tag, Texto(tag), "-922337203685477.5808 a 922337203685477.5807");
+  return Currency::FromDouble(v);
+}
 TDateTime TCTeR::Data(const char* tag) { return L().rCampo(T::tcDat, tag).AsDateTime(); }
 TDateTime TCTeR::DataHora(const char* tag) { return L().rCampo(T::tcDatHor, tag).AsDateTime(); }
 

@@ -1,5 +1,7 @@
 #include "cte/model/CTeXmlReader.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "dfe/base/Exceptions.h"
@@ -28,16 +30,25 @@ std::string TextoNo(N no) { return ObterConteudoNode(no, T::tcStr).AsString(); }
 std::string Texto(N no, const char* nome) { return TextoNo(Filho(no, nome)); }
 std::string TextoExato(N no, const char* nome) { return TextoNo(FilhoExato(no, nome)); }
 
-// Only the digits count; 0 when none remain.
+// Digits alone, as the layout writes an integer; 0 when absent or empty.
 int Inteiro(N no, const char* nome) { return ObterConteudoNode(Filho(no, nome), T::tcInt).AsInteger(); }
 
-// The whole text as an integer: an empty or non-numeric text raises EConvertError.
-int NumeroTexto(N no, const char* nome) { return Variant(Texto(no, nome)).AsInteger(); }
+// The same, where the element must hold a number: the empty text raises EConvertError too.
+int NumeroTexto(N no, const char* nome) {
+  const std::string t = Texto(no, nome);
+  if (t.empty()) throw EConvertError("Valor inválido para " + std::string(nome) + " (número inteiro): ");
+  return static_cast<int>(LerInteiroLeiaute(t, nome, 0, std::numeric_limits<int>::max()));
+}
 
 double DecimalNo(N no) { return ObterConteudoNode(no, T::tcDe2).AsDouble(); }
 double Decimal(N no, const char* nome) { return DecimalNo(Filho(no, nome)); }
 double DecimalExato(N no, const char* nome) { return DecimalNo(FilhoExato(no, nome)); }
-Currency Moeda(N no, const char* nome) { return Currency::FromDouble(Decimal(no, nome)); }
+Currency Moeda(N no, const char* nome) {
+  const double v = Decimal(no, nome);
+  if (!(std::fabs(v) <= 9.2e14))  // what Currency holds from a double
+    ValorForaDoIntervalo(nome, Texto(no, nome), "-922337203685477.5808 a 922337203685477.5807");
+  return Currency::FromDouble(v);
+}
 
 TDateTime Data(N no, const char* nome) { return ObterConteudoNode(Filho(no, nome), T::tcDat).AsDateTime(); }
 TDateTime DataHora(N no, const char* nome) {

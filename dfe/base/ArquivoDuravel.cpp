@@ -1,12 +1,20 @@
 #include "dfe/base/ArquivoDuravel.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace tarvo {
 
@@ -70,13 +78,76 @@ private:
   std::string FNome;
 };
 
-// A name beside the file that no one else holds: O_EXCL refuses one that exists (left by a
-// process that stopped half-way, or another writer's), and the counter moves on. Made by open()
-// with the mode, the new file gets the umask without the process-wide umask() dance.
+constexpr std::string_view kMarca = ".tarvo-tmp-";
+
+// The machine's name as it goes into a temporary's name: letters, digits and "-" alone, so
+// that the name splits back into its parts.
+const std::string& Maquina() {
+  static const std::string nome = [] {
+    char buf[256] = {};
+    std::string r;
+    if (::gethostname(buf, sizeof buf - 1) == 0)
+      for (const char* c = buf; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-') r += *c;
+    return r.empty() ? std::string("local") : r;
+  }();
+  return nome;
+}
+
+// The writer of a temporary, from its name "<file>.tarvo-tmp-<host>-<pid>-<n>": false when the
+// name is not one of ours.
+bool Escritor(std::string_view nome, std::string& maquina, long& pid) {
+  const auto m = nome.rfind(kMarca);
+  if (m == std::string_view::npos || m == 0) return false;
+  std::string_view resto = nome.substr(m + kMarca.size());
+  const auto ultimo = resto.rfind('-');
+  if (ultimo == std::string_view::npos) return false;
+  const auto penultimo = resto.rfind('-', ultimo - 1);
+  if (penultimo == std::string_view::npos || ultimo == 0 || penultimo == 0) return false;
+  auto numero = [](std::string_view t, long& v) {
+    if (t.empty() || t.size() > 10) return false;
+    v = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    return true;
+  };
+  long n = 0;
+  if (!numero(resto.substr(penultimo + 1, ultimo - penultimo - 1), pid) || !numero(resto.substr(ultimo + 1), n))
+    return false;
+  maquina = std::string(resto.substr(0, penultimo));
+  return !maquina.empty();
+}
+
+// A writer on this machine is gone when no process holds its number; any other is judged by
+// the age of what it left, as no durable write takes an hour.
+bool Abandonado(const std::string& caminho, const std::string& maquina, long pid) {
+  struct stat st {};
+  if (::lstat(caminho.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (maquina == Maquina()) {
+    if (pid == ::getpid()) return false;
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) return true;
+  }
+  return std::time(nullptr) - st.st_mtime > 3600;
+}
+
+// The folders this process already cleaned before its first write into them.
+bool PrimeiraVez(const std::string& pasta) {
+  static std::mutex trava;
+  static std::set<std::string> vistas;
+  std::lock_guard<std::mutex> guarda(trava);
+  return vistas.insert(pasta).second;
+}
+
+// A name beside the file that no one else holds: O_EXCL refuses one that exists (another
+// writer's), and the counter moves on. Made by open() with the mode, the new file gets the
+// umask without the process-wide umask() dance.
 int CriarTemporario(const std::string& caminho, mode_t modo, std::string& nome) {
   static std::atomic<unsigned> contador{0};
   for (int tentativa = 0; tentativa < 100; ++tentativa) {
-    nome = caminho + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++contador);
+    nome = caminho + std::string(kMarca) + Maquina() + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(++contador);
     const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, modo);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -93,6 +164,7 @@ void SincronizarPasta(const std::string& caminho) {
 bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArquivo permissao, bool substituir) {
   if (caminho.empty()) throw EGravacaoArquivo(caminho, "nome", ENOENT);
   Simular(caminho, "criação");
+  if (PrimeiraVez(PastaDe(caminho))) RemoverTemporariosAbandonados(PastaDe(caminho));
   std::string nome;
   const bool novoPublico = permissao == TPermissaoArquivo::Mantida;
   TDescritor fd(CriarTemporario(caminho, novoPublico ? 0666 : 0600, nome));
@@ -131,6 +203,27 @@ bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArq
 }
 
 }  // namespace
+
+int RemoverTemporariosAbandonados(const std::string& pasta) {
+  DIR* d = ::opendir(pasta.empty() ? "." : pasta.c_str());
+  if (!d) return 0;
+  std::vector<std::string> nomes;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view nome(e->d_name);
+    if (nome.find(kMarca) != std::string_view::npos) nomes.emplace_back(nome);
+  }
+  ::closedir(d);
+  int removidos = 0;
+  for (const auto& nome : nomes) {
+    std::string maquina;
+    long pid = 0;
+    if (!Escritor(nome, maquina, pid)) continue;
+    const std::string caminho = (pasta.empty() ? std::string(".") : pasta) + "/" + nome;
+    // Another cleaner may have taken it first: what counts is that it is gone.
+    if (Abandonado(caminho, maquina, pid) && (::unlink(caminho.c_str()) == 0 || errno == ENOENT)) ++removidos;
+  }
+  return removidos;
+}
 
 void DefinirFalhaGravacao(TFalhaGravacao falha) { gFalha = std::move(falha); }
 

@@ -46,6 +46,14 @@ void GravarArquivoDuravel(const std::string& caminho, std::string_view conteudo,
 bool CriarArquivoDuravel(const std::string& caminho, std::string_view conteudo,
                          TPermissaoArquivo permissao = TPermissaoArquivo::Privada);
 
+// The temporary of a durable write is named "<file>.tarvo-tmp-<host>-<pid>-<n>", so that one
+// left by a writer that was killed or lost its power is known for what it is. A temporary is
+// stale when its writer, on this machine, is no longer running, or when it is older than an
+// hour (the writer of another machine, or a number the system gave again). Removes the stale
+// temporaries of the folder and answers how many went. Run at start for the program's folders
+// and by the first write of the process into each folder.
+int RemoverTemporariosAbandonados(const std::string& pasta);
+
 // For tests that fail a write on purpose, as a full disk or a lost network folder would: the
 // function is asked before the creation, the writing and the rename of every durable write;
 // an errno it answers fails that step. An empty function (the default) fails nothing.

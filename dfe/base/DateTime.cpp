@@ -42,6 +42,8 @@ constexpr std::int64_t UnixDateDelta = 25569;
 // Splits a date-time into whole days and milliseconds of the day, the way the original
 // platform did: the time part is the absolute fraction, rounded to the millisecond.
 void Split(TDateTime dt, std::int64_t& days, std::int64_t& msOfDay) {
+  // A value no calendar reaches (a garbled number read as a date) would overflow the casts.
+  if (!std::isfinite(dt) || std::fabs(dt) > 1e9) throw EConvertError("Data e hora fora do intervalo permitido");
   double whole = std::trunc(dt);
   double frac = std::fabs(dt - whole);
   std::int64_t ms = std::llround(frac * MSecsPerDay);

@@ -22,6 +22,17 @@ std::string DoubleToText(double v) {
   throw EConvertError("Não foi possível converter '" + text + "' para " + type);
 }
 
+// A floating value to a whole number, rounded half to even; one that no 64-bit integer holds
+// raises (the bare cast of it is undefined).
+std::int64_t Inteiro64(double d, const std::string& text) {
+  if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+    throw EConvertError("Valor fora do intervalo permitido para inteiro (-9223372036854775808 a "
+                        "9223372036854775807): " + text);
+  const double r = std::nearbyint(d);
+  if (r >= 9223372036854775808.0) Fail(text, "inteiro");
+  return static_cast<std::int64_t>(r);
+}
+
 }  // namespace
 
 std::string Variant::AsString() const {
@@ -53,18 +64,20 @@ std::int64_t Variant::AsInt64() const {
     case Kind::Int: return std::get<std::int64_t>(FValue);
     case Kind::Double: {
       double d = std::get<double>(FValue);
-      if (!std::isfinite(d) || std::fabs(d) > 9.2e18) Fail(DoubleToText(d), "inteiro");
-      return static_cast<std::int64_t>(std::nearbyint(d));
+      return Inteiro64(d, std::isfinite(d) ? DoubleToText(d) : std::to_string(d));
     }
     case Kind::Currency: {
       auto raw = std::get<tarvo::Currency>(FValue).Raw();
       return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(raw) / tarvo::Currency::Scale));
     }
-    case Kind::Date: return static_cast<std::int64_t>(std::get<Date>(FValue).Value);
+    case Kind::Date: {
+      const double d = std::trunc(std::get<Date>(FValue).Value);
+      return Inteiro64(d, std::to_string(d));
+    }
     case Kind::String: {
       const auto& s = std::get<std::string>(FValue);
       if (auto v = TryStrToInt64(s)) return *v;
-      if (auto d = TryStrToFloat(s)) return static_cast<std::int64_t>(std::nearbyint(*d));
+      if (auto d = TryStrToFloat(s)) return Inteiro64(*d, s);
       Fail(s, "inteiro");
     }
   }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dfe/base/Base64.h"
+#include "dfe/base/LimiteEntrada.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
@@ -173,6 +174,11 @@ void TGeralConf::RecalcularSSLLib() {
     }
 }
 
+void TGeralConf::SetTamanhoMaximoTextoExterno(int megabytes) {
+  FTamanhoMaximoTextoExterno = megabytes < 1 ? TamanhoMaximoTextoExternoPadraoMB : megabytes;
+  DefinirTamanhoMaximoTextoExterno(static_cast<std::size_t>(FTamanhoMaximoTextoExterno) * 1024u * 1024u);
+}
+
 int TGeralConf::FormaEmissaoCodigo() const { return StrToIntDef(TpEmisToStr(FFormaEmissao), 0); }
 
 std::string TGeralConf::FormatoAlerta() const {
@@ -195,6 +201,7 @@ void TGeralConf::Assign(const TGeralConf& De) {
   FRetirarEspacos = De.FRetirarEspacos;
   FValidarDigest = De.FValidarDigest;
   FValidarEmitenteCertificado = De.FValidarEmitenteCertificado;
+  SetTamanhoMaximoTextoExterno(De.FTamanhoMaximoTextoExterno);
   // IdentarXML keeps its own value: indentation is a choice of the component that writes.
 }
 
@@ -202,6 +209,12 @@ void TGeralConf::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteInteger("DFe", "SSLCryptLib", FSSLCryptLib);
   AIni.WriteInteger("DFe", "SSLHttpLib", FSSLHttpLib);
   AIni.WriteInteger("DFe", "SSLXmlSignLib", FSSLXmlSignLib);
+  // Written only when changed, so that the files of the installations that keep the default
+  // stay as they were.
+  if (FTamanhoMaximoTextoExterno != TamanhoMaximoTextoExternoPadraoMB)
+    AIni.WriteInteger("DFe", "TamanhoMaximoTextoExterno", FTamanhoMaximoTextoExterno);
+  else
+    AIni.DeleteKey("DFe", "TamanhoMaximoTextoExterno");
   const std::string& s = fpConfiguracoes->SessaoIni();
   if (s.empty()) return;
   AIni.WriteInteger(s, "FormaEmissao", static_cast<int>(FFormaEmissao));
@@ -223,6 +236,7 @@ void TGeralConf::LerIni(const TZUReIniFile& AIni) {
   SetSSLCryptLib(static_cast<TSSLCryptLib>(lib("SSLCryptLib", FSSLCryptLib, 4)));
   SetSSLHttpLib(static_cast<TSSLHttpLib>(lib("SSLHttpLib", FSSLHttpLib, 5)));
   SetSSLXmlSignLib(static_cast<TSSLXmlSignLib>(lib("SSLXmlSignLib", FSSLXmlSignLib, 5)));
+  SetTamanhoMaximoTextoExterno(AIni.ReadInteger("DFe", "TamanhoMaximoTextoExterno", FTamanhoMaximoTextoExterno));
   const std::string& s = fpConfiguracoes->SessaoIni();
   if (s.empty()) return;
   int fe = AIni.ReadInteger(s, "FormaEmissao", static_cast<int>(FFormaEmissao));

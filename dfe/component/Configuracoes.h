@@ -89,7 +89,13 @@ public:
   // for a caller that signs for another company, such as an accounting office.
   bool ValidarEmitenteCertificado() const { return FValidarEmitenteCertificado; }
   void SetValidarEmitenteCertificado(bool v) { FValidarEmitenteCertificado = v; }
+  // The largest outside text read (answers, received files, distribution documents), in
+  // megabytes; one limit for the process, so setting it here sets it for every reader. Values
+  // below 1 give the default.
+  int TamanhoMaximoTextoExterno() const { return FTamanhoMaximoTextoExterno; }
+  void SetTamanhoMaximoTextoExterno(int megabytes);
 
+  static constexpr int TamanhoMaximoTextoExternoPadraoMB = 64;
   static constexpr const char* FormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
 
 protected:
@@ -111,6 +117,7 @@ private:
   bool FIdentarXML = false;
   bool FValidarDigest = true;
   bool FValidarEmitenteCertificado = true;
+  int FTamanhoMaximoTextoExterno = TamanhoMaximoTextoExternoPadraoMB;
   bool FCalcSSLLib = true;
 };
 

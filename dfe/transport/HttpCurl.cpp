@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "dfe/base/LimiteEntrada.h"
+
 namespace tarvo {
 
 namespace {
@@ -199,6 +201,7 @@ struct TCurlTroca::TImpl {
   char Erro[CURL_ERROR_SIZE] = {};
   std::atomic<bool> Abortado{false};
   bool EsgotouTempo = false;
+  std::string Excedeu;  // the answer passed the size limit: why it was stopped
 
   std::string UserAgent;
   std::string Proxy, SemProxy, UsuarioProxy, SenhaProxy;
@@ -215,6 +218,12 @@ struct TCurlTroca::TImpl {
 
   static size_t AoReceber(char* dados, size_t tam, size_t n, void* ud) {
     auto* self = static_cast<TImpl*>(ud);
+    // An answer beyond the limit is stopped as it comes, before it fills the memory.
+    const std::size_t limite = TamanhoMaximoTextoExterno();
+    if (self->Resp->Corpo.size() + tam * n > limite) {
+      self->Excedeu = ETextoExternoGrande("A resposta do servidor", self->Resp->Corpo.size() + tam * n, limite).what();
+      return 0;
+    }
     self->Resp->Corpo.append(dados, tam * n);
     return tam * n;
   }
@@ -312,6 +321,7 @@ bool TCurlTroca::Executar(const TRequisicaoCurl& req, TRespostaCurl& resp) {
   curl_easy_reset(c);
   d.Erro[0] = '\0';
   d.EsgotouTempo = false;
+  d.Excedeu.clear();
   d.Resp = &resp;
   d.UltimoDown = d.UltimoUp = -1;
   d.UltimaAtividade = std::chrono::steady_clock::now();
@@ -398,7 +408,7 @@ bool TCurlTroca::Executar(const TRequisicaoCurl& req, TRespostaCurl& resp) {
   if (rc != CURLE_OK) {
     long verificacao = X509_V_OK;
     curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
-    std::string detalhe = d.Erro[0] ? d.Erro : curl_easy_strerror(rc);
+    std::string detalhe = !d.Excedeu.empty() ? d.Excedeu : d.Erro[0] ? d.Erro : curl_easy_strerror(rc);
     if (rc == CURLE_ABORTED_BY_CALLBACK && d.EsgotouTempo) rc = CURLE_OPERATION_TIMEDOUT;
     resp.Falha = FalhaDeCurl(rc, verificacao, detalhe);
     // For a time-out or an abort our own words say it all; curl's would only say "callback".

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "dfe/base/DateTime.h"
@@ -131,7 +132,7 @@ int ParteInteiraDef(const std::string& s, std::size_t inicio, std::size_t n) {
 
 }  // namespace
 
-TLeitor::TLeitor() : FNivel(NiveisLeitor) {}
+TLeitor::TLeitor() : FNivel(NiveisLeitor), FGeracao(NiveisLeitor), FCursor(NiveisLeitor) {}
 TLeitor::~TLeitor() = default;
 
 bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
@@ -142,6 +143,7 @@ bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
   if (arquivo.bad()) throw EZUReException("Erro ao ler o arquivo \"" + CaminhoArquivo + "\"");
 
   Arquivo = JuntarLinhasCRLF(TextoDeArquivo(bytes));
+  ++FGeracao[0];
   return true;
 }
 
@@ -149,6 +151,7 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
   std::ostringstream os;
   os << Stream.rdbuf();
   Arquivo = EnsureUtf8(os.str());
+  ++FGeracao[0];
   return true;
 }
 
@@ -178,13 +181,30 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
   };
 
   std::size_t depois = 0;
-  for (int i = 1; i < item; ++i) {
-    if (texto.find(fecha) == std::string::npos) {
+  // Items read in order resume where the one before stopped, on the same text.
+  TCursorItens& cursor = FCursor[static_cast<std::size_t>(nivel)];
+  const unsigned geracao = FGeracao[static_cast<std::size_t>(nivel - 1)];
+  const std::string_view origem = texto;
+  int feitos = 1;
+  std::size_t posicao = 0;
+  if (item > 1 && cursor.Item > 1 && cursor.Item <= item && cursor.Fecha == fecha && cursor.Dados == origem.data() &&
+      cursor.Tamanho == origem.size() && cursor.Geracao == geracao) {
+    feitos = cursor.Item;
+    posicao = cursor.Posicao;
+    texto.remove_prefix(posicao);
+  }
+  bool acabou = false;
+  for (int i = feitos; i < item; ++i) {
+    const std::size_t p = texto.find(fecha);
+    if (p == std::string::npos) {
       texto = {};
+      acabou = true;
       break;
     }
-    texto.remove_prefix(texto.find(fecha) + fecha.size());
+    texto.remove_prefix(p + fecha.size());
+    posicao += p + fecha.size();
   }
+  if (item > 1 && !acabou) cursor = {fecha, origem.data(), origem.size(), geracao, item, posicao};
   if (acharFim(0, depois) == std::string::npos) return {};
   // The start tag is looked for only before the first end tag, so that the group is the
   // first complete one.
@@ -198,6 +218,7 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
   if (acharFim(inicio, depois) == std::string::npos) return {};
   std::string resultado = TrimRight(texto.substr(inicio, depois - inicio));
   FNivel[static_cast<std::size_t>(nivel)] = resultado;
+  ++FGeracao[static_cast<std::size_t>(nivel)];
   Grupo = resultado;
   return resultado;
 }
@@ -275,14 +296,11 @@ Variant TLeitor::rCampo(TZUReTipoCampo Tipo, const std::string& TAG, const std::
   switch (Tipo) {
     case T::tcStr: return DecodificarReferencias(texto, true);
     case T::tcEsp: return texto;
-    case T::tcInt: {
-      std::string d = OnlyNumbers(texto);
-      return TryStrToInt(d).value_or(0);
-    }
-    case T::tcInt64: {
-      std::string d = OnlyNumbers(texto);
-      return static_cast<long long>(TryStrToInt64(d).value_or(0));
-    }
+    case T::tcInt:
+      return static_cast<int>(LerInteiroLeiaute(texto, Trim(TAG), 0, std::numeric_limits<int>::max()));
+    case T::tcInt64:
+      return static_cast<long long>(
+          LerInteiroLeiaute(texto, Trim(TAG), 0, std::numeric_limits<std::int64_t>::max()));
     case T::tcDat:
       return vazioOuData([&] { return EncodeDate(ParteInteira(texto, 1, 4), ParteInteira(texto, 6, 2), ParteInteira(texto, 9, 2)); });
     case T::tcDatCFe:

@@ -52,7 +52,20 @@ public:
   void GroupRestore(bool ARemoveLast = true);
 
 private:
+  // Where the last search for an item-th group of a level stopped, so that a loop over the
+  // items reads the text once instead of once per item.
+  struct TCursorItens {
+    std::string Fecha;
+    const char* Dados = nullptr;
+    std::size_t Tamanho = 0;
+    unsigned Geracao = 0;
+    int Item = 0;
+    std::size_t Posicao = 0;
+  };
+
   std::vector<std::string> FNivel;  // levels 0 to 10
+  std::vector<unsigned> FGeracao;   // changes whenever the level's text does
+  std::vector<TCursorItens> FCursor;
   std::vector<std::string> FGroup;
 };
 

@@ -6,11 +6,13 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <mutex>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/base/LimiteEntrada.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {
@@ -73,6 +75,58 @@ void AoDeclararEntidadeNaoInterpretada(void* ctx, const xmlChar* nome, const xml
 // Deeper than any fiscal document by far, and shallow enough for the recursive wrapping of
 // the DOM's tree to stay well within the stack.
 constexpr int kProfundidadeMaxima = 256;
+
+// libxml2 checks each attribute of a start tag (namespace declarations included) against all
+// the earlier ones before it hands the tag over, so one element with n attributes costs n²:
+// 50,000 of them take seconds, 100,000 minutes. No fiscal element has more than a handful;
+// the text is measured before the parse, which then never sees such a tag.
+constexpr std::size_t kAtributosMaximos = 256;
+
+std::size_t Saltar(std::string_view t, std::size_t i, std::string_view fim) {
+  const std::size_t p = t.find(fim, i);
+  return p == std::string_view::npos ? t.size() : p + fim.size();
+}
+
+// The most attributes one start tag of the text holds, counted by their "=" outside quotes.
+// Comments, CDATA, processing instructions, end tags and the DOCTYPE (with its internal
+// subset) are passed over; one pass, whatever the text holds.
+std::size_t MaisAtributosPorElemento(std::string_view t) {
+  std::size_t maior = 0;
+  std::size_t i = 0;
+  while ((i = t.find('<', i)) != std::string_view::npos) {
+    std::string_view resto = t.substr(i);
+    if (resto.substr(0, 4) == "<!--") {
+      i = Saltar(t, i + 4, "-->");
+    } else if (resto.substr(0, 9) == "<![CDATA[") {
+      i = Saltar(t, i + 9, "]]>");
+    } else if (resto.substr(0, 2) == "<?") {
+      i = Saltar(t, i + 2, "?>");
+    } else if (resto.substr(0, 2) == "<!") {
+      std::size_t fim = t.find_first_of("[>", i + 2);
+      if (fim != std::string_view::npos && t[fim] == '[') fim = t.find("]", fim);
+      i = fim == std::string_view::npos ? t.size() : Saltar(t, fim, ">");
+    } else if (resto.substr(0, 2) == "</") {
+      i = Saltar(t, i + 2, ">");
+    } else {
+      std::size_t n = 0;
+      char aspas = 0;
+      for (++i; i < t.size(); ++i) {
+        const char c = t[i];
+        if (aspas) {
+          if (c == aspas) aspas = 0;
+        } else if (c == '"' || c == '\'') {
+          aspas = c;
+        } else if (c == '=') {
+          ++n;
+        } else if (c == '>' || c == '<') {
+          break;
+        }
+      }
+      maior = std::max(maior, n);
+    }
+  }
+  return maior;
+}
 
 std::atomic<std::uint64_t> LeiturasXml{0};
 
@@ -219,6 +273,19 @@ const TFaixaElemento* TPosicoesElementos::De(const _xmlNode* no) const {
 }
 
 TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+  if (const std::size_t limite = TamanhoMaximoTextoExterno(); texto.size() > limite) {
+    erro = {};
+    erro.Codigo = XML_ERR_USER_STOP;
+    erro.Mensagem = ETextoExternoGrande("O documento XML", texto.size(), limite).what();
+    return nullptr;
+  }
+  if (MaisAtributosPorElemento(texto) > kAtributosMaximos) {
+    erro = {};
+    erro.Codigo = XML_ERR_USER_STOP;
+    erro.Mensagem = "Documento XML com atributos demais num elemento (mais de " + std::to_string(kAtributosMaximos) +
+                    ").";
+    return nullptr;
+  }
   // Positions refer to the text given: only a text parsed as it is has them.
   if (IsValidUtf8(texto)) {
     bool comBOM = texto.substr(0, 3) == "\xEF\xBB\xBF";

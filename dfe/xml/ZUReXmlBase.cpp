@@ -1,6 +1,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 
 #include <cctype>
+#include <limits>
 
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -109,6 +110,41 @@ int CasasDecimais(TZUReTipoCampo t) {
 
 }  // namespace
 
+void ValorForaDoIntervalo(std::string_view Elemento, std::string_view Texto, std::string_view Intervalo) {
+  throw EConvertError("Valor fora do intervalo permitido para " + std::string(Elemento) + " (" +
+                      std::string(Intervalo) + "): " + std::string(Texto));
+}
+
+std::int64_t LerInteiroLeiaute(std::string_view Texto, std::string_view Elemento, std::int64_t Minimo,
+                               std::int64_t Maximo, bool ComSinal) {
+  const std::string t = Trim(Texto);
+  if (t.empty()) return 0;
+  std::size_t i = 0;
+  const bool negativo = t[0] == '-';
+  if (ComSinal && (t[0] == '-' || t[0] == '+')) ++i;
+  if (i == t.size())
+    throw EConvertError("Valor inválido para " + std::string(Elemento) + " (número inteiro): " + t);
+  // The magnitude is gathered negative, where the 64-bit range is one wider; leading zeros
+  // add nothing, however many there are.
+  std::int64_t valor = 0;
+  bool fora = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c < '0' || c > '9')
+      throw EConvertError("Valor inválido para " + std::string(Elemento) + " (número inteiro): " + t);
+    const int d = c - '0';
+    if (valor < (std::numeric_limits<std::int64_t>::min() + d) / 10) fora = true;
+    if (!fora) valor = valor * 10 - d;
+  }
+  if (!fora && !negativo) {
+    if (valor == std::numeric_limits<std::int64_t>::min()) fora = true;
+    else valor = -valor;
+  }
+  if (fora || valor < Minimo || valor > Maximo)
+    ValorForaDoIntervalo(Elemento, t, std::to_string(Minimo) + " a " + std::to_string(Maximo));
+  return valor;
+}
+
 TDateTime LerDataHora(const std::string& Texto, const std::string& Formato) {
   std::string s = UpperCase(Trim(Texto));
   if (s.empty() || s == "0") return 0;
@@ -209,14 +245,14 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) {
     case T::tcStrOrig:
     case T::tcNumStr:
       return Variant(texto);
-    case T::tcInt: {
-      if (texto.empty()) return Variant(0);
-      return Variant(StrToIntDef(OnlyNumbers(texto), 0));
-    }
-    case T::tcInt64: {
-      if (texto.empty()) return Variant(static_cast<long long>(0));
-      return Variant(static_cast<long long>(StrToInt64Def(OnlyNumbers(texto), 0)));
-    }
+    // The layouts write their integers as digits alone: a sign, a blank or a decimal point
+    // is a garbled value, never one to be guessed at.
+    case T::tcInt:
+      return Variant(static_cast<int>(
+          LerInteiroLeiaute(texto, ANode ? ANode->LocalName() : std::string(), 0, std::numeric_limits<int>::max())));
+    case T::tcInt64:
+      return Variant(static_cast<long long>(LerInteiroLeiaute(texto, ANode ? ANode->LocalName() : std::string(), 0,
+                                                              std::numeric_limits<std::int64_t>::max())));
     case T::tcDat:
     case T::tcDatHor:
     case T::tcDatCFe:

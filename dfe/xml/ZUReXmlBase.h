@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfe/base/DateTime.h"
@@ -29,6 +31,17 @@ TDateTime ObterDataHoraFilho(const TZUReXmlNode* APai, const std::string& ANome,
 std::string ObterConteudoAtributo(const TZUReXmlAttribute* AAttribute);
 // The text of the child "CNPJ"; when that is blank or absent, of the child "CPF".
 std::string ObterCNPJCPFNode(const TZUReXmlNode* ANode);
+
+// An integer element as the schemas write it: the whole trimmed text is digits, led by "-" or
+// "+" only where the layout allows a sign (ComSinal); the empty text reads as 0. Anything else
+// (a blank or a decimal point inside, letters, a sign where none is allowed) raises
+// EConvertError "Valor inválido para <elemento> (número inteiro): <texto>"; a value outside
+// [Minimo, Maximo] raises "Valor fora do intervalo permitido para <elemento> (<Minimo> a
+// <Maximo>): <texto>".
+std::int64_t LerInteiroLeiaute(std::string_view Texto, std::string_view Elemento, std::int64_t Minimo,
+                               std::int64_t Maximo, bool ComSinal = false);
+// The error of a value beyond what its field holds, in the same words.
+[[noreturn]] void ValorForaDoIntervalo(std::string_view Elemento, std::string_view Texto, std::string_view Intervalo);
 
 // The root an answer reader reads: ARaiz, the answer as parsed by whoever received it, or,
 // without one, the root of AXml parsed into ADoc (raising as LoadFromXml does).

@@ -14,6 +14,7 @@
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
+#include "dfe/base/LimiteEntrada.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/LeituraXml.h"
 #include "dfe/xml/SerializacaoDireta.h"
@@ -719,6 +720,12 @@ void TZUReXmlDocument::LoadFromXml(const std::string& AXmlDocument) {
 void TZUReXmlDocument::LoadFromFile(const std::string& AFilename) {
   std::ifstream f(AFilename, std::ios::binary);
   if (!f) throw EZUReXmlException("Não foi possível abrir o arquivo \"" + AFilename + "\".");
+  f.seekg(0, std::ios::end);
+  if (const auto tamanho = f.tellg(); tamanho > 0 && static_cast<std::size_t>(tamanho) > TamanhoMaximoTextoExterno())
+    throw EZUReXmlException(
+        ETextoExternoGrande("O arquivo \"" + AFilename + "\"", static_cast<std::size_t>(tamanho), TamanhoMaximoTextoExterno())
+            .what());
+  f.seekg(0, std::ios::beg);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (f.bad()) throw EZUReXmlException("Não foi possível ler o arquivo \"" + AFilename + "\".");
   LoadFromXml(text);

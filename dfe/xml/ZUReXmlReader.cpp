@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/base/LimiteEntrada.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 
@@ -17,6 +18,11 @@ TZUReXmlReader::~TZUReXmlReader() = default;
 bool TZUReXmlReader::CarregarArquivo(const std::string& CaminhoArquivo) {
   std::ifstream f(CaminhoArquivo, std::ios::binary);
   if (!f) throw EZUReException("Não foi possível abrir o arquivo \"" + CaminhoArquivo + "\".");
+  // A received file is measured before it is read, so that one beyond the limit costs nothing.
+  f.seekg(0, std::ios::end);
+  if (const auto tamanho = f.tellg(); tamanho > 0)
+    VerificarTamanhoTextoExterno(static_cast<std::size_t>(tamanho), "O arquivo \"" + CaminhoArquivo + "\"");
+  f.seekg(0, std::ios::beg);
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (f.bad()) throw EZUReException("Não foi possível ler o arquivo \"" + CaminhoArquivo + "\".");
   FArquivo = JuntarLinhasCRLF(TextoDeArquivo(bytes));

@@ -15,8 +15,7 @@ namespace tarvo::nfe::leitura {
 namespace {
 
 [[noreturn]] void ForaDoIntervalo(std::string_view campo, std::string_view texto, std::string_view intervalo) {
-  throw EConvertError("Valor fora do intervalo permitido para " + std::string(campo) + " (" +
-                      std::string(intervalo) + "): " + std::string(texto));
+  ValorForaDoIntervalo(campo, texto, intervalo);
 }
 
 // The decimal rule of the layout readers on a trimmed text: "," read as ".", and of several
@@ -91,22 +90,7 @@ std::string Texto(N no, std::string_view nome) { return TextoNo(Filho(no, nome))
 std::string TextoNs(N no, std::string_view nome) { return TextoNo(FilhoNs(no, nome)); }
 
 int InteiroDoTexto(std::string_view texto, std::string_view campo) {
-  std::string t = Trim(texto);
-  const bool negativo = !t.empty() && t[0] == '-';
-  // Leading zeros are no part of the magnitude, however many there are.
-  std::int64_t valor = 0;
-  bool digitos = false;
-  for (char c : t) {
-    if (!EhDigito(c)) continue;
-    digitos = true;
-    valor = valor * 10 + (c - '0');
-    if (valor > static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1)
-      ForaDoIntervalo(campo, t, "-2147483648 a 2147483647");
-  }
-  if (!digitos) return 0;
-  if (negativo) valor = -valor;
-  if (valor > std::numeric_limits<int>::max()) ForaDoIntervalo(campo, t, "-2147483648 a 2147483647");
-  return static_cast<int>(valor);
+  return static_cast<int>(LerInteiroLeiaute(texto, campo, 0, std::numeric_limits<int>::max()));
 }
 
 // An absent element reads as the empty text: 0, without the conversions.

@@ -24,9 +24,8 @@ std::string TextoNo(N no);
 std::string Texto(N no, std::string_view nome);
 std::string TextoNs(N no, std::string_view nome);
 
-// The digits of the text as a number, with its sign when the text begins with "-" (12a3 gives
-// 123, -5 gives -5); 0 when empty or without digits. A value beyond the 32-bit range raises
-// EConvertError naming the element.
+// The text as the layout writes an integer, digits alone; 0 when empty. Anything else (12a3, -5,
+// "4 3", 1.00) or a value beyond the 32-bit range raises EConvertError naming the element.
 int InteiroDoTexto(std::string_view texto, std::string_view campo);
 int Inteiro(N no, std::string_view nome);
 int InteiroNs(N no, std::string_view nome);

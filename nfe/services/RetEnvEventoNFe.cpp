@@ -1,6 +1,8 @@
 #include "nfe/services/RetEnvEventoNFe.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 
 #include "dfe/enums/DFeConversao.h"
@@ -37,6 +39,9 @@ TDateTime DataHora(N no, const std::string& nome, std::string& fuso) {
 TDateTime Data(N no, const std::string& nome) { return ObterConteudoNode(Filho(no, nome), T::tcDat).AsDateTime(); }
 double Decimal(N no, const std::string& nome, T tipo) { return ObterConteudoNode(Filho(no, nome), tipo).AsDouble(); }
 Currency Moeda(N no, const std::string& nome, T tipo) {
+  const double v = Decimal(no, nome, tipo);
+  if (!(std::fabs(v) <= 9.2e14))  // what Currency holds from a double
+    ValorForaDoIntervalo(nome, Texto(no, nome), "-922337203685477.5808 a 922337203685477.5807");
   return ObterConteudoNode(Filho(no, nome), tipo).AsCurrency();
 }
 std::string Atributo(N no, const std::string& nome) {
@@ -115,7 +120,7 @@ void LerDetalhe(N D, TDetEvento& d) {
   for (N item : Filhos(D, "itemPedido")) {
     TitemPedidoCollectionItem& i = *d.itemPedido.New();
     const std::string num = Atributo(item, "numItem");
-    i.numItem = num.empty() ? 0 : Variant(num).AsInteger();
+    i.numItem = static_cast<int>(LerInteiroLeiaute(num, "numItem", 0, std::numeric_limits<int>::max()));
     i.qtdeItem = Moeda(item, "qtdeItem", T::tcDe4);
   }
 

@@ -1,13 +1,19 @@
 // The durable writer: a file is the old one whole or the new one whole, with the permissions
-// asked for, and a failure names its cause and leaves no temporary behind.
+// asked for; a failure names its cause and leaves no temporary behind, and a kill leaves none
+// that outlives the next write.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -140,6 +146,79 @@ TEST_F(ArquivoDuravelTest, CreationKeepsTheFirstFile) {
   EXPECT_EQ(Ler(chave), "primeira");
   EXPECT_EQ(Modo(chave), 0600u);
   EXPECT_EQ(Nomes(), (std::set<std::string>{"chave"}));
+}
+
+// What a killed writer left is known by its name and goes; what another living writer has
+// under way, or a file of a name not ours, stays.
+TEST_F(ArquivoDuravelTest, StaleTemporariesAreRemovedAndNothingElse) {
+  const pid_t morto = [] {
+    const pid_t p = ::fork();
+    if (p == 0) ::_exit(0);
+    ::waitpid(p, nullptr, 0);
+    return p;
+  }();
+  char maquina[256] = {};
+  ::gethostname(maquina, sizeof maquina - 1);
+  std::string host;
+  for (const char* c = maquina; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-') host += *c;
+  if (host.empty()) host = "local";
+  const std::string meu = std::to_string(::getpid());
+  struct TCaso {
+    std::string Nome;
+    bool Removido;
+  } const casos[] = {
+      {"Tarvo.ini.tarvo-tmp-" + host + "-" + std::to_string(morto) + "-1", true},
+      {"nota.RET.tarvo-tmp-" + host + "-" + std::to_string(morto) + "-7", true},
+      {"nota.xml.tarvo-tmp-" + host + "-" + meu + "-3", false},      // this process's own, under way
+      {"nota.xml.tarvo-tmp-outra-maquina-" + meu + "-3", false},   // another machine's, recent
+      {"nota.xml.tarvo-tmp-", false},                               // not a name of ours
+      {"nota.xml.tmp", false},
+      {"nota.xml", false},
+  };
+  for (const TCaso& c : casos) std::ofstream(Caminho(c.Nome)) << "x";
+  EXPECT_EQ(RemoverTemporariosAbandonados(FPasta), 2);
+  for (const TCaso& c : casos) EXPECT_EQ(fs::exists(Caminho(c.Nome)), !c.Removido) << c.Nome;
+  // Another machine's that is over an hour old is stale too.
+  const std::string velho = Caminho("nota.xml.tarvo-tmp-outra-maquina-" + meu + "-3");
+  fs::last_write_time(velho, fs::last_write_time(velho) - std::chrono::hours(2));
+  EXPECT_EQ(RemoverTemporariosAbandonados(FPasta), 1);
+  EXPECT_FALSE(fs::exists(velho));
+}
+
+// A writer killed at any point leaves the old file whole or the new one whole; what it had
+// half-written is removed by the next writer into that folder or by the start-up clean.
+TEST_F(ArquivoDuravelTest, AKillAtAnyPointLeavesAWholeFileAndNoLitter) {
+  const std::string alvo = Caminho("Tarvo.ini");
+  const std::string a = "[A]\n" + std::string(96 * 1024, 'a') + "\n[fim]\n";
+  const std::string b = "[B]\n" + std::string(160 * 1024, 'b') + "\n[fim]\n";
+  std::ofstream(alvo, std::ios::binary) << a;
+  std::mt19937 aleatorio(20240601);
+  std::uniform_int_distribution<int> espera(0, 4000);
+  auto temporarios = [&] {
+    int n = 0;
+    for (const auto& nome : Nomes()) n += nome != "Tarvo.ini";
+    return n;
+  };
+  for (int rodada = 0; rodada < 100; ++rodada) {
+    SCOPED_TRACE(rodada);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+      // A fresh process: its first write cleans what the previous one left.
+      for (unsigned i = 0;; ++i) GravarArquivoDuravel(alvo, i % 2 ? a : b);
+    }
+    ::usleep(static_cast<useconds_t>(espera(aleatorio)));
+    ::kill(filho, SIGKILL);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    const std::string lido = Ler(alvo);
+    ASSERT_TRUE(lido == a || lido == b) << lido.size() << " bytes";
+    ASSERT_LE(temporarios(), 1);
+  }
+  RemoverTemporariosAbandonados(FPasta);
+  EXPECT_EQ(Nomes(), (std::set<std::string>{"Tarvo.ini"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dfe/component/ComponentTestSupport.h"
 #include "dfe/base/Base64.h"
 #include "dfe/base/DateTime.h"
+#include "dfe/base/LimiteEntrada.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/enums/ZUReDFeException.h"
 
@@ -289,6 +290,27 @@ TEST_F(ConfiguracoesTest, CredenciaisDeArquivosAntigos) {
   ini.WriteString("DFe", "Senha", mascarar("outra", "chave"));
   Conf().LerIni(ini);
   EXPECT_EQ(Conf().Certificados().Senha(), "outra");
+}
+
+// One limit for the process: what the settings say is what every reader of outside text holds to.
+TEST_F(ConfiguracoesTest, TamanhoMaximoTextoExternoValeParaOProcesso) {
+  TZUReIniFile ini;
+  ini.WriteInteger("DFe", "TamanhoMaximoTextoExterno", 2);
+  Conf().LerIni(ini);
+  EXPECT_EQ(Conf().Geral().TamanhoMaximoTextoExterno(), 2);
+  EXPECT_EQ(TamanhoMaximoTextoExterno(), 2u * 1024u * 1024u);
+  for (int absurdo : {0, -1}) {
+    Conf().Geral().SetTamanhoMaximoTextoExterno(absurdo);
+    EXPECT_EQ(Conf().Geral().TamanhoMaximoTextoExterno(), TGeralConf::TamanhoMaximoTextoExternoPadraoMB);
+  }
+  EXPECT_EQ(TamanhoMaximoTextoExterno(), TamanhoMaximoTextoExternoPadrao);
+  // Stored only when it is not the default: a file that held another value loses it.
+  Conf().GravarIni(ini);
+  EXPECT_FALSE(ini.ValueExists("DFe", "TamanhoMaximoTextoExterno"));
+  Conf().Geral().SetTamanhoMaximoTextoExterno(8);
+  Conf().GravarIni(ini);
+  EXPECT_EQ(ini.ReadInteger("DFe", "TamanhoMaximoTextoExterno", 0), 8);
+  Conf().Geral().SetTamanhoMaximoTextoExterno(0);
 }
 
 TEST_F(ConfiguracoesTest, ParametrosDeArquivoOuRecurso) {

@@ -86,6 +86,15 @@ TEST(ConsStatServTest, RespostasRecusadas) {
   EXPECT_FALSE(amb.LerXml());
   EXPECT_EQ(amb.versao, "4.00");
   EXPECT_EQ(amb.cStat, 0);
+  // A garbled status is no status: never read as the digits it holds.
+  for (const char* cStat : {"-107", "1 0 7", "107.00", "+107", "10７", "1070000000000000000000000000000000000000"}) {
+    SCOPED_TRACE(cStat);
+    TRetConsStatServ g;
+    g.XmlRetorno = std::string("<retConsStatServ versao=\"4.00\"><tpAmb>1</tpAmb><cStat>") + cStat +
+                   "</cStat></retConsStatServ>";
+    EXPECT_FALSE(g.LerXml());
+    EXPECT_NE(g.cStat, 107);
+  }
 }
 
 TEST(ConsCadTest, PedidoValidaNoSchema) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
@@ -118,7 +120,8 @@ TEST(LeitorTest, ConversoesPorTipo) {
   l.Grupo = "<d>2024-AB-02</d><n>1.234,56</n><i>-1.000</i><s>5</s><x>abc</x>";
   EXPECT_THROW(l.rCampo(T::tcDat, "d"), EConvertError);
   EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "n").AsDouble(), 1234.56);
-  EXPECT_EQ(l.rCampo(T::tcInt, "i").AsInteger(), 1000);
+  // An integer is digits alone, as the layouts write it: a sign or a separator is refused.
+  EXPECT_THROW(l.rCampo(T::tcInt, "i"), EConvertError);
   EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "x").AsDouble(), 0);
   l.FloatIsIntString = true;
   EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "s").AsDouble(), 0.05);
@@ -260,4 +263,38 @@ TEST(LeitorTest, TextoTruncadoLeComoVazio) {
   EXPECT_EQ(l.rCampo(T::tcStr, "b").AsString(), "");
   l.Grupo = "";
   EXPECT_EQ(l.rCampo(T::tcDatHor, "x").AsDateTime(), 0.0);
+}
+
+// Items read in order resume where the last one stopped; in any other order, or once the text
+// under them changed, they are the same groups a fresh reader finds.
+TEST(LeitorTest, ItensEmQualquerOrdemSaoOsDoTexto) {
+  auto lote = [](const std::string& marca, int n) {
+    std::string s = "<retConsReciNFe>";
+    for (int i = 1; i <= n; ++i)
+      s += "<protNFe><infProt><nProt>" + marca + std::to_string(i) + "</nProt></infProt></protNFe>";
+    return s + "</retConsReciNFe>";
+  };
+  auto fresco = [](const std::string& arquivo, int item) {
+    TLeitor l;
+    l.Arquivo = arquivo;
+    return l.rExtrai(1, "protNFe", "", item);
+  };
+  TLeitor l;
+  l.Arquivo = lote("a", 5);
+  const int ordem[] = {1, 2, 3, 4, 5, 6, 7, 3, 2, 4, 4, 5, 1, 5};
+  for (int item : ordem) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(l.rExtrai(1, "protNFe", "", item), fresco(l.Arquivo, item));
+  }
+  l.rExtrai(1, "protNFe", "", 2);
+  l.Arquivo = lote("b", 3);
+  EXPECT_EQ(l.rExtrai(1, "protNFe", "", 3), fresco(l.Arquivo, 3));
+  EXPECT_EQ(l.rExtrai(1, "protNFe", "", 4), "");
+
+  // A level under another: its text changes with every group of the level above.
+  l.Arquivo = "<r><g><i>1</i><i>2</i></g><g><i>3</i><i>4</i><i>5</i></g></r>";
+  std::vector<std::string> lidos;
+  for (int g = 1; !l.rExtrai(1, "g", "", g).empty(); ++g)
+    for (int i = 1; !l.rExtrai(2, "i", "", i).empty(); ++i) lidos.push_back(l.rCampo(T::tcStr, "i").AsString());
+  EXPECT_EQ(lidos, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }

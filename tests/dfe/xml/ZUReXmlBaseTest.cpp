@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/xml/XmlTestSupport.h"
@@ -25,12 +26,12 @@ TEST(ObterConteudoNode, IntegersBooleansAndStrings) {
     Variant expected;
   };
   const Case cases[] = {
-      {"-5", T::tcInt, Variant(5)},
-      {"1.000", T::tcInt, Variant(1000)},
+      {"100", T::tcInt, Variant(100)},
+      {" 0007 ", T::tcInt, Variant(7)},
       {"", T::tcInt, Variant(0)},
-      {"abc", T::tcInt, Variant(0)},
-      {"99999999999", T::tcInt, Variant(0)},
+      {"2147483647", T::tcInt, Variant(2147483647)},
       {"99999999999", T::tcInt64, Variant(99999999999LL)},
+      {"9223372036854775807", T::tcInt64, Variant(9223372036854775807LL)},
       {"TRUE", T::tcBool, Variant(true)},
       {"true", T::tcBoolStr, Variant(true)},
       {"1", T::tcBool, Variant(false)},
@@ -46,6 +47,54 @@ TEST(ObterConteudoNode, IntegersBooleansAndStrings) {
   }
   EXPECT_EQ(ObterConteudoNode(nullptr, T::tcStr), Variant(""));
   EXPECT_EQ(ObterConteudoNode(nullptr, T::tcInt), Variant(0));
+}
+
+// A garbled integer in an answer must never read as another number: a cStat of "-100" or
+// "1.00" is not an authorisation.
+TEST(ObterConteudoNode, IntegersAreDigitsAloneWithinTheirRange) {
+  struct Case {
+    const char* text;
+    T tipo;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"-100", T::tcInt, "Valor inválido para cStat (número inteiro): -100"},
+      {"+100", T::tcInt, "Valor inválido para cStat (número inteiro): +100"},
+      {"1 0 0", T::tcInt, "Valor inválido para cStat (número inteiro): 1 0 0"},
+      {"1.00", T::tcInt, "Valor inválido para cStat (número inteiro): 1.00"},
+      {"1,00", T::tcInt64, "Valor inválido para cStat (número inteiro): 1,00"},
+      {"1e2", T::tcInt, "Valor inválido para cStat (número inteiro): 1e2"},
+      {"0x64", T::tcInt, "Valor inválido para cStat (número inteiro): 0x64"},
+      {"abc", T::tcInt, "Valor inválido para cStat (número inteiro): abc"},
+      {"2147483648", T::tcInt, "Valor fora do intervalo permitido para cStat (0 a 2147483647): 2147483648"},
+      {"9223372036854775808", T::tcInt64,
+       "Valor fora do intervalo permitido para cStat (0 a 9223372036854775807): 9223372036854775808"},
+      {"1234567890123456789012345678901234567890", T::tcInt,
+       "Valor fora do intervalo permitido para cStat (0 a 2147483647): 1234567890123456789012345678901234567890"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TZUReXmlDocument doc("r");
+    doc.Root()->AddChild("cStat")->SetContent(c.text);
+    try {
+      ObterConteudoNode(doc.Root()->Childrens().Find("cStat"), c.tipo);
+      ADD_FAILURE() << "read without error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(LerInteiroLeiaute, SignOnlyWhereTheLayoutAllowsOne) {
+  EXPECT_EQ(LerInteiroLeiaute("-5", "x", -10, 10, true), -5);
+  EXPECT_EQ(LerInteiroLeiaute("+5", "x", -10, 10, true), 5);
+  EXPECT_EQ(LerInteiroLeiaute("-9223372036854775808", "x", INT64_MIN, INT64_MAX, true), INT64_MIN);
+  EXPECT_EQ(LerInteiroLeiaute("000000000000000000000000042", "x", 0, 100), 42);
+  EXPECT_THROW(LerInteiroLeiaute("-", "x", -10, 10, true), EConvertError);
+  EXPECT_THROW(LerInteiroLeiaute("--5", "x", -10, 10, true), EConvertError);
+  EXPECT_THROW(LerInteiroLeiaute("-11", "x", -10, 10, true), EConvertError);
+  EXPECT_THROW(LerInteiroLeiaute("-9223372036854775809", "x", INT64_MIN, INT64_MAX, true), EConvertError);
+  EXPECT_THROW(LerInteiroLeiaute("-5", "x", -10, 10), EConvertError);
 }
 
 TEST(ObterConteudoNode, Decimals) {

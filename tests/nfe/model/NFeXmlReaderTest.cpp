@@ -612,7 +612,7 @@ TEST(NFeXmlReader, NumericCodeZeroIsMarked) {
 
 TEST(NFeXmlReader, ContentRules) {
   const TNFe n = Ler(Nota("3,10",
-                          "<ide><cUF> 4 3 </cUF><nNF>12a3</nNF><serie>-5</serie><cMunFG>x</cMunFG></ide>"
+                          "<ide><cUF> 43 </cUF><nNF>0123</nNF><cMunFG></cMunFG></ide>"
                           "<emit><CNPJ>  06929383000163 </CNPJ><CPF>90483926086</CPF>"
                           "<enderEmit><cPais>0</cPais><xPais> </xPais></enderEmit></emit>" +
                               Item("<IBSCBS><CST>000</CST><gIBSCBS><vBC>0.123456789</vBC></gIBSCBS></IBSCBS>",
@@ -621,7 +621,6 @@ TEST(NFeXmlReader, ContentRules) {
   EXPECT_DOUBLE_EQ(n.infNFe.Versao, 3.1);
   EXPECT_EQ(n.Ide.cUF, 43);
   EXPECT_EQ(n.Ide.nNF, 123);
-  EXPECT_EQ(n.Ide.serie, -5);  // the sign is kept
   EXPECT_EQ(n.Ide.cMunFG, 0);
   EXPECT_EQ(n.Emit.CNPJCPF, "06929383000163");
   EXPECT_EQ(n.Emit.EnderEmit.cPais, 1058);
@@ -825,8 +824,16 @@ TEST(NFeXmlReader, FailureTexts) {
                                  "</gCompraGov></ide>"),
        TErro::Base, "Valor string inválido para TtpOperGov: 3"},
       {"cNF beyond 32 bits", Nota("4.00", "<ide><cNF>99999999999</cNF></ide>"), TErro::Conversao,
-       "cNF (-2147483648 a 2147483647): 99999999999"},
+       "cNF (0 a 2147483647): 99999999999"},
       {"negative beyond 32 bits", Nota("4.00", "<ide><nNF>-2147483649</nNF></ide>"), TErro::Conversao, "nNF"},
+      // Integers are digits alone, as the schema writes them: nothing is guessed out of a garbled one.
+      {"signed integer", Nota("4.00", "<ide><serie>-5</serie></ide>"), TErro::Conversao,
+       "Valor inválido para serie (número inteiro): -5"},
+      {"blank inside an integer", Nota("4.00", "<ide><cUF>4 3</cUF></ide>"), TErro::Conversao, "cUF"},
+      {"letter inside an integer", Nota("4.00", "<ide><nNF>12a3</nNF></ide>"), TErro::Conversao, "nNF"},
+      {"decimal integer", Nota("4.00", "<ide><cMunFG>4314902.0</cMunFG></ide>"), TErro::Conversao, "cMunFG"},
+      {"40-digit code", Nota("4.00", "<ide><cMunFG>1234567890123456789012345678901234567890</cMunFG></ide>"),
+       TErro::Conversao, "cMunFG (0 a 2147483647)"},
       {"amount beyond Currency", Nota("4.00", prod("<vProd>9999999999999999.00</vProd>")), TErro::Conversao,
        "vProd"},
       {"tpCredPresIBSZFM", Nota("4.00", prod("<tpCredPresIBSZFM>9</tpCredPresIBSZFM>")), TErro::Base,
