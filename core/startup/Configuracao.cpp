@@ -105,7 +105,7 @@ std::string TrocaCaracteres(const std::string& texto) {
 std::string LerSegredoIni(const TIniFile& ini, const std::string& secao, const std::string& chave) {
   const std::string valor = ini.ReadString(secao, chave, "");
   try {
-    return RevelarSegredo(valor);
+    return RevelarSegredoDe(secao + "/" + chave, valor);
   } catch (const ESegredoException& e) {
     MostrarMensagem("O valor protegido de [" + secao + "] " + chave + " não pôde ser aberto nesta instalação." +
                         "\r\rInforme-o novamente nas configurações.\r\r" + e.what(),
@@ -115,18 +115,18 @@ std::string LerSegredoIni(const TIniFile& ini, const std::string& secao, const s
 }
 
 void GravarSegredoIni(TIniFile& ini, const std::string& secao, const std::string& chave, const std::string& valor) {
-  ini.WriteString(secao, chave, ProtegerSegredo(valor));
+  ini.WriteString(secao, chave, ProtegerSegredoDe(secao + "/" + chave, valor));
 }
 
 std::string SenhaBancoDeDados(const TIniFile& ini) {
   const std::string valor = Trim(ini.ReadString("Geral", "SenhaBD", ""));
   if (valor.empty()) return SenhaPadraoBanco;
-  if (SegredoProtegido(valor)) return RevelarSegredo(valor);
+  if (SegredoProtegido(valor)) return RevelarSegredoDe("Geral/SenhaBD", valor);
   return TrocaCaracteres(valor);
 }
 
 void GravarSenhaBancoDeDados(TIniFile& ini, const std::string& senha) {
-  ini.WriteString("Geral", "SenhaBD", ProtegerSegredo(senha));
+  ini.WriteString("Geral", "SenhaBD", ProtegerSegredoDe("Geral/SenhaBD", senha));
 }
 
 std::string UsuarioBancoDeDados(const TIniFile& ini) {

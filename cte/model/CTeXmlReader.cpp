@@ -7,6 +7,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo::cte {
@@ -1200,12 +1201,11 @@ bool TCTeXmlReader::LerXml() {
                          : nome == "cteSimpProc" ? "CTeSimp"
                          : nome == "GTVeProc"    ? "GTVe"
                                                  : nullptr;
-  if (elemento) {
-    LerProtCTe(Filho(raiz, "protCTe"), FCTe->procCTe);
-    documento = Filho(raiz, elemento);
-  }
-
-  N infCte = Filho(documento, "infCte");
+  // The document is read from the one infCte its signature can cover, before any field is read.
+  if (elemento) documento = ElementoAssinado(raiz, elemento);
+  // (A document element without infCte among its children is no CT-e, whatever lies deeper.)
+  N infCte = Filho(documento, "infCte") ? ElementoAssinado(documento, "infCte") : nullptr;
+  if (elemento) LerProtCTe(Filho(raiz, "protCTe"), FCTe->procCTe);
   if (!infCte) throw EZUReException("Arquivo Xml incorreto.");
 
   const TZUReXmlAttribute* id = infCte->Attributes().Items("Id");

@@ -1,5 +1,6 @@
 #include "cte/model/ProcCTe.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/Leitor.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "dfe/xml/dfeAuxiliar.h"
 
 namespace tarvo::cte {
@@ -151,6 +153,16 @@ bool TProcCTe::GerarXML() {
   g.wTexto("<" + elemento + " xmlns" + corpo + "</" + elemento + ">");
   g.wTexto(XML_prot);
   g.wGrupo("/" + envelope);
+  // The pieces are joined as text: what does not parse as one document (a NUL byte, an
+  // unclosed element, an undefined entity in either piece) must not be stored as the legal form.
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(g.ArquivoFormatoXML);
+  } catch (const std::exception& e) {
+    g.ArquivoFormatoXML.clear();
+    g.wAlerta("XR05", envelope, envelope, std::string("XML inválido: ") + e.what());
+    return false;
+  }
   return g.ListaDeAlertas.empty();
 }
 

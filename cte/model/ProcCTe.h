@@ -38,7 +38,8 @@ public:
   // from files: the signed document at PathCTe and its protocol from the lot-result answer
   // (PathRetConsReciCTe), the situation answer (PathRetConsSitCTe) or, with neither named, the
   // protocol members below (nProt as the caller left it). Failures are alerts in
-  // Gerador().ListaDeAlertas, never exceptions. True only when an envelope was written; the
+  // Gerador().ListaDeAlertas, never exceptions; an envelope that does not parse as one document
+  // is dropped with an alert. True only when an envelope was written; the
   // output is cleared first, so it never keeps an earlier build.
   bool GerarXML();
 

@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,9 @@ ESegredoException::~ESegredoException() = default;
 namespace {
 
 constexpr std::string_view kPrefixo = "enc:";
+// After the prefix, the form whose setting name is authenticated data. ":" is no Base64
+// character, so no value of the older form begins like it.
+constexpr std::string_view kVersaoNome = "v2:";
 constexpr std::size_t kTamChave = 32;
 constexpr std::size_t kTamNonce = 12;
 constexpr std::size_t kTamTag = 16;
@@ -68,7 +72,20 @@ private:
   throw ESegredoException(texto + ": " + caminho + " (" + std::strerror(erro) + ")");
 }
 
+// A folder another user can write lets that user put a key of their own in place, and then
+// read every value protected after it.
+void ConferirPasta(const std::string& caminho) {
+  std::filesystem::path pasta = std::filesystem::path(caminho).parent_path();
+  if (pasta.empty()) pasta = ".";
+  struct stat st {};
+  if (::stat(pasta.c_str(), &st) != 0) return;  // a missing folder is made private
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0))
+    throw ESegredoException("A pasta do arquivo de chave da instalação pode ser alterada por outros usuários: " +
+                            pasta.string() + " (permita a escrita só ao dono, chmod go-w)");
+}
+
 bool LerChave(const std::string& caminho, Chave& chave) {
+  ConferirPasta(caminho);
   Descritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) {
     if (errno == ENOENT) return false;
@@ -113,9 +130,12 @@ void CriarChave(const std::string& caminho) {
   }
 }
 
-void ObterChave(const std::string& caminho, Chave& chave) {
+void ObterChave(const std::string& caminho, Chave& chave, bool criar) {
   if (LerChave(caminho, chave)) return;
+  // A reading that made a key would leave one that opens none of the values it was asked for.
+  if (!criar) throw ESegredoException("Arquivo de chave da instalação não encontrado: " + caminho);
   CriarChave(caminho);
+  ConferirPasta(caminho);
   if (!LerChave(caminho, chave))
     throw ESegredoException("Arquivo de chave da instalação inválido: " + caminho);
 }
@@ -137,16 +157,27 @@ std::string ArquivoChaveSegredos() {
   return gArquivoChave.empty() ? ArquivoChavePadrao() : gArquivoChave;
 }
 
-bool SegredoProtegido(std::string_view valor) { return valor.substr(0, kPrefixo.size()) == kPrefixo; }
-
-std::string ProtegerSegredo(std::string_view valorClaro) {
-  return ProtegerSegredo(valorClaro, ArquivoChaveSegredos());
+bool SegredoProtegido(std::string_view valor) {
+  if (valor.size() < kPrefixo.size()) return false;
+  for (std::size_t i = 0; i < kPrefixo.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(valor[i])) != kPrefixo[i]) return false;
+  return true;
 }
 
+std::string ProtegerSegredo(std::string_view valorClaro) { return ProtegerSegredoDe("", valorClaro); }
+
 std::string ProtegerSegredo(std::string_view valorClaro, const std::string& arquivoChave) {
+  return ProtegerSegredoDe("", valorClaro, arquivoChave);
+}
+
+std::string ProtegerSegredoDe(std::string_view nome, std::string_view valorClaro) {
+  return ProtegerSegredoDe(nome, valorClaro, ArquivoChaveSegredos());
+}
+
+std::string ProtegerSegredoDe(std::string_view nome, std::string_view valorClaro, const std::string& arquivoChave) {
   if (valorClaro.empty()) return {};
   Chave chave;
-  ObterChave(arquivoChave, chave);
+  ObterChave(arquivoChave, chave, true);
 
   std::string bruto(kTamNonce + valorClaro.size() + kTamTag, '\0');
   auto* nonce = reinterpret_cast<unsigned char*>(bruto.data());
@@ -155,10 +186,12 @@ std::string ProtegerSegredo(std::string_view valorClaro, const std::string& arqu
     throw ESegredoException("Falha ao gerar números aleatórios para proteger um segredo");
 
   CipherCtx ctx(EVP_CIPHER_CTX_new());
-  int n = 0, fim = 0;
+  int n = 0, fim = 0, aad = 0;
   bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
             EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kTamNonce, nullptr) == 1 &&
             EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, chave.bytes.data(), nonce) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), nullptr, &aad, reinterpret_cast<const unsigned char*>(nome.data()),
+                              static_cast<int>(nome.size())) == 1 &&
             EVP_EncryptUpdate(ctx.get(), cifra, &n,
                               reinterpret_cast<const unsigned char*>(valorClaro.data()),
                               static_cast<int>(valorClaro.size())) == 1 &&
@@ -166,21 +199,34 @@ std::string ProtegerSegredo(std::string_view valorClaro, const std::string& arqu
             EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTamTag,
                                 cifra + valorClaro.size()) == 1;
   if (!ok) throw ESegredoException("Falha ao proteger um segredo (AES-256-GCM)");
-  return std::string(kPrefixo) + EncodeBase64(bruto);
+  return std::string(kPrefixo) + std::string(kVersaoNome) + EncodeBase64(bruto);
 }
 
-std::string RevelarSegredo(std::string_view armazenado) {
-  return RevelarSegredo(armazenado, ArquivoChaveSegredos());
-}
+std::string RevelarSegredo(std::string_view armazenado) { return RevelarSegredoDe("", armazenado); }
 
 std::string RevelarSegredo(std::string_view armazenado, const std::string& arquivoChave) {
+  return RevelarSegredoDe("", armazenado, arquivoChave);
+}
+
+std::string RevelarSegredoDe(std::string_view nome, std::string_view armazenado) {
+  return RevelarSegredoDe(nome, armazenado, ArquivoChaveSegredos());
+}
+
+std::string RevelarSegredoDe(std::string_view nome, std::string_view armazenado, const std::string& arquivoChave) {
   if (!SegredoProtegido(armazenado)) return std::string(armazenado);
-  auto bruto = TryDecodeBase64(armazenado.substr(kPrefixo.size()));
-  // Something that only begins like the protected form is a clear value.
-  if (!bruto || bruto->size() < kTamNonce + kTamTag) return std::string(armazenado);
+  const std::string kNaoAbre =
+      "Não foi possível abrir um valor protegido: a chave da instalação não confere ou o valor "
+      "está danificado";
+  std::string_view corpo = armazenado.substr(kPrefixo.size());
+  // The older form carries no name: it opens wherever it stands, until the next save binds it.
+  const bool comNome = corpo.substr(0, kVersaoNome.size()) == kVersaoNome;
+  if (comNome) corpo.remove_prefix(kVersaoNome.size());
+  auto bruto = TryDecodeBase64(corpo);
+  if (!bruto || bruto->size() < kTamNonce + kTamTag || EncodeBase64(*bruto) != corpo)
+    throw ESegredoException(kNaoAbre);
 
   Chave chave;
-  ObterChave(arquivoChave, chave);
+  ObterChave(arquivoChave, chave, false);
   const auto* nonce = reinterpret_cast<const unsigned char*>(bruto->data());
   const auto* cifra = nonce + kTamNonce;
   std::size_t tamCifra = bruto->size() - kTamNonce - kTamTag;
@@ -188,10 +234,12 @@ std::string RevelarSegredo(std::string_view armazenado, const std::string& arqui
   std::string tag = bruto->substr(kTamNonce + tamCifra);
 
   CipherCtx ctx(EVP_CIPHER_CTX_new());
-  int n = 0, fim = 0;
+  int n = 0, fim = 0, aad = 0;
   bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
             EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kTamNonce, nullptr) == 1 &&
             EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, chave.bytes.data(), nonce) == 1 &&
+            (!comNome || EVP_DecryptUpdate(ctx.get(), nullptr, &aad, reinterpret_cast<const unsigned char*>(nome.data()),
+                                           static_cast<int>(nome.size())) == 1) &&
             EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(claro.data()), &n, cifra,
                               static_cast<int>(tamCifra)) == 1 &&
             EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTamTag, tag.data()) == 1 &&
@@ -199,9 +247,7 @@ std::string RevelarSegredo(std::string_view armazenado, const std::string& arqui
   OPENSSL_cleanse(bruto->data(), bruto->size());
   if (!ok) {
     OPENSSL_cleanse(claro.data(), claro.size());
-    throw ESegredoException(
-        "Não foi possível abrir um valor protegido: a chave da instalação não confere ou o valor "
-        "está danificado");
+    throw ESegredoException(kNaoAbre);
   }
   return claro;
 }

@@ -109,11 +109,14 @@ std::string IncluirSeparador(const std::string& pasta) {
   return pasta + "/";
 }
 
-std::string GravarCredencialIni(const std::string& valor) { return ProtegerSegredo(valor); }
+std::string GravarCredencialIni(const std::string& nome, const std::string& valor) {
+  return ProtegerSegredoDe(nome, valor);
+}
 
-std::string LerCredencialIni(const std::string& armazenado, const std::string& chave, bool base64SemChave) {
+std::string LerCredencialIni(const std::string& nome, const std::string& armazenado, const std::string& chave,
+                             bool base64SemChave) {
   if (armazenado.empty()) return {};
-  if (SegredoProtegido(armazenado)) return RevelarSegredo(armazenado);
+  if (SegredoProtegido(armazenado)) return RevelarSegredoDe(nome, armazenado);
   // Older files: Base64 of the value masked with the key (or, without a key, plain Base64 or
   // the value as it stands). A value that is no Base64 was written by hand and is taken as is.
   if (chave.empty() && !base64SemChave) return armazenado;
@@ -353,7 +356,7 @@ void TWebServicesConf::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteString("Proxy", "Servidor", FProxyHost);
   AIni.WriteString("Proxy", "Porta", FProxyPort);
   AIni.WriteString("Proxy", "Usuario", FProxyUser);
-  AIni.WriteString("Proxy", "Senha", GravarCredencialIni(FProxyPass));
+  AIni.WriteString("Proxy", "Senha", GravarCredencialIni("Proxy/Senha", FProxyPass));
   const std::string& s = fpConfiguracoes->SessaoIni();
   if (s.empty()) return;
   AIni.WriteInteger(s, "Ambiente", static_cast<int>(FAmbiente));
@@ -380,7 +383,7 @@ void TWebServicesConf::LerIni(const TZUReIniFile& AIni) {
   SetProxyUser(AIni.ReadString("Proxy", "Usuario", FProxyUser));
   if (AIni.ValueExists("Proxy", "Senha")) {
     const std::string& chave = fpConfiguracoes->ChaveCryptINI();
-    SetProxyPass(LerCredencialIni(AIni.ReadString("Proxy", "Senha"), chave.empty() ? FProxyHost : chave, true));
+    SetProxyPass(LerCredencialIni("Proxy/Senha", AIni.ReadString("Proxy", "Senha"), chave.empty() ? FProxyHost : chave, true));
   }
   const std::string& s = fpConfiguracoes->SessaoIni();
   if (s.empty()) return;
@@ -429,6 +432,11 @@ void TCertificadosConf::SetNumeroSerie(const std::string& v) {
   if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetNumeroSerie(FNumeroSerie);
 }
 
+void TCertificadosConf::SetArquivoCAAssinaturas(const std::string& v) {
+  FArquivoCAAssinaturas = v;
+  if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetArquivoCAAssinaturas(v);
+}
+
 std::string TCertificadosConf::Senha() const { return Mascarar(FSenha, FK); }
 
 void TCertificadosConf::SetSenha(const std::string& v) {
@@ -445,6 +453,7 @@ void TCertificadosConf::Assign(const TCertificadosConf& De) {
   SetNumeroSerie(De.FNumeroSerie);
   SetSenha(De.Senha());
   FVerificarValidade = De.FVerificarValidade;
+  SetArquivoCAAssinaturas(De.FArquivoCAAssinaturas);
 }
 
 void TCertificadosConf::GravarIni(TZUReIniFile& AIni) const {
@@ -452,8 +461,10 @@ void TCertificadosConf::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteString("DFe", "ArquivoPFX", FArquivoPFX);
   AIni.WriteString("DFe", "NumeroSerie", FNumeroSerie);
   AIni.WriteString("DFe", "DadosPFX", EncodeBase64(FDadosPFX));
-  AIni.WriteString("DFe", "Senha", GravarCredencialIni(Senha()));
+  AIni.WriteString("DFe", "Senha", GravarCredencialIni("DFe/Senha", Senha()));
   AIni.WriteBool("DFe", "VerificarValidade", FVerificarValidade);
+  // Written only when set, so that the files of installations without it stay as they are.
+  if (!FArquivoCAAssinaturas.empty()) AIni.WriteString("DFe", "ArquivoCAAssinaturas", FArquivoCAAssinaturas);
 }
 
 void TCertificadosConf::LerIni(const TZUReIniFile& AIni) {
@@ -465,8 +476,9 @@ void TCertificadosConf::LerIni(const TZUReIniFile& AIni) {
     if (dados) SetDadosPFX(*dados);
   }
   if (AIni.ValueExists("DFe", "Senha"))
-    SetSenha(LerCredencialIni(AIni.ReadString("DFe", "Senha"), fpConfiguracoes->ChaveCryptINI(), true));
+    SetSenha(LerCredencialIni("DFe/Senha", AIni.ReadString("DFe", "Senha"), fpConfiguracoes->ChaveCryptINI(), true));
   FVerificarValidade = AIni.ReadBool("DFe", "VerificarValidade", FVerificarValidade);
+  SetArquivoCAAssinaturas(AIni.ReadString("DFe", "ArquivoCAAssinaturas", FArquivoCAAssinaturas));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -639,6 +651,11 @@ void TArquivosConf::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteBool(s, "SepararPorDia", FSepararPorDia);
   AIni.WriteString(s, "Download.PathDownload", FDownloadDFe.PathDownload());
   AIni.WriteBool(s, "Download.SepararPorNome", FDownloadDFe.SepararPorNome());
+  // The limits are written only when changed, so that other files stay as they are.
+  if (FDownloadDFe.LimiteDocumentoMB() != TDownloadConf::LimitePadraoMB)
+    AIni.WriteInteger(s, "Download.LimiteDocumentoMB", FDownloadDFe.LimiteDocumentoMB());
+  if (FDownloadDFe.LimiteRespostaMB() != TDownloadConf::LimitePadraoMB)
+    AIni.WriteInteger(s, "Download.LimiteRespostaMB", FDownloadDFe.LimiteRespostaMB());
 }
 
 void TArquivosConf::LerIni(const TZUReIniFile& AIni) {
@@ -657,6 +674,9 @@ void TArquivosConf::LerIni(const TZUReIniFile& AIni) {
   SetSepararPorDia(AIni.ReadBool(s, "SepararPorDia", FSepararPorDia));
   FDownloadDFe.SetPathDownload(AIni.ReadString(s, "Download.PathDownload", FDownloadDFe.PathDownload()));
   FDownloadDFe.SetSepararPorNome(AIni.ReadBool(s, "Download.SepararPorNome", FDownloadDFe.SepararPorNome()));
+  FDownloadDFe.SetLimiteDocumentoMB(
+      AIni.ReadInteger(s, "Download.LimiteDocumentoMB", FDownloadDFe.LimiteDocumentoMB()));
+  FDownloadDFe.SetLimiteRespostaMB(AIni.ReadInteger(s, "Download.LimiteRespostaMB", FDownloadDFe.LimiteRespostaMB()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -674,7 +694,7 @@ void TRespTecConf::GravarIni(TZUReIniFile& AIni) const {
   const std::string& s = fpConfiguracoes->SessaoIni();
   if (s.empty()) return;
   AIni.WriteInteger(s, "IdCSRT", FIdCSRT);
-  AIni.WriteString(s, "CSRT", GravarCredencialIni(FCSRT));
+  AIni.WriteString(s, "CSRT", GravarCredencialIni(s + "/CSRT", FCSRT));
 }
 
 void TRespTecConf::LerIni(const TZUReIniFile& AIni) {
@@ -682,7 +702,7 @@ void TRespTecConf::LerIni(const TZUReIniFile& AIni) {
   if (s.empty()) return;
   FIdCSRT = AIni.ReadInteger(s, "IdCSRT", FIdCSRT);
   if (AIni.ValueExists(s, "CSRT"))
-    FCSRT = LerCredencialIni(AIni.ReadString(s, "CSRT"), fpConfiguracoes->ChaveCryptINI(), false);
+    FCSRT = LerCredencialIni(s + "/CSRT", AIni.ReadString(s, "CSRT"), fpConfiguracoes->ChaveCryptINI(), false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -232,11 +232,16 @@ public:
   void SetSenha(const std::string& v);
   bool VerificarValidade() const { return FVerificarValidade; }
   void SetVerificarValidade(bool v) { FVerificarValidade = v; }
+  // PEM bundle of the ICP-Brasil authorities to which the signer of a received document must
+  // chain ("[DFe] ArquivoCAAssinaturas"); empty: the chain is not checked.
+  const std::string& ArquivoCAAssinaturas() const { return FArquivoCAAssinaturas; }
+  void SetArquivoCAAssinaturas(const std::string& v);
 
 protected:
   TConfiguracoes* fpConfiguracoes;
 
 private:
+  std::string FArquivoCAAssinaturas;
   std::string FDadosPFX;
   std::string FSenha;  // masked with FK
   std::string FK;
@@ -273,11 +278,21 @@ public:
   void SetPathDownload(const std::string& v) { FPathDownload = v; }
   bool SepararPorNome() const { return FSepararPorNome; }
   void SetSepararPorNome(bool v) { FSepararPorNome = v; }
+  // The most a distribution answer may unpack to, in megabytes: each document, and all of the
+  // answer's documents together (a guard against packed bombs). Below 1: 1.
+  int LimiteDocumentoMB() const { return FLimiteDocumentoMB; }
+  void SetLimiteDocumentoMB(int v) { FLimiteDocumentoMB = v < 1 ? 1 : v; }
+  int LimiteRespostaMB() const { return FLimiteRespostaMB; }
+  void SetLimiteRespostaMB(int v) { FLimiteRespostaMB = v < 1 ? 1 : v; }
   void Assign(const TDownloadConf& De) { *this = De; }
+
+  static constexpr int LimitePadraoMB = 256;
 
 private:
   std::string FPathDownload;
   bool FSepararPorNome = false;
+  int FLimiteDocumentoMB = LimitePadraoMB;
+  int FLimiteRespostaMB = LimitePadraoMB;
 };
 
 class TArquivosConf {
@@ -449,10 +464,11 @@ protected:
   std::unique_ptr<TRespTecConf> FPRespTec;
 };
 
-// The credentials of the settings files: written in the protected form; read from it, from
-// the older key-masked Base64 form (with the key), or as found.
-std::string GravarCredencialIni(const std::string& valor);
-std::string LerCredencialIni(const std::string& armazenado, const std::string& chave,
+// The credentials of the settings files: written in the protected form bound to the setting's
+// name ("Secao/Chave"); read from it, from the older key-masked Base64 form (with the key), or
+// as found.
+std::string GravarCredencialIni(const std::string& nome, const std::string& valor);
+std::string LerCredencialIni(const std::string& nome, const std::string& armazenado, const std::string& chave,
                              bool base64SemChave);
 
 }  // namespace tarvo

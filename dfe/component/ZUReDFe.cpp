@@ -54,6 +54,7 @@ void TZUReDFe::Inicializar() {
   FSSL->SetNameSpaceURI(GetNameSpaceURI());
   FSSL->SetNumeroSerie(c.Certificados().NumeroSerie());
   FSSL->SetSenha(c.Certificados().Senha());
+  FSSL->SetArquivoCAAssinaturas(c.Certificados().ArquivoCAAssinaturas());
   FSSL->SetProxyHost(c.WebServices().ProxyHost());
   FSSL->SetProxyPass(c.WebServices().ProxyPass());
   FSSL->SetProxyPort(c.WebServices().ProxyPort());

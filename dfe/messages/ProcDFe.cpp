@@ -153,8 +153,16 @@ std::string TProcDFe::GerarXML() {
   // The document is copied byte for byte from its own start tag, so its signature still holds.
   std::string corpo = RetornarConteudoEntre(XML_DFe, "<" + D + " xmlns", "</" + D + ">");
   if (corpo.empty()) return {};
-  return "<" + FtagGrupo + " " + FNameSpace + " versao=\"" + EscaparXml(FVersao) + "\">" + "<" + D + " xmlns" + corpo +
-         "</" + D + ">" + XML_prot + "</" + FtagGrupo + ">";
+  std::string xml = "<" + FtagGrupo + " " + FNameSpace + " versao=\"" + EscaparXml(FVersao) + "\">" + "<" + D +
+                    " xmlns" + corpo + "</" + D + ">" + XML_prot + "</" + FtagGrupo + ">";
+  // The pieces are joined as text: what does not parse as one document is no processed document.
+  try {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(xml);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return xml;
 }
 
 }  // namespace tarvo

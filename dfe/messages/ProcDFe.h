@@ -36,7 +36,8 @@ public:
 
   // The processed document. When XML_DFe and XML_prot are both empty they are first produced
   // from PathDFe and one answer file (or the fields). Empty when a part is missing: no
-  // protocol found, or a document element that does not carry its namespace. Raises
+  // protocol found, a document element that does not carry its namespace, or a joined text
+  // that does not parse as one document. Raises
   // EZUReException "Arquivo não encontrado" for a missing file and "Numero da chave da
   // DFe:Nenhum valor informado" for a document without an identifier.
   std::string GerarXML();

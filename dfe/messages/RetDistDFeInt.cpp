@@ -14,6 +14,7 @@
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -95,12 +96,22 @@ bool TRetDistDFeInt::LerXml(const TZUReXmlNode* ARaiz) {
     const TZUReXmlNode* lote = Filho(raiz, "loteDistDFeInt");
     if (lote) {
       docZip.Clear();
+      // Each document and the answer as a whole unpack to no more than the limits: many
+      // documents each under the one limit must not tie up the cycle either.
+      std::size_t porDocumento = kLimiteDescompactarPadrao, restante = kLimiteDescompactarPadrao;
+      if (FOwner) {
+        const TDownloadConf& d = FOwner->Configuracoes().Arquivos().DownloadDFe();
+        porDocumento = static_cast<std::size_t>(d.LimiteDocumentoMB()) * 1024u * 1024u;
+        restante = static_cast<std::size_t>(d.LimiteRespostaMB()) * 1024u * 1024u;
+      }
       for (const TZUReXmlNode* dz : lote->Childrens().FindAllAnyNs("docZip")) {
         TdocZipCollectionItem& item = *docZip.New();
         item.NSU = Atributo(dz, "NSU");
         item.schema = StrToSchemaDFe(Atributo(dz, "schema"));
         item.InfZip = dz->Content();
-        LerDocumento(item, DescompactarDados(DecodeBase64(item.InfZip)));
+        std::string bytes = DescompactarDados(DecodeBase64(item.InfZip), std::min(porDocumento, restante));
+        restante -= bytes.size();
+        LerDocumento(item, bytes);
         Nomear(item);
       }
     }
@@ -164,12 +175,13 @@ void TRetDistDFeInt::LerProcessado(TdocZipCollectionItem& item, const TZUReXmlNo
   TresDFe& r = item.resDFe;
   // The document element is named after the family; the CT-e OS, GTV-e and simplified CT-e
   // carry their own names under the same information group.
-  const TZUReXmlNode* documento = raiz->Childrens().Find(FptpDFe);
+  // Read from the one information group its signature can cover.
+  const TZUReXmlNode* documento = ElementoAssinado(raiz, FptpDFe);
   if (!documento && FptpDFe == "CTe")
     for (const char* outro : {"CTeOS", "GTVe", "CTeSimp"})
-      if ((documento = raiz->Childrens().Find(outro))) break;
+      if ((documento = ElementoAssinado(raiz, outro))) break;
   if (documento) {
-    const TZUReXmlNode* inf = Filho(documento, FptpDFe == "CTe" ? "infCte" : "inf" + FptpDFe);
+    const TZUReXmlNode* inf = ElementoAssinado(documento, FptpDFe == "CTe" ? "infCte" : "inf" + FptpDFe);
     std::string id = Atributo(inf, "Id");
     r.chDFe = id.size() > 44 ? id.substr(id.size() - 44) : id;
     const TZUReXmlNode* ide = Filho(inf, "ide");
@@ -205,9 +217,10 @@ void TRetDistDFeInt::LerProcEvento(TdocZipCollectionItem& item, const TZUReXmlNo
   item.XML = Marcacao(raiz);
   TprocEvento& p = item.procEvento;
   for (const std::string& nomeEvento : {std::string("evento"), "evento" + FptpDFe}) {
-    const TZUReXmlNode* evento = raiz->Childrens().FindAnyNs(nomeEvento);
+    // Read from the one infEvento its signature can cover.
+    const TZUReXmlNode* evento = ElementoAssinado(raiz, nomeEvento);
     if (!evento) continue;
-    const TZUReXmlNode* inf = Filho(evento, "infEvento");
+    const TZUReXmlNode* inf = ElementoAssinado(evento, "infEvento");
     p.Id = Atributo(inf, "Id");
     p.cOrgao = Int(inf, "cOrgao");
     p.tpAmb = Str(inf, "tpAmb");

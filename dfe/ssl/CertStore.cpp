@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The name a stored password is bound to: its certificate's file name in the store.
+std::string NomeSenha(const std::string& base) { return "certificado/" + fs::path(base).filename().string(); }
+
 // The certificate files of the store, sorted by name.
 std::vector<fs::path> ArquivosCer(const std::string& pasta) {
   std::vector<fs::path> out;
@@ -90,7 +93,9 @@ TDadosCertificado TDFeCertStore::Importar(const std::string& DadosPFX, const std
   std::string base = ArquivoBase(dados.ThumbPrint());
   // The key and the password go first: a listed certificate (.cer) is always loadable.
   GravarArquivoPrivado(base + ".pfx", DadosPFX);
-  GravarArquivoPrivado(base + ".senha", ProtegerSegredo(Senha, FArquivoChave) + "\n");
+  // The password opens only beside its own certificate.
+  GravarArquivoPrivado(base + ".senha",
+                       ProtegerSegredoDe(NomeSenha(base), Senha, FArquivoChave) + "\n");
   GravarArquivoPrivado(base + ".cer", DERCertificado(ctx.Certificado()));
   return dados;
 }
@@ -124,7 +129,7 @@ bool TDFeCertStore::Localizar(const std::string& NumeroSerie, std::string& Dados
            (senhaArmazenada.back() == '\n' || senhaArmazenada.back() == '\r'))
       senhaArmazenada.pop_back();
     try {
-      Senha = RevelarSegredo(senhaArmazenada, FArquivoChave);
+      Senha = RevelarSegredoDe(NomeSenha(base.string()), senhaArmazenada, FArquivoChave);
     } catch (const ESegredoException& e) {
       throw EZUReDFeException("A senha guardada do Certificado Série: \"" + NumeroSerie +
                               "\" não pôde ser aberta. " + e.what());

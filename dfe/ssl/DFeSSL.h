@@ -193,8 +193,16 @@ public:
 
   TDFeSSL& DFeSSL() const { return FpDFeSSL; }
 
+  // What the last signature check found good: the identifier of the element its Reference
+  // covers (without "#"; empty for the whole document) and the signer's certificate (Base64
+  // DER). Both empty after a check that failed.
+  const std::string& IdVerificado() const { return FIdVerificado; }
+  const std::string& CertificadoVerificado() const { return FCertificadoVerificado; }
+
 protected:
   TDFeSSL& FpDFeSSL;
+  std::string FIdVerificado;
+  std::string FCertificadoVerificado;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -279,6 +287,10 @@ public:
   // means the system's.
   const std::string& ArquivoCA() const { return FArquivoCA; }
   void SetArquivoCA(const std::string& v) { FArquivoCA = v; }
+  // PEM file of the authorities (the Brazilian root and intermediate ones) to which the
+  // certificate of a checked signature must chain; empty: the chain is not checked.
+  const std::string& ArquivoCAAssinaturas() const { return FArquivoCAAssinaturas; }
+  void SetArquivoCAAssinaturas(const std::string& v) { FArquivoCAAssinaturas = v; }
   // The program's selection dialog, used by SelecionarCertificado.
   const TDFeSSLSelecionarCertificado& OnSelecionarCertificado() const { return FOnSelecionarCertificado; }
   void SetOnSelecionarCertificado(TDFeSSLSelecionarCertificado v) {
@@ -326,6 +338,9 @@ public:
                            const std::string& infElement = "", const std::string& SignatureNode = "",
                            const std::string& SelectionNamespaces = "",
                            const std::string& IdSignature = "", const std::string& IdAttr = "");
+  // The signer's findings of the last check (see TDFeSSLXmlSignClass).
+  const std::string& IdVerificado() const { return FSSLXmlSignClass->IdVerificado(); }
+  const std::string& CertificadoVerificado() const { return FSSLXmlSignClass->CertificadoVerificado(); }
 
   // Digest (or, with Assina, RSA signature) as hexadecimal, Base64 or raw bytes. A null
   // stream raises "Stream inválido", an empty one "Stream vazio".
@@ -396,6 +411,7 @@ private:
   TDFeSSLAntesDeAssinar FAntesDeAssinar;
   std::string FPastaCertificados;
   std::string FArquivoCA;
+  std::string FArquivoCAAssinaturas;
   TDFeSSLSelecionarCertificado FOnSelecionarCertificado;
 
   std::unique_ptr<TDFeSSLCryptClass> FSSLCryptClass;

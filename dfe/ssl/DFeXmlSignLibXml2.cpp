@@ -26,6 +26,7 @@
 #include "dfe/ssl/LibXml2Util.h"
 #include "dfe/ssl/OpenSSLUtil.h"
 #include "dfe/ssl/SchemaCache.h"
+#include "dfe/xml/ElementoAssinado.h"
 
 namespace tarvo {
 
@@ -457,7 +458,7 @@ const EVP_MD* MdDe(TSSLDgst d) {
 // The elements carrying the identifier in the attribute IdAttr (any of Id, ID, id when
 // none is named). Stops at the first unless all are wanted.
 std::vector<xmlNodePtr> ElementosPorId(xmlDocPtr doc, const std::string& IdAttr, const std::string& valor,
-                                       bool todos) {
+                                       bool todos, const std::string& nomeLocal = "") {
   std::vector<std::string> nomes;
   if (IdAttr.empty()) nomes = {"Id", "ID", "id"};
   else nomes = {IdAttr};
@@ -465,6 +466,7 @@ std::vector<xmlNodePtr> ElementosPorId(xmlDocPtr doc, const std::string& IdAttr,
   xmlNodePtr raiz = xmlDocGetRootElement(doc);
   for (xmlNodePtr n = raiz; n; n = Proximo(n, raiz)) {
     if (n->type != XML_ELEMENT_NODE || !n->properties) continue;
+    if (!nomeLocal.empty() && !xmlStrEqual(n->name, X(nomeLocal))) continue;
     for (const auto& nome : nomes) {
       if (TemAtributo(n, nome.c_str()) && Atributo(n, nome.c_str()) == valor) {
         r.push_back(n);
@@ -484,8 +486,11 @@ struct TReferencia {
   std::string Id;
 };
 
+// A check of a named element looks the identifier up among elements of that name, as
+// "xmlsec1 --id-attr:Id name" does: an authority's protocol may carry the document's key as
+// its own identifier.
 TReferencia LerReferencia(xmlDocPtr doc, xmlNodePtr assinatura, xmlNodePtr signedInfo, const std::string& IdAttr,
-                          bool verificando) {
+                          bool verificando, const std::string& nomeLocal = "") {
   TReferencia r;
   xmlNodePtr ref = FilhoDsig(signedInfo, "Reference");
   if (!ref) throw EFalhaDocumento("Node Reference não encontrado");
@@ -494,7 +499,8 @@ TReferencia LerReferencia(xmlDocPtr doc, xmlNodePtr assinatura, xmlNodePtr signe
     if (uri[0] != '#' || uri.size() < 2 || uri.compare(0, 10, "#xpointer(") == 0)
       throw EFalhaDocumento("URI de referência não suportada: " + uri);
     r.Id = uri.substr(1);
-    auto achados = ElementosPorId(doc, IdAttr, r.Id, verificando);
+    auto achados = ElementosPorId(doc, IdAttr, r.Id, verificando, verificando ? nomeLocal : std::string());
+    if (achados.empty() && verificando && !nomeLocal.empty()) achados = ElementosPorId(doc, IdAttr, r.Id, true);
     if (achados.empty()) throw EFalhaDocumento("Erro: Falha ao localizar o nó de Assinatura");
     // A second element with the same identifier is how a forged content hides beside a
     // signed one.
@@ -1093,13 +1099,26 @@ bool TDFeSSLXmlSignLibXml2::VerificarNo(_xmlDoc* doc, _xmlNode* assinatura, cons
     if (!signedInfo) throw EFalhaDocumento("Node SignedInfo não encontrado");
     TC14N c14nSignedInfo = C14NDeSignedInfo(signedInfo);
     TSSLDgst digestAssinatura = DigestDeSignedInfo(signedInfo);
-    TReferencia ref = LerReferencia(doc, assinatura, signedInfo, IdAttr, true);
+    const std::string local = NomeLocal(infElement);
+    TReferencia ref = LerReferencia(doc, assinatura, signedInfo, IdAttr, true, local);
 
     // What the caller trusts is infElement: a signature over some other element says
     // nothing about it.
-    const std::string local = NomeLocal(infElement);
     if (!local.empty() && ref.Conjunto.Apice && !xmlStrEqual(ref.Conjunto.Apice->name, X(local)))
       throw EFalhaDocumento("A assinatura não se refere ao elemento \"" + infElement + "\"");
+    // The reader takes infElement where the layout puts it, so the signature must cover that
+    // one: a signed original moved elsewhere beside a forged one vouches for nothing read.
+    if (!local.empty()) {
+      xmlNodePtr documento = assinatura->parent;
+      const bool noLugar = documento && documento->type == XML_ELEMENT_NODE &&
+                           (documento == xmlDocGetRootElement(doc) || documento->parent == xmlDocGetRootElement(doc));
+      const xmlNode* achado = nullptr;
+      std::string motivo = noLugar ? MotivoElementoAssinado(documento, local, &achado)
+                                   : "A assinatura não está em seu lugar no documento";
+      if (motivo.empty() && ref.Conjunto.Apice && ref.Conjunto.Apice != achado)
+        motivo = "O elemento \"" + local + "\" não está em seu lugar no documento";
+      if (!motivo.empty()) throw EFalhaDocumento(motivo);
+    }
 
     const std::string nome = !infElement.empty() ? infElement
                              : ref.Conjunto.Apice ? S(ref.Conjunto.Apice->name)
@@ -1132,12 +1151,15 @@ bool TDFeSSLXmlSignLibXml2::VerificarNo(_xmlDoc* doc, _xmlNode* assinatura, cons
                                      certificados, MsgErro);
     if (i < 0) return false;
 
-    if (!FArquivoCA.empty()) {
+    const std::string& arquivoCA = !FArquivoCA.empty() ? FArquivoCA : FpDFeSSL.ArquivoCAAssinaturas();
+    if (!arquivoCA.empty()) {
       std::vector<std::string> ders;
       for (const auto& c : certificados) ders.push_back(TryDecodeBase64(c).value_or(std::string()));
-      MsgErro = VerificarCadeia(FArquivoCA, ders, static_cast<std::size_t>(i));
+      MsgErro = VerificarCadeia(arquivoCA, ders, static_cast<std::size_t>(i));
       if (!MsgErro.empty()) return false;
     }
+    FIdVerificado = ref.Id;
+    FCertificadoVerificado = certificados[static_cast<std::size_t>(i)];
     return true;
   } catch (const EFalhaDocumento& e) {
     MsgErro = e.what();
@@ -1147,9 +1169,29 @@ bool TDFeSSLXmlSignLibXml2::VerificarNo(_xmlDoc* doc, _xmlNode* assinatura, cons
 
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                                 const std::string& infElement, const std::string& SignatureNode,
-                                                const std::string& SelectionNamespaces, const std::string&,
+                                                const std::string& SelectionNamespaces, const std::string& IdSignature,
                                                 const std::string& IdAttr) {
   MsgErro.clear();
+  FIdVerificado.clear();
+  FCertificadoVerificado.clear();
+  // A document the check cannot judge (one the canonicaliser or the parser gives up on, a CA
+  // file that does not load) is a signature not verified, never an error of the caller.
+  try {
+    return VerificarTexto(ConteudoXML, MsgErro, infElement, SignatureNode, SelectionNamespaces, IdSignature, IdAttr);
+  } catch (const std::exception& e) {
+    MsgErro = e.what();
+  } catch (...) {
+    MsgErro = "Erro ao verificar a assinatura";
+  }
+  FIdVerificado.clear();
+  FCertificadoVerificado.clear();
+  return false;
+}
+
+bool TDFeSSLXmlSignLibXml2::VerificarTexto(const std::string& ConteudoXML, std::string& MsgErro,
+                                           const std::string& infElement, const std::string& SignatureNode,
+                                           const std::string& SelectionNamespaces, const std::string&,
+                                           const std::string& IdAttr) {
   InicializarLibXml2();
   // The check replaces the facade's certificate by the signature's; it leaves none loaded,
   // and the next operation that needs the configured one loads it again.
@@ -1285,11 +1327,10 @@ int TDFeSSLXmlSignMsXml::VerificarValorAssinatura(const std::string& signedInfo,
   return -1;
 }
 
-bool TDFeSSLXmlSignMsXml::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
-                                              const std::string& infElement, const std::string& SignatureNode,
-                                              const std::string& SelectionNamespaces, const std::string&,
-                                              const std::string& IdAttr) {
-  MsgErro.clear();
+bool TDFeSSLXmlSignMsXml::VerificarTexto(const std::string& ConteudoXML, std::string& MsgErro,
+                                         const std::string& infElement, const std::string& SignatureNode,
+                                         const std::string& SelectionNamespaces, const std::string&,
+                                         const std::string& IdAttr) {
   InicializarLibXml2();
   std::string no = SignatureNode, namespaces = SelectionNamespaces;
   VerificarValoresPadrao(no, namespaces);

@@ -101,6 +101,10 @@ public:
   static _xmlNode* InserirAssinatura(_xmlDoc* doc, const std::string& assinatura, const std::string& docElement);
 
 protected:
+  // The check proper; VerificarAssinatura turns whatever it raises into false and a message.
+  virtual bool VerificarTexto(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
+                              const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                              const std::string& IdSignature, const std::string& IdAttr);
   // The libxml2 signer finds its signature by name and namespace, whatever the caller passes.
   virtual void VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces);
   // The signature element that a check verifies.
@@ -164,11 +168,11 @@ public:
   std::string AssinarArvore(_xmlDoc* Arvore, const std::string& ConteudoXML, const std::string& docElement,
                             const std::string& infElement, const std::string& IdSignature, const std::string& IdAttr,
                             const std::string& IdSignatureValue, bool& ArvoreAssinada) override;
-  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
-                           const std::string& SignatureNode, const std::string& SelectionNamespaces,
-                           const std::string& IdSignature, const std::string& IdAttr) override;
 
 protected:
+  bool VerificarTexto(const std::string& ConteudoXML, std::string& MsgErro, const std::string& infElement,
+                      const std::string& SignatureNode, const std::string& SelectionNamespaces,
+                      const std::string& IdSignature, const std::string& IdAttr) override;
   void VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces) override;
   _xmlNode* LocalizarAssinatura(_xmlDoc* doc, const std::string& infElement, std::string SignatureNode,
                                 std::string SelectionNamespaces) override;

@@ -1,7 +1,11 @@
 #include "dfe/ssl/DadosCertificado.h"
 
+#include <memory>
+
+#include "dfe/base/Base64.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/ssl/OpenSSLUtil.h"
 
 namespace tarvo {
 
@@ -55,6 +59,21 @@ std::string TDadosCertificado::GetCertificadoraFromIssuerName(const std::string&
   std::size_t fim = IssuerName.find("RFB", ini);
   if (fim == std::string::npos) fim = IssuerName.find(',', ini);
   return Trim(IssuerName.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini));
+}
+
+std::string MotivoCertificadoDeOutroTitular(const std::string& CertificadoBase64, const std::string& CNPJCPFEmitente) {
+  const std::string emitente = UpperCase(OnlyAlphaNum(CNPJCPFEmitente));
+  auto der = TryDecodeBase64(CertificadoBase64);
+  std::unique_ptr<X509, decltype(&X509_free)> cert(der ? LerCertificadoDER(*der) : nullptr, X509_free);
+  TDadosCertificado dados;
+  DescreverCertificado(cert.get(), dados);
+  const std::string titular = UpperCase(OnlyAlphaNum(dados.CNPJ()));
+  if (titular.empty()) return "O certificado da assinatura não informa o CNPJ ou CPF do titular";
+  const bool mesmo = titular.size() == 14 && emitente.size() == 14 ? titular.compare(0, 8, emitente, 0, 8) == 0
+                                                                   : titular == emitente;
+  if (mesmo) return {};
+  return "O certificado da assinatura é de outro titular (" + titular + ") e não do emitente do documento (" +
+         emitente + ")";
 }
 
 }  // namespace tarvo

@@ -65,6 +65,11 @@ private:
   TDateTime FDataInicioValidade = 0;
 };
 
+// Why the holder of the certificate (Base64 of its DER form) is not the issuer of a document,
+// whose CNPJ or CPF is CNPJCPFEmitente: empty when it is. A company's certificate names its
+// issuer by the CNPJ root (the first 8 characters: any branch), a person's by the same CPF.
+std::string MotivoCertificadoDeOutroTitular(const std::string& CertificadoBase64, const std::string& CNPJCPFEmitente);
+
 // Owns its descriptions.
 class TListaCertificados : public TZUReObjectList<TDadosCertificado> {
 public:

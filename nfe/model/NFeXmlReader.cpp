@@ -4,6 +4,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFeXmlLeitura.h"
@@ -72,14 +73,12 @@ bool TNFeXmlReader::LerXml() {
   FDocument->LoadFromXml(FArquivo);
   N raiz = FDocument->Root();
 
-  N documento = raiz;
-  if (raiz->Name() == "nfeProc") {
-    LerProtNFe(Filho(raiz, "protNFe"));
-    documento = Filho(raiz, "NFe");
-  }
+  // The note is read from the one infNFe its signature can cover, before any field is read.
+  const bool processada = raiz->Name() == "nfeProc";
+  N documento = processada ? ElementoAssinado(raiz, "NFe") : raiz;
+  N infNFe = documento ? ElementoAssinado(documento, "infNFe") : nullptr;
+  if (processada) LerProtNFe(Filho(raiz, "protNFe"));
   if (!documento) return true;
-
-  N infNFe = Filho(documento, "infNFe");
   if (!infNFe) throw EZUReException("Arquivo xml incorreto.");
 
   const TZUReXmlAttribute* id = infNFe->Attributes().GetItem("Id");

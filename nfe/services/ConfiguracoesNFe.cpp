@@ -57,7 +57,7 @@ void TGeralConfNFe::GravarIni(TZUReIniFile& AIni) const {
   const std::string& s = fpConfiguracoes->SessaoIni();
   if (s.empty()) return;
   AIni.WriteString(s, "IdCSC", FIdCSC);
-  AIni.WriteString(s, "CSC", GravarCredencialIni(FCSC));
+  AIni.WriteString(s, "CSC", GravarCredencialIni(s + "/CSC", FCSC));
   AIni.WriteInteger(s, "ModeloDF", static_cast<int>(FModeloDF));
   AIni.WriteInteger(s, "VersaoDF", static_cast<int>(FVersaoDF));
   AIni.WriteBool(s, "AtualizarXMLCancelado", FAtualizarXMLCancelado);
@@ -75,7 +75,7 @@ void TGeralConfNFe::LerIni(const TZUReIniFile& AIni) {
   // A clear value (an older file, a hand edit) is taken as it is and stored protected at the
   // next save.
   if (AIni.ValueExists(s, "CSC"))
-    SetCSC(LerCredencialIni(AIni.ReadString(s, "CSC"), fpConfiguracoes->ChaveCryptINI(), false));
+    SetCSC(LerCredencialIni(s + "/CSC", AIni.ReadString(s, "CSC"), fpConfiguracoes->ChaveCryptINI(), false));
   SetModeloDF(LerOrdinalIni(AIni, s, "ModeloDF", FModeloDF));
   SetVersaoDF(LerOrdinalIni(AIni, s, "VersaoDF", FVersaoDF));
   FAtualizarXMLCancelado = AIni.ReadBool(s, "AtualizarXMLCancelado", FAtualizarXMLCancelado);

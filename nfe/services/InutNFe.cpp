@@ -10,6 +10,7 @@
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/xml/Gerador.h"
+#include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -104,9 +105,11 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
     const TZUReXmlNode* raiz = doc.Root();
     if (!raiz) return false;
     Versao = ObterConteudoAtributo(raiz->Attributes().GetItem("versao"));
-    const TZUReXmlNode* pedido = SameText(raiz->LocalName(), "procInutNFe") ? Filho(raiz, "inutNFe") : raiz;
+    // The request is read from the one infInut its signature can cover.
+    const TZUReXmlNode* pedido =
+        SameText(raiz->LocalName(), "procInutNFe") ? ElementoAssinado(raiz, "inutNFe") : raiz;
 
-    if (const TZUReXmlNode* inf = Filho(pedido, "infInut")) {
+    if (const TZUReXmlNode* inf = ElementoAssinado(pedido, "infInut")) {
       ID = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
       bool ok = false;
       tpAmb = StrToTpAmb(ok, Texto(inf, "tpAmb"));

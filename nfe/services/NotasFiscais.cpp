@@ -16,7 +16,9 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/ssl/DadosCertificado.h"
 #include "dfe/xml/DocumentosXml.h"
+#include "dfe/xml/Leitor.h"
 #include "nfe/model/NFeXmlReader.h"
 #include "nfe/model/NFeXmlWriter.h"
 #include "nfe/services/RAVuZEv.h"
@@ -259,7 +261,17 @@ bool NotaFiscal::VerificarAssinatura() {
     mensagens = "NFe não encontrada no XML";
   } else {
     try {
-      ok = Componente().SSL().VerificarAssinatura(nfe, mensagens, "infNFe");
+      TDFeSSL& ssl = Componente().SSL();
+      ok = ssl.VerificarAssinatura(nfe, mensagens, "infNFe");
+      // The signature must cover the note that was read, and come from its issuer.
+      if (ok && ssl.IdVerificado() != FNFe->infNFe.ID) {
+        ok = false;
+        mensagens = "A assinatura não cobre a nota lida (" + ssl.IdVerificado() + ")";
+      }
+      if (ok && Configuracoes().Geral().ValidarEmitenteCertificado()) {
+        mensagens = MotivoCertificadoDeOutroTitular(ssl.CertificadoVerificado(), FNFe->Emit.CNPJCPF);
+        ok = mensagens.empty();
+      }
     } catch (const std::exception& e) {
       ok = false;
       mensagens = e.what();

@@ -8,6 +8,7 @@
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/TiposEvento.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -188,22 +189,25 @@ bool TRetEventoNFe::LerXml(const TZUReXmlNode* ARaiz) {
         if (N inf = Filho(ret, "infEvento")) LerResultado(inf, retEvento.New()->RetInfEvento);
     };
 
+    // An event is read from the one infEvento its signature can cover, before any field is
+    // read; a processed event holds one event.
+    auto infEvento = [](N evento) { return ElementoAssinado(Obrigatorio(evento), "infEvento"); };
     const std::string raiz = R->LocalName();
     if (raiz == "procEventoNFe" || raiz == "envEvento") {
       versao = Atributo(R, "versao");
-      LerEvento(Filho(Obrigatorio(Filho(R, "evento")), "infEvento"), InfEvento);
+      LerEvento(infEvento(raiz == "envEvento" ? Filho(R, "evento") : ElementoAssinado(R, "evento")), InfEvento);
       lerLote(R);
     } else if (raiz == "NFeDFe") {
       // The note's events, each a procEventoNFe inside the events group: the first one gives
       // the event and its result.
       N proc = Obrigatorio(Filho(Obrigatorio(Filho(R, "procEventoNFe")), "procEventoNFe"));
       versao = Atributo(proc, "versao");
-      LerEvento(Filho(Obrigatorio(Filho(proc, "evento")), "infEvento"), InfEvento);
+      LerEvento(infEvento(ElementoAssinado(proc, "evento")), InfEvento);
       lerLote(proc);
     } else if (raiz == "retEnvEvento") {
       lerLote(R);
     } else if (raiz == "evento") {
-      LerEvento(Filho(R, "infEvento"), InfEvento);
+      LerEvento(ElementoAssinado(R, "infEvento"), InfEvento);
     }
 
     if (N sig = R->Childrens().Find("Signature")) LerSignature(sig, signature);

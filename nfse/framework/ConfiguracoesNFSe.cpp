@@ -28,7 +28,7 @@ E LerOrdinal(const TZUReIniFile& AIni, const std::string& sessao, const char* ch
 std::string LerSegredo(const TZUReIniFile& AIni, const std::string& s, const char* chave, const std::string& atual,
                        const std::string& chaveCrypt) {
   if (!AIni.ValueExists(s, chave)) return atual;
-  return LerCredencialIni(AIni.ReadString(s, chave), chaveCrypt, false);
+  return LerCredencialIni(s + "/" + chave, AIni.ReadString(s, chave), chaveCrypt, false);
 }
 
 }  // namespace
@@ -131,10 +131,10 @@ void TGeralConfNFSe::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteString(s, "Emitente.CodigoImobiliario", e.CodigoImobiliario);
   AIni.WriteString(s, "Emitente.RazSocial", e.RazSocial);
   AIni.WriteString(s, "Emitente.WSUser", e.WSUser);
-  AIni.WriteString(s, "Emitente.WSSenha", GravarCredencialIni(e.WSSenha));
-  AIni.WriteString(s, "Emitente.WSFraseSecr", GravarCredencialIni(e.WSFraseSecr));
-  AIni.WriteString(s, "Emitente.WSChaveAcesso", GravarCredencialIni(e.WSChaveAcesso));
-  AIni.WriteString(s, "Emitente.WSChaveAutoriz", GravarCredencialIni(e.WSChaveAutoriz));
+  AIni.WriteString(s, "Emitente.WSSenha", GravarCredencialIni(s + "/Emitente.WSSenha", e.WSSenha));
+  AIni.WriteString(s, "Emitente.WSFraseSecr", GravarCredencialIni(s + "/Emitente.WSFraseSecr", e.WSFraseSecr));
+  AIni.WriteString(s, "Emitente.WSChaveAcesso", GravarCredencialIni(s + "/Emitente.WSChaveAcesso", e.WSChaveAcesso));
+  AIni.WriteString(s, "Emitente.WSChaveAutoriz", GravarCredencialIni(s + "/Emitente.WSChaveAutoriz", e.WSChaveAutoriz));
   const TDadosEmitente& d = e.DadosEmitente;
   AIni.WriteString(s, "Emitente.Dados.NomeFantasia", d.NomeFantasia);
   AIni.WriteString(s, "Emitente.Dados.InscricaoEstadual", d.InscricaoEstadual);

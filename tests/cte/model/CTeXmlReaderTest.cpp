@@ -911,3 +911,50 @@ TEST(CTeXmlReaderTest, CodigosDoLeiauteForaDaTabela) {
     EXPECT_FALSE(lido.infCTe.Id.empty());
   }
 }
+
+// A forged infCte beside the signed one, or a forged document before the signed one: refused
+// before any field is read, for the CT-e and the CT-e OS.
+TEST(CTeXmlReaderForjado, ForgedInfCteBesideTheSignedOneIsRefused) {
+  for (const char* arquivo : {"cte200-procCTe.xml", "cteos300-procCTe.xml"}) {
+    SCOPED_TRACE(arquivo);
+    const std::string xml = ReadFile(SharedPath(std::string("fixtures/outside/") + arquivo));
+    const std::size_t a = xml.find("<infCte "), b = xml.find("</infCte>") + 9;
+    const std::string inf = xml.substr(a, b - a);
+    std::string forjado = inf;
+    forjado.replace(forjado.find("Id=\"CTe") + 8, 1, "9");
+    const std::size_t nome = forjado.find("<xNome>") + 7;
+    forjado.replace(nome, forjado.find('<', nome) - nome, "EMITENTE FORJADO");
+    const std::string documento = std::string(arquivo).find("cteos") == 0 ? "CTeOS" : "CTe";
+    const std::size_t d = xml.find("<" + documento + " ");
+    const std::string doc = xml.substr(d, xml.find("</" + documento + ">") + documento.size() + 3 - d);
+    const std::string docForjado = doc.substr(0, doc.find(inf)) + forjado + "</" + documento + ">";
+    const struct {
+      const char* Nome;
+      std::string Xml;
+    } casos[] = {
+        {"forjado antes", xml.substr(0, a) + forjado + xml.substr(a)},
+        {"forjado depois", xml.substr(0, b) + forjado + xml.substr(b)},
+        {"original no suplemento", xml.substr(0, a) + forjado + "<infCTeSupl>" + inf + "</infCTeSupl>" + xml.substr(b)},
+        {"documento forjado antes", xml.substr(0, d) + docForjado + xml.substr(d)},
+    };
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.Nome);
+      TCTe cte;
+      TCTeXmlReader leitor(&cte);
+      leitor.SetArquivo(c.Xml);
+      try {
+        leitor.LerXml();
+        ADD_FAILURE() << "read";
+      } catch (const EZUReException& e) {
+        EXPECT_NE(std::string(e.what()).find("mais de um elemento"), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(cte.infCTe.Id, "");
+      EXPECT_EQ(cte.emit.xNome, "");
+    }
+    TCTe cte;
+    TCTeXmlReader leitor(&cte);
+    leitor.SetArquivo(xml);
+    EXPECT_TRUE(leitor.LerXml());
+    EXPECT_EQ(cte.infCTe.Id, inf.substr(inf.find("Id=\"") + 4, 47));
+  }
+}

@@ -353,3 +353,31 @@ TEST(ProcCTeTest, FileFormFromASituationAnswer) {
                                "</chCTe><dhRecbto></dhRecbto><nProt>135240000099999</nProt><digVal></digVal>"
                                "<cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo></infProt></protCTe>");
 }
+
+// A document or protocol text that does not parse gets no envelope: the two are joined as text.
+TEST(ProcCTeTest, WritesNothingAroundWhatDoesNotParse) {
+  const std::string documento = FixtureCTe("cte_v400.xml");
+  const std::string chave = Chave(documento);
+  const std::size_t fim = documento.find("</infCte>");
+  const struct {
+    const char* Nome;
+    std::string Cte;
+    std::string Prot;
+  } casos[] = {
+      {"NUL byte", documento.substr(0, fim) + std::string(1, '\0') + documento.substr(fim), Protocolo(chave)},
+      {"unclosed element", documento.substr(0, fim) + "<xObs>" + documento.substr(fim), Protocolo(chave)},
+      {"undefined entity", documento.substr(0, fim) + "&naoexiste;" + documento.substr(fim), Protocolo(chave)},
+      {"broken protocol", documento, Protocolo(chave).substr(0, 60)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TProcCTe p;
+    p.XML_CTe = c.Cte;
+    p.XML_prot = c.Prot;
+    p.Versao = "4.00";
+    EXPECT_FALSE(p.GerarXML());
+    EXPECT_EQ(p.Gerador().ArquivoFormatoXML, "");
+    ASSERT_EQ(p.Gerador().ListaDeAlertas.size(), 1u);
+    EXPECT_NE(p.Gerador().ListaDeAlertas[0].find("XML inválido"), std::string::npos) << p.Gerador().ListaDeAlertas[0];
+  }
+}

@@ -96,6 +96,27 @@ TEST_F(ProcDFeTest, JuntaTextosEmMemoria) {
   EXPECT_EQ(semNs.GerarXML(), "");
 }
 
+// Joined as text, a piece that does not parse would make an envelope that is no document.
+TEST_F(ProcDFeTest, NadaEmVoltaDoQueNaoAnalisa) {
+  const std::string nfe = Fixture("nfe_layout4.xml");
+  const std::string prot = "<protNFe versao=\"4.00\">" +
+                           Entre(Fixture("nfe_layout4_com_prot.xml"), "<protNFe versao=\"4.00\">", "</protNFe>") +
+                           "</protNFe>";
+  const std::size_t fim = nfe.find("</infNFe>");
+  const std::string pares[][2] = {
+      {nfe.substr(0, fim) + std::string(1, '\0') + nfe.substr(fim), prot},
+      {nfe.substr(0, fim) + "<infAdic>" + nfe.substr(fim), prot},
+      {nfe.substr(0, fim) + "&naoexiste;" + nfe.substr(fim), prot},
+      {nfe, prot.substr(0, prot.size() - 5)},
+  };
+  for (const auto& par : pares) {
+    TProcDFe p("4.00", kAtributoNFe, "nfeProc", "NFe");
+    p.XML_DFe = par[0];
+    p.XML_prot = par[1];
+    EXPECT_EQ(p.GerarXML(), "");
+  }
+}
+
 TEST_F(ProcDFeTest, ProtocoloDosCampos) {
   std::string nfe = Fixture("nfe_layout4.xml");
   TProcDFe p("4.00", kAtributoNFe, "nfeProc", "NFe");

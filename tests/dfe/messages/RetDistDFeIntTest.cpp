@@ -162,6 +162,35 @@ TEST_F(RetDistDFeIntTest, LoteComTresDocumentosEmOrdem) {
   EXPECT_EQ(ret.XML, ProcEvento(k1));
 }
 
+// Each document, and the documents of one answer together, unpack to no more than the limits
+// of the settings; an answer beyond them stops there.
+TEST_F(RetDistDFeIntTest, LimitesPorDocumentoEPorResposta) {
+  auto& d = FDFe->Configuracoes().Arquivos().DownloadDFe();
+  EXPECT_EQ(d.LimiteDocumentoMB(), 256);
+  EXPECT_EQ(d.LimiteRespostaMB(), 256);
+  const std::string res = ResNFe(Chave(55, 1));
+  const std::string grande = res.substr(0, res.size() - 9) + "<!--" + std::string(700 * 1024, 'x') + "-->" +
+                             res.substr(res.size() - 9);
+  auto ler = [&](int docs) {
+    std::string lote;
+    for (int i = 0; i < docs; ++i) lote += DocZip(std::to_string(i + 1), "resNFe_v1.01.xsd", CompactarGZip(grande));
+    TRetDistDFeInt ret(FDFe.get(), "NFe");
+    ret.XmlRetorno = Resposta(lote);
+    bool ok = ret.LerXml();
+    return std::make_pair(ok, ret.docZip.Count());
+  };
+  EXPECT_EQ(ler(3), std::make_pair(true, 3));
+
+  d.SetLimiteDocumentoMB(1);
+  d.SetLimiteRespostaMB(2);
+  EXPECT_EQ(ler(2), std::make_pair(true, 2));
+  EXPECT_FALSE(ler(3).first) << "three documents under the limit of each, over the limit of the answer";
+  d.SetLimiteRespostaMB(256);
+  EXPECT_TRUE(ler(3).first);
+  d.SetLimiteDocumentoMB(0);  // at least 1
+  EXPECT_EQ(d.LimiteDocumentoMB(), 1);
+}
+
 TEST_F(RetDistDFeIntTest, ResumoDeEventoEmArquivoZip) {
   const std::string k = Chave(55, 5);
   TRetDistDFeInt ret(FDFe.get(), "NFe");

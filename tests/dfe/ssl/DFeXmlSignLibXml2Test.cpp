@@ -282,7 +282,12 @@ TEST_F(Assinador, LeiautesDoTextoAssinado) {
       std::string saida;
       EXPECT_TRUE(XmlsecVerifica(assinado, c.XmlsecNo, &saida)) << saida << "\n" << assinado;
       std::string msg;
-      if (*c.InfElement) {
+      // The MSXML-style template goes before the lot's last NFe end tag: a signature that stands
+      // apart from the element it covers is refused, as the readers take infNFe beside it.
+      if (lib == xsMsXml && std::string(c.Nome).starts_with("lote")) {
+        EXPECT_FALSE(ssl.VerificarAssinatura(assinado, msg, c.InfElement));
+        EXPECT_EQ(msg, "O elemento \"infNFe\" não está em seu lugar no documento");
+      } else if (*c.InfElement) {
         EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, c.InfElement)) << msg;
       }
     }
@@ -385,10 +390,10 @@ TEST_F(Assinador, CadeiaDoCertificado) {
     const std::string inicio = "Certificado da assinatura não confiável: ";
     EXPECT_EQ(msg.compare(0, inicio.size(), inicio), 0) << msg;
 
+    // A bundle that does not load: the check answers, it does not raise.
     assinador.SetArquivoCA(pasta + "/nao-existe.pem");
-    EXPECT_NE(Mensagem([&] { ssl.VerificarAssinatura(daEmpresa, msg, "infNFe"); })
-                  .find("Erro ao ler as autoridades certificadoras de "),
-              std::string::npos);
+    EXPECT_EQ(Mensagem([&] { EXPECT_FALSE(ssl.VerificarAssinatura(daEmpresa, msg, "infNFe")); }), "");
+    EXPECT_NE(msg.find("Erro ao ler as autoridades certificadoras de "), std::string::npos) << msg;
   }
 }
 

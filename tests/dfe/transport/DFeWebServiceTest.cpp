@@ -393,6 +393,52 @@ TEST_F(DFeWebServiceTest, SegredosMascaradosNosArquivos) {
             "<a><Password>****</Password><password/><pwd><b/></pwd><idCsc>1</idCsc></a>");
 }
 
+// Wherever the secret stands in the exchange, no part of it reaches the saved file, and what
+// is not secret stays.
+TEST(MascararSegredos, SegredoEmQualquerFormaDoTexto) {
+  const struct {
+    const char* Nome;
+    const char* Xml;
+    const char* Segredos[2];
+    const char* Fica;
+  } casos[] = {
+      {"texto", "<a><senha>SEGREDO1</senha><b>fica</b></a>", {"SEGREDO1", nullptr}, "<b>fica</b>"},
+      {"texto escapado", "<a><dados>&lt;senha&gt;SEGREDO2&lt;/senha&gt;&lt;b&gt;fica&lt;/b&gt;</dados></a>",
+       {"SEGREDO2", nullptr}, "fica"},
+      {"CDATA", "<a><senha><![CDATA[SEGREDO3]]></senha></a>", {"SEGREDO3", nullptr}, "<a>"},
+      {"documento em CDATA", "<a><dados><![CDATA[<x><token>SEGREDO4</token><y>fica</y></x>]]></dados></a>",
+       {"SEGREDO4", nullptr}, "fica"},
+      {"atributo", "<a senha=\"SEGREDO5\" id=\"fica\"><b Password='SEGREDO6'/></a>", {"SEGREDO5", "SEGREDO6"},
+       "id=\"fica\""},
+      {"comentário no meio", "<a><senha>AB12<!-- nota -->CD34</senha></a>", {"AB12", "CD34"}, "<a>"},
+      {"escapado duas vezes",
+       "<a><d>&lt;x&gt;&amp;lt;senha&amp;gt;SEGREDO7&amp;lt;/senha&amp;gt;&lt;/x&gt;</d></a>", {"SEGREDO7", nullptr},
+       "<a>"},
+      {"trecho escapado no meio do texto", "<a><d>antes &lt;token&gt;SEGREDO8&lt;/token&gt; depois</d></a>",
+       {"SEGREDO8", nullptr}, "depois"},
+      {"com prefixo",
+       "<s:Envelope xmlns:s=\"urn:s\"><s:Body><w:Password xmlns:w=\"urn:w\">SEGREDO9</w:Password></s:Body>"
+       "</s:Envelope>",
+       {"SEGREDO9", nullptr}, "<s:Body>"},
+      {"texto que não é XML", "<a><senha>SEGREDO10<!-- x -->RESTO10</senha><b>", {"SEGREDO10", "RESTO10"}, "<b>"},
+      {"atributo em texto que não é XML", "<a><b senha=\"SEGREDO11\">", {"SEGREDO11", nullptr}, "<b senha="},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::string r = MascararSegredosXml(c.Xml);
+    for (const char* segredo : c.Segredos) {
+      if (segredo) {
+        EXPECT_EQ(r.find(segredo), std::string::npos) << r;
+      }
+    }
+    EXPECT_NE(r.find("****"), std::string::npos) << r;
+    EXPECT_NE(r.find(c.Fica), std::string::npos) << r;
+  }
+  // Nothing secret: the text as it came, byte for byte.
+  const std::string limpo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x='1'><b>ok &amp; &lt;c&gt;</b><e></e></a>";
+  EXPECT_EQ(MascararSegredosXml(limpo), limpo);
+}
+
 class TIntegradorTeste : public TZUReIntegrador {
 public:
   std::vector<std::pair<std::string, std::string>> Parametros;

@@ -10,6 +10,7 @@
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
 #include "dfe/xml/XmlTestSupport.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/NFe.h"
@@ -981,3 +982,49 @@ TEST(NFeXmlReader, ReadWriteReadGivesTheSameModel) {
 }
 
 }  // namespace
+
+// A forged infNFe beside the signed one (before it, after it, or with the signed one moved into
+// infNFeSupl), or a forged NFe before the signed one: the note is refused before any of its
+// fields is read.
+TEST(NFeXmlReader, ForgedInfNFeBesideTheSignedOneIsRefused) {
+  const std::string xml = ReadFile(SharedPath("fixtures/outside/nfe400-hom-procNFe.xml"));
+  const std::size_t a = xml.find("<infNFe "), b = xml.find("</infNFe>") + 9;
+  const std::string inf = xml.substr(a, b - a);
+  std::string forjado = std::regex_replace(inf, std::regex("Id=\"NFe(\\d+)7\""), "Id=\"NFe$018\"");
+  forjado = std::regex_replace(forjado, std::regex("<xNome>[^<]*</xNome>"), "<xNome>EMITENTE FORJADO</xNome>",
+                               std::regex_constants::format_first_only);
+  forjado = std::regex_replace(forjado, std::regex("<vNF>[^<]*</vNF>"), "<vNF>0.01</vNF>");
+  const std::string nfe = xml.substr(xml.find("<NFe "), xml.find("</NFe>") + 6 - xml.find("<NFe "));
+  const std::string nfeForjada =
+      StringReplace(nfe.substr(0, nfe.find("<Signature")), inf, forjado) + "</NFe>";
+  const struct {
+    const char* Nome;
+    std::string Xml;
+    const char* Motivo;
+  } casos[] = {
+      {"forjado antes", StringReplace(xml, inf, forjado + inf), "O documento tem mais de um elemento \"infNFe\""},
+      {"forjado depois", StringReplace(xml, inf, inf + forjado), "O documento tem mais de um elemento \"infNFe\""},
+      {"original no suplemento", StringReplace(xml, inf, forjado + "<infNFeSupl>" + inf + "</infNFeSupl>"),
+       "O documento tem mais de um elemento \"infNFe\""},
+      {"só o original, fora do lugar", StringReplace(xml, inf, "<infNFeSupl>" + inf + "</infNFeSupl>"),
+       "O elemento \"infNFe\" não está em seu lugar no documento"},
+      {"NFe forjada antes", StringReplace(xml, nfe, nfeForjada + nfe), "O documento tem mais de um elemento \"NFe\""},
+  };
+  ASSERT_NE(forjado.find("EMITENTE FORJADO"), std::string::npos);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFe nota;
+    TNFeXmlReader leitor(&nota);
+    leitor.SetArquivo(c.Xml);
+    try {
+      leitor.LerXml();
+      ADD_FAILURE() << "read";
+    } catch (const EZUReException& e) {
+      EXPECT_STREQ(e.what(), c.Motivo);
+    }
+    EXPECT_EQ(nota.infNFe.ID, "");
+    EXPECT_EQ(nota.Emit.xNome, "");
+    EXPECT_EQ(nota.procNFe.nProt, "");
+  }
+  EXPECT_EQ(Ler(xml).infNFe.ID, "NFe41170706117473000150550010000463201612756527");
+}

@@ -194,7 +194,8 @@ TEST_F(ConfiguracoesNFeTest, CSCEmClaroDeArquivoAntigoVoltaProtegido) {
   TZUReIniFile novo;
   Conf().GravarIni(novo);
   EXPECT_TRUE(SegredoProtegido(novo.ReadString("NFe", "CSC")));
-  EXPECT_EQ(RevelarSegredo(novo.ReadString("NFe", "CSC")), "CLARO123");
+  EXPECT_EQ(RevelarSegredoDe("NFe/CSC", novo.ReadString("NFe", "CSC")), "CLARO123");
+  EXPECT_THROW(RevelarSegredoDe("DFe/Senha", novo.ReadString("NFe", "CSC")), ESegredoException);
 }
 
 TEST_F(ConfiguracoesNFeTest, AssignCopiaAsPartesDeNFe) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "nfe/services/EventoNFeTestSupport.h"
 #include "nfe/services/RetEnvEventoNFe.h"
@@ -535,6 +536,45 @@ TEST(RetEventoNFe, EventoAvulsoComAssinaturaEProcessado) {
   TRetEventoNFe quebrado;
   quebrado.XmlRetorno = "<procEventoNFe versao=\"1.00\">" + ret + "</procEventoNFe>";
   EXPECT_FALSE(quebrado.LerXml());
+}
+
+
+// A processed event with a forged infEvento beside the signed one, or a forged event before the
+// signed one: nothing of it is read.
+TEST(RetEventoNFe, EventoForjadoNaoELido) {
+  const std::string inf =
+      "<infEvento Id=\"ID1101113524053100000000000000000000000000000000000001\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+      "<CNPJ>06157250000116</CNPJ><chNFe>35240531000000000000000000000000000000000000</chNFe>"
+      "<dhEvento>2024-05-31T14:05:09-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+      "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
+      "<nProt>135240000000001</nProt><xJust>JUSTIFICATIVA ORIGINAL</xJust></detEvento></infEvento>";
+  const std::string forjado = StringReplace(StringReplace(inf, "000001\">", "000002\">"), "JUSTIFICATIVA ORIGINAL",
+                                            "EMITENTE FORJADO");
+  const std::string assinatura = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"/>";
+  auto proc = [&](const std::string& eventos) {
+    return "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">" + eventos +
+           "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat></infEvento></retEvento></procEventoNFe>";
+  };
+  auto evento = [&](const std::string& corpo) { return "<evento versao=\"1.00\">" + corpo + "</evento>"; };
+  const std::string casos[] = {
+      proc(evento(forjado + inf + assinatura)),
+      proc(evento(inf + forjado + assinatura)),
+      proc(evento(forjado + "<detEvento>" + inf + "</detEvento>" + assinatura)),
+      proc(evento(forjado) + evento(inf + assinatura)),
+      evento(forjado + inf + assinatura),
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c);
+    TRetEventoNFe r;
+    r.XmlRetorno = c;
+    EXPECT_FALSE(r.LerXml());
+    EXPECT_EQ(r.InfEvento.chNFe, "");
+    EXPECT_EQ(r.InfEvento.detEvento.xJust, "");
+  }
+  TRetEventoNFe r;
+  r.XmlRetorno = proc(evento(inf + assinatura));
+  ASSERT_TRUE(r.LerXml());
+  EXPECT_EQ(r.InfEvento.detEvento.xJust, "JUSTIFICATIVA ORIGINAL");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "nfe/services/RAVuZEv.h"
 #include "nfe/services/RegrasNegocioNFe.h"
 #include "nfe/services/ZUReDFeDANFeReport.h"
+#include "support/StandInServer.h"
 
 namespace fs = std::filesystem;
 using namespace tarvo;
@@ -195,6 +196,30 @@ TEST_F(NotasFiscaisTest, EmitenteDeOutraEmpresaNaoEAssinado) {
   EXPECT_TRUE(FDFe->Configuracoes().Geral().ValidarEmitenteCertificado());
   FDFe->Configuracoes().Geral().SetValidarEmitenteCertificado(false);
   EXPECT_NO_THROW(n.Assinar());
+}
+
+// A note whose signature holds but was made with another company's certificate (the test
+// certificate of the support script, CNPJ 11222333000181) is refused with its reason.
+TEST_F(NotasFiscaisTest, NotaAssinadaPorOutraEmpresaERecusada) {
+  NotaFiscal& n = NovaNota();
+  n.Assinar();
+  ASSERT_TRUE(n.VerificarAssinatura()) << n.ErroValidacao();
+
+  const auto& certs = tarvo::teste::TTestCertificates::Get();
+  auto& c = FDFe->Configuracoes();
+  c.Certificados().SetArquivoPFX(certs.IcpPfx());
+  c.Certificados().SetSenha(certs.PfxPassword);
+  c.Geral().SetValidarEmitenteCertificado(false);
+  n.Assinar();
+  std::string saida;
+  EXPECT_EQ(VerificarComXmlsec(FPasta, n.XMLAssinado(), &saida), 0) << saida;
+  EXPECT_TRUE(n.VerificarAssinatura()) << "the setting off: the signature alone counts";
+
+  c.Geral().SetValidarEmitenteCertificado(true);
+  EXPECT_FALSE(n.VerificarAssinatura());
+  EXPECT_TRUE(Contem(n.ErroValidacao(), "O certificado da assinatura é de outro titular (11222333000181) e não do "
+                                        "emitente do documento (06157250000116)"))
+      << n.ErroValidacao();
 }
 
 TEST_F(NotasFiscaisTest, AssinaturaAlteradaNaoVerifica) {
