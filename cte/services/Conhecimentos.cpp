@@ -226,8 +226,9 @@ void Conhecimento::Gerar() {
 void Conhecimento::Assinar() {
   TZUReCTe& dfe = Componente();
   // The issuer check stands whatever before-signing hook is set: a hook must not let a
-  // document go out signed by another company's certificate.
-  dfe.SSL().ValidarCNPJCertificado(FCTe->emit.CNPJ);
+  // document go out signed by another company's certificate. Signing for another company is
+  // the setting's to allow, as for the NF-e.
+  if (Configuracoes().Geral().ValidarEmitenteCertificado()) dfe.SSL().ValidarCNPJCertificado(FCTe->emit.CNPJ);
 
   // The document is written without its old signature: the signer adds a new one.
   FCTe->signature.Clear();

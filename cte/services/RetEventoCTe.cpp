@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/base/Exceptions.h"
 #include "dfe/enums/TiposEvento.h"
+#include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -180,19 +182,27 @@ bool TRetEventoCTe::LerXml() {
       }
     };
 
+    // An event is read from the one infEvento its signature can cover, before any field is
+    // read; a processed event holds one event.
+    auto infEvento = [](N evento) {
+      N inf = ElementoAssinado(evento, "infEvento");
+      if (!inf) throw EZUReException("Evento sem infEvento");
+      return inf;
+    };
     const std::string raiz = R->LocalName();
     if (raiz == "procEventoCTe") {
       versao = Atributo(R, "versao");
-      N evento = ObterFilho(R, "eventoCTe");
-      if (!evento) evento = ObterFilho(R, "evento");
+      N evento = ElementoAssinado(R, "eventoCTe");
+      if (!evento) evento = ElementoAssinado(R, "evento");
       if (!evento) return false;
+      N inf = infEvento(evento);
       LerSignature(ObterFilho(evento, "Signature"), signature);
-      LerEvento(ObterFilho(evento, "infEvento"), InfEvento);
+      LerEvento(inf, InfEvento);
       if (N ret = ObterFilho(R, "retEventoCTe")) lerResultados(ret);
     } else if (raiz == "retEventoCTe") {
       lerResultados(R);
     } else if (raiz == "eventoCTe" || raiz == "evento") {
-      LerEvento(ObterFilho(R, "infEvento"), InfEvento);
+      LerEvento(infEvento(R), InfEvento);
       LerSignature(ObterFilho(R, "Signature"), signature);
     }
     return true;

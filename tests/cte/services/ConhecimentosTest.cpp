@@ -165,6 +165,23 @@ TEST_F(ConhecimentosTest, SoUmaAssinaturaQueConfereContaComoAssinada) {
   EXPECT_EQ(erros, "Nenhum CTe carregado");
 }
 
+// The certificate must be the issuer's, whatever hook is set; signing for another company is
+// the setting's to allow.
+TEST_F(ConhecimentosTest, OCertificadoDeveSerDoEmitente) {
+  FCTe->Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTe);
+  FCTe->SetOnAntesDeAssinar([](std::string&, const std::string&, const std::string&, const std::string&,
+                               const std::string&, const std::string&) {});
+  TCTe deOutro = CTeRodoviario();
+  deOutro.emit.CNPJ = "58716523000119";
+  Conhecimento& doc = Novo(deOutro);
+  EXPECT_THROW(doc.Assinar(), std::exception);
+  EXPECT_EQ(doc.XMLOriginal().find("<Signature"), std::string::npos);
+
+  FCTe->Configuracoes().Geral().SetValidarEmitenteCertificado(false);
+  EXPECT_NO_THROW(doc.Assinar());
+  EXPECT_TRUE(XmlsecVerifica(doc.XMLOriginal()));
+}
+
 TEST_F(ConhecimentosTest, RegrasDeNegocio) {
   struct TCaso {
     const char* Nome;

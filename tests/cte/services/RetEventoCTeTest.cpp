@@ -191,6 +191,27 @@ TEST(RetEventoCTeTest, OsGruposDeDetalheDeCadaTipo) {
   }
 }
 
+// A forged infEvento put before the signed one, or the signed one moved away from its place,
+// is refused before any field is read.
+TEST(RetEventoCTeTest, UmEventoForjadoERecusadoAntesDaLeitura) {
+  const std::string evento = CartaDeCorrecao("");
+  const std::size_t corpo = evento.find('>') + 1;
+  const std::string forjado = "<infEvento Id=\"IDFORJADO\"><tpAmb>1</tpAmb></infEvento>";
+  std::string deslocado = evento;
+  deslocado.replace(deslocado.find("<infEvento"), 10, "<extra><infEvento");
+  deslocado.replace(deslocado.find("</infEvento>"), 12, "</infEvento></extra>");
+  const std::string casos[] = {evento.substr(0, corpo) + forjado + evento.substr(corpo), deslocado};
+  for (const std::string& e : casos) {
+    for (const bool processado : {false, true}) {
+      SCOPED_TRACE(e.substr(0, 120));
+      TRetEventoCTe r;
+      r.XmlRetorno = processado ? "<procEventoCTe versao=\"4.00\">" + e + "</procEventoCTe>" : e;
+      EXPECT_FALSE(r.LerXml());
+      EXPECT_TRUE(r.InfEvento.Id.empty());
+    }
+  }
+}
+
 TEST(RetEventoCTeTest, OQueNaoSeLeRespondeFalsoSemExcecao) {
   static const struct {
     const char* nome;
