@@ -1,6 +1,7 @@
 #include "printouts/cte/ZUReCTeDACTEClass.h"
 
 #include "cte/model/CTe.h"
+#include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
 #include "dfe/base/DateTime.h"
 
@@ -29,9 +30,18 @@ std::string TZUReCTeDACTEClass::CaractereQuebraDeLinha() const {
   return "|";
 }
 
+std::vector<const TCTe*> TZUReCTeDACTEClass::DocumentosAImprimir() const {
+  if (!Conhecimentos.empty() || !ZUReCTE()) return Conhecimentos;
+  std::vector<const TCTe*> documentos;
+  cte::TConhecimentos& lista = ZUReCTE()->Conhecimentos();
+  for (int i = 0; i < lista.Count(); ++i) documentos.push_back(&lista.Items(i)->CTe());
+  return documentos;
+}
+
 std::string TZUReCTeDACTEClass::PastaPDFDocumento(const std::string& APath) {
   cte::TZUReCTe* c = ZUReCTE();
-  const TCTe* documento = FCTeImpresso ? FCTeImpresso : (Conhecimentos.empty() ? nullptr : Conhecimentos.front());
+  const std::vector<const TCTe*> documentos = FCTeImpresso ? std::vector<const TCTe*>{} : DocumentosAImprimir();
+  const TCTe* documento = FCTeImpresso ? FCTeImpresso : (documentos.empty() ? nullptr : documentos.front());
   if (!c || !documento) return APath;
   auto& arquivos = c->Configuracoes().Arquivos();
   TDateTime data = arquivos.EmissaoPathCTe() ? documento->ide.dhEmi : Now();

@@ -83,6 +83,10 @@ public:
   void ImprimirINUTILIZACAO(const cte::TCTe* ACTE = nullptr) override;
   void ImprimirINUTILIZACAOPDF(const cte::TCTe* ACTE = nullptr) override;
 
+  // The CT-e a print job without a given CT-e takes: Conhecimentos, or when that is empty the
+  // documents of the linked component's list, in order.
+  std::vector<const cte::TCTe*> DocumentosAImprimir() const;
+
   // The text standing for a line break in the CT-e's free texts: the linked component's
   // setting, "|" without one.
   std::string CaractereQuebraDeLinha() const;

@@ -240,8 +240,9 @@ bool TZUReCTeDACTEFR::PrepareReport(const TCTe* ACTE) {
       r = Preparar(*ACTE, false);
     } else {
       if (!ZUReCTE()) throw EZUReCTeDACTEFR("Propriedade ZUReCTe não assinalada.");
-      for (std::size_t i = 0; i < Conhecimentos.size(); ++i)
-        if (Conhecimentos[i]) r = Preparar(*Conhecimentos[i], i > 0);
+      const std::vector<const TCTe*> documentos = DocumentosAImprimir();
+      for (std::size_t i = 0; i < documentos.size(); ++i)
+        if (documentos[i]) r = Preparar(*documentos[i], i > 0);
     }
   } catch (...) {
     FCTe = nullptr;
@@ -257,7 +258,8 @@ bool TZUReCTeDACTEFR::PrepareReportEvento() {
   if (!EventoCTe || EventoCTe->Count() == 0) throw EZUReCTeDACTEFR("Evento não foi assinalado.");
   FUltimoCTe = nullptr;
   try {
-    FCTe = !Conhecimentos.empty() ? Conhecimentos.front() : nullptr;
+    const std::vector<const TCTe*> documentos = DocumentosAImprimir();
+    FCTe = !documentos.empty() ? documentos.front() : nullptr;
     if (FCTe) CarregaDadosCTe(*FCTe);
     CarregaDadosEventos();
     AjustarBandas();

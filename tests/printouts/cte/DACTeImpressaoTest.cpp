@@ -117,8 +117,17 @@ TEST_F(DACTeImpressaoTest, SeveralCTeInOnePdfNamedAfterTheLastAndTheStreamForm) 
   EXPECT_EQ(fluxo.rfind("%PDF-", 0), 0u);
   EXPECT_NE(fluxo.find("%%EOF"), std::string::npos);
 
-  // A cleared list prints nothing and raises nothing.
+  // With none of its own, the print-out takes the linked component's documents.
   D.Conhecimentos.clear();
+  ASSERT_TRUE(C->Conhecimentos().LoadFromString(AmostraCTe("cte_v400.xml")));
+  ASSERT_TRUE(C->Conhecimentos().LoadFromString(AmostraCTe("cteos_v400.xml")));
+  C->Conhecimentos().ImprimirPDF();
+  EXPECT_EQ(D.ArquivoPDF(), Pdf(OnlyNumbers(b.infCTe.Id) + "-cte.pdf"));
+  EXPECT_EQ(tarvo::teste::Paginas(D.ArquivoPDF()), 2);
+  EmOrdem(Texto(D.ArquivoPDF()), {"000.001.234", "\f", "000.000.077"});
+  C->Conhecimentos().Clear();
+
+  // A cleared list prints nothing and raises nothing.
   std::string antes = D.ArquivoPDF();
   fs::remove(antes);
   D.ImprimirDACTePDF();

@@ -5,6 +5,7 @@
 
 #include "cte/model/CTe.h"
 #include "cte/model/CTeXmlReader.h"
+#include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
