@@ -7,11 +7,6 @@
 // cost: the signature and the validation take documents already parsed, so that the sum does
 // not count it three times.)
 #include <benchmark/benchmark.h>
-#include <libxml/c14n.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlschemas.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +16,7 @@
 #include <iterator>
 #include <string>
 
+#include "CustosBase.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
 #include "dfe/ssl/CertContext.h"
@@ -40,34 +36,11 @@ const std::string kShared = TARVO_SHARED_DIR;
 const std::string kPfx = kShared + "/fixtures/certs/cnpj-06157250000116.pfx";
 const std::string kSchemas = kShared + "/schemas/nfe/PL_010_V1.30";
 
-[[noreturn]] void Falhar(const std::string& msg) {
-  std::fprintf(stderr, "%s\n", msg.c_str());
-  std::exit(1);
-}
+using tarvo::bench::Falhar;
 
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-// A private folder for the key file and the notes written, removed at exit. (A handler
-// registered with atexit while the name was being made ran after the name was destroyed, and
-// left every run's notes behind.)
-struct TPastaPrivada {
-  std::string Caminho;
-  TPastaPrivada() {
-    char modelo[] = "/tmp/tarvo-bench-XXXXXX";
-    if (!mkdtemp(modelo)) Falhar("mkdtemp failed");
-    Caminho = modelo;
-  }
-  ~TPastaPrivada() {
-    std::error_code ec;
-    std::filesystem::remove_all(Caminho, ec);
-  }
-};
 
 const std::string& Pasta() {
-  static const TPastaPrivada pasta;
+  static const tarvo::bench::TPastaPrivada pasta;
   return pasta.Caminho;
 }
 
@@ -177,98 +150,18 @@ std::size_t Emitir() {
 
 // --- The bare costs ------------------------------------------------------------------------------
 
-constexpr int kOpcoes = XML_PARSE_NONET;
-
-struct TBare {
-  EVP_PKEY* Chave = nullptr;
-  xmlSchemaPtr Schema = nullptr;
-  std::string Assinado;  // a signed note, for the validation
-  xmlDocPtr Texto = nullptr;          // the ERP's text, parsed
-  xmlDocPtr AssinadoLido = nullptr;   // the signed note, parsed
-  TDFeCertContext Ctx;
-
-  TBare() {
-    InicializarOpenSSL();
-    std::string erro;
-    if (LerPKCS12(LerArquivo(kPfx), "minhasenha", Ctx, erro) != TResultadoPKCS12::Ok) Falhar("pfx: " + erro);
-    Chave = Ctx.ChavePrivada();
-    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt((kSchemas + "/nfe_v4.00.xsd").c_str());
-    Schema = xmlSchemaParse(pc);
-    xmlSchemaFreeParserCtxt(pc);
-    if (!Schema) Falhar("schema did not compile");
+const tarvo::bench::TCustosBase& Bare() {
+  static const tarvo::bench::TCustosBase b = [] {
     Emitir();
-    const std::string& x = Componente().NotasFiscais().Items(0)->XMLAssinado();
-    Assinado = x;
-    const std::string& t = TextoERP();
-    Texto = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, kOpcoes);
-    AssinadoLido = xmlReadMemory(Assinado.data(), static_cast<int>(Assinado.size()), nullptr, nullptr, kOpcoes);
-    if (!Texto || !AssinadoLido) Falhar("the bare documents do not parse");
-  }
-  ~TBare() {
-    xmlFreeDoc(Texto);
-    xmlFreeDoc(AssinadoLido);
-    xmlSchemaFree(Schema);
-  }
-};
-
-TBare& Bare() {
-  static TBare b;
+    return tarvo::bench::TCustosBase(kPfx, "minhasenha", kSchemas + "/nfe_v4.00.xsd", TextoERP(),
+                                     Componente().NotasFiscais().Items(0)->XMLAssinado());
+  }();
   return b;
 }
 
-std::size_t BareParse() {
-  const std::string& t = TextoERP();
-  xmlDocPtr doc = xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, kOpcoes);
-  std::size_t n = doc != nullptr;
-  xmlFreeDoc(doc);
-  return n;
-}
-
-std::string Sha1(const unsigned char* d, std::size_t n) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(d, n, md, &len, EVP_sha1(), nullptr);
-  return std::string(reinterpret_cast<char*>(md), len);
-}
-
-// C14N of infNFe of the parsed text, its SHA-1, and the RSA-SHA1 signature of a SignedInfo of
-// the usual size.
-std::size_t BareAssinar() {
-  xmlDocPtr doc = Bare().Texto;
-  xmlNodePtr inf = xmlFirstElementChild(xmlDocGetRootElement(doc));
-  xmlDocPtr sub = xmlNewDoc(BAD_CAST "1.0");
-  xmlDocSetRootElement(sub, xmlDocCopyNode(inf, sub, 1));
-  xmlChar* c14n = nullptr;
-  int tam = xmlC14NDocDumpMemory(sub, nullptr, XML_C14N_1_0, nullptr, 0, &c14n);
-  std::string digest = Sha1(c14n, static_cast<std::size_t>(tam));
-  xmlFree(c14n);
-  xmlFreeDoc(sub);
-
-  std::string signedInfo =
-      "<SignedInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><CanonicalizationMethod "
-      "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></CanonicalizationMethod><SignatureMethod "
-      "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"></SignatureMethod><Reference "
-      "URI=\"#NFe35000000000000000000000000000000000000000\"><Transforms><Transform "
-      "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"></Transform><Transform "
-      "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></Transform></Transforms><DigestMethod "
-      "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"></DigestMethod><DigestValue>" +
-      std::string(28, 'A') + "</DigestValue></Reference></SignedInfo>";
-  EVP_MD_CTX* md = EVP_MD_CTX_new();
-  unsigned char sig[1024];
-  std::size_t sigLen = sizeof sig;
-  EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, Bare().Chave);
-  EVP_DigestSign(md, sig, &sigLen, reinterpret_cast<const unsigned char*>(signedInfo.data()), signedInfo.size());
-  EVP_MD_CTX_free(md);
-  return digest.size() + sigLen;
-}
-
-std::size_t BareValidar() {
-  xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(Bare().Schema);
-  int r = xmlSchemaValidateDoc(vc, Bare().AssinadoLido);
-  xmlSchemaFreeValidCtxt(vc);
-  if (r != 0) Falhar("the signed note does not validate");
-  return 1;
-}
+std::size_t BareParse() { return Bare().Parse(); }
+std::size_t BareAssinar() { return Bare().Assinar(); }
+std::size_t BareValidar() { return Bare().Validar(); }
 
 void BM_EmitirNota(benchmark::State& state) {
   Bare();
@@ -290,37 +183,7 @@ void BM_Bare_Schema(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BareValidar());
 }
 
-// The issue and the three bare costs alternated in one loop, so that a busy machine weighs on
-// both alike.
-void BM_Comparado(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  Bare();
-  double emitir = 0, parse = 0, assinar = 0, validar = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    benchmark::DoNotOptimize(Emitir());
-    auto t1 = Clock::now();
-    benchmark::DoNotOptimize(BareParse());
-    auto t2 = Clock::now();
-    benchmark::DoNotOptimize(BareAssinar());
-    auto t3 = Clock::now();
-    benchmark::DoNotOptimize(BareValidar());
-    auto t4 = Clock::now();
-    emitir += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    parse += std::chrono::duration<double, std::micro>(t2 - t1).count();
-    assinar += std::chrono::duration<double, std::micro>(t3 - t2).count();
-    validar += std::chrono::duration<double, std::micro>(t4 - t3).count();
-  }
-  const double n = static_cast<double>(state.iterations());
-  const double bare = (parse + assinar + validar) / n;
-  state.counters["emitir_us"] = emitir / n;
-  state.counters["parse_us"] = parse / n;
-  state.counters["assinar_us"] = assinar / n;
-  state.counters["validar_us"] = validar / n;
-  state.counters["bare_us"] = bare;
-  state.counters["razao"] = bare > 0 ? (emitir / n) / bare : 0;
-  state.counters["notas_por_s"] = emitir > 0 ? 1e6 * n / emitir : 0;
-}
+void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir); }
 
 BENCHMARK(BM_EmitirNota)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Parse)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,169 @@
+#pragma once
+
+// The bare costs of issuing one signed document, done directly with libxml2 and OpenSSL and
+// each counted once: parsing the text; canonicalising the signed group (the root's first
+// child) of the parsed text with its SHA-1 and the RSA-SHA1 signature of a SignedInfo of the
+// usual size; and validating the parsed signed document with the compiled schema. The parse
+// is its own cost: the signature and the validation take documents already parsed, so that
+// the sum does not count it three times. An issue benchmark compares its own run with them.
+#include <benchmark/benchmark.h>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "dfe/ssl/CertContext.h"
+#include "dfe/ssl/OpenSSLUtil.h"
+
+namespace tarvo::bench {
+
+[[noreturn]] inline void Falhar(const std::string& msg) {
+  std::fprintf(stderr, "%s\n", msg.c_str());
+  std::exit(1);
+}
+
+inline std::string LerArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A private folder for the key file and the documents written, removed at exit. (A handler
+// registered with atexit while the name was being made ran after the name was destroyed, and
+// left every run's documents behind.)
+struct TPastaPrivada {
+  std::string Caminho;
+  TPastaPrivada() {
+    char modelo[] = "/tmp/tarvo-bench-XXXXXX";
+    if (!mkdtemp(modelo)) Falhar("mkdtemp failed");
+    Caminho = modelo;
+  }
+  ~TPastaPrivada() {
+    std::error_code ec;
+    std::filesystem::remove_all(Caminho, ec);
+  }
+};
+
+class TCustosBase {
+public:
+  // texto: the unsigned document as the ERP gives it; assinado: the same document signed.
+  TCustosBase(const std::string& pfx, const std::string& senha, const std::string& schema, std::string texto,
+              std::string assinado)
+      : FTexto(std::move(texto)), FAssinado(std::move(assinado)) {
+    InicializarOpenSSL();
+    std::string erro;
+    if (LerPKCS12(LerArquivo(pfx), senha, FCtx, erro) != TResultadoPKCS12::Ok) Falhar("pfx: " + erro);
+    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(schema.c_str());
+    FSchema = xmlSchemaParse(pc);
+    xmlSchemaFreeParserCtxt(pc);
+    if (!FSchema) Falhar("schema did not compile: " + schema);
+    FTextoLido = Ler(FTexto);
+    FAssinadoLido = Ler(FAssinado);
+    if (!FTextoLido || !FAssinadoLido) Falhar("the bare documents do not parse");
+  }
+  ~TCustosBase() {
+    xmlFreeDoc(FTextoLido);
+    xmlFreeDoc(FAssinadoLido);
+    xmlSchemaFree(FSchema);
+  }
+  TCustosBase(const TCustosBase&) = delete;
+  TCustosBase& operator=(const TCustosBase&) = delete;
+
+  std::size_t Parse() const {
+    xmlDocPtr doc = Ler(FTexto);
+    std::size_t n = doc != nullptr;
+    xmlFreeDoc(doc);
+    return n;
+  }
+
+  std::size_t Assinar() const {
+    xmlNodePtr inf = xmlFirstElementChild(xmlDocGetRootElement(FTextoLido));
+    xmlDocPtr sub = xmlNewDoc(BAD_CAST "1.0");
+    xmlDocSetRootElement(sub, xmlDocCopyNode(inf, sub, 1));
+    xmlChar* c14n = nullptr;
+    int tam = xmlC14NDocDumpMemory(sub, nullptr, XML_C14N_1_0, nullptr, 0, &c14n);
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(c14n, static_cast<std::size_t>(tam), md, &len, EVP_sha1(), nullptr);
+    xmlFree(c14n);
+    xmlFreeDoc(sub);
+
+    static const std::string signedInfo =
+        "<SignedInfo xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><CanonicalizationMethod "
+        "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></CanonicalizationMethod><SignatureMethod "
+        "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"></SignatureMethod><Reference "
+        "URI=\"#NFe35000000000000000000000000000000000000000\"><Transforms><Transform "
+        "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"></Transform><Transform "
+        "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></Transform></Transforms><DigestMethod "
+        "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"></DigestMethod><DigestValue>" +
+        std::string(28, 'A') + "</DigestValue></Reference></SignedInfo>";
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    unsigned char sig[1024];
+    std::size_t sigLen = sizeof sig;
+    EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, FCtx.ChavePrivada());
+    EVP_DigestSign(ctx, sig, &sigLen, reinterpret_cast<const unsigned char*>(signedInfo.data()), signedInfo.size());
+    EVP_MD_CTX_free(ctx);
+    return len + sigLen;
+  }
+
+  std::size_t Validar() const {
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(FSchema);
+    int r = xmlSchemaValidateDoc(vc, FAssinadoLido);
+    xmlSchemaFreeValidCtxt(vc);
+    if (r != 0) Falhar("the signed document does not validate");
+    return 1;
+  }
+
+private:
+  static xmlDocPtr Ler(const std::string& t) {
+    return xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
+  }
+
+  std::string FTexto, FAssinado;
+  TDFeCertContext FCtx;
+  xmlSchemaPtr FSchema = nullptr;
+  xmlDocPtr FTextoLido = nullptr;
+  xmlDocPtr FAssinadoLido = nullptr;
+};
+
+// The issue and the three bare costs alternated in one loop, so that a busy machine weighs on
+// both alike; the counters give each cost per run, their ratio and the documents a second.
+inline void MedirComparado(benchmark::State& state, const TCustosBase& bare, const std::function<std::size_t()>& emitir) {
+  using Clock = std::chrono::steady_clock;
+  double tEmitir = 0, parse = 0, assinar = 0, validar = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(emitir());
+    auto t1 = Clock::now();
+    benchmark::DoNotOptimize(bare.Parse());
+    auto t2 = Clock::now();
+    benchmark::DoNotOptimize(bare.Assinar());
+    auto t3 = Clock::now();
+    benchmark::DoNotOptimize(bare.Validar());
+    auto t4 = Clock::now();
+    tEmitir += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    parse += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    assinar += std::chrono::duration<double, std::micro>(t3 - t2).count();
+    validar += std::chrono::duration<double, std::micro>(t4 - t3).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double soma = (parse + assinar + validar) / n;
+  state.counters["emitir_us"] = tEmitir / n;
+  state.counters["parse_us"] = parse / n;
+  state.counters["assinar_us"] = assinar / n;
+  state.counters["validar_us"] = validar / n;
+  state.counters["bare_us"] = soma;
+  state.counters["razao"] = soma > 0 ? (tEmitir / n) / soma : 0;
+  state.counters["documentos_por_s"] = tEmitir > 0 ? 1e6 * n / tEmitir : 0;
+}
+
+}  // namespace tarvo::bench
