@@ -313,13 +313,42 @@ bool MascararArvore(xmlNodePtr raiz, int profundidade) {
   return mudou;
 }
 
-// Whether a secret's name appears anywhere in the text (escaped inner documents keep their
-// names as written): most exchanges carry none, and are saved without a second parse.
+// Whether a secret's name may name an element or an attribute of the text (escaped inner
+// documents keep their names as written): most exchanges carry none, and are saved without a
+// second parse. Only names count: a certificate's or a signature's Base64 holds any letters.
 bool PodeTerSegredo(const std::string& xml) {
   static const char* const raizes[] = {"senha", "pass", "pwd", "token", "csc", "chaveprivada", "privatekey", "secret"};
   const std::string t = LowerCase(xml);
-  for (const char* r : raizes)
-    if (t.find(r) != std::string::npos) return true;
+  auto deNome = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; };
+  auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  for (const char* r : raizes) {
+    for (std::size_t p = t.find(r); p != std::string::npos; p = t.find(r, p + 1)) {
+      std::size_t ini = p;
+      while (ini > 0 && deNome(t[ini - 1])) --ini;
+      if (ini > 0 && t[ini - 1] == ':') {  // a prefix
+        --ini;
+        while (ini > 0 && deNome(t[ini - 1])) --ini;
+      }
+      std::size_t fim = p;
+      while (fim < t.size() && deNome(t[fim])) ++fim;
+      if (ini == 0) continue;
+      const char antes = t[ini - 1];
+      // "<name", "</name", and escaped once or more: "&lt;name", "&amp;lt;/name".
+      const bool elemento = antes == '<' || (antes == '/' && ini >= 2 && t[ini - 2] == '<') ||
+                            (antes == ';' && ini >= 3 && t.compare(ini - 3, 3, "lt;") == 0) ||
+                            (antes == '/' && ini >= 4 && t.compare(ini - 4, 3, "lt;") == 0);
+      // An attribute: name, "=", a quoted value (Base64's padding "==" is no attribute).
+      std::size_t valor = fim;
+      while (valor < t.size() && branco(t[valor])) ++valor;
+      bool atributo = branco(antes) && valor < t.size() && t[valor] == '=';
+      if (atributo) {
+        ++valor;
+        while (valor < t.size() && branco(t[valor])) ++valor;
+        atributo = valor < t.size() && (t[valor] == '"' || t[valor] == '\'');
+      }
+      if (elemento || atributo) return true;
+    }
+  }
   return false;
 }
 

@@ -1,4 +1,5 @@
 #include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/LeituraXml.h"
 
 #include <gtest/gtest.h>
 
@@ -437,6 +438,13 @@ TEST(MascararSegredos, SegredoEmQualquerFormaDoTexto) {
   // Nothing secret: the text as it came, byte for byte.
   const std::string limpo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a x='1'><b>ok &amp; &lt;c&gt;</b><e></e></a>";
   EXPECT_EQ(MascararSegredosXml(limpo), limpo);
+  // A secret's letters inside a certificate's or a signature's Base64 name nothing: the text is
+  // not parsed again (a freshly made test certificate showed it now and then).
+  const std::string base64 =
+      "<a><X509Certificate>MIIcscPASS/pwdTOKEN+secret\nSenha==</X509Certificate><b t=\"xpwd\">csc</b></a>";
+  const auto leituras = ContagemLeiturasXml();
+  EXPECT_EQ(MascararSegredosXml(base64), base64);
+  EXPECT_EQ(ContagemLeiturasXml(), leituras);
 }
 
 class TIntegradorTeste : public TZUReIntegrador {
