@@ -138,7 +138,8 @@ void ConsultaNFe(const std::string& chave) {
 
   TTransacaoGlobal transacao;
   nota.Edit();
-  Save_Log(13, "", momento);
+  // The return file's delivery after the commit writes the archive too.
+  const bool entregaAgendada = Save_Log(13, "", momento);
   if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
   if (Autorizada(cStat) || Denegada(cStat)) {
     nota.FieldByName("FILE_XML").SetAsString(notas.Items(0)->XMLOriginal());
@@ -165,10 +166,12 @@ void ConsultaNFe(const std::string& chave) {
   GravarLog(2, "ConsultaNFe --> CommitTrans");
   transacao.Commit();
   // The archive follows what was committed.
-  try {
-    DmDao->ExportarArquivosNota();
-  } catch (const std::exception& e) {
-    GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
+  if (!entregaAgendada) {
+    try {
+      DmDao->ExportarArquivosNota();
+    } catch (const std::exception& e) {
+      GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
+    }
   }
 }
 

@@ -206,9 +206,9 @@ int EntregarRetornosPendentes() {
   return entregues;
 }
 
-void Save_Log(int status, const std::string& texto, TDateTime momento) {
+bool Save_Log(int status, const std::string& texto, TDateTime momento) {
   RegistrarLogNota(status, texto, momento);
-  GerarArquivoRetorno(status);
+  return GerarArquivoRetorno(status);
 }
 
 void RegistrarLogNota(int status, const std::string& texto, TDateTime momento) {

@@ -23,8 +23,9 @@ std::string NomeArquivoRetorno(const TDadosRetorno& dados);
 // ending with "/".
 std::string PastaRetorno(int tpAmb);
 
-// Appends a history row to the note open in DmDao->cdsNota and schedules its return file.
-void Save_Log(int status, const std::string& texto, TDateTime momento);
+// Appends a history row to the note open in DmDao->cdsNota and schedules its return file
+// (GerarArquivoRetorno's answer).
+bool Save_Log(int status, const std::string& texto, TDateTime momento);
 // Only the history row.
 void RegistrarLogNota(int status, const std::string& texto, TDateTime momento);
 

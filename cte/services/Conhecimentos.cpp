@@ -394,7 +394,7 @@ void Conhecimento::EnviarEmail(const std::string& sPara, const std::string& sAss
   std::string pdf;
   if (EnviaPDF && dfe.DACTE()) {
     dfe.DACTE()->ImprimirDACTePDF(FCTe.get());
-    pdf = IncluirSeparador(dfe.DACTE()->PathPDF()) + NumID() + "-cte.pdf";
+    pdf = dfe.DACTE()->ArquivoPDF();
   }
   EnviarEmailDocumento(dfe, sPara, sAssunto, sMensagem, sCC, Anexos, xml, NumID() + "-cte.xml", pdf, ManterPDFSalvo,
                        sReplyTo, sBCC);
@@ -414,13 +414,7 @@ TConfiguracoesCTe& TConhecimentos::Configuracoes() const { return FZUReCTe->Conf
 Conhecimento* TConhecimentos::Add() { return TZUReObjectList::Add(std::make_unique<Conhecimento>(*this)); }
 
 Conhecimento* TConhecimentos::Insert(int Index) {
-  if (Index < 0 || Index > Count())
-    throw EListError("Índice da lista fora dos limites (" + std::to_string(Index) + ")");
-  std::vector<std::unique_ptr<Conhecimento>> depois;
-  while (Count() > Index) depois.push_back(Extract(Count() - 1));
-  Conhecimento* novo = Add();
-  for (auto it = depois.rbegin(); it != depois.rend(); ++it) TZUReObjectList::Add(std::move(*it));
-  return novo;
+  return TZUReObjectList::Insert(Index, std::make_unique<Conhecimento>(*this));
 }
 
 Conhecimento* TConhecimentos::Localizar(const std::string& AChave) const {

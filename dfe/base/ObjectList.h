@@ -28,6 +28,13 @@ public:
     FItems.push_back(std::move(item));
     return FItems.back().get();
   }
+  // Puts an item the list takes over at the position (0 to Count), the later ones moving up,
+  // and returns it.
+  T* Insert(int index, std::unique_ptr<T> item) {
+    if (index < 0 || index > Count())
+      throw EListError("Índice da lista fora dos limites (" + std::to_string(index) + ")");
+    return FItems.insert(FItems.begin() + index, std::move(item))->get();
+  }
   // Appends a new item with its defaults and returns it.
   T* New() { return Add(std::make_unique<T>()); }
 

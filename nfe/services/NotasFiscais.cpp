@@ -395,14 +395,7 @@ TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FRAVuZEv->Confi
 NotaFiscal* TNotasFiscais::Add() { return TZUReObjectList::Add(std::make_unique<NotaFiscal>(*this)); }
 
 NotaFiscal* TNotasFiscais::Insert(int Index) {
-  if (Index < 0 || Index > Count())
-    throw EListError("Índice da lista fora dos limites (" + std::to_string(Index) + ")");
-  // The list has no insertion of its own: the items after the position move up by one.
-  std::vector<std::unique_ptr<NotaFiscal>> depois;
-  while (Count() > Index) depois.push_back(Extract(Count() - 1));
-  NotaFiscal* nova = Add();
-  for (auto it = depois.rbegin(); it != depois.rend(); ++it) TZUReObjectList::Add(std::move(*it));
-  return nova;
+  return TZUReObjectList::Insert(Index, std::make_unique<NotaFiscal>(*this));
 }
 
 void TNotasFiscais::GerarNFe() {
