@@ -74,6 +74,7 @@ class TinfPercursoCollection final : public TCTeCollection<TinfPercursoCollectio
 struct TgCompraGovReduzido {
   TtpEnteGov tpEnteGov = TtpEnteGov::tcgNenhum;
   double pRedutor = 0;
+  TtpOperGov tpOperGov = TtpOperGov::togNenhum;
 
   bool operator==(const TgCompraGovReduzido&) const = default;
 };

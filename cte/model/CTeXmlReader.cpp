@@ -101,6 +101,7 @@ void LerGCompraGov(N no, TgCompraGovReduzido& g) {
   if (!no) return;
   g.tpEnteGov = StrTotpEnteGov(TextoExato(no, "tpEnteGov"));
   g.pRedutor = DecimalExato(no, "pRedutor");
+  g.tpOperGov = StrTotpOperGov(TextoExato(no, "tpOperGov"));
 }
 
 void LerToma03(N ide, TIde& r) {

@@ -181,6 +181,9 @@ TNoXml TCTeXmlWriter::GerarGCompraGov() {
   Anexar(*no, AddNode(T::tcStr, "B32", "tpEnteGov", 1, 1, 1, tpEnteGovToStr(g.tpEnteGov), "Tipo de Ente governamental"));
   Anexar(*no, AddNode(T::tcDe4, "B33", "pRedutor", 1, 7, 1, g.pRedutor,
                       "Percentual de redução de aliquota em compra governamental"));
+  // Required by the layout although the group's description leaves it out.
+  Anexar(*no, AddNode(T::tcStr, "B34", "tpOperGov", 1, 1, 1, tpOperGovToStr(g.tpOperGov),
+                      "Tipo de operação com o ente governamental"));
   return no;
 }
 

@@ -230,9 +230,15 @@ TNoXml TCTeXmlWriter::GerarDocAnt() {
     TNoXml emiNo = CreateElement("emiDocAnt");
     TZUReXmlNode& e = *emiNo;
     Anexar(e, AddNodeCNPJCPF("#346", "#347", emi.CNPJCPF, true, true));
-    Anexar(e, GerarCampoIE(emi.IE, emi.UF));
-    Anexar(e, AddNode(T::tcStr, "#349", "UF", 2, 2, 1, emi.UF, "Sigla da UF"));
-    if (!ValidarUF(emi.UF)) wAlerta("#349", "UF", "Sigla da UF", MsgConteudoInvalido);
+    // The layout takes the registration and its state as a pair: an issuer without a
+    // registration (a self-employed carrier) writes neither, one with it writes both.
+    TNoXml ie = GerarCampoIE(emi.IE, emi.UF);
+    const bool comIE = ie != nullptr;
+    Anexar(e, std::move(ie));
+    if (comIE) {
+      Anexar(e, AddNode(T::tcStr, "#349", "UF", 2, 2, 1, emi.UF, "Sigla da UF"));
+      if (!ValidarUF(emi.UF)) wAlerta("#349", "UF", "Sigla da UF", MsgConteudoInvalido);
+    }
     Anexar(e, AddNode(T::tcStr, "#350", "xNome", 2, 60, 1, emi.xNome, "Razão social ou Nome"));
     for (int j = 0; j < emi.idDocAnt.Count(); ++j) {
       const TIdDocAntCollectionItem& id = *emi.idDocAnt.Items(j);

@@ -181,8 +181,9 @@ TEST(CTeXmlWriterIdeTest, DatesContingencyAndOptionalIndicators) {
   c.ide.gCompraGov.tpEnteGov = TtpEnteGov::tcgUniao;
   EXPECT_FALSE(Contem(Grupo(c, "ide"), "gCompraGov"));
   c.ide.gCompraGov.pRedutor = 10;
-  EXPECT_TRUE(Contem(Grupo(c, "ide"),
-                     "<gCompraGov><tpEnteGov>1</tpEnteGov><pRedutor>10.0000</pRedutor></gCompraGov></ide>"));
+  c.ide.gCompraGov.tpOperGov = TtpOperGov::togRecebimentoPag;
+  EXPECT_TRUE(Contem(Grupo(c, "ide"), "<gCompraGov><tpEnteGov>1</tpEnteGov><pRedutor>10.0000</pRedutor>"
+                                      "<tpOperGov>2</tpOperGov></gCompraGov></ide>"));
 }
 
 TEST(CTeXmlWriterIdeTest, PassengerRouteOfTheCTeOS) {

@@ -302,3 +302,29 @@ TEST(CTeXmlWriterTest, OutsideDocumentsKeepTheirHeadPartiesAndValues) {
   }
 }
 
+
+// What the samples hold survives a read and a new write as a document the layout accepts: the
+// government-purchase group keeps its operation type, and an earlier carrier without a state
+// registration writes neither registration nor state.
+TEST(CTeXmlWriterTest, SamplesReadAndWrittenAgainFollowTheSchemas) {
+  const struct {
+    const char* Arquivo;
+    const char* Schema;
+  } casos[] = {{"cte_v400.xml", "cte_v4.00.xsd"},
+               {"cteos_v400.xml", "cteOS_v4.00.xsd"},
+               {"gtve_v400.xml", "GTVe_v4.00.xsd"},
+               {"ctesimp_v400.xml", "cteSimp_v4.00.xsd"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Arquivo);
+    TCTe cte = LerCTe(tarvo::teste::FixtureCTe(c.Arquivo));
+    TEscrito r = Escrever(cte, [](TCTeXmlWriter& w) { w.Opcoes().GerarTagAssinatura = TZUReTagAssinatura::taSempre; });
+    const std::string assinada = Assinar(r.Xml);
+    ASSERT_FALSE(assinada.empty());
+    EXPECT_EQ(tarvo::teste::Xmllint(assinada, tarvo::teste::SchemaCTe(c.Schema)), 0) << assinada;
+  }
+  TCTe cte = LerCTe(tarvo::teste::FixtureCTe("cte_v400.xml"));
+  EXPECT_EQ(cte.ide.gCompraGov.tpOperGov, TtpOperGov::togFornecimento);
+  const std::string docAnt = Elemento(Escrever(cte).Xml, "docAnt");
+  EXPECT_NE(docAnt.find("<IE>333444555</IE><UF>MG</UF>"), std::string::npos) << docAnt;
+  EXPECT_EQ(docAnt.find("<UF/>"), std::string::npos) << docAnt;
+}
