@@ -308,6 +308,10 @@ void TZUReCTe::EnviarEmailEvento(const std::string& sPara, const std::string& sA
   std::vector<std::string> anexos = Anexos;
   std::string xml;
   GravarStream(xml);
+  // The attachment is named as a processed event: once the event is registered, that is what
+  // travels, not the bare request.
+  if (FEventoCTe->Evento.Count() > 0 && !FEventoCTe->Evento.Items(0)->RetInfEvento.XML.empty())
+    xml = FEventoCTe->Evento.Items(0)->RetInfEvento.XML;
   ImprimirEventoPDF();
   anexos.push_back(DACTEObrigatorio().ArquivoPDF());
   const std::string id =

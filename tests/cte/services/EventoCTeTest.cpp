@@ -9,9 +9,11 @@
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/EventoCTe.h"
 #include "cte/services/RetEventoCTe.h"
+#include "cte/services/ZUReCTeDACTEClass.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "support/MailTeste.h"
 
 namespace tarvo::cte::teste {
 namespace {
@@ -434,6 +436,81 @@ TEST_F(CTeEnvEventoTest, EnviarEventoCompletaPeloDocumentoCarregado) {
   std::string stream;
   EXPECT_TRUE(c->GravarStream(stream));
   EXPECT_TRUE(StartsStr("<eventoCTe", stream)) << stream;
+}
+
+std::string RespostaConsulta(const Conhecimento& d) {
+  return EnvelopeRespostaCTe(
+      "cteConsultaCTResult",
+      "<retConsSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+      "<verAplic>SP-CTe-4</verAplic><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>35</cUF>"
+      "<protCTe versao=\"4.00\"><infProt Id=\"CTe135240000000444\"><tpAmb>2</tpAmb><verAplic>SP-CTe-4</verAplic><chCTe>" +
+          d.NumID() + "</chCTe><dhRecbto>2024-03-05T10:21:00-03:00</dhRecbto><nProt>135240000000444</nProt><digVal>" +
+          d.CTe().signature.DigestValue +
+          "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></retConsSitCTe>");
+}
+
+// The cancellation consults each document for its protocol and sends its event; a refusal
+// raises the authority's reason, or ends with false when the log handler takes it.
+TEST_F(CTeEnvEventoTest, CancelamentoConsultaEEnviaOEventoDeCadaDocumento) {
+  EXPECT_NE(tarvo::teste::Mensagem<std::exception>([&] { c->Cancelamento("Erro na emissao do documento"); })
+                .find("Nenhum CT-e Informado!"),
+            std::string::npos);
+  Conhecimento& d = *c->Conhecimentos().Add();
+  d.CTe() = CTeRodoviario();
+  d.Assinar();
+  Servidor().SetAnswers({TScriptedAnswer::Soap(RespostaConsulta(d)),
+                         Resposta(RetEvento(d.NumID(), 135, "Evento registrado", "110111")),
+                         TScriptedAnswer::Soap(RespostaConsulta(d)),
+                         Resposta(RetEvento(d.NumID(), 220, "Rejeicao: Prazo de cancelamento superior", "110111")),
+                         TScriptedAnswer::Soap(RespostaConsulta(d)),
+                         Resposta(RetEvento(d.NumID(), 220, "Rejeicao: Prazo de cancelamento superior", "110111"))});
+  ASSERT_TRUE(c->Cancelamento("Erro na emissao do documento", 5));
+  ASSERT_EQ(Servidor().RequestCount(), 2u);
+  const std::string enviado = CorpoDoEvento(Servidor().Request(1).Body);
+  EXPECT_NE(enviado.find("<evCancCTe><descEvento>Cancelamento</descEvento><nProt>135240000000444</nProt>"
+                         "<xJust>Erro na emissao do documento</xJust></evCancCTe>"),
+            std::string::npos)
+      << enviado;
+  EXPECT_EQ(c->EventoCTe().Evento.Items(0)->RetInfEvento.cStat, 135);
+
+  EXPECT_NE(tarvo::teste::Mensagem<std::exception>([&] { c->Cancelamento("Erro na emissao do documento"); })
+                .find("Rejeicao: Prazo de cancelamento superior"),
+            std::string::npos);
+  c->SetOnGerarLog([](const std::string&, bool& tratado) { tratado = true; });
+  EXPECT_FALSE(c->Cancelamento("Erro na emissao do documento"));
+}
+
+class TDACTEEventoTeste : public TZUReCTeDACTEClass {
+public:
+  void ImprimirEVENTOPDF(const TCTe*) override { SetArquivoPDF("/tmp/evento-cte-teste.pdf"); }
+};
+
+// The event mail: the event's XML named after its Id, the events' PDF, the caller's files;
+// once the event is registered its processed event travels.
+TEST(EventoCTeEmailTest, XmlDoEventoEPdf) {
+  TTempFolder pasta;
+  auto c = NovoComponente(pasta);
+  DefinirEvento(c->EventoCTe().Evento.New()->InfEvento, teCCe);
+  auto mail = std::make_shared<tarvo::teste::TMailGravado>();
+  c->SetMAIL(mail);
+  EXPECT_EQ(tarvo::teste::Mensagem<EZUReCTeException>([&] { c->EnviarEmailEvento("a@b.com", "Evento"); }),
+            "Componente DACTE não associado.");
+  EXPECT_EQ(mail->Envios, 0);
+
+  TDACTEEventoTeste dacte;
+  c->SetDACTE(&dacte);
+  c->EnviarEmailEvento("a@b.com", "Evento", {"Segue"}, {}, {"/tmp/outro.txt"});
+  EXPECT_EQ(mail->Envios, 1);
+  ASSERT_EQ(mail->Anexos.size(), 1u);
+  const std::string id = c->EventoCTe().Evento.Items(0)->InfEvento.Id;
+  EXPECT_EQ(mail->Anexos[0].first, OnlyNumbers(id) + "-procEventoCTe.xml");
+  EXPECT_TRUE(StartsStr("<eventoCTe", mail->Anexos[0].second));
+  EXPECT_EQ(mail->Arquivos, (std::vector<std::string>{"/tmp/outro.txt", "/tmp/evento-cte-teste.pdf"}));
+
+  c->EventoCTe().Evento.Items(0)->RetInfEvento.XML = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoCTe/>";
+  c->EnviarEmailEvento("a@b.com", "Evento");
+  EXPECT_EQ(mail->Anexos.at(0).second, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoCTe/>");
+  c->SetDACTE(nullptr);
 }
 
 }  // namespace
