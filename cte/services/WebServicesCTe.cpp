@@ -1,12 +1,18 @@
 #include "cte/services/WebServicesCTe.h"
 
 #include "cte/services/CTeConsulta.h"
+#include "cte/services/CTeConsultaCadastro.h"
+#include "cte/services/CTeEnvEvento.h"
+#include "cte/services/CTeInutilizacao.h"
+#include "cte/services/DistribuicaoDFeCTe.h"
 #include "cte/services/CTeEnvioWebService.h"
 #include "cte/services/CTeRecepcao.h"
 #include "cte/services/CTeRetRecepcao.h"
 #include "cte/services/CTeStatusServico.h"
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 
 namespace tarvo::cte {
 
@@ -17,6 +23,10 @@ TWebServices::TWebServices(TZUReCTe* AOwner)
       FRetorno(std::make_unique<TCTeRetRecepcao>(AOwner, AOwner->Conhecimentos())),
       FRecibo(std::make_unique<TCTeRecibo>(AOwner, AOwner->Conhecimentos())),
       FConsulta(std::make_unique<TCTeConsulta>(AOwner, AOwner->Conhecimentos())),
+      FInutilizacao(std::make_unique<TCTeInutilizacao>(AOwner)),
+      FConsultaCadastro(std::make_unique<TCTeConsultaCadastro>(AOwner)),
+      FEnvEvento(std::make_unique<TCTeEnvEvento>(AOwner, AOwner->EventoCTe())),
+      FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner)),
       FEnvioWebService(std::make_unique<TCTeEnvioWebService>(AOwner)) {}
 
 // Freed in the order of creation.
@@ -26,6 +36,10 @@ TWebServices::~TWebServices() {
   FRetorno.reset();
   FRecibo.reset();
   FConsulta.reset();
+  FInutilizacao.reset();
+  FConsultaCadastro.reset();
+  FEnvEvento.reset();
+  FDistribuicaoDFe.reset();
   FEnvioWebService.reset();
 }
 
@@ -64,6 +78,21 @@ bool TWebServices::EnviaOS(const std::string& ALote) {
     return false;
   }
   return true;
+}
+
+void TWebServices::Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo,
+                             int Serie, int NumeroInicial, int NumeroFinal) {
+  const std::string cnpj = OnlyNumbers(CNPJ);
+  if (!ValidarCNPJ(cnpj)) throw EZUReCTeException("CNPJ: " + cnpj + ", inválido.");
+  TCTeInutilizacao& inu = *FInutilizacao;
+  inu.SetCNPJ(cnpj);
+  inu.SetModelo(Modelo);
+  inu.SetSerie(Serie);
+  inu.SetAno(Ano);
+  inu.SetNumeroInicial(NumeroInicial);
+  inu.SetNumeroFinal(NumeroFinal);
+  inu.SetJustificativa(AJustificativa);
+  if (!inu.Executar()) FZUReCTe->GerarException(inu.Msg());
 }
 
 }  // namespace tarvo::cte

@@ -16,6 +16,10 @@ class TCTeRetRecepcao;
 class TCTeRecibo;
 class TCTeConsulta;
 class TCTeEnvioWebService;
+class TCTeInutilizacao;
+class TCTeConsultaCadastro;
+class TCTeEnvEvento;
+class TDistribuicaoDFe;
 
 class TWebServices {
 public:
@@ -30,6 +34,10 @@ public:
   TCTeRetRecepcao& Retorno() const { return *FRetorno; }
   TCTeRecibo& Recibo() const { return *FRecibo; }
   TCTeConsulta& Consulta() const { return *FConsulta; }
+  TCTeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
+  TCTeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
+  TCTeEnvEvento& EnvEvento() const { return *FEnvEvento; }
+  TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
   TCTeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
 
   // Sends the component's documents as lot ALote and, unless the answer came with the
@@ -41,6 +49,11 @@ public:
   bool EnviaOS(std::int64_t ALote);
   bool EnviaOS(const std::string& ALote);
 
+  // Invalidates the range of numbers of a series. A CNPJ whose check digits fail raises
+  // EZUReCTeException "CNPJ: <digits>, inválido."; a false answer is raised with its Msg.
+  void Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
+                 int NumeroInicial, int NumeroFinal);
+
 private:
   TZUReCTe* FZUReCTe;
   std::unique_ptr<TCTeStatusServico> FStatusServico;
@@ -48,6 +61,10 @@ private:
   std::unique_ptr<TCTeRetRecepcao> FRetorno;
   std::unique_ptr<TCTeRecibo> FRecibo;
   std::unique_ptr<TCTeConsulta> FConsulta;
+  std::unique_ptr<TCTeInutilizacao> FInutilizacao;
+  std::unique_ptr<TCTeConsultaCadastro> FConsultaCadastro;
+  std::unique_ptr<TCTeEnvEvento> FEnvEvento;
+  std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
   std::unique_ptr<TCTeEnvioWebService> FEnvioWebService;
 };
 

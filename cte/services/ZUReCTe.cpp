@@ -5,6 +5,10 @@
 #include "cte/model/CTe.h"
 #include "cte/model/ProcCTe.h"
 #include "cte/services/CTeConsulta.h"
+#include "cte/services/CTeEnvEvento.h"
+#include "cte/services/DistribuicaoDFeCTe.h"
+#include "cte/services/EventoCTe.h"
+#include "cte/services/InutCTe.h"
 #include "cte/services/CTeRecepcao.h"
 #include "cte/services/CTeRetRecepcao.h"
 #include "cte/services/Conhecimentos.h"
@@ -60,8 +64,10 @@ EZUReCTeException::~EZUReCTeException() = default;
 TZUReCTe::TZUReCTe() = default;
 
 TZUReCTe::~TZUReCTe() {
-  // The list first, then the holder, as they were made after it.
+  // In the order they were made: the list, the event and invalidation requests, the holder.
   FConhecimentos.reset();
+  FEventoCTe.reset();
+  FInutCTe.reset();
   FWebServices.reset();
   if (FDACTE && FDACTE->FZUReCTE == this) FDACTE->FZUReCTE = nullptr;
   FDACTE = nullptr;
@@ -70,6 +76,8 @@ TZUReCTe::~TZUReCTe() {
 void TZUReCTe::Inicializar() {
   TZUReDFe::Inicializar();
   FConhecimentos = std::make_unique<TConhecimentos>(this);
+  FEventoCTe = std::make_unique<TEventoCTe>();
+  FInutCTe = std::make_unique<TinutCTe>();
   FWebServices = std::make_unique<TWebServices>(this);
 }
 
@@ -162,6 +170,153 @@ bool TZUReCTe::Consultar(const std::string& AChave, bool AExtrairEventos) {
     consulta.Executar();
   }
   return true;
+}
+
+bool TZUReCTe::Cancelamento(const std::string& AJustificativa, std::int64_t ALote) {
+  if (FConhecimentos->Count() == 0) {
+    GerarException("ERRO: Nenhum CT-e Informado!");
+    return false;
+  }
+  TCTeConsulta& consulta = FWebServices->Consulta();
+  for (int i = 0; i < FConhecimentos->Count(); ++i) {
+    const Conhecimento& doc = *FConhecimentos->Items(i);
+    consulta.SetCTeChave(doc.NumID());
+    if (!consulta.Executar()) throw EZUReCTeException(consulta.Msg());
+    const std::string chave = consulta.CTeChave();
+
+    FEventoCTe->Evento.Clear();
+    TInfEvento& ev = FEventoCTe->Evento.New()->InfEvento;
+    ev.CNPJ = doc.CTe().emit.CNPJ;
+    ev.SetcOrgao(chave.size() >= 2 ? StrToIntDef(chave.substr(0, 2), 0) : 0);
+    ev.dhEvento = Now();
+    ev.tpEvento = TZUReTipoEvento::teCancelamento;
+    ev.chCTe = chave;
+    ev.detEvento.nProt = consulta.Protocolo();
+    ev.detEvento.xJust = AJustificativa;
+    try {
+      if (!EnviarEvento(ALote)) return false;
+    } catch (const std::exception& e) {
+      // The authority's reason first; the local cause after it, when it is another text.
+      const std::string motivo = FWebServices->EnvEvento().EventoRetorno().xMotivo;
+      const std::string causa = e.what();
+      throw EZUReCTeException(motivo.empty() ? causa
+                                             : (causa.find(motivo) == std::string::npos ? motivo + "\r\n" + causa
+                                                                                        : causa));
+    }
+  }
+  return true;
+}
+
+bool TZUReCTe::EnviarEvento(std::int64_t idLote) {
+  TInfEventoCollection& eventos = FEventoCTe->Evento;
+  if (eventos.Count() == 0) {
+    GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+    return false;
+  }
+  if (eventos.Count() > 20) {
+    GerarException("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: " +
+                   std::to_string(eventos.Count()));
+    return false;
+  }
+  TCTeEnvEvento& servico = FWebServices->EnvEvento();
+  servico.SetidLote(idLote);
+  for (int i = 0; i < eventos.Count(); ++i) {
+    TInfEvento& ev = eventos.Items(i)->InfEvento;
+    if (ev.nSeqEvento == 0) ev.nSeqEvento = 1;
+    ev.tpAmb = Configuracoes().WebServices().Ambiente();
+    if (FConhecimentos->Count() == 0) continue;
+
+    const std::string chave = OnlyNumbers(ev.chCTe);
+    const Conhecimento* doc = nullptr;
+    if (chave.empty()) {
+      doc = FConhecimentos->Items(0);
+    } else {
+      for (int j = 0; j < FConhecimentos->Count() && !doc; ++j)
+        if (FConhecimentos->Items(j)->NumID() == chave) doc = FConhecimentos->Items(j);
+      if (!doc) {
+        GerarException("Não existe CTe com a chave [" + chave + "] carregado");
+        return false;
+      }
+    }
+    if (Trim(ev.CNPJ).empty()) ev.CNPJ = doc->CTe().emit.CNPJ;
+    if (chave.empty()) ev.chCTe = doc->NumID();
+    if (Trim(ev.detEvento.nProt).empty() && ev.tpEvento == TZUReTipoEvento::teCancelamento) {
+      ev.detEvento.nProt = doc->CTe().procCTe.nProt;
+      if (Trim(ev.detEvento.nProt).empty()) {
+        TCTeConsulta& consulta = FWebServices->Consulta();
+        consulta.SetCTeChave(ev.chCTe);
+        if (!consulta.Executar()) {
+          GerarException(consulta.Msg());
+          return false;
+        }
+        ev.detEvento.nProt = consulta.Protocolo();
+      }
+    }
+  }
+  const bool resultado = servico.Executar();
+  if (!resultado) GerarException(servico.Msg());
+  return resultado;
+}
+
+bool TZUReCTe::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                          int ANumInicial, int ANumFinal) {
+  FWebServices->Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie, ANumInicial,
+                          ANumFinal);
+  return true;
+}
+
+bool TZUReCTe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                               const std::string& ANSU, const std::string& AchNFe) {
+  if (!AchNFe.empty()) {
+    GerarException("Aguardando a SEFAZ implementar consulta pela chave, já existente para a NF-e.");
+    return false;
+  }
+  TDistribuicaoDFe& dist = FWebServices->DistribuicaoDFe();
+  dist.SetcUFAutor(AcUFAutor);
+  dist.SetCNPJCPF(ACNPJCPF);
+  dist.SetultNSU(AultNSU);
+  dist.SetNSU(ANSU);
+  dist.SetchCTe("");
+  const bool resultado = dist.Executar();
+  if (!resultado) GerarException(dist.Msg());
+  return resultado;
+}
+
+bool TZUReCTe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU) {
+  return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "");
+}
+
+bool TZUReCTe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU) {
+  return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU);
+}
+
+bool TZUReCTe::DistribuicaoDFePorChaveCTe(int, const std::string&, const std::string&) {
+  GerarException("Aguardando a SEFAZ implementar esse recurso já existente para a NF-e.");
+  return false;
+}
+
+bool TZUReCTe::GravarStream(std::string& AStream) {
+  AStream.clear();
+  if (FEventoCTe->XmlEnvio().empty()) FEventoCTe->GerarXml();
+  AStream = FEventoCTe->XmlEnvio();
+  return true;
+}
+
+void TZUReCTe::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                                 const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
+                                 const std::vector<std::string>& Anexos, const std::vector<std::string>& sReplyTo) {
+  std::vector<std::string> anexos = Anexos;
+  std::string xml;
+  GravarStream(xml);
+  // The attachment is named as a processed event: once the event is registered, that is what
+  // travels, not the bare request.
+  if (FEventoCTe->Evento.Count() > 0 && !FEventoCTe->Evento.Items(0)->RetInfEvento.XML.empty())
+    xml = FEventoCTe->Evento.Items(0)->RetInfEvento.XML;
+  ImprimirEventoPDF();
+  anexos.push_back(DACTEObrigatorio().ArquivoPDF());
+  const std::string id =
+      FEventoCTe->Evento.Count() > 0 ? OnlyNumbers(FEventoCTe->Evento.Items(0)->InfEvento.Id) : std::string();
+  EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, id + "-procEventoCTe.xml", sReplyTo, {});
 }
 
 bool TZUReCTe::cStatConfirmado(int AValue) { return AValue == 100 || AValue == 150; }

@@ -21,6 +21,8 @@ namespace tarvo::cte {
 
 class TCTe;
 class TConhecimentos;
+class TEventoCTe;
+class TinutCTe;
 class TWebServices;
 class TZUReCTeDACTEClass;
 
@@ -57,6 +59,10 @@ public:
 
   // The documents the component works on.
   TConhecimentos& Conhecimentos() const { return *FConhecimentos; }
+  // The event list being prepared, which EnviarEvento sends.
+  TEventoCTe& EventoCTe() const { return *FEventoCTe; }
+  // The invalidation request, for the callers and the print-outs.
+  TinutCTe& InutCTe() const { return *FInutCTe; }
   // The service objects of the component.
   TWebServices& WebServices() const { return *FWebServices; }
 
@@ -76,6 +82,31 @@ public:
   // The situation of the key given (the list is emptied first), or of every loaded document;
   // true once asked: the outcome is read from WebServices().Consulta().
   bool Consultar(const std::string& AChave = "", bool AExtrairEventos = false);
+
+  // Cancels each loaded document in turn: its situation is consulted for the protocol, and a
+  // cancellation event with the justification is sent as lot ALote. A refusal raises the
+  // authority's reason with the local cause; when the log handler takes it, false.
+  bool Cancelamento(const std::string& AJustificativa, std::int64_t ALote = 0);
+  // Sends the event list (1 to 20 events, each in a call of its own) as lot idLote, completing
+  // each event from the loaded document of its key: sequence 1 for 0, the configured
+  // environment, the issuer's CNPJ, the key and, for a cancellation, the protocol.
+  bool EnviarEvento(std::int64_t idLote);
+  // Invalidates the numbers ANumInicial to ANumFinal of a series of the configured model.
+  bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                  int ANumInicial, int ANumFinal);
+  // The documents of interest to a party from the national distribution; a key is refused
+  // (the authority offers no CT-e query by key yet).
+  bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                       const std::string& ANSU, const std::string& AchNFe = "");
+  bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+  bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+  bool DistribuicaoDFePorChaveCTe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchCTe);
+  // AStream := the event request's XML as UTF-8 (generated first when empty); true.
+  bool GravarStream(std::string& AStream);
+  // Mails the event XML, named after the first event's Id, with the events' DACTE as PDF.
+  void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                         const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
+                         const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {});
 
   // Authorised (100, 150) and cancelled (101, 151, 155) protocol statuses.
   static bool cStatConfirmado(int AValue);
@@ -130,6 +161,8 @@ private:
   TZUReCTeDACTEClass& DACTEObrigatorio() const;
 
   std::unique_ptr<TConhecimentos> FConhecimentos;
+  std::unique_ptr<TEventoCTe> FEventoCTe;
+  std::unique_ptr<TinutCTe> FInutCTe;
   std::unique_ptr<TWebServices> FWebServices;
   TZUReCTeDACTEClass* FDACTE = nullptr;
   TStatusZUReCTe FStatus = TStatusZUReCTe::stCTeIdle;

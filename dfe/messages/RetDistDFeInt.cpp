@@ -61,8 +61,8 @@ bool SchemaTemNomeArquivo(TSchemaDFe s) {
   using S = TSchemaDFe;
   switch (s) {
     case S::schresNFe: case S::schresEvento: case S::schprocNFe: case S::schprocEventoNFe:
-    case S::schprocCTe: case S::schprocCTeOS: case S::schprocGTVe: case S::schprocEventoCTe:
-    case S::schprocMDFe: case S::schprocEventoMDFe:
+    case S::schprocCTe: case S::schprocCTeOS: case S::schprocGTVe: case S::schprocCTeSimp:
+    case S::schprocEventoCTe: case S::schprocMDFe: case S::schprocEventoMDFe:
       return true;
     default:
       return false;
@@ -311,8 +311,19 @@ std::string TRetDistDFeInt::GerarNomeArquivo(const TdocZipCollectionItem& AItem)
     case S::schprocEventoNFe: return evento("-procEventoNFe.xml");
     case S::schprocCTe:
     case S::schprocCTeOS:
-    case S::schprocGTVe: return doc("-cte.xml");
-    case S::schprocEventoCTe: return evento("-procEventoCTe.xml");
+    case S::schprocGTVe:
+    case S::schprocCTeSimp: return doc("-cte.xml");
+    case S::schprocEventoCTe: {
+      // A CT-e event is named by the letters and digits of its Id, as the event service saves
+      // it: from layout 4.00 its sequence has three digits.
+      const TprocEvento& p = AItem.procEvento;
+      std::string id = OnlyAlphaNum(p.Id);
+      if (StartsText("ID", id)) id = id.substr(2);
+      if (ChaveParaNome(p.chDFe) && (id.size() == 52 || id.size() == 53) && id.compare(6, 44, p.chDFe) == 0 &&
+          OnlyNumbers(id.substr(0, 6)).size() == 6 && OnlyNumbers(id.substr(50)) == id.substr(50))
+        return id + "-procEventoCTe.xml";
+      return evento("-procEventoCTe.xml");
+    }
     case S::schprocMDFe: return doc("-mdfe.xml");
     case S::schprocEventoMDFe: return evento("-procEventoMDFe.xml");
     default: return {};
@@ -330,6 +341,7 @@ std::string TRetDistDFeInt::GerarPathDistribuicao(const TdocZipCollectionItem& A
     case S::schprocCTeOS:
     case S::schprocMDFe:
     case S::schprocGTVe:
+    case S::schprocCTeSimp:
       return arq.GetPathDownload(AItem.resDFe.xNome, AItem.resDFe.CNPJCPF, AItem.resDFe.IE, AItem.resDFe.dhEmi);
     case S::schresEvento:
       return arq.GetPathDownloadEvento(AItem.resEvento.tpEvento, AItem.resDFe.xNome, AItem.resEvento.CNPJCPF,

@@ -11,6 +11,13 @@ namespace tarvo {
 // markers excluded; empty when either is missing.
 std::string RetornarConteudoEntre(std::string_view texto, std::string_view inicio, std::string_view fim);
 
+// The first element of that name in a text, tags included, as written (unprefixed name); empty
+// when absent or unclosed. For texts this program wrote or signed itself.
+std::string ElementoNoTexto(std::string_view xml, std::string_view nome);
+
+// The content of an element given with its tags; empty when it has none.
+std::string ConteudoDoElemento(std::string_view elemento);
+
 // Escapes the five XML special characters, so a value can be placed in an element's content
 // or in a quoted attribute.
 std::string EscaparXml(std::string_view valor);

@@ -8,6 +8,7 @@
 #include "dfe/enums/TiposEvento.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/xml/Signature.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -161,30 +162,6 @@ std::string SemDeclaracao(const std::string& xml, std::string& declaracao) {
   if (fim == std::string::npos) return xml;
   if (declaracao.empty()) declaracao = xml.substr(ini, fim + 2 - ini);
   return xml.substr(fim + 2);
-}
-
-// The first element of that name in a text, tags included; empty when absent.
-std::string ElementoTexto(const std::string& xml, const std::string& nome) {
-  std::size_t ini = std::string::npos;
-  for (std::size_t p = xml.find("<" + nome); p != std::string::npos; p = xml.find("<" + nome, p + 1)) {
-    char c = p + 1 + nome.size() < xml.size() ? xml[p + 1 + nome.size()] : '\0';
-    if (c == '>' || c == ' ' || c == '/') {
-      ini = p;
-      break;
-    }
-  }
-  if (ini == std::string::npos) return {};
-  const std::string fimTag = "</" + nome + ">";
-  std::size_t fim = xml.find(fimTag, ini);
-  return fim == std::string::npos ? std::string() : xml.substr(ini, fim + fimTag.size() - ini);
-}
-
-// The content of an element given with its tags.
-std::string ConteudoDoElemento(const std::string& elemento) {
-  std::size_t ini = elemento.find('>');
-  std::size_t fim = elemento.rfind("</");
-  if (ini == std::string::npos || fim == std::string::npos || fim <= ini) return {};
-  return elemento.substr(ini + 1, fim - ini - 1);
 }
 
 // Whether a result answers the event: the same key, and the same type and sequence where the
@@ -387,8 +364,8 @@ std::string TNFeEnvEvento::MontarProcEvento(std::size_t AIndice, const TRetInfEv
   const std::string versao = RAVuZEv().LerVersaoDeParams(TLayOut::LayNFeEvento);
   const std::string enviado = AIndice < FEventosAssinados.size() ? FEventosAssinados[AIndice] : std::string();
   return "<procEventoNFe versao=\"" + versao + "\" xmlns=\"" + NAMESPACE_NFE + "\"><evento versao=\"" + versao +
-         "\">" + ElementoTexto(enviado, "infEvento") + "<Signature xmlns=\"" + NAMESPACE_DSIG + "\">" +
-         ConteudoDoElemento(ElementoTexto(enviado, "Signature")) + "</Signature></evento><retEvento versao=\"" +
+         "\">" + ElementoNoTexto(enviado, "infEvento") + "<Signature xmlns=\"" + NAMESPACE_DSIG + "\">" +
+         ConteudoDoElemento(ElementoNoTexto(enviado, "Signature")) + "</Signature></evento><retEvento versao=\"" +
          versao + "\">" + AResultado.XML + "</retEvento></procEventoNFe>";
 }
 

@@ -39,7 +39,8 @@ inline TCTe CTeRodoviario(int nCT = 1234) {
 inline const std::vector<std::string>& ServicosCTeStandIn() {
   static const std::vector<std::string> s = {
       "CTeStatusServico", "CTeRecepcao", "CTeRetRecepcao",  "CTeConsultaProtocolo", "CTeRecepcaoSinc",
-      "CTeRecepcaoOS",    "CTeRecepcaoGTVe", "CTeRecepcaoSimp"};
+      "CTeRecepcaoOS",    "CTeRecepcaoGTVe", "CTeRecepcaoSimp", "RecepcaoEvento", "RecepcaoEventoAN",
+      "CTeInutilizacao",  "CTeConsultaCadastro"};
   return s;
 }
 
@@ -56,6 +57,8 @@ inline void EscreverTabelaServicosCTe(const std::string& arquivo, const tarvo::t
     // Printed on the DACTE, never called.
     f << "URL-QRCode=https://homologacao.nfe.fazenda.sp.gov.br/CTeConsulta/qrCode\n\n";
   }
+  // The national distribution, with its own version numbers.
+  f << "[CTe_AN_H]\nCTeDistribuicaoDFe_1.00=" << ws.URL(CaminhoCTeStandIn("CTeDistribuicaoDFe")) << "\n\n";
 }
 
 // The answer envelope of a CT-e service: the result element around the message.

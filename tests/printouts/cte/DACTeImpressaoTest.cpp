@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cte/services/InutCTe.h"
 #include "cte/services/RetEventoCTe.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "printouts/VerificadoresPDF.h"
@@ -267,20 +268,39 @@ TEST_F(DACTeImpressaoTest, PdfSubFolderFollowsTheDocumentPrinted) {
 }
 
 TEST_F(DACTeImpressaoTest, InvalidationPrintOut) {
+  // The processed invalidation as the invalidation service saves it: the request and the
+  // authority's answer, read back by the invalidation reader.
+  const std::string ns = "http://www.portalfiscal.inf.br/cte";
+  const std::string proc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutCTe versao=\"3.00\" xmlns=\"" + ns + "\"><inutCTe xmlns=\"" +
+      ns + "\" versao=\"3.00\"><infInut Id=\"ID35241122233300018157001000000010000000020\"><tpAmb>2</tpAmb>"
+      "<xServ>INUTILIZAR</xServ><cUF>35</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ><mod>57</mod><serie>1</serie>"
+      "<nCTIni>10</nCTIni><nCTFin>20</nCTFin><xJust>FALHA NO SISTEMA DE NUMERACAO</xJust></infInut></inutCTe>"
+      "<retInutCTe xmlns=\"" + ns + "\" versao=\"3.00\"><infInut><tpAmb>2</tpAmb><verAplic>SP-CTe</verAplic>"
+      "<cStat>102</cStat><xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF><ano>24</ano>"
+      "<CNPJ>11222333000181</CNPJ><mod>57</mod><serie>1</serie><nCTIni>10</nCTIni><nCTFin>20</nCTFin>"
+      "<dhRecbto>2024-03-06T10:00:00-03:00</dhRecbto><nProt>135240000000077</nProt></infInut></retInutCTe>"
+      "</ProcInutCTe>";
+  cte::TinutCTe lido;
+  ASSERT_TRUE(lido.LerXMLFromString(proc));
+  const cte::TRetInutCTe& r = lido.RetInutCTe;
   TInutCTeDACTE inut;
-  inut.Id = "ID35241122233300018157001000000010000000020";
-  inut.CNPJ = "11222333000181";
-  inut.nProt = "135240000000077";
-  inut.Modelo = 57;
-  inut.Serie = 1;
-  inut.ano = 24;
-  inut.nCTIni = 10;
-  inut.nCTFin = 20;
-  inut.xJust = "FALHA NO SISTEMA DE NUMERACAO";
-  inut.cStat = 102;
-  inut.xMotivo = "Inutilizacao de numero homologado";
-  inut.cUF = 35;
-  inut.tpAmb = TZUReTipoAmbiente::taHomologacao;
+  inut.Id = r.Id;
+  inut.CNPJ = r.CNPJ;
+  inut.nProt = r.nProt;
+  inut.Modelo = r.Modelo;
+  inut.Serie = r.Serie;
+  inut.ano = r.ano;
+  inut.nCTIni = r.nCTIni;
+  inut.nCTFin = r.nCTFin;
+  inut.xJust = r.xJust;
+  inut.versao = r.versao;
+  inut.verAplic = r.verAplic;
+  inut.cStat = r.cStat;
+  inut.xMotivo = r.xMotivo;
+  inut.dhRecbto = r.dhRecbto;
+  inut.cUF = r.cUF;
+  inut.tpAmb = r.tpAmb;
   D.InutCTe = &inut;
   D.ImprimirINUTILIZACAOPDF();
   EXPECT_EQ(D.ArquivoPDF(), Pdf(OnlyNumbers(inut.Id) + "-procInutCTe.pdf"));

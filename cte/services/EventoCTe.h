@@ -1,0 +1,74 @@
+#pragma once
+
+// The request of a CT-e event (eventoCTe): the component's event list, which the application
+// fills, and the writer of one event of it. The authority's event reception takes one event a
+// call, so the writer writes the first event of its list; the event service gives each event
+// of the component's list a writer of its own.
+//
+// Broken field rules, an invalid key or document, a short Id and list overflows are alerts in
+// ListaDeAlertas; the XML is written all the same.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cte/model/ConversaoCTe.h"
+#include "cte/services/InfEvento.h"
+#include "dfe/xml/ZUReXmlWriter.h"
+
+namespace tarvo::cte {
+
+class TEventoCTe : public TZUReXmlWriter {
+public:
+  TEventoCTe();
+  ~TEventoCTe() override;
+
+  // Used only in file names.
+  std::int64_t idLote = 0;
+  TInfEventoCollection Evento;
+  // "3.00" or "4.00": eventoCTe's versao and detEvento's versaoEvento.
+  std::string Versao;
+  // From Versao by GerarXml.
+  TVersaoCTe VersaoDF = TVersaoCTe::ve200;
+
+  // The output of the last GerarXml, without line breaks.
+  const std::string& XmlEnvio() const { return FXmlEnvio; }
+
+  // Writes the first event of the list into Document and XmlEnvio and refills ListaDeAlertas;
+  // true. An empty list raises EventoException "Nenhum Evento adicionado ao Lote".
+  bool GerarXml() override;
+
+  // The file name of an event of that type ("<idLote>-cce.xml", "<key>-comp-entr.xml" …).
+  // Raises EventoException "Obter nome do arquivo de Evento não Implementado!" for a type
+  // without one.
+  std::string ObterNomeArquivo(TZUReTipoEvento tpEvento) const;
+  using TZUReXmlWriter::ObterNomeArquivo;
+
+protected:
+  std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const override;
+
+private:
+  using TNo = std::unique_ptr<TZUReXmlNode>;
+
+  TNo GerarInfEvento(TInfEvento& AEvento);
+  void GerarDetalhe(TZUReXmlNode& ADet, const TInfEvento& AEvento);
+  void GerarCCe(TZUReXmlNode& AGrupo, const TDetEvento& d);
+  void GerarEPEC(TZUReXmlNode& AGrupo, const TInfEvento& e);
+  void GerarGTV(TZUReXmlNode& AGrupo, const TDetEvento& d);
+  void GerarEntrega(TZUReXmlNode& AGrupo, const TDetEvento& d);
+  void GerarInsucesso(TZUReXmlNode& AGrupo, const TDetEvento& d);
+  void GerarInfEntrega(TZUReXmlNode& AGrupo, const TDetEvento& d);
+  void GerarParte(TZUReXmlNode& AGrupo, const TInfRemDest& p, const char* idCNPJ, const char* idCPF,
+                  const char* idIE, const char* idUF, const char* idxNome);
+  void GerarIE(TZUReXmlNode& AGrupo, const char* id, const std::string& IE, const std::string& UF);
+  void AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo);
+
+  std::string FXmlEnvio;
+};
+
+// The detail schema of an event type; schErro for a type the writer writes no detail for.
+TSchemaCTe SchemaDoDetalheEventoCTe(TZUReTipoEvento ATipo);
+// The detail group's element of a detail schema ("evCCeCTe" …); empty for schErro.
+std::string GrupoDoDetalheEventoCTe(TSchemaCTe ASchema);
+
+}  // namespace tarvo::cte
