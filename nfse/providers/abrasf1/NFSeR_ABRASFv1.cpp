@@ -23,13 +23,6 @@ std::string Documento14(const std::string& s) {
   return t.substr(0, 14);
 }
 
-// The Cpf, else the Cnpj, of the child CpfCnpj.
-std::string CpfOuCnpj(No p) {
-  No doc = ObterFilho(p, "CpfCnpj");
-  std::string s = Texto(doc, "Cpf");
-  return s.empty() ? Texto(doc, "Cnpj") : s;
-}
-
 // The first child of the names given.
 No Filho(No p, std::initializer_list<const char*> nomes) {
   for (const char* nome : nomes)
@@ -67,8 +60,7 @@ TDateTime TNFSeR_ABRASFv1::LerCompetencia(No n) { return DateOf(ObterDataHoraFil
 bool TNFSeR_ABRASFv1::LerXmlNfse(No raiz) {
   No comp = ObterFilho(raiz, "tcCompNfse");
   if (!comp) comp = raiz;
-  No nfse = ObterFilho(comp, "Nfse");
-  LerInfNfse(nfse ? nfse : raiz);
+  LerInfNfse(NoDaNfse(raiz));
   LerNfseCancelamento(comp);
   LerNfseSubstituicao(comp);
   LerCampoLink();
@@ -178,21 +170,11 @@ bool TNFSeR_ABRASFv1::LerXmlRps(No raiz) {
 }
 
 void TNFSeR_ABRASFv1::LerIdentificacaoRps(No e) {
-  No i = ObterFilho(e, "IdentificacaoRps");
-  if (!i) return;
-  bool ok = false;
-  NFSe->IdentificacaoRps.Numero = Texto(i, "Numero");
-  NFSe->IdentificacaoRps.Serie = Texto(i, "Serie");
-  NFSe->IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, Texto(i, "Tipo"));
+  nfse::LerIdentificacaoRps(e, "IdentificacaoRps", Provider(), NFSe->IdentificacaoRps);
 }
 
 void TNFSeR_ABRASFv1::LerRpsSubstituido(No e) {
-  No i = ObterFilho(e, "RpsSubstituido");
-  if (!i) return;
-  bool ok = false;
-  NFSe->RpsSubstituido.Numero = Texto(i, "Numero");
-  NFSe->RpsSubstituido.Serie = Texto(i, "Serie");
-  NFSe->RpsSubstituido.Tipo = Provider().StrToTipoRPS(ok, Texto(i, "Tipo"));
+  nfse::LerIdentificacaoRps(e, "RpsSubstituido", Provider(), NFSe->RpsSubstituido);
 }
 
 // -- Service
@@ -293,29 +275,18 @@ void TNFSeR_ABRASFv1::LerIdentificacaoPrestador(No pr) {
 void TNFSeR_ABRASFv1::LerEnderecoPrestador(No pr, const std::string& ANome) {
   No a = ObterFilho(pr, ANome);
   if (!a) return;
-  TEndereco& e = NFSe->Prestador.Endereco;
-  e.Endereco = Texto(a, "Endereco");
-  if (e.Endereco.empty()) e.Endereco = Texto(a, "EnderecoDescricao");
-  e.Numero = Texto(a, "Numero");
-  e.Complemento = Texto(a, "Complemento");
-  e.Bairro = Texto(a, "Bairro");
-  e.CodigoMunicipio = Texto(a, "CodigoMunicipio");
-  if (e.CodigoMunicipio.empty()) e.CodigoMunicipio = Texto(a, "Cidade");
-  e.UF = Texto(a, "Uf");
-  if (e.UF.empty()) e.UF = Texto(a, "Estado");
+  LerEndereco(a, NFSe->Prestador.Endereco);
+  NFSe->Prestador.Endereco.CodigoPais = InteiroDosDigitos(a, "CodigoPais");
+}
+
+void TNFSeR_ABRASFv1::LerEndereco(No a, TEndereco& e) const {
+  LerCamposEndereco(a, e, "EnderecoDescricao", "Cidade", "Estado");
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(TryStrToInt(e.CodigoMunicipio).value_or(0), uf);
   if (e.UF.empty()) e.UF = uf;
-  e.CodigoPais = InteiroDosDigitos(a, "CodigoPais");
-  e.CEP = Texto(a, "Cep");
 }
 
-void TNFSeR_ABRASFv1::LerContatoPrestador(No pr) {
-  No c = ObterFilho(pr, "Contato");
-  if (!c) return;
-  NFSe->Prestador.Contato.Telefone = Texto(c, "Telefone");
-  NFSe->Prestador.Contato.Email = Texto(c, "Email");
-}
+void TNFSeR_ABRASFv1::LerContatoPrestador(No pr) { LerContato(pr, NFSe->Prestador.Contato); }
 
 void TNFSeR_ABRASFv1::LerTomadorServico(No e) {
   No t = Filho(e, {"TomadorServico", "Tomador"});
@@ -336,30 +307,10 @@ void TNFSeR_ABRASFv1::LerIdentificacaoTomador(No t) {
 }
 
 void TNFSeR_ABRASFv1::LerEnderecoTomador(No t) {
-  No a = ObterFilho(t, "Endereco");
-  if (!a) return;
-  TEndereco& e = NFSe->Tomador.Endereco;
-  e.Endereco = Texto(a, "Endereco");
-  if (e.Endereco.empty()) e.Endereco = Texto(a, "EnderecoDescricao");
-  e.Numero = Texto(a, "Numero");
-  e.Complemento = Texto(a, "Complemento");
-  e.Bairro = Texto(a, "Bairro");
-  e.CodigoMunicipio = Texto(a, "CodigoMunicipio");
-  if (e.CodigoMunicipio.empty()) e.CodigoMunicipio = Texto(a, "Cidade");
-  e.UF = Texto(a, "Uf");
-  if (e.UF.empty()) e.UF = Texto(a, "Estado");
-  std::string uf;
-  e.xMunicipio = ObterNomeMunicipioUF(TryStrToInt(e.CodigoMunicipio).value_or(0), uf);
-  if (e.UF.empty()) e.UF = uf;
-  e.CEP = Texto(a, "Cep");
+  if (No a = ObterFilho(t, "Endereco")) LerEndereco(a, NFSe->Tomador.Endereco);
 }
 
-void TNFSeR_ABRASFv1::LerContatoTomador(No t) {
-  No c = ObterFilho(t, "Contato");
-  if (!c) return;
-  NFSe->Tomador.Contato.Telefone = Texto(c, "Telefone");
-  NFSe->Tomador.Contato.Email = Texto(c, "Email");
-}
+void TNFSeR_ABRASFv1::LerContatoTomador(No t) { LerContato(t, NFSe->Tomador.Contato); }
 
 void TNFSeR_ABRASFv1::LerIntermediarioServico(No e) {
   No i = ObterFilho(e, "IntermediarioServico");

@@ -59,6 +59,8 @@ private:
   void LerIntermediarioServico(const TZUReXmlNode* ANode);
   void LerOrgaoGerador(const TZUReXmlNode* ANode);
 
+  // The fields of an address element, the city's name and state from the city table.
+  void LerEndereco(const TZUReXmlNode* A, TEndereco& E) const;
   std::string TextoComQuebras(const TZUReXmlNode* APai, const std::string& ANome) const;
 };
 

@@ -58,10 +58,7 @@ int TNFSeR_ABRASFv2::LerCodigoPaisTomador(No n) { return InteiroDosDigitos(n, "C
 // -- NFS-e
 
 bool TNFSeR_ABRASFv2::LerXmlNfse(No raiz) {
-  No comp = ObterFilho(raiz, "tcCompNfse");
-  if (!comp) comp = raiz;
-  No nfse = ObterFilho(comp, "Nfse");
-  LerInfNfse(nfse ? nfse : raiz);
+  LerInfNfse(NoDaNfse(raiz));
   LerNfseCancelamento(raiz);
   LerNfseSubstituicao(raiz);
   LerCampoLink();
@@ -158,11 +155,7 @@ void TNFSeR_ABRASFv2::LerIdentificacaoNfse(No e) {
   TIdentificacaoNfse& id = NFSe->NfseCancelamento.Pedido.IdentificacaoNfse;
   id.Numero = Texto(i, "Numero");
   id.Cnpj = Texto(i, "Cnpj");
-  if (id.Cnpj.empty()) {
-    No doc = ObterFilho(i, "CpfCnpj");
-    id.Cnpj = Texto(doc, "Cpf");
-    if (id.Cnpj.empty()) id.Cnpj = Texto(doc, "Cnpj");
-  }
+  if (id.Cnpj.empty()) id.Cnpj = CpfOuCnpj(i);
   id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
   id.CodigoMunicipio = Texto(i, "CodigoMunicipio");
 }
@@ -242,21 +235,11 @@ void TNFSeR_ABRASFv2::LerRps(No e) {
 }
 
 void TNFSeR_ABRASFv2::LerIdentificacaoRps(No e) {
-  No i = ObterFilho(e, "IdentificacaoRps");
-  if (!i) return;
-  bool ok = false;
-  NFSe->IdentificacaoRps.Numero = Texto(i, "Numero");
-  NFSe->IdentificacaoRps.Serie = Texto(i, "Serie");
-  NFSe->IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, Texto(i, "Tipo"));
+  nfse::LerIdentificacaoRps(e, "IdentificacaoRps", Provider(), NFSe->IdentificacaoRps);
 }
 
 void TNFSeR_ABRASFv2::LerRpsSubstituido(No e) {
-  No i = ObterFilho(e, "RpsSubstituido");
-  if (!i) return;
-  bool ok = false;
-  NFSe->RpsSubstituido.Numero = Texto(i, "Numero");
-  NFSe->RpsSubstituido.Serie = Texto(i, "Serie");
-  NFSe->RpsSubstituido.Tipo = Provider().StrToTipoRPS(ok, Texto(i, "Tipo"));
+  nfse::LerIdentificacaoRps(e, "RpsSubstituido", Provider(), NFSe->RpsSubstituido);
 }
 
 // -- Service
@@ -433,26 +416,14 @@ void TNFSeR_ABRASFv2::LerEnderecoPrestador(No pr, const std::string& ANome) {
   No a = ObterFilho(pr, ANome);
   if (!a) return;
   TEndereco& e = NFSe->Prestador.Endereco;
-  e.Endereco = Texto(a, "Endereco");
-  if (e.Endereco.empty()) e.Endereco = Texto(a, "Logradouro");
-  e.Numero = Texto(a, "Numero");
-  e.Complemento = Texto(a, "Complemento");
-  e.Bairro = Texto(a, "Bairro");
-  e.CodigoMunicipio = Texto(a, "CodigoMunicipio");
-  e.UF = Texto(a, "Uf");
+  LerCamposEndereco(a, e, "Logradouro", "", "");
   e.CodigoPais = InteiroDosDigitos(a, "CodigoPais");
-  e.CEP = Texto(a, "Cep");
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(TryStrToInt(e.CodigoMunicipio).value_or(0), uf);
   if (e.UF.empty()) e.UF = uf;
 }
 
-void TNFSeR_ABRASFv2::LerContatoPrestador(No pr) {
-  No c = ObterFilho(pr, "Contato");
-  if (!c) return;
-  NFSe->Prestador.Contato.Telefone = Texto(c, "Telefone");
-  NFSe->Prestador.Contato.Email = Texto(c, "Email");
-}
+void TNFSeR_ABRASFv2::LerContatoPrestador(No pr) { LerContato(pr, NFSe->Prestador.Contato); }
 
 void TNFSeR_ABRASFv2::LerTomador(No d) {
   No t = ObterFilho(d, "TomadorServico");
@@ -469,9 +440,7 @@ void TNFSeR_ABRASFv2::LerIdentificacaoTomador(No t) {
   No i = ObterFilho(t, "IdentificacaoTomador");
   if (!i) return;
   TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
-  No doc = ObterFilho(i, "CpfCnpj");
-  id.CpfCnpj = Texto(doc, "Cpf");
-  if (id.CpfCnpj.empty()) id.CpfCnpj = Texto(doc, "Cnpj");
+  id.CpfCnpj = CpfOuCnpj(i);
   id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
   id.InscricaoEstadual = Texto(i, "InscricaoEstadual");
   if (NFSe->Tomador.RazaoSocial.empty()) NFSe->Tomador.RazaoSocial = SemAmpEscapado(Texto(i, "RazaoSocial"));
@@ -482,14 +451,7 @@ void TNFSeR_ABRASFv2::LerIdentificacaoTomador(No t) {
 void TNFSeR_ABRASFv2::LerEnderecoTomador(No t) {
   TEndereco& e = NFSe->Tomador.Endereco;
   if (No a = ObterFilho(t, "Endereco")) {
-    e.Endereco = Texto(a, "Endereco");
-    if (e.Endereco.empty()) e.Endereco = Texto(a, "Logradouro");
-    e.Numero = Texto(a, "Numero");
-    e.Complemento = Texto(a, "Complemento");
-    e.Bairro = Texto(a, "Bairro");
-    e.CodigoMunicipio = Texto(a, "CodigoMunicipio");
-    e.UF = Texto(a, "Uf");
-    e.CEP = Texto(a, "Cep");
+    LerCamposEndereco(a, e, "Logradouro", "", "");
     std::string uf;
     e.xMunicipio = ObterNomeMunicipioUF(TryStrToInt(e.CodigoMunicipio).value_or(0), uf);
     e.CodigoPais = LerCodigoPaisTomador(a);
@@ -502,12 +464,7 @@ void TNFSeR_ABRASFv2::LerEnderecoTomador(No t) {
   }
 }
 
-void TNFSeR_ABRASFv2::LerContatoTomador(No t) {
-  No c = ObterFilho(t, "Contato");
-  if (!c) return;
-  NFSe->Tomador.Contato.Telefone = Texto(c, "Telefone");
-  NFSe->Tomador.Contato.Email = Texto(c, "Email");
-}
+void TNFSeR_ABRASFv2::LerContatoTomador(No t) { LerContato(t, NFSe->Tomador.Contato); }
 
 void TNFSeR_ABRASFv2::LerIntermediario(No d) {
   No i = ObterFilho(d, "Intermediario");
@@ -521,9 +478,7 @@ void TNFSeR_ABRASFv2::LerIdentificacaoIntermediario(No e) {
   No i = ObterFilho(e, "IdentificacaoIntermediario");
   if (!i) return;
   TIdentificacao& id = NFSe->Intermediario.Identificacao;
-  No doc = ObterFilho(i, "CpfCnpj");
-  id.CpfCnpj = Texto(doc, "Cpf");
-  if (id.CpfCnpj.empty()) id.CpfCnpj = Texto(doc, "Cnpj");
+  id.CpfCnpj = CpfOuCnpj(i);
   id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
 }
 
