@@ -184,8 +184,12 @@ std::string TNFSeWClass::ObterNomeMunicipioUF(int CodigoMunicipio, std::string& 
 
 std::string TNFSeWClass::ComQuebrasDeLinha(const std::string& Texto) const {
   const std::string& deLinha = Opcoes().QuebraLinha;
-  if (deLinha.empty()) return Texto;
-  return StringReplace(Texto, deLinha, Provider().ConfigGeral().QuebradeLinha);
+  const std::string& cidade = Provider().ConfigGeral().QuebradeLinha;
+  std::string s = deLinha.empty() ? Texto : StringReplace(Texto, deLinha, cidade);
+  // A note read back holds CR LF where the city's text had its line break; written again, it
+  // must carry the city's break, not the options' one.
+  if (!cidade.empty()) s = StringReplace(StringReplace(StringReplace(s, "\r\n", "\n"), "\r", "\n"), "\n", cidade);
+  return s;
 }
 
 void TNFSeWClass::ConsolidarServicos() {

@@ -149,7 +149,8 @@ protected:
   void ConsolidarServicos();
   // The city name of the IBGE code in IniParams, and its state in UF; empty when unknown.
   std::string ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const;
-  // The text with the options' line-break text replaced by the provider's.
+  // The text with the options' line-break text, and every line break, replaced by the
+  // provider's (line breaks stay when the provider has none).
   std::string ComQuebrasDeLinha(const std::string& Texto) const;
 
   // The tax-reform sub-groups.

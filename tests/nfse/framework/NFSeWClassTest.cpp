@@ -23,6 +23,7 @@ public:
   using TNFSeWClass::DefinirIDRps;
   using TNFSeWClass::GerarCNPJ;
   using TNFSeWClass::GerarCPFCNPJ;
+  using TNFSeWClass::ComQuebrasDeLinha;
   using TNFSeWClass::ObterNomeMunicipioUF;
 };
 
@@ -38,6 +39,20 @@ protected:
   TProvedorDeTeste provedor;
   TNFSe nota;
 };
+
+// The model's line-break text and the line breaks a reader restored both become the city's.
+TEST_F(EscritorBase, LineBreaksBecomeTheCitys) {
+  provedor->ConfigGeral().QuebradeLinha = "|";
+  auto w = Novo();
+  const std::pair<const char*, const char*> casos[] = {
+      {"a;b", "a|b"}, {"a\r\nb", "a|b"}, {"a\nb\rc", "a|b|c"}, {"a;b\r\nc", "a|b|c"}, {"sem quebra", "sem quebra"}};
+  for (const auto& [texto, esperado] : casos) {
+    SCOPED_TRACE(texto);
+    EXPECT_EQ(w->ComQuebrasDeLinha(texto), esperado);
+  }
+  provedor->ConfigGeral().QuebradeLinha.clear();
+  EXPECT_EQ(w->ComQuebrasDeLinha("a;b\r\nc"), "ab\r\nc");
+}
 
 // Every digit of the code is kept: the last two are the subitem, the ones before them the item.
 TEST(FormatarItemServico, EachFormat) {

@@ -1,0 +1,39 @@
+#pragma once
+
+// Small reading rules the ABRASF readers of both layout generations share.
+
+#include <string>
+
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/model/NFSeIdentificacao.h"
+
+namespace tarvo::nfse {
+
+// The text with "&amp;" read as "&": names and links the cities escape twice.
+std::string SemAmpEscapado(const std::string& Texto);
+// Every occurrence of the city's line-break text as CR LF (the text unchanged without one).
+std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string& Quebra);
+// The digits of the child's text as a number; 0 without digits or beyond an int.
+int InteiroDosDigitos(const TZUReXmlNode* APai, const std::string& ANome);
+// The child's decimal number ("." or "," as the separator); 0 when absent.
+double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome);
+
+class TZUReNFSeXProvider;
+
+// The Cpf, else the Cnpj, of the child CpfCnpj.
+std::string CpfOuCnpj(const TZUReXmlNode* APai);
+// The element that holds InfNfse: the Nfse of the root's tcCompNfse (or of the root itself),
+// else the root.
+const TZUReXmlNode* NoDaNfse(const TZUReXmlNode* ARaiz);
+
+// The street, number, complement, district, city code, state and post code of an address
+// element into E; each Outro… name is read where the first name is empty ("" for none).
+void LerCamposEndereco(const TZUReXmlNode* A, TEndereco& E, const char* OutroEndereco, const char* OutraCidade,
+                       const char* OutraUf);
+// Telefone and Email of the child Contato into C; nothing without the child.
+void LerContato(const TZUReXmlNode* APai, TContato& C);
+// Numero, Serie and Tipo (the provider's code) of the child of that name; nothing without it.
+void LerIdentificacaoRps(const TZUReXmlNode* APai, const std::string& ANome, TZUReNFSeXProvider& AProvedor,
+                         TIdentificacaoRps& Rps);
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,499 @@
+#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/LeituraAbrasf.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+using No = const TZUReXmlNode*;
+
+std::string Texto(No p, const std::string& nome) { return ObterTextoFilho(p, nome); }
+double Decimal(No p, const std::string& nome) { return DecimalFilho(p, nome); }
+TDateTime Data(No p, const std::string& nome) { return DateOf(ObterDataHoraFilho(p, nome)); }
+
+// The value read only where the note holds none yet.
+void SeZero(double& campo, No p, const std::string& nome) {
+  if (campo == 0) campo = Decimal(p, nome);
+}
+
+}  // namespace
+
+TNFSeR_ABRASFv2::TNFSeR_ABRASFv2(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_ABRASFv2::~TNFSeR_ABRASFv2() = default;
+
+void TNFSeR_ABRASFv2::Configuracao() { TNFSeRClass::Configuracao(); }
+
+bool TNFSeR_ABRASFv2::LerXml() {
+  const TZUReXmlNode* raiz = PrepararLeitura();
+  const bool lido = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+  FDocument.reset();
+  return lido;
+}
+
+std::string TNFSeR_ABRASFv2::TextoComQuebras(No p, const std::string& nome) const {
+  return RestaurarQuebrasDeLinha(Texto(p, nome), FpQuebradeLinha);
+}
+
+std::string TNFSeR_ABRASFv2::MunicipioUF(int Codigo) const {
+  if (Codigo <= 0) return {};
+  std::string uf;
+  const std::string nome = ObterNomeMunicipioUF(Codigo, uf);
+  return nome.empty() ? std::string() : nome + "/" + uf;
+}
+
+// -- Dates and codes a provider's reader may read otherwise
+
+TDateTime TNFSeR_ABRASFv2::LerDataHoraCancelamento(No n) { return ObterDataHoraFilho(n, "DataHora"); }
+TDateTime TNFSeR_ABRASFv2::LerDataHoraConfirmacao(No n) { return ObterDataHoraFilho(n, "DataHora"); }
+TDateTime TNFSeR_ABRASFv2::LerDataEmissao(No n) { return ObterDataHoraFilho(n, "DataEmissao"); }
+TDateTime TNFSeR_ABRASFv2::LerDataEmissaoRps(No n) { return ObterDataHoraFilho(n, "DataEmissao"); }
+TDateTime TNFSeR_ABRASFv2::LerCompetencia(No n) { return Data(n, "Competencia"); }
+int TNFSeR_ABRASFv2::LerCodigoPaisServico(No n) { return InteiroDosDigitos(n, "CodigoPais"); }
+int TNFSeR_ABRASFv2::LerCodigoPaisTomador(No n) { return InteiroDosDigitos(n, "CodigoPais"); }
+
+// -- NFS-e
+
+bool TNFSeR_ABRASFv2::LerXmlNfse(No raiz) {
+  LerInfNfse(NoDaNfse(raiz));
+  LerNfseCancelamento(raiz);
+  LerNfseSubstituicao(raiz);
+  LerCampoLink();
+  return true;
+}
+
+void TNFSeR_ABRASFv2::LerInfNfse(No e) {
+  No i = ObterFilho(e, "InfNfse");
+  if (!i) return;
+  TZUReNFSeXProvider& p = Provider();
+  bool ok = false;
+  NFSe->infNFSe.ID = ObterConteudoAtributo(i->Attributes().Items(p.ConfigGeral().Identificador));
+  NFSe->Numero = Texto(i, "Numero");
+  NFSe->CodigoVerificacao = Texto(i, "CodigoVerificacao");
+  NFSe->DataEmissao = LerDataEmissao(i);
+  NFSe->NfseSubstituida = Texto(i, "NfseSubstituida");
+  NFSe->OutrasInformacoes = TextoComQuebras(i, "OutrasInformacoes");
+  NFSe->InformacoesComplementares = TextoComQuebras(i, "InformacoesComplementares");
+  NFSe->Link = Texto(i, "UrlNfse");
+  NFSe->Competencia = LerCompetencia(i);
+  NFSe->Servico.Valores.IssRetido = p.StrToSituacaoTributaria(ok, Texto(i, "IssRetido"));
+  if (NFSe->Link.empty()) NFSe->Link = Texto(i, "LinkNota");
+  NFSe->Link = SemAmpEscapado(NFSe->Link);
+  LerValoresNfse(i);
+  NFSe->DescricaoCodigoTributacaoMunicipio = Texto(i, "DescricaoCodigoTributacaoMunicípio");
+  NFSe->ValorCredito = Decimal(i, "ValorCredito");
+  LerIdentificacaoRps(i);
+  LerServico(i);
+  LerTomador(i);
+  LerPrestadorServico(i);
+  LerEnderecoPrestador(i, "EnderecoPrestadorServico");
+  LerOrgaoGerador(i);
+  LerDeclaracaoPrestacaoServico(i);
+  NFSe->ChaveAcesso = Texto(i, "ChaveAcesso");
+  if (NFSe->ChaveAcesso.empty()) NFSe->ChaveAcesso = NFSe->infNFSe.ID;
+  if (NFSe->IdentificacaoRps.Numero.empty()) NFSe->IdentificacaoRps.Numero = Texto(i, "NumeroRps");
+}
+
+void TNFSeR_ABRASFv2::LerValoresNfse(No e) {
+  No v = ObterFilho(e, "ValoresNfse");
+  if (!v) return;
+  TValoresNfse& nf = NFSe->ValoresNfse;
+  nf.BaseCalculo = Decimal(v, "BaseCalculo");
+  nf.Aliquota = NormatizarAliquota(Decimal(v, "Aliquota"));
+  nf.ValorIss = Decimal(v, "ValorIss");
+  nf.ValorLiquidoNfse = Decimal(v, "ValorLiquidoNfse");
+  TValores& s = NFSe->Servico.Valores;
+  s.AliquotaIr = Decimal(v, "AliquotaIr");
+  s.AliquotaInss = Decimal(v, "AliquotaInss");
+  s.AliquotaPis = Decimal(v, "AliquotaPis");
+  s.AliquotaCofins = Decimal(v, "AliquotaCofins");
+  s.AliquotaCsll = Decimal(v, "AliquotaCsll");
+  s.AliquotaCpp = Decimal(v, "AliquotaCpp");
+  s.ValorIr = Decimal(v, "ValorIr");
+  s.ValorInss = Decimal(v, "ValorInss");
+  s.ValorPis = Decimal(v, "ValorPis");
+  s.ValorCofins = Decimal(v, "ValorCofins");
+  s.ValorCsll = Decimal(v, "ValorCsll");
+  s.ValorCpp = Decimal(v, "ValorCpp");
+  s.BaseCalculo = nf.BaseCalculo;
+  s.Aliquota = nf.Aliquota;
+  s.ValorIss = nf.ValorIss;
+  s.ValorLiquidoNfse = nf.ValorLiquidoNfse;
+  // The declaration, read later, replaces it with the declared value.
+  s.ValorServicos = nf.ValorLiquidoNfse;
+}
+
+void TNFSeR_ABRASFv2::LerNfseCancelamento(No e) { LerConfirmacao(ObterFilho(e, "NfseCancelamento")); }
+
+void TNFSeR_ABRASFv2::LerConfirmacao(No e) {
+  No c = ObterFilho(e, "Confirmacao");
+  if (!c) return;
+  TConfirmacaoCancelamento& canc = NFSe->NfseCancelamento;
+  canc.ID = ObterConteudoAtributo(c->Attributes().Items("Id"));
+  LerPedido(c);
+  LerInfConfirmacaoCancelamento(c);
+  // The date of the confirmation itself where its inner group gave none.
+  if (canc.DataHora == 0) canc.DataHora = LerDataHoraCancelamento(c);
+  if (canc.DataHora > 0 || NFSe->StatusRps == TStatusRPS::srCancelado) NFSe->SituacaoNfse = TStatusNFSe::snCancelado;
+}
+
+void TNFSeR_ABRASFv2::LerPedido(No e) { LerInfPedidoCancelamento(ObterFilho(e, "Pedido")); }
+
+void TNFSeR_ABRASFv2::LerInfPedidoCancelamento(No e) {
+  No i = ObterFilho(e, "InfPedidoCancelamento");
+  if (!i) return;
+  LerIdentificacaoNfse(i);
+  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = Texto(i, "CodigoCancelamento");
+}
+
+void TNFSeR_ABRASFv2::LerIdentificacaoNfse(No e) {
+  No i = ObterFilho(e, "IdentificacaoNfse");
+  if (!i) return;
+  TIdentificacaoNfse& id = NFSe->NfseCancelamento.Pedido.IdentificacaoNfse;
+  id.Numero = Texto(i, "Numero");
+  id.Cnpj = Texto(i, "Cnpj");
+  if (id.Cnpj.empty()) id.Cnpj = CpfOuCnpj(i);
+  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
+  id.CodigoMunicipio = Texto(i, "CodigoMunicipio");
+}
+
+void TNFSeR_ABRASFv2::LerInfConfirmacaoCancelamento(No e) {
+  NFSe->SituacaoNfse = TStatusNFSe::snNormal;
+  No i = ObterFilho(e, "InfConfirmacaoCancelamento");
+  if (!i) return;
+  TConfirmacaoCancelamento& canc = NFSe->NfseCancelamento;
+  canc.Sucesso = ObterConteudoFilho(i, "Sucesso", TZUReTipoCampo::tcBool).AsBoolean();
+  canc.DataHora = LerDataHoraConfirmacao(i);
+  if (canc.DataHora > 0) NFSe->SituacaoNfse = TStatusNFSe::snCancelado;
+}
+
+void TNFSeR_ABRASFv2::LerNfseSubstituicao(No e) { LerSubstituicaoNfse(ObterFilho(e, "NfseSubstituicao")); }
+
+void TNFSeR_ABRASFv2::LerSubstituicaoNfse(No e) {
+  No s = ObterFilho(e, "SubstituicaoNfse");
+  if (!s) return;
+  NFSe->NfseSubstituidora = Texto(s, "NfseSubstituidora");
+  if (!NFSe->NfseSubstituidora.empty()) NFSe->SituacaoNfse = TStatusNFSe::snSubstituido;
+}
+
+// -- RPS and the declaration
+
+bool TNFSeR_ABRASFv2::LerXmlRps(No raiz) {
+  NFSe->Servico.Valores.IssRetido = TnfseSituacaoTributaria::stNenhum;
+  LerInfDeclaracaoPrestacaoServico(raiz);
+  return true;
+}
+
+void TNFSeR_ABRASFv2::LerDeclaracaoPrestacaoServico(No e) {
+  No d = ObterFilho(e, "DeclaracaoPrestacaoServico");
+  if (!d) d = ObterFilho(e, "Rps");
+  if (d) LerInfDeclaracaoPrestacaoServico(d);
+}
+
+void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
+  No d = ObterFilho(e, "InfDeclaracaoPrestacaoServico");
+  if (!d) d = e;
+  TZUReNFSeXProvider& p = Provider();
+  bool ok = false;
+  LerRps(d);
+  if (NFSe->Competencia == 0) NFSe->Competencia = LerCompetencia(d);
+  LerListaServicos(d);
+  LerServico(d);
+  LerPrestador(d);
+  LerTomador(d);
+  LerIntermediario(d);
+  LerConstrucaoCivil(d);
+  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, Texto(d, "RegimeEspecialTributacao"));
+  const std::string natureza = Texto(d, "NaturezaOperacao");
+  NFSe->NaturezaOperacao =
+      natureza.empty() ? TnfseNaturezaOperacao::noNenhum : StrToNaturezaOperacao(ok, natureza);
+  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, Texto(d, "OptanteSimplesNacional"));
+  NFSe->IncentivadorCultural = p.StrToSimNao(ok, Texto(d, "IncentivoFiscal"));
+  NFSe->DataPagamento = Data(d, "DataPagamento");
+  // Some cities mark a line break with an escaped HTML break; the parser gives it as "<br>".
+  auto livre = [&](const std::string& nome) {
+    std::string t = Texto(d, nome);
+    for (const char* br : {"&lt;br&gt;", "<br>"}) t = StringReplace(t, br, p.ConfigGeral().QuebradeLinha);
+    return RestaurarQuebrasDeLinha(t, FpQuebradeLinha);
+  };
+  if (NFSe->InformacoesComplementares.empty()) NFSe->InformacoesComplementares = livre("InformacoesComplementares");
+  if (NFSe->OutrasInformacoes.empty()) NFSe->OutrasInformacoes = livre("OutrasInformacoes");
+}
+
+void TNFSeR_ABRASFv2::LerRps(No e) {
+  No r = ObterFilho(e, "Rps");
+  if (!r) r = e;
+  bool ok = false;
+  LerIdentificacaoRps(r);
+  NFSe->DataEmissaoRps = LerDataEmissaoRps(r);
+  NFSe->StatusRps = Provider().StrToStatusRPS(ok, Texto(r, "Status"));
+  if (NFSe->StatusRps == TStatusRPS::srCancelado) NFSe->SituacaoNfse = TStatusNFSe::snCancelado;
+  LerRpsSubstituido(r);
+}
+
+void TNFSeR_ABRASFv2::LerIdentificacaoRps(No e) {
+  nfse::LerIdentificacaoRps(e, "IdentificacaoRps", Provider(), NFSe->IdentificacaoRps);
+}
+
+void TNFSeR_ABRASFv2::LerRpsSubstituido(No e) {
+  nfse::LerIdentificacaoRps(e, "RpsSubstituido", Provider(), NFSe->RpsSubstituido);
+}
+
+// -- Service
+
+void TNFSeR_ABRASFv2::LerServico(No e) {
+  No s = ObterFilho(e, "Servico");
+  if (!s) return;
+  if (No dados = ObterFilho(s, "tcDadosServico")) s = dados;
+  TZUReNFSeXProvider& p = Provider();
+  TDadosServico& sv = NFSe->Servico;
+  bool ok = false;
+  LerValores(s);
+
+  std::string codigo = Texto(s, "ItemListaServico");
+  if (codigo.empty()) codigo = OnlyNumbers(Texto(s, "CodigoTributacaoMunicipio"));
+  const std::string responsavel = Texto(s, "ResponsavelRetencao");
+  sv.ResponsavelRetencao =
+      responsavel.empty() ? TnfseResponsavelRetencao::rtNenhum : p.StrToResponsavelRetencao(ok, responsavel);
+  // A note without a service code keeps none rather than one it never named.
+  sv.ItemListaServico = codigo.empty() ? std::string() : NormatizarItemListaServico(codigo);
+  sv.xItemListaServico = sv.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(sv.ItemListaServico);
+  sv.CodigoCnae = Texto(s, "CodigoCnae");
+  sv.CodigoTributacaoMunicipio = Texto(s, "CodigoTributacaoMunicipio");
+  sv.CodigoNBS = Texto(s, "CodigoNbs");
+  sv.Discriminacao = TextoComQuebras(s, "Discriminacao");
+  LerItensDiscriminacao(sv.Discriminacao);
+  sv.CodigoMunicipio = Texto(s, "CodigoMunicipio");
+  if (sv.CodigoMunicipio.empty()) sv.CodigoMunicipio = Texto(s, "MunicipioPrestacaoServico");
+  sv.MunicipioPrestacaoServico = MunicipioUF(TryStrToInt(sv.CodigoMunicipio).value_or(0));
+  sv.CodigoPais = LerCodigoPaisServico(s);
+  sv.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, Texto(s, "ExigibilidadeISS"));
+  sv.IdentifNaoExigibilidade = Texto(s, "IdentifNaoExigibilidade");
+  sv.MunicipioIncidencia = InteiroDosDigitos(s, "MunicipioIncidencia");
+  sv.xMunicipioIncidencia = MunicipioUF(sv.MunicipioIncidencia);
+  sv.NumeroProcesso = Texto(s, "NumeroProcesso");
+  if (sv.Valores.IssRetido == TnfseSituacaoTributaria::stNenhum)
+    sv.Valores.IssRetido = p.StrToSituacaoTributaria(ok, Texto(s, "IssRetido"));
+  CalcularValores(true);
+  NFSe->TipoRecolhimento = p.SituacaoTributariaDescricao(sv.Valores.IssRetido);
+}
+
+void TNFSeR_ABRASFv2::CalcularValores(bool ComTaxaTurismo) {
+  TValores& v = NFSe->Servico.Valores;
+  // The ISS withheld by the taker is still the note's ISS: both stay, so the note written
+  // again states it.
+  v.ValorIssRetido = v.IssRetido == TnfseSituacaoTributaria::stRetencao ? v.ValorIss : 0;
+  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
+  const double liquido = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                         v.DescontoIncondicionado - v.DescontoCondicionado;
+  if (v.ValorLiquidoNfse == 0 || v.ValorLiquidoNfse > liquido) v.ValorLiquidoNfse = liquido;
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  if (ComTaxaTurismo) v.ValorTotalNotaFiscal += v.ValorTaxaTurismo;
+}
+
+void TNFSeR_ABRASFv2::LerListaServicos(No e) {
+  if (No l = ObterFilho(e, "ListaServicos")) LerServicos(l);
+}
+
+void TNFSeR_ABRASFv2::LerServicos(No l) {
+  TZUReNFSeXProvider& p = Provider();
+  TDadosServico& sv = NFSe->Servico;
+  bool ok = false;
+  for (const TZUReXmlNode* s : l->Childrens()) {
+    if (s->NodeType() != TZUReXmlNodeType::ntElement || s->LocalName() != "Servico") continue;
+    TItemServicoCollectionItem& item = *sv.ItemServico.New();
+    item.Quantidade = 1;
+    if (No v = ObterFilho(s, "Valores")) {
+      item.ValorUnitario = Decimal(v, "ValorServicos");
+      item.ValorDeducoes = Decimal(v, "ValorDeducoes");
+      item.ValorISS = Decimal(v, "ValorIss");
+      item.Aliquota = NormatizarAliquota(Decimal(v, "Aliquota"));
+      item.BaseCalculo = Decimal(v, "BaseCalculo");
+      item.ValorTotal = item.Quantidade * item.ValorUnitario;
+    }
+    item.ItemListaServico = NormatizarItemListaServico(Texto(s, "ItemListaServico"));
+    item.CodigoCnae = Texto(s, "CodigoCnae");
+    item.Descricao = TextoComQuebras(s, "Discriminacao");
+
+    sv.xItemListaServico = ItemListaServicoDescricao(sv.ItemListaServico);
+    sv.CodigoTributacaoMunicipio = Texto(s, "CodigoTributacaoMunicipio");
+    sv.CodigoNBS = Texto(s, "CodigoNbs");
+    sv.CodigoMunicipio = Texto(s, "CodigoMunicipio");
+    sv.CodigoPais = InteiroDosDigitos(s, "CodigoPais");
+    sv.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, Texto(s, "ExigibilidadeISS"));
+    sv.MunicipioIncidencia = InteiroDosDigitos(s, "MunicipioIncidencia");
+    sv.NumeroProcesso = Texto(s, "NumeroProcesso");
+    sv.InfAdicional = Texto(s, "InfAdicional");
+    sv.Valores.IssRetido = p.StrToSituacaoTributaria(ok, Texto(s, "IssRetido"));
+    CalcularValores(false);
+  }
+}
+
+void TNFSeR_ABRASFv2::LerValores(No s) {
+  No v = ObterFilho(s, "Valores");
+  if (!v) return;
+  TZUReNFSeXProvider& p = Provider();
+  TValores& vl = NFSe->Servico.Valores;
+  TValoresNfse& nf = NFSe->ValoresNfse;
+  bool ok = false;
+  vl.ValorServicos = Decimal(v, "ValorServicos");
+  if (vl.ValorServicos == 0) vl.ValorServicos = vl.ValorLiquidoNfse;
+  vl.ValorDeducoes = Decimal(v, "ValorDeducoes");
+  struct TTributo {
+    const char* Nome;
+    double& Aliquota;
+    TnfseSimNao& Retido;
+    double& Valor;
+  };
+  const TTributo tributos[] = {{"Pis", vl.AliquotaPis, vl.RetidoPis, vl.ValorPis},
+                               {"Cofins", vl.AliquotaCofins, vl.RetidoCofins, vl.ValorCofins},
+                               {"Inss", vl.AliquotaInss, vl.RetidoInss, vl.ValorInss},
+                               {"Ir", vl.AliquotaIr, vl.RetidoIr, vl.ValorIr},
+                               {"Csll", vl.AliquotaCsll, vl.RetidoCsll, vl.ValorCsll}};
+  auto tributo = [&](const TTributo& t) {
+    const std::string nome = t.Nome;
+    SeZero(t.Aliquota, v, "Aliquota" + nome);
+    t.Retido = p.StrToSimNao(ok, Texto(v, "Retido" + nome));
+    SeZero(t.Valor, v, "Valor" + nome);
+  };
+  for (const TTributo& t : tributos) tributo(t);
+  SeZero(vl.ValorIss, v, "ValorIss");
+  tributo({"Cpp", vl.AliquotaCpp, vl.RetidoCpp, vl.ValorCpp});
+  vl.OutrasRetencoes = Decimal(v, "OutrasRetencoes");
+  // The schema and the writer name it ValTotTributos; some cities ValorTotTributos.
+  vl.ValorTotalTributos = ObterFilho(v, "ValTotTributos") ? Decimal(v, "ValTotTributos") : Decimal(v, "ValorTotTributos");
+  if (nf.BaseCalculo == 0) {
+    vl.BaseCalculo = Decimal(v, "BaseCalculo");
+    nf.BaseCalculo = vl.BaseCalculo;
+  }
+  if (nf.ValorIss == 0) nf.ValorIss = vl.ValorIss;
+  SeZero(vl.Aliquota, v, "Aliquota");
+  vl.Aliquota = NormatizarAliquota(vl.Aliquota);
+  if (nf.ValorLiquidoNfse == 0) {
+    vl.ValorLiquidoNfse = Decimal(v, "ValorLiquidoNfse");
+    nf.ValorLiquidoNfse = vl.ValorLiquidoNfse;
+  }
+  vl.DescontoCondicionado = Decimal(v, "DescontoCondicionado");
+  vl.DescontoIncondicionado = Decimal(v, "DescontoIncondicionado");
+  if (vl.IssRetido == TnfseSituacaoTributaria::stNenhum)
+    vl.IssRetido = p.StrToSituacaoTributaria(ok, Texto(v, "IssRetido"));
+  SeZero(vl.ValorTaxaTurismo, v, "ValorTTS");
+}
+
+// -- Parties
+
+void TNFSeR_ABRASFv2::LerPrestador(No d) {
+  if (No pr = ObterFilho(d, "Prestador")) LerIdentificacaoPrestador(pr);
+}
+
+void TNFSeR_ABRASFv2::LerPrestadorServico(No e) {
+  No pr = ObterFilho(e, "PrestadorServico");
+  if (!pr) pr = ObterFilho(e, "Prestador");
+  if (!pr) return;
+  LerIdentificacaoPrestador(pr);
+  NFSe->Prestador.RazaoSocial = SemAmpEscapado(Texto(pr, "RazaoSocial"));
+  NFSe->Prestador.NomeFantasia = Texto(pr, "NomeFantasia");
+  LerEnderecoPrestador(pr, "Endereco");
+  LerContatoPrestador(pr);
+}
+
+void TNFSeR_ABRASFv2::LerIdentificacaoPrestador(No pr) {
+  No i = ObterFilho(pr, "IdentificacaoPrestador");
+  if (!i) i = pr;
+  TDadosPrestador& prestador = NFSe->Prestador;
+  TIdentificacao& id = prestador.IdentificacaoPrestador;
+  id.CpfCnpj = Texto(i, "Cnpj");
+  if (id.CpfCnpj.empty()) id.CpfCnpj = Texto(ObterFilho(i, "CpfCnpj"), "Cpf");
+  if (id.CpfCnpj.empty()) id.CpfCnpj = Texto(ObterFilho(i, "CpfCnpj"), "Cnpj");
+  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
+  if (prestador.RazaoSocial.empty()) prestador.RazaoSocial = SemAmpEscapado(Texto(i, "RazaoSocial"));
+}
+
+void TNFSeR_ABRASFv2::LerEnderecoPrestador(No pr, const std::string& ANome) {
+  No a = ObterFilho(pr, ANome);
+  if (!a) return;
+  TEndereco& e = NFSe->Prestador.Endereco;
+  LerCamposEndereco(a, e, "Logradouro", "", "");
+  e.CodigoPais = InteiroDosDigitos(a, "CodigoPais");
+  std::string uf;
+  e.xMunicipio = ObterNomeMunicipioUF(TryStrToInt(e.CodigoMunicipio).value_or(0), uf);
+  if (e.UF.empty()) e.UF = uf;
+}
+
+void TNFSeR_ABRASFv2::LerContatoPrestador(No pr) { LerContato(pr, NFSe->Prestador.Contato); }
+
+void TNFSeR_ABRASFv2::LerTomador(No d) {
+  No t = ObterFilho(d, "TomadorServico");
+  if (!t) t = ObterFilho(d, "Tomador");
+  if (!t) return;
+  NFSe->Tomador.RazaoSocial = SemAmpEscapado(Texto(t, "RazaoSocial"));
+  NFSe->Tomador.IdentificacaoTomador.Nif = Texto(t, "NifTomador");
+  LerIdentificacaoTomador(t);
+  LerEnderecoTomador(t);
+  LerContatoTomador(t);
+}
+
+void TNFSeR_ABRASFv2::LerIdentificacaoTomador(No t) {
+  No i = ObterFilho(t, "IdentificacaoTomador");
+  if (!i) return;
+  TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
+  id.CpfCnpj = CpfOuCnpj(i);
+  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
+  id.InscricaoEstadual = Texto(i, "InscricaoEstadual");
+  if (NFSe->Tomador.RazaoSocial.empty()) NFSe->Tomador.RazaoSocial = SemAmpEscapado(Texto(i, "RazaoSocial"));
+  LerEnderecoTomador(i);
+  LerContatoTomador(i);
+}
+
+void TNFSeR_ABRASFv2::LerEnderecoTomador(No t) {
+  TEndereco& e = NFSe->Tomador.Endereco;
+  if (No a = ObterFilho(t, "Endereco")) {
+    LerCamposEndereco(a, e, "Logradouro", "", "");
+    std::string uf;
+    e.xMunicipio = ObterNomeMunicipioUF(TryStrToInt(e.CodigoMunicipio).value_or(0), uf);
+    e.CodigoPais = LerCodigoPaisTomador(a);
+    if (e.UF.empty()) e.UF = uf;
+  }
+  if (No x = ObterFilho(t, "EnderecoExterior")) {
+    if (const std::string completo = Texto(x, "EnderecoCompletoExterior"); !completo.empty()) e.Endereco = completo;
+    e.CodigoPais = InteiroDosDigitos(x, "CodigoPais");
+    if (e.CodigoPais > 0 && e.CodigoPais != 1058) e.UF = "EX";
+  }
+}
+
+void TNFSeR_ABRASFv2::LerContatoTomador(No t) { LerContato(t, NFSe->Tomador.Contato); }
+
+void TNFSeR_ABRASFv2::LerIntermediario(No d) {
+  No i = ObterFilho(d, "Intermediario");
+  if (!i) return;
+  LerIdentificacaoIntermediario(i);
+  NFSe->Intermediario.RazaoSocial = Texto(i, "RazaoSocial");
+  NFSe->Intermediario.CodigoMunicipio = Texto(i, "CodigoMunicipio");
+}
+
+void TNFSeR_ABRASFv2::LerIdentificacaoIntermediario(No e) {
+  No i = ObterFilho(e, "IdentificacaoIntermediario");
+  if (!i) return;
+  TIdentificacao& id = NFSe->Intermediario.Identificacao;
+  id.CpfCnpj = CpfOuCnpj(i);
+  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
+}
+
+void TNFSeR_ABRASFv2::LerConstrucaoCivil(No d) {
+  No c = ObterFilho(d, "ConstrucaoCivil");
+  if (!c) return;
+  NFSe->ConstrucaoCivil.CodigoObra = Texto(c, "CodigoObra");
+  NFSe->ConstrucaoCivil.Art = Texto(c, "Art");
+}
+
+void TNFSeR_ABRASFv2::LerOrgaoGerador(No e) {
+  No o = ObterFilho(e, "OrgaoGerador");
+  if (!o) return;
+  NFSe->OrgaoGerador.CodigoMunicipio = Texto(o, "CodigoMunicipio");
+  NFSe->OrgaoGerador.Uf = Texto(o, "Uf");
+}
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,263 @@
+#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "dfe/base/StrUtils.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/providers/abrasf2/NotasAbrasf2.h"
+
+namespace tarvo::nfse::teste {
+
+namespace {
+
+std::string Fixture(const std::string& nome) {
+  return std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/abrasf2/fixtures/" + nome;
+}
+
+class LeitorAbrasf2 : public ::testing::Test {
+protected:
+  TNFSe Ler(const std::string& xml) {
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(provedor.get());
+    r->NFSe = &n;
+    r->SetArquivo(xml);
+    EXPECT_TRUE(r->LerXml());
+    EXPECT_EQ(r->tpXML, n.tpXML);
+    return n;
+  }
+  std::string Escrever(TNFSe& n, std::span<const TAjusteAbrasf2> ajustes = {}) {
+    auto w = TNFSeW_ABRASFv2::CriarComAjustes(provedor.get(), ajustes);
+    w->NFSe = &n;
+    w->VersaoNFSe = versao;
+    w->GerarXml();
+    return TrimRight(w->Document().Xml());
+  }
+  // The declaration of the 2.04 schema holding the elements given.
+  static std::string Declaracao(const std::string& corpo) {
+    return "<Rps xmlns=\"" + std::string(kNamespaceAbrasf2) + "\"><InfDeclaracaoPrestacaoServico>" + corpo +
+           "</InfDeclaracaoPrestacaoServico></Rps>";
+  }
+
+  TProvedorAbrasf2 provedor;
+  TVersaoNFSe versao = TVersaoNFSe::ve204;
+};
+
+// A note as a 2.04 city returns it, checked against the schema first: numbers, dates as
+// written (the offset dropped, no shift), values, parties, the cancellation.
+TEST_F(LeitorAbrasf2, ReadsAnNFSeOfTheSchema) {
+  const std::string xml = tarvo::teste::ReadTestFile(Fixture("CompNfse-v204-cancelada.xml"));
+  ASSERT_EQ(ErrosDeSchema(xml, tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd")), "");
+  const TNFSe n = Ler(xml);
+  EXPECT_EQ(n.tpXML, TtpXML::txmlNFSe);
+  EXPECT_EQ(n.Numero, "123");
+  EXPECT_EQ(n.CodigoVerificacao, "AB12CD34");
+  EXPECT_EQ(n.infNFSe.ID, "NFSe202600000000123");
+  EXPECT_EQ(n.ChaveAcesso, "NFSe202600000000123");
+  EXPECT_EQ(n.DataEmissao, EncodeDateTime(2026, 3, 10, 14, 5, 9));
+  EXPECT_EQ(n.DataEmissaoRps, EncodeDate(2026, 3, 9));
+  EXPECT_EQ(n.Competencia, EncodeDate(2026, 3, 1));
+  EXPECT_EQ(n.OutrasInformacoes,
+            "Consulte em https://nfse.example.gov.br/nota?n=123&c=AB12CD34 com o codigo\r\nObrigado");
+  EXPECT_EQ(n.Link, "https://nfse.example.gov.br/nota?n=123&c=AB12CD34");
+  EXPECT_EQ(n.DescricaoCodigoTributacaoMunicipio, "Suporte tecnico");
+  EXPECT_DOUBLE_EQ(n.ValorCredito, 1.25);
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "1234");
+  EXPECT_EQ(n.IdentificacaoRps.Serie, "A1");
+  EXPECT_EQ(n.RegimeEspecialTributacao, TnfseRegimeEspecialTributacao::retMicroempresarioEmpresaPP);
+  EXPECT_EQ(n.OptanteSimplesNacional, TnfseSimNao::snSim);
+  EXPECT_EQ(n.IncentivadorCultural, TnfseSimNao::snNao);
+  EXPECT_EQ(n.NaturezaOperacao, TnfseNaturezaOperacao::noNenhum);
+
+  const TDadosServico& s = n.Servico;
+  EXPECT_EQ(s.ItemListaServico, "17.01");
+  EXPECT_EQ(s.CodigoCnae, "6201500");
+  EXPECT_EQ(s.CodigoNBS, "115061000");
+  EXPECT_EQ(s.Discriminacao, "Consultoria\r\nSuporte");
+  EXPECT_EQ(s.CodigoMunicipio, "3550308");
+  EXPECT_EQ(s.MunicipioIncidencia, 3550308);
+  EXPECT_EQ(s.ResponsavelRetencao, TnfseResponsavelRetencao::rtTomador);
+  const TValores& v = s.Valores;
+  EXPECT_DOUBLE_EQ(v.ValorServicos, 1000);
+  EXPECT_DOUBLE_EQ(v.ValorDeducoes, 10);
+  EXPECT_DOUBLE_EQ(v.ValorTotalTributos, 101);
+  EXPECT_DOUBLE_EQ(v.BaseCalculo, 990);
+  EXPECT_DOUBLE_EQ(v.Aliquota, 5);
+  EXPECT_EQ(v.IssRetido, TnfseSituacaoTributaria::stRetencao);
+  EXPECT_DOUBLE_EQ(v.ValorIss, 49.5);
+  EXPECT_DOUBLE_EQ(v.ValorIssRetido, 49.5);
+  EXPECT_DOUBLE_EQ(v.RetencoesFederais, 51.5);
+  // 1000 - 51.50 - 2 - 49.50 - 3 - 4: the stated 912 is above it and lowered.
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 890);
+  EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 993);
+  EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 912);
+
+  EXPECT_EQ(n.Prestador.RazaoSocial, "Acme & Filhos Ltda");
+  EXPECT_EQ(n.Prestador.NomeFantasia, "Acme");
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.CpfCnpj, "11222333000181");
+  EXPECT_EQ(n.Prestador.IdentificacaoPrestador.InscricaoMunicipal, "12345");
+  EXPECT_EQ(n.Prestador.Endereco.Endereco, "Av. Paulista");
+  EXPECT_EQ(n.Prestador.Endereco.CEP, "01310100");
+  EXPECT_EQ(n.Prestador.Contato.Email, "fiscal@acme.example");
+  EXPECT_EQ(n.OrgaoGerador.CodigoMunicipio, "3550308");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
+  EXPECT_EQ(n.Tomador.RazaoSocial, "Fulano de Tal");
+  EXPECT_EQ(n.Tomador.Endereco.UF, "RJ");
+  EXPECT_EQ(n.Tomador.Contato.Email, "fulano@example.com");
+
+  EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado);
+  EXPECT_EQ(n.NfseCancelamento.ID, "Canc123");
+  EXPECT_EQ(n.NfseCancelamento.DataHora, EncodeDateTime(2026, 3, 12, 9, 30, 0));
+  EXPECT_EQ(n.NfseCancelamento.Pedido.IdentificacaoNfse.Numero, "123");
+  EXPECT_EQ(n.NfseCancelamento.Pedido.IdentificacaoNfse.Cnpj, "11222333000181");
+  EXPECT_EQ(n.NfseCancelamento.Pedido.CodigoCancelamento, "2");
+}
+
+// The RPS the family's writer writes reads back into a note that writes the same bytes, in
+// every time zone: the whole note with withheld ISS and line breaks, the least one, a foreign
+// taker, each by the family's defaults and by a provider on the 2.04 schema.
+TEST_F(LeitorAbrasf2, ReescritaDoRpsFuso) {
+  auto exterior = [] {
+    TNFSe n = NotaCompletaAbrasf2();
+    n.Tomador.IdentificacaoTomador.Nif = "DE-1";
+    n.Tomador.Endereco.UF = "EX";
+    n.Tomador.Endereco.CodigoPais = 2399;
+    n.Servico.Valores.IssRetido = TnfseSituacaoTributaria::stRetencao;
+    n.OutrasInformacoes = "x";
+    return n;
+  };
+  const std::function<TNFSe()> notas[] = {NotaCompletaAbrasf2, NotaMinimaAbrasf2, exterior};
+  for (const auto& ajustes : {std::span<const TAjusteAbrasf2>(), AjustesSchema204()})
+    for (const auto& nota : notas) {
+      TNFSe n = nota();
+      n.Servico.Discriminacao = "Linha 1;Linha 2";
+      const std::string primeiro = Escrever(n, ajustes);
+      SCOPED_TRACE(primeiro);
+      TNFSe lida = Ler(primeiro);
+      EXPECT_EQ(lida.tpXML, TtpXML::txmlRPS);
+      EXPECT_EQ(Escrever(lida, ajustes), primeiro);
+    }
+}
+
+// Each row reads a document and checks what the note got.
+TEST_F(LeitorAbrasf2, WhatItAcceptsBeyondTheWriter) {
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    std::function<void(const TNFSe&)> verificar;
+  };
+  const std::string inf = "<InfNfse><Numero>9</Numero><ValoresNfse><ValorLiquidoNfse>950.00</ValorLiquidoNfse>"
+                          "</ValoresNfse><DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico><Rps>"
+                          "<Status>1</Status></Rps><Servico><Valores><ValorIss>5</ValorIss></Valores></Servico>"
+                          "</InfDeclaracaoPrestacaoServico></DeclaracaoPrestacaoServico></InfNfse>";
+  const Caso casos[] = {
+      {"the declared service value missing: the net value of the NFS-e",
+       "<CompNfse><Nfse>" + inf + "</Nfse></CompNfse>",
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.Numero, "9");
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 950);
+         EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorIss, 5);
+       }},
+      {"a wrapper tcCompNfse", "<Resposta><tcCompNfse><Nfse>" + inf + "</Nfse></tcCompNfse></Resposta>",
+       [](const TNFSe& n) { EXPECT_EQ(n.Numero, "9"); }},
+      {"cancellation without its inner group and date: normal",
+       "<CompNfse><Nfse>" + inf + "</Nfse><NfseCancelamento><Confirmacao/></NfseCancelamento></CompNfse>",
+       [](const TNFSe& n) { EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snNormal); }},
+      {"cancellation without date of an RPS cancelled: cancelled",
+       "<CompNfse><Nfse>" + StringReplace(inf, "<Status>1", "<Status>2") +
+           "</Nfse><NfseCancelamento><Confirmacao/></NfseCancelamento></CompNfse>",
+       [](const TNFSe& n) { EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado); }},
+      {"the inner confirmation's date is kept",
+       "<CompNfse><Nfse>" + inf +
+           "</Nfse><NfseCancelamento><Confirmacao><InfConfirmacaoCancelamento><Sucesso>true</Sucesso>"
+           "<DataHora>2026-04-01T10:00:00Z</DataHora></InfConfirmacaoCancelamento></Confirmacao></NfseCancelamento>"
+           "<NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>10</NfseSubstituidora></SubstituicaoNfse>"
+           "</NfseSubstituicao></CompNfse>",
+       [](const TNFSe& n) {
+         EXPECT_TRUE(n.NfseCancelamento.Sucesso);
+         EXPECT_EQ(n.NfseCancelamento.DataHora, EncodeDateTime(2026, 4, 1, 10, 0, 0));
+         EXPECT_EQ(n.NfseSubstituidora, "10");
+         EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snSubstituido);
+       }},
+      {"withheld ISS", Declaracao("<Servico><Valores><ValorServicos>1000</ValorServicos><ValorIss>50</ValorIss>"
+                                  "<Aliquota>0.05</Aliquota></Valores><IssRetido>1</IssRetido></Servico>"),
+       [](const TNFSe& n) {
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIssRetido, 50);
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 50);
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 950);
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.Aliquota, 0.05);
+       }},
+      {"a net value below the computed one stays",
+       Declaracao("<Servico><Valores><ValorServicos>1000</ValorServicos><ValorLiquidoNfse>900</ValorLiquidoNfse>"
+                  "</Valores></Servico>"),
+       [](const TNFSe& n) { EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 900); }},
+      {"foreign taker", Declaracao("<TomadorServico><EnderecoExterior><CodigoPais>0249</CodigoPais>"
+                                   "<EnderecoCompletoExterior>5th Av</EnderecoCompletoExterior></EnderecoExterior>"
+                                   "</TomadorServico>"),
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.Tomador.Endereco.UF, "EX");
+         EXPECT_EQ(n.Tomador.Endereco.CodigoPais, 249);
+         EXPECT_EQ(n.Tomador.Endereco.Endereco, "5th Av");
+       }},
+      {"Brazil abroad keeps the state",
+       Declaracao("<TomadorServico><Endereco><Uf>SP</Uf></Endereco><EnderecoExterior><CodigoPais>1058</CodigoPais>"
+                  "</EnderecoExterior></TomadorServico>"),
+       [](const TNFSe& n) { EXPECT_EQ(n.Tomador.Endereco.UF, "SP"); }},
+      {"the item code from the municipal code",
+       Declaracao("<Servico><CodigoTributacaoMunicipio>01.07</CodigoTributacaoMunicipio></Servico>"),
+       [](const TNFSe& n) { EXPECT_EQ(n.Servico.ItemListaServico, "01.07"); }},
+      {"a declaration without its wrapper, escaped line breaks",
+       "<InfDeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>8</Numero></IdentificacaoRps></Rps>"
+       "<InformacoesComplementares>a&amp;lt;br&amp;gt;b</InformacoesComplementares>"
+       "<Servico><ValorTotTributos>1</ValorTotTributos></Servico></InfDeclaracaoPrestacaoServico>",
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.IdentificacaoRps.Numero, "8");
+         EXPECT_EQ(n.InformacoesComplementares, "a\r\nb");
+       }},
+      {"three services in a list", Declaracao("<ListaServicos>" + std::string(
+                                      "<Servico><Valores><ValorServicos>10</ValorServicos></Valores>"
+                                      "<ItemListaServico>0101</ItemListaServico><Discriminacao>A</Discriminacao>"
+                                      "</Servico><Servico><Valores><ValorServicos>20</ValorServicos></Valores>"
+                                      "<Discriminacao>B</Discriminacao></Servico><Servico><Valores>"
+                                      "<ValorServicos>30</ValorServicos></Valores><CodigoMunicipio>3304557"
+                                      "</CodigoMunicipio></Servico>") + "</ListaServicos>"),
+       [](const TNFSe& n) {
+         ASSERT_EQ(n.Servico.ItemServico.Count(), 3);
+         EXPECT_DOUBLE_EQ(n.Servico.ItemServico.Items(1)->ValorTotal, 20);
+         EXPECT_DOUBLE_EQ(n.Servico.ItemServico.Items(2)->Quantidade, 1);
+         EXPECT_EQ(n.Servico.ItemServico.Items(0)->Descricao, "A");
+         EXPECT_EQ(n.Servico.CodigoMunicipio, "3304557");
+       }},
+      {"a lot reads no declaration of its own", "<EnviarLoteRpsEnvio><LoteRps><NumeroLote>1</NumeroLote></LoteRps>"
+                                                "</EnviarLoteRpsEnvio>",
+       [](const TNFSe& n) { EXPECT_EQ(n.IdentificacaoRps.Numero, ""); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    c.verificar(Ler(c.xml));
+  }
+}
+
+TEST_F(LeitorAbrasf2, RatesOfALayoutOfFractions) {
+  provedor->ConfigGeral().Params().SetAsString("Dividir100:");
+  const TNFSe n = Ler(Declaracao("<Servico><Valores><Aliquota>0.05</Aliquota></Valores></Servico>"));
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.Aliquota, 5);
+}
+
+TEST_F(LeitorAbrasf2, NoTextIsAnError) {
+  TNFSe n;
+  auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(provedor.get());
+  r->NFSe = &n;
+  try {
+    r->LerXml();
+    FAIL() << "read an empty text";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Arquivo xml não carregado.");
+  }
+}
+
+}  // namespace
+
+}  // namespace tarvo::nfse::teste
