@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -396,6 +397,45 @@ TEST_F(EscritorNacional, MoreThanAThousandDeductionDocumentsAreWrittenWithAnAler
   for (const std::string& a : alertas)
     if (a.find("Número de ocorrências maior que o máximo permitido - Máximo 1000") != std::string::npos) ++maximo;
   EXPECT_EQ(maximo, 1) << Join(alertas, "\n");
+}
+
+}  // namespace
+
+}  // namespace tarvo::nfse::teste
+
+namespace tarvo::nfse::teste {
+
+namespace {
+
+// The provider signs infDPS through its Id attribute; the signed DPS verifies and still fits
+// its schema.
+TEST(DpsAssinada, SignatureOfInfDpsVerifies) {
+  TProvedorNacional provedor;
+  TNFSe n = NotaCompleta();
+  auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(provedor.get());
+  w->NFSe = &n;
+  w->VersaoNFSe = TVersaoNFSe::ve101;
+  ASSERT_TRUE(w->GerarXml());
+  const std::string modelo = StringReplace(
+      TrimRight(w->Document().Xml()), "</infDPS></DPS>",
+      "</infDPS><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+      "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+      "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+      "<Reference URI=\"#" + n.InfID.ID + "\"><Transforms>"
+      "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+      "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+      "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/></Reference>"
+      "</SignedInfo><SignatureValue/><KeyInfo><X509Data/></KeyInfo></Signature></DPS>");
+  tarvo::teste::TTempFolder pasta;
+  const std::string arquivo = pasta.Write("modelo.xml", modelo);
+  const std::string assinada = pasta.Path("assinada.xml");
+  const std::string certificado = "--pkcs12 '" + tarvo::teste::SharedPath("fixtures/certs/cnpj-06157250000116.pfx") +
+                                  "' --pwd minhasenha --id-attr:Id infDPS ";
+  ASSERT_EQ(std::system(("xmlsec1 --sign " + certificado + "--output '" + assinada + "' '" + arquivo +
+                         "' >/dev/null 2>&1").c_str()),
+            0);
+  EXPECT_EQ(std::system(("xmlsec1 --verify " + certificado + "'" + assinada + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(ErrosDeSchemaDPS(tarvo::teste::ReadFile(assinada), "1.01"), "");
 }
 
 }  // namespace
