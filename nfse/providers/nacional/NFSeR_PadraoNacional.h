@@ -1,0 +1,95 @@
+#pragma once
+
+// The reader of the national NFS-e layout: an NFS-e as the national system issues it (root
+// NFSe, group infNFSe, with the DPS it came from inside) or a DPS on its own (root DPS, group
+// infDPS). A text holding "NFSe " (the name followed by a blank, as an NFS-e's root tag has it)
+// is taken for an NFS-e. Every group is found by its local name in any namespace, absent
+// groups leave the model as it was, absent fields of a present group read as empty, and codes
+// outside their tables give the table's first value; the version and the namespace are not
+// checked.
+//
+// An NFS-e's issuer (emit) fills the provider first; the DPS's prest group then only completes
+// what is still empty. After an NFS-e its base, federal withholdings, net and total values are
+// worked out from the groups read; a DPS read on its own gets none of them.
+
+#include <string>
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_PadraoNacional : public TNFSeRClass {
+public:
+  explicit TNFSeR_PadraoNacional(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_PadraoNacional() override;
+
+  // Raises "Arquivo xml não carregado." for an empty text, the parser's error for a text that
+  // is not XML, "Arquivo xml vazio." without a root, and "Valor string inválido para
+  // TcMotivoEmisTI: <text>" for an issuing reason outside its table (the groups read before it
+  // stay in the model). A root of another shape reads nothing.
+  bool LerXml() override;
+
+protected:
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+  // The base's repair, then the line breaks, tabs and break tags of the text removed.
+  std::string NormatizarXml(const std::string& AXml) const override;
+
+  void LerXmlNfse(const TZUReXmlNode* ANode);
+  void LerXmlRps(const TZUReXmlNode* ANode);
+  void LerInfNFSe(const TZUReXmlNode* ANode);
+  void LerEmit(const TZUReXmlNode* ANode);
+  void LerEnderNacEmit(const TZUReXmlNode* ANode);
+  void LerValoresNFSe(const TZUReXmlNode* ANode);
+  void LerDPS(const TZUReXmlNode* ANode);
+  void LerInfDPS(const TZUReXmlNode* ANode);
+  void LerSubst(const TZUReXmlNode* ANode);
+
+  void LerPrest(const TZUReXmlNode* ANode);
+  void LerRegTrib(const TZUReXmlNode* ANode);
+  void LerToma(const TZUReXmlNode* ANode);
+  void LerInterm(const TZUReXmlNode* ANode);
+  void LerFornec(const TZUReXmlNode* ANode, TInfoPessoa& Fornecedor);
+  void LerEndPrest(const TZUReXmlNode* ANode);
+  void LerEndToma(const TZUReXmlNode* ANode);
+  void LerEndInterm(const TZUReXmlNode* ANode);
+  void LerEndFornec(const TZUReXmlNode* ANode, TEndereco& Endereco);
+  void LerEndObra(const TZUReXmlNode* ANode);
+  void LerEndAtvEvento(const TZUReXmlNode* ANode);
+
+  void LerServ(const TZUReXmlNode* ANode);
+  void LerLocPrest(const TZUReXmlNode* ANode);
+  void LerCServ(const TZUReXmlNode* ANode);
+  void LerComExt(const TZUReXmlNode* ANode);
+  void LerLsadppu(const TZUReXmlNode* ANode);
+  void LerObra(const TZUReXmlNode* ANode);
+  void LerAtvEvento(const TZUReXmlNode* ANode);
+  void LerExplRod(const TZUReXmlNode* ANode);
+  void LerInfoCompl(const TZUReXmlNode* ANode);
+
+  void LerValoresDPS(const TZUReXmlNode* ANode);
+  void LerVServPrest(const TZUReXmlNode* ANode);
+  void LerVDescCondIncond(const TZUReXmlNode* ANode);
+  void LerVDedRed(const TZUReXmlNode* ANode);
+  void LerDocumentos(const TZUReXmlNode* ANode);
+  void LerTrib(const TZUReXmlNode* ANode);
+  void LerTribMun(const TZUReXmlNode* ANode);
+  void LerTribFed(const TZUReXmlNode* ANode);
+  void LerTotTrib(const TZUReXmlNode* ANode);
+
+private:
+  // How a party's address is read: the provider's only fills what is empty; the supplier's
+  // takes no city name from the table.
+  struct TRegraEndereco {
+    bool SomenteSeVazio;
+    bool ComNomeCidade;
+  };
+  void LerEndereco(const TZUReXmlNode* AEnd, TEndereco& Endereco, TRegraEndereco Regra);
+  // The work's and the event's address: CEP or the foreign part without a country.
+  void LerEnderecoSimples(const TZUReXmlNode* AEnd, TEndereco& Endereco);
+  void LerPessoa(const TZUReXmlNode* ANode, TIdentificacao& Identificacao, std::string& RazaoSocial,
+                 TContato& Contato);
+  void LerIdentidade(const TZUReXmlNode* ANode, TIdentificacao& Identificacao);
+  std::string ComQuebrasCRLF(const std::string& Texto) const;
+};
+
+}  // namespace tarvo::nfse

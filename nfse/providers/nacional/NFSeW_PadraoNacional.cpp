@@ -1,0 +1,207 @@
+// The DPS of the national layout: the root, the Id, the top of infDPS and the parties.
+
+#include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/CodigosPais.h"
+#include "nfse/providers/nacional/NFSeW_PadraoNacionalLeiaute.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+constexpr auto S = TZUReTipoCampo::tcStr;
+constexpr auto I = TZUReTipoCampo::tcInt;
+constexpr auto D = TZUReTipoCampo::tcDat;
+
+// Trimmed, then zero-padded on the left or cut to its first characters.
+std::string Peca(const std::string& texto, std::size_t largura) {
+  const std::string t = Trim(texto);
+  return t.size() >= largura ? t.substr(0, largura) : PadLeft(t, largura, '0');
+}
+
+}  // namespace
+
+TNFSeW_PadraoNacional::TNFSeW_PadraoNacional(TZUReNFSeXProvider* AOwner) : TNFSeWClass(AOwner) {}
+TNFSeW_PadraoNacional::~TNFSeW_PadraoNacional() = default;
+
+const TLeiauteDPS& TNFSeW_PadraoNacional::Leiaute() const { return LeiauteDPS(VersaoNFSe); }
+
+std::string TNFSeW_PadraoNacional::GerarIdDps(const std::string& CodigoMunicipio, const std::string& CpfCnpj,
+                                             const std::string& Numero, const std::string& Serie) {
+  const std::string documento = OnlyNumbers(CpfCnpj);
+  return Peca(CodigoMunicipio, 7) + (documento.size() == 11 ? "1" : "2") + Peca(documento, 14) + Peca(Serie, 5) +
+         Peca(Numero, 15);
+}
+
+bool TNFSeW_PadraoNacional::GerarXml() {
+  TNFSeWClass::Configuracao();
+  ListaDeAlertas.clear();
+  Document().Clear();
+  FVersao = VersaoNFSeToStr(VersaoNFSe);
+
+  const TDadosPrestador& p = NFSe->Prestador;
+  NFSe->InfID.ID = "DPS" + GerarIdDps(p.Endereco.CodigoMunicipio, p.IdentificacaoPrestador.CpfCnpj,
+                                      NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);
+
+  TNoXml raiz = CreateElement("DPS");
+  const std::string& xmlns = Provider().ConfigMsgDados().XmlRps.xmlns;
+  if (!xmlns.empty()) raiz->SetNamespace(xmlns, PrefixoPadrao);
+  raiz->SetAttribute("versao", FVersao);
+  raiz->AppendChild(GerarInfDps());
+  DefinirRaiz(std::move(raiz));
+  return true;
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
+  const TNFSe& n = *NFSe;
+  TNoXml no = CreateElement("infDPS");
+  const std::string& identificador = Provider().ConfigGeral().Identificador;
+  if (!identificador.empty()) no->SetAttribute(identificador, n.InfID.ID);
+
+  no->AppendChild(AddNode(S, "#1", "tpAmb", 1, 1, 1, TipoAmbienteToStr(Ambiente), "Identificação do Ambiente"));
+  // The offset is the issuer's state's at that moment, never the machine's zone.
+  no->AppendChild(AddNode(S, "#1", "dhEmi", 25, 25, 1,
+                          DataHoraComFuso(n.DataEmissao, "", n.Prestador.Endereco.UF), "Data de emissão"));
+  no->AppendChild(AddNode(S, "#1", "verAplic", 1, 20, 1, n.verAplic, "Versão do aplicativo"));
+  no->AppendChild(AddNode(I, "#1", "serie", 1, 5, 1, TryStrToInt(Trim(n.IdentificacaoRps.Serie)).value_or(0),
+                          "Série da DPS"));
+  no->AppendChild(AddNode(S, "#1", "nDPS", 15, 15, 1, n.IdentificacaoRps.Numero, "Número da DPS"));
+  no->AppendChild(AddNode(D, "#1", "dCompet", 10, 10, 1, Variant::FromDateTime(n.Competencia), "Data de competência"));
+  no->AppendChild(AddNode(S, "#1", "tpEmit", 1, 1, 1, TpEmitToStr(n.tpEmit), "Tipo de emitente"));
+  if (Leiaute().MotivoEmissaoTI)
+    no->AppendChild(AddNode(S, "#1", "cMotivoEmisTI", 1, 1, 0, CMotivoEmisTIToStr(n.cMotivoEmisTI),
+                            "Motivo da emissão pelo tomador ou intermediário"));
+
+  const std::string* cLocEmi = &n.Prestador.Endereco.CodigoMunicipio;
+  if (n.tpEmit == TtpEmit::teTomador) cLocEmi = &n.Tomador.Endereco.CodigoMunicipio;
+  else if (n.tpEmit == TtpEmit::teIntermediario) cLocEmi = &n.Intermediario.Endereco.CodigoMunicipio;
+  no->AppendChild(AddNode(S, "#1", "cLocEmi", 7, 7, 1, *cLocEmi, "Município emissor"));
+
+  no->AppendChild(GerarSubstituicao());
+  no->AppendChild(GerarPrestador());
+  no->AppendChild(GerarTomador());
+  no->AppendChild(GerarIntermediario());
+  no->AppendChild(GerarServico());
+  no->AppendChild(GerarValores());
+
+  const TIBSCBSDPS& ibs = n.IBSCBS;
+  const bool comIBSCBS = !ibs.dest.xNome.empty() || !ibs.imovel.cCIB.empty() || !ibs.imovel.ender.CEP.empty() ||
+                         !ibs.imovel.ender.endExt.cEndPost.empty() ||
+                         ibs.valores.trib.gIBSCBS.CST != TCSTIBSCBS::cstNenhum;
+  if (comIBSCBS && Leiaute().IBSCBS) no->AppendChild(GerarIBSCBS(ibs));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarSubstituicao() {
+  const TSubstituicao& s = NFSe->subst;
+  if (s.chSubstda.empty()) return nullptr;
+  TNoXml no = CreateElement("subst");
+  no->AppendChild(AddNode(S, "#1", "chSubstda", 1, 50, 1, s.chSubstda, "Chave da NFS-e substituída"));
+  no->AppendChild(AddNode(S, "#1", "cMotivo", 2, 2, 1, CMotivoToStr(s.cMotivo), "Motivo da substituição"));
+  no->AppendChild(AddNode(S, "#1", "xMotivo", 15, 255, 0, s.xMotivo, "Descrição do motivo"));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarIdentidade(const TIdentificacao& id) {
+  return GerarIdentificacaoPessoa(id.CpfCnpj, id.Nif, id.cNaoNIF);
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarPrestador() {
+  const TDadosPrestador& p = NFSe->Prestador;
+  const TIdentificacao& id = p.IdentificacaoPrestador;
+  TNoXml no = CreateElement("prest");
+  no->AppendChild(GerarIdentidade(id));
+  no->AppendChild(AddNode(S, "#1", "CAEPF", 1, 14, 0, id.CAEPF));
+  no->AppendChild(AddNode(S, "#1", "IM", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
+  no->AppendChild(AddNode(S, "#1", "xNome", 1, 300, 0, p.RazaoSocial, "Razão Social"));
+  // The national register holds the address of a provider that issues its own DPS.
+  if (NFSe->tpEmit != TtpEmit::tePrestador && !p.Endereco.Endereco.empty())
+    no->AppendChild(GerarEndereco(p.Endereco, !p.Endereco.CodigoMunicipio.empty(), !p.Endereco.CEP.empty()));
+  no->AppendChild(AddNode(S, "#1", "fone", 6, 20, 0, p.Contato.Telefone, "Telefone"));
+  no->AppendChild(AddNode(S, "#1", "email", 1, 80, 0, p.Contato.Email, "E-mail"));
+  no->AppendChild(GerarRegimeTributacao());
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarRegimeTributacao() {
+  TNoXml no = CreateElement("regTrib");
+  no->AppendChild(AddNode(S, "#1", "opSimpNac", 1, 1, 1, OptanteSNToStr(NFSe->OptanteSN),
+                          "Indicador do Optante pelo Simples Nacional"));
+  if (NFSe->OptanteSN == TOptanteSN::osnOptanteMEEPP)
+    no->AppendChild(AddNode(S, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(NFSe->RegimeApuracaoSN),
+                            "Regime de apuração do Simples Nacional"));
+  no->AppendChild(AddNode(S, "#1", "regEspTrib", 1, 1, 1,
+                          Provider().RegimeEspecialTributacaoToStr(NFSe->RegimeEspecialTributacao),
+                          "Regime Especial de Tributação do ISSQN"));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTomador() {
+  const TDadosTomador& t = NFSe->Tomador;
+  if (t.RazaoSocial.empty()) return nullptr;
+  return GerarPessoa("toma", t.IdentificacaoTomador, t.RazaoSocial, t.Endereco, t.Contato);
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarIntermediario() {
+  const TDadosIntermediario& i = NFSe->Intermediario;
+  if (i.RazaoSocial.empty()) return nullptr;
+  return GerarPessoa("interm", i.Identificacao, i.RazaoSocial, i.Endereco, i.Contato);
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarPessoa(const std::string& Nome, const TIdentificacao& id,
+                                                      const std::string& RazaoSocial, const TEndereco& e,
+                                                      const TContato& c) {
+  TNoXml no = CreateElement(Nome);
+  no->AppendChild(GerarIdentidade(id));
+  no->AppendChild(AddNode(S, "#1", "CAEPF", 1, 14, 0, id.CAEPF));
+  no->AppendChild(AddNode(S, "#1", "IM", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
+  no->AppendChild(AddNode(S, "#1", "xNome", 1, 300, 1, RazaoSocial, "Razão Social"));
+  if (!e.CodigoMunicipio.empty() || e.CodigoPais != 0)
+    no->AppendChild(GerarEndereco(e, !e.CodigoMunicipio.empty(), true));
+  no->AppendChild(AddNode(S, "#1", "fone", 6, 20, 0, c.Telefone, "Telefone"));
+  no->AppendChild(AddNode(S, "#1", "email", 1, 80, 0, c.Email, "E-mail"));
+  return no;
+}
+
+// Nacional picks endNac over endExt; a national address without its national part (a
+// provider's without CEP) has neither.
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarEndereco(const TEndereco& e, bool Nacional, bool ComParteNacional) {
+  TNoXml no = CreateElement("end");
+  if (Nacional) {
+    if (ComParteNacional) {
+      TNoXml nac = CreateElement("endNac");
+      nac->AppendChild(AddNode(S, "#1", "cMun", 7, 7, 1, e.CodigoMunicipio, "Código do município"));
+      nac->AppendChild(AddNode(S, "#1", "CEP", 8, 8, 1, e.CEP, "CEP"));
+      no->AppendChild(std::move(nac));
+    }
+  } else {
+    TendExt ext;
+    ext.cPais = e.CodigoPais;
+    ext.cEndPost = e.CEP;
+    ext.xCidade = e.xMunicipio;
+    ext.xEstProvReg = e.UF;
+    no->AppendChild(GerarEnderecoExterior(ext, true));
+  }
+  GerarLogradouro(*no, e.Endereco, e.Numero, e.Complemento, e.Bairro);
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarEnderecoSimples(const TEndereco& e, bool Exterior) {
+  TNoXml no = CreateElement("end");
+  if (Exterior) {
+    TendExt ext;
+    ext.cEndPost = e.CEP;
+    ext.xCidade = e.xMunicipio;
+    ext.xEstProvReg = e.UF;
+    no->AppendChild(GerarEnderecoExterior(ext, false));
+  } else {
+    no->AppendChild(AddNode(S, "#1", "CEP", 8, 8, 1, e.CEP, "CEP"));
+  }
+  GerarLogradouro(*no, e.Endereco, e.Numero, e.Complemento, e.Bairro);
+  return no;
+}
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,77 @@
+#pragma once
+
+// The DPS writer of the national NFS-e layout: one note as the service declaration "DPS" that
+// the national system issues an NFS-e from. The provider signs infDPS, validates and packs the
+// document; the writer never raises for a field rule, it turns each one it breaks into an
+// alert and writes the document all the same (the schema validation is what refuses it).
+//
+// The root carries the layout version of VersaoNFSe. Layout 1.00 has neither the issuing
+// reason of the taker or intermediary nor the IBS/CBS group, orders the municipal tax group
+// differently and names the event's fields otherwise; those differences are the rows of one
+// table of the writer, so a DPS of either version matches its own schema.
+
+#include <string>
+
+#include "nfse/framework/NFSeWClass.h"
+
+namespace tarvo::nfse {
+
+struct TLeiauteDPS;
+
+class TNFSeW_PadraoNacional : public TNFSeWClass {
+public:
+  explicit TNFSeW_PadraoNacional(TZUReNFSeXProvider* AOwner);
+  ~TNFSeW_PadraoNacional() override;
+
+  // Clears the alerts and the document, sets NFSe.InfID.ID and writes the DPS; always true.
+  bool GerarXml() override;
+
+  // The 42 characters after "DPS" in the Id: city (7), registration type (1: "1" for an
+  // 11-digit CPF, else "2"), the digits of the CPF/CNPJ (14), series (5), number (15). Each
+  // piece is trimmed, zero-padded on the left, or cut to its first characters when longer.
+  static std::string GerarIdDps(const std::string& CodigoMunicipio, const std::string& CpfCnpj,
+                                const std::string& Numero, const std::string& Serie);
+
+protected:
+  TNoXml GerarInfDps();
+  TNoXml GerarSubstituicao();
+  TNoXml GerarPrestador();
+  TNoXml GerarRegimeTributacao();
+  TNoXml GerarTomador();
+  TNoXml GerarIntermediario();
+  // A taker, an intermediary or a deduction's supplier: the identity, CAEPF, IM, name, the
+  // address (only with a city or a country) and the contact.
+  TNoXml GerarPessoa(const std::string& Nome, const TIdentificacao& Identificacao, const std::string& RazaoSocial,
+                     const TEndereco& Endereco, const TContato& Contato);
+  TNoXml GerarIdentidade(const TIdentificacao& Identificacao);
+  TNoXml GerarEndereco(const TEndereco& Endereco, bool Nacional, bool ComParteNacional);
+  // The address of the work and of the event: CEP or the foreign part without a country.
+  TNoXml GerarEnderecoSimples(const TEndereco& Endereco, bool Exterior);
+
+  TNoXml GerarServico();
+  TNoXml GerarLocalPrestacao();
+  TNoXml GerarCodigoServico();
+  TNoXml GerarComercioExterior();
+  TNoXml GerarLocacao();
+  TNoXml GerarObra();
+  TNoXml GerarAtividadeEvento();
+  TNoXml GerarExploracaoRodoviaria();
+  TNoXml GerarInformacoesComplementares();
+
+  TNoXml GerarValores();
+  TNoXml GerarValorServico();
+  TNoXml GerarDescontos();
+  TNoXml GerarDeducoes();
+  TNoXml GerarDocumentoDeducao(const TDocDeducaoCollectionItem& Documento);
+  TNoXml GerarTributacao();
+  TNoXml GerarTributacaoMunicipal();
+  TNoXml GerarTributacaoFederal();
+  TNoXml GerarTotalTributos();
+
+private:
+  const TLeiauteDPS& Leiaute() const;
+
+  std::string FVersao;
+};
+
+}  // namespace tarvo::nfse

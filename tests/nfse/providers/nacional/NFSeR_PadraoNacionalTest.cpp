@@ -1,0 +1,332 @@
+#include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <functional>
+
+#include "dfe/component/ZUReIniFile.h"
+#include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
+#include "nfse/providers/nacional/NacionalTestSupport.h"
+
+namespace tarvo::nfse::teste {
+
+namespace {
+
+std::string FixtureNacional(const std::string& nome) {
+  return tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/nacional/fixtures/" + nome);
+}
+
+class LeitorNacional : public ::testing::Test {
+protected:
+  LeitorNacional() {
+    cidades.SetStrings({"[3550308]", "Nome=São Paulo", "UF=SP", "[4106902]", "Nome=Curitiba", "UF=PR"});
+  }
+
+  TNFSe Ler(const std::string& xml) {
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_PadraoNacional>(provedor.get());
+    r->NFSe = &n;
+    r->IniParams = &cidades;
+    r->SetArquivo(xml);
+    EXPECT_TRUE(r->LerXml());
+    return n;
+  }
+
+  std::string Escrever(TNFSe& n) {
+    auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(provedor.get());
+    w->NFSe = &n;
+    w->VersaoNFSe = TVersaoNFSe::ve101;
+    w->Ambiente = TZUReTipoAmbiente::taHomologacao;
+    w->Opcoes().QuebraLinha = "|";
+    EXPECT_TRUE(w->GerarXml());
+    return TrimRight(w->Document().Xml());
+  }
+
+  // The full note as the writer puts it, for the cases to change.
+  std::string DpsCompleta() {
+    TNFSe n = NotaCompleta();
+    return Escrever(n);
+  }
+
+  TProvedorNacional provedor;
+  TZUReIniFile cidades;
+};
+
+TEST_F(LeitorNacional, ReadsAnNFSeIntoTheModelWithTheDerivedFigures) {
+  const TNFSe n = Ler(FixtureNacional("nfse_v1.01.xml"));
+  EXPECT_EQ(n.tpXML, TtpXML::txmlNFSe);
+  const TinfNFSe& i = n.infNFSe;
+  EXPECT_EQ(i.ID, "35503082211222333000181000000000000126030000012349");
+  EXPECT_EQ(n.CodigoVerificacao, i.ID);
+  EXPECT_EQ(i.nNFSe, "12");
+  EXPECT_EQ(n.Numero, "12");
+  EXPECT_EQ(i.xLocEmi, "São Paulo");
+  EXPECT_EQ(n.Servico.MunicipioIncidencia, 3550308);
+  EXPECT_EQ(i.ambGer, TambGer::agSistemaNacional);
+  EXPECT_EQ(i.tpEmis, TtpEmis::tePadraoNacional);
+  EXPECT_EQ(i.cStat, 100);
+  EXPECT_EQ(i.dhProc, EncodeDateTime(2026, 3, 10, 14, 6, 30));
+  EXPECT_EQ(i.nDFSe, "4412");
+  EXPECT_DOUBLE_EQ(i.valores.ValorIss, 20);
+  EXPECT_DOUBLE_EQ(i.valores.vTotalRet, 25);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.Aliquota, 2);
+
+  // The issuer wins over the declaration's provider, which only completes it.
+  const TDadosPrestador& p = n.Prestador;
+  EXPECT_EQ(p.RazaoSocial, "Prestadora de Serviços Ltda");
+  EXPECT_EQ(p.NomeFantasia, "Prestadora");
+  EXPECT_EQ(p.IdentificacaoPrestador.CpfCnpj, "11222333000181");
+  EXPECT_EQ(p.IdentificacaoPrestador.CAEPF, "12345678901234");
+  EXPECT_EQ(p.Endereco.xMunicipio, "São Paulo");
+  EXPECT_EQ(p.Endereco.CEP, "01310100");
+  EXPECT_EQ(n.OptanteSN, TOptanteSN::osnOptanteMEEPP);
+  EXPECT_EQ(n.RegimeApuracaoSN, TRegimeApuracaoSN::raFederaisSN);
+  EXPECT_EQ(n.RegimeEspecialTributacao, TnfseRegimeEspecialTributacao::retSociedadeProfissionais);
+
+  EXPECT_EQ(n.InfID.ID, "355030821122233300018100001000000000000123");
+  EXPECT_EQ(n.DataEmissao, EncodeDateTime(2026, 3, 10, 14, 5, 9));
+  EXPECT_EQ(n.Competencia, EncodeDate(2026, 3, 10));
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "123");
+  EXPECT_EQ(n.IdentificacaoRps.Serie, "1");
+  EXPECT_EQ(n.Tomador.IdentificacaoTomador.CpfCnpj, "12345678909");
+  EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "Curitiba");
+  EXPECT_EQ(n.Tomador.Endereco.UF, "PR");
+  EXPECT_EQ(n.Tomador.Endereco.Complemento, "Sala 2");
+  EXPECT_EQ(n.Servico.Discriminacao, "Desenvolvimento de sistemas\r\nSuporte mensal");
+  EXPECT_EQ(n.Servico.xItemListaServico, i.xTribNac);
+  EXPECT_EQ(n.Servico.MunicipioPrestacaoServico, "São Paulo/SP");
+
+  // The 1.01 layout holds the free text beside the values.
+  EXPECT_EQ(n.OutrasInformacoes,
+            "Documento emitido pelo emissor nacional\r\nConsulte em https://www.nfse.gov.br/consulta");
+  EXPECT_EQ(n.Link, "https://www.nfse.gov.br/consulta");
+  EXPECT_EQ(i.IBSCBS.cLocalidadeIncid, 3550308);
+  EXPECT_DOUBLE_EQ(i.IBSCBS.totCIBS.gCBS.vCBS, 8.5);
+  EXPECT_DOUBLE_EQ(i.IBSCBS.totCIBS.gIBS.gIBSUFTot.vIBSUF, 0.94);
+
+  const TValores& v = n.Servico.Valores;
+  EXPECT_EQ(v.IssRetido, TnfseSituacaoTributaria::stNormal);
+  EXPECT_DOUBLE_EQ(v.ValorPis, 6.5);
+  EXPECT_DOUBLE_EQ(v.ValorIr, 15);
+  EXPECT_DOUBLE_EQ(v.RetencoesFederais, 25);
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 975);
+  EXPECT_DOUBLE_EQ(v.BaseCalculo, 1000);
+  EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 1000);
+}
+
+TEST_F(LeitorNacional, WithheldTaxesChangeTheNetValue) {
+  const struct {
+    const char* nome;
+    std::vector<std::pair<std::string, std::string>> trocas;
+    double retencoes, liquido, issRetido;
+  } casos[] = {
+      {"PIS and COFINS not withheld", {}, 25, 975, 0},
+      {"PIS and COFINS withheld", {{"<tpRetPisCofins>2<", "<tpRetPisCofins>1<"}}, 61.5, 938.5, 0},
+      {"ISS withheld by the taker", {{"<tpRetISSQN>1<", "<tpRetISSQN>2<"}}, 25, 955, 20},
+      {"discounts", {{"<vServPrest>", "<vDescCondIncond><vDescIncond>10</vDescIncond><vDescCond>5</vDescCond>"
+                                      "</vDescCondIncond><vServPrest>"}},
+       25, 960, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string xml = FixtureNacional("nfse_v1.01.xml");
+    for (const auto& [de, para] : c.trocas) xml = StringReplace(xml, de, para);
+    const TValores v = Ler(xml).Servico.Valores;
+    EXPECT_DOUBLE_EQ(v.RetencoesFederais, c.retencoes);
+    EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, c.liquido);
+    EXPECT_DOUBLE_EQ(v.ValorIssRetido, c.issRetido);
+  }
+}
+
+// A DPS read back and written again gives the same bytes, in every time zone.
+TEST_F(LeitorNacional, ReescritaOfTheWritersOwnDps) {
+  TNFSe reforma;
+  reforma.IdentificacaoRps.Numero = "9";
+  reforma.IdentificacaoRps.Serie = "3";
+  reforma.DataEmissao = EncodeDateTime(2026, 2, 1, 9, 30, 0);
+  reforma.Competencia = EncodeDate(2026, 2, 1);
+  reforma.verAplic = "Tarvo";
+  reforma.Prestador.IdentificacaoPrestador.CpfCnpj = "12345678909";
+  reforma.Prestador.Endereco.CodigoMunicipio = "4106902";
+  reforma.Prestador.Endereco.UF = "PR";
+  reforma.Servico.CodigoMunicipio = "4106902";
+  reforma.Servico.ItemListaServico = "010101";
+  reforma.Servico.Discriminacao = "Consultoria";
+  reforma.Servico.Valores.ValorServicos = 100;
+  reforma.IBSCBS.cIndOp = "030101";
+  reforma.IBSCBS.indFinal = TindFinal::ifNao;
+  reforma.IBSCBS.dest.CNPJCPF = "11222333000181";
+  reforma.IBSCBS.dest.xNome = "Destinatario Ltda";
+  reforma.IBSCBS.valores.trib.gIBSCBS.CST = TCSTIBSCBS::cst000;
+  reforma.IBSCBS.valores.trib.gIBSCBS.cClassTrib = "000001";
+
+  TNFSe completa = NotaCompleta();
+  completa.Servico.Discriminacao = "Desenvolvimento de sistemas\r\nSuporte mensal";
+  for (TNFSe* n : {&completa, &reforma}) {
+    const std::string primeira = Escrever(*n);
+    TNFSe lida = Ler(primeira);
+    EXPECT_EQ(lida.tpXML, TtpXML::txmlRPS);
+    EXPECT_EQ(Escrever(lida), primeira);
+  }
+}
+
+// Each case changes the writer's full DPS and checks what the reader makes of it.
+TEST_F(LeitorNacional, DpsRules) {
+  const struct {
+    const char* nome;
+    std::vector<std::pair<std::string, std::string>> trocas;
+    std::function<void(const TNFSe&)> verificar;
+  } casos[] = {
+      {"read on its own: no derived figures, texts begin with a line break",
+       {},
+       [](const TNFSe& n) {
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorLiquidoNfse, 0);
+         EXPECT_EQ(n.Servico.Valores.ValorIssRetido, 0);
+         EXPECT_EQ(n.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stRetencao);
+         EXPECT_EQ(n.OutrasInformacoes,
+                   "\r\nChave da NFSe Substituida: 35503082211222333000181000000000000126030000012345"
+                   "\r\nPagamento em 30 dias");
+         EXPECT_EQ(n.NfseSubstituida, "0000000000001");
+         EXPECT_EQ(n.Servico.xItemListaServico, "Análise e desenvolvimento de sistemas.");
+         EXPECT_EQ(n.Prestador.Endereco.CodigoMunicipio, "3550308");
+         EXPECT_EQ(n.Prestador.Endereco.UF, "SP");
+       }},
+      {"short replaced key",
+       {{"35503082211222333000181000000000000126030000012345", "35503082211222333000"}},
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.NfseSubstituida, "");
+         EXPECT_NE(n.OutrasInformacoes.find("Chave da NFSe Substituida: 35503082211222333000"), std::string::npos);
+       }},
+      {"taker with NIF",
+       {},
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.Tomador.IdentificacaoTomador.Nif, "US123456789");
+         EXPECT_EQ(n.Tomador.IdentificacaoTomador.cNaoNIF, TNaoNIF::tnnNaoInformado);
+         EXPECT_EQ(n.Tomador.Endereco.CodigoPais, 2496);
+         EXPECT_EQ(n.Tomador.Endereco.xMunicipio, "New York");
+         EXPECT_EQ(n.Tomador.Endereco.UF, "NY");
+         EXPECT_EQ(n.Tomador.Endereco.CEP, "10001");
+       }},
+      {"taker dispensed of NIF, country unknown",
+       {{"<NIF>US123456789</NIF>", "<cNaoNIF>1</cNaoNIF>"}, {"<cPais>US</cPais>", "<cPais>XX</cPais>"}},
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.Tomador.IdentificacaoTomador.cNaoNIF, TNaoNIF::tnnDispensado);
+         EXPECT_EQ(n.Tomador.Endereco.CodigoPais, 0);
+       }},
+      {"intermediary's city from the table; the supplier's is not looked up",
+       {},
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.Intermediario.Endereco.xMunicipio, "Curitiba");
+         EXPECT_EQ(n.Intermediario.Endereco.UF, "PR");
+         const TDocDeducaoCollectionItem& d = *n.Servico.Valores.DocDeducao.Items(0);
+         EXPECT_EQ(d.fornec.RazaoSocial, "Fornecedor de Materiais");
+         EXPECT_EQ(d.fornec.Endereco.CodigoMunicipio, "3550308");
+         EXPECT_EQ(d.fornec.Endereco.xMunicipio, "");
+       }},
+      {"deduction documents in order",
+       {{"</documentos>",
+         "<docDedRed><nDoc>77</nDoc><tpDedRed>1</tpDedRed><dtEmiDoc>2026-01-01</dtEmiDoc>"
+         "<vDedutivelRedutivel>1,50</vDedutivelRedutivel><vDeducaoReducao>1</vDeducaoReducao></docDedRed></documentos>"}},
+       [](const TNFSe& n) {
+         const TDocDeducaoCollection& l = n.Servico.Valores.DocDeducao;
+         ASSERT_EQ(l.Count(), 3);
+         EXPECT_EQ(l.Items(0)->chNFe, "35260311222333000181550010000001231000001234");
+         EXPECT_EQ(l.Items(1)->NFSeMun.cVerifNFSeMun, "AB12CD");
+         EXPECT_EQ(l.Items(1)->tpDedRed, TtpDedRed::drOutrasDeducoes);
+         EXPECT_EQ(l.Items(2)->nDoc, "77");
+         EXPECT_DOUBLE_EQ(l.Items(2)->vDedutivelRedutivel, 1.5);
+         EXPECT_EQ(l.Items(2)->fornec.RazaoSocial, "");
+       }},
+      {"road toll: double, single and absent wheels",
+       {{"<infoCompl>", "<explRod><categVeic>02</categVeic><nEixos>3</nEixos><rodagem>2</rodagem></explRod><infoCompl>"}},
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.Servico.ExplRod.rodagem, Trodagem::trDupla);
+         EXPECT_EQ(n.Servico.ExplRod.categVeic, TcategVeic::cvCaminhao);
+         EXPECT_EQ(n.Servico.ExplRod.nEixos, 3);
+       }},
+      {"absent wheels",
+       {{"<infoCompl>", "<explRod><nEixos>3</nEixos></explRod><infoCompl>"}},
+       [](const TNFSe& n) { EXPECT_EQ(n.Servico.ExplRod.rodagem, Trodagem::trSimples); }},
+      {"place of service the table does not know",
+       {{"<cLocPrestacao>3550308</cLocPrestacao>", "<cLocPrestacao>9999999</cLocPrestacao>"}},
+       [](const TNFSe& n) { EXPECT_EQ(n.Servico.MunicipioPrestacaoServico, "/"); }},
+      {"federal group without PIS and COFINS",
+       {{"<piscofins><CST>01</CST><vBCPisCofins>1000.00</vBCPisCofins><pAliqPis>0.65</pAliqPis>"
+         "<pAliqCofins>3.00</pAliqCofins><vPis>6.50</vPis><vCofins>30.00</vCofins><tpRetPisCofins>2</tpRetPisCofins>"
+         "</piscofins>",
+         ""}},
+       [](const TNFSe& n) {
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorPis, 0);
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIr, 15);
+         EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorInss, 0);
+       }},
+      {"work and event addresses",
+       {{"<obra><cObra>OBRA-77</cObra></obra>",
+         "<obra><end><CEP>01001000</CEP><endExt><cEndPost>10001</cEndPost><xCidade>New York</xCidade>"
+         "<xEstProvReg>NY</xEstProvReg></endExt><xLgr>Broadway</xLgr><nro>1</nro><xBairro>Downtown</xBairro></end>"
+         "</obra>"}},
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.ConstrucaoCivil.Endereco.CEP, "10001");
+         EXPECT_EQ(n.ConstrucaoCivil.Endereco.xMunicipio, "New York");
+         EXPECT_EQ(n.ConstrucaoCivil.CodigoObra, "");
+         EXPECT_EQ(n.Servico.Evento.Endereco.CEP, "01310100");
+         EXPECT_EQ(n.Servico.Evento.dtFim, EncodeDate(2026, 3, 3));
+         EXPECT_EQ(n.Prestador.Endereco.Endereco, "");
+       }},
+      {"a malformed date reads as zero",
+       {{"<dCompet>2026-03-10</dCompet>", "<dCompet>10 de marco</dCompet>"}},
+       [](const TNFSe& n) { EXPECT_EQ(n.Competencia, 0); }},
+      {"the word NFSe in the description makes it an NFS-e without its group",
+       {{"Suporte mensal", "NFSe complementar"}},
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.tpXML, TtpXML::txmlNFSe);
+         EXPECT_EQ(n.IdentificacaoRps.Numero, "");
+         EXPECT_EQ(n.Servico.Discriminacao, "");
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string xml = DpsCompleta();
+    for (const auto& [de, para] : c.trocas) {
+      ASSERT_NE(xml.find(de), std::string::npos) << de;
+      xml = StringReplace(xml, de, para);
+    }
+    c.verificar(Ler(xml));
+  }
+}
+
+TEST_F(LeitorNacional, DecimalsWithPointOrComma) {
+  for (const char* vLiq : {"1.234,56", "1234.56"}) {
+    SCOPED_TRACE(vLiq);
+    const std::string xml =
+        StringReplace(FixtureNacional("nfse_v1.01.xml"), "<vLiq>975.00</vLiq>", std::string("<vLiq>") + vLiq + "</vLiq>");
+    EXPECT_DOUBLE_EQ(Ler(xml).infNFSe.valores.ValorLiquidoNfse, 1234.56);
+  }
+}
+
+TEST_F(LeitorNacional, Failures) {
+  auto lerComErro = [&](const std::string& xml) -> std::string {
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_PadraoNacional>(provedor.get());
+    r->NFSe = &n;
+    r->SetArquivo(xml);
+    try {
+      r->LerXml();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return {};
+  };
+  EXPECT_EQ(lerComErro(""), "Arquivo xml não carregado.");
+  EXPECT_EQ(lerComErro(StringReplace(DpsCompleta(), "<tpEmit>1</tpEmit>", "<tpEmit>1</tpEmit><cMotivoEmisTI>9</cMotivoEmisTI>")),
+            "Valor string inválido para TcMotivoEmisTI: 9");
+  // An answer that wraps the document is no error: nothing is read.
+  TNFSe n = Ler("<resposta><DPS><infDPS><nDPS>5</nDPS></infDPS></DPS></resposta>");
+  EXPECT_EQ(n.IdentificacaoRps.Numero, "");
+}
+
+}  // namespace
+
+}  // namespace tarvo::nfse::teste
