@@ -1,5 +1,8 @@
 #include "nfse/framework/ZUReNFSeX.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tarvo::nfse {
 
 TZUReNFSeX::TZUReNFSeX() = default;
@@ -9,6 +12,19 @@ TZUReNFSeX::~TZUReNFSeX() { FProvider.reset(); }
 std::unique_ptr<TConfiguracoes> TZUReNFSeX::CreateConfiguracoes() { return TConfiguracoes::Criar<TConfiguracoesNFSe>(this); }
 
 std::string TZUReNFSeX::GetNomeModeloDFe() const { return "NFSe"; }
+
+void TZUReNFSeX::SetStatus(TStatusZUReNFSe AStatus) {
+  if (AStatus == FStatus) return;
+  FStatus = AStatus;
+  if (FOnStatusChange) FOnStatusChange(*this);
+}
+
+void TZUReNFSeX::Aguardar(unsigned Milissegundos) const {
+  if (FAguardar)
+    FAguardar(Milissegundos);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milissegundos));
+}
 
 void TZUReNFSeX::LerCidades() { LerParamsIni(true); }
 

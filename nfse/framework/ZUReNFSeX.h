@@ -4,11 +4,13 @@
 // the provider that speaks to the city's NFS-e system, and which holds that provider. Built in
 // two phases like every component: TZUReDFe::Criar<TZUReNFSeX>().
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "dfe/component/ZUReDFe.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
+#include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
@@ -36,12 +38,28 @@ public:
   // The installed provider; none before a city is selected.
   TZUReNFSeXProvider* Provider() const { return FProvider.get(); }
 
+  // The responses of the operations, one per operation for the component's whole life.
+  TWebServices& WebService() { return FWebService; }
+  const TWebServices& WebService() const { return FWebService; }
+
+  TStatusZUReNFSe Status() const { return FStatus; }
+  // Stores the status; the status-change event fires only when the value changes.
+  void SetStatus(TStatusZUReNFSe AStatus);
+
+  // The pause between two sends of a call that the transmit-error handler asked to repeat;
+  // the thread sleeps unless a wait of the program's own (or a test's) is set.
+  void Aguardar(unsigned Milissegundos) const;
+  void SetAguardar(std::function<void(unsigned)> AAguardar) { FAguardar = std::move(AAguardar); }
+
 protected:
   // A new provider for Geral.Provedor in Geral.Versao; none when no class serves the pair.
   virtual std::unique_ptr<TZUReNFSeXProvider> CriarProvider();
 
 private:
   std::unique_ptr<TZUReNFSeXProvider> FProvider;
+  TWebServices FWebService;
+  TStatusZUReNFSe FStatus = TStatusZUReNFSe::stNFSeIdle;
+  std::function<void(unsigned)> FAguardar;
 };
 
 }  // namespace tarvo::nfse

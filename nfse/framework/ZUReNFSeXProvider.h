@@ -9,17 +9,33 @@
 //
 // Lookups never raise: a code that matches no row gives ok false and the table's first value,
 // and the caller decides what that means.
+//
+// Every NFS-e operation of the component ends in one of the sixteen public operations here, and
+// each runs one template on its response object R: prepare the request (the family's hook),
+// sign it, check it against its schema, send it through one service object, read the answer
+// (the family's hook). A step that leaves an entry in R.Erros ends the run, the component back
+// at idle; a failed exchange is one X999 entry; Sucesso is true only when the request was sent,
+// answered and no step found an error. A rejection by the municipal system is never an
+// exception.
+//
+// How the service is called is the provider's row (SetServicoWS): the base's service factory
+// builds the call from it with the city's address of the operation.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nfse/framework/ConfigProvedorNFSe.h"
+#include "nfse/framework/NFSeWebservice.h"
+#include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/ConversaoNFSe.h"
 
 namespace tarvo::nfse {
 
 class TZUReNFSeX;
+struct TChamadaNFSe;
 
 class TZUReNFSeXProvider {
 public:
@@ -35,6 +51,56 @@ public:
   TConfigMsgDados& ConfigMsgDados() const { return *FConfigMsgDados; }
   TConfigAssinar& ConfigAssinar() const { return *FConfigAssinar; }
   TConfigSchemas& ConfigSchemas() const { return *FConfigSchemas; }
+
+  // The namespace given to the signer when an operation has no message element of its own.
+  std::string DefaultNameSpaceURI;
+
+  // How the municipal system is called; none: the family builds its service objects itself.
+  const TServicoWSNFSe* ServicoWS() const { return FServicoWS; }
+  void SetServicoWS(const TServicoWSNFSe* AServico) { FServicoWS = AServico; }
+
+  // -- The public operations: each reads its request from its response object of the
+  // component and leaves the outcome there.
+  virtual void GeraLote();
+  virtual void Emite();
+  virtual void ConsultaSituacao();
+  virtual void ConsultaLoteRps();
+  virtual void ConsultaNFSeporRps();
+  virtual void ConsultaNFSe();
+  virtual void ConsultaLinkNFSe();
+  virtual void CancelaNFSe();
+  virtual void SubstituiNFSe();
+  virtual void GerarToken();
+  virtual void EnviarEvento();
+  virtual void ConsultarEvento();
+  virtual void ConsultarDFe();
+  virtual void ConsultarParam();
+  virtual void ConsultarSeqRps();
+  virtual void ObterDANFSE();
+
+  // The responses of the component that the operations fill.
+  TNFSeEmiteResponse& GerarResponse() const;
+  TNFSeEmiteResponse& EmiteResponse() const;
+  TNFSeConsultaSituacaoResponse& ConsultaSituacaoResponse() const;
+  TNFSeConsultaLoteRpsResponse& ConsultaLoteRpsResponse() const;
+  TNFSeConsultaNFSeporRpsResponse& ConsultaNFSeporRpsResponse() const;
+  TNFSeConsultaNFSeResponse& ConsultaNFSeResponse() const;
+  TNFSeConsultaLinkNFSeResponse& ConsultaLinkNFSeResponse() const;
+  TNFSeCancelaNFSeResponse& CancelaNFSeResponse() const;
+  TNFSeSubstituiNFSeResponse& SubstituiNFSeResponse() const;
+  TNFSeGerarTokenResponse& GerarTokenResponse() const;
+  TNFSeEnviarEventoResponse& EnviarEventoResponse() const;
+  TNFSeConsultarEventoResponse& ConsultarEventoResponse() const;
+  TNFSeConsultarDFeResponse& ConsultarDFeResponse() const;
+  TNFSeConsultarParamResponse& ConsultarParamResponse() const;
+  TNFSeConsultarSeqRpsResponse& ConsultarSeqRpsResponse() const;
+  TNFSeObterDANFSEResponse& ObterDANFSEResponse() const;
+
+  // The address of the operation in the current environment, as the city table has it ("*"
+  // included); empty for tmGerarLote and tmTodos.
+  std::string GetWebServiceURL(TMetodo AMetodo) const;
+  // The schema folder, then the provider's name and the version's, each ending with a separator.
+  virtual std::string GetSchemaPath() const;
 
   // -- Code conversions. "…ToStr": the code a writer puts into a message (the last row of the
   // value; empty for a value without a row). "StrTo…": the first row whose code equals the text,
@@ -81,9 +147,107 @@ public:
   virtual TStatusRPS StrToStatusRPS(bool& ok, const std::string& s);
 
 protected:
+  // -- Steps of the families. The ones without a base version raise: a family that offers an
+  // operation supplies them.
+  virtual std::string GetIdSignatureValue(const std::string& xml, const std::string& elemento,
+                                          const std::string& idAttr);
+  // The service object of the operation; the base builds it from the provider's row and the
+  // city's address, raising the address message when there is none.
+  virtual std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo);
+  // Checks ArquivoEnvio against the operation's schema: X001 for a message the system does not
+  // offer ("***"), X800 when it fails.
+  virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
+  virtual std::string PrepararRpsParaLote(const std::string& xml);
+  virtual std::string GerarIdLote(const std::string& NumeroLote);
+  virtual std::string GerarIdCancelamento(const std::string& a, const std::string& b, const std::string& c);
+
+  virtual void PrepararEmitir(TNFSeEmiteResponse& Response);
+  virtual void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarEmitir(TNFSeEmiteResponse& Response);
+  virtual void TratarRetornoEmitir(TNFSeEmiteResponse& Response);
+  virtual void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response);
+  virtual void GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarSituacao(TNFSeConsultaSituacaoResponse& Response);
+  virtual void TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& Response);
+  virtual void PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response);
+  virtual void GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response);
+  virtual void TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response);
+  virtual void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response);
+  virtual void GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response,
+                                               TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response);
+  virtual void TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response);
+  virtual void PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& Response);
+  virtual void GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& Response);
+  virtual void TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& Response);
+  virtual void PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response);
+  virtual void GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response);
+  virtual void TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response);
+  virtual void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response);
+  virtual void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarCancelarNFSe(TNFSeCancelaNFSeResponse& Response);
+  virtual void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response);
+  virtual void PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response);
+  virtual void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response);
+  virtual void TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response);
+  virtual void PrepararGerarToken(TNFSeGerarTokenResponse& Response);
+  virtual void GerarMsgDadosGerarToken(TNFSeGerarTokenResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarGerarToken(TNFSeGerarTokenResponse& Response);
+  virtual void TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response);
+  virtual void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response);
+  virtual void GerarMsgDadosEnviarEvento(TNFSeEnviarEventoResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarEnviarEvento(TNFSeEnviarEventoResponse& Response);
+  virtual void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response);
+  virtual void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response);
+  virtual void GerarMsgDadosConsultarEvento(TNFSeConsultarEventoResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarEvento(TNFSeConsultarEventoResponse& Response);
+  virtual void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response);
+  virtual void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response);
+  virtual void GerarMsgDadosConsultarDFe(TNFSeConsultarDFeResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarDFe(TNFSeConsultarDFeResponse& Response);
+  virtual void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response);
+  virtual void PrepararConsultarParam(TNFSeConsultarParamResponse& Response);
+  virtual void GerarMsgDadosConsultarParam(TNFSeConsultarParamResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarParam(TNFSeConsultarParamResponse& Response);
+  virtual void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response);
+  virtual void PrepararConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response);
+  virtual void GerarMsgDadosConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response);
+  virtual void TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response);
+  virtual void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response);
+  virtual void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params);
+  virtual void AssinarObterDANFSE(TNFSeObterDANFSEResponse& Response);
+  virtual void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response);
+
+  // The base signature of one message: nothing when the switch is off; otherwise ArquivoEnvio
+  // signed in place, the signature in ElementoAssinado and referencing the Id of
+  // ElementoReferenciado; a failure is X801.
+  void AssinarMensagem(TNFSeWebserviceResponse& Response, bool Assinar, const std::string& ElementoAssinado,
+                       const std::string& ElementoReferenciado, const std::string& DocElemento);
+  // The single RPS of a sending, signed in order (when Assinar) and each saved through Gravar,
+  // which gives the name of the file it wrote (empty for none). When one fails to sign, or to
+  // save, its error is written (X801, or X999 for the save) and the files already written for
+  // the RPS before it are removed: a sending that stops leaves none of its RPS files behind.
+  bool AssinarRpsDoEnvio(TNFSeWebserviceResponse& Response, std::vector<std::string>& Rps, bool Assinar,
+                         const std::function<std::string(std::size_t, const std::string&)>& Gravar);
+  // Raises "Serviço <nome> não implementado para este provedor." with the component at idle: the
+  // Preparar… step of an operation the family does not offer.
+  [[noreturn]] void ServicoNaoDisponivel(const std::string& Servico);
+  void SetStatus(TStatusZUReNFSe AStatus) const;
+
   TZUReNFSeX* FAOwner;
 
 private:
+  // The template: steps 1 to 9 on the response (steps 1 and 2 only when Limpar).
+  void ExecutarTemplate(TNFSeWebserviceResponse& R, const TChamadaNFSe& Chamada);
+  // Whether the last step left errors; if so, the component goes back to idle.
+  bool Parar(TNFSeWebserviceResponse& R) const;
+
+  const TServicoWSNFSe* FServicoWS = nullptr;
   std::unique_ptr<TConfigGeral> FConfigGeral;
   std::unique_ptr<TConfigWebServices> FConfigWebServices;
   std::unique_ptr<TConfigMsgDados> FConfigMsgDados;

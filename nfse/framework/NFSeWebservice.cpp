@@ -1,0 +1,679 @@
+#include "nfse/framework/NFSeWebservice.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+
+#include "dfe/base/Base64.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/Configuracoes.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/enums/ZUReDFeException.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "dfe/ssl/HttpHeader.h"
+#include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/framework/ConfiguracoesNFSe.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+
+namespace tarvo::nfse {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCRLF = "\r\n";
+const char* const kMascara = "****";
+
+struct TLinhaServico {
+  TMetodo Metodo;
+  const char* Nome;
+  const char* Envio;
+  const char* Resposta;
+};
+
+// One row per operation: its name in the messages and the suffixes of its saved files. The DANFSE
+// download saves its files like the query by key.
+const TLinhaServico kServicos[] = {
+    {TMetodo::tmRecepcionar, "Recepcionar", "env-lot", "rec"},
+    {TMetodo::tmConsultarSituacao, "Consultar Situação", "con-sit", "sit"},
+    {TMetodo::tmConsultarLote, "Consultar Lote", "con-lot", "lista-nfse-con-lot"},
+    {TMetodo::tmConsultarNFSePorRps, "Consultar NFSe Por RPS", "con-nfse-rps", "comp-nfse"},
+    {TMetodo::tmConsultarNFSe, "Consultar NFSe", "con-nfse", "lista-nfse-con"},
+    {TMetodo::tmConsultarNFSePorFaixa, "Consultar NFSe Por Faixa", "con-nfse-fai", "lista-nfse-fai"},
+    {TMetodo::tmConsultarNFSeServicoPrestado, "Consultar Serviço Prestado NFSe", "con-nfse-ser-pres",
+     "lista-nfse-ser-pres"},
+    {TMetodo::tmConsultarNFSeServicoTomado, "Consultar Serviço Tomado NFSe", "con-nfse-ser-tom",
+     "lista-nfse-ser-tom"},
+    {TMetodo::tmCancelarNFSe, "Cancelar", "ped-can", "can"},
+    {TMetodo::tmGerar, "Gerar NFSe", "ger-nfse", "lista-nfse-ger"},
+    {TMetodo::tmRecepcionarSincrono, "Recepcionar Síncrono", "env-lot-sinc", "lista-nfse-sinc"},
+    {TMetodo::tmSubstituirNFSe, "Substituir NFSe", "ped-sub", "sub"},
+    {TMetodo::tmAbrirSessao, "Abrir Sessão", "abr-ses", "ret-abr"},
+    {TMetodo::tmFecharSessao, "Fechar Sessão", "fec-ses", "ret-fec"},
+    {TMetodo::tmTeste, "Teste Envio", "env-lot-teste", "rec-teste"},
+    {TMetodo::tmGerarToken, "Gerar Token", "ped-token", "ret-token"},
+    {TMetodo::tmEnviarEvento, "Enviar Evento", "env-eve", "eve"},
+    {TMetodo::tmConsultarEvento, "Consultar Evento", "con-eve", "eve"},
+    {TMetodo::tmConsultarDFe, "Consultar DFe", "con-dfe", "dfe"},
+    {TMetodo::tmConsultarParam, "Consultar Parâmetro", "con-param", "param"},
+    {TMetodo::tmConsultarSeqRps, "Consultar Sequencial RPS", "con-seqrps", "seqrps"},
+    {TMetodo::tmConsultarLinkNFSe, "Consultar Link NFSe", "con-link", "link"},
+    {TMetodo::tmConsultarNFSePorChave, "Consultar NFSe Por Chave", "con-nfse-chv", "lista-nfse-chv"},
+    {TMetodo::tmObterDANFSE, "Obter DANFSE", "con-nfse-chv", "lista-nfse-chv"},
+};
+
+// The file formats of the installed provider; the defaults without one.
+const TConfigGeral& ConfigGeralDe(const TZUReNFSeX& c) {
+  static const TConfigGeral padrao;
+  return c.Provider() ? c.Provider()->ConfigGeral() : padrao;
+}
+
+const TLinhaServico* LinhaServico(TMetodo m) {
+  for (const auto& l : kServicos)
+    if (l.Metodo == m) return &l;
+  return nullptr;
+}
+
+std::string ExtensaoArquivo(TFormatoArq f) {
+  switch (f) {
+    case TFormatoArq::tfaJson:
+      return ".json";
+    case TFormatoArq::tfaTxt:
+      return ".txt";
+    default:
+      return ".xml";
+  }
+}
+
+// Whether the text declares UTF-8 in its first 50 characters.
+bool DeclaraUTF8(std::string_view texto) {
+  const std::string inicio = LowerCase(texto.substr(0, 50));
+  const std::size_t p = inicio.find("encoding");
+  return p != std::string::npos && inicio.find("utf-8", p) != std::string::npos;
+}
+
+// The text without its first XML declaration (from the first "<?" to the next "?>").
+std::string SemPrimeiraDeclaracao(const std::string& texto) {
+  const std::size_t i = texto.find("<?");
+  if (i == std::string::npos) return texto;
+  const std::size_t f = texto.find("?>", i);
+  if (f == std::string::npos) return texto;
+  return texto.substr(0, i) + texto.substr(f + 2);
+}
+
+// An address as an error text may show it: no credentials, no query string (tokens travel there).
+std::string URLSemConsulta(const std::string& url) {
+  std::string u = URLSemCredenciais(url);
+  const std::size_t q = u.find_first_of("?#");
+  return q == std::string::npos ? u : u.substr(0, q);
+}
+
+std::string EscaparTexto(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+std::string EmCDATA(std::string_view s) {
+  return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>";
+}
+
+std::string DadosNaMensagem(const std::string& s, TDadosMsgNFSe modo) {
+  switch (modo) {
+    case TDadosMsgNFSe::dmTexto:
+      return EscaparTexto(s);
+    case TDadosMsgNFSe::dmCDATA:
+      return EmCDATA(s);
+    default:
+      return s;
+  }
+}
+
+// "<nome atributos>": the end tag takes the name alone.
+std::string NomeDoElemento(const std::string& e) {
+  const std::size_t p = e.find_first_of(" \t\r\n");
+  return p == std::string::npos ? e : e.substr(0, p);
+}
+
+std::string Digesto(const EVP_MD* md, const std::string& s) {
+  unsigned char buf[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  if (EVP_Digest(s.data(), s.size(), buf, &n, md, nullptr) != 1) return {};
+  return std::string(reinterpret_cast<const char*>(buf), n);
+}
+
+std::string Hexa(const std::string& bytes, bool maiusculas) {
+  static const char* const dig[] = {"0123456789abcdef", "0123456789ABCDEF"};
+  std::string r;
+  for (unsigned char c : bytes) {
+    r += dig[maiusculas][c >> 4];
+    r += dig[maiusculas][c & 15];
+  }
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos) {
+  std::string r = texto;
+  if (r.find('<') != std::string::npos) r = MascararSegredosXml(r);
+  // JSON members and form fields named like secrets.
+  static const std::regex json(R"RE(("(?:[A-Za-z_]*(?:senha|password|pass|pwd|token|secret|hash)[A-Za-z_]*)"\s*:\s*")((?:[^"\\]|\\.)*)")RE",
+                               std::regex::icase);
+  r = std::regex_replace(r, json, "$1****\"");
+  static const std::regex form(
+      R"RE((Content-Disposition: form-data; name="(?:senha|password|pass|pwd|token)"\r\n\r\n)[^\r\n]*)RE",
+      std::regex::icase);
+  r = std::regex_replace(r, form, "$1****");
+  // The configured values themselves, and the digests under which some systems send them.
+  for (const std::string& s : segredos) {
+    if (Trim(s).size() < 3) continue;
+    std::vector<std::string> formas = {s, EscaparTexto(s)};
+    for (const EVP_MD* md : {EVP_md5(), EVP_sha1(), EVP_sha256()}) {
+      const std::string d = Digesto(md, s);
+      if (d.empty()) continue;
+      formas.push_back(Hexa(d, false));
+      formas.push_back(Hexa(d, true));
+      formas.push_back(EncodeBase64(d));
+    }
+    for (const std::string& f : formas)
+      if (!f.empty()) r = StringReplace(r, f, kMascara);
+  }
+  return r;
+}
+
+const TOperacaoWSNFSe* TServicoWSNFSe::Operacao(TMetodo metodo) const {
+  for (const auto& o : Operacoes)
+    if (o.Metodo == metodo) return &o;
+  return nullptr;
+}
+
+std::string NomeServicoNFSe(TMetodo metodo) {
+  const TLinhaServico* l = LinhaServico(metodo);
+  return l ? l->Nome : std::string();
+}
+
+std::pair<std::string, std::string> SufixosArquivosNFSe(TMetodo metodo) {
+  const TLinhaServico* l = LinhaServico(metodo);
+  if (!l) return {"request", "response"};
+  return {l->Envio, l->Resposta};
+}
+
+std::string GetBaseURLNFSe(std::string_view url) {
+  if (url.empty()) return {};
+  std::size_t inicio = url.find("//");
+  inicio = inicio == std::string_view::npos ? 0 : inicio + 2;
+  const std::size_t barra = url.find('/', inicio);
+  if (barra == std::string_view::npos) return std::string(url);
+  return std::string(url.substr(0, barra + 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TZUReNFSeXWebservice::TZUReNFSeXWebservice(TZUReNFSeX* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                           const std::string& AMethod, const std::string& AMimeType,
+                                           const TServicoWSNFSe* AServico)
+    : FPDFeOwner(AOwner), FPURL(AURL), FPMetodo(AMetodo), FPServico(AServico) {
+  if (!FPDFeOwner) throw EZUReDFeException("Componente ZUReNFSeX não informado");
+  auto [env, resp] = SufixosArquivosNFSe(AMetodo);
+  FPArqEnv = env;
+  FPArqResp = resp;
+  FPMethod = AMethod;
+  if (FPServico) {
+    FPEnvelope = FPServico->Envelope;
+    FPFaultNode = FPServico->FaultNode;
+    FPFaultCodeNode = FPServico->FaultCodeNode;
+    FPFaultMsgNode = FPServico->FaultMsgNode;
+    FUseOuterXml = FPServico->UseOuterXml;
+    if (const TOperacaoWSNFSe* op = FPServico->Operacao(AMetodo); op && !op->MetodoHttp.empty())
+      FPMethod = op->MetodoHttp;
+  }
+  FPMimeType = AMimeType.empty() ? MimeTypePadraoNFSe(FPEnvelope) : AMimeType;
+  if (FPEnvelope == TEnvelopeNFSe::enMulti1 || FPEnvelope == TEnvelopeNFSe::enMulti2) {
+    FPBound = NovoLimiteMultipartNFSe(FPEnvelope);
+    FPMimeType = MimeTypeMultipartNFSe(FPBound);
+  }
+}
+
+TZUReNFSeXWebservice::~TZUReNFSeXWebservice() = default;
+
+TConfiguracoesNFSe& TZUReNFSeXWebservice::Configuracoes() const { return FPDFeOwner->Configuracoes(); }
+
+// -- Operations --------------------------------------------------------------------------------
+
+std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::string& ACabecalho,
+                                                   const std::string& AMSG) {
+  const TOperacaoWSNFSe* op = FPServico ? FPServico->Operacao(AMetodo) : nullptr;
+  if (!op) throw EZUReDFeException(DescricaoServicoNaoImplementado(NomeServicoNFSe(AMetodo)));
+  FPMsgOrig = AMSG;
+  std::string request;
+  if (op->Elemento.empty()) {
+    request = AMSG;
+  } else {
+    const std::string elemento = ExpandirEndereco(op->Elemento);
+    request = "<" + elemento + ">";
+    if (!op->ElementoCabecalho.empty() && !op->CabecalhoSoap)
+      request += "<" + op->ElementoCabecalho + ">" + DadosNaMensagem(ACabecalho, op->Dados) + "</" +
+                 NomeDoElemento(op->ElementoCabecalho) + ">";
+    if (op->ElementoDados.empty())
+      request += DadosNaMensagem(AMSG, op->Dados);
+    else
+      request += "<" + op->ElementoDados + ">" + DadosNaMensagem(AMSG, op->Dados) + "</" +
+                 NomeDoElemento(op->ElementoDados) + ">";
+    request += "</" + NomeDoElemento(elemento) + ">";
+  }
+  std::vector<std::string> namespaces;
+  for (const std::string& ns : FPServico->NameSpaces) namespaces.push_back(ExpandirEndereco(ns));
+  return ExecutarComCabecalho(ExpandirEndereco(op->SoapAction), request, op->CabecalhoSoap ? ACabecalho : "",
+                              op->TagsRetorno, namespaces);
+}
+
+std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) const {
+  if (texto.find('{') == std::string::npos) return texto;
+  TZUReNFSeXProvider* p = FPDFeOwner->Provider();
+  if (!p) return texto;
+  const TWebserviceInfo& info = Configuracoes().WebServices().AmbienteCodigo() == 2
+                                    ? p->ConfigWebServices().Homologacao()
+                                    : p->ConfigWebServices().Producao();
+  std::string r = StringReplace(texto, "{SoapAction}", info.SoapAction);
+  r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
+  return StringReplace(r, "{NameSpace}", info.NameSpace);
+}
+
+#define TARVO_OPERACAO_NFSE(Nome, Metodo)                                                        \
+  std::string TZUReNFSeXWebservice::Nome(const std::string& ACabecalho, const std::string& AMSG) { \
+    return ExecutarOperacao(TMetodo::Metodo, ACabecalho, AMSG);                                   \
+  }
+TARVO_OPERACAO_NFSE(Recepcionar, tmRecepcionar)
+TARVO_OPERACAO_NFSE(ConsultarLote, tmConsultarLote)
+TARVO_OPERACAO_NFSE(ConsultarSituacao, tmConsultarSituacao)
+TARVO_OPERACAO_NFSE(ConsultarNFSePorRps, tmConsultarNFSePorRps)
+TARVO_OPERACAO_NFSE(ConsultarNFSe, tmConsultarNFSe)
+TARVO_OPERACAO_NFSE(ConsultarNFSePorChave, tmConsultarNFSePorChave)
+TARVO_OPERACAO_NFSE(ConsultarNFSePorFaixa, tmConsultarNFSePorFaixa)
+TARVO_OPERACAO_NFSE(ConsultarNFSeServicoPrestado, tmConsultarNFSeServicoPrestado)
+TARVO_OPERACAO_NFSE(ConsultarNFSeServicoTomado, tmConsultarNFSeServicoTomado)
+TARVO_OPERACAO_NFSE(ConsultarLinkNFSe, tmConsultarLinkNFSe)
+TARVO_OPERACAO_NFSE(Cancelar, tmCancelarNFSe)
+TARVO_OPERACAO_NFSE(GerarNFSe, tmGerar)
+TARVO_OPERACAO_NFSE(RecepcionarSincrono, tmRecepcionarSincrono)
+TARVO_OPERACAO_NFSE(SubstituirNFSe, tmSubstituirNFSe)
+TARVO_OPERACAO_NFSE(GerarToken, tmGerarToken)
+TARVO_OPERACAO_NFSE(AbrirSessao, tmAbrirSessao)
+TARVO_OPERACAO_NFSE(FecharSessao, tmFecharSessao)
+TARVO_OPERACAO_NFSE(TesteEnvio, tmTeste)
+TARVO_OPERACAO_NFSE(EnviarEvento, tmEnviarEvento)
+TARVO_OPERACAO_NFSE(ConsultarEvento, tmConsultarEvento)
+TARVO_OPERACAO_NFSE(ConsultarDFe, tmConsultarDFe)
+TARVO_OPERACAO_NFSE(ConsultarParam, tmConsultarParam)
+TARVO_OPERACAO_NFSE(ConsultarSeqRps, tmConsultarSeqRps)
+TARVO_OPERACAO_NFSE(ObterDANFSE, tmObterDANFSE)
+#undef TARVO_OPERACAO_NFSE
+
+// -- The call ----------------------------------------------------------------------------------
+
+std::string TZUReNFSeXWebservice::Executar(const std::string& SoapAction, const std::string& Message,
+                                           const std::vector<std::string>& Tags,
+                                           const std::vector<std::string>& NameSpaces) {
+  return ExecutarComCabecalho(SoapAction, Message, "", Tags, NameSpaces);
+}
+
+std::string TZUReNFSeXWebservice::ExecutarComCabecalho(const std::string& SoapAction, const std::string& Message,
+                                                       const std::string& Cabecalho,
+                                                       const std::vector<std::string>& Tags,
+                                                       const std::vector<std::string>& NameSpaces) {
+  FPEnvio = GerarEnvelope(Message, SoapAction, Cabecalho, NameSpaces);
+  SalvarEnvio(FPEnvio, FPMsgOrig);
+  VerificarValidadeCertificado();
+  Transmitir(SoapAction);
+  SalvarRetornoSoap(FPRetorno);
+  FHtmlRetorno.clear();
+  if (const std::size_t i = FPRetorno.find("<codigo_html>"); i != std::string::npos) {
+    const std::size_t f = FPRetorno.find("</codigo_html>", i);
+    std::string h = (f == std::string::npos ? std::string() : FPRetorno.substr(i, f - i)) + "</codigo_html>";
+    h = StringReplace(h, "&lt;", "<");
+    h = StringReplace(h, "&gt;", ">");
+    FHtmlRetorno = StringReplace(h, "&quot;", "\"");
+  }
+  std::string resultado = ExtrairRetorno(FPRetorno, Tags);
+  SalvarRetorno(resultado);
+  return resultado;
+}
+
+std::string TZUReNFSeXWebservice::GerarEnvelope(const std::string& Message, const std::string& SoapAction,
+                                                const std::string& Cabecalho,
+                                                const std::vector<std::string>& NameSpaces) {
+  std::string corpo;
+  const TGeralConfNFSe& geral = Configuracoes().Geral();
+  auto credencial = [&](const std::string& valor, const char* nome) {
+    const std::string v = Trim(valor);
+    if (v.empty())
+      GerarException("O provedor " + geral.xProvedor() + " necessita que a propriedade: Configuracoes.Geral.Emitente." +
+                     nome + " seja informada.");
+    return v;
+  };
+  switch (FPEnvelope) {
+    case TEnvelopeNFSe::enSoap11:
+    case TEnvelopeNFSe::enSoap12:
+      corpo = EnvelopeSoapNFSe(FPEnvelope == TEnvelopeNFSe::enSoap12, Message, Cabecalho, NameSpaces);
+      if (FPEnvelope == TEnvelopeNFSe::enSoap12) FPMimeType = MimeTypeSoap12NFSe(FPMimeType, SoapAction);
+      break;
+    case TEnvelopeNFSe::enNoSoap:
+    case TEnvelopeNFSe::enRest:
+      corpo = Message;
+      break;
+    case TEnvelopeNFSe::enRest2: {
+      const std::string usuario = credencial(geral.Emitente().WSUser, "WSUser");
+      const std::string senha = credencial(geral.Emitente().WSSenha, "WSSenha");
+      corpo = CorpoRestCredenciaisNFSe(Message, usuario, senha);
+      break;
+    }
+    case TEnvelopeNFSe::enMulti1:
+    case TEnvelopeNFSe::enMulti2: {
+      const std::string arquivo = GerarPrefixoArquivo() + "-" + FPArqEnv + ".xml";
+      if (FPEnvelope == TEnvelopeNFSe::enMulti1) {
+        const std::string usuario = credencial(geral.Emitente().WSUser, "WSUser");
+        const std::string senha = credencial(geral.Emitente().WSSenha, "WSSenha");
+        corpo = CorpoMultipart1NFSe(FPBound, usuario, senha, arquivo, Message);
+      } else {
+        corpo = CorpoMultipart2NFSe(FPBound, arquivo, Message);
+      }
+      break;
+    }
+  }
+  FPHttpClient = &FPDFeOwner->SSL().SSLHttpClass();
+  FPHttpClient->Clear();
+  if (EnvelopeComSoapAction(FPEnvelope)) {
+    // curl drops a header written "Name:" with nothing after it; "Name;" sends it empty.
+    if (SoapAction.empty())
+      FPHttpClient->HeaderReq().Add("SOAPAction;");
+    else
+      FPHttpClient->HeaderReq().AddHeader("SOAPAction", SoapAction);
+  }
+  return corpo;
+}
+
+std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
+  if (FPrefixo.empty()) return FormatDateTime("yyyymmddhhnnss", Now());
+  std::string p;
+  for (char c : FPrefixo)
+    if (std::string_view(" (),-./").find(c) == std::string_view::npos) p += c;
+  return p;
+}
+
+std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
+  const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
+  return MascararSegredosNFSe(texto, {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz});
+}
+
+void TZUReNFSeXWebservice::GravarArquivo(const std::string& NomeArquivo, const std::string& Conteudo,
+                                         TFormatoArq Formato, bool ManterDeclaracao, bool CorpoDoEnvio) {
+  const std::string conteudo = ConteudoParaGravar(Conteudo);
+  if (Formato == TFormatoArq::tfaXml) {
+    const std::string texto = DeclaraUTF8(conteudo) ? conteudo : SemPrimeiraDeclaracao(conteudo);
+    FPDFeOwner->Gravar(NomeArquivo, texto, FPath, true);
+    return;
+  }
+  try {
+    const std::string texto = CorpoDoEnvio || ManterDeclaracao ? conteudo : SemPrimeiraDeclaracao(conteudo);
+    fs::path caminho(NomeArquivo);
+    if (caminho.filename().empty()) throw EZUReDFeException("Nome de arquivo não informado");
+    std::string pasta = caminho.parent_path().string();
+    if (pasta.empty()) pasta = FPath;
+    if (pasta.empty()) pasta = Configuracoes().Arquivos().PathSalvar();
+    pasta = IncluirSeparador(pasta);
+    fs::create_directories(pasta);
+    std::ofstream f(pasta + caminho.filename().string(), std::ios::binary | std::ios::trunc);
+    const std::string dados = StringReplace(texto, "<-><->", "");
+    f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
+    f.close();
+    if (!f) throw EZUReDFeException("Falha ao gravar: " + pasta + caminho.filename().string());
+  } catch (const std::exception& e) {
+    GerarException("Erro ao salvar.", &e);
+  }
+}
+
+void TZUReNFSeXWebservice::SalvarEnvio(const std::string& ADadosSoap, const std::string& ADadosMsg) {
+  const TConfigGeral& cg = ConfigGeralDe(*FPDFeOwner);
+  if (FPArqEnv.empty()) return;
+  if (Configuracoes().Geral().Salvar()) {
+    FPrefixo = GerarPrefixoArquivo();
+    GravarArquivo(FPrefixo + "-" + FPArqEnv + ExtensaoArquivo(cg.FormatoArqEnvio), ADadosMsg, cg.FormatoArqEnvio,
+                  false, false);
+  }
+  if (Configuracoes().WebServices().Salvar()) {
+    FPrefixo = GerarPrefixoArquivo();
+    GravarArquivo(FPrefixo + "-" + FPArqEnv + "-soap" + ExtensaoArquivo(cg.FormatoArqEnvioSoap), ADadosSoap,
+                  cg.FormatoArqEnvioSoap, true, true);
+  }
+}
+
+void TZUReNFSeXWebservice::SalvarRetornoSoap(const std::string& ADadosSoap) {
+  if (FPArqResp.empty() || !Configuracoes().WebServices().Salvar()) return;
+  const TConfigGeral& cg = ConfigGeralDe(*FPDFeOwner);
+  FPrefixo = GerarPrefixoArquivo();
+  const bool pdf = FPDFeOwner->WebService().ConsultaNFSe.InfConsultaNFSe.tpRetorno == TtpRetorno::trPDF;
+  GravarArquivo(FPrefixo + "-" + FPArqResp + "-soap" + ExtensaoArquivo(cg.FormatoArqRetornoSoap), ADadosSoap,
+                cg.FormatoArqRetornoSoap, pdf, false);
+}
+
+void TZUReNFSeXWebservice::SalvarRetorno(const std::string& ADadosMsg) {
+  if (FPArqResp.empty() || !Configuracoes().Geral().Salvar()) return;
+  const TConfigGeral& cg = ConfigGeralDe(*FPDFeOwner);
+  FPrefixo = GerarPrefixoArquivo();
+  GravarArquivo(FPrefixo + "-" + FPArqResp + ExtensaoArquivo(cg.FormatoArqRetorno), ADadosMsg, cg.FormatoArqRetorno,
+                ADadosMsg.find("%PDF-") != std::string::npos, false);
+}
+
+void TZUReNFSeXWebservice::VerificarValidadeCertificado() {
+  TZUReNFSeXProvider* p = FPDFeOwner->Provider();
+  const bool usar = p ? p->ConfigGeral().UseCertificateHTTP : true;
+  TDFeSSL& ssl = FPDFeOwner->SSL();
+  ssl.SetUseCertificateHTTP(usar);
+  if (!usar) return;
+  const TCertificadosConf& c = Configuracoes().Certificados();
+  if (c.NumeroSerie().empty() && c.DadosPFX().empty() && c.ArquivoPFX().empty()) return;
+  if (!c.VerificarValidade()) return;
+  const TDateTime venc = ssl.CertDataVenc();
+  if (Now() > venc)
+    throw EZUReDFeException("Data de Validade do Certificado já expirou: " + FormatDateTime("dd/mm/yyyy", venc));
+}
+
+void TZUReNFSeXWebservice::Transmitir(const std::string& SoapAction) {
+  const int tentativas = std::max(0, Configuracoes().WebServices().Tentativas());
+  int repeticoes = 0;
+  bool retentar = true;
+  while (retentar) {
+    retentar = false;
+    bool tratado = false;
+    FPRetorno.clear();
+    int httpStatus = 0;
+    int erroInterno = 0;
+    try {
+      if (FPDFeOwner->OnTransmit()) {
+        FPDFeOwner->OnTransmit()(FPEnvio, FPURL, SoapAction, FPMimeType, FPRetorno, httpStatus, erroInterno);
+        FHttpStatus = httpStatus;
+        if (erroInterno != 0) throw EZUReDFeException("Erro ao Transmitir");
+      } else {
+        EnviarHttp(httpStatus, erroInterno);
+      }
+    } catch (const std::exception&) {
+      if (!FPDFeOwner->OnTransmitError()) throw;
+      FPDFeOwner->OnTransmitError()(httpStatus, erroInterno, URLSemConsulta(FPURL), FPEnvio, SoapAction, retentar,
+                                    tratado);
+      // A repeat asked for is bounded, each after the configured pause: a handler that always
+      // asks would otherwise keep the call going for ever.
+      if (retentar && repeticoes < tentativas) {
+        ++repeticoes;
+        FPDFeOwner->Aguardar(Configuracoes().WebServices().IntervaloTentativas());
+        continue;
+      }
+      retentar = false;
+      if (!tratado) throw;
+    }
+  }
+}
+
+void TZUReNFSeXWebservice::EnviarHttp(int& HttpResultCode, int& InternalErrorCode) {
+  try {
+    try {
+      ConfigurarHttp();
+      if (FPDFeOwner->SSL().UseCertificateHTTP()) {
+        const TCertificadosConf& c = Configuracoes().Certificados();
+        if (!c.NumeroSerie().empty() || !c.DadosPFX().empty() || !c.ArquivoPFX().empty())
+          FPDFeOwner->SSL().CarregarCertificadoSeNecessario();
+      }
+      FPHttpClient->HTTPMethod(FPHttpClient->Method(), FPHttpClient->URL());
+    } catch (...) {
+      HttpResultCode = FPHttpClient->HTTPResultCode();
+      InternalErrorCode = FPHttpClient->InternalErrorCode();
+      FHttpStatus = HttpResultCode;
+      throw;
+    }
+    HttpResultCode = FPHttpClient->HTTPResultCode();
+    InternalErrorCode = FPHttpClient->InternalErrorCode();
+    FHttpStatus = HttpResultCode;
+    FPRetorno = FPHttpClient->DataResp();
+    if (FPRetorno.empty()) throw EZUReDFeException(std::string(X201.Descricao));
+    if (FPRetorno.find('<') != std::string::npos && FPRetorno.find('>') != std::string::npos)
+      LevantarExcecaoHttp(HttpResultCode);
+  } catch (const std::exception& e) {
+    throw EZUReDFeException("Erro Interno: " + std::to_string(InternalErrorCode) + kCRLF + "Erro HTTP: " +
+                            std::to_string(HttpResultCode) + kCRLF + "URL: " + URLSemConsulta(FPURL) + kCRLF +
+                            FPHttpClient->LastErrorDesc() + kCRLF + e.what());
+  }
+}
+
+void TZUReNFSeXWebservice::ConfigurarHttp() {
+  if (!FPHttpClient) {
+    FPHttpClient = &FPDFeOwner->SSL().SSLHttpClass();
+    FPHttpClient->Clear();
+  }
+  // Method names are case-insensitive to the program; a POST always carries its body.
+  const std::string metodo = UpperCase(Trim(FPMethod));
+  FPHttpClient->SetURL(FPURL);
+  FPHttpClient->SetMethod(metodo);
+  FPHttpClient->SetMimeType(FPMimeType);
+  SetHeaders(FPHttpClient->HeaderReq());
+  FPHttpClient->DataReq().clear();
+  if (metodo == "POST" || metodo == "PUT" || metodo == "PATCH")
+    FPHttpClient->DataReq() = EnvelopeEmWin1252(FPEnvelope) ? Utf8ToWin1252(FPEnvio) : FPEnvio;
+}
+
+void TZUReNFSeXWebservice::SetHeaders(THttpHeader& AHeaderReq) {
+  TZUReNFSeXProvider* p = FPDFeOwner->Provider();
+  if (p && p->ConfigGeral().UseAuthorizationHeader)
+    AHeaderReq.AddHeader("Authorization", Configuracoes().Geral().Emitente().WSChaveAutoriz);
+}
+
+void TZUReNFSeXWebservice::LevantarExcecaoHttp(int HttpResultCode) {
+  if (!DeclaraUTF8(FPRetorno)) return;
+  if (HttpResultCode >= 200 && HttpResultCode <= 202) return;
+  TZUReXmlDocument doc;
+  doc.LoadFromXml(FPRetorno);
+  VerificarFaultSoap(doc);
+}
+
+void TZUReNFSeXWebservice::VerificarFaultSoap(const TZUReXmlDocument& Documento) {
+  const TZUReXmlNode* raiz = Documento.Root();
+  if (!raiz) return;
+  const TZUReXmlNode* fault = raiz->LocalName() == FPFaultNode ? raiz : raiz->Childrens().FindAnyNs(FPFaultNode);
+  if (!fault) return;
+  auto filho = [&](const std::string& nome) {
+    const TZUReXmlNode* n = fault->Childrens().FindAnyNs(nome);
+    return n ? Trim(n->Content()) : std::string();
+  };
+  std::string codigo = filho(FPFaultCodeNode);
+  std::string mensagem = filho(FPFaultMsgNode);
+  if (!codigo.empty() || !mensagem.empty()) {
+    if (codigo.empty()) codigo = "999";
+    if (mensagem.empty()) mensagem = "Erro Desconhecido.";
+    throw EZUReDFeException(codigo + " - " + mensagem);
+  }
+  throw EZUReDFeException(filho("Code") + " - " + filho("Reason") + " - " + filho("Detail"));
+}
+
+std::string TZUReNFSeXWebservice::TratarXmlRetornado(const std::string& ARetorno) { return ExtrairBody(ARetorno); }
+
+std::string TZUReNFSeXWebservice::ExtrairBody(const std::string& ARetorno) {
+  if (FPEnvelope != TEnvelopeNFSe::enSoap11 && FPEnvelope != TEnvelopeNFSe::enSoap12) return ARetorno;
+  const std::string minusculo = LowerCase(ARetorno);
+  auto conteudo = [&](const std::string& abre, const std::string& fecha) -> std::optional<std::string> {
+    for (std::size_t p = minusculo.find(abre); p != std::string::npos; p = minusculo.find(abre, p + 1)) {
+      const std::size_t depois = p + abre.size();
+      if (depois >= minusculo.size()) break;
+      const char c = minusculo[depois];
+      if (c != '>' && c != ' ' && c != '\t' && c != '\r' && c != '\n') continue;
+      const std::size_t ini = minusculo.find('>', depois);
+      if (ini == std::string::npos) return std::nullopt;
+      const std::size_t fim = minusculo.find(fecha, ini + 1);
+      if (fim == std::string::npos) return std::nullopt;
+      return ARetorno.substr(ini + 1, fim - ini - 1);
+    }
+    return std::nullopt;
+  };
+  if (auto c = conteudo("<body", "</body>")) return *c;
+  const std::size_t dp = ARetorno.find(":Body");
+  if (dp != std::string::npos) {
+    const std::size_t lt = ARetorno.rfind('<', dp);
+    if (lt != std::string::npos) {
+      std::string prefixo = LowerCase(ARetorno.substr(lt + 1, dp - lt - 1));
+      if (!prefixo.empty() && prefixo[0] == '/') prefixo.erase(0, 1);
+      if (auto c = conteudo("<" + prefixo + ":body", "</" + prefixo + ":body>")) return *c;
+    }
+  }
+  return ARetorno;
+}
+
+std::string TZUReNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& Tags) {
+  const std::string texto = TratarXmlRetornado(ARetorno);
+  if (texto.empty()) return {};
+  if (texto.find('<') == std::string::npos || texto.find('>') == std::string::npos || Tags.empty()) return texto;
+  TZUReXmlDocument doc;
+  doc.LoadFromXml(texto);
+  VerificarFaultSoap(doc);
+  const TZUReXmlNode* raiz = doc.Root();
+  if (!raiz) return texto;
+  const TZUReXmlNode* no = raiz;
+  if (raiz->Name() != "a") {
+    for (const std::string& tag : Tags) {
+      if (!no) break;
+      no = no->Childrens().FindAnyNs(tag);
+    }
+    if (!no) no = raiz->Childrens().FindAnyNs(Tags.front());
+    if (!no) no = raiz;
+  }
+  return FUseOuterXml ? no->OuterXml() : no->Content();
+}
+
+void TZUReNFSeXWebservice::FazerLog(const std::string& Msg, bool) {
+  if (Msg.empty()) return;
+  FPDFeOwner->FazerLog(Msg);
+}
+
+void TZUReNFSeXWebservice::GerarException(const std::string& Msg, const std::exception* E) {
+  FPDFeOwner->GerarException(Msg, E);
+}
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,213 @@
+#pragma once
+
+// One call to a municipal NFS-e web service. The provider's factory makes one object per call
+// (component, operation, address, HTTP method, content type and the provider's service row),
+// the operation template calls one operation method with the header text and the data message,
+// keeps the extracted answer, Envio and Retorno, and destroys the object.
+//
+// How a municipality is called is data: the provider's row (TServicoWSNFSe) names the envelope
+// variant, the content type, the HTTP method, the fault element and, per operation, the SOAP
+// action, the request element around the message, the answer tags and the namespaces. A
+// provider whose service fits no row overrides one operation method, or one hook.
+//
+// A call runs: build the body, save the request files, check the certificate's validity,
+// transmit (a transport failure may be retried by the component's OnTransmitError handler, at
+// most WebServices.Tentativas times, WebServices.IntervaloTentativas apart), save the raw
+// answer, take out an HTML part, detect a SOAP fault, extract the operation's answer, save it,
+// return it. Every failure leaves the call as an exception; the template reports it as X999.
+// The saved files never hold the web-service credentials in the clear.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nfse/framework/NFSeEnvelopes.h"
+#include "nfse/model/ConversaoNFSe.h"
+
+namespace tarvo {
+class TDFeSSLHttpClass;
+class TZUReXmlDocument;
+class THttpHeader;
+}  // namespace tarvo
+
+namespace tarvo::nfse {
+
+class TZUReNFSeX;
+class TConfiguracoesNFSe;
+
+// How the data message goes inside the request element.
+enum class TDadosMsgNFSe {
+  dmXml,    // as markup
+  dmTexto,  // escaped as text ("&lt;…")
+  dmCDATA   // in a CDATA section
+};
+
+// One operation of a municipal service. The texts may name the city's addresses of the current
+// environment: "{SoapAction}", "{NameSpace}" and "{XMLNameSpace}" (the city and provider table's
+// keys of those names).
+struct TOperacaoWSNFSe {
+  TMetodo Metodo = TMetodo::tmRecepcionar;
+  std::string SoapAction;
+  // The request element ("nfse:RecepcionarLoteRps", attributes allowed); empty: the data
+  // message is the request.
+  std::string Elemento;
+  // Its child carrying the header text ("nfseCabecMsg"); empty: no such child.
+  std::string ElementoCabecalho;
+  // Its child carrying the data message ("nfseDadosMsg"); empty: the message right inside.
+  std::string ElementoDados;
+  TDadosMsgNFSe Dados = TDadosMsgNFSe::dmXml;
+  // The path of the answer, from the root of the treated answer.
+  std::vector<std::string> TagsRetorno;
+  // The header text goes into the SOAP header instead of the request element.
+  bool CabecalhoSoap = false;
+  // The HTTP method of this operation; empty: the service's.
+  std::string MetodoHttp;
+};
+
+// How one municipal system is called: a provider's row names one.
+struct TServicoWSNFSe {
+  TEnvelopeNFSe Envelope = TEnvelopeNFSe::enSoap11;
+  std::string MetodoHttp = "POST";
+  std::string MimeType;  // empty: the variant's own
+  // Declarations on the SOAP envelope, each a whole attribute ("xmlns:nfse=\"{NameSpace}\"").
+  std::vector<std::string> NameSpaces;
+  // Where a fault is read: the element and its code and message children (local names).
+  std::string FaultNode = "Fault";
+  std::string FaultCodeNode = "faultcode";
+  std::string FaultMsgNode = "faultstring";
+  bool UseOuterXml = true;  // the answer node with its own tags, else its text content
+  std::vector<TOperacaoWSNFSe> Operacoes;
+
+  // The row of the operation; none when the system does not offer it.
+  const TOperacaoWSNFSe* Operacao(TMetodo metodo) const;
+};
+
+// The name of an operation as the messages give it ("Consultar Lote").
+std::string NomeServicoNFSe(TMetodo metodo);
+// The suffixes of the files a call of the operation saves: request, answer.
+std::pair<std::string, std::string> SufixosArquivosNFSe(TMetodo metodo);
+// The address up to the "/" after the host; the whole address when it has none.
+std::string GetBaseURLNFSe(std::string_view url);
+
+class TZUReNFSeXWebservice {
+public:
+  TZUReNFSeXWebservice(TZUReNFSeX* AOwner, TMetodo AMetodo, const std::string& AURL, const std::string& AMethod,
+                       const std::string& AMimeType, const TServicoWSNFSe* AServico = nullptr);
+  virtual ~TZUReNFSeXWebservice();
+  TZUReNFSeXWebservice(const TZUReNFSeXWebservice&) = delete;
+  TZUReNFSeXWebservice& operator=(const TZUReNFSeXWebservice&) = delete;
+
+  // -- The operations. The base runs the operation of the service row; without a row it raises
+  // "Serviço <name> não implementado para este provedor.".
+  virtual std::string Recepcionar(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarLote(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarSituacao(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSePorChave(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSePorFaixa(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSeServicoPrestado(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarNFSeServicoTomado(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarLinkNFSe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string Cancelar(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string RecepcionarSincrono(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string SubstituirNFSe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string GerarToken(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string AbrirSessao(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string FecharSessao(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string TesteEnvio(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string EnviarEvento(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarEvento(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarDFe(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarParam(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ConsultarSeqRps(const std::string& ACabecalho, const std::string& AMSG);
+  virtual std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG);
+
+  // One call without SOAP header content / with it. The message is the request element;
+  // answer tags and namespace declarations as in TOperacaoWSNFSe.
+  std::string Executar(const std::string& SoapAction, const std::string& Message,
+                       const std::vector<std::string>& Tags, const std::vector<std::string>& NameSpaces);
+  std::string ExecutarComCabecalho(const std::string& SoapAction, const std::string& Message,
+                                   const std::string& Cabecalho, const std::vector<std::string>& Tags,
+                                   const std::vector<std::string>& NameSpaces);
+
+  const std::string& Prefixo() const { return FPrefixo; }
+  void SetPrefixo(const std::string& v) { FPrefixo = v; }
+  const std::string& Path() const { return FPath; }
+  void SetPath(const std::string& v) { FPath = v; }
+  const std::string& HtmlRetorno() const { return FHtmlRetorno; }
+  const std::string& Method() const { return FPMethod; }
+  const std::string& URL() const { return FPURL; }
+  std::string BaseURL() const { return GetBaseURLNFSe(FPURL); }
+  const std::string& MimeType() const { return FPMimeType; }
+  const std::string& Envio() const { return FPEnvio; }
+  const std::string& Retorno() const { return FPRetorno; }
+  TMetodo Metodo() const { return FPMetodo; }
+  const std::string& ArqEnv() const { return FPArqEnv; }
+  const std::string& ArqResp() const { return FPArqResp; }
+
+protected:
+  virtual void FazerLog(const std::string& Msg, bool Exibir);
+  virtual void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+  virtual std::string ExtrairBody(const std::string& ARetorno);
+  virtual std::string GerarPrefixoArquivo();
+  virtual void SalvarEnvio(const std::string& ADadosSoap, const std::string& ADadosMsg);
+  virtual void SalvarRetornoSoap(const std::string& ADadosSoap);
+  virtual void SalvarRetorno(const std::string& ADadosMsg);
+  virtual void SetHeaders(THttpHeader& AHeaderReq);
+  // The body of the variant; takes the component's HTTP client and clears it.
+  virtual std::string GerarEnvelope(const std::string& Message, const std::string& SoapAction,
+                                    const std::string& Cabecalho, const std::vector<std::string>& NameSpaces);
+  virtual std::string ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& Tags);
+  virtual std::string TratarXmlRetornado(const std::string& ARetorno);
+  virtual void VerificarFaultSoap(const TZUReXmlDocument& Documento);
+  virtual void VerificarValidadeCertificado();
+  virtual void Transmitir(const std::string& SoapAction);
+  virtual void EnviarHttp(int& HttpResultCode, int& InternalErrorCode);
+  virtual void ConfigurarHttp();
+  virtual void LevantarExcecaoHttp(int HttpResultCode);
+  // What a saved file holds: the text with the web-service credentials masked.
+  virtual std::string ConteudoParaGravar(const std::string& texto) const;
+
+  // The row's operation for the method; raises "Serviço … não implementado" without one.
+  std::string ExecutarOperacao(TMetodo AMetodo, const std::string& ACabecalho, const std::string& AMSG);
+  // The text with the city's addresses of the current environment in place of the placeholders.
+  std::string ExpandirEndereco(const std::string& texto) const;
+  TConfiguracoesNFSe& Configuracoes() const;
+
+  std::string FPrefixo;
+  std::string FPath;
+  std::string FHtmlRetorno;
+  TDFeSSLHttpClass* FPHttpClient = nullptr;
+  std::string FPMethod;
+  std::string FPFaultNode = "Fault";
+  std::string FPFaultCodeNode = "faultcode";
+  std::string FPFaultMsgNode = "faultstring";
+  TZUReNFSeX* FPDFeOwner = nullptr;
+  std::string FPURL;
+  std::string FPMimeType;
+  std::string FPEnvio;
+  std::string FPRetorno;
+  bool FUseOuterXml = true;
+  std::string FPArqEnv;
+  std::string FPArqResp;
+  std::string FPMsgOrig;
+  TMetodo FPMetodo;
+  const TServicoWSNFSe* FPServico = nullptr;
+  TEnvelopeNFSe FPEnvelope = TEnvelopeNFSe::enSoap11;
+  std::string FPBound;  // the forms' boundary, chosen at creation
+
+private:
+  void GravarArquivo(const std::string& NomeArquivo, const std::string& Conteudo, TFormatoArq Formato,
+                     bool ManterDeclaracao, bool CorpoDoEnvio);
+  int FHttpStatus = 0;
+};
+
+// The text with the values of the given secrets, and the common digests of each (hexadecimal
+// and Base64 of MD5, SHA-1 and SHA-256), replaced by "****"; in XML the elements and attributes
+// named like passwords and tokens, in JSON such members and in a form such fields too.
+std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos);
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,745 @@
+// The operation template of the provider base: the sixteen public operations, the base signing
+// and schema steps, and the defaults of the families' steps.
+
+#include <filesystem>
+#include <system_error>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/Configuracoes.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/TextoNFSe.h"
+
+namespace tarvo::nfse {
+
+// One run of the template: the steps of the operation's hook group and how its service method
+// is called.
+struct TChamadaNFSe {
+  TStatusZUReNFSe Status = TStatusZUReNFSe::stNFSeIdle;
+  bool Limpar = true;
+  std::function<void()> Preparar;
+  std::function<void()> Assinar;
+  std::function<void()> TratarRetorno;
+  std::function<TMetodo()> Metodo;
+  std::function<std::string(TZUReNFSeXWebservice&, const std::string&, const std::string&)> Servico;
+  std::function<std::string()> Prefixo;  // none: the service's files take a time stamp
+  std::function<void(TZUReNFSeXWebservice&)> Ajustar;
+  std::function<bool()> CopiarHtml;
+};
+
+namespace {
+
+using WS = TZUReNFSeXWebservice;
+
+int InteiroOuZero(const std::string& s) {
+  auto v = TryStrToInt(Trim(s));
+  return v ? *v : 0;
+}
+
+TMetodo MetodoDoEnvio(TmodoEnvio modo) {
+  switch (modo) {
+    case TmodoEnvio::meLoteAssincrono:
+      return TMetodo::tmRecepcionar;
+    case TmodoEnvio::meLoteSincrono:
+      return TMetodo::tmRecepcionarSincrono;
+    case TmodoEnvio::meTeste:
+      return TMetodo::tmTeste;
+    default:
+      return TMetodo::tmGerar;
+  }
+}
+
+}  // namespace
+
+// -- Responses -------------------------------------------------------------------------------
+
+TNFSeEmiteResponse& TZUReNFSeXProvider::GerarResponse() const { return FAOwner->WebService().Gerar; }
+TNFSeEmiteResponse& TZUReNFSeXProvider::EmiteResponse() const { return FAOwner->WebService().Emite; }
+TNFSeConsultaSituacaoResponse& TZUReNFSeXProvider::ConsultaSituacaoResponse() const {
+  return FAOwner->WebService().ConsultaSituacao;
+}
+TNFSeConsultaLoteRpsResponse& TZUReNFSeXProvider::ConsultaLoteRpsResponse() const {
+  return FAOwner->WebService().ConsultaLoteRps;
+}
+TNFSeConsultaNFSeporRpsResponse& TZUReNFSeXProvider::ConsultaNFSeporRpsResponse() const {
+  return FAOwner->WebService().ConsultaNFSeporRps;
+}
+TNFSeConsultaNFSeResponse& TZUReNFSeXProvider::ConsultaNFSeResponse() const { return FAOwner->WebService().ConsultaNFSe; }
+TNFSeConsultaLinkNFSeResponse& TZUReNFSeXProvider::ConsultaLinkNFSeResponse() const {
+  return FAOwner->WebService().ConsultaLinkNFSe;
+}
+TNFSeCancelaNFSeResponse& TZUReNFSeXProvider::CancelaNFSeResponse() const { return FAOwner->WebService().CancelaNFSe; }
+TNFSeSubstituiNFSeResponse& TZUReNFSeXProvider::SubstituiNFSeResponse() const {
+  return FAOwner->WebService().SubstituiNFSe;
+}
+TNFSeGerarTokenResponse& TZUReNFSeXProvider::GerarTokenResponse() const { return FAOwner->WebService().GerarToken; }
+TNFSeEnviarEventoResponse& TZUReNFSeXProvider::EnviarEventoResponse() const {
+  return FAOwner->WebService().EnviarEvento;
+}
+TNFSeConsultarEventoResponse& TZUReNFSeXProvider::ConsultarEventoResponse() const {
+  return FAOwner->WebService().ConsultarEvento;
+}
+TNFSeConsultarDFeResponse& TZUReNFSeXProvider::ConsultarDFeResponse() const { return FAOwner->WebService().ConsultarDFe; }
+TNFSeConsultarParamResponse& TZUReNFSeXProvider::ConsultarParamResponse() const {
+  return FAOwner->WebService().ConsultarParam;
+}
+TNFSeConsultarSeqRpsResponse& TZUReNFSeXProvider::ConsultarSeqRpsResponse() const {
+  return FAOwner->WebService().ConsultarSeqRps;
+}
+TNFSeObterDANFSEResponse& TZUReNFSeXProvider::ObterDANFSEResponse() const { return FAOwner->WebService().ObterDANFSE; }
+
+// -- The template ----------------------------------------------------------------------------
+
+void TZUReNFSeXProvider::SetStatus(TStatusZUReNFSe AStatus) const { FAOwner->SetStatus(AStatus); }
+
+bool TZUReNFSeXProvider::Parar(TNFSeWebserviceResponse& R) const {
+  if (R.Erros.Count() == 0) return false;
+  SetStatus(TStatusZUReNFSe::stNFSeIdle);
+  return true;
+}
+
+void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TChamadaNFSe& c) {
+  if (c.Limpar) {
+    R.Sucesso = false;
+    R.Erros.Clear();
+    R.Alertas.Clear();
+    R.Resumos.Clear();
+    SetStatus(c.Status);
+  }
+  c.Preparar();
+  if (Parar(R)) return;
+  c.Assinar();
+  if (Parar(R)) return;
+  const TMetodo metodo = c.Metodo();
+  ValidarSchema(R, metodo);
+  if (Parar(R)) return;
+
+  std::unique_ptr<TZUReNFSeXWebservice> ws;
+  try {
+    SetStatus(TStatusZUReNFSe::stNFSeEnvioWebService);
+    ws = CriarServiceClient(metodo);
+    if (c.Prefixo) ws->SetPrefixo(c.Prefixo());
+    if (c.Ajustar) c.Ajustar(*ws);
+    R.ArquivoRetorno = c.Servico(*ws, ConfigMsgDados().DadosCabecalho, R.ArquivoEnvio);
+    R.Sucesso = true;
+    R.EnvelopeEnvio = ws->Envio();
+    R.EnvelopeRetorno = ws->Retorno();
+    if (c.CopiarHtml && c.CopiarHtml()) R.HtmlRetorno = ws->HtmlRetorno();
+  } catch (const std::exception& e) {
+    if (ws) {
+      R.EnvelopeEnvio = ws->Envio();
+      R.EnvelopeRetorno = ws->Retorno();
+    }
+    R.Sucesso = false;
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+  ws.reset();
+
+  if (!R.Sucesso) {
+    SetStatus(TStatusZUReNFSe::stNFSeIdle);
+    return;
+  }
+  SetStatus(TStatusZUReNFSe::stNFSeAguardaProcesso);
+  c.TratarRetorno();
+  SetStatus(TStatusZUReNFSe::stNFSeIdle);
+  R.Sucesso = R.Erros.Count() == 0;
+}
+
+void TZUReNFSeXProvider::GeraLote() {
+  TNFSeEmiteResponse& R = GerarResponse();
+  R.Sucesso = false;
+  R.Erros.Clear();
+  R.Alertas.Clear();
+  R.Resumos.Clear();
+  SetStatus(TStatusZUReNFSe::stNFSeRecepcao);
+  if (R.ModoEnvio == TmodoEnvio::meAutomatico) R.ModoEnvio = ConfigGeral().ModoEnvio;
+  R.MaxRps = R.ModoEnvio == TmodoEnvio::meUnitario ? ConfigGeral().NumMaxRpsGerar : ConfigGeral().NumMaxRpsEnviar;
+  PrepararEmitir(R);
+  if (Parar(R)) return;
+  AssinarEmitir(R);
+  if (Parar(R)) return;
+  ValidarSchema(R, MetodoDoEnvio(R.ModoEnvio));
+  if (Parar(R)) return;
+  // Built to be kept: written whatever the save switches say.
+  const std::string pasta = IncluirSeparador(FAOwner->Configuracoes().Arquivos().PathSalvar());
+  R.NomeArq = R.NumeroLote + "-env-lot.xml";
+  FAOwner->Gravar(R.NomeArq, R.ArquivoEnvio, pasta);
+  R.NomeArq = pasta + R.NomeArq;
+  SetStatus(TStatusZUReNFSe::stNFSeIdle);
+  R.Sucesso = R.Erros.Count() == 0;
+}
+
+void TZUReNFSeXProvider::Emite() {
+  TNFSeEmiteResponse& R = EmiteResponse();
+  if (R.ModoEnvio == TmodoEnvio::meAutomatico) R.ModoEnvio = ConfigGeral().ModoEnvio;
+  R.MinRps = ConfigGeral().NumMinRpsEnviar;
+  R.MaxRps = R.ModoEnvio == TmodoEnvio::meUnitario ? ConfigGeral().NumMaxRpsGerar : ConfigGeral().NumMaxRpsEnviar;
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeRecepcao;
+  c.Preparar = [&] { PrepararEmitir(R); };
+  c.Assinar = [&] { AssinarEmitir(R); };
+  c.TratarRetorno = [&] { TratarRetornoEmitir(R); };
+  c.Metodo = [&] { return MetodoDoEnvio(R.ModoEnvio); };
+  c.Servico = [&](WS& ws, const std::string& cab, const std::string& msg) {
+    switch (R.ModoEnvio) {
+      case TmodoEnvio::meLoteAssincrono:
+        return ws.Recepcionar(cab, msg);
+      case TmodoEnvio::meLoteSincrono:
+        return ws.RecepcionarSincrono(cab, msg);
+      case TmodoEnvio::meTeste:
+        return ws.TesteEnvio(cab, msg);
+      default:
+        return ws.GerarNFSe(cab, msg);
+    }
+  };
+  c.Prefixo = [&] { return R.NumeroLote; };
+  c.CopiarHtml = [&] { return MetodoDoEnvio(R.ModoEnvio) == TMetodo::tmGerar; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultaSituacao() {
+  auto& R = ConsultaSituacaoResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsultaSituacao;
+  c.Preparar = [&] { PrepararConsultarSituacao(R); };
+  c.Assinar = [&] { AssinarConsultarSituacao(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarSituacao(R); };
+  c.Metodo = [] { return TMetodo::tmConsultarSituacao; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarSituacao(cab, msg); };
+  c.Prefixo = [&] { return R.Protocolo; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultaLoteRps() {
+  auto& R = ConsultaLoteRpsResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsulta;
+  c.Preparar = [&] { PrepararConsultarLoteRps(R); };
+  c.Assinar = [&] { AssinarConsultarLoteRps(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarLoteRps(R); };
+  c.Metodo = [] { return TMetodo::tmConsultarLote; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarLote(cab, msg); };
+  c.Prefixo = [&] { return R.Protocolo; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultaNFSeporRps() {
+  auto& R = ConsultaNFSeporRpsResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsulta;
+  c.Preparar = [&] { PrepararConsultarNFSeporRps(R); };
+  c.Assinar = [&] { AssinarConsultarNFSeporRps(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarNFSeporRps(R); };
+  c.Metodo = [] { return TMetodo::tmConsultarNFSePorRps; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarNFSePorRps(cab, msg); };
+  c.Prefixo = [&] { return R.NumeroRps + R.SerieRps; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultaNFSe() {
+  auto& R = ConsultaNFSeResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsulta;
+  c.Preparar = [&] { PrepararConsultarNFSe(R); };
+  c.Assinar = [&] { AssinarConsultarNFSe(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarNFSe(R); };
+  c.Metodo = [&] { return R.Metodo; };
+  c.Prefixo = [&] {
+    const TInfConsultaNFSe& i = R.InfConsultaNFSe;
+    if (i.DataInicial > 0 && i.DataFinal > 0)
+      return FormatDateTime("yyyymmdd", i.DataInicial) + FormatDateTime("yyyymmdd", i.DataFinal);
+    return IntToStrZero(InteiroOuZero(i.NumeroIniNFSe), 15) + IntToStrZero(InteiroOuZero(i.NumeroFinNFSe), 15) +
+           IntToStrZero(i.Pagina, 6);
+  };
+  c.Servico = [&](WS& ws, const std::string& cab, const std::string& msg) {
+    TInfConsultaNFSe& i = R.InfConsultaNFSe;
+    switch (R.Metodo) {
+      case TMetodo::tmConsultarNFSePorFaixa:
+        i.tpConsulta = TtpConsulta::tcPorFaixa;
+        return ws.ConsultarNFSePorFaixa(cab, msg);
+      case TMetodo::tmConsultarNFSeServicoPrestado:
+        i.tpConsulta = TtpConsulta::tcServicoPrestado;
+        return ws.ConsultarNFSeServicoPrestado(cab, msg);
+      case TMetodo::tmConsultarNFSeServicoTomado:
+        i.tpConsulta = TtpConsulta::tcServicoTomado;
+        return ws.ConsultarNFSeServicoTomado(cab, msg);
+      case TMetodo::tmConsultarNFSePorChave:
+        i.tpConsulta = TtpConsulta::tcPorChave;
+        return ws.ConsultarNFSePorChave(cab, msg);
+      default:
+        i.tpConsulta = TtpConsulta::tcPorNumero;
+        return ws.ConsultarNFSe(cab, msg);
+    }
+  };
+  c.CopiarHtml = [] { return true; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultaLinkNFSe() {
+  auto& R = ConsultaLinkNFSeResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsulta;
+  c.Preparar = [&] { PrepararConsultarLinkNFSe(R); };
+  c.Assinar = [&] { AssinarConsultarLinkNFSe(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarLinkNFSe(R); };
+  c.Metodo = [&] { return R.Metodo; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarLinkNFSe(cab, msg); };
+  c.Prefixo = [&] { return R.Protocolo; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::CancelaNFSe() {
+  auto& R = CancelaNFSeResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeCancelamento;
+  c.Preparar = [&] { PrepararCancelarNFSe(R); };
+  c.Assinar = [&] { AssinarCancelarNFSe(R); };
+  c.TratarRetorno = [&] { TratarRetornoCancelarNFSe(R); };
+  c.Metodo = [] { return TMetodo::tmCancelarNFSe; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.Cancelar(cab, msg); };
+  c.Prefixo = [&] {
+    return R.InfCancelamento.NumeroNFSe.empty() ? R.InfCancelamento.ChaveNFSe : R.InfCancelamento.NumeroNFSe;
+  };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::SubstituiNFSe() {
+  auto& R = SubstituiNFSeResponse();
+  R.Sucesso = false;
+  R.Erros.Clear();
+  R.Alertas.Clear();
+  R.Resumos.Clear();
+  SetStatus(TStatusZUReNFSe::stNFSeSubstituicao);
+
+  // The substitution carries a cancellation request of its own, built and signed first.
+  {
+    TNFSeCancelaNFSeResponse C;
+    const TInfCancelamento& de = R.InfCancelamento;
+    TInfCancelamento& para = C.InfCancelamento;
+    para.NumeroNFSe = de.NumeroNFSe;
+    para.SerieNFSe = de.SerieNFSe;
+    para.CodCancelamento = de.CodCancelamento;
+    para.MotCancelamento = de.MotCancelamento;
+    para.NumeroLote = de.NumeroLote;
+    para.CodVerificacao = de.CodVerificacao;
+    para.NumeroNFSeSubst = de.NumeroNFSeSubst;
+    para.CodMunicipio = de.CodMunicipio;
+    auto copiarErros = [&] {
+      if (C.Erros.Count() == 0) return false;
+      for (int i = 0; i < C.Erros.Count(); ++i) {
+        auto* e = R.Erros.New();
+        e->Codigo = C.Erros.Items(i)->Codigo;
+        e->Descricao = C.Erros.Items(i)->Descricao;
+      }
+      SetStatus(TStatusZUReNFSe::stNFSeIdle);
+      return true;
+    };
+    PrepararCancelarNFSe(C);
+    if (copiarErros()) return;
+    AssinarCancelarNFSe(C);
+    if (copiarErros()) return;
+    R.PedCanc = ObterConteudoTag(C.ArquivoEnvio, "CancelarNfseEnvio", false, true);
+  }
+
+  TChamadaNFSe c;
+  c.Limpar = false;
+  c.Preparar = [&] { PrepararSubstituirNFSe(R); };
+  c.Assinar = [&] { AssinarSubstituirNFSe(R); };
+  c.TratarRetorno = [&] { TratarRetornoSubstituirNFSe(R); };
+  c.Metodo = [] { return TMetodo::tmSubstituirNFSe; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.SubstituirNFSe(cab, msg); };
+  c.Prefixo = [&] { return R.InfCancelamento.NumeroNFSe; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::GerarToken() {
+  auto& R = GerarTokenResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeGerarToken;
+  c.Preparar = [&] { PrepararGerarToken(R); };
+  c.Assinar = [&] { AssinarGerarToken(R); };
+  c.TratarRetorno = [&] { TratarRetornoGerarToken(R); };
+  c.Metodo = [] { return TMetodo::tmGerarToken; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.GerarToken(cab, msg); };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::EnviarEvento() {
+  auto& R = EnviarEventoResponse();
+  TChamadaNFSe c;
+  // An event is a sending: it reports the reception status first.
+  c.Status = TStatusZUReNFSe::stNFSeRecepcao;
+  c.Preparar = [&] { PrepararEnviarEvento(R); };
+  c.Assinar = [&] { AssinarEnviarEvento(R); };
+  c.TratarRetorno = [&] { TratarRetornoEnviarEvento(R); };
+  c.Metodo = [] { return TMetodo::tmEnviarEvento; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.EnviarEvento(cab, msg); };
+  c.Prefixo = [&] { return R.InfEvento.pedRegEvento.ID; };
+  c.Ajustar = [&](WS& ws) {
+    const TGeralConfNFSe& g = FAOwner->Configuracoes().Geral();
+    ws.SetPath(FAOwner->Configuracoes().Arquivos().GetPathEvento(g.Emitente().CNPJ,
+                                                                 g.Emitente().DadosEmitente.InscricaoEstadual));
+  };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultarEvento() {
+  auto& R = ConsultarEventoResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsultarEvento;
+  c.Preparar = [&] { PrepararConsultarEvento(R); };
+  c.Assinar = [&] { AssinarConsultarEvento(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarEvento(R); };
+  c.Metodo = [] { return TMetodo::tmConsultarEvento; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarEvento(cab, msg); };
+  c.Prefixo = [&] { return R.ChaveNFSe; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultarDFe() {
+  auto& R = ConsultarDFeResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsultarDFe;
+  c.Preparar = [&] { PrepararConsultarDFe(R); };
+  c.Assinar = [&] { AssinarConsultarDFe(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarDFe(R); };
+  c.Metodo = [] { return TMetodo::tmConsultarDFe; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarDFe(cab, msg); };
+  c.Prefixo = [&] { return R.ChaveNFSe; };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultarParam() {
+  auto& R = ConsultarParamResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsultarParam;
+  c.Preparar = [&] { PrepararConsultarParam(R); };
+  c.Assinar = [&] { AssinarConsultarParam(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarParam(R); };
+  c.Metodo = [] { return TMetodo::tmConsultarParam; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarParam(cab, msg); };
+  c.Prefixo = [&] { return std::to_string(R.CodigoMunicipio) + "-" + ParamMunicToStr(R.tpParamMunic); };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ConsultarSeqRps() {
+  auto& R = ConsultarSeqRpsResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSeConsultarSeqRps;
+  c.Preparar = [&] { PrepararConsultarSeqRps(R); };
+  c.Assinar = [&] { AssinarConsultarSeqRps(R); };
+  c.TratarRetorno = [&] { TratarRetornoConsultarSeqRps(R); };
+  c.Metodo = [] { return TMetodo::tmConsultarSeqRps; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarSeqRps(cab, msg); };
+  ExecutarTemplate(R, c);
+}
+
+void TZUReNFSeXProvider::ObterDANFSE() {
+  auto& R = ObterDANFSEResponse();
+  TChamadaNFSe c;
+  c.Status = TStatusZUReNFSe::stNFSEObterDANFSE;
+  c.Preparar = [&] { PrepararObterDANFSE(R); };
+  c.Assinar = [&] { AssinarObterDANFSE(R); };
+  c.TratarRetorno = [&] { TratarRetornoObterDANFSE(R); };
+  c.Metodo = [] { return TMetodo::tmObterDANFSE; };
+  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ObterDANFSE(cab, msg); };
+  ExecutarTemplate(R, c);
+}
+
+// -- Base steps -------------------------------------------------------------------------------
+
+std::string TZUReNFSeXProvider::GetIdSignatureValue(const std::string& xml, const std::string& elemento,
+                                                    const std::string& idAttr) {
+  if (ConfigAssinar().IdSignatureValue.empty()) return {};
+  return " Id=\"" + ConfigAssinar().IdSignatureValue + ExtrairURI(xml, elemento, idAttr) + "\"";
+}
+
+void TZUReNFSeXProvider::AssinarMensagem(TNFSeWebserviceResponse& R, bool Assinar, const std::string& ElementoAssinado,
+                                         const std::string& ElementoReferenciado, const std::string& DocElemento) {
+  if (!Assinar) return;
+  const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+  try {
+    const std::string idSig = GetIdSignatureValue(R.ArquivoEnvio, DocElemento, idAttr);
+    R.ArquivoEnvio =
+        FAOwner->SSL().Assinar(R.ArquivoEnvio, ElementoAssinado, ElementoReferenciado, "", "", "", idAttr, idSig);
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X801, e.what());
+  }
+}
+
+namespace {
+std::string ComPrefixo(const std::string& prefixo, const std::string& nome) {
+  return prefixo.empty() ? nome : prefixo + ":" + nome;
+}
+}  // namespace
+
+void TZUReNFSeXProvider::AssinarEmitir(TNFSeEmiteResponse& R) {
+  // The switch alone decides: a sending mode the provider lists as unavailable is still signed
+  // when the provider's parameters ask for it, so nothing goes out unsigned that must be signed.
+  const TConfigMsgDados& m = ConfigMsgDados();
+  const std::string& p = m.Prefixo;
+  switch (R.ModoEnvio) {
+    case TmodoEnvio::meLoteAssincrono:
+    case TmodoEnvio::meTeste:
+      AssinarMensagem(R, ConfigAssinar().LoteRps, ComPrefixo(p, m.LoteRps.DocElemento), m.LoteRps.InfElemento,
+                      m.LoteRps.DocElemento);
+      break;
+    case TmodoEnvio::meLoteSincrono:
+      AssinarMensagem(R, ConfigAssinar().LoteRps, ComPrefixo(p, m.LoteRpsSincrono.DocElemento),
+                      ComPrefixo(p, m.LoteRpsSincrono.InfElemento), m.LoteRpsSincrono.DocElemento);
+      break;
+    default:
+      AssinarMensagem(R, ConfigAssinar().LoteGerarNFSe, ComPrefixo(p, m.GerarNFSe.DocElemento),
+                      ComPrefixo(m.PrefixoTS, m.GerarNFSe.InfElemento), m.GerarNFSe.DocElemento);
+      break;
+  }
+}
+
+#define TARVO_ASSINAR_NFSE(Grupo, Tipo, Chave, Elemento)                                             \
+  void TZUReNFSeXProvider::Assinar##Grupo(Tipo& R) {                                                 \
+    const TDocElement& e = ConfigMsgDados().Elemento;                                                \
+    AssinarMensagem(R, ConfigAssinar().Chave, ComPrefixo(ConfigMsgDados().Prefixo, e.DocElemento), \
+                    e.InfElemento, e.DocElemento);                                                   \
+  }
+TARVO_ASSINAR_NFSE(ConsultarSituacao, TNFSeConsultaSituacaoResponse, ConsultarSituacao, ConsultarSituacao)
+TARVO_ASSINAR_NFSE(ConsultarLoteRps, TNFSeConsultaLoteRpsResponse, ConsultarLote, ConsultarLote)
+TARVO_ASSINAR_NFSE(ConsultarNFSeporRps, TNFSeConsultaNFSeporRpsResponse, ConsultarNFSeRps, ConsultarNFSeRps)
+TARVO_ASSINAR_NFSE(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse, ConsultarLinkNFSe, ConsultarLinkNFSe)
+TARVO_ASSINAR_NFSE(CancelarNFSe, TNFSeCancelaNFSeResponse, CancelarNFSe, CancelarNFSe)
+TARVO_ASSINAR_NFSE(SubstituirNFSe, TNFSeSubstituiNFSeResponse, SubstituirNFSe, SubstituirNFSe)
+TARVO_ASSINAR_NFSE(GerarToken, TNFSeGerarTokenResponse, GerarToken, GerarToken)
+TARVO_ASSINAR_NFSE(EnviarEvento, TNFSeEnviarEventoResponse, EnviarEvento, EnviarEvento)
+TARVO_ASSINAR_NFSE(ConsultarEvento, TNFSeConsultarEventoResponse, ConsultarEvento, ConsultarEvento)
+TARVO_ASSINAR_NFSE(ConsultarDFe, TNFSeConsultarDFeResponse, ConsultarDFe, ConsultarDFe)
+TARVO_ASSINAR_NFSE(ConsultarParam, TNFSeConsultarParamResponse, ConsultarParam, ConsultarParam)
+TARVO_ASSINAR_NFSE(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, ConsultarSeqRps, ConsultarSeqRps)
+TARVO_ASSINAR_NFSE(ObterDANFSE, TNFSeObterDANFSEResponse, ObterDANFSE, ObterDANFSE)
+#undef TARVO_ASSINAR_NFSE
+
+void TZUReNFSeXProvider::AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  const TConfigAssinar& a = ConfigAssinar();
+  const TConfigMsgDados& m = ConfigMsgDados();
+  bool chave = a.ConsultarNFSe;
+  const TDocElement* e = &m.ConsultarNFSe;
+  switch (R.InfConsultaNFSe.tpConsulta) {
+    case TtpConsulta::tcPorFaixa:
+    case TtpConsulta::tcPorPeriodo:
+      chave = a.ConsultarNFSePorFaixa;
+      e = &m.ConsultarNFSePorFaixa;
+      break;
+    case TtpConsulta::tcServicoPrestado:
+      chave = a.ConsultarNFSeServicoPrestado;
+      e = &m.ConsultarNFSeServicoPrestado;
+      break;
+    case TtpConsulta::tcServicoTomado:
+      chave = a.ConsultarNFSeServicoTomado;
+      e = &m.ConsultarNFSeServicoTomado;
+      break;
+    default:
+      break;
+  }
+  AssinarMensagem(R, chave, ComPrefixo(m.Prefixo, e->DocElemento), e->InfElemento, e->DocElemento);
+}
+
+bool TZUReNFSeXProvider::AssinarRpsDoEnvio(TNFSeWebserviceResponse& R, std::vector<std::string>& Rps, bool Assinar,
+                                           const std::function<std::string(std::size_t, const std::string&)>& Gravar) {
+  std::vector<std::string> gravados;
+  auto desfazer = [&] {
+    for (const std::string& f : gravados) {
+      std::error_code ec;
+      std::filesystem::remove(f, ec);
+    }
+  };
+  const TConfigMsgDados& m = ConfigMsgDados();
+  const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+  for (std::size_t i = 0; i < Rps.size(); ++i) {
+    if (Assinar) {
+      try {
+        const std::string idSig = GetIdSignatureValue(Rps[i], m.XmlRps.DocElemento, idAttr);
+        Rps[i] = FAOwner->SSL().Assinar(Rps[i], ComPrefixo(m.PrefixoTS, m.XmlRps.DocElemento), m.XmlRps.InfElemento,
+                                        "", "", "", idAttr, idSig);
+      } catch (const std::exception& e) {
+        desfazer();
+        AdicionarMensagem(R.Erros, X801, e.what());
+        return false;
+      }
+    }
+    if (!Gravar) continue;
+    try {
+      std::string nome = Gravar(i, Rps[i]);
+      if (!nome.empty()) gravados.push_back(std::move(nome));
+    } catch (const std::exception& e) {
+      desfazer();
+      AdicionarMensagem(R.Erros, X999, e.what());
+      return false;
+    }
+  }
+  return true;
+}
+
+void TZUReNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
+  const TConfigSchemas& s = ConfigSchemas();
+  if (!s.Validar) return;
+  const TConfigMsgDados& m = ConfigMsgDados();
+  std::string ns = DefaultNameSpaceURI;
+  std::string schema = s.Teste;
+  using M = TMetodo;
+  switch (AMetodo) {
+    case M::tmRecepcionar: ns = m.LoteRps.xmlns; schema = s.Recepcionar; break;
+    case M::tmConsultarSituacao: ns = m.ConsultarSituacao.xmlns; schema = s.ConsultarSituacao; break;
+    case M::tmConsultarLote: ns = m.ConsultarLote.xmlns; schema = s.ConsultarLote; break;
+    case M::tmConsultarNFSePorRps: ns = m.ConsultarNFSeRps.xmlns; schema = s.ConsultarNFSeRps; break;
+    case M::tmConsultarNFSe: ns = m.ConsultarNFSe.xmlns; schema = s.ConsultarNFSe; break;
+    case M::tmConsultarNFSePorFaixa: ns = m.ConsultarNFSePorFaixa.xmlns; schema = s.ConsultarNFSePorFaixa; break;
+    case M::tmConsultarNFSeServicoPrestado:
+      ns = m.ConsultarNFSeServicoPrestado.xmlns;
+      schema = s.ConsultarNFSeServicoPrestado;
+      break;
+    case M::tmConsultarNFSeServicoTomado:
+      ns = m.ConsultarNFSeServicoTomado.xmlns;
+      schema = s.ConsultarNFSeServicoTomado;
+      break;
+    case M::tmCancelarNFSe: ns = m.CancelarNFSe.xmlns; schema = s.CancelarNFSe; break;
+    case M::tmGerar: ns = m.GerarNFSe.xmlns; schema = s.GerarNFSe; break;
+    case M::tmRecepcionarSincrono: ns = m.LoteRpsSincrono.xmlns; schema = s.RecepcionarSincrono; break;
+    case M::tmSubstituirNFSe: ns = m.SubstituirNFSe.xmlns; schema = s.SubstituirNFSe; break;
+    case M::tmAbrirSessao: ns = m.AbrirSessao.xmlns; schema = s.AbrirSessao; break;
+    case M::tmFecharSessao: ns = m.FecharSessao.xmlns; schema = s.FecharSessao; break;
+    case M::tmGerarToken: ns = m.GerarToken.xmlns; schema = s.GerarToken; break;
+    case M::tmEnviarEvento: ns = m.EnviarEvento.xmlns; schema = s.EnviarEvento; break;
+    case M::tmConsultarEvento: ns = m.ConsultarEvento.xmlns; schema = s.ConsultarEvento; break;
+    case M::tmConsultarDFe: ns = m.ConsultarDFe.xmlns; schema = s.ConsultarDFe; break;
+    case M::tmConsultarParam: ns = m.ConsultarParam.xmlns; schema = s.ConsultarParam; break;
+    case M::tmConsultarSeqRps: ns = m.ConsultarSeqRps.xmlns; schema = s.ConsultarSeqRps; break;
+    case M::tmConsultarLinkNFSe: ns = m.ConsultarLinkNFSe.xmlns; schema = s.ConsultarLinkNFSe; break;
+    case M::tmConsultarNFSePorChave: ns = m.ConsultarNFSePorChave.xmlns; schema = s.ConsultarNFSePorChave; break;
+    case M::tmObterDANFSE: ns = m.ObterDANFSE.xmlns; schema = s.ObterDANFSE; break;
+    default: break;  // tmTeste, tmGerarLote, tmTodos
+  }
+  FAOwner->SSL().SetNameSpaceURI(ns);
+  if (schema == "***") {
+    AdicionarMensagem(R.Erros, X001);
+    return;
+  }
+  const auto& cfg = FAOwner->Configuracoes();
+  const std::string caminho = cfg.Geral().MontarPathSchema() ? IncluirSeparador(GetSchemaPath()) + schema
+                                                             : IncluirSeparador(cfg.Arquivos().PathSchemas()) + schema;
+  std::string msg;
+  const bool ok = FAOwner->SSL().Validar(R.ArquivoEnvio, caminho, msg);
+  // A failed check is an error with or without the validator's words.
+  if (!ok || !msg.empty())
+    AdicionarMensagem(R.Erros, X800, msg.empty() ? "mensagem inválida segundo o schema " + schema : msg);
+}
+
+std::string TZUReNFSeXProvider::PrepararRpsParaLote(const std::string& xml) {
+  const std::string inicio = "<" + ComPrefixo(ConfigMsgDados().PrefixoTS, "Rps") + ">";
+  const std::size_t p = xml.find('>');
+  return p == std::string::npos ? inicio + xml : inicio + xml.substr(p + 1);
+}
+
+std::string TZUReNFSeXProvider::GerarIdLote(const std::string& NumeroLote) {
+  if (ConfigGeral().Identificador.empty()) return {};
+  return " " + ConfigGeral().Identificador + "=\"Lote_" + NumeroLote + "\"";
+}
+
+std::string TZUReNFSeXProvider::GerarIdCancelamento(const std::string& a, const std::string& b, const std::string& c) {
+  if (ConfigGeral().Identificador.empty()) return {};
+  return " " + ConfigGeral().Identificador + "=\"Canc_" + a + b + c + "\"";
+}
+
+std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeXProvider::CriarServiceClient(TMetodo AMetodo) {
+  if (!FServicoWS)
+    throw EZUReNFSeException("O provedor não informou como chamar o serviço " + NomeServicoNFSe(AMetodo));
+  const std::string url = Trim(GetWebServiceURL(AMetodo));
+  if (url.empty())
+    throw EZUReNFSeException(std::string(FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 1
+                                             ? URLProducaoNaoInformada
+                                             : URLHomologacaoNaoInformada));
+  // "*" in the table: the city's system does not offer the service; nothing is tried.
+  if (url == "*") throw EZUReNFSeException(DescricaoServicoNaoImplementado(NomeServicoNFSe(AMetodo)));
+  return std::make_unique<TZUReNFSeXWebservice>(FAOwner, AMetodo, url, FServicoWS->MetodoHttp, FServicoWS->MimeType,
+                                                FServicoWS);
+}
+
+std::string TZUReNFSeXProvider::GetWebServiceURL(TMetodo AMetodo) const {
+  const TWebserviceInfo& i = FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2
+                                 ? ConfigWebServices().Homologacao()
+                                 : ConfigWebServices().Producao();
+  using M = TMetodo;
+  switch (AMetodo) {
+    case M::tmRecepcionar: return i.Recepcionar;
+    case M::tmConsultarSituacao: return i.ConsultarSituacao;
+    case M::tmConsultarLote: return i.ConsultarLote;
+    case M::tmConsultarNFSePorRps: return i.ConsultarNFSeRps;
+    case M::tmConsultarNFSe: return i.ConsultarNFSe;
+    case M::tmConsultarNFSePorFaixa: return i.ConsultarNFSePorFaixa;
+    case M::tmConsultarNFSeServicoPrestado: return i.ConsultarNFSeServicoPrestado;
+    case M::tmConsultarNFSeServicoTomado: return i.ConsultarNFSeServicoTomado;
+    case M::tmCancelarNFSe: return i.CancelarNFSe;
+    case M::tmGerar: return i.GerarNFSe;
+    case M::tmRecepcionarSincrono: return i.RecepcionarSincrono;
+    case M::tmSubstituirNFSe: return i.SubstituirNFSe;
+    case M::tmAbrirSessao: return i.AbrirSessao;
+    case M::tmFecharSessao: return i.FecharSessao;
+    case M::tmTeste: return i.TesteEnvio;
+    case M::tmGerarToken: return i.GerarToken;
+    case M::tmEnviarEvento: return i.EnviarEvento;
+    case M::tmConsultarEvento: return i.ConsultarEvento;
+    case M::tmConsultarDFe: return i.ConsultarDFe;
+    case M::tmConsultarParam: return i.ConsultarParam;
+    case M::tmConsultarSeqRps: return i.ConsultarSeqRps;
+    case M::tmConsultarLinkNFSe: return i.ConsultarLinkNFSe;
+    case M::tmConsultarNFSePorChave: return i.ConsultarNFSePorChave;
+    case M::tmObterDANFSE: return i.ObterDANFSE;
+    default: return {};
+  }
+}
+
+std::string TZUReNFSeXProvider::GetSchemaPath() const {
+  const auto& cfg = FAOwner->Configuracoes();
+  std::string p = IncluirSeparador(cfg.Arquivos().PathSchemas()) + Trim(cfg.Geral().xProvedor());
+  p = IncluirSeparador(p) + Trim(VersaoNFSeToStr(cfg.Geral().Versao()));
+  return IncluirSeparador(p);
+}
+
+[[noreturn]] void TZUReNFSeXProvider::ServicoNaoDisponivel(const std::string& Servico) {
+  SetStatus(TStatusZUReNFSe::stNFSeIdle);
+  throw EZUReNFSeException(DescricaoServicoNaoImplementado(Servico));
+}
+
+// -- Steps no family supplied: a programming error, raised as such ----------------------------
+
+namespace {
+[[noreturn]] void PassoNaoFornecido(const char* passo) {
+  throw EZUReNFSeException(std::string("O passo ") + passo + " não foi fornecido pela família do provedor");
+}
+}  // namespace
+
+#define TARVO_PASSOS_FAMILIA_NFSE(Grupo, Tipo)                                                             \
+  void TZUReNFSeXProvider::Preparar##Grupo(Tipo&) { PassoNaoFornecido("Preparar" #Grupo); }                \
+  void TZUReNFSeXProvider::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                             \
+    PassoNaoFornecido("GerarMsgDados" #Grupo);                                                             \
+  }                                                                                                        \
+  void TZUReNFSeXProvider::TratarRetorno##Grupo(Tipo&) { PassoNaoFornecido("TratarRetorno" #Grupo); }
+TARVO_PASSOS_FAMILIA_NFSE(Emitir, TNFSeEmiteResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarSituacao, TNFSeConsultaSituacaoResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarLoteRps, TNFSeConsultaLoteRpsResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarNFSeporRps, TNFSeConsultaNFSeporRpsResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarNFSe, TNFSeConsultaNFSeResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse)
+TARVO_PASSOS_FAMILIA_NFSE(CancelarNFSe, TNFSeCancelaNFSeResponse)
+TARVO_PASSOS_FAMILIA_NFSE(SubstituirNFSe, TNFSeSubstituiNFSeResponse)
+TARVO_PASSOS_FAMILIA_NFSE(GerarToken, TNFSeGerarTokenResponse)
+TARVO_PASSOS_FAMILIA_NFSE(EnviarEvento, TNFSeEnviarEventoResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarEvento, TNFSeConsultarEventoResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarDFe, TNFSeConsultarDFeResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarParam, TNFSeConsultarParamResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse)
+TARVO_PASSOS_FAMILIA_NFSE(ObterDANFSE, TNFSeObterDANFSEResponse)
+#undef TARVO_PASSOS_FAMILIA_NFSE
+
+}  // namespace tarvo::nfse
