@@ -116,6 +116,19 @@ TEST_F(LeitorNacional, ReadsAnNFSeIntoTheModelWithTheDerivedFigures) {
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 1000);
 }
 
+TEST_F(LeitorNacional, TheDeclarationsProviderCompletesTheIssuer) {
+  const std::string nfse = FixtureNacional("nfse_v1.01.xml");
+  const std::string semNome = StringReplace(nfse, "<xNome>Prestadora de Serviços Ltda</xNome>", "<xNome></xNome>");
+  EXPECT_EQ(Ler(semNome).Prestador.RazaoSocial, "Outro Nome do Prestador");
+  const std::size_t inicio = nfse.find("<emit>");
+  const std::size_t fim = nfse.find("</emit>") + 7;
+  const TNFSe semEmitente = Ler(nfse.substr(0, inicio) + nfse.substr(fim));
+  EXPECT_EQ(semEmitente.Prestador.RazaoSocial, "Outro Nome do Prestador");
+  EXPECT_EQ(semEmitente.Prestador.NomeFantasia, "");
+  EXPECT_EQ(semEmitente.Prestador.IdentificacaoPrestador.CpfCnpj, "11222333000181");
+  EXPECT_EQ(semEmitente.Prestador.Endereco.CodigoMunicipio, "3550308");
+}
+
 TEST_F(LeitorNacional, WithheldTaxesChangeTheNetValue) {
   const struct {
     const char* nome;
