@@ -79,10 +79,11 @@ void TNFSeR_PadraoNacional::LerObra(const TZUReXmlNode* no) {
 void TNFSeR_PadraoNacional::LerAtvEvento(const TZUReXmlNode* no) {
   if (!no) return;
   TEvento& e = NFSe->Servico.Evento;
-  e.xNome = Texto(no, "xNome");
+  // Layout 1.00 names the event's description and identifier desc and id.
+  e.xNome = Filho(no, "xNome") ? Texto(no, "xNome") : Texto(no, "desc");
   e.dtIni = Data(no, "dtIni");
   e.dtFim = Data(no, "dtFim");
-  e.idAtvEvt = Texto(no, "idAtvEvt");
+  e.idAtvEvt = Filho(no, "idAtvEvt") ? Texto(no, "idAtvEvt") : Texto(no, "id");
   LerEndAtvEvento(no);
 }
 

@@ -68,7 +68,8 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   no->AppendChild(AddNode(S, "#1", "verAplic", 1, 20, 1, n.verAplic, "Versão do aplicativo"));
   no->AppendChild(AddNode(I, "#1", "serie", 1, 5, 1, TryStrToInt(Trim(n.IdentificacaoRps.Serie)).value_or(0),
                           "Série da DPS"));
-  no->AppendChild(AddNode(S, "#1", "nDPS", 15, 15, 1, n.IdentificacaoRps.Numero, "Número da DPS"));
+  // Up to 15 digits without leading zeros: a shorter number is the rule, not a fault.
+  no->AppendChild(AddNode(S, "#1", "nDPS", 1, 15, 1, n.IdentificacaoRps.Numero, "Número da DPS"));
   no->AppendChild(AddNode(D, "#1", "dCompet", 10, 10, 1, Variant::FromDateTime(n.Competencia), "Data de competência"));
   no->AppendChild(AddNode(S, "#1", "tpEmit", 1, 1, 1, TpEmitToStr(n.tpEmit), "Tipo de emitente"));
   if (Leiaute().MotivoEmissaoTI)

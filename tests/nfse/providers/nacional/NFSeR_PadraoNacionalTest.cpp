@@ -34,10 +34,10 @@ protected:
     return n;
   }
 
-  std::string Escrever(TNFSe& n) {
+  std::string Escrever(TNFSe& n, TVersaoNFSe versao = TVersaoNFSe::ve101) {
     auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(provedor.get());
     w->NFSe = &n;
-    w->VersaoNFSe = TVersaoNFSe::ve101;
+    w->VersaoNFSe = versao;
     w->Ambiente = TZUReTipoAmbiente::taHomologacao;
     w->Opcoes().QuebraLinha = "|";
     EXPECT_TRUE(w->GerarXml());
@@ -116,6 +116,19 @@ TEST_F(LeitorNacional, ReadsAnNFSeIntoTheModelWithTheDerivedFigures) {
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 1000);
 }
 
+TEST_F(LeitorNacional, TheDeclarationsProviderCompletesTheIssuer) {
+  const std::string nfse = FixtureNacional("nfse_v1.01.xml");
+  const std::string semNome = StringReplace(nfse, "<xNome>Prestadora de Serviços Ltda</xNome>", "<xNome></xNome>");
+  EXPECT_EQ(Ler(semNome).Prestador.RazaoSocial, "Outro Nome do Prestador");
+  const std::size_t inicio = nfse.find("<emit>");
+  const std::size_t fim = nfse.find("</emit>") + 7;
+  const TNFSe semEmitente = Ler(nfse.substr(0, inicio) + nfse.substr(fim));
+  EXPECT_EQ(semEmitente.Prestador.RazaoSocial, "Outro Nome do Prestador");
+  EXPECT_EQ(semEmitente.Prestador.NomeFantasia, "");
+  EXPECT_EQ(semEmitente.Prestador.IdentificacaoPrestador.CpfCnpj, "11222333000181");
+  EXPECT_EQ(semEmitente.Prestador.Endereco.CodigoMunicipio, "3550308");
+}
+
 TEST_F(LeitorNacional, WithheldTaxesChangeTheNetValue) {
   const struct {
     const char* nome;
@@ -142,19 +155,10 @@ TEST_F(LeitorNacional, WithheldTaxesChangeTheNetValue) {
 
 // A DPS read back and written again gives the same bytes, in every time zone.
 TEST_F(LeitorNacional, ReescritaOfTheWritersOwnDps) {
-  TNFSe reforma;
-  reforma.IdentificacaoRps.Numero = "9";
-  reforma.IdentificacaoRps.Serie = "3";
-  reforma.DataEmissao = EncodeDateTime(2026, 2, 1, 9, 30, 0);
-  reforma.Competencia = EncodeDate(2026, 2, 1);
-  reforma.verAplic = "Tarvo";
+  TNFSe reforma = NotaMinima();
   reforma.Prestador.IdentificacaoPrestador.CpfCnpj = "12345678909";
   reforma.Prestador.Endereco.CodigoMunicipio = "4106902";
   reforma.Prestador.Endereco.UF = "PR";
-  reforma.Servico.CodigoMunicipio = "4106902";
-  reforma.Servico.ItemListaServico = "010101";
-  reforma.Servico.Discriminacao = "Consultoria";
-  reforma.Servico.Valores.ValorServicos = 100;
   reforma.IBSCBS.cIndOp = "030101";
   reforma.IBSCBS.indFinal = TindFinal::ifNao;
   reforma.IBSCBS.dest.CNPJCPF = "11222333000181";
@@ -170,6 +174,13 @@ TEST_F(LeitorNacional, ReescritaOfTheWritersOwnDps) {
     EXPECT_EQ(lida.tpXML, TtpXML::txmlRPS);
     EXPECT_EQ(Escrever(lida), primeira);
   }
+  // Layout 1.00 with the event's own names.
+  completa.Servico.Evento.idAtvEvt = "EVT-1";
+  const std::string v100 = Escrever(completa, TVersaoNFSe::ve100);
+  ASSERT_NE(v100.find("<desc>Feira de Tecnologia</desc>"), std::string::npos);
+  TNFSe lida = Ler(v100);
+  EXPECT_EQ(lida.Servico.Evento.idAtvEvt, "EVT-1");
+  EXPECT_EQ(Escrever(lida, TVersaoNFSe::ve100), v100);
 }
 
 // Each case changes the writer's full DPS and checks what the reader makes of it.

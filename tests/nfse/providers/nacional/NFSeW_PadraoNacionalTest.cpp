@@ -26,24 +26,6 @@ protected:
     return TrimRight(w->Document().Xml());
   }
 
-  // The smallest DPS the schemas take: provider, service and the municipal tax.
-  static TNFSe NotaMinima() {
-    TNFSe n;
-    n.IdentificacaoRps.Numero = "1";
-    n.IdentificacaoRps.Serie = "1";
-    n.DataEmissao = EncodeDateTime(2026, 1, 5, 8, 0, 0);
-    n.Competencia = EncodeDate(2026, 1, 5);
-    n.verAplic = "Tarvo";
-    n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
-    n.Prestador.Endereco.CodigoMunicipio = "3550308";
-    n.Prestador.Endereco.UF = "SP";
-    n.Servico.CodigoMunicipio = "3550308";
-    n.Servico.ItemListaServico = "010101";
-    n.Servico.Discriminacao = "Consultoria";
-    n.Servico.Valores.ValorServicos = 100;
-    return n;
-  }
-
   static TNFSe NotaReforma() {
     TNFSe n = NotaMinima();
     TIBSCBSDPS& g = n.IBSCBS;
@@ -366,6 +348,12 @@ TEST_F(EscritorNacional, GroupRules) {
   }
 }
 
+TEST_F(EscritorNacional, ACompleteNoteRaisesNoAlert) {
+  TNFSe n = NotaCompleta();
+  Escrever(n);
+  EXPECT_TRUE(alertas.empty()) << Join(alertas, "\n");
+}
+
 TEST_F(EscritorNacional, FieldRulesBecomeAlertsAndTheDocumentIsWritten) {
   TNFSe n = NotaMinima();
   n.RegimeEspecialTributacao = TnfseRegimeEspecialTributacao::retMicroempresarioIndividual;
@@ -398,14 +386,6 @@ TEST_F(EscritorNacional, MoreThanAThousandDeductionDocumentsAreWrittenWithAnAler
     if (a.find("Número de ocorrências maior que o máximo permitido - Máximo 1000") != std::string::npos) ++maximo;
   EXPECT_EQ(maximo, 1) << Join(alertas, "\n");
 }
-
-}  // namespace
-
-}  // namespace tarvo::nfse::teste
-
-namespace tarvo::nfse::teste {
-
-namespace {
 
 // The provider signs infDPS through its Id attribute; the signed DPS verifies and still fits
 // its schema.

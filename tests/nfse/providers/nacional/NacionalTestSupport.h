@@ -38,6 +38,24 @@ struct TProvedorNacional {
   TProvedorNacionalDeTeste* get() const { return Provedor.get(); }
 };
 
+// The smallest DPS the schemas take: provider, service and the municipal tax.
+inline TNFSe NotaMinima() {
+  TNFSe n;
+  n.IdentificacaoRps.Numero = "1";
+  n.IdentificacaoRps.Serie = "1";
+  n.DataEmissao = EncodeDateTime(2026, 1, 5, 8, 0, 0);
+  n.Competencia = EncodeDate(2026, 1, 5);
+  n.verAplic = "Tarvo";
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
+  n.Prestador.Endereco.CodigoMunicipio = "3550308";
+  n.Prestador.Endereco.UF = "SP";
+  n.Servico.CodigoMunicipio = "3550308";
+  n.Servico.ItemListaServico = "010101";
+  n.Servico.Discriminacao = "Consultoria";
+  n.Servico.Valores.ValorServicos = 100;
+  return n;
+}
+
 // A DPS with every group the 1.01 schema knows: substitution, a foreign taker, an
 // intermediary, foreign trade, a work, an event, complementary data, discounts, deduction
 // documents, federal taxes and approximate totals.
