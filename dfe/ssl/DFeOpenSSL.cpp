@@ -116,14 +116,12 @@ std::string TDFeOpenSSL::CalcHash(std::istream& AStream, TSSLDgst Digest_, bool 
 
 bool TDFeOpenSSL::ValidarHash(std::istream& AStream, TSSLDgst Digest_, const std::string& Hash,
                               bool Assinado) {
-  if (Assinado && !FContexto.Certificado()) CarregarCertificado();
+  if (Assinado) {
+    if (!FContexto.Certificado()) CarregarCertificado();
+    return VerificarHashAssinado(FContexto, AStream, Digest_, Hash);
+  }
   const EVP_MD* md = Digest(Digest_);
   std::string erro;
-  if (Assinado) {
-    bool ok = VerificarAssinaturaStream(AStream, md, FContexto.Certificado(), Hash, erro);
-    if (!erro.empty()) throw EZUReDFeException("Erro ao verificar a assinatura: " + erro);
-    return ok;
-  }
   std::string d = HashStream(AStream, md, nullptr, erro);
   if (d.empty()) throw EZUReDFeException("Erro ao calcular o Digest: " + erro);
   return Hash.find(d) != std::string::npos;
@@ -134,16 +132,31 @@ void TDFeOpenSSL::DescarregarCertificado() {
   TDFeSSLCryptClass::DescarregarCertificado();
 }
 
+bool TDFeOpenSSL::VerificarHashAssinado(const TDFeCertContext& Contexto, std::istream& AStream, TSSLDgst Digest_,
+                                        const std::string& Hash) {
+  const EVP_MD* md = Digest(Digest_);
+  std::string erro;
+  bool ok = VerificarAssinaturaStream(AStream, md, Contexto.Certificado(), Hash, erro);
+  if (!erro.empty()) throw EZUReDFeException("Erro ao verificar a assinatura: " + erro);
+  return ok;
+}
+
 bool TDFeOpenSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64) {
-  // Decoded first: the text may be the DERBase64 of the description that unloading clears.
-  auto der = TryDecodeBase64(DadosX509Base64);
+  // Copied first: the text may be the DERBase64 of the description that unloading clears.
+  const std::string dados = DadosX509Base64;
   DescarregarCertificado();
+  return LerCertificadoPublico(dados, FContexto, FpDadosCertificado);
+}
+
+bool TDFeOpenSSL::LerCertificadoPublico(const std::string& DadosX509Base64, TDFeCertContext& Contexto,
+                                        TDadosCertificado& Dados) {
+  auto der = TryDecodeBase64(DadosX509Base64);
   if (!der) return false;
   X509* c = LerCertificadoDER(*der);
   if (!c) return false;
-  FContexto.Assumir(c, nullptr, {});
-  DescreverCertificado(c, FpDadosCertificado);
-  FpDadosCertificado.SetTipo(tpcA1);
+  Contexto.Assumir(c, nullptr, {});
+  DescreverCertificado(c, Dados);
+  Dados.SetTipo(tpcA1);
   return true;
 }
 

@@ -32,6 +32,12 @@ public:
   // The library is older than 1.1.0.
   bool OpenSSLOldVersion();
 
+protected:
+  bool LerCertificadoPublico(const std::string& DadosX509Base64, TDFeCertContext& Contexto,
+                             TDadosCertificado& Dados) override;
+  bool VerificarHashAssinado(const TDFeCertContext& Contexto, std::istream& AStream, TSSLDgst Digest,
+                             const std::string& Hash) override;
+
 private:
   TDFeCertContext FContexto;
   std::string FVersao;

@@ -269,6 +269,30 @@ bool TDFeSSLCryptClass::CarregarCertificadoPublico(const std::string&) {
   throw EZUReDFeException(Refusal("CarregarCertificadoPublico", ClassName()));
 }
 
+bool TDFeSSLCryptClass::LerCertificadoPublico(const std::string&, TDFeCertContext&, TDadosCertificado&) {
+  throw EZUReDFeException(Refusal("CarregarCertificadoPublico", ClassName()));
+}
+
+bool TDFeSSLCryptClass::VerificarHashAssinado(const TDFeCertContext&, std::istream&, TSSLDgst,
+                                              const std::string&) {
+  throw EZUReDFeException(Refusal("ValidarHash", ClassName()));
+}
+
+std::optional<bool> TDFeSSLCryptClass::ValidarHashCertificado(const std::string& DadosX509Base64,
+                                                              std::istream& AStream, TSSLDgst Digest,
+                                                              const std::string& Hash) {
+  // A signature just made carries the loaded certificate itself: checked with it, it is not
+  // decoded again. (A certificate without subject takes the reading path, which may refuse it.)
+  if (FpCertificadoLido && DadosX509Base64 == FpDadosCertificado.DERBase64() &&
+      !FpDadosCertificado.SubjectName().empty())
+    if (const TDFeCertContext* carregado = GetCertContextWinApi(); carregado && carregado->Certificado())
+      return VerificarHashAssinado(*carregado, AStream, Digest, Hash);
+  TDFeCertContext contexto;
+  TDadosCertificado dados;
+  if (!LerCertificadoPublico(DadosX509Base64, contexto, dados)) return std::nullopt;
+  return VerificarHashAssinado(contexto, AStream, Digest, Hash);
+}
+
 void TDFeSSLCryptClass::CarregarCertificado() {
   DescarregarCertificado();
   Clear();
@@ -853,6 +877,17 @@ bool TDFeSSL::CarregarCertificadoPublico(const std::string& DadosX509Base64) {
   if (DadosX509Base64.empty()) return false;
   const std::string dados = DadosX509Base64;  // may be a field of the description it replaces
   return FSSLCryptClass->CarregarCertificadoPublico(dados);
+}
+
+std::optional<bool> TDFeSSL::ValidarHashCertificado(const std::string& DadosX509Base64,
+                                                    const std::string& BinaryString, TSSLDgst Digest,
+                                                    const std::string& Hash) {
+  if (DadosX509Base64.empty()) return std::nullopt;
+  if (BinaryString.empty()) throw EZUReDFeException("Stream vazio");
+  if (Hash.empty()) throw EZUReDFeException("Hash vazio");
+  TTextoStreambuf buf(BinaryString);
+  std::istream s(&buf);
+  return FSSLCryptClass->ValidarHashCertificado(DadosX509Base64, s, Digest, Hash);
 }
 
 void TDFeSSL::ValidarCNPJCertificado(const std::string& CNPJDocumento) {

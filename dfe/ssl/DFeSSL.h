@@ -4,6 +4,7 @@
 #include <istream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ public:
   virtual std::string SelecionarCertificado();
   virtual void LerCertificadosStore();
   virtual bool CarregarCertificadoPublico(const std::string& DadosX509Base64);
+  // ValidarHash with Assinado, under the public key of a certificate given as Base64 DER,
+  // read into a context of its own: the loaded certificate stays loaded, so a signature
+  // checked between two signings costs no second reading of the PKCS#12 file. Empty when
+  // the text holds no certificate the back-end reads.
+  std::optional<bool> ValidarHashCertificado(const std::string& DadosX509Base64, std::istream& AStream,
+                                             TSSLDgst Digest, const std::string& Hash);
 
   // Unload, choose the source (URLPFX, DadosPFX, ArquivoPFX, NumeroSerie), load, describe.
   void CarregarCertificado();
@@ -86,6 +93,13 @@ public:
 
 protected:
   void CarregarSeDescricaoVazia();
+  // Reads a certificate without private key from Base64 DER into Contexto and describes it
+  // in Dados; false when the text holds none.
+  virtual bool LerCertificadoPublico(const std::string& DadosX509Base64, TDFeCertContext& Contexto,
+                                     TDadosCertificado& Dados);
+  // Hash is a valid signature of the stream under the public key of Contexto's certificate.
+  virtual bool VerificarHashAssinado(const TDFeCertContext& Contexto, std::istream& AStream, TSSLDgst Digest,
+                                     const std::string& Hash);
   void BaixarOuUsarCopiaLocal(const std::string& url, const std::string& arquivo);
 
   TDFeSSL& FpDFeSSL;
@@ -370,6 +384,10 @@ public:
   // Unloads and loads a certificate without private key from Base64 DER; false for an
   // empty text.
   virtual bool CarregarCertificadoPublico(const std::string& DadosX509Base64);
+  // ValidarHash with Assinado under the certificate given as Base64 DER, leaving the loaded
+  // certificate as it is; empty for a text that holds no certificate.
+  std::optional<bool> ValidarHashCertificado(const std::string& DadosX509Base64, const std::string& BinaryString,
+                                             TSSLDgst Digest, const std::string& Hash);
   // Raises when the document's CNPJ is not of the loaded certificate's company (the first
   // 8 characters, shared by all branches); CPFs are not checked.
   void ValidarCNPJCertificado(const std::string& CNPJDocumento);

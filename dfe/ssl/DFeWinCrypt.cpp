@@ -138,14 +138,12 @@ std::string TDFeWinCrypt::CalcHash(std::istream& AStream, TSSLDgst Digest, bool 
 bool TDFeWinCrypt::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash,
                                bool Assinado) {
   const EVP_MD* md = DigestWinCrypt(Digest, ClassName());
-  std::string erro;
-  unsigned long codigo = 0;
   if (Assinado) {
     if (!FContexto.Certificado()) CarregarCertificado();
-    bool ok = VerificarAssinaturaStream(AStream, md, FContexto.Certificado(), Hash, erro, &codigo);
-    if (!erro.empty()) FalhaPasso("CryptImportPublicKeyInfo", codigo);
-    return ok;
+    return VerificarHashAssinado(FContexto, AStream, Digest, Hash);
   }
+  std::string erro;
+  unsigned long codigo = 0;
   std::string d = HashStream(AStream, md, nullptr, erro, &codigo);
   if (d.empty()) FalhaPasso("CryptHashData", codigo);
   return Hash.find(d) != std::string::npos;
@@ -177,16 +175,32 @@ void TDFeWinCrypt::LerCertificadosStore() {
   TDFeCertStore(FpDFeSSL.PastaCertificados()).Listar(FpListaCertificados);
 }
 
+bool TDFeWinCrypt::VerificarHashAssinado(const TDFeCertContext& Contexto, std::istream& AStream, TSSLDgst Digest,
+                                         const std::string& Hash) {
+  const EVP_MD* md = DigestWinCrypt(Digest, ClassName());
+  std::string erro;
+  unsigned long codigo = 0;
+  bool ok = VerificarAssinaturaStream(AStream, md, Contexto.Certificado(), Hash, erro, &codigo);
+  if (!erro.empty()) FalhaPasso("CryptImportPublicKeyInfo", codigo);
+  return ok;
+}
+
 bool TDFeWinCrypt::CarregarCertificadoPublico(const std::string& DadosX509Base64) {
-  // Decoded first: the text may be the DERBase64 of the description that unloading clears.
-  auto der = TryDecodeBase64(DadosX509Base64);
+  // Copied first: the text may be the DERBase64 of the description that unloading clears.
+  const std::string dados = DadosX509Base64;
   DescarregarCertificado();
+  return LerCertificadoPublico(dados, FContexto, FpDadosCertificado);
+}
+
+bool TDFeWinCrypt::LerCertificadoPublico(const std::string& DadosX509Base64, TDFeCertContext& Contexto,
+                                         TDadosCertificado& Dados) {
+  auto der = TryDecodeBase64(DadosX509Base64);
   if (!der) return false;
   X509* c = LerCertificadoDER(*der);
   if (!c) return false;
-  FContexto.Assumir(c, nullptr, {});
-  DescreverCertificado(c, FpDadosCertificado);
-  return !FpDadosCertificado.SubjectName().empty();
+  Contexto.Assumir(c, nullptr, {});
+  DescreverCertificado(c, Dados);
+  return !Dados.SubjectName().empty();
 }
 
 void PFXDataToCertContextWinApi(const std::string& DadosPFX, const std::string& Senha,

@@ -36,6 +36,10 @@ public:
   const TDFeCertContext& Certificado() const { return FContexto; }
 
 protected:
+  bool LerCertificadoPublico(const std::string& DadosX509Base64, TDFeCertContext& Contexto,
+                             TDadosCertificado& Dados) override;
+  bool VerificarHashAssinado(const TDFeCertContext& Contexto, std::istream& AStream, TSSLDgst Digest,
+                             const std::string& Hash) override;
   // False when the configured location holds no certificates (a smart card); raises when it
   // is not a store this system has.
   bool AbrirStore();

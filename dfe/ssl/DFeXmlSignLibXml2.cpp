@@ -1084,9 +1084,10 @@ int TDFeSSLXmlSignLibXml2::VerificarValorAssinatura(const std::string& signedInf
                                                     std::string& MsgErro) {
   bool algumCarregado = false;
   for (std::size_t i = 0; i < certificados.size(); ++i) {
-    if (!FpDFeSSL.CarregarCertificadoPublico(certificados[i])) continue;
+    std::optional<bool> confere = FpDFeSSL.ValidarHashCertificado(certificados[i], signedInfo, digest, valor);
+    if (!confere) continue;
     algumCarregado = true;
-    if (FpDFeSSL.ValidarHash(signedInfo, digest, valor, true)) return static_cast<int>(i);
+    if (*confere) return static_cast<int>(i);
   }
   if (!algumCarregado) MsgErro = "Erro obter a Chave Publica de <X509Certificate>";
   return -1;
@@ -1193,18 +1194,6 @@ bool TDFeSSLXmlSignLibXml2::VerificarTexto(const std::string& ConteudoXML, std::
                                            const std::string& SelectionNamespaces, const std::string&,
                                            const std::string& IdAttr) {
   InicializarLibXml2();
-  // The check replaces the facade's certificate by the signature's; it leaves none loaded,
-  // and the next operation that needs the configured one loads it again.
-  struct TDescarregar {
-    TDFeSSL& Ssl;
-    ~TDescarregar() {
-      try {
-        Ssl.DescarregarCertificado();
-      } catch (...) {
-      }
-    }
-  } descarregar{FpDFeSSL};
-
   TErroLibXml2 erro;
   TDocXml doc = LerDocumentoXml(ConteudoXML, erro);
   if (!doc) {

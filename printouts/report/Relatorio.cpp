@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "dfe/base/StrUtils.h"
@@ -436,11 +439,48 @@ void TRelatorio::CarregarDeArquivo(const std::string& caminho) {
 
 void TRelatorio::CarregarDeTexto(const std::string& xml) { Carregar(xml, "(texto)"); }
 
+namespace {
+
+// Templates already read and checked, by their text: most print jobs load a template an
+// earlier job of the process read, and reading one costs more than copying it. A template
+// that does not read is never kept, so its error shows again at every load.
+class TModelosLidos {
+public:
+  std::shared_ptr<const TModeloRelatorio> Procurar(const std::string& xml) {
+    std::lock_guard<std::mutex> guarda(FTrava);
+    auto it = FModelos.find(xml);
+    return it == FModelos.end() ? nullptr : it->second;
+  }
+  void Guardar(const std::string& xml, std::shared_ptr<const TModeloRelatorio> modelo) {
+    std::lock_guard<std::mutex> guarda(FTrava);
+    if (FModelos.size() >= kMaximo) FModelos.clear();
+    FModelos.emplace(xml, std::move(modelo));
+  }
+
+private:
+  static constexpr std::size_t kMaximo = 32;
+  std::mutex FTrava;
+  std::map<std::string, std::shared_ptr<const TModeloRelatorio>> FModelos;
+};
+
+TModelosLidos& ModelosLidos() {
+  static TModelosLidos m;
+  return m;
+}
+
+}  // namespace
+
 // A template that fails leaves the report as it was.
 void TRelatorio::Carregar(const std::string& xml, const std::string& origem) {
-  TModeloRelatorio modelo = LerModeloRelatorio(xml, origem);
-  Validar(modelo, origem);
-  FModelo = std::move(modelo);
+  std::shared_ptr<const TModeloRelatorio> lido = ModelosLidos().Procurar(xml);
+  if (!lido) {
+    auto modelo = std::make_shared<TModeloRelatorio>(LerModeloRelatorio(xml, origem));
+    Validar(*modelo, origem);
+    ModelosLidos().Guardar(xml, modelo);
+    lido = std::move(modelo);
+  }
+  // A copy: the print-outs adjust their report's bands and objects for each job.
+  FModelo = *lido;
   FOrigem = origem;
   FPaginas.clear();
 }

@@ -351,21 +351,38 @@ TEST_F(Assinador, MensagensDaVerificacao) {
   }
 }
 
-TEST_F(Assinador, VerificacaoDescarregaOCertificadoDaFachada) {
-  Configurar(xsLibXml2);
-  std::string assinado = ssl.Assinar(NFeDezItens(), "NFe", "infNFe");
-  ASSERT_TRUE(ssl.CertificadoLido());
-  std::string msg;
-  EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe"));
-  EXPECT_FALSE(ssl.CertificadoLido());
-  // The next signature loads the configured certificate again.
-  EXPECT_EQ(ssl.Assinar(assinado, "NFe", "infNFe"), assinado);
+TEST_F(Assinador, VerificacaoMantemOCertificadoDaFachada) {
+  // A document of another company, signed by xmlsec1 with that company's key.
+  TDFeSSL modelo;
+  const std::string nfe = NFeDezItens();
+  std::string xml = AdicionarSignatureElement(modelo, nfe.substr(0, nfe.find("<Signature")) + "</NFe>", true, "NFe");
+  const std::string deOutra = XmlsecAssina(xml, "infNFe", Certificado("outra.key"), Certificado("outra.crt"));
 
-  // The MSXML-style check reads the signature's certificate on its own.
-  Configurar(xsMsXml);
-  ssl.CarregarCertificado();
-  EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe"));
-  EXPECT_TRUE(ssl.CertificadoLido());
+  for (TSSLXmlSignLib lib : {xsLibXml2, xsMsXml, xsMsXmlCapicom}) {
+    SCOPED_TRACE(NomeEnumerado(lib));
+    // The PKCS#12 file is a copy the test removes once loaded: a check that dropped the
+    // loaded certificate would make the next signing fail to read it again.
+    const std::string pfx = pasta + "/empresa-copia.pfx";
+    fs::copy_file(Certificado("empresa.pfx"), pfx, fs::copy_options::overwrite_existing);
+    Configurar(lib, dgstSHA1, "empresa.pfx");
+    ssl.SetArquivoPFX(pfx);
+    const std::string assinado = ssl.Assinar(NFeDezItens(), "NFe", "infNFe");
+    const std::string serie = ssl.DadosCertificado().NumeroSerie();
+    ASSERT_TRUE(ssl.CertificadoLido());
+    fs::remove(pfx);
+
+    std::string msg;
+    EXPECT_TRUE(ssl.VerificarAssinatura(deOutra, msg, "infNFe")) << msg;
+    EXPECT_NE(ssl.CertificadoVerificado(), ssl.DadosCertificado().DERBase64());
+    EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+    EXPECT_EQ(ssl.CertificadoVerificado(), ssl.DadosCertificado().DERBase64());
+    std::string alterado = StringReplace(deOutra, "<nNF>26<", "<nNF>27<");
+    EXPECT_FALSE(ssl.VerificarAssinatura(alterado, msg, "infNFe"));
+
+    EXPECT_TRUE(ssl.CertificadoLido());
+    EXPECT_EQ(ssl.DadosCertificado().NumeroSerie(), serie);
+    EXPECT_EQ(ssl.Assinar(assinado, "NFe", "infNFe"), assinado);
+  }
 }
 
 TEST_F(Assinador, CadeiaDoCertificado) {

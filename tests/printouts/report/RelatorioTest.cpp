@@ -245,6 +245,32 @@ TEST(ModeloRelatorioTest, RefusesWhatIsNotLayoutDataOrFormatting) {
   }
 }
 
+TEST(ModeloRelatorioTest, EachLoadGivesItsOwnCopyOfTheTemplate) {
+  const std::string xml = "<relatorio><pagina><banda tipo=\"titulo\" nome=\"Titulo\" altura=\"5\">"
+                          "<texto nome=\"T\">original</texto></banda>"
+                          "<banda tipo=\"sumario\" nome=\"Fim\" altura=\"5\"><texto>fim</texto></banda>"
+                          "</pagina></relatorio>";
+  TRelatorio a;
+  a.CarregarDeTexto(xml);
+  a.DefinirTexto("T", "trocado");
+  a.Banda("Fim")->Visivel = false;
+  a.Preparar();
+  EXPECT_EQ(a.TextosDaPagina(0), std::vector<std::string>{"trocado"});
+  // What one job changed in its report reaches neither another report nor a reload.
+  TRelatorio b;
+  b.CarregarDeTexto(xml);
+  b.Preparar();
+  EXPECT_EQ(b.TextosDaPagina(0), (std::vector<std::string>{"original", "fim"}));
+  a.CarregarDeTexto(xml);
+  a.Preparar();
+  EXPECT_EQ(a.TextosDaPagina(0), (std::vector<std::string>{"original", "fim"}));
+  // A template that does not read fails at every load, and leaves the loaded one in place.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_THROW(a.CarregarDeTexto("<relatorio><pagina><banda tipo=\"codigo\"/></pagina></relatorio>"), ERelatorio);
+    EXPECT_NE(a.Banda("Fim"), nullptr);
+  }
+}
+
 TEST(ModeloRelatorioTest, TemplateFromFileTextOrProgramMustExist) {
   TRelatorio r;
   EXPECT_THROW(r.CarregarDeArquivo("/nao/existe.xml"), ERelatorio);
