@@ -10,6 +10,9 @@
 #include "core/startup/Inicializacao.h"
 #include "core/startup/Mensagem.h"
 #include "core/startup/QtTexto.h"
+#include "core/startup/Menu.h"
+#include "ui/settings/FrmCadEmail.h"
+#include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
 #include "ui/usercontrol/UserControl.h"
 #include "ui/usercontrol/Usuario.h"
@@ -42,6 +45,12 @@ public:
   bool Permite(int codigo, bool mostrarMensagem) override { return FUC.Permite(codigo, mostrarMensagem); }
   void ShowCadPerfil() override { FUC.ShowCadPerfil(QApplication::activeWindow()); }
   void ShowCadUsuario() override { FUC.ShowCadUsuario(QApplication::activeWindow()); }
+  // The logged-in user's own password, from a holder of the settings right.
+  bool ConfereSenhaDoUsuario(const std::string& senha) {
+    const TUsuario* u = FUC.UsuarioAtivo();
+    return u && FUC.Permite(DireitoParametros, false) && FUC.ConfereSenha(senha, u->USUSENHA);
+  }
+  static constexpr int DireitoParametros = 39;
 
 private:
   TUserControl FUC;
@@ -90,8 +99,20 @@ int main(int argc, char* argv[]) {
       default: return TRespostaMensagem::rmOK;
     }
   });
+  static TControleUsuarioPrograma* controle = nullptr;
   TDMUC::FabricaUserControl = [](TDMUC& dmuc) -> std::unique_ptr<IUserControl> {
-    return std::make_unique<TControleUsuarioPrograma>(dmuc);
+    auto uc = std::make_unique<TControleUsuarioPrograma>(dmuc);
+    controle = uc.get();
+    return uc;
   };
+  TfConfig::ConferirSenha = [](const std::string& senha) { return controle && controle->ConfereSenhaDoUsuario(senha); };
+  TfMenu::RegistrarComando(TComandoMenu::cmParametros, [](TfMenu& menu) {
+    TfConfig janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmCadastroEmails, [](TfMenu& menu) {
+    TfCadEmail janela(&menu);
+    janela.exec();
+  });
   return ExecutarTarvo();
 }

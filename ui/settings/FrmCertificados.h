@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "ui/widgets/FormBase.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tarvo {
+
+// The certificate store's window: lists the imported certificates, imports a PKCS#12 file
+// with its password and lets the user choose one. The choice is the certificate's serial
+// number and expiry; the file and its password stay in the store.
+class TfCertificados : public TFormBase {
+  Q_OBJECT
+
+public:
+  // An empty folder is the store's default.
+  explicit TfCertificados(const std::string& pasta, QWidget* parent = nullptr);
+  ~TfCertificados() override;
+
+  void Listar();
+  // Imports the file of edtArquivo with the password of edtSenha; false (after the box naming
+  // the field) when the file cannot be read or does not open with the password.
+  bool Importar();
+  // Takes the current row as the choice and closes.
+  void Selecionar();
+
+  std::string NumeroSerie;
+  TDateTime Vencimento = 0;
+
+  QTableWidget* grdCertificados;
+  QLineEdit* edtArquivo;
+  QLineEdit* edtSenha;
+  QPushButton* btnImportar;
+  QPushButton* btnSelecionar;
+
+private:
+  std::string FPasta;
+};
+
+}  // namespace tarvo

@@ -1,0 +1,32 @@
+#include "ui/widgets/EntradaTexto.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace tarvo {
+
+namespace {
+
+TRespondedorEntrada& Respondedor() {
+  static TRespondedorEntrada r;
+  return r;
+}
+
+}  // namespace
+
+std::optional<QString> PedirTexto(const QString& titulo, const QString& prompt, bool mascarado, QWidget* parent) {
+  if (Respondedor()) return Respondedor()(titulo, prompt);
+  bool ok = false;
+  const QString texto = QInputDialog::getText(parent, titulo, prompt,
+                                              mascarado ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+  if (!ok) return std::nullopt;
+  return texto;
+}
+
+TRespondedorEntrada DefinirRespondedorEntrada(TRespondedorEntrada respondedor) {
+  TRespondedorEntrada anterior = std::move(Respondedor());
+  Respondedor() = std::move(respondedor);
+  return anterior;
+}
+
+}  // namespace tarvo
