@@ -25,6 +25,7 @@ TDMCTe::TDMCTe()
     : FDACTE(std::make_unique<printouts::TZUReCTeDACTEFR>()), FZUReCTe(TZUReDFe::Criar<cte::TZUReCTe>()) {
   AplicarConfiguracaoInicialDFe(FZUReCTe->Configuracoes());
   FZUReCTe->SetDACTE(FDACTE.get());
+  FZUReCTe->SetOnStatusChange([this](TZUReDFe&) { ZUReCTeStatusChange(); });
   ZUReCTeDACTEFR.TipoDANFE = TZUReTipoImpressao::tiSemGeracao;
   FDACTE->SetTipoDACTE(TZUReTipoImpressao::tiSemGeracao);
   // The module's margins are kept in centimetres; the print-out takes millimetres.

@@ -58,6 +58,10 @@ public:
   // The loaded CT-e's text as the component holds it (its processed form once authorised).
   std::string XMLCarregado() const;
 
+  // The status-change handler of the component: the status window while a call runs, and the
+  // send and batch results stored in LOTE when it ends.
+  void ZUReCTeStatusChange();
+
   // The settings of ZUReCTeDACTEFR put on the DACTE for one job (template, decimals, marks,
   // folder), with the printer named.
   void PrepararDACTE(const TConfiguracaoDANFE& impressao, const std::string& impressora);

@@ -61,7 +61,7 @@ inline TCTeAssinado AssinarCTe(int nCT) {
 class TBancoCTe {
 public:
   TBancoCTe(const std::string& nome, const TStandInServer& ws, const std::string& iniExtra = "")
-      : Banco(nome, "[Emitente]\nCNPJ=" + std::string(TCTeAssinado::Emissor) + "\n" + iniExtra) {
+      : Banco(nome, "[WebService]\nAmbiente=1\n[Emitente]\nCNPJ=" + std::string(TCTeAssinado::Emissor) + "\n" + iniExtra) {
     Emitente.HomologacaoRetorno = Banco.Pasta + "/retorno/";
     Geral.Envio_por_usuario = false;
     Modulo = std::make_unique<TDMCTe>();
