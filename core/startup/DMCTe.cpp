@@ -126,19 +126,10 @@ void ConfigurarCTe() {
   cfg.WebServices().SetAmbiente(WebService.Ambiente == 1 ? TZUReTipoAmbiente::taProducao
                                                          : TZUReTipoAmbiente::taHomologacao);
   cfg.WebServices().SetVisualizar(false);
-  // 2. The archive root, by the CT-e environment.
-  std::string raiz = Trim(CaminhoLocal(ini.ReadString("Geral", "PathArquivos", "")));
-  if (raiz.empty()) raiz = PastaPrograma();
-  Geral.PathAplicativo = IncluirBarra(raiz) + (cfg.WebServices().Ambiente() == TZUReTipoAmbiente::taHomologacao
-                                                   ? "arqs_homologacao"
-                                                   : "arqs_producao");
-  // 3. The CT-e proxy, in both environments.
-  cfg.WebServices().SetProxyHost(ini.ReadString("ProxyCTe", "Host", ""));
-  cfg.WebServices().SetProxyPort(ini.ReadString("ProxyCTe", "Porta", ""));
-  cfg.WebServices().SetProxyUser(ini.ReadString("ProxyCTe", "User", ""));
-  cfg.WebServices().SetProxyPass(LerSegredoIni(ini, "ProxyCTe", "Pass"));
-  // 4-6. Certificate, saving, form of emission (an unknown code is normal emission).
-  cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+  // 2-4. The archive root by the CT-e environment, the CT-e proxy (in both environments) and
+  // the certificate.
+  AplicarRaizProxyCertificado(cfg, ini, "ProxyCTe");
+  // 5-6. Saving, form of emission (an unknown code is normal emission).
   cfg.Geral().SetSalvar(Geral.BackupGeral == 1);
   bool ok = false;
   TZUReTipoEmissao forma = StrToTpEmis(ok, std::to_string(Geral.FormaEmissao));

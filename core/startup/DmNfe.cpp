@@ -32,6 +32,19 @@ void AplicarConfiguracaoInicialDFe(TConfiguracoes& cfg) {
   cfg.RespTec().SetIdCSRT(0);
 }
 
+void AplicarRaizProxyCertificado(TConfiguracoes& cfg, const TIniFile& ini, const std::string& secaoProxy) {
+  std::string raiz = Trim(CaminhoLocal(ini.ReadString("Geral", "PathArquivos", "")));
+  if (raiz.empty()) raiz = PastaPrograma();
+  Geral.PathAplicativo = IncluirBarra(raiz) + (cfg.WebServices().Ambiente() == TZUReTipoAmbiente::taHomologacao
+                                                   ? "arqs_homologacao"
+                                                   : "arqs_producao");
+  cfg.WebServices().SetProxyHost(ini.ReadString(secaoProxy, "Host", ""));
+  cfg.WebServices().SetProxyPort(ini.ReadString(secaoProxy, "Porta", ""));
+  cfg.WebServices().SetProxyUser(ini.ReadString(secaoProxy, "User", ""));
+  cfg.WebServices().SetProxyPass(LerSegredoIni(ini, secaoProxy, "Pass"));
+  cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+}
+
 void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& c) { AplicarConfiguracaoInicialDFe(c.Configuracoes()); }
 
 TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
@@ -73,19 +86,8 @@ void TdmNfe::ConfigurarNFe() {
   cfg.WebServices().SetAmbiente(WebService.Ambiente == 1 ? TZUReTipoAmbiente::taProducao
                                                          : TZUReTipoAmbiente::taHomologacao);
   cfg.WebServices().SetVisualizar(false);
-  // 4. The archive root.
-  std::string raiz = Trim(CaminhoLocal(ini.ReadString("Geral", "PathArquivos", "")));
-  if (raiz.empty()) raiz = PastaPrograma();
-  Geral.PathAplicativo = IncluirBarra(raiz) + (cfg.WebServices().Ambiente() == TZUReTipoAmbiente::taHomologacao
-                                                   ? "arqs_homologacao"
-                                                   : "arqs_producao");
-  // 5. Proxy.
-  cfg.WebServices().SetProxyHost(ini.ReadString("Proxy", "Host", ""));
-  cfg.WebServices().SetProxyPort(ini.ReadString("Proxy", "Porta", ""));
-  cfg.WebServices().SetProxyUser(ini.ReadString("Proxy", "User", ""));
-  cfg.WebServices().SetProxyPass(LerSegredoIni(ini, "Proxy", "Pass"));
-  // 6. Certificate.
-  cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+  // 4-6. The archive root, the proxy and the certificate.
+  AplicarRaizProxyCertificado(cfg, ini, "Proxy");
   // 7. Saving of the exchanged files.
   cfg.Geral().SetSalvar(Geral.BackupGeral == 1);
   cfg.WebServices().SetSalvar(Geral.BackupGeral == 1);

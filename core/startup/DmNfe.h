@@ -17,6 +17,7 @@ class NotaFiscal;
 namespace tarvo {
 
 class TConfiguracoes;
+class TIniFile;
 
 // The data module of the issuing NF-e component and of the settings of its DANFE and DANFC-e
 // print-outs. Its creation loads Tarvo.ini and sets the component up; the component's
@@ -73,5 +74,10 @@ TDadosDocumento DadosDaNota(const nfe::NotaFiscal& nota);
 // CT-e component keeps the same ones.
 void AplicarConfiguracaoInicialDFe(TConfiguracoes& configuracoes);
 void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& componente);
+
+// The archive root by the component's environment ([Geral] PathArquivos, else the program's
+// folder, then "arqs_homologacao" or "arqs_producao") into Geral.PathAplicativo, the proxy of
+// the section given and the certificate's serial number.
+void AplicarRaizProxyCertificado(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
 
 }  // namespace tarvo

@@ -12,28 +12,14 @@
 namespace tarvo::teste {
 namespace {
 
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
-std::string Erro(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 class ConsultaCTeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    banco = std::make_unique<TBancoCTe>("consulta-cte", Servidor());
+    ServidorCTe().ClearRequests();
+    banco = std::make_unique<TBancoCTe>("consulta-cte", ServidorCTe());
   }
   void TearDown() override { banco.reset(); }
-  void Responder(const std::string& envelope) { Servidor().SetAnswers({TScriptedAnswer::Soap(envelope)}); }
+  void Responder(const std::string& envelope) { ServidorCTe().SetAnswers({TScriptedAnswer::Soap(envelope)}); }
 
   std::unique_ptr<TBancoCTe> banco;
   TCaixasGravadas caixas;
@@ -54,8 +40,8 @@ TEST_F(ConsultaCTeTest, AnAuthorisedCTeIsStoredProcessedWithItsProtocol) {
   const std::string arquivo = pasta.Write("cte.xml", processado);
   EXPECT_EQ(std::system(("xmlsec1 --verify --insecure --id-attr:Id infCte '" + arquivo + "' >/dev/null 2>&1").c_str()), 0);
   // The query went to the CT-e consultation service with the stored CT-e's key.
-  ASSERT_EQ(Servidor().RequestCount(), 1u);
-  const auto pedido = Servidor().Request(0);
+  ASSERT_EQ(ServidorCTe().RequestCount(), 1u);
+  const auto pedido = ServidorCTe().Request(0);
   EXPECT_EQ(pedido.Path, cte::teste::CaminhoCTeStandIn("CTeConsultaProtocolo"));
   EXPECT_NE(pedido.Body.find("<chCTe>" + cte.Chave + "</chCTe>"), std::string::npos);
 }
@@ -97,14 +83,14 @@ TEST_F(ConsultaCTeTest, AFailedQueryIsRaisedAndChangesNothing) {
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
-    Servidor().ClearRequests();
+    ServidorCTe().ClearRequests();
     if (!c.Resposta.empty()) Responder(c.Resposta);
-    const std::string erro = Erro([&] { ConsultaCTe(c.Chave); });
+    const std::string erro = ErroDe([&] { ConsultaCTe(c.Chave); });
     EXPECT_FALSE(erro.empty());
     if (!c.Erro.empty()) {
       EXPECT_EQ(erro, c.Erro);
     }
-    EXPECT_EQ(Servidor().RequestCount(), c.Resposta.empty() ? 0u : 1u);
+    EXPECT_EQ(ServidorCTe().RequestCount(), c.Resposta.empty() ? 0u : 1u);
     EXPECT_EQ(HistoriaNota(cte.Chave), "10");
     EXPECT_EQ(banco->Coluna("CSTAT"), "<null>");
     EXPECT_EQ(banco->Coluna("FILE_XML"), "<null>");

@@ -17,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
 class TDACTEFalso : public IImpressaoDFe {
 public:
   std::vector<std::string> Instaladas = {"Laser", "Matricial"};
@@ -40,7 +35,7 @@ public:
 class ImpressaoDACTETest : public ::testing::Test {
 protected:
   void SetUp() override {
-    banco = std::make_unique<TBancoCTe>("dacte", Servidor());
+    banco = std::make_unique<TBancoCTe>("dacte", ServidorCTe());
     Emitente.CNPJCPF = TCTeAssinado::Emissor;
     ASSERT_TRUE(Nota_Open(banco->CTe.Chave));
     DMCTe->CarregarCTe(banco->CTe.Xml);

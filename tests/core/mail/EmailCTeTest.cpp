@@ -19,26 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
-std::string Erro(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 class EmailCTeTest : public ::testing::Test {
 protected:
   void SetUp() override {
     SmtpLimpo();
     banco = std::make_unique<TBancoCTe>(
-        "email-cte", Servidor(),
+        "email-cte", ServidorCTe(),
         "[Email]\nHost=127.0.0.1\nPort=" + std::to_string(SmtpDosTestes().PortaSmtp()) +
             "\nUser=padrao@emissor.com.br\nArquivoCA=" + TTestCertificates::Get().CA() + "\n[SERVICES]\nPASTA_ERROS=" +
             NovaPasta("email-cte-erros") + "\n");
@@ -49,7 +35,7 @@ protected:
 
   // The CT-e authorised by a consultation, as the cycle leaves it.
   void Autorizar() {
-    Servidor().SetAnswers({TScriptedAnswer::Soap(RetConsSitCTe(chave, banco->CTe.Digest, 100))});
+    ServidorCTe().SetAnswers({TScriptedAnswer::Soap(RetConsSitCTe(chave, banco->CTe.Digest, 100))});
     ConsultaCTe(chave);
     ASSERT_EQ(HistoriaNota(chave), "10 13 25");
   }
@@ -97,8 +83,8 @@ TEST_F(EmailCTeTest, TheRecipientGetsTheStoredXmlAndTheDacte) {
 
 TEST_F(EmailCTeTest, WhatIsNotSentIsNotRecordedAsSent) {
   // Not authorised yet.
-  EXPECT_EQ(Erro([&] { SendEmailCTe(chave, "cliente@exemplo.com.br", true); }), "CTe não autorizada pela Sefaz !");
-  EXPECT_EQ(Erro([&] { SendEmailCTe("35240311222333000181570010000099991839201740", "a@b.com.br", true); }),
+  EXPECT_EQ(ErroDe([&] { SendEmailCTe(chave, "cliente@exemplo.com.br", true); }), "CTe não autorizada pela Sefaz !");
+  EXPECT_EQ(ErroDe([&] { SendEmailCTe("35240311222333000181570010000099991839201740", "a@b.com.br", true); }),
             "Erro Fatal !");
   Autorizar();
   // No address: nothing sent, nothing recorded.
@@ -107,7 +93,7 @@ TEST_F(EmailCTeTest, WhatIsNotSentIsNotRecordedAsSent) {
   EXPECT_EQ(banco->Coluna("EMAIL_ENVIADO"), "<null>");
   // A refused recipient: 51 with the reason, raised.
   SmtpDosTestes().Configurar(TConfiguracaoSmtp::Recusando({"recusado@exemplo.com.br"}));
-  const std::string erro = Erro([&] { SendEmailCTe(chave, "recusado@exemplo.com.br", false); });
+  const std::string erro = ErroDe([&] { SendEmailCTe(chave, "recusado@exemplo.com.br", false); });
   EXPECT_FALSE(erro.empty());
   EXPECT_EQ(SmtpDosTestes().Quantidade(), 0u);
   const std::string historia = HistoriaNota(chave);

@@ -12,18 +12,13 @@
 namespace tarvo::teste {
 namespace {
 
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
 std::string ColunaLote(const std::string& coluna) {
   const QVariant v = ValorSQL("SELECT " + coluna + " FROM LOTE WHERE ALOTE = 123");
   return v.isNull() ? "<null>" : v.toString().toStdString();
 }
 
 TEST(DMCTeTest, ALotSentLeavesItsRequestReceiptAndResultInItsRow) {
-  TBancoCTe banco("status-cte", Servidor());
+  TBancoCTe banco("status-cte", ServidorCTe());
   TCaixasGravadas caixas;
   cte::TZUReCTe& c = DMCTe->ZUReCTe();
   c.Configuracoes().Geral().SetVersaoDF(cte::TVersaoCTe::ve300);
@@ -49,7 +44,7 @@ TEST(DMCTeTest, ALotSentLeavesItsRequestReceiptAndResultInItsRow) {
                              "</retConsReciCTe>";
   // The lot's row, as the sender makes it before the call.
   ExecutarSQL("INSERT INTO LOTE (ALOTE, TPAMB) VALUES (123, 2)");
-  Servidor().SetAnswers({TScriptedAnswer::Soap(cte::teste::EnvelopeRespostaCTe("cteRecepcaoLoteResult", ret103)),
+  ServidorCTe().SetAnswers({TScriptedAnswer::Soap(cte::teste::EnvelopeRespostaCTe("cteRecepcaoLoteResult", ret103)),
                          TScriptedAnswer::Soap(cte::teste::EnvelopeRespostaCTe("cteRetRecepcaoResult", ret104))});
   ASSERT_TRUE(c.WebServices().Envia(123, false)) << c.WebServices().Retorno().Msg();
 

@@ -4,6 +4,7 @@
 // the test certificate's company stored as the cycle leaves it after sending. Include it before
 // any Qt header: Qt's "emit" macro would eat a member of the CT-e model.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,22 @@
 #include "core/support/AmbienteTeste.h"
 
 namespace tarvo::teste {
+
+// The stand-in authority of the CT-e tests of the process.
+inline TStandInServer& ServidorCTe() {
+  static TStandInServer ws;
+  return ws;
+}
+
+// The message of what the call raised; empty when it raised nothing.
+inline std::string ErroDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
 
 inline void ApontarCTeParaStandIn(cte::TZUReCTe& c, const TTempFolder& pasta, const TStandInServer& ws) {
   for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
