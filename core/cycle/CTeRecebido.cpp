@@ -8,6 +8,23 @@
 
 namespace tarvo {
 
+TDadosDocumento DadosDoCTe(const cte::TCTe& ct, const std::string& xml) {
+  TDadosDocumento d;
+  d.Id = ct.infCTe.Id;
+  d.tpAmb = ct.ide.tpAmb == TZUReTipoAmbiente::taProducao ? 1 : 2;
+  d.Serie = ct.ide.serie;
+  d.Numero = ct.ide.nCT;
+  d.dEmi = ct.ide.dhEmi;
+  d.tpEmis = StrToIntDef(TpEmisToStr(ct.ide.tpEmis), 1);
+  d.EmitCNPJCPF = ct.emit.CNPJ;
+  d.EmitxNome = ct.emit.xNome;
+  d.DestCNPJCPF = ct.dest.CNPJCPF;
+  d.DestxNome = ct.dest.xNome;
+  d.vNF = ct.vPrest.vTPrest;
+  d.XMLOriginal = xml;
+  return d;
+}
+
 TCTeRecebido LerCTeRecebido(const std::string& texto) {
   cte::TCTe ct;
   cte::TCTeR leitor(&ct);
@@ -23,19 +40,7 @@ TCTeRecebido LerCTeRecebido(const std::string& texto) {
   }
   r.nProt = ct.procCTe.nProt;
   r.cStat = ct.procCTe.cStat;
-  TDadosDocumento& d = r.Dados;
-  d.Id = ct.infCTe.Id;
-  d.tpAmb = ct.ide.tpAmb == TZUReTipoAmbiente::taProducao ? 1 : 2;
-  d.Serie = ct.ide.serie;
-  d.Numero = ct.ide.nCT;
-  d.dEmi = ct.ide.dhEmi;
-  d.tpEmis = StrToIntDef(TpEmisToStr(ct.ide.tpEmis), 1);
-  d.EmitCNPJCPF = ct.emit.CNPJ;
-  d.EmitxNome = ct.emit.xNome;
-  d.DestCNPJCPF = ct.dest.CNPJCPF;
-  d.DestxNome = ct.dest.xNome;
-  d.vNF = ct.vPrest.vTPrest;
-  d.XMLOriginal = texto;
+  r.Dados = DadosDoCTe(ct, texto);
   return r;
 }
 

@@ -5,7 +5,14 @@
 
 #include "core/persistence/DocumentoNota.h"
 
+namespace tarvo::cte {
+class TCTe;
+}
+
 namespace tarvo {
+
+// What the note save reads of a CT-e whose text is xml.
+TDadosDocumento DadosDoCTe(const cte::TCTe& ct, const std::string& xml);
 
 // What the import keeps of a received CT-e (its processed form, cteProc), read by the CT-e
 // reader. Kept apart from Qt: its model has a member named like one of Qt's macros.

@@ -1,5 +1,6 @@
 #include "core/cycle/Consulta.h"
 
+#include "core/cycle/ConsultaCTe.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/cycle/Log.h"
 #include "core/cycle/RotinasComuns.h"
@@ -7,6 +8,7 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
+#include "core/startup/DMCTe.h"
 #include "core/startup/DmNfe.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -28,34 +30,6 @@ bool Autorizada(int cStat) { return cStat == 100 || cStat == 150; }
 bool Denegada(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302; }
 bool Cancelada(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151; }
 
-// The component's state is switched to a received note's issuer only for its query.
-class TEstadoDaConsulta {
-public:
-  TEstadoDaConsulta(nfe::TRAVuZEv& componente, bool recebida, const std::string& chave) : FComponente(componente) {
-    if (!recebida) return;
-    const auto codigo = chave.size() >= 2 ? TryStrToInt64(chave.substr(0, 2)) : std::nullopt;
-    const std::string sigla = codigo ? CodigoUFParaSigla(static_cast<int>(*codigo)) : std::string();
-    if (sigla.empty()) return;
-    FComponente.Configuracoes().WebServices().SetUF(sigla);
-    FTrocado = true;
-  }
-  ~TEstadoDaConsulta() { Restaurar(); }
-  void Restaurar() {
-    if (!FTrocado) return;
-    FTrocado = false;
-    try {
-      FComponente.Configuracoes().WebServices().SetUF(UpperCase(Trim(WebService.UF)));
-    } catch (...) {
-    }
-  }
-  TEstadoDaConsulta(const TEstadoDaConsulta&) = delete;
-  TEstadoDaConsulta& operator=(const TEstadoDaConsulta&) = delete;
-
-private:
-  nfe::TRAVuZEv& FComponente;
-  bool FTrocado = false;
-};
-
 // The cancellation's own protocol in the answer: the legacy cancellation group's, else the
 // cancellation event's. Empty when the answer carries neither (never the authorisation's).
 void ProtocoloCancelamento(const nfe::TRetConsSitNFe& ret, std::string& nProt, TDateTime& momento) {
@@ -72,6 +46,19 @@ void ProtocoloCancelamento(const nfe::TRetConsSitNFe& ret, std::string& nProt, T
       nProt = r.nProt;
       momento = r.dhRegEvento;
     }
+  }
+}
+
+// Posts the row, commits, and brings the archive in line with what was committed (the return
+// file's delivery, when one was scheduled, writes it).
+void ConcluirConsulta(TTransacaoGlobal& transacao, bool entregaAgendada) {
+  DmDao->cdsNota.Post();
+  transacao.Commit();
+  if (entregaAgendada) return;
+  try {
+    DmDao->ExportarArquivosNota();
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
   }
 }
 
@@ -103,7 +90,7 @@ void ConsultaNFe(const std::string& chave) {
 
   nfe::TNFeConsulta& consulta = c.WebServices().Consulta();
   {
-    TEstadoDaConsulta estado(c, nota.FieldByName("ENV_REC").AsString() == "R", chave);
+    TEstadoDaConsulta estado(c.Configuracoes().WebServices(), nota.FieldByName("ENV_REC").AsString() == "R", chave);
     GravarLog(2, "Consulta.Executar");
     c.Consultar("", false);
   }
@@ -162,17 +149,52 @@ void ConsultaNFe(const std::string& chave) {
   }
   if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
   nota.FieldByName("CSTAT").SetAsInteger(cStat);
-  nota.Post();
   GravarLog(2, "ConsultaNFe --> CommitTrans");
-  transacao.Commit();
-  // The archive follows what was committed.
-  if (!entregaAgendada) {
-    try {
-      DmDao->ExportarArquivosNota();
-    } catch (const std::exception& e) {
-      GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
-    }
+  ConcluirConsulta(transacao, entregaAgendada);
+}
+
+void ConsultaCTe(const std::string& chave) {
+  if (!DMCTe || !DmDao) throw EZUReException("Módulos de dados não criados");
+  struct TFim {
+    ~TFim() { Nota_Close(); }
+  } fim;
+  if (!Nota_Open(chave)) throw EZUReException("ERRO FATAL !");
+  TRowSet& nota = DmDao->cdsNota;
+  const std::string texto =
+      nota.FieldByName("FILE_REC").IsNull() ? nota.FieldByName("FILE_XML").AsString() : nota.FieldByName("FILE_REC").AsString();
+  if (Trim(texto).empty()) throw EZUReException("O CT-e " + chave + " não tem XML gravado no banco de dados");
+  try {
+    DMCTe->CarregarCTe(texto);
+  } catch (const std::exception& e) {
+    throw EZUReException("Erro ao carregar o CT-e " + chave + " gravado no banco de dados: " + e.what());
   }
+  const TRespostaConsultaCTe r = ConsultarCTeCarregado(chave, nota.FieldByName("ENV_REC").AsString() == "R");
+  const int cStat = r.cStat;
+  // The cycle is unattended: a failed query is raised, not shown, and changes nothing.
+  if (!r.Sucesso) throw EZUReException("4. Erro: " + std::to_string(cStat) + " - " + r.xMotivo);
+
+  TTransacaoGlobal transacao;
+  nota.Edit();
+  const bool entregaAgendada = Save_Log(13, "", r.dhRecbto);
+  if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
+  if (Autorizada(cStat) || Denegada(cStat)) {
+    nota.FieldByName("FILE_XML").SetAsString(r.XML);
+    nota.FieldByName("NPROT").SetAsString(r.nProt);
+    nota.FieldByName("CSTAT").SetAsInteger(cStat);
+    Save_Log(Autorizada(cStat) ? 25 : 27, "", r.dhRecbto);
+  } else if (Cancelada(cStat)) {
+    // The cancellation document is the processed event the answer carried; the CT-e itself
+    // stays in FILE_XML.
+    if (!Trim(r.Cancelamento).empty()) nota.FieldByName("FILE_CAN").SetAsString(r.Cancelamento);
+    if (!Trim(r.nProtCancelamento).empty()) nota.FieldByName("NPROTCAN").SetAsString(r.nProtCancelamento);
+    if (nota.FieldByName("DTREVISADO").IsNull()) nota.FieldByName("DTREVISADO").SetAsDateTime(Now());
+    nota.FieldByName("CSTAT").SetAsInteger(cStat);
+    Save_Log(35, "", r.dhRecbto);
+  } else {
+    Save_Log(21, std::to_string(cStat) + " - " + r.xMotivo, 0);
+  }
+  if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
+  ConcluirConsulta(transacao, entregaAgendada);
 }
 
 // ----------------------------------------------------------------------- cancellations

@@ -36,6 +36,13 @@ struct TEvento {
 // [WebService] UF afterwards, also after a failure.
 void ConsultaNFe(const std::string& chave);
 
+// Consults one CT-e by its access key through DMCTe's component and brings its NOTA row and
+// history in line with the answer (13, then 25, 35 or 21). A key without a row raises "ERRO
+// FATAL !"; a query the component does not judge a success (neither authorised nor
+// cancelled) raises "4. Erro: " + code + " - " + reason and changes nothing. A received CT-e is
+// consulted at its issuer's state.
+void ConsultaCTe(const std::string& chave);
+
 // The cancellation event (110111) of a consultation answer (retConsSitNFe) as a document of
 // its own, or the legacy cancellation answer; empty when the answer holds neither.
 std::string ExtrairEventoCancelamento(const std::string& resposta);

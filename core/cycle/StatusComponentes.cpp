@@ -63,6 +63,19 @@ std::string ComoRetornoDeLote(const std::string& retEnviNFe) {
   return r;
 }
 
+std::optional<std::int64_t> NumeroLote(const std::string& lote) {
+  auto n = TryStrToInt64(Trim(lote));
+  if (n && *n > 0) return n;
+  return std::nullopt;
+}
+
+void DatarLote(TRowSet& lote) {
+  if (!lote.FieldByName("DATA").IsNull()) return;
+  const TDateTime agora = Now();
+  lote.FieldByName("DATA").SetAsDateTime(DateOf(agora));
+  lote.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
+}
+
 namespace {
 
 struct TEstadoChamada {
@@ -85,20 +98,6 @@ constexpr TEstadoChamada EstadosChamada[] = {
     {TStatusRAVuZEv::stNFeEmail, "stNFeEmail", "Enviando Email..."},
     {TStatusRAVuZEv::stNFeCCe, "stNFeCCe", "Enviando Carta de Correção..."},
 };
-
-std::optional<std::int64_t> NumeroLote(const std::string& lote) {
-  auto n = TryStrToInt64(Trim(lote));
-  if (n && *n > 0) return n;
-  return std::nullopt;
-}
-
-// A row this handler created has no date yet; the batch is judged by it later.
-void DatarLote(TRowSet& lote) {
-  if (!lote.FieldByName("DATA").IsNull()) return;
-  const TDateTime agora = Now();
-  lote.FieldByName("DATA").SetAsDateTime(DateOf(agora));
-  lote.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
-}
 
 // Logs the step's start, and its end in every case.
 class TLogDoPasso {

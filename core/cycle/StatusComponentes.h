@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +18,14 @@ std::string ProtocoloDoMotivo(const std::string& motivo);
 // The answer of a synchronous send read like a processed-batch answer: every "retEnviNFe"
 // (any case) becomes "retConsReciNFe".
 std::string ComoRetornoDeLote(const std::string& retEnviNFe);
+
+class TRowSet;
+
+// A batch number as the send services hold it: only a positive number names a LOTE row.
+std::optional<std::int64_t> NumeroLote(const std::string& lote);
+
+// A row the handlers created has no date yet: it gets the current one, by which the batch is
+// judged later.
+void DatarLote(TRowSet& lote);
 
 }  // namespace tarvo

@@ -15,6 +15,7 @@
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/startup/Configuracao.h"
+#include "core/startup/DMCTe.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
@@ -35,6 +36,11 @@ std::shared_ptr<IImpressaoDFe>& ImpressaoDANFEDefinida() {
   return impressao;
 }
 
+std::shared_ptr<IImpressaoDFe>& ImpressaoDACTEDefinida() {
+  static std::shared_ptr<IImpressaoDFe> impressao;
+  return impressao;
+}
+
 std::string MensagemImpressoraNaoEncontrada(const std::string& nome, const std::string& motivo) {
   return "Erro ao procurar a impressora " + nome +
          ", verifique o driver está instalado corretamente para essa impressora!\r" + motivo;
@@ -45,11 +51,18 @@ std::string MensagemImpressoraNaoEncontrada(const std::string& nome, const std::
 void DefinirImpressaoDANFE(std::shared_ptr<IImpressaoDFe> impressao) { ImpressaoDANFEDefinida() = std::move(impressao); }
 std::shared_ptr<IImpressaoDFe> ImpressaoDANFE() { return ImpressaoDANFEDefinida(); }
 
-std::vector<std::string> ImpressorasInstaladas() {
-  if (auto impressao = ImpressaoDANFEDefinida()) return impressao->Impressoras();
+void DefinirImpressaoDACTE(std::shared_ptr<IImpressaoDFe> impressao) { ImpressaoDACTEDefinida() = std::move(impressao); }
+std::shared_ptr<IImpressaoDFe> ImpressaoDACTE() { return ImpressaoDACTEDefinida(); }
+
+std::vector<std::string> ImpressorasDoSistema() {
   std::vector<std::string> nomes;
   for (const QString& n : QPrinterInfo::availablePrinterNames()) nomes.push_back(DeQString(n));
   return nomes;
+}
+
+std::vector<std::string> ImpressorasInstaladas() {
+  if (auto impressao = ImpressaoDANFEDefinida()) return impressao->Impressoras();
+  return ImpressorasDoSistema();
 }
 
 int IndiceImpressora(const std::string& nome) {
@@ -166,6 +179,24 @@ TResultadoImpressao PrintDANFE(bool preview, bool semImpressao, const std::strin
   const std::string cancelamento = nota.FieldByName("FILE_CAN").AsString();
   if (!Trim(cancelamento).empty()) CarregarCancelamentoNFe(cancelamento, dmNfe->RAVuZEv(), danfe);
   return ExecutarImpressao(*impressao, danfe, copias, impressora, IndiceImpressoraDANFE, nfe.Ide.modelo);
+}
+
+TResultadoImpressao PrintDACTE(bool preview, bool semImpressao, const std::string& impressora) {
+  if (!dmNfe || !DMCTe || !DmDao) throw EZUReException("Módulos de dados não criados");
+  auto impressao = ImpressaoDACTEDefinida();
+  if (!impressao) throw EZUReException("Impressão do DACTE não disponível");
+  const std::optional<TDadosDocumento> cte = DMCTe->DocumentoCarregado();
+  if (!cte) throw EZUReException("Nenhum CT-e carregado no componente");
+  TConfiguracaoDANFE& dacte = DMCTe->ZUReCTeDACTEFR;
+  dacte.MostraPreview = preview;
+  dacte.NFeCancelada = !DmDao->cdsNota.FieldByName("NPROTCAN").AsString().empty();
+  // The DACTE is printed without logo and without the system text.
+  dacte.Logo.clear();
+  dacte.Sistema.clear();
+  dacte.PathPDF = PastaPDF(Geral.PathAplicativo, "dancte", cte->EmitCNPJCPF, cte->dEmi);
+  const bool contingenciaFS = cte->tpEmis == StrToIntDef(TpEmisToStr(TZUReTipoEmissao::teContingencia), 2);
+  const int copias = CopiasImpressao(contingenciaFS, dmNfe->CopiasDANFE, preview, semImpressao, false);
+  return ExecutarImpressao(*impressao, dacte, copias, impressora, IndiceImpressoraDANFE, 57);
 }
 
 void CarregarCancelamentoNFe(const std::string& texto, nfe::TRAVuZEv& componente, TConfiguracaoDANFE& danfe) {

@@ -35,6 +35,13 @@ public:
 void DefinirImpressaoDANFE(std::shared_ptr<IImpressaoDFe> impressao);
 std::shared_ptr<IImpressaoDFe> ImpressaoDANFE();
 
+// The DACTE print-out the routines use; none: printing raises "Impressão do DACTE não
+// disponível" and leaves the document's status as it was.
+void DefinirImpressaoDACTE(std::shared_ptr<IImpressaoDFe> impressao);
+std::shared_ptr<IImpressaoDFe> ImpressaoDACTE();
+
+// The printers the platform has.
+std::vector<std::string> ImpressorasDoSistema();
 // The printers installed: those of the print-out, else the platform's.
 std::vector<std::string> ImpressorasInstaladas();
 // The index of the printer with exactly that name (the last when several match); -1 when none.
@@ -77,6 +84,11 @@ TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDAN
 // Prints the note loaded in dmNfe's component (DANFC-e for model 65), whose NOTA row is open
 // in DmDao->cdsNota, and keeps its PDF in the dated danfe folder.
 TResultadoImpressao PrintDANFE(bool preview, bool semImpressao, const std::string& impressora, bool peloMenosUma);
+
+// Prints the CT-e loaded in DMCTe's component, whose NOTA row is open in DmDao->cdsNota,
+// without logo or system text, cancelled when the row has NPROTCAN, and keeps its PDF in the
+// dated dancte folder; statuses with model 57.
+TResultadoImpressao PrintDACTE(bool preview, bool semImpressao, const std::string& impressora);
 
 // Prepares a cancelled note's DANFE: clears the cancelled mark, resets a loaded protocol 101 to
 // 100 and, when the stored text is a registered cancellation (procEventoNFe of 110111), copies

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/persistence/ErroBanco.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
+#include "core/startup/DMCTe.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
@@ -154,6 +156,34 @@ struct TNotaFechada {
   ~TNotaFechada() { Nota_Close(); }
 };
 
+// Records the outcome of a send on the open row, at the server's time when it can be read.
+bool RegistrarEnvio(const TDadosDocumento& doc, int status, const std::string& texto, int modelo) {
+  TDateTime momento = Now();
+  try {
+    momento = DataHoraServidor();
+  } catch (...) {
+  }
+  return Nota_Gravar(doc, status, texto, modelo, momento);
+}
+
+// Sends through the next sending account: 55 with the addresses once the server took the
+// message; a refusal records 51 with the reason and is raised. The client raises every refusal
+// of the server, so a failure is never taken for a send.
+void EnviarERegistrar(const TDadosDocumento& doc, int modelo, const std::string& enderecos, const std::string& rotina,
+                      const std::function<void(const std::shared_ptr<TZUReMailSmtp>&)>& enviar) {
+  try {
+    ProximaContaEmail();
+    auto envio = TSendEmailWithZURe::New(Email);
+    enviar(envio->GetZUReMail());
+  } catch (const std::exception& e) {
+    const std::string mensagem = std::string("Erro ao distribuir email: ") + e.what();
+    GravarLog(2, rotina + " -> " + mensagem);
+    RegistrarEnvio(doc, 51, Utf8Substr(mensagem, 0, 200), modelo);
+    throw EZUReException(e.what());
+  }
+  RegistrarEnvio(doc, 55, enderecos, modelo);
+}
+
 }  // namespace
 
 void SendEmail(const std::string& chave, const std::string& enderecos, bool comDanfe) {
@@ -187,18 +217,7 @@ void SendEmail(const std::string& chave, const std::string& enderecos, bool comD
   const std::string pastaPDF = PastaPDF(Geral.PathAplicativo, "danfe", nfe.Emit.CNPJCPF, nfe.Ide.dEmi);
   dmNfe->ZUReDANFE.PathPDF = pastaPDF;
 
-  auto registrar = [&](int status, const std::string& texto) {
-    TDateTime momento = Now();
-    try {
-      momento = DataHoraServidor();
-    } catch (...) {
-    }
-    return Nota_Gravar(doc, status, texto, modelo, momento);
-  };
-  try {
-    ProximaContaEmail();
-    auto envio = TSendEmailWithZURe::New(Email);
-    auto mail = envio->GetZUReMail();
+  EnviarERegistrar(doc, modelo, enderecos, "SendEmail", [&](const std::shared_ptr<TZUReMailSmtp>& mail) {
     mail->Clear();
     mail->AddAddress(enderecos);
     mail->ClearAttachments();
@@ -241,16 +260,43 @@ void SendEmail(const std::string& chave, const std::string& enderecos, bool comD
                   "evitando assim, atrasos e bloqueios indevidos em seu cadastro.",
                   " ", "* Este e-mail foi enviado automaticamente pelo programa Quorel,", "  por favor, não responder."});
     mail->SetBody(corpo);
-    // The client raises every refusal of the server, so a failure is never taken for a send.
     mail->Send();
-  } catch (const std::exception& e) {
-    const std::string mensagem = std::string("Erro ao distribuir email: ") + e.what();
-    GravarLog(2, "SendEmail -> " + mensagem);
-    registrar(51, Utf8Substr(mensagem, 0, 200));
-    throw EZUReException(e.what());
-  }
-  registrar(55, enderecos);
+  });
   GravarLog(3, "SendEmail -> " + chave + " Para: " + enderecos);
+}
+
+void SendEmailCTe(const std::string& chave, const std::string& enderecos, bool comDacte) {
+  GravarLog(1, "SendEmailCTe -> " + chave + " Para: " + enderecos);
+  if (!DMCTe) throw EZUReException("Módulo de dados DMCTe não criado");
+  if (!Nota_Open(chave)) {
+    Nota_Close();
+    throw EZUReException("Erro Fatal !");
+  }
+  TNotaFechada fechar;
+  TRowSet& nota = DmDao->cdsNota;
+  if (Trim(nota.FieldByName("NPROT").AsString()).empty()) throw EZUReException("CTe não autorizada pela Sefaz !");
+  // Nothing sent is nothing to record.
+  if (Trim(enderecos).empty()) return;
+
+  const std::string xml = nota.FieldByName("FILE_XML").AsString();
+  TDadosDocumento doc;
+  try {
+    DMCTe->CarregarCTe(xml);
+    doc = *DMCTe->DocumentoCarregado();
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("SendEmailCTe -> ") + e.what());
+    throw EZUReException("Erro ao carregar o arquivo para envio do email");
+  }
+  // The DACTE goes where its print keeps it, marked as its print marks it.
+  TConfiguracaoDANFE& dacte = DMCTe->ZUReCTeDACTEFR;
+  dacte.PathPDF = PastaPDF(Geral.PathAplicativo, "dancte", doc.EmitCNPJCPF, doc.dEmi);
+  dacte.NFeCancelada = !Trim(nota.FieldByName("NPROTCAN").AsString()).empty();
+  dacte.Logo.clear();
+  dacte.Sistema.clear();
+  EnviarERegistrar(doc, 57, enderecos, "SendEmailCTe", [&](const std::shared_ptr<TZUReMailSmtp>& mail) {
+    DMCTe->EnviarEmailCTe(mail, enderecos, xml, comDacte);
+  });
+  GravarLog(3, "SendEmailCTe -> " + chave + " Para: " + enderecos);
 }
 
 }  // namespace tarvo

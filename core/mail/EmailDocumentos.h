@@ -23,4 +23,11 @@ void ProximaContaEmail();
 // autorizada pela Sefaz !" for a note without protocol.
 void SendEmail(const std::string& chave, const std::string& enderecos, bool comDanfe);
 
+// E-mails the stored CT-e of that access key to the addresses: its stored XML, byte for byte,
+// as "<key>-cte.xml" and, with comDacte, its DACTE written into the dated dancte folder as
+// "<key>-cte.pdf". Records status 55 with the addresses (model 57), or 51 with the reason and
+// raises it. Empty addresses send and record nothing. Raises "Erro Fatal !" for a key that is
+// not stored and "CTe não autorizada pela Sefaz !" for a CT-e without protocol.
+void SendEmailCTe(const std::string& chave, const std::string& enderecos, bool comDacte);
+
 }  // namespace tarvo

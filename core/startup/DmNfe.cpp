@@ -6,6 +6,8 @@
 #include "core/startup/IniFile.h"
 #include "core/startup/Mensagem.h"
 #include "core/startup/TipoEmissaoNFE.h"
+#include "cte/services/ConfiguracoesCTe.h"
+#include "cte/services/ZUReCTe.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -16,8 +18,7 @@ namespace tarvo {
 
 TdmNfe* dmNfe = nullptr;
 
-void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& c) {
-  nfe::TConfiguracoesNFe& cfg = c.Configuracoes();
+void AplicarConfiguracaoInicialDFe(TConfiguracoes& cfg) {
   cfg.Geral().SetSSLLib(libCapicomSoap);
   cfg.Geral().SetSSLCryptLib(cryCapicom);
   cfg.Geral().SetSSLHttpLib(httpIndy);
@@ -31,6 +32,21 @@ void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& c) {
   cfg.RespTec().SetIdCSRT(0);
 }
 
+void AplicarRaizProxyCertificado(TConfiguracoes& cfg, const TIniFile& ini, const std::string& secaoProxy) {
+  std::string raiz = Trim(CaminhoLocal(ini.ReadString("Geral", "PathArquivos", "")));
+  if (raiz.empty()) raiz = PastaPrograma();
+  Geral.PathAplicativo = IncluirBarra(raiz) + (cfg.WebServices().Ambiente() == TZUReTipoAmbiente::taHomologacao
+                                                   ? "arqs_homologacao"
+                                                   : "arqs_producao");
+  cfg.WebServices().SetProxyHost(ini.ReadString(secaoProxy, "Host", ""));
+  cfg.WebServices().SetProxyPort(ini.ReadString(secaoProxy, "Porta", ""));
+  cfg.WebServices().SetProxyUser(ini.ReadString(secaoProxy, "User", ""));
+  cfg.WebServices().SetProxyPass(LerSegredoIni(ini, secaoProxy, "Pass"));
+  cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+}
+
+void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& c) { AplicarConfiguracaoInicialDFe(c.Configuracoes()); }
+
 TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
   AplicarConfiguracaoInicialNFe(*FRAVuZEv);
   nfe::TConfiguracoesNFe& cfg = FRAVuZEv->Configuracoes();
@@ -41,8 +57,7 @@ TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
   cfg.Arquivos().SetSalvarApenasNFeProcessadas(true);
   FRAVuZEv->SetOnStatusChange([this](TZUReDFe&) { RAVuZEvStatusChange(); });
   DocumentoCarregado = [this](int modelo) -> std::optional<TDadosDocumento> {
-    // The CT-e component does not belong to the program yet: no CT-e is ever loaded.
-    if (modelo == 57) return std::nullopt;
+    if (modelo == 57) return DMCTe ? DMCTe->DocumentoCarregado() : std::nullopt;
     nfe::TNotasFiscais& notas = FRAVuZEv->NotasFiscais();
     if (notas.Count() == 0) return std::nullopt;
     return DadosDaNota(*notas.Items(0));
@@ -71,19 +86,8 @@ void TdmNfe::ConfigurarNFe() {
   cfg.WebServices().SetAmbiente(WebService.Ambiente == 1 ? TZUReTipoAmbiente::taProducao
                                                          : TZUReTipoAmbiente::taHomologacao);
   cfg.WebServices().SetVisualizar(false);
-  // 4. The archive root.
-  std::string raiz = Trim(CaminhoLocal(ini.ReadString("Geral", "PathArquivos", "")));
-  if (raiz.empty()) raiz = PastaPrograma();
-  Geral.PathAplicativo = IncluirBarra(raiz) + (cfg.WebServices().Ambiente() == TZUReTipoAmbiente::taHomologacao
-                                                   ? "arqs_homologacao"
-                                                   : "arqs_producao");
-  // 5. Proxy.
-  cfg.WebServices().SetProxyHost(ini.ReadString("Proxy", "Host", ""));
-  cfg.WebServices().SetProxyPort(ini.ReadString("Proxy", "Porta", ""));
-  cfg.WebServices().SetProxyUser(ini.ReadString("Proxy", "User", ""));
-  cfg.WebServices().SetProxyPass(LerSegredoIni(ini, "Proxy", "Pass"));
-  // 6. Certificate.
-  cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+  // 4-6. The archive root, the proxy and the certificate.
+  AplicarRaizProxyCertificado(cfg, ini, "Proxy");
   // 7. Saving of the exchanged files.
   cfg.Geral().SetSalvar(Geral.BackupGeral == 1);
   cfg.WebServices().SetSalvar(Geral.BackupGeral == 1);
@@ -144,8 +148,9 @@ void ConfigurarPastas(const std::string& direcao) {
   dmNfe->ZUReDANFE.PathPDF = raiz + "/danfe";
   dmNfe->RAVuZEvDANFCEFR.PathPDF = raiz + "/danfe";
   if (DMCTe) {
-    DMCTe->ZUReCTe.PathCTe = arquivos.PathNFe();
-    DMCTe->ZUReCTe.PathInu = arquivos.PathInu();
+    cte::TArquivosConfCTe& arquivosCTe = DMCTe->ZUReCTe().Configuracoes().Arquivos();
+    arquivosCTe.SetPathCTe(arquivos.PathNFe());
+    arquivosCTe.SetPathInu(arquivos.PathInu());
     DMCTe->ZUReCTeDACTEFR.PathPDF = dmNfe->ZUReDANFE.PathPDF;
   }
 }

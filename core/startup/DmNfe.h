@@ -16,6 +16,9 @@ class NotaFiscal;
 
 namespace tarvo {
 
+class TConfiguracoes;
+class TIniFile;
+
 // The data module of the issuing NF-e component and of the settings of its DANFE and DANFC-e
 // print-outs. Its creation loads Tarvo.ini and sets the component up; the component's
 // status-change event stores every web-service result in the database (StatusComponentes).
@@ -67,7 +70,14 @@ int AmbienteNFe();
 // What the note save reads of a loaded note.
 TDadosDocumento DadosDaNota(const nfe::NotaFiscal& nota);
 
-// The settings the issuing and the received-documents components keep before any set-up.
+// The settings the issuing and the received-documents components keep before any set-up; the
+// CT-e component keeps the same ones.
+void AplicarConfiguracaoInicialDFe(TConfiguracoes& configuracoes);
 void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& componente);
+
+// The archive root by the component's environment ([Geral] PathArquivos, else the program's
+// folder, then "arqs_homologacao" or "arqs_producao") into Geral.PathAplicativo, the proxy of
+// the section given and the certificate's serial number.
+void AplicarRaizProxyCertificado(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
 
 }  // namespace tarvo

@@ -11,6 +11,7 @@
 #include "core/cycle/GuardaDocumento.h"
 #include "core/documents/Impressao.h"
 #include "core/documents/ImpressaoDANFE.h"
+#include "core/documents/ImpressaoDACTE.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/FirebirdEmbutido.h"
@@ -50,6 +51,7 @@ struct TModulosTarvo::TModulos {
     DMConsultas = nullptr;
     NfeRec.reset();
     dmNfeRec = nullptr;
+    DefinirImpressaoDACTE(nullptr);
     CTe.reset();
     DMCTe = nullptr;
     // The print-out is linked to the NF-e component: it goes first.
@@ -116,6 +118,7 @@ bool TModulosTarvo::Iniciar() {
     m.CTe = std::make_unique<TDMCTe>();
     DMCTe = m.CTe.get();
     DMCTe->DataModuleCreate();
+    DefinirImpressaoDACTE(std::make_shared<TImpressaoDACTE>());
     m.NfeRec = std::make_unique<TdmNfeRec>();
     dmNfeRec = m.NfeRec.get();
     dmNfeRec->DataModuleCreate();

@@ -1,4 +1,6 @@
 // The set-up of the document components from Tarvo.ini and the global records.
+#include "printouts/cte/ZUReCTeDACTEFR.h"  // first: Qt's "emit" macro would eat a member of it
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -13,6 +15,7 @@
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/enums/DFeConversao.h"
+#include "cte/services/ZUReCTe.h"
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo {
@@ -69,12 +72,18 @@ TEST_F(ConfiguracaoComponentesTest, EnvironmentEmissionProxiesAndFolders) {
   EXPECT_EQ(Geral.PathAplicativo, "/srv/fiscal/arquivos/arqs_producao");
   EXPECT_EQ(cfg.Arquivos().PathNFe(), "/srv/fiscal/arquivos/arqs_producao/nfe_saida/xml");
   // The CT-e proxy is its own, in either environment; the CT-e folders follow the NF-e ones.
-  EXPECT_EQ(DMCTe->ZUReCTe.ProxyHost, "proxy.cte");
-  EXPECT_EQ(DMCTe->ZUReCTe.ProxyPort, "8080");
-  EXPECT_EQ(DMCTe->ZUReCTe.ProxyUser, "cte");
+  EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().WebServices().ProxyHost(), "proxy.cte");
+  EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().WebServices().ProxyPort(), "8080");
+  EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().WebServices().ProxyUser(), "cte");
   // The CT-e takes the emission type whose code is the setting's (FormaEmissao 2 + 1).
-  EXPECT_EQ(TpEmisToStr(DMCTe->ZUReCTe.FormaEmissao), "3");
-  EXPECT_EQ(DMCTe->ZUReCTe.PathCTe, cfg.Arquivos().PathNFe());
+  EXPECT_EQ(TpEmisToStr(DMCTe->ZUReCTe().Configuracoes().Geral().FormaEmissao()), "3");
+  EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Arquivos().PathCTe(), cfg.Arquivos().PathNFe());
+  EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().WebServices().UF(), "BA");
+  EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().WebServices().Ambiente(), TZUReTipoAmbiente::taProducao);
+  EXPECT_TRUE(DMCTe->ZUReCTe().Configuracoes().Arquivos().Salvar());
+  EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().WebServices().QuebradeLinha(), "|");
+  // The DACTE is the component's own.
+  EXPECT_EQ(DMCTe->ZUReCTe().DACTE(), static_cast<cte::TZUReCTeDACTEClass*>(&DMCTe->DACTE()));
   EXPECT_EQ(DMCTe->DACTETemplate, pasta + "/DACTE_RETRATO.fr3");
   // The received-documents component: the issuing one's state and environment.
   EXPECT_EQ(dmNfeRec->RAVuZEv().Configuracoes().WebServices().UF(), "BA");

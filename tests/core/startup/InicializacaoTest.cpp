@@ -26,6 +26,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/ssl/CertStore.h"
 #include "nfe/services/NotasFiscais.h"
+#include "cte/services/ZUReCTe.h"
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo {
@@ -84,11 +85,13 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     EXPECT_EQ(Geral.PathAplicativo, pasta + "/arqs_homologacao");
     EXPECT_EQ(cfg.Arquivos().PathNFe(), pasta + "/arqs_homologacao/nfe_saida/xml");
     EXPECT_EQ(cfg.Arquivos().PathInu(), pasta + "/arqs_homologacao/nfe_saida/geral/inu");
-    EXPECT_EQ(DMCTe->ZUReCTe.PathCTe, cfg.Arquivos().PathNFe());
+    EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Arquivos().PathCTe(), cfg.Arquivos().PathNFe());
+    EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Certificados().NumeroSerie(), cfg.Certificados().NumeroSerie());
+    EXPECT_TRUE(ImpressaoDACTE());
     EXPECT_EQ(DMCTe->ZUReCTeDACTEFR.PathPDF, pasta + "/arqs_homologacao/nfe_saida/danfe");
     ConfigurarPastas("nfe_entrada");
     EXPECT_EQ(cfg.Arquivos().PathNFe(), pasta + "/arqs_homologacao/nfe_entrada/xml");
-    EXPECT_EQ(DMCTe->ZUReCTe.PathInu, pasta + "/arqs_homologacao/nfe_entrada/geral/inu");
+    EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Arquivos().PathInu(), pasta + "/arqs_homologacao/nfe_entrada/geral/inu");
     ConfigurarPastas("nfe_saida");
     EXPECT_EQ(dmNfe->ZUReDANFE.PathPDF, pasta + "/arqs_homologacao/nfe_saida/danfe");
 
@@ -121,6 +124,7 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
   }
   EXPECT_FALSE(dmNfe || DMCTe || dmNfeRec || DmDao || DmView || fMenu);
   EXPECT_EQ(ImpressaoDANFE(), nullptr);
+  EXPECT_EQ(ImpressaoDACTE(), nullptr);
 }
 
 }  // namespace
