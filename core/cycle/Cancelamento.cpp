@@ -1,10 +1,17 @@
 #include "core/cycle/Cancelamento.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
 
+#include "core/cycle/EmailCCe.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/cycle/Log.h"
 #include "core/cycle/RotinasComuns.h"
@@ -106,6 +113,34 @@ void ArquivarCCe(const std::string& chave, TDateTime data, const std::string& xm
   fs::create_directories(pasta, ec);
   if (ec) throw EZUReException("Erro ao criar a pasta " + pasta + ": " + ec.message());
   GravarArquivoDuravel(pasta + chave + "cce.xml", "\xEF\xBB\xBF" + xml);
+}
+
+// While an entry "KelvoraLog" stands in the temporary folder, the answers of the letters that
+// were not sent are kept, one a line, in "CartaCorreção.xml" beside it, for the support. The
+// folder may be shared: the file is created for the user alone, never through a link, and
+// written only when it is the user's own.
+void DespejarRespostaCCe(const std::string& resposta) {
+  std::error_code ec;
+  const std::string pasta = PastaTemp();
+  if (!fs::exists(pasta + "KelvoraLog", ec)) return;
+  const std::string arquivo = pasta + "CartaCorreção.xml";
+  const int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+    std::string linha = resposta;
+    for (char& ch : linha)
+      if (ch == '\r' || ch == '\n') ch = ' ';
+    linha += "\r\n";
+    std::size_t feito = 0;
+    while (feito < linha.size()) {
+      const ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      feito += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -244,6 +279,7 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
   nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
   std::string protocolo;
   std::int64_t notaId = 0;
+  std::string textoCarta;
   try {
     c.NotasFiscais().Clear();
     nfe::TEventoNFe& lote = c.CartaCorrecao().CCe();
@@ -270,10 +306,14 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
     notaId = nota.FieldByName("ID").AsInt64();
     GravarLog(2, "cdsNotaCCE.Locate");
     const bool registrada = cartas.Active() && cartas.Locate("CCE_SEQUENCIA", seq);
+    if (registrada) textoCarta = cartas.FieldByName("CCE_TEXTO").AsString();
     Nota_Close();
     GravarLog(3, "Nota_Close");
     GravarLog(1, "EnviarCartaCorrecao");
-    if (!c.EnviarCartaCorrecao(1)) GravarLog(2, "Não Enviou da Carta de Correcao");
+    if (!c.EnviarCartaCorrecao(1)) {
+      GravarLog(2, "Não Enviou da Carta de Correcao");
+      DespejarRespostaCCe(c.WebServices().EnvEvento().RetornoWS());
+    }
 
     const nfe::TRetEventoNFe& retorno = c.WebServices().EnvEvento().EventoRetorno();
     const nfe::TRetInfEvento* r = retorno.retEvento.Count() > 0 ? &retorno.retEvento.Items(0)->RetInfEvento : nullptr;
@@ -307,8 +347,15 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
     throw EZUReException(erro);
   }
   Nota_Close();
+  if (Trim(protocolo).empty()) return protocolo;
   // The cycle is unattended: only a person who asked for the letter sees its preview.
-  if (!Trim(protocolo).empty() && visualizar) ImprimirCCe(static_cast<int>(notaId), seq, "", momento, true);
+  if (visualizar) ImprimirCCe(static_cast<int>(notaId), seq, "", momento, true);
+  TEmailCCe email;
+  email.AStrSeq = std::to_string(seq);
+  email.AStrNota_ID = std::to_string(notaId);
+  email.BlnSilentMode = true;
+  // The letter's text is stored with "&" written "&amp;"; the mail is plain text.
+  email.PrcEnviaEmailCCe(StringReplace(textoCarta, "&amp;", "&"), "", 0, Compacta.EmailContador, AssuntoCCe());
   return protocolo;
 }
 

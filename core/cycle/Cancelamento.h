@@ -49,8 +49,10 @@ void CancelarNFe(const std::string& chave, const std::string& justificativa);
 
 // Sends one correction letter recorded as a NOTACCE row (history 62 "Sequencia NN"), stores
 // its protocol and processed event in the row and in the archive. With visualizar (a person
-// asked for it from a window) a registered letter is shown in the preview. Answers the
-// letter's protocol (empty when the authority refused it or the letter has no row).
+// asked for it from a window) a registered letter is shown in the preview. A registered letter
+// is then mailed, silently, to the addresses the note went to, with a copy to [Compacta]
+// EmailContador. Answers the letter's protocol (empty when the authority refused it or the
+// letter has no row).
 std::string EnviarCCe(const std::string& sequencia, const std::string& chave, const std::string& texto,
                       TDateTime momento, bool visualizar = false);
 

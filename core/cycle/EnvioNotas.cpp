@@ -463,6 +463,28 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
   return TResultadoArquivo::raGravado;
 }
 
+// Each pass starts on a new attachment of the main connection: one the server dropped (a
+// restart, the network) does not fail every later cycle, and nothing learnt of the database
+// through the old attachment is carried into the pass. Never inside a transaction: its work
+// would be lost. A second attachment is held across the change: the embedded engine closes a
+// database when its last attachment goes and may still be closing it when the next arrives.
+void RenovarConexaoPrincipal() {
+  TConexao& conexao = DmConnect->dbxConexao;
+  if (conexao.EmTransacao()) return;
+  TConexao ponte("RenovarConexaoPrincipal");
+  ponte.DataBase = conexao.DataBase;
+  ponte.UserName = conexao.UserName;
+  ponte.Password = conexao.Password;
+  try {
+    ponte.Abrir();
+  } catch (const std::exception& e) {
+    // The server may be away just now: the main connection then reports it itself.
+    GravarLog(2, std::string("Conexão de passagem não aberta: ") + e.what());
+  }
+  conexao.Fechar();
+  conexao.Abrir();
+}
+
 // Asks for the result of every batch sent whose receipt came and whose result did not; the
 // status handler stores the answers.
 void AcompanharLotes() {
@@ -550,6 +572,7 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   nfe::TRAVuZEv& c = Componente();
   const std::string pasta = PastaEntradaNotas();
   ProcessarMensagens();
+  RenovarConexaoPrincipal();
   const bool comChamadas = EmissaoComChamadas(c.Configuracoes().Geral().FormaEmissao());
   if (comChamadas && !ChamadasSuspensas()) {
     AcompanharLotes();

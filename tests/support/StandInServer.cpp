@@ -184,7 +184,7 @@ void TStandInServer::Start() {
   std::error_code ec;
   fs::remove(portFile, ec);
 
-  std::vector<std::string> args = {"python3", PastaSuporte() + "/standin_server.py",
+  std::vector<std::string> args = {"python3", FOptions.Script.empty() ? PastaSuporte() + "/standin_server.py" : FOptions.Script,
                                    "--record-dir", FRecordDir,
                                    "--answers", FFolder.Path("answers.json"),
                                    "--port-file", portFile,

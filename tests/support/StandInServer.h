@@ -85,6 +85,9 @@ struct TStandInOptions {
   std::string ClientCA;                        // default: the test CA
   std::string TlsMax;                          // "", "1.2" or "1.3"
   bool Verbose = false;                        // the server's log goes to server.log in its folder
+  // Another server script taking the same arguments (one that computes its answers); empty:
+  // standin_server.py.
+  std::string Script;
 
   static TStandInOptions Plain();                // plain HTTP
   static TStandInOptions NoClientCertificate();  // HTTPS without asking for a client certificate

@@ -11,8 +11,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <filesystem>
+#include <map>
 
 #include "core/cycle/ConfiguracaoImpressao.h"
+#include "core/cycle/RotinasComuns.h"
+#include "core/mail/Mime.h"
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
@@ -22,7 +25,9 @@
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
+#include "core/support/NotaAutorizada.h"
 #include "dfe/base/StrUtils.h"
+#include "support/SmtpStandIn.h"
 
 namespace tarvo {
 namespace {
@@ -265,6 +270,85 @@ TEST_F(CancelamentoTest, ACorrectionLetterRequestIsSentAndItsRegistrationStored)
     arquivado |= e.path().filename() == chave + "cce.xml";
   EXPECT_TRUE(arquivado);
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+TEST_F(CancelamentoTest, ARegisteredLetterIsMailedSilentlyToTheNotesAddressesWithItsEventAndPrintOut) {
+  ::tarvo::teste::TSmtpStandIn& smtp = ::tarvo::teste::SmtpLimpo();
+  struct TConta {
+    ~TConta() {
+      Email = TEmail();
+      Compacta = TCompacta();
+    }
+  } conta;
+  Email.Host = "127.0.0.1";
+  Email.Port = std::to_string(smtp.PortaSmtp());
+  Email.User = "padrao@emissor.com.br";
+  Email.ArquivoCA = TTestCertificates::Get().CA();
+  Compacta.EmailContador = "contador@escritorio.com.br";
+  // Mailed before to two addresses; the note's own differs from the first only in case.
+  const std::string id = Nota("ID");
+  ExecutarSQL("UPDATE NOTA SET EMAIL = 'Compras@Cliente.com.br' WHERE ID = " + id);
+  for (const char* e : {"compras@cliente.com.br", "fiscal@cliente.com.br", "compras@cliente.com.br"})
+    ExecutarSQL("INSERT INTO NOTALOG (NOTA_ID, SEQ, LOG_DH, STSCOD, COMPLEMENTO) VALUES (" + id +
+                ", NEXT VALUE FOR GEN_NOTALOG_SEQ, CURRENT_TIMESTAMP, 55, '" + e + "')");
+  DmView->cdsEnviadas.SetCommandText("SELECT ID, CHNFE FROM NOTA");
+  DmView->cdsEnviadas.Open();
+  GerarCCe("Peso bruto & liquido: 10,5 kg no campo volumes", false, true, 0);
+  DmView->cdsEnviadas.Close();
+  Servidor().SetAnswers({::tarvo::teste::StatusEmOperacao("2025-03-10T10:00:00-03:00"),
+                         ::tarvo::teste::RespostaEvento({{chave, teCCe, 1, 135, "135250000000888"}})});
+  LoadCCeDir();
+
+  ASSERT_EQ(smtp.Quantidade(), 1u);
+  const ::tarvo::teste::TMensagemRecebida m = smtp.Mensagem(0);
+  EXPECT_EQ(m.Para, (std::vector<std::string>{"compras@cliente.com.br", "fiscal@cliente.com.br",
+                                              "contador@escritorio.com.br"}));
+  const TMimeLido lido = LerMime(m.Dados);
+  EXPECT_EQ(lido.Assunto, "Carta de Correção");
+  std::map<std::string, std::string> anexos;
+  std::string corpo;
+  for (const auto& p : lido.Partes) (p.Anexo ? anexos[p.NomeArquivo] : corpo) += p.Dados;
+  EXPECT_NE(corpo.find("Peso bruto & liquido: 10,5 kg no campo volumes"), std::string::npos) << corpo;
+  ASSERT_EQ(anexos.size(), 2u);
+  EXPECT_EQ(anexos[chave + "CCe.xml"], "\xEF\xBB\xBF" + TextoSQL("SELECT CCE_XML FROM NOTACCE WHERE CCE_SEQUENCIA = 1"));
+  EXPECT_EQ(anexos[chave + "CCe.pdf"].rfind("%PDF", 0), 0u);
+  // Nothing of the letter is left in the temporary folder.
+  for (const auto& e : fs::directory_iterator(PastaTemp()))
+    EXPECT_EQ(e.path().filename().string().find("CCe"), std::string::npos) << e.path();
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+TEST_F(CancelamentoTest, TheAnswerOfALetterNotSentIsKeptForTheSupportOnlyWhenAskedAndNeverThroughALink) {
+  dmNfe->RAVuZEv().SetOnGerarLog([](const std::string&, bool& tratado) { tratado = true; });
+  struct TSemTratador {
+    ~TSemTratador() { dmNfe->RAVuZEv().SetOnGerarLog(nullptr); }
+  } semTratador;
+  const std::string temp = PastaTemp();
+  const std::string despejo = temp + "CartaCorreção.xml";
+  const std::string alheio = temp + "alheio.txt";
+  ::tarvo::teste::WriteTestFile(alheio, "intocado");
+  struct TCaso {
+    const char* Nome;
+    bool Pedido;    // the support's entry stands in the folder
+    bool Ligacao;   // the dump's name is a link to another file
+    bool Despejado;
+  } casos[] = {{"sem pedido", false, false, false}, {"com pedido", true, false, true}, {"ligacao", true, true, false}};
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    fs::remove(despejo);
+    fs::remove(temp + "KelvoraLog");
+    if (c.Pedido) ::tarvo::teste::WriteTestFile(temp + "KelvoraLog", "");
+    if (c.Ligacao) fs::create_symlink(alheio, despejo);
+    Servidor().SetAnswers({::tarvo::teste::RespostaNFe("NFeRecepcaoEvento4", RetEnvEvento(215, "Rejeicao: Falha no schema XML", {}))});
+    EXPECT_EQ(EnviarCCe("1", chave, "Correcao do endereco de entrega", Now()), "");
+    EXPECT_EQ(fs::is_regular_file(despejo) && !fs::is_symlink(despejo), c.Despejado);
+    if (c.Despejado) {
+      EXPECT_NE(::tarvo::teste::ReadFile(despejo).find("Falha no schema XML"), std::string::npos);
+    }
+    EXPECT_EQ(::tarvo::teste::ReadFile(alheio), "intocado");
+  }
+  fs::remove(despejo);
+  fs::remove(temp + "KelvoraLog");
 }
 
 TEST_F(CancelamentoTest, CorrectionLettersOutOfTheLayoutsLimitsAreSetAside) {

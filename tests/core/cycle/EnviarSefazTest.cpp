@@ -242,6 +242,22 @@ TEST_F(EnviarSefazTest, ANoteDroppedInTheEntryFolderComesBackAuthorisedStoredAnd
   EXPECT_EQ(Historia(n.Chave), "10 20 25");
 }
 
+TEST_F(EnviarSefazTest, EachPassWorksOnANewAttachmentSoALostConnectionDoesNotStopTheCycles) {
+  const long long antes = Valor("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
+  janela->btnSendClick();
+  EXPECT_EQ(janela->UltimoErro(), "");
+  EXPECT_NE(Valor("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong(), antes);
+
+  // The attachment is gone (the server restarted): the next cycle opens a new one and works.
+  DmConnect->dbxConexao.Fechar();
+  const TNotaTeste n = NovaNota(111);
+  Largar("111.xml", n.Xml);
+  Servidor().SetAnswers({RetEnviNFe(104, "Lote processado", ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000111"))});
+  janela->btnSendClick();
+  EXPECT_EQ(janela->UltimoErro(), "");
+  EXPECT_EQ(Historia(n.Chave), "10 20 25");
+}
+
 TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAndThePassGoesOn) {
   struct TCaso {
     const char* Arquivo;

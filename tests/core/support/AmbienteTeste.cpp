@@ -1,4 +1,5 @@
 #include "core/support/AmbienteTeste.h"
+#include "core/support/ModulosDeDados.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -129,28 +130,10 @@ TBancoTeste::TBancoTeste(TExistente, const std::string& pasta) : Pasta(pasta), A
   Abrir();
 }
 
-void TBancoTeste::Abrir() {
-  DmConnect = new TDmConnect();
-  DmConnect->DataModuleCreate();
-  DmDao = new TDmDao(DmConnect->dbxConexao);
-  DmDao->Esperar = [](int) {};
-  DmView = new TDmView(DmConnect->dbxConexao);
-  DmView->DataModuleCreate();
-  dmNfe = new TdmNfe();
-  dmNfe->DataModuleCreate();
-}
+void TBancoTeste::Abrir() { CriarModulosDeDados(); }
 
 TBancoTeste::~TBancoTeste() { Fechar(); }
 
-void TBancoTeste::Fechar() {
-  delete dmNfe;
-  dmNfe = nullptr;
-  delete DmView;
-  DmView = nullptr;
-  delete DmDao;
-  DmDao = nullptr;
-  delete DmConnect;
-  DmConnect = nullptr;
-}
+void TBancoTeste::Fechar() { LiberarModulosDeDados(); }
 
 }  // namespace tarvo::teste

@@ -1,0 +1,194 @@
+// The send window's cycle end to end: 1,000 notes dropped in the entry folder taken to status
+// 25 against the stand-in authority answering at once (batches of 50), on an embedded database
+// made from the schema (forced writes on, the engine's default); and the cost of one idle
+// cycle over a database already holding 0 and 100,000 authorised notes, which must not grow
+// with them.
+// First: Qt's "emit" macro would eat a name of this support header.
+#include "core/support/ComponenteStandIn.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QSqlQuery>
+#include <QVariant>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "core/cycle/EnviarSefaz.h"
+#include "core/documents/Impressao.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/persistence/FirebirdEmbutido.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
+#include "core/startup/DmNfe.h"
+#include "core/startup/Mensagem.h"
+#include "core/startup/QtTexto.h"
+#include "core/support/AutoridadeStandIn.h"
+#include "core/support/ModulosDeDados.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "nfe/model/ConversaoNFe.h"
+
+using namespace tarvo;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void GarantirAplicacao() {
+  static QApplication* app = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char nome[] = "bench_cycle";
+    static char* argv[] = {nome, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  (void)app;
+}
+
+teste::TAutoridadeStandIn& Autoridade() {
+  static teste::TAutoridadeStandIn a;
+  return a;
+}
+
+// A database and folders of their own, the data modules over them and the component pointed at
+// the stand-in authority.
+class TAmbienteCiclo {
+public:
+  TAmbienteCiclo() {
+    GarantirAplicacao();
+    char modelo[] = "/tmp/tarvo-bench-ciclo-XXXXXX";
+    Raiz = ::mkdtemp(modelo);
+    static const bool trava = [] {
+      const std::string t = "/tmp/tarvo-bench-lock-" + std::to_string(::getpid());
+      fs::create_directories(t);
+      ::setenv("FIREBIRD_LOCK", t.c_str(), 1);
+      return true;
+    }();
+    (void)trava;
+    DefinirTratadorMensagem([](const std::string& t, const std::string&, TIconeMensagem, TBotoesMensagem) {
+      std::fprintf(stderr, "%s\n", t.c_str());
+      return TRespostaMensagem::rmOK;
+    });
+    nfe::RegistrarConversoesNFe();
+    const std::string banco = Raiz + "/TARVO.FDB";
+    CriarBancoDeDados(banco, "SYSDBA", "plumbvane");
+    std::ofstream(Raiz + "/Tarvo.ini") << "[CONEXAO_BANCO]\nHostName=\nDataBase=" << banco
+                                       << "\n[WebService]\nUF=SP\nAmbiente=2\n[Geral]\nTempo=3600\n";
+    DefinirPastaPrograma(Raiz);
+    teste::CriarModulosDeDados();
+    Emitente.CNPJCPF = teste::TTestCertificates::IcpCnpj;
+    Emitente.HomologacaoEntrada = Raiz + "/entrada/";
+    Emitente.HomologacaoRetorno = Raiz + "/retorno/";
+    fs::create_directories(Emitente.HomologacaoEntrada);
+    ExecutaAoEnviar = TExecutaAoEnviar();
+    DefinirImpressaoDANFE(nullptr);
+    teste::ApontarParaStandIn(dmNfe->RAVuZEv(), Pasta, Autoridade().Servidor(), 30000);
+    // Only what goes to the authority: the exchanges are not saved beside the documents.
+    dmNfe->RAVuZEv().Configuracoes().Geral().SetSalvar(false);
+    dmNfe->RAVuZEv().Configuracoes().WebServices().SetSalvar(false);
+    Janela = std::make_unique<TfEnviarSefaz>();
+  }
+  ~TAmbienteCiclo() {
+    Janela.reset();
+    teste::LiberarModulosDeDados();
+    std::error_code ec;
+    fs::remove_all(Raiz, ec);
+  }
+
+  int Contar(const std::string& sql) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, sql);
+    return q.next() ? q.value(0).toInt() : 0;
+  }
+
+  std::string Raiz;
+  teste::TTempFolder Pasta;
+  std::unique_ptr<TfEnviarSefaz> Janela;
+};
+
+void Falhar(benchmark::State& state, const std::string& erro) { state.SkipWithError(erro.c_str()); }
+
+void BM_Ciclo1000Notas(benchmark::State& state) {
+  TAmbienteCiclo ambiente;
+  const int total = 1000;
+  // The ERP's files, written beforehand and moved in whole.
+  const std::string preparo = ambiente.Raiz + "/preparo/";
+  fs::create_directories(preparo);
+  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
+  const TDateTime agora = Now();
+  const TDateTime agoraSP =
+      agora + (TimeZoneParaMinutos(GetUTC("SP", agora)) - TimeZoneParaMinutos(TimeZoneDoSistema(agora))) / 1440.0;
+  for (int i = 1; i <= total; ++i) {
+    c.NotasFiscais().Clear();
+    nfe::NotaFiscal* n = nfe::teste::AdicionarNotaStandIn(c, i);
+    n->NFe().Ide.dEmi = agoraSP;
+    n->GerarXML();
+    teste::WriteTestFile(preparo + "nota" + IntToStrZero(i, 5) + ".xml", n->XMLOriginal());
+  }
+  c.NotasFiscais().Clear();
+  const auto antigo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  double segundos = 0;
+  int autorizadas = 0;
+  for (auto _ : state) {
+    for (const auto& e : fs::directory_iterator(preparo)) {
+      fs::last_write_time(e.path(), antigo);
+      fs::rename(e.path(), Emitente.HomologacaoEntrada + e.path().filename().string());
+    }
+    const auto inicio = std::chrono::steady_clock::now();
+    for (int ciclo = 0; ciclo < 10 && autorizadas < total; ++ciclo) {
+      ambiente.Janela->btnSendClick();
+      if (!ambiente.Janela->UltimoErro().empty()) return Falhar(state, ambiente.Janela->UltimoErro());
+      autorizadas = ambiente.Contar("SELECT COUNT(*) FROM NOTA WHERE STSCOD = 25");
+    }
+    segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  }
+  if (autorizadas != total) return Falhar(state, "only " + std::to_string(autorizadas) + " notes authorised");
+  if (Autoridade().Duplicadas() != 0) return Falhar(state, "notes sent twice");
+  state.counters["notas_por_segundo"] = autorizadas / segundos;
+  state.counters["notas"] = autorizadas;
+  state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
+}
+
+// Authorised notes of series 2 stored over 400 days, as a year of the issuer leaves them.
+void Armazenar(int quantidade) {
+  if (quantidade == 0) return;
+  TConexao& conexao = DmConnect->dbxConexao;
+  conexao.IniciarTransacao();
+  QSqlQuery q(conexao.Banco());
+  PrepararOuErro(q, "INSERT INTO NOTA (ID, TPAMB, DTENTRADA, CNPJ_EMITENTE, ENV_REC, SERIE, NUMERO, EMISSAO, CHNFE, NPROT, "
+                    "STSCOD, SITUACAO, TPEMIS, MODELO, CSTAT, FILE_XML) VALUES (NEXT VALUE FOR GEN_NOTA_ID, 2, :DIA, "
+                    ":CNPJ, 'E', 2, :NUMERO, :DIA, :CHAVE, :NPROT, 25, 'AUTORIZADA', 1, 55, 100, '<nfeProc/>')");
+  const TDateTime hoje = DateOf(Now());
+  for (int i = 1; i <= quantidade; ++i) {
+    const TDateTime dia = hoje - (quantidade - i) * 400.0 / quantidade;
+    q.bindValue(":DIA", ParaQDate(dia));
+    q.bindValue(":CNPJ", ParaQString(Emitente.CNPJCPF));
+    q.bindValue(":NUMERO", i);
+    q.bindValue(":CHAVE", ParaQString("35250311222333000181550020" + IntToStrZero(i, 9) + "100000000"));
+    q.bindValue(":NPROT", ParaQString("135" + IntToStrZero(i, 12)));
+    ExecutarOuErro(q);
+  }
+  conexao.Commit();
+}
+
+void BM_CicloOcioso(benchmark::State& state) {
+  TAmbienteCiclo ambiente;
+  Armazenar(static_cast<int>(state.range(0)));
+  ambiente.Janela->btnSendClick();
+  for (auto _ : state) {
+    ambiente.Janela->btnSendClick();
+    if (!ambiente.Janela->UltimoErro().empty()) return Falhar(state, ambiente.Janela->UltimoErro());
+  }
+  state.counters["notas_guardadas"] = ambiente.Contar("SELECT COUNT(*) FROM NOTA");
+}
+
+}  // namespace
+
+BENCHMARK(BM_Ciclo1000Notas)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CicloOcioso)->Arg(0)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond);

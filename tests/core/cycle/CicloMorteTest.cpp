@@ -1,0 +1,256 @@
+// A process running the send window's cycle against the stand-in authority is killed (SIGKILL)
+// at random moments while the ERP keeps dropping notes; after each kill the program starts over
+// the same database and folders. Nothing may be lost or doubled: every note dropped is stored
+// once and authorised once, its history has one authorisation, its return line and archive
+// copy say what the database recorded, and no entry file disappears unstored.
+// First: Qt's "emit" macro would eat a name of this support header.
+#include "core/support/ComponenteStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "core/cycle/EnviarSefaz.h"
+#include "core/cycle/EnvioNotas.h"
+#include "core/documents/Impressao.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/persistence/RetornoERP.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
+#include "core/startup/DmNfe.h"
+#include "core/startup/QtTexto.h"
+#include "core/support/AmbienteTeste.h"
+#include "core/support/AutoridadeStandIn.h"
+#include "core/support/ProcessoFilho.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReTimeZone.h"
+#include "nfe/model/ConversaoNFe.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tarvo::nfe;
+using namespace tarvo::nfe::teste;
+
+const std::string kIni = "[WebService]\nUF=SP\nAmbiente=2\n[Geral]\nTempo=3600\n";
+
+void ConfigurarPrograma(const std::string& pasta) {
+  Emitente.CNPJCPF = ::tarvo::teste::TTestCertificates::IcpCnpj;
+  Emitente.HomologacaoEntrada = pasta + "/entrada/";
+  Emitente.HomologacaoRetorno = pasta + "/retorno/";
+  ExecutaAoEnviar = TExecutaAoEnviar();
+  // No print-out in this program: printing is logged and changes nothing of the road.
+  DefinirImpressaoDANFE(nullptr);
+  LiberarChamadas();
+}
+
+// The child: the cycle, again and again, until it is killed.
+TEST(CicloMorteFilhoTest, RunsTheCycleUntilKilled) {
+  const char* pasta = std::getenv("TARVO_CICLO_PASTA");
+  if (!pasta) GTEST_SKIP() << "runs only as the child of the cycle's kill test";
+  RegistrarConversoesNFe();
+  ::tarvo::teste::TCaixasGravadas caixas;
+  ::tarvo::teste::TBancoTeste banco(::tarvo::teste::TBancoTeste::TExistente{}, pasta);
+  ASSERT_TRUE(DmConnect->dbxConexao.Aberta());
+  ConfigurarPrograma(pasta);
+  ::tarvo::teste::ApontarParaServicos(dmNfe->RAVuZEv(), std::string(pasta) + "/Docs", std::getenv("TARVO_CICLO_SERVICOS"),
+                                      std::getenv("TARVO_CICLO_PFX"), std::getenv("TARVO_CICLO_SENHA"),
+                                      std::getenv("TARVO_CICLO_CA"), 30000);
+  TfEnviarSefaz janela;
+  std::ofstream(std::string(pasta) + "/pronto") << "1";
+  for (;;) {
+    janela.btnSendClick();
+    ASSERT_EQ(janela.UltimoErro(), "");
+    QCoreApplication::processEvents();
+  }
+}
+
+class CicloMorteTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegistrarConversoesNFe();
+    banco = std::make_unique<::tarvo::teste::TBancoTeste>("ciclo-morte", kIni);
+    Abrir();
+    fs::create_directories(Emitente.HomologacaoEntrada);
+  }
+  void TearDown() override {
+    janela.reset();
+    banco.reset();
+    LiberarChamadas();
+  }
+  void Abrir() {
+    ConfigurarPrograma(banco->Pasta);
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, autoridade.Servidor(), 30000);
+  }
+
+  // The ERP's file of a note, written elsewhere and moved in whole, as written a while ago.
+  void Largar(int numero) {
+    TRAVuZEv& c = dmNfe->RAVuZEv();
+    c.NotasFiscais().Clear();
+    NotaFiscal* n = AdicionarNotaStandIn(c, numero);
+    const TDateTime agora = Now();
+    n->NFe().Ide.dEmi =
+        agora + (TimeZoneParaMinutos(GetUTC("SP", agora)) - TimeZoneParaMinutos(TimeZoneDoSistema(agora))) / 1440.0;
+    n->GerarXML();
+    const std::string temporario = pasta.Path("nota.tmp");
+    ::tarvo::teste::WriteTestFile(temporario, n->XMLOriginal());
+    fs::last_write_time(temporario, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    fs::rename(temporario, Emitente.HomologacaoEntrada + "nota" + std::to_string(numero) + ".xml");
+    c.NotasFiscais().Clear();
+  }
+
+  struct TNotaGuardada {
+    std::string Chave, NProt, FileXml, Retorno, Historia;
+    int Linhas = 0, Status = 0;
+  };
+  // The notes of the database by number, with what the ERP and the archive hold of each.
+  std::map<int, TNotaGuardada> Guardadas() {
+    std::map<int, TNotaGuardada> r;
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, "SELECT N.NUMERO, N.CHNFE, N.NPROT, N.FILE_XML, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L WHERE "
+                      "L.NOTA_ID = N.ID ORDER BY L.SEQ DESC) FROM NOTA N");
+    while (q.next()) {
+      TNotaGuardada& g = r[q.value(0).toInt()];
+      ++g.Linhas;
+      g.Chave = DeQString(q.value(1).toString());
+      g.NProt = DeQString(q.value(2).toString());
+      g.FileXml = DeQString(q.value(3).toString());
+      g.Status = q.value(4).toInt();
+    }
+    q.finish();
+    for (auto& [numero, g] : r) {
+      g.Retorno = ::tarvo::teste::ReadFile(Emitente.HomologacaoRetorno + "2_" + Emitente.CNPJCPF + "_1_" +
+                                           std::to_string(numero) + ".RET");
+      g.Historia = ::tarvo::teste::HistoriaNota(g.Chave);
+    }
+    return r;
+  }
+  static int Contar(const std::string& historia, const std::string& status) {
+    int n = 0;
+    for (const std::string& s : Split(historia, ' ')) n += s == status;
+    return n;
+  }
+  std::string Arquivada(const std::string& chave) {
+    for (const auto& e : fs::recursive_directory_iterator(Geral.PathAplicativo))
+      if (e.path().filename() == chave + "-nfe.xml") return ::tarvo::teste::ReadFile(e.path().string());
+    return "";
+  }
+
+  // What must hold after every restart: each note once, what is authorised is the authority's,
+  // the ERP's line says the last status, and no file went unstored.
+  void ConferirDepoisDoReinicio(const std::vector<int>& largadas) {
+    EntregarRetornosPendentes();
+    const auto guardadas = Guardadas();
+    const auto autorizadas = autoridade.Autorizadas();
+    for (int numero : largadas) {
+      SCOPED_TRACE("note " + std::to_string(numero));
+      const auto g = guardadas.find(numero);
+      if (g == guardadas.end()) {
+        EXPECT_TRUE(fs::exists(Emitente.HomologacaoEntrada + "nota" + std::to_string(numero) + ".xml"));
+        continue;
+      }
+      EXPECT_EQ(g->second.Linhas, 1);
+      ASSERT_EQ(g->second.Retorno.size(), 122u) << g->second.Historia;
+      EXPECT_EQ(g->second.Retorno.substr(118, 2), IntToStrZero(g->second.Status, 2)) << g->second.Historia;
+      EXPECT_LE(Contar(g->second.Historia, "25"), 1) << g->second.Historia;
+      if (g->second.NProt.empty()) continue;
+      const auto a = autorizadas.find(g->second.Chave);
+      ASSERT_NE(a, autorizadas.end());
+      EXPECT_EQ(a->second.nProt, g->second.NProt);
+      EXPECT_NE(g->second.Retorno.find(g->second.NProt), std::string::npos);
+      EXPECT_EQ(Arquivada(g->second.Chave), g->second.FileXml);
+    }
+    EXPECT_EQ(autoridade.Duplicadas(), 0);
+    EXPECT_FALSE(fs::exists(Emitente.HomologacaoEntrada + "ERROS"));
+  }
+
+  ::tarvo::teste::TAutoridadeStandIn autoridade;
+  ::tarvo::teste::TTempFolder pasta;
+  std::unique_ptr<::tarvo::teste::TBancoTeste> banco;
+  std::unique_ptr<TfEnviarSefaz> janela;
+};
+
+TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
+  const char* pedidas = std::getenv("TARVO_RODADAS_MORTE");
+  const int rodadas = pedidas ? std::atoi(pedidas) : 50;
+  const std::string raizFilho = ::tarvo::teste::NovaPasta("filho-ciclo");
+  const std::string saida = raizFilho + "/saida.txt";
+  const std::string pronto = banco->Pasta + "/pronto";
+  const auto& certs = ::tarvo::teste::TTestCertificates::Get();
+  const std::vector<std::pair<std::string, std::string>> variaveis = {
+      {"TARVO_CICLO_PASTA", banco->Pasta},    {"TARVO_CICLO_SERVICOS", pasta.Path("servicos.ini")},
+      {"TARVO_CICLO_PFX", certs.IcpPfx()},    {"TARVO_CICLO_SENHA", certs.PfxPassword},
+      {"TARVO_CICLO_CA", certs.CA()}};
+
+  // The kill comes after a random number of the child's calls reached the authority (none, or
+  // the first: its answer then may or may not be stored), and a random while more: where it
+  // lands follows the child's progress, however slow the machine.
+  std::mt19937 sorte(20261215);
+  std::uniform_int_distribution<int> chamadas(0, 1);
+  std::uniform_int_distribution<int> espera(0, 400);
+  std::vector<int> largadas;
+  std::size_t autorizadasNasRodadas = 0;
+  for (int r = 0; r < rodadas; ++r) {
+    SCOPED_TRACE("round " + std::to_string(r));
+    for (int i = 0; i < 2; ++i) {
+      largadas.push_back(1000 + static_cast<int>(largadas.size()));
+      Largar(largadas.back());
+    }
+    banco->Fechar();
+    fs::remove(pronto);
+    const std::size_t alvo = autoridade.Servidor().RequestCount() + static_cast<std::size_t>(chamadas(sorte));
+    {
+      ::tarvo::teste::TProcessoFilho filho("CicloMorteFilhoTest.RunsTheCycleUntilKilled", variaveis, raizFilho, saida);
+      ASSERT_TRUE(filho.Iniciado());
+      ASSERT_TRUE(filho.EsperarArquivo(pronto)) << "the child did not start: " << ::tarvo::teste::ReadFile(saida);
+      // Two new notes are always sent: the count is reached (the wide limit only keeps a child
+      // that stopped calling from hanging the test).
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+      while (autoridade.Servidor().RequestCount() < alvo && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(espera(sorte)));
+      ASSERT_TRUE(filho.Matar()) << "the child ended by itself: " << ::tarvo::teste::ReadFile(saida);
+    }
+    fs::remove(saida);
+    banco->Abrir();
+    Abrir();
+    ConferirDepoisDoReinicio(largadas);
+    if (HasFatalFailure()) return;
+    autorizadasNasRodadas = autoridade.Autorizadas().size();
+  }
+  // The kills met the road in its course, not only the child's start.
+  EXPECT_GT(autorizadasNasRodadas, largadas.size() / 4);
+
+  // Left alone at last, the program takes every note to its end.
+  janela = std::make_unique<TfEnviarSefaz>();
+  for (int i = 0; i < 5; ++i) {
+    janela->btnSendClick();
+    ASSERT_EQ(janela->UltimoErro(), "");
+  }
+  ConferirDepoisDoReinicio(largadas);
+  const auto guardadas = Guardadas();
+  EXPECT_EQ(guardadas.size(), largadas.size());
+  for (const auto& [numero, g] : guardadas) {
+    SCOPED_TRACE("note " + std::to_string(numero));
+    EXPECT_EQ(g.Status, 25) << g.Historia;
+    EXPECT_EQ(Contar(g.Historia, "25"), 1) << g.Historia;
+  }
+  const auto autorizadas = autoridade.Autorizadas();
+  EXPECT_EQ(autorizadas.size(), largadas.size());
+  for (const auto& [chave, a] : autorizadas) EXPECT_EQ(a.Envios, 1) << chave;
+  std::size_t restantes = 0;
+  for (const auto& e : fs::directory_iterator(Emitente.HomologacaoEntrada)) restantes += e.is_regular_file();
+  EXPECT_EQ(restantes, 0u);
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,48 @@
+#pragma once
+
+// The stand-in NF-e authority that answers from what it is sent (autoridade_standin.py): every
+// note of a batch authorised once, a note sent again answered as a duplicate and counted, a
+// consultation by key answered from what it authorised. It outlives the processes that call it,
+// so that a killed and restarted program meets the authority as it left it.
+
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/StandInServer.h"
+
+namespace tarvo::teste {
+
+struct TAutorizacaoStandIn {
+  std::string nProt;
+  int Envios = 0;  // 1, unless the note was sent again after its authorisation
+};
+
+class TAutoridadeStandIn {
+public:
+  TAutoridadeStandIn() : FServidor({}, Opcoes()) {}
+
+  TStandInServer& Servidor() { return FServidor; }
+  std::map<std::string, TAutorizacaoStandIn> Autorizadas() const {
+    std::map<std::string, TAutorizacaoStandIn> r;
+    const nlohmann::json e = Estado();
+    for (const auto& [chave, nota] : e["autorizadas"].items())
+      r[chave] = {nota.value("nProt", ""), nota.value("envios", 0)};
+    return r;
+  }
+  // Notes sent again after their authorisation.
+  int Duplicadas() const { return Estado().value("duplicadas", 0); }
+
+private:
+  static TStandInOptions Opcoes() {
+    TStandInOptions o;
+    o.Script = std::string(TARVO_SOURCE_DIR) + "/tests/core/support/autoridade_standin.py";
+    return o;
+  }
+  nlohmann::json Estado() const { return nlohmann::json::parse(ReadTestFile(FServidor.Folder() + "/autoridade.json")); }
+
+  TStandInServer FServidor;
+};
+
+}  // namespace tarvo::teste

@@ -1,0 +1,35 @@
+#pragma once
+
+// The data modules of the persistence and the NF-e component, created over the database that
+// the program's Tarvo.ini names, and freed, as the program's start and end do.
+
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/startup/DmConnect.h"
+#include "core/startup/DmNfe.h"
+
+namespace tarvo::teste {
+
+inline void CriarModulosDeDados() {
+  DmConnect = new TDmConnect();
+  DmConnect->DataModuleCreate();
+  DmDao = new TDmDao(DmConnect->dbxConexao);
+  DmDao->Esperar = [](int) {};
+  DmView = new TDmView(DmConnect->dbxConexao);
+  DmView->DataModuleCreate();
+  dmNfe = new TdmNfe();
+  dmNfe->DataModuleCreate();
+}
+
+inline void LiberarModulosDeDados() {
+  delete dmNfe;
+  dmNfe = nullptr;
+  delete DmView;
+  DmView = nullptr;
+  delete DmDao;
+  DmDao = nullptr;
+  delete DmConnect;
+  DmConnect = nullptr;
+}
+
+}  // namespace tarvo::teste

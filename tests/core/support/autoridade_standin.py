@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""A stand-in NF-e authority that answers from what it is sent, for the cycle's fault test and
+benchmark.
+
+It takes the arguments of tests/support/standin_server.py (the answers file is ignored) and
+records every request the same way. Every note of an authorisation batch is authorised once: a
+note it has authorised already is answered 204 (duplicate) and counted. A batch sent
+synchronously gets its protocols at once; one sent asynchronously gets a receipt whose query
+gives them. A consultation by key gives the protocol of an authorised note, else 217.
+
+What it has authorised is kept in autoridade.json beside the records folder (rewritten after
+every change): per key its protocol and how many times it was sent, and the number of
+duplicates.
+"""
+
+import json
+import os
+import re
+import sys
+import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import standin_server  # noqa: E402
+
+NS = "http://www.portalfiscal.inf.br/nfe"
+LOCK = threading.Lock()
+ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}}
+ARQUIVO_ESTADO = None
+
+
+def gravar_estado():
+    if ARQUIVO_ESTADO:
+        standin_server.write_atomic(ARQUIVO_ESTADO, json.dumps(ESTADO, indent=1).encode("utf-8"))
+
+
+def envelope(operacao, mensagem):
+    return ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://www.w3.org/2003/05/soap-envelope">'
+            '<soap:Body><nfeResultMsg xmlns="http://www.portalfiscal.inf.br/nfe/wsdl/' + operacao + '">' + mensagem +
+            "</nfeResultMsg></soap:Body></soap:Envelope>")
+
+
+def prot(chave, cstat, motivo, nprot="", digval=""):
+    s = ('<protNFe versao="4.00"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>' + chave +
+         "</chNFe><dhRecbto>2025-03-10T10:01:02-03:00</dhRecbto>")
+    if nprot:
+        s += "<nProt>" + nprot + "</nProt>"
+    if digval:
+        s += "<digVal>" + digval + "</digVal>"
+    return s + "<cStat>" + str(cstat) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>"
+
+
+def cabecalho(raiz, cstat, motivo):
+    return ("<" + raiz + ' xmlns="' + NS + '" versao="4.00"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>' +
+            str(cstat) + "</cStat><xMotivo>" + motivo + "</xMotivo><cUF>35</cUF>")
+
+
+def autorizar(corpo):
+    protocolos = []
+    for nfe in re.findall(r"<NFe\b.*?</NFe>", corpo, re.S):
+        chave = re.search(r'Id="NFe(\w{44})"', nfe).group(1)
+        digest = re.search(r"<DigestValue>([^<]*)</DigestValue>", nfe)
+        digval = digest.group(1) if digest else ""
+        autorizadas = ESTADO["autorizadas"]
+        if chave in autorizadas:
+            autorizadas[chave]["envios"] += 1
+            ESTADO["duplicadas"] += 1
+            protocolos.append(prot(chave, 204, "Rejeicao: Duplicidade de NF-e"))
+            continue
+        nprot = "1352%011d" % (len(autorizadas) + 1)
+        autorizadas[chave] = {"nProt": nprot, "digVal": digval, "envios": 1}
+        protocolos.append(prot(chave, 100, "Autorizado o uso da NF-e", nprot, digval))
+    return protocolos
+
+
+def responder(caminho, corpo):
+    with LOCK:
+        if "NfeRetAutorizacao" in caminho:
+            nrec = re.search(r"<nRec>(\d+)</nRec>", corpo)
+            protocolos = ESTADO["recibos"].get(nrec.group(1) if nrec else "")
+            if protocolos is None:
+                return envelope("NFeRetAutorizacao4", cabecalho("retConsReciNFe", 106, "Lote nao localizado") +
+                                "</retConsReciNFe>")
+            return envelope("NFeRetAutorizacao4",
+                            cabecalho("retConsReciNFe", 104, "Lote processado").replace(
+                                "<cStat>", "<nRec>" + nrec.group(1) + "</nRec><cStat>", 1) +
+                            "<dhRecbto>2025-03-10T10:01:00-03:00</dhRecbto>" + "".join(protocolos) + "</retConsReciNFe>")
+        if "NfeAutorizacao" in caminho:
+            sincrono = re.search(r"<indSinc>1</indSinc>", corpo) is not None
+            protocolos = autorizar(corpo)
+            if sincrono:
+                resposta = (cabecalho("retEnviNFe", 104, "Lote processado") +
+                            "<dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto>" + "".join(protocolos) + "</retEnviNFe>")
+            else:
+                nrec = "35100%010d" % (len(ESTADO["recibos"]) + 1)
+                ESTADO["recibos"][nrec] = protocolos
+                resposta = (cabecalho("retEnviNFe", 103, "Lote recebido com sucesso") +
+                            "<dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto><infRec><nRec>" + nrec +
+                            "</nRec><tMed>1</tMed></infRec></retEnviNFe>")
+            gravar_estado()
+            return envelope("NFeAutorizacao4", resposta)
+        if "NfeConsultaProtocolo" in caminho:
+            achada = re.search(r"<chNFe>(\w{44})</chNFe>", corpo)
+            chave = achada.group(1) if achada else ""
+            nota = ESTADO["autorizadas"].get(chave)
+            if nota is None:
+                return envelope("NFeConsultaProtocolo4",
+                                cabecalho("retConsSitNFe", 217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ") +
+                                "<dhRecbto>2025-03-10T10:05:00-03:00</dhRecbto><chNFe>" + chave + "</chNFe></retConsSitNFe>")
+            return envelope("NFeConsultaProtocolo4",
+                            cabecalho("retConsSitNFe", 100, "Autorizado o uso da NF-e") +
+                            "<dhRecbto>2025-03-10T10:05:00-03:00</dhRecbto><chNFe>" + chave + "</chNFe>" +
+                            prot(chave, 100, "Autorizado o uso da NF-e", nota["nProt"], nota["digVal"]) +
+                            "</retConsSitNFe>")
+        return envelope("NFeStatusServico4", cabecalho("retConsStatServ", 107, "Servico em Operacao") +
+                        "<dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>")
+
+
+class Autoridade(standin_server.Handler):
+    def _handle(self):
+        corpo = self._read_body()
+        meta = {"method": self.command, "path": self.path, "version": self.request_version,
+                "headers": [[k, v] for k, v in self.headers.items()], "client_cert_subject": "",
+                "client_cert_issuer": "", "client_cert_serial": "", "tls_version": "", "answer_index": 0}
+        self.server.recorder.record(meta, corpo)
+        dados = responder(self.path, corpo.decode("utf-8", "replace")).encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+        self.send_header("Content-Length", str(len(dados)))
+        self.end_headers()
+        self.wfile.write(dados)
+        self.wfile.flush()
+
+    do_GET = do_POST = _handle
+
+
+def main():
+    global ARQUIVO_ESTADO
+    argv = sys.argv[1:]
+    registros = argv[argv.index("--record-dir") + 1]
+    ARQUIVO_ESTADO = os.path.join(os.path.dirname(os.path.abspath(registros)), "autoridade.json")
+    standin_server.Handler = Autoridade
+    gravar_estado()
+    standin_server.main()
+
+
+if __name__ == "__main__":
+    main()
