@@ -32,27 +32,6 @@ void TCTeConsultaCadastro::Clear() {
   FRetConsCad = std::make_unique<TRetConsCad>();
 }
 
-void TCTeConsultaCadastro::SetIE(const std::string& v) {
-  FIE = v;
-  if (v.empty()) return;
-  FCNPJ.clear();
-  FCPF.clear();
-}
-
-void TCTeConsultaCadastro::SetCNPJ(const std::string& v) {
-  FCNPJ = v;
-  if (v.empty()) return;
-  FIE.clear();
-  FCPF.clear();
-}
-
-void TCTeConsultaCadastro::SetCPF(const std::string& v) {
-  FCPF = v;
-  if (v.empty()) return;
-  FIE.clear();
-  FCNPJ.clear();
-}
-
 bool TCTeConsultaCadastro::CorpoMatoGrosso() const {
   return ConfiguracoesCTe().Geral().VersaoDF() != TVersaoCTe::ve200 && SameText(Trim(FUF), "MT");
 }
@@ -81,13 +60,7 @@ void TCTeConsultaCadastro::DefinirServicoEAction() {
 }
 
 void TCTeConsultaCadastro::DefinirDadosMsg() {
-  TConsCad cons;
-  cons.UF = FUF;
-  cons.IE = FIE;
-  cons.CNPJ = FCNPJ;
-  cons.CPF = FCPF;
-  cons.Versao = FPVersaoServico;
-  FPDadosMsg = cons.GerarXML();
+  FPDadosMsg = GerarConsCad(FPVersaoServico);
   if (CorpoMatoGrosso()) FPDadosMsg = "<nfeDadosMsg>" + FPDadosMsg + "</nfeDadosMsg>";
 }
 

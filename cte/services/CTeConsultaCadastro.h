@@ -13,24 +13,14 @@
 
 namespace tarvo::cte {
 
-class TCTeConsultaCadastro : public TCTeWebService {
+class TCTeConsultaCadastro : public TCTeWebService, public TConsultaCadastroDFe {
 public:
   explicit TCTeConsultaCadastro(TZUReCTe* AOwner);
   ~TCTeConsultaCadastro() override;
 
-  // The answer emptied and a new RetConsCad; UF and the identification stay.
+  // The answer emptied and a new RetConsCad; UF and the identification stay. The state and
+  // the identification are those of TConsultaCadastroDFe.
   void Clear() override;
-
-  // The registry's state; the configured one when empty.
-  const std::string& UF() const { return FUF; }
-  void SetUF(const std::string& v) { FUF = v; }
-  // One identification is held: a non-empty value clears the other two.
-  const std::string& IE() const { return FIE; }
-  void SetIE(const std::string& v);
-  const std::string& CNPJ() const { return FCNPJ; }
-  void SetCNPJ(const std::string& v);
-  const std::string& CPF() const { return FCPF; }
-  void SetCPF(const std::string& v);
 
   const std::string& versao() const { return FRetConsCad->versao; }
   const std::string& verAplic() const { return FRetConsCad->verAplic; }
@@ -51,10 +41,6 @@ protected:
 private:
   bool CorpoMatoGrosso() const;
 
-  std::string FUF;
-  std::string FIE;
-  std::string FCNPJ;
-  std::string FCPF;
   int FcUF = 0;
   std::unique_ptr<TRetConsCad> FRetConsCad;
 };

@@ -11,7 +11,7 @@
 
 namespace tarvo::cte {
 
-TCTeInutilizacao::TCTeInutilizacao(TZUReCTe* AOwner) : TCTeWebService(AOwner) {}
+TCTeInutilizacao::TCTeInutilizacao(TZUReCTe* AOwner) : TCTeWebService(AOwner), TInutilizacaoDFe(57) {}
 
 TCTeInutilizacao::~TCTeInutilizacao() = default;
 
@@ -31,11 +31,8 @@ void TCTeInutilizacao::Clear() {
 
 void TCTeInutilizacao::SetJustificativa(const std::string& v) {
   const std::string j = Trim(v);
-  if (j.empty())
-    GerarException("Informar uma Justificativa para Inutilização de numeração do Conhecimento Eletronico");
-  else if (Utf8Length(j) < 15)
-    GerarException(
-        "A Justificativa para Inutilização de numeração do Conhecimento Eletronico deve ter no minimo 15 caracteres");
+  const std::string problema = ProblemaDaJustificativa(j, "do Conhecimento Eletronico");
+  if (!problema.empty()) GerarException(problema);
   FJustificativa = j;
 }
 
@@ -117,6 +114,6 @@ bool TCTeInutilizacao::TratarResposta() {
 
 std::string TCTeInutilizacao::GerarMsgLog() { return FRetorno.TextoLogRetorno(); }
 
-std::string TCTeInutilizacao::GerarPrefixoArquivo() { return OnlyNumbers(Trim(FID)); }
+std::string TCTeInutilizacao::GerarPrefixoArquivo() { return PrefixoDoId(); }
 
 }  // namespace tarvo::cte

@@ -11,11 +11,11 @@
 #include "cte/services/CTeWebService.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
-#include "dfe/messages/RetornoDFe.h"
+#include "dfe/messages/InutilizacaoDFe.h"
 
 namespace tarvo::cte {
 
-class TCTeInutilizacao : public TCTeWebService {
+class TCTeInutilizacao : public TCTeWebService, public TInutilizacaoDFe {
 public:
   explicit TCTeInutilizacao(TZUReCTe* AOwner);
   ~TCTeInutilizacao() override;
@@ -23,33 +23,9 @@ public:
   // The answer emptied; the request fields, ID, Protocolo and NomeArquivo stay.
   void Clear() override;
 
-  const std::string& CNPJ() const { return FCNPJ; }
-  void SetCNPJ(const std::string& v) { FCNPJ = v; }
-  int Modelo() const { return FModelo; }
-  void SetModelo(int v) { FModelo = v; }
-  int Serie() const { return FSerie; }
-  void SetSerie(int v) { FSerie = v; }
-  int Ano() const { return FAno; }
-  void SetAno(int v) { FAno = v; }
-  int NumeroInicial() const { return FNumeroInicial; }
-  void SetNumeroInicial(int v) { FNumeroInicial = v; }
-  int NumeroFinal() const { return FNumeroFinal; }
-  void SetNumeroFinal(int v) { FNumeroFinal = v; }
-  const std::string& Justificativa() const { return FJustificativa; }
   // Trimmed; empty or shorter than 15 characters is reported through the error path.
   void SetJustificativa(const std::string& v);
-  const std::string& ID() const { return FID; }
-  const std::string& Protocolo() const { return FProtocolo; }
-
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  const std::string& xMotivo() const { return FRetorno.xMotivo; }
-  int cUF() const { return FRetorno.cUF; }
-  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
   const std::string& XML_procInutCTe() const { return FXML_procInutCTe; }
-  const std::string& NomeArquivo() const { return FNomeArquivo; }
 
 protected:
   void DefinirURL() override;
@@ -61,19 +37,7 @@ protected:
   std::string GerarPrefixoArquivo() override;
 
 private:
-  std::string FCNPJ;
-  int FModelo = 57;
-  int FSerie = 0;
-  int FAno = 0;
-  int FNumeroInicial = 0;
-  int FNumeroFinal = 0;
-  std::string FJustificativa;
-  std::string FID;
-  std::string FProtocolo;
-  // The answer's common fields (the environment and state of the settings before one).
-  TRetornoDFe FRetorno;
   std::string FXML_procInutCTe;
-  std::string FNomeArquivo;
 };
 
 }  // namespace tarvo::cte

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "cte/services/CTeWebService.h"
+#include "dfe/messages/DistDFeInt.h"
 #include "dfe/messages/RetDistDFeInt.h"
 
 namespace tarvo::cte {
 
-class TDistribuicaoDFe : public TCTeWebService {
+class TDistribuicaoDFe : public TCTeWebService, public TConsultaDistribuicaoDFe {
 public:
   explicit TDistribuicaoDFe(TZUReCTe* AOwner);
   ~TDistribuicaoDFe() override;
@@ -23,21 +24,10 @@ public:
   // The fixed values (no SOAP header), a new answer and an empty ListaArqs; the inputs stay.
   void Clear() override;
 
-  int cUFAutor() const { return FcUFAutor; }
-  void SetcUFAutor(int v) { FcUFAutor = v; }
-  const std::string& CNPJCPF() const { return FCNPJCPF; }
-  void SetCNPJCPF(const std::string& v) { FCNPJCPF = v; }
-  const std::string& ultNSU() const { return FultNSU; }
-  void SetultNSU(const std::string& v) { FultNSU = v; }
-  const std::string& NSU() const { return FNSU; }
-  void SetNSU(const std::string& v) { FNSU = v; }
   const std::string& chCTe() const { return FchCTe; }
   void SetchCTe(const std::string& v) { FchCTe = v; }
 
-  // The file name (without folder) of the last document of the answer that got one.
-  const std::string& NomeArq() const { return FNomeArq; }
-  // The file names (without folder) of the documents of the answer, in answer order.
-  const std::vector<std::string>& ListaArqs() const { return FListaArqs; }
+  // NomeArq and ListaArqs hold the documents' file names, without folder.
   TRetDistDFeInt& retDistDFeInt() const { return *FretDistDFeInt; }
 
 protected:
@@ -49,13 +39,7 @@ protected:
   std::string GerarMsgErro(const std::exception& E) override;
 
 private:
-  int FcUFAutor = 0;
-  std::string FCNPJCPF;
-  std::string FultNSU;
-  std::string FNSU;
   std::string FchCTe;
-  std::string FNomeArq;
-  std::vector<std::string> FListaArqs;
   std::unique_ptr<TRetDistDFeInt> FretDistDFeInt;
 };
 

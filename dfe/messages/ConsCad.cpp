@@ -37,6 +37,37 @@ std::string TConsCad::GerarXML() const {
   return xml;
 }
 
+void TConsultaCadastroDFe::SetIE(const std::string& v) {
+  FIE = v;
+  if (v.empty()) return;
+  FCNPJ.clear();
+  FCPF.clear();
+}
+
+void TConsultaCadastroDFe::SetCNPJ(const std::string& v) {
+  FCNPJ = v;
+  if (v.empty()) return;
+  FIE.clear();
+  FCPF.clear();
+}
+
+void TConsultaCadastroDFe::SetCPF(const std::string& v) {
+  FCPF = v;
+  if (v.empty()) return;
+  FIE.clear();
+  FCNPJ.clear();
+}
+
+std::string TConsultaCadastroDFe::GerarConsCad(const std::string& AVersao) const {
+  TConsCad cons;
+  cons.UF = FUF;
+  cons.IE = FIE;
+  cons.CNPJ = FCNPJ;
+  cons.CPF = FCPF;
+  cons.Versao = AVersao;
+  return cons.GerarXML();
+}
+
 TInfCadCollection::~TInfCadCollection() = default;
 
 TRetConsCad::TRetConsCad() = default;

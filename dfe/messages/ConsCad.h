@@ -28,6 +28,33 @@ public:
   std::string GerarXML() const;
 };
 
+// The registry a query goes to and whom it asks for, held by the NF-e and CT-e registry
+// services: one identification at a time, as the request carries one; a non-empty value
+// empties the other two, an empty one leaves them.
+class TConsultaCadastroDFe {
+public:
+  // The state queried; empty takes the configured one.
+  const std::string& UF() const { return FUF; }
+  void SetUF(const std::string& v) { FUF = v; }
+  const std::string& IE() const { return FIE; }
+  void SetIE(const std::string& v);
+  const std::string& CNPJ() const { return FCNPJ; }
+  void SetCNPJ(const std::string& v);
+  const std::string& CPF() const { return FCPF; }
+  void SetCPF(const std::string& v);
+
+protected:
+  // The ConsCad request for the state and identification held.
+  std::string GerarConsCad(const std::string& AVersao) const;
+
+  std::string FUF;
+
+private:
+  std::string FIE;
+  std::string FCNPJ;
+  std::string FCPF;
+};
+
 // One registration of the answer.
 class TInfCadCollectionItem {
 public:

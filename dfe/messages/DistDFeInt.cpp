@@ -2,6 +2,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/messages/RetDistDFeInt.h"
 #include "dfe/messages/TextoMensagem.h"
 
 namespace tarvo {
@@ -54,6 +55,26 @@ std::string TDistDFeInt::GerarXML() const {
 
 std::string TDistDFeInt::ObterNomeArquivo() const {
   return FormatDateTime("yyyymmddhhnnss", Now()) + "-con-dist-dfe.xml";
+}
+
+void TConsultaDistribuicaoDFe::PreencherPedido(TDistDFeInt& ADist, TZUReTipoAmbiente ATpAmb,
+                                               const std::string& AChave) const {
+  ADist.tpAmb = ATpAmb;
+  ADist.cUFAutor = FcUFAutor;
+  ADist.CNPJCPF = Trim(FCNPJCPF);
+  ADist.ultNSU = Trim(FultNSU);
+  ADist.NSU = Trim(FNSU);
+  ADist.Chave = Trim(AChave);
+}
+
+std::string TConsultaDistribuicaoDFe::TextoLogDistribuicao(const TRetDistDFeInt& r) {
+  return r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic | crCStat | crXMotivo) +
+         LinhaLog("Resposta", DataHoraLog(r.dhResp)) + LinhaLog("Último NSU", r.ultNSU) +
+         LinhaLog("Máximo NSU", r.maxNSU);
+}
+
+std::string TConsultaDistribuicaoDFe::TextoErroDistribuicao() {
+  return "WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.";
 }
 
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 // by the texts given at creation.
 
 #include <string>
+#include <vector>
 
 #include "dfe/enums/ZUReDFeConversao.h"
 
@@ -35,6 +36,44 @@ public:
 private:
   std::string FpVersao, FpNameSpace, FptagGrupoMsg, FptagconsChDFe, FptagchDFe;
   bool FpGerarcUFAutor;
+};
+
+class TRetDistDFeInt;
+
+// What a distribution query asks for (the party, and the last NSU or one NSU; the key is named
+// by each family) and the names the documents of its answer got, held by the NF-e and CT-e
+// distribution services.
+class TConsultaDistribuicaoDFe {
+public:
+  int cUFAutor() const { return FcUFAutor; }
+  void SetcUFAutor(int v) { FcUFAutor = v; }
+  const std::string& CNPJCPF() const { return FCNPJCPF; }
+  void SetCNPJCPF(const std::string& v) { FCNPJCPF = v; }
+  const std::string& ultNSU() const { return FultNSU; }
+  void SetultNSU(const std::string& v) { FultNSU = v; }
+  const std::string& NSU() const { return FNSU; }
+  void SetNSU(const std::string& v) { FNSU = v; }
+
+  // The name given to the last document of the answer that got one.
+  const std::string& NomeArq() const { return FNomeArq; }
+  // The names of the documents of the last answer, in answer order.
+  const std::vector<std::string>& ListaArqs() const { return FListaArqs; }
+
+protected:
+  // The query into the request, trimmed, with the key given.
+  void PreencherPedido(TDistDFeInt& ADist, TZUReTipoAmbiente ATpAmb, const std::string& AChave) const;
+  // The log lines of an answer, and the text of a failed exchange.
+  static std::string TextoLogDistribuicao(const TRetDistDFeInt& ARet);
+  static std::string TextoErroDistribuicao();
+
+  std::string FNomeArq;
+  std::vector<std::string> FListaArqs;
+
+private:
+  int FcUFAutor = 0;
+  std::string FCNPJCPF;
+  std::string FultNSU;
+  std::string FNSU;
 };
 
 }  // namespace tarvo

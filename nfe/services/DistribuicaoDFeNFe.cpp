@@ -54,12 +54,7 @@ void TDistribuicaoDFe::DefinirServicoEAction() {
 void TDistribuicaoDFe::DefinirDadosMsg() {
   TDistDFeInt dist(FPVersaoServico, std::string("xmlns=\"") + NAMESPACE_NFE + "\"", "nfeDadosMsg", "consChNFe",
                    "chNFe", true);
-  dist.tpAmb = ConfiguracoesNFe().WebServices().Ambiente();
-  dist.cUFAutor = FcUFAutor;
-  dist.CNPJCPF = Trim(FCNPJCPF);
-  dist.ultNSU = Trim(FultNSU);
-  dist.NSU = Trim(FNSU);
-  dist.Chave = Trim(FchNFe);
+  PreencherPedido(dist, ConfiguracoesNFe().WebServices().Ambiente(), FchNFe);
   FPDadosMsg = dist.GerarXML();
 }
 
@@ -85,14 +80,8 @@ bool TDistribuicaoDFe::TratarResposta() {
   return r.cStat == 137 || r.cStat == 138;
 }
 
-std::string TDistribuicaoDFe::GerarMsgLog() {
-  const TRetDistDFeInt& r = *FretDistDFeInt;
-  return r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic | crCStat | crXMotivo) + LinhaLog("Resposta", DataHoraLog(r.dhResp)) +
-         LinhaLog("Último NSU", r.ultNSU) + LinhaLog("Máximo NSU", r.maxNSU);
-}
+std::string TDistribuicaoDFe::GerarMsgLog() { return TextoLogDistribuicao(*FretDistDFeInt); }
 
-std::string TDistribuicaoDFe::GerarMsgErro(const std::exception&) {
-  return "WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.";
-}
+std::string TDistribuicaoDFe::GerarMsgErro(const std::exception&) { return TextoErroDistribuicao(); }
 
 }  // namespace tarvo::nfe

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "dfe/messages/DistDFeInt.h"
 #include "dfe/messages/RetDistDFeInt.h"
 #include "nfe/services/NFeWebService.h"
 
 namespace tarvo::nfe {
 
-class TDistribuicaoDFe : public TNFeWebService {
+class TDistribuicaoDFe : public TNFeWebService, public TConsultaDistribuicaoDFe {
 public:
   explicit TDistribuicaoDFe(TRAVuZEv* AOwner);
   ~TDistribuicaoDFe() override;
@@ -22,21 +23,10 @@ public:
   // The fixed values (no SOAP header), a new answer and an empty ListaArqs; the inputs stay.
   void Clear() override;
 
-  int cUFAutor() const { return FcUFAutor; }
-  void SetcUFAutor(int v) { FcUFAutor = v; }
-  const std::string& CNPJCPF() const { return FCNPJCPF; }
-  void SetCNPJCPF(const std::string& v) { FCNPJCPF = v; }
-  const std::string& ultNSU() const { return FultNSU; }
-  void SetultNSU(const std::string& v) { FultNSU = v; }
-  const std::string& NSU() const { return FNSU; }
-  void SetNSU(const std::string& v) { FNSU = v; }
   const std::string& chNFe() const { return FchNFe; }
   void SetchNFe(const std::string& v) { FchNFe = v; }
 
-  // The full name of the last document handled.
-  const std::string& NomeArq() const { return FNomeArq; }
-  // The full names of the documents of the last answer, in answer order.
-  const std::vector<std::string>& ListaArqs() const { return FListaArqs; }
+  // NomeArq and ListaArqs hold the documents' full names.
   TRetDistDFeInt& retDistDFeInt() const { return *FretDistDFeInt; }
 
 protected:
@@ -49,13 +39,7 @@ protected:
   std::string GerarMsgErro(const std::exception& E) override;
 
 private:
-  int FcUFAutor = 0;
-  std::string FCNPJCPF;
-  std::string FultNSU;
-  std::string FNSU;
   std::string FchNFe;
-  std::string FNomeArq;
-  std::vector<std::string> FListaArqs;
   std::unique_ptr<TRetDistDFeInt> FretDistDFeInt;
 };
 

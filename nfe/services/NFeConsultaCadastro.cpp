@@ -24,27 +24,6 @@ void TNFeConsultaCadastro::Clear() {
   FRetConsCad = std::make_unique<TRetConsCad>();
 }
 
-void TNFeConsultaCadastro::SetIE(const std::string& v) {
-  FIE = v;
-  if (v.empty()) return;
-  FCNPJ.clear();
-  FCPF.clear();
-}
-
-void TNFeConsultaCadastro::SetCNPJ(const std::string& v) {
-  FCNPJ = v;
-  if (v.empty()) return;
-  FIE.clear();
-  FCPF.clear();
-}
-
-void TNFeConsultaCadastro::SetCPF(const std::string& v) {
-  FCPF = v;
-  if (v.empty()) return;
-  FIE.clear();
-  FCNPJ.clear();
-}
-
 bool TNFeConsultaCadastro::CorpoMatoGrosso() const {
   return VersaoDFConfigurada() == TdfeVersaoDF::ve400 && SameText(Trim(FUF), "MT");
 }
@@ -80,13 +59,7 @@ void TNFeConsultaCadastro::DefinirServicoEAction() {
 }
 
 void TNFeConsultaCadastro::DefinirDadosMsg() {
-  TConsCad cons;
-  cons.UF = FUF;
-  cons.IE = FIE;
-  cons.CNPJ = FCNPJ;
-  cons.CPF = FCPF;
-  cons.Versao = FPVersaoServico;
-  FPDadosMsg = cons.GerarXML();
+  FPDadosMsg = GerarConsCad(FPVersaoServico);
   if (CorpoMatoGrosso()) FPDadosMsg = "<nfeDadosMsg>" + FPDadosMsg + "</nfeDadosMsg>";
 }
 

@@ -12,7 +12,7 @@
 
 namespace tarvo::nfe {
 
-class TNFeConsultaCadastro : public TNFeWebService {
+class TNFeConsultaCadastro : public TNFeWebService, public TConsultaCadastroDFe {
 public:
   explicit TNFeConsultaCadastro(TRAVuZEv* AOwner);
   ~TNFeConsultaCadastro() override;
@@ -26,17 +26,6 @@ public:
   const std::string& xMotivo() const { return FRetorno.xMotivo; }
   TDateTime DhCons() const { return FDhCons; }
   int cUF() const { return FRetorno.cUF; }
-
-  // The state queried; empty takes the configured one.
-  const std::string& UF() const { return FUF; }
-  void SetUF(const std::string& v) { FUF = v; }
-  // One identifier only: a non-empty value empties the other two.
-  const std::string& IE() const { return FIE; }
-  void SetIE(const std::string& v);
-  const std::string& CNPJ() const { return FCNPJ; }
-  void SetCNPJ(const std::string& v);
-  const std::string& CPF() const { return FCPF; }
-  void SetCPF(const std::string& v);
 
   // The whole answer, with the registrations.
   TRetConsCad& RetConsCad() const { return *FRetConsCad; }
@@ -59,10 +48,6 @@ private:
   // The answer's common fields, as last read (the environment and state of the settings before).
   TRetornoDFe FRetorno;
   TDateTime FDhCons = 0;
-  std::string FUF;
-  std::string FIE;
-  std::string FCNPJ;
-  std::string FCPF;
   std::unique_ptr<TRetConsCad> FRetConsCad;
   std::string FOldBodyElement;
 };

@@ -12,19 +12,7 @@
 
 namespace tarvo::nfe {
 
-namespace {
-
-// Characters, not bytes: an accented letter counts once.
-std::size_t Caracteres(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-}  // namespace
-
-TNFeInutilizacao::TNFeInutilizacao(TRAVuZEv* AOwner) : TNFeWebService(AOwner) {}
+TNFeInutilizacao::TNFeInutilizacao(TRAVuZEv* AOwner) : TNFeWebService(AOwner), TInutilizacaoDFe(55) {}
 
 TNFeInutilizacao::~TNFeInutilizacao() = default;
 
@@ -45,11 +33,8 @@ void TNFeInutilizacao::Clear() {
 
 void TNFeInutilizacao::SetJustificativa(const std::string& v) {
   const std::string j = Trim(v);
-  if (j.empty())
-    GerarException("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica");
-  else if (Caracteres(j) < 15)
-    GerarException(
-        "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres");
+  const std::string problema = ProblemaDaJustificativa(j, "da Nota Fiscal Eletronica");
+  if (!problema.empty()) GerarException(problema);
   FJustificativa = j;
 }
 
@@ -145,11 +130,6 @@ bool TNFeInutilizacao::TratarResposta() {
 std::string TNFeInutilizacao::GerarMsgLog() { return FRetorno.TextoLogRetorno();
 }
 
-std::string TNFeInutilizacao::GerarPrefixoArquivo() {
-  // The CNPJ in force may carry letters: the Id's letters and digits after "ID".
-  std::string id = OnlyAlphaNum(Trim(FID));
-  if (StartsText("ID", id)) id = id.substr(2);
-  return id;
-}
+std::string TNFeInutilizacao::GerarPrefixoArquivo() { return PrefixoDoId(); }
 
 }  // namespace tarvo::nfe

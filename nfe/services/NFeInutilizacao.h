@@ -8,11 +8,12 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/InutilizacaoDFe.h"
 #include "nfe/services/NFeWebService.h"
 
 namespace tarvo::nfe {
 
-class TNFeInutilizacao : public TNFeWebService {
+class TNFeInutilizacao : public TNFeWebService, public TInutilizacaoDFe {
 public:
   explicit TNFeInutilizacao(TRAVuZEv* AOwner);
   ~TNFeInutilizacao() override;
@@ -20,37 +21,11 @@ public:
   // The answer emptied; the request fields, ID and NomeArquivo stay.
   void Clear() override;
 
-  // -- The request.
-  const std::string& ID() const { return FID; }
-  int Modelo() const { return FModelo; }
-  void SetModelo(int v) { FModelo = v; }
-  int Serie() const { return FSerie; }
-  void SetSerie(int v) { FSerie = v; }
-  const std::string& CNPJ() const { return FCNPJ; }
-  void SetCNPJ(const std::string& v) { FCNPJ = v; }
-  int Ano() const { return FAno; }
-  void SetAno(int v) { FAno = v; }
-  int NumeroInicial() const { return FNumeroInicial; }
-  void SetNumeroInicial(int v) { FNumeroInicial = v; }
-  int NumeroFinal() const { return FNumeroFinal; }
-  void SetNumeroFinal(int v) { FNumeroFinal = v; }
-  const std::string& Justificativa() const { return FJustificativa; }
   // Trimmed; empty or shorter than 15 characters is reported through GerarException.
   void SetJustificativa(const std::string& v);
 
-  // -- The answer.
-  const std::string& Protocolo() const { return FProtocolo; }
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  const std::string& xMotivo() const { return FRetorno.xMotivo; }
-  int cUF() const { return FRetorno.cUF; }
-  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
   // The processed document (declaration, ProcInutNFe with the signed request and the answer).
   const std::string& XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
-  // The full name of the processed document's file.
-  const std::string& NomeArquivo() const { return FNomeArquivo; }
 
 protected:
   // Model 55 or 65 only; the configured state's address, never a contingency authorizer's.
@@ -64,19 +39,7 @@ protected:
   std::string GerarPrefixoArquivo() override;
 
 private:
-  std::string FID;
-  int FModelo = 55;
-  int FSerie = 0;
-  std::string FCNPJ;
-  int FAno = 0;
-  int FNumeroInicial = 0;
-  int FNumeroFinal = 0;
-  std::string FJustificativa;
-  std::string FProtocolo;
-  // The answer's common fields, as last read (the environment and state of the settings before).
-  TRetornoDFe FRetorno;
   std::string FXML_ProcInutNFe;
-  std::string FNomeArquivo;
 };
 
 }  // namespace tarvo::nfe
