@@ -301,6 +301,42 @@ TEST_F(EscritorAbrasf2, MissingValuesAreAlertsAndValidationWritesNoFields) {
   EXPECT_NE(alertas[0].find("Tamanho maior que o máximo permitido"), std::string::npos) << alertas[0];
 }
 
+// A provider's small class adds its groups through the hooks, each in its place.
+TEST_F(EscritorAbrasf2, HooksPlaceTheGroupsOfASubclass) {
+  class TEscritorComGrupos : public TNFSeW_ABRASFv2 {
+  public:
+    using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+
+  protected:
+    std::string ObterNameSpaceDeclaracao() override { return "urn:declaracao"; }
+    TNoXml GerarListaServicos() override { return CreateElement("ListaServicos"); }
+    TNosXml GerarServicos() override {
+      TNosXml nos;
+      nos.push_back(CreateElement("ServicoA"));
+      nos.push_back(CreateElement("ServicoB"));
+      return nos;
+    }
+    TNoXml GerarListaItensServico() override { return CreateElement("ListaItensServico"); }
+    TNoXml GerarValoresServico() override { return CreateElement("ValoresServico"); }
+    TNoXml GerarQuartos() override { return CreateElement("Quartos"); }
+  };
+  TNFSe n = NotaCompletaAbrasf2();
+  auto w = TNFSeWClass::Criar<TEscritorComGrupos>(provedor.get());
+  w->NFSe = &n;
+  w->GerarXml();
+  const std::string rps = w->Document().Xml();
+  for (const char* trecho :
+       {"<InfDeclaracaoPrestacaoServico xmlns=\"urn:declaracao\" Id=\"Dec_1234A1\">",
+        "</Rps><ListaServicos></ListaServicos><Competencia>",
+        "<NumeroProcesso>PROC-9</NumeroProcesso><ListaItensServico></ListaItensServico></Servico>"
+        "<ServicoA></ServicoA><ServicoB></ServicoB><Prestador>",
+        "<IncentivoFiscal>2</IncentivoFiscal><ValoresServico></ValoresServico><Quartos></Quartos>"
+        "</InfDeclaracaoPrestacaoServico>"}) {
+    SCOPED_TRACE(trecho);
+    EXPECT_NE(rps.find(trecho), std::string::npos) << rps;
+  }
+}
+
 // A provider whose code of the exigibility is no number cannot be written.
 TEST(EscritorAbrasf2Conversores, ExigibilityCodeThatIsNoNumberRaises) {
   struct TProvedorCodigoTexto : TZUReNFSeXProvider {
