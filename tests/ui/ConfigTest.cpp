@@ -37,12 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Ler(const std::string& arquivo) {
-  std::ifstream in(arquivo, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string Ler(const std::string& arquivo) { return ReadTestFile(arquivo); }
 
 // "Secao/Chave" → value, every key of the file.
 std::map<std::string, std::string> Chaves(const std::string& texto) {
@@ -86,6 +81,8 @@ protected:
       Entradas.erase(Entradas.begin());
       return r;
     });
+    originais = {TfConfig::ConferirSenha, TfConfig::ProvedorDaCidade, TfConfig::Impressoras,
+                 TfConfig::VencimentoCertificado, TfConfig::Recarregar};
     TfConfig::ConferirSenha = [](const std::string& s) { return s == "senha-do-fiscal"; };
     TfConfig::ProvedorDaCidade = [](int codigo) {
       return codigo == 3550308 ? std::string("proISSSaoPaulo") : std::string("proNenhum");
@@ -94,6 +91,11 @@ protected:
     TfConfig::VencimentoCertificado = [] { return std::string(); };
   }
   void TearDown() override {
+    TfConfig::ConferirSenha = originais.ConferirSenha;
+    TfConfig::ProvedorDaCidade = originais.ProvedorDaCidade;
+    TfConfig::Impressoras = originais.Impressoras;
+    TfConfig::VencimentoCertificado = originais.VencimentoCertificado;
+    TfConfig::Recarregar = originais.Recarregar;
     DefinirRespondedorEntrada(anteriorEntrada);
     DefinirPastaPrograma("");
   }
@@ -122,7 +124,23 @@ protected:
   std::vector<std::optional<QString>> Entradas;
   std::vector<std::string> Pedidos;
   TRespondedorEntrada anteriorEntrada;
+  struct {
+    std::function<bool(const std::string&)> ConferirSenha;
+    std::function<std::string(int)> ProvedorDaCidade;
+    std::function<QStringList()> Impressoras;
+    std::function<std::string()> VencimentoCertificado;
+    std::function<void()> Recarregar;
+  } originais;
 };
+
+// The program's own answer: the provider the NFS-e component selects from its city table.
+TEST(ConfigCidade, TheProviderIsTheOneTheNFSeComponentSelects) {
+  EXPECT_EQ(TfConfig::ProvedorDaCidade(0), "proNenhum");
+  EXPECT_EQ(TfConfig::ProvedorDaCidade(1), "proNenhum");
+  const std::string sp = TfConfig::ProvedorDaCidade(3550308);
+  EXPECT_TRUE(sp.starts_with("pro")) << sp;
+  EXPECT_NE(sp, "proNenhum");
+}
 
 // A file as the program writes it, with keys the window does not know and missing-key cases.
 const char* const kOriginal =

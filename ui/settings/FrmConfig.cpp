@@ -508,20 +508,28 @@ void TfConfig::CriarWebService(QWidget* aba) {
 void TfConfig::CriarEmitente(QWidget* aba) {
   auto* v = new QVBoxLayout(aba);
   QFormLayout* f = Grupo(v, QStringLiteral("Emitente"), aba);
-  Texto(f, QStringLiteral("CNPJ"), "edtEmitCNPJ", "Emitente", "CNPJ", TTipo::Texto);
-  Texto(f, QStringLiteral("Inscrição Estadual"), "edtEmitIE", "Emitente", "IE", TTipo::Texto);
-  CaixaAlta(Texto(f, QStringLiteral("Inscrição Municipal"), "edtEmitIM", "Emitente", "IM", TTipo::Texto));
-  Texto(f, QStringLiteral("Razão Social"), "edtEmitRazao", "Emitente", "RazaoSocial", TTipo::Texto);
-  Texto(f, QStringLiteral("Fantasia"), "edtEmitFantasia", "Emitente", "Fantasia", TTipo::Texto);
-  Texto(f, QStringLiteral("Fone"), "edtEmitFone", "Emitente", "Fone", TTipo::Texto);
-  Texto(f, QStringLiteral("CEP"), "edtEmitCEP", "Emitente", "CEP", TTipo::Texto);
-  Texto(f, QStringLiteral("Logradouro"), "edtEmitLogradouro", "Emitente", "Logradouro", TTipo::Texto);
-  Texto(f, QStringLiteral("Número"), "edtEmitNumero", "Emitente", "Numero", TTipo::Texto);
-  Texto(f, QStringLiteral("Complemento"), "edtEmitComp", "Emitente", "Complemento", TTipo::Texto);
-  Texto(f, QStringLiteral("Bairro"), "edtEmitBairro", "Emitente", "Bairro", TTipo::Texto);
-  Texto(f, QStringLiteral("Cód. Cidade "), "edtEmitCodCidade", "Emitente", "CodCidade", TTipo::Texto);
-  Texto(f, QStringLiteral("Cidade"), "edtEmitCidade", "Emitente", "Cidade", TTipo::Texto);
-  Texto(f, QStringLiteral("UF"), "edtEmitUF", "Emitente", "UF", TTipo::Texto);
+  static constexpr struct {
+    const char* Rotulo;
+    const char* Nome;
+    const char* Chave;
+  } kCampos[] = {{"CNPJ", "edtEmitCNPJ", "CNPJ"},
+                 {"Inscrição Estadual", "edtEmitIE", "IE"},
+                 {"Inscrição Municipal", "edtEmitIM", "IM"},
+                 {"Razão Social", "edtEmitRazao", "RazaoSocial"},
+                 {"Fantasia", "edtEmitFantasia", "Fantasia"},
+                 {"Fone", "edtEmitFone", "Fone"},
+                 {"CEP", "edtEmitCEP", "CEP"},
+                 {"Logradouro", "edtEmitLogradouro", "Logradouro"},
+                 {"Número", "edtEmitNumero", "Numero"},
+                 {"Complemento", "edtEmitComp", "Complemento"},
+                 {"Bairro", "edtEmitBairro", "Bairro"},
+                 {"Cód. Cidade ", "edtEmitCodCidade", "CodCidade"},
+                 {"Cidade", "edtEmitCidade", "Cidade"},
+                 {"UF", "edtEmitUF", "UF"}};
+  for (const auto& c : kCampos) {
+    QLineEdit* e = Texto(f, QString::fromUtf8(c.Rotulo), c.Nome, "Emitente", c.Chave, TTipo::Texto);
+    if (std::string_view(c.Chave) == "IM") CaixaAlta(e);
+  }
   v->addStretch();
 }
 
@@ -766,9 +774,11 @@ void TfConfig::AbrirPastaLog() {
 
 void TfConfig::AbrirEmails() {
   btnEmails->setEnabled(false);
-  {
+  try {
     TfCadEmailEmitente cad(this);
     cad.exec();
+  } catch (const std::exception& e) {
+    MostrarMensagem(e.what(), "ERRO", TMsgIcone::Erro, this);
   }
   btnEmails->setEnabled(true);
 }

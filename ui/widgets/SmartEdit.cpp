@@ -532,7 +532,12 @@ void TSmartEdit::ClicarBusca() {
   }
   if (!FBuscaRapida) return;
   FBuscaRapida->FiltroDefault = FiltroDefault;
-  FBuscaRapida->showFormBusca(window());
+  try {
+    FBuscaRapida->showFormBusca(window());
+  } catch (const std::exception& e) {
+    MostrarErro(e, this);
+    return;
+  }
   const QVariant chave = FBuscaRapida->ValorChave();
   if (chave.isValid() && !chave.isNull()) {
     SetKeyValue(chave);
