@@ -15,6 +15,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/messages/TextoMensagem.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/ssl/HttpHeader.h"
@@ -118,21 +119,6 @@ std::string URLSemConsulta(const std::string& url) {
   return q == std::string::npos ? u : u.substr(0, q);
 }
 
-std::string EscaparTexto(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
 std::string EmCDATA(std::string_view s) {
   return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>";
 }
@@ -140,7 +126,7 @@ std::string EmCDATA(std::string_view s) {
 std::string DadosNaMensagem(const std::string& s, TDadosMsgNFSe modo) {
   switch (modo) {
     case TDadosMsgNFSe::dmTexto:
-      return EscaparTexto(s);
+      return EscaparXml(s);
     case TDadosMsgNFSe::dmCDATA:
       return EmCDATA(s);
     default:
@@ -189,7 +175,7 @@ std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std
   // The configured values themselves, and the digests under which some systems send them.
   for (const std::string& s : segredos) {
     if (Trim(s).size() < 3) continue;
-    std::vector<std::string> formas = {s, EscaparTexto(s)};
+    std::vector<std::string> formas = {s, EscaparXml(s)};
     for (const EVP_MD* md : {EVP_md5(), EVP_sha1(), EVP_sha256()}) {
       const std::string d = Digesto(md, s);
       if (d.empty()) continue;
@@ -577,7 +563,7 @@ void TZUReNFSeXWebservice::ConfigurarHttp() {
   FPHttpClient->SetMimeType(FPMimeType);
   SetHeaders(FPHttpClient->HeaderReq());
   FPHttpClient->DataReq().clear();
-  if (metodo == "POST" || metodo == "PUT" || metodo == "PATCH")
+  if (metodo == "POST")
     FPHttpClient->DataReq() = EnvelopeEmWin1252(FPEnvelope) ? Utf8ToWin1252(FPEnvio) : FPEnvio;
 }
 

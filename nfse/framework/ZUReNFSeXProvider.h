@@ -35,6 +35,9 @@
 namespace tarvo::nfse {
 
 class TZUReNFSeX;
+class TNFSe;
+class TNFSeWClass;
+class TNFSeRClass;
 struct TChamadaNFSe;
 
 class TZUReNFSeXProvider {
@@ -58,6 +61,17 @@ public:
   // How the municipal system is called; none: the family builds its service objects itself.
   const TServicoWSNFSe* ServicoWS() const { return FServicoWS; }
   void SetServicoWS(const TServicoWSNFSe* AServico) { FServicoWS = AServico; }
+
+  // One note in the provider's layout: the writer's result, its text (the plain-text output when
+  // the writer made one) and its alerts, one a line.
+  virtual bool GerarXml(TNFSe& ANFSe, std::string& AXml, std::string& AAlertas);
+  // A note of the provider's layout read into the model: the reader's result, the kind of
+  // document and the text as the reader left it. A note without a taker's name gets
+  // "Tomador Não Identificado".
+  virtual bool LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado);
+  // The note to and from the writer's and reader's INI form.
+  virtual std::string GerarIni(TNFSe& ANFSe);
+  virtual bool LerIni(const std::string& AIni, TNFSe& ANFSe);
 
   // -- The public operations: each reads its request from its response object of the
   // component and leaves the outcome there.
@@ -149,6 +163,9 @@ public:
 protected:
   // -- Steps of the families. The ones without a base version raise: a family that offers an
   // operation supplies them.
+  // The family's note writer and reader; the base has none and raises.
+  virtual std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe);
+  virtual std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe);
   virtual std::string GetIdSignatureValue(const std::string& xml, const std::string& elemento,
                                           const std::string& idAttr);
   // The service object of the operation; the base builds it from the provider's row and the

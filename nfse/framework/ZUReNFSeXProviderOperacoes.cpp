@@ -8,10 +8,14 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/enums/ZUReTimeZone.h"
 #include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NFSeRClass.h"
+#include "nfse/framework/NFSeWClass.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
 
 namespace tarvo::nfse {
@@ -35,6 +39,28 @@ namespace {
 
 using WS = TZUReNFSeXWebservice;
 
+// A step of the families that nobody supplied: a programming error, raised as such.
+[[noreturn]] void PassoNaoFornecido(const char* passo) {
+  throw EZUReNFSeException(std::string("O passo ") + passo + " não foi fornecido pela família do provedor");
+}
+
+// The run of one operation whose method and service method are fixed: its hook group's three
+// steps on its response.
+template <class R>
+TChamadaNFSe NovaChamada(TZUReNFSeXProvider& p, R& r, TStatusZUReNFSe status, TMetodo metodo,
+                         void (TZUReNFSeXProvider::*preparar)(R&), void (TZUReNFSeXProvider::*assinar)(R&),
+                         void (TZUReNFSeXProvider::*tratar)(R&),
+                         std::string (WS::*servico)(const std::string&, const std::string&)) {
+  TChamadaNFSe c;
+  c.Status = status;
+  c.Preparar = [&p, &r, preparar] { (p.*preparar)(r); };
+  c.Assinar = [&p, &r, assinar] { (p.*assinar)(r); };
+  c.TratarRetorno = [&p, &r, tratar] { (p.*tratar)(r); };
+  c.Metodo = [metodo] { return metodo; };
+  c.Servico = [servico](WS& ws, const std::string& cab, const std::string& msg) { return (ws.*servico)(cab, msg); };
+  return c;
+}
+
 int InteiroOuZero(const std::string& s) {
   auto v = TryStrToInt(Trim(s));
   return v ? *v : 0;
@@ -42,14 +68,10 @@ int InteiroOuZero(const std::string& s) {
 
 TMetodo MetodoDoEnvio(TmodoEnvio modo) {
   switch (modo) {
-    case TmodoEnvio::meLoteAssincrono:
-      return TMetodo::tmRecepcionar;
-    case TmodoEnvio::meLoteSincrono:
-      return TMetodo::tmRecepcionarSincrono;
-    case TmodoEnvio::meTeste:
-      return TMetodo::tmTeste;
-    default:
-      return TMetodo::tmGerar;
+    case TmodoEnvio::meLoteAssincrono: return TMetodo::tmRecepcionar;
+    case TmodoEnvio::meLoteSincrono: return TMetodo::tmRecepcionarSincrono;
+    case TmodoEnvio::meTeste: return TMetodo::tmTeste;
+    default: return TMetodo::tmGerar;
   }
 }
 
@@ -68,7 +90,9 @@ TNFSeConsultaLoteRpsResponse& TZUReNFSeXProvider::ConsultaLoteRpsResponse() cons
 TNFSeConsultaNFSeporRpsResponse& TZUReNFSeXProvider::ConsultaNFSeporRpsResponse() const {
   return FAOwner->WebService().ConsultaNFSeporRps;
 }
-TNFSeConsultaNFSeResponse& TZUReNFSeXProvider::ConsultaNFSeResponse() const { return FAOwner->WebService().ConsultaNFSe; }
+TNFSeConsultaNFSeResponse& TZUReNFSeXProvider::ConsultaNFSeResponse() const {
+  return FAOwner->WebService().ConsultaNFSe;
+}
 TNFSeConsultaLinkNFSeResponse& TZUReNFSeXProvider::ConsultaLinkNFSeResponse() const {
   return FAOwner->WebService().ConsultaLinkNFSe;
 }
@@ -83,7 +107,9 @@ TNFSeEnviarEventoResponse& TZUReNFSeXProvider::EnviarEventoResponse() const {
 TNFSeConsultarEventoResponse& TZUReNFSeXProvider::ConsultarEventoResponse() const {
   return FAOwner->WebService().ConsultarEvento;
 }
-TNFSeConsultarDFeResponse& TZUReNFSeXProvider::ConsultarDFeResponse() const { return FAOwner->WebService().ConsultarDFe; }
+TNFSeConsultarDFeResponse& TZUReNFSeXProvider::ConsultarDFeResponse() const {
+  return FAOwner->WebService().ConsultarDFe;
+}
 TNFSeConsultarParamResponse& TZUReNFSeXProvider::ConsultarParamResponse() const {
   return FAOwner->WebService().ConsultarParam;
 }
@@ -186,14 +212,10 @@ void TZUReNFSeXProvider::Emite() {
   c.Metodo = [&] { return MetodoDoEnvio(R.ModoEnvio); };
   c.Servico = [&](WS& ws, const std::string& cab, const std::string& msg) {
     switch (R.ModoEnvio) {
-      case TmodoEnvio::meLoteAssincrono:
-        return ws.Recepcionar(cab, msg);
-      case TmodoEnvio::meLoteSincrono:
-        return ws.RecepcionarSincrono(cab, msg);
-      case TmodoEnvio::meTeste:
-        return ws.TesteEnvio(cab, msg);
-      default:
-        return ws.GerarNFSe(cab, msg);
+      case TmodoEnvio::meLoteAssincrono: return ws.Recepcionar(cab, msg);
+      case TmodoEnvio::meLoteSincrono: return ws.RecepcionarSincrono(cab, msg);
+      case TmodoEnvio::meTeste: return ws.TesteEnvio(cab, msg);
+      default: return ws.GerarNFSe(cab, msg);
     }
   };
   c.Prefixo = [&] { return R.NumeroLote; };
@@ -203,39 +225,30 @@ void TZUReNFSeXProvider::Emite() {
 
 void TZUReNFSeXProvider::ConsultaSituacao() {
   auto& R = ConsultaSituacaoResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeConsultaSituacao;
-  c.Preparar = [&] { PrepararConsultarSituacao(R); };
-  c.Assinar = [&] { AssinarConsultarSituacao(R); };
-  c.TratarRetorno = [&] { TratarRetornoConsultarSituacao(R); };
-  c.Metodo = [] { return TMetodo::tmConsultarSituacao; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarSituacao(cab, msg); };
+  TChamadaNFSe c =
+      NovaChamada(*this, R, TStatusZUReNFSe::stNFSeConsultaSituacao, TMetodo::tmConsultarSituacao,
+                  &TZUReNFSeXProvider::PrepararConsultarSituacao, &TZUReNFSeXProvider::AssinarConsultarSituacao,
+                  &TZUReNFSeXProvider::TratarRetornoConsultarSituacao, &WS::ConsultarSituacao);
   c.Prefixo = [&] { return R.Protocolo; };
   ExecutarTemplate(R, c);
 }
 
 void TZUReNFSeXProvider::ConsultaLoteRps() {
   auto& R = ConsultaLoteRpsResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeConsulta;
-  c.Preparar = [&] { PrepararConsultarLoteRps(R); };
-  c.Assinar = [&] { AssinarConsultarLoteRps(R); };
-  c.TratarRetorno = [&] { TratarRetornoConsultarLoteRps(R); };
-  c.Metodo = [] { return TMetodo::tmConsultarLote; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarLote(cab, msg); };
+  TChamadaNFSe c =
+      NovaChamada(*this, R, TStatusZUReNFSe::stNFSeConsulta, TMetodo::tmConsultarLote,
+                  &TZUReNFSeXProvider::PrepararConsultarLoteRps, &TZUReNFSeXProvider::AssinarConsultarLoteRps,
+                  &TZUReNFSeXProvider::TratarRetornoConsultarLoteRps, &WS::ConsultarLote);
   c.Prefixo = [&] { return R.Protocolo; };
   ExecutarTemplate(R, c);
 }
 
 void TZUReNFSeXProvider::ConsultaNFSeporRps() {
   auto& R = ConsultaNFSeporRpsResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeConsulta;
-  c.Preparar = [&] { PrepararConsultarNFSeporRps(R); };
-  c.Assinar = [&] { AssinarConsultarNFSeporRps(R); };
-  c.TratarRetorno = [&] { TratarRetornoConsultarNFSeporRps(R); };
-  c.Metodo = [] { return TMetodo::tmConsultarNFSePorRps; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarNFSePorRps(cab, msg); };
+  TChamadaNFSe c =
+      NovaChamada(*this, R, TStatusZUReNFSe::stNFSeConsulta, TMetodo::tmConsultarNFSePorRps,
+                  &TZUReNFSeXProvider::PrepararConsultarNFSeporRps, &TZUReNFSeXProvider::AssinarConsultarNFSeporRps,
+                  &TZUReNFSeXProvider::TratarRetornoConsultarNFSeporRps, &WS::ConsultarNFSePorRps);
   c.Prefixo = [&] { return R.NumeroRps + R.SerieRps; };
   ExecutarTemplate(R, c);
 }
@@ -270,9 +283,7 @@ void TZUReNFSeXProvider::ConsultaNFSe() {
       case TMetodo::tmConsultarNFSePorChave:
         i.tpConsulta = TtpConsulta::tcPorChave;
         return ws.ConsultarNFSePorChave(cab, msg);
-      default:
-        i.tpConsulta = TtpConsulta::tcPorNumero;
-        return ws.ConsultarNFSe(cab, msg);
+      default: i.tpConsulta = TtpConsulta::tcPorNumero; return ws.ConsultarNFSe(cab, msg);
     }
   };
   c.CopiarHtml = [] { return true; };
@@ -294,13 +305,9 @@ void TZUReNFSeXProvider::ConsultaLinkNFSe() {
 
 void TZUReNFSeXProvider::CancelaNFSe() {
   auto& R = CancelaNFSeResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeCancelamento;
-  c.Preparar = [&] { PrepararCancelarNFSe(R); };
-  c.Assinar = [&] { AssinarCancelarNFSe(R); };
-  c.TratarRetorno = [&] { TratarRetornoCancelarNFSe(R); };
-  c.Metodo = [] { return TMetodo::tmCancelarNFSe; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.Cancelar(cab, msg); };
+  TChamadaNFSe c = NovaChamada(*this, R, TStatusZUReNFSe::stNFSeCancelamento, TMetodo::tmCancelarNFSe,
+                               &TZUReNFSeXProvider::PrepararCancelarNFSe, &TZUReNFSeXProvider::AssinarCancelarNFSe,
+                               &TZUReNFSeXProvider::TratarRetornoCancelarNFSe, &WS::Cancelar);
   c.Prefixo = [&] {
     return R.InfCancelamento.NumeroNFSe.empty() ? R.InfCancelamento.ChaveNFSe : R.InfCancelamento.NumeroNFSe;
   };
@@ -358,26 +365,18 @@ void TZUReNFSeXProvider::SubstituiNFSe() {
 
 void TZUReNFSeXProvider::GerarToken() {
   auto& R = GerarTokenResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeGerarToken;
-  c.Preparar = [&] { PrepararGerarToken(R); };
-  c.Assinar = [&] { AssinarGerarToken(R); };
-  c.TratarRetorno = [&] { TratarRetornoGerarToken(R); };
-  c.Metodo = [] { return TMetodo::tmGerarToken; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.GerarToken(cab, msg); };
+  TChamadaNFSe c = NovaChamada(*this, R, TStatusZUReNFSe::stNFSeGerarToken, TMetodo::tmGerarToken,
+                               &TZUReNFSeXProvider::PrepararGerarToken, &TZUReNFSeXProvider::AssinarGerarToken,
+                               &TZUReNFSeXProvider::TratarRetornoGerarToken, &WS::GerarToken);
   ExecutarTemplate(R, c);
 }
 
 void TZUReNFSeXProvider::EnviarEvento() {
   auto& R = EnviarEventoResponse();
-  TChamadaNFSe c;
   // An event is a sending: it reports the reception status first.
-  c.Status = TStatusZUReNFSe::stNFSeRecepcao;
-  c.Preparar = [&] { PrepararEnviarEvento(R); };
-  c.Assinar = [&] { AssinarEnviarEvento(R); };
-  c.TratarRetorno = [&] { TratarRetornoEnviarEvento(R); };
-  c.Metodo = [] { return TMetodo::tmEnviarEvento; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.EnviarEvento(cab, msg); };
+  TChamadaNFSe c = NovaChamada(*this, R, TStatusZUReNFSe::stNFSeRecepcao, TMetodo::tmEnviarEvento,
+                               &TZUReNFSeXProvider::PrepararEnviarEvento, &TZUReNFSeXProvider::AssinarEnviarEvento,
+                               &TZUReNFSeXProvider::TratarRetornoEnviarEvento, &WS::EnviarEvento);
   c.Prefixo = [&] { return R.InfEvento.pedRegEvento.ID; };
   c.Ajustar = [&](WS& ws) {
     const TGeralConfNFSe& g = FAOwner->Configuracoes().Geral();
@@ -389,64 +388,46 @@ void TZUReNFSeXProvider::EnviarEvento() {
 
 void TZUReNFSeXProvider::ConsultarEvento() {
   auto& R = ConsultarEventoResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeConsultarEvento;
-  c.Preparar = [&] { PrepararConsultarEvento(R); };
-  c.Assinar = [&] { AssinarConsultarEvento(R); };
-  c.TratarRetorno = [&] { TratarRetornoConsultarEvento(R); };
-  c.Metodo = [] { return TMetodo::tmConsultarEvento; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarEvento(cab, msg); };
+  TChamadaNFSe c =
+      NovaChamada(*this, R, TStatusZUReNFSe::stNFSeConsultarEvento, TMetodo::tmConsultarEvento,
+                  &TZUReNFSeXProvider::PrepararConsultarEvento, &TZUReNFSeXProvider::AssinarConsultarEvento,
+                  &TZUReNFSeXProvider::TratarRetornoConsultarEvento, &WS::ConsultarEvento);
   c.Prefixo = [&] { return R.ChaveNFSe; };
   ExecutarTemplate(R, c);
 }
 
 void TZUReNFSeXProvider::ConsultarDFe() {
   auto& R = ConsultarDFeResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeConsultarDFe;
-  c.Preparar = [&] { PrepararConsultarDFe(R); };
-  c.Assinar = [&] { AssinarConsultarDFe(R); };
-  c.TratarRetorno = [&] { TratarRetornoConsultarDFe(R); };
-  c.Metodo = [] { return TMetodo::tmConsultarDFe; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarDFe(cab, msg); };
+  TChamadaNFSe c = NovaChamada(*this, R, TStatusZUReNFSe::stNFSeConsultarDFe, TMetodo::tmConsultarDFe,
+                               &TZUReNFSeXProvider::PrepararConsultarDFe, &TZUReNFSeXProvider::AssinarConsultarDFe,
+                               &TZUReNFSeXProvider::TratarRetornoConsultarDFe, &WS::ConsultarDFe);
   c.Prefixo = [&] { return R.ChaveNFSe; };
   ExecutarTemplate(R, c);
 }
 
 void TZUReNFSeXProvider::ConsultarParam() {
   auto& R = ConsultarParamResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeConsultarParam;
-  c.Preparar = [&] { PrepararConsultarParam(R); };
-  c.Assinar = [&] { AssinarConsultarParam(R); };
-  c.TratarRetorno = [&] { TratarRetornoConsultarParam(R); };
-  c.Metodo = [] { return TMetodo::tmConsultarParam; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarParam(cab, msg); };
+  TChamadaNFSe c = NovaChamada(*this, R, TStatusZUReNFSe::stNFSeConsultarParam, TMetodo::tmConsultarParam,
+                               &TZUReNFSeXProvider::PrepararConsultarParam, &TZUReNFSeXProvider::AssinarConsultarParam,
+                               &TZUReNFSeXProvider::TratarRetornoConsultarParam, &WS::ConsultarParam);
   c.Prefixo = [&] { return std::to_string(R.CodigoMunicipio) + "-" + ParamMunicToStr(R.tpParamMunic); };
   ExecutarTemplate(R, c);
 }
 
 void TZUReNFSeXProvider::ConsultarSeqRps() {
   auto& R = ConsultarSeqRpsResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSeConsultarSeqRps;
-  c.Preparar = [&] { PrepararConsultarSeqRps(R); };
-  c.Assinar = [&] { AssinarConsultarSeqRps(R); };
-  c.TratarRetorno = [&] { TratarRetornoConsultarSeqRps(R); };
-  c.Metodo = [] { return TMetodo::tmConsultarSeqRps; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ConsultarSeqRps(cab, msg); };
+  TChamadaNFSe c =
+      NovaChamada(*this, R, TStatusZUReNFSe::stNFSeConsultarSeqRps, TMetodo::tmConsultarSeqRps,
+                  &TZUReNFSeXProvider::PrepararConsultarSeqRps, &TZUReNFSeXProvider::AssinarConsultarSeqRps,
+                  &TZUReNFSeXProvider::TratarRetornoConsultarSeqRps, &WS::ConsultarSeqRps);
   ExecutarTemplate(R, c);
 }
 
 void TZUReNFSeXProvider::ObterDANFSE() {
   auto& R = ObterDANFSEResponse();
-  TChamadaNFSe c;
-  c.Status = TStatusZUReNFSe::stNFSEObterDANFSE;
-  c.Preparar = [&] { PrepararObterDANFSE(R); };
-  c.Assinar = [&] { AssinarObterDANFSE(R); };
-  c.TratarRetorno = [&] { TratarRetornoObterDANFSE(R); };
-  c.Metodo = [] { return TMetodo::tmObterDANFSE; };
-  c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.ObterDANFSE(cab, msg); };
+  TChamadaNFSe c = NovaChamada(*this, R, TStatusZUReNFSe::stNFSEObterDANFSE, TMetodo::tmObterDANFSE,
+                               &TZUReNFSeXProvider::PrepararObterDANFSE, &TZUReNFSeXProvider::AssinarObterDANFSE,
+                               &TZUReNFSeXProvider::TratarRetornoObterDANFSE, &WS::ObterDANFSE);
   ExecutarTemplate(R, c);
 }
 
@@ -499,11 +480,11 @@ void TZUReNFSeXProvider::AssinarEmitir(TNFSeEmiteResponse& R) {
   }
 }
 
-#define TARVO_ASSINAR_NFSE(Grupo, Tipo, Chave, Elemento)                                             \
-  void TZUReNFSeXProvider::Assinar##Grupo(Tipo& R) {                                                 \
-    const TDocElement& e = ConfigMsgDados().Elemento;                                                \
-    AssinarMensagem(R, ConfigAssinar().Chave, ComPrefixo(ConfigMsgDados().Prefixo, e.DocElemento), \
-                    e.InfElemento, e.DocElemento);                                                   \
+#define TARVO_ASSINAR_NFSE(Grupo, Tipo, Chave, Elemento)                                                          \
+  void TZUReNFSeXProvider::Assinar##Grupo(Tipo& R) {                                                              \
+    const TDocElement& e = ConfigMsgDados().Elemento;                                                             \
+    AssinarMensagem(R, ConfigAssinar().Chave, ComPrefixo(ConfigMsgDados().Prefixo, e.DocElemento), e.InfElemento, \
+                    e.DocElemento);                                                                               \
   }
 TARVO_ASSINAR_NFSE(ConsultarSituacao, TNFSeConsultaSituacaoResponse, ConsultarSituacao, ConsultarSituacao)
 TARVO_ASSINAR_NFSE(ConsultarLoteRps, TNFSeConsultaLoteRpsResponse, ConsultarLote, ConsultarLote)
@@ -539,8 +520,7 @@ void TZUReNFSeXProvider::AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
       chave = a.ConsultarNFSeServicoTomado;
       e = &m.ConsultarNFSeServicoTomado;
       break;
-    default:
-      break;
+    default: break;
   }
   AssinarMensagem(R, chave, ComPrefixo(m.Prefixo, e->DocElemento), e->InfElemento, e->DocElemento);
 }
@@ -560,8 +540,8 @@ bool TZUReNFSeXProvider::AssinarRpsDoEnvio(TNFSeWebserviceResponse& R, std::vect
     if (Assinar) {
       try {
         const std::string idSig = GetIdSignatureValue(Rps[i], m.XmlRps.DocElemento, idAttr);
-        Rps[i] = FAOwner->SSL().Assinar(Rps[i], ComPrefixo(m.PrefixoTS, m.XmlRps.DocElemento), m.XmlRps.InfElemento,
-                                        "", "", "", idAttr, idSig);
+        Rps[i] = FAOwner->SSL().Assinar(Rps[i], ComPrefixo(m.PrefixoTS, m.XmlRps.DocElemento), m.XmlRps.InfElemento, "",
+                                        "", "", idAttr, idSig);
       } catch (const std::exception& e) {
         desfazer();
         AdicionarMensagem(R.Erros, X801, e.what());
@@ -589,12 +569,30 @@ void TZUReNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMeto
   std::string schema = s.Teste;
   using M = TMetodo;
   switch (AMetodo) {
-    case M::tmRecepcionar: ns = m.LoteRps.xmlns; schema = s.Recepcionar; break;
-    case M::tmConsultarSituacao: ns = m.ConsultarSituacao.xmlns; schema = s.ConsultarSituacao; break;
-    case M::tmConsultarLote: ns = m.ConsultarLote.xmlns; schema = s.ConsultarLote; break;
-    case M::tmConsultarNFSePorRps: ns = m.ConsultarNFSeRps.xmlns; schema = s.ConsultarNFSeRps; break;
-    case M::tmConsultarNFSe: ns = m.ConsultarNFSe.xmlns; schema = s.ConsultarNFSe; break;
-    case M::tmConsultarNFSePorFaixa: ns = m.ConsultarNFSePorFaixa.xmlns; schema = s.ConsultarNFSePorFaixa; break;
+    case M::tmRecepcionar:
+      ns = m.LoteRps.xmlns;
+      schema = s.Recepcionar;
+      break;
+    case M::tmConsultarSituacao:
+      ns = m.ConsultarSituacao.xmlns;
+      schema = s.ConsultarSituacao;
+      break;
+    case M::tmConsultarLote:
+      ns = m.ConsultarLote.xmlns;
+      schema = s.ConsultarLote;
+      break;
+    case M::tmConsultarNFSePorRps:
+      ns = m.ConsultarNFSeRps.xmlns;
+      schema = s.ConsultarNFSeRps;
+      break;
+    case M::tmConsultarNFSe:
+      ns = m.ConsultarNFSe.xmlns;
+      schema = s.ConsultarNFSe;
+      break;
+    case M::tmConsultarNFSePorFaixa:
+      ns = m.ConsultarNFSePorFaixa.xmlns;
+      schema = s.ConsultarNFSePorFaixa;
+      break;
     case M::tmConsultarNFSeServicoPrestado:
       ns = m.ConsultarNFSeServicoPrestado.xmlns;
       schema = s.ConsultarNFSeServicoPrestado;
@@ -603,21 +601,66 @@ void TZUReNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMeto
       ns = m.ConsultarNFSeServicoTomado.xmlns;
       schema = s.ConsultarNFSeServicoTomado;
       break;
-    case M::tmCancelarNFSe: ns = m.CancelarNFSe.xmlns; schema = s.CancelarNFSe; break;
-    case M::tmGerar: ns = m.GerarNFSe.xmlns; schema = s.GerarNFSe; break;
-    case M::tmRecepcionarSincrono: ns = m.LoteRpsSincrono.xmlns; schema = s.RecepcionarSincrono; break;
-    case M::tmSubstituirNFSe: ns = m.SubstituirNFSe.xmlns; schema = s.SubstituirNFSe; break;
-    case M::tmAbrirSessao: ns = m.AbrirSessao.xmlns; schema = s.AbrirSessao; break;
-    case M::tmFecharSessao: ns = m.FecharSessao.xmlns; schema = s.FecharSessao; break;
-    case M::tmGerarToken: ns = m.GerarToken.xmlns; schema = s.GerarToken; break;
-    case M::tmEnviarEvento: ns = m.EnviarEvento.xmlns; schema = s.EnviarEvento; break;
-    case M::tmConsultarEvento: ns = m.ConsultarEvento.xmlns; schema = s.ConsultarEvento; break;
-    case M::tmConsultarDFe: ns = m.ConsultarDFe.xmlns; schema = s.ConsultarDFe; break;
-    case M::tmConsultarParam: ns = m.ConsultarParam.xmlns; schema = s.ConsultarParam; break;
-    case M::tmConsultarSeqRps: ns = m.ConsultarSeqRps.xmlns; schema = s.ConsultarSeqRps; break;
-    case M::tmConsultarLinkNFSe: ns = m.ConsultarLinkNFSe.xmlns; schema = s.ConsultarLinkNFSe; break;
-    case M::tmConsultarNFSePorChave: ns = m.ConsultarNFSePorChave.xmlns; schema = s.ConsultarNFSePorChave; break;
-    case M::tmObterDANFSE: ns = m.ObterDANFSE.xmlns; schema = s.ObterDANFSE; break;
+    case M::tmCancelarNFSe:
+      ns = m.CancelarNFSe.xmlns;
+      schema = s.CancelarNFSe;
+      break;
+    case M::tmGerar:
+      ns = m.GerarNFSe.xmlns;
+      schema = s.GerarNFSe;
+      break;
+    case M::tmRecepcionarSincrono:
+      ns = m.LoteRpsSincrono.xmlns;
+      schema = s.RecepcionarSincrono;
+      break;
+    case M::tmSubstituirNFSe:
+      ns = m.SubstituirNFSe.xmlns;
+      schema = s.SubstituirNFSe;
+      break;
+    case M::tmAbrirSessao:
+      ns = m.AbrirSessao.xmlns;
+      schema = s.AbrirSessao;
+      break;
+    case M::tmFecharSessao:
+      ns = m.FecharSessao.xmlns;
+      schema = s.FecharSessao;
+      break;
+    case M::tmGerarToken:
+      ns = m.GerarToken.xmlns;
+      schema = s.GerarToken;
+      break;
+    case M::tmEnviarEvento:
+      ns = m.EnviarEvento.xmlns;
+      schema = s.EnviarEvento;
+      break;
+    case M::tmConsultarEvento:
+      ns = m.ConsultarEvento.xmlns;
+      schema = s.ConsultarEvento;
+      break;
+    case M::tmConsultarDFe:
+      ns = m.ConsultarDFe.xmlns;
+      schema = s.ConsultarDFe;
+      break;
+    case M::tmConsultarParam:
+      ns = m.ConsultarParam.xmlns;
+      schema = s.ConsultarParam;
+      break;
+    case M::tmConsultarSeqRps:
+      ns = m.ConsultarSeqRps.xmlns;
+      schema = s.ConsultarSeqRps;
+      break;
+    case M::tmConsultarLinkNFSe:
+      ns = m.ConsultarLinkNFSe.xmlns;
+      schema = s.ConsultarLinkNFSe;
+      break;
+    case M::tmConsultarNFSePorChave:
+      ns = m.ConsultarNFSePorChave.xmlns;
+      schema = s.ConsultarNFSePorChave;
+      break;
+    case M::tmObterDANFSE:
+      ns = m.ObterDANFSE.xmlns;
+      schema = s.ObterDANFSE;
+      break;
     default: break;  // tmTeste, tmGerarLote, tmTodos
   }
   FAOwner->SSL().SetNameSpaceURI(ns);
@@ -711,19 +754,87 @@ std::string TZUReNFSeXProvider::GetSchemaPath() const {
   throw EZUReNFSeException(DescricaoServicoNaoImplementado(Servico));
 }
 
-// -- Steps no family supplied: a programming error, raised as such ----------------------------
+// -- One note ---------------------------------------------------------------------------------
+
+std::unique_ptr<TNFSeWClass> TZUReNFSeXProvider::CriarGeradorXml(TNFSe&) { PassoNaoFornecido("CriarGeradorXml"); }
+std::unique_ptr<TNFSeRClass> TZUReNFSeXProvider::CriarLeitorXml(TNFSe&) { PassoNaoFornecido("CriarLeitorXml"); }
 
 namespace {
-[[noreturn]] void PassoNaoFornecido(const char* passo) {
-  throw EZUReNFSeException(std::string("O passo ") + passo + " não foi fornecido pela família do provedor");
+
+TZUReTipoAmbiente AmbienteDe(const TConfiguracoesNFSe& cfg) {
+  return cfg.WebServices().AmbienteCodigo() == 1 ? TZUReTipoAmbiente::taProducao : TZUReTipoAmbiente::taHomologacao;
 }
+
+// The reader of a note or of its INI form, given the text and the component's settings.
+void AjustarLeitor(TNFSeRClass& r, TNFSe& nota, const std::string& texto, const TConfiguracoesNFSe& cfg) {
+  r.NFSe = &nota;
+  r.SetArquivo(texto);
+  r.Ambiente = AmbienteDe(cfg);
+  r.Provedor = cfg.Geral().Provedor();
+  r.IniParams = &cfg.Geral().PIniParams();
+}
+
 }  // namespace
 
-#define TARVO_PASSOS_FAMILIA_NFSE(Grupo, Tipo)                                                             \
-  void TZUReNFSeXProvider::Preparar##Grupo(Tipo&) { PassoNaoFornecido("Preparar" #Grupo); }                \
-  void TZUReNFSeXProvider::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                             \
-    PassoNaoFornecido("GerarMsgDados" #Grupo);                                                             \
-  }                                                                                                        \
+bool TZUReNFSeXProvider::GerarXml(TNFSe& ANFSe, std::string& AXml, std::string& AAlertas) {
+  std::unique_ptr<TNFSeWClass> w = CriarGeradorXml(ANFSe);
+  const TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  const TGeralConfNFSe& g = cfg.Geral();
+  w->NFSe = &ANFSe;
+  w->Ambiente = AmbienteDe(cfg);
+  w->CodMunEmit = g.CodigoMunicipio();
+  w->CNPJPrefeitura = g.CNPJPrefeitura();
+  w->Usuario = g.Emitente().WSUser;
+  w->Senha = g.Emitente().WSSenha;
+  w->ChaveAcesso = g.Emitente().WSChaveAcesso;
+  w->ChaveAutoriz = g.Emitente().WSChaveAutoriz;
+  w->FraseSecreta = g.Emitente().WSFraseSecr;
+  w->Provedor = g.Provedor();
+  w->VersaoNFSe = g.Versao();
+  w->IniParams = &g.PIniParams();
+  w->FormatoDiscriminacao = g.FormatoDiscriminacao();
+  TimeZoneConf().Assign(cfg.WebServices().TimeZoneConf());
+  w->Opcoes().FormatoAlerta = g.FormatoAlerta();
+  w->Opcoes().RetirarAcentos = g.RetirarAcentos();
+  w->Opcoes().RetirarEspacos = g.RetirarEspacos();
+  w->Opcoes().IdentarXML = g.IdentarXML();
+  w->Opcoes().QuebraLinha = cfg.WebServices().QuebradeLinha();
+  const bool ok = w->GerarXml();
+  AXml = w->LinhasTxt().empty() ? w->Document().Xml() : w->ConteudoTxt();
+  AAlertas.clear();
+  for (const std::string& a : w->ListaDeAlertas) AAlertas += a + "\r\n";
+  return ok;
+}
+
+bool TZUReNFSeXProvider::LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado) {
+  std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(ANFSe);
+  AjustarLeitor(*r, ANFSe, AXml, FAOwner->Configuracoes());
+  const bool ok = r->LerXml();
+  ATipo = r->tpXML;
+  AXmlTratado = r->Arquivo();
+  if (ANFSe.Tomador.RazaoSocial.empty()) ANFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
+  return ok;
+}
+
+std::string TZUReNFSeXProvider::GerarIni(TNFSe& ANFSe) {
+  std::unique_ptr<TNFSeWClass> w = CriarGeradorXml(ANFSe);
+  w->NFSe = &ANFSe;
+  return w->GerarIni();
+}
+
+bool TZUReNFSeXProvider::LerIni(const std::string& AIni, TNFSe& ANFSe) {
+  std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(ANFSe);
+  AjustarLeitor(*r, ANFSe, AIni, FAOwner->Configuracoes());
+  return r->LerIni();
+}
+
+// -- Steps no family supplied: a programming error, raised as such ----------------------------
+
+#define TARVO_PASSOS_FAMILIA_NFSE(Grupo, Tipo)                                              \
+  void TZUReNFSeXProvider::Preparar##Grupo(Tipo&) { PassoNaoFornecido("Preparar" #Grupo); } \
+  void TZUReNFSeXProvider::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {              \
+    PassoNaoFornecido("GerarMsgDados" #Grupo);                                              \
+  }                                                                                         \
   void TZUReNFSeXProvider::TratarRetorno##Grupo(Tipo&) { PassoNaoFornecido("TratarRetorno" #Grupo); }
 TARVO_PASSOS_FAMILIA_NFSE(Emitir, TNFSeEmiteResponse)
 TARVO_PASSOS_FAMILIA_NFSE(ConsultarSituacao, TNFSeConsultaSituacaoResponse)

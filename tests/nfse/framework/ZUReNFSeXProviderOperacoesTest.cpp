@@ -8,8 +8,11 @@
 
 #include "dfe/base/DateTime.h"
 #include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NFSeRClass.h"
+#include "nfse/framework/NFSeWClass.h"
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
 #include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/model/NFSe.h"
 #include "support/Comando.h"
 
 namespace tarvo::nfse::teste {
@@ -349,6 +352,73 @@ TEST_F(ProvedorTemplateTest, IdsDoLoteEDoCancelamentoERpsParaLote) {
   P().ConfigMsgDados().PrefixoTS = "tc";
   EXPECT_EQ(P().PrepararRpsParaLote("<Rps xmlns=\"urn:x\" a=\"1\"><InfRps/></Rps>"), "<tc:Rps><InfRps/></Rps>");
   EXPECT_EQ(P().PrepararRpsParaLote("sem marcas"), "<tc:Rps>sem marcas");
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
+
+namespace tarvo::nfse::teste {
+namespace {
+
+// A writer and a reader of the tests' own layout: what the provider hands them is what they
+// write and read.
+class TEscritorTeste : public TNFSeWClass {
+public:
+  using TNFSeWClass::TNFSeWClass;
+  bool GerarXml() override {
+    LinhasTxt().push_back("usuario=" + Usuario + ";amb=" + std::to_string(static_cast<int>(Ambiente)) +
+                          ";mun=" + std::to_string(CodMunEmit) + ";quebra=" + Opcoes().QuebraLinha +
+                          ";nota=" + NFSe->Numero);
+    ListaDeAlertas = {"alerta 1", "alerta 2"};
+    return true;
+  }
+};
+
+class TLeitorTeste : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+  bool LerXml() override {
+    NFSe->Numero = Arquivo();
+    tpXML = TtpXML::txmlNFSe;
+    SetArquivo("<tratado/>");
+    return true;
+  }
+};
+
+class TProvedorComLayout : public TProvedorTeste {
+public:
+  using TProvedorTeste::TProvedorTeste;
+
+protected:
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe&) override { return TNFSeWClass::Criar<TEscritorTeste>(this); }
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe&) override { return TNFSeRClass::Criar<TLeitorTeste>(this); }
+};
+
+TEST(ProvedorNotaTest, EscritorELeitorRecebemOsAjustesDoComponente) {
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  c->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
+  c->Configuracoes().Geral().Emitente().WSUser = "joana";
+  TProvedorComLayout p(c.get());
+  TNFSe nota;
+  nota.Numero = "77";
+  std::string xml, alertas;
+  EXPECT_TRUE(p.GerarXml(nota, xml, alertas));
+  EXPECT_EQ(xml, "usuario=joana;amb=1;mun=0;quebra=" + c->Configuracoes().WebServices().QuebradeLinha() +
+                     ";nota=77\r\n");
+  EXPECT_EQ(alertas, "alerta 1\r\nalerta 2\r\n");
+
+  TtpXML tipo = TtpXML::txmlRPS;
+  std::string tratado;
+  TNFSe lida;
+  EXPECT_TRUE(p.LerXML("<n>1</n>", lida, tipo, tratado));
+  EXPECT_EQ(lida.Numero, "<n>1</n>");
+  EXPECT_EQ(tipo, TtpXML::txmlNFSe);
+  EXPECT_EQ(tratado, "<tratado/>");
+  EXPECT_EQ(lida.Tomador.RazaoSocial, "Tomador Não Identificado");
+
+  // A provider without a layout of its own: a programming error.
+  TProvedorTeste semLayout(c.get());
+  EXPECT_THROW(semLayout.GerarXml(nota, xml, alertas), EZUReNFSeException);
 }
 
 }  // namespace
