@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "core/cycle/RotinasComuns.h"
 #include "core/startup/IniFile.h"
@@ -301,7 +302,10 @@ void CarregarConfiguracao(TConfiguracaoNFe& componente) {
   Geral.MotivoContingencia = ini.ReadString("Geral", "MotivoContingencia", "SEM CONEXAO COM A INTERNET");
   Geral.dhCont = LerDataCont(ini);
   Geral.DiasPendente = ini.ReadInteger("Geral", "DiasPendente", 7);
-  Geral.Tempo = ini.ReadInteger("Geral", "Tempo", 30) * 1000;
+  // Seconds in the file, milliseconds in the timer: a value past what the timer holds is taken as
+  // the longest one it does (the product would overflow).
+  constexpr int kMaiorTempo = std::numeric_limits<int>::max() / 1000;
+  Geral.Tempo = std::clamp(ini.ReadInteger("Geral", "Tempo", 30), -kMaiorTempo, kMaiorTempo) * 1000;
   Geral.PathEntradaXML = ini.ReadString("Geral", "PastaEntradaXML", "");
   Geral.HrVerao = ini.ReadString("Geral", "HrVerao", "");
   Geral.Envio_por_usuario = ini.ReadBool("Geral", "Envio_por_usuario", false);

@@ -106,6 +106,10 @@ TEST(ConfiguracaoTest, FormsOfEmissionLayoutsAndValues) {
   EXPECT_EQ(Parametros_NFS.NFS_PathNFSe, "/nfse\\arqs_homologacao\\");
   EXPECT_EQ(Parametros_NFS.PathXML, "/nfse\\arqs_homologacao\\xml\\");
   EXPECT_TRUE(Servico.Trace);
+
+  // An interval too long for the timer is the longest it holds, not an overflowed product.
+  Carregar("[Geral]\nTempo=99999999\n");
+  EXPECT_EQ(Geral.Tempo, 2147483 * 1000);
 }
 
 TEST(ConfiguracaoTest, SecretsAndTheDatabasePassword) {

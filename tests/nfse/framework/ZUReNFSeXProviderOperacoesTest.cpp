@@ -416,9 +416,18 @@ TEST(ProvedorNotaTest, EscritorELeitorRecebemOsAjustesDoComponente) {
   EXPECT_EQ(tratado, "<tratado/>");
   EXPECT_EQ(lida.Tomador.RazaoSocial, "Tomador Não Identificado");
 
+  // The INI form goes through the same writer and reader: what one writes the other reads back.
+  nota.Prestador.RazaoSocial = "PRESTADORA DE SERVIÇOS LTDA";
+  const std::string ini = p.GerarIni(nota);
+  TNFSe daIni;
+  EXPECT_TRUE(p.LerIni(ini, daIni));
+  EXPECT_EQ(daIni.Numero, "77");
+  EXPECT_EQ(daIni.Prestador.RazaoSocial, "PRESTADORA DE SERVIÇOS LTDA");
+
   // A provider without a layout of its own: a programming error.
   TProvedorTeste semLayout(c.get());
   EXPECT_THROW(semLayout.GerarXml(nota, xml, alertas), EZUReNFSeException);
+  EXPECT_THROW(semLayout.GerarIni(nota), EZUReNFSeException);
 }
 
 }  // namespace
