@@ -36,6 +36,16 @@ bool TCTeConsultaCadastro::CorpoMatoGrosso() const {
   return ConfiguracoesCTe().Geral().VersaoDF() != TVersaoCTe::ve200 && SameText(Trim(FUF), "MT");
 }
 
+// Through an integrator the query is the remote registry method, with the layout's version.
+void TCTeConsultaCadastro::DefinirDadosIntegrador() {
+  TCTeWebService::DefinirDadosIntegrador();
+  auto integrador = FPDFeOwner ? FPDFeOwner->Integrador() : nullptr;
+  if (!integrador) return;
+  const TConfiguracoesCTe& c = ConfiguracoesCTe();
+  integrador->SetParametro("versaoDados", VersaoCTeToStr(c.Geral().VersaoDF()));
+  integrador->SetMetodo("CadConsultaCadastro2Soap12", c.WebServices().AmbienteCodigo() == 2);
+}
+
 void TCTeConsultaCadastro::DefinirURL() {
   const TConfiguracoesCTe& c = ConfiguracoesCTe();
   FPVersaoServico.clear();

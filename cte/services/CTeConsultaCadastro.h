@@ -35,6 +35,7 @@ protected:
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
   void DefinirEnvelopeSoap() override;
+  void DefinirDadosIntegrador() override;
   bool TratarResposta() override;
   std::string GerarMsgLog() override;
 

@@ -12,6 +12,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "support/IntegradorGravador.h"
 
 namespace tarvo::cte::teste {
 namespace {
@@ -142,6 +143,24 @@ std::string RetDist(int cStat, const std::string& xMotivo, const std::string& do
 
 TScriptedAnswer RespostaDist(const std::string& ret) {
   return TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteDistDFeInteresseResult", ret));
+}
+
+// Through an integrator the query names the remote registry method, marked as homologation, and
+// the layout's version; nothing goes to the authority.
+TEST_F(CTeCadastroDistribuicaoTest, ConsultaCadastroPeloIntegrador) {
+  auto integrador = std::make_shared<tarvo::teste::TIntegradorGravador>();
+  c->SetIntegrador(integrador);
+  integrador->Resposta = {"1", "2", "3", "4", "5", "6",
+                          EnvelopeRespostaCTe("nfeResultMsg", RetConsCad(111, "Uma ocorrencia"))};
+  TCTeConsultaCadastro& s = c->WebServices().ConsultaCadastro();
+  s.SetCNPJ(kCNPJ);
+  ASSERT_TRUE(s.Executar()) << s.Msg();
+  EXPECT_EQ(s.cStat(), 111);
+  EXPECT_EQ(integrador->Metodo, "CadConsultaCadastro2Soap12");
+  EXPECT_TRUE(integrador->Homologacao);
+  EXPECT_EQ(integrador->Parametro("versaoDados"), "4.00");
+  EXPECT_FALSE(integrador->Parametro("dados").empty());
+  EXPECT_EQ(Servidor().RequestCount(), 0u);
 }
 
 TEST_F(CTeCadastroDistribuicaoTest, PedidosDeDistribuicao) {

@@ -11,6 +11,7 @@
 #include "dfe/transport/DFeWebService.h"
 #include "nfe/services/NFeWebServiceTestSupport.h"
 #include "nfe/services/WebServicesNFe.h"
+#include "support/IntegradorGravador.h"
 
 namespace fs = std::filesystem;
 using namespace tarvo;
@@ -208,31 +209,7 @@ TEST(NFeStatusServicoAjuste, HoraDoSVRS) {
 
 }  // namespace
 
-namespace {
-
-// An integrator that records what the services hand it and answers from a script.
-class TIntegradorGravador : public TZUReIntegrador {
-public:
-  std::vector<std::pair<std::string, std::string>> Parametros;
-  std::string NomeComponente, Metodo;
-  bool Homologacao = false;
-  std::vector<std::string> Resposta;
-  void Clear() override { Parametros.clear(); }
-  void SetParametro(const std::string& n, const std::string& v) override { Parametros.emplace_back(n, v); }
-  void SetNomeComponente(const std::string& n) override { NomeComponente = n; }
-  void SetMetodo(const std::string& n, bool h) override {
-    Metodo = n;
-    Homologacao = h;
-  }
-  std::vector<std::string> Enviar() override { return Resposta; }
-  std::string Parametro(const std::string& n) const {
-    for (const auto& p : Parametros)
-      if (p.first == n) return p.second;
-    return {};
-  }
-};
-
-}  // namespace
+using tarvo::teste::TIntegradorGravador;
 
 // Only an NFC-e call travels through the integrator, named with its family and remote method;
 // an NF-e call goes to the authority with the integrator set back afterwards.
