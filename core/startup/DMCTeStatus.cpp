@@ -2,7 +2,9 @@
 // LOTE as the NF-e handler does. The CT-e headers come first: Qt's "emit" macro would eat a
 // member they declare.
 #include "cte/services/CTeRecepcao.h"
+#include "cte/services/CTeInutilizacao.h"
 #include "cte/services/CTeRetRecepcao.h"
+#include "cte/services/InutCTe.h"
 #include "cte/services/WebServicesCTe.h"
 #include "cte/services/ZUReCTe.h"
 
@@ -12,6 +14,7 @@
 #include "core/cycle/StatusComponentes.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
+#include "core/persistence/RegistrosFiscais.h"
 #include "core/startup/DMCTe.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/messages/ConsReciDFe.h"
@@ -90,6 +93,16 @@ void GuardarResultadoLote(cte::TZUReCTe& c) {
   t.Commit();
 }
 
+// A homologated range is stored with the answer's series, range, protocol and time and the
+// request's justification; any other answer stores nothing.
+void GuardarInutilizacao(cte::TZUReCTe& c) {
+  cte::TCTeInutilizacao& inu = c.WebServices().Inutilizacao();
+  cte::TRetInutCTe ret;
+  ret.XmlRetorno = inu.RetWS();
+  if (!ret.LerXml() || ret.cStat != 102) return;
+  GravarInutilizacao(ret.Serie, ret.nCTIni, ret.nCTFin, inu.Justificativa(), ret.nProt, ret.dhRecbto);
+}
+
 }  // namespace
 
 void TDMCTe::ZUReCTeStatusChange() {
@@ -113,6 +126,7 @@ void TDMCTe::ZUReCTeStatusChange() {
   switch (LastStatus) {
     case TStatusZUReCTe::stCTeRecepcao: GuardarEnvio(c); break;
     case TStatusZUReCTe::stCTeRetRecepcao: GuardarResultadoLote(c); break;
+    case TStatusZUReCTe::stCTeInutilizacao: GuardarInutilizacao(c); break;
     default: break;
   }
 }

@@ -58,5 +58,34 @@ TEST(DMCTeTest, ALotSentLeavesItsRequestReceiptAndResultInItsRow) {
   EXPECT_EQ(DMCTe->LastStatus, cte::TStatusZUReCTe::stCTeIdle);
 }
 
+// A homologated CT-e range is stored once in NOTAINU with the answer's range and protocol and
+// the request's justification; a refused one stores nothing.
+TEST(DMCTeTest, AHomologatedInvalidationIsStoredWithItsRange) {
+  TBancoCTe banco("inutilizacao-cte", ServidorCTe());
+  TCaixasGravadas caixas;
+  cte::TZUReCTe& c = DMCTe->ZUReCTe();
+  c.Configuracoes().Geral().SetVersaoDF(cte::TVersaoCTe::ve300);
+  auto resposta = [](int cStat, const std::string& xMotivo) {
+    return "<retInutCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><infInut Id=\"ID135240000000999\">"
+           "<tpAmb>2</tpAmb><verAplic>SP-CTe-3</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+           xMotivo + "</xMotivo><cUF>35</cUF><ano>24</ano><CNPJ>" + std::string(cte::teste::kCNPJEmitente) +
+           "</CNPJ><mod>57</mod><serie>1</serie><nCTIni>10</nCTIni><nCTFin>15</nCTFin>"
+           "<dhRecbto>2024-03-06T10:00:00-03:00</dhRecbto><nProt>135240000000999</nProt></infInut></retInutCTe>";
+  };
+  const std::string justificativa = "Numeracao pulada por falha no sistema";
+  ServidorCTe().SetAnswers(
+      {TScriptedAnswer::Soap(cte::teste::EnvelopeRespostaCTe("cteInutilizacaoCTResult", resposta(241, "Rejeicao"))),
+       TScriptedAnswer::Soap(
+           cte::teste::EnvelopeRespostaCTe("cteInutilizacaoCTResult", resposta(102, "Inutilizacao homologada")))});
+  EXPECT_FALSE(ErroDe([&] { c.Inutilizar(cte::teste::kCNPJEmitente, justificativa, 2024, 1, 10, 15); }).empty());
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAINU").toInt(), 0);
+
+  EXPECT_TRUE(c.Inutilizar(cte::teste::kCNPJEmitente, justificativa, 2024, 1, 10, 15));
+  EXPECT_EQ(TextoSQL("SELECT SERIE || '/' || NUMEROINICIAL || '/' || NUMEROFINAL || '/' || NPROT || '/' || "
+                     "JUSTIFICATIVA FROM NOTAINU"),
+            "1/10/15/135240000000999/" + justificativa);
+  EXPECT_EQ(DMCTe->LastStatus, cte::TStatusZUReCTe::stCTeIdle);
+}
+
 }  // namespace
 }  // namespace tarvo::teste
