@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
@@ -334,6 +336,61 @@ TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode
     EmOrdem(t, {c.Texto, "4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527", "84,90"});
     EXPECT_NE(t.find("SEM VALOR FISCAL"), std::string::npos);
     EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
+  }
+}
+
+// The receipt stub above the header or at the foot of the sheet, on both page layouts: its texts
+// together, once, on the side the position names, and the body of the DANFE between them as ever.
+TEST_F(DANFeImpressaoTest, ReceiptStubStandsWhereItsPositionPutsIt) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  const std::string recebemos = "RECEBEMOS DE UNIMAKE SOLUCOES CORPORATIVAS LTDA";
+  const std::string assinatura = "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR";
+  struct {
+    const char* Modelo;
+    TPosRecibo Posicao;
+  } casos[] = {{"DANFeRetrato.xml", TPosRecibo::prCabecalho},
+               {"DANFeRetrato.xml", TPosRecibo::prRodape},
+               {"DANFePaisagem.xml", TPosRecibo::prCabecalho},
+               {"DANFePaisagem.xml", TPosRecibo::prRodape}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Modelo) + " " + std::to_string(static_cast<int>(c.Posicao)));
+    D.SetFastFile(ModeloDoPrograma(c.Modelo));
+    D.PosCanhoto = c.Posicao;
+    D.ImprimirDANFEPDF(&n);
+    EXPECT_EQ(Paginas(D.ArquivoPDF()), 1);
+    std::string t = Texto(D.ArquivoPDF());
+    for (const std::string& s : {recebemos, assinatura, std::string("DATA DE RECEBIMENTO")}) {
+      auto i = t.find(s);
+      ASSERT_NE(i, std::string::npos) << s;
+      EXPECT_EQ(t.find(s, i + 1), std::string::npos) << s << " more than once";
+    }
+    const std::vector<std::string> corpo = {"IDENTIFICAÇÃO DO EMITENTE", "DANFE", "DESTINATÁRIO / REMETENTE",
+                                            "CÁLCULO DO IMPOSTO", "DADOS DOS PRODUTOS / SERVIÇOS",
+                                            "DADOS ADICIONAIS", "Impresso por"};
+    for (std::size_t k = 1; k < corpo.size(); ++k)
+      EXPECT_LT(t.find(corpo[k - 1]), t.find(corpo[k])) << corpo[k - 1] << " before " << corpo[k];
+    // The stub is what lies above the header, or below the footer's line.
+    std::string canhoto = c.Posicao == TPosRecibo::prCabecalho
+                              ? t.substr(0, t.find(corpo.front()))
+                              : t.substr(t.find('\n', t.find(corpo.back())));
+    EmOrdem(canhoto, {recebemos, "DATA DE RECEBIMENTO", assinatura, "SÉRIE 1"});
+    for (const char* s : {"NF-e", "Nº 000.046.320"}) EXPECT_NE(canhoto.find(s), std::string::npos) << s;
+    if (c.Posicao == TPosRecibo::prRodape) {  // nothing below it: it is torn off at the sheet's edge
+      const std::string serie = "SÉRIE 1";
+      EXPECT_EQ(t.find_first_not_of(" \n\f", t.find(serie, t.find(assinatura)) + serie.size()), std::string::npos)
+          << canhoto;
+    }
+  }
+  // Several notes in one job lay out one template: each page still holds one stub.
+  Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  D.SetFastFile(ModeloDoPrograma("DANFeRetrato.xml"));
+  D.FIndexImpressaoIndividual = 0;
+  ASSERT_TRUE(D.DataModule().PrepareReport());
+  ASSERT_EQ(D.DataModule().Relatorio().TotalPaginas(), 2);
+  for (int p = 0; p < 2; ++p) {
+    auto textos = D.DataModule().Relatorio().TextosDaPagina(p);
+    auto stub = [&](const std::string& x) { return StartsStr(recebemos, x); };
+    EXPECT_EQ(std::count_if(textos.begin(), textos.end(), stub), 1) << p;
   }
 }
 
