@@ -11,6 +11,7 @@
 #include "core/cycle/Cancelamento.h"
 #include "core/cycle/CTeRecebido.h"
 #include "core/cycle/Consulta.h"
+#include "core/cycle/ConsultaCTe.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/cycle/Log.h"
 #include "core/cycle/RotinasComuns.h"
@@ -192,6 +193,22 @@ TRowSet& NotaAbertaOuNova(const std::string& chave) {
   }
   nota.Append();
   return nota;
+}
+
+// The history of a received document the authority answered for, and its cancellation when the
+// answer says it is cancelled: the cancellation's protocol and its processed event.
+void LogsDaConsulta(TRowSet& nota, int cStat, TDateTime recebido, const std::string& protocoloCanc,
+                    const std::string& cancelamento) {
+  Save_Log(13, "Consulta Sefaz", recebido);
+  if (Autorizada(cStat)) Save_Log(25, "", recebido);
+  else if (Denegada(cStat)) Save_Log(27, "", recebido);
+  if (!Cancelada(cStat)) return;
+  Save_Log(35, "", recebido);
+  if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
+  nota.FieldByName("NPROTCAN").SetAsString(protocoloCanc);
+  nota.FieldByName("FILE_CAN").SetAsString(cancelamento);
+  nota.FieldByName("CSTAT").SetAsInteger(cStat);
+  if (nota.FieldByName("DTREVISADO").IsNull()) nota.FieldByName("DTREVISADO").SetAsDateTime(Today());
 }
 
 void LogsSemConsulta(int cStat) {
@@ -448,18 +465,10 @@ void ImportarNFe(const std::string& arquivo, bool consultar, const std::string& 
                      LogsSemConsulta(cStatArquivo);
                      return;
                    }
-                   const TDateTime recebido = consulta.DhRecbto();
-                   Save_Log(13, "Consulta Sefaz", recebido);
-                   if (Autorizada(cStatSefaz)) Save_Log(25, "", recebido);
-                   else if (Denegada(cStatSefaz)) Save_Log(27, "", recebido);
-                   if (!Cancelada(cStatSefaz)) return;
-                   Save_Log(35, "", recebido);
-                   if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
                    const std::string protocoloCanc = Trim(consulta.retCancNFe().nProt);
-                   nota.FieldByName("NPROTCAN").SetAsString(protocoloCanc.empty() ? consulta.Protocolo() : protocoloCanc);
-                   nota.FieldByName("FILE_CAN").SetAsString(ExtrairEventoCancelamento(consulta.RetWS()));
-                   nota.FieldByName("CSTAT").SetAsInteger(cStatSefaz);
-                   if (nota.FieldByName("DTREVISADO").IsNull()) nota.FieldByName("DTREVISADO").SetAsDateTime(Today());
+                   LogsDaConsulta(nota, cStatSefaz, consulta.DhRecbto(),
+                                  protocoloCanc.empty() ? consulta.Protocolo() : protocoloCanc,
+                                  Cancelada(cStatSefaz) ? ExtrairEventoCancelamento(consulta.RetWS()) : std::string());
                  });
   if (consultou && cStatSefaz != 0) {
     try {
@@ -486,11 +495,34 @@ void ImportarCTe(const std::string& arquivo, bool consultar, const std::string& 
   const std::string chave = ChaveVerificada(ct.Chave, "");
   if (ct.Dados.tpAmb != (WebService.Ambiente == 1 ? 1 : 2))
     throw EZUReException("Ambiente da nota fiscal diferente do configurado");
-  // There is no CT-e consultation service: the CT-e is stored from its own protocol.
-  if (consultar) GravarLog(2, "CT-e importado sem consulta: " + chave);
+  bool consultou = false;
+  TRespostaConsultaCTe resposta;
+  if (consultar) {
+    try {
+      resposta = ConsultarCTeCarregado(chave, true);
+      consultou = true;
+    } catch (const std::exception& e) {
+      Mensagem(true, ct.Dados.Numero, "ERRO", std::string("NÃO FOI POSSÍVEL CONSULTAR A SEFAZ: ") + e.what(), arquivo);
+    }
+  }
+  const int cStatSefaz = consultou ? resposta.cStat : 0;
+  if (consultou && Cancelada(cStatSefaz) && ct.Dados.EmitCNPJCPF != Emitente.CNPJCPF)
+    Mensagem(true, ct.Dados.Numero, "ERRO",
+             "NOTA CANCELADA NA SEFAZ, VERIFIQUE JUNTO AO FORNECEDOR " + ct.Dados.EmitxNome, arquivo);
+  if (consultou && cStatSefaz == 656)
+    Mensagem(true, ct.Dados.Numero, "ERRO", "656 - Rejeição: Consumo Indevido", arquivo);
+  // Over-use says nothing of the CT-e: it is stored from its own protocol.
+  const bool respondeu = consultou && cStatSefaz != 656 && cStatSefaz != 0;
 
   GravarRecebido(chave, ct.Dados, ct.Modelo, AnsiUpperCase(ct.Dados.EmitxNome), AnsiUpperCase(ct.Dados.DestxNome), texto,
-                 ct.nProt, ct.cStat, [&](TRowSet&) { LogsSemConsulta(ct.cStat); });
+                 ct.nProt, ct.cStat, [&](TRowSet& nota) {
+                   if (!respondeu) {
+                     LogsSemConsulta(ct.cStat);
+                     return;
+                   }
+                   LogsDaConsulta(nota, cStatSefaz, resposta.dhRecbto, resposta.nProtCancelamento,
+                                  resposta.Cancelamento);
+                 });
 }
 
 void ImportarXML(const std::string& arquivo, bool consultar) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/cycle/Consulta.h"
+#include "core/cycle/ConsultaCTe.h"
 #include "core/cycle/ImportacaoXML.h"
 #include "core/cycle/Log.h"
 #include "core/cycle/RotinasComuns.h"
@@ -44,8 +45,49 @@ TDivergencia Linha(TRowSet& rs) {
   return d;
 }
 
-// Over-use and a service out of order say nothing of the note: it waits for a later revision.
-bool RespostaSemSituacao(int cStat) { return cStat == 108 || cStat == 109 || cStat == 656; }
+// Over-use, a service out of order and an answer without a status (not the authority's message)
+// say nothing of the note: it waits for a later revision.
+bool RespostaSemSituacao(int cStat) { return cStat == 0 || cStat == 108 || cStat == 109 || cStat == 656; }
+
+// What the revision takes of an answer, from the NF-e or the CT-e query.
+struct TSituacao {
+  int cStat = 0;
+  std::string xMotivo;
+  TDateTime dhRecbto = 0;
+  std::string nProt;
+  // The cancellation's protocol and the processed cancellation event (empty when none came).
+  std::string nProtCancelamento;
+  std::string Cancelamento;
+};
+
+TSituacao ConsultarNFe(nfe::TRAVuZEv& c, const std::string& chave) {
+  nfe::TNFeConsulta& consulta = c.WebServices().Consulta();
+  consulta.SetNFeChave(chave);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string sigla = CodigoUFParaSigla(StrToIntDef(chave.substr(0, 2), 0));
+  if (!sigla.empty()) c.Configuracoes().WebServices().SetUF(sigla);
+  GravarLog(2, "Antes Consulta.Executar");
+  consulta.Executar();
+  GravarLog(2, "Apos Consulta.Executar");
+  TSituacao s;
+  s.cStat = consulta.cStat();
+  s.xMotivo = consulta.XMotivo();
+  s.dhRecbto = consulta.DhRecbto();
+  s.nProt = consulta.protNFe().nProt;
+  const std::string antigo = Trim(consulta.retCancNFe().nProt);
+  s.nProtCancelamento = antigo.empty() ? consulta.Protocolo() : antigo;
+  if (s.cStat == 101 || s.cStat == 135 || s.cStat == 151) s.Cancelamento = ExtrairEventoCancelamento(consulta.RetWS());
+  return s;
+}
+
+// The CT-e query at the issuer's state, which is given back when it ends.
+TSituacao ConsultarCTe(const std::string& chave) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  GravarLog(2, "antes Consulta.Executar (CT-e)");
+  const TRespostaConsultaCTe r = ConsultarCTeCarregado(chave, true);
+  GravarLog(2, "apos Consulta.Executar (CT-e)");
+  return {r.cStat, r.xMotivo, r.dhRecbto, r.nProt, r.nProtCancelamento, r.Cancelamento};
+}
 
 }  // namespace
 
@@ -87,7 +129,6 @@ std::vector<TDivergencia> RevisaSTATUS(int pacote) {
   if (sel.Eof()) throw EZUReException("Não exitem notas para revisar");
 
   std::vector<TDivergencia> lista;
-  nfe::TNFeConsulta& consulta = c.WebServices().Consulta();
   TRowSet& nota = DmDao->cdsNota;
   int revisadas = 0;
   for (; !sel.Eof(); sel.Next()) {
@@ -95,22 +136,15 @@ std::vector<TDivergencia> RevisaSTATUS(int pacote) {
     const int modelo = sel.FieldByName("MODELO").AsInteger();
     GravarLog(2, "Chave: " + chave);
     GravarLog(2, "Modelo: " + std::to_string(modelo));
-    // The CT-e has no consultation service here: its rows wait, outside the packet.
-    if (modelo == 57) continue;
     if (pacote > 1 && ++revisadas > pacote) break;
     QCoreApplication::processEvents();
     const TDivergencia base = Linha(sel);
     bool consultou = false;
+    TSituacao resposta;
     try {
-      consulta.SetNFeChave(chave);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const std::string sigla = CodigoUFParaSigla(StrToIntDef(chave.substr(0, 2), 0));
-      if (!sigla.empty()) c.Configuracoes().WebServices().SetUF(sigla);
-      GravarLog(2, "Antes Consulta.Executar");
-      consulta.Executar();
-      GravarLog(2, "Apos Consulta.Executar");
-      if (RespostaSemSituacao(consulta.cStat()))
-        throw EZUReException(std::to_string(consulta.cStat()) + " - " + consulta.XMotivo());
+      resposta = modelo == 57 ? ConsultarCTe(chave) : ConsultarNFe(c, chave);
+      if (RespostaSemSituacao(resposta.cStat))
+        throw EZUReException(std::to_string(resposta.cStat) + " - " + resposta.xMotivo);
       consultou = true;
     } catch (const std::exception& e) {
       TDivergencia d = base;
@@ -123,7 +157,7 @@ std::vector<TDivergencia> RevisaSTATUS(int pacote) {
     GravarLog(2, std::string("Consultou = ") + (consultou ? "Sim" : "Não"));
     if (!consultou) continue;
 
-    const int cStat = consulta.cStat();
+    const int cStat = resposta.cStat;
     const std::string situacao = SituacaoSefaz(cStat);
     TDivergencia d = base;
     d.cStatSZ = cStat;
@@ -140,15 +174,15 @@ std::vector<TDivergencia> RevisaSTATUS(int pacote) {
                         "\r\rO sistema atualizou a nota para a situação " + situacao +
                         "\r\rVERIFIQUE JUNTO AO EMITENTE, O PORQUE DESSE ERRO!";
         lista.push_back(div);
-        const TDateTime recebido = consulta.DhRecbto();
+        const TDateTime recebido = resposta.dhRecbto;
         if (cStat == 101 || cStat == 135 || cStat == 151) {
           RegistrarLogNota(35, "Cancelada pelo processo de revisão", recebido);
           if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
-          const std::string antigo = Trim(consulta.retCancNFe().nProt);
-          nota.FieldByName("NPROTCAN").SetAsString(antigo.empty() ? consulta.Protocolo() : antigo);
+          nota.FieldByName("NPROTCAN").SetAsString(resposta.nProtCancelamento);
           nota.FieldByName("CSTAT").SetAsInteger(cStat);
-          if (Trim(nota.FieldByName("FILE_CAN").AsString()).empty())
-            nota.FieldByName("FILE_CAN").SetAsString(ExtrairEventoCancelamento(consulta.RetWS()));
+          // The cancellation kept is the processed event, for the CT-e as for the NF-e.
+          if (Trim(nota.FieldByName("FILE_CAN").AsString()).empty() && !resposta.Cancelamento.empty())
+            nota.FieldByName("FILE_CAN").SetAsString(resposta.Cancelamento);
         } else if (SituacaoSefaz(cStat) == "AUTORIZADA" || SituacaoSefaz(cStat) == "DENEGADA") {
           RegistrarLogNota(SituacaoSefaz(cStat) == "AUTORIZADA" ? 25 : 27,
                            SituacaoSefaz(cStat) == "AUTORIZADA" ? "Autorizada pelo processo de revisão"
@@ -157,7 +191,7 @@ std::vector<TDivergencia> RevisaSTATUS(int pacote) {
           if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
           nota.FieldByName("NPROTCAN").Clear();
           nota.FieldByName("CSTAT").SetAsInteger(cStat);
-          if (!Trim(consulta.protNFe().nProt).empty()) nota.FieldByName("NPROT").SetAsString(consulta.protNFe().nProt);
+          if (!Trim(resposta.nProt).empty()) nota.FieldByName("NPROT").SetAsString(resposta.nProt);
         } else {
           TDivergencia outra = d;
           outra.Titulo = "Sefaz retornou uma situação não tratada";

@@ -24,9 +24,9 @@ struct TDivergencia {
 // "DENEGADA", "NÃO CONSTA" or empty.
 std::string SituacaoSefaz(int cStat);
 
-// Consults again the received NF-e that entered [Geral] DiasVer (3 when not above 0) to 30
+// Consults again the received NF-e and CT-e (the CT-e through DMCTe's component) that entered [Geral] DiasVer (3 when not above 0) to 30
 // more days ago and were not revised yet, once each, and brings the row and its history in
-// line with the answer. With pacote above 1 at most that many notes are revised. Raises
+// line with the answer; a cancellation found keeps its processed event in FILE_CAN. With pacote above 1 at most that many notes are revised. Raises
 // "Não exitem notas para revisar" when none is waiting. A note whose query failed (or was
 // refused for over-use) is listed and stays waiting for a later revision.
 std::vector<TDivergencia> RevisaSTATUS(int pacote);

@@ -355,7 +355,7 @@ TEST_F(ImportacaoXMLTest, AReceivedCTeIsStoredFromItsOwnProtocolAndAForgedOneRef
   EXPECT_EQ(Nota(chave, "CNPJ_DESTINATARIO"), "17155342000345");
   EXPECT_EQ(Nota(chave, "FILE_XML"), cte);
   EXPECT_EQ(::tarvo::teste::HistoriaNota(chave), "12(XML Importado) 25(Não consultado na sefaz!)");
-  // No CT-e service is called.
+  // Without the CT-e component the query fails: the CT-e is stored from its own protocol, no NF-e service called.
   EXPECT_EQ(Servidor().RequestCount(), 0u);
 }
 
