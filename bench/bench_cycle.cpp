@@ -1,8 +1,8 @@
 // The send window's cycle end to end: 1,000 notes dropped in the entry folder taken to status
 // 25 against the stand-in authority answering at once (batches of 50), on an embedded database
 // made from the schema (forced writes on, the engine's default); and the cost of one idle
-// cycle over a database already holding 0 and 100,000 authorised notes, which must not grow
-// with them.
+// cycle over a database already holding 0 and 100,000 authorised notes (and their batches),
+// which must not grow with them.
 // First: Qt's "emit" macro would eat a name of this support header.
 #include "core/support/ComponenteStandIn.h"
 
@@ -155,7 +155,8 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
 }
 
-// Authorised notes of series 2 stored over 400 days, as a year of the issuer leaves them.
+// Authorised notes of series 2 stored over 400 days, and the settled batches of 50 they went
+// in, as a year of the issuer leaves them.
 void Armazenar(int quantidade) {
   if (quantidade == 0) return;
   TConexao& conexao = DmConnect->dbxConexao;
@@ -174,6 +175,17 @@ void Armazenar(int quantidade) {
     q.bindValue(":NPROT", ParaQString("135" + IntToStrZero(i, 12)));
     ExecutarOuErro(q);
   }
+  QSqlQuery l(conexao.Banco());
+  PrepararOuErro(l, "INSERT INTO LOTE (ALOTE, TPAMB, DATA, HORA, ENV_LOTE, RECIBO_DH, RET_RECIBO, PROTOCOLO_DH, NREC, "
+                    "TARVO_DH, RET_PROTOCOLO) VALUES (NEXT VALUE FOR GEN_LOTE_ALOTE, 2, :DIA, CURRENT_TIME, '<enviNFe/>', "
+                    ":DH, '<retEnviNFe/>', :DH, :NREC, :DH, '<retConsReciNFe/>')");
+  for (int i = 1; i <= quantidade / 50; ++i) {
+    const TDateTime dia = hoje - (quantidade / 50 - i) * 400.0 / (quantidade / 50);
+    l.bindValue(":DIA", ParaQDate(dia));
+    l.bindValue(":DH", ParaQDateTime(dia));
+    l.bindValue(":NREC", ParaQString("351" + IntToStrZero(i, 12)));
+    ExecutarOuErro(l);
+  }
   conexao.Commit();
 }
 
@@ -186,6 +198,7 @@ void BM_CicloOcioso(benchmark::State& state) {
     if (!ambiente.Janela->UltimoErro().empty()) return Falhar(state, ambiente.Janela->UltimoErro());
   }
   state.counters["notas_guardadas"] = ambiente.Contar("SELECT COUNT(*) FROM NOTA");
+  state.counters["lotes_guardados"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
 }
 
 }  // namespace

@@ -116,16 +116,22 @@ struct TPendente {
   std::size_t Tamanho = 0;
 };
 
+// Every pass asks this of a table holding years of notes, so the engine must reach the few
+// pending ones through the indexes of the protocol and the entry date. Ordered by a plain
+// NUMERO it would rather walk the unique index of the number over every note of the
+// environment, and by the bare TPAMB it would add the index of the environment's situation,
+// whose first column matches them all: hence the "+ 0", which keeps the values and stops
+// either index being chosen. The order is the unique index's, which the walk gave.
 std::string SqlPendentes(bool comTexto) {
   std::string sql = std::string("SELECT ID, MODELO, CHNFE, NREC, OCTET_LENGTH(FILE_REC) AS TAMANHO") +
                     (comTexto ? ", FILE_REC" : "") +
                     " FROM NOTA WHERE (NPROT IS NULL OR NPROT = '') AND (NPROTCAN IS NULL OR NPROTCAN = '') AND "
-                    "ENV_REC = 'E' AND TPAMB = :TPAMB AND MODELO <> 999 AND DTENTRADA >= :DTLIMITE AND "
+                    "ENV_REC = 'E' AND TPAMB + 0 = :TPAMB AND MODELO <> 999 AND DTENTRADA >= :DTLIMITE AND "
                     // A note the authority rejected waits for a new version from the ERP; one
                     // it did not know (217) is sent again.
                     "(STSCOD IS NULL OR STSCOD <> 21 OR CSTAT = 217)";
   if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
-  return sql + " ORDER BY NUMERO";
+  return sql + " ORDER BY NUMERO + 0, CNPJ_EMITENTE, MODELO, SERIE";
 }
 
 std::vector<TPendente> NotasPendentes() {
@@ -494,7 +500,8 @@ void AcompanharLotes() {
   std::string sql = "SELECT ALOTE, NREC FROM LOTE WHERE NREC IS NOT NULL AND NREC <> '' AND PROTOCOLO_DH IS NULL AND "
                     "TARVO_DH IS NULL AND TPAMB = :TPAMB";
   if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
-  PrepararOuErro(q, sql + " ORDER BY ALOTE");
+  // Sorted after the filter: ordered by the bare key the engine walks every batch ever sent.
+  PrepararOuErro(q, sql + " ORDER BY ALOTE + 0");
   q.bindValue(":TPAMB", AmbienteNFe());
   if (Geral.Envio_por_usuario) q.bindValue(":USULOGIN", ParaQString(LoginUsuarioAtivo()));
   ExecutarOuErro(q);

@@ -129,7 +129,8 @@ std::vector<TLotePendente> LotesPendentes() {
   std::string sql = "SELECT ALOTE, DATA, RECIBO_DH, PROTOCOLO_DH, ENV_LOTE, RET_PROTOCOLO FROM LOTE "
                     "WHERE TARVO_DH IS NULL AND RET_PROTOCOLO IS NOT NULL AND TPAMB = :TPAMB";
   if (Geral.Envio_por_usuario) sql += " AND USULOGIN = :USULOGIN";
-  sql += " ORDER BY ALOTE";
+  // Sorted after the filter: ordered by the bare key the engine walks every batch ever sent.
+  sql += " ORDER BY ALOTE + 0";
   proc.SetCommandText(sql);
   proc.SetParametro("TPAMB", AmbienteNFe());
   if (Geral.Envio_por_usuario) proc.SetParametro("USULOGIN", ParaQString(LoginUsuarioAtivo()));

@@ -77,6 +77,9 @@ CREATE TABLE NOTA (
 CREATE INDEX IDX_NOTA_CHNFE ON NOTA (CHNFE);
 CREATE INDEX IDX_NOTA_SITUACAO ON NOTA (TPAMB, SITUACAO);
 CREATE INDEX IDX_NOTA_DTENTRADA ON NOTA (DTENTRADA);
+/* The notes still without a protocol, which every pass of the send cycle looks for among all
+   those the environment keeps. */
+CREATE INDEX IDX_NOTA_NPROT ON NOTA (NPROT);
 
 CREATE TABLE NOTALOG (
   NOTA_ID      INTEGER NOT NULL,
@@ -109,6 +112,8 @@ CREATE TABLE LOTE (
 );
 
 CREATE INDEX IDX_LOTE_NREC ON LOTE (NREC);
+/* The batches whose result is not yet settled, out of every batch ever sent. */
+CREATE INDEX IDX_LOTE_TARVO_DH ON LOTE (TARVO_DH);
 
 CREATE TABLE NOTAINU (
   ID             INTEGER NOT NULL,
