@@ -186,6 +186,7 @@ void TZUReCTeDACTEFR::AjustarMargens() {
 }
 
 void TZUReCTeDACTEFR::AjustarBandas() {
+  if (PosCanhoto == TPosRecibo::prRodape) FRelatorio->MoverTituloParaPe("Canhoto");
   if (TBandaModelo* proc = FRelatorio->Banda("ChildProcEvento")) {
     const char* filho = nullptr;
     switch (FTipoEventoAtual) {

@@ -776,33 +776,12 @@ void TRAVuZEvFRClass::AplicarMargens() {
   }
 }
 
-// The DANFE templates draw the receipt stub as the first page's title, above the header. For the
-// stub at the foot of the sheet its boxes move into the page footer, under the footer's own line,
-// with the cut line above them: the stub stays at the edge of the paper, where it is torn off.
-// The objects are moved, not copied, so that preparing several notes on one template moves them
-// only once.
-void TRAVuZEvFRClass::MoverCanhotoParaRodape() {
-  auto* canhoto = FRelatorio->Banda("Canhoto");
-  auto* rodape = FRelatorio->Banda("Rodape");
-  if (!canhoto || !rodape || canhoto->Objetos.empty()) return;
-  const double topo = rodape->Altura;
-  double fundo = 0;
-  for (const auto& o : canhoto->Objetos)
-    if (o.Tipo != TTipoObjeto::toLinha) fundo = std::max(fundo, o.Y + o.Altura);
-  const double corte = 1.5;  // the cut line's distance from the stub
-  for (auto& o : canhoto->Objetos) {
-    o.Y = o.Tipo == TTipoObjeto::toLinha ? topo + corte : o.Y + topo + 2 * corte;
-    rodape->Objetos.push_back(std::move(o));
-  }
-  canhoto->Objetos.clear();
-  canhoto->Visivel = false;
-  rodape->Altura = topo + 2 * corte + fundo;
-}
-
 void TRAVuZEvFRClass::AjustarBandasDaNota() {
   if (!FNFe) return;
+  // The templates draw the receipt stub as the first page's title; asked at the foot, it goes
+  // to the edge of the first sheet, where it is torn off.
   if (auto* danfe = dynamic_cast<TRAVuZEvDANFEClass*>(FOwner))
-    if (danfe->PosCanhoto == TPosRecibo::prRodape) MoverCanhotoParaRodape();
+    if (danfe->PosCanhoto == TPosRecibo::prRodape) FRelatorio->MoverTituloParaPe("Canhoto");
   bool temLogo = !FOwner->Logo().empty();
   if (FNFe->Ide.modelo == 55 && FNFe->Ide.tpImp == TZUReTipoImpressao::tiSimplificado)
     if (auto* b = FRelatorio->Banda("PageHeader1")) b->Visivel = temLogo;

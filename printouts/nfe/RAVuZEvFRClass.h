@@ -105,7 +105,6 @@ private:
   void CarregarModelo(TTipoModelo tipo);
   void AplicarMargens();
   void AjustarBandasDaNota();
-  void MoverCanhotoParaRodape();
   void AntesDeImprimir(const TObjetoModelo& o, std::string& texto, bool& visivel) const;
   void Exibir();
   void Exportar(TTipoModelo tipo, bool preparado, std::string* AStream);

@@ -30,6 +30,7 @@ constexpr TNomeBanda kBandas[] = {
     {"filho", TTipoBanda::tbFilho},
     {"sumario", TTipoBanda::tbSumario},
     {"rodapePagina", TTipoBanda::tbRodapePagina},
+    {"rodapeTitulo", TTipoBanda::tbRodapeTitulo},
     {"sobreposicao", TTipoBanda::tbSobreposicao},
 };
 

@@ -32,6 +32,7 @@ enum class TTipoBanda {
   tbFilho,           // right after the band that names it as its child
   tbSumario,         // once, after the last data
   tbRodapePagina,    // at the bottom of every page
+  tbRodapeTitulo,    // once, at the very bottom of the first page, under the page footer
   tbSobreposicao,    // drawn over every page at its own position
 };
 

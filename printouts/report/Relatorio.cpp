@@ -206,13 +206,14 @@ private:
     TBloco* ultimo = nullptr;
     // Blocks are pointed at while the list grows: room for every band is kept from the start.
     blocos.reserve(p.Bandas.size());
-    FCabecalho = FRodape = FColunas = nullptr;
+    FCabecalho = FRodape = FRodapeTitulo = FColunas = nullptr;
     FSobreposicoes.clear();
     for (const auto& b : p.Bandas) {
       switch (b.Tipo) {
         case TTipoBanda::tbTitulo: titulo = &b; break;
         case TTipoBanda::tbCabecalhoPagina: FCabecalho = &b; break;
         case TTipoBanda::tbRodapePagina: FRodape = &b; break;
+        case TTipoBanda::tbRodapeTitulo: FRodapeTitulo = &b; break;
         case TTipoBanda::tbSobreposicao: FSobreposicoes.push_back(&b); break;
         case TTipoBanda::tbSumario: sumarios.push_back(&b); break;
         case TTipoBanda::tbFilho: FBandaFilho[LowerCase(b.Nome)] = &b; break;
@@ -239,6 +240,7 @@ private:
           break;
       }
     }
+    FPrimeiraPagina = Saida.size();
     NovaPagina(false, titulo);
     for (const auto& bloco : blocos) ImprimirBloco(bloco, nullptr);
     for (const auto* s : sumarios) ImprimirBanda(*s);
@@ -249,7 +251,14 @@ private:
   double AreaAltura() const {
     return Rolo() ? 1e9 : FPagina->Altura - FPagina->MargemSuperior - FPagina->MargemInferior;
   }
-  double AlturaRodape() { return FRodape && FRodape->Visivel ? FRodape->Altura : 0; }
+  // The first page's foot band (a receipt stub torn off at the sheet's edge) is on that page
+  // only: the pages after it give its room to the body.
+  bool NaPrimeiraPagina() const { return Saida.size() == FPrimeiraPagina + 1; }
+  double AlturaRodapeTitulo() const {
+    return FRodapeTitulo && FRodapeTitulo->Visivel && NaPrimeiraPagina() ? FRodapeTitulo->Altura : 0;
+  }
+  double AlturaRodapeProprio() const { return FRodape && FRodape->Visivel ? FRodape->Altura : 0; }
+  double AlturaRodape() const { return AlturaRodapeProprio() + AlturaRodapeTitulo(); }
 
   // The title, when given, comes above the first page's header.
   void NovaPagina(bool fecharAnterior, const TBandaModelo* titulo = nullptr) {
@@ -270,13 +279,11 @@ private:
   }
 
   void FecharPagina() {
-    if (Rolo()) {
-      double rodape = AlturaRodape();
-      if (rodape > 0) Emitir(*FRodape, FY, rodape);
-      Saida.back().Altura = FPagina->MargemSuperior + FY + rodape + FPagina->MargemInferior;
-    } else if (FRodape && FRodape->Visivel) {
-      Emitir(*FRodape, AreaAltura() - FRodape->Altura, FRodape->Altura);
-    }
+    const double rodape = AlturaRodapeProprio(), rodapeTitulo = AlturaRodapeTitulo();
+    const double topo = Rolo() ? FY : AreaAltura() - rodape - rodapeTitulo;
+    if (rodape > 0) Emitir(*FRodape, topo, rodape);
+    if (rodapeTitulo > 0) Emitir(*FRodapeTitulo, topo + rodape, rodapeTitulo);
+    if (Rolo()) Saida.back().Altura = FPagina->MargemSuperior + FY + rodape + rodapeTitulo + FPagina->MargemInferior;
     for (const auto* s : FSobreposicoes)
       if (s->Visivel) Emitir(*s, s->Topo, s->Altura);
   }
@@ -412,6 +419,8 @@ private:
   const TPaginaModelo* FPagina = nullptr;
   const TBandaModelo* FCabecalho = nullptr;
   const TBandaModelo* FRodape = nullptr;
+  const TBandaModelo* FRodapeTitulo = nullptr;
+  std::size_t FPrimeiraPagina = 0;  // index of this preparation's first page in the output
   const TBandaModelo* FColunas = nullptr;  // the column header of the rows being printed
   std::vector<const TBandaModelo*> FSobreposicoes;
   std::map<std::string, const TBandaModelo*> FBandaFilho;
@@ -507,6 +516,17 @@ TObjetoModelo* TRelatorio::Objeto(const std::string& nome) {
       for (auto& o : b.Objetos)
         if (SameText(o.Nome, nome)) return &o;
   return nullptr;
+}
+
+void TRelatorio::MoverTituloParaPe(const std::string& banda, double corte) {
+  TBandaModelo* b = Banda(banda);
+  if (!b || b->Tipo != TTipoBanda::tbTitulo) return;
+  double fundo = 0;
+  for (const auto& o : b->Objetos)
+    if (o.Tipo != TTipoObjeto::toLinha) fundo = std::max(fundo, o.Y + o.Altura);
+  for (auto& o : b->Objetos) o.Y = o.Tipo == TTipoObjeto::toLinha ? corte : o.Y + 2 * corte;
+  b->Tipo = TTipoBanda::tbRodapeTitulo;
+  b->Altura = 2 * corte + fundo;
 }
 
 void TRelatorio::DefinirTexto(const std::string& objeto, const std::string& texto) {

@@ -49,6 +49,11 @@ public:
   // visibility, height and text are switched from code before preparing.
   TBandaModelo* Banda(const std::string& nome);
   TObjetoModelo* Objeto(const std::string& nome);
+  // Turns the title band of that name (a receipt stub drawn above the header, its cut line
+  // under it) into the first page's foot band: the stub goes to the edge of the sheet, where it
+  // is torn off, with its cut lines above it, `corte` mm from its boxes. A band already moved
+  // (several documents prepared on one template), or none of that name, is left alone.
+  void MoverTituloParaPe(const std::string& banda, double corte = 1.5);
   // Sets an object's text, read as a template text; raises when it names no object.
   void DefinirTexto(const std::string& objeto, const std::string& texto);
 

@@ -74,6 +74,21 @@ TEST_F(DACTeImpressaoTest, RoadCTePdfShowsTheDocumentWhereTheLayoutPutsItUnderEv
   tarvo::teste::CompararComImagem(Pasta, D.ArquivoPDF(), "dacte-rodoviario.png");
 }
 
+// The receipt stub asked at the foot goes to the sheet's edge, once, with the body above it.
+TEST_F(DACTeImpressaoTest, ReceiptStubAtTheFootIsTheLastThingOnTheSheet) {
+  TCTe c = LerCTe(AmostraCTe("cte_v400.xml"));
+  D.PosCanhoto = TPosRecibo::prRodape;
+  D.ImprimirDACTePDF(&c);
+  std::string t = Texto(D.ArquivoPDF());
+  const std::string fim = "ASSINATURA / CARIMBO";
+  EmOrdem(t, {"DACTE", "CHAVE DE ACESSO", "OBSERVAÇÕES", "DECLARO QUE RECEBI", "NOME", "RG", fim});
+  EXPECT_EQ(t.find("DECLARO QUE RECEBI", t.find("DECLARO QUE RECEBI") + 1), std::string::npos);
+  auto depois = t.find_first_not_of(" \n\f", t.find(fim) + fim.size());
+  ASSERT_NE(depois, std::string::npos);
+  // Only the stub's own boxes (the document's number and series) share its lines.
+  EXPECT_EQ(t.find("DACTE", depois), std::string::npos) << t.substr(depois);
+}
+
 TEST_F(DACTeImpressaoTest, EveryModelAndModalPrintsItsOwnData) {
   struct Caso {
     const char* Nome;

@@ -147,20 +147,26 @@ TEST_F(DANFeImpressaoTest, NinetyHundredItemsRunOverContinuationPagesWithHeaderA
     it->Prod.cProd = "P" + std::to_string(i);
     it->Prod.xProd = i == 2 ? std::string(490, 'x') + " FIM-LONGA" : "PRODUTO " + std::to_string(i);
   }
-  D.ImprimirDANFEPDF(&n);
-  int paginas = Paginas(D.ArquivoPDF());
-  EXPECT_GT(paginas, 10);
-  std::string t = Texto(D.ArquivoPDF());
-  EmOrdem(t, {"RECEBEMOS DE", "FOLHA 1/" + std::to_string(paginas), "P1 ", "FIM-LONGA", "P990 ", "DADOS ADICIONAIS"});
-  EXPECT_NE(t.find("FOLHA " + std::to_string(paginas) + "/" + std::to_string(paginas)), std::string::npos);
-  // The stub only on the first page; the header and the column titles on every page.
-  std::size_t canhotos = 0, colunas = 0;
-  for (std::size_t p = t.find("RECEBEMOS DE"); p != std::string::npos; p = t.find("RECEBEMOS DE", p + 1)) ++canhotos;
-  for (std::size_t p = t.find("DESCRIÇÃO DO PRODUTO / SERVIÇO"); p != std::string::npos;
-       p = t.find("DESCRIÇÃO DO PRODUTO / SERVIÇO", p + 1))
-    ++colunas;
-  EXPECT_EQ(canhotos, 1u);
-  EXPECT_EQ(colunas, static_cast<std::size_t>(paginas));
+  // The stub, above the header or at the foot of the sheet, only on the first page; the header and
+  // the column titles on every page.
+  for (TPosRecibo posicao : {TPosRecibo::prCabecalho, TPosRecibo::prRodape}) {
+    SCOPED_TRACE(static_cast<int>(posicao));
+    D.PosCanhoto = posicao;
+    D.ImprimirDANFEPDF(&n);
+    int paginas = Paginas(D.ArquivoPDF());
+    EXPECT_GT(paginas, 10);
+    std::string t = Texto(D.ArquivoPDF());
+    EmOrdem(t, {"FOLHA 1/" + std::to_string(paginas), "P1 ", "FIM-LONGA", "P990 ", "DADOS ADICIONAIS"});
+    EXPECT_NE(t.find("FOLHA " + std::to_string(paginas) + "/" + std::to_string(paginas)), std::string::npos);
+    std::size_t canhotos = 0, colunas = 0;
+    for (std::size_t p = t.find("RECEBEMOS DE"); p != std::string::npos; p = t.find("RECEBEMOS DE", p + 1)) ++canhotos;
+    for (std::size_t p = t.find("DESCRIÇÃO DO PRODUTO / SERVIÇO"); p != std::string::npos;
+         p = t.find("DESCRIÇÃO DO PRODUTO / SERVIÇO", p + 1))
+      ++colunas;
+    EXPECT_EQ(canhotos, 1u);
+    EXPECT_LT(t.find("RECEBEMOS DE"), t.find("FOLHA 2/"));
+    EXPECT_EQ(colunas, static_cast<std::size_t>(paginas));
+  }
 }
 
 TEST_F(DANFeImpressaoTest, TemplateAndLogoFaultsSayWhyAndLeaveNoPdf) {

@@ -161,6 +161,39 @@ TEST_F(RelatorioTest, BandsAndObjectsSwitchedByNameFromCode) {
   EXPECT_THROW(R.DefinirTexto("NaoExiste", "x"), ERelatorio);
 }
 
+// A receipt stub at the foot: on the first page only, under the page footer at the sheet's
+// edge, and the pages after it keep their whole body.
+TEST_F(RelatorioTest, TitleMovedToTheFootStandsOnTheFirstPageOnly) {
+  auto linhasItens = [&](int pagina) {
+    auto t = R.TextosDaPagina(pagina);
+    return std::count_if(t.begin(), t.end(), [](const std::string& x) { return x.rfind("Produto nº", 0) == 0; });
+  };
+  auto& itens = *R.Dados().Localizar("Itens");
+  for (int i = 61; i <= 120; ++i) {  // a second page full of rows
+    itens.Anexar();
+    itens.Definir("Grupo", std::string("B"));
+    itens.Definir("Descricao", "Produto nº " + std::to_string(i));
+  }
+  R.Preparar();
+  ASSERT_GE(R.TotalPaginas(), 3);
+  const auto segunda = linhasItens(1);
+  R.MoverTituloParaPe("Titulo");
+  R.MoverTituloParaPe("Titulo");  // a second job on the same template moves nothing more
+  R.Preparar();
+  ASSERT_GE(R.TotalPaginas(), 3);
+  EXPECT_EQ(linhasItens(1), segunda);
+  for (int p = 0; p < R.TotalPaginas(); ++p) {
+    auto t = R.TextosDaPagina(p);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "RELATÓRIO DE AMOSTRA"), p == 0 ? 1 : 0) << p;
+  }
+  std::string texto = Executar("pdftotext -f 1 -l 1 -layout '" + GravarPDF("pe.pdf") + "' -");
+  auto titulo = texto.find("RELATÓRIO DE AMOSTRA");
+  ASSERT_NE(titulo, std::string::npos) << texto;
+  EXPECT_LT(texto.find("Produto nº 1 "), titulo);
+  EXPECT_EQ(texto.find_first_not_of(" \n\f", titulo + std::string("RELATÓRIO DE AMOSTRA").size()), std::string::npos)
+      << "the stub is the last thing on the sheet";
+}
+
 TEST_F(RelatorioTest, CopiesRepeatThePagesAndPrinterPathDrawsTheSamePages) {
   R.Preparar();
   std::string pdf = (FPasta / "copias.pdf").string();
