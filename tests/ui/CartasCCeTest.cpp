@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,6 +283,13 @@ TEST_F(CartasCCeTest, TheLetterRefusesItsForbiddenCharactersTypedOrPastedAndStay
     }
     EXPECT_EQ(janela.MmTexto->toPlainText(), esperado);
   }
+  // Composed through a dead key.
+  respostas.Limpar();
+  QInputMethodEvent composta;
+  composta.setCommitString(QStringLiteral("ã"));
+  QApplication::sendEvent(janela.MmTexto, &composta);
+  EXPECT_EQ(respostas.Textos(), std::vector<std::string>{"Caracter ã informado inválido"});
+  EXPECT_EQ(janela.MmTexto->toPlainText(), esperado);
   QTest::keyClick(janela.MmTexto, Qt::Key_Return);
   EXPECT_EQ(janela.MmTexto->toPlainText(), esperado);
   EXPECT_EQ(janela.MmTexto->blockCount(), 1);

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,16 @@ void TMemoCCe::insertFromMimeData(const QMimeData* origem) {
     return;
   }
   insertPlainText(texto);
+}
+
+void TMemoCCe::inputMethodEvent(QInputMethodEvent* e) {
+  if (const QChar c = PrimeiroRecusado(e->commitString()); !c.isNull()) {
+    AvisarRecusado(c, window());
+    QInputMethodEvent semTexto(e->preeditString(), e->attributes());
+    QPlainTextEdit::inputMethodEvent(&semTexto);
+    return;
+  }
+  QPlainTextEdit::inputMethodEvent(e);
 }
 
 TFNewCCe::TFNewCCe(QWidget* parent) : TFormBase(parent) {

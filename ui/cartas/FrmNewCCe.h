@@ -25,6 +25,8 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* e) override;
   void insertFromMimeData(const QMimeData* origem) override;
+  // Accented letters typed through dead keys or an input method arrive here, not as keys.
+  void inputMethodEvent(QInputMethodEvent* e) override;
 };
 
 // "Carta de Correção - Versão 1.01": a new correction letter for the current note of the
