@@ -58,7 +58,8 @@ void ImprimirCCe(int notaId, int sequencia, const std::string& pathPDF, TDateTim
   if (ev->InfEvento.id.empty())
     ev->InfEvento.id = "ID110110" + ev->InfEvento.chNFe + IntToStrZero(sequencia, 2);
   if (ev->RetInfEvento.nProt.empty()) ev->RetInfEvento.nProt = protocolo;
-  if (dtSefaz != 0) ev->RetInfEvento.dhRegEvento = dtSefaz;
+  // The registration time of a registered letter is the authority's, whatever time the caller has.
+  if (dtSefaz != 0 && ev->RetInfEvento.dhRegEvento == 0) ev->RetInfEvento.dhRegEvento = dtSefaz;
   // The note prints with the letter when its document is stored.
   const std::string xml = carta.FieldByName("FILE_XML").AsString();
   if (!Trim(xml).empty()) {

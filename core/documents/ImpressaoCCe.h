@@ -8,7 +8,7 @@ namespace tarvo {
 
 // Prints the correction letter `sequencia` of the note `notaId` (its NOTACCE row) through the
 // NF-e event print-out: into the PDF file `pathPDF` when one is given, else in the preview.
-// `dtSefaz`, when not zero, is the authority's registration time printed on the letter. A
+// `dtSefaz`, when not zero, is the registration time printed on a letter whose event holds none. A
 // letter that is not found raises "Erro ao abrir registro da carta de correção, entre em contato
 // com a Kelvora", one without protocol "Esta carta não possui protocolo de autorização"; with
 // `silencioso` neither raises: a letter not found prints nothing, one without protocol prints.

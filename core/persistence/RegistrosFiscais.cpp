@@ -125,6 +125,10 @@ void GerarCCe(const std::string& textoRecebido, bool enviarAgora, bool novaCarta
           cartas.FieldByName("CCE_ID").SetAsInteger(0);
           cartas.FieldByName("CCE_SEQUENCIA").SetAsInteger(0);
           cartas.FieldByName("STSCOD").SetAsInteger(60);
+          // The letter list shows when each letter was written.
+          const TDateTime agora = DataHoraServidor();
+          cartas.FieldByName("CCE_DATA").SetAsDateTime(DateOf(agora));
+          cartas.FieldByName("CCE_HORA").SetAsDateTime(agora);
           cartas.FieldByName("CCE_TEXTO").SetAsString(texto);
           cartas.FieldByName("CCE_USULOGIN").SetAsString(LoginUsuarioAtivo());
         });

@@ -85,24 +85,7 @@ protected:
   }
 
   // An issued note stored authorised, its signed nfeProc in FILE_XML.
-  std::string NotaAutorizada(int numero) {
-    TRAVuZEv& c = dmNfe->RAVuZEv();
-    c.NotasFiscais().Clear();
-    NotaFiscal* n = AdicionarNotaStandIn(c, numero);
-    c.NotasFiscais().Assinar();
-    const std::string ch = n->NumID();
-    const std::string proc = ::tarvo::teste::NFeProcAssinada(*n, "135250000000001");
-    Nota_Open(ch);
-    EXPECT_TRUE(Nota_Gravar(DadosDaNota(*n), 25, "", 55, 0));
-    Nota_Close();
-    QSqlQuery q(DmConnect->dbxConexao.Banco());
-    q.prepare("UPDATE NOTA SET FILE_XML = :XML, NPROT = '135250000000001', CSTAT = 100 WHERE CHNFE = :CHAVE");
-    q.bindValue(":XML", ParaQString(proc));
-    q.bindValue(":CHAVE", ParaQString(ch));
-    EXPECT_TRUE(q.exec());
-    c.NotasFiscais().Clear();
-    return ch;
-  }
+  std::string NotaAutorizada(int numero) { return ::tarvo::teste::GravarNotaAutorizadaStandIn(numero); }
   std::string Nota(const std::string& coluna) {
     return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
   }

@@ -3,11 +3,21 @@
 // Answers of the stand-in authority and notes stored as the cycle leaves them, for the tests
 // of the events and imports. Include it (through ComponenteStandIn.h) before any Qt header.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "core/support/ComponenteStandIn.h"
 #include "nfe/services/EventoNFeTestSupport.h"
 #include "nfe/services/NotasFiscais.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "core/persistence/DmView.h"
+#include "core/startup/DmConnect.h"
+#include "core/startup/DmNfe.h"
+#include "core/startup/QtTexto.h"
 
 namespace tarvo::teste {
 
@@ -80,6 +90,27 @@ inline std::string NFeProcAssinada(nfe::NotaFiscal& n, const std::string& nProt,
   if (nfe.rfind("<?xml", 0) == 0) nfe = nfe.substr(nfe.find("?>") + 2);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + EventoNFeNs() + "\" versao=\"4.00\">" + nfe +
          ProtNFeStandIn(n.NumID(), n.NFe().signature.DigestValue, cStat, nProt) + "</nfeProc>";
+}
+
+// An issued note of the test certificate's company signed by the program's NF-e component and
+// stored authorised (protocol 135250000000001), its signed nfeProc in FILE_XML; its key.
+inline std::string GravarNotaAutorizadaStandIn(int numero) {
+  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
+  c.NotasFiscais().Clear();
+  nfe::NotaFiscal* n = nfe::teste::AdicionarNotaStandIn(c, numero);
+  c.NotasFiscais().Assinar();
+  const std::string ch = n->NumID();
+  const std::string proc = NFeProcAssinada(*n, "135250000000001");
+  Nota_Open(ch);
+  EXPECT_TRUE(Nota_Gravar(DadosDaNota(*n), 25, "", 55, 0));
+  Nota_Close();
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.prepare("UPDATE NOTA SET FILE_XML = :XML, NPROT = '135250000000001', CSTAT = 100 WHERE CHNFE = :CHAVE");
+  q.bindValue(":XML", ParaQString(proc));
+  q.bindValue(":CHAVE", ParaQString(ch));
+  EXPECT_TRUE(q.exec());
+  c.NotasFiscais().Clear();
+  return ch;
 }
 
 }  // namespace tarvo::teste
