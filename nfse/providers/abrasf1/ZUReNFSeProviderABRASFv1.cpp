@@ -1,0 +1,572 @@
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+
+#include <cctype>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NFSeWebservice.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/TextoNFSe.h"
+#include "nfse/providers/abrasf1/NFSeR_ABRASFv1.h"
+#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+// The namespace the ABRASF 1.00 layout publishes for its messages and types.
+constexpr const char* kNameSpaceAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+
+// "<prefixo:nome>conteudo</prefixo:nome>"; the prefix text carries its own ":".
+std::string Elemento(const std::string& prefixo, const std::string& nome, const std::string& conteudo) {
+  return "<" + prefixo + nome + ">" + conteudo + "</" + prefixo + nome + ">";
+}
+
+std::string Declaracao(const std::string& prefixo, const std::string& uri) {
+  return prefixo.empty() ? " xmlns=\"" + uri + "\"" : " xmlns:" + prefixo + "=\"" + uri + "\"";
+}
+
+// The letters and digits of a text: what of an answer's value may name a file.
+std::string LetrasEDigitos(const std::string& texto) {
+  std::string r;
+  for (unsigned char c : texto)
+    if (std::isalnum(c)) r += static_cast<char>(c);
+  return r;
+}
+
+// The values every provider starts from, before its family's and its own.
+void ValoresDoProvedor(TZUReNFSeXProvider& p, const TConfiguracoesNFSe& cfg) {
+  TConfigGeral& g = p.ConfigGeral();
+  g.UseCertificateHTTP = true;
+  g.UseAuthorizationHeader = false;
+  g.NumMaxRpsGerar = 1;
+  g.NumMaxRpsEnviar = 50;
+  g.NumMinRpsEnviar = 1;
+  g.ModoEnvio = TmodoEnvio::meAutomatico;
+  g.Identificador = "Id";
+  g.ConsultaLote = true;
+  g.ConsultaNFSe = true;
+  g.QuebradeLinha = ";";
+  g.Autenticacao = {};
+  g.Autenticacao.RequerCertificado = true;
+  g.ServicosDisponibilizados = {};
+  g.Provedor = cfg.Geral().Provedor();
+  g.Versao = cfg.Geral().Versao();
+  g.xMunicipio = cfg.Geral().xMunicipio();
+  g.Ambiente = cfg.WebServices().AmbienteCodigo() == 1 ? TZUReTipoAmbiente::taProducao
+                                                       : TZUReTipoAmbiente::taHomologacao;
+  g.CodIBGE = std::to_string(cfg.Geral().CodigoMunicipio());
+
+  TConfigMsgDados& m = p.ConfigMsgDados();
+  m.XmlRps = {"", "InfRps", "Rps"};
+  m.LoteRps = {"", "LoteRps", "EnviarLoteRpsEnvio"};
+  m.LoteRpsSincrono = {"", "LoteRps", "EnviarLoteRpsSincronoEnvio"};
+  m.CancelarNFSe = {"", "InfPedidoCancelamento", "Pedido"};
+  m.SubstituirNFSe = {"", "SubstituicaoNfse", "SubstituirNfseEnvio"};
+  m.ConsultarSituacao = {"", "", "ConsultarSituacaoLoteRpsEnvio"};
+  m.ConsultarLote = {"", "", "ConsultarLoteRpsEnvio"};
+  m.ConsultarNFSeRps = {"", "", "ConsultarNfseRpsEnvio"};
+  m.ConsultarNFSe = {"", "", "ConsultarNfseEnvio"};
+  m.ConsultarNFSePorFaixa = {"", "", "ConsultarNfseFaixaEnvio"};
+  m.ConsultarNFSeServicoPrestado = {"", "", "ConsultarNfseServicoPrestadoEnvio"};
+  m.ConsultarNFSeServicoTomado = {"", "", "ConsultarNfseServicoTomadoEnvio"};
+  m.GerarNFSe = {"", "", "GerarNfseEnvio"};
+
+  TConfigAssinar& a = p.ConfigAssinar();
+  a = {};
+  a.IncluirURI = true;
+  a.Assinaturas = cfg.Geral().Assinaturas();
+
+  TConfigSchemas& s = p.ConfigSchemas();
+  for (std::string* nome :
+       {&s.Recepcionar, &s.ConsultarSituacao, &s.ConsultarLote, &s.ConsultarNFSeRps, &s.ConsultarNFSe,
+        &s.ConsultarNFSePorChave, &s.ConsultarNFSePorFaixa, &s.ConsultarNFSeServicoPrestado,
+        &s.ConsultarNFSeServicoTomado, &s.CancelarNFSe, &s.GerarNFSe, &s.RecepcionarSincrono, &s.SubstituirNFSe,
+        &s.AbrirSessao, &s.FecharSessao, &s.Teste, &s.GerarToken, &s.EnviarEvento, &s.ConsultarEvento,
+        &s.ConsultarDFe, &s.ConsultarParam, &s.ConsultarSeqRps, &s.ConsultarLinkNFSe, &s.ObterDANFSE})
+    *nome = "nfse.xsd";
+  s.Validar = true;
+}
+
+// Every message element and the signer's default take one namespace.
+void DefinirNameSpace(TZUReNFSeXProvider& p, const std::string& ns) {
+  TConfigMsgDados& m = p.ConfigMsgDados();
+  for (TDocElement* e :
+       {&m.XmlRps, &m.LoteRps, &m.LoteRpsSincrono, &m.ConsultarSituacao, &m.ConsultarLote, &m.ConsultarNFSeRps,
+        &m.ConsultarNFSe, &m.ConsultarNFSePorChave, &m.ConsultarNFSePorFaixa, &m.ConsultarNFSeServicoPrestado,
+        &m.ConsultarNFSeServicoTomado, &m.CancelarNFSe, &m.GerarNFSe, &m.SubstituirNFSe, &m.AbrirSessao,
+        &m.FecharSessao, &m.GerarToken, &m.EnviarEvento, &m.ConsultarEvento, &m.ConsultarDFe, &m.ConsultarParam,
+        &m.ConsultarSeqRps, &m.ConsultarLinkNFSe, &m.ObterDANFSE})
+    e->xmlns = ns;
+  p.DefaultNameSpaceURI = ns;
+}
+
+// The ABRASF header: the layout version and the namespace of the types.
+std::string Cabecalho(const TZUReNFSeXProvider& p) {
+  return "<cabecalho versao=\"" + p.ConfigWebServices().VersaoAtrib + "\" xmlns=\"" +
+         p.ConfigMsgDados().XmlRps.xmlns + "\"><versaoDados>" + p.ConfigWebServices().VersaoDados +
+         "</versaoDados></cabecalho>";
+}
+
+// Cnpj for 14 digits, Cpf for any other count; nothing without digits.
+std::string CpfCnpj(const std::string& documento, const std::string& prefixo) {
+  const std::string d = OnlyNumbers(documento);
+  if (d.empty()) return {};
+  return Elemento(prefixo, d.size() == 14 ? "Cnpj" : "Cpf", d);
+}
+
+std::string InscMunic(const std::string& im, const std::string& prefixo) {
+  return im.empty() ? std::string() : Elemento(prefixo, "InscricaoMunicipal", EscaparXml(im));
+}
+
+// The answer parsed; its root, never null (an answer without one raises while parsing).
+const TZUReXmlNode* Carregar(TZUReXmlDocument& doc, const std::string& xml) {
+  doc.LoadFromXml(xml);
+  if (!doc.Root()) throw EZUReNFSeException("Arquivo xml vazio.");
+  return doc.Root();
+}
+
+}  // namespace
+
+TZUReNFSeProviderABRASFv1::TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha)
+    : TZUReNFSeXProvider(AOwner), FLinha(ALinha) {}
+
+TZUReNFSeProviderABRASFv1::~TZUReNFSeProviderABRASFv1() = default;
+
+void TZUReNFSeProviderABRASFv1::Configuracao() {
+  ValoresDoProvedor(*this, FAOwner->Configuracoes());
+
+  FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
+  FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
+  FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
+
+  TConfigGeral& g = ConfigGeral();
+  g.Layout = TLayout::loABRASF;
+  g.ModoEnvio = TmodoEnvio::meLoteAssincrono;
+  g.ConsultaSitLote = true;
+  g.ConsultaPorFaixa = false;
+  TZUReNFSeXServicosDispobilizados& sd = g.ServicosDisponibilizados;
+  sd.EnviarLoteAssincrono = true;
+  sd.ConsultarSituacao = true;
+  sd.ConsultarLote = true;
+  sd.ConsultarRps = true;
+  sd.ConsultarNfse = true;
+  sd.CancelarNfse = true;
+
+  DefinirNameSpace(*this, kNameSpaceAbrasf1);
+  ConfigWebServices().VersaoDados = "1.00";
+  ConfigWebServices().VersaoAtrib = "1.00";
+  // The period query of this layout travels as the note query.
+  ConfigMsgDados().ConsultarNFSePorFaixa.InfElemento.clear();
+  ConfigMsgDados().ConsultarNFSePorFaixa.DocElemento = "ConsultarNfseEnvio";
+
+  // The row's values.
+  const TProvedorAbrasf1Info& l = FLinha;
+  if (!l.NameSpace.empty()) DefinirNameSpace(*this, std::string(l.NameSpace));
+  if (!l.NameSpaceTipos.empty()) ConfigMsgDados().XmlRps.xmlns = l.NameSpaceTipos;
+  ConfigMsgDados().Prefixo = l.Prefixo;
+  ConfigMsgDados().PrefixoTS = l.PrefixoTS;
+  if (!l.Identificador.empty()) g.Identificador = l.Identificador;
+  TConfigAssinar& a = ConfigAssinar();
+  a.Rps = (l.Assinar & aRps) != 0;
+  a.LoteRps = (l.Assinar & aLote) != 0;
+  a.CancelarNFSe = (l.Assinar & aCancelar) != 0;
+  const bool consultas = (l.Assinar & aConsultas) != 0;
+  a.ConsultarSituacao = a.ConsultarLote = a.ConsultarNFSeRps = a.ConsultarNFSe = a.ConsultarNFSePorFaixa = consultas;
+  g.CancPreencherMotivo = l.CancPreencherMotivo;
+  SetServicoWS(l.Servico);
+
+  ConfigMsgDados().DadosCabecalho = Cabecalho(*this);
+}
+
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_ABRASFv1>(this);
+}
+
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderABRASFv1::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_ABRASFv1>(this);
+}
+
+// -- Pieces of the requests -------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::PrepararNameSpace(const TDocElement& E, TNFSeParamsResponse& P) const {
+  const TConfigMsgDados& m = ConfigMsgDados();
+  P.Prefixo.clear();
+  P.Prefixo2.clear();
+  P.NameSpace.clear();
+  if (!E.xmlns.empty()) {
+    P.NameSpace = Declaracao(m.Prefixo, E.xmlns);
+    if (!m.Prefixo.empty()) P.Prefixo = m.Prefixo + ":";
+  }
+  const std::string& tipos = m.XmlRps.xmlns;
+  if (tipos.empty()) return;
+  if (tipos != E.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
+    P.NameSpace += Declaracao(m.PrefixoTS, tipos);
+    if (!m.PrefixoTS.empty()) P.Prefixo2 = m.PrefixoTS + ":";
+  } else if (!m.PrefixoTS.empty()) {
+    P.Prefixo2 = m.PrefixoTS + ":";
+  }
+}
+
+std::string TZUReNFSeProviderABRASFv1::GerarPrestador(const TNFSeParamsResponse& P) const {
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  return Elemento(P.Prefixo, "Prestador",
+                  Elemento(P.Prefixo2, "Cnpj", OnlyNumbers(e.CNPJ)) + InscMunic(e.InscMun, P.Prefixo2));
+}
+
+std::string TZUReNFSeProviderABRASFv1::SalvarXmlCancelamento(const std::string& ANome, const std::string& AConteudo) {
+  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+  const std::string pasta = IncluirSeparador(cfg.Arquivos().GetPathCan(e.CNPJ, e.DadosEmitente.InscricaoEstadual));
+  const std::string nome = pasta + ANome + ".xml";
+  if (cfg.Arquivos().Salvar()) FAOwner->Gravar(nome, AConteudo, pasta);
+  return nome;
+}
+
+// -- Batch ------------------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R.Erros);
+    R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
+    R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
+  if (R.Protocolo.empty()) {
+    AdicionarMensagem(R.Erros, X101);
+    return;
+  }
+  TNFSeParamsResponse P;
+  PrepararNameSpace(ConfigMsgDados().ConsultarSituacao, P);
+  GerarMsgDadosConsultarSituacao(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& R,
+                                                               TNFSeParamsResponse& P) {
+  const std::string raiz = P.Prefixo + "ConsultarSituacaoLoteRpsEnvio";
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) +
+                   Elemento(P.Prefixo, "Protocolo", EscaparXml(R.Protocolo)) + "</" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R.Erros);
+    R.Sucesso = R.Erros.Count() == 0;
+    R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
+    R.Situacao = ObterTextoFilho(raiz, "Situacao");
+    // A rejected query ends the polling after a sending: "3" is a situation above 2.
+    if (!R.Sucesso) R.Situacao = "3";
+    bool ok = false;
+    R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+  if (R.Protocolo.empty()) {
+    AdicionarMensagem(R.Erros, X101);
+    return;
+  }
+  TNFSeParamsResponse P;
+  PrepararNameSpace(ConfigMsgDados().ConsultarLote, P);
+  GerarMsgDadosConsultarLoteRps(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R,
+                                                              TNFSeParamsResponse& P) {
+  const std::string raiz = P.Prefixo + "ConsultarLoteRpsEnvio";
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) +
+                   Elemento(P.Prefixo, "Protocolo", EscaparXml(R.Protocolo)) + "</" + raiz + ">";
+}
+
+// -- Queries of notes -------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
+  if (R.NumeroRps.empty()) {
+    AdicionarMensagem(R.Erros, X102);
+    return;
+  }
+  TNFSeParamsResponse P;
+  PrepararNameSpace(ConfigMsgDados().ConsultarNFSeRps, P);
+  P.TagEnvio = ConfigMsgDados().ConsultarNFSeRps.DocElemento;
+  GerarMsgDadosConsultarNFSeporRps(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
+                                                                 TNFSeParamsResponse& P) {
+  const std::string raiz = P.Prefixo + P.TagEnvio;
+  const std::string& T = P.Prefixo2;
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
+                   Elemento(P.Prefixo, "IdentificacaoRps",
+                            Elemento(T, "Numero", EscaparXml(R.NumeroRps)) +
+                                Elemento(T, "Serie", EscaparXml(R.SerieRps)) +
+                                Elemento(T, "Tipo", EscaparXml(R.TipoRps))) +
+                   GerarPrestador(P) + "</" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  TInfConsultaNFSe& i = R.InfConsultaNFSe;
+  using C = TtpConsulta;
+  switch (i.tpConsulta) {
+    case C::tcPorFaixa: R.Metodo = TMetodo::tmConsultarNFSePorFaixa; break;
+    case C::tcServicoPrestado: R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado; break;
+    case C::tcServicoTomado: R.Metodo = TMetodo::tmConsultarNFSeServicoTomado; break;
+    case C::tcPorChave: R.Metodo = TMetodo::tmConsultarNFSePorChave; break;
+    default: R.Metodo = TMetodo::tmConsultarNFSe; break;
+  }
+  switch (i.tpConsulta) {
+    case C::tcPorFaixa:
+    case C::tcServicoPrestado:
+    case C::tcServicoTomado:
+    case C::tcPorCodigoVerificacao:
+    case C::tcPorChave: AdicionarMensagem(R.Erros, X001); return;
+    default: break;
+  }
+
+  TNFSeParamsResponse P;
+  PrepararNameSpace(ConfigMsgDados().ConsultarNFSe, P);
+  const std::string& Pm = P.Prefixo;
+  const std::string& T = P.Prefixo2;
+  std::string criterios;
+  if (const std::string numero = OnlyNumbers(i.NumeroIniNFSe); !numero.empty())
+    criterios += Elemento(Pm, "NumeroNfse", numero);
+  if (i.DataInicial > 0 && i.DataFinal > 0)
+    criterios += Elemento(Pm, "PeriodoEmissao",
+                          Elemento(Pm, "DataInicial", FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
+                              Elemento(Pm, "DataFinal", FormatDateTime("yyyy-mm-dd", i.DataFinal)));
+  if (!i.CNPJTomador.empty())
+    criterios += Elemento(Pm, "Tomador",
+                          Elemento(T, "CpfCnpj", CpfCnpj(i.CNPJTomador, T)) + InscMunic(i.IMTomador, T));
+  if (!i.CNPJInter.empty())
+    criterios += Elemento(Pm, "IntermediarioServico",
+                          (i.RazaoInter.empty() ? std::string() : Elemento(T, "RazaoSocial", EscaparXml(i.RazaoInter))) +
+                              Elemento(T, "CpfCnpj", CpfCnpj(i.CNPJInter, T)) + InscMunic(i.IMInter, T));
+  P.Xml = criterios;
+  P.TagEnvio = ConfigMsgDados().ConsultarNFSe.DocElemento;
+  GerarMsgDadosConsultarNFSe(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) {
+  const std::string raiz = P.Prefixo + P.TagEnvio;
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + P.Xml + "</" + raiz + ">";
+}
+
+// -- Cancellation -----------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
+  const TInfCancelamento& c = R.InfCancelamento;
+  if (c.NumeroNFSe.empty()) {
+    AdicionarMensagem(R.Erros, X108);
+    return;
+  }
+  if (c.CodCancelamento.empty()) {
+    AdicionarMensagem(R.Erros, X109);
+    return;
+  }
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  TNFSeParamsResponse P;
+  P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparXml(c.NumeroNFSe));
+  PrepararNameSpace(ConfigMsgDados().CancelarNFSe, P);
+  if (ConfigGeral().CancPreencherMotivo) {
+    // A reason of blanks is no reason: the system would keep an empty one.
+    const std::string motivo = Trim(c.MotCancelamento);
+    if (motivo.empty()) {
+      AdicionarMensagem(R.Erros, X110);
+      return;
+    }
+    P.Motivo = Elemento(P.Prefixo2, "MotivoCancelamento", EscaparXml(motivo));
+  }
+  GerarMsgDadosCancelarNFSe(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) {
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  const std::string& T = P.Prefixo2;
+  const std::string raiz = P.Prefixo + "CancelarNfseEnvio";
+  const std::string inf = T + "InfPedidoCancelamento";
+  const std::string identificacao =
+      Elemento(T, "IdentificacaoNfse",
+               Elemento(T, "Numero", EscaparXml(R.InfCancelamento.NumeroNFSe)) +
+                   Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) + InscMunic(e.InscMun, T) +
+                   Elemento(T, "CodigoMunicipio", EscaparXml(ConfigGeral().CodIBGE)));
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
+                   Elemento(P.Prefixo, "Pedido",
+                            "<" + inf + P.IdAttr + ">" + identificacao +
+                                Elemento(T, "CodigoCancelamento", EscaparXml(R.InfCancelamento.CodCancelamento)) +
+                                P.Motivo + "</" + inf + ">") +
+                   "</" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
+  TRetCancelamento& ret = R.RetCancelamento;
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R.Erros);
+
+    const TZUReXmlNode* no = ObterFilho(raiz, "Cancelamento");
+    if (!no) no = ObterFilho(raiz, "RetCancelamento");
+    if (!no) {
+      AdicionarMensagem(R.Erros, X209);
+      return;
+    }
+    if (const TZUReXmlNode* n = ObterFilho(no, "NfseCancelamento")) no = n;
+    const TZUReXmlNode* confirmacao = ObterFilho(no, "Confirmacao");
+    if (!confirmacao) {
+      AdicionarMensagem(R.Erros, X204);
+      return;
+    }
+    ret.DataHora = ObterDataHoraFilho(confirmacao, "DataHoraCancelamento", FpFormatoDataHora);
+    if (ret.DataHora == 0) ret.DataHora = ObterDataHoraFilho(confirmacao, "DataHora", FpFormatoDataHora);
+    ret.Situacao = ret.DataHora > 0 ? "Cancelado" : "";
+
+    const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+    const TZUReXmlNode* inf = ObterFilho(ObterFilho(confirmacao, "Pedido"), "InfPedidoCancelamento");
+    if (!inf) return;
+    ret.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes()[idAttr]);
+    ret.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
+    const TZUReXmlNode* ident = ObterFilho(inf, "IdentificacaoNfse");
+    if (!ident) return;
+    TIdentificacaoNfse& n = ret.Pedido.IdentificacaoNfse;
+    n.Numero = ObterTextoFilho(ident, "Numero");
+    n.Cnpj = ObterTextoFilho(ident, "Cnpj");
+    n.InscricaoMunicipal = ObterTextoFilho(ident, "InscricaoMunicipal");
+    n.CodigoMunicipio = ObterTextoFilho(ident, "CodigoMunicipio");
+
+    const TZUReXmlNode* infConf = ObterFilho(confirmacao, "InfConfirmacaoCancelamento");
+    if (!infConf) return;
+    ret.Sucesso = ObterTextoFilho(infConf, "Sucesso");
+    ret.DataHora = ObterDataHoraFilho(infConf, "DataHora", FpFormatoDataHora);
+    if (ret.DataHora <= 0) {
+      ret.Situacao.clear();
+      return;
+    }
+    ret.Situacao = "Cancelado";
+
+    // The proof: the request's Pedido as it was signed, beside the system's confirmation, under
+    // the request's namespace declarations, so the Pedido's signature still verifies.
+    const std::string& envio = R.ArquivoEnvio;
+    std::string atributos;
+    if (std::size_t p = envio.find("CancelarNfseEnvio"); p != std::string::npos) {
+      p += std::string_view("CancelarNfseEnvio").size();
+      if (const std::size_t f = envio.find('>', p); f != std::string::npos) atributos = Trim(envio.substr(p, f - p));
+    }
+    const std::string pedido = ObterConteudoTag(envio, "Pedido", true, true);
+    const std::string confirmacaoXml = ObterConteudoTag(R.ArquivoRetorno, "InfConfirmacaoCancelamento", true, true);
+    const std::string prova = (atributos.empty() ? "<Cancelamento>" : "<Cancelamento " + atributos + ">") + pedido +
+                              confirmacaoXml + "</Cancelamento>";
+    // Named by the note: the letters and digits of the answer's Id, else the note's number.
+    std::string nome = LetrasEDigitos(ret.Pedido.InfID.ID);
+    if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);
+    R.PathNome = SalvarXmlCancelamento(nome + "-procCancNFSe", prova);
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+// -- Operations the family does not offer -----------------------------------------------------
+
+#define TARVO_NAO_OFERECIDO_ABRASF1(Grupo, Tipo, Servico)                                                \
+  void TZUReNFSeProviderABRASFv1::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(Servico); }            \
+  void TZUReNFSeProviderABRASFv1::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                  \
+    ServicoNaoDisponivel(Servico);                                                                     \
+  }                                                                                                    \
+  void TZUReNFSeProviderABRASFv1::TratarRetorno##Grupo(Tipo&) {}
+TARVO_NAO_OFERECIDO_ABRASF1(GerarToken, TNFSeGerarTokenResponse, "Gerar Token")
+TARVO_NAO_OFERECIDO_ABRASF1(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
+TARVO_NAO_OFERECIDO_ABRASF1(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
+TARVO_NAO_OFERECIDO_ABRASF1(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
+TARVO_NAO_OFERECIDO_ABRASF1(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
+TARVO_NAO_OFERECIDO_ABRASF1(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
+TARVO_NAO_OFERECIDO_ABRASF1(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
+#undef TARVO_NAO_OFERECIDO_ABRASF1
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&) {
+  ServicoNaoDisponivel("Consultar Link NFSe");
+}
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&,
+                                                               TNFSeParamsResponse&) {}
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&) {}
+
+void TZUReNFSeProviderABRASFv1::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
+  AdicionarMensagem(R.Erros, X001);
+  ServicoNaoDisponivel("Substituir NFSe");
+}
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
+  ServicoNaoDisponivel("Substituir NFSe");
+}
+void TZUReNFSeProviderABRASFv1::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse&) {
+  ServicoNaoDisponivel("Substituir NFSe");
+}
+
+// -- Answer reading ---------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
+                                                    const std::string& AListName, const std::string& AItemName) {
+  if (!ARaiz) return;
+  const TZUReXmlNode* lista = ObterFilho(ARaiz, AListName);
+  if (!lista) lista = ObterFilho(ARaiz, "ListaMensagemRetornoLote");
+  if (!lista) lista = ObterFilho(ARaiz, "Listamensagemretorno");
+  if (!lista) lista = ARaiz;
+  TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs(AItemName);
+  if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("tcMensagemRetorno");
+  for (const TZUReXmlNode* item : itens) {
+    const std::string mensagem = ObterTextoFilho(item, "Mensagem");
+    if (mensagem.empty()) continue;
+    TNFSeEventoCollectionItem* e = ALista.New();
+    e->Codigo = ObterTextoFilho(item, "Codigo");
+    e->Descricao = mensagem;
+    e->Correcao = ObterTextoFilho(item, "Correcao");
+  }
+}
+
+void TZUReNFSeProviderABRASFv1::VerificarNfseCancelada(const TZUReXmlNode* C, TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* cancelamento = ObterFilho(C, "NfseCancelamento");
+  if (!cancelamento) return;
+  const TZUReXmlNode* confirmacao = ObterFilho(cancelamento, "Confirmacao");
+  if (!confirmacao) confirmacao = ObterFilho(cancelamento, "ConfirmacaoCancelamento");
+  if (const TZUReXmlNode* inf = ObterFilho(confirmacao, "InfConfirmacaoCancelamento")) {
+    R.DataCanc = ObterDataHoraFilho(inf, "DataHora", FpFormatoDataHora);
+    if (R.DataCanc == 0) R.DataCanc = ObterDataHoraFilho(inf, "DataHoraCancelamento", FpFormatoDataHora);
+    R.SucessoCanc = ObterConteudoFilho(inf, "Sucesso", TZUReTipoCampo::tcBool).AsBoolean();
+  }
+  R.DescSituacao.clear();
+  if (R.DataCanc > 0 && R.SucessoCanc) R.DescSituacao = "Nota Cancelada";
+}
+
+void TZUReNFSeProviderABRASFv1::VerificarNfseSubstituida(const TZUReXmlNode* C, TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* substituicao = ObterFilho(C, "NfseSubstituicao");
+  if (!substituicao) return;
+  if (const TZUReXmlNode* s = ObterFilho(substituicao, "SubstituicaoNfse"))
+    R.NumNotaSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
+  if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
+}
+
+}  // namespace tarvo::nfse
