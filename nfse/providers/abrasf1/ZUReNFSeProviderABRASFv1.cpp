@@ -1,16 +1,20 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 
 #include <cctype>
+#include <set>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
 #include "nfse/providers/abrasf1/NFSeR_ABRASFv1.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
@@ -132,6 +136,36 @@ const TZUReXmlNode* Carregar(TZUReXmlDocument& doc, const std::string& xml) {
   return doc.Root();
 }
 
+// The element's markup with the namespaces it inherits declared on it: a note cut out of an
+// answer keeps the namespace it was signed in, so the system's signature still verifies.
+std::string ComNameSpacesHerdados(const TZUReXmlNode* no) {
+  std::string xml = no->OuterXml();
+  std::set<std::string> declarados;
+  for (const TZUReXmlNamespace* ns : no->Namespaces()) declarados.insert(ns->Prefixo());
+  std::string declaracoes;
+  for (const TZUReXmlNode* p = no->Parent(); p; p = p->Parent())
+    for (const TZUReXmlNamespace* ns : p->Namespaces())
+      if (declarados.insert(ns->Prefixo()).second)
+        declaracoes += Declaracao(ns->Prefixo(), EscaparXml(ns->Content()));
+  if (declaracoes.empty()) return xml;
+  const std::size_t fim = xml.find_first_of(" />", 1);
+  return fim == std::string::npos ? xml : xml.insert(fim, declaracoes);
+}
+
+// Line breaks removed (a blank text stays as it is).
+std::string SemQuebrasDeLinha(const std::string& texto) {
+  if (Trim(texto).empty()) return texto;
+  std::string r;
+  for (char c : texto)
+    if (c != '\r' && c != '\n') r += c;
+  return r;
+}
+
+int InteiroOuZero(const std::string& s) {
+  auto v = TryStrToInt(Trim(s));
+  return v ? *v : 0;
+}
+
 }  // namespace
 
 TZUReNFSeProviderABRASFv1::TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha)
@@ -231,6 +265,59 @@ std::string TZUReNFSeProviderABRASFv1::SalvarXmlCancelamento(const std::string& 
 
 // -- Batch ------------------------------------------------------------------------------------
 
+void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  if (R.ModoEnvio == TmodoEnvio::meLoteSincrono || R.ModoEnvio == TmodoEnvio::meUnitario ||
+      R.ModoEnvio == TmodoEnvio::meTeste)
+    AdicionarMensagem(R.Erros, X001);
+  if (R.NumeroLote.empty()) AdicionarMensagem(R.Erros, X111);
+  if (notas.Count() < 1) AdicionarMensagem(R.Erros, X002);
+  if (notas.Count() > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, notas.Count()));
+  if (notas.Count() < R.MinRps) AdicionarMensagem(R.Erros, X005, DescricaoX005(R.MinRps, notas.Count()));
+  if (R.Erros.Count() > 0) return;
+
+  TNFSeParamsResponse P;
+  PrepararNameSpace(ConfigMsgDados().LoteRps, P);
+  P.TagEnvio = ConfigMsgDados().LoteRps.DocElemento;
+
+  std::vector<std::string> rps;
+  for (int i = 0; i < notas.Count(); ++i) {
+    // One UTF-8 document on one line: the signature covers exactly what is sent.
+    rps.push_back(SemQuebrasDeLinha(ConverterXmlParaUTF8(notas.Items(i)->GerarXML())));
+  }
+  if (!AssinarRpsDoEnvio(R, rps, ConfigAssinar().Rps, [&](std::size_t i, const std::string& xml) {
+        TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
+        nota.SetXmlRps(xml);
+        return SalvarXmlRps(nota);
+      }))
+    return;
+
+  std::string lista;
+  for (const std::string& xml : rps) lista += PrepararRpsParaLote(RemoverDeclaracaoXml(xml));
+  P.Xml = SemQuebrasDeLinha(lista);
+  P.NameSpace2 = ConfigMsgDados().GerarNSLoteRps ? P.NameSpace : std::string();
+  const TConfigWebServices& w = ConfigWebServices();
+  if (!w.AtribVerLote.empty()) P.Versao = " " + w.AtribVerLote + "=\"" + w.VersaoDados + "\"";
+  P.IdAttr = GerarIdLote(EscaparXml(R.NumeroLote));
+  GerarMsgDadosEmitir(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
+  const std::string raiz = P.Prefixo + P.TagEnvio;
+  if (R.ModoEnvio != TmodoEnvio::meLoteAssincrono) {
+    R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + P.Xml + "</" + raiz + ">";
+    return;
+  }
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  const std::string& T = P.Prefixo2;
+  const std::string lote = P.Prefixo + "LoteRps";
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + "><" + lote + P.NameSpace2 + P.IdAttr + P.Versao + ">" +
+                   Elemento(T, "NumeroLote", EscaparXml(R.NumeroLote)) + Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) +
+                   InscMunic(e.InscMun, T) +
+                   Elemento(T, "QuantidadeRps", std::to_string(FAOwner->NotasFiscais().Count())) +
+                   Elemento(T, "ListaRps", P.Xml) + "</" + lote + "></" + raiz + ">";
+}
+
 void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   if (R.ArquivoRetorno.empty()) {
     AdicionarMensagem(R.Erros, X201);
@@ -302,6 +389,38 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteR
                    Elemento(P.Prefixo, "Protocolo", EscaparXml(R.Protocolo)) + "</" + raiz + ">";
 }
 
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  R.Situacao = "3";
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    // Messages beside the batch's notes are warnings: the notes were issued.
+    LerMensagensRetorno(raiz, lista ? R.Alertas : R.Erros);
+    R.Sucesso = R.Erros.Count() == 0;
+    if (!R.Sucesso) return;
+    R.Situacao = ObterTextoFilho(raiz, "SituacaoLoteRps");
+    if (!lista) {
+      AdicionarMensagem(R.Erros, X202);
+      return;
+    }
+    TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs("CompNfse");
+    if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("ComplNfse");
+    if (itens.empty()) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    // The situation the system answered stands; without one, the notes say it was processed.
+    ProcessarNotas(itens, R, !R.Situacao.empty());
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
 // -- Queries of notes -------------------------------------------------------------------------
 
 void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
@@ -325,6 +444,56 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNF
                                 Elemento(T, "Serie", EscaparXml(R.SerieRps)) +
                                 Elemento(T, "Tipo", EscaparXml(R.TipoRps))) +
                    GerarPrestador(P) + "</" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
+  // The notes held stay: an empty answer or a rejection leaves the RPS just sent in the list.
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R.Erros);
+    R.Sucesso = R.Erros.Count() == 0;
+    if (!R.Sucesso) return;
+    const TZUReXmlNode* container = ObterFilho(raiz, "CompNfse");
+    if (!container) container = ObterFilho(raiz, "ComplNfse");
+    if (!container) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    const TZUReXmlNode* no = ObterFilho(container, "tcCompNfse");
+    if (!no) no = container;
+    VerificarNfseCancelada(no, R);
+    VerificarNfseSubstituida(no, R);
+    const TZUReXmlNode* inf = ObterFilho(ObterFilho(no, "Nfse"), "InfNfse");
+    if (!inf) return;
+    // The general layout spells the attribute "id", others "Id".
+    const TZUReXmlAttribute* id = inf->Attributes()["Id"];
+    R.idNota = ObterConteudoAtributo(id ? id : inf->Attributes()["id"]);
+    R.NumeroNota = ObterTextoFilho(inf, "Numero");
+    R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
+    R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+
+    // A note of another RPS is not the answer to this query.
+    const TZUReXmlNode* rps = ObterFilho(inf, "IdentificacaoRps");
+    const std::string numero = ObterTextoFilho(rps, "Numero");
+    const std::string serie = ObterTextoFilho(rps, "Serie");
+    const bool outroNumero = !numero.empty() && InteiroOuZero(numero) != InteiroOuZero(R.NumeroRps);
+    const bool outraSerie = !serie.empty() && !Trim(R.SerieRps).empty() && serie != Trim(R.SerieRps);
+    if (outroNumero || outraSerie) {
+      AdicionarMensagem(R.Erros, X203, " A NFSe " + R.NumeroNota + " retornada é do RPS " + numero + " série " + serie +
+                                           ", não do RPS " + R.NumeroRps + " série " + R.SerieRps + ".");
+      return;
+    }
+    TNotaFiscal* nota = FAOwner->NotasFiscais().FindByRps(R.NumeroRps, Trim(R.SerieRps));
+    nota = CarregarXmlNfse(nota, ComNameSpacesHerdados(no));
+    SalvarXmlNfse(*nota);
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
 }
 
 void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
@@ -372,6 +541,34 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse&
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) {
   const std::string raiz = P.Prefixo + P.TagEnvio;
   R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + P.Xml + "</" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  // After a query the list holds exactly the notes it returned.
+  FAOwner->NotasFiscais().Clear();
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R.Erros);
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    if (!lista) {
+      AdicionarMensagem(R.Erros, X202);
+      return;
+    }
+    TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs("CompNfse");
+    if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("ComplNfse");
+    if (itens.empty()) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    ProcessarNotas(itens, R, false);
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
 }
 
 // -- Cancellation -----------------------------------------------------------------------------
@@ -567,6 +764,81 @@ void TZUReNFSeProviderABRASFv1::VerificarNfseSubstituida(const TZUReXmlNode* C, 
   if (const TZUReXmlNode* s = ObterFilho(substituicao, "SubstituicaoNfse"))
     R.NumNotaSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
   if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
+}
+
+bool TZUReNFSeProviderABRASFv1::ProcessarCompNfse(const TZUReXmlNode* N, const TZUReXmlNode* C,
+                                                  TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* inf = ObterFilho(N, "InfNfse");
+  if (!inf) return false;
+  const TZUReXmlNode* rps = ObterFilho(inf, "IdentificacaoRps");
+  TNFSeResumoCollectionItem* resumo = R.Resumos.New();
+  resumo->NumeroNota = ObterTextoFilho(inf, "Numero");
+  resumo->CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
+  resumo->NumeroRps = ObterTextoFilho(rps, "Numero");
+  resumo->SerieRps = ObterTextoFilho(rps, "Serie");
+  R.NumeroNota = resumo->NumeroNota;
+  R.CodigoVerificacao = resumo->CodigoVerificacao;
+  R.NumeroRps = resumo->NumeroRps;
+  R.SerieRps = resumo->SerieRps;
+
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  TNotaFiscal* nota = InteiroOuZero(resumo->NumeroRps) > 0 ? notas.FindByRps(resumo->NumeroRps, resumo->SerieRps)
+                                                           : notas.FindByNFSe(resumo->NumeroNota);
+  nota = CarregarXmlNfse(nota, ComNameSpacesHerdados(C));
+  SalvarXmlNfse(*nota);
+  resumo->NomeArq = nota->NomeArq();
+  return true;
+}
+
+void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& R,
+                                               bool ManterSituacao) {
+  for (const TZUReXmlNode* item : AItens) {
+    TZUReXmlNodeArray containers = item->Childrens().FindAllAnyNs("tcCompNfse");
+    if (containers.empty()) containers.push_back(const_cast<TZUReXmlNode*>(item));
+    for (const TZUReXmlNode* c : containers) {
+      VerificarNfseCancelada(c, R);
+      VerificarNfseSubstituida(c, R);
+      if (!ProcessarCompNfse(ObterFilho(c, "Nfse"), c, R)) {
+        AdicionarMensagem(R.Erros, X203);
+        return;
+      }
+      if (!ManterSituacao) R.Situacao = "4";
+    }
+  }
+}
+
+// -- The notes' files -------------------------------------------------------------------------
+
+TNotaFiscal* TZUReNFSeProviderABRASFv1::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml) {
+  if (ANota) {
+    ANota->SetXmlNfse(AXml);
+    return ANota;
+  }
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  notas.LoadFromString(AXml, false);
+  TNotaFiscal* nota = notas.Items(notas.Count() - 1);
+  if (!nota->XmlRps().empty() && nota->XmlNfseArmazenado().empty()) nota->SetXmlNfse(nota->XmlRps());
+  return nota;
+}
+
+void TZUReNFSeProviderABRASFv1::SalvarXmlNfse(TNotaFiscal& ANota) {
+  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+  const TDateTime data = cfg.Arquivos().EmissaoPathNFSe() ? ANota.NFSe().DataEmissao : 0;
+  const std::string pasta =
+      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, data));
+  ANota.SetNomeArq(pasta + FAOwner->GetNumID(&ANota.NFSe()) + "-nfse.xml");
+  ANota.SetConfirmada(true);
+  if (!cfg.Arquivos().Salvar()) return;
+  const std::string conteudo = ANota.XmlNfseArmazenado().empty() ? ANota.XmlEspelho() : ANota.XmlNfseArmazenado();
+  if (!conteudo.empty()) FAOwner->Gravar(ANota.NomeArq(), conteudo, pasta);
+}
+
+std::string TZUReNFSeProviderABRASFv1::SalvarXmlRps(TNotaFiscal& ANota) {
+  if (!FAOwner->Configuracoes().Arquivos().Salvar()) return {};
+  if (ANota.NomeArqRps().empty()) ANota.SetNomeArqRps(ANota.CalcularNomeArquivoCompleto());
+  FAOwner->Gravar(ANota.NomeArqRps(), ANota.XmlRps());
+  return ANota.NomeArqRps();
 }
 
 }  // namespace tarvo::nfse

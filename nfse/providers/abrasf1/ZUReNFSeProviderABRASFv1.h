@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dfe/enums/ZUReTipoCampo.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -26,6 +27,7 @@ class TZUReXmlNode;
 namespace tarvo::nfse {
 
 struct TProvedorAbrasf1Info;
+class TNotaFiscal;
 
 class TZUReNFSeProviderABRASFv1 : public TZUReNFSeXProvider {
 public:
@@ -41,6 +43,8 @@ protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
   void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
@@ -50,13 +54,16 @@ protected:
 
   void PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
   void GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
 
   void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response,
                                         TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
 
   void PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
   void GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
 
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
@@ -103,12 +110,29 @@ protected:
                                    const std::string& AItemName = "MensagemRetorno");
   // The substitution mark: NumNotaSubstituidora and DescSituacao "Nota Substituida".
   void VerificarNfseSubstituida(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
+  // One returned note: its summary and the response's number, RPS and verification code, the
+  // container stored into the note of its RPS (else of its number, else a new note) and saved.
+  // False, changing nothing, without Nfse or InfNfse.
+  bool ProcessarCompNfse(const TZUReXmlNode* ANfse, const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
+  // Every note of the items (CompNfse or ComplNfse, each holding its notes in tcCompNfse or
+  // being one itself), in order; X203 at the first item without a note. Situacao "4" after each
+  // note unless ManterSituacao.
+  void ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& Response,
+                      bool ManterSituacao);
 
   // -- Pieces of the requests.
   // The namespace rule of the family for the message element E: Prefixo, Prefixo2 and NameSpace.
   void PrepararNameSpace(const TDocElement& E, TNFSeParamsResponse& Params) const;
   // Prestador holding the issuer's Cnpj and InscricaoMunicipal, with the parameters' prefixes.
   std::string GerarPrestador(const TNFSeParamsResponse& Params) const;
+  // The returned note's text into the note (read into its model), or loaded as a new note of
+  // the list; the note that holds it.
+  TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml);
+  // The note named by its key in the NFS-e folder and marked confirmed; its NFS-e text (or
+  // mirror) saved when saving is on. An RPS is never saved under the NFS-e's name.
+  void SalvarXmlNfse(TNotaFiscal& ANota);
+  // The note's signed RPS under its RPS file name when saving is on; the name, else empty.
+  std::string SalvarXmlRps(TNotaFiscal& ANota);
   // The proof of a confirmed cancellation under the cancellation folder; the full file name,
   // also when saving is off.
   std::string SalvarXmlCancelamento(const std::string& ANome, const std::string& AConteudo);

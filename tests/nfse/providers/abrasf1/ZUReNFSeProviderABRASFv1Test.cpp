@@ -12,9 +12,11 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
 #include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "support/Comando.h"
@@ -63,6 +65,34 @@ std::string DadosDaRequisicao(const tarvo::teste::TRecordedRequest& r) {
   return r.Body.substr(a + inicio.size(), b - a - inicio.size());
 }
 
+// A returned note: the NFS-e number, its RPS (none when empty) and what follows Nfse in its
+// container (cancellation, substitution).
+std::string CompNfse(const std::string& numero, const std::string& rps, const std::string& depois = "",
+                     const std::string& nome = "CompNfse") {
+  return "<" + nome + "><Nfse><InfNfse id=\"nfse" + numero + "\"><Numero>" + numero + "</Numero><CodigoVerificacao>CV" +
+         numero + "</CodigoVerificacao><DataEmissao>2026-02-05T08:15:30</DataEmissao>" +
+         (rps.empty() ? std::string()
+                      : "<IdentificacaoRps><Numero>" + rps + "</Numero><Serie>A</Serie><Tipo>1</Tipo></IdentificacaoRps>") +
+         "</InfNfse></Nfse>" + depois + "</" + nome + ">";
+}
+
+// One RPS of the sending, as little as the schema takes.
+void NovaNota(TNotasFiscais& notas, const std::string& numero) {
+  TNFSe& n = notas.New()->NFSe();
+  n.IdentificacaoRps.Numero = numero;
+  n.IdentificacaoRps.Serie = "A";
+  n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
+  n.DataEmissao = EncodeDateTime(2026, 3, 10, 14, 5, 9);
+  n.NaturezaOperacao = TnfseNaturezaOperacao::no51;
+  n.Servico.Valores.ValorServicos = 100;
+  n.Servico.Valores.IssRetido = TnfseSituacaoTributaria::stNormal;
+  n.Servico.ItemListaServico = "101";
+  n.Servico.Discriminacao = "Servico & suporte";
+  n.Servico.CodigoMunicipio = "3550308";
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
+}
+
 std::string Golden(const std::string& nome) {
   return std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/abrasf1/golden/" + nome;
 }
@@ -83,13 +113,15 @@ void ConferirGolden(const tarvo::teste::TRecordedRequest& r, const std::string& 
 std::string Xsd() { return tarvo::teste::SharedPath("schemas/nfse/abrasf-1.00/nfse.xsd"); }
 
 // xmlsec1's verdict on the signature that the XPath selects; the signed elements carry "id".
-std::string VerificarAssinatura(const std::string& xml, const std::string& elemento, const std::string& xpath) {
+std::string VerificarAssinatura(const std::string& xml, const std::string& xpath) {
   TTempFolder pasta;
   const std::string arq = pasta.Write("assinado.xml", xml);
+  std::string ids;
+  for (const char* e : {"InfRps", "LoteRps", "InfPedidoCancelamento"}) ids += " --id-attr:id '" + kNs + ":" + e + "'";
   std::string saida;
-  const int rc = tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure --id-attr:id '" + kNs + ":" + elemento +
-                                                   "' --node-xpath \"" + xpath + "\" '" + arq + "'",
-                                               &saida);
+  const int rc =
+      tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure" + ids + " --node-xpath \"" + xpath + "\" '" + arq + "'",
+                                    &saida);
   return rc == 0 ? std::string() : saida;
 }
 
@@ -134,6 +166,36 @@ protected:
 
   void Responder(const std::vector<TScriptedAnswer>& respostas) { Servidor->SetAnswers(respostas); }
 
+  TNFSeEmiteResponse& Emitir(const std::string& lote = "7", TmodoEnvio modo = TmodoEnvio::meAutomatico) {
+    auto& r = C->WebService().Emite;
+    r.Clear();
+    r.NumeroLote = lote;
+    r.ModoEnvio = modo;
+    C->P().Emite();
+    return r;
+  }
+  TNFSeConsultaLoteRpsResponse& ConsultarLote() {
+    auto& r = C->WebService().ConsultaLoteRps;
+    r.Clear();
+    r.Protocolo = "778899";
+    C->P().ConsultaLoteRps();
+    return r;
+  }
+  TNFSeConsultaNFSeporRpsResponse& ConsultarRps(const std::string& numero = "1", const std::string& serie = "A") {
+    auto& r = C->WebService().ConsultaNFSeporRps;
+    r.Clear();
+    r.NumeroRps = numero;
+    r.SerieRps = serie;
+    r.TipoRps = "1";
+    C->P().ConsultaNFSeporRps();
+    return r;
+  }
+  TNotasFiscais& Notas() const { return C->NotasFiscais(); }
+  static std::string Codigos(const TNFSeEventoCollection& l) {
+    std::string s;
+    for (int i = 0; i < l.Count(); ++i) s += l.Items(i)->Codigo + "\n";
+    return s;
+  }
   TNFSeConsultaSituacaoResponse& ConsultarSituacao(const std::string& protocolo = "778899") {
     auto& r = C->WebService().ConsultaSituacao;
     r.Clear();
@@ -268,6 +330,294 @@ TEST_F(ProvedorAbrasf1Test, ConsultasSemODadoObrigatorioNaoSaem) {
   EXPECT_EQ(Servidor->RequestCount(), 0u);
 }
 
+// The messages that carry no notes, as recorded, each valid under the general schema.
+TEST_F(ProvedorAbrasf1Test, MensagensDasConsultasConferemComOsGolden) {
+  const std::string vazia = Mensagens("Resposta", Mensagem("E4", "Não encontrado"));
+  Responder({Resposta("ConsultarLoteRps", vazia)});
+  auto& l = C->WebService().ConsultaLoteRps;
+  l.Clear();
+  l.Protocolo = "778899";
+  C->P().ConsultaLoteRps();
+
+  Responder({Resposta("ConsultarNfsePorRps", vazia)});
+  auto& rps = C->WebService().ConsultaNFSeporRps;
+  rps.Clear();
+  rps.NumeroRps = "15";
+  rps.SerieRps = "A&B";
+  rps.TipoRps = "1";
+  C->P().ConsultaNFSeporRps();
+
+  Responder({Resposta("ConsultarNfse", vazia)});
+  ConsultarNFSe([](TInfConsultaNFSe& i) {
+    i.tpConsulta = TtpConsulta::tcPorPeriodo;
+    i.NumeroIniNFSe = "00-42";
+    i.DataInicial = EncodeDateTime(2026, 3, 1, 0, 0, 0);
+    i.DataFinal = EncodeDateTime(2026, 3, 31, 23, 59, 59);
+    i.CNPJTomador = "123.456.789-09";
+    i.IMTomador = "99";
+    i.CNPJInter = "11222333000181";
+    i.RazaoInter = "Silva & Filhos <Ltda>";
+  });
+
+  ASSERT_EQ(Servidor->RequestCount(), 3u);
+  const char* arquivos[] = {"consultar-lote.txt", "consultar-nfse-rps.txt", "consultar-nfse.txt"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(arquivos[i]);
+    ConferirGolden(Servidor->Request(i), arquivos[i]);
+    EXPECT_EQ(ErrosDeSchema(DadosDaRequisicao(Servidor->Request(i)), Xsd()), "");
+  }
+}
+
+TEST_F(ProvedorAbrasf1Test, CriteriosDaConsultaDeNotas) {
+  const struct {
+    const char* Nome;
+    std::function<void(TInfConsultaNFSe&)> Preencher;
+    std::string Esperado;  // the criteria after Prestador; nothing sent when empty
+    TMetodo Metodo;
+  } casos[] = {
+      {"número com zeros e separadores", [](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "0012.3"; },
+       "<NumeroNfse>00123</NumeroNfse>", TMetodo::tmConsultarNFSe},
+      {"período com uma data só",
+       [](TInfConsultaNFSe& i) {
+         i.tpConsulta = TtpConsulta::tcPorPeriodo;
+         i.DataInicial = EncodeDateTime(2026, 3, 1, 0, 0, 0);
+       },
+       "", TMetodo::tmConsultarNFSe},
+      {"tomador com CNPJ",
+       [](TInfConsultaNFSe& i) {
+         i.NumeroIniNFSe = "1";
+         i.CNPJTomador = "11.222.333/0001-81";
+       },
+       "<NumeroNfse>1</NumeroNfse><Tomador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj></Tomador>",
+       TMetodo::tmConsultarNFSe},
+      {"por faixa não é oferecida", [](TInfConsultaNFSe& i) { i.tpConsulta = TtpConsulta::tcPorFaixa; }, "",
+       TMetodo::tmConsultarNFSePorFaixa},
+      {"por chave não é oferecida", [](TInfConsultaNFSe& i) { i.tpConsulta = TtpConsulta::tcPorChave; }, "",
+       TMetodo::tmConsultarNFSePorChave},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Servidor->ClearRequests();
+    Responder({Resposta("ConsultarNfse", Mensagens("Resposta", Mensagem("E4", "Nada")))});
+    auto& r = ConsultarNFSe(caso.Preencher);
+    EXPECT_EQ(r.Metodo, caso.Metodo);
+    const std::string prestador =
+        "<Prestador><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>12345</InscricaoMunicipal></Prestador>";
+    if (caso.Metodo != TMetodo::tmConsultarNFSe) {
+      EXPECT_EQ(Erros(r), "X001 Serviço não implementado pelo Provedor.\n");
+      EXPECT_EQ(Servidor->RequestCount(), 0u);
+      continue;
+    }
+    EXPECT_EQ(r.ArquivoEnvio, "<ConsultarNfseEnvio xmlns=\"" + kNs + "\">" + prestador + caso.Esperado +
+                                  "</ConsultarNfseEnvio>");
+  }
+}
+
+// A batch of two RPS end to end: the message as recorded, valid under the general schema,
+// every signature verifying; the signed RPS saved; the receipt read.
+TEST_F(ProvedorAbrasf1Test, LoteAssinadoEnviadoERecebidoFuso) {
+  NovaNota(Notas(), "1");
+  NovaNota(Notas(), "2");
+  Responder({Resposta("RecepcionarLoteRps",
+                      Mensagens("EnviarLoteRpsResposta", "<NumeroLote>7</NumeroLote><DataRecebimento>2026-03-10T14:06:00"
+                                                         "</DataRecebimento><Protocolo>778899</Protocolo>"))});
+  auto& r = Emitir();
+  ASSERT_TRUE(r.Sucesso) << Erros(r);
+  EXPECT_EQ(r.Protocolo, "778899");
+  EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 10, 14, 6, 0));
+  EXPECT_EQ(r.NumeroLote, "7");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  ConferirGolden(Servidor->Request(0), "enviar-lote.txt");
+  const std::string envio = DadosDaRequisicao(Servidor->Request(0));
+  EXPECT_EQ(envio, r.ArquivoEnvio);
+  EXPECT_EQ(ErrosDeSchema(envio, Xsd()), "");
+  EXPECT_EQ(VerificarAssinatura(envio, "/*/*[local-name()='Signature']"), "");
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(VerificarAssinatura(envio, "(//*[local-name()='Rps'])[" + std::to_string(i) +
+                                             "]/*[local-name()='Signature']"),
+              "");
+    const TNotaFiscal& nota = *Notas().Items(i - 1);
+    ASSERT_TRUE(fs::exists(nota.NomeArqRps())) << nota.NomeArqRps();
+    EXPECT_EQ(VerificarAssinatura(tarvo::teste::ReadTestFile(nota.NomeArqRps()), "//*[local-name()='Signature']"), "");
+  }
+
+  // Messages of the system are errors, beside what the receipt carries.
+  Responder({Resposta("RecepcionarLoteRps",
+                      Mensagens("EnviarLoteRpsResposta", "<Protocolo>1</Protocolo><ListaMensagemRetorno>" +
+                                                             Mensagem("E160", "Lote já recebido") +
+                                                             "</ListaMensagemRetorno>"))});
+  auto& r2 = Emitir();
+  EXPECT_FALSE(r2.Sucesso);
+  EXPECT_EQ(Erros(r2), "E160 Lote já recebido\n");
+  EXPECT_EQ(r2.Protocolo, "1");
+}
+
+TEST_F(ProvedorAbrasf1Test, ChecagensDoLoteNaoGeramRps) {
+  const struct {
+    const char* Nome;
+    int Notas;
+    TmodoEnvio Modo;
+    std::string Lote;
+    std::string Erros;
+  } casos[] = {
+      {"modo síncrono", 1, TmodoEnvio::meLoteSincrono, "7", "X001 Serviço não implementado pelo Provedor.\n"},
+      {"sem número e sem notas", 0, TmodoEnvio::meAutomatico, "",
+       "X111 Número do Lote não informado.\nX002 Nenhum RPS adicionado ao componente.\n"
+       "X005 Conjunto de RPS transmitidos (mínimo de 1 RPS). Quantidade atual: 0\n"},
+      {"51 notas", 51, TmodoEnvio::meAutomatico, "7",
+       "X003 Conjunto de RPS transmitidos (máximo de 50 RPS) excedido. Quantidade atual: 51\n"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Notas().Clear();
+    for (int i = 1; i <= caso.Notas; ++i) NovaNota(Notas(), std::to_string(i));
+    auto& r = Emitir(caso.Lote, caso.Modo);
+    EXPECT_EQ(Erros(r), caso.Erros);
+    EXPECT_TRUE(r.ArquivoEnvio.empty());
+    for (int i = 0; i < Notas().Count(); ++i) EXPECT_TRUE(Notas().Items(i)->XmlRps().empty());
+  }
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+  EXPECT_FALSE(fs::exists(Pasta.Path("salvar")) && !fs::is_empty(Pasta.Path("salvar")));
+}
+
+// The batch's notes: each stored into the note of its RPS (or added) and saved under its own
+// name; the situation the system answered stands, and messages beside notes are warnings.
+TEST_F(ProvedorAbrasf1Test, ConsultaDoLoteGuardaAsNotasRetornadas) {
+  NovaNota(Notas(), "1");
+  const TNotaFiscal* enviada = Notas().Items(0);
+  const std::string cancelada =
+      "<NfseCancelamento><Confirmacao><Pedido/><InfConfirmacaoCancelamento><Sucesso>true</Sucesso>"
+      "<DataHora>2026-03-11T09:00:00</DataHora></InfConfirmacaoCancelamento></Confirmacao></NfseCancelamento>";
+  Responder({Resposta("ConsultarLoteRps",
+                      Mensagens("ConsultarLoteRpsResposta",
+                                "<SituacaoLoteRps>4</SituacaoLoteRps><ListaNfse>" + CompNfse("501", "1") +
+                                    CompNfse("502", "9", cancelada) + "</ListaNfse><ListaMensagemRetorno>" +
+                                    Mensagem("A1", "Aviso do sistema") + "</ListaMensagemRetorno>"))});
+  auto& r = ConsultarLote();
+  ASSERT_TRUE(r.Sucesso) << Erros(r);
+  EXPECT_EQ(Codigos(r.Alertas), "A1\n");
+  EXPECT_EQ(r.Situacao, "4");
+  EXPECT_EQ(r.DescSituacao, "Nota Cancelada");
+  EXPECT_EQ(r.DataCanc, EncodeDateTime(2026, 3, 11, 9, 0, 0));
+  EXPECT_EQ(r.NumeroNota, "502");
+  EXPECT_EQ(r.CodigoVerificacao, "CV502");
+  ASSERT_EQ(r.Resumos.Count(), 2);
+  EXPECT_EQ(r.Resumos.Items(0)->NumeroRps, "1");
+  ASSERT_EQ(Notas().Count(), 2);
+  const TNotaFiscal* primeira = Notas().FindByRps("1", "A");
+  EXPECT_EQ(primeira, enviada);
+  ASSERT_NE(primeira, nullptr);
+  EXPECT_EQ(primeira->NFSe().Numero, "501");
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const TNFSeResumoCollectionItem& resumo = *r.Resumos.Items(i);
+    EXPECT_EQ(fs::path(resumo.NomeArq).filename(), resumo.NumeroNota + "-nfse.xml");
+    ASSERT_TRUE(fs::exists(resumo.NomeArq));
+    // Stored in the namespace it came in.
+    EXPECT_NE(tarvo::teste::ReadTestFile(resumo.NomeArq).find("<CompNfse xmlns=\"" + kNs + "\"><Nfse>"),
+              std::string::npos);
+  }
+
+  const struct {
+    const char* Nome;
+    std::string Corpo;
+    std::string Erros;
+    std::string Situacao;
+    int Notas;  // in the list afterwards
+  } casos[] = {
+      {"rejeitada", "<ListaMensagemRetorno>" + Mensagem("E4", "Lote em processamento") + "</ListaMensagemRetorno>",
+       "E4\n", "3", 1},
+      {"sem ListaNfse", "<SituacaoLoteRps>2</SituacaoLoteRps>", "X202\n", "2", 1},
+      {"lista vazia", "<ListaNfse/>", "X203\n", "", 1},
+      {"notas em tcCompNfse, sem situação",
+       "<ListaNfse><CompNfse>" + CompNfse("601", "1", "", "tcCompNfse") + CompNfse("602", "", "", "tcCompNfse") +
+           "</CompNfse></ListaNfse>",
+       "", "4", 2},
+      {"uma nota sem Nfse", "<ListaNfse>" + CompNfse("701", "") + "<CompNfse/>" + CompNfse("702", "") + "</ListaNfse>",
+       "X203\n", "4", 2},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Notas().Clear();
+    NovaNota(Notas(), "1");
+    Responder({Resposta("ConsultarLoteRps", Mensagens("ConsultarLoteRpsResposta", caso.Corpo))});
+    auto& r2 = ConsultarLote();
+    EXPECT_EQ(Codigos(r2.Erros), caso.Erros);
+    EXPECT_EQ(r2.Situacao, caso.Situacao);
+    EXPECT_EQ(Notas().Count(), caso.Notas);
+  }
+  // The substituted note of the same answer names its successor.
+  Responder({Resposta("ConsultarLoteRps",
+                      Mensagens("ConsultarLoteRpsResposta",
+                                "<ListaNfse>" +
+                                    CompNfse("801", "", cancelada +
+                                                            "<NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>123"
+                                                            "</NfseSubstituidora></SubstituicaoNfse></NfseSubstituicao>") +
+                                    "</ListaNfse>"))});
+  auto& r3 = ConsultarLote();
+  EXPECT_EQ(r3.NumNotaSubstituidora, "123");
+  EXPECT_EQ(r3.DescSituacao, "Nota Substituida");
+}
+
+// The query by RPS keeps the notes held and stores the returned note into the note of its RPS.
+TEST_F(ProvedorAbrasf1Test, ConsultaPorRpsGuardaANotaNoSeuRps) {
+  NovaNota(Notas(), "1");
+  Responder({Resposta("ConsultarNfsePorRps", Mensagens("ConsultarNfseRpsResposta", CompNfse("501", "1")))});
+  auto& r = ConsultarRps();
+  ASSERT_TRUE(r.Sucesso) << Erros(r);
+  EXPECT_EQ(r.idNota, "nfse501");
+  EXPECT_EQ(r.NumeroNota, "501");
+  EXPECT_EQ(r.CodigoVerificacao, "CV501");
+  EXPECT_EQ(r.Data, EncodeDateTime(2026, 2, 5, 8, 15, 30));
+  ASSERT_EQ(Notas().Count(), 1);
+  const TNotaFiscal& nota = *Notas().Items(0);
+  EXPECT_EQ(nota.NFSe().Numero, "501");
+  EXPECT_TRUE(nota.Confirmada());
+  EXPECT_TRUE(fs::exists(nota.NomeArq())) << nota.NomeArq();
+
+  const struct {
+    const char* Nome;
+    std::string Resposta;  // empty: an empty answer
+    std::string Erros;
+  } casos[] = {
+      {"resposta vazia", "", "X201\n"},
+      {"rejeitada", Mensagens("R", Mensagem("E9", "RPS não encontrado")), "E9\n"},
+      {"nota de outro RPS", Mensagens("R", CompNfse("502", "2")), "X203\n"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Notas().Clear();
+    NovaNota(Notas(), "1");
+    Responder({caso.Resposta.empty()
+                   ? TRespostaMunicipal::Soap11("<ws:ConsultarNfsePorRpsResponse xmlns:ws=\"http://nfse.teste/ws\">"
+                                                "<outputXML/></ws:ConsultarNfsePorRpsResponse>")
+                   : Resposta("ConsultarNfsePorRps", caso.Resposta)});
+    auto& r2 = ConsultarRps();
+    EXPECT_EQ(Codigos(r2.Erros), caso.Erros);
+    ASSERT_EQ(Notas().Count(), 1);
+    EXPECT_TRUE(Notas().Items(0)->XmlNfseArmazenado().empty());
+  }
+}
+
+// The note query leaves in the list exactly the notes it returned, also beside messages.
+TEST_F(ProvedorAbrasf1Test, ConsultaDeNotasTrocaALista) {
+  NovaNota(Notas(), "1");
+  Responder({Resposta("ConsultarNfse", Mensagens("ConsultarNfseResposta",
+                                                 "<ListaNfse>" + CompNfse("901", "") + CompNfse("902", "", "", "ComplNfse") +
+                                                     "</ListaNfse>"))});
+  auto& r = ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "901"; });
+  ASSERT_TRUE(r.Sucesso) << Erros(r);
+  EXPECT_EQ(r.Situacao, "4");
+  ASSERT_EQ(Notas().Count(), 1);
+  EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "901");
+
+  Responder({Resposta("ConsultarNfse", Mensagens("R", Mensagem("E1", "Nada")))});
+  auto& r2 = ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "903"; });
+  EXPECT_EQ(Codigos(r2.Erros), "E1\nX202\n");
+  EXPECT_EQ(Notas().Count(), 0);
+}
+
 // The namespace rule with prefixes: the message elements take the message prefix, the type
 // elements the types prefix; without a types prefix the types' namespace is the default one.
 TEST_F(ProvedorAbrasf1Test, PrefixosENameSpaces) {
@@ -354,7 +704,7 @@ TEST_F(ProvedorAbrasf1Test, CancelamentoConfirmadoGravaAComprovacao) {
                        "</InfPedidoCancelamento>"),
             std::string::npos)
       << envio;
-  EXPECT_EQ(VerificarAssinatura(envio, "InfPedidoCancelamento", "//*[local-name()='Signature']"), "");
+  EXPECT_EQ(VerificarAssinatura(envio, "//*[local-name()='Signature']"), "");
 
   const TRetCancelamento& ret = r.RetCancelamento;
   EXPECT_EQ(ret.Situacao, "Cancelado");
@@ -372,7 +722,7 @@ TEST_F(ProvedorAbrasf1Test, CancelamentoConfirmadoGravaAComprovacao) {
   EXPECT_NE(prova.find("<Cancelamento xmlns=\"" + kNs + "\">" + pedido + confirmacao + "</Cancelamento>"),
             std::string::npos)
       << prova;
-  EXPECT_EQ(VerificarAssinatura(prova, "InfPedidoCancelamento", "//*[local-name()='Signature']"), "");
+  EXPECT_EQ(VerificarAssinatura(prova, "//*[local-name()='Signature']"), "");
 }
 
 TEST_F(ProvedorAbrasf1Test, RespostasDoCancelamento) {
