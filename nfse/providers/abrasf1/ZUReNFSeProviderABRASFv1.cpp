@@ -44,91 +44,6 @@ std::string LetrasEDigitos(const std::string& texto) {
   return r;
 }
 
-// The values every provider starts from, before its family's and its own.
-void ValoresDoProvedor(TZUReNFSeXProvider& p, const TConfiguracoesNFSe& cfg) {
-  TConfigGeral& g = p.ConfigGeral();
-  g.UseCertificateHTTP = true;
-  g.UseAuthorizationHeader = false;
-  g.NumMaxRpsGerar = 1;
-  g.NumMaxRpsEnviar = 50;
-  g.NumMinRpsEnviar = 1;
-  g.ModoEnvio = TmodoEnvio::meAutomatico;
-  g.Identificador = "Id";
-  g.ConsultaLote = true;
-  g.ConsultaNFSe = true;
-  g.QuebradeLinha = ";";
-  g.Autenticacao = {};
-  g.Autenticacao.RequerCertificado = true;
-  g.ServicosDisponibilizados = {};
-  g.Provedor = cfg.Geral().Provedor();
-  g.Versao = cfg.Geral().Versao();
-  g.xMunicipio = cfg.Geral().xMunicipio();
-  g.Ambiente = cfg.WebServices().AmbienteCodigo() == 1 ? TZUReTipoAmbiente::taProducao
-                                                       : TZUReTipoAmbiente::taHomologacao;
-  g.CodIBGE = std::to_string(cfg.Geral().CodigoMunicipio());
-
-  TConfigMsgDados& m = p.ConfigMsgDados();
-  m.XmlRps = {"", "InfRps", "Rps"};
-  m.LoteRps = {"", "LoteRps", "EnviarLoteRpsEnvio"};
-  m.LoteRpsSincrono = {"", "LoteRps", "EnviarLoteRpsSincronoEnvio"};
-  m.CancelarNFSe = {"", "InfPedidoCancelamento", "Pedido"};
-  m.SubstituirNFSe = {"", "SubstituicaoNfse", "SubstituirNfseEnvio"};
-  m.ConsultarSituacao = {"", "", "ConsultarSituacaoLoteRpsEnvio"};
-  m.ConsultarLote = {"", "", "ConsultarLoteRpsEnvio"};
-  m.ConsultarNFSeRps = {"", "", "ConsultarNfseRpsEnvio"};
-  m.ConsultarNFSe = {"", "", "ConsultarNfseEnvio"};
-  m.ConsultarNFSePorFaixa = {"", "", "ConsultarNfseFaixaEnvio"};
-  m.ConsultarNFSeServicoPrestado = {"", "", "ConsultarNfseServicoPrestadoEnvio"};
-  m.ConsultarNFSeServicoTomado = {"", "", "ConsultarNfseServicoTomadoEnvio"};
-  m.GerarNFSe = {"", "", "GerarNfseEnvio"};
-
-  TConfigAssinar& a = p.ConfigAssinar();
-  a = {};
-  a.IncluirURI = true;
-  a.Assinaturas = cfg.Geral().Assinaturas();
-
-  TConfigSchemas& s = p.ConfigSchemas();
-  for (std::string* nome :
-       {&s.Recepcionar, &s.ConsultarSituacao, &s.ConsultarLote, &s.ConsultarNFSeRps, &s.ConsultarNFSe,
-        &s.ConsultarNFSePorChave, &s.ConsultarNFSePorFaixa, &s.ConsultarNFSeServicoPrestado,
-        &s.ConsultarNFSeServicoTomado, &s.CancelarNFSe, &s.GerarNFSe, &s.RecepcionarSincrono, &s.SubstituirNFSe,
-        &s.AbrirSessao, &s.FecharSessao, &s.Teste, &s.GerarToken, &s.EnviarEvento, &s.ConsultarEvento,
-        &s.ConsultarDFe, &s.ConsultarParam, &s.ConsultarSeqRps, &s.ConsultarLinkNFSe, &s.ObterDANFSE})
-    *nome = "nfse.xsd";
-  s.Validar = true;
-}
-
-// Every message element and the signer's default take one namespace.
-void DefinirNameSpace(TZUReNFSeXProvider& p, const std::string& ns) {
-  TConfigMsgDados& m = p.ConfigMsgDados();
-  for (TDocElement* e :
-       {&m.XmlRps, &m.LoteRps, &m.LoteRpsSincrono, &m.ConsultarSituacao, &m.ConsultarLote, &m.ConsultarNFSeRps,
-        &m.ConsultarNFSe, &m.ConsultarNFSePorChave, &m.ConsultarNFSePorFaixa, &m.ConsultarNFSeServicoPrestado,
-        &m.ConsultarNFSeServicoTomado, &m.CancelarNFSe, &m.GerarNFSe, &m.SubstituirNFSe, &m.AbrirSessao,
-        &m.FecharSessao, &m.GerarToken, &m.EnviarEvento, &m.ConsultarEvento, &m.ConsultarDFe, &m.ConsultarParam,
-        &m.ConsultarSeqRps, &m.ConsultarLinkNFSe, &m.ObterDANFSE})
-    e->xmlns = ns;
-  p.DefaultNameSpaceURI = ns;
-}
-
-// The ABRASF header: the layout version and the namespace of the types.
-std::string Cabecalho(const TZUReNFSeXProvider& p) {
-  return "<cabecalho versao=\"" + p.ConfigWebServices().VersaoAtrib + "\" xmlns=\"" +
-         p.ConfigMsgDados().XmlRps.xmlns + "\"><versaoDados>" + p.ConfigWebServices().VersaoDados +
-         "</versaoDados></cabecalho>";
-}
-
-// Cnpj for 14 digits, Cpf for any other count; nothing without digits.
-std::string CpfCnpj(const std::string& documento, const std::string& prefixo) {
-  const std::string d = OnlyNumbers(documento);
-  if (d.empty()) return {};
-  return Elemento(prefixo, d.size() == 14 ? "Cnpj" : "Cpf", d);
-}
-
-std::string InscMunic(const std::string& im, const std::string& prefixo) {
-  return im.empty() ? std::string() : Elemento(prefixo, "InscricaoMunicipal", EscaparXml(im));
-}
-
 // The answer parsed; its root, never null (an answer without one raises while parsing).
 const TZUReXmlNode* Carregar(TZUReXmlDocument& doc, const std::string& xml) {
   doc.LoadFromXml(xml);
@@ -161,6 +76,29 @@ std::string SemQuebrasDeLinha(const std::string& texto) {
   return r;
 }
 
+// A step that reads an answer: X201 for an empty one; the answer parsed and its root handed to
+// Ler; any failure while reading is X999, what was read before it stays.
+template <class F>
+void LerRetorno(TNFSeWebserviceResponse& R, F&& Ler) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    Ler(Carregar(doc, R.ArquivoRetorno));
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+// The returned notes of a list: its CompNfse children, else its ComplNfse ones.
+TZUReXmlNodeArray ItensDaLista(const TZUReXmlNode* lista) {
+  TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs("CompNfse");
+  if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("ComplNfse");
+  return itens;
+}
+
 int InteiroOuZero(const std::string& s) {
   auto v = TryStrToInt(Trim(s));
   return v ? *v : 0;
@@ -174,7 +112,7 @@ TZUReNFSeProviderABRASFv1::TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const T
 TZUReNFSeProviderABRASFv1::~TZUReNFSeProviderABRASFv1() = default;
 
 void TZUReNFSeProviderABRASFv1::Configuracao() {
-  ValoresDoProvedor(*this, FAOwner->Configuracoes());
+  TZUReNFSeXProvider::Configuracao();
 
   FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
   FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
@@ -193,7 +131,7 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   sd.ConsultarNfse = true;
   sd.CancelarNfse = true;
 
-  DefinirNameSpace(*this, kNameSpaceAbrasf1);
+  SetXmlNameSpace(kNameSpaceAbrasf1);
   ConfigWebServices().VersaoDados = "1.00";
   ConfigWebServices().VersaoAtrib = "1.00";
   // The period query of this layout travels as the note query.
@@ -202,7 +140,7 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
 
   // The row's values.
   const TProvedorAbrasf1Info& l = FLinha;
-  if (!l.NameSpace.empty()) DefinirNameSpace(*this, std::string(l.NameSpace));
+  if (!l.NameSpace.empty()) SetXmlNameSpace(std::string(l.NameSpace));
   if (!l.NameSpaceTipos.empty()) ConfigMsgDados().XmlRps.xmlns = l.NameSpaceTipos;
   ConfigMsgDados().Prefixo = l.Prefixo;
   ConfigMsgDados().PrefixoTS = l.PrefixoTS;
@@ -216,7 +154,7 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   g.CancPreencherMotivo = l.CancPreencherMotivo;
   SetServicoWS(l.Servico);
 
-  ConfigMsgDados().DadosCabecalho = Cabecalho(*this);
+  ConfigMsgDados().DadosCabecalho = GetCabecalho();
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe&) {
@@ -248,19 +186,27 @@ void TZUReNFSeProviderABRASFv1::PrepararNameSpace(const TDocElement& E, TNFSePar
   }
 }
 
+bool TZUReNFSeProviderABRASFv1::PrepararConsultaProtocolo(TNFSeWebserviceResponse& R, const TDocElement& E,
+                                                          TNFSeParamsResponse& P) const {
+  if (R.Protocolo.empty()) {
+    AdicionarMensagem(R.Erros, X101);
+    return false;
+  }
+  PrepararNameSpace(E, P);
+  return true;
+}
+
+std::string TZUReNFSeProviderABRASFv1::GerarConsultaProtocolo(const std::string& ARaiz, const std::string& AProtocolo,
+                                                             const TNFSeParamsResponse& P) const {
+  const std::string raiz = P.Prefixo + ARaiz;
+  return "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + Elemento(P.Prefixo, "Protocolo", EscaparXml(AProtocolo)) +
+         "</" + raiz + ">";
+}
+
 std::string TZUReNFSeProviderABRASFv1::GerarPrestador(const TNFSeParamsResponse& P) const {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   return Elemento(P.Prefixo, "Prestador",
-                  Elemento(P.Prefixo2, "Cnpj", OnlyNumbers(e.CNPJ)) + InscMunic(e.InscMun, P.Prefixo2));
-}
-
-std::string TZUReNFSeProviderABRASFv1::SalvarXmlCancelamento(const std::string& ANome, const std::string& AConteudo) {
-  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
-  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  const std::string pasta = IncluirSeparador(cfg.Arquivos().GetPathCan(e.CNPJ, e.DadosEmitente.InscricaoEstadual));
-  const std::string nome = pasta + ANome + ".xml";
-  if (cfg.Arquivos().Salvar()) FAOwner->Gravar(nome, AConteudo, pasta);
-  return nome;
+                  Elemento(P.Prefixo2, "Cnpj", OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, P.Prefixo2));
 }
 
 // -- Batch ------------------------------------------------------------------------------------
@@ -288,7 +234,8 @@ void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
   if (!AssinarRpsDoEnvio(R, rps, ConfigAssinar().Rps, [&](std::size_t i, const std::string& xml) {
         TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
         nota.SetXmlRps(xml);
-        return SalvarXmlRps(nota);
+        SalvarXmlRps(nota);
+        return FAOwner->Configuracoes().Arquivos().Salvar() ? nota.NomeArqRps() : std::string();
       }))
     return;
 
@@ -313,52 +260,31 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
   const std::string lote = P.Prefixo + "LoteRps";
   R.ArquivoEnvio = "<" + raiz + P.NameSpace + "><" + lote + P.NameSpace2 + P.IdAttr + P.Versao + ">" +
                    Elemento(T, "NumeroLote", EscaparXml(R.NumeroLote)) + Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) +
-                   InscMunic(e.InscMun, T) +
+                   GetInscMunic(e.InscMun, T) +
                    Elemento(T, "QuantidadeRps", std::to_string(FAOwner->NotasFiscais().Count())) +
                    Elemento(T, "ListaRps", P.Xml) + "</" + lote + "></" + raiz + ">";
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
-    TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
     LerMensagensRetorno(raiz, R.Erros);
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderABRASFv1::PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
-  if (R.Protocolo.empty()) {
-    AdicionarMensagem(R.Erros, X101);
-    return;
-  }
   TNFSeParamsResponse P;
-  PrepararNameSpace(ConfigMsgDados().ConsultarSituacao, P);
-  GerarMsgDadosConsultarSituacao(R, P);
+  if (PrepararConsultaProtocolo(R, ConfigMsgDados().ConsultarSituacao, P)) GerarMsgDadosConsultarSituacao(R, P);
 }
 
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& R,
                                                                TNFSeParamsResponse& P) {
-  const std::string raiz = P.Prefixo + "ConsultarSituacaoLoteRpsEnvio";
-  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) +
-                   Elemento(P.Prefixo, "Protocolo", EscaparXml(R.Protocolo)) + "</" + raiz + ">";
+  R.ArquivoEnvio = GerarConsultaProtocolo("ConsultarSituacaoLoteRpsEnvio", R.Protocolo, P);
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
-    TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
@@ -367,37 +293,22 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarSituacao(TNFSeConsultaSitu
     if (!R.Sucesso) R.Situacao = "3";
     bool ok = false;
     R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderABRASFv1::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
-  if (R.Protocolo.empty()) {
-    AdicionarMensagem(R.Erros, X101);
-    return;
-  }
   TNFSeParamsResponse P;
-  PrepararNameSpace(ConfigMsgDados().ConsultarLote, P);
-  GerarMsgDadosConsultarLoteRps(R, P);
+  if (PrepararConsultaProtocolo(R, ConfigMsgDados().ConsultarLote, P)) GerarMsgDadosConsultarLoteRps(R, P);
 }
 
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R,
                                                               TNFSeParamsResponse& P) {
-  const std::string raiz = P.Prefixo + "ConsultarLoteRpsEnvio";
-  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) +
-                   Elemento(P.Prefixo, "Protocolo", EscaparXml(R.Protocolo)) + "</" + raiz + ">";
+  R.ArquivoEnvio = GerarConsultaProtocolo("ConsultarLoteRpsEnvio", R.Protocolo, P);
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  R.Situacao = "3";
-  try {
-    TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+  if (!R.ArquivoRetorno.empty()) R.Situacao = "3";
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     // Messages beside the batch's notes are warnings: the notes were issued.
     LerMensagensRetorno(raiz, lista ? R.Alertas : R.Erros);
@@ -408,17 +319,9 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
       AdicionarMensagem(R.Erros, X202);
       return;
     }
-    TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs("CompNfse");
-    if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("ComplNfse");
-    if (itens.empty()) {
-      AdicionarMensagem(R.Erros, X203);
-      return;
-    }
     // The situation the system answered stands; without one, the notes say it was processed.
-    ProcessarNotas(itens, R, !R.Situacao.empty());
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+    ProcessarNotas(ItensDaLista(lista), R, !R.Situacao.empty());
+  });
 }
 
 // -- Queries of notes -------------------------------------------------------------------------
@@ -448,13 +351,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNF
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   // The notes held stay: an empty answer or a rejection leaves the RPS just sent in the list.
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
-    TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     if (!R.Sucesso) return;
@@ -491,9 +388,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     TNotaFiscal* nota = FAOwner->NotasFiscais().FindByRps(R.NumeroRps, Trim(R.SerieRps));
     nota = CarregarXmlNfse(nota, ComNameSpacesHerdados(no));
     SalvarXmlNfse(*nota);
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
@@ -528,11 +423,11 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse&
                               Elemento(Pm, "DataFinal", FormatDateTime("yyyy-mm-dd", i.DataFinal)));
   if (!i.CNPJTomador.empty())
     criterios += Elemento(Pm, "Tomador",
-                          Elemento(T, "CpfCnpj", CpfCnpj(i.CNPJTomador, T)) + InscMunic(i.IMTomador, T));
+                          Elemento(T, "CpfCnpj", GetCpfCnpj(i.CNPJTomador, T)) + GetInscMunic(i.IMTomador, T));
   if (!i.CNPJInter.empty())
     criterios += Elemento(Pm, "IntermediarioServico",
                           (i.RazaoInter.empty() ? std::string() : Elemento(T, "RazaoSocial", EscaparXml(i.RazaoInter))) +
-                              Elemento(T, "CpfCnpj", CpfCnpj(i.CNPJInter, T)) + InscMunic(i.IMInter, T));
+                              Elemento(T, "CpfCnpj", GetCpfCnpj(i.CNPJInter, T)) + GetInscMunic(i.IMInter, T));
   P.Xml = criterios;
   P.TagEnvio = ConfigMsgDados().ConsultarNFSe.DocElemento;
   GerarMsgDadosConsultarNFSe(R, P);
@@ -546,29 +441,15 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResp
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
   // After a query the list holds exactly the notes it returned.
   FAOwner->NotasFiscais().Clear();
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
-    TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
     LerMensagensRetorno(raiz, R.Erros);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
       AdicionarMensagem(R.Erros, X202);
       return;
     }
-    TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs("CompNfse");
-    if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("ComplNfse");
-    if (itens.empty()) {
-      AdicionarMensagem(R.Erros, X203);
-      return;
-    }
-    ProcessarNotas(itens, R, false);
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+    ProcessarNotas(ItensDaLista(lista), R, false);
+  });
 }
 
 // -- Cancellation -----------------------------------------------------------------------------
@@ -607,7 +488,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
   const std::string identificacao =
       Elemento(T, "IdentificacaoNfse",
                Elemento(T, "Numero", EscaparXml(R.InfCancelamento.NumeroNFSe)) +
-                   Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) + InscMunic(e.InscMun, T) +
+                   Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, T) +
                    Elemento(T, "CodigoMunicipio", EscaparXml(ConfigGeral().CodIBGE)));
   R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
                    Elemento(P.Prefixo, "Pedido",
@@ -619,13 +500,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   TRetCancelamento& ret = R.RetCancelamento;
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
-    TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
     LerMensagensRetorno(raiz, R.Erros);
 
     const TZUReXmlNode* no = ObterFilho(raiz, "Cancelamento");
@@ -683,9 +558,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     std::string nome = LetrasEDigitos(ret.Pedido.InfID.ID);
     if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);
     R.PathNome = SalvarXmlCancelamento(nome + "-procCancNFSe", prova);
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 // -- Operations the family does not offer -----------------------------------------------------
@@ -792,9 +665,10 @@ bool TZUReNFSeProviderABRASFv1::ProcessarCompNfse(const TZUReXmlNode* N, const T
 
 void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& R,
                                                bool ManterSituacao) {
-  for (const TZUReXmlNode* item : AItens) {
+  if (AItens.empty()) AdicionarMensagem(R.Erros, X203);
+  for (TZUReXmlNode* item : AItens) {
     TZUReXmlNodeArray containers = item->Childrens().FindAllAnyNs("tcCompNfse");
-    if (containers.empty()) containers.push_back(const_cast<TZUReXmlNode*>(item));
+    if (containers.empty()) containers.push_back(item);
     for (const TZUReXmlNode* c : containers) {
       VerificarNfseCancelada(c, R);
       VerificarNfseSubstituida(c, R);
@@ -805,40 +679,6 @@ void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>&
       if (!ManterSituacao) R.Situacao = "4";
     }
   }
-}
-
-// -- The notes' files -------------------------------------------------------------------------
-
-TNotaFiscal* TZUReNFSeProviderABRASFv1::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml) {
-  if (ANota) {
-    ANota->SetXmlNfse(AXml);
-    return ANota;
-  }
-  TNotasFiscais& notas = FAOwner->NotasFiscais();
-  notas.LoadFromString(AXml, false);
-  TNotaFiscal* nota = notas.Items(notas.Count() - 1);
-  if (!nota->XmlRps().empty() && nota->XmlNfseArmazenado().empty()) nota->SetXmlNfse(nota->XmlRps());
-  return nota;
-}
-
-void TZUReNFSeProviderABRASFv1::SalvarXmlNfse(TNotaFiscal& ANota) {
-  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
-  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  const TDateTime data = cfg.Arquivos().EmissaoPathNFSe() ? ANota.NFSe().DataEmissao : 0;
-  const std::string pasta =
-      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, data));
-  ANota.SetNomeArq(pasta + FAOwner->GetNumID(&ANota.NFSe()) + "-nfse.xml");
-  ANota.SetConfirmada(true);
-  if (!cfg.Arquivos().Salvar()) return;
-  const std::string conteudo = ANota.XmlNfseArmazenado().empty() ? ANota.XmlEspelho() : ANota.XmlNfseArmazenado();
-  if (!conteudo.empty()) FAOwner->Gravar(ANota.NomeArq(), conteudo, pasta);
-}
-
-std::string TZUReNFSeProviderABRASFv1::SalvarXmlRps(TNotaFiscal& ANota) {
-  if (!FAOwner->Configuracoes().Arquivos().Salvar()) return {};
-  if (ANota.NomeArqRps().empty()) ANota.SetNomeArqRps(ANota.CalcularNomeArquivoCompleto());
-  FAOwner->Gravar(ANota.NomeArqRps(), ANota.XmlRps());
-  return ANota.NomeArqRps();
 }
 
 }  // namespace tarvo::nfse

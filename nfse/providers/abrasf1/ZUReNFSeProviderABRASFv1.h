@@ -34,8 +34,9 @@ public:
   TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha);
   ~TZUReNFSeProviderABRASFv1() override;
 
-  // The family's values, then the row's. A provider's class calls it first from its own.
-  virtual void Configuracao();
+  // The base's values, the family's, then the row's. A provider's class calls it first from
+  // its own.
+  void Configuracao() override;
 
   const TProvedorAbrasf1Info& Linha() const { return FLinha; }
 
@@ -115,28 +116,22 @@ protected:
   // False, changing nothing, without Nfse or InfNfse.
   bool ProcessarCompNfse(const TZUReXmlNode* ANfse, const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
   // Every note of the items (CompNfse or ComplNfse, each holding its notes in tcCompNfse or
-  // being one itself), in order; X203 at the first item without a note. Situacao "4" after each
-  // note unless ManterSituacao.
+  // being one itself), in order; X203 without items, or at the first item without a note,
+  // the notes before it staying stored. Situacao "4" after each note unless ManterSituacao.
   void ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& Response,
                       bool ManterSituacao);
 
   // -- Pieces of the requests.
   // The namespace rule of the family for the message element E: Prefixo, Prefixo2 and NameSpace.
   void PrepararNameSpace(const TDocElement& E, TNFSeParamsResponse& Params) const;
+  // The check and namespaces of a query by protocol: X101 without one.
+  bool PrepararConsultaProtocolo(TNFSeWebserviceResponse& Response, const TDocElement& E,
+                                 TNFSeParamsResponse& Params) const;
+  // The query by protocol under the root name: Prestador and Protocolo.
+  std::string GerarConsultaProtocolo(const std::string& ARaiz, const std::string& AProtocolo,
+                                     const TNFSeParamsResponse& Params) const;
   // Prestador holding the issuer's Cnpj and InscricaoMunicipal, with the parameters' prefixes.
   std::string GerarPrestador(const TNFSeParamsResponse& Params) const;
-  // The returned note's text into the note (read into its model), or loaded as a new note of
-  // the list; the note that holds it.
-  TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml);
-  // The note named by its key in the NFS-e folder and marked confirmed; its NFS-e text (or
-  // mirror) saved when saving is on. An RPS is never saved under the NFS-e's name.
-  void SalvarXmlNfse(TNotaFiscal& ANota);
-  // The note's signed RPS under its RPS file name when saving is on; the name, else empty.
-  std::string SalvarXmlRps(TNotaFiscal& ANota);
-  // The proof of a confirmed cancellation under the cancellation folder; the full file name,
-  // also when saving is off.
-  std::string SalvarXmlCancelamento(const std::string& ANome, const std::string& AConteudo);
-
   // The formats in which the answers' dates are read.
   TZUReTipoCampo FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;

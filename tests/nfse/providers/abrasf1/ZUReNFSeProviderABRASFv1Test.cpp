@@ -453,6 +453,39 @@ TEST_F(ProvedorAbrasf1Test, LoteAssinadoEnviadoERecebidoFuso) {
   EXPECT_EQ(r2.Protocolo, "1");
 }
 
+// The batch under prefixes: the message elements take the message prefix, the type elements
+// and the RPS the types prefix; the batch may repeat the declarations and carry its version.
+TEST_F(ProvedorAbrasf1Test, LoteComPrefixos) {
+  const struct {
+    bool NSLote;
+    const char* AtribVerLote;
+    std::string LoteRps;
+  } casos[] = {
+      {false, "", "<ns1:LoteRps id=\"Lote_7\">"},
+      {true, "versao", "<ns1:LoteRps xmlns:ns1=\"urn:msg\" xmlns:tipos=\"urn:tipos\" id=\"Lote_7\" versao=\"1.00\">"},
+  };
+  NovaNota(Notas(), "1");
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.LoteRps);
+    TZUReNFSeXProvider& p = C->P();
+    p.ConfigMsgDados().Prefixo = "ns1";
+    p.ConfigMsgDados().PrefixoTS = "tipos";
+    p.ConfigMsgDados().LoteRps.xmlns = "urn:msg";
+    p.ConfigMsgDados().XmlRps.xmlns = "urn:tipos";
+    p.ConfigMsgDados().GerarNSLoteRps = caso.NSLote;
+    p.ConfigWebServices().AtribVerLote = caso.AtribVerLote;
+    p.ConfigAssinar().Rps = p.ConfigAssinar().LoteRps = false;
+    p.ConfigSchemas().Validar = false;
+    Responder({Resposta("RecepcionarLoteRps", Mensagens("R", "<Protocolo>1</Protocolo>"))});
+    auto& r = Emitir();
+    EXPECT_EQ(r.ArquivoEnvio.substr(0, r.ArquivoEnvio.find("<tipos:Rps>") + 11),
+              "<ns1:EnviarLoteRpsEnvio xmlns:ns1=\"urn:msg\" xmlns:tipos=\"urn:tipos\">" + caso.LoteRps +
+                  "<tipos:NumeroLote>7</tipos:NumeroLote><tipos:Cnpj>11222333000181</tipos:Cnpj>"
+                  "<tipos:InscricaoMunicipal>12345</tipos:InscricaoMunicipal><tipos:QuantidadeRps>1"
+                  "</tipos:QuantidadeRps><tipos:ListaRps><tipos:Rps>");
+  }
+}
+
 TEST_F(ProvedorAbrasf1Test, ChecagensDoLoteNaoGeramRps) {
   const struct {
     const char* Nome;
