@@ -169,6 +169,27 @@ void Periodo(TInfConsultaNFSe& i, int pagina, TDateTime inicio, TDateTime fim, T
   i.tpPeriodo = tipo;
 }
 
+// A query of the services provided or taken by one note number within a period.
+void ConsultaPorNumero(TNFSeConsultaNFSeResponse& r, TtpConsulta tipo, const std::string& numero, int pagina,
+                       TDateTime inicio, TDateTime fim, TtpPeriodo periodo) {
+  TInfConsultaNFSe& i = NovaConsulta(r, tipo);
+  i.NumeroIniNFSe = numero;
+  i.NumeroFinNFSe = numero;
+  Periodo(i, pagina, inicio, fim, periodo);
+}
+
+// A query of the services provided or taken with one party (provider, taker or intermediary).
+void ConsultaPorParte(TNFSeConsultaNFSeResponse& r, TtpConsulta tipo, std::string TInfConsultaNFSe::*cnpj,
+                      std::string TInfConsultaNFSe::*im, const std::string& aCNPJ, const std::string& aInscMun,
+                      int pagina, TDateTime inicio, TDateTime fim, TtpPeriodo periodo) {
+  TInfConsultaNFSe& i = NovaConsulta(r, tipo);
+  i.*cnpj = aCNPJ;
+  i.*im = aInscMun;
+  Periodo(i, pagina, inicio, fim, periodo);
+}
+
+using I = TInfConsultaNFSe;
+
 }  // namespace
 
 void TZUReNFSeX::ConsultarNFSePorChave(const std::string& aChave) {
@@ -204,10 +225,8 @@ void TZUReNFSeX::ConsultarNFSePorPeriodo(TDateTime aDataInicial, TDateTime aData
 void TZUReNFSeX::ConsultarNFSeServicoPrestadoPorNumero(const std::string& aNumero, int aPagina,
                                                        TDateTime aDataInicial, TDateTime aDataFinal,
                                                        TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& i = NovaConsulta(FWebService.ConsultaNFSe, TtpConsulta::tcServicoPrestado);
-  i.NumeroIniNFSe = aNumero;
-  i.NumeroFinNFSe = aNumero;
-  Periodo(i, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
+  ConsultaPorNumero(FWebService.ConsultaNFSe, TtpConsulta::tcServicoPrestado, aNumero, aPagina, aDataInicial,
+                    aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 
@@ -221,29 +240,23 @@ void TZUReNFSeX::ConsultarNFSeServicoPrestadoPorPeriodo(TDateTime aDataInicial, 
 void TZUReNFSeX::ConsultarNFSeServicoPrestadoPorTomador(const std::string& aCNPJ, const std::string& aInscMun,
                                                         int aPagina, TDateTime aDataInicial, TDateTime aDataFinal,
                                                         TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& i = NovaConsulta(FWebService.ConsultaNFSe, TtpConsulta::tcServicoPrestado);
-  i.CNPJTomador = aCNPJ;
-  i.IMTomador = aInscMun;
-  Periodo(i, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
+  ConsultaPorParte(FWebService.ConsultaNFSe, TtpConsulta::tcServicoPrestado, &I::CNPJTomador, &I::IMTomador, aCNPJ, aInscMun, aPagina,
+                   aDataInicial, aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 
 void TZUReNFSeX::ConsultarNFSeServicoPrestadoPorIntermediario(const std::string& aCNPJ, const std::string& aInscMun,
                                                               int aPagina, TDateTime aDataInicial,
                                                               TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& i = NovaConsulta(FWebService.ConsultaNFSe, TtpConsulta::tcServicoPrestado);
-  i.CNPJInter = aCNPJ;
-  i.IMInter = aInscMun;
-  Periodo(i, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
+  ConsultaPorParte(FWebService.ConsultaNFSe, TtpConsulta::tcServicoPrestado, &I::CNPJInter, &I::IMInter, aCNPJ, aInscMun, aPagina,
+                   aDataInicial, aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 
 void TZUReNFSeX::ConsultarNFSeServicoTomadoPorNumero(const std::string& aNumero, int aPagina, TDateTime aDataInicial,
                                                      TDateTime aDataFinal, TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& i = NovaConsulta(FWebService.ConsultaNFSe, TtpConsulta::tcServicoTomado);
-  i.NumeroIniNFSe = aNumero;
-  i.NumeroFinNFSe = aNumero;
-  Periodo(i, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
+  ConsultaPorNumero(FWebService.ConsultaNFSe, TtpConsulta::tcServicoTomado, aNumero, aPagina, aDataInicial,
+                    aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 
@@ -257,30 +270,24 @@ void TZUReNFSeX::ConsultarNFSeServicoTomadoPorPeriodo(TDateTime aDataInicial, TD
 void TZUReNFSeX::ConsultarNFSeServicoTomadoPorPrestador(const std::string& aCNPJ, const std::string& aInscMun,
                                                         int aPagina, TDateTime aDataInicial, TDateTime aDataFinal,
                                                         TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& i = NovaConsulta(FWebService.ConsultaNFSe, TtpConsulta::tcServicoTomado);
-  i.CNPJPrestador = aCNPJ;
-  i.IMPrestador = aInscMun;
-  Periodo(i, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
+  ConsultaPorParte(FWebService.ConsultaNFSe, TtpConsulta::tcServicoTomado, &I::CNPJPrestador, &I::IMPrestador, aCNPJ, aInscMun, aPagina,
+                   aDataInicial, aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 
 void TZUReNFSeX::ConsultarNFSeServicoTomadoPorTomador(const std::string& aCNPJ, const std::string& aInscMun,
                                                       int aPagina, TDateTime aDataInicial, TDateTime aDataFinal,
                                                       TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& i = NovaConsulta(FWebService.ConsultaNFSe, TtpConsulta::tcServicoTomado);
-  i.CNPJTomador = aCNPJ;
-  i.IMTomador = aInscMun;
-  Periodo(i, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
+  ConsultaPorParte(FWebService.ConsultaNFSe, TtpConsulta::tcServicoTomado, &I::CNPJTomador, &I::IMTomador, aCNPJ, aInscMun, aPagina,
+                   aDataInicial, aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 
 void TZUReNFSeX::ConsultarNFSeServicoTomadoPorIntermediario(const std::string& aCNPJ, const std::string& aInscMun,
                                                             int aPagina, TDateTime aDataInicial, TDateTime aDataFinal,
                                                             TtpPeriodo aTipoPeriodo) {
-  TInfConsultaNFSe& i = NovaConsulta(FWebService.ConsultaNFSe, TtpConsulta::tcServicoTomado);
-  i.CNPJInter = aCNPJ;
-  i.IMInter = aInscMun;
-  Periodo(i, aPagina, aDataInicial, aDataFinal, aTipoPeriodo);
+  ConsultaPorParte(FWebService.ConsultaNFSe, TtpConsulta::tcServicoTomado, &I::CNPJInter, &I::IMInter, aCNPJ, aInscMun, aPagina,
+                   aDataInicial, aDataFinal, aTipoPeriodo);
   ConsultarNFSe();
 }
 

@@ -41,8 +41,8 @@ public:
   static const TLinhaProvedorNFSe* Linha(TnfseProvedor AProvedor, TVersaoNFSe AVersao);
   static std::span<const TLinhaProvedorNFSe> Tabela();
 
-  // The factory of a family (none empties the slot); the families' own are wired in by
-  // default.
+  // The factory of a family (none empties the slot). The slots start as the families' own
+  // factories where a family has been wired in (ZUReNFSeXProviderManager.cpp), else empty.
   static void DefinirCriadorFamilia(TFamiliaProvedorNFSe AFamilia, TCriadorFamiliaNFSe ACriador);
   static TCriadorFamiliaNFSe CriadorFamilia(TFamiliaProvedorNFSe AFamilia);
 

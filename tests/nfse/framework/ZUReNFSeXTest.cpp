@@ -55,8 +55,10 @@ public:
     auto& r = ConsultaLoteRpsResponse();
     Chamadas.push_back("Lote " + r.Protocolo + "/" + r.NumeroLote);
   }
+  TInfConsultaNFSe UltimaConsulta;
   void ConsultaNFSe() override {
     const TInfConsultaNFSe& i = ConsultaNFSeResponse().InfConsultaNFSe;
+    UltimaConsulta = i;
     Chamadas.push_back("ConsultaNFSe " + std::to_string(static_cast<int>(i.tpConsulta)) + " " + i.NumeroIniNFSe +
                        "-" + i.NumeroFinNFSe + " p" + std::to_string(i.Pagina));
   }
@@ -300,6 +302,61 @@ TEST_F(ZUReNFSeXTest, SubstitutionChecksItsInputsFirst) {
   C->SubstituirNFSe("9", "1", "1", "motivo", "1", "abc", "10");
   EXPECT_EQ(P().Chamadas, (std::vector<std::string>{"Substitui 9"}));
   EXPECT_EQ(C->WebService().SubstituiNFSe.InfCancelamento.NumeroNFSeSubst, "10");
+}
+
+TEST_F(ZUReNFSeXTest, TheNoteQueriesFillTheirFields) {
+  using T = TtpConsulta;
+  using Z = TZUReNFSeX;
+  const TDateTime d1 = EncodeDate(2026, 1, 1);
+  const TDateTime d2 = EncodeDate(2026, 1, 31);
+  // What each query leaves in the request, one text: kind, numbers, page, dates, period, parties.
+  auto parte = [](const std::string& cnpj, const std::string& im) {
+    return cnpj.empty() && im.empty() ? std::string() : cnpj + "/" + im;
+  };
+  auto resumo = [&](const TInfConsultaNFSe& i) {
+    return std::to_string(static_cast<int>(i.tpConsulta)) + "|" + i.NumeroIniNFSe + "-" + i.NumeroFinNFSe + "|p" +
+           std::to_string(i.Pagina) + "|" + (i.DataInicial > 0 ? "d" : "") + (i.DataFinal > 0 ? "d" : "") + "|" +
+           std::to_string(static_cast<int>(i.tpPeriodo)) + "|" + parte(i.CNPJPrestador, i.IMPrestador) + "|" +
+           parte(i.CNPJTomador, i.IMTomador) + "|" + parte(i.CNPJInter, i.IMInter) + "|" + i.ChaveNFSe + "|" +
+           i.NumeroLote;
+  };
+  const TtpPeriodo comp = TtpPeriodo::tpCompetencia;
+  const struct {
+    std::function<void(Z&)> Consultar;
+    T Tipo;
+    std::string Resumo;
+  } casos[] = {
+      {[](Z& c) { c.ConsultarNFSePorChave("K1"); }, T::tcPorChave, "-|p1||0||||K1|"},
+      {[](Z& c) { c.ConsultarNFSePorNumero("5", 2); }, T::tcPorNumero, "5-5|p2||0|||||"},
+      {[](Z& c) { c.ConsultarNFSePorFaixa("5", "9"); }, T::tcPorFaixa, "5-9|p1||0|||||"},
+      {[&](Z& c) { c.ConsultarNFSePorPeriodo(d1, d2, 3, "L7", comp); }, T::tcPorPeriodo, "-|p3|dd|1|||||L7"},
+      {[&](Z& c) { c.ConsultarNFSeServicoPrestadoPorNumero("8", 1, d1, d2); }, T::tcServicoPrestado,
+       "8-8|p1|dd|0|||||"},
+      {[&](Z& c) { c.ConsultarNFSeServicoPrestadoPorPeriodo(d1, d2, 1, comp); }, T::tcServicoPrestado,
+       "-|p1|dd|1|||||"},
+      {[&](Z& c) { c.ConsultarNFSeServicoPrestadoPorTomador("T1", "IM1", 4, d1, d2); }, T::tcServicoPrestado,
+       "-|p4|dd|0||T1/IM1|||"},
+      {[&](Z& c) { c.ConsultarNFSeServicoPrestadoPorIntermediario("N1", "IM2", 1, d1, d2); }, T::tcServicoPrestado,
+       "-|p1|dd|0|||N1/IM2||"},
+      {[&](Z& c) { c.ConsultarNFSeServicoTomadoPorNumero("8", 1, d1, d2, comp); }, T::tcServicoTomado,
+       "8-8|p1|dd|1|||||"},
+      {[&](Z& c) { c.ConsultarNFSeServicoTomadoPorPeriodo(d1, d2); }, T::tcServicoTomado, "-|p1|dd|0|||||"},
+      {[&](Z& c) { c.ConsultarNFSeServicoTomadoPorPrestador("P1", "IM3", 1, d1, d2); }, T::tcServicoTomado,
+       "-|p1|dd|0|P1/IM3||||"},
+      {[&](Z& c) { c.ConsultarNFSeServicoTomadoPorTomador("T2", "IM4", 1, d1, d2); }, T::tcServicoTomado,
+       "-|p1|dd|0||T2/IM4|||"},
+      {[&](Z& c) { c.ConsultarNFSeServicoTomadoPorIntermediario("N2", "IM5", 1, d1, d2); }, T::tcServicoTomado,
+       "-|p1|dd|0|||N2/IM5||"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Resumo);
+    C->WebService().ConsultaNFSe.InfConsultaNFSe.ChaveNFSe = "de antes";  // each query starts clean
+    caso.Consultar(*C);
+    const TInfConsultaNFSe& i = P().UltimaConsulta;
+    EXPECT_EQ(i.tpConsulta, caso.Tipo);
+    EXPECT_EQ(i.tpRetorno, TtpRetorno::trXml);
+    EXPECT_EQ(resumo(i), std::to_string(static_cast<int>(caso.Tipo)) + "|" + caso.Resumo);
+  }
 }
 
 TEST_F(ZUReNFSeXTest, EventQueriesSendTheirSequence) {
