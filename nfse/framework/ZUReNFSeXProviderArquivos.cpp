@@ -119,28 +119,32 @@ void TZUReNFSeXProvider::SalvarXmlRps(TNotaFiscal& ANota) {
   GravarTexto(ANota.NomeArqRps(), ANota.XmlRps());
 }
 
+namespace {
+
+// An event's or a cancellation's file: "<name>.xml" (the format's extension for the other
+// formats, without the XML declaration) in the folder, written when the archive is switched on.
+std::string SalvarNaPasta(const std::string& pasta, const std::string& nome, const std::string& texto,
+                          TFormatoArq formato, bool salvar) {
+  std::string arquivo = IncluirSeparador(pasta) + nome + ".xml";
+  if (formato != TFormatoArq::tfaXml) arquivo = TrocarExtensao(arquivo, formato);
+  if (salvar) GravarTexto(arquivo, formato == TFormatoArq::tfaXml ? texto : RemoverDeclaracaoXml(texto));
+  return arquivo;
+}
+
+}  // namespace
+
 std::string TZUReNFSeXProvider::SalvarXmlEvento(const std::string& ANome, const std::string& ABytes) {
   TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
   const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  std::string arquivo =
-      IncluirSeparador(cfg.Arquivos().GetPathEvento(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + ANome + ".xml";
-  const TFormatoArq formato = ConfigGeral().FormatoArqEvento;
-  if (formato != TFormatoArq::tfaXml) arquivo = TrocarExtensao(arquivo, formato);
-  if (cfg.Arquivos().Salvar())
-    GravarTexto(arquivo, formato == TFormatoArq::tfaXml ? ABytes : RemoverDeclaracaoXml(ABytes));
-  return arquivo;
+  return SalvarNaPasta(cfg.Arquivos().GetPathEvento(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0), ANome, ABytes,
+                       ConfigGeral().FormatoArqEvento, cfg.Arquivos().Salvar());
 }
 
 std::string TZUReNFSeXProvider::SalvarXmlCancelamento(const std::string& ANome, const std::string& ATexto) {
   TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
   const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  std::string arquivo =
-      IncluirSeparador(cfg.Arquivos().GetPathCan(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + ANome + ".xml";
-  const TFormatoArq formato = ConfigGeral().FormatoArqEvento;
-  if (formato != TFormatoArq::tfaXml) arquivo = TrocarExtensao(arquivo, formato);
-  if (cfg.Arquivos().Salvar())
-    GravarTexto(arquivo, formato == TFormatoArq::tfaXml ? ATexto : RemoverDeclaracaoXml(ATexto));
-  return arquivo;
+  return SalvarNaPasta(cfg.Arquivos().GetPathCan(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0), ANome, ATexto,
+                       ConfigGeral().FormatoArqEvento, cfg.Arquivos().Salvar());
 }
 
 }  // namespace tarvo::nfse
