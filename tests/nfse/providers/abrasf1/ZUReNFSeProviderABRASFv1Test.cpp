@@ -486,6 +486,31 @@ TEST_F(ProvedorAbrasf1Test, LoteComPrefixos) {
   }
 }
 
+// The road of the program: the component's emission sends the batch, polls its situation and
+// fetches its notes, which end stored in the RPS sent and saved in the notes folder.
+TEST_F(ProvedorAbrasf1Test, EmissaoPeloComponenteAteANotaGuardada) {
+  NovaNota(Notas(), "1");
+  Responder({Resposta("RecepcionarLoteRps", Mensagens("EnviarLoteRpsResposta", "<NumeroLote>7</NumeroLote>"
+                                                                              "<Protocolo>778899</Protocolo>")),
+             Resposta("ConsultarSituacaoLoteRps",
+                      Mensagens("ConsultarSituacaoLoteRpsResposta", "<NumeroLote>7</NumeroLote><Situacao>4</Situacao>")),
+             Resposta("ConsultarLoteRps", Mensagens("ConsultarLoteRpsResposta",
+                                                    "<ListaNfse>" + CompNfse("501", "1") + "</ListaNfse>"))});
+  C->Emitir("7");
+  ASSERT_EQ(Servidor->RequestCount(), 3u);
+  EXPECT_EQ(Servidor->Request(1).Header("SOAPAction").value_or(""), "http://nfse.teste/acao/ConsultarSituacaoLoteRps");
+  EXPECT_NE(DadosDaRequisicao(Servidor->Request(2)).find("<Protocolo>778899</Protocolo>"), std::string::npos);
+  const auto& l = C->WebService().ConsultaLoteRps;
+  ASSERT_TRUE(l.Sucesso) << Erros(l);
+  ASSERT_EQ(Notas().Count(), 1);
+  const TNotaFiscal& nota = *Notas().Items(0);
+  EXPECT_TRUE(nota.Confirmada());
+  EXPECT_EQ(nota.NFSe().Numero, "501");
+  EXPECT_EQ(fs::path(nota.NomeArq()).filename(), "501-nfse.xml");
+  EXPECT_TRUE(fs::exists(nota.NomeArq()));
+  EXPECT_TRUE(fs::exists(nota.NomeArqRps()));
+}
+
 TEST_F(ProvedorAbrasf1Test, ChecagensDoLoteNaoGeramRps) {
   const struct {
     const char* Nome;
@@ -591,6 +616,37 @@ TEST_F(ProvedorAbrasf1Test, ConsultaDoLoteGuardaAsNotasRetornadas) {
   auto& r3 = ConsultarLote();
   EXPECT_EQ(r3.NumNotaSubstituidora, "123");
   EXPECT_EQ(r3.DescSituacao, "Nota Substituida");
+}
+
+// The cancellation mark of a returned note: a date and the system's success both needed.
+TEST_F(ProvedorAbrasf1Test, MarcaDeNotaCancelada) {
+  const struct {
+    const char* Nome;
+    std::string Confirmacao;  // inside NfseCancelamento
+    TDateTime DataCanc;
+    std::string DescSituacao;
+  } casos[] = {
+      {"sucesso falso",
+       "<Confirmacao><InfConfirmacaoCancelamento><Sucesso>false</Sucesso><DataHora>2026-03-11T09:00:00</DataHora>"
+       "</InfConfirmacaoCancelamento></Confirmacao>",
+       EncodeDateTime(2026, 3, 11, 9, 0, 0), ""},
+      {"só a data do cancelamento, na outra grafia",
+       "<ConfirmacaoCancelamento><InfConfirmacaoCancelamento><Sucesso>true</Sucesso><DataHoraCancelamento>"
+       "2026-03-12T10:00:00</DataHoraCancelamento></InfConfirmacaoCancelamento></ConfirmacaoCancelamento>",
+       EncodeDateTime(2026, 3, 12, 10, 0, 0), "Nota Cancelada"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Responder({Resposta("ConsultarLoteRps",
+                        Mensagens("ConsultarLoteRpsResposta",
+                                  "<ListaNfse>" +
+                                      CompNfse("301", "", "<NfseCancelamento>" + caso.Confirmacao + "</NfseCancelamento>") +
+                                      "</ListaNfse>"))});
+    auto& r = ConsultarLote();
+    ASSERT_TRUE(r.Sucesso) << Erros(r);
+    EXPECT_EQ(r.DataCanc, caso.DataCanc);
+    EXPECT_EQ(r.DescSituacao, caso.DescSituacao);
+  }
 }
 
 // The query by RPS keeps the notes held and stores the returned note into the note of its RPS.
