@@ -1,0 +1,54 @@
+#pragma once
+
+// Provider selection: the one table that turns the configured provider and layout version into
+// a provider class, and the family that builds objects of that class. A single-class provider
+// serves every version; a version-dependent one serves only the versions of its rows. A pair
+// without a row, or whose family holds no such class yet, gets no provider: the component's
+// operations then refuse to run ("Nenhum provedor selecionado").
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "nfse/model/ConversaoNFSe.h"
+
+namespace tarvo::nfse {
+
+class TZUReNFSeX;
+class TZUReNFSeXProvider;
+
+// The family bases every provider class derives from.
+enum class TFamiliaProvedorNFSe { Abrasf1, Abrasf2, Proprio };
+
+// A family's factory: a new provider of the class named, built whole for the component, or
+// none when the family holds no such class.
+using TCriadorFamiliaNFSe = std::unique_ptr<TZUReNFSeXProvider> (*)(TZUReNFSeX* AOwner, std::string_view AClasse);
+
+struct TLinhaProvedorNFSe {
+  TnfseProvedor Provedor;
+  bool TodasAsVersoes;  // a single-class provider: Versao is not looked at
+  TVersaoNFSe Versao;
+  const char* Classe;
+  TFamiliaProvedorNFSe Familia;
+};
+
+class TZUReNFSeXProviderManager {
+public:
+  // A new provider for the component's Geral.Provedor in Geral.Versao; none when no class
+  // serves the pair.
+  static std::unique_ptr<TZUReNFSeXProvider> GetProvider(TZUReNFSeX& ZUReNFSe);
+  // The row serving the pair; none for a pair without one (proNenhum included).
+  static const TLinhaProvedorNFSe* Linha(TnfseProvedor AProvedor, TVersaoNFSe AVersao);
+  static std::span<const TLinhaProvedorNFSe> Tabela();
+
+  // The factory of a family (none empties the slot). The slots start as the families' own
+  // factories where a family has been wired in (ZUReNFSeXProviderManager.cpp), else empty.
+  static void DefinirCriadorFamilia(TFamiliaProvedorNFSe AFamilia, TCriadorFamiliaNFSe ACriador);
+  static TCriadorFamiliaNFSe CriadorFamilia(TFamiliaProvedorNFSe AFamilia);
+
+  // Makes this selection the one every NFS-e component uses; the program calls it once at
+  // start-up.
+  static void Instalar();
+};
+
+}  // namespace tarvo::nfse

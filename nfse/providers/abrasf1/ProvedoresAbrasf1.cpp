@@ -1,0 +1,72 @@
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+
+#include "nfse/framework/NFSeWebservice.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+template <class P>
+std::unique_ptr<TZUReNFSeProviderABRASFv1> Novo(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha) {
+  return std::make_unique<P>(AOwner, ALinha);
+}
+
+// The service of the layout's own WSDL: SOAP 1.1, one operation per message, the header and the
+// message as CDATA in nfseCabecMsg and nfseDadosMsg, the answer in outputXML; the city's table
+// gives the address, the SOAP action root and the namespace.
+const TServicoWSNFSe& ServicoAbrasf1() {
+  static const TServicoWSNFSe servico = [] {
+    TServicoWSNFSe s;
+    s.Envelope = TEnvelopeNFSe::enSoap11;
+    s.NameSpaces = {"xmlns:ws=\"{NameSpace}\""};
+    s.UseOuterXml = false;  // the answer is the text of outputXML
+    auto op = [](TMetodo m, const std::string& nome) {
+      TOperacaoWSNFSe o;
+      o.Metodo = m;
+      o.SoapAction = "{SoapAction}" + nome;
+      o.Elemento = "ws:" + nome + "Request";
+      o.ElementoCabecalho = "nfseCabecMsg";
+      o.ElementoDados = "nfseDadosMsg";
+      o.Dados = TDadosMsgNFSe::dmCDATA;
+      o.TagsRetorno = {"outputXML"};
+      return o;
+    };
+    s.Operacoes = {op(TMetodo::tmRecepcionar, "RecepcionarLoteRps"),
+                   op(TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps"),
+                   op(TMetodo::tmConsultarLote, "ConsultarLoteRps"),
+                   op(TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps"),
+                   op(TMetodo::tmConsultarNFSe, "ConsultarNfse"),
+                   op(TMetodo::tmCancelarNFSe, "CancelarNfse")};
+    return s;
+  }();
+  return servico;
+}
+
+}  // namespace
+
+std::span<const TProvedorAbrasf1Info> ProvedoresAbrasf1() {
+  // clang-format off
+  static const TProvedorAbrasf1Info linhas[] = {
+    // Classe                            NameSpace NameSpaceTipos Prefixo PrefixoTS Identificador
+    //   Assinar                  CancPreencherMotivo  Servico            Fabrica
+    // A system of the plain layout, for the tests: every message of the general schema, signed RPS
+    // and batch (that schema has no place for a signature in the cancellation's Pedido).
+    {"TZUReNFSeProviderTesteABRASFv1",   "",       "",            "",     "",       "id",
+       aRps | aLote,             false,               &ServicoAbrasf1(), &Novo<TZUReNFSeProviderABRASFv1>},
+  };
+  // clang-format on
+  return linhas;
+}
+
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, std::string_view AClasse) {
+  for (const TProvedorAbrasf1Info& l : ProvedoresAbrasf1()) {
+    if (l.Classe != AClasse) continue;
+    std::unique_ptr<TZUReNFSeProviderABRASFv1> p = l.Fabrica(AOwner, l);
+    p->Configuracao();
+    return p;
+  }
+  return nullptr;
+}
+
+}  // namespace tarvo::nfse

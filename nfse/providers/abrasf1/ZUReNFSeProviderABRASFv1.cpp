@@ -1,0 +1,684 @@
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+
+#include <cctype>
+#include <set>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/NFSeWebservice.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/model/TextoNFSe.h"
+#include "nfse/providers/abrasf1/NFSeR_ABRASFv1.h"
+#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+// The namespace the ABRASF 1.00 layout publishes for its messages and types.
+constexpr const char* kNameSpaceAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+
+// "<prefixo:nome>conteudo</prefixo:nome>"; the prefix text carries its own ":".
+std::string Elemento(const std::string& prefixo, const std::string& nome, const std::string& conteudo) {
+  return "<" + prefixo + nome + ">" + conteudo + "</" + prefixo + nome + ">";
+}
+
+std::string Declaracao(const std::string& prefixo, const std::string& uri) {
+  return prefixo.empty() ? " xmlns=\"" + uri + "\"" : " xmlns:" + prefixo + "=\"" + uri + "\"";
+}
+
+// The letters and digits of a text: what of an answer's value may name a file.
+std::string LetrasEDigitos(const std::string& texto) {
+  std::string r;
+  for (unsigned char c : texto)
+    if (std::isalnum(c)) r += static_cast<char>(c);
+  return r;
+}
+
+// The answer parsed; its root, never null (an answer without one raises while parsing).
+const TZUReXmlNode* Carregar(TZUReXmlDocument& doc, const std::string& xml) {
+  doc.LoadFromXml(xml);
+  if (!doc.Root()) throw EZUReNFSeException("Arquivo xml vazio.");
+  return doc.Root();
+}
+
+// The element's markup with the namespaces it inherits declared on it: a note cut out of an
+// answer keeps the namespace it was signed in, so the system's signature still verifies.
+std::string ComNameSpacesHerdados(const TZUReXmlNode* no) {
+  std::string xml = no->OuterXml();
+  std::set<std::string> declarados;
+  for (const TZUReXmlNamespace* ns : no->Namespaces()) declarados.insert(ns->Prefixo());
+  std::string declaracoes;
+  for (const TZUReXmlNode* p = no->Parent(); p; p = p->Parent())
+    for (const TZUReXmlNamespace* ns : p->Namespaces())
+      if (declarados.insert(ns->Prefixo()).second)
+        declaracoes += Declaracao(ns->Prefixo(), EscaparXml(ns->Content()));
+  if (declaracoes.empty()) return xml;
+  const std::size_t fim = xml.find_first_of(" />", 1);
+  return fim == std::string::npos ? xml : xml.insert(fim, declaracoes);
+}
+
+// Line breaks removed (a blank text stays as it is).
+std::string SemQuebrasDeLinha(const std::string& texto) {
+  if (Trim(texto).empty()) return texto;
+  std::string r;
+  for (char c : texto)
+    if (c != '\r' && c != '\n') r += c;
+  return r;
+}
+
+// A step that reads an answer: X201 for an empty one; the answer parsed and its root handed to
+// Ler; any failure while reading is X999, what was read before it stays.
+template <class F>
+void LerRetorno(TNFSeWebserviceResponse& R, F&& Ler) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    Ler(Carregar(doc, R.ArquivoRetorno));
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+// The returned notes of a list: its CompNfse children, else its ComplNfse ones.
+TZUReXmlNodeArray ItensDaLista(const TZUReXmlNode* lista) {
+  TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs("CompNfse");
+  if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("ComplNfse");
+  return itens;
+}
+
+int InteiroOuZero(const std::string& s) {
+  auto v = TryStrToInt(Trim(s));
+  return v ? *v : 0;
+}
+
+}  // namespace
+
+TZUReNFSeProviderABRASFv1::TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha)
+    : TZUReNFSeXProvider(AOwner), FLinha(ALinha) {}
+
+TZUReNFSeProviderABRASFv1::~TZUReNFSeProviderABRASFv1() = default;
+
+void TZUReNFSeProviderABRASFv1::Configuracao() {
+  TZUReNFSeXProvider::Configuracao();
+
+  FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
+  FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
+  FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
+
+  TConfigGeral& g = ConfigGeral();
+  g.Layout = TLayout::loABRASF;
+  g.ModoEnvio = TmodoEnvio::meLoteAssincrono;
+  g.ConsultaSitLote = true;
+  g.ConsultaPorFaixa = false;
+  TZUReNFSeXServicosDispobilizados& sd = g.ServicosDisponibilizados;
+  sd.EnviarLoteAssincrono = true;
+  sd.ConsultarSituacao = true;
+  sd.ConsultarLote = true;
+  sd.ConsultarRps = true;
+  sd.ConsultarNfse = true;
+  sd.CancelarNfse = true;
+
+  SetXmlNameSpace(kNameSpaceAbrasf1);
+  ConfigWebServices().VersaoDados = "1.00";
+  ConfigWebServices().VersaoAtrib = "1.00";
+  // The period query of this layout travels as the note query.
+  ConfigMsgDados().ConsultarNFSePorFaixa.InfElemento.clear();
+  ConfigMsgDados().ConsultarNFSePorFaixa.DocElemento = "ConsultarNfseEnvio";
+
+  // The row's values.
+  const TProvedorAbrasf1Info& l = FLinha;
+  if (!l.NameSpace.empty()) SetXmlNameSpace(std::string(l.NameSpace));
+  if (!l.NameSpaceTipos.empty()) ConfigMsgDados().XmlRps.xmlns = l.NameSpaceTipos;
+  ConfigMsgDados().Prefixo = l.Prefixo;
+  ConfigMsgDados().PrefixoTS = l.PrefixoTS;
+  if (!l.Identificador.empty()) g.Identificador = l.Identificador;
+  TConfigAssinar& a = ConfigAssinar();
+  a.Rps = (l.Assinar & aRps) != 0;
+  a.LoteRps = (l.Assinar & aLote) != 0;
+  a.CancelarNFSe = (l.Assinar & aCancelar) != 0;
+  const bool consultas = (l.Assinar & aConsultas) != 0;
+  a.ConsultarSituacao = a.ConsultarLote = a.ConsultarNFSeRps = a.ConsultarNFSe = a.ConsultarNFSePorFaixa = consultas;
+  g.CancPreencherMotivo = l.CancPreencherMotivo;
+  SetServicoWS(l.Servico);
+
+  ConfigMsgDados().DadosCabecalho = GetCabecalho();
+}
+
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_ABRASFv1>(this);
+}
+
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderABRASFv1::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_ABRASFv1>(this);
+}
+
+// -- Pieces of the requests -------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::PrepararNameSpace(const TDocElement& E, TNFSeParamsResponse& P) const {
+  const TConfigMsgDados& m = ConfigMsgDados();
+  P.Prefixo.clear();
+  P.Prefixo2.clear();
+  P.NameSpace.clear();
+  if (!E.xmlns.empty()) {
+    P.NameSpace = Declaracao(m.Prefixo, E.xmlns);
+    if (!m.Prefixo.empty()) P.Prefixo = m.Prefixo + ":";
+  }
+  const std::string& tipos = m.XmlRps.xmlns;
+  if (tipos.empty()) return;
+  if (tipos != E.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
+    P.NameSpace += Declaracao(m.PrefixoTS, tipos);
+    if (!m.PrefixoTS.empty()) P.Prefixo2 = m.PrefixoTS + ":";
+  } else if (!m.PrefixoTS.empty()) {
+    P.Prefixo2 = m.PrefixoTS + ":";
+  }
+}
+
+bool TZUReNFSeProviderABRASFv1::PrepararConsultaProtocolo(TNFSeWebserviceResponse& R, const TDocElement& E,
+                                                          TNFSeParamsResponse& P) const {
+  if (R.Protocolo.empty()) {
+    AdicionarMensagem(R.Erros, X101);
+    return false;
+  }
+  PrepararNameSpace(E, P);
+  return true;
+}
+
+std::string TZUReNFSeProviderABRASFv1::GerarConsultaProtocolo(const std::string& ARaiz, const std::string& AProtocolo,
+                                                             const TNFSeParamsResponse& P) const {
+  const std::string raiz = P.Prefixo + ARaiz;
+  return "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + Elemento(P.Prefixo, "Protocolo", EscaparXml(AProtocolo)) +
+         "</" + raiz + ">";
+}
+
+std::string TZUReNFSeProviderABRASFv1::GerarPrestador(const TNFSeParamsResponse& P) const {
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  return Elemento(P.Prefixo, "Prestador",
+                  Elemento(P.Prefixo2, "Cnpj", OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, P.Prefixo2));
+}
+
+// -- Batch ------------------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  if (R.ModoEnvio == TmodoEnvio::meLoteSincrono || R.ModoEnvio == TmodoEnvio::meUnitario ||
+      R.ModoEnvio == TmodoEnvio::meTeste)
+    AdicionarMensagem(R.Erros, X001);
+  if (R.NumeroLote.empty()) AdicionarMensagem(R.Erros, X111);
+  if (notas.Count() < 1) AdicionarMensagem(R.Erros, X002);
+  if (notas.Count() > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, notas.Count()));
+  if (notas.Count() < R.MinRps) AdicionarMensagem(R.Erros, X005, DescricaoX005(R.MinRps, notas.Count()));
+  if (R.Erros.Count() > 0) return;
+
+  TNFSeParamsResponse P;
+  PrepararNameSpace(ConfigMsgDados().LoteRps, P);
+  P.TagEnvio = ConfigMsgDados().LoteRps.DocElemento;
+
+  std::vector<std::string> rps;
+  for (int i = 0; i < notas.Count(); ++i) {
+    // One UTF-8 document on one line: the signature covers exactly what is sent.
+    rps.push_back(SemQuebrasDeLinha(ConverterXmlParaUTF8(notas.Items(i)->GerarXML())));
+  }
+  if (!AssinarRpsDoEnvio(R, rps, ConfigAssinar().Rps, [&](std::size_t i, const std::string& xml) {
+        TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
+        nota.SetXmlRps(xml);
+        SalvarXmlRps(nota);
+        return FAOwner->Configuracoes().Arquivos().Salvar() ? nota.NomeArqRps() : std::string();
+      }))
+    return;
+
+  std::string lista;
+  for (const std::string& xml : rps) lista += PrepararRpsParaLote(RemoverDeclaracaoXml(xml));
+  P.Xml = SemQuebrasDeLinha(lista);
+  P.NameSpace2 = ConfigMsgDados().GerarNSLoteRps ? P.NameSpace : std::string();
+  const TConfigWebServices& w = ConfigWebServices();
+  if (!w.AtribVerLote.empty()) P.Versao = " " + w.AtribVerLote + "=\"" + w.VersaoDados + "\"";
+  P.IdAttr = GerarIdLote(EscaparXml(R.NumeroLote));
+  GerarMsgDadosEmitir(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
+  const std::string raiz = P.Prefixo + P.TagEnvio;
+  if (R.ModoEnvio != TmodoEnvio::meLoteAssincrono) {
+    R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + P.Xml + "</" + raiz + ">";
+    return;
+  }
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  const std::string& T = P.Prefixo2;
+  const std::string lote = P.Prefixo + "LoteRps";
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + "><" + lote + P.NameSpace2 + P.IdAttr + P.Versao + ">" +
+                   Elemento(T, "NumeroLote", EscaparXml(R.NumeroLote)) + Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) +
+                   GetInscMunic(e.InscMun, T) +
+                   Elemento(T, "QuantidadeRps", std::to_string(FAOwner->NotasFiscais().Count())) +
+                   Elemento(T, "ListaRps", P.Xml) + "</" + lote + "></" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+    LerMensagensRetorno(raiz, R.Erros);
+    R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
+    R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
+  });
+}
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
+  TNFSeParamsResponse P;
+  if (PrepararConsultaProtocolo(R, ConfigMsgDados().ConsultarSituacao, P)) GerarMsgDadosConsultarSituacao(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& R,
+                                                               TNFSeParamsResponse& P) {
+  R.ArquivoEnvio = GerarConsultaProtocolo("ConsultarSituacaoLoteRpsEnvio", R.Protocolo, P);
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+    LerMensagensRetorno(raiz, R.Erros);
+    R.Sucesso = R.Erros.Count() == 0;
+    R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
+    R.Situacao = ObterTextoFilho(raiz, "Situacao");
+    // A rejected query ends the polling after a sending: "3" is a situation above 2.
+    if (!R.Sucesso) R.Situacao = "3";
+    bool ok = false;
+    R.DescSituacao = SituacaoLoteRpsToDescr(StrToSituacaoLoteRps(ok, R.Situacao));
+  });
+}
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+  TNFSeParamsResponse P;
+  if (PrepararConsultaProtocolo(R, ConfigMsgDados().ConsultarLote, P)) GerarMsgDadosConsultarLoteRps(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R,
+                                                              TNFSeParamsResponse& P) {
+  R.ArquivoEnvio = GerarConsultaProtocolo("ConsultarLoteRpsEnvio", R.Protocolo, P);
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+  if (!R.ArquivoRetorno.empty()) R.Situacao = "3";
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    // Messages beside the batch's notes are warnings: the notes were issued.
+    LerMensagensRetorno(raiz, lista ? R.Alertas : R.Erros);
+    R.Sucesso = R.Erros.Count() == 0;
+    if (!R.Sucesso) return;
+    R.Situacao = ObterTextoFilho(raiz, "SituacaoLoteRps");
+    if (!lista) {
+      AdicionarMensagem(R.Erros, X202);
+      return;
+    }
+    // The situation the system answered stands; without one, the notes say it was processed.
+    ProcessarNotas(ItensDaLista(lista), R, !R.Situacao.empty());
+  });
+}
+
+// -- Queries of notes -------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
+  if (R.NumeroRps.empty()) {
+    AdicionarMensagem(R.Erros, X102);
+    return;
+  }
+  TNFSeParamsResponse P;
+  PrepararNameSpace(ConfigMsgDados().ConsultarNFSeRps, P);
+  P.TagEnvio = ConfigMsgDados().ConsultarNFSeRps.DocElemento;
+  GerarMsgDadosConsultarNFSeporRps(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
+                                                                 TNFSeParamsResponse& P) {
+  const std::string raiz = P.Prefixo + P.TagEnvio;
+  const std::string& T = P.Prefixo2;
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
+                   Elemento(P.Prefixo, "IdentificacaoRps",
+                            Elemento(T, "Numero", EscaparXml(R.NumeroRps)) +
+                                Elemento(T, "Serie", EscaparXml(R.SerieRps)) +
+                                Elemento(T, "Tipo", EscaparXml(R.TipoRps))) +
+                   GerarPrestador(P) + "</" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
+  // The notes held stay: an empty answer or a rejection leaves the RPS just sent in the list.
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+    LerMensagensRetorno(raiz, R.Erros);
+    R.Sucesso = R.Erros.Count() == 0;
+    if (!R.Sucesso) return;
+    const TZUReXmlNode* container = ObterFilho(raiz, "CompNfse");
+    if (!container) container = ObterFilho(raiz, "ComplNfse");
+    if (!container) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    const TZUReXmlNode* no = ObterFilho(container, "tcCompNfse");
+    if (!no) no = container;
+    VerificarNfseCancelada(no, R);
+    VerificarNfseSubstituida(no, R);
+    const TZUReXmlNode* inf = ObterFilho(ObterFilho(no, "Nfse"), "InfNfse");
+    if (!inf) return;
+    // The general layout spells the attribute "id", others "Id".
+    const TZUReXmlAttribute* id = inf->Attributes()["Id"];
+    R.idNota = ObterConteudoAtributo(id ? id : inf->Attributes()["id"]);
+    R.NumeroNota = ObterTextoFilho(inf, "Numero");
+    R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
+    R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+
+    // A note of another RPS is not the answer to this query.
+    const TZUReXmlNode* rps = ObterFilho(inf, "IdentificacaoRps");
+    const std::string numero = ObterTextoFilho(rps, "Numero");
+    const std::string serie = ObterTextoFilho(rps, "Serie");
+    const bool outroNumero = !numero.empty() && InteiroOuZero(numero) != InteiroOuZero(R.NumeroRps);
+    const bool outraSerie = !serie.empty() && !Trim(R.SerieRps).empty() && serie != Trim(R.SerieRps);
+    if (outroNumero || outraSerie) {
+      AdicionarMensagem(R.Erros, X203, " A NFSe " + R.NumeroNota + " retornada é do RPS " + numero + " série " + serie +
+                                           ", não do RPS " + R.NumeroRps + " série " + R.SerieRps + ".");
+      return;
+    }
+    TNotaFiscal* nota = FAOwner->NotasFiscais().FindByRps(R.NumeroRps, Trim(R.SerieRps));
+    nota = CarregarXmlNfse(nota, ComNameSpacesHerdados(no));
+    SalvarXmlNfse(*nota);
+  });
+}
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  TInfConsultaNFSe& i = R.InfConsultaNFSe;
+  using C = TtpConsulta;
+  switch (i.tpConsulta) {
+    case C::tcPorFaixa: R.Metodo = TMetodo::tmConsultarNFSePorFaixa; break;
+    case C::tcServicoPrestado: R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado; break;
+    case C::tcServicoTomado: R.Metodo = TMetodo::tmConsultarNFSeServicoTomado; break;
+    case C::tcPorChave: R.Metodo = TMetodo::tmConsultarNFSePorChave; break;
+    default: R.Metodo = TMetodo::tmConsultarNFSe; break;
+  }
+  switch (i.tpConsulta) {
+    case C::tcPorFaixa:
+    case C::tcServicoPrestado:
+    case C::tcServicoTomado:
+    case C::tcPorCodigoVerificacao:
+    case C::tcPorChave: AdicionarMensagem(R.Erros, X001); return;
+    default: break;
+  }
+
+  TNFSeParamsResponse P;
+  PrepararNameSpace(ConfigMsgDados().ConsultarNFSe, P);
+  const std::string& Pm = P.Prefixo;
+  const std::string& T = P.Prefixo2;
+  std::string criterios;
+  if (const std::string numero = OnlyNumbers(i.NumeroIniNFSe); !numero.empty())
+    criterios += Elemento(Pm, "NumeroNfse", numero);
+  if (i.DataInicial > 0 && i.DataFinal > 0)
+    criterios += Elemento(Pm, "PeriodoEmissao",
+                          Elemento(Pm, "DataInicial", FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
+                              Elemento(Pm, "DataFinal", FormatDateTime("yyyy-mm-dd", i.DataFinal)));
+  if (!i.CNPJTomador.empty())
+    criterios += Elemento(Pm, "Tomador",
+                          Elemento(T, "CpfCnpj", GetCpfCnpj(i.CNPJTomador, T)) + GetInscMunic(i.IMTomador, T));
+  if (!i.CNPJInter.empty())
+    criterios += Elemento(Pm, "IntermediarioServico",
+                          (i.RazaoInter.empty() ? std::string() : Elemento(T, "RazaoSocial", EscaparXml(i.RazaoInter))) +
+                              Elemento(T, "CpfCnpj", GetCpfCnpj(i.CNPJInter, T)) + GetInscMunic(i.IMInter, T));
+  P.Xml = criterios;
+  P.TagEnvio = ConfigMsgDados().ConsultarNFSe.DocElemento;
+  GerarMsgDadosConsultarNFSe(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) {
+  const std::string raiz = P.Prefixo + P.TagEnvio;
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + P.Xml + "</" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  // After a query the list holds exactly the notes it returned.
+  FAOwner->NotasFiscais().Clear();
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+    LerMensagensRetorno(raiz, R.Erros);
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    if (!lista) {
+      AdicionarMensagem(R.Erros, X202);
+      return;
+    }
+    ProcessarNotas(ItensDaLista(lista), R, false);
+  });
+}
+
+// -- Cancellation -----------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
+  const TInfCancelamento& c = R.InfCancelamento;
+  if (c.NumeroNFSe.empty()) {
+    AdicionarMensagem(R.Erros, X108);
+    return;
+  }
+  if (c.CodCancelamento.empty()) {
+    AdicionarMensagem(R.Erros, X109);
+    return;
+  }
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  TNFSeParamsResponse P;
+  P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparXml(c.NumeroNFSe));
+  PrepararNameSpace(ConfigMsgDados().CancelarNFSe, P);
+  if (ConfigGeral().CancPreencherMotivo) {
+    // A reason of blanks is no reason: the system would keep an empty one.
+    const std::string motivo = Trim(c.MotCancelamento);
+    if (motivo.empty()) {
+      AdicionarMensagem(R.Erros, X110);
+      return;
+    }
+    P.Motivo = Elemento(P.Prefixo2, "MotivoCancelamento", EscaparXml(motivo));
+  }
+  GerarMsgDadosCancelarNFSe(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) {
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  const std::string& T = P.Prefixo2;
+  const std::string raiz = P.Prefixo + "CancelarNfseEnvio";
+  const std::string inf = T + "InfPedidoCancelamento";
+  const std::string identificacao =
+      Elemento(T, "IdentificacaoNfse",
+               Elemento(T, "Numero", EscaparXml(R.InfCancelamento.NumeroNFSe)) +
+                   Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, T) +
+                   Elemento(T, "CodigoMunicipio", EscaparXml(ConfigGeral().CodIBGE)));
+  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
+                   Elemento(P.Prefixo, "Pedido",
+                            "<" + inf + P.IdAttr + ">" + identificacao +
+                                Elemento(T, "CodigoCancelamento", EscaparXml(R.InfCancelamento.CodCancelamento)) +
+                                P.Motivo + "</" + inf + ">") +
+                   "</" + raiz + ">";
+}
+
+void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
+  TRetCancelamento& ret = R.RetCancelamento;
+  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+    LerMensagensRetorno(raiz, R.Erros);
+
+    const TZUReXmlNode* no = ObterFilho(raiz, "Cancelamento");
+    if (!no) no = ObterFilho(raiz, "RetCancelamento");
+    if (!no) {
+      AdicionarMensagem(R.Erros, X209);
+      return;
+    }
+    if (const TZUReXmlNode* n = ObterFilho(no, "NfseCancelamento")) no = n;
+    const TZUReXmlNode* confirmacao = ObterFilho(no, "Confirmacao");
+    if (!confirmacao) {
+      AdicionarMensagem(R.Erros, X204);
+      return;
+    }
+    ret.DataHora = ObterDataHoraFilho(confirmacao, "DataHoraCancelamento", FpFormatoDataHora);
+    if (ret.DataHora == 0) ret.DataHora = ObterDataHoraFilho(confirmacao, "DataHora", FpFormatoDataHora);
+    ret.Situacao = ret.DataHora > 0 ? "Cancelado" : "";
+
+    const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+    const TZUReXmlNode* inf = ObterFilho(ObterFilho(confirmacao, "Pedido"), "InfPedidoCancelamento");
+    if (!inf) return;
+    ret.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes()[idAttr]);
+    ret.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
+    const TZUReXmlNode* ident = ObterFilho(inf, "IdentificacaoNfse");
+    if (!ident) return;
+    TIdentificacaoNfse& n = ret.Pedido.IdentificacaoNfse;
+    n.Numero = ObterTextoFilho(ident, "Numero");
+    n.Cnpj = ObterTextoFilho(ident, "Cnpj");
+    n.InscricaoMunicipal = ObterTextoFilho(ident, "InscricaoMunicipal");
+    n.CodigoMunicipio = ObterTextoFilho(ident, "CodigoMunicipio");
+
+    const TZUReXmlNode* infConf = ObterFilho(confirmacao, "InfConfirmacaoCancelamento");
+    if (!infConf) return;
+    ret.Sucesso = ObterTextoFilho(infConf, "Sucesso");
+    ret.DataHora = ObterDataHoraFilho(infConf, "DataHora", FpFormatoDataHora);
+    if (ret.DataHora <= 0) {
+      ret.Situacao.clear();
+      return;
+    }
+    ret.Situacao = "Cancelado";
+
+    // The proof: the request's Pedido as it was signed, beside the system's confirmation, under
+    // the request's namespace declarations, so the Pedido's signature still verifies.
+    const std::string& envio = R.ArquivoEnvio;
+    std::string atributos;
+    if (std::size_t p = envio.find("CancelarNfseEnvio"); p != std::string::npos) {
+      p += std::string_view("CancelarNfseEnvio").size();
+      if (const std::size_t f = envio.find('>', p); f != std::string::npos) atributos = Trim(envio.substr(p, f - p));
+    }
+    const std::string pedido = ObterConteudoTag(envio, "Pedido", true, true);
+    const std::string confirmacaoXml = ObterConteudoTag(R.ArquivoRetorno, "InfConfirmacaoCancelamento", true, true);
+    const std::string prova = (atributos.empty() ? "<Cancelamento>" : "<Cancelamento " + atributos + ">") + pedido +
+                              confirmacaoXml + "</Cancelamento>";
+    // Named by the note: the letters and digits of the answer's Id, else the note's number.
+    std::string nome = LetrasEDigitos(ret.Pedido.InfID.ID);
+    if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);
+    R.PathNome = SalvarXmlCancelamento(nome + "-procCancNFSe", prova);
+  });
+}
+
+// -- Operations the family does not offer -----------------------------------------------------
+
+#define TARVO_NAO_OFERECIDO_ABRASF1(Grupo, Tipo, Servico)                                                \
+  void TZUReNFSeProviderABRASFv1::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(Servico); }            \
+  void TZUReNFSeProviderABRASFv1::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                  \
+    ServicoNaoDisponivel(Servico);                                                                     \
+  }                                                                                                    \
+  void TZUReNFSeProviderABRASFv1::TratarRetorno##Grupo(Tipo&) {}
+TARVO_NAO_OFERECIDO_ABRASF1(GerarToken, TNFSeGerarTokenResponse, "Gerar Token")
+TARVO_NAO_OFERECIDO_ABRASF1(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
+TARVO_NAO_OFERECIDO_ABRASF1(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
+TARVO_NAO_OFERECIDO_ABRASF1(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
+TARVO_NAO_OFERECIDO_ABRASF1(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
+TARVO_NAO_OFERECIDO_ABRASF1(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
+TARVO_NAO_OFERECIDO_ABRASF1(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
+#undef TARVO_NAO_OFERECIDO_ABRASF1
+
+void TZUReNFSeProviderABRASFv1::PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&) {
+  ServicoNaoDisponivel("Consultar Link NFSe");
+}
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&,
+                                                               TNFSeParamsResponse&) {}
+void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&) {}
+
+void TZUReNFSeProviderABRASFv1::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
+  AdicionarMensagem(R.Erros, X001);
+  ServicoNaoDisponivel("Substituir NFSe");
+}
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
+  ServicoNaoDisponivel("Substituir NFSe");
+}
+void TZUReNFSeProviderABRASFv1::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse&) {
+  ServicoNaoDisponivel("Substituir NFSe");
+}
+
+// -- Answer reading ---------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv1::LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
+                                                    const std::string& AListName, const std::string& AItemName) {
+  if (!ARaiz) return;
+  const TZUReXmlNode* lista = ObterFilho(ARaiz, AListName);
+  if (!lista) lista = ObterFilho(ARaiz, "ListaMensagemRetornoLote");
+  if (!lista) lista = ObterFilho(ARaiz, "Listamensagemretorno");
+  if (!lista) lista = ARaiz;
+  TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs(AItemName);
+  if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("tcMensagemRetorno");
+  for (const TZUReXmlNode* item : itens) {
+    const std::string mensagem = ObterTextoFilho(item, "Mensagem");
+    if (mensagem.empty()) continue;
+    TNFSeEventoCollectionItem* e = ALista.New();
+    e->Codigo = ObterTextoFilho(item, "Codigo");
+    e->Descricao = mensagem;
+    e->Correcao = ObterTextoFilho(item, "Correcao");
+  }
+}
+
+void TZUReNFSeProviderABRASFv1::VerificarNfseCancelada(const TZUReXmlNode* C, TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* cancelamento = ObterFilho(C, "NfseCancelamento");
+  if (!cancelamento) return;
+  const TZUReXmlNode* confirmacao = ObterFilho(cancelamento, "Confirmacao");
+  if (!confirmacao) confirmacao = ObterFilho(cancelamento, "ConfirmacaoCancelamento");
+  if (const TZUReXmlNode* inf = ObterFilho(confirmacao, "InfConfirmacaoCancelamento")) {
+    R.DataCanc = ObterDataHoraFilho(inf, "DataHora", FpFormatoDataHora);
+    if (R.DataCanc == 0) R.DataCanc = ObterDataHoraFilho(inf, "DataHoraCancelamento", FpFormatoDataHora);
+    R.SucessoCanc = ObterConteudoFilho(inf, "Sucesso", TZUReTipoCampo::tcBool).AsBoolean();
+  }
+  R.DescSituacao.clear();
+  if (R.DataCanc > 0 && R.SucessoCanc) R.DescSituacao = "Nota Cancelada";
+}
+
+void TZUReNFSeProviderABRASFv1::VerificarNfseSubstituida(const TZUReXmlNode* C, TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* substituicao = ObterFilho(C, "NfseSubstituicao");
+  if (!substituicao) return;
+  if (const TZUReXmlNode* s = ObterFilho(substituicao, "SubstituicaoNfse"))
+    R.NumNotaSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
+  if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
+}
+
+bool TZUReNFSeProviderABRASFv1::ProcessarCompNfse(const TZUReXmlNode* N, const TZUReXmlNode* C,
+                                                  TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* inf = ObterFilho(N, "InfNfse");
+  if (!inf) return false;
+  const TZUReXmlNode* rps = ObterFilho(inf, "IdentificacaoRps");
+  TNFSeResumoCollectionItem* resumo = R.Resumos.New();
+  resumo->NumeroNota = ObterTextoFilho(inf, "Numero");
+  resumo->CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
+  resumo->NumeroRps = ObterTextoFilho(rps, "Numero");
+  resumo->SerieRps = ObterTextoFilho(rps, "Serie");
+  R.NumeroNota = resumo->NumeroNota;
+  R.CodigoVerificacao = resumo->CodigoVerificacao;
+  R.NumeroRps = resumo->NumeroRps;
+  R.SerieRps = resumo->SerieRps;
+
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  TNotaFiscal* nota = InteiroOuZero(resumo->NumeroRps) > 0 ? notas.FindByRps(resumo->NumeroRps, resumo->SerieRps)
+                                                           : notas.FindByNFSe(resumo->NumeroNota);
+  nota = CarregarXmlNfse(nota, ComNameSpacesHerdados(C));
+  SalvarXmlNfse(*nota);
+  resumo->NomeArq = nota->NomeArq();
+  return true;
+}
+
+void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& R,
+                                               bool ManterSituacao) {
+  if (AItens.empty()) AdicionarMensagem(R.Erros, X203);
+  for (TZUReXmlNode* item : AItens) {
+    TZUReXmlNodeArray containers = item->Childrens().FindAllAnyNs("tcCompNfse");
+    if (containers.empty()) containers.push_back(item);
+    for (const TZUReXmlNode* c : containers) {
+      VerificarNfseCancelada(c, R);
+      VerificarNfseSubstituida(c, R);
+      if (!ProcessarCompNfse(ObterFilho(c, "Nfse"), c, R)) {
+        AdicionarMensagem(R.Erros, X203);
+        return;
+      }
+      if (!ManterSituacao) R.Situacao = "4";
+    }
+  }
+}
+
+}  // namespace tarvo::nfse

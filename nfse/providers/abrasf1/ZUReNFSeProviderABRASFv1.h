@@ -1,0 +1,144 @@
+#pragma once
+
+// The family base of the municipal systems that speak the ABRASF 1.00 layout: the signed RPS
+// batch, the batch's situation, the batch query, the queries by RPS and by number or period and
+// the cancellation with its proof file. Every other operation of the template is not offered:
+// it raises "Serviço … não implementado para este provedor." with the component at idle.
+//
+// A provider of the family is a row of its table (ProvedoresAbrasf1.h): namespaces, prefixes,
+// signing switches and how its service is called; the set-up applies the row after the family's
+// values. Only a system whose answers or messages differ beyond the row gets a small class on
+// this one, overriding a hook or two.
+//
+// Requests are built as text on one line; every value placed into them is escaped for XML.
+// Answers are parsed once and read by local name, whatever their namespaces.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dfe/enums/ZUReTipoCampo.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+
+namespace tarvo {
+class TZUReXmlNode;
+}
+
+namespace tarvo::nfse {
+
+struct TProvedorAbrasf1Info;
+class TNotaFiscal;
+
+class TZUReNFSeProviderABRASFv1 : public TZUReNFSeXProvider {
+public:
+  TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha);
+  ~TZUReNFSeProviderABRASFv1() override;
+
+  // The base's values, the family's, then the row's. A provider's class calls it first from
+  // its own.
+  void Configuracao() override;
+
+  const TProvedorAbrasf1Info& Linha() const { return FLinha; }
+
+protected:
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+
+  void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
+  void GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& Response,
+                                      TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
+
+  void PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
+  void GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
+
+  void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  void GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response,
+                                        TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+
+  void PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
+  void GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
+
+  void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
+  void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
+
+  // -- Not offered by the family.
+  void PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
+  void GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
+  void PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
+  void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
+  void PrepararGerarToken(TNFSeGerarTokenResponse& Response) override;
+  void GerarMsgDadosGerarToken(TNFSeGerarTokenResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response) override;
+  void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
+  void GerarMsgDadosEnviarEvento(TNFSeEnviarEventoResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
+  void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
+  void GerarMsgDadosConsultarEvento(TNFSeConsultarEventoResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
+  void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
+  void GerarMsgDadosConsultarDFe(TNFSeConsultarDFeResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
+  void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
+  void GerarMsgDadosConsultarParam(TNFSeConsultarParamResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
+  void PrepararConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
+  void GerarMsgDadosConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
+  void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
+  void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params) override;
+  void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
+
+  // -- Answer reading.
+  // The cancellation mark of one returned note's container (CompNfse, ComplNfse or tcCompNfse):
+  // DataCanc, SucessoCanc and DescSituacao "Nota Cancelada".
+  virtual void VerificarNfseCancelada(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
+  // The messages of an answer into the list: the root's child list (AListName, else
+  // "ListaMensagemRetornoLote", else "Listamensagemretorno", else the root itself) and its items
+  // (AItemName, else "tcMensagemRetorno"); an item without Mensagem is skipped.
+  virtual void LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
+                                   const std::string& AListName = "ListaMensagemRetorno",
+                                   const std::string& AItemName = "MensagemRetorno");
+  // The substitution mark: NumNotaSubstituidora and DescSituacao "Nota Substituida".
+  void VerificarNfseSubstituida(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
+  // One returned note: its summary and the response's number, RPS and verification code, the
+  // container stored into the note of its RPS (else of its number, else a new note) and saved.
+  // False, changing nothing, without Nfse or InfNfse.
+  bool ProcessarCompNfse(const TZUReXmlNode* ANfse, const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
+  // Every note of the items (CompNfse or ComplNfse, each holding its notes in tcCompNfse or
+  // being one itself), in order; X203 without items, or at the first item without a note,
+  // the notes before it staying stored. Situacao "4" after each note unless ManterSituacao.
+  void ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& Response,
+                      bool ManterSituacao);
+
+  // -- Pieces of the requests.
+  // The namespace rule of the family for the message element E: Prefixo, Prefixo2 and NameSpace.
+  void PrepararNameSpace(const TDocElement& E, TNFSeParamsResponse& Params) const;
+  // The check and namespaces of a query by protocol: X101 without one.
+  bool PrepararConsultaProtocolo(TNFSeWebserviceResponse& Response, const TDocElement& E,
+                                 TNFSeParamsResponse& Params) const;
+  // The query by protocol under the root name: Prestador and Protocolo.
+  std::string GerarConsultaProtocolo(const std::string& ARaiz, const std::string& AProtocolo,
+                                     const TNFSeParamsResponse& Params) const;
+  // Prestador holding the issuer's Cnpj and InscricaoMunicipal, with the parameters' prefixes.
+  std::string GerarPrestador(const TNFSeParamsResponse& Params) const;
+  // The formats in which the answers' dates are read.
+  TZUReTipoCampo FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
+  TZUReTipoCampo FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
+  TZUReTipoCampo FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
+
+private:
+  const TProvedorAbrasf1Info& FLinha;
+};
+
+}  // namespace tarvo::nfse
