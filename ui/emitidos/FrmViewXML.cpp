@@ -53,9 +53,13 @@ void TfViewXML::showEvent(QShowEvent* e) {
 }
 
 void TfViewXML::MontarArvore(const TZUReXmlNode& no, QTreeWidgetItem* pai) {
+  if (no.NodeType() != TZUReXmlNodeType::ntElement) return;
   QString texto = ParaQString(no.Name());
+  bool soTexto = true;
+  for (const TZUReXmlNode* filho : no.Childrens())
+    if (filho->NodeType() == TZUReXmlNodeType::ntElement) soTexto = false;
   // An element holding only text shows it beside its name.
-  if (no.Childrens().Count() == 0) {
+  if (soTexto) {
     const std::string conteudo = no.Content();
     if (!conteudo.empty()) texto += QStringLiteral(" = ") + ParaQString(conteudo);
   }
