@@ -143,28 +143,29 @@ std::string GravarNota(nfe::NotaFiscal& n, int status, const std::string& proc) 
 
 }  // namespace
 
-std::string EmitidosTeste::NotaAutorizada(int numero, int modelo, int serie) {
+namespace {
+
+// A note of the stand-in issuer, signed, stored authorised (its nfeProc) or as the ERP left it.
+std::string NotaStandIn(int numero, int modelo, int serie, bool autorizada) {
   nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
   c.NotasFiscais().Clear();
   nfe::NotaFiscal* n = nfe::teste::AdicionarNotaStandIn(c, numero, modelo);
   n->NFe().Ide.serie = serie;
   c.NotasFiscais().GerarNFe();
   c.NotasFiscais().Assinar();
-  const std::string ch = GravarNota(*n, 25, NFeProcAssinada(*n, "135250000000001"));
+  const std::string ch = GravarNota(*n, autorizada ? 25 : 10, autorizada ? NFeProcAssinada(*n, "135250000000001") : "");
   c.NotasFiscais().Clear();
   return ch;
 }
 
+}  // namespace
+
+std::string EmitidosTeste::NotaAutorizada(int numero, int modelo, int serie) {
+  return NotaStandIn(numero, modelo, serie, true);
+}
+
 std::string EmitidosTeste::NotaPendente(int numero, int modelo, int serie) {
-  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
-  c.NotasFiscais().Clear();
-  nfe::NotaFiscal* n = nfe::teste::AdicionarNotaStandIn(c, numero, modelo);
-  n->NFe().Ide.serie = serie;
-  c.NotasFiscais().GerarNFe();
-  c.NotasFiscais().Assinar();
-  const std::string ch = GravarNota(*n, 10, "");
-  c.NotasFiscais().Clear();
-  return ch;
+  return NotaStandIn(numero, modelo, serie, false);
 }
 
 int EmitidosTeste::NotaDireta(int numero, int modelo, const std::string& situacao, int status,

@@ -308,5 +308,22 @@ TEST_F(FrmEnviadosTest, TheRangePrintAndThePreviewLoadTheStoredNotes) {
   TfEnviados::EscolherImpressora = escolher;
 }
 
+TEST_F(FrmEnviadosTest, GenerateReturnWritesTheReturnFileOfEveryListedNote) {
+  NotaAutorizada(61);
+  NotaAutorizada(62);
+  fs::remove_all(Emitente.HomologacaoRetorno);
+  TfEnviados w;
+  Buscar(w, w.rbAutorizadas);
+  w.DBGrid1->setCurrentCell(1, 0);
+  w.btnGerarRetorno->click();
+  std::vector<std::string> nomes;
+  for (const auto& e : fs::directory_iterator(Emitente.HomologacaoRetorno)) nomes.push_back(e.path().filename().string());
+  std::sort(nomes.begin(), nomes.end());
+  EXPECT_EQ(nomes, (std::vector<std::string>{"2_11222333000181_1_61.RET", "2_11222333000181_1_62.RET"}));
+  EXPECT_EQ(w.DBGrid1->currentRow(), 1);
+  EXPECT_EQ(DmView->cdsEnviadas.FieldByName("NUMERO").AsInteger(), 62);
+  EXPECT_TRUE(w.btnGerarRetorno->isEnabled());
+}
+
 }  // namespace
 }  // namespace tarvo::teste

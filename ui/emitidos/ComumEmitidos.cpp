@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include <sstream>
@@ -81,6 +82,13 @@ void PreencherGrade(QTableWidget* grade, TRowSet& rs, const std::vector<TColunaG
   rs.First();
   if (atual.isValid()) rs.Locate(chave, atual);
   grade->setCurrentCell(atual.isValid() ? linhaAtual : 0, 0);
+}
+
+QSpinBox* NovoNumero(QWidget* parent, int maximo) {
+  auto* s = new QSpinBox(parent);
+  s->setRange(0, maximo);
+  s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  return s;
 }
 
 void PreencherAnos(QComboBox* combo) {

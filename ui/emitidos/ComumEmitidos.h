@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QWidget;
 
@@ -39,6 +40,9 @@ void PreencherGrade(QTableWidget* grade, TRowSet& rs, const std::vector<TColunaG
                     const std::function<QString(const std::string& campo, TRowSet& rs)>& formatar = {},
                     const std::string& chave = "");
 QTableWidget* NovaGrade(QWidget* parent, const std::vector<TColunaGrade>& colunas);
+
+// A whole-number edit from 0 to the maximum, without arrows.
+QSpinBox* NovoNumero(QWidget* parent, int maximo);
 
 // The lists of the period windows: years from the current one down to 2008 (current chosen),
 // months "Janeiro" to "Dezembro" (current chosen).

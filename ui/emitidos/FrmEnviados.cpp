@@ -114,13 +114,6 @@ std::optional<QDate> DataDe(const QDateEdit* d) {
   return d->date();
 }
 
-QSpinBox* NovoNumero(QWidget* parent, int maximo) {
-  auto* s = new QSpinBox(parent);
-  s->setRange(0, maximo);
-  s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-  return s;
-}
-
 void Aguardar(int ms) {
   QEventLoop laco;
   QTimer::singleShot(ms, &laco, &QEventLoop::quit);

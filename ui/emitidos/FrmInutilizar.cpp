@@ -34,13 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QSpinBox* NovoNumero(QWidget* parent, int maximo) {
-  auto* s = new QSpinBox(parent);
-  s->setRange(0, maximo);
-  s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-  return s;
-}
-
 // "000,000,000" with the full stop between the groups.
 QString NumeroFaixa(int n) {
   QString s = QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0'));
