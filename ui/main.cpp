@@ -11,6 +11,12 @@
 #include "core/startup/Mensagem.h"
 #include "core/startup/QtTexto.h"
 #include "core/startup/Menu.h"
+#include "ui/emitidos/FrmCompactarEnviar.h"
+#include "ui/emitidos/FrmEnviados.h"
+#include "ui/emitidos/FrmGerarArquivos.h"
+#include "ui/emitidos/FrmInutilizar.h"
+#include "ui/emitidos/FrmLogRevisao.h"
+#include "ui/emitidos/FrmLotes.h"
 #include "ui/settings/FrmCadEmail.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
@@ -112,6 +118,30 @@ int main(int argc, char* argv[]) {
   });
   TfMenu::RegistrarComando(TComandoMenu::cmCadastroEmails, [](TfMenu& menu) {
     TfCadEmail janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmNotasSaida, [](TfMenu& menu) {
+    TfEnviados janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmLotesEnviados, [](TfMenu& menu) {
+    TfLotes janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmInutilizar, [](TfMenu& menu) {
+    TfInutilizar janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmGerarArquivos, [](TfMenu& menu) {
+    TfGerarArquivos janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmCompactarEnviar, [](TfMenu& menu) {
+    TfCompactarEnviar janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmRevisarStatus, [](TfMenu& menu) {
+    TfLogRevisao janela(&menu);
     janela.exec();
   });
   return ExecutarTarvo();

@@ -14,11 +14,12 @@ TRespondedorEntrada& Respondedor() {
 
 }  // namespace
 
-std::optional<QString> PedirTexto(const QString& titulo, const QString& prompt, bool mascarado, QWidget* parent) {
+std::optional<QString> PedirTexto(const QString& titulo, const QString& prompt, bool mascarado, QWidget* parent,
+                                  const QString& inicial) {
   if (Respondedor()) return Respondedor()(titulo, prompt);
   bool ok = false;
   const QString texto = QInputDialog::getText(parent, titulo, prompt,
-                                              mascarado ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+                                              mascarado ? QLineEdit::Password : QLineEdit::Normal, inicial, &ok);
   if (!ok) return std::nullopt;
   return texto;
 }

@@ -1,0 +1,83 @@
+#pragma once
+
+// The issued-document windows over a database made from the program's schema, with the data
+// modules of the persistence and the issuing NF-e component pointed at a scripted stand-in
+// authority, and a user control whose rights the test grants. Include it first: Qt's "emit"
+// macro would eat a name of the NF-e support headers.
+
+#include "core/support/NotasStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "UCTesteBase.h"
+#include "core/documents/Impressao.h"
+#include "core/startup/Mensagem.h"
+#include "support/StandInServer.h"
+#include "support/TestFiles.h"
+
+class QWidget;
+
+namespace tarvo::teste {
+
+// The user control of the tests: every right but those refused, each check recorded.
+class TUserControlTeste;
+
+// A print-out that renders nothing: each PDF is a small file in the folder the routine asks
+// for, named after the note's key, and every job is recorded.
+class TImpressaoTeste : public IImpressaoDFe {
+public:
+  std::vector<std::string> Impressoras() override { return {"Impressora Teste"}; }
+  void Imprimir(const TConfiguracaoDANFE& c, const std::string& impressora) override;
+  std::string ImprimirPDF(const TConfiguracaoDANFE& c) override;
+  std::vector<std::string> Impressas;  // printer of each copy
+  std::vector<std::string> PDFs;       // file of each PDF
+  std::vector<bool> Canceladas;        // the cancelled mark of each job
+  std::vector<std::size_t> Duplicatas; // duplicates of the loaded note at each job
+};
+
+class EmitidosTeste : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // An issued NF-e of the stand-in issuer stored authorised (its nfeProc in FILE_XML, history
+  // 25), answering its key.
+  std::string NotaAutorizada(int numero, int modelo = 55, int serie = 1);
+  // The same note stored as the ERP left it (signed XML in FILE_REC, history 10).
+  std::string NotaPendente(int numero, int modelo = 55, int serie = 1);
+  // A note row without document, straight into NOTA, with one history row of that status.
+  int NotaDireta(int numero, int modelo, const std::string& situacao, int status, const std::string& envRec = "E",
+                 int tpAmb = 2, int serie = 1);
+
+  QVariant Valor(const std::string& sql);
+  std::string Texto(const std::string& sql) { return Valor(sql).toString().toStdString(); }
+  void Executar(const std::string& sql);
+  // The history of the note of that key, oldest first: "10 25 35".
+  std::string Historia(const std::string& chave);
+  // Saves the window's picture under the test's folder and checks that it holds something.
+  void Retrato(QWidget& janela, const std::string& nome);
+
+  TTempFolder pasta;
+  std::string PastaPrograma;
+  TStandInServer& Servidor();
+  std::shared_ptr<TImpressaoTeste> impressao;
+  TUserControlTeste* uc = nullptr;
+  // The rights the user does not hold.
+  std::set<int>& Recusados();
+  // Every right checked, in order.
+  std::vector<int>& Verificados();
+  TRespostas respostas;
+
+private:
+  TTratadorMensagem FTratadorAnterior;
+};
+
+}  // namespace tarvo::teste
