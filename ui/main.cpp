@@ -11,12 +11,14 @@
 #include "core/startup/Mensagem.h"
 #include "core/startup/QtTexto.h"
 #include "core/startup/Menu.h"
+#include "ui/cartas/FrmMenuCCe.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmEnviados.h"
 #include "ui/emitidos/FrmGerarArquivos.h"
 #include "ui/emitidos/FrmInutilizar.h"
 #include "ui/emitidos/FrmLogRevisao.h"
 #include "ui/emitidos/FrmLotes.h"
+#include "ui/emitidos/FrmViewXML.h"
 #include "ui/settings/FrmCadEmail.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
@@ -112,6 +114,14 @@ int main(int argc, char* argv[]) {
     return uc;
   };
   TfConfig::ConferirSenha = [](const std::string& senha) { return controle && controle->ConfereSenhaDoUsuario(senha); };
+  // The issued-notes manager opens the correction letters of its current note, and the letters
+  // show their events in the XML viewer.
+  TfEnviados::MenuCCe = [](QWidget* pai) { TFMenuCCe::Abrir(pai, false); };
+  TFMenuCCe::VisualizarXML = [](QWidget* pai, const std::string& xml) {
+    TfViewXML janela(pai);
+    janela.CarregarXML(xml);
+    janela.exec();
+  };
   TfMenu::RegistrarComando(TComandoMenu::cmParametros, [](TfMenu& menu) {
     TfConfig janela(&menu);
     janela.exec();
