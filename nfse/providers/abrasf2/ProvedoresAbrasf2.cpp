@@ -108,8 +108,9 @@ std::span<const TProvedorAbrasf2Info> ProvedoresAbrasf2() { return kProvedores; 
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, std::string_view AClasse) {
   for (const TProvedorAbrasf2Info& l : kProvedores)
     if (l.Nome == AClasse) {
+      // C++ runs no override from a constructor: the set-up runs here, once.
       std::unique_ptr<TZUReNFSeXProvider> p = l.Fabrica(AOwner, l);
-      if (auto* f = dynamic_cast<TZUReNFSeProviderABRASFv2*>(p.get())) f->Configuracao();
+      p->Configuracao();
       return p;
     }
   return nullptr;

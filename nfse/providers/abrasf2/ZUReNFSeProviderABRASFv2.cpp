@@ -1,6 +1,5 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
-#include <fstream>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
@@ -47,39 +46,9 @@ TZUReNFSeProviderABRASFv2::TZUReNFSeProviderABRASFv2(TZUReNFSeX* AOwner) : TZURe
 TZUReNFSeProviderABRASFv2::~TZUReNFSeProviderABRASFv2() = default;
 
 void TZUReNFSeProviderABRASFv2::Configuracao() {
+  TZUReNFSeXProvider::Configuracao();
   TConfigGeral& g = ConfigGeral();
-  // The base values the family's steps rely on.
-  g.UseCertificateHTTP = true;
-  g.Identificador = "Id";
-  g.QuebradeLinha = ";";
-  g.NumMaxRpsGerar = 1;
-  g.NumMaxRpsEnviar = 50;
-  g.NumMinRpsEnviar = 1;
-  g.ConsultaLote = true;
-  g.ConsultaNFSe = true;
-  g.ImprimirOptanteSN = true;
-  g.Autenticacao.RequerCertificado = true;
   TConfigMsgDados& m = ConfigMsgDados();
-  m.LoteRps.InfElemento = "LoteRps";
-  m.LoteRps.DocElemento = "EnviarLoteRpsEnvio";
-  m.LoteRpsSincrono.InfElemento = "LoteRps";
-  m.LoteRpsSincrono.DocElemento = "EnviarLoteRpsSincronoEnvio";
-  m.GerarNFSe.DocElemento = "GerarNfseEnvio";
-  m.ConsultarSituacao.DocElemento = "ConsultarSituacaoLoteRpsEnvio";
-  m.ConsultarLote.DocElemento = "ConsultarLoteRpsEnvio";
-  m.ConsultarNFSeRps.DocElemento = "ConsultarNfseRpsEnvio";
-  m.ConsultarNFSe.DocElemento = "ConsultarNfseEnvio";
-  m.ConsultarNFSePorFaixa.DocElemento = "ConsultarNfseFaixaEnvio";
-  m.ConsultarNFSeServicoPrestado.DocElemento = "ConsultarNfseServicoPrestadoEnvio";
-  m.ConsultarNFSeServicoTomado.DocElemento = "ConsultarNfseServicoTomadoEnvio";
-  m.CancelarNFSe.InfElemento = "InfPedidoCancelamento";
-  m.CancelarNFSe.DocElemento = "Pedido";
-  m.SubstituirNFSe.InfElemento = "SubstituicaoNfse";
-  m.SubstituirNFSe.DocElemento = "SubstituirNfseEnvio";
-  ConfigAssinar().IncluirURI = true;
-  SetNomeXSD("nfse.xsd");
-
-  // The family's own.
   FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
   FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
   FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
@@ -137,46 +106,6 @@ void TZUReNFSeProviderABRASFv2::RegraNameSpace(const TDocElement& M, const TDocE
   } else if (!m.PrefixoTS.empty()) {
     P.Prefixo2 = m.PrefixoTS + ":";
   }
-}
-
-std::string TZUReNFSeProviderABRASFv2::GetCabecalho(const std::string& NameSpace) const {
-  const std::string ns = NameSpace.empty() ? ConfigMsgDados().XmlRps.xmlns : NameSpace;
-  return "<cabecalho" + Declaracao("versao", ConfigWebServices().VersaoAtrib) + Declaracao("xmlns", ns) + ">" +
-         Tag("", "versaoDados", ConfigWebServices().VersaoDados) + "</cabecalho>";
-}
-
-std::string TZUReNFSeProviderABRASFv2::GetCpfCnpj(const std::string& Documento, const std::string& Prefixo) {
-  const std::string d = OnlyNumbers(Documento);
-  if (d.empty()) return {};
-  return Tag(Prefixo, d.size() == 14 ? "Cnpj" : "Cpf", d);
-}
-
-std::string TZUReNFSeProviderABRASFv2::GetInscMunic(const std::string& Inscricao, const std::string& Prefixo) {
-  return Inscricao.empty() ? std::string() : Tag(Prefixo, "InscricaoMunicipal", Inscricao);
-}
-
-void TZUReNFSeProviderABRASFv2::SetXmlNameSpace(const std::string& NameSpace) {
-  TConfigMsgDados& m = ConfigMsgDados();
-  for (TDocElement* e :
-       {&m.XmlRps, &m.LoteRps, &m.LoteRpsSincrono, &m.ConsultarSituacao, &m.ConsultarLote, &m.ConsultarNFSeRps,
-        &m.ConsultarNFSe, &m.ConsultarNFSePorChave, &m.ConsultarNFSePorFaixa, &m.ConsultarNFSeServicoPrestado,
-        &m.ConsultarNFSeServicoTomado, &m.CancelarNFSe, &m.GerarNFSe, &m.SubstituirNFSe, &m.AbrirSessao,
-        &m.FecharSessao, &m.GerarToken, &m.EnviarEvento, &m.ConsultarEvento, &m.ConsultarDFe, &m.ConsultarParam,
-        &m.ConsultarSeqRps, &m.ConsultarLinkNFSe, &m.ObterDANFSE})
-    e->xmlns = NameSpace;
-  DefaultNameSpaceURI = NameSpace;
-}
-
-void TZUReNFSeProviderABRASFv2::SetNomeXSD(const std::string& Nome) {
-  TConfigSchemas& s = ConfigSchemas();
-  for (std::string* n : {&s.Recepcionar, &s.ConsultarSituacao, &s.ConsultarLote, &s.ConsultarNFSeRps,
-                         &s.ConsultarNFSe, &s.ConsultarNFSePorChave, &s.ConsultarNFSePorFaixa,
-                         &s.ConsultarNFSeServicoPrestado, &s.ConsultarNFSeServicoTomado, &s.CancelarNFSe,
-                         &s.GerarNFSe, &s.RecepcionarSincrono, &s.SubstituirNFSe, &s.AbrirSessao, &s.FecharSessao,
-                         &s.Teste, &s.GerarToken, &s.EnviarEvento, &s.ConsultarEvento, &s.ConsultarDFe,
-                         &s.ConsultarParam, &s.ConsultarSeqRps, &s.ConsultarLinkNFSe, &s.ObterDANFSE})
-    *n = Nome;
-  s.Validar = true;
 }
 
 std::string TZUReNFSeProviderABRASFv2::BlocoEmitente(const std::string& Elemento,
@@ -572,59 +501,13 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
   }
 }
 
-std::string TZUReNFSeProviderABRASFv2::SalvarXmlCancelamento(const std::string& Nome, const std::string& Texto) {
-  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
-  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  const std::string arquivo =
-      IncluirSeparador(cfg.Arquivos().GetPathCan(e.CNPJ, e.DadosEmitente.InscricaoEstadual)) + Nome + ".xml";
-  if (cfg.Arquivos().Salvar()) {
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    f << Texto;
-    if (!f) throw EZUReNFSeException("Não foi possível gravar o arquivo " + arquivo);
-  }
-  return arquivo;
-}
-
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {
   R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + "<" + P.Prefixo + "SubstituicaoNfse" +
                    P.IdAttr + ">" + R.PedCanc + P.Xml + "</" + P.Prefixo + "SubstituicaoNfse>" + "</" + P.Prefixo +
                    P.TagEnvio + ">";
 }
 
-// -- Notes and their files --------------------------------------------------------------------
-
-TNotaFiscal* TZUReNFSeProviderABRASFv2::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml) {
-  if (ANota) {
-    ANota->SetXmlNfse(AXml);
-    return ANota;
-  }
-  TNotasFiscais& notas = FAOwner->NotasFiscais();
-  notas.LoadFromString(AXml, false);
-  TNotaFiscal* nota = notas.Items(notas.Count() - 1);
-  if (!nota->XmlRps().empty() && nota->XmlNfseArmazenado().empty()) nota->SetXmlNfse(nota->XmlRps());
-  return nota;
-}
-
-void TZUReNFSeProviderABRASFv2::SalvarXmlNfse(TNotaFiscal& ANota) {
-  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
-  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  const TDateTime data = cfg.Arquivos().EmissaoPathNFSe() ? ANota.NFSe().DataEmissao : Now();
-  ANota.SetNomeArq(IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, data)) +
-                   FAOwner->GetNumID(&ANota.NFSe()) + "-nfse.xml");
-  ANota.SetConfirmada(true);
-  if (!cfg.Arquivos().Salvar()) return;
-  std::string conteudo = ANota.XmlNfseArmazenado();
-  if (conteudo.empty()) conteudo = ANota.XmlEspelho();
-  if (conteudo.empty()) conteudo = ANota.XmlRps();
-  FAOwner->Gravar(ANota.NomeArq(), conteudo);
-}
-
-std::string TZUReNFSeProviderABRASFv2::SalvarXmlRps(TNotaFiscal& ANota) {
-  if (!FAOwner->Configuracoes().Arquivos().Salvar()) return {};
-  if (ANota.NomeArqRps().empty()) ANota.SetNomeArqRps(ANota.CalcularNomeArquivoCompleto());
-  FAOwner->Gravar(ANota.NomeArqRps(), ANota.XmlRps());
-  return ANota.NomeArqRps();
-}
+// -- Notes ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -637,9 +520,11 @@ bool TZUReNFSeProviderABRASFv2::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, std:
   std::vector<std::string> rps;
   for (TNotaFiscal* n : Notas)
     rps.push_back(SemQuebras(std::string(kDeclaracaoUTF8) + RemoverDeclaracaoXml(n->GerarXML())));
+  const bool salvar = FAOwner->Configuracoes().Arquivos().Salvar();
   const bool ok = AssinarRpsDoEnvio(R, rps, Assinar, [&](std::size_t i, const std::string& xml) {
     Notas[i]->SetXmlRps(xml);
-    return SalvarXmlRps(*Notas[i]);
+    SalvarXmlRps(*Notas[i]);
+    return salvar ? Notas[i]->NomeArqRps() : std::string();
   });
   if (!ok) return false;
   Lista.clear();

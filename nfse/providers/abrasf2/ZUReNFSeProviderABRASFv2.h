@@ -38,12 +38,7 @@ public:
 
   // The family's settings over the base values and the city's addresses; a provider's own
   // set-up calls it first and changes what differs.
-  virtual void Configuracao();
-
-  // The same namespace on every message and as the default.
-  void SetXmlNameSpace(const std::string& NameSpace);
-  // The same schema file for every message, validation on.
-  void SetNomeXSD(const std::string& Nome);
+  void Configuracao() override;
 
   // The namespace used when none is configured: the ABRASF 2.x schema's.
   static constexpr const char* NameSpaceAbrasf2 = "http://www.abrasf.org.br/nfse.xsd";
@@ -60,30 +55,11 @@ protected:
   void RegraNameSpace(const TDocElement& M, const TDocElement& Referencia, TNFSeParamsResponse& P) const;
 
   // -- Message pieces.
-  // The header of the family's calls: cabecalho with versao and the namespace, holding
-  // versaoDados; the RPS namespace when none is given.
-  std::string GetCabecalho(const std::string& NameSpace = "") const;
-  // Cnpj (14 digits) or Cpf with the prefix before the name; empty without digits.
-  static std::string GetCpfCnpj(const std::string& Documento, const std::string& Prefixo);
-  // InscricaoMunicipal with the prefix before the name; empty for an empty registration.
-  static std::string GetInscMunic(const std::string& Inscricao, const std::string& Prefixo);
-  // The cancellation proof under the name in the cancellation folder, written when saving is
-  // on; its full name either way.
-  std::string SalvarXmlCancelamento(const std::string& Nome, const std::string& Texto);
   // The issuer's Prestador (or Consulente…) block: CpfCnpj with the types prefix and the
   // municipal registration, inside the element with the message prefix.
   std::string BlocoEmitente(const std::string& Elemento, const TNFSeParamsResponse& P) const;
 
-  // -- The notes of the component's list and their files.
-  // The NFS-e XML into the note (which reads it), or a new note of the list for it (an RPS that
-  // came back alone stands as its NFS-e); the note.
-  TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml);
-  // The note's NFS-e file name in the issuer's NFS-e folder, Confirmada set, and the file
-  // written when saving is on.
-  void SalvarXmlNfse(TNotaFiscal& ANota);
-  // The note's RPS file, named by the note's rule when it has no name, written when saving is
-  // on; the file written, empty for none.
-  std::string SalvarXmlRps(TNotaFiscal& ANota);
+  // -- The notes of the component's list.
   // The RPS of the notes in the sending's form: generated, UTF-8 with the declaration, without
   // line breaks, signed when Assinar, saved, then as the bare Rps of a list. False, with X801
   // (or X999 for a file) in Erros and no file left behind, when one fails.
