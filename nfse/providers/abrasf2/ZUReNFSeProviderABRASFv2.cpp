@@ -5,6 +5,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/dfeAuxiliar.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "nfse/framework/MensagensNFSe.h"
@@ -23,8 +24,25 @@ std::string Tag(const std::string& prefixo, const std::string& nome, const std::
   return "<" + prefixo + nome + ">" + conteudo + "</" + prefixo + nome + ">";
 }
 
+// A text value as an element: escaped, as every value that comes from a note, a request or
+// the settings.
+std::string Valor(const std::string& prefixo, const std::string& nome, const std::string& texto) {
+  return Tag(prefixo, nome, EscaparTextoXml(texto));
+}
+
 std::string Declaracao(const std::string& atributo, const std::string& valor) {
-  return " " + atributo + "=\"" + valor + "\"";
+  return " " + atributo + "=\"" + EscaparTextoXml(valor) + "\"";
+}
+
+// The municipal answer names the proof file: only what a file name may hold, so that no
+// answer reaches outside the cancellation folder.
+std::string NomeDeArquivoSeguro(const std::string& nome) {
+  std::string r = nome;
+  for (char& c : r)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+          c == '.'))
+      c = '_';
+  return r;
 }
 
 std::string ComPrefixo(const std::string& prefixo, const std::string& nome) {
@@ -183,8 +201,8 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsRes
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R,
                                                               TNFSeParamsResponse& P) {
-  std::string corpo = BlocoEmitente("Prestador", P) + Tag(P.Prefixo, "Protocolo", R.Protocolo);
-  if (ConfigMsgDados().UsarNumLoteConsLote) corpo += Tag(P.Prefixo, "NumeroLote", R.NumeroLote);
+  std::string corpo = BlocoEmitente("Prestador", P) + Valor(P.Prefixo, "Protocolo", R.Protocolo);
+  if (ConfigMsgDados().UsarNumLoteConsLote) corpo += Valor(P.Prefixo, "NumeroLote", R.NumeroLote);
   R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + corpo + "</" + P.Prefixo + P.TagEnvio + ">";
 }
 
@@ -202,8 +220,8 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporRps(TNFSeConsultaNFSepor
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
                                                                  TNFSeParamsResponse& P) {
   const std::string rps = Tag(P.Prefixo, "IdentificacaoRps",
-                              Tag(P.Prefixo2, "Numero", R.NumeroRps) + Tag(P.Prefixo2, "Serie", R.SerieRps) +
-                                  Tag(P.Prefixo2, "Tipo", R.TipoRps));
+                              Valor(P.Prefixo2, "Numero", R.NumeroRps) + Valor(P.Prefixo2, "Serie", R.SerieRps) +
+                                  Valor(P.Prefixo2, "Tipo", R.TipoRps));
   R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + rps + BlocoEmitente("Prestador", P) + "</" +
                    P.Prefixo + P.TagEnvio + ">";
 }
@@ -384,28 +402,28 @@ void TZUReNFSeProviderABRASFv2::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
     p.NameSpace2 = ConfigMsgDados().Prefixo.empty() ? Declaracao("xmlns", m.xmlns)
                                                      : Declaracao("xmlns:" + ConfigMsgDados().Prefixo, m.xmlns);
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
-  p.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), i.NumeroNFSe);
+  p.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparTextoXml(i.NumeroNFSe));
   const TConfigGeral& g = ConfigGeral();
   if (g.CancPreencherSerieNfse) {
     if (i.SerieNFSe.empty()) {
       AdicionarMensagem(R.Erros, X112);
       return;
     }
-    p.Serie = Tag(p.Prefixo2, "Serie", Trim(i.SerieNFSe));
+    p.Serie = Valor(p.Prefixo2, "Serie", Trim(i.SerieNFSe));
   }
   if (g.CancPreencherMotivo) {
     if (i.MotCancelamento.empty()) {
       AdicionarMensagem(R.Erros, X110);
       return;
     }
-    p.Motivo = Tag(p.Prefixo, "MotivoCancelamento", Trim(i.MotCancelamento));
+    p.Motivo = Valor(p.Prefixo, "MotivoCancelamento", Trim(i.MotCancelamento));
   }
   if (g.CancPreencherCodVerificacao) {
     if (i.CodVerificacao.empty()) {
       AdicionarMensagem(R.Erros, X117);
       return;
     }
-    p.CodigoVerificacao = Tag(p.Prefixo, "CodigoVerificacao", Trim(i.CodVerificacao));
+    p.CodigoVerificacao = Valor(p.Prefixo, "CodigoVerificacao", Trim(i.CodVerificacao));
   }
   GerarMsgDadosCancelarNFSe(R, p);
 }
@@ -416,12 +434,12 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
   const std::string& p2 = P.Prefixo2;
   const std::string identificacao =
       Tag(p2, "IdentificacaoNfse",
-          Tag(p2, "Numero", i.NumeroNFSe) + P.Serie + Tag(p2, "CpfCnpj", GetCpfCnpj(e.CNPJ, p2)) +
+          Valor(p2, "Numero", i.NumeroNFSe) + P.Serie + Tag(p2, "CpfCnpj", GetCpfCnpj(e.CNPJ, p2)) +
               GetInscMunic(e.InscMun, p2) + Tag(p2, "CodigoMunicipio", std::to_string(i.CodMunicipio)) +
               P.CodigoVerificacao);
   R.ArquivoEnvio = "<" + P.Prefixo + "CancelarNfseEnvio" + P.NameSpace + ">" + "<" + p2 + "Pedido>" + "<" + p2 +
                    "InfPedidoCancelamento" + P.IdAttr + P.NameSpace2 + ">" + identificacao +
-                   Tag(p2, "CodigoCancelamento", i.CodCancelamento) + P.Motivo + "</" + p2 +
+                   Valor(p2, "CodigoCancelamento", i.CodCancelamento) + P.Motivo + "</" + p2 +
                    "InfPedidoCancelamento>" + "</" + p2 + "Pedido>" + "</" + P.Prefixo + "CancelarNfseEnvio>";
 }
 
@@ -491,7 +509,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
       const std::string prova = "<Cancelamento " + AtributosDaRaiz(R.ArquivoEnvio) + ">" +
                                 ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
                                 ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true) + "</Cancelamento>";
-      R.PathNome = SalvarXmlCancelamento(rc.Pedido.InfID.ID + "-procCancNFSe", prova);
+      R.PathNome = SalvarXmlCancelamento(NomeDeArquivoSeguro(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
     } else {
       rc.Sucesso.clear();
       rc.Situacao.clear();
@@ -598,7 +616,7 @@ void TZUReNFSeProviderABRASFv2::PrepararEmitir(TNFSeEmiteResponse& R) {
   p.NameSpace2 = m.GerarNSLoteRps ? p.NameSpace : "";
   const TConfigWebServices& w = ConfigWebServices();
   p.Versao = w.AtribVerLote.empty() ? "" : Declaracao(w.AtribVerLote, w.VersaoDados);
-  p.IdAttr = GerarIdLote(R.NumeroLote);
+  p.IdAttr = GerarIdLote(EscaparTextoXml(R.NumeroLote));
   GerarMsgDadosEmitir(R, p);
 }
 
@@ -614,7 +632,7 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
   std::string prestador = Tag(p2, "CpfCnpj", GetCpfCnpj(e.CNPJ, p2)) + GetInscMunic(e.InscMun, p2);
   if (ConfigMsgDados().GerarPrestadorLoteRps) prestador = Tag(p2, "Prestador", prestador);
   R.ArquivoEnvio = inicio + "<" + P.Prefixo + "LoteRps" + P.NameSpace2 + P.IdAttr + P.Versao + ">" +
-                   Tag(p2, "NumeroLote", R.NumeroLote) + prestador +
+                   Valor(p2, "NumeroLote", R.NumeroLote) + prestador +
                    Tag(p2, "QuantidadeRps", std::to_string(FAOwner->NotasFiscais().Count())) +
                    Tag(p2, "ListaRps", P.Xml) + "</" + P.Prefixo + "LoteRps>" + fim;
 }

@@ -359,10 +359,13 @@ TEST_F(CancelamentoAbrasf2, CamposOpcionaisEObrigatorios) {
       {"série exigida e vazia", [](TConfigGeral& g) { g.CancPreencherSerieNfse = true; }, nullptr, "X112", ""},
       {"código de verificação exigido e vazio", [](TConfigGeral& g) { g.CancPreencherCodVerificacao = true; }, nullptr,
        "X117", ""},
-      {"motivo enviado", [](TConfigGeral& g) { g.CancPreencherMotivo = true; },
-       [](TInfCancelamento& i) { i.CodMunicipio = 3550308; },
+      {"motivo enviado, escapado", [](TConfigGeral& g) { g.CancPreencherMotivo = true; },
+       [](TInfCancelamento& i) {
+         i.CodMunicipio = 3550308;
+         i.MotCancelamento = " Valor & <serviço> errados ";
+       },
        "", "<CodigoMunicipio>3550308</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento>"
-           "<MotivoCancelamento>Erro na emissão</MotivoCancelamento></InfPedidoCancelamento>"},
+           "<MotivoCancelamento>Valor &amp; &lt;serviço&gt; errados</MotivoCancelamento></InfPedidoCancelamento>"},
       {"série e verificação", [](TConfigGeral& g) { g.CancPreencherSerieNfse = g.CancPreencherCodVerificacao = true; },
        [](TInfCancelamento& i) {
          i.SerieNFSe = " E ";
@@ -415,6 +418,22 @@ TEST_F(CancelamentoAbrasf2, ConfirmacaoEComprovanteFuso) {
                 "xmlsec1 --verify --insecure --id-attr:Id InfPedidoCancelamento '" + r.PathNome + "'", &saida),
             0)
       << saida;
+}
+
+// The proof's name comes from the answer: it never leaves the cancellation folder, and a request
+// root without attributes keeps the blank of the proof's start tag.
+TEST_F(CancelamentoAbrasf2, ComprovanteComNomeDoRetornoESemAtributos) {
+  P().SetXmlNameSpace("");
+  P().ConfigSchemas().Validar = false;
+  std::string resposta = Confirmacao("<DataHora>2024-05-10T14:30:00</DataHora>");
+  resposta.replace(resposta.find("Canc_1122233300018112345987"), 27, "../../fora");
+  TNFSeCancelaNFSeResponse& r = Cancelar(resposta);
+  ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+  EXPECT_EQ(r.RetCancelamento.Pedido.InfID.ID, "../../fora");
+  EXPECT_EQ(fs::path(r.PathNome).filename().string(), ".._.._fora-procCancNFSe.xml");
+  EXPECT_EQ(fs::canonical(fs::path(r.PathNome).parent_path()).string().rfind(fs::canonical(Pasta.Path("can")).string(), 0),
+            0u);
+  EXPECT_TRUE(tarvo::teste::ReadTestFile(r.PathNome).starts_with("<Cancelamento ><Pedido>"));
 }
 
 TEST_F(CancelamentoAbrasf2, RespostasSemConfirmacao) {
