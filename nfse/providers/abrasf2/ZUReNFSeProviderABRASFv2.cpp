@@ -289,9 +289,14 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeR
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R,
                                                                    TNFSeParamsResponse& P) {
-  R.ArquivoEnvio = "<" + P.Prefixo + "ConsultarNfseFaixaEnvio" + P.NameSpace + ">" + BlocoEmitente("Prestador", P) +
-                   P.Xml + Tag(P.Prefixo, "Pagina", std::to_string(R.InfConsultaNFSe.Pagina)) + "</" + P.Prefixo +
-                   "ConsultarNfseFaixaEnvio>";
+  R.ArquivoEnvio = MensagemDeBusca("ConsultarNfseFaixaEnvio", "Prestador", R, P);
+}
+
+std::string TZUReNFSeProviderABRASFv2::MensagemDeBusca(const std::string& Raiz, const std::string& Emitente,
+                                                       const TNFSeConsultaNFSeResponse& R,
+                                                       const TNFSeParamsResponse& P) const {
+  return "<" + P.Prefixo + Raiz + P.NameSpace + ">" + BlocoEmitente(Emitente, P) + P.Xml +
+         Tag(P.Prefixo, "Pagina", std::to_string(R.InfConsultaNFSe.Pagina)) + "</" + P.Prefixo + Raiz + ">";
 }
 
 std::string TZUReNFSeProviderABRASFv2::FiltrosDaBusca(const TInfConsultaNFSe& i, const TNFSeParamsResponse& p,
@@ -323,10 +328,7 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeServicoPrestado(TNFSeConsul
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R,
                                                                           TNFSeParamsResponse& P) {
-  R.ArquivoEnvio = "<" + P.Prefixo + "ConsultarNfseServicoPrestadoEnvio" + P.NameSpace + ">" +
-                   BlocoEmitente("Prestador", P) + P.Xml +
-                   Tag(P.Prefixo, "Pagina", std::to_string(R.InfConsultaNFSe.Pagina)) + "</" + P.Prefixo +
-                   "ConsultarNfseServicoPrestadoEnvio>";
+  R.ArquivoEnvio = MensagemDeBusca("ConsultarNfseServicoPrestadoEnvio", "Prestador", R, P);
 }
 
 void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
@@ -339,10 +341,7 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeServicoTomado(TNFSeConsulta
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R,
                                                                         TNFSeParamsResponse& P) {
-  R.ArquivoEnvio = "<" + P.Prefixo + "ConsultarNfseServicoTomadoEnvio" + P.NameSpace + ">" +
-                   BlocoEmitente("Consulente", P) + P.Xml +
-                   Tag(P.Prefixo, "Pagina", std::to_string(R.InfConsultaNFSe.Pagina)) + "</" + P.Prefixo +
-                   "ConsultarNfseServicoTomadoEnvio>";
+  R.ArquivoEnvio = MensagemDeBusca("ConsultarNfseServicoTomadoEnvio", "Consulente", R, P);
 }
 
 void TZUReNFSeProviderABRASFv2::AssinarBusca(TNFSeConsultaNFSeResponse& R, bool Assinar, const TDocElement& e) {

@@ -91,7 +91,9 @@ protected:
   void AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
 
+  // The cancellation and substitution marks of a returned CompNfse into the response.
   virtual void VerificarNfseCancelada(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& Response);
+  void VerificarNfseSubstituida(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& Response);
   virtual void PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response);
   virtual void GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params);
   virtual void AssinarConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response);
@@ -155,9 +157,11 @@ private:
   // The search answers share one reading; ListaObrigatoria false takes the CompNfse from the
   // root when ListaNfse is missing.
   void TratarRetornoBusca(TNFSeConsultaNFSeResponse& Response, bool ListaObrigatoria);
-  void VerificarNfseSubstituida(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& Response);
   // The message signature of a search group under its switch.
   void AssinarBusca(TNFSeConsultaNFSeResponse& Response, bool Assinar, const TDocElement& Elemento);
+  // A search: the root with the issuer's block (Prestador or Consulente), the filters and the page.
+  std::string MensagemDeBusca(const std::string& Raiz, const std::string& Emitente,
+                              const TNFSeConsultaNFSeResponse& Response, const TNFSeParamsResponse& P) const;
   // The number, the period and the other parties of a search as a prestador or as a taker.
   std::string FiltrosDaBusca(const TInfConsultaNFSe& Inf, const TNFSeParamsResponse& P, bool ComPrestador) const;
 };

@@ -4,10 +4,13 @@
 // stand-in: the city's homologation addresses point at it, the issuer is fixed, the client
 // certificate is the test PFX and the schemas are the shared ABRASF 2.04 ones.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"
@@ -64,5 +67,28 @@ inline tarvo::teste::TScriptedAnswer RespostaAbrasf2(const std::string& operacao
                                                   "<outputXML><![CDATA[" + xml + "]]></outputXML></" + operacao +
                                                   "Response>");
 }
+
+// The stand-in for a suite and a new component for each test.
+class TesteAbrasf2 : public ::testing::Test {
+public:
+  TZUReNFSeProviderABRASFv2& P() { return C->P(); }
+  TWebServices& W() { return C->WebService(); }
+  TNotasFiscais& Notas() { return C->NotasFiscais(); }
+
+protected:
+  static void SetUpTestSuite() { Servidor = new tarvo::teste::TStandInServer(); }
+  static void TearDownTestSuite() {
+    delete Servidor;
+    Servidor = nullptr;
+  }
+  void SetUp() override {
+    Servidor->ClearRequests();
+    C = NovoComponenteAbrasf2(Pasta, Servidor->URL("/nfse"));
+  }
+
+  inline static tarvo::teste::TStandInServer* Servidor = nullptr;
+  tarvo::teste::TTempFolder Pasta;
+  std::unique_ptr<TComponenteAbrasf2> C;
+};
 
 }  // namespace tarvo::nfse::teste

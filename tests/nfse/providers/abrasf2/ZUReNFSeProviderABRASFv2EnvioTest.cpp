@@ -17,7 +17,6 @@
 namespace tarvo::nfse::teste {
 namespace {
 
-using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 
 const std::string kNsAbrasf = "http://www.abrasf.org.br/nfse.xsd";
@@ -48,20 +47,8 @@ std::string CompNfse(const std::string& numero, const std::string& rps, const st
          extra + "</CompNfse>";
 }
 
-class EnvioAbrasf2 : public ::testing::Test {
+class EnvioAbrasf2 : public TesteAbrasf2 {
 protected:
-  static void SetUpTestSuite() { Servidor = new TStandInServer(); }
-  static void TearDownTestSuite() {
-    delete Servidor;
-    Servidor = nullptr;
-  }
-  void SetUp() override {
-    Servidor->ClearRequests();
-    C = NovoComponenteAbrasf2(Pasta, Servidor->URL("/nfse"));
-  }
-  TZUReNFSeProviderABRASFv2& P() { return C->P(); }
-  TNotasFiscais& Notas() { return C->NotasFiscais(); }
-
   // Notes of the list with these RPS numbers.
   void AdicionarNotas(std::initializer_list<const char*> numeros) {
     for (const char* n : numeros) {
@@ -83,12 +70,7 @@ protected:
   static std::string Retorno(const std::string& raiz, const std::string& corpo) {
     return "<" + raiz + " xmlns=\"" + kNsAbrasf + "\">" + corpo + "</" + raiz + ">";
   }
-
-  static TStandInServer* Servidor;
-  TTempFolder Pasta;
-  std::unique_ptr<TComponenteAbrasf2> C;
 };
-TStandInServer* EnvioAbrasf2::Servidor = nullptr;
 
 TEST_F(EnvioAbrasf2, ChecagensDoLote) {
   const struct {

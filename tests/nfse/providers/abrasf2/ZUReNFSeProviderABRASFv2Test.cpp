@@ -17,7 +17,6 @@ namespace tarvo::nfse::teste {
 namespace {
 
 namespace fs = std::filesystem;
-using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 
 const std::string kNs = " xmlns=\"http://www.abrasf.org.br/nfse.xsd\"";
@@ -25,22 +24,8 @@ const std::string kPrestador =
     "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
     "</Prestador>";
 
-class FamiliaAbrasf2 : public ::testing::Test {
-public:
-  TZUReNFSeProviderABRASFv2& P() { return C->P(); }
-  TWebServices& W() { return C->WebService(); }
-
+class FamiliaAbrasf2 : public TesteAbrasf2 {
 protected:
-  static void SetUpTestSuite() { Servidor = new TStandInServer(); }
-  static void TearDownTestSuite() {
-    delete Servidor;
-    Servidor = nullptr;
-  }
-  void SetUp() override {
-    Servidor->ClearRequests();
-    C = NovoComponenteAbrasf2(Pasta, Servidor->URL("/nfse"));
-  }
-
   // The request as sent, its SOAP action and the schema's verdict on it.
   void ConferirEnvio(const TNFSeWebserviceResponse& r, const std::string& esperado, const std::string& acao,
                      bool schema = true) {
@@ -53,12 +38,7 @@ protected:
     EXPECT_NE(Servidor->Request(0).Body.find("<nfse:" + acao + "Request>"), std::string::npos);
     EXPECT_NE(Servidor->Request(0).Body.find("<![CDATA[" + esperado + "]]>"), std::string::npos);
   }
-
-  static TStandInServer* Servidor;
-  TTempFolder Pasta;
-  std::unique_ptr<TComponenteAbrasf2> C;
 };
-TStandInServer* FamiliaAbrasf2::Servidor = nullptr;
 
 TEST_F(FamiliaAbrasf2, ConfiguracaoDaFamilia) {
   const TConfigGeral& g = P().ConfigGeral();
@@ -473,17 +453,19 @@ TEST_F(CancelamentoAbrasf2, MensagensDoRetorno) {
       "</MensagemRetorno>"
       "<MensagemRetorno><Codigo>L000</Codigo><Mensagem>Processado</Mensagem></MensagemRetorno>"
       "<MensagemRetorno><Codigo>E999</Codigo></MensagemRetorno>"
-      "</ListaMensagemRetorno><ListaMensagemAlertaRetorno><MensagemRetorno><Codigo>A1</Codigo>"
+      "</ListaMensagemRetorno><ListaMensagemRetornoLote><MensagemRetorno><Codigo>E300</Codigo>"
+      "<Mensagem>Lote com erro</Mensagem></MensagemRetorno></ListaMensagemRetornoLote><ListaMensagemAlertaRetorno><MensagemRetorno><Codigo>A1</Codigo>"
       "<Mensagem>Atenção</Mensagem></MensagemRetorno><MensagemRetorno><Codigo>A2</Codigo></MensagemRetorno>"
       "</ListaMensagemAlertaRetorno><RetCancelamento><MensagemRetorno><Codigo>E2</Codigo>"
       "<Correcao>Corrija</Correcao></MensagemRetorno><NfseCancelamento/></RetCancelamento></CancelarNfseResposta>";
   TNFSeCancelaNFSeResponse& r = Cancelar(resposta);
-  ASSERT_EQ(r.Erros.Count(), 2);
+  ASSERT_EQ(r.Erros.Count(), 3);
   EXPECT_EQ(r.Erros.Items(0)->Codigo, "E160");
   EXPECT_EQ(r.Erros.Items(0)->Descricao, "NFS-e já cancelada");
   EXPECT_EQ(r.Erros.Items(0)->Correcao, "Nada");
-  EXPECT_EQ(r.Erros.Items(1)->Codigo, "E2");
-  EXPECT_EQ(r.Erros.Items(1)->Correcao, "Corrija");
+  EXPECT_EQ(r.Erros.Items(1)->Codigo, "E300");
+  EXPECT_EQ(r.Erros.Items(2)->Codigo, "E2");
+  EXPECT_EQ(r.Erros.Items(2)->Correcao, "Corrija");
   ASSERT_EQ(r.Alertas.Count(), 2);
   EXPECT_EQ(r.Alertas.Items(0)->Codigo, "L000");
   EXPECT_EQ(r.Alertas.Items(1)->Codigo, "A1");
