@@ -1,0 +1,952 @@
+#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/Configuracoes.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/dfeAuxiliar.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/model/TextoNFSe.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+// An element written with its prefix ("" or "p:") before the name in both tags.
+std::string Tag(const std::string& prefixo, const std::string& nome, const std::string& conteudo) {
+  return "<" + prefixo + nome + ">" + conteudo + "</" + prefixo + nome + ">";
+}
+
+// A text value as an element: escaped, as every value that comes from a note, a request or
+// the settings.
+std::string Valor(const std::string& prefixo, const std::string& nome, const std::string& texto) {
+  return Tag(prefixo, nome, EscaparTextoXml(texto));
+}
+
+std::string Declaracao(const std::string& atributo, const std::string& valor) {
+  return " " + atributo + "=\"" + EscaparTextoXml(valor) + "\"";
+}
+
+// The municipal answer names the proof file: only what a file name may hold, so that no
+// answer reaches outside the cancellation folder.
+std::string NomeDeArquivoSeguro(const std::string& nome) {
+  std::string r = nome;
+  for (char& c : r)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+          c == '.'))
+      c = '_';
+  return r;
+}
+
+std::string ComPrefixo(const std::string& prefixo, const std::string& nome) {
+  return prefixo.empty() ? nome : prefixo + ":" + nome;
+}
+
+// Reading an answer: the text parsed, its root; an unparsable text raises, which the step
+// reports as X999 with the parser's words.
+const TZUReXmlNode* Carregar(TZUReXmlDocument& doc, const std::string& texto) {
+  doc.LoadFromXml(texto);
+  if (!doc.Root()) throw EZUReNFSeException("Retorno sem elemento raiz.");
+  return doc.Root();
+}
+
+}  // namespace
+
+TZUReNFSeProviderABRASFv2::TZUReNFSeProviderABRASFv2(TZUReNFSeX* AOwner) : TZUReNFSeXProvider(AOwner) {}
+
+TZUReNFSeProviderABRASFv2::~TZUReNFSeProviderABRASFv2() = default;
+
+void TZUReNFSeProviderABRASFv2::Configuracao() {
+  TZUReNFSeXProvider::Configuracao();
+  TConfigGeral& g = ConfigGeral();
+  TConfigMsgDados& m = ConfigMsgDados();
+  FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
+  FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
+  FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
+  g.Layout = TLayout::loABRASF;
+  g.ModoEnvio = TmodoEnvio::meLoteSincrono;
+  g.ConsultaPorFaixa = true;
+  g.ConsultaPorFaixaPreencherNumNfseFinal = false;
+  TZUReNFSeXServicosDispobilizados& s = g.ServicosDisponibilizados;
+  s = {};
+  s.EnviarLoteAssincrono = true;
+  s.EnviarLoteSincrono = true;
+  s.EnviarUnitario = true;
+  s.ConsultarLote = true;
+  s.ConsultarRps = true;
+  s.ConsultarFaixaNfse = true;
+  s.ConsultarServicoPrestado = true;
+  s.ConsultarServicoTomado = true;
+  s.CancelarNfse = true;
+  s.SubstituirNfse = true;
+  SetXmlNameSpace(NameSpaceAbrasf2);
+  TConfigWebServices& w = ConfigWebServices();
+  w.VersaoDados = "2.00";
+  w.VersaoAtrib = "2.00";
+  w.AtribVerLote = "versao";
+  m.XmlRps.InfElemento = "InfDeclaracaoPrestacaoServico";
+  m.XmlRps.DocElemento = "Rps";
+  m.DadosCabecalho = GetCabecalho();
+  m.GerarNSLoteRps = false;
+}
+
+// -- Message pieces ---------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv2::RegraNameSpace(const TDocElement& M, const TDocElement& Referencia,
+                                               TNFSeParamsResponse& P) const {
+  const TConfigMsgDados& m = ConfigMsgDados();
+  P.Prefixo.clear();
+  P.Prefixo2.clear();
+  P.NameSpace.clear();
+  if (!M.xmlns.empty()) {
+    if (!m.Prefixo.empty()) {
+      P.NameSpace = Declaracao("xmlns:" + m.Prefixo, M.xmlns);
+      P.Prefixo = m.Prefixo + ":";
+    } else {
+      P.NameSpace = Declaracao("xmlns", M.xmlns);
+    }
+  }
+  if (m.XmlRps.xmlns.empty()) return;
+  if (m.XmlRps.xmlns != Referencia.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
+    if (!m.PrefixoTS.empty()) {
+      P.NameSpace += Declaracao("xmlns:" + m.PrefixoTS, m.XmlRps.xmlns);
+      P.Prefixo2 = m.PrefixoTS + ":";
+    } else {
+      P.NameSpace += Declaracao("xmlns", m.XmlRps.xmlns);
+    }
+  } else if (!m.PrefixoTS.empty()) {
+    P.Prefixo2 = m.PrefixoTS + ":";
+  }
+}
+
+std::string TZUReNFSeProviderABRASFv2::BlocoEmitente(const std::string& Elemento,
+                                                     const TNFSeParamsResponse& P) const {
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  return Tag(P.Prefixo, Elemento,
+             Tag(P.Prefixo2, "CpfCnpj", GetCpfCnpj(e.CNPJ, P.Prefixo2)) + GetInscMunic(e.InscMun, P.Prefixo2));
+}
+
+// -- The returned messages --------------------------------------------------------------------
+
+bool TZUReNFSeProviderABRASFv2::VerificarAlerta(const std::string& Codigo, const std::string& Mensagem,
+                                                const std::string& Correcao) {
+  return (!Mensagem.empty() || !Correcao.empty()) && Codigo.find("L000") != std::string::npos;
+}
+
+bool TZUReNFSeProviderABRASFv2::VerificarErro(const std::string& Codigo, const std::string& Mensagem,
+                                              const std::string& Correcao) {
+  return (!Mensagem.empty() || !Correcao.empty()) && Codigo.find("L000") == std::string::npos;
+}
+
+void TZUReNFSeProviderABRASFv2::LerMensagensRetorno(const TZUReXmlNode* RootNode, TNFSeWebserviceResponse& R,
+                                                    const std::string& ListTag, const std::string& MessageTag) {
+  if (!RootNode) return;
+  // The messages of a list; a list without message children is itself the one message.
+  auto mensagens = [&](const TZUReXmlNode* lista) {
+    std::vector<const TZUReXmlNode*> v;
+    for (const TZUReXmlNode* n : lista->Childrens())
+      if (n->LocalName() == MessageTag) v.push_back(n);
+    if (v.empty()) v.push_back(lista);
+    return v;
+  };
+  auto adicionar = [](TNFSeEventoCollection& l, std::string c, std::string d, std::string k) {
+    TNFSeEventoCollectionItem* i = l.New();
+    i->Codigo = std::move(c);
+    i->Descricao = std::move(d);
+    i->Correcao = std::move(k);
+  };
+  auto lerLista = [&](const TZUReXmlNode* lista) {
+    if (!lista) return;
+    for (const TZUReXmlNode* msg : mensagens(lista)) {
+      const std::string codigo = ObterTextoFilho(msg, "Codigo");
+      const std::string mensagem = ObterTextoFilho(msg, "Mensagem");
+      const std::string correcao = ObterTextoFilho(msg, "Correcao");
+      if (codigo.empty() && mensagem.empty()) continue;
+      if (VerificarAlerta(codigo, mensagem, correcao))
+        adicionar(R.Alertas, codigo, mensagem, correcao);
+      else if (VerificarErro(codigo, mensagem, correcao))
+        adicionar(R.Erros, codigo, mensagem, correcao);
+    }
+  };
+  const TZUReXmlNode* lista = ObterFilho(RootNode, ListTag);
+  lerLista(lista ? lista : ObterFilho(RootNode, "MensagemRetorno"));
+  lerLista(ObterFilho(RootNode, "ListaMensagemRetornoLote"));
+  if (const TZUReXmlNode* alertas = ObterFilho(RootNode, "ListaMensagemAlertaRetorno"))
+    for (const TZUReXmlNode* msg : mensagens(alertas)) {
+      const std::string mensagem = ObterTextoFilho(msg, "Mensagem");
+      if (!mensagem.empty())
+        adicionar(R.Alertas, ObterTextoFilho(msg, "Codigo"), mensagem, ObterTextoFilho(msg, "Correcao"));
+    }
+}
+
+// -- Consultations ----------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv2::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+  if (R.Protocolo.empty()) {
+    AdicionarMensagem(R.Erros, X101);
+    return;
+  }
+  TNFSeParamsResponse p;
+  RegraNameSpace(ConfigMsgDados().ConsultarLote, ConfigMsgDados().ConsultarLote, p);
+  p.TagEnvio = ConfigMsgDados().ConsultarLote.DocElemento;
+  GerarMsgDadosConsultarLoteRps(R, p);
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R,
+                                                              TNFSeParamsResponse& P) {
+  std::string corpo = BlocoEmitente("Prestador", P) + Valor(P.Prefixo, "Protocolo", R.Protocolo);
+  if (ConfigMsgDados().UsarNumLoteConsLote) corpo += Valor(P.Prefixo, "NumeroLote", R.NumeroLote);
+  R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + corpo + "</" + P.Prefixo + P.TagEnvio + ">";
+}
+
+void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
+  if (R.NumeroRps.empty()) {
+    AdicionarMensagem(R.Erros, X102);
+    return;
+  }
+  TNFSeParamsResponse p;
+  RegraNameSpace(ConfigMsgDados().ConsultarNFSeRps, ConfigMsgDados().ConsultarNFSeRps, p);
+  p.TagEnvio = ConfigMsgDados().ConsultarNFSeRps.DocElemento;
+  GerarMsgDadosConsultarNFSeporRps(R, p);
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
+                                                                 TNFSeParamsResponse& P) {
+  const std::string rps = Tag(P.Prefixo, "IdentificacaoRps",
+                              Valor(P.Prefixo2, "Numero", R.NumeroRps) + Valor(P.Prefixo2, "Serie", R.SerieRps) +
+                                  Valor(P.Prefixo2, "Tipo", R.TipoRps));
+  R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + rps + BlocoEmitente("Prestador", P) + "</" +
+                   P.Prefixo + P.TagEnvio + ">";
+}
+
+void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  using C = TtpConsulta;
+  switch (R.InfConsultaNFSe.tpConsulta) {
+    case C::tcPorNumero:
+    case C::tcPorFaixa:
+    case C::tcPorPeriodo:
+      R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
+      PrepararConsultarNFSeporFaixa(R);
+      break;
+    case C::tcServicoPrestado:
+      R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado;
+      PrepararConsultarNFSeServicoPrestado(R);
+      break;
+    case C::tcServicoTomado:
+      R.Metodo = TMetodo::tmConsultarNFSeServicoTomado;
+      PrepararConsultarNFSeServicoTomado(R);
+      break;
+    default:
+      R.Metodo = R.InfConsultaNFSe.tpConsulta == C::tcPorChave ? TMetodo::tmConsultarNFSePorChave
+                                                                : TMetodo::tmConsultarNFSe;
+      AdicionarMensagem(R.Erros, X001);
+      break;
+  }
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) {
+  using C = TtpConsulta;
+  switch (R.InfConsultaNFSe.tpConsulta) {
+    case C::tcPorFaixa:
+    case C::tcPorPeriodo: GerarMsgDadosConsultarNFSeporFaixa(R, P); break;
+    case C::tcServicoPrestado: GerarMsgDadosConsultarNFSeServicoPrestado(R, P); break;
+    case C::tcServicoTomado: GerarMsgDadosConsultarNFSeServicoTomado(R, P); break;
+    default: AdicionarMensagem(R.Erros, X001); break;
+  }
+}
+
+void TZUReNFSeProviderABRASFv2::AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  using C = TtpConsulta;
+  switch (R.InfConsultaNFSe.tpConsulta) {
+    case C::tcPorNumero:
+    case C::tcPorFaixa:
+    case C::tcPorPeriodo: AssinarConsultarNFSeporFaixa(R); break;
+    case C::tcServicoPrestado: AssinarConsultarNFSeServicoPrestado(R); break;
+    case C::tcServicoTomado: AssinarConsultarNFSeServicoTomado(R); break;
+    default: AdicionarMensagem(R.Erros, X001); break;
+  }
+}
+
+void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
+  TNFSeParamsResponse p;
+  RegraNameSpace(ConfigMsgDados().ConsultarNFSePorFaixa, ConfigMsgDados().ConsultarNFSePorFaixa, p);
+  R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
+  const std::string ini = OnlyNumbers(R.InfConsultaNFSe.NumeroIniNFSe);
+  const std::string fin = OnlyNumbers(R.InfConsultaNFSe.NumeroFinNFSe);
+  std::string faixa = Tag(p.Prefixo2, "NumeroNfseInicial", ini);
+  if (fin != ini || ConfigGeral().ConsultaPorFaixaPreencherNumNfseFinal)
+    faixa += Tag(p.Prefixo2, "NumeroNfseFinal", fin);
+  p.Xml = Tag(p.Prefixo, "Faixa", faixa);
+  GerarMsgDadosConsultarNFSeporFaixa(R, p);
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R,
+                                                                   TNFSeParamsResponse& P) {
+  R.ArquivoEnvio = MensagemDeBusca("ConsultarNfseFaixaEnvio", "Prestador", R, P);
+}
+
+std::string TZUReNFSeProviderABRASFv2::MensagemDeBusca(const std::string& Raiz, const std::string& Emitente,
+                                                       const TNFSeConsultaNFSeResponse& R,
+                                                       const TNFSeParamsResponse& P) const {
+  return "<" + P.Prefixo + Raiz + P.NameSpace + ">" + BlocoEmitente(Emitente, P) + P.Xml +
+         Tag(P.Prefixo, "Pagina", std::to_string(R.InfConsultaNFSe.Pagina)) + "</" + P.Prefixo + Raiz + ">";
+}
+
+std::string TZUReNFSeProviderABRASFv2::FiltrosDaBusca(const TInfConsultaNFSe& i, const TNFSeParamsResponse& p,
+                                                      bool comPrestador) const {
+  auto parte = [&](const char* elemento, const std::string& doc, const std::string& im) {
+    return Tag(p.Prefixo, elemento,
+               Tag(p.Prefixo2, "CpfCnpj", GetCpfCnpj(doc, p.Prefixo2)) + GetInscMunic(im, p.Prefixo2));
+  };
+  std::string xml;
+  const std::string numero = OnlyNumbers(i.NumeroIniNFSe);
+  if (!numero.empty()) xml += Tag(p.Prefixo, "NumeroNfse", numero);
+  if (i.DataInicial > 0 && i.DataFinal > 0)
+    xml += Tag(p.Prefixo, i.tpPeriodo == TtpPeriodo::tpCompetencia ? "PeriodoCompetencia" : "PeriodoEmissao",
+               Tag(p.Prefixo, "DataInicial", FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
+                   Tag(p.Prefixo, "DataFinal", FormatDateTime("yyyy-mm-dd", i.DataFinal)));
+  if (comPrestador && !i.CNPJPrestador.empty()) xml += parte("Prestador", i.CNPJPrestador, i.IMPrestador);
+  if (!i.CNPJTomador.empty()) xml += parte("Tomador", i.CNPJTomador, i.IMTomador);
+  if (!i.CNPJInter.empty()) xml += parte("Intermediario", i.CNPJInter, i.IMInter);
+  return xml;
+}
+
+void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
+  TNFSeParamsResponse p;
+  RegraNameSpace(ConfigMsgDados().ConsultarNFSeServicoPrestado, ConfigMsgDados().ConsultarNFSeServicoPrestado, p);
+  R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado;
+  p.Xml = FiltrosDaBusca(R.InfConsultaNFSe, p, false);
+  GerarMsgDadosConsultarNFSeServicoPrestado(R, p);
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R,
+                                                                          TNFSeParamsResponse& P) {
+  R.ArquivoEnvio = MensagemDeBusca("ConsultarNfseServicoPrestadoEnvio", "Prestador", R, P);
+}
+
+void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
+  TNFSeParamsResponse p;
+  RegraNameSpace(ConfigMsgDados().ConsultarNFSeServicoTomado, ConfigMsgDados().ConsultarNFSeServicoTomado, p);
+  R.Metodo = TMetodo::tmConsultarNFSeServicoTomado;
+  p.Xml = FiltrosDaBusca(R.InfConsultaNFSe, p, true);
+  GerarMsgDadosConsultarNFSeServicoTomado(R, p);
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R,
+                                                                        TNFSeParamsResponse& P) {
+  R.ArquivoEnvio = MensagemDeBusca("ConsultarNfseServicoTomadoEnvio", "Consulente", R, P);
+}
+
+void TZUReNFSeProviderABRASFv2::AssinarBusca(TNFSeConsultaNFSeResponse& R, bool Assinar, const TDocElement& e) {
+  AssinarMensagem(R, Assinar, ComPrefixo(ConfigMsgDados().Prefixo, e.DocElemento), e.InfElemento, e.DocElemento);
+}
+
+void TZUReNFSeProviderABRASFv2::AssinarConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
+  AssinarBusca(R, ConfigAssinar().ConsultarNFSePorFaixa, ConfigMsgDados().ConsultarNFSePorFaixa);
+}
+
+void TZUReNFSeProviderABRASFv2::AssinarConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
+  AssinarBusca(R, ConfigAssinar().ConsultarNFSeServicoPrestado, ConfigMsgDados().ConsultarNFSeServicoPrestado);
+}
+
+void TZUReNFSeProviderABRASFv2::AssinarConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
+  AssinarBusca(R, ConfigAssinar().ConsultarNFSeServicoTomado, ConfigMsgDados().ConsultarNFSeServicoTomado);
+}
+
+void TZUReNFSeProviderABRASFv2::VerificarNfseCancelada(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* canc = ObterFilho(CompNfse, "NfseCancelamento");
+  if (!canc) return;
+  const TZUReXmlNode* conf = ObterFilho(canc, "Confirmacao");
+  if (!conf) conf = ObterFilho(canc, "ConfirmacaoCancelamento");
+  if (conf) {
+    R.DataCanc = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
+    R.SucessoCanc = R.DataCanc > 0;
+  }
+  R.DescSituacao.clear();
+  if (R.DataCanc > 0 && R.SucessoCanc) R.DescSituacao = "Nota Cancelada";
+}
+
+void TZUReNFSeProviderABRASFv2::VerificarNfseSubstituida(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* subst = ObterFilho(CompNfse, "NfseSubstituicao");
+  if (!subst) return;
+  if (const TZUReXmlNode* s = ObterFilho(subst, "SubstituicaoNfse"))
+    R.NumNotaSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
+  if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
+}
+
+// -- Cancellation -----------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv2::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
+  const TInfCancelamento& i = R.InfCancelamento;
+  if (i.NumeroNFSe.empty()) {
+    AdicionarMensagem(R.Erros, X108);
+    return;
+  }
+  if (i.CodCancelamento.empty()) {
+    AdicionarMensagem(R.Erros, X109);
+    return;
+  }
+  const TDocElement& m = ConfigMsgDados().CancelarNFSe;
+  TNFSeParamsResponse p;
+  RegraNameSpace(m, m, p);
+  // Only the message's own declaration goes on InfPedidoCancelamento.
+  if (!m.xmlns.empty())
+    p.NameSpace2 = ConfigMsgDados().Prefixo.empty() ? Declaracao("xmlns", m.xmlns)
+                                                     : Declaracao("xmlns:" + ConfigMsgDados().Prefixo, m.xmlns);
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  p.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparTextoXml(i.NumeroNFSe));
+  const TConfigGeral& g = ConfigGeral();
+  if (g.CancPreencherSerieNfse) {
+    if (i.SerieNFSe.empty()) {
+      AdicionarMensagem(R.Erros, X112);
+      return;
+    }
+    p.Serie = Valor(p.Prefixo2, "Serie", Trim(i.SerieNFSe));
+  }
+  if (g.CancPreencherMotivo) {
+    if (i.MotCancelamento.empty()) {
+      AdicionarMensagem(R.Erros, X110);
+      return;
+    }
+    p.Motivo = Valor(p.Prefixo, "MotivoCancelamento", Trim(i.MotCancelamento));
+  }
+  if (g.CancPreencherCodVerificacao) {
+    if (i.CodVerificacao.empty()) {
+      AdicionarMensagem(R.Erros, X117);
+      return;
+    }
+    p.CodigoVerificacao = Valor(p.Prefixo, "CodigoVerificacao", Trim(i.CodVerificacao));
+  }
+  GerarMsgDadosCancelarNFSe(R, p);
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) {
+  const TInfCancelamento& i = R.InfCancelamento;
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  const std::string& p2 = P.Prefixo2;
+  const std::string identificacao =
+      Tag(p2, "IdentificacaoNfse",
+          Valor(p2, "Numero", i.NumeroNFSe) + P.Serie + Tag(p2, "CpfCnpj", GetCpfCnpj(e.CNPJ, p2)) +
+              GetInscMunic(e.InscMun, p2) + Tag(p2, "CodigoMunicipio", std::to_string(i.CodMunicipio)) +
+              P.CodigoVerificacao);
+  R.ArquivoEnvio = "<" + P.Prefixo + "CancelarNfseEnvio" + P.NameSpace + ">" + "<" + p2 + "Pedido>" + "<" + p2 +
+                   "InfPedidoCancelamento" + P.IdAttr + P.NameSpace2 + ">" + identificacao +
+                   Valor(p2, "CodigoCancelamento", i.CodCancelamento) + P.Motivo + "</" + p2 +
+                   "InfPedidoCancelamento>" + "</" + p2 + "Pedido>" + "</" + P.Prefixo + "CancelarNfseEnvio>";
+}
+
+namespace {
+
+// The attributes of the request's root start tag: what follows the name up to the first ">".
+std::string AtributosDaRaiz(const std::string& envio) {
+  const std::size_t nome = envio.find("CancelarNfseEnvio");
+  if (nome == std::string::npos) return {};
+  const std::size_t ini = nome + std::string("CancelarNfseEnvio").size();
+  const std::size_t fim = envio.find('>');
+  if (fim == std::string::npos || fim < ini) return {};
+  return Trim(envio.substr(ini, fim - ini));
+}
+
+}  // namespace
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R);
+    const TZUReXmlNode* ret = ObterFilho(raiz, "RetCancelamento");
+    if (!ret) ret = ObterFilho(raiz, "RetornoCancelamento");
+    if (!ret) {
+      AdicionarMensagem(R.Erros, X209);
+      return;
+    }
+    LerMensagensRetorno(ret, R);
+    const TZUReXmlNode* canc = ObterFilho(ret, "NfseCancelamento");
+    if (!canc) {
+      AdicionarMensagem(R.Erros, X210);
+      return;
+    }
+    const TZUReXmlNode* conf = ObterFilho(canc, "Confirmacao");
+    if (!conf) conf = ObterFilho(canc, "ConfirmacaoCancelamento");
+    if (!conf) conf = canc;
+    TRetCancelamento& rc = R.RetCancelamento;
+    rc.DataHora = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
+    const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+    const TZUReXmlNode* pedido = ObterFilho(conf, "Pedido");
+    if (!pedido) pedido = ObterFilho(conf, "PedidoCancelamento");
+    if (!pedido) pedido = conf;
+    const TZUReXmlNode* inf = ObterFilho(pedido, "InfPedidoCancelamento");
+    if (!inf) return;
+    rc.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes().Items(idAttr));
+    rc.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
+    const TZUReXmlNode* id = ObterFilho(inf, "IdentificacaoNfse");
+    if (!id) return;
+    TIdentificacaoNfse& in = rc.Pedido.IdentificacaoNfse;
+    in.Numero = ObterTextoFilho(id, "Numero");
+    if (const TZUReXmlNode* cc = ObterFilho(id, "CpfCnpj")) {
+      in.Cnpj = ObterTextoFilho(cc, "Cnpj");
+      if (in.Cnpj.empty()) in.Cnpj = ObterTextoFilho(cc, "Cpf");
+    } else {
+      in.Cnpj = ObterTextoFilho(id, "Cnpj");
+    }
+    in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
+    in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
+    if (rc.DataHora > 0) {
+      rc.Sucesso = "Sim";
+      rc.Situacao = "Cancelado";
+      const std::string prova = "<Cancelamento " + AtributosDaRaiz(R.ArquivoEnvio) + ">" +
+                                ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
+                                ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true) + "</Cancelamento>";
+      R.PathNome = SalvarXmlCancelamento(NomeDeArquivoSeguro(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
+    } else {
+      rc.Sucesso.clear();
+      rc.Situacao.clear();
+    }
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {
+  R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + "<" + P.Prefixo + "SubstituicaoNfse" +
+                   P.IdAttr + ">" + R.PedCanc + P.Xml + "</" + P.Prefixo + "SubstituicaoNfse>" + "</" + P.Prefixo +
+                   P.TagEnvio + ">";
+}
+
+// -- Notes ----------------------------------------------------------------------------------
+
+namespace {
+
+std::string SemQuebras(const std::string& texto) { return StringReplace(StringReplace(texto, "\r", ""), "\n", ""); }
+
+}  // namespace
+
+bool TZUReNFSeProviderABRASFv2::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, std::vector<TNotaFiscal*> Notas,
+                                                bool Assinar, std::string& Lista) {
+  std::vector<std::string> rps;
+  for (TNotaFiscal* n : Notas)
+    rps.push_back(SemQuebras(std::string(kDeclaracaoUTF8) + RemoverDeclaracaoXml(n->GerarXML())));
+  const bool salvar = FAOwner->Configuracoes().Arquivos().Salvar();
+  const bool ok = AssinarRpsDoEnvio(R, rps, Assinar, [&](std::size_t i, const std::string& xml) {
+    Notas[i]->SetXmlRps(xml);
+    SalvarXmlRps(*Notas[i]);
+    return salvar ? Notas[i]->NomeArqRps() : std::string();
+  });
+  if (!ok) return false;
+  Lista.clear();
+  for (const std::string& x : rps) Lista += PrepararRpsParaLote(RemoverDeclaracaoXml(x));
+  Lista = SemQuebras(Lista);
+  return true;
+}
+
+bool TZUReNFSeProviderABRASFv2::ProcessarCompNfse(const TZUReXmlNode* Nfse, const TZUReXmlNode* CompNfse,
+                                                  TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* inf = ObterFilho(Nfse, "InfNfse");
+  if (!inf) return false;
+  const std::string numero = ObterTextoFilho(inf, "Numero");
+  const std::string codigo = ObterTextoFilho(inf, "CodigoVerificacao");
+  const TDateTime data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+  const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
+  if (!decl) decl = ObterFilho(inf, "Rps");
+  const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
+  if (!infDecl) return false;
+  std::string numRps, serieRps;
+  if (const TZUReXmlNode* id = ObterFilho(ObterFilho(infDecl, "Rps"), "IdentificacaoRps")) {
+    numRps = ObterTextoFilho(id, "Numero");
+    serieRps = ObterTextoFilho(id, "Serie");
+  }
+  TNFSeResumoCollectionItem* resumo = R.Resumos.New();
+  resumo->NumeroNota = numero;
+  resumo->Data = data;
+  resumo->CodigoVerificacao = codigo;
+  resumo->NumeroRps = numRps;
+  resumo->SerieRps = serieRps;
+  R.NumeroNota = numero;
+  R.CodigoVerificacao = codigo;
+  R.NumeroRps = numRps;
+  R.SerieRps = serieRps;
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  const auto rpsNumerico = TryStrToInt(Trim(numRps));
+  TNotaFiscal* nota = rpsNumerico && *rpsNumerico > 0 ? notas.FindByRps(numRps) : notas.FindByNFSe(numero);
+  nota = CarregarXmlNfse(nota, CompNfse->OuterXml());
+  SalvarXmlNfse(*nota);
+  resumo->NomeArq = nota->NomeArq();
+  resumo->Link = nota->NFSe().Link;
+  R.Link = nota->NFSe().Link;
+  return true;
+}
+
+// -- Emission ---------------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv2::PrepararEmitir(TNFSeEmiteResponse& R) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  const int n = notas.Count();
+  if (R.NumeroLote.empty()) AdicionarMensagem(R.Erros, X111);
+  if (n == 0) AdicionarMensagem(R.Erros, X002);
+  if (n > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, n));
+  if (n < R.MinRps && R.ModoEnvio != TmodoEnvio::meUnitario) AdicionarMensagem(R.Erros, X005, DescricaoX005(R.MinRps, n));
+  if (R.Erros.Count() > 0) return;
+
+  const TConfigMsgDados& m = ConfigMsgDados();
+  const TDocElement& raiz = R.ModoEnvio == TmodoEnvio::meLoteSincrono ? m.LoteRpsSincrono
+                            : R.ModoEnvio == TmodoEnvio::meUnitario   ? m.GerarNFSe
+                                                                      : m.LoteRps;
+  TNFSeParamsResponse p;
+  RegraNameSpace(raiz, m.LoteRps, p);
+  p.TagEnvio = raiz.DocElemento;
+  const TConfigAssinar& a = ConfigAssinar();
+  const bool lote = R.ModoEnvio == TmodoEnvio::meLoteAssincrono || R.ModoEnvio == TmodoEnvio::meLoteSincrono ||
+                    R.ModoEnvio == TmodoEnvio::meTeste;
+  const bool assinar = (a.Rps && lote) || (a.RpsGerarNFSe && R.ModoEnvio == TmodoEnvio::meUnitario);
+  std::vector<TNotaFiscal*> lista;
+  for (int i = 0; i < n; ++i) lista.push_back(notas.Items(i));
+  if (!GerarRpsDoEnvio(R, lista, assinar, p.Xml)) return;
+  p.NameSpace2 = m.GerarNSLoteRps ? p.NameSpace : "";
+  const TConfigWebServices& w = ConfigWebServices();
+  p.Versao = w.AtribVerLote.empty() ? "" : Declaracao(w.AtribVerLote, w.VersaoDados);
+  p.IdAttr = GerarIdLote(EscaparTextoXml(R.NumeroLote));
+  GerarMsgDadosEmitir(R, p);
+}
+
+void TZUReNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
+  const std::string inicio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">";
+  const std::string fim = "</" + P.Prefixo + P.TagEnvio + ">";
+  if (R.ModoEnvio == TmodoEnvio::meAutomatico || R.ModoEnvio == TmodoEnvio::meUnitario) {
+    R.ArquivoEnvio = inicio + P.Xml + fim;
+    return;
+  }
+  const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  const std::string& p2 = P.Prefixo2;
+  std::string prestador = Tag(p2, "CpfCnpj", GetCpfCnpj(e.CNPJ, p2)) + GetInscMunic(e.InscMun, p2);
+  if (ConfigMsgDados().GerarPrestadorLoteRps) prestador = Tag(p2, "Prestador", prestador);
+  R.ArquivoEnvio = inicio + "<" + P.Prefixo + "LoteRps" + P.NameSpace2 + P.IdAttr + P.Versao + ">" +
+                   Valor(p2, "NumeroLote", R.NumeroLote) + prestador +
+                   Tag(p2, "QuantidadeRps", std::to_string(FAOwner->NotasFiscais().Count())) +
+                   Tag(p2, "ListaRps", P.Xml) + "</" + P.Prefixo + "LoteRps>" + fim;
+}
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R);
+    R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
+    R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
+    // An asynchronous batch gives only its receipt: its NFS-e come by the lot consultation.
+    if (R.ModoEnvio != TmodoEnvio::meLoteSincrono && R.ModoEnvio != TmodoEnvio::meUnitario) return;
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    if (!lista) {
+      AdicionarMensagem(R.Erros, X202);
+      return;
+    }
+    LerMensagensRetorno(lista, R);
+    const TZUReXmlNodeArray comps = lista->Childrens().FindAllAnyNs("CompNfse");
+    if (comps.empty()) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    TNotasFiscais& notas = FAOwner->NotasFiscais();
+    for (const TZUReXmlNode* comp : comps) {
+      const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
+      if (!nfse) break;
+      const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
+      if (!inf) throw EZUReNFSeException("Nfse sem InfNfse no retorno.");
+      R.NumeroNota = ObterTextoFilho(inf, "Numero");
+      R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
+      R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+      const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
+      if (!decl) decl = ObterFilho(inf, "Rps");
+      const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
+      if (!infDecl) break;
+      std::string numRps, serieRps;
+      if (const TZUReXmlNode* rps = ObterFilho(infDecl, "Rps")) {
+        const TZUReXmlNode* id = ObterFilho(rps, "IdentificacaoRps");
+        if (!id) break;
+        numRps = ObterTextoFilho(id, "Numero");
+        serieRps = ObterTextoFilho(id, "Serie");
+      }
+      TNotaFiscal* nota = !numRps.empty() ? notas.FindByRps(numRps) : notas.FindByNFSe(R.NumeroNota);
+      TNFSeResumoCollectionItem* resumo = R.Resumos.New();
+      resumo->NumeroNota = R.NumeroNota;
+      resumo->CodigoVerificacao = R.CodigoVerificacao;
+      resumo->NumeroRps = numRps;
+      resumo->SerieRps = serieRps;
+      nota = CarregarXmlNfse(nota, comp->OuterXml());
+      SalvarXmlNfse(*nota);
+      resumo->NomeArq = nota->NomeArq();
+    }
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+// -- Answers of the consultations -------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    R.Situacao = "3";
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R);
+    R.Situacao = ObterTextoFilho(raiz, "Situacao");
+    if (R.Situacao.empty()) R.Situacao = ObterTextoFilho(raiz, "SituacaoLoteRps");
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    if (!lista) {
+      AdicionarMensagem(R.Erros, X202);
+      return;
+    }
+    LerMensagensRetorno(lista, R);
+    const TZUReXmlNodeArray comps = lista->Childrens().FindAllAnyNs("CompNfse");
+    if (comps.empty()) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    for (const TZUReXmlNode* comp : comps) {
+      VerificarNfseCancelada(comp, R);
+      VerificarNfseSubstituida(comp, R);
+      const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
+      if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
+        AdicionarMensagem(R.Erros, X203);
+        return;
+      }
+      R.Situacao = "4";
+    }
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R);
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    const TZUReXmlNode* comp = ObterFilho(lista ? lista : raiz, "CompNfse");
+    if (!comp) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    VerificarNfseCancelada(comp, R);
+    VerificarNfseSubstituida(comp, R);
+    const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
+    if (!nfse) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
+    if (!inf) return;
+    R.NumeroNota = ObterTextoFilho(inf, "Numero");
+    R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
+    R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    TNotasFiscais& notas = FAOwner->NotasFiscais();
+    TNotaFiscal* nota = notas.FindByNFSe(R.NumeroNota);
+    if (!nota) {
+      const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
+      if (!decl) decl = ObterFilho(inf, "Rps");
+      const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
+      if (!infDecl) return;
+      if (const TZUReXmlNode* rps = ObterFilho(infDecl, "Rps")) {
+        const TZUReXmlNode* id = ObterFilho(rps, "IdentificacaoRps");
+        if (!id) return;
+        nota = notas.FindByRps(ObterTextoFilho(id, "Numero"));
+      }
+    }
+    nota = CarregarXmlNfse(nota, comp->OuterXml());
+    SalvarXmlNfse(*nota);
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  using C = TtpConsulta;
+  switch (R.InfConsultaNFSe.tpConsulta) {
+    case C::tcPorNumero:
+    case C::tcPorFaixa:
+    case C::tcPorPeriodo: TratarRetornoConsultarNFSeporFaixa(R); break;
+    case C::tcServicoPrestado: TratarRetornoConsultarNFSeServicoPrestado(R); break;
+    case C::tcServicoTomado: TratarRetornoConsultarNFSeServicoTomado(R); break;
+    default: AdicionarMensagem(R.Erros, X001); break;
+  }
+}
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R, bool ListaObrigatoria) {
+  // The searches answer with the NFS-e found: they replace the notes of the list.
+  FAOwner->NotasFiscais().Clear();
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R);
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    if (!lista && ListaObrigatoria) {
+      AdicionarMensagem(R.Erros, X202);
+      return;
+    }
+    if (lista) LerMensagensRetorno(lista, R);
+    const TZUReXmlNodeArray comps = (lista ? lista : raiz)->Childrens().FindAllAnyNs("CompNfse");
+    if (comps.empty()) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    for (const TZUReXmlNode* comp : comps) {
+      VerificarNfseCancelada(comp, R);
+      VerificarNfseSubstituida(comp, R);
+      const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
+      if (!nfse) break;
+      if (!ProcessarCompNfse(nfse, comp, R)) {
+        AdicionarMensagem(R.Erros, X203);
+        return;
+      }
+    }
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
+  TratarRetornoBusca(R, true);
+}
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
+  TratarRetornoBusca(R, true);
+}
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
+  TratarRetornoBusca(R, false);
+}
+
+// -- Substitution -----------------------------------------------------------------------------
+
+void TZUReNFSeProviderABRASFv2::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
+  if (R.PedCanc.empty()) {
+    AdicionarMensagem(R.Erros, X107);
+    return;
+  }
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  if (notas.Count() == 0) AdicionarMensagem(R.Erros, X002);
+  if (notas.Count() > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(notas.Count()));
+  if (R.Erros.Count() > 0) return;
+  const TDocElement& m = ConfigMsgDados().SubstituirNFSe;
+  TNFSeParamsResponse p;
+  RegraNameSpace(m, m, p);
+  p.TagEnvio = m.DocElemento;
+  TNotaFiscal* nota = notas.Items(0);
+  if (!GerarRpsDoEnvio(R, {nota}, ConfigAssinar().RpsSubstituirNFSe, p.Xml)) return;
+  if (!ConfigGeral().Identificador.empty())
+    p.IdAttr = Declaracao(ConfigGeral().Identificador, "Sub_" + OnlyNumbers(nota->NFSe().IdentificacaoRps.Numero));
+  GerarMsgDadosSubstituirNFSe(R, p);
+}
+
+std::string TZUReNFSeProviderABRASFv2::LerCompNfseSubstituicao(const TZUReXmlNode* No,
+                                                               TNFSeSubstituiNFSeResponse& R) {
+  const TZUReXmlNode* comp = ObterFilho(No, "CompNfse");
+  if (!comp) {
+    AdicionarMensagem(R.Erros, X203);
+    return {};
+  }
+  const TZUReXmlNode* numero = ObterFilho(ObterFilho(ObterFilho(comp, "Nfse"), "InfNfse"), "Numero");
+  if (!numero) return {};
+  const std::string n = Trim(numero->Content());
+  TNotaFiscal* nota = CarregarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(n), comp->OuterXml());
+  SalvarXmlNfse(*nota);
+  return n;
+}
+
+void TZUReNFSeProviderABRASFv2::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    LerMensagensRetorno(raiz, R);
+    const TZUReXmlNode* ret = ObterFilho(raiz, "RetSubstituicao");
+    if (!ret) {
+      AdicionarMensagem(R.Erros, X205);
+      return;
+    }
+    LerMensagensRetorno(ret, R);
+    const TZUReXmlNode* substituida = ObterFilho(ret, "NfseSubstituida");
+    if (!substituida) {
+      AdicionarMensagem(R.Erros, X206);
+      return;
+    }
+    const int erros = R.Erros.Count();
+    R.NumNotaSubstituida = LerCompNfseSubstituicao(substituida, R);
+    if (R.Erros.Count() > erros) return;
+    const TZUReXmlNode* nfse = ObterFilho(ObterFilho(substituida, "CompNfse"), "Nfse");
+    if (!nfse) return;
+    const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
+    if (!inf) throw EZUReNFSeException("Nfse sem InfNfse no retorno.");
+    R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
+    R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    const TZUReXmlNode* substituidora = ObterFilho(ret, "NfseSubstituidora");
+    if (!substituidora) {
+      AdicionarMensagem(R.Erros, X207);
+      return;
+    }
+    R.NumNotaSubstituidora = LerCompNfseSubstituicao(substituidora, R);
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
+// -- Operations the family does not offer -----------------------------------------------------
+
+#define TARVO_ABRASF2_NAO_OFERECIDO(Grupo, Tipo, Nome, NaMensagem, NaResposta)                            \
+  void TZUReNFSeProviderABRASFv2::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(Nome); }                  \
+  void TZUReNFSeProviderABRASFv2::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) { NaMensagem(Nome); } \
+  void TZUReNFSeProviderABRASFv2::TratarRetorno##Grupo(Tipo&) { NaResposta(Nome); }
+
+namespace {
+void Nada(const char*) {}
+[[noreturn]] void Levantar(const char* nome) {
+  throw EZUReNFSeException(DescricaoServicoNaoImplementado(nome));
+}
+}  // namespace
+
+TARVO_ABRASF2_NAO_OFERECIDO(ConsultarSituacao, TNFSeConsultaSituacaoResponse, "Consultar Situação", Levantar,
+                            Levantar)
+TARVO_ABRASF2_NAO_OFERECIDO(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe", Nada, Nada)
+TARVO_ABRASF2_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, "Gerar Token", ServicoNaoDisponivel, Nada)
+TARVO_ABRASF2_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento", ServicoNaoDisponivel, Nada)
+TARVO_ABRASF2_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento", ServicoNaoDisponivel,
+                            Nada)
+TARVO_ABRASF2_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe", ServicoNaoDisponivel, Nada)
+TARVO_ABRASF2_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro", ServicoNaoDisponivel,
+                            Nada)
+TARVO_ABRASF2_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS",
+                            ServicoNaoDisponivel, Nada)
+TARVO_ABRASF2_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE", ServicoNaoDisponivel, Nada)
+#undef TARVO_ABRASF2_NAO_OFERECIDO
+
+}  // namespace tarvo::nfse

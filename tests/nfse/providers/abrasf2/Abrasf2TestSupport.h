@@ -1,0 +1,94 @@
+#pragma once
+
+// A component whose provider is the ABRASF 2.x family's test row, against the municipal
+// stand-in: the city's homologation addresses point at it, the issuer is fixed, the client
+// certificate is the test PFX and the schemas are the shared ABRASF 2.04 ones.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "nfse/framework/NFSeWebserviceTestSupport.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "support/StandInMunicipal.h"
+#include "support/TestFiles.h"
+
+namespace tarvo::nfse::teste {
+
+inline constexpr const char* kProvedorAbrasf2Teste = "TZUReNFSeProviderAbrasf2Teste";
+inline constexpr const char* kCnpjEmitente = "11.222.333/0001-81";
+inline constexpr const char* kImEmitente = "12345";
+
+class TComponenteAbrasf2 : public TZUReNFSeX {
+public:
+  TZUReNFSeProviderABRASFv2& P() const { return *static_cast<TZUReNFSeProviderABRASFv2*>(Provider()); }
+
+protected:
+  std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
+    return CriarProvedorAbrasf2(this, kProvedorAbrasf2Teste);
+  }
+};
+
+inline std::string SchemaAbrasf204() { return tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd"); }
+
+inline std::unique_ptr<TComponenteAbrasf2> NovoComponenteAbrasf2(const tarvo::teste::TTempFolder& pasta,
+                                                                 const std::string& url) {
+  for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
+  auto c = TZUReDFe::Criar<TComponenteAbrasf2>();
+  const auto& certs = tarvo::teste::TTestCertificates::Get();
+  TConfiguracoesNFSe& cfg = c->Configuracoes();
+  cfg.Arquivos().SetPathSalvar(pasta.Path("salvar"));
+  cfg.Arquivos().SetPathCan(pasta.Path("can"));
+  cfg.Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04"));
+  cfg.Arquivos().SetSalvar(true);
+  cfg.Geral().SetMontarPathSchema(false);
+  cfg.Geral().Emitente().CNPJ = kCnpjEmitente;
+  cfg.Geral().Emitente().InscMun = kImEmitente;
+  cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
+  cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
+  cfg.Geral().SetSSLLib(libOpenSSL);
+  cfg.Geral().SetSSLHttpLib(httpWinHttp);
+  cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
+  cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
+  cfg.Certificados().SetSenha(certs.PfxPassword);
+  c->SSL().SetArquivoCA(certs.CA());
+  c->SetProvider();
+  c->P().SetNomeXSD("nfse_v2-04.xsd");
+  CarregarEnderecos(c->P(), url);
+  c->SetAguardar([](unsigned) {});
+  return c;
+}
+
+// An answer of the 2.04 services: the message as the text of outputXML.
+inline tarvo::teste::TScriptedAnswer RespostaAbrasf2(const std::string& operacao, const std::string& xml) {
+  return tarvo::teste::TRespostaMunicipal::Soap11("<" + operacao + "Response xmlns=\"http://nfse.abrasf.org.br\">" +
+                                                  "<outputXML><![CDATA[" + xml + "]]></outputXML></" + operacao +
+                                                  "Response>");
+}
+
+// The stand-in for a suite and a new component for each test.
+class TesteAbrasf2 : public ::testing::Test {
+public:
+  TZUReNFSeProviderABRASFv2& P() { return C->P(); }
+  TWebServices& W() { return C->WebService(); }
+  TNotasFiscais& Notas() { return C->NotasFiscais(); }
+
+protected:
+  static void SetUpTestSuite() { Servidor = new tarvo::teste::TStandInServer(); }
+  static void TearDownTestSuite() {
+    delete Servidor;
+    Servidor = nullptr;
+  }
+  void SetUp() override {
+    Servidor->ClearRequests();
+    C = NovoComponenteAbrasf2(Pasta, Servidor->URL("/nfse"));
+  }
+
+  inline static tarvo::teste::TStandInServer* Servidor = nullptr;
+  tarvo::teste::TTempFolder Pasta;
+  std::unique_ptr<TComponenteAbrasf2> C;
+};
+
+}  // namespace tarvo::nfse::teste
