@@ -4,6 +4,8 @@
 
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 
 namespace tarvo::nfse {
 
@@ -203,9 +205,10 @@ constexpr TLinhaProvedorNFSe kProvedores[] = {
 };
 // clang-format on
 
-// The families' factories, one slot per family in the order of TFamiliaProvedorNFSe. An empty
-// slot: the family's classes are not reached yet, and their pairs get no provider.
-std::array<TCriadorFamiliaNFSe, 3> gCriadores = {nullptr, nullptr, nullptr};
+// The families' factories, one slot per family in the order of TFamiliaProvedorNFSe. A family
+// answers none for a class it does not hold yet; an emptied slot (tests) reaches none of its
+// classes.
+std::array<TCriadorFamiliaNFSe, 3> gCriadores = {&CriarProvedorAbrasf1, &CriarProvedorAbrasf2, nullptr};
 
 std::unique_ptr<TZUReNFSeXProvider> CriarPelaTabela(TZUReNFSeX& c) { return TZUReNFSeXProviderManager::GetProvider(c); }
 

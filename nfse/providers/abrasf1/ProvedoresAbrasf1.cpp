@@ -46,6 +46,7 @@ const TServicoWSNFSe& ServicoAbrasf1() {
 }  // namespace
 
 std::span<const TProvedorAbrasf1Info> ProvedoresAbrasf1() {
+  using A = TAssinarAbrasf1;
   // clang-format off
   static const TProvedorAbrasf1Info linhas[] = {
     // Classe                            NameSpace NameSpaceTipos Prefixo PrefixoTS Identificador
@@ -53,7 +54,7 @@ std::span<const TProvedorAbrasf1Info> ProvedoresAbrasf1() {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
     {"TZUReNFSeProviderTesteABRASFv1",   "",       "",            "",     "",       "id",
-       aRps | aLote,             false,               &ServicoAbrasf1(), &Novo<TZUReNFSeProviderABRASFv1>},
+       A::Rps | A::Lote,         false,               &ServicoAbrasf1(), &Novo<TZUReNFSeProviderABRASFv1>},
   };
   // clang-format on
   return linhas;

@@ -16,13 +16,16 @@ class TZUReNFSeXProvider;
 class TZUReNFSeProviderABRASFv1;
 struct TServicoWSNFSe;
 
-// What the row asks to be signed.
-enum TAssinarAbrasf1 : unsigned {
-  aNada = 0,
-  aRps = 1u << 0,
-  aLote = 1u << 1,
-  aCancelar = 1u << 2,
-  aConsultas = 1u << 3,  // the situation, batch, RPS and note queries
+// What the row asks to be signed. Scoped by its struct: the ABRASF 2.x rows have flags of the
+// same names in this namespace.
+struct TAssinarAbrasf1 {
+  enum : unsigned {
+    Nada = 0,
+    Rps = 1u << 0,
+    Lote = 1u << 1,
+    Cancelar = 1u << 2,
+    Consultas = 1u << 3,  // the situation, batch, RPS and note queries
+  };
 };
 
 struct TProvedorAbrasf1Info {
@@ -34,7 +37,7 @@ struct TProvedorAbrasf1Info {
   std::string_view Prefixo;         // of the message elements; empty: none
   std::string_view PrefixoTS;       // of the type elements; empty: none
   std::string_view Identificador;   // the Id attribute of the signed elements
-  unsigned Assinar = aNada;
+  unsigned Assinar = TAssinarAbrasf1::Nada;
   bool CancPreencherMotivo = false;  // the cancellation carries its reason
   const TServicoWSNFSe* Servico = nullptr;
   TFabrica Fabrica = nullptr;

@@ -146,10 +146,10 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   ConfigMsgDados().PrefixoTS = l.PrefixoTS;
   if (!l.Identificador.empty()) g.Identificador = l.Identificador;
   TConfigAssinar& a = ConfigAssinar();
-  a.Rps = (l.Assinar & aRps) != 0;
-  a.LoteRps = (l.Assinar & aLote) != 0;
-  a.CancelarNFSe = (l.Assinar & aCancelar) != 0;
-  const bool consultas = (l.Assinar & aConsultas) != 0;
+  a.Rps = (l.Assinar & TAssinarAbrasf1::Rps) != 0;
+  a.LoteRps = (l.Assinar & TAssinarAbrasf1::Lote) != 0;
+  a.CancelarNFSe = (l.Assinar & TAssinarAbrasf1::Cancelar) != 0;
+  const bool consultas = (l.Assinar & TAssinarAbrasf1::Consultas) != 0;
   a.ConsultarSituacao = a.ConsultarLote = a.ConsultarNFSeRps = a.ConsultarNFSe = a.ConsultarNFSePorFaixa = consultas;
   g.CancPreencherMotivo = l.CancPreencherMotivo;
   SetServicoWS(l.Servico);
