@@ -99,6 +99,13 @@ constexpr std::array<TMarcaNFSe, 15> kMarcasNFSe = {{
 
 }  // namespace
 
+const std::string& VerificarNomeArquivoNFSe(const std::string& ANome) {
+  const bool soPontos = !ANome.empty() && ANome.find_first_not_of('.') == std::string::npos;
+  if (soPontos || ANome.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+    throw EZUReNFSeException("Nome de arquivo inválido: " + ANome);
+  return ANome;
+}
+
 // -- TNotaFiscal -------------------------------------------------------------------------------
 
 TNotaFiscal::TNotaFiscal(TZUReDFe* AOwner) : FZUReNFSe(ComponenteNFSe(AOwner)), FNFSe(std::make_unique<TNFSe>()) {}
@@ -144,7 +151,7 @@ std::string TNotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, st
   if (NomeArquivo.empty()) {
     const std::string id = FZUReNFSe->GetNumID(FNFSe.get());
     if (id.empty()) throw EZUReNFSeException("ID Inválido. Impossível Salvar XML");
-    NomeArquivo = id + "-rps.xml";
+    NomeArquivo = VerificarNomeArquivoNFSe(id) + "-rps.xml";
   }
   if (PathArquivo.empty()) {
     const TIdentificacao& prestador = FNFSe->Prestador.IdentificacaoPrestador;
@@ -160,7 +167,7 @@ bool TNotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& P
   if (FXmlRps.empty()) GerarXML();
   if (aTipo == TtpXML::txmlNFSe) {
     if (NomeArquivo.empty())
-      FNomeArq = FZUReNFSe->GetNumID(FNFSe.get()) + "-nfse.xml";
+      FNomeArq = VerificarNomeArquivoNFSe(FZUReNFSe->GetNumID(FNFSe.get())) + "-nfse.xml";
     else
       FNomeArq = fs::path(NomeArquivo).has_extension() ? NomeArquivo : NomeArquivo + ".xml";
     // Only the returned NFS-e is saved under an NFS-e name: an RPS is never passed for one.
@@ -407,7 +414,7 @@ bool TNotasFiscais::LoadFromLoteNfse(const std::string& CaminhoArquivo) {
       else if (arquivo)
         n->SetNomeArq(CaminhoArquivo);
       else
-        n->SetNomeArq(FZUReNFSe->GetNumID(&n->NFSe()) + "-nfse.xml");
+        n->SetNomeArq(VerificarNomeArquivoNFSe(FZUReNFSe->GetNumID(&n->NFSe())) + "-nfse.xml");
     }
   }
   return ok;

@@ -27,6 +27,11 @@ class TNFSe;
 class TZUReNFSeX;
 class TConfiguracoesNFSe;
 
+// A file name made of values that come from outside (a note's number and series, an answer's
+// Id) must name a file inside its folder: one with a folder separator, a NUL or a name that is
+// only dots raises EZUReNFSeException "Nome de arquivo inválido: " + name. Returns the name.
+const std::string& VerificarNomeArquivoNFSe(const std::string& ANome);
+
 class TNotaFiscal {
 public:
   // The owner must be the NFS-e component: "AOwner deve ser do tipo TZUReNFSeX" otherwise.

@@ -62,7 +62,7 @@ void TZUReNFSeXProvider::SalvarXmlNfse(TNotaFiscal& ANota) {
   const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
   const TDateTime data = cfg.Arquivos().EmissaoPathNFSe() ? ANota.NFSe().DataEmissao : Now();
   ANota.SetNomeArq(IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, data)) +
-                   FAOwner->GetNumID(&ANota.NFSe()) + "-nfse.xml");
+                   VerificarNomeArquivoNFSe(FAOwner->GetNumID(&ANota.NFSe())) + "-nfse.xml");
   ANota.SetConfirmada(true);
   if (!cfg.Arquivos().Salvar()) return;
   // The note's own RPS is never kept under an NFS-e name.
@@ -83,7 +83,7 @@ void TZUReNFSeXProvider::SalvarArquivoNfse(const std::string& ANome, const std::
   TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
   const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
   std::string arquivo =
-      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + ANome + "-nfse.xml";
+      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + VerificarNomeArquivoNFSe(ANome) + "-nfse.xml";
   if (!cfg.Arquivos().Salvar()) return;
   const std::string texto = RemoverDeclaracaoXml(ATexto);
   const TFormatoArq formato = ConfigGeral().FormatoArqNota;
@@ -99,7 +99,7 @@ void TZUReNFSeXProvider::SalvarPDFNfse(const std::string& ANome, const std::stri
   TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
   const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
   GravarTexto(
-      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + ANome + "-nfse.pdf",
+      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + VerificarNomeArquivoNFSe(ANome) + "-nfse.pdf",
       ABytes);
 }
 
@@ -125,7 +125,7 @@ namespace {
 // formats, without the XML declaration) in the folder, written when the archive is switched on.
 std::string SalvarNaPasta(const std::string& pasta, const std::string& nome, const std::string& texto,
                           TFormatoArq formato, bool salvar) {
-  std::string arquivo = IncluirSeparador(pasta) + nome + ".xml";
+  std::string arquivo = IncluirSeparador(pasta) + VerificarNomeArquivoNFSe(nome) + ".xml";
   if (formato != TFormatoArq::tfaXml) arquivo = TrocarExtensao(arquivo, formato);
   if (salvar) GravarTexto(arquivo, formato == TFormatoArq::tfaXml ? texto : RemoverDeclaracaoXml(texto));
   return arquivo;

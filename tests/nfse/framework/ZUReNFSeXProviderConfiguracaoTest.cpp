@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,6 +298,40 @@ TEST_F(ProvedorConfiguracaoTest, SavesRpsPdfEventsAndCancellations) {
   EXPECT_EQ(ReadTestFile(txt), "cancelada");
   p.ConfigGeral().FormatoArqEvento = TFormatoArq::tfaXml;
   EXPECT_EQ(ReadTestFile(p.SalvarXmlEvento("70-ev", "<Ev>ç</Ev>")), "<Ev>ç</Ev>");
+}
+
+// Names made of an answer's values never reach outside their folder.
+TEST_F(ProvedorConfiguracaoTest, NamesFromOutsideStayInTheirFolder) {
+  TProvedorArquivos& p = Cidade(9999901);
+  TNotaFiscal* n = C->NotasFiscais().New();
+  n->SetXmlNfseArmazenado("<Nfse/>");
+  const std::vector<std::function<void(const std::string&)>> gravacoes = {
+      [&](const std::string& nome) { p.SalvarXmlCancelamento(nome, "<Canc/>"); },
+      [&](const std::string& nome) { p.SalvarXmlEvento(nome, "<Ev/>"); },
+      [&](const std::string& nome) { p.SalvarPDFNfse(nome, "%PDF"); },
+      [&](const std::string& nome) { p.SalvarArquivoNfse(nome, "<a/>"); },
+      [&](const std::string& nome) {
+        n->NFSe().Numero = nome;
+        p.SalvarXmlNfse(*n);
+      },
+      [&](const std::string& nome) {
+        n->NFSe().Numero = nome;
+        n->GravarXML("", Pasta.Path("notas"));
+      },
+  };
+  for (const char* nome : {"../fora", "a/b", "a\\b", ".."}) {
+    for (std::size_t i = 0; i < gravacoes.size(); ++i) {
+      SCOPED_TRACE(std::string(nome) + " #" + std::to_string(i));
+      try {
+        gravacoes[i](nome);
+        ADD_FAILURE() << "no exception";
+      } catch (const EZUReNFSeException& e) {
+        EXPECT_EQ(std::string(e.what()), std::string("Nome de arquivo inválido: ") + nome);
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(Pasta.Path("fora.xml")));
+  EXPECT_FALSE(fs::exists(Pasta.Path("notas.xml") + "/fora-nfse.xml"));
 }
 
 }  // namespace
