@@ -113,4 +113,109 @@ std::string FormatarFone(std::string_view fone) {
   return pais + "(" + resto.substr(0, 2) + ")" + resto.substr(2) + "-" + fim;
 }
 
+namespace {
+
+std::string PadEsquerda(std::string s, std::size_t n) {
+  if (s.size() < n) s.insert(0, n - s.size(), '0');
+  return s.substr(0, n);
+}
+
+}  // namespace
+
+std::string PreencherMascara(std::string_view valor, std::string_view mascara) {
+  std::string v = Trim(valor);
+  std::string r(mascara);
+  std::size_t restante = v.size();
+  for (std::size_t i = r.size(); i-- > 0;) {
+    if (r[i] != '*') continue;
+    r[i] = restante > 0 ? v[--restante] : '0';
+  }
+  return r;
+}
+
+std::string MascararCNPJ(std::string_view cnpj) {
+  std::string d = OnlyAlphaNum(cnpj);
+  if (d.empty()) return {};
+  return PreencherMascara(PadEsquerda(d, 14), "**.***.***/****-**");
+}
+
+std::string MascararCPF(std::string_view cpf) {
+  std::string d = OnlyNumbers(cpf);
+  if (d.empty()) return {};
+  return PreencherMascara(PadEsquerda(d, 11), "***.***.***-**");
+}
+
+std::string MascararCPFouCNPJ(std::string_view documento) {
+  // Counted on the letters and digits: a CPF written with its dots and dash has 14 characters
+  // and is still a person's.
+  std::string d = OnlyAlphaNum(documento);
+  if (d.empty()) return {};
+  return d.size() <= 11 ? MascararCPF(d) : MascararCNPJ(d);
+}
+
+std::string MascararCEP(std::string_view cep) {
+  std::string d = OnlyNumbers(cep);
+  if (d.empty()) return {};
+  if (d.size() < 5) d = PadEsquerda(d, 5);
+  if (d.size() == 5) d += "000";
+  else d = PadEsquerda(d, 8);
+  return d.substr(0, 5) + "-" + d.substr(5);
+}
+
+std::string MascararFone(std::string_view fone) {
+  std::string d = OnlyNumbers(fone);
+  const bool comZero = !d.empty() && d.front() == '0';
+  d.erase(0, std::min(d.find_first_not_of('0'), d.size()));
+  if (d.empty()) return {};
+  if (d.size() > 12) {
+    auto fim = d.find_first_not_of('0', 2);
+    d.erase(2, (fim == std::string::npos ? d.size() : fim) - 2);
+  }
+  const char* mascara;
+  switch (d.size()) {
+    case 9: mascara = "*****-****"; break;
+    case 10: mascara = comZero && d.compare(1, 2, "00") == 0 ? "****-***-****" : "(**)****-****"; break;
+    case 11: mascara = "(**)*****-****"; break;
+    case 12: mascara = "+**(**)****-****"; break;
+    default: mascara = d.size() < 9 ? "****-****" : "+**(**)*****-****"; break;
+  }
+  return PreencherMascara(d, mascara);
+}
+
+std::string MascararInscricaoEstadual(std::string_view ie, std::string_view uf) {
+  std::string valor = Trim(ie);
+  if (valor.empty() || SameText(valor, "ISENTO")) return valor;
+  const std::size_t n = valor.size();
+  struct TMascaraUF {
+    const char* UFs;
+    const char* Mascara;
+  };
+  // The layouts each state publishes for its registration numbers.
+  static const TMascaraUF kMascaras[] = {
+      {"AC", "**.***.***/***-**"}, {"AL AP ES MA PI", "*********"}, {"AM GO MS SE", "**.***.***-*"},
+      {"BA", "*******-**"},        {"CE PB RR", "********-*"},      {"DF", "***********-**"},
+      {"MT", "**********-*"},      {"MG", "***.***.***/****"},     {"PA", "**-******-*"},
+      {"PR", "***.*****-**"},      {"RJ", "**.***.**-*"},          {"RS", "***/*******"},
+      {"RO", "*************-*"},   {"SC", "***.***.***"},
+  };
+  std::string estado = UpperCase(Trim(uf));
+  std::string mascara;
+  if (estado == "PE") mascara = n < 10 ? "*******-**" : "**.*.***.*******-*";
+  else if (estado == "RN") mascara = n < 10 ? "**.***.***-*" : "**.*.***.***-*";
+  // A rural producer of São Paulo is registered under "P" and twelve digits.
+  else if (estado == "SP") mascara = UpperCase(valor).front() == 'P' ? "*-********.*/***" : "***.***.***.***";
+  else if (estado == "TO") mascara = n == 11 ? "**.**.******-*" : "**.***.***-*";
+  else if (estado.size() == 2) {
+    for (const auto& m : kMascaras)
+      if (std::string_view(m.UFs).find(estado) != std::string_view::npos) mascara = m.Mascara;
+  }
+  if (mascara.empty()) mascara.assign(n, '*');
+  return PreencherMascara(OnlyAlphaNum(valor), mascara);
+}
+
+std::string NumeroDocumentoAgrupado(std::string_view numero) {
+  std::string d = PadEsquerda(Trim(numero), 15);
+  return d.substr(0, 4) + "." + d.substr(4);
+}
+
 }  // namespace tarvo::printouts

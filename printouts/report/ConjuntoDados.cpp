@@ -1,17 +1,43 @@
 #include "printouts/report/ConjuntoDados.h"
 
+#include <sstream>
+
 #include "dfe/base/StrUtils.h"
 #include "printouts/base/TextoNumero.h"
 #include "printouts/report/ErroRelatorio.h"
 
 namespace tarvo::printouts {
 
-void TConjuntoDados::AdicionarCampo(const std::string& nome, TTipoCampo tipo) {
+void TConjuntoDados::AdicionarCampo(const std::string& nome, TTipoCampo tipo, std::size_t tamanho) {
   if (IndiceCampo(nome) >= 0)
     throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + nome + "\" definido duas vezes");
   if (!FLinhas.empty())
     throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + nome + "\" definido depois das linhas");
-  FCampos.push_back({nome, tipo});
+  FCampos.push_back({nome, tipo, tipo == TTipoCampo::tcTexto ? tamanho : 0});
+}
+
+void TConjuntoDados::DefinirCampos(std::string_view definicao) {
+  std::istringstream campos{std::string(definicao)};
+  std::string def;
+  while (campos >> def) {
+    auto dp = def.rfind(':');
+    if (dp == std::string::npos || dp + 1 >= def.size())
+      throw ERelatorio("Conjunto de dados \"" + FNome + "\": definição de campo \"" + def + "\" sem tipo");
+    std::string nome = def.substr(0, dp);
+    TTipoCampo tipo = TTipoCampo::tcTexto;
+    std::size_t tamanho = 0;
+    switch (def[dp + 1]) {
+      case 'F': tipo = TTipoCampo::tcNumero; break;
+      case 'C': tipo = TTipoCampo::tcMoeda; break;
+      case 'I': tipo = TTipoCampo::tcInteiro; break;
+      case 'D': tipo = TTipoCampo::tcDataHora; break;
+      case 'B': tipo = TTipoCampo::tcLogico; break;
+      case 'G': tipo = TTipoCampo::tcImagem; break;
+      case 'T': tamanho = std::stoul(def.substr(dp + 2)); break;
+      default: break;
+    }
+    AdicionarCampo(nome, tipo, tamanho);
+  }
 }
 
 int TConjuntoDados::IndiceCampo(std::string_view nome) const {
@@ -26,6 +52,9 @@ void TConjuntoDados::Definir(std::string_view campo, TValorCampo valor) {
   int i = IndiceCampo(campo);
   if (i < 0) throw ERelatorio("Conjunto de dados \"" + FNome + "\": campo \"" + std::string(campo) + "\" não existe");
   if (FLinhas.empty()) throw ERelatorio("Conjunto de dados \"" + FNome + "\": nenhuma linha anexada");
+  std::size_t n = FCampos[static_cast<std::size_t>(i)].Tamanho;
+  if (auto* texto = std::get_if<std::string>(&valor); texto && n > 0 && Utf8Length(*texto) > n)
+    *texto = Utf8Substr(*texto, 0, n);
   FLinhas.back()[static_cast<std::size_t>(i)] = std::move(valor);
 }
 

@@ -26,6 +26,8 @@ using TValorCampo = std::variant<std::monostate, std::string, std::int64_t, doub
 struct TDefinicaoCampo {
   std::string Nome;
   TTipoCampo Tipo = TTipoCampo::tcTexto;
+  // The most characters a text field holds; 0 for no limit.
+  std::size_t Tamanho = 0;
 };
 
 class TConjuntoDados {
@@ -34,15 +36,21 @@ public:
 
   const std::string& Nome() const { return FNome; }
 
-  // Fields are defined before the first row; a second field of the same name raises.
-  void AdicionarCampo(const std::string& nome, TTipoCampo tipo);
+  // Fields are defined before the first row; a second field of the same name raises. A text
+  // field of a given size keeps at most that many characters of what it is given.
+  void AdicionarCampo(const std::string& nome, TTipoCampo tipo, std::size_t tamanho = 0);
+  // The fields from a list "Nome:T60 Valor:C Qtd:I …": T text of that many characters, F number,
+  // C money, I whole number, D date-time, B Boolean, G image bytes, X text of any length. A name
+  // holds no blank.
+  void DefinirCampos(std::string_view definicao);
   const std::vector<TDefinicaoCampo>& Campos() const { return FCampos; }
   // The field's position, or -1.
   int IndiceCampo(std::string_view nome) const;
 
   // A new empty row becomes the current one.
   void Anexar();
-  // Sets a field of the current row; an unknown field or no row raises.
+  // Sets a field of the current row; an unknown field or no row raises. A text longer than its
+  // field is cut to the field's size, never in the middle of a character.
   void Definir(std::string_view campo, TValorCampo valor);
   void Limpar() { FLinhas.clear(); }
 

@@ -96,7 +96,8 @@ int FlagsTexto(const TEstiloItem& e) {
 }
 
 QString TextoQt(const std::string& s) {
-  std::string t = StringReplace(s, "\r\n", "\n");
+  // A lone carriage return breaks the line too: the NFS-e texts come with either.
+  std::string t = StringReplace(StringReplace(s, "\r\n", "\n"), "\r", "\n");
   return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
 }
 

@@ -10,6 +10,7 @@
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
 #include "printouts/cte/ZUReCTeDACTEFR.h"
+#include "printouts/CampoConjunto.h"
 #include "printouts/report/ConjuntoDados.h"
 #include "support/TestFiles.h"
 
@@ -60,11 +61,7 @@ public:
 
   // The text of a field of a row of a data set, as the page shows it without a format.
   std::string Campo(const std::string& conjunto, const std::string& campo, std::size_t linha = 0) {
-    auto& c = D.Conjunto(conjunto);
-    if (linha >= c.Linhas()) return "<sem linha>";
-    int i = c.IndiceCampo(campo);
-    if (i < 0) return "<sem campo>";
-    return printouts::TextoPadraoValor(c.Valor(linha, i), c.Campos()[static_cast<std::size_t>(i)].Tipo);
+    return tarvo::teste::CampoConjunto(D.Conjunto(conjunto), campo, linha);
   }
   std::size_t Linhas(const std::string& conjunto) { return D.Conjunto(conjunto).Linhas(); }
 

@@ -1,0 +1,346 @@
+// The loaders of the DANFSe data sets: one note into the ten data sets, with the city provider's
+// descriptions of its codes.
+
+#include <fstream>
+#include <sstream>
+
+#include "dfe/base/Currency.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/NFSe.h"
+#include "printouts/base/TextoNumero.h"
+#include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
+
+namespace tarvo::printouts {
+
+using namespace tarvo::nfse;
+
+namespace {
+
+// Appends one row and writes its fields.
+class TLinha {
+public:
+  explicit TLinha(TConjuntoDados& c) : C(c) { C.Anexar(); }
+  TLinha& T(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
+  TLinha& M(const char* campo, double v) { C.Definir(campo, Currency::FromDouble(v)); return *this; }
+  TLinha& I(const char* campo, std::int64_t v) { C.Definir(campo, v); return *this; }
+  TLinha& X(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
+
+private:
+  TConjuntoDados& C;
+};
+
+std::string Data(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", d); }
+std::string DataHora(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
+std::string Decimal(int v) { return std::to_string(v); }
+std::string Dinheiro(double v) { return FormatarNumeroBR(v, ",0.00"); }
+std::string Taxa(double v) { return FormatarNumeroBR(v, "0.00"); }
+
+// The bytes of the file the text names or, when there is no such file, of the text itself.
+std::string BytesDaImagem(const std::string& logo) {
+  std::ifstream f(logo, std::ios::binary);
+  if (!f) return logo;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool NotaCancelada(const TNFSe& n, bool forcada) {
+  return forcada || n.NfseCancelamento.DataHora != 0 || n.SituacaoNfse == TStatusNFSe::snCancelado ||
+         n.StatusRps == TStatusRPS::srCancelado;
+}
+
+// A party of the note as its data set shows it.
+struct TParte {
+  std::string RazaoSocial;
+  std::string NomeFantasia;
+  TIdentificacao Id;
+  TEndereco Endereco;
+  TContato Contato;
+};
+
+// The fields the provider's and the taker's data sets share; the document and the state
+// registration are each set's own.
+void EscreverParte(TLinha& l, const TParte& p) {
+  l.T("RazaoSocial", p.RazaoSocial)
+      .T("NomeFantasia", p.NomeFantasia)
+      .T("InscricaoMunicipal", p.Id.InscricaoMunicipal)
+      .T("Endereco", p.Endereco.Endereco)
+      .T("Numero", p.Endereco.Numero)
+      .T("Complemento", p.Endereco.Complemento)
+      .T("Bairro", p.Endereco.Bairro)
+      .T("CodigoMunicipio", p.Endereco.CodigoMunicipio)
+      .T("UF", p.Endereco.UF)
+      .T("CEP", MascararCEP(p.Endereco.CEP))
+      .T("xMunicipio", p.Endereco.xMunicipio)
+      .T("CodigoPais", Decimal(p.Endereco.CodigoPais))
+      .T("Telefone", MascararFone(p.Contato.Telefone))
+      .T("Email", p.Contato.Email);
+}
+
+}  // namespace
+
+void TZUReNFSeXDANFSeFR::CarregaDados(const TNFSe& ANFSe) {
+  // Every description comes from the city's provider: a missing one fails before any data set
+  // is touched.
+  ProvedorDaCidade();
+  FNFSe = &ANFSe;
+  try {
+    CarregaIdentificacao();
+    CarregaPrestador();
+    CarregaTomador();
+    CarregaIntermediario();
+    CarregaServicos();
+    CarregaItensServico();
+    CarregaParametros();
+    CarregaTransportadora();
+    CarregaCondicaoPagamento();
+    CarregaCondicaoPagamentoParcelas();
+  } catch (...) {
+    FNFSe = nullptr;
+    throw;
+  }
+  FNFSe = nullptr;
+}
+
+void TZUReNFSeXDANFSeFR::CarregaIdentificacao() {
+  const TNFSe& n = *FNFSe;
+  auto& c = Conjunto("Identificacao");
+  c.Limpar();
+  auto agrupado = [this](const std::string& v) { return FormatarNumeroDocumentoNFSe ? NumeroDocumentoAgrupado(v) : v; };
+  TLinha l(c);
+  l.T("id", n.IdentificacaoRps.Numero + n.IdentificacaoRps.Serie)
+      .T("Numero", agrupado(n.IdentificacaoRps.Numero))
+      .T("Serie", n.IdentificacaoRps.Serie)
+      .T("Competencia", n.Competencia == 0 ? std::string()
+                        : FormatDateTime(Provedor == TnfseProvedor::proISSNet ? "dd/mm/yyyy" : "mm/yyyy", n.Competencia))
+      .T("NFSeSubstituida", agrupado(n.NfseSubstituida))
+      .T("NumeroNFSe", agrupado(n.Numero));
+  int hora = 0, minuto = 0, segundo = 0, ms = 0;
+  if (n.DataEmissao != 0) DecodeTime(n.DataEmissao, hora, minuto, segundo, ms);
+  l.T("DataEmissao", hora != 0 ? DataHora(n.DataEmissao) : Data(n.DataEmissao));
+  // An RPS that has no NFS-e yet shows the date of the RPS under its own label.
+  const bool semNFSe = Trim(n.Numero).empty();
+  if (FTemMemo12) FRelatorio->DefinirTexto("Memo12", semNFSe ? "Data do RPS" : FTextoMemo12);
+  if (semNFSe) l.T("DataEmissao", Data(n.DataEmissaoRps));
+  l.T("CodigoVerificacao", n.CodigoVerificacao).T("LinkNFSe", n.Link);
+}
+
+void TZUReNFSeXDANFSeFR::CarregaPrestador() {
+  const auto& p = FNFSe->Prestador;
+  TParte parte{p.RazaoSocial, p.NomeFantasia, p.IdentificacaoPrestador, p.Endereco, p.Contato};
+  // The issuer configured in the program stands for the note's provider, but for the country.
+  const auto& emitente = Componente().Configuracoes().Geral().Emitente();
+  const auto& dados = emitente.DadosEmitente;
+  TIdentificacao id;
+  TEndereco endereco;
+  TContato contato;
+  if (!dados.Endereco.empty()) {
+    id.CpfCnpj = emitente.CNPJ;
+    id.InscricaoMunicipal = emitente.InscMun;
+    id.InscricaoEstadual = dados.InscricaoEstadual;
+    endereco.Endereco = dados.Endereco;
+    endereco.Numero = dados.Numero;
+    endereco.Complemento = dados.Complemento;
+    endereco.Bairro = dados.Bairro;
+    endereco.CodigoMunicipio = dados.CodigoMunicipio;
+    endereco.UF = dados.UF;
+    endereco.CEP = dados.CEP;
+    endereco.xMunicipio = dados.Municipio;
+    endereco.CodigoPais = p.Endereco.CodigoPais;
+    contato.Telefone = dados.Telefone;
+    contato.Email = dados.Email;
+    parte = TParte{emitente.RazSocial, dados.NomeFantasia, id, endereco, contato};
+  }
+  auto& c = Conjunto("Prestador");
+  c.Limpar();
+  TLinha l(c);
+  EscreverParte(l, parte);
+  l.T("Cnpj", MascararCPFouCNPJ(parte.Id.CpfCnpj))
+      .T("InscricaoEstadual", MascararInscricaoEstadual(parte.Id.InscricaoEstadual, parte.Endereco.UF));
+}
+
+void TZUReNFSeXDANFSeFR::CarregaTomador() {
+  const auto& t = FNFSe->Tomador;
+  auto& c = Conjunto("Tomador");
+  c.Limpar();
+  TLinha l(c);
+  EscreverParte(l, {t.RazaoSocial, std::string(), t.IdentificacaoTomador, t.Endereco, t.Contato});
+  l.T("CpfCnpj", MascararCPFouCNPJ(t.IdentificacaoTomador.CpfCnpj))
+      .T("InscricaoEstadual", t.IdentificacaoTomador.InscricaoEstadual);
+}
+
+void TZUReNFSeXDANFSeFR::CarregaIntermediario() {
+  auto& c = Conjunto("Intermediario");
+  c.Limpar();
+  TLinha(c).T("RazaoSocial", FNFSe->Intermediario.RazaoSocial);
+}
+
+void TZUReNFSeXDANFSeFR::CarregaServicos() {
+  const TNFSe& n = *FNFSe;
+  const auto& s = n.Servico;
+  const auto& v = s.Valores;
+  TZUReNFSeXProvider& prov = ProvedorDaCidade();
+  auto& c = Conjunto("Servicos");
+  c.Limpar();
+  TLinha l(c);
+  std::string item, xItem;
+  if (s.ItemServico.Count() > 0) {
+    item = s.ItemServico.Items(0)->ItemListaServico;
+    xItem = s.ItemServico.Items(0)->xItemListaServico;
+  }
+  if (xItem.empty()) {
+    item = s.ItemListaServico;
+    xItem = s.xItemListaServico;
+  }
+  const std::string& quebra = prov.ConfigGeral().QuebradeLinha;
+  l.T("ItemListaServico", item)
+      .T("xItemListaServico", xItem)
+      .T("CodigoCnae", s.CodigoCnae)
+      .T("CodigoNbs", s.CodigoNBS)
+      .T("CodigoTributacaoMunicipio", s.CodigoTributacaoMunicipio)
+      .T("Discriminacao", quebra.empty() ? s.Discriminacao : StringReplace(s.Discriminacao, quebra, "\r", true, true))
+      .T("CodigoPais", Decimal(s.CodigoPais))
+      .T("NumeroProcesso", s.NumeroProcesso)
+      .T("Descricao", s.Descricao)
+      .T("ResponsavelRetencao", prov.ResponsavelRetencaoToStr(s.ResponsavelRetencao))
+      .T("Tributacao", prov.TributacaoToStr(s.Tributacao))
+      .M("ValorServicos", v.ValorServicos)
+      .M("ValorDeducoes", v.ValorDeducoes)
+      .M("ValorPis", v.ValorPis)
+      .M("ValorCofins", v.ValorCofins)
+      .M("ValorInss", v.ValorInss)
+      .M("ValorIr", v.ValorIr)
+      .M("ValorCsll", v.ValorCsll)
+      .M("ValorIss", v.ValorIss)
+      .M("OutrasRetencoes", v.OutrasRetencoes)
+      .M("BaseCalculo", v.BaseCalculo)
+      .M("Aliquota", v.Aliquota)
+      .M("ValorLiquidoNfse", v.ValorLiquidoNfse)
+      .M("ValorIssRetido", v.ValorIssRetido)
+      .M("DescontoCondicionado", v.DescontoCondicionado)
+      .M("DescontoIncondicionado", v.DescontoIncondicionado)
+      .M("OutrosDescontos", v.OutrosDescontos)
+      .M("ValorTotalNotaFiscal", v.ValorTotalNotaFiscal)
+      .T("IssRetido", prov.SituacaoTributariaDescricao(v.IssRetido));
+  const bool retido = v.IssRetido == TnfseSituacaoTributaria::stRetencao;
+  l.T("DescricaoTotalRetDemo", retido ? "TOTAL RETENÇÕES" : "TOTAL DEMONSTRATIVO")
+      .T("DescriçãoTributosFederais", retido ? "RETENÇÕES DOS TRIBUTOS FEDERAIS" : "DEMONSTRATIVO DOS TRIBUTOS FEDERAIS")
+      .M("ValorCargaTributaria", s.ValorCargaTributaria)
+      .M("PercentualCargaTributaria", s.PercentualCargaTributaria)
+      .T("FonteCargaTributaria", s.FonteCargaTributaria);
+  // The totals the city returned prevail. The net value the city left out is worked out for
+  // the page only: the note keeps what it holds.
+  const auto& vn = n.ValoresNfse;
+  if (vn.ValorIss > 0) {
+    l.M("ValorServicos", v.ValorServicos).M("ValorIss", vn.ValorIss).M("BaseCalculo", vn.BaseCalculo);
+    if (vn.Aliquota != 0) l.M("Aliquota", vn.Aliquota);
+    double liquido = vn.ValorLiquidoNfse;
+    if (liquido == 0) {
+      if (v.ValorLiquidoNfse == 0) liquido = vn.BaseCalculo;
+      else if (v.ValorLiquidoNfse > 0) liquido = v.ValorLiquidoNfse;
+    }
+    l.M("ValorLiquidoNfse", liquido);
+  }
+}
+
+void TZUReNFSeXDANFSeFR::CarregaItensServico() {
+  const auto& itens = FNFSe->Servico.ItemServico;
+  TZUReNFSeXProvider& prov = ProvedorDaCidade();
+  auto& c = Conjunto("ItensServico");
+  c.Limpar();
+  for (int i = 0; i < itens.Count(); ++i) {
+    const auto& it = *itens.Items(i);
+    TLinha(c)
+        .T("DiscriminacaoServico", it.Descricao)
+        .T("Quantidade", FormatarNumeroBR(it.Quantidade, "0.##########"))
+        .T("ValorUnitario", Dinheiro(it.ValorUnitario))
+        .T("ValorTotal", Dinheiro(it.ValorTotal))
+        .T("Tributavel", prov.SimNaoDescricao(it.Tributavel))
+        .T("Unidade", it.Unidade)
+        .T("Aliquota", Taxa(it.Aliquota))
+        .T("AliquotaISSST", Taxa(it.AliqISSST))
+        .T("ValorISSST", Taxa(it.ValorISSST))
+        .T("DescontoIncondicionado", Taxa(it.DescontoIncondicionado));
+  }
+}
+
+void TZUReNFSeXDANFSeFR::CarregaParametros() {
+  const TNFSe& n = *FNFSe;
+  const auto& s = n.Servico;
+  TZUReNFSeXProvider& prov = ProvedorDaCidade();
+  auto& c = Conjunto("Parametros");
+  c.Limpar();
+  TLinha l(c);
+  l.I("id_sis_legado", n.id_sis_legado)
+      .T("OutrasInformacoes", n.OutrasInformacoes)
+      .T("NaturezaOperacao", prov.NaturezaOperacaoDescricao(n.NaturezaOperacao))
+      .T("RegimeEspecialTributacao", prov.RegimeEspecialTributacaoDescricao(n.RegimeEspecialTributacao))
+      .T("OptanteSimplesNacional", prov.SimNaoDescricao(n.OptanteSimplesNacional))
+      .T("IncentivadorCultural", prov.SimNaoDescricao(n.IncentivadorCultural))
+      .T("CodigoMunicipio", Decimal(s.MunicipioIncidencia))
+      .T("ExigibilidadeISS", prov.ExigibilidadeISSDescricao(s.ExigibilidadeISS))
+      .T("MunicipioIncidencia", s.xMunicipioIncidencia)
+      .T("TipoRecolhimento", n.TipoRecolhimento)
+      .T("MunicipioPrestacao", s.MunicipioPrestacaoServico)
+      .T("CodigoObra", n.ConstrucaoCivil.CodigoObra)
+      .T("Art", n.ConstrucaoCivil.Art)
+      .T("InformacoesComplementares", n.InformacoesComplementares)
+      .M("ValorCredito", n.ValorCredito);
+  const char* expandido = ExpandeLogoMarca() ? "0" : "1";
+  l.T("LogoPrefExpandido", expandido).T("Nome_Prefeitura", Prefeitura);
+  if (!Logo().empty()) l.T("imgPrefeitura", Logo()).X("LogoPrefCarregado", BytesDaImagem(Logo()));
+  l.T("LogoExpandido", expandido);
+  if (!Prestador().Logo.empty()) l.T("Imagem", Prestador().Logo).X("LogoCarregado", BytesDaImagem(Prestador().Logo));
+  l.T("Sistema", Sistema().empty() ? TZUReDFeReport().Sistema() : Sistema())
+      .T("Usuario", Usuario())
+      .T("Site", Site());
+  std::string mensagem = NotaCancelada(n, Cancelada) ? "NFSe CANCELADA" : "";
+  if (Componente().Configuracoes().WebServices().AmbienteCodigo() == 2)
+    mensagem = Trim(mensagem) + "\r\nAMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL";
+  l.T("Mensagem0", mensagem);
+}
+
+void TZUReNFSeXDANFSeFR::CarregaTransportadora() {
+  const auto& t = FNFSe->Transportadora;
+  auto& c = Conjunto("Transportadora");
+  c.Limpar();
+  TLinha(c)
+      .T("Cnpj", t.xCpfCnpjTrans)
+      .T("RazaoSocial", t.xNomeTrans)
+      .T("InscicaoEstadual", t.xInscEstTrans)
+      .T("Placa", t.xPlacaTrans)
+      .T("Endereco", t.xEndTrans)
+      .I("CodigoMunicipio", t.cMunTrans)
+      .T("NomeMunicipio", t.xMunTrans)
+      .T("Sigla", t.xUFTrans)
+      .T("NomePais", t.xPaisTrans)
+      .I("BacenPais", t.cPaisTrans)
+      .I("TipoFrete", static_cast<int>(t.vTipoFreteTrans));
+}
+
+void TZUReNFSeXDANFSeFR::CarregaCondicaoPagamento() {
+  const auto& cp = FNFSe->CondicaoPagamento;
+  auto& c = Conjunto("CondicaoPagamento");
+  c.Limpar();
+  TLinha(c).T("Condicao", ProvedorDaCidade().CondicaoPagToStr(cp.Condicao)).T("Parcela", Decimal(cp.QtdParcela));
+}
+
+void TZUReNFSeXDANFSeFR::CarregaCondicaoPagamentoParcelas() {
+  const auto& parcelas = FNFSe->CondicaoPagamento.Parcelas;
+  TZUReNFSeXProvider& prov = ProvedorDaCidade();
+  auto& c = Conjunto("CondicaoPagamentoParcelas");
+  c.Limpar();
+  for (int i = 0; i < parcelas.Count(); ++i) {
+    const auto& p = *parcelas.Items(i);
+    TLinha(c)
+        .T("Condicao", prov.CondicaoPagToStr(p.Condicao))
+        .T("Parcela", p.Parcela)
+        .T("DataVencimento", Data(p.DataVencimento))
+        .M("Valor", p.Valor);
+  }
+}
+
+}  // namespace tarvo::printouts
