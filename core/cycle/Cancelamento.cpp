@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "core/cycle/CancelamentoCTe.h"
 #include "core/cycle/EmailCCe.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/cycle/Log.h"
@@ -22,6 +24,7 @@
 #include "core/persistence/RegistrosFiscais.h"
 #include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
+#include "core/startup/DMCTe.h"
 #include "core/startup/DmNfe.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
@@ -186,10 +189,11 @@ std::string PastaEntradaPedidos() { return PastaEntradaERP(WebService.Ambiente =
 
 // ----------------------------------------------------------------------- cancellation
 
-void CancelarNFe(const std::string& chave, const std::string& justificativa) {
-  if (!dmNfe || !DmDao) throw EZUReException("Módulos de dados não criados");
-  GravarLog(1, "CancelarNFe -> CHAVE: " + chave);
-  TFechaNota fecha;
+namespace {
+
+// The refusals of a cancellation, in this order, before any service is called; the note is
+// left open.
+void VerificarCancelamento(const std::string& chave, const std::string& justificativa) {
   if (!ChaveDeAcessoValida(chave)) throw ERecusaPedido("Chave de acesso inválida \r" + chave);
   if (!Nota_Open(chave)) throw ERecusaPedido("ERRO FATAL ! \r" + chave);
   TRowSet& nota = DmDao->cdsNota;
@@ -201,6 +205,55 @@ void CancelarNFe(const std::string& chave, const std::string& justificativa) {
     throw ERecusaPedido("Esta Nota esta denegada \r" + chave);
   if (Utf8Length(justificativa) < kMinimoJustificativa)
     throw ERecusaPedido("Motivo com menos de 15 caracteres \r" + chave);
+}
+
+// The event time: the authority's clock when it gave one, else the local time; then [Geral]
+// HrVerao.
+TDateTime MomentoDoEvento(TDateTime relogio) { return ComHorarioDeVerao(relogio > 0 ? relogio : Now()); }
+
+// An accepted cancellation stored in the note in one transaction: NPROTCAN, CSTAT, FILE_CAN
+// (the processed event), EMAIL_ENVIADO cleared (the note counts as not yet mailed) and, with
+// registro, the history row 35 at that time; then the archive.
+void GuardarCancelamento(const std::string& chave, const std::string& nProt, int cStat, const std::string& evento,
+                         std::optional<TDateTime> registro) {
+  TRowSet& nota = DmDao->cdsNota;
+  bool entregaAgendada = false;
+  {
+    TTransacaoGlobal transacao;
+    if (!Nota_Open(chave)) throw EZUReException("ERRO FATAL ! \r" + chave);
+    nota.Edit();
+    nota.FieldByName("NPROTCAN").SetAsString(nProt);
+    nota.FieldByName("CSTAT").SetAsInteger(cStat);
+    nota.FieldByName("FILE_CAN").SetAsString(ComDeclaracaoUTF8(evento));
+    nota.FieldByName("EMAIL_ENVIADO").Clear();
+    if (registro) entregaAgendada = Save_Log(35, "", *registro);
+    nota.Post();
+    transacao.Commit();
+  }
+  DmDao->ArquivarAposCommit(entregaAgendada);
+}
+
+// The print-out's PDF again, now with the cancelled mark; nothing goes to a printer. The
+// cancellation is stored already: a print-out that fails is reported, not raised.
+template <typename F>
+void GerarPDFCancelado(const std::string& documento, F imprimir) {
+  try {
+    imprimir();
+  } catch (const std::exception& e) {
+    const std::string aviso = documento + " do cancelamento não gerado: " + e.what();
+    GravarLog(2, aviso);
+    AvisarNoCiclo(aviso);
+  }
+}
+
+}  // namespace
+
+void CancelarNFe(const std::string& chave, const std::string& justificativa) {
+  if (!dmNfe || !DmDao) throw EZUReException("Módulos de dados não criados");
+  GravarLog(1, "CancelarNFe -> CHAVE: " + chave);
+  TFechaNota fecha;
+  VerificarCancelamento(chave, justificativa);
+  TRowSet& nota = DmDao->cdsNota;
 
   nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
@@ -210,11 +263,10 @@ void CancelarNFe(const std::string& chave, const std::string& justificativa) {
   c.EventoNFe().Evento.Clear();
   c.EventoNFe().idLote = 1;
 
-  TDateTime momento = 0;
+  TDateTime relogio = 0;
   std::string mensagem;
-  FncStServicoSefaz(momento, mensagem);
-  if (momento <= 0) momento = Now();
-  momento = ComHorarioDeVerao(momento);
+  FncStServicoSefaz(relogio, mensagem);
+  const TDateTime momento = MomentoDoEvento(relogio);
 
   nfe::TInfEvento& ev = c.EventoNFe().Evento.New()->InfEvento;
   ev.dhEvento = momento;
@@ -231,30 +283,42 @@ void CancelarNFe(const std::string& chave, const std::string& justificativa) {
   if (!CancelamentoAceito(resultado.cStat))
     throw EZUReException(std::to_string(resultado.cStat) + " - " + resultado.xMotivo + " \r" + chave);
 
-  {
+  // The status handler has logged 35 already.
+  GuardarCancelamento(chave, resultado.nProt, resultado.cStat, resultado.XML, std::nullopt);
+  GerarPDFCancelado("DANFE", [] { PrintDANFE(false, true, "", false); });
+}
+
+void CancelarCTe(const std::string& chave, const std::string& justificativa) {
+  if (!DMCTe || !dmNfe || !DmDao) throw EZUReException("Módulos de dados não criados");
+  GravarLog(1, "CancelarCTe -> CHAVE: " + chave);
+  TFechaNota fecha;
+  VerificarCancelamento(chave, justificativa);
+  TRowSet& nota = DmDao->cdsNota;
+  try {
+    DMCTe->CarregarCTe(nota.FieldByName("FILE_XML").AsString());
+  } catch (const std::exception& e) {
+    throw EZUReException("Erro ao carregar o CT-e " + chave + " gravado no banco de dados: " + e.what());
+  }
+  const std::string protocolo = Trim(nota.FieldByName("NPROT").AsString());
+
+  const TDateTime momento = MomentoDoEvento(HoraServicoCTe());
+  const TRespostaCancelamentoCTe r = CancelarCTeCarregado(chave, protocolo, justificativa, momento);
+  const std::string motivo = std::to_string(r.cStat) + " - " + r.xMotivo;
+  if (!r.Registrado) {
+    // The CT-e component has no status handler for its events: the refusal is the history row
+    // written here, and nothing else of the note changes.
     TTransacaoGlobal transacao;
     if (!Nota_Open(chave)) throw EZUReException("ERRO FATAL ! \r" + chave);
+    // The history rows are details of the note: they are stored with its post.
     nota.Edit();
-    nota.FieldByName("NPROTCAN").SetAsString(resultado.nProt);
-    nota.FieldByName("CSTAT").SetAsInteger(resultado.cStat);
-    nota.FieldByName("FILE_CAN").SetAsString(ComDeclaracaoUTF8(resultado.XML));
-    nota.FieldByName("EMAIL_ENVIADO").Clear();
+    Save_Log(31, motivo, 0);
     nota.Post();
     transacao.Commit();
+    throw EZUReException(motivo + " \r" + chave);
   }
-  try {
-    DmDao->ExportarArquivosNota();
-  } catch (const std::exception& e) {
-    GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
-  }
-  // The PDF with the cancelled mark; nothing goes to a printer. The cancellation is stored
-  // already: a print-out that fails is reported, not raised.
-  try {
-    PrintDANFE(false, true, "", false);
-  } catch (const std::exception& e) {
-    GravarLog(2, std::string("DANFE do cancelamento não gerado: ") + e.what());
-    AvisarNoCiclo(std::string("DANFE do cancelamento não gerado: ") + e.what());
-  }
+
+  GuardarCancelamento(chave, r.nProt, r.cStat, r.XML, r.dhRegEvento);
+  GerarPDFCancelado("DACTE", [] { PrintDACTE(false, true, ""); });
 }
 
 // ----------------------------------------------------------------------- correction letter
@@ -400,7 +464,10 @@ void ProcessarArquivoCAN(const std::string& arquivo) {
   ProcessarPedido(arquivo, [&] {
     const TPedidoCancelamento p = LerPedidoCancelamento(PrimeiraLinha(arquivo));
     if (p.Chave.empty()) return;
-    CancelarNFe(p.Chave, p.Justificativa);
+    if (ExtrairModeloChaveAcesso(p.Chave) == "57")
+      CancelarCTe(p.Chave, p.Justificativa);
+    else
+      CancelarNFe(p.Chave, p.Justificativa);
   });
 }
 

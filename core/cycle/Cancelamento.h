@@ -47,6 +47,14 @@ bool ChaveDeAcessoValida(const std::string& chave);
 // authority's code and reason; a request the system refuses raises ERecusaPedido.
 void CancelarNFe(const std::string& chave, const std::string& justificativa);
 
+// Cancels one authorised CT-e by the cancellation event of DMCTe's component, with the same
+// refusals and event time (the CT-e authority's clock). An accepted cancellation stores
+// NPROTCAN, CSTAT, FILE_CAN (the processed event, procEventoCTe) and the history row 35,
+// clears EMAIL_ENVIADO and writes the DACTE PDF again with the cancelled mark. A refusal is
+// the history row 31 with the authority's code and reason, changes nothing else of the note
+// and raises them; a call without an answer changes nothing.
+void CancelarCTe(const std::string& chave, const std::string& justificativa);
+
 // Sends one correction letter recorded as a NOTACCE row (history 62 "Sequencia NN"), stores
 // its protocol and processed event in the row and in the archive. With visualizar (a person
 // asked for it from a window) a registered letter is shown in the preview. A registered letter
@@ -62,8 +70,8 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
 void LoadCanDir();
 void LoadCCeDir();
 
-// One request file: processed, then deleted (a refused one is moved to the entry folder's
-// "ERROS" folder instead). A failed deletion raises "Erro ao apagar: " + path.
+// One request file: processed (a CT-e key by CancelarCTe, any other by CancelarNFe), then
+// deleted (a refused one is moved to the entry folder's "ERROS" folder instead). A failed deletion raises "Erro ao apagar: " + path.
 void ProcessarArquivoCAN(const std::string& arquivo);
 void ProcessarArquivoCCe(const std::string& arquivo);
 

@@ -54,12 +54,7 @@ void ProtocoloCancelamento(const nfe::TRetConsSitNFe& ret, std::string& nProt, T
 void ConcluirConsulta(TTransacaoGlobal& transacao, bool entregaAgendada) {
   DmDao->cdsNota.Post();
   transacao.Commit();
-  if (entregaAgendada) return;
-  try {
-    DmDao->ExportarArquivosNota();
-  } catch (const std::exception& e) {
-    GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
-  }
+  DmDao->ArquivarAposCommit(entregaAgendada);
 }
 
 }  // namespace

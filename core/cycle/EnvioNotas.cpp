@@ -418,6 +418,9 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
   if (carga.KB + kb > kMaximoKB) return TResultadoArquivo::raLimite;
 
   const std::string chave = n.NumID();
+  // The file's reads and its save are one transaction: each commit costs the engine a
+  // synchronous write.
+  TTransacaoGlobal transacao;
   GravarLog(2, "Nota_Open -> CHAVE: " + chave);
   const bool achou = Nota_Open(chave);
   TRowSet& nota = DmDao->cdsNota;
@@ -449,6 +452,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
       Nota_Close();
       throw EZUReException("Erro ao salvar CHAVE: " + chave);
     }
+    transacao.Commit();
     if (Geral.FormaEmissao == 2) {
       try {
         PrintDANFE(false, false, impressora, false);
@@ -618,6 +622,10 @@ void MontaEnvio(bool novoLote) {
   GravarLog(1, "Monta Envio");
   notas.Clear();
   GravarLog(2, "cdsEnvio");
+  // The reads of a new batch share one transaction: each commit costs the engine a synchronous
+  // write. The consultations of the notes already sent keep their own.
+  std::optional<TTransacaoGlobal> leitura;
+  if (novoLote) leitura.emplace();
   const std::vector<TPendente> pendentes = NotasPendentes();
   GravarLog(2, "cdsEnvio.Open -> " + std::to_string(pendentes.size()) + " Registros");
   if (pendentes.empty()) {
@@ -657,6 +665,7 @@ void MontaEnvio(bool novoLote) {
       GravarLog(2, "Empacota NOTA - CHAVE: " + p.Chave);
       if (quantidade >= kMaximoNotas) break;
     }
+    leitura->Commit();
   } else {
     GravarLog(2, "Inicio Loop - Lote Velho");
     nfe::TNFeConsulta& consulta = c.WebServices().Consulta();

@@ -61,6 +61,10 @@ void ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
     GravarLog(2, "Protocolo de uma chave que não pertence ao lote " + std::to_string(lote.ALote) + ": " + prot.chDFe);
     return;
   }
+  // The note is read in the transaction that stores its protocol: each commit costs the engine
+  // a synchronous write.
+  GravarLog(2, "Passo 1.3 -- Iniciatrans");
+  TTransacaoGlobal transacao;
   if (!Nota_Open(prot.chDFe)) return;
   TRowSet& nota = DmDao->cdsNota;
   if (!nota.FieldByName("NPROT").AsString().empty()) return;
@@ -81,8 +85,6 @@ void ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
   nfe.procNFe.xMotivo = prot.xMotivo;
 
   bool imprimir = false;
-  GravarLog(2, "Passo 1.3 -- Iniciatrans");
-  TTransacaoGlobal transacao;
   Save_Log(20, "", lote.PROTOCOLO_DH);
   GravarLog(2, "Passo 1.3 -- dmDao.cdsNota.Edit");
   nota.Edit();

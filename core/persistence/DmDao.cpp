@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/cycle/Log.h"
 #include "core/cycle/RotinasComuns.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
@@ -177,6 +178,15 @@ void TDmDao::AplicarCadEmail() {
 }
 
 void TDmDao::ExportarArquivosNota() { ExportarArquivosNota(cdsNota); }
+
+void TDmDao::ArquivarAposCommit(bool entregaAgendada) {
+  if (entregaAgendada) return;
+  try {
+    ExportarArquivosNota();
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
+  }
+}
 
 void TDmDao::ExportarArquivosNota(TRowSet& nota) {
   if (!nota.Active() || nota.IsEmpty()) return;

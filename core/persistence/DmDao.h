@@ -45,6 +45,9 @@ public:
   // The same for the note on the current row of another row set of NOTA (with the columns
   // CNPJ_EMITENTE, EMISSAO, CHNFE, FILE_XML and FILE_CAN).
   void ExportarArquivosNota(TRowSet& nota);
+  // After a commit: the current note's archive, unless the return line its history row
+  // scheduled writes it. A failure is logged, not raised: what was committed stands.
+  void ArquivarAposCommit(bool entregaAgendada);
 
   TConexao& Conexao() const { return FConexao; }
 

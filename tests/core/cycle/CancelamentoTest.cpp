@@ -26,6 +26,7 @@
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/NotaAutorizada.h"
+#include "core/support/PDFCancelado.h"
 #include "dfe/base/StrUtils.h"
 #include "support/SmtpStandIn.h"
 
@@ -49,17 +50,6 @@ TStandInServer& Servidor() {
 }
 
 
-class TImpressaoFalsa : public IImpressaoDFe {
-public:
-  std::vector<bool> PDFsCancelados;
-  std::vector<std::string> Impressoras() override { return {}; }
-  void Imprimir(const TConfiguracaoDANFE&, const std::string&) override { ADD_FAILURE() << "impresso em papel"; }
-  std::string ImprimirPDF(const TConfiguracaoDANFE& c) override {
-    PDFsCancelados.push_back(c.NFeCancelada);
-    return c.PathPDF + "/nota.pdf";
-  }
-};
-
 class CancelamentoTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -74,7 +64,7 @@ protected:
     Geral.Envio_por_usuario = false;
     Servidor().ClearRequests();
     ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 30000);
-    impressao = std::make_shared<TImpressaoFalsa>();
+    impressao = std::make_shared<::tarvo::teste::TPDFCancelado>();
     DefinirImpressaoDANFE(impressao);
     chave = NotaAutorizada(1);
   }
@@ -102,7 +92,7 @@ protected:
 
   TTempFolder pasta;
   std::unique_ptr<::tarvo::teste::TBancoTeste> banco;
-  std::shared_ptr<TImpressaoFalsa> impressao;
+  std::shared_ptr<::tarvo::teste::TPDFCancelado> impressao;
   ::tarvo::teste::TCaixasGravadas caixas;
   std::string chave;
 };
