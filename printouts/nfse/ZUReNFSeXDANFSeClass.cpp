@@ -7,6 +7,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
@@ -19,14 +20,21 @@ TZUReNFSeXDANFSeClass::TZUReNFSeXDANFSeClass() = default;
 TZUReNFSeXDANFSeClass::~TZUReNFSeXDANFSeClass() = default;
 
 void TZUReNFSeXDANFSeClass::SetZUReNFSe(TZUReDFe* AValue) {
-  if (AValue == FZUReNFSe) return;
   auto* componente = dynamic_cast<nfse::TZUReNFSeX*>(AValue);
   if (AValue && !componente) throw EZUReException("ZUReDANFSeX.ZUReNFSe deve ser do tipo TZUReNFSeX");
-  FZUReNFSe = componente;
+  nfse::TZUReNFSeXDANFSeClass::SetZUReNFSe(componente);
 }
 
 void TZUReNFSeXDANFSeClass::Notification(const TZUReDFe* AComponente) {
-  if (AComponente && AComponente == FZUReNFSe) FZUReNFSe = nullptr;
+  if (AComponente && AComponente == ZUReNFSe()) nfse::TZUReNFSeXDANFSeClass::SetZUReNFSe(nullptr);
+}
+
+std::vector<const TNFSe*> TZUReNFSeXDANFSeClass::DocumentosAImprimir() const {
+  if (!NotasFiscais.empty() || !ZUReNFSe()) return NotasFiscais;
+  std::vector<const TNFSe*> notas;
+  const nfse::TNotasFiscais& lista = ZUReNFSe()->NotasFiscais();
+  for (int i = 0; i < lista.Count(); ++i) notas.push_back(&lista.Items(i)->NFSe());
+  return notas;
 }
 
 void TZUReNFSeXDANFSeClass::VisualizarDANFSe(const TNFSe*) { throw EZUReException("VisualizarDANFSe"); }
@@ -57,19 +65,19 @@ void TZUReNFSeXDANFSeClass::SetDadosTomador(int AIndex) {
 }
 
 std::string TZUReNFSeXDANFSeClass::GetNumID(const TNFSe& ANFSe) const {
-  if (FZUReNFSe && FZUReNFSe->Configuracoes().Geral().Provedor() == nfse::TnfseProvedor::proPadraoNacional) {
+  if (ZUReNFSe() && ZUReNFSe()->Configuracoes().Geral().Provedor() == nfse::TnfseProvedor::proPadraoNacional) {
     std::string id = OnlyNumbers(ANFSe.infNFSe.ID);
     if (!id.empty()) return id;
   }
   const bool temNFSe = !ANFSe.Numero.empty();
   const std::string& numero = temNFSe ? ANFSe.Numero : ANFSe.IdentificacaoRps.Numero;
   const std::string& serie = temNFSe ? ANFSe.SeriePrestacao : ANFSe.IdentificacaoRps.Serie;
-  if (FZUReNFSe && FZUReNFSe->Configuracoes().Arquivos().NomeLongoNFSe()) {
+  if (ZUReNFSe() && ZUReNFSe()->Configuracoes().Arquivos().NomeLongoNFSe()) {
     errno = 0;
     char* fim = nullptr;
     long long n = std::strtoll(numero.c_str(), &fim, 10);
     if (errno != 0 || numero.empty() || *fim != '\0') n = 0;
-    return nfse::GerarNomeNFSe(FZUReNFSe->Configuracoes().WebServices().UFCodigo(),
+    return nfse::GerarNomeNFSe(ZUReNFSe()->Configuracoes().WebServices().UFCodigo(),
                                OnlyAlphaNum(ANFSe.Prestador.IdentificacaoPrestador.CpfCnpj), 56, ANFSe.DataEmissao, n);
   }
   return numero + serie;
@@ -78,10 +86,10 @@ std::string TZUReNFSeXDANFSeClass::GetNumID(const TNFSe& ANFSe) const {
 std::string TZUReNFSeXDANFSeClass::PastaPDFDocumento(const std::string& APath) {
   const auto notas = FNFSeImpressa ? std::vector<const TNFSe*>{} : DocumentosAImprimir();
   const TNFSe* nota = FNFSeImpressa ? FNFSeImpressa : (notas.empty() ? nullptr : notas.front());
-  if (!FZUReNFSe || !nota) return APath;
-  auto& arquivos = FZUReNFSe->Configuracoes().Arquivos();
+  if (!ZUReNFSe() || !nota) return APath;
+  auto& arquivos = ZUReNFSe()->Configuracoes().Arquivos();
   TDateTime data = arquivos.EmissaoPathNFSe() ? nota->DataEmissao : Now();
-  std::string literal = arquivos.AdicionarLiteral() ? FZUReNFSe->GetNomeModeloDFe() : std::string();
+  std::string literal = arquivos.AdicionarLiteral() ? ZUReNFSe()->GetNomeModeloDFe() : std::string();
   const auto& id = nota->Prestador.IdentificacaoPrestador;
   return arquivos.GetPath(APath, literal, OnlyAlphaNum(id.CpfCnpj), OnlyNumbers(id.InscricaoEstadual), data);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "nfse/framework/ZUReNFSeXDANFSeClass.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "printouts/base/ZUReDFeReport.h"
 
@@ -54,24 +55,26 @@ struct TTomadorConfig {
   std::string Email;
 };
 
-class TZUReNFSeXDANFSeClass : public TZUReDFeReport {
+class TZUReNFSeXDANFSeClass : public nfse::TZUReNFSeXDANFSeClass, public TZUReDFeReport {
 public:
   TZUReNFSeXDANFSeClass();
   ~TZUReNFSeXDANFSeClass() override;
 
   virtual std::string ClassName() const { return "TZUReNFSeXDANFSeClass"; }
 
-  // The linked NFS-e component (not owned); none at first.
-  nfse::TZUReNFSeX* ZUReNFSe() const { return FZUReNFSe; }
+  // The linked NFS-e component (not owned; the link runs both ways, the component's DANFSE
+  // being this print-out); none at first.
+  using nfse::TZUReNFSeXDANFSeClass::ZUReNFSe;
   // Only an NFS-e component or none: anything else raises "ZUReDANFSeX.ZUReNFSe deve ser do
   // tipo TZUReNFSeX" and keeps the link as it was.
   void SetZUReNFSe(TZUReDFe* AValue);
+  // The PDF written by the last PDF operation.
+  using TZUReDFeReport::ArquivoPDF;
   // A component being destroyed: the link to it is dropped, so no print job reaches it.
   void Notification(const TZUReDFe* AComponente);
 
-  // The notes of the linked component's list, in order (not owned): the list hands them over
-  // before a print call that gives no note, and the print-out never keeps one past the call
-  // that uses it.
+  // Notes to print when a print call gives none, in order (not owned, never kept past the call
+  // that uses it); left empty, the notes of the linked component's list.
   std::vector<const nfse::TNFSe*> NotasFiscais;
 
   TPrestadorConfig& Prestador() { return FPrestador; }
@@ -84,9 +87,7 @@ public:
   // Kept for configuration; no print-out reads them.
   std::string OutrasInformacaoesImp;
   std::string Atividade;
-  nfse::TTipoDANFSE TipoDANFSE = nfse::TTipoDANFSE::tpPadrao;
   int TamanhoFonte = 6;
-  nfse::TnfseSimNao Producao = nfse::TnfseSimNao::snSim;
   bool DataCompetenciaCompleta = false;
   // Prints the note as cancelled whatever the note says.
   bool Cancelada = false;
@@ -94,16 +95,14 @@ public:
   bool ImprimeCanhoto = false;
   // RPS, NFS-e and replaced-NFS-e numbers in the grouped form "0000.00000000123".
   bool FormatarNumeroDocumentoNFSe = true;
-  // The city's provider, refreshed from the component's settings before every print job.
-  nfse::TnfseProvedor Provedor = nfse::TnfseProvedor::proNenhum;
 
   // -- Print entry points: a note, or none for every note of the component's list. Each raises
   // its own name here.
   virtual void VisualizarDANFSe(const nfse::TNFSe* ANFSe = nullptr);
-  virtual void ImprimirDANFSe(const nfse::TNFSe* ANFSe = nullptr);
-  virtual void ImprimirDANFSePDF(const nfse::TNFSe* ANFSe = nullptr);
+  void ImprimirDANFSe(const nfse::TNFSe* ANFSe = nullptr) override;
+  void ImprimirDANFSePDF(const nfse::TNFSe* ANFSe = nullptr) override;
   // The PDF bytes into AStream.
-  virtual void ImprimirDANFSePDF(std::string& AStream, const nfse::TNFSe* ANFSe = nullptr);
+  void ImprimirDANFSePDF(std::string& AStream, const nfse::TNFSe* ANFSe = nullptr) override;
 
   // The taker's complements from the note: each one the note holds replaces the configured
   // one; an empty one leaves it.
@@ -123,13 +122,16 @@ public:
 
 protected:
   // The notes a print call without a note takes, in order.
-  std::vector<const nfse::TNFSe*> DocumentosAImprimir() const { return NotasFiscais; }
-  void SetArquivoPDF(const std::string& v) { SetArquivoPDFBase(v); }
+  std::vector<const nfse::TNFSe*> DocumentosAImprimir() const;
+  // Both the print-out base and what the component reads after a PDF operation.
+  void SetArquivoPDF(const std::string& v) {
+    SetArquivoPDFBase(v);
+    nfse::TZUReNFSeXDANFSeClass::SetArquivoPDF(v);
+  }
   // The note being printed, for the PDF folder; none between print jobs.
   const nfse::TNFSe* FNFSeImpressa = nullptr;
 
 private:
-  nfse::TZUReNFSeX* FZUReNFSe = nullptr;
   TPrestadorConfig FPrestador;
   TTomadorConfig FTomador;
 };

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "dfe/base/DateTime.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "printouts/nfse/DANFSeTestSupport.h"
 #include "printouts/VerificadoresPDF.h"
 
@@ -179,6 +181,25 @@ TEST_F(DANFSeImpressaoTest, ListGivesOnePdfPerNoteNamedByItsKeyInTheNotesOwnFold
   const std::string arquivo = Pasta.Write("lista.pdf", pdf);
   EXPECT_EQ(tarvo::teste::Paginas(arquivo), 3);
   EmOrdem(Texto(arquivo), {"0000.00000000123", "0000.00000000124", "0000.00000000125"});
+}
+
+// The component and the print-out know each other: the component's notes print through it
+// and read back the PDF it wrote; unlinking either side leaves both without the link.
+TEST_F(DANFSeImpressaoTest, ComponentNotesPrintThroughTheLinkedPrintOut) {
+  ASSERT_EQ(C->DANFSE(), &D);
+  nfse::TNotaFiscal* nota = C->NotasFiscais().New();
+  nota->NFSe() = Autorizada();
+  nota->ImprimirPDF();
+  EXPECT_EQ(D.ArquivoPDF(), Pdf("123-nfse.pdf"));
+  EXPECT_EQ(C->DANFSE()->ArquivoPDF(), D.ArquivoPDF());
+  EmOrdem(Texto(D.ArquivoPDF()), {"0000.00000000123"});
+  // A print call without a note takes the component's list.
+  std::filesystem::remove(D.ArquivoPDF());
+  C->NotasFiscais().ImprimirPDF();
+  EXPECT_TRUE(std::filesystem::is_regular_file(Pdf("123-nfse.pdf")));
+  D.SetZUReNFSe(nullptr);
+  EXPECT_EQ(C->DANFSE(), nullptr);
+  EXPECT_THROW(nota->ImprimirPDF(), nfse::EZUReNFSeException);
 }
 
 TEST_F(DANFSeImpressaoTest, EmptyListWritesNothingAndAKeyThatIsNoFileNameIsRefused) {
