@@ -87,6 +87,31 @@ std::string DigitosEvento(TtpEvento t) { return OnlyNumbers(TpEventoNFSeToStr(t)
 
 std::string Sequencia(int n) { return IntToStrZero(n, 3); }
 
+// The xDesc of an event group. Layout 1.01 accents two descriptions and names the
+// confirmations and rejections as manifestations; its schema takes only its own texts.
+std::string DescricaoEvento(TtpEvento t, TVersaoNFSe versao) {
+  using E = TtpEvento;
+  static const struct {
+    E Tipo;
+    const char* Descricao;
+  } k101[] = {
+      {E::teCancelamentoSubstituicao, "Cancelamento de NFS-e por Substituição"},
+      {E::teAnaliseParaCancelamento, "Solicitação de Análise Fiscal para Cancelamento de NFS-e"},
+      {E::teConfirmacaoPrestador, "Manifestação de NFS-e - Confirmação do Prestador"},
+      {E::teConfirmacaoTomador, "Manifestação de NFS-e - Confirmação do Tomador"},
+      {E::teConfirmacaoIntermediario, "Manifestação de NFS-e - Confirmação do Intermediário"},
+      {E::teConfirmacaoTacita, "Manifestação de NFS-e - Confirmação Tácita"},
+      {E::teRejeicaoPrestador, "Manifestação de NFS-e - Rejeição do Prestador"},
+      {E::teRejeicaoTomador, "Manifestação de NFS-e - Rejeição do Tomador"},
+      {E::teRejeicaoIntermediario, "Manifestação de NFS-e - Rejeição do Intermediário"},
+      {E::teAnulacaoRejeicao, "Manifestação de NFS-e - Anulação da Rejeição"},
+  };
+  if (versao != TVersaoNFSe::ve100)
+    for (const auto& l : k101)
+      if (l.Tipo == t) return l.Descricao;
+  return TpEventoNFSeToDescricao(t);
+}
+
 const TZUReXmlNode* Filho(const TZUReXmlNode* no, std::string_view nome) {
   return no ? no->Childrens().FindAnyNs(nome) : nullptr;
 }
@@ -491,6 +516,9 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoObterDANFSE(TNFSeObterDANFSER
 std::string TZUReNFSeProviderPadraoNacional::GerarPedidoEvento(TpedRegEvento& P) const {
   const auto& cfg = FAOwner->Configuracoes();
   const std::string digitos = DigitosEvento(P.tpEvento);
+  // The request's own number stays in ID, which names its file; the published layouts (1.00
+  // and 1.01) identify the request by key and type only ("PRE" and 56 digits) and carry no
+  // element for the number, so neither goes into the document the API validates.
   P.ID = P.chNFSe + digitos + Sequencia(P.nPedRegEvento);
   const std::string autor = cfg.Geral().Emitente().CNPJ;
   const std::string dh =
@@ -500,7 +528,7 @@ std::string TZUReNFSeProviderPadraoNacional::GerarPedidoEvento(TpedRegEvento& P)
   TZUReXmlNode* raiz = doc.Root();
   raiz->SetAttribute("versao", ConfigWebServices().VersaoAtrib);
   TZUReXmlNode* inf = raiz->AddChild("infPedReg");
-  inf->SetAttribute("Id", "PRE" + P.ID);
+  inf->SetAttribute("Id", "PRE" + P.chNFSe + digitos);
   auto campo = [](TZUReXmlNode* pai, const std::string& nome, const std::string& valor) {
     pai->AddChild(nome)->SetContent(valor);
   };
@@ -509,9 +537,8 @@ std::string TZUReNFSeProviderPadraoNacional::GerarPedidoEvento(TpedRegEvento& P)
   campo(inf, "dhEvento", dh);
   campo(inf, autor.size() >= 14 ? "CNPJAutor" : "CPFAutor", autor);
   campo(inf, "chNFSe", P.chNFSe);
-  campo(inf, "nPedRegEvento", Sequencia(P.nPedRegEvento));
   TZUReXmlNode* grupo = inf->AddChild(TpEventoNFSeToStr(P.tpEvento));
-  campo(grupo, "xDesc", TpEventoNFSeToDescricao(P.tpEvento));
+  campo(grupo, "xDesc", DescricaoEvento(P.tpEvento, cfg.Geral().Versao()));
   using E = TtpEvento;
   switch (P.tpEvento) {
     case E::teCancelamento:
@@ -527,7 +554,8 @@ std::string TZUReNFSeProviderPadraoNacional::GerarPedidoEvento(TpedRegEvento& P)
     case E::teRejeicaoPrestador:
     case E::teRejeicaoTomador:
     case E::teRejeicaoIntermediario: {
-      TZUReXmlNode* rej = grupo->AddChild("infRej");
+      // Layout 1.00 wraps the motive of a rejection in infRej; 1.01 writes it in the group.
+      TZUReXmlNode* rej = cfg.Geral().Versao() == TVersaoNFSe::ve100 ? grupo->AddChild("infRej") : grupo;
       campo(rej, "cMotivo", std::to_string(P.cMotivo));
       campo(rej, "xMotivo", P.xMotivo);
       break;
