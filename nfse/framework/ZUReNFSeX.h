@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dfe/component/ZUReDFe.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
@@ -15,6 +16,10 @@
 
 namespace tarvo::nfse {
 
+class TNFSe;
+class TNotasFiscais;
+class TZUReNFSeXDANFSeClass;
+
 class TZUReNFSeX : public TZUReDFe {
 public:
   TZUReNFSeX();
@@ -22,6 +27,26 @@ public:
 
   std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
   std::string GetNomeModeloDFe() const override;
+  std::string GetNameSpaceURI() const override;
+  // The base's e-mail with the status at stNFSeEmail, back at idle afterwards (also when the
+  // send fails).
+  void EnviarEmail(const std::string& sPara, const std::string& sAssunto, const std::vector<std::string>& sMensagem = {},
+                   const std::vector<std::string>& sCC = {}, const std::vector<std::string>& Anexos = {},
+                   const std::string* StreamNFSe = nullptr, const std::string& NomeArq = "",
+                   const std::vector<std::string>& sReplyTo = {}, const std::vector<std::string>& sBCC = {}) override;
+
+  // The notes the next operation works on.
+  TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
+
+  // The linked DANFSe print-out (not owned; the link is cleared when it is destroyed).
+  TZUReNFSeXDANFSeClass* DANFSE() const { return FDANFSE; }
+  void SetDANFSE(TZUReNFSeXDANFSeClass* AValue);
+
+  // The key that names a note's files: the NFS-e number and series (else the RPS's), joined,
+  // or the long name when Arquivos.NomeLongoNFSe is set; for the national standard the digits
+  // of the note's Id first. Raises "Não foi informado o objeto TNFSe para gerar a chave!"
+  // without a note.
+  std::string GetNumID(const TNFSe* ANFSe) const;
 
   TConfiguracoesNFSe& Configuracoes() const {
     return static_cast<TConfiguracoesNFSe&>(TZUReDFe::Configuracoes());
@@ -56,7 +81,11 @@ protected:
   virtual std::unique_ptr<TZUReNFSeXProvider> CriarProvider();
 
 private:
+  friend class TZUReNFSeXDANFSeClass;
+
   std::unique_ptr<TZUReNFSeXProvider> FProvider;
+  TZUReNFSeXDANFSeClass* FDANFSE = nullptr;
+  std::unique_ptr<TNotasFiscais> FNotasFiscais;
   TWebServices FWebService;
   TStatusZUReNFSe FStatus = TStatusZUReNFSe::stNFSeIdle;
   std::function<void(unsigned)> FAguardar;
