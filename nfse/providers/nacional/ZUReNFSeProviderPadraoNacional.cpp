@@ -18,10 +18,12 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/nacional/ConversaoPadraoNacional.h"
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
+#include "nfse/model/NFSe.h"
 
 namespace tarvo::nfse {
 
@@ -324,6 +326,54 @@ json LerResposta(const std::string& texto, TNFSeWebserviceResponse& R, int statu
 
 }  // namespace
 
+void TZUReNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& R) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  const int n = notas.Count();
+  if (n < 1) AdicionarMensagem(R.Erros, X002);
+  if (n > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, n, "DPS"));
+  if (R.Erros.Count() > 0) return;
+  std::vector<std::string> dps;
+  for (int i = 0; i < n; ++i) {
+    notas.Items(i)->GerarXML();
+    dps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(notas.Items(i)->XmlRps()), ""));
+  }
+  using ME = TmodoEnvio;
+  const bool assinar =
+      (ConfigAssinar().Rps && (R.ModoEnvio == ME::meLoteAssincrono || R.ModoEnvio == ME::meLoteSincrono)) ||
+      (ConfigAssinar().RpsGerarNFSe && R.ModoEnvio == ME::meUnitario);
+  const bool ok = AssinarRpsDoEnvio(R, dps, assinar, [&](std::size_t i, const std::string& xml) {
+    TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
+    nota.SetXmlRps(xml);
+    return SalvarRps(nota);
+  });
+  if (!ok) return;
+  std::string envio;
+  for (const std::string& x : dps) envio += x;
+  R.ArquivoEnvio = envio;
+}
+
+void TZUReNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
+    R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
+    R.idNota = Texto(o, "idDPS");
+    if (R.idNota.empty()) R.idNota = Texto(o, "idDps");
+    R.Link = Texto(o, "chaveAcesso");
+    const std::string xml = Desempacotar(Texto(o, "nfseXmlGZipB64"));
+    if (xml.empty()) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
+    ArquivarNFSe(xml, &R);
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
 void TZUReNFSeProviderPadraoNacional::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   if (R.NumeroRps.empty()) {
     AdicionarMensagem(R.Erros, X126);
@@ -376,7 +426,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarNFSeporChave(TNFSeCo
       AdicionarMensagem(R.Erros, X203);
       return;
     }
-    ArquivarNFSe(xml, R);
+    ArquivarNFSe(xml, nullptr);
   } catch (const std::exception& e) {
     AdicionarMensagem(R.Erros, X999, e.what());
   }
@@ -704,7 +754,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDF
       item->tpEvento = R.tpEvento;
       item->idNota = R.idNota;
     } else {
-      ArquivarNFSeDistribuida(xml);
+      ArquivarNFSe(xml, nullptr, true);
     }
   }
   R.Sucesso = R.Erros.Count() == 0;
@@ -728,22 +778,45 @@ void TZUReNFSeProviderPadraoNacional::GravarPDF(const std::string& ANome, const 
   GravarArquivoDuravel(arquivo, ADados);
 }
 
-void TZUReNFSeProviderPadraoNacional::ArquivarNFSe(const std::string& AXml, TNFSeWebserviceResponse&) {
-  ArquivarNFSeDistribuida(AXml);
-}
-
-void TZUReNFSeProviderPadraoNacional::ArquivarNFSeDistribuida(const std::string& AXml) {
+void TZUReNFSeProviderPadraoNacional::ArquivarNFSe(const std::string& AXml, TNFSeWebserviceResponse* R,
+                                                   bool PorEmitente) {
   TZUReXmlDocument doc;
   doc.LoadFromXml(AXml);
   const TZUReXmlNode* inf = Filho(doc.Root(), "infNFSe");
   if (!inf) throw EZUReDFeException("NFS-e sem o grupo infNFSe");
-  const TZUReXmlAttribute* id = inf->Attributes().Items("Id");
-  const std::string chave = OnlyNumbers(id ? id->Content() : std::string());
+  const TZUReXmlNode* dps = Filho(Filho(inf, "DPS"), "infDPS");
+  const std::string numero = Trim(ConteudoFilho(dps, "nDPS"));
+  const std::string serie = Trim(ConteudoFilho(dps, "serie"));
+  if (R) {
+    R->NumeroNota = ConteudoFilho(inf, "nNFSe");
+    R->Data = LerDataHora(ConteudoFilho(inf, "dhProc"));
+  }
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  TNotaFiscal* nota = nullptr;
+  if (PorEmitente) {
+    const TZUReXmlNode* prest = Filho(dps, "prest");
+    std::string doc = Trim(ConteudoFilho(prest, "CNPJ"));
+    if (doc.empty()) doc = Trim(ConteudoFilho(prest, "CPF"));
+    nota = notas.FindByCnpjCpfSerieRps(doc, serie, numero);
+  } else {
+    nota = notas.FindByRps(numero, serie);
+  }
+  const std::string xml = doc.Root()->OuterXml();
+  if (nota) {
+    nota->SetXmlNfse(xml);
+  } else {
+    notas.LoadFromString(xml, false);
+    nota = notas.Items(notas.Count() - 1);
+    if (!nota->XmlRps().empty() && nota->XmlNfseArmazenado().empty()) nota->SetXmlNfse(nota->XmlRps());
+  }
   TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
   const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  if (cfg.Arquivos().Salvar())
-    FAOwner->Gravar(chave + "-nfse.xml", doc.Root()->OuterXml(),
-                    IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual)));
+  const TDateTime data = cfg.Arquivos().EmissaoPathNFSe() ? nota->NFSe().DataEmissao : Now();
+  const std::string pasta =
+      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, data));
+  nota->SetNomeArq(pasta + FAOwner->GetNumID(&nota->NFSe()) + "-nfse.xml");
+  nota->SetConfirmada(true);
+  if (cfg.Arquivos().Salvar()) FAOwner->Gravar(nota->NomeArq(), nota->XmlNfseArmazenado(), pasta);
 }
 
 }  // namespace tarvo::nfse

@@ -69,6 +69,9 @@ protected:
   // For the two POSTs: the schema check, then the packing into the JSON body and the route.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;
 
+  // One DPS: generated, brought to UTF-8 without line breaks, signed and saved.
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void PrepararConsultarNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
@@ -92,10 +95,10 @@ private:
   // The event document of an answer read into the response: Id, sequence, date, type and the
   // note's key; the document saved as "<idEvento>-procEveNFSe".
   void LerEvento(const std::string& AXml, TNFSeWebserviceResponse& Response);
-  // A returned NFS-e kept: into the note of its DPS (a new note of the list when none) and
-  // saved as "-nfse.xml".
-  void ArquivarNFSe(const std::string& AXml, TNFSeWebserviceResponse& Response);
-  void ArquivarNFSeDistribuida(const std::string& AXml);
+  // A returned NFS-e kept: read into the note of its DPS (by number and series, or by issuer,
+  // series and number for the distribution; a new note of the list when none matches) and
+  // saved as "<key>-nfse.xml". Emission answers also give the note's number and date.
+  void ArquivarNFSe(const std::string& AXml, TNFSeWebserviceResponse* Response, bool PorEmitente = false);
   // The files of the events and print-outs, in the issuer's event and NFS-e folders.
   std::string GravarEvento(const std::string& ANome, const std::string& AXml);
   void GravarPDF(const std::string& ANome, const std::string& ADados);

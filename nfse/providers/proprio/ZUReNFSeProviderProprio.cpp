@@ -1,11 +1,18 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 
 #include <cctype>
+#include <vector>
 
+#include "dfe/base/StrUtils.h"
+
+#include "dfe/component/Configuracoes.h"
+#include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
 
 namespace tarvo::nfse {
 
@@ -76,6 +83,108 @@ void TZUReNFSeProviderProprio::MontarNameSpaces(const TDocElement& M, const TDoc
 
 std::string TZUReNFSeProviderProprio::AtributoId() const {
   return ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+}
+
+std::string TZUReNFSeProviderProprio::SalvarRps(TNotaFiscal& ANota) {
+  if (!FAOwner->Configuracoes().Arquivos().Salvar()) return {};
+  ANota.GravarXML("", "", TtpXML::txmlRPS);
+  return ANota.NomeArqRps().empty() ? ANota.CalcularNomeArquivoCompleto() : ANota.NomeArqRps();
+}
+
+namespace {
+
+// The text as UTF-8 with the declaration in front, then without line breaks.
+std::string RpsParaEnvio(TZUReNFSeProviderProprio& p, const std::string& xml) {
+  return p.AjustarQuebraDeLinha(ConverterXmlParaUTF8(xml), "");
+}
+
+std::string SemDeclaracao(const std::string& xml) {
+  const std::size_t i = xml.find("<?");
+  if (i == std::string::npos) return xml;
+  const std::size_t f = xml.find("?>", i);
+  return f == std::string::npos ? xml : xml.substr(0, i) + xml.substr(f + 2);
+}
+
+}  // namespace
+
+void TZUReNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& R) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  const int n = notas.Count();
+  if (R.NumeroLote.empty()) AdicionarMensagem(R.Erros, X111);
+  if (n < 1) AdicionarMensagem(R.Erros, X002);
+  if (n > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, n));
+  if (n < R.MinRps && R.ModoEnvio != TmodoEnvio::meUnitario) AdicionarMensagem(R.Erros, X005, DescricaoX005(R.MinRps, n));
+  if (R.Erros.Count() > 0) return;
+
+  for (int i = 0; i < n; ++i)
+    if (notas.Items(i)->NFSe().NumeroLote.empty()) notas.Items(i)->NFSe().NumeroLote = R.NumeroLote;
+
+  const TConfigMsgDados& m = ConfigMsgDados();
+  const TDocElement& M = R.ModoEnvio == TmodoEnvio::meLoteSincrono ? m.LoteRpsSincrono
+                         : R.ModoEnvio == TmodoEnvio::meUnitario  ? m.GerarNFSe
+                                                                   : m.LoteRps;
+  TNFSeParamsResponse params;
+  params.Clear();
+  params.TagEnvio = M.DocElemento;
+  MontarNameSpaces(M, m.LoteRps, params);
+
+  std::vector<std::string> rps;
+  for (int i = 0; i < n; ++i) {
+    notas.Items(i)->GerarXML();
+    rps.push_back(RpsParaEnvio(*this, notas.Items(i)->XmlRps()));
+  }
+  using ME = TmodoEnvio;
+  const bool assinar = (ConfigAssinar().Rps && (R.ModoEnvio == ME::meLoteAssincrono ||
+                                                R.ModoEnvio == ME::meLoteSincrono || R.ModoEnvio == ME::meTeste)) ||
+                       (ConfigAssinar().RpsGerarNFSe && R.ModoEnvio == ME::meUnitario);
+  const bool ok = AssinarRpsDoEnvio(R, rps, assinar, [&](std::size_t i, const std::string& xml) {
+    TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
+    nota.SetXmlRps(xml);
+    return SalvarRps(nota);
+  });
+  if (!ok) return;
+  std::string lote;
+  for (const std::string& x : rps) lote += PrepararRpsParaLote(SemDeclaracao(x));
+
+  params.NameSpace2 = m.GerarNSLoteRps ? params.NameSpace : std::string();
+  const TConfigWebServices& w = ConfigWebServices();
+  params.Versao = w.AtribVerLote.empty() ? std::string() : " " + w.AtribVerLote + "=\"" + w.VersaoDados + "\"";
+  params.IdAttr = GerarIdLote(R.NumeroLote);
+  params.Xml = AjustarQuebraDeLinha(lote, "");
+  GerarMsgDadosEmitir(R, params);
+}
+
+void TZUReNFSeProviderProprio::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
+  if (R.PedCanc.empty()) {
+    AdicionarMensagem(R.Erros, X107);
+    return;
+  }
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  const int n = notas.Count();
+  if (n < 1) AdicionarMensagem(R.Erros, X002);
+  if (n > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(n));
+  if (R.Erros.Count() > 0) return;
+
+  const TConfigMsgDados& m = ConfigMsgDados();
+  TNFSeParamsResponse params;
+  params.Clear();
+  MontarNameSpaces(m.SubstituirNFSe, m.SubstituirNFSe, params);
+
+  TNotaFiscal& nota = *notas.Items(0);
+  nota.GerarXML();
+  std::vector<std::string> rps{RpsParaEnvio(*this, nota.XmlRps())};
+  const bool ok = AssinarRpsDoEnvio(R, rps, ConfigAssinar().RpsSubstituirNFSe, [&](std::size_t, const std::string& xml) {
+    nota.SetXmlRps(xml);
+    return SalvarRps(nota);
+  });
+  if (!ok) return;
+
+  params.Xml = PrepararRpsParaLote(SemDeclaracao(rps[0]));
+  params.TagEnvio = m.SubstituirNFSe.DocElemento;
+  const std::string& ident = ConfigGeral().Identificador;
+  params.IdAttr =
+      ident.empty() ? std::string() : " " + ident + "=\"Sub_" + OnlyNumbers(nota.NFSe().IdentificacaoRps.Numero) + "\"";
+  GerarMsgDadosSubstituirNFSe(R, params);
 }
 
 void TZUReNFSeProviderProprio::LerMensagensRetorno(const TZUReXmlNode*, TNFSeWebserviceResponse&, const std::string&,

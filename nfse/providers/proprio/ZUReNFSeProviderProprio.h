@@ -18,6 +18,8 @@ class TZUReXmlNode;
 
 namespace tarvo::nfse {
 
+class TNotaFiscal;
+
 class TZUReNFSeProviderProprio : public TZUReNFSeXProvider {
 public:
   explicit TZUReNFSeProviderProprio(TZUReNFSeX* AOwner);
@@ -62,7 +64,16 @@ protected:
                                                        TNFSeParamsResponse& Params);
   virtual void TratarRetornoConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response);
 
+  // The RPS file of a note as the sending leaves it, when the settings keep files; the name of
+  // the file written, empty for none.
+  std::string SalvarRps(TNotaFiscal& ANota);
+
   // -- The hooks of the provider base, as the family fills them.
+  // The batch: checks, the notes' RPS generated, brought to UTF-8 without line breaks, signed
+  // when the provider asks for it and saved, then GerarMsgDadosEmitir with the batch.
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  // The single RPS of a substitution, then GerarMsgDadosSubstituirNFSe.
+  void PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 

@@ -14,7 +14,10 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/component/ZUReIniFile.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/nacional/NacionalTestSupport.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 #include "support/Comando.h"
@@ -83,10 +86,12 @@ protected:
     const auto& certs = tarvo::teste::TTestCertificates::Get();
     TConfiguracoesNFSe& cfg = C->Configuracoes();
     cfg.Arquivos().SetPathSalvar(Pasta->Path("salvar"));
-    cfg.Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/nacional-1.01"));
+    CopiarSchemasNacionais("1.01", Pasta->Path("xsd"));
+    cfg.Arquivos().SetPathSchemas(Pasta->Path("xsd"));
     cfg.Geral().SetMontarPathSchema(false);
     cfg.Geral().SetSalvar(true);
     cfg.Geral().SetVersao(TVersaoNFSe::ve101);
+    cfg.Geral().SetProvedor(TnfseProvedor::proPadraoNacional);
     cfg.Geral().Emitente().CNPJ = tarvo::teste::TTestCertificates::IcpCnpj;
     cfg.WebServices().SetUF("SP");
     cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
@@ -256,6 +261,100 @@ TEST_F(ProvedorNacionalTest, RotasDasConsultas) {
     EXPECT_FALSE(req.Header("Authorization").has_value());
     EXPECT_EQ(r.ArquivoEnvio, caso.Rota);
   }
+}
+
+// The DPS goes signed, schema-valid, gzip-packed and in Base64 inside its JSON member; the
+// answer's NFS-e is read into the note of its DPS and kept.
+TEST_F(ProvedorNacionalTest, Emissao) {
+  const std::string nfse = tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
+  Servidor->SetAnswers({TRespostaMunicipal::Json(
+      R"({"tipoAmbiente":2,"dataHoraProcessamento":"2026-03-10T14:05:30-03:00","idDps":"DPS1","chaveAcesso":")" +
+      kChave + R"(","nfseXmlGZipB64":")" + Empacotar(nfse) + "\"}")});
+  C->NotasFiscais().New()->NFSe() = NotaCompleta();
+  TNFSeEmiteResponse& r = C->WebService().Emite;
+  r.NumeroLote = "1";
+  r.ModoEnvio = TmodoEnvio::meAutomatico;
+  C->P().Emite();
+  ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+  EXPECT_TRUE(r.Sucesso);
+
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  const auto req = Servidor->Request(0);
+  EXPECT_EQ(req.Method, "POST");
+  EXPECT_EQ(req.Path, "/SefinNacional/nfse");
+  EXPECT_FALSE(req.ClientCertSubject.empty());
+  TTempFolder t;
+  const std::string corpo = t.Write("corpo.json", req.Body);
+  std::string dps;
+  ASSERT_EQ(tarvo::teste::ExecutarComando("jq -r .dpsXmlGZipB64 '" + corpo + "' | base64 -d | gunzip", &dps), 0) << dps;
+  EXPECT_EQ(ErrosDeSchemaDPS(dps, "1.01"), "");
+  const std::string arquivo = t.Write("dps.xml", dps);
+  std::string saida;
+  EXPECT_EQ(tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure --id-attr:Id infDPS '" + arquivo + "'", &saida), 0)
+      << saida;
+  EXPECT_EQ(dps.find('\n'), std::string::npos);
+
+  EXPECT_EQ(r.idNota, "DPS1");
+  EXPECT_EQ(r.Link, kChave);
+  EXPECT_EQ(r.NumeroNota, "12");
+  ASSERT_EQ(C->NotasFiscais().Count(), 1);
+  const TNotaFiscal& nota = *C->NotasFiscais().Items(0);
+  EXPECT_TRUE(nota.Confirmada());
+  EXPECT_NE(nota.XmlNfseArmazenado().find("<nNFSe>12</nNFSe>"), std::string::npos);
+  EXPECT_EQ(nota.XmlRps(), dps);
+  EXPECT_EQ(Arquivos(PastaSalvar(), "35503082211222333000181000000000000126030000012349-nfse.xml").size(), 1u);
+  EXPECT_EQ(nota.NomeArq(), Arquivos(PastaSalvar(), "-nfse.xml").at(0));
+}
+
+TEST_F(ProvedorNacionalTest, EmissaoSemNFSeOuComDuasNotas) {
+  Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"idDps":"DPS9","chaveAcesso":")" + kChave + "\"}")});
+  C->NotasFiscais().New()->NFSe() = NotaMinima();
+  TNFSeEmiteResponse& r = C->WebService().Emite;
+  r.NumeroLote = "1";
+  C->P().Emite();
+  ASSERT_EQ(r.Erros.Count(), 1);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X203");
+  EXPECT_EQ(r.idNota, "DPS9");
+  EXPECT_EQ(r.Link, kChave);
+  EXPECT_FALSE(r.Sucesso);
+
+  Novo();
+  C->NotasFiscais().New()->NFSe() = NotaMinima();
+  C->NotasFiscais().New()->NFSe() = NotaMinima();
+  TNFSeEmiteResponse& d = C->WebService().Emite;
+  d.NumeroLote = "1";
+  C->P().Emite();
+  ASSERT_EQ(d.Erros.Count(), 1);
+  EXPECT_EQ(d.Erros.Items(0)->Codigo, "X003");
+  EXPECT_EQ(d.Erros.Items(0)->Descricao, "Conjunto de DPS transmitidos (máximo de 1 DPS) excedido. Quantidade atual: 2");
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+}
+
+// A note the list does not hold arrives as a new note; the PDF form is kept as the answer's bytes.
+TEST_F(ProvedorNacionalTest, ConsultaPelaChave) {
+  const std::string nfse = tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
+  Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"nfseXmlGZipB64":")" + Empacotar(nfse) + "\"}")});
+  TNFSeConsultaNFSeResponse& r = C->WebService().ConsultaNFSe;
+  r.InfConsultaNFSe.tpConsulta = TtpConsulta::tcPorChave;
+  r.InfConsultaNFSe.ChaveNFSe = kChave;
+  C->P().ConsultaNFSe();
+  ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+  ASSERT_EQ(C->NotasFiscais().Count(), 1);
+  EXPECT_EQ(C->NotasFiscais().Items(0)->NFSe().IdentificacaoRps.Numero, "123");
+  EXPECT_TRUE(r.NumeroNota.empty());
+
+  Novo();
+  const std::string pdf = "%PDF-1.7 conteúdo";
+  Servidor->SetAnswers({tarvo::teste::TScriptedAnswer::Text(pdf, "application/pdf")});
+  TNFSeConsultaNFSeResponse& p = C->WebService().ConsultaNFSe;
+  p.InfConsultaNFSe.tpConsulta = TtpConsulta::tcPorChave;
+  p.InfConsultaNFSe.tpRetorno = TtpRetorno::trPDF;
+  p.InfConsultaNFSe.ChaveNFSe = kChave;
+  C->P().ConsultaNFSe();
+  EXPECT_EQ(p.Erros.Count(), 0);
+  const auto arquivos = Arquivos(PastaSalvar(), kChave + "-nfse.pdf");
+  ASSERT_EQ(arquivos.size(), 1u);
+  EXPECT_EQ(tarvo::teste::ReadFile(arquivos[0]), pdf);
 }
 
 TEST_F(ProvedorNacionalTest, EntradasAusentes) {

@@ -6,8 +6,16 @@
 #include <functional>
 #include <memory>
 
+#include "dfe/ssl/DFeSSL.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
+#include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
+#include "nfse/providers/nacional/NacionalTestSupport.h"
+#include "support/StandInServer.h"
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 
@@ -183,6 +191,195 @@ TEST_F(ProvedorProprioTest, DeclaracoesDeNamespace) {
     EXPECT_EQ(p.Prefixo, caso.Prefixo1);
     EXPECT_EQ(p.Prefixo2, caso.Prefixo2);
   }
+}
+
+// A provider of the family whose message step only keeps what the preparation handed it; its
+// notes are written in the national layout.
+class TProvedorComLote : public TZUReNFSeProviderProprio {
+public:
+  using TZUReNFSeProviderProprio::PrepararEmitir;
+  using TZUReNFSeProviderProprio::PrepararSubstituirNFSe;
+  explicit TProvedorComLote(TZUReNFSeX* AOwner) : TZUReNFSeProviderProprio(AOwner) {
+    ConfigGeral().Identificador = "Id";
+    ConfigAssinar().IncluirURI = true;
+    TConfigMsgDados& m = ConfigMsgDados();
+    m.XmlRps = {kNamespaceNacional, "infDPS", "DPS"};
+    m.LoteRps = {"urn:lote", "LoteRps", "EnviarLote"};
+    m.LoteRpsSincrono = {"urn:lote", "LoteRps", "EnviarLoteSincrono"};
+    m.GerarNFSe = {"urn:lote", "", "GerarNota"};
+    m.SubstituirNFSe = {"urn:lote", "", "SubstituirNota"};
+    ConfigWebServices().AtribVerLote = "versao";
+    ConfigWebServices().VersaoDados = "1.01";
+  }
+  TNFSeParamsResponse Recebidos;
+  int Chamadas = 0;
+
+protected:
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe&) override { return std::make_unique<TNFSeW_PadraoNacional>(this); }
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe&) override { return std::make_unique<TNFSeR_PadraoNacional>(this); }
+  void GerarMsgDadosEmitir(TNFSeEmiteResponse&, TNFSeParamsResponse& P) override {
+    Recebidos = P;
+    ++Chamadas;
+  }
+  void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse& P) override {
+    Recebidos = P;
+    ++Chamadas;
+  }
+};
+
+class TComponenteComLote : public TZUReNFSeX {
+public:
+  TProvedorComLote& P() const { return *static_cast<TProvedorComLote*>(Provider()); }
+
+protected:
+  std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
+    auto p = std::make_unique<TProvedorComLote>(this);
+    p->Configuracao();
+    return p;
+  }
+};
+
+struct LoteProprioTest : ::testing::Test {
+  tarvo::teste::TTempFolder Pasta;
+  std::unique_ptr<TComponenteComLote> C = TZUReDFe::Criar<TComponenteComLote>();
+  void SetUp() override {
+    const auto& certs = tarvo::teste::TTestCertificates::Get();
+    TConfiguracoesNFSe& cfg = C->Configuracoes();
+    cfg.Arquivos().SetPathSalvar(Pasta.Path("salvar"));
+    cfg.Geral().SetSSLLib(libOpenSSL);
+    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
+    cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
+    cfg.Certificados().SetSenha(certs.PfxPassword);
+    C->SetProvider();
+  }
+  void Notas(int n) {
+    for (int i = 0; i < n; ++i) {
+      TNFSe& nota = C->NotasFiscais().New()->NFSe();
+      nota = NotaMinima();
+      nota.IdentificacaoRps.Numero = std::to_string(i + 1);
+    }
+  }
+  std::vector<std::string> Codigos(const TNFSeWebserviceResponse& r) {
+    std::vector<std::string> c;
+    for (int i = 0; i < r.Erros.Count(); ++i) c.push_back(r.Erros.Items(i)->Codigo);
+    return c;
+  }
+};
+
+TEST_F(LoteProprioTest, ChecagensDoLote) {
+  const struct {
+    const char* Nome;
+    const char* Lote;
+    int Notas, Max, Min;
+    TmodoEnvio Modo;
+    std::vector<std::string> Erros;
+    const char* Texto;
+  } casos[] = {
+      {"sem lote e sem notas", "", 0, 50, 0, TmodoEnvio::meLoteAssincrono, {"X111", "X002"}, ""},
+      {"sem notas, abaixo do mínimo também", "1", 0, 50, 1, TmodoEnvio::meLoteAssincrono, {"X002", "X005"}, ""},
+      {"acima do máximo", "1", 3, 2, 1, TmodoEnvio::meLoteAssincrono, {"X003"},
+       "Conjunto de RPS transmitidos (máximo de 2 RPS) excedido. Quantidade atual: 3"},
+      {"abaixo do mínimo", "1", 1, 50, 2, TmodoEnvio::meLoteSincrono, {"X005"},
+       "Conjunto de RPS transmitidos (mínimo de 2 RPS). Quantidade atual: 1"},
+      {"unitário não tem mínimo", "1", 1, 1, 2, TmodoEnvio::meUnitario, {}, ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    C->NotasFiscais().Clear();
+    C->P().Chamadas = 0;
+    Notas(caso.Notas);
+    TNFSeEmiteResponse r;
+    r.NumeroLote = caso.Lote;
+    r.MaxRps = caso.Max;
+    r.MinRps = caso.Min;
+    r.ModoEnvio = caso.Modo;
+    C->P().PrepararEmitir(r);
+    EXPECT_EQ(Codigos(r), caso.Erros);
+    if (*caso.Texto) {
+      EXPECT_EQ(r.Erros.Items(0)->Descricao, caso.Texto);
+    }
+    EXPECT_EQ(C->P().Chamadas, caso.Erros.empty() ? 1 : 0);
+  }
+}
+
+// The message description follows the mode; the RPS are signed only where the provider asks
+// for it in that mode, and a note that has a batch number keeps it.
+TEST_F(LoteProprioTest, MontagemDoLote) {
+  const struct {
+    const char* Nome;
+    TmodoEnvio Modo;
+    bool Rps, RpsGerarNFSe;
+    const char* Tag;
+    bool Assinado;
+  } casos[] = {
+      {"assíncrono assinado", TmodoEnvio::meLoteAssincrono, true, false, "EnviarLote", true},
+      {"síncrono", TmodoEnvio::meLoteSincrono, false, true, "EnviarLoteSincrono", false},
+      {"unitário assinado", TmodoEnvio::meUnitario, false, true, "GerarNota", true},
+      {"unitário sem assinar", TmodoEnvio::meUnitario, true, false, "GerarNota", false},
+      {"automático nunca assina", TmodoEnvio::meAutomatico, true, true, "EnviarLote", false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    C->NotasFiscais().Clear();
+    Notas(2);
+    C->NotasFiscais().Items(1)->NFSe().NumeroLote = "7";
+    C->P().ConfigAssinar().Rps = caso.Rps;
+    C->P().ConfigAssinar().RpsGerarNFSe = caso.RpsGerarNFSe;
+    TNFSeEmiteResponse r;
+    r.NumeroLote = "15";
+    r.MaxRps = 50;
+    r.MinRps = 1;
+    r.ModoEnvio = caso.Modo;
+    C->P().PrepararEmitir(r);
+    ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+    const TNFSeParamsResponse& p = C->P().Recebidos;
+    EXPECT_EQ(p.TagEnvio, caso.Tag);
+    EXPECT_EQ(p.NameSpace, " xmlns=\"urn:lote\"");
+    EXPECT_EQ(p.IdAttr, " Id=\"Lote_15\"");
+    EXPECT_EQ(p.Versao, " versao=\"1.01\"");
+    EXPECT_EQ(p.Xml.rfind("<Rps>", 0), 0u) << p.Xml;
+    EXPECT_EQ(p.Xml.find("<?xml"), std::string::npos);
+    EXPECT_EQ(p.Xml.find('\n'), std::string::npos);
+    EXPECT_EQ(p.Xml.find("<Signature") != std::string::npos, caso.Assinado);
+    EXPECT_EQ(C->NotasFiscais().Items(0)->NFSe().NumeroLote, "15");
+    EXPECT_EQ(C->NotasFiscais().Items(1)->NFSe().NumeroLote, "7");
+    const std::string& rps = C->NotasFiscais().Items(0)->XmlRps();
+    EXPECT_EQ(rps.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_EQ(rps.find("<Signature") != std::string::npos, caso.Assinado);
+  }
+}
+
+TEST_F(LoteProprioTest, Substituicao) {
+  const struct {
+    const char* Nome;
+    const char* PedCanc;
+    int Notas;
+    std::vector<std::string> Erros;
+  } casos[] = {
+      {"sem pedido de cancelamento", "", 2, {"X107"}},
+      {"duas notas", "<Pedido/>", 2, {"X003"}},
+      {"sem nota", "<Pedido/>", 0, {"X002"}},
+      {"uma nota", "<Pedido/>", 1, {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    C->NotasFiscais().Clear();
+    C->P().Chamadas = 0;
+    Notas(caso.Notas);
+    TNFSeSubstituiNFSeResponse r;
+    r.PedCanc = caso.PedCanc;
+    C->P().PrepararSubstituirNFSe(r);
+    EXPECT_EQ(Codigos(r), caso.Erros);
+    if (caso.Notas == 2 && !caso.Erros.empty() && caso.Erros[0] == "X003") {
+      EXPECT_EQ(r.Erros.Items(0)->Descricao, "Conjunto de RPS transmitidos (máximo de 1 RPS) excedido. Quantidade atual: 2");
+    }
+    EXPECT_EQ(C->P().Chamadas, caso.Erros.empty() ? 1 : 0);
+  }
+  const TNFSeParamsResponse& p = C->P().Recebidos;
+  EXPECT_EQ(p.TagEnvio, "SubstituirNota");
+  EXPECT_EQ(p.IdAttr, " Id=\"Sub_1\"");
+  EXPECT_EQ(p.Xml.rfind("<Rps>", 0), 0u);
+  EXPECT_TRUE(p.NameSpace2.empty());
 }
 
 TEST(ProvedoresProprio, TabelaDaFamilia) {
