@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <vector>
+
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Base64.h"
 #include "dfe/base/Compressao.h"
@@ -20,10 +23,10 @@
 #include "nfse/framework/NFSeWClass.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
 #include "nfse/providers/nacional/ConversaoPadraoNacional.h"
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
-#include "nfse/model/NFSe.h"
 
 namespace tarvo::nfse {
 
@@ -88,6 +91,13 @@ std::string Desempacotar(const std::string& base64) {
 std::string DigitosEvento(TtpEvento t) { return OnlyNumbers(TpEventoNFSeToStr(t)); }
 
 std::string Sequencia(int n) { return IntToStrZero(n, 3); }
+
+// The national service code as the parameter routes write it: "01.02.03.004".
+std::string ServicoPontuado(const std::string& codigo) {
+  const std::string d = OnlyNumbers(codigo);
+  auto trecho = [&](std::size_t i, std::size_t n) { return i < d.size() ? d.substr(i, n) : std::string(); };
+  return trecho(0, 2) + "." + trecho(2, 2) + "." + trecho(4, 2) + "." + trecho(6, 3);
+}
 
 // The xDesc of an event group. Layout 1.01 accents two descriptions and names the
 // confirmations and rejections as manifestations; its schema takes only its own texts.
@@ -327,26 +337,16 @@ json LerResposta(const std::string& texto, TNFSeWebserviceResponse& R, int statu
 }  // namespace
 
 void TZUReNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& R) {
-  TNotasFiscais& notas = FAOwner->NotasFiscais();
-  const int n = notas.Count();
+  const int n = FAOwner->NotasFiscais().Count();
   if (n < 1) AdicionarMensagem(R.Erros, X002);
   if (n > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, n, "DPS"));
   if (R.Erros.Count() > 0) return;
-  std::vector<std::string> dps;
-  for (int i = 0; i < n; ++i) {
-    notas.Items(i)->GerarXML();
-    dps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(notas.Items(i)->XmlRps()), ""));
-  }
   using ME = TmodoEnvio;
   const bool assinar =
       (ConfigAssinar().Rps && (R.ModoEnvio == ME::meLoteAssincrono || R.ModoEnvio == ME::meLoteSincrono)) ||
       (ConfigAssinar().RpsGerarNFSe && R.ModoEnvio == ME::meUnitario);
-  const bool ok = AssinarRpsDoEnvio(R, dps, assinar, [&](std::size_t i, const std::string& xml) {
-    TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
-    nota.SetXmlRps(xml);
-    return SalvarRps(nota);
-  });
-  if (!ok) return;
+  std::vector<std::string> dps;
+  if (!GerarRpsDoEnvio(R, n, assinar, dps)) return;
   std::string envio;
   for (const std::string& x : dps) envio += x;
   R.ArquivoEnvio = envio;
@@ -433,9 +433,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarNFSeporChave(TNFSeCo
 }
 
 void TZUReNFSeProviderPadraoNacional::PrepararConsultarParam(TNFSeConsultarParamResponse& R) {
-  const std::string d = OnlyNumbers(R.CodigoServico);
-  auto trecho = [&](std::size_t i, std::size_t n) { return i < d.size() ? d.substr(i, n) : std::string(); };
-  const std::string servico = trecho(0, 2) + "." + trecho(2, 2) + "." + trecho(4, 2) + "." + trecho(6, 3);
+  const std::string servico = ServicoPontuado(R.CodigoServico);
   const std::string competencia = FormatDateTime("mm-dd-yyyy", R.Competencia);
   std::string rota = "/parametrizacao/" + std::to_string(R.CodigoMunicipio);
   switch (R.tpParamMunic) {
@@ -483,10 +481,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultar
     std::vector<std::string>& l = R.Parametros;
     l.push_back("Mensagem: " + Texto(o, "mensagem"));
     if (const json* a = Membro(o, "aliquotas")) {
-      const std::string d = OnlyNumbers(R.CodigoServico);
-      auto trecho = [&](std::size_t i, std::size_t n) { return i < d.size() ? d.substr(i, n) : std::string(); };
-      const std::string servico = trecho(0, 2) + "." + trecho(2, 2) + "." + trecho(4, 2) + "." + trecho(6, 3);
-      if (const json* lista = Membro(*a, servico.c_str()); lista && lista->is_array())
+      if (const json* lista = Membro(*a, ServicoPontuado(R.CodigoServico).c_str()); lista && lista->is_array())
         for (const json& e : *lista) {
           l.push_back("Insidencia: " + Texto(e, "Incidencia"));
           l.push_back("Alíquota: " + Texto(e, "Aliq"));

@@ -87,10 +87,6 @@ protected:
   void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
   void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
 
-  // The route and method of the operation in progress (what the service factory reads).
-  const std::string& Path() const { return FpPath; }
-  const std::string& Method() const { return FpMethod; }
-
 private:
   // The event document of an answer read into the response: Id, sequence, date, type and the
   // note's key; the document saved as "<idEvento>-procEveNFSe".

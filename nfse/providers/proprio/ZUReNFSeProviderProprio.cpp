@@ -91,12 +91,22 @@ std::string TZUReNFSeProviderProprio::SalvarRps(TNotaFiscal& ANota) {
   return ANota.NomeArqRps().empty() ? ANota.CalcularNomeArquivoCompleto() : ANota.NomeArqRps();
 }
 
-namespace {
-
-// The text as UTF-8 with the declaration in front, then without line breaks.
-std::string RpsParaEnvio(TZUReNFSeProviderProprio& p, const std::string& xml) {
-  return p.AjustarQuebraDeLinha(ConverterXmlParaUTF8(xml), "");
+bool TZUReNFSeProviderProprio::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, int Quantas, bool Assinar,
+                                               std::vector<std::string>& Rps) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  Rps.clear();
+  for (int i = 0; i < Quantas; ++i) {
+    notas.Items(i)->GerarXML();
+    Rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(notas.Items(i)->XmlRps()), ""));
+  }
+  return AssinarRpsDoEnvio(R, Rps, Assinar, [&](std::size_t i, const std::string& xml) {
+    TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
+    nota.SetXmlRps(xml);
+    return SalvarRps(nota);
+  });
 }
+
+namespace {
 
 std::string SemDeclaracao(const std::string& xml) {
   const std::size_t i = xml.find("<?");
@@ -128,21 +138,12 @@ void TZUReNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& R) {
   params.TagEnvio = M.DocElemento;
   MontarNameSpaces(M, m.LoteRps, params);
 
-  std::vector<std::string> rps;
-  for (int i = 0; i < n; ++i) {
-    notas.Items(i)->GerarXML();
-    rps.push_back(RpsParaEnvio(*this, notas.Items(i)->XmlRps()));
-  }
   using ME = TmodoEnvio;
   const bool assinar = (ConfigAssinar().Rps && (R.ModoEnvio == ME::meLoteAssincrono ||
                                                 R.ModoEnvio == ME::meLoteSincrono || R.ModoEnvio == ME::meTeste)) ||
                        (ConfigAssinar().RpsGerarNFSe && R.ModoEnvio == ME::meUnitario);
-  const bool ok = AssinarRpsDoEnvio(R, rps, assinar, [&](std::size_t i, const std::string& xml) {
-    TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
-    nota.SetXmlRps(xml);
-    return SalvarRps(nota);
-  });
-  if (!ok) return;
+  std::vector<std::string> rps;
+  if (!GerarRpsDoEnvio(R, n, assinar, rps)) return;
   std::string lote;
   for (const std::string& x : rps) lote += PrepararRpsParaLote(SemDeclaracao(x));
 
@@ -170,14 +171,9 @@ void TZUReNFSeProviderProprio::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse
   params.Clear();
   MontarNameSpaces(m.SubstituirNFSe, m.SubstituirNFSe, params);
 
-  TNotaFiscal& nota = *notas.Items(0);
-  nota.GerarXML();
-  std::vector<std::string> rps{RpsParaEnvio(*this, nota.XmlRps())};
-  const bool ok = AssinarRpsDoEnvio(R, rps, ConfigAssinar().RpsSubstituirNFSe, [&](std::size_t, const std::string& xml) {
-    nota.SetXmlRps(xml);
-    return SalvarRps(nota);
-  });
-  if (!ok) return;
+  std::vector<std::string> rps;
+  if (!GerarRpsDoEnvio(R, 1, ConfigAssinar().RpsSubstituirNFSe, rps)) return;
+  const TNotaFiscal& nota = *notas.Items(0);
 
   params.Xml = PrepararRpsParaLote(SemDeclaracao(rps[0]));
   params.TagEnvio = m.SubstituirNFSe.DocElemento;

@@ -9,6 +9,7 @@
 // and overrides the hooks of the operations its system offers.
 
 #include <string>
+#include <vector>
 
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
@@ -67,6 +68,11 @@ protected:
   // The RPS file of a note as the sending leaves it, when the settings keep files; the name of
   // the file written, empty for none.
   std::string SalvarRps(TNotaFiscal& ANota);
+  // The RPS of the first Quantas notes for a sending, in list order: each generated, brought to
+  // UTF-8 with its declaration and without line breaks, signed when Assinar, saved, and left in
+  // the note's XmlRps and in Rps. False, with the error in the response, when one fails to sign
+  // or to save.
+  bool GerarRpsDoEnvio(TNFSeWebserviceResponse& Response, int Quantas, bool Assinar, std::vector<std::string>& Rps);
 
   // -- The hooks of the provider base, as the family fills them.
   // The batch: checks, the notes' RPS generated, brought to UTF-8 without line breaks, signed

@@ -691,16 +691,27 @@ TEST_F(ProvedorNacionalTest, Distribuicao) {
   EXPECT_EQ(r.Data, EncodeDateTime(2026, 1, 6, 10, 0, 0));
   EXPECT_TRUE(r.Sucesso);
 
+  // An NFS-e goes into the note of its issuer, series and DPS number.
   Novo();
+  const std::string nfse = tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) +
+                                                      "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
   Servidor->SetAnswers({TRespostaMunicipal::Json(
       R"({"StatusProcessamento":"DOCUMENTOS_LOCALIZADOS","LoteDFe":[{"NSU":42,"ChaveAcesso":")" + kChave +
       R"(","TipoDocumento":"EVENTO","TipoEvento":"CANCELAMENTO","ArquivoXml":")" + Empacotar(Evento("101101")) +
-      "\"}]}")});
+      R"("},{"NSU":43,"TipoDocumento":"NFSE","ArquivoXml":")" + Empacotar(nfse) + "\"}]}")});
+  C->NotasFiscais().New()->NFSe() = NotaMinima();
+  C->NotasFiscais().New()->NFSe() = NotaCompleta();
   TNFSeConsultarDFeResponse& d = C->WebService().ConsultarDFe;
   d.NSU = 41;
   C->P().ConsultarDFe();
-  ASSERT_EQ(d.Erros.Count(), 0);
-  ASSERT_EQ(d.Resumos.Count(), 1);
+  ASSERT_EQ(d.Erros.Count(), 0) << d.Erros.Items(0)->Descricao;
+  ASSERT_EQ(d.Resumos.Count(), 2);
+  EXPECT_EQ(d.Resumos.Items(1)->NSU, 43);
+  ASSERT_EQ(C->NotasFiscais().Count(), 2);
+  const TNotaFiscal* recebida = C->NotasFiscais().FindByRps("123", "1");
+  ASSERT_NE(recebida, nullptr);
+  EXPECT_TRUE(recebida->Confirmada());
+  EXPECT_NE(recebida->XmlNfseArmazenado().find("<nNFSe>12</nNFSe>"), std::string::npos);
   const TNFSeResumoCollectionItem& i = *d.Resumos.Items(0);
   EXPECT_EQ(i.NSU, 42);
   EXPECT_EQ(i.ChaveDFe, kChave);
