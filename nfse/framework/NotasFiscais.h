@@ -51,6 +51,8 @@ public:
   std::string XmlNfse() const;
   // The text as stored, without the declaration reading adds.
   const std::string& XmlNfseArmazenado() const { return FXmlNfse; }
+  // Stores the text as the NFS-e XML without reading it.
+  void SetXmlNfseArmazenado(const std::string& v) { FXmlNfse = v; }
   // Reads the text into the model (LerXML) and then stores it unchanged as the NFS-e XML.
   void SetXmlNfse(const std::string& AXml);
   bool Confirmada() const { return FConfirmada; }

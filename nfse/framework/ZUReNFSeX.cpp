@@ -84,7 +84,16 @@ void TZUReNFSeX::LerCidades() { LerParamsIni(true); }
 
 void TZUReNFSeX::LiberarProvider() { FProvider.reset(); }
 
-std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeX::CriarProvider() { return nullptr; }
+namespace {
+TCriarProvedorNFSe gCriadorDeProvedores = nullptr;
+}  // namespace
+
+void DefinirCriadorDeProvedores(TCriarProvedorNFSe ACriador) { gCriadorDeProvedores = ACriador; }
+TCriarProvedorNFSe CriadorDeProvedores() { return gCriadorDeProvedores; }
+
+std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeX::CriarProvider() {
+  return gCriadorDeProvedores ? gCriadorDeProvedores(*this) : nullptr;
+}
 
 void TZUReNFSeX::SetProvider() {
   FProvider.reset();

@@ -40,13 +40,68 @@ class TNFSeWClass;
 class TNFSeRClass;
 struct TChamadaNFSe;
 
+class TNotaFiscal;
+
 class TZUReNFSeXProvider {
 public:
-  // Raises EZUReDFeException "Componente ZUReNFSeX não informado" without an owner.
+  // Raises EZUReDFeException "Componente ZUReNFSeX não informado" without an owner. The
+  // constructor only makes the five groups: Criar builds a provider whole.
   explicit TZUReNFSeXProvider(TZUReNFSeX* AOwner);
   virtual ~TZUReNFSeXProvider();
   TZUReNFSeXProvider(const TZUReNFSeXProvider&) = delete;
   TZUReNFSeXProvider& operator=(const TZUReNFSeXProvider&) = delete;
+
+  // A provider of class T for the component, set up: C++ runs no override from a constructor,
+  // so the set-up (Configuracao, the most derived one) runs here, once. Every family's factory
+  // builds its providers through it.
+  template <class T>
+  static std::unique_ptr<T> Criar(TZUReNFSeX* AOwner) {
+    auto p = std::make_unique<T>(AOwner);
+    static_cast<TZUReNFSeXProvider&>(*p).Configuracao();
+    return p;
+  }
+
+  // The set-up. The base gives every group its base values, takes provider, version, city and
+  // environment from the component's settings and ends with CarregarURL; a family or provider
+  // calls the inherited one first and then changes what differs.
+  virtual void Configuracao();
+  // The city's addresses, link templates, namespaces, SOAP actions and parameters from the city
+  // and provider table; what the city's section lacks comes from the provider's section.
+  virtual void CarregarURL();
+
+  // One schema file for every message, and validation on.
+  void SetNomeXSD(const std::string& ANome);
+  // One namespace for every message element and for DefaultNameSpaceURI.
+  void SetXmlNameSpace(const std::string& ANameSpace);
+  // <cabecalho versao="VersaoAtrib" xmlns="…"><versaoDados>VersaoDados</versaoDados></cabecalho>,
+  // the namespace of XmlRps when none is given. Values are escaped for XML.
+  std::string GetCabecalho(const std::string& ANameSpace = "") const;
+  // The document's digits as <Cnpj> (14 digits) or <Cpf> (any other count), the prefix (with
+  // its own ":") before the name; empty without digits.
+  std::string GetCpfCnpj(const std::string& ACpfCnpj, const std::string& APrefixo = "") const;
+  // <InscricaoMunicipal> with the registration (escaped); empty for an empty registration.
+  std::string GetInscMunic(const std::string& AInscMunic, const std::string& APrefixo = "") const;
+
+  // -- The note list and the archive, for the families' answer readers.
+  // With a note, the XML becomes its NFS-e XML (read into its model); without, a new note of
+  // the component's list is read from it (the answer's text taken as the NFS-e XML when the
+  // reader took it for an RPS). Returns the note.
+  TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml);
+  // Names the note's NFS-e file (the issuer's NFS-e folder, dated by the note's emission when
+  // Arquivos.EmissaoPathNFSe, its key + "-nfse.xml"), confirms the note and, when
+  // Arquivos.Salvar, writes its NFS-e XML (else its mirror XML) in the provider's format.
+  void SalvarXmlNfse(TNotaFiscal& ANota);
+  // The text as "<name>-nfse.xml" in today's NFS-e folder, when Arquivos.Salvar.
+  void SalvarArquivoNfse(const std::string& ANome, const std::string& ATexto);
+  // The bytes unchanged as "<name>-nfse.pdf" in today's NFS-e folder, always.
+  void SalvarPDFNfse(const std::string& ANome, const std::string& ABytes);
+  // The note's RPS XML under its NomeArqRps (the default RPS name when it has none), when
+  // Arquivos.Salvar.
+  void SalvarXmlRps(TNotaFiscal& ANota);
+  // "<name>.xml" in today's event or cancellation folder, written when Arquivos.Salvar; the full
+  // name (with the format's extension) either way.
+  std::string SalvarXmlEvento(const std::string& ANome, const std::string& ABytes);
+  std::string SalvarXmlCancelamento(const std::string& ANome, const std::string& ATexto);
 
   TZUReNFSeX* Owner() const { return FAOwner; }
   TConfigGeral& ConfigGeral() const { return *FConfigGeral; }

@@ -1,0 +1,146 @@
+// The provider's archive: returned notes kept in the component's note list, and the NFS-e, RPS,
+// PDF, event and cancellation files in the configured folders.
+
+#include "dfe/base/ArquivoDuravel.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/NFSe.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+std::string Extensao(TFormatoArq f) {
+  switch (f) {
+    case TFormatoArq::tfaJson: return ".json";
+    case TFormatoArq::tfaTxt: return ".txt";
+    default: return ".xml";
+  }
+}
+
+// The format's extension in place of every ".xml" of the file's name; the folder stays as it
+// is, so the file goes where the folder operations made room for it.
+std::string TrocarExtensao(const std::string& arquivo, TFormatoArq f) {
+  const std::size_t barra = arquivo.find_last_of('/');
+  const std::size_t inicio = barra == std::string::npos ? 0 : barra + 1;
+  return arquivo.substr(0, inicio) + StringReplace(arquivo.substr(inicio), ".xml", Extensao(f));
+}
+
+// The texts are carried as the program holds them (UTF-8), so a JSON or plain-text answer is
+// written byte for byte as it came. An empty text is refused: an old file must never pass for
+// the new one.
+void GravarTexto(const std::string& arquivo, const std::string& conteudo) {
+  if (conteudo.empty()) throw EZUReNFSeException("Conteúdo vazio: o arquivo " + arquivo + " não foi gravado");
+  try {
+    GravarArquivoDuravel(arquivo, conteudo);
+  } catch (const EGravacaoArquivo& e) {
+    throw EZUReNFSeException("Não foi possível gravar o arquivo: " + arquivo + " (" + e.what() + ")");
+  }
+}
+
+}  // namespace
+
+TNotaFiscal* TZUReNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml) {
+  if (ANota) {
+    ANota->SetXmlNfse(AXml);
+    return ANota;
+  }
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  notas.LoadFromString(AXml, false);
+  TNotaFiscal* n = notas.Items(notas.Count() - 1);
+  if (!n->XmlRps().empty() && n->XmlNfseArmazenado().empty()) n->SetXmlNfseArmazenado(n->XmlRps());
+  return n;
+}
+
+void TZUReNFSeXProvider::SalvarXmlNfse(TNotaFiscal& ANota) {
+  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+  const TDateTime data = cfg.Arquivos().EmissaoPathNFSe() ? ANota.NFSe().DataEmissao : Now();
+  ANota.SetNomeArq(IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, data)) +
+                   FAOwner->GetNumID(&ANota.NFSe()) + "-nfse.xml");
+  ANota.SetConfirmada(true);
+  if (!cfg.Arquivos().Salvar()) return;
+  // The note's own RPS is never kept under an NFS-e name.
+  const std::string& conteudo =
+      ANota.XmlNfseArmazenado().empty() ? ANota.XmlEspelho() : ANota.XmlNfseArmazenado();
+  if (conteudo.empty())
+    throw EZUReNFSeException("A nota não tem o XML da NFS-e: o arquivo " + ANota.NomeArq() + " não foi gravado");
+  const TFormatoArq formato = ConfigGeral().FormatoArqNota;
+  if (formato == TFormatoArq::tfaXml) {
+    FAOwner->Gravar(ANota.NomeArq(), conteudo);
+    return;
+  }
+  ANota.SetNomeArq(TrocarExtensao(ANota.NomeArq(), formato));
+  GravarTexto(ANota.NomeArq(), RemoverDeclaracaoXml(conteudo));
+}
+
+void TZUReNFSeXProvider::SalvarArquivoNfse(const std::string& ANome, const std::string& ATexto) {
+  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+  std::string arquivo =
+      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + ANome + "-nfse.xml";
+  if (!cfg.Arquivos().Salvar()) return;
+  const std::string texto = RemoverDeclaracaoXml(ATexto);
+  const TFormatoArq formato = ConfigGeral().FormatoArqNota;
+  if (formato == TFormatoArq::tfaXml) {
+    if (Trim(texto).empty()) throw EZUReNFSeException("Conteúdo vazio: o arquivo " + arquivo + " não foi gravado");
+    FAOwner->Gravar(arquivo, texto);
+    return;
+  }
+  GravarTexto(TrocarExtensao(arquivo, formato), texto);
+}
+
+void TZUReNFSeXProvider::SalvarPDFNfse(const std::string& ANome, const std::string& ABytes) {
+  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+  GravarTexto(
+      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + ANome + "-nfse.pdf",
+      ABytes);
+}
+
+void TZUReNFSeXProvider::SalvarXmlRps(TNotaFiscal& ANota) {
+  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  if (!cfg.Arquivos().Salvar()) return;
+  const TFormatoArq formato = ConfigGeral().FormatoArqRecibo;
+  if (formato != TFormatoArq::tfaXml) ANota.SetXmlRps(RemoverDeclaracaoXml(ANota.XmlRps()));
+  if (ANota.NomeArqRps().empty()) ANota.SetNomeArqRps(ANota.CalcularNomeArquivoCompleto());
+  if (ANota.XmlRps().empty())
+    throw EZUReNFSeException("A nota não tem o XML do RPS: o arquivo " + ANota.NomeArqRps() + " não foi gravado");
+  if (formato == TFormatoArq::tfaXml) {
+    FAOwner->Gravar(ANota.NomeArqRps(), ANota.XmlRps());
+    return;
+  }
+  ANota.SetNomeArqRps(TrocarExtensao(ANota.NomeArqRps(), formato));
+  GravarTexto(ANota.NomeArqRps(), ANota.XmlRps());
+}
+
+std::string TZUReNFSeXProvider::SalvarXmlEvento(const std::string& ANome, const std::string& ABytes) {
+  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+  std::string arquivo =
+      IncluirSeparador(cfg.Arquivos().GetPathEvento(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + ANome + ".xml";
+  const TFormatoArq formato = ConfigGeral().FormatoArqEvento;
+  if (formato != TFormatoArq::tfaXml) arquivo = TrocarExtensao(arquivo, formato);
+  if (cfg.Arquivos().Salvar())
+    GravarTexto(arquivo, formato == TFormatoArq::tfaXml ? ABytes : RemoverDeclaracaoXml(ABytes));
+  return arquivo;
+}
+
+std::string TZUReNFSeXProvider::SalvarXmlCancelamento(const std::string& ANome, const std::string& ATexto) {
+  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
+  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
+  std::string arquivo =
+      IncluirSeparador(cfg.Arquivos().GetPathCan(e.CNPJ, e.DadosEmitente.InscricaoEstadual, 0)) + ANome + ".xml";
+  const TFormatoArq formato = ConfigGeral().FormatoArqEvento;
+  if (formato != TFormatoArq::tfaXml) arquivo = TrocarExtensao(arquivo, formato);
+  if (cfg.Arquivos().Salvar())
+    GravarTexto(arquivo, formato == TFormatoArq::tfaXml ? ATexto : RemoverDeclaracaoXml(ATexto));
+  return arquivo;
+}
+
+}  // namespace tarvo::nfse
