@@ -5,7 +5,6 @@
 #include <array>
 #include <vector>
 
-#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Base64.h"
 #include "dfe/base/Compressao.h"
 #include "dfe/base/DateTime.h"
@@ -205,10 +204,6 @@ void TZUReNFSeProviderPadraoNacional::Configuracao() {
   const std::string versao = VersaoNFSeToStr(FAOwner->Configuracoes().Geral().Versao());
 
   TConfigGeral& g = ConfigGeral();
-  g.UseCertificateHTTP = true;
-  g.UseAuthorizationHeader = false;
-  g.Identificador = "Id";
-  g.NumMaxRpsGerar = 1;
   g.QuebradeLinha = "|";
   g.ModoEnvio = TmodoEnvio::meUnitario;
   g.ConsultaLote = false;
@@ -232,35 +227,20 @@ void TZUReNFSeProviderPadraoNacional::Configuracao() {
   w.VersaoAtrib = versao;
   w.AtribVerLote = "versao";
 
+  SetXmlNameSpace(kNamespaceNFSeNacional);
   TConfigMsgDados& m = ConfigMsgDados();
-  for (TDocElement* e : {&m.XmlRps, &m.LoteRps, &m.LoteRpsSincrono, &m.ConsultarSituacao, &m.ConsultarLote,
-                         &m.ConsultarNFSeRps, &m.ConsultarNFSe, &m.ConsultarNFSePorChave, &m.ConsultarNFSePorFaixa,
-                         &m.ConsultarNFSeServicoPrestado, &m.ConsultarNFSeServicoTomado, &m.CancelarNFSe,
-                         &m.GerarNFSe, &m.SubstituirNFSe, &m.AbrirSessao, &m.FecharSessao, &m.GerarToken,
-                         &m.EnviarEvento, &m.ConsultarEvento, &m.ConsultarDFe, &m.ConsultarParam,
-                         &m.ConsultarSeqRps, &m.ConsultarLinkNFSe, &m.ObterDANFSE})
-    e->xmlns = kNamespaceNFSeNacional;
-  DefaultNameSpaceURI = kNamespaceNFSeNacional;
   m.UsarNumLoteConsLote = false;
+  m.DadosCabecalho = GetCabecalho();
   m.XmlRps.InfElemento = "infDPS";
   m.XmlRps.DocElemento = "DPS";
   m.EnviarEvento.InfElemento = "infPedReg";
   m.EnviarEvento.DocElemento = "pedRegEvento";
 
-  TConfigAssinar& a = ConfigAssinar();
-  a.IncluirURI = true;
-  a.RpsGerarNFSe = true;
-  a.EnviarEvento = true;
+  ConfigAssinar().RpsGerarNFSe = true;
+  ConfigAssinar().EnviarEvento = true;
 
+  SetNomeXSD("***");
   TConfigSchemas& x = ConfigSchemas();
-  for (std::string* n : {&x.Recepcionar, &x.ConsultarSituacao, &x.ConsultarLote, &x.ConsultarNFSeRps,
-                         &x.ConsultarNFSe, &x.ConsultarNFSePorChave, &x.ConsultarNFSePorFaixa,
-                         &x.ConsultarNFSeServicoPrestado, &x.ConsultarNFSeServicoTomado, &x.CancelarNFSe,
-                         &x.GerarNFSe, &x.RecepcionarSincrono, &x.SubstituirNFSe, &x.AbrirSessao, &x.FecharSessao,
-                         &x.Teste, &x.GerarToken, &x.EnviarEvento, &x.ConsultarEvento, &x.ConsultarDFe,
-                         &x.ConsultarParam, &x.ConsultarSeqRps, &x.ConsultarLinkNFSe, &x.ObterDANFSE})
-    *n = "***";
-  x.Validar = true;
   x.GerarNFSe = "DPS_v" + versao + ".xsd";
   x.ConsultarNFSe = x.GerarNFSe;
   x.ConsultarNFSeRps = x.GerarNFSe;
@@ -415,7 +395,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarNFSeporChave(TNFSeCo
     return;
   }
   if (R.InfConsultaNFSe.tpRetorno == TtpRetorno::trPDF) {
-    GravarPDF(R.InfConsultaNFSe.ChaveNFSe, R.ArquivoRetorno);
+    SalvarPDFNfse(R.InfConsultaNFSe.ChaveNFSe, R.ArquivoRetorno);
     return;
   }
   try {
@@ -553,7 +533,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoObterDANFSE(TNFSeObterDANFSER
     }
   }
   R.Sucesso = R.Erros.Count() == 0;
-  if (R.Sucesso) GravarPDF(R.ChaveNFSe, R.ArquivoRetorno);
+  if (R.Sucesso) SalvarPDFNfse(R.ChaveNFSe, R.ArquivoRetorno);
 }
 
 // -- Events and distribution ------------------------------------------------------------------
@@ -618,7 +598,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
   }
   R.ArquivoEnvio = AjustarQuebraDeLinha(ConverterXmlParaUTF8(GerarPedidoEvento(p)), "");
   FpChave = p.chNFSe;
-  R.PathNome = GravarEvento(p.ID + "-pedRegEvento", R.ArquivoEnvio);
+  R.PathNome = SalvarXmlEvento(p.ID + "-pedRegEvento", R.ArquivoEnvio);
 }
 
 void TZUReNFSeProviderPadraoNacional::LerEvento(const std::string& AXml, TNFSeWebserviceResponse& R) {
@@ -633,7 +613,7 @@ void TZUReNFSeProviderPadraoNacional::LerEvento(const std::string& AXml, TNFSeWe
   bool ok = false;
   R.tpEvento = StrToTpEventoNFSe(ok, "e" + (R.idEvento.size() > 50 ? R.idEvento.substr(50, 6) : std::string()));
   R.idNota = ConteudoFilho(Filho(Filho(inf, "pedRegEvento"), "infPedReg"), "chNFSe");
-  R.PathNome = GravarEvento(R.idEvento + "-procEveNFSe", AXml);
+  R.PathNome = SalvarXmlEvento(R.idEvento + "-procEveNFSe", AXml);
 }
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& R) {
@@ -757,22 +737,6 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDF
 
 // -- Files ------------------------------------------------------------------------------------
 
-std::string TZUReNFSeProviderPadraoNacional::GravarEvento(const std::string& ANome, const std::string& AXml) {
-  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
-  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  const std::string pasta = IncluirSeparador(cfg.Arquivos().GetPathEvento(e.CNPJ, e.DadosEmitente.InscricaoEstadual));
-  if (cfg.Arquivos().Salvar()) FAOwner->Gravar(ANome + ".xml", AXml, pasta);
-  return pasta + ANome + ".xml";
-}
-
-void TZUReNFSeProviderPadraoNacional::GravarPDF(const std::string& ANome, const std::string& ADados) {
-  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
-  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  const std::string arquivo =
-      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual)) + ANome + "-nfse.pdf";
-  GravarArquivoDuravel(arquivo, ADados);
-}
-
 void TZUReNFSeProviderPadraoNacional::ArquivarNFSe(const std::string& AXml, TNFSeWebserviceResponse* R,
                                                    bool PorEmitente) {
   TZUReXmlDocument doc;
@@ -790,28 +754,13 @@ void TZUReNFSeProviderPadraoNacional::ArquivarNFSe(const std::string& AXml, TNFS
   TNotaFiscal* nota = nullptr;
   if (PorEmitente) {
     const TZUReXmlNode* prest = Filho(dps, "prest");
-    std::string doc = Trim(ConteudoFilho(prest, "CNPJ"));
-    if (doc.empty()) doc = Trim(ConteudoFilho(prest, "CPF"));
-    nota = notas.FindByCnpjCpfSerieRps(doc, serie, numero);
+    std::string emitente = Trim(ConteudoFilho(prest, "CNPJ"));
+    if (emitente.empty()) emitente = Trim(ConteudoFilho(prest, "CPF"));
+    nota = notas.FindByCnpjCpfSerieRps(emitente, serie, numero);
   } else {
     nota = notas.FindByRps(numero, serie);
   }
-  const std::string xml = doc.Root()->OuterXml();
-  if (nota) {
-    nota->SetXmlNfse(xml);
-  } else {
-    notas.LoadFromString(xml, false);
-    nota = notas.Items(notas.Count() - 1);
-    if (!nota->XmlRps().empty() && nota->XmlNfseArmazenado().empty()) nota->SetXmlNfse(nota->XmlRps());
-  }
-  TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
-  const TEmitenteConfNFSe& e = cfg.Geral().Emitente();
-  const TDateTime data = cfg.Arquivos().EmissaoPathNFSe() ? nota->NFSe().DataEmissao : Now();
-  const std::string pasta =
-      IncluirSeparador(cfg.Arquivos().GetPathNFSe(e.CNPJ, e.DadosEmitente.InscricaoEstadual, data));
-  nota->SetNomeArq(pasta + FAOwner->GetNumID(&nota->NFSe()) + "-nfse.xml");
-  nota->SetConfirmada(true);
-  if (cfg.Arquivos().Salvar()) FAOwner->Gravar(nota->NomeArq(), nota->XmlNfseArmazenado(), pasta);
+  SalvarXmlNfse(*CarregarXmlNfse(nota, doc.Root()->OuterXml()));
 }
 
 }  // namespace tarvo::nfse

@@ -95,9 +95,6 @@ private:
   // series and number for the distribution; a new note of the list when none matches) and
   // saved as "<key>-nfse.xml". Emission answers also give the note's number and date.
   void ArquivarNFSe(const std::string& AXml, TNFSeWebserviceResponse* Response, bool PorEmitente = false);
-  // The files of the events and print-outs, in the issuer's event and NFS-e folders.
-  std::string GravarEvento(const std::string& ANome, const std::string& AXml);
-  void GravarPDF(const std::string& ANome, const std::string& ADados);
 
   std::string FpPath;
   std::string FpMethod;

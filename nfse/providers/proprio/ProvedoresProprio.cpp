@@ -11,7 +11,7 @@ using TFabrica = std::unique_ptr<TZUReNFSeProviderProprio> (*)(TZUReNFSeX*);
 
 template <class P>
 std::unique_ptr<TZUReNFSeProviderProprio> Novo(TZUReNFSeX* AOwner) {
-  return std::make_unique<P>(AOwner);
+  return TZUReNFSeXProvider::Criar<P>(AOwner);
 }
 
 struct TProvedorProprioInfo {
@@ -27,13 +27,8 @@ const TProvedorProprioInfo kProvedores[] = {
 }  // namespace
 
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorProprio(TZUReNFSeX* AOwner, std::string_view AClasse) {
-  for (const TProvedorProprioInfo& p : kProvedores) {
-    if (p.Nome != AClasse) continue;
-    std::unique_ptr<TZUReNFSeProviderProprio> provedor = p.Fabrica(AOwner);
-    // The set-up is virtual: it runs once the object is whole, so that the provider's own runs.
-    provedor->Configuracao();
-    return provedor;
-  }
+  for (const TProvedorProprioInfo& p : kProvedores)
+    if (p.Nome == AClasse) return p.Fabrica(AOwner);
   return nullptr;
 }
 

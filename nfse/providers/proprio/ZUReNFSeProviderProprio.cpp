@@ -28,7 +28,10 @@ TZUReNFSeProviderProprio::TZUReNFSeProviderProprio(TZUReNFSeX* AOwner) : TZUReNF
 
 TZUReNFSeProviderProprio::~TZUReNFSeProviderProprio() = default;
 
-void TZUReNFSeProviderProprio::Configuracao() { ConfigGeral().Layout = TLayout::loProprio; }
+void TZUReNFSeProviderProprio::Configuracao() {
+  TZUReNFSeXProvider::Configuracao();
+  ConfigGeral().Layout = TLayout::loProprio;
+}
 
 std::string TZUReNFSeProviderProprio::AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto) {
   bool soBrancos = true;
@@ -85,12 +88,6 @@ std::string TZUReNFSeProviderProprio::AtributoId() const {
   return ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
 }
 
-std::string TZUReNFSeProviderProprio::SalvarRps(TNotaFiscal& ANota) {
-  if (!FAOwner->Configuracoes().Arquivos().Salvar()) return {};
-  ANota.GravarXML("", "", TtpXML::txmlRPS);
-  return ANota.NomeArqRps().empty() ? ANota.CalcularNomeArquivoCompleto() : ANota.NomeArqRps();
-}
-
 bool TZUReNFSeProviderProprio::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, int Quantas, bool Assinar,
                                                std::vector<std::string>& Rps) {
   TNotasFiscais& notas = FAOwner->NotasFiscais();
@@ -102,7 +99,8 @@ bool TZUReNFSeProviderProprio::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, int Q
   return AssinarRpsDoEnvio(R, Rps, Assinar, [&](std::size_t i, const std::string& xml) {
     TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
     nota.SetXmlRps(xml);
-    return SalvarRps(nota);
+    SalvarXmlRps(nota);
+    return FAOwner->Configuracoes().Arquivos().Salvar() ? nota.NomeArqRps() : std::string();
   });
 }
 

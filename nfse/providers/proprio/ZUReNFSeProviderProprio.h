@@ -26,8 +26,8 @@ public:
   explicit TZUReNFSeProviderProprio(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderProprio() override;
 
-  // The set-up of the family: the layout is the provider's own. A provider calls it first.
-  virtual void Configuracao();
+  // The base's set-up, then the layout is the provider's own. A provider calls it first.
+  void Configuracao() override;
 
   // Every CR LF, then every lone CR, becomes LF; then, unless the replacement is itself a line
   // feed, every LF becomes the replacement. A text of blanks and control characters only is
@@ -65,9 +65,6 @@ protected:
                                                        TNFSeParamsResponse& Params);
   virtual void TratarRetornoConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response);
 
-  // The RPS file of a note as the sending leaves it, when the settings keep files; the name of
-  // the file written, empty for none.
-  std::string SalvarRps(TNotaFiscal& ANota);
   // The RPS of the first Quantas notes for a sending, in list order: each generated, brought to
   // UTF-8 with its declaration and without line breaks, signed when Assinar, saved, and left in
   // the note's XmlRps and in Rps. False, with the error in the response, when one fails to sign

@@ -37,9 +37,7 @@ public:
 
 protected:
   std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
-    auto p = std::make_unique<TProvedorProprioTeste>(this);
-    p->Configuracao();
-    return p;
+    return TZUReNFSeXProvider::Criar<TProvedorProprioTeste>(this);
   }
 };
 
@@ -199,8 +197,10 @@ class TProvedorComLote : public TZUReNFSeProviderProprio {
 public:
   using TZUReNFSeProviderProprio::PrepararEmitir;
   using TZUReNFSeProviderProprio::PrepararSubstituirNFSe;
-  explicit TProvedorComLote(TZUReNFSeX* AOwner) : TZUReNFSeProviderProprio(AOwner) {
-    ConfigGeral().Identificador = "Id";
+  using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
+  void Configuracao() override {
+    TZUReNFSeProviderProprio::Configuracao();
+    ConfigSchemas().Validar = false;
     ConfigAssinar().IncluirURI = true;
     TConfigMsgDados& m = ConfigMsgDados();
     m.XmlRps = {kNamespaceNacional, "infDPS", "DPS"};
@@ -232,11 +232,7 @@ public:
   TProvedorComLote& P() const { return *static_cast<TProvedorComLote*>(Provider()); }
 
 protected:
-  std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
-    auto p = std::make_unique<TProvedorComLote>(this);
-    p->Configuracao();
-    return p;
-  }
+  std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override { return TZUReNFSeXProvider::Criar<TProvedorComLote>(this); }
 };
 
 struct LoteProprioTest : ::testing::Test {
