@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cctype>
 #include <vector>
 
 #include "dfe/base/Base64.h"
@@ -90,6 +91,31 @@ std::string Desempacotar(const std::string& base64) {
 std::string DigitosEvento(TtpEvento t) { return OnlyNumbers(TpEventoNFSeToStr(t)); }
 
 std::string Sequencia(int n) { return IntToStrZero(n, 3); }
+
+// A value of the caller's placed in a route: percent-encoded, so that a "/", "?" or ".." in a
+// key cannot reach another resource of the API.
+std::string Segmento(const std::string& valor) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string r;
+  for (unsigned char c : valor) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      r += static_cast<char>(c);
+    } else {
+      r += '%';
+      r += kHex[c >> 4];
+      r += kHex[c & 15];
+    }
+  }
+  return r == "." || r == ".." ? std::string(r.size(), '_') : r;
+}
+
+// A value of the caller's placed in a file name: its letters and digits only.
+std::string NomeSeguro(const std::string& valor) {
+  std::string r;
+  for (unsigned char c : valor)
+    if (std::isalnum(c)) r += static_cast<char>(c);
+  return r;
+}
 
 // The national service code as the parameter routes write it: "01.02.03.004".
 std::string ServicoPontuado(const std::string& codigo) {
@@ -294,7 +320,7 @@ void TZUReNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& R, 
     FpPath = "/nfse";
   } else {
     R.ArquivoEnvio = "{\"pedidoRegistroEventoXmlGZipB64\":\"" + pacote + "\"}";
-    FpPath = "/nfse/" + FpChave + "/eventos";
+    FpPath = "/nfse/" + Segmento(FpChave) + "/eventos";
   }
   FpMethod = "POST";
 }
@@ -359,7 +385,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarNFSeporRps(TNFSeConsultaN
     AdicionarMensagem(R.Erros, X126);
     return;
   }
-  FpPath = "/dps/" + R.NumeroRps;
+  FpPath = "/dps/" + Segmento(R.NumeroRps);
   R.ArquivoEnvio = FpPath;
   FpMethod = "GET";
 }
@@ -383,7 +409,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarNFSeporChave(TNFSeConsult
     AdicionarMensagem(R.Erros, X118);
     return;
   }
-  FpPath = "/nfse/" + R.InfConsultaNFSe.ChaveNFSe;
+  FpPath = "/nfse/" + Segmento(R.InfConsultaNFSe.ChaveNFSe);
   R.Metodo = TMetodo::tmConsultarNFSePorChave;
   R.ArquivoEnvio = FpPath;
   FpMethod = "GET";
@@ -395,7 +421,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarNFSeporChave(TNFSeCo
     return;
   }
   if (R.InfConsultaNFSe.tpRetorno == TtpRetorno::trPDF) {
-    SalvarPDFNfse(R.InfConsultaNFSe.ChaveNFSe, R.ArquivoRetorno);
+    SalvarPDFNfse(NomeSeguro(R.InfConsultaNFSe.ChaveNFSe), R.ArquivoRetorno);
     return;
   }
   try {
@@ -422,7 +448,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarParam(TNFSeConsultarParam
     case TParamMunic::pmConvenio: rota += "/convenio"; break;
     case TParamMunic::pmRegimesEspeciais: rota += "/" + servico + "/" + competencia + "/regimes_especiais"; break;
     case TParamMunic::pmRetencoes: rota += "/" + competencia + "/retencoes"; break;
-    case TParamMunic::pmBeneficios: rota += "/" + R.NumeroBeneficio + "/" + competencia + "/beneficio"; break;
+    case TParamMunic::pmBeneficios: rota += "/" + Segmento(R.NumeroBeneficio) + "/" + competencia + "/beneficio"; break;
   }
   FpPath = rota;
   R.ArquivoEnvio = rota;
@@ -509,7 +535,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararObterDANFSE(TNFSeObterDANFSERespon
     AdicionarMensagem(R.Erros, X118);
     return;
   }
-  FpPath = "/danfse/" + R.ChaveNFSe;
+  FpPath = "/danfse/" + Segmento(R.ChaveNFSe);
   R.Metodo = TMetodo::tmObterDANFSE;
   R.ArquivoEnvio = FpPath;
   FpMethod = "GET";
@@ -533,7 +559,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoObterDANFSE(TNFSeObterDANFSER
     }
   }
   R.Sucesso = R.Erros.Count() == 0;
-  if (R.Sucesso) SalvarPDFNfse(R.ChaveNFSe, R.ArquivoRetorno);
+  if (R.Sucesso) SalvarPDFNfse(NomeSeguro(R.ChaveNFSe), R.ArquivoRetorno);
 }
 
 // -- Events and distribution ------------------------------------------------------------------
@@ -598,7 +624,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
   }
   R.ArquivoEnvio = AjustarQuebraDeLinha(ConverterXmlParaUTF8(GerarPedidoEvento(p)), "");
   FpChave = p.chNFSe;
-  R.PathNome = SalvarXmlEvento(p.ID + "-pedRegEvento", R.ArquivoEnvio);
+  R.PathNome = SalvarXmlEvento(NomeSeguro(p.ID) + "-pedRegEvento", R.ArquivoEnvio);
 }
 
 void TZUReNFSeProviderPadraoNacional::LerEvento(const std::string& AXml, TNFSeWebserviceResponse& R) {
@@ -644,7 +670,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarEvento(TNFSeConsultarEven
     AdicionarMensagem(R.Erros, X118);
     return;
   }
-  std::string rota = "/nfse/" + R.ChaveNFSe + "/eventos";
+  std::string rota = "/nfse/" + Segmento(R.ChaveNFSe) + "/eventos";
   if (R.nSeqEvento != 0) {
     FpTipoConsultaEvento = 3;
     rota += "/" + DigitosEvento(R.tpEvento) + "/" + Sequencia(R.nSeqEvento);
@@ -694,7 +720,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
 }
 
 void TZUReNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResponse& R) {
-  FpPath = R.ChaveNFSe.empty() ? "/DFe/" + std::to_string(R.NSU) : "/NFSe/" + R.ChaveNFSe + "/Eventos";
+  FpPath = R.ChaveNFSe.empty() ? "/DFe/" + std::to_string(R.NSU) : "/NFSe/" + Segmento(R.ChaveNFSe) + "/Eventos";
   FpMethod = "GET";
   R.ArquivoEnvio = FpPath;
 }

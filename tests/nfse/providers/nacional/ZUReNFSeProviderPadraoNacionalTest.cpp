@@ -680,6 +680,20 @@ TEST_F(ProvedorNacionalTest, DownloadDoDANFSe) {
   }
 }
 
+// A key with separators reaches neither another route of the API nor another folder.
+TEST_F(ProvedorNacionalTest, ChaveComSeparadores) {
+  Servidor->SetAnswers({tarvo::teste::TScriptedAnswer::Text("%PDF-1.4", "application/pdf")});
+  TNFSeObterDANFSEResponse& r = C->WebService().ObterDANFSE;
+  r.ChaveNFSe = "../a/b?c=1";
+  C->P().ObterDANFSE();
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_EQ(Servidor->Request(0).Path, "/SefinNacional/danfse/..%2Fa%2Fb%3Fc%3D1");
+  const auto arquivos = Arquivos(PastaSalvar(), "-nfse.pdf");
+  ASSERT_EQ(arquivos.size(), 1u);
+  EXPECT_EQ(fs::path(arquivos[0]).filename(), "abc1-nfse.pdf");
+  EXPECT_FALSE(fs::exists(Pasta->Path("a")));
+}
+
 TEST_F(ProvedorNacionalTest, Distribuicao) {
   Servidor->SetAnswers({TRespostaMunicipal::Json(
       R"({"StatusProcessamento":"NENHUM_DOCUMENTO_LOCALIZADO","DataHoraProcessamento":"2026-01-06T10:00:00","LoteDFe":[{"NSU":1}]})")});
