@@ -177,14 +177,12 @@ inline TNFSe NotaCompleta() {
   return n;
 }
 
-// xmllint's verdict against the DPS schema of the version; empty when the text validates.
-// The published 1.01 simple types write the series pattern with "^" and "$", which no XSD
-// engine reads as anchors; the check uses a copy of the set with the pattern read without them.
-inline std::string ErrosDeSchemaDPS(const std::string& xml, const std::string& versao) {
+// A copy of the published schema set of the version in the folder. The published 1.01 simple
+// types write the series pattern with "^" and "$", which no XSD engine reads as anchors; the
+// copy has the pattern read without them.
+inline void CopiarSchemasNacionais(const std::string& versao, const std::string& destino) {
   namespace fs = std::filesystem;
   const fs::path origem = tarvo::teste::SharedPath("schemas/nfse/nacional-" + versao);
-  tarvo::teste::TTempFolder pasta;
-  const fs::path destino = fs::path(pasta.Path()) / "xsd";
   fs::create_directories(destino);
   for (const auto& f : fs::directory_iterator(origem)) {
     std::ifstream in(f.path(), std::ios::binary);
@@ -193,9 +191,17 @@ inline std::string ErrosDeSchemaDPS(const std::string& xml, const std::string& v
     std::string texto = conteudo.str();
     if (f.path().filename() == "tiposSimples_v1.01.xsd")
       texto = StringReplace(texto, "value=\"^0{0,4}\\d{1,5}$\"", "value=\"0{0,4}\\d{1,5}\"");
-    std::ofstream(destino / f.path().filename(), std::ios::binary) << texto;
+    std::ofstream(fs::path(destino) / f.path().filename(), std::ios::binary) << texto;
   }
-  return ErrosDeSchema(xml, (destino / ("DPS_v" + versao + ".xsd")).string());
+}
+
+// xmllint's verdict against the DPS schema of the version (the copy above); empty when the
+// text validates.
+inline std::string ErrosDeSchemaDPS(const std::string& xml, const std::string& versao) {
+  tarvo::teste::TTempFolder pasta;
+  const std::string destino = pasta.Path("xsd");
+  CopiarSchemasNacionais(versao, destino);
+  return ErrosDeSchema(xml, destino + "/DPS_v" + versao + ".xsd");
 }
 
 }  // namespace tarvo::nfse::teste

@@ -1,0 +1,106 @@
+#pragma once
+
+// The provider of the cities that issue through the national NFS-e API: REST with JSON bodies
+// over TLS with the company's certificate. Documents travel as XML inside JSON: the signed DPS
+// and the signed event request go gzip-packed and Base64-encoded in a one-member object that
+// is POSTed; NFS-e and events come back the same way. Queries are GETs on routes that carry
+// their keys. A cancellation is an event; every operation the API lacks keeps the not-offered
+// behaviour of the own-layout base.
+//
+// The route fields describe the operation in progress only: the Preparar hook (or the packing
+// step of the two POSTs) sets them, the service factory and the answer handlers read them, so
+// one provider object runs one operation at a time.
+
+#include <memory>
+#include <string>
+
+#include "nfse/framework/NFSeWebservice.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+
+namespace tarvo::nfse {
+
+// The service of the national API: the REST transport with eight operations that send the
+// message as it is (the JSON object of a POST, nothing for a GET, whose route text is only
+// saved as the request file).
+class TZUReNFSeXWebservicePadraoNacional : public TZUReNFSeXWebservice {
+public:
+  // AStatusHttp, when given, receives the HTTP status of the answer.
+  TZUReNFSeXWebservicePadraoNacional(TZUReNFSeX* AOwner, TMetodo AMetodo, const std::string& AURL,
+                                     const std::string& AMethod, int* AStatusHttp = nullptr);
+  ~TZUReNFSeXWebservicePadraoNacional() override;
+
+  std::string GerarNFSe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSePorRps(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarNFSePorChave(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string EnviarEvento(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarEvento(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarDFe(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ConsultarParam(const std::string& ACabecalho, const std::string& AMSG) override;
+  std::string ObterDANFSE(const std::string& ACabecalho, const std::string& AMSG) override;
+
+protected:
+  // A PDF stays as the bytes received; any other answer is read as UTF-8 text.
+  std::string TratarXmlRetornado(const std::string& ARetorno) override;
+
+private:
+  std::string Enviar(const std::string& AMSG);
+  int* FStatusHttp;
+};
+
+class TZUReNFSeProviderPadraoNacional : public TZUReNFSeProviderProprio {
+public:
+  explicit TZUReNFSeProviderPadraoNacional(TZUReNFSeX* AOwner);
+  ~TZUReNFSeProviderPadraoNacional() override;
+
+  void Configuracao() override;
+
+  // The national codes of the municipal special regimes ("0" … "6").
+  std::string RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) override;
+  TnfseRegimeEspecialTributacao StrToRegimeEspecialTributacao(bool& ok, const std::string& s) override;
+  std::string RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) override;
+
+  // The event request of the response's pedRegEvento, on one line, unsigned; its ID is set.
+  std::string GerarPedidoEvento(TpedRegEvento& Pedido) const;
+
+protected:
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+  std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
+  // For the two POSTs: the schema check, then the packing into the JSON body and the route.
+  void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;
+
+  // One DPS: generated, brought to UTF-8 without line breaks, signed and saved.
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+  void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  void TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
+  void PrepararConsultarNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
+  void TratarRetornoConsultarNFSeporChave(TNFSeConsultaNFSeResponse& Response) override;
+  void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
+  void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
+  void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
+  void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
+  void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
+  void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
+  void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
+  void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
+  void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
+  void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
+
+private:
+  // The event document of an answer read into the response: Id, sequence, date, type and the
+  // note's key; the document saved as "<idEvento>-procEveNFSe".
+  void LerEvento(const std::string& AXml, TNFSeWebserviceResponse& Response);
+  // A returned NFS-e kept: read into the note of its DPS (by number and series, or by issuer,
+  // series and number for the distribution; a new note of the list when none matches) and
+  // saved as "<key>-nfse.xml". Emission answers also give the note's number and date.
+  void ArquivarNFSe(const std::string& AXml, TNFSeWebserviceResponse* Response, bool PorEmitente = false);
+
+  std::string FpPath;
+  std::string FpMethod;
+  std::string FpChave;
+  int FpTipoConsultaEvento = 1;
+  int FpStatusHttp = 0;
+};
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,309 @@
+#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+
+#include <cctype>
+#include <vector>
+
+#include "dfe/base/StrUtils.h"
+
+#include "dfe/component/Configuracoes.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NFSeWebservice.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+std::string Declaracao(const std::string& prefixo, const std::string& uri) {
+  return prefixo.empty() ? " xmlns=\"" + uri + "\"" : " xmlns:" + prefixo + "=\"" + uri + "\"";
+}
+
+}  // namespace
+
+TZUReNFSeProviderProprio::TZUReNFSeProviderProprio(TZUReNFSeX* AOwner) : TZUReNFSeXProvider(AOwner) {}
+
+TZUReNFSeProviderProprio::~TZUReNFSeProviderProprio() = default;
+
+void TZUReNFSeProviderProprio::Configuracao() {
+  TZUReNFSeXProvider::Configuracao();
+  ConfigGeral().Layout = TLayout::loProprio;
+}
+
+std::string TZUReNFSeProviderProprio::AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto) {
+  bool soBrancos = true;
+  for (unsigned char c : Texto)
+    if (c > ' ') {
+      soBrancos = false;
+      break;
+    }
+  if (soBrancos) return Texto;
+  std::string lf;
+  lf.reserve(Texto.size());
+  for (std::size_t i = 0; i < Texto.size(); ++i) {
+    if (Texto[i] == '\r') {
+      lf += '\n';
+      if (i + 1 < Texto.size() && Texto[i + 1] == '\n') ++i;
+    } else {
+      lf += Texto[i];
+    }
+  }
+  if (Substituto == "\n") return lf;
+  std::string r;
+  r.reserve(lf.size());
+  for (char c : lf)
+    if (c == '\n')
+      r += Substituto;
+    else
+      r += c;
+  return r;
+}
+
+void TZUReNFSeProviderProprio::MontarNameSpaces(const TDocElement& M, const TDocElement& C,
+                                                TNFSeParamsResponse& P) const {
+  const TConfigMsgDados& m = ConfigMsgDados();
+  P.NameSpace.clear();
+  P.Prefixo.clear();
+  P.Prefixo2.clear();
+  if (!M.xmlns.empty()) {
+    if (!m.Prefixo.empty()) {
+      P.NameSpace = Declaracao(m.Prefixo, M.xmlns);
+      P.Prefixo = m.Prefixo + ":";
+    } else {
+      P.NameSpace = Declaracao("", M.xmlns);
+    }
+  }
+  if (!m.XmlRps.xmlns.empty() && m.XmlRps.xmlns != C.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
+    P.NameSpace += Declaracao(m.PrefixoTS, m.XmlRps.xmlns);
+    if (!m.PrefixoTS.empty()) P.Prefixo2 = m.PrefixoTS + ":";
+  } else if (!m.PrefixoTS.empty()) {
+    P.Prefixo2 = m.PrefixoTS + ":";
+  }
+}
+
+std::string TZUReNFSeProviderProprio::AtributoId() const {
+  return ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+}
+
+bool TZUReNFSeProviderProprio::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, int Quantas, bool Assinar,
+                                               std::vector<std::string>& Rps) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  Rps.clear();
+  for (int i = 0; i < Quantas; ++i) {
+    notas.Items(i)->GerarXML();
+    Rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(notas.Items(i)->XmlRps()), ""));
+  }
+  return AssinarRpsDoEnvio(R, Rps, Assinar, [&](std::size_t i, const std::string& xml) {
+    TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
+    nota.SetXmlRps(xml);
+    SalvarXmlRps(nota);
+    return FAOwner->Configuracoes().Arquivos().Salvar() ? nota.NomeArqRps() : std::string();
+  });
+}
+
+namespace {
+
+std::string SemDeclaracao(const std::string& xml) {
+  const std::size_t i = xml.find("<?");
+  if (i == std::string::npos) return xml;
+  const std::size_t f = xml.find("?>", i);
+  return f == std::string::npos ? xml : xml.substr(0, i) + xml.substr(f + 2);
+}
+
+}  // namespace
+
+void TZUReNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& R) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  const int n = notas.Count();
+  if (R.NumeroLote.empty()) AdicionarMensagem(R.Erros, X111);
+  if (n < 1) AdicionarMensagem(R.Erros, X002);
+  if (n > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, n));
+  if (n < R.MinRps && R.ModoEnvio != TmodoEnvio::meUnitario) AdicionarMensagem(R.Erros, X005, DescricaoX005(R.MinRps, n));
+  if (R.Erros.Count() > 0) return;
+
+  for (int i = 0; i < n; ++i)
+    if (notas.Items(i)->NFSe().NumeroLote.empty()) notas.Items(i)->NFSe().NumeroLote = R.NumeroLote;
+
+  const TConfigMsgDados& m = ConfigMsgDados();
+  const TDocElement& M = R.ModoEnvio == TmodoEnvio::meLoteSincrono ? m.LoteRpsSincrono
+                         : R.ModoEnvio == TmodoEnvio::meUnitario  ? m.GerarNFSe
+                                                                   : m.LoteRps;
+  TNFSeParamsResponse params;
+  params.Clear();
+  params.TagEnvio = M.DocElemento;
+  MontarNameSpaces(M, m.LoteRps, params);
+
+  using ME = TmodoEnvio;
+  const bool assinar = (ConfigAssinar().Rps && (R.ModoEnvio == ME::meLoteAssincrono ||
+                                                R.ModoEnvio == ME::meLoteSincrono || R.ModoEnvio == ME::meTeste)) ||
+                       (ConfigAssinar().RpsGerarNFSe && R.ModoEnvio == ME::meUnitario);
+  std::vector<std::string> rps;
+  if (!GerarRpsDoEnvio(R, n, assinar, rps)) return;
+  std::string lote;
+  for (const std::string& x : rps) lote += PrepararRpsParaLote(SemDeclaracao(x));
+
+  params.NameSpace2 = m.GerarNSLoteRps ? params.NameSpace : std::string();
+  const TConfigWebServices& w = ConfigWebServices();
+  params.Versao = w.AtribVerLote.empty() ? std::string() : " " + w.AtribVerLote + "=\"" + w.VersaoDados + "\"";
+  params.IdAttr = GerarIdLote(R.NumeroLote);
+  params.Xml = AjustarQuebraDeLinha(lote, "");
+  GerarMsgDadosEmitir(R, params);
+}
+
+void TZUReNFSeProviderProprio::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
+  if (R.PedCanc.empty()) {
+    AdicionarMensagem(R.Erros, X107);
+    return;
+  }
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  const int n = notas.Count();
+  if (n < 1) AdicionarMensagem(R.Erros, X002);
+  if (n > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(n));
+  if (R.Erros.Count() > 0) return;
+
+  const TConfigMsgDados& m = ConfigMsgDados();
+  TNFSeParamsResponse params;
+  params.Clear();
+  MontarNameSpaces(m.SubstituirNFSe, m.SubstituirNFSe, params);
+
+  std::vector<std::string> rps;
+  if (!GerarRpsDoEnvio(R, 1, ConfigAssinar().RpsSubstituirNFSe, rps)) return;
+  const TNotaFiscal& nota = *notas.Items(0);
+
+  params.Xml = PrepararRpsParaLote(SemDeclaracao(rps[0]));
+  params.TagEnvio = m.SubstituirNFSe.DocElemento;
+  const std::string& ident = ConfigGeral().Identificador;
+  params.IdAttr =
+      ident.empty() ? std::string() : " " + ident + "=\"Sub_" + OnlyNumbers(nota.NFSe().IdentificacaoRps.Numero) + "\"";
+  GerarMsgDadosSubstituirNFSe(R, params);
+}
+
+void TZUReNFSeProviderProprio::LerMensagensRetorno(const TZUReXmlNode*, TNFSeWebserviceResponse&, const std::string&,
+                                                   const std::string&) {}
+
+// -- The query by kind ------------------------------------------------------------------------
+
+void TZUReNFSeProviderProprio::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  using T = TtpConsulta;
+  switch (R.InfConsultaNFSe.tpConsulta) {
+    case T::tcPorNumero:
+      R.Metodo = TMetodo::tmConsultarNFSe;
+      PrepararConsultarNFSeporNumero(R);
+      break;
+    case T::tcPorFaixa:
+    case T::tcPorPeriodo:
+      R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
+      PrepararConsultarNFSeporFaixa(R);
+      break;
+    case T::tcServicoPrestado:
+      R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado;
+      PrepararConsultarNFSeServicoPrestado(R);
+      break;
+    case T::tcServicoTomado:
+      R.Metodo = TMetodo::tmConsultarNFSeServicoTomado;
+      PrepararConsultarNFSeServicoTomado(R);
+      break;
+    case T::tcPorChave:
+      R.Metodo = TMetodo::tmConsultarNFSePorChave;
+      PrepararConsultarNFSeporChave(R);
+      break;
+    case T::tcPorCodigoVerificacao:
+      R.Metodo = TMetodo::tmConsultarNFSe;
+      AdicionarMensagem(R.Erros, X001);
+      break;
+  }
+}
+
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}
+
+void TZUReNFSeProviderProprio::AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  switch (R.InfConsultaNFSe.tpConsulta) {
+    case TtpConsulta::tcPorChave: AssinarConsultarNFSeporChave(R); break;
+    case TtpConsulta::tcPorCodigoVerificacao: AdicionarMensagem(R.Erros, X001); break;
+    default: TZUReNFSeXProvider::AssinarConsultarNFSe(R); break;
+  }
+}
+
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  using T = TtpConsulta;
+  switch (R.InfConsultaNFSe.tpConsulta) {
+    case T::tcPorNumero: TratarRetornoConsultarNFSeporNumero(R); break;
+    case T::tcPorFaixa:
+    case T::tcPorPeriodo: TratarRetornoConsultarNFSeporFaixa(R); break;
+    case T::tcServicoPrestado: TratarRetornoConsultarNFSeServicoPrestado(R); break;
+    case T::tcServicoTomado: TratarRetornoConsultarNFSeServicoTomado(R); break;
+    case T::tcPorChave: TratarRetornoConsultarNFSeporChave(R); break;
+    case T::tcPorCodigoVerificacao: break;
+  }
+}
+
+void TZUReNFSeProviderProprio::AssinarConsultarNFSeporChave(TNFSeConsultaNFSeResponse& R) {
+  if (!ConfigAssinar().ConsultarNFSePorChave) return;
+  const TConfigMsgDados& m = ConfigMsgDados();
+  const std::string idAttr = AtributoId();
+  const std::string prefixo = m.Prefixo.empty() ? std::string() : m.Prefixo + ":";
+  try {
+    const std::string idSig = GetIdSignatureValue(R.ArquivoEnvio, m.ConsultarNFSePorChave.DocElemento, idAttr);
+    R.ArquivoEnvio = FAOwner->SSL().Assinar(R.ArquivoEnvio, prefixo + m.ConsultarNFSePorChave.DocElemento,
+                                            m.ConsultarNFSePorChave.InfElemento, "", "", "", idAttr, idSig);
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X801, e.what());
+  }
+}
+
+#define TARVO_CONSULTA_PROPRIA(Tipo, Metodo)                                                              \
+  void TZUReNFSeProviderProprio::PrepararConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&) {                \
+    ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo));                                               \
+  }                                                                                                       \
+  void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&,             \
+                                                                   TNFSeParamsResponse&) {}               \
+  void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&) {}
+TARVO_CONSULTA_PROPRIA(porChave, tmConsultarNFSePorChave)
+TARVO_CONSULTA_PROPRIA(porNumero, tmConsultarNFSe)
+TARVO_CONSULTA_PROPRIA(porFaixa, tmConsultarNFSePorFaixa)
+TARVO_CONSULTA_PROPRIA(ServicoPrestado, tmConsultarNFSeServicoPrestado)
+TARVO_CONSULTA_PROPRIA(ServicoTomado, tmConsultarNFSeServicoTomado)
+#undef TARVO_CONSULTA_PROPRIA
+
+// -- The operations the family does not offer ---------------------------------------------------
+
+void TZUReNFSeProviderProprio::GerarMsgDadosEmitir(TNFSeEmiteResponse&, TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoEmitir(TNFSeEmiteResponse&) {}
+
+// Preparar not offered; GerarMsgDados and TratarRetorno do nothing.
+#define TARVO_NAO_OFERECIDO(Grupo, Tipo, Metodo)                                                               \
+  void TZUReNFSeProviderProprio::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo)); } \
+  void TZUReNFSeProviderProprio::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {}                        \
+  void TZUReNFSeProviderProprio::TratarRetorno##Grupo(Tipo&) {}
+TARVO_NAO_OFERECIDO(ConsultarSituacao, TNFSeConsultaSituacaoResponse, tmConsultarSituacao)
+TARVO_NAO_OFERECIDO(ConsultarLoteRps, TNFSeConsultaLoteRpsResponse, tmConsultarLote)
+TARVO_NAO_OFERECIDO(ConsultarNFSeporRps, TNFSeConsultaNFSeporRpsResponse, tmConsultarNFSePorRps)
+TARVO_NAO_OFERECIDO(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse, tmConsultarLinkNFSe)
+TARVO_NAO_OFERECIDO(CancelarNFSe, TNFSeCancelaNFSeResponse, tmCancelarNFSe)
+#undef TARVO_NAO_OFERECIDO
+
+// Neither Preparar nor GerarMsgDados offered; TratarRetorno does nothing.
+#define TARVO_NAO_OFERECIDO(Grupo, Tipo, Metodo)                                                               \
+  void TZUReNFSeProviderProprio::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo)); } \
+  void TZUReNFSeProviderProprio::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                         \
+    ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo));                                                  \
+  }                                                                                                          \
+  void TZUReNFSeProviderProprio::TratarRetorno##Grupo(Tipo&) {}
+TARVO_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, tmGerarToken)
+TARVO_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, tmEnviarEvento)
+TARVO_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, tmConsultarEvento)
+TARVO_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, tmConsultarDFe)
+TARVO_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, tmConsultarParam)
+TARVO_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, tmConsultarSeqRps)
+TARVO_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, tmObterDANFSE)
+#undef TARVO_NAO_OFERECIDO
+
+void TZUReNFSeProviderProprio::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
+  ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::tmSubstituirNFSe));
+}
+void TZUReNFSeProviderProprio::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse&) {}
+
+}  // namespace tarvo::nfse
