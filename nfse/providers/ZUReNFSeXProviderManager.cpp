@@ -6,6 +6,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "nfse/providers/proprio/ProvedoresProprio.h"
 
 namespace tarvo::nfse {
 
@@ -208,7 +209,7 @@ constexpr TLinhaProvedorNFSe kProvedores[] = {
 // The families' factories, one slot per family in the order of TFamiliaProvedorNFSe. A family
 // answers none for a class it does not hold yet; an emptied slot (tests) reaches none of its
 // classes.
-std::array<TCriadorFamiliaNFSe, 3> gCriadores = {&CriarProvedorAbrasf1, &CriarProvedorAbrasf2, nullptr};
+std::array<TCriadorFamiliaNFSe, 3> gCriadores = {&CriarProvedorAbrasf1, &CriarProvedorAbrasf2, &CriarProvedorProprio};
 
 std::unique_ptr<TZUReNFSeXProvider> CriarPelaTabela(TZUReNFSeX& c) { return TZUReNFSeXProviderManager::GetProvider(c); }
 

@@ -14,6 +14,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
+#include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 
 namespace tarvo::nfse::teste {
@@ -226,6 +227,22 @@ TEST(ZUReNFSeXProviderManager, TheComponentGetsItsProviderThroughTheFamily) {
 
   TZUReNFSeXProviderManager::DefinirCriadorFamilia(F::Abrasf1, familiaAnterior);
   TZUReNFSeXProviderManager::DefinirCriadorFamilia(F::Abrasf2, outraAnterior);
+  DefinirCriadorDeProvedores(anterior);
+}
+
+// The families the program holds are reached as they stand: the national standard's city gets
+// the national provider, and a provider whose class no family holds yet gets none.
+TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
+  const TCriarProvedorNFSe anterior = CriadorDeProvedores();
+  TZUReNFSeXProviderManager::Instalar();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  c->SetProvedor(TnfseProvedor::proPadraoNacional, TVersaoNFSe::ve101);
+  EXPECT_NE(dynamic_cast<TZUReNFSeProviderPadraoNacional*>(c->Provider()), nullptr);
+  for (TnfseProvedor p : {TnfseProvedor::proGinfes, TnfseProvedor::proABase, TnfseProvedor::proAgili}) {
+    SCOPED_TRACE(static_cast<int>(p));
+    c->SetProvedor(p, TVersaoNFSe::ve100);
+    EXPECT_EQ(c->Provider(), nullptr);
+  }
   DefinirCriadorDeProvedores(anterior);
 }
 
