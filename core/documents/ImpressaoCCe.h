@@ -6,8 +6,8 @@
 
 namespace tarvo {
 
-// Prints the correction letter `sequencia` of the note `notaId` (its NOTACCE row) through the
-// NF-e event print-out: into the PDF file `pathPDF` when one is given, else in the preview.
+// Prints the correction letter `sequencia` of the note `notaId` (its NOTACCE row) in the letter's
+// own layout: into the PDF file `pathPDF` when one is given, else in the preview.
 // `dtSefaz`, when not zero, is the registration time printed on a letter whose event holds none. A
 // letter that is not found raises "Erro ao abrir registro da carta de correção, entre em contato
 // com a Kelvora", one without protocol "Esta carta não possui protocolo de autorização"; with

@@ -490,17 +490,17 @@ TEST_F(CartasCCeTest, AMailedLetterCarriesItsStoredEventAndItsPrintOutAndLeavesN
     const std::string pdf = pasta.Write("carta.pdf", anexos[chave + "CCe.pdf"]);
     std::string texto;
     ASSERT_EQ(nfe::teste::Executar("pdftotext -layout '" + pdf + "' -", &texto), 0) << texto;
-    EXPECT_NE(texto.find("CARTA DE CORREÇÃO"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Carta de Correção Eletrônica - CCe"), std::string::npos) << texto;
     EXPECT_NE(texto.find(kProtocoloCCe), std::string::npos) << texto;
     EXPECT_NE(texto.find("Correcao do endereco de entrega & do peso bruto"), std::string::npos) << texto;
-    EXPECT_NE(texto.find("31/05/2024 14:05:10"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("31/05/2024 - 14:05:10"), std::string::npos) << texto;
   }
   // The registration time printed is the authority's, whatever time the caller holds.
   const std::string pdf = pasta.Path("agora.pdf");
   ImprimirCCe(std::stoi(NotaId()), 1, pdf, EncodeDateTime(2030, 1, 2, 3, 4, 5, 0), false);
   std::string texto;
   ASSERT_EQ(nfe::teste::Executar("pdftotext -layout '" + pdf + "' -", &texto), 0) << texto;
-  EXPECT_NE(texto.find("31/05/2024 14:05:10"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("31/05/2024 - 14:05:10"), std::string::npos) << texto;
   EXPECT_EQ(texto.find("02/01/2030"), std::string::npos) << texto;
 }
 

@@ -9,7 +9,12 @@
 #include <QVariant>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <regex>
+#include <sstream>
+#include <vector>
 
 #include "core/cycle/ConfiguracaoImpressao.h"
 #include "core/documents/ImpressaoCCe.h"
@@ -20,6 +25,7 @@
 #include "core/cycle/RotinasComuns.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
+#include "core/startup/IniFile.h"
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Exceptions.h"
@@ -184,7 +190,7 @@ std::string TextoPDF(const std::string& pdf) {
   return pclose(p) == 0 ? saida : std::string();
 }
 
-TEST_F(ImpressaoTest, CorrectionLetterPrintsThroughTheEventPrintOut) {
+TEST_F(ImpressaoTest, CorrectionLetterPrintsInItsOwnLayout) {
   NotaArmazenada(7);
   const int notaId = DmDao->cdsNota.FieldByName("ID").AsInteger();
   Nota_Close();
@@ -203,8 +209,8 @@ TEST_F(ImpressaoTest, CorrectionLetterPrintsThroughTheEventPrintOut) {
   std::filesystem::create_directories(banco->Pasta + "/cce");
   ImprimirCCe(notaId, 1, pdf, EncodeDateTime(2024, 3, 5, 14, 7, 9), false);
   const std::string texto = TextoPDF(pdf);
-  for (const std::string& t : {std::string("CARTA DE CORREÇÃO"), FormatarChaveAcesso(chave),
-                               std::string("135240000012345"), std::string("05/03/2024 14:07:09"),
+  for (const std::string& t : {std::string("Carta de Correção Eletrônica - CCe"), chave,
+                               std::string("135240000012345"), std::string("05/03/2024 - 14:07:09"),
                                std::string("RUA A leia-se RUA B")})
     EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
 
@@ -230,6 +236,138 @@ TEST_F(ImpressaoTest, CorrectionLetterPrintsThroughTheEventPrintOut) {
     }
     EXPECT_EQ(std::filesystem::exists(arquivo), c.Sequencia == 2 && c.Silencioso);
   }
+}
+
+// Whitespace runs as one blank, so that paragraphs wrapped by the layout compare whole.
+std::string SemQuebras(const std::string& texto) {
+  std::string s;
+  for (char c : texto) {
+    const bool branco = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+    if (!branco) s += c;
+    else if (!s.empty() && s.back() != ' ') s += ' ';
+  }
+  return s;
+}
+
+TEST_F(ImpressaoTest, CorrectionLetterShowsIssuerWarningsAndTheAuthoritysTime) {
+  NotaArmazenada(8);
+  const int notaId = DmDao->cdsNota.FieldByName("ID").AsInteger();
+  Nota_Close();
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  ASSERT_TRUE(q.exec(QStringLiteral("UPDATE NOTA SET CNPJ_DESTINATARIO = '12345678909', "
+                                    "RAZAO_DESTINATARIO = 'CLIENTE TESTE' WHERE ID = %1").arg(notaId)))
+      << DeQString(q.lastError().text());
+  const std::string xml =
+      "<procEventoNFe><evento/><retEvento versao=\"1.00\"><infEvento><cStat>135</cStat>"
+      "<dhRegEvento>2024-03-05T14:07:09-03:00</dhRegEvento><nProt>135240000000002</nProt></infEvento>"
+      "</retEvento></procEventoNFe>";
+  ASSERT_TRUE(q.prepare("INSERT INTO NOTACCE (CCE_ID, NOTA_ID, CCE_SEQUENCIA, CCE_TEXTO, CCE_PROTOCOLO, CCE_XML) "
+                        "VALUES (?, ?, ?, ?, ?, ?)"));
+  for (int seq : {1, 2, 3}) {
+    q.addBindValue(seq);
+    q.addBindValue(notaId);
+    q.addBindValue(seq);
+    q.addBindValue(QString::fromUtf8("Onde se lê RUA A leia-se RUA B"));
+    // The third letter was never protocolled: the second stays the latest.
+    q.addBindValue(seq == 3 ? QVariant(QString()) : QVariant(QString::fromStdString("13524000000000" + std::to_string(seq))));
+    q.addBindValue(seq == 2 ? QVariant(QString::fromStdString(xml)) : QVariant(QString()));
+    ASSERT_TRUE(q.exec()) << DeQString(q.lastError().text());
+  }
+  struct TCaso {
+    const char* Nome;
+    int Sequencia;
+    std::string Documento;
+    std::string Rotulo, Formatado;  // what the issuer block shows
+    bool Avisos;
+    bool Recebida;  // the issuer comes from the note's own document, not from the settings
+  } casos[] = {
+      {"latest, CNPJ", 2, "11222333000181", "CNPJ:", "11.222.333/0001-81", false, false},
+      {"older, CPF", 1, "12345678909", "CPF:", "123.456.789-09", true, false},
+      {"latest, 13 digits", 2, "1122233300018", "CPF:", "0", false, false},
+      {"received", 2, "12345678909", "CNPJ:", "58.716.523/0001-19", false, true},
+  };
+  const char* zonas[] = {"UTC", "America/Sao_Paulo", "America/Manaus", "Asia/Tokyo"};
+  const std::string tzAntes = std::getenv("TZ") ? std::getenv("TZ") : "";
+  std::filesystem::create_directories(banco->Pasta + "/cce");
+  for (const auto& c : casos) {
+    TIniFile ini(ArquivoIni());
+    ini.WriteString("Emitente", "CNPJ", c.Documento);
+    ini.WriteString("Emitente", "RazaoSocial", "EMPRESA TESTE LTDA");
+    ini.WriteString("Emitente", "Logradouro", "RUA DAS FLORES");
+    ini.WriteString("Emitente", "Numero", "100");
+    ini.WriteString("Emitente", "Bairro", "CENTRO");
+    ini.WriteString("Emitente", "CEP", "01001000");
+    ini.WriteString("Emitente", "Cidade", "SAO PAULO");
+    ini.WriteString("Emitente", "UF", "SP");
+    ini.UpdateFile();
+    if (c.Recebida) {
+      QSqlQuery u(DmConnect->dbxConexao.Banco());
+      ASSERT_TRUE(u.prepare("UPDATE NOTA SET ENV_REC = 'R', FILE_XML = ? WHERE ID = ?"));
+      u.addBindValue(QString::fromStdString(teste::ReadTestFile(teste::SharedPath("fixtures/nfe/NFe.xml"))));
+      u.addBindValue(notaId);
+      ASSERT_TRUE(u.exec()) << DeQString(u.lastError().text());
+    }
+    // The settings' issuer, or the received note's (its postcode read as a number).
+    const std::vector<std::string> emitente =
+        c.Recebida ? std::vector<std::string>{"FIMATEC TEXTIL LTDA", "RUA DOS PATRIOTAS,897 - IPIRANGA",
+                                              "4207040 - Sao Paulo - SP"}
+                   : std::vector<std::string>{"EMPRESA TESTE LTDA", "RUA DAS FLORES,100 - CENTRO",
+                                              "01001000 - SAO PAULO - SP"};
+    for (const char* tz : zonas) {
+      SCOPED_TRACE(std::string(c.Nome) + " " + tz);
+      ::setenv("TZ", tz, 1);
+      ::tzset();
+      const std::string pdf = banco->Pasta + "/cce/" + c.Nome + tz[0] + ".pdf";
+      ImprimirCCe(notaId, c.Sequencia, pdf, 0, false);
+      const std::string texto = TextoPDF(pdf);
+      const std::string corrido = SemQuebras(texto);
+      const std::regex documento(c.Rotulo + "\\s+" + std::regex_replace(c.Formatado, std::regex("[./]"), "\\$&") +
+                                 "\\s*\\n");
+      EXPECT_TRUE(std::regex_search(texto, documento)) << texto;
+      if (c.Rotulo == "CPF:") {
+        EXPECT_EQ(texto.find("CNPJ:"), std::string::npos);
+      }
+      for (const std::string& t : emitente) EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+      for (const std::string& t :
+           {chave, "13524000000000" + std::to_string(c.Sequencia),
+            std::string("Retificações a serem consideradas"), std::string("Tipo Evento 110110"),
+            std::string("Sequência " + std::to_string(c.Sequencia)), std::string("Órgão 35"),
+            std::string("Onde se lê RUA A leia-se RUA B"), std::string("Destinatário: 123.456.789-09 - CLIENTE TESTE"),
+            std::string("A Carta de Correção é disciplinada pelo parágrafo 1o-A do art. 7o do Convênio S/N, de 15 de "
+                        "dezembro de 1970 e pode ser utilizada para regularização de erro ocorrido na emissão de "
+                        "documento fiscal, desde que o erro não esteja relacionado com:"),
+            std::string("I – as variáveis que determinam o valor do imposto tais como: base de cálculo, alíquota, "
+                        "diferença de preço, quantidade, valor da operação ou da prestação."),
+            std::string("II - a correção de dados cadastrais que implique mudança do remetente ou do destinatário."),
+            std::string("III - a data de emissão ou de saída.")})
+        EXPECT_NE(corrido.find(t), std::string::npos) << t << "\n" << texto;
+      EXPECT_EQ(corrido.find("Atenção ....") != std::string::npos, c.Avisos) << texto;
+      EXPECT_EQ(corrido.find("Sem Validade Fiscal") != std::string::npos, c.Avisos) << texto;
+      // The authority's time as it wrote it; the older letter's answer was not stored.
+      EXPECT_EQ(corrido.find("Emitido: 05/03/2024 - 14:07:09") != std::string::npos, c.Sequencia == 2) << texto;
+    }
+    // Every font the page uses travels in the file.
+    const std::string pdf = banco->Pasta + "/cce/" + c.Nome + "U.pdf";
+    FILE* p = popen(("pdffonts '" + pdf + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string fontes;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) fontes.append(buf, n);
+    ASSERT_EQ(pclose(p), 0);
+    std::istringstream linhas(fontes);
+    std::string linha;
+    int contadas = 0;
+    for (int i = 0; std::getline(linhas, linha); ++i) {
+      if (i < 2 || Trim(linha).empty()) continue;
+      ++contadas;
+      EXPECT_TRUE(std::regex_search(linha, std::regex("\\s(yes)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"))) << linha;
+    }
+    EXPECT_GT(contadas, 0) << fontes;
+  }
+  if (tzAntes.empty()) ::unsetenv("TZ");
+  else ::setenv("TZ", tzAntes.c_str(), 1);
+  ::tzset();
 }
 
 TEST(ImpressaoRotinas, PrinterListAndEnvironmentFolders) {
