@@ -195,6 +195,26 @@ const TOperacaoWSNFSe* TServicoWSNFSe::Operacao(TMetodo metodo) const {
   return nullptr;
 }
 
+TServicoWSNFSe ServicoSoapCabecDados(const std::string& prefixo,
+                                     const std::vector<std::pair<TMetodo, std::string>>& operacoes) {
+  TServicoWSNFSe s;
+  s.Envelope = TEnvelopeNFSe::enSoap11;
+  s.NameSpaces = {"xmlns:" + prefixo + "=\"{NameSpace}\""};
+  s.UseOuterXml = false;
+  for (const auto& [metodo, nome] : operacoes) {
+    TOperacaoWSNFSe o;
+    o.Metodo = metodo;
+    o.SoapAction = "{SoapAction}" + nome;
+    o.Elemento = prefixo + ":" + nome + "Request";
+    o.ElementoCabecalho = "nfseCabecMsg";
+    o.ElementoDados = "nfseDadosMsg";
+    o.Dados = TDadosMsgNFSe::dmCDATA;
+    o.TagsRetorno = {"outputXML"};
+    s.Operacoes.push_back(std::move(o));
+  }
+  return s;
+}
+
 std::string NomeServicoNFSe(TMetodo metodo) {
   const TLinhaServico* l = LinhaServico(metodo);
   return l ? l->Nome : std::string();

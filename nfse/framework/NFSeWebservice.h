@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nfse/framework/NFSeEnvelopes.h"
@@ -82,6 +83,12 @@ struct TServicoWSNFSe {
   // The row of the operation; none when the system does not offer it.
   const TOperacaoWSNFSe* Operacao(TMetodo metodo) const;
 };
+
+// The SOAP 1.1 service of the ABRASF WSDLs: every operation a request element "<prefixo>:<nome>Request"
+// of the city's namespace, SOAP action "{SoapAction}<nome>", with the header and the data message as
+// CDATA in nfseCabecMsg and nfseDadosMsg, and the answer as the text of outputXML.
+TServicoWSNFSe ServicoSoapCabecDados(const std::string& prefixo,
+                                     const std::vector<std::pair<TMetodo, std::string>>& operacoes);
 
 // The name of an operation as the messages give it ("Consultar Lote").
 std::string NomeServicoNFSe(TMetodo metodo);

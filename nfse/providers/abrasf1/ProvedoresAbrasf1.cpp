@@ -12,34 +12,16 @@ std::unique_ptr<TZUReNFSeProviderABRASFv1> Novo(TZUReNFSeX* AOwner, const TProve
   return std::make_unique<P>(AOwner, ALinha);
 }
 
-// The service of the layout's own WSDL: SOAP 1.1, one operation per message, the header and the
-// message as CDATA in nfseCabecMsg and nfseDadosMsg, the answer in outputXML; the city's table
-// gives the address, the SOAP action root and the namespace.
+// The service of the layout's own WSDL, one operation per message; the city's table gives the
+// address, the SOAP action root and the namespace.
 const TServicoWSNFSe& ServicoAbrasf1() {
-  static const TServicoWSNFSe servico = [] {
-    TServicoWSNFSe s;
-    s.Envelope = TEnvelopeNFSe::enSoap11;
-    s.NameSpaces = {"xmlns:ws=\"{NameSpace}\""};
-    s.UseOuterXml = false;  // the answer is the text of outputXML
-    auto op = [](TMetodo m, const std::string& nome) {
-      TOperacaoWSNFSe o;
-      o.Metodo = m;
-      o.SoapAction = "{SoapAction}" + nome;
-      o.Elemento = "ws:" + nome + "Request";
-      o.ElementoCabecalho = "nfseCabecMsg";
-      o.ElementoDados = "nfseDadosMsg";
-      o.Dados = TDadosMsgNFSe::dmCDATA;
-      o.TagsRetorno = {"outputXML"};
-      return o;
-    };
-    s.Operacoes = {op(TMetodo::tmRecepcionar, "RecepcionarLoteRps"),
-                   op(TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps"),
-                   op(TMetodo::tmConsultarLote, "ConsultarLoteRps"),
-                   op(TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps"),
-                   op(TMetodo::tmConsultarNFSe, "ConsultarNfse"),
-                   op(TMetodo::tmCancelarNFSe, "CancelarNfse")};
-    return s;
-  }();
+  static const TServicoWSNFSe servico =
+      ServicoSoapCabecDados("ws", {{TMetodo::tmRecepcionar, "RecepcionarLoteRps"},
+                                   {TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
+                                   {TMetodo::tmConsultarLote, "ConsultarLoteRps"},
+                                   {TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
+                                   {TMetodo::tmConsultarNFSe, "ConsultarNfse"},
+                                   {TMetodo::tmCancelarNFSe, "CancelarNfse"}});
   return servico;
 }
 

@@ -7,38 +7,20 @@ namespace tarvo::nfse {
 
 namespace {
 
-// The ABRASF 2.04 service description: every operation a SOAP 1.1 request element of the
-// city's namespace with the header and the data message as text, the answer in outputXML.
+// The ABRASF 2.04 service description.
 const TServicoWSNFSe& ServicoWsdlAbrasf2() {
-  static const TServicoWSNFSe servico = [] {
-    TServicoWSNFSe s;
-    s.Envelope = TEnvelopeNFSe::enSoap11;
-    s.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
-    s.UseOuterXml = false;  // outputXML carries the answer as text
-    auto op = [](TMetodo m, const std::string& nome) {
-      TOperacaoWSNFSe o;
-      o.Metodo = m;
-      o.SoapAction = "{SoapAction}" + nome;
-      o.Elemento = "nfse:" + nome + "Request";
-      o.ElementoCabecalho = "nfseCabecMsg";
-      o.ElementoDados = "nfseDadosMsg";
-      o.Dados = TDadosMsgNFSe::dmCDATA;
-      o.TagsRetorno = {"outputXML"};
-      return o;
-    };
-    s.Operacoes = {op(TMetodo::tmRecepcionar, "RecepcionarLoteRps"),
-                   op(TMetodo::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono"),
-                   op(TMetodo::tmGerar, "GerarNfse"),
-                   op(TMetodo::tmTeste, "RecepcionarLoteRps"),
-                   op(TMetodo::tmConsultarLote, "ConsultarLoteRps"),
-                   op(TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps"),
-                   op(TMetodo::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"),
-                   op(TMetodo::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado"),
-                   op(TMetodo::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado"),
-                   op(TMetodo::tmCancelarNFSe, "CancelarNfse"),
-                   op(TMetodo::tmSubstituirNFSe, "SubstituirNfse")};
-    return s;
-  }();
+  static const TServicoWSNFSe servico =
+      ServicoSoapCabecDados("nfse", {{TMetodo::tmRecepcionar, "RecepcionarLoteRps"},
+                                     {TMetodo::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono"},
+                                     {TMetodo::tmGerar, "GerarNfse"},
+                                     {TMetodo::tmTeste, "RecepcionarLoteRps"},
+                                     {TMetodo::tmConsultarLote, "ConsultarLoteRps"},
+                                     {TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
+                                     {TMetodo::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
+                                     {TMetodo::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado"},
+                                     {TMetodo::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado"},
+                                     {TMetodo::tmCancelarNFSe, "CancelarNfse"},
+                                     {TMetodo::tmSubstituirNFSe, "SubstituirNfse"}});
   return servico;
 }
 
