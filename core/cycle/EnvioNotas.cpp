@@ -736,6 +736,7 @@ bool SendSefaz(int lote) {
       d.Alterada = AcertarHorario(n.NFe(), servidor, horaServidor, cfg.WebServices().UF());
       if (d.Alterada) {
         n.Assinar();
+        n.Validar();
         d.Texto = n.XMLOriginal();
       }
       d.Chave = n.NumID();
@@ -786,7 +787,10 @@ bool SendSefaz(int lote) {
       VerificarConsumoIndevido(c.WebServices().Retorno().cStat(), c.WebServices().Retorno().xMotivo());
     };
     try {
-      c.Enviar(numero, false, notas.Count() == 1, false);
+      // Every note of the list is the text stored, signed and validated when its file was
+      // read or, re-stamped, just above: the component's own send would sign and validate
+      // each again, for the same text.
+      c.WebServices().Envia(numero, notas.Count() == 1, false);
     } catch (...) {
       verificar();
       throw;
