@@ -11,6 +11,7 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
+#include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "core/startup/UserControl.h"
@@ -53,21 +54,19 @@ std::string ProcessadaDaNota(const std::string& assinada, const TProtDFeCollecti
   return proc.Gerador().ArquivoFormatoXML;
 }
 
-void ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorno, const TProtDFeCollectionItem& prot,
+// Stores one protocol into its note, inside the batch's transaction; true when the note is to
+// be printed once that transaction committed.
+bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorno, const TProtDFeCollectionItem& prot,
                         const std::vector<std::string>& chavesDoLote) {
   nfe::TRAVuZEv& componente = dmNfe->RAVuZEv();
   GravarLog(2, "Passo 1.3 -- Nota_Open(chNFE): " + prot.chDFe);
   if (!chavesDoLote.empty() && std::find(chavesDoLote.begin(), chavesDoLote.end(), prot.chDFe) == chavesDoLote.end()) {
     GravarLog(2, "Protocolo de uma chave que não pertence ao lote " + std::to_string(lote.ALote) + ": " + prot.chDFe);
-    return;
+    return false;
   }
-  // The note is read in the transaction that stores its protocol: each commit costs the engine
-  // a synchronous write.
-  GravarLog(2, "Passo 1.3 -- Iniciatrans");
-  TTransacaoGlobal transacao;
-  if (!Nota_Open(prot.chDFe)) return;
+  if (!Nota_Open(prot.chDFe)) return false;
   TRowSet& nota = DmDao->cdsNota;
-  if (!nota.FieldByName("NPROT").AsString().empty()) return;
+  if (!nota.FieldByName("NPROT").AsString().empty()) return false;
 
   const std::string assinada = nota.FieldByName("FILE_REC").AsString();
   nfe::TNotasFiscais& notas = componente.NotasFiscais();
@@ -113,15 +112,25 @@ void ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
     nota.FieldByName("CSTAT").SetAsInteger(prot.cStat);
     nota.Post();
   }
-  transacao.Commit();
-  // The print comes after the commit: an authorisation is stored whatever the printer does.
-  if (imprimir) {
+  return imprimir;
+}
+
+// The print comes after the commit: an authorisation is stored whatever the printer does.
+void ImprimirAutorizadas(const std::vector<std::string>& chaves) {
+  for (const std::string& chave : chaves) {
     GravarLog(2, "Passo 1.3 -- PrintDANFE");
     try {
-      PrintDANFE(false, false, nota.FieldByName("IMPRESSORA").AsString(), false);
+      // Without a print-out nothing is read again for it.
+      if (!ImpressaoDANFE()) throw EZUReException("Impressão do DANFE não disponível");
+      nfe::TNotasFiscais& notas = dmNfe->RAVuZEv().NotasFiscais();
+      notas.Clear();
+      if (!Nota_Open(chave) || !notas.LoadFromString(DmDao->cdsNota.FieldByName("FILE_XML").AsString()))
+        throw EZUReException("NF-e não encontrada no banco de dados");
+      PrintDANFE(false, false, DmDao->cdsNota.FieldByName("IMPRESSORA").AsString(), false);
     } catch (const std::exception& e) {
-      GravarLog(2, "DANFE não impresso: " + prot.chDFe + " -> " + e.what());
+      GravarLog(2, "DANFE não impresso: " + chave + " -> " + e.what());
     }
+    Nota_Close();
   }
 }
 
@@ -164,6 +173,11 @@ void TarvoProc() {
   for (const TLotePendente& lote : lotes) {
     ++linha;
     GravarLog(2, "Leitura do Registro: " + std::to_string(linha));
+    // A batch's protocols and its stamp share one transaction, each protocol under a savepoint
+    // of its own: every commit costs the engine a round of synchronous writes.
+    GravarLog(2, "Passo 1.3 -- IniciaTrans");
+    TTransacaoGlobal transacao;
+    std::vector<std::string> imprimir;
     if (lote.RECIBO_DH != 0 && lote.PROTOCOLO_DH != 0) {
       GravarLog(2, "Envio do Registro: " + std::to_string(linha));
       TRetConsReciDFe retorno("NFe");
@@ -175,15 +189,23 @@ void TarvoProc() {
         GravarLog(2, "Lote Pendente, NFeRetorno.ProtNFe: " + std::to_string(retorno.ProtDFe().Count()));
         const std::vector<std::string> chaves = ChavesDoLote(lote.ENV_LOTE);
         for (int i = 0; i < retorno.ProtDFe().Count(); ++i) {
-          struct TFechar {
-            ~TFechar() { Nota_Close(); }
-          } fechar;
-          ProcessarProtocolo(lote, retorno, *retorno.ProtDFe().Items(i), chaves);
+          const TProtDFeCollectionItem& prot = *retorno.ProtDFe().Items(i);
+          TPontoDeSalvamento ponto(DmConnect->dbxConexao, "PROTOCOLO");
+          try {
+            if (ProcessarProtocolo(lote, retorno, prot, chaves)) imprimir.push_back(prot.chDFe);
+          } catch (...) {
+            // The failed note alone is undone; the notes stored before it stay, as when
+            // each had its transaction, and the batch waits for a later pass.
+            Nota_Close();
+            ponto.Desfazer();
+            transacao.Commit();
+            ImprimirAutorizadas(imprimir);
+            throw;
+          }
+          Nota_Close();
         }
       }
     }
-    GravarLog(2, "Passo 1.3 -- IniciaTrans");
-    TTransacaoGlobal transacao;
     GravarLog(2, "Passo 1.3 -- Lote_Edit");
     Lote_Edit(lote.ALote);
     // A batch without protocols is kept for the later cycles of the day it was sent.
@@ -196,6 +218,7 @@ void TarvoProc() {
     GravarLog(2, "Passo 1.3 -- CommitTrans");
     transacao.Commit();
     DmDao->cdsLote.Close();
+    ImprimirAutorizadas(imprimir);
     GravarLog(2, "Passo 1.3 -- Next");
   }
   GravarLog(3, "Fim");

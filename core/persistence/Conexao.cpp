@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
 
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
@@ -62,6 +64,16 @@ void TConexao::IniciarTransacao() {
 void TConexao::Commit() {
   if (!FEmTransacao) return;
   QSqlDatabase db = Banco();
+  std::vector<std::function<void()>> antes;
+  antes.swap(FAntesDoCommit);
+  try {
+    for (auto& acao : antes) acao();
+  } catch (...) {
+    db.rollback();
+    FEmTransacao = false;
+    Encerrar(false);
+    throw;
+  }
   if (!db.commit()) {
     EDatabaseError erro(db.lastError());
     db.rollback();
@@ -91,7 +103,16 @@ void TConexao::AposTransacao(std::function<void()> confirmada, std::function<voi
   FPendentes.push_back({std::move(confirmada), std::move(desfeita)});
 }
 
+void TConexao::AntesDoCommit(std::function<void()> acao) {
+  if (!FEmTransacao) {
+    if (acao) acao();
+    return;
+  }
+  FAntesDoCommit.push_back(std::move(acao));
+}
+
 void TConexao::Encerrar(bool confirmada) {
+  FAntesDoCommit.clear();
   // Taken first: an action may open a transaction of its own.
   std::vector<TAcaoPendente> pendentes;
   pendentes.swap(FPendentes);
@@ -99,6 +120,23 @@ void TConexao::Encerrar(bool confirmada) {
     auto& acao = confirmada ? a.Confirmada : a.Desfeita;
     if (acao) acao();
   }
+}
+
+TPontoDeSalvamento::TPontoDeSalvamento(TConexao& conexao, std::string nome)
+    : FConexao(conexao), FNome(std::move(nome)) {
+  // The name is spliced into the statement, so only an identifier is accepted.
+  if (FNome.empty() || !std::all_of(FNome.begin(), FNome.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+      }))
+    throw EDatabaseError("Nome de savepoint inválido: " + FNome, "", "");
+  if (!FConexao.EmTransacao()) throw EDatabaseError("Savepoint fora de uma transação: " + FNome, "", "");
+  QSqlQuery q(FConexao.Banco());
+  ExecutarOuErro(q, "SAVEPOINT " + FNome);
+}
+
+void TPontoDeSalvamento::Desfazer() {
+  QSqlQuery q(FConexao.Banco());
+  ExecutarOuErro(q, "ROLLBACK TO SAVEPOINT " + FNome);
 }
 
 TTransacaoLocal::TTransacaoLocal(TConexao& conexao) : FConexao(conexao) {

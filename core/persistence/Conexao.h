@@ -46,6 +46,10 @@ public:
   // and desfeita after a rollback (or a failed commit), in the order they were given; outside
   // one, confirmada runs at once. Their errors are theirs to handle: they must not raise.
   void AposTransacao(std::function<void()> confirmada, std::function<void()> desfeita = {});
+  // Work the commit must not go without (the mark of the files it will owe): inside a
+  // transaction it runs right before the commit, in the order given, and an error rolls the
+  // transaction back and reaches the caller of Commit; outside one it runs at once.
+  void AntesDoCommit(std::function<void()> acao);
 
 private:
   struct TAcaoPendente {
@@ -56,7 +60,21 @@ private:
   std::string FNome;
   bool FEmTransacao = false;
   std::vector<TAcaoPendente> FPendentes;
+  std::vector<std::function<void()>> FAntesDoCommit;
   unsigned FGeracao = 0;
+};
+
+// A savepoint of the transaction open on the connection: Desfazer undoes what was done since
+// it, and only that, so that one item of a group sharing a transaction fails alone. The name
+// must be an identifier; one taken again replaces the earlier savepoint of that name.
+class TPontoDeSalvamento {
+public:
+  TPontoDeSalvamento(TConexao& conexao, std::string nome);
+  void Desfazer();
+
+private:
+  TConexao& FConexao;
+  std::string FNome;
 };
 
 // The guard of work that must be all or nothing: joins the transaction already open on the

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -86,6 +87,49 @@ std::map<std::int64_t, std::string>& Falhas() {
 
 std::string ArquivoMarca(std::int64_t id) { return PastaRetornosPendentes() + std::to_string(id); }
 
+// The notes whose files one commit owes share one mark: a note alone keeps the mark named by
+// it ("<id>", holding its return folder), several take "grupo-<first id>", a line "<id>|<folder>"
+// each.
+constexpr const char* kPrefixoGrupo = "grupo-";
+
+struct TEntrega {
+  std::int64_t Id = 0;
+  std::string Pasta;
+};
+
+std::string ArquivoMarca(const std::vector<TEntrega>& notas) {
+  if (notas.size() == 1) return ArquivoMarca(notas.front().Id);
+  return PastaRetornosPendentes() + kPrefixoGrupo + std::to_string(notas.front().Id);
+}
+
+void GravarMarca(const std::vector<TEntrega>& notas) {
+  try {
+    const std::string marcas = PastaRetornosPendentes();
+    std::error_code ec;
+    fs::create_directories(marcas, ec);
+    if (ec) throw EZUReException("Erro ao criar a pasta " + marcas + ": " + ec.message());
+    std::string conteudo;
+    if (notas.size() == 1) {
+      conteudo = notas.front().Pasta;
+    } else {
+      for (const TEntrega& n : notas) conteudo += std::to_string(n.Id) + "|" + n.Pasta + "\n";
+    }
+    GravarArquivoDuravel(ArquivoMarca(notas), conteudo);
+  } catch (const std::exception& e) {
+    try {
+      GravarErroEmail(e.what());
+    } catch (...) {
+    }
+    throw EZUReException(std::string("Erro ao criar o arquivo de retorno") + "\r" + e.what());
+  }
+}
+
+// The notes of the commit still open, whose mark is written right before it.
+std::shared_ptr<std::vector<TEntrega>>& EntregasDaTransacao() {
+  static std::shared_ptr<std::vector<TEntrega>> entregas;
+  return entregas;
+}
+
 // The return line and the archive copies of a note, from what the database holds. The line
 // is written whole in place of the old one: the ERP never reads half a line.
 void EscreverArquivosDaNota(std::int64_t id, const std::string& pasta) {
@@ -107,25 +151,73 @@ void EscreverArquivosDaNota(std::int64_t id, const std::string& pasta) {
   DmDao->ExportarArquivosNota(nota);
 }
 
-// Never raises: a failure keeps the mark, and the files are written at the next delivery.
-bool Entregar(std::int64_t id, const std::string& pasta) noexcept {
+// Writes the files of the notes of one mark, reading them in one transaction (each costs the
+// engine a synchronous write). The mark goes once all were written; the notes that failed keep
+// a mark of their own for the next delivery (or the whole mark stays, when that cannot be
+// written). Never raises; answers how many notes were written.
+int Entregar(const std::string& marca, const std::vector<TEntrega>& notas) noexcept {
+  std::vector<TEntrega> falhas;
   try {
-    EscreverArquivosDaNota(id, pasta);
-    ::unlink(ArquivoMarca(id).c_str());
-    Falhas().erase(id);
-    GravarLog(3, "Retorno concluido");
-    return true;
-  } catch (const std::exception& e) {
+    std::optional<TTransacaoLocal> leitura;
     try {
-      Falhas()[id] = e.what();
-      const std::string erro = "Erro ao criar o arquivo de retorno da nota " + std::to_string(id) +
-                               " (será escrito de novo)\r" + e.what();
-      GravarLog(1, erro);
-      GravarErroEmail(erro);
-    } catch (...) {
+      if (DmDao && notas.size() > 1) leitura.emplace(DmDao->Conexao());
+    } catch (const std::exception& e) {
+      GravarLog(1, std::string("Leitura das notas a entregar sem transação própria: ") + e.what());
     }
-    return false;
+    for (const TEntrega& n : notas) {
+      try {
+        EscreverArquivosDaNota(n.Id, n.Pasta);
+        Falhas().erase(n.Id);
+        GravarLog(3, "Retorno concluido");
+      } catch (const std::exception& e) {
+        falhas.push_back(n);
+        Falhas()[n.Id] = e.what();
+        const std::string erro = "Erro ao criar o arquivo de retorno da nota " + std::to_string(n.Id) +
+                                 " (será escrito de novo)\r" + e.what();
+        try {
+          GravarLog(1, erro);
+          GravarErroEmail(erro);
+        } catch (...) {
+        }
+      }
+    }
+    if (leitura) leitura->Confirmar();
+  } catch (...) {
+    return 0;  // the mark stays whole
   }
+  try {
+    if (notas.size() == 1) {
+      if (falhas.empty()) ::unlink(marca.c_str());
+    } else {
+      for (const TEntrega& n : falhas) GravarMarca({n});
+      ::unlink(marca.c_str());
+    }
+  } catch (...) {
+  }
+  return static_cast<int>(notas.size() - falhas.size());
+}
+
+bool Numero(const std::string& t) { return !t.empty() && t.size() <= 18 && OnlyNumbers(t) == t; }
+
+// The durable writer's temporaries lie beside the marks.
+bool NomeDeMarca(const std::string& nome) {
+  return Numero(nome) || (StartsStr(kPrefixoGrupo, nome) && Numero(nome.substr(std::string(kPrefixoGrupo).size())));
+}
+
+// The notes a mark read back names.
+std::vector<TEntrega> LerMarca(const std::string& nome, const std::string& conteudo) {
+  std::vector<TEntrega> notas;
+  if (Numero(nome)) {
+    notas.push_back({std::stoll(nome), conteudo});
+    return notas;
+  }
+  std::istringstream linhas(conteudo);
+  for (std::string linha; std::getline(linhas, linha);) {
+    const std::size_t barra = linha.find('|');
+    if (barra == std::string::npos || !Numero(linha.substr(0, barra))) continue;
+    notas.push_back({std::stoll(linha.substr(0, barra)), linha.substr(barra + 1)});
+  }
+  return notas;
 }
 
 }  // namespace
@@ -152,28 +244,38 @@ bool GerarArquivoRetorno(int status) {
   }
   // One delivery per note and transaction: it writes what the commit left.
   if (!Agendadas().insert(id).second) return true;
-  try {
-    const std::string marcas = PastaRetornosPendentes();
-    fs::create_directories(marcas, ec);
-    if (ec) throw EZUReException("Erro ao criar a pasta " + marcas + ": " + ec.message());
-    GravarArquivoDuravel(ArquivoMarca(id), pasta);
-  } catch (const std::exception& e) {
-    Agendadas().erase(id);
+  TConexao& conexao = DmDao->Conexao();
+  if (!conexao.EmTransacao()) {
     try {
-      GravarErroEmail(e.what());
+      GravarMarca({{id, pasta}});
     } catch (...) {
+      Agendadas().erase(id);
+      throw;
     }
-    throw EZUReException(std::string("Erro ao criar o arquivo de retorno") + "\r" + e.what());
+    Agendadas().erase(id);
+    Entregar(ArquivoMarca(id), {{id, pasta}});
+    return true;
   }
-  DmDao->Conexao().AposTransacao(
-      [id, pasta] {
-        Agendadas().erase(id);
-        Entregar(id, pasta);
-      },
-      [id] {
-        Agendadas().erase(id);
-        ::unlink(ArquivoMarca(id).c_str());
-      });
+  // The notes of one transaction share its mark, written once right before the commit (a
+  // failure fails the commit), and their delivery after it.
+  std::shared_ptr<std::vector<TEntrega>>& entregas = EntregasDaTransacao();
+  if (!entregas) {
+    auto notas = std::make_shared<std::vector<TEntrega>>();
+    entregas = notas;
+    conexao.AntesDoCommit([notas] { GravarMarca(*notas); });
+    conexao.AposTransacao(
+        [notas] {
+          EntregasDaTransacao().reset();
+          for (const TEntrega& n : *notas) Agendadas().erase(n.Id);
+          Entregar(ArquivoMarca(*notas), *notas);
+        },
+        [notas] {
+          EntregasDaTransacao().reset();
+          for (const TEntrega& n : *notas) Agendadas().erase(n.Id);
+          ::unlink(ArquivoMarca(*notas).c_str());
+        });
+  }
+  entregas->push_back({id, pasta});
   return true;
 }
 
@@ -188,20 +290,24 @@ int EntregarRetornosPendentes() {
   std::error_code ec;
   const std::string marcas = PastaRetornosPendentes();
   if (!fs::is_directory(marcas, ec)) return 0;
-  std::vector<std::pair<std::int64_t, std::string>> pendentes;
+  std::vector<std::pair<std::string, std::vector<TEntrega>>> pendentes;
   for (const auto& e : fs::directory_iterator(marcas, ec)) {
-    const std::string nome = e.path().filename().string();
-    if (nome.empty() || nome.size() > 18 || OnlyNumbers(nome) != nome) continue;  // the durable writer's temporaries
+    if (!NomeDeMarca(e.path().filename().string())) continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    pendentes.emplace_back(std::stoll(nome), ss.str());
+    std::vector<TEntrega> notas = LerMarca(e.path().filename().string(), ss.str());
+    if (!notas.empty()) pendentes.emplace_back(e.path().string(), std::move(notas));
   }
-  std::sort(pendentes.begin(), pendentes.end());
-  for (const auto& [id, pasta] : pendentes) {
-    if (Agendadas().count(id)) continue;  // its transaction is still open
-    GravarLog(1, "Arquivo de retorno pendente -> NOTA: " + std::to_string(id) + " PASTA: " + pasta);
-    if (Entregar(id, pasta)) ++entregues;
+  std::sort(pendentes.begin(), pendentes.end(),
+            [](const auto& a, const auto& b) { return a.second.front().Id < b.second.front().Id; });
+  for (const auto& [marca, notas] : pendentes) {
+    // Its transaction is still open.
+    if (std::any_of(notas.begin(), notas.end(), [](const TEntrega& n) { return Agendadas().count(n.Id) > 0; }))
+      continue;
+    for (const TEntrega& n : notas)
+      GravarLog(1, "Arquivo de retorno pendente -> NOTA: " + std::to_string(n.Id) + " PASTA: " + n.Pasta);
+    entregues += Entregar(marca, notas);
   }
   return entregues;
 }

@@ -32,10 +32,13 @@ void RegistrarLogNota(int status, const std::string& texto, TDateTime momento);
 // The ERP reads the return file as the truth of the database, so the file follows only what
 // was committed: inside a transaction the open note's return file and archive copies are
 // written after the commit (nothing after a rollback); outside one, at once. A mark saved
-// beforehand in the program's folder ("retornos-pendentes/<note id>") outlives a crash between
-// the commit and the files, and EntregarRetornosPendentes writes them from what the database
-// holds. Nothing is scheduled for a received note or a correction-letter status (false).
-// Raises when the return folder or the mark cannot be made: the save must then fail.
+// right before the commit in the program's folder outlives a crash between the commit and the
+// files, and EntregarRetornosPendentes writes them from what the database holds. The notes of
+// one commit share one mark ("retornos-pendentes/<note id>" for a note alone,
+// "retornos-pendentes/grupo-<first note id>" for several) and one read of the database.
+// Nothing is scheduled for a received note or a correction-letter status (false). Raises when
+// the return folder cannot be made, and the commit fails when the mark cannot: the save must
+// then fail.
 bool GerarArquivoRetorno(int status);
 
 // Writes the return file and archive copies of every marked note from the database, removing

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cerrno>
+#include <filesystem>
 
 #include "core/cycle/ConfiguracaoImpressao.h"
 #include "core/cycle/RetornoLote.h"
@@ -18,17 +20,21 @@
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
+#include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NFeRecepcao.h"
 
 namespace tarvo {
 namespace {
+
+namespace fs = std::filesystem;
 
 using namespace tarvo::nfe;
 using namespace tarvo::nfe::teste;
@@ -221,6 +227,82 @@ TEST_F(StatusComponentesTest, AsynchronousBatchThroughItsStatesAndTheBatchReturn
   TarvoProc();
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTALOG").toInt(), linhas);
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+// A batch's protocols share one transaction, each under a savepoint of its own: a protocol
+// that fails undoes its own note alone (its history row 20 included), the notes stored before
+// it stay with their files, and the batch waits unstamped for a later pass. The files the
+// commit owes share one mark, which a later delivery reads back after a crash.
+TEST_F(StatusComponentesTest, AFailedProtocolUndoesOnlyItsOwnNoteAndTheBatchMarkIsDelivered) {
+  auto notas = NotasPendentes(3);
+  const auto ch = Chaves(notas);
+  const std::string recusado = "135250000000002";
+  // The database refuses the second protocol as the note is posted, after its history row.
+  ::tarvo::teste::ExecutarSQL("CREATE EXCEPTION E_PROTOCOLO_RECUSADO 'protocolo recusado'");
+  ::tarvo::teste::ExecutarSQL("CREATE TRIGGER T_PROTOCOLO_RECUSADO FOR NOTA BEFORE UPDATE AS BEGIN IF (NEW.NPROT = "
+                              "RDB$GET_CONTEXT('USER_SESSION', 'RECUSAR')) THEN EXCEPTION E_PROTOCOLO_RECUSADO; END");
+  ::tarvo::teste::ValorSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'RECUSAR', '" + recusado + "') FROM RDB$DATABASE");
+  const std::string protocolos = ProtNFe(*notas[0], 100, "Autorizado o uso da NF-e", "135250000000001") +
+                                 ProtNFe(*notas[1], 100, "Autorizado o uso da NF-e", recusado) +
+                                 ProtNFe(*notas[2], 100, "Autorizado o uso da NF-e", "135250000000003");
+  Servidor().SetAnswers({Resposta("NFeAutorizacao4", RetEnviNFe(103, "Lote recebido com sucesso",
+                                                                "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>")),
+                         Resposta("NFeRetAutorizacao4", RetConsReciNFe(104, "Lote processado", protocolos))});
+  const std::int64_t lote = NovoLote();
+  ASSERT_TRUE(dmNfe->RAVuZEv().Enviar(lote, false));
+  auto ret = [&](int i) {
+    return banco->Pasta + "/retorno/" + Nota(ch[i], "TPAMB") + "_" + Nota(ch[i], "CNPJ_EMITENTE") + "_" +
+           Nota(ch[i], "SERIE") + "_" + Nota(ch[i], "NUMERO") + ".RET";
+  };
+  auto statusRet = [&](int i) {
+    const std::string linha = fs::exists(ret(i)) ? ::tarvo::teste::ReadFile(ret(i)) : "";
+    return linha.size() == 122 ? linha.substr(118, 2) : "sem arquivo";
+  };
+  auto marcas = [] {
+    std::vector<std::string> r;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(PastaRetornosPendentes(), ec)) r.push_back(e.path().filename().string());
+    return r;
+  };
+
+  EXPECT_THROW(TarvoProc(), std::exception);
+  EXPECT_EQ(Historia(ch[0]), "10 20 25 40 45");
+  EXPECT_EQ(Historia(ch[1]), "10");
+  EXPECT_EQ(Historia(ch[2]), "10");
+  EXPECT_EQ(Nota(ch[1], "NPROT"), "");
+  EXPECT_EQ(Nota(ch[1], "FILE_XML"), "");
+  EXPECT_EQ(statusRet(0), "45");
+  EXPECT_EQ(statusRet(1), "10");
+  EXPECT_TRUE(Lote(lote, "TARVO_DH").empty());
+  EXPECT_EQ(marcas(), std::vector<std::string>{});
+
+  ::tarvo::teste::ValorSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'RECUSAR', NULL) FROM RDB$DATABASE");
+  TarvoProc();
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Historia(ch[i]), "10 20 25 40 45");
+    EXPECT_EQ(statusRet(i), "45");
+    EsperarNFeProc(Nota(ch[i], "FILE_XML"));
+  }
+  EXPECT_FALSE(Lote(lote, "TARVO_DH").empty());
+  EXPECT_EQ(marcas(), std::vector<std::string>{});
+
+  // The mark of a commit of several notes, as a crash after that commit leaves it: the next
+  // delivery writes their files from the database; a file that fails again keeps a mark of
+  // its own.
+  const std::string id1 = Nota(ch[1], "ID"), id2 = Nota(ch[2], "ID");
+  const std::string grupo = PastaRetornosPendentes() + "grupo-" + id1;
+  for (int i : {1, 2}) fs::remove(ret(i));
+  ::tarvo::teste::WriteTestFile(grupo, id1 + "|" + banco->Pasta + "/retorno/\n" + id2 + "|" + banco->Pasta + "/retorno/\n");
+  DefinirFalhaGravacao([&](const std::string& arquivo, const std::string&) { return arquivo == ret(2) ? ENOSPC : 0; });
+  EXPECT_EQ(EntregarRetornosPendentes(), 1);
+  DefinirFalhaGravacao(nullptr);
+  EXPECT_EQ(statusRet(1), "45");
+  EXPECT_EQ(statusRet(2), "sem arquivo");
+  EXPECT_EQ(marcas(), std::vector<std::string>{id2});
+  EXPECT_EQ(EntregarRetornosPendentes(), 1);
+  EXPECT_EQ(statusRet(2), "45");
+  EXPECT_EQ(marcas(), std::vector<std::string>{});
 }
 
 TEST_F(StatusComponentesTest, SynchronousSingleNoteBatchIsStoredAsABatchResult) {
