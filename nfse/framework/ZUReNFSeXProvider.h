@@ -216,8 +216,9 @@ public:
   virtual TStatusRPS StrToStatusRPS(bool& ok, const std::string& s);
 
 protected:
-  // -- Steps of the families. The ones without a base version raise: a family that offers an
-  // operation supplies them.
+  // -- Steps of the families. The base's Preparar… and GerarMsgDados… steps answer as a step of
+  // an operation not offered (RecusarOperacao), its TratarRetorno… steps do nothing; the three
+  // Emitir steps and the factories have no base version and raise: every family issues.
   // The family's note writer and reader; the base has none and raises.
   virtual std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe);
   virtual std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe);
@@ -306,9 +307,15 @@ protected:
   // the RPS before it are removed: a sending that stops leaves none of its RPS files behind.
   bool AssinarRpsDoEnvio(TNFSeWebserviceResponse& Response, std::vector<std::string>& Rps, bool Assinar,
                          const std::function<std::string(std::size_t, const std::string&)>& Gravar);
-  // Raises "Serviço <nome> não implementado para este provedor." with the component at idle: the
-  // Preparar… step of an operation the family does not offer.
+  // Raises "Serviço <nome> não implementado para este provedor." with the component at idle.
   [[noreturn]] void ServicoNaoDisponivel(const std::string& Servico);
+  // The answer to an operation not offered: X001 in the response first when
+  // ConfigGeral.RecusadasComX001 holds the method, then ServicoNaoDisponivel with the method's
+  // service name.
+  [[noreturn]] void RecusarOperacao(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
+  // RecusarOperacao unless ConfigGeral.Oferecidas holds the method. The template runs it before
+  // each Preparar… step; a family runs it for the kinds of a query it dispatches itself.
+  void ExigirOferecida(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
   void SetStatus(TStatusZUReNFSe AStatus) const;
 
   TZUReNFSeX* FAOwner;

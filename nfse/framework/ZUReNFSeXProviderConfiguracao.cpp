@@ -39,6 +39,8 @@ void TZUReNFSeXProvider::Configuracao() {
   g.Autenticacao.RequerCertificado = true;
   g.ServicosDisponibilizados = TZUReNFSeXServicosDispobilizados{};
   g.Particularidades = TZUReNFSeXParticularidades{};
+  g.Oferecidas = TOperacoesNFSe::Todas();
+  g.RecusadasComX001 = {};
   g.Provedor = geral.Provedor();
   g.Versao = geral.Versao();
   g.xMunicipio = geral.xMunicipio();

@@ -130,6 +130,10 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   sd.ConsultarRps = true;
   sd.ConsultarNfse = true;
   sd.CancelarNfse = true;
+  using M = TMetodo;
+  g.Oferecidas = {M::tmRecepcionar,         M::tmConsultarSituacao, M::tmConsultarLote,
+                  M::tmConsultarNFSePorRps, M::tmConsultarNFSe,     M::tmCancelarNFSe};
+  g.RecusadasComX001 = {M::tmSubstituirNFSe};
 
   SetXmlNameSpace(kNameSpaceAbrasf1);
   ConfigWebServices().VersaoDados = "1.00";
@@ -559,41 +563,6 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);
     R.PathNome = SalvarXmlCancelamento(nome + "-procCancNFSe", prova);
   });
-}
-
-// -- Operations the family does not offer -----------------------------------------------------
-
-#define TARVO_NAO_OFERECIDO_ABRASF1(Grupo, Tipo, Servico)                                                \
-  void TZUReNFSeProviderABRASFv1::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(Servico); }            \
-  void TZUReNFSeProviderABRASFv1::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                  \
-    ServicoNaoDisponivel(Servico);                                                                     \
-  }                                                                                                    \
-  void TZUReNFSeProviderABRASFv1::TratarRetorno##Grupo(Tipo&) {}
-TARVO_NAO_OFERECIDO_ABRASF1(GerarToken, TNFSeGerarTokenResponse, "Gerar Token")
-TARVO_NAO_OFERECIDO_ABRASF1(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
-TARVO_NAO_OFERECIDO_ABRASF1(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
-TARVO_NAO_OFERECIDO_ABRASF1(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
-TARVO_NAO_OFERECIDO_ABRASF1(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
-TARVO_NAO_OFERECIDO_ABRASF1(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
-TARVO_NAO_OFERECIDO_ABRASF1(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
-#undef TARVO_NAO_OFERECIDO_ABRASF1
-
-void TZUReNFSeProviderABRASFv1::PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&) {
-  ServicoNaoDisponivel("Consultar Link NFSe");
-}
-void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&,
-                                                               TNFSeParamsResponse&) {}
-void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&) {}
-
-void TZUReNFSeProviderABRASFv1::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
-  AdicionarMensagem(R.Erros, X001);
-  ServicoNaoDisponivel("Substituir NFSe");
-}
-void TZUReNFSeProviderABRASFv1::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
-  ServicoNaoDisponivel("Substituir NFSe");
-}
-void TZUReNFSeProviderABRASFv1::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse&) {
-  ServicoNaoDisponivel("Substituir NFSe");
 }
 
 // -- Answer reading ---------------------------------------------------------------------------

@@ -86,6 +86,20 @@ void TZUReNFSeProviderABRASFv2::Configuracao() {
   s.ConsultarServicoTomado = true;
   s.CancelarNfse = true;
   s.SubstituirNfse = true;
+  // No situation query in 2.x, nor a link, token, event, parameter or sequence operation.
+  using M = TMetodo;
+  g.Oferecidas = {M::tmRecepcionar,
+                  M::tmRecepcionarSincrono,
+                  M::tmGerar,
+                  M::tmTeste,
+                  M::tmConsultarLote,
+                  M::tmConsultarNFSePorRps,
+                  M::tmConsultarNFSe,
+                  M::tmConsultarNFSePorFaixa,
+                  M::tmConsultarNFSeServicoPrestado,
+                  M::tmConsultarNFSeServicoTomado,
+                  M::tmCancelarNFSe,
+                  M::tmSubstituirNFSe};
   SetXmlNameSpace(NameSpaceAbrasf2);
   TConfigWebServices& w = ConfigWebServices();
   w.VersaoDados = "2.00";
@@ -919,34 +933,5 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeRe
     AdicionarMensagem(R.Erros, X999, e.what());
   }
 }
-
-// -- Operations the family does not offer -----------------------------------------------------
-
-#define TARVO_ABRASF2_NAO_OFERECIDO(Grupo, Tipo, Nome, NaMensagem, NaResposta)                            \
-  void TZUReNFSeProviderABRASFv2::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(Nome); }                  \
-  void TZUReNFSeProviderABRASFv2::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) { NaMensagem(Nome); } \
-  void TZUReNFSeProviderABRASFv2::TratarRetorno##Grupo(Tipo&) { NaResposta(Nome); }
-
-namespace {
-void Nada(const char*) {}
-[[noreturn]] void Levantar(const char* nome) {
-  throw EZUReNFSeException(DescricaoServicoNaoImplementado(nome));
-}
-}  // namespace
-
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarSituacao, TNFSeConsultaSituacaoResponse, "Consultar Situação", Levantar,
-                            Levantar)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe", Nada, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, "Gerar Token", ServicoNaoDisponivel, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento", ServicoNaoDisponivel, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento", ServicoNaoDisponivel,
-                            Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe", ServicoNaoDisponivel, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro", ServicoNaoDisponivel,
-                            Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS",
-                            ServicoNaoDisponivel, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE", ServicoNaoDisponivel, Nada)
-#undef TARVO_ABRASF2_NAO_OFERECIDO
 
 }  // namespace tarvo::nfse

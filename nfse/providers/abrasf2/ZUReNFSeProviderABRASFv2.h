@@ -124,35 +124,6 @@ protected:
                                    const std::string& ListTag = "ListaMensagemRetorno",
                                    const std::string& MessageTag = "MensagemRetorno");
 
-  // -- Operations the family does not offer.
-  void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
-  void GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
-  void PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
-  void GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
-  void PrepararGerarToken(TNFSeGerarTokenResponse& Response) override;
-  void GerarMsgDadosGerarToken(TNFSeGerarTokenResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response) override;
-  void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  void GerarMsgDadosEnviarEvento(TNFSeEnviarEventoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  void GerarMsgDadosConsultarEvento(TNFSeConsultarEventoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
-  void GerarMsgDadosConsultarDFe(TNFSeConsultarDFeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
-  void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
-  void GerarMsgDadosConsultarParam(TNFSeConsultarParamResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
-  void PrepararConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
-  void GerarMsgDadosConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
-  void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
-  void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
-
 private:
   // The search answers share one reading; ListaObrigatoria false takes the CompNfse from the
   // root when ListaNfse is missing.

@@ -247,6 +247,10 @@ void TZUReNFSeProviderPadraoNacional::Configuracao() {
   s.ConsultarParam = true;
   s.ObterDANFSE = true;
   g.Particularidades.AtendeReformaTributaria = true;
+  // A cancellation is an event here: the cancellation and the substitution stay refused.
+  using M = TMetodo;
+  g.Oferecidas = TOperacoesNFSe{M::tmGerar, M::tmConsultarNFSePorRps, M::tmConsultarNFSePorChave, M::tmEnviarEvento,
+                                M::tmConsultarEvento, M::tmConsultarDFe, M::tmConsultarParam, M::tmObterDANFSE};
 
   TConfigWebServices& w = ConfigWebServices();
   w.VersaoDados = versao;

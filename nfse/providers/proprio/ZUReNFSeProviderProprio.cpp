@@ -31,6 +31,9 @@ TZUReNFSeProviderProprio::~TZUReNFSeProviderProprio() = default;
 void TZUReNFSeProviderProprio::Configuracao() {
   TZUReNFSeXProvider::Configuracao();
   ConfigGeral().Layout = TLayout::loProprio;
+  using M = TMetodo;
+  ConfigGeral().Oferecidas = {M::tmRecepcionar, M::tmRecepcionarSincrono, M::tmGerar, M::tmTeste,
+                              M::tmSubstituirNFSe};
 }
 
 std::string TZUReNFSeProviderProprio::AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto) {
@@ -188,32 +191,28 @@ void TZUReNFSeProviderProprio::LerMensagensRetorno(const TZUReXmlNode*, TNFSeWeb
 
 void TZUReNFSeProviderProprio::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
   using T = TtpConsulta;
-  switch (R.InfConsultaNFSe.tpConsulta) {
-    case T::tcPorNumero:
-      R.Metodo = TMetodo::tmConsultarNFSe;
-      PrepararConsultarNFSeporNumero(R);
-      break;
+  const T tipo = R.InfConsultaNFSe.tpConsulta;
+  if (tipo == T::tcPorCodigoVerificacao) {
+    R.Metodo = TMetodo::tmConsultarNFSe;
+    AdicionarMensagem(R.Erros, X001);
+    return;
+  }
+  switch (tipo) {
     case T::tcPorFaixa:
-    case T::tcPorPeriodo:
-      R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
-      PrepararConsultarNFSeporFaixa(R);
-      break;
-    case T::tcServicoPrestado:
-      R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado;
-      PrepararConsultarNFSeServicoPrestado(R);
-      break;
-    case T::tcServicoTomado:
-      R.Metodo = TMetodo::tmConsultarNFSeServicoTomado;
-      PrepararConsultarNFSeServicoTomado(R);
-      break;
-    case T::tcPorChave:
-      R.Metodo = TMetodo::tmConsultarNFSePorChave;
-      PrepararConsultarNFSeporChave(R);
-      break;
-    case T::tcPorCodigoVerificacao:
-      R.Metodo = TMetodo::tmConsultarNFSe;
-      AdicionarMensagem(R.Erros, X001);
-      break;
+    case T::tcPorPeriodo: R.Metodo = TMetodo::tmConsultarNFSePorFaixa; break;
+    case T::tcServicoPrestado: R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado; break;
+    case T::tcServicoTomado: R.Metodo = TMetodo::tmConsultarNFSeServicoTomado; break;
+    case T::tcPorChave: R.Metodo = TMetodo::tmConsultarNFSePorChave; break;
+    default: R.Metodo = TMetodo::tmConsultarNFSe; break;
+  }
+  ExigirOferecida(R, R.Metodo);
+  switch (tipo) {
+    case T::tcPorFaixa:
+    case T::tcPorPeriodo: PrepararConsultarNFSeporFaixa(R); break;
+    case T::tcServicoPrestado: PrepararConsultarNFSeServicoPrestado(R); break;
+    case T::tcServicoTomado: PrepararConsultarNFSeServicoTomado(R); break;
+    case T::tcPorChave: PrepararConsultarNFSeporChave(R); break;
+    default: PrepararConsultarNFSeporNumero(R); break;
   }
 }
 
@@ -254,56 +253,37 @@ void TZUReNFSeProviderProprio::AssinarConsultarNFSeporChave(TNFSeConsultaNFSeRes
   }
 }
 
-#define TARVO_CONSULTA_PROPRIA(Tipo, Metodo)                                                              \
-  void TZUReNFSeProviderProprio::PrepararConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&) {                \
-    ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo));                                               \
-  }                                                                                                       \
-  void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&,             \
-                                                                   TNFSeParamsResponse&) {}               \
-  void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&) {}
-TARVO_CONSULTA_PROPRIA(porChave, tmConsultarNFSePorChave)
-TARVO_CONSULTA_PROPRIA(porNumero, tmConsultarNFSe)
-TARVO_CONSULTA_PROPRIA(porFaixa, tmConsultarNFSePorFaixa)
-TARVO_CONSULTA_PROPRIA(ServicoPrestado, tmConsultarNFSeServicoPrestado)
-TARVO_CONSULTA_PROPRIA(ServicoTomado, tmConsultarNFSeServicoTomado)
-#undef TARVO_CONSULTA_PROPRIA
+// The kinds a provider does not supply: not offered, nothing to write or read.
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeporChave(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeporChave(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeporNumero(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse&,
+                                                                         TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse&,
+                                                                       TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeporChave(TNFSeConsultaNFSeResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse&) {}
 
-// -- The operations the family does not offer ---------------------------------------------------
-
+// A provider of the family writes its own batch and reads its own answer.
 void TZUReNFSeProviderProprio::GerarMsgDadosEmitir(TNFSeEmiteResponse&, TNFSeParamsResponse&) {}
 void TZUReNFSeProviderProprio::TratarRetornoEmitir(TNFSeEmiteResponse&) {}
-
-// Preparar not offered; GerarMsgDados and TratarRetorno do nothing.
-#define TARVO_NAO_OFERECIDO(Grupo, Tipo, Metodo)                                                               \
-  void TZUReNFSeProviderProprio::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo)); } \
-  void TZUReNFSeProviderProprio::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {}                        \
-  void TZUReNFSeProviderProprio::TratarRetorno##Grupo(Tipo&) {}
-TARVO_NAO_OFERECIDO(ConsultarSituacao, TNFSeConsultaSituacaoResponse, tmConsultarSituacao)
-TARVO_NAO_OFERECIDO(ConsultarLoteRps, TNFSeConsultaLoteRpsResponse, tmConsultarLote)
-TARVO_NAO_OFERECIDO(ConsultarNFSeporRps, TNFSeConsultaNFSeporRpsResponse, tmConsultarNFSePorRps)
-TARVO_NAO_OFERECIDO(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse, tmConsultarLinkNFSe)
-TARVO_NAO_OFERECIDO(CancelarNFSe, TNFSeCancelaNFSeResponse, tmCancelarNFSe)
-#undef TARVO_NAO_OFERECIDO
-
-// Neither Preparar nor GerarMsgDados offered; TratarRetorno does nothing.
-#define TARVO_NAO_OFERECIDO(Grupo, Tipo, Metodo)                                                               \
-  void TZUReNFSeProviderProprio::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo)); } \
-  void TZUReNFSeProviderProprio::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                         \
-    ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo));                                                  \
-  }                                                                                                          \
-  void TZUReNFSeProviderProprio::TratarRetorno##Grupo(Tipo&) {}
-TARVO_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, tmGerarToken)
-TARVO_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, tmEnviarEvento)
-TARVO_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, tmConsultarEvento)
-TARVO_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, tmConsultarDFe)
-TARVO_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, tmConsultarParam)
-TARVO_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, tmConsultarSeqRps)
-TARVO_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, tmObterDANFSE)
-#undef TARVO_NAO_OFERECIDO
-
-void TZUReNFSeProviderProprio::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
-  ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::tmSubstituirNFSe));
-}
-void TZUReNFSeProviderProprio::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse&) {}
 
 }  // namespace tarvo::nfse
