@@ -156,6 +156,7 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   const bool consultas = (l.Assinar & TAssinarAbrasf1::Consultas) != 0;
   a.ConsultarSituacao = a.ConsultarLote = a.ConsultarNFSeRps = a.ConsultarNFSe = a.ConsultarNFSePorFaixa = consultas;
   g.CancPreencherMotivo = l.CancPreencherMotivo;
+  g.Oferecidas = g.Oferecidas - l.NaoOferecidas;
   SetServicoWS(l.Servico);
 
   ConfigMsgDados().DadosCabecalho = GetCabecalho();

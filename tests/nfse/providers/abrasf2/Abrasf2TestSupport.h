@@ -33,10 +33,11 @@ protected:
 
 inline std::string SchemaAbrasf204() { return tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd"); }
 
-inline std::unique_ptr<TComponenteAbrasf2> NovoComponenteAbrasf2(const tarvo::teste::TTempFolder& pasta,
-                                                                 const std::string& url) {
+// The component (of a class with the P() of TComponenteAbrasf2) set up for the stand-in.
+template <class TComponente = TComponenteAbrasf2>
+std::unique_ptr<TComponente> NovoComponenteAbrasf2(const tarvo::teste::TTempFolder& pasta, const std::string& url) {
   for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
-  auto c = TZUReDFe::Criar<TComponenteAbrasf2>();
+  auto c = TZUReDFe::Criar<TComponente>();
   const auto& certs = tarvo::teste::TTestCertificates::Get();
   TConfiguracoesNFSe& cfg = c->Configuracoes();
   cfg.Arquivos().SetPathSalvar(pasta.Path("salvar"));
