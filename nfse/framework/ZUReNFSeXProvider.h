@@ -81,6 +81,16 @@ public:
   std::string GetCpfCnpj(const std::string& ACpfCnpj, const std::string& APrefixo = "") const;
   // <InscricaoMunicipal> with the registration (escaped); empty for an empty registration.
   std::string GetInscMunic(const std::string& AInscMunic, const std::string& APrefixo = "") const;
+  // The one rule every family gives its requests' namespaces by, for the message element M:
+  // NameSpace declares M's xmlns (under ConfigMsgDados.Prefixo, which Prefixo then carries with
+  // its ":", else as the default namespace); when the RPS namespace (XmlRps.xmlns) differs from
+  // the reference element's and a prefix is set, it is declared too (under PrefixoTS, which
+  // Prefixo2 then carries, else as the default); otherwise Prefixo2 is PrefixoTS with its ":"
+  // when set. The values are escaped for XML; the three fields start empty.
+  void MontarNameSpaces(const TDocElement& M, const TDocElement& Referencia, TNFSeParamsResponse& Params) const;
+  // The name of the Id attribute that messages and RPS are signed by: Identificador when
+  // ConfigAssinar.IncluirURI, else "ID".
+  std::string AtributoId() const;
 
   // -- The note list and the archive, for the families' answer readers.
   // With a note, the XML becomes its NFS-e XML (read into its model); without, a new note of
@@ -307,6 +317,13 @@ protected:
   // the RPS before it are removed: a sending that stops leaves none of its RPS files behind.
   bool AssinarRpsDoEnvio(TNFSeWebserviceResponse& Response, std::vector<std::string>& Rps, bool Assinar,
                          const std::function<std::string(std::size_t, const std::string&)>& Gravar);
+  // AssinarRpsDoEnvio for the RPS of the notes, one each in order: each RPS, as signed, becomes
+  // its note's XmlRps and is saved with it (SalvarXmlRps).
+  bool AssinarRpsDasNotas(TNFSeWebserviceResponse& Response, const std::vector<TNotaFiscal*>& Notas,
+                          std::vector<std::string>& Rps, bool Assinar);
+  // A TratarRetorno… step's reading of the answer: X201 for an empty one, else Ler; whatever Ler
+  // raises becomes X999 with its message, what it read before staying in the response.
+  void LerRetorno(TNFSeWebserviceResponse& Response, const std::function<void()>& Ler);
   // Raises "Serviço <nome> não implementado para este provedor." with the component at idle.
   [[noreturn]] void ServicoNaoDisponivel(const std::string& Servico);
   // The answer to an operation not offered: X001 in the response first when

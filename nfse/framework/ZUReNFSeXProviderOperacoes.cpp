@@ -13,6 +13,7 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -452,7 +453,7 @@ std::string TZUReNFSeXProvider::GetIdSignatureValue(const std::string& xml, cons
 void TZUReNFSeXProvider::AssinarMensagem(TNFSeWebserviceResponse& R, bool Assinar, const std::string& ElementoAssinado,
                                          const std::string& ElementoReferenciado, const std::string& DocElemento) {
   if (!Assinar) return;
-  const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+  const std::string idAttr = AtributoId();
   try {
     const std::string idSig = GetIdSignatureValue(R.ArquivoEnvio, DocElemento, idAttr);
     R.ArquivoEnvio =
@@ -545,7 +546,7 @@ bool TZUReNFSeXProvider::AssinarRpsDoEnvio(TNFSeWebserviceResponse& R, std::vect
     }
   };
   const TConfigMsgDados& m = ConfigMsgDados();
-  const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+  const std::string idAttr = AtributoId();
   for (std::size_t i = 0; i < Rps.size(); ++i) {
     if (Assinar) {
       try {
@@ -569,6 +570,17 @@ bool TZUReNFSeXProvider::AssinarRpsDoEnvio(TNFSeWebserviceResponse& R, std::vect
     }
   }
   return true;
+}
+
+bool TZUReNFSeXProvider::AssinarRpsDasNotas(TNFSeWebserviceResponse& R, const std::vector<TNotaFiscal*>& Notas,
+                                            std::vector<std::string>& Rps, bool Assinar) {
+  const bool salvar = FAOwner->Configuracoes().Arquivos().Salvar();
+  return AssinarRpsDoEnvio(R, Rps, Assinar, [&](std::size_t i, const std::string& xml) {
+    TNotaFiscal& nota = *Notas[i];
+    nota.SetXmlRps(xml);
+    SalvarXmlRps(nota);
+    return salvar ? nota.NomeArqRps() : std::string();
+  });
 }
 
 void TZUReNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
@@ -757,6 +769,18 @@ std::string TZUReNFSeXProvider::GetSchemaPath() const {
   std::string p = IncluirSeparador(cfg.Arquivos().PathSchemas()) + Trim(cfg.Geral().xProvedor());
   p = IncluirSeparador(p) + Trim(VersaoNFSeToStr(cfg.Geral().Versao()));
   return IncluirSeparador(p);
+}
+
+void TZUReNFSeXProvider::LerRetorno(TNFSeWebserviceResponse& R, const std::function<void()>& Ler) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    Ler();
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
 }
 
 [[noreturn]] void TZUReNFSeXProvider::ServicoNaoDisponivel(const std::string& Servico) {

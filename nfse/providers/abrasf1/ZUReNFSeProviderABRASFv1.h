@@ -81,8 +81,6 @@ protected:
   virtual void LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
                                    const std::string& AListName = "ListaMensagemRetorno",
                                    const std::string& AItemName = "MensagemRetorno");
-  // The substitution mark: NumNotaSubstituidora and DescSituacao "Nota Substituida".
-  void VerificarNfseSubstituida(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
   // One returned note: its summary and the response's number, RPS and verification code, the
   // container stored into the note of its RPS (else of its number, else a new note) and saved.
   // False, changing nothing, without Nfse or InfNfse.
@@ -94,8 +92,6 @@ protected:
                       bool ManterSituacao);
 
   // -- Pieces of the requests.
-  // The namespace rule of the family for the message element E: Prefixo, Prefixo2 and NameSpace.
-  void PrepararNameSpace(const TDocElement& E, TNFSeParamsResponse& Params) const;
   // The check and namespaces of a query by protocol: X101 without one.
   bool PrepararConsultaProtocolo(TNFSeWebserviceResponse& Response, const TDocElement& E,
                                  TNFSeParamsResponse& Params) const;

@@ -16,14 +16,6 @@
 
 namespace tarvo::nfse {
 
-namespace {
-
-std::string Declaracao(const std::string& prefixo, const std::string& uri) {
-  return prefixo.empty() ? " xmlns=\"" + uri + "\"" : " xmlns:" + prefixo + "=\"" + uri + "\"";
-}
-
-}  // namespace
-
 TZUReNFSeProviderProprio::TZUReNFSeProviderProprio(TZUReNFSeX* AOwner) : TZUReNFSeXProvider(AOwner) {}
 
 TZUReNFSeProviderProprio::~TZUReNFSeProviderProprio() = default;
@@ -65,46 +57,17 @@ std::string TZUReNFSeProviderProprio::AjustarQuebraDeLinha(const std::string& Te
   return r;
 }
 
-void TZUReNFSeProviderProprio::MontarNameSpaces(const TDocElement& M, const TDocElement& C,
-                                                TNFSeParamsResponse& P) const {
-  const TConfigMsgDados& m = ConfigMsgDados();
-  P.NameSpace.clear();
-  P.Prefixo.clear();
-  P.Prefixo2.clear();
-  if (!M.xmlns.empty()) {
-    if (!m.Prefixo.empty()) {
-      P.NameSpace = Declaracao(m.Prefixo, M.xmlns);
-      P.Prefixo = m.Prefixo + ":";
-    } else {
-      P.NameSpace = Declaracao("", M.xmlns);
-    }
-  }
-  if (!m.XmlRps.xmlns.empty() && m.XmlRps.xmlns != C.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
-    P.NameSpace += Declaracao(m.PrefixoTS, m.XmlRps.xmlns);
-    if (!m.PrefixoTS.empty()) P.Prefixo2 = m.PrefixoTS + ":";
-  } else if (!m.PrefixoTS.empty()) {
-    P.Prefixo2 = m.PrefixoTS + ":";
-  }
-}
-
-std::string TZUReNFSeProviderProprio::AtributoId() const {
-  return ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
-}
-
 bool TZUReNFSeProviderProprio::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, int Quantas, bool Assinar,
                                                std::vector<std::string>& Rps) {
   TNotasFiscais& notas = FAOwner->NotasFiscais();
   Rps.clear();
+  std::vector<TNotaFiscal*> lista;
   for (int i = 0; i < Quantas; ++i) {
-    notas.Items(i)->GerarXML();
-    Rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(notas.Items(i)->XmlRps()), ""));
+    lista.push_back(notas.Items(i));
+    lista.back()->GerarXML();
+    Rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(lista.back()->XmlRps()), ""));
   }
-  return AssinarRpsDoEnvio(R, Rps, Assinar, [&](std::size_t i, const std::string& xml) {
-    TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
-    nota.SetXmlRps(xml);
-    SalvarXmlRps(nota);
-    return FAOwner->Configuracoes().Arquivos().Salvar() ? nota.NomeArqRps() : std::string();
-  });
+  return AssinarRpsDasNotas(R, lista, Rps, Assinar);
 }
 
 namespace {

@@ -36,12 +36,6 @@ public:
   virtual std::string AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto);
 
 protected:
-  // The namespace declarations of a batch or substitution message M whose RPS follow XmlRps,
-  // compared with C: NameSpace, Prefixo and Prefixo2 of the parameters.
-  void MontarNameSpaces(const TDocElement& M, const TDocElement& C, TNFSeParamsResponse& Params) const;
-  // The name of the Id attribute that RPS and queries are signed by.
-  std::string AtributoId() const;
-
   // A provider's own answer handling reads its list of messages through it; none here.
   virtual void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
                                    const std::string& AListTag, const std::string& AMessageTag);

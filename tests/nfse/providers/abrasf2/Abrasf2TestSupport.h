@@ -69,8 +69,9 @@ inline tarvo::teste::TScriptedAnswer RespostaAbrasf2(const std::string& operacao
                                                   "Response>");
 }
 
-// The stand-in for a suite and a new component for each test.
-class TesteAbrasf2 : public ::testing::Test {
+// The stand-in for a suite and a new component (of TComponente) for each test.
+template <class TComponente>
+class TTesteAbrasf2Com : public ::testing::Test {
 public:
   TZUReNFSeProviderABRASFv2& P() { return C->P(); }
   TWebServices& W() { return C->WebService(); }
@@ -84,12 +85,14 @@ protected:
   }
   void SetUp() override {
     Servidor->ClearRequests();
-    C = NovoComponenteAbrasf2(Pasta, Servidor->URL("/nfse"));
+    C = NovoComponenteAbrasf2<TComponente>(Pasta, Servidor->URL("/nfse"));
   }
 
   inline static tarvo::teste::TStandInServer* Servidor = nullptr;
   tarvo::teste::TTempFolder Pasta;
-  std::unique_ptr<TComponenteAbrasf2> C;
+  std::unique_ptr<TComponente> C;
 };
+
+using TesteAbrasf2 = TTesteAbrasf2Com<TComponenteAbrasf2>;
 
 }  // namespace tarvo::nfse::teste

@@ -10,8 +10,6 @@
 namespace tarvo::nfse::teste {
 namespace {
 
-using tarvo::teste::TTempFolder;
-
 // Not in the family's table: a new provider is this row added there.
 const TProvedorAbrasf2Info kLinhaExemplo = {
     "TZUReNFSeProviderExemplo", "http://www.exemplo.gov.br/nfse.xsd", "2.03", aRps | aLoteRps,
@@ -26,27 +24,17 @@ protected:
   std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override { return CriarProvedorAbrasf2(this, kLinhaExemplo); }
 };
 
-class ProvedorDeUmaLinha : public ::testing::Test {
+class ProvedorDeUmaLinha : public TTesteAbrasf2Com<TComponenteLinha> {
 protected:
-  static void SetUpTestSuite() { Servidor = new tarvo::teste::TStandInServer(); }
-  static void TearDownTestSuite() {
-    delete Servidor;
-    Servidor = nullptr;
-  }
   void SetUp() override {
-    Servidor->ClearRequests();
-    C = NovoComponenteAbrasf2<TComponenteLinha>(Pasta, Servidor->URL("/nfse"));
+    TTesteAbrasf2Com::SetUp();
     // The row's namespace is not the general 2.04 schema's.
-    C->P().ConfigSchemas().Validar = false;
+    P().ConfigSchemas().Validar = false;
   }
-
-  inline static tarvo::teste::TStandInServer* Servidor = nullptr;
-  TTempFolder Pasta;
-  std::unique_ptr<TComponenteLinha> C;
 };
 
 TEST_F(ProvedorDeUmaLinha, ConfiguracaoDaLinha) {
-  const TZUReNFSeProviderABRASFv2& p = C->P();
+  const TZUReNFSeProviderABRASFv2& p = P();
   EXPECT_EQ(p.ConfigMsgDados().ConsultarLote.xmlns, "http://www.exemplo.gov.br/nfse.xsd");
   EXPECT_EQ(p.ConfigMsgDados().XmlRps.xmlns, "http://www.exemplo.gov.br/nfse.xsd");
   EXPECT_EQ(p.ConfigMsgDados().DadosCabecalho,
@@ -71,11 +59,11 @@ TEST_F(ProvedorDeUmaLinha, ConfiguracaoDaLinha) {
 // under the row's header, through the row's service.
 TEST_F(ProvedorDeUmaLinha, PedidoSegueALinha) {
   Servidor->SetAnswers({RespostaAbrasf2("ConsultarLoteRps", "<Resposta/>")});
-  TNFSeConsultaLoteRpsResponse& r = C->WebService().ConsultaLoteRps;
+  TNFSeConsultaLoteRpsResponse& r = W().ConsultaLoteRps;
   r.Clear();
   r.Protocolo = "77";
   r.NumeroLote = "9";
-  C->P().ConsultaLoteRps();
+  P().ConsultaLoteRps();
   const std::string esperado =
       "<ConsultarLoteRpsEnvio xmlns=\"http://www.exemplo.gov.br/nfse.xsd\"><Prestador><CpfCnpj><Cnpj>11222333000181"
       "</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal></Prestador><Protocolo>77</Protocolo>"
@@ -91,12 +79,12 @@ TEST_F(ProvedorDeUmaLinha, PedidoSegueALinha) {
 // What the row leaves out is refused by the provider base, after the cancellation part the
 // family still prepares; nothing is sent.
 TEST_F(ProvedorDeUmaLinha, OperacaoQueALinhaTiraDaFamilia) {
-  TNFSeSubstituiNFSeResponse& r = C->WebService().SubstituiNFSe;
+  TNFSeSubstituiNFSeResponse& r = W().SubstituiNFSe;
   r.Clear();
   r.InfCancelamento.NumeroNFSe = "10";
   r.InfCancelamento.CodCancelamento = "1";
   try {
-    C->P().SubstituiNFSe();
+    P().SubstituiNFSe();
     ADD_FAILURE() << "nada foi levantado";
   } catch (const EZUReNFSeException& e) {
     EXPECT_STREQ(e.what(), "Serviço Substituir NFSe não implementado para este provedor.");
