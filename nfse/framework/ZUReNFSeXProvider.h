@@ -243,6 +243,13 @@ protected:
   virtual std::string PrepararRpsParaLote(const std::string& xml);
   virtual std::string GerarIdLote(const std::string& NumeroLote);
   virtual std::string GerarIdCancelamento(const std::string& a, const std::string& b, const std::string& c);
+  // The Id attribute text of a substitution: " <Identificador>=\"Sub_<digits of the RPS
+  // number>\"", empty without an Identificador.
+  std::string GerarIdSubstituicao(const std::string& NumeroRps) const;
+  // The checks that open a substitution's preparation, in order: X107 without the cancellation
+  // request (then nothing else is checked), X002 without a note, X003 with more than one. True
+  // when none failed.
+  bool ConferirSubstituicao(TNFSeSubstituiNFSeResponse& Response);
 
   virtual void PrepararEmitir(TNFSeEmiteResponse& Response);
   virtual void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params);

@@ -716,6 +716,22 @@ std::string TZUReNFSeXProvider::GerarIdCancelamento(const std::string& a, const 
   return " " + ConfigGeral().Identificador + "=\"Canc_" + a + b + c + "\"";
 }
 
+std::string TZUReNFSeXProvider::GerarIdSubstituicao(const std::string& NumeroRps) const {
+  if (ConfigGeral().Identificador.empty()) return {};
+  return " " + ConfigGeral().Identificador + "=\"Sub_" + OnlyNumbers(NumeroRps) + "\"";
+}
+
+bool TZUReNFSeXProvider::ConferirSubstituicao(TNFSeSubstituiNFSeResponse& R) {
+  if (R.PedCanc.empty()) {
+    AdicionarMensagem(R.Erros, X107);
+    return false;
+  }
+  const int n = FAOwner->NotasFiscais().Count();
+  if (n < 1) AdicionarMensagem(R.Erros, X002);
+  if (n > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(n));
+  return R.Erros.Count() == 0;
+}
+
 std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeXProvider::CriarServiceClient(TMetodo AMetodo) {
   if (!FServicoWS)
     throw EZUReNFSeException("O provedor não informou como chamar o serviço " + NomeServicoNFSe(AMetodo));

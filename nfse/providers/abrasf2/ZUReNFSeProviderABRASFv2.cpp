@@ -790,22 +790,15 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeServicoTomado(TNFSeCon
 // -- Substitution -----------------------------------------------------------------------------
 
 void TZUReNFSeProviderABRASFv2::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
-  if (R.PedCanc.empty()) {
-    AdicionarMensagem(R.Erros, X107);
-    return;
-  }
+  if (!ConferirSubstituicao(R)) return;
   TNotasFiscais& notas = FAOwner->NotasFiscais();
-  if (notas.Count() == 0) AdicionarMensagem(R.Erros, X002);
-  if (notas.Count() > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(notas.Count()));
-  if (R.Erros.Count() > 0) return;
   const TDocElement& m = ConfigMsgDados().SubstituirNFSe;
   TNFSeParamsResponse p;
   MontarNameSpaces(m, m, p);
   p.TagEnvio = m.DocElemento;
   TNotaFiscal* nota = notas.Items(0);
   if (!GerarRpsDoEnvio(R, {nota}, ConfigAssinar().RpsSubstituirNFSe, p.Xml)) return;
-  if (!ConfigGeral().Identificador.empty())
-    p.IdAttr = Declaracao(ConfigGeral().Identificador, "Sub_" + OnlyNumbers(nota->NFSe().IdentificacaoRps.Numero));
+  p.IdAttr = GerarIdSubstituicao(nota->NFSe().IdentificacaoRps.Numero);
   GerarMsgDadosSubstituirNFSe(R, p);
 }
 

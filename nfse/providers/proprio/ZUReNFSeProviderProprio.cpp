@@ -120,15 +120,8 @@ void TZUReNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& R) {
 }
 
 void TZUReNFSeProviderProprio::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
-  if (R.PedCanc.empty()) {
-    AdicionarMensagem(R.Erros, X107);
-    return;
-  }
+  if (!ConferirSubstituicao(R)) return;
   TNotasFiscais& notas = FAOwner->NotasFiscais();
-  const int n = notas.Count();
-  if (n < 1) AdicionarMensagem(R.Erros, X002);
-  if (n > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(n));
-  if (R.Erros.Count() > 0) return;
 
   const TConfigMsgDados& m = ConfigMsgDados();
   TNFSeParamsResponse params;
@@ -141,9 +134,7 @@ void TZUReNFSeProviderProprio::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse
 
   params.Xml = PrepararRpsParaLote(SemDeclaracao(rps[0]));
   params.TagEnvio = m.SubstituirNFSe.DocElemento;
-  const std::string& ident = ConfigGeral().Identificador;
-  params.IdAttr =
-      ident.empty() ? std::string() : " " + ident + "=\"Sub_" + OnlyNumbers(nota.NFSe().IdentificacaoRps.Numero) + "\"";
+  params.IdAttr = GerarIdSubstituicao(nota.NFSe().IdentificacaoRps.Numero);
   GerarMsgDadosSubstituirNFSe(R, params);
 }
 
