@@ -6,6 +6,8 @@
 // provider table through the loaders here. A provider is made anew for each city, so nothing
 // carries over from one city to the next.
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +92,34 @@ struct TZUReNFSeXServicosDispobilizados : TServicosDispobilizados {
   bool ObterDANFSE = false;
 };
 
+// A set of provider operations, each named by the method it is sent with.
+class TOperacoesNFSe {
+public:
+  constexpr TOperacoesNFSe() = default;
+  constexpr TOperacoesNFSe(std::initializer_list<TMetodo> AMetodos) {
+    for (TMetodo m : AMetodos) FBits |= Bit(m);
+  }
+  static constexpr TOperacoesNFSe Todas() {
+    TOperacoesNFSe t;
+    t.FBits = ~std::uint64_t{0};
+    return t;
+  }
+
+  constexpr bool Contem(TMetodo AMetodo) const { return (FBits & Bit(AMetodo)) != 0; }
+  constexpr TOperacoesNFSe operator|(TOperacoesNFSe AOutras) const { return De(FBits | AOutras.FBits); }
+  constexpr TOperacoesNFSe operator-(TOperacoesNFSe AOutras) const { return De(FBits & ~AOutras.FBits); }
+  constexpr bool operator==(const TOperacoesNFSe&) const = default;
+
+private:
+  static constexpr std::uint64_t Bit(TMetodo m) { return std::uint64_t{1} << static_cast<unsigned>(m); }
+  static constexpr TOperacoesNFSe De(std::uint64_t bits) {
+    TOperacoesNFSe t;
+    t.FBits = bits;
+    return t;
+  }
+  std::uint64_t FBits = 0;
+};
+
 struct TZUReNFSeXParticularidades {
   bool PermiteMaisDeUmServico = false;
   bool PermiteTagOutrasInformacoes = false;
@@ -146,6 +176,15 @@ public:
   TZUReNFSeXServicosDispobilizados ServicosDisponibilizados;
   TZUReNFSeXParticularidades Particularidades;
   bool ImprimirOptanteSN = false;
+  // The operations the provider answers: its family's set, changed by its row. The base refuses
+  // any other before its preparation step, with the component idle and "Serviço <nome> não
+  // implementado para este provedor." (the name of the operation's method). It is not
+  // ServicosDisponibilizados, which only tells the settings what to show. Emission is every
+  // family's and is never refused here; the kinds of the NFS-e query are each family's to
+  // refuse.
+  TOperacoesNFSe Oferecidas = TOperacoesNFSe::Todas();
+  // Of the refused operations, those whose refusal leaves X001 in the response before it raises.
+  TOperacoesNFSe RecusadasComX001;
 
 private:
   TZUReNFSeXConfigParams FParams;

@@ -81,6 +81,16 @@ public:
   std::string GetCpfCnpj(const std::string& ACpfCnpj, const std::string& APrefixo = "") const;
   // <InscricaoMunicipal> with the registration (escaped); empty for an empty registration.
   std::string GetInscMunic(const std::string& AInscMunic, const std::string& APrefixo = "") const;
+  // The one rule every family gives its requests' namespaces by, for the message element M:
+  // NameSpace declares M's xmlns (under ConfigMsgDados.Prefixo, which Prefixo then carries with
+  // its ":", else as the default namespace); when the RPS namespace (XmlRps.xmlns) differs from
+  // the reference element's and a prefix is set, it is declared too (under PrefixoTS, which
+  // Prefixo2 then carries, else as the default); otherwise Prefixo2 is PrefixoTS with its ":"
+  // when set. The values are escaped for XML; the three fields start empty.
+  void MontarNameSpaces(const TDocElement& M, const TDocElement& Referencia, TNFSeParamsResponse& Params) const;
+  // The name of the Id attribute that messages and RPS are signed by: Identificador when
+  // ConfigAssinar.IncluirURI, else "ID".
+  std::string AtributoId() const;
 
   // -- The note list and the archive, for the families' answer readers.
   // With a note, the XML becomes its NFS-e XML (read into its model); without, a new note of
@@ -216,8 +226,9 @@ public:
   virtual TStatusRPS StrToStatusRPS(bool& ok, const std::string& s);
 
 protected:
-  // -- Steps of the families. The ones without a base version raise: a family that offers an
-  // operation supplies them.
+  // -- Steps of the families. The base's Preparar… and GerarMsgDados… steps answer as a step of
+  // an operation not offered (RecusarOperacao), its TratarRetorno… steps do nothing; the three
+  // Emitir steps and the factories have no base version and raise: every family issues.
   // The family's note writer and reader; the base has none and raises.
   virtual std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe);
   virtual std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe);
@@ -232,6 +243,13 @@ protected:
   virtual std::string PrepararRpsParaLote(const std::string& xml);
   virtual std::string GerarIdLote(const std::string& NumeroLote);
   virtual std::string GerarIdCancelamento(const std::string& a, const std::string& b, const std::string& c);
+  // The Id attribute text of a substitution: " <Identificador>=\"Sub_<digits of the RPS
+  // number>\"", empty without an Identificador.
+  std::string GerarIdSubstituicao(const std::string& NumeroRps) const;
+  // The checks that open a substitution's preparation, in order: X107 without the cancellation
+  // request (then nothing else is checked), X002 without a note, X003 with more than one. True
+  // when none failed.
+  bool ConferirSubstituicao(TNFSeSubstituiNFSeResponse& Response);
 
   virtual void PrepararEmitir(TNFSeEmiteResponse& Response);
   virtual void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params);
@@ -306,9 +324,22 @@ protected:
   // the RPS before it are removed: a sending that stops leaves none of its RPS files behind.
   bool AssinarRpsDoEnvio(TNFSeWebserviceResponse& Response, std::vector<std::string>& Rps, bool Assinar,
                          const std::function<std::string(std::size_t, const std::string&)>& Gravar);
-  // Raises "Serviço <nome> não implementado para este provedor." with the component at idle: the
-  // Preparar… step of an operation the family does not offer.
+  // AssinarRpsDoEnvio for the RPS of the notes, one each in order: each RPS, as signed, becomes
+  // its note's XmlRps and is saved with it (SalvarXmlRps).
+  bool AssinarRpsDasNotas(TNFSeWebserviceResponse& Response, const std::vector<TNotaFiscal*>& Notas,
+                          std::vector<std::string>& Rps, bool Assinar);
+  // A TratarRetorno… step's reading of the answer: X201 for an empty one, else Ler; whatever Ler
+  // raises becomes X999 with its message, what it read before staying in the response.
+  void LerRetorno(TNFSeWebserviceResponse& Response, const std::function<void()>& Ler);
+  // Raises "Serviço <nome> não implementado para este provedor." with the component at idle.
   [[noreturn]] void ServicoNaoDisponivel(const std::string& Servico);
+  // The answer to an operation not offered: X001 in the response first when
+  // ConfigGeral.RecusadasComX001 holds the method, then ServicoNaoDisponivel with the method's
+  // service name.
+  [[noreturn]] void RecusarOperacao(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
+  // RecusarOperacao unless ConfigGeral.Oferecidas holds the method. The template runs it before
+  // each Preparar… step; a family runs it for the kinds of a query it dispatches itself.
+  void ExigirOferecida(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
   void SetStatus(TStatusZUReNFSe AStatus) const;
 
   TZUReNFSeX* FAOwner;

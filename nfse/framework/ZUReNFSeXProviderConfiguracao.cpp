@@ -39,6 +39,8 @@ void TZUReNFSeXProvider::Configuracao() {
   g.Autenticacao.RequerCertificado = true;
   g.ServicosDisponibilizados = TZUReNFSeXServicosDispobilizados{};
   g.Particularidades = TZUReNFSeXParticularidades{};
+  g.Oferecidas = TOperacoesNFSe::Todas();
+  g.RecusadasComX001 = {};
   g.Provedor = geral.Provedor();
   g.Versao = geral.Versao();
   g.xMunicipio = geral.xMunicipio();
@@ -175,6 +177,38 @@ std::string TZUReNFSeXProvider::GetCabecalho(const std::string& ANameSpace) cons
   return "<cabecalho versao=\"" + EscaparTextoXml(ConfigWebServices().VersaoAtrib) + "\" xmlns=\"" +
          EscaparTextoXml(ns) + "\"><versaoDados>" + EscaparTextoXml(ConfigWebServices().VersaoDados) +
          "</versaoDados></cabecalho>";
+}
+
+namespace {
+
+// The declaration of a namespace under a prefix, or as the default one without.
+std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& uri) {
+  return (prefixo.empty() ? " xmlns=\"" : " xmlns:" + prefixo + "=\"") + EscaparTextoXml(uri) + "\"";
+}
+
+}  // namespace
+
+void TZUReNFSeXProvider::MontarNameSpaces(const TDocElement& M, const TDocElement& Referencia,
+                                          TNFSeParamsResponse& P) const {
+  const TConfigMsgDados& m = ConfigMsgDados();
+  P.NameSpace.clear();
+  P.Prefixo.clear();
+  P.Prefixo2.clear();
+  if (!M.xmlns.empty()) {
+    P.NameSpace = DeclaracaoNameSpace(m.Prefixo, M.xmlns);
+    if (!m.Prefixo.empty()) P.Prefixo = m.Prefixo + ":";
+  }
+  if (m.XmlRps.xmlns.empty()) return;
+  if (m.XmlRps.xmlns != Referencia.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
+    P.NameSpace += DeclaracaoNameSpace(m.PrefixoTS, m.XmlRps.xmlns);
+    if (!m.PrefixoTS.empty()) P.Prefixo2 = m.PrefixoTS + ":";
+  } else if (!m.PrefixoTS.empty()) {
+    P.Prefixo2 = m.PrefixoTS + ":";
+  }
+}
+
+std::string TZUReNFSeXProvider::AtributoId() const {
+  return ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
 }
 
 std::string TZUReNFSeXProvider::GetCpfCnpj(const std::string& ACpfCnpj, const std::string& APrefixo) const {

@@ -2,6 +2,7 @@
 // and schema steps, and the defaults of the families' steps.
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "dfe/base/DateTime.h"
@@ -12,6 +13,7 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -25,6 +27,9 @@ namespace tarvo::nfse {
 struct TChamadaNFSe {
   TStatusZUReNFSe Status = TStatusZUReNFSe::stNFSeIdle;
   bool Limpar = true;
+  // The operation the provider's column must offer before Preparar runs; none: not refused
+  // here.
+  std::optional<TMetodo> Oferta;
   std::function<void()> Preparar;
   std::function<void()> Assinar;
   std::function<void()> TratarRetorno;
@@ -53,6 +58,7 @@ TChamadaNFSe NovaChamada(TZUReNFSeXProvider& p, R& r, TStatusZUReNFSe status, TM
                          std::string (WS::*servico)(const std::string&, const std::string&)) {
   TChamadaNFSe c;
   c.Status = status;
+  c.Oferta = metodo;
   c.Preparar = [&p, &r, preparar] { (p.*preparar)(r); };
   c.Assinar = [&p, &r, assinar] { (p.*assinar)(r); };
   c.TratarRetorno = [&p, &r, tratar] { (p.*tratar)(r); };
@@ -136,6 +142,7 @@ void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TCha
     R.Resumos.Clear();
     SetStatus(c.Status);
   }
+  if (c.Oferta) ExigirOferecida(R, *c.Oferta);
   c.Preparar();
   if (Parar(R)) return;
   c.Assinar();
@@ -294,6 +301,7 @@ void TZUReNFSeXProvider::ConsultaLinkNFSe() {
   auto& R = ConsultaLinkNFSeResponse();
   TChamadaNFSe c;
   c.Status = TStatusZUReNFSe::stNFSeConsulta;
+  c.Oferta = TMetodo::tmConsultarLinkNFSe;
   c.Preparar = [&] { PrepararConsultarLinkNFSe(R); };
   c.Assinar = [&] { AssinarConsultarLinkNFSe(R); };
   c.TratarRetorno = [&] { TratarRetornoConsultarLinkNFSe(R); };
@@ -322,7 +330,9 @@ void TZUReNFSeXProvider::SubstituiNFSe() {
   R.Resumos.Clear();
   SetStatus(TStatusZUReNFSe::stNFSeSubstituicao);
 
-  // The substitution carries a cancellation request of its own, built and signed first.
+  // The substitution carries a cancellation request of its own, built and signed first: a
+  // provider that does not cancel does not substitute either.
+  ExigirOferecida(R, TMetodo::tmCancelarNFSe);
   {
     TNFSeCancelaNFSeResponse C;
     const TInfCancelamento& de = R.InfCancelamento;
@@ -354,6 +364,7 @@ void TZUReNFSeXProvider::SubstituiNFSe() {
 
   TChamadaNFSe c;
   c.Limpar = false;
+  c.Oferta = TMetodo::tmSubstituirNFSe;
   c.Preparar = [&] { PrepararSubstituirNFSe(R); };
   c.Assinar = [&] { AssinarSubstituirNFSe(R); };
   c.TratarRetorno = [&] { TratarRetornoSubstituirNFSe(R); };
@@ -442,7 +453,7 @@ std::string TZUReNFSeXProvider::GetIdSignatureValue(const std::string& xml, cons
 void TZUReNFSeXProvider::AssinarMensagem(TNFSeWebserviceResponse& R, bool Assinar, const std::string& ElementoAssinado,
                                          const std::string& ElementoReferenciado, const std::string& DocElemento) {
   if (!Assinar) return;
-  const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+  const std::string idAttr = AtributoId();
   try {
     const std::string idSig = GetIdSignatureValue(R.ArquivoEnvio, DocElemento, idAttr);
     R.ArquivoEnvio =
@@ -535,7 +546,7 @@ bool TZUReNFSeXProvider::AssinarRpsDoEnvio(TNFSeWebserviceResponse& R, std::vect
     }
   };
   const TConfigMsgDados& m = ConfigMsgDados();
-  const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+  const std::string idAttr = AtributoId();
   for (std::size_t i = 0; i < Rps.size(); ++i) {
     if (Assinar) {
       try {
@@ -559,6 +570,17 @@ bool TZUReNFSeXProvider::AssinarRpsDoEnvio(TNFSeWebserviceResponse& R, std::vect
     }
   }
   return true;
+}
+
+bool TZUReNFSeXProvider::AssinarRpsDasNotas(TNFSeWebserviceResponse& R, const std::vector<TNotaFiscal*>& Notas,
+                                            std::vector<std::string>& Rps, bool Assinar) {
+  const bool salvar = FAOwner->Configuracoes().Arquivos().Salvar();
+  return AssinarRpsDoEnvio(R, Rps, Assinar, [&](std::size_t i, const std::string& xml) {
+    TNotaFiscal& nota = *Notas[i];
+    nota.SetXmlRps(xml);
+    SalvarXmlRps(nota);
+    return salvar ? nota.NomeArqRps() : std::string();
+  });
 }
 
 void TZUReNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
@@ -694,6 +716,22 @@ std::string TZUReNFSeXProvider::GerarIdCancelamento(const std::string& a, const 
   return " " + ConfigGeral().Identificador + "=\"Canc_" + a + b + c + "\"";
 }
 
+std::string TZUReNFSeXProvider::GerarIdSubstituicao(const std::string& NumeroRps) const {
+  if (ConfigGeral().Identificador.empty()) return {};
+  return " " + ConfigGeral().Identificador + "=\"Sub_" + OnlyNumbers(NumeroRps) + "\"";
+}
+
+bool TZUReNFSeXProvider::ConferirSubstituicao(TNFSeSubstituiNFSeResponse& R) {
+  if (R.PedCanc.empty()) {
+    AdicionarMensagem(R.Erros, X107);
+    return false;
+  }
+  const int n = FAOwner->NotasFiscais().Count();
+  if (n < 1) AdicionarMensagem(R.Erros, X002);
+  if (n > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(n));
+  return R.Erros.Count() == 0;
+}
+
 std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeXProvider::CriarServiceClient(TMetodo AMetodo) {
   if (!FServicoWS)
     throw EZUReNFSeException("O provedor não informou como chamar o serviço " + NomeServicoNFSe(AMetodo));
@@ -749,9 +787,30 @@ std::string TZUReNFSeXProvider::GetSchemaPath() const {
   return IncluirSeparador(p);
 }
 
+void TZUReNFSeXProvider::LerRetorno(TNFSeWebserviceResponse& R, const std::function<void()>& Ler) {
+  if (R.ArquivoRetorno.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return;
+  }
+  try {
+    Ler();
+  } catch (const std::exception& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+  }
+}
+
 [[noreturn]] void TZUReNFSeXProvider::ServicoNaoDisponivel(const std::string& Servico) {
   SetStatus(TStatusZUReNFSe::stNFSeIdle);
   throw EZUReNFSeException(DescricaoServicoNaoImplementado(Servico));
+}
+
+[[noreturn]] void TZUReNFSeXProvider::RecusarOperacao(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
+  if (ConfigGeral().RecusadasComX001.Contem(AMetodo)) AdicionarMensagem(R.Erros, X001);
+  ServicoNaoDisponivel(NomeServicoNFSe(AMetodo));
+}
+
+void TZUReNFSeXProvider::ExigirOferecida(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
+  if (!ConfigGeral().Oferecidas.Contem(AMetodo)) RecusarOperacao(R, AMetodo);
 }
 
 // -- One note ---------------------------------------------------------------------------------
@@ -828,29 +887,36 @@ bool TZUReNFSeXProvider::LerIni(const std::string& AIni, TNFSe& ANFSe) {
   return r->LerIni();
 }
 
-// -- Steps no family supplied: a programming error, raised as such ----------------------------
+// -- Steps no family supplied ------------------------------------------------------------------
 
-#define TARVO_PASSOS_FAMILIA_NFSE(Grupo, Tipo)                                              \
-  void TZUReNFSeXProvider::Preparar##Grupo(Tipo&) { PassoNaoFornecido("Preparar" #Grupo); } \
-  void TZUReNFSeXProvider::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {              \
-    PassoNaoFornecido("GerarMsgDados" #Grupo);                                              \
-  }                                                                                         \
-  void TZUReNFSeXProvider::TratarRetorno##Grupo(Tipo&) { PassoNaoFornecido("TratarRetorno" #Grupo); }
-TARVO_PASSOS_FAMILIA_NFSE(Emitir, TNFSeEmiteResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarSituacao, TNFSeConsultaSituacaoResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarLoteRps, TNFSeConsultaLoteRpsResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarNFSeporRps, TNFSeConsultaNFSeporRpsResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarNFSe, TNFSeConsultaNFSeResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse)
-TARVO_PASSOS_FAMILIA_NFSE(CancelarNFSe, TNFSeCancelaNFSeResponse)
-TARVO_PASSOS_FAMILIA_NFSE(SubstituirNFSe, TNFSeSubstituiNFSeResponse)
-TARVO_PASSOS_FAMILIA_NFSE(GerarToken, TNFSeGerarTokenResponse)
-TARVO_PASSOS_FAMILIA_NFSE(EnviarEvento, TNFSeEnviarEventoResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarEvento, TNFSeConsultarEventoResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarDFe, TNFSeConsultarDFeResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarParam, TNFSeConsultarParamResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse)
-TARVO_PASSOS_FAMILIA_NFSE(ObterDANFSE, TNFSeObterDANFSEResponse)
+// Every family issues: an emission step nobody supplied is a programming error.
+void TZUReNFSeXProvider::PrepararEmitir(TNFSeEmiteResponse&) { PassoNaoFornecido("PrepararEmitir"); }
+void TZUReNFSeXProvider::GerarMsgDadosEmitir(TNFSeEmiteResponse&, TNFSeParamsResponse&) {
+  PassoNaoFornecido("GerarMsgDadosEmitir");
+}
+void TZUReNFSeXProvider::TratarRetornoEmitir(TNFSeEmiteResponse&) { PassoNaoFornecido("TratarRetornoEmitir"); }
+
+// The other operations: what a family does not supply it does not offer.
+#define TARVO_PASSOS_FAMILIA_NFSE(Grupo, Tipo, Metodo)                                                     \
+  void TZUReNFSeXProvider::Preparar##Grupo(Tipo& R) { RecusarOperacao(R, TMetodo::Metodo); }              \
+  void TZUReNFSeXProvider::GerarMsgDados##Grupo(Tipo& R, TNFSeParamsResponse&) {                          \
+    RecusarOperacao(R, TMetodo::Metodo);                                                                 \
+  }                                                                                                      \
+  void TZUReNFSeXProvider::TratarRetorno##Grupo(Tipo&) {}
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarSituacao, TNFSeConsultaSituacaoResponse, tmConsultarSituacao)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarLoteRps, TNFSeConsultaLoteRpsResponse, tmConsultarLote)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarNFSeporRps, TNFSeConsultaNFSeporRpsResponse, tmConsultarNFSePorRps)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarNFSe, TNFSeConsultaNFSeResponse, tmConsultarNFSe)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse, tmConsultarLinkNFSe)
+TARVO_PASSOS_FAMILIA_NFSE(CancelarNFSe, TNFSeCancelaNFSeResponse, tmCancelarNFSe)
+TARVO_PASSOS_FAMILIA_NFSE(SubstituirNFSe, TNFSeSubstituiNFSeResponse, tmSubstituirNFSe)
+TARVO_PASSOS_FAMILIA_NFSE(GerarToken, TNFSeGerarTokenResponse, tmGerarToken)
+TARVO_PASSOS_FAMILIA_NFSE(EnviarEvento, TNFSeEnviarEventoResponse, tmEnviarEvento)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarEvento, TNFSeConsultarEventoResponse, tmConsultarEvento)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarDFe, TNFSeConsultarDFeResponse, tmConsultarDFe)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarParam, TNFSeConsultarParamResponse, tmConsultarParam)
+TARVO_PASSOS_FAMILIA_NFSE(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, tmConsultarSeqRps)
+TARVO_PASSOS_FAMILIA_NFSE(ObterDANFSE, TNFSeObterDANFSEResponse, tmObterDANFSE)
 #undef TARVO_PASSOS_FAMILIA_NFSE
 
 }  // namespace tarvo::nfse

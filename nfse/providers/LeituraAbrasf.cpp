@@ -2,9 +2,18 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
+
+void LerSubstituicaoNfse(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& R) {
+  const TZUReXmlNode* substituicao = ObterFilho(AContainer, "NfseSubstituicao");
+  if (!substituicao) return;
+  if (const TZUReXmlNode* s = ObterFilho(substituicao, "SubstituicaoNfse"))
+    R.NumNotaSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
+  if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
+}
 
 std::string SemAmpEscapado(const std::string& Texto) { return StringReplace(Texto, "&amp;", "&"); }
 

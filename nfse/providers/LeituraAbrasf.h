@@ -19,6 +19,12 @@ int InteiroDosDigitos(const TZUReXmlNode* APai, const std::string& ANome);
 double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome);
 
 class TZUReNFSeXProvider;
+class TNFSeWebserviceResponse;
+
+// The substitution mark of a returned note's container: NumNotaSubstituidora from
+// NfseSubstituicao/SubstituicaoNfse/NfseSubstituidora, and DescSituacao "Nota Substituida" when
+// the response holds a substituting note.
+void LerSubstituicaoNfse(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
 
 // The Cpf, else the Cnpj, of the child CpfCnpj.
 std::string CpfOuCnpj(const TZUReXmlNode* APai);

@@ -5,15 +5,7 @@
 
 namespace tarvo::nfse {
 
-namespace {
-
-template <class P>
-std::unique_ptr<TZUReNFSeProviderABRASFv1> Novo(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha) {
-  return std::make_unique<P>(AOwner, ALinha);
-}
-
-// The service of the layout's own WSDL, one operation per message; the city's table gives the
-// address, the SOAP action root and the namespace.
+// The city's table gives the address, the SOAP action root and the namespace.
 const TServicoWSNFSe& ServicoAbrasf1() {
   static const TServicoWSNFSe servico =
       ServicoSoapCabecDados("ws", {{TMetodo::tmRecepcionar, "RecepcionarLoteRps"},
@@ -25,8 +17,6 @@ const TServicoWSNFSe& ServicoAbrasf1() {
   return servico;
 }
 
-}  // namespace
-
 std::span<const TProvedorAbrasf1Info> ProvedoresAbrasf1() {
   using A = TAssinarAbrasf1;
   // clang-format off
@@ -36,20 +26,22 @@ std::span<const TProvedorAbrasf1Info> ProvedoresAbrasf1() {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
     {"TZUReNFSeProviderTesteABRASFv1",   "",       "",            "",     "",       "id",
-       A::Rps | A::Lote,         false,               &ServicoAbrasf1(), &Novo<TZUReNFSeProviderABRASFv1>},
+       A::Rps | A::Lote,         false,               &ServicoAbrasf1(), &NovoAbrasf1<TZUReNFSeProviderABRASFv1>},
   };
   // clang-format on
   return linhas;
 }
 
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, std::string_view AClasse) {
-  for (const TProvedorAbrasf1Info& l : ProvedoresAbrasf1()) {
-    if (l.Classe != AClasse) continue;
-    std::unique_ptr<TZUReNFSeProviderABRASFv1> p = l.Fabrica(AOwner, l);
-    p->Configuracao();
-    return p;
-  }
+  for (const TProvedorAbrasf1Info& l : ProvedoresAbrasf1())
+    if (l.Classe == AClasse) return CriarProvedorAbrasf1(AOwner, l);
   return nullptr;
+}
+
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha) {
+  std::unique_ptr<TZUReNFSeProviderABRASFv1> p = ALinha.Fabrica(AOwner, ALinha);
+  p->Configuracao();
+  return p;
 }
 
 }  // namespace tarvo::nfse

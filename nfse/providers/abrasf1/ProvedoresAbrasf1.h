@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "nfse/framework/ConfigProvedorNFSe.h"
+
 namespace tarvo::nfse {
 
 class TZUReNFSeX;
@@ -41,7 +43,18 @@ struct TProvedorAbrasf1Info {
   bool CancPreencherMotivo = false;  // the cancellation carries its reason
   const TServicoWSNFSe* Servico = nullptr;
   TFabrica Fabrica = nullptr;
+  TOperacoesNFSe NaoOferecidas = {};  // taken out of the family's offered operations
 };
+
+// The service of the layout's own WSDL, one operation per message: how most rows are called.
+const TServicoWSNFSe& ServicoAbrasf1();
+
+// The factory of the rows served by class P: the family base, or a small class on it where a
+// system differs beyond its row. Where a row names it, P is complete.
+template <class P>
+std::unique_ptr<TZUReNFSeProviderABRASFv1> NovoAbrasf1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha) {
+  return std::make_unique<P>(AOwner, ALinha);
+}
 
 // The family's rows.
 std::span<const TProvedorAbrasf1Info> ProvedoresAbrasf1();
@@ -49,5 +62,8 @@ std::span<const TProvedorAbrasf1Info> ProvedoresAbrasf1();
 // A new provider of the class, set up for the component's city; none when the family holds no
 // row of that name.
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, std::string_view AClasse);
+// A provider of the row, made by its factory and set up; the provider keeps a reference to the
+// row, which must outlive it (a row of a static table does).
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha);
 
 }  // namespace tarvo::nfse

@@ -16,6 +16,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
+#include "nfse/providers/LeituraAbrasf.h"
 #include "nfse/providers/abrasf1/NFSeR_ABRASFv1.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
@@ -76,22 +77,6 @@ std::string SemQuebrasDeLinha(const std::string& texto) {
   return r;
 }
 
-// A step that reads an answer: X201 for an empty one; the answer parsed and its root handed to
-// Ler; any failure while reading is X999, what was read before it stays.
-template <class F>
-void LerRetorno(TNFSeWebserviceResponse& R, F&& Ler) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
-    TZUReXmlDocument doc;
-    Ler(Carregar(doc, R.ArquivoRetorno));
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
-}
-
 // The returned notes of a list: its CompNfse children, else its ComplNfse ones.
 TZUReXmlNodeArray ItensDaLista(const TZUReXmlNode* lista) {
   TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs("CompNfse");
@@ -130,6 +115,10 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   sd.ConsultarRps = true;
   sd.ConsultarNfse = true;
   sd.CancelarNfse = true;
+  using M = TMetodo;
+  g.Oferecidas = {M::tmRecepcionar,         M::tmConsultarSituacao, M::tmConsultarLote,
+                  M::tmConsultarNFSePorRps, M::tmConsultarNFSe,     M::tmCancelarNFSe};
+  g.RecusadasComX001 = {M::tmSubstituirNFSe};
 
   SetXmlNameSpace(kNameSpaceAbrasf1);
   ConfigWebServices().VersaoDados = "1.00";
@@ -152,6 +141,7 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   const bool consultas = (l.Assinar & TAssinarAbrasf1::Consultas) != 0;
   a.ConsultarSituacao = a.ConsultarLote = a.ConsultarNFSeRps = a.ConsultarNFSe = a.ConsultarNFSePorFaixa = consultas;
   g.CancPreencherMotivo = l.CancPreencherMotivo;
+  g.Oferecidas = g.Oferecidas - l.NaoOferecidas;
   SetServicoWS(l.Servico);
 
   ConfigMsgDados().DadosCabecalho = GetCabecalho();
@@ -167,32 +157,13 @@ std::unique_ptr<TNFSeRClass> TZUReNFSeProviderABRASFv1::CriarLeitorXml(TNFSe&) {
 
 // -- Pieces of the requests -------------------------------------------------------------------
 
-void TZUReNFSeProviderABRASFv1::PrepararNameSpace(const TDocElement& E, TNFSeParamsResponse& P) const {
-  const TConfigMsgDados& m = ConfigMsgDados();
-  P.Prefixo.clear();
-  P.Prefixo2.clear();
-  P.NameSpace.clear();
-  if (!E.xmlns.empty()) {
-    P.NameSpace = Declaracao(m.Prefixo, E.xmlns);
-    if (!m.Prefixo.empty()) P.Prefixo = m.Prefixo + ":";
-  }
-  const std::string& tipos = m.XmlRps.xmlns;
-  if (tipos.empty()) return;
-  if (tipos != E.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
-    P.NameSpace += Declaracao(m.PrefixoTS, tipos);
-    if (!m.PrefixoTS.empty()) P.Prefixo2 = m.PrefixoTS + ":";
-  } else if (!m.PrefixoTS.empty()) {
-    P.Prefixo2 = m.PrefixoTS + ":";
-  }
-}
-
 bool TZUReNFSeProviderABRASFv1::PrepararConsultaProtocolo(TNFSeWebserviceResponse& R, const TDocElement& E,
                                                           TNFSeParamsResponse& P) const {
   if (R.Protocolo.empty()) {
     AdicionarMensagem(R.Erros, X101);
     return false;
   }
-  PrepararNameSpace(E, P);
+  MontarNameSpaces(E, E, P);
   return true;
 }
 
@@ -223,21 +194,17 @@ void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
   if (R.Erros.Count() > 0) return;
 
   TNFSeParamsResponse P;
-  PrepararNameSpace(ConfigMsgDados().LoteRps, P);
+  MontarNameSpaces(ConfigMsgDados().LoteRps, ConfigMsgDados().LoteRps, P);
   P.TagEnvio = ConfigMsgDados().LoteRps.DocElemento;
 
+  std::vector<TNotaFiscal*> lote;
   std::vector<std::string> rps;
   for (int i = 0; i < notas.Count(); ++i) {
+    lote.push_back(notas.Items(i));
     // One UTF-8 document on one line: the signature covers exactly what is sent.
-    rps.push_back(SemQuebrasDeLinha(ConverterXmlParaUTF8(notas.Items(i)->GerarXML())));
+    rps.push_back(SemQuebrasDeLinha(ConverterXmlParaUTF8(lote.back()->GerarXML())));
   }
-  if (!AssinarRpsDoEnvio(R, rps, ConfigAssinar().Rps, [&](std::size_t i, const std::string& xml) {
-        TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
-        nota.SetXmlRps(xml);
-        SalvarXmlRps(nota);
-        return FAOwner->Configuracoes().Arquivos().Salvar() ? nota.NomeArqRps() : std::string();
-      }))
-    return;
+  if (!AssinarRpsDasNotas(R, lote, rps, ConfigAssinar().Rps)) return;
 
   std::string lista;
   for (const std::string& xml : rps) lista += PrepararRpsParaLote(RemoverDeclaracaoXml(xml));
@@ -266,7 +233,9 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
@@ -284,7 +253,9 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarSituacao(TNFSeConsultaSitu
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
-  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
@@ -308,7 +279,9 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteR
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   if (!R.ArquivoRetorno.empty()) R.Situacao = "3";
-  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     // Messages beside the batch's notes are warnings: the notes were issued.
     LerMensagensRetorno(raiz, lista ? R.Alertas : R.Erros);
@@ -332,7 +305,7 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSeporRps(TNFSeConsultaNFSepor
     return;
   }
   TNFSeParamsResponse P;
-  PrepararNameSpace(ConfigMsgDados().ConsultarNFSeRps, P);
+  MontarNameSpaces(ConfigMsgDados().ConsultarNFSeRps, ConfigMsgDados().ConsultarNFSeRps, P);
   P.TagEnvio = ConfigMsgDados().ConsultarNFSeRps.DocElemento;
   GerarMsgDadosConsultarNFSeporRps(R, P);
 }
@@ -351,7 +324,9 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNF
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   // The notes held stay: an empty answer or a rejection leaves the RPS just sent in the list.
-  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     if (!R.Sucesso) return;
@@ -364,7 +339,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     const TZUReXmlNode* no = ObterFilho(container, "tcCompNfse");
     if (!no) no = container;
     VerificarNfseCancelada(no, R);
-    VerificarNfseSubstituida(no, R);
+    LerSubstituicaoNfse(no, R);
     const TZUReXmlNode* inf = ObterFilho(ObterFilho(no, "Nfse"), "InfNfse");
     if (!inf) return;
     // The general layout spells the attribute "id", others "Id".
@@ -411,7 +386,7 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse&
   }
 
   TNFSeParamsResponse P;
-  PrepararNameSpace(ConfigMsgDados().ConsultarNFSe, P);
+  MontarNameSpaces(ConfigMsgDados().ConsultarNFSe, ConfigMsgDados().ConsultarNFSe, P);
   const std::string& Pm = P.Prefixo;
   const std::string& T = P.Prefixo2;
   std::string criterios;
@@ -441,7 +416,9 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResp
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
   // After a query the list holds exactly the notes it returned.
   FAOwner->NotasFiscais().Clear();
-  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
@@ -467,7 +444,7 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   TNFSeParamsResponse P;
   P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparXml(c.NumeroNFSe));
-  PrepararNameSpace(ConfigMsgDados().CancelarNFSe, P);
+  MontarNameSpaces(ConfigMsgDados().CancelarNFSe, ConfigMsgDados().CancelarNFSe, P);
   if (ConfigGeral().CancPreencherMotivo) {
     // A reason of blanks is no reason: the system would keep an empty one.
     const std::string motivo = Trim(c.MotCancelamento);
@@ -500,7 +477,9 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   TRetCancelamento& ret = R.RetCancelamento;
-  LerRetorno(R, [&](const TZUReXmlNode* raiz) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
 
     const TZUReXmlNode* no = ObterFilho(raiz, "Cancelamento");
@@ -519,7 +498,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (ret.DataHora == 0) ret.DataHora = ObterDataHoraFilho(confirmacao, "DataHora", FpFormatoDataHora);
     ret.Situacao = ret.DataHora > 0 ? "Cancelado" : "";
 
-    const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+    const std::string idAttr = AtributoId();
     const TZUReXmlNode* inf = ObterFilho(ObterFilho(confirmacao, "Pedido"), "InfPedidoCancelamento");
     if (!inf) return;
     ret.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes()[idAttr]);
@@ -561,41 +540,6 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
   });
 }
 
-// -- Operations the family does not offer -----------------------------------------------------
-
-#define TARVO_NAO_OFERECIDO_ABRASF1(Grupo, Tipo, Servico)                                                \
-  void TZUReNFSeProviderABRASFv1::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(Servico); }            \
-  void TZUReNFSeProviderABRASFv1::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                  \
-    ServicoNaoDisponivel(Servico);                                                                     \
-  }                                                                                                    \
-  void TZUReNFSeProviderABRASFv1::TratarRetorno##Grupo(Tipo&) {}
-TARVO_NAO_OFERECIDO_ABRASF1(GerarToken, TNFSeGerarTokenResponse, "Gerar Token")
-TARVO_NAO_OFERECIDO_ABRASF1(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento")
-TARVO_NAO_OFERECIDO_ABRASF1(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento")
-TARVO_NAO_OFERECIDO_ABRASF1(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe")
-TARVO_NAO_OFERECIDO_ABRASF1(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro")
-TARVO_NAO_OFERECIDO_ABRASF1(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS")
-TARVO_NAO_OFERECIDO_ABRASF1(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE")
-#undef TARVO_NAO_OFERECIDO_ABRASF1
-
-void TZUReNFSeProviderABRASFv1::PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&) {
-  ServicoNaoDisponivel("Consultar Link NFSe");
-}
-void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&,
-                                                               TNFSeParamsResponse&) {}
-void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse&) {}
-
-void TZUReNFSeProviderABRASFv1::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
-  AdicionarMensagem(R.Erros, X001);
-  ServicoNaoDisponivel("Substituir NFSe");
-}
-void TZUReNFSeProviderABRASFv1::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
-  ServicoNaoDisponivel("Substituir NFSe");
-}
-void TZUReNFSeProviderABRASFv1::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse&) {
-  ServicoNaoDisponivel("Substituir NFSe");
-}
-
 // -- Answer reading ---------------------------------------------------------------------------
 
 void TZUReNFSeProviderABRASFv1::LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
@@ -631,14 +575,6 @@ void TZUReNFSeProviderABRASFv1::VerificarNfseCancelada(const TZUReXmlNode* C, TN
   if (R.DataCanc > 0 && R.SucessoCanc) R.DescSituacao = "Nota Cancelada";
 }
 
-void TZUReNFSeProviderABRASFv1::VerificarNfseSubstituida(const TZUReXmlNode* C, TNFSeWebserviceResponse& R) {
-  const TZUReXmlNode* substituicao = ObterFilho(C, "NfseSubstituicao");
-  if (!substituicao) return;
-  if (const TZUReXmlNode* s = ObterFilho(substituicao, "SubstituicaoNfse"))
-    R.NumNotaSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
-  if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
-}
-
 bool TZUReNFSeProviderABRASFv1::ProcessarCompNfse(const TZUReXmlNode* N, const TZUReXmlNode* C,
                                                   TNFSeWebserviceResponse& R) {
   const TZUReXmlNode* inf = ObterFilho(N, "InfNfse");
@@ -671,7 +607,7 @@ void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>&
     if (containers.empty()) containers.push_back(item);
     for (const TZUReXmlNode* c : containers) {
       VerificarNfseCancelada(c, R);
-      VerificarNfseSubstituida(c, R);
+      LerSubstituicaoNfse(c, R);
       if (!ProcessarCompNfse(ObterFilho(c, "Nfse"), c, R)) {
         AdicionarMensagem(R.Erros, X203);
         return;

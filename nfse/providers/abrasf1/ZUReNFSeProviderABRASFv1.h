@@ -2,8 +2,9 @@
 
 // The family base of the municipal systems that speak the ABRASF 1.00 layout: the signed RPS
 // batch, the batch's situation, the batch query, the queries by RPS and by number or period and
-// the cancellation with its proof file. Every other operation of the template is not offered:
-// it raises "Serviço … não implementado para este provedor." with the component at idle.
+// the cancellation with its proof file. Every other operation of the template is left out of
+// its column of offered operations, which the provider base answers; a substitution also leaves
+// X001 in its response.
 //
 // A provider of the family is a row of its table (ProvedoresAbrasf1.h): namespaces, prefixes,
 // signing switches and how its service is called; the set-up applies the row after the family's
@@ -70,35 +71,6 @@ protected:
   void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
 
-  // -- Not offered by the family.
-  void PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
-  void GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
-  void PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
-  void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
-  void PrepararGerarToken(TNFSeGerarTokenResponse& Response) override;
-  void GerarMsgDadosGerarToken(TNFSeGerarTokenResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response) override;
-  void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  void GerarMsgDadosEnviarEvento(TNFSeEnviarEventoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  void GerarMsgDadosConsultarEvento(TNFSeConsultarEventoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
-  void GerarMsgDadosConsultarDFe(TNFSeConsultarDFeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
-  void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
-  void GerarMsgDadosConsultarParam(TNFSeConsultarParamResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
-  void PrepararConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
-  void GerarMsgDadosConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
-  void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
-  void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
-
   // -- Answer reading.
   // The cancellation mark of one returned note's container (CompNfse, ComplNfse or tcCompNfse):
   // DataCanc, SucessoCanc and DescSituacao "Nota Cancelada".
@@ -109,8 +81,6 @@ protected:
   virtual void LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
                                    const std::string& AListName = "ListaMensagemRetorno",
                                    const std::string& AItemName = "MensagemRetorno");
-  // The substitution mark: NumNotaSubstituidora and DescSituacao "Nota Substituida".
-  void VerificarNfseSubstituida(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
   // One returned note: its summary and the response's number, RPS and verification code, the
   // container stored into the note of its RPS (else of its number, else a new note) and saved.
   // False, changing nothing, without Nfse or InfNfse.
@@ -122,8 +92,6 @@ protected:
                       bool ManterSituacao);
 
   // -- Pieces of the requests.
-  // The namespace rule of the family for the message element E: Prefixo, Prefixo2 and NameSpace.
-  void PrepararNameSpace(const TDocElement& E, TNFSeParamsResponse& Params) const;
   // The check and namespaces of a query by protocol: X101 without one.
   bool PrepararConsultaProtocolo(TNFSeWebserviceResponse& Response, const TDocElement& E,
                                  TNFSeParamsResponse& Params) const;

@@ -5,9 +5,6 @@
 
 namespace tarvo::nfse {
 
-namespace {
-
-// The ABRASF 2.04 service description.
 const TServicoWSNFSe& ServicoWsdlAbrasf2() {
   static const TServicoWSNFSe servico =
       ServicoSoapCabecDados("nfse", {{TMetodo::tmRecepcionar, "RecepcionarLoteRps"},
@@ -24,6 +21,8 @@ const TServicoWSNFSe& ServicoWsdlAbrasf2() {
   return servico;
 }
 
+namespace {
+
 // What a city on the general 2.04 schema changes in the family's writer.
 std::span<const TAjusteAbrasf2> AjustesSchema204() {
   using L = TLeiauteAbrasf2;
@@ -35,7 +34,7 @@ std::span<const TAjusteAbrasf2> AjustesSchema204() {
 }
 
 const TProvedorAbrasf2Info kProvedores[] = {
-    // Nome, NameSpace, Versao, Assina, Opcoes, Servico, Ajustes, Fabrica
+    // Nome, NameSpace, Versao, Assina, Opcoes, Servico, Ajustes, Fabrica, NaoOferecidas
     {"TZUReNFSeProviderAbrasf2Teste", "", "2.04", aRps | aCancelarNFSe | aRpsSubstituirNFSe, oPrestadorLoteRps,
      &ServicoWsdlAbrasf2, &AjustesSchema204, &TZUReNFSeProviderAbrasf2Linha::New},
 };
@@ -73,6 +72,7 @@ void TZUReNFSeProviderAbrasf2Linha::Configuracao() {
   m.GerarNSLoteRps = (l.Opcoes & oNameSpaceLoteRps) != 0;
   m.UsarNumLoteConsLote = (l.Opcoes & oNumeroLoteConsLote) != 0;
   ConfigGeral().ConsultaPorFaixaPreencherNumNfseFinal = (l.Opcoes & oNumeroNfseFinal) != 0;
+  ConfigGeral().Oferecidas = ConfigGeral().Oferecidas - l.NaoOferecidas;
   m.DadosCabecalho = GetCabecalho();
   if (l.Servico) SetServicoWS(&l.Servico());
 }
@@ -89,13 +89,15 @@ std::span<const TProvedorAbrasf2Info> ProvedoresAbrasf2() { return kProvedores; 
 
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, std::string_view AClasse) {
   for (const TProvedorAbrasf2Info& l : kProvedores)
-    if (l.Nome == AClasse) {
-      // C++ runs no override from a constructor: the set-up runs here, once.
-      std::unique_ptr<TZUReNFSeXProvider> p = l.Fabrica(AOwner, l);
-      p->Configuracao();
-      return p;
-    }
+    if (l.Nome == AClasse) return CriarProvedorAbrasf2(AOwner, l);
   return nullptr;
+}
+
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, const TProvedorAbrasf2Info& ALinha) {
+  // C++ runs no override from a constructor: the set-up runs here, once.
+  std::unique_ptr<TZUReNFSeXProvider> p = ALinha.Fabrica(AOwner, ALinha);
+  p->Configuracao();
+  return p;
 }
 
 }  // namespace tarvo::nfse

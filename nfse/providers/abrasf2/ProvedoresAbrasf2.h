@@ -49,7 +49,11 @@ struct TProvedorAbrasf2Info {
   const TServicoWSNFSe& (*Servico)();  // how the city's system is called
   std::span<const TAjusteAbrasf2> (*Ajustes)();  // the writer's rows; none: the family's writer as it is
   TFabricaAbrasf2 Fabrica;
+  TOperacoesNFSe NaoOferecidas = {};  // taken out of the family's offered operations
 };
+
+// The ABRASF 2.04 service description, one operation per message: how most rows are called.
+const TServicoWSNFSe& ServicoWsdlAbrasf2();
 
 // A provider that is only its row: the family's steps, writer and reader with the row's data.
 class TZUReNFSeProviderAbrasf2Linha : public TZUReNFSeProviderABRASFv2 {
@@ -75,5 +79,8 @@ std::span<const TProvedorAbrasf2Info> ProvedoresAbrasf2();
 
 // A configured provider of the row named AClasse; none when the family has no such row.
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, std::string_view AClasse);
+// A configured provider of the row, made by its factory; the provider keeps a reference to the
+// row, which must outlive it (a row of a static table does).
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, const TProvedorAbrasf2Info& ALinha);
 
 }  // namespace tarvo::nfse

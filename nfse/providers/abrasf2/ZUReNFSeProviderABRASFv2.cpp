@@ -14,6 +14,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
+#include "nfse/providers/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 
@@ -86,6 +87,20 @@ void TZUReNFSeProviderABRASFv2::Configuracao() {
   s.ConsultarServicoTomado = true;
   s.CancelarNfse = true;
   s.SubstituirNfse = true;
+  // No situation query in 2.x, nor a link, token, event, parameter or sequence operation.
+  using M = TMetodo;
+  g.Oferecidas = {M::tmRecepcionar,
+                  M::tmRecepcionarSincrono,
+                  M::tmGerar,
+                  M::tmTeste,
+                  M::tmConsultarLote,
+                  M::tmConsultarNFSePorRps,
+                  M::tmConsultarNFSe,
+                  M::tmConsultarNFSePorFaixa,
+                  M::tmConsultarNFSeServicoPrestado,
+                  M::tmConsultarNFSeServicoTomado,
+                  M::tmCancelarNFSe,
+                  M::tmSubstituirNFSe};
   SetXmlNameSpace(NameSpaceAbrasf2);
   TConfigWebServices& w = ConfigWebServices();
   w.VersaoDados = "2.00";
@@ -98,33 +113,6 @@ void TZUReNFSeProviderABRASFv2::Configuracao() {
 }
 
 // -- Message pieces ---------------------------------------------------------------------------
-
-void TZUReNFSeProviderABRASFv2::RegraNameSpace(const TDocElement& M, const TDocElement& Referencia,
-                                               TNFSeParamsResponse& P) const {
-  const TConfigMsgDados& m = ConfigMsgDados();
-  P.Prefixo.clear();
-  P.Prefixo2.clear();
-  P.NameSpace.clear();
-  if (!M.xmlns.empty()) {
-    if (!m.Prefixo.empty()) {
-      P.NameSpace = Declaracao("xmlns:" + m.Prefixo, M.xmlns);
-      P.Prefixo = m.Prefixo + ":";
-    } else {
-      P.NameSpace = Declaracao("xmlns", M.xmlns);
-    }
-  }
-  if (m.XmlRps.xmlns.empty()) return;
-  if (m.XmlRps.xmlns != Referencia.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
-    if (!m.PrefixoTS.empty()) {
-      P.NameSpace += Declaracao("xmlns:" + m.PrefixoTS, m.XmlRps.xmlns);
-      P.Prefixo2 = m.PrefixoTS + ":";
-    } else {
-      P.NameSpace += Declaracao("xmlns", m.XmlRps.xmlns);
-    }
-  } else if (!m.PrefixoTS.empty()) {
-    P.Prefixo2 = m.PrefixoTS + ":";
-  }
-}
 
 std::string TZUReNFSeProviderABRASFv2::BlocoEmitente(const std::string& Elemento,
                                                      const TNFSeParamsResponse& P) const {
@@ -194,7 +182,7 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsRes
     return;
   }
   TNFSeParamsResponse p;
-  RegraNameSpace(ConfigMsgDados().ConsultarLote, ConfigMsgDados().ConsultarLote, p);
+  MontarNameSpaces(ConfigMsgDados().ConsultarLote, ConfigMsgDados().ConsultarLote, p);
   p.TagEnvio = ConfigMsgDados().ConsultarLote.DocElemento;
   GerarMsgDadosConsultarLoteRps(R, p);
 }
@@ -212,7 +200,7 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporRps(TNFSeConsultaNFSepor
     return;
   }
   TNFSeParamsResponse p;
-  RegraNameSpace(ConfigMsgDados().ConsultarNFSeRps, ConfigMsgDados().ConsultarNFSeRps, p);
+  MontarNameSpaces(ConfigMsgDados().ConsultarNFSeRps, ConfigMsgDados().ConsultarNFSeRps, p);
   p.TagEnvio = ConfigMsgDados().ConsultarNFSeRps.DocElemento;
   GerarMsgDadosConsultarNFSeporRps(R, p);
 }
@@ -276,7 +264,7 @@ void TZUReNFSeProviderABRASFv2::AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& 
 
 void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
   TNFSeParamsResponse p;
-  RegraNameSpace(ConfigMsgDados().ConsultarNFSePorFaixa, ConfigMsgDados().ConsultarNFSePorFaixa, p);
+  MontarNameSpaces(ConfigMsgDados().ConsultarNFSePorFaixa, ConfigMsgDados().ConsultarNFSePorFaixa, p);
   R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
   const std::string ini = OnlyNumbers(R.InfConsultaNFSe.NumeroIniNFSe);
   const std::string fin = OnlyNumbers(R.InfConsultaNFSe.NumeroFinNFSe);
@@ -320,7 +308,7 @@ std::string TZUReNFSeProviderABRASFv2::FiltrosDaBusca(const TInfConsultaNFSe& i,
 
 void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
   TNFSeParamsResponse p;
-  RegraNameSpace(ConfigMsgDados().ConsultarNFSeServicoPrestado, ConfigMsgDados().ConsultarNFSeServicoPrestado, p);
+  MontarNameSpaces(ConfigMsgDados().ConsultarNFSeServicoPrestado, ConfigMsgDados().ConsultarNFSeServicoPrestado, p);
   R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado;
   p.Xml = FiltrosDaBusca(R.InfConsultaNFSe, p, false);
   GerarMsgDadosConsultarNFSeServicoPrestado(R, p);
@@ -333,7 +321,7 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeServicoPrestado(TNFSeC
 
 void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
   TNFSeParamsResponse p;
-  RegraNameSpace(ConfigMsgDados().ConsultarNFSeServicoTomado, ConfigMsgDados().ConsultarNFSeServicoTomado, p);
+  MontarNameSpaces(ConfigMsgDados().ConsultarNFSeServicoTomado, ConfigMsgDados().ConsultarNFSeServicoTomado, p);
   R.Metodo = TMetodo::tmConsultarNFSeServicoTomado;
   p.Xml = FiltrosDaBusca(R.InfConsultaNFSe, p, true);
   GerarMsgDadosConsultarNFSeServicoTomado(R, p);
@@ -373,14 +361,6 @@ void TZUReNFSeProviderABRASFv2::VerificarNfseCancelada(const TZUReXmlNode* CompN
   if (R.DataCanc > 0 && R.SucessoCanc) R.DescSituacao = "Nota Cancelada";
 }
 
-void TZUReNFSeProviderABRASFv2::VerificarNfseSubstituida(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& R) {
-  const TZUReXmlNode* subst = ObterFilho(CompNfse, "NfseSubstituicao");
-  if (!subst) return;
-  if (const TZUReXmlNode* s = ObterFilho(subst, "SubstituicaoNfse"))
-    R.NumNotaSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
-  if (!R.NumNotaSubstituidora.empty()) R.DescSituacao = "Nota Substituida";
-}
-
 // -- Cancellation -----------------------------------------------------------------------------
 
 void TZUReNFSeProviderABRASFv2::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
@@ -395,7 +375,7 @@ void TZUReNFSeProviderABRASFv2::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
   }
   const TDocElement& m = ConfigMsgDados().CancelarNFSe;
   TNFSeParamsResponse p;
-  RegraNameSpace(m, m, p);
+  MontarNameSpaces(m, m, p);
   // Only the message's own declaration goes on InfPedidoCancelamento.
   if (!m.xmlns.empty())
     p.NameSpace2 = ConfigMsgDados().Prefixo.empty() ? Declaracao("xmlns", m.xmlns)
@@ -457,11 +437,7 @@ std::string AtributosDaRaiz(const std::string& envio) {
 }  // namespace
 
 void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
@@ -482,7 +458,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (!conf) conf = canc;
     TRetCancelamento& rc = R.RetCancelamento;
     rc.DataHora = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
-    const std::string idAttr = ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
+    const std::string idAttr = AtributoId();
     const TZUReXmlNode* pedido = ObterFilho(conf, "Pedido");
     if (!pedido) pedido = ObterFilho(conf, "PedidoCancelamento");
     if (!pedido) pedido = conf;
@@ -513,9 +489,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
       rc.Sucesso.clear();
       rc.Situacao.clear();
     }
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {
@@ -537,13 +511,7 @@ bool TZUReNFSeProviderABRASFv2::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, std:
   std::vector<std::string> rps;
   for (TNotaFiscal* n : Notas)
     rps.push_back(SemQuebras(std::string(kDeclaracaoUTF8) + RemoverDeclaracaoXml(n->GerarXML())));
-  const bool salvar = FAOwner->Configuracoes().Arquivos().Salvar();
-  const bool ok = AssinarRpsDoEnvio(R, rps, Assinar, [&](std::size_t i, const std::string& xml) {
-    Notas[i]->SetXmlRps(xml);
-    SalvarXmlRps(*Notas[i]);
-    return salvar ? Notas[i]->NomeArqRps() : std::string();
-  });
-  if (!ok) return false;
+  if (!AssinarRpsDasNotas(R, Notas, rps, Assinar)) return false;
   Lista.clear();
   for (const std::string& x : rps) Lista += PrepararRpsParaLote(RemoverDeclaracaoXml(x));
   Lista = SemQuebras(Lista);
@@ -603,7 +571,7 @@ void TZUReNFSeProviderABRASFv2::PrepararEmitir(TNFSeEmiteResponse& R) {
                             : R.ModoEnvio == TmodoEnvio::meUnitario   ? m.GerarNFSe
                                                                       : m.LoteRps;
   TNFSeParamsResponse p;
-  RegraNameSpace(raiz, m.LoteRps, p);
+  MontarNameSpaces(raiz, m.LoteRps, p);
   p.TagEnvio = raiz.DocElemento;
   const TConfigAssinar& a = ConfigAssinar();
   const bool lote = R.ModoEnvio == TmodoEnvio::meLoteAssincrono || R.ModoEnvio == TmodoEnvio::meLoteSincrono ||
@@ -637,11 +605,7 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
 }
 
 void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
@@ -690,19 +654,13 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
       SalvarXmlNfse(*nota);
       resumo->NomeArq = nota->NomeArq();
     }
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 // -- Answers of the consultations -------------------------------------------------------------
 
 void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     R.Situacao = "3";
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
@@ -722,7 +680,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
     }
     for (const TZUReXmlNode* comp : comps) {
       VerificarNfseCancelada(comp, R);
-      VerificarNfseSubstituida(comp, R);
+      LerSubstituicaoNfse(comp, R);
       const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
       if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
         AdicionarMensagem(R.Erros, X203);
@@ -730,17 +688,11 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
       }
       R.Situacao = "4";
     }
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
@@ -751,7 +703,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
       return;
     }
     VerificarNfseCancelada(comp, R);
-    VerificarNfseSubstituida(comp, R);
+    LerSubstituicaoNfse(comp, R);
     const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
     if (!nfse) {
       AdicionarMensagem(R.Erros, X203);
@@ -777,9 +729,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     }
     nota = CarregarXmlNfse(nota, comp->OuterXml());
     SalvarXmlNfse(*nota);
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
@@ -797,11 +747,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResp
 void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R, bool ListaObrigatoria) {
   // The searches answer with the NFS-e found: they replace the notes of the list.
   FAOwner->NotasFiscais().Clear();
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
@@ -818,7 +764,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R,
     }
     for (const TZUReXmlNode* comp : comps) {
       VerificarNfseCancelada(comp, R);
-      VerificarNfseSubstituida(comp, R);
+      LerSubstituicaoNfse(comp, R);
       const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
       if (!nfse) break;
       if (!ProcessarCompNfse(nfse, comp, R)) {
@@ -826,9 +772,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R,
         return;
       }
     }
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
@@ -846,22 +790,15 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeServicoTomado(TNFSeCon
 // -- Substitution -----------------------------------------------------------------------------
 
 void TZUReNFSeProviderABRASFv2::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
-  if (R.PedCanc.empty()) {
-    AdicionarMensagem(R.Erros, X107);
-    return;
-  }
+  if (!ConferirSubstituicao(R)) return;
   TNotasFiscais& notas = FAOwner->NotasFiscais();
-  if (notas.Count() == 0) AdicionarMensagem(R.Erros, X002);
-  if (notas.Count() > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(notas.Count()));
-  if (R.Erros.Count() > 0) return;
   const TDocElement& m = ConfigMsgDados().SubstituirNFSe;
   TNFSeParamsResponse p;
-  RegraNameSpace(m, m, p);
+  MontarNameSpaces(m, m, p);
   p.TagEnvio = m.DocElemento;
   TNotaFiscal* nota = notas.Items(0);
   if (!GerarRpsDoEnvio(R, {nota}, ConfigAssinar().RpsSubstituirNFSe, p.Xml)) return;
-  if (!ConfigGeral().Identificador.empty())
-    p.IdAttr = Declaracao(ConfigGeral().Identificador, "Sub_" + OnlyNumbers(nota->NFSe().IdentificacaoRps.Numero));
+  p.IdAttr = GerarIdSubstituicao(nota->NFSe().IdentificacaoRps.Numero);
   GerarMsgDadosSubstituirNFSe(R, p);
 }
 
@@ -881,11 +818,7 @@ std::string TZUReNFSeProviderABRASFv2::LerCompNfseSubstituicao(const TZUReXmlNod
 }
 
 void TZUReNFSeProviderABRASFv2::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
@@ -915,38 +848,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeRe
       return;
     }
     R.NumNotaSubstituidora = LerCompNfseSubstituicao(substituidora, R);
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
-
-// -- Operations the family does not offer -----------------------------------------------------
-
-#define TARVO_ABRASF2_NAO_OFERECIDO(Grupo, Tipo, Nome, NaMensagem, NaResposta)                            \
-  void TZUReNFSeProviderABRASFv2::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(Nome); }                  \
-  void TZUReNFSeProviderABRASFv2::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) { NaMensagem(Nome); } \
-  void TZUReNFSeProviderABRASFv2::TratarRetorno##Grupo(Tipo&) { NaResposta(Nome); }
-
-namespace {
-void Nada(const char*) {}
-[[noreturn]] void Levantar(const char* nome) {
-  throw EZUReNFSeException(DescricaoServicoNaoImplementado(nome));
-}
-}  // namespace
-
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarSituacao, TNFSeConsultaSituacaoResponse, "Consultar Situação", Levantar,
-                            Levantar)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse, "Consultar Link NFSe", Nada, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, "Gerar Token", ServicoNaoDisponivel, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, "Enviar Evento", ServicoNaoDisponivel, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, "Consultar Evento", ServicoNaoDisponivel,
-                            Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, "Consultar DFe", ServicoNaoDisponivel, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, "Consultar Parâmetro", ServicoNaoDisponivel,
-                            Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, "Consultar Sequencial RPS",
-                            ServicoNaoDisponivel, Nada)
-TARVO_ABRASF2_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, "Obter DANFSE", ServicoNaoDisponivel, Nada)
-#undef TARVO_ABRASF2_NAO_OFERECIDO
 
 }  // namespace tarvo::nfse

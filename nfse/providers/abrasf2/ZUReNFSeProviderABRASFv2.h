@@ -7,7 +7,7 @@
 // only where its system differs in shape, a small class on this one; every step reads its
 // element names, namespaces, prefixes and switches from the parameter groups at run time.
 //
-// Every request gets its namespace declarations and prefixes by one rule (RegraNameSpace): the
+// Every request gets its namespace declarations and prefixes by the base's rule (MontarNameSpaces): the
 // root declares the message's namespace, under the message prefix when there is one; the types
 // prefix names the RPS namespace when it differs. With the family's values (no prefix, one
 // namespace) every root carries one default declaration and no element a prefix.
@@ -50,10 +50,6 @@ protected:
   TZUReTipoCampo FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
 
-  // The declarations and prefixes of message M into P (NameSpace, Prefixo, Prefixo2); the
-  // types prefix names the RPS namespace when it differs from the reference element's.
-  void RegraNameSpace(const TDocElement& M, const TDocElement& Referencia, TNFSeParamsResponse& P) const;
-
   // -- Message pieces.
   // The issuer's Prestador (or Consulente…) block: CpfCnpj with the types prefix and the
   // municipal registration, inside the element with the message prefix.
@@ -91,9 +87,9 @@ protected:
   void AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
 
-  // The cancellation and substitution marks of a returned CompNfse into the response.
+  // The cancellation mark of a returned CompNfse into the response (the substitution mark is
+  // LerSubstituicaoNfse).
   virtual void VerificarNfseCancelada(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& Response);
-  void VerificarNfseSubstituida(const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& Response);
   virtual void PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response);
   virtual void GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params);
   virtual void AssinarConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response);
@@ -123,35 +119,6 @@ protected:
   virtual void LerMensagensRetorno(const TZUReXmlNode* RootNode, TNFSeWebserviceResponse& Response,
                                    const std::string& ListTag = "ListaMensagemRetorno",
                                    const std::string& MessageTag = "MensagemRetorno");
-
-  // -- Operations the family does not offer.
-  void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
-  void GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
-  void PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
-  void GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
-  void PrepararGerarToken(TNFSeGerarTokenResponse& Response) override;
-  void GerarMsgDadosGerarToken(TNFSeGerarTokenResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response) override;
-  void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  void GerarMsgDadosEnviarEvento(TNFSeEnviarEventoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  void GerarMsgDadosConsultarEvento(TNFSeConsultarEventoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
-  void GerarMsgDadosConsultarDFe(TNFSeConsultarDFeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
-  void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
-  void GerarMsgDadosConsultarParam(TNFSeConsultarParamResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
-  void PrepararConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
-  void GerarMsgDadosConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
-  void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
-  void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
 
 private:
   // The search answers share one reading; ListaObrigatoria false takes the CompNfse from the

@@ -247,6 +247,10 @@ void TZUReNFSeProviderPadraoNacional::Configuracao() {
   s.ConsultarParam = true;
   s.ObterDANFSE = true;
   g.Particularidades.AtendeReformaTributaria = true;
+  // A cancellation is an event here: the cancellation and the substitution stay refused.
+  using M = TMetodo;
+  g.Oferecidas = TOperacoesNFSe{M::tmGerar, M::tmConsultarNFSePorRps, M::tmConsultarNFSePorChave, M::tmEnviarEvento,
+                                M::tmConsultarEvento, M::tmConsultarDFe, M::tmConsultarParam, M::tmObterDANFSE};
 
   TConfigWebServices& w = ConfigWebServices();
   w.VersaoDados = versao;
@@ -359,11 +363,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararEmitir(TNFSeEmiteResponse& R) {
 }
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
     R.idNota = Texto(o, "idDPS");
@@ -375,9 +375,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& R)
       return;
     }
     ArquivarNFSe(xml, &R);
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderPadraoNacional::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
@@ -391,17 +389,11 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarNFSeporRps(TNFSeConsultaN
 }
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
     R.idNota = Texto(o, "chaveAcesso");
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderPadraoNacional::PrepararConsultarNFSeporChave(TNFSeConsultaNFSeResponse& R) {
@@ -477,11 +469,7 @@ std::string SimNao(const std::string& v) { return v + (v == "1" ? " - Sim" : " -
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultarParamResponse& R) {
   R.Parametros.clear();
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"), "DD/MM/YYYY");
     std::vector<std::string>& l = R.Parametros;
@@ -525,9 +513,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultar
           LerHistorico(e, l);
         }
     }
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderPadraoNacional::PrepararObterDANFSE(TNFSeObterDANFSEResponse& R) {
@@ -643,11 +629,7 @@ void TZUReNFSeProviderPadraoNacional::LerEvento(const std::string& AXml, TNFSeWe
 }
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
     if (!Membro(o, "eventoXmlGZipB64")) return;
@@ -660,9 +642,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoEnviarEvento(TNFSeEnviarEvent
     R.ArquivoRetorno = xml;
     R.SucessoCanc = R.tpEvento == TtpEvento::teCancelamento;
     R.DescSituacao = R.SucessoCanc ? "Nota Cancelada" : "";
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderPadraoNacional::PrepararConsultarEvento(TNFSeConsultarEventoResponse& R) {

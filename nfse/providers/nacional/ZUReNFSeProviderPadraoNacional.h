@@ -4,8 +4,8 @@
 // over TLS with the company's certificate. Documents travel as XML inside JSON: the signed DPS
 // and the signed event request go gzip-packed and Base64-encoded in a one-member object that
 // is POSTed; NFS-e and events come back the same way. Queries are GETs on routes that carry
-// their keys. A cancellation is an event; every operation the API lacks keeps the not-offered
-// behaviour of the own-layout base.
+// their keys. A cancellation is an event; every operation the API lacks stays out of the
+// column of offered operations, refused by the provider base.
 //
 // The route fields describe the operation in progress only: the Preparar hook (or the packing
 // step of the two POSTs) sets them, the service factory and the answer handlers read them, so

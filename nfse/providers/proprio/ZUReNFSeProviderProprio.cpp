@@ -16,14 +16,6 @@
 
 namespace tarvo::nfse {
 
-namespace {
-
-std::string Declaracao(const std::string& prefixo, const std::string& uri) {
-  return prefixo.empty() ? " xmlns=\"" + uri + "\"" : " xmlns:" + prefixo + "=\"" + uri + "\"";
-}
-
-}  // namespace
-
 TZUReNFSeProviderProprio::TZUReNFSeProviderProprio(TZUReNFSeX* AOwner) : TZUReNFSeXProvider(AOwner) {}
 
 TZUReNFSeProviderProprio::~TZUReNFSeProviderProprio() = default;
@@ -31,6 +23,9 @@ TZUReNFSeProviderProprio::~TZUReNFSeProviderProprio() = default;
 void TZUReNFSeProviderProprio::Configuracao() {
   TZUReNFSeXProvider::Configuracao();
   ConfigGeral().Layout = TLayout::loProprio;
+  using M = TMetodo;
+  ConfigGeral().Oferecidas = {M::tmRecepcionar, M::tmRecepcionarSincrono, M::tmGerar, M::tmTeste,
+                              M::tmSubstituirNFSe};
 }
 
 std::string TZUReNFSeProviderProprio::AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto) {
@@ -62,46 +57,17 @@ std::string TZUReNFSeProviderProprio::AjustarQuebraDeLinha(const std::string& Te
   return r;
 }
 
-void TZUReNFSeProviderProprio::MontarNameSpaces(const TDocElement& M, const TDocElement& C,
-                                                TNFSeParamsResponse& P) const {
-  const TConfigMsgDados& m = ConfigMsgDados();
-  P.NameSpace.clear();
-  P.Prefixo.clear();
-  P.Prefixo2.clear();
-  if (!M.xmlns.empty()) {
-    if (!m.Prefixo.empty()) {
-      P.NameSpace = Declaracao(m.Prefixo, M.xmlns);
-      P.Prefixo = m.Prefixo + ":";
-    } else {
-      P.NameSpace = Declaracao("", M.xmlns);
-    }
-  }
-  if (!m.XmlRps.xmlns.empty() && m.XmlRps.xmlns != C.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
-    P.NameSpace += Declaracao(m.PrefixoTS, m.XmlRps.xmlns);
-    if (!m.PrefixoTS.empty()) P.Prefixo2 = m.PrefixoTS + ":";
-  } else if (!m.PrefixoTS.empty()) {
-    P.Prefixo2 = m.PrefixoTS + ":";
-  }
-}
-
-std::string TZUReNFSeProviderProprio::AtributoId() const {
-  return ConfigAssinar().IncluirURI ? ConfigGeral().Identificador : "ID";
-}
-
 bool TZUReNFSeProviderProprio::GerarRpsDoEnvio(TNFSeWebserviceResponse& R, int Quantas, bool Assinar,
                                                std::vector<std::string>& Rps) {
   TNotasFiscais& notas = FAOwner->NotasFiscais();
   Rps.clear();
+  std::vector<TNotaFiscal*> lista;
   for (int i = 0; i < Quantas; ++i) {
-    notas.Items(i)->GerarXML();
-    Rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(notas.Items(i)->XmlRps()), ""));
+    lista.push_back(notas.Items(i));
+    lista.back()->GerarXML();
+    Rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(lista.back()->XmlRps()), ""));
   }
-  return AssinarRpsDoEnvio(R, Rps, Assinar, [&](std::size_t i, const std::string& xml) {
-    TNotaFiscal& nota = *notas.Items(static_cast<int>(i));
-    nota.SetXmlRps(xml);
-    SalvarXmlRps(nota);
-    return FAOwner->Configuracoes().Arquivos().Salvar() ? nota.NomeArqRps() : std::string();
-  });
+  return AssinarRpsDasNotas(R, lista, Rps, Assinar);
 }
 
 namespace {
@@ -154,15 +120,8 @@ void TZUReNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& R) {
 }
 
 void TZUReNFSeProviderProprio::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
-  if (R.PedCanc.empty()) {
-    AdicionarMensagem(R.Erros, X107);
-    return;
-  }
+  if (!ConferirSubstituicao(R)) return;
   TNotasFiscais& notas = FAOwner->NotasFiscais();
-  const int n = notas.Count();
-  if (n < 1) AdicionarMensagem(R.Erros, X002);
-  if (n > 1) AdicionarMensagem(R.Erros, X003, DescricaoX003Substituicao(n));
-  if (R.Erros.Count() > 0) return;
 
   const TConfigMsgDados& m = ConfigMsgDados();
   TNFSeParamsResponse params;
@@ -175,9 +134,7 @@ void TZUReNFSeProviderProprio::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse
 
   params.Xml = PrepararRpsParaLote(SemDeclaracao(rps[0]));
   params.TagEnvio = m.SubstituirNFSe.DocElemento;
-  const std::string& ident = ConfigGeral().Identificador;
-  params.IdAttr =
-      ident.empty() ? std::string() : " " + ident + "=\"Sub_" + OnlyNumbers(nota.NFSe().IdentificacaoRps.Numero) + "\"";
+  params.IdAttr = GerarIdSubstituicao(nota.NFSe().IdentificacaoRps.Numero);
   GerarMsgDadosSubstituirNFSe(R, params);
 }
 
@@ -188,32 +145,28 @@ void TZUReNFSeProviderProprio::LerMensagensRetorno(const TZUReXmlNode*, TNFSeWeb
 
 void TZUReNFSeProviderProprio::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
   using T = TtpConsulta;
-  switch (R.InfConsultaNFSe.tpConsulta) {
-    case T::tcPorNumero:
-      R.Metodo = TMetodo::tmConsultarNFSe;
-      PrepararConsultarNFSeporNumero(R);
-      break;
+  const T tipo = R.InfConsultaNFSe.tpConsulta;
+  if (tipo == T::tcPorCodigoVerificacao) {
+    R.Metodo = TMetodo::tmConsultarNFSe;
+    AdicionarMensagem(R.Erros, X001);
+    return;
+  }
+  switch (tipo) {
     case T::tcPorFaixa:
-    case T::tcPorPeriodo:
-      R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
-      PrepararConsultarNFSeporFaixa(R);
-      break;
-    case T::tcServicoPrestado:
-      R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado;
-      PrepararConsultarNFSeServicoPrestado(R);
-      break;
-    case T::tcServicoTomado:
-      R.Metodo = TMetodo::tmConsultarNFSeServicoTomado;
-      PrepararConsultarNFSeServicoTomado(R);
-      break;
-    case T::tcPorChave:
-      R.Metodo = TMetodo::tmConsultarNFSePorChave;
-      PrepararConsultarNFSeporChave(R);
-      break;
-    case T::tcPorCodigoVerificacao:
-      R.Metodo = TMetodo::tmConsultarNFSe;
-      AdicionarMensagem(R.Erros, X001);
-      break;
+    case T::tcPorPeriodo: R.Metodo = TMetodo::tmConsultarNFSePorFaixa; break;
+    case T::tcServicoPrestado: R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado; break;
+    case T::tcServicoTomado: R.Metodo = TMetodo::tmConsultarNFSeServicoTomado; break;
+    case T::tcPorChave: R.Metodo = TMetodo::tmConsultarNFSePorChave; break;
+    default: R.Metodo = TMetodo::tmConsultarNFSe; break;
+  }
+  ExigirOferecida(R, R.Metodo);
+  switch (tipo) {
+    case T::tcPorFaixa:
+    case T::tcPorPeriodo: PrepararConsultarNFSeporFaixa(R); break;
+    case T::tcServicoPrestado: PrepararConsultarNFSeServicoPrestado(R); break;
+    case T::tcServicoTomado: PrepararConsultarNFSeServicoTomado(R); break;
+    case T::tcPorChave: PrepararConsultarNFSeporChave(R); break;
+    default: PrepararConsultarNFSeporNumero(R); break;
   }
 }
 
@@ -254,56 +207,37 @@ void TZUReNFSeProviderProprio::AssinarConsultarNFSeporChave(TNFSeConsultaNFSeRes
   }
 }
 
-#define TARVO_CONSULTA_PROPRIA(Tipo, Metodo)                                                              \
-  void TZUReNFSeProviderProprio::PrepararConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&) {                \
-    ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo));                                               \
-  }                                                                                                       \
-  void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&,             \
-                                                                   TNFSeParamsResponse&) {}               \
-  void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSe##Tipo(TNFSeConsultaNFSeResponse&) {}
-TARVO_CONSULTA_PROPRIA(porChave, tmConsultarNFSePorChave)
-TARVO_CONSULTA_PROPRIA(porNumero, tmConsultarNFSe)
-TARVO_CONSULTA_PROPRIA(porFaixa, tmConsultarNFSePorFaixa)
-TARVO_CONSULTA_PROPRIA(ServicoPrestado, tmConsultarNFSeServicoPrestado)
-TARVO_CONSULTA_PROPRIA(ServicoTomado, tmConsultarNFSeServicoTomado)
-#undef TARVO_CONSULTA_PROPRIA
+// The kinds a provider does not supply: not offered, nothing to write or read.
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeporChave(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::PrepararConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, R.Metodo);
+}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeporChave(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeporNumero(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse&,
+                                                                         TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse&,
+                                                                       TNFSeParamsResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeporChave(TNFSeConsultaNFSeResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse&) {}
+void TZUReNFSeProviderProprio::TratarRetornoConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse&) {}
 
-// -- The operations the family does not offer ---------------------------------------------------
-
+// A provider of the family writes its own batch and reads its own answer.
 void TZUReNFSeProviderProprio::GerarMsgDadosEmitir(TNFSeEmiteResponse&, TNFSeParamsResponse&) {}
 void TZUReNFSeProviderProprio::TratarRetornoEmitir(TNFSeEmiteResponse&) {}
-
-// Preparar not offered; GerarMsgDados and TratarRetorno do nothing.
-#define TARVO_NAO_OFERECIDO(Grupo, Tipo, Metodo)                                                               \
-  void TZUReNFSeProviderProprio::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo)); } \
-  void TZUReNFSeProviderProprio::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {}                        \
-  void TZUReNFSeProviderProprio::TratarRetorno##Grupo(Tipo&) {}
-TARVO_NAO_OFERECIDO(ConsultarSituacao, TNFSeConsultaSituacaoResponse, tmConsultarSituacao)
-TARVO_NAO_OFERECIDO(ConsultarLoteRps, TNFSeConsultaLoteRpsResponse, tmConsultarLote)
-TARVO_NAO_OFERECIDO(ConsultarNFSeporRps, TNFSeConsultaNFSeporRpsResponse, tmConsultarNFSePorRps)
-TARVO_NAO_OFERECIDO(ConsultarLinkNFSe, TNFSeConsultaLinkNFSeResponse, tmConsultarLinkNFSe)
-TARVO_NAO_OFERECIDO(CancelarNFSe, TNFSeCancelaNFSeResponse, tmCancelarNFSe)
-#undef TARVO_NAO_OFERECIDO
-
-// Neither Preparar nor GerarMsgDados offered; TratarRetorno does nothing.
-#define TARVO_NAO_OFERECIDO(Grupo, Tipo, Metodo)                                                               \
-  void TZUReNFSeProviderProprio::Preparar##Grupo(Tipo&) { ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo)); } \
-  void TZUReNFSeProviderProprio::GerarMsgDados##Grupo(Tipo&, TNFSeParamsResponse&) {                         \
-    ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::Metodo));                                                  \
-  }                                                                                                          \
-  void TZUReNFSeProviderProprio::TratarRetorno##Grupo(Tipo&) {}
-TARVO_NAO_OFERECIDO(GerarToken, TNFSeGerarTokenResponse, tmGerarToken)
-TARVO_NAO_OFERECIDO(EnviarEvento, TNFSeEnviarEventoResponse, tmEnviarEvento)
-TARVO_NAO_OFERECIDO(ConsultarEvento, TNFSeConsultarEventoResponse, tmConsultarEvento)
-TARVO_NAO_OFERECIDO(ConsultarDFe, TNFSeConsultarDFeResponse, tmConsultarDFe)
-TARVO_NAO_OFERECIDO(ConsultarParam, TNFSeConsultarParamResponse, tmConsultarParam)
-TARVO_NAO_OFERECIDO(ConsultarSeqRps, TNFSeConsultarSeqRpsResponse, tmConsultarSeqRps)
-TARVO_NAO_OFERECIDO(ObterDANFSE, TNFSeObterDANFSEResponse, tmObterDANFSE)
-#undef TARVO_NAO_OFERECIDO
-
-void TZUReNFSeProviderProprio::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse&, TNFSeParamsResponse&) {
-  ServicoNaoDisponivel(NomeServicoNFSe(TMetodo::tmSubstituirNFSe));
-}
-void TZUReNFSeProviderProprio::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse&) {}
 
 }  // namespace tarvo::nfse

@@ -2,11 +2,12 @@
 
 // The base of the providers whose messages follow a layout of their own rather than ABRASF's
 // (the national NFS-e standard among them). It prepares the batch of an issue and the single
-// RPS of a substitution up to the point where the provider writes the message, dispatches the
-// NFS-e query by its kind to hooks of its own, and declares every other operation as not
-// offered: such a step sets the component idle and raises "Serviço <nome> não implementado
-// para este provedor.". A concrete provider supplies its writer, reader and service client
-// and overrides the hooks of the operations its system offers.
+// RPS of a substitution up to the point where the provider writes the message, and dispatches
+// the NFS-e query by its kind to hooks of its own. It offers nothing else: its column of
+// offered operations holds emission and the substitution only, and the provider base refuses
+// the rest ("Serviço <nome> não implementado para este provedor.", the component idle). A
+// concrete provider supplies its writer, reader and service client, overrides the hooks of the
+// operations its system offers and adds them to the column.
 
 #include <string>
 #include <vector>
@@ -35,17 +36,12 @@ public:
   virtual std::string AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto);
 
 protected:
-  // The namespace declarations of a batch or substitution message M whose RPS follow XmlRps,
-  // compared with C: NameSpace, Prefixo and Prefixo2 of the parameters.
-  void MontarNameSpaces(const TDocElement& M, const TDocElement& C, TNFSeParamsResponse& Params) const;
-  // The name of the Id attribute that RPS and queries are signed by.
-  std::string AtributoId() const;
-
   // A provider's own answer handling reads its list of messages through it; none here.
   virtual void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
                                    const std::string& AListTag, const std::string& AMessageTag);
 
-  // -- The query by kind: the Preparar hooks are not offered, the others do nothing.
+  // -- The query by kind, each kind refused unless the column offers its method: the Preparar
+  // hooks answer as not offered, the others do nothing.
   virtual void PrepararConsultarNFSeporChave(TNFSeConsultaNFSeResponse& Response);
   virtual void GerarMsgDadosConsultarNFSeporChave(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params);
   virtual void AssinarConsultarNFSeporChave(TNFSeConsultaNFSeResponse& Response);
@@ -80,51 +76,10 @@ protected:
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
-  void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
-  void GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
-  void PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
-  void GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
-  void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
-  void GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response,
-                                        TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
-
   void PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
   void GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
-
-  void PrepararConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
-  void GerarMsgDadosConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& Response) override;
-  void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
-  void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
-  void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
-  void PrepararGerarToken(TNFSeGerarTokenResponse& Response) override;
-  void GerarMsgDadosGerarToken(TNFSeGerarTokenResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoGerarToken(TNFSeGerarTokenResponse& Response) override;
-  void PrepararEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  void GerarMsgDadosEnviarEvento(TNFSeEnviarEventoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoEnviarEvento(TNFSeEnviarEventoResponse& Response) override;
-  void PrepararConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  void GerarMsgDadosConsultarEvento(TNFSeConsultarEventoResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarEvento(TNFSeConsultarEventoResponse& Response) override;
-  void PrepararConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
-  void GerarMsgDadosConsultarDFe(TNFSeConsultarDFeResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
-  void PrepararConsultarParam(TNFSeConsultarParamResponse& Response) override;
-  void GerarMsgDadosConsultarParam(TNFSeConsultarParamResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarParam(TNFSeConsultarParamResponse& Response) override;
-  void PrepararConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
-  void GerarMsgDadosConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsResponse& Response) override;
-  void PrepararObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
-  void GerarMsgDadosObterDANFSE(TNFSeObterDANFSEResponse& Response, TNFSeParamsResponse& Params) override;
-  void TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& Response) override;
 };
 
 }  // namespace tarvo::nfse

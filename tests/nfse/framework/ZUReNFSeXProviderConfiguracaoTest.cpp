@@ -216,6 +216,30 @@ TEST_F(ProvedorConfiguracaoTest, MessagePieces) {
   EXPECT_EQ(p.GetInscMunic(""), "");
 }
 
+// The namespace rule every family builds its requests by escapes what the city table gives;
+// the Id attribute name follows IncluirURI; the base refuses no operation of its own.
+TEST_F(ProvedorConfiguracaoTest, NamespacesIdAndOfferedOperationsOfTheBase) {
+  TProvedorArquivos& p = Cidade(9999901);
+  EXPECT_EQ(p.ConfigGeral().Oferecidas, TOperacoesNFSe::Todas());
+  EXPECT_EQ(p.ConfigGeral().RecusadasComX001, TOperacoesNFSe{});
+
+  TConfigMsgDados& m = p.ConfigMsgDados();
+  m.Prefixo = "p";
+  m.PrefixoTS = "t";
+  m.XmlRps.xmlns = "urn:t?a=1&b=\"2\"";
+  const TDocElement mensagem{"urn:m&x", "", "Lote"};
+  TNFSeParamsResponse params;
+  p.MontarNameSpaces(mensagem, mensagem, params);
+  EXPECT_EQ(params.NameSpace, " xmlns:p=\"urn:m&amp;x\" xmlns:t=\"urn:t?a=1&amp;b=&quot;2&quot;\"");
+  EXPECT_EQ(params.Prefixo, "p:");
+  EXPECT_EQ(params.Prefixo2, "t:");
+
+  p.ConfigGeral().Identificador = "id";
+  EXPECT_EQ(p.AtributoId(), "id");
+  p.ConfigAssinar().IncluirURI = false;
+  EXPECT_EQ(p.AtributoId(), "ID");
+}
+
 TEST_F(ProvedorConfiguracaoTest, ReturnedNotesAreKeptInTheList) {
   TProvedorArquivos& p = Cidade(9999901);
   TNotaFiscal* n = p.CarregarXmlNfse(nullptr, "<Nfse>70</Nfse>");

@@ -288,6 +288,65 @@ TEST_F(ProvedorTemplateTest, SubstituicaoLevaOPedidoDeCancelamento) {
   EXPECT_EQ(C->Status(), S::stNFSeIdle);
 }
 
+// The provider's column of offered operations: what it leaves out is refused before any step
+// of the operation runs, with the component idle, by the name of the operation's method; an
+// operation the column keeps but no family step supplies is refused the same way.
+TEST_F(ProvedorTemplateTest, OperacaoForaDaColunaRecusadaAntesDosPassos) {
+  using M = TMetodo;
+  using T = ProvedorTemplateTest;
+  const struct {
+    const char* Nome;
+    TOperacoesNFSe Fora;
+    std::function<void(T&)> Executar;
+    std::function<TNFSeWebserviceResponse&(T&)> Resposta;
+    const char* Servico;
+    std::vector<std::string> Passos;
+  } casos[] = {
+      {"situação", {M::tmConsultarSituacao}, [](T& t) { t.P().ConsultaSituacao(); },
+       [](T& t) -> TNFSeWebserviceResponse& { return t.P().ConsultaSituacaoResponse(); }, "Consultar Situação", {}},
+      {"link", {M::tmConsultarLinkNFSe}, [](T& t) { t.P().ConsultaLinkNFSe(); },
+       [](T& t) -> TNFSeWebserviceResponse& { return t.P().ConsultaLinkNFSeResponse(); }, "Consultar Link NFSe", {}},
+      {"cancelamento", {M::tmCancelarNFSe}, [](T& t) { t.P().CancelaNFSe(); },
+       [](T& t) -> TNFSeWebserviceResponse& { return t.P().CancelaNFSeResponse(); }, "Cancelar", {}},
+      {"substituição sem cancelamento", {M::tmCancelarNFSe}, [](T& t) { t.P().SubstituiNFSe(); },
+       [](T& t) -> TNFSeWebserviceResponse& { return t.P().SubstituiNFSeResponse(); }, "Cancelar", {}},
+      {"substituição", {M::tmSubstituirNFSe}, [](T& t) { t.P().SubstituiNFSe(); },
+       [](T& t) -> TNFSeWebserviceResponse& { return t.P().SubstituiNFSeResponse(); }, "Substituir NFSe",
+       {"PrepararCancelarNFSe"}},
+      {"oferecida sem passo da família", {}, [](T& t) { t.P().GerarToken(); },
+       [](T& t) -> TNFSeWebserviceResponse& { return t.P().GerarTokenResponse(); }, "Gerar Token", {}},
+  };
+  for (const bool comX001 : {false, true}) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::string(caso.Nome) + (comX001 ? ", com X001" : ""));
+      SetUp();
+      Estados.clear();
+      TConfigGeral& g = P().ConfigGeral();
+      g.Oferecidas = TOperacoesNFSe::Todas() - caso.Fora;
+      // Where the column asks for it, the refusal also leaves X001 in the operation's response.
+      if (comX001) g.RecusadasComX001 = TOperacoesNFSe::Todas();
+      TNFSeWebserviceResponse& r = caso.Resposta(*this);
+      r.Clear();
+      try {
+        caso.Executar(*this);
+        ADD_FAILURE() << "nada foi levantado";
+      } catch (const EZUReNFSeException& e) {
+        EXPECT_EQ(std::string(e.what()), std::string("Serviço ") + caso.Servico + " não implementado para este provedor.");
+      }
+      EXPECT_EQ(P().Passos, caso.Passos);
+      ASSERT_EQ(r.Erros.Count(), comX001 ? 1 : 0);
+      if (comX001) {
+        EXPECT_EQ(r.Erros.Items(0)->Codigo, "X001");
+      }
+      EXPECT_FALSE(r.Sucesso);
+      EXPECT_EQ(C->Status(), S::stNFSeIdle);
+      ASSERT_FALSE(Estados.empty());
+      EXPECT_EQ(Estados.back(), S::stNFSeIdle);
+      EXPECT_EQ(Servidor->RequestCount(), 0u);
+    }
+  }
+}
+
 // A period query runs as a range query, its files named by the two dates.
 TEST_F(ProvedorTemplateTest, ConsultaPorPeriodoViraFaixa) {
   TNFSeConsultaNFSeResponse& r = C->WebService().ConsultaNFSe;

@@ -885,5 +885,36 @@ TEST_F(ProvedorAbrasf1Test, OperacoesNaoOferecidas) {
   EXPECT_EQ(Servidor->RequestCount(), 0u);
 }
 
+// A provider of the family that is a row alone: its namespaces, prefixes, Id, signing and the
+// operations it takes out of the family's offer, with no class of its own.
+TEST_F(ProvedorAbrasf1Test, ProvedorDeUmaLinha) {
+  static const TProvedorAbrasf1Info linha = {
+      "TZUReNFSeProviderExemplo", "http://exemplo.gov.br/msg", "http://exemplo.gov.br/tipos", "m", "t", "",
+      TAssinarAbrasf1::Rps | TAssinarAbrasf1::Consultas, true, &ServicoAbrasf1(),
+      &NovoAbrasf1<TZUReNFSeProviderABRASFv1>, {TMetodo::tmConsultarSituacao}};
+  std::unique_ptr<TZUReNFSeXProvider> p = CriarProvedorAbrasf1(C.get(), linha);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ConfigMsgDados().ConsultarLote.xmlns, "http://exemplo.gov.br/msg");
+  EXPECT_EQ(p->ConfigMsgDados().XmlRps.xmlns, "http://exemplo.gov.br/tipos");
+  EXPECT_EQ(p->ConfigMsgDados().Prefixo, "m");
+  EXPECT_EQ(p->ConfigMsgDados().PrefixoTS, "t");
+  EXPECT_EQ(p->ConfigGeral().Identificador, "Id");  // the family's, the row naming none
+  EXPECT_TRUE(p->ConfigAssinar().Rps);
+  EXPECT_FALSE(p->ConfigAssinar().LoteRps);
+  EXPECT_TRUE(p->ConfigAssinar().ConsultarLote && p->ConfigAssinar().ConsultarNFSeRps);
+  EXPECT_TRUE(p->ConfigGeral().CancPreencherMotivo);
+  EXPECT_EQ(p->ServicoWS(), &ServicoAbrasf1());
+  EXPECT_TRUE(p->ConfigGeral().Oferecidas.Contem(TMetodo::tmConsultarLote));
+  try {
+    p->ConsultaSituacao();
+    ADD_FAILURE() << "nada foi levantado";
+  } catch (const EZUReDFeException& e) {
+    EXPECT_STREQ(e.what(), "Serviço Consultar Situação não implementado para este provedor.");
+  }
+  EXPECT_EQ(C->WebService().ConsultaSituacao.Erros.Count(), 0);
+  EXPECT_EQ(C->Status(), TStatusZUReNFSe::stNFSeIdle);
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste

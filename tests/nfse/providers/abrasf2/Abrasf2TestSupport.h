@@ -33,10 +33,11 @@ protected:
 
 inline std::string SchemaAbrasf204() { return tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd"); }
 
-inline std::unique_ptr<TComponenteAbrasf2> NovoComponenteAbrasf2(const tarvo::teste::TTempFolder& pasta,
-                                                                 const std::string& url) {
+// The component (of a class with the P() of TComponenteAbrasf2) set up for the stand-in.
+template <class TComponente = TComponenteAbrasf2>
+std::unique_ptr<TComponente> NovoComponenteAbrasf2(const tarvo::teste::TTempFolder& pasta, const std::string& url) {
   for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
-  auto c = TZUReDFe::Criar<TComponenteAbrasf2>();
+  auto c = TZUReDFe::Criar<TComponente>();
   const auto& certs = tarvo::teste::TTestCertificates::Get();
   TConfiguracoesNFSe& cfg = c->Configuracoes();
   cfg.Arquivos().SetPathSalvar(pasta.Path("salvar"));
@@ -68,8 +69,9 @@ inline tarvo::teste::TScriptedAnswer RespostaAbrasf2(const std::string& operacao
                                                   "Response>");
 }
 
-// The stand-in for a suite and a new component for each test.
-class TesteAbrasf2 : public ::testing::Test {
+// The stand-in for a suite and a new component (of TComponente) for each test.
+template <class TComponente>
+class TTesteAbrasf2Com : public ::testing::Test {
 public:
   TZUReNFSeProviderABRASFv2& P() { return C->P(); }
   TWebServices& W() { return C->WebService(); }
@@ -83,12 +85,14 @@ protected:
   }
   void SetUp() override {
     Servidor->ClearRequests();
-    C = NovoComponenteAbrasf2(Pasta, Servidor->URL("/nfse"));
+    C = NovoComponenteAbrasf2<TComponente>(Pasta, Servidor->URL("/nfse"));
   }
 
   inline static tarvo::teste::TStandInServer* Servidor = nullptr;
   tarvo::teste::TTempFolder Pasta;
-  std::unique_ptr<TComponenteAbrasf2> C;
+  std::unique_ptr<TComponente> C;
 };
+
+using TesteAbrasf2 = TTesteAbrasf2Com<TComponenteAbrasf2>;
 
 }  // namespace tarvo::nfse::teste
