@@ -97,6 +97,14 @@ std::string Juntar(const std::vector<std::string>& v) {
   return r;
 }
 
+// A document column as the lists write it, in isql-fb: a CNPJ of 14 characters, a CPF of 11.
+std::string DocumentoMascarado(const std::string& d) {
+  auto parte = [&d](int de, int n) { return "SUBSTRING(" + d + " FROM " + std::to_string(de) + " FOR " + std::to_string(n) + ")"; };
+  return "IIF(CHAR_LENGTH(" + d + ") = 14, " + parte(1, 2) + " || '.' || " + parte(3, 3) + " || '.' || " + parte(6, 3) +
+         " || '/' || " + parte(9, 4) + " || '-' || " + parte(13, 2) + ", " + parte(1, 3) + " || '.' || " + parte(4, 3) +
+         " || '.' || " + parte(7, 3) + " || '-' || " + parte(10, 2) + ")";
+}
+
 const std::vector<std::string> CamposNotas = {"NUMERO", "SERIE", "EMISSAO", "DOCUMENTO", "NOME", "VLNOTA"};
 
 // The notes' columns as isql-fb writes them, for the recipient or the issuer.
@@ -493,11 +501,7 @@ TEST_F(RelatoriosTeste, CartasDeCorrecaoTrazemSoALetraAtualDeCadaNota) {
     Rodar(9, c.Ajustar);
     // The counterpart written as the list writes it: CNPJ of 14, CPF of 11.
     const std::string parte = "IIF(N.ENV_REC = 'R', N.CNPJ_EMITENTE, N.CNPJ_DESTINATARIO)";
-    const std::string mascara = "IIF(CHAR_LENGTH(" + parte + ") = 14, SUBSTRING(" + parte + " FROM 1 FOR 2) || '.' || SUBSTRING(" +
-                                parte + " FROM 3 FOR 3) || '.' || SUBSTRING(" + parte + " FROM 6 FOR 3) || '/' || SUBSTRING(" +
-                                parte + " FROM 9 FOR 4) || '-' || SUBSTRING(" + parte + " FROM 13 FOR 2), SUBSTRING(" +
-                                parte + " FROM 1 FOR 3) || '.' || SUBSTRING(" + parte + " FROM 4 FOR 3) || '.' || SUBSTRING(" +
-                                parte + " FROM 7 FOR 3) || '-' || SUBSTRING(" + parte + " FROM 10 FOR 2))";
+    const std::string mascara = DocumentoMascarado(parte);
     const auto esperadas = Isql(
         "SELECT N.NUMERO || '|' || C.CCE_SEQUENCIA || '|' || C.CCE_DATA || ' ' || C.CCE_HORA || '|' || " + mascara +
         " || '|' || IIF(N.ENV_REC = 'R', N.RAZAO_EMITENTE, N.RAZAO_DESTINATARIO) || '|' || TRIM(IIF(N.ENV_REC = 'R', "
@@ -960,6 +964,54 @@ TEST_F(RelatoriosTeste, PreviaExportaPDFECSVERetratos) {
   janela.show();
   QCoreApplication::processEvents();
   Retratar(janela, "janela");
+}
+
+TEST_F(RelatoriosTeste, ResumosMostramSaidasDepoisEntradasDoPeriodo) {
+  Povoar();
+  Executar("UPDATE NOTA SET DTENTRADA = EMISSAO");
+  WebService.Ambiente = 1;
+  struct {
+    const char* Nome;
+    TDateTime De, Ate;
+    const char* OndeSaida;
+    const char* OndeEntrada;
+  } casos[] = {
+      {"com as duas", EncodeDate(2024, 3, 10), EncodeDate(2024, 3, 15),
+       "ENV_REC = 'E' AND DTENTRADA BETWEEN '2024-03-10' AND '2024-03-15'",
+       "ENV_REC = 'R' AND DTENTRADA BETWEEN '2024-03-10' AND '2024-03-15'"},
+      {"sem recebidas", EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 30),
+       "ENV_REC = 'E' AND DTENTRADA BETWEEN '2024-04-01' AND '2024-04-30'",
+       "ENV_REC = 'R' AND DTENTRADA BETWEEN '2024-04-01' AND '2024-04-30'"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    std::vector<std::string> titulos;
+    std::vector<std::vector<std::string>> linhas;
+    std::vector<std::string> paginas;
+    TDMReport dm;
+    dm.Mostrar = [&](TListaRelatorio& r) {
+      titulos.push_back(r.Titulo);
+      linhas.push_back(Serializar(r.Linhas(), {"NUMERO", "SERIE", "CNPJ", "RAZAO"}));
+      r.Agora = [] { return EncodeDate(2024, 5, 2); };
+      const std::string pdf = pasta.Path("resumo" + std::to_string(titulos.size()) + ".pdf");
+      r.GravarPDF(pdf);
+      paginas.push_back(Pdftotext(pdf));
+    };
+    dm.ReportResumo(c.De, c.Ate);
+    ASSERT_EQ(titulos, (std::vector<std::string>{"Resumo das notas fiscais de Saída", "Resumo das notas fiscais de entrada"}));
+    auto colunas = [](const std::string& d, const std::string& nome) {
+      return "NUMERO || '|' || SERIE || '|' || " + DocumentoMascarado(d) + " || '|' || " + nome;
+    };
+    EXPECT_EQ(Juntar(linhas[0]), Juntar(Isql("SELECT " + colunas("CNPJ_DESTINATARIO", "RAZAO_DESTINATARIO") +
+                                             " FROM NOTA WHERE TPAMB = 1 AND " + c.OndeSaida + " ORDER BY SERIE, NUMERO")));
+    EXPECT_EQ(Juntar(linhas[1]), Juntar(Isql("SELECT " + colunas("CNPJ_EMITENTE", "RAZAO_EMITENTE") +
+                                             " FROM NOTA WHERE TPAMB = 1 AND " + c.OndeEntrada + " ORDER BY SERIE, NUMERO")));
+    const std::string periodo = "Periodo de " + FormatDateTime("dd/mm/yyyy", c.De) + " até " + FormatDateTime("dd/mm/yyyy", c.Ate);
+    EXPECT_NE(paginas[0].find(periodo), std::string::npos) << paginas[0];
+    EXPECT_NE(paginas[0].find("Notas Fiscais de Saída"), std::string::npos) << paginas[0];
+    EXPECT_NE(paginas[1].find("Notas Fiscais de Entrada"), std::string::npos) << paginas[1];
+  }
+  EXPECT_TRUE(respostas.Textos().empty());
 }
 
 }  // namespace tarvo::teste

@@ -40,6 +40,12 @@ struct TColunaCSV {
   const char* Campo;
 };
 
+const std::vector<TColunaCSV>& ColunasResumo() {
+  static const std::vector<TColunaCSV> resumo = {{"Número", "NUMERO"}, {"S.", "SERIE"}, {"CNPJ", "CNPJ"},
+                                                 {"Razão Social", "RAZAO"}};
+  return resumo;
+}
+
 const std::vector<TColunaCSV>& ColunasCSV(TTipoRelatorio tipo, bool entrada, bool motivo) {
   static const std::vector<TColunaCSV> notasDest = {{"Número", "NUMERO"},   {"Série", "SERIE"},
                                                     {"Emissão", "EMISSAO"}, {"CNPJ - CPF Destinatário", "DOCUMENTO"},
@@ -132,39 +138,6 @@ std::string FormatarCnpjCarta(const std::string& cnpj) {
   return c;
 }
 
-TListaRelatorio::TListaRelatorio(TTipoRelatorio tipo) : Titulo(TituloRelatorio(tipo)), FTipo(tipo) {
-  if (tipo == TTipoRelatorio::trGrafico) throw std::invalid_argument("O gráfico não é uma lista");
-  FRelatorio.CarregarDeRecurso(Modelo(tipo));
-  TConjuntoDados& cab = FRelatorio.Dados().Criar("Cabecalho");
-  cab.DefinirCampos(
-      "Sistema:X Emitente:X Titulo:X Subtitulo:X Impresso:X Parte:X Registros:X TotalValor:X TotalNumeros:X "
-      "Total_SIT_AUT:X Total_SIT_CANC:X Total_TOT_NFE:X Total_VLNOTA_AUT:X Total_VLNOTA_CANC:X Total_TOT_VLNOTA:X "
-      "Logo:G");
-  TConjuntoDados& lista = FRelatorio.Dados().Criar("Lista");
-  constexpr auto I = TTipoCampo::tcInteiro, X = TTipoCampo::tcTexto, C = TTipoCampo::tcMoeda, D = TTipoCampo::tcData,
-                 H = TTipoCampo::tcDataHora;
-  std::vector<std::pair<const char*, TTipoCampo>> campos;
-  switch (tipo) {
-    case TTipoRelatorio::trEstatisticaDiaria:
-      campos = {{"EMISSAO", D},    {"SIT_AUT", I},     {"SIT_CANC", I},  {"TOT_NFE", I},
-                {"VLNOTA_AUT", C}, {"VLNOTA_CANC", C}, {"TOT_VLNOTA", C}};
-      break;
-    case TTipoRelatorio::trInutilizadas:
-      campos = {{"NUMEROINICIAL", I}, {"NUMEROFINAL", I}, {"QUANTIDADE", I}, {"DHINU", H}, {"JUSTIFICATIVA", X}};
-      break;
-    case TTipoRelatorio::trCartaCorrecao:
-      campos = {{"NUMERO", I}, {"CCE_SEQUENCIA", I}, {"CCE_DATA", H}, {"SERIE", I},   {"CCE_PROTOCOLO", X},
-                {"CNPJ", X},   {"RAZAO", X},         {"EMISSAO", D},  {"ENV_REC", X}, {"CCE_TEXTO", X}};
-      break;
-    default:
-      campos = {{"NUMERO", I}, {"SERIE", I}, {"EMISSAO", D}, {"DOCUMENTO", X}, {"NOME", X}, {"VLNOTA", C}, {"MOTIVO", X}};
-      break;
-  }
-  for (const auto& [nome, t] : campos) lista.AdicionarCampo(nome, t);
-}
-
-TListaRelatorio::~TListaRelatorio() = default;
-
 namespace {
 
 void DefinirInteiro(TConjuntoDados& d, const char* campo, TRowSet& rs, const char* coluna) {
@@ -182,6 +155,114 @@ void DefinirMoeda(TConjuntoDados& d, const char* campo, TRowSet& rs, const char*
 void DefinirTexto(TConjuntoDados& d, const char* campo, const std::string& texto) { d.Definir(campo, texto); }
 
 }  // namespace
+
+TListaRelatorio::TListaRelatorio(TTipoRelatorio tipo) : Titulo(TituloRelatorio(tipo)), FTipo(tipo) {
+  if (tipo == TTipoRelatorio::trGrafico) throw std::invalid_argument("O gráfico não é uma lista");
+  constexpr auto I = TTipoCampo::tcInteiro, X = TTipoCampo::tcTexto, C = TTipoCampo::tcMoeda, D = TTipoCampo::tcData,
+                 H = TTipoCampo::tcDataHora;
+  switch (tipo) {
+    case TTipoRelatorio::trEstatisticaDiaria:
+      Preparar(Modelo(tipo), {{"EMISSAO", D},
+                              {"SIT_AUT", I},
+                              {"SIT_CANC", I},
+                              {"TOT_NFE", I},
+                              {"VLNOTA_AUT", C},
+                              {"VLNOTA_CANC", C},
+                              {"TOT_VLNOTA", C}});
+      break;
+    case TTipoRelatorio::trInutilizadas:
+      Preparar(Modelo(tipo),
+               {{"NUMEROINICIAL", I}, {"NUMEROFINAL", I}, {"QUANTIDADE", I}, {"DHINU", H}, {"JUSTIFICATIVA", X}});
+      break;
+    case TTipoRelatorio::trCartaCorrecao:
+      Preparar(Modelo(tipo), {{"NUMERO", I},
+                              {"CCE_SEQUENCIA", I},
+                              {"CCE_DATA", H},
+                              {"SERIE", I},
+                              {"CCE_PROTOCOLO", X},
+                              {"CNPJ", X},
+                              {"RAZAO", X},
+                              {"EMISSAO", D},
+                              {"ENV_REC", X},
+                              {"CCE_TEXTO", X}});
+      break;
+    default:
+      Preparar(Modelo(tipo), {{"NUMERO", I},
+                              {"SERIE", I},
+                              {"EMISSAO", D},
+                              {"DOCUMENTO", X},
+                              {"NOME", X},
+                              {"VLNOTA", C},
+                              {"MOTIVO", X}});
+      break;
+  }
+}
+
+TListaRelatorio::TListaRelatorio(TResumoNotas resumo)
+    : Titulo(resumo == TResumoNotas::rnSaida ? "Resumo das notas fiscais de Saída" : "Resumo das notas fiscais de entrada"),
+      FTipo(TTipoRelatorio::trNotasEmitidas),
+      FResumo(static_cast<int>(resumo)) {
+  Preparar("RelatorioResumo.xml",
+           {{"NUMERO", TTipoCampo::tcInteiro}, {"SERIE", TTipoCampo::tcInteiro}, {"CNPJ", TTipoCampo::tcTexto},
+            {"RAZAO", TTipoCampo::tcTexto}});
+}
+
+void TListaRelatorio::Preparar(const char* modelo,
+                               const std::vector<std::pair<const char*, printouts::TTipoCampo>>& campos) {
+  FRelatorio.CarregarDeRecurso(modelo);
+  TConjuntoDados& cab = FRelatorio.Dados().Criar("Cabecalho");
+  cab.DefinirCampos(
+      "Sistema:X Emitente:X Titulo:X Subtitulo:X Impresso:X Parte:X Registros:X TotalValor:X TotalNumeros:X "
+      "Total_SIT_AUT:X Total_SIT_CANC:X Total_TOT_NFE:X Total_VLNOTA_AUT:X Total_VLNOTA_CANC:X Total_TOT_VLNOTA:X "
+      "Logo:G");
+  TConjuntoDados& lista = FRelatorio.Dados().Criar("Lista");
+  for (const auto& [nome, t] : campos) lista.AdicionarCampo(nome, t);
+}
+
+bool TListaRelatorio::BuscarDados() {
+  if (!Resumo()) throw std::logic_error("BuscarDados é dos resumos");
+  const bool entrada = FResumo == static_cast<int>(TResumoNotas::rnEntrada);
+  // Constants of the code only; the period and the environment are bound.
+  const std::string sql =
+      std::string("SELECT NUMERO, SERIE, ") +
+      (entrada ? "CNPJ_EMITENTE AS CNPJ, RAZAO_EMITENTE AS RAZAO" : "CNPJ_DESTINATARIO AS CNPJ, RAZAO_DESTINATARIO AS RAZAO") +
+      " FROM NOTA WHERE TPAMB = :TPAMB AND DTENTRADA BETWEEN :DATAINI AND :DATAFIM AND ENV_REC = " +
+      (entrada ? "'R'" : "'E'") + " ORDER BY SERIE, NUMERO";
+  TRowSet rs(DmConnect->dbxConexao, "cdsNFSai", "", {}, sql);
+  rs.SetParametro("TPAMB", WebService.Ambiente);
+  rs.SetParametro("DATAINI", ParaQDate(Filtros.DataInicial));
+  rs.SetParametro("DATAFIM", ParaQDate(Filtros.DataFinal));
+  rs.Open();
+  FPreparado = false;
+  FSubtitulo = "Periodo de " + FormatDateTime("dd/mm/yyyy", Filtros.DataInicial) + " até " +
+               FormatDateTime("dd/mm/yyyy", Filtros.DataFinal);
+  TConjuntoDados& d = *FRelatorio.Dados().Localizar("Lista");
+  d.Limpar();
+  for (rs.First(); !rs.Eof(); rs.Next()) {
+    d.Anexar();
+    DefinirInteiro(d, "NUMERO", rs, "NUMERO");
+    DefinirInteiro(d, "SERIE", rs, "SERIE");
+    DefinirTexto(d, "CNPJ", printouts::FormatarCNPJouCPF(Trim(rs.FieldByName("CNPJ").AsString())));
+    DefinirTexto(d, "RAZAO", rs.FieldByName("RAZAO").AsString());
+  }
+  return d.Linhas() > 0;
+}
+
+void TDMReport::ReportResumo(TDateTime dataInicial, TDateTime dataFinal) {
+  // Both are freed however the previews end.
+  auto saida = std::make_unique<TListaRelatorio>(TResumoNotas::rnSaida);
+  auto entrada = std::make_unique<TListaRelatorio>(TResumoNotas::rnEntrada);
+  for (TListaRelatorio* r : {saida.get(), entrada.get()}) {
+    r->Filtros.SetDataInicial(dataInicial);
+    r->Filtros.SetDataFinal(dataFinal);
+    r->BuscarDados();
+  }
+  Mostrar(*saida);
+  Mostrar(*entrada);
+}
+
+TListaRelatorio::~TListaRelatorio() = default;
+
 
 bool TListaRelatorio::FncPopularRegistro(const TConsultaRelatorio& consulta) {
   TRowSet rs(DmConnect->dbxConexao, "CDSSQLNFe", "", {}, consulta.Sql);
@@ -293,9 +374,13 @@ printouts::TRelatorio& TListaRelatorio::Relatorio() {
   cab.Definir("Sistema", "Sistema " + Sistema.Nome + " " + Sistema.Versao + " release " + Sistema.Release);
   cab.Definir("Emitente", Emitente.xNome);
   cab.Definir("Titulo", Titulo);
-  cab.Definir("Subtitulo", FTipo == TTipoRelatorio::trCartaCorrecao ? std::string() : Titulo);
+  cab.Definir("Subtitulo", Resumo() ? FSubtitulo : FTipo == TTipoRelatorio::trCartaCorrecao ? std::string() : Titulo);
   cab.Definir("Impresso", FormatDateTime("dd/mm/yyyy - hh:nn:ss", Agora()));
-  cab.Definir("Parte", UpperCase(Titulo).find("ENTRADA") != std::string::npos ? "Emitente" : "Destinatário");
+  if (Resumo())
+    cab.Definir("Parte", FResumo == static_cast<int>(TResumoNotas::rnEntrada) ? "Notas Fiscais de Entrada"
+                                                                              : "Notas Fiscais de Saída");
+  else
+    cab.Definir("Parte", UpperCase(Titulo).find("ENTRADA") != std::string::npos ? "Emitente" : "Destinatário");
   cab.Definir("Registros", Contagem(static_cast<std::int64_t>(d.Linhas())));
   const std::string logo = Logo();
   if (!logo.empty()) cab.Definir("Logo", logo);
@@ -320,6 +405,7 @@ printouts::TRelatorio& TListaRelatorio::Relatorio() {
     case TTipoRelatorio::trInutilizadas: cab.Definir("TotalNumeros", Contagem(soma("QUANTIDADE").second)); break;
     case TTipoRelatorio::trCartaCorrecao: break;
     default:
+      if (Resumo()) break;
       cab.Definir("TotalValor", Dinheiro(soma("VLNOTA").first));
       if (auto* b = FRelatorio.Banda("Motivo")) b->Visivel = MostrarMotivo;
       break;
@@ -331,7 +417,8 @@ printouts::TRelatorio& TListaRelatorio::Relatorio() {
 
 std::string TListaRelatorio::GerarCSV() const {
   const TConjuntoDados& d = Linhas();
-  const auto& colunas = ColunasCSV(FTipo, UpperCase(Titulo).find("ENTRADA") != std::string::npos, MostrarMotivo);
+  const auto& colunas = Resumo() ? ColunasResumo()
+                                 : ColunasCSV(FTipo, UpperCase(Titulo).find("ENTRADA") != std::string::npos, MostrarMotivo);
   std::string csv;
   for (std::size_t c = 0; c < colunas.size(); ++c) csv += (c ? ";" : "") + CampoCSV(colunas[c].Titulo);
   csv += "\r\n";

@@ -17,10 +17,22 @@ class QWidget;
 
 namespace tarvo {
 
+// The period of a summary.
+struct TFiltros {
+  TDateTime DataInicial = 0, DataFinal = 0;
+  void SetDataInicial(TDateTime d) { DataInicial = d; }
+  void SetDataFinal(TDateTime d) { DataFinal = d; }
+};
+
+// The summaries of issued and of received notes of a period of entry dates.
+enum class TResumoNotas { rnSaida, rnEntrada };
+
 class TListaRelatorio {
 public:
   // The list of the kind; the chart is not a list and is refused.
   explicit TListaRelatorio(TTipoRelatorio tipo);
+  // The summary of issued or of received notes.
+  explicit TListaRelatorio(TResumoNotas resumo);
   ~TListaRelatorio();
   TListaRelatorio(const TListaRelatorio&) = delete;
   TListaRelatorio& operator=(const TListaRelatorio&) = delete;
@@ -38,6 +50,12 @@ public:
   // Runs the statement, read only, on the program's connection. No row: "Registro não
   // encontrado." and false.
   bool FncPopularRegistro(const TConsultaRelatorio& consulta);
+
+  // -- Summaries: the notes of the configured environment whose entry date lies in the
+  // period (both days included), ordered by series and number. True when there is a row; an
+  // empty summary is still printed.
+  TFiltros Filtros;
+  bool BuscarDados();
 
   // The rows as the list prints them.
   const printouts::TConjuntoDados& Linhas() const;
@@ -65,9 +83,22 @@ private:
   void CarregarCartas(class TRowSet& rs);
   void Exportar(QWidget* pai, bool pdf);
 
+  void Preparar(const char* modelo, const std::vector<std::pair<const char*, printouts::TTipoCampo>>& campos);
+  bool Resumo() const { return FResumo >= 0; }
+
   TTipoRelatorio FTipo;
+  int FResumo = -1;  // the TResumoNotas of a summary
+  std::string FSubtitulo;
   printouts::TRelatorio FRelatorio;
   bool FPreparado = false;
+};
+
+// Shows the issued summary of the period, then, once its preview is closed, the received one.
+class TDMReport {
+public:
+  void ReportResumo(TDateTime dataInicial, TDateTime dataFinal);
+  // How a summary is shown (the preview, modal); replaceable for runs without a user.
+  std::function<void(TListaRelatorio& resumo)> Mostrar = [](TListaRelatorio& r) { r.Previsualizar(nullptr); };
 };
 
 // A correction letter's counterpart as the list writes it: 14 characters as a CNPJ, 11 or
