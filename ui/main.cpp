@@ -19,6 +19,7 @@
 #include "ui/emitidos/FrmLogRevisao.h"
 #include "ui/emitidos/FrmLotes.h"
 #include "ui/emitidos/FrmViewXML.h"
+#include "ui/relatorios/FrmRelatNFe.h"
 #include "ui/settings/FrmCadEmail.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
@@ -148,6 +149,10 @@ int main(int argc, char* argv[]) {
   });
   TfMenu::RegistrarComando(TComandoMenu::cmCompactarEnviar, [](TfMenu& menu) {
     TfCompactarEnviar janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmRelatorios, [](TfMenu& menu) {
+    TFRelatNFe janela(&menu);
     janela.exec();
   });
   TfMenu::RegistrarComando(TComandoMenu::cmRevisarStatus, [](TfMenu& menu) {

@@ -17,16 +17,6 @@
 
 namespace tarvo::teste {
 
-namespace {
-
-QTemporaryDir* Pasta() {
-  static QTemporaryDir* pasta = nullptr;
-  return pasta ? pasta : (pasta = new QTemporaryDir);
-}
-
-QString Modelo() { return Pasta()->filePath(QStringLiteral("modelo.fdb")); }
-QString ModeloComTabelas() { return Pasta()->filePath(QStringLiteral("modelo-uc.fdb")); }
-
 std::string RodarIsql(const QString& banco, const std::string& script) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
@@ -40,6 +30,16 @@ std::string RodarIsql(const QString& banco, const std::string& script) {
   p.waitForFinished(60000);
   return p.readAll().toStdString();
 }
+
+namespace {
+
+QTemporaryDir* Pasta() {
+  static QTemporaryDir* pasta = nullptr;
+  return pasta ? pasta : (pasta = new QTemporaryDir);
+}
+
+QString Modelo() { return Pasta()->filePath(QStringLiteral("modelo.fdb")); }
+QString ModeloComTabelas() { return Pasta()->filePath(QStringLiteral("modelo-uc.fdb")); }
 
 // Qt, the embedded engine's lock folder and the empty model database, once per run.
 class TAmbiente : public ::testing::Environment {

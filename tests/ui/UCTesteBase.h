@@ -98,6 +98,10 @@ template <class T>
   return timer;
 }
 
+// Runs the script through isql-fb on the database file (none: no database is named), with
+// the embedded engine's locks shared with the test; its output, standard error joined.
+std::string RodarIsql(const QString& banco, const std::string& script);
+
 // Password work factor used by the tests, to keep them fast.
 constexpr int CustoTeste = 10;
 
