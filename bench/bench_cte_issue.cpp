@@ -95,7 +95,7 @@ const tarvo::bench::TCustosBase& Bare() {
   static const tarvo::bench::TCustosBase b = [] {
     Emitir();
     return tarvo::bench::TCustosBase(kPfx, "minhasenha", kSchemas + "/cte_v4.00.xsd", TextoERP(),
-                                     Componente().Conhecimentos().Items(0)->XMLAssinado());
+                                     Componente().Conhecimentos().Items(0)->XMLAssinado(), Pasta() + "/bare");
   }();
   return b;
 }

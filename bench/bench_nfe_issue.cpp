@@ -154,7 +154,7 @@ const tarvo::bench::TCustosBase& Bare() {
   static const tarvo::bench::TCustosBase b = [] {
     Emitir();
     return tarvo::bench::TCustosBase(kPfx, "minhasenha", kSchemas + "/nfe_v4.00.xsd", TextoERP(),
-                                     Componente().NotasFiscais().Items(0)->XMLAssinado());
+                                     Componente().NotasFiscais().Items(0)->XMLAssinado(), Pasta() + "/bare");
   }();
   return b;
 }
@@ -162,6 +162,7 @@ const tarvo::bench::TCustosBase& Bare() {
 std::size_t BareParse() { return Bare().Parse(); }
 std::size_t BareAssinar() { return Bare().Assinar(); }
 std::size_t BareValidar() { return Bare().Validar(); }
+std::size_t BareGravar() { return Bare().Gravar(); }
 
 void BM_EmitirNota(benchmark::State& state) {
   Bare();
@@ -183,12 +184,18 @@ void BM_Bare_Schema(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BareValidar());
 }
 
+void BM_Bare_Gravacao(benchmark::State& state) {
+  Bare();
+  for (auto _ : state) benchmark::DoNotOptimize(BareGravar());
+}
+
 void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir); }
 
 BENCHMARK(BM_EmitirNota)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Parse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_C14N_SHA1_RSA)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Schema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bare_Gravacao)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Comparado)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
