@@ -464,7 +464,9 @@ void ProcessarArquivoCAN(const std::string& arquivo) {
   ProcessarPedido(arquivo, [&] {
     const TPedidoCancelamento p = LerPedidoCancelamento(PrimeiraLinha(arquivo));
     if (p.Chave.empty()) return;
-    if (ExtrairModeloChaveAcesso(p.Chave) == "57")
+    // The CT-e OS is cancelled by the CT-e services as the CT-e is; the event names its model.
+    const std::string modelo = ExtrairModeloChaveAcesso(p.Chave);
+    if (modelo == "57" || modelo == "67")
       CancelarCTe(p.Chave, p.Justificativa);
     else
       CancelarNFe(p.Chave, p.Justificativa);

@@ -134,6 +134,48 @@ TEST_F(CancelamentoCTeTest, ARequestFileCancelsTheCTeAndStoresItsProcessedEvent)
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
+// A CT-e OS (model 67) asked for by a request file goes to the CT-e services with its own key,
+// not to the NF-e's.
+TEST_F(CancelamentoCTeTest, ARequestFileCancelsACTeOSThroughTheCTeServices) {
+  cte::TZUReCTe& componente = DMCTe->ZUReCTe();
+  componente.Configuracoes().Geral().SetModeloDF(cte::TModeloCTe::moCTeOS);
+  cte::TConhecimentos& lista = componente.Conhecimentos();
+  lista.Clear();
+  ASSERT_TRUE(lista.LoadFromString(FixtureCTe("cteos_v400.xml")));
+  cte::Conhecimento& os = *lista.Items(0);
+  os.Assinar();
+  const std::string chave = os.NumID();
+  const std::string digest = os.CTe().signature.DigestValue;
+  ASSERT_EQ(chave.substr(20, 2), "67");
+  Nota_Open(chave);
+  Nota_Gravar(*DMCTe->DocumentoCarregado(), 10, "", 67, 0);
+  Nota_Close();
+  lista.Clear();
+  componente.Configuracoes().Geral().SetModeloDF(cte::TModeloCTe::moCTe);
+  ServidorCTe().SetAnswers({TScriptedAnswer::Soap(RetConsSitCTe(chave, digest, 100))});
+  ConsultaCTe(chave);
+  ServidorCTe().ClearRequests();
+
+  ServidorCTe().SetAnswers({StatusCTeEmOperacao("2025-03-10T10:00:00-03:00"),
+                            RetEventoCTe(chave, 135, "Evento registrado e vinculado ao CT-e", "135250000000888")});
+  const std::string pasta = PastaEntradaPedidos();
+  fs::create_directories(pasta);
+  const std::string arquivo = pasta + "pedido-os.CAN";
+  WriteTestFile(arquivo, chave + "|Erro na emissao do documento\r\n");
+  LoadCanDir();
+
+  ASSERT_EQ(ServidorCTe().RequestCount(), 2u);
+  const auto pedido = ServidorCTe().Request(1);
+  EXPECT_EQ(pedido.Path, cte::teste::CaminhoCTeStandIn("RecepcaoEvento"));
+  EXPECT_EQ(Elemento(pedido.Body, "chCTe"), chave);
+  EXPECT_FALSE(fs::exists(arquivo));
+  EXPECT_EQ(ValorSQL("SELECT NPROTCAN FROM NOTA WHERE CHNFE = '" + chave + "'").toString().toStdString(),
+            "135250000000888");
+  EXPECT_EQ(HistoriaNota(chave), "10 13 25 35");
+  EXPECT_EQ(dacte->PDFsCancelados, std::vector<bool>{true});
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
 TEST_F(CancelamentoCTeTest, ARefusalOrAFailedCallLeavesTheNoteAsItWas) {
   const TCTeAssinado& cte = banco->CTe;
   // A valid key of the same issuer that names no row.
