@@ -1,7 +1,8 @@
 // One road CT-e carrying 50 NF-e issued the way the program does it: the ERP's text loaded into
 // the document list, signed with the test certificate, validated (the modal group, then the
 // document) and written to its file; beside it the bare costs of the same run done directly
-// with libxml2 and OpenSSL (CustosBase.h). The ratio of the two is the program's overhead.
+// with libxml2, OpenSSL and the system's file calls (CustosBase.h). The ratio of the two is
+// the program's overhead.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -2,10 +2,10 @@
 // loaded into the note collection, signed with the test certificate, validated against the
 // layout schema and written to its file. Beside it, the bare costs of the same run done
 // directly with libxml2 and OpenSSL, each counted once: parsing the text; canonicalising
-// infNFe of the parsed text with its SHA-1 and the RSA-SHA1 signature of SignedInfo; and
-// validating the parsed signed document with the compiled schema. (The parse is its own bare
-// cost: the signature and the validation take documents already parsed, so that the sum does
-// not count it three times.)
+// infNFe of the parsed text with its SHA-1 and the RSA-SHA1 signature of SignedInfo;
+// validating the parsed signed document with the compiled schema; and the durable write of the
+// signed text as a new file. (The parse is its own bare cost: the signature and the validation
+// take documents already parsed, so that the sum does not count it three times.)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
