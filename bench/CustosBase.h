@@ -165,8 +165,12 @@ private:
 
 // The issue and the four bare costs alternated in one loop, so that a busy machine weighs on
 // both alike; the counters give each cost per run, their ratio and the documents a second.
-inline void MedirComparado(benchmark::State& state, const TCustosBase& bare, const std::function<std::size_t()>& emitir) {
+// gravacaoEmitir, when given, is where the issue adds the microseconds of its own write: the
+// ratio is then also given without the writes, whose cost a busy disk makes swing.
+inline void MedirComparado(benchmark::State& state, const TCustosBase& bare, const std::function<std::size_t()>& emitir,
+                           const double* gravacaoEmitir = nullptr) {
   using Clock = std::chrono::steady_clock;
+  const double gravacaoAntes = gravacaoEmitir ? *gravacaoEmitir : 0;
   double tEmitir = 0, parse = 0, assinar = 0, validar = 0, gravar = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -196,6 +200,12 @@ inline void MedirComparado(benchmark::State& state, const TCustosBase& bare, con
   state.counters["bare_us"] = soma;
   state.counters["razao"] = soma > 0 ? (tEmitir / n) / soma : 0;
   state.counters["documentos_por_s"] = tEmitir > 0 ? 1e6 * n / tEmitir : 0;
+  if (gravacaoEmitir) {
+    const double semGravar = (tEmitir - (*gravacaoEmitir - gravacaoAntes)) / n;
+    const double bareSemGravar = (parse + assinar + validar) / n;
+    state.counters["emitir_sem_gravar_us"] = semGravar;
+    state.counters["razao_sem_gravacao"] = bareSemGravar > 0 ? semGravar / bareSemGravar : 0;
+  }
 }
 
 }  // namespace tarvo::bench

@@ -79,6 +79,9 @@ const std::string& TextoERP() {
   return texto;
 }
 
+// The microseconds the issues spent in their own write.
+double gGravacaoUs = 0;
+
 std::size_t Emitir() {
   TConhecimentos& lista = Componente().Conhecimentos();
   lista.Clear();
@@ -88,7 +91,9 @@ std::size_t Emitir() {
   d.Validar();
   // Each document its own new file, as in the entry folder's processing.
   static long contador = 0;
+  const auto inicio = std::chrono::steady_clock::now();
   d.GravarXML("cte" + std::to_string(++contador) + "-cte.xml", Pasta() + "/ctes");
+  gGravacaoUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
   return d.XMLAssinado().size();
 }
 
@@ -107,7 +112,7 @@ void BM_EmitirCTe(benchmark::State& state) {
   state.counters["documentos_por_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir); }
+void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir, &gGravacaoUs); }
 
 BENCHMARK(BM_EmitirCTe)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Comparado)->Unit(benchmark::kMicrosecond);

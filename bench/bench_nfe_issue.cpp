@@ -135,6 +135,9 @@ TRAVuZEv& Componente() {
   return *c;
 }
 
+// The microseconds the issues spent in their own write.
+double gGravacaoUs = 0;
+
 std::size_t Emitir() {
   TNotasFiscais& notas = Componente().NotasFiscais();
   notas.Clear();
@@ -144,7 +147,9 @@ std::size_t Emitir() {
   n.Validar();
   // Each note its own new file, as in the entry folder's processing.
   static long contador = 0;
+  const auto inicio = std::chrono::steady_clock::now();
   n.GravarXML("nota" + std::to_string(++contador) + "-nfe.xml", Pasta() + "/notas");
+  gGravacaoUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
   return n.XMLAssinado().size();
 }
 
@@ -189,7 +194,7 @@ void BM_Bare_Gravacao(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BareGravar());
 }
 
-void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir); }
+void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir, &gGravacaoUs); }
 
 BENCHMARK(BM_EmitirNota)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Parse)->Unit(benchmark::kMicrosecond);
