@@ -3,15 +3,20 @@
 // The bare costs of issuing one signed document, done directly with libxml2 and OpenSSL and
 // each counted once: parsing the text; canonicalising the signed group (the root's first
 // child) of the parsed text with its SHA-1 and the RSA-SHA1 signature of a SignedInfo of the
-// usual size; and validating the parsed signed document with the compiled schema. The parse
-// is its own cost: the signature and the validation take documents already parsed, so that
-// the sum does not count it three times. An issue benchmark compares its own run with them.
+// usual size; validating the parsed signed document with the compiled schema; and the durable
+// write of the signed text as a new file (a temporary beside it written and flushed, renamed
+// into place, the folder flushed), which every document of legal value gets and which on a
+// busy disk costs as much as the rest. The parse is its own cost: the signature and the
+// validation take documents already parsed, so that the sum does not count it three times. An
+// issue benchmark compares its own run with them.
 #include <benchmark/benchmark.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -55,10 +60,12 @@ struct TPastaPrivada {
 
 class TCustosBase {
 public:
-  // texto: the unsigned document as the ERP gives it; assinado: the same document signed.
+  // texto: the unsigned document as the ERP gives it; assinado: the same document signed;
+  // pasta: a folder of its own, beside the one the issue writes into, for the bare writes.
   TCustosBase(const std::string& pfx, const std::string& senha, const std::string& schema, std::string texto,
-              std::string assinado)
-      : FTexto(std::move(texto)), FAssinado(std::move(assinado)) {
+              std::string assinado, std::string pasta)
+      : FTexto(std::move(texto)), FAssinado(std::move(assinado)), FPasta(std::move(pasta)) {
+    std::filesystem::create_directories(FPasta);
     InicializarOpenSSL();
     std::string erro;
     if (LerPKCS12(LerArquivo(pfx), senha, FCtx, erro) != TResultadoPKCS12::Ok) Falhar("pfx: " + erro);
@@ -123,23 +130,48 @@ public:
     return 1;
   }
 
+  // Each run its own new file, as each document issued is.
+  std::size_t Gravar() const {
+    const std::string arquivo = FPasta + "/doc" + std::to_string(++FGravados) + ".xml";
+    const std::string temporario = arquivo + ".tmp";
+    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) Falhar("bare write: " + temporario);
+    std::size_t feito = 0;
+    while (feito < FAssinado.size()) {
+      const ssize_t n = ::write(fd, FAssinado.data() + feito, FAssinado.size() - feito);
+      if (n <= 0) Falhar("bare write: " + temporario);
+      feito += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) Falhar("bare write: " + temporario);
+    if (::rename(temporario.c_str(), arquivo.c_str()) != 0) Falhar("bare write: " + arquivo);
+    const int pasta = ::open(FPasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pasta < 0 || ::fsync(pasta) != 0) Falhar("bare write: " + FPasta);
+    ::close(pasta);
+    return feito;
+  }
+
 private:
   static xmlDocPtr Ler(const std::string& t) {
     return xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
   }
 
-  std::string FTexto, FAssinado;
+  std::string FTexto, FAssinado, FPasta;
+  mutable long FGravados = 0;
   TDFeCertContext FCtx;
   xmlSchemaPtr FSchema = nullptr;
   xmlDocPtr FTextoLido = nullptr;
   xmlDocPtr FAssinadoLido = nullptr;
 };
 
-// The issue and the three bare costs alternated in one loop, so that a busy machine weighs on
+// The issue and the four bare costs alternated in one loop, so that a busy machine weighs on
 // both alike; the counters give each cost per run, their ratio and the documents a second.
-inline void MedirComparado(benchmark::State& state, const TCustosBase& bare, const std::function<std::size_t()>& emitir) {
+// gravacaoEmitir, when given, is where the issue adds the microseconds of its own write: the
+// ratio is then also given without the writes, whose cost a busy disk makes swing.
+inline void MedirComparado(benchmark::State& state, const TCustosBase& bare, const std::function<std::size_t()>& emitir,
+                           const double* gravacaoEmitir = nullptr) {
   using Clock = std::chrono::steady_clock;
-  double tEmitir = 0, parse = 0, assinar = 0, validar = 0;
+  const double gravacaoAntes = gravacaoEmitir ? *gravacaoEmitir : 0;
+  double tEmitir = 0, parse = 0, assinar = 0, validar = 0, gravar = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
     benchmark::DoNotOptimize(emitir());
@@ -150,20 +182,30 @@ inline void MedirComparado(benchmark::State& state, const TCustosBase& bare, con
     auto t3 = Clock::now();
     benchmark::DoNotOptimize(bare.Validar());
     auto t4 = Clock::now();
+    benchmark::DoNotOptimize(bare.Gravar());
+    auto t5 = Clock::now();
     tEmitir += std::chrono::duration<double, std::micro>(t1 - t0).count();
     parse += std::chrono::duration<double, std::micro>(t2 - t1).count();
     assinar += std::chrono::duration<double, std::micro>(t3 - t2).count();
     validar += std::chrono::duration<double, std::micro>(t4 - t3).count();
+    gravar += std::chrono::duration<double, std::micro>(t5 - t4).count();
   }
   const double n = static_cast<double>(state.iterations());
-  const double soma = (parse + assinar + validar) / n;
+  const double soma = (parse + assinar + validar + gravar) / n;
   state.counters["emitir_us"] = tEmitir / n;
   state.counters["parse_us"] = parse / n;
   state.counters["assinar_us"] = assinar / n;
   state.counters["validar_us"] = validar / n;
+  state.counters["gravar_us"] = gravar / n;
   state.counters["bare_us"] = soma;
   state.counters["razao"] = soma > 0 ? (tEmitir / n) / soma : 0;
   state.counters["documentos_por_s"] = tEmitir > 0 ? 1e6 * n / tEmitir : 0;
+  if (gravacaoEmitir) {
+    const double semGravar = (tEmitir - (*gravacaoEmitir - gravacaoAntes)) / n;
+    const double bareSemGravar = (parse + assinar + validar) / n;
+    state.counters["emitir_sem_gravar_us"] = semGravar;
+    state.counters["razao_sem_gravacao"] = bareSemGravar > 0 ? semGravar / bareSemGravar : 0;
+  }
 }
 
 }  // namespace tarvo::bench

@@ -1,7 +1,8 @@
 // One road CT-e carrying 50 NF-e issued the way the program does it: the ERP's text loaded into
 // the document list, signed with the test certificate, validated (the modal group, then the
 // document) and written to its file; beside it the bare costs of the same run done directly
-// with libxml2 and OpenSSL (CustosBase.h). The ratio of the two is the program's overhead.
+// with libxml2, OpenSSL and the system's file calls (CustosBase.h). The ratio of the two is
+// the program's overhead.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,6 +79,9 @@ const std::string& TextoERP() {
   return texto;
 }
 
+// The microseconds the issues spent in their own write.
+double gGravacaoUs = 0;
+
 std::size_t Emitir() {
   TConhecimentos& lista = Componente().Conhecimentos();
   lista.Clear();
@@ -87,7 +91,9 @@ std::size_t Emitir() {
   d.Validar();
   // Each document its own new file, as in the entry folder's processing.
   static long contador = 0;
+  const auto inicio = std::chrono::steady_clock::now();
   d.GravarXML("cte" + std::to_string(++contador) + "-cte.xml", Pasta() + "/ctes");
+  gGravacaoUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
   return d.XMLAssinado().size();
 }
 
@@ -95,7 +101,7 @@ const tarvo::bench::TCustosBase& Bare() {
   static const tarvo::bench::TCustosBase b = [] {
     Emitir();
     return tarvo::bench::TCustosBase(kPfx, "minhasenha", kSchemas + "/cte_v4.00.xsd", TextoERP(),
-                                     Componente().Conhecimentos().Items(0)->XMLAssinado());
+                                     Componente().Conhecimentos().Items(0)->XMLAssinado(), Pasta() + "/bare");
   }();
   return b;
 }
@@ -106,7 +112,7 @@ void BM_EmitirCTe(benchmark::State& state) {
   state.counters["documentos_por_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir); }
+void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir, &gGravacaoUs); }
 
 BENCHMARK(BM_EmitirCTe)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Comparado)->Unit(benchmark::kMicrosecond);

@@ -2,10 +2,10 @@
 // loaded into the note collection, signed with the test certificate, validated against the
 // layout schema and written to its file. Beside it, the bare costs of the same run done
 // directly with libxml2 and OpenSSL, each counted once: parsing the text; canonicalising
-// infNFe of the parsed text with its SHA-1 and the RSA-SHA1 signature of SignedInfo; and
-// validating the parsed signed document with the compiled schema. (The parse is its own bare
-// cost: the signature and the validation take documents already parsed, so that the sum does
-// not count it three times.)
+// infNFe of the parsed text with its SHA-1 and the RSA-SHA1 signature of SignedInfo;
+// validating the parsed signed document with the compiled schema; and the durable write of the
+// signed text as a new file. (The parse is its own bare cost: the signature and the validation
+// take documents already parsed, so that the sum does not count it three times.)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -135,6 +135,9 @@ TRAVuZEv& Componente() {
   return *c;
 }
 
+// The microseconds the issues spent in their own write.
+double gGravacaoUs = 0;
+
 std::size_t Emitir() {
   TNotasFiscais& notas = Componente().NotasFiscais();
   notas.Clear();
@@ -144,7 +147,9 @@ std::size_t Emitir() {
   n.Validar();
   // Each note its own new file, as in the entry folder's processing.
   static long contador = 0;
+  const auto inicio = std::chrono::steady_clock::now();
   n.GravarXML("nota" + std::to_string(++contador) + "-nfe.xml", Pasta() + "/notas");
+  gGravacaoUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
   return n.XMLAssinado().size();
 }
 
@@ -154,7 +159,7 @@ const tarvo::bench::TCustosBase& Bare() {
   static const tarvo::bench::TCustosBase b = [] {
     Emitir();
     return tarvo::bench::TCustosBase(kPfx, "minhasenha", kSchemas + "/nfe_v4.00.xsd", TextoERP(),
-                                     Componente().NotasFiscais().Items(0)->XMLAssinado());
+                                     Componente().NotasFiscais().Items(0)->XMLAssinado(), Pasta() + "/bare");
   }();
   return b;
 }
@@ -162,6 +167,7 @@ const tarvo::bench::TCustosBase& Bare() {
 std::size_t BareParse() { return Bare().Parse(); }
 std::size_t BareAssinar() { return Bare().Assinar(); }
 std::size_t BareValidar() { return Bare().Validar(); }
+std::size_t BareGravar() { return Bare().Gravar(); }
 
 void BM_EmitirNota(benchmark::State& state) {
   Bare();
@@ -183,12 +189,18 @@ void BM_Bare_Schema(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BareValidar());
 }
 
-void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir); }
+void BM_Bare_Gravacao(benchmark::State& state) {
+  Bare();
+  for (auto _ : state) benchmark::DoNotOptimize(BareGravar());
+}
+
+void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir, &gGravacaoUs); }
 
 BENCHMARK(BM_EmitirNota)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Parse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_C14N_SHA1_RSA)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Schema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bare_Gravacao)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Comparado)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

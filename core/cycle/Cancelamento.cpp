@@ -464,7 +464,10 @@ void ProcessarArquivoCAN(const std::string& arquivo) {
   ProcessarPedido(arquivo, [&] {
     const TPedidoCancelamento p = LerPedidoCancelamento(PrimeiraLinha(arquivo));
     if (p.Chave.empty()) return;
-    if (ExtrairModeloChaveAcesso(p.Chave) == "57")
+    // The CT-e OS and the GTV-e are cancelled by the CT-e services as the CT-e is; the event's
+    // key names the model, and the component takes the model's service addresses from it.
+    const std::string modelo = ExtrairModeloChaveAcesso(p.Chave);
+    if (modelo == "57" || modelo == "64" || modelo == "67")
       CancelarCTe(p.Chave, p.Justificativa);
     else
       CancelarNFe(p.Chave, p.Justificativa);

@@ -70,8 +70,9 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
 void LoadCanDir();
 void LoadCCeDir();
 
-// One request file: processed (a CT-e key by CancelarCTe, any other by CancelarNFe), then
-// deleted (a refused one is moved to the entry folder's "ERROS" folder instead). A failed deletion raises "Erro ao apagar: " + path.
+// One request file: processed (a CT-e, CT-e OS or GTV-e key by CancelarCTe, any other by
+// CancelarNFe), then deleted (a refused one is moved to the entry folder's "ERROS" folder
+// instead). A failed deletion raises "Erro ao apagar: " + path.
 void ProcessarArquivoCAN(const std::string& arquivo);
 void ProcessarArquivoCCe(const std::string& arquivo);
 

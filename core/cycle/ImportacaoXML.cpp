@@ -534,7 +534,9 @@ void ImportarXML(const std::string& arquivo, bool consultar) {
       if (dmNfeRec) dmNfeRec->RAVuZEv().NotasFiscais().Clear();
     }
   } limpa;
-  if (ObterModelo(texto) == "57") ImportarCTe(arquivo, consultar, texto);
+  // The CT-e OS and the GTV-e are of the CT-e family: read, verified and consulted as a CT-e.
+  const std::string modelo = ObterModelo(texto);
+  if (modelo == "57" || modelo == "64" || modelo == "67") ImportarCTe(arquivo, consultar, texto);
   else ImportarNFe(arquivo, consultar, texto);
   Nota_Close();
 }

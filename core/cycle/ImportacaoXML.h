@@ -60,7 +60,7 @@ public:
 void LoadXMLEntrada();
 void LoadXMLCCeEntrada();
 
-// Imports one NF-e or CT-e file; raises "Arquivo não encontrado! " + path when it is missing.
+// Imports one NF-e or CT-e file (a CT-e OS and a GTV-e as a CT-e); raises "Arquivo não encontrado! " + path when it is missing.
 void ImportarXML(const std::string& arquivo, bool consultar);
 // Received correction-letter files are only filed.
 void ImportarXMLCCe(const std::string& arquivo, bool consultar);

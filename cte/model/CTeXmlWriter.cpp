@@ -198,6 +198,14 @@ TNoXml TCTeXmlWriter::GerarInfCTeSupl() {
   return supl;
 }
 
+std::string TCTeXmlWriter::TextoInfCTeSupl() {
+  if (FCTe->infCTeSupl.qrCodCTe.empty()) return {};
+  const std::size_t alertas = ListaDeAlertas.size();
+  TNoXml supl = GerarInfCTeSupl();
+  if (ListaDeAlertas.size() != alertas) return {};
+  return supl->OuterXml();
+}
+
 TNoXml TCTeXmlWriter::GerarProtCTe() {
   const TProcCTe& p = FCTe->procCTe;
   TNoXml prot = CreateElement("protCTe");

@@ -67,6 +67,11 @@ public:
   bool GerarXml() override;
   // The digits of infCTe.Id followed by "-cte.xml".
   std::string ObterNomeArquivo() const override;
+  // The supplement group (the QR code) as GerarXml writes it, for a text signed without it:
+  // the group lies outside the signed infCte, so it goes into the signed text unchanged.
+  // Empty when the document has no QR code or the field breaks its rule; GerarXml then gives
+  // the document whole with the alert.
+  std::string TextoInfCTeSupl();
 
 protected:
   std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const override;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <istream>
 #include <iterator>
+#include <string_view>
 
 #include "cte/model/CTe.h"
 #include "cte/model/CTeXmlReader.h"
@@ -230,18 +231,36 @@ void Conhecimento::Assinar() {
   // the setting's to allow, as for the NF-e.
   if (Configuracoes().Geral().ValidarEmitenteCertificado()) dfe.SSL().ValidarCNPJCertificado(FCTe->emit.CNPJ);
 
-  // The document is written without its old signature: the signer adds a new one.
+  // The document is written without its old signature, which the signer replaces, and without
+  // its old QR code, which names the key this writing may change.
   FCTe->signature.Clear();
+  FCTe->infCTeSupl.qrCodCTe.clear();
   Gerar();
   std::string assinado = dfe.SSL().Assinar(FXMLOriginal, RaizDoModelo(Configuracoes().Geral().ModeloDF()), "infCte");
   LerSignatureDoTexto(assinado, FCTe->signature);
-  GuardarTexto(std::move(assinado), true);
 
+  // The supplement lies outside infCte, between it and the signature, where the writer puts it.
   FCTe->infCTeSupl.qrCodCTe = dfe.GetURLQRCode(*FCTe);
-  // The supplement lies outside infCte: the text written again keeps the signature read back.
-  Gerar();
-  if (FXMLAssinado.empty())
-    throw EZUReCTeException("A assinatura do documento " + NumID() + " não confere depois de gerado novamente.");
+  const std::string supl = FCTeW->TextoInfCTeSupl();
+  static constexpr std::string_view kFimInf = "</infCte>";
+  const std::size_t fimInf = assinado.find(kFimInf);
+  const std::size_t lugar = fimInf == std::string::npos ? fimInf : fimInf + kFimInf.size();
+  if (!supl.empty() && lugar != std::string::npos && assinado.compare(lugar, 10, "<Signature") == 0) {
+    assinado.insert(lugar, supl);
+    // The signer drops the line break the writer ends its text with.
+    const std::size_t fimEscrito = FXMLOriginal.find_last_of('>');
+    const std::size_t fimAssinado = assinado.find_last_of('>');
+    if (fimEscrito != std::string::npos && fimAssinado != std::string::npos)
+      assinado.replace(fimAssinado + 1, std::string::npos, FXMLOriginal, fimEscrito + 1);
+    GuardarTexto(std::move(assinado), true);
+  } else {
+    // A supplement with an alert, or a text not laid out as the writer lays it: the text written
+    // again carries the alert and keeps the signature read back, which must still verify.
+    GuardarTexto(std::move(assinado), true);
+    Gerar();
+    if (FXMLAssinado.empty())
+      throw EZUReCTeException("A assinatura do documento " + NumID() + " não confere depois de gerado novamente.");
+  }
 
   const TArquivosConfCTe& a = Configuracoes().Arquivos();
   if (a.Salvar() && !a.SalvarApenasCTeProcessados())

@@ -134,6 +134,62 @@ TEST_F(CancelamentoCTeTest, ARequestFileCancelsTheCTeAndStoresItsProcessedEvent)
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
+// A CT-e OS (model 67) or a GTV-e (model 64) asked for by a request file goes to the CT-e
+// services with its own key, not to the NF-e's.
+TEST_F(CancelamentoCTeTest, ARequestFileCancelsACTeOSOrAGTVeThroughTheCTeServices) {
+  struct TCaso {
+    const char* Fixture;
+    cte::TModeloCTe Modelo;
+    const char* Codigo;
+    const char* nProt;
+  };
+  const TCaso casos[] = {
+      {"cteos_v400.xml", cte::TModeloCTe::moCTeOS, "67", "135250000000888"},
+      {"gtve_v400.xml", cte::TModeloCTe::moGTVe, "64", "135250000000999"},
+  };
+  cte::TZUReCTe& componente = DMCTe->ZUReCTe();
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Fixture);
+    componente.Configuracoes().Geral().SetModeloDF(c.Modelo);
+    cte::TConhecimentos& lista = componente.Conhecimentos();
+    lista.Clear();
+    ASSERT_TRUE(lista.LoadFromString(FixtureCTe(c.Fixture)));
+    cte::Conhecimento& doc = *lista.Items(0);
+    doc.Assinar();
+    const std::string chave = doc.NumID();
+    const std::string digest = doc.CTe().signature.DigestValue;
+    ASSERT_EQ(chave.substr(20, 2), c.Codigo);
+    Nota_Open(chave);
+    Nota_Gravar(*DMCTe->DocumentoCarregado(), 10, "", std::stoi(c.Codigo), 0);
+    Nota_Close();
+    lista.Clear();
+    componente.Configuracoes().Geral().SetModeloDF(cte::TModeloCTe::moCTe);
+    ServidorCTe().SetAnswers({TScriptedAnswer::Soap(RetConsSitCTe(chave, digest, 100))});
+    ConsultaCTe(chave);
+    ServidorCTe().ClearRequests();
+    dacte->PDFsCancelados.clear();
+
+    ServidorCTe().SetAnswers({StatusCTeEmOperacao("2025-03-10T10:00:00-03:00"),
+                              RetEventoCTe(chave, 135, "Evento registrado e vinculado ao CT-e", c.nProt)});
+    const std::string pasta = PastaEntradaPedidos();
+    fs::create_directories(pasta);
+    const std::string arquivo = pasta + "pedido-" + c.Codigo + ".CAN";
+    WriteTestFile(arquivo, chave + "|Erro na emissao do documento\r\n");
+    LoadCanDir();
+
+    ASSERT_EQ(ServidorCTe().RequestCount(), 2u);
+    const auto pedido = ServidorCTe().Request(1);
+    EXPECT_EQ(pedido.Path, cte::teste::CaminhoCTeStandIn("RecepcaoEvento"));
+    EXPECT_EQ(Elemento(pedido.Body, "chCTe"), chave);
+    EXPECT_FALSE(fs::exists(arquivo));
+    EXPECT_EQ(ValorSQL("SELECT NPROTCAN FROM NOTA WHERE CHNFE = '" + chave + "'").toString().toStdString(),
+              c.nProt);
+    EXPECT_EQ(HistoriaNota(chave), "10 13 25 35");
+    EXPECT_EQ(dacte->PDFsCancelados, std::vector<bool>{true});
+    EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+  }
+}
+
 TEST_F(CancelamentoCTeTest, ARefusalOrAFailedCallLeavesTheNoteAsItWas) {
   const TCTeAssinado& cte = banco->CTe;
   // A valid key of the same issuer that names no row.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/startup/DmNfeRec.h"
+#include "cte/model/CTeTestSupport.h"
 
 namespace tarvo::teste {
 namespace {
@@ -76,6 +77,47 @@ TEST_F(ImportacaoCTeTest, TheConsultationOfTheImportIsStoredInTheCTe) {
     // The cancellation kept is its processed event.
     EXPECT_EQ(Nota("FILE_CAN"), c.Evento ? ev : "<null>");
     EXPECT_EQ(Nota("DTREVISADO") != "<null>", c.Evento);
+  }
+}
+
+// A CT-e OS or a GTV-e in the entry folder is read, verified and stored as the CT-e it is, with
+// its own model, not taken for an NF-e.
+TEST_F(ImportacaoCTeTest, ACTeOSOrAGTVeIsImportedAsACTe) {
+  struct TCaso {
+    const char* Fixture;
+    cte::TModeloCTe Modelo;
+    const char* Codigo;
+  };
+  const TCaso casos[] = {
+      {"cteos_v400.xml", cte::TModeloCTe::moCTeOS, "67"},
+      {"gtve_v400.xml", cte::TModeloCTe::moGTVe, "64"},
+  };
+  cte::TZUReCTe& componente = DMCTe->ZUReCTe();
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Fixture);
+    componente.Configuracoes().Geral().SetModeloDF(c.Modelo);
+    cte::TConhecimentos& lista = componente.Conhecimentos();
+    lista.Clear();
+    ASSERT_TRUE(lista.LoadFromString(FixtureCTe(c.Fixture)));
+    cte::Conhecimento& doc = *lista.Items(0);
+    doc.Assinar();
+    const std::string chave = doc.NumID();
+    const std::string xml = doc.XMLAssinado();
+    ASSERT_EQ(chave.substr(20, 2), c.Codigo);
+    lista.Clear();
+    componente.Configuracoes().Geral().SetModeloDF(cte::TModeloCTe::moCTe);
+    const std::string caminho = pasta.Write(std::string("modelo-") + c.Codigo + ".xml", xml);
+
+    ImportarXML(caminho, false);
+
+    const auto coluna = [&](const std::string& nome) {
+      const QVariant v = ValorSQL("SELECT " + nome + " FROM NOTA WHERE CHNFE = '" + chave + "'");
+      return v.isNull() ? std::string("<null>") : v.toString().toStdString();
+    };
+    EXPECT_EQ(coluna("MODELO"), c.Codigo);
+    EXPECT_EQ(coluna("FILE_XML"), xml);
+    EXPECT_EQ(HistoriaNota(chave), "12(XML Importado)") << HistoriaNota(chave);
+    EXPECT_EQ(ServidorCTe().RequestCount(), 0u);
   }
 }
 

@@ -140,6 +140,35 @@ TEST_F(ConhecimentosTest, UmTextoComVariosDocumentosSeparaNosFechamentos) {
   }
 }
 
+// A signed document signed again after its key changed (here the contingency form, whose QR
+// code also carries the key's signature) carries one supplement, naming the new key, and is
+// the text the model writes.
+TEST_F(ConhecimentosTest, AssinarDeNovoTrocaOQRCodeEmQualquerFuso) {
+  FCTe->Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTe);
+  Conhecimento& doc = Novo(CTeRodoviario());
+  doc.Assinar();
+  const std::string primeiro = doc.XMLAssinado();
+  const std::string chaveAntes = doc.NumID();
+
+  doc.CTe().ide.tpEmis = TZUReTipoEmissao::teFSDA;
+  doc.CTe().ide.dhCont = EncodeDateTime(2024, 3, 9, 13, 30, 0);
+  doc.CTe().ide.xJust = "SEFAZ FORA DO AR DESDE AS 13H";
+  doc.Assinar();
+  const std::string segundo = doc.XMLAssinado();
+  ASSERT_NE(doc.NumID(), chaveAntes);
+  std::size_t supl = segundo.find("<infCTeSupl>");
+  ASSERT_NE(supl, std::string::npos);
+  EXPECT_EQ(segundo.find("<infCTeSupl>", supl + 1), std::string::npos);
+  const std::string qr = doc.CTe().infCTeSupl.qrCodCTe;
+  EXPECT_NE(qr.find("chCTe=" + doc.NumID() + "&tpAmb=2&sign="), std::string::npos) << qr;
+  const std::string esperado = "</infCte><infCTeSupl><qrCodCTe><![CDATA[" + qr + "]]></qrCodCTe></infCTeSupl><Signature";
+  EXPECT_EQ(segundo.substr(segundo.find("</infCte>"), esperado.size()), esperado);
+  EXPECT_TRUE(XmlsecVerifica(segundo)) << segundo;
+  EXPECT_EQ(tarvo::teste::Xmllint(segundo, tarvo::teste::SchemaCTe("cte_v4.00.xsd")), 0) << segundo;
+  EXPECT_EQ(doc.GerarXML(), segundo);
+  EXPECT_NE(primeiro, segundo);
+}
+
 // Signed means a signature that verifies: an altered text is not, an unsigned one is never
 // signed by the check.
 TEST_F(ConhecimentosTest, SoUmaAssinaturaQueConfereContaComoAssinada) {
