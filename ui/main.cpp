@@ -19,6 +19,9 @@
 #include "ui/emitidos/FrmLogRevisao.h"
 #include "ui/emitidos/FrmLotes.h"
 #include "ui/emitidos/FrmViewXML.h"
+#include "ui/recebidos/FrmImportXML.h"
+#include "ui/recebidos/FrmRecebidos.h"
+#include "ui/recebidos/FrmRecebidosCTe.h"
 #include "ui/settings/FrmCadEmail.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
@@ -148,6 +151,18 @@ int main(int argc, char* argv[]) {
   });
   TfMenu::RegistrarComando(TComandoMenu::cmCompactarEnviar, [](TfMenu& menu) {
     TfCompactarEnviar janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmNotasEntrada, [](TfMenu& menu) {
+    TfRecebidos janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarCTe, [](TfMenu& menu) {
+    TFRecebidosCTe janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmImportarXML, [](TfMenu& menu) {
+    TfImportXML janela(&menu);
     janela.exec();
   });
   TfMenu::RegistrarComando(TComandoMenu::cmRevisarStatus, [](TfMenu& menu) {

@@ -27,20 +27,6 @@ QTemporaryDir* Pasta() {
 QString Modelo() { return Pasta()->filePath(QStringLiteral("modelo.fdb")); }
 QString ModeloComTabelas() { return Pasta()->filePath(QStringLiteral("modelo-uc.fdb")); }
 
-std::string RodarIsql(const QString& banco, const std::string& script) {
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  QStringList args{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
-                   QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("masterkey")};
-  if (!banco.isEmpty()) args << banco;
-  p.start(QStringLiteral("isql-fb"), args);
-  if (!p.waitForStarted(10000)) return "isql-fb não iniciou";
-  p.write(script.data(), static_cast<qint64>(script.size()));
-  p.closeWriteChannel();
-  p.waitForFinished(60000);
-  return p.readAll().toStdString();
-}
-
 // Qt, the embedded engine's lock folder and the empty model database, once per run.
 class TAmbiente : public ::testing::Environment {
 public:
@@ -218,6 +204,20 @@ std::vector<std::string> TRespostas::Textos() const {
   std::vector<std::string> r;
   for (const auto& c : FCaixas) r.push_back(c.Texto);
   return r;
+}
+
+std::string RodarIsql(const QString& banco, const std::string& script) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  QStringList args{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
+                   QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("masterkey")};
+  if (!banco.isEmpty()) args << banco;
+  p.start(QStringLiteral("isql-fb"), args);
+  if (!p.waitForStarted(10000)) return "isql-fb não iniciou";
+  p.write(script.data(), static_cast<qint64>(script.size()));
+  p.closeWriteChannel();
+  p.waitForFinished(60000);
+  return p.readAll().toStdString();
 }
 
 }  // namespace tarvo::teste

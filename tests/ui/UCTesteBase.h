@@ -48,6 +48,10 @@ private:
   std::vector<QString> FOutras;
 };
 
+// Runs the script through isql-fb on the database file (none: no database) and returns its
+// output. The embedded engine holds a file exclusively: every connection on it must be closed.
+std::string RodarIsql(const QString& banco, const std::string& script);
+
 // Answers the message boxes: records every box and answers Yes/No questions from a queue
 // (No when the queue is empty).
 class TRespostas {
