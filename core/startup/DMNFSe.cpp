@@ -193,6 +193,8 @@ void TDMNFSe::ExportarXML() {
                        cdsNota.FieldByName("FILE_XML").AsString());
 }
 
+int AmbienteNFSe() { return WebService.Ambiente == 1 ? 1 : 2; }
+
 void ConfigurarNFSe() {
   if (!DMNFSe) throw EZUReException("Módulo de dados DMNFSe não criado");
   nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
@@ -224,8 +226,8 @@ void ConfigurarNFSe() {
   const bool habilitado = ini.ReadBool("NFS", "NFS_Habilitado", false);
   if (habilitado) cfg.Geral().SetCodigoMunicipio(StrToIntDef(Trim(ini.ReadString("NFS", "NFS_CidadeIBGE", "")), 0));
   // 7. Environment, display, proxy.
-  cfg.WebServices().SetAmbiente(WebService.Ambiente == 1 ? TZUReTipoAmbiente::taProducao
-                                                         : TZUReTipoAmbiente::taHomologacao);
+  cfg.WebServices().SetAmbiente(AmbienteNFSe() == 1 ? TZUReTipoAmbiente::taProducao
+                                                   : TZUReTipoAmbiente::taHomologacao);
   cfg.WebServices().SetVisualizar(ini.ReadBool("NFS", "NFS_VISUALIZAR", false));
   cfg.WebServices().SetProxyHost(ini.ReadString("Proxy", "Host", ""));
   cfg.WebServices().SetProxyPort(ini.ReadString("Proxy", "Porta", ""));

@@ -74,6 +74,9 @@ private:
 
 extern TDMNFSe* DMNFSe;
 
+// The environment of every NFS-e row and query: 1 production, 2 homologation.
+int AmbienteNFSe();
+
 // Applies Tarvo.ini and the global records to the NFS-e component and its DANFSe: run before
 // every NFS-e action, so a saved change takes effect at the next one. An unknown city or a
 // city without a provider raises the configuration's message.

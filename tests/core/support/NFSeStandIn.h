@@ -19,6 +19,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/abrasf2/Abrasf2TestSupport.h"
+#include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 #include "support/StandInMunicipal.h"
 #include "support/StandInServer.h"
@@ -61,6 +62,66 @@ inline std::string IniNFSe(const std::string& pasta, int cidade, const std::stri
          "/componente/nfse\nPathCan=" + pasta + "/componente/can\n" + extra;
 }
 
+// An ABRASF 2.04 answer of the operation (the service's name: "ConsultarNfsePorRps") whose
+// message has that root and body.
+inline TScriptedAnswer RespostaNFSe(const std::string& operacao, const std::string& raiz, const std::string& corpo) {
+  return nfse::teste::RespostaAbrasf2(
+      operacao, "<" + raiz + " xmlns=\"http://www.abrasf.org.br/nfse.xsd\">" + corpo + "</" + raiz + ">");
+}
+
+// A returned NFS-e of the issuer: its number, verification code "CV" + number, the RPS it came
+// from, a net value of 95.50; extra follows Nfse inside CompNfse (a cancellation).
+inline std::string CompNfse(const std::string& numero, const std::string& rps, const std::string& serie,
+                            const std::string& extra = "") {
+  return "<CompNfse><Nfse versao=\"2.04\"><InfNfse Id=\"N" + numero + "\"><Numero>" + numero +
+         "</Numero><CodigoVerificacao>CV" + numero +
+         "</CodigoVerificacao><DataEmissao>2026-03-09T10:20:30-03:00</DataEmissao><ValoresNfse><BaseCalculo>100.00"
+         "</BaseCalculo><Aliquota>2.00</Aliquota><ValorIss>2.00</ValorIss><ValorLiquidoNfse>95.50</ValorLiquidoNfse>"
+         "</ValoresNfse><DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>" +
+         rps + "</Numero><Serie>" + serie +
+         "</Serie><Tipo>1</Tipo></IdentificacaoRps><DataEmissao>2026-03-09</DataEmissao><Status>1</Status></Rps>"
+         "<Competencia>2026-03-09</Competencia><Servico><Valores><ValorServicos>100.00</ValorServicos></Valores>"
+         "<ItemListaServico>01.01</ItemListaServico><Discriminacao>Consultoria em sistemas</Discriminacao>"
+         "<CodigoMunicipio>4106902</CodigoMunicipio></Servico><Prestador><CpfCnpj><Cnpj>" +
+         std::string(kCnpjNFSe) +
+         "</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal></Prestador><TomadorServico>"
+         "<IdentificacaoTomador><CpfCnpj><Cnpj>99888777000166</Cnpj></CpfCnpj></IdentificacaoTomador>"
+         "<RazaoSocial>Tomadora Comercio Ltda</RazaoSocial></TomadorServico></InfDeclaracaoPrestacaoServico>"
+         "</DeclaracaoPrestacaoServico></InfNfse></Nfse>" +
+         extra + "</CompNfse>";
+}
+
+// The cancellation confirmation of an NFS-e, as CompNfse carries it and as the cancellation
+// answers it.
+inline std::string ConfirmacaoCancelamento(const std::string& numero) {
+  return "<NfseCancelamento><Confirmacao><Pedido><InfPedidoCancelamento><IdentificacaoNfse><Numero>" + numero +
+         "</Numero><CpfCnpj><Cnpj>" + std::string(kCnpjNFSe) +
+         "</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal><CodigoMunicipio>4106902</CodigoMunicipio>"
+         "</IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento></Pedido>"
+         "<DataHora>2026-03-10T08:00:00-03:00</DataHora></Confirmacao></NfseCancelamento>";
+}
+
+// The RPS the ERP leaves: number, series, the taker's e-mail; written by the provider's writer.
+inline std::string RpsAbrasf2(nfse::TZUReNFSeX& c, int numero, const std::string& serie,
+                              const std::string& cnpjPrestador = kCnpjNFSe) {
+  nfse::TNotasFiscais& notas = c.NotasFiscais();
+  notas.Clear();
+  nfse::TNotaFiscal* n = notas.New();
+  n->NFSe() = nfse::teste::NotaMinimaAbrasf2();
+  n->NFSe().IdentificacaoRps.Numero = std::to_string(numero);
+  n->NFSe().IdentificacaoRps.Serie = serie;
+  n->NFSe().Prestador.IdentificacaoPrestador.CpfCnpj = cnpjPrestador;
+  n->NFSe().Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
+  n->NFSe().Tomador.IdentificacaoTomador.CpfCnpj = "99888777000166";
+  n->NFSe().Tomador.RazaoSocial = "Tomadora Comércio Ltda";
+  n->NFSe().Tomador.Contato.Email = "fiscal@tomadora.com.br";
+  n->NFSe().Servico.Discriminacao = "Consultoria em sistemas";
+  n->NFSe().Servico.CodigoMunicipio = "4106902";
+  const std::string xml = n->GerarXML();
+  notas.Clear();
+  return xml;
+}
+
 // The family's test row serves every ABRASF 2.x class while it lives.
 class TAbrasf2DeTeste {
 public:
@@ -68,7 +129,10 @@ public:
     nfse::TZUReNFSeXProviderManager::Instalar();
     nfse::TZUReNFSeXProviderManager::DefinirCriadorFamilia(
         nfse::TFamiliaProvedorNFSe::Abrasf2, [](nfse::TZUReNFSeX* owner, std::string_view) {
-          return nfse::CriarProvedorAbrasf2(owner, nfse::teste::kProvedorAbrasf2Teste);
+          auto p = nfse::CriarProvedorAbrasf2(owner, nfse::teste::kProvedorAbrasf2Teste);
+          // The general 2.04 schema wants the range's end also when it is its start.
+          p->ConfigGeral().ConsultaPorFaixaPreencherNumNfseFinal = true;
+          return p;
         });
   }
   ~TAbrasf2DeTeste() {
