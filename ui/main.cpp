@@ -22,6 +22,7 @@
 #include "ui/recebidos/FrmImportXML.h"
 #include "ui/recebidos/FrmRecebidos.h"
 #include "ui/recebidos/FrmRecebidosCTe.h"
+#include "ui/recebidos/FrmRecebidosNFSe.h"
 #include "ui/settings/FrmCadEmail.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
@@ -159,6 +160,10 @@ int main(int argc, char* argv[]) {
   });
   TfMenu::RegistrarComando(TComandoMenu::cmGerenciarCTe, [](TfMenu& menu) {
     TFRecebidosCTe janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarNFSe, [](TfMenu& menu) {
+    TFRecebidosNFSe janela(&menu);
     janela.exec();
   });
   TfMenu::RegistrarComando(TComandoMenu::cmImportarXML, [](TfMenu& menu) {

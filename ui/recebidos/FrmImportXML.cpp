@@ -381,7 +381,8 @@ TfLogImportacao::TfLogImportacao(QWidget* parent) : TFormBase(parent), FMensagen
   IrPara(0);
 }
 
-TfLogImportacao::~TfLogImportacao() = default;
+// The window lives for one showing: the list goes with it, however it was closed.
+TfLogImportacao::~TfLogImportacao() { LimparMensagens(); }
 
 void TfLogImportacao::IrPara(int linha) {
   if (FMensagens.empty()) return;
@@ -400,11 +401,6 @@ void TfLogImportacao::AbrirArquivo() {
   if (Trim(arquivo).empty()) return;
   // Handed to the desktop as a file, never to a shell: the name came with the supplier's file.
   AbrirNoDesktop(QUrl::fromLocalFile(ParaQString(arquivo)));
-}
-
-void TfLogImportacao::done(int r) {
-  LimparMensagens();
-  TFormBase::done(r);
 }
 
 }  // namespace tarvo

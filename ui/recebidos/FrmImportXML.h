@@ -73,7 +73,7 @@ private:
 };
 
 // "Log. De Importação": the messages the import routines collected, with the counts of errors
-// and alerts; closing it empties the list.
+// and alerts; the list is emptied when the window goes.
 class TfLogImportacao : public TFormBase {
   Q_OBJECT
 
@@ -98,9 +98,6 @@ public:
 
   // Opens a file with the desktop's application for it; tests replace it.
   static std::function<bool(const QUrl& arquivo)> AbrirNoDesktop;
-
-protected:
-  void done(int r) override;
 
 private:
   std::vector<TMensagemImportacao> FMensagens;

@@ -85,7 +85,8 @@ TGerenciadorRecebidos::TGerenciadorRecebidos(QWidget* parent, std::vector<TColun
   LayoutFiltros->addWidget(edCNPJ, 0, 3);
   LayoutFiltros->addWidget(new QLabel(QStringLiteral("Série"), this), 1, 2);
   LayoutFiltros->addWidget(edSerie, 1, 3);
-  LayoutFiltros->addWidget(new QLabel(QStringLiteral("Nota Fiscal"), this), 2, 2);
+  lblNumero = new QLabel(QStringLiteral("Nota Fiscal"), this);
+  LayoutFiltros->addWidget(lblNumero, 2, 2);
   LayoutFiltros->addWidget(par(edNotaIni, edNotaFim), 2, 3);
   auto* situacao = new QGroupBox(QStringLiteral("Situação"), this);
   auto* sitLayout = new QGridLayout(situacao);

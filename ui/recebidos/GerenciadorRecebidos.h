@@ -41,7 +41,7 @@ public:
   // counting as one), the cursor back on the document it was on, then AposBusca.
   void Selecionar();
 
-  QLabel* lblTitulo;
+  QLabel *lblTitulo, *lblNumero;
   QDateEdit *edDTIni, *edDTFim, *emissaoINI, *emissaoFIM, *revisaoINI, *revisaoFIM;
   QLineEdit* edCNPJ;
   QSpinBox *edSerie, *edNotaIni, *edNotaFim;

@@ -104,19 +104,7 @@ protected:
   // The same for a correction letter (sequence 1).
   std::string EventoRecebido(int numero, std::string& chave, TZUReTipoEvento tipo) {
     const std::string nfe = NotaRecebida(numero, chave);
-    fornecedor->NotasFiscais().Clear();
-    fornecedor->NotasFiscais().LoadFromString(nfe);
-    fornecedor->EventoNFe().Evento.Clear();
-    TInfEvento& ev = fornecedor->EventoNFe().Evento.New()->InfEvento;
-    ev.dhEvento = EncodeDateTime(2025, 3, 11, 9, 0, 0);
-    ev.tpEvento = tipo;
-    if (tipo == teCCe) ev.detEvento.xCorrecao = "Correcao do endereco do destinatario";
-    else ev.detEvento.xJust = "Cancelamento por erro de digitacao";
-    Servidor().SetAnswers({::tarvo::teste::RespostaEvento({{chave, tipo, 1, 135, "135250000000555"}})});
-    fornecedor->EnviarEvento(1);
-    const std::string xml = fornecedor->WebServices().EnvEvento().EventoRetorno().retEvento.Items(0)->RetInfEvento.XML;
-    fornecedor->NotasFiscais().Clear();
-    return xml;
+    return ::tarvo::teste::EventoRecebidoStandIn(*fornecedor, Servidor(), nfe, chave, tipo);
   }
   std::string Nota(const std::string& chave, const std::string& coluna) {
     return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
