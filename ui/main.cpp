@@ -20,6 +20,10 @@
 #include "ui/emitidos/FrmLotes.h"
 #include "ui/emitidos/FrmViewXML.h"
 #include "ui/relatorios/FrmRelatNFe.h"
+#include "ui/recebidos/FrmImportXML.h"
+#include "ui/recebidos/FrmRecebidos.h"
+#include "ui/recebidos/FrmRecebidosCTe.h"
+#include "ui/recebidos/FrmRecebidosNFSe.h"
 #include "ui/settings/FrmCadEmail.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
@@ -153,6 +157,22 @@ int main(int argc, char* argv[]) {
   });
   TfMenu::RegistrarComando(TComandoMenu::cmRelatorios, [](TfMenu& menu) {
     TFRelatNFe janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmNotasEntrada, [](TfMenu& menu) {
+    TfRecebidos janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarCTe, [](TfMenu& menu) {
+    TFRecebidosCTe janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarNFSe, [](TfMenu& menu) {
+    TFRecebidosNFSe janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmImportarXML, [](TfMenu& menu) {
+    TfImportXML janela(&menu);
     janela.exec();
   });
   TfMenu::RegistrarComando(TComandoMenu::cmRevisarStatus, [](TfMenu& menu) {

@@ -657,6 +657,36 @@ bool LoadNFeXML() {
 
 // ----------------------------------------------------------------------- events
 
+namespace {
+
+bool CartaGuardada(TRowSet& cartas, int sequencia) {
+  for (cartas.First(); !cartas.Eof(); cartas.Next())
+    if (cartas.FieldByName("CCE_SEQUENCIA").AsInteger() == sequencia) return true;
+  return false;
+}
+
+// A registered correction letter of the note open in DmDao->cdsNota: its history row (65) and
+// its NOTACCE row, with the event document as xml.
+void GuardarCarta(const std::string& correcao, const nfe::TRetInfEvento& r, const std::string& xml) {
+  TRowSet& nota = DmDao->cdsNota;
+  TRowSet& cartas = DmDao->cdsNotaCCE;
+  Save_Log(65, r.nProt, r.dhRegEvento);
+  cartas.Append();
+  cartas.FieldByName("CCE_ID").SetAsInteger(0);
+  cartas.FieldByName("NOTA_ID").SetAsInteger(nota.FieldByName("ID").AsInt64());
+  cartas.FieldByName("CCE_SEQUENCIA").SetAsInteger(r.nSeqEvento);
+  cartas.FieldByName("CCE_TEXTO").SetAsString(Utf8Substr(correcao, 0, 1000));
+  cartas.FieldByName("CCE_USULOGIN").SetAsString(Utf8Substr(LoginUsuarioAtivo(), 0, 30));
+  cartas.FieldByName("CCE_DATA").SetAsDateTime(DateOf(r.dhRegEvento));
+  cartas.FieldByName("CCE_HORA").SetAsDateTime(r.dhRegEvento);
+  cartas.FieldByName("STSCOD").SetAsInteger(65);
+  cartas.FieldByName("CCE_PROTOCOLO").SetAsString(r.nProt);
+  cartas.FieldByName("CCE_XML").SetAsString(xml);
+  cartas.Post();
+}
+
+}  // namespace
+
 void ImportarXMLEvento(const std::string& arquivo) {
   if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
   const std::string texto = TextoRecebido(LerBytes(arquivo));
@@ -687,7 +717,14 @@ void ImportarXMLEvento(const std::string& arquivo) {
     }
     for (int i = 0; i < evento.retEvento.Count(); ++i) {
       const nfe::TRetInfEvento& r = evento.retEvento.Items(i)->RetInfEvento;
-      if (r.tpEvento != TZUReTipoEvento::teCancelamento || r.chNFe != chave) continue;
+      if (r.chNFe != chave) continue;
+      // A registered correction letter the note lacks is stored as the consultation stores one.
+      if (r.tpEvento == TZUReTipoEvento::teCCe && (r.cStat == 135 || r.cStat == 136) &&
+          nota.FieldByName("ID").AsInt64() > 0 && !CartaGuardada(DmDao->cdsNotaCCE, r.nSeqEvento)) {
+        GuardarCarta(evento.InfEvento.detEvento.xCorrecao, r, texto);
+        continue;
+      }
+      if (r.tpEvento != TZUReTipoEvento::teCancelamento) continue;
       if (Trim(nota.FieldByName("SITUACAO").AsString()) == "CANCELADA") continue;
       nota.Edit();
       nota.FieldByName("NPROTCAN").SetAsString(r.nProt);
@@ -697,6 +734,7 @@ void ImportarXMLEvento(const std::string& arquivo) {
       Save_Log(35, "", r.dhRegEvento);
       nota.Post();
     }
+    if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
     transacao.Commit();
   } catch (const std::exception& e) {
     const std::string erro = e.what();
@@ -761,24 +799,9 @@ void PrcConsultaEventoCartaCorrecao(nfe::TRAVuZEv& componente) {
         const nfe::TRetEventoNFe& ev = ret.procEventoNFe().Items(i)->RetEventoNFe;
         if (ev.InfEvento.tpEvento != TZUReTipoEvento::teCCe || ev.retEvento.Count() == 0) continue;
         const nfe::TRetInfEvento& r = ev.retEvento.Items(0)->RetInfEvento;
-        bool existe = false;
-        for (cartas.First(); !cartas.Eof(); cartas.Next())
-          if (cartas.FieldByName("CCE_SEQUENCIA").AsInteger() == r.nSeqEvento) existe = true;
-        if (existe) continue;
+        if (CartaGuardada(cartas, r.nSeqEvento)) continue;
         if (r.cStat == 135) {
-          Save_Log(65, r.nProt, r.dhRegEvento);
-          cartas.Append();
-          cartas.FieldByName("CCE_ID").SetAsInteger(0);
-          cartas.FieldByName("NOTA_ID").SetAsInteger(nota.FieldByName("ID").AsInt64());
-          cartas.FieldByName("CCE_SEQUENCIA").SetAsInteger(r.nSeqEvento);
-          cartas.FieldByName("CCE_TEXTO").SetAsString(Utf8Substr(ev.InfEvento.detEvento.xCorrecao, 0, 1000));
-          cartas.FieldByName("CCE_USULOGIN").SetAsString(Utf8Substr(LoginUsuarioAtivo(), 0, 30));
-          cartas.FieldByName("CCE_DATA").SetAsDateTime(DateOf(r.dhRegEvento));
-          cartas.FieldByName("CCE_HORA").SetAsDateTime(r.dhRegEvento);
-          cartas.FieldByName("STSCOD").SetAsInteger(65);
-          cartas.FieldByName("CCE_PROTOCOLO").SetAsString(r.nProt);
-          cartas.FieldByName("CCE_XML").SetAsString(FiltraEventoCCe(consulta.RetWS(), r.nSeqEvento));
-          cartas.Post();
+          GuardarCarta(ev.InfEvento.detEvento.xCorrecao, r, FiltraEventoCCe(consulta.RetWS(), r.nSeqEvento));
         } else {
           Save_Log(63, std::to_string(r.cStat) + " - " + r.xMotivo, 0);
         }

@@ -42,7 +42,8 @@ void PrcConsultaEventoCartaCorrecao(nfe::TRAVuZEv& componente);
 // already stored (and correction letters when no step files them) set aside in "ArqDuplic";
 // documents not yet imported left for the import. Always false.
 bool LoadNFeXML();
-// The cancellations of one event file for its note (status 35, NPROTCAN, FILE_CAN).
+// The events of one event file for its note: a cancellation (status 35, NPROTCAN, FILE_CAN)
+// and a registered correction letter the note lacks (status 65 and its NOTACCE row).
 void ImportarXMLEvento(const std::string& arquivo);
 
 // The received-XML steps of one cycle share one error list ("ERROS/ListaDeXML.txt"): the

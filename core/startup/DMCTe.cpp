@@ -117,6 +117,12 @@ void TDMCTe::EnviarEmailCTe(const std::shared_ptr<TZUReMail>& mail, const std::s
   EnviarEmailDocumento(*FZUReCTe, para, "", {}, {}, {}, xml, lista.Items(0)->NumID() + "-cte.xml", pdf, true, {}, {});
 }
 
+int AmbienteCTe() {
+  if (DMCTe)
+    return DMCTe->ZUReCTe().Configuracoes().WebServices().Ambiente() == TZUReTipoAmbiente::taProducao ? 1 : 2;
+  return WebService.Ambiente == 1 ? 1 : 2;
+}
+
 void ConfigurarCTe() {
   if (!DMCTe) throw EZUReException("Módulo de dados DMCTe não criado");
   cte::TConfiguracoesCTe& cfg = DMCTe->ZUReCTe().Configuracoes();

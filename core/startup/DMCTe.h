@@ -92,4 +92,8 @@ extern TDMCTe* DMCTe;
 // Applies Tarvo.ini and the global records to the CT-e component and its DACTE.
 void ConfigurarCTe();
 
+// The environment code (1 production, 2 homologation) of the CT-e component, or of the
+// configuration while the component does not exist.
+int AmbienteCTe();
+
 }  // namespace tarvo

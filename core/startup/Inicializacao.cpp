@@ -21,11 +21,13 @@
 #include "core/startup/DMUC.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DMCTe.h"
+#include "core/startup/DMNFSe.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/DmNfeRec.h"
 #include "core/startup/Menu.h"
 #include "core/startup/Mensagem.h"
 #include "core/startup/QtTexto.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
 
 namespace tarvo {
 
@@ -35,6 +37,7 @@ TDMConsultas* DMConsultas = nullptr;
 struct TModulosTarvo::TModulos {
   std::unique_ptr<TDmConnect> Connect;
   std::unique_ptr<TDMUC> UC;
+  std::unique_ptr<TDMNFSe> NFSe;
   std::unique_ptr<TfMenu> Menu;
   std::unique_ptr<TDmDao> Dao;
   std::unique_ptr<TDmView> View;
@@ -64,6 +67,8 @@ struct TModulosTarvo::TModulos {
     DmDao = nullptr;
     Menu.reset();
     fMenu = nullptr;
+    NFSe.reset();
+    DMNFSe = nullptr;
     UC.reset();
     DMUC = nullptr;
     Connect.reset();
@@ -80,6 +85,8 @@ bool TModulosTarvo::Iniciar() {
   // The per-family code converters are registered once, before any document is read.
   nfe::RegistrarConversoesNFe();
   cte::RegistrarConversoesCTe();
+  // Every NFS-e component gets its provider through the registry from now on.
+  nfse::TZUReNFSeXProviderManager::Instalar();
   PrepararFirebirdEmbutido();
   // What a killed run left half-written beside the settings goes before they are read; the
   // other folders are cleaned by the first write into each.
@@ -93,6 +100,9 @@ bool TModulosTarvo::Iniciar() {
     m.UC = std::make_unique<TDMUC>();
     DMUC = m.UC.get();
     DMUC->DataModuleCreate();
+
+    m.NFSe = std::make_unique<TDMNFSe>(DmConnect->dbxConexao);
+    DMNFSe = m.NFSe.get();
 
     // The NF-e module loads the settings; the main window reads them when it is shown, after
     // the remaining modules exist.

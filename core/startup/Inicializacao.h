@@ -5,9 +5,10 @@
 namespace tarvo {
 
 // The running program's data modules: Iniciar creates them in their order (main connection,
-// user-control connection, main window with the login, notes, views, the NF-e module, the
-// CT-e module, the received-documents module, the lookups), each setting the global reference
-// named like it; destruction frees them in the reverse order and clears the references.
+// user-control connection, the NFS-e module, main window with the login, notes, views, the
+// NF-e module, the CT-e module, the received-documents module, the lookups), each setting the
+// global reference named like it; destruction frees them in the reverse order and clears the
+// references.
 // The user control comes from TDMUC::FabricaUserControl, which the program sets first.
 class TModulosTarvo {
 public:

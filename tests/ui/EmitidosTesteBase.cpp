@@ -214,7 +214,10 @@ std::string EmitidosTeste::Historia(const std::string& chave) {
 
 void EmitidosTeste::Retrato(QWidget& janela, const std::string& nome) {
   janela.show();
-  const std::string arquivo = pasta.Path(nome + ".png");
+  // Kept beside the build, for a look.
+  const std::string pastaImagens = std::string(TARVO_BINARY_DIR) + "/tests/screenshots";
+  fs::create_directories(pastaImagens);
+  const std::string arquivo = pastaImagens + "/" + nome + ".png";
   ASSERT_TRUE(janela.grab().save(QString::fromStdString(arquivo)));
   EXPECT_GT(fs::file_size(arquivo), 1000u) << arquivo;
   janela.hide();

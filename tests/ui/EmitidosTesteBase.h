@@ -62,7 +62,8 @@ protected:
   void Executar(const std::string& sql);
   // The history of the note of that key, oldest first: "10 25 35".
   std::string Historia(const std::string& chave);
-  // Saves the window's picture under the test's folder and checks that it holds something.
+  // Saves the window's picture in the build's screenshot folder and checks that it holds
+  // something.
   void Retrato(QWidget& janela, const std::string& nome);
 
   TTempFolder pasta;

@@ -48,6 +48,10 @@ private:
   std::vector<QString> FOutras;
 };
 
+// Runs the script through isql-fb on the database file (none: no database) and returns its
+// output. The embedded engine holds a file exclusively: every connection on it must be closed.
+std::string RodarIsql(const QString& banco, const std::string& script);
+
 // Answers the message boxes: records every box and answers Yes/No questions from a queue
 // (No when the queue is empty).
 class TRespostas {
@@ -97,10 +101,6 @@ template <class T>
   t->start(10);
   return timer;
 }
-
-// Runs the script through isql-fb on the database file (none: no database is named), with
-// the embedded engine's locks shared with the test; its output, standard error joined.
-std::string RodarIsql(const QString& banco, const std::string& script);
 
 // Password work factor used by the tests, to keep them fast.
 constexpr int CustoTeste = 10;

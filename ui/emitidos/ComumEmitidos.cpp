@@ -2,10 +2,14 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
+#include <QEventLoop>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <sstream>
 
@@ -20,6 +24,9 @@
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
+#include "core/persistence/DmView.h"
+#include "ui/emitidos/FrmRedistribuirNFe.h"
+#include "ui/emitidos/FrmViewXML.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
@@ -84,6 +91,89 @@ void PreencherGrade(QTableWidget* grade, TRowSet& rs, const std::vector<TColunaG
   grade->setCurrentCell(atual.isValid() ? linhaAtual : 0, 0);
 }
 
+const std::vector<TColunaGrade> kColunasLog = {
+    {"Data / Hora", "LOG_DH"}, {"Sts", "STSCOD"}, {"Descrição", "STSDESCRICAO"}, {"Complemento", "COMPLEMENTO"}};
+
+namespace {
+
+// "###,###,##0.00" with the comma as decimal separator, whatever the machine's locale.
+QString FormatarValor(double v) {
+  const bool negativo = v < 0;
+  const qlonglong centavos = qRound64((negativo ? -v : v) * 100);
+  QString inteiro = QString::number(centavos / 100);
+  for (int i = inteiro.size() - 3; i > 0; i -= 3) inteiro.insert(i, QLatin1Char('.'));
+  return (negativo ? QStringLiteral("-") : QString()) + inteiro + QLatin1Char(',') +
+         QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QString FormatarCampoNota(const std::string& campo, TRowSet& rs) {
+  TCampo c = rs.FieldByName(campo);
+  if (c.IsNull()) return {};
+  if (campo == "VLNOTA") return FormatarValor(c.AsFloat());
+  if (campo == "EMISSAO" || campo == "MNF_DATA") return c.Valor().toDate().toString(QStringLiteral("dd/MM/yyyy"));
+  if (campo == "MNF_HORA") return c.Valor().toTime().toString(QStringLiteral("hh:mm:ss"));
+  if (campo == "LOG_DH") return c.Valor().toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+  return ParaQString(c.AsString());
+}
+
+QDateEdit* NovaData(QWidget* parent) {
+  auto* d = new QDateEdit(parent);
+  d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  d->setCalendarPopup(true);
+  d->setMinimumDate(QDate(1900, 1, 1));
+  d->setSpecialValueText(QStringLiteral(" "));
+  d->setDate(d->minimumDate());
+  return d;
+}
+
+std::optional<QDate> DataDe(const QDateEdit* d) {
+  if (d->date() == d->minimumDate()) return std::nullopt;
+  return d->date();
+}
+
+void Aguardar(int ms) {
+  QEventLoop laco;
+  QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+  laco.exec();
+}
+
+void TFiltroNotas::Condicao(const std::string& texto, const std::string& nome, const QVariant& valor) {
+  Fixa(texto, nome, valor);
+  Algum = true;
+}
+
+void TFiltroNotas::Fixa(const std::string& texto, const std::string& nome, const QVariant& valor) {
+  Sql += " AND " + texto + " :" + nome;
+  Parametros.emplace_back(nome, valor);
+}
+
+void TFiltroNotas::Abrir(TRowSet& rs) const {
+  rs.SetCommandText(Sql);
+  for (const auto& [nome, valor] : Parametros) rs.SetParametro(nome, valor);
+  rs.Open();
+}
+
+void MostrarXMLDaNota(const std::string& chave, const std::string& campo, QWidget* parent) {
+  if (!Nota_Open(chave)) throw EZUReException("XML não localizado");
+  const std::string xml = DmDao->cdsNota.FieldByName(campo).AsString();
+  if (Trim(xml).empty()) return;
+  TfViewXML visualizador(parent);
+  visualizador.CarregarXML(xml);
+  visualizador.exec();
+}
+
+void MostrarChaveAcesso(const std::string& chave, QWidget* parent) {
+  TfChaveAcesso dialogo(parent);
+  if (!Nota_Open(chave)) throw EZUReException("Erro Fatal");
+  TRowSet& nota = DmDao->cdsNota;
+  dialogo.edChave->setText(ParaQString(nota.FieldByName("CHNFE").AsString()));
+  dialogo.edAutor->setText(ParaQString(nota.FieldByName("NPROT").AsString()));
+  dialogo.edCan->setText(ParaQString(nota.FieldByName("NPROTCAN").AsString()));
+  dialogo.exec();
+}
+
 QSpinBox* NovoNumero(QWidget* parent, int maximo) {
   auto* s = new QSpinBox(parent);
   s->setRange(0, maximo);
@@ -106,26 +196,48 @@ void PreencherMeses(QComboBox* combo) {
   combo->setCurrentIndex(QDate::currentDate().month() - 1);
 }
 
-void CarregarNotaParaImpressao() {
-  TRowSet& nota = DmDao->cdsNota;
-  const std::string nprot = Trim(nota.FieldByName("NPROT").AsString());
-  if (nota.FieldByName("TPEMIS").AsInteger() == 1 && nprot.empty())
-    throw EZUReException("NFe não autorizada pela Sefaz !");
-  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
-  c.NotasFiscais().Clear();
+std::string TextoArrumado(const std::string& texto) {
   std::vector<std::string> linhas;
-  std::istringstream texto(nota.FieldByName(nprot.empty() ? "FILE_REC" : "FILE_XML").AsString());
-  for (std::string l; std::getline(texto, l);) linhas.push_back(l);
-  // The ERP writes runs of dots in free texts that the authority's layout does not take.
+  std::istringstream entrada(texto);
+  for (std::string l; std::getline(entrada, l);) linhas.push_back(l);
   SubstituirNaLista("...", ".", linhas);
   SubstituirNaLista("..", ".", linhas);
   SubstituirNaLista("..", ".", linhas);
   SubstituirNaLista(",.", ".", linhas);
   std::string xml;
   for (const auto& l : linhas) xml += l + "\n";
-  if (!c.NotasFiscais().LoadFromString(xml, false)) throw EZUReException("XML não localizado");
+  return xml;
+}
+
+namespace {
+
+// The authorised text when the note has its protocol, else the one the ERP left.
+void CarregarTextoDaNotaAberta() {
+  TRowSet& nota = DmDao->cdsNota;
+  const bool autorizada = !Trim(nota.FieldByName("NPROT").AsString()).empty();
+  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
+  c.NotasFiscais().Clear();
+  if (!c.NotasFiscais().LoadFromString(TextoArrumado(nota.FieldByName(autorizada ? "FILE_XML" : "FILE_REC").AsString()),
+                                       false))
+    throw EZUReException("XML não localizado");
   // The stored cancellation is applied by the print routine itself, from the open note.
   if (Geral.INIBE_DUPL_IMPR) c.NotasFiscais().Items(0)->NFe().Cobr.Dup.Clear();
+}
+
+}  // namespace
+
+void CarregarNotaParaImpressao() {
+  TRowSet& nota = DmDao->cdsNota;
+  if (nota.FieldByName("TPEMIS").AsInteger() == 1 && Trim(nota.FieldByName("NPROT").AsString()).empty())
+    throw EZUReException("NFe não autorizada pela Sefaz !");
+  CarregarTextoDaNotaAberta();
+}
+
+void CarregarNotaRecebidaParaImpressao() {
+  TRowSet& nota = DmDao->cdsNota;
+  if (Trim(nota.FieldByName("NPROT").AsString()).empty() && Trim(nota.FieldByName("NPROTCAN").AsString()).empty())
+    throw EZUReException("NFe não autorizada pela Sefaz !");
+  CarregarTextoDaNotaAberta();
 }
 
 }  // namespace tarvo

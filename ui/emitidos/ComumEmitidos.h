@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
+class QDateEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -41,6 +46,40 @@ void PreencherGrade(QTableWidget* grade, TRowSet& rs, const std::vector<TColunaG
                     const std::string& chave = "");
 QTableWidget* NovaGrade(QWidget* parent, const std::vector<TColunaGrade>& colunas);
 
+// The status history of the current note, as the document windows show it.
+extern const std::vector<TColunaGrade> kColunasLog;
+// A note list's field as the grids show it: money with the comma as decimal and the full stop
+// as thousands separator, dates as "dd/MM/yyyy", history times with the seconds, whatever the
+// machine's locale.
+QString FormatarCampoNota(const std::string& campo, TRowSet& rs);
+
+// A date edit that may be left empty: its lowest date stands for "no date".
+QDateEdit* NovaData(QWidget* parent);
+std::optional<QDate> DataDe(const QDateEdit* d);
+
+// Waits the time with the window's events running.
+void Aguardar(int ms);
+
+// A note list's statement: the fixed part, then one condition per filter filled, each value
+// bound as a parameter.
+struct TFiltroNotas {
+  std::string Sql;
+  std::vector<std::pair<std::string, QVariant>> Parametros;
+  // A filter set (the fixed conditions do not count).
+  bool Algum = false;
+  // " AND " + texto + " :" + nome, the value bound to nome.
+  void Condicao(const std::string& texto, const std::string& nome, const QVariant& valor);
+  void Fixa(const std::string& texto, const std::string& nome, const QVariant& valor);
+  // Sets the statement and its parameters on the row set and opens it.
+  void Abrir(TRowSet& rs) const;
+};
+
+// The viewer of the field (FILE_XML, FILE_CAN, …) of the note of that key: "XML não
+// localizado" when the key has no row; nothing when the field is empty. The note stays open.
+void MostrarXMLDaNota(const std::string& chave, const std::string& campo, QWidget* parent);
+// The key and the two protocols of the note of that key; "Erro Fatal" when it has no row.
+void MostrarChaveAcesso(const std::string& chave, QWidget* parent);
+
 // A whole-number edit from 0 to the maximum, without arrows.
 QSpinBox* NovoNumero(QWidget* parent, int maximo);
 
@@ -54,5 +93,12 @@ void PreencherMeses(QComboBox* combo);
 // the ERP's texts need, the stored cancellation applied and, with [DANFE] INIBE_DUPL_IMPR, the
 // duplicates left out.
 void CarregarNotaParaImpressao();
+// The same for a received note: refused only when it has neither an authorisation nor a
+// cancellation protocol.
+void CarregarNotaRecebidaParaImpressao();
+
+// A stored document's lines with the runs of dots the ERP writes in free texts, which the
+// authority's layout does not take, tidied ("..." and ".." to ".", ",." to ".").
+std::string TextoArrumado(const std::string& texto);
 
 }  // namespace tarvo

@@ -76,50 +76,6 @@ const std::vector<TColunaGrade> kColunasNotas = {
     {"TP", "TPEMIS"},             {"Impressora", "IMPRESSORA"},  {"Usuário", "USULOGIN"},
 };
 
-const std::vector<TColunaGrade> kColunasLog = {
-    {"Data / Hora", "LOG_DH"}, {"Sts", "STSCOD"}, {"Descrição", "STSDESCRICAO"}, {"Complemento", "COMPLEMENTO"}};
-
-// "###,###,##0.00" with the comma as decimal separator, whatever the machine's locale.
-QString FormatarValor(double v) {
-  const bool negativo = v < 0;
-  const qlonglong centavos = qRound64((negativo ? -v : v) * 100);
-  QString inteiro = QString::number(centavos / 100);
-  for (int i = inteiro.size() - 3; i > 0; i -= 3) inteiro.insert(i, QLatin1Char('.'));
-  return (negativo ? QStringLiteral("-") : QString()) + inteiro + QLatin1Char(',') +
-         QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString FormatarCampoNota(const std::string& campo, TRowSet& rs) {
-  TCampo c = rs.FieldByName(campo);
-  if (c.IsNull()) return {};
-  if (campo == "VLNOTA") return FormatarValor(c.AsFloat());
-  if (campo == "EMISSAO") return c.Valor().toDate().toString(QStringLiteral("dd/MM/yyyy"));
-  if (campo == "LOG_DH") return c.Valor().toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-  return ParaQString(c.AsString());
-}
-
-// A date edit that may be left empty: its lowest date stands for "no date".
-QDateEdit* NovaData(QWidget* parent) {
-  auto* d = new QDateEdit(parent);
-  d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  d->setCalendarPopup(true);
-  d->setMinimumDate(QDate(1900, 1, 1));
-  d->setSpecialValueText(QStringLiteral(" "));
-  d->setDate(d->minimumDate());
-  return d;
-}
-
-std::optional<QDate> DataDe(const QDateEdit* d) {
-  if (d->date() == d->minimumDate()) return std::nullopt;
-  return d->date();
-}
-
-void Aguardar(int ms) {
-  QEventLoop laco;
-  QTimer::singleShot(ms, &laco, &QEventLoop::quit);
-  laco.exec();
-}
-
 // The refusal to delete a note that the authority knows, by its code.
 std::string TextoRecusaExclusao(int cStat) {
   switch (cStat) {
@@ -378,43 +334,36 @@ void TfEnviados::Selecionar() {
   const QVariant anterior = rs.Active() && !rs.IsEmpty() ? rs.FieldByName("ID").Valor() : QVariant();
   rs.Close();
 
-  std::string sql =
+  TFiltroNotas f;
+  f.Sql =
       "SELECT N.ID, N.CNPJ_EMITENTE, N.RAZAO_EMITENTE, N.SERIE, N.NUMERO, N.EMISSAO, N.CNPJ_DESTINATARIO, "
       "N.RAZAO_DESTINATARIO, N.VLNOTA, N.STSCOD, S.STSDESCRICAO, N.TPAMB, N.CHNFE, N.SITUACAO, N.EMAIL, N.TPEMIS, "
       "N.IMPRESSORA, N.USULOGIN, N.NPROT, N.CCE_SEQUENCIA, N.MODELO, N.NFS_NUMERO_NFSE FROM NOTA N "
-      "JOIN STATUS S ON S.STSCOD = N.STSCOD WHERE N.TPAMB = :TPAMB AND N.ENV_REC = 'E'";
-  std::vector<std::pair<std::string, QVariant>> parametros = {{"TPAMB", AmbienteNFe()}};
-  bool algum = false;
-  auto condicao = [&](const std::string& texto, const std::string& nome, const QVariant& valor) {
-    sql += " AND " + texto + " :" + nome;
-    parametros.emplace_back(nome, valor);
-    algum = true;
-  };
-  if (auto d = DataDe(edDTIni)) condicao("N.DTENTRADA >=", "DTINI", *d);
-  if (auto d = DataDe(edDTFim)) condicao("N.DTENTRADA <=", "DTFIM", *d);
-  if (!edCNPJ->text().isEmpty()) condicao("N.CNPJ_DESTINATARIO LIKE", "CNPJ", edCNPJ->text() + QStringLiteral("%"));
-  if (!edUsuario->text().isEmpty()) condicao("N.USULOGIN LIKE", "USULOGIN", edUsuario->text() + QStringLiteral("%"));
-  if (edModelo->value() > 0) condicao("N.MODELO =", "MODELO", edModelo->value());
-  if (edSerie->value() > 0) condicao("N.SERIE =", "SERIE", edSerie->value());
-  if (edNotaIni->value() > 0) condicao("N.NUMERO >=", "NOTAINI", edNotaIni->value());
-  if (edNotaFim->value() > 0) condicao("N.NUMERO <=", "NOTAFIM", edNotaFim->value());
-  if (auto d = DataDe(emissaoINI)) condicao("N.EMISSAO >=", "EMIINI", *d);
-  if (auto d = DataDe(emissaoFIM)) condicao("N.EMISSAO <=", "EMIFIM", *d);
+      "JOIN STATUS S ON S.STSCOD = N.STSCOD WHERE N.ENV_REC = 'E'";
+  f.Fixa("N.TPAMB =", "TPAMB", AmbienteNFe());
+  if (auto d = DataDe(edDTIni)) f.Condicao("N.DTENTRADA >=", "DTINI", *d);
+  if (auto d = DataDe(edDTFim)) f.Condicao("N.DTENTRADA <=", "DTFIM", *d);
+  if (!edCNPJ->text().isEmpty()) f.Condicao("N.CNPJ_DESTINATARIO LIKE", "CNPJ", edCNPJ->text() + QStringLiteral("%"));
+  if (!edUsuario->text().isEmpty()) f.Condicao("N.USULOGIN LIKE", "USULOGIN", edUsuario->text() + QStringLiteral("%"));
+  if (edModelo->value() > 0) f.Condicao("N.MODELO =", "MODELO", edModelo->value());
+  if (edSerie->value() > 0) f.Condicao("N.SERIE =", "SERIE", edSerie->value());
+  if (edNotaIni->value() > 0) f.Condicao("N.NUMERO >=", "NOTAINI", edNotaIni->value());
+  if (edNotaFim->value() > 0) f.Condicao("N.NUMERO <=", "NOTAFIM", edNotaFim->value());
+  if (auto d = DataDe(emissaoINI)) f.Condicao("N.EMISSAO >=", "EMIINI", *d);
+  if (auto d = DataDe(emissaoFIM)) f.Condicao("N.EMISSAO <=", "EMIFIM", *d);
   static const char* const situacoes[] = {"", "AUTORIZADA", "CANCELADA", "PENDENTE", "DENEGADA"};
-  if (const int s = rgSit->checkedId(); s > 0) condicao("N.SITUACAO =", "SITUACAO", QString::fromLatin1(situacoes[s]));
+  if (const int s = rgSit->checkedId(); s > 0) f.Condicao("N.SITUACAO =", "SITUACAO", QString::fromLatin1(situacoes[s]));
   if (!edImpressora->text().isEmpty())
-    condicao("N.IMPRESSORA LIKE", "IMPRESSORA", QStringLiteral("%") + edImpressora->text() + QStringLiteral("%"));
-  if (!algum) {
+    f.Condicao("N.IMPRESSORA LIKE", "IMPRESSORA", QStringLiteral("%") + edImpressora->text() + QStringLiteral("%"));
+  if (!f.Algum) {
     MostrarMensagem("Preencha um dos campos!", "ATENÇÃO", TMsgIcone::Erro, this);
     DBGrid1->setRowCount(0);
     DBGrid2->setRowCount(0);
     return;
   }
-  sql += " ORDER BY N.NUMERO";
+  f.Sql += " ORDER BY N.NUMERO";
   try {
-    rs.SetCommandText(sql);
-    for (const auto& [nome, valor] : parametros) rs.SetParametro(nome, valor);
-    rs.Open();
+    f.Abrir(rs);
     DefinirIndice(rs, FIndice, false);
     if (anterior.isValid() && !rs.Locate("ID", anterior)) rs.First();
   } catch (const std::exception& e) {
@@ -624,12 +573,7 @@ void TfEnviados::VerXML(const char* campo) {
       botao,
       [this, campo, direito] {
         if (!PermiteFuncao(direito)) return;
-        if (!Nota_Open(Campo("CHNFE"))) throw EZUReException("XML não localizado");
-        const std::string xml = DmDao->cdsNota.FieldByName(campo).AsString();
-        if (Trim(xml).empty()) return;
-        TfViewXML visualizador(this);
-        visualizador.CarregarXML(xml);
-        visualizador.exec();
+        MostrarXMLDaNota(Campo("CHNFE"), campo, this);
       },
       [] { Nota_Close(); });
 }
@@ -639,13 +583,7 @@ void TfEnviados::ChaveAcesso() {
       btnChave,
       [this] {
         if (!PermiteFuncao(fcChave)) return;
-        TfChaveAcesso dialogo(this);
-        if (!Nota_Open(Campo("CHNFE"))) throw EZUReException("Erro Fatal");
-        TRowSet& nota = DmDao->cdsNota;
-        dialogo.edChave->setText(ParaQString(nota.FieldByName("CHNFE").AsString()));
-        dialogo.edAutor->setText(ParaQString(nota.FieldByName("NPROT").AsString()));
-        dialogo.edCan->setText(ParaQString(nota.FieldByName("NPROTCAN").AsString()));
-        dialogo.exec();
+        MostrarChaveAcesso(Campo("CHNFE"), this);
       },
       [this] {
         Nota_Close();

@@ -100,20 +100,11 @@ protected:
     return entrada + "/" + nome;
   }
   // The supplier's cancellation as the authority registers it: its processed event, signed.
-  std::string CancelamentoRecebido(int numero, std::string& chave) {
+  std::string CancelamentoRecebido(int numero, std::string& chave) { return EventoRecebido(numero, chave, teCancelamento); }
+  // The same for a correction letter (sequence 1).
+  std::string EventoRecebido(int numero, std::string& chave, TZUReTipoEvento tipo) {
     const std::string nfe = NotaRecebida(numero, chave);
-    fornecedor->NotasFiscais().Clear();
-    fornecedor->NotasFiscais().LoadFromString(nfe);
-    fornecedor->EventoNFe().Evento.Clear();
-    TInfEvento& ev = fornecedor->EventoNFe().Evento.New()->InfEvento;
-    ev.dhEvento = EncodeDateTime(2025, 3, 11, 9, 0, 0);
-    ev.tpEvento = teCancelamento;
-    ev.detEvento.xJust = "Cancelamento por erro de digitacao";
-    Servidor().SetAnswers({::tarvo::teste::RespostaEvento({{chave, teCancelamento, 1, 135, "135250000000555"}})});
-    fornecedor->EnviarEvento(1);
-    const std::string xml = fornecedor->WebServices().EnvEvento().EventoRetorno().retEvento.Items(0)->RetInfEvento.XML;
-    fornecedor->NotasFiscais().Clear();
-    return xml;
+    return ::tarvo::teste::EventoRecebidoStandIn(*fornecedor, Servidor(), nfe, chave, tipo);
   }
   std::string Nota(const std::string& chave, const std::string& coluna) {
     return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
@@ -330,6 +321,24 @@ TEST_F(ImportacaoXMLTest, CorrectionLettersOfAConsultationAreAddedOnce) {
   EXPECT_EQ(xml.find("<nSeqEvento>1</nSeqEvento>"), std::string::npos) << xml;
   EXPECT_NE(::tarvo::teste::HistoriaNota(chave).find("65(135250000000902)"), std::string::npos)
       << ::tarvo::teste::HistoriaNota(chave);
+}
+
+TEST_F(ImportacaoXMLTest, AReceivedCorrectionLetterFileIsStoredOnceForItsNote) {
+  std::string chave;
+  const std::string carta = EventoRecebido(62, chave, teCCe);
+  const std::string arq = Deixar("n.xml", NotaRecebida(62, chave));
+  ImportarXML(arq, false);
+  const std::string arquivo = Deixar("carta.xml", carta);
+  ImportarXMLEvento(arquivo);
+  ImportarXMLEvento(arquivo);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTACCE").toInt(), 1);
+  EXPECT_EQ(TextoSQL("SELECT CCE_TEXTO FROM NOTACCE"), "Correcao do endereco do destinatario");
+  EXPECT_EQ(TextoSQL("SELECT CCE_PROTOCOLO FROM NOTACCE"), "135250000000555");
+  EXPECT_EQ(TextoSQL("SELECT CCE_XML FROM NOTACCE"), carta);
+  EXPECT_EQ(::tarvo::teste::HistoriaNota(chave), "12(XML Importado) 25(Não consultado na sefaz!) 65(135250000000555)");
+  // A letter is no cancellation.
+  EXPECT_EQ(Nota(chave, "SITUACAO"), "AUTORIZADA");
+  EXPECT_EQ(Nota(chave, "NPROTCAN"), "");
 }
 
 // A carrier's authorised CT-e, signed by its issuer, addressed to the company.

@@ -16,6 +16,7 @@
 #include "core/persistence/FirebirdEmbutido.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DMCTe.h"
+#include "core/startup/DMNFSe.h"
 #include "core/startup/DMUC.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/DmNfeRec.h"
@@ -28,6 +29,7 @@
 #include "nfe/services/NotasFiscais.h"
 #include "cte/services/ZUReCTe.h"
 #include "nfe/services/RAVuZEv.h"
+#include "nfse/framework/ZUReNFSeX.h"
 
 namespace tarvo {
 namespace {
@@ -73,7 +75,12 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
   {
     TModulosTarvo modulos;
     ASSERT_TRUE(modulos.Iniciar()) << (caixas.Textos.empty() ? "" : caixas.Textos.front());
-    ASSERT_TRUE(dmNfe && DMCTe && dmNfeRec && DmDao && DmView && fMenu);
+    ASSERT_TRUE(dmNfe && DMCTe && dmNfeRec && DmDao && DmView && fMenu && DMNFSe);
+    // The NFS-e component chooses its providers through the registry and prints through the
+    // module's DANFSe; it has no provider before its set-up.
+    EXPECT_NE(nfse::CriadorDeProvedores(), nullptr);
+    EXPECT_NE(DMNFSe->ZUReNFSeX().DANFSE(), nullptr);
+    EXPECT_EQ(DMNFSe->ZUReNFSeX().Provider(), nullptr);
 
     // The received-documents component copies the configured one; both folder trees are the
     // issued documents' one.
@@ -122,7 +129,7 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     EXPECT_TRUE(std::filesystem::is_regular_file(impresso.ArquivoPDF)) << impresso.ArquivoPDF;
     Nota_Close();
   }
-  EXPECT_FALSE(dmNfe || DMCTe || dmNfeRec || DmDao || DmView || fMenu);
+  EXPECT_FALSE(dmNfe || DMCTe || dmNfeRec || DmDao || DmView || fMenu || DMNFSe);
   EXPECT_EQ(ImpressaoDANFE(), nullptr);
   EXPECT_EQ(ImpressaoDACTE(), nullptr);
 }

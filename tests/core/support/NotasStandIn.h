@@ -9,7 +9,10 @@
 
 #include "core/support/ComponenteStandIn.h"
 #include "nfe/services/EventoNFeTestSupport.h"
+#include "nfe/services/NFeEnvEvento.h"
 #include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+#include "nfe/services/WebServicesNFe.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -111,6 +114,25 @@ inline std::string GravarNotaAutorizadaStandIn(int numero) {
   EXPECT_TRUE(q.exec());
   c.NotasFiscais().Clear();
   return ch;
+}
+
+// A supplier's event on its note (nfe, of that key) as the authority registers it, sequence 1:
+// the processed event the supplier's component builds from the stand-in's answer, signed.
+inline std::string EventoRecebidoStandIn(nfe::TRAVuZEv& fornecedor, TStandInServer& ws, const std::string& nfe,
+                                         const std::string& chave, TZUReTipoEvento tipo) {
+  fornecedor.NotasFiscais().Clear();
+  fornecedor.NotasFiscais().LoadFromString(nfe);
+  fornecedor.EventoNFe().Evento.Clear();
+  nfe::TInfEvento& ev = fornecedor.EventoNFe().Evento.New()->InfEvento;
+  ev.dhEvento = EncodeDateTime(2025, 3, 11, 9, 0, 0);
+  ev.tpEvento = tipo;
+  if (tipo == TZUReTipoEvento::teCCe) ev.detEvento.xCorrecao = "Correcao do endereco do destinatario";
+  else ev.detEvento.xJust = "Cancelamento por erro de digitacao";
+  ws.SetAnswers({RespostaEvento({{chave, tipo, 1, 135, "135250000000555"}})});
+  fornecedor.EnviarEvento(1);
+  const std::string xml = fornecedor.WebServices().EnvEvento().EventoRetorno().retEvento.Items(0)->RetInfEvento.XML;
+  fornecedor.NotasFiscais().Clear();
+  return xml;
 }
 
 }  // namespace tarvo::teste

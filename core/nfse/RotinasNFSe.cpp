@@ -1,0 +1,292 @@
+// The NFS-e headers come first: Qt's "emit" macro would eat a member of the NFS-e model.
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
+#include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
+
+#include "core/nfse/RotinasNFSe.h"
+
+#include <filesystem>
+
+#include "core/persistence/DmView.h"
+#include "core/startup/Configuracao.h"
+#include "core/startup/DMNFSe.h"
+#include "dfe/base/Currency.h"
+#include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
+
+namespace tarvo {
+
+namespace {
+
+// The city hall whose NFS-e comes back only through a consultation by number, after the
+// number has been found by RPS.
+constexpr const char* kCidadeSantos = "3548500";
+
+nfse::TNotasFiscais& Notas() { return DMNFSe->ZUReNFSeX().NotasFiscais(); }
+
+nfse::TNotaFiscal* PrimeiraNota() { return Notas().Count() > 0 ? Notas().Items(0) : nullptr; }
+
+std::string XmlDaPrimeira() {
+  nfse::TNotaFiscal* n = PrimeiraNota();
+  return n ? n->XmlNfse() : std::string();
+}
+
+// The row of the key, opened on DMNFSe->cdsNota.
+bool AbrirNota(int numeroRps, int serie) { return DMNFSe->AbrirNota(AmbienteNFSe(), numeroRps, serie); }
+
+std::string Campo(const char* nome) { return Trim(DMNFSe->cdsNota.FieldByName(nome).AsString()); }
+
+// The number the city gave, as the integer column keeps it.
+int NumeroInteiro(const std::string& texto) {
+  const std::string t = Trim(texto);
+  std::int64_t v = 0;
+  if (t.empty() || OnlyNumbers(t) != t || t.size() > 10 || (v = std::stoll(t)) > 2147483647)
+    throw EZUReException("Número da NFS-e inválido: \"" + t + "\"");
+  return static_cast<int>(v);
+}
+
+// The guard of one routine's work on the global transaction: a failure rolls it back and
+// reaches the caller as a plain error with its message.
+template <class F>
+void EmTransacao(F&& trabalho) {
+  try {
+    TTransacaoGlobal t;
+    trabalho(t);
+  } catch (const std::exception& e) {
+    throw EZUReException(e.what());
+  }
+}
+
+// The stored NFS-e of the row loaded as it is, for the print-out.
+void CarregarNFSeArmazenada(const std::string& xml) {
+  Notas().Clear();
+  bool lida = false;
+  try {
+    lida = Notas().LoadFromString(xml, false);
+  } catch (const std::exception&) {
+    lida = false;
+  }
+  if (!lida || Notas().Count() == 0)
+    throw EZUReException("Por gentileza clique no botão Atualizar Status e depois no botão Imprimir...");
+}
+
+// A note stored as cancelled prints as cancelled.
+void MarcarCancelada(nfse::TNFSe& nota) {
+  if (DMNFSe->cdsNota.FieldByName("STSCOD").AsInteger() == 35) nota.SituacaoNfse = nfse::TStatusNFSe::snCancelado;
+  DMNFSe->ZUReNFSeXDANFSeFR().Cancelada = nota.SituacaoNfse == nfse::TStatusNFSe::snCancelado;
+}
+
+}  // namespace
+
+std::string& NumeroNFSeAtual() {
+  static std::string numero;
+  return numero;
+}
+
+bool NFSeCancelada(const nfse::TNFSe& nota) {
+  return nota.SituacaoNfse == nfse::TStatusNFSe::snCancelado ||
+         !nota.NfseCancelamento.Pedido.IdentificacaoNfse.Numero.empty();
+}
+
+std::string DescricaoServicoCNAE(std::string_view codigo) {
+  static const struct {
+    const char* Codigo;
+    const char* Descricao;
+  } kCodigosInteiros[] = {
+      {"331210200", "manutencao e reparacao de aparelhos e instrumentos de medida, teste e controle"},
+      {"331210300",
+       "manutencao e reparacao de aparelhos eletromedicos e eletroterapeuticos e equipamentos de irradiacao"},
+      {"461840200",
+       "representantes comerciais e agentes do comercio de instrumentos e materiais odonto-medico-hospitalares"},
+      {"829979901", "outras atividades de servicos prestados principalmente as empresas nao especificadas anteriormente"},
+  },
+    kSubclasses[] = {
+        {"4664800",
+         "Comércio atacadista de máquinas, aparelhos e equipamentos para uso odonto-médico-hospitalar; partes e peças"},
+        {"3312103", "Manutenção e reparação de aparelhos eletromédicos e eletroterapêuticos e equipamentos de irradiação"},
+        {"3321000", "Instalação de máquinas e equipamentos industriais"},
+        {"4618402",
+         "Representantes comerciais e agentes do comércio de instrumentos e materiais odonto-médico-hospitalares"},
+        {"7739002", "Aluguel de equipamentos científicos, médicos e hospitalares, sem operador"},
+    };
+  const std::string digitos = OnlyNumbers(codigo);
+  for (const auto& c : kCodigosInteiros)
+    if (digitos == c.Codigo) return c.Descricao;
+  const std::string sete = digitos.substr(0, 7);
+  for (const auto& c : kSubclasses)
+    if (sete == c.Codigo) return c.Descricao;
+  return {};
+}
+
+void BuscarNumeroNFSePorRps(const std::string& numeroRps, int serie) {
+  DMNFSe->ZUReNFSeX().ConsultarNFSePorRps(numeroRps, PadLeft(std::to_string(serie), 5, '0'),
+                                          std::to_string(AmbienteNFSe()), "", "", "");
+  if (Notas().Count() == 0)
+    throw EZUReException("RPS <" + numeroRps + "> não encontrado no WebService da Prefeitura de Santos..\r\r\n" +
+                         "..: CNFSe-001 :..");
+  NumeroNFSeAtual() = Notas().Items(0)->NFSe().Numero;
+}
+
+void ConsultaNFSe(int numeroRps, int serie) {
+  ConfigurarNFSe();
+  if (numeroRps <= 0) return;
+  nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
+  EmTransacao([&](TTransacaoGlobal& t) {
+    if (!AbrirNota(numeroRps, serie) || Campo("FILE_REC").empty()) {
+      t.Commit();
+      return;
+    }
+    TRowSet& nota = DMNFSe->cdsNota;
+    Notas().Clear();
+    Notas().LoadFromString(nota.FieldByName("FILE_REC").AsString(), true);
+    const std::string numeroNFSe = Campo("NFS_NUMERO_NFSE");
+    if (Emitente.cMun != kCidadeSantos) {
+      if (!numeroNFSe.empty() && numeroNFSe != "0") {
+        NumeroNFSeAtual() = numeroNFSe;
+        c.ConsultarNFSePorNumero(numeroNFSe, 1);
+        if (XmlDaPrimeira().empty())
+          throw EZUReException("Numero NFSe <" + numeroNFSe + "> não encontrado no WebService da Prefeitura..\r\n" +
+                               "..: CNFSe-003 :..");
+      } else {
+        BuscarNumeroNFSePorRps(std::to_string(numeroRps), serie);
+        if (XmlDaPrimeira().empty())
+          throw EZUReException("Número RPS <" + std::to_string(numeroRps) +
+                               "> não encontrado no WebService da Prefeitura..\r\n..: CNFSe-002 :..");
+      }
+    } else {
+      if (!numeroNFSe.empty() && numeroNFSe != "0")
+        NumeroNFSeAtual() = numeroNFSe;
+      else
+        BuscarNumeroNFSePorRps(std::to_string(numeroRps), serie);
+      c.ConsultarNFSePorNumero(NumeroNFSeAtual(), 1);
+      if (!PrimeiraNota() || !PrimeiraNota()->Confirmada())
+        throw EZUReException("Nota Fiscal de Serviço <" + numeroNFSe +
+                             "> não encontrada no WebService da Prefeitura de Santos..\r\r\n..: ConsultaNFSe-002 :..");
+    }
+    // The consultation's answer may have been read into a new list: the row is the key.
+    if (!AbrirNota(numeroRps, serie)) throw EZUReException("RPS " + std::to_string(numeroRps) + " não localizado");
+    const nfse::TNFSe& nfse = PrimeiraNota()->NFSe();
+    const std::string xml = PrimeiraNota()->XmlNfse();
+    const bool cancelada = NFSeCancelada(nfse);
+    nota.Edit();
+    nota.FieldByName("FILE_XML").SetAsString(xml);
+    if (cancelada) {
+      nota.FieldByName("FILE_CAN").SetAsString(xml);
+      nota.FieldByName("NPROTCAN").SetAsString("ERRO DE EMISSÃO");
+    } else {
+      nota.FieldByName("FILE_CAN").Clear();
+      nota.FieldByName("NPROTCAN").Clear();
+    }
+    nota.FieldByName("NFS_NUMERO_NFSE").SetAsInteger(NumeroInteiro(nfse.Numero));
+    nota.FieldByName("NPROT").SetAsString(nfse.CodigoVerificacao);
+    nota.FieldByName("VLNOTA").SetAsCurrency(Currency::FromDouble(nfse.Servico.Valores.ValorLiquidoNfse).Round(2));
+    nota.Post();
+    if (cancelada)
+      DMNFSe->GravaLog("CANCELADA", 35, numeroRps);
+    else
+      DMNFSe->GravaLog("AUTORIZADA", 25, numeroRps);
+    t.Commit();
+  });
+}
+
+void ImprimirNFSe(int numeroRps, int serie) {
+  ConfigurarNFSe();
+  if (numeroRps > 0) {
+    EmTransacao([&](TTransacaoGlobal& t) {
+      if (AbrirNota(numeroRps, serie) && !Campo("FILE_XML").empty()) {
+        CarregarNFSeArmazenada(DMNFSe->cdsNota.FieldByName("FILE_XML").AsString());
+        nfse::TNFSe& n = Notas().Items(0)->NFSe();
+        MarcarCancelada(n);
+        // The provider is printed as the company is configured, whatever the city answered.
+        nfse::TDadosPrestador& p = n.Prestador;
+        p.Endereco.Complemento = Emitente.xCpl;
+        p.Contato.Telefone = Emitente.fone;
+        p.RazaoSocial = Emitente.xNome;
+        p.IdentificacaoPrestador.CpfCnpj = Emitente.CNPJCPF;
+        p.IdentificacaoPrestador.InscricaoMunicipal = Emitente.IM;
+        p.IdentificacaoPrestador.InscricaoEstadual = Emitente.IE;
+        p.NomeFantasia = Emitente.xFant;
+        p.Endereco.Endereco = Emitente.xLgr;
+        p.Endereco.Numero = Emitente.nro;
+        p.Endereco.Bairro = Emitente.xBairro;
+        p.Endereco.UF = Emitente.UF;
+        p.Endereco.CodigoMunicipio = Emitente.cMun;
+        p.Endereco.xMunicipio = Emitente.xMun;
+        p.Endereco.CEP = Emitente.CEP;
+        if (Emitente.cMun == "3550308") DMNFSe->ZUReNFSeXDANFSeFR().Prefeitura = Emitente.xMun;
+        if (Emitente.cMun == "3509502")
+          n.Servico.xItemListaServico = DescricaoServicoCNAE(n.Servico.CodigoTributacaoMunicipio);
+        DMNFSe->ImprimirNotas(Notas());
+      }
+      t.Commit();
+    });
+  }
+  GerarPDFNFSe(numeroRps, serie);
+}
+
+void GerarPDFNFSe(int numeroRps, int serie) {
+  ConfigurarNFSe();
+  if (numeroRps <= 0) return;
+  EmTransacao([&](TTransacaoGlobal& t) {
+    if (AbrirNota(numeroRps, serie) && !Campo("FILE_XML").empty()) {
+      CarregarNFSeArmazenada(DMNFSe->cdsNota.FieldByName("FILE_XML").AsString());
+      // The mark follows the note being written, not the last one printed.
+      MarcarCancelada(Notas().Items(0)->NFSe());
+      const std::string pasta = TDMNFSe::PastaArquivoNFSe("pdf", Campo("CNPJ_EMITENTE"),
+                                                          DMNFSe->cdsNota.FieldByName("EMISSAO").AsDateTime());
+      std::filesystem::create_directories(pasta);
+      DMNFSe->ZUReNFSeXDANFSeFR().SetPathPDF(pasta);
+      Notas().ImprimirPDF();
+    }
+    t.Commit();
+  });
+}
+
+void CancelarNFSe(int numeroRps, const std::string& motivo, int serie) {
+  ConfigurarNFSe();
+  nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
+  // Nothing stored, nothing to cancel.
+  if (!AbrirNota(numeroRps, serie)) return;
+  Notas().Clear();
+  Notas().NumeroLote = Campo("NFS_NUMERO_RPS");
+  const std::string numeroNFSe = Campo("NFS_NUMERO_NFSE");
+  const std::string chave = Campo("CHNFE");
+  const std::string codigoVerificacao = Campo("NPROT");
+  DMNFSe->GravaLog("Solicitado o cancelamento", 30, numeroRps);
+  try {
+    nfse::TInfCancelamento pedido;
+    pedido.NumeroNFSe = numeroNFSe;
+    if (!chave.empty()) pedido.ChaveNFSe = chave;
+    pedido.CodCancelamento = "1";
+    pedido.MotCancelamento = motivo;
+    pedido.NumeroLote = std::to_string(numeroRps);
+    if (!codigoVerificacao.empty()) pedido.CodVerificacao = codigoVerificacao;
+    c.CancelarNFSe(pedido);
+    c.ConsultarNFSePorNumero(numeroNFSe, 1);
+    // Every history row above was applied at once: no transaction of the connection is open.
+    if (PrimeiraNota() && NFSeCancelada(PrimeiraNota()->NFSe())) {
+      EmTransacao([&](TTransacaoGlobal& t) {
+        if (!AbrirNota(numeroRps, serie)) throw EZUReException("RPS " + std::to_string(numeroRps) + " não localizado");
+        TRowSet& nota = DMNFSe->cdsNota;
+        nota.Edit();
+        nota.FieldByName("FILE_CAN").SetAsString(PrimeiraNota()->XmlNfse());
+        nota.FieldByName("NPROTCAN").SetAsString(pedido.CodCancelamento);
+        nota.Post();
+        DMNFSe->GravaLog("CANCELADA", 35, numeroRps);
+        t.Commit();
+      });
+    } else {
+      const nfse::TNFSeCancelaNFSeResponse& r = c.WebService().CancelaNFSe;
+      std::string mensagem = r.RetCancelamento.MsgCanc;
+      // Without the city's message, the errors it gave tell why.
+      for (int i = 0; mensagem.empty() && i < r.Erros.Count(); ++i)
+        mensagem = Trim(r.Erros.Items(i)->Codigo + " - " + r.Erros.Items(i)->Descricao);
+      DMNFSe->GravaLog(mensagem.empty() ? "NFS-e não cancelada" : mensagem, 31, numeroRps);
+    }
+  } catch (const std::exception& e) {
+    DMNFSe->GravaLog(e.what(), 31, numeroRps);
+  }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvo::nfse {
+class TNFSe;
+}
+
+namespace tarvo {
+
+// The routines on one stored NFS-e, found by its RPS number and series in the configured
+// environment. Each starts with ConfigurarNFSe and works through DMNFSe.
+
+// Fetches the NFS-e from the city (by its number, else by its RPS) and stores it: FILE_XML,
+// number, verification code and value, then history 25 "AUTORIZADA", or 35 "CANCELADA" with
+// FILE_CAN when the city answers it cancelled. A row without its RPS changes nothing. Raises
+// with the message when anything fails; the row stays as it was.
+void ConsultaNFSe(int numeroRps, int serie);
+// Prints the stored NFS-e's DANFSe (marked cancelled for a cancelled note, the provider's data
+// from the configured issuer), then writes its PDF in any case.
+void ImprimirNFSe(int numeroRps, int serie);
+// Writes the stored NFS-e's DANFSe as PDF into the dated "pdf" folder of the archive.
+void GerarPDFNFSe(int numeroRps, int serie);
+// Asks the city to cancel the NFS-e: history 30, then 35 with FILE_CAN and NPROTCAN once the
+// city answers it cancelled, else 31 with the city's message. Never raises for a failure of
+// the request: it becomes a status-31 entry.
+void CancelarNFSe(int numeroRps, const std::string& motivo, int serie);
+// Cancelled by its situation or by a cancellation confirmation it carries.
+bool NFSeCancelada(const nfse::TNFSe& nota);
+// The description of a few CNAE codes a city prints in place of the service's (digits of the
+// code, whole or the first 7); empty for any other.
+std::string DescricaoServicoCNAE(std::string_view codigo);
+
+// Consults the city by RPS (series written with five digits) and keeps the NFS-e number found
+// as the current one; raises the "..: CNFSe-001 :.." message when nothing comes back.
+void BuscarNumeroNFSePorRps(const std::string& numeroRps, int serie);
+// The NFS-e number the consultations by RPS and by number share.
+std::string& NumeroNFSeAtual();
+
+}  // namespace tarvo
