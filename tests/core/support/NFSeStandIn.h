@@ -187,6 +187,8 @@ public:
 
   const std::string& Pasta() const { return Banco.Pasta; }
 
+  // Started before the database is opened: a child process would keep the file's lock.
+  TStandInServer& Servidor = ServidorNFSe();
   TAbrasf2DeTeste Abrasf2;
   TBancoTeste Banco;
   std::vector<unsigned> Esperas;
