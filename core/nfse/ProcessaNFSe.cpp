@@ -120,20 +120,8 @@ void PrepararNota(nfse::TNFSe& n) {
   n.Producao = ProducaoDoAmbiente();
   n.DataEmissao = Now();
   n.DataEmissaoRps = n.DataEmissao;
+  PrestadorDoEmitente(n.Prestador);
   nfse::TDadosPrestador& p = n.Prestador;
-  p.RazaoSocial = Emitente.xNome;
-  p.NomeFantasia = Emitente.xFant;
-  p.IdentificacaoPrestador.CpfCnpj = Emitente.CNPJCPF;
-  p.IdentificacaoPrestador.InscricaoMunicipal = Emitente.IM;
-  p.IdentificacaoPrestador.InscricaoEstadual = Emitente.IE;
-  p.Endereco.Endereco = Emitente.xLgr;
-  p.Endereco.Numero = Emitente.nro;
-  p.Endereco.Complemento = Emitente.xCpl;
-  p.Endereco.Bairro = Emitente.xBairro;
-  p.Endereco.CodigoMunicipio = Emitente.cMun;
-  p.Endereco.UF = Emitente.UF;
-  p.Endereco.CEP = Emitente.CEP;
-  p.Endereco.xMunicipio = Emitente.xMun;
   p.Endereco.CodigoPais = 1058;
   p.Endereco.xPais = "Brasil";
 }
@@ -188,6 +176,9 @@ void EnviarRps(const TRpsPendente& p, std::vector<std::string>& linhas) {
     }
     if (confirmada) {
       try {
+        // A consultation may have replaced the emitted note with the city's copy, which does
+        // not say the environment: the row is the configured environment's.
+        PrimeiraNota()->NFSe().Producao = ProducaoDoAmbiente();
         GravarNotaNFSe(PrimeiraNota()->NFSe());
       } catch (const std::exception& e) {
         transacao.reset();

@@ -23,15 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Erro(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 std::string Historia(int rps) {
   std::string h;
   QSqlQuery q(DmConnect->dbxConexao.Banco());
@@ -106,7 +97,7 @@ TEST_F(ProcessaNFSeTest, AnRpsDroppedInTheEntryFolderIsEmittedStoredArchivedAndP
   ServidorNFSe().SetAnswers({Emitida("501", "7", "1"), PorNumero("501", "7", "1")});
 
   // The file that is no RPS is reported after the sending, and set aside with its reason.
-  const std::string erro = Erro([] { ProcessaNFES(); });
+  const std::string erro = MensagemDeErro([] { ProcessaNFES(); });
   EXPECT_TRUE(erro.starts_with("[Erro] NFSe: erro ao carregar XML dentro do ZURE, arquivo " + lixo)) << erro;
   EXPECT_EQ(Split(erro, '\n').size(), 1u) << erro;
   EXPECT_EQ(Arquivos(Banco.Pasta() + "/entrada"), (std::vector<std::string>{"ERROS/ListaDeErros.txt", "ERROS/lixo.XML"}));
@@ -186,7 +177,7 @@ TEST_F(ProcessaNFSeTest, TheImportRefusesWhatIsNotTheCompanysNewRps) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
     const std::string arquivo = Entrada("rps.xml", caso.Conteudo);
-    const std::string erro = Erro([&] { ImportarRPS(arquivo); });
+    const std::string erro = MensagemDeErro([&] { ImportarRPS(arquivo); });
     if (caso.Erro.empty()) {
       EXPECT_EQ(erro, "");
       EXPECT_FALSE(fs::exists(arquivo));
@@ -199,14 +190,14 @@ TEST_F(ProcessaNFSeTest, TheImportRefusesWhatIsNotTheCompanysNewRps) {
   EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA WHERE CNPJ_EMITENTE = '" + std::string(kCnpjNFSe) +
                      "' AND STSCOD = 12 AND SITUACAO = 'PENDENTE' AND FILE_REC IS NOT NULL"),
             "2");
-  EXPECT_EQ(Erro([] { ImportarRPS("/nao/existe.xml"); }), "Arquivo /nao/existe.xml não localizado!");
+  EXPECT_EQ(MensagemDeErro([] { ImportarRPS("/nao/existe.xml"); }), "Arquivo /nao/existe.xml não localizado!");
 }
 
 TEST_F(ProcessaNFSeTest, ADuplicateIsSetAsideAndARefusedEmissionStaysPendingWithoutLog) {
   ImportarRPS(Entrada("a.xml", Rps(7)));
   Entrada("b.xml", Rps(7));
   ServidorNFSe().SetAnswers({Recusada("E160", "Inscricao municipal nao confere")});
-  const std::string erro = Erro([] { ProcessaNFES(); });
+  const std::string erro = MensagemDeErro([] { ProcessaNFES(); });
   EXPECT_EQ(erro, "[Erro] RPS Número 7 já está na base de dados do Quorel!");
   EXPECT_EQ(Arquivos(Banco.Pasta() + "/entrada"), (std::vector<std::string>{"ERROS/ListaDeErros.txt", "ERROS/b.xml"}));
   EXPECT_EQ(ServidorNFSe().RequestCount(), 1u);
@@ -219,7 +210,7 @@ TEST_F(ProcessaNFSeTest, ADuplicateIsSetAsideAndARefusedEmissionStaysPendingWith
   ServidorNFSe().ClearRequests();
   std::vector<std::string> avisos;
   DefinirAvisoDoCiclo([&](const std::string& t) { avisos.push_back(t); });
-  EXPECT_EQ(Erro([] { ProcessaNFES(); }), "");
+  EXPECT_EQ(MensagemDeErro([] { ProcessaNFES(); }), "");
   DefinirAvisoDoCiclo(nullptr);
   EXPECT_EQ(ServidorNFSe().RequestCount(), 0u);
   EXPECT_TRUE(avisos.empty());
@@ -236,7 +227,7 @@ TEST_F(ProcessaNFSeTest, EmissionFailuresAreLoggedTogetherAndTheRowsStayPending)
   });
   std::vector<std::string> avisos;
   DefinirAvisoDoCiclo([&](const std::string& t) { avisos.push_back(t); });
-  EXPECT_EQ(Erro([] { EnviaLoteNFSe(); }), "");
+  EXPECT_EQ(MensagemDeErro([] { EnviaLoteNFSe(); }), "");
   DefinirAvisoDoCiclo(nullptr);
   EXPECT_EQ(Historia(7), "12 21");
   EXPECT_EQ(Historia(8), "12 21");
@@ -255,6 +246,34 @@ TEST_F(ProcessaNFSeTest, EmissionFailuresAreLoggedTogetherAndTheRowsStayPending)
             std::string::npos)
       << avisos[0];
   EXPECT_EQ(ServidorNFSe().RequestCount(), 0u);
+}
+
+// The city whose NFS-e is known only after a pause and consultations by RPS and by number: up
+// to three rounds while no situation of 3 or more comes back, each followed by its pause, all
+// through the module's waits.
+TEST(ProcessaNFSeSantos, TheFixedPausesAndTheConsultationRounds) {
+  TBancoNFSe banco("processa-nfse-santos", kCidadeSantos);
+  ConfigurarNFSe();
+  const std::string arquivo = banco.Pasta() + "/entrada/rps.xml";
+  WriteTestFile(arquivo, RpsAbrasf2(DMNFSe->ZUReNFSeX(), 7, "1"));
+  ImportarRPS(arquivo);
+  const TScriptedAnswer porRps =
+      RespostaNFSe("ConsultarNfsePorRps", "ConsultarNfseRpsResposta", CompNfse("501", "7", "1"));
+  ServidorNFSe().SetAnswers({Emitida("501", "7", "1"), porRps, PorNumero("501", "7", "1"), porRps,
+                             PorNumero("501", "7", "1"), porRps, PorNumero("501", "7", "1"),
+                             PorNumero("501", "7", "1")});
+  EXPECT_EQ(MensagemDeErro([] { EnviaLoteNFSe(); }), "");
+  EXPECT_EQ(banco.Esperas, (std::vector<unsigned>{4000, 2000, 2000, 2000, 2000}));
+  std::vector<std::string> pedidos;
+  for (const auto& r : ServidorNFSe().Requests())
+    pedidos.push_back(r.Body.find("ConsultarNfseRpsEnvio") != std::string::npos    ? "rps"
+                      : r.Body.find("ConsultarNfseFaixaEnvio") != std::string::npos ? "numero"
+                                                                                    : "envio");
+  EXPECT_EQ(pedidos, (std::vector<std::string>{"envio", "rps", "numero", "rps", "numero", "rps", "numero", "numero"}));
+  EXPECT_EQ(Historia(7), "12 25");
+  // The city's copy is stored in the configured environment's row, not in a new one.
+  EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA"), "1");
+  EXPECT_EQ(TextoSQL("SELECT NFS_NUMERO_NFSE FROM NOTA WHERE TPAMB = 2"), "501");
 }
 
 }  // namespace
