@@ -17,6 +17,7 @@
 #include "core/cycle/ImportacaoXML.h"
 #include "core/cycle/Log.h"
 #include "core/cycle/Revisao.h"
+#include "core/nfse/ProcessaNFSe.h"
 #include "core/persistence/RegistrosFiscais.h"
 #include "core/persistence/RetornoERP.h"
 #include "core/startup/Configuracao.h"
@@ -256,6 +257,7 @@ void TfEnviarSefaz::Ciclo() {
   passo("LoadXMLEntrada", ExecutaAoEnviar.LoadXMLEntrada, [] { LoadXMLEntrada(); });
   passo("LoadXMLCCeEntrada", ExecutaAoEnviar.LoadXMLCCeEntrada, [] { LoadXMLCCeEntrada(); });
   passo("LoadNFeXML", ExecutaAoEnviar.LoadNFeXMLEvento, [] { LoadNFeXML(); });
+  passo("ProcessaNFES", Parametros_NFS.Habilitado, [] { ProcessaNFESNoCiclo(); });
   passo("RevisaSTATUS", ExecutaAoEnviar.RevisaSTATUS, [] {
     try {
       RevisaSTATUS(10);

@@ -79,6 +79,22 @@ void MarcarCancelada(nfse::TNFSe& nota) {
 
 }  // namespace
 
+void PrestadorDoEmitente(nfse::TDadosPrestador& p) {
+  p.RazaoSocial = Emitente.xNome;
+  p.NomeFantasia = Emitente.xFant;
+  p.IdentificacaoPrestador.CpfCnpj = Emitente.CNPJCPF;
+  p.IdentificacaoPrestador.InscricaoMunicipal = Emitente.IM;
+  p.IdentificacaoPrestador.InscricaoEstadual = Emitente.IE;
+  p.Endereco.Endereco = Emitente.xLgr;
+  p.Endereco.Numero = Emitente.nro;
+  p.Endereco.Complemento = Emitente.xCpl;
+  p.Endereco.Bairro = Emitente.xBairro;
+  p.Endereco.CodigoMunicipio = Emitente.cMun;
+  p.Endereco.UF = Emitente.UF;
+  p.Endereco.CEP = Emitente.CEP;
+  p.Endereco.xMunicipio = Emitente.xMun;
+}
+
 std::string& NumeroNFSeAtual() {
   static std::string numero;
   return numero;
@@ -199,21 +215,8 @@ void ImprimirNFSe(int numeroRps, int serie) {
         nfse::TNFSe& n = Notas().Items(0)->NFSe();
         MarcarCancelada(n);
         // The provider is printed as the company is configured, whatever the city answered.
-        nfse::TDadosPrestador& p = n.Prestador;
-        p.Endereco.Complemento = Emitente.xCpl;
-        p.Contato.Telefone = Emitente.fone;
-        p.RazaoSocial = Emitente.xNome;
-        p.IdentificacaoPrestador.CpfCnpj = Emitente.CNPJCPF;
-        p.IdentificacaoPrestador.InscricaoMunicipal = Emitente.IM;
-        p.IdentificacaoPrestador.InscricaoEstadual = Emitente.IE;
-        p.NomeFantasia = Emitente.xFant;
-        p.Endereco.Endereco = Emitente.xLgr;
-        p.Endereco.Numero = Emitente.nro;
-        p.Endereco.Bairro = Emitente.xBairro;
-        p.Endereco.UF = Emitente.UF;
-        p.Endereco.CodigoMunicipio = Emitente.cMun;
-        p.Endereco.xMunicipio = Emitente.xMun;
-        p.Endereco.CEP = Emitente.CEP;
+        PrestadorDoEmitente(n.Prestador);
+        n.Prestador.Contato.Telefone = Emitente.fone;
         if (Emitente.cMun == "3550308") DMNFSe->ZUReNFSeXDANFSeFR().Prefeitura = Emitente.xMun;
         if (Emitente.cMun == "3509502")
           n.Servico.xItemListaServico = DescricaoServicoCNAE(n.Servico.CodigoTributacaoMunicipio);

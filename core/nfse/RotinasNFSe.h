@@ -5,7 +5,8 @@
 
 namespace tarvo::nfse {
 class TNFSe;
-}
+struct TDadosPrestador;
+}  // namespace tarvo::nfse
 
 namespace tarvo {
 
@@ -31,6 +32,9 @@ bool NFSeCancelada(const nfse::TNFSe& nota);
 // The description of a few CNAE codes a city prints in place of the service's (digits of the
 // code, whole or the first 7); empty for any other.
 std::string DescricaoServicoCNAE(std::string_view codigo);
+
+// The provider's name, registrations and address as the company is configured ([Emitente]).
+void PrestadorDoEmitente(nfse::TDadosPrestador& prestador);
 
 // Consults the city by RPS (series written with five digits) and keeps the NFS-e number found
 // as the current one; raises the "..: CNFSe-001 :.." message when nothing comes back.

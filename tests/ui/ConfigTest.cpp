@@ -20,10 +20,14 @@
 #include <sstream>
 
 #include "UCTesteBase.h"
+#include "core/persistence/Conexao.h"
 #include "core/startup/Configuracao.h"
+#include "core/startup/DMNFSe.h"
 #include "core/startup/IniFile.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
+#include "nfse/framework/ConfiguracoesNFSe.h"
+#include "nfse/framework/ZUReNFSeX.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -206,6 +210,27 @@ TEST_F(ConfigTest, ChangesAreWrittenAloneSecretsProtectedAndTheRunningConfigurat
   EXPECT_EQ(Campo<QLineEdit>(reaberta, "edtSmtpPass")->echoMode(), QLineEdit::Password);
   EXPECT_EQ(Campo<QButtonGroup>(reaberta, "rgTipoAmb")->checkedId(), 0);
   EXPECT_EQ(Campo<TSmartComboBox>(reaberta, "cbxMecanismoGuardaDoc")->currentIndex(), -1);
+}
+
+// The NFS-e component is set up again from the saved file: city and issuer take effect at once.
+TEST_F(ConfigTest, TheSaveSetsTheNFSeComponentUpAgain) {
+  Escrever(std::string(kOriginal) + "[Emitente]\r\nCNPJ=11222333000181\r\nIM=12345\r\n\r\n"
+                                    "[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=3550308\r\n\r\n");
+  TConexao conexao("config-nfse");
+  TDMNFSe modulo(conexao);
+  DMNFSe = &modulo;
+  nfse::TConfiguracoesNFSe& cfg = modulo.ZUReNFSeX().Configuracoes();
+  EXPECT_EQ(cfg.Geral().CodigoMunicipio(), 0);
+  {
+    TfConfig w;
+    w.SalvarConfiguracoes();
+    EXPECT_EQ(w.result(), QDialog::Accepted) << (respostas.Caixas().empty() ? "" : respostas.Textos()[0]);
+  }
+  EXPECT_EQ(cfg.Geral().CodigoMunicipio(), 3550308);
+  EXPECT_EQ(cfg.Geral().Emitente().CNPJ, "11222333000181");
+  EXPECT_EQ(cfg.Geral().Emitente().InscMun, "12345");
+  EXPECT_EQ(cfg.WebServices().Ambiente(), TZUReTipoAmbiente::taHomologacao);
+  DMNFSe = nullptr;
 }
 
 TEST_F(ConfigTest, AClearPasswordIsStoredProtectedAtTheNextSave) {

@@ -26,6 +26,7 @@
 #include "core/mail/Email.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DMCTe.h"
+#include "core/startup/DMNFSe.h"
 #include "core/startup/DMConsultas.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
@@ -101,6 +102,7 @@ std::function<void()> TfConfig::Recarregar = [] {
     dmNfe->ConfigurarNFe();
   }
   if (DMCTe) ConfigurarCTe();
+  if (DMNFSe) ConfigurarNFSe();
 };
 std::function<std::string(int)> TfConfig::ProvedorDaCidade = ProvedorPeloComponente;
 std::function<std::string()> TfConfig::VencimentoCertificado = VencimentoDoComponente;

@@ -21,15 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Erro(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 std::string Aspas(const std::string& texto) { return "'" + StringReplace(texto, "'", "''") + "'"; }
 
 // A row as the import leaves it: status 12, its RPS in FILE_REC; an NFS-e number when given.
@@ -74,7 +65,7 @@ TEST_F(RotinasNFSeTest, TheConsultationByRpsStoresTheAuthorisedNFSeFuso) {
   InserirNota(7, 1, Rps);
   ServidorNFSe().SetAnswers(
       {RespostaNFSe("ConsultarNfsePorRps", "ConsultarNfseRpsResposta", CompNfse("501", "7", "1"))});
-  ASSERT_EQ(Erro([] { ConsultaNFSe(7, 1); }), "");
+  ASSERT_EQ(MensagemDeErro([] { ConsultaNFSe(7, 1); }), "");
   ASSERT_EQ(ServidorNFSe().RequestCount(), 1u);
   // The RPS is asked by its number and the series of five digits.
   const std::string pedido = ServidorNFSe().Request(0).Body;
@@ -98,7 +89,7 @@ TEST_F(RotinasNFSeTest, ACancelledAnswerIsStoredAsCancelled) {
   ServidorNFSe().SetAnswers({RespostaNFSe("ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta",
                                           "<ListaNfse>" + CompNfse("501", "7", "1", ConfirmacaoCancelamento("501")) +
                                               "</ListaNfse>")});
-  ASSERT_EQ(Erro([] { ConsultaNFSe(7, 1); }), "");
+  ASSERT_EQ(MensagemDeErro([] { ConsultaNFSe(7, 1); }), "");
   EXPECT_EQ(Coluna("NPROTCAN", 7), "ERRO DE EMISSÃO");
   EXPECT_EQ(Coluna("FILE_CAN", 7), Coluna("FILE_XML", 7));
   EXPECT_EQ(Coluna("SITUACAO", 7), "CANCELADA");
@@ -122,7 +113,7 @@ TEST_F(RotinasNFSeTest, AConsultationThatFindsNothingChangesNothing) {
     ExecutarSQL("DELETE FROM NOTA");
     InserirNota(7, 1, Rps, caso.NumeroNFSe);
     ServidorNFSe().SetAnswers({caso.Resposta});
-    EXPECT_NE(Erro([] { ConsultaNFSe(7, 1); }).find(caso.Erro), std::string::npos);
+    EXPECT_NE(MensagemDeErro([] { ConsultaNFSe(7, 1); }).find(caso.Erro), std::string::npos);
     EXPECT_EQ(Coluna("FILE_XML", 7), "<null>");
     EXPECT_EQ(Historia(7), "12(XML Importado)");
   }
@@ -131,9 +122,9 @@ TEST_F(RotinasNFSeTest, AConsultationThatFindsNothingChangesNothing) {
   ExecutarSQL("DELETE FROM NOTA");
   InserirNota(8, 1, "");
   ServidorNFSe().ClearRequests();
-  EXPECT_EQ(Erro([] { ConsultaNFSe(8, 1); }), "");
-  EXPECT_EQ(Erro([] { ConsultaNFSe(9, 1); }), "");
-  EXPECT_EQ(Erro([] { ConsultaNFSe(0, 1); }), "");
+  EXPECT_EQ(MensagemDeErro([] { ConsultaNFSe(8, 1); }), "");
+  EXPECT_EQ(MensagemDeErro([] { ConsultaNFSe(9, 1); }), "");
+  EXPECT_EQ(MensagemDeErro([] { ConsultaNFSe(0, 1); }), "");
   EXPECT_EQ(ServidorNFSe().RequestCount(), 0u);
   EXPECT_EQ(Historia(8), "12(XML Importado)");
 }
@@ -144,13 +135,13 @@ TEST_F(RotinasNFSeTest, ThePrintOutGoesToThePrinterAndToTheDatedPdfFolder) {
   ServidorNFSe().SetAnswers(
       {RespostaNFSe("ConsultarNfsePorRps", "ConsultarNfseRpsResposta", CompNfse("501", "7", "1")),
        RespostaNFSe("ConsultarNfsePorRps", "ConsultarNfseRpsResposta", CompNfse("502", "9", "2"))});
-  ASSERT_EQ(Erro([] { ConsultaNFSe(7, 1); }), "");
-  ASSERT_EQ(Erro([] { ConsultaNFSe(9, 2); }), "");
+  ASSERT_EQ(MensagemDeErro([] { ConsultaNFSe(7, 1); }), "");
+  ASSERT_EQ(MensagemDeErro([] { ConsultaNFSe(9, 2); }), "");
 
   // RPS 0 prints nothing and writes nothing.
-  EXPECT_EQ(Erro([] { ImprimirNFSe(0, 1); }), "");
+  EXPECT_EQ(MensagemDeErro([] { ImprimirNFSe(0, 1); }), "");
   EXPECT_EQ(Banco.Impressas, 0);
-  ASSERT_EQ(Erro([] { ImprimirNFSe(7, 1); }), "");
+  ASSERT_EQ(MensagemDeErro([] { ImprimirNFSe(7, 1); }), "");
   EXPECT_EQ(Banco.Impressas, 1);
   const std::string pdf = Raiz + "nfse_saida/pdf/2026/03/09/";
   ASSERT_TRUE(fs::is_directory(pdf));
@@ -162,7 +153,7 @@ TEST_F(RotinasNFSeTest, ThePrintOutGoesToThePrinterAndToTheDatedPdfFolder) {
   EXPECT_NE(texto.find("CV501"), std::string::npos) << texto;
   EXPECT_NE(texto.find("0000.00000000501"), std::string::npos) << texto;
   // Another issuer's note goes to the received side.
-  ASSERT_EQ(Erro([] { GerarPDFNFSe(9, 2); }), "");
+  ASSERT_EQ(MensagemDeErro([] { GerarPDFNFSe(9, 2); }), "");
   EXPECT_TRUE(fs::is_directory(Raiz + "nfse_entrada/pdf/2026/03/09/"));
   EXPECT_FALSE(fs::is_empty(Raiz + "nfse_entrada/pdf/2026/03/09/"));
 }
@@ -204,10 +195,10 @@ TEST_F(RotinasNFSeTest, TheCancellationLogsTheRequestAndItsOutcome) {
     InserirNota(7, 1, Rps);
     ServidorNFSe().SetAnswers(
         {RespostaNFSe("ConsultarNfsePorRps", "ConsultarNfseRpsResposta", CompNfse("501", "7", "1"))});
-    ASSERT_EQ(Erro([] { ConsultaNFSe(7, 1); }), "");
+    ASSERT_EQ(MensagemDeErro([] { ConsultaNFSe(7, 1); }), "");
     ServidorNFSe().ClearRequests();
     ServidorNFSe().SetAnswers(caso.Respostas);
-    EXPECT_EQ(Erro([] { CancelarNFSe(7, "Servico nao prestado", 1); }), "");
+    EXPECT_EQ(MensagemDeErro([] { CancelarNFSe(7, "Servico nao prestado", 1); }), "");
     EXPECT_EQ(Historia(7), caso.Historia);
     ASSERT_GE(ServidorNFSe().RequestCount(), 1u);
     EXPECT_NE(ServidorNFSe().Request(0).Body.find("<Numero>501</Numero>"), std::string::npos);

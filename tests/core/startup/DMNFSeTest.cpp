@@ -20,15 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Erro(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 // A note row of the module, appended and posted.
 void GravarNota(int numero, int serie, const std::string& cnpj, const std::string* xml) {
   TRowSet& n = DMNFSe->cdsNota;
@@ -70,7 +61,7 @@ TEST(DMNFSeTest, TheSetUpChoosesTheCitysProviderFromTheFile) {
         if (!linha.empty()) ini.WriteString("NFS", linha.substr(0, linha.find('=')), linha.substr(linha.find('=') + 1));
       ini.UpdateFile();
     }
-    const std::string erro = Erro([] { ConfigurarNFSe(); });
+    const std::string erro = MensagemDeErro([] { ConfigurarNFSe(); });
     if (caso.Erro.empty())
       EXPECT_EQ(erro, "");
     else
@@ -78,7 +69,7 @@ TEST(DMNFSeTest, TheSetUpChoosesTheCitysProviderFromTheFile) {
     nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
     EXPECT_EQ(c.Provider() != nullptr, caso.ComProvedor);
     if (!caso.ComProvedor) {
-      EXPECT_EQ(Erro([&] { c.ConsultarNFSePorNumero("1"); }), "Nenhum provedor selecionado");
+      EXPECT_EQ(MensagemDeErro([&] { c.ConsultarNFSePorNumero("1"); }), "Nenhum provedor selecionado");
     }
   }
 }
@@ -87,7 +78,7 @@ TEST(DMNFSeTest, TheSetUpAppliesTheFileAndThePlatformBackEnds) {
   TBancoNFSe banco("configurar-nfse-chaves", kCidadeAbrasf2,
                    "NFS_VISUALIZAR=1\n[Geral]\nBackupGeral=2\n[Proxy]\nHost=proxy.local\nPorta=3128\nUser=u\n");
   WriteTestFile(banco.Pasta() + "/logo_prefeitura.bmp", "BM");
-  ASSERT_EQ(Erro([] { ConfigurarNFSe(); }), "");
+  ASSERT_EQ(MensagemDeErro([] { ConfigurarNFSe(); }), "");
   nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
   nfse::TConfiguracoesNFSe& cfg = c.Configuracoes();
   EXPECT_EQ(cfg.Geral().Emitente().CNPJ, kCnpjNFSe);
@@ -143,7 +134,7 @@ TEST(DMNFSeTest, TheHistoryRowKeepsTwoHundredCharactersAndNeedsItsNote) {
   EXPECT_EQ(TextoSQL("SELECT COMPLEMENTO FROM NOTALOG"), std::string(200, 'a'));
   EXPECT_EQ(TextoSQL("SELECT STSCOD FROM NOTA WHERE NFS_NUMERO_RPS = 7"), "21");
   // An RPS without a row in the environment and series of the last lookup.
-  EXPECT_EQ(Erro([] { DMNFSe->GravaLog("nada", 25, 8); }), "");
+  EXPECT_EQ(MensagemDeErro([] { DMNFSe->GravaLog("nada", 25, 8); }), "");
   EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTALOG"), "1");
 }
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,18 @@ namespace tarvo::teste {
 
 inline constexpr int kCidadeAbrasf2 = 4106902;
 inline constexpr int kCidadeNacional = 3304557;
+inline constexpr int kCidadeSantos = 3548500;
 inline constexpr const char* kCnpjNFSe = "11222333000181";
+
+// The message of what the call raised; empty when it raised nothing.
+inline std::string MensagemDeErro(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
 
 // The stand-in municipal server of the NFS-e tests of the process.
 inline TStandInServer& ServidorNFSe() {
@@ -46,6 +58,8 @@ inline TStandInServer& ServidorNFSe() {
 inline std::string TabelaCidadesNFSe(const std::string& url) {
   return "[" + std::to_string(kCidadeAbrasf2) +
          "]\nNome=Curitiba\nUF=PR\nProvedor=Giss\nVersao=2.04\nHomRecepcionar=" + url +
+         "\nHomSoapAction=http://nfse.teste/acao/\nHomNameSpace=http://nfse.teste/ws\n[" +
+         std::to_string(kCidadeSantos) + "]\nNome=Santos\nUF=SP\nProvedor=Giss\nVersao=2.04\nHomRecepcionar=" + url +
          "\nHomSoapAction=http://nfse.teste/acao/\nHomNameSpace=http://nfse.teste/ws\n[" +
          std::to_string(kCidadeNacional) + "]\nNome=Rio de Janeiro\nUF=RJ\nProvedor=PadraoNacional\n" +
          "[3106200]\nNome=Belo Horizonte\nUF=MG\nProvedor=\n[PadraoNacional]\nHomRecepcionar=" + url + "\n";
@@ -187,6 +201,8 @@ public:
 
   const std::string& Pasta() const { return Banco.Pasta; }
 
+  // Started before the database is opened: a child process would keep the file's lock.
+  TStandInServer& Servidor = ServidorNFSe();
   TAbrasf2DeTeste Abrasf2;
   TBancoTeste Banco;
   std::vector<unsigned> Esperas;
