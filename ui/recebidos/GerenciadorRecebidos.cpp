@@ -122,7 +122,8 @@ TGerenciadorRecebidos::TGerenciadorRecebidos(QWidget* parent, std::vector<TColun
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
     TRowSet& rs = DmView->cdsEnviadas;
     if (!rs.Active()) return;
-    DefinirIndice(rs, FColunas[static_cast<std::size_t>(coluna)].Campo, false);
+    FIndice = FColunas[static_cast<std::size_t>(coluna)].Campo;
+    DefinirIndice(rs, FIndice, false);
     PreencherGrade(DBGrid1, rs, FColunas, FormatarCampoNota, "ID");
     MostrarDetalhes();
   });
@@ -173,7 +174,8 @@ void TGerenciadorRecebidos::Selecionar() {
   }
   try {
     f.Abrir(rs);
-    DefinirIndice(rs, "ID", false);
+    FIndice = "ID";
+    DefinirIndice(rs, FIndice, false);
     if (anterior.isValid() && !rs.Locate("ID", anterior)) rs.First();
   } catch (const std::exception& e) {
     MostrarMensagem(FPrefixoErro + "\r" + e.what(), "ERRO", TMsgIcone::Erro, this);
@@ -190,6 +192,7 @@ void TGerenciadorRecebidos::AtualizarLista() {
   if (!rs.Active()) return;
   const QVariant atual = rs.IsEmpty() ? QVariant() : rs.FieldByName("ID").Valor();
   rs.Refresh();
+  DefinirIndice(rs, FIndice, false);
   if (atual.isValid() && !rs.Locate("ID", atual)) rs.First();
   PreencherGrade(DBGrid1, rs, FColunas, FormatarCampoNota, "ID");
   MostrarDetalhes();

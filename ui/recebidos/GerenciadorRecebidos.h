@@ -97,6 +97,8 @@ private:
 
   std::vector<TColunaGrade> FColunas;
   std::string FPrefixoErro;
+  // The list's order: "ID" after a search, a column's field once its title is clicked.
+  std::string FIndice = "ID";
 };
 
 }  // namespace tarvo
