@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
@@ -19,6 +20,7 @@
 #include "core/startup/QtTexto.h"
 #include "core/startup/UserControl.h"
 #include "core/support/ModulosDeDados.h"
+#include "UCTesteBase.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
@@ -221,6 +223,27 @@ void EmitidosTeste::Retrato(QWidget& janela, const std::string& nome) {
   ASSERT_TRUE(janela.grab().save(QString::fromStdString(arquivo)));
   EXPECT_GT(fs::file_size(arquivo), 1000u) << arquivo;
   janela.hide();
+}
+
+std::vector<std::string> EmitidosTeste::NumerosIsql(const std::vector<std::string>& condicoes) {
+  LiberarModulosDeDados();
+  // isql-fb reads a copy: the engine of this process keeps the file locked for itself.
+  const std::string copia = pasta.Path("independente.fdb");
+  std::filesystem::copy_file(PastaPrograma + "/dados/TARVO.FDB", copia);
+  const QString banco = ParaQString(copia);
+  // One run for every query, each followed by a mark.
+  std::string script = "SET HEADING OFF;\n";
+  for (const std::string& c : condicoes)
+    script += "SELECT N.NUMERO FROM NOTA N JOIN STATUS S ON S.STSCOD = N.STSCOD WHERE " + c +
+              " ORDER BY N.ID;\nSELECT '#' FROM RDB$DATABASE;\n";
+  std::istringstream in(RodarIsql(banco, script));
+  std::vector<std::string> resultado(1);
+  for (std::string p; in >> p;) {
+    if (p == "#") resultado.emplace_back();
+    else resultado.back() += (resultado.back().empty() ? "" : " ") + p;
+  }
+  resultado.pop_back();
+  return resultado;
 }
 
 }  // namespace tarvo::teste

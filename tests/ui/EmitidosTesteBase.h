@@ -62,6 +62,11 @@ protected:
   void Executar(const std::string& sql);
   // The history of the note of that key, oldest first: "10 25 35".
   std::string Historia(const std::string& chave);
+  // The NUMERO of the rows of NOTA joined with STATUS that meet each condition, in ID order, from
+  // one isql-fb run on a copy of the database: an independent reading of what a window lists.
+  // The data modules are closed first (the engine of this process keeps the file for itself)
+  // and not reopened.
+  std::vector<std::string> NumerosIsql(const std::vector<std::string>& condicoes);
   // Saves the window's picture in the build's screenshot folder and checks that it holds
   // something.
   void Retrato(QWidget& janela, const std::string& nome);

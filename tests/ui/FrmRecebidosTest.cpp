@@ -111,29 +111,6 @@ protected:
     for (int i = 0; i < grade->rowCount(); ++i) r += (r.empty() ? "" : " ") + grade->item(i, 1)->text().toStdString();
     return r;
   }
-  // The numbers of an independent query of the same rows, in ID order, by isql-fb; the data
-  // modules are closed first (the embedded engine holds the file alone) and not reopened.
-  std::vector<std::string> NumerosIsql(const std::vector<std::string>& condicoes) {
-    LiberarModulosDeDados();
-    // isql-fb reads a copy: the engine of this process keeps the file locked for itself.
-    const std::string copia = pasta.Path("independente.fdb");
-    std::filesystem::copy_file(PastaPrograma + "/dados/TARVO.FDB", copia);
-    const QString banco = ParaQString(copia);
-    // One run for every query, each followed by a mark.
-    std::string script = "SET HEADING OFF;\n";
-    for (const std::string& c : condicoes)
-      script += "SELECT N.NUMERO FROM NOTA N JOIN STATUS S ON S.STSCOD = N.STSCOD WHERE " + c +
-                " ORDER BY N.ID;\nSELECT '#' FROM RDB$DATABASE;\n";
-    std::istringstream in(RodarIsql(banco, script));
-    std::vector<std::string> resultado(1);
-    for (std::string p; in >> p;) {
-      if (p == "#") resultado.emplace_back();
-      else resultado.back() += (resultado.back().empty() ? "" : " ") + p;
-    }
-    resultado.pop_back();
-    return resultado;
-  }
-
   std::unique_ptr<TDMCTe> modulo;
   std::shared_ptr<TImpressaoCTeTeste> impressaoCTe;
   std::vector<int> Esperas;

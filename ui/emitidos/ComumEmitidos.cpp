@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,6 +173,15 @@ void MostrarChaveAcesso(const std::string& chave, QWidget* parent) {
   dialogo.edAutor->setText(ParaQString(nota.FieldByName("NPROT").AsString()));
   dialogo.edCan->setText(ParaQString(nota.FieldByName("NPROTCAN").AsString()));
   dialogo.exec();
+}
+
+QWidget* ParDeCampos(QWidget* parent, QWidget* a, QWidget* b) {
+  auto* w = new QWidget(parent);
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(a);
+  h->addWidget(b);
+  return w;
 }
 
 QSpinBox* NovoNumero(QWidget* parent, int maximo) {

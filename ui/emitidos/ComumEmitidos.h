@@ -80,6 +80,9 @@ void MostrarXMLDaNota(const std::string& chave, const std::string& campo, QWidge
 // The key and the two protocols of the note of that key; "Erro Fatal" when it has no row.
 void MostrarChaveAcesso(const std::string& chave, QWidget* parent);
 
+// Two fields side by side (a range's bounds) as one cell of a filter grid.
+QWidget* ParDeCampos(QWidget* parent, QWidget* a, QWidget* b);
+
 // A whole-number edit from 0 to the maximum, without arrows.
 QSpinBox* NovoNumero(QWidget* parent, int maximo);
 

@@ -178,18 +178,10 @@ void TfEnviados::CriarControles() {
   edSerie = NovoNumero(this, 999);
   edNotaIni = NovoNumero(this, 999999999);
   edNotaFim = NovoNumero(this, 999999999);
-  auto par = [this](QWidget* a, QWidget* b) {
-    auto* w = new QWidget(this);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(a);
-    h->addWidget(b);
-    return w;
-  };
   filtros->addWidget(new QLabel(QStringLiteral("Data de Entrada"), this), 0, 0);
-  filtros->addWidget(par(edDTIni, edDTFim), 0, 1);
+  filtros->addWidget(ParDeCampos(this, edDTIni, edDTFim), 0, 1);
   filtros->addWidget(new QLabel(QStringLiteral("Data de Emissão"), this), 1, 0);
-  filtros->addWidget(par(emissaoINI, emissaoFIM), 1, 1);
+  filtros->addWidget(ParDeCampos(this, emissaoINI, emissaoFIM), 1, 1);
   filtros->addWidget(new QLabel(QStringLiteral("CPF/CNPJ"), this), 2, 0);
   filtros->addWidget(edCNPJ, 2, 1);
   filtros->addWidget(new QLabel(QStringLiteral("USUÁRIO"), this), 3, 0);
@@ -199,7 +191,7 @@ void TfEnviados::CriarControles() {
   filtros->addWidget(new QLabel(QStringLiteral("Série"), this), 1, 2);
   filtros->addWidget(edSerie, 1, 3);
   filtros->addWidget(new QLabel(QStringLiteral("Nota Fiscal"), this), 2, 2);
-  filtros->addWidget(par(edNotaIni, edNotaFim), 2, 3);
+  filtros->addWidget(ParDeCampos(this, edNotaIni, edNotaFim), 2, 3);
   filtros->addWidget(new QLabel(QStringLiteral("Impressora:"), this), 3, 2);
   filtros->addWidget(edImpressora, 3, 3);
   auto* situacao = new QGroupBox(QStringLiteral("Situação"), this);

@@ -30,23 +30,10 @@ namespace tarvo {
 
 namespace {
 
-// Function codes of the user control.
+// Function codes of the user control of this manager alone.
 enum : int {
-  fcConsultar = 33,
-  fcChave = 34,
-  fcDistribuir = 35,
-  fcVisualizar = 44,
-  fcXMLNota = 45,
-  fcXMLCan = 46,
   fcCCe = 48,
   fcManifesto = 60,
-};
-
-const std::vector<TColunaGrade> kColunasRecebidas = {
-    {"Série", "SERIE"},         {"Número", "NUMERO"},       {"Emissão", "EMISSAO"},
-    {"Emitente", "CNPJ_EMITENTE"}, {"Razão Social", "RAZAO_EMITENTE"}, {"Valor", "VLNOTA"},
-    {"Sts", "STSCOD"},          {"Descrição", "STSDESCRICAO"}, {"Situação", "SITUACAO"},
-    {"TP", "TPEMIS"},
 };
 
 const std::vector<TColunaGrade> kColunasManifesto = {{"Data", "MNF_DATA"},
@@ -61,7 +48,7 @@ std::function<void(QWidget*)> TfRecebidos::MenuCCe = [](QWidget* pai) { TFMenuCC
 std::function<void(int)> TfRecebidos::Esperar = Aguardar;
 
 TfRecebidos::TfRecebidos(QWidget* parent)
-    : TGerenciadorRecebidos(parent, kColunasRecebidas, "6. ERRO: ", true) {
+    : TGerenciadorRecebidos(parent, kColunasRecebidos, "6. ERRO: ", true) {
   setWindowTitle(QStringLiteral("Gerenciador de Notas Fiscais - Recebidas - Versão 1.01"));
   lblTitulo->setText(QStringLiteral("NOTAS FISCAIS RECEBIDAS"));
   btnCCe = new QPushButton(QStringLiteral("Carta Correção"), this);
@@ -92,13 +79,13 @@ TfRecebidos::TfRecebidos(QWidget* parent)
     connect(b, &QPushButton::clicked, this, [this, acao] { (this->*acao)(); });
   };
   ligar(btnConsultar, &TfRecebidos::ConsultarSefaz);
-  connect(btnChave, &QPushButton::clicked, this, [this] { ChaveAcesso(btnChave, fcChave); });
+  connect(btnChave, &QPushButton::clicked, this, [this] { ChaveAcesso(btnChave, fcRecChave); });
   ligar(btnDistribuir, &TfRecebidos::DistribuirXML);
   ligar(btnVisualizar, &TfRecebidos::VisualizarDANFE);
   ligar(btnCCe, &TfRecebidos::CartaCorrecao);
   ligar(btnManifesto, &TfRecebidos::Manifesto);
-  connect(btnXMLNota, &QPushButton::clicked, this, [this] { VerXML(btnXMLNota, fcXMLNota, "FILE_XML"); });
-  connect(btnXMLCan, &QPushButton::clicked, this, [this] { VerXML(btnXMLCan, fcXMLCan, "FILE_CAN"); });
+  connect(btnXMLNota, &QPushButton::clicked, this, [this] { VerXML(btnXMLNota, fcRecXMLNota, "FILE_XML"); });
+  connect(btnXMLCan, &QPushButton::clicked, this, [this] { VerXML(btnXMLCan, fcRecXMLCan, "FILE_CAN"); });
   connect(btnFechar, &QPushButton::clicked, this, [this] {
     btnFechar->setEnabled(false);
     QDialog::reject();
@@ -126,12 +113,12 @@ void TfRecebidos::MostrarDetalhes() {
 }
 
 void TfRecebidos::ConsultarSefaz() {
-  Comando(btnConsultar, fcConsultar, [this] { ConsultaNFe(Campo("CHNFE")); }, [this] { Selecionar(); });
+  Comando(btnConsultar, fcRecConsultar, [this] { ConsultaNFe(Campo("CHNFE")); }, [this] { Selecionar(); });
 }
 
 void TfRecebidos::DistribuirXML() {
   Comando(
-      btnDistribuir, fcDistribuir,
+      btnDistribuir, fcRecDistribuir,
       [this] {
         if (const auto destino = PedirDestino(QStringLiteral("Com Danfe")))
           SendEmail(Campo("CHNFE"), destino->Enderecos, destino->ComAnexo);
@@ -144,7 +131,7 @@ void TfRecebidos::DistribuirXML() {
 
 void TfRecebidos::VisualizarDANFE() {
   Comando(
-      btnVisualizar, fcVisualizar,
+      btnVisualizar, fcRecVisualizar,
       [this] {
         if (!Nota_Open(Campo("CHNFE"))) return;
         CarregarNotaRecebidaParaImpressao();

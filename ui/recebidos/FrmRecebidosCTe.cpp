@@ -21,23 +21,6 @@ namespace tarvo {
 
 namespace {
 
-// Function codes of the user control.
-enum : int {
-  fcConsultar = 33,
-  fcChave = 34,
-  fcDistribuir = 35,
-  fcVisualizar = 44,
-  fcXMLNota = 45,
-  fcXMLCan = 46,
-};
-
-const std::vector<TColunaGrade> kColunasCTe = {
-    {"Série", "SERIE"},         {"Número", "NUMERO"},       {"Emissão", "EMISSAO"},
-    {"Emitente", "CNPJ_EMITENTE"}, {"Razão Social", "RAZAO_EMITENTE"}, {"Valor", "VLNOTA"},
-    {"Sts", "STSCOD"},          {"Descrição", "STSDESCRICAO"}, {"Situação", "SITUACAO"},
-    {"TP", "TPEMIS"},
-};
-
 // The text the DACTE is drawn from. The stored cancellation is taken only when it is a CT-e
 // itself: a received CT-e keeps there the cancellation event, which holds no document to draw;
 // the print routine marks the DACTE cancelled from the row's protocol.
@@ -51,7 +34,7 @@ std::string TextoDoCTeAberto() {
 
 }  // namespace
 
-TFRecebidosCTe::TFRecebidosCTe(QWidget* parent) : TGerenciadorRecebidos(parent, kColunasCTe, "11. ERRO: ", false) {
+TFRecebidosCTe::TFRecebidosCTe(QWidget* parent) : TGerenciadorRecebidos(parent, kColunasRecebidos, "11. ERRO: ", false) {
   setWindowTitle(QStringLiteral("Gerenciador de Notas Fiscais"));
   lblTitulo->setText(QStringLiteral("CONTROLE DE TRANSPORTE RECEBIDAS"));
   btnConsultar = new QPushButton(QStringLiteral("Consultar Sefaz"), this);
@@ -71,13 +54,13 @@ TFRecebidosCTe::TFRecebidosCTe(QWidget* parent) : TGerenciadorRecebidos(parent, 
   LayoutPrincipal->addWidget(DBGrid2, 1);
 
   connect(btnConsultar, &QPushButton::clicked, this, [this] {
-    Comando(btnConsultar, fcConsultar, [this] { ConsultaCTe(Campo("CHNFE")); }, [this] { Selecionar(); });
+    Comando(btnConsultar, fcRecConsultar, [this] { ConsultaCTe(Campo("CHNFE")); }, [this] { Selecionar(); });
   });
-  connect(btnChave, &QPushButton::clicked, this, [this] { ChaveAcesso(btnChave, fcChave); });
+  connect(btnChave, &QPushButton::clicked, this, [this] { ChaveAcesso(btnChave, fcRecChave); });
   connect(btnVisualizar, &QPushButton::clicked, this, [this] { VisualizarDACTe(); });
   connect(btnDistribuir, &QPushButton::clicked, this, [this] { DistribuirXML(); });
-  connect(btnXMLNota, &QPushButton::clicked, this, [this] { VerXML(btnXMLNota, fcXMLNota, "FILE_XML"); });
-  connect(btnXMLCan, &QPushButton::clicked, this, [this] { VerXML(btnXMLCan, fcXMLCan, "FILE_CAN"); });
+  connect(btnXMLNota, &QPushButton::clicked, this, [this] { VerXML(btnXMLNota, fcRecXMLNota, "FILE_XML"); });
+  connect(btnXMLCan, &QPushButton::clicked, this, [this] { VerXML(btnXMLCan, fcRecXMLCan, "FILE_CAN"); });
   connect(btnFechar, &QPushButton::clicked, this, [this] {
     btnFechar->setEnabled(false);
     QDialog::reject();
@@ -99,7 +82,7 @@ void TFRecebidosCTe::EnabledButtons(bool pEnabled) {
 
 void TFRecebidosCTe::VisualizarDACTe() {
   Comando(
-      btnVisualizar, fcVisualizar,
+      btnVisualizar, fcRecVisualizar,
       [this] {
         if (!Nota_Open(Campo("CHNFE"))) return;
         TRowSet& nota = DmDao->cdsNota;
@@ -117,7 +100,7 @@ void TFRecebidosCTe::VisualizarDACTe() {
 
 void TFRecebidosCTe::DistribuirXML() {
   Comando(
-      btnDistribuir, fcDistribuir,
+      btnDistribuir, fcRecDistribuir,
       [this] {
         if (const auto destino = PedirDestino(QStringLiteral("Com Dacte")))
           SendEmailCTe(Campo("CHNFE"), destino->Enderecos, destino->ComAnexo);

@@ -69,15 +69,12 @@ QWidget* NovaBarraTitulo(QWidget* janela, const QString& texto, QLabel*& rotulo)
   return barra;
 }
 
-bool ArrastaJanela(QObject* obj, QEvent* e, std::initializer_list<QObject*> alcas, QWidget* janela) {
-  if (e->type() != QEvent::MouseButtonPress) return false;
+// A left press on one of the handles (compared, never touched: they may be going away).
+bool ArrastaJanela(const QObject* obj, QEvent* e, const QObject* barra, const QObject* rotulo, QWidget* janela) {
+  if (e->type() != QEvent::MouseButtonPress || (obj != barra && obj != rotulo)) return false;
   if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
-  for (QObject* a : alcas)
-    if (a == obj) {
-      TMoverFormulario::New()->MoverFormulario(janela);
-      return true;
-    }
-  return false;
+  TMoverFormulario::New()->MoverFormulario(janela);
+  return true;
 }
 
 // The consultations of the last ConsultaNFSe, cleared before it so that only its answers count.
@@ -87,9 +84,10 @@ void LimparConsultas() {
   ws.ConsultaNFSe.Clear();
 }
 
-// Whether the city itself answered the consultations: some answer came back and no entry is
-// the framework's own (codes "X…": a connection, certificate or validation failure on this
-// side). A failure without any answer is never the city's word on the document.
+// Whether the city itself answered the consultations: an answer came back and none failed on
+// the way ("X999", the framework's entry for a connection, certificate or server failure). A
+// failure without any answer (the request never sent or never answered) is never the city's
+// word on the document.
 bool PrefeituraRespondeu() {
   const nfse::TWebServices& ws = DMNFSe->ZUReNFSeX().WebService();
   bool resposta = false;
@@ -98,7 +96,7 @@ bool PrefeituraRespondeu() {
         static_cast<const nfse::TNFSeWebserviceResponse*>(&ws.ConsultaNFSe)}) {
     if (!r->EnvelopeRetorno.empty()) resposta = true;
     for (int i = 0; i < r->Erros.Count(); ++i)
-      if (r->Erros.Items(i)->Codigo.rfind('X', 0) == 0) return false;
+      if (r->Erros.Items(i)->Codigo == "X999") return false;
   }
   return resposta;
 }
@@ -126,7 +124,7 @@ TFRecebidosNFSe::TFRecebidosNFSe(QWidget* parent) : TGerenciadorRecebidos(parent
   lblNumero->setText(QStringLiteral("Número"));
   QLabel* rotulo = nullptr;
   pnlTitulo = NovaBarraTitulo(this, windowTitle(), rotulo);
-  rotulo->setObjectName(QStringLiteral("lblTitulo"));
+  lblTituloBarra = rotulo;
   auto* sair = new QToolButton(pnlTitulo);
   sair->setText(QStringLiteral("✕"));
   sair->setAutoRaise(true);
@@ -190,13 +188,11 @@ TFRecebidosNFSe::~TFRecebidosNFSe() = default;
 
 void TFRecebidosNFSe::showEvent(QShowEvent* e) {
   TGerenciadorRecebidos::showEvent(e);
-  if (auto* rotulo = pnlTitulo->findChild<QLabel*>(QStringLiteral("lblTitulo")))
-    rotulo->setText(QStringLiteral("Gerenciador de Notas Fiscais - Versão 1.04"));
+  lblTituloBarra->setText(QStringLiteral("Gerenciador de Notas Fiscais - Versão 1.04"));
 }
 
 bool TFRecebidosNFSe::eventFilter(QObject* obj, QEvent* e) {
-  if (ArrastaJanela(obj, e, {pnlTitulo, pnlTitulo->findChild<QLabel*>(QStringLiteral("lblTitulo"))}, this))
-    return true;
+  if (ArrastaJanela(obj, e, pnlTitulo, lblTituloBarra, this)) return true;
   return TGerenciadorRecebidos::eventFilter(obj, e);
 }
 
@@ -310,11 +306,9 @@ TfMotivoCancelamentoView::TfMotivoCancelamentoView(QWidget* parent)
   setWindowTitle(QStringLiteral("Motivo do Cancelamento - Versão 1.00"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 8);
-  QLabel* rotulo = nullptr;
-  pnlTitulo = NovaBarraTitulo(this, QStringLiteral("Motivo do Cancelamento - Versão 1.01"), rotulo);
-  rotulo->setObjectName(QStringLiteral("lblTitulo"));
+  pnlTitulo = NovaBarraTitulo(this, QStringLiteral("Motivo do Cancelamento - Versão 1.01"), lblTitulo);
   pnlTitulo->installEventFilter(this);
-  rotulo->installEventFilter(this);
+  lblTitulo->installEventFilter(this);
   layout->addWidget(pnlTitulo);
   auto* campos = new QGridLayout;
   campos->setContentsMargins(8, 4, 8, 4);
@@ -356,8 +350,7 @@ void TfMotivoCancelamentoView::SetValue(const QString& aRPS) { lblNotaFiscal->se
 QString TfMotivoCancelamentoView::GetMotivo() const { return cbbMotivoCancelamento->currentText(); }
 
 bool TfMotivoCancelamentoView::eventFilter(QObject* obj, QEvent* e) {
-  if (ArrastaJanela(obj, e, {pnlTitulo, pnlTitulo->findChild<QLabel*>(QStringLiteral("lblTitulo"))}, this))
-    return true;
+  if (ArrastaJanela(obj, e, pnlTitulo, lblTitulo, this)) return true;
   return TFormBase::eventFilter(obj, e);
 }
 

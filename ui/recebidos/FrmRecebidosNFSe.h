@@ -25,7 +25,9 @@ public:
   explicit TFRecebidosNFSe(QWidget* parent = nullptr);
   ~TFRecebidosNFSe() override;
 
-  QWidget *pnlTitulo, *pnlSair, *pnlMaximizar;
+  QWidget* pnlTitulo = nullptr;
+  QLabel* lblTituloBarra = nullptr;  // the title bar's text (the heading is lblTitulo)
+  QWidget *pnlSair, *pnlMaximizar;
   QRadioButton *rbRPS, *rbNFS;
   QPushButton *btnImprimir, *btnCancelar, *btnAtualizar, *btnExcluir, *btnXMLNota, *btnXMLCan, *btnXMLRecebido,
       *btnFechar;
@@ -59,7 +61,8 @@ public:
   bool GetConfirmar() const { return FConfirmar; }
   QString GetMotivo() const;
 
-  QWidget* pnlTitulo;
+  QWidget* pnlTitulo = nullptr;
+  QLabel* lblTitulo = nullptr;
   QLabel* lblNotaFiscal;
   QComboBox* cbbMotivoCancelamento;
   QPushButton *btnAbortar, *btnConfirmar;

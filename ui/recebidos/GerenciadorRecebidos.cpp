@@ -42,6 +42,13 @@ void PastasDosDocumentos(const char* direcao) {
 
 }  // namespace
 
+const std::vector<TColunaGrade> kColunasRecebidos = {
+    {"Série", "SERIE"},         {"Número", "NUMERO"},       {"Emissão", "EMISSAO"},
+    {"Emitente", "CNPJ_EMITENTE"}, {"Razão Social", "RAZAO_EMITENTE"}, {"Valor", "VLNOTA"},
+    {"Sts", "STSCOD"},          {"Descrição", "STSDESCRICAO"}, {"Situação", "SITUACAO"},
+    {"TP", "TPEMIS"},
+};
+
 TGerenciadorRecebidos::TGerenciadorRecebidos(QWidget* parent, std::vector<TColunaGrade> colunas,
                                              std::string prefixoErro, bool ordenaHistorico)
     : TFormBase(parent), FColunas(std::move(colunas)), FPrefixoErro(std::move(prefixoErro)) {
@@ -67,27 +74,19 @@ TGerenciadorRecebidos::TGerenciadorRecebidos(QWidget* parent, std::vector<TColun
   edSerie = NovoNumero(this, 999);
   edNotaIni = NovoNumero(this, 999999999);
   edNotaFim = NovoNumero(this, 999999999);
-  auto par = [this](QWidget* a, QWidget* b) {
-    auto* w = new QWidget(this);
-    auto* h = new QHBoxLayout(w);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(a);
-    h->addWidget(b);
-    return w;
-  };
   LayoutFiltros->addWidget(new QLabel(QStringLiteral("Data de Entrada"), this), 0, 0);
-  LayoutFiltros->addWidget(par(edDTIni, edDTFim), 0, 1);
+  LayoutFiltros->addWidget(ParDeCampos(this, edDTIni, edDTFim), 0, 1);
   LayoutFiltros->addWidget(new QLabel(QStringLiteral("Data de Emissão"), this), 1, 0);
-  LayoutFiltros->addWidget(par(emissaoINI, emissaoFIM), 1, 1);
+  LayoutFiltros->addWidget(ParDeCampos(this, emissaoINI, emissaoFIM), 1, 1);
   LayoutFiltros->addWidget(new QLabel(QStringLiteral("Data de Revisão"), this), 2, 0);
-  LayoutFiltros->addWidget(par(revisaoINI, revisaoFIM), 2, 1);
+  LayoutFiltros->addWidget(ParDeCampos(this, revisaoINI, revisaoFIM), 2, 1);
   LayoutFiltros->addWidget(new QLabel(QStringLiteral("CPF/CNPJ"), this), 0, 2);
   LayoutFiltros->addWidget(edCNPJ, 0, 3);
   LayoutFiltros->addWidget(new QLabel(QStringLiteral("Série"), this), 1, 2);
   LayoutFiltros->addWidget(edSerie, 1, 3);
   lblNumero = new QLabel(QStringLiteral("Nota Fiscal"), this);
   LayoutFiltros->addWidget(lblNumero, 2, 2);
-  LayoutFiltros->addWidget(par(edNotaIni, edNotaFim), 2, 3);
+  LayoutFiltros->addWidget(ParDeCampos(this, edNotaIni, edNotaFim), 2, 3);
   auto* situacao = new QGroupBox(QStringLiteral("Situação"), this);
   auto* sitLayout = new QGridLayout(situacao);
   rgSit = new QButtonGroup(this);
@@ -122,7 +121,8 @@ TGerenciadorRecebidos::TGerenciadorRecebidos(QWidget* parent, std::vector<TColun
   connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
     TRowSet& rs = DmView->cdsEnviadas;
     if (!rs.Active()) return;
-    DefinirIndice(rs, FColunas[static_cast<std::size_t>(coluna)].Campo, false);
+    FIndice = FColunas[static_cast<std::size_t>(coluna)].Campo;
+    DefinirIndice(rs, FIndice, false);
     PreencherGrade(DBGrid1, rs, FColunas, FormatarCampoNota, "ID");
     MostrarDetalhes();
   });
@@ -173,7 +173,8 @@ void TGerenciadorRecebidos::Selecionar() {
   }
   try {
     f.Abrir(rs);
-    DefinirIndice(rs, "ID", false);
+    FIndice = "ID";
+    DefinirIndice(rs, FIndice, false);
     if (anterior.isValid() && !rs.Locate("ID", anterior)) rs.First();
   } catch (const std::exception& e) {
     MostrarMensagem(FPrefixoErro + "\r" + e.what(), "ERRO", TMsgIcone::Erro, this);
@@ -190,6 +191,7 @@ void TGerenciadorRecebidos::AtualizarLista() {
   if (!rs.Active()) return;
   const QVariant atual = rs.IsEmpty() ? QVariant() : rs.FieldByName("ID").Valor();
   rs.Refresh();
+  DefinirIndice(rs, FIndice, false);
   if (atual.isValid() && !rs.Locate("ID", atual)) rs.First();
   PreencherGrade(DBGrid1, rs, FColunas, FormatarCampoNota, "ID");
   MostrarDetalhes();

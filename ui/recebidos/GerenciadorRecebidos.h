@@ -26,6 +26,19 @@ namespace tarvo {
 
 class TRowSet;
 
+// The list of received NF-e and CT-e, issuer first.
+extern const std::vector<TColunaGrade> kColunasRecebidos;
+
+// Function codes of the user control shared by the received NF-e and CT-e managers.
+enum TDireitoRecebidos : int {
+  fcRecConsultar = 33,
+  fcRecChave = 34,
+  fcRecDistribuir = 35,
+  fcRecVisualizar = 44,
+  fcRecXMLNota = 45,
+  fcRecXMLCan = 46,
+};
+
 // The frame of the managers of received documents (and of the NFS-e): the filters of entry,
 // emission and revision dates, issuer, series, number range and situation; the list
 // DmView->cdsEnviadas of the documents found, whose current row the commands act on; the
@@ -97,6 +110,8 @@ private:
 
   std::vector<TColunaGrade> FColunas;
   std::string FPrefixoErro;
+  // The list's order: "ID" after a search, a column's field once its title is clicked.
+  std::string FIndice = "ID";
 };
 
 }  // namespace tarvo
