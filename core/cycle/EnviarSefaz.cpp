@@ -17,6 +17,7 @@
 #include "core/cycle/ImportacaoXML.h"
 #include "core/cycle/Log.h"
 #include "core/cycle/Revisao.h"
+#include "core/mail/EmailDocumentos.h"
 #include "core/nfse/ProcessaNFSe.h"
 #include "core/persistence/RegistrosFiscais.h"
 #include "core/persistence/RetornoERP.h"
@@ -258,6 +259,7 @@ void TfEnviarSefaz::Ciclo() {
   passo("LoadXMLCCeEntrada", ExecutaAoEnviar.LoadXMLCCeEntrada, [] { LoadXMLCCeEntrada(); });
   passo("LoadNFeXML", ExecutaAoEnviar.LoadNFeXMLEvento, [] { LoadNFeXML(); });
   passo("ProcessaNFES", Parametros_NFS.Habilitado, [] { ProcessaNFESNoCiclo(); });
+  passo("EnviarEmailsPendentesNFSe", Parametros_NFS.Habilitado, [] { EnviarEmailsPendentesNFSe(); });
   passo("RevisaSTATUS", ExecutaAoEnviar.RevisaSTATUS, [] {
     try {
       RevisaSTATUS(10);

@@ -1,8 +1,16 @@
+// The NFS-e headers come first: Qt's "emit" macro would eat a member of the NFS-e model.
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
+
 #include "core/mail/EmailDocumentos.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,13 +20,16 @@
 #include "core/cycle/Log.h"
 #include "core/cycle/RotinasComuns.h"
 #include "core/documents/Impressao.h"
+#include "core/mail/ErroEmail.h"
 #include "core/mail/SendEmailWithZURe.h"
+#include "core/nfse/RotinasNFSe.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DMCTe.h"
+#include "core/startup/DMNFSe.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
@@ -166,15 +177,20 @@ bool RegistrarEnvio(const TDadosDocumento& doc, int status, const std::string& t
   return Nota_Gravar(doc, status, texto, modelo, momento);
 }
 
+// The message leaves through the next sending account's mail client.
+void EnviarPelaProximaConta(const std::function<void(const std::shared_ptr<TZUReMailSmtp>&)>& enviar) {
+  ProximaContaEmail();
+  auto envio = TSendEmailWithZURe::New(Email);
+  enviar(envio->GetZUReMail());
+}
+
 // Sends through the next sending account: 55 with the addresses once the server took the
 // message; a refusal records 51 with the reason and is raised. The client raises every refusal
 // of the server, so a failure is never taken for a send.
 void EnviarERegistrar(const TDadosDocumento& doc, int modelo, const std::string& enderecos, const std::string& rotina,
                       const std::function<void(const std::shared_ptr<TZUReMailSmtp>&)>& enviar) {
   try {
-    ProximaContaEmail();
-    auto envio = TSendEmailWithZURe::New(Email);
-    enviar(envio->GetZUReMail());
+    EnviarPelaProximaConta(enviar);
   } catch (const std::exception& e) {
     const std::string mensagem = std::string("Erro ao distribuir email: ") + e.what();
     GravarLog(2, rotina + " -> " + mensagem);
@@ -297,6 +313,125 @@ void SendEmailCTe(const std::string& chave, const std::string& enderecos, bool c
     DMCTe->EnviarEmailCTe(mail, enderecos, xml, comDacte);
   });
   GravarLog(3, "SendEmailCTe -> " + chave + " Para: " + enderecos);
+}
+
+}  // namespace tarvo
+
+// ------------------------------------------------------------------------ NFS-e mail
+
+namespace tarvo {
+
+namespace {
+
+// The failed sends of the row, counted so that a mail that keeps failing is given up.
+int ContarFalhaNFSe(std::int64_t notaId) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  PrepararOuErro(q, "UPDATE NOTA SET EMAIL_ENVIADO_QTD_ERROS = COALESCE(EMAIL_ENVIADO_QTD_ERROS, 0) + 1 WHERE ID = :ID");
+  q.bindValue(":ID", static_cast<qlonglong>(notaId));
+  ExecutarOuErro(q);
+  return FalhasNFSe(notaId);
+}
+
+}  // namespace
+
+int FalhasNFSe(std::int64_t notaId) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  PrepararOuErro(q, "SELECT COALESCE(EMAIL_ENVIADO_QTD_ERROS, 0) FROM NOTA WHERE ID = :ID");
+  q.bindValue(":ID", static_cast<qlonglong>(notaId));
+  ExecutarOuErro(q);
+  return q.next() ? q.value(0).toInt() : 0;
+}
+
+void SendEmailNFSe(int numeroRps, const std::string& enderecos, int serie) {
+  GravarLog(1, "SendEmailNFSe -> RPS " + std::to_string(numeroRps) + " Para: " + enderecos);
+  if (!DMNFSe) throw EZUReException("ERRO: Envio de NOta de Servico -> Módulo de dados DMNFSe não criado");
+  struct TListaLimpa {
+    ~TListaLimpa() { DMNFSe->ZUReNFSeX().NotasFiscais().Clear(); }
+  } limpar;
+  std::string para, numero, xml, cancelamento, pdf;
+  std::int64_t id = 0;
+  try {
+    ConfigurarNFSe();
+    if (!DMNFSe->AbrirNota(AmbienteNFSe(), numeroRps, serie)) return;
+    TRowSet& nota = DMNFSe->cdsNota;
+    id = nota.FieldByName("ID").AsInt64();
+    xml = nota.FieldByName("FILE_XML").AsString();
+    cancelamento = nota.FieldByName("FILE_CAN").AsString();
+    numero = Trim(nota.FieldByName("NUMERO").AsString());
+    para = Trim(enderecos).empty() ? Trim(nota.FieldByName("EMAIL").AsString()) : enderecos;
+    // No address and nothing stored: nothing to send, nothing to record.
+    if (Trim(para).empty() || Trim(xml).empty()) return;
+    // The DANFSe is written where its print keeps it, marked cancelled for a cancelled note.
+    try {
+      GerarPDFNFSe(numeroRps, serie);
+      pdf = DMNFSe->ZUReNFSeXDANFSeFR().ArquivoPDF();
+      if (pdf.empty() || !fs::is_regular_file(pdf)) throw EZUReException("PDF não gerado");
+    } catch (const std::exception& e) {
+      throw EZUReException(std::string("Erro ao salvar salvar o PDF da NFS ") + e.what());
+    }
+  } catch (const std::exception& e) {
+    throw EZUReException(std::string("ERRO: Envio de NOta de Servico -> ") + e.what());
+  }
+
+  const std::string numero9 = IntToStrZero(std::atoi(numero.c_str()), 9);
+  try {
+    EnviarPelaProximaConta([&](const std::shared_ptr<TZUReMailSmtp>& mail) {
+      mail->Clear();
+      mail->AddAddress(para);
+      mail->SetSubject("Nota de Serviço RPS " + numero);
+      mail->SetBody({"Nota Fiscal de Serviço de RPS número " + numero, "",
+                     "* E-Mail enviado automaticamente, não responda este e-mail"});
+      mail->ClearAttachments();
+      // The recipient receives the NFS-e as the city gave it, byte for byte.
+      mail->AddAttachment(xml, "NFSe" + numero9 + ".XML");
+      mail->AddAttachmentFile(pdf);
+      if (!Trim(cancelamento).empty()) mail->AddAttachment(cancelamento, "NFSe_ProtCan" + numero9 + ".XML");
+      mail->Send();
+    });
+    TTransacaoGlobal t;
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    PrepararOuErro(q, "UPDATE NOTA SET EMAIL_ENVIADO = :AGORA WHERE ID = :ID");
+    q.bindValue(":AGORA", ParaQDateTime(Now()));
+    q.bindValue(":ID", static_cast<qlonglong>(id));
+    ExecutarOuErro(q);
+    DMNFSe->GravaLog(para, 55, numeroRps);
+    t.Commit();
+  } catch (const std::exception& e) {
+    const std::string mensagem = std::string("Erro ao distribuir e-mail: ") + e.what();
+    GravarLog(2, "SendEmailNFSe -> " + mensagem);
+    try {
+      TTransacaoGlobal t;
+      DMNFSe->GravaLog(mensagem, 51, numeroRps);
+      const int falhas = ContarFalhaNFSe(id);
+      t.Commit();
+      if (falhas == Email.TentativasDistribuicao)
+        GravarErroEmail("E-mail da NFS-e do RPS " + std::to_string(numeroRps) + " abandonado após " +
+                        std::to_string(falhas) + " tentativas: " + e.what());
+    } catch (const std::exception& e2) {
+      GravarLog(2, std::string("SendEmailNFSe -> ") + e2.what());
+    }
+    return;
+  }
+  GravarLog(3, "SendEmailNFSe -> RPS " + std::to_string(numeroRps) + " Para: " + para);
+}
+
+void EnviarEmailsPendentesNFSe() {
+  if (!DMNFSe) return;
+  TRowSet& e = DMNFSe->cdsEnviarEmails;
+  e.Close();
+  e.SetParametro("TPAMB", AmbienteNFSe());
+  e.Open();
+  std::vector<std::pair<std::int64_t, int>> pendentes;
+  for (e.First(); !e.Eof(); e.Next())
+    pendentes.emplace_back(e.FieldByName("ID").AsInt64(), e.FieldByName("NFS_NUMERO_RPS").AsInteger());
+  e.Close();
+  for (const auto& [id, rps] : pendentes) {
+    // A mail given up after its tries is not sent again every cycle.
+    if (FalhasNFSe(id) >= Email.TentativasDistribuicao) continue;
+    QCoreApplication::processEvents();
+    SendEmailNFSe(rps, "", 1);
+  }
 }
 
 }  // namespace tarvo

@@ -3,6 +3,7 @@
 // The e-mails that carry an authorised document to its recipients, and the rotation of the
 // issuer's sending accounts.
 
+#include <cstdint>
 #include <string>
 
 namespace tarvo {
@@ -29,5 +30,22 @@ void SendEmail(const std::string& chave, const std::string& enderecos, bool comD
 // raises it. Empty addresses send and record nothing. Raises "Erro Fatal !" for a key that is
 // not stored and "CTe não autorizada pela Sefaz !" for a CT-e without protocol.
 void SendEmailCTe(const std::string& chave, const std::string& enderecos, bool comDacte);
+
+// E-mails the stored NFS-e of that RPS number and series in the configured environment to the
+// addresses (empty: the row's EMAIL): its XML byte for byte as "NFSe<number>.XML", its DANFSe
+// PDF written into the dated pdf folder and, for a cancelled one, the cancellation as
+// "NFSe_ProtCan<number>.XML". A send stamps EMAIL_ENVIADO and records 55 with the addresses; a
+// failed one records 51 with the reason, counts one more EMAIL_ENVIADO_QTD_ERROS (the last of
+// [Email] TentativasDistribuicao is reported in the e-mail error file) and is not raised. No
+// row or no address sends nothing. A failure before the send raises "ERRO: Envio de NOta de
+// Servico -> " + the reason.
+void SendEmailNFSe(int numeroRps, const std::string& enderecos, int serie);
+
+// The cycle step: every stored NFS-e of the environment with an address and no e-mail sent,
+// unless its mail has failed [Email] TentativasDistribuicao times.
+void EnviarEmailsPendentesNFSe();
+
+// The failed e-mail sends counted on the NOTA row of that ID.
+int FalhasNFSe(std::int64_t notaId);
 
 }  // namespace tarvo
