@@ -21,6 +21,7 @@
 #include "dfe/base/StrUtils.h"
 #include "ui/emitidos/FrmViewXML.h"
 #include "ui/recebidos/FrmRecebidosNFSe.h"
+#include "ui/widgets/EntradaTexto.h"
 
 namespace tarvo::teste {
 namespace {
@@ -221,6 +222,34 @@ TEST_F(FrmRecebidosNFSeTest, TheXmlCommandsShowTheStoredTextsBehindTheirRights) 
               "Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: " + std::to_string(direito));
   }
   EXPECT_EQ(ServidorNFSe().RequestCount(), 0u);
+}
+
+TEST_F(FrmRecebidosNFSeTest, DistributionAsksForTheAddressesAndACancelledBoxSendsNothing) {
+  const int id = Rps(31, 310);
+  Executar("UPDATE NOTA SET EMAIL = 'fiscal@tomadora.com.br', FILE_XML = '" + CompNfse("310", "31", "1") +
+           "' WHERE ID = " + std::to_string(id));
+  TFRecebidosNFSe w;
+  Buscar(w, 31, 31);
+  const int antes = Historicos(id);
+  std::vector<std::string> pedidos;
+  std::optional<QString> resposta;
+  const auto anterior = DefinirRespondedorEntrada([&](const QString& titulo, const QString& prompt) {
+    pedidos.push_back(DeQString(titulo) + "|" + DeQString(prompt));
+    return resposta;
+  });
+  w.btnDistribuir->click();
+  EXPECT_EQ(pedidos, std::vector<std::string>{"E-Mail|E-Mail"});
+  EXPECT_EQ(Historicos(id), antes);
+  EXPECT_TRUE(w.btnDistribuir->isEnabled());
+
+  // Confirmed: the mail is tried for the typed address; with no sending account it fails, and
+  // the failure is what the history records.
+  resposta = QStringLiteral("outro@tomadora.com.br");
+  w.btnDistribuir->click();
+  DefinirRespondedorEntrada(anterior);
+  EXPECT_EQ(Texto("SELECT FIRST 1 STSCOD FROM NOTALOG WHERE NOTA_ID = " + std::to_string(id) + " ORDER BY SEQ DESC"),
+            "51");
+  EXPECT_TRUE(w.btnDistribuir->isEnabled());
 }
 
 }  // namespace

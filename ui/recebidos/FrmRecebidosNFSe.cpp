@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/mail/EmailDocumentos.h"
 #include "core/nfse/RotinasNFSe.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
@@ -30,6 +31,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "ui/emitidos/FrmViewXML.h"
+#include "ui/widgets/EntradaTexto.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
@@ -154,6 +156,7 @@ TFRecebidosNFSe::TFRecebidosNFSe(QWidget* parent) : TGerenciadorRecebidos(parent
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
   btnAtualizar = new QPushButton(QStringLiteral("Atualizar Status"), this);
   btnAtualizar->setToolTip(QStringLiteral("Atualiza o Status do documento"));
+  btnDistribuir = new QPushButton(QStringLiteral("Distribuir XML"), this);
   btnExcluir = new QPushButton(QStringLiteral("Excluir"), this);
   btnXMLNota = new QPushButton(QStringLiteral("XML Nota"), this);
   btnXMLCan = new QPushButton(QStringLiteral("XML Can"), this);
@@ -161,17 +164,19 @@ TFRecebidosNFSe::TFRecebidosNFSe(QWidget* parent) : TGerenciadorRecebidos(parent
   btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
   int i = 0;
   for (QPushButton* b :
-       {btnImprimir, btnCancelar, btnAtualizar, btnExcluir, btnXMLNota, btnXMLCan, btnXMLRecebido, btnFechar}) {
+       {btnImprimir, btnCancelar, btnAtualizar, btnDistribuir, btnExcluir, btnXMLNota, btnXMLCan, btnXMLRecebido,
+        btnFechar}) {
     LayoutComandos->addWidget(b, i / 2, i % 2);
     ++i;
   }
-  LayoutComandos->setRowStretch(4, 1);
+  LayoutComandos->setRowStretch(5, 1);
   LayoutPrincipal->addWidget(new QLabel(QStringLiteral("Controle de Logs"), this));
   LayoutPrincipal->addWidget(DBGrid2, 1);
 
   connect(btnImprimir, &QPushButton::clicked, this, [this] { Imprimir(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { Cancelar(); });
   connect(btnAtualizar, &QPushButton::clicked, this, [this] { AtualizarStatus(); });
+  connect(btnDistribuir, &QPushButton::clicked, this, [this] { DistribuirXML(); });
   connect(btnExcluir, &QPushButton::clicked, this, [this] { Excluir(); });
   connect(btnXMLNota, &QPushButton::clicked, this, [this] { VerXMLNFSe(btnXMLNota, fcXMLNota, "FILE_XML"); });
   connect(btnXMLCan, &QPushButton::clicked, this, [this] { VerXMLNFSe(btnXMLCan, fcXMLCan, "FILE_CAN"); });
@@ -241,6 +246,17 @@ void TFRecebidosNFSe::AtualizarStatus() {
     if (!ComLinhas() || !PermiteFuncao(fcAtualizar)) return;
     ConsultaNFSe(NumeroRps(), Serie());
     AtualizarLista();
+  });
+}
+
+// Mails the NFS-e to the addresses typed in the box, opened with the row's e-mail; the mail
+// itself records what was sent or why it failed.
+void TFRecebidosNFSe::DistribuirXML() {
+  ExecutarComando(btnDistribuir, [this] {
+    if (!ComLinhas()) return;
+    const auto enderecos =
+        PedirTexto(QStringLiteral("E-Mail"), QStringLiteral("E-Mail"), false, this, ParaQString(Campo("EMAIL")));
+    if (enderecos) SendEmailNFSe(NumeroRps(), DeQString(*enderecos), 1);
   });
 }
 

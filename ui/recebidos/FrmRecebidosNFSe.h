@@ -29,8 +29,8 @@ public:
   QLabel* lblTituloBarra = nullptr;  // the title bar's text (the heading is lblTitulo)
   QWidget *pnlSair, *pnlMaximizar;
   QRadioButton *rbRPS, *rbNFS;
-  QPushButton *btnImprimir, *btnCancelar, *btnAtualizar, *btnExcluir, *btnXMLNota, *btnXMLCan, *btnXMLRecebido,
-      *btnFechar;
+  QPushButton *btnImprimir, *btnCancelar, *btnAtualizar, *btnDistribuir, *btnExcluir, *btnXMLNota, *btnXMLCan,
+      *btnXMLRecebido, *btnFechar;
 
 protected:
   std::string CondicaoFixa() const override;
@@ -43,6 +43,7 @@ private:
   void Cancelar();
   void Imprimir();
   void AtualizarStatus();
+  void DistribuirXML();
   void Excluir();
   void VerXMLNFSe(QPushButton* botao, int direito, const char* campo);
   int NumeroRps();
