@@ -247,17 +247,17 @@ public:
   using EZUReException::EZUReException;
 };
 
+}  // namespace
+
 std::string UmaLinha(std::string texto) {
   for (char& ch : texto)
     if (ch == '\r' || ch == '\n') ch = ' ';
   return Trim(texto);
 }
 
-}  // namespace
-
-void MoverParaErrosEntrada(const std::string& caminho, const std::string& motivo) {
+std::string ArquivarEmErros(const std::string& caminho, const std::string& pastaErros, const std::string& motivo) {
   const fs::path arquivo(caminho);
-  const fs::path pasta = PastaErrosEntrada();
+  const fs::path pasta(pastaErros);
   std::error_code ec;
   fs::create_directories(pasta, ec);
   fs::path destino = pasta / arquivo.filename();
@@ -271,7 +271,12 @@ void MoverParaErrosEntrada(const std::string& caminho, const std::string& motivo
   GravarLinhaArquivo(FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) + " | " + arquivo.filename().string() + " | " +
                          UmaLinha(motivo),
                      (pasta / "ListaDeErros.txt").string());
-  GravarLog(2, "Arquivo movido para " + destino.string() + ": " + UmaLinha(motivo));
+  return destino.string();
+}
+
+void MoverParaErrosEntrada(const std::string& caminho, const std::string& motivo) {
+  const std::string destino = ArquivarEmErros(caminho, PastaErrosEntrada(), motivo);
+  GravarLog(2, "Arquivo movido para " + destino + ": " + UmaLinha(motivo));
   AvisarNoCiclo("2. ERRO: " + motivo);
 }
 

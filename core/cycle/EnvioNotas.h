@@ -49,5 +49,11 @@ std::string PastaErrosEntrada();
 // Moves a file of the entry folder into its errors folder, under a name not used there yet,
 // with its reason in "ERROS/ListaDeErros.txt", the log and the cycle's notice.
 void MoverParaErrosEntrada(const std::string& arquivo, const std::string& motivo);
+// Moves the file into that errors folder (made when missing) under a name not used there yet
+// and adds its line, with the reason on one line, to the folder's "ListaDeErros.txt"; returns
+// where the file went.
+std::string ArquivarEmErros(const std::string& arquivo, const std::string& pasta, const std::string& motivo);
+// The text on one line: line breaks become blanks, the ends trimmed.
+std::string UmaLinha(std::string texto);
 
 }  // namespace tarvo

@@ -43,12 +43,6 @@ std::string Juntar(const std::vector<std::string>& linhas) {
   return t;
 }
 
-std::string UmaLinha(std::string texto) {
-  for (char& c : texto)
-    if (c == '\r' || c == '\n') c = ' ';
-  return Trim(texto);
-}
-
 // The RPS number is the row's key: only an integer serves.
 int NumeroRps(const std::string& texto) {
   const std::string t = Trim(texto);
@@ -78,22 +72,8 @@ std::string Maiusculas(const std::string& texto, std::size_t tamanho) {
 // A file of the entry folder that failed goes aside, under a name not used there yet, with its
 // reason in the folder's list, the activity log and the cycle's notice.
 void MoverParaErrosNFSe(const std::string& caminho, const std::string& motivo) {
-  const fs::path arquivo(caminho);
-  const fs::path pasta = PastaErrosNFSe();
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  fs::path destino = pasta / arquivo.filename();
-  for (int n = 2; fs::exists(destino, ec); ++n)
-    destino = pasta / (arquivo.stem().string() + "_" + std::to_string(n) + arquivo.extension().string());
-  fs::rename(arquivo, destino, ec);
-  if (ec) {
-    fs::copy_file(arquivo, destino, ec);
-    if (!ec) fs::remove(arquivo, ec);
-  }
-  GravarLinhaArquivo(FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) + " | " + arquivo.filename().string() + " | " +
-                         UmaLinha(motivo),
-                     (pasta / "ListaDeErros.txt").string());
-  AvisarNoCiclo("NFSe: arquivo movido para " + destino.string() + ": " + UmaLinha(motivo));
+  const std::string destino = ArquivarEmErros(caminho, PastaErrosNFSe(), motivo);
+  AvisarNoCiclo("NFSe: arquivo movido para " + destino + ": " + UmaLinha(motivo));
 }
 
 struct TRpsPendente {
