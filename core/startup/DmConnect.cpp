@@ -1,5 +1,6 @@
 #include "core/startup/DmConnect.h"
 
+#include <QSqlDatabase>
 #include <filesystem>
 
 #include "core/persistence/FirebirdEmbutido.h"
@@ -36,6 +37,8 @@ void TDmConnect::DataModuleCreate() {
     dbxConexao.Password = SenhaBancoDeDados(ini);
     dbxConexaoBeforeConnect();
     dbxConexao.Abrir();
+    QSqlDatabase banco = dbxConexao.Banco();
+    AtualizarEsquemaBanco(banco);
   } catch (const EEncerrarPrograma&) {
     throw;
   } catch (const std::exception& e) {
