@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/persistence/FirebirdEmbutido.h"
+#include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/StrUtils.h"
 #include "support/Comando.h"
@@ -83,6 +84,29 @@ TEST(EsquemaBancoTest, AnOlderDatabaseIsWidenedAtConnectionAndKeepsItsRows) {
   ASSERT_NE(StrToIntDef(formato, 0), 0) << formato;
   { TBancoTeste banco(TBancoTeste::TExistente{}, pasta); }
   EXPECT_EQ(FormatoDaTabela(arquivo), formato);
+}
+
+// A database that refuses the change (here one made read-only) still opens: the program goes
+// on for every other document, and says why a national NFS-e cannot be stored yet.
+TEST(EsquemaBancoTest, ARefusedWideningIsShownAndTheProgramGoesOn) {
+  const std::string pasta = NovaPasta("esquema-somente-leitura");
+  const std::string arquivo = pasta + "/dados/TARVO.FDB";
+  CriarBancoAntigo(pasta, arquivo);
+  std::string saida;
+  ASSERT_EQ(ExecutarComando("gfix -user SYSDBA -mode read_only '" + arquivo + "'", &saida), 0) << saida;
+  EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + arquivo + "\n");
+  TCaixasGravadas caixas;
+  DmConnect = new TDmConnect();
+  EXPECT_NO_THROW(DmConnect->DataModuleCreate());
+  EXPECT_TRUE(DmConnect->dbxConexao.Aberta());
+  EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA"), "2");
+  delete DmConnect;
+  DmConnect = nullptr;
+  ASSERT_EQ(caixas.Textos.size(), 1u);
+  EXPECT_TRUE(caixas.Textos[0].starts_with("Não foi possível alargar as colunas CHNFE e NFS_NUMERO_NFSE da tabela NOTA"))
+      << caixas.Textos[0];
+  EXPECT_NE(caixas.Textos[0].find("read-only"), std::string::npos) << caixas.Textos[0];
+  EXPECT_NE(Isql(arquivo, "SHOW TABLE NOTA;").find("CHNFE                           VARCHAR(44)"), std::string::npos);
 }
 
 }  // namespace
