@@ -204,13 +204,14 @@ void GravarNotaNFSe(const nfse::TNFSe& nota) {
   n.FieldByName("TPAMB").SetAsInteger(AmbienteDaNota(nota));
   n.FieldByName("ENV_REC").SetAsString("E");
   if (!Trim(nota.refNF).empty()) n.FieldByName("CHNFE").SetAsString(Utf8Substr(Trim(nota.refNF), 0, 44));
+  if (const std::string chave = ChaveDeAcessoGuardada(nota); !chave.empty()) n.FieldByName("CHNFE").SetAsString(chave);
   n.FieldByName("SERIE").SetAsInteger(serie);
   n.FieldByName("EMISSAO").SetAsDateTime(nota.DataEmissao);
   n.FieldByName("CNPJ_DESTINATARIO")
       .SetAsString(Utf8Substr(OnlyAlphaNum(nota.Tomador.IdentificacaoTomador.CpfCnpj), 0, 14));
   n.FieldByName("RAZAO_DESTINATARIO").SetAsString(Maiusculas(nota.Tomador.RazaoSocial, 59));
   n.FieldByName("VLNOTA").SetAsCurrency(Currency::FromDouble(nota.Servico.Valores.ValorLiquidoNfse).Round(2));
-  if (Trim(nota.Numero) > "0") n.FieldByName("NFS_NUMERO_NFSE").SetAsInteger(NumeroRps(nota.Numero));
+  if (Trim(nota.Numero) > "0") n.FieldByName("NFS_NUMERO_NFSE").SetAsInteger(NumeroNFSeInteiro(nota.Numero));
   if (!Trim(nota.CodigoVerificacao).empty())
     n.FieldByName("NPROT").SetAsString(Utf8Substr(Trim(nota.CodigoVerificacao), 0, 25));
   if (nota.SituacaoNfse == nfse::TStatusNFSe::snNormal) n.FieldByName("CSTAT").SetAsInteger(0);

@@ -14,6 +14,7 @@
 #include "dfe/base/Currency.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 
 namespace tarvo {
 
@@ -37,13 +38,44 @@ bool AbrirNota(int numeroRps, int serie) { return DMNFSe->AbrirNota(AmbienteNFSe
 
 std::string Campo(const char* nome) { return Trim(DMNFSe->cdsNota.FieldByName(nome).AsString()); }
 
-// The number the city gave, as the integer column keeps it.
-int NumeroInteiro(const std::string& texto) {
-  const std::string t = Trim(texto);
-  std::int64_t v = 0;
-  if (t.empty() || OnlyNumbers(t) != t || t.size() > 10 || (v = std::stoll(t)) > 2147483647)
-    throw EZUReException("Número da NFS-e inválido: \"" + t + "\"");
-  return static_cast<int>(v);
+bool Oferecida(nfse::TMetodo metodo) {
+  const nfse::TZUReNFSeXProvider* p = DMNFSe->ZUReNFSeX().Provider();
+  return p && p->ConfigGeral().Oferecidas.Contem(metodo);
+}
+
+// The city answers the consultation by NFS-e number (the national API does not: it answers by
+// access key and by declaration Id).
+bool ConsultaPorNumeroOferecida() {
+  return Oferecida(nfse::TMetodo::tmConsultarNFSe) || Oferecida(nfse::TMetodo::tmConsultarNFSePorFaixa);
+}
+
+// The city's errors of the last answer, one a line, after a line break; empty without any.
+std::string ErrosDaResposta(const nfse::TNFSeWebserviceResponse& r) {
+  std::string t;
+  for (int i = 0; i < r.Erros.Count(); ++i)
+    t += "\r\n" + Trim(r.Erros.Items(i)->Codigo + " - " + r.Erros.Items(i)->Descricao);
+  return t;
+}
+
+// The access key of the row's NFS-e: the stored one, else the one the city gives for the
+// declaration as it was sent (its Id made, as at the emission, from the configured issuer).
+std::string ChaveDaNota(int numeroRps) {
+  const std::string guardada = Campo("CHNFE");
+  if (!guardada.empty()) return guardada;
+  Notas().Clear();
+  Notas().LoadFromString(DMNFSe->cdsNota.FieldByName("FILE_REC").AsString(), true);
+  nfse::TNotaFiscal* n = PrimeiraNota();
+  if (!n) throw EZUReException("RPS " + std::to_string(numeroRps) + ": o XML gravado não contém RPS");
+  PrestadorDoEmitente(n->NFSe().Prestador);
+  n->GerarXML();
+  nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
+  c.ConsultarDPSPorChave(n->NFSe().InfID.ID);
+  const nfse::TNFSeConsultaNFSeporRpsResponse& r = c.WebService().ConsultaNFSeporRps;
+  const std::string chave = Trim(r.idNota);
+  if (chave.empty())
+    throw EZUReException("Número RPS <" + std::to_string(numeroRps) +
+                         "> não encontrado no WebService da Prefeitura..\r\n..: CNFSe-002 :.." + ErrosDaResposta(r));
+  return chave;
 }
 
 // The guard of one routine's work on the global transaction: a failure rolls it back and
@@ -93,6 +125,18 @@ void PrestadorDoEmitente(nfse::TDadosPrestador& p) {
   p.Endereco.UF = Emitente.UF;
   p.Endereco.CEP = Emitente.CEP;
   p.Endereco.xMunicipio = Emitente.xMun;
+}
+
+std::int64_t NumeroNFSeInteiro(const std::string& texto) {
+  const std::string t = Trim(texto);
+  // Eighteen digits always fit in 64 bits; the national number has up to 13.
+  if (t.empty() || OnlyNumbers(t) != t || t.size() > 18) throw EZUReException("Número da NFS-e inválido: \"" + t + "\"");
+  return std::stoll(t);
+}
+
+std::string ChaveDeAcessoGuardada(const nfse::TNFSe& nota) {
+  if (!Oferecida(nfse::TMetodo::tmConsultarNFSePorChave)) return {};
+  return Utf8Substr(Trim(nota.ChaveAcesso), 0, 50);
 }
 
 std::string& NumeroNFSeAtual() {
@@ -157,7 +201,14 @@ void ConsultaNFSe(int numeroRps, int serie) {
     Notas().Clear();
     Notas().LoadFromString(nota.FieldByName("FILE_REC").AsString(), true);
     const std::string numeroNFSe = Campo("NFS_NUMERO_NFSE");
-    if (Emitente.cMun != kCidadeSantos) {
+    if (!ConsultaPorNumeroOferecida()) {
+      const std::string chave = ChaveDaNota(numeroRps);
+      c.ConsultarNFSePorChave(chave);
+      if (XmlDaPrimeira().empty())
+        throw EZUReException("Chave NFSe <" + chave + "> não encontrada no WebService da Prefeitura..\r\n" +
+                             "..: CNFSe-003 :.." + ErrosDaResposta(c.WebService().ConsultaNFSe));
+      NumeroNFSeAtual() = PrimeiraNota()->NFSe().Numero;
+    } else if (Emitente.cMun != kCidadeSantos) {
       if (!numeroNFSe.empty() && numeroNFSe != "0") {
         NumeroNFSeAtual() = numeroNFSe;
         c.ConsultarNFSePorNumero(numeroNFSe, 1);
@@ -194,8 +245,11 @@ void ConsultaNFSe(int numeroRps, int serie) {
       nota.FieldByName("FILE_CAN").Clear();
       nota.FieldByName("NPROTCAN").Clear();
     }
-    nota.FieldByName("NFS_NUMERO_NFSE").SetAsInteger(NumeroInteiro(nfse.Numero));
-    nota.FieldByName("NPROT").SetAsString(nfse.CodigoVerificacao);
+    nota.FieldByName("NFS_NUMERO_NFSE").SetAsInteger(NumeroNFSeInteiro(nfse.Numero));
+    // The national NFS-e's verification code is its whole key, which CHNFE keeps.
+    nota.FieldByName("NPROT").SetAsString(Utf8Substr(nfse.CodigoVerificacao, 0, 25));
+    if (const std::string chave = ChaveDeAcessoGuardada(nfse); !chave.empty())
+      nota.FieldByName("CHNFE").SetAsString(chave);
     nota.FieldByName("VLNOTA").SetAsCurrency(Currency::FromDouble(nfse.Servico.Valores.ValorLiquidoNfse).Round(2));
     nota.Post();
     if (cancelada)
@@ -246,6 +300,45 @@ void GerarPDFNFSe(int numeroRps, int serie) {
   });
 }
 
+namespace {
+
+// The cancellation as an event of the note's key, for a city that registers it so (the
+// national API has no cancellation of its own). The event the city returns is the proof
+// FILE_CAN keeps: the NFS-e document itself does not change when it is cancelled.
+void CancelarPorEvento(int numeroRps, const std::string& motivo, int serie, const std::string& codigo) {
+  nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
+  nfse::TInfEvento evento;
+  nfse::TpedRegEvento& p = evento.pedRegEvento;
+  p.tpAmb = AmbienteNFSe();
+  p.verAplic = "Tarvo";
+  // Written with the state's offset: the state's clock, whatever the machine's zone.
+  p.dhEvento = DataHoraAtualTimeZone(c.Configuracoes().WebServices().TimeZoneConf(), c.Configuracoes().WebServices().UF());
+  p.chNFSe = ChaveDaNota(numeroRps);
+  p.nPedRegEvento = 1;
+  p.tpEvento = nfse::TtpEvento::teCancelamento;
+  p.cMotivo = StrToIntDef(codigo, 1);
+  p.xMotivo = motivo;
+  c.EnviarEvento(evento);
+  const nfse::TNFSeEnviarEventoResponse& r = c.WebService().EnviarEvento;
+  if (!r.SucessoCanc) {
+    const std::string erros = Trim(ErrosDaResposta(r));
+    DMNFSe->GravaLog(erros.empty() ? "NFS-e não cancelada" : erros, 31, numeroRps);
+    return;
+  }
+  EmTransacao([&](TTransacaoGlobal& t) {
+    if (!AbrirNota(numeroRps, serie)) throw EZUReException("RPS " + std::to_string(numeroRps) + " não localizado");
+    TRowSet& nota = DMNFSe->cdsNota;
+    nota.Edit();
+    nota.FieldByName("FILE_CAN").SetAsString(r.ArquivoRetorno);
+    nota.FieldByName("NPROTCAN").SetAsString(codigo);
+    nota.Post();
+    DMNFSe->GravaLog("CANCELADA", 35, numeroRps);
+    t.Commit();
+  });
+}
+
+}  // namespace
+
 void CancelarNFSe(int numeroRps, const std::string& motivo, int serie) {
   ConfigurarNFSe();
   nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
@@ -258,6 +351,10 @@ void CancelarNFSe(int numeroRps, const std::string& motivo, int serie) {
   const std::string codigoVerificacao = Campo("NPROT");
   DMNFSe->GravaLog("Solicitado o cancelamento", 30, numeroRps);
   try {
+    if (!Oferecida(nfse::TMetodo::tmCancelarNFSe) && Oferecida(nfse::TMetodo::tmEnviarEvento)) {
+      CancelarPorEvento(numeroRps, motivo, serie, "1");
+      return;
+    }
     nfse::TInfCancelamento pedido;
     pedido.NumeroNFSe = numeroNFSe;
     if (!chave.empty()) pedido.ChaveNFSe = chave;

@@ -86,6 +86,36 @@ std::string ScriptBancoDeDados() {
   return arquivo.readAll().toStdString();
 }
 
+void AtualizarEsquemaBanco(QSqlDatabase& db) {
+  // The national NFS-e's access key (50 characters) and number (up to 13 digits).
+  static const struct {
+    const char* Coluna;
+    const char* Tipo;
+    int Tamanho;  // characters; 0 for a whole number, wide when it is a 64-bit one
+  } colunas[] = {
+      {"CHNFE", "VARCHAR(50)", 50},
+      {"NFS_NUMERO_NFSE", "BIGINT", 0},
+  };
+  // Field types of the system tables: 7 SMALLINT, 8 INTEGER, 16 BIGINT.
+  constexpr int kSmallint = 7, kInteger = 8;
+  for (const auto& c : colunas) {
+    QSqlQuery q(db);
+    PrepararOuErro(q,
+                   "SELECT F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
+                   "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                   "WHERE R.RDB$RELATION_NAME = 'NOTA' AND R.RDB$FIELD_NAME = :COLUNA");
+    q.bindValue(":COLUNA", QString::fromLatin1(c.Coluna));
+    ExecutarOuErro(q);
+    if (!q.next()) continue;
+    const int tipo = q.value(0).toInt();
+    const bool estreita = c.Tamanho > 0 ? q.value(1).toInt() < c.Tamanho : tipo == kSmallint || tipo == kInteger;
+    q.finish();
+    if (!estreita) continue;
+    QSqlQuery alterar(db);
+    ExecutarOuErro(alterar, std::string("ALTER TABLE NOTA ALTER COLUMN ") + c.Coluna + " TYPE " + c.Tipo);
+  }
+}
+
 std::vector<std::string> DividirScript(const std::string& script) {
   std::vector<std::string> comandos;
   std::string terminador = ";";

@@ -32,6 +32,12 @@ std::string CaminhoBanco(const std::string& host, const std::string& arquivo);
 void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, const std::string& senha,
                        const std::function<void(QSqlDatabase&)>& completar = {});
 
+// Brings a database made by an earlier program up to the columns this one writes: a column
+// found narrower in the system tables is widened in place (ALTER COLUMN TYPE keeps its data
+// and its name for every reader); a column already wide enough is left alone, so it runs at
+// every connection. A failed change raises with the database's message.
+void AtualizarEsquemaBanco(QSqlDatabase& db);
+
 // The schema script embedded in the program.
 std::string ScriptBancoDeDados();
 

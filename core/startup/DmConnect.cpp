@@ -1,7 +1,9 @@
 #include "core/startup/DmConnect.h"
 
+#include <QSqlDatabase>
 #include <filesystem>
 
+#include "core/cycle/Log.h"
 #include "core/persistence/FirebirdEmbutido.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/IniFile.h"
@@ -30,12 +32,28 @@ void TDmConnect::dbxConexaoBeforeConnect() {
   dbxConexao.UserName = UsuarioBancoDeDados(ini);
 }
 
+void TDmConnect::AtualizarEsquema() {
+  try {
+    QSqlDatabase banco = dbxConexao.Banco();
+    AtualizarEsquemaBanco(banco);
+  } catch (const std::exception& e) {
+    // Every other document still goes as before: the program starts, and says why a national
+    // NFS-e cannot be stored yet (a database user without the right to alter the table).
+    const std::string texto = std::string("Não foi possível alargar as colunas CHNFE e NFS_NUMERO_NFSE da tabela NOTA;") +
+                              " as NFS-e do padrão nacional não poderão ser gravadas até que isso seja feito." +
+                              "\r\rMENSAGEM: \r" + e.what();
+    GravarLog(2, texto);
+    MostrarMensagem(texto, "ATENÇÃO", TIconeMensagem::imAviso);
+  }
+}
+
 void TDmConnect::DataModuleCreate() {
   try {
     TIniFile ini(ArquivoIni());
     dbxConexao.Password = SenhaBancoDeDados(ini);
     dbxConexaoBeforeConnect();
     dbxConexao.Abrir();
+    AtualizarEsquema();
   } catch (const EEncerrarPrograma&) {
     throw;
   } catch (const std::exception& e) {

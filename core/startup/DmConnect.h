@@ -22,14 +22,19 @@ public:
   TDmConnect(const TDmConnect&) = delete;
   TDmConnect& operator=(const TDmConnect&) = delete;
 
-  // Reads the password and opens the connection. A missing Tarvo.ini or a failed open shows
-  // its box and raises EEncerrarPrograma.
+  // Reads the password, opens the connection and widens the columns an older database keeps
+  // narrower (AtualizarEsquemaBanco). A missing Tarvo.ini or a failed open shows its box and
+  // raises EEncerrarPrograma; a widening the database refuses shows its box and the program
+  // goes on.
   void DataModuleCreate();
   // Sets the connection string from [CONEXAO_BANCO] (HostName default "LOCALHOST", DataBase
   // default "C:\Tarvo\Tarvo.FDB"; an empty HostName opens the file with the embedded engine).
   void dbxConexaoBeforeConnect();
 
   TConexao dbxConexao{"dbxConexao"};
+
+private:
+  void AtualizarEsquema();
 };
 
 extern TDmConnect* DmConnect;

@@ -44,7 +44,8 @@ CREATE TABLE NOTA (
   FILE_REC                BLOB SUB_TYPE TEXT,
   FILE_XML                BLOB SUB_TYPE TEXT,
   FILE_CAN                BLOB SUB_TYPE TEXT,
-  CHNFE                   VARCHAR(44),
+  /* An NF-e or CT-e key (44) or the national NFS-e key (50). */
+  CHNFE                   VARCHAR(50),
   NREC                    VARCHAR(25),
   NPROT                   VARCHAR(25),
   NPROTCAN                VARCHAR(25),
@@ -66,7 +67,8 @@ CREATE TABLE NOTA (
   CSTAT                   INTEGER,
   MODELO                  INTEGER NOT NULL,
   NFS_NUMERO_RPS          INTEGER,
-  NFS_NUMERO_NFSE         INTEGER,
+  /* The national NFS-e number has up to 13 digits. */
+  NFS_NUMERO_NFSE         BIGINT,
   NFS_CODIGO_VERIFICACAO  INTEGER,
   GUARDA_DOC_STATUS       INTEGER,
   GUARDA_DOC_TENTATIVAS   INTEGER,

@@ -71,6 +71,8 @@ void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
 
   NFSe->Numero = inf.nNFSe;
   NFSe->CodigoVerificacao = inf.ID;
+  // The Id is "NFS" and the access key; the key is what the API consults and cancels by.
+  NFSe->ChaveAcesso = inf.ID;
 
   TValores& v = NFSe->Servico.Valores;
   v.BaseCalculo = v.ValorServicos - v.ValorDeducoes - v.DescontoIncondicionado;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "core/cycle/EnvioNotas.h"
@@ -274,6 +276,78 @@ TEST(ProcessaNFSeSantos, TheFixedPausesAndTheConsultationRounds) {
   // The city's copy is stored in the configured environment's row, not in a new one.
   EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA"), "1");
   EXPECT_EQ(TextoSQL("SELECT NFS_NUMERO_NFSE FROM NOTA WHERE TPAMB = 2"), "501");
+}
+
+// The national standard's road: the DPS dropped in the entry folder is emitted, stored by its
+// access key (which the API consults and cancels by, as it offers no consultation by number)
+// and cancelled by an event.
+TEST(ProcessaNFSeNacional, ADpsIsEmittedStoredByItsKeyAndCancelledByAnEventFuso) {
+  TBancoNFSe banco("processa-nfse-nacional", kCidadeNacional);
+  ConfigurarNFSe();
+  WriteTestFile(banco.Pasta() + "/entrada/dps-7.xml", DpsNacional(DMNFSe->ZUReNFSeX(), 7, "1"));
+  ServidorNFSe().SetAnswers({EmitidaNacional(7), PorChaveNacional(7)});
+  ASSERT_EQ(MensagemDeErro([] { ProcessaNFES(); }), "");
+  EXPECT_EQ(Arquivos(banco.Pasta() + "/entrada"), std::vector<std::string>{});
+  auto pedidos = [] {
+    std::vector<std::string> p;
+    for (const auto& r : ServidorNFSe().Requests()) p.push_back(r.Method + " " + r.Path);
+    return p;
+  };
+  const std::string porChave = std::string("GET /nfse/nfse/") + kChaveNacional;
+  EXPECT_EQ(pedidos(), (std::vector<std::string>{"POST /nfse/nfse", porChave}));
+  EXPECT_EQ(Historia(7), "12 25");
+  EXPECT_EQ(banco.Impressas, 1);
+  EXPECT_EQ(TextoSQL("SELECT CHNFE FROM NOTA"), kChaveNacional);
+  EXPECT_EQ(TextoSQL("SELECT NFS_NUMERO_NFSE FROM NOTA"), kNumeroNacional);
+
+  // The archive: the NFS-e as UTF-8 without a byte-order mark, and its PDF.
+  const std::vector<std::string> arquivos = Arquivos(banco.Pasta() + "/nfse");
+  ASSERT_EQ(arquivos.size(), 2u);
+  EXPECT_TRUE(arquivos[0].starts_with("arqs_homologacao/nfse_saida/pdf/2026/03/10/")) << arquivos[0];
+  EXPECT_EQ(arquivos[1], std::string("arqs_homologacao/nfse_saida/xml/2026/03/10/N000000007S01E") + kCnpjNFSe +
+                             "-nfse.xml");
+  const std::string xml = ReadTestFile(banco.Pasta() + "/nfse/" + arquivos[1]);
+  EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << xml.substr(0, 40);
+  EXPECT_NE(xml.find(std::string("<nNFSe>") + kNumeroNacional + "</nNFSe>"), std::string::npos);
+  std::string texto;
+  ASSERT_EQ(ExecutarComando("pdftotext -layout '" + banco.Pasta() + "/nfse/" + arquivos[0] + "' -", &texto), 0);
+  EXPECT_NE(texto.find("Desenvolvimento de sistemas"), std::string::npos) << texto;
+
+  // Consulted again, the NFS-e goes by its stored key alone.
+  ServidorNFSe().ClearRequests();
+  ServidorNFSe().SetAnswers({PorChaveNacional(7)});
+  ASSERT_EQ(MensagemDeErro([] { ConsultaNFSe(7, 1); }), "");
+  EXPECT_EQ(pedidos(), std::vector<std::string>{porChave});
+  EXPECT_EQ(Historia(7), "12 25 25");
+
+  // The cancellation is the cancellation event of the key; the event is what FILE_CAN keeps.
+  ServidorNFSe().ClearRequests();
+  ServidorNFSe().SetAnswers({CanceladaNacional()});
+  CancelarNFSe(7, "Servico nao prestado ao tomador", 1);
+  EXPECT_EQ(pedidos(), std::vector<std::string>{std::string("POST /nfse/nfse/") + kChaveNacional + "/eventos"});
+  // The request's time is now, with the state's offset, whatever the machine's zone.
+  const std::string corpo = banco.Pasta() + "/evento.json";
+  WriteTestFile(corpo, ServidorNFSe().Request(0).Body);
+  std::string instante;
+  ASSERT_EQ(ExecutarComando("date -d \"$(jq -r .pedidoRegistroEventoXmlGZipB64 '" + corpo +
+                                "' | base64 -d | gunzip | sed 's/.*<dhEvento>\\([^<]*\\)<.*/\\1/')\" +%s",
+                            &instante),
+            0)
+      << instante;
+  EXPECT_LT(std::llabs(std::stoll(instante) - static_cast<long long>(std::time(nullptr))), 600) << instante;
+  EXPECT_EQ(Historia(7), "12 25 25 30 35");
+  EXPECT_EQ(TextoSQL("SELECT FILE_CAN FROM NOTA"), EventoCancelamentoNacional());
+
+  const std::string nota = Isql(banco, "SELECT STSCOD, SITUACAO, NFS_NUMERO_NFSE, NPROTCAN, CHNFE FROM NOTA; "
+                                       "SELECT STSCOD, COMPLEMENTO FROM NOTALOG ORDER BY SEQ;");
+  std::vector<std::string> campos;
+  for (const std::string& c : Split(nota.substr(nota.find('\n', nota.find("=====")) + 1), ' '))
+    if (!Trim(c).empty() && campos.size() < 5) campos.push_back(Trim(c));
+  EXPECT_EQ(campos, (std::vector<std::string>{"35", "CANCELADA", kNumeroNacional, "1", kChaveNacional})) << nota;
+  for (const char* v : {"12 XML Importado", "25 AUTORIZADA", "30 Solicitado o cancelamento", "35 CANCELADA"}) {
+    SCOPED_TRACE(v);
+    EXPECT_NE(nota.find(v), std::string::npos) << nota;
+  }
 }
 
 }  // namespace

@@ -210,6 +210,57 @@ TEST_F(RotinasNFSeTest, TheCancellationLogsTheRequestAndItsOutcome) {
   }
 }
 
+// A national city answers by access key and by declaration Id, not by number: a row whose
+// emission answer was lost (no key, no number) is found by the Id of the declaration as it was
+// sent, then by the key the city gives for it.
+TEST(RotinasNFSeNacional, ALostEmissionAnswerIsFoundByTheDeclarationsId) {
+  TBancoNFSe banco("rotinas-nfse-nacional", kCidadeNacional);
+  ConfigurarNFSe();
+  InserirNota(7, 1, DpsNacional(DMNFSe->ZUReNFSeX(), 7, "1"));
+  // The Id: the issuer's city, a CNPJ, the CNPJ, the series (5 digits), the number (15).
+  const std::string declaracao = std::string("GET /nfse/dps/DPS33045572") + kCnpjNFSe + "00001000000000000007";
+  const std::string porChave = std::string("GET /nfse/nfse/") + kChaveNacional;
+  auto pedidos = [] {
+    std::vector<std::string> p;
+    for (const auto& r : ServidorNFSe().Requests()) p.push_back(r.Method + " " + r.Path);
+    return p;
+  };
+
+  // Nothing found: the city's reason, and the row as it was.
+  ServidorNFSe().SetAnswers({TRespostaMunicipal::Json(
+      R"({"erros":[{"codigo":"E404","descricao":"DPS nao localizada","complemento":""}]})", 404)});
+  const std::string erro = MensagemDeErro([] { ConsultaNFSe(7, 1); });
+  EXPECT_NE(erro.find("Número RPS <7> não encontrado no WebService da Prefeitura..\r\n..: CNFSe-002 :..\r\nE404 - "
+                      "DPS nao localizada"),
+            std::string::npos)
+      << erro;
+  EXPECT_EQ(pedidos(), std::vector<std::string>{declaracao});
+  EXPECT_EQ(Coluna("CHNFE", 7), "<null>");
+  EXPECT_EQ(Historia(7), "12(XML Importado)");
+
+  ServidorNFSe().ClearRequests();
+  ServidorNFSe().SetAnswers({DeclaracaoNacional(), PorChaveNacional(7)});
+  ASSERT_EQ(MensagemDeErro([] { ConsultaNFSe(7, 1); }), "");
+  EXPECT_EQ(pedidos(), (std::vector<std::string>{declaracao, porChave}));
+  EXPECT_EQ(Coluna("CHNFE", 7), kChaveNacional);
+  EXPECT_EQ(Coluna("NFS_NUMERO_NFSE", 7), kNumeroNacional);
+  EXPECT_EQ(NumeroNFSeAtual(), kNumeroNacional);
+  EXPECT_EQ(Coluna("NPROT", 7), std::string(kChaveNacional).substr(0, 25));
+  EXPECT_EQ(Coluna("VLNOTA", 7), "975");
+  EXPECT_EQ(Historia(7), "12(XML Importado) 25(AUTORIZADA)");
+
+  // A cancellation the city refuses leaves the note as it was, with the city's reason.
+  ServidorNFSe().ClearRequests();
+  ServidorNFSe().SetAnswers({TRespostaMunicipal::Json(
+      R"({"erros":[{"codigo":"E0840","descricao":"Prazo de cancelamento expirado","complemento":""}]})", 400)});
+  CancelarNFSe(7, "Servico nao prestado ao tomador", 1);
+  EXPECT_EQ(pedidos(), std::vector<std::string>{std::string("POST /nfse/nfse/") + kChaveNacional + "/eventos"});
+  EXPECT_EQ(Historia(7), "12(XML Importado) 25(AUTORIZADA) 30(Solicitado o cancelamento) 31(E0840 - Prazo de "
+                         "cancelamento expirado)");
+  EXPECT_EQ(Coluna("FILE_CAN", 7), "<null>");
+  EXPECT_EQ(Coluna("NPROTCAN", 7), "<null>");
+}
+
 TEST(RotinasNFSeTabelas, CnaeDescriptionsAndTheCancelledMark) {
   const struct {
     const char* Codigo;
@@ -226,6 +277,20 @@ TEST(RotinasNFSeTabelas, CnaeDescriptionsAndTheCancelledMark) {
   for (const auto& c : cnae) {
     SCOPED_TRACE(c.Codigo);
     EXPECT_EQ(DescricaoServicoCNAE(c.Codigo), c.Descricao);
+  }
+  const struct {
+    const char* Texto;
+    std::int64_t Numero;  // -1: refused
+  } numeros[] = {
+      {"501", 501},   {" 2026000000123 ", 2026000000123}, {"999999999999999999", 999999999999999999},
+      {"9999999999999999999", -1}, {"12a", -1}, {"", -1}, {"-5", -1},
+  };
+  for (const auto& c : numeros) {
+    SCOPED_TRACE(c.Texto);
+    if (c.Numero < 0)
+      EXPECT_NE(MensagemDeErro([&] { NumeroNFSeInteiro(c.Texto); }).find("Número da NFS-e inválido"), std::string::npos);
+    else
+      EXPECT_EQ(NumeroNFSeInteiro(c.Texto), c.Numero);
   }
   nfse::TNFSe n;
   EXPECT_FALSE(NFSeCancelada(n));

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "dfe/base/Base64.h"
+#include "dfe/base/Compressao.h"
+#include "dfe/base/StrUtils.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
@@ -23,6 +26,7 @@
 #include "nfse/providers/abrasf2/Abrasf2TestSupport.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "nfse/providers/nacional/NacionalTestSupport.h"
 #include "support/StandInMunicipal.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -61,7 +65,7 @@ inline std::string TabelaCidadesNFSe(const std::string& url) {
          "\nHomSoapAction=http://nfse.teste/acao/\nHomNameSpace=http://nfse.teste/ws\n[" +
          std::to_string(kCidadeSantos) + "]\nNome=Santos\nUF=SP\nProvedor=Giss\nVersao=2.04\nHomRecepcionar=" + url +
          "\nHomSoapAction=http://nfse.teste/acao/\nHomNameSpace=http://nfse.teste/ws\n[" +
-         std::to_string(kCidadeNacional) + "]\nNome=Rio de Janeiro\nUF=RJ\nProvedor=PadraoNacional\n" +
+         std::to_string(kCidadeNacional) + "]\nNome=Rio de Janeiro\nUF=RJ\nProvedor=PadraoNacional\nVersao=1.01\n" +
          "[3106200]\nNome=Belo Horizonte\nUF=MG\nProvedor=\n[PadraoNacional]\nHomRecepcionar=" + url + "\n";
 }
 
@@ -136,6 +140,61 @@ inline std::string RpsAbrasf2(nfse::TZUReNFSeX& c, int numero, const std::string
   return xml;
 }
 
+// The access key and the number (13 digits) of the national NFS-e the stand-in returns.
+inline constexpr const char* kChaveNacional = "33045572211222333000181202600000012326030000123459";
+inline constexpr const char* kNumeroNacional = "2026000000123";
+
+// A national NFS-e of the issuer for the DPS of that number and series (series 1, issued
+// 10 March 2026, a net value of 975.00, the key and number above).
+inline std::string NFSeNacional(int numeroDps) {
+  std::string xml = ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
+  xml = StringReplace(xml, "NFS35503082211222333000181000000000000126030000012349", std::string("NFS") + kChaveNacional);
+  xml = StringReplace(xml, "<nNFSe>12</nNFSe>", std::string("<nNFSe>") + kNumeroNacional + "</nNFSe>");
+  return StringReplace(xml, "<nDPS>123</nDPS>", "<nDPS>" + std::to_string(numeroDps) + "</nDPS>");
+}
+
+// The national API's JSON members that carry a document: gzip, then Base64.
+inline std::string EmpacotadoNacional(const std::string& xml) { return EncodeBase64(CompactarGZip(xml)); }
+
+// The answers of the national API: the emission, the consultation by key, the declaration's key
+// and a registered cancellation event of the NFS-e.
+inline TScriptedAnswer EmitidaNacional(int numeroDps) {
+  return TRespostaMunicipal::Json(std::string(R"({"idDps":"DPS","chaveAcesso":")") + kChaveNacional +
+                                  R"(","nfseXmlGZipB64":")" + EmpacotadoNacional(NFSeNacional(numeroDps)) + "\"}");
+}
+inline TScriptedAnswer PorChaveNacional(int numeroDps) {
+  return TRespostaMunicipal::Json(R"({"nfseXmlGZipB64":")" + EmpacotadoNacional(NFSeNacional(numeroDps)) + "\"}");
+}
+inline TScriptedAnswer DeclaracaoNacional() {
+  return TRespostaMunicipal::Json(std::string(R"({"chaveAcesso":")") + kChaveNacional + "\"}");
+}
+inline std::string EventoCancelamentoNacional() {
+  const std::string id = std::string(kChaveNacional) + "101101001";
+  return std::string("<evento xmlns=\"") + nfse::teste::kNamespaceNacional + "\" versao=\"1.01\"><infEvento Id=\"EVT" +
+         id + "\"><verAplic>SefinNac</verAplic><ambGer>2</ambGer><nSeqEvento>1</nSeqEvento><dhProc>2026-03-11T09:30:00"
+         "-03:00</dhProc><nDFe>7</nDFe><pedRegEvento versao=\"1.01\"><infPedReg Id=\"PRE" + id + "\"><chNFSe>" +
+         kChaveNacional + "</chNFSe></infPedReg></pedRegEvento></infEvento></evento>";
+}
+inline TScriptedAnswer CanceladaNacional() {
+  return TRespostaMunicipal::Json(R"({"eventoXmlGZipB64":")" + EmpacotadoNacional(EventoCancelamentoNacional()) + "\"}");
+}
+
+// The DPS the ERP leaves for the national city: number, series, the taker's e-mail.
+inline std::string DpsNacional(nfse::TZUReNFSeX& c, int numero, const std::string& serie) {
+  nfse::TNotasFiscais& notas = c.NotasFiscais();
+  notas.Clear();
+  nfse::TNotaFiscal* n = notas.New();
+  n->NFSe() = nfse::teste::NotaMinima();
+  n->NFSe().IdentificacaoRps.Numero = std::to_string(numero);
+  n->NFSe().IdentificacaoRps.Serie = serie;
+  n->NFSe().Tomador.IdentificacaoTomador.CpfCnpj = "99888777000166";
+  n->NFSe().Tomador.RazaoSocial = "Tomadora Comércio Ltda";
+  n->NFSe().Tomador.Contato.Email = "fiscal@tomadora.com.br";
+  const std::string xml = n->GerarXML();
+  notas.Clear();
+  return xml;
+}
+
 // The family's test row serves every ABRASF 2.x class while it lives.
 class TAbrasf2DeTeste {
 public:
@@ -173,6 +232,7 @@ public:
     fs::copy_file(SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd"), schemas + "nfse.xsd");
     fs::copy_file(SharedPath("schemas/nfse/abrasf-2.04/xmldsig-core-schema20020212.xsd"),
                   schemas + "xmldsig-core-schema20020212.xsd");
+    nfse::teste::CopiarSchemasNacionais("1.01", p + "/schemas/PadraoNacional/1.01");
     WriteTestFile(p + "/ZUReNFSeXServicos.ini", TabelaCidadesNFSe(ServidorNFSe().URL("/nfse")));
     for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
     DMNFSe = new TDMNFSe(DmConnect->dbxConexao);

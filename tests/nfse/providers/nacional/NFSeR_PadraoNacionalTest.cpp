@@ -60,6 +60,7 @@ TEST_F(LeitorNacional, ReadsAnNFSeIntoTheModelWithTheDerivedFigures) {
   const TinfNFSe& i = n.infNFSe;
   EXPECT_EQ(i.ID, "35503082211222333000181000000000000126030000012349");
   EXPECT_EQ(n.CodigoVerificacao, i.ID);
+  EXPECT_EQ(n.ChaveAcesso, i.ID);
   EXPECT_EQ(i.nNFSe, "12");
   EXPECT_EQ(n.Numero, "12");
   EXPECT_EQ(i.xLocEmi, "São Paulo");

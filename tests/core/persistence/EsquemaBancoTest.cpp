@@ -1,0 +1,113 @@
+// A database made by an earlier program, whose NOTA keeps a 44-character key and a 32-bit NFS-e
+// number, is widened when the program connects: its rows stay as they were, the national
+// NFS-e's key and number fit, and a later connection changes nothing more.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/persistence/FirebirdEmbutido.h"
+#include "core/startup/DmConnect.h"
+#include "core/support/AmbienteTeste.h"
+#include "dfe/base/StrUtils.h"
+#include "support/Comando.h"
+
+namespace tarvo::teste {
+namespace {
+
+const char* const kChaveNFe = "35240311222333000181550010000045671000045678";
+const char* const kChaveNacional = "33045572211222333000181000000000000126030000012349";
+
+// isql-fb's answer to the statements on the file (no program attachment may be open).
+std::string Isql(const std::string& arquivo, const std::string& sql) {
+  std::string saida;
+  ExecutarComando("printf '%s' \"" + sql + "\" | isql-fb -q -user SYSDBA '" + arquivo + "'", &saida);
+  return saida;
+}
+
+// The schema as the program wrote it before the national NFS-e, applied by isql-fb.
+void CriarBancoAntigo(const std::string& pasta, const std::string& arquivo) {
+  std::string script = ScriptBancoDeDados();
+  const std::size_t chave = script.find("CHNFE                   VARCHAR(50)");
+  const std::size_t numero = script.find("NFS_NUMERO_NFSE         BIGINT");
+  ASSERT_NE(chave, std::string::npos);
+  ASSERT_NE(numero, std::string::npos);
+  script.replace(numero, 30, "NFS_NUMERO_NFSE         INTEGER");
+  script.replace(chave, 35, "CHNFE                   VARCHAR(44)");
+  ExecutarComando("mkdir -p '" + pasta + "/dados'");
+  WriteTestFile(pasta + "/antigo.sql", "CREATE DATABASE '" + arquivo +
+                                           "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8;\n" + script +
+                                           "\nCOMMIT;\n");
+  std::string saida;
+  ASSERT_EQ(ExecutarComando("isql-fb -q -user SYSDBA -i '" + pasta + "/antigo.sql'", &saida), 0) << saida;
+  const std::string linhas =
+      Isql(arquivo, std::string("INSERT INTO NOTA (TPAMB, CNPJ_EMITENTE, SERIE, NUMERO, MODELO, TPEMIS, CHNFE) VALUES "
+                                "(2, '11222333000181', 1, 4567, 55, 1, '") +
+                        kChaveNFe +
+                        "'); INSERT INTO NOTA (TPAMB, CNPJ_EMITENTE, SERIE, NUMERO, MODELO, TPEMIS, NFS_NUMERO_RPS, "
+                        "NFS_NUMERO_NFSE) VALUES (2, '11222333000181', 1, 7, 999, 1, 7, 2147483647); COMMIT;");
+  ASSERT_EQ(linhas, "");
+}
+
+std::string FormatoDaTabela(const std::string& arquivo) {
+  return Trim(Isql(arquivo, "SET HEADING OFF; SELECT RDB\\$FORMAT FROM RDB\\$RELATIONS WHERE "
+                            "RDB\\$RELATION_NAME = 'NOTA';"));
+}
+
+TEST(EsquemaBancoTest, AnOlderDatabaseIsWidenedAtConnectionAndKeepsItsRows) {
+  const std::string pasta = NovaPasta("esquema-antigo");
+  const std::string arquivo = pasta + "/dados/TARVO.FDB";
+  CriarBancoAntigo(pasta, arquivo);
+  EXPECT_NE(Isql(arquivo, "SHOW TABLE NOTA;").find("CHNFE                           VARCHAR(44)"), std::string::npos);
+  EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + arquivo + "\n");
+  {
+    TBancoTeste banco(TBancoTeste::TExistente{}, pasta);
+    // What the national NFS-e brings now fits.
+    ExecutarSQL(std::string("INSERT INTO NOTA (TPAMB, CNPJ_EMITENTE, SERIE, NUMERO, MODELO, TPEMIS, NFS_NUMERO_RPS, "
+                            "NFS_NUMERO_NFSE, CHNFE) VALUES (2, '11222333000181', 1, 8, 999, 1, 8, 9999999999999, '") +
+                kChaveNacional + "')");
+    EXPECT_EQ(TextoSQL("SELECT CHNFE FROM NOTA WHERE MODELO = 55"), kChaveNFe);
+  }
+  const std::string tabela = Isql(arquivo, "SHOW TABLE NOTA;");
+  EXPECT_NE(tabela.find("CHNFE                           VARCHAR(50)"), std::string::npos) << tabela;
+  EXPECT_NE(tabela.find("NFS_NUMERO_NFSE                 BIGINT"), std::string::npos) << tabela;
+  std::string linhas;
+  for (const std::string& l : Split(Isql(arquivo, "SET HEADING OFF; SELECT NUMERO, MODELO, CHNFE, NFS_NUMERO_NFSE "
+                                                  "FROM NOTA ORDER BY NUMERO;"),
+                                    '\n'))
+    for (const std::string& c : Split(l, ' '))
+      if (!c.empty()) linhas += (linhas.empty() ? "" : " ") + c;
+  EXPECT_EQ(linhas, std::string("7 999 <null> 2147483647 8 999 ") + kChaveNacional + " 9999999999999 4567 55 " +
+                        kChaveNFe + " <null>");
+
+  // A database already wide is left as it is: the table's format does not move.
+  const std::string formato = FormatoDaTabela(arquivo);
+  ASSERT_NE(StrToIntDef(formato, 0), 0) << formato;
+  { TBancoTeste banco(TBancoTeste::TExistente{}, pasta); }
+  EXPECT_EQ(FormatoDaTabela(arquivo), formato);
+}
+
+// A database that refuses the change (here one made read-only) still opens: the program goes
+// on for every other document, and says why a national NFS-e cannot be stored yet.
+TEST(EsquemaBancoTest, ARefusedWideningIsShownAndTheProgramGoesOn) {
+  const std::string pasta = NovaPasta("esquema-somente-leitura");
+  const std::string arquivo = pasta + "/dados/TARVO.FDB";
+  CriarBancoAntigo(pasta, arquivo);
+  std::string saida;
+  ASSERT_EQ(ExecutarComando("gfix -user SYSDBA -mode read_only '" + arquivo + "'", &saida), 0) << saida;
+  EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + arquivo + "\n");
+  TCaixasGravadas caixas;
+  DmConnect = new TDmConnect();
+  EXPECT_NO_THROW(DmConnect->DataModuleCreate());
+  EXPECT_TRUE(DmConnect->dbxConexao.Aberta());
+  EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA"), "2");
+  delete DmConnect;
+  DmConnect = nullptr;
+  ASSERT_EQ(caixas.Textos.size(), 1u);
+  EXPECT_TRUE(caixas.Textos[0].starts_with("Não foi possível alargar as colunas CHNFE e NFS_NUMERO_NFSE da tabela NOTA"))
+      << caixas.Textos[0];
+  EXPECT_NE(caixas.Textos[0].find("read-only"), std::string::npos) << caixas.Textos[0];
+  EXPECT_NE(Isql(arquivo, "SHOW TABLE NOTA;").find("CHNFE                           VARCHAR(44)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvo::teste
