@@ -14,6 +14,7 @@
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
 #include "dfe/base/Secret.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 
 namespace {
 
@@ -65,14 +66,20 @@ const std::string& TextoERP() {
     q->cUnid = TUnidMed::uKG;
     q->tpMed = "PESO BRUTO";
     q->qCarga = Currency::FromString("1500");
+    // The keys of authorised notes, whose check digits hold: a key that fails its check costs
+    // the writer an alert, which no text of the ERP's authorised notes carries.
     for (int i = 1; i <= 50; ++i) {
       std::string numero = std::to_string(1000 + i);
-      c.infCTeNorm.infDoc.infNFe.New()->chave =
-          "3524031122233300018155001" + std::string(9 - numero.size(), '0') + numero + "1123456781";
+      const std::string chave43 =
+          "3524031122233300018155001" + std::string(9 - numero.size(), '0') + numero + "112345678";
+      int digito = 0;
+      if (!CalcularDigitoChaveAcesso(digito, chave43)) tarvo::bench::Falhar("no check digit for " + chave43);
+      c.infCTeNorm.infDoc.infNFe.New()->chave = chave43 + std::to_string(digito);
     }
     Conhecimento& d = *Componente().Conhecimentos().Add();
     d.CTe() = c;
     std::string xml = d.GerarXML();
+    if (!d.Alertas().empty()) tarvo::bench::Falhar("the ERP text breaks field rules: " + d.Alertas());
     Componente().Conhecimentos().Clear();
     return xml;
   }();

@@ -198,12 +198,21 @@ TNoXml TCTeXmlWriter::GerarInfCTeSupl() {
   return supl;
 }
 
-std::string TCTeXmlWriter::TextoInfCTeSupl() {
-  if (FCTe->infCTeSupl.qrCodCTe.empty()) return {};
+std::string TCTeXmlWriter::AnexarInfCTeSupl() {
+  TZUReXmlNode* documento = Document().Root();
+  if (FCTe->infCTeSupl.qrCodCTe.empty() || !documento) return {};
+  // Inside the processed envelope the document is the envelope's first child.
+  const std::string raiz = kRaizes[static_cast<int>(ModeloDF)].Raiz;
+  if (documento->Name() != raiz) {
+    documento = documento->Childrens().Count() > 0 ? documento->Childrens().Items(0) : nullptr;
+    if (!documento || documento->Name() != raiz) return {};
+  }
   const std::size_t alertas = ListaDeAlertas.size();
   TNoXml supl = GerarInfCTeSupl();
   if (ListaDeAlertas.size() != alertas) return {};
-  return supl->OuterXml();
+  std::string texto = supl->OuterXml();
+  documento->AppendChild(std::move(supl));
+  return texto;
 }
 
 TNoXml TCTeXmlWriter::GerarProtCTe() {

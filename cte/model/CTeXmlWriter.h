@@ -67,11 +67,13 @@ public:
   bool GerarXml() override;
   // The digits of infCTe.Id followed by "-cte.xml".
   std::string ObterNomeArquivo() const override;
-  // The supplement group (the QR code) as GerarXml writes it, for a text signed without it:
-  // the group lies outside the signed infCte, so it goes into the signed text unchanged.
-  // Empty when the document has no QR code or the field breaks its rule; GerarXml then gives
+  // Appends the supplement group (the QR code) to the document element of the tree GerarXml
+  // wrote, where GerarXml puts it, and returns the group's text. The QR code names the key,
+  // known only once the document is written; the group lies outside the signed infCte, so it
+  // goes in, into the tree and its text alike, before the signature. Empty, the tree as it
+  // was, when the document has no QR code or the field breaks its rule: GerarXml then gives
   // the document whole with the alert.
-  std::string TextoInfCTeSupl();
+  std::string AnexarInfCTeSupl();
 
 protected:
   std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const override;

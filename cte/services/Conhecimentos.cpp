@@ -144,6 +144,7 @@ bool Conhecimento::AssinaturaConfere(const std::string& texto, std::string& Mens
 }
 
 void Conhecimento::GuardarTexto(std::string&& AValue, bool AAssinado) {
+  FArvoreDoTexto = false;
   FXMLOriginal = XmlDeclaraUTF8(AValue) ? std::move(AValue) : ConverterXmlParaUTF8(AValue);
   if (AAssinado)
     FXMLAssinado = FXMLOriginal;
@@ -193,7 +194,7 @@ std::string Conhecimento::GerarXML() {
   return FXMLOriginal;
 }
 
-void Conhecimento::Gerar() {
+void Conhecimento::Gerar(bool ManterArvore) {
   const std::string idAnterior = FCTe->infCTe.Id;
   const TConfiguracoesCTe& c = Configuracoes();
 
@@ -211,7 +212,7 @@ void Conhecimento::Gerar() {
 
   FCTeW->GerarXml();
   std::string texto = FCTeW->Document().Xml();
-  FCTeW->Document().Clear();
+  if (!ManterArvore) FCTeW->Document().Clear();
   // A text written from a signed model carries the signature the model holds; it is the
   // signed text only while that signature still covers what was written.
   std::string mensagem;
@@ -235,27 +236,53 @@ void Conhecimento::Assinar() {
   // its old QR code, which names the key this writing may change.
   FCTe->signature.Clear();
   FCTe->infCTeSupl.qrCodCTe.clear();
-  Gerar();
-  std::string assinado = dfe.SSL().Assinar(FXMLOriginal, RaizDoModelo(Configuracoes().Geral().ModeloDF()), "infCte");
+  Gerar(true);
+
+  // The supplement lies outside infCte, between it and the signature, where the writer puts
+  // it: it goes into the written tree and text before they are signed, and the signed tree is
+  // then the document, kept for its validation.
+  FCTe->infCTeSupl.qrCodCTe = dfe.GetURLQRCode(*FCTe);
+  static constexpr std::string_view kFimInf = "</infCte>";
+  const std::size_t fimInf = FXMLOriginal.find(kFimInf);
+  const std::size_t lugar = fimInf == std::string::npos ? fimInf : fimInf + kFimInf.size();
+  std::string supl;
+  if (lugar != std::string::npos && FXMLOriginal.compare(lugar, 2, "</") == 0) supl = FCTeW->AnexarInfCTeSupl();
+  std::string texto;
+  if (supl.empty()) {
+    texto = FXMLOriginal;
+  } else {
+    texto.reserve(FXMLOriginal.size() + supl.size());
+    texto.append(FXMLOriginal, 0, lugar).append(supl).append(FXMLOriginal, lugar);
+  }
+
+  // Each document is signed under the root of its own model, whatever model the component is
+  // set for. A failure leaves the document as written, unsigned and without its QR code.
+  bool arvoreAssinada = false;
+  std::string assinado;
+  try {
+    assinado = dfe.SSL().AssinarArvore(FCTeW->Document().XmlDoc(), texto, RaizDoModelo(ModeloDoDocumento(*FCTe)),
+                                       "infCte", arvoreAssinada);
+  } catch (...) {
+    FCTe->infCTeSupl.qrCodCTe.clear();
+    FCTeW->Document().Clear();
+    throw;
+  }
+  if (!arvoreAssinada) FCTeW->Document().Clear();
   LerSignatureDoTexto(assinado, FCTe->signature);
 
-  // The supplement lies outside infCte, between it and the signature, where the writer puts it.
-  FCTe->infCTeSupl.qrCodCTe = dfe.GetURLQRCode(*FCTe);
-  const std::string supl = FCTeW->TextoInfCTeSupl();
-  static constexpr std::string_view kFimInf = "</infCte>";
-  const std::size_t fimInf = assinado.find(kFimInf);
-  const std::size_t lugar = fimInf == std::string::npos ? fimInf : fimInf + kFimInf.size();
-  if (!supl.empty() && lugar != std::string::npos && assinado.compare(lugar, 10, "<Signature") == 0) {
-    assinado.insert(lugar, supl);
+  if (!supl.empty() && assinado.compare(lugar, supl.size(), supl) == 0 &&
+      assinado.compare(lugar + supl.size(), 10, "<Signature") == 0) {
     // The signer drops the line break the writer ends its text with.
-    const std::size_t fimEscrito = FXMLOriginal.find_last_of('>');
+    const std::size_t fimEscrito = texto.find_last_of('>');
     const std::size_t fimAssinado = assinado.find_last_of('>');
     if (fimEscrito != std::string::npos && fimAssinado != std::string::npos)
-      assinado.replace(fimAssinado + 1, std::string::npos, FXMLOriginal, fimEscrito + 1);
+      assinado.replace(fimAssinado + 1, std::string::npos, texto, fimEscrito + 1);
     GuardarTexto(std::move(assinado), true);
+    FArvoreDoTexto = arvoreAssinada;
   } else {
-    // A supplement with an alert, or a text not laid out as the writer lays it: the text written
-    // again carries the alert and keeps the signature read back, which must still verify.
+    // A supplement with an alert, a text not laid out as the writer lays it, or one a
+    // before-signing hook replaced: the text written again carries the supplement and keeps
+    // the signature read back, which must still verify.
     GuardarTexto(std::move(assinado), true);
     Gerar();
     if (FXMLAssinado.empty())
@@ -305,11 +332,17 @@ void Conhecimento::Validar() {
 
   std::string mensagens;
   bool valido = false;
-  const std::string documento = ExtrairDocumento(texto);
-  if (documento.empty())
-    mensagens = raiz + " não encontrada no XML";
-  else
-    valido = dfe.SSL().Validar(documento, dfe.GerarNomeArqSchema(LayoutDoModelo(modelo), d.infCTe.versao), mensagens);
+  const std::string esquema = dfe.GerarNomeArqSchema(LayoutDoModelo(modelo), d.infCTe.versao);
+  if (FArvoreDoTexto) {
+    // The tree signed is this text's document: no second parse.
+    valido = dfe.SSL().ValidarArvore(FCTeW->Document().XmlDoc(), FXMLAssinado, esquema, mensagens);
+  } else {
+    const std::string documento = ExtrairDocumento(texto);
+    if (documento.empty())
+      mensagens = raiz + " não encontrada no XML";
+    else
+      valido = dfe.SSL().Validar(documento, esquema, mensagens);
+  }
   if (!valido) FalhaValidacao("Falha na validação dos dados do Conhecimento: ", mensagens);
 }
 

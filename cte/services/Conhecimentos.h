@@ -58,7 +58,10 @@ public:
   void SetXMLOriginal(const std::string& AValue);
   // Signs the document first when it has no signed text yet.
   const std::string& XMLAssinado();
-  void SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }
+  void SetXMLAssinado(const std::string& AValue) {
+    FXMLAssinado = AValue;
+    FArvoreDoTexto = false;
+  }
 
   // The protocol's status in CTe().procCTe.
   bool Confirmado() const;
@@ -115,7 +118,8 @@ private:
   std::string ExtrairDocumento(const std::string& texto) const;
   // True when the text holds a Signature over infCte that verifies.
   bool AssinaturaConfere(const std::string& texto, std::string& Mensagem) const;
-  void Gerar();
+  // ManterArvore keeps the writer's tree of the text for signing.
+  void Gerar(bool ManterArvore = false);
   // The text taken as the document's own: XMLAssinado follows it when signed.
   void GuardarTexto(std::string&& AValue, bool AAssinado);
   [[noreturn]] void FalhaValidacao(const std::string& Prefixo, const std::string& Mensagens);
@@ -132,6 +136,8 @@ private:
   std::string FErroValidacao;
   std::string FErroValidacaoCompleto;
   std::string FErroRegrasdeNegocios;
+  // The writer's tree, signed, is the document of XMLAssinado (until either changes).
+  bool FArvoreDoTexto = false;
 };
 
 class TConhecimentos : public TZUReObjectList<Conhecimento> {

@@ -103,6 +103,45 @@ TEST_F(ConhecimentosTest, CadaModeloAssinaValidaEGravaEmQualquerFuso) {
   }
 }
 
+// The signed text of each model is, byte for byte, the reference signed once with the same
+// document, certificate and key (the supplement outside the signed group, the line break the
+// writer ends with), whichever model the component is set for: a document is signed under its
+// own root.
+TEST_F(ConhecimentosTest, AssinadoIgualAoDeReferenciaEmQualquerFuso) {
+  struct TReferencia {
+    const char* Entrada;
+    const char* Assinado;
+    const char* Schema;
+  };
+  const TReferencia referencias[] = {
+      {"cte_v400.xml", "assinado-cte.xml", "cte_v4.00.xsd"},
+      {"cteos_v400.xml", "assinado-cteos.xml", "cteOS_v4.00.xsd"},
+      {"gtve_v400.xml", "assinado-gtve.xml", "GTVe_v4.00.xsd"},
+      {"ctesimp_v400.xml", "assinado-ctesimp.xml", "cteSimp_v4.00.xsd"},
+  };
+  TConfiguracoesCTe& c = FCTe->Configuracoes();
+  c.Certificados().SetArquivoPFX(tarvo::teste::SharedPath(kPfx));
+  c.Certificados().SetSenha(kSenhaPfx);
+  for (const TReferencia& r : referencias) {
+    const std::string esperado = tarvo::teste::ReadFile(FixtureServicos(r.Assinado));
+    ASSERT_FALSE(esperado.empty()) << r.Assinado;
+    EXPECT_TRUE(XmlsecVerifica(esperado)) << r.Assinado;
+    EXPECT_EQ(tarvo::teste::Xmllint(esperado, tarvo::teste::SchemaCTe(r.Schema)), 0) << r.Assinado;
+    for (const TModelo& configurado : kModelos) {
+      SCOPED_TRACE(std::string(r.Entrada) + " under model " + ModeloCTeToStr(configurado.Modelo));
+      c.Geral().SetModeloDF(configurado.Modelo);
+      FCTe->Conhecimentos().Clear();
+      Conhecimento& doc = Carregar(SemAssinatura(tarvo::teste::FixtureCTe(r.Entrada)));
+      doc.CTe().emit.CNPJ = "06157250000116";
+      doc.Assinar();
+      EXPECT_EQ(doc.XMLAssinado(), esperado);
+      EXPECT_EQ(doc.XMLOriginal(), esperado);
+      EXPECT_NO_THROW(doc.Validar()) << doc.ErroValidacaoCompleto();
+      EXPECT_TRUE(doc.VerificarAssinatura()) << doc.ErroValidacao();
+    }
+  }
+}
+
 TEST_F(ConhecimentosTest, UmTextoComVariosDocumentosSeparaNosFechamentos) {
   const std::string cte = RemoverDeclaracaoXml(tarvo::teste::FixtureCTe("cte_v400.xml"));
   const std::string prot =
@@ -211,6 +250,25 @@ TEST_F(ConhecimentosTest, OCertificadoDeveSerDoEmitente) {
   EXPECT_TRUE(XmlsecVerifica(doc.XMLOriginal()));
 }
 
+// A signature that fails (here the certificate's password) leaves the document as written:
+// unsigned, without a QR code, and signed whole by the next attempt.
+TEST_F(ConhecimentosTest, AssinaturaQueFalhaDeixaODocumentoComoEscrito) {
+  FCTe->Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTe);
+  FCTe->Configuracoes().Geral().SetValidarEmitenteCertificado(false);
+  Conhecimento& doc = Novo(CTeRodoviario());
+  const std::string escrito = doc.XMLOriginal();
+  FCTe->Configuracoes().Certificados().SetSenha("outra");
+  EXPECT_THROW(doc.Assinar(), std::exception);
+  EXPECT_EQ(doc.XMLOriginal(), escrito);
+  EXPECT_TRUE(doc.CTe().infCTeSupl.qrCodCTe.empty());
+  EXPECT_EQ(doc.GerarXML(), escrito);
+
+  FCTe->Configuracoes().Certificados().SetSenha(TTestCertificates::Get().PfxPassword);
+  doc.Assinar();
+  EXPECT_TRUE(XmlsecVerifica(doc.XMLAssinado()));
+  EXPECT_NO_THROW(doc.Validar()) << doc.ErroValidacaoCompleto();
+}
+
 TEST_F(ConhecimentosTest, RegrasDeNegocio) {
   struct TCaso {
     const char* Nome;
@@ -249,6 +307,26 @@ TEST_F(ConhecimentosTest, ModalForaDoSchemaFalhaAntesDoDocumento) {
   EXPECT_NE(doc.ErroValidacaoCompleto().find("Element '{http://www.portalfiscal.inf.br/cte}RNTRC'"), std::string::npos)
       << doc.ErroValidacaoCompleto();
   EXPECT_EQ(msg.find("Element '"), std::string::npos);
+}
+
+// A signed document that breaks its schema fails alike whether the tree just signed is
+// validated or the signed text read back.
+TEST_F(ConhecimentosTest, AssinadoForaDoSchemaFalhaComoOTextoLido) {
+  FCTe->Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTe);
+  TCTe c = CTeRodoviario();
+  c.ide.CFOP = 12;
+  Conhecimento& assinado = Novo(c);
+  assinado.Assinar();
+  Conhecimento& lido = Carregar(assinado.XMLAssinado());
+  ASSERT_TRUE(lido.VerificarAssinatura()) << lido.ErroValidacao();
+  for (Conhecimento* doc : {&assinado, &lido}) {
+    const std::string msg = tarvo::teste::Mensagem<EZUReCTeException>([&] { doc->Validar(); });
+    EXPECT_EQ(msg.rfind("Falha na validação dos dados do Conhecimento: 1234", 0), 0u) << msg;
+    EXPECT_NE(doc->ErroValidacaoCompleto().find("Element '{http://www.portalfiscal.inf.br/cte}CFOP'"),
+              std::string::npos)
+        << doc->ErroValidacaoCompleto();
+  }
+  EXPECT_EQ(assinado.ErroValidacaoCompleto(), lido.ErroValidacaoCompleto());
 }
 
 TEST_F(ConhecimentosTest, GravarComNomeGravaCadaUmComOProprio) {
