@@ -764,20 +764,20 @@ bool SendSefaz(int lote) {
       // Each note remembers the batch it went in, so that a lost answer is consulted before
       // the note is sent again.
       for (const TNotaDoLote& d : doLote) {
-        QSqlQuery q(DmConnect->dbxConexao.Banco());
+        TComando comando(DmConnect->dbxConexao,
+                         d.Alterada ? "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
+                                      "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB"
+                                    : "UPDATE NOTA SET NREC = :NREC WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+        QSqlQuery& q = comando.Query();
         if (d.Alterada) {
-          PrepararOuErro(q, "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
-                            "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
           q.bindValue(":FILE_REC", Texto(d.Texto));
           q.bindValue(":CHAVE", Texto(d.Chave));
           q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
-        } else {
-          PrepararOuErro(q, "UPDATE NOTA SET NREC = :NREC WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
         }
         q.bindValue(":NREC", Texto(std::to_string(numero)));
         q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
         q.bindValue(":TPAMB", AmbienteNFe());
-        ExecutarOuErro(q);
+        comando.Executar();
       }
       GravarLog(2, "Executa Commit");
       transacao.Commit();

@@ -3,13 +3,28 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 #include <algorithm>
+#include <exception>
 
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
 #include "core/startup/QtTexto.h"
 
 namespace tarvo {
+
+struct TConexao::TComandoGuardado {
+  explicit TComandoGuardado(const QSqlDatabase& db) : Query(db) {}
+  QSqlQuery Query;
+  bool EmUso = false;
+};
+
+namespace {
+
+// A long transaction of statements built from many column sets keeps no more than these.
+constexpr std::size_t kMaximoComandosGuardados = 64;
+
+}  // namespace
 
 TConexao::TConexao(std::string nomeConexao) : FNome(std::move(nomeConexao)) {}
 
@@ -26,6 +41,7 @@ void TConexao::Abrir() {
   QSqlDatabase db = QSqlDatabase::contains(nome) ? QSqlDatabase::database(nome, false)
                                                  : QSqlDatabase::addDatabase("QIBASE", nome);
   if (!db.isValid()) throw EDatabaseError("Driver QIBASE do Qt não disponível", "", "");
+  DescartarComandos();
   if (db.isOpen()) db.close();
   if (FEmTransacao) {
     FEmTransacao = false;
@@ -46,6 +62,7 @@ void TConexao::Fechar() {
   if (!QSqlDatabase::contains(nome)) return;
   QSqlDatabase db = QSqlDatabase::database(nome, false);
   const bool emTransacao = FEmTransacao;
+  DescartarComandos();
   if (FEmTransacao && db.isOpen()) db.rollback();
   FEmTransacao = false;
   db.close();
@@ -69,11 +86,13 @@ void TConexao::Commit() {
   try {
     for (auto& acao : antes) acao();
   } catch (...) {
+    DescartarComandos();
     db.rollback();
     FEmTransacao = false;
     Encerrar(false);
     throw;
   }
+  DescartarComandos();
   if (!db.commit()) {
     EDatabaseError erro(db.lastError());
     db.rollback();
@@ -88,6 +107,7 @@ void TConexao::Commit() {
 void TConexao::Rollback() {
   if (!FEmTransacao) return;
   FEmTransacao = false;
+  DescartarComandos();
   QSqlDatabase db = Banco();
   const bool desfeita = db.rollback();
   // Whether or not the engine answered, nothing of the transaction is committed.
@@ -122,6 +142,59 @@ void TConexao::Encerrar(bool confirmada) {
   }
 }
 
+void TConexao::DescartarComandos() {
+  ++FTransacao;
+  FComandos.clear();
+}
+
+TComando::TComando(TConexao& conexao, const std::string& sql)
+    : FConexao(conexao), FSql(sql), FTransacao(conexao.FTransacao), FExcecoes(std::uncaught_exceptions()) {
+  if (FConexao.FEmTransacao) {
+    auto it = FConexao.FComandos.find(FSql);
+    if (it != FConexao.FComandos.end() && !it->second->EmUso) {
+      FComando = it->second;
+      FComando->EmUso = true;
+      FGuardado = true;
+      // Values of the last use do not carry over to a parameter this use leaves unset.
+      QSqlQuery& q = FComando->Query;
+      const auto quantos = q.boundValues().size();
+      for (qsizetype i = 0; i < quantos; ++i) q.bindValue(static_cast<int>(i), QVariant());
+      return;
+    }
+  }
+  FComando = std::make_shared<TConexao::TComandoGuardado>(FConexao.Banco());
+  FComando->EmUso = true;
+  FComando->Query.setForwardOnly(true);
+  FComando->Query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  PrepararOuErro(FComando->Query, FSql);
+  if (FConexao.FEmTransacao && FConexao.FComandos.size() < kMaximoComandosGuardados &&
+      FConexao.FComandos.emplace(FSql, FComando).second)
+    FGuardado = true;
+}
+
+TComando::~TComando() {
+  if (!FGuardado) return;
+  const bool manter = !FFalhou && std::uncaught_exceptions() <= FExcecoes && FConexao.FTransacao == FTransacao;
+  if (manter) {
+    FComando->Query.finish();
+    FComando->EmUso = false;
+    return;
+  }
+  auto it = FConexao.FComandos.find(FSql);
+  if (it != FConexao.FComandos.end() && it->second == FComando) FConexao.FComandos.erase(it);
+}
+
+QSqlQuery& TComando::Query() { return FComando->Query; }
+
+void TComando::Executar() {
+  try {
+    ExecutarOuErro(FComando->Query);
+  } catch (...) {
+    FFalhou = true;
+    throw;
+  }
+}
+
 TPontoDeSalvamento::TPontoDeSalvamento(TConexao& conexao, std::string nome)
     : FConexao(conexao), FNome(std::move(nome)) {
   // The name is spliced into the statement, so only an identifier is accepted.
@@ -130,13 +203,13 @@ TPontoDeSalvamento::TPontoDeSalvamento(TConexao& conexao, std::string nome)
       }))
     throw EDatabaseError("Nome de savepoint inválido: " + FNome, "", "");
   if (!FConexao.EmTransacao()) throw EDatabaseError("Savepoint fora de uma transação: " + FNome, "", "");
-  QSqlQuery q(FConexao.Banco());
-  ExecutarOuErro(q, "SAVEPOINT " + FNome);
+  TComando comando(FConexao, "SAVEPOINT " + FNome);
+  comando.Executar();
 }
 
 void TPontoDeSalvamento::Desfazer() {
-  QSqlQuery q(FConexao.Banco());
-  ExecutarOuErro(q, "ROLLBACK TO SAVEPOINT " + FNome);
+  TComando comando(FConexao, "ROLLBACK TO SAVEPOINT " + FNome);
+  comando.Executar();
 }
 
 TTransacaoLocal::TTransacaoLocal(TConexao& conexao) : FConexao(conexao) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace tarvo {
 
@@ -52,16 +56,53 @@ public:
   void AntesDoCommit(std::function<void()> acao);
 
 private:
+  friend class TComando;
   struct TAcaoPendente {
     std::function<void()> Confirmada, Desfeita;
   };
+  struct TComandoGuardado;
   void Encerrar(bool confirmada);
+  void DescartarComandos();
 
   std::string FNome;
   bool FEmTransacao = false;
   std::vector<TAcaoPendente> FPendentes;
   std::vector<std::function<void()>> FAntesDoCommit;
   unsigned FGeracao = 0;
+  // The statements prepared in the open transaction, by their text; FTransacao counts the
+  // transactions, so that a statement taken in one is never given back to another.
+  std::unordered_map<std::string, std::shared_ptr<TComandoGuardado>> FComandos;
+  std::uint64_t FTransacao = 0;
+};
+
+// A statement of the connection, prepared and with its values cleared. Inside a transaction
+// it is the one prepared before in that transaction for the same text, when there is one not
+// in use: preparing costs the engine more than most executions. The driver ties a prepared
+// statement to the transaction it first ran in (after a commit it answers "invalid
+// transaction handle", and a select run outside one keeps a snapshot of its own while it
+// lives), so nothing is kept past the transaction, and outside one each statement is prepared
+// for its use alone. A statement that failed, or that is in use when an error unwinds, is not
+// kept.
+class TComando {
+public:
+  // Raises EDatabaseError when the statement cannot be prepared.
+  TComando(TConexao& conexao, const std::string& sql);
+  ~TComando();
+  TComando(const TComando&) = delete;
+  TComando& operator=(const TComando&) = delete;
+
+  QSqlQuery& Query();
+  // Raises EDatabaseError with the engine's words.
+  void Executar();
+
+private:
+  TConexao& FConexao;
+  std::string FSql;
+  std::shared_ptr<TConexao::TComandoGuardado> FComando;
+  std::uint64_t FTransacao = 0;
+  bool FGuardado = false;
+  bool FFalhou = false;
+  int FExcecoes = 0;
 };
 
 // A savepoint of the transaction open on the connection: Desfazer undoes what was done since

@@ -119,9 +119,9 @@ std::int64_t ProximoGenerator(const std::string& nome) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
       }))
     throw EZUReException("Nome de generator inválido: " + nome);
-  QSqlQuery q(Conexao().Banco());
-  q.setForwardOnly(true);
-  ExecutarOuErro(q, "SELECT GEN_ID(" + n + ", 1) AS GEN_ID FROM RDB$DATABASE");
+  TComando comando(Conexao(), "SELECT GEN_ID(" + n + ", 1) AS GEN_ID FROM RDB$DATABASE");
+  comando.Executar();
+  QSqlQuery& q = comando.Query();
   if (!q.next()) throw EDatabaseError("Generator " + n + " sem valor", "", "");
   return q.value(0).toLongLong();
 }
@@ -129,9 +129,9 @@ std::int64_t ProximoGenerator(const std::string& nome) {
 namespace {
 
 QVariant LerRelogio(const std::string& sql) {
-  QSqlQuery q(Conexao().Banco());
-  q.setForwardOnly(true);
-  ExecutarOuErro(q, sql);
+  TComando comando(Conexao(), sql);
+  comando.Executar();
+  QSqlQuery& q = comando.Query();
   if (!q.next()) throw EDatabaseError("Relógio do servidor sem valor", "", "");
   return q.value(0);
 }

@@ -130,18 +130,25 @@ std::shared_ptr<std::vector<TEntrega>>& EntregasDaTransacao() {
   return entregas;
 }
 
-// The return line and the archive copies of a note, from what the database holds. The line
-// is written whole in place of the old one: the ERP never reads half a line.
-void EscreverArquivosDaNota(std::int64_t id, const std::string& pasta) {
+// A note's row as its files need it; empty when the note is not stored (a new note whose
+// save was rolled back).
+std::unique_ptr<TRowSet> LerNota(std::int64_t id) {
   if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
-  TRowSet nota(DmDao->Conexao(), "cdsNotaRetorno", "NOTA", {"ID"},
-               "SELECT N.ID, N.TPAMB, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, "
-               "N.CNPJ_DESTINATARIO, N.EMISSAO, N.FILE_XML, N.FILE_CAN, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L "
-               "WHERE L.NOTA_ID = N.ID AND L.STSCOD NOT BETWEEN 60 AND 69 ORDER BY L.SEQ DESC) AS STATUS_RETORNO "
-               "FROM NOTA N WHERE N.ID = :ID");
-  nota.SetParametro("ID", QVariant::fromValue<qlonglong>(id));
-  nota.Open();
-  if (nota.IsEmpty()) return;  // a new note whose save was rolled back
+  auto nota = std::make_unique<TRowSet>(
+      DmDao->Conexao(), "cdsNotaRetorno", "NOTA", std::vector<std::string>{"ID"},
+      "SELECT N.ID, N.TPAMB, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, "
+      "N.CNPJ_DESTINATARIO, N.EMISSAO, N.FILE_XML, N.FILE_CAN, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L "
+      "WHERE L.NOTA_ID = N.ID AND L.STSCOD NOT BETWEEN 60 AND 69 ORDER BY L.SEQ DESC) AS STATUS_RETORNO "
+      "FROM NOTA N WHERE N.ID = :ID");
+  nota->SetParametro("ID", QVariant::fromValue<qlonglong>(id));
+  nota->Open();
+  return nota;
+}
+
+// The return line and the archive copies of a note, from its row. The line is written whole in
+// place of the old one: the ERP never reads half a line.
+void EscreverArquivosDaNota(TRowSet& nota, const std::string& pasta) {
+  if (nota.IsEmpty()) return;
   if (!nota.FieldByName("STATUS_RETORNO").IsNull()) {
     const TDadosRetorno dados = DadosDaNota(nota, nota.FieldByName("STATUS_RETORNO").AsInteger());
     const std::string arquivo = pasta + NomeArquivoRetorno(dados);
@@ -151,22 +158,37 @@ void EscreverArquivosDaNota(std::int64_t id, const std::string& pasta) {
   DmDao->ExportarArquivosNota(nota);
 }
 
-// Writes the files of the notes of one mark, reading them in one transaction (each costs the
-// engine a synchronous write). The mark goes once all were written; the notes that failed keep
-// a mark of their own for the next delivery (or the whole mark stays, when that cannot be
-// written). Never raises; answers how many notes were written.
-int Entregar(const std::string& marca, const std::vector<TEntrega>& notas) noexcept {
+// The rows of a commit's notes read inside it, after its last change, by note: read there the
+// files follow what the commit leaves without a transaction of their own to read it again.
+using TNotasLidas = std::map<std::int64_t, std::unique_ptr<TRowSet>>;
+
+// Writes the files of the notes of one mark, from the rows read before the commit or, for the
+// notes without one, reading them in one transaction (each costs the engine a synchronous
+// write). The mark goes once all were written; the notes that failed keep a mark of their own
+// for the next delivery (or the whole mark stays, when that cannot be written). Never raises;
+// answers how many notes were written.
+int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNotasLidas* lidas = nullptr) noexcept {
   std::vector<TEntrega> falhas;
   try {
+    auto lida = [&](std::int64_t id) -> TRowSet* {
+      if (!lidas) return nullptr;
+      const auto it = lidas->find(id);
+      return it == lidas->end() ? nullptr : it->second.get();
+    };
+    const auto porLer = std::count_if(notas.begin(), notas.end(), [&](const TEntrega& n) { return !lida(n.Id); });
     std::optional<TTransacaoLocal> leitura;
     try {
-      if (DmDao && notas.size() > 1) leitura.emplace(DmDao->Conexao());
+      if (DmDao && porLer > 1) leitura.emplace(DmDao->Conexao());
     } catch (const std::exception& e) {
       GravarLog(1, std::string("Leitura das notas a entregar sem transação própria: ") + e.what());
     }
     for (const TEntrega& n : notas) {
       try {
-        EscreverArquivosDaNota(n.Id, n.Pasta);
+        if (TRowSet* nota = lida(n.Id)) {
+          EscreverArquivosDaNota(*nota, n.Pasta);
+        } else {
+          EscreverArquivosDaNota(*LerNota(n.Id), n.Pasta);
+        }
         Falhas().erase(n.Id);
         GravarLog(3, "Retorno concluido");
       } catch (const std::exception& e) {
@@ -261,13 +283,27 @@ bool GerarArquivoRetorno(int status) {
   std::shared_ptr<std::vector<TEntrega>>& entregas = EntregasDaTransacao();
   if (!entregas) {
     auto notas = std::make_shared<std::vector<TEntrega>>();
+    auto lidas = std::make_shared<TNotasLidas>();
     entregas = notas;
-    conexao.AntesDoCommit([notas] { GravarMarca(*notas); });
+    conexao.AntesDoCommit([notas, lidas] {
+      GravarMarca(*notas);
+      // A note not read here is read after the commit.
+      for (const TEntrega& n : *notas) {
+        try {
+          (*lidas)[n.Id] = LerNota(n.Id);
+        } catch (const std::exception& e) {
+          try {
+            GravarLog(1, "Nota " + std::to_string(n.Id) + " a entregar não lida antes do commit: " + e.what());
+          } catch (...) {
+          }
+        }
+      }
+    });
     conexao.AposTransacao(
-        [notas] {
+        [notas, lidas] {
           EntregasDaTransacao().reset();
           for (const TEntrega& n : *notas) Agendadas().erase(n.Id);
-          Entregar(ArquivoMarca(*notas), *notas);
+          Entregar(ArquivoMarca(*notas), *notas, lidas.get());
         },
         [notas] {
           EntregasDaTransacao().reset();

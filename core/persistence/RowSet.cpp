@@ -255,15 +255,13 @@ void TRowSet::Open() {
   // its columns are known it opens empty without asking the database.
   const bool consultar = !(FMestre && MestreSemLinhaGravada() && ColunasConhecidas());
   if (consultar) {
-    QSqlQuery q(FConexao.Banco());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    PrepararOuErro(q, FCommandText);
+    TComando comando(FConexao, FCommandText);
+    QSqlQuery& q = comando.Query();
     for (const auto& [nome, valor] : FParametros) {
       std::string m = Marcador(FCommandText, nome);
       if (!m.empty()) q.bindValue(ParaQString(m), valor);
     }
-    ExecutarOuErro(q);
+    comando.Executar();
     // The description of the columns costs the driver a query of the catalogue for every
     // decimal column: it is kept per statement and attachment, and taken again when the
     // engine's names of the columns no longer match it (the table was altered meanwhile).
@@ -534,14 +532,13 @@ std::string TRowSet::ClausulaChave() const {
 }
 
 void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados, bool releDepois) {
-  QSqlDatabase db = FConexao.Banco();
   auto indiceChave = [&](const std::string& k) { return IndiceCampo(k); };
   if (apagados) {
     for (auto& l : FApagadas) {
-      QSqlQuery q(db);
-      PrepararOuErro(q, "DELETE FROM " + FTabela + " WHERE " + ClausulaChave());
-      for (const auto& k : FChave) q.addBindValue(l->Originais[indiceChave(k)]);
-      ExecutarOuErro(q);
+      TComando comando(FConexao, "DELETE FROM " + FTabela + " WHERE " + ClausulaChave());
+      int p = 0;
+      for (const auto& k : FChave) comando.Query().bindValue(p++, l->Originais[indiceChave(k)]);
+      comando.Executar();
     }
   }
   if (!gravados) return;
@@ -566,13 +563,13 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados, bool releDepoi
         valores.push_back(l.Valores[i]);
       }
       for (std::size_t i : devolvidas) ret += (ret.empty() ? "" : ", ") + FColunas[i].Nome;
-      QSqlQuery q(db);
-      q.setNumericalPrecisionPolicy(QSql::HighPrecision);
       std::string sql = cols.empty() ? "INSERT INTO " + FTabela + " DEFAULT VALUES"
                                      : "INSERT INTO " + FTabela + " (" + cols + ") VALUES (" + marcas + ")";
-      PrepararOuErro(q, sql + " RETURNING " + ret);
-      for (const auto& v : valores) q.addBindValue(v);
-      ExecutarOuErro(q);
+      TComando comando(FConexao, sql + " RETURNING " + ret);
+      QSqlQuery& q = comando.Query();
+      int p = 0;
+      for (const auto& v : valores) q.bindValue(p++, v);
+      comando.Executar();
       l.Relidos = l.Valores;
       if (q.next()) {
         int j = 0;
@@ -587,11 +584,12 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados, bool releDepoi
         valores.push_back(l.Valores[i]);
       }
       if (sets.empty()) continue;
-      QSqlQuery q(db);
-      PrepararOuErro(q, "UPDATE " + FTabela + " SET " + sets + " WHERE " + ClausulaChave());
-      for (const auto& v : valores) q.addBindValue(v);
-      for (const auto& k : FChave) q.addBindValue(l.Originais[indiceChave(k)]);
-      ExecutarOuErro(q);
+      TComando comando(FConexao, "UPDATE " + FTabela + " SET " + sets + " WHERE " + ClausulaChave());
+      QSqlQuery& q = comando.Query();
+      int p = 0;
+      for (const auto& v : valores) q.bindValue(p++, v);
+      for (const auto& k : FChave) q.bindValue(p++, l.Originais[indiceChave(k)]);
+      comando.Executar();
       if (q.numRowsAffected() != 1)
         throw EDatabaseError("Registro não encontrado na tabela " + FTabela + ": foi alterado ou apagado por outro usuário", "", "");
     }
@@ -602,13 +600,12 @@ void TRowSet::ReleLinha(TLinha& l) {
   std::string cols;
   for (const auto& c : FColunas)
     if (c.Gravavel) cols += (cols.empty() ? "" : ", ") + c.Nome;
-  QSqlQuery q(FConexao.Banco());
-  q.setForwardOnly(true);
-  q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-  PrepararOuErro(q, "SELECT " + cols + " FROM " + FTabela + " WHERE " + ClausulaChave());
+  TComando comando(FConexao, "SELECT " + cols + " FROM " + FTabela + " WHERE " + ClausulaChave());
+  QSqlQuery& q = comando.Query();
   const std::vector<QVariant>& base = l.Relidos.empty() ? l.Valores : l.Relidos;
-  for (const auto& k : FChave) q.addBindValue(base[IndiceCampo(k)]);
-  ExecutarOuErro(q);
+  int p = 0;
+  for (const auto& k : FChave) q.bindValue(p++, base[IndiceCampo(k)]);
+  comando.Executar();
   std::vector<QVariant> novos = base;
   if (q.next()) {
     int j = 0;
