@@ -155,15 +155,25 @@ std::vector<TPendente> NotasPendentes() {
   return r;
 }
 
-std::string TextoDaNota(const std::string& chave) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  q.setForwardOnly(true);
-  PrepararOuErro(q, "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
-  q.bindValue(":CHNFE", ParaQString(chave));
-  q.bindValue(":TPAMB", AmbienteNFe());
-  ExecutarOuErro(q);
-  return q.next() ? DeQString(q.value(0).toString()) : std::string();
-}
+// The stored texts of the notes of a batch, through one statement prepared for the batch.
+class TTextosDasNotas {
+public:
+  TTextosDasNotas() : FQuery(DmConnect->dbxConexao.Banco()) {
+    FQuery.setForwardOnly(true);
+    PrepararOuErro(FQuery, "SELECT FILE_REC FROM NOTA WHERE CHNFE = :CHNFE AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+  }
+  std::string Texto(const std::string& chave) {
+    FQuery.bindValue(":CHNFE", ParaQString(chave));
+    FQuery.bindValue(":TPAMB", AmbienteNFe());
+    ExecutarOuErro(FQuery);
+    std::string texto = FQuery.next() ? DeQString(FQuery.value(0).toString()) : std::string();
+    FQuery.finish();
+    return texto;
+  }
+
+private:
+  QSqlQuery FQuery;
+};
 
 // ------------------------------------------------------------------ emission time
 
@@ -618,6 +628,7 @@ void MontaEnvio(bool novoLote) {
     int modelo = 0, quantidade = 0;
     double kb = 0;
     int linha = 0;
+    TTextosDasNotas textos;
     for (const TPendente& p : pendentes) {
       ++linha;
       if (modelo != 0 && p.Modelo != modelo) continue;
@@ -631,7 +642,7 @@ void MontaEnvio(bool novoLote) {
       if (kb + tamanho > kMaximoKB) break;
       modelo = p.Modelo;
       GravarLog(2, "dmView.cdsEnvio.RecNo: " + std::to_string(linha));
-      if (!notas.LoadFromString(TextoDaNota(p.Chave))) {
+      if (!notas.LoadFromString(textos.Texto(p.Chave))) {
         GravarLog(2, "NOTA não pôde ser lida - CHAVE: " + p.Chave);
         continue;
       }
@@ -733,16 +744,21 @@ bool SendSefaz(int lote) {
       rs.Post();
       // Each note remembers the batch it went in, so that a lost answer is consulted before
       // the note is sent again.
+      // Prepared once for the batch: each preparation costs the engine more than the update.
+      QSqlQuery somenteLote(DmConnect->dbxConexao.Banco());
+      bool somenteLotePreparado = false;
       for (const TNotaDoLote& d : doLote) {
-        QSqlQuery q(DmConnect->dbxConexao.Banco());
+        QSqlQuery alterada(DmConnect->dbxConexao.Banco());
+        QSqlQuery& q = d.Alterada ? alterada : somenteLote;
         if (d.Alterada) {
           PrepararOuErro(q, "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
                             "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
           q.bindValue(":FILE_REC", Texto(d.Texto));
           q.bindValue(":CHAVE", Texto(d.Chave));
           q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
-        } else {
+        } else if (!somenteLotePreparado) {
           PrepararOuErro(q, "UPDATE NOTA SET NREC = :NREC WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+          somenteLotePreparado = true;
         }
         q.bindValue(":NREC", Texto(std::to_string(numero)));
         q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
