@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -62,8 +63,10 @@ class TAmbienteCiclo {
 public:
   TAmbienteCiclo() {
     GarantirAplicacao();
-    char modelo[] = "/tmp/tarvo-bench-ciclo-XXXXXX";
-    Raiz = ::mkdtemp(modelo);
+    // TMPDIR may name a memory file system, to tell the processor's share from the disk's.
+    const char* temporarios = std::getenv("TMPDIR");
+    std::string modelo = std::string(temporarios && *temporarios ? temporarios : "/tmp") + "/tarvo-bench-ciclo-XXXXXX";
+    Raiz = ::mkdtemp(modelo.data());
     static const bool trava = [] {
       const std::string t = "/tmp/tarvo-bench-lock-" + std::to_string(::getpid());
       fs::create_directories(t);

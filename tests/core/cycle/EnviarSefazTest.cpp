@@ -316,6 +316,64 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   EXPECT_EQ(Caminhos(), std::vector<std::string>{CaminhoStandIn("NfeAutorizacao")});
 }
 
+// The files of a pass are read, signed and validated by several workers at once; what they
+// found is stored in name order, each file in its own transaction, whatever order the workers
+// finished in.
+TEST_F(EnviarSefazTest, FilesPreparedTogetherAreStoredInNameOrderAndAFailedOneIsFiledAway) {
+  const int kNotas = 12;
+  std::vector<TNotaTeste> notas;
+  // The numbers fall as the names rise: only the names give the order. Half come signed.
+  for (int i = 0; i < kNotas; ++i) {
+    notas.push_back(NovaNota(460 - i, {}, i % 2 == 0));
+    Largar("n" + IntToStrZero(2 * i + 10, 3) + ".xml", notas.back().Xml);
+  }
+  const TNotaTeste adulterada = NovaNota(499);
+  Largar("n015.xml", StringReplace(adulterada.Xml, "PRODUTO DE TESTE 1", "PRODUTO ADULTERADO"));
+  Largar("n021.xml", "<NFe><infNFe>sem fim");
+  Servidor().ClearRequests();
+
+  bool mais = true;
+  LoadTxtDir(mais, false);
+  EXPECT_FALSE(mais);
+  EXPECT_TRUE(Entrada().empty());
+  EXPECT_EQ(Servidor().RequestCount(), 0u);
+
+  // Stored in the order of their files (the key generator counts the saves).
+  std::vector<int> ordem;
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  ExecutarOuErro(q, "SELECT NUMERO FROM NOTA ORDER BY ID");
+  while (q.next()) ordem.push_back(q.value(0).toInt());
+  std::vector<int> esperada;
+  for (const TNotaTeste& n : notas) esperada.push_back(n.Numero);
+  EXPECT_EQ(ordem, esperada);
+  for (const TNotaTeste& n : notas) {
+    SCOPED_TRACE(n.Numero);
+    EXPECT_EQ(Historia(n.Chave), "10");
+    const std::string retorno = ArquivoRetorno(n.Numero);
+    ASSERT_EQ(retorno.size(), 122u);
+    EXPECT_EQ(retorno.substr(118), "10\r\n");
+    // Signed on a worker: the text stored verifies outside the program.
+    std::string saida;
+    EXPECT_EQ(VerificarComXmlsec(pasta, Nota(n.Chave, "FILE_REC"), &saida), 0) << saida;
+  }
+
+  // The failed files are filed in name order with their reasons; the tampered note, which
+  // names a note, gets its return line.
+  const std::string lista = ::tarvo::teste::ReadFile(PastaErrosEntrada() + "ListaDeErros.txt");
+  const auto adulteradaEm = lista.find("| n015.xml |");
+  const auto quebradaEm = lista.find("| n021.xml |");
+  ASSERT_NE(adulteradaEm, std::string::npos) << lista;
+  ASSERT_NE(quebradaEm, std::string::npos) << lista;
+  EXPECT_LT(adulteradaEm, quebradaEm);
+  EXPECT_NE(lista.find("Assinatura digital inválida", adulteradaEm), std::string::npos) << lista;
+  EXPECT_TRUE(fs::exists(PastaErrosEntrada() + "n015.xml"));
+  EXPECT_TRUE(fs::exists(PastaErrosEntrada() + "n021.xml"));
+  const std::string retorno = ArquivoRetorno(499);
+  ASSERT_EQ(retorno.size(), 122u);
+  EXPECT_EQ(retorno.substr(118), "21\r\n");
+  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), kNotas);
+}
+
 TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnotherKeyIsNotStored) {
   const TNotaTeste rejeitada = NovaNota(301);
   const TNotaTeste autorizada = NovaNota(302);
