@@ -13,7 +13,6 @@
 
 #include "core/cycle/Consulta.h"
 #include "core/cycle/Log.h"
-#include "core/cycle/PreparoEntrada.h"
 #include "core/cycle/RetornoLote.h"
 #include "core/cycle/RotinasComuns.h"
 #include "core/documents/Impressao.h"
@@ -297,10 +296,10 @@ void MoverParaErros(const fs::path& arquivo, const std::string& motivo) { MoverP
 
 // The ERP learns of a refused file by a status-21 line for its note, unless a note of that
 // number is already settled or on its way (its own line stays).
-void RetornoDoArquivoRecusado(const TNotaPreparada& n, const std::string& motivo) {
-  const std::string& chave = n.Chave;
+void RetornoDoArquivoRecusado(const nfe::NotaFiscal& n, const std::string& motivo) {
+  const std::string chave = n.NumID();
   if (chave.size() != 44) return;
-  const TDadosDocumento& nfe = n.Dados;
+  const nfe::TNFe& nfe = n.NFe();
   if (Nota_Open(chave)) {
     TRowSet& nota = DmDao->cdsNota;
     const bool resolvida = !nota.FieldByName("NPROT").AsString().empty() ||
@@ -316,16 +315,16 @@ void RetornoDoArquivoRecusado(const TNotaPreparada& n, const std::string& motivo
     return;
   }
   Nota_Close();
-  if (nfe.EmitCNPJCPF != Emitente.CNPJCPF) return;
+  if (nfe.Emit.CNPJCPF != Emitente.CNPJCPF) return;
   TDadosRetorno d;
-  const int tpAmb = nfe.tpAmb == 1 ? 1 : 2;
+  const int tpAmb = nfe.Ide.tpAmb == TZUReTipoAmbiente::taProducao ? 1 : 2;
   d.TPAMB = std::to_string(tpAmb);
-  d.CNPJ_EMITENTE = nfe.EmitCNPJCPF;
-  d.SERIE = std::to_string(nfe.Serie);
-  d.NUMERO = std::to_string(nfe.Numero);
+  d.CNPJ_EMITENTE = nfe.Emit.CNPJCPF;
+  d.SERIE = std::to_string(nfe.Ide.serie);
+  d.NUMERO = std::to_string(nfe.Ide.nNF);
   d.CHNFE = chave;
-  d.CNPJ_DESTINATARIO = nfe.DestCNPJCPF;
-  d.EMISSAO = nfe.dEmi;
+  d.CNPJ_DESTINATARIO = nfe.Dest.CNPJCPF;
+  d.EMISSAO = nfe.Ide.dEmi;
   d.Status = 21;
   const std::string pasta = PastaRetorno(tpAmb);
   if (pasta.empty()) return;
@@ -342,27 +341,42 @@ struct TCargaPasso {
   double KB = 0;
 };
 
-// The file's share of the pass in name order: what the workers prepared, checked against the
-// pass's limits, stored in a transaction of its own, and the file removed once committed.
-TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TPreparoEntrada& preparo, std::size_t indice,
-                                   TCargaPasso& carga) {
-  using TFalha = TNotaPreparada::TFalha;
+std::string ValorObsCont(const nfe::TNFe& nfe, const std::string& campo) {
+  std::string valor;
+  for (int i = 0; i < nfe.InfAdic.obsCont.Count(); ++i) {
+    const auto& o = *nfe.InfAdic.obsCont.Items(i);
+    if (UpperCase(Trim(o.xCampo)) == campo) valor = Trim(o.xTexto);
+  }
+  return valor;
+}
+
+TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga) {
+  nfe::TRAVuZEv& c = Componente();
+  nfe::TNotasFiscais& notas = c.NotasFiscais();
   const std::string caminho = arquivo.Caminho.string();
   if (ArquivoEmGravacao(arquivo)) {
     GravarLog(2, "Arquivo em gravação, fica para a próxima passagem: " + caminho);
     return TResultadoArquivo::raDeixado;
   }
+  notas.Clear();
   GravarLog(2, "Carregando arquivo: " + caminho);
   if (arquivo.Tamanho == 0) {
     MoverParaErros(arquivo.Caminho, "Arquivo: " + caminho + "\rArquivo vazio");
     return TResultadoArquivo::raDeixado;
   }
-  // Read after the listing and unchanged since (above): the text prepared is the file's.
-  const TNotaPreparada n = preparo.Obter(indice);
-  if (n.Falha == TFalha::fpLeitura) {
-    MoverParaErros(arquivo.Caminho, n.Motivo);
+  try {
+    if (!notas.LoadFromFile(caminho) || notas.Count() == 0) throw EZUReException("Arquivo não contém uma NF-e");
+  } catch (const std::exception& e) {
+    notas.Clear();
+    MoverParaErros(arquivo.Caminho, "Arquivo: " + caminho + "\r" + e.what());
     return TResultadoArquivo::raDeixado;
   }
+  nfe::NotaFiscal& n = *notas.Items(0);
+  nfe::TNFe& nfe = n.NFe();
+  const std::string email = Trim(nfe.Dest.Email);
+  const std::string emailFinanceiro = ValorObsCont(nfe, "EMAILFINANCEIRO");
+  const std::string emailTransporte = ValorObsCont(nfe, "EMAILTRANSPORTE");
+  const std::string impressora = ValorObsCont(nfe, "IMPRESSORA");
 
   auto recusar = [&](const std::string& motivo, bool retorno = true) {
     if (retorno) {
@@ -372,19 +386,53 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TPreparoEntra
         GravarLog(2, std::string("Retorno do arquivo recusado não gravado: ") + e.what());
       }
     }
+    notas.Clear();
     MoverParaErros(arquivo.Caminho, motivo);
     return TResultadoArquivo::raDeixado;
   };
 
-  if (n.Falha == TFalha::fpConfiguracao) return recusar(n.Motivo);
-  if (carga.Modelo != 0 && n.Modelo != carga.Modelo) return TResultadoArquivo::raDeixado;
+  const nfe::TConfiguracoesNFe& cfg = c.Configuracoes();
+  if (nfe.Ide.tpEmis != cfg.Geral().FormaEmissao())
+    return recusar("Arquivo: " + caminho + "\rForma de emissão divergente da configurada no sistema");
+  if (nfe.Ide.tpAmb != cfg.WebServices().Ambiente())
+    return recusar("Arquivo: " + caminho + "\r Ambiente recebido divergente do ambiente configurado no sistema");
+  if (nfe.Emit.CNPJCPF != Emitente.CNPJCPF)
+    return recusar("Arquivo " + caminho + "\rEmitente " + nfe.Emit.CNPJCPF + "\rnão autorizado a utilizar este sistema");
+  if (carga.Modelo != 0 && nfe.Ide.modelo != carga.Modelo) {
+    notas.Clear();
+    return TResultadoArquivo::raDeixado;
+  }
   if (carga.Quantidade >= kMaximoNotas || carga.Modelo == 65) return TResultadoArquivo::raLimite;
-  for (const auto& [nivel, linha] : n.Log) GravarLog(nivel, linha);
-  if (n.Falha == TFalha::fpPreparo) return recusar(n.Motivo);
-  const double kb = n.KB;
+
+  // A note that comes signed must come as it was signed.
+  if (UpperCase(n.XMLOriginal()).find("<SIGNATURE") != std::string::npos && !n.VerificarAssinatura())
+    return recusar("Arquivo: " + caminho + "\rAssinatura digital inválida\r" + n.ErroValidacao());
+  GravarLog(2, "Assinar");
+  try {
+    notas.Assinar();
+  } catch (const std::exception& e) {
+    return recusar("Arquivo: " + caminho + "\rErro ao assinar: " + e.what());
+  }
+  if (Geral.AccountLog > 0) GravarLog(2, n.XMLOriginal());
+  GravarLog(2, "Validar");
+  try {
+    notas.Validar();
+    if (!Trim(n.Alertas()).empty()) GravarLog(2, "Alertas: " + n.Alertas());
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Exception: ") + e.what());
+    GravarLog(2, "Erro: " + n.ErroValidacao());
+    GravarLog(2, "Erro Completo: " + n.ErroValidacaoCompleto());
+    const std::string detalhe = n.ErroValidacaoCompleto().empty() ? std::string(e.what()) : n.ErroValidacaoCompleto();
+    return recusar("Arquivo: " + caminho + "\r" + detalhe);
+  }
+
+  GravarLog(2, "Salvar arquivo em variavel de memoria");
+  const double kb = static_cast<double>(n.XMLOriginal().size()) / 1024.0;
+  if (kb > kMaximoKB)
+    return recusar("Arquivo: " + caminho + "\rNF-e assinada com mais de 500 KB (" + FormatFloatFixed(kb, 1) + " KB)");
   if (carga.KB + kb > kMaximoKB) return TResultadoArquivo::raLimite;
 
-  const std::string& chave = n.Chave;
+  const std::string chave = n.NumID();
   // The file's reads and its save are one transaction: each commit costs the engine a
   // synchronous write.
   TTransacaoGlobal transacao;
@@ -395,8 +443,8 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TPreparoEntra
     const std::string guardada = nota.FieldByName("CHNFE").AsString();
     Nota_Close();
     if (guardada != chave)
-      return recusar("Arquivo: " + caminho + "\rNúmero " + std::to_string(n.Dados.Numero) +
-                         " já autorizado com outra chave: " + guardada,
+      return recusar("Arquivo: " + caminho + "\rNúmero " + std::to_string(nfe.Ide.nNF) + " já autorizado com outra chave: " +
+                         guardada,
                      false);
     GravarLog(2, "Nota já autorizada, arquivo removido: " + caminho);
   } else {
@@ -408,35 +456,31 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TPreparoEntra
       if (!rejeitada) {
         const std::string enviada = nota.FieldByName("CHNFE").AsString();
         Nota_Close();
+        notas.Clear();
         AvisarNoCiclo("Arquivo: " + caminho + "\rNova versão aguarda a consulta da NF-e enviada " + enviada);
         return TResultadoArquivo::raDeixado;
       }
       nota.Edit();
       nota.FieldByName("NREC").Clear();
     }
-    if (!Nota_Gravar(n.Dados, 10, n.Email, n.Modelo, 0, n.EmailTransporte, n.EmailFinanceiro, n.Impressora)) {
+    if (!Nota_Gravar(DadosDaNota(n), 10, email, nfe.Ide.modelo, 0, emailTransporte, emailFinanceiro, impressora)) {
       Nota_Close();
       throw EZUReException("Erro ao salvar CHAVE: " + chave);
     }
     transacao.Commit();
     if (Geral.FormaEmissao == 2) {
-      // The DANFE prints the note loaded in the component.
-      nfe::TNotasFiscais& notas = Componente().NotasFiscais();
       try {
-        notas.Clear();
-        notas.LoadFromString(n.Dados.XMLOriginal);
-        PrintDANFE(false, false, n.Impressora, false);
+        PrintDANFE(false, false, impressora, false);
       } catch (const std::exception& e) {
         GravarLog(2, "DANFE não impresso: " + chave + " -> " + e.what());
         AvisarNoCiclo(std::string("DANFE não impresso: ") + e.what());
       }
-      notas.Clear();
     }
     Nota_Close();
   }
   ++carga.Quantidade;
   carga.KB += kb;
-  if (carga.Modelo == 0) carga.Modelo = n.Modelo;
+  if (carga.Modelo == 0) carga.Modelo = nfe.Ide.modelo;
   // The note is committed: only now does its file go.
   std::error_code ec;
   fs::remove(arquivo.Caminho, ec);
@@ -565,26 +609,12 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   GravarLog(1, "FindFirst - Buscando arquivos de textos p/ enviar");
   GravarLog(2, "diretorio = " + pasta);
   TCargaPasso carga;
-  const std::vector<TArquivoEntrada> arquivos = ArquivosDeEntrada(pasta);
-  if (!arquivos.empty()) {
-    std::vector<TArquivoAPreparar> aPreparar;
-    for (const TArquivoEntrada& a : arquivos) aPreparar.push_back({a.Caminho.string(), a.Tamanho});
-    TRegrasPreparo regras;
-    regras.FormaEmissao = c.Configuracoes().Geral().FormaEmissao();
-    regras.Ambiente = c.Configuracoes().WebServices().Ambiente();
-    regras.CNPJEmitente = Emitente.CNPJCPF;
-    regras.RegistrarXML = Geral.AccountLog > 0;
-    // The writers of every thread copy the component's zone setting into the process-wide
-    // one: set here first, their copies change nothing.
-    TimeZoneConf().Assign(c.Configuracoes().WebServices().TimeZoneConf());
-    TPreparoEntrada preparo(c, std::move(aPreparar), std::move(regras));
-    for (std::size_t i = 0; i < arquivos.size(); ++i) {
-      ProcessarMensagens();
-      GravarLog(2, "search_rec.Attr");
-      if (ProcessarArquivo(arquivos[i], preparo, i, carga) == TResultadoArquivo::raLimite) {
-        maisArquivos = true;
-        break;
-      }
+  for (const TArquivoEntrada& arquivo : ArquivosDeEntrada(pasta)) {
+    ProcessarMensagens();
+    GravarLog(2, "search_rec.Attr");
+    if (ProcessarArquivo(arquivo, carga) == TResultadoArquivo::raLimite) {
+      maisArquivos = true;
+      break;
     }
   }
   c.NotasFiscais().Clear();

@@ -26,11 +26,7 @@ public:
   const std::string& TimeZoneStr() const { return FTimeZoneStr; }
   void SetTimeZoneStr(std::string_view offset);
 
-  // A setting equal to this one writes nothing: the writers of several threads copy the same
-  // setting into the process-wide one at once.
-  void Assign(const TTimeZoneConf& origem) {
-    if (origem.FModoDeteccao != FModoDeteccao || origem.FTimeZoneStr != FTimeZoneStr) *this = origem;
-  }
+  void Assign(const TTimeZoneConf& origem) { *this = origem; }
 
 private:
   TTimeZoneModoDeteccao FModoDeteccao = TTimeZoneModoDeteccao::tzSistema;

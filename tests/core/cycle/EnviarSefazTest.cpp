@@ -316,9 +316,8 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   EXPECT_EQ(Caminhos(), std::vector<std::string>{CaminhoStandIn("NfeAutorizacao")});
 }
 
-// The files of a pass are read, signed and validated by several workers at once; what they
-// found is stored in name order, each file in its own transaction, whatever order the workers
-// finished in.
+// The files of a pass are stored in name order, each in its own transaction, whatever their
+// notes' numbers; a file that fails is filed away and the pass goes on with the next.
 TEST_F(EnviarSefazTest, FilesPreparedTogetherAreStoredInNameOrderAndAFailedOneIsFiledAway) {
   const int kNotas = 12;
   std::vector<TNotaTeste> notas;
@@ -352,7 +351,7 @@ TEST_F(EnviarSefazTest, FilesPreparedTogetherAreStoredInNameOrderAndAFailedOneIs
     const std::string retorno = ArquivoRetorno(n.Numero);
     ASSERT_EQ(retorno.size(), 122u);
     EXPECT_EQ(retorno.substr(118), "10\r\n");
-    // Signed on a worker: the text stored verifies outside the program.
+    // The text stored verifies outside the program.
     std::string saida;
     EXPECT_EQ(VerificarComXmlsec(pasta, Nota(n.Chave, "FILE_REC"), &saida), 0) << saida;
   }
