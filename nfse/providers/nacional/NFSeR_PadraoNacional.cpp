@@ -71,7 +71,7 @@ void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
 
   NFSe->Numero = inf.nNFSe;
   NFSe->CodigoVerificacao = inf.ID;
-  // The Id is "NFS" and the access key; the key is what the API consults and cancels by.
+  // The Id's digits are the access key, by which the API consults and cancels a note.
   NFSe->ChaveAcesso = inf.ID;
 
   TValores& v = NFSe->Servico.Valores;

@@ -12,7 +12,6 @@
 
 #include "core/documents/Impressao.h"
 #include "core/support/PDFCancelado.h"
-#include "cte/model/CTeTestSupport.h"
 #include "dfe/xml/XmlTestSupport.h"
 
 namespace tarvo::teste {
@@ -151,18 +150,14 @@ TEST_F(CancelamentoCTeTest, ARequestFileCancelsACTeOSOrAGTVeThroughTheCTeService
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Fixture);
     componente.Configuracoes().Geral().SetModeloDF(c.Modelo);
-    cte::TConhecimentos& lista = componente.Conhecimentos();
-    lista.Clear();
-    ASSERT_TRUE(lista.LoadFromString(FixtureCTe(c.Fixture)));
-    cte::Conhecimento& doc = *lista.Items(0);
-    doc.Assinar();
-    const std::string chave = doc.NumID();
-    const std::string digest = doc.CTe().signature.DigestValue;
+    const TCTeAssinado doc = AssinarFixtureCTe(c.Fixture);
+    const std::string& chave = doc.Chave;
+    const std::string& digest = doc.Digest;
     ASSERT_EQ(chave.substr(20, 2), c.Codigo);
     Nota_Open(chave);
     Nota_Gravar(*DMCTe->DocumentoCarregado(), 10, "", std::stoi(c.Codigo), 0);
     Nota_Close();
-    lista.Clear();
+    componente.Conhecimentos().Clear();
     componente.Configuracoes().Geral().SetModeloDF(cte::TModeloCTe::moCTe);
     ServidorCTe().SetAnswers({TScriptedAnswer::Soap(RetConsSitCTe(chave, digest, 100))});
     ConsultaCTe(chave);

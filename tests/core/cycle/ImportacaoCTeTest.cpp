@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "core/startup/DmNfeRec.h"
-#include "cte/model/CTeTestSupport.h"
 
 namespace tarvo::teste {
 namespace {
@@ -96,15 +95,11 @@ TEST_F(ImportacaoCTeTest, ACTeOSOrAGTVeIsImportedAsACTe) {
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Fixture);
     componente.Configuracoes().Geral().SetModeloDF(c.Modelo);
-    cte::TConhecimentos& lista = componente.Conhecimentos();
-    lista.Clear();
-    ASSERT_TRUE(lista.LoadFromString(FixtureCTe(c.Fixture)));
-    cte::Conhecimento& doc = *lista.Items(0);
-    doc.Assinar();
-    const std::string chave = doc.NumID();
-    const std::string xml = doc.XMLAssinado();
+    const TCTeAssinado doc = AssinarFixtureCTe(c.Fixture);
+    const std::string& chave = doc.Chave;
+    const std::string& xml = doc.Xml;
     ASSERT_EQ(chave.substr(20, 2), c.Codigo);
-    lista.Clear();
+    componente.Conhecimentos().Clear();
     componente.Configuracoes().Geral().SetModeloDF(cte::TModeloCTe::moCTe);
     const std::string caminho = pasta.Write(std::string("modelo-") + c.Codigo + ".xml", xml);
 

@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "cte/model/CTeTestSupport.h"
 #include "cte/services/CTeStandInTestSupport.h"
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
@@ -68,6 +70,18 @@ inline TCTeAssinado AssinarCTe(int nCT) {
   lista.Clear();
   cte::Conhecimento& d = *lista.Add();
   d.CTe() = cte::teste::CTeRodoviario(nCT);
+  d.Assinar();
+  return {d.XMLAssinado(), d.NumID(), d.CTe().signature.DigestValue};
+}
+
+// A fixture CT-e of the CT-e model tests (a CT-e OS, a GTV-e, …) read into DMCTe's list and
+// signed there; it stays the list's document.
+inline TCTeAssinado AssinarFixtureCTe(const std::string& fixture) {
+  cte::TConhecimentos& lista = DMCTe->ZUReCTe().Conhecimentos();
+  lista.Clear();
+  if (!lista.LoadFromString(FixtureCTe(fixture)) || lista.Count() == 0)
+    throw std::runtime_error("fixture de CT-e ilegível: " + fixture);
+  cte::Conhecimento& d = *lista.Items(0);
   d.Assinar();
   return {d.XMLAssinado(), d.NumID(), d.CTe().signature.DigestValue};
 }
