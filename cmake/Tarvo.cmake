@@ -39,10 +39,6 @@ function(tarvo_test_executable name dir)
   if(TARGET tarvo_test_support)
     target_link_libraries(${name} PRIVATE tarvo_test_support)
   endif()
-  target_compile_definitions(${name} PRIVATE
-    TARVO_SHARED_DIR="${TARVO_SHARED_DIR}"
-    TARVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TARVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES

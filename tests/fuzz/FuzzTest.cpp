@@ -46,7 +46,7 @@ void GuardarEntrada() {
 
 std::vector<std::string> Sementes() {
   std::vector<std::string> sementes;
-  for (const std::string& pasta : {SharedPath("fixtures"), std::string(TARVO_SOURCE_DIR) + "/tests/cte/model/fixtures"}) {
+  for (const std::string& pasta : {SharedPath("fixtures"), tarvo::teste::SourceDir() + "/tests/cte/model/fixtures"}) {
     std::vector<fs::path> arquivos;
     for (const auto& e : fs::recursive_directory_iterator(pasta))
       if (e.is_regular_file() && e.path().extension() == ".xml" && e.file_size() < 512 * 1024)

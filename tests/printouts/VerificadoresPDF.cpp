@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace tarvo::teste {
 
 std::string Golden(const std::string& nome) {
-  return std::string(TARVO_SOURCE_DIR) + "/tests/printouts/fixtures/" + nome;
+  return tarvo::teste::SourceDir() + "/tests/printouts/fixtures/" + nome;
 }
 
 std::string Executar(const std::string& comando) {

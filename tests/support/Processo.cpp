@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include "support/TestFiles.h"
 
 extern char** environ;
 
@@ -59,6 +60,6 @@ void EncerrarProcesso(pid_t pid) {
   }
 }
 
-std::string PastaSuporte() { return std::string(TARVO_SOURCE_DIR) + "/tests/support"; }
+std::string PastaSuporte() { return tarvo::teste::SourceDir() + "/tests/support"; }
 
 }  // namespace tarvo::teste

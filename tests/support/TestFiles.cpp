@@ -13,7 +13,11 @@ namespace tarvo::teste {
 
 namespace fs = std::filesystem;
 
-std::string SharedPath(std::string_view relativo) { return std::string(TARVO_SHARED_DIR) + "/" + std::string(relativo); }
+std::string SharedDir() { return TARVO_SHARED_DIR; }
+std::string SourceDir() { return TARVO_SOURCE_DIR; }
+std::string BinaryDir() { return TARVO_BINARY_DIR; }
+
+std::string SharedPath(std::string_view relativo) { return SharedDir() + "/" + std::string(relativo); }
 
 std::string ReadTestFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

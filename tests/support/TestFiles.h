@@ -8,7 +8,15 @@
 
 namespace tarvo::teste {
 
-// A path under the shared material (schemas, fixtures, reference tables): TARVO_SHARED_DIR.
+// The folders the tests read and write: the shared material (schemas, fixtures, reference
+// tables), the source tree and the build tree. Only the test support's own object holds them,
+// so that every other object of the tests is the same in any clone and its compilation can be
+// reused from the compiler cache.
+std::string SharedDir();
+std::string SourceDir();
+std::string BinaryDir();
+
+// A path under the shared material: SharedDir() + "/" + relativo.
 std::string SharedPath(std::string_view relativo);
 
 // The whole file; ReadTestFile throws when it cannot be read, ReadFile gives an empty text

@@ -51,6 +51,7 @@
 #include "ui/cartas/FrmMenuCCe.h"
 #include "ui/cartas/FrmNewCCe.h"
 #include "ui/usercontrol/UCFuncoes.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 namespace {
@@ -112,7 +113,7 @@ void ConferirImagem(QWidget* w, const std::string& nome) {
   for (int y = 0; y < img.height(); y += 4)
     for (int x = 0; x < img.width(); x += 4) cores.insert(img.pixel(x, y));
   EXPECT_GT(cores.size(), 3u) << nome;
-  const std::string pasta = std::string(TARVO_BINARY_DIR) + "/tests/screenshots";
+  const std::string pasta = tarvo::teste::BinaryDir() + "/tests/screenshots";
   fs::create_directories(pasta);
   img.save(ParaQString(pasta + "/" + nome + ".png"));
 }

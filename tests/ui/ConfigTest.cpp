@@ -467,7 +467,7 @@ TEST_F(ConfigTest, EveryTabIsDrawnForTheScreenshots) {
   Escrever(kOriginal);
   TfConfig w;
   w.show();
-  const std::string pastaImagens = std::string(TARVO_BINARY_DIR) + "/tests/screenshots";
+  const std::string pastaImagens = tarvo::teste::BinaryDir() + "/tests/screenshots";
   fs::create_directories(pastaImagens);
   auto salvar = [&](const QString& nome) {
     const std::string arquivo = pastaImagens + "/config-" + nome.toStdString() + ".png";

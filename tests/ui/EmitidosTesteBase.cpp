@@ -26,6 +26,7 @@
 #include "nfe/services/RAVuZEv.h"
 #include "ui/emitidos/FrmEnviados.h"
 #include "ui/widgets/Mensagem.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
@@ -217,7 +218,7 @@ std::string EmitidosTeste::Historia(const std::string& chave) {
 void EmitidosTeste::Retrato(QWidget& janela, const std::string& nome) {
   janela.show();
   // Kept beside the build, for a look.
-  const std::string pastaImagens = std::string(TARVO_BINARY_DIR) + "/tests/screenshots";
+  const std::string pastaImagens = tarvo::teste::BinaryDir() + "/tests/screenshots";
   fs::create_directories(pastaImagens);
   const std::string arquivo = pastaImagens + "/" + nome + ".png";
   ASSERT_TRUE(janela.grab().save(QString::fromStdString(arquivo)));

@@ -35,6 +35,7 @@
 #include "ui/relatorios/FrmChartNFe.h"
 #include "ui/relatorios/FrmRelatNFe.h"
 #include "ui/relatorios/ListaRelatorio.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
@@ -117,7 +118,7 @@ std::string ColunasNotas(bool emitente) {
 
 // Where the test's outside viewers find the pictures of the windows.
 std::string PastaRetratos() {
-  const fs::path p = fs::path(TARVO_BINARY_DIR) / "tests" / "screenshots";
+  const fs::path p = fs::path(tarvo::teste::BinaryDir()) / "tests" / "screenshots";
   fs::create_directories(p);
   return p.string();
 }

@@ -14,6 +14,7 @@
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
+#include "support/TestFiles.h"
 
 namespace tarvo {
 namespace {
@@ -25,7 +26,7 @@ const std::string Chave = "35240311222333000181550010000045671000045678";
 const std::string Emissor = "11222333000181";
 
 std::string Fixture(const std::string& nome) {
-  return ReadFile(std::string(TARVO_SOURCE_DIR) + "/tests/core/fixtures/" + nome);
+  return ReadFile(tarvo::teste::SourceDir() + "/tests/core/fixtures/" + nome);
 }
 
 TDadosDocumento Documento(int numero = 4567, const std::string& chave = Chave) {

@@ -17,6 +17,7 @@
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Exceptions.h"
+#include "support/TestFiles.h"
 
 namespace tarvo {
 namespace {
@@ -40,7 +41,7 @@ public:
 QColor CorEm(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
 
 std::string Salvar(QWidget* w, const std::string& nome) {
-  const std::string pasta = std::string(TARVO_BINARY_DIR) + "/tests/screenshots";
+  const std::string pasta = tarvo::teste::BinaryDir() + "/tests/screenshots";
   std::filesystem::create_directories(pasta);
   const std::string arquivo = pasta + "/" + nome + ".png";
   w->grab().save(ParaQString(arquivo));

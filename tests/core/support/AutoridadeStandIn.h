@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/StandInServer.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
@@ -37,7 +38,7 @@ public:
 private:
   static TStandInOptions Opcoes() {
     TStandInOptions o;
-    o.Script = std::string(TARVO_SOURCE_DIR) + "/tests/core/support/autoridade_standin.py";
+    o.Script = tarvo::teste::SourceDir() + "/tests/core/support/autoridade_standin.py";
     return o;
   }
   nlohmann::json Estado() const { return nlohmann::json::parse(ReadTestFile(FServidor.Folder() + "/autoridade.json")); }

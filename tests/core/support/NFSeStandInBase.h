@@ -147,7 +147,7 @@ inline constexpr const char* kNumeroNacional = "2026000000123";
 // A national NFS-e of the issuer for the DPS of that number and series (series 1, issued
 // 10 March 2026, a net value of 975.00, the key and number above).
 inline std::string NFSeNacional(int numeroDps) {
-  std::string xml = ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
+  std::string xml = ReadTestFile(tarvo::teste::SourceDir() + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
   xml = StringReplace(xml, "NFS35503082211222333000181000000000000126030000012349", std::string("NFS") + kChaveNacional);
   xml = StringReplace(xml, "<nNFSe>12</nNFSe>", std::string("<nNFSe>") + kNumeroNacional + "</nNFSe>");
   return StringReplace(xml, "<nDPS>123</nDPS>", "<nDPS>" + std::to_string(numeroDps) + "</nDPS>");

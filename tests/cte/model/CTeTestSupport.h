@@ -5,12 +5,13 @@
 #include "cte/model/CTe.h"
 #include "cte/model/CTeXmlReader.h"
 #include "dfe/xml/XmlTestSupport.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
 // The CT-e samples of this folder, made to the official layouts.
 inline std::string FixtureCTe(const std::string& nome) {
-  return tarvo::teste::ReadFile(std::string(TARVO_SOURCE_DIR) + "/tests/cte/model/fixtures/" + nome);
+  return tarvo::teste::ReadFile(tarvo::teste::SourceDir() + "/tests/cte/model/fixtures/" + nome);
 }
 
 // A schema of the current CT-e layout (with the tax-reform groups) or of the one before it.

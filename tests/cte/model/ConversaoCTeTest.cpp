@@ -12,6 +12,7 @@
 #include "support/XsdEnumeracoes.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/DFeConversao.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::cte;
@@ -20,13 +21,13 @@ using tarvo::teste::TXsdEnumeracoes;
 namespace {
 
 const TXsdEnumeracoes& Schemas() {
-  static const TXsdEnumeracoes xsd(std::string(TARVO_SHARED_DIR) + "/schemas/cte/PL_CTe_400");
+  static const TXsdEnumeracoes xsd(tarvo::teste::SharedDir() + "/schemas/cte/PL_CTe_400");
   return xsd;
 }
 
 // The tax-reform edition of the layout, the only one that carries the pipeline groups.
 const TXsdEnumeracoes& SchemasRTC() {
-  static const TXsdEnumeracoes xsd(std::string(TARVO_SHARED_DIR) +
+  static const TXsdEnumeracoes xsd(tarvo::teste::SharedDir() +
                                    "/schemas/cte/PL_CTe_400_RTC");
   return xsd;
 }

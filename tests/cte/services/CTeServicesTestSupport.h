@@ -13,7 +13,7 @@
 namespace tarvo::cte::teste {
 
 inline std::string FixtureServicos(const std::string& nome) {
-  return std::string(TARVO_SOURCE_DIR) + "/tests/cte/services/fixtures/" + nome;
+  return tarvo::teste::SourceDir() + "/tests/cte/services/fixtures/" + nome;
 }
 
 inline const char* kPfx = "fixtures/certs/cnpj-06157250000116.pfx";

@@ -19,7 +19,7 @@ using tarvo::teste::Xmllint;
 
 namespace {
 
-std::string Fixture(const std::string& nome) { return std::string(TARVO_SHARED_DIR) + "/fixtures/nfe/" + nome; }
+std::string Fixture(const std::string& nome) { return tarvo::teste::SharedDir() + "/fixtures/nfe/" + nome; }
 
 // A key with a valid check digit for a 43-character body.
 std::string ComDigito(const std::string& corpo) {
@@ -252,7 +252,7 @@ TEST(ValidadoresTest, EstadosEDatas) {
 
 TEST(ValidadoresTest, Municipios) {
   // Every municipality of the IBGE list has a valid code.
-  std::istringstream lista(tarvo::teste::ReadFile(std::string(TARVO_SHARED_DIR) + "/reference/ibge/municipios.csv"));
+  std::istringstream lista(tarvo::teste::ReadFile(tarvo::teste::SharedDir() + "/reference/ibge/municipios.csv"));
   std::string linha;
   std::getline(lista, linha);
   int n = 0;

@@ -8,6 +8,7 @@
 
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReIBGE.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 namespace fs = std::filesystem;
@@ -37,7 +38,7 @@ private:
 
 TEST(IBGETest, TabelaEmbutidaIgualAoRecurso) {
   // The compiled table is the resource file; scripts/gerar-tabela-municipios writes both.
-  std::ifstream in(std::string(TARVO_SOURCE_DIR) + "/resources/ibge/ZUReIBGE.txt", std::ios::binary);
+  std::ifstream in(tarvo::teste::SourceDir() + "/resources/ibge/ZUReIBGE.txt", std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(TZUReIBGE::TabelaEmbutida(), ss.str());

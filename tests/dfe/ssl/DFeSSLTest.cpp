@@ -14,6 +14,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::teste;
@@ -275,7 +276,7 @@ TEST(DFeSSLTest, AbstractBackEndsRefuseWithTheirTexts) {
   EXPECT_EQ(Mensagem([&] { ssl.CarregarCertificadoPublico("eA=="); }),
             "\"CarregarCertificadoPublico\" não suportado em: TDFeSSLCryptClass");
   EXPECT_EQ(Mensagem([&] { ssl.Assinar("<a/>", "a", "a"); }), "TDFeSSLXmlSignClass.Assinar, não implementado");
-  std::string schema = std::string(TARVO_SOURCE_DIR) + "/CMakeLists.txt";
+  std::string schema = tarvo::teste::SourceDir() + "/CMakeLists.txt";
   m = "x";
   EXPECT_EQ(Mensagem([&] { ssl.Validar("<a/>", schema, m); }), "\"Validar\" não suportado em: TDFeSSLXmlSignClass");
   EXPECT_EQ(m, "");
@@ -504,7 +505,7 @@ TEST(DFeSSLTest, SchemaFileIsCheckedBeforeTheSigner) {
   std::string msg;
   EXPECT_EQ(Mensagem([&] { ssl.Validar("<a/>", "", msg); }), "Arquivo de Schema não especificado");
   EXPECT_EQ(Mensagem([&] { ssl.Validar("<a/>", "/nao/existe.xsd", msg); }), "Arquivo \r\n/nao/existe.xsd\r\nNão encontrado");
-  std::string schema = std::string(TARVO_SOURCE_DIR) + "/CMakeLists.txt";
+  std::string schema = tarvo::teste::SourceDir() + "/CMakeLists.txt";
   EXPECT_TRUE(ssl.Validar("<a/>", schema, msg));
   EXPECT_EQ(msg, "validado " + schema);
 }

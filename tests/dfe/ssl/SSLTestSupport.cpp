@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/StandInServer.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
@@ -17,7 +18,7 @@ const std::string& PastaCertificados() { return TTestCertificates::Get().Folder;
 std::string Certificado(const std::string& nome) { return PastaCertificados() + "/" + nome; }
 
 std::string Fixture(const std::string& nome) {
-  return std::string(TARVO_SHARED_DIR) + "/fixtures/certs/" + nome;
+  return tarvo::teste::SharedDir() + "/fixtures/certs/" + nome;
 }
 
 void GravarArquivo(const std::string& caminho, const std::string& conteudo) {

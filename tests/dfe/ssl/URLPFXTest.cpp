@@ -13,6 +13,7 @@
 #include "SSLTestSupport.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::teste;
@@ -43,7 +44,7 @@ public:
       int nulo = ::open("/dev/null", O_WRONLY);
       if (nulo >= 0) ::dup2(nulo, 2);
       ::close(fds[0]);
-      std::string script = std::string(TARVO_SOURCE_DIR) + "/tests/dfe/ssl/servidor-pfx.py";
+      std::string script = tarvo::teste::SourceDir() + "/tests/dfe/ssl/servidor-pfx.py";
       // The system's interpreter first: a version-manager shim on PATH costs a second per start.
       for (const char* py : {"/usr/bin/python3", "python3"})
         ::execlp(py, py, script.c_str(), pasta.c_str(), cert.c_str(), chave.c_str(), FRegistro.c_str(),

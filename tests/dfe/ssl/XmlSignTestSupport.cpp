@@ -4,15 +4,16 @@
 
 #include "SSLTestSupport.h"
 #include "dfe/base/StrUtils.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
 std::string ArquivoNFe(const std::string& nome) {
-  return std::string(TARVO_SHARED_DIR) + "/fixtures/nfe/" + nome;
+  return tarvo::teste::SharedDir() + "/fixtures/nfe/" + nome;
 }
 
 std::string ArquivoSchemaNFe(const std::string& nome) {
-  return std::string(TARVO_SHARED_DIR) + "/schemas/nfe/PL_010_V1.30/" + nome;
+  return tarvo::teste::SharedDir() + "/schemas/nfe/PL_010_V1.30/" + nome;
 }
 
 std::string NFeDezItens() {

@@ -14,6 +14,7 @@
 #include "dfe/messages/ConsStatServ.h"
 #include "dfe/xml/Gerador.h"
 #include "support/StandInServer.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 using namespace tarvo;
@@ -338,7 +339,7 @@ TEST_F(DFeWebServiceTest, CertificadoVencidoParaAntesDeEnviar) {
   ResponderCom(EnvelopeResposta(Retorno(107)));
   TConfiguracoes& c = FDFe->Configuracoes();
   c.Geral().SetSSLCryptLib(cryOpenSSL);
-  c.Certificados().SetArquivoPFX(std::string(TARVO_SHARED_DIR) + "/fixtures/certs/expired.pfx");
+  c.Certificados().SetArquivoPFX(tarvo::teste::SharedDir() + "/fixtures/certs/expired.pfx");
   c.Certificados().SetSenha("associacao");
   TServicoStatusTeste s(FDFe.get());
   std::string msg = Erro([&] { s.Executar(); });

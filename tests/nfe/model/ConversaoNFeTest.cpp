@@ -13,6 +13,7 @@
 #include "dfe/enums/DFeConversao.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "support/XsdEnumeracoes.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::nfe;
@@ -20,7 +21,7 @@ using tarvo::teste::TXsdEnumeracoes;
 
 namespace {
 
-std::string Pasta() { return std::string(TARVO_SHARED_DIR) + "/schemas/nfe/PL_010_V1.30"; }
+std::string Pasta() { return tarvo::teste::SharedDir() + "/schemas/nfe/PL_010_V1.30"; }
 
 // The note layout in force (4.00 with the tax-reform groups) and the one before it (3.10).
 const TXsdEnumeracoes& Nota() {

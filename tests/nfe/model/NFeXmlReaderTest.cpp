@@ -17,6 +17,7 @@
 #include "nfe/model/NFeXmlReader.h"
 
 #include "nfe/model/NFeXmlWriter.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::nfe;
@@ -29,7 +30,7 @@ constexpr const char* kNamespace = "http://www.portalfiscal.inf.br/nfe";
 constexpr const char* kId = "NFe43250906929383000163550010000000261000010301";
 
 std::string Fixture(const std::string& nome) {
-  return std::string(TARVO_SOURCE_DIR) + "/tests/nfe/model/fixtures/" + nome;
+  return tarvo::teste::SourceDir() + "/tests/nfe/model/fixtures/" + nome;
 }
 
 Currency C(const char* texto) { return Currency::FromString(texto); }

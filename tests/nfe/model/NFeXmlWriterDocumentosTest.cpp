@@ -212,7 +212,7 @@ TEST(NFeXmlWriterDocumentosTest, CadaDocumentoValidaNoSchema) {
       const std::string xml = Escrever(n, &alertas);
       EXPECT_EQ(Join(alertas, "\n"), "");
       const char* esquema = processado ? "/procNFe_v4.00.xsd" : "/nfe_v4.00.xsd";
-      const std::string raiz = std::string(TARVO_SHARED_DIR) + "/schemas/nfe/";
+      const std::string raiz = tarvo::teste::SharedDir() + "/schemas/nfe/";
       EXPECT_EQ(teste::ErrosDeSchema(xml, raiz + teste::kPL010 + esquema), "") << xml;
       if (d.PL009) {
         EXPECT_EQ(teste::ErrosDeSchema(xml, raiz + teste::kPL009 + esquema), "");
@@ -264,7 +264,7 @@ TEST(NFeXmlWriterDocumentosTest, AmostrasValidasLidasEEscritasDeNovo) {
       {"nfe_layout4.xml", "nfe_v4.00.xsd"},
       {"nfe_layout4_com_prot.xml", "procNFe_v4.00.xsd"},
   };
-  const std::string pasta = std::string(TARVO_SHARED_DIR) + "/fixtures/nfe/";
+  const std::string pasta = tarvo::teste::SharedDir() + "/fixtures/nfe/";
   for (const auto& a : amostras) {
     SCOPED_TRACE(a.Arquivo);
     const std::string original = tarvo::teste::ReadFile(pasta + a.Arquivo);
@@ -274,7 +274,7 @@ TEST(NFeXmlWriterDocumentosTest, AmostrasValidasLidasEEscritasDeNovo) {
     w.Opcoes().RetirarEspacos = false;
     w.GerarXml();
     const std::string xml = w.Document().Xml();
-    const std::string esquema = std::string(TARVO_SHARED_DIR) + "/schemas/nfe/" + teste::kPL010 + "/" + a.Esquema;
+    const std::string esquema = tarvo::teste::SharedDir() + "/schemas/nfe/" + teste::kPL010 + "/" + a.Esquema;
     EXPECT_EQ(teste::ErrosDeSchema(xml, esquema), "") << xml;
     EXPECT_TRUE(Ler(xml) == n);
 

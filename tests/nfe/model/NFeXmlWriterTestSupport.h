@@ -13,6 +13,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/NFe.h"
 #include "nfe/model/NFeXmlWriter.h"
+#include "support/TestFiles.h"
 
 // Shared by the writer tests: a note that is complete for the layout, a compact text of an
 // element's tree to compare with, and the schema verdict of xmllint.
@@ -179,7 +180,7 @@ inline std::string Alertas(const TNFeXmlWriter& w) {
 }
 
 inline std::string Esquema(const std::string& pacote, double versao) {
-  return std::string(TARVO_SHARED_DIR) + "/schemas/nfe/" + pacote + (versao >= 4.00 ? "/nfe_v4.00.xsd" : "/nfe_v3.10.xsd");
+  return tarvo::teste::SharedDir() + "/schemas/nfe/" + pacote + (versao >= 4.00 ? "/nfe_v4.00.xsd" : "/nfe_v3.10.xsd");
 }
 inline constexpr const char* kPL010 = "PL_010_V1.30";
 inline constexpr const char* kPL009 = "PL_009_V4";

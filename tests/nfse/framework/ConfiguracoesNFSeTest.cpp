@@ -284,7 +284,7 @@ TEST(ConfiguracoesNFSeEmbutida, TheEmbeddedTableHasEveryCity) {
   EXPECT_EQ(componente->Provider(), nullptr);
 
   const TZUReIniFile& ini = g.PIniParams();
-  std::ifstream f(std::string(TARVO_SHARED_DIR) + "/reference/ibge/municipios.csv");
+  std::ifstream f(tarvo::teste::SharedDir() + "/reference/ibge/municipios.csv");
   std::string linha;
   std::getline(f, linha);
   int cidades = 0;
@@ -298,7 +298,7 @@ TEST(ConfiguracoesNFSeEmbutida, TheEmbeddedTableHasEveryCity) {
   EXPECT_EQ(ini.ReadString("PadraoNacional", "ProRecepcionar"), "https://sefin.nfse.gov.br/sefinnacional/nfse");
 
   // Each provider of the reference list selects its member of the provider enumeration.
-  std::ifstream p(std::string(TARVO_SHARED_DIR) + "/reference/nfse/municipios-provedores.csv");
+  std::ifstream p(tarvo::teste::SharedDir() + "/reference/nfse/municipios-provedores.csv");
   std::getline(p, linha);
   while (std::getline(p, linha)) {
     std::istringstream campos(linha);

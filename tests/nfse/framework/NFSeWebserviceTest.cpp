@@ -12,6 +12,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -86,7 +87,7 @@ std::string DescricaoRequisicao(const tarvo::teste::TRecordedRequest& r) {
 }
 
 std::string Golden(const std::string& nome) {
-  return std::string(TARVO_SOURCE_DIR) + "/tests/nfse/framework/golden/" + nome;
+  return tarvo::teste::SourceDir() + "/tests/nfse/framework/golden/" + nome;
 }
 
 // Every variant's request, byte for byte, under each time zone the tests run in: no envelope

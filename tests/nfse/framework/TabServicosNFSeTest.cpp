@@ -10,6 +10,7 @@
 #include "dfe/base/Encoding.h"
 #include "nfse/framework/ConfigProvedorNFSe.h"
 #include "nfse/framework/TabServicosNFSe.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -77,14 +78,14 @@ TEST_F(TabServicos, TheEmbeddedTableHoldsTheOfficialLists) {
   TTabServicosNFSe tab(geral);
   tab.CarregarIniServicos(true);
   int subitens = 0;
-  for (const auto& r : LerCsv(std::string(TARVO_SHARED_DIR) + "/reference/nfse/lista-servicos-lc116.csv")) {
+  for (const auto& r : LerCsv(tarvo::teste::SharedDir() + "/reference/nfse/lista-servicos-lc116.csv")) {
     if (r.at(3) != "subitem") continue;
     ++subitens;
     EXPECT_EQ(tab.ItemListaServicoDescricao(r.at(0)), r.at(4)) << r.at(0);
   }
   EXPECT_EQ(subitens, 205);
   int nacionais = 0;
-  for (const auto& r : LerCsv(std::string(TARVO_SHARED_DIR) + "/reference/nfse/codigos-tributacao-nacional.csv")) {
+  for (const auto& r : LerCsv(tarvo::teste::SharedDir() + "/reference/nfse/codigos-tributacao-nacional.csv")) {
     ++nacionais;
     EXPECT_EQ(tab.ItemListaServicoDescricao(r.at(0)), r.at(5)) << r.at(0);
   }

@@ -6,6 +6,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/model/CodigosMunicipio.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::nfse;
@@ -19,7 +20,7 @@ struct TLinha {
 
 // The published IBGE-TOM correspondence of the shared reference (codigo_tom,codigo_ibge,…).
 std::vector<TLinha> Referencia() {
-  std::ifstream f(std::string(TARVO_SHARED_DIR) + "/reference/ibge/tom-ibge.csv");
+  std::ifstream f(tarvo::teste::SharedDir() + "/reference/ibge/tom-ibge.csv");
   std::vector<TLinha> linhas;
   std::string linha;
   std::getline(f, linha);
@@ -43,7 +44,7 @@ TEST(CodigosMunicipio, EveryPublishedRowConvertsBothWays) {
 
 // Every municipality of the IBGE list has a TOM code.
 TEST(CodigosMunicipio, EveryMunicipalityOfTheIBGEListHasATOMCode) {
-  std::ifstream f(std::string(TARVO_SHARED_DIR) + "/reference/ibge/municipios.csv");
+  std::ifstream f(tarvo::teste::SharedDir() + "/reference/ibge/municipios.csv");
   std::string linha;
   std::getline(f, linha);
   int n = 0;

@@ -22,11 +22,11 @@ namespace {
 
 // The national layout in both editions the program writes.
 const TXsdEnumeracoes& Nacional100() {
-  static const TXsdEnumeracoes xsd(std::string(TARVO_SHARED_DIR) + "/schemas/nfse/nacional-1.00");
+  static const TXsdEnumeracoes xsd(tarvo::teste::SharedDir() + "/schemas/nfse/nacional-1.00");
   return xsd;
 }
 const TXsdEnumeracoes& Nacional101() {
-  static const TXsdEnumeracoes xsd(std::string(TARVO_SHARED_DIR) + "/schemas/nfse/nacional-1.01");
+  static const TXsdEnumeracoes xsd(tarvo::teste::SharedDir() + "/schemas/nfse/nacional-1.01");
   return xsd;
 }
 
@@ -230,7 +230,7 @@ TEST(ConversaoNFSe, CodesAndDescriptionsTheLayoutsWrite) {
 // The event codes are the names of the detail elements of the national event requests.
 TEST(ConversaoNFSe, EventCodesAreTheNationalEventElements) {
   const std::string texto =
-      tarvo::teste::ReadFile(std::string(TARVO_SHARED_DIR) + "/schemas/nfse/nacional-1.01/tiposEventos_v1.01.xsd");
+      tarvo::teste::ReadFile(tarvo::teste::SharedDir() + "/schemas/nfse/nacional-1.01/tiposEventos_v1.01.xsd");
   ASSERT_FALSE(texto.empty());
   for (int i = 0; i < static_cast<int>(TtpEvento::teNenhum); ++i) {
     const std::string codigo = TpEventoNFSeToStr(static_cast<TtpEvento>(i));
@@ -396,7 +396,7 @@ TEST(ConversaoNFSe, StrToProvedorFindsEveryProviderOfTheCityList) {
     EXPECT_EQ(StrToProvedor(c.Nome), c.Esperado);
   }
 
-  const std::string texto = tarvo::teste::ReadFile(std::string(TARVO_SHARED_DIR) + "/reference/nfse/municipios-provedores.csv");
+  const std::string texto = tarvo::teste::ReadFile(tarvo::teste::SharedDir() + "/reference/nfse/municipios-provedores.csv");
   std::set<std::string> provedores;
   std::size_t inicio = texto.find('\n') + 1;
   while (inicio < texto.size()) {

@@ -18,7 +18,7 @@ namespace tarvo::cte::teste {
 
 // A CT-e sample of the CT-e model tests, made to the official layouts.
 inline std::string AmostraCTe(const std::string& nome) {
-  return tarvo::teste::ReadFile(std::string(TARVO_SOURCE_DIR) + "/tests/cte/model/fixtures/" + nome);
+  return tarvo::teste::ReadFile(tarvo::teste::SourceDir() + "/tests/cte/model/fixtures/" + nome);
 }
 
 inline TCTe LerCTe(const std::string& xml) {
@@ -56,7 +56,7 @@ public:
   }
 
   static std::string Modelo(const std::string& nome) {
-    return tarvo::teste::ReadFile(std::string(TARVO_SOURCE_DIR) + "/resources/reports/" + nome);
+    return tarvo::teste::ReadFile(tarvo::teste::SourceDir() + "/resources/reports/" + nome);
   }
 
   // The text of a field of a row of a data set, as the page shows it without a format.

@@ -10,6 +10,7 @@
 #include "nfe/services/RAVuZEv.h"
 #include "printouts/nfe/RAVuZEvDANFCEClass.h"
 #include "printouts/nfe/RAVuZEvDANFEClass.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::printouts;
@@ -22,7 +23,7 @@ const std::string CRLF = "\r\n";
 TNFe Nota(const std::string& nome) {
   TNFe nfe;
   nfe::TNFeXmlReader leitor(&nfe);
-  leitor.CarregarArquivo(std::string(TARVO_SHARED_DIR) + "/fixtures/" + nome);
+  leitor.CarregarArquivo(tarvo::teste::SharedDir() + "/fixtures/" + nome);
   EXPECT_TRUE(leitor.LerXml()) << nome;
   return nfe;
 }

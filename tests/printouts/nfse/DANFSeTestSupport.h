@@ -50,7 +50,7 @@ protected:
 };
 
 inline std::string FixtureNFSe(const std::string& caminho) {
-  return tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/" + caminho);
+  return tarvo::teste::ReadTestFile(tarvo::teste::SourceDir() + "/tests/nfse/providers/" + caminho);
 }
 
 // A DANFSe linked to an NFS-e component of its own, with the program's municipal template.
@@ -71,7 +71,7 @@ public:
   ~TDANFSeTeste() { DefinirArquivoChaveSegredos(""); }
 
   static std::string Modelo(const std::string& nome) {
-    return tarvo::teste::ReadFile(std::string(TARVO_SOURCE_DIR) + "/resources/reports/" + nome);
+    return tarvo::teste::ReadFile(tarvo::teste::SourceDir() + "/resources/reports/" + nome);
   }
 
   void UsarDescricoesProprias() {

@@ -16,6 +16,7 @@
 #include "printouts/report/ErroRelatorio.h"
 #include "printouts/report/Relatorio.h"
 #include "printouts/VerificadoresPDF.h"
+#include "support/TestFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::printouts;
@@ -26,7 +27,7 @@ namespace {
 const std::string kChave = "43250906929383000163550010000000261000010301";
 const std::string kQR = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43250906929383000163650010000000261000010301|2|1|1|ÁÉÍ";
 
-std::string Fixture(const std::string& nome) { return std::string(TARVO_SOURCE_DIR) + "/tests/printouts/fixtures/" + nome; }
+std::string Fixture(const std::string& nome) { return tarvo::teste::SourceDir() + "/tests/printouts/fixtures/" + nome; }
 
 using tarvo::teste::Executar;
 

@@ -9,13 +9,14 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
 
 namespace {
 
 std::string Fixture(const std::string& nome) {
-  return std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/abrasf1/fixtures/" + nome;
+  return tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf1/fixtures/" + nome;
 }
 
 class LeitorAbrasf1 : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "support/Comando.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -94,7 +95,7 @@ void NovaNota(TNotasFiscais& notas, const std::string& numero) {
 }
 
 std::string Golden(const std::string& nome) {
-  return std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/abrasf1/golden/" + nome;
+  return tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf1/golden/" + nome;
 }
 
 // The request line, its SOAP action and its body, with the signatures' values made constant

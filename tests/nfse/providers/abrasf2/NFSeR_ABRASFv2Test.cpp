@@ -8,13 +8,14 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
 
 namespace {
 
 std::string Fixture(const std::string& nome) {
-  return std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/abrasf2/fixtures/" + nome;
+  return tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf2/fixtures/" + nome;
 }
 
 class LeitorAbrasf2 : public ::testing::Test {

@@ -9,13 +9,14 @@
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
 #include "nfse/providers/nacional/NacionalTestSupport.h"
+#include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
 
 namespace {
 
 std::string FixtureNacional(const std::string& nome) {
-  return tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/nacional/fixtures/" + nome);
+  return tarvo::teste::ReadTestFile(tarvo::teste::SourceDir() + "/tests/nfse/providers/nacional/fixtures/" + nome);
 }
 
 class LeitorNacional : public ::testing::Test {

@@ -266,7 +266,7 @@ TEST_F(ProvedorNacionalTest, RotasDasConsultas) {
 // The DPS goes signed, schema-valid, gzip-packed and in Base64 inside its JSON member; the
 // answer's NFS-e is read into the note of its DPS and kept.
 TEST_F(ProvedorNacionalTest, Emissao) {
-  const std::string nfse = tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
+  const std::string nfse = tarvo::teste::ReadTestFile(tarvo::teste::SourceDir() + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
   Servidor->SetAnswers({TRespostaMunicipal::Json(
       R"({"tipoAmbiente":2,"dataHoraProcessamento":"2026-03-10T14:05:30-03:00","idDps":"DPS1","chaveAcesso":")" +
       kChave + R"(","nfseXmlGZipB64":")" + Empacotar(nfse) + "\"}")});
@@ -332,7 +332,7 @@ TEST_F(ProvedorNacionalTest, EmissaoSemNFSeOuComDuasNotas) {
 
 // A note the list does not hold arrives as a new note; the PDF form is kept as the answer's bytes.
 TEST_F(ProvedorNacionalTest, ConsultaPelaChave) {
-  const std::string nfse = tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
+  const std::string nfse = tarvo::teste::ReadTestFile(tarvo::teste::SourceDir() + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
   Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"nfseXmlGZipB64":")" + Empacotar(nfse) + "\"}")});
   TNFSeConsultaNFSeResponse& r = C->WebService().ConsultaNFSe;
   r.InfConsultaNFSe.tpConsulta = TtpConsulta::tcPorChave;
@@ -707,7 +707,7 @@ TEST_F(ProvedorNacionalTest, Distribuicao) {
 
   // An NFS-e goes into the note of its issuer, series and DPS number.
   Novo();
-  const std::string nfse = tarvo::teste::ReadTestFile(std::string(TARVO_SOURCE_DIR) +
+  const std::string nfse = tarvo::teste::ReadTestFile(tarvo::teste::SourceDir() +
                                                       "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
   Servidor->SetAnswers({TRespostaMunicipal::Json(
       R"({"StatusProcessamento":"DOCUMENTOS_LOCALIZADOS","LoteDFe":[{"NSU":42,"ChaveAcesso":")" + kChave +
