@@ -44,8 +44,6 @@ ERecusaPedido::~ERecusaPedido() = default;
 
 namespace {
 
-const std::string kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
 // The layout's limits of a correction letter.
 constexpr int kMaximoSequenciaCCe = 20;
 constexpr std::size_t kMinimoTextoCCe = 15;
@@ -62,7 +60,7 @@ std::string PrimeiraLinha(const std::string& arquivo) {
   return EnsureUtf8(StripUtf8Bom(linha));
 }
 
-void Apagar(const std::string& arquivo) {
+void ApagarPedido(const std::string& arquivo) {
   std::error_code ec;
   if (!fs::remove(arquivo, ec) || ec) throw EZUReException("Erro ao apagar: " + arquivo);
 }
@@ -84,15 +82,6 @@ std::string ComDeclaracaoUTF8(const std::string& xml) {
     if (fim != std::string::npos) return kDeclaracaoUTF8 + xml.substr(fim + 2);
   }
   return kDeclaracaoUTF8 + xml;
-}
-
-bool CancelamentoAceito(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155; }
-
-void RollbackSilencioso() {
-  try {
-    if (TransacaoAtiva()) RollbackTrans();
-  } catch (...) {
-  }
 }
 
 struct TFechaNota {
@@ -437,14 +426,14 @@ void ProcessarPedido(const std::string& arquivo, F processar) {
     processar();
   } catch (const ERecusaPedido& e) {
     MoverParaErrosEntrada(arquivo, e.what());
-    if (fs::exists(arquivo, ec)) Apagar(arquivo);
+    if (fs::exists(arquivo, ec)) ApagarPedido(arquivo);
     return;
   } catch (const std::exception& e) {
     const std::string erro = e.what();
-    if (fs::exists(arquivo, ec)) Apagar(arquivo);
+    if (fs::exists(arquivo, ec)) ApagarPedido(arquivo);
     throw EZUReException(erro);
   }
-  if (fs::exists(arquivo, ec)) Apagar(arquivo);
+  if (fs::exists(arquivo, ec)) ApagarPedido(arquivo);
 }
 
 void PercorrerPedidos(const std::string& mascara, void (*processar)(const std::string&)) {

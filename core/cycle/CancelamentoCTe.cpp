@@ -13,7 +13,7 @@ namespace tarvo {
 
 namespace {
 
-cte::TZUReCTe& Componente() {
+cte::TZUReCTe& ComponenteCTe() {
   if (!DMCTe) throw EZUReException("Módulo de dados DMCTe não criado");
   return DMCTe->ZUReCTe();
 }
@@ -23,14 +23,14 @@ bool CancelamentoRegistrado(int cStat) { return cStat == 101 || cStat == 135 || 
 }  // namespace
 
 TDateTime HoraServicoCTe() {
-  cte::TCTeStatusServico& status = Componente().WebServices().StatusServico();
+  cte::TCTeStatusServico& status = ComponenteCTe().WebServices().StatusServico();
   status.Executar();
   return status.cStat() == 107 ? status.dhRecbto() : 0;
 }
 
 TRespostaCancelamentoCTe CancelarCTeCarregado(const std::string& chave, const std::string& protocolo,
                                               const std::string& justificativa, TDateTime momento) {
-  cte::TZUReCTe& c = Componente();
+  cte::TZUReCTe& c = ComponenteCTe();
   cte::TEventoCTe& lote = c.EventoCTe();
   lote.Evento.Clear();
   lote.idLote = 1;

@@ -23,12 +23,7 @@ namespace tarvo {
 
 namespace {
 
-const std::string kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kNameSpace = "http://www.portalfiscal.inf.br/nfe";
-
-bool Autorizada(int cStat) { return cStat == 100 || cStat == 150; }
-bool Denegada(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302; }
-bool Cancelada(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151; }
 
 // The cancellation's own protocol in the answer: the legacy cancellation group's, else the
 // cancellation event's. Empty when the answer carries neither (never the authorisation's).
@@ -123,12 +118,12 @@ void ConsultaNFe(const std::string& chave) {
   // The return file's delivery after the commit writes the archive too.
   const bool entregaAgendada = Save_Log(13, "", momento);
   if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
-  if (Autorizada(cStat) || Denegada(cStat)) {
+  if (NotaAutorizada(cStat) || NotaDenegada(cStat)) {
     nota.FieldByName("FILE_XML").SetAsString(notas.Items(0)->XMLOriginal());
     nota.FieldByName("NPROT").SetAsString(nProt);
     nota.FieldByName("CSTAT").SetAsInteger(cStat);
-    Save_Log(Autorizada(cStat) ? 25 : 27, "", momento);
-  } else if (Cancelada(cStat)) {
+    Save_Log(NotaAutorizada(cStat) ? 25 : 27, "", momento);
+  } else if (NotaCancelada(cStat)) {
     const std::string cancelamento = ExtrairEventoCancelamento(consulta.RetWS());
     if (!Trim(cancelamento).empty()) nota.FieldByName("FILE_CAN").SetAsString(cancelamento);
     std::string protocoloCancelamento;
@@ -172,12 +167,12 @@ void ConsultaCTe(const std::string& chave) {
   nota.Edit();
   const bool entregaAgendada = Save_Log(13, "", r.dhRecbto);
   if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
-  if (Autorizada(cStat) || Denegada(cStat)) {
+  if (NotaAutorizada(cStat) || NotaDenegada(cStat)) {
     nota.FieldByName("FILE_XML").SetAsString(r.XML);
     nota.FieldByName("NPROT").SetAsString(r.nProt);
     nota.FieldByName("CSTAT").SetAsInteger(cStat);
-    Save_Log(Autorizada(cStat) ? 25 : 27, "", r.dhRecbto);
-  } else if (Cancelada(cStat)) {
+    Save_Log(NotaAutorizada(cStat) ? 25 : 27, "", r.dhRecbto);
+  } else if (NotaCancelada(cStat)) {
     // The cancellation document is the processed event the answer carried; the CT-e itself
     // stays in FILE_XML.
     if (!Trim(r.Cancelamento).empty()) nota.FieldByName("FILE_CAN").SetAsString(r.Cancelamento);
@@ -205,7 +200,7 @@ std::string SubstituirPrimeira(const std::string& texto, const std::string& de, 
 // The processed event as a document that the archive and the print-out read alike: a full
 // declaration, the namespace on the root and not again on the event.
 std::string NormalizarEvento(const std::string& documento) {
-  std::string r = SubstituirPrimeira(documento, "<?xml version=\"1.0\"?>", kDeclaracao);
+  std::string r = SubstituirPrimeira(documento, "<?xml version=\"1.0\"?>", kDeclaracaoUTF8);
   const std::string ns = "xmlns=\"" + kNameSpace + "\"";
   for (const char* raiz : {"procEventoNFe", "ProcEventoNFe"}) {
     const std::string abre = std::string("<") + raiz + " ";
@@ -243,7 +238,7 @@ std::string ExtrairEventoCancelamento(const std::string& resposta) {
     if (grupo.empty()) grupo = leitor.rExtrai(2, "ProcEventoNFe", "", i);
     if (grupo.empty()) break;
     grupos = i;
-    const std::string documento = grupo.find("<?xml") != std::string::npos ? grupo : kDeclaracao + " " + grupo;
+    const std::string documento = grupo.find("<?xml") != std::string::npos ? grupo : kDeclaracaoUTF8 + " " + grupo;
     TLeitor evento;
     evento.Arquivo = documento;
     if (evento.rExtrai(1, "infEvento").empty()) continue;
@@ -253,7 +248,7 @@ std::string ExtrairEventoCancelamento(const std::string& resposta) {
   for (int i = grupos + 1;; ++i) {
     const std::string grupo = leitor.rExtrai(2, "retCancNFe", "", i);
     if (grupo.empty()) break;
-    resultado = kDeclaracao + " " + grupo;
+    resultado = kDeclaracaoUTF8 + " " + grupo;
   }
   return resultado;
 }

@@ -81,7 +81,7 @@ void ProcessarMensagens() { QCoreApplication::processEvents(); }
 
 // ------------------------------------------------------------------ helpers
 
-nfe::TRAVuZEv& Componente() {
+nfe::TRAVuZEv& ComponenteNFe() {
   if (!dmNfe || !DmDao || !DmView) throw EZUReException("Módulos de dados não criados");
   return dmNfe->RAVuZEv();
 }
@@ -351,7 +351,7 @@ std::string ValorObsCont(const nfe::TNFe& nfe, const std::string& campo) {
 }
 
 TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga) {
-  nfe::TRAVuZEv& c = Componente();
+  nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   const std::string caminho = arquivo.Caminho.string();
   if (ArquivoEmGravacao(arquivo)) {
@@ -528,7 +528,7 @@ void AcompanharLotes() {
   while (q.next()) lotes.emplace_back(q.value(0).toLongLong(), Trim(DeQString(q.value(1).toString())));
   q.finish();
   GravarLog(1, "Lotes encontrados = " + std::to_string(lotes.size()));
-  nfe::TNFeRecibo& recibo = Componente().WebServices().Recibo();
+  nfe::TNFeRecibo& recibo = ComponenteNFe().WebServices().Recibo();
   for (const auto& [lote, nrec] : lotes) {
     if (ChamadasSuspensas()) break;
     GravarLog(2, "Processando Lote: " + std::to_string(lote));
@@ -595,7 +595,7 @@ std::string PastaErrosEntrada() { return PastaEntradaNotas() + "ERROS/"; }
 void LoadTxtDir(bool& maisArquivos, bool enviar) {
   maisArquivos = false;
   GravarLog(1, "LoadTxtDir");
-  nfe::TRAVuZEv& c = Componente();
+  nfe::TRAVuZEv& c = ComponenteNFe();
   const std::string pasta = PastaEntradaNotas();
   ProcessarMensagens();
   RenovarConexaoPrincipal();
@@ -632,7 +632,7 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
 // ---------------------------------------------------------------------- batches
 
 void MontaEnvio(bool novoLote) {
-  nfe::TRAVuZEv& c = Componente();
+  nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   GravarLog(1, "Monta Envio");
   notas.Clear();
@@ -724,7 +724,7 @@ void MontaEnvio(bool novoLote) {
 }
 
 bool SendSefaz(int lote) {
-  nfe::TRAVuZEv& c = Componente();
+  nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   GravarLog(1, "SendSefaz -> Registro = " + std::to_string(notas.Count()));
   if (notas.Count() == 0) return true;

@@ -47,11 +47,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kArquivosPorPassagem = 11;
-const std::string kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-bool Autorizada(int cStat) { return cStat == 100 || cStat == 150; }
-bool Denegada(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302; }
-bool Cancelada(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151; }
 
 std::string PastaEntradaXML() {
   std::string p = Trim(CaminhoLocal(Geral.PathEntradaXML));
@@ -200,9 +195,9 @@ TRowSet& NotaAbertaOuNova(const std::string& chave) {
 void LogsDaConsulta(TRowSet& nota, int cStat, TDateTime recebido, const std::string& protocoloCanc,
                     const std::string& cancelamento) {
   Save_Log(13, "Consulta Sefaz", recebido);
-  if (Autorizada(cStat)) Save_Log(25, "", recebido);
-  else if (Denegada(cStat)) Save_Log(27, "", recebido);
-  if (!Cancelada(cStat)) return;
+  if (NotaAutorizada(cStat)) Save_Log(25, "", recebido);
+  else if (NotaDenegada(cStat)) Save_Log(27, "", recebido);
+  if (!NotaCancelada(cStat)) return;
   Save_Log(35, "", recebido);
   if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
   nota.FieldByName("NPROTCAN").SetAsString(protocoloCanc);
@@ -213,9 +208,9 @@ void LogsDaConsulta(TRowSet& nota, int cStat, TDateTime recebido, const std::str
 
 void LogsSemConsulta(int cStat) {
   const std::string texto = "Não consultado na sefaz!";
-  if (Autorizada(cStat)) Save_Log(25, texto, Now());
-  else if (Denegada(cStat)) Save_Log(27, texto, Now());
-  else if (Cancelada(cStat)) Save_Log(35, texto, Now());
+  if (NotaAutorizada(cStat)) Save_Log(25, texto, Now());
+  else if (NotaDenegada(cStat)) Save_Log(27, texto, Now());
+  else if (NotaCancelada(cStat)) Save_Log(35, texto, Now());
 }
 
 // The received-notes component consults at the note's state and goes back to the issuer's.
@@ -451,7 +446,7 @@ void ImportarNFe(const std::string& arquivo, bool consultar, const std::string& 
     }
   }
   const int cStatSefaz = consultou ? consulta.cStat() : 0;
-  if (consultou && Cancelada(cStatSefaz) && nfe.Emit.CNPJCPF != Emitente.CNPJCPF)
+  if (consultou && NotaCancelada(cStatSefaz) && nfe.Emit.CNPJCPF != Emitente.CNPJCPF)
     Mensagem(false, nfe.Ide.nNF, "ERRO", "NOTA CANCELADA NA SEFAZ, VERIFIQUE JUNTO AO FORNECEDOR " + nfe.Emit.xNome,
              arquivo);
   if (consultou && cStatSefaz == 656)
@@ -468,7 +463,7 @@ void ImportarNFe(const std::string& arquivo, bool consultar, const std::string& 
                    const std::string protocoloCanc = Trim(consulta.retCancNFe().nProt);
                    LogsDaConsulta(nota, cStatSefaz, consulta.DhRecbto(),
                                   protocoloCanc.empty() ? consulta.Protocolo() : protocoloCanc,
-                                  Cancelada(cStatSefaz) ? ExtrairEventoCancelamento(consulta.RetWS()) : std::string());
+                                  NotaCancelada(cStatSefaz) ? ExtrairEventoCancelamento(consulta.RetWS()) : std::string());
                  });
   if (consultou && cStatSefaz != 0) {
     try {
@@ -506,7 +501,7 @@ void ImportarCTe(const std::string& arquivo, bool consultar, const std::string& 
     }
   }
   const int cStatSefaz = consultou ? resposta.cStat : 0;
-  if (consultou && Cancelada(cStatSefaz) && ct.Dados.EmitCNPJCPF != Emitente.CNPJCPF)
+  if (consultou && NotaCancelada(cStatSefaz) && ct.Dados.EmitCNPJCPF != Emitente.CNPJCPF)
     Mensagem(true, ct.Dados.Numero, "ERRO",
              "NOTA CANCELADA NA SEFAZ, VERIFIQUE JUNTO AO FORNECEDOR " + ct.Dados.EmitxNome, arquivo);
   if (consultou && cStatSefaz == 656)
@@ -753,7 +748,7 @@ std::string FiltraEventoCCe(const std::string& resposta, int sequencia) {
       std::string grupo = leitor.rExtrai(2, "procEventoNFe", "", i);
       if (grupo.empty()) grupo = leitor.rExtrai(2, "ProcEventoNFe", "", i);
       if (grupo.empty()) break;
-      const std::string documento = grupo.find("<?xml") != std::string::npos ? grupo : kDeclaracao + grupo;
+      const std::string documento = grupo.find("<?xml") != std::string::npos ? grupo : kDeclaracaoUTF8 + grupo;
       nfe::TRetEventoNFe ev;
       ev.XmlRetorno = documento;
       if (!ev.LerXml()) continue;

@@ -36,9 +36,6 @@ struct TLotePendente {
   std::string RET_PROTOCOLO;
 };
 
-bool Autorizada(int cStat) { return cStat == 100 || cStat == 150; }
-bool Denegada(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302; }
-
 // The nfeProc of the signed note as stored and the protocol as received: the note's own text
 // is kept byte for byte, so its signature still verifies.
 std::string ProcessadaDaNota(const std::string& assinada, const TProtDFeCollectionItem& prot) {
@@ -87,7 +84,7 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
   Save_Log(20, "", lote.PROTOCOLO_DH);
   GravarLog(2, "Passo 1.3 -- dmDao.cdsNota.Edit");
   nota.Edit();
-  if (Autorizada(prot.cStat) || Denegada(prot.cStat)) {
+  if (NotaAutorizada(prot.cStat) || NotaDenegada(prot.cStat)) {
     GravarLog(2, "Passo 1.3 -- DmDao.cdsNotaFILE_XML");
     const std::string processada = ProcessadaDaNota(assinada, prot);
     notas.Items(0)->SetXMLOriginal(processada);
@@ -96,12 +93,12 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
     nota.FieldByName("NPROT").SetAsString(prot.nProt);
     nota.FieldByName("CSTAT").SetAsInteger(prot.cStat);
     nota.Post();
-    Save_Log(Autorizada(prot.cStat) ? 25 : 27, "", prot.dhRecbto);
+    Save_Log(NotaAutorizada(prot.cStat) ? 25 : 27, "", prot.dhRecbto);
     if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
     nota.Post();
     GravarLog(2, "Passo 1.3 -- PrintDANFE ?");
     const TZUReTipoEmissao tpEmis = nfe.Ide.tpEmis;
-    imprimir = Autorizada(prot.cStat) && (tpEmis == TZUReTipoEmissao::teNormal || tpEmis == TZUReTipoEmissao::teSVCAN ||
+    imprimir = NotaAutorizada(prot.cStat) && (tpEmis == TZUReTipoEmissao::teNormal || tpEmis == TZUReTipoEmissao::teSVCAN ||
                                           tpEmis == TZUReTipoEmissao::teSVCRS);
   } else {
     GravarLog(2, "Passo 1.3 -- Save_Log");

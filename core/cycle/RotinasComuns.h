@@ -9,6 +9,16 @@ namespace tarvo {
 
 // Small routines the core shares. Lists of lines are vectors of UTF-8 strings.
 
+// The XML declaration the core puts before the documents it keeps and writes.
+inline const std::string kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// The authority's status code (cStat) of an NF-e: authorised, denied, cancelled; and the codes
+// with which it accepts a cancellation (the legacy request's or the event's).
+inline bool NotaAutorizada(int cStat) { return cStat == 100 || cStat == 150; }
+inline bool NotaDenegada(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302; }
+inline bool NotaCancelada(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151; }
+inline bool CancelamentoAceito(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155; }
+
 // Writes a text file that begins with the UTF-8 byte-order mark, replacing one of the same
 // path; a blank folder means PastaTemp. The folder is joined with a "/" when it lacks one.
 // Never raises; the result is the path in all cases.

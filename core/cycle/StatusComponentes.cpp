@@ -7,6 +7,7 @@
 
 #include "core/cycle/FrmStatus.h"
 #include "core/cycle/Log.h"
+#include "core/cycle/RotinasComuns.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RegistrosFiscais.h"
@@ -249,8 +250,6 @@ void GuardarInutilizacao(nfe::TRAVuZEv& c) {
                          inu.dhRecbto());
   }
 }
-
-bool CancelamentoAceito(int cStat) { return cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155; }
 
 void GuardarEventos(nfe::TRAVuZEv& c) {
   const TLogDoPasso passo("stNFeEvento");

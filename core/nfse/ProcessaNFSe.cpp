@@ -30,12 +30,7 @@ namespace tarvo {
 
 namespace {
 
-// The city hall whose NFS-e is known only after a pause and consultations by RPS and number.
-constexpr const char* kCidadeSantos = "3548500";
-
-nfse::TZUReNFSeX& Componente() { return DMNFSe->ZUReNFSeX(); }
-nfse::TNotasFiscais& Notas() { return Componente().NotasFiscais(); }
-nfse::TNotaFiscal* PrimeiraNota() { return Notas().Count() > 0 ? Notas().Items(0) : nullptr; }
+nfse::TZUReNFSeX& ComponenteNFSe() { return DMNFSe->ZUReNFSeX(); }
 
 std::string Juntar(const std::vector<std::string>& linhas) {
   std::string t;
@@ -108,29 +103,29 @@ void PrepararNota(nfse::TNFSe& n) {
 
 // Emits one pending RPS; the lines of its failures join those of the run.
 void EnviarRps(const TRpsPendente& p, std::vector<std::string>& linhas) {
-  nfse::TZUReNFSeX& c = Componente();
+  nfse::TZUReNFSeX& c = ComponenteNFSe();
   const std::string rps = std::to_string(p.Rps);
   bool confirmada = false;
   try {
     std::optional<TTransacaoGlobal> transacao(std::in_place);
-    Notas().Clear();
-    if (!Notas().LoadFromString(p.FileRec, true) || !PrimeiraNota())
+    NotasNFSe().Clear();
+    if (!NotasNFSe().LoadFromString(p.FileRec, true) || !PrimeiraNotaNFSe())
       throw EZUReException("RPS " + rps + ": o XML gravado não contém RPS");
-    PrepararNota(PrimeiraNota()->NFSe());
-    Notas().NumeroLote = rps;
+    PrepararNota(PrimeiraNotaNFSe()->NFSe());
+    NotasNFSe().NumeroLote = rps;
     try {
       c.Emitir(rps, nfse::TmodoEnvio::meAutomatico, false);
-      if (Emitente.cMun == kCidadeSantos) {
+      if (Emitente.cMun == kMunicipioSantos) {
         DMNFSe->Aguardar(4000);
         int situacao = 0;
         for (int i = 0; i < 3 && situacao < 3; ++i) {
           BuscarNumeroNFSePorRps(rps, p.Serie);
           c.ConsultarNFSePorNumero(NumeroNFSeAtual(), 1);
-          situacao = PrimeiraNota() ? PrimeiraNota()->NFSe().Situacao : 0;
+          situacao = PrimeiraNotaNFSe() ? PrimeiraNotaNFSe()->NFSe().Situacao : 0;
           DMNFSe->Aguardar(2000);
         }
       }
-      confirmada = PrimeiraNota() && PrimeiraNota()->Confirmada();
+      confirmada = PrimeiraNotaNFSe() && PrimeiraNotaNFSe()->Confirmada();
       if (!confirmada) {
         // The city's refusal leaves the RPS pending for the next cycle; its reasons go to the log.
         const nfse::TNFSeEmiteResponse& r = c.WebService().Emite;
@@ -145,7 +140,7 @@ void EnviarRps(const TRpsPendente& p, std::vector<std::string>& linhas) {
       try {
         c.ConsultarLoteRps(rps, rps);
       } catch (const std::exception& e2) {
-        linhas.push_back("[EnviaLoteNFSe-002] RPS " + (PrimeiraNota() ? PrimeiraNota()->XmlNfse() : std::string()) +
+        linhas.push_back("[EnviaLoteNFSe-002] RPS " + (PrimeiraNotaNFSe() ? PrimeiraNotaNFSe()->XmlNfse() : std::string()) +
                          "\r\n" + e2.what());
       }
       if (ContainsText(mensagem, "Falha na validação dos dados do lote"))
@@ -158,8 +153,8 @@ void EnviarRps(const TRpsPendente& p, std::vector<std::string>& linhas) {
       try {
         // A consultation may have replaced the emitted note with the city's copy, which does
         // not say the environment: the row is the configured environment's.
-        PrimeiraNota()->NFSe().Producao = ProducaoDoAmbiente();
-        GravarNotaNFSe(PrimeiraNota()->NFSe());
+        PrimeiraNotaNFSe()->NFSe().Producao = ProducaoDoAmbiente();
+        GravarNotaNFSe(PrimeiraNotaNFSe()->NFSe());
       } catch (const std::exception& e) {
         transacao.reset();
         linhas.push_back("[Erro] RPS  " + rps + " -> " + e.what());
@@ -191,7 +186,7 @@ void GravarNotaNFSe(const nfse::TNFSe& nota) {
   const int serie = SerieRps(nota.IdentificacaoRps.Serie);
   // Only the company's own notes are stored.
   if (UpperCase(OnlyAlphaNum(nota.Prestador.IdentificacaoPrestador.CpfCnpj)) != UpperCase(Emitente.CNPJCPF))
-    throw EZUReException("A Nota Fiscal de Serviço " + Componente().WebService().Emite.Protocolo +
+    throw EZUReException("A Nota Fiscal de Serviço " + ComponenteNFSe().WebService().Emite.Protocolo +
                          " não pertece à empresa");
   TRowSet& n = DMNFSe->cdsNota;
   const bool nova = !DMNFSe->AbrirNota(AmbienteDaNota(nota), rps, serie);
@@ -231,14 +226,14 @@ void ImportarRPS(const std::string& arquivo) {
   if (!Parametros_NFS.Habilitado) return;
   std::error_code ec;
   if (!fs::is_regular_file(arquivo, ec)) throw EZUReException("Arquivo " + arquivo + " não localizado!");
-  nfse::TNotasFiscais& notas = Notas();
+  nfse::TNotasFiscais& notas = NotasNFSe();
   notas.Clear();
   try {
-    if (!notas.LoadFromFile(arquivo, true) || !PrimeiraNota()) throw EZUReException("nenhum RPS no arquivo");
+    if (!notas.LoadFromFile(arquivo, true) || !PrimeiraNotaNFSe()) throw EZUReException("nenhum RPS no arquivo");
   } catch (const std::exception& e) {
     throw EZUReException("NFSe: erro ao carregar XML dentro do ZURE, arquivo " + arquivo + "\r\r" + e.what());
   }
-  nfse::TNFSe& n = PrimeiraNota()->NFSe();
+  nfse::TNFSe& n = PrimeiraNotaNFSe()->NFSe();
   if (Trim(n.Prestador.IdentificacaoPrestador.CpfCnpj).empty()) n.Prestador.IdentificacaoPrestador.CpfCnpj = Emitente.CNPJCPF;
   n.DataEmissao = Now();
   n.DataEmissaoRps = n.DataEmissao;

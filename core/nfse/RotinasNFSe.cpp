@@ -18,18 +18,14 @@
 
 namespace tarvo {
 
+nfse::TNotasFiscais& NotasNFSe() { return DMNFSe->ZUReNFSeX().NotasFiscais(); }
+
+nfse::TNotaFiscal* PrimeiraNotaNFSe() { return NotasNFSe().Count() > 0 ? NotasNFSe().Items(0) : nullptr; }
+
 namespace {
 
-// The city hall whose NFS-e comes back only through a consultation by number, after the
-// number has been found by RPS.
-constexpr const char* kCidadeSantos = "3548500";
-
-nfse::TNotasFiscais& Notas() { return DMNFSe->ZUReNFSeX().NotasFiscais(); }
-
-nfse::TNotaFiscal* PrimeiraNota() { return Notas().Count() > 0 ? Notas().Items(0) : nullptr; }
-
 std::string XmlDaPrimeira() {
-  nfse::TNotaFiscal* n = PrimeiraNota();
+  nfse::TNotaFiscal* n = PrimeiraNotaNFSe();
   return n ? n->XmlNfse() : std::string();
 }
 
@@ -62,9 +58,9 @@ std::string ErrosDaResposta(const nfse::TNFSeWebserviceResponse& r) {
 std::string ChaveDaNota(int numeroRps) {
   const std::string guardada = Campo("CHNFE");
   if (!guardada.empty()) return guardada;
-  Notas().Clear();
-  Notas().LoadFromString(DMNFSe->cdsNota.FieldByName("FILE_REC").AsString(), true);
-  nfse::TNotaFiscal* n = PrimeiraNota();
+  NotasNFSe().Clear();
+  NotasNFSe().LoadFromString(DMNFSe->cdsNota.FieldByName("FILE_REC").AsString(), true);
+  nfse::TNotaFiscal* n = PrimeiraNotaNFSe();
   if (!n) throw EZUReException("RPS " + std::to_string(numeroRps) + ": o XML gravado não contém RPS");
   PrestadorDoEmitente(n->NFSe().Prestador);
   n->GerarXML();
@@ -92,14 +88,14 @@ void EmTransacao(F&& trabalho) {
 
 // The stored NFS-e of the row loaded as it is, for the print-out.
 void CarregarNFSeArmazenada(const std::string& xml) {
-  Notas().Clear();
+  NotasNFSe().Clear();
   bool lida = false;
   try {
-    lida = Notas().LoadFromString(xml, false);
+    lida = NotasNFSe().LoadFromString(xml, false);
   } catch (const std::exception&) {
     lida = false;
   }
-  if (!lida || Notas().Count() == 0)
+  if (!lida || NotasNFSe().Count() == 0)
     throw EZUReException("Por gentileza clique no botão Atualizar Status e depois no botão Imprimir...");
 }
 
@@ -182,10 +178,10 @@ std::string DescricaoServicoCNAE(std::string_view codigo) {
 void BuscarNumeroNFSePorRps(const std::string& numeroRps, int serie) {
   DMNFSe->ZUReNFSeX().ConsultarNFSePorRps(numeroRps, PadLeft(std::to_string(serie), 5, '0'),
                                           std::to_string(AmbienteNFSe()), "", "", "");
-  if (Notas().Count() == 0)
+  if (NotasNFSe().Count() == 0)
     throw EZUReException("RPS <" + numeroRps + "> não encontrado no WebService da Prefeitura de Santos..\r\r\n" +
                          "..: CNFSe-001 :..");
-  NumeroNFSeAtual() = Notas().Items(0)->NFSe().Numero;
+  NumeroNFSeAtual() = NotasNFSe().Items(0)->NFSe().Numero;
 }
 
 void ConsultaNFSe(int numeroRps, int serie) {
@@ -198,8 +194,8 @@ void ConsultaNFSe(int numeroRps, int serie) {
       return;
     }
     TRowSet& nota = DMNFSe->cdsNota;
-    Notas().Clear();
-    Notas().LoadFromString(nota.FieldByName("FILE_REC").AsString(), true);
+    NotasNFSe().Clear();
+    NotasNFSe().LoadFromString(nota.FieldByName("FILE_REC").AsString(), true);
     const std::string numeroNFSe = Campo("NFS_NUMERO_NFSE");
     if (!ConsultaPorNumeroOferecida()) {
       const std::string chave = ChaveDaNota(numeroRps);
@@ -207,8 +203,8 @@ void ConsultaNFSe(int numeroRps, int serie) {
       if (XmlDaPrimeira().empty())
         throw EZUReException("Chave NFSe <" + chave + "> não encontrada no WebService da Prefeitura..\r\n" +
                              "..: CNFSe-003 :.." + ErrosDaResposta(c.WebService().ConsultaNFSe));
-      NumeroNFSeAtual() = PrimeiraNota()->NFSe().Numero;
-    } else if (Emitente.cMun != kCidadeSantos) {
+      NumeroNFSeAtual() = PrimeiraNotaNFSe()->NFSe().Numero;
+    } else if (Emitente.cMun != kMunicipioSantos) {
       if (!numeroNFSe.empty() && numeroNFSe != "0") {
         NumeroNFSeAtual() = numeroNFSe;
         c.ConsultarNFSePorNumero(numeroNFSe, 1);
@@ -227,14 +223,14 @@ void ConsultaNFSe(int numeroRps, int serie) {
       else
         BuscarNumeroNFSePorRps(std::to_string(numeroRps), serie);
       c.ConsultarNFSePorNumero(NumeroNFSeAtual(), 1);
-      if (!PrimeiraNota() || !PrimeiraNota()->Confirmada())
+      if (!PrimeiraNotaNFSe() || !PrimeiraNotaNFSe()->Confirmada())
         throw EZUReException("Nota Fiscal de Serviço <" + numeroNFSe +
                              "> não encontrada no WebService da Prefeitura de Santos..\r\r\n..: ConsultaNFSe-002 :..");
     }
     // The consultation's answer may have been read into a new list: the row is the key.
     if (!AbrirNota(numeroRps, serie)) throw EZUReException("RPS " + std::to_string(numeroRps) + " não localizado");
-    const nfse::TNFSe& nfse = PrimeiraNota()->NFSe();
-    const std::string xml = PrimeiraNota()->XmlNfse();
+    const nfse::TNFSe& nfse = PrimeiraNotaNFSe()->NFSe();
+    const std::string xml = PrimeiraNotaNFSe()->XmlNfse();
     const bool cancelada = NFSeCancelada(nfse);
     nota.Edit();
     nota.FieldByName("FILE_XML").SetAsString(xml);
@@ -266,7 +262,7 @@ void ImprimirNFSe(int numeroRps, int serie) {
     EmTransacao([&](TTransacaoGlobal& t) {
       if (AbrirNota(numeroRps, serie) && !Campo("FILE_XML").empty()) {
         CarregarNFSeArmazenada(DMNFSe->cdsNota.FieldByName("FILE_XML").AsString());
-        nfse::TNFSe& n = Notas().Items(0)->NFSe();
+        nfse::TNFSe& n = NotasNFSe().Items(0)->NFSe();
         MarcarCancelada(n);
         // The provider is printed as the company is configured, whatever the city answered.
         PrestadorDoEmitente(n.Prestador);
@@ -274,7 +270,7 @@ void ImprimirNFSe(int numeroRps, int serie) {
         if (Emitente.cMun == "3550308") DMNFSe->ZUReNFSeXDANFSeFR().Prefeitura = Emitente.xMun;
         if (Emitente.cMun == "3509502")
           n.Servico.xItemListaServico = DescricaoServicoCNAE(n.Servico.CodigoTributacaoMunicipio);
-        DMNFSe->ImprimirNotas(Notas());
+        DMNFSe->ImprimirNotas(NotasNFSe());
       }
       t.Commit();
     });
@@ -289,12 +285,12 @@ void GerarPDFNFSe(int numeroRps, int serie) {
     if (AbrirNota(numeroRps, serie) && !Campo("FILE_XML").empty()) {
       CarregarNFSeArmazenada(DMNFSe->cdsNota.FieldByName("FILE_XML").AsString());
       // The mark follows the note being written, not the last one printed.
-      MarcarCancelada(Notas().Items(0)->NFSe());
+      MarcarCancelada(NotasNFSe().Items(0)->NFSe());
       const std::string pasta = TDMNFSe::PastaArquivoNFSe("pdf", Campo("CNPJ_EMITENTE"),
                                                           DMNFSe->cdsNota.FieldByName("EMISSAO").AsDateTime());
       std::filesystem::create_directories(pasta);
       DMNFSe->ZUReNFSeXDANFSeFR().SetPathPDF(pasta);
-      Notas().ImprimirPDF();
+      NotasNFSe().ImprimirPDF();
     }
     t.Commit();
   });
@@ -344,8 +340,8 @@ void CancelarNFSe(int numeroRps, const std::string& motivo, int serie) {
   nfse::TZUReNFSeX& c = DMNFSe->ZUReNFSeX();
   // Nothing stored, nothing to cancel.
   if (!AbrirNota(numeroRps, serie)) return;
-  Notas().Clear();
-  Notas().NumeroLote = Campo("NFS_NUMERO_RPS");
+  NotasNFSe().Clear();
+  NotasNFSe().NumeroLote = Campo("NFS_NUMERO_RPS");
   const std::string numeroNFSe = Campo("NFS_NUMERO_NFSE");
   const std::string chave = Campo("CHNFE");
   const std::string codigoVerificacao = Campo("NPROT");
@@ -365,12 +361,12 @@ void CancelarNFSe(int numeroRps, const std::string& motivo, int serie) {
     c.CancelarNFSe(pedido);
     c.ConsultarNFSePorNumero(numeroNFSe, 1);
     // Every history row above was applied at once: no transaction of the connection is open.
-    if (PrimeiraNota() && NFSeCancelada(PrimeiraNota()->NFSe())) {
+    if (PrimeiraNotaNFSe() && NFSeCancelada(PrimeiraNotaNFSe()->NFSe())) {
       EmTransacao([&](TTransacaoGlobal& t) {
         if (!AbrirNota(numeroRps, serie)) throw EZUReException("RPS " + std::to_string(numeroRps) + " não localizado");
         TRowSet& nota = DMNFSe->cdsNota;
         nota.Edit();
-        nota.FieldByName("FILE_CAN").SetAsString(PrimeiraNota()->XmlNfse());
+        nota.FieldByName("FILE_CAN").SetAsString(PrimeiraNotaNFSe()->XmlNfse());
         nota.FieldByName("NPROTCAN").SetAsString(pedido.CodCancelamento);
         nota.Post();
         DMNFSe->GravaLog("CANCELADA", 35, numeroRps);

@@ -6,6 +6,8 @@
 
 namespace tarvo::nfse {
 class TNFSe;
+class TNotaFiscal;
+class TNotasFiscais;
 struct TDadosPrestador;
 }  // namespace tarvo::nfse
 
@@ -51,5 +53,13 @@ std::string ChaveDeAcessoGuardada(const nfse::TNFSe& nota);
 
 // The NFS-e number the consultations by RPS and by number share.
 std::string& NumeroNFSeAtual();
+
+// The city hall (its IBGE code) whose NFS-e is known only after a pause and consultations by
+// RPS and then by number.
+inline constexpr const char* kMunicipioSantos = "3548500";
+
+// The notes of DMNFSe's NFS-e component, and the first of them (nullptr when there is none).
+nfse::TNotasFiscais& NotasNFSe();
+nfse::TNotaFiscal* PrimeiraNotaNFSe();
 
 }  // namespace tarvo

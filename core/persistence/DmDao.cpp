@@ -68,17 +68,6 @@ TDmDao::~TDmDao() {
 
 namespace {
 
-// Posting errors of the note sets reach the caller as plain errors with the database's words.
-void AplicarOuErro(TRowSet& rs) {
-  try {
-    rs.ApplyUpdates(0);
-  } catch (const EDatabaseError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw EZUReException(e.what());
-  }
-}
-
 bool ChaveVaziaOuZero(TRowSet& rs, const std::string& campo) {
   TCampo c = rs.FieldByName(campo);
   return c.IsNull() || c.AsInt64() == 0;

@@ -98,6 +98,13 @@ void CommitTrans() { Conexao().Commit(); }
 void RollbackTrans() { Conexao().Rollback(); }
 bool TransacaoAtiva() { return DmConnect && DmConnect->dbxConexao.EmTransacao(); }
 
+void RollbackSilencioso() {
+  try {
+    if (TransacaoAtiva()) RollbackTrans();
+  } catch (...) {
+  }
+}
+
 namespace {
 
 TConexao& ConexaoSemTransacao() {

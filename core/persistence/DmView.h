@@ -48,6 +48,9 @@ void IniciaTrans();
 void CommitTrans();
 void RollbackTrans();
 bool TransacaoAtiva();
+// Rolls the global transaction back when one is open, for a step that is failing already:
+// never raises.
+void RollbackSilencioso();
 
 // The transaction guard (TTransacaoLocal) over the global transaction, which must not be open
 // yet: opened at construction, committed at Commit, rolled back when an error unwinds it. The

@@ -30,13 +30,6 @@ TEnviarCCe& EnviarCCeDefinido() {
   return enviar;
 }
 
-void RollbackSilencioso() {
-  try {
-    if (TransacaoAtiva()) RollbackTrans();
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 void DefinirEnviarCCe(TEnviarCCe enviar) { EnviarCCeDefinido() = std::move(enviar); }

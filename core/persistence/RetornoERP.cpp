@@ -219,24 +219,25 @@ int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNota
   return static_cast<int>(notas.size() - falhas.size());
 }
 
-bool Numero(const std::string& t) { return !t.empty() && t.size() <= 18 && OnlyNumbers(t) == t; }
+// A note's id as a mark names it: digits only.
+bool IdDeNota(const std::string& t) { return !t.empty() && t.size() <= 18 && OnlyNumbers(t) == t; }
 
 // The durable writer's temporaries lie beside the marks.
 bool NomeDeMarca(const std::string& nome) {
-  return Numero(nome) || (StartsStr(kPrefixoGrupo, nome) && Numero(nome.substr(std::string(kPrefixoGrupo).size())));
+  return IdDeNota(nome) || (StartsStr(kPrefixoGrupo, nome) && IdDeNota(nome.substr(std::string(kPrefixoGrupo).size())));
 }
 
 // The notes a mark read back names.
 std::vector<TEntrega> LerMarca(const std::string& nome, const std::string& conteudo) {
   std::vector<TEntrega> notas;
-  if (Numero(nome)) {
+  if (IdDeNota(nome)) {
     notas.push_back({std::stoll(nome), conteudo});
     return notas;
   }
   std::istringstream linhas(conteudo);
   for (std::string linha; std::getline(linhas, linha);) {
     const std::size_t barra = linha.find('|');
-    if (barra == std::string::npos || !Numero(linha.substr(0, barra))) continue;
+    if (barra == std::string::npos || !IdDeNota(linha.substr(0, barra))) continue;
     notas.push_back({std::stoll(linha.substr(0, barra)), linha.substr(barra + 1)});
   }
   return notas;

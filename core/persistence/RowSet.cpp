@@ -668,6 +668,16 @@ void TRowSet::ApplyUpdates(int maxErros) {
   ConfirmarAplicacao();
 }
 
+void AplicarOuErro(TRowSet& rs) {
+  try {
+    rs.ApplyUpdates(0);
+  } catch (const EDatabaseError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EZUReException(e.what());
+  }
+}
+
 void TRowSet::CancelUpdates() {
   if (!Active()) return;
   Refresh();

@@ -177,4 +177,9 @@ private:
   bool FApagando = false;
 };
 
+// ApplyUpdates(0) for the posting handlers of the data modules: a database error reaches the
+// caller as it is, any other failure as a plain error with its words; the caller rolls its
+// transaction back.
+void AplicarOuErro(TRowSet& rs);
+
 }  // namespace tarvo

@@ -44,18 +44,6 @@ constexpr TEstadoChamadaNFSe EstadosChamadaNFSe[] = {
     {TStatusZUReNFSe::stNFSeEmail, "Enviando Email..."},
 };
 
-// Posting errors reach the caller as plain errors with the database's words; the caller rolls
-// its transaction back.
-void AplicarOuErro(TRowSet& rs) {
-  try {
-    rs.ApplyUpdates(0);
-  } catch (const EDatabaseError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw EZUReException(e.what());
-  }
-}
-
 bool Vazio(TRowSet& rs, const char* campo) {
   TCampo c = rs.FieldByName(campo);
   return c.IsNull() || c.AsInt64() == 0;

@@ -35,7 +35,7 @@ std::unique_ptr<QSqlQuery>& QueryCompartilhada() {
   return q;
 }
 
-TConexao& Conexao() {
+TConexao& ConexaoDoUsuario() {
   if (!ConexaoProcesso()) throw EZUReException("Conexão do usuário não definida");
   return *ConexaoProcesso();
 }
@@ -77,28 +77,28 @@ TMinhaConexao::~TMinhaConexao() {
 }
 
 void TMinhaConexao::IniciaTransacao() {
-  Conexao().IniciarTransacao();
+  ConexaoDoUsuario().IniciarTransacao();
   TransacaoAberta() = true;
 }
 
 void TMinhaConexao::CommitTransacao() {
   TransacaoAberta() = false;
-  Conexao().Commit();
+  ConexaoDoUsuario().Commit();
 }
 
 void TMinhaConexao::RollbackTransacao() {
   TransacaoAberta() = false;
-  Conexao().Rollback();
+  ConexaoDoUsuario().Rollback();
 }
 
 int TMinhaConexao::ExecutaSQL(const std::string& sql) {
-  QSqlQuery q(Conexao().Banco());
+  QSqlQuery q(ConexaoDoUsuario().Banco());
   ExecutarOuErro(q, sql);
   return q.numRowsAffected();
 }
 
 QSqlQuery& TMinhaConexao::Query() {
-  if (!QueryCompartilhada()) QueryCompartilhada() = std::make_unique<QSqlQuery>(Conexao().Banco());
+  if (!QueryCompartilhada()) QueryCompartilhada() = std::make_unique<QSqlQuery>(ConexaoDoUsuario().Banco());
   QueryCompartilhada()->finish();
   QueryCompartilhada()->clear();
   return *QueryCompartilhada();

@@ -1,5 +1,6 @@
 #include "cte/model/CTeXmlWriter.h"
 
+#include "cte/model/CTeXmlEscrita.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -9,13 +10,14 @@
 
 namespace tarvo::cte {
 
+using escrita::kCodigoPaisBrasil;
+
 namespace {
 
 using T = TZUReTipoCampo;
 using TNoXml = TCTeXmlWriter::TNoXml;
 using TNosXml = TCTeXmlWriter::TNosXml;
 
-constexpr int kCodigoPaisBrasil = 1058;
 constexpr int kCodigoMunicipioExterior = 9999999;
 constexpr const char* kMunicipioExterior = "EXTERIOR";
 constexpr const char* kUFExterior = "EX";

@@ -2,6 +2,7 @@
 
 #include "cte/model/CTeXmlWriter.h"
 
+#include "cte/model/CTeXmlEscrita.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -9,18 +10,18 @@
 
 namespace tarvo::cte {
 
+using escrita::Data;
+using escrita::kCodigoPaisBrasil;
+
 namespace {
 
 using T = TZUReTipoCampo;
 using TNoXml = TCTeXmlWriter::TNoXml;
 using TNosXml = TCTeXmlWriter::TNosXml;
 
-constexpr int kCodigoPaisBrasil = 1058;
 constexpr const char* kTomadorHomologacao = "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
 bool Vazio(const std::string& s) { return Trim(s).empty(); }
-
-Variant Data(TDateTime dt) { return Variant::FromDateTime(dt); }
 
 // A party of a document without a country is Brazilian; the model keeps the country written.
 void CompletarPais(TEndereco& e) {

@@ -3,6 +3,7 @@
 
 #include "cte/model/CTeXmlWriter.h"
 
+#include "cte/model/CTeXmlEscrita.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -10,16 +11,16 @@
 
 namespace tarvo::cte {
 
+using escrita::Data;
+using escrita::kCodigoPaisBrasil;
+
 namespace {
 
 using T = TZUReTipoCampo;
 using TNoXml = TCTeXmlWriter::TNoXml;
 using TNosXml = TCTeXmlWriter::TNosXml;
 
-constexpr int kCodigoPaisBrasil = 1058;
 constexpr const char* kDescricaoRNTRC = "Registro Nacional de Transportadores Rodoviários de Carga";
-
-Variant Data(TDateTime dt) { return Variant::FromDateTime(dt); }
 
 bool EmBranco(const std::string& s) { return Trim(s).empty(); }
 

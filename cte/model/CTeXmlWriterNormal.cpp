@@ -2,6 +2,7 @@
 
 #include "cte/model/CTeXmlWriter.h"
 
+#include "cte/model/CTeXmlEscrita.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -9,13 +10,13 @@
 
 namespace tarvo::cte {
 
+using escrita::Data;
+
 namespace {
 
 using T = TZUReTipoCampo;
 using TNoXml = TCTeXmlWriter::TNoXml;
 using TNosXml = TCTeXmlWriter::TNosXml;
-
-Variant Data(TDateTime dt) { return Variant::FromDateTime(dt); }
 
 }  // namespace
 

@@ -14,8 +14,6 @@ namespace tarvo::cte {
 
 namespace {
 
-constexpr auto Texto = &ObterTextoFilho;
-
 // The situations whose answer carries the document's protocol: processed, cancelled and a
 // processed lot.
 bool TemProtocolo(int cStat) {
@@ -61,9 +59,9 @@ bool TRetConsSitCTe::LerXml(const TZUReXmlNode* ARaiz) {
     const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!root) return false;
     LerRetorno(root, crTodos & ~crTpAmb);
-    tpAmb = AmbienteTolerante(Texto(root, "tpAmb"));
-    nRec = Texto(root, "nRec");
-    chCTe = Texto(root, "chCTe");
+    tpAmb = AmbienteTolerante(ObterTextoFilho(root, "tpAmb"));
+    nRec = ObterTextoFilho(root, "nRec");
+    chCTe = ObterTextoFilho(root, "chCTe");
 
     const TZUReXmlNode* prot = root->Childrens().FindAnyNs("protCTe");
     if (prot && TemProtocolo(cStat)) {
@@ -73,7 +71,7 @@ bool TRetConsSitCTe::LerXml(const TZUReXmlNode* ARaiz) {
         const TZUReXmlNode* fisco = inf->Childrens().FindAnyNs("infFisco");
         if (!fisco) fisco = prot->Childrens().FindAnyNs("infFisco");
         FprotCTe->LerProtocolo(inf, fisco);
-        FprotCTe->chDFe = Texto(inf, "chCTe");
+        FprotCTe->chDFe = ObterTextoFilho(inf, "chCTe");
       }
     }
 
@@ -85,9 +83,9 @@ bool TRetConsSitCTe::LerXml(const TZUReXmlNode* ARaiz) {
     if (infCanc && Cancelado(cStat)) {
       TRetCancCTe& r = *FretCancCTe;
       r.LerRetorno(infCanc, crTodos & ~(crVersao | crTpAmb));
-      r.tpAmb = AmbienteTolerante(Texto(infCanc, "tpAmb"));
-      r.chCTe = Texto(infCanc, "chCTe");
-      r.nProt = Texto(infCanc, "nProt");
+      r.tpAmb = AmbienteTolerante(ObterTextoFilho(infCanc, "tpAmb"));
+      r.chCTe = ObterTextoFilho(infCanc, "chCTe");
+      r.nProt = ObterTextoFilho(infCanc, "nProt");
     }
 
     FprocEventoCTe = std::make_unique<TRetEventoCTeCollection>();

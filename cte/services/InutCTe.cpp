@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cte/model/ProcCTe.h"
+#include "cte/services/LeituraCTe.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -17,12 +18,11 @@
 
 namespace tarvo::cte {
 
+using leitura::Atributo;
+
 namespace {
 
 using T = TZUReTipoCampo;
-
-constexpr auto Texto = &ObterTextoFilho;
-constexpr auto Inteiro = &ObterInteiroFilho;
 
 // The element itself or the first element of that name below it, depth first.
 const TZUReXmlNode* Procurar(const TZUReXmlNode* no, const std::string& nome) {
@@ -31,10 +31,6 @@ const TZUReXmlNode* Procurar(const TZUReXmlNode* no, const std::string& nome) {
   for (int i = 0; i < no->Childrens().Count(); ++i)
     if (const TZUReXmlNode* achado = Procurar(no->Childrens()[i], nome)) return achado;
   return nullptr;
-}
-
-std::string Atributo(const TZUReXmlNode* no, const char* nome) {
-  return no ? ObterConteudoAtributo(no->Attributes().GetItem(nome)) : std::string();
 }
 
 // The justification as the layout takes it: no accents, one blank between words, line breaks
@@ -78,22 +74,22 @@ bool TRetInutCTe::LerXml() {
     if (!ret && !grupo) return false;
     versao = Atributo(ret, "versao");
     bool ok = false;
-    tpAmb = StrToTpAmb(ok, Texto(grupo, "tpAmb"));
-    verAplic = Texto(grupo, "verAplic");
-    cStat = Inteiro(grupo, "cStat");
-    xMotivo = Texto(grupo, "xMotivo");
-    cUF = Inteiro(grupo, "cUF");
+    tpAmb = StrToTpAmb(ok, ObterTextoFilho(grupo, "tpAmb"));
+    verAplic = ObterTextoFilho(grupo, "verAplic");
+    cStat = ObterInteiroFilho(grupo, "cStat");
+    xMotivo = ObterTextoFilho(grupo, "xMotivo");
+    cUF = ObterInteiroFilho(grupo, "cUF");
     if (cStat == 102) {
-      ano = Inteiro(grupo, "ano");
-      CNPJ = Texto(grupo, "CNPJ");
-      Modelo = Inteiro(grupo, "mod");
-      Serie = Inteiro(grupo, "serie");
-      nCTIni = Inteiro(grupo, "nCTIni");
-      nCTFin = Inteiro(grupo, "nCTFin");
+      ano = ObterInteiroFilho(grupo, "ano");
+      CNPJ = ObterTextoFilho(grupo, "CNPJ");
+      Modelo = ObterInteiroFilho(grupo, "mod");
+      Serie = ObterInteiroFilho(grupo, "serie");
+      nCTIni = ObterInteiroFilho(grupo, "nCTIni");
+      nCTFin = ObterInteiroFilho(grupo, "nCTFin");
       dhRecbto = ObterDataHoraFilho(grupo, "dhRecbto");
-      nProt = Texto(grupo, "nProt");
+      nProt = ObterTextoFilho(grupo, "nProt");
     }
-    if (const TZUReXmlNode* inf = Procurar(raiz, "infInut")) xJust = Texto(inf, "xJust");
+    if (const TZUReXmlNode* inf = Procurar(raiz, "infInut")) xJust = ObterTextoFilho(inf, "xJust");
     return true;
   } catch (const std::exception&) {
     return false;
@@ -166,15 +162,15 @@ bool TinutCTe::LerXMLFromString(const std::string& AXML) {
       ID = Atributo(inf, "Id");
       Versao = Atributo(inf, "versao");
       bool ok = false;
-      tpAmb = StrToTpAmb(ok, Texto(inf, "tpAmb"));
-      cUF = Inteiro(inf, "cUF");
-      ano = Inteiro(inf, "ano");
-      CNPJ = Texto(inf, "CNPJ");
-      modelo = Inteiro(inf, "mod");
-      serie = Inteiro(inf, "serie");
-      nCTIni = Inteiro(inf, "nCTIni");
-      nCTFin = Inteiro(inf, "nCTFin");
-      xJust = Texto(inf, "xJust");
+      tpAmb = StrToTpAmb(ok, ObterTextoFilho(inf, "tpAmb"));
+      cUF = ObterInteiroFilho(inf, "cUF");
+      ano = ObterInteiroFilho(inf, "ano");
+      CNPJ = ObterTextoFilho(inf, "CNPJ");
+      modelo = ObterInteiroFilho(inf, "mod");
+      serie = ObterInteiroFilho(inf, "serie");
+      nCTIni = ObterInteiroFilho(inf, "nCTIni");
+      nCTFin = ObterInteiroFilho(inf, "nCTFin");
+      xJust = ObterTextoFilho(inf, "xJust");
     }
     signature.Clear();
     if (pedido) LerSignature(ObterFilho(pedido, "Signature"), signature);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "cte/services/LeituraCTe.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/TiposEvento.h"
@@ -10,6 +11,8 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 
 namespace tarvo::cte {
+
+using leitura::Atributo;
 
 namespace {
 
@@ -22,9 +25,6 @@ int Inteiro(N no, const char* nome) { return ObterInteiroFilho(no, nome); }
 TDateTime DataHora(N no, const char* nome) { return ObterDataHoraFilho(no, nome); }
 Currency Moeda(N no, const char* nome, T tipo) { return ObterConteudoFilho(no, nome, tipo).AsCurrency(); }
 double Decimal(N no, const char* nome, T tipo) { return ObterConteudoFilho(no, nome, tipo).AsDouble(); }
-std::string Atributo(N no, const char* nome) {
-  return no ? ObterConteudoAtributo(no->Attributes().GetItem(nome)) : std::string();
-}
 
 // The converters give their first value for an absent or unknown code.
 template <class E, class F>

@@ -41,7 +41,7 @@ constexpr std::int64_t UnixDateDelta = 25569;
 
 // Splits a date-time into whole days and milliseconds of the day, the way the original
 // platform did: the time part is the absolute fraction, rounded to the millisecond.
-void Split(TDateTime dt, std::int64_t& days, std::int64_t& msOfDay) {
+void SplitDaysAndMs(TDateTime dt, std::int64_t& days, std::int64_t& msOfDay) {
   // A value no calendar reaches (a garbled number read as a date) would overflow the casts.
   if (!std::isfinite(dt) || std::fabs(dt) > 1e9) throw EConvertError("Data e hora fora do intervalo permitido");
   double whole = std::trunc(dt);
@@ -64,7 +64,7 @@ TDateTime Combine(std::int64_t days, std::int64_t msOfDay) {
 // absolute fraction (-1.25 is 1899-12-29 06:00), so the linear instant is days + time.
 TDateTime AddMs(TDateTime dt, std::int64_t ms) {
   std::int64_t days, msOfDay;
-  Split(dt, days, msOfDay);
+  SplitDaysAndMs(dt, days, msOfDay);
   std::int64_t lin = days * 86400000LL + msOfDay + ms;
   std::int64_t d = lin >= 0 ? lin / 86400000LL : -((-lin + 86400000LL - 1) / 86400000LL);
   return Combine(d, lin - d * 86400000LL);
@@ -119,13 +119,13 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
 
 void DecodeDate(TDateTime dt, int& year, int& month, int& day) {
   std::int64_t days, ms;
-  Split(dt, days, ms);
+  SplitDaysAndMs(dt, days, ms);
   CivilFromDays(days - UnixDateDelta, year, month, day);
 }
 
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec) {
   std::int64_t days, ms;
-  Split(dt, days, ms);
+  SplitDaysAndMs(dt, days, ms);
   hour = static_cast<int>(ms / 3600000);
   min = static_cast<int>(ms / 60000 % 60);
   sec = static_cast<int>(ms / 1000 % 60);
@@ -144,7 +144,7 @@ int DayOf(TDateTime dt) { int y, m, d; DecodeDate(dt, y, m, d); return d; }
 
 int DayOfWeek(TDateTime dt) {
   std::int64_t days, ms;
-  Split(dt, days, ms);
+  SplitDaysAndMs(dt, days, ms);
   // 1899-12-30 was a Saturday (7).
   std::int64_t w = (days + 6) % 7;
   if (w < 0) w += 7;
@@ -179,7 +179,7 @@ TDateTime UnixToDateTimeUTC(std::int64_t s) {
 
 std::int64_t DateTimeToUnixUTC(TDateTime dt) {
   std::int64_t days, ms;
-  Split(dt, days, ms);
+  SplitDaysAndMs(dt, days, ms);
   return (days - UnixDateDelta) * 86400 + ms / 1000;
 }
 

@@ -58,6 +58,8 @@ std::string RemoverAcentos(std::string_view s);
 // The text as lines joined by CR LF, with a line break after the last one (CR, LF and CR LF
 // all end a line).
 std::string JuntarLinhasCRLF(std::string_view texto);
+// The line break of the program's messages and of the texts it joins by lines.
+inline constexpr const char* kCRLF = "\r\n";
 
 std::vector<std::string> Split(std::string_view s, char sep);
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);

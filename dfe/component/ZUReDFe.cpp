@@ -16,8 +16,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr const char* sLineBreak = "\r\n";
-
 std::string Aspas(const std::string& s) { return "\"" + s + "\""; }
 
 std::string SemTags(const std::string& s) {
@@ -80,7 +78,7 @@ void TZUReDFe::FazerLog(const std::string& Msg, bool& Tratado) {
 
 void TZUReDFe::GerarException(const std::string& Msg, const std::exception* E) {
   std::string texto = Msg;
-  if (E) texto = Msg.empty() ? std::string(E->what()) : Msg + sLineBreak + E->what();
+  if (E) texto = Msg.empty() ? std::string(E->what()) : Msg + kCRLF + E->what();
   bool tratado = false;
   FazerLog("ERRO: " + texto, tratado);
   if (!tratado) throw EZUReDFeException(texto);
@@ -332,7 +330,7 @@ std::string TZUReDFe::LocalizarArquivoSchema(const std::string& NomeSchema, doub
     }
     std::sort(FListaDeSchemas.begin(), FListaDeSchemas.end());
     if (FListaDeSchemas.empty())
-      throw EZUReDFeException(std::string("Nenhum arquivo de Schema encontrado na pasta: ") + sLineBreak + pasta);
+      throw EZUReDFeException(std::string("Nenhum arquivo de Schema encontrado na pasta: ") + kCRLF + pasta);
   }
 
   std::string alvo = Versao != 0 ? NomeSchema + FPSeparadorVersaoSchema + VersaoSchemaToStr(Versao) + ".xsd"

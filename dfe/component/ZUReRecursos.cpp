@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/RecursoEmbutido.h"
 #include "dfe/enums/ZUReDFeException.h"
 
 namespace tarvo {
 
 // Written at build time from resources/webservices/*.ini (dfe/component/EmbutirRecursos.cmake).
-struct TRecursoEmbutido {
-  const char* Nome;
-  const unsigned char* Dados;
-  std::size_t Tamanho;
-};
 extern const TRecursoEmbutido RecursosEmbutidos[];
 extern const std::size_t QuantidadeRecursosEmbutidos;
 

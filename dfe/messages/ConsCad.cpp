@@ -15,8 +15,6 @@ constexpr const char* kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
 
 using T = TZUReTipoCampo;
 
-constexpr auto Texto = &ObterTextoFilho;
-constexpr auto Inteiro = &ObterInteiroFilho;
 std::string Preencher(const std::string& s, std::size_t largura) {
   return !s.empty() && s.size() < largura ? PadLeft(s, largura, '0') : s;
 }
@@ -83,39 +81,39 @@ bool TRetConsCad::LerXML(const TZUReXmlNode* ARaiz) {
     versao = ObterConteudoAtributo(root->Attributes().GetItem("versao"));
     const TZUReXmlNode* infCons = root->Childrens().FindAnyNs("infCons");
     if (!infCons) return true;
-    CNPJ = Preencher(Texto(infCons, "CNPJ"), 14);
-    CPF = Preencher(Texto(infCons, "CPF"), 11);
+    CNPJ = Preencher(ObterTextoFilho(infCons, "CNPJ"), 14);
+    CPF = Preencher(ObterTextoFilho(infCons, "CPF"), 11);
     LerRetorno(infCons, crVerAplic | crCStat | crXMotivo | crCUF);
-    UF = Texto(infCons, "UF");
-    IE = Texto(infCons, "IE");
+    UF = ObterTextoFilho(infCons, "UF");
+    IE = ObterTextoFilho(infCons, "IE");
     dhCons = ObterDataHoraFilho(infCons, "dhCons", T::tcDatHor);
 
     for (const TZUReXmlNode* n : infCons->Childrens().FindAllAnyNs("infCad")) {
       TInfCadCollectionItem* item = FInfCad.New();
-      item->IE = Texto(n, "IE");
-      item->CNPJ = Preencher(Texto(n, "CNPJ"), 14);
-      item->CPF = Preencher(Texto(n, "CPF"), 11);
-      item->UF = Texto(n, "UF");
-      item->cSit = Inteiro(n, "cSit");
-      item->indCredNFe = Inteiro(n, "indCredNFe");
-      item->indCredCTe = Inteiro(n, "indCredCTe");
-      item->xNome = Texto(n, "xNome");
-      item->xFant = Texto(n, "xFant");
-      item->xRegApur = Texto(n, "xRegApur");
-      item->CNAE = Inteiro(n, "CNAE");
+      item->IE = ObterTextoFilho(n, "IE");
+      item->CNPJ = Preencher(ObterTextoFilho(n, "CNPJ"), 14);
+      item->CPF = Preencher(ObterTextoFilho(n, "CPF"), 11);
+      item->UF = ObterTextoFilho(n, "UF");
+      item->cSit = ObterInteiroFilho(n, "cSit");
+      item->indCredNFe = ObterInteiroFilho(n, "indCredNFe");
+      item->indCredCTe = ObterInteiroFilho(n, "indCredCTe");
+      item->xNome = ObterTextoFilho(n, "xNome");
+      item->xFant = ObterTextoFilho(n, "xFant");
+      item->xRegApur = ObterTextoFilho(n, "xRegApur");
+      item->CNAE = ObterInteiroFilho(n, "CNAE");
       item->dIniAtiv = ObterDataHoraFilho(n, "dIniAtiv", T::tcDat);
       item->dUltSit = ObterDataHoraFilho(n, "dUltSit", T::tcDat);
       item->dBaixa = ObterDataHoraFilho(n, "dBaixa", T::tcDat);
-      item->IEUnica = Texto(n, "IEUnica");
-      item->IEAtual = Texto(n, "IEAtual");
+      item->IEUnica = ObterTextoFilho(n, "IEUnica");
+      item->IEAtual = ObterTextoFilho(n, "IEAtual");
       const TZUReXmlNode* ender = n->Childrens().FindAnyNs("ender");
-      item->xLgr = Texto(ender, "xLgr");
-      item->nro = Texto(ender, "nro");
-      item->xCpl = Texto(ender, "xCpl");
-      item->xBairro = Texto(ender, "xBairro");
-      item->cMun = Inteiro(ender, "cMun");
-      item->xMun = Texto(ender, "xMun");
-      item->CEP = Texto(ender, "CEP");
+      item->xLgr = ObterTextoFilho(ender, "xLgr");
+      item->nro = ObterTextoFilho(ender, "nro");
+      item->xCpl = ObterTextoFilho(ender, "xCpl");
+      item->xBairro = ObterTextoFilho(ender, "xBairro");
+      item->cMun = ObterInteiroFilho(ender, "cMun");
+      item->xMun = ObterTextoFilho(ender, "xMun");
+      item->CEP = ObterTextoFilho(ender, "CEP");
     }
     return true;
   } catch (const std::exception&) {

@@ -16,9 +16,6 @@ namespace {
 
 using T = TZUReTipoCampo;
 
-constexpr auto Texto = &ObterTextoFilho;
-constexpr auto Inteiro = &ObterInteiroFilho;
-
 // The answer element: the root, or the first element of that local name below it (an answer
 // kept inside a wrapper of its own).
 const TZUReXmlNode* Procurar(const TZUReXmlNode* no, const std::string& nome) {
@@ -63,9 +60,9 @@ bool TRetConsReciDFe::LerXML(const TZUReXmlNode* ARaiz) {
     const TZUReXmlNode* ret = Procurar(RaizDoRetorno(ARaiz, XmlRetorno, doc), "retConsReci" + FtagGrupoMsg);
     if (!ret) return false;
     LerRetorno(ret);
-    nRec = Texto(ret, "nRec");
-    cMsg = Inteiro(ret, "cMsg");
-    xMsg = Texto(ret, "xMsg");
+    nRec = ObterTextoFilho(ret, "nRec");
+    cMsg = ObterInteiroFilho(ret, "cMsg");
+    xMsg = ObterTextoFilho(ret, "xMsg");
 
     FProtDFe.Clear();
     if (cStat != 104) return true;
@@ -75,7 +72,7 @@ bool TRetConsReciDFe::LerXML(const TZUReXmlNode* ARaiz) {
       const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt");
       if (!inf) continue;
       item.LerProtocolo(inf);
-      item.chDFe = Texto(inf, "ch" + FtagGrupoMsg);
+      item.chDFe = ObterTextoFilho(inf, "ch" + FtagGrupoMsg);
     }
     return true;
   } catch (const std::exception&) {

@@ -11,38 +11,40 @@ namespace tarvo {
 
 namespace {
 
-const char* C(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
+const char* TextoOuVazio(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
 // Null and "" are the same prefix or namespace name to the canonical form.
-bool Iguais(const xmlChar* a, const xmlChar* b) { return std::strcmp(C(a), C(b)) == 0; }
+bool Iguais(const xmlChar* a, const xmlChar* b) { return std::strcmp(TextoOuVazio(a), TextoOuVazio(b)) == 0; }
 
 bool MenorPrefixo(const xmlNs* a, const xmlNs* b) {
   if (!a->prefix) return b->prefix != nullptr;
-  return b->prefix && std::strcmp(C(a->prefix), C(b->prefix)) < 0;
+  return b->prefix && std::strcmp(TextoOuVazio(a->prefix), TextoOuVazio(b->prefix)) < 0;
 }
 
-bool MenorNome(const xmlAttr* a, const xmlAttr* b) { return std::strcmp(C(a->name), C(b->name)) < 0; }
+bool MenorNome(const xmlAttr* a, const xmlAttr* b) {
+  return std::strcmp(TextoOuVazio(a->name), TextoOuVazio(b->name)) < 0;
+}
 
 enum class TTipoNs { Comum, DoXml, Recusado };
 
 // The xml prefix bound to its own name is never rendered; any other use of the reserved
 // prefixes, and a prefix bound to no name, are left to libxml2.
 TTipoNs TipoNs(const xmlNs* ns) {
-  const char* p = C(ns->prefix);
+  const char* p = TextoOuVazio(ns->prefix);
   if (std::strcmp(p, "xml") == 0)
     return xmlStrEqual(ns->href, XML_XML_NAMESPACE) ? TTipoNs::DoXml : TTipoNs::Recusado;
   if (std::strcmp(p, "xmlns") == 0) return TTipoNs::Recusado;
-  if (*p && !*C(ns->href)) return TTipoNs::Recusado;
+  if (*p && !*TextoOuVazio(ns->href)) return TTipoNs::Recusado;
   return TTipoNs::Comum;
 }
 
 // libxml2 refuses the canonical form of a document with a namespace name that is not an
 // absolute URI (it looks at every element, in the node set or not).
 bool NomeAbsoluto(const xmlChar* href, std::vector<const xmlChar*>& aceitos) {
-  if (!*C(href)) return true;
+  if (!*TextoOuVazio(href)) return true;
   for (const xmlChar* a : aceitos)
     if (xmlStrEqual(a, href)) return true;
-  xmlURIPtr uri = xmlParseURI(C(href));
+  xmlURIPtr uri = xmlParseURI(TextoOuVazio(href));
   const bool ok = uri && uri->scheme && *uri->scheme;
   xmlFreeURI(uri);
   if (ok) aceitos.push_back(href);
@@ -101,7 +103,7 @@ public:
     }
     std::vector<xmlNsPtr> rendidos;
     for (xmlNsPtr ns : FEscopo)
-      if (ns->prefix || *C(ns->href)) rendidos.push_back(ns);
+      if (ns->prefix || *TextoOuVazio(ns->href)) rendidos.push_back(ns);
     return Elemento(apice, std::move(rendidos));
   }
 
@@ -120,7 +122,7 @@ private:
   }
 
   void Escapado(const xmlChar* s, bool atributo) {
-    const char* p = C(s);
+    const char* p = TextoOuVazio(s);
     const char* inicio = p;
     for (; *p; ++p) {
       const char* troca = nullptr;
@@ -144,10 +146,10 @@ private:
 
   void NomeQualificado(xmlNodePtr e) {
     if (e->ns && e->ns->prefix && *e->ns->prefix) {
-      FSaida += C(e->ns->prefix);
+      FSaida += TextoOuVazio(e->ns->prefix);
       FSaida += ':';
     }
-    FSaida += C(e->name);
+    FSaida += TextoOuVazio(e->name);
   }
 
   bool Elemento(xmlNodePtr e, std::vector<xmlNsPtr> rendidos) {
@@ -157,9 +159,9 @@ private:
     std::sort(rendidos.begin(), rendidos.end(), MenorPrefixo);
     for (xmlNsPtr ns : rendidos) {
       FSaida += ns->prefix ? " xmlns:" : " xmlns";
-      if (ns->prefix) FSaida += C(ns->prefix);
+      if (ns->prefix) FSaida += TextoOuVazio(ns->prefix);
       FSaida += "=\"";
-      FSaida += C(ns->href);  // as libxml2 writes it: not escaped
+      FSaida += TextoOuVazio(ns->href);  // as libxml2 writes it: not escaped
       FSaida += '"';
     }
 
@@ -172,7 +174,7 @@ private:
     std::sort(atributos.begin(), atributos.end(), MenorNome);
     for (xmlAttrPtr a : atributos) {
       FSaida += ' ';
-      FSaida += C(a->name);
+      FSaida += TextoOuVazio(a->name);
       FSaida += "=\"";
       if (a->children && a->children->content) Escapado(a->children->content, true);
       FSaida += '"';

@@ -65,8 +65,6 @@ std::unique_ptr<TDFeSSLXmlSignClass> CriarSSLXmlSignClass(TSSLXmlSignLib lib, TD
   return std::make_unique<TDFeSSLXmlSignClass>(ssl);
 }
 
-const char* const kCRLF = "\r\n";
-
 std::string Refusal(const std::string& operacao, const std::string& classe) {
   return "\"" + operacao + "\" não suportado em: " + classe;
 }

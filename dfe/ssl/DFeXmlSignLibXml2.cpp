@@ -27,6 +27,7 @@
 #include "dfe/ssl/OpenSSLUtil.h"
 #include "dfe/ssl/SchemaCache.h"
 #include "dfe/xml/ElementoAssinado.h"
+#include "dfe/xml/XmlChar.h"
 
 namespace tarvo {
 
@@ -37,7 +38,6 @@ const char* const kNsDsigMore = "http://www.w3.org/2001/04/xmldsig-more#";
 const char* const kNsXmlEnc = "http://www.w3.org/2001/04/xmlenc#";
 const char* const kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
 const char* const kNoPadraoMsXml = ".//ds:Signature";
-const char* const kCRLF = "\r\n";
 
 // A problem of the document being signed or checked: a check reports it through MsgErro,
 // while failures of the set-up (no back-end, no certificate, no CA file) still raise.
@@ -46,18 +46,14 @@ public:
   using EZUReDFeException::EZUReDFeException;
 };
 
-const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-const xmlChar* X(const std::string& s) { return X(s.c_str()); }
-std::string S(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
-
 std::string NomeLocal(const std::string& nome) {
   std::size_t p = nome.find(':');
   return p == std::string::npos ? nome : nome.substr(p + 1);
 }
 
 bool EhElemento(const xmlNode* n, const char* local, const char* ns) {
-  return n && n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, X(local)) &&
-         (!ns || (n->ns && xmlStrEqual(n->ns->href, X(ns))));
+  return n && n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, ParaXmlChar(local)) &&
+         (!ns || (n->ns && xmlStrEqual(n->ns->href, ParaXmlChar(ns))));
 }
 bool EhAssinatura(const xmlNode* n) { return EhElemento(n, "Signature", kNsDsig); }
 
@@ -70,10 +66,11 @@ xmlNodePtr FilhoDsig(xmlNodePtr pai, const char* local) {
 std::string Atributo(const xmlNode* n, const char* nome) {
   if (!n) return {};
   for (xmlAttrPtr a = n->properties; a; a = a->next) {
-    if (a->ns || !xmlStrEqual(a->name, X(nome))) continue;
-    if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE) return S(a->children->content);
+    if (a->ns || !xmlStrEqual(a->name, ParaXmlChar(nome))) continue;
+    if (a->children && !a->children->next && a->children->type == XML_TEXT_NODE)
+      return TextoDeXmlChar(a->children->content);
     xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
-    std::string r = S(v);
+    std::string r = TextoDeXmlChar(v);
     xmlFree(v);
     return r;
   }
@@ -82,13 +79,13 @@ std::string Atributo(const xmlNode* n, const char* nome) {
 
 bool TemAtributo(const xmlNode* n, const char* nome) {
   for (xmlAttrPtr a = n ? n->properties : nullptr; a; a = a->next)
-    if (!a->ns && xmlStrEqual(a->name, X(nome))) return true;
+    if (!a->ns && xmlStrEqual(a->name, ParaXmlChar(nome))) return true;
   return false;
 }
 
 std::string Conteudo(const xmlNode* n) {
   xmlChar* c = xmlNodeGetContent(n);
-  std::string r = S(c);
+  std::string r = TextoDeXmlChar(c);
   xmlFree(c);
   return r;
 }
@@ -124,7 +121,7 @@ void RemoverQuebrasDeLinha(xmlDocPtr doc) {
       xmlUnlinkNode(n);
       xmlFreeNode(n);
     } else {
-      xmlNodeSetContent(n, X(c));
+      xmlNodeSetContent(n, ParaXmlChar(c));
     }
     n = seguinte;
   }
@@ -281,7 +278,7 @@ bool ArvoreComoLida(xmlDocPtr doc) {
     if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) continue;
     if (n->type != XML_ELEMENT_NODE || xmlStrchr(n->name, ':')) return false;
     for (xmlAttrPtr a = n->properties; a; a = a->next)
-      if (a->ns || xmlStrchr(a->name, ':') || xmlStrEqual(a->name, X("xmlns"))) return false;
+      if (a->ns || xmlStrchr(a->name, ':') || xmlStrEqual(a->name, ParaXmlChar("xmlns"))) return false;
   }
   return true;
 }
@@ -377,7 +374,7 @@ std::string CanonicalizarCopia(xmlNodePtr no, TC14N c14n) {
     c.Apice = no;
     return CanonicalizarConjunto(no->doc, c, c14n);
   }
-  std::unique_ptr<xmlDoc, TLiberarDocXml> doc(xmlNewDoc(X("1.0")));
+  std::unique_ptr<xmlDoc, TLiberarDocXml> doc(xmlNewDoc(ParaXmlChar("1.0")));
   xmlNodePtr copia = doc ? xmlDocCopyNode(no, doc.get(), 1) : nullptr;
   if (!copia) throw EZUReDFeException("Erro ao selecionar os elementos do XML.");
   xmlDocSetRootElement(doc.get(), copia);
@@ -466,7 +463,7 @@ std::vector<xmlNodePtr> ElementosPorId(xmlDocPtr doc, const std::string& IdAttr,
   xmlNodePtr raiz = xmlDocGetRootElement(doc);
   for (xmlNodePtr n = raiz; n; n = Proximo(n, raiz)) {
     if (n->type != XML_ELEMENT_NODE || !n->properties) continue;
-    if (!nomeLocal.empty() && !xmlStrEqual(n->name, X(nomeLocal))) continue;
+    if (!nomeLocal.empty() && !xmlStrEqual(n->name, ParaXmlChar(nomeLocal))) continue;
     for (const auto& nome : nomes) {
       if (TemAtributo(n, nome.c_str()) && Atributo(n, nome.c_str()) == valor) {
         r.push_back(n);
@@ -606,11 +603,11 @@ xmlNodePtr SelecionarNo(xmlDocPtr doc, const std::string& xpath, const std::stri
     if (a == std::string::npos) break;
     std::size_t b = namespaces.find(namespaces[a], a + 1);
     if (b == std::string::npos) break;
-    xmlXPathRegisterNs(ctx.get(), X(prefixo), X(namespaces.substr(a + 1, b - a - 1)));
+    xmlXPathRegisterNs(ctx.get(), ParaXmlChar(prefixo), ParaXmlChar(namespaces.substr(a + 1, b - a - 1)));
     p = b;
   }
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> res(xmlXPathEvalExpression(X(xpath), ctx.get()),
-                                                                     xmlXPathFreeObject);
+  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> res(
+      xmlXPathEvalExpression(ParaXmlChar(xpath), ctx.get()), xmlXPathFreeObject);
   if (!res || res->type != XPATH_NODESET || !res->nodesetval || res->nodesetval->nodeNr == 0) return nullptr;
   return res->nodesetval->nodeTab[0];
 }
@@ -760,8 +757,8 @@ _xmlNode* TDFeSSLXmlSignLibXml2::LocalizarNo(_xmlNode* inicio, const std::string
   if (!inicio) return nullptr;
   if (Trim(nome).empty()) return inicio;
   for (xmlNodePtr n = inicio; n; n = Proximo(n, inicio)) {
-    if (n->type != XML_ELEMENT_NODE || !xmlStrEqual(n->name, X(nome))) continue;
-    if (nameSpace.empty() || (n->ns && xmlStrEqual(n->ns->href, X(nameSpace)))) return n;
+    if (n->type != XML_ELEMENT_NODE || !xmlStrEqual(n->name, ParaXmlChar(nome))) continue;
+    if (nameSpace.empty() || (n->ns && xmlStrEqual(n->ns->href, ParaXmlChar(nameSpace)))) return n;
   }
   return nullptr;
 }
@@ -829,7 +826,7 @@ void TDFeSSLXmlSignLibXml2::PreencherAssinatura(_xmlDoc* doc, _xmlNode* assinatu
   TReferencia ref = LerReferencia(doc, assinatura, signedInfo, IdAttr, false);
 
   std::string canonico = CanonicalizarConjunto(doc, ref.Conjunto, ref.C14N);
-  xmlNodeSetContent(ref.DigestValue, X(FpDFeSSL.CalcHash(canonico, ref.Digest, outBase64, false)));
+  xmlNodeSetContent(ref.DigestValue, ParaXmlChar(FpDFeSSL.CalcHash(canonico, ref.Digest, outBase64, false)));
 
   xmlNodePtr valor = FilhoDsig(assinatura, "SignatureValue");
   if (!valor) throw EZUReDFeException("Node SignatureValue não encontrado");
@@ -838,24 +835,24 @@ void TDFeSSLXmlSignLibXml2::PreencherAssinatura(_xmlDoc* doc, _xmlNode* assinatu
     // KeyInfo ends up holding exactly one X509Data with the signing certificate.
     xmlNodePtr keyInfo = FilhoDsig(assinatura, "KeyInfo");
     if (!keyInfo) {
-      keyInfo = xmlNewDocNode(doc, valor->ns, X("KeyInfo"), nullptr);
+      keyInfo = xmlNewDocNode(doc, valor->ns, ParaXmlChar("KeyInfo"), nullptr);
       xmlAddNextSibling(valor, keyInfo);
     }
     while (xmlNodePtr c = keyInfo->children) {
       xmlUnlinkNode(c);
       xmlFreeNode(c);
     }
-    xmlNodePtr dados = xmlNewChild(keyInfo, valor->ns, X("X509Data"), nullptr);
-    xmlNewChild(dados, valor->ns, X("X509Certificate"), X(certificado));
+    xmlNodePtr dados = xmlNewChild(keyInfo, valor->ns, ParaXmlChar("X509Data"), nullptr);
+    xmlNewChild(dados, valor->ns, ParaXmlChar("X509Certificate"), ParaXmlChar(certificado));
   } else {
     xmlNodePtr keyInfo = FilhoDsig(assinatura, "KeyInfo");
     xmlNodePtr cert = keyInfo ? LocalizarNo(keyInfo, "X509Certificate", kNsDsig) : nullptr;
     if (!cert) throw EZUReDFeException("Node X509Certificate não encontrado");
-    xmlNodeSetContent(cert, X(certificado));
+    xmlNodeSetContent(cert, ParaXmlChar(certificado));
   }
 
   std::string canonicoSignedInfo = CanonicalizarCopia(signedInfo, c14nSignedInfo);
-  xmlNodeSetContent(valor, X(FpDFeSSL.CalcHash(canonicoSignedInfo, digestAssinatura, outBase64, true)));
+  xmlNodeSetContent(valor, ParaXmlChar(FpDFeSSL.CalcHash(canonicoSignedInfo, digestAssinatura, outBase64, true)));
 }
 
 std::string TDFeSSLXmlSignLibXml2::Serializar(_xmlDoc* doc, bool comDeclaracao) const {
@@ -978,7 +975,7 @@ std::string TDFeSSLXmlSignLibXml2::AssinarArvore(_xmlDoc* Arvore, const std::str
   const std::string_view t = StripUtf8Bom(ConteudoXML);
   xmlNodePtr raiz = Arvore ? xmlDocGetRootElement(Arvore) : nullptr;
   const std::size_t ultimo = t.rfind('>');
-  const std::string fimRaiz = raiz ? "</" + S(raiz->name) + ">" : std::string();
+  const std::string fimRaiz = raiz ? "</" + TextoDeXmlChar(raiz->name) + ">" : std::string();
   bool serve = raiz && TextoServeArvore(t) && ultimo + 1 >= fimRaiz.size() &&
                t.substr(ultimo + 1 - fimRaiz.size(), fimRaiz.size()) == fimRaiz &&
                LocalizarNo(raiz, NomeLocal(docElement)) == raiz && ArvoreComoLida(Arvore);
@@ -1105,7 +1102,7 @@ bool TDFeSSLXmlSignLibXml2::VerificarNo(_xmlDoc* doc, _xmlNode* assinatura, cons
 
     // What the caller trusts is infElement: a signature over some other element says
     // nothing about it.
-    if (!local.empty() && ref.Conjunto.Apice && !xmlStrEqual(ref.Conjunto.Apice->name, X(local)))
+    if (!local.empty() && ref.Conjunto.Apice && !xmlStrEqual(ref.Conjunto.Apice->name, ParaXmlChar(local)))
       throw EFalhaDocumento("A assinatura não se refere ao elemento \"" + infElement + "\"");
     // The reader takes infElement where the layout puts it, so the signature must cover that
     // one: a signed original moved elsewhere beside a forged one vouches for nothing read.
@@ -1122,8 +1119,8 @@ bool TDFeSSLXmlSignLibXml2::VerificarNo(_xmlDoc* doc, _xmlNode* assinatura, cons
     }
 
     const std::string nome = !infElement.empty() ? infElement
-                             : ref.Conjunto.Apice ? S(ref.Conjunto.Apice->name)
-                                                  : S(xmlDocGetRootElement(doc)->name);
+                             : ref.Conjunto.Apice ? TextoDeXmlChar(ref.Conjunto.Apice->name)
+                                                  : TextoDeXmlChar(xmlDocGetRootElement(doc)->name);
     auto esperado = TryDecodeBase64(Conteudo(ref.DigestValue));
     std::string calculado =
         FpDFeSSL.CalcHash(CanonicalizarConjunto(doc, ref.Conjunto, ref.C14N), ref.Digest, outBinary, false);

@@ -16,22 +16,23 @@ namespace tarvo {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// What tells one state of a file from another: the file itself and its size and times.
-struct TIdentidade {
+// What tells one state of a file from another: the file itself and its size and times. Not in
+// the anonymous namespace: TSchemaCache::TEntrada, of a class with linkage, holds one.
+struct TIdentidadeArquivo {
   dev_t Dispositivo = 0;
   ino_t Inode = 0;
   off_t Tamanho = 0;
   long long Modificado = 0, Alterado = 0;  // nanoseconds
-  bool operator==(const TIdentidade&) const = default;
+  bool operator==(const TIdentidadeArquivo&) const = default;
 };
 
+namespace {
+
 // The identity of the file the path reaches (links followed); empty when there is none.
-std::optional<TIdentidade> IdentidadeDe(const std::string& caminho) {
+std::optional<TIdentidadeArquivo> IdentidadeDe(const std::string& caminho) {
   struct stat st;
   if (::stat(caminho.c_str(), &st) != 0) return std::nullopt;
-  TIdentidade i;
+  TIdentidadeArquivo i;
   i.Dispositivo = st.st_dev;
   i.Inode = st.st_ino;
   i.Tamanho = st.st_size;
@@ -45,7 +46,7 @@ std::optional<TIdentidade> IdentidadeDe(const std::string& caminho) {
 struct TSchemaCache::TEntrada {
   std::mutex Lock;  // one compilation at a time per file
   std::shared_ptr<_xmlSchema> Schema;
-  std::optional<TIdentidade> Identidade;  // of the file when it was compiled
+  std::optional<TIdentidadeArquivo> Identidade;  // of the file when it was compiled
 };
 
 namespace {
@@ -84,7 +85,7 @@ std::shared_ptr<_xmlSchema> TSchemaCache::Obter(const std::string& ArqSchema, st
   InicializarLibXml2Processo();
 
   // The path asked for before, still reaching the very file compiled, as it was.
-  if (std::optional<TIdentidade> agora = IdentidadeDe(ArqSchema)) {
+  if (std::optional<TIdentidadeArquivo> agora = IdentidadeDe(ArqSchema)) {
     std::shared_ptr<TEntrada> atalho;
     {
       std::lock_guard<std::mutex> g(FLock);
@@ -106,7 +107,7 @@ std::shared_ptr<_xmlSchema> TSchemaCache::Obter(const std::string& ArqSchema, st
     entrada = e;
   }
 
-  const std::optional<TIdentidade> identidade = IdentidadeDe(chave);
+  const std::optional<TIdentidadeArquivo> identidade = IdentidadeDe(chave);
   std::shared_ptr<_xmlSchema> resultado;
   {
     std::lock_guard<std::mutex> g(entrada->Lock);

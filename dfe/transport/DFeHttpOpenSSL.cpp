@@ -9,13 +9,6 @@
 
 namespace tarvo {
 
-namespace {
-
-const char* const kCRLF = "\r\n";
-
-
-}  // namespace
-
 TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL& ADFeSSL)
     : TDFeSSLHttpClass(ADFeSSL), FHTTPSend(std::make_unique<TCurlTroca>()) {}
 

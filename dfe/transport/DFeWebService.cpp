@@ -32,8 +32,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr const char* sLineBreak = "\r\n";
-
 std::mutex& TravaExibir() {
   static std::mutex m;
   return m;
@@ -457,7 +455,7 @@ void TDFeWebService::FazerLog(const std::string& Msg, bool Exibir_) {
 
 void TDFeWebService::GerarException(const std::string& Msg, const std::exception* E) {
   if (!FPDFeOwner) {
-    throw EZUReDFeException(E ? (Msg.empty() ? std::string(E->what()) : Msg + sLineBreak + E->what()) : Msg);
+    throw EZUReDFeException(E ? (Msg.empty() ? std::string(E->what()) : Msg + kCRLF + E->what()) : Msg);
   }
   FPDFeOwner->GerarException(Msg, E);
 }
@@ -682,7 +680,7 @@ void TDFeWebService::FinalizarServico() {}
 void TDFeWebService::VerificarSemResposta() {
   if (!FPRetWS.empty()) return;
   std::string msg = "Erro ao obter resposta do webservice.";
-  if (!FPRetornoWS.empty()) msg += sLineBreak + FPRetornoWS;
+  if (!FPRetornoWS.empty()) msg += kCRLF + FPRetornoWS;
   throw EZUReDFeException(msg);
 }
 
@@ -695,7 +693,7 @@ void TDFeWebService::AssinarXML(const std::string& AXML, const std::string& docE
     FPDadosMsg = FPDFeOwner->SSL().Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces,
                                            IdSignature, "", "");
   } catch (const std::exception& e) {
-    GerarException(MsgErro + (MsgErro.empty() ? "" : sLineBreak) + e.what());
+    GerarException(MsgErro + (MsgErro.empty() ? "" : kCRLF) + e.what());
   }
 }
 

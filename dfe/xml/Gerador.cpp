@@ -12,11 +12,6 @@ namespace tarvo {
 
 namespace {
 
-std::string PreencherZerosAte(std::string s, std::size_t largura) {
-  if (s.size() < largura) s.insert(0, largura - s.size(), '0');
-  return s;
-}
-
 const std::string Diaerese = "\xC2\xA8";  // "¨", the end mark of a layout placeholder
 
 }  // namespace

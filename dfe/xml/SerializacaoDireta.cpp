@@ -13,7 +13,7 @@ namespace tarvo {
 
 namespace {
 
-const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+const char* Caracteres(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
 class TEscrita {
 public:
@@ -29,9 +29,9 @@ public:
       case XML_CDATA_SECTION_NODE: return Cdata(n->content);
       case XML_COMMENT_NODE:
         if (!n->content) return true;
-        if (!IsValidUtf8(C(n->content))) return false;
+        if (!IsValidUtf8(Caracteres(n->content))) return false;
         FSaida += "<!--";
-        FSaida += C(n->content);
+        FSaida += Caracteres(n->content);
         FSaida += "-->";
         return true;
       default:
@@ -42,15 +42,15 @@ public:
 private:
   void Nome(xmlNodePtr e) {
     if (e->ns && e->ns->prefix) {
-      FSaida += C(e->ns->prefix);
+      FSaida += Caracteres(e->ns->prefix);
       FSaida += ':';
     }
-    FSaida += C(e->name);
+    FSaida += Caracteres(e->name);
   }
 
   // Text content: < > & and CR escaped; attribute values: also the quote, tab and line feed.
   bool Escapado(const xmlChar* s, bool atributo) {
-    const char* p = C(s);
+    const char* p = Caracteres(s);
     if (!IsValidUtf8(p)) return false;
     const char* inicio = p;
     for (; *p; ++p) {
@@ -76,7 +76,7 @@ private:
 
   // "]]>" inside the content closes one section and opens the next after "]]".
   bool Cdata(const xmlChar* conteudo) {
-    const char* s = C(conteudo);
+    const char* s = Caracteres(conteudo);
     if (!s || !*s) {
       FSaida += "<![CDATA[]]>";
       return true;
@@ -108,12 +108,12 @@ private:
       if (ns->type != XML_LOCAL_NAMESPACE || !ns->href) continue;
       if (xmlStrEqual(ns->prefix, BAD_CAST "xml")) continue;
       // libxml2 picks the quotes by the content; the usual name has none.
-      if (std::strchr(C(ns->href), '"') || std::strchr(C(ns->href), '\'')) return false;
-      if (!IsValidUtf8(C(ns->href))) return false;
+      if (std::strchr(Caracteres(ns->href), '"') || std::strchr(Caracteres(ns->href), '\'')) return false;
+      if (!IsValidUtf8(Caracteres(ns->href))) return false;
       FSaida += ns->prefix ? " xmlns:" : " xmlns";
-      if (ns->prefix) FSaida += C(ns->prefix);
+      if (ns->prefix) FSaida += Caracteres(ns->prefix);
       FSaida += "=\"";
-      FSaida += C(ns->href);
+      FSaida += Caracteres(ns->href);
       FSaida += '"';
     }
     for (xmlAttrPtr a = e->properties; a; a = a->next) {
@@ -121,10 +121,10 @@ private:
       if (a->doc != FDoc) return false;
       FSaida += ' ';
       if (a->ns && a->ns->prefix) {
-        FSaida += C(a->ns->prefix);
+        FSaida += Caracteres(a->ns->prefix);
         FSaida += ':';
       }
-      FSaida += C(a->name);
+      FSaida += Caracteres(a->name);
       FSaida += "=\"";
       for (xmlNodePtr c = a->children; c; c = c->next) {
         if (c->type != XML_TEXT_NODE) return false;

@@ -18,6 +18,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/LeituraXml.h"
 #include "dfe/xml/SerializacaoDireta.h"
+#include "dfe/xml/XmlChar.h"
 #include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo {
@@ -25,9 +26,6 @@ namespace tarvo {
 EZUReXmlException::~EZUReXmlException() = default;
 
 namespace {
-
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-std::string S(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
 
 void EnsureLibXml() { InicializarLibXml2Processo(); }
 
@@ -69,7 +67,7 @@ bool EmBranco(const std::string& s) {
 }
 
 bool NomeValido(const std::string& name) {
-  return !name.empty() && xmlValidateQName(X(name), 0) == 0;
+  return !name.empty() && xmlValidateQName(ParaXmlChar(name), 0) == 0;
 }
 
 // ---- Parsing ----------------------------------------------------------------------------
@@ -252,7 +250,9 @@ void TZUReXMLNamespaceList::Remove(TZUReXmlNamespace* ns) {
 
 TZUReXmlAttribute::~TZUReXmlAttribute() = default;
 
-std::string TZUReXmlAttribute::Name() const { return xmlAttInternal ? S(xmlAttInternal->name) : std::string(); }
+std::string TZUReXmlAttribute::Name() const {
+  return xmlAttInternal ? TextoDeXmlChar(xmlAttInternal->name) : std::string();
+}
 
 void TZUReXmlAttribute::SetName(const std::string& AName) {
   if (Trim(AName).empty()) throw EZUReXmlException("O nome do atributo não pode ser vazio.");
@@ -263,15 +263,15 @@ void TZUReXmlAttribute::SetName(const std::string& AName) {
   // Another attribute of that name would be replaced by this one.
   if (TZUReXmlAttribute* other = FParentNode->Attributes().Items(name); other && other != this)
     FParentNode->Attributes().Remove(other);
-  xmlNodeSetName(reinterpret_cast<xmlNodePtr>(xmlAttInternal), X(name));
+  xmlNodeSetName(reinterpret_cast<xmlNodePtr>(xmlAttInternal), ParaXmlChar(name));
 }
 
 std::string TZUReXmlAttribute::Content() const {
   if (!xmlAttInternal) return {};
   xmlNodePtr c = xmlAttInternal->children;
-  if (c && !c->next && c->type == XML_TEXT_NODE) return S(c->content);
+  if (c && !c->next && c->type == XML_TEXT_NODE) return TextoDeXmlChar(c->content);
   xmlChar* s = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(xmlAttInternal));
-  std::string r = S(s);
+  std::string r = TextoDeXmlChar(s);
   xmlFree(s);
   return r;
 }
@@ -279,7 +279,7 @@ std::string TZUReXmlAttribute::Content() const {
 void TZUReXmlAttribute::SetContent(const std::string& AContent) {
   if (!xmlAttInternal) throw EZUReXmlException("Erro ao adicionar atributo");
   xmlAttrPtr r = xmlSetNsProp(FParentNode->FXmlNode, xmlAttInternal->ns, xmlAttInternal->name,
-                              X(TextoXml(AContent)));
+                              ParaXmlChar(TextoXml(AContent)));
   if (!r) throw EZUReXmlException("Erro ao adicionar atributo");
   xmlAttInternal = r;
 }
@@ -288,9 +288,13 @@ void TZUReXmlAttribute::SetContent(const std::string& AContent) {
 
 TZUReXmlNamespace::~TZUReXmlNamespace() = default;
 
-std::string TZUReXmlNamespace::Prefixo() const { return xmlNsInternal ? S(xmlNsInternal->prefix) : std::string(); }
+std::string TZUReXmlNamespace::Prefixo() const {
+  return xmlNsInternal ? TextoDeXmlChar(xmlNsInternal->prefix) : std::string();
+}
 
-std::string TZUReXmlNamespace::Content() const { return xmlNsInternal ? S(xmlNsInternal->href) : std::string(); }
+std::string TZUReXmlNamespace::Content() const {
+  return xmlNsInternal ? TextoDeXmlChar(xmlNsInternal->href) : std::string();
+}
 
 // The declaration is changed where it stands, so that the elements already in this
 // namespace follow it instead of pointing at a freed one.
@@ -304,14 +308,14 @@ void TZUReXmlNamespace::SetPrefixo(const std::string& APrefixo) {
       throw EZUReXmlException("Erro ao adicionar namespace");
   }
   if (xmlNsInternal->prefix) xmlFree(const_cast<xmlChar*>(xmlNsInternal->prefix));
-  xmlNsInternal->prefix = p.empty() ? nullptr : xmlStrdup(X(p));
+  xmlNsInternal->prefix = p.empty() ? nullptr : xmlStrdup(ParaXmlChar(p));
 }
 
 void TZUReXmlNamespace::SetContent(const std::string& AContent) {
   if (!xmlNsInternal) throw EZUReXmlException("Erro ao adicionar namespace");
   if (Trim(AContent).empty()) throw EZUReXmlException("Erro Namespace não pode ser vazio ou nulo");
   if (xmlNsInternal->href) xmlFree(const_cast<xmlChar*>(xmlNsInternal->href));
-  xmlNsInternal->href = xmlStrdup(X(TextoXml(AContent)));
+  xmlNsInternal->href = xmlStrdup(ParaXmlChar(TextoXml(AContent)));
 }
 
 // ---- Node -------------------------------------------------------------------------------
@@ -382,14 +386,14 @@ void TZUReXmlNode::ClearNamespaceReferences(_xmlNs* ns) {
   }
 }
 
-std::string TZUReXmlNode::Name() const { return FXmlNode ? S(FXmlNode->name) : std::string(); }
+std::string TZUReXmlNode::Name() const { return FXmlNode ? TextoDeXmlChar(FXmlNode->name) : std::string(); }
 
 void TZUReXmlNode::SetName(const std::string& AName) {
   if (Trim(AName).empty()) throw EZUReXmlException("O nome do nó não pode ser vazio.");
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
   std::string name = TextoXml(AName);
   if (!NomeValido(name)) throw EZUReXmlException("Nome de nó inválido: " + name);
-  xmlNodeSetName(FXmlNode, X(name));
+  xmlNodeSetName(FXmlNode, ParaXmlChar(name));
 }
 
 std::string TZUReXmlNode::LocalName() const {
@@ -407,18 +411,19 @@ std::string TZUReXmlNode::Content() const {
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE:
-      return S(n->content);
+      return TextoDeXmlChar(n->content);
     case XML_ELEMENT_NODE: {
       xmlNodePtr c = n->children;
       if (!c) return {};
-      if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)) return S(c->content);
+      if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE))
+        return TextoDeXmlChar(c->content);
       break;
     }
     default:
       break;
   }
   xmlChar* s = xmlNodeGetContent(n);
-  std::string r = S(s);
+  std::string r = TextoDeXmlChar(s);
   xmlFree(s);
   return r;
 }
@@ -430,7 +435,7 @@ void TZUReXmlNode::SetContent(const std::string& AContent) {
     std::size_t start = p + 9;
     std::size_t e = AContent.find("]]>", start);
     std::string inner = e == std::string::npos ? std::string() : TextoXml(AContent.substr(start, e - start));
-    xmlNodePtr cd = xmlNewCDataBlock(FXmlNode->doc, X(inner), static_cast<int>(inner.size()));
+    xmlNodePtr cd = xmlNewCDataBlock(FXmlNode->doc, ParaXmlChar(inner), static_cast<int>(inner.size()));
     if (!cd) throw EZUReXmlException("Memória insuficiente para gerar o XML.");
     xmlNodePtr r = xmlAddChild(FXmlNode, cd);
     if (!r) {
@@ -443,7 +448,7 @@ void TZUReXmlNode::SetContent(const std::string& AContent) {
   std::string convertido;
   const std::string& t = TextoXml(AContent, convertido);
   if (t.empty()) return;
-  xmlNodeAddContentLen(FXmlNode, X(t), static_cast<int>(t.size()));
+  xmlNodeAddContentLen(FXmlNode, ParaXmlChar(t), static_cast<int>(t.size()));
 }
 
 std::string TZUReXmlNode::OuterXml() const {
@@ -499,7 +504,7 @@ TZUReXmlAttribute* TZUReXmlNode::SetAttribute(const std::string& AName, const st
   std::string nomeConvertido, conteudoConvertido;
   const std::string& name = TextoXml(AName, nomeConvertido);
   if (!NomeValido(name)) throw EZUReXmlException("Erro ao adicionar atributo");
-  xmlAttrPtr a = xmlSetProp(FXmlNode, X(name), X(TextoXml(AContent, conteudoConvertido)));
+  xmlAttrPtr a = xmlSetProp(FXmlNode, ParaXmlChar(name), ParaXmlChar(TextoXml(AContent, conteudoConvertido)));
   if (!a) throw EZUReXmlException("Erro ao adicionar atributo");
   for (const auto& w : FAttributeList.FItems)
     if (w->xmlAttInternal == a) return w.get();
@@ -520,7 +525,7 @@ TZUReXmlNamespace* TZUReXmlNode::SetNamespace(const std::string& AHref, const st
                                      : (n->prefix && prefix == reinterpret_cast<const char*>(n->prefix));
     if (samePrefix && n->href && href == reinterpret_cast<const char*>(n->href)) return w.get();
   }
-  xmlNsPtr ns = xmlNewNs(FXmlNode, X(href), prefix.empty() ? nullptr : X(prefix));
+  xmlNsPtr ns = xmlNewNs(FXmlNode, ParaXmlChar(href), prefix.empty() ? nullptr : ParaXmlChar(prefix));
   if (!ns) throw EZUReXmlException("Erro ao adicionar namespace");
   FNamespaceList.FItems.push_back(std::make_unique<TZUReXmlNamespace>(this, ns));
   return FNamespaceList.FItems.back().get();
@@ -690,7 +695,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateElement(const std::string&
   const std::string& name = TextoXml(AName, convertido);
   if (EmBranco(name)) throw EZUReXmlException("O nome do nó não pode ser vazio.");
   if (!NomeValido(name)) throw EZUReXmlException("Nome de nó inválido: " + name);
-  xmlNodePtr x = xmlNewDocNode(xmlDocInternal, nullptr, X(name), nullptr);
+  xmlNodePtr x = xmlNewDocNode(xmlDocInternal, nullptr, ParaXmlChar(name), nullptr);
   if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
   auto node = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
   Detached(node.get());
@@ -700,7 +705,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateElement(const std::string&
 
 std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateCDATA(const std::string& AContent) {
   std::string t = TextoXml(AContent);
-  xmlNodePtr x = xmlNewCDataBlock(xmlDocInternal, X(t), static_cast<int>(t.size()));
+  xmlNodePtr x = xmlNewCDataBlock(xmlDocInternal, ParaXmlChar(t), static_cast<int>(t.size()));
   if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
   auto node = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
   Detached(node.get());

@@ -10,11 +10,6 @@ namespace tarvo {
 
 namespace {
 
-std::string PreencherZerosAte(std::string s, std::size_t largura) {
-  if (s.size() < largura) s.insert(0, largura - s.size(), '0');
-  return s;
-}
-
 // "name=value": split at each "=" outside double quotes; the quotes around a part go.
 bool SepararAtributo(const std::string& atributo, std::string& nome, std::string& valor) {
   std::vector<std::string> partes(1);

@@ -144,6 +144,11 @@ static bool UmSoCaractere(std::string_view s) { return !s.empty() && s.find_firs
 bool CNPJValido(std::string_view cnpj) { return !UmSoCaractere(cnpj) && DigitosCNPJConferem(cnpj); }
 bool CPFValido(std::string_view cpf) { return !UmSoCaractere(cpf) && DigitosCPFConferem(cpf); }
 
+std::string PreencherZerosAte(std::string s, std::size_t largura) {
+  if (s.size() < largura) s.insert(0, largura - s.size(), '0');
+  return s;
+}
+
 TZUReTipoCampo TipoCampoCNPJ(std::string_view cnpj) {
   for (char c : cnpj)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return TZUReTipoCampo::tcStr;

@@ -36,6 +36,10 @@ std::string EscaparTextoXml(std::string_view texto);
 bool CNPJValido(std::string_view cnpj);
 bool CPFValido(std::string_view cpf);
 
+// Zeros on the left up to the width (of a CNPJ or CPF, counted in bytes); a text that long or
+// longer is kept as it is.
+std::string PreencherZerosAte(std::string s, std::size_t largura);
+
 // The field type a CNPJ is written with: tcEsp (digits only) for the numeric form, tcStr for
 // the alphanumeric one, whose letters the digit rule would wrongly refuse.
 TZUReTipoCampo TipoCampoCNPJ(std::string_view cnpj);

@@ -5,9 +5,6 @@ namespace tarvo::nfe {
 
 namespace {
 
-// The country code of Brazil.
-constexpr int kCodigoPaisBrasil = 1058;
-
 bool Iguais(const TSignature& a, const TSignature& b) {
   return a.URI == b.URI && a.DigestValue == b.DigestValue && a.SignatureValue == b.SignatureValue &&
          a.X509Certificate == b.X509Certificate;

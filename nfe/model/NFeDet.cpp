@@ -9,7 +9,7 @@ namespace tarvo::nfe {
 namespace {
 
 // By the fuel code, from 1.
-constexpr std::string_view kCombustiveis[] = {
+constexpr std::string_view kCombDescricoes[] = {
     "01 - ALCOOL",
     "02 - GASOLINA",
     "03 - DIESEL",
@@ -34,8 +34,8 @@ constexpr std::string_view kCombustiveis[] = {
 
 std::string TveicProd::CombDescricao() const {
   const int codigo = StrToIntDef(tpComb, 0);
-  if (codigo < 1 || static_cast<std::size_t>(codigo) > std::size(kCombustiveis)) return tpComb;
-  return std::string(kCombustiveis[codigo - 1]);
+  if (codigo < 1 || static_cast<std::size_t>(codigo) > std::size(kCombDescricoes)) return tpComb;
+  return std::string(kCombDescricoes[codigo - 1]);
 }
 
 }  // namespace tarvo::nfe

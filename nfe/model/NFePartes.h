@@ -13,6 +13,9 @@
 // characters) or a CPF (11 digits); the writer and the reader map it to the element CNPJ or CPF.
 namespace tarvo::nfe {
 
+// The country code (cPais) of Brazil.
+inline constexpr int kCodigoPaisBrasil = 1058;
+
 // Issuer address (enderEmit).
 struct TenderEmit {
   std::string xLgr;

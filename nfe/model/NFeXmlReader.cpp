@@ -18,7 +18,6 @@ namespace {
 // The mark of a numeric code of zero: the access-key builder writes it as zero instead of
 // drawing a random code.
 constexpr int kCodigoNumericoZero = -2;
-constexpr int kCodigoPaisBrasil = 1058;
 
 template <class TEndereco>
 void LerEndereco(N no, TEndereco& e) {

@@ -7,8 +7,11 @@
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/enums/ZUReValidador.h"
 #include "dfe/xml/dfeAuxiliar.h"
+#include "nfe/model/NFeXmlEscrita.h"
 
 namespace tarvo::nfe {
+
+using escrita::MsgLimite;
 
 namespace {
 
@@ -16,14 +19,12 @@ using T = TZUReTipoCampo;
 using TNoXml = TNFeXmlWriter::TNoXml;
 using TNosXml = TNFeXmlWriter::TNosXml;
 
-constexpr int kCodigoPaisBrasil = 1058;
 constexpr int kCodigoMunicipioExterior = 9999999;
 constexpr const char* kMunicipioExterior = "EXTERIOR";
 constexpr const char* kUFExterior = "EX";
 constexpr const char* kDestinatarioHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr const char* kProdutoHomologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr const char* kSemGTIN = "SEM GTIN";
-constexpr const char* kMsgLimite = "Número de ocorrências maior que o máximo permitido - Máximo ";
 constexpr const char* kMsgPeriodoInvalido = "Periodo inválido";
 constexpr const char* kMsgModeloInvalido = "Modelo de documento inválido";
 
@@ -44,7 +45,7 @@ Variant Data(TDateTime dt) { return Variant::FromDateTime(dt); }
 // A list above its layout limit is written whole; the alert follows the list.
 void AlertaLimite(TNFeXmlWriter& w, int quantidade, int limite, const std::string& id, const std::string& tag,
                   const std::string& descricao) {
-  if (quantidade > limite) w.wAlerta(id, tag, descricao, kMsgLimite + std::to_string(limite));
+  if (quantidade > limite) w.wAlerta(id, tag, descricao, MsgLimite(limite));
 }
 
 // "ISENTO" as it is, any other registration by its digits.

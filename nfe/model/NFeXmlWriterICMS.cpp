@@ -6,23 +6,19 @@
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFe.h"
+#include "nfe/model/NFeXmlEscrita.h"
 
 // The ICMS group of an item: one child element named after the tax situation (CST of the
 // normal regime, CSOSN of the simplified one, or a single-phase fuel CST whatever the regime),
 // holding the fields that situation, the layout version and the amounts call for.
 namespace tarvo::nfe {
 
+using escrita::AcimaDeZero;
+using escrita::AlgumAcimaDeZero;
+
 namespace {
 
 using enum TZUReTipoCampo;
-
-bool AcimaDeZero(Currency v) { return v > Currency(); }
-
-bool AlgumAcimaDeZero(std::initializer_list<Currency> valores) {
-  for (Currency v : valores)
-    if (AcimaDeZero(v)) return true;
-  return false;
-}
 
 // The descriptions the ICMS fields carry into the alerts.
 const std::map<std::string, std::string>& DescricoesICMS() {

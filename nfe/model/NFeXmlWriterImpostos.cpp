@@ -6,18 +6,19 @@
 #include "dfe/xml/dfeAuxiliar.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFe.h"
+#include "nfe/model/NFeXmlEscrita.h"
 
 // The item taxes other than ICMS (IPI, II, PIS, COFINS and their substitution groups, ISSQN,
 // the destination state's share), the returned-goods tax, the item observations and the
 // presumed credits of the product.
 namespace tarvo::nfe {
 
+using escrita::AcimaDeZero;
+using escrita::MsgLimite;
+
 namespace {
 
 using enum TZUReTipoCampo;
-
-bool AcimaDeZero(Currency v) { return v > Currency(); }
-
 
 bool IpiTributado(TdfeCstIpi cst) {
   return cst == TdfeCstIpi::ipi00 || cst == TdfeCstIpi::ipi49 || cst == TdfeCstIpi::ipi50 ||
@@ -405,8 +406,7 @@ void TNFeXmlWriter::GerarCredPresumido(int Index, TNosXml& Lista) {
     Lista.push_back(std::move(no));
   }
   if (creditos.Count() > 4)
-    wAlerta("I05g", "gCred", "Quantidade de Documento Fiscal",
-            "Número de ocorrências maior que o máximo permitido - Máximo 4");
+    wAlerta("I05g", "gCred", "Quantidade de Documento Fiscal", MsgLimite(4));
 }
 
 }  // namespace tarvo::nfe

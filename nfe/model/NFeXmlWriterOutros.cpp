@@ -8,19 +8,18 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/dfeAuxiliar.h"
+#include "nfe/model/NFeXmlEscrita.h"
 
 // The last groups of infNFe (intermediary, additional information, export, purchase, sugar
 // cane, technical responsible, agricultural group) and the protocol element of the processed
 // form.
 namespace tarvo::nfe {
 
+using escrita::MsgLimite;
+
 namespace {
 
 using enum TZUReTipoCampo;
-
-std::string MsgLimite(int limite) {
-  return "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(limite);
-}
 
 // obsCont and obsFisco of infAdic: the attribute exactly as held, its length checked on the
 // trimmed text.

@@ -1,28 +1,24 @@
 #include "nfe/model/NFeXmlWriter.h"
 
-#include <initializer_list>
-
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/xml/EscritaReformaTributaria.h"
 #include "dfe/xml/dfeAuxiliar.h"
+#include "nfe/model/NFeXmlEscrita.h"
 
 // The groups of the tax reform: the selective tax IS and the goods-and-services taxes IBS and
 // CBS of each item, the item's referenced document, and the document's government purchase,
 // advance payments and totals. Every value here is a double in the model.
 namespace tarvo::nfe {
 
+using escrita::AlgumAcimaDeZero;
+using escrita::MsgLimite;
+
 namespace {
 
 using enum TZUReTipoCampo;
-
-bool AlgumAcimaDeZero(std::initializer_list<double> valores) {
-  for (double v : valores)
-    if (v > 0) return true;
-  return false;
-}
 
 // A competence month, yyyy-mm; empty when no date is set.
 std::string Competencia(TDateTime data) { return data == 0 ? std::string() : FormatDateTime("yyyy-mm", data); }
@@ -315,8 +311,7 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCompraGov() {
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGPagAntecipado() {
   const TgPagAntecipadoCollection& refs = NFe().Ide.gPagAntecipado;
   if (refs.Count() > 99)
-    wAlerta("BB02", "refNFe", "Chave de acesso das NF-e referenciadas",
-            "Número de ocorrências maior que o máximo permitido - Máximo 99");
+    wAlerta("BB02", "refNFe", "Chave de acesso das NF-e referenciadas", MsgLimite(99));
   if (refs.Count() == 0) return nullptr;
   auto grupo = Document().CreateElement("gPagAntecipado");
   for (int i = 0; i < refs.Count(); ++i)

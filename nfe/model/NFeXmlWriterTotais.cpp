@@ -1,22 +1,17 @@
 #include "nfe/model/NFeXmlWriter.h"
 
-#include <initializer_list>
-
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "nfe/model/NFeXmlEscrita.h"
 
 // The document totals (total). The writer adds nothing up: every total is written as the
 // model holds it.
 namespace tarvo::nfe {
 
+using escrita::AlgumAcimaDeZero;
+
 namespace {
 
 using enum TZUReTipoCampo;
-
-bool AlgumAcimaDeZero(std::initializer_list<Currency> valores) {
-  for (Currency v : valores)
-    if (v > Currency()) return true;
-  return false;
-}
 
 }  // namespace
 

@@ -4,20 +4,18 @@
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/xml/dfeAuxiliar.h"
+#include "nfe/model/NFeXmlEscrita.h"
 
 // Transport (transp), billing (cobr) and payment (pag). Limits of the lists are alerts only:
 // every entry is written.
 namespace tarvo::nfe {
 
+using escrita::AcimaDeZero;
+using escrita::MsgLimite;
+
 namespace {
 
 using enum TZUReTipoCampo;
-
-bool AcimaDeZero(Currency v) { return v > Currency(); }
-
-std::string MsgLimite(int limite) {
-  return "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(limite);
-}
 
 }  // namespace
 

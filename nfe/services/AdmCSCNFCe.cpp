@@ -11,15 +11,6 @@
 
 namespace tarvo::nfe {
 
-namespace {
-
-using T = TZUReTipoCampo;
-
-constexpr auto Texto = &ObterTextoFilho;
-constexpr auto Inteiro = &ObterInteiroFilho;
-
-}  // namespace
-
 TAdmCSCNFCe::TAdmCSCNFCe() = default;
 TAdmCSCNFCe::~TAdmCSCNFCe() = default;
 
@@ -51,13 +42,13 @@ bool TRetAdmCSCNFCe::LerXml(const TZUReXmlNode* ARaiz) {
     // tpAmb and indOp are read leniently: an unknown code leaves the first value of its set.
     LerRetorno(raiz, crVersao | crCStat | crXMotivo);
     bool ok = false;
-    tpAmb = StrToTpAmb(ok, Texto(raiz, "tpAmb"));
-    indOP = StrToIndOperacao(ok, Texto(raiz, "indOp"));
+    tpAmb = StrToTpAmb(ok, ObterTextoFilho(raiz, "tpAmb"));
+    indOP = StrToIndOperacao(ok, ObterTextoFilho(raiz, "indOp"));
     dadosCsc.Clear();
     for (const TZUReXmlNode* n : raiz->Childrens().FindAllAnyNs("dadosCsc")) {
       TRetdadosCscCollectionItem& item = *dadosCsc.New();
-      item.idCsc = Inteiro(n, "idCsc");
-      item.codigoCsc = Texto(n, "codigoCsc");
+      item.idCsc = ObterInteiroFilho(n, "idCsc");
+      item.codigoCsc = ObterTextoFilho(n, "codigoCsc");
     }
     return true;
   } catch (const std::exception&) {

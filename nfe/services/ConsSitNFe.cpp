@@ -14,11 +14,6 @@ namespace tarvo::nfe {
 
 namespace {
 
-using T = TZUReTipoCampo;
-
-constexpr auto Texto = &ObterTextoFilho;
-constexpr auto Inteiro = &ObterInteiroFilho;
-
 // The situations whose answer carries the note's protocol: processed, cancelled, a processed
 // batch (synchronous send) and denied use.
 bool TemProtocolo(int cStat) {
@@ -54,8 +49,8 @@ bool TRetConsSitNFe::LerXml(const TZUReXmlNode* ARaiz) {
     const TZUReXmlNode* root = RaizDoRetorno(ARaiz, XmlRetorno, doc);
     if (!root) return false;
     LerRetorno(root);
-    nRec = Texto(root, "nRec");
-    chNfe = Texto(root, "chNFe");
+    nRec = ObterTextoFilho(root, "nRec");
+    chNfe = ObterTextoFilho(root, "chNFe");
 
     const TZUReXmlNode* prot = root->Childrens().FindAnyNs("protNFe");
     if (prot && TemProtocolo(cStat)) {
@@ -63,7 +58,7 @@ bool TRetConsSitNFe::LerXml(const TZUReXmlNode* ARaiz) {
       FprotNFe->XML_prot = XMLprotNFe;
       if (const TZUReXmlNode* inf = prot->Childrens().FindAnyNs("infProt")) {
         FprotNFe->LerProtocolo(inf);
-        FprotNFe->chDFe = Texto(inf, "chNFe");
+        FprotNFe->chDFe = ObterTextoFilho(inf, "chNFe");
       }
     }
 
@@ -73,8 +68,8 @@ bool TRetConsSitNFe::LerXml(const TZUReXmlNode* ARaiz) {
     if (infCanc && (cStat == 101 || cStat == 151 || cStat == 155)) {
       TRetCancNFe& r = *FretCancNFe;
       r.LerRetorno(infCanc, crTodos & ~crVersao);
-      r.chNFE = Texto(infCanc, "chNFe");
-      r.nProt = Texto(infCanc, "nProt");
+      r.chNFE = ObterTextoFilho(infCanc, "chNFe");
+      r.nProt = ObterTextoFilho(infCanc, "nProt");
     }
 
     FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();

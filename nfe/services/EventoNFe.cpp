@@ -34,9 +34,6 @@ std::string DataHoraComFuso(TDateTime dt, const std::string& fuso, int cUF) {
   return DataHoraComFuso(dt, fuso, SiglaDaUF(cUF));
 }
 
-// The key's letters and digits (the CNPJ inside a key in force may hold letters).
-std::string ChaveLimpa(const std::string& chave) { return UpperCase(LimparChaveAcesso(chave)); }
-
 bool EhManifestacao(TZUReTipoEvento t) {
   return t == teManifDestConfirmacao || t == teManifDestCiencia || t == teManifDestDesconhecimento ||
          t == teManifDestOperNaoRealizada;
@@ -56,6 +53,8 @@ private:
 };
 
 }  // namespace
+
+std::string ChaveLimpa(const std::string& chave) { return UpperCase(LimparChaveAcesso(chave)); }
 
 TCartaCorrecao::TCartaCorrecao() : FCCe(std::make_unique<TEventoNFe>()) {}
 TCartaCorrecao::~TCartaCorrecao() = default;

@@ -18,6 +18,10 @@
 
 namespace tarvo::nfe {
 
+// The key's letters and digits, upper case (the CNPJ inside a key in force may hold letters):
+// the form the event's Id is written with and the results are matched by.
+std::string ChaveLimpa(const std::string& chave);
+
 // One event of the batch: the event, its signature (written when its URI is set) and the
 // authority's result.
 struct TInfEventoCollectionItem {

@@ -19,13 +19,7 @@ namespace tarvo::nfe {
 
 namespace {
 
-using T = TZUReTipoCampo;
-
 constexpr int kUFMatoGrosso = 51;
-
-constexpr auto Filho = &ObterFilho;
-constexpr auto Texto = &ObterTextoFilho;
-constexpr auto Inteiro = &ObterInteiroFilho;
 
 // The number with zeros on the left to its width; one that does not fit is refused.
 std::string Largura(std::int64_t valor, std::size_t digitos, const char* campo) {
@@ -112,18 +106,18 @@ bool TinutNFe::LerXMLFromString(const std::string& AXML) {
     if (const TZUReXmlNode* inf = ElementoAssinado(pedido, "infInut")) {
       ID = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
       bool ok = false;
-      tpAmb = StrToTpAmb(ok, Texto(inf, "tpAmb"));
-      cUF = Inteiro(inf, "cUF");
-      ano = Inteiro(inf, "ano");
+      tpAmb = StrToTpAmb(ok, ObterTextoFilho(inf, "tpAmb"));
+      cUF = ObterInteiroFilho(inf, "cUF");
+      ano = ObterInteiroFilho(inf, "ano");
       CNPJ = ObterCNPJCPFNode(inf);
-      modelo = Inteiro(inf, "mod");
-      serie = Inteiro(inf, "serie");
-      nNFIni = Inteiro(inf, "nNFIni");
-      nNFFin = Inteiro(inf, "nNFFin");
-      xJust = Texto(inf, "xJust");
+      modelo = ObterInteiroFilho(inf, "mod");
+      serie = ObterInteiroFilho(inf, "serie");
+      nNFIni = ObterInteiroFilho(inf, "nNFIni");
+      nNFFin = ObterInteiroFilho(inf, "nNFFin");
+      xJust = ObterTextoFilho(inf, "xJust");
     }
     signature.Clear();
-    LerSignature(Filho(pedido, "Signature"), signature);
+    LerSignature(ObterFilho(pedido, "Signature"), signature);
 
     // Nothing of an answer read before stays behind.
     RetInutNFe = TRetInutNFe();

@@ -152,8 +152,6 @@ void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAm
   }
 }
 
-std::string ChaveLimpa(const std::string& chave) { return UpperCase(LimparChaveAcesso(chave)); }
-
 // Cuts the XML declaration off a text; the declaration goes to declaracao when it had one.
 std::string SemDeclaracao(const std::string& xml, std::string& declaracao) {
   std::size_t ini = xml.find_first_not_of(" \t\r\n");

@@ -9,16 +9,6 @@
 
 namespace tarvo::nfe {
 
-namespace {
-
-using T = TZUReTipoCampo;
-
-constexpr auto Filho = &ObterFilho;
-constexpr auto Texto = &ObterTextoFilho;
-constexpr auto Inteiro = &ObterInteiroFilho;
-
-}  // namespace
-
 TRetInutNFe::TRetInutNFe() = default;
 TRetInutNFe::~TRetInutNFe() = default;
 
@@ -32,23 +22,23 @@ bool TRetInutNFe::LerXml(const TZUReXmlNode* ARaiz) {
 
     // A processed invalidation holds the request's infInut too: the answer's is the one
     // inside retInutNFe.
-    const TZUReXmlNode* grupo = Filho(raiz, "retInutNFe");
-    const TZUReXmlNode* inf = Filho(grupo ? grupo : raiz, "infInut");
+    const TZUReXmlNode* grupo = ObterFilho(raiz, "retInutNFe");
+    const TZUReXmlNode* inf = ObterFilho(grupo ? grupo : raiz, "infInut");
     if (!inf) return true;
 
     Id = ObterConteudoAtributo(inf->Attributes().GetItem("Id"));
     // tpAmb is read leniently: an unknown code leaves production.
     bool ok = false;
-    tpAmb = StrToTpAmb(ok, Texto(inf, "tpAmb"));
+    tpAmb = StrToTpAmb(ok, ObterTextoFilho(inf, "tpAmb"));
     LerRetorno(inf, crVerAplic | crCStat | crXMotivo | crCUF | crDhRecbto);
-    ano = Inteiro(inf, "ano");
+    ano = ObterInteiroFilho(inf, "ano");
     CNPJ = ObterCNPJCPFNode(inf);
-    Modelo = Inteiro(inf, "mod");
-    Serie = Inteiro(inf, "serie");
-    nNFIni = Inteiro(inf, "nNFIni");
-    nNFFin = Inteiro(inf, "nNFFin");
-    nProt = Texto(inf, "nProt");
-    xJust = Texto(inf, "xJust");
+    Modelo = ObterInteiroFilho(inf, "mod");
+    Serie = ObterInteiroFilho(inf, "serie");
+    nNFIni = ObterInteiroFilho(inf, "nNFIni");
+    nNFFin = ObterInteiroFilho(inf, "nNFFin");
+    nProt = ObterTextoFilho(inf, "nProt");
+    xJust = ObterTextoFilho(inf, "xJust");
     return true;
   } catch (const std::exception&) {
     return false;

@@ -13,8 +13,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-const char* const kCRLF = "\r\n";
-
 std::string JsonTexto(std::string_view s) {
   // Invalid UTF-8 is replaced rather than refused: a message is UTF-8 inside the program.
   return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

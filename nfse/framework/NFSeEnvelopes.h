@@ -12,6 +12,9 @@
 
 namespace tarvo::nfse {
 
+// The line break of the forms' parts and of the texts put together for the services' messages.
+inline constexpr const char* kCRLF = "\r\n";
+
 enum class TEnvelopeNFSe {
   enSoap11,  // text/xml, the action in the "SOAPAction" header
   enSoap12,  // application/soap+xml, the action in the content type

@@ -8,10 +8,7 @@ namespace tarvo::nfse {
 
 namespace {
 
-constexpr auto S = TZUReTipoCampo::tcStr;
-constexpr auto I = TZUReTipoCampo::tcInt;
-constexpr auto D = TZUReTipoCampo::tcDat;
-constexpr auto V = TZUReTipoCampo::tcDe2;
+using enum TZUReTipoCampo;
 
 Variant Data(TDateTime d) { return Variant::FromDateTime(d); }
 
@@ -21,23 +18,23 @@ const std::string kMaximo = "Número de ocorrências maior que o máximo permiti
 
 TNFSeWClass::TNoXml TNFSeWClass::GerarIBSCBS(const TIBSCBSDPS& g) {
   TNoXml no = CreateElement("IBSCBS");
-  no->AppendChild(AddNode(S, "#1", "finNFSe", 1, 1, 1, FinNFSeToStr(g.finNFSe)));
-  no->AppendChild(AddNode(S, "#1", "indFinal", 1, 1, 1, IndFinalToStr(g.indFinal)));
-  no->AppendChild(AddNode(S, "#1", "cIndOp", 6, 6, 1, g.cIndOp));
-  no->AppendChild(AddNode(S, "#1", "tpOper", 1, 1, NrOcorrtpOper, tpOperGovToStr(g.tpOper)));
+  no->AppendChild(AddNode(tcStr, "#1", "finNFSe", 1, 1, 1, FinNFSeToStr(g.finNFSe)));
+  no->AppendChild(AddNode(tcStr, "#1", "indFinal", 1, 1, 1, IndFinalToStr(g.indFinal)));
+  no->AppendChild(AddNode(tcStr, "#1", "cIndOp", 6, 6, 1, g.cIndOp));
+  no->AppendChild(AddNode(tcStr, "#1", "tpOper", 1, 1, NrOcorrtpOper, tpOperGovToStr(g.tpOper)));
 
   if (g.gRefNFSe.Count() > 0) {
     // The group has no prefix of its own, whatever the writer's default.
     TNoXml ref = Document().CreateElement("gRefNFSe");
     for (int i = 0; i < g.gRefNFSe.Count(); ++i)
-      ref->AppendChild(AddNode(S, "#1", "refNFSe", 50, 50, 1, g.gRefNFSe.Items(i)->refNFSe,
+      ref->AppendChild(AddNode(tcStr, "#1", "refNFSe", 50, 50, 1, g.gRefNFSe.Items(i)->refNFSe,
                                "Chave da NFS-e referenciada"));
     if (g.gRefNFSe.Count() > 99) wAlerta("BB02", "gRefNFSe", "Chave da NFS-e referenciada", kMaximo + "99");
     no->AppendChild(std::move(ref));
   }
 
-  no->AppendChild(AddNode(S, "#1", "tpEnteGov", 1, 1, 0, tpEnteGovToStr(g.tpEnteGov)));
-  no->AppendChild(AddNode(S, "#1", "indDest", 1, 1, NrOcorrindDest, IndDestToStr(g.indDest)));
+  no->AppendChild(AddNode(tcStr, "#1", "tpEnteGov", 1, 1, 0, tpEnteGovToStr(g.tpEnteGov)));
+  no->AppendChild(AddNode(tcStr, "#1", "indDest", 1, 1, NrOcorrindDest, IndDestToStr(g.indDest)));
   if (!g.dest.xNome.empty() && GerarDest) no->AppendChild(GerarGrupoPessoa("dest", g.dest));
   if (!g.imovel.cCIB.empty() || !g.imovel.ender.xLgr.empty()) no->AppendChild(GerarImovel(g.imovel));
   no->AppendChild(GerarValoresIBSCBS(g.valores));
@@ -47,34 +44,34 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarIBSCBS(const TIBSCBSDPS& g) {
 TNFSeWClass::TNoXml TNFSeWClass::GerarIdentificacaoPessoa(const std::string& CNPJCPF, const std::string& NIF,
                                                         TNaoNIF cNaoNIF) {
   if (!CNPJCPF.empty()) return AddNodeCNPJCPF("#1", "#1", CNPJCPF, true, true);
-  if (!NIF.empty()) return AddNode(S, "#1", "NIF", 1, 40, 1, NIF);
-  return AddNode(S, "#1", "cNaoNIF", 1, 1, 1, NaoNIFToStr(cNaoNIF));
+  if (!NIF.empty()) return AddNode(tcStr, "#1", "NIF", 1, 40, 1, NIF);
+  return AddNode(tcStr, "#1", "cNaoNIF", 1, 1, 1, NaoNIFToStr(cNaoNIF));
 }
 
 TNFSeWClass::TNoXml TNFSeWClass::GerarGrupoPessoa(const std::string& Nome, const TDadosdaPessoa& p) {
   TNoXml no = CreateElement(Nome);
   no->AppendChild(GerarIdentificacaoPessoa(p.CNPJCPF, p.NIF, p.cNaoNIF));
-  no->AppendChild(AddNode(S, "#1", "xNome", 1, 300, 1, p.xNome));
+  no->AppendChild(AddNode(tcStr, "#1", "xNome", 1, 300, 1, p.xNome));
   no->AppendChild(GerarEnderecoPessoa(p.ender));
-  no->AppendChild(AddNode(S, "#1", "fone", 6, 20, 0, p.fone));
-  no->AppendChild(AddNode(S, "#1", "email", 1, 80, 0, p.email));
+  no->AppendChild(AddNode(tcStr, "#1", "fone", 6, 20, 0, p.fone));
+  no->AppendChild(AddNode(tcStr, "#1", "email", 1, 80, 0, p.email));
   return no;
 }
 
 void TNFSeWClass::GerarLogradouro(TZUReXmlNode& Pai, const std::string& xLgr, const std::string& nro,
                                   const std::string& xCpl, const std::string& xBairro) {
-  Pai.AppendChild(AddNode(S, "#1", "xLgr", 1, 255, 1, xLgr));
-  Pai.AppendChild(AddNode(S, "#1", "nro", 1, 60, 1, nro));
-  Pai.AppendChild(AddNode(S, "#1", "xCpl", 1, 156, 0, xCpl));
-  Pai.AppendChild(AddNode(S, "#1", "xBairro", 1, 60, 1, xBairro));
+  Pai.AppendChild(AddNode(tcStr, "#1", "xLgr", 1, 255, 1, xLgr));
+  Pai.AppendChild(AddNode(tcStr, "#1", "nro", 1, 60, 1, nro));
+  Pai.AppendChild(AddNode(tcStr, "#1", "xCpl", 1, 156, 0, xCpl));
+  Pai.AppendChild(AddNode(tcStr, "#1", "xBairro", 1, 60, 1, xBairro));
 }
 
 TNFSeWClass::TNoXml TNFSeWClass::GerarEnderecoExterior(const TendExt& e, bool ComPais) {
   TNoXml no = CreateElement("endExt");
-  if (ComPais) no->AppendChild(AddNode(S, "#1", "cPais", 2, 2, 1, CodPaisToSiglaISO(e.cPais)));
-  no->AppendChild(AddNode(S, "#1", "cEndPost", 1, 11, 1, e.cEndPost));
-  no->AppendChild(AddNode(S, "#1", "xCidade", 1, 60, 1, e.xCidade));
-  no->AppendChild(AddNode(S, "#1", "xEstProvReg", 1, 60, 1, e.xEstProvReg));
+  if (ComPais) no->AppendChild(AddNode(tcStr, "#1", "cPais", 2, 2, 1, CodPaisToSiglaISO(e.cPais)));
+  no->AppendChild(AddNode(tcStr, "#1", "cEndPost", 1, 11, 1, e.cEndPost));
+  no->AppendChild(AddNode(tcStr, "#1", "xCidade", 1, 60, 1, e.xCidade));
+  no->AppendChild(AddNode(tcStr, "#1", "xEstProvReg", 1, 60, 1, e.xEstProvReg));
   return no;
 }
 
@@ -84,8 +81,8 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarEnderecoPessoa(const Tender& e) {
   if (e.endNac.cMun != 0) {
     if (!e.endNac.CEP.empty()) {
       TNoXml nac = CreateElement("endNac");
-      nac->AppendChild(AddNode(I, "#1", "cMun", 7, 7, 1, e.endNac.cMun));
-      nac->AppendChild(AddNode(S, "#1", "CEP", 8, 8, 1, e.endNac.CEP));
+      nac->AppendChild(AddNode(tcInt, "#1", "cMun", 7, 7, 1, e.endNac.cMun));
+      nac->AppendChild(AddNode(tcStr, "#1", "CEP", 8, 8, 1, e.endNac.CEP));
       no->AppendChild(std::move(nac));
     }
   } else {
@@ -98,8 +95,8 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarEnderecoPessoa(const Tender& e) {
 TNFSeWClass::TNoXml TNFSeWClass::GerarImovel(const TDadosimovel& m) {
   if (m.cCIB.empty() && m.ender.CEP.empty() && m.ender.endExt.cEndPost.empty()) return nullptr;
   TNoXml no = CreateElement("imovel");
-  no->AppendChild(AddNode(S, "#1", "inscImobFisc", 1, 30, 0, m.inscImobFisc));
-  if (!m.cCIB.empty()) no->AppendChild(AddNode(S, "#1", "cCIB", 1, 8, 1, m.cCIB));
+  no->AppendChild(AddNode(tcStr, "#1", "inscImobFisc", 1, 30, 0, m.inscImobFisc));
+  if (!m.cCIB.empty()) no->AppendChild(AddNode(tcStr, "#1", "cCIB", 1, 8, 1, m.cCIB));
   else no->AppendChild(GerarEnderecoImovel(m.ender));
   return no;
 }
@@ -107,7 +104,7 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarImovel(const TDadosimovel& m) {
 TNFSeWClass::TNoXml TNFSeWClass::GerarEnderecoImovel(const TenderImovel& e) {
   if (e.CEP.empty() && e.endExt.cEndPost.empty()) return nullptr;
   TNoXml no = CreateElement("end");
-  if (!e.CEP.empty()) no->AppendChild(AddNode(S, "#1", "CEP", 8, 8, 1, e.CEP));
+  if (!e.CEP.empty()) no->AppendChild(AddNode(tcStr, "#1", "CEP", 8, 8, 1, e.CEP));
   else no->AppendChild(GerarEnderecoExterior(e.endExt, false));
   GerarLogradouro(*no, e.xLgr, e.nro, e.xCpl, e.xBairro);
   return no;
@@ -133,52 +130,52 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarDocumento(const TdocumentosCollectionItem&
   TNoXml no = CreateElement("documentos");
   if (!d.dFeNacional.ChaveDFe.empty()) {
     TNoXml g = CreateElement("dFeNacional");
-    g->AppendChild(AddNode(S, "#1", "tipoChaveDFe", 1, 1, 1, TipoChaveDFeToStr(d.dFeNacional.tipoChaveDFe)));
-    g->AppendChild(AddNode(S, "#1", "xTipoChaveDFe", 1, 255, 0, d.dFeNacional.xtipoChaveDFe));
-    g->AppendChild(AddNode(S, "#1", "chaveDFe", 1, 50, 1, d.dFeNacional.ChaveDFe));
+    g->AppendChild(AddNode(tcStr, "#1", "tipoChaveDFe", 1, 1, 1, TipoChaveDFeToStr(d.dFeNacional.tipoChaveDFe)));
+    g->AppendChild(AddNode(tcStr, "#1", "xTipoChaveDFe", 1, 255, 0, d.dFeNacional.xtipoChaveDFe));
+    g->AppendChild(AddNode(tcStr, "#1", "chaveDFe", 1, 50, 1, d.dFeNacional.ChaveDFe));
     no->AppendChild(std::move(g));
   } else if (d.docFiscalOutro.cMunDocFiscal > 0) {
     TNoXml g = CreateElement("docFiscalOutro");
-    g->AppendChild(AddNode(I, "#1", "cMunDocFiscal", 7, 7, 1, d.docFiscalOutro.cMunDocFiscal));
-    g->AppendChild(AddNode(S, "#1", "nDocFiscal", 1, 255, 1, d.docFiscalOutro.nDocFiscal));
-    g->AppendChild(AddNode(S, "#1", "xDocFiscal", 1, 255, 1, d.docFiscalOutro.xDocFiscal));
+    g->AppendChild(AddNode(tcInt, "#1", "cMunDocFiscal", 7, 7, 1, d.docFiscalOutro.cMunDocFiscal));
+    g->AppendChild(AddNode(tcStr, "#1", "nDocFiscal", 1, 255, 1, d.docFiscalOutro.nDocFiscal));
+    g->AppendChild(AddNode(tcStr, "#1", "xDocFiscal", 1, 255, 1, d.docFiscalOutro.xDocFiscal));
     no->AppendChild(std::move(g));
   } else if (!d.docOutro.nDoc.empty()) {
     TNoXml g = CreateElement("docOutro");
-    g->AppendChild(AddNode(S, "#1", "nDoc", 1, 255, 1, d.docOutro.nDoc));
-    g->AppendChild(AddNode(S, "#1", "xDoc", 1, 255, 1, d.docOutro.xDoc));
+    g->AppendChild(AddNode(tcStr, "#1", "nDoc", 1, 255, 1, d.docOutro.nDoc));
+    g->AppendChild(AddNode(tcStr, "#1", "xDoc", 1, 255, 1, d.docOutro.xDoc));
     no->AppendChild(std::move(g));
   }
   if (!d.fornec.xNome.empty()) {
     TNoXml f = CreateElement("fornec");
     f->AppendChild(GerarIdentificacaoPessoa(d.fornec.CNPJCPF, d.fornec.NIF, d.fornec.cNaoNIF));
-    f->AppendChild(AddNode(S, "#1", "xNome", 1, 150, 1, d.fornec.xNome));
+    f->AppendChild(AddNode(tcStr, "#1", "xNome", 1, 150, 1, d.fornec.xNome));
     no->AppendChild(std::move(f));
   }
-  no->AppendChild(AddNode(D, "#1", "dtEmiDoc", 10, 10, 1, Data(d.dtEmiDoc)));
-  no->AppendChild(AddNode(D, "#1", "dtCompDoc", 10, 10, 1, Data(d.dtCompDoc)));
-  no->AppendChild(AddNode(S, "#1", "tpReeRepRes", 2, 2, 1, TpReeRepResToStr(d.tpReeRepRes)));
-  no->AppendChild(AddNode(S, "#1", "xTpReeRepRes", 0, 150, 0, d.xTpReeRepRes));
-  no->AppendChild(AddNode(V, "#1", "vlrReeRepRes", 1, 15, 1, d.vlrReeRepRes));
+  no->AppendChild(AddNode(tcDat, "#1", "dtEmiDoc", 10, 10, 1, Data(d.dtEmiDoc)));
+  no->AppendChild(AddNode(tcDat, "#1", "dtCompDoc", 10, 10, 1, Data(d.dtCompDoc)));
+  no->AppendChild(AddNode(tcStr, "#1", "tpReeRepRes", 2, 2, 1, TpReeRepResToStr(d.tpReeRepRes)));
+  no->AppendChild(AddNode(tcStr, "#1", "xTpReeRepRes", 0, 150, 0, d.xTpReeRepRes));
+  no->AppendChild(AddNode(tcDe2, "#1", "vlrReeRepRes", 1, 15, 1, d.vlrReeRepRes));
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeWClass::GerarTribIBSCBS(const TgIBSCBS& g) {
   TNoXml no = CreateElement("gIBSCBS");
-  no->AppendChild(AddNode(S, "#1", "CST", 3, 3, NrOcorrCST, CSTIBSCBSToStr(g.CST)));
-  no->AppendChild(AddNode(S, "#1", "cClassTrib", 6, 6, 1, g.cClassTrib));
-  no->AppendChild(AddNode(S, "#1", "cCredPres", 2, 2, NrOcorrcCredPres, cCredPresToStr(g.cCredPres)));
+  no->AppendChild(AddNode(tcStr, "#1", "CST", 3, 3, NrOcorrCST, CSTIBSCBSToStr(g.CST)));
+  no->AppendChild(AddNode(tcStr, "#1", "cClassTrib", 6, 6, 1, g.cClassTrib));
+  no->AppendChild(AddNode(tcStr, "#1", "cCredPres", 2, 2, NrOcorrcCredPres, cCredPresToStr(g.cCredPres)));
   if (g.gTribRegular.CSTReg != TCSTIBSCBS::cstNenhum) {
     TNoXml r = CreateElement("gTribRegular");
-    r->AppendChild(AddNode(S, "#1", "CSTReg", 3, 3, NrOcorrCSTReg, CSTIBSCBSToStr(g.gTribRegular.CSTReg)));
-    r->AppendChild(AddNode(S, "#1", "cClassTribReg", 6, 6, 1, g.gTribRegular.cClassTribReg));
+    r->AppendChild(AddNode(tcStr, "#1", "CSTReg", 3, 3, NrOcorrCSTReg, CSTIBSCBSToStr(g.gTribRegular.CSTReg)));
+    r->AppendChild(AddNode(tcStr, "#1", "cClassTribReg", 6, 6, 1, g.gTribRegular.cClassTribReg));
     no->AppendChild(std::move(r));
   }
   if ((g.gDif.pDifUF > 0 || g.gDif.pDifMun > 0 || g.gDif.pDifCBS > 0) && GerargDif) {
     TNoXml d = CreateElement("gDif");
-    d->AppendChild(AddNode(V, "#1", "pDifUF", 1, 15, 1, g.gDif.pDifUF));
-    d->AppendChild(AddNode(V, "#1", "pDifMun", 1, 15, 1, g.gDif.pDifMun));
-    d->AppendChild(AddNode(V, "#1", "pDifCBS", 1, 15, 1, g.gDif.pDifCBS));
+    d->AppendChild(AddNode(tcDe2, "#1", "pDifUF", 1, 15, 1, g.gDif.pDifUF));
+    d->AppendChild(AddNode(tcDe2, "#1", "pDifMun", 1, 15, 1, g.gDif.pDifMun));
+    d->AppendChild(AddNode(tcDe2, "#1", "pDifCBS", 1, 15, 1, g.gDif.pDifCBS));
     no->AppendChild(std::move(d));
   }
   return no;

@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCRLF = "\r\n";
 const char* const kMascara = "****";
 
 struct TLinhaServico {

@@ -4,17 +4,13 @@
 #include <mutex>
 #include <string_view>
 
+#include "dfe/component/RecursoEmbutido.h"
 #include "dfe/component/ZUReRecursos.h"
 
 namespace tarvo {
 
 // Written at build time from resources/nfse/*.ini (dfe/component/EmbutirRecursos.cmake), in the
 // form of the foundation's own embedded tables.
-struct TRecursoEmbutido {
-  const char* Nome;
-  const unsigned char* Dados;
-  std::size_t Tamanho;
-};
 extern const TRecursoEmbutido RecursosNFSe[];
 extern const std::size_t QuantidadeRecursosNFSe;
 

@@ -24,7 +24,7 @@ constexpr TLinhaProvedorNFSe L(P p, bool, const char* c, F f) { return {p, true,
 constexpr TLinhaProvedorNFSe L(P p, V v, const char* c, F f) { return {p, false, v, c, f}; }
 
 // clang-format off
-constexpr TLinhaProvedorNFSe kProvedores[] = {
+constexpr TLinhaProvedorNFSe kClassesProvedores[] = {
     // provider, version (kTodas: every one), class, family
     L(P::proABase, kTodas, "TZUReNFSeProviderABase201", F::Abrasf2),
     L(P::proAdm, kTodas, "TZUReNFSeProviderAdm201", F::Abrasf2),
@@ -215,7 +215,7 @@ std::unique_ptr<TZUReNFSeXProvider> CriarPelaTabela(TZUReNFSeX& c) { return TZUR
 
 }  // namespace
 
-std::span<const TLinhaProvedorNFSe> TZUReNFSeXProviderManager::Tabela() { return kProvedores; }
+std::span<const TLinhaProvedorNFSe> TZUReNFSeXProviderManager::Tabela() { return kClassesProvedores; }
 
 const TLinhaProvedorNFSe* TZUReNFSeXProviderManager::Linha(TnfseProvedor AProvedor, TVersaoNFSe AVersao) {
   for (const TLinhaProvedorNFSe& l : Tabela())

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dfe/base/Currency.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo::printouts {
@@ -80,6 +81,15 @@ std::string FormatarNumeroBR(double valor, std::string_view mascara) {
 std::string MascaraDecimais(int casas) {
   if (casas <= 0) return "0";
   return ",0." + std::string(static_cast<size_t>(casas), '0');
+}
+
+std::string FormatarDinheiro(double valor) { return FormatarNumeroBR(valor, ",0.00"); }
+std::string FormatarDinheiro(const Currency& valor) { return FormatarDinheiro(valor.ToDouble()); }
+
+std::string FormatarData(TDateTime data) { return data == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", data); }
+
+std::string FormatarDataHora(TDateTime data) {
+  return data == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", data);
 }
 
 std::string FormatarCNPJouCPF(std::string_view documento) {

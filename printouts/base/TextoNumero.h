@@ -6,6 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "dfe/base/DateTime.h"
+
+namespace tarvo {
+class Currency;
+}
+
 namespace tarvo::printouts {
 
 // A number with a format mask: "0" a digit always shown, "#" a digit shown only when
@@ -16,6 +22,13 @@ std::string FormatarNumeroBR(double valor, std::string_view mascara = ",0.00");
 
 // The mask of n decimals: "0" for n <= 0, else "," + "0." + n zeros.
 std::string MascaraDecimais(int casas);
+
+// Money as the print-outs' data sets hold it: the value with ",0.00".
+std::string FormatarDinheiro(double valor);
+std::string FormatarDinheiro(const Currency& valor);
+// dd/mm/yyyy and dd/mm/yyyy hh:nn:ss; empty for no date (0).
+std::string FormatarData(TDateTime data);
+std::string FormatarDataHora(TDateTime data);
 
 // 99.999.999/9999-99 for 14 letters or digits, 999.999.999-99 for 11; anything else unchanged.
 std::string FormatarCNPJouCPF(std::string_view documento);

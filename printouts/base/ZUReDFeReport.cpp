@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 
 #include "dfe/base/StrUtils.h"
@@ -43,6 +44,11 @@ std::string PastaDoPrograma() {
   if (n <= 0) return "./";
   std::string exe(buf, static_cast<std::size_t>(n));
   return exe.substr(0, InicioNome(exe));
+}
+
+bool ArquivoExiste(const std::string& nome) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(nome, ec);
 }
 
 void TZUReDFeReport::SetPathPDF(const std::string& v) {

@@ -158,5 +158,7 @@ private:
 
 // The folder of the running program, with a trailing separator.
 std::string PastaDoPrograma();
+// Whether the name is that of a regular file; a name that cannot be examined is none.
+bool ArquivoExiste(const std::string& nome);
 
 }  // namespace tarvo::printouts

@@ -28,7 +28,7 @@ namespace {
 
 // Fields of each data set, in order: name:type; Tn text of n characters, F float, C currency,
 // I integer, D date-time, X blob (a text). A name holds no blank ("CPF/CNPJ" holds a slash).
-const std::map<std::string, const char*>& Definicoes() {
+const std::map<std::string, const char*>& DefinicoesDACTE() {
   static const std::map<std::string, const char*> d = {
       {"Identificacao",
        "Versao:T4 Id:T44 Chave:T60 CUF:T2 CCT:T9 CFOP:T4 NatOp:T60 forPag:T50 Mod_:T2 Serie:T3 NCT:T11 dhEmi:D "
@@ -95,7 +95,7 @@ const std::map<std::string, const char*>& Definicoes() {
   return d;
 }
 
-TTipoCampo TipoDe(char c) {
+TTipoCampo TipoCampoDACTE(char c) {
   switch (c) {
     case 'F': return TTipoCampo::tcNumero;
     case 'C': return TTipoCampo::tcMoeda;
@@ -103,11 +103,6 @@ TTipoCampo TipoDe(char c) {
     case 'D': return TTipoCampo::tcDataHora;
     default: return TTipoCampo::tcTexto;
   }
-}
-
-bool ArquivoExiste(const std::string& nome) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(nome, ec);
 }
 
 }  // namespace
@@ -123,13 +118,13 @@ TZUReCTeDACTEFR::~TZUReCTeDACTEFR() = default;
 
 void TZUReCTeDACTEFR::DefinirCampos(const std::string& nome) {
   auto& c = FRelatorio->Dados().Criar(nome);
-  std::istringstream campos(Definicoes().at(nome));
+  std::istringstream campos(DefinicoesDACTE().at(nome));
   std::string def;
   while (campos >> def) {
     auto dp = def.rfind(':');
     std::string campo = def.substr(0, dp);
     char tipo = def[dp + 1];
-    c.AdicionarCampo(campo, TipoDe(tipo));
+    c.AdicionarCampo(campo, TipoCampoDACTE(tipo));
     if (tipo == 'T') FTamanhos[LowerCase(nome) + "." + LowerCase(campo)] = std::stoul(def.substr(dp + 2));
   }
 }

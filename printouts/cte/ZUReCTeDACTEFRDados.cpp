@@ -18,42 +18,37 @@
 
 namespace tarvo::printouts {
 
-using namespace tarvo::cte;
-
 namespace {
 
 // Appends one row and writes its fields, cutting texts to their field's size (in characters,
 // never in the middle of one).
-class TLinha {
+class TLinhaDACTE {
 public:
-  TLinha(TConjuntoDados& c, const std::map<std::string, std::size_t>& tamanhos) : C(c), Tamanhos(tamanhos) {
+  TLinhaDACTE(TConjuntoDados& c, const std::map<std::string, std::size_t>& tamanhos) : C(c), Tamanhos(tamanhos) {
     C.Anexar();
   }
-  TLinha& T(const char* campo, const std::string& v) {
+  TLinhaDACTE& T(const char* campo, const std::string& v) {
     auto it = Tamanhos.find(LowerCase(C.Nome()) + "." + LowerCase(campo));
     std::size_t n = it == Tamanhos.end() ? 0 : it->second;
     C.Definir(campo, n && Utf8Length(v) > n ? Utf8Substr(v, 0, n) : v);
     return *this;
   }
-  TLinha& F(const char* campo, double v) { C.Definir(campo, v); return *this; }
-  TLinha& F(const char* campo, const Currency& v) { C.Definir(campo, v.ToDouble()); return *this; }
-  TLinha& M(const char* campo, const Currency& v) { C.Definir(campo, v); return *this; }
-  TLinha& I(const char* campo, std::int64_t v) { C.Definir(campo, v); return *this; }
-  TLinha& D(const char* campo, TDateTime v) {
+  TLinhaDACTE& F(const char* campo, double v) { C.Definir(campo, v); return *this; }
+  TLinhaDACTE& F(const char* campo, const Currency& v) { C.Definir(campo, v.ToDouble()); return *this; }
+  TLinhaDACTE& M(const char* campo, const Currency& v) { C.Definir(campo, v); return *this; }
+  TLinhaDACTE& I(const char* campo, std::int64_t v) { C.Definir(campo, v); return *this; }
+  TLinhaDACTE& D(const char* campo, TDateTime v) {
     if (v != 0) C.Definir(campo, v);
     return *this;
   }
-  TLinha& X(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
+  TLinhaDACTE& X(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
 
 private:
   TConjuntoDados& C;
   const std::map<std::string, std::size_t>& Tamanhos;
 };
 
-std::string Numero(int v) { return std::to_string(v); }
-std::string Data(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", d); }
-std::string DataHora(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-std::string Cep(int cep) { return cep > 0 ? FormatarCEP(IntToStrZero(cep, 8)) : std::string(); }
+std::string CepDACTE(int cep) { return cep > 0 ? FormatarCEP(IntToStrZero(cep, 8)) : std::string(); }
 std::string Mun(const std::string& m) { return TRAVuZEvFRClass::TratarNomeMunicipio(m); }
 
 // 999.999.999-99 for eleven letters or digits, 99.999.999/9999-99 for fourteen; the value
@@ -84,8 +79,8 @@ std::int64_t Inteiro(const std::string& s) {
   return v;
 }
 
-bool Simplificado(const TCTe& c) {
-  return c.ide.tpCTe == TcteTipoCTe::tcCTeSimp || c.ide.tpCTe == TcteTipoCTe::tcSubstCTeSimpl;
+bool Simplificado(const cte::TCTe& c) {
+  return c.ide.tpCTe == cte::TcteTipoCTe::tcCTeSimp || c.ide.tpCTe == cte::TcteTipoCTe::tcSubstCTeSimpl;
 }
 
 std::string TextoAmbiente(TZUReTipoAmbiente a) {
@@ -93,7 +88,7 @@ std::string TextoAmbiente(TZUReTipoAmbiente a) {
 }
 
 // The CT-e OS says so in its texts.
-std::string Doc(const TCTe& c) { return c.ide.modelo == 67 ? "CT-e OS" : "CT-e"; }
+std::string Doc(const cte::TCTe& c) { return c.ide.modelo == 67 ? "CT-e OS" : "CT-e"; }
 
 }  // namespace
 
@@ -103,7 +98,7 @@ std::string TZUReCTeDACTEFR::TrocarQuebras(const std::string& texto) const {
   return Trim(r).empty() ? std::string() : r;
 }
 
-void TZUReCTeDACTEFR::CarregaDadosCTe(const TCTe& ACTe) {
+void TZUReCTeDACTEFR::CarregaDadosCTe(const cte::TCTe& ACTe) {
   FCTe = &ACTe;
   LimparDataSets();
   CarregaIdentificacao();
@@ -137,12 +132,13 @@ void TZUReCTeDACTEFR::CarregaDadosCTe(const TCTe& ACTe) {
 // Identification, parties and print parameters.
 
 void TZUReCTeDACTEFR::CarregaIdentificacao() {
-  const TCTe& c = *FCTe;
-  const TIde& ide = c.ide;
-  TLinha l(Conjunto("Identificacao"), FTamanhos);
+  const cte::TCTe& c = *FCTe;
+  const cte::TIde& ide = c.ide;
+  TLinhaDACTE l(Conjunto("Identificacao"), FTamanhos);
   std::string id = OnlyNumbers(c.infCTe.Id);
   l.T("Id", id).T("Chave", FormatarChaveAcesso(id));
-  l.T("CUF", Numero(ide.cUF)).T("CCT", Numero(ide.cCT)).T("CFOP", Numero(ide.CFOP)).T("NatOp", ide.natOp);
+  l.T("CUF", std::to_string(ide.cUF)).T("CCT", std::to_string(ide.cCT)).T("CFOP", std::to_string(ide.CFOP));
+  l.T("NatOp", ide.natOp);
   // The consultation address is printed when the service table has one for the state; a state
   // the table lacks leaves it blank rather than stopping the print.
   if (ZUReCTE()) {
@@ -157,53 +153,54 @@ void TZUReCTeDACTEFR::CarregaIdentificacao() {
   l.T("indGlobalizado", globalizado ? "Sim" : "Não");
   if (globalizado && !Trim(c.infCTeNorm.infGlobalizado.xObs).empty())
     l.T("ObsGlobalizado", c.infCTeNorm.infGlobalizado.xObs);
-  l.T("Mod_", Numero(ide.modelo)).T("Serie", Numero(ide.serie));
-  l.T("NCT", FormatarNumeroDocumentoFiscal(Numero(ide.nCT))).D("dhEmi", ide.dhEmi);
+  l.T("Mod_", std::to_string(ide.modelo)).T("Serie", std::to_string(ide.serie));
+  l.T("NCT", FormatarNumeroDocumentoFiscal(std::to_string(ide.nCT))).D("dhEmi", ide.dhEmi);
   static const char* const tipos[] = {"Normal", "Complemento", "Anulação", "Substituto", "",
                                       "CTe Simplificado", "CTe Simplificado - Substituto"};
   l.T("TpCT", tipos[static_cast<int>(ide.tpCTe)]);
-  l.T("cMunEmi", Numero(ide.cMunEnv)).T("xMunEmi", ide.xMunEnv).T("UFEmi", ide.UFEnv);
+  l.T("cMunEmi", std::to_string(ide.cMunEnv)).T("xMunEmi", ide.xMunEnv).T("UFEmi", ide.UFEnv);
   l.T("modal", ModalToStr(ide.modal));
   static const char* const servicos[] = {"Normal",           "Subcontratação",        "Redespacho",
                                          "Intermediário",    "Vinc. a Multimodal",    "Transporte de Pessoas",
                                          "Transporte de Valores", "Excesso de Bagagem", ""};
   l.T("tpServ", servicos[static_cast<int>(ide.tpServ)]);
-  l.T("cMunIni", Numero(ide.cMunIni)).T("xMunIni", ide.xMunIni).T("UFIni", ide.UFIni);
-  l.T("cMunFim", Numero(ide.cMunFim)).T("xMunFim", ide.xMunFim).T("UFFim", ide.UFFim);
+  l.T("cMunIni", std::to_string(ide.cMunIni)).T("xMunIni", ide.xMunIni).T("UFIni", ide.UFIni);
+  l.T("cMunFim", std::to_string(ide.cMunFim)).T("xMunFim", ide.xMunFim).T("UFFim", ide.UFFim);
   l.T("TpImp", ide.tpImp == TZUReTipoImpressao::tiRetrato ? "1" : "2");
-  l.T("TpEmis", ide.tpEmis == TZUReTipoEmissao::teNormal ? "1" : "5").T("CDV", Numero(ide.cDV));
+  l.T("TpEmis", ide.tpEmis == TZUReTipoEmissao::teNormal ? "1" : "5").T("CDV", std::to_string(ide.cDV));
   l.T("TpAmb", ide.tpAmb == TZUReTipoAmbiente::taHomologacao ? "2" : "1");
   l.T("ProcEmi", ide.procEmi == TZUReProcessoEmissao::peAplicativoContribuinte ? "0" : "");
   l.T("VerProc", ide.verProc);
   static const char* const tomadores[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", ""};
   std::string toma = tomadores[static_cast<int>(ide.toma03.Toma)];
-  if (ide.toma4.toma == TcteTomador::tmOutros) toma = "Outros";
+  if (ide.toma4.toma == cte::TcteTomador::tmOutros) toma = "Outros";
   l.T("toma", toma).T("refCTE", ide.refCTe);
 }
 
 void TZUReCTeDACTEFR::CarregaParametros() {
-  const TCTe& c = *FCTe;
-  const TIde& ide = c.ide;
+  const cte::TCTe& c = *FCTe;
+  const cte::TIde& ide = c.ide;
   const bool os = ide.modelo == 67;
   const int cStat = c.procCTe.cStat;
-  TLinha l(Conjunto("Parametros"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Parametros"), FTamanhos);
   if (ExibeResumoCanhoto) {
     std::string tomador;
     if (os) tomador = c.toma.xNome;
     else if (!ide.toma4.xNome.empty()) tomador = ide.toma4.xNome;
     else {
       switch (ide.toma03.Toma) {
-        case TcteTomador::tmRemetente: tomador = c.rem.xNome; break;
-        case TcteTomador::tmExpedidor: tomador = c.exped.xNome; break;
-        case TcteTomador::tmRecebedor: tomador = c.receb.xNome; break;
-        case TcteTomador::tmDestinatario: tomador = c.dest.xNome; break;
+        case cte::TcteTomador::tmRemetente: tomador = c.rem.xNome; break;
+        case cte::TcteTomador::tmExpedidor: tomador = c.exped.xNome; break;
+        case cte::TcteTomador::tmRecebedor: tomador = c.receb.xNome; break;
+        case cte::TcteTomador::tmDestinatario: tomador = c.dest.xNome; break;
         default: break;
       }
     }
-    l.T("ResumoCanhoto", "EMIT: " + c.emit.xNome + " - EMISSÃO: " + Data(ide.dhEmi) + "  - TOMADOR: " + tomador +
-                             " - VALOR A RECEBER: R$ " + FormatarNumeroBR(c.vPrest.vRec.ToDouble(), ",0.00"));
+    l.T("ResumoCanhoto", "EMIT: " + c.emit.xNome + " - EMISSÃO: " + FormatarData(ide.dhEmi) +
+                             "  - TOMADOR: " + tomador + " - VALOR A RECEBER: R$ " +
+                             FormatarNumeroBR(c.vPrest.vRec.ToDouble(), ",0.00"));
   }
-  l.T("PrintCanhoto", Numero(static_cast<int>(PosCanhoto)));
+  l.T("PrintCanhoto", std::to_string(static_cast<int>(PosCanhoto)));
   l.T("Versao", FormatarNumeroBR(c.infCTe.versao, "0.00"));
 
   std::string mensagem;
@@ -234,7 +231,7 @@ void TZUReCTeDACTEFR::CarregaParametros() {
   l.T("Desconto", ImprimeDescPorc ? "DESC %" : "V.DESC.");
 
   const std::string protocolo =
-      c.procCTe.nProt + " " + (c.procCTe.dhRecbto != 0 ? DataHora(c.procCTe.dhRecbto) : std::string());
+      c.procCTe.nProt + " " + (c.procCTe.dhRecbto != 0 ? FormatarDataHora(c.procCTe.dhRecbto) : std::string());
   l.T("ChaveAcesso_Descricao", "CHAVE DE ACESSO");
   bool contingencia = ide.tpEmis != TZUReTipoEmissao::teNormal && ide.tpEmis != TZUReTipoEmissao::teSCAN &&
                       cStat != 100 && cStat != 101 && cStat != 110;
@@ -276,8 +273,8 @@ void TZUReCTeDACTEFR::CarregaParametros() {
 }
 
 void TZUReCTeDACTEFR::CarregaInformacoesAdicionais() {
-  const TCTe& c = *FCTe;
-  TLinha l(Conjunto("InformacoesAdicionais"), FTamanhos);
+  const cte::TCTe& c = *FCTe;
+  TLinhaDACTE l(Conjunto("InformacoesAdicionais"), FTamanhos);
   std::string obs = c.Compl.xObs, aviso;
   switch (c.ide.tpEmis) {
     case TZUReTipoEmissao::teContingencia:
@@ -296,22 +293,23 @@ void TZUReCTeDACTEFR::CarregaInformacoesAdicionais() {
   l.T("Fluxo_xOrig", fluxo.xOrig).T("Fluxo_xDest", fluxo.xDest).T("Fluxo_xRota", fluxo.xRota);
   const auto& e = c.Compl.Entrega;
   switch (e.TipoData) {
-    case TcteTipoDataPeriodo::tdNaData:
-    case TcteTipoDataPeriodo::tdAteData:
-    case TcteTipoDataPeriodo::tdApartirData: {
+    case cte::TcteTipoDataPeriodo::tdNaData:
+    case cte::TcteTipoDataPeriodo::tdAteData:
+    case cte::TcteTipoDataPeriodo::tdApartirData: {
       // A date group read from a document says which of the three it is in its own tpPer.
-      TcteTipoDataPeriodo tipo = e.TipoData;
-      if (e.comData.tpPer == TcteTipoDataPeriodo::tdAteData || e.comData.tpPer == TcteTipoDataPeriodo::tdApartirData ||
-          e.comData.tpPer == TcteTipoDataPeriodo::tdNaData)
+      cte::TcteTipoDataPeriodo tipo = e.TipoData;
+      if (e.comData.tpPer == cte::TcteTipoDataPeriodo::tdAteData ||
+          e.comData.tpPer == cte::TcteTipoDataPeriodo::tdApartirData ||
+          e.comData.tpPer == cte::TcteTipoDataPeriodo::tdNaData)
         tipo = e.comData.tpPer;
-      const char* per = tipo == TcteTipoDataPeriodo::tdNaData    ? "NA DATA"
-                        : tipo == TcteTipoDataPeriodo::tdAteData ? "ATE A DATA"
+      const char* per = tipo == cte::TcteTipoDataPeriodo::tdNaData    ? "NA DATA"
+                        : tipo == cte::TcteTipoDataPeriodo::tdAteData ? "ATE A DATA"
                                                                  : "A PARTIR DE";
-      l.T("Entrega_tpPer", per).T("Entrega_dProg", Data(e.comData.dProg));
+      l.T("Entrega_tpPer", per).T("Entrega_dProg", FormatarData(e.comData.dProg));
       break;
     }
-    case TcteTipoDataPeriodo::tdNoPeriodo:
-      l.T("Entrega_tpPer", "NO PERIODO").T("Entrega_dIni", Data(e.noPeriodo.dIni)).T("Entrega_dFim", Data(e.noPeriodo.dFim));
+    case cte::TcteTipoDataPeriodo::tdNoPeriodo:
+      l.T("Entrega_tpPer", "NO PERIODO").T("Entrega_dIni", FormatarData(e.noPeriodo.dIni)).T("Entrega_dFim", FormatarData(e.noPeriodo.dFim));
       break;
     default: break;
   }
@@ -330,11 +328,12 @@ namespace {
 
 // The fields every party data set has, from one party and its address.
 template <class TParte>
-void PreencherParte(TLinha& l, const std::string& campoDoc, const TParte& p, const TEndereco& e, bool normalizar) {
+void PreencherParte(TLinhaDACTE& l, const std::string& campoDoc, const TParte& p, const cte::TEndereco& e,
+                    bool normalizar) {
   l.T(campoDoc.c_str(), Documento(p.CNPJCPF)).T("XNome", p.xNome);
-  l.T("XLgr", e.xLgr).T("Nro", e.nro).T("XCpl", e.xCpl).T("XBairro", e.xBairro).T("CMun", Numero(e.cMun));
-  l.T("XMun", normalizar ? Mun(e.xMun) : e.xMun).T("UF", e.UF).T("CEP", Cep(e.CEP));
-  l.T("CPais", Numero(e.cPais)).T("XPais", e.xPais).T("Fone", FormatarFone(p.fone)).T("IE", p.IE);
+  l.T("XLgr", e.xLgr).T("Nro", e.nro).T("XCpl", e.xCpl).T("XBairro", e.xBairro).T("CMun", std::to_string(e.cMun));
+  l.T("XMun", normalizar ? Mun(e.xMun) : e.xMun).T("UF", e.UF).T("CEP", CepDACTE(e.CEP));
+  l.T("CPais", std::to_string(e.cPais)).T("XPais", e.xPais).T("Fone", FormatarFone(p.fone)).T("IE", p.IE);
 }
 
 }  // namespace
@@ -342,63 +341,64 @@ void PreencherParte(TLinha& l, const std::string& campoDoc, const TParte& p, con
 void TZUReCTeDACTEFR::CarregaEmitente() {
   const auto& e = FCTe->emit;
   const auto& end = e.enderEmit;
-  TLinha l(Conjunto("Emitente"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Emitente"), FTamanhos);
   l.T("CNPJ", Documento(e.CNPJ)).T("XNome", e.xNome).T("XFant", e.xFant);
   l.T("XLgr", end.xLgr).T("Nro", end.nro).T("XCpl", end.xCpl).T("XBairro", end.xBairro);
-  l.T("CMun", Numero(end.cMun)).T("XMun", Mun(end.xMun)).T("UF", end.UF).T("CEP", Cep(end.CEP));
+  l.T("CMun", std::to_string(end.cMun)).T("XMun", Mun(end.xMun)).T("UF", end.UF).T("CEP", CepDACTE(end.CEP));
   l.T("Fone", FormatarFone(end.fone)).T("IE", e.IE);
 }
 
 void TZUReCTeDACTEFR::CarregaRemetente() {
-  TLinha l(Conjunto("Remetente"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Remetente"), FTamanhos);
   PreencherParte(l, "CNPJ", FCTe->rem, FCTe->rem.enderReme, true);
   l.T("XFant", FCTe->rem.xFant);
 }
 
 void TZUReCTeDACTEFR::CarregaDestinatario() {
-  TLinha l(Conjunto("Destinatario"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Destinatario"), FTamanhos);
   PreencherParte(l, "CNPJCPF", FCTe->dest, FCTe->dest.enderDest, true);
   l.T("ISUF", FCTe->dest.ISUF);
 }
 
 void TZUReCTeDACTEFR::CarregaExpedidor() {
-  TLinha l(Conjunto("Expedidor"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Expedidor"), FTamanhos);
   PreencherParte(l, "CNPJ", FCTe->exped, FCTe->exped.enderExped, true);
 }
 
 void TZUReCTeDACTEFR::CarregaRecebedor() {
-  TLinha l(Conjunto("Recebedor"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Recebedor"), FTamanhos);
   PreencherParte(l, "CNPJ", FCTe->receb, FCTe->receb.enderReceb, true);
 }
 
 void TZUReCTeDACTEFR::CarregaTomador() {
-  const TCTe& c = *FCTe;
-  TLinha l(Conjunto("Tomador"), FTamanhos);
+  const cte::TCTe& c = *FCTe;
+  TLinhaDACTE l(Conjunto("Tomador"), FTamanhos);
   bool grupoToma = !c.toma.xNome.empty() &&
-                   (c.ide.modelo == 57 || c.ide.modelo == 67 || c.ide.tpCTe == TcteTipoCTe::tcCTeSimp);
+                   (c.ide.modelo == 57 || c.ide.modelo == 67 || c.ide.tpCTe == cte::TcteTipoCTe::tcCTeSimp);
   if (grupoToma) {
     PreencherParte(l, "CNPJ", c.toma, c.toma.enderToma, false);
     l.T("XFant", c.toma.xFant).T("Email", c.toma.email);
     return;
   }
   switch (c.ide.toma03.Toma) {
-    case TcteTomador::tmRemetente:
+    case cte::TcteTomador::tmRemetente:
       PreencherParte(l, "CNPJ", c.rem, c.rem.enderReme, false);
       l.T("XFant", c.rem.xFant);
       break;
-    case TcteTomador::tmExpedidor: PreencherParte(l, "CNPJ", c.exped, c.exped.enderExped, false); break;
-    case TcteTomador::tmRecebedor: PreencherParte(l, "CNPJ", c.receb, c.receb.enderReceb, false); break;
-    case TcteTomador::tmDestinatario: PreencherParte(l, "CNPJ", c.dest, c.dest.enderDest, false); break;
+    case cte::TcteTomador::tmExpedidor: PreencherParte(l, "CNPJ", c.exped, c.exped.enderExped, false); break;
+    case cte::TcteTomador::tmRecebedor: PreencherParte(l, "CNPJ", c.receb, c.receb.enderReceb, false); break;
+    case cte::TcteTomador::tmDestinatario: PreencherParte(l, "CNPJ", c.dest, c.dest.enderDest, false); break;
     default: break;
   }
-  if (c.ide.toma4.toma == TcteTomador::tmOutros) PreencherParte(l, "CNPJ", c.ide.toma4, c.ide.toma4.enderToma, false);
+  if (c.ide.toma4.toma == cte::TcteTomador::tmOutros)
+    PreencherParte(l, "CNPJ", c.ide.toma4, c.ide.toma4.enderToma, false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Documents, values, cargo and modals.
 
 void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
-  const TCTe& c = *FCTe;
+  const cte::TCTe& c = *FCTe;
   auto& conjunto = Conjunto("DadosNotasFiscais");
   const std::string& rem = c.rem.CNPJCPF;
   // The sender's characters in the CPF or CNPJ pattern, "_" where the value runs short.
@@ -421,7 +421,7 @@ void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
   };
   auto nfe = [&](const std::string& chave) {
     std::string numero = Parte(chave, 26, 9);
-    TLinha(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto, FTamanhos)
         .T("tpDoc", "NFe").T("CNPJCPF", s).T("Serie", Parte(chave, 23, 3)).T("ChaveAcesso", chave)
         .T("NotaFiscal", numero).T("TextoImpressao", "NF-e " + comZeros(numero, 9) + std::string(6, ' ') + chave);
   };
@@ -430,7 +430,7 @@ void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
     for (int i = 0; i < docs.infNF.Count(); ++i) {
       const auto& nf = *docs.infNF.Items(i);
       std::string numero = comZeros(nf.nDoc, 20);
-      TLinha(conjunto, FTamanhos)
+      TLinhaDACTE(conjunto, FTamanhos)
           .T("tpDoc", "NF").T("CNPJCPF", s).T("Serie", nf.serie).T("NotaFiscal", nf.nDoc)
           .T("TextoImpressao", "NF" + std::string(14, ' ') + s + std::string(30, ' ') + nf.serie + "  /  " + numero);
     }
@@ -442,7 +442,7 @@ void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
       std::string rotulo = t < std::size(rotulos) ? rotulos[t] : "Não informado";
       std::size_t n = Utf8Length(rotulo);
       if (n < 20) rotulo += std::string(20 - n, ' ');
-      TLinha(conjunto, FTamanhos)
+      TLinhaDACTE(conjunto, FTamanhos)
           .T("tpDoc", "Outros").T("CNPJCPF", rem)
           .T("TextoImpressao", rotulo + s + std::string(40, ' ') + o.nDoc);
     }
@@ -453,12 +453,12 @@ void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
     }
   }
   if (conjunto.Linhas() == 0 &&
-      (c.ide.tpServ == TcteTipoServico::tsIntermediario || c.ide.tpServ == TcteTipoServico::tsMultimodal))
-    TLinha(conjunto, FTamanhos);
+      (c.ide.tpServ == cte::TcteTipoServico::tsIntermediario || c.ide.tpServ == cte::TcteTipoServico::tsMultimodal))
+    TLinhaDACTE(conjunto, FTamanhos);
 }
 
 void TZUReCTeDACTEFR::CarregaDocAnterior() {
-  const TCTe& c = *FCTe;
+  const cte::TCTe& c = *FCTe;
   auto& conjunto = Conjunto("DocAnterior");
   static const char* const tipos[] = {"CTRC", "CTAC", "ACT", "NF 7", "NF 27", "CAN", "CTMC", "ATRE",
                                       "DTA",  "CAI",  "CCPI", "CA", "TIF",  "BL",  "OUTROS"};
@@ -468,13 +468,13 @@ void TZUReCTeDACTEFR::CarregaDocAnterior() {
     for (int d = 0; d < emi.idDocAnt.Count(); ++d) {
       const auto& id = *emi.idDocAnt.Items(d);
       auto linha = [&] {
-        TLinha l(conjunto, FTamanhos);
+        TLinhaDACTE l(conjunto, FTamanhos);
         l.T("CNPJCPF", emi.CNPJCPF).T("IE", emi.IE).T("xNome", emi.xNome).T("UF", emi.UF);
         return l;
       };
       for (int p = 0; p < id.idDocAntPap.Count(); ++p) {
         const auto& pap = *id.idDocAntPap.Items(p);
-        linha().T("Tipo", tipos[static_cast<int>(pap.tpDoc)]).T("Serie", pap.serie).T("nDoc", pap.nDoc).T("dEmi", Data(pap.dEmi));
+        linha().T("Tipo", tipos[static_cast<int>(pap.tpDoc)]).T("Serie", pap.serie).T("nDoc", pap.nDoc).T("dEmi", FormatarData(pap.dEmi));
       }
       for (int k = 0; k < id.idDocAntEle.Count(); ++k) {
         const auto& ele = *id.idDocAntEle.Items(k);
@@ -487,21 +487,21 @@ void TZUReCTeDACTEFR::CarregaDocAnterior() {
 }
 
 void TZUReCTeDACTEFR::CarregaAnuladoComplementado() {
-  const TCTe& c = *FCTe;
+  const cte::TCTe& c = *FCTe;
   auto& conjunto = Conjunto("AnuladoComple");
   if (c.infCTe.versao > 3.00) {
-    for (int i = 0; i < c.infCteComp10.Count(); ++i) TLinha(conjunto, FTamanhos).T("Chave", c.infCteComp10.Items(i)->chCTe);
+    for (int i = 0; i < c.infCteComp10.Count(); ++i) TLinhaDACTE(conjunto, FTamanhos).T("Chave", c.infCteComp10.Items(i)->chCTe);
     return;
   }
-  std::string chave = c.ide.tpCTe == TcteTipoCTe::tcComplemento ? c.infCteComp.chave
-                      : c.ide.tpCTe == TcteTipoCTe::tcAnulacao  ? c.infCteAnu.chCTe
+  std::string chave = c.ide.tpCTe == cte::TcteTipoCTe::tcComplemento ? c.infCteComp.chave
+                      : c.ide.tpCTe == cte::TcteTipoCTe::tcAnulacao  ? c.infCteAnu.chCTe
                                                                 : std::string();
-  TLinha(conjunto, FTamanhos).T("Chave", chave);
+  TLinhaDACTE(conjunto, FTamanhos).T("Chave", chave);
 }
 
 void TZUReCTeDACTEFR::CarregaCalculoImposto() {
-  const TICMS& icms = FCTe->imp.ICMS;
-  TLinha l(Conjunto("CalculoImposto"), FTamanhos);
+  const cte::TICMS& icms = FCTe->imp.ICMS;
+  TLinhaDACTE l(Conjunto("CalculoImposto"), FTamanhos);
   switch (icms.SituTrib) {
     case TCSTIcms::cst00:
       l.F("VBC", icms.ICMS00.vBC).F("PICMS", icms.ICMS00.pICMS).F("VICMS", icms.ICMS00.vICMS);
@@ -535,13 +535,13 @@ void TZUReCTeDACTEFR::CarregaCalculoImposto() {
 }
 
 void TZUReCTeDACTEFR::CarregaComponentesPrestacao() {
-  const TCTe& c = *FCTe;
+  const cte::TCTe& c = *FCTe;
   auto& conjunto = Conjunto("ComponentesPrestacao");
   if (Simplificado(c)) {
     for (int i = 0; i < c.det.Count(); ++i) {
       const auto& comps = c.det.Items(i)->Comp;
       for (int k = 0; k < comps.Count(); ++k)
-        TLinha(conjunto, FTamanhos)
+        TLinhaDACTE(conjunto, FTamanhos)
             .T("Nome", comps.Items(k)->xNome).F("Valor", comps.Items(k)->vComp).F("TotalServico", c.total.vTPrest)
             .F("TotalReceber", 0.0);
     }
@@ -549,24 +549,28 @@ void TZUReCTeDACTEFR::CarregaComponentesPrestacao() {
   }
   const auto& v = c.vPrest;
   if (v.Comp.Count() == 0) {
-    TLinha(conjunto, FTamanhos).T("Nome", "").F("Valor", 0.0).F("TotalServico", v.vTPrest).F("TotalReceber", v.vRec);
+    TLinhaDACTE(conjunto, FTamanhos)
+        .T("Nome", "")
+        .F("Valor", 0.0)
+        .F("TotalServico", v.vTPrest)
+        .F("TotalReceber", v.vRec);
     return;
   }
   for (int i = 0; i < v.Comp.Count(); ++i)
-    TLinha(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto, FTamanhos)
         .T("Nome", v.Comp.Items(i)->xNome).F("Valor", v.Comp.Items(i)->vComp).F("TotalServico", v.vTPrest)
         .F("TotalReceber", v.vRec);
 }
 
 void TZUReCTeDACTEFR::CarregaInfTribFed() {
   const auto& t = FCTe->imp.infTribFed;
-  TLinha(Conjunto("InfTribFed"), FTamanhos)
+  TLinhaDACTE(Conjunto("InfTribFed"), FTamanhos)
       .F("vPIS", t.vPIS).F("vCOFINS", t.vCOFINS).F("vIR", t.vIR).F("vINSS", t.vINSS).F("vCSLL", t.vCSLL);
 }
 
 void TZUReCTeDACTEFR::CarregaVolumes() {
-  const TCTe& c = *FCTe;
-  const TInfCarga& g = c.ide.tpCTe == TcteTipoCTe::tcCTeSimp ? c.infCarga : c.infCTeNorm.infCarga;
+  const cte::TCTe& c = *FCTe;
+  const cte::TInfCarga& g = c.ide.tpCTe == cte::TcteTipoCTe::tcCTeSimp ? c.infCarga : c.infCTeNorm.infCarga;
   auto& conjunto = Conjunto("Volumes");
   Currency m3, unidades;
   static const char* const unid[] = {"M3", "KG", "TON", "UND", "LT", "MMBTU"};
@@ -576,12 +580,12 @@ void TZUReCTeDACTEFR::CarregaVolumes() {
     if (q.cUnid == TUnidMed::uUNIDADE) unidades = unidades + q.qCarga;
   }
   if (g.infQ.Count() == 0) {
-    TLinha(conjunto, FTamanhos).T("Produto", "").T("CaracteristicaCarga", "").F("ValorServico", 0.0).F("MCub", 0.0).F("QVol", 0.0);
+    TLinhaDACTE(conjunto, FTamanhos).T("Produto", "").T("CaracteristicaCarga", "").F("ValorServico", 0.0).F("MCub", 0.0).F("QVol", 0.0);
     return;
   }
   for (int i = 0; i < g.infQ.Count(); ++i) {
     const auto& q = *g.infQ.Items(i);
-    TLinha(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto, FTamanhos)
         .T("Produto", g.proPred).T("CaracteristicaCarga", g.xOutCat).F("ValorServico", g.vCarga).F("MCub", m3)
         .F("QVol", unidades).T("UnMedida", unid[static_cast<int>(q.cUnid)]).T("DescTipo", q.tpMed).F("QMedida", q.qCarga);
   }
@@ -589,7 +593,7 @@ void TZUReCTeDACTEFR::CarregaVolumes() {
 
 void TZUReCTeDACTEFR::CarregaInfServico() {
   const auto& s = FCTe->infCTeNorm.infServico;
-  TLinha(Conjunto("InfServico"), FTamanhos).T("xDescServ", s.xDescServ).F("qCarga", s.qCarga);
+  TLinhaDACTE(Conjunto("InfServico"), FTamanhos).T("xDescServ", s.xDescServ).F("qCarga", s.qCarga);
 }
 
 void TZUReCTeDACTEFR::CarregaSeguro() {
@@ -597,12 +601,12 @@ void TZUReCTeDACTEFR::CarregaSeguro() {
   auto& conjunto = Conjunto("Seguro");
   static const char* const resp[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", "Emitente", "Tomador"};
   if (seg.Count() == 0) {
-    TLinha(conjunto, FTamanhos).T("RESPONSAVEL", "").T("NOMESEGURADORA", "").T("NUMEROAPOLICE", "").T("NUMEROAVERBACAO", "");
+    TLinhaDACTE(conjunto, FTamanhos).T("RESPONSAVEL", "").T("NOMESEGURADORA", "").T("NUMEROAPOLICE", "").T("NUMEROAVERBACAO", "");
     return;
   }
   for (int i = 0; i < seg.Count(); ++i) {
     const auto& s = *seg.Items(i);
-    TLinha(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto, FTamanhos)
         .T("RESPONSAVEL", resp[static_cast<int>(s.respSeg)]).T("NOMESEGURADORA", s.xSeg).T("NUMEROAPOLICE", s.nApol)
         .T("NUMEROAVERBACAO", s.nAver);
   }
@@ -612,7 +616,7 @@ void TZUReCTeDACTEFR::CarregaProdutosPerigosos() {
   const auto& peri = FCTe->infCTeNorm.peri;
   for (int i = 0; i < peri.Count(); ++i) {
     const auto& p = *peri.Items(i);
-    TLinha(Conjunto("ProdutosPerigosos"), FTamanhos)
+    TLinhaDACTE(Conjunto("ProdutosPerigosos"), FTamanhos)
         .T("nONU", p.nONU).T("xNomeAE", p.xNomeAE).T("xClaRisco", p.xClaRisco).T("grEmb", p.grEmb)
         .T("qTotProd", p.qTotProd).T("qVolTipo", p.qVolTipo).T("pontoFulgor", p.pontoFulgor);
   }
@@ -622,7 +626,7 @@ void TZUReCTeDACTEFR::CarregaVeiculosNovos() {
   const auto& v = FCTe->infCTeNorm.veicNovos;
   for (int i = 0; i < v.Count(); ++i) {
     const auto& n = *v.Items(i);
-    TLinha(Conjunto("VeiculosNovos"), FTamanhos)
+    TLinhaDACTE(Conjunto("VeiculosNovos"), FTamanhos)
         .T("Chassi", n.chassi).T("cCor", n.cCor).T("xCor", n.xCor).T("cMod", n.cMod).F("vUnit", n.vUnit).F("vFrete", n.vFrete);
   }
 }
@@ -632,16 +636,16 @@ void TZUReCTeDACTEFR::CarregaPercurso() {
   if (per.Count() == 0) return;
   std::string ufs;
   for (int i = 0; i < per.Count(); ++i) ufs += (i ? " - " : "") + per.Items(i)->UFPer;
-  TLinha(Conjunto("Percurso"), FTamanhos).T("UFsPer", ufs);
+  TLinhaDACTE(Conjunto("Percurso"), FTamanhos).T("UFsPer", ufs);
 }
 
 void TZUReCTeDACTEFR::CarregaModalRodoviario() {
-  const TCTe& c = *FCTe;
+  const cte::TCTe& c = *FCTe;
   if (c.ide.modal != TModal::mdRodoviario) return;
   const auto& norm = c.infCTeNorm;
   if (c.ide.modelo == 67) {
     const auto& veic = norm.rodoOS.veic;
-    TLinha l(Conjunto("Veiculos"), FTamanhos);
+    TLinhaDACTE l(Conjunto("Veiculos"), FTamanhos);
     l.T("placa", veic.placa).T("RENAVAM", veic.RENAVAM);
     if (!veic.prop.TAF.empty() || !veic.prop.NroRegEstadual.empty())
       l.T("UF", veic.prop.UF).T("TAF", veic.prop.TAF).T("NroRegEstadual", veic.prop.NroRegEstadual)
@@ -651,40 +655,42 @@ void TZUReCTeDACTEFR::CarregaModalRodoviario() {
           .T("CPF/CNPJ", Documento(c.emit.CNPJ));
     return;
   }
-  const TRodo& r = Simplificado(c) ? c.infModal.rodo : norm.rodo;
-  std::string previsao = r.dPrev > 0 ? Data(r.dPrev) : c.Compl.Entrega.comData.dProg > 0 ? Data(c.Compl.Entrega.comData.dProg) : "";
+  const cte::TRodo& r = Simplificado(c) ? c.infModal.rodo : norm.rodo;
+  std::string previsao = r.dPrev > 0 ? FormatarData(r.dPrev) : c.Compl.Entrega.comData.dProg > 0 ? FormatarData(c.Compl.Entrega.comData.dProg) : "";
   std::string lacres;
   for (int i = 0; i < norm.rodo.lacRodo.Count(); ++i) lacres += (i ? "/" : "") + norm.rodo.lacRodo.Items(i)->nLacre;
-  TLinha(Conjunto("ModalRodoviario"), FTamanhos)
-      .T("LOTACAO", norm.rodo.lota == TcteLotacao::ltSim ? "Sim" : "Não").T("RNTRC", r.RNTRC)
+  TLinhaDACTE(Conjunto("ModalRodoviario"), FTamanhos)
+      .T("LOTACAO", norm.rodo.lota == cte::TcteLotacao::ltSim ? "Sim" : "Não").T("RNTRC", r.RNTRC)
       .T("DATAPREVISTA", previsao).T("CIOT", r.CIOT).T("LACRES", lacres);
   for (int i = 0; i < norm.rodo.veic.Count(); ++i) {
     const auto& v = *norm.rodo.veic.Items(i);
-    TLinha(Conjunto("Veiculos"), FTamanhos)
-        .T("tpVeic", v.tpVeic == TcteTipoVeiculo::tvTracao ? "Tração" : "Reboque").T("placa", v.placa).T("UF", v.UF)
-        .T("RNTRC", v.tpProp == TcteTipoPropriedade::tpTerceiro ? v.Prop.RNTRC : norm.rodo.RNTRC);
+    TLinhaDACTE(Conjunto("Veiculos"), FTamanhos)
+        .T("tpVeic", v.tpVeic == cte::TcteTipoVeiculo::tvTracao ? "Tração" : "Reboque")
+        .T("placa", v.placa)
+        .T("UF", v.UF)
+        .T("RNTRC", v.tpProp == cte::TcteTipoPropriedade::tpTerceiro ? v.Prop.RNTRC : norm.rodo.RNTRC);
   }
   for (int i = 0; i < norm.rodo.valePed.Count(); ++i) {
     const auto& v = *norm.rodo.valePed.Items(i);
-    TLinha(Conjunto("ValePedagio"), FTamanhos)
+    TLinhaDACTE(Conjunto("ValePedagio"), FTamanhos)
         .T("CNPJForn", Documento(v.CNPJForn)).T("CNPJPg", Documento(v.CNPJPg)).T("nCompra", v.nCompra)
         .F("vValePed", v.vValePed);
   }
   for (int i = 0; i < norm.rodo.moto.Count(); ++i)
-    TLinha(Conjunto("Motorista"), FTamanhos).T("xNome", norm.rodo.moto.Items(i)->xNome).T("CPF", norm.rodo.moto.Items(i)->CPF);
+    TLinhaDACTE(Conjunto("Motorista"), FTamanhos).T("xNome", norm.rodo.moto.Items(i)->xNome).T("CPF", norm.rodo.moto.Items(i)->CPF);
 }
 
 void TZUReCTeDACTEFR::CarregaModalAereo() {
-  const TCTe& c = *FCTe;
+  const cte::TCTe& c = *FCTe;
   if (c.ide.modal != TModal::mdAereo) return;
   const auto& a = c.infCTeNorm.aereo;
   std::string codigos;
   for (int i = 0; i < a.natCarga.cinfManu.Count(); ++i) {
-    TpInfManu m = a.natCarga.cinfManu.Items(i)->nInfManu;
-    codigos += (i ? ", " : "") + (c.infCTe.versao >= 3.00 ? InfManuToStrV3(m) : InfManuToStr(m));
+    cte::TpInfManu m = a.natCarga.cinfManu.Items(i)->nInfManu;
+    codigos += (i ? ", " : "") + (c.infCTe.versao >= 3.00 ? cte::InfManuToStrV3(m) : cte::InfManuToStr(m));
   }
   if (!codigos.empty()) codigos += ".";
-  TLinha(Conjunto("ModalAereo"), FTamanhos)
+  TLinhaDACTE(Conjunto("ModalAereo"), FTamanhos)
       .I("nMinu", a.nMinu).T("nOCA", a.nOCA).D("dPrevAereo", a.dPrevAereo).T("xLAgEmi", a.xLAgEmi).T("IdT", a.IdT)
       .T("CL", a.tarifa.CL).T("cTar", a.tarifa.cTar).M("vTar", a.tarifa.vTar).T("xDime", a.natCarga.xDime)
       .T("cIMP", a.natCarga.cIMP).T("cInfManu", codigos).T("xOrig", c.Compl.fluxo.xOrig)
@@ -692,13 +698,13 @@ void TZUReCTeDACTEFR::CarregaModalAereo() {
 }
 
 void TZUReCTeDACTEFR::CarregaModalAquaviario() {
-  const TCTe& c = *FCTe;
+  const cte::TCTe& c = *FCTe;
   if (c.ide.modal != TModal::mdAquaviario) return;
   const auto& a = c.infCTeNorm.aquav;
   static const char* const direcoes[] = {"NORTE", "LESTE", "SUL", "OESTE"};
   std::string balsas;
   for (int i = 0; i < a.balsa.Count(); ++i) balsas += (i ? "," : "") + a.balsa.Items(i)->xBalsa;
-  TLinha l(Conjunto("ModalAquaviario"), FTamanhos);
+  TLinhaDACTE l(Conjunto("ModalAquaviario"), FTamanhos);
   l.F("vPrest", a.vPrest).F("vAFRMM", a.vAFRMM).T("nBooking", a.nBooking).T("nCtrl", a.nCtrl).T("xNavio", a.xNavio);
   if (!Trim(a.nViag).empty()) l.I("nViag", Inteiro(a.nViag));
   l.T("direc", direcoes[static_cast<int>(a.direc)]).T("prtEmb", a.prtEmb).T("prtTrans", a.prtTrans);
@@ -707,10 +713,12 @@ void TZUReCTeDACTEFR::CarregaModalAquaviario() {
 }
 
 void TZUReCTeDACTEFR::CarregaMultiModal() {
-  const TCTe& c = *FCTe;
+  const cte::TCTe& c = *FCTe;
   if (c.ide.modal != TModal::mdMultimodal) return;
   const auto& m = c.infCTeNorm.multimodal;
-  TLinha(Conjunto("MultiModal"), FTamanhos).T("COTM", m.COTM).T("indNegociavel", IndNegociavelToStr(m.indNegociavel));
+  TLinhaDACTE(Conjunto("MultiModal"), FTamanhos)
+      .T("COTM", m.COTM)
+      .T("indNegociavel", cte::IndNegociavelToStr(m.indNegociavel));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -740,7 +748,7 @@ void TZUReCTeDACTEFR::CarregaDadosEventos() {
     FTipoEventoAtual = ev.tpEvento;
     const std::string& k = ev.chCTe;
     auto linha = [&] {
-      TLinha l(conjunto, FTamanhos);
+      TLinhaDACTE l(conjunto, FTamanhos);
       l.T("DescricaoTipoEvento", cte::TInfEvento::DescricaoTipoEvento(ev.tpEvento));
       l.T("Modelo", Parte(k, 21, 2)).T("Serie", Parte(k, 23, 3)).T("Numero", Parte(k, 26, 9));
       l.T("MesAno", Parte(k, 5, 2) + "/" + Parte(k, 3, 2)).T("Barras", k).T("ChaveAcesso", FormatarChaveAcesso(k));
@@ -780,7 +788,7 @@ void TZUReCTeDACTEFR::CarregaDadosInutilizacao() {
   const auto& r = *InutCTe;
   std::string cnpj = OnlyAlphaNum(r.CNPJ);
   cnpj = cnpj.size() >= 14 ? cnpj.substr(0, 14) : std::string(14 - cnpj.size(), '0') + cnpj;
-  TLinha(Conjunto("Inutilizacao"), FTamanhos)
+  TLinhaDACTE(Conjunto("Inutilizacao"), FTamanhos)
       .T("ID", OnlyNumbers(r.Id)).T("CNPJ", FormatarCNPJouCPF(cnpj)).T("nProt", r.nProt).I("Modelo", r.Modelo)
       .I("Serie", r.Serie).I("Ano", r.ano).I("nCTIni", r.nCTIni).I("nCTFin", r.nCTFin).T("xJust", r.xJust)
       .T("versao", r.versao).T("verAplic", r.verAplic).I("cStat", r.cStat).T("xMotivo", r.xMotivo)

@@ -16,14 +16,9 @@ using nfe::TNFe;
 
 namespace {
 
-const nfe::TDetCollectionItem* Item(const TNFe& n, int i) {
-  return i >= 0 && i < n.Det.Count() ? n.Det.Items(i) : nullptr;
-}
-
-std::string Moeda(double v) { return FormatarNumeroBR(v, ",0.00"); }
-std::string Moeda(Currency v) { return Moeda(v.ToDouble()); }
 std::string Decimais(Currency v, int n) { return FormatarNumeroBR(v.ToDouble(), MascaraDecimais(n)); }
-std::string Data(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
+// dd/mm/yyyy, written also for no date (0).
+std::string DataDANFE(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
 
 // A detail block: the separator, then each line as label, value and separator.
 class TBloco {
@@ -51,7 +46,7 @@ void TRAVuZEvDANFEClass::SetTributosPercentualPersonalizado(double v) {
 }
 
 std::string TRAVuZEvDANFEClass::ManterinfAdProd(const TNFe& aNFE, int inItem) const {
-  if (!Item(aNFE, inItem)) return {};
+  if (!ItemDaNota(aNFE, inItem)) return {};
   std::string r = TZUReDFeDANFeReport::ManterinfAdProd(aNFE, inItem) + ManterValAprox(aNFE, inItem);
   if (ImprimeDetalhamentoEspecifico)
     r += ManterVeiculos(aNFE, inItem) + ManterMedicamentos(aNFE, inItem) + ManterRastro(aNFE, inItem) +
@@ -60,19 +55,19 @@ std::string TRAVuZEvDANFEClass::ManterinfAdProd(const TNFe& aNFE, int inItem) co
 }
 
 std::string TRAVuZEvDANFEClass::ManterValAprox(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (!it || !ExibeTotalTributosItem || it->Imposto.vTotTrib.IsZero()) return {};
   const auto& p = it->Prod;
   Currency base = FTributosPercentual == TdfePercentualTributos::ptValorNF
                       ? p.vProd + p.vFrete + p.vOutro + p.vSeg + it->Imposto.IPI.vIPI + it->Imposto.ICMS.vICMSST
                       : p.vProd;
-  std::string r = SeparadorDetalhamentos() + "Val Aprox Tributos: " + Moeda(it->Imposto.vTotTrib);
-  if (!base.IsZero()) r += " (" + Moeda(it->Imposto.vTotTrib.ToDouble() * 100 / base.ToDouble()) + "%)";
+  std::string r = SeparadorDetalhamentos() + "Val Aprox Tributos: " + FormatarDinheiro(it->Imposto.vTotTrib);
+  if (!base.IsZero()) r += " (" + FormatarDinheiro(it->Imposto.vTotTrib.ToDouble() * 100 / base.ToDouble()) + "%)";
   return r;
 }
 
 std::string TRAVuZEvDANFEClass::ManterVeiculos(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (!it || it->Prod.veicProd.chassi.empty()) return {};
   const auto& v = it->Prod.veicProd;
   auto tem = [&](TDetVeiculo d) { return DetVeiculos.count(d) > 0; };
@@ -106,7 +101,7 @@ std::string TRAVuZEvDANFEClass::ManterVeiculos(const TNFe& aNFE, int inItem) con
 }
 
 std::string TRAVuZEvDANFEClass::ManterMedicamentos(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (!it || it->Prod.med.Count() == 0) return {};
   auto tem = [&](TDetMedicamento d) { return DetMedicamentos.count(d) > 0; };
   using D = TDetMedicamento;
@@ -118,16 +113,16 @@ std::string TRAVuZEvDANFEClass::ManterMedicamentos(const TNFe& aNFE, int inItem)
     } else {
       b.Linha(tem(D::dm_nLote), "LOTE: ", m.nLote);
       b.Linha(tem(D::dm_qLote), "QTD: ", Decimais(m.qLote, 3));
-      b.Linha(tem(D::dm_dFab), "FAB: ", Data(m.dFab));
-      b.Linha(tem(D::dm_dVal), "VAL: ", Data(m.dVal));
+      b.Linha(tem(D::dm_dFab), "FAB: ", DataDANFE(m.dFab));
+      b.Linha(tem(D::dm_dVal), "VAL: ", DataDANFE(m.dVal));
     }
-    b.Linha(tem(D::dm_vPMC) && m.vPMC > Currency(0), "PMC: R$", Moeda(m.vPMC));
+    b.Linha(tem(D::dm_vPMC) && m.vPMC > Currency(0), "PMC: R$", FormatarDinheiro(m.vPMC));
   }
   return b.Texto();
 }
 
 std::string TRAVuZEvDANFEClass::ManterArma(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (!it || it->Prod.arma.Count() == 0) return {};
   auto tem = [&](TDetArmamento d) { return DetArmamentos.count(d) > 0; };
   using D = TDetArmamento;
@@ -143,7 +138,7 @@ std::string TRAVuZEvDANFEClass::ManterArma(const TNFe& aNFE, int inItem) const {
 }
 
 std::string TRAVuZEvDANFEClass::ManterCombustivel(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (!it || it->Prod.comb.cProdANP <= 0) return {};
   const auto& c = it->Prod.comb;
   auto tem = [&](TDetCombustivel d) { return DetCombustiveis.count(d) > 0; };
@@ -156,7 +151,7 @@ std::string TRAVuZEvDANFEClass::ManterCombustivel(const TNFe& aNFE, int inItem) 
   if (c.CIDE.qBCProd > Currency(0)) {
     b.Linha(tem(D::dc_qBCProd), "BASE DE CÁLCULO CIDE: ", Decimais(c.CIDE.qBCProd, 4));
     b.Linha(tem(D::dc_vAliqProd), "ALÍQUOTA CIDE: ", Decimais(c.CIDE.vAliqProd, 4));
-    b.Linha(tem(D::dc_vCIDE), "VALOR CIDE: ", Moeda(c.CIDE.vCIDE));
+    b.Linha(tem(D::dc_vCIDE), "VALOR CIDE: ", FormatarDinheiro(c.CIDE.vCIDE));
   }
   const auto& e = c.encerrante;
   if (e.nBico > 0) {
@@ -171,7 +166,7 @@ std::string TRAVuZEvDANFEClass::ManterCombustivel(const TNFe& aNFE, int inItem) 
 }
 
 std::string TRAVuZEvDANFEClass::ManterRastro(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (!it || DetRastros.empty() || it->Prod.rastro.Count() == 0) return {};
   auto tem = [&](TDetRastro d) { return DetRastros.count(d) > 0; };
   using D = TDetRastro;
@@ -180,8 +175,8 @@ std::string TRAVuZEvDANFEClass::ManterRastro(const TNFe& aNFE, int inItem) const
     const auto& r = *it->Prod.rastro.Items(i);
     b.Linha(tem(D::dr_nLote), "LOTE: ", r.nLote);
     b.Linha(tem(D::dr_qLote), "QTD: ", Decimais(r.qLote, 3));
-    b.Linha(tem(D::dr_dFab), "FAB: ", Data(r.dFab));
-    b.Linha(tem(D::dr_dVal), "VAL: ", Data(r.dVal));
+    b.Linha(tem(D::dr_dFab), "FAB: ", DataDANFE(r.dFab));
+    b.Linha(tem(D::dr_dVal), "VAL: ", DataDANFE(r.dVal));
     b.Linha(tem(D::dr_cAgreg) && !r.cAgreg.empty(), "C.AGREGAÇÃO: ", r.cAgreg);
   }
   return b.Texto();
@@ -284,7 +279,7 @@ std::string TRAVuZEvDANFEClass::ManterPagamentos(const TNFe& aNFE) const {
   for (int i = 0; i < aNFE.pag.Count(); ++i) {
     const auto& p = *aNFE.pag.Items(i);
     if (i > 0) r += ", ";
-    r += nfe::FormaPagamentoToDescricao(p.tPag, p.xPag) + " R$" + Moeda(p.vPag);
+    r += nfe::FormaPagamentoToDescricao(p.tPag, p.xPag) + " R$" + FormatarDinheiro(p.vPag);
   }
   return r + ")" + SeparadorDetalhamentos();
 }

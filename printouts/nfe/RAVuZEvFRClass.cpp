@@ -44,7 +44,7 @@ namespace {
 
 // Fields of each data set, in order: name:type[size]; T text, F float, I integer, D date-time,
 // B Boolean, X blob, G graphic.
-const std::map<std::string, const char*>& Definicoes() {
+const std::map<std::string, const char*>& DefinicoesDANFE() {
   static const std::map<std::string, const char*> d = {
       {"Identificacao",
        "Id:T44 Versao:F Chave:T60 cUF:T2 cNF:T9 NatOp:T60 IndPag:T1 Mod_:T2 Serie:T3 NNF:T11 DEmi:T19 DSaiEnt:T10 "
@@ -108,7 +108,7 @@ std::map<std::string, std::size_t>& Tamanhos() {
   return t;
 }
 
-TTipoCampo TipoDe(char c) {
+TTipoCampo TipoCampoDANFE(char c) {
   switch (c) {
     case 'F': return TTipoCampo::tcNumero;
     case 'I': return TTipoCampo::tcInteiro;
@@ -121,33 +121,28 @@ TTipoCampo TipoDe(char c) {
 
 // Writes the fields of one row, cutting texts to their field's size (in characters, never in
 // the middle of one).
-class TLinha {
+class TLinhaDANFE {
 public:
-  explicit TLinha(TConjuntoDados& c) : C(c) { C.Anexar(); }
-  TLinha& T(const char* campo, const std::string& v) {
+  explicit TLinhaDANFE(TConjuntoDados& c) : C(c) { C.Anexar(); }
+  TLinhaDANFE& T(const char* campo, const std::string& v) {
     auto it = Tamanhos().find(LowerCase(C.Nome()) + "." + LowerCase(campo));
     std::size_t n = it == Tamanhos().end() ? 0 : it->second;
     C.Definir(campo, n && Utf8Length(v) > n ? Utf8Substr(v, 0, n) : v);
     return *this;
   }
-  TLinha& F(const char* campo, double v) { C.Definir(campo, v); return *this; }
-  TLinha& F(const char* campo, const Currency& v) { C.Definir(campo, v.ToDouble()); return *this; }
-  TLinha& I(const char* campo, std::int64_t v) { C.Definir(campo, v); return *this; }
-  TLinha& D(const char* campo, TDateTime v) { C.Definir(campo, v); return *this; }
-  TLinha& B(const char* campo, bool v) { C.Definir(campo, v); return *this; }
-  TLinha& X(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
+  TLinhaDANFE& F(const char* campo, double v) { C.Definir(campo, v); return *this; }
+  TLinhaDANFE& F(const char* campo, const Currency& v) { C.Definir(campo, v.ToDouble()); return *this; }
+  TLinhaDANFE& I(const char* campo, std::int64_t v) { C.Definir(campo, v); return *this; }
+  TLinhaDANFE& D(const char* campo, TDateTime v) { C.Definir(campo, v); return *this; }
+  TLinhaDANFE& B(const char* campo, bool v) { C.Definir(campo, v); return *this; }
+  TLinhaDANFE& X(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
 
 private:
   TConjuntoDados& C;
 };
 
-std::string Dinheiro(double v) { return FormatarNumeroBR(v, ",0.00"); }
-std::string Dinheiro(const Currency& v) { return Dinheiro(v.ToDouble()); }
-std::string Data(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", d); }
-std::string DataHora(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 std::string Hora(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("hh:nn:ss", d); }
-std::string Numero(int v) { return std::to_string(v); }
-std::string Cep(int cep) { return cep == 0 ? std::string() : FormatarCEP(IntToStrZero(cep, 8)); }
+std::string CepDANFE(int cep) { return cep == 0 ? std::string() : FormatarCEP(IntToStrZero(cep, 8)); }
 
 // "dd/mm/yyyy hh:nn:ss"; 0 when the text is not one.
 TDateTime LerDataHora(const std::string& s) {
@@ -190,13 +185,13 @@ TRAVuZEvFRClass::~TRAVuZEvFRClass() = default;
 
 void TRAVuZEvFRClass::DefinirCampos(const std::string& nome) {
   auto& c = Dados().Criar(nome);
-  std::istringstream campos(Definicoes().at(nome));
+  std::istringstream campos(DefinicoesDANFE().at(nome));
   std::string def;
   while (campos >> def) {
     auto dp = def.find(':');
     std::string campo = def.substr(0, dp);
     char tipo = def[dp + 1];
-    c.AdicionarCampo(campo, TipoDe(tipo));
+    c.AdicionarCampo(campo, TipoCampoDANFE(tipo));
     if (tipo == 'T') Tamanhos()[LowerCase(nome) + "." + LowerCase(campo)] = std::stoul(def.substr(dp + 2));
   }
 }
@@ -266,15 +261,15 @@ void TRAVuZEvFRClass::CarregaDadosParametros() {
   auto* danfe = dynamic_cast<TRAVuZEvDANFEClass*>(FOwner);
   auto* danfce = dynamic_cast<TRAVuZEvDANFCEClass*>(FOwner);
   auto* fr = dynamic_cast<TRAVuZEvDANFEFR*>(FOwner);
-  TLinha l(Conjunto("Parametros"));
+  TLinhaDANFE l(Conjunto("Parametros"));
   std::string consulta = std::string("Consulta de autenticidade no portal nacional da NF-e\r") + kPortalNFe +
                          " ou no site da Sefaz autorizadora";
   std::string poscanhoto, poscanhotolayout, resumo, mensagem, contId, chaveDesc, contDesc, contValor, nProt;
   TDateTime dhRecbto = 0;
   l.B("ExibeICMSDesoneradoComoDesconto", FOwner->ExibeICMSDesoneradoComoDesconto);
   if (danfe) {
-    poscanhoto = Numero(static_cast<int>(danfe->PosCanhoto));
-    poscanhotolayout = Numero(static_cast<int>(danfe->PosCanhotoLayout));
+    poscanhoto = std::to_string(static_cast<int>(danfe->PosCanhoto));
+    poscanhotolayout = std::to_string(static_cast<int>(danfe->PosCanhotoLayout));
   }
   if (danfce) l.T("DescricaoViaEstabelec", danfce->ViaConsumidor ? "Via Consumidor" : "Via Estabelecimento");
   if (FNFe && !FNFe->infNFe.ID.empty()) {
@@ -283,8 +278,8 @@ void TRAVuZEvFRClass::CarregaDadosParametros() {
     if (danfe && danfe->ExibeResumoCanhoto)
       resumo = !danfe->TextoResumoCanhoto.empty()
                    ? danfe->TextoResumoCanhoto
-                   : "Emissão: " + Data(n.Ide.dEmi) + "  Dest/Reme: " + n.Dest.xNome +
-                         "  Valor Total: " + Dinheiro(n.Total.ICMSTot.vNF);
+                   : "Emissão: " + FormatarData(n.Ide.dEmi) + "  Dest/Reme: " + n.Dest.xNome +
+                         "  Valor Total: " + FormatarDinheiro(n.Total.ICMSTot.vNF);
     auto acrescentar = [&](const std::string& m) { mensagem = Trim(mensagem.empty() ? m : mensagem + "\r\n" + m); };
     if (n.Ide.tpAmb == TZUReTipoAmbiente::taHomologacao) acrescentar("SEM VALOR FISCAL");
     if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155 || FOwner->Cancelada) acrescentar("NFE CANCELADA");
@@ -293,7 +288,7 @@ void TRAVuZEvFRClass::CarregaDadosParametros() {
     if (n.Ide.tpImp == TZUReTipoImpressao::tiSimplificado) acrescentar("EMISSÃO NORMAL");
 
     auto protocoloDaNota = [&] {
-      return n.procNFe.nProt + " " + DataHora(n.procNFe.dhRecbto);
+      return n.procNFe.nProt + " " + FormatarDataHora(n.procNFe.dhRecbto);
     };
     switch (n.Ide.tpEmis) {
       case TZUReTipoEmissao::teContingencia:
@@ -393,22 +388,23 @@ void TRAVuZEvFRClass::CarregaDadosIdentificacao() {
   DefinirCampos("Identificacao");
   const TNFe& n = *FNFe;
   auto* danfe = dynamic_cast<TRAVuZEvDANFEClass*>(FOwner);
-  TLinha l(Conjunto("Identificacao"));
+  TLinhaDANFE l(Conjunto("Identificacao"));
   l.T("Id", ChaveDoId(n.infNFe.ID)).F("Versao", n.infNFe.Versao).T("Chave", FormatarChaveAcesso(ChaveDoId(n.infNFe.ID)));
-  l.T("cUF", Numero(n.Ide.cUF)).T("cNF", Numero(n.Ide.cNF)).T("Mod_", Numero(n.Ide.modelo));
-  l.T("Serie", Numero(n.Ide.serie)).T("CMunFG", Numero(n.Ide.cMunFG)).T("CDV", Numero(n.Ide.cDV));
+  l.T("cUF", std::to_string(n.Ide.cUF)).T("cNF", std::to_string(n.Ide.cNF)).T("Mod_", std::to_string(n.Ide.modelo));
+  l.T("Serie", std::to_string(n.Ide.serie)).T("CMunFG", std::to_string(n.Ide.cMunFG));
+  l.T("CDV", std::to_string(n.Ide.cDV));
   l.T("NatOp", n.Ide.natOp).T("VerProc", n.Ide.verProc);
   l.T("IndPag", nfe::IndicadorPagamentoToStr(n.Ide.indPag)).T("TpNF", tpNFToStr(n.Ide.tpNF));
   l.T("TpImp", TpImpToStr(n.Ide.tpImp)).T("TpEmis", TpEmisToStr(n.Ide.tpEmis)).T("TpAmb", TpAmbToStr(n.Ide.tpAmb));
   l.T("FinNFe", nfe::FinalidadeNFeToStr(n.Ide.finNFe)).T("ProcEmi", procEmiToStr(n.Ide.procEmi));
-  l.T("NNF", danfe && danfe->FormatarNumeroDocumento ? FormatarNumeroDocumentoFiscal(Numero(n.Ide.nNF))
-                                                     : Numero(n.Ide.nNF));
-  l.T("DEmi", Data(n.Ide.dEmi)).T("DSaiEnt", Data(n.Ide.dSaiEnt));
+  l.T("NNF", danfe && danfe->FormatarNumeroDocumento ? FormatarNumeroDocumentoFiscal(std::to_string(n.Ide.nNF))
+                                                     : std::to_string(n.Ide.nNF));
+  l.T("DEmi", FormatarData(n.Ide.dEmi)).T("DSaiEnt", FormatarData(n.Ide.dSaiEnt));
   bool versao200 = n.infNFe.Versao > 1.99 && n.infNFe.Versao < 2.01;
   TDateTime hora = versao200 ? n.Ide.hSaiEnt : TimeOf(n.Ide.dSaiEnt);
   l.T("HoraSaida", hora == 0 ? std::string() : Hora(hora));
   if (n.Ide.modelo == 65) {
-    l.T("DEmi", DataHora(n.Ide.dEmi));
+    l.T("DEmi", FormatarDataHora(n.Ide.dEmi));
     std::string msg;
     if (n.Ide.tpEmis != TZUReTipoEmissao::teNormal && n.procNFe.nProt.empty())
       msg = "EMITIDA EM CONTINGÊNCIA\r\nPendente de autorização";
@@ -428,12 +424,13 @@ void TRAVuZEvFRClass::CarregaDadosEmitente() {
   DefinirCampos("Emitente");
   const auto& e = FNFe->Emit;
   const auto& end = e.EnderEmit;
-  TLinha l(Conjunto("Emitente"));
-  std::string xMun = TratarNomeMunicipio(end.xMun), cep = Cep(end.CEP), fone = FormatarFone(end.fone);
+  TLinhaDANFE l(Conjunto("Emitente"));
+  std::string xMun = TratarNomeMunicipio(end.xMun), cep = CepDANFE(end.CEP), fone = FormatarFone(end.fone);
   l.T("CNPJ", FormatarCNPJouCPF(e.CNPJCPF)).T("XNome", FOwner->ManterNomeImpresso(e.xNome, e.xFant)).T("XFant", e.xFant);
   l.T("XLgr", end.xLgr).T("Nro", end.nro).T("XCpl", end.xCpl).T("XBairro", end.xBairro).T("UF", end.UF);
   l.T("XPais", end.xPais).T("IE", e.IE).T("IM", e.IM).T("IEST", e.IEST);
-  l.T("CMun", Numero(end.cMun)).T("CPais", Numero(end.cPais)).T("XMun", xMun).T("CEP", cep).T("Fone", fone);
+  l.T("CMun", std::to_string(end.cMun)).T("CPais", std::to_string(end.cPais)).T("XMun", xMun).T("CEP", cep);
+  l.T("Fone", fone);
   l.T("CRT", nfe::CRTToStr(e.CRT));
   bool normal = e.CRT == nfe::TdfeCRT::crtSimplesExcessoReceita || e.CRT == nfe::TdfeCRT::crtRegimeNormal;
   l.T("DESCR_CST", normal ? "CST" : "CSOSN / CST");
@@ -449,12 +446,12 @@ void TRAVuZEvFRClass::CarregaDadosDestinatario() {
   DefinirCampos("Destinatario");
   const auto& d = FNFe->Dest;
   const auto& end = d.EnderDest;
-  TLinha l(Conjunto("Destinatario"));
+  TLinhaDANFE l(Conjunto("Destinatario"));
   std::string doc = !d.idEstrangeiro.empty() ? d.idEstrangeiro : FormatarCNPJouCPF(d.CNPJCPF);
   std::string xMun = TratarNomeMunicipio(end.xMun);
   l.T("CNPJCPF", doc).T("IE", d.IE).T("XNome", d.xNome).T("XLgr", end.xLgr).T("Nro", end.nro).T("XCpl", end.xCpl);
-  l.T("XBairro", end.xBairro).T("UF", end.UF).T("XPais", end.xPais).T("CMun", Numero(end.cMun));
-  l.T("CPais", Numero(end.cPais)).T("XMun", xMun).T("CEP", Cep(end.CEP)).T("Fone", FormatarFone(end.fone));
+  l.T("XBairro", end.xBairro).T("UF", end.UF).T("XPais", end.xPais).T("CMun", std::to_string(end.cMun));
+  l.T("CPais", std::to_string(end.cPais)).T("XMun", xMun).T("CEP", CepDANFE(end.CEP)).T("Fone", FormatarFone(end.fone));
   std::string consumidor;
   if (FNFe->Ide.modelo == 65) {
     if (!d.idEstrangeiro.empty()) consumidor = "ESTRANGEIRO: " + Trim(doc) + " " + Trim(d.xNome);
@@ -481,7 +478,7 @@ void TRAVuZEvFRClass::CarregaDadosProdutos() {
     const auto& it = *n.Det.Items(i);
     const auto& p = it.Prod;
     const auto& icms = it.Imposto.ICMS;
-    TLinha l(c);
+    TLinhaDANFE l(c);
     l.T("ChaveNFe", n.infNFe.ID).T("CProd", FOwner->ManterCodigo(p.cEAN, p.cProd)).T("cEAN", p.cEAN);
     std::string xProd = StringReplace(TrocarQuebras(p.xProd, brk, "\r"), "\n", "\r");
     l.T("XProd", xProd);
@@ -491,7 +488,8 @@ void TRAVuZEvFRClass::CarregaDadosProdutos() {
     l.T("NCM", p.NCM).T("EXTIPI", p.EXTIPI).T("CFOP", p.CFOP).T("UCom", p.uCom).T("cEANTrib", p.cEANTrib);
     l.T("UTrib", p.uTrib).T("genero", "");
     l.F("QCom", p.qCom).F("VUnCom", p.vUnCom).F("QTrib", p.qTrib).F("vUnTrib", p.vUnTrib);
-    l.T("vFrete", Dinheiro(p.vFrete)).T("vSeg", Dinheiro(p.vSeg)).T("vOutro", Dinheiro(p.vOutro));
+    l.T("vFrete", FormatarDinheiro(p.vFrete)).T("vSeg", FormatarDinheiro(p.vSeg));
+    l.T("vOutro", FormatarDinheiro(p.vOutro));
     std::string un = p.uCom, qt = FOwner->FormatarQuantidade(p.qCom.ToDouble(), true),
                 vu = FOwner->FormatarValorUnitario(p.vUnCom);
     if (danfe && danfe->ImprimeValor == TImprimirUnidQtdeValor::iuTributavel) {
@@ -504,16 +502,18 @@ void TRAVuZEvFRClass::CarregaDadosProdutos() {
       vu = FOwner->ManterValoresUnitarios(p.vUnCom, p.vUnTrib);
     }
     l.T("Unidade", un).T("Quantidade", qt).T("ValorUnitario", vu);
-    l.T("vDesc", danfe ? Dinheiro(danfe->ManterVDesc(p.vDesc, p.vUnCom, p.qCom.ToDouble())) : Dinheiro(p.vDesc));
+    l.T("vDesc", danfe ? FormatarDinheiro(danfe->ManterVDesc(p.vDesc, p.vUnCom, p.qCom.ToDouble()))
+                       : FormatarDinheiro(p.vDesc));
     l.T("ORIGEM", OrigToStr(icms.orig)).T("CST", FOwner->ManterCst(n.Emit.CRT, icms.CSOSN, icms.CST));
-    l.T("vBC", Dinheiro(icms.vBC)).T("pICMS", Dinheiro(icms.pICMS)).T("vICMS", Dinheiro(icms.vICMS));
-    l.T("vBcST", Dinheiro(icms.vBCST)).T("pMVAST", Dinheiro(icms.pMVAST)).T("pICMSST", Dinheiro(icms.pICMSST));
-    l.T("vICMSST", Dinheiro(icms.vICMSST)).T("vIPI", Dinheiro(it.Imposto.IPI.vIPI));
-    l.T("vIPIDevol", Dinheiro(it.vIPIDevol)).T("pIPI", Dinheiro(it.Imposto.IPI.pIPI));
-    l.T("vISSQN", Dinheiro(it.Imposto.ISSQN.vISSQN)).T("vBcISSQN", Dinheiro(it.Imposto.ISSQN.vBC));
-    l.T("ValorDescontos", Dinheiro(FOwner->CalcularValorDescontoItem(n, i)));
-    l.T("ValorLiquido", Dinheiro(FOwner->CalcularValorLiquidoItem(n, i)));
-    l.T("ValorAcrescimos", Dinheiro(p.vOutro + p.vFrete + p.vSeg));
+    l.T("vBC", FormatarDinheiro(icms.vBC)).T("pICMS", FormatarDinheiro(icms.pICMS));
+    l.T("vICMS", FormatarDinheiro(icms.vICMS)).T("vBcST", FormatarDinheiro(icms.vBCST));
+    l.T("pMVAST", FormatarDinheiro(icms.pMVAST)).T("pICMSST", FormatarDinheiro(icms.pICMSST));
+    l.T("vICMSST", FormatarDinheiro(icms.vICMSST)).T("vIPI", FormatarDinheiro(it.Imposto.IPI.vIPI));
+    l.T("vIPIDevol", FormatarDinheiro(it.vIPIDevol)).T("pIPI", FormatarDinheiro(it.Imposto.IPI.pIPI));
+    l.T("vISSQN", FormatarDinheiro(it.Imposto.ISSQN.vISSQN)).T("vBcISSQN", FormatarDinheiro(it.Imposto.ISSQN.vBC));
+    l.T("ValorDescontos", FormatarDinheiro(FOwner->CalcularValorDescontoItem(n, i)));
+    l.T("ValorLiquido", FormatarDinheiro(FOwner->CalcularValorLiquidoItem(n, i)));
+    l.T("ValorAcrescimos", FormatarDinheiro(p.vOutro + p.vFrete + p.vSeg));
     l.T("xPed", p.xPed).T("nItemPed", p.nItemPed);
   }
 }
@@ -524,7 +524,7 @@ void TRAVuZEvFRClass::CarregaDadosCalculoImposto() {
   const auto& t = n.Total.ICMSTot;
   auto* danfe = dynamic_cast<TRAVuZEvDANFEClass*>(FOwner);
   auto* danfce = dynamic_cast<TRAVuZEvDANFCEClass*>(FOwner);
-  TLinha l(Conjunto("CalculoImposto"));
+  TLinhaDANFE l(Conjunto("CalculoImposto"));
   l.F("VBC", t.vBC).F("VICMS", t.vICMS).F("VBCST", t.vBCST).F("VST", t.vST).F("VProd", t.vProd).F("VFrete", t.vFrete);
   l.F("VSeg", t.vSeg).F("VDesc", t.vDesc).F("vICMSDeson", t.vICMSDeson).F("VII", t.vII).F("VIPI", t.vIPI);
   l.F("VPIS", t.vPIS).F("VCOFINS", t.vCOFINS).F("VOutro", t.vOutro).F("VNF", t.vNF).F("VFCP", t.vFCP);
@@ -542,7 +542,7 @@ void TRAVuZEvFRClass::CarregaDadosTransportador() {
   DefinirCampos("Transportador");
   const auto& t = FNFe->Transp;
   bool ok = false;
-  TLinha l(Conjunto("Transportador"));
+  TLinhaDANFE l(Conjunto("Transportador"));
   l.T("ModFrete", nfe::ModalidadeFreteToDescricao(t.modFrete, nfe::DblToVersaoDF(ok, FNFe->infNFe.Versao)));
   l.T("CNPJCPF", FormatarCNPJouCPF(t.Transporta.CNPJCPF)).T("XNome", t.Transporta.xNome).T("IE", t.Transporta.IE);
   l.T("XEnder", t.Transporta.xEnder).T("UF", t.Transporta.UF).T("XMun", TratarNomeMunicipio(t.Transporta.xMun));
@@ -551,7 +551,7 @@ void TRAVuZEvFRClass::CarregaDadosTransportador() {
 void TRAVuZEvFRClass::CarregaDadosVeiculo() {
   DefinirCampos("Veiculo");
   const auto& v = FNFe->Transp.veicTransp;
-  TLinha(Conjunto("Veiculo")).T("PLACA", v.placa).T("UF", v.UF).T("RNTC", v.RNTC);
+  TLinhaDANFE(Conjunto("Veiculo")).T("PLACA", v.placa).T("UF", v.UF).T("RNTC", v.RNTC);
 }
 
 void TRAVuZEvFRClass::CarregaDadosVolumes() {
@@ -559,7 +559,7 @@ void TRAVuZEvFRClass::CarregaDadosVolumes() {
   auto& c = Conjunto("Volumes");
   for (int i = 0; i < FNFe->Transp.Vol.Count(); ++i) {
     const auto& v = *FNFe->Transp.Vol.Items(i);
-    TLinha(c).F("QVol", v.qVol).T("Esp", v.esp).T("Marca", v.marca).T("NVol", v.nVol).F("PesoL", v.pesoL).F("PesoB", v.pesoB);
+    TLinhaDANFE(c).F("QVol", v.qVol).T("Esp", v.esp).T("Marca", v.marca).T("NVol", v.nVol).F("PesoL", v.pesoL).F("PesoB", v.pesoB);
   }
 }
 
@@ -570,14 +570,14 @@ void TRAVuZEvFRClass::CarregaDadosDuplicatas() {
   auto& c = Conjunto("Duplicatas");
   for (int i = 0; i < FNFe->Cobr.Dup.Count(); ++i) {
     const auto& d = *FNFe->Cobr.Dup.Items(i);
-    TLinha(c).T("ChaveNFe", FNFe->infNFe.ID).T("NDup", d.nDup).T("DVenc", Data(d.dVenc)).F("VDup", d.vDup);
+    TLinhaDANFE(c).T("ChaveNFe", FNFe->infNFe.ID).T("NDup", d.nDup).T("DVenc", FormatarData(d.dVenc)).F("VDup", d.vDup);
   }
 }
 
 void TRAVuZEvFRClass::CarregaDadosISSQN() {
   DefinirCampos("ISSQN");
   const auto& t = FNFe->Total.ISSQNtot;
-  TLinha(Conjunto("ISSQN")).F("vSERV", t.vServ).F("vBC", t.vBC).F("vISS", t.vISS).F("vDescIncond", t.vDescIncond).F("vISSRet", t.vISSRet);
+  TLinhaDANFE(Conjunto("ISSQN")).F("vSERV", t.vServ).F("vBC", t.vBC).F("vISS", t.vISS).F("vDescIncond", t.vDescIncond).F("vISSRet", t.vISSRet);
 }
 
 namespace {
@@ -585,10 +585,10 @@ namespace {
 template <class TLocal>
 void CarregarLocal(TConjuntoDados& c, const TLocal& r) {
   if (r.xLgr.empty()) return;
-  TLinha l(c);
+  TLinhaDANFE l(c);
   l.T("CNPJ", FormatarCNPJouCPF(r.CNPJCPF)).T("XLgr", r.xLgr).T("Nro", r.nro).T("XCpl", r.xCpl).T("XBairro", r.xBairro);
-  l.T("UF", r.UF).T("XNome", r.xNome).T("XPais", r.xPais).T("IE", r.IE).T("CMun", Numero(r.cMun));
-  l.T("XMun", TRAVuZEvFRClass::TratarNomeMunicipio(r.xMun)).T("CEP", Cep(r.CEP)).T("Fone", FormatarFone(r.fone));
+  l.T("UF", r.UF).T("XNome", r.xNome).T("XPais", r.xPais).T("IE", r.IE).T("CMun", std::to_string(r.cMun));
+  l.T("XMun", TRAVuZEvFRClass::TratarNomeMunicipio(r.xMun)).T("CEP", CepDANFE(r.CEP)).T("Fone", FormatarFone(r.fone));
 }
 
 }  // namespace
@@ -616,7 +616,7 @@ void TRAVuZEvFRClass::CarregaDadosFatura() {
   else if (n.Ide.indPag == nfe::TdfeIndicadorPagamento::ipOutras) pagamento = "OUTROS";
   const auto& f = n.Cobr.Fat;
   if (f.nFat.empty() && (v4 || n.Ide.indPag == nfe::TdfeIndicadorPagamento::ipOutras)) return;
-  TLinha l(Conjunto("Fatura"));
+  TLinhaDANFE l(Conjunto("Fatura"));
   l.I("iForma", static_cast<int>(n.Ide.indPag)).T("Pagamento", pagamento);
   if (!f.nFat.empty()) l.T("nFat", f.nFat).F("vOrig", f.vOrig).F("vDesc", f.vDesc).F("vLiq", f.vLiq);
 }
@@ -629,14 +629,14 @@ void TRAVuZEvFRClass::CarregaDadosPagamento() {
   auto& c = Conjunto("Pagamento");
   for (int i = 0; i < FNFe->pag.Count(); ++i) {
     const auto& p = *FNFe->pag.Items(i);
-    TLinha l(c);
+    TLinhaDANFE l(c);
     l.T("tPag", danfce ? danfce->ManterDescricaoPagamentos(p) : nfe::FormaPagamentoToDescricao(p.tPag, p.xPag));
     l.F("vPag", p.vPag).T("CNPJ", FormatarCNPJouCPF(p.CNPJ)).T("tBand", nfe::BandeiraCartaoToDescricao(p.tBand));
     l.T("cAut", p.cAut);
   }
   Currency troco = FNFe->pag.vTroco;
   if (troco.IsZero() && danfce) troco = danfce->vTroco;
-  if (troco > Currency()) TLinha(c).T("tPag", "Troco R$").F("vPag", troco);
+  if (troco > Currency()) TLinhaDANFE(c).T("tPag", "Troco R$").F("vPag", troco);
 }
 
 void TRAVuZEvFRClass::CarregaDadosInformacoesAdicionais() {
@@ -647,7 +647,7 @@ void TRAVuZEvFRClass::CarregaDadosInformacoesAdicionais() {
   if (danfe) {
     if (n.Ide.tpEmis == TZUReTipoEmissao::teSVCAN || n.Ide.tpEmis == TZUReTipoEmissao::teSVCRS)
       texto = "<b>CONTINGÊNCIA " + std::string(n.Ide.tpEmis == TZUReTipoEmissao::teSVCAN ? "SVC-AN" : "SVC-RS") +
-              " Entrada em contingência em: " + DataHora(n.Ide.dhCont) + " com justificativa: " + n.Ide.xJust +
+              " Entrada em contingência em: " + FormatarDataHora(n.Ide.dhCont) + " com justificativa: " + n.Ide.xJust +
               ".</b>\r\n";
     texto += danfe->ManterDocreferenciados(n) + danfe->ManterPagamentos(n) + danfe->ManterSuframa(n) +
              danfe->ManterInfAdFisco(n) + danfe->ManterObsFisco(n) + danfe->ManterProcreferenciado(n) +
@@ -656,7 +656,7 @@ void TRAVuZEvFRClass::CarregaDadosInformacoesAdicionais() {
     texto = FOwner->ManterInfAdFisco(n) + FOwner->ManterObsFisco(n) + FOwner->ManterProcreferenciado(n) +
             FOwner->ManterInfContr(n) + FOwner->ManterInfCompl(n);
   }
-  TLinha l(Conjunto("InformacoesAdicionais"));
+  TLinhaDANFE l(Conjunto("InformacoesAdicionais"));
   if (!Trim(texto).empty()) {
     l.T("OBS", JuntarLinhasCRLF(TrocarQuebras(texto, FOwner->CaractereQuebraDeLinha(), "\r\n"))).I("LinhasOBS", 1);
   } else {
@@ -678,7 +678,7 @@ void TRAVuZEvFRClass::CarregaDadosEventos() {
   const auto& ret = item.RetInfEvento;
   std::string chave = ev.chNFe;
   auto parte = [&](std::size_t de, std::size_t n) { return chave.size() >= de + n - 1 ? chave.substr(de - 1, n) : std::string(); };
-  TLinha l(Conjunto("Eventos"));
+  TLinhaDANFE l(Conjunto("Eventos"));
   l.T("DescricaoTipoEvento", nfe::TInfEvento::DescricaoTipoEvento(ev.tpEvento));
   l.T("Modelo", parte(21, 2)).T("Serie", parte(23, 3)).T("Numero", parte(26, 9));
   l.T("MesAno", parte(5, 2) + "/" + parte(3, 2)).T("Barras", chave).T("ChaveAcesso", FormatarChaveAcesso(chave));
@@ -713,7 +713,7 @@ void TRAVuZEvFRClass::CarregaDadosInutilizacao() {
   DefinirCampos("Inutilizacao");
   if (!FInutilizacao) return;
   const auto& r = *FInutilizacao;
-  TLinha l(Conjunto("Inutilizacao"));
+  TLinhaDANFE l(Conjunto("Inutilizacao"));
   l.T("ID", OnlyNumbers(r.Id)).T("CNPJ", FormatarCNPJouCPF(r.CNPJ)).T("nProt", r.nProt).I("Modelo", r.Modelo);
   l.I("Serie", r.Serie).I("Ano", r.ano).I("nNFIni", r.nNFIni).I("nNFFin", r.nNFFin).T("xJust", r.xJust);
   l.T("versao", r.versao).T("verAplic", r.verAplic).I("cStat", r.cStat).T("xMotivo", r.xMotivo);

@@ -13,11 +13,11 @@ namespace tarvo::printouts {
 
 using nfe::TNFe;
 
-namespace {
-
-const nfe::TDetCollectionItem* Item(const TNFe& n, int i) {
-  return i >= 0 && i < n.Det.Count() ? n.Det.Items(i) : nullptr;
+const nfe::TDetCollectionItem* ItemDaNota(const TNFe& ANFe, int i) {
+  return i >= 0 && i < ANFe.Det.Count() ? ANFe.Det.Items(i) : nullptr;
 }
+
+namespace {
 
 // Every occurrence of `de`, compared without regard to case, replaced.
 std::string TrocarTodos(const std::string& s, const std::string& de, const std::string& para) {
@@ -112,7 +112,7 @@ std::string TZUReDFeDANFeReport::TrataDocumento(const std::string& sCNPJCPF) con
 }
 
 std::string TZUReDFeDANFeReport::ManterinfAdProd(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (ExibeInforAdicProduto != TinfAdcProd::infDescricao || !it) return {};
   std::string r = TrocarTodos(Trim(it->infAdProd), CaractereQuebraDeLinha(), SeparadorDetalhamentos());
   if (!r.empty()) r = SeparadorDetalhamentos() + r;
@@ -120,14 +120,14 @@ std::string TZUReDFeDANFeReport::ManterinfAdProd(const TNFe& aNFE, int inItem) c
 }
 
 std::string TZUReDFeDANFeReport::ManterXPedNItemPed(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (!ImprimeXPedNItemPed || !it || (it->Prod.xPed.empty() && it->Prod.nItemPed.empty())) return {};
   std::string r = ";N.Pedido = " + it->Prod.xPed + "  " + "N.Item = " + it->Prod.nItemPed;
   return StringReplace(r, ";", SeparadorDetalhamentos());
 }
 
 std::string TZUReDFeDANFeReport::ManterXProd(const TNFe& aNFE, int inItem) const {
-  const auto* it = Item(aNFE, inItem);
+  const auto* it = ItemDaNota(aNFE, inItem);
   if (!it) return {};
   return it->Prod.xProd + ManterinfAdProd(aNFE, inItem) + ManterXPedNItemPed(aNFE, inItem);
 }
@@ -185,7 +185,7 @@ std::string TZUReDFeDANFeReport::ManterdvTotTrib(double dvTotTrib) const {
 }
 
 double TZUReDFeDANFeReport::CalcularValorDescontoItem(const TNFe& ANFE, int ANItem) const {
-  const auto* it = Item(ANFE, ANItem);
+  const auto* it = ItemDaNota(ANFE, ANItem);
   if (!it) return 0;
   Currency d = it->Prod.vDesc;
   if (ExibeICMSDesoneradoComoDesconto) d += it->Imposto.ICMS.vICMSDeson;
@@ -200,7 +200,7 @@ double TZUReDFeDANFeReport::CalcularValorDescontoTotal(const TNFe& ANFE) const {
 
 double TZUReDFeDANFeReport::CalcularValorLiquidoItem(const TNFe& ANFE, int ANItem,
                                                      const TValorLiquidoFlag& ATipoCalculo) const {
-  const auto* it = Item(ANFE, ANItem);
+  const auto* it = ItemDaNota(ANFE, ANItem);
   if (!it) return 0;
   Currency v = it->Prod.vProd;
   if (ATipoCalculo.count(TValorLiquido::TVLDesconto)) v -= Currency::FromDouble(CalcularValorDescontoItem(ANFE, ANItem));

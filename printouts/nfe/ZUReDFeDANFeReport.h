@@ -15,7 +15,14 @@
 #include "nfe/services/ZUReDFeDANFeReport.h"
 #include "printouts/base/ZUReDFeReport.h"
 
+namespace tarvo::nfe {
+struct TDetCollectionItem;
+}
+
 namespace tarvo::printouts {
+
+// The note's item of index i (from 0); null outside its items.
+const nfe::TDetCollectionItem* ItemDaNota(const nfe::TNFe& ANFe, int i);
 
 enum class TdfeTributos { trbNenhum, trbNormal, trbSeparadamente };
 enum class TinfAdcProd { infNenhum, infDescricao, infSeparadamente };

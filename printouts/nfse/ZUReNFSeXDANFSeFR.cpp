@@ -73,11 +73,6 @@ const char* Definicao(std::string_view nome) {
   return "";
 }
 
-bool ArquivoExiste(const std::string& nome) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(nome, ec);
-}
-
 // Objects of the templates that only the stub shows.
 const char* const kObjetosCanhoto[] = {"Memo23", "Memo75", "Memo77", "Memo68", "Memo73"};
 

@@ -15,27 +15,22 @@
 
 namespace tarvo::printouts {
 
-using namespace tarvo::nfse;
-
 namespace {
 
 // Appends one row and writes its fields.
-class TLinha {
+class TLinhaDANFSe {
 public:
-  explicit TLinha(TConjuntoDados& c) : C(c) { C.Anexar(); }
-  TLinha& T(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
-  TLinha& M(const char* campo, double v) { C.Definir(campo, Currency::FromDouble(v)); return *this; }
-  TLinha& I(const char* campo, std::int64_t v) { C.Definir(campo, v); return *this; }
-  TLinha& X(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
+  explicit TLinhaDANFSe(TConjuntoDados& c) : C(c) { C.Anexar(); }
+  TLinhaDANFSe& T(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
+  TLinhaDANFSe& M(const char* campo, double v) { C.Definir(campo, Currency::FromDouble(v)); return *this; }
+  TLinhaDANFSe& I(const char* campo, std::int64_t v) { C.Definir(campo, v); return *this; }
+  TLinhaDANFSe& X(const char* campo, const std::string& v) { C.Definir(campo, v); return *this; }
 
 private:
   TConjuntoDados& C;
 };
 
-std::string Data(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", d); }
-std::string DataHora(TDateTime d) { return d == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 std::string Decimal(int v) { return std::to_string(v); }
-std::string Dinheiro(double v) { return FormatarNumeroBR(v, ",0.00"); }
 std::string Taxa(double v) { return FormatarNumeroBR(v, "0.00"); }
 
 // The bytes of the file the text names or, when there is no such file, of the text itself.
@@ -47,23 +42,23 @@ std::string BytesDaImagem(const std::string& logo) {
   return ss.str();
 }
 
-bool NotaCancelada(const TNFSe& n, bool forcada) {
-  return forcada || n.NfseCancelamento.DataHora != 0 || n.SituacaoNfse == TStatusNFSe::snCancelado ||
-         n.StatusRps == TStatusRPS::srCancelado;
+bool NotaCancelada(const nfse::TNFSe& n, bool forcada) {
+  return forcada || n.NfseCancelamento.DataHora != 0 || n.SituacaoNfse == nfse::TStatusNFSe::snCancelado ||
+         n.StatusRps == nfse::TStatusRPS::srCancelado;
 }
 
 // A party of the note as its data set shows it.
 struct TParte {
   std::string RazaoSocial;
   std::string NomeFantasia;
-  TIdentificacao Id;
-  TEndereco Endereco;
-  TContato Contato;
+  nfse::TIdentificacao Id;
+  nfse::TEndereco Endereco;
+  nfse::TContato Contato;
 };
 
 // The fields the provider's and the taker's data sets share; the document and the state
 // registration are each set's own.
-void EscreverParte(TLinha& l, const TParte& p) {
+void EscreverParte(TLinhaDANFSe& l, const TParte& p) {
   l.T("RazaoSocial", p.RazaoSocial)
       .T("NomeFantasia", p.NomeFantasia)
       .T("InscricaoMunicipal", p.Id.InscricaoMunicipal)
@@ -82,7 +77,7 @@ void EscreverParte(TLinha& l, const TParte& p) {
 
 }  // namespace
 
-void TZUReNFSeXDANFSeFR::CarregaDados(const TNFSe& ANFSe) {
+void TZUReNFSeXDANFSeFR::CarregaDados(const nfse::TNFSe& ANFSe) {
   // Every description comes from the city's provider: a missing one fails before any data set
   // is touched.
   ProvedorDaCidade();
@@ -106,25 +101,27 @@ void TZUReNFSeXDANFSeFR::CarregaDados(const TNFSe& ANFSe) {
 }
 
 void TZUReNFSeXDANFSeFR::CarregaIdentificacao() {
-  const TNFSe& n = *FNFSe;
+  const nfse::TNFSe& n = *FNFSe;
   auto& c = Conjunto("Identificacao");
   c.Limpar();
   auto agrupado = [this](const std::string& v) { return FormatarNumeroDocumentoNFSe ? NumeroDocumentoAgrupado(v) : v; };
-  TLinha l(c);
+  TLinhaDANFSe l(c);
   l.T("id", n.IdentificacaoRps.Numero + n.IdentificacaoRps.Serie)
       .T("Numero", agrupado(n.IdentificacaoRps.Numero))
       .T("Serie", n.IdentificacaoRps.Serie)
-      .T("Competencia", n.Competencia == 0 ? std::string()
-                        : FormatDateTime(Provedor == TnfseProvedor::proISSNet ? "dd/mm/yyyy" : "mm/yyyy", n.Competencia))
+      .T("Competencia",
+         n.Competencia == 0
+             ? std::string()
+             : FormatDateTime(Provedor == nfse::TnfseProvedor::proISSNet ? "dd/mm/yyyy" : "mm/yyyy", n.Competencia))
       .T("NFSeSubstituida", agrupado(n.NfseSubstituida))
       .T("NumeroNFSe", agrupado(n.Numero));
   int hora = 0, minuto = 0, segundo = 0, ms = 0;
   if (n.DataEmissao != 0) DecodeTime(n.DataEmissao, hora, minuto, segundo, ms);
-  l.T("DataEmissao", hora != 0 ? DataHora(n.DataEmissao) : Data(n.DataEmissao));
+  l.T("DataEmissao", hora != 0 ? FormatarDataHora(n.DataEmissao) : FormatarData(n.DataEmissao));
   // An RPS that has no NFS-e yet shows the date of the RPS under its own label.
   const bool semNFSe = Trim(n.Numero).empty();
   if (FTemMemo12) FRelatorio->DefinirTexto("Memo12", semNFSe ? "Data do RPS" : FTextoMemo12);
-  if (semNFSe) l.T("DataEmissao", Data(n.DataEmissaoRps));
+  if (semNFSe) l.T("DataEmissao", FormatarData(n.DataEmissaoRps));
   l.T("CodigoVerificacao", n.CodigoVerificacao).T("LinkNFSe", n.Link);
 }
 
@@ -134,9 +131,9 @@ void TZUReNFSeXDANFSeFR::CarregaPrestador() {
   // The issuer configured in the program stands for the note's provider, but for the country.
   const auto& emitente = Componente().Configuracoes().Geral().Emitente();
   const auto& dados = emitente.DadosEmitente;
-  TIdentificacao id;
-  TEndereco endereco;
-  TContato contato;
+  nfse::TIdentificacao id;
+  nfse::TEndereco endereco;
+  nfse::TContato contato;
   if (!dados.Endereco.empty()) {
     id.CpfCnpj = emitente.CNPJ;
     id.InscricaoMunicipal = emitente.InscMun;
@@ -156,7 +153,7 @@ void TZUReNFSeXDANFSeFR::CarregaPrestador() {
   }
   auto& c = Conjunto("Prestador");
   c.Limpar();
-  TLinha l(c);
+  TLinhaDANFSe l(c);
   EscreverParte(l, parte);
   l.T("Cnpj", MascararCPFouCNPJ(parte.Id.CpfCnpj))
       .T("InscricaoEstadual", MascararInscricaoEstadual(parte.Id.InscricaoEstadual, parte.Endereco.UF));
@@ -166,7 +163,7 @@ void TZUReNFSeXDANFSeFR::CarregaTomador() {
   const auto& t = FNFSe->Tomador;
   auto& c = Conjunto("Tomador");
   c.Limpar();
-  TLinha l(c);
+  TLinhaDANFSe l(c);
   EscreverParte(l, {t.RazaoSocial, std::string(), t.IdentificacaoTomador, t.Endereco, t.Contato});
   l.T("CpfCnpj", MascararCPFouCNPJ(t.IdentificacaoTomador.CpfCnpj))
       .T("InscricaoEstadual", t.IdentificacaoTomador.InscricaoEstadual);
@@ -175,17 +172,17 @@ void TZUReNFSeXDANFSeFR::CarregaTomador() {
 void TZUReNFSeXDANFSeFR::CarregaIntermediario() {
   auto& c = Conjunto("Intermediario");
   c.Limpar();
-  TLinha(c).T("RazaoSocial", FNFSe->Intermediario.RazaoSocial);
+  TLinhaDANFSe(c).T("RazaoSocial", FNFSe->Intermediario.RazaoSocial);
 }
 
 void TZUReNFSeXDANFSeFR::CarregaServicos() {
-  const TNFSe& n = *FNFSe;
+  const nfse::TNFSe& n = *FNFSe;
   const auto& s = n.Servico;
   const auto& v = s.Valores;
-  TZUReNFSeXProvider& prov = ProvedorDaCidade();
+  nfse::TZUReNFSeXProvider& prov = ProvedorDaCidade();
   auto& c = Conjunto("Servicos");
   c.Limpar();
-  TLinha l(c);
+  TLinhaDANFSe l(c);
   std::string item, xItem;
   if (s.ItemServico.Count() > 0) {
     item = s.ItemServico.Items(0)->ItemListaServico;
@@ -225,7 +222,7 @@ void TZUReNFSeXDANFSeFR::CarregaServicos() {
       .M("OutrosDescontos", v.OutrosDescontos)
       .M("ValorTotalNotaFiscal", v.ValorTotalNotaFiscal)
       .T("IssRetido", prov.SituacaoTributariaDescricao(v.IssRetido));
-  const bool retido = v.IssRetido == TnfseSituacaoTributaria::stRetencao;
+  const bool retido = v.IssRetido == nfse::TnfseSituacaoTributaria::stRetencao;
   l.T("DescricaoTotalRetDemo", retido ? "TOTAL RETENÇÕES" : "TOTAL DEMONSTRATIVO")
       .T("DescriçãoTributosFederais", retido ? "RETENÇÕES DOS TRIBUTOS FEDERAIS" : "DEMONSTRATIVO DOS TRIBUTOS FEDERAIS")
       .M("ValorCargaTributaria", s.ValorCargaTributaria)
@@ -248,16 +245,16 @@ void TZUReNFSeXDANFSeFR::CarregaServicos() {
 
 void TZUReNFSeXDANFSeFR::CarregaItensServico() {
   const auto& itens = FNFSe->Servico.ItemServico;
-  TZUReNFSeXProvider& prov = ProvedorDaCidade();
+  nfse::TZUReNFSeXProvider& prov = ProvedorDaCidade();
   auto& c = Conjunto("ItensServico");
   c.Limpar();
   for (int i = 0; i < itens.Count(); ++i) {
     const auto& it = *itens.Items(i);
-    TLinha(c)
+    TLinhaDANFSe(c)
         .T("DiscriminacaoServico", it.Descricao)
         .T("Quantidade", FormatarNumeroBR(it.Quantidade, "0.##########"))
-        .T("ValorUnitario", Dinheiro(it.ValorUnitario))
-        .T("ValorTotal", Dinheiro(it.ValorTotal))
+        .T("ValorUnitario", FormatarDinheiro(it.ValorUnitario))
+        .T("ValorTotal", FormatarDinheiro(it.ValorTotal))
         .T("Tributavel", prov.SimNaoDescricao(it.Tributavel))
         .T("Unidade", it.Unidade)
         .T("Aliquota", Taxa(it.Aliquota))
@@ -268,12 +265,12 @@ void TZUReNFSeXDANFSeFR::CarregaItensServico() {
 }
 
 void TZUReNFSeXDANFSeFR::CarregaParametros() {
-  const TNFSe& n = *FNFSe;
+  const nfse::TNFSe& n = *FNFSe;
   const auto& s = n.Servico;
-  TZUReNFSeXProvider& prov = ProvedorDaCidade();
+  nfse::TZUReNFSeXProvider& prov = ProvedorDaCidade();
   auto& c = Conjunto("Parametros");
   c.Limpar();
-  TLinha l(c);
+  TLinhaDANFSe l(c);
   l.I("id_sis_legado", n.id_sis_legado)
       .T("OutrasInformacoes", n.OutrasInformacoes)
       .T("NaturezaOperacao", prov.NaturezaOperacaoDescricao(n.NaturezaOperacao))
@@ -307,7 +304,7 @@ void TZUReNFSeXDANFSeFR::CarregaTransportadora() {
   const auto& t = FNFSe->Transportadora;
   auto& c = Conjunto("Transportadora");
   c.Limpar();
-  TLinha(c)
+  TLinhaDANFSe(c)
       .T("Cnpj", t.xCpfCnpjTrans)
       .T("RazaoSocial", t.xNomeTrans)
       .T("InscicaoEstadual", t.xInscEstTrans)
@@ -325,20 +322,20 @@ void TZUReNFSeXDANFSeFR::CarregaCondicaoPagamento() {
   const auto& cp = FNFSe->CondicaoPagamento;
   auto& c = Conjunto("CondicaoPagamento");
   c.Limpar();
-  TLinha(c).T("Condicao", ProvedorDaCidade().CondicaoPagToStr(cp.Condicao)).T("Parcela", Decimal(cp.QtdParcela));
+  TLinhaDANFSe(c).T("Condicao", ProvedorDaCidade().CondicaoPagToStr(cp.Condicao)).T("Parcela", Decimal(cp.QtdParcela));
 }
 
 void TZUReNFSeXDANFSeFR::CarregaCondicaoPagamentoParcelas() {
   const auto& parcelas = FNFSe->CondicaoPagamento.Parcelas;
-  TZUReNFSeXProvider& prov = ProvedorDaCidade();
+  nfse::TZUReNFSeXProvider& prov = ProvedorDaCidade();
   auto& c = Conjunto("CondicaoPagamentoParcelas");
   c.Limpar();
   for (int i = 0; i < parcelas.Count(); ++i) {
     const auto& p = *parcelas.Items(i);
-    TLinha(c)
+    TLinhaDANFSe(c)
         .T("Condicao", prov.CondicaoPagToStr(p.Condicao))
         .T("Parcela", p.Parcela)
-        .T("DataVencimento", Data(p.DataVencimento))
+        .T("DataVencimento", FormatarData(p.DataVencimento))
         .M("Valor", p.Valor);
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+
 #include "support/TestFiles.h"
 
 extern char** environ;
@@ -58,6 +59,11 @@ void EncerrarProcesso(pid_t pid) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+std::string Python() {
+  static const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  return python;
 }
 
 std::string PastaSuporte() { return tarvo::teste::SourceDir() + "/tests/support"; }

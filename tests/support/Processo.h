@@ -20,4 +20,9 @@ void EncerrarProcesso(pid_t pid);
 // The folder of the support scripts.
 std::string PastaSuporte();
 
+// The interpreter of the stand-in servers: Debian's, which scripts/install-deps installs, rather
+// than whatever "python3" the PATH finds first (a version manager's shim starts dozens of
+// processes before the interpreter).
+std::string Python();
+
 }  // namespace tarvo::teste

@@ -25,7 +25,7 @@ TSmtpStandIn::TSmtpStandIn() {
   fs::create_directories(FPasta.Path("caixa"));
   Configurar({});
   const std::string arquivoPortas = FPasta.Path("portas.txt");
-  FPid = IniciarProcesso({"python3", PastaSuporte() + "/smtp_standin.py", "--port-file", arquivoPortas,
+  FPid = IniciarProcesso({Python(), PastaSuporte() + "/smtp_standin.py", "--port-file", arquivoPortas,
                           "--record-dir", FPasta.Path("mensagens"), "--mailbox", FPasta.Path("caixa"),
                           "--config", FPasta.Path("config.json"), "--cert", certs.ServerCert(), "--key",
                           certs.ServerKey(), "--parent-pid", std::to_string(getpid())},

@@ -1,5 +1,9 @@
 #include "support/StandInServer.h"
 
+#include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +13,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -25,8 +31,6 @@ namespace tarvo::teste {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool KeepFiles() { return std::getenv("TARVO_TEST_KEEP") != nullptr; }
 
 std::string Base64(std::string_view in) {
   static const char* tbl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -56,15 +60,6 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
          });
 }
 
-struct TCertificatesHolder {
-  TTestCertificates Certs;
-  ~TCertificatesHolder() {
-    if (!Certs.Folder.empty() && !KeepFiles()) {
-      std::error_code ec;
-      fs::remove_all(Certs.Folder, ec);
-    }
-  }
-};
 
 }  // namespace
 
@@ -75,22 +70,53 @@ std::string TTestCertificates::Path(std::string_view file) const {
 }
 
 const TTestCertificates& TTestCertificates::Get() {
-  static TCertificatesHolder holder;
+  static TTestCertificates certs;
   static std::once_flag once;
   std::call_once(once, [] {
-    std::string folder = MakeTempDir("tarvo-certs-");
-    std::string log = folder + "/make-test-certs.log";
-    pid_t pid = IniciarProcesso({"bash", PastaSuporte() + "/make-test-certs.sh", folder}, log);
-    if (EsperarProcesso(pid) != 0) {
-      std::string text;
-      try { text = ReadTestFile(log); } catch (...) {}
-      throw std::runtime_error("make-test-certs.sh failed: " + text);
+    // Making the keys takes seconds, so the test programs of a build share one set: named by the
+    // script's text and by today's date where the program runs (the certificates' validity is
+    // counted in days from the day they are made), and made by the first program that needs them
+    // while the others wait on the lock.
+    const std::string script = PastaSuporte() + "/make-test-certs.sh";
+    const std::time_t agora = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&agora, &local);
+    char dia[16];
+    std::strftime(dia, sizeof dia, "%Y%m%d", &local);
+    const fs::path raiz = fs::path(BinaryDir()) / "tests" / "certificados";
+    fs::create_directories(raiz);
+    fs::permissions(raiz, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path pasta =
+        raiz / (std::to_string(std::hash<std::string>{}(ReadTestFile(script)) % 1000000007u) + "-" + dia);
+    const std::string trava = (raiz / "certificados.lock").string();
+    const int fd = ::open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + trava);
+    try {
+      if (!fs::exists(pasta / "pfx-password.txt")) {
+        std::string modelo = (raiz / "novos-XXXXXX").string();
+        if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp " + modelo + ": " + std::strerror(errno));
+        const std::string nova = modelo;
+        const std::string log = nova + "/make-test-certs.log";
+        const pid_t pid = IniciarProcesso({"bash", script, nova}, log);
+        if (EsperarProcesso(pid) != 0) {
+          std::string text;
+          try { text = ReadTestFile(log); } catch (...) {}
+          fs::remove_all(nova);
+          throw std::runtime_error("make-test-certs.sh failed: " + text);
+        }
+        fs::remove_all(pasta);
+        fs::rename(nova, pasta);
+      }
+    } catch (...) {
+      ::close(fd);
+      throw;
     }
-    holder.Certs.Folder = folder;
-    holder.Certs.PfxPassword = ReadTestFile(folder + "/pfx-password.txt");
+    ::close(fd);
+    certs.Folder = pasta.string();
+    certs.PfxPassword = ReadTestFile(certs.Folder + "/pfx-password.txt");
   });
-  if (holder.Certs.Folder.empty()) throw std::runtime_error("test certificates are missing");
-  return holder.Certs;
+  if (certs.Folder.empty()) throw std::runtime_error("test certificates are missing");
+  return certs;
 }
 
 // ---- script
@@ -184,7 +210,7 @@ void TStandInServer::Start() {
   std::error_code ec;
   fs::remove(portFile, ec);
 
-  std::vector<std::string> args = {"python3", FOptions.Script.empty() ? PastaSuporte() + "/standin_server.py" : FOptions.Script,
+  std::vector<std::string> args = {Python(), FOptions.Script.empty() ? PastaSuporte() + "/standin_server.py" : FOptions.Script,
                                    "--record-dir", FRecordDir,
                                    "--answers", FFolder.Path("answers.json"),
                                    "--port-file", portFile,
@@ -314,6 +340,20 @@ std::string TStandInServer::TlsErrors() const {
 std::string TStandInServer::Log() const {
   std::string path = FFolder.Path("server.log");
   return fs::exists(path) ? ReadTestFile(path) : std::string();
+}
+
+// ---- ports
+
+int ClosedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
 }
 
 }  // namespace tarvo::teste

@@ -28,8 +28,8 @@ namespace tarvo::teste {
 
 using THeaderList = std::vector<std::pair<std::string, std::string>>;
 
-// The certificates of tests/support/make-test-certs.sh, made once per test process in a private
-// temporary folder that is removed at exit (kept when TARVO_TEST_KEEP is set).
+// The certificates of tests/support/make-test-certs.sh, made once a day for all the test programs
+// of a build, in a private folder of the build (tests/certificados); the tests only read them.
 struct TTestCertificates {
   std::string Folder;
   std::string PfxPassword;
@@ -128,5 +128,8 @@ private:
   int FPid = 0;
   int FPort = 0;
 };
+
+// A port on 127.0.0.1 where nobody listens, for the refused connections.
+int ClosedPort();
 
 }  // namespace tarvo::teste

@@ -49,8 +49,6 @@ protected:
   TBuscaRapida br;
 };
 
-}  // namespace
-
 TEST_F(BuscaRapidaTest, PesquisaComecaPeloTextoOuContemComPorcentagem) {
   struct Caso {
     const char* Texto;
@@ -220,3 +218,5 @@ TEST_F(BuscaRapidaTest, ErroDoBancoApareceNaCaixaEAJanelaFica) {
       << r.Caixas()[0].Texto;
   EXPECT_NE(r.Caixas()[0].Texto.find("NAOEXISTE"), std::string::npos);  // the database's own words
 }
+
+}  // namespace

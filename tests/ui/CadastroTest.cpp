@@ -72,8 +72,6 @@ protected:
   std::unique_ptr<QTimer> vigia, vigiaBusca, vigiaFuncao;
 };
 
-}  // namespace
-
 TEST_F(CadastroTest, IncluirAlterarERemoverUsuarioPeloCadastro) {
   TRespostas r;
   vigia = AoAbrir<TfrmCadUsuario>([&](TfrmCadUsuario* f) {
@@ -285,3 +283,5 @@ TEST_F(CadastroTest, SeletorDeFuncoesDeixaDeForaAsQueJaTemEPedeUmaMarca) {
   EXPECT_FALSE(p.isVisible());
   EXPECT_EQ(p.lFunCod, (std::vector<int>{primeiro, segundo}));
 }
+
+}  // namespace

@@ -34,7 +34,7 @@
 #include "core/documents/ImpressaoCCe.h"
 #include "core/mail/Mime.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/persistence/FirebirdEmbutido.h"
+#include "core/support/BancoModelo.h"
 #include "core/persistence/RegistrosFiscais.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DMUC.h"
@@ -147,7 +147,7 @@ protected:
     fs::create_directories(pasta.Path("dados"));
     fs::create_directories(pasta.Path("entrada"));
     const std::string arquivo = pasta.Path("dados/TARVO.FDB");
-    CriarBancoDeDados(arquivo, "SYSDBA", "plumbvane");
+    ::tarvo::teste::CriarBancoTeste(arquivo);
     std::ofstream(pasta.Path("Tarvo.ini"), std::ios::binary)
         << "[CONEXAO_BANCO]\nHostName=\nDataBase=" << arquivo
         << "\n[WebService]\nUF=SP\nAmbiente=2\n[Emitente]\nCNPJ=" << TTestCertificates::IcpCnpj

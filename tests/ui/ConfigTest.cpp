@@ -115,7 +115,7 @@ protected:
   static void Digitar(TfConfig& w, const char* nome, const QString& texto) {
     QLineEdit* e = Campo<QLineEdit>(w, nome);
     e->setText(texto);
-    emit e->editingFinished();
+    Q_EMIT e->editingFinished();
   }
   static void Escolher(TfConfig& w, const char* grupo, int indice) {
     QButtonGroup* g = Campo<QButtonGroup>(w, grupo);
@@ -374,7 +374,7 @@ TEST_F(ConfigTest, ThePrinterIsWrittenOnlyWhenChosenInTheList) {
   {
     TfConfig w;
     w.cbIMPDefaultDANFE->setCurrentIndex(0);
-    emit w.cbIMPDefaultDANFE->activated(0);
+    Q_EMIT w.cbIMPDefaultDANFE->activated(0);
     w.SalvarConfiguracoes();
   }
   EXPECT_EQ(Chaves(Ler(Ini())).at("Impressora/DefaultDANFE"), "Laser Fiscal");

@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "core/persistence/DmDao.h"
+#include "core/support/BancoModelo.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/persistence/FirebirdEmbutido.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DMUC.h"
 #include "core/startup/DmConnect.h"
@@ -85,7 +85,7 @@ void EmitidosTeste::SetUp() {
   PastaPrograma = pasta.Path("programa");
   fs::create_directories(PastaPrograma + "/dados");
   const std::string banco = PastaPrograma + "/dados/TARVO.FDB";
-  CriarBancoDeDados(banco, "SYSDBA", "plumbvane");
+  ::tarvo::teste::CriarBancoTeste(banco);
   std::ofstream(PastaPrograma + "/Tarvo.ini", std::ios::binary)
       << "[CONEXAO_BANCO]\nHostName=\nDataBase=" << banco << "\n[WebService]\nUF=SP\nAmbiente=1\n";
   DefinirPastaPrograma(PastaPrograma);

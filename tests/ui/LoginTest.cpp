@@ -51,8 +51,6 @@ protected:
   std::unique_ptr<QTimer> vigiaLogin, vigiaTroca;
 };
 
-}  // namespace
-
 // The first administrator logs in with the default password, is told to change it, changes
 // it through "Trocar Senha" and gets in with the new one.
 TEST_F(LoginTest, PrimeiroAdministradorTrocaASenhaPadraoEEntra) {
@@ -230,3 +228,5 @@ TEST_F(LoginTest, RedefinirSenhaGravaASenhaEMantemAObrigacaoDeTrocar) {
   QTest::qWait(50);
   EXPECT_FALSE(abriu);
 }
+
+}  // namespace

@@ -62,8 +62,6 @@ protected:
   TUserControl uc{banco.Conexao()};
 };
 
-}  // namespace
-
 TEST_F(UsuarioTest, SalvarECarregarUsuarioComPerfisEPermissoes) {
   const int fiscal = NovoPerfil("FISCAL", {UCFuncao::EnviarNotas, UCFuncao::CadastroEmails});
   EXPECT_EQ(fiscal, 2);
@@ -307,3 +305,5 @@ TEST_F(UsuarioTest, LogarConfereASenhaArmazenada) {
   EXPECT_FALSE(uc.Logar("MARIA", TUserControl::SenhaPadraoDefault, true));
   EXPECT_EQ(uc.UsuarioAtivo()->USUCOD, 0);
 }
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/cycle/RotinasComuns.h"
 #include "core/documents/ImpressaoCCe.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
@@ -33,8 +34,6 @@ constexpr int kMaximoSequencia = 18;
 struct TFechaNotaAoSair {
   ~TFechaNotaAoSair() { Nota_Close(); }
 };
-
-bool NotaDenegada(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302; }
 
 void Avisar(const std::string& texto, QWidget* pai) { MostrarMensagem(texto, "Atenção", TMsgIcone::Aviso, pai); }
 

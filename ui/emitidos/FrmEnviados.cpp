@@ -44,6 +44,7 @@
 #include "ui/emitidos/ComumEmitidos.h"
 #include "ui/emitidos/FrmRedistribuirNFe.h"
 #include "ui/emitidos/FrmViewXML.h"
+#include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/EntradaTexto.h"
 #include "ui/widgets/Mensagem.h"
 
@@ -52,21 +53,6 @@ namespace tarvo {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Function codes of the user control.
-enum : int {
-  fcGerarRetorno = 21,
-  fcExcluir = 23,
-  fcChave = 24,
-  fcConsultar = 25,
-  fcImprimir = 26,
-  fcCancelar = 27,
-  fcVisualizar = 28,
-  fcXMLNota = 29,
-  fcDistribuir = 30,
-  fcXMLCan = 31,
-  fcCCe = 48,
-};
 
 const std::vector<TColunaGrade> kColunasNotas = {
     {"Modelo", "MODELO"},         {"Série", "SERIE"},        {"Número", "NUMERO"},
@@ -401,7 +387,7 @@ void TfEnviados::VisualizarDANFE() {
   ExecutarComando(
       btnVisualizar,
       [this] {
-        if (!PermiteFuncao(fcVisualizar)) return;
+        if (!PermiteFuncao(UCFuncao::SaidaVisualizarDanfe)) return;
         if (!Nota_Open(Campo("CHNFE"))) return;
         CarregarNotaParaImpressao();
         PrintDANFE(true, false, "", false);
@@ -435,7 +421,7 @@ void TfEnviados::ImprimirFaixa() {
   ExecutarComando(
       btnImprimirFaixa,
       [this] {
-        if (!PermiteFuncao(fcImprimir)) return;
+        if (!PermiteFuncao(UCFuncao::SaidaImprimirDanfe)) return;
         const std::optional<std::string> impressora = EscolherImpressora(this);
         if (!impressora) return;
         for (QLineEdit* e : {edDe, edAte})
@@ -485,7 +471,7 @@ void TfEnviados::DistribuirXML() {
   ExecutarComando(
       btnDistribuir,
       [this] {
-        if (!PermiteFuncao(fcDistribuir)) return;
+        if (!PermiteFuncao(UCFuncao::SaidaDistribuirXml)) return;
         Distribuir(Campo("CHNFE"), std::stoi(Campo("ID")), ParaQString(Campo("EMAIL")));
       },
       [this] {
@@ -498,7 +484,7 @@ void TfEnviados::CancelarNota() {
   ExecutarComando(
       btnCancelar,
       [this] {
-        if (!PermiteFuncao(fcCancelar)) return;
+        if (!PermiteFuncao(UCFuncao::SaidaCancelarNota)) return;
         const QString padrao = QStringLiteral("ERRO DE EMISSAO");
         std::optional<QString> motivo;
         do {
@@ -518,7 +504,7 @@ void TfEnviados::ConsultarSefaz() {
   ExecutarComando(
       btnConsultar,
       [this] {
-        if (!PermiteFuncao(fcConsultar)) return;
+        if (!PermiteFuncao(UCFuncao::SaidaConsultarSefaz)) return;
         std::vector<std::string> chaves;
         if (cbTodas->isChecked() && Pendente()) {
           if (MostrarMensagem(TMensagem{"Consultar todas as notas ?", "..: Atenção :..", TMsgIcone::Pergunta,
@@ -542,7 +528,7 @@ void TfEnviados::CartaCorrecao() {
   ExecutarComando(
       btnCCe,
       [this] {
-        if (!PermiteFuncao(fcCCe)) return;
+        if (!PermiteFuncao(UCFuncao::CartaCorrecao)) return;
         if (!Nota_Open(Campo("CHNFE"))) return;
         TRowSet& nota = DmDao->cdsNota;
         if (Trim(nota.FieldByName("NPROT").AsString()).empty()) {
@@ -560,7 +546,7 @@ void TfEnviados::CartaCorrecao() {
 
 void TfEnviados::VerXML(const char* campo) {
   QPushButton* botao = std::string(campo) == "FILE_XML" ? btnXMLNota : btnXMLCan;
-  const int direito = botao == btnXMLNota ? fcXMLNota : fcXMLCan;
+  const int direito = botao == btnXMLNota ? UCFuncao::SaidaXmlNota : UCFuncao::SaidaXmlCancelamento;
   ExecutarComando(
       botao,
       [this, campo, direito] {
@@ -574,7 +560,7 @@ void TfEnviados::ChaveAcesso() {
   ExecutarComando(
       btnChave,
       [this] {
-        if (!PermiteFuncao(fcChave)) return;
+        if (!PermiteFuncao(UCFuncao::SaidaChaveAcesso)) return;
         MostrarChaveAcesso(Campo("CHNFE"), this);
       },
       [this] {
@@ -587,7 +573,7 @@ void TfEnviados::ExcluirNota() {
   ExecutarComando(
       btnExcluir,
       [this] {
-        if (!PermiteFuncao(fcExcluir)) return;
+        if (!PermiteFuncao(UCFuncao::SaidaExcluirNota)) return;
         if (!Perguntar("Deseja realmente excluir esta nota ?", "Atenção", this)) return;
         TRowSet& nota = DmDao->cdsNota;
         if (cbTodas->isChecked() && Pendente()) {
@@ -625,7 +611,7 @@ void TfEnviados::ExcluirNota() {
 }
 
 void TfEnviados::GerarRetorno() {
-  if (!PermiteFuncao(fcGerarRetorno)) return;
+  if (!PermiteFuncao(UCFuncao::SaidaGerarRetorno)) return;
   btnGerarRetorno->setEnabled(false);
   TRowSet& rs = DmView->cdsEnviadas;
   try {

@@ -20,19 +20,10 @@
 #include "dfe/base/StrUtils.h"
 #include "ui/emitidos/ComumEmitidos.h"
 #include "ui/emitidos/FrmRedistribuirNFe.h"
+#include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
-
-namespace {
-
-// The revision consults the authority and corrects the notes: it asks the received-documents
-// consultation right.
-constexpr int fcRevisar = 33;
-constexpr int fcChave = 34;
-constexpr int fcVisualizar = 44;
-
-}  // namespace
 
 TfLogRevisao::TfLogRevisao(QWidget* parent) : TFormBase(parent) {
   setWindowTitle(QStringLiteral("Log. do Processo de Revisão"));
@@ -88,7 +79,9 @@ void TfLogRevisao::MostrarLista() {
 
 void TfLogRevisao::Revisar() {
   ExecutarComando(btnRevisar, [this] {
-    if (!PermiteFuncao(fcRevisar)) return;
+    // The revision consults the authority and corrects the notes: it asks the received-documents
+    // consultation right.
+    if (!PermiteFuncao(UCFuncao::EntradaConsultarSefaz)) return;
     if (!Perguntar("ATENÇÃO!\r\rEste processo pode demorar varios minutos, dependendo da velocidade de conexao com a "
                    "internet e a quantidade de notas para revisar\r\rConfirma o inicio deste processamento?",
                    "ATENÇÃO", this))
@@ -129,7 +122,7 @@ void TfLogRevisao::VisualizarDANFE() {
   ExecutarComando(
       btnVisualizar,
       [this] {
-        if (FLista.empty() || !PermiteFuncao(fcVisualizar)) return;
+        if (FLista.empty() || !PermiteFuncao(UCFuncao::EntradaVisualizarImpressao)) return;
         const std::string chave = ChaveAtual();
         if (chave.empty() || !Nota_Open(chave)) return;
         TRowSet& nota = DmDao->cdsNota;
@@ -145,7 +138,7 @@ void TfLogRevisao::ChaveAcesso() {
   ExecutarComando(
       btnChave,
       [this] {
-        if (FLista.empty() || !PermiteFuncao(fcChave)) return;
+        if (FLista.empty() || !PermiteFuncao(UCFuncao::EntradaChaveAcesso)) return;
         const std::string chave = ChaveAtual();
         if (chave.empty() || !Nota_Open(chave)) throw EZUReException("Erro Fatal");
         TRowSet& nota = DmDao->cdsNota;

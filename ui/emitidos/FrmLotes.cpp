@@ -30,7 +30,7 @@ namespace {
 // results check it again.
 constexpr int fcLotes = 32;
 
-const std::vector<TColunaGrade> kColunas = {
+const std::vector<TColunaGrade> kColunasLotes = {
     {"Lote", "ALOTE"},         {"Data", "DATA"},         {"Hora", "HORA"},
     {"DH Recibo", "RECIBO_DH"}, {"Número do Recibo", "NREC"}, {"DH Protocolo", "PROTOCOLO_DH"},
     {"Tarvo Processado", "TARVO_DH"},
@@ -66,7 +66,7 @@ TfLotes::TfLotes(QWidget* parent) : TFormBase(parent) {
   datas->addWidget(edDTFim);
   datas->addStretch();
   layout->addLayout(datas);
-  grdLotes = NovaGrade(this, kColunas);
+  grdLotes = NovaGrade(this, kColunasLotes);
   layout->addWidget(grdLotes, 1);
   auto* botoes = new QHBoxLayout;
   btnEnviado = new QPushButton(QStringLiteral("Enviado"), this);
@@ -104,14 +104,14 @@ void TfLotes::Selecionar() {
   rs.SetParametro("DTFIM", edDTFim->date());
   rs.SetParametro("TPAMB", AmbienteNFe());
   rs.Open();
-  PreencherGrade(grdLotes, rs, kColunas, FormatarCampoLote, "ALOTE");
+  PreencherGrade(grdLotes, rs, kColunasLotes, FormatarCampoLote, "ALOTE");
 }
 
 void TfLotes::Reabrir() {
   TRowSet& rs = DmView->cdsLote;
   rs.Close();
   rs.Open();
-  PreencherGrade(grdLotes, rs, kColunas, FormatarCampoLote, "ALOTE");
+  PreencherGrade(grdLotes, rs, kColunasLotes, FormatarCampoLote, "ALOTE");
 }
 
 void TfLotes::IrParaLinha(int linha) {

@@ -23,18 +23,13 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/cartas/FrmMenuCCe.h"
+#include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/Mensagem.h"
 #include "ui/widgets/SmartEdit.h"
 
 namespace tarvo {
 
 namespace {
-
-// Function codes of the user control of this manager alone.
-enum : int {
-  fcCCe = 48,
-  fcManifesto = 60,
-};
 
 const std::vector<TColunaGrade> kColunasManifesto = {{"Data", "MNF_DATA"},
                                                      {"Hora", "MNF_HORA"},
@@ -145,7 +140,7 @@ void TfRecebidos::VisualizarDANFE() {
 
 void TfRecebidos::CartaCorrecao() {
   Comando(
-      btnCCe, fcCCe,
+      btnCCe, UCFuncao::CartaCorrecao,
       [this] {
         if (!Nota_Open(Campo("CHNFE"))) return;
         if (Trim(DmDao->cdsNota.FieldByName("NPROT").AsString()).empty()) {
@@ -158,7 +153,7 @@ void TfRecebidos::CartaCorrecao() {
 }
 
 void TfRecebidos::Manifesto() {
-  Comando(btnManifesto, fcManifesto, [this] {
+  Comando(btnManifesto, UCFuncao::ManifestoDestinatario, [this] {
     {
       TfManifesto dialogo(this, Campo("CHNFE"));
       dialogo.exec();

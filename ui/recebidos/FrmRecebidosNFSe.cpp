@@ -31,23 +31,13 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "ui/emitidos/FrmViewXML.h"
+#include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/EntradaTexto.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
 
 namespace {
-
-// Function codes of the user control.
-enum : int {
-  fcImprimir = 53,
-  fcAtualizar = 54,
-  fcCancelar = 55,
-  fcXMLRecebido = 56,
-  fcXMLNota = 57,
-  fcXMLCan = 58,
-  fcExcluir = 59,
-};
 
 const std::vector<TColunaGrade> kColunasNFSe = {
     {"Série", "SERIE"},        {"R.P.S", "NUMERO"},       {"N.F.S", "NFS_NUMERO_NFSE"},
@@ -178,10 +168,10 @@ TFRecebidosNFSe::TFRecebidosNFSe(QWidget* parent) : TGerenciadorRecebidos(parent
   connect(btnAtualizar, &QPushButton::clicked, this, [this] { AtualizarStatus(); });
   connect(btnDistribuir, &QPushButton::clicked, this, [this] { DistribuirXML(); });
   connect(btnExcluir, &QPushButton::clicked, this, [this] { Excluir(); });
-  connect(btnXMLNota, &QPushButton::clicked, this, [this] { VerXMLNFSe(btnXMLNota, fcXMLNota, "FILE_XML"); });
-  connect(btnXMLCan, &QPushButton::clicked, this, [this] { VerXMLNFSe(btnXMLCan, fcXMLCan, "FILE_CAN"); });
+  connect(btnXMLNota, &QPushButton::clicked, this, [this] { VerXMLNFSe(btnXMLNota, UCFuncao::NFSeXmlNota, "FILE_XML"); });
+  connect(btnXMLCan, &QPushButton::clicked, this, [this] { VerXMLNFSe(btnXMLCan, UCFuncao::NFSeXmlCancelamento, "FILE_CAN"); });
   connect(btnXMLRecebido, &QPushButton::clicked, this,
-          [this] { VerXMLNFSe(btnXMLRecebido, fcXMLRecebido, "FILE_REC"); });
+          [this] { VerXMLNFSe(btnXMLRecebido, UCFuncao::NFSeXmlRecebido, "FILE_REC"); });
   connect(btnFechar, &QPushButton::clicked, this, [this] {
     btnFechar->setEnabled(false);
     QDialog::reject();
@@ -222,7 +212,7 @@ void TFRecebidosNFSe::Cancelar() {
                                   "..: Atenção :..", TMsgIcone::Pergunta, TMsgBotoes::SimNao, true},
                         this) != TMsgResposta::Sim)
       return;
-    if (!PermiteFuncao(fcCancelar)) return;
+    if (!PermiteFuncao(UCFuncao::NFSeCancelar)) return;
     {
       TfMotivoCancelamentoView motivo(this);
       motivo.SetValue(ParaQString(Campo("NUMERO")));
@@ -235,7 +225,7 @@ void TFRecebidosNFSe::Cancelar() {
 
 void TFRecebidosNFSe::Imprimir() {
   ExecutarComando(btnImprimir, [this] {
-    if (!ComLinhas() || !PermiteFuncao(fcImprimir)) return;
+    if (!ComLinhas() || !PermiteFuncao(UCFuncao::NFSeImprimir)) return;
     AtualizarLista();
     ImprimirNFSe(NumeroRps(), Serie());
   });
@@ -243,7 +233,7 @@ void TFRecebidosNFSe::Imprimir() {
 
 void TFRecebidosNFSe::AtualizarStatus() {
   ExecutarComando(btnAtualizar, [this] {
-    if (!ComLinhas() || !PermiteFuncao(fcAtualizar)) return;
+    if (!ComLinhas() || !PermiteFuncao(UCFuncao::NFSeAtualizarStatus)) return;
     ConsultaNFSe(NumeroRps(), Serie());
     AtualizarLista();
   });
@@ -261,7 +251,7 @@ void TFRecebidosNFSe::DistribuirXML() {
 }
 
 void TFRecebidosNFSe::Excluir() {
-  Comando(btnExcluir, fcExcluir, [this] {
+  Comando(btnExcluir, UCFuncao::NFSeExcluir, [this] {
     if (!ComLinhas() || Trim(Campo("SITUACAO")) != "PENDENTE") return;
     const int rps = NumeroRps();
     const int serie = Serie();

@@ -20,15 +20,10 @@
 #include "core/startup/DmConnect.h"
 #include "core/startup/QtTexto.h"
 #include "ui/emitidos/ComumEmitidos.h"
+#include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
-
-namespace {
-
-constexpr int fcRelatorios = 47;
-
-}  // namespace
 
 TFChartNFe::TFChartNFe(QWidget* parent)
     : TFormBase(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint) {
@@ -131,7 +126,7 @@ void TFChartNFe::Desenhar() {
 }
 
 void TFChartNFe::Imprimir() {
-  if (!PermiteFuncao(fcRelatorios)) return;
+  if (!PermiteFuncao(UCFuncao::Relatorios)) return;
   QPrinter impressora(QPrinter::HighResolution);
   impressora.setPageOrientation(QPageLayout::Landscape);
   QPainter p(&impressora);

@@ -21,13 +21,12 @@
 #include "ui/emitidos/ComumEmitidos.h"
 #include "ui/relatorios/FrmChartNFe.h"
 #include "ui/relatorios/ListaRelatorio.h"
+#include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
 
 namespace {
-
-constexpr int fcRelatorios = 47;
 
 const char* const MascaraDia = "99/99/0000;_";
 const char* const MascaraMes = "99/0000;_";
@@ -290,7 +289,7 @@ void TFRelatNFe::Processa() {
 }
 
 void TFRelatNFe::Executar() {
-  if (!PermiteFuncao(fcRelatorios)) return;
+  if (!PermiteFuncao(UCFuncao::Relatorios)) return;
   const TFiltrosRelatorio f = Filtros();
   bool valida = true;
   LerData(edDataDe, valida);

@@ -22,6 +22,7 @@
 #include "printouts/base/TextoNumero.h"
 #include "printouts/report/GravarArquivo.h"
 #include "ui/emitidos/ComumEmitidos.h"
+#include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
@@ -31,9 +32,6 @@ using printouts::TTipoCampo;
 using printouts::TValorCampo;
 
 namespace {
-
-// The reports right guards the exports as it guards the window.
-constexpr int fcRelatorios = 47;
 
 struct TColunaCSV {
   const char* Titulo;
@@ -439,7 +437,8 @@ void TListaRelatorio::GravarCSV(const std::string& caminho) const {
 void TListaRelatorio::GravarPDF(const std::string& caminho) { Relatorio().GravarPDF(caminho); }
 
 void TListaRelatorio::Exportar(QWidget* pai, bool pdf) {
-  if (!PermiteFuncao(fcRelatorios)) return;
+  // The reports right guards the exports as it guards the window.
+  if (!PermiteFuncao(UCFuncao::Relatorios)) return;
   std::string nome = Titulo;
   for (char& c : nome)
     if (c == ' ' || c == '/' || c == '\\') c = '_';

@@ -36,7 +36,7 @@ struct TColunaGrade {
   const char* Titulo;
   const char* Campo;
 };
-constexpr TColunaGrade kColunas[] = {{"Seq.", "SEQ"},      {"E-Mail", "EXIBICAO"}, {"Max.", "MAXIMO"},
+constexpr TColunaGrade kColunasEmails[] = {{"Seq.", "SEQ"},      {"E-Mail", "EXIBICAO"}, {"Max.", "MAXIMO"},
                                      {"Env.", "ENVIDADOS"}, {"Em Uso", "EMUSO"},   {"Desatiado", "DESATIVADO"}};
 
 }  // namespace
@@ -52,10 +52,10 @@ TfCadEmailEmitente::TfCadEmailEmitente(QWidget* parent)
   auto* lista = new QWidget(pgcEmails);
   lista->setObjectName(QStringLiteral("tsEmails"));
   auto* lv = new QVBoxLayout(lista);
-  grdEmails = new QTableWidget(0, static_cast<int>(std::size(kColunas)), lista);
+  grdEmails = new QTableWidget(0, static_cast<int>(std::size(kColunasEmails)), lista);
   grdEmails->setObjectName(QStringLiteral("grdEmails"));
   QStringList titulos;
-  for (const auto& c : kColunas) titulos << QString::fromUtf8(c.Titulo);
+  for (const auto& c : kColunasEmails) titulos << QString::fromUtf8(c.Titulo);
   grdEmails->setHorizontalHeaderLabels(titulos);
   grdEmails->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdEmails->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -170,8 +170,8 @@ void TfCadEmailEmitente::MostrarLista() {
   for (rs.First(); !rs.Eof(); rs.Next()) {
     const int r = grdEmails->rowCount();
     grdEmails->insertRow(r);
-    for (int c = 0; c < static_cast<int>(std::size(kColunas)); ++c)
-      grdEmails->setItem(r, c, new QTableWidgetItem(ParaQString(rs.FieldByName(kColunas[c].Campo).AsString())));
+    for (int c = 0; c < static_cast<int>(std::size(kColunasEmails)); ++c)
+      grdEmails->setItem(r, c, new QTableWidgetItem(ParaQString(rs.FieldByName(kColunasEmails[c].Campo).AsString())));
   }
   rs.First();
   if (grdEmails->rowCount() > 0) grdEmails->selectRow(0);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "ui/usercontrol/ControlesUC.h"
 #include "ui/usercontrol/UserControl.h"
 #include "ui/usercontrol/Usuario.h"
 #include "ui/widgets/Mensagem.h"
@@ -23,13 +24,6 @@ namespace tarvo {
 namespace {
 
 enum { ColModulo, ColCodigo, ColFuncao, ColMarca };
-
-QTableWidgetItem* Celula(const QVariant& v) {
-  auto* i = new QTableWidgetItem;
-  i->setData(Qt::DisplayRole, v);
-  i->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  return i;
-}
 
 }  // namespace
 

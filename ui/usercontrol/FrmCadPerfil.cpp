@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/usercontrol/ControlesUC.h"
 #include "ui/usercontrol/FrmBuscaFuncao.h"
 #include "ui/usercontrol/UCFuncoes.h"
 #include "ui/usercontrol/UserControl.h"
@@ -21,34 +22,6 @@
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
-
-namespace {
-
-class TOcupado {
-public:
-  explicit TOcupado(QPushButton* b) : FBotao(b) { FBotao->setEnabled(false); }
-  ~TOcupado() { FBotao->setEnabled(true); }
-  TOcupado(const TOcupado&) = delete;
-  TOcupado& operator=(const TOcupado&) = delete;
-
-private:
-  QPushButton* FBotao;
-};
-
-QPushButton* Botao(const char* texto, const char* nome, QWidget* parent) {
-  auto* b = new QPushButton(QString::fromUtf8(texto), parent);
-  b->setObjectName(QString::fromLatin1(nome));
-  return b;
-}
-
-QTableWidgetItem* Celula(const QVariant& v) {
-  auto* i = new QTableWidgetItem;
-  i->setData(Qt::DisplayRole, v);
-  i->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  return i;
-}
-
-}  // namespace
 
 TfrmCadPerfil::TfrmCadPerfil(TUserControl* uc, QWidget* parent) : TFormBase(parent), UserControl(uc) {
   setObjectName(QStringLiteral("frmCadPerfil"));

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/persistence/FirebirdEmbutido.h"
+#include "core/startup/QtTexto.h"
 #include "ui/usercontrol/DMBusca.h"
 #include "ui/usercontrol/FrmCadPerfil.h"
 #include "ui/usercontrol/FrmCadUsuario.h"
@@ -45,8 +46,6 @@ QSqlQuery Executar(const QSqlDatabase& db, const QString& sql, const TParametros
   if (!q.exec()) LancarErroSQL(q.lastError());
   return q;
 }
-
-QVariant Texto(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -280,7 +279,7 @@ void TUserControl::CompletarDadosPadrao() {
                    {":DESCR", QStringLiteral("TEM TODAS AS PERMISSÕES PARA LIDAR COM USUÁRIOS")}});
     ExecutarSQL(QStringLiteral("INSERT INTO UCUSUARIO (USUCOD, USULOGIN, USUSENHA, USUNOME, USUINATIVO, "
                                "USUDEVETROCARSENHA) VALUES (1, 'ADM', :SENHA, :NOME, 'N', 'S')"),
-                {{":SENHA", Texto(criptografa(SenhaPadrao()))}, {":NOME", QStringLiteral("ADMINSTRADOR DO SISTEMA")}});
+                {{":SENHA", ParaQString(criptografa(SenhaPadrao()))}, {":NOME", QStringLiteral("ADMINSTRADOR DO SISTEMA")}});
     ExecutarSQL(QStringLiteral("INSERT INTO UCPERFIL_USUARIO (PERCOD, USUCOD) VALUES (1, 1)"));
     std::set<int> existem = codigos(QStringLiteral("SELECT FUNCOD FROM UCPERMISSOES_PERFIL WHERE PERCOD = 1"));
     for (const auto& f : UCFuncoes())

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/usercontrol/DMBusca.h"
 #include "ui/usercontrol/FrmLogin.h"
@@ -16,7 +17,6 @@ namespace tarvo {
 
 namespace {
 
-QVariant Texto(const std::string& s) { return QString::fromStdString(s); }
 std::string Str(const QVariant& v) { return v.toString().toStdString(); }
 bool SimNao(const QVariant& v) { return v.toString().trimmed() == QLatin1String("S"); }
 QVariant SN(bool b) { return QString::fromLatin1(b ? "S" : "N"); }
@@ -119,7 +119,7 @@ void TUsuario::Salvar() {
   {
     QSqlQuery q = UserControl->AbrirSQL(
         QStringLiteral("SELECT COUNT(*) FROM UCUSUARIO WHERE USULOGIN = :LOGIN AND USUCOD <> :USUCOD"),
-        {{":LOGIN", Texto(USULOGIN)}, {":USUCOD", USUCOD}});
+        {{":LOGIN", ParaQString(USULOGIN)}, {":USUCOD", USUCOD}});
     if (q.next() && q.value(0).toInt() > 0) throw ExceptionUserControl("Já existe um usuário com este login!");
   }
 
@@ -128,8 +128,8 @@ void TUsuario::Salvar() {
   if (USUCOD <= 0) USUCOD = UserControl->ProximoValorControle(QStringLiteral("UCUSUARIO"), QStringLiteral("USUCOD"));
 
   try {
-    TParametrosSQL campos{{":USUCOD", USUCOD},           {":NOME", Texto(USUNOME)},
-                          {":SENHA", Texto(USUSENHA)},    {":LOGIN", Texto(USULOGIN)},
+    TParametrosSQL campos{{":USUCOD", USUCOD},           {":NOME", ParaQString(USUNOME)},
+                          {":SENHA", ParaQString(USUSENHA)},    {":LOGIN", ParaQString(USULOGIN)},
                           {":INATIVO", SN(USUINATIVO)},  {":TROCAR", SN(USUDeveTrocarSenha)}};
     int existe = 0;
     {
@@ -197,7 +197,7 @@ bool TUsuario::Logar(const std::string& login, const std::string& senha, bool si
   {
     QSqlQuery q = UserControl->AbrirSQL(
         QStringLiteral("SELECT USUCOD, USUSENHA FROM UCUSUARIO WHERE USULOGIN = :LOGIN ORDER BY USUCOD"),
-        {{":LOGIN", Texto(l)}});
+        {{":LOGIN", ParaQString(l)}});
     bool algum = false;
     while (q.next()) {
       algum = true;
@@ -233,7 +233,7 @@ void TUsuario::zerarSenha() {
   USUSENHA = UserControl->criptografa(UserControl->SenhaPadrao());
   UserControl->ExecutarSQL(
       QStringLiteral("UPDATE UCUSUARIO SET USUSENHA = :SENHA, USUDEVETROCARSENHA = 'S' WHERE USUCOD = :USUCOD"),
-      {{":SENHA", Texto(USUSENHA)}, {":USUCOD", USUCOD}});
+      {{":SENHA", ParaQString(USUSENHA)}, {":USUCOD", USUCOD}});
   USUDeveTrocarSenha = true;
 }
 
@@ -323,7 +323,7 @@ void TPerfil::Salvar(QWidget* parent) {
       QSqlQuery q = UserControl->AbrirSQL(QStringLiteral("SELECT COUNT(*) FROM UCPERFIL WHERE PERCOD = :PERCOD"), chave);
       existe = q.next() ? q.value(0).toInt() : 0;
     }
-    TParametrosSQL campos{{":PERCOD", PERCOD}, {":NOME", Texto(PerNome)}, {":DESCR", Texto(PerDescricao)}};
+    TParametrosSQL campos{{":PERCOD", PERCOD}, {":NOME", ParaQString(PerNome)}, {":DESCR", ParaQString(PerDescricao)}};
     if (existe)
       UserControl->ExecutarSQL(
           QStringLiteral("UPDATE UCPERFIL SET PERNOME = :NOME, PERDESCRICAO = :DESCR WHERE PERCOD = :PERCOD"), campos);

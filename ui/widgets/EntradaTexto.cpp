@@ -7,7 +7,7 @@ namespace tarvo {
 
 namespace {
 
-TRespondedorEntrada& Respondedor() {
+TRespondedorEntrada& RespondedorEntrada() {
   static TRespondedorEntrada r;
   return r;
 }
@@ -16,7 +16,7 @@ TRespondedorEntrada& Respondedor() {
 
 std::optional<QString> PedirTexto(const QString& titulo, const QString& prompt, bool mascarado, QWidget* parent,
                                   const QString& inicial) {
-  if (Respondedor()) return Respondedor()(titulo, prompt);
+  if (RespondedorEntrada()) return RespondedorEntrada()(titulo, prompt);
   bool ok = false;
   const QString texto = QInputDialog::getText(parent, titulo, prompt,
                                               mascarado ? QLineEdit::Password : QLineEdit::Normal, inicial, &ok);
@@ -25,8 +25,8 @@ std::optional<QString> PedirTexto(const QString& titulo, const QString& prompt, 
 }
 
 TRespondedorEntrada DefinirRespondedorEntrada(TRespondedorEntrada respondedor) {
-  TRespondedorEntrada anterior = std::move(Respondedor());
-  Respondedor() = std::move(respondedor);
+  TRespondedorEntrada anterior = std::move(RespondedorEntrada());
+  RespondedorEntrada() = std::move(respondedor);
   return anterior;
 }
 

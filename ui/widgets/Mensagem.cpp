@@ -9,7 +9,7 @@ namespace tarvo {
 
 namespace {
 
-TRespondedorMensagem& Respondedor() {
+TRespondedorMensagem& RespondedorMensagem() {
   static TRespondedorMensagem r;
   return r;
 }
@@ -35,7 +35,7 @@ QMessageBox::Icon IconeQt(TMsgIcone i) {
 }  // namespace
 
 TMsgResposta MostrarMensagem(const TMensagem& msg, QWidget* parent) {
-  if (Respondedor()) return Respondedor()(msg);
+  if (RespondedorMensagem()) return RespondedorMensagem()(msg);
 
   QMessageBox box(IconeQt(msg.Icone), QString::fromStdString(msg.Titulo), TextoParaCaixa(msg.Texto),
                   QMessageBox::NoButton, parent ? parent : QApplication::activeWindow());
@@ -63,8 +63,8 @@ bool Perguntar(const std::string& texto, const std::string& titulo, QWidget* par
 }
 
 TRespondedorMensagem DefinirRespondedorMensagem(TRespondedorMensagem respondedor) {
-  TRespondedorMensagem antigo = std::move(Respondedor());
-  Respondedor() = std::move(respondedor);
+  TRespondedorMensagem antigo = std::move(RespondedorMensagem());
+  RespondedorMensagem() = std::move(respondedor);
   return antigo;
 }
 

@@ -11,8 +11,6 @@ namespace {
 
 using No = const TZUReXmlNode*;
 
-std::string Texto(No p, const std::string& nome) { return ObterTextoFilho(p, nome); }
-double Decimal(No p, const std::string& nome) { return DecimalFilho(p, nome); }
 
 // A CNPJ of more than 11 characters made exactly 14 long (zeros on the left, or cut); a CPF as
 // read.
@@ -43,7 +41,7 @@ bool TNFSeR_ABRASFv1::LerXml() {
 }
 
 std::string TNFSeR_ABRASFv1::TextoComQuebras(No p, const std::string& nome) const {
-  return RestaurarQuebrasDeLinha(Texto(p, nome), FpQuebradeLinha);
+  return RestaurarQuebrasDeLinha(ObterTextoFilho(p, nome), FpQuebradeLinha);
 }
 
 TDateTime TNFSeR_ABRASFv1::LerDataHoraCancelamento(No n) {
@@ -73,23 +71,23 @@ void TNFSeR_ABRASFv1::LerInfNfse(No e) {
   TZUReNFSeXProvider& p = Provider();
   bool ok = false;
   NFSe->infNFSe.ID = ObterConteudoAtributo(i->Attributes().Items(p.ConfigGeral().Identificador));
-  NFSe->Numero = Texto(i, "Numero");
-  std::string link = Texto(i, "LinkVisualizacaoNfse");
-  if (link.empty()) link = Texto(i, "LinkPdf");
+  NFSe->Numero = ObterTextoFilho(i, "Numero");
+  std::string link = ObterTextoFilho(i, "LinkVisualizacaoNfse");
+  if (link.empty()) link = ObterTextoFilho(i, "LinkPdf");
   NFSe->Link = SemAmpEscapado(link);
-  NFSe->CodigoVerificacao = Texto(i, "CodigoVerificacao");
+  NFSe->CodigoVerificacao = ObterTextoFilho(i, "CodigoVerificacao");
   NFSe->DataEmissao = LerDataEmissao(i);
-  NFSe->NfseSubstituida = Texto(i, "NfseSubstituida");
+  NFSe->NfseSubstituida = ObterTextoFilho(i, "NfseSubstituida");
   LerIdentificacaoRps(i);
   NFSe->DataEmissaoRps = LerDataEmissaoRps(i);
-  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(i, "NaturezaOperacao"));
-  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, Texto(i, "RegimeEspecialTributacao"));
-  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, Texto(i, "OptanteSimplesNacional"));
-  NFSe->IncentivadorCultural = p.StrToSimNao(ok, Texto(i, "IncentivadorCultural"));
+  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(i, "NaturezaOperacao"));
+  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, ObterTextoFilho(i, "RegimeEspecialTributacao"));
+  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, ObterTextoFilho(i, "OptanteSimplesNacional"));
+  NFSe->IncentivadorCultural = p.StrToSimNao(ok, ObterTextoFilho(i, "IncentivadorCultural"));
   NFSe->Competencia = LerCompetencia(i);
   NFSe->OutrasInformacoes = TextoComQuebras(i, "OutrasInformacoes");
   LerServico(i);
-  NFSe->ValorCredito = Decimal(i, "ValorCredito");
+  NFSe->ValorCredito = DecimalFilho(i, "ValorCredito");
   LerPrestadorServico(i);
   LerTomadorServico(i);
   LerIntermediarioServico(i);
@@ -116,17 +114,17 @@ void TNFSeR_ABRASFv1::LerPedido(No c) {
   No i = ObterFilho(ObterFilho(c, "Pedido"), "InfPedidoCancelamento");
   if (!i) return;
   LerIdentificacaoNfse(i);
-  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = Texto(i, "CodigoCancelamento");
+  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = ObterTextoFilho(i, "CodigoCancelamento");
 }
 
 void TNFSeR_ABRASFv1::LerIdentificacaoNfse(No e) {
   No i = ObterFilho(e, "IdentificacaoNfse");
   if (!i) return;
   TIdentificacaoNfse& id = NFSe->NfseCancelamento.Pedido.IdentificacaoNfse;
-  id.Numero = Texto(i, "Numero");
-  id.Cnpj = Texto(i, "Cnpj");
-  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
-  id.CodigoMunicipio = Texto(i, "CodigoMunicipio");
+  id.Numero = ObterTextoFilho(i, "Numero");
+  id.Cnpj = ObterTextoFilho(i, "Cnpj");
+  id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
+  id.CodigoMunicipio = ObterTextoFilho(i, "CodigoMunicipio");
 }
 
 void TNFSeR_ABRASFv1::LerInfConfirmacaoCancelamento(No c) {
@@ -142,7 +140,7 @@ void TNFSeR_ABRASFv1::LerInfConfirmacaoCancelamento(No c) {
 void TNFSeR_ABRASFv1::LerNfseSubstituicao(No e) {
   No s = ObterFilho(ObterFilho(e, "NfseSubstituicao"), "SubstituicaoNfse");
   if (!s) return;
-  NFSe->NfseSubstituidora = Texto(s, "NfseSubstituidora");
+  NFSe->NfseSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
   if (!NFSe->NfseSubstituidora.empty()) NFSe->SituacaoNfse = TStatusNFSe::snSubstituido;
 }
 
@@ -155,11 +153,11 @@ bool TNFSeR_ABRASFv1::LerXmlRps(No raiz) {
   bool ok = false;
   LerIdentificacaoRps(i);
   NFSe->DataEmissao = ObterDataHoraFilho(i, "DataEmissao");
-  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(i, "NaturezaOperacao"));
-  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, Texto(i, "RegimeEspecialTributacao"));
-  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, Texto(i, "OptanteSimplesNacional"));
-  NFSe->IncentivadorCultural = p.StrToSimNao(ok, Texto(i, "IncentivadorCultural"));
-  NFSe->StatusRps = p.StrToStatusRPS(ok, Texto(i, "Status"));
+  NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(i, "NaturezaOperacao"));
+  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, ObterTextoFilho(i, "RegimeEspecialTributacao"));
+  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, ObterTextoFilho(i, "OptanteSimplesNacional"));
+  NFSe->IncentivadorCultural = p.StrToSimNao(ok, ObterTextoFilho(i, "IncentivadorCultural"));
+  NFSe->StatusRps = p.StrToStatusRPS(ok, ObterTextoFilho(i, "Status"));
   LerRpsSubstituido(i);
   LerServico(i);
   LerPrestador(i);
@@ -185,15 +183,15 @@ void TNFSeR_ABRASFv1::LerServico(No e) {
   TDadosServico& sv = NFSe->Servico;
   LerValores(s);
   // A note without a service code keeps none rather than one it never named.
-  const std::string codigo = Texto(s, "ItemListaServico");
+  const std::string codigo = ObterTextoFilho(s, "ItemListaServico");
   sv.ItemListaServico = codigo.empty() ? std::string() : NormatizarItemListaServico(codigo);
   sv.xItemListaServico = sv.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(sv.ItemListaServico);
-  sv.CodigoCnae = Texto(s, "CodigoCnae");
-  sv.CodigoTributacaoMunicipio = Texto(s, "CodigoTributacaoMunicipio");
+  sv.CodigoCnae = ObterTextoFilho(s, "CodigoCnae");
+  sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
   sv.Discriminacao = TextoComQuebras(s, "Discriminacao");
   LerItensDiscriminacao(sv.Discriminacao);
-  sv.CodigoMunicipio = Texto(s, "CodigoMunicipio");
-  if (sv.CodigoMunicipio.empty()) sv.CodigoMunicipio = Texto(s, "MunicipioPrestacaoServico");
+  sv.CodigoMunicipio = ObterTextoFilho(s, "CodigoMunicipio");
+  if (sv.CodigoMunicipio.empty()) sv.CodigoMunicipio = ObterTextoFilho(s, "MunicipioPrestacaoServico");
   sv.MunicipioIncidencia = TryStrToInt(sv.CodigoMunicipio).value_or(0);
   sv.MunicipioPrestacaoServico.clear();
   sv.xMunicipioIncidencia.clear();
@@ -210,9 +208,9 @@ void TNFSeR_ABRASFv1::LerItensServico(No s) {
   for (const TZUReXmlNode* i : s->Childrens()) {
     if (i->NodeType() != TZUReXmlNodeType::ntElement || i->LocalName() != "ItensServico") continue;
     TItemServicoCollectionItem& item = *NFSe->Servico.ItemServico.New();
-    item.Descricao = Texto(i, "Descricao");
-    item.Quantidade = Decimal(i, "Quantidade");
-    item.ValorUnitario = Decimal(i, "ValorUnitario");
+    item.Descricao = ObterTextoFilho(i, "Descricao");
+    item.Quantidade = DecimalFilho(i, "Quantidade");
+    item.ValorUnitario = DecimalFilho(i, "ValorUnitario");
   }
 }
 
@@ -222,21 +220,21 @@ void TNFSeR_ABRASFv1::LerValores(No s) {
   TZUReNFSeXProvider& p = Provider();
   TValores& vl = NFSe->Servico.Valores;
   bool ok = false;
-  vl.ValorServicos = Decimal(v, "ValorServicos");
-  vl.ValorDeducoes = Decimal(v, "ValorDeducoes");
-  vl.ValorPis = Decimal(v, "ValorPis");
-  vl.ValorCofins = Decimal(v, "ValorCofins");
-  vl.ValorInss = Decimal(v, "ValorInss");
-  vl.ValorIr = Decimal(v, "ValorIr");
-  vl.ValorCsll = Decimal(v, "ValorCsll");
-  vl.IssRetido = p.StrToSituacaoTributaria(ok, Texto(v, "IssRetido"));
-  vl.ValorIss = Decimal(v, "ValorIss");
-  vl.OutrasRetencoes = Decimal(v, "OutrasRetencoes");
-  vl.BaseCalculo = Decimal(v, "BaseCalculo");
-  vl.Aliquota = NormatizarAliquota(Decimal(v, "Aliquota"));
-  vl.ValorIssRetido = Decimal(v, "ValorIssRetido");
-  vl.DescontoCondicionado = Decimal(v, "DescontoCondicionado");
-  vl.DescontoIncondicionado = Decimal(v, "DescontoIncondicionado");
+  vl.ValorServicos = DecimalFilho(v, "ValorServicos");
+  vl.ValorDeducoes = DecimalFilho(v, "ValorDeducoes");
+  vl.ValorPis = DecimalFilho(v, "ValorPis");
+  vl.ValorCofins = DecimalFilho(v, "ValorCofins");
+  vl.ValorInss = DecimalFilho(v, "ValorInss");
+  vl.ValorIr = DecimalFilho(v, "ValorIr");
+  vl.ValorCsll = DecimalFilho(v, "ValorCsll");
+  vl.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(v, "IssRetido"));
+  vl.ValorIss = DecimalFilho(v, "ValorIss");
+  vl.OutrasRetencoes = DecimalFilho(v, "OutrasRetencoes");
+  vl.BaseCalculo = DecimalFilho(v, "BaseCalculo");
+  vl.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota"));
+  vl.ValorIssRetido = DecimalFilho(v, "ValorIssRetido");
+  vl.DescontoCondicionado = DecimalFilho(v, "DescontoCondicionado");
+  vl.DescontoIncondicionado = DecimalFilho(v, "DescontoIncondicionado");
 
   vl.RetencoesFederais = vl.ValorPis + vl.ValorCofins + vl.ValorInss + vl.ValorIr + vl.ValorCsll;
   if (vl.ValorIssRetido == 0 && vl.IssRetido == TnfseSituacaoTributaria::stRetencao) vl.ValorIssRetido = vl.ValorIss;
@@ -256,8 +254,8 @@ void TNFSeR_ABRASFv1::LerPrestadorServico(No e) {
   No pr = ObterFilho(e, "PrestadorServico");
   if (!pr) return;
   LerIdentificacaoPrestador(pr);
-  NFSe->Prestador.RazaoSocial = SemAmpEscapado(Texto(pr, "RazaoSocial"));
-  NFSe->Prestador.NomeFantasia = Texto(pr, "NomeFantasia");
+  NFSe->Prestador.RazaoSocial = SemAmpEscapado(ObterTextoFilho(pr, "RazaoSocial"));
+  NFSe->Prestador.NomeFantasia = ObterTextoFilho(pr, "NomeFantasia");
   LerEnderecoPrestador(pr, "Endereco");
   LerContatoPrestador(pr);
 }
@@ -266,10 +264,10 @@ void TNFSeR_ABRASFv1::LerIdentificacaoPrestador(No pr) {
   No i = ObterFilho(pr, "IdentificacaoPrestador");
   if (!i) i = pr;
   TIdentificacao& id = NFSe->Prestador.IdentificacaoPrestador;
-  id.CpfCnpj = Texto(i, "Cnpj");
+  id.CpfCnpj = ObterTextoFilho(i, "Cnpj");
   if (id.CpfCnpj.empty() && ObterFilho(i, "CpfCnpj")) id.CpfCnpj = CpfOuCnpj(i);
   id.CpfCnpj = Documento14(id.CpfCnpj);
-  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
+  id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
 }
 
 void TNFSeR_ABRASFv1::LerEnderecoPrestador(No pr, const std::string& ANome) {
@@ -292,7 +290,7 @@ void TNFSeR_ABRASFv1::LerTomadorServico(No e) {
   No t = Filho(e, {"TomadorServico", "Tomador"});
   if (!t) return;
   LerIdentificacaoTomador(t);
-  NFSe->Tomador.RazaoSocial = SemAmpEscapado(Texto(t, "RazaoSocial"));
+  NFSe->Tomador.RazaoSocial = SemAmpEscapado(ObterTextoFilho(t, "RazaoSocial"));
   LerEnderecoTomador(t);
   LerContatoTomador(t);
 }
@@ -302,8 +300,8 @@ void TNFSeR_ABRASFv1::LerIdentificacaoTomador(No t) {
   if (!i) return;
   TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   id.CpfCnpj = Documento14(CpfOuCnpj(i));
-  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
-  id.InscricaoEstadual = Texto(i, "InscricaoEstadual");
+  id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
+  id.InscricaoEstadual = ObterTextoFilho(i, "InscricaoEstadual");
 }
 
 void TNFSeR_ABRASFv1::LerEnderecoTomador(No t) {
@@ -315,24 +313,24 @@ void TNFSeR_ABRASFv1::LerContatoTomador(No t) { LerContato(t, NFSe->Tomador.Cont
 void TNFSeR_ABRASFv1::LerIntermediarioServico(No e) {
   No i = ObterFilho(e, "IntermediarioServico");
   if (!i) return;
-  NFSe->Intermediario.RazaoSocial = Texto(i, "RazaoSocial");
+  NFSe->Intermediario.RazaoSocial = ObterTextoFilho(i, "RazaoSocial");
   NFSe->Intermediario.Identificacao.CpfCnpj = Documento14(CpfOuCnpj(i));
-  NFSe->Intermediario.Identificacao.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
+  NFSe->Intermediario.Identificacao.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
 }
 
 void TNFSeR_ABRASFv1::LerOrgaoGerador(No e) {
   No o = ObterFilho(e, "OrgaoGerador");
   if (!o) return;
-  NFSe->OrgaoGerador.CodigoMunicipio = Texto(o, "CodigoMunicipio");
-  NFSe->OrgaoGerador.Uf = Texto(o, "Uf");
+  NFSe->OrgaoGerador.CodigoMunicipio = ObterTextoFilho(o, "CodigoMunicipio");
+  NFSe->OrgaoGerador.Uf = ObterTextoFilho(o, "Uf");
 }
 
 void TNFSeR_ABRASFv1::LerConstrucaoCivil(No e) {
   // The general 1.00 schema spells the group "ContrucaoCivil".
   No c = Filho(e, {"ConstrucaoCivil", "ContrucaoCivil"});
   if (!c) return;
-  NFSe->ConstrucaoCivil.CodigoObra = Texto(c, "CodigoObra");
-  NFSe->ConstrucaoCivil.Art = Texto(c, "Art");
+  NFSe->ConstrucaoCivil.CodigoObra = ObterTextoFilho(c, "CodigoObra");
+  NFSe->ConstrucaoCivil.Art = ObterTextoFilho(c, "Art");
 }
 
 }  // namespace tarvo::nfse

@@ -7,8 +7,7 @@ namespace tarvo::nfse {
 
 namespace {
 
-constexpr auto S = TZUReTipoCampo::tcStr;
-constexpr auto V = TZUReTipoCampo::tcDe2;
+using enum TZUReTipoCampo;
 
 }  // namespace
 
@@ -77,20 +76,20 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarInfRps() {
   no->AppendChild(GerarIdentificacaoRps());
   no->AppendChild(AddNode(FormatoEmissao, "#4", "DataEmissao", 19, 19, 1, Variant::FromDateTime(NFSe->DataEmissao),
                           "Data e Hora de Emissão"));
-  no->AppendChild(AddNode(S, "#5", "NaturezaOperacao", 1, 3, NrOcorrNaturezaOperacao,
+  no->AppendChild(AddNode(tcStr, "#5", "NaturezaOperacao", 1, 3, NrOcorrNaturezaOperacao,
                           NaturezaOperacaoToStr(NFSe->NaturezaOperacao), "Indicador de Natureza de Operação"));
   if (NFSe->RegimeEspecialTributacao != TnfseRegimeEspecialTributacao::retNenhum)
-    no->AppendChild(AddNode(S, "#6", "RegimeEspecialTributacao", 1, 1, NrOcorrRegimeEspecialTributacao,
+    no->AppendChild(AddNode(tcStr, "#6", "RegimeEspecialTributacao", 1, 1, NrOcorrRegimeEspecialTributacao,
                             Provider().RegimeEspecialTributacaoToStr(NFSe->RegimeEspecialTributacao),
                             "Regime Especial de Tributação do ISSQN"));
-  no->AppendChild(AddNode(S, "#7", "OptanteSimplesNacional", 1, 1, NrOcorrOptanteSN,
+  no->AppendChild(AddNode(tcStr, "#7", "OptanteSimplesNacional", 1, 1, NrOcorrOptanteSN,
                           Provider().SimNaoToStr(NFSe->OptanteSimplesNacional),
                           "Indicador do Optante pelo Simples Nacional"));
-  no->AppendChild(AddNode(S, "#8", "IncentivadorCultural", 1, 1, NrOcorrIncentCult,
+  no->AppendChild(AddNode(tcStr, "#8", "IncentivadorCultural", 1, 1, NrOcorrIncentCult,
                           Provider().SimNaoToStr(NFSe->IncentivadorCultural), "Indicador de Incentivador Cultural"));
-  no->AppendChild(AddNode(S, "#9", "Status", 1, 1, NrOcorrStatus, Provider().StatusRPSToStr(NFSe->StatusRps),
+  no->AppendChild(AddNode(tcStr, "#9", "Status", 1, 1, NrOcorrStatus, Provider().StatusRPSToStr(NFSe->StatusRps),
                           "Indicador de Status"));
-  no->AppendChild(AddNode(S, "#11", "OutrasInformacoes", 1, 255, NrOcorrOutrasInformacoes,
+  no->AppendChild(AddNode(tcStr, "#11", "OutrasInformacoes", 1, 255, NrOcorrOutrasInformacoes,
                           ComQuebrasDeLinha(NFSe->OutrasInformacoes), "Outras Informações"));
   no->AppendChild(GerarRpsSubstituido());
   no->AppendChild(GerarServico());
@@ -105,9 +104,9 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarInfRps() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarRps(const std::string& Nome, const TIdentificacaoRps& rps,
                                              const std::string& sufixo) {
   TNoXml no = CreateElement(Nome);
-  no->AppendChild(AddNode(S, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS" + sufixo));
-  no->AppendChild(AddNode(S, "#2", "Serie", 1, 5, 1, rps.Serie, "Serie do RPS" + sufixo));
-  no->AppendChild(AddNode(S, "#3", "Tipo", 1, 1, 1, Provider().TipoRPSToStr(rps.Tipo), "Tipo do RPS" + sufixo));
+  no->AppendChild(AddNode(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS" + sufixo));
+  no->AppendChild(AddNode(tcStr, "#2", "Serie", 1, 5, 1, rps.Serie, "Serie do RPS" + sufixo));
+  no->AppendChild(AddNode(tcStr, "#3", "Tipo", 1, 1, 1, Provider().TipoRPSToStr(rps.Tipo), "Tipo do RPS" + sufixo));
   return no;
 }
 
@@ -124,16 +123,16 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarServico() {
   const TDadosServico& s = NFSe->Servico;
   TNoXml no = CreateElement("Servico");
   no->AppendChild(GerarValores());
-  no->AppendChild(AddNode(S, "#29", "ItemListaServico", 1, 5, NrOcorrItemListaServico,
+  no->AppendChild(AddNode(tcStr, "#29", "ItemListaServico", 1, 5, NrOcorrItemListaServico,
                           FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
                           "Código do Item da Lista Prestação de Serviços"));
-  no->AppendChild(AddNode(S, "#30", "CodigoCnae", 1, 7, NrOcorrCodigoCnae, OnlyNumbers(s.CodigoCnae),
+  no->AppendChild(AddNode(tcStr, "#30", "CodigoCnae", 1, 7, NrOcorrCodigoCnae, OnlyNumbers(s.CodigoCnae),
                           "Classificação Nacional de Atividades Econômicas"));
-  no->AppendChild(AddNode(S, "#31", "CodigoTributacaoMunicipio", 1, 20, NrOcorrCodTribMun,
+  no->AppendChild(AddNode(tcStr, "#31", "CodigoTributacaoMunicipio", 1, 20, NrOcorrCodTribMun,
                           s.CodigoTributacaoMunicipio, "Codigo de tributação pelo ISSQN do municipio"));
-  no->AppendChild(AddNode(S, "#32", "Discriminacao", 1, 2000, 1, ComQuebrasDeLinha(s.Discriminacao),
+  no->AppendChild(AddNode(tcStr, "#32", "Discriminacao", 1, 2000, 1, ComQuebrasDeLinha(s.Discriminacao),
                           "Discriminação do Serviço"));
-  no->AppendChild(AddNode(S, "#", "InformacoesComplementares", 1, 255, NrOcorrInformacoesComplemetares,
+  no->AppendChild(AddNode(tcStr, "#", "InformacoesComplementares", 1, 255, NrOcorrInformacoesComplemetares,
                           ComQuebrasDeLinha(NFSe->InformacoesComplementares), ""));
   no->AppendChild(GerarCodigoMunicipioServico());
   for (TNoXml& item : GerarItensServico()) no->AppendChild(std::move(item));
@@ -141,41 +140,42 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarServico() {
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarCodigoMunicipioServico() {
-  return AddNode(S, "#33", "CodigoMunicipio", 1, 7, 1, OnlyNumbers(NFSe->Servico.CodigoMunicipio),
+  return AddNode(tcStr, "#33", "CodigoMunicipio", 1, 7, 1, OnlyNumbers(NFSe->Servico.CodigoMunicipio),
                  "Código IBGE do município");
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarValores() {
   const TValores& v = NFSe->Servico.Valores;
   TNoXml no = CreateElement("Valores");
-  no->AppendChild(AddNode(V, "#13", "ValorServicos", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
-  no->AppendChild(AddNode(V, "#14", "ValorDeducoes", 1, 15, NrOcorrValorDeducoes, v.ValorDeducoes,
+  no->AppendChild(AddNode(tcDe2, "#13", "ValorServicos", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
+  no->AppendChild(AddNode(tcDe2, "#14", "ValorDeducoes", 1, 15, NrOcorrValorDeducoes, v.ValorDeducoes,
                           "Valor das deduções para ISSQN"));
-  no->AppendChild(AddNode(V, "#14", "ValorTotalRecebido", 1, 15, NrOcorrValorTotalRecebido, v.ValorTotalRecebido,
+  no->AppendChild(AddNode(tcDe2, "#14", "ValorTotalRecebido", 1, 15, NrOcorrValorTotalRecebido, v.ValorTotalRecebido,
                           "Valor Total Recebido"));
-  no->AppendChild(AddNode(V, "#15", "ValorPis", 1, 15, NrOcorrValorPis, v.ValorPis, "Valor do PIS"));
-  no->AppendChild(AddNode(V, "#16", "ValorCofins", 1, 15, NrOcorrValorCofins, v.ValorCofins, "Valor do COFINS"));
-  no->AppendChild(AddNode(V, "#17", "ValorInss", 1, 15, NrOcorrValorInss, v.ValorInss, "Valor do INSS"));
-  no->AppendChild(AddNode(V, "#18", "ValorIr", 1, 15, NrOcorrValorIr, v.ValorIr, "Valor do IR"));
-  no->AppendChild(AddNode(V, "#19", "ValorCsll", 1, 15, NrOcorrValorCsll, v.ValorCsll, "Valor do CSLL"));
-  no->AppendChild(AddNode(S, "#20", "IssRetido", 1, 1, 1, Provider().SituacaoTributariaToStr(v.IssRetido),
+  no->AppendChild(AddNode(tcDe2, "#15", "ValorPis", 1, 15, NrOcorrValorPis, v.ValorPis, "Valor do PIS"));
+  no->AppendChild(AddNode(tcDe2, "#16", "ValorCofins", 1, 15, NrOcorrValorCofins, v.ValorCofins, "Valor do COFINS"));
+  no->AppendChild(AddNode(tcDe2, "#17", "ValorInss", 1, 15, NrOcorrValorInss, v.ValorInss, "Valor do INSS"));
+  no->AppendChild(AddNode(tcDe2, "#18", "ValorIr", 1, 15, NrOcorrValorIr, v.ValorIr, "Valor do IR"));
+  no->AppendChild(AddNode(tcDe2, "#19", "ValorCsll", 1, 15, NrOcorrValorCsll, v.ValorCsll, "Valor do CSLL"));
+  no->AppendChild(AddNode(tcStr, "#20", "IssRetido", 1, 1, 1, Provider().SituacaoTributariaToStr(v.IssRetido),
                           "Indicador de ISS Retido"));
-  no->AppendChild(AddNode(V, "#21", "ValorIss", 1, 15, NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
-  no->AppendChild(AddNode(V, "#22", "ValorIssRetido", 1, 15, NrOcorrValorISSRetido_1, v.ValorIssRetido,
+  no->AppendChild(
+      AddNode(tcDe2, "#21", "ValorIss", 1, 15, NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
+  no->AppendChild(AddNode(tcDe2, "#22", "ValorIssRetido", 1, 15, NrOcorrValorISSRetido_1, v.ValorIssRetido,
                           "Valor do ISS Retido"));
-  no->AppendChild(AddNode(V, "#23", "OutrasRetencoes", 1, 15, NrOcorrOutrasRet, v.OutrasRetencoes,
+  no->AppendChild(AddNode(tcDe2, "#23", "OutrasRetencoes", 1, 15, NrOcorrOutrasRet, v.OutrasRetencoes,
                           "Valor de Outras Retenções"));
-  no->AppendChild(AddNode(V, "#24", "BaseCalculo", 1, 15, NrOcorrBaseCalc, v.BaseCalculo,
+  no->AppendChild(AddNode(tcDe2, "#24", "BaseCalculo", 1, 15, NrOcorrBaseCalc, v.BaseCalculo,
                           "Valor da Base de Cálculo do ISSQN"));
   no->AppendChild(AddNode(FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota,
                           NormatizarAliquota(v.Aliquota, DivAliq100), "Alíquota"));
-  no->AppendChild(AddNode(V, "#26", "ValorLiquidoNfse", 1, 15, NrOcorrValLiq, v.ValorLiquidoNfse,
+  no->AppendChild(AddNode(tcDe2, "#26", "ValorLiquidoNfse", 1, 15, NrOcorrValLiq, v.ValorLiquidoNfse,
                           "Valor Liquido da NFS-e"));
-  no->AppendChild(AddNode(V, "#22", "ValorIssRetido", 1, 15, NrOcorrValorISSRetido_2, v.ValorIssRetido,
+  no->AppendChild(AddNode(tcDe2, "#22", "ValorIssRetido", 1, 15, NrOcorrValorISSRetido_2, v.ValorIssRetido,
                           "Valor do ISS Retido"));
-  no->AppendChild(AddNode(V, "#27", "DescontoIncondicionado", 1, 15, NrOcorrDescIncond, v.DescontoIncondicionado,
+  no->AppendChild(AddNode(tcDe2, "#27", "DescontoIncondicionado", 1, 15, NrOcorrDescIncond, v.DescontoIncondicionado,
                           "Valor Desconto Incondicionado"));
-  no->AppendChild(AddNode(V, "#28", "DescontoCondicionado", 1, 15, NrOcorrDescCond, v.DescontoCondicionado,
+  no->AppendChild(AddNode(tcDe2, "#28", "DescontoCondicionado", 1, 15, NrOcorrDescCond, v.DescontoCondicionado,
                           "Valor Desconto Condicionado"));
   return no;
 }
@@ -186,7 +186,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarPrestador() {
   const TIdentificacao& id = NFSe->Prestador.IdentificacaoPrestador;
   TNoXml no = CreateElement("Prestador");
   no->AppendChild(GerarCNPJ(id.CpfCnpj));
-  no->AppendChild(AddNode(S, "#35", "InscricaoMunicipal", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
+  no->AppendChild(AddNode(tcStr, "#35", "InscricaoMunicipal", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
   return no;
 }
 
@@ -200,7 +200,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarTomador() {
     return no;
   if (!no) no = CreateElement("Tomador");
   no->AppendChild(GerarIdentificacaoTomador());
-  no->AppendChild(AddNode(S, "#38", "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome"));
+  no->AppendChild(AddNode(tcStr, "#38", "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome"));
   no->AppendChild(GerarEndereco());
   no->AppendChild(GerarContato());
   return no;
@@ -211,9 +211,9 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIdentificacaoTomador() {
   if (id.CpfCnpj.empty() && id.InscricaoMunicipal.empty()) return nullptr;
   TNoXml no = CreateElement("IdentificacaoTomador");
   if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
-  no->AppendChild(AddNode(S, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
+  no->AppendChild(AddNode(tcStr, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
                           "Inscrição Municipal"));
-  no->AppendChild(AddNode(S, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador, id.InscricaoEstadual,
+  no->AppendChild(AddNode(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador, id.InscricaoEstadual,
                           "Inscrição Estadual"));
   return no;
 }
@@ -222,8 +222,8 @@ std::array<TNFSeWClass::TNoXml, 3> TNFSeW_ABRASFv1::GerarCodigoMunicipioTomador(
   const TEndereco& e = NFSe->Tomador.Endereco;
   const std::string municipio = OnlyNumbers(e.CodigoMunicipio);
   std::array<TNoXml, 3> nos;
-  nos[0] = AddNode(S, "#43", "CodigoMunicipio", 7, 7, 0, municipio, "Código IBGE do município");
-  nos[1] = AddNode(S, "#44", "Uf", 2, 2, 0, e.UF, "Sigla da UF");
+  nos[0] = AddNode(tcStr, "#43", "CodigoMunicipio", 7, 7, 0, municipio, "Código IBGE do município");
+  nos[1] = AddNode(tcStr, "#44", "Uf", 2, 2, 0, e.UF, "Sigla da UF");
   if (municipio == "9999999" || NrOcorrCodigoPaisTomador == 1)
     nos[2] = AddNode(TZUReTipoCampo::tcInt, "#45", "CodigoPais", 4, 4, NrOcorrCodigoPaisTomador, e.CodigoPais,
                      "Código do País");
@@ -236,12 +236,12 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarEndereco() {
       e.CEP.empty())
     return nullptr;
   TNoXml no = CreateElement("Endereco");
-  no->AppendChild(AddNode(S, "#39", "Endereco", 1, 125, 0, e.Endereco, "Logradouro"));
-  no->AppendChild(AddNode(S, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
-  no->AppendChild(AddNode(S, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
-  no->AppendChild(AddNode(S, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
+  no->AppendChild(AddNode(tcStr, "#39", "Endereco", 1, 125, 0, e.Endereco, "Logradouro"));
+  no->AppendChild(AddNode(tcStr, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
+  no->AppendChild(AddNode(tcStr, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
+  no->AppendChild(AddNode(tcStr, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
   for (TNoXml& lugar : GerarCodigoMunicipioTomador()) no->AppendChild(std::move(lugar));
-  no->AppendChild(AddNode(S, "#45", "Cep", 8, 8, 0, OnlyNumbers(e.CEP), "CEP"));
+  no->AppendChild(AddNode(tcStr, "#45", "Cep", 8, 8, 0, OnlyNumbers(e.CEP), "CEP"));
   return no;
 }
 
@@ -249,8 +249,8 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarContato() {
   const TContato& c = NFSe->Tomador.Contato;
   if (c.Telefone.empty() && c.Email.empty()) return nullptr;
   TNoXml no = CreateElement("Contato");
-  no->AppendChild(AddNode(S, "#46", "Telefone", 1, 11, NrOcorrFoneTomador, OnlyNumbers(c.Telefone), "Telefone"));
-  no->AppendChild(AddNode(S, "#47", "Email", 1, 80, NrOcorrEmailTomador, c.Email, "Endereço de E-mail"));
+  no->AppendChild(AddNode(tcStr, "#46", "Telefone", 1, 11, NrOcorrFoneTomador, OnlyNumbers(c.Telefone), "Telefone"));
+  no->AppendChild(AddNode(tcStr, "#47", "Email", 1, 80, NrOcorrEmailTomador, c.Email, "Endereço de E-mail"));
   return no;
 }
 
@@ -258,9 +258,9 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIntermediarioServico() {
   const TDadosIntermediario& i = NFSe->Intermediario;
   if (i.RazaoSocial.empty() && i.Identificacao.CpfCnpj.empty()) return nullptr;
   TNoXml no = CreateElement("IntermediarioServico");
-  no->AppendChild(AddNode(S, "#48", "RazaoSocial", 1, 115, 1, i.RazaoSocial, "Razão social ou Nome"));
+  no->AppendChild(AddNode(tcStr, "#48", "RazaoSocial", 1, 115, 1, i.RazaoSocial, "Razão social ou Nome"));
   no->AppendChild(GerarCPFCNPJ(i.Identificacao.CpfCnpj));
-  no->AppendChild(AddNode(S, "#50", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal,
+  no->AppendChild(AddNode(tcStr, "#50", "InscricaoMunicipal", 1, 15, 0, i.Identificacao.InscricaoMunicipal,
                           "Inscrição Municipal"));
   return no;
 }
@@ -269,8 +269,8 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarConstrucaoCivil() {
   const TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
   if (c.CodigoObra.empty()) return nullptr;
   TNoXml no = CreateElement(TagConstrucaoCivil);
-  no->AppendChild(AddNode(S, "#51", "CodigoObra", 1, 15, 1, c.CodigoObra, "Código da Obra"));
-  no->AppendChild(AddNode(S, "#52", "Art", 1, 15, 1, c.Art, "Arte"));
+  no->AppendChild(AddNode(tcStr, "#51", "CodigoObra", 1, 15, 1, c.CodigoObra, "Código da Obra"));
+  no->AppendChild(AddNode(tcStr, "#52", "Art", 1, 15, 1, c.Art, "Arte"));
   return no;
 }
 

@@ -33,7 +33,7 @@ std::string Elemento(const std::string& prefixo, const std::string& nome, const 
   return "<" + prefixo + nome + ">" + conteudo + "</" + prefixo + nome + ">";
 }
 
-std::string Declaracao(const std::string& prefixo, const std::string& uri) {
+std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& uri) {
   return prefixo.empty() ? " xmlns=\"" + uri + "\"" : " xmlns:" + prefixo + "=\"" + uri + "\"";
 }
 
@@ -46,7 +46,7 @@ std::string LetrasEDigitos(const std::string& texto) {
 }
 
 // The answer parsed; its root, never null (an answer without one raises while parsing).
-const TZUReXmlNode* Carregar(TZUReXmlDocument& doc, const std::string& xml) {
+const TZUReXmlNode* CarregarArquivoXml(TZUReXmlDocument& doc, const std::string& xml) {
   doc.LoadFromXml(xml);
   if (!doc.Root()) throw EZUReNFSeException("Arquivo xml vazio.");
   return doc.Root();
@@ -62,7 +62,7 @@ std::string ComNameSpacesHerdados(const TZUReXmlNode* no) {
   for (const TZUReXmlNode* p = no->Parent(); p; p = p->Parent())
     for (const TZUReXmlNamespace* ns : p->Namespaces())
       if (declarados.insert(ns->Prefixo()).second)
-        declaracoes += Declaracao(ns->Prefixo(), EscaparXml(ns->Content()));
+        declaracoes += DeclaracaoNameSpace(ns->Prefixo(), EscaparXml(ns->Content()));
   if (declaracoes.empty()) return xml;
   const std::size_t fim = xml.find_first_of(" />", 1);
   return fim == std::string::npos ? xml : xml.insert(fim, declaracoes);
@@ -235,7 +235,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
 void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
@@ -255,7 +255,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarSituacao(TNFSeConsultaSitu
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
@@ -281,7 +281,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
   if (!R.ArquivoRetorno.empty()) R.Situacao = "3";
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     // Messages beside the batch's notes are warnings: the notes were issued.
     LerMensagensRetorno(raiz, lista ? R.Alertas : R.Erros);
@@ -326,7 +326,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
   // The notes held stay: an empty answer or a rejection leaves the RPS just sent in the list.
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     if (!R.Sucesso) return;
@@ -418,7 +418,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResp
   FAOwner->NotasFiscais().Clear();
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
@@ -479,7 +479,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
   TRetCancelamento& ret = R.RetCancelamento;
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R.Erros);
 
     const TZUReXmlNode* no = ObterFilho(raiz, "Cancelamento");

@@ -11,13 +11,12 @@ namespace {
 
 using No = const TZUReXmlNode*;
 
-std::string Texto(No p, const std::string& nome) { return ObterTextoFilho(p, nome); }
-double Decimal(No p, const std::string& nome) { return DecimalFilho(p, nome); }
-TDateTime Data(No p, const std::string& nome) { return DateOf(ObterDataHoraFilho(p, nome)); }
+// The day of the child's date and time.
+TDateTime DataFilho(No p, const std::string& nome) { return DateOf(ObterDataHoraFilho(p, nome)); }
 
 // The value read only where the note holds none yet.
 void SeZero(double& campo, No p, const std::string& nome) {
-  if (campo == 0) campo = Decimal(p, nome);
+  if (campo == 0) campo = DecimalFilho(p, nome);
 }
 
 }  // namespace
@@ -35,7 +34,7 @@ bool TNFSeR_ABRASFv2::LerXml() {
 }
 
 std::string TNFSeR_ABRASFv2::TextoComQuebras(No p, const std::string& nome) const {
-  return RestaurarQuebrasDeLinha(Texto(p, nome), FpQuebradeLinha);
+  return RestaurarQuebrasDeLinha(ObterTextoFilho(p, nome), FpQuebradeLinha);
 }
 
 std::string TNFSeR_ABRASFv2::MunicipioUF(int Codigo) const {
@@ -51,7 +50,7 @@ TDateTime TNFSeR_ABRASFv2::LerDataHoraCancelamento(No n) { return ObterDataHoraF
 TDateTime TNFSeR_ABRASFv2::LerDataHoraConfirmacao(No n) { return ObterDataHoraFilho(n, "DataHora"); }
 TDateTime TNFSeR_ABRASFv2::LerDataEmissao(No n) { return ObterDataHoraFilho(n, "DataEmissao"); }
 TDateTime TNFSeR_ABRASFv2::LerDataEmissaoRps(No n) { return ObterDataHoraFilho(n, "DataEmissao"); }
-TDateTime TNFSeR_ABRASFv2::LerCompetencia(No n) { return Data(n, "Competencia"); }
+TDateTime TNFSeR_ABRASFv2::LerCompetencia(No n) { return DataFilho(n, "Competencia"); }
 int TNFSeR_ABRASFv2::LerCodigoPaisServico(No n) { return InteiroDosDigitos(n, "CodigoPais"); }
 int TNFSeR_ABRASFv2::LerCodigoPaisTomador(No n) { return InteiroDosDigitos(n, "CodigoPais"); }
 
@@ -71,20 +70,20 @@ void TNFSeR_ABRASFv2::LerInfNfse(No e) {
   TZUReNFSeXProvider& p = Provider();
   bool ok = false;
   NFSe->infNFSe.ID = ObterConteudoAtributo(i->Attributes().Items(p.ConfigGeral().Identificador));
-  NFSe->Numero = Texto(i, "Numero");
-  NFSe->CodigoVerificacao = Texto(i, "CodigoVerificacao");
+  NFSe->Numero = ObterTextoFilho(i, "Numero");
+  NFSe->CodigoVerificacao = ObterTextoFilho(i, "CodigoVerificacao");
   NFSe->DataEmissao = LerDataEmissao(i);
-  NFSe->NfseSubstituida = Texto(i, "NfseSubstituida");
+  NFSe->NfseSubstituida = ObterTextoFilho(i, "NfseSubstituida");
   NFSe->OutrasInformacoes = TextoComQuebras(i, "OutrasInformacoes");
   NFSe->InformacoesComplementares = TextoComQuebras(i, "InformacoesComplementares");
-  NFSe->Link = Texto(i, "UrlNfse");
+  NFSe->Link = ObterTextoFilho(i, "UrlNfse");
   NFSe->Competencia = LerCompetencia(i);
-  NFSe->Servico.Valores.IssRetido = p.StrToSituacaoTributaria(ok, Texto(i, "IssRetido"));
-  if (NFSe->Link.empty()) NFSe->Link = Texto(i, "LinkNota");
+  NFSe->Servico.Valores.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(i, "IssRetido"));
+  if (NFSe->Link.empty()) NFSe->Link = ObterTextoFilho(i, "LinkNota");
   NFSe->Link = SemAmpEscapado(NFSe->Link);
   LerValoresNfse(i);
-  NFSe->DescricaoCodigoTributacaoMunicipio = Texto(i, "DescricaoCodigoTributacaoMunicípio");
-  NFSe->ValorCredito = Decimal(i, "ValorCredito");
+  NFSe->DescricaoCodigoTributacaoMunicipio = ObterTextoFilho(i, "DescricaoCodigoTributacaoMunicípio");
+  NFSe->ValorCredito = DecimalFilho(i, "ValorCredito");
   LerIdentificacaoRps(i);
   LerServico(i);
   LerTomador(i);
@@ -92,32 +91,32 @@ void TNFSeR_ABRASFv2::LerInfNfse(No e) {
   LerEnderecoPrestador(i, "EnderecoPrestadorServico");
   LerOrgaoGerador(i);
   LerDeclaracaoPrestacaoServico(i);
-  NFSe->ChaveAcesso = Texto(i, "ChaveAcesso");
+  NFSe->ChaveAcesso = ObterTextoFilho(i, "ChaveAcesso");
   if (NFSe->ChaveAcesso.empty()) NFSe->ChaveAcesso = NFSe->infNFSe.ID;
-  if (NFSe->IdentificacaoRps.Numero.empty()) NFSe->IdentificacaoRps.Numero = Texto(i, "NumeroRps");
+  if (NFSe->IdentificacaoRps.Numero.empty()) NFSe->IdentificacaoRps.Numero = ObterTextoFilho(i, "NumeroRps");
 }
 
 void TNFSeR_ABRASFv2::LerValoresNfse(No e) {
   No v = ObterFilho(e, "ValoresNfse");
   if (!v) return;
   TValoresNfse& nf = NFSe->ValoresNfse;
-  nf.BaseCalculo = Decimal(v, "BaseCalculo");
-  nf.Aliquota = NormatizarAliquota(Decimal(v, "Aliquota"));
-  nf.ValorIss = Decimal(v, "ValorIss");
-  nf.ValorLiquidoNfse = Decimal(v, "ValorLiquidoNfse");
+  nf.BaseCalculo = DecimalFilho(v, "BaseCalculo");
+  nf.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota"));
+  nf.ValorIss = DecimalFilho(v, "ValorIss");
+  nf.ValorLiquidoNfse = DecimalFilho(v, "ValorLiquidoNfse");
   TValores& s = NFSe->Servico.Valores;
-  s.AliquotaIr = Decimal(v, "AliquotaIr");
-  s.AliquotaInss = Decimal(v, "AliquotaInss");
-  s.AliquotaPis = Decimal(v, "AliquotaPis");
-  s.AliquotaCofins = Decimal(v, "AliquotaCofins");
-  s.AliquotaCsll = Decimal(v, "AliquotaCsll");
-  s.AliquotaCpp = Decimal(v, "AliquotaCpp");
-  s.ValorIr = Decimal(v, "ValorIr");
-  s.ValorInss = Decimal(v, "ValorInss");
-  s.ValorPis = Decimal(v, "ValorPis");
-  s.ValorCofins = Decimal(v, "ValorCofins");
-  s.ValorCsll = Decimal(v, "ValorCsll");
-  s.ValorCpp = Decimal(v, "ValorCpp");
+  s.AliquotaIr = DecimalFilho(v, "AliquotaIr");
+  s.AliquotaInss = DecimalFilho(v, "AliquotaInss");
+  s.AliquotaPis = DecimalFilho(v, "AliquotaPis");
+  s.AliquotaCofins = DecimalFilho(v, "AliquotaCofins");
+  s.AliquotaCsll = DecimalFilho(v, "AliquotaCsll");
+  s.AliquotaCpp = DecimalFilho(v, "AliquotaCpp");
+  s.ValorIr = DecimalFilho(v, "ValorIr");
+  s.ValorInss = DecimalFilho(v, "ValorInss");
+  s.ValorPis = DecimalFilho(v, "ValorPis");
+  s.ValorCofins = DecimalFilho(v, "ValorCofins");
+  s.ValorCsll = DecimalFilho(v, "ValorCsll");
+  s.ValorCpp = DecimalFilho(v, "ValorCpp");
   s.BaseCalculo = nf.BaseCalculo;
   s.Aliquota = nf.Aliquota;
   s.ValorIss = nf.ValorIss;
@@ -146,18 +145,18 @@ void TNFSeR_ABRASFv2::LerInfPedidoCancelamento(No e) {
   No i = ObterFilho(e, "InfPedidoCancelamento");
   if (!i) return;
   LerIdentificacaoNfse(i);
-  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = Texto(i, "CodigoCancelamento");
+  NFSe->NfseCancelamento.Pedido.CodigoCancelamento = ObterTextoFilho(i, "CodigoCancelamento");
 }
 
 void TNFSeR_ABRASFv2::LerIdentificacaoNfse(No e) {
   No i = ObterFilho(e, "IdentificacaoNfse");
   if (!i) return;
   TIdentificacaoNfse& id = NFSe->NfseCancelamento.Pedido.IdentificacaoNfse;
-  id.Numero = Texto(i, "Numero");
-  id.Cnpj = Texto(i, "Cnpj");
+  id.Numero = ObterTextoFilho(i, "Numero");
+  id.Cnpj = ObterTextoFilho(i, "Cnpj");
   if (id.Cnpj.empty()) id.Cnpj = CpfOuCnpj(i);
-  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
-  id.CodigoMunicipio = Texto(i, "CodigoMunicipio");
+  id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
+  id.CodigoMunicipio = ObterTextoFilho(i, "CodigoMunicipio");
 }
 
 void TNFSeR_ABRASFv2::LerInfConfirmacaoCancelamento(No e) {
@@ -175,7 +174,7 @@ void TNFSeR_ABRASFv2::LerNfseSubstituicao(No e) { LerSubstituicaoNfse(ObterFilho
 void TNFSeR_ABRASFv2::LerSubstituicaoNfse(No e) {
   No s = ObterFilho(e, "SubstituicaoNfse");
   if (!s) return;
-  NFSe->NfseSubstituidora = Texto(s, "NfseSubstituidora");
+  NFSe->NfseSubstituidora = ObterTextoFilho(s, "NfseSubstituidora");
   if (!NFSe->NfseSubstituidora.empty()) NFSe->SituacaoNfse = TStatusNFSe::snSubstituido;
 }
 
@@ -206,16 +205,16 @@ void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
   LerTomador(d);
   LerIntermediario(d);
   LerConstrucaoCivil(d);
-  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, Texto(d, "RegimeEspecialTributacao"));
-  const std::string natureza = Texto(d, "NaturezaOperacao");
+  NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, ObterTextoFilho(d, "RegimeEspecialTributacao"));
+  const std::string natureza = ObterTextoFilho(d, "NaturezaOperacao");
   NFSe->NaturezaOperacao =
       natureza.empty() ? TnfseNaturezaOperacao::noNenhum : StrToNaturezaOperacao(ok, natureza);
-  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, Texto(d, "OptanteSimplesNacional"));
-  NFSe->IncentivadorCultural = p.StrToSimNao(ok, Texto(d, "IncentivoFiscal"));
-  NFSe->DataPagamento = Data(d, "DataPagamento");
+  NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, ObterTextoFilho(d, "OptanteSimplesNacional"));
+  NFSe->IncentivadorCultural = p.StrToSimNao(ok, ObterTextoFilho(d, "IncentivoFiscal"));
+  NFSe->DataPagamento = DataFilho(d, "DataPagamento");
   // Some cities mark a line break with an escaped HTML break; the parser gives it as "<br>".
   auto livre = [&](const std::string& nome) {
-    std::string t = Texto(d, nome);
+    std::string t = ObterTextoFilho(d, nome);
     for (const char* br : {"&lt;br&gt;", "<br>"}) t = StringReplace(t, br, p.ConfigGeral().QuebradeLinha);
     return RestaurarQuebrasDeLinha(t, FpQuebradeLinha);
   };
@@ -229,7 +228,7 @@ void TNFSeR_ABRASFv2::LerRps(No e) {
   bool ok = false;
   LerIdentificacaoRps(r);
   NFSe->DataEmissaoRps = LerDataEmissaoRps(r);
-  NFSe->StatusRps = Provider().StrToStatusRPS(ok, Texto(r, "Status"));
+  NFSe->StatusRps = Provider().StrToStatusRPS(ok, ObterTextoFilho(r, "Status"));
   if (NFSe->StatusRps == TStatusRPS::srCancelado) NFSe->SituacaoNfse = TStatusNFSe::snCancelado;
   LerRpsSubstituido(r);
 }
@@ -253,30 +252,30 @@ void TNFSeR_ABRASFv2::LerServico(No e) {
   bool ok = false;
   LerValores(s);
 
-  std::string codigo = Texto(s, "ItemListaServico");
-  if (codigo.empty()) codigo = OnlyNumbers(Texto(s, "CodigoTributacaoMunicipio"));
-  const std::string responsavel = Texto(s, "ResponsavelRetencao");
+  std::string codigo = ObterTextoFilho(s, "ItemListaServico");
+  if (codigo.empty()) codigo = OnlyNumbers(ObterTextoFilho(s, "CodigoTributacaoMunicipio"));
+  const std::string responsavel = ObterTextoFilho(s, "ResponsavelRetencao");
   sv.ResponsavelRetencao =
       responsavel.empty() ? TnfseResponsavelRetencao::rtNenhum : p.StrToResponsavelRetencao(ok, responsavel);
   // A note without a service code keeps none rather than one it never named.
   sv.ItemListaServico = codigo.empty() ? std::string() : NormatizarItemListaServico(codigo);
   sv.xItemListaServico = sv.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(sv.ItemListaServico);
-  sv.CodigoCnae = Texto(s, "CodigoCnae");
-  sv.CodigoTributacaoMunicipio = Texto(s, "CodigoTributacaoMunicipio");
-  sv.CodigoNBS = Texto(s, "CodigoNbs");
+  sv.CodigoCnae = ObterTextoFilho(s, "CodigoCnae");
+  sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
+  sv.CodigoNBS = ObterTextoFilho(s, "CodigoNbs");
   sv.Discriminacao = TextoComQuebras(s, "Discriminacao");
   LerItensDiscriminacao(sv.Discriminacao);
-  sv.CodigoMunicipio = Texto(s, "CodigoMunicipio");
-  if (sv.CodigoMunicipio.empty()) sv.CodigoMunicipio = Texto(s, "MunicipioPrestacaoServico");
+  sv.CodigoMunicipio = ObterTextoFilho(s, "CodigoMunicipio");
+  if (sv.CodigoMunicipio.empty()) sv.CodigoMunicipio = ObterTextoFilho(s, "MunicipioPrestacaoServico");
   sv.MunicipioPrestacaoServico = MunicipioUF(TryStrToInt(sv.CodigoMunicipio).value_or(0));
   sv.CodigoPais = LerCodigoPaisServico(s);
-  sv.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, Texto(s, "ExigibilidadeISS"));
-  sv.IdentifNaoExigibilidade = Texto(s, "IdentifNaoExigibilidade");
+  sv.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, ObterTextoFilho(s, "ExigibilidadeISS"));
+  sv.IdentifNaoExigibilidade = ObterTextoFilho(s, "IdentifNaoExigibilidade");
   sv.MunicipioIncidencia = InteiroDosDigitos(s, "MunicipioIncidencia");
   sv.xMunicipioIncidencia = MunicipioUF(sv.MunicipioIncidencia);
-  sv.NumeroProcesso = Texto(s, "NumeroProcesso");
+  sv.NumeroProcesso = ObterTextoFilho(s, "NumeroProcesso");
   if (sv.Valores.IssRetido == TnfseSituacaoTributaria::stNenhum)
-    sv.Valores.IssRetido = p.StrToSituacaoTributaria(ok, Texto(s, "IssRetido"));
+    sv.Valores.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(s, "IssRetido"));
   CalcularValores(true);
   NFSe->TipoRecolhimento = p.SituacaoTributariaDescricao(sv.Valores.IssRetido);
 }
@@ -307,27 +306,27 @@ void TNFSeR_ABRASFv2::LerServicos(No l) {
     TItemServicoCollectionItem& item = *sv.ItemServico.New();
     item.Quantidade = 1;
     if (No v = ObterFilho(s, "Valores")) {
-      item.ValorUnitario = Decimal(v, "ValorServicos");
-      item.ValorDeducoes = Decimal(v, "ValorDeducoes");
-      item.ValorISS = Decimal(v, "ValorIss");
-      item.Aliquota = NormatizarAliquota(Decimal(v, "Aliquota"));
-      item.BaseCalculo = Decimal(v, "BaseCalculo");
+      item.ValorUnitario = DecimalFilho(v, "ValorServicos");
+      item.ValorDeducoes = DecimalFilho(v, "ValorDeducoes");
+      item.ValorISS = DecimalFilho(v, "ValorIss");
+      item.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota"));
+      item.BaseCalculo = DecimalFilho(v, "BaseCalculo");
       item.ValorTotal = item.Quantidade * item.ValorUnitario;
     }
-    item.ItemListaServico = NormatizarItemListaServico(Texto(s, "ItemListaServico"));
-    item.CodigoCnae = Texto(s, "CodigoCnae");
+    item.ItemListaServico = NormatizarItemListaServico(ObterTextoFilho(s, "ItemListaServico"));
+    item.CodigoCnae = ObterTextoFilho(s, "CodigoCnae");
     item.Descricao = TextoComQuebras(s, "Discriminacao");
 
     sv.xItemListaServico = ItemListaServicoDescricao(sv.ItemListaServico);
-    sv.CodigoTributacaoMunicipio = Texto(s, "CodigoTributacaoMunicipio");
-    sv.CodigoNBS = Texto(s, "CodigoNbs");
-    sv.CodigoMunicipio = Texto(s, "CodigoMunicipio");
+    sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
+    sv.CodigoNBS = ObterTextoFilho(s, "CodigoNbs");
+    sv.CodigoMunicipio = ObterTextoFilho(s, "CodigoMunicipio");
     sv.CodigoPais = InteiroDosDigitos(s, "CodigoPais");
-    sv.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, Texto(s, "ExigibilidadeISS"));
+    sv.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, ObterTextoFilho(s, "ExigibilidadeISS"));
     sv.MunicipioIncidencia = InteiroDosDigitos(s, "MunicipioIncidencia");
-    sv.NumeroProcesso = Texto(s, "NumeroProcesso");
-    sv.InfAdicional = Texto(s, "InfAdicional");
-    sv.Valores.IssRetido = p.StrToSituacaoTributaria(ok, Texto(s, "IssRetido"));
+    sv.NumeroProcesso = ObterTextoFilho(s, "NumeroProcesso");
+    sv.InfAdicional = ObterTextoFilho(s, "InfAdicional");
+    sv.Valores.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(s, "IssRetido"));
     CalcularValores(false);
   }
 }
@@ -339,9 +338,9 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
   TValores& vl = NFSe->Servico.Valores;
   TValoresNfse& nf = NFSe->ValoresNfse;
   bool ok = false;
-  vl.ValorServicos = Decimal(v, "ValorServicos");
+  vl.ValorServicos = DecimalFilho(v, "ValorServicos");
   if (vl.ValorServicos == 0) vl.ValorServicos = vl.ValorLiquidoNfse;
-  vl.ValorDeducoes = Decimal(v, "ValorDeducoes");
+  vl.ValorDeducoes = DecimalFilho(v, "ValorDeducoes");
   struct TTributo {
     const char* Nome;
     double& Aliquota;
@@ -356,30 +355,31 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
   auto tributo = [&](const TTributo& t) {
     const std::string nome = t.Nome;
     SeZero(t.Aliquota, v, "Aliquota" + nome);
-    t.Retido = p.StrToSimNao(ok, Texto(v, "Retido" + nome));
+    t.Retido = p.StrToSimNao(ok, ObterTextoFilho(v, "Retido" + nome));
     SeZero(t.Valor, v, "Valor" + nome);
   };
   for (const TTributo& t : tributos) tributo(t);
   SeZero(vl.ValorIss, v, "ValorIss");
   tributo({"Cpp", vl.AliquotaCpp, vl.RetidoCpp, vl.ValorCpp});
-  vl.OutrasRetencoes = Decimal(v, "OutrasRetencoes");
+  vl.OutrasRetencoes = DecimalFilho(v, "OutrasRetencoes");
   // The schema and the writer name it ValTotTributos; some cities ValorTotTributos.
-  vl.ValorTotalTributos = ObterFilho(v, "ValTotTributos") ? Decimal(v, "ValTotTributos") : Decimal(v, "ValorTotTributos");
+  vl.ValorTotalTributos =
+      ObterFilho(v, "ValTotTributos") ? DecimalFilho(v, "ValTotTributos") : DecimalFilho(v, "ValorTotTributos");
   if (nf.BaseCalculo == 0) {
-    vl.BaseCalculo = Decimal(v, "BaseCalculo");
+    vl.BaseCalculo = DecimalFilho(v, "BaseCalculo");
     nf.BaseCalculo = vl.BaseCalculo;
   }
   if (nf.ValorIss == 0) nf.ValorIss = vl.ValorIss;
   SeZero(vl.Aliquota, v, "Aliquota");
   vl.Aliquota = NormatizarAliquota(vl.Aliquota);
   if (nf.ValorLiquidoNfse == 0) {
-    vl.ValorLiquidoNfse = Decimal(v, "ValorLiquidoNfse");
+    vl.ValorLiquidoNfse = DecimalFilho(v, "ValorLiquidoNfse");
     nf.ValorLiquidoNfse = vl.ValorLiquidoNfse;
   }
-  vl.DescontoCondicionado = Decimal(v, "DescontoCondicionado");
-  vl.DescontoIncondicionado = Decimal(v, "DescontoIncondicionado");
+  vl.DescontoCondicionado = DecimalFilho(v, "DescontoCondicionado");
+  vl.DescontoIncondicionado = DecimalFilho(v, "DescontoIncondicionado");
   if (vl.IssRetido == TnfseSituacaoTributaria::stNenhum)
-    vl.IssRetido = p.StrToSituacaoTributaria(ok, Texto(v, "IssRetido"));
+    vl.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(v, "IssRetido"));
   SeZero(vl.ValorTaxaTurismo, v, "ValorTTS");
 }
 
@@ -394,8 +394,8 @@ void TNFSeR_ABRASFv2::LerPrestadorServico(No e) {
   if (!pr) pr = ObterFilho(e, "Prestador");
   if (!pr) return;
   LerIdentificacaoPrestador(pr);
-  NFSe->Prestador.RazaoSocial = SemAmpEscapado(Texto(pr, "RazaoSocial"));
-  NFSe->Prestador.NomeFantasia = Texto(pr, "NomeFantasia");
+  NFSe->Prestador.RazaoSocial = SemAmpEscapado(ObterTextoFilho(pr, "RazaoSocial"));
+  NFSe->Prestador.NomeFantasia = ObterTextoFilho(pr, "NomeFantasia");
   LerEnderecoPrestador(pr, "Endereco");
   LerContatoPrestador(pr);
 }
@@ -405,11 +405,11 @@ void TNFSeR_ABRASFv2::LerIdentificacaoPrestador(No pr) {
   if (!i) i = pr;
   TDadosPrestador& prestador = NFSe->Prestador;
   TIdentificacao& id = prestador.IdentificacaoPrestador;
-  id.CpfCnpj = Texto(i, "Cnpj");
-  if (id.CpfCnpj.empty()) id.CpfCnpj = Texto(ObterFilho(i, "CpfCnpj"), "Cpf");
-  if (id.CpfCnpj.empty()) id.CpfCnpj = Texto(ObterFilho(i, "CpfCnpj"), "Cnpj");
-  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
-  if (prestador.RazaoSocial.empty()) prestador.RazaoSocial = SemAmpEscapado(Texto(i, "RazaoSocial"));
+  id.CpfCnpj = ObterTextoFilho(i, "Cnpj");
+  if (id.CpfCnpj.empty()) id.CpfCnpj = ObterTextoFilho(ObterFilho(i, "CpfCnpj"), "Cpf");
+  if (id.CpfCnpj.empty()) id.CpfCnpj = ObterTextoFilho(ObterFilho(i, "CpfCnpj"), "Cnpj");
+  id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
+  if (prestador.RazaoSocial.empty()) prestador.RazaoSocial = SemAmpEscapado(ObterTextoFilho(i, "RazaoSocial"));
 }
 
 void TNFSeR_ABRASFv2::LerEnderecoPrestador(No pr, const std::string& ANome) {
@@ -429,8 +429,8 @@ void TNFSeR_ABRASFv2::LerTomador(No d) {
   No t = ObterFilho(d, "TomadorServico");
   if (!t) t = ObterFilho(d, "Tomador");
   if (!t) return;
-  NFSe->Tomador.RazaoSocial = SemAmpEscapado(Texto(t, "RazaoSocial"));
-  NFSe->Tomador.IdentificacaoTomador.Nif = Texto(t, "NifTomador");
+  NFSe->Tomador.RazaoSocial = SemAmpEscapado(ObterTextoFilho(t, "RazaoSocial"));
+  NFSe->Tomador.IdentificacaoTomador.Nif = ObterTextoFilho(t, "NifTomador");
   LerIdentificacaoTomador(t);
   LerEnderecoTomador(t);
   LerContatoTomador(t);
@@ -441,9 +441,9 @@ void TNFSeR_ABRASFv2::LerIdentificacaoTomador(No t) {
   if (!i) return;
   TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   id.CpfCnpj = CpfOuCnpj(i);
-  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
-  id.InscricaoEstadual = Texto(i, "InscricaoEstadual");
-  if (NFSe->Tomador.RazaoSocial.empty()) NFSe->Tomador.RazaoSocial = SemAmpEscapado(Texto(i, "RazaoSocial"));
+  id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
+  id.InscricaoEstadual = ObterTextoFilho(i, "InscricaoEstadual");
+  if (NFSe->Tomador.RazaoSocial.empty()) NFSe->Tomador.RazaoSocial = SemAmpEscapado(ObterTextoFilho(i, "RazaoSocial"));
   LerEnderecoTomador(i);
   LerContatoTomador(i);
 }
@@ -458,7 +458,8 @@ void TNFSeR_ABRASFv2::LerEnderecoTomador(No t) {
     if (e.UF.empty()) e.UF = uf;
   }
   if (No x = ObterFilho(t, "EnderecoExterior")) {
-    if (const std::string completo = Texto(x, "EnderecoCompletoExterior"); !completo.empty()) e.Endereco = completo;
+    if (const std::string completo = ObterTextoFilho(x, "EnderecoCompletoExterior"); !completo.empty())
+      e.Endereco = completo;
     e.CodigoPais = InteiroDosDigitos(x, "CodigoPais");
     if (e.CodigoPais > 0 && e.CodigoPais != 1058) e.UF = "EX";
   }
@@ -470,8 +471,8 @@ void TNFSeR_ABRASFv2::LerIntermediario(No d) {
   No i = ObterFilho(d, "Intermediario");
   if (!i) return;
   LerIdentificacaoIntermediario(i);
-  NFSe->Intermediario.RazaoSocial = Texto(i, "RazaoSocial");
-  NFSe->Intermediario.CodigoMunicipio = Texto(i, "CodigoMunicipio");
+  NFSe->Intermediario.RazaoSocial = ObterTextoFilho(i, "RazaoSocial");
+  NFSe->Intermediario.CodigoMunicipio = ObterTextoFilho(i, "CodigoMunicipio");
 }
 
 void TNFSeR_ABRASFv2::LerIdentificacaoIntermediario(No e) {
@@ -479,21 +480,21 @@ void TNFSeR_ABRASFv2::LerIdentificacaoIntermediario(No e) {
   if (!i) return;
   TIdentificacao& id = NFSe->Intermediario.Identificacao;
   id.CpfCnpj = CpfOuCnpj(i);
-  id.InscricaoMunicipal = Texto(i, "InscricaoMunicipal");
+  id.InscricaoMunicipal = ObterTextoFilho(i, "InscricaoMunicipal");
 }
 
 void TNFSeR_ABRASFv2::LerConstrucaoCivil(No d) {
   No c = ObterFilho(d, "ConstrucaoCivil");
   if (!c) return;
-  NFSe->ConstrucaoCivil.CodigoObra = Texto(c, "CodigoObra");
-  NFSe->ConstrucaoCivil.Art = Texto(c, "Art");
+  NFSe->ConstrucaoCivil.CodigoObra = ObterTextoFilho(c, "CodigoObra");
+  NFSe->ConstrucaoCivil.Art = ObterTextoFilho(c, "Art");
 }
 
 void TNFSeR_ABRASFv2::LerOrgaoGerador(No e) {
   No o = ObterFilho(e, "OrgaoGerador");
   if (!o) return;
-  NFSe->OrgaoGerador.CodigoMunicipio = Texto(o, "CodigoMunicipio");
-  NFSe->OrgaoGerador.Uf = Texto(o, "Uf");
+  NFSe->OrgaoGerador.CodigoMunicipio = ObterTextoFilho(o, "CodigoMunicipio");
+  NFSe->OrgaoGerador.Uf = ObterTextoFilho(o, "Uf");
 }
 
 }  // namespace tarvo::nfse

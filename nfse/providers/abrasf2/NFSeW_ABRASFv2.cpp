@@ -8,17 +8,16 @@ namespace tarvo::nfse {
 
 namespace {
 
-constexpr auto S = TZUReTipoCampo::tcStr;
-constexpr auto I = TZUReTipoCampo::tcInt;
-constexpr auto V = TZUReTipoCampo::tcDe2;
-constexpr auto D = TZUReTipoCampo::tcDat;
+using enum TZUReTipoCampo;
 
-using L = TLeiauteAbrasf2;
-constexpr TAjusteAbrasf2 kVersao203[] = {{&L::GerarTagNifTomador, true}, {&L::NrOcorrCodigoMunicInterm, 1}};
-constexpr TAjusteAbrasf2 kVersao204[] = {
-    {&L::GerarTagNifTomador, true}, {&L::GerarEnderecoExterior, true}, {&L::NrOcorrCodigoMunicInterm, 1}};
-constexpr TAjusteAbrasf2 kOutrasVersoes[] = {
-    {&L::GerarTagNifTomador, false}, {&L::GerarEnderecoExterior, false}, {&L::NrOcorrCodigoMunicInterm, -1}};
+constexpr TAjusteAbrasf2 kVersao203[] = {{&TLeiauteAbrasf2::GerarTagNifTomador, true},
+                                         {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, 1}};
+constexpr TAjusteAbrasf2 kVersao204[] = {{&TLeiauteAbrasf2::GerarTagNifTomador, true},
+                                         {&TLeiauteAbrasf2::GerarEnderecoExterior, true},
+                                         {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, 1}};
+constexpr TAjusteAbrasf2 kOutrasVersoes[] = {{&TLeiauteAbrasf2::GerarTagNifTomador, false},
+                                             {&TLeiauteAbrasf2::GerarEnderecoExterior, false},
+                                             {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, -1}};
 constexpr TRegraVersaoAbrasf2 kRegrasVersao[] = {
     {TVersaoNFSe::ve203, kVersao203}, {TVersaoNFSe::ve204, kVersao204}, {std::nullopt, kOutrasVersoes}};
 
@@ -42,8 +41,8 @@ TNFSeW_ABRASFv2::~TNFSeW_ABRASFv2() = default;
 void TNFSeW_ABRASFv2::Configuracao() {
   TNFSeWClass::Configuracao();
   static_cast<TLeiauteAbrasf2&>(*this) = TLeiauteAbrasf2();
-  FormatoEmissao = D;
-  FormatoCompetencia = D;
+  FormatoEmissao = tcDat;
+  FormatoCompetencia = tcDat;
 }
 
 void TNFSeW_ABRASFv2::Ajustar(std::span<const TAjusteAbrasf2> Ajustes) {
@@ -77,7 +76,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   if (!identificador.empty() && GerarIDDeclaracao) no->SetAttribute(identificador, NFSe->InfID.ID);
 
   const TNFSe& n = *NFSe;
-  no->AppendChild(AddNode(S, "#4", "Id", 1, 15, NrOcorrID, n.InfID.ID));
+  no->AppendChild(AddNode(tcStr, "#4", "Id", 1, 15, NrOcorrID, n.InfID.ID));
   if (!n.IdentificacaoRps.Numero.empty() && GerarTagRps) no->AppendChild(GerarRps());
   no->AppendChild(GerarListaServicos());
   no->AppendChild(AddNode(FormatoCompetencia, "#4", "Competencia", 10, 10, NrOcorrCompetencia,
@@ -90,14 +89,14 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   no->AppendChild(GerarConstrucaoCivil());
 
   TZUReNFSeXProvider& p = Provider();
-  no->AppendChild(AddNode(S, "#6", "RegimeEspecialTributacao", 1, 2, NrOcorrRegimeEspecialTributacao,
+  no->AppendChild(AddNode(tcStr, "#6", "RegimeEspecialTributacao", 1, 2, NrOcorrRegimeEspecialTributacao,
                           p.RegimeEspecialTributacaoToStr(n.RegimeEspecialTributacao),
                           "Regime Especial de Tributação do ISSQN"));
-  no->AppendChild(AddNode(S, "#7", "NaturezaOperacao", 1, 3, NrOcorrNaturezaOperacao,
+  no->AppendChild(AddNode(tcStr, "#7", "NaturezaOperacao", 1, 3, NrOcorrNaturezaOperacao,
                           NaturezaOperacaoToStr(n.NaturezaOperacao), "Indicador de Natureza de Operação"));
-  no->AppendChild(AddNode(S, "#7", "OptanteSimplesNacional", 1, 1, NrOcorrOptanteSimplesNacional,
+  no->AppendChild(AddNode(tcStr, "#7", "OptanteSimplesNacional", 1, 1, NrOcorrOptanteSimplesNacional,
                           p.SimNaoToStr(n.OptanteSimplesNacional), "Indicador do Optante pelo Simples Nacional"));
-  no->AppendChild(AddNode(S, "#8", "IncentivoFiscal", 1, 1, NrOcorrIncentCultural,
+  no->AppendChild(AddNode(tcStr, "#8", "IncentivoFiscal", 1, 1, NrOcorrIncentCultural,
                           p.SimNaoToStr(n.IncentivadorCultural), "Indicador de Incentivador Cultural"));
   // The tax burden as the plain text of the number, as the layouts that carry it take it.
   const std::pair<const char*, std::pair<int, double>> carga[] = {
@@ -110,25 +109,25 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   };
   for (const auto& [tag, campo] : carga) {
     const bool percentual = StartsStr("Percentual", tag);
-    no->AppendChild(AddNode(S, "#9", tag, 1, percentual ? 5 : 15, campo.first, Variant(campo.second).AsString()));
+    no->AppendChild(AddNode(tcStr, "#9", tag, 1, percentual ? 5 : 15, campo.first, Variant(campo.second).AsString()));
   }
-  no->AppendChild(AddNode(S, "#9", "OutrasInformacoes", 0, 255, NrOcorrOutrasInformacoes,
+  no->AppendChild(AddNode(tcStr, "#9", "OutrasInformacoes", 0, 255, NrOcorrOutrasInformacoes,
                           ComQuebrasDeLinha(n.OutrasInformacoes), "Outras Informações"));
-  no->AppendChild(AddNode(S, "#9", "InformacoesComplementares", 0, 2000, NrOcorrInformacoesComplemetares,
+  no->AppendChild(AddNode(tcStr, "#9", "InformacoesComplementares", 0, 2000, NrOcorrInformacoesComplemetares,
                           ComQuebrasDeLinha(n.InformacoesComplementares)));
-  no->AppendChild(AddNode(I, "#9", "TipoNota", 1, 3, NrOcorrTipoNota, n.TipoNota));
-  no->AppendChild(AddNode(S, "#9", "SiglaUF", 2, 2, NrOcorrSiglaUF, n.SiglaUF));
+  no->AppendChild(AddNode(tcInt, "#9", "TipoNota", 1, 3, NrOcorrTipoNota, n.TipoNota));
+  no->AppendChild(AddNode(tcStr, "#9", "SiglaUF", 2, 2, NrOcorrSiglaUF, n.SiglaUF));
   const std::string& cidade =
       n.Prestador.Endereco.CodigoMunicipio.empty() ? n.Servico.CodigoMunicipio : n.Prestador.Endereco.CodigoMunicipio;
-  no->AppendChild(AddNode(S, "#9", "IdCidade", 7, 7, NrOcorrIdCidade, cidade, "Código IBGE do município"));
-  no->AppendChild(AddNode(I, "#9", "EspecieDocumento", 1, 3, NrOcorrEspDoc, n.EspecieDocumento));
-  no->AppendChild(AddNode(I, "#9", "SerieTalonario", 1, 3, NrOcorrSerieTal, n.SerieTalonario));
-  no->AppendChild(AddNode(I, "#9", "FormaPagamento", 1, 3, NrOcorrFormaPag, n.FormaPagamento));
-  no->AppendChild(AddNode(I, "#9", "NumeroParcelas", 1, 3, NrOcorrNumParcelas, n.NumeroParcelas));
-  no->AppendChild(AddNode(S, "#9", "Producao", 1, 1, NrOcorrProducao, p.SimNaoToStr(n.Producao),
+  no->AppendChild(AddNode(tcStr, "#9", "IdCidade", 7, 7, NrOcorrIdCidade, cidade, "Código IBGE do município"));
+  no->AppendChild(AddNode(tcInt, "#9", "EspecieDocumento", 1, 3, NrOcorrEspDoc, n.EspecieDocumento));
+  no->AppendChild(AddNode(tcInt, "#9", "SerieTalonario", 1, 3, NrOcorrSerieTal, n.SerieTalonario));
+  no->AppendChild(AddNode(tcInt, "#9", "FormaPagamento", 1, 3, NrOcorrFormaPag, n.FormaPagamento));
+  no->AppendChild(AddNode(tcInt, "#9", "NumeroParcelas", 1, 3, NrOcorrNumParcelas, n.NumeroParcelas));
+  no->AppendChild(AddNode(tcStr, "#9", "Producao", 1, 1, NrOcorrProducao, p.SimNaoToStr(n.Producao),
                           "Identificação do Ambiente"));
   no->AppendChild(
-      AddNode(D, "#9", "DataPagamento", 10, 10, NrOcorrDataPagamento, Variant::FromDateTime(n.DataPagamento)));
+      AddNode(tcDat, "#9", "DataPagamento", 10, 10, NrOcorrDataPagamento, Variant::FromDateTime(n.DataPagamento)));
   no->AppendChild(GerarValoresServico());
   no->AppendChild(GerarQuartos());
   return no;
@@ -153,29 +152,29 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarRps() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIdentificacaoRps() {
   const TIdentificacaoRps& rps = NFSe->IdentificacaoRps;
   TNoXml no = CreateElement("IdentificacaoRps");
-  no->AppendChild(AddNode(S, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS"));
-  no->AppendChild(AddNode(S, "#2", "Serie", 1, 5, NrOcorrSerieRPS, rps.Serie, "Serie do RPS"));
+  no->AppendChild(AddNode(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS"));
+  no->AppendChild(AddNode(tcStr, "#2", "Serie", 1, 5, NrOcorrSerieRPS, rps.Serie, "Serie do RPS"));
   no->AppendChild(GerarTipoRps());
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarTipoRps() {
-  return AddNode(S, "#3", "Tipo", 1, 1, NrOcorrTipoRPS, Provider().TipoRPSToStr(NFSe->IdentificacaoRps.Tipo),
+  return AddNode(tcStr, "#3", "Tipo", 1, 1, NrOcorrTipoRPS, Provider().TipoRPSToStr(NFSe->IdentificacaoRps.Tipo),
                  "Tipo do RPS");
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarStatus() {
-  return AddNode(S, "#9", "Status", 1, 1, 1, Provider().StatusRPSToStr(NFSe->StatusRps), "Indicador de Status");
+  return AddNode(tcStr, "#9", "Status", 1, 1, 1, Provider().StatusRPSToStr(NFSe->StatusRps), "Indicador de Status");
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarRpsSubstituido() {
   const TIdentificacaoRps& rps = NFSe->RpsSubstituido;
   if (rps.Numero.empty()) return nullptr;
   TNoXml no = CreateElement("RpsSubstituido");
-  no->AppendChild(AddNode(S, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS Substituido"));
-  no->AppendChild(AddNode(S, "#2", "Serie", 1, 5, 1, rps.Serie, "Serie do RPS Substituido"));
+  no->AppendChild(AddNode(tcStr, "#1", "Numero", 1, 15, 1, OnlyNumbers(rps.Numero), "Numero do RPS Substituido"));
+  no->AppendChild(AddNode(tcStr, "#2", "Serie", 1, 5, 1, rps.Serie, "Serie do RPS Substituido"));
   no->AppendChild(
-      AddNode(S, "#3", "Tipo", 1, 1, 1, Provider().TipoRPSToStr(rps.Tipo), "Tipo do RPS Substituido"));
+      AddNode(tcStr, "#3", "Tipo", 1, 1, 1, Provider().TipoRPSToStr(rps.Tipo), "Tipo do RPS Substituido"));
   return no;
 }
 
@@ -189,30 +188,30 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarServico() {
   const std::string discriminacao = ComQuebrasDeLinha(s.Discriminacao);
   const std::string municipio = OnlyNumbers(s.CodigoMunicipio);
   auto tributacao = [&](int ocorrencia) {
-    return AddNode(S, "#31", "CodigoTributacaoMunicipio", 1, 20, ocorrencia, s.CodigoTributacaoMunicipio,
+    return AddNode(tcStr, "#31", "CodigoTributacaoMunicipio", 1, 20, ocorrencia, s.CodigoTributacaoMunicipio,
                    "Codigo de tributação pelo ISSQN do municipio");
   };
   auto descricao = [&](const char* id, int ocorrencia) {
-    return AddNode(S, id, "Discriminacao", 1, 2000, ocorrencia, discriminacao, "Discriminação do Serviço");
+    return AddNode(tcStr, id, "Discriminacao", 1, 2000, ocorrencia, discriminacao, "Discriminação do Serviço");
   };
   auto cidade = [&](const char* id, int ocorrencia) {
-    return AddNode(S, id, "CodigoMunicipio", 1, 7, ocorrencia, municipio, "Código IBGE do município");
+    return AddNode(tcStr, id, "CodigoMunicipio", 1, 7, ocorrencia, municipio, "Código IBGE do município");
   };
 
-  no->AppendChild(AddNode(S, "#20", "IssRetido", 1, 1, NrOcorrIssRetido, p.SituacaoTributariaToStr(s.Valores.IssRetido),
-                          "Indicador de ISS Retido"));
-  no->AppendChild(AddNode(S, "#21", "ResponsavelRetencao", 1, 1, NrOcorrRespRetencao,
+  no->AppendChild(AddNode(tcStr, "#20", "IssRetido", 1, 1, NrOcorrIssRetido,
+                          p.SituacaoTributariaToStr(s.Valores.IssRetido), "Indicador de ISS Retido"));
+  no->AppendChild(AddNode(tcStr, "#21", "ResponsavelRetencao", 1, 1, NrOcorrRespRetencao,
                           p.ResponsavelRetencaoToStr(s.ResponsavelRetencao), "Indicador de Responsável pela Retenção"));
-  no->AppendChild(AddNode(S, "#29", "ItemListaServico", 1, 8, NrOcorrItemListaServico,
+  no->AppendChild(AddNode(tcStr, "#29", "ItemListaServico", 1, 8, NrOcorrItemListaServico,
                           FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
                           "Código do Item da Lista Prestação de Serviços"));
-  no->AppendChild(AddNode(S, "#30", "CodigoCnae", 1, 9, NrOcorrCodigoCNAE, OnlyNumbers(s.CodigoCnae),
+  no->AppendChild(AddNode(tcStr, "#30", "CodigoCnae", 1, 9, NrOcorrCodigoCNAE, OnlyNumbers(s.CodigoCnae),
                           "Classificação Nacional de Atividades Econômicas"));
   no->AppendChild(tributacao(NrOcorrCodTribMun_1));
   no->AppendChild(descricao("#32", NrOcorrDiscriminacao_1));
   no->AppendChild(cidade("#33", NrOcorrCodigoMunic_1));
   no->AppendChild(tributacao(NrOcorrCodTribMun_2));
-  no->AppendChild(AddNode(S, "#32", "CodigoNbs", 1, 9, NrOcorrCodigoNBS, OnlyNumbers(s.CodigoNBS),
+  no->AppendChild(AddNode(tcStr, "#32", "CodigoNbs", 1, 9, NrOcorrCodigoNBS, OnlyNumbers(s.CodigoNBS),
                           "Código da Nomenclatura Brasileira de Serviços"));
   no->AppendChild(descricao("#33", NrOcorrDiscriminacao_2));
   no->AppendChild(cidade("#34", NrOcorrCodigoMunic_2));
@@ -220,32 +219,33 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarServico() {
   const std::string exigibilidade = p.ExigibilidadeISSToStr(s.ExigibilidadeISS);
   const std::optional<int> codigo = TryStrToInt(exigibilidade);
   if (!codigo) throw EConvertError("'" + exigibilidade + "' não é um valor inteiro válido");
-  no->AppendChild(AddNode(I, "#36", "ExigibilidadeISS", NrMinExigISS, NrMaxExigISS, NrOcorrExigibilidadeISS, *codigo,
-                          "Indicador da Exigibilidade do ISS"));
-  no->AppendChild(AddNode(S, "#9", "OutrasInformacoes", 0, 255, NrOcorrOutrasInformacoes_2,
+  no->AppendChild(AddNode(tcInt, "#36", "ExigibilidadeISS", NrMinExigISS, NrMaxExigISS, NrOcorrExigibilidadeISS,
+                          *codigo, "Indicador da Exigibilidade do ISS"));
+  no->AppendChild(AddNode(tcStr, "#9", "OutrasInformacoes", 0, 255, NrOcorrOutrasInformacoes_2,
                           ComQuebrasDeLinha(NFSe->OutrasInformacoes), "Outras Informações"));
-  no->AppendChild(AddNode(I, "#37", "MunicipioIncidencia", 7, 7, NrOcorrMunIncid, s.MunicipioIncidencia,
+  no->AppendChild(AddNode(tcInt, "#37", "MunicipioIncidencia", 7, 7, NrOcorrMunIncid, s.MunicipioIncidencia,
                           "Municipio de Incidencia"));
   no->AppendChild(
-      AddNode(S, "#38", "NumeroProcesso", 1, 30, NrOcorrNumProcesso, s.NumeroProcesso, "Número do Processo"));
+      AddNode(tcStr, "#38", "NumeroProcesso", 1, 30, NrOcorrNumProcesso, s.NumeroProcesso, "Número do Processo"));
   no->AppendChild(
-      AddNode(S, "#39", "InfAdicional", 1, 255, NrOcorrInfAdicional, s.InfAdicional, "Informação Adicional"));
+      AddNode(tcStr, "#39", "InfAdicional", 1, 255, NrOcorrInfAdicional, s.InfAdicional, "Informação Adicional"));
   no->AppendChild(GerarListaItensServico());
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarCodigoPaisServico() {
-  return AddNode(I, "#35", "CodigoPais", 4, 4, NrOcorrCodigoPaisServico, NFSe->Servico.CodigoPais, "Código do País");
+  return AddNode(tcInt, "#35", "CodigoPais", 4, 4, NrOcorrCodigoPaisServico, NFSe->Servico.CodigoPais,
+                 "Código do País");
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
   const TValores& v = NFSe->Servico.Valores;
   TZUReNFSeXProvider& p = Provider();
   TNoXml no = CreateElement("Valores");
-  no->AppendChild(AddNode(V, "#13", "BaseCalculoCRS", 1, 15, NrOcorrBaseCalcCRS, v.BaseCalculo));
-  no->AppendChild(AddNode(V, "#13", "IrrfIndenizacao", 1, 15, NrOcorrIrrfInd, v.IrrfIndenizacao));
-  no->AppendChild(AddNode(V, "#13", "ValorServicos", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
-  no->AppendChild(AddNode(V, "#14", "ValorDeducoes", 1, 15, NrOcorrValorDeducoes, v.ValorDeducoes,
+  no->AppendChild(AddNode(tcDe2, "#13", "BaseCalculoCRS", 1, 15, NrOcorrBaseCalcCRS, v.BaseCalculo));
+  no->AppendChild(AddNode(tcDe2, "#13", "IrrfIndenizacao", 1, 15, NrOcorrIrrfInd, v.IrrfIndenizacao));
+  no->AppendChild(AddNode(tcDe2, "#13", "ValorServicos", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
+  no->AppendChild(AddNode(tcDe2, "#14", "ValorDeducoes", 1, 15, NrOcorrValorDeducoes, v.ValorDeducoes,
                           "Valor das deduções para ISSQN"));
 
   // Rate, withheld flag and value of each federal tax, in the layout's order. The rates are
@@ -278,23 +278,23 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
   for (const TTributo& t : tributos) {
     const std::string nome = t.Nome;
     no->AppendChild(AddNode(FormatoAliq, "#15", "Aliquota" + nome, 1, 15, t.OcorrAliquota, t.Aliquota, "Alíquota"));
-    no->AppendChild(AddNode(S, "#15", "Retido" + nome, 1, 1, t.OcorrRetido, p.SimNaoToStr(t.Retido),
+    no->AppendChild(AddNode(tcStr, "#15", "Retido" + nome, 1, 1, t.OcorrRetido, p.SimNaoToStr(t.Retido),
                             "Indicador de Retenção do " + UpperCase(nome)));
-    no->AppendChild(AddNode(V, t.IdValor, "Valor" + nome, 1, 15, t.OcorrValor, t.Valor, t.Descricao));
+    no->AppendChild(AddNode(tcDe2, t.IdValor, "Valor" + nome, 1, 15, t.OcorrValor, t.Valor, t.Descricao));
   }
 
+  no->AppendChild(AddNode(tcDe2, "#23", "OutrasRetencoes", 1, 15, NrOcorrOutrasRet, v.OutrasRetencoes,
+                          "Valor de Outras Retenções"));
+  no->AppendChild(AddNode(tcDe2, "#23", "ValTotTributos", 1, 15, NrOcorrValTotTrib, v.ValorTotalTributos));
   no->AppendChild(
-      AddNode(V, "#23", "OutrasRetencoes", 1, 15, NrOcorrOutrasRet, v.OutrasRetencoes, "Valor de Outras Retenções"));
-  no->AppendChild(AddNode(V, "#23", "ValTotTributos", 1, 15, NrOcorrValTotTrib, v.ValorTotalTributos));
-  no->AppendChild(
-      AddNode(V, "#21", "ValorIss", 1, 15, NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
-  no->AppendChild(AddNode(V, "#21", "ValorTTS", 1, 15, NrOcorrValorTTS, v.ValorTaxaTurismo, "Valor Taxa Turismo"));
-  no->AppendChild(AddNode(V, "#21", "QuantDiarias", 1, 15, NrOcorrQuantDiarias, v.QtdeDiaria, "Quantidade Diaria"));
+      AddNode(tcDe2, "#21", "ValorIss", 1, 15, NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
+  no->AppendChild(AddNode(tcDe2, "#21", "ValorTTS", 1, 15, NrOcorrValorTTS, v.ValorTaxaTurismo, "Valor Taxa Turismo"));
+  no->AppendChild(AddNode(tcDe2, "#21", "QuantDiarias", 1, 15, NrOcorrQuantDiarias, v.QtdeDiaria, "Quantidade Diaria"));
   no->AppendChild(AddNode(FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota,
                           NormatizarAliquota(v.Aliquota, DivAliq100), "Alíquota"));
-  no->AppendChild(AddNode(V, "#27", "DescontoIncondicionado", 1, 15, NrOcorrDescIncond, v.DescontoIncondicionado,
+  no->AppendChild(AddNode(tcDe2, "#27", "DescontoIncondicionado", 1, 15, NrOcorrDescIncond, v.DescontoIncondicionado,
                           "Valor Desconto Incondicionado"));
-  no->AppendChild(AddNode(V, "#28", "DescontoCondicionado", 1, 15, NrOcorrDescCond, v.DescontoCondicionado,
+  no->AppendChild(AddNode(tcDe2, "#28", "DescontoCondicionado", 1, 15, NrOcorrDescCond, v.DescontoCondicionado,
                           "Valor Desconto Condicionado"));
   return no;
 }
@@ -304,12 +304,12 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarPrestador() {
   TNoXml no = CreateElement("Prestador");
   no->AppendChild(GerarCPFCNPJ(pr.IdentificacaoPrestador.CpfCnpj));
   no->AppendChild(
-      AddNode(S, "#48", "RazaoSocial", 1, 115, NrOcorrRazaoSocialPrest, pr.RazaoSocial, "Razão social ou Nome"));
-  no->AppendChild(AddNode(S, "#35", "InscricaoMunicipal", 1, 15, 0, pr.IdentificacaoPrestador.InscricaoMunicipal,
+      AddNode(tcStr, "#48", "RazaoSocial", 1, 115, NrOcorrRazaoSocialPrest, pr.RazaoSocial, "Razão social ou Nome"));
+  no->AppendChild(AddNode(tcStr, "#35", "InscricaoMunicipal", 1, 15, 0, pr.IdentificacaoPrestador.InscricaoMunicipal,
                           "Inscrição Municipal"));
-  no->AppendChild(AddNode(S, "#35", "Token", 1, 255, NrOcorrToken, ChaveAutoriz, "Chave de segurança"));
-  no->AppendChild(AddNode(S, "#36", "Senha", 1, 255, NrOcorrSenha, Senha, "Senha"));
-  no->AppendChild(AddNode(S, "#37", "FraseSecreta", 1, 255, NrOcorrFraseSecreta, FraseSecreta, "Frase Secreta"));
+  no->AppendChild(AddNode(tcStr, "#35", "Token", 1, 255, NrOcorrToken, ChaveAutoriz, "Chave de segurança"));
+  no->AppendChild(AddNode(tcStr, "#36", "Senha", 1, 255, NrOcorrSenha, Senha, "Senha"));
+  no->AppendChild(AddNode(tcStr, "#37", "FraseSecreta", 1, 255, NrOcorrFraseSecreta, FraseSecreta, "Frase Secreta"));
   return no;
 }
 
@@ -323,17 +323,17 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarTomador() {
   if (!t.IdentificacaoTomador.CpfCnpj.empty() || !t.IdentificacaoTomador.InscricaoMunicipal.empty())
     no->AppendChild(GerarIdentificacaoTomador());
   if (GerarTagNifTomador && exterior && !t.IdentificacaoTomador.Nif.empty())
-    no->AppendChild(AddNode(S, "#38", "NifTomador", 1, 40, 1, t.IdentificacaoTomador.Nif));
-  no->AppendChild(AddNode(S, "#38", "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome"));
+    no->AppendChild(AddNode(tcStr, "#38", "NifTomador", 1, 40, 1, t.IdentificacaoTomador.Nif));
+  no->AppendChild(AddNode(tcStr, "#38", "RazaoSocial", 1, 115, 0, t.RazaoSocial, "Razão social ou Nome"));
   no->AppendChild(GerarEnderecoExterior && exterior ? GerarEnderecoExteriorTomador() : GerarEndereco());
   no->AppendChild(GerarContato());
-  no->AppendChild(AddNode(S, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador_2,
+  no->AppendChild(AddNode(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador_2,
                           t.IdentificacaoTomador.InscricaoEstadual, "Inscrição Estadual"));
   TZUReNFSeXProvider& p = Provider();
   no->AppendChild(
-      AddNode(S, "#", "AtualizaTomador", 1, 1, NrOcorrAtualizaTomador, p.SimNaoToStr(t.AtualizaTomador), "****"));
+      AddNode(tcStr, "#", "AtualizaTomador", 1, 1, NrOcorrAtualizaTomador, p.SimNaoToStr(t.AtualizaTomador), "****"));
   no->AppendChild(
-      AddNode(S, "#", "TomadorExterior", 1, 1, NrOcorrTomadorExterior, p.SimNaoToStr(t.TomadorExterior), "****"));
+      AddNode(tcStr, "#", "TomadorExterior", 1, 1, NrOcorrTomadorExterior, p.SimNaoToStr(t.TomadorExterior), "****"));
   return no;
 }
 
@@ -341,9 +341,9 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIdentificacaoTomador() {
   const TIdentificacao& id = NFSe->Tomador.IdentificacaoTomador;
   TNoXml no = CreateElement("IdentificacaoTomador");
   if (!id.CpfCnpj.empty()) no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
-  no->AppendChild(AddNode(S, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
+  no->AppendChild(AddNode(tcStr, "#37", "InscricaoMunicipal", 1, 15, NrOcorrInscMunTomador, id.InscricaoMunicipal,
                           "Inscrição Municipal"));
-  no->AppendChild(AddNode(S, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador_1, id.InscricaoEstadual,
+  no->AppendChild(AddNode(tcStr, "#38", "InscricaoEstadual", 1, 20, NrOcorrInscEstTomador_1, id.InscricaoEstadual,
                           "Inscrição Estadual"));
   return no;
 }
@@ -356,23 +356,24 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarEndereco() {
   const std::string municipio = OnlyNumbers(e.CodigoMunicipio);
   const std::string cep = OnlyNumbers(e.CEP);
   TNoXml no = CreateElement("Endereco");
-  no->AppendChild(AddNode(S, "#39", "Endereco", 1, 125, NrOcorrEndereco, e.Endereco, "Logradouro"));
-  no->AppendChild(AddNode(S, "#39", "TipoLogradouro", 1, 50, NrOcorrTipoLogradouro, e.TipoLogradouro, "Logradouro"));
-  no->AppendChild(AddNode(S, "#39", "Logradouro", 1, 125, NrOcorrLogradouro, e.Endereco, "Logradouro"));
-  no->AppendChild(AddNode(S, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
-  no->AppendChild(AddNode(S, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
-  no->AppendChild(AddNode(S, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
-  no->AppendChild(AddNode(S, "#45", "Cep", 8, 8, NrOcorrCepTomador_2, cep, "CEP"));
-  no->AppendChild(AddNode(S, "#43", "CodigoMunicipio", 7, 7, 0, municipio, "Código IBGE do município"));
-  no->AppendChild(AddNode(S, "#44", "Uf", 2, 2, NrOcorrUFTomador, e.UF, "Sigla da UF"));
+  no->AppendChild(AddNode(tcStr, "#39", "Endereco", 1, 125, NrOcorrEndereco, e.Endereco, "Logradouro"));
+  no->AppendChild(
+      AddNode(tcStr, "#39", "TipoLogradouro", 1, 50, NrOcorrTipoLogradouro, e.TipoLogradouro, "Logradouro"));
+  no->AppendChild(AddNode(tcStr, "#39", "Logradouro", 1, 125, NrOcorrLogradouro, e.Endereco, "Logradouro"));
+  no->AppendChild(AddNode(tcStr, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
+  no->AppendChild(AddNode(tcStr, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
+  no->AppendChild(AddNode(tcStr, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
+  no->AppendChild(AddNode(tcStr, "#45", "Cep", 8, 8, NrOcorrCepTomador_2, cep, "CEP"));
+  no->AppendChild(AddNode(tcStr, "#43", "CodigoMunicipio", 7, 7, 0, municipio, "Código IBGE do município"));
+  no->AppendChild(AddNode(tcStr, "#44", "Uf", 2, 2, NrOcorrUFTomador, e.UF, "Sigla da UF"));
   // A city abroad names its country.
   if (municipio == "9999999" || NrOcorrCodigoPaisTomador == 1) no->AppendChild(GerarCodigoPaisTomador());
-  no->AppendChild(AddNode(S, "#45", "Cep", 8, 8, NrOcorrCepTomador, cep, "CEP"));
+  no->AppendChild(AddNode(tcStr, "#45", "Cep", 8, 8, NrOcorrCepTomador, cep, "CEP"));
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarCodigoPaisTomador() {
-  return AddNode(I, "#44", "CodigoPais", 4, 4, NrOcorrCodigoPaisTomador, NFSe->Tomador.Endereco.CodigoPais,
+  return AddNode(tcInt, "#44", "CodigoPais", 4, 4, NrOcorrCodigoPaisTomador, NFSe->Tomador.Endereco.CodigoPais,
                  "Código do País");
 }
 
@@ -381,22 +382,22 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarEnderecoExteriorTomador() {
   if (e.Endereco.empty()) return nullptr;
   TNoXml no = CreateElement("EnderecoExterior");
   no->AppendChild(GerarCodigoPaisExterior());
-  no->AppendChild(AddNode(S, "#39", "EnderecoCompletoExterior", 1, 255, 0, e.Endereco, "Logradouro"));
+  no->AppendChild(AddNode(tcStr, "#39", "EnderecoCompletoExterior", 1, 255, 0, e.Endereco, "Logradouro"));
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarCodigoPaisExterior() {
-  return AddNode(I, "#38", "CodigoPais", 4, 4, 0, NFSe->Tomador.Endereco.CodigoPais, "Código do País");
+  return AddNode(tcInt, "#38", "CodigoPais", 4, 4, 0, NFSe->Tomador.Endereco.CodigoPais, "Código do País");
 }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarContato() {
   const TContato& c = NFSe->Tomador.Contato;
   if (c.Telefone.empty() && c.Email.empty()) return nullptr;
   TNoXml no = CreateElement("Contato");
-  no->AppendChild(AddNode(S, "#46", "Telefone", 1, 11, NrOcorrFoneTomador, OnlyNumbers(c.Telefone), "Telefone"));
-  no->AppendChild(AddNode(S, "#47", "Ddd", 1, 3, NrOcorrDDD, c.DDD, "DDD"));
-  no->AppendChild(AddNode(S, "#48", "TipoTelefone", 1, 2, NrOcorrTipoTelefone, c.TipoTelefone, "Tipo Telefone"));
-  no->AppendChild(AddNode(S, "#47", "Email", 1, 80, NrOcorrEmailTomador, c.Email, "Endereço de E-mail"));
+  no->AppendChild(AddNode(tcStr, "#46", "Telefone", 1, 11, NrOcorrFoneTomador, OnlyNumbers(c.Telefone), "Telefone"));
+  no->AppendChild(AddNode(tcStr, "#47", "Ddd", 1, 3, NrOcorrDDD, c.DDD, "DDD"));
+  no->AppendChild(AddNode(tcStr, "#48", "TipoTelefone", 1, 2, NrOcorrTipoTelefone, c.TipoTelefone, "Tipo Telefone"));
+  no->AppendChild(AddNode(tcStr, "#47", "Email", 1, 80, NrOcorrEmailTomador, c.Email, "Endereço de E-mail"));
   return no;
 }
 
@@ -406,8 +407,8 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIntermediario() {
   TNoXml no = CreateElement(TagIntermediario);
   no->AppendChild(GerarIdentificacaoIntermediario());
   no->AppendChild(
-      AddNode(S, "#48", "RazaoSocial", 1, 115, NrOcorrRazaoSocialInterm, i.RazaoSocial, "Razão social ou Nome"));
-  no->AppendChild(AddNode(S, "#49", "CodigoMunicipio", 7, 7, NrOcorrCodigoMunicInterm, i.CodigoMunicipio,
+      AddNode(tcStr, "#48", "RazaoSocial", 1, 115, NrOcorrRazaoSocialInterm, i.RazaoSocial, "Razão social ou Nome"));
+  no->AppendChild(AddNode(tcStr, "#49", "CodigoMunicipio", 7, 7, NrOcorrCodigoMunicInterm, i.CodigoMunicipio,
                           "Código IBGE do município"));
   return no;
 }
@@ -417,7 +418,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarIdentificacaoIntermediario() {
   if (id.CpfCnpj.empty()) return nullptr;
   TNoXml no = CreateElement("IdentificacaoIntermediario");
   no->AppendChild(GerarCPFCNPJ(id.CpfCnpj));
-  no->AppendChild(AddNode(S, "#50", "InscricaoMunicipal", 1, 15, NrOcorrInscEstInter, id.InscricaoMunicipal,
+  no->AppendChild(AddNode(tcStr, "#50", "InscricaoMunicipal", 1, 15, NrOcorrInscEstInter, id.InscricaoMunicipal,
                           "Inscrição Municipal"));
   return no;
 }
@@ -428,8 +429,8 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarConstrucaoCivil() {
   // The layout takes the work's code with an optional ART, or the ART alone.
   const bool obra = !c.CodigoObra.empty();
   TNoXml no = CreateElement("ConstrucaoCivil");
-  no->AppendChild(AddNode(S, "#51", "CodigoObra", 1, 15, obra ? 1 : 0, c.CodigoObra, "Código da Obra"));
-  no->AppendChild(AddNode(S, "#52", "Art", 1, 15, obra ? 0 : 1, c.Art, "Arte"));
+  no->AppendChild(AddNode(tcStr, "#51", "CodigoObra", 1, 15, obra ? 1 : 0, c.CodigoObra, "Código da Obra"));
+  no->AppendChild(AddNode(tcStr, "#52", "Art", 1, 15, obra ? 0 : 1, c.Art, "Arte"));
   return no;
 }
 

@@ -33,7 +33,7 @@ std::span<const TAjusteAbrasf2> AjustesSchema204() {
   return ajustes;
 }
 
-const TProvedorAbrasf2Info kProvedores[] = {
+const TProvedorAbrasf2Info kProvedoresAbrasf2[] = {
     // Nome, NameSpace, Versao, Assina, Opcoes, Servico, Ajustes, Fabrica, NaoOferecidas
     {"TZUReNFSeProviderAbrasf2Teste", "", "2.04", aRps | aCancelarNFSe | aRpsSubstituirNFSe, oPrestadorLoteRps,
      &ServicoWsdlAbrasf2, &AjustesSchema204, &TZUReNFSeProviderAbrasf2Linha::New},
@@ -85,10 +85,10 @@ std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAbrasf2Linha::CriarLeitorXml(TNFSe
   return TNFSeRClass::Criar<TNFSeR_ABRASFv2>(this);
 }
 
-std::span<const TProvedorAbrasf2Info> ProvedoresAbrasf2() { return kProvedores; }
+std::span<const TProvedorAbrasf2Info> ProvedoresAbrasf2() { return kProvedoresAbrasf2; }
 
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, std::string_view AClasse) {
-  for (const TProvedorAbrasf2Info& l : kProvedores)
+  for (const TProvedorAbrasf2Info& l : kProvedoresAbrasf2)
     if (l.Nome == AClasse) return CriarProvedorAbrasf2(AOwner, l);
   return nullptr;
 }

@@ -31,7 +31,7 @@ std::string Valor(const std::string& prefixo, const std::string& nome, const std
   return Tag(prefixo, nome, EscaparTextoXml(texto));
 }
 
-std::string Declaracao(const std::string& atributo, const std::string& valor) {
+std::string AtributoXml(const std::string& atributo, const std::string& valor) {
   return " " + atributo + "=\"" + EscaparTextoXml(valor) + "\"";
 }
 
@@ -52,7 +52,7 @@ std::string ComPrefixo(const std::string& prefixo, const std::string& nome) {
 
 // Reading an answer: the text parsed, its root; an unparsable text raises, which the step
 // reports as X999 with the parser's words.
-const TZUReXmlNode* Carregar(TZUReXmlDocument& doc, const std::string& texto) {
+const TZUReXmlNode* CarregarRetorno(TZUReXmlDocument& doc, const std::string& texto) {
   doc.LoadFromXml(texto);
   if (!doc.Root()) throw EZUReNFSeException("Retorno sem elemento raiz.");
   return doc.Root();
@@ -378,8 +378,8 @@ void TZUReNFSeProviderABRASFv2::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
   MontarNameSpaces(m, m, p);
   // Only the message's own declaration goes on InfPedidoCancelamento.
   if (!m.xmlns.empty())
-    p.NameSpace2 = ConfigMsgDados().Prefixo.empty() ? Declaracao("xmlns", m.xmlns)
-                                                     : Declaracao("xmlns:" + ConfigMsgDados().Prefixo, m.xmlns);
+    p.NameSpace2 = ConfigMsgDados().Prefixo.empty() ? AtributoXml("xmlns", m.xmlns)
+                                                     : AtributoXml("xmlns:" + ConfigMsgDados().Prefixo, m.xmlns);
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   p.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparTextoXml(i.NumeroNFSe));
   const TConfigGeral& g = ConfigGeral();
@@ -439,7 +439,7 @@ std::string AtributosDaRaiz(const std::string& envio) {
 void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* ret = ObterFilho(raiz, "RetCancelamento");
     if (!ret) ret = ObterFilho(raiz, "RetornoCancelamento");
@@ -582,7 +582,7 @@ void TZUReNFSeProviderABRASFv2::PrepararEmitir(TNFSeEmiteResponse& R) {
   if (!GerarRpsDoEnvio(R, lista, assinar, p.Xml)) return;
   p.NameSpace2 = m.GerarNSLoteRps ? p.NameSpace : "";
   const TConfigWebServices& w = ConfigWebServices();
-  p.Versao = w.AtribVerLote.empty() ? "" : Declaracao(w.AtribVerLote, w.VersaoDados);
+  p.Versao = w.AtribVerLote.empty() ? "" : AtributoXml(w.AtribVerLote, w.VersaoDados);
   p.IdAttr = GerarIdLote(EscaparTextoXml(R.NumeroLote));
   GerarMsgDadosEmitir(R, p);
 }
@@ -607,7 +607,7 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
 void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
@@ -663,7 +663,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
   LerRetorno(R, [&] {
     R.Situacao = "3";
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
     R.Situacao = ObterTextoFilho(raiz, "Situacao");
     if (R.Situacao.empty()) R.Situacao = ObterTextoFilho(raiz, "SituacaoLoteRps");
@@ -694,7 +694,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
 void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     const TZUReXmlNode* comp = ObterFilho(lista ? lista : raiz, "CompNfse");
@@ -749,7 +749,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R,
   FAOwner->NotasFiscais().Clear();
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista && ListaObrigatoria) {
@@ -820,7 +820,7 @@ std::string TZUReNFSeProviderABRASFv2::LerCompNfseSubstituicao(const TZUReXmlNod
 void TZUReNFSeProviderABRASFv2::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = Carregar(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* ret = ObterFilho(raiz, "RetSubstituicao");
     if (!ret) {

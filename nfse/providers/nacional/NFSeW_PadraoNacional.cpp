@@ -12,9 +12,7 @@ namespace tarvo::nfse {
 
 namespace {
 
-constexpr auto S = TZUReTipoCampo::tcStr;
-constexpr auto I = TZUReTipoCampo::tcInt;
-constexpr auto D = TZUReTipoCampo::tcDat;
+using enum TZUReTipoCampo;
 
 // Trimmed, then zero-padded on the left or cut to its first characters.
 std::string Peca(const std::string& texto, std::size_t largura) {
@@ -61,25 +59,26 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   const std::string& identificador = Provider().ConfigGeral().Identificador;
   if (!identificador.empty()) no->SetAttribute(identificador, n.InfID.ID);
 
-  no->AppendChild(AddNode(S, "#1", "tpAmb", 1, 1, 1, TipoAmbienteToStr(Ambiente), "Identificação do Ambiente"));
+  no->AppendChild(AddNode(tcStr, "#1", "tpAmb", 1, 1, 1, TipoAmbienteToStr(Ambiente), "Identificação do Ambiente"));
   // The offset is the issuer's state's at that moment, never the machine's zone.
-  no->AppendChild(AddNode(S, "#1", "dhEmi", 25, 25, 1,
+  no->AppendChild(AddNode(tcStr, "#1", "dhEmi", 25, 25, 1,
                           DataHoraComFuso(n.DataEmissao, "", n.Prestador.Endereco.UF), "Data de emissão"));
-  no->AppendChild(AddNode(S, "#1", "verAplic", 1, 20, 1, n.verAplic, "Versão do aplicativo"));
-  no->AppendChild(AddNode(I, "#1", "serie", 1, 5, 1, TryStrToInt(Trim(n.IdentificacaoRps.Serie)).value_or(0),
+  no->AppendChild(AddNode(tcStr, "#1", "verAplic", 1, 20, 1, n.verAplic, "Versão do aplicativo"));
+  no->AppendChild(AddNode(tcInt, "#1", "serie", 1, 5, 1, TryStrToInt(Trim(n.IdentificacaoRps.Serie)).value_or(0),
                           "Série da DPS"));
   // Up to 15 digits without leading zeros: a shorter number is the rule, not a fault.
-  no->AppendChild(AddNode(S, "#1", "nDPS", 1, 15, 1, n.IdentificacaoRps.Numero, "Número da DPS"));
-  no->AppendChild(AddNode(D, "#1", "dCompet", 10, 10, 1, Variant::FromDateTime(n.Competencia), "Data de competência"));
-  no->AppendChild(AddNode(S, "#1", "tpEmit", 1, 1, 1, TpEmitToStr(n.tpEmit), "Tipo de emitente"));
+  no->AppendChild(AddNode(tcStr, "#1", "nDPS", 1, 15, 1, n.IdentificacaoRps.Numero, "Número da DPS"));
+  no->AppendChild(
+      AddNode(tcDat, "#1", "dCompet", 10, 10, 1, Variant::FromDateTime(n.Competencia), "Data de competência"));
+  no->AppendChild(AddNode(tcStr, "#1", "tpEmit", 1, 1, 1, TpEmitToStr(n.tpEmit), "Tipo de emitente"));
   if (Leiaute().MotivoEmissaoTI)
-    no->AppendChild(AddNode(S, "#1", "cMotivoEmisTI", 1, 1, 0, CMotivoEmisTIToStr(n.cMotivoEmisTI),
+    no->AppendChild(AddNode(tcStr, "#1", "cMotivoEmisTI", 1, 1, 0, CMotivoEmisTIToStr(n.cMotivoEmisTI),
                             "Motivo da emissão pelo tomador ou intermediário"));
 
   const std::string* cLocEmi = &n.Prestador.Endereco.CodigoMunicipio;
   if (n.tpEmit == TtpEmit::teTomador) cLocEmi = &n.Tomador.Endereco.CodigoMunicipio;
   else if (n.tpEmit == TtpEmit::teIntermediario) cLocEmi = &n.Intermediario.Endereco.CodigoMunicipio;
-  no->AppendChild(AddNode(S, "#1", "cLocEmi", 7, 7, 1, *cLocEmi, "Município emissor"));
+  no->AppendChild(AddNode(tcStr, "#1", "cLocEmi", 7, 7, 1, *cLocEmi, "Município emissor"));
 
   no->AppendChild(GerarSubstituicao());
   no->AppendChild(GerarPrestador());
@@ -100,9 +99,9 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarSubstituicao() {
   const TSubstituicao& s = NFSe->subst;
   if (s.chSubstda.empty()) return nullptr;
   TNoXml no = CreateElement("subst");
-  no->AppendChild(AddNode(S, "#1", "chSubstda", 1, 50, 1, s.chSubstda, "Chave da NFS-e substituída"));
-  no->AppendChild(AddNode(S, "#1", "cMotivo", 2, 2, 1, CMotivoToStr(s.cMotivo), "Motivo da substituição"));
-  no->AppendChild(AddNode(S, "#1", "xMotivo", 15, 255, 0, s.xMotivo, "Descrição do motivo"));
+  no->AppendChild(AddNode(tcStr, "#1", "chSubstda", 1, 50, 1, s.chSubstda, "Chave da NFS-e substituída"));
+  no->AppendChild(AddNode(tcStr, "#1", "cMotivo", 2, 2, 1, CMotivoToStr(s.cMotivo), "Motivo da substituição"));
+  no->AppendChild(AddNode(tcStr, "#1", "xMotivo", 15, 255, 0, s.xMotivo, "Descrição do motivo"));
   return no;
 }
 
@@ -115,26 +114,26 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarPrestador() {
   const TIdentificacao& id = p.IdentificacaoPrestador;
   TNoXml no = CreateElement("prest");
   no->AppendChild(GerarIdentidade(id));
-  no->AppendChild(AddNode(S, "#1", "CAEPF", 1, 14, 0, id.CAEPF));
-  no->AppendChild(AddNode(S, "#1", "IM", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
-  no->AppendChild(AddNode(S, "#1", "xNome", 1, 300, 0, p.RazaoSocial, "Razão Social"));
+  no->AppendChild(AddNode(tcStr, "#1", "CAEPF", 1, 14, 0, id.CAEPF));
+  no->AppendChild(AddNode(tcStr, "#1", "IM", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
+  no->AppendChild(AddNode(tcStr, "#1", "xNome", 1, 300, 0, p.RazaoSocial, "Razão Social"));
   // The national register holds the address of a provider that issues its own DPS.
   if (NFSe->tpEmit != TtpEmit::tePrestador && !p.Endereco.Endereco.empty())
     no->AppendChild(GerarEndereco(p.Endereco, !p.Endereco.CodigoMunicipio.empty(), !p.Endereco.CEP.empty()));
-  no->AppendChild(AddNode(S, "#1", "fone", 6, 20, 0, p.Contato.Telefone, "Telefone"));
-  no->AppendChild(AddNode(S, "#1", "email", 1, 80, 0, p.Contato.Email, "E-mail"));
+  no->AppendChild(AddNode(tcStr, "#1", "fone", 6, 20, 0, p.Contato.Telefone, "Telefone"));
+  no->AppendChild(AddNode(tcStr, "#1", "email", 1, 80, 0, p.Contato.Email, "E-mail"));
   no->AppendChild(GerarRegimeTributacao());
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarRegimeTributacao() {
   TNoXml no = CreateElement("regTrib");
-  no->AppendChild(AddNode(S, "#1", "opSimpNac", 1, 1, 1, OptanteSNToStr(NFSe->OptanteSN),
+  no->AppendChild(AddNode(tcStr, "#1", "opSimpNac", 1, 1, 1, OptanteSNToStr(NFSe->OptanteSN),
                           "Indicador do Optante pelo Simples Nacional"));
   if (NFSe->OptanteSN == TOptanteSN::osnOptanteMEEPP)
-    no->AppendChild(AddNode(S, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(NFSe->RegimeApuracaoSN),
+    no->AppendChild(AddNode(tcStr, "#1", "regApTribSN", 1, 1, 1, RegimeApuracaoSNToStr(NFSe->RegimeApuracaoSN),
                             "Regime de apuração do Simples Nacional"));
-  no->AppendChild(AddNode(S, "#1", "regEspTrib", 1, 1, 1,
+  no->AppendChild(AddNode(tcStr, "#1", "regEspTrib", 1, 1, 1,
                           Provider().RegimeEspecialTributacaoToStr(NFSe->RegimeEspecialTributacao),
                           "Regime Especial de Tributação do ISSQN"));
   return no;
@@ -157,13 +156,13 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarPessoa(const std::string& Nome, 
                                                       const TContato& c) {
   TNoXml no = CreateElement(Nome);
   no->AppendChild(GerarIdentidade(id));
-  no->AppendChild(AddNode(S, "#1", "CAEPF", 1, 14, 0, id.CAEPF));
-  no->AppendChild(AddNode(S, "#1", "IM", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
-  no->AppendChild(AddNode(S, "#1", "xNome", 1, 300, 1, RazaoSocial, "Razão Social"));
+  no->AppendChild(AddNode(tcStr, "#1", "CAEPF", 1, 14, 0, id.CAEPF));
+  no->AppendChild(AddNode(tcStr, "#1", "IM", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
+  no->AppendChild(AddNode(tcStr, "#1", "xNome", 1, 300, 1, RazaoSocial, "Razão Social"));
   if (!e.CodigoMunicipio.empty() || e.CodigoPais != 0)
     no->AppendChild(GerarEndereco(e, !e.CodigoMunicipio.empty(), true));
-  no->AppendChild(AddNode(S, "#1", "fone", 6, 20, 0, c.Telefone, "Telefone"));
-  no->AppendChild(AddNode(S, "#1", "email", 1, 80, 0, c.Email, "E-mail"));
+  no->AppendChild(AddNode(tcStr, "#1", "fone", 6, 20, 0, c.Telefone, "Telefone"));
+  no->AppendChild(AddNode(tcStr, "#1", "email", 1, 80, 0, c.Email, "E-mail"));
   return no;
 }
 
@@ -174,8 +173,8 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarEndereco(const TEndereco& e, boo
   if (Nacional) {
     if (ComParteNacional) {
       TNoXml nac = CreateElement("endNac");
-      nac->AppendChild(AddNode(S, "#1", "cMun", 7, 7, 1, e.CodigoMunicipio, "Código do município"));
-      nac->AppendChild(AddNode(S, "#1", "CEP", 8, 8, 1, e.CEP, "CEP"));
+      nac->AppendChild(AddNode(tcStr, "#1", "cMun", 7, 7, 1, e.CodigoMunicipio, "Código do município"));
+      nac->AppendChild(AddNode(tcStr, "#1", "CEP", 8, 8, 1, e.CEP, "CEP"));
       no->AppendChild(std::move(nac));
     }
   } else {
@@ -199,7 +198,7 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarEnderecoSimples(const TEndereco&
     ext.xEstProvReg = e.UF;
     no->AppendChild(GerarEnderecoExterior(ext, false));
   } else {
-    no->AppendChild(AddNode(S, "#1", "CEP", 8, 8, 1, e.CEP, "CEP"));
+    no->AppendChild(AddNode(tcStr, "#1", "CEP", 8, 8, 1, e.CEP, "CEP"));
   }
   GerarLogradouro(*no, e.Endereco, e.Numero, e.Complemento, e.Bairro);
   return no;

@@ -10,10 +10,7 @@ namespace tarvo::nfse {
 
 namespace {
 
-constexpr auto S = TZUReTipoCampo::tcStr;
-constexpr auto I = TZUReTipoCampo::tcInt;
-constexpr auto D = TZUReTipoCampo::tcDat;
-constexpr auto V = TZUReTipoCampo::tcDe2;
+using enum TZUReTipoCampo;
 
 Variant Data(TDateTime d) { return Variant::FromDateTime(d); }
 
@@ -46,9 +43,9 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarLocalPrestacao() {
   const TDadosServico& s = NFSe->Servico;
   TNoXml no = CreateElement("locPrest");
   if (!s.CodigoMunicipio.empty())
-    no->AppendChild(AddNode(S, "#1", "cLocPrestacao", 7, 7, 1, s.CodigoMunicipio, "Local da prestação"));
+    no->AppendChild(AddNode(tcStr, "#1", "cLocPrestacao", 7, 7, 1, s.CodigoMunicipio, "Local da prestação"));
   else
-    no->AppendChild(AddNode(S, "#1", "cPaisPrestacao", 2, 2, 1, CodPaisToSiglaISO(s.CodigoPais),
+    no->AppendChild(AddNode(tcStr, "#1", "cPaisPrestacao", 2, 2, 1, CodPaisToSiglaISO(s.CodigoPais),
                             "País da prestação"));
   return no;
 }
@@ -56,13 +53,13 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarLocalPrestacao() {
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarCodigoServico() {
   const TDadosServico& s = NFSe->Servico;
   TNoXml no = CreateElement("cServ");
-  no->AppendChild(AddNode(S, "#1", "cTribNac", 6, 6, 1, s.ItemListaServico, "Código de tributação nacional"));
-  no->AppendChild(AddNode(S, "#1", "cTribMun", 3, 3, 0, s.CodigoTributacaoMunicipio,
+  no->AppendChild(AddNode(tcStr, "#1", "cTribNac", 6, 6, 1, s.ItemListaServico, "Código de tributação nacional"));
+  no->AppendChild(AddNode(tcStr, "#1", "cTribMun", 3, 3, 0, s.CodigoTributacaoMunicipio,
                           "Código de tributação municipal"));
-  no->AppendChild(AddNode(S, "#1", "xDescServ", 1, 2000, 1, ComQuebrasDeLinha(s.Discriminacao),
+  no->AppendChild(AddNode(tcStr, "#1", "xDescServ", 1, 2000, 1, ComQuebrasDeLinha(s.Discriminacao),
                           "Descrição do serviço"));
-  no->AppendChild(AddNode(S, "#1", "cNBS", 9, 9, 0, s.CodigoNBS, "Código NBS"));
-  no->AppendChild(AddNode(S, "#1", "cIntContrib", 1, 20, 0, s.CodigoInterContr, "Código interno do contribuinte"));
+  no->AppendChild(AddNode(tcStr, "#1", "cNBS", 9, 9, 0, s.CodigoNBS, "Código NBS"));
+  no->AppendChild(AddNode(tcStr, "#1", "cIntContrib", 1, 20, 0, s.CodigoInterContr, "Código interno do contribuinte"));
   return no;
 }
 
@@ -70,16 +67,16 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarComercioExterior() {
   const TComExterior& c = NFSe->Servico.comExt;
   if (c.vServMoeda <= 0) return nullptr;
   TNoXml no = CreateElement("comExt");
-  no->AppendChild(AddNode(S, "#1", "mdPrestacao", 1, 1, 1, MdPrestacaoToStr(c.mdPrestacao)));
-  no->AppendChild(AddNode(S, "#1", "vincPrest", 1, 1, 1, VincPrestToStr(c.vincPrest)));
-  no->AppendChild(AddNode(I, "#1", "tpMoeda", 3, 3, 1, c.tpMoeda));
-  no->AppendChild(AddNode(V, "#1", "vServMoeda", 1, 15, 1, c.vServMoeda));
-  no->AppendChild(AddNode(S, "#1", "mecAFComexP", 2, 2, 1, MecAFComexPToStr(c.mecAFComexP)));
-  no->AppendChild(AddNode(S, "#1", "mecAFComexT", 2, 2, 1, MecAFComexTToStr(c.mecAFComexT)));
-  no->AppendChild(AddNode(S, "#1", "movTempBens", 1, 1, 1, MovTempBensToStr(c.movTempBens)));
-  no->AppendChild(AddNode(S, "#1", "nDI", 1, 12, 0, c.nDI));
-  no->AppendChild(AddNode(S, "#1", "nRE", 1, 12, 0, c.nRE));
-  no->AppendChild(AddNode(I, "#1", "mdic", 1, 1, 1, c.mdic));
+  no->AppendChild(AddNode(tcStr, "#1", "mdPrestacao", 1, 1, 1, MdPrestacaoToStr(c.mdPrestacao)));
+  no->AppendChild(AddNode(tcStr, "#1", "vincPrest", 1, 1, 1, VincPrestToStr(c.vincPrest)));
+  no->AppendChild(AddNode(tcInt, "#1", "tpMoeda", 3, 3, 1, c.tpMoeda));
+  no->AppendChild(AddNode(tcDe2, "#1", "vServMoeda", 1, 15, 1, c.vServMoeda));
+  no->AppendChild(AddNode(tcStr, "#1", "mecAFComexP", 2, 2, 1, MecAFComexPToStr(c.mecAFComexP)));
+  no->AppendChild(AddNode(tcStr, "#1", "mecAFComexT", 2, 2, 1, MecAFComexTToStr(c.mecAFComexT)));
+  no->AppendChild(AddNode(tcStr, "#1", "movTempBens", 1, 1, 1, MovTempBensToStr(c.movTempBens)));
+  no->AppendChild(AddNode(tcStr, "#1", "nDI", 1, 12, 0, c.nDI));
+  no->AppendChild(AddNode(tcStr, "#1", "nRE", 1, 12, 0, c.nRE));
+  no->AppendChild(AddNode(tcInt, "#1", "mdic", 1, 1, 1, c.mdic));
   return no;
 }
 
@@ -87,10 +84,10 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarLocacao() {
   const TLocacao& l = NFSe->Servico.Locacao;
   if (l.extensao.empty()) return nullptr;
   TNoXml no = CreateElement("lsadppu");
-  no->AppendChild(AddNode(S, "#1", "categ", 1, 1, 1, CategToStr(l.categ)));
-  no->AppendChild(AddNode(S, "#1", "objeto", 1, 1, 1, ObjetoToStr(l.objeto)));
-  no->AppendChild(AddNode(S, "#1", "extensao", 1, 5, 1, l.extensao));
-  no->AppendChild(AddNode(I, "#1", "nPostes", 1, 6, 1, l.nPostes));
+  no->AppendChild(AddNode(tcStr, "#1", "categ", 1, 1, 1, CategToStr(l.categ)));
+  no->AppendChild(AddNode(tcStr, "#1", "objeto", 1, 1, 1, ObjetoToStr(l.objeto)));
+  no->AppendChild(AddNode(tcStr, "#1", "extensao", 1, 5, 1, l.extensao));
+  no->AppendChild(AddNode(tcInt, "#1", "nPostes", 1, 6, 1, l.nPostes));
   return no;
 }
 
@@ -99,9 +96,9 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarObra() {
   const TEndereco& e = o.Endereco;
   TNoXml no = CreateElement("obra");
   if (!o.inscImobFisc.empty())
-    no->AppendChild(AddNode(S, "#1", "inscImobFisc", 1, 30, 1, o.inscImobFisc, "Inscrição imobiliária fiscal"));
+    no->AppendChild(AddNode(tcStr, "#1", "inscImobFisc", 1, 30, 1, o.inscImobFisc, "Inscrição imobiliária fiscal"));
   else if (!o.CodigoObra.empty())
-    no->AppendChild(AddNode(S, "#1", "cObra", 1, 30, 1, o.CodigoObra, "Código da obra"));
+    no->AppendChild(AddNode(tcStr, "#1", "cObra", 1, 30, 1, o.CodigoObra, "Código da obra"));
   else if (!e.CEP.empty() || !e.Endereco.empty())
     no->AppendChild(GerarEnderecoSimples(e, e.CodigoPais != 0 && e.CodigoPais != 1058));
   else
@@ -113,11 +110,11 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarAtividadeEvento() {
   const TEvento& ev = NFSe->Servico.Evento;
   if (ev.xNome.empty()) return nullptr;
   TNoXml no = CreateElement("atvEvento");
-  no->AppendChild(AddNode(S, "#1", Leiaute().NomeEvento, 1, 255, 1, ev.xNome, "Nome do evento"));
-  no->AppendChild(AddNode(D, "#1", "dtIni", 10, 10, 1, Data(ev.dtIni), "Data de início"));
-  no->AppendChild(AddNode(D, "#1", "dtFim", 10, 10, 1, Data(ev.dtFim), "Data de fim"));
+  no->AppendChild(AddNode(tcStr, "#1", Leiaute().NomeEvento, 1, 255, 1, ev.xNome, "Nome do evento"));
+  no->AppendChild(AddNode(tcDat, "#1", "dtIni", 10, 10, 1, Data(ev.dtIni), "Data de início"));
+  no->AppendChild(AddNode(tcDat, "#1", "dtFim", 10, 10, 1, Data(ev.dtFim), "Data de fim"));
   if (!ev.idAtvEvt.empty())
-    no->AppendChild(AddNode(S, "#1", Leiaute().IdEvento, 1, 30, 1, ev.idAtvEvt, "Identificação do evento"));
+    no->AppendChild(AddNode(tcStr, "#1", Leiaute().IdEvento, 1, 30, 1, ev.idAtvEvt, "Identificação do evento"));
   else
     no->AppendChild(GerarEnderecoSimples(ev.Endereco, !ev.Endereco.UF.empty()));
   return no;
@@ -127,13 +124,13 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarExploracaoRodoviaria() {
   const TExplRod& r = NFSe->Servico.ExplRod;
   if (r.nEixos < 1) return nullptr;
   TNoXml no = CreateElement("explRod");
-  no->AppendChild(AddNode(S, "#1", "categVeic", 2, 2, 1, CategVeicToStr(r.categVeic)));
-  no->AppendChild(AddNode(I, "#1", "nEixos", 1, 2, 1, r.nEixos));
-  no->AppendChild(AddNode(S, "#1", "rodagem", 1, 1, 1, RodagemToStr(r.rodagem)));
-  no->AppendChild(AddNode(S, "#1", "sentido", 1, 3, 1, r.sentido));
-  no->AppendChild(AddNode(S, "#1", "placa", 7, 7, 1, r.placa));
-  no->AppendChild(AddNode(S, "#1", "codAcessoPed", 10, 10, 1, r.codAcessoPed));
-  no->AppendChild(AddNode(S, "#1", "codContrato", 4, 4, 1, r.codContrato));
+  no->AppendChild(AddNode(tcStr, "#1", "categVeic", 2, 2, 1, CategVeicToStr(r.categVeic)));
+  no->AppendChild(AddNode(tcInt, "#1", "nEixos", 1, 2, 1, r.nEixos));
+  no->AppendChild(AddNode(tcStr, "#1", "rodagem", 1, 1, 1, RodagemToStr(r.rodagem)));
+  no->AppendChild(AddNode(tcStr, "#1", "sentido", 1, 3, 1, r.sentido));
+  no->AppendChild(AddNode(tcStr, "#1", "placa", 7, 7, 1, r.placa));
+  no->AppendChild(AddNode(tcStr, "#1", "codAcessoPed", 10, 10, 1, r.codAcessoPed));
+  no->AppendChild(AddNode(tcStr, "#1", "codContrato", 4, 4, 1, r.codContrato));
   return no;
 }
 
@@ -141,9 +138,9 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInformacoesComplementares() {
   const TinfoCompl& i = NFSe->Servico.infoCompl;
   if (i.idDocTec.empty() && i.docRef.empty() && i.xInfComp.empty()) return nullptr;
   TNoXml no = CreateElement("infoCompl");
-  no->AppendChild(AddNode(S, "#1", "idDocTec", 1, 40, 0, i.idDocTec));
-  no->AppendChild(AddNode(S, "#1", "docRef", 1, 255, 0, i.docRef));
-  no->AppendChild(AddNode(S, "#1", "xInfComp", 1, 2000, 0, i.xInfComp));
+  no->AppendChild(AddNode(tcStr, "#1", "idDocTec", 1, 40, 0, i.idDocTec));
+  no->AppendChild(AddNode(tcStr, "#1", "docRef", 1, 255, 0, i.docRef));
+  no->AppendChild(AddNode(tcStr, "#1", "xInfComp", 1, 2000, 0, i.xInfComp));
   return no;
 }
 
@@ -162,8 +159,8 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarValores() {
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarValorServico() {
   const TValores& v = NFSe->Servico.Valores;
   TNoXml no = CreateElement("vServPrest");
-  no->AppendChild(AddNode(V, "#1", "vReceb", 1, 15, 0, v.ValorRecebido, "Valor recebido pelo intermediário"));
-  no->AppendChild(AddNode(V, "#1", "vServ", 1, 15, 0, v.ValorServicos, "Valor dos serviços"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vReceb", 1, 15, 0, v.ValorRecebido, "Valor recebido pelo intermediário"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vServ", 1, 15, 0, v.ValorServicos, "Valor dos serviços"));
   return no;
 }
 
@@ -171,8 +168,8 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDescontos() {
   const TValores& v = NFSe->Servico.Valores;
   if (v.DescontoIncondicionado <= 0 && v.DescontoCondicionado <= 0) return nullptr;
   TNoXml no = CreateElement("vDescCondIncond");
-  no->AppendChild(AddNode(V, "#1", "vDescIncond", 1, 15, 0, v.DescontoIncondicionado, "Desconto incondicionado"));
-  no->AppendChild(AddNode(V, "#1", "vDescCond", 1, 15, 0, v.DescontoCondicionado, "Desconto condicionado"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vDescIncond", 1, 15, 0, v.DescontoIncondicionado, "Desconto incondicionado"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vDescCond", 1, 15, 0, v.DescontoCondicionado, "Desconto condicionado"));
   return no;
 }
 
@@ -180,9 +177,9 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDeducoes() {
   const TValores& v = NFSe->Servico.Valores;
   TNoXml no = CreateElement("vDedRed");
   if (v.AliquotaDeducoes > 0) {
-    no->AppendChild(AddNode(V, "#1", "pDR", 1, 5, 1, v.AliquotaDeducoes, "Percentual de dedução"));
+    no->AppendChild(AddNode(tcDe2, "#1", "pDR", 1, 5, 1, v.AliquotaDeducoes, "Percentual de dedução"));
   } else if (v.ValorDeducoes > 0) {
-    no->AppendChild(AddNode(V, "#1", "vDR", 1, 15, 1, v.ValorDeducoes, "Valor de dedução"));
+    no->AppendChild(AddNode(tcDe2, "#1", "vDR", 1, 15, 1, v.ValorDeducoes, "Valor de dedução"));
   } else if (v.DocDeducao.Count() > 0) {
     TNoXml documentos = CreateElement("documentos");
     for (int i = 0; i < v.DocDeducao.Count(); ++i)
@@ -201,31 +198,31 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDeducoes() {
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDocumentoDeducao(const TDocDeducaoCollectionItem& d) {
   TNoXml no = CreateElement("docDedRed");
   if (!d.chNFSe.empty()) {
-    no->AppendChild(AddNode(S, "#1", "chNFSe", 50, 50, 1, d.chNFSe, "Chave da NFS-e"));
+    no->AppendChild(AddNode(tcStr, "#1", "chNFSe", 50, 50, 1, d.chNFSe, "Chave da NFS-e"));
   } else if (!d.chNFe.empty()) {
-    no->AppendChild(AddNode(S, "#1", "chNFe", 44, 44, 1, d.chNFe, "Chave da NF-e"));
+    no->AppendChild(AddNode(tcStr, "#1", "chNFe", 44, 44, 1, d.chNFe, "Chave da NF-e"));
   } else if (!d.NFSeMun.cMunNFSeMun.empty()) {
     TNoXml m = CreateElement("NFSeMun");
-    m->AppendChild(AddNode(S, "#1", "cMunNFSeMun", 7, 7, 1, d.NFSeMun.cMunNFSeMun));
-    m->AppendChild(AddNode(S, "#1", "nNFSeMun", 15, 15, 1, d.NFSeMun.nNFSeMun));
-    m->AppendChild(AddNode(S, "#1", "cVerifNFSeMun", 1, 9, 1, d.NFSeMun.cVerifNFSeMun));
+    m->AppendChild(AddNode(tcStr, "#1", "cMunNFSeMun", 7, 7, 1, d.NFSeMun.cMunNFSeMun));
+    m->AppendChild(AddNode(tcStr, "#1", "nNFSeMun", 15, 15, 1, d.NFSeMun.nNFSeMun));
+    m->AppendChild(AddNode(tcStr, "#1", "cVerifNFSeMun", 1, 9, 1, d.NFSeMun.cVerifNFSeMun));
     no->AppendChild(std::move(m));
   } else if (!d.NFNFS.nNFS.empty()) {
     TNoXml nf = CreateElement("NFNFS");
-    nf->AppendChild(AddNode(S, "#1", "nNFS", 7, 7, 1, d.NFNFS.nNFS));
-    nf->AppendChild(AddNode(S, "#1", "modNFS", 15, 15, 1, d.NFNFS.modNFS));
-    nf->AppendChild(AddNode(S, "#1", "serieNFS", 1, 15, 1, d.NFNFS.serieNFS));
+    nf->AppendChild(AddNode(tcStr, "#1", "nNFS", 7, 7, 1, d.NFNFS.nNFS));
+    nf->AppendChild(AddNode(tcStr, "#1", "modNFS", 15, 15, 1, d.NFNFS.modNFS));
+    nf->AppendChild(AddNode(tcStr, "#1", "serieNFS", 1, 15, 1, d.NFNFS.serieNFS));
     no->AppendChild(std::move(nf));
   } else if (!d.nDocFisc.empty()) {
-    no->AppendChild(AddNode(S, "#1", "nDocFisc", 1, 255, 1, d.nDocFisc));
+    no->AppendChild(AddNode(tcStr, "#1", "nDocFisc", 1, 255, 1, d.nDocFisc));
   } else {
-    no->AppendChild(AddNode(S, "#1", "nDoc", 1, 255, 0, d.nDoc));
+    no->AppendChild(AddNode(tcStr, "#1", "nDoc", 1, 255, 0, d.nDoc));
   }
-  no->AppendChild(AddNode(S, "#1", "tpDedRed", 1, 2, 1, TpDedRedToStr(d.tpDedRed), "Tipo de dedução"));
-  no->AppendChild(AddNode(S, "#1", "xDescOutDed", 1, 150, 0, d.xDescOutDed));
-  no->AppendChild(AddNode(D, "#1", "dtEmiDoc", 10, 10, 1, Data(d.dtEmiDoc), "Data de emissão do documento"));
-  no->AppendChild(AddNode(V, "#1", "vDedutivelRedutivel", 1, 15, 1, d.vDedutivelRedutivel));
-  no->AppendChild(AddNode(V, "#1", "vDeducaoReducao", 1, 15, 1, d.vDeducaoReducao));
+  no->AppendChild(AddNode(tcStr, "#1", "tpDedRed", 1, 2, 1, TpDedRedToStr(d.tpDedRed), "Tipo de dedução"));
+  no->AppendChild(AddNode(tcStr, "#1", "xDescOutDed", 1, 150, 0, d.xDescOutDed));
+  no->AppendChild(AddNode(tcDat, "#1", "dtEmiDoc", 10, 10, 1, Data(d.dtEmiDoc), "Data de emissão do documento"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vDedutivelRedutivel", 1, 15, 1, d.vDedutivelRedutivel));
+  no->AppendChild(AddNode(tcDe2, "#1", "vDeducaoReducao", 1, 15, 1, d.vDeducaoReducao));
   const TInfoPessoa& f = d.fornec;
   if (!f.RazaoSocial.empty())
     no->AppendChild(GerarPessoa("fornec", f.Identificacao, f.RazaoSocial, f.Endereco, f.Contato));
@@ -244,37 +241,37 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTributacaoMunicipal() {
   const TtribMun& t = NFSe->Servico.Valores.tribMun;
   const bool v100 = Leiaute().TribMunicipal100;
   TNoXml no = CreateElement("tribMun");
-  no->AppendChild(AddNode(S, "#1", "tribISSQN", 1, 1, 1, TribISSQNToStr(t.tribISSQN), "Tributação do ISSQN"));
+  no->AppendChild(AddNode(tcStr, "#1", "tribISSQN", 1, 1, 1, TribISSQNToStr(t.tribISSQN), "Tributação do ISSQN"));
   if (t.cPaisResult > 0)
-    no->AppendChild(AddNode(S, "#1", "cPaisResult", 2, 2, 0, CodPaisToSiglaISO(t.cPaisResult),
+    no->AppendChild(AddNode(tcStr, "#1", "cPaisResult", 2, 2, 0, CodPaisToSiglaISO(t.cPaisResult),
                             "País do resultado do serviço"));
 
   auto tpImunidade = [&]() -> TNoXml {
     if (t.tribISSQN != TtribISSQN::tiImunidade) return nullptr;
-    return AddNode(S, "#1", "tpImunidade", 1, 1, 0, TpImunidadeToStr(t.tpImunidade), "Tipo de imunidade");
+    return AddNode(tcStr, "#1", "tpImunidade", 1, 1, 0, TpImunidadeToStr(t.tpImunidade), "Tipo de imunidade");
   };
   auto exigSusp = [&]() -> TNoXml {
     if (t.nProcesso.empty()) return nullptr;
     TNoXml g = CreateElement("exigSusp");
-    g->AppendChild(AddNode(S, "#1", "tpSusp", 1, 1, 1, TpSuspToStr(t.tpSusp), "Tipo de suspensão"));
-    g->AppendChild(AddNode(S, "#1", "nProcesso", 30, 30, 1, t.nProcesso, "Número do processo"));
+    g->AppendChild(AddNode(tcStr, "#1", "tpSusp", 1, 1, 1, TpSuspToStr(t.tpSusp), "Tipo de suspensão"));
+    g->AppendChild(AddNode(tcStr, "#1", "nProcesso", 30, 30, 1, t.nProcesso, "Número do processo"));
     return g;
   };
   auto bm = [&]() -> TNoXml {
     if (t.nBM.empty()) return nullptr;
     TNoXml g = CreateElement("BM");
-    if (v100) g->AppendChild(AddNode(S, "#1", "tpBM", 1, 1, 1, TpBMToStr(t.tpBM), "Tipo de benefício municipal"));
-    g->AppendChild(AddNode(S, "#1", "nBM", 14, 14, 1, t.nBM, "Número do benefício municipal"));
+    if (v100) g->AppendChild(AddNode(tcStr, "#1", "tpBM", 1, 1, 1, TpBMToStr(t.tpBM), "Tipo de benefício municipal"));
+    g->AppendChild(AddNode(tcStr, "#1", "nBM", 14, 14, 1, t.nBM, "Número do benefício municipal"));
     if (t.vRedBCBM > 0)
-      g->AppendChild(AddNode(V, "#1", "vRedBCBM", 1, 15, 1, t.vRedBCBM, "Valor da redução da base"));
+      g->AppendChild(AddNode(tcDe2, "#1", "vRedBCBM", 1, 15, 1, t.vRedBCBM, "Valor da redução da base"));
     else
-      g->AppendChild(AddNode(V, "#1", "pRedBCBM", 1, 5, 1, t.pRedBCBM, "Percentual da redução da base"));
+      g->AppendChild(AddNode(tcDe2, "#1", "pRedBCBM", 1, 5, 1, t.pRedBCBM, "Percentual da redução da base"));
     return g;
   };
   auto tpRet = [&]() {
-    return AddNode(S, "#1", "tpRetISSQN", 1, 1, 1, TpRetISSQNToStr(t.tpRetISSQN), "Retenção do ISSQN");
+    return AddNode(tcStr, "#1", "tpRetISSQN", 1, 1, 1, TpRetISSQNToStr(t.tpRetISSQN), "Retenção do ISSQN");
   };
-  auto pAliq = [&]() { return AddNode(V, "#1", "pAliq", 1, 3, 0, t.pAliq, "Alíquota"); };
+  auto pAliq = [&]() { return AddNode(tcDe2, "#1", "pAliq", 1, 3, 0, t.pAliq, "Alíquota"); };
 
   if (v100) {
     no->AppendChild(bm());
@@ -299,18 +296,18 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTributacaoFederal() {
   TNoXml no = CreateElement("tribFed");
   if (piscofins) {
     TNoXml g = CreateElement("piscofins");
-    g->AppendChild(AddNode(S, "#1", "CST", 2, 2, 1, CSTNFSeToStr(f.CST), "CST do PIS/COFINS"));
-    g->AppendChild(AddNode(V, "#1", "vBCPisCofins", 1, 15, 0, f.vBCPisCofins));
-    g->AppendChild(AddNode(V, "#1", "pAliqPis", 1, 5, 0, f.pAliqPis));
-    g->AppendChild(AddNode(V, "#1", "pAliqCofins", 1, 5, 0, f.pAliqCofins));
-    g->AppendChild(AddNode(V, "#1", "vPis", 1, 15, 0, f.vPis));
-    g->AppendChild(AddNode(V, "#1", "vCofins", 1, 15, 0, f.vCofins));
-    g->AppendChild(AddNode(S, "#1", "tpRetPisCofins", 1, 1, 0, TpRetPisCofinsToStr(f.tpRetPisCofins)));
+    g->AppendChild(AddNode(tcStr, "#1", "CST", 2, 2, 1, CSTNFSeToStr(f.CST), "CST do PIS/COFINS"));
+    g->AppendChild(AddNode(tcDe2, "#1", "vBCPisCofins", 1, 15, 0, f.vBCPisCofins));
+    g->AppendChild(AddNode(tcDe2, "#1", "pAliqPis", 1, 5, 0, f.pAliqPis));
+    g->AppendChild(AddNode(tcDe2, "#1", "pAliqCofins", 1, 5, 0, f.pAliqCofins));
+    g->AppendChild(AddNode(tcDe2, "#1", "vPis", 1, 15, 0, f.vPis));
+    g->AppendChild(AddNode(tcDe2, "#1", "vCofins", 1, 15, 0, f.vCofins));
+    g->AppendChild(AddNode(tcStr, "#1", "tpRetPisCofins", 1, 1, 0, TpRetPisCofinsToStr(f.tpRetPisCofins)));
     no->AppendChild(std::move(g));
   }
-  no->AppendChild(AddNode(V, "#1", "vRetCP", 1, 15, 0, f.vRetCP));
-  no->AppendChild(AddNode(V, "#1", "vRetIRRF", 1, 15, 0, f.vRetIRRF));
-  no->AppendChild(AddNode(V, "#1", "vRetCSLL", 1, 15, 0, f.vRetCSLL));
+  no->AppendChild(AddNode(tcDe2, "#1", "vRetCP", 1, 15, 0, f.vRetCP));
+  no->AppendChild(AddNode(tcDe2, "#1", "vRetIRRF", 1, 15, 0, f.vRetIRRF));
+  no->AppendChild(AddNode(tcDe2, "#1", "vRetCSLL", 1, 15, 0, f.vRetCSLL));
   return no;
 }
 
@@ -319,20 +316,20 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTotalTributos() {
   TNoXml no = CreateElement("totTrib");
   if (t.vTotTribFed > 0 || t.vTotTribEst > 0 || t.vTotTribMun > 0) {
     TNoXml g = CreateElement("vTotTrib");
-    g->AppendChild(AddNode(V, "#1", "vTotTribFed", 1, 15, 1, t.vTotTribFed));
-    g->AppendChild(AddNode(V, "#1", "vTotTribEst", 1, 15, 1, t.vTotTribEst));
-    g->AppendChild(AddNode(V, "#1", "vTotTribMun", 1, 15, 1, t.vTotTribMun));
+    g->AppendChild(AddNode(tcDe2, "#1", "vTotTribFed", 1, 15, 1, t.vTotTribFed));
+    g->AppendChild(AddNode(tcDe2, "#1", "vTotTribEst", 1, 15, 1, t.vTotTribEst));
+    g->AppendChild(AddNode(tcDe2, "#1", "vTotTribMun", 1, 15, 1, t.vTotTribMun));
     no->AppendChild(std::move(g));
   } else if (t.pTotTribFed > 0 || t.pTotTribEst > 0 || t.pTotTribMun > 0) {
     TNoXml g = CreateElement("pTotTrib");
-    g->AppendChild(AddNode(V, "#1", "pTotTribFed", 1, 5, 1, t.pTotTribFed));
-    g->AppendChild(AddNode(V, "#1", "pTotTribEst", 1, 5, 1, t.pTotTribEst));
-    g->AppendChild(AddNode(V, "#1", "pTotTribMun", 1, 5, 1, t.pTotTribMun));
+    g->AppendChild(AddNode(tcDe2, "#1", "pTotTribFed", 1, 5, 1, t.pTotTribFed));
+    g->AppendChild(AddNode(tcDe2, "#1", "pTotTribEst", 1, 5, 1, t.pTotTribEst));
+    g->AppendChild(AddNode(tcDe2, "#1", "pTotTribMun", 1, 5, 1, t.pTotTribMun));
     no->AppendChild(std::move(g));
   } else if (t.indTotTrib == TindTotTrib::indSim) {
-    no->AppendChild(AddNode(V, "#1", "pTotTribSN", 1, 5, 1, t.pTotTribSN));
+    no->AppendChild(AddNode(tcDe2, "#1", "pTotTribSN", 1, 5, 1, t.pTotTribSN));
   } else {
-    no->AppendChild(AddNode(S, "#1", "indTotTrib", 1, 1, 1, IndTotTribToStr(t.indTotTrib)));
+    no->AppendChild(AddNode(tcStr, "#1", "indTotTrib", 1, 1, 1, IndTotTribToStr(t.indTotTrib)));
   }
   return no;
 }

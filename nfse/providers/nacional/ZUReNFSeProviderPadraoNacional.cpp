@@ -149,12 +149,8 @@ std::string DescricaoEvento(TtpEvento t, TVersaoNFSe versao) {
   return TpEventoNFSeToDescricao(t);
 }
 
-const TZUReXmlNode* Filho(const TZUReXmlNode* no, std::string_view nome) {
-  return no ? no->Childrens().FindAnyNs(nome) : nullptr;
-}
-
-std::string ConteudoFilho(const TZUReXmlNode* no, std::string_view nome) {
-  const TZUReXmlNode* f = Filho(no, nome);
+std::string ConteudoFilho(const TZUReXmlNode* no, const std::string& nome) {
+  const TZUReXmlNode* f = ObterFilho(no, nome);
   return f ? f->Content() : std::string();
 }
 
@@ -616,7 +612,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
 void TZUReNFSeProviderPadraoNacional::LerEvento(const std::string& AXml, TNFSeWebserviceResponse& R) {
   TZUReXmlDocument doc;
   doc.LoadFromXml(AXml);
-  const TZUReXmlNode* inf = Filho(doc.Root(), "infEvento");
+  const TZUReXmlNode* inf = ObterFilho(doc.Root(), "infEvento");
   if (!inf) throw EZUReDFeException("Evento sem o grupo infEvento");
   const TZUReXmlAttribute* id = inf->Attributes().Items("Id");
   R.idEvento = OnlyNumbers(id ? id->Content() : std::string());
@@ -624,7 +620,7 @@ void TZUReNFSeProviderPadraoNacional::LerEvento(const std::string& AXml, TNFSeWe
   R.Data = LerDataHora(ConteudoFilho(inf, "dhProc"));
   bool ok = false;
   R.tpEvento = StrToTpEventoNFSe(ok, "e" + (R.idEvento.size() > 50 ? R.idEvento.substr(50, 6) : std::string()));
-  R.idNota = ConteudoFilho(Filho(Filho(inf, "pedRegEvento"), "infPedReg"), "chNFSe");
+  R.idNota = ConteudoFilho(ObterFilho(ObterFilho(inf, "pedRegEvento"), "infPedReg"), "chNFSe");
   R.PathNome = SalvarXmlEvento(R.idEvento + "-procEveNFSe", AXml);
 }
 
@@ -747,9 +743,9 @@ void TZUReNFSeProviderPadraoNacional::ArquivarNFSe(const std::string& AXml, TNFS
                                                    bool PorEmitente) {
   TZUReXmlDocument doc;
   doc.LoadFromXml(AXml);
-  const TZUReXmlNode* inf = Filho(doc.Root(), "infNFSe");
+  const TZUReXmlNode* inf = ObterFilho(doc.Root(), "infNFSe");
   if (!inf) throw EZUReDFeException("NFS-e sem o grupo infNFSe");
-  const TZUReXmlNode* dps = Filho(Filho(inf, "DPS"), "infDPS");
+  const TZUReXmlNode* dps = ObterFilho(ObterFilho(inf, "DPS"), "infDPS");
   const std::string numero = Trim(ConteudoFilho(dps, "nDPS"));
   const std::string serie = Trim(ConteudoFilho(dps, "serie"));
   if (R) {
@@ -759,7 +755,7 @@ void TZUReNFSeProviderPadraoNacional::ArquivarNFSe(const std::string& AXml, TNFS
   TNotasFiscais& notas = FAOwner->NotasFiscais();
   TNotaFiscal* nota = nullptr;
   if (PorEmitente) {
-    const TZUReXmlNode* prest = Filho(dps, "prest");
+    const TZUReXmlNode* prest = ObterFilho(dps, "prest");
     std::string emitente = Trim(ConteudoFilho(prest, "CNPJ"));
     if (emitente.empty()) emitente = Trim(ConteudoFilho(prest, "CPF"));
     nota = notas.FindByCnpjCpfSerieRps(emitente, serie, numero);

@@ -19,7 +19,7 @@ struct TProvedorProprioInfo {
   TFabrica Fabrica;
 };
 
-const TProvedorProprioInfo kProvedores[] = {
+const TProvedorProprioInfo kProvedoresProprio[] = {
     // Nome                               Fabrica
     {"TZUReNFSeProviderPadraoNacional", &Novo<TZUReNFSeProviderPadraoNacional>},
 };
@@ -27,7 +27,7 @@ const TProvedorProprioInfo kProvedores[] = {
 }  // namespace
 
 std::unique_ptr<TZUReNFSeXProvider> CriarProvedorProprio(TZUReNFSeX* AOwner, std::string_view AClasse) {
-  for (const TProvedorProprioInfo& p : kProvedores)
+  for (const TProvedorProprioInfo& p : kProvedoresProprio)
     if (p.Nome == AClasse) return p.Fabrica(AOwner);
   return nullptr;
 }

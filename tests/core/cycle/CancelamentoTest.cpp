@@ -37,18 +37,14 @@ namespace fs = std::filesystem;
 using tarvo::teste::ValorSQL;
 using tarvo::teste::TextoSQL;
 using tarvo::teste::ExecutarSQL;
-using namespace tarvo::nfe;
-using namespace tarvo::nfe::teste;
-using tarvo::teste::TStandInServer;
+using tarvo::nfe::RegistrarConversoesNFe;
+using tarvo::nfe::teste::EnvEventoDoPedido;
+using tarvo::nfe::teste::RetEnvEvento;
+using tarvo::nfe::teste::ValorDe;
+using tarvo::teste::ServidorNFe;
 using tarvo::teste::TTempFolder;
 using tarvo::teste::TTestCertificates;
 using enum TZUReTipoEvento;
-
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
 
 class CancelamentoTest : public ::testing::Test {
 protected:
@@ -62,8 +58,8 @@ protected:
     WebService.Ambiente = 2;
     Geral.HrVerao = "";
     Geral.Envio_por_usuario = false;
-    Servidor().ClearRequests();
-    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 30000);
+    ServidorNFe().ClearRequests();
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, ServidorNFe(), 30000);
     impressao = std::make_shared<::tarvo::teste::TPDFCancelado>();
     DefinirImpressaoDANFE(impressao);
     chave = NotaAutorizada(1);
@@ -99,13 +95,13 @@ protected:
 
 TEST_F(CancelamentoTest, ARequestFileCancelsWithTheAuthoritysClockAndTheWholeJustification) {
   Geral.HrVerao = "60";
-  Servidor().SetAnswers({::tarvo::teste::StatusEmOperacao("2025-03-10T10:00:00-03:00"),
-                         ::tarvo::teste::RespostaEvento({{chave, teCancelamento, 1, 135, "135250000000777"}})});
+  ServidorNFe().SetAnswers({::tarvo::teste::StatusEmOperacao("2025-03-10T10:00:00-03:00"),
+                            ::tarvo::teste::RespostaEvento({{chave, teCancelamento, 1, 135, "135250000000777"}})});
   const std::string arquivo = Pedido("pedido.CAN", chave + "|Erro de digitacao | no valor total");
   LoadCanDir();
 
-  ASSERT_EQ(Servidor().RequestCount(), 2u);
-  const std::string lote = EnvEventoDoPedido(Servidor().Request(1));
+  ASSERT_EQ(ServidorNFe().RequestCount(), 2u);
+  const std::string lote = EnvEventoDoPedido(ServidorNFe().Request(1));
   EXPECT_EQ(ValorDe(lote, "xJust"), "Erro de digitacao | no valor total");
   EXPECT_EQ(ValorDe(lote, "dhEvento"), "2025-03-10T11:00:00-03:00");
   EXPECT_EQ(ValorDe(lote, "nProt"), "135250000000001");
@@ -135,8 +131,8 @@ TEST_F(CancelamentoTest, ARequestFileCancelsWithTheAuthoritysClockAndTheWholeJus
 }
 
 TEST_F(CancelamentoTest, ARefusedCancellationLeavesTheNoteAsItWas) {
-  Servidor().SetAnswers({::tarvo::teste::StatusEmOperacao(),
-                         ::tarvo::teste::RespostaEvento({{chave, teCancelamento, 1, 573, ""}})});
+  ServidorNFe().SetAnswers({::tarvo::teste::StatusEmOperacao(),
+                            ::tarvo::teste::RespostaEvento({{chave, teCancelamento, 1, 573, ""}})});
   const std::string antes = Nota("FILE_CAN") + "|" + Nota("NPROTCAN") + "|" + Nota("EMAIL_ENVIADO");
   try {
     CancelarNFe(chave, "Erro de digitacao no valor");
@@ -168,11 +164,11 @@ TEST_F(CancelamentoTest, RefusedRequestsAreSetAsideWithoutAnyCall) {
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
-    Servidor().ClearRequests();
+    ServidorNFe().ClearRequests();
     fs::remove_all(banco->Pasta + "/entrada/ERROS");
     const std::string arquivo = Pedido("pedido.CAN", c.Linha);
     LoadCanDir();
-    EXPECT_EQ(Servidor().RequestCount(), 0u);
+    EXPECT_EQ(ServidorNFe().RequestCount(), 0u);
     EXPECT_FALSE(fs::exists(arquivo));
     const std::string lista = ::tarvo::teste::ReadFile(banco->Pasta + "/entrada/ERROS/ListaDeErros.txt");
     if (c.Erro.empty()) {
@@ -219,12 +215,12 @@ TEST_F(CancelamentoTest, ACorrectionLetterRequestIsSentAndItsRegistrationStored)
   const std::string segunda = banco->Pasta + "/entrada/" + chave + "_02.cce";
   ASSERT_TRUE(fs::exists(primeira) && fs::exists(segunda));
   fs::remove(primeira);
-  Servidor().SetAnswers({::tarvo::teste::StatusEmOperacao("2025-03-10T10:00:00-03:00"),
-                         ::tarvo::teste::RespostaEvento({{chave, teCCe, 2, 135, "135250000000888"}})});
+  ServidorNFe().SetAnswers({::tarvo::teste::StatusEmOperacao("2025-03-10T10:00:00-03:00"),
+                            ::tarvo::teste::RespostaEvento({{chave, teCCe, 2, 135, "135250000000888"}})});
   LoadCCeDir();
 
-  ASSERT_EQ(Servidor().RequestCount(), 2u);
-  const std::string lote = EnvEventoDoPedido(Servidor().Request(1));
+  ASSERT_EQ(ServidorNFe().RequestCount(), 2u);
+  const std::string lote = EnvEventoDoPedido(ServidorNFe().Request(1));
   EXPECT_EQ(ValorDe(lote, "nSeqEvento"), "2");
   EXPECT_EQ(ValorDe(lote, "xCorrecao"), "Segunda correcao do endereco de entrega");
   EXPECT_EQ(ValorDe(lote, "dhEvento"), "2025-03-10T10:00:00-03:00");
@@ -268,8 +264,8 @@ TEST_F(CancelamentoTest, ARegisteredLetterIsMailedSilentlyToTheNotesAddressesWit
   DmView->cdsEnviadas.Open();
   GerarCCe("Peso bruto & liquido: 10,5 kg no campo volumes", false, true, 0);
   DmView->cdsEnviadas.Close();
-  Servidor().SetAnswers({::tarvo::teste::StatusEmOperacao("2025-03-10T10:00:00-03:00"),
-                         ::tarvo::teste::RespostaEvento({{chave, teCCe, 1, 135, "135250000000888"}})});
+  ServidorNFe().SetAnswers({::tarvo::teste::StatusEmOperacao("2025-03-10T10:00:00-03:00"),
+                            ::tarvo::teste::RespostaEvento({{chave, teCCe, 1, 135, "135250000000888"}})});
   LoadCCeDir();
 
   ASSERT_EQ(smtp.Quantidade(), 1u);
@@ -312,7 +308,7 @@ TEST_F(CancelamentoTest, TheAnswerOfALetterNotSentIsKeptForTheSupportOnlyWhenAsk
     fs::remove(temp + "KelvoraLog");
     if (c.Pedido) ::tarvo::teste::WriteTestFile(temp + "KelvoraLog", "");
     if (c.Ligacao) fs::create_symlink(alheio, despejo);
-    Servidor().SetAnswers({::tarvo::teste::RespostaNFe("NFeRecepcaoEvento4", RetEnvEvento(215, "Rejeicao: Falha no schema XML", {}))});
+    ServidorNFe().SetAnswers({::tarvo::teste::RespostaNFe("NFeRecepcaoEvento4", RetEnvEvento(215, "Rejeicao: Falha no schema XML", {}))});
     EXPECT_EQ(EnviarCCe("1", chave, "Correcao do endereco de entrega", Now()), "");
     EXPECT_EQ(fs::is_regular_file(despejo) && !fs::is_symlink(despejo), c.Despejado);
     if (c.Despejado) {
@@ -336,11 +332,11 @@ TEST_F(CancelamentoTest, CorrectionLettersOutOfTheLayoutsLimitsAreSetAside) {
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
-    Servidor().ClearRequests();
+    ServidorNFe().ClearRequests();
     fs::remove_all(banco->Pasta + "/entrada/ERROS");
     const std::string arquivo = Pedido("carta.cce", c.Linha);
     LoadCCeDir();
-    EXPECT_EQ(Servidor().RequestCount(), 0u);
+    EXPECT_EQ(ServidorNFe().RequestCount(), 0u);
     EXPECT_FALSE(fs::exists(arquivo));
     EXPECT_TRUE(fs::exists(banco->Pasta + "/entrada/ERROS/carta.cce"));
   }

@@ -38,8 +38,10 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tarvo::nfe;
-using namespace tarvo::nfe::teste;
+using tarvo::nfe::NotaFiscal;
+using tarvo::nfe::RegistrarConversoesNFe;
+using tarvo::nfe::TRAVuZEv;
+using tarvo::nfe::teste::AdicionarNotaStandIn;
 
 const std::string kIni = "[WebService]\nUF=SP\nAmbiente=2\n[Geral]\nTempo=3600\n";
 
@@ -78,7 +80,7 @@ class CicloMorteTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegistrarConversoesNFe();
-    banco = std::make_unique<::tarvo::teste::TBancoTeste>("ciclo-morte", kIni);
+    banco = std::make_unique<::tarvo::teste::TBancoTeste>("ciclo-morte", kIni, ::tarvo::teste::TGravacoes::Forcadas);
     Abrir();
     fs::create_directories(Emitente.HomologacaoEntrada);
   }

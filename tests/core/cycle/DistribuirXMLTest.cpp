@@ -25,9 +25,8 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::SmtpDosTestes;
 using teste::TNotaAutorizada;
-
-teste::TSmtpStandIn& Smtp() { return teste::SmtpDosTestes(); }
 
 class DistribuirXMLTest : public ::testing::Test {
 protected:
@@ -43,7 +42,7 @@ protected:
     // Two earlier e-mails give the addresses of a request without addresses.
     SendEmail(TNotaAutorizada::Chave, "a@exemplo.com.br", false);
     SendEmail(TNotaAutorizada::Chave, "recepcao@emissor.com.br", false);
-    Smtp().Limpar();
+    SmtpDosTestes().Limpar();
   }
   void TearDown() override { banco.reset(); }
 
@@ -71,15 +70,15 @@ TEST_F(DistribuirXMLTest, ARequestSendsToEveryEarlierAddressAndIsDeleted) {
   const std::string arquivo = Pedido("pedido.dst", "1|0046320\r\nignorado\r\n");
   LoadDSTDir();
   EXPECT_FALSE(fs::exists(arquivo));
-  ASSERT_EQ(Smtp().Quantidade(), 2u);
+  ASSERT_EQ(SmtpDosTestes().Quantidade(), 2u);
   std::vector<std::string> para;
-  for (std::size_t i = 0; i < 2; ++i) para.push_back(Smtp().Mensagem(i).Para[0]);
+  for (std::size_t i = 0; i < 2; ++i) para.push_back(SmtpDosTestes().Mensagem(i).Para[0]);
   std::sort(para.begin(), para.end());
   EXPECT_EQ(para, (std::vector<std::string>{"a@exemplo.com.br", "recepcao@emissor.com.br"}));
   // EnviarDanfe is off: only the reception address asks for the DANFE, and there is none
   // printed, so every message carries the XML alone.
   for (std::size_t i = 0; i < 2; ++i) {
-    const TMimeLido m = LerMime(Smtp().Mensagem(i).Dados);
+    const TMimeLido m = LerMime(SmtpDosTestes().Mensagem(i).Dados);
     EXPECT_EQ(std::count_if(m.Partes.begin(), m.Partes.end(), [](const TParteMime& p) { return p.Anexo; }), 1);
   }
 }
@@ -89,9 +88,9 @@ TEST_F(DistribuirXMLTest, TheReceptionAddressGetsTheDanfeEvenWithTheSettingOff) 
   fs::create_directories(fs::path(pdf).parent_path());
   teste::WriteTestFile(pdf, "%PDF-1.4 danfe");
   DistribuirXML(TNotaAutorizada::Chave, nota.Id, "", false);
-  ASSERT_EQ(Smtp().Quantidade(), 2u);
+  ASSERT_EQ(SmtpDosTestes().Quantidade(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    const auto r = Smtp().Mensagem(i);
+    const auto r = SmtpDosTestes().Mensagem(i);
     const TMimeLido m = LerMime(r.Dados);
     const bool comPdf = std::any_of(m.Partes.begin(), m.Partes.end(),
                                     [](const TParteMime& p) { return p.NomeArquivo.find(".pdf") != std::string::npos; });
@@ -120,34 +119,34 @@ TEST_F(DistribuirXMLTest, RequestsThatAskForNothingOrAreNotNumbers) {
     }
     fs::remove(arquivo + ".ERRO");
   }
-  EXPECT_EQ(Smtp().Quantidade(), 0u);
+  EXPECT_EQ(SmtpDosTestes().Quantidade(), 0u);
   EXPECT_EQ(Falhas(), 0);
 }
 
 TEST_F(DistribuirXMLTest, AFailingSendCountsStaysForTheNextCycleAndIsSetAsideAtTheLimit) {
-  Smtp().Configurar(teste::TConfiguracaoSmtp::Recusando({"recepcao@emissor.com.br"}));
+  SmtpDosTestes().Configurar(teste::TConfiguracaoSmtp::Recusando({"recepcao@emissor.com.br"}));
   const std::string arquivo = Pedido("falha.dst", "1|46320");
   for (int tentativa = 1; tentativa <= 2; ++tentativa) {
     SCOPED_TRACE(tentativa);
-    Smtp().Limpar();
+    SmtpDosTestes().Limpar();
     EXPECT_THROW(LoadDSTDir(), std::exception);
     EXPECT_EQ(Falhas(), tentativa);
     // The first address went out before the second failed.
-    EXPECT_EQ(Smtp().Quantidade(), 1u);
+    EXPECT_EQ(SmtpDosTestes().Quantidade(), 1u);
     EXPECT_EQ(fs::exists(arquivo), tentativa < 2);
   }
   EXPECT_TRUE(fs::exists(arquivo + ".ERRO"));
   EXPECT_NE(ArquivoErros().find("abandonado após 2 tentativas"), std::string::npos);
-  Smtp().Limpar();
+  SmtpDosTestes().Limpar();
   LoadDSTDir();
-  EXPECT_EQ(Smtp().Quantidade(), 0u);
+  EXPECT_EQ(SmtpDosTestes().Quantidade(), 0u);
 }
 
 TEST_F(DistribuirXMLTest, QueuedDistributionWritesQueueRowsAndSendsNothing) {
   Email.DistribuirXMLFila = true;
   DistribuirXML(TNotaAutorizada::Chave, nota.Id, "", false);
   Email.DistribuirXMLFila = false;
-  EXPECT_EQ(Smtp().Quantidade(), 0u);
+  EXPECT_EQ(SmtpDosTestes().Quantidade(), 0u);
   QSqlQuery q(DmConnect->dbxConexao.Banco());
   ASSERT_TRUE(q.exec("SELECT EMAILS FROM FILAENVIOEMAIL WHERE NOTAID = " + QString::number(nota.Id) + " ORDER BY EMAILS"));
   std::vector<std::string> fila;

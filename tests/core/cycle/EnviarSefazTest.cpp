@@ -2,7 +2,7 @@
 // through the scan, the batch, the stand-in authority and the batch return into a database
 // made for the test, and come back as stored notes, history rows and the ERP's return lines.
 // First: Qt's "emit" macro would eat a name of this support header.
-#include "core/support/ComponenteStandIn.h"
+#include "core/support/NotasStandIn.h"
 
 #include "core/cycle/EnviarSefaz.h"
 
@@ -40,28 +40,27 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tarvo::nfe;
-using namespace tarvo::nfe::teste;
+using tarvo::nfe::NotaFiscal;
+using tarvo::nfe::RegistrarConversoesNFe;
+using tarvo::nfe::TNFe;
+using tarvo::nfe::TRAVuZEv;
+using tarvo::nfe::teste::AdicionarNotaStandIn;
+using tarvo::nfe::teste::CaminhoStandIn;
+using tarvo::nfe::teste::EscreverTabelaServicos;
+using tarvo::nfe::teste::PreencherNota;
+using tarvo::nfe::teste::ValidarComXmllint;
+using tarvo::nfe::teste::VerificarComXmlsec;
+using tarvo::nfe::teste::kNsNFe;
+using tarvo::teste::RespostaNFe;
+using tarvo::teste::TextoSQL;
 using tarvo::teste::TScriptedAnswer;
-using tarvo::teste::TStandInServer;
+using tarvo::teste::ValorSQL;
+using tarvo::teste::ServidorNFe;
 using tarvo::teste::TTempFolder;
 using tarvo::teste::TTestCertificates;
 
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string kCnpj = TTestCertificates::IcpCnpj;
 const std::string kDestinatario = "58716523000119";
-
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
-QVariant Valor(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
-std::string Texto(const std::string& sql) { return DeQString(Valor(sql).toString()); }
 
 // A note as the ERP writes it, and what the authority's answers must name of it.
 struct TNotaTeste {
@@ -84,30 +83,26 @@ std::string ProtNFe(const TNotaTeste& n, int cStat, const std::string& xMotivo, 
   return s + "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
 }
 
-TScriptedAnswer Resposta(const std::string& operacao, const std::string& ret) {
-  return TScriptedAnswer::Soap(EnvelopeRespostaNFe(operacao, ret));
+TScriptedAnswer RespostaEnviNFe(int cStat, const std::string& xMotivo, const std::string& resto = "") {
+  return RespostaNFe("NFeAutorizacao4",
+                     "<retEnviNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
+                         std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
+                         "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto>" + resto + "</retEnviNFe>");
 }
 
-TScriptedAnswer RetEnviNFe(int cStat, const std::string& xMotivo, const std::string& resto = "") {
-  return Resposta("NFeAutorizacao4",
-                  "<retEnviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
-                      std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
-                      "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto>" + resto + "</retEnviNFe>");
+TScriptedAnswer RespostaConsReciNFe(const std::string& protocolos) {
+  return RespostaNFe("NFeRetAutorizacao4",
+                     "<retConsReciNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                     "<nRec>351000012345678</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+                     "<dhRecbto>2025-03-10T10:01:00-03:00</dhRecbto>" + protocolos + "</retConsReciNFe>");
 }
 
-TScriptedAnswer RetConsReciNFe(const std::string& protocolos) {
-  return Resposta("NFeRetAutorizacao4",
-                  "<retConsReciNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
-                  "<nRec>351000012345678</nRec><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
-                  "<dhRecbto>2025-03-10T10:01:00-03:00</dhRecbto>" + protocolos + "</retConsReciNFe>");
-}
-
-TScriptedAnswer RetConsSitNFe(const TNotaTeste& n, int cStat, const std::string& xMotivo, const std::string& prot) {
-  return Resposta("NFeConsultaProtocolo4",
-                  "<retConsSitNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
-                      std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
-                      "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T10:05:00-03:00</dhRecbto><chNFe>" + n.Chave + "</chNFe>" + prot +
-                      "</retConsSitNFe>");
+TScriptedAnswer RespostaConsSitNFe(const TNotaTeste& n, int cStat, const std::string& xMotivo, const std::string& prot) {
+  return RespostaNFe("NFeConsultaProtocolo4",
+                     "<retConsSitNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
+                         std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
+                         "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T10:05:00-03:00</dhRecbto><chNFe>" + n.Chave + "</chNFe>" + prot +
+                         "</retConsSitNFe>");
 }
 
 class EnviarSefazTest : public ::testing::Test {
@@ -121,8 +116,8 @@ protected:
     Emitente.HomologacaoRetorno = banco->Pasta + "/retorno/";
     Emitente.ProducaoRetorno = banco->Pasta + "/retorno_producao/";
     fs::create_directories(Emitente.HomologacaoEntrada);
-    Servidor().ClearRequests();
-    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 30000);
+    ServidorNFe().ClearRequests();
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, ServidorNFe(), 30000);
     // The DANFE print-out is not part of this program yet: printing must not stop the road.
     DefinirImpressaoDANFE(nullptr);
     janela = std::make_unique<TfEnviarSefaz>();
@@ -177,7 +172,7 @@ protected:
     return r;
   }
   std::string Nota(const std::string& chave, const std::string& coluna) {
-    return Texto("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
+    return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
   }
   std::string Historia(const std::string& chave) { return ::tarvo::teste::HistoriaNota(chave); }
   std::string ArquivoRetorno(int numero, const std::string& pasta = "", const std::string& tpAmb = "2") {
@@ -196,7 +191,7 @@ protected:
   }
   std::vector<std::string> Caminhos() {
     std::vector<std::string> r;
-    for (const auto& q : Servidor().Requests()) r.push_back(q.Path);
+    for (const auto& q : ServidorNFe().Requests()) r.push_back(q.Path);
     return r;
   }
   void EsperarNFeProc(const std::string& xml) {
@@ -213,7 +208,7 @@ protected:
 TEST_F(EnviarSefazTest, ANoteDroppedInTheEntryFolderComesBackAuthorisedStoredAndReturned) {
   const TNotaTeste n = NovaNota(101);
   Largar("nota 101 ação.xml", n.Xml);
-  Servidor().SetAnswers({RetEnviNFe(104, "Lote processado", ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000101"))});
+  ServidorNFe().SetAnswers({RespostaEnviNFe(104, "Lote processado", ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000101"))});
   EXPECT_EQ(DeQString(janela->LBSTATUS->text()), "CLIQUE NO BOTÃO ENVIAR");
   EXPECT_TRUE(janela->Timer1->isActive());
   EXPECT_EQ(janela->Timer1->interval(), 3600 * 1000);
@@ -233,26 +228,26 @@ TEST_F(EnviarSefazTest, ANoteDroppedInTheEntryFolderComesBackAuthorisedStoredAnd
   EsperarNFeProc(Nota(n.Chave, "FILE_XML"));
   EXPECT_EQ(ArquivoRetorno(101), LinhaEsperada(n, "135250000000101", 25));
   // The batch carries its date and time, and the request that went.
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOTE WHERE DATA IS NOT NULL AND HORA IS NOT NULL").toInt(), 1);
-  EXPECT_NE(Texto("SELECT ENV_LOTE FROM LOTE").find(n.Chave), std::string::npos);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM LOTE WHERE DATA IS NOT NULL AND HORA IS NOT NULL").toInt(), 1);
+  EXPECT_NE(TextoSQL("SELECT ENV_LOTE FROM LOTE").find(n.Chave), std::string::npos);
 
   // Nothing is pending: the next cycle calls nobody.
   janela->btnSendClick();
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 1u);
   EXPECT_EQ(Historia(n.Chave), "10 20 25");
 }
 
 TEST_F(EnviarSefazTest, EachPassWorksOnANewAttachmentSoALostConnectionDoesNotStopTheCycles) {
-  const long long antes = Valor("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
+  const long long antes = ValorSQL("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
   janela->btnSendClick();
   EXPECT_EQ(janela->UltimoErro(), "");
-  EXPECT_NE(Valor("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong(), antes);
+  EXPECT_NE(ValorSQL("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong(), antes);
 
   // The attachment is gone (the server restarted): the next cycle opens a new one and works.
   DmConnect->dbxConexao.Fechar();
   const TNotaTeste n = NovaNota(111);
   Largar("111.xml", n.Xml);
-  Servidor().SetAnswers({RetEnviNFe(104, "Lote processado", ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000111"))});
+  ServidorNFe().SetAnswers({RespostaEnviNFe(104, "Lote processado", ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000111"))});
   janela->btnSendClick();
   EXPECT_EQ(janela->UltimoErro(), "");
   EXPECT_EQ(Historia(n.Chave), "10 20 25");
@@ -287,13 +282,13 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   for (const TCaso& c : casos) Largar(c.Arquivo, c.Conteudo);
   const TNotaTeste boa = NovaNota(207);
   Largar("h_boa.xml", boa.Xml);
-  Servidor().SetAnswers({RetEnviNFe(104, "Lote processado", ProtNFe(boa, 100, "Autorizado o uso da NF-e", "135250000000207"))});
+  ServidorNFe().SetAnswers({RespostaEnviNFe(104, "Lote processado", ProtNFe(boa, 100, "Autorizado o uso da NF-e", "135250000000207"))});
 
   janela->btnSendClick();
   EXPECT_EQ(janela->UltimoErro(), "");
   EXPECT_TRUE(Entrada().empty());
   EXPECT_EQ(Historia(boa.Chave), "10 20 25");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 1);
   const std::string lista = ::tarvo::teste::ReadFile(PastaErrosEntrada() + "ListaDeErros.txt");
   std::vector<std::string> linhas;
   std::istringstream leitor(lista);
@@ -329,13 +324,13 @@ TEST_F(EnviarSefazTest, FilesPreparedTogetherAreStoredInNameOrderAndAFailedOneIs
   const TNotaTeste adulterada = NovaNota(499);
   Largar("n015.xml", StringReplace(adulterada.Xml, "PRODUTO DE TESTE 1", "PRODUTO ADULTERADO"));
   Largar("n021.xml", "<NFe><infNFe>sem fim");
-  Servidor().ClearRequests();
+  ServidorNFe().ClearRequests();
 
   bool mais = true;
   LoadTxtDir(mais, false);
   EXPECT_FALSE(mais);
   EXPECT_TRUE(Entrada().empty());
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 0u);
 
   // Stored in the order of their files (the key generator counts the saves).
   std::vector<int> ordem;
@@ -370,7 +365,7 @@ TEST_F(EnviarSefazTest, FilesPreparedTogetherAreStoredInNameOrderAndAFailedOneIs
   const std::string retorno = ArquivoRetorno(499);
   ASSERT_EQ(retorno.size(), 122u);
   EXPECT_EQ(retorno.substr(118), "21\r\n");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), kNotas);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), kNotas);
 }
 
 TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnotherKeyIsNotStored) {
@@ -378,22 +373,22 @@ TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnot
   const TNotaTeste autorizada = NovaNota(302);
   Largar("301.xml", rejeitada.Xml);
   Largar("302.xml", autorizada.Xml);
-  Servidor().SetAnswers(
-      {RetEnviNFe(103, "Lote recebido com sucesso", "<infRec><nRec>351000012345678</nRec><tMed>1</tMed></infRec>"),
-       RetConsReciNFe(ProtNFe(rejeitada, 539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso", "") +
-                      ProtNFe(autorizada, 100, "Autorizado o uso da NF-e", "135250000000302"))});
+  ServidorNFe().SetAnswers(
+      {RespostaEnviNFe(103, "Lote recebido com sucesso", "<infRec><nRec>351000012345678</nRec><tMed>1</tMed></infRec>"),
+       RespostaConsReciNFe(ProtNFe(rejeitada, 539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso", "") +
+                                ProtNFe(autorizada, 100, "Autorizado o uso da NF-e", "135250000000302"))});
   janela->btnSendClick();
   EXPECT_EQ(janela->UltimoErro(), "");
   EXPECT_EQ(Historia(rejeitada.Chave), "10 20 21(539 - Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso)");
   EXPECT_EQ(Historia(autorizada.Chave), "10 20 25");
   EXPECT_EQ(ArquivoRetorno(301), LinhaEsperada(rejeitada, "", 21));
-  const std::size_t chamadas = Servidor().RequestCount();
+  const std::size_t chamadas = ServidorNFe().RequestCount();
   EXPECT_EQ(chamadas, 2u);
 
   // Neither sent nor consulted again.
   janela->btnSendClick();
   janela->btnSendClick();
-  EXPECT_EQ(Servidor().RequestCount(), chamadas);
+  EXPECT_EQ(ServidorNFe().RequestCount(), chamadas);
 
   // The same number again under another key.
   const std::string retorno = ArquivoRetorno(302);
@@ -405,19 +400,19 @@ TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnot
   EXPECT_TRUE(fs::exists(PastaErrosEntrada() + "302-outra.xml"));
   EXPECT_NE(::tarvo::teste::ReadFile(PastaErrosEntrada() + "ListaDeErros.txt").find("já autorizado com outra chave: " + autorizada.Chave),
             std::string::npos);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA WHERE NUMERO = 302").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA WHERE NUMERO = 302").toInt(), 1);
   EXPECT_EQ(Nota(autorizada.Chave, "NPROT"), "135250000000302");
   EXPECT_EQ(Historia(autorizada.Chave), "10 20 25");
   EXPECT_EQ(ArquivoRetorno(302), retorno);
-  EXPECT_EQ(Servidor().RequestCount(), chamadas);
+  EXPECT_EQ(ServidorNFe().RequestCount(), chamadas);
 
   // A new version of the rejected note is sent.
   const TNotaTeste corrigida = NovaNota(301, [](TNFe& n) { n.Ide.cNF = 30101; });
   Largar("301-v2.xml", corrigida.Xml);
-  Servidor().SetAnswers({RetEnviNFe(104, "Lote processado", ProtNFe(corrigida, 100, "Autorizado o uso da NF-e", "135250000000303"))});
+  ServidorNFe().SetAnswers({RespostaEnviNFe(104, "Lote processado", ProtNFe(corrigida, 100, "Autorizado o uso da NF-e", "135250000000303"))});
   janela->btnSendClick();
   EXPECT_EQ(Nota(corrigida.Chave, "NPROT"), "135250000000303");
-  EXPECT_EQ(Servidor().RequestCount(), chamadas + 1);
+  EXPECT_EQ(ServidorNFe().RequestCount(), chamadas + 1);
 }
 
 TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
@@ -425,10 +420,10 @@ TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
   const TNotaTeste desconhecida = NovaNota(402);
   Largar("401.xml", perdida.Xml);
   Largar("402.xml", desconhecida.Xml);
-  Servidor().SetAnswers({TScriptedAnswer::Dropped()});
+  ServidorNFe().SetAnswers({TScriptedAnswer::Dropped()});
   janela->btnSendClick();
   EXPECT_EQ(Historia(perdida.Chave), "10");
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 1u);
 
   // Meanwhile the ERP sends a new version of the second note under another key. The next pass
   // asks the authority about both sent notes before anything goes: the first was authorised,
@@ -436,11 +431,11 @@ TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
   const TNotaTeste nova = NovaNota(402, [](TNFe& n) { n.Ide.cNF = 40202; });
   ASSERT_NE(nova.Chave, desconhecida.Chave);
   Largar("402-v2.xml", nova.Xml);
-  Servidor().ClearRequests();
-  Servidor().SetAnswers({RetConsSitNFe(perdida, 100, "Autorizado o uso da NF-e",
-                                       ProtNFe(perdida, 100, "Autorizado o uso da NF-e", "135250000000401")),
-                         RetConsSitNFe(desconhecida, 217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", ""),
-                         RetEnviNFe(104, "Lote processado", ProtNFe(nova, 100, "Autorizado o uso da NF-e", "135250000000402"))});
+  ServidorNFe().ClearRequests();
+  ServidorNFe().SetAnswers({RespostaConsSitNFe(perdida, 100, "Autorizado o uso da NF-e",
+                                               ProtNFe(perdida, 100, "Autorizado o uso da NF-e", "135250000000401")),
+                            RespostaConsSitNFe(desconhecida, 217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", ""),
+                            RespostaEnviNFe(104, "Lote processado", ProtNFe(nova, 100, "Autorizado o uso da NF-e", "135250000000402"))});
   janela->btnSendClick();
   EXPECT_EQ(janela->UltimoErro(), "");
   EXPECT_EQ(Caminhos(), (std::vector<std::string>{CaminhoStandIn("NfeConsultaProtocolo"),
@@ -452,8 +447,8 @@ TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
   EXPECT_EQ(ArquivoRetorno(401), LinhaEsperada(perdida, "135250000000401", 25));
   EXPECT_EQ(Historia(nova.Chave), "10 13 21(217 - Rejeicao: NF-e nao consta na base de dados da SEFAZ) 10 20 25");
   EXPECT_EQ(Nota(nova.Chave, "NPROT"), "135250000000402");
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTA").toInt(), 2);
-  const std::string enviado = Texto("SELECT ENV_LOTE FROM LOTE ORDER BY ALOTE DESC ROWS 1");
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 2);
+  const std::string enviado = TextoSQL("SELECT ENV_LOTE FROM LOTE ORDER BY ALOTE DESC ROWS 1");
   EXPECT_NE(enviado.find(nova.Chave), std::string::npos);
   EXPECT_EQ(enviado.find(desconhecida.Chave), std::string::npos);
   EXPECT_EQ(enviado.find(perdida.Chave), std::string::npos);
@@ -462,9 +457,9 @@ TEST_F(EnviarSefazTest, ALostAnswerIsConsultedByKeyBeforeAnySend) {
 TEST_F(EnviarSefazTest, OverUseStopsTheCallsForThePeriodAndTheScanGoesOn) {
   const TNotaTeste n = NovaNota(501);
   Largar("501.xml", n.Xml);
-  Servidor().SetAnswers({RetEnviNFe(656, "Rejeicao: Consumo Indevido (Deve ser aguardado 1 hora)")});
+  ServidorNFe().SetAnswers({RespostaEnviNFe(656, "Rejeicao: Consumo Indevido (Deve ser aguardado 1 hora)")});
   janela->btnSendClick();
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 1u);
   EXPECT_TRUE(ChamadasSuspensas());
   EXPECT_NE(DeQString(janela->lbMensagem->text()).find("consumo indevido"), std::string::npos)
       << DeQString(janela->lbMensagem->text());
@@ -473,7 +468,7 @@ TEST_F(EnviarSefazTest, OverUseStopsTheCallsForThePeriodAndTheScanGoesOn) {
   Largar("502.xml", outra.Xml);
   janela->btnSendClick();
   janela->btnSendClick();
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 1u);
   EXPECT_TRUE(Entrada().empty());
   EXPECT_EQ(Historia(outra.Chave), "10");
   EXPECT_EQ(Historia(n.Chave), "10");
@@ -483,7 +478,7 @@ TEST_F(EnviarSefazTest, AnEmissionTimeFarFromTheServerClockIsPutRightSignedAndSt
   TNotaTeste n = NovaNota(601, [](TNFe& nfe) { nfe.Ide.dEmi = IncMinute(AgoraEmSP(), -30); });
   Largar("601.xml", n.Xml);
   n.Digest.clear();  // signed again by the send
-  Servidor().SetAnswers({RetEnviNFe(104, "Lote processado", ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000601"))});
+  ServidorNFe().SetAnswers({RespostaEnviNFe(104, "Lote processado", ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000601"))});
   janela->btnSendClick();
   ASSERT_EQ(Historia(n.Chave), "10 20 25");
   TRAVuZEv& c = dmNfe->RAVuZEv();
@@ -495,14 +490,14 @@ TEST_F(EnviarSefazTest, AnEmissionTimeFarFromTheServerClockIsPutRightSignedAndSt
   // What is stored is what was sent, and it verifies.
   const std::size_t inicio = armazenada.find("<dhEmi>");
   ASSERT_NE(inicio, std::string::npos);
-  EXPECT_NE(Texto("SELECT ENV_LOTE FROM LOTE").find(armazenada.substr(inicio, 39)), std::string::npos);
+  EXPECT_NE(TextoSQL("SELECT ENV_LOTE FROM LOTE").find(armazenada.substr(inicio, 39)), std::string::npos);
   EXPECT_EQ(n.Xml.find(armazenada.substr(inicio, 39)), std::string::npos);
   EsperarNFeProc(Nota(n.Chave, "FILE_XML"));
 }
 
 TEST_F(EnviarSefazTest, AReceivedNoteIsConsultedAtItsIssuersStateAndKeepsTheCancellationsProtocol) {
   // Only PR's addresses: a query at the configured state (SP) fails.
-  EscreverTabelaServicos(pasta.Path("servicos.ini"), Servidor(), {"PR"});
+  EscreverTabelaServicos(pasta.Path("servicos.ini"), ServidorNFe(), {"PR"});
   TRAVuZEv& c = dmNfe->RAVuZEv();
   auto receber = [&](int numero, int cUF) {
     c.NotasFiscais().Clear();
@@ -528,7 +523,7 @@ TEST_F(EnviarSefazTest, AReceivedNoteIsConsultedAtItsIssuersStateAndKeepsTheCanc
   ASSERT_EQ(pr.Chave.substr(0, 2), "41");
   ASSERT_EQ(Nota(pr.Chave, "ENV_REC"), "R");
   const std::string evento =
-      "<procEventoNFe versao=\"1.00\" xmlns=\"" + kNs + "\"><evento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"ID110111" +
+      "<procEventoNFe versao=\"1.00\" xmlns=\"" + kNsNFe + "\"><evento xmlns=\"" + kNsNFe + "\" versao=\"1.00\"><infEvento Id=\"ID110111" +
       pr.Chave + "01\"><cOrgao>41</cOrgao><tpAmb>2</tpAmb><CNPJ>" + kDestinatario + "</CNPJ><chNFe>" + pr.Chave +
       "</chNFe><dhEvento>2025-03-11T09:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
       "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>141250000000001"
@@ -537,10 +532,10 @@ TEST_F(EnviarSefazTest, AReceivedNoteIsConsultedAtItsIssuersStateAndKeepsTheCanc
       "registrado e vinculado a NF-e</xMotivo><chNFe>" + pr.Chave + "</chNFe><tpEvento>110111</tpEvento><xEvento>"
       "Cancelamento registrado</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2025-03-11T09:00:05-03:00</dhRegEvento>"
       "<nProt>141250000000099</nProt></infEvento></retEvento></procEventoNFe>";
-  Servidor().SetAnswers({RetConsSitNFe(pr, 101, "Cancelamento de NF-e homologado",
-                                       ProtNFe(pr, 100, "Autorizado o uso da NF-e", "141250000000001") +
-                                           "<retCancNFe versao=\"4.00\"><infCanc><tpAmb>2</tpAmb><cStat>101</cStat></infCanc></retCancNFe>" +
-                                           evento)});
+  ServidorNFe().SetAnswers({RespostaConsSitNFe(pr, 101, "Cancelamento de NF-e homologado",
+                                               ProtNFe(pr, 100, "Autorizado o uso da NF-e", "141250000000001") +
+                                                   "<retCancNFe versao=\"4.00\"><infCanc><tpAmb>2</tpAmb><cStat>101</cStat></infCanc></retCancNFe>" +
+                                                   evento)});
   ConsultaNFe(pr.Chave);
   EXPECT_EQ(c.Configuracoes().WebServices().UF(), "SP");
   EXPECT_EQ(Historia(pr.Chave), "10 13 35");
@@ -549,7 +544,7 @@ TEST_F(EnviarSefazTest, AReceivedNoteIsConsultedAtItsIssuersStateAndKeepsTheCanc
   EXPECT_EQ(Nota(pr.Chave, "CSTAT"), "101");
   EXPECT_FALSE(Nota(pr.Chave, "DTREVISADO").empty());
   const std::string cancelamento = Nota(pr.Chave, "FILE_CAN");
-  EXPECT_EQ(cancelamento.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <procEventoNFe xmlns=\"" + kNs + "\" versao=\"1.00\">", 0), 0u)
+  EXPECT_EQ(cancelamento.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <procEventoNFe xmlns=\"" + kNsNFe + "\" versao=\"1.00\">", 0), 0u)
       << cancelamento;
   TEvento lido;
   LerCancelamentoNFe(cancelamento, lido);
@@ -640,7 +635,7 @@ TEST_F(EnviarSefazTest, TheOptionalStepsRunOnlyWhenSwitchedOnAndInNormalEmission
   EXPECT_TRUE(fs::exists(Emitente.HomologacaoEntrada + "ERROS/pedido.CAN"));
   EXPECT_FALSE(fs::exists(recebido));
   EXPECT_TRUE(fs::exists(Geral.PathAplicativo + "/nfe_entrada/xml/Erros/lixo.xml"));
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 0u);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using teste::TScriptedAnswer;
 
-teste::TStandInServer& Servico() {
+teste::TStandInServer& ServicoGuarda() {
   static teste::TStandInServer s({}, teste::TStandInOptions::NoClientCertificate());
   return s;
 }
@@ -40,10 +40,10 @@ TScriptedAnswer Json(std::string corpo, int status = 200) {
 class GuardaDocumentoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servico().ClearRequests();
-    Servico().SetAnswers({Json("{\"status\":\"ok\"}")});
+    ServicoGuarda().ClearRequests();
+    ServicoGuarda().SetAnswers({Json("{\"status\":\"ok\"}")});
     banco = std::make_unique<teste::TBancoTeste>("guarda", "[GuardaDocumento]\nmecanismo=1\n");
-    EscreverNotaSegura(Servico().URL("/api/"));
+    EscreverNotaSegura(ServicoGuarda().URL("/api/"));
   }
   void TearDown() override {
     EXPECT_TRUE(ThreadGuardaDocumento::Aguardar(120000));
@@ -101,18 +101,18 @@ protected:
 TEST_F(GuardaDocumentoTest, ThePassTakesTheTenNewestMarksThemAndDeliversThem) {
   Notas(12);
   // The first answer waits, so that the rows can be seen taken before any delivery.
-  Servico().SetAnswers({TScriptedAnswer::Delayed(2, "{}"), Json("{\"status\":\"ok\"}")});
+  ServicoGuarda().SetAnswers({TScriptedAnswer::Delayed(2, "{}"), Json("{\"status\":\"ok\"}")});
   ASSERT_TRUE(ThreadGuardaDocumento::Create());
   EXPECT_FALSE(ThreadGuardaDocumento::Create());  // one pass at a time
   const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (Servico().RequestCount() == 0 && std::chrono::steady_clock::now() < limite)
+  while (ServicoGuarda().RequestCount() == 0 && std::chrono::steady_clock::now() < limite)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(Estado(), "1:20/1 2:20/1 3:20/1 4:20/1 5:20/1 6:20/1 7:20/1 8:20/1 9:20/1 10:20/1 11:10/0 12:10/0");
   ASSERT_TRUE(ThreadGuardaDocumento::Aguardar(120000));
   EXPECT_EQ(ThreadGuardaDocumento::UltimoErro(), "");
   EXPECT_EQ(Estado(), "1:40/1 2:40/1 3:40/1 4:40/1 5:40/1 6:40/1 7:40/1 8:40/1 9:40/1 10:40/1 11:10/0 12:10/0");
-  ASSERT_EQ(Servico().RequestCount(), 10u);
-  const auto r = Servico().Request(0);
+  ASSERT_EQ(ServicoGuarda().RequestCount(), 10u);
+  const auto r = ServicoGuarda().Request(0);
   EXPECT_EQ(r.Method, "POST");
   EXPECT_EQ(r.Path, "/api/invoices");
   EXPECT_EQ(r.Header("Authorization").value_or(""), "Basic " + EncodeBase64("cliente@empresa.com.br:s3nh@"));
@@ -120,9 +120,9 @@ TEST_F(GuardaDocumentoTest, ThePassTakesTheTenNewestMarksThemAndDeliversThem) {
   EXPECT_EQ(r.Header("Accept").value_or(""), "application/xml");
   EXPECT_EQ(r.Body, "token=tok+en%261&xml=%3CnfeProc+n%3D%221%22%3E%C3%A7%26amp%3B%2B%3C%2FnfeProc%3E");
   EXPECT_NE(r.TlsVersion, "");
-  Servico().ClearRequests();
+  ServicoGuarda().ClearRequests();
   Passagem();
-  EXPECT_EQ(Servico().RequestCount(), 2u);
+  EXPECT_EQ(ServicoGuarda().RequestCount(), 2u);
   EXPECT_NE(Estado().find("11:40/1 12:40/1"), std::string::npos);
 }
 
@@ -137,14 +137,14 @@ TEST_F(GuardaDocumentoTest, ARefusingServiceIsTriedThreeTimesThenLeftAt30) {
                          {TScriptedAnswer::Dropped(), "Serviço de custódia"}};
   for (int passagem = 1; passagem <= 3; ++passagem) {
     SCOPED_TRACE(passagem);
-    Servico().SetAnswers({casos[passagem - 1].Resposta});
+    ServicoGuarda().SetAnswers({casos[passagem - 1].Resposta});
     Passagem();
     EXPECT_EQ(Estado(), "1:30/" + std::to_string(passagem));
     EXPECT_NE(Erro(1).find(casos[passagem - 1].Erro), std::string::npos) << Erro(1);
   }
-  Servico().ClearRequests();
+  ServicoGuarda().ClearRequests();
   Passagem();
-  EXPECT_EQ(Servico().RequestCount(), 0u);
+  EXPECT_EQ(ServicoGuarda().RequestCount(), 0u);
   EXPECT_EQ(Estado(), "1:30/3");
 }
 
@@ -178,13 +178,13 @@ TEST_F(GuardaDocumentoTest, SettingsThatStopThePassBeforeAnyRow) {
     EXPECT_NE(ThreadGuardaDocumento::UltimoErro().find(c.Erro), std::string::npos) << ThreadGuardaDocumento::UltimoErro();
     EXPECT_EQ(Estado(), "1:10/0 2:10/0");
   }
-  EXPECT_EQ(Servico().RequestCount(), 0u);
+  EXPECT_EQ(ServicoGuarda().RequestCount(), 0u);
   // The null mechanism takes every row at once.
   teste::WriteTestFile(banco->Pasta + "/Tarvo.ini",
                        StringReplace(teste::ReadTestFile(banco->Pasta + "/Tarvo.bak"), "mecanismo=1", "mecanismo=0"));
   Passagem();
   EXPECT_EQ(Estado(), "1:40/1 2:40/1");
-  EXPECT_EQ(Servico().RequestCount(), 0u);
+  EXPECT_EQ(ServicoGuarda().RequestCount(), 0u);
 }
 
 }  // namespace

@@ -34,21 +34,18 @@ namespace fs = std::filesystem;
 using tarvo::teste::ValorSQL;
 using tarvo::teste::TextoSQL;
 using tarvo::teste::ExecutarSQL;
-using namespace tarvo::nfe;
-using namespace tarvo::nfe::teste;
-using tarvo::teste::TStandInServer;
+using tarvo::nfe::NotaFiscal;
+using tarvo::nfe::RegistrarConversoesNFe;
+using tarvo::nfe::TRAVuZEv;
+using tarvo::nfe::teste::AdicionarNotaStandIn;
+using tarvo::nfe::teste::NovoComponenteStandIn;
+using tarvo::teste::ServidorNFe;
 using tarvo::teste::TTempFolder;
+using tarvo::teste::kDestinatarioStandIn;
 using tarvo::teste::TTestCertificates;
 using enum TZUReTipoEvento;
 
 // The company receives; the certificate's company is the supplier that signs.
-const std::string kEmpresa = "58716523000119";
-
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
 
 std::size_t ArquivosEm(const std::string& pasta) {
   std::error_code ec;
@@ -64,20 +61,20 @@ protected:
   void SetUp() override {
     RegistrarConversoesNFe();
     banco = std::make_unique<::tarvo::teste::TBancoTeste>(
-        "importacao", "[WebService]\nUF=SP\nAmbiente=2\n[Emitente]\nCNPJ=" + kEmpresa + "\n");
-    Emitente.CNPJCPF = kEmpresa;
+        "importacao", "[WebService]\nUF=SP\nAmbiente=2\n[Emitente]\nCNPJ=" + kDestinatarioStandIn + "\n");
+    Emitente.CNPJCPF = kDestinatarioStandIn;
     Emitente.UF = "SP";
     WebService.Ambiente = 2;
     Geral.DiasVer = 0;
     entrada = banco->Pasta + "/xml";
     Geral.PathEntradaXML = entrada;
     fs::create_directories(entrada);
-    Servidor().ClearRequests();
-    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 30000);
+    ServidorNFe().ClearRequests();
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, ServidorNFe(), 30000);
     dmNfeRec = new TdmNfeRec();
     dmNfeRec->DataModuleCreate();
-    ::tarvo::teste::ApontarParaStandIn(dmNfeRec->RAVuZEv(), pasta, Servidor(), 30000);
-    fornecedor = NovoComponenteStandIn(pasta, Servidor());
+    ::tarvo::teste::ApontarParaStandIn(dmNfeRec->RAVuZEv(), pasta, ServidorNFe(), 30000);
+    fornecedor = NovoComponenteStandIn(pasta, ServidorNFe());
   }
   void TearDown() override {
     delete dmNfeRec;
@@ -104,7 +101,7 @@ protected:
   // The same for a correction letter (sequence 1).
   std::string EventoRecebido(int numero, std::string& chave, TZUReTipoEvento tipo) {
     const std::string nfe = NotaRecebida(numero, chave);
-    return ::tarvo::teste::EventoRecebidoStandIn(*fornecedor, Servidor(), nfe, chave, tipo);
+    return ::tarvo::teste::EventoRecebidoStandIn(*fornecedor, ServidorNFe(), nfe, chave, tipo);
   }
   std::string Nota(const std::string& chave, const std::string& coluna) {
     return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
@@ -121,8 +118,8 @@ protected:
 
 TEST_F(ImportacaoXMLTest, TwentyReceivedNotesAreImportedOverTwoPassesAndADuplicateSetAside) {
   // Over-use says nothing of the notes: they are stored from their own protocols.
-  Servidor().SetAnswers({::tarvo::teste::RespostaNFe("NFeConsultaProtocolo4",
-                                                     ::tarvo::teste::RetConsSitStandIn("", 656))});
+  ServidorNFe().SetAnswers({::tarvo::teste::RespostaNFe("NFeConsultaProtocolo4",
+                                                        ::tarvo::teste::RetConsSitStandIn("", 656))});
   std::vector<std::string> chaves(20);
   std::string primeira;
   for (int i = 0; i < 20; ++i) {
@@ -140,7 +137,7 @@ TEST_F(ImportacaoXMLTest, TwentyReceivedNotesAreImportedOverTwoPassesAndADuplica
 
   EXPECT_EQ(::tarvo::teste::HistoriaNota(chaves[3]), "12(XML Importado) 25(Não consultado na sefaz!)");
   EXPECT_EQ(Nota(chaves[3], "ENV_REC"), "R");
-  EXPECT_EQ(Nota(chaves[3], "CNPJ_DESTINATARIO"), kEmpresa);
+  EXPECT_EQ(Nota(chaves[3], "CNPJ_DESTINATARIO"), kDestinatarioStandIn);
   EXPECT_EQ(Nota(chaves[3], "NPROT"), "135250000000004");
   EXPECT_EQ(Nota(chaves[3], "SITUACAO"), "AUTORIZADA");
   // Byte for byte as received.
@@ -164,8 +161,8 @@ TEST_F(ImportacaoXMLTest, ANoteTheSupplierCancelledGetsItsCancellationFromTheCon
       ::tarvo::teste::ProcEventoStandIn(chave, "110111", 1, 135, "135250000000444",
                                         "<descEvento>Cancelamento</descEvento><nProt>135250000000007</nProt>"
                                         "<xJust>Cancelamento por erro de digitacao</xJust>");
-  Servidor().SetAnswers({::tarvo::teste::RespostaNFe("NFeConsultaProtocolo4",
-                                                     ::tarvo::teste::RetConsSitStandIn(chave, 101, evento))});
+  ServidorNFe().SetAnswers({::tarvo::teste::RespostaNFe("NFeConsultaProtocolo4",
+                                                        ::tarvo::teste::RetConsSitStandIn(chave, 101, evento))});
   Deixar("cancelada.xml", xml);
   LoadXMLEntrada();
   EXPECT_EQ(::tarvo::teste::HistoriaNota(chave), "12(XML Importado) 13(Consulta Sefaz) 35");
@@ -180,8 +177,8 @@ TEST_F(ImportacaoXMLTest, ANoteTheSupplierCancelledGetsItsCancellationFromTheCon
 }
 
 TEST_F(ImportacaoXMLTest, BadFilesAreSetAsideWithTheirReasonAndNothingStored) {
-  Servidor().SetAnswers({::tarvo::teste::RespostaNFe("NFeConsultaProtocolo4",
-                                                     ::tarvo::teste::RetConsSitStandIn("", 656))});
+  ServidorNFe().SetAnswers({::tarvo::teste::RespostaNFe("NFeConsultaProtocolo4",
+                                                        ::tarvo::teste::RetConsSitStandIn("", 656))});
   std::string chave;
   std::string forjada = NotaRecebida(31, chave);
   // One byte of the signed note changed: the quantity of its item.
@@ -228,8 +225,8 @@ TEST_F(ImportacaoXMLTest, BadFilesAreSetAsideWithTheirReasonAndNothingStored) {
 TEST_F(ImportacaoXMLTest, ClassificationReadsKindIssuerAndRecipientFromTheElements) {
   std::string chave;
   const std::string nfe = NotaRecebida(41, chave);
-  const std::string outros = StringReplace(nfe, "<CNPJ>" + kEmpresa + "</CNPJ>", "<CNPJ>11444777000161</CNPJ>");
-  const std::string cpf = StringReplace(nfe, "<CNPJ>" + kEmpresa + "</CNPJ>", "<CPF>12345678909</CPF>");
+  const std::string outros = StringReplace(nfe, "<CNPJ>" + kDestinatarioStandIn + "</CNPJ>", "<CNPJ>11444777000161</CNPJ>");
+  const std::string cpf = StringReplace(nfe, "<CNPJ>" + kDestinatarioStandIn + "</CNPJ>", "<CPF>12345678909</CPF>");
   struct TCaso {
     const char* Nome;
     std::string Xml;
@@ -307,7 +304,7 @@ TEST_F(ImportacaoXMLTest, CorrectionLettersOfAConsultationAreAddedOnce) {
   };
   ExecutarSQL("INSERT INTO NOTACCE (CCE_ID, NOTA_ID, CCE_SEQUENCIA, CCE_TEXTO, STSCOD) SELECT 0, ID, 1, 'ja gravada', 65 "
            "FROM NOTA");
-  Servidor().SetAnswers({::tarvo::teste::RespostaNFe(
+  ServidorNFe().SetAnswers({::tarvo::teste::RespostaNFe(
       "NFeConsultaProtocolo4", ::tarvo::teste::RetConsSitStandIn(chave, 100, cartaDe(1) + cartaDe(2)))});
   dmNfeRec->RAVuZEv().WebServices().Consulta().SetNFeChave(chave);
   dmNfeRec->RAVuZEv().WebServices().Consulta().Executar();
@@ -365,7 +362,7 @@ TEST_F(ImportacaoXMLTest, AReceivedCTeIsStoredFromItsOwnProtocolAndAForgedOneRef
   EXPECT_EQ(Nota(chave, "FILE_XML"), cte);
   EXPECT_EQ(::tarvo::teste::HistoriaNota(chave), "12(XML Importado) 25(Não consultado na sefaz!)");
   // Without the CT-e component the query fails: the CT-e is stored from its own protocol, no NF-e service called.
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 0u);
 }
 
 TEST_F(ImportacaoXMLTest, TheErrorListOfACycleKeepsTheEntriesOfEveryStep) {

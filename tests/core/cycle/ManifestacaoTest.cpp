@@ -25,34 +25,31 @@ namespace fs = std::filesystem;
 using tarvo::teste::ValorSQL;
 using tarvo::teste::TextoSQL;
 using tarvo::teste::ExecutarSQL;
-using namespace tarvo::nfe;
-using namespace tarvo::nfe::teste;
-using tarvo::teste::TStandInServer;
+using tarvo::nfe::RegistrarConversoesNFe;
+using tarvo::nfe::teste::ChaveTeste;
+using tarvo::nfe::teste::EnvEventoDoPedido;
+using tarvo::nfe::teste::EscreverTabelaServicos;
+using tarvo::nfe::teste::ValorDe;
+using tarvo::nfe::teste::kCNPJIcp;
+using tarvo::teste::ServidorNFe;
 using tarvo::teste::TTempFolder;
 using tarvo::teste::TTestCertificates;
 using enum TZUReTipoEvento;
 
-const std::string kEmpresa = "11222333000181";
 const std::string kFornecedor = "11444777000161";
-
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
 
 class ManifestacaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegistrarConversoesNFe();
     banco = std::make_unique<::tarvo::teste::TBancoTeste>("manifesto",
-                                                           "[WebService]\nUF=SP\nAmbiente=2\n[Emitente]\nCNPJ=" + kEmpresa + "\n");
-    Emitente.CNPJCPF = kEmpresa;
+                                                           "[WebService]\nUF=SP\nAmbiente=2\n[Emitente]\nCNPJ=" + kCNPJIcp + "\n");
+    Emitente.CNPJCPF = kCNPJIcp;
     Geral.HrVerao = "";
-    Servidor().ClearRequests();
-    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 30000);
+    ServidorNFe().ClearRequests();
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, ServidorNFe(), 30000);
     // Manifestations go to the national environment.
-    EscreverTabelaServicos(pasta.Path("servicos.ini"), Servidor(), {"SP", "AN"});
+    EscreverTabelaServicos(pasta.Path("servicos.ini"), ServidorNFe(), {"SP", "AN"});
     chave = ChaveTeste(77, 55, 1, kFornecedor);
     TDadosDocumento d;
     d.Id = "NFe" + chave;
@@ -60,7 +57,7 @@ protected:
     d.Numero = 77;
     d.dEmi = EncodeDateTime(2024, 5, 10, 10, 0, 0);
     d.EmitCNPJCPF = kFornecedor;
-    d.DestCNPJCPF = kEmpresa;
+    d.DestCNPJCPF = kCNPJIcp;
     d.XMLOriginal = "<NFe/>";
     dmNfe->DocumentoCarregado = [d](int) { return std::optional<TDadosDocumento>(d); };
     Nota_Open(chave);
@@ -100,16 +97,16 @@ TEST_F(ManifestacaoTest, EachKindIsSentToTheNationalEnvironmentAndStoredOnce) {
   int linhas = 0;
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Codigo);
-    Servidor().ClearRequests();
+    ServidorNFe().ClearRequests();
     const std::string nProt = std::string("891") + c.Codigo + "000001";
-    Servidor().SetAnswers({::tarvo::teste::RespostaEvento({{chave, c.Tipo, 1, 135, nProt}})});
+    ServidorNFe().SetAnswers({::tarvo::teste::RespostaEvento({{chave, c.Tipo, 1, 135, nProt}})});
     // The second manifestation of a kind adds no second row.
     for (int vez = 0; vez < 2; ++vez) EXPECT_EQ(Erro(static_cast<int>(c.Tipo)), "");
     ++linhas;
-    const std::string lote = EnvEventoDoPedido(Servidor().Request(0));
+    const std::string lote = EnvEventoDoPedido(ServidorNFe().Request(0));
     EXPECT_EQ(ValorDe(lote, "cOrgao"), "91");
     EXPECT_EQ(ValorDe(lote, "tpEvento"), c.Codigo);
-    EXPECT_EQ(ValorDe(lote, "CNPJ"), kEmpresa);
+    EXPECT_EQ(ValorDe(lote, "CNPJ"), kCNPJIcp);
     EXPECT_EQ(ValorDe(lote, "nSeqEvento"), "1");
     EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAMANIFESTO").toInt(), linhas);
     const std::string sql = " FROM NOTAMANIFESTO WHERE STSCOD = " + std::to_string(c.Status);
@@ -126,20 +123,20 @@ TEST_F(ManifestacaoTest, EachKindIsSentToTheNationalEnvironmentAndStoredOnce) {
 }
 
 TEST_F(ManifestacaoTest, RegisteredButUnlinkedIsStoredAndARefusalOnlyLogged) {
-  Servidor().SetAnswers({::tarvo::teste::RespostaEvento({{chave, teManifDestCiencia, 1, 136, "891000000000136"}})});
+  ServidorNFe().SetAnswers({::tarvo::teste::RespostaEvento({{chave, teManifDestCiencia, 1, 136, "891000000000136"}})});
   EXPECT_EQ(Erro(static_cast<int>(teManifDestCiencia)), "");
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAMANIFESTO WHERE STSCOD = 71").toInt(), 1);
 
-  Servidor().SetAnswers({::tarvo::teste::RespostaEvento({{chave, teManifDestConfirmacao, 1, 596, ""}})});
+  ServidorNFe().SetAnswers({::tarvo::teste::RespostaEvento({{chave, teManifDestConfirmacao, 1, 596, ""}})});
   EXPECT_EQ(Erro(static_cast<int>(teManifDestConfirmacao)), "Rejeicao: Duplicidade de Evento");
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAMANIFESTO WHERE STSCOD = 70").toInt(), 0);
   EXPECT_EQ(TextoSQL("SELECT COMPLEMENTO FROM NOTALOG WHERE STSCOD = 70"),
             "Rejeicao: Duplicidade de Evento");
 
   // A key without a row sends nothing.
-  Servidor().ClearRequests();
+  ServidorNFe().ClearRequests();
   ManifestoNFe(ChaveTeste(78, 55, 1, kFornecedor), static_cast<int>(teManifDestCiencia), "");
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 0u);
 }
 
 }  // namespace

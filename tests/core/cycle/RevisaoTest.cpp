@@ -25,36 +25,32 @@ namespace {
 using tarvo::teste::ValorSQL;
 using tarvo::teste::TextoSQL;
 using tarvo::teste::ExecutarSQL;
-using namespace tarvo::nfe;
-using namespace tarvo::nfe::teste;
+using tarvo::nfe::NotaFiscal;
+using tarvo::nfe::RegistrarConversoesNFe;
+using tarvo::nfe::TRAVuZEv;
+using tarvo::nfe::teste::AdicionarNotaStandIn;
+using tarvo::nfe::teste::NovoComponenteStandIn;
 using tarvo::teste::TScriptedAnswer;
-using tarvo::teste::TStandInServer;
+using tarvo::teste::ServidorNFe;
 using tarvo::teste::TTempFolder;
-
-const std::string kEmpresa = "58716523000119";
-
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
+using tarvo::teste::kDestinatarioStandIn;
 
 class RevisaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegistrarConversoesNFe();
     banco = std::make_unique<::tarvo::teste::TBancoTeste>(
-        "revisao", "[WebService]\nUF=SP\nAmbiente=2\n[Emitente]\nCNPJ=" + kEmpresa + "\n");
-    Emitente.CNPJCPF = kEmpresa;
+        "revisao", "[WebService]\nUF=SP\nAmbiente=2\n[Emitente]\nCNPJ=" + kDestinatarioStandIn + "\n");
+    Emitente.CNPJCPF = kDestinatarioStandIn;
     Emitente.UF = "SP";
     WebService.Ambiente = 2;
     Geral.DiasVer = 0;
-    Servidor().ClearRequests();
-    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 30000);
+    ServidorNFe().ClearRequests();
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, ServidorNFe(), 30000);
     dmNfeRec = new TdmNfeRec();
     dmNfeRec->DataModuleCreate();
-    ::tarvo::teste::ApontarParaStandIn(dmNfeRec->RAVuZEv(), pasta, Servidor(), 30000);
-    fornecedor = NovoComponenteStandIn(pasta, Servidor());
+    ::tarvo::teste::ApontarParaStandIn(dmNfeRec->RAVuZEv(), pasta, ServidorNFe(), 30000);
+    fornecedor = NovoComponenteStandIn(pasta, ServidorNFe());
   }
   void TearDown() override {
     delete dmNfeRec;
@@ -97,10 +93,10 @@ TEST_F(RevisaoTest, EachAnswerIsListedAndBroughtIntoTheNote) {
   const std::string cancelamento =
       ::tarvo::teste::ProcEventoStandIn(ch[0], "110111", 1, 135, "135250000000444",
                                         "<descEvento>Cancelamento</descEvento><xJust>Erro de digitacao</xJust>");
-  Servidor().SetAnswers({Resposta(ch[0], 101, cancelamento), Resposta(ch[1], 100), Resposta(ch[2], 110),
-                         Resposta(ch[3], 217), Resposta(ch[4], 656)});
+  ServidorNFe().SetAnswers({Resposta(ch[0], 101, cancelamento), Resposta(ch[1], 100), Resposta(ch[2], 110),
+                            Resposta(ch[3], 217), Resposta(ch[4], 656)});
   const std::vector<TDivergencia> lista = RevisaSTATUS(0);
-  EXPECT_EQ(Servidor().RequestCount(), 5u);
+  EXPECT_EQ(ServidorNFe().RequestCount(), 5u);
 
   std::vector<std::string> achados;
   for (const TDivergencia& d : lista)
@@ -128,7 +124,7 @@ TEST_F(RevisaoTest, EachAnswerIsListedAndBroughtIntoTheNote) {
 
 TEST_F(RevisaoTest, APacketRevisesAtMostItsSizeAndThenNothingIsLeft) {
   const auto ch = Recebidas(12, 10);
-  Servidor().SetAnswers({Resposta(ch[0], 100)});
+  ServidorNFe().SetAnswers({Resposta(ch[0], 100)});
   EXPECT_TRUE(RevisaSTATUS(10).empty());
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA WHERE DTREVISADO IS NOT NULL").toInt(), 10);
   RevisaSTATUS(10);

@@ -2,7 +2,7 @@
 // and a database made for the test: what each web-service state leaves in LOTE, NOTAINU and
 // the notes, and the processed notes that TarvoProc stores.
 // First: Qt's "emit" macro would eat a name of this support header.
-#include "core/support/ComponenteStandIn.h"
+#include "core/support/NotasStandIn.h"
 
 #include "core/cycle/StatusComponentes.h"
 
@@ -36,14 +36,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using namespace tarvo::nfe;
-using namespace tarvo::nfe::teste;
-using tarvo::teste::TScriptedAnswer;
-using tarvo::teste::TStandInServer;
+using tarvo::nfe::NotaFiscal;
+using tarvo::nfe::RegistrarConversoesNFe;
+using tarvo::nfe::TNFeRecibo;
+using tarvo::nfe::TRAVuZEv;
+using tarvo::nfe::teste::AdicionarNotaStandIn;
+using tarvo::nfe::teste::ValidarComXmllint;
+using tarvo::nfe::teste::VerificarComXmlsec;
+using tarvo::nfe::teste::kNsNFe;
+using tarvo::teste::RespostaNFe;
+using tarvo::teste::TextoSQL;
+using tarvo::teste::ValorSQL;
+using tarvo::teste::ServidorNFe;
 using tarvo::teste::TTempFolder;
 using tarvo::teste::TTestCertificates;
 
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string kRecibo = "351000012345678";
 
 std::string ProtNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, const std::string& nProt) {
@@ -55,19 +62,19 @@ std::string ProtNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, 
 }
 
 std::string RetEnviNFe(int cStat, const std::string& xMotivo, const std::string& resto) {
-  return "<retEnviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
+  return "<retEnviNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
          std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
          "<dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto>" + resto + "</retEnviNFe>";
 }
 
 std::string RetConsReciNFe(int cStat, const std::string& xMotivo, const std::string& protocolos = "") {
-  return "<retConsReciNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>" +
+  return "<retConsReciNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>" +
          kRecibo + "</nRec><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
          "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T10:01:00-03:00</dhRecbto>" + protocolos + "</retConsReciNFe>";
 }
 
 std::string RetInutNFe(int cStat, const std::string& xMotivo, int ini, int fim, bool comProtocolo) {
-  std::string r = "<retInutNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><infInut Id=\"ID135240000012345\"><tpAmb>2</tpAmb>"
+  std::string r = "<retInutNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><infInut Id=\"ID135240000012345\"><tpAmb>2</tpAmb>"
                   "<verAplic>SP_NFE_PL_010</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
                   "</xMotivo><cUF>35</cUF>";
   if (comProtocolo)
@@ -78,24 +85,8 @@ std::string RetInutNFe(int cStat, const std::string& xMotivo, int ini, int fim, 
   return r + "</infInut></retInutNFe>";
 }
 
-TScriptedAnswer Resposta(const std::string& operacao, const std::string& ret) {
-  return TScriptedAnswer::Soap(EnvelopeRespostaNFe(operacao, ret));
-}
-
-TStandInServer& Servidor() {
-  static TStandInServer ws;
-  return ws;
-}
-
-QVariant Valor(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
-std::string Texto(const std::string& sql) { return DeQString(Valor(sql).toString()); }
-
 // The print-out stand-in: records the jobs; the PDF goes where it is told.
-class TImpressaoFalsa : public IImpressaoDFe {
+class TImpressaoGravada : public IImpressaoDFe {
 public:
   std::vector<std::string> Instaladas{"Laser Fiscal"};
   std::vector<std::string> Trabalhos;
@@ -113,10 +104,10 @@ protected:
     Emitente.HomologacaoRetorno = banco->Pasta + "/retorno/";
     Geral.FormaEmissao = 1;
     Geral.Envio_por_usuario = false;
-    Servidor().ClearRequests();
+    ServidorNFe().ClearRequests();
     // The program's own component, pointed at the stand-in.
-    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Servidor(), 8000);
-    impressao = std::make_shared<TImpressaoFalsa>();
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, ServidorNFe(), 8000);
+    impressao = std::make_shared<TImpressaoGravada>();
     DefinirImpressaoDANFE(impressao);
   }
   void TearDown() override {
@@ -153,10 +144,10 @@ protected:
     return n;
   }
   std::string Lote(std::int64_t n, const std::string& coluna) {
-    return Texto("SELECT " + coluna + " FROM LOTE WHERE ALOTE = " + std::to_string(n));
+    return TextoSQL("SELECT " + coluna + " FROM LOTE WHERE ALOTE = " + std::to_string(n));
   }
   std::string Nota(const std::string& chave, const std::string& coluna) {
-    return Texto("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
+    return TextoSQL("SELECT " + coluna + " FROM NOTA WHERE CHNFE = '" + chave + "'");
   }
   std::string Historia(const std::string& chave) { return ::tarvo::teste::HistoriaNota(chave); }
   void EsperarNFeProc(const std::string& xml) {
@@ -167,7 +158,7 @@ protected:
 
   TTempFolder pasta;
   std::unique_ptr<::tarvo::teste::TBancoTeste> banco;
-  std::shared_ptr<TImpressaoFalsa> impressao;
+  std::shared_ptr<TImpressaoGravada> impressao;
   ::tarvo::teste::TCaixasGravadas caixas;
 };
 
@@ -178,10 +169,10 @@ TEST_F(StatusComponentesTest, AsynchronousBatchThroughItsStatesAndTheBatchReturn
                                  ProtNFe(*notas[1], 302, "Uso Denegado: Irregularidade fiscal do destinatario",
                                          "135250000000002") +
                                  ProtNFe(*notas[2], 539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave", "");
-  Servidor().SetAnswers({Resposta("NFeAutorizacao4", RetEnviNFe(103, "Lote recebido com sucesso",
-                                                                "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>")),
-                         Resposta("NFeRetAutorizacao4", RetConsReciNFe(105, "Lote em processamento")),
-                         Resposta("NFeRetAutorizacao4", RetConsReciNFe(104, "Lote processado", protocolos))});
+  ServidorNFe().SetAnswers({RespostaNFe("NFeAutorizacao4", RetEnviNFe(103, "Lote recebido com sucesso",
+                                                                      "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>")),
+                            RespostaNFe("NFeRetAutorizacao4", RetConsReciNFe(105, "Lote em processamento")),
+                            RespostaNFe("NFeRetAutorizacao4", RetConsReciNFe(104, "Lote processado", protocolos))});
   const std::int64_t lote = NovoLote();
   ASSERT_TRUE(dmNfe->RAVuZEv().Enviar(lote, false));
 
@@ -189,16 +180,16 @@ TEST_F(StatusComponentesTest, AsynchronousBatchThroughItsStatesAndTheBatchReturn
   EXPECT_NE(Lote(lote, "ENV_LOTE").find("<idLote>" + std::to_string(lote) + "</idLote>"), std::string::npos);
   EXPECT_EQ(Lote(lote, "NREC"), kRecibo);
   EXPECT_NE(Lote(lote, "RET_RECIBO").find("<cStat>103</cStat>"), std::string::npos);
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", DeQDateTime(Valor("SELECT RECIBO_DH FROM LOTE WHERE ALOTE = " +
-                                                                    std::to_string(lote)).toDateTime())),
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", DeQDateTime(ValorSQL("SELECT RECIBO_DH FROM LOTE WHERE ALOTE = " +
+                                                                       std::to_string(lote)).toDateTime())),
             "2025-03-10 10:00:00");
-  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", DeQDateTime(Valor("SELECT PROTOCOLO_DH FROM LOTE WHERE ALOTE = " +
-                                                                    std::to_string(lote)).toDateTime())),
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", DeQDateTime(ValorSQL("SELECT PROTOCOLO_DH FROM LOTE WHERE ALOTE = " +
+                                                                       std::to_string(lote)).toDateTime())),
             "2025-03-10 10:01:02");
   EXPECT_NE(Lote(lote, "RET_PROTOCOLO").find("<cStat>104</cStat>"), std::string::npos);
   EXPECT_FALSE(Lote(lote, "DATA").empty());
   EXPECT_TRUE(Lote(lote, "TARVO_DH").empty());
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOTE").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM LOTE").toInt(), 1);
 
   TarvoProc();
   EXPECT_EQ(Historia(ch[0]), "10 20 25 40 45");
@@ -223,9 +214,9 @@ TEST_F(StatusComponentesTest, AsynchronousBatchThroughItsStatesAndTheBatchReturn
   EXPECT_FALSE(Lote(lote, "TARVO_DH").empty());
 
   // A second run finds nothing to do.
-  const int linhas = Valor("SELECT COUNT(*) FROM NOTALOG").toInt();
+  const int linhas = ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt();
   TarvoProc();
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTALOG").toInt(), linhas);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), linhas);
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
@@ -245,9 +236,9 @@ TEST_F(StatusComponentesTest, AFailedProtocolUndoesOnlyItsOwnNoteAndTheBatchMark
   const std::string protocolos = ProtNFe(*notas[0], 100, "Autorizado o uso da NF-e", "135250000000001") +
                                  ProtNFe(*notas[1], 100, "Autorizado o uso da NF-e", recusado) +
                                  ProtNFe(*notas[2], 100, "Autorizado o uso da NF-e", "135250000000003");
-  Servidor().SetAnswers({Resposta("NFeAutorizacao4", RetEnviNFe(103, "Lote recebido com sucesso",
-                                                                "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>")),
-                         Resposta("NFeRetAutorizacao4", RetConsReciNFe(104, "Lote processado", protocolos))});
+  ServidorNFe().SetAnswers({RespostaNFe("NFeAutorizacao4", RetEnviNFe(103, "Lote recebido com sucesso",
+                                                                      "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>")),
+                            RespostaNFe("NFeRetAutorizacao4", RetConsReciNFe(104, "Lote processado", protocolos))});
   const std::int64_t lote = NovoLote();
   ASSERT_TRUE(dmNfe->RAVuZEv().Enviar(lote, false));
   auto ret = [&](int i) {
@@ -308,9 +299,9 @@ TEST_F(StatusComponentesTest, AFailedProtocolUndoesOnlyItsOwnNoteAndTheBatchMark
 TEST_F(StatusComponentesTest, SynchronousSingleNoteBatchIsStoredAsABatchResult) {
   auto notas = NotasPendentes(1);
   const auto ch = Chaves(notas);
-  Servidor().SetAnswers({Resposta("NFeAutorizacao4", RetEnviNFe(104, "Lote processado",
-                                                                ProtNFe(*notas[0], 100, "Autorizado o uso da NF-e",
-                                                                        "135250000000009")))});
+  ServidorNFe().SetAnswers({RespostaNFe("NFeAutorizacao4", RetEnviNFe(104, "Lote processado",
+                                                                      ProtNFe(*notas[0], 100, "Autorizado o uso da NF-e",
+                                                                              "135250000000009")))});
   const std::int64_t lote = NovoLote();
   ASSERT_TRUE(dmNfe->RAVuZEv().Enviar(lote, false, true));
   EXPECT_EQ(Lote(lote, "NREC"), std::to_string(lote));
@@ -342,29 +333,29 @@ TEST_F(StatusComponentesTest, InvalidationsAnswered102And563AreStoredOnce) {
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
-    Servidor().SetAnswers({Resposta("NFeInutilizacao4", RetInutNFe(c.cStat, c.xMotivo, c.Ini, c.Fim, c.cStat == 102))});
+    ServidorNFe().SetAnswers({RespostaNFe("NFeInutilizacao4", RetInutNFe(c.cStat, c.xMotivo, c.Ini, c.Fim, c.cStat == 102))});
     try {
       dmNfe->RAVuZEv().Inutilizar(TTestCertificates::IcpCnpj, "Numeracao pulada por falha do sistema", 2024, 1, c.Ini,
                                   c.Fim);
     } catch (const std::exception&) {
       // A range invalidated before is refused by the component; its row is stored all the same.
     }
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTAINU").toInt(), c.Linhas);
+    EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAINU").toInt(), c.Linhas);
   }
-  EXPECT_EQ(Texto("SELECT JUSTIFICATIVA || '/' || NPROT || '/' || NUMEROFINAL FROM NOTAINU WHERE NUMEROINICIAL = 101"),
+  EXPECT_EQ(TextoSQL("SELECT JUSTIFICATIVA || '/' || NPROT || '/' || NUMEROFINAL FROM NOTAINU WHERE NUMEROINICIAL = 101"),
             "Numeracao pulada por falha do sistema/135240000012345/110");
-  EXPECT_EQ(Texto("SELECT JUSTIFICATIVA || '/' || NPROT || '/' || NUMEROFINAL FROM NOTAINU WHERE NUMEROINICIAL = 201"),
+  EXPECT_EQ(TextoSQL("SELECT JUSTIFICATIVA || '/' || NPROT || '/' || NUMEROFINAL FROM NOTAINU WHERE NUMEROINICIAL = 201"),
             "FAIXA INUTILIZADA/135240000099999/210");
-  EXPECT_EQ(Texto("SELECT CNPJ_EMITENTE || '/' || TPAMB || '/' || SERIE FROM NOTAINU WHERE NUMEROINICIAL = 201"),
+  EXPECT_EQ(TextoSQL("SELECT CNPJ_EMITENTE || '/' || TPAMB || '/' || SERIE FROM NOTAINU WHERE NUMEROINICIAL = 201"),
             std::string(TTestCertificates::IcpCnpj) + "/2/1");
 }
 
 TEST_F(StatusComponentesTest, AReceiptTheAuthorityDoesNotKnowIsGivenUpAfterTheConfiguredQueries) {
   auto notas = NotasPendentes(1);
   const auto ch = Chaves(notas);
-  Servidor().SetAnswers({Resposta("NFeAutorizacao4", RetEnviNFe(103, "Lote recebido com sucesso",
-                                                                "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>")),
-                         Resposta("NFeRetAutorizacao4", RetConsReciNFe(106, "Lote nao localizado"))});
+  ServidorNFe().SetAnswers({RespostaNFe("NFeAutorizacao4", RetEnviNFe(103, "Lote recebido com sucesso",
+                                                                      "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>")),
+                            RespostaNFe("NFeRetAutorizacao4", RetConsReciNFe(106, "Lote nao localizado"))});
   dmNfe->RAVuZEv().Configuracoes().WebServices().SetTentativas(3);
   const std::int64_t lote = NovoLote();
   try {

@@ -28,6 +28,7 @@
 #include "core/startup/IniFile.h"
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
+#include "core/support/EmissorTeste.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -35,7 +36,7 @@
 namespace tarvo {
 namespace {
 
-const std::string Emissor = "11222333000181";
+using teste::kEmissorTeste;
 
 TEST(ImpressaoRegras, CopiesLayoutAndFolders) {
   struct TCopias {
@@ -70,9 +71,9 @@ TEST(ImpressaoRegras, CopiesLayoutAndFolders) {
     SCOPED_TRACE(std::string(l.EnvRec) + std::to_string(l.Tipo));
     EXPECT_EQ(TipoDANFEDaNota(l.EnvRec, l.Tipo, l.TpImp, T::tiSimplificado), l.Esperado);
   }
-  Emitente.CNPJCPF = Emissor;
+  Emitente.CNPJCPF = kEmissorTeste;
   const TDateTime emissao = EncodeDateTime(2024, 3, 5, 23, 30, 0);
-  EXPECT_EQ(PastaPDF("/arqs/arqs_producao", "danfe", Emissor, emissao), "/arqs/arqs_producao/nfe_saida/danfe/2024/03/05");
+  EXPECT_EQ(PastaPDF("/arqs/arqs_producao", "danfe", kEmissorTeste, emissao), "/arqs/arqs_producao/nfe_saida/danfe/2024/03/05");
   EXPECT_EQ(PastaPDF("/arqs/arqs_producao/", "dancte", "99888777000166", emissao),
             "/arqs/arqs_producao/nfe_entrada/dancte/2024/03/05");
 }
@@ -98,7 +99,7 @@ class ImpressaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
     banco = std::make_unique<teste::TBancoTeste>("impressao", "[WebService]\nAmbiente=1\n");
-    Emitente.CNPJCPF = Emissor;
+    Emitente.CNPJCPF = kEmissorTeste;
     Emitente.HomologacaoRetorno = banco->Pasta + "/retorno/";
     Geral.FormaEmissao = 1;
   }
@@ -107,11 +108,11 @@ protected:
   // A stored note, open, with its document given to the saves.
   void NotaArmazenada(int numero) {
     TDadosDocumento d;
-    d.Id = "NFe352403" + Emissor + "55001" + IntToStrZero(numero, 9) + "1" + IntToStrZero(numero, 8) + "0";
+    d.Id = "NFe352403" + kEmissorTeste + "55001" + IntToStrZero(numero, 9) + "1" + IntToStrZero(numero, 8) + "0";
     d.Serie = 1;
     d.Numero = numero;
     d.dEmi = EncodeDateTime(2024, 3, 5, 10, 0, 0);
-    d.EmitCNPJCPF = Emissor;
+    d.EmitCNPJCPF = kEmissorTeste;
     d.XMLOriginal = "<NFe/>";
     chave = d.Id.substr(3);
     Nota_Open(chave);

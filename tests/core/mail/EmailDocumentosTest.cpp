@@ -30,9 +30,8 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::SmtpDosTestes;
 using teste::TNotaAutorizada;
-
-teste::TSmtpStandIn& Smtp() { return teste::SmtpDosTestes(); }
 
 class EmailDocumentosTest : public ::testing::Test {
 protected:
@@ -89,8 +88,8 @@ TEST_F(EmailDocumentosTest, TheRecipientGetsTheArchivedXmlTheDanfeAndTheSlips) {
   teste::WriteTestFile(boletos + "/2017/000046321-outra.pdf", "%PDF outra nota");
 
   SendEmail(TNotaAutorizada::Chave, "cliente@exemplo.com.br", true);
-  ASSERT_EQ(Smtp().Quantidade(), 1u);
-  const auto recebida = Smtp().Mensagem(0);
+  ASSERT_EQ(SmtpDosTestes().Quantidade(), 1u);
+  const auto recebida = SmtpDosTestes().Mensagem(0);
   EXPECT_EQ(recebida.Para, std::vector<std::string>{"cliente@exemplo.com.br"});
   EXPECT_TRUE(recebida.TLS);
   const TMimeLido m = LerMime(recebida.Dados);
@@ -120,9 +119,9 @@ TEST_F(EmailDocumentosTest, TheRecipientGetsTheArchivedXmlTheDanfeAndTheSlips) {
   EXPECT_NE(teste::HistoriaNota(TNotaAutorizada::Chave).find("55(cliente@exemplo.com.br)"), std::string::npos);
 
   // Without the DANFE flag: the XML alone.
-  Smtp().Limpar();
+  SmtpDosTestes().Limpar();
   SendEmail(TNotaAutorizada::Chave, "outro@exemplo.com.br", false);
-  const TMimeLido so = LerMime(Smtp().Mensagem(0).Dados);
+  const TMimeLido so = LerMime(SmtpDosTestes().Mensagem(0).Dados);
   EXPECT_EQ(so.Assunto, "Nota Fiscal Eletrônica 46320 Série: 1 - UNIMAKE SOLUCOES CORPORATIVAS LTDA");
   EXPECT_EQ(std::count_if(so.Partes.begin(), so.Partes.end(), [](const TParteMime& p) { return p.Anexo; }), 1);
 }
@@ -136,7 +135,7 @@ TEST_F(EmailDocumentosTest, ACancelledNoteGoesWithItsCancellation) {
   DmDao->cdsNota.Post();
   Nota_Close();
   SendEmail(TNotaAutorizada::Chave, "cliente@exemplo.com.br", true);
-  const TMimeLido m = LerMime(Smtp().Mensagem(0).Dados);
+  const TMimeLido m = LerMime(SmtpDosTestes().Mensagem(0).Dados);
   EXPECT_EQ(m.Assunto, "Nota Fiscal Eletrônica 46320 Série: 1 - UNIMAKE SOLUCOES CORPORATIVAS LTDA - CANCELADA");
   const auto linhas = Linhas(m);
   ASSERT_GE(linhas.size(), 7u);
@@ -154,20 +153,20 @@ TEST_F(EmailDocumentosTest, SevenMessagesRotateThroughThreeAccountsOfTwo) {
     Executar("INSERT INTO EMITENTE_EMAIL (CNPJ, SEQ, EXIBICAO, SMTP, USUARIO, SENHA, SSL, MAXIMO, ENVIDADOS, EMUSO, "
              "PORTA, DESATIVADO) VALUES ('" + std::string(TNotaAutorizada::Emissor) + "', " + std::to_string(seq) +
              ", 'Conta " + std::to_string(seq) + "', '127.0.0.1', 'conta" + std::to_string(seq) +
-             "@emissor.com.br', '" + senha + "', 'N', 2, 0, 'N', " + std::to_string(Smtp().PortaSmtp()) + ", 'N')");
+             "@emissor.com.br', '" + senha + "', 'N', 2, 0, 'N', " + std::to_string(SmtpDosTestes().PortaSmtp()) + ", 'N')");
   }
   // A deactivated account marked in use takes no part.
   Executar("INSERT INTO EMITENTE_EMAIL (CNPJ, SEQ, EXIBICAO, SMTP, USUARIO, SENHA, SSL, MAXIMO, ENVIDADOS, EMUSO, "
            "DESATIVADO) VALUES ('" + std::string(TNotaAutorizada::Emissor) + "', 0, 'Antiga', '127.0.0.1', "
            "'antiga@emissor.com.br', 'x', 'N', 9, 0, 'S', 'S')");
-  Smtp().Configurar(teste::TConfiguracaoSmtp::Login("", ""));
+  SmtpDosTestes().Configurar(teste::TConfiguracaoSmtp::Login("", ""));
   for (int i = 0; i < 7; ++i) SendEmail(TNotaAutorizada::Chave, "cliente@exemplo.com.br", false);
-  ASSERT_EQ(Smtp().Quantidade(), 7u);
+  ASSERT_EQ(SmtpDosTestes().Quantidade(), 7u);
   std::string contas;
-  for (std::size_t i = 0; i < 7; ++i) contas += Smtp().Mensagem(i).Usuario.substr(5, 1);
+  for (std::size_t i = 0; i < 7; ++i) contas += SmtpDosTestes().Mensagem(i).Usuario.substr(5, 1);
   EXPECT_EQ(contas, "1122331");
   EXPECT_EQ(Email.Pass, "senha-conta");
-  EXPECT_NE(LerMime(Smtp().Mensagem(6).Dados).NomeDe.find("Conta 1"), std::string::npos);
+  EXPECT_NE(LerMime(SmtpDosTestes().Mensagem(6).Dados).NomeDe.find("Conta 1"), std::string::npos);
   QSqlQuery q(DmConnect->dbxConexao.Banco());
   ASSERT_TRUE(q.exec("SELECT SEQ, EMUSO, ENVIDADOS FROM EMITENTE_EMAIL ORDER BY SEQ"));
   std::string tabela;
@@ -218,11 +217,11 @@ TEST_F(EmailDocumentosTest, FailuresRaiseRecordStatus51AndNothingIsMarkedSent) {
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
-    Smtp().Limpar();
-    Smtp().Configurar(c.Servidor);
+    SmtpDosTestes().Limpar();
+    SmtpDosTestes().Configurar(c.Servidor);
     const std::string mensagem = erro([&] { SendEmail(TNotaAutorizada::Chave, c.Enderecos, false); });
     EXPECT_NE(mensagem.find(c.Esperado), std::string::npos) << mensagem;
-    EXPECT_EQ(Smtp().Quantidade(), 0u);
+    EXPECT_EQ(SmtpDosTestes().Quantidade(), 0u);
     const std::string historia = teste::HistoriaNota(TNotaAutorizada::Chave);
     EXPECT_NE(historia.rfind("51(Erro ao distribuir email: "), std::string::npos) << historia;
   }

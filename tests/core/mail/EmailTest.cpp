@@ -21,10 +21,8 @@ namespace tarvo {
 namespace {
 
 using correio::TEmail;
-using teste::TSmtpStandIn;
+using teste::SmtpDosTestes;
 using teste::TTestCertificates;
-
-TSmtpStandIn& Servidor() { return teste::SmtpDosTestes(); }
 
 // The header block of a stored message, up to its first blank line.
 std::string Cabecalhos(const std::string& dados) { return dados.substr(0, dados.find("\r\n\r\n")); }
@@ -32,14 +30,14 @@ std::string Cabecalhos(const std::string& dados) { return dados.substr(0, dados.
 class EmailTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().Limpar();
-    Servidor().Configurar(teste::TConfiguracaoSmtp::Login("emissor@exemplo.com.br", "segredo"));
+    SmtpDosTestes().Limpar();
+    SmtpDosTestes().Configurar(teste::TConfiguracaoSmtp::Login("emissor@exemplo.com.br", "segredo"));
     e.De = "emissor@exemplo.com.br";
     e.NomeDe = "Emissor Ltda";
     e.Usuario = "emissor@exemplo.com.br";
     e.Senha = "segredo";
     e.ServidorSMTP = "127.0.0.1";
-    e.Porta = Servidor().PortaSmtp();
+    e.Porta = SmtpDosTestes().PortaSmtp();
     e.ArquivoCA = TTestCertificates::Get().CA();
     e.Para = "cliente@exemplo.com.br";
     e.Assunto = "Nota Fiscal Eletrônica 123";
@@ -57,8 +55,8 @@ TEST_F(EmailTest, StartTlsDeliversToAndCcWithTheAttachmentsAnOutsideParserReads)
   e.Anexar_Arquivo = {pasta.Write("nota.fiscal.pdf", binario), "   ", pasta.Write("nota.xml", "<nfeProc/>")};
   e.Menssagem.push_back(".linha que começa com ponto e é longa o bastante para passar de setenta e seis colunas no texto");
   ASSERT_TRUE(e.Enviar(false));
-  ASSERT_EQ(Servidor().Quantidade(), 1u);
-  const auto m = Servidor().Mensagem(0);
+  ASSERT_EQ(SmtpDosTestes().Quantidade(), 1u);
+  const auto m = SmtpDosTestes().Mensagem(0);
   EXPECT_TRUE(m.TLS);
   EXPECT_EQ(m.Usuario, "emissor@exemplo.com.br");
   EXPECT_EQ(m.De, "emissor@exemplo.com.br");
@@ -93,9 +91,9 @@ TEST_F(EmailTest, StartTlsDeliversToAndCcWithTheAttachmentsAnOutsideParserReads)
 
 TEST_F(EmailTest, TextOnlyMailIsPlainTextAndImplicitTlsWorks) {
   e.TSL = 1;
-  e.Porta = Servidor().PortaImplicita();
+  e.Porta = SmtpDosTestes().PortaImplicita();
   ASSERT_TRUE(e.Enviar(false));
-  const auto m = Servidor().Mensagem(0);
+  const auto m = SmtpDosTestes().Mensagem(0);
   EXPECT_TRUE(m.TLS);
   EXPECT_NE(Cabecalhos(m.Dados).find("Content-Type: text/plain; charset=UTF-8"), std::string::npos);
   EXPECT_EQ(Cabecalhos(m.Dados).find("multipart"), std::string::npos);
@@ -121,8 +119,8 @@ TEST_F(EmailTest, FailuresAreClearAndNothingIsStored) {
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);
-    Servidor().Limpar();
-    Servidor().Configurar(c.Servidor);
+    SmtpDosTestes().Limpar();
+    SmtpDosTestes().Configurar(c.Servidor);
     TEmail x = e;
     if (c.Ajuste) c.Ajuste(x);
     try {
@@ -131,17 +129,17 @@ TEST_F(EmailTest, FailuresAreClearAndNothingIsStored) {
     } catch (const std::exception& erro) {
       EXPECT_NE(std::string(erro.what()).find(c.Esperado), std::string::npos) << erro.what();
     }
-    EXPECT_EQ(Servidor().Quantidade(), 0u);
+    EXPECT_EQ(SmtpDosTestes().Quantidade(), 0u);
   }
   // Silent: a send that fails twice is a plain false.
-  Servidor().Configurar(teste::TConfiguracaoSmtp::Derrubando("data"));
+  SmtpDosTestes().Configurar(teste::TConfiguracaoSmtp::Derrubando("data"));
   EXPECT_FALSE(TEmail(e).Enviar(true));
   // Only an explicit choice goes without TLS.
-  Servidor().Configurar(teste::TConfiguracaoSmtp::SemStartTLS());
+  SmtpDosTestes().Configurar(teste::TConfiguracaoSmtp::SemStartTLS());
   TEmail claro = e;
   claro.SemTLS = true;
   ASSERT_TRUE(claro.Enviar(false));
-  EXPECT_FALSE(Servidor().Mensagem(0).TLS);
+  EXPECT_FALSE(SmtpDosTestes().Mensagem(0).TLS);
 }
 
 TEST_F(EmailTest, ReceivesTheMailboxAndDeletesWhatItFetched) {
@@ -153,10 +151,10 @@ TEST_F(EmailTest, ReceivesTheMailboxAndDeletesWhatItFetched) {
   m.Corpo = {"Segue a cotação.", "Atenciosamente"};
   m.Anexos = {{"cotação.nfe.xml", "<xml>ç</xml>"}};
   m.DataUnix = 1781540389;  // 2026-06-15 16:19:49 UTC
-  Servidor().ColocarNaCaixa("0001.eml", MontarMime(m));
-  Servidor().ColocarNaCaixa("0002.eml", "From: a@b.com\r\nSubject: =?ISO-8859-1?Q?Ol=E1?=\r\n\r\nsimples\r\n");
+  SmtpDosTestes().ColocarNaCaixa("0001.eml", MontarMime(m));
+  SmtpDosTestes().ColocarNaCaixa("0002.eml", "From: a@b.com\r\nSubject: =?ISO-8859-1?Q?Ol=E1?=\r\n\r\nsimples\r\n");
   e.ServidorPOP3 = "127.0.0.1";
-  e.PortaPOP3 = Servidor().PortaPop3();
+  e.PortaPOP3 = SmtpDosTestes().PortaPop3();
   e.ApagarAposReceber = true;
   int chamadas = 0;
   e.onAfterReceiveMsg = [&](TEmail&, correio::TEmailMessagem&) { ++chamadas; };
@@ -175,7 +173,7 @@ TEST_F(EmailTest, ReceivesTheMailboxAndDeletesWhatItFetched) {
   EXPECT_EQ(teste::ReadTestFile(pasta.Path("anexo.xml")), "<xml>ç</xml>");
   EXPECT_EQ(lista[1]->Assunto, "Olá");
   EXPECT_EQ(lista[1]->Corpo, std::vector<std::string>{"simples"});
-  EXPECT_TRUE(Servidor().Caixa().empty());
+  EXPECT_TRUE(SmtpDosTestes().Caixa().empty());
 
   e.Senha = "errada";
   try {
@@ -266,11 +264,11 @@ TEST(SendEmailWithZURe, TheAccountBecomesTheMailComponent) {
 }
 
 TEST(SendEmailWithZURe, SendsWhatTheDocumentComponentsGive) {
-  Servidor().Limpar();
-  Servidor().Configurar({});
+  SmtpDosTestes().Limpar();
+  SmtpDosTestes().Configurar({});
   tarvo::TEmail conta;
   conta.Host = "127.0.0.1";
-  conta.Port = std::to_string(Servidor().PortaSmtp());
+  conta.Port = std::to_string(SmtpDosTestes().PortaSmtp());
   conta.User = "envio@exemplo.com";
   conta.ArquivoCA = TTestCertificates::Get().CA();
   auto envio = TSendEmailWithZURe::New(conta);
@@ -281,11 +279,11 @@ TEST(SendEmailWithZURe, SendsWhatTheDocumentComponentsGive) {
   mail->AddAttachment("<cteProc/>", "chave-cte.xml");
   mail->Send();
   EXPECT_TRUE(mail->LastSMTPError().empty());
-  const auto m = Servidor().Mensagem(0);
+  const auto m = SmtpDosTestes().Mensagem(0);
   EXPECT_EQ(m.Para, (std::vector<std::string>{"a@exemplo.com", "b@exemplo.com", "oculto@exemplo.com"}));
   EXPECT_EQ(m.Dados.find("oculto@"), std::string::npos);
 
-  Servidor().Configurar(teste::TConfiguracaoSmtp::Recusando({"b@exemplo.com"}));
+  SmtpDosTestes().Configurar(teste::TConfiguracaoSmtp::Recusando({"b@exemplo.com"}));
   EXPECT_THROW(mail->Send(), std::exception);
   EXPECT_FALSE(mail->LastSMTPError().empty());
 }

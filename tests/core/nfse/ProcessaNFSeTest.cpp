@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Historia(int rps) {
+std::string StatusDaHistoria(int rps) {
   std::string h;
   QSqlQuery q(DmConnect->dbxConexao.Banco());
   q.exec(QString::fromStdString("SELECT L.STSCOD FROM NOTALOG L JOIN NOTA N ON N.ID = L.NOTA_ID "
@@ -115,7 +115,7 @@ TEST_F(ProcessaNFSeTest, AnRpsDroppedInTheEntryFolderIsEmittedStoredArchivedAndP
   EXPECT_NE(ServidorNFSe().Request(1).Body.find("ConsultarNfseFaixaEnvio"), std::string::npos);
   EXPECT_EQ(Banco.Impressas, 1);
   EXPECT_EQ(Banco.Esperas, std::vector<unsigned>{2000});
-  EXPECT_EQ(Historia(7), "12 25");
+  EXPECT_EQ(StatusDaHistoria(7), "12 25");
 
   // The archive: the NFS-e as UTF-8 without a byte-order mark and its PDF.
   const std::string nome = std::string("N000000007S01E") + kCnpjNFSe;
@@ -140,7 +140,7 @@ TEST_F(ProcessaNFSeTest, AnRpsDroppedInTheEntryFolderIsEmittedStoredArchivedAndP
        PorNumero("501", "7", "1", ConfirmacaoCancelamento("501")),
        PorNumero("501", "7", "1", ConfirmacaoCancelamento("501"))});
   CancelarNFSe(7, "Servico nao prestado", 1);
-  EXPECT_EQ(Historia(7), "12 25 30 35");
+  EXPECT_EQ(StatusDaHistoria(7), "12 25 30 35");
   // The rows as the database holds them.
   const std::string nota = Isql(Banco, "SELECT NUMERO, SERIE, TPAMB, MODELO, STSCOD, SITUACAO, NFS_NUMERO_NFSE, "
                                        "NPROT, NPROTCAN, CNPJ_EMITENTE, CNPJ_DESTINATARIO, EMAIL, VLNOTA, ENV_REC, "
@@ -203,7 +203,7 @@ TEST_F(ProcessaNFSeTest, ADuplicateIsSetAsideAndARefusedEmissionStaysPendingWith
   EXPECT_EQ(erro, "[Erro] RPS Número 7 já está na base de dados do Quorel!");
   EXPECT_EQ(Arquivos(Banco.Pasta() + "/entrada"), (std::vector<std::string>{"ERROS/ListaDeErros.txt", "ERROS/b.xml"}));
   EXPECT_EQ(ServidorNFSe().RequestCount(), 1u);
-  EXPECT_EQ(Historia(7), "12");
+  EXPECT_EQ(StatusDaHistoria(7), "12");
   EXPECT_EQ(TextoSQL("SELECT SITUACAO FROM NOTA"), "PENDENTE");
   EXPECT_EQ(Banco.Impressas, 0);
 
@@ -231,8 +231,8 @@ TEST_F(ProcessaNFSeTest, EmissionFailuresAreLoggedTogetherAndTheRowsStayPending)
   DefinirAvisoDoCiclo([&](const std::string& t) { avisos.push_back(t); });
   EXPECT_EQ(MensagemDeErro([] { EnviaLoteNFSe(); }), "");
   DefinirAvisoDoCiclo(nullptr);
-  EXPECT_EQ(Historia(7), "12 21");
-  EXPECT_EQ(Historia(8), "12 21");
+  EXPECT_EQ(StatusDaHistoria(7), "12 21");
+  EXPECT_EQ(StatusDaHistoria(8), "12 21");
   auto complemento = [](int rps) {
     return TextoSQL("SELECT L.COMPLEMENTO FROM NOTALOG L JOIN NOTA N ON N.ID = L.NOTA_ID WHERE N.NFS_NUMERO_RPS = " +
                     std::to_string(rps) + " AND L.STSCOD = 21");
@@ -272,7 +272,7 @@ TEST(ProcessaNFSeSantos, TheFixedPausesAndTheConsultationRounds) {
                       : r.Body.find("ConsultarNfseFaixaEnvio") != std::string::npos ? "numero"
                                                                                     : "envio");
   EXPECT_EQ(pedidos, (std::vector<std::string>{"envio", "rps", "numero", "rps", "numero", "rps", "numero", "numero"}));
-  EXPECT_EQ(Historia(7), "12 25");
+  EXPECT_EQ(StatusDaHistoria(7), "12 25");
   // The city's copy is stored in the configured environment's row, not in a new one.
   EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA"), "1");
   EXPECT_EQ(TextoSQL("SELECT NFS_NUMERO_NFSE FROM NOTA WHERE TPAMB = 2"), "501");
@@ -295,7 +295,7 @@ TEST(ProcessaNFSeNacional, ADpsIsEmittedStoredByItsKeyAndCancelledByAnEventFuso)
   };
   const std::string porChave = std::string("GET /nfse/nfse/") + kChaveNacional;
   EXPECT_EQ(pedidos(), (std::vector<std::string>{"POST /nfse/nfse", porChave}));
-  EXPECT_EQ(Historia(7), "12 25");
+  EXPECT_EQ(StatusDaHistoria(7), "12 25");
   EXPECT_EQ(banco.Impressas, 1);
   EXPECT_EQ(TextoSQL("SELECT CHNFE FROM NOTA"), kChaveNacional);
   EXPECT_EQ(TextoSQL("SELECT NFS_NUMERO_NFSE FROM NOTA"), kNumeroNacional);
@@ -318,7 +318,7 @@ TEST(ProcessaNFSeNacional, ADpsIsEmittedStoredByItsKeyAndCancelledByAnEventFuso)
   ServidorNFSe().SetAnswers({PorChaveNacional(7)});
   ASSERT_EQ(MensagemDeErro([] { ConsultaNFSe(7, 1); }), "");
   EXPECT_EQ(pedidos(), std::vector<std::string>{porChave});
-  EXPECT_EQ(Historia(7), "12 25 25");
+  EXPECT_EQ(StatusDaHistoria(7), "12 25 25");
 
   // The cancellation is the cancellation event of the key; the event is what FILE_CAN keeps.
   ServidorNFSe().ClearRequests();
@@ -335,7 +335,7 @@ TEST(ProcessaNFSeNacional, ADpsIsEmittedStoredByItsKeyAndCancelledByAnEventFuso)
             0)
       << instante;
   EXPECT_LT(std::llabs(std::stoll(instante) - static_cast<long long>(std::time(nullptr))), 600) << instante;
-  EXPECT_EQ(Historia(7), "12 25 25 30 35");
+  EXPECT_EQ(StatusDaHistoria(7), "12 25 25 30 35");
   EXPECT_EQ(TextoSQL("SELECT FILE_CAN FROM NOTA"), EventoCancelamentoNacional());
 
   const std::string nota = Isql(banco, "SELECT STSCOD, SITUACAO, NFS_NUMERO_NFSE, NPROTCAN, CHNFE FROM NOTA; "

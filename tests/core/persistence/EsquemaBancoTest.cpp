@@ -15,7 +15,7 @@ namespace tarvo::teste {
 namespace {
 
 const char* const kChaveNFe = "35240311222333000181550010000045671000045678";
-const char* const kChaveNacional = "33045572211222333000181000000000000126030000012349";
+const char* const kChaveNacionalGravada = "33045572211222333000181000000000000126030000012349";
 
 // isql-fb's answer to the statements on the file (no program attachment may be open).
 std::string Isql(const std::string& arquivo, const std::string& sql) {
@@ -64,7 +64,7 @@ TEST(EsquemaBancoTest, AnOlderDatabaseIsWidenedAtConnectionAndKeepsItsRows) {
     // What the national NFS-e brings now fits.
     ExecutarSQL(std::string("INSERT INTO NOTA (TPAMB, CNPJ_EMITENTE, SERIE, NUMERO, MODELO, TPEMIS, NFS_NUMERO_RPS, "
                             "NFS_NUMERO_NFSE, CHNFE) VALUES (2, '11222333000181', 1, 8, 999, 1, 8, 9999999999999, '") +
-                kChaveNacional + "')");
+                kChaveNacionalGravada + "')");
     EXPECT_EQ(TextoSQL("SELECT CHNFE FROM NOTA WHERE MODELO = 55"), kChaveNFe);
   }
   const std::string tabela = Isql(arquivo, "SHOW TABLE NOTA;");
@@ -76,7 +76,7 @@ TEST(EsquemaBancoTest, AnOlderDatabaseIsWidenedAtConnectionAndKeepsItsRows) {
                                     '\n'))
     for (const std::string& c : Split(l, ' '))
       if (!c.empty()) linhas += (linhas.empty() ? "" : " ") + c;
-  EXPECT_EQ(linhas, std::string("7 999 <null> 2147483647 8 999 ") + kChaveNacional + " 9999999999999 4567 55 " +
+  EXPECT_EQ(linhas, std::string("7 999 <null> 2147483647 8 999 ") + kChaveNacionalGravada + " 9999999999999 4567 55 " +
                         kChaveNFe + " <null>");
 
   // A database already wide is left as it is: the table's format does not move.

@@ -25,6 +25,7 @@
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
+#include "core/support/EmissorTeste.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 
@@ -32,11 +33,11 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string Emissor = "11222333000181";
+using teste::kEmissorTeste;
+using teste::ValorSQL;
 
 std::string ChaveDe(int numero) {
-  return "352403" + Emissor + "55001" + IntToStrZero(numero, 9) + "1" + IntToStrZero(numero, 8) + "0";
+  return "352403" + kEmissorTeste + "55001" + IntToStrZero(numero, 9) + "1" + IntToStrZero(numero, 8) + "0";
 }
 
 TDadosDocumento Documento(int numero) {
@@ -45,7 +46,7 @@ TDadosDocumento Documento(int numero) {
   d.Serie = 1;
   d.Numero = numero;
   d.dEmi = EncodeDateTime(2024, 3, 15, 10, 20, 30);
-  d.EmitCNPJCPF = Emissor;
+  d.EmitCNPJCPF = kEmissorTeste;
   d.DestCNPJCPF = "12345678909";
   d.DestxNome = "CLIENTE";
   d.vNF = Currency::FromString("100.50");
@@ -53,21 +54,15 @@ TDadosDocumento Documento(int numero) {
   return d;
 }
 
-QVariant Consultar(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
-
 // The transaction this query runs in (the one open on the connection, if any).
-long long TransacaoAtual() { return Consultar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").toLongLong(); }
+long long TransacaoAtual() { return ValorSQL("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").toLongLong(); }
 
 class GravacaoNotaTest : public ::testing::Test {
 protected:
   void SetUp() override {
     banco = std::make_unique<teste::TBancoTeste>("gravacao");
     retorno = banco->Pasta + "/retorno/";
-    Emitente.CNPJCPF = Emissor;
+    Emitente.CNPJCPF = kEmissorTeste;
     Emitente.HomologacaoRetorno = retorno;
     Geral.FormaEmissao = 1;
     Geral.Envio_por_usuario = false;
@@ -94,7 +89,7 @@ TEST_F(GravacaoNotaTest, TheKeysOfASaveAreDrawnInTheTransactionThatAppliesIt) {
     transacaoLog = TransacaoAtual();
   };
   auto versao = [](const std::string& tabela, const std::string& condicao) {
-    return Consultar("SELECT RDB$RECORD_VERSION FROM " + tabela + " WHERE " + condicao).toLongLong();
+    return ValorSQL("SELECT RDB$RECORD_VERSION FROM " + tabela + " WHERE " + condicao).toLongLong();
   };
   struct TCaso {
     const char* Nome;
@@ -117,7 +112,7 @@ TEST_F(GravacaoNotaTest, TheKeysOfASaveAreDrawnInTheTransactionThatAppliesIt) {
       EXPECT_EQ(transacaoNota, transacaoLog);
     }
   }
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 3);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 3);
   EXPECT_EQ(DmDao->cdsNotaLog.RecordCount(), 3u);
 
   // A key that is not stored: the note's details are open, empty, with their columns.
@@ -139,16 +134,16 @@ TEST_F(GravacaoNotaTest, InsideTheCallersTransactionTheSaveNeitherCommitsNorStar
     EXPECT_TRUE(TransacaoAtiva());
   }  // rolled back
   EXPECT_FALSE(TransacaoAtiva());
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 0);
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 0);
   {
     TTransacaoGlobal t;
     Nota_Open(ChaveDe(1));
     ASSERT_TRUE(Nota_Gravar(Documento(1), 10, "", 55, 0));
     t.Commit();
   }
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 1);
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
 }
 
 TEST_F(GravacaoNotaTest, AFailedSaveLeavesNoTransactionOpen) {
@@ -159,7 +154,7 @@ TEST_F(GravacaoNotaTest, AFailedSaveLeavesNoTransactionOpen) {
   ASSERT_FALSE(Nota_Open(ChaveDe(1)));
   EXPECT_FALSE(Nota_Gravar(Documento(1), 10, "", 55, 0));
   EXPECT_FALSE(TransacaoAtiva());
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 0);
 
   // In the apply: a second note of the same number.
   Emitente.HomologacaoRetorno = retorno;
@@ -182,8 +177,8 @@ TEST_F(GravacaoNotaTest, AFailedSaveLeavesNoTransactionOpen) {
   Nota_Close();
   ASSERT_FALSE(Nota_Open(ChaveDe(2)));
   EXPECT_TRUE(Nota_Gravar(Documento(2), 10, "", 55, 0));
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 2);
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 2);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 2);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 2);
 }
 
 TEST_F(GravacaoNotaTest, KeysAndColumnsTheDatabaseAssignsAreReadBack) {
@@ -197,7 +192,7 @@ TEST_F(GravacaoNotaTest, KeysAndColumnsTheDatabaseAssignsAreReadBack) {
   campos.ApplyUpdates(0);
   const auto ccf = campos.FieldByName("CCF_ID").AsInt64();
   EXPECT_GT(ccf, 0);
-  EXPECT_EQ(Consultar("SELECT CCF_ID FROM CCEFIELD WHERE CCF_FIELD = 'xNome'").toLongLong(), ccf);
+  EXPECT_EQ(ValorSQL("SELECT CCF_ID FROM CCEFIELD WHERE CCF_FIELD = 'xNome'").toLongLong(), ccf);
 
   // Detail rows whose keys and sequence the database assigns, and the master column its
   // trigger keeps, applied with the note.
@@ -246,7 +241,7 @@ TEST_F(GravacaoNotaTest, ColumnsAreDescribedAgainWhenTheTableChanges) {
   ASSERT_TRUE(Nota_Gravar(Documento(1), 45, "segunda", 55, 0));
   EXPECT_EQ(log.FieldByName("COMPLEMENTO").AsString(), "segunda");
   EXPECT_EQ(log.FieldByName("ORIGEM").AsString(), "ERP");
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 45 AND COMPLEMENTO = 'segunda'").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 45 AND COMPLEMENTO = 'segunda'").toInt(), 1);
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
@@ -274,8 +269,8 @@ private:
     ExecutarOuErro(q, sql);
   }
   static void Definir(const std::string& generator, long long valor) {
-    Consultar("SELECT GEN_ID(" + generator + ", " + std::to_string(valor) + " - GEN_ID(" + generator +
-              ", 0)) FROM RDB$DATABASE");
+    ValorSQL("SELECT GEN_ID(" + generator + ", " + std::to_string(valor) + " - GEN_ID(" + generator +
+             ", 0)) FROM RDB$DATABASE");
   }
 };
 
@@ -286,14 +281,14 @@ private:
 TEST_F(GravacaoNotaTest, AfterEachFaultTheDatabaseAndTheReturnFileAgree) {
   TFalhaDeLinha falha;
   fs::create_directories(retorno);
-  const std::string ret = retorno + "2_" + Emissor + "_1_1.RET";
+  const std::string ret = retorno + "2_" + kEmissorTeste + "_1_1.RET";
   std::vector<int> gravados;
   auto conferir = [&](bool resposta, int status) {
     if (resposta) gravados.push_back(status);
-    const QVariant banco = Consultar("SELECT STSCOD FROM NOTA WHERE CHNFE = '" + ChaveDe(1) + "'");
+    const QVariant banco = ValorSQL("SELECT STSCOD FROM NOTA WHERE CHNFE = '" + ChaveDe(1) + "'");
     const int ultimo = gravados.empty() ? 0 : gravados.back();
     EXPECT_EQ(banco.isNull() ? 0 : banco.toInt(), ultimo);
-    EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), static_cast<int>(gravados.size()));
+    EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), static_cast<int>(gravados.size()));
     EXPECT_FALSE(TransacaoAtiva());
     TRowSet& nota = DmDao->cdsNota;
     EXPECT_EQ(nota.IsEmpty() ? 0 : nota.FieldByName("STSCOD").AsInteger(), ultimo);
@@ -358,12 +353,11 @@ TEST_F(GravacaoNotaTest, AfterEachFaultTheDatabaseAndTheReturnFileAgree) {
   EXPECT_FALSE(fs::exists(marca));
 }
 
-
 // A process that saves notes is killed (SIGKILL) at a random moment, again and again; after
 // each kill the program starts over the same database and folders, and the ERP's return files
 // and the archive copies say exactly what the database recorded: none ahead of it, none stale.
 void ConfigurarEmissor(const std::string& pasta) {
-  Emitente.CNPJCPF = Emissor;
+  Emitente.CNPJCPF = kEmissorTeste;
   Emitente.HomologacaoRetorno = pasta + "/retorno/";
   Geral.FormaEmissao = 1;
   Geral.Envio_por_usuario = false;
@@ -397,11 +391,15 @@ TEST_F(GravacaoNotaTest, AfterAKillTheReturnFilesAndArchiveSayWhatTheDatabaseRec
   const std::string pronto = pasta + "/pronto";
   const std::string raizFilho = teste::NovaPasta("filho");
   banco->Fechar();
+  // What a kill leaves must be what the program's own databases keep: every commit on disk.
+  teste::DefinirGravacoesForcadas(banco->Arquivo, true);
 
   std::vector<std::string> ambiente;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind("TARVO_FILHO_PASTA=", 0) != 0 && v.rfind("TARVO_TESTE_RAIZ=", 0) != 0) ambiente.push_back(v);
+    // The child runs its one test whole: the parent's share of a sharded run is not its own.
+    if (v.rfind("TARVO_FILHO_PASTA=", 0) != 0 && v.rfind("TARVO_TESTE_RAIZ=", 0) != 0 && v.rfind("GTEST_", 0) != 0)
+      ambiente.push_back(v);
   }
   ambiente.push_back("TARVO_FILHO_PASTA=" + pasta);
   ambiente.push_back("TARVO_TESTE_RAIZ=" + raizFilho);
@@ -453,7 +451,7 @@ TEST_F(GravacaoNotaTest, AfterAKillTheReturnFilesAndArchiveSayWhatTheDatabaseRec
                         "L.NOTA_ID = N.ID ORDER BY L.SEQ DESC), (SELECT COUNT(*) FROM NOTALOG L WHERE L.NOTA_ID = N.ID) "
                         "FROM NOTA N");
       while (q.next()) {
-        const std::string ret = pasta + "/retorno/2_" + Emissor + "_1_" + q.value(0).toString().toStdString() + ".RET";
+        const std::string ret = pasta + "/retorno/2_" + kEmissorTeste + "_1_" + q.value(0).toString().toStdString() + ".RET";
         const std::string linha = fs::exists(ret) ? teste::ReadFile(ret) : "";
         if (linha.size() != 122) {
           ++semArquivo;

@@ -14,6 +14,7 @@
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
+#include "core/support/EmissorTeste.h"
 #include "support/TestFiles.h"
 
 namespace tarvo {
@@ -21,15 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using teste::ReadFile;
+using teste::kEmissorTeste;
+using teste::ValorSQL;
 
 const std::string Chave = "35240311222333000181550010000045671000045678";
-const std::string Emissor = "11222333000181";
 
 std::string Fixture(const std::string& nome) {
   return ReadFile(tarvo::teste::SourceDir() + "/tests/core/fixtures/" + nome);
 }
 
-TDadosDocumento Documento(int numero = 4567, const std::string& chave = Chave) {
+TDadosDocumento DocumentoNota(int numero = 4567, const std::string& chave = Chave) {
   TDadosDocumento d;
   d.Id = "NFe" + chave;
   d.tpAmb = 2;
@@ -37,7 +39,7 @@ TDadosDocumento Documento(int numero = 4567, const std::string& chave = Chave) {
   d.Numero = numero;
   d.dEmi = EncodeDateTime(2024, 3, 15, 10, 20, 30);
   d.tpEmis = 1;
-  d.EmitCNPJCPF = Emissor;
+  d.EmitCNPJCPF = kEmissorTeste;
   d.EmitxNome = "EMPRESA EMISSORA LTDA";
   d.DestCNPJCPF = "12345678909";
   d.DestxNome = "José da Silva";
@@ -46,18 +48,12 @@ TDadosDocumento Documento(int numero = 4567, const std::string& chave = Chave) {
   return d;
 }
 
-QVariant Consultar(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
-
 class NotaPersistenciaTest : public ::testing::Test {
 protected:
   void SetUp() override {
     banco = std::make_unique<teste::TBancoTeste>("nota", "[WebService]\nAmbiente=1\n");
     retorno = banco->Pasta + "/retorno";
-    Emitente.CNPJCPF = Emissor;
+    Emitente.CNPJCPF = kEmissorTeste;
     Emitente.HomologacaoRetorno = retorno + "\\homologacao";  // written Windows-style, no final separator
     Emitente.ProducaoRetorno = retorno + "/producao/";
     Geral.FormaEmissao = 1;
@@ -65,7 +61,7 @@ protected:
   }
   void TearDown() override { banco.reset(); }
 
-  std::string ArquivoRet() const { return retorno + "/homologacao/2_" + Emissor + "_1_4567.RET"; }
+  std::string ArquivoRet() const { return retorno + "/homologacao/2_" + kEmissorTeste + "_1_4567.RET"; }
 
   std::unique_ptr<teste::TBancoTeste> banco;
   std::string retorno;
@@ -90,8 +86,8 @@ TEST_F(NotaPersistenciaTest, SchemaShownByIsql) {
     EXPECT_NE(saida.find(nome), std::string::npos);
   }
   DmConnect->dbxConexao.Abrir();
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM STATUS").toInt(), 26);
-  EXPECT_EQ(Consultar("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM STATUS").toInt(), 26);
+  EXPECT_EQ(ValorSQL("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")
                 .toString()
                 .trimmed()
                 .toStdString(),
@@ -100,7 +96,7 @@ TEST_F(NotaPersistenciaTest, SchemaShownByIsql) {
 
 TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
   ASSERT_FALSE(Nota_Open(Chave));
-  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "cliente@exemplo.com.br", 55, 0, "fin@exemplo.com.br", "", "HP"));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 10, "cliente@exemplo.com.br", 55, 0, "fin@exemplo.com.br", "", "HP"));
   EXPECT_EQ(ReadFile(ArquivoRet()), Fixture("status10.RET"));
 
   ASSERT_TRUE(Nota_Open(Chave));
@@ -112,7 +108,7 @@ TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
   EXPECT_EQ(nota.FieldByName("VLNOTA").AsCurrency(), Currency::FromString("1234.56"));
   EXPECT_EQ(nota.FieldByName("RAZAO_DESTINATARIO").AsString(), "José da Silva");
   EXPECT_TRUE(nota.FieldByName("RAZAO_EMITENTE").IsNull());
-  EXPECT_EQ(nota.FieldByName("FILE_REC").AsString(), Documento().XMLOriginal);
+  EXPECT_EQ(nota.FieldByName("FILE_REC").AsString(), DocumentoNota().XMLOriginal);
   EXPECT_EQ(nota.FieldByName("EMAIL").AsString(), "cliente@exemplo.com.br");
   EXPECT_EQ(nota.FieldByName("EMAIL2").AsString(), "fin@exemplo.com.br");
   EXPECT_EQ(nota.FieldByName("IMPRESSORA").AsString(), "HP");
@@ -124,7 +120,7 @@ TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
   nota.Edit();
   nota.FieldByName("NPROT").SetAsString("135240000012345");
   nota.FieldByName("FILE_XML").SetAsString("<nfeProc>ok</nfeProc>");
-  ASSERT_TRUE(Nota_Gravar(Documento(), 25, "Autorizado o uso da NF-e", 55, EncodeDateTime(2024, 3, 15, 11, 0, 0)));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 25, "Autorizado o uso da NF-e", 55, EncodeDateTime(2024, 3, 15, 11, 0, 0)));
   EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "AUTORIZADA");
   EXPECT_EQ(ReadFile(Geral.PathAplicativo + "/nfe_saida/xml/2024/03/15/" + Chave + "-nfe.xml"), "<nfeProc>ok</nfeProc>");
 
@@ -132,21 +128,21 @@ TEST_F(NotaPersistenciaTest, NewNoteThroughItsStatuses) {
   nota.Edit();
   nota.FieldByName("NPROTCAN").SetAsString("135240000012345");
   nota.FieldByName("NPROT").SetAsString("135240000099999");
-  ASSERT_TRUE(Nota_Gravar(Documento(), 35, "Cancelamento homologado", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 35, "Cancelamento homologado", 55, 0));
   EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "CANCELADA");
-  ASSERT_TRUE(Nota_Gravar(Documento(), 55, "a@b.com", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 55, "a@b.com", 55, 0));
   EXPECT_EQ(ReadFile(ArquivoRet()), Fixture("cancelada.RET"));
   fs::remove(ArquivoRet());
-  for (int st : {60, 62, 63, 65}) ASSERT_TRUE(Nota_Gravar(Documento(), st, "CC-e", 55, 0));
+  for (int st : {60, 62, 63, 65}) ASSERT_TRUE(Nota_Gravar(DocumentoNota(), st, "CC-e", 55, 0));
   EXPECT_FALSE(fs::exists(ArquivoRet()));
   EXPECT_EQ(nota.FieldByName("SITUACAO").AsString(), "CANCELADA");
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 8);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 8);
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
 TEST_F(NotaPersistenciaTest, SecondNoteOfSameNumberIsRefusedAndItsReturnFileUntouched) {
   ASSERT_FALSE(Nota_Open(Chave));
-  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 10, "", 55, 0));
   const std::string antes = ReadFile(ArquivoRet());
   const std::string outraChave = "35240311222333000181550010000045671999999990";
   // The other key falls back to the stored note of the same number: it opens.
@@ -156,14 +152,14 @@ TEST_F(NotaPersistenciaTest, SecondNoteOfSameNumberIsRefusedAndItsReturnFileUnto
   DmDao->cdsNota.Close();
   DmDao->cdsNota.SetParametro("chNFe", QString::fromStdString(outraChave));
   DmDao->cdsNota.Open();
-  EXPECT_FALSE(Nota_Gravar(Documento(4567, outraChave), 25, "x", 55, 0));
+  EXPECT_FALSE(Nota_Gravar(DocumentoNota(4567, outraChave), 25, "x", 55, 0));
   ASSERT_EQ(caixas.Textos.size(), 1u);
   EXPECT_EQ(caixas.Titulos[0], "ATENÇÃO");
   EXPECT_EQ(caixas.Textos[0].rfind("ESTE NÚMERO JÁ FOI UTILIZADO !\rERRO: ", 0), 0u);
   EXPECT_NE(caixas.Textos[0].find("UNQ_NOTA"), std::string::npos);
   EXPECT_EQ(ReadFile(ArquivoRet()), antes);
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 1);
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 1);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
 }
 
 TEST_F(NotaPersistenciaTest, ContingencyReceivedNotesAndEmailStatus) {
@@ -171,7 +167,7 @@ TEST_F(NotaPersistenciaTest, ContingencyReceivedNotesAndEmailStatus) {
   Geral.FormaEmissao = 2;
   Geral.MotivoContingencia = "SEM CONEXAO COM A INTERNET";
   Geral.dhCont = EncodeDateTime(2024, 3, 15, 8, 0, 0);
-  TDadosDocumento d = Documento();
+  TDadosDocumento d = DocumentoNota();
   d.tpEmis = 2;
   ASSERT_FALSE(Nota_Open(Chave));
   ASSERT_TRUE(Nota_Gravar(d, 10, "", 55, 0));
@@ -194,9 +190,9 @@ TEST_F(NotaPersistenciaTest, ContingencyReceivedNotesAndEmailStatus) {
   Nota_Close();
   Geral.FormaEmissao = 1;
   const std::string chaveRec = "35240399888777000166550010000000011000000015";
-  TDadosDocumento r = Documento(1, chaveRec);
+  TDadosDocumento r = DocumentoNota(1, chaveRec);
   r.EmitCNPJCPF = "99888777000166";
-  r.DestCNPJCPF = Emissor;
+  r.DestCNPJCPF = kEmissorTeste;
   ASSERT_FALSE(Nota_Open(chaveRec));
   ASSERT_TRUE(Nota_Gravar(r, 12, "", 55, 0));
   EXPECT_EQ(nota.FieldByName("ENV_REC").AsString(), "R");
@@ -210,10 +206,10 @@ TEST_F(NotaPersistenciaTest, FailedReturnFileLeavesNoRowAndPerUserFolders) {
   fs::create_directories(retorno);
   std::ofstream(retorno + "/homologacao") << "x";
   ASSERT_FALSE(Nota_Open(Chave));
-  EXPECT_FALSE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  EXPECT_FALSE(Nota_Gravar(DocumentoNota(), 10, "", 55, 0));
   ASSERT_EQ(caixas.Textos.size(), 1u);
   EXPECT_EQ(caixas.Textos[0].rfind("Erro ao criar a pasta de retorno\r", 0), 0u);
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 0);
 
   // Per-user entry: the login's subfolder; a login that is no folder name is refused.
   fs::remove(retorno + "/homologacao");
@@ -222,7 +218,7 @@ TEST_F(NotaPersistenciaTest, FailedReturnFileLeavesNoRowAndPerUserFolders) {
   Geral.Envio_por_usuario = false;
   Nota_Close();
   ASSERT_FALSE(Nota_Open(Chave));
-  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 10, "", 55, 0));
   EXPECT_EQ(ReadFile(ArquivoRet()), Fixture("status10.RET"));
 }
 
@@ -237,12 +233,12 @@ TEST_F(NotaPersistenciaTest, ArchiveExportFailsAfterThreeAttemptsWithTheNoteStor
   Geral.PathAplicativo = banco->Pasta + "/arquivo_bloqueado";
   std::ofstream(Geral.PathAplicativo) << "not a folder";
   ASSERT_FALSE(Nota_Open(Chave));
-  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 10, "", 55, 0));
   DmDao->cdsNota.Edit();
   DmDao->cdsNota.FieldByName("FILE_XML").SetAsString("<nfeProc/>");
-  EXPECT_TRUE(Nota_Gravar(Documento(), 25, "ok", 55, 0));
+  EXPECT_TRUE(Nota_Gravar(DocumentoNota(), 25, "ok", 55, 0));
   EXPECT_EQ(esperas, 2);
-  EXPECT_EQ(Consultar("SELECT SITUACAO FROM NOTA").toString().toStdString(), "AUTORIZADA");
+  EXPECT_EQ(ValorSQL("SELECT SITUACAO FROM NOTA").toString().toStdString(), "AUTORIZADA");
   ASSERT_EQ(caixas.Textos.size(), 1u);
   EXPECT_EQ(caixas.Textos[0].rfind("Nota gravada, mas os arquivos não foram exportados:\r", 0), 0u) << caixas.Textos[0];
   EXPECT_NE(caixas.Textos[0].find(Geral.PathAplicativo), std::string::npos) << caixas.Textos[0];
@@ -276,22 +272,22 @@ TEST_F(NotaPersistenciaTest, BatchesGeneratorsClockAndGlobalTransaction) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_FALSE(TransacaoAtiva());
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM LOTE").toInt(), 2);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM LOTE").toInt(), 2);
   {
     TTransacaoGlobal t;
     Lote_Edit(0);
     t.Commit();
   }
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM LOTE").toInt(), 3);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM LOTE").toInt(), 3);
 }
 
 TEST_F(NotaPersistenciaTest, DeletingANoteDeletesItsHistoryFirst) {
   ASSERT_FALSE(Nota_Open(Chave));
-  ASSERT_TRUE(Nota_Gravar(Documento(), 10, "", 55, 0));
-  ASSERT_TRUE(Nota_Gravar(Documento(), 40, "impressão", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 10, "", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 40, "impressão", 55, 0));
   DmDao->cdsNota.Delete();
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTA").toInt(), 0);
-  EXPECT_EQ(Consultar("SELECT COUNT(*) FROM NOTALOG").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 0);
 }
 
 }  // namespace

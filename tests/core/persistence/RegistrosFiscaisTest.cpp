@@ -16,6 +16,7 @@
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
+#include "core/support/EmissorTeste.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 
@@ -23,20 +24,14 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string Emissor = "11222333000181";
-
-QVariant Valor(const std::string& sql) {
-  QSqlQuery q(DmConnect->dbxConexao.Banco());
-  ExecutarOuErro(q, sql);
-  return q.next() ? q.value(0) : QVariant();
-}
+using teste::kEmissorTeste;
+using teste::ValorSQL;
 
 class RegistrosFiscaisTest : public ::testing::Test {
 protected:
   void SetUp() override {
     banco = std::make_unique<teste::TBancoTeste>("registros", "[WebService]\nAmbiente=1\n");
-    Emitente.CNPJCPF = Emissor;
+    Emitente.CNPJCPF = kEmissorTeste;
     Emitente.HomologacaoRetorno = banco->Pasta + "/retorno/";
     Emitente.HomologacaoEntrada = banco->Pasta + "/entrada/";
     fs::create_directories(banco->Pasta + "/entrada");
@@ -44,11 +39,11 @@ protected:
     Geral.Envio_por_usuario = false;
     Email.EnviarCCeAut = false;
     TDadosDocumento d;
-    d.Id = "NFe352403" + Emissor + "550010000000011000000010";
+    d.Id = "NFe352403" + kEmissorTeste + "550010000000011000000010";
     d.Serie = 1;
     d.Numero = 1;
     d.dEmi = EncodeDateTime(2024, 3, 5, 10, 0, 0);
-    d.EmitCNPJCPF = Emissor;
+    d.EmitCNPJCPF = kEmissorTeste;
     d.XMLOriginal = "<NFe/>";
     chave = d.Id.substr(3);
     documento = d;
@@ -77,10 +72,10 @@ TEST_F(RegistrosFiscaisTest, CorrectionLetterRequestFileOrImmediateSend) {
   const std::string arquivo = banco->Pasta + "/entrada/" + chave + "_01.cce";
   ASSERT_TRUE(fs::exists(arquivo));
   EXPECT_EQ(teste::ReadFile(arquivo), "1|" + chave + "|Troca do peso bruto &amp; liquido: 10,5 kg\r\n");
-  EXPECT_EQ(DeQString(Valor("SELECT CCE_TEXTO FROM NOTACCE").toString()), "Troca do peso bruto &amp; liquido: 10,5 kg");
-  EXPECT_EQ(Valor("SELECT STSCOD FROM NOTACCE").toInt(), 60);
-  EXPECT_EQ(Valor("SELECT STSCOD FROM NOTA").toInt(), 60);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 60").toInt(), 1);
+  EXPECT_EQ(DeQString(ValorSQL("SELECT CCE_TEXTO FROM NOTACCE").toString()), "Troca do peso bruto &amp; liquido: 10,5 kg");
+  EXPECT_EQ(ValorSQL("SELECT STSCOD FROM NOTACCE").toInt(), 60);
+  EXPECT_EQ(ValorSQL("SELECT STSCOD FROM NOTA").toInt(), 60);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 60").toInt(), 1);
 
   // Sent at once: no file; the resend of the newest letter adds no row.
   std::vector<std::string> enviadas;
@@ -93,8 +88,8 @@ TEST_F(RegistrosFiscaisTest, CorrectionLetterRequestFileOrImmediateSend) {
   EXPECT_EQ(enviadas, (std::vector<std::string>{"2|" + chave + "|Correção ç do endereço",
                                                 "2|" + chave + "|Correção ç do endereço"}));
   EXPECT_FALSE(fs::exists(banco->Pasta + "/entrada/" + chave + "_02.cce"));
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTACCE").toInt(), 2);
-  EXPECT_EQ(Valor("SELECT CCE_SEQUENCIA FROM NOTA").toInt(), 2);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTACCE").toInt(), 2);
+  EXPECT_EQ(ValorSQL("SELECT CCE_SEQUENCIA FROM NOTA").toInt(), 2);
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
@@ -104,10 +99,10 @@ TEST_F(RegistrosFiscaisTest, TheSameNoteAndAddressesAreQueuedOnce) {
     Send_Email_Fila(notaId, chave, "  cliente@exemplo.com.br ");
     t.Commit();
   }
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM FILAENVIOEMAIL").toInt(), 1);
-  EXPECT_EQ(DeQString(Valor("SELECT EMAILS FROM FILAENVIOEMAIL").toString()), "cliente@exemplo.com.br");
-  EXPECT_EQ(Valor("SELECT QTD_ERROS FROM FILAENVIOEMAIL").toInt(), 0);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 50").toInt(), 2);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM FILAENVIOEMAIL").toInt(), 1);
+  EXPECT_EQ(DeQString(ValorSQL("SELECT EMAILS FROM FILAENVIOEMAIL").toString()), "cliente@exemplo.com.br");
+  EXPECT_EQ(ValorSQL("SELECT QTD_ERROS FROM FILAENVIOEMAIL").toInt(), 0);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 50").toInt(), 2);
   // An address text with a quote travels as a value.
   {
     TTransacaoGlobal t;
@@ -115,7 +110,7 @@ TEST_F(RegistrosFiscaisTest, TheSameNoteAndAddressesAreQueuedOnce) {
     Send_Email_Fila(notaId, "35240399888777000166550010000000091000000090", "ninguem@exemplo.com.br");
     t.Commit();
   }
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM FILAENVIOEMAIL").toInt(), 2);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM FILAENVIOEMAIL").toInt(), 2);
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
@@ -123,8 +118,8 @@ TEST_F(RegistrosFiscaisTest, AnInvalidationOfTheSameRangeStartIsStoredOnce) {
   GravarInutilizacao(1, 10, 15, "Numeracao pulada por falha", "135240000000001", EncodeDateTime(2024, 5, 10, 14, 30, 0));
   GravarInutilizacao(1, 10, 20, "Outra justificativa qualquer", "135240000000002", 0);
   GravarInutilizacao(2, 10, 15, "Numeracao pulada por falha", "135240000000003", 0);
-  EXPECT_EQ(Valor("SELECT COUNT(*) FROM NOTAINU").toInt(), 2);
-  EXPECT_EQ(Valor("SELECT NUMEROFINAL FROM NOTAINU WHERE SERIE = 1").toInt(), 15);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTAINU").toInt(), 2);
+  EXPECT_EQ(ValorSQL("SELECT NUMEROFINAL FROM NOTAINU WHERE SERIE = 1").toInt(), 15);
   EXPECT_FALSE(TransacaoAtiva());
 }
 

@@ -13,7 +13,7 @@
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/persistence/FirebirdEmbutido.h"
+#include "core/support/BancoModelo.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DMCTe.h"
 #include "core/startup/DMNFSe.h"
@@ -49,7 +49,7 @@ protected:
   void SetUp() override {
     pasta = teste::NovaPasta("inicio");
     const std::string banco = pasta + "/dados/TARVO.FDB";
-    CriarBancoDeDados(banco, "SYSDBA", "plumbvane");
+    teste::CriarBancoTeste(banco);
     ::setenv("XDG_DATA_HOME", (pasta + "/dados-usuario").c_str(), 1);
     teste::EscreverIni(pasta, "");  // the key file of the secrets lives beside it
     // The company's certificate, imported into the program's certificate store.

@@ -15,7 +15,6 @@
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/persistence/FirebirdEmbutido.h"
 #include "core/startup/Configuracao.h"
 #include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
@@ -117,10 +116,10 @@ TCaixasGravadas::TCaixasGravadas() {
 
 TCaixasGravadas::~TCaixasGravadas() { DefinirTratadorMensagem(std::move(FAnterior)); }
 
-TBancoTeste::TBancoTeste(const std::string& nome, const std::string& iniExtra) {
+TBancoTeste::TBancoTeste(const std::string& nome, const std::string& iniExtra, TGravacoes gravacoes) {
   Pasta = NovaPasta(nome);
   Arquivo = Pasta + "/dados/TARVO.FDB";
-  CriarBancoDeDados(Arquivo, "SYSDBA", "plumbvane");
+  CriarBancoTeste(Arquivo, gravacoes);
   EscreverIni(Pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + Arquivo + "\n" + iniExtra);
   Abrir();
 }

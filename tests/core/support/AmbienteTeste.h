@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/startup/Mensagem.h"
+#include "core/support/BancoModelo.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::teste {
@@ -39,12 +40,14 @@ private:
   TTratadorMensagem FAnterior;
 };
 
-// A fresh database made from the schema, with the data modules of the persistence
-// (DmConnect, DmDao, DmView) created over it, and the program's folder pointing at a
-// Tarvo.ini that names it.
+// A fresh database of the schema (a copy of the model, core/support/BancoModelo.h), with the
+// data modules of the persistence (DmConnect, DmDao, DmView) created over it, and the program's
+// folder pointing at a Tarvo.ini that names it. The tests of durability and crash order ask for
+// forced writes.
 class TBancoTeste {
 public:
-  explicit TBancoTeste(const std::string& nome, const std::string& iniExtra = "");
+  explicit TBancoTeste(const std::string& nome, const std::string& iniExtra = "",
+                       TGravacoes gravacoes = TGravacoes::Rapidas);
   // Over the database and Tarvo.ini another test process made in the folder.
   struct TExistente {};
   TBancoTeste(TExistente, const std::string& pasta);

@@ -10,6 +10,12 @@
 
 namespace tarvo::teste {
 
+// The stand-in authority of the NF-e tests of the process.
+inline TStandInServer& ServidorNFe() {
+  static TStandInServer ws;
+  return ws;
+}
+
 // The same over a service table already written (by a parent process whose stand-in it names),
 // with the client certificate and the trusted CA given.
 inline void ApontarParaServicos(nfe::TRAVuZEv& c, const std::string& pastaDocs, const std::string& servicos,

@@ -34,6 +34,10 @@ inline int VerificarEventoComXmlsec(const TTempFolder& pasta, const std::string&
 
 inline std::string EventoNFeNs() { return "http://www.portalfiscal.inf.br/nfe"; }
 
+// The addressee of the notes the NF-e test support fills (nfe::teste::PreencherNota): the
+// company of the tests that receive them.
+inline const std::string kDestinatarioStandIn = "58716523000119";
+
 inline TScriptedAnswer RespostaNFe(const std::string& operacao, const std::string& ret) {
   return TScriptedAnswer::Soap(nfe::teste::EnvelopeRespostaNFe(operacao, ret));
 }

@@ -29,7 +29,8 @@ public:
     std::vector<std::string> ambiente;
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
-      bool substituida = v.rfind("TARVO_TESTE_RAIZ=", 0) == 0;
+      // The child runs its one test whole: the parent's share of a sharded run is not its own.
+      bool substituida = v.rfind("TARVO_TESTE_RAIZ=", 0) == 0 || v.rfind("GTEST_", 0) == 0;
       for (const auto& [nome, valor] : variaveis) substituida |= v.rfind(nome + "=", 0) == 0;
       if (!substituida) ambiente.push_back(v);
     }

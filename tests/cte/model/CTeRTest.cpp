@@ -16,6 +16,7 @@ namespace {
 
 using tarvo::teste::Elemento;
 using tarvo::teste::FixtureCTe;
+using tarvo::teste::M;
 using tarvo::teste::Mensagem;
 using tarvo::teste::ReadFile;
 using tarvo::teste::SharedPath;
@@ -207,8 +208,6 @@ std::string Doc(const std::string& Extra, const std::string& Corpo, const std::s
          "\"><ide><cCT>00000012</cCT><CFOP>5353</CFOP><mod>" + mod + "</mod><tpCTe>" + tpCTe + "</tpCTe>" + Extra +
          "</ide>" + Corpo + "</infCte></CTe>";
 }
-
-Currency M(const char* texto) { return Currency::FromString(texto); }
 
 TEST(CTeRTest, IdentifierAndVersion) {
   struct Caso {

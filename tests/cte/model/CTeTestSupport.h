@@ -4,10 +4,14 @@
 
 #include "cte/model/CTe.h"
 #include "cte/model/CTeXmlReader.h"
+#include "dfe/base/Currency.h"
 #include "dfe/xml/XmlTestSupport.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::teste {
+
+// An amount as written in the test, "1234.56".
+inline Currency M(const char* texto) { return Currency::FromString(texto); }
 
 // The CT-e samples of this folder, made to the official layouts.
 inline std::string FixtureCTe(const std::string& nome) {

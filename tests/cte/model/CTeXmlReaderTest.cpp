@@ -15,13 +15,11 @@ using tarvo::teste::Xmllint;
 
 namespace {
 
-Currency M(const char* texto) { return Currency::FromString(texto); }
-
 constexpr const char* ChaveCTe = "35240311222333000181570010000012341123456789";
 
 // A CT-e reduced to what the reader needs, for the cases the official layout does not allow
 // (older groups, missing or malformed values). Extra goes into ide, Corpo after it.
-std::string Documento(const std::string& Extra, const std::string& Corpo, const std::string& versao = "4.00",
+std::string CTeReduzido(const std::string& Extra, const std::string& Corpo, const std::string& versao = "4.00",
                       const std::string& mod = "57", const std::string& tpCTe = "0") {
   return "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"" + versao +
          "\" Id=\"CTe" + ChaveCTe + "\"><ide><CFOP>5353</CFOP><mod>" + mod + "</mod><serie>1</serie><tpCTe>" +
@@ -537,7 +535,7 @@ TEST(CTeXmlReaderTest, OlderRoadGroup) {
       "<veic><cInt>A1B2</cInt><placa>XYZ9876</placa></veic><veic><placa>SEM1234</placa></veic>"
       "<lacRodo><nLacre>R1</nLacre></lacRodo><moto><xNome>MOTORISTA</xNome><CPF>11144477735</CPF></moto>"
       "</rodo></infModal></infCTeNorm>";
-  const TRodo r = LerCTe(Documento("", rodo, "3.00")).infCTeNorm.rodo;
+  const TRodo r = LerCTe(CTeReduzido("", rodo, "3.00")).infCTeNorm.rodo;
   EXPECT_DOUBLE_EQ(r.dPrev, EncodeDate(2019, 5, 2));
   EXPECT_EQ(r.lota, TcteLotacao::ltSim);
   EXPECT_EQ(r.CIOT, "123456789012");
@@ -648,7 +646,7 @@ TEST(CTeXmlReaderTest, ModelIsChosenByTheContent) {
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(std::string(k.Mod) + "/" + k.TpCTe);
-    const TCTe c = LerCTe(Documento("", corpo, "4.00", k.Mod, k.TpCTe));
+    const TCTe c = LerCTe(CTeReduzido("", corpo, "4.00", k.Mod, k.TpCTe));
     EXPECT_EQ(!c.toma.CNPJCPF.empty(), k.Toma);
     EXPECT_EQ(!c.rem.xNome.empty(), k.Rem);
     EXPECT_EQ(c.detGTV.qCarga != 0, k.Gtv);
@@ -678,41 +676,41 @@ TEST(CTeXmlReaderTest, Failures) {
   const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
   const Caso casos[] = {
       {"envelope sem documento", "<cteProc " + ns + "><protCTe/></cteProc>", "Arquivo Xml incorreto."},
-      {"lote em volta do documento", "<enviCTe " + ns + ">" + Documento("", "") + "</enviCTe>",
+      {"lote em volta do documento", "<enviCTe " + ns + ">" + CTeReduzido("", "") + "</enviCTe>",
        "Arquivo Xml incorreto."},
       {"sem Id", "<CTe><infCte versao=\"4.00\"/></CTe>", "Não encontrei o atributo: Id."},
       {"sem versao", "<CTe><infCte Id=\"CTe1\"/></CTe>", "Não encontrei o atributo: versão."},
       {"versao não numérica", "<CTe><infCte Id=\"CTe1\" versao=\"quatro\"/></CTe>", ""},
-      {"CFOP vazio", Trocar(Documento("", ""), "<CFOP>5353</CFOP>", "<CFOP/>"), ""},
-      {"CFOP ausente", Trocar(Documento("", ""), "<CFOP>5353</CFOP>", ""), ""},
+      {"CFOP vazio", Trocar(CTeReduzido("", ""), "<CFOP>5353</CFOP>", "<CFOP/>"), ""},
+      {"CFOP ausente", Trocar(CTeReduzido("", ""), "<CFOP>5353</CFOP>", ""), ""},
       // A number beyond its field is refused by name, never cast; a garbled one is not read as digits.
       {"CFOP de 40 dígitos",
-       Trocar(Documento("", ""), "<CFOP>5353</CFOP>", "<CFOP>1234567890123456789012345678901234567890</CFOP>"),
+       Trocar(CTeReduzido("", ""), "<CFOP>5353</CFOP>", "<CFOP>1234567890123456789012345678901234567890</CFOP>"),
        "Valor fora do intervalo permitido para CFOP (0 a 2147483647): 1234567890123456789012345678901234567890"},
-      {"CFOP com sinal", Trocar(Documento("", ""), "<CFOP>5353</CFOP>", "<CFOP>-5353</CFOP>"),
+      {"CFOP com sinal", Trocar(CTeReduzido("", ""), "<CFOP>5353</CFOP>", "<CFOP>-5353</CFOP>"),
        "Valor inválido para CFOP (número inteiro): -5353"},
-      {"série decimal", Trocar(Documento("", ""), "<serie>1</serie>", "<serie>1.0</serie>"),
+      {"série decimal", Trocar(CTeReduzido("", ""), "<serie>1</serie>", "<serie>1.0</serie>"),
        "Valor inválido para serie (número inteiro): 1.0"},
-      {"código do município com espaço", Documento("<cMunEnv>35 03208</cMunEnv>", ""),
+      {"código do município com espaço", CTeReduzido("<cMunEnv>35 03208</cMunEnv>", ""),
        "Valor inválido para cMunEnv (número inteiro): 35 03208"},
       {"prestação de 40 dígitos",
-       Documento("", "<vPrest><vTPrest>1234567890123456789012345678901234567890</vTPrest></vPrest>"),
+       CTeReduzido("", "<vPrest><vTPrest>1234567890123456789012345678901234567890</vTPrest></vPrest>"),
        "Valor fora do intervalo permitido para vTPrest"},
-      {"data inválida", Documento("<dhEmi>2024-13-45T10:00:00</dhEmi>", ""), ""},
-      {"hora inválida", Documento("", "<compl><Entrega><comHora><hProg>xx:10</hProg></comHora></Entrega></compl>"),
+      {"data inválida", CTeReduzido("<dhEmi>2024-13-45T10:00:00</dhEmi>", ""), ""},
+      {"hora inválida", CTeReduzido("", "<compl><Entrega><comHora><hProg>xx:10</hProg></comHora></Entrega></compl>"),
        ""},
-      {"cUnid vazio", Documento("", "<infCTeNorm><infCarga><infQ><cUnid/></infQ></infCarga></infCTeNorm>"), ""},
-      {"CST do IBS/CBS que não é de três dígitos", Documento("", "<imp><IBSCBS><CST>99</CST></IBSCBS></imp>"),
+      {"cUnid vazio", CTeReduzido("", "<infCTeNorm><infCarga><infQ><cUnid/></infQ></infCarga></infCTeNorm>"), ""},
+      {"CST do IBS/CBS que não é de três dígitos", CTeReduzido("", "<imp><IBSCBS><CST>99</CST></IBSCBS></imp>"),
        "Valor string inválido para TCSTIBSCBS: 99"},
       {"classe de duto desconhecida",
-       Documento("", "<infCTeNorm><infModal><duto><classDuto>9</classDuto></duto></infModal></infCTeNorm>"),
+       CTeReduzido("", "<infCTeNorm><infModal><duto><classDuto>9</classDuto></duto></infModal></infCTeNorm>"),
        "Valor string inválido para TclassDuto: 9"},
       {"contratação desconhecida",
-       Documento("", "<infCTeNorm><infModal><duto><tpContratacao>7</tpContratacao></duto></infModal></infCTeNorm>"),
+       CTeReduzido("", "<infCTeNorm><infModal><duto><tpContratacao>7</tpContratacao></duto></infModal></infCTeNorm>"),
        "Valor string inválido para TtpContratacao: 7"},
-      {"ente governamental desconhecido", Documento("<gCompraGov><tpEnteGov>9</tpEnteGov></gCompraGov>", ""),
+      {"ente governamental desconhecido", CTeReduzido("<gCompraGov><tpEnteGov>9</tpEnteGov></gCompraGov>", ""),
        "Valor string inválido para TtpEnteGov: 9"},
-      {"ente governamental fora do leiaute", Documento("<gCompraGov><tpEnteGov>7</tpEnteGov></gCompraGov>", ""),
+      {"ente governamental fora do leiaute", CTeReduzido("<gCompraGov><tpEnteGov>7</tpEnteGov></gCompraGov>", ""),
        "Valor string inválido para TtpEnteGov: 7"},
   };
   for (const auto& k : casos) {
@@ -740,11 +738,11 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
   const std::string comp =
       "<infCteComp><chCTe>35240211222333000181570010000009001123456705</chCTe></infCteComp>"
       "<infCteComp><chCTe>35240111222333000181570010000008001123456714</chCTe></infCteComp>";
-  const TCTe v4 = LerCTe(Documento("", comp, "4.00"));
+  const TCTe v4 = LerCTe(CTeReduzido("", comp, "4.00"));
   ASSERT_EQ(v4.infCteComp10.Count(), 2);
   EXPECT_EQ(v4.infCteComp10[1]->chCTe, "35240111222333000181570010000008001123456714");
   EXPECT_EQ(v4.infCteComp.chave, "");
-  const TCTe v3 = LerCTe(Documento("", comp, "3,00"));
+  const TCTe v3 = LerCTe(CTeReduzido("", comp, "3,00"));
   EXPECT_DOUBLE_EQ(v3.infCTe.versao, 3.0);
   EXPECT_EQ(v3.infCteComp10.Count(), 0);
   EXPECT_EQ(v3.infCteComp.chave, "35240211222333000181570010000009001123456705");
@@ -752,18 +750,18 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
   // Annulment: read for a CT-e only.
   const std::string anu = "<infCteAnu><chCte>35240211222333000181570010000009001123456705</chCte>"
                           "<dEmi>2019-01-31</dEmi></infCteAnu>";
-  const TCTe anulado = LerCTe(Documento("", anu, "3.00"));
+  const TCTe anulado = LerCTe(CTeReduzido("", anu, "3.00"));
   EXPECT_EQ(anulado.infCteAnu.chCTe, "35240211222333000181570010000009001123456705");
   EXPECT_DOUBLE_EQ(anulado.infCteAnu.dEmi, EncodeDate(2019, 1, 31));
-  EXPECT_EQ(LerCTe(Documento("", anu, "3.00", "67")).infCteAnu, TInfCteAnu());
+  EXPECT_EQ(LerCTe(CTeReduzido("", anu, "3.00", "67")).infCteAnu, TInfCteAnu());
 
   // Taker forms and identification indicators.
-  EXPECT_EQ(LerCTe(Documento("<toma3><toma>2</toma></toma3>", "")).ide.toma03.Toma, TcteTomador::tmRecebedor);
-  EXPECT_EQ(LerCTe(Documento("<toma03><toma>1</toma></toma03>", "")).ide.toma03.Toma, TcteTomador::tmExpedidor);
-  const TCTe terceiro = LerCTe(Documento("<tomaTerceiro><toma>4</toma><CPF>12345678909</CPF></tomaTerceiro>", ""));
+  EXPECT_EQ(LerCTe(CTeReduzido("<toma3><toma>2</toma></toma3>", "")).ide.toma03.Toma, TcteTomador::tmRecebedor);
+  EXPECT_EQ(LerCTe(CTeReduzido("<toma03><toma>1</toma></toma03>", "")).ide.toma03.Toma, TcteTomador::tmExpedidor);
+  const TCTe terceiro = LerCTe(CTeReduzido("<tomaTerceiro><toma>4</toma><CPF>12345678909</CPF></tomaTerceiro>", ""));
   EXPECT_EQ(terceiro.ide.toma4.CNPJCPF, "12345678909");
   EXPECT_EQ(terceiro.ide.toma03.Toma, TcteTomador::tmOutros);
-  const TCTe simples = LerCTe(Documento("<indGlobalizado>0</indGlobalizado><retira/><indIEToma/>", ""));
+  const TCTe simples = LerCTe(CTeReduzido("<indGlobalizado>0</indGlobalizado><retira/><indIEToma/>", ""));
   EXPECT_EQ(simples.ide.indGlobalizado, TIndicador::tiNao);
   EXPECT_EQ(simples.ide.retira, TcteRetira::rtSim);
   EXPECT_EQ(simples.ide.indIEToma, TindIEDest::inContribuinte);
@@ -771,7 +769,7 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
   EXPECT_EQ(simples.ide.tpCTe, TcteTipoCTe::tcNormal);
 
   // Delivery without a date or hour form; an observation without its field name.
-  const TCTe compl_ = LerCTe(Documento(
+  const TCTe compl_ = LerCTe(CTeReduzido(
       "", "<compl><Entrega/><ObsCont><xTexto>LIVRE</xTexto></ObsCont></compl>"
           "<emit><CPF>12345678909</CPF></emit>"));
   EXPECT_EQ(compl_.Compl.Entrega.TipoData, TcteTipoDataPeriodo::tdNaoInformado);
@@ -784,7 +782,7 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
 
   // Taxes: an unknown ICMS45 code leaves the situation; no ICMS still reads the rest; amounts
   // with a thousands point and a decimal comma.
-  const TCTe imp = LerCTe(Documento(
+  const TCTe imp = LerCTe(CTeReduzido(
       "", "<vPrest><vTPrest>1.500,25</vTPrest><vRec>abc</vRec></vPrest>"
           "<imp><ICMS><ICMS45><CST>77</CST></ICMS45></ICMS><infTribFed><vIR>1,5</vIR></infTribFed>"
           "<IBSCBS><cClassTrib>000001</cClassTrib></IBSCBS><vTotDFe>9.99</vTotDFe></imp>"));
@@ -795,12 +793,12 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
   EXPECT_EQ(imp.imp.infTribFed.vIR, M("1.5"));
   EXPECT_EQ(imp.imp.IBSCBS.CST, TCSTIBSCBS::cstNenhum);
   EXPECT_DOUBLE_EQ(imp.imp.vTotDFe, 9.99);
-  const TCTe noImp = LerCTe(Documento("", "<imp><ICMSUFFim><vICMSUFFim>3</vICMSUFFim></ICMSUFFim></imp>"));
+  const TCTe noImp = LerCTe(CTeReduzido("", "<imp><ICMSUFFim><vICMSUFFim>3</vICMSUFFim></ICMSUFFim></imp>"));
   EXPECT_EQ(noImp.imp.ICMS.SituTrib, TCSTIcms::cstVazio);
   EXPECT_EQ(noImp.imp.ICMSUFFim.vICMSUFFim, M("3"));
 
   // Paper invoices, keys under either name, a unit code outside the table.
-  const TCTe docs = LerCTe(Documento(
+  const TCTe docs = LerCTe(CTeReduzido(
       "", "<infCTeNorm><infCarga><infQ><cUnid>07</cUnid></infQ></infCarga><infDoc>"
           "<infNF><mod>04</mod><nDoc>1</nDoc><dEmi>2019-02-01</dEmi><vNF>10.00</vNF><nCFOP>5101</nCFOP>"
           "<nPeso>1.234</nPeso><infUnidCarga><tpUnidCarga>2</tpUnidCarga></infUnidCarga></infNF>"
@@ -835,7 +833,7 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
   EXPECT_DOUBLE_EQ(n.duto.dIni, EncodeDate(2024, 1, 1));
 
   // The simplified CT-e reads only its own three modals and its own billing.
-  const TCTe simp = LerCTe(Documento(
+  const TCTe simp = LerCTe(CTeReduzido(
       "", "<infModal><ferrov><fluxo>X</fluxo></ferrov><aquav><xNavio>N</xNavio></aquav></infModal>"
           "<cobr><fat><nFat>F</nFat></fat></cobr><infCTeNorm><cobr><fat><nFat>G</nFat></fat></cobr></infCTeNorm>",
       "4.00", "57", "5"));
@@ -850,7 +848,7 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
       "<infCTeSupl><qrCodCTe>&lt;![CDATA[https://q?chCTe=1]]&gt;</qrCodCTe></infCTeSupl>"
       "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference URI=\"#CTe1\">"
       "<DigestValue>ZGln</DigestValue></Reference></SignedInfo><SignatureValue>c2ln</SignatureValue></Signature>";
-  std::string semId = Trocar(Documento("", ""), "Id=\"CTe" + std::string(ChaveCTe) + "\"", "Id=\"\"");
+  std::string semId = Trocar(CTeReduzido("", ""), "Id=\"CTe" + std::string(ChaveCTe) + "\"", "Id=\"\"");
   const TCTe assinado = LerCTe(Trocar(semId, "</infCte>", "</infCte>" + sig));
   EXPECT_EQ(assinado.infCTe.Id, "");
   EXPECT_EQ(assinado.infCTeSupl.qrCodCTe, "https://q?chCTe=1");
@@ -865,7 +863,7 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
 TEST(CTeXmlReaderTest, CodigosDoLeiauteForaDaTabela) {
   TCTe c;
   TCTeXmlReader leitor(&c);
-  leitor.SetArquivo(Documento("<gCompraGov><tpEnteGov>6</tpEnteGov><pRedutor>10.0000</pRedutor></gCompraGov>",
+  leitor.SetArquivo(CTeReduzido("<gCompraGov><tpEnteGov>6</tpEnteGov><pRedutor>10.0000</pRedutor></gCompraGov>",
                               "<imp><IBSCBS><CST>100</CST><cClassTrib>100001</cClassTrib></IBSCBS></imp>"));
   ASSERT_NO_THROW(leitor.LerXml());
   EXPECT_EQ(c.ide.gCompraGov.tpEnteGov, TtpEnteGov::tcgComiteGestorIBS);
@@ -876,7 +874,7 @@ TEST(CTeXmlReaderTest, CodigosDoLeiauteForaDaTabela) {
                                        "infCte/imp/IBSCBS/CST: código 100 fora da tabela de códigos, lido e mantido "
                                        "como está"}));
 
-  leitor.SetArquivo(Documento("<gCompraGov><tpEnteGov>5</tpEnteGov></gCompraGov>",
+  leitor.SetArquivo(CTeReduzido("<gCompraGov><tpEnteGov>5</tpEnteGov></gCompraGov>",
                               "<imp><IBSCBS><CST>000</CST></IBSCBS></imp>"));
   ASSERT_NO_THROW(leitor.LerXml());
   EXPECT_EQ(c.ide.gCompraGov.tpEnteGov, TtpEnteGov::tcgConsorcioPublico);
@@ -885,7 +883,7 @@ TEST(CTeXmlReaderTest, CodigosDoLeiauteForaDaTabela) {
 
   // The regular-taxation CST of the group follows the same rule; a code that is no three digits
   // is still refused.
-  leitor.SetArquivo(Documento("", "<imp><IBSCBS><CST>000</CST><gIBSCBS><vBC>1.00</vBC><gTribRegular><CSTReg>100</CSTReg>"
+  leitor.SetArquivo(CTeReduzido("", "<imp><IBSCBS><CST>000</CST><gIBSCBS><vBC>1.00</vBC><gTribRegular><CSTReg>100</CSTReg>"
                                   "<cClassTribReg>100001</cClassTribReg></gTribRegular></gIBSCBS></IBSCBS></imp>"));
   ASSERT_NO_THROW(leitor.LerXml());
   EXPECT_EQ(c.imp.IBSCBS.gIBSCBS.gTribRegular.CSTReg, TCSTIBSCBS::cstNenhum);
@@ -894,7 +892,7 @@ TEST(CTeXmlReaderTest, CodigosDoLeiauteForaDaTabela) {
   EXPECT_EQ(leitor.ListaDeAlertas,
             (std::vector<std::string>{"infCte/imp/IBSCBS/gIBSCBS/gTribRegular/CSTReg: código 100 fora da tabela de "
                                       "códigos, lido e mantido como está"}));
-  leitor.SetArquivo(Documento("", "<imp><IBSCBS><CST>000</CST><gIBSCBS><gTribRegular><CSTReg>1A0</CSTReg>"
+  leitor.SetArquivo(CTeReduzido("", "<imp><IBSCBS><CST>000</CST><gIBSCBS><gTribRegular><CSTReg>1A0</CSTReg>"
                                   "</gTribRegular></gIBSCBS></IBSCBS></imp>"));
   EXPECT_ANY_THROW(leitor.LerXml());
 

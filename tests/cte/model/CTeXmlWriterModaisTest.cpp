@@ -13,6 +13,7 @@ using namespace tarvo;
 using namespace tarvo::cte;
 using namespace tarvo::cte::teste;
 using tarvo::teste::Elemento;
+using tarvo::teste::M;
 using tarvo::teste::LerCTe;
 using tarvo::teste::ReadFile;
 using tarvo::teste::SchemaCTe;
@@ -20,11 +21,8 @@ using tarvo::teste::SharedPath;
 
 namespace {
 
-const std::string kChaveNFe = "35240311222333000181550010000012341123456781";
 const std::string kChaveCTe = "35240311222333000181570010000012341123456789";
 const std::string kChaveCTeAnterior = "35240211222333000181570010000009001123456705";
-
-Currency M(const char* texto) { return Currency::FromString(texto); }
 
 // --- Each modal filled as its schema asks ------------------------------------------------------
 

@@ -9,14 +9,7 @@ using namespace tarvo;
 using namespace tarvo::cte;
 using namespace tarvo::cte::teste;
 using tarvo::teste::Elemento;
-
-namespace {
-
-const std::string kChaveNFe = "35240311222333000181550010000012341123456781";
-
-Currency M(const char* texto) { return Currency::FromString(texto); }
-
-}  // namespace
+using tarvo::teste::M;
 
 TEST(CTeXmlWriterNormalTest, OnlyNormalAndSubstituteCTeHaveTheNormalContent) {
   struct Caso {

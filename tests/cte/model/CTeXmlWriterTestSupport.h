@@ -19,6 +19,8 @@ namespace tarvo::cte::teste {
 inline constexpr const char* kCNPJEmitente = "11222333000181";
 inline constexpr const char* kCNPJTerceiro = "34028316000103";
 inline constexpr const char* kCPF = "11144477735";
+// The key of an NF-e the documents carry.
+inline const std::string kChaveNFe = "35240311222333000181550010000012341123456781";
 
 inline void EnderecoSP(TEndereco& e, const std::string& xLgr) {
   e.xLgr = xLgr;

@@ -9,12 +9,7 @@ using namespace tarvo;
 using namespace tarvo::cte;
 using namespace tarvo::cte::teste;
 using tarvo::teste::Elemento;
-
-namespace {
-
-Currency M(const char* texto) { return Currency::FromString(texto); }
-
-}  // namespace
+using tarvo::teste::M;
 
 TEST(CTeXmlWriterValoresTest, ComponentsWithoutNameOrValueAreLeftOut) {
   TCTe c = Documento();

@@ -22,10 +22,9 @@ using tarvo::teste::TScriptedAnswer;
 using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 
-const std::string kNsCTe = "http://www.portalfiscal.inf.br/cte";
 const std::string kCNPJ = "11222333000181";
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorCadastro() {
   static TStandInServer ws;
   return ws;
 }
@@ -37,11 +36,11 @@ std::string Corpo(const std::string& soap, const std::string& elemento) {
 class CTeCadastroDistribuicaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
+    ServidorCadastro().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorCadastro());
     // The registry of Mato Grosso, besides the configured São Paulo.
     std::ofstream(pasta.Path("servicos-cte.ini"), std::ios::app)
-        << "[CTe_MT_H]\nCTeConsultaCadastro_4.00=" << Servidor().URL(CaminhoCTeStandIn("CTeConsultaCadastro"))
+        << "[CTe_MT_H]\nCTeConsultaCadastro_4.00=" << ServidorCadastro().URL(CaminhoCTeStandIn("CTeConsultaCadastro"))
         << "\n";
   }
 
@@ -68,7 +67,7 @@ TEST_F(CTeCadastroDistribuicaoTest, ConsultaCadastro) {
   s.SetCNPJ(kCNPJ);
   s.SetIE("111111111119");
   EXPECT_EQ(s.CNPJ(), "");
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("nfeResultMsg", RetConsCad(111, "Uma ocorrencia"))),
+  ServidorCadastro().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("nfeResultMsg", RetConsCad(111, "Uma ocorrencia"))),
                          TScriptedAnswer::Soap(EnvelopeRespostaCTe("nfeResultMsg", RetConsCad(259, "Rejeicao")))});
   ASSERT_TRUE(s.Executar()) << s.Msg();
   EXPECT_EQ(s.cStat(), 111);
@@ -78,7 +77,7 @@ TEST_F(CTeCadastroDistribuicaoTest, ConsultaCadastro) {
   EXPECT_EQ(s.RetConsCad().InfCad().Items(0)->xNome, "EMPRESA DE TESTE LTDA");
 
   // The configured state's registry, the NF-e namespace, only the IE, the default service name.
-  auto r = Servidor().Request(0);
+  auto r = ServidorCadastro().Request(0);
   EXPECT_EQ(r.Path, CaminhoCTeStandIn("CTeConsultaCadastro"));
   EXPECT_EQ(s.UF(), "SP");
   EXPECT_EQ(r.Header("SOAPAction").value_or(""),
@@ -98,7 +97,7 @@ TEST_F(CTeCadastroDistribuicaoTest, ConsultaCadastro) {
   EXPECT_FALSE(s.Executar());
   EXPECT_EQ(s.cStat(), 259);
   EXPECT_EQ(s.Msg(), "Rejeicao");
-  r = Servidor().Request(1);
+  r = ServidorCadastro().Request(1);
   EXPECT_NE(r.Body.find("CadConsultaCadastro4\"><nfeDadosMsg><ConsCad"), std::string::npos) << r.Body;
 }
 
@@ -160,7 +159,7 @@ TEST_F(CTeCadastroDistribuicaoTest, ConsultaCadastroPeloIntegrador) {
   EXPECT_TRUE(integrador->Homologacao);
   EXPECT_EQ(integrador->Parametro("versaoDados"), "4.00");
   EXPECT_FALSE(integrador->Parametro("dados").empty());
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorCadastro().RequestCount(), 0u);
 }
 
 TEST_F(CTeCadastroDistribuicaoTest, PedidosDeDistribuicao) {
@@ -181,10 +180,10 @@ TEST_F(CTeCadastroDistribuicaoTest, PedidosDeDistribuicao) {
   };
   for (const TCaso& k : casos) {
     SCOPED_TRACE(k.Nome);
-    Servidor().ClearRequests();
-    Servidor().SetAnswers({RespostaDist(RetDist(137, "Nenhum documento localizado", ""))});
+    ServidorCadastro().ClearRequests();
+    ServidorCadastro().SetAnswers({RespostaDist(RetDist(137, "Nenhum documento localizado", ""))});
     ASSERT_TRUE(c->DistribuicaoDFe(35, k.Parte, k.ultNSU, k.NSU));
-    const auto r = Servidor().Request(0);
+    const auto r = ServidorCadastro().Request(0);
     EXPECT_EQ(r.Path, CaminhoCTeStandIn("CTeDistribuicaoDFe"));
     EXPECT_NE(r.Body.find("<cteDistDFeInteresse xmlns=\"" + kNsCTe + "/wsdl/CTeDistribuicaoDFe\"><cteDadosMsg"),
               std::string::npos)
@@ -214,7 +213,7 @@ TEST_F(CTeCadastroDistribuicaoTest, LoteDeDocumentosNomeadoEGravado) {
     TTempFolder docs;
     c->Configuracoes().Arquivos().SetPathSalvar(docs.Path("Docs"));
     c->Configuracoes().Arquivos().SetSalvar(salvar);
-    Servidor().SetAnswers({RespostaDist(RetDist(138, "Documentos localizados", lote))});
+    ServidorCadastro().SetAnswers({RespostaDist(RetDist(138, "Documentos localizados", lote))});
     ASSERT_TRUE(c->DistribuicaoDFePorUltNSU(35, kCNPJ, "0"));
     const TDistribuicaoDFe& s = c->WebServices().DistribuicaoDFe();
     EXPECT_EQ(s.ListaArqs(), nomes);
@@ -235,7 +234,7 @@ TEST_F(CTeCadastroDistribuicaoTest, LoteDeDocumentosNomeadoEGravado) {
   }
 
   // A rejection: false, raised by the component with the authority's reason.
-  Servidor().SetAnswers({RespostaDist(RetDist(656, "Rejeicao: Consumo Indevido", ""))});
+  ServidorCadastro().SetAnswers({RespostaDist(RetDist(656, "Rejeicao: Consumo Indevido", ""))});
   EXPECT_NE(tarvo::teste::Mensagem<std::exception>([&] { c->DistribuicaoDFePorNSU(35, kCNPJ, "1"); })
                 .find("Rejeicao: Consumo Indevido"),
             std::string::npos);

@@ -22,9 +22,8 @@ using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 using tarvo::teste::TTestCertificates;
 
-const std::string kNs = "http://www.portalfiscal.inf.br/cte";
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorServicos() {
   static TStandInServer ws;
   return ws;
 }
@@ -44,7 +43,7 @@ std::string ProtDoc(const Conhecimento& d, int cStat = 100, const std::string& x
 
 // The situation answer; the key is the one consulted (the layout's answer does not repeat it).
 std::string RetConsSit(const std::string&, int cStat, const std::string& xMotivo, const std::string& resto) {
-  return "<retConsSitCTe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP-CTe-4</verAplic><cStat>" +
+  return "<retConsSitCTe xmlns=\"" + kNsCTe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP-CTe-4</verAplic><cStat>" +
          std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>" + resto + "</retConsSitCTe>";
 }
 
@@ -57,19 +56,13 @@ std::string CorpoDaMensagem(const std::string& soap) {
   return soap.substr(abre + 1, fim - abre - 1);
 }
 
-bool XmlsecVerifica(const std::string& xml) {
-  TTempFolder pasta;
-  const std::string arquivo = pasta.Write("doc.xml", xml);
-  return Executar("xmlsec1 --verify --insecure --id-attr:Id infCte '" + arquivo + "' >/dev/null 2>&1") == 0;
-}
-
 std::string Schema(const std::string& nome) { return tarvo::teste::SchemaCTe(nome); }
 
 class CTeServicosTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor(), &esperas);
+    ServidorServicos().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorServicos(), &esperas);
   }
 
   Conhecimento& Assinado(const TCTe& modelo) {
@@ -114,7 +107,7 @@ TEST_F(CTeServicosTest, ConsultaAtualizaSoODocumentoDaChaveDoProtocolo) {
   for (const TCaso& k : casos) {
     SCOPED_TRACE(k.Nome);
     const std::string antes = d.XMLOriginal();
-    Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteConsultaCTResult", k.Resposta))});
+    ServidorServicos().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteConsultaCTResult", k.Resposta))});
     TCTeConsulta& consulta = c->WebServices().Consulta();
     consulta.SetCTeChave(chave);
     bool resultado = false;
@@ -139,7 +132,7 @@ TEST_F(CTeServicosTest, ConsultaAtualizaSoODocumentoDaChaveDoProtocolo) {
   }
 
   // The request of layout 4.00: no SOAP header, the state of the key, valid for its schema.
-  const auto r = Servidor().Request(Servidor().RequestCount() - 1);
+  const auto r = ServidorServicos().Request(ServidorServicos().RequestCount() - 1);
   EXPECT_EQ(r.Path, CaminhoCTeStandIn("CTeConsultaProtocolo"));
   EXPECT_EQ(r.Body.find("cteCabecMsg"), std::string::npos);
   EXPECT_EQ(tarvo::teste::Xmllint(CorpoDaMensagem(r.Body), Schema("consSitCTe_v4.00.xsd")), 0) << r.Body;
@@ -159,7 +152,7 @@ TEST_F(CTeServicosTest, ConsultaDeCanceladoTomaOProtocoloDoEventoEGravaOEvento) 
       "</chCTe><tpEvento>110111</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>1</nSeqEvento>"
       "<dhRegEvento>2024-03-06T09:00:05-03:00</dhRegEvento><nProt>135240000000777</nProt></infEvento></retEventoCTe>"
       "</procEventoCTe>";
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe(
+  ServidorServicos().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe(
       "cteConsultaCTResult",
       RetConsSit(chave, 101, "Cancelamento de CT-e homologado", ProtCTe(chave, "x", 100, "Autorizado", "135240000000001") +
                                                                     evento)))});
@@ -198,19 +191,19 @@ TEST_F(CTeServicosTest, StatusNasDuasVersoesDoLayout) {
   c->Configuracoes().WebServices().SetAjustaAguardaConsultaRet(true);
   for (const TCaso& k : casos) {
     SCOPED_TRACE(k.Raiz);
-    Servidor().ClearRequests();
+    ServidorServicos().ClearRequests();
     c->Configuracoes().Geral().SetVersaoDF(k.Versao);
-    const std::string ret = std::string("<") + k.RaizResposta + " xmlns=\"" + kNs +
+    const std::string ret = std::string("<") + k.RaizResposta + " xmlns=\"" + kNsCTe +
                             "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>107</cStat>"
                             "<xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
                             "<dhRecbto>2024-03-05T10:00:00-03:00</dhRecbto><tMed>3</tMed></" + k.RaizResposta + ">";
-    Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteStatusServicoCTResult", ret))});
+    ServidorServicos().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteStatusServicoCTResult", ret))});
     TCTeStatusServico& s = c->WebServices().StatusServico();
     ASSERT_TRUE(s.Executar()) << s.Msg();
     EXPECT_EQ(s.cStat(), 107);
     EXPECT_EQ(s.TMed(), 3);
     EXPECT_EQ(c->Configuracoes().WebServices().AguardarConsultaRet(), 3000u);
-    const auto r = Servidor().Request(0);
+    const auto r = ServidorServicos().Request(0);
     EXPECT_NE(r.Body.find(std::string("<") + k.Raiz), std::string::npos) << r.Body;
     EXPECT_EQ(r.Body.find("<cteCabecMsg") != std::string::npos, k.Cabecalho) << r.Body;
     EXPECT_EQ(r.Body.find("<cUF>35</cUF><xServ>") != std::string::npos, !k.Cabecalho) << r.Body;
@@ -245,7 +238,7 @@ TEST_F(CTeServicosTest, EnvioSincronoEmpacotadoDeCadaModelo) {
   c->Configuracoes().Arquivos().SetSalvar(true);
   for (const TCaso& k : casos) {
     SCOPED_TRACE(k.Servico);
-    Servidor().ClearRequests();
+    ServidorServicos().ClearRequests();
     c->Configuracoes().Geral().SetModeloDF(k.Modelo);
     c->Conhecimentos().Clear();
     Conhecimento* d = nullptr;
@@ -256,16 +249,16 @@ TEST_F(CTeServicosTest, EnvioSincronoEmpacotadoDeCadaModelo) {
       d = c->Conhecimentos().Items(0);
       d->Assinar();
     }
-    const std::string ret = std::string("<") + k.Raiz + " xmlns=\"" + kNs +
+    const std::string ret = std::string("<") + k.Raiz + " xmlns=\"" + kNsCTe +
                             "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>SP</verAplic><cStat>100</cStat>"
                             "<xMotivo>Autorizado o uso do CT-e</xMotivo>" + ProtDoc(*d) + "</" + k.Raiz + ">";
-    Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe(k.Resultado, ret))});
+    ServidorServicos().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe(k.Resultado, ret))});
 
     ASSERT_TRUE(c->WebServices().Envia(7, false)) << c->WebServices().Enviar().Msg();
     EXPECT_TRUE(c->WebServices().Enviar().Sincrono());
     EXPECT_EQ(c->WebServices().Enviar().Protocolo(), "135240000000001");
-    ASSERT_EQ(Servidor().RequestCount(), 1u);
-    const auto r = Servidor().Request(0);
+    ASSERT_EQ(ServidorServicos().RequestCount(), 1u);
+    const auto r = ServidorServicos().Request(0);
     EXPECT_EQ(r.Path, CaminhoCTeStandIn(k.Servico));
     EXPECT_EQ(r.Body.find("<cteCabecMsg"), std::string::npos);
 
@@ -298,7 +291,7 @@ TEST_F(CTeServicosTest, LoteComReciboConsultadoAteProcessado) {
   Conhecimento& rejeitado = Assinado(modelo2);
 
   const std::string recibo = "351000000012345";
-  const std::string cab = "xmlns=\"" + kNs + "\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>";
+  const std::string cab = "xmlns=\"" + kNsCTe + "\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>";
   const std::string ret103 = "<retEnviCte " + cab + "<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo>"
                              "<cUF>35</cUF><infRec><nRec>" + recibo + "</nRec><dhRecbto>2024-03-05T10:00:00-03:00"
                              "</dhRecbto><tMed>1</tMed></infRec></retEnviCte>";
@@ -306,7 +299,7 @@ TEST_F(CTeServicosTest, LoteComReciboConsultadoAteProcessado) {
     return "<retConsReciCTe " + cab + "<nRec>" + recibo + "</nRec><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
            xMotivo + "</xMotivo><cUF>35</cUF>" + prots + "</retConsReciCTe>";
   };
-  Servidor().SetAnswers(
+  ServidorServicos().SetAnswers(
       {TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteRecepcaoLoteResult", ret103)),
        TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteRetRecepcaoResult", reci(105, "Lote em processamento", ""))),
        TScriptedAnswer::Soap(EnvelopeRespostaCTe(
@@ -316,17 +309,17 @@ TEST_F(CTeServicosTest, LoteComReciboConsultadoAteProcessado) {
       });
 
   ASSERT_TRUE(c->WebServices().Envia(123, false)) << c->WebServices().Retorno().Msg();
-  ASSERT_EQ(Servidor().RequestCount(), 3u);
-  const auto lote = Servidor().Request(0);
+  ASSERT_EQ(ServidorServicos().RequestCount(), 3u);
+  const auto lote = ServidorServicos().Request(0);
   EXPECT_EQ(lote.Path, CaminhoCTeStandIn("CTeRecepcao"));
   EXPECT_NE(lote.Body.find("<cteCabecMsg"), std::string::npos);
   const std::string enviCTe = CorpoDaMensagem(lote.Body);
-  EXPECT_EQ(enviCTe.rfind("<enviCTe xmlns=\"" + kNs + "\" versao=\"3.00\"><idLote>123</idLote><CTe xmlns=", 0), 0u)
+  EXPECT_EQ(enviCTe.rfind("<enviCTe xmlns=\"" + kNsCTe + "\" versao=\"3.00\"><idLote>123</idLote><CTe xmlns=", 0), 0u)
       << enviCTe;
   EXPECT_NE(enviCTe.find("<nCT>1235</nCT>"), std::string::npos);
   for (int i = 1; i < 3; ++i) {
-    EXPECT_EQ(Servidor().Request(i).Path, CaminhoCTeStandIn("CTeRetRecepcao"));
-    EXPECT_NE(Servidor().Request(i).Body.find("<nRec>" + recibo + "</nRec>"), std::string::npos);
+    EXPECT_EQ(ServidorServicos().Request(i).Path, CaminhoCTeStandIn("CTeRetRecepcao"));
+    EXPECT_NE(ServidorServicos().Request(i).Body.find("<nRec>" + recibo + "</nRec>"), std::string::npos);
   }
   EXPECT_EQ(esperas, (std::vector<unsigned>{0u, 1000u}));
 
@@ -356,8 +349,8 @@ TEST_F(CTeServicosTest, LoteComDigestRecusadoEProtocolosQueFicam) {
   modelo1.infCTe.versao = modelo2.infCTe.versao = 3.00;
   Conhecimento& alterado = Assinado(modelo1);
   Conhecimento& autorizado = Assinado(modelo2);
-  const std::string cab = "xmlns=\"" + kNs + "\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>";
-  Servidor().SetAnswers(
+  const std::string cab = "xmlns=\"" + kNsCTe + "\" versao=\"3.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>";
+  ServidorServicos().SetAnswers(
       {TScriptedAnswer::Soap(EnvelopeRespostaCTe(
            "cteRecepcaoLoteResult", "<retEnviCte " + cab + "<cStat>103</cStat><xMotivo>Lote recebido</xMotivo><cUF>35"
                                     "</cUF><infRec><nRec>351000000012345</nRec><tMed>1</tMed></infRec></retEnviCte>")),
@@ -382,19 +375,19 @@ TEST_F(CTeServicosTest, LoteComDigestRecusadoEProtocolosQueFicam) {
 TEST_F(CTeServicosTest, ErrosDoEnvioComMensagensClaras) {
   // No authority answer: the lot result repeats the query and ends with the authority's text.
   Assinado(CTeRodoviario());
-  const std::string ret = "<retCTe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>SP"
+  const std::string ret = "<retCTe xmlns=\"" + kNsCTe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF><verAplic>SP"
                           "</verAplic><cStat>213</cStat><xMotivo>Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base "
                           "do Certificado Digital</xMotivo></retCTe>";
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteRecepcaoSincResult", ret))});
+  ServidorServicos().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteRecepcaoSincResult", ret))});
   const std::string msg = tarvo::teste::Mensagem<EZUReDFeException>([&] { c->WebServices().Envia(1, true); });
   EXPECT_NE(msg.find("Rejeicao: CNPJ-Base do Emitente"), std::string::npos) << msg;
 
   // A document of another environment is refused before anything is sent.
-  Servidor().ClearRequests();
+  ServidorServicos().ClearRequests();
   c->Conhecimentos().Items(0)->CTe().ide.tpAmb = TZUReTipoAmbiente::taProducao;
   const std::string amb = tarvo::teste::Mensagem<EZUReDFeException>([&] { c->WebServices().Envia(1, true); });
   EXPECT_NE(amb.find("Ambiente do XML (tpAmb) é diferente do configurado"), std::string::npos) << amb;
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorServicos().RequestCount(), 0u);
   EXPECT_EQ(c->Status(), TStatusZUReCTe::stCTeIdle);
 
   // A handled failure ends the send with false.
@@ -411,16 +404,16 @@ TEST_F(CTeServicosTest, ErrosDoEnvioComMensagensClaras) {
 }
 
 TEST_F(CTeServicosTest, EnvioGenericoLevaOCabecalhoComAVersaoDaMensagem) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("r", "<ok>sim</ok>")),
+  ServidorServicos().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("r", "<ok>sim</ok>")),
                          TScriptedAnswer::Soap("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
                                                "<soap:Body/></soap:Envelope>")});
   TCTeEnvioWebService& g = c->WebServices().EnvioWebService();
-  g.SetURLEnvio(Servidor().URL("/ws/generico"));
+  g.SetURLEnvio(ServidorServicos().URL("/ws/generico"));
   g.SetSoapActionEnvio("http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico/cteStatusServicoCT");
-  g.SetXMLEnvio("<consStatServCte xmlns=\"" + kNs + "\" versao=\"3.00\"><tpAmb>2</tpAmb></consStatServCte>");
+  g.SetXMLEnvio("<consStatServCte xmlns=\"" + kNsCTe + "\" versao=\"3.00\"><tpAmb>2</tpAmb></consStatServCte>");
   ASSERT_TRUE(g.Executar()) << g.Msg();
   EXPECT_NE(g.RetWS().find("<ok"), std::string::npos) << g.RetWS();
-  EXPECT_NE(Servidor().Request(0).Body.find("<cUF>35</cUF><versaoDados>3.00</versaoDados>"), std::string::npos);
+  EXPECT_NE(ServidorServicos().Request(0).Body.find("<cUF>35</cUF><versaoDados>3.00</versaoDados>"), std::string::npos);
   EXPECT_FALSE(g.Executar());  // an empty body
   EXPECT_NE(g.Msg().find("Resposta vazia"), std::string::npos);
 }
@@ -435,7 +428,7 @@ TEST_F(CTeServicosTest, ComponenteConfereAQuantidadeAntesDeAssinarEConsultaPelaC
   EXPECT_TRUE(c->Conhecimentos().Items(0)->XMLOriginal().empty());  // nothing was signed
 
   const std::string chave = "35240311222333000181570010000012341839201745";
-  Servidor().SetAnswers({TScriptedAnswer::Soap(
+  ServidorServicos().SetAnswers({TScriptedAnswer::Soap(
       EnvelopeRespostaCTe("cteConsultaCTResult", RetConsSit(chave, 217, "Rejeicao: CT-e nao consta", "")))});
   EXPECT_TRUE(c->Consultar(chave));  // the outcome is the consultation's
   EXPECT_EQ(c->Conhecimentos().Count(), 0);

@@ -32,12 +32,6 @@ const TModelo kModelos[] = {
 };
 
 // xmlsec1's verdict with the certificate the document carries.
-bool XmlsecVerifica(const std::string& xml) {
-  TTempFolder pasta;
-  const std::string arquivo = pasta.Write("doc.xml", xml);
-  return Executar("xmlsec1 --verify --insecure --id-attr:Id infCte '" + arquivo + "' >/dev/null 2>&1") == 0;
-}
-
 // The fixture without its signature: a document to be signed here.
 std::string SemAssinatura(std::string xml) {
   const std::size_t ini = xml.find("<Signature");

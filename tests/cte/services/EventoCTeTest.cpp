@@ -24,14 +24,12 @@ using tarvo::teste::TScriptedAnswer;
 using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 
-// A valid key of the CNPJ 11.222.333/0001-81, model 57, series 1, number 1234.
-const std::string kChave = "35240311222333000181570010000012341839201745";
 const std::string kProt = "135240000000001";
 const std::string kHash = "AAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 
 TDateTime Quando() { return EncodeDateTime(2024, 3, 6, 9, 0, 0); }
 
-void DefinirEvento(TInfEvento& ev, TZUReTipoEvento tipo, const std::string& chave = kChave) {
+void DefinirEvento(TInfEvento& ev, TZUReTipoEvento tipo, const std::string& chave = kChaveIcp) {
   ev.chCTe = chave;
   ev.tpEvento = tipo;
   ev.nSeqEvento = 1;
@@ -117,9 +115,9 @@ TEST(EventoCTeTest, IdComprimentoESequenciaPorVersao) {
     bool Alerta;
   };
   const TCaso casos[] = {
-      {"4.00", kChave, 55, "001", false},
-      {"3.00", kChave, 54, "01", false},
-      {"4.00", kChave.substr(0, 40), 51, "001", true},
+      {"4.00", kChaveIcp, 55, "001", false},
+      {"3.00", kChaveIcp, 54, "01", false},
+      {"4.00", kChaveIcp.substr(0, 40), 51, "001", true},
   };
   for (const TCaso& k : casos) {
     SCOPED_TRACE(k.Versao + std::string(" ") + std::to_string(k.Chave.size()));
@@ -207,10 +205,10 @@ TEST(EventoCTeTest, NomesDeArquivo) {
   DefinirEvento(w.Evento.New()->InfEvento, teComprEntrega);
   EXPECT_EQ(w.ObterNomeArquivo(teCCe), "42-cce.xml");
   EXPECT_EQ(w.ObterNomeArquivo(teCancelamento), "42-can-eve.xml");
-  EXPECT_EQ(w.ObterNomeArquivo(teEPEC), kChave + "-ped-epec.xml");
-  EXPECT_EQ(w.ObterNomeArquivo(teComprEntrega), kChave + "-comp-entr.xml");
-  EXPECT_EQ(w.ObterNomeArquivo(teComprEntregaCTe), kChave + "-comp-entr.xml");
-  EXPECT_EQ(w.ObterNomeArquivo(teCancComprEntrega), kChave + "-can-entr.xml");
+  EXPECT_EQ(w.ObterNomeArquivo(teEPEC), kChaveIcp + "-ped-epec.xml");
+  EXPECT_EQ(w.ObterNomeArquivo(teComprEntrega), kChaveIcp + "-comp-entr.xml");
+  EXPECT_EQ(w.ObterNomeArquivo(teComprEntregaCTe), kChaveIcp + "-comp-entr.xml");
+  EXPECT_EQ(w.ObterNomeArquivo(teCancComprEntrega), kChaveIcp + "-can-entr.xml");
   EXPECT_EQ(tarvo::teste::Mensagem<EventoException>([&] { w.ObterNomeArquivo(teGTV); }),
             "Obter nome do arquivo de Evento não Implementado!");
 }
@@ -218,7 +216,7 @@ TEST(EventoCTeTest, NomesDeArquivo) {
 // -------------------------------------------------------------------------------------------
 // The service, against the stand-in authority.
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorEventos() {
   static TStandInServer ws;
   return ws;
 }
@@ -243,12 +241,6 @@ std::string CorpoDoEvento(const std::string& soap) {
   return soap.substr(ini, fim + 12 - ini);
 }
 
-bool XmlsecVerifica(const std::string& xml) {
-  TTempFolder pasta;
-  const std::string arquivo = pasta.Write("doc.xml", xml);
-  return Executar("xmlsec1 --verify --insecure --id-attr:Id infEvento '" + arquivo + "' >/dev/null 2>&1") == 0;
-}
-
 std::vector<std::string> ArquivosProcEvento(const std::string& pasta) {
   std::vector<std::string> nomes;
   std::error_code ec;
@@ -261,12 +253,12 @@ std::vector<std::string> ArquivosProcEvento(const std::string& pasta) {
 class CTeEnvEventoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
+    ServidorEventos().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorEventos());
     c->Configuracoes().Arquivos().SetSalvarEvento(true);
   }
 
-  TInfEvento& NovoEvento(TZUReTipoEvento tipo, const std::string& chave = kChave) {
+  TInfEvento& NovoEvento(TZUReTipoEvento tipo, const std::string& chave = kChaveIcp) {
     TInfEvento& ev = c->EventoCTe().Evento.New()->InfEvento;
     DefinirEvento(ev, tipo, chave);
     return ev;
@@ -300,15 +292,15 @@ TEST_F(CTeEnvEventoTest, CadaTipoAssinadoValidadoEnviadoERegistrado) {
   };
   for (const TCaso& k : casos) {
     SCOPED_TRACE(k.Schema);
-    Servidor().ClearRequests();
+    ServidorEventos().ClearRequests();
     c->EventoCTe().Evento.Clear();
     TInfEvento& ev = NovoEvento(k.Tipo);
-    Servidor().SetAnswers({Resposta(RetEvento(kChave, 135, "Evento registrado e vinculado a CT-e", ev.TipoEvento()))});
+    ServidorEventos().SetAnswers({Resposta(RetEvento(kChaveIcp, 135, "Evento registrado e vinculado a CT-e", ev.TipoEvento()))});
     TCTeEnvEvento& s = c->WebServices().EnvEvento();
     s.SetidLote(7);
     ASSERT_TRUE(s.Executar()) << s.Msg();
-    ASSERT_EQ(Servidor().RequestCount(), 1u);
-    const auto r = Servidor().Request(0);
+    ASSERT_EQ(ServidorEventos().RequestCount(), 1u);
+    const auto r = ServidorEventos().Request(0);
     EXPECT_EQ(r.Path, CaminhoCTeStandIn(k.Servico));
     const std::string enviado = CorpoDoEvento(r.Body);
     EXPECT_EQ(tarvo::teste::Xmllint(enviado, tarvo::teste::SchemaCTe("eventoCTe_v4.00.xsd")), 0) << enviado;
@@ -317,7 +309,7 @@ TEST_F(CTeEnvEventoTest, CadaTipoAssinadoValidadoEnviadoERegistrado) {
                                        "<" + std::string(k.Schema) + " xmlns=\"http://www.portalfiscal.inf.br/cte\">");
     EXPECT_EQ(tarvo::teste::Xmllint(detalhe, tarvo::teste::SchemaCTe(std::string(k.Schema) + "_v4.00.xsd")), 0)
         << detalhe;
-    EXPECT_TRUE(XmlsecVerifica(enviado));
+    EXPECT_TRUE(XmlsecVerifica(enviado, "infEvento"));
 
     const TInfEventoCollectionItem& item = *c->EventoCTe().Evento.Items(0);
     EXPECT_EQ(item.InfEvento.Id.size(), 55u);
@@ -327,7 +319,7 @@ TEST_F(CTeEnvEventoTest, CadaTipoAssinadoValidadoEnviadoERegistrado) {
     ASSERT_TRUE(StartsStr("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoCTe", item.RetInfEvento.XML));
     EXPECT_EQ(tarvo::teste::Xmllint(item.RetInfEvento.XML, tarvo::teste::SchemaCTe("procEventoCTe_v4.00.xsd")), 0)
         << item.RetInfEvento.XML;
-    EXPECT_TRUE(XmlsecVerifica(item.RetInfEvento.XML));
+    EXPECT_TRUE(XmlsecVerifica(item.RetInfEvento.XML, "infEvento"));
     const std::string nome = OnlyNumbers(item.InfEvento.Id) + "-procEventoCTe.xml";
     EXPECT_EQ(fs::path(item.RetInfEvento.NomeArquivo).filename().string(), nome);
     EXPECT_TRUE(tarvo::teste::ReadFile(item.RetInfEvento.NomeArquivo) == item.RetInfEvento.XML);
@@ -341,19 +333,19 @@ TEST_F(CTeEnvEventoTest, DoisEventosDuasChamadasDoisArquivos) {
   NovoEvento(teCCe);
   TInfEvento& segundo = NovoEvento(teCCe);
   segundo.nSeqEvento = 2;
-  Servidor().SetAnswers({Resposta(RetEvento(kChave, 135, "Evento registrado", "110110", "135240000000801")),
-                         Resposta(RetEvento(kChave, 135, "Evento registrado", "110110", "135240000000802"))});
+  ServidorEventos().SetAnswers({Resposta(RetEvento(kChaveIcp, 135, "Evento registrado", "110110", "135240000000801")),
+                         Resposta(RetEvento(kChaveIcp, 135, "Evento registrado", "110110", "135240000000802"))});
   TCTeEnvEvento& s = c->WebServices().EnvEvento();
   s.SetidLote(9);
   ASSERT_TRUE(s.Executar()) << s.Msg();
-  EXPECT_EQ(Servidor().RequestCount(), 2u);
+  EXPECT_EQ(ServidorEventos().RequestCount(), 2u);
   EXPECT_EQ(s.ChamadasRespondidas(), 2);
   const TInfEventoCollection& lista = c->EventoCTe().Evento;
   EXPECT_EQ(lista.Items(0)->RetInfEvento.nProt, "135240000000801");
   EXPECT_EQ(lista.Items(1)->RetInfEvento.nProt, "135240000000802");
   EXPECT_TRUE(EndsStr("001", lista.Items(0)->InfEvento.Id));
   EXPECT_TRUE(EndsStr("002", lista.Items(1)->InfEvento.Id));
-  EXPECT_NE(CorpoDoEvento(Servidor().Request(1).Body).find("<nSeqEvento>2</nSeqEvento>"), std::string::npos);
+  EXPECT_NE(CorpoDoEvento(ServidorEventos().Request(1).Body).find("<nSeqEvento>2</nSeqEvento>"), std::string::npos);
   EXPECT_EQ(ArquivosProcEvento(pasta.Path("Docs")).size(), 2u);
   for (const char* pedido : {"9-1-ped-eve.xml", "9-2-ped-eve.xml", "9-1-eve.xml", "9-2-eve.xml"}) {
     bool achou = false;
@@ -368,12 +360,12 @@ TEST_F(CTeEnvEventoTest, DoisEventosDuasChamadasDoisArquivos) {
 TEST_F(CTeEnvEventoTest, RejeicaoNaoRegistraNemEnviaOsSeguintes) {
   NovoEvento(teCancelamento);
   NovoEvento(teCCe);
-  Servidor().SetAnswers({Resposta(RetEvento(kChave, 218, "Rejeicao: CT-e ja cancelado", "110111"))});
+  ServidorEventos().SetAnswers({Resposta(RetEvento(kChaveIcp, 218, "Rejeicao: CT-e ja cancelado", "110111"))});
   TCTeEnvEvento& s = c->WebServices().EnvEvento();
   EXPECT_FALSE(s.Executar());
   EXPECT_EQ(s.cStat(), 218);
   EXPECT_EQ(s.Msg(), "Rejeicao: CT-e ja cancelado");
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorEventos().RequestCount(), 1u);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(c->EventoCTe().Evento.Items(i)->RetInfEvento.cStat, 0);
     EXPECT_EQ(c->EventoCTe().Evento.Items(i)->RetInfEvento.XML, "");
@@ -384,7 +376,7 @@ TEST_F(CTeEnvEventoTest, RejeicaoNaoRegistraNemEnviaOsSeguintes) {
   c->EventoCTe().Evento.Clear();
   NovoEvento(teCancelamento);
   const std::string outra = "35240311222333000181570010000099991839201740";
-  Servidor().SetAnswers({Resposta(RetEvento(outra, 135, "Evento registrado", "110111"))});
+  ServidorEventos().SetAnswers({Resposta(RetEvento(outra, 135, "Evento registrado", "110111"))});
   EXPECT_TRUE(s.Executar());
   EXPECT_EQ(c->EventoCTe().Evento.Items(0)->RetInfEvento.cStat, 0);
 }
@@ -406,7 +398,7 @@ TEST_F(CTeEnvEventoTest, RecusadoAntesDeEnviar) {
   EXPECT_NE(tarvo::teste::Mensagem<EZUReCTeException>([&] { s.Executar(); })
                 .find("Falha na validação dos dados do Evento: "),
             std::string::npos);
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorEventos().RequestCount(), 0u);
 }
 
 // The component: the list's events are completed from the loaded document of their key.
@@ -420,9 +412,9 @@ TEST_F(CTeEnvEventoTest, EnviarEventoCompletaPeloDocumentoCarregado) {
   ev.nSeqEvento = 0;
   ev.dhEvento = Quando();
   ev.detEvento.xJust = "Erro na emissao do documento";
-  Servidor().SetAnswers({Resposta(RetEvento(d.NumID(), 135, "Evento registrado", "110111"))});
+  ServidorEventos().SetAnswers({Resposta(RetEvento(d.NumID(), 135, "Evento registrado", "110111"))});
   ASSERT_TRUE(c->EnviarEvento(3));
-  const std::string enviado = CorpoDoEvento(Servidor().Request(0).Body);
+  const std::string enviado = CorpoDoEvento(ServidorEventos().Request(0).Body);
   EXPECT_NE(enviado.find("<chCTe>" + d.NumID() + "</chCTe>"), std::string::npos);
   EXPECT_NE(enviado.find("<nSeqEvento>1</nSeqEvento>"), std::string::npos);
   EXPECT_NE(enviado.find("<nProt>135240000000555</nProt>"), std::string::npos);
@@ -458,15 +450,15 @@ TEST_F(CTeEnvEventoTest, CancelamentoConsultaEEnviaOEventoDeCadaDocumento) {
   Conhecimento& d = *c->Conhecimentos().Add();
   d.CTe() = CTeRodoviario();
   d.Assinar();
-  Servidor().SetAnswers({TScriptedAnswer::Soap(RespostaConsulta(d)),
+  ServidorEventos().SetAnswers({TScriptedAnswer::Soap(RespostaConsulta(d)),
                          Resposta(RetEvento(d.NumID(), 135, "Evento registrado", "110111")),
                          TScriptedAnswer::Soap(RespostaConsulta(d)),
                          Resposta(RetEvento(d.NumID(), 220, "Rejeicao: Prazo de cancelamento superior", "110111")),
                          TScriptedAnswer::Soap(RespostaConsulta(d)),
                          Resposta(RetEvento(d.NumID(), 220, "Rejeicao: Prazo de cancelamento superior", "110111"))});
   ASSERT_TRUE(c->Cancelamento("Erro na emissao do documento", 5));
-  ASSERT_EQ(Servidor().RequestCount(), 2u);
-  const std::string enviado = CorpoDoEvento(Servidor().Request(1).Body);
+  ASSERT_EQ(ServidorEventos().RequestCount(), 2u);
+  const std::string enviado = CorpoDoEvento(ServidorEventos().Request(1).Body);
   EXPECT_NE(enviado.find("<evCancCTe><descEvento>Cancelamento</descEvento><nProt>135240000000444</nProt>"
                          "<xJust>Erro na emissao do documento</xJust></evCancCTe>"),
             std::string::npos)

@@ -16,7 +16,6 @@ using tarvo::teste::TScriptedAnswer;
 using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 
-const std::string kNs = "http://www.portalfiscal.inf.br/cte";
 
 TinutCTe& Pedido(TinutCTe& i, int ano = 2024) {
   i.tpAmb = TZUReTipoAmbiente::taHomologacao;
@@ -69,7 +68,7 @@ TEST(InutCTeTest, PedidoIdAnoEJustificativa) {
 }
 
 std::string RetInut(int cStat, const std::string& xMotivo) {
-  return "<retInutCTe xmlns=\"" + kNs + "\" versao=\"3.00\"><infInut Id=\"ID135240000000999\"><tpAmb>2</tpAmb>"
+  return "<retInutCTe xmlns=\"" + kNsCTe + "\" versao=\"3.00\"><infInut Id=\"ID135240000000999\"><tpAmb>2</tpAmb>"
          "<verAplic>SP-CTe-3</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
          "</xMotivo><cUF>35</cUF><ano>24</ano><CNPJ>11222333000181</CNPJ><mod>57</mod><serie>1</serie>"
          "<nCTIni>10</nCTIni><nCTFin>20</nCTFin><dhRecbto>2024-03-06T10:00:00-03:00</dhRecbto>"
@@ -79,7 +78,7 @@ std::string RetInut(int cStat, const std::string& xMotivo) {
 TEST(InutCTeTest, LeituraDoPedidoDaRespostaEDoProcessado) {
   TinutCTe pedido;
   Pedido(pedido).GerarXML();
-  const std::string proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutCTe versao=\"3.00\" xmlns=\"" + kNs +
+  const std::string proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutCTe versao=\"3.00\" xmlns=\"" + kNsCTe +
                            "\">" + pedido.Gerador().ArquivoFormatoXML + RetInut(102, "Inutilizacao homologada") +
                            "</ProcInutCTe>";
   TTempFolder pasta;
@@ -116,7 +115,7 @@ TEST(InutCTeTest, LeituraDoPedidoDaRespostaEDoProcessado) {
   }
 }
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorInutilizacao() {
   static TStandInServer ws;
   return ws;
 }
@@ -124,8 +123,8 @@ TStandInServer& Servidor() {
 class CTeInutilizacaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
+    ServidorInutilizacao().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorInutilizacao());
     c->Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve300);
     c->Configuracoes().Arquivos().SetSalvar(true);
   }
@@ -147,7 +146,7 @@ std::vector<fs::path> ProcInut(const std::string& pasta) {
 }
 
 TEST_F(CTeInutilizacaoTest, FaixaInutilizadaGravaOProcessadoAssinado) {
-  Servidor().SetAnswers(
+  ServidorInutilizacao().SetAnswers(
       {TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteInutilizacaoCTResult", RetInut(102, "Inutilizacao homologada")))});
   ASSERT_TRUE(Inutilizar());
   const TCTeInutilizacao& s = c->WebServices().Inutilizacao();
@@ -155,7 +154,7 @@ TEST_F(CTeInutilizacaoTest, FaixaInutilizadaGravaOProcessadoAssinado) {
   EXPECT_EQ(s.Protocolo(), "135240000000999");
   EXPECT_EQ(s.CNPJ(), "11222333000181");
 
-  const auto r = Servidor().Request(0);
+  const auto r = ServidorInutilizacao().Request(0);
   EXPECT_EQ(r.Path, CaminhoCTeStandIn("CTeInutilizacao"));
   EXPECT_NE(r.Body.find("<cteCabecMsg"), std::string::npos);
   EXPECT_EQ(r.Header("SOAPAction").value_or(""),
@@ -167,7 +166,7 @@ TEST_F(CTeInutilizacaoTest, FaixaInutilizadaGravaOProcessadoAssinado) {
   EXPECT_EQ(arquivos[0].string(), s.NomeArquivo());
   const std::string proc = tarvo::teste::ReadFile(arquivos[0].string());
   EXPECT_TRUE(proc == s.XML_procInutCTe());
-  EXPECT_TRUE(StartsStr("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutCTe versao=\"3.00\" xmlns=\"" + kNs +
+  EXPECT_TRUE(StartsStr("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutCTe versao=\"3.00\" xmlns=\"" + kNsCTe +
                             "\"><inutCTe",
                         proc))
       << proc;
@@ -182,7 +181,7 @@ TEST_F(CTeInutilizacaoTest, FaixaInutilizadaGravaOProcessadoAssinado) {
 }
 
 TEST_F(CTeInutilizacaoTest, RecusasEAResposta682) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(
+  ServidorInutilizacao().SetAnswers({TScriptedAnswer::Soap(
       EnvelopeRespostaCTe("cteInutilizacaoCTResult", RetInut(682, "Rejeicao: Numeracao ja inutilizada")))});
   EXPECT_NE(tarvo::teste::Mensagem<std::exception>([&] { Inutilizar(); }).find("Rejeicao: Numeracao ja inutilizada"),
             std::string::npos);
@@ -206,12 +205,12 @@ TEST_F(CTeInutilizacaoTest, RecusasEAResposta682) {
        },
        "A partir da versão 4.00 o serviço de Inutilizadação foi descontinuado."},
   };
-  Servidor().ClearRequests();
+  ServidorInutilizacao().ClearRequests();
   for (const TCaso& k : casos) {
     SCOPED_TRACE(k.Nome);
     EXPECT_NE(tarvo::teste::Mensagem<std::exception>(k.Chamada).find(k.Erro), std::string::npos);
   }
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorInutilizacao().RequestCount(), 0u);
 }
 
 }  // namespace

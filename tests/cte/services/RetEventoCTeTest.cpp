@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "cte/services/CTeServicesTestSupport.h"
 #include "dfe/base/DateTime.h"
 
 namespace tarvo::cte::teste {
 namespace {
 
-const char* const kChave = "35250906157250000116570010000001231000001230";
-
 std::string Resultado(const std::string& cStat, const std::string& motivo, const std::string& tpAmb,
                       const std::string& nSeq) {
   return std::string("<infEvento Id=\"ID135250000000001\"><tpAmb>") + tpAmb +
          "</tpAmb><verAplic>SP-CTe-1</verAplic><cOrgao>35</cOrgao><cStat>" + cStat + "</cStat><xMotivo>" + motivo +
-         "</xMotivo><chCTe>" + kChave +
+         "</xMotivo><chCTe>" + kChaveCertificado +
          "</chCTe><tpEvento>110110</tpEvento><xEvento>Carta de Correcao</xEvento><nSeqEvento>" + nSeq +
          "</nSeqEvento><dhRegEvento>2025-09-07T10:11:12-03:00</dhRegEvento><nProt>135250000000001</nProt>"
          "</infEvento>";
@@ -22,7 +21,7 @@ std::string Resultado(const std::string& cStat, const std::string& motivo, const
 std::string CartaDeCorrecao(const std::string& p = "") {
   return "<" + p + "eventoCTe versao=\"4.00\"><" + p + "infEvento Id=\"ID1101103525090615725000011657001000000123100000123001\">"
          "<" + p + "cOrgao>35</" + p + "cOrgao><" + p + "tpAmb>2</" + p + "tpAmb><" + p + "CNPJ>06157250000116</" + p +
-         "CNPJ><" + p + "chCTe>" + kChave + "</" + p + "chCTe><" + p + "dhEvento>2025-09-07T09:08:07-03:00</" + p +
+         "CNPJ><" + p + "chCTe>" + kChaveCertificado + "</" + p + "chCTe><" + p + "dhEvento>2025-09-07T09:08:07-03:00</" + p +
          "dhEvento><" + p + "tpEvento>110110</" + p + "tpEvento><" + p + "nSeqEvento>2</" + p + "nSeqEvento><" + p +
          "detEvento versaoEvento=\"4.00\"><" + p + "evCCeCTe><" + p + "descEvento>Carta de Correcao</" + p +
          "descEvento>"
@@ -54,7 +53,7 @@ TEST(RetEventoCTeTest, UmaRespostaComDoisResultadosDaDoisItensEOsDadosDoUltimoEm
   const TRetInfEvento& a = r.retEvento.Items(0)->RetInfEvento;
   EXPECT_EQ(a.cStat, 135);
   EXPECT_EQ(a.Id, "ID135250000000001");
-  EXPECT_EQ(a.chCTe, kChave);
+  EXPECT_EQ(a.chCTe, kChaveCertificado);
   EXPECT_EQ(a.tpEvento, TZUReTipoEvento::teCCe);
   EXPECT_EQ(a.nSeqEvento, 1);
   EXPECT_EQ(a.nProt, "135250000000001");
@@ -83,7 +82,7 @@ TEST(RetEventoCTeTest, UmEventoProcessadoDaOEventoAAssinaturaEOResultado) {
     EXPECT_EQ(e.tpAmb, TZUReTipoAmbiente::taHomologacao);
     EXPECT_EQ(e.cOrgao(), 35);
     EXPECT_EQ(e.CNPJ, "06157250000116");
-    EXPECT_EQ(e.chCTe, kChave);
+    EXPECT_EQ(e.chCTe, kChaveCertificado);
     EXPECT_EQ(e.tpEvento, TZUReTipoEvento::teCCe);
     EXPECT_EQ(e.nSeqEvento, 2);
     EXPECT_EQ(e.versaoEvento, "4.00");
@@ -101,7 +100,7 @@ TEST(RetEventoCTeTest, UmEventoProcessadoDaOEventoAAssinaturaEOResultado) {
 }
 
 TEST(RetEventoCTeTest, OsGruposDeDetalheDeCadaTipo) {
-  const std::string cab = std::string("<eventoCTe><infEvento Id=\"x\"><chCTe>") + kChave + "</chCTe>";
+  const std::string cab = std::string("<eventoCTe><infEvento Id=\"x\"><chCTe>") + kChaveCertificado + "</chCTe>";
   {
     TRetEventoCTe r;
     r.XmlRetorno = cab +

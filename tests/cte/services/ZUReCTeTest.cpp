@@ -207,32 +207,30 @@ std::string DecodificarURL(const std::string& s) {
   return out;
 }
 
-const char* const kChave = "35250906157250000116570010000001231000001230";
-
 TEST_F(ZUReCTeTest, OQRCodeEmEmissaoNormalLevaChaveEAmbiente) {
   const TZUReIniFile tabela = TabelaEmbutida();
   const std::string base = tabela.ReadString("CTe_SP_H", "URL-QRCode");
   ASSERT_EQ(base.find('?'), std::string::npos);
   Conf().Geral().SetModeloDF(TModeloCTe::moGTVe);  // every model reads the CT-e sections
   EXPECT_EQ(FCTe->GetURLQRCode(35, TZUReTipoAmbiente::taHomologacao, TZUReTipoEmissao::teNormal,
-                               "CTe" + std::string(kChave)),
-            base + "?chCTe=" + kChave + "&tpAmb=2");
+                               "CTe" + std::string(kChaveCertificado)),
+            base + "?chCTe=" + kChaveCertificado + "&tpAmb=2");
 
   TCTe cte;
-  cte.infCTe.Id = "CTe" + std::string(kChave);
+  cte.infCTe.Id = "CTe" + std::string(kChaveCertificado);
   cte.ide.cUF = 31;
   cte.ide.tpAmb = TZUReTipoAmbiente::taProducao;
   cte.ide.tpEmis = TZUReTipoEmissao::teContingencia;
   EXPECT_EQ(FCTe->GetURLQRCode(cte),
-            tabela.ReadString("CTe_MG_P", "URL-QRCode") + "?chCTe=" + kChave + "&tpAmb=1");
+            tabela.ReadString("CTe_MG_P", "URL-QRCode") + "?chCTe=" + kChaveCertificado + "&tpAmb=1");
 }
 
 TEST_F(ZUReCTeTest, UmEnderecoBaseComInterrogacaoNaoGanhaOutra) {
   const std::string arquivo = FPasta.Path("tabela.ini");
   tarvo::teste::WriteTestFile(arquivo, "[CTe_PR_P]\nURL-QRCode=https://qr.example/cte?p=1&\n");
   Conf().Arquivos().SetIniServicos(arquivo);
-  EXPECT_EQ(FCTe->GetURLQRCode(41, TZUReTipoAmbiente::taProducao, TZUReTipoEmissao::teNormal, kChave),
-            std::string("https://qr.example/cte?p=1&chCTe=") + kChave + "&tpAmb=1");
+  EXPECT_EQ(FCTe->GetURLQRCode(41, TZUReTipoAmbiente::taProducao, TZUReTipoEmissao::teNormal, kChaveCertificado),
+            std::string("https://qr.example/cte?p=1&chCTe=") + kChaveCertificado + "&tpAmb=1");
 }
 
 // The sign parameter is the key's digits signed with the certificate; it must survive the URL
@@ -241,14 +239,14 @@ TEST_F(ZUReCTeTest, OSignDoQRCodeEmContingenciaVerificaComACertidaoPublica) {
   CarregarCertificado(*FCTe);
   for (TZUReTipoEmissao emissao : {TZUReTipoEmissao::teDPEC, TZUReTipoEmissao::teFSDA}) {
     const std::string url =
-        FCTe->GetURLQRCode(35, TZUReTipoAmbiente::taHomologacao, emissao, "CTe" + std::string(kChave));
+        FCTe->GetURLQRCode(35, TZUReTipoAmbiente::taHomologacao, emissao, "CTe" + std::string(kChaveCertificado));
     const std::size_t p = url.find("&sign=");
     ASSERT_NE(p, std::string::npos) << url;
-    EXPECT_EQ(url.substr(0, p).substr(url.find('?') + 1), std::string("chCTe=") + kChave + "&tpAmb=2");
+    EXPECT_EQ(url.substr(0, p).substr(url.find('?') + 1), std::string("chCTe=") + kChaveCertificado + "&tpAmb=2");
     const std::string sign = url.substr(p + 6);
     EXPECT_EQ(sign.find_first_of("+/= "), std::string::npos) << sign;
 
-    tarvo::teste::WriteTestFile(FPasta.Path("dados.txt"), kChave);
+    tarvo::teste::WriteTestFile(FPasta.Path("dados.txt"), kChaveCertificado);
     tarvo::teste::WriteTestFile(FPasta.Path("sign.b64"), DecodificarURL(sign) + "\n");
     std::string saida;
     ASSERT_EQ(Executar("openssl base64 -d -A -in '" + FPasta.Path("sign.b64") + "' -out '" + FPasta.Path("sign.bin") +

@@ -31,7 +31,7 @@ std::string Ler(const std::string& caminho) {
   return ss.str();
 }
 
-mode_t Modo(const std::string& caminho) {
+mode_t ModoDoArquivo(const std::string& caminho) {
   struct stat st {};
   EXPECT_EQ(::stat(caminho.c_str(), &st), 0) << caminho;
   return st.st_mode & 07777;
@@ -82,7 +82,7 @@ TEST_F(ArquivoDuravelTest, WritesTheWholeContentWithThePermissionsAsked) {
     const std::string conteudo = std::string("<a>\0\r\n", 6) + "ção</a>";
     GravarArquivoDuravel(arquivo, conteudo, c.Permissao);
     EXPECT_EQ(Ler(arquivo), conteudo);
-    EXPECT_EQ(Modo(arquivo), c.Esperado);
+    EXPECT_EQ(ModoDoArquivo(arquivo), c.Esperado);
   }
   ::umask(mascara);
   EXPECT_EQ(Nomes().size(), std::size(casos));
@@ -144,7 +144,7 @@ TEST_F(ArquivoDuravelTest, CreationKeepsTheFirstFile) {
   EXPECT_TRUE(CriarArquivoDuravel(chave, "primeira"));
   EXPECT_FALSE(CriarArquivoDuravel(chave, "segunda"));
   EXPECT_EQ(Ler(chave), "primeira");
-  EXPECT_EQ(Modo(chave), 0600u);
+  EXPECT_EQ(ModoDoArquivo(chave), 0600u);
   EXPECT_EQ(Nomes(), (std::set<std::string>{"chave"}));
 }
 

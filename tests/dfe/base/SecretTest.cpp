@@ -45,8 +45,6 @@ mode_t ModeOf(const std::string& p) {
   return st.st_mode & 0777;
 }
 
-}  // namespace
-
 TEST_F(SecretTest, RoundTripCreatesKeyFileOnceWithMode0600) {
   std::string p1 = ProtegerSegredo("minhasenha", keyFile);
   ASSERT_TRUE(SegredoProtegido(p1));
@@ -216,3 +214,5 @@ TEST_F(SecretTest, DefaultKeyFileCanBeSet) {
   EXPECT_NE(ArquivoChaveSegredos(), dir + "/default.key");
   (void)before;
 }
+
+}  // namespace

@@ -401,8 +401,6 @@ protected:
   void TearDown() override { LimparStrToTpEventoDFe(); }
 };
 
-}  // namespace
-
 TEST_F(RegistroEventoTest, ConversorPorModelo) {
   RegistrarStrToTpEventoDFe(ConversorNFe, "NFe");
   RegistrarStrToTpEventoDFe(ConversorCTe, "CTe");
@@ -425,6 +423,8 @@ TEST_F(RegistroEventoTest, ConversorPorModelo) {
   EXPECT_EQ(StrToTpEventoDFe(ok, "110110", "MDFe"), TZUReTipoEvento::teNaoMapeado);
   EXPECT_FALSE(ok);
 }
+
+}  // namespace
 
 TEST(ConversaoTest, GenericLookups) {
   const std::string_view textos[] = {"A", "b", "a"};

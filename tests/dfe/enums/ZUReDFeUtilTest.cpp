@@ -11,6 +11,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReValidador.h"
+#include "dfe/ssl/XmlSignTestSupport.h"
 #include "dfe/xml/XmlTestSupport.h"
 #include "support/TestFiles.h"
 
@@ -18,8 +19,6 @@ using namespace tarvo;
 using tarvo::teste::Xmllint;
 
 namespace {
-
-std::string Fixture(const std::string& nome) { return tarvo::teste::SharedDir() + "/fixtures/nfe/" + nome; }
 
 // A key with a valid check digit for a 43-character body.
 std::string ComDigito(const std::string& corpo) {
@@ -128,7 +127,7 @@ TEST(ChaveAcessoTest, ChavesDasAmostras) {
   int coerentes = 0;
   for (const auto& a : amostras) {
     SCOPED_TRACE(a.arquivo);
-    std::string xml = tarvo::teste::ReadFile(Fixture(a.arquivo));
+    std::string xml = tarvo::teste::ReadFile(tarvo::teste::ArquivoNFe(a.arquivo));
     ASSERT_FALSE(xml.empty());
     std::smatch m;
     ASSERT_TRUE(std::regex_search(xml, m, std::regex(std::string("Id=\"") + a.prefixo + "([0-9A-Z]{44})\"")));

@@ -19,8 +19,6 @@ protected:
   TTimeZoneConf FGuardado;
 };
 
-}  // namespace
-
 TEST_F(TimeZoneTest, TemporadasDeVerao) {
   // Start and end days as the official decrees set them (the tz database agrees); the rule of
   // 2008 (third Sunday of October, third Sunday of February or the next one at Carnival) and
@@ -159,3 +157,5 @@ TEST_F(TimeZoneTest, FusoDoSistemaEmSegundosInteiros) {
     EXPECT_EQ(TimeZoneDoSistema(dt), TimeZoneDoSistema(EncodeDateTime(2025, 6, 1, 12, 0, 0)));
   }
 }
+
+}  // namespace

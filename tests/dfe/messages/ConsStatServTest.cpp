@@ -4,17 +4,14 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/messages/ConsCad.h"
 #include "dfe/messages/ConsStatServ.h"
+#include "dfe/messages/MessagesTestSupport.h"
+#include "dfe/ssl/XmlSignTestSupport.h"
 #include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
 using namespace tarvo::teste;
 
 namespace {
-
-const std::string kNFe = "http://www.portalfiscal.inf.br/nfe";
-const std::string kAtributoNFe = "xmlns=\"" + kNFe + "\"";
-
-std::string Schema(const std::string& nome) { return SharedPath("schemas/nfe/PL_010_V1.30/" + nome); }
 
 // The answer as the service class hands it over: the element cut out of the SOAP body.
 std::string Corpo(const std::string& fixture, const std::string& elemento) {
@@ -33,7 +30,7 @@ TEST(ConsStatServTest, PedidoValidaNoSchema) {
   std::string xml = c.GerarXML();
   EXPECT_EQ(xml, "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
                  "<cUF>43</cUF><xServ>STATUS</xServ></consStatServ>");
-  EXPECT_EQ(Xmllint(xml, Schema("consStatServ_v4.00.xsd")), 0) << xml;
+  EXPECT_EQ(Xmllint(xml, ArquivoSchemaNFe("consStatServ_v4.00.xsd")), 0) << xml;
 
   TConsStatServ cte("4.00", "xmlns=\"http://www.portalfiscal.inf.br/cte\"", "CTe", false);
   std::string x = cte.GerarXML();
@@ -119,7 +116,7 @@ TEST(ConsCadTest, PedidoValidaNoSchema) {
                    "<xServ>CONS-CAD</xServ><UF>SP</UF>" +
                        std::string(c.identificador) + "</infCons></ConsCad>");
     if (*c.ie || *c.cnpj || *c.cpf) {
-      EXPECT_EQ(Xmllint(xml, Schema("consCad_v2.00.xsd")), 0) << xml;
+      EXPECT_EQ(Xmllint(xml, ArquivoSchemaNFe("consCad_v2.00.xsd")), 0) << xml;
     }
   }
   // Values are escaped, never spliced into the markup.
@@ -144,7 +141,7 @@ TEST(ConsCadTest, LeRespostaComCadastros) {
       "<indCredCTe>0</indCredCTe><xNome>OUTRA</xNome></infCad>"
       "</infCons></retConsCad>";
   // The sample is a valid answer of the layout.
-  ASSERT_EQ(Xmllint(resposta, Schema("retConsCad_v2.00.xsd")), 0);
+  ASSERT_EQ(Xmllint(resposta, ArquivoSchemaNFe("retConsCad_v2.00.xsd")), 0);
 
   TRetConsCad r;
   r.XmlRetorno = resposta;

@@ -5,7 +5,9 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/messages/ProcDFe.h"
+#include "dfe/messages/MessagesTestSupport.h"
 #include "dfe/messages/RetEnvDFe.h"
+#include "dfe/ssl/XmlSignTestSupport.h"
 #include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
@@ -13,11 +15,7 @@ using namespace tarvo::teste;
 
 namespace {
 
-const std::string kNFe = "http://www.portalfiscal.inf.br/nfe";
-const std::string kAtributoNFe = "xmlns=\"" + kNFe + "\"";
-
-std::string Schema(const std::string& nome) { return SharedPath("schemas/nfe/PL_010_V1.30/" + nome); }
-std::string Fixture(const std::string& nome) { return ReadFile(SharedPath("fixtures/nfe/" + nome)); }
+std::string LerFixture(const std::string& nome) { return ReadFile(ArquivoNFe(nome)); }
 
 std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
   auto i = s.find(a);
@@ -35,11 +33,9 @@ protected:
   TTempFolder FPasta;
 };
 
-}  // namespace
-
 TEST(RetEnvDFeTest, LeRespostas) {
   TretEnvDFe sincrono;
-  sincrono.XmlRetorno = Fixture("retEnviNFe.xml");
+  sincrono.XmlRetorno = LerFixture("retEnviNFe.xml");
   ASSERT_TRUE(sincrono.LerXml());
   EXPECT_EQ(sincrono.versao, "4.00");
   EXPECT_EQ(sincrono.tpAmb, TZUReTipoAmbiente::taHomologacao);
@@ -54,7 +50,7 @@ TEST(RetEnvDFeTest, LeRespostas) {
                           "\" versao=\"4.00\"><tpAmb>1</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>103</cStat>"
                           "<xMotivo>Lote recebido com sucesso</xMotivo><cUF>35</cUF><dhRecbto>2024-03-15T10:20:30-03:00"
                           "</dhRecbto><infRec><nRec>351000123456789</nRec><tMed>2</tMed></infRec></retEnviNFe>";
-  ASSERT_EQ(Xmllint(assincrono.XmlRetorno, Schema("retEnviNFe_v4.00.xsd")), 0);
+  ASSERT_EQ(Xmllint(assincrono.XmlRetorno, ArquivoSchemaNFe("retEnviNFe_v4.00.xsd")), 0);
   ASSERT_TRUE(assincrono.LerXml());
   EXPECT_EQ(assincrono.cStat, 103);
   EXPECT_EQ(assincrono.infRec().nRec, "351000123456789");
@@ -63,7 +59,8 @@ TEST(RetEnvDFeTest, LeRespostas) {
 
   // The answer inside its SOAP envelope, cut out as the service does.
   TretEnvDFe soap;
-  soap.XmlRetorno = ExtrairElementoComNameSpace(Fixture("exemplo_retorno_sucesso_envia_lote.xml"), "retEnviNFe", kNFe);
+  soap.XmlRetorno =
+      ExtrairElementoComNameSpace(LerFixture("exemplo_retorno_sucesso_envia_lote.xml"), "retEnviNFe", kNFe);
   ASSERT_TRUE(soap.LerXml());
   EXPECT_EQ(soap.cStat, 104);
 
@@ -76,15 +73,15 @@ TEST(RetEnvDFeTest, LeRespostas) {
 }
 
 TEST_F(ProcDFeTest, JuntaTextosEmMemoria) {
-  std::string nfe = Fixture("nfe_layout4.xml");
-  std::string prot = "<protNFe versao=\"4.00\">" + Entre(Fixture("nfe_layout4_com_prot.xml"), "<protNFe versao=\"4.00\">", "</protNFe>") + "</protNFe>";
+  std::string nfe = LerFixture("nfe_layout4.xml");
+  std::string prot = "<protNFe versao=\"4.00\">" + Entre(LerFixture("nfe_layout4_com_prot.xml"), "<protNFe versao=\"4.00\">", "</protNFe>") + "</protNFe>";
   TProcDFe p("4.00", kAtributoNFe, "nfeProc", "NFe");
   p.PathDFe = FPasta.Path("nao-existe.xml");  // not read: the texts are given
   p.XML_DFe = nfe;
   p.XML_prot = prot;
   std::string proc = p.GerarXML();
   EXPECT_EQ(proc.rfind("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe xmlns", 0), 0u);
-  EXPECT_EQ(Xmllint(proc, Schema("procNFe_v4.00.xsd")), 0) << proc.substr(0, 300);
+  EXPECT_EQ(Xmllint(proc, ArquivoSchemaNFe("procNFe_v4.00.xsd")), 0) << proc.substr(0, 300);
   // The signed document is carried byte for byte.
   std::string documento = "<NFe xmlns" + Entre(nfe, "<NFe xmlns", "</NFe>") + "</NFe>";
   EXPECT_NE(proc.find(documento), std::string::npos);
@@ -98,9 +95,9 @@ TEST_F(ProcDFeTest, JuntaTextosEmMemoria) {
 
 // Joined as text, a piece that does not parse would make an envelope that is no document.
 TEST_F(ProcDFeTest, NadaEmVoltaDoQueNaoAnalisa) {
-  const std::string nfe = Fixture("nfe_layout4.xml");
+  const std::string nfe = LerFixture("nfe_layout4.xml");
   const std::string prot = "<protNFe versao=\"4.00\">" +
-                           Entre(Fixture("nfe_layout4_com_prot.xml"), "<protNFe versao=\"4.00\">", "</protNFe>") +
+                           Entre(LerFixture("nfe_layout4_com_prot.xml"), "<protNFe versao=\"4.00\">", "</protNFe>") +
                            "</protNFe>";
   const std::size_t fim = nfe.find("</infNFe>");
   const std::string pares[][2] = {
@@ -118,7 +115,7 @@ TEST_F(ProcDFeTest, NadaEmVoltaDoQueNaoAnalisa) {
 }
 
 TEST_F(ProcDFeTest, ProtocoloDosCampos) {
-  std::string nfe = Fixture("nfe_layout4.xml");
+  std::string nfe = LerFixture("nfe_layout4.xml");
   TProcDFe p("4.00", kAtributoNFe, "nfeProc", "NFe");
   p.PathDFe = FPasta.Write("nfe.xml", nfe);
   p.tpAmb = TZUReTipoAmbiente::taHomologacao;
@@ -130,7 +127,7 @@ TEST_F(ProcDFeTest, ProtocoloDosCampos) {
   p.xMotivo = "Autorizado o uso da NF-e";
   TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
   std::string proc = p.GerarXML();
-  EXPECT_EQ(Xmllint(proc, Schema("procNFe_v4.00.xsd")), 0) << proc.substr(proc.find("<protNFe"));
+  EXPECT_EQ(Xmllint(proc, ArquivoSchemaNFe("procNFe_v4.00.xsd")), 0) << proc.substr(proc.find("<protNFe"));
   EXPECT_EQ(p.chDFe, "43180906929383000163550010000000261000010301");
   EXPECT_NE(proc.find("<infProt Id=\"ID143180000000001\">"), std::string::npos);
   EXPECT_NE(proc.find("<nProt>143180000000001</nProt>"), std::string::npos);
@@ -154,7 +151,7 @@ TEST_F(ProcDFeTest, ProtocoloDosCampos) {
   am.xMsg = "Mensagem <da> SEFAZ";
   std::string x = am.GerarXML();
   EXPECT_NE(x.find("<cMsg>200</cMsg><xMsg>Mensagem &lt;da&gt; SEFAZ</xMsg></infProt>"), std::string::npos);
-  EXPECT_EQ(Xmllint(x, Schema("procNFe_v4.00.xsd")), 0);
+  EXPECT_EQ(Xmllint(x, ArquivoSchemaNFe("procNFe_v4.00.xsd")), 0);
   EXPECT_NE(x.find("<dhRecbto>2024-05-06T07:08:09-04:00</dhRecbto>"), std::string::npos);
   EXPECT_NE(x.find("<xMotivo>A &amp; B</xMotivo>"), std::string::npos);
 }
@@ -163,24 +160,24 @@ TEST_F(ProcDFeTest, ProtocoloDoRecibo) {
   // The 2017 samples: the signed note and the receipt-result answer (in its SOAP envelope)
   // that holds its protocol; together they make the processed note.
   TProcDFe p("3.10", kAtributoNFe, "nfeProc", "NFe");
-  p.PathDFe = FPasta.Write("nfe.xml", Fixture("2017signed.xml"));
-  p.PathRetConsReciDFe = FPasta.Write("rec.xml", Fixture("2017reconsrec.xml"));
+  p.PathDFe = FPasta.Write("nfe.xml", LerFixture("2017signed.xml"));
+  p.PathRetConsReciDFe = FPasta.Write("rec.xml", LerFixture("2017reconsrec.xml"));
   std::string proc = p.GerarXML();
   ASSERT_FALSE(proc.empty());
-  EXPECT_EQ(Xmllint(proc, Schema("procNFe_v3.10.xsd")), 0) << proc.substr(proc.find("<protNFe"));
+  EXPECT_EQ(Xmllint(proc, ArquivoSchemaNFe("procNFe_v3.10.xsd")), 0) << proc.substr(proc.find("<protNFe"));
   EXPECT_NE(p.XML_prot.find("<infProt Id=\"ID135170001136476\">"), std::string::npos) << p.XML_prot;
   EXPECT_EQ(Entre(proc, "<nProt>", "</nProt>"), "135170001136476");
 
   // A receipt answer for another note gives no protocol and no processed note.
   TProcDFe outro("3.10", kAtributoNFe, "nfeProc", "NFe");
-  outro.PathDFe = FPasta.Write("outra.xml", Fixture("nfe_layout4.xml"));
+  outro.PathDFe = FPasta.Write("outra.xml", LerFixture("nfe_layout4.xml"));
   outro.PathRetConsReciDFe = p.PathRetConsReciDFe;
   EXPECT_EQ(outro.GerarXML(), "");
   EXPECT_EQ(outro.XML_prot, "");
 }
 
 TEST_F(ProcDFeTest, ProtocoloDaSituacao) {
-  std::string nfe = Fixture("nfe_layout4.xml");
+  std::string nfe = LerFixture("nfe_layout4.xml");
   const std::string chave = "43180906929383000163550010000000261000010301";
   const std::string autorizada =
       "<retConsSitNFe xmlns=\"" + kNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>RS20180901</verAplic>"
@@ -231,7 +228,7 @@ TEST_F(ProcDFeTest, Erros) {
   }
 
   TProcDFe r("4.00", kAtributoNFe, "nfeProc", "NFe");
-  r.PathDFe = FPasta.Write("nfe.xml", Fixture("nfe_layout4.xml"));
+  r.PathDFe = FPasta.Write("nfe.xml", LerFixture("nfe_layout4.xml"));
   r.PathRetConsReciDFe = FPasta.Path("sem-recibo.xml");
   EXPECT_THROW(r.GerarXML(), EZUReException);
 
@@ -249,3 +246,5 @@ TEST_F(ProcDFeTest, Erros) {
   EXPECT_EQ(copia.cMsg, 7);
   EXPECT_EQ(copia.PathRetConsReciDFe, r.PathRetConsReciDFe);
 }
+
+}  // namespace

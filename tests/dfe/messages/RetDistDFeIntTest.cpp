@@ -17,10 +17,9 @@ using namespace tarvo::teste;
 
 namespace {
 
-const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-const std::string kNs = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+const std::string kXmlnsNFe = " xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
-TZUReTipoEvento ConversorNFe(bool& ok, const std::string& s) {
+TZUReTipoEvento ConversorDistribuicaoNFe(bool& ok, const std::string& s) {
   static const TZUReTipoEvento membros[] = {TZUReTipoEvento::teCancelamento, TZUReTipoEvento::teManifDestCiencia,
                                             TZUReTipoEvento::teCCe};
   return StrToTpEventoMembros(ok, s, membros);
@@ -46,7 +45,7 @@ std::string DocZip(const std::string& nsu, const std::string& schema, const std:
 }
 
 std::string Resposta(const std::string& docs, bool comLote = true) {
-  return "<retDistDFeInt" + kNs +
+  return "<retDistDFeInt" + kXmlnsNFe +
          " versao=\"1.01\"><tpAmb>1</tpAmb><verAplic>1.4.0</verAplic><cStat>138</cStat>"
          "<xMotivo>Documento localizado</xMotivo><dhResp>2025-03-10T10:30:00-03:00</dhResp>"
          "<ultNSU>000000000000003</ultNSU><maxNSU>000000000000010</maxNSU>" +
@@ -54,7 +53,7 @@ std::string Resposta(const std::string& docs, bool comLote = true) {
 }
 
 std::string ResNFe(const std::string& chave, const char* cSit = "3") {
-  return "<resNFe" + kNs + " versao=\"1.01\"><chNFe>" + chave +
+  return "<resNFe" + kXmlnsNFe + " versao=\"1.01\"><chNFe>" + chave +
          "</chNFe><CNPJ>11222333000181</CNPJ><xNome>../Comércio &amp; Cia/Ltda.</xNome><IE>123456789</IE>"
          "<dhEmi>2025-03-10T10:20:30-03:00</dhEmi><tpNF>1</tpNF><vNF>1234.56</vNF><digVal>abc=</digVal>"
          "<dhRecbto>2025-03-10T10:21:00-03:00</dhRecbto><nProt>135250000000001</nProt><cSitNFe>" +
@@ -62,7 +61,7 @@ std::string ResNFe(const std::string& chave, const char* cSit = "3") {
 }
 
 std::string ProcNFe(const std::string& chave) {
-  return "<nfeProc" + kNs + " versao=\"4.00\"><NFe><infNFe Id=\"NFe" + chave +
+  return "<nfeProc" + kXmlnsNFe + " versao=\"4.00\"><NFe><infNFe Id=\"NFe" + chave +
          "\" versao=\"4.00\"><ide><dhEmi>2025-02-01T08:00:00-03:00</dhEmi><tpNF>0</tpNF></ide>"
          "<emit><CPF>12345678909</CPF><xNome>Fulano</xNome><IE>ISENTO</IE></emit>"
          "<total><ICMSTot><vNF>99.90</vNF></ICMSTot></total></infNFe></NFe>"
@@ -71,7 +70,7 @@ std::string ProcNFe(const std::string& chave) {
 }
 
 std::string ProcEvento(const std::string& chave) {
-  return "<procEventoNFe" + kNs + " versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave +
+  return "<procEventoNFe" + kXmlnsNFe + " versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111" + chave +
          "01\"><cOrgao>35</cOrgao><tpAmb>1</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave +
          "</chNFe><dhEvento>2025-03-11T09:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
          "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
@@ -84,7 +83,7 @@ std::string ProcEvento(const std::string& chave) {
 }
 
 std::string ResEvento(const std::string& chave) {
-  return "<resEvento" + kNs + " versao=\"1.01\"><cOrgao>91</cOrgao><CNPJ>11222333000181</CNPJ><chNFe>" + chave +
+  return "<resEvento" + kXmlnsNFe + " versao=\"1.01\"><cOrgao>91</cOrgao><CNPJ>11222333000181</CNPJ><chNFe>" + chave +
          "</chNFe><dhEvento>2025-04-02T09:00:00-03:00</dhEvento><tpEvento>210210</tpEvento><nSeqEvento>1</nSeqEvento>"
          "<xEvento>Ciencia da Operacao</xEvento><dhRecbto>2025-04-02T09:00:01-03:00</dhRecbto>"
          "<nProt>891250000000001</nProt></resEvento>";
@@ -94,7 +93,7 @@ class RetDistDFeIntTest : public ::testing::Test {
 protected:
   void SetUp() override {
     LimparStrToTpEventoDFe();
-    RegistrarStrToTpEventoDFe(ConversorNFe, "NFe");
+    RegistrarStrToTpEventoDFe(ConversorDistribuicaoNFe, "NFe");
     UsarChaveDeTeste(FPasta);
     FDFe = TZUReDFe::Criar<TComponenteTeste>();
     auto& a = FDFe->Configuracoes().Arquivos();
@@ -129,7 +128,7 @@ TEST_F(RetDistDFeIntTest, LoteComTresDocumentosEmOrdem) {
   const auto& a = *ret.docZip[0];
   EXPECT_EQ(a.NSU, "000000000000001");
   EXPECT_EQ(a.schema, TSchemaDFe::schresNFe);
-  EXPECT_EQ(a.XML, kDecl + ResNFe(k1));
+  EXPECT_EQ(a.XML, kDeclaracaoXml + ResNFe(k1));
   EXPECT_EQ(a.InfZip, EncodeBase64(CompactarGZip(ResNFe(k1))));
   EXPECT_EQ(a.resDFe.chDFe, k1);
   EXPECT_EQ(a.resDFe.xNome, "../Comércio & Cia/Ltda.");
@@ -157,7 +156,7 @@ TEST_F(RetDistDFeIntTest, LoteComTresDocumentosEmOrdem) {
   EXPECT_EQ(c.procEvento.detEvento.versao, "1.00");
   EXPECT_EQ(c.procEvento.RetinfEvento.cStat, 135);
   EXPECT_EQ(c.procEvento.RetinfEvento.nProt, "135250000000099");
-  EXPECT_EQ(c.XML, kDecl + ProcEvento(k1));
+  EXPECT_EQ(c.XML, kDeclaracaoXml + ProcEvento(k1));
   EXPECT_EQ(fs::path(c.NomeArq).filename().string(), "110111" + k1 + "01-procEventoNFe.xml");
   EXPECT_EQ(ret.XML, ProcEvento(k1));
 }
@@ -227,7 +226,7 @@ TEST_F(RetDistDFeIntTest, ChaveInvalidaNaoEntraEmNomeNemPasta) {
   for (const auto& e : fs::recursive_directory_iterator(FPasta.Path("Docs")))
     if (e.is_regular_file()) gravados.push_back(e.path().filename().string());
   EXPECT_EQ(gravados, std::vector<std::string>{boa + "-resNFe.xml"});
-  EXPECT_EQ(ReadTestFile(ret.docZip[2]->NomeArq), kDecl + ResNFe(boa));
+  EXPECT_EQ(ReadTestFile(ret.docZip[2]->NomeArq), kDeclaracaoXml + ResNFe(boa));
 }
 
 TEST_F(RetDistDFeIntTest, FalhasTerminamALeituraGuardandoOQueFoiLido) {

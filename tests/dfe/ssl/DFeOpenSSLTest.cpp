@@ -15,17 +15,6 @@ using namespace tarvo::teste;
 
 namespace {
 
-// The message of what the call throws; empty when it does not throw.
-template <class F>
-std::string Mensagem(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 std::string ImpressaoDigitalOpenSSL(const std::string& crt) {
   std::string out;
   Executar("openssl x509 -in '" + crt + "' -noout -fingerprint -sha1", &out);

@@ -21,16 +21,6 @@ using namespace tarvo::teste;
 
 namespace {
 
-template <class F>
-std::string Mensagem(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 std::string Hex(const std::string& s) {
   static const char* h = "0123456789abcdef";
   std::string o;
@@ -513,6 +503,8 @@ TEST(DFeSSLTest, SchemaFileIsCheckedBeforeTheSigner) {
 // ---------------------------------------------------------------------------------------------
 // Sending
 
+namespace {
+
 class EnvioTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -632,3 +624,5 @@ TEST_F(EnvioTest, AnAbandonedExchangeKeepsTheLockUntilItReturns) {
   EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.3);
   EXPECT_EQ(roteiro->maxEmCurso, 1);
 }
+
+}  // namespace

@@ -18,17 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class F>
-std::string Mensagem(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
-mode_t Modo(const std::string& p) {
+mode_t Permissoes(const std::string& p) {
   struct stat st {};
   ::stat(p.c_str(), &st);
   return st.st_mode & 0777;
@@ -57,17 +47,15 @@ protected:
   std::string pasta, store, chave;
 };
 
-}  // namespace
-
 TEST_F(StoreTest, ImportKeepsThePasswordProtectedAndTheFilesPrivate) {
   EXPECT_EQ(Importar(Certificado("empresa.pfx"), "senha123"), "0A1B2C3D");
   EXPECT_EQ(Importar(Fixture("expired.pfx"), "associacao"), "313838");
-  EXPECT_EQ(Modo(store), 0700u);
+  EXPECT_EQ(Permissoes(store), 0700u);
   int arquivos = 0;
   for (const auto& e : fs::directory_iterator(store)) {
     SCOPED_TRACE(e.path().string());
     ++arquivos;
-    EXPECT_EQ(Modo(e.path().string()), 0600u);
+    EXPECT_EQ(Permissoes(e.path().string()), 0600u);
     std::string conteudo = ReadFile(e.path().string());
     EXPECT_EQ(conteudo.find("senha123"), std::string::npos);
     EXPECT_EQ(conteudo.find("associacao"), std::string::npos);
@@ -238,3 +226,5 @@ TEST(DFeWinCryptTest, NoSmartCardHoldsACertificate) {
   EXPECT_THROW(ExportCertStoreToPFXData(publico, "x"), EZUReDFeExceptionNoPrivateKey);
   EXPECT_FALSE(ExportCertStoreToPFXData(ctx, "x").empty());
 }
+
+}  // namespace

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNs = "urn:tarvo:teste";
+const char* const kNsNota = "urn:tarvo:teste";
 
 // The note's shape: elements made without a namespace under a root that declares the default
 // one, as the writers build them.
@@ -27,7 +27,7 @@ std::unique_ptr<TZUReXmlDocument> Nota(const std::string& nome, const std::strin
   auto doc = std::make_unique<TZUReXmlDocument>();
   doc->SetSaveOptions(indentado ? TSaveOptions{TSaveOption::soNoDecl, TSaveOption::soNoEmpty, TSaveOption::soFormat}
                                 : TSaveOptions{TSaveOption::soNoDecl, TSaveOption::soNoEmpty});
-  TZUReXmlNode* raiz = doc->SetRoot(doc->CreateElement("NFe", kNs));
+  TZUReXmlNode* raiz = doc->SetRoot(doc->CreateElement("NFe", kNsNota));
   TZUReXmlNode* inf = raiz->AddChild("infNFe");
   inf->SetAttribute("Id", "NFe35250311222333000181550010000000261000000261");
   inf->SetAttribute("versao", "4.00");
@@ -37,19 +37,13 @@ std::unique_ptr<TZUReXmlDocument> Nota(const std::string& nome, const std::strin
   return doc;
 }
 
-std::size_t Contar(const std::string& texto, const std::string& parte) {
-  std::size_t n = 0;
-  for (std::size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
-  return n;
-}
-
 class AssinadorArvore : public ::testing::Test {
 protected:
   void SetUp() override {
     pasta = MakeTempDir("tarvo-arvore-");
     esquema = pasta + "/nota.xsd";
     GravarArquivo(esquema,
-                  std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"") + kNs +
+                  std::string("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"") + kNsNota +
                       "\" elementFormDefault=\"qualified\"><xs:element name=\"NFe\"><xs:complexType><xs:sequence>"
                       "<xs:element name=\"infNFe\"><xs:complexType><xs:sequence>"
                       "<xs:element name=\"xNome\" type=\"xs:string\"/><xs:element name=\"nNF\" type=\"xs:int\"/>"

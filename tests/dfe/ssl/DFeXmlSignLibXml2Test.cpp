@@ -18,22 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class F>
-std::string Mensagem(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
-std::size_t Contar(const std::string& texto, const std::string& parte) {
-  std::size_t n = 0;
-  for (std::size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
-  return n;
-}
-
 // A facade with the test company's certificate and the chosen signer.
 class Assinador : public ::testing::Test {
 protected:

@@ -21,16 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class F>
-std::string Mensagem(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 // The stand-in HTTPS server, started for one test and stopped with it.
 class Servidor {
 public:
@@ -115,8 +105,6 @@ protected:
   std::string pasta, copia;
   std::unique_ptr<Servidor> servidor;
 };
-
-}  // namespace
 
 TEST_F(URLPFXTest, DownloadedOverVerifiedHttpsAndKeptAsAPrivateLocalCopy) {
   Configurar("empresa.pfx");
@@ -208,3 +196,5 @@ TEST_F(URLPFXTest, AnUnverifiedServerIsRefusedAndCredentialsStayOutOfMessages) {
   EXPECT_EQ(m.find("SegredoDoProxy"), std::string::npos) << m;
   EXPECT_TRUE(StartsStr("Http erro 404, baixando Certificado de https://127.0.0.1:", m)) << m;
 }
+
+}  // namespace

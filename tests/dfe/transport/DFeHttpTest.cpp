@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -19,18 +15,6 @@ using namespace tarvo;
 using namespace tarvo::teste;
 
 namespace {
-
-int ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 const char* const kEnvelope =
     "<soap12:Envelope xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
@@ -91,8 +75,6 @@ protected:
   const TTestCertificates* Certs = nullptr;
   std::vector<std::pair<std::string, std::string>> Saved;
 };
-
-}  // namespace
 
 TEST_F(BackendTest, EachLibraryGetsItsBackend) {
   struct Case {
@@ -312,3 +294,5 @@ TEST_F(BackendTest, SendThreadDeadlineAbortsTheExchange) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   }
 }
+
+}  // namespace

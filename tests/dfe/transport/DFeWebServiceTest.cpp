@@ -13,6 +13,7 @@
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/messages/ConsStatServ.h"
 #include "dfe/xml/Gerador.h"
+#include "dfe/xml/XmlTestSupport.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
 
@@ -22,7 +23,6 @@ using namespace tarvo::teste;
 
 namespace {
 
-const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kDados =
     "<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
     "<xServ>STATUS</xServ></consStatServ>";
@@ -185,7 +185,7 @@ TEST_F(DFeWebServiceTest, ChamadaCompletaContraOServidor) {
   TRecordedRequest r = ws.Request(0);
   EXPECT_EQ(r.Method, "POST");
   EXPECT_EQ(r.Path, "/ws/NFeStatusServico4.asmx");
-  EXPECT_EQ(r.Body, kDecl + EnvelopeEsperado(kDados));
+  EXPECT_EQ(r.Body, kDeclaracaoXml + EnvelopeEsperado(kDados));
   EXPECT_EQ(r.Header("SOAPAction").value_or(""), "\"" + kServico + "/nfeStatusServicoNF\"");
   EXPECT_EQ(r.Header("Content-Type").value_or(""), "application/soap+xml; charset=utf-8");
   EXPECT_FALSE(r.ClientCertSubject.empty());
@@ -199,10 +199,10 @@ TEST_F(DFeWebServiceTest, ChamadaCompletaContraOServidor) {
   ASSERT_EQ(nomes.size(), 4u);
   std::regex padrao("[0-9]{14}-(ped-sta|ped-sta-soap|sta|sta-soap)\\.xml");
   for (const auto& n : nomes) EXPECT_TRUE(std::regex_match(n, padrao)) << n;
-  EXPECT_EQ(Arquivo("-ped-sta.xml"), kDecl + kDados);
-  EXPECT_EQ(Arquivo("-ped-sta-soap.xml"), kDecl + EnvelopeEsperado(kDados));
-  EXPECT_EQ(Arquivo("-sta.xml"), kDecl + Retorno(107));
-  EXPECT_EQ(Arquivo("-sta-soap.xml"), kDecl + EnvelopeResposta(Retorno(107)));
+  EXPECT_EQ(Arquivo("-ped-sta.xml"), kDeclaracaoXml + kDados);
+  EXPECT_EQ(Arquivo("-ped-sta-soap.xml"), kDeclaracaoXml + EnvelopeEsperado(kDados));
+  EXPECT_EQ(Arquivo("-sta.xml"), kDeclaracaoXml + Retorno(107));
+  EXPECT_EQ(Arquivo("-sta-soap.xml"), kDeclaracaoXml + EnvelopeResposta(Retorno(107)));
   EXPECT_EQ(s.Passos, (std::vector<std::string>{"TratarResposta", "Finalizar"}));
   EXPECT_NE(std::find(FDFe->Log.begin(), FDFe->Log.end(), "Inicio TServicoStatusTeste"), FDFe->Log.end());
   EXPECT_NE(std::find(FDFe->Log.begin(), FDFe->Log.end(), "Status: 107"), FDFe->Log.end());
@@ -252,13 +252,14 @@ TEST_F(DFeWebServiceTest, FalhaDeTransmissaoRepetidaAtePassar) {
                                bool& retentar, bool&) {
     codigosHttp.push_back(http);
     EXPECT_EQ(url, s.URL());
-    EXPECT_EQ(dados, kDecl + EnvelopeEsperado(kDados));
+    EXPECT_EQ(dados, kDeclaracaoXml + EnvelopeEsperado(kDados));
     retentar = true;
   });
   EXPECT_TRUE(s.Executar());
   EXPECT_EQ(ws.RequestCount(), 3u);
   EXPECT_EQ(codigosHttp.size(), 2u);
-  for (std::size_t i = 0; i < ws.RequestCount(); ++i) EXPECT_EQ(ws.Request(i).Body, kDecl + EnvelopeEsperado(kDados));
+  for (std::size_t i = 0; i < ws.RequestCount(); ++i)
+    EXPECT_EQ(ws.Request(i).Body, kDeclaracaoXml + EnvelopeEsperado(kDados));
 }
 
 TEST_F(DFeWebServiceTest, FalhaTratadaSemRepeticaoDaSemResposta) {
@@ -287,8 +288,9 @@ TEST_F(DFeWebServiceTest, EnvelopeSemCabecalhoAcaoVaziaETiposDeConteudo) {
     std::string Cabecalho, Acao, Tipo, Dados;
     std::string Postado, AcaoPostada;
   } casos[] = {
-      {"sem cabeçalho", "", "normal", "", kDados, kDecl + EnvelopeEsperado(kDados, false), kServico + "/nfeStatusServicoNF"},
-      {"sem ação", "nfeCabecMsg", "*", "", kDados, kDecl + EnvelopeEsperado(kDados), ""},
+      {"sem cabeçalho", "", "normal", "", kDados, kDeclaracaoXml + EnvelopeEsperado(kDados, false),
+       kServico + "/nfeStatusServicoNF"},
+      {"sem ação", "nfeCabecMsg", "*", "", kDados, kDeclaracaoXml + EnvelopeEsperado(kDados), ""},
       {"assinado", "nfeCabecMsg", "normal", "", "<consStatServ><Signature/></consStatServ>",
        EnvelopeEsperado("<consStatServ><Signature/></consStatServ>"), kServico + "/nfeStatusServicoNF"},
       {"json", "nfeCabecMsg", "normal", "application/json", kDados, EnvelopeEsperado(kDados),
@@ -467,7 +469,7 @@ TEST_F(DFeWebServiceTest, CaminhoDoIntegrador) {
   EXPECT_EQ(integ->Parametros[0], (std::pair<std::string, std::string>{"versaoDados", "4.00"}));
   EXPECT_EQ(integ->Parametros[1], (std::pair<std::string, std::string>{"cUF", "35"}));
   EXPECT_EQ(integ->Parametros[2].first, "dados");
-  EXPECT_EQ(DecodeBase64(integ->Parametros[2].second), kDecl + EnvelopeEsperado(kDados));
+  EXPECT_EQ(DecodeBase64(integ->Parametros[2].second), kDeclaracaoXml + EnvelopeEsperado(kDados));
   integ->Resposta = {"1", "2", "3", "4", "5", "6", EnvelopeResposta(Retorno(107))};
   EXPECT_TRUE(s.Executar());
   integ->Resposta = {"a", "b"};

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,19 +23,6 @@ std::shared_ptr<const TCertificadoCliente> ClientCert(const std::string& cert, c
 std::shared_ptr<const TCertificadoCliente> TestClient() {
   const auto& certs = TTestCertificates::Get();
   return ClientCert(certs.ClientCert(), certs.ClientKey());
-}
-
-// A port on 127.0.0.1 where nobody listens.
-int ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
 }
 
 // Environment variable set for the scope of a test.
@@ -97,8 +80,6 @@ protected:
   const TTestCertificates* Certs = nullptr;
   std::vector<std::unique_ptr<TEnv>> Saved;
 };
-
-}  // namespace
 
 TEST(EngineURLTest, AddressesSplitIntoTheirParts) {
   struct Case {
@@ -525,3 +506,5 @@ TEST_F(EngineTest, TraceFileNeverHoldsCredentials) {
   EXPECT_NE(trace.find("Authorization: ********"), std::string::npos);
   EXPECT_EQ(trace.find("segredo"), std::string::npos);
 }
+
+}  // namespace

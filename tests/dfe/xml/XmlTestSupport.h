@@ -12,6 +12,9 @@
 
 namespace tarvo::teste {
 
+// The declaration that opens a UTF-8 document.
+inline const std::string kDeclaracaoXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
 // xmllint's verdict on a text: 0 when well-formed (and valid, with a schema).
 inline int Xmllint(const std::string& xml, const std::string& schema = "") {
   TTempFolder dir;

@@ -15,7 +15,7 @@
 namespace tarvo::nfe {
 namespace {
 
-Currency C(double v) { return Currency::FromDouble(v); }
+using teste::C;
 
 void NotaNormalCompleta(TNFe& n) {
   n.Ide.indIntermed = TindIntermed::iiOperacaoComIntermediador;

@@ -5,9 +5,8 @@
 namespace tarvo::nfe {
 namespace {
 
+using teste::C;
 using teste::Resumo;
-
-Currency C(double v) { return Currency::FromDouble(v); }
 
 // Which official schemas the whole note of a row must pass.
 enum class TEsquemas { Nenhum, Ambos, SoPL010 };
@@ -78,7 +77,7 @@ const char* const kRetido =
     "vFCPSTRet=2.00 pRedBCEfet=0.0000 vBCEfet=100.00 pICMSEfet=18.0000 vICMSEfet=18.00";
 
 // One row per situation, layout, amounts and options that changes the element or its fields.
-const TCasoICMS kCasos[] = {
+const TCasoICMS kCasosICMS[] = {
     {"00 sem FCP", 4.00, kNormal, [](TNFe&, TICMS& i, TNFeXmlWriterOptions&) { i.CST = TCSTIcms::cst00; Proprio(i); },
      "ICMS00(orig=0 CST=00 modBC=3 vBC=100.00 pICMS=18.0000 vICMS=18.00)", "", TEsquemas::Ambos},
     {"00 com FCP, sem vBCFCP", 4.00, kNormal,
@@ -540,7 +539,7 @@ TNFe NotaDoCaso(const TCasoICMS& caso, TNFeXmlWriterOptions& opcoes) {
 }
 
 TEST(NFeXmlWriterICMSTest, CadaSituacaoEscreveOsSeusCamposNaOrdem) {
-  for (const TCasoICMS& caso : kCasos) {
+  for (const TCasoICMS& caso : kCasosICMS) {
     SCOPED_TRACE(caso.Nome);
     TNFeXmlWriterOptions opcoes;
     TNFe nota = NotaDoCaso(caso, opcoes);
@@ -564,7 +563,7 @@ TEST(NFeXmlWriterICMSTest, CadaSituacaoEscreveOsSeusCamposNaOrdem) {
 
 // The whole note of each row passes the official schemas of its layout.
 TEST(NFeXmlWriterICMSTest, ANotaDeCadaSituacaoValidaNoSchema) {
-  for (const TCasoICMS& caso : kCasos) {
+  for (const TCasoICMS& caso : kCasosICMS) {
     if (caso.Esquemas == TEsquemas::Nenhum) continue;
     SCOPED_TRACE(caso.Nome);
     TNFeXmlWriterOptions opcoes;

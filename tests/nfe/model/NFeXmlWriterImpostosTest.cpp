@@ -8,10 +8,9 @@
 namespace tarvo::nfe {
 namespace {
 
+using teste::C;
 using teste::Resumo;
 using TGrupo = TNFeXmlWriter::TNoXml (TNFeXmlWriter::*)(int);
-
-Currency C(double v) { return Currency::FromDouble(v); }
 
 struct TCasoImposto {
   const char* Nome;
@@ -23,7 +22,7 @@ struct TCasoImposto {
   const char* Alerta;  // a text the alerts must hold; empty: no alert at all
 };
 
-const TCasoImposto kCasos[] = {
+const TCasoImposto kCasosImposto[] = {
     // IPI
     {"IPI nunca numa NFC-e", 4.00, 65, &TNFeXmlWriter::GerarIPI,
      [](TNFe&, TDetCollectionItem& d, TNFeXmlWriterOptions&) {
@@ -298,7 +297,7 @@ const TCasoImposto kCasos[] = {
 };
 
 TEST(NFeXmlWriterImpostosTest, GruposDoItem) {
-  for (const TCasoImposto& caso : kCasos) {
+  for (const TCasoImposto& caso : kCasosImposto) {
     SCOPED_TRACE(caso.Nome);
     TNFe nota = teste::NotaCompleta(caso.Versao, caso.Modelo);
     TNFeXmlWriterOptions opcoes;

@@ -9,11 +9,8 @@
 namespace tarvo::nfe {
 namespace {
 
+using teste::C;
 using teste::Resumo;
-
-Currency C(double v) { return Currency::FromDouble(v); }
-
-const char* const kLimite = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
 // A writer that has run over the note, with its alerts emptied, to write single groups again.
 struct TEscritor {
@@ -68,7 +65,7 @@ TEST(NFeXmlWriterOutrosTest, InformacoesAdicionais) {
   EXPECT_EQ(primeira->Attributes().GetItem("xCampo")->Content(), "123456789012345678901");
   EXPECT_EQ(Resumo(teste::Procurar(inf.get(), "procRef")), "procRef(nProc=PROC1 indProc=1 tpAto=08)");
   EXPECT_EQ(teste::Alertas(e.W),
-            std::string("TAG:%TAGNIVEL% ID:Z04/obsCont(Observações de interesse do Contribuite) - ") + kLimite +
+            std::string("TAG:%TAGNIVEL% ID:Z04/obsCont(Observações de interesse do Contribuite) - ") + teste::kLimite +
                 "10.\nTAG:%TAGNIVEL% ID:ZO5/xCampo(Identificação do Campo) - Tamanho maior que o máximo "
                 "permitido.\n");
 }
@@ -79,7 +76,7 @@ TEST(NFeXmlWriterOutrosTest, ProcessosAcimaDoLimite) {
   TEscritor e(nota);
   EXPECT_EQ(e.W.GerarProcRef().size(), 101u);
   EXPECT_EQ(teste::Alertas(e.W),
-            std::string("TAG:%TAGNIVEL% ID:Z10/procRef(Observações de interesse do Fisco) - ") + kLimite + "100.\n");
+            std::string("TAG:%TAGNIVEL% ID:Z10/procRef(Observações de interesse do Fisco) - ") + teste::kLimite + "100.\n");
 }
 
 TEST(NFeXmlWriterOutrosTest, ExportacaoPelaVersao) {
@@ -130,7 +127,7 @@ TEST(NFeXmlWriterOutrosTest, CompraECana) {
   nota.cana.fordia.New()->dia = 31;
   e.W.GerarCana();
   EXPECT_EQ(teste::Alertas(e.W),
-            std::string("TAG:%TAGNIVEL% ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - ") + kLimite + "31.\n");
+            std::string("TAG:%TAGNIVEL% ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - ") + teste::kLimite + "31.\n");
 }
 
 std::string Saida(const std::string& comando) {
@@ -195,7 +192,7 @@ TEST(NFeXmlWriterOutrosTest, Agropecuario) {
   EXPECT_EQ(teste::Alertas(e.W), "");
   for (int i = 0; i < 19; ++i) *nota.agropecuario.defensivo.New() = *nota.agropecuario.defensivo.Items(0);
   EXPECT_EQ(e.W.GerarAgropecuario()->Childrens().Count(), 21);
-  EXPECT_EQ(teste::Alertas(e.W), std::string("TAG:%TAGNIVEL% ID:ZF02/defensivo() - ") + kLimite + "20.\n");
+  EXPECT_EQ(teste::Alertas(e.W), std::string("TAG:%TAGNIVEL% ID:ZF02/defensivo() - ") + teste::kLimite + "20.\n");
 }
 
 TEST(NFeXmlWriterOutrosTest, ProtocoloFeitoPeloEscritor) {

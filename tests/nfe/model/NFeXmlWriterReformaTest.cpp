@@ -32,7 +32,7 @@ struct TCasoReforma {
   const char* Alerta;
 };
 
-const TCasoReforma kCasos[] = {
+const TCasoReforma kCasosReforma[] = {
     {"CST 000 sem valores", 55,
      [](TNFe&, TImposto& i) {
        i.IBSCBS.CST = TCSTIBSCBS::cst000;
@@ -173,7 +173,7 @@ const TCasoReforma kCasos[] = {
 };
 
 TEST(NFeXmlWriterReformaTest, GrupoIBSCBSDoItem) {
-  for (const TCasoReforma& caso : kCasos) {
+  for (const TCasoReforma& caso : kCasosReforma) {
     SCOPED_TRACE(caso.Nome);
     TNFe nota = teste::NotaCompleta(4.00, caso.Modelo);
     caso.Preparar(nota, nota.Det.Items(0)->Imposto);

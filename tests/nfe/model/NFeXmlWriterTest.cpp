@@ -11,9 +11,12 @@
 #include "dfe/xml/XmlTestSupport.h"
 #include "nfe/model/NFe.h"
 #include "nfe/model/NFeXmlWriter.h"
+#include "nfe/model/NFeXmlWriterTestSupport.h"
 
 using namespace tarvo;
 using namespace tarvo::nfe;
+using tarvo::nfe::teste::Ocorrencias;
+using tarvo::nfe::teste::Schema;
 using tarvo::teste::SharedPath;
 using tarvo::teste::Xmllint;
 
@@ -34,12 +37,6 @@ std::string ChaveCalculada(int cUF, const std::string& aamm, const std::string& 
   }
   int resto = soma % 11;
   return chave + std::to_string(resto < 2 ? 0 : 11 - resto);
-}
-
-std::size_t Ocorrencias(const std::string& s, const std::string& sub) {
-  std::size_t n = 0;
-  for (auto p = s.find(sub); p != std::string::npos; p = s.find(sub, p + 1)) ++n;
-  return n;
 }
 
 // The first element of that name below the node, depth first; nullptr when none.
@@ -1044,8 +1041,6 @@ TEST_F(NFeXmlWriterTest, ItemsAboveTheLimitAreAllWritten) {
 
 // ---------------------------------------------------------------------------------------------
 // Whole documents against the layout schemas
-
-std::string Schema(const std::string& nome) { return SharedPath("schemas/nfe/PL_010_V1.30/" + nome); }
 
 // The fixture note made complete for the schema: every group of the head, two items with the
 // product specifics, taxes, totals, transport, payment and a signature with placeholder values.

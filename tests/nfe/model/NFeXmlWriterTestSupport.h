@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,19 @@
 // Shared by the writer tests: a note that is complete for the layout, a compact text of an
 // element's tree to compare with, and the schema verdict of xmllint.
 namespace tarvo::nfe::teste {
+
+// An amount written as a double in the test.
+inline Currency C(double v) { return Currency::FromDouble(v); }
+
+// The start of the alert of a list beyond its layout limit; the limit follows.
+inline constexpr const char* kLimite = "Número de ocorrências maior que o máximo permitido - Máximo ";
+
+// How many times sub occurs in s, overlapping occurrences included.
+inline std::size_t Ocorrencias(const std::string& s, const std::string& sub) {
+  std::size_t n = 0;
+  for (auto p = s.find(sub); p != std::string::npos; p = s.find(sub, p + 1)) ++n;
+  return n;
+}
 
 inline constexpr const char* kCNPJEmitente = "11222333000181";
 inline constexpr const char* kCNPJDestinatario = "34028316000103";
@@ -184,6 +198,11 @@ inline std::string Esquema(const std::string& pacote, double versao) {
 }
 inline constexpr const char* kPL010 = "PL_010_V1.30";
 inline constexpr const char* kPL009 = "PL_009_V4";
+
+// A file of the schema package in force.
+inline std::string Schema(const std::string& nome) {
+  return tarvo::teste::SharedPath("schemas/nfe/PL_010_V1.30/" + nome);
+}
 
 // xmllint's messages on the document against the schema; empty when it is valid.
 inline std::string ErrosDeSchema(const std::string& xml, const std::string& esquema) {

@@ -5,9 +5,8 @@
 namespace tarvo::nfe {
 namespace {
 
+using teste::C;
 using teste::Resumo;
-
-Currency C(double v) { return Currency::FromDouble(v); }
 
 // The totals of a note written on its own after a whole run.
 std::string Total(TNFe& nota) {

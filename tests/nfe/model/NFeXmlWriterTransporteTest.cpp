@@ -5,11 +5,8 @@
 namespace tarvo::nfe {
 namespace {
 
+using teste::C;
 using teste::Resumo;
-
-Currency C(double v) { return Currency::FromDouble(v); }
-
-const char* const kLimite = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
 // Runs the writer and gives the text of the named groups of infNFe, joined by blanks.
 struct TResultado {
@@ -164,7 +161,7 @@ TEST(NFeXmlWriterTransporteTest, DuplicatasAcimaDoLimiteSaoTodasEscritas) {
   w.GerarXml();
   const TZUReXmlNode* cobr = teste::Procurar(w.Document().Root(), "cobr");
   EXPECT_EQ(cobr->Childrens().Count(), 121);
-  EXPECT_EQ(teste::Alertas(w), std::string("TAG: ID:Y07/dup(Numero do item) - ") + kLimite + "120.\n");
+  EXPECT_EQ(teste::Alertas(w), std::string("TAG: ID:Y07/dup(Numero do item) - ") + teste::kLimite + "120.\n");
 }
 
 TEST(NFeXmlWriterTransporteTest, Pagamento) {

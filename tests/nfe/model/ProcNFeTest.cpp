@@ -8,10 +8,13 @@
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/XmlTestSupport.h"
+#include "nfe/model/NFeXmlWriterTestSupport.h"
 #include "nfe/model/ProcNFe.h"
 
 using namespace tarvo;
 using namespace tarvo::nfe;
+using tarvo::nfe::teste::Ocorrencias;
+using tarvo::nfe::teste::Schema;
 using tarvo::teste::ReadFile;
 using tarvo::teste::SharedPath;
 using tarvo::teste::TTempFolder;
@@ -21,8 +24,6 @@ namespace {
 
 constexpr const char* kChave = "43180906929383000163550010000000261000010301";
 constexpr const char* kOutraChave = "43180906929383000163550010000000271000010307";
-
-std::string Schema(const std::string& nome) { return SharedPath("schemas/nfe/PL_010_V1.30/" + nome); }
 
 // The NFe element of a text, start tag to end tag.
 std::string ElementoNFe(const std::string& xml) {
@@ -35,12 +36,6 @@ std::string Entre(const std::string& xml, const std::string& de, const std::stri
   const auto ini = xml.find(de);
   const auto fim = ini == std::string::npos ? ini : xml.find(ate, ini + de.size());
   return fim == std::string::npos ? "" : xml.substr(ini + de.size(), fim - ini - de.size());
-}
-
-std::size_t Ocorrencias(const std::string& s, const std::string& sub) {
-  std::size_t n = 0;
-  for (auto p = s.find(sub); p != std::string::npos; p = s.find(sub, p + 1)) ++n;
-  return n;
 }
 
 std::string Protocolo(const std::string& chave, const std::string& nProt, const std::string& digVal,
@@ -146,8 +141,6 @@ TTempFolder* ProcNFeTest::FPasta = nullptr;
 std::string ProcNFeTest::FNotaAssinada, ProcNFeTest::FDigest, ProcNFeTest::FProtocolo, ProcNFeTest::FRecibo,
     ProcNFeTest::FReciboSemANota, ProcNFeTest::FReciboRejeitada, ProcNFeTest::FSituacaoCancelada;
 bool ProcNFeTest::FAssinou = false;
-
-}  // namespace
 
 TEST_F(ProcNFeTest, FixturesAreLayoutDocuments) {
   EXPECT_EQ(Xmllint(ReadFile(FNotaAssinada), Schema("nfe_v4.00.xsd")), 0);
@@ -385,3 +378,5 @@ TEST_F(ProcNFeTest, CopyTakesTheValuesNotTheGenerator) {
   EXPECT_TRUE(d == p);
   EXPECT_NE(&d.Gerador(), &p.Gerador());
 }
+
+}  // namespace

@@ -26,18 +26,16 @@ using namespace tarvo::teste;
 
 namespace {
 
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
-const std::string kAtrNs = " xmlns=\"" + kNs + "\"";
-const std::string kCNPJ = TTestCertificates::IcpCnpj;
+const std::string kAtrNs = " xmlns=\"" + kNsNFe + "\"";
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorAuxiliar() {
   static TStandInServer ws;
   return ws;
 }
 
 // Each service at the version the authorities publish for it.
-void EscreverTabela(const std::string& arquivo) {
-  const TStandInServer& ws = Servidor();
+void EscreverTabelaServicosAuxiliares(const std::string& arquivo) {
+  const TStandInServer& ws = ServidorAuxiliar();
   std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
   for (const char* uf : {"SP", "MT"})
     f << "[NFe_" << uf << "_H]\nNfeConsultaCadastro_2.00=" << ws.URL(CaminhoStandIn("NfeConsultaCadastro")) << "\n\n";
@@ -49,9 +47,9 @@ class NFeServicosTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RegistrarConversoesNFe();
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
-    EscreverTabela(pasta.Path("servicos.ini"));
+    ServidorAuxiliar().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorAuxiliar());
+    EscreverTabelaServicosAuxiliares(pasta.Path("servicos.ini"));
     c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("servicos.ini"));
     c->SetOnGerarLog([this](const std::string& m, bool&) { log.push_back(m); });
     c->SetOnStatusChange([this](TZUReDFe& d) { estados.push_back(static_cast<TRAVuZEv&>(d).Status()); });
@@ -60,7 +58,7 @@ protected:
   std::vector<std::string> Arquivos(const std::string& sub) const { return ArquivosEm(pasta, sub); }
 
   std::string Corpo(const std::string& elemento) const {
-    return ExtrairResultadoSoap(Servidor().Request(0).Body, {elemento});
+    return ExtrairResultadoSoap(ServidorAuxiliar().Request(0).Body, {elemento});
   }
 
   static std::string MensagemDe(const std::function<void()>& f) { return MensagemDeErro(f); }
@@ -76,9 +74,9 @@ protected:
 
 std::string RetConsCad(int cStat, const std::string& xMotivo) {
   return "<retConsCad" + kAtrNs + " versao=\"2.00\"><infCons><verAplic>SP-NFE-1.0</verAplic><cStat>" +
-         std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><UF>SP</UF><CNPJ>" + kCNPJ +
+         std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><UF>SP</UF><CNPJ>" + kCNPJIcp +
          "</CNPJ><dhCons>2025-03-10T10:00:00-03:00</dhCons><cUF>35</cUF>" +
-         (cStat == 111 ? "<infCad><IE>111111111119</IE><CNPJ>" + kCNPJ +
+         (cStat == 111 ? "<infCad><IE>111111111119</IE><CNPJ>" + kCNPJIcp +
                              "</CNPJ><UF>SP</UF><cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe>"
                              "<xNome>EMPRESA DE TESTE LTDA</xNome><xRegApur>NORMAL</xRegApur><CNAE>4751201</CNAE>"
                              "<dIniAtiv>2001-01-01</dIniAtiv><ender><xLgr>RUA DAS NOTAS</xLgr><nro>100</nro>"
@@ -91,22 +89,22 @@ std::string RetConsCad(int cStat, const std::string& xMotivo) {
 TEST(NFeConsultaCadastroEntradas, UmIdentificadorSo) {
   TNFeConsultaCadastro s(nullptr);
   s.SetIE("111111111119");
-  s.SetCNPJ(kCNPJ);
+  s.SetCNPJ(kCNPJIcp);
   EXPECT_TRUE(s.IE().empty());
-  EXPECT_EQ(s.CNPJ(), kCNPJ);
+  EXPECT_EQ(s.CNPJ(), kCNPJIcp);
   s.SetCPF("");
-  EXPECT_EQ(s.CNPJ(), kCNPJ);
+  EXPECT_EQ(s.CNPJ(), kCNPJIcp);
   s.SetCPF("12345678909");
   EXPECT_TRUE(s.CNPJ().empty());
   EXPECT_EQ(s.CPF(), "12345678909");
 }
 
 TEST_F(NFeServicosTest, ConsultaCadastroComUmaInscricao) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(
       EnvelopeRespostaNFe("CadConsultaCadastro4", RetConsCad(111, "Consulta cadastro com uma ocorrencia")))});
   TNFeConsultaCadastro& s = c->WebServices().ConsultaCadastro();
   s.SetUF("");
-  s.SetCNPJ(kCNPJ);
+  s.SetCNPJ(kCNPJIcp);
   ASSERT_TRUE(s.Executar());
   EXPECT_EQ(s.UF(), "SP");
   EXPECT_EQ(s.cStat(), 111);
@@ -119,12 +117,12 @@ TEST_F(NFeServicosTest, ConsultaCadastroComUmaInscricao) {
   EXPECT_EQ(s.RetConsCad().InfCad()[0]->cMun, 3550308);
   EXPECT_EQ(estados, (std::vector<TStatusRAVuZEv>{TStatusRAVuZEv::stNFeCadastro, TStatusRAVuZEv::stIdle}));
 
-  const TRecordedRequest r = Servidor().Request(0);
+  const TRecordedRequest r = ServidorAuxiliar().Request(0);
   EXPECT_EQ(r.Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4/consultaCadastro\"");
   EXPECT_EQ(r.Body.find("Header"), std::string::npos) << r.Body;
   const std::string pedido = Corpo("nfeDadosMsg");
-  EXPECT_EQ(pedido, "<ConsCad" + kAtrNs + " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF><CNPJ>" + kCNPJ +
+  EXPECT_EQ(pedido, "<ConsCad" + kAtrNs + " versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>SP</UF><CNPJ>" + kCNPJIcp +
                         "</CNPJ></infCons></ConsCad>");
   std::string saida;
   EXPECT_EQ(ValidarComXmllint(pasta, pedido, "consCad_v2.00.xsd", &saida), 0) << saida;
@@ -136,7 +134,7 @@ TEST_F(NFeServicosTest, ConsultaCadastroComUmaInscricao) {
 }
 
 TEST_F(NFeServicosTest, ConsultaCadastroEmMatoGrossoUsaOCorpoProprio) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(
       EnvelopeRespostaNFe("CadConsultaCadastro4", RetConsCad(259, "Rejeicao: CNPJ da consulta nao cadastrado")))});
   TNFeConsultaCadastro& s = c->WebServices().ConsultaCadastro();
   s.SetUF("mt");
@@ -144,7 +142,7 @@ TEST_F(NFeServicosTest, ConsultaCadastroEmMatoGrossoUsaOCorpoProprio) {
   EXPECT_FALSE(s.Executar());
   EXPECT_EQ(s.cStat(), 259);
   EXPECT_EQ(s.Msg(), "Rejeicao: CNPJ da consulta nao cadastrado");
-  const std::string corpo = Servidor().Request(0).Body;
+  const std::string corpo = ServidorAuxiliar().Request(0).Body;
   EXPECT_NE(corpo.find("<soap12:Body><consultaCadastro xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
                        "CadConsultaCadastro4\"><nfeDadosMsg><ConsCad"),
             std::string::npos)
@@ -153,10 +151,10 @@ TEST_F(NFeServicosTest, ConsultaCadastroEmMatoGrossoUsaOCorpoProprio) {
   EXPECT_EQ(s.BodyElement(), "nfeDadosMsg");
 
   // Layout 3.10 keeps the usual body; the header names the state queried, not the configured one.
-  Servidor().ClearRequests();
+  ServidorAuxiliar().ClearRequests();
   c->Configuracoes().Geral().SetVersaoDF(TdfeVersaoDF::ve310);
   EXPECT_FALSE(s.Executar());
-  const std::string corpo310 = Servidor().Request(0).Body;
+  const std::string corpo310 = ServidorAuxiliar().Request(0).Body;
   EXPECT_NE(corpo310.find("<nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro2\">"
                           "<cUF>51</cUF><versaoDados>2.00</versaoDados></nfeCabecMsg>"),
             std::string::npos)
@@ -183,7 +181,7 @@ std::string RetAdmCsc(int indOp, int cStat, const std::string& xMotivo, const st
 TEST_F(NFeServicosTest, CSCRevogadoENovoMascaradosNosArquivos) {
   c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
   c->Configuracoes().Geral().SetCSC(kCSCConfigurado);
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
       "CscNFCe",
       RetAdmCsc(3, 152, "Revogacao de CSC realizada com sucesso",
                 "<dadosCsc><idCsc>000002</idCsc><codigoCsc>" + kCSCRevogado + "</codigoCsc></dadosCsc>"
@@ -199,7 +197,7 @@ TEST_F(NFeServicosTest, CSCRevogadoENovoMascaradosNosArquivos) {
   EXPECT_EQ(s.Msg(), "Revogacao de CSC realizada com sucesso");
 
   // The header is kept in layout 4.00; the request carries the code to revoke.
-  const TRecordedRequest r = Servidor().Request(0);
+  const TRecordedRequest r = ServidorAuxiliar().Request(0);
   EXPECT_EQ(r.Header("SOAPAction").value_or(""), "\"http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe/admCscNFCe\"");
   EXPECT_NE(r.Body.find("<soap12:Header><nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/CscNFCe\">"
                         "<cUF>35</cUF><versaoDados>1.00</versaoDados></nfeCabecMsg></soap12:Header>"),
@@ -229,7 +227,7 @@ TEST_F(NFeServicosTest, CSCEmRespostaEscapadaTambemMascarado) {
   std::string ret = RetAdmCsc(1, 150, "Consulta realizada", "<dadosCsc><idCsc>000003</idCsc><codigoCsc>" + kCSCNovo +
                                                                 "</codigoCsc></dadosCsc>");
   ret = StringReplace(StringReplace(ret, "<", "&lt;"), ">", "&gt;");
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("CscNFCe", ret, "admCscNFCeResult"))});
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("CscNFCe", ret, "admCscNFCeResult"))});
   ASSERT_TRUE(c->AdministrarCSC("11222333", TdfeIndOperacao::ioConsultaCSC, 0, ""));
   EXPECT_EQ(c->WebServices().AdministrarCSCNFCe().retAdmCSCNFCe().dadosCsc[0]->codigoCsc, kCSCNovo);
   EXPECT_EQ(Corpo("nfeDadosMsg").find("dadosCsc"), std::string::npos);
@@ -243,7 +241,7 @@ TEST_F(NFeServicosTest, CSCEmRespostaEscapadaTambemMascarado) {
 // masked: the message goes to the log.
 TEST_F(NFeServicosTest, CSCEmRespostaInesperadaMascaradoNoErro) {
   c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
       "CscNFCe", RetAdmCsc(1, 150, "Consulta realizada", "<dadosCsc><idCsc>000003</idCsc><codigoCsc>" + kCSCNovo +
                                                              "</codigoCsc></dadosCsc>"),
       "nfeResultMsg"))});
@@ -257,7 +255,7 @@ TEST_F(NFeServicosTest, CSCEmRespostaInesperadaMascaradoNoErro) {
 
 TEST_F(NFeServicosTest, CSCRecusadoVaiParaOErro) {
   c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
-  Servidor().SetAnswers({TScriptedAnswer::Soap(
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(
       EnvelopeRespostaNFe("CscNFCe", RetAdmCsc(2, 462, "Rejeicao: Ja existe CSC ativo", ""), "admCscNFCeResult"))});
   EXPECT_EQ(MensagemDe([&] { c->AdministrarCSC("11222333", TdfeIndOperacao::ioNovoCSC, 0, ""); }),
             "Rejeicao: Ja existe CSC ativo");
@@ -268,18 +266,18 @@ TEST_F(NFeServicosTest, CSCRecusadoVaiParaOErro) {
 // Distribution
 
 std::string Chave(std::int64_t numero) {
-  return GerarChaveAcesso(35, EncodeDate(2025, 3, 10), kCNPJ, 1, numero, 1, 12345678, 55);
+  return GerarChaveAcesso(35, EncodeDate(2025, 3, 10), kCNPJIcp, 1, numero, 1, 12345678, 55);
 }
 
 std::string ResNFe(const std::string& chave) {
-  return "<resNFe" + kAtrNs + " versao=\"1.01\"><chNFe>" + chave + "</chNFe><CNPJ>" + kCNPJ +
+  return "<resNFe" + kAtrNs + " versao=\"1.01\"><chNFe>" + chave + "</chNFe><CNPJ>" + kCNPJIcp +
          "</CNPJ><xNome>Fornecedor &amp; Cia</xNome><IE>111111111119</IE><dhEmi>2025-03-10T10:20:30-03:00</dhEmi>"
          "<tpNF>1</tpNF><vNF>1234.56</vNF><digVal>vFL68WETQ+mvj1aJAMDx+oVi928=</digVal>"
          "<dhRecbto>2025-03-10T10:21:00-03:00</dhRecbto><nProt>135250000000001</nProt><cSitNFe>1</cSitNFe></resNFe>";
 }
 
 std::string ResEvento(const std::string& chave) {
-  return "<resEvento" + kAtrNs + " versao=\"1.01\"><cOrgao>91</cOrgao><CNPJ>" + kCNPJ + "</CNPJ><chNFe>" + chave +
+  return "<resEvento" + kAtrNs + " versao=\"1.01\"><cOrgao>91</cOrgao><CNPJ>" + kCNPJIcp + "</CNPJ><chNFe>" + chave +
          "</chNFe><dhEvento>2025-04-02T09:00:00-03:00</dhEvento><tpEvento>210210</tpEvento><nSeqEvento>1</nSeqEvento>"
          "<xEvento>Ciencia da Operacao</xEvento><dhRecbto>2025-04-02T09:00:01-03:00</dhRecbto>"
          "<nProt>891250000000001</nProt></resEvento>";
@@ -288,7 +286,7 @@ std::string ResEvento(const std::string& chave) {
 std::string ProcNFe(const std::string& chave) {
   return "<nfeProc" + kAtrNs + " versao=\"4.00\"><NFe><infNFe Id=\"NFe" + chave +
          "\" versao=\"4.00\"><ide><dhEmi>2025-02-01T08:00:00-03:00</dhEmi><tpNF>0</tpNF></ide>"
-         "<emit><CNPJ>" + kCNPJ + "</CNPJ><xNome>Fornecedor</xNome><IE>111111111119</IE></emit>"
+         "<emit><CNPJ>" + kCNPJIcp + "</CNPJ><xNome>Fornecedor</xNome><IE>111111111119</IE></emit>"
          "<total><ICMSTot><vNF>99.90</vNF></ICMSTot></total></infNFe></NFe>"
          "<protNFe versao=\"4.00\"><infProt><digVal>dv=</digVal><dhRecbto>2025-02-01T08:01:00-03:00</dhRecbto>"
          "<nProt>135250000000002</nProt><cStat>100</cStat></infProt></protNFe></nfeProc>";
@@ -331,37 +329,37 @@ TEST_F(NFeDistribuicaoTest, RespostaDesempacotadaEmArquivosEPastas) {
     bool SalvarEvento;
     std::vector<std::string> Gravados;
   } casos[] = {
-      {false, {kCNPJ + "/Down/" + k1 + "-resNFe.xml", kCNPJ + "/Down/" + k2 + "-nfe.xml"}},
+      {false, {kCNPJIcp + "/Down/" + k1 + "-resNFe.xml", kCNPJIcp + "/Down/" + k2 + "-nfe.xml"}},
       {true,
-       {kCNPJ + "/Down/" + k1 + "-resNFe.xml", kCNPJ + "/Down/" + k2 + "-nfe.xml",
-        kCNPJ + "/Evento/ManifDestCiencia/210210" + k1 + "01-resEventoNFe.xml"}},
+       {kCNPJIcp + "/Down/" + k1 + "-resNFe.xml", kCNPJIcp + "/Down/" + k2 + "-nfe.xml",
+        kCNPJIcp + "/Evento/ManifDestCiencia/210210" + k1 + "01-resEventoNFe.xml"}},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.SalvarEvento ? "com eventos" : "sem eventos");
     fs::remove_all(pasta.Path("Down"));
-    Servidor().ClearRequests();
-    Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeDistribuicaoDFe", resposta,
+    ServidorAuxiliar().ClearRequests();
+    ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeDistribuicaoDFe", resposta,
                                                                      "nfeDistDFeInteresseResult"))});
     c->Configuracoes().Arquivos().SetSalvarEvento(k.SalvarEvento);
-    ASSERT_TRUE(c->DistribuicaoDFePorUltNSU(35, kCNPJ, "0"));
+    ASSERT_TRUE(c->DistribuicaoDFePorUltNSU(35, kCNPJIcp, "0"));
 
     TDistribuicaoDFe& s = c->WebServices().DistribuicaoDFe();
     EXPECT_EQ(s.retDistDFeInt().cStat, 138);
     EXPECT_EQ(s.Msg(), "Documento(s) localizado(s)");
     // Every document is listed, saved or not.
     EXPECT_EQ(s.ListaArqs(), (std::vector<std::string>{
-                                 pasta.Path("Down/" + kCNPJ + "/Down/" + k1 + "-resNFe.xml"),
-                                 pasta.Path("Down/" + kCNPJ + "/Evento/ManifDestCiencia/210210" + k1 + "01-resEventoNFe.xml"),
-                                 pasta.Path("Down/" + kCNPJ + "/Down/" + k2 + "-nfe.xml")}));
+                                 pasta.Path("Down/" + kCNPJIcp + "/Down/" + k1 + "-resNFe.xml"),
+                                 pasta.Path("Down/" + kCNPJIcp + "/Evento/ManifDestCiencia/210210" + k1 + "01-resEventoNFe.xml"),
+                                 pasta.Path("Down/" + kCNPJIcp + "/Down/" + k2 + "-nfe.xml")}));
     EXPECT_EQ(s.NomeArq(), s.ListaArqs().back());
 
     std::vector<std::string> esperados = k.Gravados;
     std::sort(esperados.begin(), esperados.end());
     EXPECT_EQ(Arquivos("Down"), esperados);
-    EXPECT_EQ(ReadTestFile(pasta.Path("Down/" + kCNPJ + "/Down/" + k2 + "-nfe.xml")),
+    EXPECT_EQ(ReadTestFile(pasta.Path("Down/" + kCNPJIcp + "/Down/" + k2 + "-nfe.xml")),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + ProcNFe(k2));
 
-    const TRecordedRequest r = Servidor().Request(0);
+    const TRecordedRequest r = ServidorAuxiliar().Request(0);
     EXPECT_EQ(r.Header("SOAPAction").value_or(""),
               "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeDistribuicaoDFe/nfeDistDFeInteresse\"");
     EXPECT_EQ(r.Body.find("Header"), std::string::npos) << r.Body;
@@ -372,26 +370,26 @@ TEST_F(NFeDistribuicaoTest, RespostaDesempacotadaEmArquivosEPastas) {
 }
 
 TEST_F(NFeDistribuicaoTest, ConsultaPorNSUMesmoComChave) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
       "NFeDistribuicaoDFe", RetDist(137, "Nenhum documento localizado", ""), "nfeDistDFeInteresseResult"))});
-  ASSERT_TRUE(c->DistribuicaoDFe(35, kCNPJ, "", " 42 ", k1));
+  ASSERT_TRUE(c->DistribuicaoDFe(35, kCNPJIcp, "", " 42 ", k1));
   const std::string pedido = Corpo("nfeDadosMsg");
-  EXPECT_EQ(pedido, "<distDFeInt" + kAtrNs + " versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>" + kCNPJ +
+  EXPECT_EQ(pedido, "<distDFeInt" + kAtrNs + " versao=\"1.01\"><tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>" + kCNPJIcp +
                         "</CNPJ><consNSU><NSU>000000000000042</NSU></consNSU></distDFeInt>");
   std::string saida;
   EXPECT_EQ(ValidarComXmllint(pasta, pedido, "distDFeInt_v1.01.xsd", &saida), 0) << saida;
   EXPECT_TRUE(c->WebServices().DistribuicaoDFe().ListaArqs().empty());
 
   // By key when no NSU is given.
-  Servidor().ClearRequests();
-  ASSERT_TRUE(c->DistribuicaoDFePorChaveNFe(35, kCNPJ, k1));
+  ServidorAuxiliar().ClearRequests();
+  ASSERT_TRUE(c->DistribuicaoDFePorChaveNFe(35, kCNPJIcp, k1));
   EXPECT_NE(Corpo("nfeDadosMsg").find("<consChNFe><chNFe>" + k1 + "</chNFe></consChNFe>"), std::string::npos);
 }
 
 TEST_F(NFeDistribuicaoTest, RecusaVaiParaOErro) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
       "NFeDistribuicaoDFe", RetDist(656, "Rejeicao: Consumo Indevido", ""), "nfeDistDFeInteresseResult"))});
-  EXPECT_EQ(MensagemDe([&] { c->DistribuicaoDFePorNSU(35, kCNPJ, "1"); }), "Rejeicao: Consumo Indevido");
+  EXPECT_EQ(MensagemDe([&] { c->DistribuicaoDFePorNSU(35, kCNPJIcp, "1"); }), "Rejeicao: Consumo Indevido");
   EXPECT_EQ(c->WebServices().DistribuicaoDFe().retDistDFeInt().cStat, 656);
   EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
 }
@@ -406,28 +404,28 @@ TEST_F(NFeServicosTest, EnvioGenericoSoPorHttps) {
   s.SetXMLEnvio("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + pedido);
   s.SetSoapActionEnvio("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF");
 
-  for (const std::string& url : {std::string("http://127.0.0.1:") + std::to_string(Servidor().Port()) + "/ws/x.asmx",
+  for (const std::string& url : {std::string("http://127.0.0.1:") + std::to_string(ServidorAuxiliar().Port()) + "/ws/x.asmx",
                                  std::string("ftp://127.0.0.1/x"), std::string("")}) {
     SCOPED_TRACE(url);
     s.SetURLEnvio(url);
     EXPECT_EQ(MensagemDe([&] { s.Executar(); }),
               "Endereço recusado para o envio: " + url + " (somente endereços https são aceitos)");
   }
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorAuxiliar().RequestCount(), 0u);
   EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
 
   const std::string ret = "<retConsStatServ" + kAtrNs + " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
                           "<cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
                           "<dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>";
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", ret))});
-  s.SetURLEnvio(Servidor().URL("/ws/generico.asmx"));
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", ret))});
+  s.SetURLEnvio(ServidorAuxiliar().URL("/ws/generico.asmx"));
   estados.clear();
   ASSERT_TRUE(s.Executar());
   EXPECT_EQ(s.Versao(), "4.00");
   EXPECT_EQ(s.RetWS(), "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">" + ret +
                            "</nfeResultMsg>");
   EXPECT_EQ(estados, (std::vector<TStatusRAVuZEv>{TStatusRAVuZEv::stEnvioWebService, TStatusRAVuZEv::stIdle}));
-  const TRecordedRequest r = Servidor().Request(0);
+  const TRecordedRequest r = ServidorAuxiliar().Request(0);
   EXPECT_EQ(r.Path, "/ws/generico.asmx");
   EXPECT_EQ(r.Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF\"");

@@ -18,7 +18,6 @@ using namespace tarvo::teste;
 
 namespace {
 
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 
 std::string ProtNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, const std::string& nProt) {
   return "<protNFe versao=\"4.00\"><infProt Id=\"ID" + nProt + "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
@@ -28,14 +27,14 @@ std::string ProtNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, 
 }
 
 std::string RetConsSitNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, const std::string& resto) {
-  return "<retConsSitNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+  return "<retConsSitNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
          "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
          "<dhRecbto>2025-03-12T08:00:00-03:00</dhRecbto><chNFe>" + n.NumID() + "</chNFe>" + resto + "</retConsSitNFe>";
 }
 
 TScriptedAnswer Consulta(const std::string& ret) { return TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeConsultaProtocolo4", ret)); }
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorConsulta() {
   static TStandInServer ws;
   return ws;
 }
@@ -43,8 +42,8 @@ TStandInServer& Servidor() {
 class NFeConsultaTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
+    ServidorConsulta().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorConsulta());
     n = AdicionarNotaStandIn(*c, 31);
     c->NotasFiscais().Assinar();
   }
@@ -53,7 +52,7 @@ protected:
   std::string ProcEvento(const std::string& tpEvento, int seq, const std::string& detalhe, const std::string& nProt) {
     const std::string id = "ID" + tpEvento + n->NumID() + (seq < 10 ? "0" : "") + std::to_string(seq);
     const std::string evento =
-        "<evento xmlns=\"" + kNs + "\" versao=\"1.00\"><infEvento Id=\"" + id + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+        "<evento xmlns=\"" + kNsNFe + "\" versao=\"1.00\"><infEvento Id=\"" + id + "\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
         "<CNPJ>" + TTestCertificates::IcpCnpj + "</CNPJ><chNFe>" + n->NumID() + "</chNFe>"
         "<dhEvento>2025-03-11T09:00:00-03:00</dhEvento><tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>" +
         std::to_string(seq) + "</nSeqEvento><verEvento>1.00</verEvento>" + detalhe + "</infEvento></evento>";
@@ -111,7 +110,7 @@ protected:
 TEST_F(NFeConsultaTest, NotaAutorizadaRecebeProtocoloENFeProc) {
   const std::string ret = RetConsSitNFe(*n, 100, "Autorizado o uso da NF-e", ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000031"));
   EsperarValido(ret, "retConsSitNFe_v4.00.xsd");
-  Servidor().SetAnswers({Consulta(ret)});
+  ServidorConsulta().SetAnswers({Consulta(ret)});
 
   ASSERT_TRUE(c->Consultar());
   TNFeConsulta& s = c->WebServices().Consulta();
@@ -123,12 +122,12 @@ TEST_F(NFeConsultaTest, NotaAutorizadaRecebeProtocoloENFeProc) {
   EXPECT_EQ(n->NFe().procNFe.nProt, "135250000000031");
   EsperarNFeProc(n->XMLOriginal());
 
-  TRecordedRequest r = Servidor().Request(0);
+  TRecordedRequest r = ServidorConsulta().Request(0);
   EXPECT_EQ(r.Path, "/ws/NfeConsultaProtocolo.asmx");
   EXPECT_EQ(r.Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4/nfeConsultaNF\"");
   const std::string dados = ExtrairResultadoSoap(r.Body, {"nfeDadosMsg"});
-  EXPECT_EQ(dados, "<consSitNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chNFe>" +
+  EXPECT_EQ(dados, "<consSitNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chNFe>" +
                        n->NumID() + "</chNFe></consSitNFe>");
   EsperarValido(dados, "consSitNFe_v4.00.xsd");
 
@@ -148,7 +147,7 @@ TEST_F(NFeConsultaTest, NotaCanceladaGuardaAutorizacaoEOEventoEmArquivoProprio) 
                                         ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000031") +
                                             CartaCorrecao() + Cancelamento());
   EsperarValido(ret, "retConsSitNFe_v4.00.xsd");
-  Servidor().SetAnswers({Consulta(ret)});
+  ServidorConsulta().SetAnswers({Consulta(ret)});
 
   TNFeConsulta& s = c->WebServices().Consulta();
   s.SetNFeChave(n->NumID());
@@ -193,7 +192,7 @@ TEST_F(NFeConsultaTest, NotaDenegadaRecebeProtocoloENFeProc) {
                                         ProtNFe(*n, 302, "Uso Denegado: Irregularidade fiscal do destinatario",
                                                 "135250000000041"));
   EsperarValido(ret, "retConsSitNFe_v4.00.xsd");
-  Servidor().SetAnswers({Consulta(ret)});
+  ServidorConsulta().SetAnswers({Consulta(ret)});
   TNFeConsulta& s = c->WebServices().Consulta();
   s.SetNFeChave(n->NumID());
   EXPECT_FALSE(s.Executar());
@@ -203,7 +202,7 @@ TEST_F(NFeConsultaTest, NotaDenegadaRecebeProtocoloENFeProc) {
 }
 
 TEST_F(NFeConsultaTest, NotaInexistenteNaoEhErro) {
-  Servidor().SetAnswers({Consulta(RetConsSitNFe(*n, 217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", ""))});
+  ServidorConsulta().SetAnswers({Consulta(RetConsSitNFe(*n, 217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", ""))});
   TNFeConsulta& s = c->WebServices().Consulta();
   s.SetNFeChave(n->NumID());
   EXPECT_FALSE(s.Executar());
@@ -231,7 +230,7 @@ TEST_F(NFeConsultaTest, ChaveInvalidaESemNotaNemChave) {
   } catch (const EZUReDFeException& e) {
     EXPECT_STREQ(e.what(), "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
   }
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorConsulta().RequestCount(), 0u);
 }
 
 TEST_F(NFeConsultaTest, ConsultaPorChaveEsvaziaAsNotasEGuardaOsEventos) {
@@ -240,7 +239,7 @@ TEST_F(NFeConsultaTest, ConsultaPorChaveEsvaziaAsNotasEGuardaOsEventos) {
   const std::string chave = n->NumID();
   const std::string ret = RetConsSitNFe(*n, 101, "Cancelamento de NF-e homologado",
                                         ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000031") + Cancelamento());
-  Servidor().SetAnswers({Consulta(ret)});
+  ServidorConsulta().SetAnswers({Consulta(ret)});
   ASSERT_TRUE(c->Consultar(chave, true));
   EXPECT_EQ(c->NotasFiscais().Count(), 0);
   EXPECT_EQ(c->WebServices().Consulta().Protocolo(), "135250000000032");
@@ -253,7 +252,7 @@ TEST_F(NFeConsultaTest, ConsultaPorChaveEsvaziaAsNotasEGuardaOsEventos) {
 TEST(ConsSitNFe, LeituraDaRespostaComCancelamentoAntigo) {
   TRetConsSitNFe r("4.00");
   r.XmlRetorno =
-      "<retConsSitNFe xmlns=\"" + kNs + "\" versao=\"2.01\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>101</cStat>"
+      "<retConsSitNFe xmlns=\"" + kNsNFe + "\" versao=\"2.01\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>101</cStat>"
       "<xMotivo>Cancelamento de NF-e homologado</xMotivo><cUF>35</cUF><chNFe>1</chNFe><retCancNFe versao=\"2.00\">"
       "<infCanc><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>101</cStat><xMotivo>Cancelado</xMotivo><cUF>35</cUF>"
       "<chNFe>1</chNFe><dhRecbto>2011-05-02T10:00:00</dhRecbto><nProt>135110000000009</nProt></infCanc></retCancNFe>"

@@ -25,22 +25,22 @@ using enum TZUReTipoEvento;
 
 namespace {
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorEnvEvento() {
   static TStandInServer ws;
   return ws;
 }
 
 void Responder(const std::string& ret) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeRecepcaoEvento4", ret))});
+  ServidorEnvEvento().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeRecepcaoEvento4", ret))});
 }
 
-std::string EnvEventoRecebido(std::size_t i = 0) { return EnvEventoDoPedido(Servidor().Request(i)); }
+std::string EnvEventoRecebido(std::size_t i = 0) { return EnvEventoDoPedido(ServidorEnvEvento().Request(i)); }
 
 class NFeEnvEventoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor(), {"SP", "AN", "SVRS", "SVC-AN", "SVC-RS"});
+    ServidorEnvEvento().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorEnvEvento(), {"SP", "AN", "SVRS", "SVC-AN", "SVC-RS"});
     if (c->SSL().SSLXmlSignClass().ClassName() != "TDFeSSLXmlSignLibXml2")
       c->SSL().SubstituirSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignLibXml2>(c->SSL()));
     c->Configuracoes().Arquivos().SetSalvarEvento(true);
@@ -97,8 +97,8 @@ TEST_F(NFeEnvEventoTest, CartasDeCorrecaoRegistradasComProcEvento) {
 
   ASSERT_TRUE(Servico().Executar()) << Servico().Msg();
   EXPECT_EQ(Servico().cStat(), 128);
-  ASSERT_EQ(Servidor().RequestCount(), 1u);
-  const TRecordedRequest r = Servidor().Request(0);
+  ASSERT_EQ(ServidorEnvEvento().RequestCount(), 1u);
+  const TRecordedRequest r = ServidorEnvEvento().Request(0);
   EXPECT_EQ(r.Path, "/ws/RecepcaoEvento.asmx");
   EXPECT_EQ(r.Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4/nfeRecepcaoEvento\"");
@@ -208,7 +208,7 @@ TEST_F(NFeEnvEventoTest, DetalheDeCadaEventoValidadoNoSeuSchema) {
     EXPECT_EQ(std::string(e.what()).rfind("Falha na validação dos dados do Evento: ", 0), 0u) << e.what();
     EXPECT_NE(std::string(e.what()).find("nProt"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorEnvEvento().RequestCount(), 0u);
 
   // The same batch with a sound cancellation goes out with both details valid.
   c->EventoNFe().Evento.Items(1)->InfEvento.detEvento.nProt = kProtocolo;
@@ -227,7 +227,7 @@ TEST_F(NFeEnvEventoTest, TipoSemLeiauteDeDetalheRecusadoAntesDoEnvio) {
     EXPECT_STREQ(e.what(), "Evento 112120 (Importação em ALC/ZFM não convertida em isenção) não pode ser enviado: "
                            "não há leiaute para o seu detalhe (detEvento)");
   }
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorEnvEvento().RequestCount(), 0u);
   EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
 }
 
@@ -241,7 +241,7 @@ TEST_F(NFeEnvEventoTest, JustificativaDoDesconhecimentoEAcentos) {
   EXPECT_NE(EnvEventoRecebido().find("<xJust>Operacao nao reconhecida pelo destinatario</xJust>"), std::string::npos);
   VerificarRecebido({teManifDestDesconhecimento});
 
-  Servidor().ClearRequests();
+  ServidorEnvEvento().ClearRequests();
   c->EventoNFe().Evento.Clear();
   Novo(teCancConcFinanceira);
   Novo(teCancInsucessoEntregaNFe).detEvento.verAplic = "Versão 1";
@@ -261,7 +261,7 @@ TEST_F(NFeEnvEventoTest, CadaTipoAssinadoEValidado) {
     const std::vector<TZUReTipoEvento> tipos(todos.begin() + static_cast<long>(ini),
                                              todos.begin() + static_cast<long>(std::min(ini + 20, todos.size())));
     SCOPED_TRACE(ini);
-    Servidor().ClearRequests();
+    ServidorEnvEvento().ClearRequests();
     c->EventoNFe().Evento.Clear();
     for (std::size_t i = 0; i < tipos.size(); ++i) Novo(tipos[i], ChaveTeste(static_cast<int>(100 + ini + i)));
     ASSERT_TRUE(Servico().Executar()) << Servico().Msg();
@@ -276,8 +276,8 @@ TEST_F(NFeEnvEventoTest, AutoridadePorTipoDeEvento) {
     for (const char* modelo : {"NFe", "NFCe"})
       for (const char* a : {"SP", "AN", "SVRS", "SVC-AN", "SVC-RS"}) {
         f << "[" << modelo << "_" << a << "_H]\n";
-        f << "RecepcaoEvento_1.00=" << Servidor().URL(std::string("/") + a + "/RecepcaoEvento") << "\n";
-        f << "EventoEPEC_1.00=" << Servidor().URL(std::string("/") + a + "/EventoEPEC") << "\n\n";
+        f << "RecepcaoEvento_1.00=" << ServidorEnvEvento().URL(std::string("/") + a + "/RecepcaoEvento") << "\n";
+        f << "EventoEPEC_1.00=" << ServidorEnvEvento().URL(std::string("/") + a + "/EventoEPEC") << "\n\n";
       }
   }
   c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("rotas.ini"));
@@ -310,14 +310,14 @@ TEST_F(NFeEnvEventoTest, AutoridadePorTipoDeEvento) {
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.nome);
-    Servidor().ClearRequests();
+    ServidorEnvEvento().ClearRequests();
     c->Configuracoes().Geral().SetFormaEmissao(k.emissao);
     c->Configuracoes().Geral().SetModeloDF(k.configurado);
     c->EventoNFe().Evento.Clear();
     Novo(k.tipo, ChaveTeste(1234, k.modelo));
     ASSERT_TRUE(Servico().Executar()) << Servico().Msg();
-    ASSERT_EQ(Servidor().RequestCount(), 1u);
-    EXPECT_EQ(Servidor().Request(0).Path, k.caminho);
+    ASSERT_EQ(ServidorEnvEvento().RequestCount(), 1u);
+    EXPECT_EQ(ServidorEnvEvento().Request(0).Path, k.caminho);
   }
 }
 

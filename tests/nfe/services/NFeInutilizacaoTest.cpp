@@ -22,16 +22,14 @@ using namespace tarvo::teste;
 
 namespace {
 
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
-const std::string kCNPJ = TTestCertificates::IcpCnpj;
 const std::string kJustificativa = "Numeracao pulada por falha do sistema";
 
 std::string RetInutNFe(int cStat, const std::string& xMotivo, bool comProtocolo = true) {
-  std::string r = "<retInutNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><infInut Id=\"ID135240000012345\"><tpAmb>2</tpAmb>"
+  std::string r = "<retInutNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><infInut Id=\"ID135240000012345\"><tpAmb>2</tpAmb>"
                   "<verAplic>SP_NFE_PL_010</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
                   "</xMotivo><cUF>35</cUF>";
   if (comProtocolo)
-    r += "<ano>24</ano><CNPJ>" + kCNPJ + "</CNPJ><mod>55</mod><serie>1</serie><nNFIni>101</nNFIni><nNFFin>110</nNFFin>";
+    r += "<ano>24</ano><CNPJ>" + kCNPJIcp + "</CNPJ><mod>55</mod><serie>1</serie><nNFIni>101</nNFIni><nNFFin>110</nNFFin>";
   r += "<dhRecbto>2024-05-10T14:30:00-03:00</dhRecbto>";
   if (comProtocolo) r += "<nProt>135240000012345</nProt>";
   return r + "</infInut></retInutNFe>";
@@ -41,24 +39,24 @@ TScriptedAnswer Resposta(const std::string& ret) {
   return TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeInutilizacao4", ret));
 }
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorInutilizacao() {
   static TStandInServer ws;
   return ws;
 }
 
 // The range and the justification travel as the authority has them in its own address table.
-void EscreverTabela(const std::string& arquivo) {
+void EscreverTabelaInutilizacao(const std::string& arquivo) {
   std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
   for (const char* secao : {"NFe_SP_H", "NFCe_SP_H", "NFe_MT_H"})
-    f << "[" << secao << "]\nNfeInutilizacao_4.00=" << Servidor().URL(CaminhoStandIn("NfeInutilizacao")) << "\n\n";
+    f << "[" << secao << "]\nNfeInutilizacao_4.00=" << ServidorInutilizacao().URL(CaminhoStandIn("NfeInutilizacao")) << "\n\n";
 }
 
 class NFeInutilizacaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
-    EscreverTabela(pasta.Path("servicos-inu.ini"));
+    ServidorInutilizacao().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorInutilizacao());
+    EscreverTabelaInutilizacao(pasta.Path("servicos-inu.ini"));
     c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("servicos-inu.ini"));
     c->Configuracoes().Arquivos().SetPathInu(pasta.Path("Inu"));
     c->Configuracoes().Geral().SetSSLXmlSignLib(xsLibXml2);
@@ -68,7 +66,7 @@ protected:
 
   std::vector<std::string> Arquivos(const std::string& sub) const { return ArquivosEm(pasta, sub); }
 
-  std::string Recebido() const { return ExtrairResultadoSoap(Servidor().Request(0).Body, {"nfeDadosMsg"}); }
+  std::string Recebido() const { return ExtrairResultadoSoap(ServidorInutilizacao().Request(0).Body, {"nfeDadosMsg"}); }
 
   static std::string MensagemDe(const std::function<void()>& f) { return MensagemDeErro(f); }
 
@@ -79,7 +77,7 @@ protected:
 };
 
 TEST_F(NFeInutilizacaoTest, FaixaInutilizadaComPedidoAssinadoEProcessadoSalvo) {
-  Servidor().SetAnswers({Resposta(RetInutNFe(102, "Inutilizacao de numero homologado"))});
+  ServidorInutilizacao().SetAnswers({Resposta(RetInutNFe(102, "Inutilizacao de numero homologado"))});
   ASSERT_TRUE(c->Inutilizar("11.222.333/0001-81", "  " + kJustificativa + " ", 2024, 1, 101, 110));
 
   TNFeInutilizacao& s = c->WebServices().Inutilizacao();
@@ -92,8 +90,8 @@ TEST_F(NFeInutilizacaoTest, FaixaInutilizadaComPedidoAssinadoEProcessadoSalvo) {
   EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", s.dhRecbto()), "10/05/2024 14:30:00");
   EXPECT_EQ(estados, (std::vector<TStatusRAVuZEv>{TStatusRAVuZEv::stNFeInutilizacao, TStatusRAVuZEv::stIdle}));
 
-  ASSERT_EQ(Servidor().RequestCount(), 1u);
-  const TRecordedRequest r = Servidor().Request(0);
+  ASSERT_EQ(ServidorInutilizacao().RequestCount(), 1u);
+  const TRecordedRequest r = ServidorInutilizacao().Request(0);
   EXPECT_EQ(r.Path, "/ws/NfeInutilizacao.asmx");
   EXPECT_EQ(r.Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4/nfeInutilizacaoNF\"");
@@ -102,7 +100,7 @@ TEST_F(NFeInutilizacaoTest, FaixaInutilizadaComPedidoAssinadoEProcessadoSalvo) {
   // The signed request: the stand-in's copy verifies and validates.
   const std::string pedido = Recebido();
   EXPECT_NE(pedido.find("<infInut Id=\"" + id + "\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>35</cUF>"
-                        "<ano>24</ano><CNPJ>" + kCNPJ + "</CNPJ><mod>55</mod><serie>1</serie><nNFIni>101</nNFIni>"
+                        "<ano>24</ano><CNPJ>" + kCNPJIcp + "</CNPJ><mod>55</mod><serie>1</serie><nNFIni>101</nNFIni>"
                         "<nNFFin>110</nNFFin><xJust>" + kJustificativa + "</xJust></infInut>"),
             std::string::npos)
       << pedido;
@@ -121,7 +119,7 @@ TEST_F(NFeInutilizacaoTest, FaixaInutilizadaComPedidoAssinadoEProcessadoSalvo) {
   ASSERT_TRUE(fs::exists(s.NomeArquivo()));
   const std::string proc = ReadTestFile(s.NomeArquivo());
   EXPECT_EQ(proc, s.XML_ProcInutNFe());
-  EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"4.00\" xmlns=\"" + kNs +
+  EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ProcInutNFe versao=\"4.00\" xmlns=\"" + kNsNFe +
                            "\"><inutNFe",
                        0),
             0u)
@@ -143,7 +141,7 @@ TEST_F(NFeInutilizacaoTest, FaixaInutilizadaComPedidoAssinadoEProcessadoSalvo) {
   TinutNFe& inut = c->InutNFe();
   ASSERT_TRUE(inut.LerXML(s.NomeArquivo()));
   EXPECT_EQ(inut.ID, id);
-  EXPECT_EQ(inut.CNPJ, kCNPJ);
+  EXPECT_EQ(inut.CNPJ, kCNPJIcp);
   EXPECT_EQ(inut.serie, 1);
   EXPECT_EQ(inut.nNFFin, 110);
   EXPECT_EQ(inut.signature.URI, "#" + id);
@@ -154,8 +152,8 @@ TEST_F(NFeInutilizacaoTest, FaixaInutilizadaComPedidoAssinadoEProcessadoSalvo) {
 }
 
 TEST_F(NFeInutilizacaoTest, Resposta563GuardaOProcessadoMasNaoEhSucesso) {
-  Servidor().SetAnswers({Resposta(RetInutNFe(563, "Rejeicao: Ja existe pedido de Inutilizacao com a mesma faixa"))});
-  const std::string msg = MensagemDe([&] { c->Inutilizar(kCNPJ, kJustificativa, 24, 1, 101, 110); });
+  ServidorInutilizacao().SetAnswers({Resposta(RetInutNFe(563, "Rejeicao: Ja existe pedido de Inutilizacao com a mesma faixa"))});
+  const std::string msg = MensagemDe([&] { c->Inutilizar(kCNPJIcp, kJustificativa, 24, 1, 101, 110); });
   EXPECT_EQ(msg, "Rejeicao: Ja existe pedido de Inutilizacao com a mesma faixa");
   EXPECT_NE(std::find(log.begin(), log.end(), "ERRO: " + msg), log.end());
 
@@ -175,8 +173,8 @@ TEST_F(NFeInutilizacaoTest, FaixaRecusadaNaoGeraProcessado) {
   } casos[] = {{241, "Rejeicao: Um numero da faixa ja foi utilizado"}, {215, "Rejeicao: Falha no schema XML"}};
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.cStat);
-    Servidor().SetAnswers({Resposta(RetInutNFe(k.cStat, k.xMotivo, false))});
-    EXPECT_EQ(MensagemDe([&] { c->Inutilizar(kCNPJ, kJustificativa, 2024, 1, 101, 110); }), k.xMotivo);
+    ServidorInutilizacao().SetAnswers({Resposta(RetInutNFe(k.cStat, k.xMotivo, false))});
+    EXPECT_EQ(MensagemDe([&] { c->Inutilizar(kCNPJIcp, kJustificativa, 2024, 1, 101, 110); }), k.xMotivo);
     TNFeInutilizacao& s = c->WebServices().Inutilizacao();
     EXPECT_EQ(s.cStat(), k.cStat);
     EXPECT_TRUE(s.Protocolo().empty());
@@ -192,15 +190,15 @@ TEST_F(NFeInutilizacaoTest, RecusaTratadaPeloLogNaoEhSucesso) {
     log.push_back(m);
     tratado = true;
   });
-  Servidor().SetAnswers({Resposta(RetInutNFe(241, "Rejeicao: Um numero da faixa ja foi utilizado", false))});
-  EXPECT_FALSE(c->Inutilizar(kCNPJ, kJustificativa, 2024, 1, 101, 110));
+  ServidorInutilizacao().SetAnswers({Resposta(RetInutNFe(241, "Rejeicao: Um numero da faixa ja foi utilizado", false))});
+  EXPECT_FALSE(c->Inutilizar(kCNPJIcp, kJustificativa, 2024, 1, 101, 110));
   EXPECT_NE(std::find(log.begin(), log.end(), "ERRO: Rejeicao: Um numero da faixa ja foi utilizado"), log.end());
 }
 
 // In Mato Grosso a CPF goes into the Id behind "000" and into its own element, which that
 // state's schema takes.
 TEST_F(NFeInutilizacaoTest, CPFEmMatoGrosso) {
-  Servidor().SetAnswers({Resposta(RetInutNFe(102, "Inutilizacao de numero homologado"))});
+  ServidorInutilizacao().SetAnswers({Resposta(RetInutNFe(102, "Inutilizacao de numero homologado"))});
   c->Configuracoes().WebServices().SetUF("MT");
   ASSERT_TRUE(c->Inutilizar("123.456.789-09", kJustificativa, 2024, 3, 7, 7));
   EXPECT_EQ(c->WebServices().Inutilizacao().ID(), "ID51240001234567890955003000000007000000007");
@@ -218,14 +216,14 @@ TEST_F(NFeInutilizacaoTest, VerificacoesAntesDoEnvio) {
     std::string Mensagem;
   } casos[] = {
       {"CNPJ invalido", "11.222.333/0001-82", kJustificativa, 55, 1, 1, 2, "CNPJ: 11222333000182, inválido."},
-      {"sem justificativa", kCNPJ, "   ", 55, 1, 1, 2,
+      {"sem justificativa", kCNPJIcp, "   ", 55, 1, 1, 2,
        "Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica"},
-      {"justificativa de 14 caracteres", kCNPJ, " Inutilização o ", 55, 1, 1, 2,
+      {"justificativa de 14 caracteres", kCNPJIcp, " Inutilização o ", 55, 1, 1, 2,
        "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres"},
-      {"modelo que nao e NF-e", kCNPJ, kJustificativa, 57, 1, 1, 2, "Modelo Inválido: 57"},
-      {"serie de quatro digitos", kCNPJ, kJustificativa, 55, 1000, 1, 2,
+      {"modelo que nao e NF-e", kCNPJIcp, kJustificativa, 57, 1, 1, 2, "Modelo Inválido: 57"},
+      {"serie de quatro digitos", kCNPJIcp, kJustificativa, 55, 1000, 1, 2,
        "Inutilização recusada: série 1000 não cabe em 3 dígitos"},
-      {"numero de dez digitos", kCNPJ, kJustificativa, 55, 1, 1, 1000000000,
+      {"numero de dez digitos", kCNPJIcp, kJustificativa, 55, 1, 1, 1000000000,
        "Inutilização recusada: número final 1000000000 não cabe em 9 dígitos"},
   };
   for (const Caso& k : casos) {
@@ -236,7 +234,7 @@ TEST_F(NFeInutilizacaoTest, VerificacoesAntesDoEnvio) {
               k.Mensagem);
     EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
   }
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorInutilizacao().RequestCount(), 0u);
 
   // Fifteen characters, accents counted once each, are enough.
   TNFeInutilizacao& s = c->WebServices().Inutilizacao();

@@ -23,7 +23,6 @@ using namespace tarvo::teste;
 
 namespace {
 
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 const std::string kRecibo = "351000012345678";
 
 std::string ProtNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, const std::string& nProt,
@@ -38,14 +37,14 @@ std::string ProtNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, 
 std::string Digest(const NotaFiscal& n) { return n.NFe().signature.DigestValue; }
 
 std::string RetEnviNFe(int cStat, const std::string& xMotivo, const std::string& resto = "") {
-  return "<retEnviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
+  return "<retEnviNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
          std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
          "<dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto>" + resto + "</retEnviNFe>";
 }
 std::string InfRec() { return "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>"; }
 
 std::string RetConsReciNFe(int cStat, const std::string& xMotivo, const std::string& protocolos = "") {
-  return "<retConsReciNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>" +
+  return "<retConsReciNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>" +
          kRecibo + "</nRec><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
          "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T10:01:00-03:00</dhRecbto>" + protocolos + "</retConsReciNFe>";
 }
@@ -65,7 +64,7 @@ public:
   void ImprimirDANFE(const TNFe* n) override { Notas.push_back(n ? n->Ide.nNF : 0); }
 };
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorRecepcao() {
   static TStandInServer ws;
   return ws;
 }
@@ -73,8 +72,8 @@ TStandInServer& Servidor() {
 class NFeRecepcaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
+    ServidorRecepcao().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorRecepcao());
     c->WebServices().Retorno().SetAguardar([this](unsigned ms) { esperas.push_back(ms); });
     c->SetOnGerarLog([this](const std::string& l, bool&) { log.push_back(l); });
   }
@@ -135,7 +134,7 @@ TEST_F(NFeRecepcaoTest, LoteAssincronoComAutorizadaDenegadaERejeitada) {
   const std::string ret104 = RetConsReciNFe(104, "Lote processado", protocolos);
   EsperarValido(RetEnviNFe(103, "Lote recebido com sucesso", InfRec()), "retEnviNFe_v4.00.xsd");
   EsperarValido(ret104, "retConsReciNFe_v4.00.xsd");
-  Servidor().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
                          RetAutorizacao(RetConsReciNFe(105, "Lote em processamento")),
                          RetAutorizacao(Escapado(ret104))});
 
@@ -147,8 +146,8 @@ TEST_F(NFeRecepcaoTest, LoteAssincronoComAutorizadaDenegadaERejeitada) {
   EXPECT_EQ(danfe.Notas, std::vector<int>{1});
 
   // Requests: the batch and two queries, each valid for its schema.
-  ASSERT_EQ(Servidor().RequestCount(), 3u);
-  TRecordedRequest env = Servidor().Request(0);
+  ASSERT_EQ(ServidorRecepcao().RequestCount(), 3u);
+  TRecordedRequest env = ServidorRecepcao().Request(0);
   EXPECT_EQ(env.Path, "/ws/NfeAutorizacao.asmx");
   EXPECT_EQ(env.Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\"");
@@ -157,9 +156,9 @@ TEST_F(NFeRecepcaoTest, LoteAssincronoComAutorizadaDenegadaERejeitada) {
   EXPECT_NE(enviNFe.find("<idLote>42</idLote><indSinc>0</indSinc><NFe"), std::string::npos);
   EsperarValido(enviNFe, "enviNFe_v4.00.xsd");
   for (std::size_t i = 1; i < 3; ++i) {
-    TRecordedRequest q = Servidor().Request(i);
+    TRecordedRequest q = ServidorRecepcao().Request(i);
     EXPECT_EQ(q.Path, "/ws/NfeRetAutorizacao.asmx");
-    EXPECT_EQ(Mensagem(q.Body), "<consReciNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>" + kRecibo +
+    EXPECT_EQ(Mensagem(q.Body), "<consReciNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>" + kRecibo +
                                     "</nRec></consReciNFe>");
     EsperarValido(Mensagem(q.Body), "consReciNFe_v4.00.xsd");
   }
@@ -212,12 +211,12 @@ TEST_F(NFeRecepcaoTest, NFCeSempreSincrona) {
   c->Configuracoes().Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
   NotaFiscal* n = AdicionarNotaStandIn(*c, 65, 65);
   Assinar();
-  Servidor().SetAnswers({Autorizacao(RetEnviNFe(104, "Lote processado",
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(104, "Lote processado",
                                                 ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000065", Digest(*n))))});
   // Asked asynchronous, sent synchronous: one request, no batch-result query.
   ASSERT_TRUE(c->Enviar(65, false, false));
-  ASSERT_EQ(Servidor().RequestCount(), 1u);
-  const std::string enviNFe = Mensagem(Servidor().Request(0).Body);
+  ASSERT_EQ(ServidorRecepcao().RequestCount(), 1u);
+  const std::string enviNFe = Mensagem(ServidorRecepcao().Request(0).Body);
   EXPECT_NE(enviNFe.find("<indSinc>1</indSinc>"), std::string::npos);
   EXPECT_NE(enviNFe.find("<mod>65</mod>"), std::string::npos);
   EsperarValido(enviNFe, "enviNFe_v4.00.xsd");
@@ -231,11 +230,11 @@ TEST_F(NFeRecepcaoTest, LoteSincronoCompactado) {
   Assinar();
   const std::string ret = RetEnviNFe(104, "Lote processado", ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000007", Digest(*n)));
   EsperarValido(ret, "retEnviNFe_v4.00.xsd");
-  Servidor().SetAnswers({Autorizacao(ret)});
+  ServidorRecepcao().SetAnswers({Autorizacao(ret)});
 
   ASSERT_TRUE(c->Enviar("77", false, true, true));
-  ASSERT_EQ(Servidor().RequestCount(), 1u);
-  TRecordedRequest env = Servidor().Request(0);
+  ASSERT_EQ(ServidorRecepcao().RequestCount(), 1u);
+  TRecordedRequest env = ServidorRecepcao().Request(0);
   EXPECT_EQ(env.Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLoteZIP\"");
   // The packed body unpacked by the system's own tools.
@@ -266,14 +265,14 @@ TEST_F(NFeRecepcaoTest, LoteSincronoCompactado) {
 TEST_F(NFeRecepcaoTest, SincronoRecebidoComReciboEhConsultado) {
   NotaFiscal* n = AdicionarNotaStandIn(*c, 9);
   Assinar();
-  Servidor().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
                          RetAutorizacao(RetConsReciNFe(104, "Lote processado",
                                                        ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000009",
                                                                Digest(*n))))});
   ASSERT_TRUE(c->Enviar(11, false, true));
-  ASSERT_EQ(Servidor().RequestCount(), 2u);
-  EXPECT_NE(Mensagem(Servidor().Request(0).Body).find("<indSinc>1</indSinc>"), std::string::npos);
-  EXPECT_NE(Mensagem(Servidor().Request(1).Body).find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
+  ASSERT_EQ(ServidorRecepcao().RequestCount(), 2u);
+  EXPECT_NE(Mensagem(ServidorRecepcao().Request(0).Body).find("<indSinc>1</indSinc>"), std::string::npos);
+  EXPECT_NE(Mensagem(ServidorRecepcao().Request(1).Body).find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
   TNFeRecepcao& e = c->WebServices().Enviar();
   EXPECT_EQ(e.cStat(), 103);
   EXPECT_EQ(e.Recibo(), kRecibo);
@@ -287,41 +286,41 @@ TEST_F(NFeRecepcaoTest, SincronoRecebidoComReciboEhConsultado) {
 TEST_F(NFeRecepcaoTest, LoteDoLayout200VaiParaARecepcaoAntiga) {
   {
     std::ofstream f(pasta.Path("servicos-200.ini"), std::ios::binary | std::ios::trunc);
-    f << "[NFe_SP_H]\nNfeRecepcao_2.00=" << Servidor().URL(CaminhoStandIn("NfeRecepcao"))
-      << "\nNfeRetRecepcao_2.00=" << Servidor().URL(CaminhoStandIn("NfeRetRecepcao")) << "\n";
+    f << "[NFe_SP_H]\nNfeRecepcao_2.00=" << ServidorRecepcao().URL(CaminhoStandIn("NfeRecepcao"))
+      << "\nNfeRetRecepcao_2.00=" << ServidorRecepcao().URL(CaminhoStandIn("NfeRetRecepcao")) << "\n";
   }
   c->Configuracoes().Arquivos().SetIniServicos(pasta.Path("servicos-200.ini"));
   c->Configuracoes().Geral().SetVersaoDF(TdfeVersaoDF::ve200);
   NotaFiscal* n = AdicionarNotaStandIn(*c, 20);
   n->NFe().infNFe.Versao = 2.00;
   Assinar();
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeRecepcao2", RetEnviNFe(103, "Lote recebido com sucesso", InfRec()),
+  ServidorRecepcao().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeRecepcao2", RetEnviNFe(103, "Lote recebido com sucesso", InfRec()),
                                                                    "nfeRecepcaoLote2Result")),
                          TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeRetRecepcao2", RetConsReciNFe(104, "Lote processado",
                              ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000020", Digest(*n))),
                              "nfeRetRecepcao2Result"))});
   ASSERT_TRUE(c->WebServices().Envia(20));
-  ASSERT_EQ(Servidor().RequestCount(), 2u);
-  const TRecordedRequest env = Servidor().Request(0);
+  ASSERT_EQ(ServidorRecepcao().RequestCount(), 2u);
+  const TRecordedRequest env = ServidorRecepcao().Request(0);
   EXPECT_EQ(env.Path, "/ws/NfeRecepcao.asmx");
-  EXPECT_EQ(env.Header("SOAPAction").value_or(""), "\"" + kNs + "/wsdl/NfeRecepcao2\"");
-  EXPECT_NE(env.Body.find("<nfeCabecMsg xmlns=\"" + kNs + "/wsdl/NfeRecepcao2\"><cUF>35</cUF><versaoDados>2.00</versaoDados>"),
+  EXPECT_EQ(env.Header("SOAPAction").value_or(""), "\"" + kNsNFe + "/wsdl/NfeRecepcao2\"");
+  EXPECT_NE(env.Body.find("<nfeCabecMsg xmlns=\"" + kNsNFe + "/wsdl/NfeRecepcao2\"><cUF>35</cUF><versaoDados>2.00</versaoDados>"),
             std::string::npos)
       << env.Body;
   const std::string enviNFe = Mensagem(env.Body);
   EXPECT_NE(enviNFe.find("<idLote>20</idLote><NFe"), std::string::npos) << enviNFe;
   EXPECT_EQ(enviNFe.find("indSinc"), std::string::npos);
-  const TRecordedRequest q = Servidor().Request(1);
+  const TRecordedRequest q = ServidorRecepcao().Request(1);
   EXPECT_EQ(q.Path, "/ws/NfeRetRecepcao.asmx");
-  EXPECT_EQ(q.Header("SOAPAction").value_or(""), "\"" + kNs + "/wsdl/NfeRetRecepcao2\"");
+  EXPECT_EQ(q.Header("SOAPAction").value_or(""), "\"" + kNsNFe + "/wsdl/NfeRetRecepcao2\"");
   EXPECT_TRUE(n->Confirmada());
 }
 
 TEST_F(NFeRecepcaoTest, SincronoRejeitadoPorConsumoIndevido) {
   AdicionarNotaStandIn(*c, 8);
-  Servidor().SetAnswers({Autorizacao(RetEnviNFe(656, "Rejeicao: Consumo Indevido"))});
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(656, "Rejeicao: Consumo Indevido"))});
   EXPECT_EQ(Erro([&] { c->Enviar(9, false, true); }), "Rejeicao: Consumo Indevido");
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorRecepcao().RequestCount(), 1u);
   EXPECT_EQ(c->WebServices().Enviar().cStat(), 656);
   EXPECT_EQ(c->NotasFiscais().Items(0)->cStat(), 0);
   EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
@@ -329,9 +328,9 @@ TEST_F(NFeRecepcaoTest, SincronoRejeitadoPorConsumoIndevido) {
 
 TEST_F(NFeRecepcaoTest, LoteRejeitadoNoEnvio) {
   AdicionarNotaStandIn(*c, 8);
-  Servidor().SetAnswers({Autorizacao(RetEnviNFe(225, "Rejeicao: Falha no Schema XML do lote de NFe"))});
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(225, "Rejeicao: Falha no Schema XML do lote de NFe"))});
   EXPECT_EQ(Erro([&] { c->Enviar(10, false); }), "Rejeicao: Falha no Schema XML do lote de NFe");
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorRecepcao().RequestCount(), 1u);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "ERRO: Rejeicao: Falha no Schema XML do lote de NFe");
 }
@@ -343,10 +342,10 @@ TEST_F(NFeRecepcaoTest, RecusaTratadaPeloLogNaoEhSucesso) {
     log.push_back(l);
     tratado = true;
   });
-  Servidor().SetAnswers({Autorizacao(RetEnviNFe(225, "Rejeicao: Falha no Schema XML do lote de NFe")),
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(225, "Rejeicao: Falha no Schema XML do lote de NFe")),
                          RetAutorizacao(RetConsReciNFe(225, "Rejeicao: Falha no Schema XML"))});
   EXPECT_FALSE(c->Enviar(12, false));
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorRecepcao().RequestCount(), 1u);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "ERRO: Rejeicao: Falha no Schema XML do lote de NFe");
 }
@@ -364,7 +363,7 @@ TEST_F(NFeRecepcaoTest, LimitesDoLoteRecusadosSemEnvio) {
   AdicionarNotaStandIn(*c, 2, 65);
   EXPECT_EQ(Erro([&] { c->WebServices().Envia(1, false); }),
             "ERRO: Conjunto de NFC-e transmitidas (máximo de 1 NFC-e) excedido. Quantidade atual: 2");
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorRecepcao().RequestCount(), 0u);
   EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
 }
 
@@ -376,7 +375,7 @@ TEST_F(NFeRecepcaoTest, LoteAcimaDe500KbytesNaoEhEnviado) {
   n->SetXMLAssinado(StringReplace(xml, "</NFe>", "<!--" + std::string(520 * 1024, 'x') + "--></NFe>"));
   const std::string erro = Erro([&] { c->WebServices().Envia(1, false); });
   EXPECT_TRUE(StartsStr("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: ", erro)) << erro;
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorRecepcao().RequestCount(), 0u);
 }
 
 TEST_F(NFeRecepcaoTest, DigestDiferenteNaoImpedeOsDemaisProtocolos) {
@@ -389,7 +388,7 @@ TEST_F(NFeRecepcaoTest, DigestDiferenteNaoImpedeOsDemaisProtocolos) {
     if (std::isalpha(static_cast<unsigned char>(ch))) ch = std::islower(static_cast<unsigned char>(ch)) ? std::toupper(ch) : std::tolower(ch);
   const std::string protocolos = ProtNFe(*a, 100, "Autorizado o uso da NF-e", "135250000000011", outro) +
                                  ProtNFe(*b, 100, "Autorizado o uso da NF-e", "135250000000012", Digest(*b));
-  Servidor().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
                          RetAutorizacao(RetConsReciNFe(104, "Lote processado", protocolos))});
 
   EXPECT_EQ(Erro([&] { c->Enviar(5, false); }), "DigestValue do documento " + a->NumID() + " não confere.");
@@ -404,10 +403,10 @@ TEST_F(NFeRecepcaoTest, TentativasEsgotadasComLoteEmProcessamento) {
   c->Configuracoes().WebServices().SetTentativas(2);
   c->Configuracoes().WebServices().SetIntervaloTentativas(2500);
   c->Configuracoes().WebServices().SetAguardarConsultaRet(300);
-  Servidor().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(103, "Lote recebido com sucesso", InfRec())),
                          RetAutorizacao(RetConsReciNFe(105, "Lote em processamento"))});
   EXPECT_EQ(Erro([&] { c->Enviar(6, false); }), "Lote em processamento");
-  EXPECT_EQ(Servidor().RequestCount(), 4u);
+  EXPECT_EQ(ServidorRecepcao().RequestCount(), 4u);
   EXPECT_EQ(esperas, (std::vector<unsigned>{300, 2500, 2500}));
   EXPECT_EQ(c->WebServices().Retorno().cStat(), 105);
   EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
@@ -416,7 +415,7 @@ TEST_F(NFeRecepcaoTest, TentativasEsgotadasComLoteEmProcessamento) {
 TEST_F(NFeRecepcaoTest, ReciboAvulsoNaoAlteraAsNotas) {
   NotaFiscal* n = AdicionarNotaStandIn(*c, 1);
   Assinar();
-  Servidor().SetAnswers({RetAutorizacao(RetConsReciNFe(
+  ServidorRecepcao().SetAnswers({RetAutorizacao(RetConsReciNFe(
       104, "Lote processado", ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000021", Digest(*n))))});
   TNFeRecibo& rec = c->WebServices().Recibo();
   rec.SetRecibo(" " + kRecibo + " ");
@@ -424,7 +423,7 @@ TEST_F(NFeRecepcaoTest, ReciboAvulsoNaoAlteraAsNotas) {
   ASSERT_EQ(rec.NFeRetorno().ProtDFe().Count(), 1);
   EXPECT_EQ(rec.NFeRetorno().ProtDFe().Items(0)->nProt, "135250000000021");
   EXPECT_EQ(n->cStat(), 0);
-  EXPECT_NE(Mensagem(Servidor().Request(0).Body).find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
+  EXPECT_NE(Mensagem(ServidorRecepcao().Request(0).Body).find("<nRec>" + kRecibo + "</nRec>"), std::string::npos);
 }
 
 // The parses of one note's way, step by step: its text read once; signing takes the tree the
@@ -455,7 +454,7 @@ TEST_F(NFeRecepcaoTest, CadaTextoLidoUmaVezNoCaminhoDaNota) {
     if (std::string(p.Nome) == "envio e resposta") {
       ASSERT_EQ(n->NumID(), chave);
       ASSERT_EQ(Digest(*n), digest);
-      Servidor().SetAnswers({Autorizacao(
+      ServidorRecepcao().SetAnswers({Autorizacao(
           RetEnviNFe(104, "Lote processado", ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000007", digest)))});
     }
     const std::uint64_t antes = ContagemLeiturasXml();

@@ -21,16 +21,15 @@ using namespace tarvo::teste;
 
 namespace {
 
-const std::string kNs = "http://www.portalfiscal.inf.br/nfe";
 
 std::string RetConsStatServ(int cStat, const std::string& xMotivo, int tMed = 1,
                             const std::string& dhRecbto = "2025-03-10T10:00:00-03:00") {
-  return "<retConsStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+  return "<retConsStatServ xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
          "<cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF>"
          "<dhRecbto>" + dhRecbto + "</dhRecbto><tMed>" + std::to_string(tMed) + "</tMed></retConsStatServ>";
 }
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorStatus() {
   static TStandInServer ws;
   return ws;
 }
@@ -38,8 +37,8 @@ TStandInServer& Servidor() {
 class NFeStatusServicoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
+    ServidorStatus().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorStatus());
     c->SetOnStatusChange([this](TZUReDFe& d) { estados.push_back(static_cast<TRAVuZEv&>(d).Status()); });
   }
 
@@ -58,7 +57,7 @@ protected:
 };
 
 TEST_F(NFeStatusServicoTest, Status107DeLayout400SemCabecalhoComArquivosSalvos) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao", 3)))});
+  ServidorStatus().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao", 3)))});
   c->Configuracoes().WebServices().SetAjustaAguardaConsultaRet(true);
   TNFeStatusServico& s = c->WebServices().StatusServico();
 
@@ -73,15 +72,15 @@ TEST_F(NFeStatusServicoTest, Status107DeLayout400SemCabecalhoComArquivosSalvos) 
   EXPECT_EQ(c->Configuracoes().WebServices().AguardarConsultaRet(), 3000u);
   EXPECT_EQ(estados, (std::vector<TStatusRAVuZEv>{TStatusRAVuZEv::stNFeStatusServico, TStatusRAVuZEv::stIdle}));
 
-  ASSERT_EQ(Servidor().RequestCount(), 1u);
-  TRecordedRequest r = Servidor().Request(0);
+  ASSERT_EQ(ServidorStatus().RequestCount(), 1u);
+  TRecordedRequest r = ServidorStatus().Request(0);
   EXPECT_EQ(r.Path, "/ws/NfeStatusServico.asmx");
   EXPECT_EQ(r.Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF\"");
   EXPECT_NE(r.ClientCertSubject.find("11222333000181"), std::string::npos) << r.ClientCertSubject;
   EXPECT_EQ(r.Body.find("Header"), std::string::npos) << r.Body;
   const std::string dados = ExtrairResultadoSoap(r.Body, {"nfeDadosMsg"});
-  EXPECT_EQ(dados, "<consStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+  EXPECT_EQ(dados, "<consStatServ xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
                    "<xServ>STATUS</xServ></consStatServ>");
   std::string saida;
   EXPECT_EQ(ValidarComXmllint(pasta, dados, "consStatServ_v4.00.xsd", &saida), 0) << saida;
@@ -97,7 +96,7 @@ TEST_F(NFeStatusServicoTest, Status107DeLayout400SemCabecalhoComArquivosSalvos) 
 TEST_F(NFeStatusServicoTest, PedidoERespostaComOMesmoCarimbo) {
   TScriptedAnswer lenta = TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao")));
   lenta.Delay = 1.1;
-  Servidor().SetAnswers({lenta});
+  ServidorStatus().SetAnswers({lenta});
   ASSERT_TRUE(c->WebServices().StatusServico().Executar());
   const std::vector<std::string> nomes = Salvos();
   ASSERT_EQ(nomes.size(), 4u);
@@ -107,17 +106,17 @@ TEST_F(NFeStatusServicoTest, PedidoERespostaComOMesmoCarimbo) {
 }
 
 TEST_F(NFeStatusServicoTest, Layout310LevaCabecalhoComUFEVersaoDados) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico2", RetConsStatServ(107, "Servico em Operacao"),
+  ServidorStatus().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico2", RetConsStatServ(107, "Servico em Operacao"),
                                                                    "nfeStatusServicoNF2Result"))});
   c->Configuracoes().Geral().SetVersaoDF(TdfeVersaoDF::ve310);
   TNFeStatusServico& s = c->WebServices().StatusServico();
   ASSERT_TRUE(s.Executar());
-  const std::string corpo = Servidor().Request(0).Body;
+  const std::string corpo = ServidorStatus().Request(0).Body;
   EXPECT_NE(corpo.find("<soap12:Header><nfeCabecMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2\">"
                        "<cUF>35</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header>"),
             std::string::npos)
       << corpo;
-  EXPECT_EQ(Servidor().Request(0).Header("SOAPAction").value_or(""),
+  EXPECT_EQ(ServidorStatus().Request(0).Header("SOAPAction").value_or(""),
             "\"http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2\"");
   // The header element is the service's again after the call.
   EXPECT_EQ(s.HeaderElement(), "nfeCabecMsg");
@@ -132,28 +131,28 @@ TEST_F(NFeStatusServicoTest, OperacaoDaBahiaEmLayout310) {
     std::string Acao;
   } casos[] = {
       {"NF-e normal", TdfeModeloDF::moNFe, TZUReTipoEmissao::teNormal,
-       kNs + "/wsdl/NfeStatusServico/NfeStatusServicoNF"},
-      {"NFC-e", TdfeModeloDF::moNFCe, TZUReTipoEmissao::teNormal, kNs + "/wsdl/NfeStatusServico2"},
-      {"NF-e em SVC-AN", TdfeModeloDF::moNFe, TZUReTipoEmissao::teSVCAN, kNs + "/wsdl/NfeStatusServico2"},
+       kNsNFe + "/wsdl/NfeStatusServico/NfeStatusServicoNF"},
+      {"NFC-e", TdfeModeloDF::moNFCe, TZUReTipoEmissao::teNormal, kNsNFe + "/wsdl/NfeStatusServico2"},
+      {"NF-e em SVC-AN", TdfeModeloDF::moNFe, TZUReTipoEmissao::teSVCAN, kNsNFe + "/wsdl/NfeStatusServico2"},
   };
-  EscreverTabelaServicos(pasta.Path("servicos-ba.ini"), Servidor(), {"BA", "SVC-AN"});
+  EscreverTabelaServicos(pasta.Path("servicos-ba.ini"), ServidorStatus(), {"BA", "SVC-AN"});
   TConfiguracoesNFe& cfg = c->Configuracoes();
   cfg.Arquivos().SetIniServicos(pasta.Path("servicos-ba.ini"));
   cfg.WebServices().SetUF("BA");
   cfg.Geral().SetVersaoDF(TdfeVersaoDF::ve310);
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.Nome);
-    Servidor().ClearRequests();
-    Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico", RetConsStatServ(107, "Servico em Operacao")))});
+    ServidorStatus().ClearRequests();
+    ServidorStatus().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NfeStatusServico", RetConsStatServ(107, "Servico em Operacao")))});
     cfg.Geral().SetModeloDF(k.Modelo);
     cfg.Geral().SetFormaEmissao(k.Emissao);
     ASSERT_TRUE(c->WebServices().StatusServico().Executar());
-    EXPECT_EQ(Servidor().Request(0).Header("SOAPAction").value_or(""), "\"" + k.Acao + "\"");
+    EXPECT_EQ(ServidorStatus().Request(0).Header("SOAPAction").value_or(""), "\"" + k.Acao + "\"");
   }
 }
 
 TEST_F(NFeStatusServicoTest, ConsumoIndevidoNaoEhErro) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
+  ServidorStatus().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe(
       "NFeStatusServico4", RetConsStatServ(656, "Rejeicao: Consumo Indevido")))});
   TNFeStatusServico& s = c->WebServices().StatusServico();
   EXPECT_FALSE(s.Executar());
@@ -163,7 +162,7 @@ TEST_F(NFeStatusServicoTest, ConsumoIndevidoNaoEhErro) {
 }
 
 TEST_F(NFeStatusServicoTest, RespostaSemElementoDeResultado) {
-  Servidor().SetAnswers({TScriptedAnswer::Soap("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+  ServidorStatus().SetAnswers({TScriptedAnswer::Soap("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
                                                "<soap:Body><outro/></soap:Body></soap:Envelope>")});
   TNFeStatusServico& s = c->WebServices().StatusServico();
   try {
@@ -183,7 +182,7 @@ TEST_F(NFeStatusServicoTest, SemEnderecoNaTabela) {
   } catch (const EZUReDFeException& e) {
     EXPECT_TRUE(StartsStr("Sessão \"NFe_RJ_H\"", e.what())) << e.what();
   }
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorStatus().RequestCount(), 0u);
   EXPECT_EQ(c->Status(), TStatusRAVuZEv::stIdle);
 }
 
@@ -207,8 +206,6 @@ TEST(NFeStatusServicoAjuste, HoraDoSVRS) {
   }
 }
 
-}  // namespace
-
 using tarvo::teste::TIntegradorGravador;
 
 // Only an NFC-e call travels through the integrator, named with its family and remote method;
@@ -226,15 +223,17 @@ TEST_F(NFeStatusServicoTest, IntegradorSoParaNFCe) {
   EXPECT_TRUE(integ->Homologacao);
   EXPECT_EQ(integ->Parametro("versaoDados"), "4.00");
   EXPECT_FALSE(integ->Parametro("dados").empty());
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorStatus().RequestCount(), 0u);
 
-  Servidor().SetAnswers({TScriptedAnswer::Soap(
+  ServidorStatus().SetAnswers({TScriptedAnswer::Soap(
       EnvelopeRespostaNFe("NFeStatusServico4", RetConsStatServ(107, "Servico em Operacao")))});
   c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFe);
   integ->Parametros.clear();
   EXPECT_TRUE(s.Executar()) << s.Msg();
   EXPECT_EQ(integ->NomeComponente, "NFE");
   EXPECT_TRUE(integ->Parametro("dados").empty());
-  EXPECT_EQ(Servidor().RequestCount(), 1u);
+  EXPECT_EQ(ServidorStatus().RequestCount(), 1u);
   EXPECT_EQ(c->Integrador(), integ);
 }
+
+}  // namespace

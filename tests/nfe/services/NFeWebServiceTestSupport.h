@@ -29,6 +29,12 @@
 
 namespace tarvo::nfe::teste {
 
+// The NF-e namespace, as the messages of the stand-in tests write it.
+inline const std::string kNsNFe = "http://www.portalfiscal.inf.br/nfe";
+
+// The CNPJ of the ICP-style test certificate: the company of the stand-in tests.
+inline const std::string kCNPJIcp = tarvo::teste::TTestCertificates::IcpCnpj;
+
 // The service names of the address table, each answered on "/ws/" + name + ".asmx".
 inline const std::vector<std::string>& ServicosStandIn() {
   static const std::vector<std::string> s = {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dfe/component/ZUReMail.h"
 #include "dfe/ssl/DFeXmlSignLibXml2.h"
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/EventoNFeTestSupport.h"
@@ -15,6 +14,7 @@
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/WebServicesNFe.h"
 #include "nfe/services/ZUReDFeDANFeReport.h"
+#include "support/MailTeste.h"
 
 using namespace tarvo;
 using namespace tarvo::nfe;
@@ -24,7 +24,7 @@ using enum TZUReTipoEvento;
 
 namespace {
 
-TStandInServer& Servidor() {
+TStandInServer& ServidorEventos() {
   static TStandInServer ws;
   return ws;
 }
@@ -47,28 +47,6 @@ TScriptedAnswer RespostaEvento(const std::string& ret) {
   return TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeRecepcaoEvento4", ret));
 }
 
-class TMailTeste : public TZUReMail {
-public:
-  std::vector<std::pair<std::string, std::string>> Anexos;  // name, bytes
-  std::vector<std::string> Arquivos;
-  int Envios = 0;
-  void Clear() override {}
-  void AddAddress(const std::string&, const std::string&) override {}
-  void SetSubject(const std::string&) override {}
-  void SetBody(const std::vector<std::string>&) override {}
-  void SetAltBody(const std::vector<std::string>&) override {}
-  void ClearAttachments() override {
-    Anexos.clear();
-    Arquivos.clear();
-  }
-  void AddAttachment(const std::string& d, const std::string& n) override { Anexos.emplace_back(n, d); }
-  void AddAttachmentFile(const std::string& c) override { Arquivos.push_back(c); }
-  void AddCC(const std::string&, const std::string&) override {}
-  void AddBCC(const std::string&, const std::string&) override {}
-  void AddReplyTo(const std::string&, const std::string&) override {}
-  void Send() override { ++Envios; }
-};
-
 class TDANFEEventoTeste : public TZUReDFeDANFeReport {
 public:
   void ImprimirEVENTOPDF(const TNFe*) override { SetArquivoPDF("/tmp/evento-teste.pdf"); }
@@ -77,8 +55,8 @@ public:
 class RAVuZEvEventosTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Servidor().ClearRequests();
-    c = NovoComponenteStandIn(pasta, Servidor());
+    ServidorEventos().ClearRequests();
+    c = NovoComponenteStandIn(pasta, ServidorEventos());
     if (c->SSL().SSLXmlSignClass().ClassName() != "TDFeSSLXmlSignLibXml2")
       c->SSL().SubstituirSSLXmlSignClass(std::make_unique<TDFeSSLXmlSignLibXml2>(c->SSL()));
   }
@@ -118,7 +96,7 @@ TEST_F(RAVuZEvEventosTest, LimitesDoLote) {
   for (int i = 0; i < 21; ++i) Evento(teCCe, ChaveTeste(i + 1));
   EXPECT_EQ(Erro([&] { c->EnviarEvento(1); }),
             "ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21");
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorEventos().RequestCount(), 0u);
 }
 
 // Without notes the event goes as it is, with sequence 1 for 0 and the configured environment.
@@ -126,9 +104,9 @@ TEST_F(RAVuZEvEventosTest, SemNotasOEventoVaiComoEsta) {
   TInfEvento& ev = Evento(teCCe, ChaveTeste(41));
   ev.nSeqEvento = 0;
   ev.tpAmb = TZUReTipoAmbiente::taProducao;
-  Servidor().SetAnswers({RespostaEvento(RetEnvEvento(128, "Lote de Evento Processado"))});
+  ServidorEventos().SetAnswers({RespostaEvento(RetEnvEvento(128, "Lote de Evento Processado"))});
   ASSERT_TRUE(c->EnviarEvento(12));
-  const std::string lote = EnvEventoDoPedido(Servidor().Request(0));
+  const std::string lote = EnvEventoDoPedido(ServidorEventos().Request(0));
   EXPECT_EQ(ValorDe(lote, "nSeqEvento"), "1");
   EXPECT_EQ(ValorDe(lote, "tpAmb"), "2");
   EXPECT_EQ(ValorDe(lote, "idLote"), "12");
@@ -140,7 +118,7 @@ TEST_F(RAVuZEvEventosTest, EventoSemNotaCarregada) {
   Evento(teCCe, ChaveTeste(999));
   const std::string chave = ChaveTeste(999);
   EXPECT_EQ(Erro([&] { c->EnviarEvento(1); }), "Não existe NFe com a chave [" + chave + "] carregada");
-  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(ServidorEventos().RequestCount(), 0u);
 }
 
 // With notes loaded a cancellation without author, key or protocol takes them from its note:
@@ -156,14 +134,14 @@ TEST_F(RAVuZEvEventosTest, CancelamentoCompletadoPelaNota) {
   TInfEvento& b = Evento(teCancelamento, k21);
   b.detEvento.nProt.clear();
 
-  Servidor().SetAnswers({RespostaConsulta(k21),
+  ServidorEventos().SetAnswers({RespostaConsulta(k21),
                          RespostaEvento(RetEnvEvento(128, "Lote de Evento Processado",
                                                      {{k20, teCancelamento, 1, 135, "135240000000101"},
                                                       {k21, teCancelamento, 1, 135, "135240000000102"}}))});
   ASSERT_TRUE(c->EnviarEvento(3));
-  ASSERT_EQ(Servidor().RequestCount(), 2u);
-  EXPECT_EQ(Servidor().Request(0).Path, "/ws/NfeConsultaProtocolo.asmx");
-  const auto eventos = EventosDe(EnvEventoDoPedido(Servidor().Request(1)));
+  ASSERT_EQ(ServidorEventos().RequestCount(), 2u);
+  EXPECT_EQ(ServidorEventos().Request(0).Path, "/ws/NfeConsultaProtocolo.asmx");
+  const auto eventos = EventosDe(EnvEventoDoPedido(ServidorEventos().Request(1)));
   ASSERT_EQ(eventos.size(), 2u);
   EXPECT_EQ(ValorDe(eventos[0], "chNFe"), k20);
   EXPECT_EQ(ValorDe(eventos[0], "CNPJ"), TTestCertificates::IcpCnpj);
@@ -180,14 +158,14 @@ TEST_F(RAVuZEvEventosTest, CartaDeCorrecaoCopiadaParaOLote) {
   cce.nSeqEvento = 2;
   Evento(teManifDestCiencia, ChaveTeste(51));  // an earlier batch, replaced
 
-  Servidor().SetAnswers(
+  ServidorEventos().SetAnswers(
       {RespostaEvento(RetEnvEvento(128, "Lote de Evento Processado", {{chave, teCCe, 2, 135, "135240000000050"}}))});
   ASSERT_TRUE(c->EnviarCartaCorrecao(8));
   ASSERT_EQ(c->EventoNFe().Evento.Count(), 1);
   const TInfEventoCollectionItem& item = *c->EventoNFe().Evento.Items(0);
   EXPECT_EQ(item.InfEvento.tpEvento, teCCe);
   EXPECT_EQ(item.RetInfEvento.cStat, 135);
-  const std::string lote = EnvEventoDoPedido(Servidor().Request(0));
+  const std::string lote = EnvEventoDoPedido(ServidorEventos().Request(0));
   EXPECT_EQ(ValorDe(lote, "tpEvento"), "110110");
   EXPECT_EQ(ValorDe(lote, "nSeqEvento"), "2");
   EXPECT_EQ(ValorDe(lote, "xCorrecao"), "Correcao da quantidade de volumes transportados");
@@ -199,11 +177,11 @@ TEST_F(RAVuZEvEventosTest, CancelamentoDasNotasCarregadas) {
             "ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
 
   const std::string chave = Nota(30).NumID();
-  Servidor().SetAnswers({RespostaConsulta(chave),
+  ServidorEventos().SetAnswers({RespostaConsulta(chave),
                          RespostaEvento(RetEnvEvento(128, "Lote de Evento Processado",
                                                      {{chave, teCancelamento, 1, 135, "135240000000301"}}))});
   ASSERT_TRUE(c->Cancelamento("Cancelamento por erro de digitacao", 4));
-  const std::string evento = EventosDe(EnvEventoDoPedido(Servidor().Request(1))).at(0);
+  const std::string evento = EventosDe(EnvEventoDoPedido(ServidorEventos().Request(1))).at(0);
   EXPECT_EQ(ValorDe(evento, "cOrgao"), "35");
   EXPECT_EQ(ValorDe(evento, "chNFe"), chave);
   EXPECT_EQ(ValorDe(evento, "nProt"), kProtocoloNota);
@@ -211,8 +189,8 @@ TEST_F(RAVuZEvEventosTest, CancelamentoDasNotasCarregadas) {
   EXPECT_EQ(c->EventoNFe().Evento.Items(0)->RetInfEvento.nProt, "135240000000301");
 
   // A refused batch reports the authority's reason.
-  Servidor().ClearRequests();
-  Servidor().SetAnswers({RespostaConsulta(chave), RespostaEvento(RetEnvEvento(215, "Rejeicao: Falha no schema XML"))});
+  ServidorEventos().ClearRequests();
+  ServidorEventos().SetAnswers({RespostaConsulta(chave), RespostaEvento(RetEnvEvento(215, "Rejeicao: Falha no schema XML"))});
   EXPECT_EQ(Erro([&] { c->Cancelamento("Cancelamento por erro de digitacao", 5); }).rfind(
                 "Rejeicao: Falha no schema XML", 0),
             0u);
@@ -226,7 +204,7 @@ TEST_F(RAVuZEvEventosTest, LoteComoStreamEPorEmail) {
   EXPECT_EQ(stream, c->EventoNFe().XmlEnvio());
   EXPECT_EQ(stream.rfind("<envEvento", 0), 0u) << stream;
 
-  auto mail = std::make_shared<TMailTeste>();
+  auto mail = std::make_shared<TMailGravado>();
   c->SetMAIL(mail);
   EXPECT_EQ(Erro([&] { c->EnviarEmailEvento("a@b.com", "Evento"); }), "Componente DANFE não associado.");
   EXPECT_EQ(mail->Envios, 0);

@@ -23,7 +23,7 @@ public:
   void ImprimirDANFE(const TNFe* n) override { Chamadas.push_back(n ? "DANFE nota" : "DANFE"); }
 };
 
-class TMailTeste : public TZUReMail {
+class TMailControlado : public TZUReMail {
 public:
   bool Falhar = false;
   std::function<void()> AoEnviar;
@@ -128,7 +128,7 @@ TEST_F(RAVuZEvTest, StatusAvisaSoQuandoMuda) {
 }
 
 TEST_F(RAVuZEvTest, EmailVoltaAoOciosoTambemQuandoFalha) {
-  auto mail = std::make_shared<TMailTeste>();
+  auto mail = std::make_shared<TMailControlado>();
   FDFe->SetMAIL(mail);
   std::vector<TStatusRAVuZEv> durante;
   mail->AoEnviar = [&] { durante.push_back(FDFe->Status()); };

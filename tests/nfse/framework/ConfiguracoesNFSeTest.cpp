@@ -45,7 +45,7 @@ public:
 // Santos whose provider key has blanks around "=", Curitiba of the national standard, cities
 // without provider (empty key, no key), a misspelt and an other-case provider name, a city of
 // its own national API, and the provider sections.
-const char* const kTabela =
+const char* const kTabelaCidades =
     "; tabela de teste\r\n"
     "[Betha]\r\n"
     "ProRecepcionar=https://betha.example/ws\r\n"
@@ -103,9 +103,9 @@ const char* const kTabela =
 
 // A provider that loads the city's addresses as a provider's set-up does: the city section, then
 // the provider section for an environment without its own reception address.
-class TProvedorTeste : public TZUReNFSeXProvider {
+class TProvedorDaTabela : public TZUReNFSeXProvider {
 public:
-  TProvedorTeste(TZUReNFSeX* dono, const TZUReIniFile& tabela) : TZUReNFSeXProvider(dono) {
+  TProvedorDaTabela(TZUReNFSeX* dono, const TZUReIniFile& tabela) : TZUReNFSeXProvider(dono) {
     const TGeralConfNFSe& g = dono->Configuracoes().Geral();
     const std::string cidade = std::to_string(g.CodigoMunicipio());
     ConfigGeral().Provedor = g.Provedor();
@@ -123,10 +123,10 @@ public:
   }
 };
 
-class TComponenteTeste : public TZUReNFSeX {
+class TComponenteDaTabela : public TZUReNFSeX {
 protected:
   std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
-    return std::make_unique<TProvedorTeste>(this, IniParams());
+    return std::make_unique<TProvedorDaTabela>(this, IniParams());
   }
 };
 
@@ -135,8 +135,8 @@ protected:
   void SetUp() override {
     DefinirArquivoChaveSegredos(pasta.Caminho + "/Tarvo.key");
     tabela = pasta.Caminho + "/ZUReNFSeXServicos.ini";
-    GravarArquivo(tabela, kTabela);
-    componente = TZUReDFe::Criar<TComponenteTeste>();
+    GravarArquivo(tabela, kTabelaCidades);
+    componente = TZUReDFe::Criar<TComponenteDaTabela>();
     componente->Configuracoes().Arquivos().SetIniServicos(tabela);
     componente->Configuracoes().Arquivos().SetPathSalvar(pasta.Caminho + "/Docs");
   }
@@ -155,7 +155,7 @@ protected:
 
   TPastaTemporaria pasta;
   std::string tabela;
-  std::unique_ptr<TComponenteTeste> componente;
+  std::unique_ptr<TComponenteDaTabela> componente;
 };
 
 TEST_F(ConfiguracoesNFSe, SectionAndTableName) {
@@ -356,7 +356,7 @@ TEST_F(ConfiguracoesNFSe, IniRoundTripKeepsSecretsUnreadable) {
   EXPECT_TRUE(SegredoProtegido(gravado.ReadString("NFSe", "Emitente.WSSenha")));
   EXPECT_EQ(gravado.ReadString("NFSe", "PathRps"), "/srv/rps");
 
-  auto outro = TZUReDFe::Criar<TComponenteTeste>();
+  auto outro = TZUReDFe::Criar<TComponenteDaTabela>();
   outro->Configuracoes().Arquivos().SetIniServicos(tabela);
   outro->Configuracoes().LerIni(gravado);
   const TGeralConfNFSe& h = outro->Configuracoes().Geral();
@@ -417,7 +417,7 @@ TEST_F(ConfiguracoesNFSe, AssignSelectsTheSourcesCityAnew) {
   Geral().SetCodigoMunicipio(3548500);
   Geral().Emitente().InscMun = "123";
   componente->Configuracoes().Arquivos().SetPathCan("/srv/can");
-  auto outro = TZUReDFe::Criar<TComponenteTeste>();
+  auto outro = TZUReDFe::Criar<TComponenteDaTabela>();
   outro->Configuracoes().Arquivos().SetIniServicos(tabela);
   outro->Configuracoes().Assign(componente->Configuracoes());
   EXPECT_EQ(outro->Configuracoes().Geral().Provedor(), TnfseProvedor::proGiss);

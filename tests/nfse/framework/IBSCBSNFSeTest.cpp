@@ -83,7 +83,7 @@ const char* const kGrupoCompleto =
     "<gDif><pDifUF>0.00</pDifUF><pDifMun>0.00</pDifMun><pDifCBS>1.50</pDifCBS></gDif></gIBSCBS></trib>"
     "</valores></IBSCBS>";
 
-class TLeitor : public TNFSeRClass {
+class TLeitorIBSCBS : public TNFSeRClass {
 public:
   using TNFSeRClass::TNFSeRClass;
 };
@@ -100,7 +100,7 @@ protected:
   TIBSCBSDPS Ler(const std::string& xml) {
     TZUReXmlDocument doc;
     doc.LoadFromXml(xml);
-    auto r = TNFSeRClass::Criar<TLeitor>(provedor.get());
+    auto r = TNFSeRClass::Criar<TLeitorIBSCBS>(provedor.get());
     TIBSCBSDPS g;
     r->LerIBSCBS(doc.Root(), g);
     return g;
@@ -261,7 +261,7 @@ TEST_F(GrupoIBSCBS, NFSeGroup) {
       "<valores><vBC>100.00</vBC><uf><pIBSUF>0.10</pIBSUF><pAliqEfetUF>0.09</pAliqEfetUF></uf>"
       "<mun><pIBSMun>0.05</pIBSMun></mun><fed><pCBS>0.90</pCBS><pRedAliqCBS>10.00</pRedAliqCBS></fed></valores>"
       "</IBSCBS>");
-  auto r = TNFSeRClass::Criar<TLeitor>(provedor.get());
+  auto r = TNFSeRClass::Criar<TLeitorIBSCBS>(provedor.get());
   TIBSCBSNfse g;
   g.totCIBS.vTotNF = 123;
   r->LerIBSCBSNfse(doc.Root(), g);

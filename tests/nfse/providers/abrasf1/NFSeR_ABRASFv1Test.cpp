@@ -15,7 +15,7 @@ namespace tarvo::nfse::teste {
 
 namespace {
 
-std::string Fixture(const std::string& nome) {
+std::string FixtureAbrasf1(const std::string& nome) {
   return tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf1/fixtures/" + nome;
 }
 
@@ -45,7 +45,7 @@ protected:
 
 // A note of the general 1.00 schema, checked against it first.
 TEST_F(LeitorAbrasf1, ReadsAnNFSeOfTheSchema) {
-  const std::string xml = tarvo::teste::ReadTestFile(Fixture("CompNfse-v100-cancelada.xml"));
+  const std::string xml = tarvo::teste::ReadTestFile(FixtureAbrasf1("CompNfse-v100-cancelada.xml"));
   ASSERT_EQ(ErrosDeSchema(xml, tarvo::teste::SharedPath("schemas/nfse/abrasf-1.00/nfse.xsd")), "");
   const TNFSe n = Ler(xml);
   EXPECT_EQ(n.tpXML, TtpXML::txmlNFSe);

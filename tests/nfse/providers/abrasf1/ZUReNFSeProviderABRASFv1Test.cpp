@@ -32,7 +32,7 @@ using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 
 constexpr const char* kClasse = "TZUReNFSeProviderTesteABRASFv1";
-const std::string kNs = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+const std::string kNsAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
 class TComponenteAbrasf1 : public TZUReNFSeX {
 public:
@@ -49,7 +49,7 @@ TScriptedAnswer Resposta(const std::string& operacao, const std::string& mensage
 }
 
 std::string Mensagens(const std::string& raiz, const std::string& itens) {
-  return "<" + raiz + " xmlns=\"" + kNs + "\">" + itens + "</" + raiz + ">";
+  return "<" + raiz + " xmlns=\"" + kNsAbrasf1 + "\">" + itens + "</" + raiz + ">";
 }
 
 std::string Mensagem(const std::string& codigo, const std::string& texto, const std::string& correcao = "") {
@@ -68,7 +68,7 @@ std::string DadosDaRequisicao(const tarvo::teste::TRecordedRequest& r) {
 
 // A returned note: the NFS-e number, its RPS (none when empty) and what follows Nfse in its
 // container (cancellation, substitution).
-std::string CompNfse(const std::string& numero, const std::string& rps, const std::string& depois = "",
+std::string CompNfseAbrasf1(const std::string& numero, const std::string& rps, const std::string& depois = "",
                      const std::string& nome = "CompNfse") {
   return "<" + nome + "><Nfse><InfNfse id=\"nfse" + numero + "\"><Numero>" + numero + "</Numero><CodigoVerificacao>CV" +
          numero + "</CodigoVerificacao><DataEmissao>2026-02-05T08:15:30</DataEmissao>" +
@@ -118,7 +118,8 @@ std::string VerificarAssinatura(const std::string& xml, const std::string& xpath
   TTempFolder pasta;
   const std::string arq = pasta.Write("assinado.xml", xml);
   std::string ids;
-  for (const char* e : {"InfRps", "LoteRps", "InfPedidoCancelamento"}) ids += " --id-attr:id '" + kNs + ":" + e + "'";
+  for (const char* e : {"InfRps", "LoteRps", "InfPedidoCancelamento"})
+    ids += " --id-attr:id '" + kNsAbrasf1 + ":" + e + "'";
   std::string saida;
   const int rc =
       tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure" + ids + " --node-xpath \"" + xpath + "\" '" + arq + "'",
@@ -248,10 +249,10 @@ TEST_F(ProvedorAbrasf1Test, ConfiguracaoDaFamilia) {
   EXPECT_TRUE(s.EnviarLoteAssincrono && s.ConsultarSituacao && s.ConsultarLote && s.ConsultarRps &&
               s.ConsultarNfse && s.CancelarNfse);
   EXPECT_FALSE(s.EnviarLoteSincrono || s.SubstituirNfse || s.ConsultarLinkNfse || s.GerarToken);
-  EXPECT_EQ(p.ConfigMsgDados().CancelarNFSe.xmlns, kNs);
+  EXPECT_EQ(p.ConfigMsgDados().CancelarNFSe.xmlns, kNsAbrasf1);
   EXPECT_EQ(p.ConfigMsgDados().ConsultarNFSePorFaixa.DocElemento, "ConsultarNfseEnvio");
   EXPECT_EQ(p.ConfigMsgDados().DadosCabecalho,
-            "<cabecalho versao=\"1.00\" xmlns=\"" + kNs + "\"><versaoDados>1.00</versaoDados></cabecalho>");
+            "<cabecalho versao=\"1.00\" xmlns=\"" + kNsAbrasf1 + "\"><versaoDados>1.00</versaoDados></cabecalho>");
   EXPECT_TRUE(p.ConfigAssinar().Rps && p.ConfigAssinar().LoteRps);
   EXPECT_FALSE(p.ConfigAssinar().CancelarNFSe);
 }
@@ -409,7 +410,7 @@ TEST_F(ProvedorAbrasf1Test, CriteriosDaConsultaDeNotas) {
       EXPECT_EQ(Servidor->RequestCount(), 0u);
       continue;
     }
-    EXPECT_EQ(r.ArquivoEnvio, "<ConsultarNfseEnvio xmlns=\"" + kNs + "\">" + prestador + caso.Esperado +
+    EXPECT_EQ(r.ArquivoEnvio, "<ConsultarNfseEnvio xmlns=\"" + kNsAbrasf1 + "\">" + prestador + caso.Esperado +
                                   "</ConsultarNfseEnvio>");
   }
 }
@@ -496,7 +497,7 @@ TEST_F(ProvedorAbrasf1Test, EmissaoPeloComponenteAteANotaGuardada) {
              Resposta("ConsultarSituacaoLoteRps",
                       Mensagens("ConsultarSituacaoLoteRpsResposta", "<NumeroLote>7</NumeroLote><Situacao>4</Situacao>")),
              Resposta("ConsultarLoteRps", Mensagens("ConsultarLoteRpsResposta",
-                                                    "<ListaNfse>" + CompNfse("501", "1") + "</ListaNfse>"))});
+                                                    "<ListaNfse>" + CompNfseAbrasf1("501", "1") + "</ListaNfse>"))});
   C->Emitir("7");
   ASSERT_EQ(Servidor->RequestCount(), 3u);
   EXPECT_EQ(Servidor->Request(1).Header("SOAPAction").value_or(""), "http://nfse.teste/acao/ConsultarSituacaoLoteRps");
@@ -550,8 +551,8 @@ TEST_F(ProvedorAbrasf1Test, ConsultaDoLoteGuardaAsNotasRetornadas) {
       "<DataHora>2026-03-11T09:00:00</DataHora></InfConfirmacaoCancelamento></Confirmacao></NfseCancelamento>";
   Responder({Resposta("ConsultarLoteRps",
                       Mensagens("ConsultarLoteRpsResposta",
-                                "<SituacaoLoteRps>4</SituacaoLoteRps><ListaNfse>" + CompNfse("501", "1") +
-                                    CompNfse("502", "9", cancelada) + "</ListaNfse><ListaMensagemRetorno>" +
+                                "<SituacaoLoteRps>4</SituacaoLoteRps><ListaNfse>" + CompNfseAbrasf1("501", "1") +
+                                    CompNfseAbrasf1("502", "9", cancelada) + "</ListaNfse><ListaMensagemRetorno>" +
                                     Mensagem("A1", "Aviso do sistema") + "</ListaMensagemRetorno>"))});
   auto& r = ConsultarLote();
   ASSERT_TRUE(r.Sucesso) << Erros(r);
@@ -574,7 +575,7 @@ TEST_F(ProvedorAbrasf1Test, ConsultaDoLoteGuardaAsNotasRetornadas) {
     EXPECT_EQ(fs::path(resumo.NomeArq).filename(), resumo.NumeroNota + "-nfse.xml");
     ASSERT_TRUE(fs::exists(resumo.NomeArq));
     // Stored in the namespace it came in.
-    EXPECT_NE(tarvo::teste::ReadTestFile(resumo.NomeArq).find("<CompNfse xmlns=\"" + kNs + "\"><Nfse>"),
+    EXPECT_NE(tarvo::teste::ReadTestFile(resumo.NomeArq).find("<CompNfse xmlns=\"" + kNsAbrasf1 + "\"><Nfse>"),
               std::string::npos);
   }
 
@@ -590,10 +591,11 @@ TEST_F(ProvedorAbrasf1Test, ConsultaDoLoteGuardaAsNotasRetornadas) {
       {"sem ListaNfse", "<SituacaoLoteRps>2</SituacaoLoteRps>", "X202\n", "2", 1},
       {"lista vazia", "<ListaNfse/>", "X203\n", "", 1},
       {"notas em tcCompNfse, sem situação",
-       "<ListaNfse><CompNfse>" + CompNfse("601", "1", "", "tcCompNfse") + CompNfse("602", "", "", "tcCompNfse") +
-           "</CompNfse></ListaNfse>",
+       "<ListaNfse><CompNfse>" + CompNfseAbrasf1("601", "1", "", "tcCompNfse") +
+           CompNfseAbrasf1("602", "", "", "tcCompNfse") + "</CompNfse></ListaNfse>",
        "", "4", 2},
-      {"uma nota sem Nfse", "<ListaNfse>" + CompNfse("701", "") + "<CompNfse/>" + CompNfse("702", "") + "</ListaNfse>",
+      {"uma nota sem Nfse",
+       "<ListaNfse>" + CompNfseAbrasf1("701", "") + "<CompNfse/>" + CompNfseAbrasf1("702", "") + "</ListaNfse>",
        "X203\n", "4", 2},
   };
   for (const auto& caso : casos) {
@@ -610,7 +612,7 @@ TEST_F(ProvedorAbrasf1Test, ConsultaDoLoteGuardaAsNotasRetornadas) {
   Responder({Resposta("ConsultarLoteRps",
                       Mensagens("ConsultarLoteRpsResposta",
                                 "<ListaNfse>" +
-                                    CompNfse("801", "", cancelada +
+                                    CompNfseAbrasf1("801", "", cancelada +
                                                             "<NfseSubstituicao><SubstituicaoNfse><NfseSubstituidora>123"
                                                             "</NfseSubstituidora></SubstituicaoNfse></NfseSubstituicao>") +
                                     "</ListaNfse>"))});
@@ -641,7 +643,7 @@ TEST_F(ProvedorAbrasf1Test, MarcaDeNotaCancelada) {
     Responder({Resposta("ConsultarLoteRps",
                         Mensagens("ConsultarLoteRpsResposta",
                                   "<ListaNfse>" +
-                                      CompNfse("301", "", "<NfseCancelamento>" + caso.Confirmacao + "</NfseCancelamento>") +
+                                      CompNfseAbrasf1("301", "", "<NfseCancelamento>" + caso.Confirmacao + "</NfseCancelamento>") +
                                       "</ListaNfse>"))});
     auto& r = ConsultarLote();
     ASSERT_TRUE(r.Sucesso) << Erros(r);
@@ -653,7 +655,7 @@ TEST_F(ProvedorAbrasf1Test, MarcaDeNotaCancelada) {
 // The query by RPS keeps the notes held and stores the returned note into the note of its RPS.
 TEST_F(ProvedorAbrasf1Test, ConsultaPorRpsGuardaANotaNoSeuRps) {
   NovaNota(Notas(), "1");
-  Responder({Resposta("ConsultarNfsePorRps", Mensagens("ConsultarNfseRpsResposta", CompNfse("501", "1")))});
+  Responder({Resposta("ConsultarNfsePorRps", Mensagens("ConsultarNfseRpsResposta", CompNfseAbrasf1("501", "1")))});
   auto& r = ConsultarRps();
   ASSERT_TRUE(r.Sucesso) << Erros(r);
   EXPECT_EQ(r.idNota, "nfse501");
@@ -673,7 +675,7 @@ TEST_F(ProvedorAbrasf1Test, ConsultaPorRpsGuardaANotaNoSeuRps) {
   } casos[] = {
       {"resposta vazia", "", "X201\n"},
       {"rejeitada", Mensagens("R", Mensagem("E9", "RPS não encontrado")), "E9\n"},
-      {"nota de outro RPS", Mensagens("R", CompNfse("502", "2")), "X203\n"},
+      {"nota de outro RPS", Mensagens("R", CompNfseAbrasf1("502", "2")), "X203\n"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -694,7 +696,7 @@ TEST_F(ProvedorAbrasf1Test, ConsultaPorRpsGuardaANotaNoSeuRps) {
 TEST_F(ProvedorAbrasf1Test, ConsultaDeNotasTrocaALista) {
   NovaNota(Notas(), "1");
   Responder({Resposta("ConsultarNfse", Mensagens("ConsultarNfseResposta",
-                                                 "<ListaNfse>" + CompNfse("901", "") + CompNfse("902", "", "", "ComplNfse") +
+                                                 "<ListaNfse>" + CompNfseAbrasf1("901", "") + CompNfseAbrasf1("902", "", "", "ComplNfse") +
                                                      "</ListaNfse>"))});
   auto& r = ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "901"; });
   ASSERT_TRUE(r.Sucesso) << Erros(r);
@@ -809,7 +811,7 @@ TEST_F(ProvedorAbrasf1Test, CancelamentoConfirmadoGravaAComprovacao) {
   ASSERT_TRUE(fs::exists(r.PathNome));
   const std::string prova = tarvo::teste::ReadTestFile(r.PathNome);
   const std::string pedido = envio.substr(envio.find("<Pedido>"), envio.find("</Pedido>") + 9 - envio.find("<Pedido>"));
-  EXPECT_NE(prova.find("<Cancelamento xmlns=\"" + kNs + "\">" + pedido + confirmacao + "</Cancelamento>"),
+  EXPECT_NE(prova.find("<Cancelamento xmlns=\"" + kNsAbrasf1 + "\">" + pedido + confirmacao + "</Cancelamento>"),
             std::string::npos)
       << prova;
   EXPECT_EQ(VerificarAssinatura(prova, "//*[local-name()='Signature']"), "");

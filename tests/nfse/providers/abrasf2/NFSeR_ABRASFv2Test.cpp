@@ -14,7 +14,7 @@ namespace tarvo::nfse::teste {
 
 namespace {
 
-std::string Fixture(const std::string& nome) {
+std::string FixtureAbrasf2(const std::string& nome) {
   return tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf2/fixtures/" + nome;
 }
 
@@ -49,7 +49,7 @@ protected:
 // A note as a 2.04 city returns it, checked against the schema first: numbers, dates as
 // written (the offset dropped, no shift), values, parties, the cancellation.
 TEST_F(LeitorAbrasf2, ReadsAnNFSeOfTheSchema) {
-  const std::string xml = tarvo::teste::ReadTestFile(Fixture("CompNfse-v204-cancelada.xml"));
+  const std::string xml = tarvo::teste::ReadTestFile(FixtureAbrasf2("CompNfse-v204-cancelada.xml"));
   ASSERT_EQ(ErrosDeSchema(xml, tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd")), "");
   const TNFSe n = Ler(xml);
   EXPECT_EQ(n.tpXML, TtpXML::txmlNFSe);

@@ -29,7 +29,7 @@ std::size_t Ocorrencias(const std::string& texto, const std::string& trecho) {
 
 // A returned NFS-e: its number and, when given, the RPS it was issued from; Extra follows Nfse
 // inside CompNfse (a cancellation, a substitution).
-std::string CompNfse(const std::string& numero, const std::string& rps, const std::string& extra = "") {
+std::string CompNfseAbrasf2(const std::string& numero, const std::string& rps, const std::string& extra = "") {
   const std::string idRps =
       rps.empty() ? ""
                   : "<Rps><IdentificacaoRps><Numero>" + rps +
@@ -95,7 +95,7 @@ TEST_F(EnvioAbrasf2, ChecagensDoLote) {
     SetUp();
     for (int i = 1; i <= caso.Notas; ++i) AdicionarNotas({std::to_string(i).c_str()});
     P().ConfigGeral().NumMinRpsEnviar = caso.Minimo;
-    TNFSeEmiteResponse& r = Emitir(caso.Modo, Retorno("GerarNfseResposta", "<ListaNfse>" + CompNfse("9", "1") + "</ListaNfse>"),
+    TNFSeEmiteResponse& r = Emitir(caso.Modo, Retorno("GerarNfseResposta", "<ListaNfse>" + CompNfseAbrasf2("9", "1") + "</ListaNfse>"),
                                    caso.Lote);
     std::vector<std::string> erros;
     for (int i = 0; i < r.Erros.Count(); ++i) erros.push_back(r.Erros.Items(i)->Codigo + ": " + r.Erros.Items(i)->Descricao);
@@ -109,11 +109,13 @@ TEST_F(EnvioAbrasf2, ChecagensDoLote) {
 // verifies inside the batch.
 TEST_F(EnvioAbrasf2, LoteSincronoAssinadoSegundoOSchemaFuso) {
   AdicionarNotas({"1", "2"});
-  TNFSeEmiteResponse& r = Emitir(TmodoEnvio::meLoteSincrono,
-                                 Retorno("EnviarLoteRpsSincronoResposta", "<NumeroLote>15</NumeroLote>"
-                                         "<DataRecebimento>2026-01-02T10:00:00</DataRecebimento><Protocolo>P9"
-                                         "</Protocolo><ListaNfse>" + CompNfse("501", "1") + CompNfse("502", "2") +
-                                             "</ListaNfse>"));
+  TNFSeEmiteResponse& r =
+      Emitir(TmodoEnvio::meLoteSincrono,
+             Retorno("EnviarLoteRpsSincronoResposta",
+                     "<NumeroLote>15</NumeroLote>"
+                     "<DataRecebimento>2026-01-02T10:00:00</DataRecebimento><Protocolo>P9"
+                     "</Protocolo><ListaNfse>" +
+                         CompNfseAbrasf2("501", "1") + CompNfseAbrasf2("502", "2") + "</ListaNfse>"));
   ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
   const std::string& envio = r.ArquivoEnvio;
   EXPECT_TRUE(envio.starts_with("<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsAbrasf +
@@ -187,7 +189,7 @@ TEST_F(EnvioAbrasf2, RespostasDoEnvio) {
       {"assíncrono só com recibo", TmodoEnvio::meLoteAssincrono, Retorno("EnviarLoteRpsResposta", recibo), "", 0},
       {"síncrono sem lista", TmodoEnvio::meLoteSincrono, Retorno("EnviarLoteRpsSincronoResposta", recibo), "X202", 0},
       {"lista vazia", TmodoEnvio::meLoteSincrono, Retorno("R", "<ListaNfse/>"), "X203", 0},
-      {"unitário", TmodoEnvio::meUnitario, Retorno("GerarNfseResposta", "<ListaNfse>" + CompNfse("77", "1") + "</ListaNfse>"),
+      {"unitário", TmodoEnvio::meUnitario, Retorno("GerarNfseResposta", "<ListaNfse>" + CompNfseAbrasf2("77", "1") + "</ListaNfse>"),
        "", 1},
       {"nfse sem InfNfse", TmodoEnvio::meUnitario, Retorno("R", "<ListaNfse><CompNfse><Nfse/></CompNfse></ListaNfse>"),
        "X999", 0},
@@ -228,7 +230,7 @@ TEST_F(EnvioAbrasf2, NfseSemRpsPeloNumero) {
   AdicionarNotas({"1", "2"});
   Notas().Items(1)->NFSe().Numero = "502";
   TNFSeEmiteResponse& r = Emitir(TmodoEnvio::meLoteSincrono,
-                                 Retorno("R", "<ListaNfse>" + CompNfse("501", "1") + CompNfse("502", "") + "</ListaNfse>"));
+                                 Retorno("R", "<ListaNfse>" + CompNfseAbrasf2("501", "1") + CompNfseAbrasf2("502", "") + "</ListaNfse>"));
   ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
   ASSERT_EQ(Notas().Count(), 2);
   EXPECT_EQ(Notas().FindByRps("1")->NFSe().Numero, "501");
@@ -271,10 +273,10 @@ TEST_F(ConsultaAbrasf2, SituacaoDoLote) {
     const char* Situacao;
     const char* Erro;
   } casos[] = {
-      {"processado", "<Situacao>4</Situacao><ListaNfse>" + CompNfse("501", "1") + "</ListaNfse>", "4", ""},
+      {"processado", "<Situacao>4</Situacao><ListaNfse>" + CompNfseAbrasf2("501", "1") + "</ListaNfse>", "4", ""},
       {"só a situação do lote", "<SituacaoLoteRps>4</SituacaoLoteRps>", "4", "X202"},
       {"nada", "", "", "X202"},
-      {"segunda sem Nfse", "<ListaNfse>" + CompNfse("501", "1") + "<CompNfse/></ListaNfse>", "4", "X203"},
+      {"segunda sem Nfse", "<ListaNfse>" + CompNfseAbrasf2("501", "1") + "<CompNfse/></ListaNfse>", "4", "X203"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -296,9 +298,9 @@ TEST_F(ConsultaAbrasf2, SituacaoDoLote) {
 TEST_F(ConsultaAbrasf2, FaixaSubstituiAsNotas) {
   AdicionarNotas({"1", "2", "3"});
   // The second CompNfse without Nfse ends the reading without an error.
-  auto& r = ConsultarFaixa(Retorno("ConsultarNfseFaixaResposta",
-                                   "<ListaNfse>" + CompNfse("501", "1") + "<CompNfse/>" + CompNfse("503", "3") +
-                                       "</ListaNfse>"));
+  auto& r =
+      ConsultarFaixa(Retorno("ConsultarNfseFaixaResposta", "<ListaNfse>" + CompNfseAbrasf2("501", "1") + "<CompNfse/>" +
+                                                               CompNfseAbrasf2("503", "3") + "</ListaNfse>"));
   EXPECT_EQ(r.Erros.Count(), 0);
   ASSERT_EQ(Notas().Count(), 1);
   EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "501");
@@ -306,12 +308,12 @@ TEST_F(ConsultaAbrasf2, FaixaSubstituiAsNotas) {
   EXPECT_EQ(r.NumeroRps, "1");
 
   // The taker's search takes the CompNfse of the root when the list is missing.
-  auto& t = ConsultarFaixa(Retorno("ConsultarNfseServicoTomadoResposta", CompNfse("600", "")),
+  auto& t = ConsultarFaixa(Retorno("ConsultarNfseServicoTomadoResposta", CompNfseAbrasf2("600", "")),
                            TtpConsulta::tcServicoTomado);
   EXPECT_EQ(t.Erros.Count(), 0);
   ASSERT_EQ(Notas().Count(), 1);
   EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "600");
-  auto& f = ConsultarFaixa(Retorno("ConsultarNfseFaixaResposta", CompNfse("600", "")));
+  auto& f = ConsultarFaixa(Retorno("ConsultarNfseFaixaResposta", CompNfseAbrasf2("600", "")));
   ASSERT_EQ(f.Erros.Count(), 1);
   EXPECT_EQ(f.Erros.Items(0)->Codigo, "X202");
   EXPECT_EQ(Notas().Count(), 0);
@@ -340,7 +342,7 @@ TEST_F(ConsultaAbrasf2, CanceladaESubstituidaNaConsultaPorRpsFuso) {
     SetUp();
     AdicionarNotas({"1"});
     Servidor->SetAnswers(
-        {RespostaAbrasf2("ConsultarNfsePorRps", Retorno("ConsultarNfseRpsResposta", CompNfse("501", "1", caso.Extra)))});
+        {RespostaAbrasf2("ConsultarNfsePorRps", Retorno("ConsultarNfseRpsResposta", CompNfseAbrasf2("501", "1", caso.Extra)))});
     auto& r = C->WebService().ConsultaNFSeporRps;
     r.Clear();
     r.DescSituacao = "anterior";
@@ -384,8 +386,9 @@ protected:
 
 TEST_F(SubstituicaoAbrasf2, PedidoERetorno) {
   AdicionarNotas({"8"});
-  auto& r = Substituir(Resposta("<NfseSubstituida>" + CompNfse("501", "") + "</NfseSubstituida><NfseSubstituidora>" +
-                                CompNfse("502", "8") + "</NfseSubstituidora>"));
+  auto& r =
+      Substituir(Resposta("<NfseSubstituida>" + CompNfseAbrasf2("501", "") + "</NfseSubstituida><NfseSubstituidora>" +
+                          CompNfseAbrasf2("502", "8") + "</NfseSubstituidora>"));
   ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
   const std::string& envio = r.ArquivoEnvio;
   EXPECT_TRUE(envio.starts_with("<SubstituirNfseEnvio xmlns=\"" + kNsAbrasf +
@@ -421,7 +424,8 @@ TEST_F(SubstituicaoAbrasf2, ChecagensERespostasIncompletas) {
     const char* Erro;
     const char* Substituida;
   } casos[] = {
-      {"sem substituidora", Resposta("<NfseSubstituida>" + CompNfse("501", "") + "</NfseSubstituida>"), "X207", "501"},
+      {"sem substituidora", Resposta("<NfseSubstituida>" + CompNfseAbrasf2("501", "") + "</NfseSubstituida>"), "X207",
+       "501"},
       {"substituída vazia", Resposta("<NfseSubstituida/>"), "X203", ""},
       {"sem substituída", Resposta(""), "X206", ""},
       {"sem retorno", Retorno("SubstituirNfseResposta", ""), "X205", ""},

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using tarvo::teste::TTempFolder;
 
-const std::string kNs = " xmlns=\"http://www.abrasf.org.br/nfse.xsd\"";
+const std::string kXmlnsAbrasf2 = " xmlns=\"http://www.abrasf.org.br/nfse.xsd\"";
 const std::string kPrestador =
     "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
     "</Prestador>";
@@ -83,7 +83,8 @@ TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {
          t.P().ConsultaLoteRps();
          return r;
        },
-       "<ConsultarLoteRpsEnvio" + kNs + ">" + kPrestador + "<Protocolo>PROT123</Protocolo></ConsultarLoteRpsEnvio>",
+       "<ConsultarLoteRpsEnvio" + kXmlnsAbrasf2 + ">" + kPrestador +
+           "<Protocolo>PROT123</Protocolo></ConsultarLoteRpsEnvio>",
        "ConsultarLoteRps"},
       {"rps",
        [](FamiliaAbrasf2& t) -> TNFSeWebserviceResponse& {
@@ -95,7 +96,7 @@ TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {
          t.P().ConsultaNFSeporRps();
          return r;
        },
-       "<ConsultarNfseRpsEnvio" + kNs +
+       "<ConsultarNfseRpsEnvio" + kXmlnsAbrasf2 +
            "><IdentificacaoRps><Numero>15</Numero><Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps>" + kPrestador +
            "</ConsultarNfseRpsEnvio>",
        "ConsultarNfsePorRps"},
@@ -109,7 +110,7 @@ TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {
          t.P().ConsultaNFSe();
          return r;
        },
-       "<ConsultarNfseFaixaEnvio" + kNs + ">" + kPrestador +
+       "<ConsultarNfseFaixaEnvio" + kXmlnsAbrasf2 + ">" + kPrestador +
            "<Faixa><NumeroNfseInicial>20240007</NumeroNfseInicial></Faixa><Pagina>1</Pagina>"
            "</ConsultarNfseFaixaEnvio>",
        "ConsultarNfsePorFaixa", false},
@@ -124,7 +125,7 @@ TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {
          t.P().ConsultaNFSe();
          return r;
        },
-       "<ConsultarNfseFaixaEnvio" + kNs + ">" + kPrestador +
+       "<ConsultarNfseFaixaEnvio" + kXmlnsAbrasf2 + ">" + kPrestador +
            "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial><NumeroNfseFinal>7</NumeroNfseFinal></Faixa>"
            "<Pagina>1</Pagina></ConsultarNfseFaixaEnvio>",
        "ConsultarNfsePorFaixa"},
@@ -141,7 +142,7 @@ TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {
          t.P().ConsultaNFSe();
          return r;
        },
-       "<ConsultarNfseFaixaEnvio" + kNs + ">" + kPrestador +
+       "<ConsultarNfseFaixaEnvio" + kXmlnsAbrasf2 + ">" + kPrestador +
            "<Faixa><NumeroNfseInicial>1</NumeroNfseInicial><NumeroNfseFinal>9</NumeroNfseFinal></Faixa>"
            "<Pagina>2</Pagina></ConsultarNfseFaixaEnvio>",
        "ConsultarNfsePorFaixa"},
@@ -160,7 +161,7 @@ TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {
          t.P().ConsultaNFSe();
          return r;
        },
-       "<ConsultarNfseServicoPrestadoEnvio" + kNs + ">" + kPrestador +
+       "<ConsultarNfseServicoPrestadoEnvio" + kXmlnsAbrasf2 + ">" + kPrestador +
            "<PeriodoCompetencia><DataInicial>2024-05-01</DataInicial><DataFinal>2024-05-31</DataFinal>"
            "</PeriodoCompetencia><Tomador><CpfCnpj><Cpf>12345678909</Cpf></CpfCnpj></Tomador>"
            "<Intermediario><CpfCnpj><Cnpj>44555666000199</Cnpj></CpfCnpj><InscricaoMunicipal>777"
@@ -178,7 +179,7 @@ TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {
          t.P().ConsultaNFSe();
          return r;
        },
-       "<ConsultarNfseServicoTomadoEnvio" + kNs +
+       "<ConsultarNfseServicoTomadoEnvio" + kXmlnsAbrasf2 +
            "><Consulente><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345"
            "</InscricaoMunicipal></Consulente><NumeroNfse>55</NumeroNfse><Prestador><CpfCnpj><Cnpj>44555666000199"
            "</Cnpj></CpfCnpj></Prestador><Pagina>1</Pagina></ConsultarNfseServicoTomadoEnvio>",
@@ -305,8 +306,8 @@ TEST_F(CancelamentoAbrasf2, PedidoAssinadoSegundoOSchema) {
   TNFSeCancelaNFSeResponse& r = Cancelar(Confirmacao(""));
   ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
   const std::string& envio = r.ArquivoEnvio;
-  EXPECT_TRUE(envio.starts_with("<CancelarNfseEnvio" + kNs +
-                                "><Pedido><InfPedidoCancelamento Id=\"Canc_1122233300018112345987\"" + kNs +
+  EXPECT_TRUE(envio.starts_with("<CancelarNfseEnvio" + kXmlnsAbrasf2 +
+                                "><Pedido><InfPedidoCancelamento Id=\"Canc_1122233300018112345987\"" + kXmlnsAbrasf2 +
                                 "><IdentificacaoNfse><Numero>987</Numero><CpfCnpj><Cnpj>11222333000181</Cnpj>"
                                 "</CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal><CodigoMunicipio>0"
                                 "</CodigoMunicipio></IdentificacaoNfse><CodigoCancelamento>1</CodigoCancelamento>"

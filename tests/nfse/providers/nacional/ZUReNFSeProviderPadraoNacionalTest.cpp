@@ -33,7 +33,7 @@ using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 
 const std::string kChave = "35503082211222333000181000000000000126030000012345";
-const char* const kNs = "http://www.sped.fazenda.gov.br/nfse";
+const char* const kNsNacional = "http://www.sped.fazenda.gov.br/nfse";
 
 class TComponenteNacional : public TZUReNFSeX {
 public:
@@ -50,8 +50,8 @@ std::string Empacotar(const std::string& xml) { return EncodeBase64(CompactarGZi
 // An event as the API returns it: "EVT" + key + type + sequence.
 std::string Evento(const std::string& codigo, int seq = 1) {
   const std::string s = IntToStrZero(seq, 3);
-  return std::string("<evento xmlns=\"") + kNs + "\" versao=\"1.01\"><infEvento Id=\"EVT" + kChave + codigo + s +
-         "\"><verAplic>SefinNac</verAplic><ambGer>2</ambGer><nSeqEvento>" + std::to_string(seq) +
+  return std::string("<evento xmlns=\"") + kNsNacional + "\" versao=\"1.01\"><infEvento Id=\"EVT" + kChave + codigo +
+         s + "\"><verAplic>SefinNac</verAplic><ambGer>2</ambGer><nSeqEvento>" + std::to_string(seq) +
          "</nSeqEvento><dhProc>2026-01-06T09:30:00-03:00</dhProc><nDFe>7</nDFe><pedRegEvento versao=\"1.01\">"
          "<infPedReg Id=\"PRE" + kChave + codigo + s + "\"><chNFSe>" + kChave +
          "</chNFSe></infPedReg></pedRegEvento></infEvento></evento>";
@@ -131,7 +131,7 @@ TEST_F(ProvedorNacionalTest, Configuracao) {
   EXPECT_EQ(p.ConfigWebServices().AtribVerLote, "versao");
   EXPECT_EQ(p.ConfigMsgDados().XmlRps.DocElemento, "DPS");
   EXPECT_EQ(p.ConfigMsgDados().EnviarEvento.InfElemento, "infPedReg");
-  EXPECT_EQ(p.ConfigMsgDados().ConsultarDFe.xmlns, kNs);
+  EXPECT_EQ(p.ConfigMsgDados().ConsultarDFe.xmlns, kNsNacional);
   EXPECT_TRUE(p.ConfigAssinar().RpsGerarNFSe);
   EXPECT_TRUE(p.ConfigAssinar().EnviarEvento);
   EXPECT_EQ(p.ConfigSchemas().GerarNFSe, "DPS_v1.01.xsd");
