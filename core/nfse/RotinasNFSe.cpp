@@ -1,6 +1,7 @@
 // The NFS-e headers come first: Qt's "emit" macro would eat a member of the NFS-e model.
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
 #include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
 

@@ -9,6 +9,7 @@
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace fs = std::filesystem;
 

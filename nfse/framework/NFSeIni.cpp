@@ -10,6 +10,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/model/NFSe.h"
 
 namespace tarvo::nfse {
 

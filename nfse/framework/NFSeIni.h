@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "nfse/model/NFSe.h"
-
 namespace tarvo::nfse {
+
+class TNFSe;
 
 std::string GerarIniNFSe(const TNFSe& ANFSe);
 // Fills the note from the text: keys it lacks leave their fields as they are; items are

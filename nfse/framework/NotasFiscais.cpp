@@ -21,6 +21,7 @@
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXDANFSeClass.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
 
 namespace tarvo::nfse {

@@ -8,6 +8,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXDANFSeClass.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
 

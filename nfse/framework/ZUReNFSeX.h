@@ -12,13 +12,13 @@
 #include "dfe/component/ZUReDFe.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
-#include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
 
 class TNFSe;
 class TNotasFiscais;
 class TZUReNFSeXDANFSeClass;
+class TZUReNFSeXProvider;
 
 class TZUReNFSeX;
 

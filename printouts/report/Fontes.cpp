@@ -1,5 +1,6 @@
 #include "printouts/report/Fontes.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
 

@@ -3,9 +3,9 @@
 // The fonts a template may name. Each is loaded from its own file, so a PDF looks the same on
 // every machine whatever fontconfig holds, and is embedded in the PDF.
 
-#include <QFont>
-
 #include "printouts/report/ModeloRelatorio.h"
+
+class QFont;
 
 namespace tarvo::printouts {
 

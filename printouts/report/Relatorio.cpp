@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
+#include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>

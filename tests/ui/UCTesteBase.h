@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QVariant>
 #include <QWidget>
 
 #include <deque>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "ui/widgets/Mensagem.h"
+
+class QVariant;
 
 // Readable QStrings in the failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,5 +1,7 @@
 #include "ui/cartas/CaracteresNaoPermitidos.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <array>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QChar>
-
 #include <memory>
 #include <span>
+
+class QChar;
 
 namespace tarvo {
 

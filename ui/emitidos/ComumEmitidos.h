@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QDate>
-#include <QString>
 #include <QVariant>
 
 #include <functional>
@@ -11,9 +9,11 @@
 #include <vector>
 
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QPushButton;
 class QSpinBox;
+class QString;
 class QTableWidget;
 class QWidget;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +8,7 @@
 #include "ui/widgets/FormBase.h"
 
 class QPushButton;
+class QString;
 class QTreeWidget;
 class QTreeWidgetItem;
 

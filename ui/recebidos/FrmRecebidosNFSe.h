@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <string>
 
 #include "ui/recebidos/GerenciadorRecebidos.h"
@@ -10,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QString;
 class QWidget;
 
 namespace tarvo {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QVariant>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +7,8 @@
 #include "core/startup/Mensagem.h"
 #include "core/support/BancoModelo.h"
 #include "support/TestFiles.h"
+
+class QVariant;
 
 namespace tarvo::teste {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -25,15 +25,9 @@ public:
   TAutoridadeStandIn() : FServidor({}, Opcoes()) {}
 
   TStandInServer& Servidor() { return FServidor; }
-  std::map<std::string, TAutorizacaoStandIn> Autorizadas() const {
-    std::map<std::string, TAutorizacaoStandIn> r;
-    const nlohmann::json e = Estado();
-    for (const auto& [chave, nota] : e["autorizadas"].items())
-      r[chave] = {nota.value("nProt", ""), nota.value("envios", 0)};
-    return r;
-  }
+  std::map<std::string, TAutorizacaoStandIn> Autorizadas() const;
   // Notes sent again after their authorisation.
-  int Duplicadas() const { return Estado().value("duplicadas", 0); }
+  int Duplicadas() const;
 
 private:
   static TStandInOptions Opcoes() {
@@ -41,7 +35,7 @@ private:
     o.Script = tarvo::teste::SourceDir() + "/tests/core/support/autoridade_standin.py";
     return o;
   }
-  nlohmann::json Estado() const { return nlohmann::json::parse(ReadTestFile(FServidor.Folder() + "/autoridade.json")); }
+  nlohmann::json Estado() const;
 
   TStandInServer FServidor;
 };

@@ -5,7 +5,9 @@
 // any Qt header: Qt's "emit" macro would eat a member of the CT-e model.
 
 #include "core/support/CTeStandInBase.h"
-// After the CT-e headers: these bring Qt in.
+// After the CT-e headers: Qt comes in here.
+#include <QVariant>
+
 #include "core/support/AmbienteTeste.h"
 
 namespace tarvo::teste {

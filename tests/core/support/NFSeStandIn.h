@@ -5,7 +5,6 @@
 // the NFS-e model.
 
 #include "core/support/NFSeStandInBase.h"
-// After the NFS-e headers: these bring Qt in.
 #include "core/support/AmbienteTeste.h"
 
 namespace tarvo::teste {

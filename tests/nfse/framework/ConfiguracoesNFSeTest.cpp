@@ -15,6 +15,7 @@
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
