@@ -1,8 +1,6 @@
 #include "support/StandInServer.h"
 
 #include <netinet/in.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,30 +86,21 @@ const TTestCertificates& TTestCertificates::Get() {
     fs::permissions(raiz, fs::perms::owner_all, fs::perm_options::replace);
     const fs::path pasta =
         raiz / (std::to_string(std::hash<std::string>{}(ReadTestFile(script)) % 1000000007u) + "-" + dia);
-    const std::string trava = (raiz / "certificados.lock").string();
-    const int fd = ::open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + trava);
-    try {
-      if (!fs::exists(pasta / "pfx-password.txt")) {
-        std::string modelo = (raiz / "novos-XXXXXX").string();
-        if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp " + modelo + ": " + std::strerror(errno));
-        const std::string nova = modelo;
-        const std::string log = nova + "/make-test-certs.log";
-        const pid_t pid = IniciarProcesso({"bash", script, nova}, log);
-        if (EsperarProcesso(pid) != 0) {
-          std::string text;
-          try { text = ReadTestFile(log); } catch (...) {}
-          fs::remove_all(nova);
-          throw std::runtime_error("make-test-certs.sh failed: " + text);
-        }
-        fs::remove_all(pasta);
-        fs::rename(nova, pasta);
+    const TTravaArquivo trava((raiz / "certificados.lock").string());
+    if (!fs::exists(pasta / "pfx-password.txt")) {
+      std::string nova = (raiz / "novos-XXXXXX").string();
+      if (!::mkdtemp(nova.data())) throw std::runtime_error("mkdtemp " + nova + ": " + std::strerror(errno));
+      const std::string log = nova + "/make-test-certs.log";
+      const pid_t pid = IniciarProcesso({"bash", script, nova}, log);
+      if (EsperarProcesso(pid) != 0) {
+        std::string text;
+        try { text = ReadTestFile(log); } catch (...) {}
+        fs::remove_all(nova);
+        throw std::runtime_error("make-test-certs.sh failed: " + text);
       }
-    } catch (...) {
-      ::close(fd);
-      throw;
+      fs::remove_all(pasta);
+      fs::rename(nova, pasta);
     }
-    ::close(fd);
     certs.Folder = pasta.string();
     certs.PfxPassword = ReadTestFile(certs.Folder + "/pfx-password.txt");
   });

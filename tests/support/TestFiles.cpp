@@ -1,5 +1,9 @@
 #include "support/TestFiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +58,17 @@ std::string MakeTempDir(const char* prefix) {
   if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp " + templ + ": " + std::strerror(errno));
   return buf.data();
 }
+
+TTravaArquivo::TTravaArquivo(const std::string& caminho)
+    : FDescritor(::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+  if (FDescritor < 0 || ::flock(FDescritor, LOCK_EX) != 0) {
+    const std::string erro = std::strerror(errno);
+    if (FDescritor >= 0) ::close(FDescritor);
+    throw std::runtime_error("cannot lock " + caminho + ": " + erro);
+  }
+}
+
+TTravaArquivo::~TTravaArquivo() { ::close(FDescritor); }
 
 TTempFolder::TTempFolder() : FPath(MakeTempDir("tarvo-test-")) {}
 

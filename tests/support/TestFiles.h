@@ -30,6 +30,19 @@ void WriteTestFile(const std::string& path, std::string_view data);
 // the caller removes.
 std::string MakeTempDir(const char* prefix);
 
+// An exclusive lock on a file (made when missing), held for the object's lifetime: test programs
+// that run side by side make a file they share once, while the others wait for it.
+class TTravaArquivo {
+public:
+  explicit TTravaArquivo(const std::string& caminho);
+  ~TTravaArquivo();
+  TTravaArquivo(const TTravaArquivo&) = delete;
+  TTravaArquivo& operator=(const TTravaArquivo&) = delete;
+
+private:
+  int FDescritor = -1;
+};
+
 // A private temporary folder removed with the object (kept when TARVO_TEST_KEEP is set).
 class TTempFolder {
 public:

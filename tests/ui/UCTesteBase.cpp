@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "core/persistence/FirebirdEmbutido.h"
+#include "core/support/BancoModelo.h"
 #include "ui/usercontrol/UserControl.h"
 
 namespace tarvo::teste {
@@ -61,11 +62,7 @@ public:
                                                  "' USER 'SYSDBA' PASSWORD 'masterkey' DEFAULT CHARACTER SET UTF8;\n");
     ASSERT_TRUE(QFile::exists(Modelo())) << saida;
     // Test files need no flush to disk at every commit.
-    QProcess gfix;
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"), Modelo(),
-                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
-                                        QStringLiteral("masterkey")});
-    gfix.waitForFinished(30000);
+    DefinirGravacoesForcadas(Modelo().toStdString(), false);
 
     // A second model that has been through the first run already.
     ASSERT_TRUE(QFile::copy(Modelo(), ModeloComTabelas()));

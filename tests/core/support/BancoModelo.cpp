@@ -1,8 +1,6 @@
 #include "core/support/BancoModelo.h"
 
-#include <fcntl.h>
 #include <ibase.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -49,22 +47,14 @@ std::string BancoModelo() {
     fs::create_directories(pasta);
     const fs::path arquivo = pasta / ("TARVO-" + digesto.toStdString() + ".FDB");
     // Test programs run side by side: one makes the model while the others wait for it.
-    const std::string trava = (pasta / "modelo.lock").string();
-    const int fd = ::open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + trava);
-    try {
-      if (!fs::exists(arquivo)) {
-        const fs::path novo = pasta / ("novo-" + std::to_string(::getpid()) + ".FDB");
-        fs::remove(novo);
-        CriarBancoDeDados(novo.string(), "SYSDBA", "plumbvane");
-        DefinirGravacoesForcadas(novo.string(), false);
-        fs::rename(novo, arquivo);
-      }
-    } catch (...) {
-      ::close(fd);
-      throw;
+    const TTravaArquivo trava((pasta / "modelo.lock").string());
+    if (!fs::exists(arquivo)) {
+      const fs::path novo = pasta / ("novo-" + std::to_string(::getpid()) + ".FDB");
+      fs::remove(novo);
+      CriarBancoDeDados(novo.string(), "SYSDBA", "plumbvane");
+      DefinirGravacoesForcadas(novo.string(), false);
+      fs::rename(novo, arquivo);
     }
-    ::close(fd);
     return arquivo.string();
   }();
   return modelo;
