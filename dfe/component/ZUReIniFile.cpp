@@ -21,7 +21,10 @@ TZUReIniFile::TZUReIniFile(std::string AFileName) : FFileName(std::move(AFileNam
 
 TZUReIniFile::~TZUReIniFile() = default;
 
-void TZUReIniFile::Clear() { FSecoes.clear(); }
+void TZUReIniFile::Clear() {
+  FSecoes.clear();
+  FIndice.clear();
+}
 
 void TZUReIniFile::SetText(std::string_view AText) {
   std::vector<std::string> linhas;
@@ -38,7 +41,7 @@ void TZUReIniFile::SetText(std::string_view AText) {
 }
 
 void TZUReIniFile::SetStrings(const std::vector<std::string>& ALines) {
-  FSecoes.clear();
+  Clear();
   TSecao* atual = nullptr;
   bool primeira = true;
   for (const std::string& bruta : ALines) {
@@ -87,21 +90,25 @@ std::string TZUReIniFile::Text() const {
 }
 
 const TZUReIniFile::TSecao* TZUReIniFile::AcharSecao(std::string_view nome) const {
-  for (const auto& s : FSecoes)
-    if (SameText(s.Nome, nome)) return &s;
-  return nullptr;
+  auto it = FIndice.find(LowerCase(nome));
+  return it == FIndice.end() ? nullptr : &FSecoes[it->second];
 }
 
 TZUReIniFile::TSecao* TZUReIniFile::AcharSecao(std::string_view nome) {
-  for (auto& s : FSecoes)
-    if (SameText(s.Nome, nome)) return &s;
-  return nullptr;
+  auto it = FIndice.find(LowerCase(nome));
+  return it == FIndice.end() ? nullptr : &FSecoes[it->second];
 }
 
 TZUReIniFile::TSecao& TZUReIniFile::SecaoParaEscrever(std::string_view nome) {
   if (TSecao* s = AcharSecao(nome)) return *s;
+  FIndice.emplace(LowerCase(nome), FSecoes.size());
   FSecoes.push_back({std::string(nome), {}});
   return FSecoes.back();
+}
+
+void TZUReIniFile::ReindexarSecoes() {
+  FIndice.clear();
+  for (std::size_t i = 0; i < FSecoes.size(); ++i) FIndice.emplace(LowerCase(FSecoes[i].Nome), i);
 }
 
 bool TZUReIniFile::SectionExists(std::string_view ASection) const { return AcharSecao(ASection) != nullptr; }
@@ -176,11 +183,10 @@ void TZUReIniFile::WriteBool(std::string_view ASection, std::string_view AKey, b
 }
 
 void TZUReIniFile::EraseSection(std::string_view ASection) {
-  for (auto it = FSecoes.begin(); it != FSecoes.end(); ++it)
-    if (SameText(it->Nome, ASection)) {
-      FSecoes.erase(it);
-      return;
-    }
+  auto it = FIndice.find(LowerCase(ASection));
+  if (it == FIndice.end()) return;
+  FSecoes.erase(FSecoes.begin() + static_cast<std::ptrdiff_t>(it->second));
+  ReindexarSecoes();
 }
 
 void TZUReIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvo {
@@ -67,9 +68,13 @@ private:
   const TSecao* AcharSecao(std::string_view nome) const;
   TSecao* AcharSecao(std::string_view nome);
   TSecao& SecaoParaEscrever(std::string_view nome);
+  void ReindexarSecoes();
 
   std::string FFileName;
   std::vector<TSecao> FSecoes;
+  // The position of each section in FSecoes by its name in ASCII lower case: the program's tables
+  // hold thousands of sections, and a provider's set-up reads the city table anew.
+  std::unordered_map<std::string, std::size_t> FIndice;
 };
 
 }  // namespace tarvo
