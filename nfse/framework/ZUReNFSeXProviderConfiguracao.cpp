@@ -4,7 +4,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
-#include "dfe/xml/dfeAuxiliar.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
@@ -174,8 +174,8 @@ void TZUReNFSeXProvider::SetXmlNameSpace(const std::string& ANameSpace) {
 
 std::string TZUReNFSeXProvider::GetCabecalho(const std::string& ANameSpace) const {
   const std::string& ns = ANameSpace.empty() ? ConfigMsgDados().XmlRps.xmlns : ANameSpace;
-  return "<cabecalho versao=\"" + EscaparTextoXml(ConfigWebServices().VersaoAtrib) + "\" xmlns=\"" +
-         EscaparTextoXml(ns) + "\"><versaoDados>" + EscaparTextoXml(ConfigWebServices().VersaoDados) +
+  return "<cabecalho versao=\"" + EscaparValorXml(ConfigWebServices().VersaoAtrib) + "\" xmlns=\"" +
+         EscaparValorXml(ns) + "\"><versaoDados>" + EscaparValorXml(ConfigWebServices().VersaoDados) +
          "</versaoDados></cabecalho>";
 }
 
@@ -183,7 +183,7 @@ namespace {
 
 // The declaration of a namespace under a prefix, or as the default one without.
 std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& uri) {
-  return (prefixo.empty() ? " xmlns=\"" : " xmlns:" + prefixo + "=\"") + EscaparTextoXml(uri) + "\"";
+  return (prefixo.empty() ? " xmlns=\"" : " xmlns:" + prefixo + "=\"") + EscaparValorXml(uri) + "\"";
 }
 
 }  // namespace
@@ -221,7 +221,7 @@ std::string TZUReNFSeXProvider::GetCpfCnpj(const std::string& ACpfCnpj, const st
 std::string TZUReNFSeXProvider::GetInscMunic(const std::string& AInscMunic, const std::string& APrefixo) const {
   if (AInscMunic.empty()) return {};
   const std::string nome = APrefixo + "InscricaoMunicipal";
-  return "<" + nome + ">" + EscaparTextoXml(AInscMunic) + "</" + nome + ">";
+  return "<" + nome + ">" + EscaparValorXml(AInscMunic) + "</" + nome + ">";
 }
 
 }  // namespace tarvo::nfse

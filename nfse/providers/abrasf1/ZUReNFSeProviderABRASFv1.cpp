@@ -6,7 +6,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
@@ -62,7 +62,7 @@ std::string ComNameSpacesHerdados(const TZUReXmlNode* no) {
   for (const TZUReXmlNode* p = no->Parent(); p; p = p->Parent())
     for (const TZUReXmlNamespace* ns : p->Namespaces())
       if (declarados.insert(ns->Prefixo()).second)
-        declaracoes += DeclaracaoNameSpace(ns->Prefixo(), EscaparXml(ns->Content()));
+        declaracoes += DeclaracaoNameSpace(ns->Prefixo(), EscaparValorXml(ns->Content()));
   if (declaracoes.empty()) return xml;
   const std::size_t fim = xml.find_first_of(" />", 1);
   return fim == std::string::npos ? xml : xml.insert(fim, declaracoes);
@@ -170,7 +170,7 @@ bool TZUReNFSeProviderABRASFv1::PrepararConsultaProtocolo(TNFSeWebserviceRespons
 std::string TZUReNFSeProviderABRASFv1::GerarConsultaProtocolo(const std::string& ARaiz, const std::string& AProtocolo,
                                                              const TNFSeParamsResponse& P) const {
   const std::string raiz = P.Prefixo + ARaiz;
-  return "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + Elemento(P.Prefixo, "Protocolo", EscaparXml(AProtocolo)) +
+  return "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + Elemento(P.Prefixo, "Protocolo", EscaparValorXml(AProtocolo)) +
          "</" + raiz + ">";
 }
 
@@ -212,7 +212,7 @@ void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
   P.NameSpace2 = ConfigMsgDados().GerarNSLoteRps ? P.NameSpace : std::string();
   const TConfigWebServices& w = ConfigWebServices();
   if (!w.AtribVerLote.empty()) P.Versao = " " + w.AtribVerLote + "=\"" + w.VersaoDados + "\"";
-  P.IdAttr = GerarIdLote(EscaparXml(R.NumeroLote));
+  P.IdAttr = GerarIdLote(EscaparValorXml(R.NumeroLote));
   GerarMsgDadosEmitir(R, P);
 }
 
@@ -226,7 +226,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
   const std::string& T = P.Prefixo2;
   const std::string lote = P.Prefixo + "LoteRps";
   R.ArquivoEnvio = "<" + raiz + P.NameSpace + "><" + lote + P.NameSpace2 + P.IdAttr + P.Versao + ">" +
-                   Elemento(T, "NumeroLote", EscaparXml(R.NumeroLote)) + Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) +
+                   Elemento(T, "NumeroLote", EscaparValorXml(R.NumeroLote)) + Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) +
                    GetInscMunic(e.InscMun, T) +
                    Elemento(T, "QuantidadeRps", std::to_string(FAOwner->NotasFiscais().Count())) +
                    Elemento(T, "ListaRps", P.Xml) + "</" + lote + "></" + raiz + ">";
@@ -316,9 +316,9 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNF
   const std::string& T = P.Prefixo2;
   R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
                    Elemento(P.Prefixo, "IdentificacaoRps",
-                            Elemento(T, "Numero", EscaparXml(R.NumeroRps)) +
-                                Elemento(T, "Serie", EscaparXml(R.SerieRps)) +
-                                Elemento(T, "Tipo", EscaparXml(R.TipoRps))) +
+                            Elemento(T, "Numero", EscaparValorXml(R.NumeroRps)) +
+                                Elemento(T, "Serie", EscaparValorXml(R.SerieRps)) +
+                                Elemento(T, "Tipo", EscaparValorXml(R.TipoRps))) +
                    GerarPrestador(P) + "</" + raiz + ">";
 }
 
@@ -401,7 +401,7 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse&
                           Elemento(T, "CpfCnpj", GetCpfCnpj(i.CNPJTomador, T)) + GetInscMunic(i.IMTomador, T));
   if (!i.CNPJInter.empty())
     criterios += Elemento(Pm, "IntermediarioServico",
-                          (i.RazaoInter.empty() ? std::string() : Elemento(T, "RazaoSocial", EscaparXml(i.RazaoInter))) +
+                          (i.RazaoInter.empty() ? std::string() : Elemento(T, "RazaoSocial", EscaparValorXml(i.RazaoInter))) +
                               Elemento(T, "CpfCnpj", GetCpfCnpj(i.CNPJInter, T)) + GetInscMunic(i.IMInter, T));
   P.Xml = criterios;
   P.TagEnvio = ConfigMsgDados().ConsultarNFSe.DocElemento;
@@ -443,7 +443,7 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
   }
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   TNFSeParamsResponse P;
-  P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparXml(c.NumeroNFSe));
+  P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparValorXml(c.NumeroNFSe));
   MontarNameSpaces(ConfigMsgDados().CancelarNFSe, ConfigMsgDados().CancelarNFSe, P);
   if (ConfigGeral().CancPreencherMotivo) {
     // A reason of blanks is no reason: the system would keep an empty one.
@@ -452,7 +452,7 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
       AdicionarMensagem(R.Erros, X110);
       return;
     }
-    P.Motivo = Elemento(P.Prefixo2, "MotivoCancelamento", EscaparXml(motivo));
+    P.Motivo = Elemento(P.Prefixo2, "MotivoCancelamento", EscaparValorXml(motivo));
   }
   GerarMsgDadosCancelarNFSe(R, P);
 }
@@ -464,13 +464,13 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
   const std::string inf = T + "InfPedidoCancelamento";
   const std::string identificacao =
       Elemento(T, "IdentificacaoNfse",
-               Elemento(T, "Numero", EscaparXml(R.InfCancelamento.NumeroNFSe)) +
+               Elemento(T, "Numero", EscaparValorXml(R.InfCancelamento.NumeroNFSe)) +
                    Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, T) +
-                   Elemento(T, "CodigoMunicipio", EscaparXml(ConfigGeral().CodIBGE)));
+                   Elemento(T, "CodigoMunicipio", EscaparValorXml(ConfigGeral().CodIBGE)));
   R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
                    Elemento(P.Prefixo, "Pedido",
                             "<" + inf + P.IdAttr + ">" + identificacao +
-                                Elemento(T, "CodigoCancelamento", EscaparXml(R.InfCancelamento.CodCancelamento)) +
+                                Elemento(T, "CodigoCancelamento", EscaparValorXml(R.InfCancelamento.CodCancelamento)) +
                                 P.Motivo + "</" + inf + ">") +
                    "</" + raiz + ">";
 }

@@ -4,8 +4,8 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/dfeAuxiliar.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "nfse/framework/MensagensNFSe.h"
@@ -28,11 +28,11 @@ std::string Tag(const std::string& prefixo, const std::string& nome, const std::
 // A text value as an element: escaped, as every value that comes from a note, a request or
 // the settings.
 std::string Valor(const std::string& prefixo, const std::string& nome, const std::string& texto) {
-  return Tag(prefixo, nome, EscaparTextoXml(texto));
+  return Tag(prefixo, nome, EscaparValorXml(texto));
 }
 
 std::string AtributoXml(const std::string& atributo, const std::string& valor) {
-  return " " + atributo + "=\"" + EscaparTextoXml(valor) + "\"";
+  return " " + atributo + "=\"" + EscaparValorXml(valor) + "\"";
 }
 
 // The municipal answer names the proof file: only what a file name may hold, so that no
@@ -381,7 +381,7 @@ void TZUReNFSeProviderABRASFv2::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
     p.NameSpace2 = ConfigMsgDados().Prefixo.empty() ? AtributoXml("xmlns", m.xmlns)
                                                      : AtributoXml("xmlns:" + ConfigMsgDados().Prefixo, m.xmlns);
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
-  p.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparTextoXml(i.NumeroNFSe));
+  p.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparValorXml(i.NumeroNFSe));
   const TConfigGeral& g = ConfigGeral();
   if (g.CancPreencherSerieNfse) {
     if (i.SerieNFSe.empty()) {
@@ -583,7 +583,7 @@ void TZUReNFSeProviderABRASFv2::PrepararEmitir(TNFSeEmiteResponse& R) {
   p.NameSpace2 = m.GerarNSLoteRps ? p.NameSpace : "";
   const TConfigWebServices& w = ConfigWebServices();
   p.Versao = w.AtribVerLote.empty() ? "" : AtributoXml(w.AtribVerLote, w.VersaoDados);
-  p.IdAttr = GerarIdLote(EscaparTextoXml(R.NumeroLote));
+  p.IdAttr = GerarIdLote(EscaparValorXml(R.NumeroLote));
   GerarMsgDadosEmitir(R, p);
 }
 
