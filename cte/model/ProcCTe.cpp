@@ -8,6 +8,8 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/Leitor.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -28,11 +30,6 @@ std::string Entre(std::string_view texto, std::string_view a, std::string_view b
   std::size_t f = texto.find(b, i);
   if (f == std::string_view::npos) return {};
   return std::string(texto.substr(i, f - i));
-}
-
-// The element as cut from the text, or its empty pair of tags when the text holds none.
-std::string Envolver(std::string_view texto, const std::string& tag) {
-  return "<" + tag + ">" + Entre(texto, "<" + tag + ">", "</" + tag + ">") + "</" + tag + ">";
 }
 
 bool EhBranco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -149,7 +146,7 @@ bool TProcCTe::GerarXML() {
   }
 
   g.wTexto(DeclaracaoXml);
-  g.wGrupo(envelope + " versao=\"" + EscaparTextoXml(Versao) + "\" xmlns=\"" + NAMESPACE_CTE + "\"");
+  g.wGrupo(envelope + AtributoXml("versao", Versao) + AtributoXml("xmlns", NAMESPACE_CTE));
   g.wTexto("<" + elemento + " xmlns" + corpo + "</" + elemento + ">");
   g.wTexto(XML_prot);
   g.wGrupo("/" + envelope);
@@ -236,40 +233,36 @@ std::string TProcCTe::ProtocoloDaSituacao() {
   if (status == "101") secao = Entre(resposta, "<infCanc", "</infCanc>");
   if (secao.empty()) secao = Entre(resposta, "<infProt", "</infProt>");
 
-  std::string id = AtributoId(secao);
-  std::string identificacao = id.empty() ? ">" : " Id=\"" + id + "\">";
+  // The Id as the answer wrote it, escaped there already.
+  const std::string id = AtributoId(secao);
+  TElementoXml infProt("infProt");
+  if (!id.empty()) infProt.AtributosProntos(" Id=\"" + id + "\"");
 
   // The authority's message stands beside infProt, in infFisco; an older answer kept it inside.
   std::string fisco = secao;
   if (Entre(fisco, "<cMsg>", "</cMsg>").empty()) fisco = Entre(resposta, "<infFisco>", "</infFisco>");
   std::string mensagem;
   if (!Entre(fisco, "<cMsg>", "</cMsg>").empty())
-    mensagem = "<infFisco>" + Envolver(fisco, "cMsg") + Envolver(fisco, "xMsg") + "</infFisco>";
+    mensagem = TElementoXml("infFisco").Xml(RecortarElemento(fisco, "cMsg") + RecortarElemento(fisco, "xMsg"));
 
-  std::string p = "<protCTe versao=\"" + EscaparTextoXml(Versao) + "\"><infProt" + identificacao;
+  std::string campos;
   for (const char* tag : {"tpAmb", "verAplic", "chCTe", "dhRecbto", "nProt", "digVal", "cStat", "xMotivo"})
-    p += Envolver(secao, tag);
-  return p + "</infProt>" + mensagem + "</protCTe>";
+    campos += RecortarElemento(secao, tag);
+  return TElementoXml("protCTe").Atributo("versao", Versao).Xml(infProt.Xml(campos) + mensagem);
 }
 
 std::string TProcCTe::ProtocoloDosMembros() const {
-  auto campo = [](const char* tag, const std::string& valor) {
-    return std::string("<") + tag + ">" + EscaparTextoXml(valor) + "</" + tag + ">";
-  };
-  std::string p = "<protCTe versao=\"" + EscaparTextoXml(Versao) + "\"><infProt";
-  p += Id.empty() ? ">" : " Id=\"" + EscaparTextoXml(Id) + "\">";
-  p += campo("tpAmb", TpAmbToStr(tpAmb));
-  p += campo("verAplic", verAplic);
-  p += campo("chCTe", chCTe);
-  p += campo("dhRecbto", FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dhRecbto));
-  p += campo("nProt", nProt);
-  p += campo("digVal", digVal);
-  p += campo("cStat", std::to_string(cStat));
-  p += campo("xMotivo", xMotivo);
-  p += "</infProt>";
+  using E = TElementoXml;
+  E infProt("infProt");
+  if (!Id.empty()) infProt.Atributo("Id", Id);
+  std::string p = infProt.Xml(E("tpAmb").Texto(TpAmbToStr(tpAmb)) + E("verAplic").Texto(verAplic) +
+                              E("chCTe").Texto(chCTe) +
+                              E("dhRecbto").Texto(FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", dhRecbto)) +
+                              E("nProt").Texto(nProt) + E("digVal").Texto(digVal) +
+                              E("cStat").Texto(std::to_string(cStat)) + E("xMotivo").Texto(xMotivo));
   if (cMsg > 0 || !xMsg.empty())
-    p += "<infFisco>" + campo("cMsg", std::to_string(cMsg)) + campo("xMsg", xMsg) + "</infFisco>";
-  return p + "</protCTe>";
+    p += E("infFisco").Xml(E("cMsg").Texto(std::to_string(cMsg)) + E("xMsg").Texto(xMsg));
+  return E("protCTe").Atributo("versao", Versao).Xml(p);
 }
 
 }  // namespace tarvo::cte

@@ -8,7 +8,7 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 
 namespace tarvo::cte {
 
@@ -221,9 +221,9 @@ void TCTeConsulta::AtualizarConhecimento(Conhecimento& doc, const TRetConsSitCTe
     if (FprocEventoCTe->Count() > 0) {
       std::string eventos;
       for (int i = 0; i < FprocEventoCTe->Count(); ++i) eventos += FprocEventoCTe->Items(i)->RetEventoCTe.XML;
-      FRetCTeDFe = "<CTeDFe><procCTe versao=\"" + EscaparXml(FRetorno.versao) + "\">" +
-                   ConteudoDoEnvelope(doc.XMLOriginal()) + "</procCTe><procEventoCTe versao=\"" +
-                   EscaparXml(FRetorno.versao) + "\">" + eventos + "</procEventoCTe></CTeDFe>";
+      FRetCTeDFe = TElementoXml("CTeDFe").Xml(
+          TElementoXml("procCTe").Atributo("versao", FRetorno.versao).Xml(ConteudoDoEnvelope(doc.XMLOriginal())) +
+          TElementoXml("procEventoCTe").Atributo("versao", FRetorno.versao).Xml(eventos));
     }
 
     TConfiguracoesCTe& c = ConfiguracoesCTe();

@@ -6,7 +6,7 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/messages/RetornoDFe.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 
 namespace tarvo::cte {
 
@@ -78,8 +78,9 @@ void TCTeConsultaCadastro::DefinirEnvelopeSoap() {
   FPEnvelopeSoap = std::string(kDeclaracaoUTF8) +
                    "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                   "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg xmlns=\"" +
-                   EscaparXml(FPServico) + "\">" + FPDadosMsg + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+                   "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>" +
+                   TElementoXml("nfeDadosMsg").Atributo("xmlns", FPServico).Xml(FPDadosMsg) +
+                   "</soap12:Body></soap12:Envelope>";
 }
 
 bool TCTeConsultaCadastro::TratarResposta() {

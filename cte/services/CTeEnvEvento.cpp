@@ -12,6 +12,7 @@
 #include "dfe/messages/RetornoDFe.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
 namespace tarvo::cte {
@@ -145,9 +146,9 @@ void TCTeEnvEvento::DefinirEnvelopeSoap() {
   FPEnvelopeSoap = std::string(kDeclaracaoUTF8) + "<" + p +
                    ":Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:" + p +
-                   "=\"http://www.w3.org/2003/05/soap-envelope\"><" + p + ":Body><cteDadosMsg xmlns=\"" +
-                   EscaparXml(FPServico) + "\">" + FPDadosMsg + "</cteDadosMsg></" + p + ":Body></" + p +
-                   ":Envelope>";
+                   "=\"http://www.w3.org/2003/05/soap-envelope\"><" + p + ":Body>" +
+                   TElementoXml("cteDadosMsg").Atributo("xmlns", FPServico).Xml(FPDadosMsg) + "</" + p + ":Body></" +
+                   p + ":Envelope>";
 }
 
 std::string TCTeEnvEvento::MontarProcEvento() const {

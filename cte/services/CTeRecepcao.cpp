@@ -9,7 +9,7 @@
 #include "dfe/base/Compressao.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 
 namespace tarvo::cte {
 
@@ -150,8 +150,8 @@ void TCTeRecepcao::DefinirDadosMsg() {
   if (ModoLote()) {
     std::string corpo;
     for (int i = 0; i < docs.Count(); ++i) corpo += ElementoDoDocumento(docs.Items(i)->XMLAssinado(), raiz);
-    FPDadosMsg = std::string("<enviCTe xmlns=\"") + NAMESPACE_CTE + "\" versao=\"" + FPVersaoServico + "\"><idLote>" +
-                 EscaparXml(Lote()) + "</idLote>" + corpo + "</enviCTe>";
+    FPDadosMsg = TElementoXml("enviCTe").Atributo("xmlns", NAMESPACE_CTE).Atributo("versao", FPVersaoServico).Xml(
+        TElementoXml("idLote").Texto(Lote()) + corpo);
   } else {
     if (docs.Count() > 1) {
       const std::string nome = NomeDoModelo(modelo);

@@ -5,8 +5,8 @@
 #include "cte/model/ProcCTe.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
-#include "dfe/messages/TextoMensagem.h"
 #include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -38,8 +38,9 @@ TZUReTipoAmbiente AmbienteTolerante(const std::string& codigo) {
 }  // namespace
 
 std::string TConsSitCTe::GerarXML() const {
-  return std::string("<consSitCTe xmlns=\"") + NAMESPACE_CTE + "\" versao=\"" + EscaparXml(Versao) + "\"><tpAmb>" +
-         TpAmbToStr(tpAmb) + "</tpAmb><xServ>CONSULTAR</xServ><chCTe>" + EscaparXml(chCTe) + "</chCTe></consSitCTe>";
+  using E = TElementoXml;
+  return E("consSitCTe").Atributo("xmlns", NAMESPACE_CTE).Atributo("versao", Versao).Xml(
+      E("tpAmb").Texto(TpAmbToStr(tpAmb)) + E("xServ").Texto("CONSULTAR") + E("chCTe").Texto(chCTe));
 }
 
 std::string TConsSitCTe::ObterNomeArquivo() const { return UpperCase(OnlyAlphaNum(chCTe)) + "-ped-sit.xml"; }

@@ -11,8 +11,8 @@
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
-#include "dfe/messages/TextoMensagem.h"
 #include "dfe/xml/ElementoAssinado.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -110,8 +110,8 @@ bool TinutCTe::GerarXML() {
        Largura(nCTIni, 9, "número inicial") + Largura(nCTFin, 9, "número final");
   Largura(ano2, 2, "ano");
 
-  g.wGrupo(std::string("inutCTe xmlns=\"") + NAMESPACE_CTE + "\" versao=\"" + EscaparXml(Versao) + "\"");
-  g.wGrupo("infInut Id=\"" + EscaparXml(ID) + "\"");
+  g.wGrupo("inutCTe" + AtributoXml("xmlns", NAMESPACE_CTE) + AtributoXml("versao", Versao));
+  g.wGrupo("infInut" + AtributoXml("Id", ID));
   if (ID.size() < 39) g.wAlerta("DP04", "ID", "", "ID de inutilização inválido");
   g.wCampo(T::tcStr, "DP05", "tpAmb", 1, 1, 1, TpAmbToStr(tpAmb), "Identificação do Ambiente");
   g.wCampo(T::tcStr, "DP06", "xServ", 10, 10, 1, "INUTILIZAR");

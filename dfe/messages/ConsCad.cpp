@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "dfe/base/StrUtils.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -25,14 +25,12 @@ TConsCad::TConsCad() = default;
 TConsCad::~TConsCad() = default;
 
 std::string TConsCad::GerarXML() const {
-  std::string xml = std::string("<ConsCad xmlns=\"") + kNameSpaceNFe + "\" versao=\"" + EscaparXml(Versao) + "\">";
-  xml += "<infCons><xServ>CONS-CAD</xServ>";
-  xml += "<UF>" + EscaparXml(UF) + "</UF>";
-  if (!IE.empty()) xml += "<IE>" + EscaparXml(IE) + "</IE>";
-  else if (!CNPJ.empty()) xml += "<CNPJ>" + EscaparXml(CNPJ) + "</CNPJ>";
-  else xml += "<CPF>" + EscaparXml(CPF) + "</CPF>";
-  xml += "</infCons></ConsCad>";
-  return xml;
+  using E = TElementoXml;
+  std::string cons = E("xServ").Texto("CONS-CAD") + E("UF").Texto(UF);
+  if (!IE.empty()) cons += E("IE").Texto(IE);
+  else if (!CNPJ.empty()) cons += E("CNPJ").Texto(CNPJ);
+  else cons += E("CPF").Texto(CPF);
+  return E("ConsCad").Atributo("xmlns", kNameSpaceNFe).Atributo("versao", Versao).Xml(E("infCons").Xml(cons));
 }
 
 void TConsultaCadastroDFe::SetIE(const std::string& v) {

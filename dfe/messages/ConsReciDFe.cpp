@@ -4,8 +4,8 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
-#include "dfe/messages/TextoMensagem.h"
 #include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -40,7 +40,7 @@ bool TConsReciDFe::GerarXML() {
   TGerador& g = *FGerador;
   g.ArquivoFormatoXML.clear();
   g.ListaDeAlertas.clear();
-  g.wGrupo("consReci" + FtagGrupoMsg + " " + FNameSpace + " versao=\"" + EscaparXml(FVersao) + "\"");
+  g.wGrupo("consReci" + FtagGrupoMsg + " " + FNameSpace + AtributoXml("versao", FVersao));
   g.wCampo(T::tcStr, "BP03", "tpAmb", 1, 1, 1, TpAmbToStr(tpAmb), "Identificação do Ambiente");
   g.wCampo(T::tcEsp, "BP04", "nRec", 15, 15, 1, nRec, "Numero do recibo");
   g.wGrupo("/consReci" + FtagGrupoMsg);

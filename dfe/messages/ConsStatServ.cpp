@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -17,12 +17,12 @@ TConsStatServ::TConsStatServ(std::string AVersao, std::string ANameSpace, std::s
 TConsStatServ::~TConsStatServ() = default;
 
 std::string TConsStatServ::GerarXML() const {
-  std::string xml = "<consStatServ" + FtagGrupoMsg + " " + FNameSpace + " versao=\"" + EscaparXml(FVersao) + "\">";
-  xml += "<tpAmb>" + TipoAmbienteToStr(tpAmb) + "</tpAmb>";
-  if (FGerarcUF) xml += "<cUF>" + std::to_string(cUF) + "</cUF>";
-  xml += "<xServ>STATUS</xServ>";
-  xml += "</consStatServ" + FtagGrupoMsg + ">";
-  return xml;
+  using E = TElementoXml;
+  std::string corpo = E("tpAmb").Texto(TipoAmbienteToStr(tpAmb));
+  if (FGerarcUF) corpo += E("cUF").Texto(std::to_string(cUF));
+  corpo += E("xServ").Texto("STATUS");
+  // The namespace comes whole (xmlns="…").
+  return E("consStatServ" + FtagGrupoMsg).AtributosProntos(" " + FNameSpace).Atributo("versao", FVersao).Xml(corpo);
 }
 
 std::string TConsStatServ::ObterNomeArquivo() const { return FormatDateTime("yyyymmddhhnnss", Now()) + "-ped-sta.xml"; }

@@ -3,7 +3,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/messages/RetDistDFeInt.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 
 namespace tarvo {
 
@@ -31,26 +31,20 @@ TDistDFeInt::TDistDFeInt(std::string AVersao, std::string ANameSpace, std::strin
 TDistDFeInt::~TDistDFeInt() = default;
 
 std::string TDistDFeInt::GerarXML() const {
-  std::string xml;
-  if (!FptagGrupoMsg.empty()) xml += "<" + FptagGrupoMsg + ">";
-  xml += "<distDFeInt " + FpNameSpace + " versao=\"" + EscaparXml(FpVersao) + "\">";
-  xml += "<tpAmb>" + TipoAmbienteToStr(tpAmb) + "</tpAmb>";
-  if (FpGerarcUFAutor && cUFAutor > 0) xml += "<cUFAutor>" + std::to_string(cUFAutor) + "</cUFAutor>";
-  std::string doc = UpperCase(OnlyAlphaNum(CNPJCPF));
-  if (doc.size() == 14)
-    xml += "<CNPJ>" + doc + "</CNPJ>";
-  else
-    xml += "<CPF>" + OnlyNumbers(CNPJCPF) + "</CPF>";
+  using E = TElementoXml;
+  std::string corpo = E("tpAmb").Texto(TipoAmbienteToStr(tpAmb));
+  if (FpGerarcUFAutor && cUFAutor > 0) corpo += E("cUFAutor").Texto(std::to_string(cUFAutor));
+  const std::string doc = UpperCase(OnlyAlphaNum(CNPJCPF));
+  corpo += doc.size() == 14 ? E("CNPJ").Texto(doc) : E("CPF").Texto(OnlyNumbers(CNPJCPF));
   if (!NSU.empty())
-    xml += "<consNSU><NSU>" + NSU15(NSU) + "</NSU></consNSU>";
+    corpo += E("consNSU").Xml(E("NSU").Texto(NSU15(NSU)));
   else if (!Chave.empty())
-    xml += "<" + FptagconsChDFe + "><" + FptagchDFe + ">" + EscaparXml(Chave) + "</" + FptagchDFe + "></" +
-           FptagconsChDFe + ">";
+    corpo += E(FptagconsChDFe).Xml(E(FptagchDFe).Texto(Chave));
   else
-    xml += "<distNSU><ultNSU>" + NSU15(ultNSU) + "</ultNSU></distNSU>";
-  xml += "</distDFeInt>";
-  if (!FptagGrupoMsg.empty()) xml += "</" + FptagGrupoMsg + ">";
-  return xml;
+    corpo += E("distNSU").Xml(E("ultNSU").Texto(NSU15(ultNSU)));
+  // The namespace comes whole (xmlns="…").
+  const std::string dist = E("distDFeInt").AtributosProntos(" " + FpNameSpace).Atributo("versao", FpVersao).Xml(corpo);
+  return FptagGrupoMsg.empty() ? dist : E(FptagGrupoMsg).Xml(dist);
 }
 
 std::string TDistDFeInt::ObterNomeArquivo() const {

@@ -10,6 +10,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -27,12 +28,6 @@ std::string LerArquivoExistente(const std::string& caminho) {
   return EnsureUtf8(StripUtf8Bom(ss.str()));
 }
 
-// E(t, texto): the element t with the content between its first start tag and the next end
-// tag in the text, written without attributes (empty content when the tag is absent).
-std::string Elemento(const std::string& tag, const std::string& texto) {
-  return "<" + tag + ">" + RetornarConteudoEntre(texto, "<" + tag + ">", "</" + tag + ">") + "</" + tag + ">";
-}
-
 // Every element with that local name, depth first, in document order.
 void Coletar(TZUReXmlNode* no, const std::string& nome, TZUReXmlNodeArray& achados) {
   for (TZUReXmlNode* filho : no->Childrens()) {
@@ -43,10 +38,10 @@ void Coletar(TZUReXmlNode* no, const std::string& nome, TZUReXmlNodeArray& achad
 }
 
 // The authoriser's message, cMsg and xMsg: the layout has them as an optional pair whose text
-// may not be empty, so without a text neither is written.
+// may not be empty, so without a text neither is written. Both come as markup.
 std::string ParMensagem(const std::string& codigo, const std::string& texto) {
   if (Trim(texto).empty()) return {};
-  return "<cMsg>" + codigo + "</cMsg><xMsg>" + texto + "</xMsg>";
+  return TElementoXml("cMsg").Xml(codigo) + TElementoXml("xMsg").Xml(texto);
 }
 
 }  // namespace
@@ -89,7 +84,7 @@ std::string TProcDFe::ProtocoloDoRecibo() const {
       if (numero.empty()) return {};
       std::string texto = prot->OuterXml();
       if (texto.find("infProt Id") == std::string::npos)
-        texto = StringReplace(texto, "<infProt>", "<infProt Id=\"ID" + EscaparXml(numero) + "\">");
+        texto = StringReplace(texto, "<infProt>", "<infProt" + AtributoXml("Id", "ID" + numero) + ">");
       return texto;
     }
   } catch (const std::exception&) {
@@ -104,12 +99,13 @@ std::string TProcDFe::ProtocoloDaSituacao(const std::string& S) const {
   std::string P = (situacao == "101" || situacao == "151" || situacao == "155")
                       ? RetornarConteudoEntre(S, "<infCanc", "</infCanc>")
                       : RetornarConteudoEntre(S, "<infProt", "</infProt>");
-  return "<prot" + D + " versao=\"" + EscaparXml(FVersao) + "\">" + "<infProt Id=\"ID" +
-         EscaparXml(RetornarConteudoEntre(P, "<nProt>", "</nProt>")) + "\">" + Elemento("tpAmb", S) +
-         Elemento("verAplic", S) + Elemento("ch" + D, S) + Elemento("dhRecbto", P) + Elemento("nProt", P) +
-         Elemento("digVal", S) + Elemento("cStat", S) + Elemento("xMotivo", S) +
-         ParMensagem(RetornarConteudoEntre(S, "<cMsg>", "</cMsg>"), RetornarConteudoEntre(S, "<xMsg>", "</xMsg>")) +
-         "</infProt>" + "</prot" + D + ">";
+  const std::string campos =
+      RecortarElemento(S, "tpAmb") + RecortarElemento(S, "verAplic") + RecortarElemento(S, "ch" + D) +
+      RecortarElemento(P, "dhRecbto") + RecortarElemento(P, "nProt") + RecortarElemento(S, "digVal") +
+      RecortarElemento(S, "cStat") + RecortarElemento(S, "xMotivo") +
+      ParMensagem(RetornarConteudoEntre(S, "<cMsg>", "</cMsg>"), RetornarConteudoEntre(S, "<xMsg>", "</xMsg>"));
+  return TElementoXml("prot" + D).Atributo("versao", FVersao).Xml(
+      TElementoXml("infProt").Atributo("Id", "ID" + RetornarConteudoEntre(P, "<nProt>", "</nProt>")).Xml(campos));
 }
 
 std::string TProcDFe::ProtocoloDosCampos() const {
@@ -119,12 +115,12 @@ std::string TProcDFe::ProtocoloDosCampos() const {
   std::string uf = verAplic.substr(0, 2);
   if (uf == "SV") uf = SiglaDaUF(StrToIntDef(chDFe.substr(0, 2), 0));
   std::string dh = DateTimeToISO(dhRecbto) + GetUTC(uf, dhRecbto);
-  return "<prot" + D + " versao=\"" + EscaparXml(FVersao) + "\">" + "<infProt Id=\"ID" + EscaparXml(nProt) + "\">" +
-         "<tpAmb>" + TipoAmbienteToStr(tpAmb) + "</tpAmb>" + "<verAplic>" + EscaparXml(verAplic) + "</verAplic>" +
-         "<ch" + D + ">" + EscaparXml(chDFe) + "</ch" + D + ">" + "<dhRecbto>" + dh + "</dhRecbto>" + "<nProt>" +
-         EscaparXml(nProt) + "</nProt>" + "<digVal>" + EscaparXml(digVal) + "</digVal>" + "<cStat>" +
-         std::to_string(cStat) + "</cStat>" + "<xMotivo>" + EscaparXml(xMotivo) + "</xMotivo>" +
-         ParMensagem(std::to_string(cMsg), EscaparXml(xMsg)) + "</infProt>" + "</prot" + D + ">";
+  using E = TElementoXml;
+  const std::string campos = E("tpAmb").Texto(TipoAmbienteToStr(tpAmb)) + E("verAplic").Texto(verAplic) +
+                             E("ch" + D).Texto(chDFe) + E("dhRecbto").Texto(dh) + E("nProt").Texto(nProt) +
+                             E("digVal").Texto(digVal) + E("cStat").Texto(std::to_string(cStat)) +
+                             E("xMotivo").Texto(xMotivo) + ParMensagem(std::to_string(cMsg), EscaparValorXml(xMsg));
+  return E("prot" + D).Atributo("versao", FVersao).Xml(E("infProt").Atributo("Id", "ID" + nProt).Xml(campos));
 }
 
 std::string TProcDFe::GerarXML() {
@@ -153,8 +149,9 @@ std::string TProcDFe::GerarXML() {
   // The document is copied byte for byte from its own start tag, so its signature still holds.
   std::string corpo = RetornarConteudoEntre(XML_DFe, "<" + D + " xmlns", "</" + D + ">");
   if (corpo.empty()) return {};
-  std::string xml = "<" + FtagGrupo + " " + FNameSpace + " versao=\"" + EscaparXml(FVersao) + "\">" + "<" + D +
-                    " xmlns" + corpo + "</" + D + ">" + XML_prot + "</" + FtagGrupo + ">";
+  // The namespace comes whole (xmlns="…").
+  std::string xml = TElementoXml(FtagGrupo).AtributosProntos(" " + FNameSpace).Atributo("versao", FVersao).Xml(
+      "<" + D + " xmlns" + corpo + "</" + D + ">" + XML_prot);
   // The pieces are joined as text: what does not parse as one document is no processed document.
   try {
     TZUReXmlDocument doc;

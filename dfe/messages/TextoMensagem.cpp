@@ -1,5 +1,7 @@
 #include "dfe/messages/TextoMensagem.h"
 
+#include "dfe/xml/ElementoXml.h"
+
 namespace tarvo {
 
 std::string RetornarConteudoEntre(std::string_view texto, std::string_view inicio, std::string_view fim) {
@@ -35,31 +37,9 @@ std::string ConteudoDoElemento(std::string_view elemento) {
   return std::string(elemento.substr(ini + 1, fim - ini - 1));
 }
 
-std::string EscaparXml(std::string_view valor) {
-  std::string r;
-  r.reserve(valor.size());
-  for (char c : valor) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&apos;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
-std::string ElementoXml(std::string_view nome, std::string_view valor) {
-  std::string r = "<";
-  r.append(nome);
-  r += ">";
-  r += EscaparXml(valor);
-  r += "</";
-  r.append(nome);
-  r += ">";
-  return r;
+std::string RecortarElemento(std::string_view texto, std::string_view nome) {
+  const std::string n(nome);
+  return TElementoXml(n).Xml(RetornarConteudoEntre(texto, "<" + n + ">", "</" + n + ">"));
 }
 
 }  // namespace tarvo

@@ -18,11 +18,9 @@ std::string ElementoNoTexto(std::string_view xml, std::string_view nome);
 // The content of an element given with its tags; empty when it has none.
 std::string ConteudoDoElemento(std::string_view elemento);
 
-// Escapes the five XML special characters, so a value can be placed in an element's content
-// or in a quoted attribute.
-std::string EscaparXml(std::string_view valor);
-
-// "<nome>" + the escaped value + "</nome>".
-std::string ElementoXml(std::string_view nome, std::string_view valor);
+// The element of that name rebuilt from a text: the content between its first "<nome>" and the
+// next "</nome>", as written there, between tags without attributes; an empty element when the
+// text has none.
+std::string RecortarElemento(std::string_view texto, std::string_view nome);
 
 }  // namespace tarvo

@@ -20,8 +20,8 @@
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
-#include "dfe/messages/TextoMensagem.h"
 #include "dfe/transport/HttpCurl.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/Leitor.h"
 #include "dfe/xml/LeituraXml.h"
@@ -566,7 +566,7 @@ void TDFeWebService::DefinirDadosIntegrador() {
 
 void TDFeWebService::DefinirEnvelopeSoap() {
   const std::string& p = FPSoapVersion;
-  const std::string ns = " xmlns=\"" + EscaparXml(FPServico) + "\"";
+  const std::string ns = AtributoXml("xmlns", FPServico);
   std::string env = "<" + p + ":Envelope " + FPSoapEnvelopeAtributtes + ">";
   if (!FPHeaderElement.empty()) {
     env += "<" + p + ":Header><" + FPHeaderElement + ns + ">" + GerarCabecalhoSoap() + "</" + FPHeaderElement +

@@ -1,7 +1,7 @@
 #include "dfe/xml/Signature.h"
 
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/Gerador.h"
-#include "dfe/xml/dfeAuxiliar.h"
 
 namespace tarvo {
 
@@ -47,19 +47,19 @@ bool TSignature::GerarXML() {
   g.wGrupo("SignedInfo", "XS02");
   g.wGrupo("CanonicalizationMethod Algorithm=\"" + c14n + "\"/", "XS03");
   g.wGrupo(std::string("SignatureMethod Algorithm=\"") + DSIG_RSA_SHA1 + "\"/", "XS05");
-  g.wGrupo("Reference URI=\"" + EscaparTextoXml(URI) + "\"", "XS07");
+  g.wGrupo("Reference" + AtributoXml("URI", URI), "XS07");
   g.wGrupo("Transforms", "XS10");
   g.wGrupo(std::string("Transform Algorithm=\"") + DSIG_ENVELOPED + "\"/", "SX12");
   g.wGrupo("Transform Algorithm=\"" + c14n + "\"/", "SX12");
   g.wGrupo("/Transforms");
   g.wGrupo(std::string("DigestMethod Algorithm=\"") + DSIG_SHA1 + "\"/", "XS15");
-  g.wCampo(T::tcStr, "XS17", "DigestValue", 0, 999, 1, EscaparTextoXml(DigestValue), "Digest Value", false);
+  g.wCampo(T::tcStr, "XS17", "DigestValue", 0, 999, 1, EscaparValorXml(DigestValue), "Digest Value", false);
   g.wGrupo("/Reference");
   g.wGrupo("/SignedInfo");
-  g.wCampo(T::tcStr, "XS18", "SignatureValue", 0, 999, 1, EscaparTextoXml(SignatureValue), "Signature Value", false);
+  g.wCampo(T::tcStr, "XS18", "SignatureValue", 0, 999, 1, EscaparValorXml(SignatureValue), "Signature Value", false);
   g.wGrupo("KeyInfo", "XS19");
   g.wGrupo("X509Data", "XS20");
-  g.wCampo(T::tcStr, "XS21", "X509Certificate", 0, 999, 1, EscaparTextoXml(X509Certificate), "X509 Certificate",
+  g.wCampo(T::tcStr, "XS21", "X509Certificate", 0, 999, 1, EscaparValorXml(X509Certificate), "X509 Certificate",
            false);
   g.wGrupo("/X509Data");
   g.wGrupo("/KeyInfo");

@@ -9,6 +9,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/Modulo11.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/ElementoXml.h"
 
 namespace tarvo {
 
@@ -112,27 +113,11 @@ int DecimaisDoTipo(TZUReTipoCampo tipo) {
 
 }  // namespace
 
-std::string EscaparTextoXml(std::string_view texto) {
-  std::string out;
-  out.reserve(texto.size() + texto.size() / 8);
-  for (char c : texto) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string PrepararTextoGerador(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
                                  std::string_view quebraLinha) {
   std::string s = EnsureUtf8(texto);
   if (retirarAcentos) s = RemoverAcentosAscii(s);
-  s = EscaparTextoXml(TrocarCaracteresProibidosXml(s));
+  s = EscaparValorXml(TrocarCaracteresProibidosXml(s));
   if (retirarEspacos) s = ColapsarBrancos(std::move(s));
   s = TrocarQuebrasDeLinha(std::move(s), quebraLinha);
   return Trim(s);

@@ -27,10 +27,6 @@ inline constexpr const char* FormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG%
 std::string PrepararTextoGerador(std::string_view texto, bool retirarAcentos, bool retirarEspacos,
                                  std::string_view quebraLinha);
 
-// "&", "<", ">", the double quote and the apostrophe as entities: safe in element text and in
-// attribute values between either quote.
-std::string EscaparTextoXml(std::string_view texto);
-
 // Check digits of a CNPJ (12 letters or digits and 2 check digits) and a CPF (11 digits); an
 // empty number is invalid.
 bool CNPJValido(std::string_view cnpj);

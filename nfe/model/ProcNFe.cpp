@@ -10,6 +10,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/Leitor.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -100,10 +101,6 @@ std::string ConferirDocumento(const std::string& xml) {
   return {};
 }
 
-std::string Elemento(const std::string& tag, const std::string& texto) {
-  return "<" + tag + ">" + EscaparTextoXml(texto) + "</" + tag + ">";
-}
-
 }  // namespace
 
 TProcNFe::TProcNFe() : FGerador(std::make_unique<TGerador>()) {}
@@ -155,9 +152,9 @@ bool TProcNFe::GerarXML() {
   // nfeProc without a version fails the layout; the note's own version is the right one.
   const std::string versao = Trim(Versao).empty() ? VersaoDaNota(nfe) : Versao;
   const std::string quebra = g.Opcoes().IdentarXML ? "\r\n" : "";
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + quebra + "<nfeProc versao=\"" +
-                    EscaparTextoXml(versao) + "\" xmlns=\"" + NAMESPACE_NFE + "\">" + quebra + nfe + quebra +
-                    XML_prot + quebra + "</nfeProc>";
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + quebra +
+                    TElementoXml("nfeProc").Atributo("versao", versao).Atributo("xmlns", NAMESPACE_NFE).Xml(
+                        quebra + nfe + quebra + XML_prot + quebra);
   if (const std::string motivo = ConferirDocumento(xml); !motivo.empty()) {
     g.wAlerta("XR05", "NFEPROC", "nfeProc", motivo);
     return false;
@@ -250,24 +247,16 @@ std::string TProcNFe::ProtocoloDosCampos() const {
   const std::string id = Pos("ID", nProt) > 0 ? nProt : "ID" + nProt;
   const std::string numero = StartsStr("ID", nProt) ? nProt.substr(2) : nProt;
 
-  std::string xml = "<protNFe versao=\"" + EscaparTextoXml(Versao) + "\"><infProt Id=\"" +
-                    EscaparTextoXml(id) + "\">";
-  xml += Elemento("tpAmb", TpAmbToStr(tpAmb));
-  xml += Elemento("verAplic", verAplic);
-  xml += Elemento("chNFe", chNFe);
-  xml += Elemento("dhRecbto", dh);
+  using E = TElementoXml;
+  std::string inf = E("tpAmb").Texto(TpAmbToStr(tpAmb)) + E("verAplic").Texto(verAplic) + E("chNFe").Texto(chNFe) +
+                    E("dhRecbto").Texto(dh);
   // nProt, digVal and the message pair are optional in the layout, and an empty one would
   // not validate.
-  if (!Trim(numero).empty()) xml += Elemento("nProt", numero);
-  if (!Trim(digVal).empty()) xml += Elemento("digVal", digVal);
-  xml += Elemento("cStat", std::to_string(cStat));
-  xml += Elemento("xMotivo", xMotivo);
-  if (!Trim(xMsg).empty()) {
-    xml += Elemento("cMsg", std::to_string(cMsg));
-    xml += Elemento("xMsg", xMsg);
-  }
-  xml += "</infProt></protNFe>";
-  return xml;
+  if (!Trim(numero).empty()) inf += E("nProt").Texto(numero);
+  if (!Trim(digVal).empty()) inf += E("digVal").Texto(digVal);
+  inf += E("cStat").Texto(std::to_string(cStat)) + E("xMotivo").Texto(xMotivo);
+  if (!Trim(xMsg).empty()) inf += E("cMsg").Texto(std::to_string(cMsg)) + E("xMsg").Texto(xMsg);
+  return E("protNFe").Atributo("versao", Versao).Xml(E("infProt").Atributo("Id", id).Xml(inf));
 }
 
 }  // namespace tarvo::nfe

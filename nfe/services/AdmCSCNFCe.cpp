@@ -5,7 +5,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -15,15 +15,12 @@ TAdmCSCNFCe::TAdmCSCNFCe() = default;
 TAdmCSCNFCe::~TAdmCSCNFCe() = default;
 
 std::string TAdmCSCNFCe::GerarXML() const {
-  std::string xml = std::string("<admCscNFCe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + EscaparXml(Versao) + "\">";
-  xml += ElementoXml("tpAmb", TpAmbToStr(tpAmb));
-  xml += ElementoXml("indOp", IndOperacaoToStr(indOP));
-  xml += ElementoXml("raizCNPJ", raizCNPJ);
+  using E = TElementoXml;
+  std::string corpo = E("tpAmb").Texto(TpAmbToStr(tpAmb)) + E("indOp").Texto(IndOperacaoToStr(indOP)) +
+                      E("raizCNPJ").Texto(raizCNPJ);
   if (indOP == TdfeIndOperacao::ioRevogaCSC)
-    xml += "<dadosCsc>" + ElementoXml("idCsc", IntToStrZero(idCsc, 6)) + ElementoXml("codigoCsc", codigoCsc) +
-           "</dadosCsc>";
-  xml += "</admCscNFCe>";
-  return xml;
+    corpo += E("dadosCsc").Xml(E("idCsc").Texto(IntToStrZero(idCsc, 6)) + E("codigoCsc").Texto(codigoCsc));
+  return E("admCscNFCe").Atributo("xmlns", NAMESPACE_NFE).Atributo("versao", Versao).Xml(corpo);
 }
 
 std::string TAdmCSCNFCe::ObterNomeArquivo() const { return FormatDateTime("yyyymmddhhnnss", Now()) + "-ped-csc.xml"; }

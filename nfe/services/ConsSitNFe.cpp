@@ -4,8 +4,8 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
-#include "dfe/messages/TextoMensagem.h"
 #include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -28,8 +28,9 @@ bool TemProtocolo(int cStat) {
 }  // namespace
 
 std::string TConsSitNFe::GerarXML() const {
-  return std::string("<consSitNFe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + EscaparXml(Versao) + "\"><tpAmb>" +
-         TpAmbToStr(tpAmb) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + EscaparXml(chNFe) + "</chNFe></consSitNFe>";
+  using E = TElementoXml;
+  return E("consSitNFe").Atributo("xmlns", NAMESPACE_NFE).Atributo("versao", Versao).Xml(
+      E("tpAmb").Texto(TpAmbToStr(tpAmb)) + E("xServ").Texto("CONSULTAR") + E("chNFe").Texto(chNFe));
 }
 
 std::string TConsSitNFe::ObterNomeArquivo() const { return OnlyNumbers(chNFe) + "-ped-sit.xml"; }

@@ -8,7 +8,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeException.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/ElementoAssinado.h"
 #include "dfe/xml/ZUReXmlBase.h"
@@ -55,26 +55,19 @@ std::string TinutNFe::GerarXML() {
   ID = "ID" + sUF + sAno + (cpf ? "000" + emitente : PadLeft(emitente, 14, '0')) + sModelo + sSerie + sIni + sFin;
   ano = ano2;
 
-  std::string xml = std::string("<inutNFe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + EscaparXml(Versao) + "\">";
-  xml += "<infInut Id=\"" + EscaparXml(ID) + "\">";
-  xml += ElementoXml("tpAmb", TpAmbToStr(tpAmb));
-  xml += ElementoXml("xServ", "INUTILIZAR");
-  xml += ElementoXml("cUF", std::to_string(cUF));
+  using E = TElementoXml;
   // The layout's year has two digits also before 2010.
-  xml += ElementoXml("ano", sAno);
-  xml += ElementoXml(cpf ? "CPF" : "CNPJ", emitente);
-  xml += ElementoXml("mod", std::to_string(modelo));
-  xml += ElementoXml("serie", std::to_string(serie));
-  xml += ElementoXml("nNFIni", std::to_string(nNFIni));
-  xml += ElementoXml("nNFFin", std::to_string(nNFFin));
-  xml += ElementoXml("xJust", xJust);
-  xml += "</infInut>";
+  const std::string inf = E("infInut").Atributo("Id", ID).Xml(
+      E("tpAmb").Texto(TpAmbToStr(tpAmb)) + E("xServ").Texto("INUTILIZAR") + E("cUF").Texto(std::to_string(cUF)) +
+      E("ano").Texto(sAno) + E(cpf ? "CPF" : "CNPJ").Texto(emitente) + E("mod").Texto(std::to_string(modelo)) +
+      E("serie").Texto(std::to_string(serie)) + E("nNFIni").Texto(std::to_string(nNFIni)) +
+      E("nNFFin").Texto(std::to_string(nNFFin)) + E("xJust").Texto(xJust));
+  std::string assinatura;
   if (!signature.URI.empty()) {
     signature.GerarXML();
-    xml += signature.Gerador().ArquivoFormatoXML;
+    assinatura = signature.Gerador().ArquivoFormatoXML;
   }
-  xml += "</inutNFe>";
-  return xml;
+  return E("inutNFe").Atributo("xmlns", NAMESPACE_NFE).Atributo("versao", Versao).Xml(inf + assinatura);
 }
 
 std::string TinutNFe::ObterNomeArquivo() const {

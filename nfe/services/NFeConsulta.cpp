@@ -4,7 +4,7 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/NotasFiscais.h"
@@ -210,9 +210,10 @@ bool TNFeConsulta::TratarResposta() {
   const std::string eventos = TextoEventos(ret);
   if (!eventos.empty() && atualizar) {
     const std::string versaoEventos = ret.procEventoNFe().Items(0)->RetEventoNFe.versao;
-    FRetNFeDFe = std::string(kDeclaracaoUTF8) + "<NFeDFe><procNFe versao=\"" + EscaparXml(ret.versao) + "\">" +
-                 ConteudoNFeProc(nota->XMLOriginal()) + "</procNFe><procEventoNFe versao=\"" +
-                 EscaparXml(versaoEventos) + "\">" + eventos + "</procEventoNFe></NFeDFe>";
+    FRetNFeDFe = std::string(kDeclaracaoUTF8) +
+                 TElementoXml("NFeDFe").Xml(
+                     TElementoXml("procNFe").Atributo("versao", ret.versao).Xml(ConteudoNFeProc(nota->XMLOriginal())) +
+                     TElementoXml("procEventoNFe").Atributo("versao", versaoEventos).Xml(eventos));
   }
 
   if (atualizar && ConfiguracoesNFe().Arquivos().Salvar()) {

@@ -5,8 +5,8 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/messages/RetEnvDFe.h"
-#include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/NFe.h"
@@ -121,13 +121,13 @@ void TNFeRecepcao::DefinirDadosMsg() {
   std::string indSinc;
   if (FPLayout == TLayOut::LayNfeAutorizacao || c.Geral().ModeloDF() == TdfeModeloDF::moNFCe ||
       FVersaoDF > TdfeVersaoDF::ve300)
-    indSinc = std::string("<indSinc>") + (FSincrono ? "1" : "0") + "</indSinc>";
+    indSinc = TElementoXml("indSinc").Texto(FSincrono ? "1" : "0");
 
   std::string notas;
   for (int i = 0; i < FPNotasFiscais->Count(); ++i) notas += ElementoNFe(FPNotasFiscais->Items(i)->XMLAssinado());
 
-  FPDadosMsg = std::string("<enviNFe xmlns=\"") + NAMESPACE_NFE + "\" versao=\"" + FPVersaoServico + "\"><idLote>" +
-               EscaparXml(FLote) + "</idLote>" + indSinc + notas + "</enviNFe>";
+  FPDadosMsg = TElementoXml("enviNFe").Atributo("xmlns", NAMESPACE_NFE).Atributo("versao", FPVersaoServico).Xml(
+      TElementoXml("idLote").Texto(FLote) + indSinc + notas);
   if (FZipado) FPDadosMsg = EncodeBase64(CompactarGZip(std::string(kDeclaracaoUTF8) + FPDadosMsg));
 
   if (FPDadosMsg.size() > TamanhoMaximoDados)

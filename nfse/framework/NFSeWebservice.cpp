@@ -15,11 +15,11 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReXmlUtf8.h"
-#include "dfe/messages/TextoMensagem.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/ssl/HttpHeader.h"
 #include "dfe/transport/DFeWebService.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/MensagensNFSe.h"
@@ -125,7 +125,7 @@ std::string EmCDATA(std::string_view s) {
 std::string DadosNaMensagem(const std::string& s, TDadosMsgNFSe modo) {
   switch (modo) {
     case TDadosMsgNFSe::dmTexto:
-      return EscaparXml(s);
+      return EscaparValorXml(s);
     case TDadosMsgNFSe::dmCDATA:
       return EmCDATA(s);
     default:
@@ -174,7 +174,7 @@ std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std
   // The configured values themselves, and the digests under which some systems send them.
   for (const std::string& s : segredos) {
     if (Trim(s).size() < 3) continue;
-    std::vector<std::string> formas = {s, EscaparXml(s)};
+    std::vector<std::string> formas = {s, EscaparValorXml(s)};
     for (const EVP_MD* md : {EVP_md5(), EVP_sha1(), EVP_sha256()}) {
       const std::string d = Digesto(md, s);
       if (d.empty()) continue;

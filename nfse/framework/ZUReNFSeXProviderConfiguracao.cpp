@@ -4,7 +4,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
-#include "dfe/xml/dfeAuxiliar.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
@@ -174,16 +174,17 @@ void TZUReNFSeXProvider::SetXmlNameSpace(const std::string& ANameSpace) {
 
 std::string TZUReNFSeXProvider::GetCabecalho(const std::string& ANameSpace) const {
   const std::string& ns = ANameSpace.empty() ? ConfigMsgDados().XmlRps.xmlns : ANameSpace;
-  return "<cabecalho versao=\"" + EscaparTextoXml(ConfigWebServices().VersaoAtrib) + "\" xmlns=\"" +
-         EscaparTextoXml(ns) + "\"><versaoDados>" + EscaparTextoXml(ConfigWebServices().VersaoDados) +
-         "</versaoDados></cabecalho>";
+  return TElementoXml("cabecalho")
+      .Atributo("versao", ConfigWebServices().VersaoAtrib)
+      .Atributo("xmlns", ns)
+      .Xml(TElementoXml("versaoDados").Texto(ConfigWebServices().VersaoDados));
 }
 
 namespace {
 
 // The declaration of a namespace under a prefix, or as the default one without.
 std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& uri) {
-  return (prefixo.empty() ? " xmlns=\"" : " xmlns:" + prefixo + "=\"") + EscaparTextoXml(uri) + "\"";
+  return AtributoXml(prefixo.empty() ? "xmlns" : "xmlns:" + prefixo, uri);
 }
 
 }  // namespace
@@ -214,14 +215,12 @@ std::string TZUReNFSeXProvider::AtributoId() const {
 std::string TZUReNFSeXProvider::GetCpfCnpj(const std::string& ACpfCnpj, const std::string& APrefixo) const {
   const std::string digitos = OnlyNumbers(ACpfCnpj);
   if (digitos.empty()) return {};
-  const std::string nome = APrefixo + (digitos.size() == 14 ? "Cnpj" : "Cpf");
-  return "<" + nome + ">" + digitos + "</" + nome + ">";
+  return TElementoXml(APrefixo, digitos.size() == 14 ? "Cnpj" : "Cpf").Texto(digitos);
 }
 
 std::string TZUReNFSeXProvider::GetInscMunic(const std::string& AInscMunic, const std::string& APrefixo) const {
   if (AInscMunic.empty()) return {};
-  const std::string nome = APrefixo + "InscricaoMunicipal";
-  return "<" + nome + ">" + EscaparTextoXml(AInscMunic) + "</" + nome + ">";
+  return TElementoXml(APrefixo, "InscricaoMunicipal").Texto(AInscMunic);
 }
 
 }  // namespace tarvo::nfse

@@ -6,7 +6,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
@@ -27,15 +27,6 @@ namespace {
 
 // The namespace the ABRASF 1.00 layout publishes for its messages and types.
 constexpr const char* kNameSpaceAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
-
-// "<prefixo:nome>conteudo</prefixo:nome>"; the prefix text carries its own ":".
-std::string Elemento(const std::string& prefixo, const std::string& nome, const std::string& conteudo) {
-  return "<" + prefixo + nome + ">" + conteudo + "</" + prefixo + nome + ">";
-}
-
-std::string DeclaracaoNameSpace(const std::string& prefixo, const std::string& uri) {
-  return prefixo.empty() ? " xmlns=\"" + uri + "\"" : " xmlns:" + prefixo + "=\"" + uri + "\"";
-}
 
 // The letters and digits of a text: what of an answer's value may name a file.
 std::string LetrasEDigitos(const std::string& texto) {
@@ -62,7 +53,7 @@ std::string ComNameSpacesHerdados(const TZUReXmlNode* no) {
   for (const TZUReXmlNode* p = no->Parent(); p; p = p->Parent())
     for (const TZUReXmlNamespace* ns : p->Namespaces())
       if (declarados.insert(ns->Prefixo()).second)
-        declaracoes += DeclaracaoNameSpace(ns->Prefixo(), EscaparXml(ns->Content()));
+        declaracoes += AtributoXml(ns->Prefixo().empty() ? "xmlns" : "xmlns:" + ns->Prefixo(), ns->Content());
   if (declaracoes.empty()) return xml;
   const std::size_t fim = xml.find_first_of(" />", 1);
   return fim == std::string::npos ? xml : xml.insert(fim, declaracoes);
@@ -169,15 +160,14 @@ bool TZUReNFSeProviderABRASFv1::PrepararConsultaProtocolo(TNFSeWebserviceRespons
 
 std::string TZUReNFSeProviderABRASFv1::GerarConsultaProtocolo(const std::string& ARaiz, const std::string& AProtocolo,
                                                              const TNFSeParamsResponse& P) const {
-  const std::string raiz = P.Prefixo + ARaiz;
-  return "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + Elemento(P.Prefixo, "Protocolo", EscaparXml(AProtocolo)) +
-         "</" + raiz + ">";
+  return TElementoXml(P.Prefixo, ARaiz).AtributosProntos(P.NameSpace).Xml(
+      GerarPrestador(P) + TElementoXml(P.Prefixo, "Protocolo").Texto(AProtocolo));
 }
 
 std::string TZUReNFSeProviderABRASFv1::GerarPrestador(const TNFSeParamsResponse& P) const {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
-  return Elemento(P.Prefixo, "Prestador",
-                  Elemento(P.Prefixo2, "Cnpj", OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, P.Prefixo2));
+  return TElementoXml(P.Prefixo, "Prestador")
+      .Xml(TElementoXml(P.Prefixo2, "Cnpj").Texto(OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, P.Prefixo2));
 }
 
 // -- Batch ------------------------------------------------------------------------------------
@@ -212,24 +202,25 @@ void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
   P.NameSpace2 = ConfigMsgDados().GerarNSLoteRps ? P.NameSpace : std::string();
   const TConfigWebServices& w = ConfigWebServices();
   if (!w.AtribVerLote.empty()) P.Versao = " " + w.AtribVerLote + "=\"" + w.VersaoDados + "\"";
-  P.IdAttr = GerarIdLote(EscaparXml(R.NumeroLote));
+  P.IdAttr = GerarIdLote(EscaparValorXml(R.NumeroLote));
   GerarMsgDadosEmitir(R, P);
 }
 
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
-  const std::string raiz = P.Prefixo + P.TagEnvio;
+  const TElementoXml raiz = TElementoXml(P.Prefixo, P.TagEnvio).AtributosProntos(P.NameSpace);
   if (R.ModoEnvio != TmodoEnvio::meLoteAssincrono) {
-    R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + P.Xml + "</" + raiz + ">";
+    R.ArquivoEnvio = raiz.Xml(P.Xml);
     return;
   }
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   const std::string& T = P.Prefixo2;
-  const std::string lote = P.Prefixo + "LoteRps";
-  R.ArquivoEnvio = "<" + raiz + P.NameSpace + "><" + lote + P.NameSpace2 + P.IdAttr + P.Versao + ">" +
-                   Elemento(T, "NumeroLote", EscaparXml(R.NumeroLote)) + Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) +
-                   GetInscMunic(e.InscMun, T) +
-                   Elemento(T, "QuantidadeRps", std::to_string(FAOwner->NotasFiscais().Count())) +
-                   Elemento(T, "ListaRps", P.Xml) + "</" + lote + "></" + raiz + ">";
+  R.ArquivoEnvio = raiz.Xml(
+      TElementoXml(P.Prefixo, "LoteRps")
+          .AtributosProntos(P.NameSpace2 + P.IdAttr + P.Versao)
+          .Xml(TElementoXml(T, "NumeroLote").Texto(R.NumeroLote) + TElementoXml(T, "Cnpj").Texto(OnlyNumbers(e.CNPJ)) +
+               GetInscMunic(e.InscMun, T) +
+               TElementoXml(T, "QuantidadeRps").Texto(std::to_string(FAOwner->NotasFiscais().Count())) +
+               TElementoXml(T, "ListaRps").Xml(P.Xml)));
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
@@ -312,14 +303,14 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSeporRps(TNFSeConsultaNFSepor
 
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
                                                                  TNFSeParamsResponse& P) {
-  const std::string raiz = P.Prefixo + P.TagEnvio;
   const std::string& T = P.Prefixo2;
-  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
-                   Elemento(P.Prefixo, "IdentificacaoRps",
-                            Elemento(T, "Numero", EscaparXml(R.NumeroRps)) +
-                                Elemento(T, "Serie", EscaparXml(R.SerieRps)) +
-                                Elemento(T, "Tipo", EscaparXml(R.TipoRps))) +
-                   GerarPrestador(P) + "</" + raiz + ">";
+  R.ArquivoEnvio = TElementoXml(P.Prefixo, P.TagEnvio)
+                       .AtributosProntos(P.NameSpace)
+                       .Xml(TElementoXml(P.Prefixo, "IdentificacaoRps")
+                                .Xml(TElementoXml(T, "Numero").Texto(R.NumeroRps) +
+                                     TElementoXml(T, "Serie").Texto(R.SerieRps) +
+                                     TElementoXml(T, "Tipo").Texto(R.TipoRps)) +
+                            GerarPrestador(P));
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
@@ -389,28 +380,27 @@ void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse&
   MontarNameSpaces(ConfigMsgDados().ConsultarNFSe, ConfigMsgDados().ConsultarNFSe, P);
   const std::string& Pm = P.Prefixo;
   const std::string& T = P.Prefixo2;
+  using E = TElementoXml;
   std::string criterios;
   if (const std::string numero = OnlyNumbers(i.NumeroIniNFSe); !numero.empty())
-    criterios += Elemento(Pm, "NumeroNfse", numero);
+    criterios += E(Pm, "NumeroNfse").Texto(numero);
   if (i.DataInicial > 0 && i.DataFinal > 0)
-    criterios += Elemento(Pm, "PeriodoEmissao",
-                          Elemento(Pm, "DataInicial", FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
-                              Elemento(Pm, "DataFinal", FormatDateTime("yyyy-mm-dd", i.DataFinal)));
+    criterios += E(Pm, "PeriodoEmissao")
+                     .Xml(E(Pm, "DataInicial").Texto(FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
+                          E(Pm, "DataFinal").Texto(FormatDateTime("yyyy-mm-dd", i.DataFinal)));
   if (!i.CNPJTomador.empty())
-    criterios += Elemento(Pm, "Tomador",
-                          Elemento(T, "CpfCnpj", GetCpfCnpj(i.CNPJTomador, T)) + GetInscMunic(i.IMTomador, T));
+    criterios += E(Pm, "Tomador").Xml(E(T, "CpfCnpj").Xml(GetCpfCnpj(i.CNPJTomador, T)) + GetInscMunic(i.IMTomador, T));
   if (!i.CNPJInter.empty())
-    criterios += Elemento(Pm, "IntermediarioServico",
-                          (i.RazaoInter.empty() ? std::string() : Elemento(T, "RazaoSocial", EscaparXml(i.RazaoInter))) +
-                              Elemento(T, "CpfCnpj", GetCpfCnpj(i.CNPJInter, T)) + GetInscMunic(i.IMInter, T));
+    criterios += E(Pm, "IntermediarioServico")
+                     .Xml((i.RazaoInter.empty() ? std::string() : E(T, "RazaoSocial").Texto(i.RazaoInter)) +
+                          E(T, "CpfCnpj").Xml(GetCpfCnpj(i.CNPJInter, T)) + GetInscMunic(i.IMInter, T));
   P.Xml = criterios;
   P.TagEnvio = ConfigMsgDados().ConsultarNFSe.DocElemento;
   GerarMsgDadosConsultarNFSe(R, P);
 }
 
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& R, TNFSeParamsResponse& P) {
-  const std::string raiz = P.Prefixo + P.TagEnvio;
-  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" + GerarPrestador(P) + P.Xml + "</" + raiz + ">";
+  R.ArquivoEnvio = TElementoXml(P.Prefixo, P.TagEnvio).AtributosProntos(P.NameSpace).Xml(GerarPrestador(P) + P.Xml);
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
@@ -443,7 +433,7 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
   }
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   TNFSeParamsResponse P;
-  P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparXml(c.NumeroNFSe));
+  P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparValorXml(c.NumeroNFSe));
   MontarNameSpaces(ConfigMsgDados().CancelarNFSe, ConfigMsgDados().CancelarNFSe, P);
   if (ConfigGeral().CancPreencherMotivo) {
     // A reason of blanks is no reason: the system would keep an empty one.
@@ -452,7 +442,7 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
       AdicionarMensagem(R.Erros, X110);
       return;
     }
-    P.Motivo = Elemento(P.Prefixo2, "MotivoCancelamento", EscaparXml(motivo));
+    P.Motivo = TElementoXml(P.Prefixo2, "MotivoCancelamento").Texto(motivo);
   }
   GerarMsgDadosCancelarNFSe(R, P);
 }
@@ -460,19 +450,16 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   const std::string& T = P.Prefixo2;
-  const std::string raiz = P.Prefixo + "CancelarNfseEnvio";
-  const std::string inf = T + "InfPedidoCancelamento";
+  using E = TElementoXml;
   const std::string identificacao =
-      Elemento(T, "IdentificacaoNfse",
-               Elemento(T, "Numero", EscaparXml(R.InfCancelamento.NumeroNFSe)) +
-                   Elemento(T, "Cnpj", OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, T) +
-                   Elemento(T, "CodigoMunicipio", EscaparXml(ConfigGeral().CodIBGE)));
-  R.ArquivoEnvio = "<" + raiz + P.NameSpace + ">" +
-                   Elemento(P.Prefixo, "Pedido",
-                            "<" + inf + P.IdAttr + ">" + identificacao +
-                                Elemento(T, "CodigoCancelamento", EscaparXml(R.InfCancelamento.CodCancelamento)) +
-                                P.Motivo + "</" + inf + ">") +
-                   "</" + raiz + ">";
+      E(T, "IdentificacaoNfse")
+          .Xml(E(T, "Numero").Texto(R.InfCancelamento.NumeroNFSe) + E(T, "Cnpj").Texto(OnlyNumbers(e.CNPJ)) +
+               GetInscMunic(e.InscMun, T) + E(T, "CodigoMunicipio").Texto(ConfigGeral().CodIBGE));
+  const std::string inf = E(T, "InfPedidoCancelamento")
+                              .AtributosProntos(P.IdAttr)
+                              .Xml(identificacao +
+                                   E(T, "CodigoCancelamento").Texto(R.InfCancelamento.CodCancelamento) + P.Motivo);
+  R.ArquivoEnvio = E(P.Prefixo, "CancelarNfseEnvio").AtributosProntos(P.NameSpace).Xml(E(P.Prefixo, "Pedido").Xml(inf));
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
@@ -531,8 +518,9 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     }
     const std::string pedido = ObterConteudoTag(envio, "Pedido", true, true);
     const std::string confirmacaoXml = ObterConteudoTag(R.ArquivoRetorno, "InfConfirmacaoCancelamento", true, true);
-    const std::string prova = (atributos.empty() ? "<Cancelamento>" : "<Cancelamento " + atributos + ">") + pedido +
-                              confirmacaoXml + "</Cancelamento>";
+    const std::string prova = TElementoXml("Cancelamento")
+                                  .AtributosProntos(atributos.empty() ? std::string() : " " + atributos)
+                                  .Xml(pedido + confirmacaoXml);
     // Named by the note: the letters and digits of the answer's Id, else the note's number.
     std::string nome = LetrasEDigitos(ret.Pedido.InfID.ID);
     if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);

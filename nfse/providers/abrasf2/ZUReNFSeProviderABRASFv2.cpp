@@ -4,8 +4,8 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/dfeAuxiliar.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "nfse/framework/MensagensNFSe.h"
@@ -19,21 +19,6 @@
 namespace tarvo::nfse {
 
 namespace {
-
-// An element written with its prefix ("" or "p:") before the name in both tags.
-std::string Tag(const std::string& prefixo, const std::string& nome, const std::string& conteudo) {
-  return "<" + prefixo + nome + ">" + conteudo + "</" + prefixo + nome + ">";
-}
-
-// A text value as an element: escaped, as every value that comes from a note, a request or
-// the settings.
-std::string Valor(const std::string& prefixo, const std::string& nome, const std::string& texto) {
-  return Tag(prefixo, nome, EscaparTextoXml(texto));
-}
-
-std::string AtributoXml(const std::string& atributo, const std::string& valor) {
-  return " " + atributo + "=\"" + EscaparTextoXml(valor) + "\"";
-}
 
 // The municipal answer names the proof file: only what a file name may hold, so that no
 // answer reaches outside the cancellation folder.
@@ -117,8 +102,9 @@ void TZUReNFSeProviderABRASFv2::Configuracao() {
 std::string TZUReNFSeProviderABRASFv2::BlocoEmitente(const std::string& Elemento,
                                                      const TNFSeParamsResponse& P) const {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
-  return Tag(P.Prefixo, Elemento,
-             Tag(P.Prefixo2, "CpfCnpj", GetCpfCnpj(e.CNPJ, P.Prefixo2)) + GetInscMunic(e.InscMun, P.Prefixo2));
+  const std::string& T = P.Prefixo2;
+  return TElementoXml(P.Prefixo, Elemento)
+      .Xml(TElementoXml(T, "CpfCnpj").Xml(GetCpfCnpj(e.CNPJ, T)) + GetInscMunic(e.InscMun, T));
 }
 
 // -- The returned messages --------------------------------------------------------------------
@@ -189,9 +175,9 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsRes
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R,
                                                               TNFSeParamsResponse& P) {
-  std::string corpo = BlocoEmitente("Prestador", P) + Valor(P.Prefixo, "Protocolo", R.Protocolo);
-  if (ConfigMsgDados().UsarNumLoteConsLote) corpo += Valor(P.Prefixo, "NumeroLote", R.NumeroLote);
-  R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + corpo + "</" + P.Prefixo + P.TagEnvio + ">";
+  std::string corpo = BlocoEmitente("Prestador", P) + TElementoXml(P.Prefixo, "Protocolo").Texto(R.Protocolo);
+  if (ConfigMsgDados().UsarNumLoteConsLote) corpo += TElementoXml(P.Prefixo, "NumeroLote").Texto(R.NumeroLote);
+  R.ArquivoEnvio = TElementoXml(P.Prefixo, P.TagEnvio).AtributosProntos(P.NameSpace).Xml(corpo);
 }
 
 void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
@@ -207,11 +193,12 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporRps(TNFSeConsultaNFSepor
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,
                                                                  TNFSeParamsResponse& P) {
-  const std::string rps = Tag(P.Prefixo, "IdentificacaoRps",
-                              Valor(P.Prefixo2, "Numero", R.NumeroRps) + Valor(P.Prefixo2, "Serie", R.SerieRps) +
-                                  Valor(P.Prefixo2, "Tipo", R.TipoRps));
-  R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + rps + BlocoEmitente("Prestador", P) + "</" +
-                   P.Prefixo + P.TagEnvio + ">";
+  const std::string rps = TElementoXml(P.Prefixo, "IdentificacaoRps")
+                              .Xml(TElementoXml(P.Prefixo2, "Numero").Texto(R.NumeroRps) +
+                                   TElementoXml(P.Prefixo2, "Serie").Texto(R.SerieRps) +
+                                   TElementoXml(P.Prefixo2, "Tipo").Texto(R.TipoRps));
+  R.ArquivoEnvio =
+      TElementoXml(P.Prefixo, P.TagEnvio).AtributosProntos(P.NameSpace).Xml(rps + BlocoEmitente("Prestador", P));
 }
 
 void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
@@ -268,10 +255,10 @@ void TZUReNFSeProviderABRASFv2::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeR
   R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
   const std::string ini = OnlyNumbers(R.InfConsultaNFSe.NumeroIniNFSe);
   const std::string fin = OnlyNumbers(R.InfConsultaNFSe.NumeroFinNFSe);
-  std::string faixa = Tag(p.Prefixo2, "NumeroNfseInicial", ini);
+  std::string faixa = TElementoXml(p.Prefixo2, "NumeroNfseInicial").Texto(ini);
   if (fin != ini || ConfigGeral().ConsultaPorFaixaPreencherNumNfseFinal)
-    faixa += Tag(p.Prefixo2, "NumeroNfseFinal", fin);
-  p.Xml = Tag(p.Prefixo, "Faixa", faixa);
+    faixa += TElementoXml(p.Prefixo2, "NumeroNfseFinal").Texto(fin);
+  p.Xml = TElementoXml(p.Prefixo, "Faixa").Xml(faixa);
   GerarMsgDadosConsultarNFSeporFaixa(R, p);
 }
 
@@ -283,23 +270,25 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsulta
 std::string TZUReNFSeProviderABRASFv2::MensagemDeBusca(const std::string& Raiz, const std::string& Emitente,
                                                        const TNFSeConsultaNFSeResponse& R,
                                                        const TNFSeParamsResponse& P) const {
-  return "<" + P.Prefixo + Raiz + P.NameSpace + ">" + BlocoEmitente(Emitente, P) + P.Xml +
-         Tag(P.Prefixo, "Pagina", std::to_string(R.InfConsultaNFSe.Pagina)) + "</" + P.Prefixo + Raiz + ">";
+  return TElementoXml(P.Prefixo, Raiz)
+      .AtributosProntos(P.NameSpace)
+      .Xml(BlocoEmitente(Emitente, P) + P.Xml +
+           TElementoXml(P.Prefixo, "Pagina").Texto(std::to_string(R.InfConsultaNFSe.Pagina)));
 }
 
 std::string TZUReNFSeProviderABRASFv2::FiltrosDaBusca(const TInfConsultaNFSe& i, const TNFSeParamsResponse& p,
                                                       bool comPrestador) const {
   auto parte = [&](const char* elemento, const std::string& doc, const std::string& im) {
-    return Tag(p.Prefixo, elemento,
-               Tag(p.Prefixo2, "CpfCnpj", GetCpfCnpj(doc, p.Prefixo2)) + GetInscMunic(im, p.Prefixo2));
+    return TElementoXml(p.Prefixo, elemento)
+        .Xml(TElementoXml(p.Prefixo2, "CpfCnpj").Xml(GetCpfCnpj(doc, p.Prefixo2)) + GetInscMunic(im, p.Prefixo2));
   };
   std::string xml;
   const std::string numero = OnlyNumbers(i.NumeroIniNFSe);
-  if (!numero.empty()) xml += Tag(p.Prefixo, "NumeroNfse", numero);
+  if (!numero.empty()) xml += TElementoXml(p.Prefixo, "NumeroNfse").Texto(numero);
   if (i.DataInicial > 0 && i.DataFinal > 0)
-    xml += Tag(p.Prefixo, i.tpPeriodo == TtpPeriodo::tpCompetencia ? "PeriodoCompetencia" : "PeriodoEmissao",
-               Tag(p.Prefixo, "DataInicial", FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
-                   Tag(p.Prefixo, "DataFinal", FormatDateTime("yyyy-mm-dd", i.DataFinal)));
+    xml += TElementoXml(p.Prefixo, i.tpPeriodo == TtpPeriodo::tpCompetencia ? "PeriodoCompetencia" : "PeriodoEmissao")
+               .Xml(TElementoXml(p.Prefixo, "DataInicial").Texto(FormatDateTime("yyyy-mm-dd", i.DataInicial)) +
+                    TElementoXml(p.Prefixo, "DataFinal").Texto(FormatDateTime("yyyy-mm-dd", i.DataFinal)));
   if (comPrestador && !i.CNPJPrestador.empty()) xml += parte("Prestador", i.CNPJPrestador, i.IMPrestador);
   if (!i.CNPJTomador.empty()) xml += parte("Tomador", i.CNPJTomador, i.IMTomador);
   if (!i.CNPJInter.empty()) xml += parte("Intermediario", i.CNPJInter, i.IMInter);
@@ -381,28 +370,28 @@ void TZUReNFSeProviderABRASFv2::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
     p.NameSpace2 = ConfigMsgDados().Prefixo.empty() ? AtributoXml("xmlns", m.xmlns)
                                                      : AtributoXml("xmlns:" + ConfigMsgDados().Prefixo, m.xmlns);
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
-  p.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparTextoXml(i.NumeroNFSe));
+  p.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparValorXml(i.NumeroNFSe));
   const TConfigGeral& g = ConfigGeral();
   if (g.CancPreencherSerieNfse) {
     if (i.SerieNFSe.empty()) {
       AdicionarMensagem(R.Erros, X112);
       return;
     }
-    p.Serie = Valor(p.Prefixo2, "Serie", Trim(i.SerieNFSe));
+    p.Serie = TElementoXml(p.Prefixo2, "Serie").Texto(Trim(i.SerieNFSe));
   }
   if (g.CancPreencherMotivo) {
     if (i.MotCancelamento.empty()) {
       AdicionarMensagem(R.Erros, X110);
       return;
     }
-    p.Motivo = Valor(p.Prefixo, "MotivoCancelamento", Trim(i.MotCancelamento));
+    p.Motivo = TElementoXml(p.Prefixo, "MotivoCancelamento").Texto(Trim(i.MotCancelamento));
   }
   if (g.CancPreencherCodVerificacao) {
     if (i.CodVerificacao.empty()) {
       AdicionarMensagem(R.Erros, X117);
       return;
     }
-    p.CodigoVerificacao = Valor(p.Prefixo, "CodigoVerificacao", Trim(i.CodVerificacao));
+    p.CodigoVerificacao = TElementoXml(p.Prefixo, "CodigoVerificacao").Texto(Trim(i.CodVerificacao));
   }
   GerarMsgDadosCancelarNFSe(R, p);
 }
@@ -411,15 +400,16 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
   const TInfCancelamento& i = R.InfCancelamento;
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   const std::string& p2 = P.Prefixo2;
+  using E = TElementoXml;
   const std::string identificacao =
-      Tag(p2, "IdentificacaoNfse",
-          Valor(p2, "Numero", i.NumeroNFSe) + P.Serie + Tag(p2, "CpfCnpj", GetCpfCnpj(e.CNPJ, p2)) +
-              GetInscMunic(e.InscMun, p2) + Tag(p2, "CodigoMunicipio", std::to_string(i.CodMunicipio)) +
-              P.CodigoVerificacao);
-  R.ArquivoEnvio = "<" + P.Prefixo + "CancelarNfseEnvio" + P.NameSpace + ">" + "<" + p2 + "Pedido>" + "<" + p2 +
-                   "InfPedidoCancelamento" + P.IdAttr + P.NameSpace2 + ">" + identificacao +
-                   Valor(p2, "CodigoCancelamento", i.CodCancelamento) + P.Motivo + "</" + p2 +
-                   "InfPedidoCancelamento>" + "</" + p2 + "Pedido>" + "</" + P.Prefixo + "CancelarNfseEnvio>";
+      E(p2, "IdentificacaoNfse")
+          .Xml(E(p2, "Numero").Texto(i.NumeroNFSe) + P.Serie + E(p2, "CpfCnpj").Xml(GetCpfCnpj(e.CNPJ, p2)) +
+               GetInscMunic(e.InscMun, p2) + E(p2, "CodigoMunicipio").Texto(std::to_string(i.CodMunicipio)) +
+               P.CodigoVerificacao);
+  const std::string inf = E(p2, "InfPedidoCancelamento")
+                              .AtributosProntos(P.IdAttr + P.NameSpace2)
+                              .Xml(identificacao + E(p2, "CodigoCancelamento").Texto(i.CodCancelamento) + P.Motivo);
+  R.ArquivoEnvio = E(P.Prefixo, "CancelarNfseEnvio").AtributosProntos(P.NameSpace).Xml(E(p2, "Pedido").Xml(inf));
 }
 
 namespace {
@@ -481,9 +471,10 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (rc.DataHora > 0) {
       rc.Sucesso = "Sim";
       rc.Situacao = "Cancelado";
-      const std::string prova = "<Cancelamento " + AtributosDaRaiz(R.ArquivoEnvio) + ">" +
-                                ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
-                                ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true) + "</Cancelamento>";
+      const std::string prova = TElementoXml("Cancelamento")
+                                    .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
+                                    .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
+                                         ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true));
       R.PathNome = SalvarXmlCancelamento(NomeDeArquivoSeguro(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
     } else {
       rc.Sucesso.clear();
@@ -493,9 +484,10 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
 }
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {
-  R.ArquivoEnvio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">" + "<" + P.Prefixo + "SubstituicaoNfse" +
-                   P.IdAttr + ">" + R.PedCanc + P.Xml + "</" + P.Prefixo + "SubstituicaoNfse>" + "</" + P.Prefixo +
-                   P.TagEnvio + ">";
+  R.ArquivoEnvio =
+      TElementoXml(P.Prefixo, P.TagEnvio)
+          .AtributosProntos(P.NameSpace)
+          .Xml(TElementoXml(P.Prefixo, "SubstituicaoNfse").AtributosProntos(P.IdAttr).Xml(R.PedCanc + P.Xml));
 }
 
 // -- Notes ----------------------------------------------------------------------------------
@@ -583,25 +575,26 @@ void TZUReNFSeProviderABRASFv2::PrepararEmitir(TNFSeEmiteResponse& R) {
   p.NameSpace2 = m.GerarNSLoteRps ? p.NameSpace : "";
   const TConfigWebServices& w = ConfigWebServices();
   p.Versao = w.AtribVerLote.empty() ? "" : AtributoXml(w.AtribVerLote, w.VersaoDados);
-  p.IdAttr = GerarIdLote(EscaparTextoXml(R.NumeroLote));
+  p.IdAttr = GerarIdLote(EscaparValorXml(R.NumeroLote));
   GerarMsgDadosEmitir(R, p);
 }
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
-  const std::string inicio = "<" + P.Prefixo + P.TagEnvio + P.NameSpace + ">";
-  const std::string fim = "</" + P.Prefixo + P.TagEnvio + ">";
+  const TElementoXml raiz = TElementoXml(P.Prefixo, P.TagEnvio).AtributosProntos(P.NameSpace);
   if (R.ModoEnvio == TmodoEnvio::meAutomatico || R.ModoEnvio == TmodoEnvio::meUnitario) {
-    R.ArquivoEnvio = inicio + P.Xml + fim;
+    R.ArquivoEnvio = raiz.Xml(P.Xml);
     return;
   }
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   const std::string& p2 = P.Prefixo2;
-  std::string prestador = Tag(p2, "CpfCnpj", GetCpfCnpj(e.CNPJ, p2)) + GetInscMunic(e.InscMun, p2);
-  if (ConfigMsgDados().GerarPrestadorLoteRps) prestador = Tag(p2, "Prestador", prestador);
-  R.ArquivoEnvio = inicio + "<" + P.Prefixo + "LoteRps" + P.NameSpace2 + P.IdAttr + P.Versao + ">" +
-                   Valor(p2, "NumeroLote", R.NumeroLote) + prestador +
-                   Tag(p2, "QuantidadeRps", std::to_string(FAOwner->NotasFiscais().Count())) +
-                   Tag(p2, "ListaRps", P.Xml) + "</" + P.Prefixo + "LoteRps>" + fim;
+  std::string prestador = TElementoXml(p2, "CpfCnpj").Xml(GetCpfCnpj(e.CNPJ, p2)) + GetInscMunic(e.InscMun, p2);
+  if (ConfigMsgDados().GerarPrestadorLoteRps) prestador = TElementoXml(p2, "Prestador").Xml(prestador);
+  R.ArquivoEnvio = raiz.Xml(
+      TElementoXml(P.Prefixo, "LoteRps")
+          .AtributosProntos(P.NameSpace2 + P.IdAttr + P.Versao)
+          .Xml(TElementoXml(p2, "NumeroLote").Texto(R.NumeroLote) + prestador +
+               TElementoXml(p2, "QuantidadeRps").Texto(std::to_string(FAOwner->NotasFiscais().Count())) +
+               TElementoXml(p2, "ListaRps").Xml(P.Xml)));
 }
 
 void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {

@@ -10,7 +10,7 @@
 #include <regex>
 
 #include "dfe/base/DateTime.h"
-#include "dfe/messages/TextoMensagem.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/NFSeTestSupport.h"
@@ -45,7 +45,7 @@ protected:
 // The answer of the system inside the layout's SOAP answer: the message as text of outputXML.
 TScriptedAnswer Resposta(const std::string& operacao, const std::string& mensagem) {
   return TRespostaMunicipal::Soap11("<ws:" + operacao + "Response xmlns:ws=\"http://nfse.teste/ws\"><outputXML>" +
-                                    EscaparXml(mensagem) + "</outputXML></ws:" + operacao + "Response>");
+                                    EscaparValorXml(mensagem) + "</outputXML></ws:" + operacao + "Response>");
 }
 
 std::string Mensagens(const std::string& raiz, const std::string& itens) {
