@@ -1,5 +1,7 @@
 #include "nfse/framework/ConfigProvedorNFSe.h"
 
+#include <utility>
+
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
 
@@ -141,6 +143,41 @@ void TConfigWebServices::LoadSoapActionProducao(const TZUReIniFile& AIni, const 
 
 void TConfigWebServices::LoadSoapActionHomologacao(const TZUReIniFile& AIni, const std::string& ASection) {
   FHomologacao->SoapAction = AIni.ReadString(ASection, "HomSoapAction", "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// TConfigAssinar
+
+void TConfigAssinar::DefinirMensagens(unsigned ABits) {
+  using A = TAssinarNFSe;
+  const std::pair<bool TConfigAssinar::*, unsigned> chaves[] = {
+      {&TConfigAssinar::Rps, A::Rps},
+      {&TConfigAssinar::LoteRps, A::LoteRps},
+      {&TConfigAssinar::ConsultarSituacao, A::ConsultarSituacao},
+      {&TConfigAssinar::ConsultarLote, A::ConsultarLote},
+      {&TConfigAssinar::ConsultarNFSeRps, A::ConsultarNFSeRps},
+      {&TConfigAssinar::ConsultarNFSe, A::ConsultarNFSe},
+      {&TConfigAssinar::ConsultarNFSePorChave, A::ConsultarNFSePorChave},
+      {&TConfigAssinar::ConsultarNFSePorFaixa, A::ConsultarNFSePorFaixa},
+      {&TConfigAssinar::ConsultarNFSeServicoPrestado, A::ConsultarNFSeServicoPrestado},
+      {&TConfigAssinar::ConsultarNFSeServicoTomado, A::ConsultarNFSeServicoTomado},
+      {&TConfigAssinar::ConsultarLinkNFSe, A::ConsultarLinkNFSe},
+      {&TConfigAssinar::CancelarNFSe, A::CancelarNFSe},
+      {&TConfigAssinar::RpsGerarNFSe, A::RpsGerarNFSe},
+      {&TConfigAssinar::LoteGerarNFSe, A::LoteGerarNFSe},
+      {&TConfigAssinar::RpsSubstituirNFSe, A::RpsSubstituirNFSe},
+      {&TConfigAssinar::SubstituirNFSe, A::SubstituirNFSe},
+      {&TConfigAssinar::AbrirSessao, A::AbrirSessao},
+      {&TConfigAssinar::FecharSessao, A::FecharSessao},
+      {&TConfigAssinar::GerarToken, A::GerarToken},
+      {&TConfigAssinar::EnviarEvento, A::EnviarEvento},
+      {&TConfigAssinar::ConsultarEvento, A::ConsultarEvento},
+      {&TConfigAssinar::ConsultarDFe, A::ConsultarDFe},
+      {&TConfigAssinar::ConsultarParam, A::ConsultarParam},
+      {&TConfigAssinar::ConsultarSeqRps, A::ConsultarSeqRps},
+      {&TConfigAssinar::ObterDANFSE, A::ObterDANFSE},
+  };
+  for (const auto& [campo, bit] : chaves) this->*campo = (ABits & bit) != 0;
 }
 
 }  // namespace tarvo::nfse

@@ -176,6 +176,9 @@ public:
   TZUReNFSeXServicosDispobilizados ServicosDisponibilizados;
   TZUReNFSeXParticularidades Particularidades;
   bool ImprimirOptanteSN = false;
+  // The codes of a returned message that make it an alert rather than an error: a code that
+  // holds one of them. The families' answer readers ask it through VerificarAlerta.
+  std::vector<std::string> CodigosAlerta;
   // The operations the provider answers: its family's set, changed by its row. The base refuses
   // any other before its preparation step, with the component idle and "Serviço <nome> não
   // implementado para este provedor." (the name of the operation's method). It is not
@@ -294,6 +297,40 @@ struct TConfigMsgDados {
   bool UsarNumLoteConsLote = false;
 };
 
+// One bit per message switch of TConfigAssinar, for the providers' rows.
+struct TAssinarNFSe {
+  enum : unsigned {
+    Nada = 0,
+    Rps = 1u << 0,
+    LoteRps = 1u << 1,
+    ConsultarSituacao = 1u << 2,
+    ConsultarLote = 1u << 3,
+    ConsultarNFSeRps = 1u << 4,
+    ConsultarNFSe = 1u << 5,
+    ConsultarNFSePorChave = 1u << 6,
+    ConsultarNFSePorFaixa = 1u << 7,
+    ConsultarNFSeServicoPrestado = 1u << 8,
+    ConsultarNFSeServicoTomado = 1u << 9,
+    ConsultarLinkNFSe = 1u << 10,
+    CancelarNFSe = 1u << 11,
+    RpsGerarNFSe = 1u << 12,
+    LoteGerarNFSe = 1u << 13,
+    RpsSubstituirNFSe = 1u << 14,
+    SubstituirNFSe = 1u << 15,
+    AbrirSessao = 1u << 16,
+    FecharSessao = 1u << 17,
+    GerarToken = 1u << 18,
+    EnviarEvento = 1u << 19,
+    ConsultarEvento = 1u << 20,
+    ConsultarDFe = 1u << 21,
+    ConsultarParam = 1u << 22,
+    ConsultarSeqRps = 1u << 23,
+    ObterDANFSE = 1u << 24,
+    // The situation, batch, RPS, note and range queries.
+    Consultas = ConsultarSituacao | ConsultarLote | ConsultarNFSeRps | ConsultarNFSe | ConsultarNFSePorFaixa,
+  };
+};
+
 struct TConfigAssinar {
   bool Rps = false;
   bool LoteRps = false;
@@ -324,6 +361,16 @@ struct TConfigAssinar {
   TAssinaturas Assinaturas = TAssinaturas::taConfigProvedor;
   std::string IdSignatureValue;
   bool ObterDANFSE = false;
+
+  // Every message switch set from its TAssinarNFSe bit; the other members stay.
+  void DefinirMensagens(unsigned ABits);
+};
+
+// Where the schema files of a provider are read from.
+enum class TPastaSchemasNFSe : std::uint8_t {
+  ProvedorVersao,  // the provider's and the version's folder
+  Ambiente,        // that folder + "Producao" or "Homologacao"
+  CodigoIBGE,      // that folder + the city's IBGE code
 };
 
 // The schema file of each message; "***" marks a message the municipal system does not offer.
@@ -353,6 +400,8 @@ struct TConfigSchemas {
   std::string ConsultarLinkNFSe;
   std::string ObterDANFSE;
   bool Validar = false;
+  // Read by the families' GetSchemaPath.
+  TPastaSchemasNFSe Pasta = TPastaSchemasNFSe::ProvedorVersao;
 };
 
 }  // namespace tarvo::nfse

@@ -1,15 +1,19 @@
 #pragma once
 
 // Provider selection: the one table that turns the configured provider and layout version into
-// a provider class, and the family that builds objects of that class. A single-class provider
+// a provider class, and the family that builds objects of that class. A class is an
+// enumerator of its family's class list (ProvedorNFSeInfo.h), so the table cannot name a class
+// that does not exist, and its family is the list it belongs to; the family's table holds the
+// class's row, keyed by the same enumerator. A single-class provider
 // serves every version; a version-dependent one serves only the versions of its rows. A pair
 // without a row, or whose family holds no such class yet, gets no provider: the component's
 // operations then refuse to run ("Nenhum provedor selecionado").
 
+#include <functional>
 #include <memory>
 #include <span>
-#include <string_view>
 
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/model/ConversaoNFSe.h"
 
 namespace tarvo::nfse {
@@ -17,19 +21,17 @@ namespace tarvo::nfse {
 class TZUReNFSeX;
 class TZUReNFSeXProvider;
 
-// The family bases every provider class derives from.
-enum class TFamiliaProvedorNFSe { Abrasf1, Abrasf2, Proprio };
-
-// A family's factory: a new provider of the class named, built whole for the component, or
-// none when the family holds no such class.
-using TCriadorFamiliaNFSe = std::unique_ptr<TZUReNFSeXProvider> (*)(TZUReNFSeX* AOwner, std::string_view AClasse);
+// A family's factory: a new provider of the class, built whole for the component, or none when
+// the family holds no row of the class. A factory written for class names takes the class as its
+// name.
+using TCriadorFamiliaNFSe = std::function<std::unique_ptr<TZUReNFSeXProvider>(TZUReNFSeX* AOwner,
+                                                                            TClasseProvedorNFSe AClasse)>;
 
 struct TLinhaProvedorNFSe {
   TnfseProvedor Provedor;
   bool TodasAsVersoes;  // a single-class provider: Versao is not looked at
   TVersaoNFSe Versao;
-  const char* Classe;
-  TFamiliaProvedorNFSe Familia;
+  TClasseProvedorNFSe Classe;  // its family: Classe.Familia()
 };
 
 class TZUReNFSeXProviderManager {

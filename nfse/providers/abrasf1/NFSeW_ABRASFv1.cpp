@@ -16,43 +16,7 @@ TNFSeW_ABRASFv1::~TNFSeW_ABRASFv1() = default;
 
 void TNFSeW_ABRASFv1::Configuracao() {
   TNFSeWClass::Configuracao();
-  NrOcorrComplTomador = 0;
-  NrOcorrOutrasRet = 0;
-  NrOcorrAliquota = 0;
-  NrOcorrBaseCalc = 0;
-  NrOcorrDescIncond = 0;
-  NrOcorrDescCond = 0;
-  NrOcorrFoneTomador = 0;
-  NrOcorrEmailTomador = 0;
-  NrOcorrValLiq = 0;
-  NrOcorrOptanteSN = 1;
-  NrOcorrIncentCult = 1;
-  NrOcorrCodigoCnae = 0;
-  NrOcorrCodTribMun = 0;
-  NrOcorrValorISSRetido_1 = 0;
-  NrOcorrValorISSRetido_2 = -1;
-  NrOcorrValorTotalRecebido = -1;
-  NrOcorrInformacoesComplemetares = -1;
-  NrOcorrInscEstTomador = -1;
-  NrOcorrOutrasInformacoes = -1;
-  NrOcorrNaturezaOperacao = 1;
-  NrOcorrRegimeEspecialTributacao = 0;
-  NrOcorrValorDeducoes = 0;
-  NrOcorrRazaoSocialInterm = 0;
-  NrOcorrRespRetencao = -1;
-  NrOcorrMunIncid = 0;
-  NrOcorrIdCidade = -1;
-  NrOcorrCodigoPaisTomador = 0;
-  NrOcorrStatus = 1;
-  NrOcorrValorPis = 0;
-  NrOcorrValorInss = 0;
-  NrOcorrValorIr = 0;
-  NrOcorrValorCsll = 0;
-  NrOcorrValorIss = 0;
-  NrOcorrValorCofins = 0;
-  NrOcorrInscMunTomador = 0;
-  GerarTagTomadorMesmoVazia = false;
-  TagConstrucaoCivil = "ConstrucaoCivil";
+  static_cast<TLeiauteAbrasf1&>(*this) = TLeiauteAbrasf1();
 }
 
 bool TNFSeW_ABRASFv1::GerarXml() {

@@ -1,27 +1,26 @@
 #pragma once
 
 // The RPS writer of the ABRASF 1.00 layout: one note as the element "Rps". The writers of the
-// family's providers derive from it. Most of what a municipal system does differently is a
-// setting: NrOcorr… decides for each optional element whether it is written always (1), only
-// with a value (0) or never (-1), TagConstrucaoCivil names the civil-construction group; the
-// element operations below are the hooks for the rest (add, move or replace one group).
+// family's providers derive from it or take it as it is with a few settings changed. Most of
+// what a municipal system does differently is a setting of TLeiauteAbrasf1: NrOcorr… decides
+// for each optional element whether it is written always (1), only with a value (0) or never
+// (-1), TagConstrucaoCivil names the civil-construction group. A provider states its
+// differences as a table of TAjusteAbrasf1 rows, applied after the writer's Configuracao
+// (CriarComAjustes); the element operations below are the hooks for the rest (add, move or
+// replace one group).
 
 #include <array>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/providers/AjusteLeiaute.h"
 
 namespace tarvo::nfse {
 
-class TNFSeW_ABRASFv1 : public TNFSeWClass {
-public:
-  explicit TNFSeW_ABRASFv1(TZUReNFSeXProvider* AOwner);
-  ~TNFSeW_ABRASFv1() override;
-
-  // Clears the alerts and the document and writes the note; always true (field problems are
-  // alerts).
-  bool GerarXml() override;
-
+// The layout's settings with the family's values.
+struct TLeiauteAbrasf1 {
   int NrOcorrComplTomador = 0;
   int NrOcorrOutrasRet = 0;
   int NrOcorrAliquota = 0;
@@ -61,6 +60,26 @@ public:
   bool GerarTagTomadorMesmoVazia = false;
   // The layout's name for the group; the general 1.00 schema spells it "ContrucaoCivil".
   std::string TagConstrucaoCivil = "ConstrucaoCivil";
+};
+
+// One setting of the writer and its value: {&TLeiauteAbrasf1::NrOcorrValorIss, 1},
+// {&TLeiauteAbrasf1::TagConstrucaoCivil, "ContrucaoCivil"}.
+using TAjusteAbrasf1 = TAjusteLeiaute<TLeiauteAbrasf1>;
+
+class TNFSeW_ABRASFv1 : public TNFSeWClass, public TLeiauteAbrasf1 {
+public:
+  explicit TNFSeW_ABRASFv1(TZUReNFSeXProvider* AOwner);
+  ~TNFSeW_ABRASFv1() override;
+
+  // The writer (W or a subclass) as Criar makes it, then the provider's differences.
+  template <class W = TNFSeW_ABRASFv1>
+  static std::unique_ptr<W> CriarComAjustes(TZUReNFSeXProvider* AOwner, std::span<const TAjusteAbrasf1> Ajustes) {
+    return CriarEscritorComAjustes<W, TLeiauteAbrasf1>(AOwner, Ajustes);
+  }
+
+  // Clears the alerts and the document and writes the note; always true (field problems are
+  // alerts).
+  bool GerarXml() override;
 
 protected:
   void Configuracao() override;

@@ -17,31 +17,30 @@ const TServicoWSNFSe& ServicoAbrasf1() {
   return servico;
 }
 
-std::span<const TProvedorAbrasf1Info> ProvedoresAbrasf1() {
-  using A = TAssinarAbrasf1;
-  // clang-format off
-  static const TProvedorAbrasf1Info linhas[] = {
-    // Classe                            NameSpace NameSpaceTipos Prefixo PrefixoTS Identificador
-    //   Assinar                  CancPreencherMotivo  Servico            Fabrica
+namespace {
+
+using A = TAssinarNFSe;
+
+const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
-    {"TZUReNFSeProviderTesteABRASFv1",   "",       "",            "",     "",       "id",
-       A::Rps | A::Lote,         false,               &ServicoAbrasf1(), &NovoAbrasf1<TZUReNFSeProviderABRASFv1>},
-  };
-  // clang-format on
-  return linhas;
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderTesteABRASFv1,
+     .Teste = true,
+     .Assinar = A::Rps | A::LoteRps,
+     .Identificador = "id"},
+};
+
+}  // namespace
+
+std::span<const TProvedorNFSeInfo> ProvedoresAbrasf1() { return kProvedoresAbrasf1; }
+
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, TClasseProvedorNFSe AClasse) {
+  const TProvedorNFSeInfo* l = LinhaDaClasse(kProvedoresAbrasf1, AClasse);
+  return l ? CriarProvedorAbrasf1(AOwner, *l) : nullptr;
 }
 
-std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, std::string_view AClasse) {
-  for (const TProvedorAbrasf1Info& l : ProvedoresAbrasf1())
-    if (l.Classe == AClasse) return CriarProvedorAbrasf1(AOwner, l);
-  return nullptr;
-}
-
-std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha) {
-  std::unique_ptr<TZUReNFSeProviderABRASFv1> p = ALinha.Fabrica(AOwner, ALinha);
-  p->Configuracao();
-  return p;
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf1(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha) {
+  return CriarProvedorDaLinha(AOwner, ALinha, &NovoAbrasf1<TZUReNFSeProviderABRASFv1>);
 }
 
 }  // namespace tarvo::nfse

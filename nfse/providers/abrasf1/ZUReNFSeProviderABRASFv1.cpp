@@ -82,7 +82,7 @@ int InteiroOuZero(const std::string& s) {
 
 }  // namespace
 
-TZUReNFSeProviderABRASFv1::TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha)
+TZUReNFSeProviderABRASFv1::TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha)
     : TZUReNFSeXProvider(AOwner), FLinha(ALinha) {}
 
 TZUReNFSeProviderABRASFv1::~TZUReNFSeProviderABRASFv1() = default;
@@ -118,28 +118,18 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   ConfigMsgDados().ConsultarNFSePorFaixa.InfElemento.clear();
   ConfigMsgDados().ConsultarNFSePorFaixa.DocElemento = "ConsultarNfseEnvio";
 
-  // The row's values.
-  const TProvedorAbrasf1Info& l = FLinha;
-  if (!l.NameSpace.empty()) SetXmlNameSpace(std::string(l.NameSpace));
-  if (!l.NameSpaceTipos.empty()) ConfigMsgDados().XmlRps.xmlns = l.NameSpaceTipos;
-  ConfigMsgDados().Prefixo = l.Prefixo;
-  ConfigMsgDados().PrefixoTS = l.PrefixoTS;
-  if (!l.Identificador.empty()) g.Identificador = l.Identificador;
-  TConfigAssinar& a = ConfigAssinar();
-  a.Rps = (l.Assinar & TAssinarAbrasf1::Rps) != 0;
-  a.LoteRps = (l.Assinar & TAssinarAbrasf1::Lote) != 0;
-  a.CancelarNFSe = (l.Assinar & TAssinarAbrasf1::Cancelar) != 0;
-  const bool consultas = (l.Assinar & TAssinarAbrasf1::Consultas) != 0;
-  a.ConsultarSituacao = a.ConsultarLote = a.ConsultarNFSeRps = a.ConsultarNFSe = a.ConsultarNFSePorFaixa = consultas;
-  g.CancPreencherMotivo = l.CancPreencherMotivo;
-  g.Oferecidas = g.Oferecidas - l.NaoOferecidas;
-  SetServicoWS(l.Servico);
-
   ConfigMsgDados().DadosCabecalho = GetCabecalho();
+  SetServicoWS(&ServicoAbrasf1());
+
+  AplicarLinhaNFSe(*this, FLinha);
+}
+
+std::string TZUReNFSeProviderABRASFv1::GetSchemaPath() const {
+  return PastaSchemasNFSe(ConfigSchemas().Pasta, ConfigGeral(), TZUReNFSeXProvider::GetSchemaPath());
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_ABRASFv1>(this);
+  return TNFSeW_ABRASFv1::CriarComAjustes(this, FLinha.Ajustes.De<TAjusteAbrasf1>());
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderABRASFv1::CriarLeitorXml(TNFSe&) {

@@ -6,9 +6,9 @@
 // its column of offered operations, which the provider base answers; a substitution also leaves
 // X001 in its response.
 //
-// A provider of the family is a row of its table (ProvedoresAbrasf1.h): namespaces, prefixes,
-// signing switches and how its service is called; the set-up applies the row after the family's
-// values. Only a system whose answers or messages differ beyond the row gets a small class on
+// A provider of the family is a row of its table (ProvedoresAbrasf1.h, TProvedorNFSeInfo):
+// namespaces, prefixes, signing switches, the writer's adjustments and how its service is
+// called; the set-up applies the row after the family's values. Only a system whose answers or messages differ beyond the row gets a small class on
 // this one, overriding a hook or two.
 //
 // Requests are built as text on one line; every value placed into them is escaped for XML.
@@ -27,19 +27,21 @@ class TZUReXmlNode;
 
 namespace tarvo::nfse {
 
-struct TProvedorAbrasf1Info;
+struct TProvedorNFSeInfo;
 class TNotaFiscal;
 
 class TZUReNFSeProviderABRASFv1 : public TZUReNFSeXProvider {
 public:
-  TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorAbrasf1Info& ALinha);
+  TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha);
   ~TZUReNFSeProviderABRASFv1() override;
 
   // The base's values, the family's, then the row's. A provider's class calls it first from
   // its own.
   void Configuracao() override;
 
-  const TProvedorAbrasf1Info& Linha() const { return FLinha; }
+  const TProvedorNFSeInfo& Linha() const { return FLinha; }
+  // The folder of the row's rule (ConfigSchemas.Pasta).
+  std::string GetSchemaPath() const override;
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
@@ -106,7 +108,7 @@ protected:
   TZUReTipoCampo FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
 
 private:
-  const TProvedorAbrasf1Info& FLinha;
+  const TProvedorNFSeInfo& FLinha;
 };
 
 }  // namespace tarvo::nfse

@@ -25,16 +25,6 @@ constexpr TRegraVersaoAbrasf2 kRegrasVersao[] = {
 
 std::span<const TRegraVersaoAbrasf2> RegrasVersaoAbrasf2() { return kRegrasVersao; }
 
-void TAjusteAbrasf2::Aplicar(TNFSeW_ABRASFv2& w) const {
-  std::visit(
-      [&](auto campo) {
-        using TCampo = std::remove_reference_t<decltype(w.*campo)>;
-        if constexpr (std::is_same_v<TCampo, std::string>) w.*campo = std::get<const char*>(FValor);
-        else w.*campo = std::get<TCampo>(FValor);
-      },
-      FCampo);
-}
-
 TNFSeW_ABRASFv2::TNFSeW_ABRASFv2(TZUReNFSeXProvider* AOwner) : TNFSeWClass(AOwner) {}
 TNFSeW_ABRASFv2::~TNFSeW_ABRASFv2() = default;
 

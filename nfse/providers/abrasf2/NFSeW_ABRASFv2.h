@@ -19,10 +19,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <type_traits>
-#include <variant>
 
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/providers/AjusteLeiaute.h"
 
 namespace tarvo::nfse {
 
@@ -31,20 +30,7 @@ class TNFSeW_ABRASFv2;
 
 // One setting of the writer and its value: {&TLeiauteAbrasf2::NrOcorrCodigoNBS, 1},
 // {&TLeiauteAbrasf2::TagTomador, "TomadorServico"}, {&TNFSeWClass::FormatoEmissao, tcDatHor}.
-class TAjusteAbrasf2 {
-public:
-  template <class C, class T>
-  constexpr TAjusteAbrasf2(T C::*Campo, std::type_identity_t<T> Valor) : FCampo(Campo), FValor(Valor) {}
-  constexpr TAjusteAbrasf2(std::string TLeiauteAbrasf2::*Campo, const char* Valor) : FCampo(Campo), FValor(Valor) {}
-
-  void Aplicar(TNFSeW_ABRASFv2& Escritor) const;
-
-private:
-  std::variant<int TLeiauteAbrasf2::*, bool TLeiauteAbrasf2::*, std::string TLeiauteAbrasf2::*, int TNFSeWClass::*,
-               bool TNFSeWClass::*, TZUReTipoCampo TNFSeWClass::*>
-      FCampo;
-  std::variant<int, bool, const char*, TZUReTipoCampo> FValor;
-};
+using TAjusteAbrasf2 = TAjusteLeiaute<TLeiauteAbrasf2>;
 
 // The settings a layout version imposes. A rule without a version serves every version that has
 // no rule of its own.
@@ -180,9 +166,7 @@ public:
   // The writer (W or a subclass) as Criar makes it, then the provider's differences.
   template <class W = TNFSeW_ABRASFv2>
   static std::unique_ptr<W> CriarComAjustes(TZUReNFSeXProvider* AOwner, std::span<const TAjusteAbrasf2> Ajustes) {
-    auto w = TNFSeWClass::Criar<W>(AOwner);
-    w->Ajustar(Ajustes);
-    return w;
+    return CriarEscritorComAjustes<W, TLeiauteAbrasf2>(AOwner, Ajustes);
   }
   void Ajustar(std::span<const TAjusteAbrasf2> Ajustes);
 

@@ -23,81 +23,62 @@ const TServicoWSNFSe& ServicoWsdlAbrasf2() {
 
 namespace {
 
-// What a city on the general 2.04 schema changes in the family's writer.
-std::span<const TAjusteAbrasf2> AjustesSchema204() {
-  using L = TLeiauteAbrasf2;
-  static constexpr TAjusteAbrasf2 ajustes[] = {
-      {&L::TagTomador, "TomadorServico"}, {&L::NrOcorrCodigoNBS, 0},      {&L::NrOcorrDiscriminacao_1, -1},
-      {&L::NrOcorrDiscriminacao_2, 1},    {&L::NrOcorrCodigoMunic_1, -1}, {&L::NrOcorrCodigoMunic_2, 1},
-  };
-  return ajustes;
-}
+using LA2 = TLeiauteAbrasf2;
 
-const TProvedorAbrasf2Info kProvedoresAbrasf2[] = {
-    // Nome, NameSpace, Versao, Assina, Opcoes, Servico, Ajustes, Fabrica, NaoOferecidas
-    {"TZUReNFSeProviderAbrasf2Teste", "", "2.04", aRps | aCancelarNFSe | aRpsSubstituirNFSe, oPrestadorLoteRps,
-     &ServicoWsdlAbrasf2, &AjustesSchema204, &TZUReNFSeProviderAbrasf2Linha::New},
+// What a city on the general 2.04 schema changes in the family's writer.
+constexpr TAjusteAbrasf2 kAjustesSchema204[] = {
+    {&LA2::TagTomador, "TomadorServico"}, {&LA2::NrOcorrCodigoNBS, 0},      {&LA2::NrOcorrDiscriminacao_1, -1},
+    {&LA2::NrOcorrDiscriminacao_2, 1},    {&LA2::NrOcorrCodigoMunic_1, -1}, {&LA2::NrOcorrCodigoMunic_2, 1},
+};
+
+using A = TAssinarNFSe;
+
+const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
+    // A system of the general 2.04 schema, for the tests.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste,
+     .Teste = true,
+     .Assinar = A::Rps | A::CancelarNFSe | A::RpsSubstituirNFSe,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesSchema204},
 };
 
 }  // namespace
 
-TZUReNFSeProviderAbrasf2Linha::TZUReNFSeProviderAbrasf2Linha(TZUReNFSeX* AOwner, const TProvedorAbrasf2Info& Linha)
+TZUReNFSeProviderAbrasf2Linha::TZUReNFSeProviderAbrasf2Linha(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha)
     : TZUReNFSeProviderABRASFv2(AOwner), FLinha(Linha) {}
 
 TZUReNFSeProviderAbrasf2Linha::~TZUReNFSeProviderAbrasf2Linha() = default;
 
 std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderAbrasf2Linha::New(TZUReNFSeX* AOwner,
-                                                                      const TProvedorAbrasf2Info& Linha) {
+                                                                      const TProvedorNFSeInfo& Linha) {
   return std::make_unique<TZUReNFSeProviderAbrasf2Linha>(AOwner, Linha);
 }
 
 void TZUReNFSeProviderAbrasf2Linha::Configuracao() {
   TZUReNFSeProviderABRASFv2::Configuracao();
-  const TProvedorAbrasf2Info& l = FLinha;
-  if (!l.NameSpace.empty()) SetXmlNameSpace(std::string(l.NameSpace));
-  if (!l.Versao.empty()) {
-    ConfigWebServices().VersaoDados = std::string(l.Versao);
-    ConfigWebServices().VersaoAtrib = std::string(l.Versao);
-  }
-  TConfigAssinar& a = ConfigAssinar();
-  a.Rps = (l.Assina & aRps) != 0;
-  a.LoteRps = (l.Assina & aLoteRps) != 0;
-  a.RpsGerarNFSe = (l.Assina & aRpsGerarNFSe) != 0;
-  a.LoteGerarNFSe = (l.Assina & aLoteGerarNFSe) != 0;
-  a.CancelarNFSe = (l.Assina & aCancelarNFSe) != 0;
-  a.RpsSubstituirNFSe = (l.Assina & aRpsSubstituirNFSe) != 0;
-  a.SubstituirNFSe = (l.Assina & aSubstituirNFSe) != 0;
-  TConfigMsgDados& m = ConfigMsgDados();
-  m.GerarPrestadorLoteRps = (l.Opcoes & oPrestadorLoteRps) != 0;
-  m.GerarNSLoteRps = (l.Opcoes & oNameSpaceLoteRps) != 0;
-  m.UsarNumLoteConsLote = (l.Opcoes & oNumeroLoteConsLote) != 0;
-  ConfigGeral().ConsultaPorFaixaPreencherNumNfseFinal = (l.Opcoes & oNumeroNfseFinal) != 0;
-  ConfigGeral().Oferecidas = ConfigGeral().Oferecidas - l.NaoOferecidas;
-  m.DadosCabecalho = GetCabecalho();
-  if (l.Servico) SetServicoWS(&l.Servico());
+  SetServicoWS(&ServicoWsdlAbrasf2());
+  AplicarLinhaNFSe(*this, FLinha);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv2::CriarComAjustes(this, FLinha.Ajustes ? FLinha.Ajustes() : std::span<const TAjusteAbrasf2>());
+  return TNFSeW_ABRASFv2::CriarComAjustes(this, FLinha.Ajustes.De<TAjusteAbrasf2>());
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAbrasf2Linha::CriarLeitorXml(TNFSe&) {
   return TNFSeRClass::Criar<TNFSeR_ABRASFv2>(this);
 }
 
-std::span<const TProvedorAbrasf2Info> ProvedoresAbrasf2() { return kProvedoresAbrasf2; }
+std::span<const TProvedorNFSeInfo> ProvedoresAbrasf2() { return kProvedoresAbrasf2; }
 
-std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, std::string_view AClasse) {
-  for (const TProvedorAbrasf2Info& l : kProvedoresAbrasf2)
-    if (l.Nome == AClasse) return CriarProvedorAbrasf2(AOwner, l);
-  return nullptr;
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, TClasseProvedorNFSe AClasse) {
+  const TProvedorNFSeInfo* l = LinhaDaClasse(kProvedoresAbrasf2, AClasse);
+  return l ? CriarProvedorAbrasf2(AOwner, *l) : nullptr;
 }
 
-std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, const TProvedorAbrasf2Info& ALinha) {
-  // C++ runs no override from a constructor: the set-up runs here, once.
-  std::unique_ptr<TZUReNFSeXProvider> p = ALinha.Fabrica(AOwner, ALinha);
-  p->Configuracao();
-  return p;
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorAbrasf2(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha) {
+  return CriarProvedorDaLinha(AOwner, ALinha, &TZUReNFSeProviderAbrasf2Linha::New);
 }
 
 }  // namespace tarvo::nfse

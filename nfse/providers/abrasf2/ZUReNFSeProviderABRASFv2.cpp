@@ -14,6 +14,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/providers/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
@@ -95,6 +96,11 @@ void TZUReNFSeProviderABRASFv2::Configuracao() {
   m.XmlRps.DocElemento = "Rps";
   m.DadosCabecalho = GetCabecalho();
   m.GerarNSLoteRps = false;
+  g.CodigosAlerta = {"L000"};
+}
+
+std::string TZUReNFSeProviderABRASFv2::GetSchemaPath() const {
+  return PastaSchemasNFSe(ConfigSchemas().Pasta, ConfigGeral(), TZUReNFSeXProvider::GetSchemaPath());
 }
 
 // -- Message pieces ---------------------------------------------------------------------------
@@ -109,14 +115,20 @@ std::string TZUReNFSeProviderABRASFv2::BlocoEmitente(const std::string& Elemento
 
 // -- The returned messages --------------------------------------------------------------------
 
+bool TZUReNFSeProviderABRASFv2::CodigoDeAlerta(const std::string& Codigo) const {
+  for (const std::string& c : ConfigGeral().CodigosAlerta)
+    if (!c.empty() && Codigo.find(c) != std::string::npos) return true;
+  return false;
+}
+
 bool TZUReNFSeProviderABRASFv2::VerificarAlerta(const std::string& Codigo, const std::string& Mensagem,
                                                 const std::string& Correcao) {
-  return (!Mensagem.empty() || !Correcao.empty()) && Codigo.find("L000") != std::string::npos;
+  return (!Mensagem.empty() || !Correcao.empty()) && CodigoDeAlerta(Codigo);
 }
 
 bool TZUReNFSeProviderABRASFv2::VerificarErro(const std::string& Codigo, const std::string& Mensagem,
                                               const std::string& Correcao) {
-  return (!Mensagem.empty() || !Correcao.empty()) && Codigo.find("L000") == std::string::npos;
+  return (!Mensagem.empty() || !Correcao.empty()) && !CodigoDeAlerta(Codigo);
 }
 
 void TZUReNFSeProviderABRASFv2::LerMensagensRetorno(const TZUReXmlNode* RootNode, TNFSeWebserviceResponse& R,

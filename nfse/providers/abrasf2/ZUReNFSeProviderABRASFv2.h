@@ -13,8 +13,9 @@
 // namespace) every root carries one default declaration and no element a prefix.
 //
 // What the answers carry as messages goes through LerMensagensRetorno: a message whose code
-// holds "L000" is an alert, every other one with a text an error; "ListaMensagemAlertaRetorno"
-// holds alerts only. A provider changes the rule through VerificarAlerta / VerificarErro.
+// holds one of ConfigGeral.CodigosAlerta (the family's: "L000"; a row may name others) is an
+// alert, every other one with a text an error; "ListaMensagemAlertaRetorno" holds alerts only.
+// A provider changes the rule through VerificarAlerta / VerificarErro.
 
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ public:
   // The family's settings over the base values and the city's addresses; a provider's own
   // set-up calls it first and changes what differs.
   void Configuracao() override;
+  // The folder of the provider's rule (ConfigSchemas.Pasta).
+  std::string GetSchemaPath() const override;
 
   // The namespace used when none is configured: the ABRASF 2.x schema's.
   static constexpr const char* NameSpaceAbrasf2 = "http://www.abrasf.org.br/nfse.xsd";
@@ -121,6 +124,8 @@ protected:
                                    const std::string& MessageTag = "MensagemRetorno");
 
 private:
+  // Whether the code holds one of ConfigGeral.CodigosAlerta.
+  bool CodigoDeAlerta(const std::string& Codigo) const;
   // The search answers share one reading; ListaObrigatoria false takes the CompNfse from the
   // root when ListaNfse is missing.
   void TratarRetornoBusca(TNFSeConsultaNFSeResponse& Response, bool ListaObrigatoria);

@@ -7,29 +7,32 @@ namespace tarvo::nfse {
 
 namespace {
 
-using TFabrica = std::unique_ptr<TZUReNFSeProviderProprio> (*)(TZUReNFSeX*);
-
+// The factory of the rows served by class P.
 template <class P>
-std::unique_ptr<TZUReNFSeProviderProprio> Novo(TZUReNFSeX* AOwner) {
-  return TZUReNFSeXProvider::Criar<P>(AOwner);
+std::unique_ptr<TZUReNFSeXProvider> NovoProprio(TZUReNFSeX* AOwner, const TProvedorNFSeInfo&) {
+  return std::make_unique<P>(AOwner);
 }
 
-struct TProvedorProprioInfo {
-  std::string_view Nome;
-  TFabrica Fabrica;
+const TProvedorNFSeInfo kProvedoresProprio[] = {
+    {.Classe = TClasseProprio::TZUReNFSeProviderPadraoNacional, .Fabrica = &NovoProprio<TZUReNFSeProviderPadraoNacional>},
 };
 
-const TProvedorProprioInfo kProvedoresProprio[] = {
-    // Nome                               Fabrica
-    {"TZUReNFSeProviderPadraoNacional", &Novo<TZUReNFSeProviderPadraoNacional>},
-};
+// The family has no generic class: a row without a factory makes nothing.
+std::unique_ptr<TZUReNFSeXProvider> SemClasseDaFamilia(TZUReNFSeX*, const TProvedorNFSeInfo&) { return nullptr; }
 
 }  // namespace
 
-std::unique_ptr<TZUReNFSeXProvider> CriarProvedorProprio(TZUReNFSeX* AOwner, std::string_view AClasse) {
-  for (const TProvedorProprioInfo& p : kProvedoresProprio)
-    if (p.Nome == AClasse) return p.Fabrica(AOwner);
-  return nullptr;
+std::span<const TProvedorNFSeInfo> ProvedoresProprio() { return kProvedoresProprio; }
+
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorProprio(TZUReNFSeX* AOwner, TClasseProvedorNFSe AClasse) {
+  const TProvedorNFSeInfo* l = LinhaDaClasse(kProvedoresProprio, AClasse);
+  return l ? CriarProvedorProprio(AOwner, *l) : nullptr;
+}
+
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorProprio(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha) {
+  std::unique_ptr<TZUReNFSeXProvider> p = CriarProvedorDaLinha(AOwner, ALinha, &SemClasseDaFamilia);
+  if (p) AplicarLinhaNFSe(*p, ALinha);
+  return p;
 }
 
 }  // namespace tarvo::nfse

@@ -1,20 +1,28 @@
 #pragma once
 
-// The providers of the own-layout family, reached by the provider class name of the provider
-// table. Each is a row of the family's table: its name and how it is made; a provider that
-// differs only in data is a row, one that must behave otherwise is a row and one small class
-// on the family base.
+// The providers of the own-layout family, one row each (TProvedorNFSeInfo), reached by the
+// provider classes of the provider table. The family has no message of its own to build, so
+// every row names the class that speaks its system's layout (a small class on
+// TZUReNFSeProviderProprio); the row's columns are applied after that class's set-up, so a row
+// changes what its class would otherwise fix (an operation offered or taken, a signature, a
+// limit) without a class of its own.
 
 #include <memory>
-#include <string_view>
+#include <span>
+
+#include "nfse/framework/ProvedorNFSeInfo.h"
 
 namespace tarvo::nfse {
 
 class TZUReNFSeX;
 class TZUReNFSeXProvider;
 
-// A provider of the class named, set up for the component; none when the family holds no
-// such class.
-std::unique_ptr<TZUReNFSeXProvider> CriarProvedorProprio(TZUReNFSeX* AOwner, std::string_view AClasse);
+// The family's rows.
+std::span<const TProvedorNFSeInfo> ProvedoresProprio();
+
+// A provider of the class, set up for the component; none when the family holds no row of it.
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorProprio(TZUReNFSeX* AOwner, TClasseProvedorNFSe AClasse);
+// A provider of the row: its class set up, then the row applied.
+std::unique_ptr<TZUReNFSeXProvider> CriarProvedorProprio(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha);
 
 }  // namespace tarvo::nfse

@@ -11,6 +11,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 
@@ -26,6 +27,10 @@ void TZUReNFSeProviderProprio::Configuracao() {
   using M = TMetodo;
   ConfigGeral().Oferecidas = {M::tmRecepcionar, M::tmRecepcionarSincrono, M::tmGerar, M::tmTeste,
                               M::tmSubstituirNFSe};
+}
+
+std::string TZUReNFSeProviderProprio::GetSchemaPath() const {
+  return PastaSchemasNFSe(ConfigSchemas().Pasta, ConfigGeral(), TZUReNFSeXProvider::GetSchemaPath());
 }
 
 std::string TZUReNFSeProviderProprio::AjustarQuebraDeLinha(const std::string& Texto, const std::string& Substituto) {

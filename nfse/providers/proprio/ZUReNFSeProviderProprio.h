@@ -29,6 +29,8 @@ public:
 
   // The base's set-up, then the layout is the provider's own. A provider calls it first.
   void Configuracao() override;
+  // The folder of the provider's rule (ConfigSchemas.Pasta).
+  std::string GetSchemaPath() const override;
 
   // Every CR LF, then every lone CR, becomes LF; then, unless the replacement is itself a line
   // feed, every LF becomes the replacement. A text of blanks and control characters only is

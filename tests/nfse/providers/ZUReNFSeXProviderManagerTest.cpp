@@ -139,10 +139,10 @@ TEST(ZUReNFSeXProviderManager, EveryPairGivesItsClassOrNone) {
       ++pares;
       temLinha = true;
       ASSERT_NE(l, nullptr);
-      EXPECT_EQ(l->Classe, e->second.Classe);
-      EXPECT_EQ(l->Familia, e->second.Familia);
-      classes.insert(l->Classe);
-      porFamilia[l->Familia].insert(l->Classe);
+      EXPECT_EQ(l->Classe.Nome(), e->second.Classe);
+      EXPECT_EQ(l->Classe.Familia(), e->second.Familia);
+      classes.insert(std::string(l->Classe.Nome()));
+      porFamilia[l->Classe.Familia()].insert(std::string(l->Classe.Nome()));
     }
     if (temLinha) ++providers;
   }
@@ -177,7 +177,7 @@ TEST(ZUReNFSeXProviderManager, EdgesOfTheTable) {
     if (!caso.Classe)
       EXPECT_EQ(l, nullptr);
     else
-      EXPECT_STREQ(l ? l->Classe : "", caso.Classe);
+      EXPECT_EQ(l ? l->Classe.Nome() : "", caso.Classe);
   }
 }
 

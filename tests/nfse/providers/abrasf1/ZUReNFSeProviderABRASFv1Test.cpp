@@ -31,7 +31,7 @@ using tarvo::teste::TScriptedAnswer;
 using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 
-constexpr const char* kClasse = "TZUReNFSeProviderTesteABRASFv1";
+constexpr TClasseProvedorNFSe kClasse = TClasseAbrasf1::TZUReNFSeProviderTesteABRASFv1;
 const std::string kNsAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
 class TComponenteAbrasf1 : public TZUReNFSeX {
@@ -236,7 +236,9 @@ TStandInServer* ProvedorAbrasf1Test::Servidor = nullptr;
 
 TEST(ProvedoresAbrasf1, ClasseSemLinhaNaoCriaProvedor) {
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  EXPECT_EQ(CriarProvedorAbrasf1(c.get(), "TZUReNFSeProviderGinfesInexistente"), nullptr);
+  EXPECT_EQ(CriarProvedorAbrasf1(c.get(), TClasseAbrasf1::TZUReNFSeProviderGinfes), nullptr);
+  // Another family's class is never this family's, whatever its rows.
+  EXPECT_EQ(CriarProvedorAbrasf1(c.get(), TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste), nullptr);
   EXPECT_NE(CriarProvedorAbrasf1(c.get(), kClasse), nullptr);
 }
 
@@ -891,10 +893,14 @@ TEST_F(ProvedorAbrasf1Test, OperacoesNaoOferecidas) {
 // A provider of the family that is a row alone: its namespaces, prefixes, Id, signing and the
 // operations it takes out of the family's offer, with no class of its own.
 TEST_F(ProvedorAbrasf1Test, ProvedorDeUmaLinha) {
-  static const TProvedorAbrasf1Info linha = {
-      "TZUReNFSeProviderExemplo", "http://exemplo.gov.br/msg", "http://exemplo.gov.br/tipos", "m", "t", "",
-      TAssinarAbrasf1::Rps | TAssinarAbrasf1::Consultas, true, &ServicoAbrasf1(),
-      &NovoAbrasf1<TZUReNFSeProviderABRASFv1>, {TMetodo::tmConsultarSituacao}};
+  static const TProvedorNFSeInfo linha = {.Classe = TClasseAbrasf1::TZUReNFSeProviderGinfes,
+                                          .NaoOferecidas = {TMetodo::tmConsultarSituacao},
+                                          .Assinar = TAssinarNFSe::Rps | TAssinarNFSe::Consultas,
+                                          .Prefixo = "m",
+                                          .PrefixoTS = "t",
+                                          .NameSpace = "http://exemplo.gov.br/msg",
+                                          .NameSpaceTipos = "http://exemplo.gov.br/tipos",
+                                          .CancPreencherMotivo = true};
   std::unique_ptr<TZUReNFSeXProvider> p = CriarProvedorAbrasf1(C.get(), linha);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->ConfigMsgDados().ConsultarLote.xmlns, "http://exemplo.gov.br/msg");

@@ -17,7 +17,7 @@
 
 namespace tarvo::nfse::teste {
 
-inline constexpr const char* kProvedorAbrasf2Teste = "TZUReNFSeProviderAbrasf2Teste";
+inline constexpr TClasseProvedorNFSe kProvedorAbrasf2Teste = TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste;
 inline constexpr const char* kCnpjEmitente = "11.222.333/0001-81";
 inline constexpr const char* kImEmitente = "12345";
 

@@ -11,10 +11,13 @@ namespace tarvo::nfse::teste {
 namespace {
 
 // Not in the family's table: a new provider is this row added there.
-const TProvedorAbrasf2Info kLinhaExemplo = {
-    "TZUReNFSeProviderExemplo", "http://www.exemplo.gov.br/nfse.xsd", "2.03", aRps | aLoteRps,
-    oNumeroLoteConsLote,        &ServicoWsdlAbrasf2,                  nullptr, &TZUReNFSeProviderAbrasf2Linha::New,
-    {TMetodo::tmSubstituirNFSe}};
+const TProvedorNFSeInfo kLinhaExemplo = {.Classe = TClasseAbrasf2::TZUReNFSeProviderEloTech203,
+                                         .NaoOferecidas = {TMetodo::tmSubstituirNFSe},
+                                         .Assinar = TAssinarNFSe::Rps | TAssinarNFSe::LoteRps,
+                                         .NameSpace = "http://www.exemplo.gov.br/nfse.xsd",
+                                         .UsarNumLoteConsLote = true,
+                                         .VersaoDados = "2.03",
+                                         .VersaoAtrib = "2.03"};
 
 class TComponenteLinha : public TZUReNFSeX {
 public:

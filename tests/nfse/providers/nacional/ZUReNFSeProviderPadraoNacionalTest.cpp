@@ -41,7 +41,7 @@ public:
 
 protected:
   std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
-    return CriarProvedorProprio(this, "TZUReNFSeProviderPadraoNacional");
+    return CriarProvedorProprio(this, TClasseProprio::TZUReNFSeProviderPadraoNacional);
   }
 };
 

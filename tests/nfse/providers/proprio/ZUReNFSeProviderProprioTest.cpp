@@ -380,12 +380,13 @@ TEST_F(LoteProprioTest, Substituicao) {
 
 TEST(ProvedoresProprio, TabelaDaFamilia) {
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  auto nacional = CriarProvedorProprio(c.get(), "TZUReNFSeProviderPadraoNacional");
+  auto nacional = CriarProvedorProprio(c.get(), TClasseProprio::TZUReNFSeProviderPadraoNacional);
   ASSERT_NE(nacional, nullptr);
   EXPECT_EQ(nacional->ConfigGeral().Layout, TLayout::loProprio);
   EXPECT_EQ(nacional->ConfigGeral().ModoEnvio, TmodoEnvio::meUnitario);
-  EXPECT_EQ(CriarProvedorProprio(c.get(), "TZUReNFSeProviderGinfes"), nullptr);
-  EXPECT_EQ(CriarProvedorProprio(c.get(), ""), nullptr);
+  // A class of the family without a row yet, and another family's class.
+  EXPECT_EQ(CriarProvedorProprio(c.get(), TClasseProprio::TZUReNFSeProviderISSSaoPaulo), nullptr);
+  EXPECT_EQ(CriarProvedorProprio(c.get(), TClasseAbrasf1::TZUReNFSeProviderGinfes), nullptr);
 }
 
 }  // namespace

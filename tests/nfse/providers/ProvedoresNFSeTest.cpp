@@ -1,0 +1,228 @@
+// The provider table against the families' tables and the cities: what is built, what is left
+// to build (printed, the to-do list of the provider work), and what is half built (a failure).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReIniFile.h"
+#include "nfse/framework/RecursosNFSe.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
+#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "support/TestFiles.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+using F = TFamiliaProvedorNFSe;
+
+struct TTabelaFamilia {
+  F Familia;
+  std::span<const TProvedorNFSeInfo> Linhas;
+};
+
+std::vector<TTabelaFamilia> TabelasDasFamilias() {
+  return {{F::Abrasf1, ProvedoresAbrasf1()}, {F::Abrasf2, ProvedoresAbrasf2()}, {F::Proprio, ProvedoresProprio()}};
+}
+
+// The row of a class that serves cities: in its family's table and not a test row.
+const TProvedorNFSeInfo* LinhaConstruida(TClasseProvedorNFSe c) {
+  for (const TTabelaFamilia& t : TabelasDasFamilias())
+    if (t.Familia == c.Familia())
+      if (const TProvedorNFSeInfo* l = LinhaDaClasse(t.Linhas, c); l && !l->Teste) return l;
+  return nullptr;
+}
+
+std::string NomeProvedor(TnfseProvedor p) {
+  return std::string(NomesMembros(p)[static_cast<std::size_t>(p)].substr(3));
+}
+
+// The providers with at least one class built.
+std::set<TnfseProvedor> ProvedoresConstruidos() {
+  std::set<TnfseProvedor> r;
+  for (const TLinhaProvedorNFSe& l : TZUReNFSeXProviderManager::Tabela())
+    if (LinhaConstruida(l.Classe)) r.insert(l.Provedor);
+  return r;
+}
+
+TEST(ProvedoresNFSe, CadaClasseDaTabelaTemSuaLinhaOuEstaNaListaDoQueFalta) {
+  const std::set<TnfseProvedor> construidos = ProvedoresConstruidos();
+  std::map<F, std::set<std::string>> faltam;
+  for (const TLinhaProvedorNFSe& l : TZUReNFSeXProviderManager::Tabela()) {
+    if (LinhaConstruida(l.Classe)) continue;
+    faltam[l.Classe.Familia()].insert(std::string(l.Classe.Nome()));
+    // A provider half built: one of its classes has a row, this one none.
+    EXPECT_FALSE(construidos.contains(l.Provedor))
+        << NomeProvedor(l.Provedor) << ": " << l.Classe.Nome() << " não tem linha na tabela da família";
+  }
+  const char* nomes[] = {"ABRASF 1.x", "ABRASF 2.x", "leiaute próprio"};
+  std::size_t total = 0;
+  for (const auto& [familia, classes] : faltam) {
+    std::cout << "[ classes sem linha, " << nomes[static_cast<std::size_t>(familia)] << ": " << classes.size()
+              << " ]";
+    for (const std::string& c : classes) std::cout << ' ' << c;
+    std::cout << '\n';
+    total += classes.size();
+  }
+  std::cout << "[ classes sem linha: " << total << " ]\n";
+}
+
+TEST(ProvedoresNFSe, CadaLinhaDasFamiliasServeUmaClasseDaTabela) {
+  std::set<std::pair<F, std::string>> daTabela;
+  for (const TLinhaProvedorNFSe& l : TZUReNFSeXProviderManager::Tabela())
+    daTabela.insert({l.Classe.Familia(), std::string(l.Classe.Nome())});
+  for (const TTabelaFamilia& t : TabelasDasFamilias()) {
+    std::set<std::string> vistas;
+    for (const TProvedorNFSeInfo& l : t.Linhas) {
+      const std::string nome(l.Classe.Nome());
+      SCOPED_TRACE(nome);
+      // Only the family's own classes are reached through its table.
+      EXPECT_EQ(l.Classe.Familia(), t.Familia);
+      EXPECT_TRUE(vistas.insert(nome).second) << "duas linhas da mesma classe";
+      if (!l.Teste) {
+        EXPECT_TRUE(daTabela.contains({t.Familia, nome})) << "linha que nenhum provedor alcança";
+      }
+      // The adjustments are of the family's writer.
+      const bool ajustesDaFamilia = t.Familia == F::Abrasf1   ? l.Ajustes.SaoDe<TAjusteAbrasf1>()
+                                    : t.Familia == F::Abrasf2 ? l.Ajustes.SaoDe<TAjusteAbrasf2>()
+                                                              : l.Ajustes.Vazio();
+      EXPECT_TRUE(ajustesDaFamilia);
+      // The own-layout family has no generic class.
+      if (t.Familia == F::Proprio) {
+        EXPECT_NE(l.Fabrica, nullptr);
+      }
+    }
+  }
+}
+
+// -- The cities --------------------------------------------------------------------------------
+
+struct TCidade {
+  std::string Origem;  // where the row was read: the section or the line
+  std::string Provedor;
+  std::string Versao;
+  bool TemEndereco = false;
+};
+
+// What a city reaches: the class serving its provider and version, and an address.
+class TRelatorioCidades {
+public:
+  explicit TRelatorioCidades(const TZUReIniFile& AIni) : FIni(AIni), FConstruidos(ProvedoresConstruidos()) {}
+
+  void Conferir(const TCidade& c) {
+    const TnfseProvedor p = StrToProvedor(c.Provedor);
+    bool ok = false;
+    const TVersaoNFSe v = StrToVersaoNFSe(ok, c.Versao.empty() ? "1.00" : c.Versao);
+    const TLinhaProvedorNFSe* l = p == TnfseProvedor::proNenhum || !ok ? nullptr
+                                                                        : TZUReNFSeXProviderManager::Linha(p, v);
+    const bool construido = FConstruidos.contains(p);
+    if (!l) {
+      ++FSemClasse[c.Provedor + " " + c.Versao];
+      EXPECT_FALSE(construido) << c.Origem << ": " << c.Provedor << " " << c.Versao << " não chega a classe nenhuma";
+    } else if (!LinhaConstruida(l->Classe)) {
+      ++FClasseSemLinha[std::string(l->Classe.Nome())];
+      EXPECT_FALSE(construido) << c.Origem << ": " << l->Classe.Nome() << " não tem linha na tabela da família";
+    }
+    const std::string secao = c.Provedor;
+    const bool doProvedor = !FIni.ReadString(secao, "ProRecepcionar", "").empty() ||
+                            !FIni.ReadString(secao, "HomRecepcionar", "").empty();
+    if (!c.TemEndereco && !doProvedor) {
+      ++FSemEndereco[c.Provedor];
+      // The provider's sections are being written into the table: one missing is reported; a
+      // section written without an address is a fault of a built provider.
+      if (construido && FIni.SectionExists(secao))
+        ADD_FAILURE() << c.Origem << ": nem a cidade nem [" << secao << "] têm endereço";
+    }
+  }
+
+  void Imprimir(const std::string& ATitulo) const {
+    Grupo(ATitulo + ", provedor e versão sem classe", FSemClasse);
+    Grupo(ATitulo + ", classe ainda sem linha", FClasseSemLinha);
+    Grupo(ATitulo + ", sem endereço (nem da cidade nem do provedor)", FSemEndereco);
+  }
+
+private:
+  static void Grupo(const std::string& ATitulo, const std::map<std::string, int>& AContagem) {
+    int total = 0;
+    std::ostringstream s;
+    for (const auto& [nome, n] : AContagem) {
+      s << "  " << nome << ": " << n << '\n';
+      total += n;
+    }
+    std::cout << "[ " << ATitulo << ": " << total << " ]\n" << s.str();
+  }
+
+  const TZUReIniFile& FIni;
+  std::set<TnfseProvedor> FConstruidos;
+  std::map<std::string, int> FSemClasse;
+  std::map<std::string, int> FClasseSemLinha;
+  std::map<std::string, int> FSemEndereco;
+};
+
+// The program's city table, as the component reads it.
+TZUReIniFile TabelaDeCidades() {
+  RegistrarRecursosNFSe();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  c->LerCidades();
+  TZUReIniFile ini;
+  ini.SetStrings(c->Configuracoes().WebServices().Params());
+  return ini;
+}
+
+bool SecaoDeCidade(const std::string& s) {
+  return s.size() == 7 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+TEST(ProvedoresNFSe, CadaCidadeDaTabelaChegaAUmaClasseEAUmEndereco) {
+  const TZUReIniFile ini = TabelaDeCidades();
+  TRelatorioCidades relatorio(ini);
+  int cidades = 0;
+  for (const std::string& secao : ini.ReadSections()) {
+    if (!SecaoDeCidade(secao)) continue;
+    ++cidades;
+    TCidade c{"[" + secao + "]", ini.ReadString(secao, "Provedor", ""), ini.ReadString(secao, "Versao", "")};
+    c.TemEndereco = !ini.ReadString(secao, "ProRecepcionar", "").empty() ||
+                    !ini.ReadString(secao, "HomRecepcionar", "").empty();
+    relatorio.Conferir(c);
+  }
+  EXPECT_GT(cidades, 5000);
+  relatorio.Imprimir("tabela de cidades");
+}
+
+TEST(ProvedoresNFSe, CadaMunicipioDaListaDeReferenciaChegaAUmaClasseEAUmEndereco) {
+  const TZUReIniFile ini = TabelaDeCidades();
+  TRelatorioCidades relatorio(ini);
+  std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
+  ASSERT_TRUE(csv.is_open());
+  std::string linha;
+  std::getline(csv, linha);
+  ASSERT_EQ(linha.rfind("codigo_ibge,municipio,uf,provedor,versao,url_producao,url_homologacao", 0), 0u);
+  int municipios = 0;
+  for (int n = 2; std::getline(csv, linha); ++n) {
+    if (Trim(linha).empty()) continue;
+    const std::vector<std::string> campos = Split(linha, ',');
+    ASSERT_GE(campos.size(), 7u) << "linha " << n;
+    ++municipios;
+    std::string provedor = Trim(campos[3]);
+    if (provedor.rfind("pro", 0) == 0) provedor = provedor.substr(3);
+    TCidade c{"linha " + std::to_string(n) + " (" + campos[0] + ")", provedor, Trim(campos[4])};
+    c.TemEndereco = !Trim(campos[5]).empty() || !Trim(campos[6]).empty();
+    relatorio.Conferir(c);
+  }
+  EXPECT_GT(municipios, 3000);
+  relatorio.Imprimir("lista de referência");
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
