@@ -6,9 +6,10 @@
 // keeps the extracted answer, Envio and Retorno, and destroys the object.
 //
 // How a municipality is called is data: the provider's row (TServicoWSNFSe) names the envelope
-// variant, the content type, the HTTP method, the fault element and, per operation, the SOAP
-// action, the request element around the message, the answer tags and the namespaces. A
-// provider whose service fits no row overrides one operation method, or one hook.
+// variant, the content type, the HTTP method, the fault element, the headers, the SOAP header,
+// the names that differ by environment, the answer's clean-up steps and, per operation, the SOAP
+// action, the request element and its parameters, the route, the answer tags and the
+// namespaces. A provider whose service fits no row overrides one operation method, or one hook.
 //
 // A call runs: build the body, save the request files, check the certificate's validity,
 // transmit (a transport failure may be retried by the component's OnTransmitError handler, at
@@ -124,8 +125,8 @@ struct TOperacaoWSNFSe {
   bool CabecalhoSoap = false;
   // The HTTP method of this operation; empty: the service's.
   std::string MetodoHttp;
-  // The request element's children in order, in place of the two above: the header, the
-  // message and the values beside them (arg0/arg1, a login, a city code).
+  // The request element's children in order, in place of ElementoCabecalho and ElementoDados:
+  // the header, the message and the values beside them (arg0/arg1, a login, a city code).
   std::vector<TParametroWSNFSe> Parametros;
   // SOAP-RPC: the request element carries the SOAP encoding style and each parameter with a
   // TipoXsi its xsi:type (the row declares the xsi and xsd prefixes on the envelope).
