@@ -139,6 +139,32 @@ std::string NomeDoElemento(const std::string& e) {
   return p == std::string::npos ? e : e.substr(0, p);
 }
 
+// The encoding style of RPC-encoded operations, as the envelope's version names it.
+const char* EstiloCodificacaoSoap(TEnvelopeNFSe envelope) {
+  return envelope == TEnvelopeNFSe::enSoap12 ? "http://www.w3.org/2003/05/soap-encoding"
+                                             : "http://schemas.xmlsoap.org/soap/encoding/";
+}
+
+// The parameters of an operation: its own list, else the header and message elements of the
+// ABRASF shape.
+std::vector<TParametroWSNFSe> ParametrosDaOperacao(const TOperacaoWSNFSe& op) {
+  if (!op.Parametros.empty()) return op.Parametros;
+  std::vector<TParametroWSNFSe> r;
+  if (!op.ElementoCabecalho.empty() && !op.CabecalhoSoap)
+    r.push_back({op.ElementoCabecalho, ValorDeNFSe(TFonteValorNFSe::fvCabecalho), op.Dados, {}});
+  r.push_back({op.ElementoDados, ValorDeNFSe(TFonteValorNFSe::fvMensagem), op.Dados, {}});
+  return r;
+}
+
+// A header line ends at a line break: a value of the settings holding one would add lines of
+// its own, so the control characters go.
+std::string SemCaracteresDeControle(const std::string& valor) {
+  std::string r;
+  for (char c : valor)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) r += c;
+  return r;
+}
+
 std::string Digesto(const EVP_MD* md, const std::string& s) {
   unsigned char buf[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
@@ -175,6 +201,10 @@ std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std
   for (const std::string& s : segredos) {
     if (Trim(s).size() < 3) continue;
     std::vector<std::string> formas = {s, EscaparValorXml(s)};
+    // Escaped twice where a header holding it goes as text into a parameter; percent-encoded
+    // in a route.
+    formas.push_back(DadosNaMensagem(formas[1], TDadosMsgNFSe::dmTexto));
+    formas.push_back(CodificarSegmentoURLNFSe(s));
     for (const EVP_MD* md : {EVP_md5(), EVP_sha1(), EVP_sha256()}) {
       const std::string d = Digesto(md, s);
       if (d.empty()) continue;
@@ -186,6 +216,35 @@ std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std
       if (!f.empty()) r = StringReplace(r, f, kMascara);
   }
   return r;
+}
+
+std::string ExtrairBodyNFSe(const std::string& ARetorno) {
+  const std::string minusculo = LowerCase(ARetorno);
+  auto conteudo = [&](const std::string& abre, const std::string& fecha) -> std::optional<std::string> {
+    for (std::size_t p = minusculo.find(abre); p != std::string::npos; p = minusculo.find(abre, p + 1)) {
+      const std::size_t depois = p + abre.size();
+      if (depois >= minusculo.size()) break;
+      const char c = minusculo[depois];
+      if (c != '>' && c != ' ' && c != '\t' && c != '\r' && c != '\n') continue;
+      const std::size_t ini = minusculo.find('>', depois);
+      if (ini == std::string::npos) return std::nullopt;
+      const std::size_t fim = minusculo.find(fecha, ini + 1);
+      if (fim == std::string::npos) return std::nullopt;
+      return ARetorno.substr(ini + 1, fim - ini - 1);
+    }
+    return std::nullopt;
+  };
+  if (auto c = conteudo("<body", "</body>")) return *c;
+  const std::size_t dp = ARetorno.find(":Body");
+  if (dp != std::string::npos) {
+    const std::size_t lt = ARetorno.rfind('<', dp);
+    if (lt != std::string::npos) {
+      std::string prefixo = LowerCase(ARetorno.substr(lt + 1, dp - lt - 1));
+      if (!prefixo.empty() && prefixo[0] == '/') prefixo.erase(0, 1);
+      if (auto c = conteudo("<" + prefixo + ":body", "</" + prefixo + ":body>")) return *c;
+    }
+  }
+  return ARetorno;
 }
 
 const TOperacaoWSNFSe* TServicoWSNFSe::Operacao(TMetodo metodo) const {
@@ -212,6 +271,46 @@ TServicoWSNFSe ServicoSoapCabecDados(const std::string& prefixo,
     s.Operacoes.push_back(std::move(o));
   }
   return s;
+}
+
+TServicoWSNFSe ServicoSoapArg0Arg1(const std::string& prefixo, const std::vector<TOperacaoArgumentosNFSe>& operacoes) {
+  TServicoWSNFSe s;
+  s.Envelope = TEnvelopeNFSe::enSoap11;
+  s.NameSpaces = {"xmlns:" + prefixo + "=\"{NameSpace}\""};
+  for (const TOperacaoArgumentosNFSe& a : operacoes) {
+    TOperacaoWSNFSe o;
+    o.Metodo = a.Metodo;
+    o.Elemento = prefixo + ":" + a.Nome;
+    o.Parametros = {{"arg0", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), TDadosMsgNFSe::dmTexto, {}},
+                    ParametroMensagemNFSe("arg1")};
+    o.TagsRetorno = {"return", a.RaizRetorno};
+    s.Operacoes.push_back(std::move(o));
+  }
+  return s;
+}
+
+TParametroWSNFSe ParametroMensagemNFSe(const std::string& elemento, TDadosMsgNFSe dados) {
+  return {elemento, ValorDeNFSe(TFonteValorNFSe::fvMensagem), dados, {}};
+}
+
+std::vector<std::string> NameSpacesRpcNFSe() {
+  return {"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"", "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""};
+}
+
+std::string CodificarSegmentoURLNFSe(std::string_view texto) {
+  static const char* const hexa = "0123456789ABCDEF";
+  std::string r;
+  for (char c : texto) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~') {
+      r += c;
+    } else {
+      r += '%';
+      r += hexa[u >> 4];
+      r += hexa[u & 15];
+    }
+  }
+  return r;
 }
 
 std::string NomeServicoNFSe(TMetodo metodo) {
@@ -271,37 +370,109 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
                                                    const std::string& AMSG) {
   const TOperacaoWSNFSe* op = FPServico ? FPServico->Operacao(AMetodo) : nullptr;
   if (!op) throw EZUReDFeException(DescricaoServicoNaoImplementado(NomeServicoNFSe(AMetodo)));
+  FPOperacao = op;
   FPMsgOrig = AMSG;
   std::string request;
   if (op->Elemento.empty()) {
     request = AMSG;
   } else {
     const std::string elemento = ExpandirEndereco(op->Elemento);
-    request = "<" + elemento + ">";
-    if (!op->ElementoCabecalho.empty() && !op->CabecalhoSoap)
-      request += "<" + op->ElementoCabecalho + ">" + DadosNaMensagem(ACabecalho, op->Dados) + "</" +
-                 NomeDoElemento(op->ElementoCabecalho) + ">";
-    if (op->ElementoDados.empty())
-      request += DadosNaMensagem(AMSG, op->Dados);
-    else
-      request += "<" + op->ElementoDados + ">" + DadosNaMensagem(AMSG, op->Dados) + "</" +
-                 NomeDoElemento(op->ElementoDados) + ">";
+    request = "<" + elemento;
+    if (op->CodificacaoRpc) request += std::string(" soapenv:encodingStyle=\"") + EstiloCodificacaoSoap(FPEnvelope) + "\"";
+    request += ">";
+    for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
+      // Only the header and the message may go as markup; a value of the settings is text.
+      const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem;
+      const TDadosMsgNFSe modo = marcacao || p.Dados != TDadosMsgNFSe::dmXml ? p.Dados : TDadosMsgNFSe::dmTexto;
+      const std::string valor = DadosNaMensagem(ValorNFSe(p.Valor, ACabecalho, AMSG), modo);
+      if (p.Elemento.empty()) {
+        request += valor;
+        continue;
+      }
+      const std::string nome = ExpandirEndereco(p.Elemento);
+      request += "<" + nome;
+      if (op->CodificacaoRpc && !p.TipoXsi.empty()) request += " xsi:type=\"" + p.TipoXsi + "\"";
+      request += ">" + valor + "</" + NomeDoElemento(nome) + ">";
+    }
     request += "</" + NomeDoElemento(elemento) + ">";
   }
+  for (const TValorNFSe& v : op->Rota)
+    FPURL += v.Fonte == TFonteValorNFSe::fvTexto ? ExpandirEndereco(v.Texto)
+                                                 : CodificarSegmentoURLNFSe(ValorNFSe(v, ACabecalho, AMSG));
   std::vector<std::string> namespaces;
   for (const std::string& ns : FPServico->NameSpaces) namespaces.push_back(ExpandirEndereco(ns));
-  return ExecutarComCabecalho(ExpandirEndereco(op->SoapAction), request, op->CabecalhoSoap ? ACabecalho : "",
-                              op->TagsRetorno, namespaces);
+  std::vector<std::string> tags;
+  for (const std::string& t : op->TagsRetorno) tags.push_back(ExpandirEndereco(t));
+  return ExecutarComCabecalho(ExpandirEndereco(op->SoapAction), request, CabecalhoSoapDaOperacao(*op, ACabecalho), tags,
+                              namespaces);
+}
+
+std::string TZUReNFSeXWebservice::CabecalhoSoapDaOperacao(const TOperacaoWSNFSe& op,
+                                                          const std::string& ACabecalho) const {
+  std::string c = op.CabecalhoSoap ? ACabecalho : std::string();
+  for (const TValorNFSe& v : FPServico->ModeloCabecalhoSoap) {
+    switch (v.Fonte) {
+      case TFonteValorNFSe::fvTexto:
+      case TFonteValorNFSe::fvCabecalho:
+      case TFonteValorNFSe::fvMensagem:
+        c += ValorNFSe(v, ACabecalho, FPMsgOrig);
+        break;
+      default:
+        c += DadosNaMensagem(ValorNFSe(v), TDadosMsgNFSe::dmTexto);
+    }
+  }
+  if (FPServico->GeradorCabecalhoSoap) c += FPServico->GeradorCabecalhoSoap(Configuracoes());
+  return c;
+}
+
+std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::string& ACabecalho,
+                                            const std::string& AMSG) const {
+  const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
+  switch (valor.Fonte) {
+    case TFonteValorNFSe::fvTexto:
+      return ExpandirEndereco(valor.Texto);
+    case TFonteValorNFSe::fvWSUser:
+      return e.WSUser;
+    case TFonteValorNFSe::fvWSSenha:
+      return e.WSSenha;
+    case TFonteValorNFSe::fvWSChaveAcesso:
+      return e.WSChaveAcesso;
+    case TFonteValorNFSe::fvWSChaveAutoriz:
+      return e.WSChaveAutoriz;
+    case TFonteValorNFSe::fvWSFraseSecr:
+      return e.WSFraseSecr;
+    case TFonteValorNFSe::fvCNPJ:
+      return e.CNPJ;
+    case TFonteValorNFSe::fvCNPJNumeros:
+      return OnlyNumbers(e.CNPJ);
+    case TFonteValorNFSe::fvInscMun:
+      return e.InscMun;
+    case TFonteValorNFSe::fvCodigoMunicipio:
+      return std::to_string(Configuracoes().Geral().CodigoMunicipio());
+    case TFonteValorNFSe::fvParametro:
+      return ConfigGeralDe(*FPDFeOwner).Params().ValorParametro(valor.Texto);
+    case TFonteValorNFSe::fvCabecalho:
+      return ACabecalho;
+    case TFonteValorNFSe::fvMensagem:
+      return AMSG;
+  }
+  return {};
 }
 
 std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) const {
   if (texto.find('{') == std::string::npos) return texto;
+  const bool homologacao = Configuracoes().WebServices().AmbienteCodigo() == 2;
+  std::string r = texto;
+  auto aplicar = [&](const std::vector<TNomeAmbienteNFSe>& nomes) {
+    for (const TNomeAmbienteNFSe& n : nomes)
+      if (!n.Chave.empty()) r = StringReplace(r, n.Chave, homologacao ? n.Homologacao : n.Producao);
+  };
+  if (FPOperacao) aplicar(FPOperacao->NomesPorAmbiente);
+  if (FPServico) aplicar(FPServico->NomesPorAmbiente);
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
-  if (!p) return texto;
-  const TWebserviceInfo& info = Configuracoes().WebServices().AmbienteCodigo() == 2
-                                    ? p->ConfigWebServices().Homologacao()
-                                    : p->ConfigWebServices().Producao();
-  std::string r = StringReplace(texto, "{SoapAction}", info.SoapAction);
+  if (!p) return r;
+  const TWebserviceInfo& info = homologacao ? p->ConfigWebServices().Homologacao() : p->ConfigWebServices().Producao();
+  r = StringReplace(r, "{SoapAction}", info.SoapAction);
   r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
   return StringReplace(r, "{NameSpace}", info.NameSpace);
 }
@@ -427,9 +598,17 @@ std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
   return p;
 }
 
-std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
+std::vector<std::string> TZUReNFSeXWebservice::Segredos() const {
   const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
-  return MascararSegredosNFSe(texto, {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz});
+  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz};
+}
+
+std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
+  return MascararSegredosNFSe(texto, Segredos());
+}
+
+std::string TZUReNFSeXWebservice::URLParaMostrar() const {
+  return MascararSegredosNFSe(URLSemConsulta(FPURL), Segredos());
 }
 
 void TZUReNFSeXWebservice::GravarArquivo(const std::string& NomeArquivo, const std::string& Conteudo,
@@ -525,7 +704,7 @@ void TZUReNFSeXWebservice::Transmitir(const std::string& SoapAction) {
       }
     } catch (const std::exception&) {
       if (!FPDFeOwner->OnTransmitError()) throw;
-      FPDFeOwner->OnTransmitError()(httpStatus, erroInterno, URLSemConsulta(FPURL), FPEnvio, SoapAction, retentar,
+      FPDFeOwner->OnTransmitError()(httpStatus, erroInterno, URLParaMostrar(), FPEnvio, SoapAction, retentar,
                                     tratado);
       // A repeat asked for is bounded, each after the configured pause: a handler that always
       // asks would otherwise keep the call going for ever.
@@ -565,7 +744,7 @@ void TZUReNFSeXWebservice::EnviarHttp(int& HttpResultCode, int& InternalErrorCod
       LevantarExcecaoHttp(HttpResultCode);
   } catch (const std::exception& e) {
     throw EZUReDFeException("Erro Interno: " + std::to_string(InternalErrorCode) + kCRLF + "Erro HTTP: " +
-                            std::to_string(HttpResultCode) + kCRLF + "URL: " + URLSemConsulta(FPURL) + kCRLF +
+                            std::to_string(HttpResultCode) + kCRLF + "URL: " + URLParaMostrar() + kCRLF +
                             FPHttpClient->LastErrorDesc() + kCRLF + e.what());
   }
 }
@@ -590,6 +769,16 @@ void TZUReNFSeXWebservice::SetHeaders(THttpHeader& AHeaderReq) {
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
   if (p && p->ConfigGeral().UseAuthorizationHeader)
     AHeaderReq.AddHeader("Authorization", Configuracoes().Geral().Emitente().WSChaveAutoriz);
+  if (!FPServico) return;
+  auto adicionar = [&](const std::vector<TCabecalhoHttpNFSe>& cabecalhos) {
+    for (const TCabecalhoHttpNFSe& h : cabecalhos) {
+      std::string valor;
+      for (const TValorNFSe& v : h.Valor) valor += ValorNFSe(v, {}, FPMsgOrig);
+      AHeaderReq.AddHeader(h.Nome, SemCaracteresDeControle(valor));
+    }
+  };
+  adicionar(FPServico->CabecalhosHttp);
+  if (FPOperacao) adicionar(FPOperacao->CabecalhosHttp);
 }
 
 void TZUReNFSeXWebservice::LevantarExcecaoHttp(int HttpResultCode) {
@@ -619,36 +808,20 @@ void TZUReNFSeXWebservice::VerificarFaultSoap(const TZUReXmlDocument& Documento)
   throw EZUReDFeException(filho("Code") + " - " + filho("Reason") + " - " + filho("Detail"));
 }
 
-std::string TZUReNFSeXWebservice::TratarXmlRetornado(const std::string& ARetorno) { return ExtrairBody(ARetorno); }
+std::string TZUReNFSeXWebservice::TratarXmlRetornado(const std::string& ARetorno) {
+  static const std::vector<TPassoRetornoNFSe> padrao = {&ExtrairBodyNFSe};
+  std::string texto = ARetorno;
+  for (TPassoRetornoNFSe passo : FPServico ? FPServico->TratamentoRetorno : padrao) {
+    if (!passo) continue;
+    // The Body step goes through the hook: the variant decides whether an answer has one.
+    texto = passo == &ExtrairBodyNFSe ? ExtrairBody(texto) : passo(texto);
+  }
+  return texto;
+}
 
 std::string TZUReNFSeXWebservice::ExtrairBody(const std::string& ARetorno) {
   if (FPEnvelope != TEnvelopeNFSe::enSoap11 && FPEnvelope != TEnvelopeNFSe::enSoap12) return ARetorno;
-  const std::string minusculo = LowerCase(ARetorno);
-  auto conteudo = [&](const std::string& abre, const std::string& fecha) -> std::optional<std::string> {
-    for (std::size_t p = minusculo.find(abre); p != std::string::npos; p = minusculo.find(abre, p + 1)) {
-      const std::size_t depois = p + abre.size();
-      if (depois >= minusculo.size()) break;
-      const char c = minusculo[depois];
-      if (c != '>' && c != ' ' && c != '\t' && c != '\r' && c != '\n') continue;
-      const std::size_t ini = minusculo.find('>', depois);
-      if (ini == std::string::npos) return std::nullopt;
-      const std::size_t fim = minusculo.find(fecha, ini + 1);
-      if (fim == std::string::npos) return std::nullopt;
-      return ARetorno.substr(ini + 1, fim - ini - 1);
-    }
-    return std::nullopt;
-  };
-  if (auto c = conteudo("<body", "</body>")) return *c;
-  const std::size_t dp = ARetorno.find(":Body");
-  if (dp != std::string::npos) {
-    const std::size_t lt = ARetorno.rfind('<', dp);
-    if (lt != std::string::npos) {
-      std::string prefixo = LowerCase(ARetorno.substr(lt + 1, dp - lt - 1));
-      if (!prefixo.empty() && prefixo[0] == '/') prefixo.erase(0, 1);
-      if (auto c = conteudo("<" + prefixo + ":body", "</" + prefixo + ":body>")) return *c;
-    }
-  }
-  return ARetorno;
+  return ExtrairBodyNFSe(ARetorno);
 }
 
 std::string TZUReNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& Tags) {

@@ -6,9 +6,10 @@
 // keeps the extracted answer, Envio and Retorno, and destroys the object.
 //
 // How a municipality is called is data: the provider's row (TServicoWSNFSe) names the envelope
-// variant, the content type, the HTTP method, the fault element and, per operation, the SOAP
-// action, the request element around the message, the answer tags and the namespaces. A
-// provider whose service fits no row overrides one operation method, or one hook.
+// variant, the content type, the HTTP method, the fault element, the headers, the SOAP header,
+// the names that differ by environment, the answer's clean-up steps and, per operation, the SOAP
+// action, the request element and its parameters, the route, the answer tags and the
+// namespaces. A provider whose service fits no row overrides one operation method, or one hook.
 //
 // A call runs: build the body, save the request files, check the certificate's validity,
 // transmit (a transport failure may be retried by the component's OnTransmitError handler, at
@@ -44,9 +45,69 @@ enum class TDadosMsgNFSe {
   dmCDATA   // in a CDATA section
 };
 
+// Where a value that a call sends comes from: the row's own text, the issuer's settings
+// (Configuracoes.Geral.Emitente), the city, or the two texts the operation is called with.
+enum class TFonteValorNFSe {
+  fvTexto,            // the row's text, as written
+  fvWSUser,
+  fvWSSenha,
+  fvWSChaveAcesso,
+  fvWSChaveAutoriz,
+  fvWSFraseSecr,
+  fvCNPJ,             // Emitente.CNPJ as configured
+  fvCNPJNumeros,      // its digits
+  fvInscMun,
+  fvCodigoMunicipio,  // Geral.CodigoMunicipio in decimal
+  fvParametro,        // the city's parameter named by the row's text (Params)
+  fvCabecalho,        // the header text the operation is called with
+  fvMensagem          // the data message
+};
+
+struct TValorNFSe {
+  TFonteValorNFSe Fonte = TFonteValorNFSe::fvTexto;
+  std::string Texto;  // fvTexto: the text; fvParametro: the parameter's name
+};
+inline TValorNFSe ValorTextoNFSe(std::string texto) { return {TFonteValorNFSe::fvTexto, std::move(texto)}; }
+inline TValorNFSe ValorDeNFSe(TFonteValorNFSe fonte) { return {fonte, {}}; }
+inline TValorNFSe ValorParametroNFSe(std::string nome) { return {TFonteValorNFSe::fvParametro, std::move(nome)}; }
+
+// An element of the request element: the header, the data message, a login, a city code… A
+// value of the settings or the city is always escaped as text; only the header and the message
+// may go as markup or CDATA.
+struct TParametroWSNFSe {
+  std::string Elemento;  // "arg0" (attributes allowed); empty: the value right inside
+  TValorNFSe Valor;
+  TDadosMsgNFSe Dados = TDadosMsgNFSe::dmTexto;
+  std::string TipoXsi;   // "xsd:string": written as xsi:type when the operation is RPC-encoded
+};
+
+// An HTTP header of the call; its value is the pieces joined.
+struct TCabecalhoHttpNFSe {
+  std::string Nome;
+  std::vector<TValorNFSe> Valor;
+};
+
+// A name of the row that differs between the environments: every text of the row (action,
+// elements, namespaces, answer tags, route, header templates) has the key ("{Servico}")
+// replaced by the value of the current environment.
+struct TNomeAmbienteNFSe {
+  std::string Chave;
+  std::string Producao;
+  std::string Homologacao;
+};
+
+// One step of the answer's clean-up: a text in, a text out.
+using TPassoRetornoNFSe = std::string (*)(const std::string&);
+// The SOAP header text of a call, made from the component's settings at the moment of the call.
+using TGeradorCabecalhoSoapNFSe = std::string (*)(const TConfiguracoesNFSe&);
+
+// The content of the SOAP Body of the text, without its tags; the text itself without one. As
+// a clean-up step it runs through the client's ExtrairBody, which only the SOAP variants apply.
+std::string ExtrairBodyNFSe(const std::string& texto);
+
 // One operation of a municipal service. The texts may name the city's addresses of the current
 // environment: "{SoapAction}", "{NameSpace}" and "{XMLNameSpace}" (the city and provider table's
-// keys of those names).
+// keys of those names), and the keys of the names by environment.
 struct TOperacaoWSNFSe {
   TMetodo Metodo = TMetodo::tmRecepcionar;
   std::string SoapAction;
@@ -64,6 +125,19 @@ struct TOperacaoWSNFSe {
   bool CabecalhoSoap = false;
   // The HTTP method of this operation; empty: the service's.
   std::string MetodoHttp;
+  // The request element's children in order, in place of ElementoCabecalho and ElementoDados:
+  // the header, the message and the values beside them (arg0/arg1, a login, a city code).
+  std::vector<TParametroWSNFSe> Parametros;
+  // SOAP-RPC: the request element carries the SOAP encoding style and each parameter with a
+  // TipoXsi its xsi:type (the row declares the xsi and xsd prefixes on the envelope).
+  bool CodificacaoRpc = false;
+  // Appended to the address: texts as written, every other value percent-encoded ("/api/" +
+  // WSUser, "?codigo=" + a parameter).
+  std::vector<TValorNFSe> Rota;
+  // Headers of this operation, after the service's.
+  std::vector<TCabecalhoHttpNFSe> CabecalhosHttp;
+  // Names of this operation by environment, before the service's.
+  std::vector<TNomeAmbienteNFSe> NomesPorAmbiente;
 };
 
 // How one municipal system is called: a provider's row names one.
@@ -79,6 +153,15 @@ struct TServicoWSNFSe {
   std::string FaultMsgNode = "faultstring";
   bool UseOuterXml = true;  // the answer node with its own tags, else its text content
   std::vector<TOperacaoWSNFSe> Operacoes;
+  // Headers of every operation.
+  std::vector<TCabecalhoHttpNFSe> CabecalhosHttp;
+  // The SOAP header of every call, after an operation's own header text: the template's texts
+  // as markup, the header and the message as given, every setting escaped; then the generator's.
+  std::vector<TValorNFSe> ModeloCabecalhoSoap;
+  TGeradorCabecalhoSoapNFSe GeradorCabecalhoSoap = nullptr;
+  std::vector<TNomeAmbienteNFSe> NomesPorAmbiente;
+  // The answer's clean-up, in order, before the answer tags are followed.
+  std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
 
   // The row of the operation; none when the system does not offer it.
   const TOperacaoWSNFSe* Operacao(TMetodo metodo) const;
@@ -89,6 +172,21 @@ struct TServicoWSNFSe {
 // CDATA in nfseCabecMsg and nfseDadosMsg, and the answer as the text of outputXML.
 TServicoWSNFSe ServicoSoapCabecDados(const std::string& prefixo,
                                      const std::vector<std::pair<TMetodo, std::string>>& operacoes);
+// The header as arg0 and the message as arg1, both escaped as text, inside the element
+// "<prefixo>:<nome>"; answer tags "return" and the answer root.
+struct TOperacaoArgumentosNFSe {
+  TMetodo Metodo;
+  std::string Nome;
+  std::string RaizRetorno;
+};
+TServicoWSNFSe ServicoSoapArg0Arg1(const std::string& prefixo, const std::vector<TOperacaoArgumentosNFSe>& operacoes);
+// One parameter element holding the message escaped as text ("inputXML", "xml", "mensagemXML").
+TParametroWSNFSe ParametroMensagemNFSe(const std::string& elemento, TDadosMsgNFSe dados = TDadosMsgNFSe::dmTexto);
+// The declarations of the xsi and xsd prefixes that RPC-encoded parameters name.
+std::vector<std::string> NameSpacesRpcNFSe();
+
+// The text with every character outside the unreserved set of URLs written "%XX".
+std::string CodificarSegmentoURLNFSe(std::string_view texto);
 
 // The name of an operation as the messages give it ("Consultar Lote").
 std::string NomeServicoNFSe(TMetodo metodo);
@@ -180,8 +278,17 @@ protected:
 
   // The row's operation for the method; raises "Serviço … não implementado" without one.
   std::string ExecutarOperacao(TMetodo AMetodo, const std::string& ACabecalho, const std::string& AMSG);
-  // The text with the city's addresses of the current environment in place of the placeholders.
+  // The text with the city's addresses of the current environment and the row's names by
+  // environment in place of the placeholders.
   std::string ExpandirEndereco(const std::string& texto) const;
+  // The value of its source; the operation's texts are given for fvCabecalho and fvMensagem.
+  std::string ValorNFSe(const TValorNFSe& valor, const std::string& ACabecalho = {},
+                        const std::string& AMSG = {}) const;
+  // The SOAP header of a call of the operation: its header text, the row's template and the
+  // row's generator.
+  std::string CabecalhoSoapDaOperacao(const TOperacaoWSNFSe& op, const std::string& ACabecalho) const;
+  // The address as an error text or the transmit-error handler shows it.
+  std::string URLParaMostrar() const;
   TConfiguracoesNFSe& Configuracoes() const;
 
   std::string FPrefixo;
@@ -203,17 +310,19 @@ protected:
   std::string FPMsgOrig;
   TMetodo FPMetodo;
   const TServicoWSNFSe* FPServico = nullptr;
+  const TOperacaoWSNFSe* FPOperacao = nullptr;  // the row's operation of the call, if any
   TEnvelopeNFSe FPEnvelope = TEnvelopeNFSe::enSoap11;
   std::string FPBound;  // the forms' boundary, chosen at creation
 
 private:
+  std::vector<std::string> Segredos() const;
   void GravarArquivo(const std::string& NomeArquivo, const std::string& Conteudo, TFormatoArq Formato,
                      bool ManterDeclaracao, bool CorpoDoEnvio);
   int FHttpStatus = 0;
 };
 
-// The text with the values of the given secrets, and the common digests of each (hexadecimal
-// and Base64 of MD5, SHA-1 and SHA-256), replaced by "****"; in XML the elements and attributes
+// The text with the values of the given secrets, escaped once and twice, percent-encoded, and
+// the common digests of each (hexadecimal and Base64 of MD5, SHA-1 and SHA-256), replaced by "****"; in XML the elements and attributes
 // named like passwords and tokens, in JSON such members and in a form such fields too.
 std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos);
 
