@@ -60,10 +60,7 @@ void ConsultaNFe(const std::string& chave) {
   struct TFim {
     ~TFim() {
       Nota_Close();
-      try {
-        GravarLog(3, "Fim ConsultaNFe");
-      } catch (...) {
-      }
+      GravarLog(3, "Fim ConsultaNFe");
     }
   } fim;
   if (!Nota_Open(chave)) throw EZUReException("ERRO FATAL !");

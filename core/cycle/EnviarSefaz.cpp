@@ -211,10 +211,7 @@ void TfEnviarSefaz::btnSendClick() {
   } catch (const std::exception& e) {
     // The timer stays off: the next cycle waits for the button.
     FUltimoErro = e.what();
-    try {
-      GravarLog(1, "Ciclo interrompido: " + FUltimoErro);
-    } catch (...) {
-    }
+    GravarLog(1, "Ciclo interrompido: " + FUltimoErro);
     Avisar("ERRO: " + FUltimoErro);
   }
   const std::string suspensao = TextoSuspensao();

@@ -766,9 +766,9 @@ void PrcConsultaEventoCartaCorrecao(nfe::TRAVuZEv& componente) {
     ~TFim() {
       try {
         Nota_Close();
-        GravarLog(3, "Fim PrcConsultaEventoCartaCorrecao");
       } catch (...) {
       }
+      GravarLog(3, "Fim PrcConsultaEventoCartaCorrecao");
     }
   } fim;
   if (consulta.RetWS().empty()) return;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -43,7 +45,9 @@ std::string LetraNivel(int nivel) {
 
 std::string ArquivoLogDoDia() { return PastaLog() + "/Tarvo_" + FormatDateTime("yyyymmdd", Now()) + ".log"; }
 
-void GravarLog(int nivel, const std::string& texto) {
+namespace {
+
+void GravarLinhaDeLog(int nivel, const std::string& texto) {
   if (Geral.AccountLog == 0) return;
   const TDateTime agora = Now();
   const std::string pasta = PastaLog();
@@ -65,6 +69,27 @@ void GravarLog(int nivel, const std::string& texto) {
     feito += static_cast<std::size_t>(n);
   }
   ::close(fd);
+}
+
+// The first failure only: a folder that cannot be written fails every line of the run the same
+// way. The reason names the file and the system's error, never the line, which may carry what
+// a message or a document held.
+void AvisarFalhaDoLog(const char* motivo) noexcept {
+  static std::atomic<bool> avisado{false};
+  if (avisado.exchange(true)) return;
+  std::fprintf(stderr, "Tarvo: o log de atividades não foi gravado: %s\n", motivo);
+}
+
+}  // namespace
+
+void GravarLog(int nivel, const std::string& texto) noexcept {
+  try {
+    GravarLinhaDeLog(nivel, texto);
+  } catch (const std::exception& e) {
+    AvisarFalhaDoLog(e.what());
+  } catch (...) {
+    AvisarFalhaDoLog("erro desconhecido");
+  }
 }
 
 }  // namespace tarvo

@@ -109,9 +109,9 @@ std::vector<TDivergencia> RevisaSTATUS(int pacote) {
       try {
         C.Configuracoes().WebServices().SetUF(UpperCase(Trim(Emitente.UF.empty() ? WebService.UF : Emitente.UF)));
         DmDao->cdsRevisaStatus.Close();
-        GravarLog(3, "Fim RevisaSTATUS");
       } catch (...) {
       }
+      GravarLog(3, "Fim RevisaSTATUS");
     }
   } fim{c};
   const int tpamb = c.Configuracoes().WebServices().Ambiente() == TZUReTipoAmbiente::taProducao ? 1 : 2;

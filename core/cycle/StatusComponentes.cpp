@@ -104,12 +104,7 @@ constexpr TEstadoChamada EstadosChamada[] = {
 class TLogDoPasso {
 public:
   explicit TLogDoPasso(std::string nome) : FNome(std::move(nome)) { GravarLog(1, FNome); }
-  ~TLogDoPasso() {
-    try {
-      GravarLog(3, "Fim " + FNome);
-    } catch (...) {
-    }
-  }
+  ~TLogDoPasso() { GravarLog(3, "Fim " + FNome); }
   TLogDoPasso(const TLogDoPasso&) = delete;
   TLogDoPasso& operator=(const TLogDoPasso&) = delete;
 

@@ -208,17 +208,11 @@ bool Nota_Open(const std::string& chave) {
     }
     leitura.Confirmar();
   } catch (const std::exception& e) {
-    try {
-      GravarLog(1, std::string("Erro ao abrir a tabela NOTA --> ") + e.what());
-    } catch (...) {
-    }
+    GravarLog(1, std::string("Erro ao abrir a tabela NOTA --> ") + e.what());
     MostrarMensagem(e.what(), "ATENÇÃO", TIconeMensagem::imAviso, TBotoesMensagem::bmOK);
     achou = false;
   }
-  try {
-    GravarLog(1, "Nota aberta com sucesso --> CHAVE: " + chave);
-  } catch (...) {
-  }
+  GravarLog(1, "Nota aberta com sucesso --> CHAVE: " + chave);
   return achou;
 }
 
@@ -337,10 +331,7 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
       dao->ExportarArquivosNota();
     } catch (const std::exception& e) {
       falha = e.what();
-      try {
-        GravarLog(1, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
-      } catch (...) {
-      }
+      GravarLog(1, std::string("Erro ao exportar os arquivos da nota --> ") + e.what());
     }
   }
   if (falha)
@@ -349,13 +340,7 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
 }
 
 void Nota_Close() {
-  auto log = [](const std::string& t) {
-    try {
-      GravarLog(2, t);
-    } catch (...) {
-    }
-  };
-  log("Inicia fechamento das tabelas: NotaCCE, NotaLog e Nota");
+  GravarLog(2, "Inicia fechamento das tabelas: NotaCCE, NotaLog e Nota");
   if (DmDao) {
     struct TPasso {
       TRowSet* Rs;
@@ -367,11 +352,11 @@ void Nota_Close() {
       try {
         p.Rs->Close();
       } catch (const std::exception& e) {
-        log(std::string(p.Nome) + e.what());
+        GravarLog(2, std::string(p.Nome) + e.what());
       }
     }
   }
-  log("Tabelas fechadas");
+  GravarLog(2, "Tabelas fechadas");
 }
 
 // ---------------------------------------------------------------------- batches

@@ -196,8 +196,8 @@ int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNota
         Falhas()[n.Id] = e.what();
         const std::string erro = "Erro ao criar o arquivo de retorno da nota " + std::to_string(n.Id) +
                                  " (será escrito de novo)\r" + e.what();
+        GravarLog(1, erro);
         try {
-          GravarLog(1, erro);
           GravarErroEmail(erro);
         } catch (...) {
         }
@@ -293,10 +293,7 @@ bool GerarArquivoRetorno(int status) {
         try {
           (*lidas)[n.Id] = LerNota(n.Id);
         } catch (const std::exception& e) {
-          try {
-            GravarLog(1, "Nota " + std::to_string(n.Id) + " a entregar não lida antes do commit: " + e.what());
-          } catch (...) {
-          }
+          GravarLog(1, "Nota " + std::to_string(n.Id) + " a entregar não lida antes do commit: " + e.what());
         }
       }
     });

@@ -277,6 +277,22 @@ std::string JuntarLinhasCRLF(std::string_view texto) {
   return out;
 }
 
+std::string TrocarQuebrasDeLinha(std::string_view texto, std::string_view substituto) {
+  if (Trim(texto).empty()) return std::string(texto);
+  std::string out;
+  out.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      continue;
+    }
+    out.append(substituto);
+    if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
 std::vector<std::string> Split(std::string_view s, char sep) {
   std::vector<std::string> parts;
   std::size_t b = 0;
@@ -335,6 +351,32 @@ std::optional<double> TryStrToFloat(std::string_view s) {
 }
 
 double StrToFloatDef(std::string_view s, double def) { return TryStrToFloat(s).value_or(def); }
+
+double ConverterTextoParaDecimal(std::string_view texto, double padrao) {
+  const std::string t = Trim(texto);
+  const std::size_t separador = t.find_last_of(".,");
+  std::string numero;
+  numero.reserve(t.size());
+  bool digito = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      digito = true;
+      numero += c;
+    } else if (i == separador) {
+      numero += '.';
+    } else if ((c == '-' || c == '+') && i == 0) {
+      if (c == '-') numero += c;
+    } else if (c != '.' && c != ',') {
+      return padrao;
+    }
+  }
+  if (!digito) return padrao;
+  double valor = 0;
+  const auto r = std::from_chars(numero.data(), numero.data() + numero.size(), valor, std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr != numero.data() + numero.size() || !std::isfinite(valor)) return padrao;
+  return valor;
+}
 
 std::string FormatFloatFixed(double value, int decimals) {
   if (decimals < 0) decimals = 0;

@@ -58,6 +58,9 @@ std::string RemoverAcentos(std::string_view s);
 // The text as lines joined by CR LF, with a line break after the last one (CR, LF and CR LF
 // all end a line).
 std::string JuntarLinhasCRLF(std::string_view texto);
+// CR LF and a lone CR read as LF, then every LF replaced by substituto (removed when it is
+// empty). A text that is blank when trimmed comes back unchanged.
+std::string TrocarQuebrasDeLinha(std::string_view texto, std::string_view substituto);
 // The line break of the program's messages and of the texts it joins by lines.
 inline constexpr const char* kCRLF = "\r\n";
 
@@ -72,6 +75,12 @@ std::int64_t StrToInt64Def(std::string_view s, std::int64_t def);
 // Decimal numbers with '.' or ',' as separator (not both), no grouping, optional exponent.
 std::optional<double> TryStrToFloat(std::string_view s);
 double StrToFloatDef(std::string_view s, double def);
+// A number as the services write it: trimmed, with "." and "," both read as the decimal
+// separator and only the last one kept ("1.234,56" and "1,234.56" are 1234.56, "1.0.0" is
+// 10.0); an optional sign, then digits with at most that one separator. The default for an
+// empty text or any other (an exponent, "NaN", "--1", blanks inside); never the machine's
+// locale.
+double ConverterTextoParaDecimal(std::string_view texto, double padrao = 0.0);
 
 // Fixed decimals with '.' as separator, rounding half away from zero on the decimal value.
 std::string FormatFloatFixed(double value, int decimals);
@@ -82,5 +91,8 @@ std::string FormatFloatFixed(double value, int decimals);
 // and CR, becomes one blank (º and ª included). Bytes that are not UTF-8 are read as
 // Windows-1252.
 std::string RemoverAcentosAscii(std::string_view s);
+// The same rule under the name of the NFS-e services' answer handling. A character that
+// Windows-1252 cannot hold becomes a blank like any other outside printable ASCII.
+inline std::string RemoverAcentosTexto(std::string_view s) { return RemoverAcentosAscii(s); }
 
 }  // namespace tarvo

@@ -147,6 +147,11 @@ std::string GetUTC(std::string_view uf, TDateTime dt, const TTimeZoneConf& conf)
   return TimeZoneDaUF(uf, dt);
 }
 
+std::string ObterDeslocamentoUTC(std::string_view uf, TDateTime momento, const TTimeZoneConf& conf) {
+  if (conf.ModoDeteccao() == TTimeZoneModoDeteccao::tzSistema) return TimeZoneDoSistema(momento);
+  return GetUTC(uf, momento, conf);
+}
+
 std::string FusoDoTexto(std::string_view texto) {
   std::string t = UpperCase(Trim(texto));
   if (t.empty()) return {};

@@ -67,6 +67,14 @@ std::string GetUTC(std::string_view uf, TDateTime dt, const TTimeZoneConf& conf 
 // The offset a date-time text was written with: "-03:00", "Z", or empty when it has none.
 std::string FusoDoTexto(std::string_view texto);
 
+// The offset of a moment of the machine's own clock (as Now() gives it), for the request
+// times a service checks against its clock (the WS-Security Created): in tzSistema the
+// machine's offset at that moment, so that clock and offset name the true instant; in the
+// other modes GetUTC's. Unlike a document's dates, this moment is the machine's reading, not
+// the issuer's.
+std::string ObterDeslocamentoUTC(std::string_view uf, TDateTime momento,
+                                 const TTimeZoneConf& conf = TimeZoneConf());
+
 // "yyyy-mm-ddThh:nn:ss" with the offset the time was read with (fuso, as FusoDoTexto gives
 // it), so that a document read and written back keeps its instant; a time without one (a
 // new document's) takes the state's under the setting. "Z" writes the clock taken back to

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
@@ -156,6 +159,53 @@ TEST_F(TimeZoneTest, FusoDoSistemaEmSegundosInteiros) {
     EXPECT_EQ(minutos % 15, 0) << TimeZoneDoSistema(dt);
     EXPECT_EQ(TimeZoneDoSistema(dt), TimeZoneDoSistema(EncodeDateTime(2025, 6, 1, 12, 0, 0)));
   }
+}
+
+// A request time of the machine's clock: in the system mode the offset is the machine's at that
+// moment (whatever zone it runs in, clock and offset name the true instant); the other modes
+// never look at the machine.
+TEST_F(TimeZoneTest, FusoDoDeslocamentoUTCPorModo) {
+  const TDateTime inverno = EncodeDateTime(2025, 7, 1, 12, 0, 0);
+  const TDateTime verao2018 = EncodeDateTime(2018, 12, 1, 12, 0, 0);
+  // The zones the time tests run under, with their offsets at those two moments.
+  const struct {
+    const char* zona;
+    const char* inverno;
+    const char* verao2018;
+  } zonas[] = {
+      {"UTC", "+00:00", "+00:00"},
+      {"America/Sao_Paulo", "-03:00", "-02:00"},
+      {"America/Manaus", "-04:00", "-04:00"},
+      {"Asia/Tokyo", "+09:00", "+09:00"},
+  };
+  const char* tz = std::getenv("TZ");
+  TTimeZoneConf conf;
+  for (const auto& z : zonas) {
+    if (tz == nullptr || std::string(tz) != z.zona) continue;
+    SCOPED_TRACE(z.zona);
+    EXPECT_EQ(ObterDeslocamentoUTC("AM", inverno, conf), z.inverno);
+    EXPECT_EQ(ObterDeslocamentoUTC("AM", verao2018, conf), z.verao2018);
+  }
+  for (TDateTime m : {inverno, verao2018}) {
+    SCOPED_TRACE(FormatDateTime("yyyy-mm-dd", m));
+    // Clock and offset together give the instant the machine knows for that clock reading.
+    const std::string oSistema = ObterDeslocamentoUTC("AM", m, conf);
+    EXPECT_EQ(DateTimeToUnixUTC(m) - 60LL * TimeZoneParaMinutos(oSistema), DateTimeToUnixLocal(m));
+  }
+
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzPCN);
+  EXPECT_EQ(ObterDeslocamentoUTC("SP", inverno, conf), "-03:00");
+  EXPECT_EQ(ObterDeslocamentoUTC("SP", verao2018, conf), "-02:00");
+  EXPECT_EQ(ObterDeslocamentoUTC("AC", inverno, conf), "-05:00");
+  EXPECT_EQ(ObterDeslocamentoUTC("AM", verao2018, conf), "-04:00");
+
+  conf.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+  conf.SetTimeZoneStr("-04:00");
+  EXPECT_EQ(ObterDeslocamentoUTC("SP", inverno, conf), "-04:00");
+
+  // By default the process-wide setting decides.
+  TimeZoneConf() = conf;
+  EXPECT_EQ(ObterDeslocamentoUTC("SP", inverno), "-04:00");
 }
 
 }  // namespace
