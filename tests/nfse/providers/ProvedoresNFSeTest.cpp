@@ -121,6 +121,11 @@ public:
   explicit TRelatorioCidades(const TZUReIniFile& AIni) : FIni(AIni), FConstruidos(ProvedoresConstruidos()) {}
 
   void Conferir(const TCidade& c) {
+    // A city that no source names a provider for reaches none by design: counted apart.
+    if (c.Provedor.empty()) {
+      ++FSemProvedor;
+      return;
+    }
     const TnfseProvedor p = StrToProvedor(c.Provedor);
     bool ok = false;
     const TVersaoNFSe v = StrToVersaoNFSe(ok, c.Versao.empty() ? "1.00" : c.Versao);
@@ -128,7 +133,7 @@ public:
                                                                         : TZUReNFSeXProviderManager::Linha(p, v);
     const bool construido = FConstruidos.contains(p);
     if (!l) {
-      ++FSemClasse[c.Provedor + " " + c.Versao];
+      ++FSemClasse[c.Provedor + " " + (c.Versao.empty() ? "(sem versão: 1.00)" : c.Versao)];
       EXPECT_FALSE(construido) << c.Origem << ": " << c.Provedor << " " << c.Versao << " não chega a classe nenhuma";
     } else if (!LinhaConstruida(l->Classe)) {
       ++FClasseSemLinha[std::string(l->Classe.Nome())];
@@ -150,6 +155,7 @@ public:
     Grupo(ATitulo + ", provedor e versão sem classe", FSemClasse);
     Grupo(ATitulo + ", classe ainda sem linha", FClasseSemLinha);
     Grupo(ATitulo + ", sem endereço (nem da cidade nem do provedor)", FSemEndereco);
+    std::cout << "[ " << ATitulo << ", sem provedor conhecido: " << FSemProvedor << " ]\n";
   }
 
 private:
@@ -168,6 +174,7 @@ private:
   std::map<std::string, int> FSemClasse;
   std::map<std::string, int> FClasseSemLinha;
   std::map<std::string, int> FSemEndereco;
+  int FSemProvedor = 0;
 };
 
 // The program's city table, as the component reads it.
