@@ -1,8 +1,12 @@
 #include "nfse/providers/LeituraAbrasf.h"
 
+#include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
@@ -71,6 +75,27 @@ void LerIdentificacaoRps(const TZUReXmlNode* APai, const std::string& ANome, TZU
   Rps.Numero = ObterTextoFilho(i, "Numero");
   Rps.Serie = ObterTextoFilho(i, "Serie");
   Rps.Tipo = AProvedor.StrToTipoRPS(ok, ObterTextoFilho(i, "Tipo"));
+}
+
+const TZUReXmlNode* CarregarRespostaAbrasf(TZUReXmlDocument& doc, const TNFSeWebserviceResponse& R) {
+  // The envelope as received: the answer taken out of its Body has lost the declaration, and
+  // with it the means of telling damaged UTF-8 from Windows-1252.
+  if (XmlDeclaraUTF8(R.EnvelopeRetorno) && !IsValidUtf8(R.EnvelopeRetorno))
+    throw EZUReNFSeException("Retorno declarado em UTF-8 com bytes que não são UTF-8.");
+  doc.LoadFromXml(R.ArquivoRetorno);
+  return doc.Root();
+}
+
+bool NotaDoRpsConsultado(const std::string& ANumero, const std::string& ASerie,
+                         TNFSeConsultaNFSeporRpsResponse& R) {
+  auto inteiro = [](const std::string& t) { return TryStrToInt(Trim(t)).value_or(0); };
+  const std::string serie = Trim(ASerie), pedida = Trim(R.SerieRps);
+  const bool outroNumero = !Trim(ANumero).empty() && inteiro(ANumero) != inteiro(R.NumeroRps);
+  const bool outraSerie = !serie.empty() && !pedida.empty() && serie != pedida;
+  if (!outroNumero && !outraSerie) return true;
+  AdicionarMensagem(R.Erros, X203, " A NFSe " + R.NumeroNota + " retornada é do RPS " + ANumero + " série " + ASerie +
+                                       ", não do RPS " + R.NumeroRps + " série " + R.SerieRps + ".");
+  return false;
 }
 
 }  // namespace tarvo::nfse

@@ -26,6 +26,20 @@ class TNFSeWebserviceResponse;
 // the response holds a substituting note.
 void LerSubstituicaoNfse(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
 
+class TNFSeConsultaNFSeporRpsResponse;
+
+// The response's answer parsed into doc; its root (never null: a text without one raises). One
+// rule reads the answers of every ABRASF version: an envelope that declares UTF-8 but holds
+// bytes that are not UTF-8 is damaged and refused (EZUReNFSeException), never read as
+// Windows-1252, so no note number or file name is made of letters the city never sent.
+const TZUReXmlNode* CarregarRespostaAbrasf(TZUReXmlDocument& doc, const TNFSeWebserviceResponse& Response);
+
+// Whether the note a consultation by RPS returned belongs to the RPS asked: its RPS number, read
+// as a number, and its series, when both are given. A note of another RPS is not the answer:
+// X203 naming both RPS goes into the errors and the note is not to be kept.
+bool NotaDoRpsConsultado(const std::string& ANumero, const std::string& ASerie,
+                         TNFSeConsultaNFSeporRpsResponse& Response);
+
 // The Cpf, else the Cnpj, of the child CpfCnpj.
 std::string CpfOuCnpj(const TZUReXmlNode* APai);
 // The element that holds InfNfse: the Nfse of the root's tcCompNfse (or of the root itself),
