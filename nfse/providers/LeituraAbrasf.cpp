@@ -1,5 +1,7 @@
 #include "nfse/providers/LeituraAbrasf.h"
 
+#include <algorithm>
+
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
@@ -84,6 +86,16 @@ const TZUReXmlNode* CarregarRespostaAbrasf(TZUReXmlDocument& doc, const TNFSeWeb
     throw EZUReNFSeException("Retorno declarado em UTF-8 com bytes que não são UTF-8.");
   doc.LoadFromXml(R.ArquivoRetorno);
   return doc.Root();
+}
+
+const std::string& IdDoRetornoComoNome(const std::string& AId) {
+  const bool permitidos = std::all_of(AId.begin(), AId.end(), [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+  });
+  if (!permitidos || (!AId.empty() && AId.find_first_not_of('.') == std::string::npos))
+    throw EZUReNFSeException("Identificação do retorno inválida como nome de arquivo: \"" + AId.substr(0, 64) + "\"");
+  return AId;
 }
 
 bool NotaDoRpsConsultado(const std::string& ANumero, const std::string& ASerie,

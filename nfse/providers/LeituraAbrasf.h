@@ -40,6 +40,11 @@ const TZUReXmlNode* CarregarRespostaAbrasf(TZUReXmlDocument& doc, const TNFSeWeb
 bool NotaDoRpsConsultado(const std::string& ANumero, const std::string& ASerie,
                          TNFSeConsultaNFSeporRpsResponse& Response);
 
+// An Id of the answer as it names a file: it holds only letters, digits, "_", "-" and "." (and
+// not only dots), else EZUReNFSeException names it. A broken Id is refused, never rewritten into
+// a name that another Id may share.
+const std::string& IdDoRetornoComoNome(const std::string& AId);
+
 // The Cpf, else the Cnpj, of the child CpfCnpj.
 std::string CpfOuCnpj(const TZUReXmlNode* APai);
 // The element that holds InfNfse: the Nfse of the root's tcCompNfse (or of the root itself),

@@ -497,7 +497,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
                                   .AtributosProntos(atributos.empty() ? std::string() : " " + atributos)
                                   .Xml(pedido + confirmacaoXml);
     // Named by the note: the letters and digits of the answer's Id, else the note's number.
-    std::string nome = LetrasEDigitos(ret.Pedido.InfID.ID);
+    std::string nome = LetrasEDigitos(IdDoRetornoComoNome(ret.Pedido.InfID.ID));
     if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);
     R.PathNome = SalvarXmlCancelamento(nome + "-procCancNFSe", prova);
   });

@@ -21,17 +21,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-// The municipal answer names the proof file: only what a file name may hold, so that no
-// answer reaches outside the cancellation folder.
-std::string NomeDeArquivoSeguro(const std::string& nome) {
-  std::string r = nome;
-  for (char& c : r)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-          c == '.'))
-      c = '_';
-  return r;
-}
-
 std::string ComPrefixo(const std::string& prefixo, const std::string& nome) {
   return prefixo.empty() ? nome : prefixo + ":" + nome;
 }
@@ -479,7 +468,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
                                     .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
                                     .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
                                          ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true));
-      R.PathNome = SalvarXmlCancelamento(NomeDeArquivoSeguro(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
+      R.PathNome = SalvarXmlCancelamento(IdDoRetornoComoNome(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
     } else {
       rc.Sucesso.clear();
       rc.Situacao.clear();
