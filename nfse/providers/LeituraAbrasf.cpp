@@ -102,8 +102,11 @@ bool NotaDoRpsConsultado(const std::string& ANumero, const std::string& ASerie,
                          TNFSeConsultaNFSeporRpsResponse& R) {
   auto inteiro = [](const std::string& t) { return TryStrToInt(Trim(t)).value_or(0); };
   const std::string serie = Trim(ASerie), pedida = Trim(R.SerieRps);
+  // Series go out padded by some cities ("00001") and come back as the city keeps them ("1").
+  const auto s1 = TryStrToInt(serie), s2 = TryStrToInt(pedida);
+  const bool mesmaSerie = s1 && s2 ? *s1 == *s2 : serie == pedida;
   const bool outroNumero = !Trim(ANumero).empty() && inteiro(ANumero) != inteiro(R.NumeroRps);
-  const bool outraSerie = !serie.empty() && !pedida.empty() && serie != pedida;
+  const bool outraSerie = !serie.empty() && !pedida.empty() && !mesmaSerie;
   if (!outroNumero && !outraSerie) return true;
   AdicionarMensagem(R.Erros, X203, " A NFSe " + R.NumeroNota + " retornada é do RPS " + ANumero + " série " + ASerie +
                                        ", não do RPS " + R.NumeroRps + " série " + R.SerieRps + ".");
