@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 
@@ -564,10 +565,10 @@ std::size_t FimDaForma(std::string_view t, std::size_t p, const TFormaSegredo& f
                        std::vector<std::vector<std::size_t>>& estados) {
   const std::string_view s = f.Texto;
   const std::size_t L = s.size();
-  estados.resize(L + 1);
-  for (auto& e : estados) e.clear();
+  if (estados.size() < L + 1) estados.resize(L + 1);
+  std::size_t alcancado = 0;  // the furthest j with a state: the walk ends past it
   estados[0].push_back(p);
-  for (std::size_t j = 0; j < L; ++j) {
+  for (std::size_t j = 0; j < L && j <= alcancado; ++j) {
     auto& atual = estados[j];
     std::sort(atual.begin(), atual.end());
     atual.erase(std::unique(atual.begin(), atual.end()), atual.end());
@@ -575,7 +576,10 @@ std::size_t FimDaForma(std::string_view t, std::size_t p, const TFormaSegredo& f
     const char32_t esperado = CodigoEm(s, j, tam);
     for (std::size_t q : atual) {
       if (q >= t.size()) continue;
-      auto seguir = [&](std::size_t bytes, std::size_t novo) { estados[j + bytes].push_back(novo); };
+      auto seguir = [&](std::size_t bytes, std::size_t novo) {
+        estados[j + bytes].push_back(novo);
+        alcancado = std::max(alcancado, j + bytes);
+      };
       const char c = t[q];
       if (MesmoByte(c, s[j], f.SemCaixa)) seguir(1, q + 1);
       char32_t cp = 0;
@@ -597,8 +601,9 @@ std::size_t FimDaForma(std::string_view t, std::size_t p, const TFormaSegredo& f
       }
     }
   }
-  if (estados[L].empty()) return kSemFim;
-  return *std::max_element(estados[L].begin(), estados[L].end());
+  const std::size_t fim = estados[L].empty() ? kSemFim : *std::max_element(estados[L].begin(), estados[L].end());
+  for (std::size_t j = 0; j <= alcancado; ++j) estados[j].clear();
+  return fim;
 }
 
 std::string DigestoDoSegredo(const EVP_MD* md, std::string_view s) {
@@ -667,14 +672,44 @@ std::string MascararValores(std::string texto, const std::vector<std::string>& s
     if (SegredoProcurado(s))
       for (TFormaSegredo& f : FormasDoSegredo(s)) formas.push_back(std::move(f));
   if (formas.empty()) return texto;
+  // The forms by their first byte: at each position only those that can start there are
+  // tried, all of them where an escape starts.
+  std::array<std::vector<const TFormaSegredo*>, 256> porInicio;
+  for (const TFormaSegredo& f : formas) {
+    const auto c = static_cast<unsigned char>(f.Texto[0]);
+    porInicio[c].push_back(&f);
+    if (f.SemCaixa && LetraAscii(c)) porInicio[static_cast<unsigned char>(c ^ 0x20)].push_back(&f);
+  }
   std::vector<std::pair<std::size_t, std::size_t>> trechos;
   std::vector<std::vector<std::size_t>> estados;
   const std::string_view t = texto;
-  for (const TFormaSegredo& f : formas) {
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      const char c = t[p];
-      if (!MesmoByte(c, f.Texto[0], f.SemCaixa) && c != '%' && c != '&' && c != '\\' && c != '+') continue;
-      if (const std::size_t fim = FimDaForma(t, p, f, estados); fim != kSemFim) trechos.emplace_back(p, fim);
+  auto tentar = [&](std::size_t p, const TFormaSegredo& f) {
+    if (const std::size_t fim = FimDaForma(t, p, f, estados); fim != kSemFim) trechos.emplace_back(p, fim);
+  };
+  auto tentarPorInicio = [&](std::size_t p, std::uint32_t byte) {
+    if (byte < 256)
+      for (const TFormaSegredo* f : porInicio[byte]) tentar(p, *f);
+  };
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    const auto c = static_cast<unsigned char>(t[p]);
+    tentarPorInicio(p, c);
+    // An escape at p: the forms that start with the character it stands for.
+    char32_t cp = 0;
+    if (c == '%' && p + 2 < t.size() && ValorHexa(t[p + 1]) >= 0 && ValorHexa(t[p + 2]) >= 0) {
+      tentarPorInicio(p, static_cast<std::uint32_t>(ValorHexa(t[p + 1]) * 16 + ValorHexa(t[p + 2])));
+    } else if (c == '+') {
+      tentarPorInicio(p, ' ');
+    } else if (c == '&' || c == '\\') {
+      int escapes = 0;
+      const std::size_t r0 = c == '&' ? FimDosEscapes(t, p, escapes) : p;
+      const bool achou = c == '&' ? ReferenciaEm(t, r0, cp) != 0 : EscapeJsonEm(t, p, cp) != 0;
+      if (!achou) continue;  // "&amp;" alone is the "&" the forms were tried for
+      tentarPorInicio(p, cp);  // ASCII, or a Windows-1252 byte
+      if (cp >= 0x80) {        // the first byte of its UTF-8
+        std::string u;
+        AppendUtf8(u, cp);
+        if (!u.empty() && static_cast<unsigned char>(u[0]) != cp) tentarPorInicio(p, static_cast<unsigned char>(u[0]));
+      }
     }
   }
   if (trechos.empty()) return texto;
