@@ -7,11 +7,11 @@
 // - What a name says is secret: the content of an element, the value of an attribute, of a
 //   JSON member or of a form field (multipart or URL-encoded) whose name says password,
 //   secret, phrase or token ("Senha…", "…Secreta", "FraseSecreta", "SenhaCertificado",
-//   "UsernameToken"'s own text, "Password", "pwd", "csc"…), or a credential's key ("ChaveAcesso",
-//   "ChaveAutorizacao", "apiKey"…) when its value is not a document's access key (digits only).
+//   "Password", "pwd", "csc"…), or a credential's key ("ChaveAcesso", "ChaveAutorizacao",
+//   "apiKey"…) when its value is not a document's access key (digits only).
 //   In JSON and in forms "hash" and names holding "pass" count too. An element counts when it
 //   holds text of its own: a group such as "UsernameToken" keeps its children, whose own names
-//   decide. Elements are found at any depth of escaping ("<", "&lt;", "&amp;lt;", "&#60;",
+//   decide; so does a JSON member whose value is an object or an array. Elements are found at any depth of escaping ("<", "&lt;", "&amp;lt;", "&#60;",
 //   "\u003c"), also in CDATA and in XML inside JSON strings; an element whose end is missing
 //   is masked to the end of its text.
 // - The given secrets, in every form they take in a message: as they are, in Windows-1252,
