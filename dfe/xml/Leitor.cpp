@@ -335,7 +335,7 @@ Variant TLeitor::rCampo(TZUReTipoCampo Tipo, const std::string& TAG, const std::
     case T::tcDe6: case T::tcDe7: case T::tcDe8: case T::tcDe10: {
       const std::optional<double> v = FloatIsIntString
                                           ? LerDecimalImplicito(texto, Trim(TAG), CasasDecimais(Tipo))
-                                          : LerDecimalLeiaute(texto, Trim(TAG), CasasDecimais(Tipo), true, SeparadorDecimal);
+                                          : LerDecimalLeiaute(texto, Trim(TAG), kCasasQuaisquer, true, SeparadorDecimal);
       return v ? Variant(*v) : Variant();
     }
     default:

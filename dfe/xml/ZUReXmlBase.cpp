@@ -88,8 +88,9 @@ bool TemLetras(const std::string& s) {
 }
 
 [[noreturn]] void DecimalInvalido(std::string_view elemento, int casas, const std::string& texto) {
-  throw EConvertError("Valor inválido para " + std::string(elemento) + " (número decimal com até " +
-                      std::to_string(casas) + " casas): " + texto);
+  const std::string forma =
+      casas == kCasasQuaisquer ? "número decimal" : "número decimal com até " + std::to_string(casas) + " casas";
+  throw EConvertError("Valor inválido para " + std::string(elemento) + " (" + forma + "): " + texto);
 }
 
 }  // namespace
@@ -165,7 +166,7 @@ std::optional<std::string> TextoDecimalLeiaute(std::string_view Texto, std::stri
     const std::size_t inicioDecimais = ++i;
     while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
     const std::size_t decimais = i - inicioDecimais;
-    if (i != t.size() || decimais == 0 || decimais > static_cast<std::size_t>(Casas))
+    if (i != t.size() || decimais == 0 || (Casas != kCasasQuaisquer && decimais > static_cast<std::size_t>(Casas)))
       DecimalInvalido(Elemento, Casas, t);
     r += '.';
     r.append(t, inicioDecimais, decimais);
@@ -286,7 +287,7 @@ double LerDecimal(const std::string& Texto, double Default) {
 Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo, TSeparadorDecimal Separador) {
   std::string texto = ANode ? Trim(ANode->Content()) : std::string();
   bool floatIsInt = ANode && ANode->FloatIsIntString();
-  const std::string elemento = ANode ? ANode->LocalName() : std::string();
+  auto elemento = [ANode] { return ANode ? ANode->LocalName() : std::string(); };
   using T = TZUReTipoCampo;
   switch (Tipo) {
     case T::tcStr:
@@ -298,11 +299,11 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo, TSepar
     // is a garbled value, never one to be guessed at.
     case T::tcInt:
       if (texto.empty()) return Variant();
-      return Variant(static_cast<int>(LerInteiroLeiaute(texto, elemento, 0, std::numeric_limits<int>::max())));
+      return Variant(static_cast<int>(LerInteiroLeiaute(texto, elemento(), 0, std::numeric_limits<int>::max())));
     case T::tcInt64:
       if (texto.empty()) return Variant();
       return Variant(
-          static_cast<long long>(LerInteiroLeiaute(texto, elemento, 0, std::numeric_limits<std::int64_t>::max())));
+          static_cast<long long>(LerInteiroLeiaute(texto, elemento(), 0, std::numeric_limits<std::int64_t>::max())));
     case T::tcDat:
     case T::tcDatHor:
     case T::tcDatCFe:
@@ -335,8 +336,8 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo, TSepar
     case T::tcDe8:
     case T::tcDe10: {
       const std::optional<double> v = floatIsInt
-                                          ? LerDecimalImplicito(texto, elemento, CasasDecimais(Tipo))
-                                          : LerDecimalLeiaute(texto, elemento, CasasDecimais(Tipo), true, Separador);
+                                          ? LerDecimalImplicito(texto, elemento(), CasasDecimais(Tipo))
+                                          : LerDecimalLeiaute(texto, elemento(), kCasasQuaisquer, true, Separador);
       return v ? Variant(*v) : Variant();
     }
     case T::tcBool:

@@ -20,10 +20,12 @@ enum class TSeparadorDecimal { sdPonto, sdVirgula };
 // The typed value of a node's trimmed text by field type (a missing node reads as empty):
 // strings as text, integers as Int, decimals as Double, dates and times as Date, Booleans
 // as Bool. An empty integer or decimal is not informed: an Empty variant, never a zero.
-// Integers follow LerInteiroLeiaute without a sign; decimals follow LerDecimalLeiaute with
-// the decimals of their type (tcDe2: at most 2) and a leading "-" allowed, since the type does
-// not tell a signed element (a coordinate) from an unsigned one, with the point unless the
-// layout writes the comma (Separador). Malformed numbers, dates and times raise
+// Integers follow LerInteiroLeiaute without a sign; decimals follow LerDecimalLeiaute with the
+// point unless the layout writes the comma (Separador). The field type tells neither a signed
+// element (a coordinate) from an unsigned one nor, in the readers that ask one type for every
+// decimal of a document, how many decimals the element has: here a leading "-" is allowed and
+// the decimals are not counted (kCasasQuaisquer). A reader that knows its elements, as the
+// NF-e reader does, calls LerDecimalLeiaute itself. Malformed numbers, dates and times raise
 // EConvertError; an unknown type raises EZUReException "Node <name> com conteúdo inválido. text".
 Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo,
                           TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
@@ -51,12 +53,16 @@ std::string ObterCNPJCPFNode(const TZUReXmlNode* ANode);
 // <Maximo>): <texto>".
 std::int64_t LerInteiroLeiaute(std::string_view Texto, std::string_view Elemento, std::int64_t Minimo,
                                std::int64_t Maximo, bool ComSinal = false);
+// Casas of a reader that does not know how many decimals its element has.
+inline constexpr int kCasasQuaisquer = -1;
+
 // A decimal element as the layouts write it: the whole trimmed text is digits, then at most
-// one separator (Separador) followed by 1 to Casas digits, led by "-" only where the layout
-// allows a sign (ComSinal). The empty text is not informed: nullopt. Anything else (letters,
-// "NaN", "--1", a thousands mark, a second separator, the other separator, more decimals than
-// the element has) raises EConvertError "Valor inválido para <elemento> (número decimal com
-// até <Casas> casas): <texto>". The result is the same number with "." as its separator.
+// one separator (Separador) followed by 1 to Casas digits (any number with kCasasQuaisquer),
+// led by "-" only where the layout allows a sign (ComSinal). The empty text is not informed:
+// nullopt. Anything else (letters, "NaN", "--1", a thousands mark, a second separator, the
+// other separator, more decimals than the element has) raises EConvertError "Valor inválido
+// para <elemento> (número decimal com até <Casas> casas): <texto>" ("(número decimal)" with
+// kCasasQuaisquer). The result is the same number with "." as its separator.
 std::optional<std::string> TextoDecimalLeiaute(std::string_view Texto, std::string_view Elemento, int Casas,
                                                bool ComSinal = false,
                                                TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);

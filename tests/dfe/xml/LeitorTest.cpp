@@ -126,11 +126,12 @@ TEST(LeitorTest, ConversoesPorTipo) {
   EXPECT_THROW(l.rCampo(T::tcDe2, "x"), EConvertError);
   EXPECT_THROW(l.rCampo(T::tcDe2, "c"), EConvertError);
   try {
-    l.rCampo(T::tcDe2, "q");
+    l.rCampo(T::tcDe2, "n");
     ADD_FAILURE();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "Valor inválido para q (número decimal com até 2 casas): 1.005");
+    EXPECT_STREQ(e.what(), "Valor inválido para n (número decimal): 1.234,56");
   }
+  EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "q").AsDouble(), 1.005);
   EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "p").AsDouble(), 1234.56);
   EXPECT_TRUE(l.rCampo(T::tcDe2, "e").IsEmpty());
   EXPECT_TRUE(l.rCampo(T::tcInt, "e").IsEmpty());

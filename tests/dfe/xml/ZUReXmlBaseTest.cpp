@@ -112,7 +112,8 @@ TEST(ObterConteudoNode, Decimals) {
     double expected;      // when message is null
     const char* message;  // the text in the error, or null
   };
-  const std::string erro2 = "Valor inválido para vNF (número decimal com até 2 casas): ";
+  const std::string erro = "Valor inválido para vNF (número decimal): ";
+  const std::string erroImplicito = "Valor inválido para vNF (número decimal com até 2 casas): ";
   const Case cases[] = {
       {"1234", T::tcDe2, false, S::sdPonto, 1234, nullptr},
       {" 1234.56 ", T::tcDe2, false, S::sdPonto, 1234.56, nullptr},
@@ -139,7 +140,8 @@ TEST(ObterConteudoNode, Decimals) {
       {"1,234.56", T::tcDe2, false, S::sdPonto, 0, "1,234.56"},
       {"1.234,56", T::tcDe2, false, S::sdVirgula, 0, "1.234,56"},
       {"1.5", T::tcDe2, false, S::sdVirgula, 0, "1.5"},
-      {"1.005", T::tcDe2, false, S::sdPonto, 0, "1.005"},
+      // The type is not the element's: readers ask tcDe2 of a four-decimal rate too.
+      {"5.0000", T::tcDe2, false, S::sdPonto, 5, nullptr},
       {"1e2", T::tcDe2, false, S::sdPonto, 0, "1e2"},
       {"0x10", T::tcDe2, false, S::sdPonto, 0, "0x10"},
       {".5", T::tcDe2, false, S::sdPonto, 0, ".5"},
@@ -160,7 +162,8 @@ TEST(ObterConteudoNode, Decimals) {
         ObterConteudoNode(n, c.tipo, c.separador);
         ADD_FAILURE() << "read without error";
       } catch (const EConvertError& e) {
-        EXPECT_EQ(std::string(e.what()), erro2 + c.message) << "the error names the element and the text";
+        EXPECT_EQ(std::string(e.what()), (c.intString ? erroImplicito : erro) + c.message)
+            << "the error names the element and the text";
       }
       continue;
     }
@@ -187,7 +190,16 @@ TEST(ObterConteudoNode, EmptyDecimalIsNotInformed) {
   }
 }
 
-TEST(LerDecimalLeiaute, SignAndRangeWhereTheLayoutSaysSo) {
+TEST(LerDecimalLeiaute, SignDecimalsAndRangeWhereTheLayoutSaysSo) {
+  EXPECT_DOUBLE_EQ(*LerDecimalLeiaute("1.00", "vNF", 2), 1);
+  EXPECT_DOUBLE_EQ(*LerDecimalLeiaute("1.1234567891", "vUnCom", 10), 1.1234567891);
+  EXPECT_DOUBLE_EQ(*LerDecimalLeiaute("1.123456789123", "x", kCasasQuaisquer), 1.123456789123);
+  try {
+    LerDecimalLeiaute("1.005", "vNF", 2);
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Valor inválido para vNF (número decimal com até 2 casas): 1.005");
+  }
   EXPECT_EQ(*TextoDecimalLeiaute("0012,50", "x", 2, false, TSeparadorDecimal::sdVirgula), "0012.50");
   EXPECT_DOUBLE_EQ(*LerDecimalLeiaute("-1.5", "qItem", 4, true), -1.5);
   EXPECT_THROW(LerDecimalLeiaute("-1.5", "vNF", 2), EConvertError);
