@@ -203,6 +203,18 @@ TNFSeWClass::TNoXml TNFSeWClass::AddNodeLido(const std::string& Grupo, const std
   return AddNode(TZUReTipoCampo::tcStr, ID, Tag, Min, Max, Ocorrencia, Escrito, Descricao);
 }
 
+TNFSeWClass::TTextosComoLidos::TTextosComoLidos(TNFSeWClass& Escritor)
+    : FOpcoes(Escritor.Opcoes()), FRetirarAcentos(FOpcoes.RetirarAcentos), FRetirarEspacos(FOpcoes.RetirarEspacos) {
+  if (!Escritor.NotaLida()) return;
+  FOpcoes.RetirarAcentos = false;
+  FOpcoes.RetirarEspacos = false;
+}
+
+TNFSeWClass::TTextosComoLidos::~TTextosComoLidos() {
+  FOpcoes.RetirarAcentos = FRetirarAcentos;
+  FOpcoes.RetirarEspacos = FRetirarEspacos;
+}
+
 std::optional<std::string> TNFSeWClass::IdLido(const std::string& Elemento) const {
   return NFSe->Lidos.Id(Elemento, NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);
 }

@@ -158,6 +158,23 @@ protected:
   TNoXml AddNodeLido(const std::string& Grupo, TZUReTipoCampo Tipo, const std::string& ID, const std::string& Tag,
                      int Min, int Max, int Ocorrencia, double Valor, const std::string& Descricao = {},
                      std::optional<double> Escrito = std::nullopt);
+  // While it lives, the texts of a note read from a document are written as they stood: without
+  // the accent removal and the collapsing of blanks the options ask for a note the program
+  // issues. A family writer holds one through GerarXml.
+  class TTextosComoLidos {
+  public:
+    explicit TTextosComoLidos(TNFSeWClass& Escritor);
+    ~TTextosComoLidos();
+    TTextosComoLidos(const TTextosComoLidos&) = delete;
+    TTextosComoLidos& operator=(const TTextosComoLidos&) = delete;
+
+  private:
+    TXmlWriterOptions& FOpcoes;
+    bool FRetirarAcentos;
+    bool FRetirarEspacos;
+  };
+  // Whether the note was read from a document (it holds the document's texts).
+  bool NotaLida() const { return NFSe && !NFSe->Lidos.Vazio(); }
   // The Id attribute of that element as the document the note was read from wrote it, while the
   // note's RPS is the one it named.
   std::optional<std::string> IdLido(const std::string& Elemento) const;

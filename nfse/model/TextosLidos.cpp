@@ -30,6 +30,8 @@ std::optional<std::string> TTextosLidos::Id(const std::string& Elemento, const s
   return Texto(CaminhoDoId(Elemento), RpsDoId(NumeroRps, SerieRps));
 }
 
+bool TTextosLidos::TemId(const std::string& Elemento) const { return Tem(CaminhoDoId(Elemento)); }
+
 std::optional<std::string> TTextosLidos::Texto(const std::string& Caminho, double ValorAtual) const {
   const auto i = FTextos.find(Caminho);
   if (i == FTextos.end()) return std::nullopt;

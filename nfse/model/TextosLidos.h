@@ -34,6 +34,8 @@ public:
   void GuardarId(const std::string& Elemento, std::string Id, const std::string& NumeroRps, const std::string& SerieRps);
   std::optional<std::string> Id(const std::string& Elemento, const std::string& NumeroRps,
                                 const std::string& SerieRps) const;
+  // Whether the element had an Id attribute.
+  bool TemId(const std::string& Elemento) const;
 
   bool Vazio() const { return FTextos.empty(); }
   void Clear() { FTextos.clear(); }

@@ -3,13 +3,14 @@
 // What the NFS-e writer and reader tests share: a component with a provider of the ABRASF 1.00
 // family's settings, and the schema check by xmllint.
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "dfe/ssl/DFeXmlSignLibXml2.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "support/Comando.h"
@@ -54,14 +55,37 @@ inline std::string TrechoDoElemento(const std::string& xml, const std::string& n
   return xml.substr(inicio, fim + nome.size() + 3 - inicio);
 }
 
-// The canonical form (C14N 1.0) of the first element of that local name, the blanks between
-// elements left out: two documents that say the same thing in it have equal forms, whatever their
-// indentation. Empty when the text does not parse.
+// The exclusive canonical form (exclusive C14N 1.0, no comments) of the first element of that
+// local name, the blanks between elements left out: two documents that say the same thing there
+// have equal forms, whatever their indentation and the namespaces their other parts declare.
+// Empty when the text does not parse or holds no such element.
+inline int NoDaSubarvoreCanonica(void* apice, xmlNodePtr no, xmlNodePtr pai) {
+  xmlNodePtr n = no->type == XML_NAMESPACE_DECL || no->type == XML_ATTRIBUTE_NODE ? pai : no;
+  for (xmlNodePtr p = n; p && p->type != XML_DOCUMENT_NODE; p = p->parent)
+    if (p == apice) return 1;
+  return 0;
+}
+
+inline xmlNodePtr PrimeiroElementoChamado(xmlNodePtr no, const std::string& nome) {
+  for (; no; no = no->next) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    if (nome == reinterpret_cast<const char*>(no->name)) return no;
+    if (xmlNodePtr achado = PrimeiroElementoChamado(no->children, nome)) return achado;
+  }
+  return nullptr;
+}
+
 inline std::string FormaCanonica(const std::string& xml, const std::string& elemento) {
   xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOBLANKS);
   if (!doc) return {};
-  std::string forma = TDFeSSLXmlSignLibXml2::CanonicalizarElemento(doc, elemento);
+  std::string forma;
+  if (xmlNodePtr apice = PrimeiroElementoChamado(xmlDocGetRootElement(doc), elemento)) {
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    if (xmlC14NExecute(doc, NoDaSubarvoreCanonica, apice, XML_C14N_EXCLUSIVE_1_0, nullptr, 0, saida) >= 0)
+      forma.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
+    xmlOutputBufferClose(saida);
+  }
   xmlFreeDoc(doc);
   return forma;
 }

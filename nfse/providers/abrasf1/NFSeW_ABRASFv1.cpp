@@ -20,6 +20,7 @@ void TNFSeW_ABRASFv1::Configuracao() {
 }
 
 bool TNFSeW_ABRASFv1::GerarXml() {
+  const TTextosComoLidos textos(*this);
   ListaDeAlertas.clear();
   Document().Clear();
   TNoXml raiz = CreateElement("Rps");

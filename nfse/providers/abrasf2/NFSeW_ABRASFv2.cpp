@@ -43,6 +43,7 @@ void TNFSeW_ABRASFv2::Ajustar(std::span<const TAjusteAbrasf2> Ajustes) {
 }
 
 bool TNFSeW_ABRASFv2::GerarXml() {
+  const TTextosComoLidos textos(*this);
   ListaDeAlertas.clear();
   const TRegraVersaoAbrasf2* regra = nullptr;
   for (const TRegraVersaoAbrasf2& r : RegrasDeVersao)
@@ -67,7 +68,9 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   DefinirIDDeclaracao();
   if (const std::optional<std::string> lido = IdLido("InfDeclaracaoPrestacaoServico")) NFSe->InfID.ID = *lido;
   const std::string& identificador = Provider().ConfigGeral().Identificador;
-  if (!identificador.empty() && GerarIDDeclaracao) no->SetAttribute(identificador, NFSe->InfID.ID);
+  // A declaration read without an Id is written back without one.
+  const bool semId = NotaLida() && !NFSe->Lidos.TemId("InfDeclaracaoPrestacaoServico");
+  if (!identificador.empty() && GerarIDDeclaracao && !semId) no->SetAttribute(identificador, NFSe->InfID.ID);
 
   const TNFSe& n = *NFSe;
   no->AppendChild(AddNode(tcStr, "#4", "Id", 1, 15, NrOcorrID, n.InfID.ID));

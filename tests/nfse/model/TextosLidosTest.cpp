@@ -29,6 +29,8 @@ TEST(TextosLidos, TheTextStandsWhileTheValueDoes) {
   EXPECT_EQ(l.Id("InfRps", "100", "UN"), std::nullopt);
   EXPECT_EQ(l.Id("InfRps", "99", "U"), std::nullopt);
   EXPECT_EQ(l.Id("Rps", "99", "UN"), std::nullopt);
+  EXPECT_TRUE(l.TemId("InfRps"));
+  EXPECT_FALSE(l.TemId("Rps"));
 }
 
 // A note made ready for the next document forgets the texts of the last one.

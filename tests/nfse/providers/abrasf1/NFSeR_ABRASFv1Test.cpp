@@ -222,7 +222,8 @@ TEST_F(LeitorAbrasf1, AnRpsReadIsWrittenBackAsItStood) {
 }
 
 // What the note no longer holds as read, and a note the program issues, are written by the
-// layout's rules: the dotted code, two decimals, optional zeros left out, the Id of the RPS.
+// layout's rules: the dotted code, two decimals, optional zeros left out, the Id of the RPS,
+// texts without accents and runs of blanks.
 TEST_F(LeitorAbrasf1, WhatChangedAfterReadingFollowsTheLayout) {
   const std::string rps =
       TrechoDoElemento(tarvo::teste::ReadTestFile(FixtureAbrasf1("EnviarLoteRpsEnvio-v100-outro-emissor.xml")), "Rps");
@@ -240,6 +241,15 @@ TEST_F(LeitorAbrasf1, WhatChangedAfterReadingFollowsTheLayout) {
        "<ValorServicos>1200.00</ValorServicos>", "1000.0<"},
       {"another RPS number", [](TNFSe& n) { n.IdentificacaoRps.Numero = "100"; }, "<InfRps id=\"Rps_100UN\">",
        "R0099"},
+      {"a text with accents and blanks",
+       [](TNFSe& n) { n.Servico.Discriminacao = "Manutenção  de sistemas"; },
+       "<Discriminacao>Manutenção  de sistemas</Discriminacao>", "Manutencao"},
+      {"issued, a text with accents and blanks",
+       [](TNFSe& n) {
+         n.Lidos.Clear();
+         n.Servico.Discriminacao = "Manutenção  de sistemas";
+       },
+       "<Discriminacao>Manutencao de sistemas</Discriminacao>", "Manutenção"},
       {"issued", [](TNFSe& n) { n.Lidos.Clear(); }, "<ItemListaServico>01.02</ItemListaServico>",
        "<ValorDeducoes>"},
       {"issued, the rate as the layout writes it", [](TNFSe& n) { n.Lidos.Clear(); },

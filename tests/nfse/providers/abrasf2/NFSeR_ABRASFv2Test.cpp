@@ -168,6 +168,56 @@ TEST_F(LeitorAbrasf2, ADeclarationReadIsWrittenBackAsItStood) {
   EXPECT_EQ(ErrosDeSchema(StringReplace(mensagem, rps, escrito), xsd), "");
 }
 
+// The declarations other programs wrote for cities of the family's layouts (one RPS each), read
+// and written back by the writer set up as each city's layout is, say what they said.
+TEST_F(LeitorAbrasf2, OutsideDeclarationsAreWrittenBackAsTheyStood) {
+  using L = TLeiauteAbrasf2;
+  struct Caso {
+    const char* arquivo;
+    TVersaoNFSe versao;
+    const char* rps;  // the RPS element as the message names it
+    const char* prefixo;
+    const char* xmlns;
+    std::vector<TAjusteAbrasf2> ajustes;
+  };
+  const std::vector<TAjusteAbrasf2> schema204(AjustesSchema204().begin(), AjustesSchema204().end());
+  auto com = [](std::vector<TAjusteAbrasf2> a, std::initializer_list<TAjusteAbrasf2> mais) {
+    a.insert(a.end(), mais);
+    return a;
+  };
+  const Caso casos[] = {
+      {"el/2.04_GerarNfseEnvio-env-loterps.xml", TVersaoNFSe::ve204, "Rps", "", kNamespaceAbrasf2,
+       com(schema204, {{&L::NrOcorrValTotTrib, 0}})},
+      {"webiss/GerarNfseEnvio-env-loterps.xml", TVersaoNFSe::ve202, "Rps", "", kNamespaceAbrasf2, {}},
+      {"webiss/EnviarLoteRpsEnvio-env-loterps.xml", TVersaoNFSe::ve202, "Rps", "", kNamespaceAbrasf2, {}},
+      {"fiorilli/GerarNfse-env-loterps.xml", TVersaoNFSe::ve201, "Rps", "", kNamespaceAbrasf2, {}},
+      {"sigiss/EnviarLoteRpsSincronoEnvio-env-loterps.xml", TVersaoNFSe::ve203, "Rps", "", kNamespaceAbrasf2, {}},
+      {"giss/EnviarLoteRpsEnvio-env-loterps.xml", TVersaoNFSe::ve204, "ns2:Rps", "ns2",
+       "http://www.giss.com.br/tipos-v2_04.xsd", com(schema204, {{&L::NrOcorrValTotTrib, 0}})},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.arquivo);
+    const std::string mensagem =
+        tarvo::teste::ReadTestFile(tarvo::teste::SharedPath(std::string("fixtures/nfse-outside/") + c.arquivo));
+    TProvedorAbrasf2 p;
+    p->ConfigMsgDados().XmlRps.xmlns = c.xmlns;
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(p.get());
+    r->NFSe = &n;
+    r->SetArquivo(TrechoDoElemento(mensagem, c.rps));
+    ASSERT_TRUE(r->LerXml());
+    auto w = TNFSeW_ABRASFv2::CriarComAjustes(p.get(), c.ajustes);
+    w->NFSe = &n;
+    w->VersaoNFSe = c.versao;
+    w->PrefixoPadrao = c.prefixo;
+    w->GerarXml();
+    const std::string escrito = w->Document().Xml();
+    EXPECT_EQ(FormaCanonica(escrito, "InfDeclaracaoPrestacaoServico"),
+              FormaCanonica(mensagem, "InfDeclaracaoPrestacaoServico"))
+        << escrito;
+  }
+}
+
 // A note the program issues for 2.04 carries the same groups, and none before 2.04.
 TEST_F(LeitorAbrasf2, TheGroupsOf204) {
   TNFSe n = NotaMinimaAbrasf2();
