@@ -31,7 +31,8 @@ public:
   // The Id attribute of an element ("InfRps", "Rps"…) as read, while the note's RPS is still the
   // one of that number and series: an Id is built from them, and a document may have built it
   // another way.
-  void GuardarId(const std::string& Elemento, std::string Id, const std::string& NumeroRps, const std::string& SerieRps);
+  void GuardarId(const std::string& Elemento, std::string Id, const std::string& NumeroRps,
+                 const std::string& SerieRps);
   std::optional<std::string> Id(const std::string& Elemento, const std::string& NumeroRps,
                                 const std::string& SerieRps) const;
   // Whether the element had an Id attribute.

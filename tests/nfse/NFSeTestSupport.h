@@ -55,10 +55,7 @@ inline std::string TrechoDoElemento(const std::string& xml, const std::string& n
   return xml.substr(inicio, fim + nome.size() + 3 - inicio);
 }
 
-// The exclusive canonical form (exclusive C14N 1.0, no comments) of the first element of that
-// local name, the blanks between elements left out: two documents that say the same thing there
-// have equal forms, whatever their indentation and the namespaces their other parts declare.
-// Empty when the text does not parse or holds no such element.
+// Whether a node of the canonical walk lies in the subtree of apice.
 inline int NoDaSubarvoreCanonica(void* apice, xmlNodePtr no, xmlNodePtr pai) {
   xmlNodePtr n = no->type == XML_NAMESPACE_DECL || no->type == XML_ATTRIBUTE_NODE ? pai : no;
   for (xmlNodePtr p = n; p && p->type != XML_DOCUMENT_NODE; p = p->parent)
@@ -66,6 +63,7 @@ inline int NoDaSubarvoreCanonica(void* apice, xmlNodePtr no, xmlNodePtr pai) {
   return 0;
 }
 
+// The first element of that local name in document order from no on.
 inline xmlNodePtr PrimeiroElementoChamado(xmlNodePtr no, const std::string& nome) {
   for (; no; no = no->next) {
     if (no->type != XML_ELEMENT_NODE) continue;
@@ -75,9 +73,13 @@ inline xmlNodePtr PrimeiroElementoChamado(xmlNodePtr no, const std::string& nome
   return nullptr;
 }
 
+// The exclusive canonical form (exclusive C14N 1.0, no comments) of the first element of that
+// local name, the blanks between elements left out: two documents that say the same thing there
+// have equal forms, whatever their indentation and the namespaces their other parts declare.
+// Empty when the text does not parse or holds no such element.
 inline std::string FormaCanonica(const std::string& xml, const std::string& elemento) {
-  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+  xmlDocPtr doc =
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
   if (!doc) return {};
   std::string forma;
   if (xmlNodePtr apice = PrimeiroElementoChamado(xmlDocGetRootElement(doc), elemento)) {

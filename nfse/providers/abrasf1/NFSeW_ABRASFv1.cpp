@@ -118,10 +118,10 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarValores() {
     return AddNodeLido("Valores", tcDe2, id, tag, 1, 15, ocorrencia, x, descricao);
   };
   no->AppendChild(valor("#13", "ValorServicos", 1, v.ValorServicos, "Valor do Serviço"));
-  no->AppendChild(valor("#14", "ValorDeducoes", NrOcorrValorDeducoes, v.ValorDeducoes,
-                          "Valor das deduções para ISSQN"));
-  no->AppendChild(valor("#14", "ValorTotalRecebido", NrOcorrValorTotalRecebido, v.ValorTotalRecebido,
-                          "Valor Total Recebido"));
+  no->AppendChild(
+      valor("#14", "ValorDeducoes", NrOcorrValorDeducoes, v.ValorDeducoes, "Valor das deduções para ISSQN"));
+  no->AppendChild(
+      valor("#14", "ValorTotalRecebido", NrOcorrValorTotalRecebido, v.ValorTotalRecebido, "Valor Total Recebido"));
   no->AppendChild(valor("#15", "ValorPis", NrOcorrValorPis, v.ValorPis, "Valor do PIS"));
   no->AppendChild(valor("#16", "ValorCofins", NrOcorrValorCofins, v.ValorCofins, "Valor do COFINS"));
   no->AppendChild(valor("#17", "ValorInss", NrOcorrValorInss, v.ValorInss, "Valor do INSS"));
@@ -129,24 +129,18 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarValores() {
   no->AppendChild(valor("#19", "ValorCsll", NrOcorrValorCsll, v.ValorCsll, "Valor do CSLL"));
   no->AppendChild(AddNode(tcStr, "#20", "IssRetido", 1, 1, 1, Provider().SituacaoTributariaToStr(v.IssRetido),
                           "Indicador de ISS Retido"));
-  no->AppendChild(
-      valor("#21", "ValorIss", NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
-  no->AppendChild(valor("#22", "ValorIssRetido", NrOcorrValorISSRetido_1, v.ValorIssRetido,
-                          "Valor do ISS Retido"));
-  no->AppendChild(valor("#23", "OutrasRetencoes", NrOcorrOutrasRet, v.OutrasRetencoes,
-                          "Valor de Outras Retenções"));
-  no->AppendChild(valor("#24", "BaseCalculo", NrOcorrBaseCalc, v.BaseCalculo,
-                          "Valor da Base de Cálculo do ISSQN"));
-  no->AppendChild(AddNodeLido("Valores", FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota, v.Aliquota,
-                              "Alíquota", NormatizarAliquota(v.Aliquota, DivAliq100)));
-  no->AppendChild(valor("#26", "ValorLiquidoNfse", NrOcorrValLiq, v.ValorLiquidoNfse,
-                          "Valor Liquido da NFS-e"));
-  no->AppendChild(valor("#22", "ValorIssRetido", NrOcorrValorISSRetido_2, v.ValorIssRetido,
-                          "Valor do ISS Retido"));
+  no->AppendChild(valor("#21", "ValorIss", NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
+  no->AppendChild(valor("#22", "ValorIssRetido", NrOcorrValorISSRetido_1, v.ValorIssRetido, "Valor do ISS Retido"));
+  no->AppendChild(valor("#23", "OutrasRetencoes", NrOcorrOutrasRet, v.OutrasRetencoes, "Valor de Outras Retenções"));
+  no->AppendChild(valor("#24", "BaseCalculo", NrOcorrBaseCalc, v.BaseCalculo, "Valor da Base de Cálculo do ISSQN"));
+  no->AppendChild(AddNodeLido("Valores", FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota, v.Aliquota, "Alíquota",
+                              NormatizarAliquota(v.Aliquota, DivAliq100)));
+  no->AppendChild(valor("#26", "ValorLiquidoNfse", NrOcorrValLiq, v.ValorLiquidoNfse, "Valor Liquido da NFS-e"));
+  no->AppendChild(valor("#22", "ValorIssRetido", NrOcorrValorISSRetido_2, v.ValorIssRetido, "Valor do ISS Retido"));
   no->AppendChild(valor("#27", "DescontoIncondicionado", NrOcorrDescIncond, v.DescontoIncondicionado,
-                          "Valor Desconto Incondicionado"));
-  no->AppendChild(valor("#28", "DescontoCondicionado", NrOcorrDescCond, v.DescontoCondicionado,
-                          "Valor Desconto Condicionado"));
+                        "Valor Desconto Incondicionado"));
+  no->AppendChild(
+      valor("#28", "DescontoCondicionado", NrOcorrDescCond, v.DescontoCondicionado, "Valor Desconto Condicionado"));
   return no;
 }
 

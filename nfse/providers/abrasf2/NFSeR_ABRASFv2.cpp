@@ -381,7 +381,8 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
   tributo({"Cpp", vl.AliquotaCpp, vl.RetidoCpp, vl.ValorCpp});
   vl.OutrasRetencoes = valor("OutrasRetencoes");
   // The schema and the writer name it ValTotTributos; some cities ValorTotTributos.
-  vl.ValorTotalTributos = ObterFilho(v, "ValTotTributos") ? valor("ValTotTributos") : DecimalFilho(v, "ValorTotTributos");
+  vl.ValorTotalTributos =
+      ObterFilho(v, "ValTotTributos") ? valor("ValTotTributos") : DecimalFilho(v, "ValorTotTributos");
   const double base = valor("BaseCalculo");
   if (nf.BaseCalculo == 0) {
     vl.BaseCalculo = base;

@@ -253,8 +253,8 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
   no->AppendChild(valor("#13", "BaseCalculoCRS", NrOcorrBaseCalcCRS, v.BaseCalculo));
   no->AppendChild(valor("#13", "IrrfIndenizacao", NrOcorrIrrfInd, v.IrrfIndenizacao));
   no->AppendChild(valor("#13", "ValorServicos", 1, v.ValorServicos, "Valor do Serviço"));
-  no->AppendChild(valor("#14", "ValorDeducoes", NrOcorrValorDeducoes, v.ValorDeducoes,
-                          "Valor das deduções para ISSQN"));
+  no->AppendChild(
+      valor("#14", "ValorDeducoes", NrOcorrValorDeducoes, v.ValorDeducoes, "Valor das deduções para ISSQN"));
 
   // Rate, withheld flag and value of each federal tax, in the layout's order. The rates are
   // written as they stand.
@@ -285,26 +285,24 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
   };
   for (const TTributo& t : tributos) {
     const std::string nome = t.Nome;
-    no->AppendChild(AddNodeLido("Valores", FormatoAliq, "#15", "Aliquota" + nome, 1, 15, t.OcorrAliquota, t.Aliquota,
-                                "Alíquota"));
+    no->AppendChild(
+        AddNodeLido("Valores", FormatoAliq, "#15", "Aliquota" + nome, 1, 15, t.OcorrAliquota, t.Aliquota, "Alíquota"));
     no->AppendChild(AddNode(tcStr, "#15", "Retido" + nome, 1, 1, t.OcorrRetido, p.SimNaoToStr(t.Retido),
                             "Indicador de Retenção do " + UpperCase(nome)));
     no->AppendChild(valor(t.IdValor, "Valor" + nome, t.OcorrValor, t.Valor, t.Descricao));
   }
 
-  no->AppendChild(valor("#23", "OutrasRetencoes", NrOcorrOutrasRet, v.OutrasRetencoes,
-                          "Valor de Outras Retenções"));
+  no->AppendChild(valor("#23", "OutrasRetencoes", NrOcorrOutrasRet, v.OutrasRetencoes, "Valor de Outras Retenções"));
   no->AppendChild(valor("#23", "ValTotTributos", NrOcorrValTotTrib, v.ValorTotalTributos));
-  no->AppendChild(
-      valor("#21", "ValorIss", NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
+  no->AppendChild(valor("#21", "ValorIss", NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
   no->AppendChild(valor("#21", "ValorTTS", NrOcorrValorTTS, v.ValorTaxaTurismo, "Valor Taxa Turismo"));
   no->AppendChild(valor("#21", "QuantDiarias", NrOcorrQuantDiarias, v.QtdeDiaria, "Quantidade Diaria"));
-  no->AppendChild(AddNodeLido("Valores", FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota, v.Aliquota,
-                              "Alíquota", NormatizarAliquota(v.Aliquota, DivAliq100)));
+  no->AppendChild(AddNodeLido("Valores", FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota, v.Aliquota, "Alíquota",
+                              NormatizarAliquota(v.Aliquota, DivAliq100)));
   no->AppendChild(valor("#27", "DescontoIncondicionado", NrOcorrDescIncond, v.DescontoIncondicionado,
-                          "Valor Desconto Incondicionado"));
-  no->AppendChild(valor("#28", "DescontoCondicionado", NrOcorrDescCond, v.DescontoCondicionado,
-                          "Valor Desconto Condicionado"));
+                        "Valor Desconto Incondicionado"));
+  no->AppendChild(
+      valor("#28", "DescontoCondicionado", NrOcorrDescCond, v.DescontoCondicionado, "Valor Desconto Condicionado"));
   return no;
 }
 

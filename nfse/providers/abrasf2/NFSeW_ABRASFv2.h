@@ -63,7 +63,7 @@ struct TLeiauteAbrasf2 {
   int NrOcorrOutrasInformacoes = -1;
   int NrOcorrOutrasInformacoes_2 = -1;  // inside Servico
   int NrOcorrInformacoesComplemetares = -1;  // set by the version rules
-  int NrOcorrEvento = -1;                     // set by the version rules
+  int NrOcorrEvento = -1;                    // set by the version rules
   int NrOcorrTipoNota = -1;
   int NrOcorrSiglaUF = -1;
   int NrOcorrEspDoc = -1;

@@ -1,10 +1,9 @@
-#include "nfse/model/TextosLidos.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "nfse/model/NFSe.h"
+#include "nfse/model/TextosLidos.h"
 
 namespace tarvo::nfse::teste {
 

@@ -239,10 +239,8 @@ TEST_F(LeitorAbrasf1, WhatChangedAfterReadingFollowsTheLayout) {
        "<ItemListaServico>01.03</ItemListaServico>", "0102"},
       {"another service value", [](TNFSe& n) { n.Servico.Valores.ValorServicos = 1200; },
        "<ValorServicos>1200.00</ValorServicos>", "1000.0<"},
-      {"another RPS number", [](TNFSe& n) { n.IdentificacaoRps.Numero = "100"; }, "<InfRps id=\"Rps_100UN\">",
-       "R0099"},
-      {"a text with accents and blanks",
-       [](TNFSe& n) { n.Servico.Discriminacao = "Manutenção  de sistemas"; },
+      {"another RPS number", [](TNFSe& n) { n.IdentificacaoRps.Numero = "100"; }, "<InfRps id=\"Rps_100UN\">", "R0099"},
+      {"a text with accents and blanks", [](TNFSe& n) { n.Servico.Discriminacao = "Manutenção  de sistemas"; },
        "<Discriminacao>Manutenção  de sistemas</Discriminacao>", "Manutencao"},
       {"issued, a text with accents and blanks",
        [](TNFSe& n) {
@@ -250,10 +248,9 @@ TEST_F(LeitorAbrasf1, WhatChangedAfterReadingFollowsTheLayout) {
          n.Servico.Discriminacao = "Manutenção  de sistemas";
        },
        "<Discriminacao>Manutencao de sistemas</Discriminacao>", "Manutenção"},
-      {"issued", [](TNFSe& n) { n.Lidos.Clear(); }, "<ItemListaServico>01.02</ItemListaServico>",
-       "<ValorDeducoes>"},
-      {"issued, the rate as the layout writes it", [](TNFSe& n) { n.Lidos.Clear(); },
-       "<Aliquota>0.0500</Aliquota>", "<ValorIssRetido>"},
+      {"issued", [](TNFSe& n) { n.Lidos.Clear(); }, "<ItemListaServico>01.02</ItemListaServico>", "<ValorDeducoes>"},
+      {"issued, the rate as the layout writes it", [](TNFSe& n) { n.Lidos.Clear(); }, "<Aliquota>0.0500</Aliquota>",
+       "<ValorIssRetido>"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);

@@ -1,5 +1,3 @@
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "support/TestFiles.h"
 
@@ -148,8 +147,8 @@ TEST_F(LeitorAbrasf2, ReescritaDoRpsFuso) {
 // reason for no exigibility, the event and the complementary information.
 TEST_F(LeitorAbrasf2, ADeclarationReadIsWrittenBackAsItStood) {
   const std::string xsd = tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd");
-  const std::string mensagem =
-      tarvo::teste::ReadTestFile(tarvo::teste::SharedPath("fixtures/nfse-outside/el/2.04_GerarNfseEnvio-env-loterps.xml"));
+  const std::string mensagem = tarvo::teste::ReadTestFile(
+      tarvo::teste::SharedPath("fixtures/nfse-outside/el/2.04_GerarNfseEnvio-env-loterps.xml"));
   ASSERT_EQ(ErrosDeSchema(mensagem, xsd), "");
   const std::string rps = TrechoDoElemento(mensagem, "Rps");
   TNFSe n = Ler(rps);
@@ -350,8 +349,8 @@ TEST_F(LeitorAbrasf2, CodesReadAsNumbers) {
     const char* texto;
     int esperado;  // -1: an error
   };
-  const Caso casos[] = {{"1058", 1058}, {"0076", 76}, {" 249 ", 249}, {"", 0}, {"10 58", -1}, {"BR1058", -1},
-                        {"-1058", -1}, {"1058.0", -1}};
+  const Caso casos[] = {{"1058", 1058}, {"0076", 76},   {" 249 ", 249}, {"", 0},
+                        {"10 58", -1},  {"BR1058", -1}, {"-1058", -1},  {"1058.0", -1}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.texto);
     const std::string xml = Declaracao("<Servico><CodigoPais>" + std::string(c.texto) + "</CodigoPais></Servico>");
