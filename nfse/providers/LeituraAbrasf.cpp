@@ -27,12 +27,41 @@ std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string&
   return Quebra.empty() ? Texto : StringReplace(Texto, Quebra, "\r\n");
 }
 
-int InteiroDosDigitos(const TZUReXmlNode* APai, const std::string& ANome) {
-  return TryStrToInt(OnlyNumbers(ObterTextoFilho(APai, ANome))).value_or(0);
-}
-
 double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome) {
   return ObterConteudoFilho(APai, ANome, TZUReTipoCampo::tcDe2).AsDouble();
+}
+
+namespace {
+
+template <class V>
+void GuardarTextoLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome,
+                      TTextosLidos& Lidos, const V& Valor) {
+  if (const TZUReXmlNode* n = ObterFilho(APai, ANome)) Lidos.Guardar(AGrupo + "/" + ANome, Trim(n->Content()), Valor);
+}
+
+}  // namespace
+
+double DecimalLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos) {
+  const double valor = DecimalFilho(APai, ANome);
+  GuardarTextoLido(APai, AGrupo, ANome, Lidos, valor);
+  return valor;
+}
+
+void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                 double Valor) {
+  GuardarTextoLido(APai, AGrupo, ANome, Lidos, Valor);
+}
+
+void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                 const std::string& Valor) {
+  GuardarTextoLido(APai, AGrupo, ANome, Lidos, Valor);
+}
+
+void GuardarIdLido(const TZUReXmlNode* AElemento, const std::string& AIdentificador, TTextosLidos& Lidos,
+                   const TIdentificacaoRps& Rps) {
+  if (!AElemento || AIdentificador.empty()) return;
+  if (const TZUReXmlAttribute* a = AElemento->Attributes().Items(AIdentificador))
+    Lidos.GuardarId(AElemento->LocalName(), ObterConteudoAtributo(a), Rps.Numero, Rps.Serie);
 }
 
 std::string CpfOuCnpj(const TZUReXmlNode* APai) {

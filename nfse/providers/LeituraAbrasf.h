@@ -6,6 +6,7 @@
 
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/model/NFSeIdentificacao.h"
+#include "nfse/model/TextosLidos.h"
 
 namespace tarvo::nfse {
 
@@ -13,10 +14,23 @@ namespace tarvo::nfse {
 std::string SemAmpEscapado(const std::string& Texto);
 // Every occurrence of the city's line-break text as CR LF (the text unchanged without one).
 std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string& Quebra);
-// The digits of the child's text as a number; 0 without digits or beyond an int.
-int InteiroDosDigitos(const TZUReXmlNode* APai, const std::string& ANome);
-// The child's decimal number ("." or "," as the separator); 0 when absent.
+// The child's decimal number by the XML toolkit's rule for the layouts' decimals; 0 when absent.
 double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome);
+
+// The child's decimal number as DecimalFilho, its text kept in Lidos under Grupo/Nome with the
+// value (nothing kept without the child), so the note written back says it the same way.
+double DecimalLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos);
+// The child's text kept in Lidos under Grupo/Nome with the value the note took from it (a code
+// or a rate brought to the note's form); nothing without the child.
+void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                 double Valor);
+void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                 const std::string& Valor);
+
+// The element's Id attribute (named by the provider's Identificador) kept in Lidos for the RPS
+// the note now holds; nothing without the attribute.
+void GuardarIdLido(const TZUReXmlNode* AElemento, const std::string& AIdentificador, TTextosLidos& Lidos,
+                   const TIdentificacaoRps& Rps);
 
 class TZUReNFSeXProvider;
 class TNFSeWebserviceResponse;
