@@ -66,11 +66,13 @@ std::string NumeroCanonico(const std::string& t) {
   return (i == 1 && !zero ? "-" : "") + inteiro + "." + fracao;
 }
 
-// The read date-time when the written one is the same clock time: the read offset back, or
-// for a UTC time the clock the reader took to the machine's zone taken back to UTC.
+// Whether the written date-time is the read one's clock time: the read offset goes back, and
+// with it the instant (a UTC time read as the machine's clock is taken back to UTC).
 bool MesmaDataHora(const std::string& escrito, const std::string& lido, const std::string& uf) {
   const std::string fuso = FusoDoTexto(lido);
   if (fuso.empty() || escrito.size() < 19 || lido.size() < 19) return false;
+  // The clock as written (the reader keeps it for a numeric offset, and for "Z" as well).
+  if (escrito.compare(0, 19, lido, 0, 19) == 0) return true;
   try {
     const TDateTime relogio = LerDataHora(escrito.substr(0, 19));
     return DataHoraComFuso(relogio, fuso, uf) == lido;
