@@ -272,7 +272,7 @@ private:
   struct TParteCTe {
     const std::string& CNPJCPF;
     const std::string& IE;
-    const std::string& xNome;
+    std::string& xNome;  // the homologation name goes into the model, as the document says it
     const std::string* xFant;
     const std::string& fone;
     const std::string* ISUF;

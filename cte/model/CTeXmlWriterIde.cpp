@@ -384,7 +384,10 @@ TNoXml TCTeXmlWriter::GerarParte(const std::string& Grupo, const std::string& Gr
   TZUReXmlNode& e = *no;
   Anexar(e, GerarDocumentoParte("#039", "#040", Parte.CNPJCPF, PaisDoEndereco(Parte.Endereco)));
   Anexar(e, GerarCampoIE(Parte.IE, Parte.Endereco.UF));
-  Anexar(e, AddNode(T::tcStr, "#042", "xNome", 2, 60, 1, NomeParte(Parte.xNome), "Razão social ou Nome"));
+  // What the program issues says the homologation name: the model keeps it, so a second writing of
+  // the signed document says the same.
+  Parte.xNome = NomeParte(Parte.xNome);
+  Anexar(e, AddNode(T::tcStr, "#042", "xNome", 2, 60, 1, Parte.xNome, "Razão social ou Nome"));
   if (Parte.xFant) Anexar(e, AddNode(T::tcStr, "#117", "xFant", 2, 60, 0, *Parte.xFant, "Nome fantasia"));
   Anexar(e, GerarFone("#044", Parte.fone));
   if (Parte.ISUF) {
@@ -432,8 +435,8 @@ TNoXml TCTeXmlWriter::GerarToma() {
   Anexar(e, GerarDocumentoParte("#064", "#065", t.CNPJCPF, PaisDoEndereco(t.enderToma)));
   Anexar(e, GerarCampoIE(t.IE, t.enderToma.UF));
   const bool homologacao = FCTe->ide.tpAmb == TZUReTipoAmbiente::taHomologacao && !FAssinado;
-  Anexar(e, AddNode(T::tcStr, "#068", "xNome", 2, 60, 1, simp && homologacao ? kTomadorHomologacao : t.xNome,
-                    "Razão social ou Nome"));
+  if (simp && homologacao) t.xNome = kTomadorHomologacao;
+  Anexar(e, AddNode(T::tcStr, "#068", "xNome", 2, 60, 1, t.xNome, "Razão social ou Nome"));
   // The simplified CT-e's taker has no trade name but may have a SUFRAMA registration.
   if (simp) {
     Anexar(e, AddNode(T::tcStr, "#069", "ISUF", 8, 9, 0, t.ISUF, "Inscrição na SUFRAMA"));

@@ -366,8 +366,14 @@ TEST(CTeXmlWriterIdeTest, HomologationNamesByLayoutAndGroup) {
     c.ide.tpAmb = TZUReTipoAmbiente::taHomologacao;
     EXPECT_TRUE(Contem(ArvoreDe(Escrever(c).Xml, caso.grupo), std::string("<xNome>") + caso.nome + "</xNome>"));
   }
+  // As the NF-e: what the program issues in homologation names the party so in the model too, and
+  // the signed document written again says the same.
   TCTe c = Documento();
   c.ide.tpAmb = TZUReTipoAmbiente::taHomologacao;
+  Escrever(c);
+  EXPECT_EQ(c.rem.xNome, cte4);
+  c.ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  c.rem.xNome = "REMETENTE SA";
   Escrever(c);
   EXPECT_EQ(c.rem.xNome, "REMETENTE SA");
 }
