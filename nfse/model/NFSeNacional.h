@@ -266,8 +266,11 @@ struct TgReeRepRes {
   TdocumentosCollection documentos;
 };
 
+// A CST of three digits that the table lacks is read as cstNenhum with its text kept beside it,
+// and written back as that text.
 struct TgTribRegular {
   TCSTIBSCBS CSTReg = TCSTIBSCBS::cstNenhum;
+  std::string CSTRegTexto;
   std::string cClassTribReg;
 };
 
@@ -280,6 +283,7 @@ struct TgDif {
 
 struct TgIBSCBS {
   TCSTIBSCBS CST = TCSTIBSCBS::cstNenhum;
+  std::string CSTTexto;
   std::string cClassTrib;
   TcCredPres cCredPres = TcCredPres::cpNenhum;
   TgTribRegular gTribRegular;
