@@ -40,8 +40,9 @@ void TNFSeR_PadraoNacional::LerXmlNfse(const TZUReXmlNode* ANode) {
 }
 
 void TNFSeR_PadraoNacional::LerXmlRps(const TZUReXmlNode* ANode) {
-  LerInfDPS(Filho(ANode, "infDPS"));
-  AlertarCodigosForaDaTabela("DPS/infDPS");
+  const TZUReXmlNode* infDPS = Filho(ANode, "infDPS");
+  LerInfDPS(infDPS);
+  if (infDPS) AlertarCodigosForaDaTabela("DPS/infDPS");
 }
 
 void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
@@ -153,9 +154,9 @@ void TNFSeR_PadraoNacional::LerValoresNFSe(const TZUReXmlNode* infNFSe) {
 }
 
 void TNFSeR_PadraoNacional::LerDPS(const TZUReXmlNode* no) {
-  if (!no) return;
-  LerInfDPS(Filho(no, "infDPS"));
-  AlertarCodigosForaDaTabela("NFSe/infNFSe/DPS/infDPS");
+  const TZUReXmlNode* infDPS = Filho(no, "infDPS");
+  LerInfDPS(infDPS);
+  if (infDPS) AlertarCodigosForaDaTabela("NFSe/infNFSe/DPS/infDPS");
 }
 
 namespace {
