@@ -135,6 +135,7 @@ public:
   TcMotivoEmisTI cMotivoEmisTI = TcMotivoEmisTI::meNenhum;
   std::string cLocEmi;
   TIBSCBSDPS IBSCBS;
+  TDPSLida DPSLida;
   TinfNFSe infNFSe;
   std::string EqptoRecibo;
   TDateTime Vencimento = 0;

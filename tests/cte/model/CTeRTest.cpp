@@ -131,6 +131,8 @@ struct TDiferenca {
 };
 
 const TDiferenca kDiferencas[] = {
+    {"infCTe.TextosLidos", "only the DOM reader keeps the texts it read, for writing the document back as read",
+     [](const TCTe& d, TCTe& t) { t.infCTe.TextosLidos = d.infCTe.TextosLidos; }},
     {"ide.gCompraGov", "the tag reader does not read the government purchase of ide",
      [](const TCTe& d, TCTe& t) { t.ide.gCompraGov = d.ide.gCompraGov; }},
     {"imp.IBSCBS, imp.vTotDFe", "the tag reader does not read the tax-reform group nor the document's total",
@@ -151,11 +153,6 @@ const TDiferenca kDiferencas[] = {
     {"toma in layout 2.00", "the tag reader takes the taker group from layout 3.00 on",
      [](const TCTe& d, TCTe& t) {
        if (d.infCTe.versao == 2) t.toma = d.toma;
-     }},
-    {"toma.Toma, toma.ISUF", "the DOM reader reads neither the simplified CT-e's taker code nor its ISUF",
-     [](const TCTe& d, TCTe& t) {
-       t.toma.Toma = d.toma.Toma;
-       t.toma.ISUF = d.toma.ISUF;
      }},
     {"duto of layout 4.00", "the tag reader does not read classDuto, tpContratacao, the points and the contract",
      [](const TCTe& d, TCTe& t) {
