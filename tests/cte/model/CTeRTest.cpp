@@ -372,7 +372,7 @@ TEST(CTeRTest, TaxForms) {
          EXPECT_DOUBLE_EQ(i.ICMS45.vICMSDeson, 1.25);
          EXPECT_EQ(i.ICMS45.cBenef, "SP1");
        }},
-      {"outra UF", "<ICMSOutraUF><CST>90</CST><vBCOutraUF>7,50</vBCOutraUF></ICMSOutraUF>", "4.00",
+      {"outra UF", "<ICMSOutraUF><CST>90</CST><vBCOutraUF>7.50</vBCOutraUF></ICMSOutraUF>", "4.00",
        TCSTIcms::cstICMSOutraUF,
        [](const TICMS& i) {
          EXPECT_EQ(i.ICMSOutraUF.CST, TCSTIcms::cst90);
@@ -388,7 +388,7 @@ TEST(CTeRTest, TaxForms) {
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.Nome);
-    const TCTe c = LerComTCTeR(Doc("", "<imp><ICMS>" + k.Icms + "</ICMS><vTotTrib>1.234,56</vTotTrib></imp>", k.Versao));
+    const TCTe c = LerComTCTeR(Doc("", "<imp><ICMS>" + k.Icms + "</ICMS><vTotTrib>1234.56</vTotTrib></imp>", k.Versao));
     EXPECT_EQ(c.imp.ICMS.SituTrib, k.SituTrib);
     EXPECT_EQ(c.imp.vTotTrib, M("1234.56"));
     k.Conferir(c.imp.ICMS);
@@ -580,7 +580,7 @@ TEST(CTeRTest, DocumentsAndUnits) {
 
   // Substitution.
   const std::string sub = "<infCTeNorm><infCteSub><chCte>S</chCte><indAlteraToma>IND</indAlteraToma>"
-                          "<tomaICMS><refNF><CPF>11144477735</CPF><mod>01</mod><serie>3</serie><valor>9,90</valor>"
+                          "<tomaICMS><refNF><CPF>11144477735</CPF><mod>01</mod><serie>3</serie><valor>9.90</valor>"
                           "</refNF></tomaICMS></infCteSub></infCTeNorm>";
   const TInfCteSub s1 = LerComTCTeR(Doc("", Trocar(sub, "IND", "1"))).infCTeNorm.infCteSub;
   EXPECT_EQ(s1.chCte, "S");

@@ -341,7 +341,7 @@ TEST_F(LeitorNacional, DpsRules) {
       {"deduction documents in order",
        {{"</documentos>",
          "<docDedRed><nDoc>77</nDoc><tpDedRed>1</tpDedRed><dtEmiDoc>2026-01-01</dtEmiDoc>"
-         "<vDedutivelRedutivel>1,50</vDedutivelRedutivel><vDeducaoReducao>1</vDeducaoReducao></docDedRed></documentos>"}},
+         "<vDedutivelRedutivel>1.50</vDedutivelRedutivel><vDeducaoReducao>1</vDeducaoReducao></docDedRed></documentos>"}},
        [](const TNFSe& n) {
          const TDocDeducaoCollection& l = n.Servico.Valores.DocDeducao;
          ASSERT_EQ(l.Count(), 3);
@@ -410,12 +410,27 @@ TEST_F(LeitorNacional, DpsRules) {
   }
 }
 
-TEST_F(LeitorNacional, DecimalsWithPointOrComma) {
-  for (const char* vLiq : {"1.234,56", "1234.56"}) {
+// The national layout writes its amounts with a point: that form is read, any other is refused
+// with the element named.
+TEST_F(LeitorNacional, DecimalsInTheLayoutsFormOnly) {
+  auto comVLiq = [&](const char* vLiq) {
+    return StringReplace(FixtureNacional("nfse_v1.01.xml"), "<vLiq>975.00</vLiq>", std::string("<vLiq>") + vLiq + "</vLiq>");
+  };
+  EXPECT_DOUBLE_EQ(Ler(comVLiq("1234.56")).infNFSe.valores.ValorLiquidoNfse, 1234.56);
+  for (const char* vLiq : {"1.234,56", "1234,56", "abc", "--1"}) {
     SCOPED_TRACE(vLiq);
-    const std::string xml =
-        StringReplace(FixtureNacional("nfse_v1.01.xml"), "<vLiq>975.00</vLiq>", std::string("<vLiq>") + vLiq + "</vLiq>");
-    EXPECT_DOUBLE_EQ(Ler(xml).infNFSe.valores.ValorLiquidoNfse, 1234.56);
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_PadraoNacional>(provedor.get());
+    r->NFSe = &n;
+    r->SetArquivo(comVLiq(vLiq));
+    std::string erro;
+    try {
+      r->LerXml();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_NE(erro.find("vLiq"), std::string::npos) << erro;
+    EXPECT_NE(erro.find(vLiq), std::string::npos) << erro;
   }
 }
 
