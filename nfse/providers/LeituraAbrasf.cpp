@@ -123,7 +123,7 @@ const std::string& IdDoRetornoComoNome(const std::string& AId) {
            c == '.';
   });
   if (!permitidos || (!AId.empty() && AId.find_first_not_of('.') == std::string::npos))
-    throw EZUReNFSeException("Identificação do retorno inválida como nome de arquivo: \"" + AId.substr(0, 64) + "\"");
+    throw EZUReNFSeException("Identificação do retorno inválida como nome de arquivo: \"" + std::string(CortarUtf8(AId, 64)) + "\"");
   return AId;
 }
 

@@ -106,7 +106,7 @@ bool SoDigitos(std::string_view s, std::size_t n) {
 // log with one Id.
 std::string Citado(const std::string& valor) {
   constexpr std::size_t kMaximo = 64;
-  return "\"" + (valor.size() > kMaximo ? valor.substr(0, kMaximo) + "…" : valor) + "\"";
+  return "\"" + (valor.size() > kMaximo ? std::string(CortarUtf8(valor, kMaximo)) + "…" : valor) + "\"";
 }
 
 // The national key (50 digits) as it names files. A key that fails the pattern is refused, not
