@@ -29,8 +29,11 @@ namespace tarvo::nfse {
 // issuer's). A note the program issues has none of it.
 struct TDPSLida {
   bool Lida = false;
-  // Each element by its path below infDPS ("prest/xNome", "valores/trib/tribFed/piscofins/vPis"),
-  // with its text (a group's is empty).
+  // The DPS carried its signature: written again, every text stays as it was signed.
+  bool Assinada = false;
+  // Each element by its path below infDPS ("prest/xNome", "valores/trib/tribFed/piscofins/vPis";
+  // a repeated element's index counts from 0 and is left out for the first), with its text as it
+  // stood, blanks and accents (a group's is empty).
   std::map<std::string, std::string> Elementos;
   bool Tem(const std::string& Caminho) const { return Elementos.count(Caminho) > 0; }
   // The text of the element; empty when the DPS did not write it.

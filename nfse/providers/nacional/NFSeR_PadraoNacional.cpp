@@ -2,9 +2,9 @@
 
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 
-#include <map>
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/TextosXmlLidos.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosPais.h"
@@ -39,11 +39,7 @@ void TNFSeR_PadraoNacional::LerXmlNfse(const TZUReXmlNode* ANode) {
   LerCampoLink();
 }
 
-void TNFSeR_PadraoNacional::LerXmlRps(const TZUReXmlNode* ANode) {
-  const TZUReXmlNode* infDPS = Filho(ANode, "infDPS");
-  LerInfDPS(infDPS);
-  if (infDPS) AlertarCodigosForaDaTabela("DPS/infDPS");
-}
+void TNFSeR_PadraoNacional::LerXmlRps(const TZUReXmlNode* ANode) { LerDPS(ANode, "DPS/infDPS"); }
 
 void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
   if (!no) return;
@@ -70,7 +66,7 @@ void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
 
   LerEmit(Filho(no, "emit"));
   LerValoresNFSe(no);
-  LerDPS(Filho(no, "DPS"));
+  LerDPS(Filho(no, "DPS"), "NFSe/infNFSe/DPS/infDPS");
 
   NFSe->Numero = inf.nNFSe;
   NFSe->CodigoVerificacao = inf.ID;
@@ -153,38 +149,20 @@ void TNFSeR_PadraoNacional::LerValoresNFSe(const TZUReXmlNode* infNFSe) {
   NFSe->Servico.Valores.ValorIss = v.ValorIss;
 }
 
-void TNFSeR_PadraoNacional::LerDPS(const TZUReXmlNode* no) {
+void TNFSeR_PadraoNacional::LerDPS(const TZUReXmlNode* no, const std::string& CaminhoInfDPS) {
   const TZUReXmlNode* infDPS = Filho(no, "infDPS");
+  if (!infDPS) return;
   LerInfDPS(infDPS);
-  if (infDPS) AlertarCodigosForaDaTabela("NFSe/infNFSe/DPS/infDPS");
+  NFSe->DPSLida.Assinada = Filho(no, "Signature") != nullptr;
+  AlertarCodigosForaDaTabela(CaminhoInfDPS);
 }
 
-namespace {
-
-bool EhElemento(const TZUReXmlNode* no) { return no->NodeType() == TZUReXmlNodeType::ntElement; }
-
-bool TemElementos(const TZUReXmlNode* no) {
-  for (const TZUReXmlNode* filho : no->Childrens())
-    if (EhElemento(filho)) return true;
-  return false;
-}
-
-void ColherElementos(const TZUReXmlNode* no, const std::string& caminho, std::map<std::string, std::string>& elementos) {
-  for (const TZUReXmlNode* filho : no->Childrens()) {
-    if (!EhElemento(filho)) continue;
-    const std::string c = caminho.empty() ? filho->LocalName() : caminho + "/" + filho->LocalName();
-    elementos[c] = TemElementos(filho) ? std::string() : ObterConteudoNode(filho, TZUReTipoCampo::tcStr).AsString();
-    ColherElementos(filho, c, elementos);
-  }
-}
-
-}  // namespace
 
 void TNFSeR_PadraoNacional::LerDPSLida(const TZUReXmlNode* no) {
   TDPSLida& lida = NFSe->DPSLida;
   lida = TDPSLida{};
   lida.Lida = true;
-  ColherElementos(no, "", lida.Elementos);
+  lida.Elementos = TextosXmlLidos(*no);
 }
 
 void TNFSeR_PadraoNacional::AlertarCodigosForaDaTabela(const std::string& infDPS) {

@@ -49,7 +49,9 @@ protected:
   void LerEmit(const TZUReXmlNode* ANode);
   void LerEnderNacEmit(const TZUReXmlNode* ANode);
   void LerValoresNFSe(const TZUReXmlNode* ANode);
-  void LerDPS(const TZUReXmlNode* ANode);
+  // The DPS element: its infDPS, whether it is signed, and the codes outside the table reported
+  // under the path of its infDPS.
+  void LerDPS(const TZUReXmlNode* ANode, const std::string& CaminhoInfDPS);
   void LerInfDPS(const TZUReXmlNode* ANode);
   void LerSubst(const TZUReXmlNode* ANode);
 

@@ -4,6 +4,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/xml/TextosXmlLidos.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosPais.h"
 #include "nfse/providers/nacional/NFSeW_PadraoNacionalLeiaute.h"
@@ -54,9 +55,29 @@ bool TNFSeW_PadraoNacional::GerarXml() {
   const std::string& xmlns = Provider().ConfigMsgDados().XmlRps.xmlns;
   if (!xmlns.empty()) raiz->SetNamespace(xmlns, PrefixoPadrao);
   raiz->SetAttribute("versao", FVersao);
-  raiz->AppendChild(GerarInfDps());
+  TNoXml infDps = GerarInfDps();
+  if (NFSe->DPSLida.Lida) RestaurarDPSLida(*infDps);
+  raiz->AppendChild(std::move(infDps));
   DefinirRaiz(std::move(raiz));
   return true;
+}
+
+void TNFSeW_PadraoNacional::RestaurarDPSLida(TZUReXmlNode& InfDps) {
+  TRegraTextosXmlLidos regra;
+  regra.Assinado = NFSe->DPSLida.Assinada;
+  regra.RetirarAcentos = Opcoes().RetirarAcentos;
+  regra.UF = NFSe->Prestador.Endereco.UF;
+  regra.Tratar = [this](const std::string& texto) { return TratarConteudoXml(texto); };
+  RestaurarTextosXmlLidos(InfDps, NFSe->DPSLida.Elementos, {}, regra);
+}
+
+// The offset is the issuer's state's at that moment, never the machine's zone; a DPS read keeps
+// the one it wrote, as an offset of hours. The layout has no "Z": the reader kept such a clock
+// as written, so it takes the state's offset unless it is still the one read (RestaurarDPSLida).
+std::string TNFSeW_PadraoNacional::DataHoraEmissao() const {
+  std::string fuso = Lido("dhEmi") ? FusoDoTexto(NFSe->DPSLida.Texto("dhEmi")) : std::string();
+  if (fuso == "Z") fuso.clear();
+  return DataHoraComFuso(NFSe->DataEmissao, fuso, NFSe->Prestador.Endereco.UF);
 }
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
@@ -67,9 +88,7 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
 
   const std::string tpAmb = Lido("tpAmb") ? n.DPSLida.Texto("tpAmb") : TipoAmbienteToStr(Ambiente);
   no->AppendChild(AddNode(tcStr, "#1", "tpAmb", 1, 1, 1, tpAmb, "Identificação do Ambiente"));
-  // The offset is the issuer's state's at that moment, never the machine's zone.
-  no->AppendChild(AddNode(tcStr, "#1", "dhEmi", 25, 25, 1,
-                          DataHoraComFuso(n.DataEmissao, "", n.Prestador.Endereco.UF), "Data de emissão"));
+  no->AppendChild(AddNode(tcStr, "#1", "dhEmi", 25, 25, 1, DataHoraEmissao(), "Data de emissão"));
   no->AppendChild(AddNode(tcStr, "#1", "verAplic", 1, 20, 1, n.verAplic, "Versão do aplicativo"));
   no->AppendChild(AddNode(tcInt, "#1", "serie", 1, 5, 1, TryStrToInt(Trim(n.IdentificacaoRps.Serie)).value_or(0),
                           "Série da DPS"));

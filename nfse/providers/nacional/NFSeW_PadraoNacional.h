@@ -12,7 +12,10 @@
 //
 // A note read from a DPS (NFSe.DPSLida) is written as it was read: its own tpAmb, not the
 // component's environment; an optional element it wrote is written even when zero, as is the
-// provider's address where it had one. The DPS of an NFS-e read (whose issuer filled the
+// provider's address where it had one; a number of the value it read keeps the decimals it was
+// written with ("2" stays "2", not "2.00"), the emission time of the clock it read its offset
+// and so its instant, and a text the blanks it had (its accents too when the DPS was signed or
+// accents are not removed). The DPS of an NFS-e read (whose issuer filled the
 // note's provider) writes the provider's IM, name, phone and e-mail as it gave them, and an
 // address only where it had one: it does not gain the issuer's. The rules of what to leave out
 // hold for the notes the program issues.
@@ -77,6 +80,10 @@ protected:
 
 private:
   const TLeiauteDPS& Leiaute() const;
+  // The infDPS written for a read DPS brought back to the texts it was read with wherever the
+  // note still says the same.
+  void RestaurarDPSLida(TZUReXmlNode& InfDps);
+  std::string DataHoraEmissao() const;
   // Whether the note is a read DPS that wrote the element of the path below infDPS.
   bool Lido(const std::string& Caminho) const;
   // The occurrence of an optional element: 1 (written even as zero) where the read DPS wrote

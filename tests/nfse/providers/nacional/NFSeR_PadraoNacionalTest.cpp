@@ -112,6 +112,47 @@ TEST_F(LeitorNacional, ReadDocumentsAreWrittenBackAsTheySayFuso) {
   }
 }
 
+// What another issuer wrote its own way, within the layout: an emission time in another offset,
+// amounts without decimals or with the ones they need, a text with a run of blanks and a blank at
+// its end. Read and written back, each says the same, with the writer's accent removal on as
+// well as off; an amount changed after reading is written in the form of an issued note, and a
+// time changed keeps the offset the DPS wrote.
+TEST_F(LeitorNacional, TheFormsADpsWroteAreWrittenBackFuso) {
+  const std::pair<const char*, const char*> formas[] = {
+      {"<dhEmi>2026-02-20T09:30:00-03:00</dhEmi>", "<dhEmi>2026-02-20T12:00:00+01:00</dhEmi>"},
+      {"<vServ>500.00</vServ>", "<vServ>500</vServ>"},
+      {"<pAliq>2.00</pAliq>", "<pAliq>2</pAliq>"},
+      {"<pAliqPis>0.00</pAliqPis>", "<pAliqPis>0</pAliqPis>"},
+      {"<vCofins>15.00</vCofins>", "<vCofins>15</vCofins>"},
+      {"<pTotTribSN>5.00</pTotTribSN>", "<pTotTribSN>5</pTotTribSN>"},
+      {"<xDescServ>Suporte técnico", "<xDescServ>Suporte  técnico "},
+  };
+  std::string original = FixtureNacional("dps-emissor-externo_v1.01.xml");
+  for (const auto& [de, para] : formas) {
+    ASSERT_NE(original.find(de), std::string::npos) << de;
+    original = StringReplace(original, de, para);
+  }
+  ASSERT_EQ(ErrosDeSchemaDPS(original, "1.01"), "");
+  const std::string canonico = InfDPSCanonico(original);
+
+  TNFSe comAcentos = Ler(original);
+  const std::string escrito = Escrever(comAcentos, TVersaoNFSe::ve101, true);
+  EXPECT_EQ(InfDPSCanonico(escrito), canonico) << escrito;
+  EXPECT_EQ(ErrosDeSchemaDPS(escrito, "1.01"), "") << escrito;
+
+  TNFSe semAcentos = Ler(original);
+  EXPECT_EQ(InfDPSCanonico(Escrever(semAcentos)),
+            StringReplace(canonico, "Suporte  técnico ", "Suporte  tecnico "));
+
+  TNFSe alterada = Ler(original);
+  alterada.Servico.Valores.ValorServicos = 600;
+  alterada.DataEmissao += 1;
+  const std::string reescrito = Escrever(alterada, TVersaoNFSe::ve101, true);
+  EXPECT_NE(reescrito.find("<vServ>600.00</vServ>"), std::string::npos) << reescrito;
+  EXPECT_NE(reescrito.find("<dhEmi>2026-02-21T12:00:00+01:00</dhEmi>"), std::string::npos) << reescrito;
+  EXPECT_NE(reescrito.find("<pAliq>2</pAliq>"), std::string::npos) << reescrito;
+}
+
 // A CST of three digits keeps its text and is reported by its path; a known one is not.
 TEST_F(LeitorNacional, IbsCbsCodesOutsideTheTableAreKeptAndReported) {
   const std::string original = FixtureNacional("dps-emissor-externo_v1.01.xml");

@@ -1,4 +1,4 @@
-#include "cte/model/CTeTextosLidos.h"
+#include "dfe/xml/TextosXmlLidos.h"
 
 #include <vector>
 
@@ -7,7 +7,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
-namespace tarvo::cte {
+namespace tarvo {
 
 namespace {
 
@@ -35,7 +35,7 @@ bool TemElementoFilho(const TZUReXmlNode& no) {
   return false;
 }
 
-void ColherTextos(const TZUReXmlNode& no, const std::string& caminho, TTextosLidos& saida) {
+void ColherTextos(const TZUReXmlNode& no, const std::string& caminho, TTextosXmlLidos& saida) {
   for (const auto& [f, c] : FilhosComCaminho(no, caminho)) {
     const bool grupo = TemElementoFilho(*f);
     saida[c] = grupo ? std::string() : f->Content();
@@ -82,7 +82,7 @@ bool MesmaDataHora(const std::string& escrito, const std::string& lido, const st
 }
 
 // The form the written leaf goes back with; empty when it stays as the writer made it.
-bool TextoRestaurado(const std::string& escrito, const std::string& lido, const TRegraTextosLidos& regra,
+bool TextoRestaurado(const std::string& escrito, const std::string& lido, const TRegraTextosXmlLidos& regra,
                      std::string& saida) {
   if (escrito == lido) return false;
   if (MesmoNumero(escrito, lido) || MesmaDataHora(escrito, lido, regra.UF)) {
@@ -96,8 +96,8 @@ bool TextoRestaurado(const std::string& escrito, const std::string& lido, const 
 
 // True when the node was left empty by the zeros taken out and the read document had no such
 // group: the caller takes it out as well.
-bool RestaurarNo(TZUReXmlNode& no, const std::string& caminho, const TTextosLidos& lidos,
-                 const std::set<const TZUReXmlNode*>& zeros, const TRegraTextosLidos& regra) {
+bool RestaurarNo(TZUReXmlNode& no, const std::string& caminho, const TTextosXmlLidos& lidos,
+                 const std::set<const TZUReXmlNode*>& zeros, const TRegraTextosXmlLidos& regra) {
   bool retirouFilho = false;
   for (const auto& [f, c] : FilhosComCaminho(no, caminho)) {
     const auto lido = lidos.find(c);
@@ -122,9 +122,9 @@ bool RestaurarNo(TZUReXmlNode& no, const std::string& caminho, const TTextosLido
 
 }  // namespace
 
-TTextosLidos TextosDoInfCte(const TZUReXmlNode& InfCte) {
-  TTextosLidos r;
-  ColherTextos(InfCte, "", r);
+TTextosXmlLidos TextosXmlLidos(const TZUReXmlNode& Grupo) {
+  TTextosXmlLidos r;
+  ColherTextos(Grupo, "", r);
   return r;
 }
 
@@ -133,9 +133,9 @@ bool MesmoNumero(const std::string& A, const std::string& B) {
   return !a.empty() && a == NumeroCanonico(B);
 }
 
-void RestaurarTextosLidos(TZUReXmlNode& InfCte, const TTextosLidos& Lidos, const std::set<const TZUReXmlNode*>& Zeros,
-                          const TRegraTextosLidos& Regra) {
-  RestaurarNo(InfCte, "", Lidos, Zeros, Regra);
+void RestaurarTextosXmlLidos(TZUReXmlNode& Grupo, const TTextosXmlLidos& Lidos, const std::set<const TZUReXmlNode*>& Zeros,
+                          const TRegraTextosXmlLidos& Regra) {
+  RestaurarNo(Grupo, "", Lidos, Zeros, Regra);
 }
 
-}  // namespace tarvo::cte
+}  // namespace tarvo
