@@ -81,6 +81,24 @@ bool TNFSeRClass::LerIni() {
 void TNFSeRClass::Configuracao() {
   FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
   FImprimirLocalPrestServ = !Provider().ConfigGeral().Params().TemParametro("NaoImprimirLocalPrestServ");
+  SeparadorDecimal = Provider().ConfigGeral().Params().TemParametro("DecimalComVirgula")
+                         ? TSeparadorDecimal::sdVirgula
+                         : TSeparadorDecimal::sdPonto;
+}
+
+double TNFSeRClass::DecimalDoTexto(const std::string& Texto, const std::string& Elemento, int Casas) const {
+  return LerDecimalLeiaute(Texto, Elemento, Casas, false, SeparadorDecimal).value_or(0);
+}
+
+double TNFSeRClass::DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome, int Casas) const {
+  return DecimalDoTexto(ObterTextoFilho(APai, ANome), ANome, Casas);
+}
+
+double TNFSeRClass::DecimalLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome,
+                                TTextosLidos& Lidos, int Casas) const {
+  const double valor = DecimalFilho(APai, ANome, Casas);
+  if (const TZUReXmlNode* n = ObterFilho(APai, ANome)) Lidos.Guardar(AGrupo + "/" + ANome, Trim(n->Content()), valor);
+  return valor;
 }
 
 bool TNFSeRClass::VerificarXmlNFSe(const std::string& AXml) const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlReader.h"
 #include "nfse/framework/TabServicosNFSe.h"
 #include "nfse/model/NFSe.h"
@@ -50,6 +51,11 @@ public:
   // Fills NFSe.Link, when empty, from the first web address of OutrasInformacoes, else from the
   // provider's link template.
   void LerCampoLink();
+
+  // The decimal mark of the layout read: the point, or the comma where the provider's layout
+  // writes it (the provider parameter "DecimalComVirgula", taken by Configuracao). A number in the
+  // other form is refused, never guessed.
+  TSeparadorDecimal SeparadorDecimal = TSeparadorDecimal::sdPonto;
 
   // The note being filled; not owned.
   TNFSe* NFSe = nullptr;
@@ -90,6 +96,19 @@ protected:
   // that HTML names ("&aacute;") as letters, and every "&" that starts no XML reference escaped.
   // An escaped "<" or ">" stays escaped, so no text of an answer becomes markup.
   virtual std::string NormatizarXml(const std::string& AXml) const;
+
+  // The decimals of the layouts' amounts and of their rates.
+  static constexpr int kCasasValor = 2;
+  static constexpr int kCasasAliquota = 4;
+  // A decimal element of the layout: digits, then the layout's mark (SeparadorDecimal) and up to
+  // Casas decimals; 0 when the element is absent or empty (not informed). Any other text raises
+  // EConvertError naming the element and the text.
+  double DecimalDoTexto(const std::string& Texto, const std::string& Elemento, int Casas) const;
+  double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome, int Casas = kCasasValor) const;
+  // DecimalFilho, its text kept in Lidos under Grupo/Nome with the value (nothing kept without the
+  // child), so the note written back says it the same way.
+  double DecimalLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                     int Casas = kCasasValor) const;
 
   // The rate in percent: a layout that sends fractions ("Dividir100") has a rate below 1
   // multiplied by 100; the others are taken as they come.

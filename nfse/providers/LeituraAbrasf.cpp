@@ -27,10 +27,6 @@ std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string&
   return Quebra.empty() ? Texto : StringReplace(Texto, Quebra, "\r\n");
 }
 
-double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome) {
-  return ObterConteudoFilho(APai, ANome, TZUReTipoCampo::tcDe2).AsDouble();
-}
-
 namespace {
 
 template <class V>
@@ -40,12 +36,6 @@ void GuardarTextoLido(const TZUReXmlNode* APai, const std::string& AGrupo, const
 }
 
 }  // namespace
-
-double DecimalLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos) {
-  const double valor = DecimalFilho(APai, ANome);
-  GuardarTextoLido(APai, AGrupo, ANome, Lidos, valor);
-  return valor;
-}
 
 void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
                  double Valor) {

@@ -14,12 +14,7 @@ namespace tarvo::nfse {
 std::string SemAmpEscapado(const std::string& Texto);
 // Every occurrence of the city's line-break text as CR LF (the text unchanged without one).
 std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string& Quebra);
-// The child's decimal number by the XML toolkit's rule for the layouts' decimals; 0 when absent.
-double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome);
-
-// The child's decimal number as DecimalFilho, its text kept in Lidos under Grupo/Nome with the
-// value (nothing kept without the child), so the note written back says it the same way.
-double DecimalLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos);
+// (Decimals are read by the reader's own DecimalFilho and DecimalLido, which know its layout's mark.)
 // The child's text kept in Lidos under Grupo/Nome with the value the note took from it (a code
 // or a rate brought to the note's form); nothing without the child.
 void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,

@@ -3,13 +3,18 @@
 // What the NFS-e writer and reader tests share: a component with a provider of the ABRASF 1.00
 // family's settings, and the schema check by xmllint.
 
+#include <gtest/gtest.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -90,6 +95,44 @@ inline std::string FormaCanonica(const std::string& xml, const std::string& elem
   }
   xmlFreeDoc(doc);
   return forma;
+}
+
+// A number text a reader is given and what it must make of it: the value, or (none) an error
+// that names the element and quotes the text.
+struct TCasoNumero {
+  std::string Texto;
+  std::optional<double> Valor;
+};
+
+// The cases through Ler, which reads a document holding the text in the element and returns the
+// number the note took from it.
+inline void VerificarNumerosLidos(const std::string& Elemento, const std::vector<TCasoNumero>& Casos,
+                                  const std::function<double(const std::string&)>& Ler) {
+  for (const TCasoNumero& c : Casos) {
+    SCOPED_TRACE(Elemento + " = \"" + c.Texto + "\"");
+    std::string erro;
+    double lido = 0;
+    try {
+      lido = Ler(c.Texto);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (c.Valor) {
+      EXPECT_EQ(erro, "");
+      EXPECT_DOUBLE_EQ(lido, *c.Valor);
+    } else {
+      EXPECT_NE(erro.find(Elemento), std::string::npos) << erro;
+      EXPECT_NE(erro.find(c.Texto), std::string::npos) << erro;
+    }
+  }
+}
+
+// The texts every layout that writes its amounts with a point and two decimals reads the same way.
+inline std::vector<TCasoNumero> NumerosDeDuasCasasComPonto() {
+  return {{"1234.56", 1234.56}, {"0", 0},       {"0.5", 0.5},       {" 12.30 ", 12.3},
+          {"", 0},              {"1,5", {}},    {"1.234,56", {}},   {"1234,56", {}},
+          {"1.234", {}},        {"abc", {}},    {"NaN", {}},        {"--1", {}},
+          {"-1", {}},           {"1.0.0", {}},  {"1e3", {}},        {"1 000", {}}};
 }
 
 }  // namespace tarvo::nfse::teste

@@ -211,8 +211,9 @@ void TNFSeR_ABRASFv1::LerItensServico(No s) {
     if (i->NodeType() != TZUReXmlNodeType::ntElement || i->LocalName() != "ItensServico") continue;
     TItemServicoCollectionItem& item = *NFSe->Servico.ItemServico.New();
     item.Descricao = ObterTextoFilho(i, "Descricao");
-    item.Quantidade = DecimalFilho(i, "Quantidade");
-    item.ValorUnitario = DecimalFilho(i, "ValorUnitario");
+    // The items are the provider's own group, with as many decimals as its layout gives them.
+    item.Quantidade = DecimalFilho(i, "Quantidade", kCasasQuaisquer);
+    item.ValorUnitario = DecimalFilho(i, "ValorUnitario", kCasasQuaisquer);
   }
 }
 
@@ -236,7 +237,7 @@ void TNFSeR_ABRASFv1::LerValores(No s) {
   vl.ValorIss = valor("ValorIss");
   vl.OutrasRetencoes = valor("OutrasRetencoes");
   vl.BaseCalculo = valor("BaseCalculo");
-  vl.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota"));
+  vl.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota", kCasasAliquota));
   GuardarLido(v, "Valores", "Aliquota", lidos, vl.Aliquota);
   vl.ValorIssRetido = valor("ValorIssRetido");
   vl.ValorLiquidoNfse = valor("ValorLiquidoNfse");

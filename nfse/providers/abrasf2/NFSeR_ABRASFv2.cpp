@@ -14,10 +14,9 @@ using No = const TZUReXmlNode*;
 // The day of the child's date and time.
 TDateTime DataFilho(No p, const std::string& nome) { return DateOf(ObterDataHoraFilho(p, nome)); }
 
-// The value of the declaration's Valores read only where the note holds none yet; its text is
+// The value of the declaration's Valores taken only where the note holds none yet; its text is
 // kept all the same.
-void SeZero(double& campo, No p, const std::string& nome, TTextosLidos& lidos) {
-  const double lido = DecimalLido(p, "Valores", nome, lidos);
+void SeZero(double& campo, double lido) {
   if (campo == 0) campo = lido;
 }
 
@@ -104,16 +103,16 @@ void TNFSeR_ABRASFv2::LerValoresNfse(No e) {
   TValoresNfse& nf = NFSe->ValoresNfse;
   TTextosLidos& lidos = NFSe->Lidos;
   nf.BaseCalculo = DecimalLido(v, "ValoresNfse", "BaseCalculo", lidos);
-  nf.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota"));
+  nf.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota", kCasasAliquota));
   nf.ValorIss = DecimalLido(v, "ValoresNfse", "ValorIss", lidos);
   nf.ValorLiquidoNfse = DecimalLido(v, "ValoresNfse", "ValorLiquidoNfse", lidos);
   TValores& s = NFSe->Servico.Valores;
-  s.AliquotaIr = DecimalFilho(v, "AliquotaIr");
-  s.AliquotaInss = DecimalFilho(v, "AliquotaInss");
-  s.AliquotaPis = DecimalFilho(v, "AliquotaPis");
-  s.AliquotaCofins = DecimalFilho(v, "AliquotaCofins");
-  s.AliquotaCsll = DecimalFilho(v, "AliquotaCsll");
-  s.AliquotaCpp = DecimalFilho(v, "AliquotaCpp");
+  s.AliquotaIr = DecimalFilho(v, "AliquotaIr", kCasasAliquota);
+  s.AliquotaInss = DecimalFilho(v, "AliquotaInss", kCasasAliquota);
+  s.AliquotaPis = DecimalFilho(v, "AliquotaPis", kCasasAliquota);
+  s.AliquotaCofins = DecimalFilho(v, "AliquotaCofins", kCasasAliquota);
+  s.AliquotaCsll = DecimalFilho(v, "AliquotaCsll", kCasasAliquota);
+  s.AliquotaCpp = DecimalFilho(v, "AliquotaCpp", kCasasAliquota);
   s.ValorIr = DecimalFilho(v, "ValorIr");
   s.ValorInss = DecimalFilho(v, "ValorInss");
   s.ValorPis = DecimalFilho(v, "ValorPis");
@@ -324,7 +323,7 @@ void TNFSeR_ABRASFv2::LerServicos(No l) {
       item.ValorUnitario = DecimalFilho(v, "ValorServicos");
       item.ValorDeducoes = DecimalFilho(v, "ValorDeducoes");
       item.ValorISS = DecimalFilho(v, "ValorIss");
-      item.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota"));
+      item.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota", kCasasAliquota));
       item.BaseCalculo = DecimalFilho(v, "BaseCalculo");
       item.ValorTotal = item.Quantidade * item.ValorUnitario;
     }
@@ -354,7 +353,7 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
   TValoresNfse& nf = NFSe->ValoresNfse;
   TTextosLidos& lidos = NFSe->Lidos;
   bool ok = false;
-  auto valor = [&](const char* nome) { return DecimalLido(v, "Valores", nome, lidos); };
+  auto valor = [&](const std::string& nome) { return DecimalLido(v, "Valores", nome, lidos); };
   vl.ValorServicos = valor("ValorServicos");
   // A declaration that leaves its value out is worth the note's net value.
   if (!lidos.Tem("Valores/ValorServicos")) vl.ValorServicos = vl.ValorLiquidoNfse;
@@ -372,12 +371,12 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
                                {"Csll", vl.AliquotaCsll, vl.RetidoCsll, vl.ValorCsll}};
   auto tributo = [&](const TTributo& t) {
     const std::string nome = t.Nome;
-    SeZero(t.Aliquota, v, "Aliquota" + nome, lidos);
+    SeZero(t.Aliquota, DecimalLido(v, "Valores", "Aliquota" + nome, lidos, kCasasAliquota));
     t.Retido = p.StrToSimNao(ok, ObterTextoFilho(v, "Retido" + nome));
-    SeZero(t.Valor, v, "Valor" + nome, lidos);
+    SeZero(t.Valor, valor("Valor" + nome));
   };
   for (const TTributo& t : tributos) tributo(t);
-  SeZero(vl.ValorIss, v, "ValorIss", lidos);
+  SeZero(vl.ValorIss, valor("ValorIss"));
   tributo({"Cpp", vl.AliquotaCpp, vl.RetidoCpp, vl.ValorCpp});
   vl.OutrasRetencoes = valor("OutrasRetencoes");
   // The schema and the writer name it ValTotTributos; some cities ValorTotTributos.
@@ -389,7 +388,7 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
     nf.BaseCalculo = vl.BaseCalculo;
   }
   if (nf.ValorIss == 0) nf.ValorIss = vl.ValorIss;
-  if (vl.Aliquota == 0) vl.Aliquota = DecimalFilho(v, "Aliquota");
+  if (vl.Aliquota == 0) vl.Aliquota = DecimalFilho(v, "Aliquota", kCasasAliquota);
   vl.Aliquota = NormatizarAliquota(vl.Aliquota);
   GuardarLido(v, "Valores", "Aliquota", lidos, vl.Aliquota);
   const double liquido = valor("ValorLiquidoNfse");
@@ -402,7 +401,7 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
   vl.DescontoIncondicionado = valor("DescontoIncondicionado");
   if (vl.IssRetido == TnfseSituacaoTributaria::stNenhum)
     vl.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(v, "IssRetido"));
-  SeZero(vl.ValorTaxaTurismo, v, "ValorTTS", lidos);
+  SeZero(vl.ValorTaxaTurismo, valor("ValorTTS"));
 }
 
 // -- Parties

@@ -1,8 +1,8 @@
 #pragma once
 
 // How the national reader takes one field's content: the first child of that local name in
-// any namespace, read as empty when absent; a malformed number or date reads as 0, never as
-// an error.
+// any namespace, read as empty when absent. A number is in the layout's form or refused naming
+// the element; a malformed date reads as 0.
 
 #include <string>
 #include <string_view>
@@ -21,8 +21,10 @@ inline std::string Texto(const TZUReXmlNode* pai, const std::string& nome) { ret
 
 inline int Inteiro(const TZUReXmlNode* pai, const std::string& nome) { return ObterInteiroFilho(pai, nome); }
 
+// Every decimal of the layout has two decimals at most, after a point, and no sign; an empty or
+// absent one is not informed (0).
 inline double Decimal(const TZUReXmlNode* pai, const std::string& nome) {
-  return ObterConteudoFilho(pai, nome, TZUReTipoCampo::tcDe2).AsDouble();
+  return LerDecimalLeiaute(ObterTextoFilho(pai, nome), nome, 2).value_or(0);
 }
 
 // The date and clock time as written; an offset is dropped without conversion.

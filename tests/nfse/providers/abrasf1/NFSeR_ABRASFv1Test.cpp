@@ -263,6 +263,20 @@ TEST_F(LeitorAbrasf1, WhatChangedAfterReadingFollowsTheLayout) {
 }
 
 // A rate sent as a fraction by a layout of fractions is a percentage in the note.
+// Amounts with a point and two decimals, rates with up to four, as the 1.00 schema types them;
+// the comma only for a provider whose layout writes it; anything else names the element.
+TEST_F(LeitorAbrasf1, NumbersInTheLayoutsFormOnly) {
+  auto valores = [&](const std::string& corpo) { return Ler(Nfse("<Servico><Valores>" + corpo + "</Valores></Servico>")); };
+  VerificarNumerosLidos("ValorServicos", NumerosDeDuasCasasComPonto(), [&](const std::string& t) {
+    return valores("<ValorServicos>" + t + "</ValorServicos>").Servico.Valores.ValorServicos;
+  });
+  VerificarNumerosLidos("Aliquota", {{"5.2500", 5.25}, {"2", 2}, {"5.25001", {}}, {"5,25", {}}},
+                        [&](const std::string& t) { return valores("<Aliquota>" + t + "</Aliquota>").Servico.Valores.Aliquota; });
+  provedor->ConfigGeral().Params().SetAsString("DecimalComVirgula:");
+  VerificarNumerosLidos("ValorIss", {{"1234,56", 1234.56}, {"7", 7}, {"1234.56", {}}, {"1.234,56", {}}},
+                        [&](const std::string& t) { return valores("<ValorIss>" + t + "</ValorIss>").Servico.Valores.ValorIss; });
+}
+
 TEST_F(LeitorAbrasf1, RateOfALayoutOfFractions) {
   provedor->ConfigGeral().Params().SetAsString("Dividir100:");
   EXPECT_DOUBLE_EQ(Ler(Nfse("<Servico><Valores><Aliquota>0.05</Aliquota></Valores></Servico>")).Servico.Valores.Aliquota,

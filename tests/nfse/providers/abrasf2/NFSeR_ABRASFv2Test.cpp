@@ -336,6 +336,23 @@ TEST_F(LeitorAbrasf2, WhatItAcceptsBeyondTheWriter) {
   }
 }
 
+// Amounts with a point and two decimals, rates with up to four (the program's own writer
+// writes four unless the provider asks for two); the comma only for a provider whose layout
+// writes it; anything else names the element.
+TEST_F(LeitorAbrasf2, NumbersInTheLayoutsFormOnly) {
+  auto valores = [&](const std::string& corpo) {
+    return Ler(Declaracao("<Servico><Valores>" + corpo + "</Valores></Servico>")).Servico.Valores;
+  };
+  VerificarNumerosLidos("ValorServicos", NumerosDeDuasCasasComPonto(), [&](const std::string& t) {
+    return valores("<ValorServicos>" + t + "</ValorServicos>").ValorServicos;
+  });
+  VerificarNumerosLidos("AliquotaPis", {{"0.6500", 0.65}, {"3", 3}, {"0.65001", {}}, {"0,65", {}}},
+                        [&](const std::string& t) { return valores("<AliquotaPis>" + t + "</AliquotaPis>").AliquotaPis; });
+  provedor->ConfigGeral().Params().SetAsString("DecimalComVirgula:");
+  VerificarNumerosLidos("ValorDeducoes", {{"10,50", 10.5}, {"10", 10}, {"10.50", {}}, {"1.000,50", {}}},
+                        [&](const std::string& t) { return valores("<ValorDeducoes>" + t + "</ValorDeducoes>").ValorDeducoes; });
+}
+
 TEST_F(LeitorAbrasf2, RatesOfALayoutOfFractions) {
   provedor->ConfigGeral().Params().SetAsString("Dividir100:");
   const TNFSe n = Ler(Declaracao("<Servico><Valores><Aliquota>0.05</Aliquota></Valores></Servico>"));

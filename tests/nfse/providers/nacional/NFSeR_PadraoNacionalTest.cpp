@@ -451,28 +451,19 @@ TEST_F(LeitorNacional, DpsRules) {
   }
 }
 
-// The national layout writes its amounts with a point: that form is read, any other is refused
-// with the element named.
+// The national layout writes its amounts with a point and two decimals: that form is read, any
+// other is refused with the element named.
 TEST_F(LeitorNacional, DecimalsInTheLayoutsFormOnly) {
-  auto comVLiq = [&](const char* vLiq) {
-    return StringReplace(FixtureNacional("nfse_v1.01.xml"), "<vLiq>975.00</vLiq>", std::string("<vLiq>") + vLiq + "</vLiq>");
-  };
-  EXPECT_DOUBLE_EQ(Ler(comVLiq("1234.56")).infNFSe.valores.ValorLiquidoNfse, 1234.56);
-  for (const char* vLiq : {"1.234,56", "1234,56", "abc", "--1"}) {
-    SCOPED_TRACE(vLiq);
-    TNFSe n;
-    auto r = TNFSeRClass::Criar<TNFSeR_PadraoNacional>(provedor.get());
-    r->NFSe = &n;
-    r->SetArquivo(comVLiq(vLiq));
-    std::string erro;
-    try {
-      r->LerXml();
-    } catch (const std::exception& e) {
-      erro = e.what();
-    }
-    EXPECT_NE(erro.find("vLiq"), std::string::npos) << erro;
-    EXPECT_NE(erro.find(vLiq), std::string::npos) << erro;
-  }
+  VerificarNumerosLidos("vLiq", NumerosDeDuasCasasComPonto(), [&](const std::string& vLiq) {
+    const std::string xml =
+        StringReplace(FixtureNacional("nfse_v1.01.xml"), "<vLiq>975.00</vLiq>", "<vLiq>" + vLiq + "</vLiq>");
+    return Ler(xml).infNFSe.valores.ValorLiquidoNfse;
+  });
+  VerificarNumerosLidos("pAliq", {{"2.5", 2.5}, {"2", 2}, {"2.505", {}}, {"2,50", {}}}, [&](const std::string& p) {
+    const std::string xml =
+        StringReplace(FixtureNacional("dps-emissor-externo_v1.01.xml"), "<pAliq>2.00</pAliq>", "<pAliq>" + p + "</pAliq>");
+    return Ler(xml).Servico.Valores.tribMun.pAliq;
+  });
 }
 
 TEST_F(LeitorNacional, Failures) {
