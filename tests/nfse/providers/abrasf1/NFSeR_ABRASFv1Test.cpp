@@ -176,6 +176,18 @@ TEST_F(LeitorAbrasf1, EdgesOfTheLayout) {
          EXPECT_EQ(n.NfseCancelamento.DataHora, EncodeDateTime(2026, 1, 2, 3, 4, 5));
          EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado);
        }},
+      {"the civil-construction group as the 1.00 schema spells it",
+       Nfse("<ContrucaoCivil><CodigoObra>OB1</CodigoObra><Art>ART1</Art></ContrucaoCivil>"),
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.ConstrucaoCivil.CodigoObra, "OB1");
+         EXPECT_EQ(n.ConstrucaoCivil.Art, "ART1");
+       }},
+      {"the civil-construction group as other layouts spell it",
+       Nfse("<ConstrucaoCivil><CodigoObra>OB2</CodigoObra><Art>ART2</Art></ConstrucaoCivil>"),
+       [](const TNFSe& n) {
+         EXPECT_EQ(n.ConstrucaoCivil.CodigoObra, "OB2");
+         EXPECT_EQ(n.ConstrucaoCivil.Art, "ART2");
+       }},
       {"address by its other names, service items",
        Nfse("<PrestadorServico><Endereco><EnderecoDescricao>Rua C</EnderecoDescricao><Cidade>3550308</Cidade>"
             "<Estado>SP</Estado><CodigoPais>1058</CodigoPais></Endereco></PrestadorServico>"
