@@ -7,6 +7,7 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/messages/ConferenciaDigest.h"
 #include "dfe/messages/ProcDFe.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
@@ -202,12 +203,8 @@ NotaFiscal* TNFeWebService::LocalizarNota(const std::string& AChave) const {
 }
 
 void TNFeWebService::ConferirDigest(const NotaFiscal& ANota, const std::string& digVal) const {
-  if (!ConfiguracoesNFe().Geral().ValidarDigest()) return;
-  const std::string daNota = Trim(ANota.NFe().signature.DigestValue);
-  const std::string doProtocolo = Trim(digVal);
-  // Base64 is case-sensitive: a digest that differs only in case is another digest.
-  if (!daNota.empty() && !doProtocolo.empty() && daNota != doProtocolo)
-    throw ERAVuZEvException("DigestValue do documento " + ANota.NumID() + " não confere.");
+  if (ConfiguracoesNFe().Geral().ValidarDigest() && !DigestDoProtocoloConfere(ANota.NFe().signature.DigestValue, digVal))
+    throw ERAVuZEvException(TextoDigestNaoConfere(ANota.NumID()));
 }
 
 void TNFeWebService::CopiarProtocolo(TProcNFe& p, const TProcDFe& AProt, const std::string& AVersao) {
