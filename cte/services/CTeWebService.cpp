@@ -32,6 +32,10 @@ TZUReCTe& TCTeWebService::ZUReCTe() const {
 
 TConfiguracoesCTe& TCTeWebService::ConfiguracoesCTe() const { return ZUReCTe().Configuracoes(); }
 
+void TCTeWebService::AnunciarStatus() const { ZUReCTe().SetStatus(FPStatus); }
+
+void TCTeWebService::AnunciarOcioso() const { ZUReCTe().SetStatus(TStatusZUReCTe::stCTeIdle); }
+
 void TCTeWebService::Clear() {
   TDFeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeIdle;
@@ -40,7 +44,7 @@ void TCTeWebService::Clear() {
 
 void TCTeWebService::InicializarServico() {
   TDFeWebService::InicializarServico();
-  ZUReCTe().SetStatus(FPStatus);
+  AnunciarStatus();
 }
 
 void TCTeWebService::DefinirURL() {

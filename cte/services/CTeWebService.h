@@ -42,6 +42,10 @@ protected:
   // The base's end of a call; then the component goes back to stCTeIdle.
   void FinalizarServico() override;
 
+  // The component takes this service's status; goes back to stCTeIdle.
+  void AnunciarStatus() const;
+  void AnunciarOcioso() const;
+
   TZUReCTe& ZUReCTe() const;
   TConfiguracoesCTe& ConfiguracoesCTe() const;
 

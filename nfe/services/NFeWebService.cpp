@@ -37,6 +37,10 @@ TConfiguracoesNFe& TNFeWebService::ConfiguracoesNFe() const { return RAVuZEv().C
 
 TdfeVersaoDF TNFeWebService::VersaoDFConfigurada() const { return ConfiguracoesNFe().Geral().VersaoDF(); }
 
+void TNFeWebService::AnunciarStatus() const { RAVuZEv().SetStatus(FPStatus); }
+
+void TNFeWebService::AnunciarOcioso() const { RAVuZEv().SetStatus(TStatusRAVuZEv::stIdle); }
+
 void TNFeWebService::Clear() {
   TDFeWebService::Clear();
   FPStatus = TStatusRAVuZEv::stIdle;
@@ -59,7 +63,7 @@ void TNFeWebService::InicializarServico() {
   FOldHeaderElement = FPHeaderElement;
   // Layout 4.00 calls carry no SOAP header.
   if (VersaoDFConfigurada() == TdfeVersaoDF::ve400) FPHeaderElement.clear();
-  RAVuZEv().SetStatus(FPStatus);
+  AnunciarStatus();
 }
 
 void TNFeWebService::DefinirURL() {

@@ -118,6 +118,10 @@ protected:
   // another file.
   void SalvarNotaProcessada(NotaFiscal& ANota) const;
 
+  // The component takes this service's status; goes back to idle.
+  void AnunciarStatus() const;
+  void AnunciarOcioso() const;
+
   TRAVuZEv& RAVuZEv() const;
   TConfiguracoesNFe& ConfiguracoesNFe() const;
   TNotasFiscais* NotasFiscais() const { return FPNotasFiscais; }
