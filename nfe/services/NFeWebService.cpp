@@ -198,12 +198,7 @@ void TNFeWebService::ExtrairRetWS(const std::vector<std::string>& Elementos) {
 // Protocols into the notes
 
 NotaFiscal* TNFeWebService::LocalizarNota(const std::string& AChave) const {
-  if (!FPNotasFiscais) return nullptr;
-  const std::string chave = UpperCase(OnlyAlphaNum(AChave));
-  if (chave.empty()) return nullptr;
-  for (int i = 0; i < FPNotasFiscais->Count(); ++i)
-    if (FPNotasFiscais->Items(i)->NumID() == chave) return FPNotasFiscais->Items(i);
-  return nullptr;
+  return FPNotasFiscais ? FPNotasFiscais->Localizar(AChave) : nullptr;
 }
 
 void TNFeWebService::ConferirDigest(const NotaFiscal& ANota, const std::string& digVal) const {
