@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,13 +46,28 @@ void GuardarEntrada() {
   }
 }
 
+// A target that finds a document changed (not only a crash) aborts: the input is kept too.
+void GuardarEntradaAoAbortar(int sinal) {
+  GuardarEntrada();
+  std::signal(sinal, SIG_DFL);
+  std::raise(sinal);
+}
+
+bool ExtensaoXml(const fs::path& arquivo) {
+  std::string extensao = arquivo.extension().string();
+  for (char& c : extensao) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extensao == ".xml";
+}
+
+// The shared fixtures (the NF-e and CT-e documents and the outside NFS-e messages of many
+// cities) and the project's own CT-e and NFS-e fixtures.
 std::vector<std::string> Sementes() {
   std::vector<std::string> sementes;
-  for (const std::string& pasta : {SharedPath("fixtures"), tarvo::teste::SourceDir() + "/tests/cte/model/fixtures"}) {
+  const std::string testes = tarvo::teste::SourceDir() + "/tests";
+  for (const std::string& pasta : {SharedPath("fixtures"), testes + "/cte/model/fixtures", testes + "/nfse"}) {
     std::vector<fs::path> arquivos;
     for (const auto& e : fs::recursive_directory_iterator(pasta))
-      if (e.is_regular_file() && e.path().extension() == ".xml" && e.file_size() < 512 * 1024)
-        arquivos.push_back(e.path());
+      if (e.is_regular_file() && ExtensaoXml(e.path()) && e.file_size() < 512 * 1024) arquivos.push_back(e.path());
     std::sort(arquivos.begin(), arquivos.end());
     for (const auto& a : arquivos) sementes.push_back(ReadTestFile(a.string()));
   }
@@ -130,6 +147,7 @@ TEST_P(FuzzLeitores, MutatedFixturesNeverBreakTheReader) {
 #ifdef TARVO_FUZZ_SANITIZADO
   __sanitizer_set_death_callback(GuardarEntrada);
 #endif
+  std::signal(SIGABRT, GuardarEntradaAoAbortar);
   gAlvo = alvo.Nome;
   // A failure kept from an earlier run is tried first.
   const std::string guardada = ReadFile(std::string("fuzz-falha-") + alvo.Nome + ".xml");
