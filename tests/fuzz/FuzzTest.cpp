@@ -53,21 +53,24 @@ void GuardarEntradaAoAbortar(int sinal) {
   std::raise(sinal);
 }
 
-bool ExtensaoXml(const fs::path& arquivo) {
+bool ExtensaoDeSemente(const fs::path& arquivo) {
   std::string extensao = arquivo.extension().string();
   for (char& c : extensao) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extensao == ".xml";
+  return extensao == ".xml" || extensao == ".json";
 }
 
 // The shared fixtures (the NF-e and CT-e documents and the outside NFS-e messages of many
-// cities) and the project's own CT-e and NFS-e fixtures.
+// cities), the project's own CT-e and NFS-e fixtures, and the JSON answers of the national
+// NFS-e services beside this test.
 std::vector<std::string> Sementes() {
   std::vector<std::string> sementes;
   const std::string testes = tarvo::teste::SourceDir() + "/tests";
-  for (const std::string& pasta : {SharedPath("fixtures"), testes + "/cte/model/fixtures", testes + "/nfse"}) {
+  for (const std::string& pasta :
+       {SharedPath("fixtures"), testes + "/cte/model/fixtures", testes + "/nfse", testes + "/fuzz/sementes"}) {
     std::vector<fs::path> arquivos;
     for (const auto& e : fs::recursive_directory_iterator(pasta))
-      if (e.is_regular_file() && ExtensaoXml(e.path()) && e.file_size() < 512 * 1024) arquivos.push_back(e.path());
+      if (e.is_regular_file() && ExtensaoDeSemente(e.path()) && e.file_size() < 512 * 1024)
+        arquivos.push_back(e.path());
     std::sort(arquivos.begin(), arquivos.end());
     for (const auto& a : arquivos) sementes.push_back(ReadTestFile(a.string()));
   }
