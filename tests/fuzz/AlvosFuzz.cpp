@@ -1,5 +1,6 @@
 #include "fuzz/AlvosFuzz.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -185,16 +186,24 @@ void Conferir(const char* campo, const T& lido, const T& relido) {
 }
 
 // The fields no writing may change: the key, the amounts of the service, the instants and
-// the protocol.
-void ConferirCTe(const cte::TCTe& a, const cte::TCTe& b) {
+// the protocol. A protocol without its number makes no processed document: the writer leaves
+// it out, and must say so.
+void ConferirCTe(const cte::TCTe& a, const cte::TCTe& b, const std::vector<std::string>& alertas) {
   Conferir("infCte/Id", a.infCTe.Id, b.infCTe.Id);
   Conferir("ide/dhEmi", a.ide.dhEmi, b.ide.dhEmi);
   Conferir("vPrest/vTPrest", a.vPrest.vTPrest, b.vPrest.vTPrest);
   Conferir("vPrest/vRec", a.vPrest.vRec, b.vPrest.vRec);
   Conferir("imp/vTotTrib", a.imp.vTotTrib, b.imp.vTotTrib);
-  Conferir("protCTe/chCTe", a.procCTe.chCTe, b.procCTe.chCTe);
-  Conferir("protCTe/nProt", a.procCTe.nProt, b.procCTe.nProt);
-  Conferir("protCTe/dhRecbto", a.procCTe.dhRecbto, b.procCTe.dhRecbto);
+  const cte::TProcCTe& p = a.procCTe;
+  if (!p.nProt.empty()) {
+    Conferir("protCTe/chCTe", p.chCTe, b.procCTe.chCTe);
+    Conferir("protCTe/nProt", p.nProt, b.procCTe.nProt);
+    Conferir("protCTe/dhRecbto", p.dhRecbto, b.procCTe.dhRecbto);
+  } else if (!p.chCTe.empty() || p.cStat != 0 || p.dhRecbto != 0) {
+    const bool dito = std::any_of(alertas.begin(), alertas.end(),
+                                  [](const std::string& a) { return a.find("protCTe") != std::string::npos; });
+    if (!dito) Divergencia("protCTe", "a protocol without nProt", "left out without an alert");
+  }
 }
 
 bool LerCTe(const std::string& xml, cte::TCTe& c) {
@@ -300,11 +309,13 @@ void RespostasNFSe(std::string_view dados) {
 void IdaEVoltaCTe(std::string_view dados) {
   cte::TCTe lido;
   std::string escrito;
+  std::vector<std::string> alertas;
   try {
     if (!LerCTe(std::string(dados), lido)) return;
     cte::TCTeXmlWriter escritor(lido);
     if (!escritor.GerarXml()) return;
     escrito = escritor.Document().Xml();
+    alertas = escritor.ListaDeAlertas;
   } catch (const std::exception&) {
     return;  // a refusal of the text or of the document is an answer
   }
@@ -315,7 +326,7 @@ void IdaEVoltaCTe(std::string_view dados) {
   } catch (const std::exception& e) {
     Divergencia("the document", "read", std::string("refused when read again: ") + e.what());
   }
-  ConferirCTe(lido, relido);
+  ConferirCTe(lido, relido, alertas);
 }
 
 const std::vector<TAlvoFuzz>& Alvos() {
@@ -325,7 +336,7 @@ const std::vector<TAlvoFuzz>& Alvos() {
       {"ColecaoNotas", ColecaoNotas}, {"Respostas", Respostas},
       {"NFSeAbrasf1", NFSeAbrasf1}, {"NFSeAbrasf2", NFSeAbrasf2},
       {"NFSeNacional", NFSeNacional}, {"RespostasNFSe", RespostasNFSe},
-      {"IdaEVoltaCTe", IdaEVoltaCTe},
+      {"IdaEVoltaCTe", IdaEVoltaCTe, "<infCte"},
   };
   return alvos;
 }

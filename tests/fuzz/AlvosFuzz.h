@@ -16,6 +16,9 @@ using TAlvo = void (*)(std::string_view dados);
 struct TAlvoFuzz {
   const char* Nome;
   TAlvo Alvo;
+  // A text the seeds a mutation starts from must hold, for a target that reads one kind of
+  // document only; empty: every seed. Any seed can still be spliced in.
+  const char* Marca = "";
 };
 
 // The DOM: parsed, walked whole (names, texts, attributes, namespaces) and written back.

@@ -88,10 +88,12 @@ const char* const kFichas[] = {
 
 class TMutador {
 public:
-  TMutador(const std::vector<std::string>& sementes, unsigned semente) : FSementes(sementes), FAleatorio(semente) {}
+  // Each input starts from one of the bases; pieces of any seed go into it.
+  TMutador(const std::vector<std::string>& bases, const std::vector<std::string>& sementes, unsigned semente)
+      : FBases(bases), FSementes(sementes), FAleatorio(semente) {}
 
   std::string Proxima() {
-    std::string s = FSementes[Ate(FSementes.size())];
+    std::string s = FBases[Ate(FBases.size())];
     const std::size_t vezes = 1 + Ate(4);
     for (std::size_t i = 0; i < vezes; ++i) Mutar(s);
     return s;
@@ -132,6 +134,7 @@ private:
     }
   }
 
+  const std::vector<std::string>& FBases;
   const std::vector<std::string>& FSementes;
   std::mt19937 FAleatorio;
 };
@@ -160,7 +163,11 @@ TEST_P(FuzzLeitores, MutatedFixturesNeverBreakTheReader) {
     gAtual = &s;
     alvo.Alvo(s);
   }
-  TMutador mutador(sementes, 20240601u);
+  std::vector<std::string> bases;
+  for (const std::string& s : sementes)
+    if (s.find(alvo.Marca) != std::string::npos) bases.push_back(s);
+  ASSERT_FALSE(bases.empty()) << "no seed holds " << alvo.Marca;
+  TMutador mutador(bases, sementes, 20240601u);
   const auto fim = std::chrono::steady_clock::now() + std::chrono::duration<double>(Segundos());
   std::size_t rodadas = 0;
   while (std::chrono::steady_clock::now() < fim) {
