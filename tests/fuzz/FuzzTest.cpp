@@ -144,6 +144,13 @@ double Segundos() {
   return 2.0;
 }
 
+// The sequence of mutations: always the same one in the suite; a longer search by hand can
+// take another.
+unsigned SementeDasMutacoes() {
+  if (const char* s = std::getenv("TARVO_FUZZ_SEMENTE")) return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+  return 20240601u;
+}
+
 class FuzzLeitores : public ::testing::TestWithParam<TAlvoFuzz> {};
 
 TEST_P(FuzzLeitores, MutatedFixturesNeverBreakTheReader) {
@@ -167,7 +174,7 @@ TEST_P(FuzzLeitores, MutatedFixturesNeverBreakTheReader) {
   for (const std::string& s : sementes)
     if (s.find(alvo.Marca) != std::string::npos) bases.push_back(s);
   ASSERT_FALSE(bases.empty()) << "no seed holds " << alvo.Marca;
-  TMutador mutador(bases, sementes, 20240601u);
+  TMutador mutador(bases, sementes, SementeDasMutacoes());
   const auto fim = std::chrono::steady_clock::now() + std::chrono::duration<double>(Segundos());
   std::size_t rodadas = 0;
   while (std::chrono::steady_clock::now() < fim) {
