@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cte/model/CTe.h"
 #include "cte/model/CTeXmlReader.h"
@@ -24,12 +25,12 @@
 #include "nfe/services/RetEnvEventoNFe.h"
 #include "nfe/services/RetEnvNFe.h"
 #include "nfe/services/RetInutNFe.h"
-#include "nfse/framework/ZUReNFSeX.h"
-#include "nfse/framework/ZUReNFSeXProvider.h"
-#include "nfse/model/NFSe.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ProvedorNFSeInfo.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
