@@ -3,7 +3,6 @@
 // made from the schema (forced writes on, the engine's default); and the cost of one idle
 // cycle over a database already holding 0 and 100,000 authorised notes (and their batches),
 // which must not grow with them.
-// First: Qt's "emit" macro would eat a name of this support header.
 #include "core/support/ComponenteStandIn.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,3 @@
-// The NFS-e headers come first: Qt's "emit" macro would eat a member of the NFS-e model.
-#include "nfse/framework/NotasFiscais.h"
-#include "nfse/framework/ZUReNFSeX.h"
-#include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
-
 #include "core/mail/EmailDocumentos.h"
 
 #include <QCoreApplication>
@@ -27,15 +22,18 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
 #include "core/startup/DMCTe.h"
 #include "core/startup/DMNFSe.h"
+#include "core/startup/DmConnect.h"
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
 
 namespace tarvo {
 

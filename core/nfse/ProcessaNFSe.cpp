@@ -1,8 +1,3 @@
-// The NFS-e headers come first: Qt's "emit" macro would eat a member of the NFS-e model.
-#include "nfse/framework/NotasFiscais.h"
-#include "nfse/framework/ZUReNFSeX.h"
-#include "nfse/model/NFSe.h"
-
 #include "core/nfse/ProcessaNFSe.h"
 
 #include <filesystem>
@@ -23,6 +18,9 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
 
 namespace fs = std::filesystem;
 

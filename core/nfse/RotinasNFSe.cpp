@@ -1,10 +1,3 @@
-// The NFS-e headers come first: Qt's "emit" macro would eat a member of the NFS-e model.
-#include "nfse/framework/NotasFiscais.h"
-#include "nfse/framework/ZUReNFSeX.h"
-#include "nfse/framework/ZUReNFSeXProvider.h"
-#include "nfse/model/NFSe.h"
-#include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
-
 #include "core/nfse/RotinasNFSe.h"
 
 #include <filesystem>
@@ -16,6 +9,11 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/NFSe.h"
+#include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
 
 namespace tarvo {
 

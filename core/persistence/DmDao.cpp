@@ -176,7 +176,8 @@ std::string SenhaContaEmailVinculada(const std::string& ANome, const std::string
     vinculada = false;
   }
   if (AClara) *AClara = clara;
-  return vinculada && SegredoProtegido(AArmazenada) ? AArmazenada : ProtegerSegredoDe(ANome, clara);
+  // A value of the oldest form opens under any name: it is bound now, like a clear one.
+  return vinculada && SegredoVinculado(AArmazenada) ? AArmazenada : ProtegerSegredoDe(ANome, clara);
 }
 
 void TDmDao::AplicarCadEmail() {

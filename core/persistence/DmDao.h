@@ -67,8 +67,8 @@ extern TDmDao* DmDao;
 std::string NomeSenhaContaEmail(const std::string& Cnpj, int Seq);
 
 // The stored password in the form bound to ANome: a value bound to it stays as it is; a clear
-// one, or one protected before passwords were bound to their account (bound to no name), is
-// protected under ANome. AClara, when given, receives the clear password. A value bound to
+// one, or one protected before passwords were bound to their account (bound to no name, or of
+// the oldest form, which names nothing), is protected under ANome. AClara, when given, receives the clear password. A value bound to
 // another name (another account's) raises ESegredoException.
 std::string SenhaContaEmailVinculada(const std::string& ANome, const std::string& AArmazenada,
                                      std::string* AClara = nullptr);

@@ -1,13 +1,5 @@
 // The status-change handler of the CT-e component: it stores the CT-e send and batch results in
-// LOTE as the NF-e handler does. The CT-e headers come first: Qt's "emit" macro would eat a
-// member they declare.
-#include "cte/services/CTeRecepcao.h"
-#include "cte/services/CTeInutilizacao.h"
-#include "cte/services/CTeRetRecepcao.h"
-#include "cte/services/InutCTe.h"
-#include "cte/services/WebServicesCTe.h"
-#include "cte/services/ZUReCTe.h"
-
+// LOTE as the NF-e handler does.
 #include <QCoreApplication>
 
 #include "core/cycle/FrmStatus.h"
@@ -16,6 +8,12 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/RegistrosFiscais.h"
 #include "core/startup/DMCTe.h"
+#include "cte/services/CTeInutilizacao.h"
+#include "cte/services/CTeRecepcao.h"
+#include "cte/services/CTeRetRecepcao.h"
+#include "cte/services/InutCTe.h"
+#include "cte/services/WebServicesCTe.h"
+#include "cte/services/ZUReCTe.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/messages/ConsReciDFe.h"
 

@@ -119,9 +119,14 @@ bool TCTeXmlWriter::GerarXml() {
   TNoXml raiz = CreateElement(r.Raiz, NAMESPACE_CTE);
   if (r.VersaoNaRaiz) raiz->SetAttribute("versao", VersaoTexto());
   TNoXml envelope;
-  if (!cte.procCTe.nProt.empty()) {
+  const TProcCTe& prot = cte.procCTe;
+  if (!prot.nProt.empty()) {
     envelope = CreateElement(r.Envelope, NAMESPACE_CTE);
     envelope->SetAttribute("versao", VersaoTexto());
+  } else if (DocumentoLido() && (!prot.chCTe.empty() || prot.cStat != 0 || prot.dhRecbto != 0)) {
+    // Only a protocol with its number makes a processed document; a read one that has none
+    // (its nProt empty or blank) is left out, and told.
+    wAlerta("", "protCTe", "Protocolo do CT-e", "Grupo protCTe lido não gerado: o protocolo não tem nProt");
   }
 
   TNoXml infCte = GerarInfCTe();

@@ -40,7 +40,8 @@ std::string NomeDoEvento(const TRetEventoCTe& ev) {
 
 }  // namespace
 
-TCTeConsulta::TCTeConsulta(TZUReCTe* AOwner, TConhecimentos& AConhecimentos) : TCTeWebService(AOwner, &AConhecimentos) {
+TCTeConsulta::TCTeConsulta(TZUReCTe* AOwner, TConhecimentos& AConhecimentos)
+    : TConsultaSituacaoDFe(AOwner, &AConhecimentos) {
   TCTeConsulta::Clear();
 }
 
@@ -50,24 +51,15 @@ void TCTeConsulta::Clear() {
   TCTeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeConsulta;
   FPLayout = TLayOutCTe::LayCTeConsulta;
-  FPArqEnv = "ped-sit";
-  FPArqResp = "sit";
-  FRetorno.LimparRetorno();
-  FProtocolo.clear();
+  LimparResposta();
   FRetCTeDFe.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
-    FRetorno.cUF = ConfiguracoesCTe().WebServices().UFCodigo();
-  }
   FprotCTe = std::make_unique<TProcCTe>();
   FretCancCTe = std::make_unique<TRetCancCTe>();
   FprocEventoCTe = std::make_unique<TRetEventoCTeCollection>();
 }
 
 void TCTeConsulta::SetCTeChave(const std::string& AValue) {
-  if (AValue == FCTeChave) return;
-  if (!ValidarChave(AValue)) throw EZUReCTeException("Chave \"" + AValue + "\" inválida.");
-  FCTeChave = UpperCase(LimparChaveAcesso(AValue));
+  if (!DefinirChave(AValue)) throw EZUReCTeException("Chave \"" + AValue + "\" inválida.");
 }
 
 void TCTeConsulta::DefinirServicoEAction() {
@@ -83,8 +75,8 @@ void TCTeConsulta::DefinirURL() {
   FPURL.clear();
 
   bool ok = false;
-  const std::string prefixo = ModeloCTeToPrefixo(StrToModeloCTe(ok, ExtrairModeloChaveAcesso(FCTeChave)));
-  FRetorno.cUF = ExtrairUFChaveAcesso(FCTeChave);
+  const std::string prefixo = ModeloCTeToPrefixo(StrToModeloCTe(ok, ExtrairModeloChaveAcesso(FChaveDFe)));
+  FRetorno.cUF = ExtrairUFChaveAcesso(FChaveDFe);
   FRetorno.tpAmb = FPConhecimentos->Count() > 0 ? FPConhecimentos->Items(0)->CTe().ide.tpAmb
                                                 : c.WebServices().Ambiente();
   double versao = VersaoCTeToDbl(c.Geral().VersaoDF());
@@ -96,14 +88,14 @@ void TCTeConsulta::DefinirURL() {
 void TCTeConsulta::DefinirDadosMsg() {
   TConsSitCTe cons;
   cons.tpAmb = FRetorno.tpAmb;
-  cons.chCTe = FCTeChave;
+  cons.chCTe = FChaveDFe;
   cons.Versao = FPVersaoServico;
   FPDadosMsg = cons.GerarXML();
 }
 
 std::string TCTeConsulta::GerarUFSoap() { return "<cUF>" + std::to_string(FRetorno.cUF) + "</cUF>"; }
 
-std::string TCTeConsulta::GerarPrefixoArquivo() { return Trim(FCTeChave); }
+std::string TCTeConsulta::GerarPrefixoArquivo() { return Trim(FChaveDFe); }
 
 void TCTeConsulta::SalvarEventos() const {
   TConfiguracoesCTe& c = ConfiguracoesCTe();
@@ -149,8 +141,8 @@ bool TCTeConsulta::TratarResposta() {
   prot.PathRetConsReciCTe = p.PathRetConsReciDFe;
   prot.PathRetConsSitCTe = p.PathRetConsSitDFe;
 
-  if (FCTeChave.empty()) {
-    FCTeChave = UpperCase(OnlyAlphaNum(prot.chCTe));
+  if (FChaveDFe.empty()) {
+    FChaveDFe = UpperCase(OnlyAlphaNum(prot.chCTe));
     FRetorno.dhRecbto = prot.dhRecbto;
   }
 
@@ -180,16 +172,16 @@ bool TCTeConsulta::TratarResposta() {
 
   // A protocol of another document must not be taken for the consulted one's.
   const std::string chaveProtocolo = UpperCase(OnlyAlphaNum(prot.chCTe));
-  if (!ret.XMLprotCTe.empty() && !chaveProtocolo.empty() && chaveProtocolo != FCTeChave)
+  if (!ret.XMLprotCTe.empty() && !chaveProtocolo.empty() && chaveProtocolo != FChaveDFe)
     throw EZUReCTeException("O protocolo da resposta é do CT-e " + chaveProtocolo + ", não do consultado " +
-                            FCTeChave + ".");
+                            FChaveDFe + ".");
 
   if (FPConhecimentos->Count() == 0) {
     if (FExtrairEventos) SalvarEventos();
     return true;
   }
 
-  if (Conhecimento* doc = LocalizarConhecimento(FCTeChave)) AtualizarConhecimento(*doc, ret);
+  if (Conhecimento* doc = LocalizarConhecimento(FChaveDFe)) AtualizarConhecimento(*doc, ret);
   return true;
 }
 
@@ -232,7 +224,7 @@ void TCTeConsulta::AtualizarConhecimento(Conhecimento& doc, const TRetConsSitCTe
         const TCTe& d = doc.CTe();
         const TDateTime data = c.Arquivos().EmissaoPathCTe() ? d.ide.dhEmi : Now();
         const std::string pasta = c.Arquivos().GetPathCTe(data, d.emit.CNPJ, d.emit.IE, 0);
-        ZUReCTe().Gravar(IncluirSeparador(pasta) + FCTeChave + "-CTeDFe.xml", FRetCTeDFe, "", true);
+        ZUReCTe().Gravar(IncluirSeparador(pasta) + FChaveDFe + "-CTeDFe.xml", FRetCTeDFe, "", true);
       }
       SalvarCTeProcessado(doc);
     }
@@ -241,8 +233,8 @@ void TCTeConsulta::AtualizarConhecimento(Conhecimento& doc, const TRetConsSitCTe
 }
 
 std::string TCTeConsulta::GerarMsgLog() {
-  return FRetorno.TextoLogRetorno(crVersao) + LinhaLog("Identificador", FCTeChave) +
-         FRetorno.TextoLogRetorno(crTpAmb | crVerAplic | crCStat | crXMotivo | crCUF) + LinhaLog("Chave Acesso", FCTeChave) +
+  return FRetorno.TextoLogRetorno(crVersao) + LinhaLog("Identificador", FChaveDFe) +
+         FRetorno.TextoLogRetorno(crTpAmb | crVerAplic | crCStat | crXMotivo | crCUF) + LinhaLog("Chave Acesso", FChaveDFe) +
          FRetorno.TextoLogRetorno(crDhRecbto) + LinhaLog("Protocolo", FProtocolo) +
          LinhaLog("Digest Value", FprotCTe->digVal);
 }

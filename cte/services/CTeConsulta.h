@@ -12,10 +12,11 @@
 #include "cte/services/CTeWebService.h"
 #include "cte/services/ConsSitCTe.h"
 #include "dfe/base/DateTime.h"
+#include "dfe/transport/ConsultaSituacaoDFe.h"
 
 namespace tarvo::cte {
 
-class TCTeConsulta : public TCTeWebService {
+class TCTeConsulta : public TConsultaSituacaoDFe<TCTeWebService> {
 public:
   TCTeConsulta(TZUReCTe* AOwner, TConhecimentos& AConhecimentos);
   ~TCTeConsulta() override;
@@ -23,22 +24,11 @@ public:
   // The answer emptied; CTeChave and ExtrairEventos stay.
   void Clear() override;
 
-  const std::string& CTeChave() const { return FCTeChave; }
+  const std::string& CTeChave() const { return ChaveDFe(); }
   // Takes the key's letters and digits when they form a valid access key; another value
   // raises EZUReCTeException "Chave "…" inválida.".
   void SetCTeChave(const std::string& AValue);
-  bool ExtrairEventos() const { return FExtrairEventos; }
-  void SetExtrairEventos(bool v) { FExtrairEventos = v; }
-
-  // Of the cancellation, of a cancellation event, or of the authorisation.
-  const std::string& Protocolo() const { return FProtocolo; }
-  TDateTime DhRecbto() const { return FRetorno.dhRecbto; }
-  const std::string& XMotivo() const { return FRetorno.xMotivo; }
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
+  // Protocolo: of the cancellation, of a cancellation event, or of the authorisation.
   // The processed document with its events (CTeDFe), when the answer brought events.
   const std::string& RetCTeDFe() const { return FRetCTeDFe; }
   TProcCTe& protCTe() { return *FprotCTe; }
@@ -64,10 +54,6 @@ private:
   // The document's protocol and envelope from the answer, and its files.
   void AtualizarConhecimento(Conhecimento& ACTe, const TRetConsSitCTe& ARetorno);
 
-  std::string FCTeChave;
-  bool FExtrairEventos = false;
-  std::string FProtocolo;
-  TRetornoDFe FRetorno;
   std::string FRetCTeDFe;
   std::unique_ptr<TProcCTe> FprotCTe;
   std::unique_ptr<TRetCancCTe> FretCancCTe;

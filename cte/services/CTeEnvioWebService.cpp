@@ -6,7 +6,7 @@
 
 namespace tarvo::cte {
 
-TCTeEnvioWebService::TCTeEnvioWebService(TZUReCTe* AOwner) : TCTeWebService(AOwner) {}
+TCTeEnvioWebService::TCTeEnvioWebService(TZUReCTe* AOwner) : TEnvioWebServiceDFe(AOwner) {}
 
 TCTeEnvioWebService::~TCTeEnvioWebService() = default;
 
@@ -19,27 +19,9 @@ void TCTeEnvioWebService::Clear() {
 }
 
 void TCTeEnvioWebService::DefinirURL() {
-  FPURL.clear();
   FPHeaderElement = "cteCabecMsg";
-  if (!EnderecoEnvioSeguro(FURLEnvio)) {
-    GerarException(MensagemEnderecoEnvioRecusado(FURLEnvio));
-    return;
-  }
-  FPURL = Trim(FURLEnvio);
+  TEnvioWebServiceDFe::DefinirURL();
 }
-
-void TCTeEnvioWebService::DefinirServicoEAction() {
-  FPSoapAction = Trim(FSoapActionEnvio);
-  FPServico = FPSoapAction;
-}
-
-void TCTeEnvioWebService::DefinirDadosMsg() {
-  FVersao = VersaoDaMensagem(FXMLEnvio);
-  // A declaration inside the SOAP body would make the envelope no XML at all.
-  FPDadosMsg = RemoverDeclaracaoXml(FXMLEnvio);
-}
-
-std::string TCTeEnvioWebService::GerarVersaoDadosSoap() { return "<versaoDados>" + FVersao + "</versaoDados>"; }
 
 void TCTeEnvioWebService::EnviarDados() {
   if (!EnderecoEnvioSeguro(FPURL)) throw EZUReCTeException(MensagemEnderecoEnvioRecusado(FPURL));
@@ -51,10 +33,6 @@ bool TCTeEnvioWebService::TratarResposta() {
   if (!FPRetWS.empty()) return true;
   FPMsg = "Resposta vazia do WebService: " + FPServico;
   return false;
-}
-
-std::string TCTeEnvioWebService::GerarMsgErro(const std::exception&) {
-  return "WebService: " + FPServico + "\r\n- Inativo ou Inoperante tente novamente.";
 }
 
 }  // namespace tarvo::cte

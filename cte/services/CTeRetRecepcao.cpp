@@ -14,23 +14,9 @@ namespace tarvo::cte {
 // Common to both receipt queries
 
 TCTeConsultaRecibo::TCTeConsultaRecibo(TZUReCTe* AOwner, TConhecimentos& AConhecimentos)
-    : TCTeWebService(AOwner, &AConhecimentos), FCTeRetorno(std::make_unique<TRetConsReciDFe>("CTe")) {}
+    : TConsultaReciboDFe({"CTe", NAMESPACE_CTE, {"cteRetRecepcaoResult"}, false}, AOwner, &AConhecimentos) {}
 
 TCTeConsultaRecibo::~TCTeConsultaRecibo() = default;
-
-void TCTeConsultaRecibo::LimparResposta() {
-  FPLayout = TLayOutCTe::LayCTeRetRecepcao;
-  FPArqEnv = "ped-rec";
-  FPArqResp = "pro-rec";
-  FRetorno.LimparRetorno();
-  FcMsg = 0;
-  FxMsg.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
-    FRetorno.cUF = ConfiguracoesCTe().WebServices().UFCodigo();
-  }
-  FCTeRetorno = std::make_unique<TRetConsReciDFe>("CTe");
-}
 
 void TCTeConsultaRecibo::InicializarServico() {
   FVersaoDF = VersaoDosConhecimentos();
@@ -47,32 +33,11 @@ void TCTeConsultaRecibo::DefinirServicoEAction() {
   FPSoapAction = FPServico + "/cteRetRecepcao";
 }
 
-void TCTeConsultaRecibo::DefinirDadosMsg() {
-  TConsReciDFe cons(FPVersaoServico, "CTe", std::string("xmlns=\"") + NAMESPACE_CTE + "\"");
-  AjustarOpcoes(cons.Gerador().Opcoes());
-  cons.tpAmb = FRetorno.tpAmb;
-  cons.nRec = Recibo();
-  // A receipt of the wrong length only raises an alert; the authority gives the verdict.
-  cons.GerarXML();
-  FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
-}
-
-void TCTeConsultaRecibo::LerResposta() {
-  ExtrairResultado({"cteRetRecepcaoResult"});
-  TRetConsReciDFe& r = *FCTeRetorno;
-  r.XmlRetorno = FPRetWS;
-  r.LerXML(RetWSNo());
-  FRetorno = r.Retorno();
-  FcMsg = r.cMsg;
-  FxMsg = r.xMsg;
-  FPMsg = FRetorno.xMotivo;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Lot result with the documents
 
 TCTeRetRecepcao::TCTeRetRecepcao(TZUReCTe* AOwner, TConhecimentos& AConhecimentos)
-    : TCTeConsultaRecibo(AOwner, AConhecimentos) {
+    : TRetRecepcaoDFe(AOwner, AConhecimentos) {
   TCTeRetRecepcao::Clear();
 }
 
@@ -81,12 +46,13 @@ TCTeRetRecepcao::~TCTeRetRecepcao() = default;
 void TCTeRetRecepcao::Clear() {
   TCTeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeRetRecepcao;
+  FPLayout = TLayOutCTe::LayCTeRetRecepcao;
   FProtocolo.clear();
-  FChaveCTe.clear();
+  FChaveDFe.clear();
   // A document carries only the protocol of the latest lot result, but an authorisation is
   // final: it is never wiped.
-  if (FCTeRetorno && FPConhecimentos) {
-    const TProtDFeCollection& prots = FCTeRetorno->ProtDFe();
+  if (FRetornoLote && FPConhecimentos) {
+    const TProtDFeCollection& prots = FRetornoLote->ProtDFe();
     for (int i = 0; i < prots.Count(); ++i) {
       Conhecimento* doc = LocalizarConhecimento(prots.Items(i)->chDFe);
       if (!doc || doc->Confirmado()) continue;
@@ -103,29 +69,10 @@ void TCTeRetRecepcao::Clear() {
   LimparResposta();
 }
 
-bool TCTeRetRecepcao::Executar() {
-  TWebServicesConf& ws = ConfiguracoesCTe().WebServices();
-  ZUReCTe().SetStatus(TStatusZUReCTe::stCTeRetRecepcao);
-  try {
-    RepetirEnquantoEmProcessamento(ws.AguardarConsultaRet(), ws.IntervaloTentativas(), ws.Tentativas(), FAguardar,
-                                   [this] { return TCTeWebService::Executar(); });
-  } catch (...) {
-    ZUReCTe().SetStatus(TStatusZUReCTe::stCTeIdle);
-    throw;
-  }
-  ZUReCTe().SetStatus(TStatusZUReCTe::stCTeIdle);
-  return FRetorno.cStat == 104 ? TratarRespostaFinal() : false;
-}
-
-bool TCTeRetRecepcao::TratarResposta() {
-  LerResposta();
-  return FRetorno.cStat == 105;
-}
-
 void TCTeRetRecepcao::FinalizarServico() { TDFeWebService::FinalizarServico(); }
 
-bool TCTeRetRecepcao::TratarRespostaFinal() {
-  const TProtDFeCollection& prots = FCTeRetorno->ProtDFe();
+bool TCTeRetRecepcao::ConcluirLote() {
+  const TProtDFeCollection& prots = FRetornoLote->ProtDFe();
   if (prots.Count() > 0) {
     FRetorno.xMotivo = prots.Items(0)->xMotivo;
     FPMsg = FRetorno.xMotivo;
@@ -170,7 +117,7 @@ bool TCTeRetRecepcao::TratarRespostaFinal() {
   if (!naoConfirmados.empty()) FPMsg = "Conhecimento(s) não confirmados:\r\n" + naoConfirmados;
 
   if (primeiro) {
-    FChaveCTe = primeiro->chDFe;
+    FChaveDFe = primeiro->chDFe;
     FProtocolo = primeiro->nProt;
     FRetorno.cStat = primeiro->cStat;
   }
@@ -183,14 +130,8 @@ bool TCTeRetRecepcao::TratarRespostaFinal() {
   return algumConfirmado;
 }
 
-std::string TCTeRetRecepcao::GerarPrefixoArquivo() {
-  // The receipt comes from the authority: only its letters and digits name files.
-  const std::string recibo = OnlyAlphaNum(Recibo());
-  return recibo.empty() ? TCTeWebService::GerarPrefixoArquivo() : recibo;
-}
-
 std::string TCTeRetRecepcao::GerarMsgLog() {
-  const TRetConsReciDFe& r = *FCTeRetorno;
+  const TRetConsReciDFe& r = *FRetornoLote;
   return r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic) + LinhaLog("Recibo", r.nRec) +
          r.TextoLogRetorno(crCStat | crXMotivo | crCUF) + LinhaLog("cMsg", std::to_string(r.cMsg)) +
          LinhaLog("xMsg", r.xMsg);
@@ -199,7 +140,7 @@ std::string TCTeRetRecepcao::GerarMsgLog() {
 // ---------------------------------------------------------------------------------------------
 // Stand-alone receipt query
 
-TCTeRecibo::TCTeRecibo(TZUReCTe* AOwner, TConhecimentos& AConhecimentos) : TCTeConsultaRecibo(AOwner, AConhecimentos) {
+TCTeRecibo::TCTeRecibo(TZUReCTe* AOwner, TConhecimentos& AConhecimentos) : TReciboDFe(AOwner, AConhecimentos) {
   TCTeRecibo::Clear();
 }
 
@@ -208,16 +149,12 @@ TCTeRecibo::~TCTeRecibo() = default;
 void TCTeRecibo::Clear() {
   TCTeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeRecibo;
+  FPLayout = TLayOutCTe::LayCTeRetRecepcao;
   LimparResposta();
 }
 
-bool TCTeRecibo::TratarResposta() {
-  LerResposta();
-  return FRetorno.cStat == 104;
-}
-
 std::string TCTeRecibo::GerarMsgLog() {
-  const TRetConsReciDFe& r = *FCTeRetorno;
+  const TRetConsReciDFe& r = *FRetornoLote;
   return r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic) + LinhaLog("Recibo", r.nRec) +
          r.TextoLogRetorno(crCStat | crXMotivo | crCUF);
 }

@@ -8,7 +8,7 @@
 
 namespace tarvo::cte {
 
-TCTeStatusServico::TCTeStatusServico(TZUReCTe* AOwner) : TCTeWebService(AOwner) {}
+TCTeStatusServico::TCTeStatusServico(TZUReCTe* AOwner) : TStatusServicoDFe(AOwner) {}
 
 TCTeStatusServico::~TCTeStatusServico() = default;
 
@@ -16,16 +16,7 @@ void TCTeStatusServico::Clear() {
   TCTeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeStatusServico;
   FPLayout = TLayOutCTe::LayCTeStatusServico;
-  FPArqEnv = "ped-sta";
-  FPArqResp = "sta";
-  FRetorno.LimparRetorno();
-  FTMed = 0;
-  FdhRetorno = 0;
-  FxObs.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
-    FRetorno.cUF = ConfiguracoesCTe().WebServices().UFCodigo();
-  }
+  LimparResposta();
 }
 
 void TCTeStatusServico::DefinirServicoEAction() {
@@ -40,12 +31,9 @@ void TCTeStatusServico::DefinirURL() {
 }
 
 void TCTeStatusServico::DefinirDadosMsg() {
-  const TConfiguracoesCTe& c = ConfiguracoesCTe();
-  const bool v4 = c.Geral().VersaoDF() == TVersaoCTe::ve400;
-  TConsStatServ cons(FPVersaoServico, std::string("xmlns=\"") + NAMESPACE_CTE + "\"", v4 ? "CTe" : "Cte", v4);
-  cons.tpAmb = c.WebServices().Ambiente();
-  cons.cUF = c.WebServices().UFCodigo();
-  FPDadosMsg = cons.GerarXML();
+  // Layout 4.00 names its root consStatServCTe and carries the state; the older, consStatServCte.
+  const bool v4 = ConfiguracoesCTe().Geral().VersaoDF() == TVersaoCTe::ve400;
+  GerarPedido(NAMESPACE_CTE, v4 ? "CTe" : "Cte", v4);
 }
 
 bool TCTeStatusServico::TratarResposta() {
@@ -57,24 +45,8 @@ bool TCTeStatusServico::TratarResposta() {
   TRetConsStatServ ret("CTe");
   ret.XmlRetorno = FPRetWS;
   ret.LerXml(renomeado ? nullptr : RetWSNo());
-  FRetorno = ret.Retorno();
-  FTMed = ret.tMed;
-  FdhRetorno = ret.dhRetorno;
-  FxObs = ret.xObs;
-  FPMsg = FRetorno.xMotivo + "\r\n" + FxObs;
-
-  TWebServicesConf& ws = ConfiguracoesCTe().WebServices();
-  if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(static_cast<unsigned>(FTMed > 0 ? FTMed : 0) * 1000u);
+  GuardarResposta(ret);
   return FRetorno.cStat == 107 || FRetorno.cStat == 113;
-}
-
-std::string TCTeStatusServico::GerarMsgLog() {
-  return FRetorno.TextoLogRetorno() + LinhaLog("Tempo Médio", std::to_string(FTMed)) +
-         LinhaLog("Retorno", DataHoraLog(FdhRetorno)) + LinhaLog("Observação", FxObs);
-}
-
-std::string TCTeStatusServico::GerarMsgErro(const std::exception&) {
-  return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 }
 
 }  // namespace tarvo::cte

@@ -10,8 +10,8 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/ConferenciaDigest.h"
 #include "dfe/ssl/DFeSSL.h"
-#include "dfe/ssl/DigestElemento.h"
 #include "dfe/xml/Gerador.h"
 
 namespace tarvo::cte {
@@ -32,6 +32,10 @@ TZUReCTe& TCTeWebService::ZUReCTe() const {
 
 TConfiguracoesCTe& TCTeWebService::ConfiguracoesCTe() const { return ZUReCTe().Configuracoes(); }
 
+void TCTeWebService::AnunciarStatus() const { ZUReCTe().SetStatus(FPStatus); }
+
+void TCTeWebService::AnunciarOcioso() const { ZUReCTe().SetStatus(TStatusZUReCTe::stCTeIdle); }
+
 void TCTeWebService::Clear() {
   TDFeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeIdle;
@@ -40,7 +44,7 @@ void TCTeWebService::Clear() {
 
 void TCTeWebService::InicializarServico() {
   TDFeWebService::InicializarServico();
-  ZUReCTe().SetStatus(FPStatus);
+  AnunciarStatus();
 }
 
 void TCTeWebService::DefinirURL() {
@@ -101,16 +105,8 @@ Conhecimento* TCTeWebService::LocalizarConhecimento(const std::string& AChave) c
 }
 
 void TCTeWebService::ConferirDigest(const Conhecimento& ACTe, const std::string& digVal) const {
-  if (!ConfiguracoesCTe().Geral().ValidarDigest()) return;
-  const std::string doProtocolo = Trim(digVal);
-  if (doProtocolo.empty()) return;
-  // The digest of what the document holds, not the one its signature says: a document altered
-  // after signing must not take the protocol of the one the authority received.
-  const std::string& texto = ACTe.XMLOriginal();
-  const std::string doDocumento = DigestSHA1DoElemento(texto, "infCte");
-  // Base64 is case-sensitive: a digest that differs only in case is another digest.
-  if (doDocumento != doProtocolo)
-    throw EZUReCTeException("DigestValue do documento " + ACTe.NumID() + " não confere.");
+  if (ConfiguracoesCTe().Geral().ValidarDigest() && !DigestDoProtocoloConfere(ACTe.CTe().signature.DigestValue, digVal))
+    throw EZUReCTeException(TextoDigestNaoConfere(ACTe.NumID()));
 }
 
 void TCTeWebService::GerarCTeProc(Conhecimento& ACTe, const std::string& AXMLProt, const std::string& AVersao) const {

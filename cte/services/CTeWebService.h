@@ -42,6 +42,10 @@ protected:
   // The base's end of a call; then the component goes back to stCTeIdle.
   void FinalizarServico() override;
 
+  // The component takes this service's status; goes back to stCTeIdle.
+  void AnunciarStatus() const;
+  void AnunciarOcioso() const;
+
   TZUReCTe& ZUReCTe() const;
   TConfiguracoesCTe& ConfiguracoesCTe() const;
 
@@ -60,8 +64,8 @@ protected:
   // -- Protocols into the documents.
   // The document of the list whose key is the one given; null when none (or no list).
   Conhecimento* LocalizarConhecimento(const std::string& AChave) const;
-  // With Geral.ValidarDigest, a protocol digest that differs from the digest computed over
-  // the document's infCte raises EZUReCTeException "DigestValue do documento … não confere.".
+  // With Geral.ValidarDigest, a protocol digest that does not match the document's signature
+  // digest (DigestDoProtocoloConfere) raises EZUReCTeException "DigestValue do documento … não confere.".
   void ConferirDigest(const Conhecimento& ACTe, const std::string& digVal) const;
   // The document's XMLOriginal becomes its processed envelope (the signed document and the
   // protocol as received); raises EZUReCTeException when the two do not make one.

@@ -463,32 +463,6 @@ TConhecimentos::~TConhecimentos() = default;
 
 TConfiguracoesCTe& TConhecimentos::Configuracoes() const { return FZUReCTe->Configuracoes(); }
 
-Conhecimento* TConhecimentos::Add() { return TZUReObjectList::Add(std::make_unique<Conhecimento>(*this)); }
-
-Conhecimento* TConhecimentos::Insert(int Index) {
-  return TZUReObjectList::Insert(Index, std::make_unique<Conhecimento>(*this));
-}
-
-Conhecimento* TConhecimentos::Localizar(const std::string& AChave) const {
-  const std::string chave = UpperCase(OnlyAlphaNum(AChave));
-  if (chave.empty()) return nullptr;
-  for (int i = 0; i < Count(); ++i)
-    if (Items(i)->NumID() == chave) return Items(i);
-  return nullptr;
-}
-
-void TConhecimentos::GerarCTe() {
-  for (const auto& c : *this) c->GerarXML();
-}
-
-void TConhecimentos::Assinar() {
-  for (const auto& c : *this) c->Assinar();
-}
-
-void TConhecimentos::Validar() {
-  for (const auto& c : *this) c->Validar();
-}
-
 bool TConhecimentos::VerificarAssinatura(std::string& Erros) {
   Erros.clear();
   if (Count() == 0) {
@@ -522,12 +496,6 @@ bool TConhecimentos::LoadFromFile(const std::string& CaminhoArquivo, bool AGerar
   const bool resultado = LoadFromString(LerBytes(f), AGerarCTe);
   for (int i = antes; i < Count(); ++i) Items(i)->SetNomeArq(CaminhoArquivo);
   return resultado;
-}
-
-bool TConhecimentos::LoadFromStream(std::istream& AStream, bool AGerarCTe) {
-  AStream.clear();
-  AStream.seekg(0);
-  return LoadFromString(LerBytes(AStream), AGerarCTe);
 }
 
 bool TConhecimentos::LoadFromString(const std::string& AXMLString, bool AGerarCTe) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cte/model/ConversaoCTe.h"
-#include "dfe/base/ObjectList.h"
+#include "dfe/component/DocumentosDFe.h"
 
 namespace tarvo {
 class TZUReDFe;
@@ -140,7 +140,7 @@ private:
   bool FArvoreDoTexto = false;
 };
 
-class TConhecimentos : public TZUReObjectList<Conhecimento> {
+class TConhecimentos : public TDocumentosDFe<TConhecimentos, Conhecimento> {
 public:
   // The owner must be a CT-e component: "AOwner deve ser do tipo TZUReCTe" otherwise.
   explicit TConhecimentos(TZUReDFe* AOwner);
@@ -150,15 +150,7 @@ public:
   TConfiguracoesCTe& Configuracoes() const;
   std::string GetNamePath() const { return "Conhecimento"; }
 
-  Conhecimento* Add();
-  Conhecimento* Insert(int Index);
-  // The first document whose key is the one given (letters and digits compared); null when none.
-  Conhecimento* Localizar(const std::string& AChave) const;
-
-  void GerarCTe();
-  // Every document in order; the first failure stops with its exception.
-  void Assinar();
-  void Validar();
+  void GerarCTe() { GerarDocumentos(); }
   // Erros gets each failing document's message and a line break; false when one failed or
   // when there is none ("Nenhum CTe carregado").
   bool VerificarAssinatura(std::string& Erros);
@@ -166,7 +158,6 @@ public:
 
   // True when the list holds a document afterwards. A file's documents take its name as NomeArq.
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarCTe = false);
-  bool LoadFromStream(std::istream& AStream, bool AGerarCTe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarCTe = false);
 
   // Saves every document (while the saves succeed) in the folder of the path; each under its

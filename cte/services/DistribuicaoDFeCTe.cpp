@@ -24,7 +24,9 @@ bool DocumentoGravado(TSchemaDFe s) {
 }  // namespace
 
 TDistribuicaoDFe::TDistribuicaoDFe(TZUReCTe* AOwner)
-    : TCTeWebService(AOwner), FretDistDFeInt(std::make_unique<TRetDistDFeInt>(AOwner, "CTe")) {}
+    : TDistribuicaoDFeServico({"CTe", NAMESPACE_CTE, "CTeDistribuicaoDFe", "cteDistDFeInteresse", "cteDadosMsg",
+                               {"cteDistDFeInteresseResult"}},
+                              AOwner) {}
 
 TDistribuicaoDFe::~TDistribuicaoDFe() = default;
 
@@ -32,12 +34,7 @@ void TDistribuicaoDFe::Clear() {
   TCTeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeDistDFeInt;
   FPLayout = TLayOutCTe::LayCTeDistDFeInt;
-  FPArqEnv = "con-dist-dfe";
-  FPArqResp = "dist-dfe";
-  FPBodyElement = "cteDistDFeInteresse";
-  FPHeaderElement.clear();
-  FretDistDFeInt = std::make_unique<TRetDistDFeInt>(FPZUReCTe, "CTe");
-  FListaArqs.clear();
+  LimparResposta();
   FNomeArq.clear();
 }
 
@@ -53,24 +50,8 @@ void TDistribuicaoDFe::DefinirURL() {
   FPVersaoServico = FormatFloatFixed(versao, 2);
 }
 
-void TDistribuicaoDFe::DefinirServicoEAction() {
-  FPServico = GetUrlWsd() + "CTeDistribuicaoDFe";
-  FPSoapAction = FPServico + "/cteDistDFeInteresse";
-}
-
-void TDistribuicaoDFe::DefinirDadosMsg() {
-  TDistDFeInt dist(FPVersaoServico, std::string("xmlns=\"") + NAMESPACE_CTE + "\"", "cteDadosMsg", "consChCTe",
-                   "chCTe", true);
-  PreencherPedido(dist, ConfiguracoesCTe().WebServices().Ambiente(), FchCTe);
-  FPDadosMsg = dist.GerarXML();
-}
-
 bool TDistribuicaoDFe::TratarResposta() {
-  ExtrairResultado({"cteDistDFeInteresseResult"});
-  VerificarSemResposta();
-  TRetDistDFeInt& r = *FretDistDFeInt;
-  r.XmlRetorno = FPRetWS;
-  r.LerXml(RetWSNo());
+  TRetDistDFeInt& r = LerResposta();
 
   const bool salvar = ConfiguracoesCTe().Arquivos().Salvar();
   for (const auto& item : r.docZip) {
@@ -82,12 +63,7 @@ bool TDistribuicaoDFe::TratarResposta() {
     FListaArqs.push_back(FNomeArq);
     if (salvar) ZUReCTe().Gravar(item->NomeArq, item->XML, "", true);
   }
-  FPMsg = r.xMotivo;
-  return r.cStat == 137 || r.cStat == 138;
+  return ConcluirResposta();
 }
-
-std::string TDistribuicaoDFe::GerarMsgLog() { return TextoLogDistribuicao(*FretDistDFeInt); }
-
-std::string TDistribuicaoDFe::GerarMsgErro(const std::exception&) { return TextoErroDistribuicao(); }
 
 }  // namespace tarvo::cte

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "cte/services/CTeWebService.h"
-#include "dfe/messages/DistDFeInt.h"
-#include "dfe/messages/RetDistDFeInt.h"
+#include "dfe/transport/DistribuicaoDFeServico.h"
 
 namespace tarvo::cte {
 
-class TDistribuicaoDFe : public TCTeWebService, public TConsultaDistribuicaoDFe {
+class TDistribuicaoDFe : public TDistribuicaoDFeServico<TCTeWebService> {
 public:
   explicit TDistribuicaoDFe(TZUReCTe* AOwner);
   ~TDistribuicaoDFe() override;
@@ -24,23 +23,14 @@ public:
   // The fixed values (no SOAP header), a new answer and an empty ListaArqs; the inputs stay.
   void Clear() override;
 
-  const std::string& chCTe() const { return FchCTe; }
-  void SetchCTe(const std::string& v) { FchCTe = v; }
+  const std::string& chCTe() const { return ChaveDFe(); }
+  void SetchCTe(const std::string& v) { SetChaveDFe(v); }
 
   // NomeArq and ListaArqs hold the documents' file names, without folder.
-  TRetDistDFeInt& retDistDFeInt() const { return *FretDistDFeInt; }
 
 protected:
   void DefinirURL() override;
-  void DefinirServicoEAction() override;
-  void DefinirDadosMsg() override;
   bool TratarResposta() override;
-  std::string GerarMsgLog() override;
-  std::string GerarMsgErro(const std::exception& E) override;
-
-private:
-  std::string FchCTe;
-  std::unique_ptr<TRetDistDFeInt> FretDistDFeInt;
 };
 
 }  // namespace tarvo::cte

@@ -164,6 +164,10 @@ bool SegredoProtegido(std::string_view valor) {
   return true;
 }
 
+bool SegredoVinculado(std::string_view valor) {
+  return SegredoProtegido(valor) && valor.substr(kPrefixo.size(), kVersaoNome.size()) == kVersaoNome;
+}
+
 std::string ProtegerSegredo(std::string_view valorClaro) { return ProtegerSegredoDe("", valorClaro); }
 
 std::string ProtegerSegredo(std::string_view valorClaro, const std::string& arquivoChave) {

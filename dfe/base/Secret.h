@@ -34,6 +34,9 @@ std::string ArquivoChaveSegredos();
 // True when the text has the protected form's prefix, in any letter case: such a text opens or
 // is refused, it is never taken as a clear value.
 bool SegredoProtegido(std::string_view valor);
+// True when the value is protected in the form bound to a setting's name; false for a clear
+// value and for one of the older form, which opens under any name until it is written again.
+bool SegredoVinculado(std::string_view valor);
 
 // An empty value stays empty; anything else is encrypted (a fresh nonce each time), bound to
 // nome, the setting's name ("Secao/Chave"). Without a name the value is bound to the empty one.

@@ -11,20 +11,6 @@
 
 namespace tarvo::nfe {
 
-namespace {
-
-constexpr const char* kMascara = "****";
-
-// Every occurrence of the code replaced by the mask.
-void Mascarar(std::string& texto, const std::string& codigo) {
-  // A real code has 16 to 36 characters; a trivial value would mask unrelated text.
-  if (codigo.size() < 8) return;
-  for (std::size_t p = texto.find(codigo); p != std::string::npos; p = texto.find(codigo, p + 4))
-    texto.replace(p, codigo.size(), kMascara);
-}
-
-}  // namespace
-
 TAdministrarCSCNFCe::TAdministrarCSCNFCe(TRAVuZEv* AOwner)
     : TNFeWebService(AOwner), FretAdmCSCNFCe(std::make_unique<TRetAdmCSCNFCe>()) {}
 
@@ -85,25 +71,12 @@ void TAdministrarCSCNFCe::VerificarSemResposta() {
   throw EZUReDFeException(msg);
 }
 
-std::string TAdministrarCSCNFCe::ConteudoParaGravar(const std::string& xml) const {
-  std::string texto = TNFeWebService::ConteudoParaGravar(xml);
-  std::vector<std::string> codigos = {Trim(FcodigoCsc)};
-  for (const auto& item : FretAdmCSCNFCe->dadosCsc) codigos.push_back(Trim(item->codigoCsc));
-  if (FPRAVuZEv) codigos.push_back(Trim(FPRAVuZEv->Configuracoes().Geral().CSC()));
-  for (const std::string& c : codigos) Mascarar(texto, c);
-  // An answer sent as escaped text keeps its codes out of the element masking above.
-  std::string saida;
-  const std::string abre = "&lt;codigoCsc&gt;", fecha = "&lt;/codigoCsc&gt;";
-  std::size_t i = 0;
-  for (std::size_t p = texto.find(abre); p != std::string::npos; p = texto.find(abre, i)) {
-    std::size_t f = texto.find(fecha, p + abre.size());
-    if (f == std::string::npos) break;
-    saida.append(texto, i, p + abre.size() - i);
-    saida += kMascara;
-    i = f;
-  }
-  saida.append(texto, i, std::string::npos);
-  return saida;
+std::vector<std::string> TAdministrarCSCNFCe::Segredos() const {
+  std::vector<std::string> segredos = TNFeWebService::Segredos();
+  segredos.push_back(FcodigoCsc);
+  for (const auto& item : FretAdmCSCNFCe->dadosCsc) segredos.push_back(item->codigoCsc);
+  if (FPRAVuZEv) segredos.push_back(FPRAVuZEv->Configuracoes().Geral().CSC());
+  return segredos;
 }
 
 }  // namespace tarvo::nfe

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/AdmCSCNFCe.h"
@@ -41,9 +42,9 @@ protected:
   bool TratarResposta() override;
   std::string GerarMsgLog() override;
   std::string GerarMsgErro(const std::exception& E) override;
-  // The base masking of secret elements, then every code this call knows of (the one to
-  // revoke, the answer's, the configured one) wherever it still appears, escaped text included.
-  std::string ConteudoParaGravar(const std::string& xml) const override;
+  // The base's secrets and every code this call knows of: the one to revoke, the answer's and
+  // the configured one, masked in every form they take in the saved files.
+  std::vector<std::string> Segredos() const override;
   // The raw answer the error carries (and the log takes) has its codes masked as well.
   void VerificarSemResposta() override;
 

@@ -18,7 +18,9 @@ bool EhEvento(TSchemaDFe s) {
 }  // namespace
 
 TDistribuicaoDFe::TDistribuicaoDFe(TRAVuZEv* AOwner)
-    : TNFeWebService(AOwner), FretDistDFeInt(std::make_unique<TRetDistDFeInt>(AOwner, "NFe")) {}
+    : TDistribuicaoDFeServico({"NFe", NAMESPACE_NFE, "NFeDistribuicaoDFe", "nfeDistDFeInteresse", "nfeDadosMsg",
+                               {"nfeDistDFeInteresseResult", "nfeResultMsg"}},
+                              AOwner) {}
 
 TDistribuicaoDFe::~TDistribuicaoDFe() = default;
 
@@ -26,12 +28,7 @@ void TDistribuicaoDFe::Clear() {
   TNFeWebService::Clear();
   FPStatus = TStatusRAVuZEv::stDistDFeInt;
   FPLayout = TLayOut::LayDistDFeInt;
-  FPArqEnv = "con-dist-dfe";
-  FPArqResp = "dist-dfe";
-  FPBodyElement = "nfeDistDFeInteresse";
-  FPHeaderElement.clear();
-  FretDistDFeInt = std::make_unique<TRetDistDFeInt>(FPRAVuZEv, "NFe");
-  FListaArqs.clear();
+  LimparResposta();
 }
 
 void TDistribuicaoDFe::DefinirURL() {
@@ -41,29 +38,13 @@ void TDistribuicaoDFe::DefinirURL() {
   FPSoapAction.clear();
   const TConfiguracoesNFe& c = ConfiguracoesNFe();
   double versao = VersaoDFToDbl(c.Geral().VersaoDF());
-  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(ObterModeloDF(FchNFe)), "AN", c.WebServices().Ambiente(),
+  RAVuZEv().TZUReDFe::LerServicoDeParams(ModeloDFToPrefixo(ObterModeloDF(FChaveDFe)), "AN", c.WebServices().Ambiente(),
                                         LayOutToServico(FPLayout), versao, FPURL, FPServico, FPSoapAction);
   FPVersaoServico = FormatFloatFixed(versao, 2);
 }
 
-void TDistribuicaoDFe::DefinirServicoEAction() {
-  FPServico = GetUrlWsd() + "NFeDistribuicaoDFe";
-  FPSoapAction = FPServico + "/nfeDistDFeInteresse";
-}
-
-void TDistribuicaoDFe::DefinirDadosMsg() {
-  TDistDFeInt dist(FPVersaoServico, std::string("xmlns=\"") + NAMESPACE_NFE + "\"", "nfeDadosMsg", "consChNFe",
-                   "chNFe", true);
-  PreencherPedido(dist, ConfiguracoesNFe().WebServices().Ambiente(), FchNFe);
-  FPDadosMsg = dist.GerarXML();
-}
-
 bool TDistribuicaoDFe::TratarResposta() {
-  ExtrairRetWS({"nfeDistDFeInteresseResult", "nfeResultMsg"});
-  VerificarSemResposta();
-  TRetDistDFeInt& r = *FretDistDFeInt;
-  r.XmlRetorno = FPRetWS;
-  r.LerXml(RetWSNo());
+  TRetDistDFeInt& r = LerResposta();
 
   const TArquivosConfNFe& arq = ConfiguracoesNFe().Arquivos();
   for (const auto& item : r.docZip) {
@@ -76,12 +57,7 @@ bool TDistribuicaoDFe::TratarResposta() {
     if (arq.Salvar() && (!EhEvento(item->schema) || arq.SalvarEvento()))
       RAVuZEv().Gravar(FNomeArq, item->XML, "", true);
   }
-  FPMsg = r.xMotivo;
-  return r.cStat == 137 || r.cStat == 138;
+  return ConcluirResposta();
 }
-
-std::string TDistribuicaoDFe::GerarMsgLog() { return TextoLogDistribuicao(*FretDistDFeInt); }
-
-std::string TDistribuicaoDFe::GerarMsgErro(const std::exception&) { return TextoErroDistribuicao(); }
 
 }  // namespace tarvo::nfe

@@ -38,7 +38,8 @@ std::string NomeDoEvento(const TRetEventoNFe& ev) {
 
 }  // namespace
 
-TNFeConsulta::TNFeConsulta(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais) : TNFeWebService(AOwner, &ANotasFiscais) {
+TNFeConsulta::TNFeConsulta(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais)
+    : TConsultaSituacaoDFe(AOwner, &ANotasFiscais) {
   TNFeConsulta::Clear();
 }
 
@@ -48,30 +49,21 @@ void TNFeConsulta::Clear() {
   TNFeWebService::Clear();
   FPStatus = TStatusRAVuZEv::stNFeConsulta;
   FPLayout = TLayOut::LayNfeConsulta;
-  FPArqEnv = "ped-sit";
-  FPArqResp = "sit";
-  FRetorno.LimparRetorno();
-  FProtocolo.clear();
+  LimparResposta();
   FRetNFeDFe.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
-  }
   FprotNFe = std::make_unique<TProcNFe>();
   FretCancNFe = std::make_unique<TRetCancNFe>();
   FprocEventoNFe = std::make_unique<TRetEventoNFeCollection>();
 }
 
 void TNFeConsulta::SetNFeChave(const std::string& AValue) {
-  if (AValue == FNFeChave) return;
-  if (!ValidarChave(AValue)) throw ERAVuZEvException("Chave \"" + AValue + "\" inválida.");
-  FNFeChave = UpperCase(LimparChaveAcesso(AValue));
+  if (!DefinirChave(AValue)) throw ERAVuZEvException("Chave \"" + AValue + "\" inválida.");
 }
 
 void TNFeConsulta::DefinirURL() {
   TConfiguracoesNFe& c = ConfiguracoesNFe();
-  const TdfeModeloDF modelo = ObterModeloDF(FNFeChave);
-  FcUFChave = ExtrairUFChaveAcesso(FNFeChave);
+  const TdfeModeloDF modelo = ObterModeloDF(FChaveDFe);
+  FcUFChave = ExtrairUFChaveAcesso(FChaveDFe);
   FRetorno.cUF = FcUFChave;
   FRetorno.tpAmb = FPNotasFiscais->Count() > 0 ? FPNotasFiscais->Items(0)->NFe().Ide.tpAmb : c.WebServices().Ambiente();
 
@@ -105,7 +97,7 @@ void TNFeConsulta::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo("NfeC
 void TNFeConsulta::DefinirDadosMsg() {
   TConsSitNFe cons;
   cons.tpAmb = FRetorno.tpAmb;
-  cons.chNFe = FNFeChave;
+  cons.chNFe = FChaveDFe;
   cons.Versao = FPVersaoServico;
   FPDadosMsg = cons.GerarXML();
 }
@@ -189,7 +181,7 @@ bool TNFeConsulta::TratarResposta() {
     return resultado;
   }
 
-  NotaFiscal* nota = LocalizarNota(FNFeChave);
+  NotaFiscal* nota = LocalizarNota(FChaveDFe);
   if (!nota) return resultado;
 
   // The note's nfeProc is its authorisation (or denial) protocol, also for a cancelled note:
@@ -222,7 +214,7 @@ bool TNFeConsulta::TratarResposta() {
     if (!FRetNFeDFe.empty()) {
       const TDateTime data = c.Arquivos().EmissaoPathNFe() ? nfe.Ide.dEmi : Now();
       const std::string pasta = c.Arquivos().GetPathNFe(data, nfe.Emit.CNPJCPF, nfe.Emit.IE, nfe.Ide.modelo);
-      RAVuZEv().Gravar(IncluirSeparador(pasta) + FNFeChave + "-NFeDFe.xml", FRetNFeDFe, "", true);
+      RAVuZEv().Gravar(IncluirSeparador(pasta) + FChaveDFe + "-NFeDFe.xml", FRetNFeDFe, "", true);
     }
     SalvarNotaProcessada(*nota);
   }
@@ -230,11 +222,11 @@ bool TNFeConsulta::TratarResposta() {
   return resultado;
 }
 
-std::string TNFeConsulta::GerarPrefixoArquivo() { return Trim(FNFeChave); }
+std::string TNFeConsulta::GerarPrefixoArquivo() { return Trim(FChaveDFe); }
 
 std::string TNFeConsulta::GerarMsgLog() {
-  return FRetorno.TextoLogRetorno(crVersao) + LinhaLog("Identificador", FNFeChave) +
-         FRetorno.TextoLogRetorno(crTpAmb | crVerAplic | crCStat | crXMotivo | crCUF) + LinhaLog("Chave Acesso", FNFeChave) +
+  return FRetorno.TextoLogRetorno(crVersao) + LinhaLog("Identificador", FChaveDFe) +
+         FRetorno.TextoLogRetorno(crTpAmb | crVerAplic | crCStat | crXMotivo | crCUF) + LinhaLog("Chave Acesso", FChaveDFe) +
          FRetorno.TextoLogRetorno(crDhRecbto) + LinhaLog("Protocolo", FProtocolo) + LinhaLog("Digest Value", FprotNFe->digVal);
 }
 

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/transport/ConsultaSituacaoDFe.h"
 #include "nfe/model/ProcNFe.h"
 #include "nfe/services/ConsSitNFe.h"
 #include "nfe/services/NFeWebService.h"
 
 namespace tarvo::nfe {
 
-class TNFeConsulta : public TNFeWebService {
+class TNFeConsulta : public TConsultaSituacaoDFe<TNFeWebService> {
 public:
   TNFeConsulta(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais);
   ~TNFeConsulta() override;
@@ -22,22 +23,11 @@ public:
   // The answer emptied; NFeChave and ExtrairEventos stay.
   void Clear() override;
 
-  const std::string& NFeChave() const { return FNFeChave; }
+  const std::string& NFeChave() const { return ChaveDFe(); }
   // Takes the key's letters and digits when they form a valid access key; another value raises
   // ERAVuZEvException "Chave "…" inválida.".
   void SetNFeChave(const std::string& AValue);
-  bool ExtrairEventos() const { return FExtrairEventos; }
-  void SetExtrairEventos(bool v) { FExtrairEventos = v; }
-
-  // Of the authorisation, or of the cancellation when the note is cancelled.
-  const std::string& Protocolo() const { return FProtocolo; }
-  TDateTime DhRecbto() const { return FRetorno.dhRecbto; }
-  const std::string& XMotivo() const { return FRetorno.xMotivo; }
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
+  // Protocolo: of the authorisation, or of the cancellation when the note is cancelled.
   // The note with its events (NFeDFe), when the answer brought events.
   const std::string& RetNFeDFe() const { return FRetNFeDFe; }
   TProcNFe& protNFe() { return *FprotNFe; }
@@ -65,12 +55,7 @@ private:
   // The answer's processed events, each self-contained, one after the other.
   std::string TextoEventos(const TRetConsSitNFe& ARetorno) const;
 
-  std::string FNFeChave;
-  bool FExtrairEventos = false;
   int FcUFChave = 0;
-  std::string FProtocolo;
-  // The answer's common fields, as last read (the environment and state of the settings before).
-  TRetornoDFe FRetorno;
   std::string FRetNFeDFe;
   std::unique_ptr<TProcNFe> FprotNFe;
   std::unique_ptr<TRetCancNFe> FretCancNFe;

@@ -8,7 +8,7 @@
 
 namespace tarvo::nfe {
 
-TNFeEnvioWebService::TNFeEnvioWebService(TRAVuZEv* AOwner) : TNFeWebService(AOwner) {}
+TNFeEnvioWebService::TNFeEnvioWebService(TRAVuZEv* AOwner) : TEnvioWebServiceDFe(AOwner) {}
 
 TNFeEnvioWebService::~TNFeEnvioWebService() = default;
 
@@ -18,18 +18,8 @@ void TNFeEnvioWebService::Clear() {
   FVersao.clear();
 }
 
-void TNFeEnvioWebService::DefinirURL() {
-  FPURL.clear();
-  if (!EnderecoEnvioSeguro(FURLEnvio)) {
-    GerarException(MensagemEnderecoEnvioRecusado(FURLEnvio));
-    return;
-  }
-  FPURL = Trim(FURLEnvio);
-}
-
 void TNFeEnvioWebService::DefinirServicoEAction() {
-  FPSoapAction = Trim(FSoapActionEnvio);
-  FPServico = FPSoapAction;
+  TEnvioWebServiceDFe::DefinirServicoEAction();
   const std::string marca = "/wsdl/";
   std::size_t p = FPServico.find(marca);
   if (p != std::string::npos) {
@@ -37,14 +27,6 @@ void TNFeEnvioWebService::DefinirServicoEAction() {
     if (fim != std::string::npos) FPServico.erase(fim);
   }
 }
-
-void TNFeEnvioWebService::DefinirDadosMsg() {
-  FVersao = VersaoDaMensagem(FXMLEnvio);
-  // A declaration inside the SOAP body would make the envelope no XML at all.
-  FPDadosMsg = RemoverDeclaracaoXml(FXMLEnvio);
-}
-
-std::string TNFeEnvioWebService::GerarVersaoDadosSoap() { return "<versaoDados>" + FVersao + "</versaoDados>"; }
 
 void TNFeEnvioWebService::EnviarDados() {
   if (!EnderecoEnvioSeguro(FPURL)) throw EZUReDFeException(MensagemEnderecoEnvioRecusado(FPURL));
@@ -55,10 +37,6 @@ bool TNFeEnvioWebService::TratarResposta() {
   FPRetWS = Trim(ExtrairResultadoSoap(FPRetornoWS, {"Body"}));
   VerificarSemResposta();
   return true;
-}
-
-std::string TNFeEnvioWebService::GerarMsgErro(const std::exception&) {
-  return "WebService: " + FPServico + "\r\n- Inativo ou Inoperante tente novamente.";
 }
 
 }  // namespace tarvo::nfe

@@ -26,22 +26,13 @@ TProcDFe ProtocoloDoLote(const TProtDFeCollectionItem& p, const std::string& ver
 // Common to both receipt queries
 
 TNFeConsultaRecibo::TNFeConsultaRecibo(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais)
-    : TNFeWebService(AOwner, &ANotasFiscais), FNFeRetorno(std::make_unique<TRetConsReciDFe>("NFe")) {}
+    : TConsultaReciboDFe({"NFe", NAMESPACE_NFE,
+                          {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult", "nfeResultMsg",
+                           "nfeRetRecepcao2Result"},
+                          true},
+                         AOwner, &ANotasFiscais) {}
 
 TNFeConsultaRecibo::~TNFeConsultaRecibo() = default;
-
-void TNFeConsultaRecibo::LimparResposta() {
-  FPArqEnv = "ped-rec";
-  FPArqResp = "pro-rec";
-  FRetorno.LimparRetorno();
-  FcMsg = 0;
-  FxMsg.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
-  }
-  FNFeRetorno = std::make_unique<TRetConsReciDFe>("NFe");
-}
 
 void TNFeConsultaRecibo::InicializarServico() {
   InicializarServicoDoLote(FVersaoDF);
@@ -58,33 +49,11 @@ void TNFeConsultaRecibo::DefinirServicoEAction() {
 
 void TNFeConsultaRecibo::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo("NfeRetAutorizacaoLote12"); }
 
-void TNFeConsultaRecibo::DefinirDadosMsg() {
-  TConsReciDFe cons(FPVersaoServico, "NFe", std::string("xmlns=\"") + NAMESPACE_NFE + "\"");
-  AjustarOpcoes(cons.Gerador().Opcoes());
-  cons.tpAmb = FRetorno.tpAmb;
-  cons.nRec = Recibo();
-  // A receipt of the wrong length only raises an alert; the authorizer gives the verdict.
-  cons.GerarXML();
-  FPDadosMsg = cons.Gerador().ArquivoFormatoXML;
-}
-
-void TNFeConsultaRecibo::LerResposta() {
-  ExtrairRetWS({"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult", "nfeResultMsg", "nfeRetRecepcao2Result"});
-  VerificarSemResposta();
-  TRetConsReciDFe& r = *FNFeRetorno;
-  r.XmlRetorno = FPRetWS;
-  r.LerXML(RetWSNo());
-  FRetorno = r.Retorno();
-  FcMsg = r.cMsg;
-  FxMsg = r.xMsg;
-  FPMsg = FRetorno.xMotivo;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Batch result with the notes
 
 TNFeRetRecepcao::TNFeRetRecepcao(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais)
-    : TNFeConsultaRecibo(AOwner, ANotasFiscais) {
+    : TRetRecepcaoDFe(AOwner, ANotasFiscais) {
   TNFeRetRecepcao::Clear();
 }
 
@@ -97,34 +66,14 @@ void TNFeRetRecepcao::Clear() {
   LimparResposta();
 }
 
-bool TNFeRetRecepcao::Executar() {
-  TWebServicesConf& ws = ConfiguracoesNFe().WebServices();
-  RAVuZEv().SetStatus(TStatusRAVuZEv::stNFeRetRecepcao);
-  try {
-    RepetirEnquantoEmProcessamento(ws.AguardarConsultaRet(), ws.IntervaloTentativas(), ws.Tentativas(), FAguardar,
-                                   [this] { return TNFeWebService::Executar(); });
-  } catch (...) {
-    RAVuZEv().SetStatus(TStatusRAVuZEv::stIdle);
-    throw;
-  }
-  RAVuZEv().SetStatus(TStatusRAVuZEv::stIdle);
-  return FRetorno.cStat == 104 ? FinalizarProcessamento() : false;
-}
-
-bool TNFeRetRecepcao::TratarResposta() {
-  LerResposta();
-  return FRetorno.cStat == 105;
-}
-
 void TNFeRetRecepcao::FinalizarServico() {
-  // The status stays the batch result's for the whole sequence of queries.
   TDFeWebService::FinalizarServico();
   RAVuZEv().SSL().SetSSLType(FOldSSLType);
   FPHeaderElement = FOldHeaderElement;
 }
 
-bool TNFeRetRecepcao::FinalizarProcessamento() {
-  TProtDFeCollection& prots = FNFeRetorno->ProtDFe();
+bool TNFeRetRecepcao::ConcluirLote() {
+  TProtDFeCollection& prots = FRetornoLote->ProtDFe();
   if (prots.Count() > 0) {
     FRetorno.xMotivo = prots.Items(0)->xMotivo;
     FPMsg = FRetorno.xMotivo;
@@ -162,7 +111,7 @@ bool TNFeRetRecepcao::FinalizarProcessamento() {
   if (!naoConfirmadas.empty()) FPMsg = "Nota(s) não confirmadas:\r\n" + naoConfirmadas;
 
   if (prots.Count() > 0) {
-    FChaveNFe = prots.Items(0)->chDFe;
+    FChaveDFe = prots.Items(0)->chDFe;
     FProtocolo = prots.Items(0)->nProt;
     FRetorno.cStat = prots.Items(0)->cStat;
   }
@@ -175,14 +124,8 @@ bool TNFeRetRecepcao::FinalizarProcessamento() {
   return algumaConfirmada;
 }
 
-std::string TNFeRetRecepcao::GerarPrefixoArquivo() {
-  // The receipt comes from the authorizer: only its letters and digits name files.
-  const std::string recibo = OnlyAlphaNum(Recibo());
-  return recibo.empty() ? TNFeWebService::GerarPrefixoArquivo() : recibo;
-}
-
 std::string TNFeRetRecepcao::GerarMsgLog() {
-  const TRetConsReciDFe& r = *FNFeRetorno;
+  const TRetConsReciDFe& r = *FRetornoLote;
   return r.TextoLogRetorno(crTodos & ~crDhRecbto) + LinhaLog("Recibo", r.nRec) + LinhaLog("cMsg", std::to_string(r.cMsg)) +
          LinhaLog("xMsg", r.xMsg);
 }
@@ -190,7 +133,7 @@ std::string TNFeRetRecepcao::GerarMsgLog() {
 // ---------------------------------------------------------------------------------------------
 // Stand-alone receipt query
 
-TNFeRecibo::TNFeRecibo(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais) : TNFeConsultaRecibo(AOwner, ANotasFiscais) {
+TNFeRecibo::TNFeRecibo(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais) : TReciboDFe(AOwner, ANotasFiscais) {
   TNFeRecibo::Clear();
 }
 
@@ -203,13 +146,8 @@ void TNFeRecibo::Clear() {
   LimparResposta();
 }
 
-bool TNFeRecibo::TratarResposta() {
-  LerResposta();
-  return FRetorno.cStat == 104;
-}
-
 std::string TNFeRecibo::GerarMsgLog() {
-  const TRetConsReciDFe& r = *FNFeRetorno;
+  const TRetConsReciDFe& r = *FRetornoLote;
   return r.TextoLogRetorno(crTodos & ~crDhRecbto) + LinhaLog("Recibo", r.nRec);
 }
 

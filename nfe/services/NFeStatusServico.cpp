@@ -23,7 +23,7 @@ TDateTime AjustarDhRecbtoStatus(const std::string& URL, TDateTime dhRecbto, int 
   return dhRecbto;
 }
 
-TNFeStatusServico::TNFeStatusServico(TRAVuZEv* AOwner) : TNFeWebService(AOwner) {}
+TNFeStatusServico::TNFeStatusServico(TRAVuZEv* AOwner) : TStatusServicoDFe(AOwner) {}
 
 TNFeStatusServico::~TNFeStatusServico() = default;
 
@@ -31,16 +31,7 @@ void TNFeStatusServico::Clear() {
   TNFeWebService::Clear();
   FPStatus = TStatusRAVuZEv::stNFeStatusServico;
   FPLayout = TLayOut::LayNfeStatusServico;
-  FPArqEnv = "ped-sta";
-  FPArqResp = "sta";
-  FRetorno.LimparRetorno();
-  FTMed = 0;
-  FdhRetorno = 0;
-  FxObs.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
-  }
+  LimparResposta();
 }
 
 void TNFeStatusServico::DefinirServicoEAction() {
@@ -61,13 +52,7 @@ void TNFeStatusServico::DefinirServicoEAction() {
 
 void TNFeStatusServico::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo("NfeStatusServico2Soap12"); }
 
-void TNFeStatusServico::DefinirDadosMsg() {
-  const TConfiguracoesNFe& c = ConfiguracoesNFe();
-  TConsStatServ cons(FPVersaoServico, std::string("xmlns=\"") + NAMESPACE_NFE + "\"", "", true);
-  cons.tpAmb = c.WebServices().Ambiente();
-  cons.cUF = c.WebServices().UFCodigo();
-  FPDadosMsg = cons.GerarXML();
-}
+void TNFeStatusServico::DefinirDadosMsg() { GerarPedido(NAMESPACE_NFE, "", true); }
 
 bool TNFeStatusServico::TratarResposta() {
   ExtrairRetWS({"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
@@ -76,25 +61,9 @@ bool TNFeStatusServico::TratarResposta() {
   TRetConsStatServ ret;
   ret.XmlRetorno = FPRetWS;
   ret.LerXml(RetWSNo());
-  FRetorno = ret.Retorno();
+  GuardarResposta(ret);
   FRetorno.dhRecbto = AjustarDhRecbtoStatus(FPURL, ret.dhRecbto, ret.cUF, Now());
-  FTMed = ret.tMed;
-  FdhRetorno = ret.dhRetorno;
-  FxObs = ret.xObs;
-  FPMsg = FRetorno.xMotivo + "\r\n" + FxObs;
-
-  TWebServicesConf& ws = ConfiguracoesNFe().WebServices();
-  if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(static_cast<unsigned>(FTMed > 0 ? FTMed : 0) * 1000u);
   return FRetorno.cStat == 107;
-}
-
-std::string TNFeStatusServico::GerarMsgLog() {
-  return FRetorno.TextoLogRetorno() + LinhaLog("Tempo Médio", std::to_string(FTMed)) +
-         LinhaLog("Retorno", DataHoraLog(FdhRetorno)) + LinhaLog("Observação", FxObs);
-}
-
-std::string TNFeStatusServico::GerarMsgErro(const std::exception&) {
-  return "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 }
 
 }  // namespace tarvo::nfe

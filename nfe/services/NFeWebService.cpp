@@ -7,6 +7,7 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/messages/ConferenciaDigest.h"
 #include "dfe/messages/ProcDFe.h"
 #include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
@@ -36,6 +37,10 @@ TConfiguracoesNFe& TNFeWebService::ConfiguracoesNFe() const { return RAVuZEv().C
 
 TdfeVersaoDF TNFeWebService::VersaoDFConfigurada() const { return ConfiguracoesNFe().Geral().VersaoDF(); }
 
+void TNFeWebService::AnunciarStatus() const { RAVuZEv().SetStatus(FPStatus); }
+
+void TNFeWebService::AnunciarOcioso() const { RAVuZEv().SetStatus(TStatusRAVuZEv::stIdle); }
+
 void TNFeWebService::Clear() {
   TDFeWebService::Clear();
   FPStatus = TStatusRAVuZEv::stIdle;
@@ -58,7 +63,7 @@ void TNFeWebService::InicializarServico() {
   FOldHeaderElement = FPHeaderElement;
   // Layout 4.00 calls carry no SOAP header.
   if (VersaoDFConfigurada() == TdfeVersaoDF::ve400) FPHeaderElement.clear();
-  RAVuZEv().SetStatus(FPStatus);
+  AnunciarStatus();
 }
 
 void TNFeWebService::DefinirURL() {
@@ -193,21 +198,12 @@ void TNFeWebService::ExtrairRetWS(const std::vector<std::string>& Elementos) {
 // Protocols into the notes
 
 NotaFiscal* TNFeWebService::LocalizarNota(const std::string& AChave) const {
-  if (!FPNotasFiscais) return nullptr;
-  const std::string chave = UpperCase(OnlyAlphaNum(AChave));
-  if (chave.empty()) return nullptr;
-  for (int i = 0; i < FPNotasFiscais->Count(); ++i)
-    if (FPNotasFiscais->Items(i)->NumID() == chave) return FPNotasFiscais->Items(i);
-  return nullptr;
+  return FPNotasFiscais ? FPNotasFiscais->Localizar(AChave) : nullptr;
 }
 
 void TNFeWebService::ConferirDigest(const NotaFiscal& ANota, const std::string& digVal) const {
-  if (!ConfiguracoesNFe().Geral().ValidarDigest()) return;
-  const std::string daNota = Trim(ANota.NFe().signature.DigestValue);
-  const std::string doProtocolo = Trim(digVal);
-  // Base64 is case-sensitive: a digest that differs only in case is another digest.
-  if (!daNota.empty() && !doProtocolo.empty() && daNota != doProtocolo)
-    throw ERAVuZEvException("DigestValue do documento " + ANota.NumID() + " não confere.");
+  if (ConfiguracoesNFe().Geral().ValidarDigest() && !DigestDoProtocoloConfere(ANota.NFe().signature.DigestValue, digVal))
+    throw ERAVuZEvException(TextoDigestNaoConfere(ANota.NumID()));
 }
 
 void TNFeWebService::CopiarProtocolo(TProcNFe& p, const TProcDFe& AProt, const std::string& AVersao) {

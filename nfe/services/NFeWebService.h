@@ -102,8 +102,8 @@ protected:
   // -- Protocols into the notes.
   // The note whose access key is the key given (letters and digits compared); null when none.
   NotaFiscal* LocalizarNota(const std::string& AChave) const;
-  // With Geral.ValidarDigest, a protocol digest that differs, as exact text, from the note's
-  // signature digest raises ERAVuZEvException "DigestValue do documento … não confere.".
+  // With Geral.ValidarDigest, a protocol digest that does not match the note's signature digest
+  // (DigestDoProtocoloConfere) raises ERAVuZEvException "DigestValue do documento … não confere.".
   void ConferirDigest(const NotaFiscal& ANota, const std::string& digVal) const;
   // The protocol's fields (infProt of protNFe, with the element as received in XML_prot) into
   // the note's procNFe.
@@ -117,6 +117,10 @@ protected:
   // over the file the note came from, when it exists, and under its default name when that is
   // another file.
   void SalvarNotaProcessada(NotaFiscal& ANota) const;
+
+  // The component takes this service's status; goes back to idle.
+  void AnunciarStatus() const;
+  void AnunciarOcioso() const;
 
   TRAVuZEv& RAVuZEv() const;
   TConfiguracoesNFe& ConfiguracoesNFe() const;

@@ -392,24 +392,6 @@ TNotasFiscais::~TNotasFiscais() = default;
 
 TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FRAVuZEv->Configuracoes(); }
 
-NotaFiscal* TNotasFiscais::Add() { return TZUReObjectList::Add(std::make_unique<NotaFiscal>(*this)); }
-
-NotaFiscal* TNotasFiscais::Insert(int Index) {
-  return TZUReObjectList::Insert(Index, std::make_unique<NotaFiscal>(*this));
-}
-
-void TNotasFiscais::GerarNFe() {
-  for (const auto& n : *this) n->GerarXML();
-}
-
-void TNotasFiscais::Assinar() {
-  for (const auto& n : *this) n->Assinar();
-}
-
-void TNotasFiscais::Validar() {
-  for (const auto& n : *this) n->Validar();
-}
-
 bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
   if (Count() == 0) {
     Erros = "Nenhuma " + FRAVuZEv->GetNomeModeloDFe() + " carregada";
@@ -446,12 +428,6 @@ bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarN
   if (!LoadFromString(texto, AGerarNFe)) return false;
   for (int i = antes; i < Count(); ++i) Items(i)->SetNomeArq(CaminhoArquivo);
   return true;
-}
-
-bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
-  AStream.clear();
-  AStream.seekg(0);
-  return LoadFromString(LerBytes(AStream), AGerarNFe);
 }
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {

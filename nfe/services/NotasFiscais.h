@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dfe/base/ObjectList.h"
+#include "dfe/component/DocumentosDFe.h"
 #include "nfe/model/NFe.h"
 
 namespace tarvo {
@@ -127,7 +127,7 @@ private:
   std::string FErroRegrasdeNegocios;
 };
 
-class TNotasFiscais : public TZUReObjectList<NotaFiscal> {
+class TNotasFiscais : public TDocumentosDFe<TNotasFiscais, NotaFiscal> {
 public:
   // The owner must be an NF-e component: "AOwner deve ser do tipo TRAVuZEv" otherwise.
   explicit TNotasFiscais(TZUReDFe* AOwner);
@@ -137,14 +137,7 @@ public:
   TConfiguracoesNFe& Configuracoes() const;
   std::string GetNamePath() const { return "NotaFiscal"; }
 
-  NotaFiscal* Add();
-  NotaFiscal* Insert(int Index);
-
-  void GerarNFe();
-  // Every note in order; the first failure stops with its exception, the notes before it
-  // keep their signed texts.
-  void Assinar();
-  void Validar();
+  void GerarNFe() { GerarDocumentos(); }
   // Erros gets each failing note's message and a line break; false when one failed or when
   // there is no note ("Nenhuma NFe carregada").
   bool VerificarAssinatura(std::string& Erros);
@@ -152,7 +145,6 @@ public:
 
   // True only when the call added at least one note. A file's notes take its name as NomeArq.
   bool LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe = false);
-  bool LoadFromStream(std::istream& AStream, bool AGerarNFe = false);
   bool LoadFromString(const std::string& AXMLString, bool AGerarNFe = false);
 
   // Saves every note (while the saves succeed) in the folder of the path, under its file

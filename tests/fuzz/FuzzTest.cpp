@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,12 +46,30 @@ void GuardarEntrada() {
   }
 }
 
+// A target that finds a document changed (not only a crash) aborts: the input is kept too.
+void GuardarEntradaAoAbortar(int sinal) {
+  GuardarEntrada();
+  std::signal(sinal, SIG_DFL);
+  std::raise(sinal);
+}
+
+bool ExtensaoDeSemente(const fs::path& arquivo) {
+  std::string extensao = arquivo.extension().string();
+  for (char& c : extensao) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extensao == ".xml" || extensao == ".json";
+}
+
+// The shared fixtures (the NF-e and CT-e documents and the outside NFS-e messages of many
+// cities), the project's own CT-e and NFS-e fixtures, and the JSON answers of the national
+// NFS-e services beside this test.
 std::vector<std::string> Sementes() {
   std::vector<std::string> sementes;
-  for (const std::string& pasta : {SharedPath("fixtures"), tarvo::teste::SourceDir() + "/tests/cte/model/fixtures"}) {
+  const std::string testes = tarvo::teste::SourceDir() + "/tests";
+  for (const std::string& pasta :
+       {SharedPath("fixtures"), testes + "/cte/model/fixtures", testes + "/nfse", testes + "/fuzz/sementes"}) {
     std::vector<fs::path> arquivos;
     for (const auto& e : fs::recursive_directory_iterator(pasta))
-      if (e.is_regular_file() && e.path().extension() == ".xml" && e.file_size() < 512 * 1024)
+      if (e.is_regular_file() && ExtensaoDeSemente(e.path()) && e.file_size() < 512 * 1024)
         arquivos.push_back(e.path());
     std::sort(arquivos.begin(), arquivos.end());
     for (const auto& a : arquivos) sementes.push_back(ReadTestFile(a.string()));
@@ -68,10 +88,12 @@ const char* const kFichas[] = {
 
 class TMutador {
 public:
-  TMutador(const std::vector<std::string>& sementes, unsigned semente) : FSementes(sementes), FAleatorio(semente) {}
+  // Each input starts from one of the bases; pieces of any seed go into it.
+  TMutador(const std::vector<std::string>& bases, const std::vector<std::string>& sementes, unsigned semente)
+      : FBases(bases), FSementes(sementes), FAleatorio(semente) {}
 
   std::string Proxima() {
-    std::string s = FSementes[Ate(FSementes.size())];
+    std::string s = FBases[Ate(FBases.size())];
     const std::size_t vezes = 1 + Ate(4);
     for (std::size_t i = 0; i < vezes; ++i) Mutar(s);
     return s;
@@ -112,6 +134,7 @@ private:
     }
   }
 
+  const std::vector<std::string>& FBases;
   const std::vector<std::string>& FSementes;
   std::mt19937 FAleatorio;
 };
@@ -119,6 +142,13 @@ private:
 double Segundos() {
   if (const char* s = std::getenv("TARVO_FUZZ_SEGUNDOS")) return std::atof(s);
   return 2.0;
+}
+
+// The sequence of mutations: always the same one in the suite; a longer search by hand can
+// take another.
+unsigned SementeDasMutacoes() {
+  if (const char* s = std::getenv("TARVO_FUZZ_SEMENTE")) return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+  return 20240601u;
 }
 
 class FuzzLeitores : public ::testing::TestWithParam<TAlvoFuzz> {};
@@ -130,6 +160,7 @@ TEST_P(FuzzLeitores, MutatedFixturesNeverBreakTheReader) {
 #ifdef TARVO_FUZZ_SANITIZADO
   __sanitizer_set_death_callback(GuardarEntrada);
 #endif
+  std::signal(SIGABRT, GuardarEntradaAoAbortar);
   gAlvo = alvo.Nome;
   // A failure kept from an earlier run is tried first.
   const std::string guardada = ReadFile(std::string("fuzz-falha-") + alvo.Nome + ".xml");
@@ -139,7 +170,11 @@ TEST_P(FuzzLeitores, MutatedFixturesNeverBreakTheReader) {
     gAtual = &s;
     alvo.Alvo(s);
   }
-  TMutador mutador(sementes, 20240601u);
+  std::vector<std::string> bases;
+  for (const std::string& s : sementes)
+    if (s.find(alvo.Marca) != std::string::npos) bases.push_back(s);
+  ASSERT_FALSE(bases.empty()) << "no seed holds " << alvo.Marca;
+  TMutador mutador(bases, sementes, SementeDasMutacoes());
   const auto fim = std::chrono::steady_clock::now() + std::chrono::duration<double>(Segundos());
   std::size_t rodadas = 0;
   while (std::chrono::steady_clock::now() < fim) {

@@ -2,7 +2,6 @@
 // component pointed at the stand-in authority and the mail at the SMTP stand-in: a letter
 // composed from standard corrections, recorded, sent, printed and mailed, and the commands
 // refused without their right.
-// First: Qt's "emit" macro would eat a name of the NF-e support headers.
 #include "core/support/NotasStandIn.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,7 @@
 
 // The issued-document windows over a database made from the program's schema, with the data
 // modules of the persistence and the issuing NF-e component pointed at a scripted stand-in
-// authority, and a user control whose rights the test grants. Include it first: Qt's "emit"
-// macro would eat a name of the NF-e support headers.
+// authority, and a user control whose rights the test grants.
 
 #include "core/support/NotasStandIn.h"
 

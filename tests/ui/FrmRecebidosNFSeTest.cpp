@@ -2,8 +2,6 @@
 // against an independent isql-fb query, the cancellation reason, and the deletion of a pending
 // RPS, which only the city's own answer allows.
 #include "EmitidosTesteBase.h"
-// The NFS-e model has a member named like Qt's "emit" keyword, which these tests never use.
-#undef emit
 #include "core/support/NFSeStandInBase.h"
 
 #include <QComboBox>

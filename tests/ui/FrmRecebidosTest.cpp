@@ -2,8 +2,6 @@
 // stand-in authorities: each search against an independent isql-fb query of the same filters,
 // and the per-document commands with the rows and print jobs each leaves.
 #include "EmitidosTesteBase.h"
-// The CT-e model has a group named like Qt's "emit" keyword, which these tests never use.
-#undef emit
 #include "core/support/CTeStandInBase.h"
 
 #include <QCheckBox>

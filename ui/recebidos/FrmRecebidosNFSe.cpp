@@ -1,7 +1,3 @@
-// First: Qt's "emit" macro would eat a member of the NFS-e model.
-#include "nfse/framework/NFSeWebserviceResponse.h"
-#include "nfse/framework/ZUReNFSeX.h"
-
 #include "ui/recebidos/FrmRecebidosNFSe.h"
 
 #include <QComboBox>
@@ -30,6 +26,8 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
+#include "nfse/framework/NFSeWebserviceResponse.h"
+#include "nfse/framework/ZUReNFSeX.h"
 #include "ui/emitidos/FrmViewXML.h"
 #include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/EntradaTexto.h"

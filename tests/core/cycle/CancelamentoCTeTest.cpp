@@ -1,7 +1,7 @@
 // The cancellation of an authorised CT-e against the stand-in authority, on a database made for
 // the test: the event sent, what the note, its history, its return line and the archive keep,
 // and what a refusal or a failed call leaves untouched.
-#include "core/support/CTeStandIn.h"  // first: Qt's "emit" macro would eat a member of the CT-e model
+#include "core/support/CTeStandIn.h"
 
 #include "core/cycle/Cancelamento.h"
 #include "core/cycle/Consulta.h"

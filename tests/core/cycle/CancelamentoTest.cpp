@@ -1,7 +1,6 @@
 // Cancellation and correction-letter requests of the ERP against the stand-in authority and a
 // database made for the test: what reaches the authority, what the note and its history keep,
 // the archive, the return line, and the requests refused before any call.
-// First: Qt's "emit" macro would eat a name of the NF-e support headers.
 #include "core/support/NotasStandIn.h"
 
 #include "core/cycle/Cancelamento.h"

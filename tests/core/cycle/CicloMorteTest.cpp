@@ -3,7 +3,6 @@
 // the same database and folders. Nothing may be lost or doubled: every note dropped is stored
 // once and authorised once, its history has one authorisation, its return line and archive
 // copy say what the database recorded, and no entry file disappears unstored.
-// First: Qt's "emit" macro would eat a name of this support header.
 #include "core/support/ComponenteStandIn.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The consultation of a stored CT-e against the stand-in authority: the NOTA row and its
 // history after each answer, and what a failed query leaves untouched.
-#include "core/support/CTeStandIn.h"  // first: Qt's "emit" macro would eat a member of the CT-e model
+#include "core/support/CTeStandIn.h"
 
 #include "core/cycle/Consulta.h"
 

@@ -1,7 +1,6 @@
 // The processing cycle of the send window, end to end: notes dropped in the entry folder go
 // through the scan, the batch, the stand-in authority and the batch return into a database
 // made for the test, and come back as stored notes, history rows and the ERP's return lines.
-// First: Qt's "emit" macro would eat a name of this support header.
 #include "core/support/NotasStandIn.h"
 
 #include "core/cycle/EnviarSefaz.h"

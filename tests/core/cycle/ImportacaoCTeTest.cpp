@@ -1,6 +1,6 @@
 // The import of a received CT-e with its consultation through DMCTe's component, against the
 // stand-in authority and a database made for the test.
-#include "core/support/CTeStandIn.h"  // first: Qt's "emit" macro would eat a member of the CT-e model
+#include "core/support/CTeStandIn.h"
 #include "nfe/services/RAVuZEv.h"
 
 #include "core/cycle/ImportacaoXML.h"

@@ -1,7 +1,6 @@
 // The import of received documents and events against the stand-in authority and a database
 // made for the test: the folder passes, the stored rows and history, the archive, the
 // duplicates and errors folders, and the files refused.
-// First: Qt's "emit" macro would eat a name of the NF-e support headers.
 #include "core/support/NotasStandIn.h"
 
 #include "core/cycle/ImportacaoXML.h"

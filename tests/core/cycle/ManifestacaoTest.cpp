@@ -1,6 +1,5 @@
 // The recipient's manifestation of received notes against the stand-in authority and a
 // database made for the test.
-// First: Qt's "emit" macro would eat a name of the NF-e support headers.
 #include "core/support/NotasStandIn.h"
 
 #include "core/cycle/Manifestacao.h"

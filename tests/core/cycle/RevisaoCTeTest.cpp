@@ -1,6 +1,6 @@
 // The revision of received CT-e through DMCTe's component against the stand-in authority and a
 // database made for the test: the findings list and what each answer changes.
-#include "core/support/CTeStandIn.h"  // first: Qt's "emit" macro would eat a member of the CT-e model
+#include "core/support/CTeStandIn.h"
 #include "nfe/services/RAVuZEv.h"
 
 #include "core/cycle/Revisao.h"

@@ -1,6 +1,5 @@
 // The revision of received notes against the stand-in authority and a database made for the
 // test: the selection window, the findings list and what each answer changes.
-// First: Qt's "emit" macro would eat a name of the NF-e support headers.
 #include "core/support/NotasStandIn.h"
 
 #include "core/cycle/Revisao.h"

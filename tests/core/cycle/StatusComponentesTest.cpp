@@ -1,7 +1,6 @@
 // The NF-e component's status handler and the batch returns, against the stand-in authority
 // and a database made for the test: what each web-service state leaves in LOTE, NOTAINU and
 // the notes, and the processed notes that TarvoProc stores.
-// First: Qt's "emit" macro would eat a name of this support header.
 #include "core/support/NotasStandIn.h"
 
 #include "core/cycle/StatusComponentes.h"

@@ -1,6 +1,6 @@
 // The DACTE of a stored CT-e: the PDF the print-out writes into the dated dancte folder, read
 // back with pdftotext, and the statuses of a print job through a stand-in print-out.
-#include "core/support/CTeStandIn.h"  // first: Qt's "emit" macro would eat a member of the CT-e model
+#include "core/support/CTeStandIn.h"
 
 #include "core/documents/Impressao.h"
 #include "core/documents/ImpressaoDACTE.h"

@@ -1,6 +1,6 @@
 // The e-mail of a stored CT-e to the SMTP stand-in: the stored XML byte for byte, the DACTE
 // its print-out wrote, the statuses recorded, and what a refusal leaves.
-#include "core/support/CTeStandIn.h"  // first: Qt's "emit" macro would eat a member of the CT-e model
+#include "core/support/CTeStandIn.h"
 
 #include "core/mail/EmailDocumentos.h"
 

@@ -218,16 +218,28 @@ TEST_F(EmailDocumentosTest, AccountPasswordsAreBoundToTheirAccount) {
   EXPECT_EQ(erro.find("senha-"), std::string::npos) << erro;
   EXPECT_EQ(SmtpDosTestes().Quantidade(), 0u);
 
-  // Before the binding: protected under no name. It still opens, and is stored bound.
-  Executar("DELETE FROM EMITENTE_EMAIL");
-  inserir(1, ProtegerSegredo("senha-antiga"), 5);
-  SendEmail(TNotaAutorizada::Chave, "cliente@exemplo.com.br", false);
-  ASSERT_EQ(SmtpDosTestes().Quantidade(), 1u);
-  EXPECT_EQ(Email.Pass, "senha-antiga");
-  const std::string gravada = senhaGravada(1);
-  EXPECT_EQ(RevelarSegredoDe(NomeSenhaContaEmail(emissor, 1), gravada), "senha-antiga");
-  EXPECT_THROW(RevelarSegredo(gravada), ESegredoException);
-  EXPECT_THROW(RevelarSegredoDe(NomeSenhaContaEmail(emissor, 2), gravada), ESegredoException);
+  // Before the binding: protected under no name, or in the oldest form, which names nothing
+  // (the same bytes as a value bound to the empty name, without the form's mark). It still
+  // opens, and is stored bound.
+  const std::string semNome = ProtegerSegredo("senha-antiga");
+  ASSERT_TRUE(StartsText("enc:v2:", semNome));
+  const struct {
+    const char* Forma;
+    std::string Armazenada;
+  } antigas[] = {{"no name", semNome}, {"oldest form", "enc:" + semNome.substr(7)}};
+  for (const auto& antiga : antigas) {
+    SCOPED_TRACE(antiga.Forma);
+    Executar("DELETE FROM EMITENTE_EMAIL");
+    SmtpDosTestes().Limpar();
+    inserir(1, antiga.Armazenada, 5);
+    SendEmail(TNotaAutorizada::Chave, "cliente@exemplo.com.br", false);
+    ASSERT_EQ(SmtpDosTestes().Quantidade(), 1u);
+    EXPECT_EQ(Email.Pass, "senha-antiga");
+    const std::string gravada = senhaGravada(1);
+    EXPECT_EQ(RevelarSegredoDe(NomeSenhaContaEmail(emissor, 1), gravada), "senha-antiga");
+    EXPECT_THROW(RevelarSegredo(gravada), ESegredoException);
+    EXPECT_THROW(RevelarSegredoDe(NomeSenhaContaEmail(emissor, 2), gravada), ESegredoException);
+  }
 
   // Posted through the accounts' row set, a clear password is stored bound to its row.
   DmDao->cdsEmitenteEmail.Close();

@@ -1,7 +1,7 @@
 // The e-mail of a stored NFS-e to the SMTP stand-in and the cycle step over the pending ones:
 // the stored XML byte for byte, the DANFSe PDF, EMAIL_ENVIADO stamped only by a send, and a
 // refused mail counted and given up after its tries.
-#include "core/support/NFSeStandIn.h"  // first: Qt's "emit" macro would eat a member of the NFS-e model
+#include "core/support/NFSeStandIn.h"
 
 #include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
 

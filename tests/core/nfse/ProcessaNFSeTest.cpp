@@ -2,7 +2,7 @@
 // RPS dropped in the entry folder becomes a NOTA row (12), is emitted, stored (25), archived as
 // XML and PDF and printed; files that fail are set aside with their reason; emission failures
 // are logged with status 21 and leave the row pending.
-#include "core/support/NFSeStandIn.h"  // first: Qt's "emit" macro would eat a member of the NFS-e model
+#include "core/support/NFSeStandIn.h"
 
 #include "core/nfse/ProcessaNFSe.h"
 

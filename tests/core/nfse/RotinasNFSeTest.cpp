@@ -1,7 +1,7 @@
 // The routines on a stored NFS-e against the municipal stand-in: the consultation that stores
 // it (25, or 35 for a cancelled one), the print-out and its PDF, the cancellation (30, then 35
 // or 31), and the two small lookups.
-#include "core/support/NFSeStandIn.h"  // first: Qt's "emit" macro would eat a member of the NFS-e model
+#include "core/support/NFSeStandIn.h"
 
 #include "core/nfse/RotinasNFSe.h"
 

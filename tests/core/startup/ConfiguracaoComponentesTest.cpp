@@ -1,5 +1,5 @@
 // The set-up of the document components from Tarvo.ini and the global records.
-#include "printouts/cte/ZUReCTeDACTEFR.h"  // first: Qt's "emit" macro would eat a member of it
+#include "printouts/cte/ZUReCTeDACTEFR.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The CT-e data module's status handler: a CT-e lot sent to the stand-in authority leaves its
 // request, receipt and processed answer in its LOTE row.
-#include "core/support/CTeStandIn.h"  // first: Qt's "emit" macro would eat a member of the CT-e model
+#include "core/support/CTeStandIn.h"
 
 #include "core/startup/DMCTe.h"
 

@@ -1,7 +1,7 @@
 // The NFS-e data module and the component's set-up from Tarvo.ini: the city's provider chosen
 // through the registry, the settings that depend on the file, the export of the NFS-e XML on
 // every post of a note row, the history rows and the status window.
-#include "core/support/NFSeStandIn.h"  // first: Qt's "emit" macro would eat a member of the NFS-e model
+#include "core/support/NFSeStandIn.h"
 
 #include <gtest/gtest.h>
 

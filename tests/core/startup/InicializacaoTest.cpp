@@ -1,6 +1,6 @@
 // The program's own start-up: the modules it creates, in their order, are the ones the
 // routines use.
-#include "nfe/services/NFeServicesTestSupport.h"  // first: Qt's "emit" macro would eat a name of it
+#include "nfe/services/NFeServicesTestSupport.h"
 
 #include "core/startup/Inicializacao.h"
 

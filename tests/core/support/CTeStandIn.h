@@ -1,11 +1,9 @@
 #pragma once
 
 // DMCTe's own component pointed at the stand-in authority of tests/support, and a road CT-e of
-// the test certificate's company stored as the cycle leaves it after sending. Include it before
-// any Qt header: Qt's "emit" macro would eat a member of the CT-e model.
+// the test certificate's company stored as the cycle leaves it after sending.
 
 #include "core/support/CTeStandInBase.h"
-// After the CT-e headers: Qt comes in here.
 #include <QVariant>
 
 #include "core/support/AmbienteTeste.h"

@@ -2,8 +2,7 @@
 
 // DMCTe's own component pointed at the stand-in authority of tests/support, a road CT-e of the
 // test certificate's company signed by it and the authority's answers, apart from any test
-// database (the windows' tests have their own). Include it before any Qt header: Qt's "emit"
-// macro would eat a member of the CT-e model.
+// database (the windows' tests have their own).
 
 #include <functional>
 #include <memory>
@@ -18,7 +17,6 @@
 #include "dfe/ssl/DFeSSL.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
-// After the CT-e headers: these bring Qt in.
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/startup/Configuracao.h"

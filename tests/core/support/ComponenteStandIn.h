@@ -2,8 +2,7 @@
 
 // The program's own NF-e component (dmNfe's) pointed at the stand-in authority: its address
 // table, the test certificate and CA, the official schemas, and batch results fetched without
-// waiting. Include it before any Qt header: Qt's "emit" macro would eat a name of the NF-e
-// support header.
+// waiting.
 
 #include "nfe/services/NFeWebServiceTestSupport.h"
 #include "support/TestFiles.h"

@@ -1,8 +1,7 @@
 #pragma once
 
 // DMNFSe created over a test database of its own as the start-up makes it (see
-// NFSeStandInBase.h). Include it before any Qt header: Qt's "emit" macro would eat a member of
-// the NFS-e model.
+// NFSeStandInBase.h).
 
 #include "core/support/NFSeStandInBase.h"
 #include "core/support/AmbienteTeste.h"

@@ -5,8 +5,7 @@
 // (its provider class served by the family's test row) and a national-standard city. The test
 // certificate is in the module's own certificate store, named by [Certificado] NumSerie, and
 // the set-up runs from Tarvo.ini as in the program. Apart from any test database (the windows'
-// tests have their own). Include it before any Qt header: Qt's "emit" macro would eat a member
-// of the NFS-e model.
+// tests have their own).
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Answers of the stand-in authority and notes stored as the cycle leaves them, for the tests
-// of the events and imports. Include it (through ComponenteStandIn.h) before any Qt header.
+// of the events and imports.
 
 #include <gtest/gtest.h>
 

@@ -303,6 +303,35 @@ TEST(CTeXmlWriterTest, OutsideDocumentsKeepTheirHeadPartiesAndValues) {
 }
 
 
+// A processed document read whose protocol has no number is written without its envelope,
+// and the protocol left out is told; with its number it comes back whole.
+TEST(CTeXmlWriterTest, ReadProtocolWithoutItsNumberIsLeftOutWithAnAlert) {
+  const std::string original = tarvo::teste::ReadTestFile(tarvo::teste::SharedPath("fixtures/outside/cte200-procCTe.xml"));
+  const std::string nProt = "<nProt>141150000010055</nProt>";
+  ASSERT_NE(original.find(nProt), std::string::npos);
+  const struct {
+    const char* nome;
+    std::string xml;
+    bool envelope;
+  } casos[] = {
+      {"with its number", original, true},
+      {"blank number", tarvo::teste::Trocar(original, nProt, "<nProt>\t\r\n</nProt>"), false},
+      {"no number", tarvo::teste::Trocar(original, nProt, ""), false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TCTe c = LerCTe(caso.xml);
+    ASSERT_EQ(c.procCTe.chCTe, "41150302618946000141570010000000521000000497");
+    const TEscrito r = Escrever(c);
+    ASSERT_TRUE(r.Resultado);
+    EXPECT_EQ(NomeRaiz(r.Xml), caso.envelope ? "cteProc" : "CTe");
+    EXPECT_EQ(Contem(r.Alertas, "protCTe"), !caso.envelope) << r.Alertas;
+    TCTe relido = LerCTe(r.Xml);
+    EXPECT_EQ(relido.procCTe.chCTe, caso.envelope ? c.procCTe.chCTe : "");
+    EXPECT_EQ(relido.infCTe.Id, c.infCTe.Id);
+  }
+}
+
 // What the samples hold survives a read and a new write as a document the layout accepts: the
 // government-purchase group keeps its operation type, and an earlier carrier without a state
 // registration writes neither registration nor state.

@@ -12,6 +12,7 @@
 #include "cte/services/CTeStatusServico.h"
 #include "cte/services/Conhecimentos.h"
 #include "dfe/base/StrUtils.h"
+#include "support/CasosDigest.h"
 #include "support/FormasSegredo.h"
 
 namespace tarvo::cte::teste {
@@ -77,6 +78,35 @@ protected:
   std::unique_ptr<TZUReCTe> c;
   std::vector<unsigned> esperas;
 };
+
+// The protocol's digest against the document's signature, by the table both families answer.
+TEST_F(CTeServicosTest, DigestDoProtocoloConfereComODoDocumento) {
+  for (const tarvo::teste::TCasoDigest& k : tarvo::teste::CasosDigest()) {
+    SCOPED_TRACE(k.Nome);
+    c = NovoComponenteStandIn(pasta, ServidorServicos(), &esperas);
+    c->Configuracoes().Geral().SetValidarDigest(k.Validar);
+    Conhecimento& d = Assinado(CTeRodoviario());
+    const std::string assinado = d.CTe().signature.DigestValue;
+    ASSERT_FALSE(assinado.empty());
+    d.CTe().signature.DigestValue = k.DoDocumento(assinado);
+    const std::string prot = ProtCTe(d.NumID(), k.DoProtocolo(assinado), 100, "Autorizado o uso do CT-e", "135240000000001");
+    ServidorServicos().SetAnswers({TScriptedAnswer::Soap(
+        EnvelopeRespostaCTe("cteConsultaCTResult", RetConsSit(d.NumID(), 100, "Autorizado o uso do CT-e", prot)))});
+    TCTeConsulta& consulta = c->WebServices().Consulta();
+    consulta.SetCTeChave(d.NumID());
+
+    const std::string erro = tarvo::teste::Mensagem<EZUReDFeException>([&] { consulta.Executar(); });
+    if (k.Aceito) {
+      EXPECT_EQ(erro, "");
+      EXPECT_EQ(d.CTe().procCTe.nProt, "135240000000001");
+      EXPECT_NE(d.XMLOriginal().find("<cteProc"), std::string::npos);
+    } else {
+      EXPECT_EQ(erro, "DigestValue do documento " + d.NumID() + " não confere.");
+      EXPECT_TRUE(d.CTe().procCTe.nProt.empty());
+      EXPECT_EQ(d.XMLOriginal().find("<cteProc"), std::string::npos);
+    }
+  }
+}
 
 // The consultation of a loaded, signed document: the protocol of its own key makes it its
 // processed envelope, valid for its schema with its signature intact; every other answer

@@ -137,6 +137,11 @@ TEST_F(SecretTest, ValueIsBoundToItsSetting) {
   const std::string antigo = "enc:" + EncodeBase64(std::string(reinterpret_cast<char*>(nonce), 12) + cifra + tag);
   EXPECT_EQ(RevelarSegredoDe("NFe/CSC", antigo, keyFile), claro);
   EXPECT_EQ(RevelarSegredo(antigo, keyFile), claro);
+  // Only the bound form counts as bound: the older one is to be written again.
+  EXPECT_FALSE(SegredoVinculado(antigo));
+  EXPECT_TRUE(SegredoVinculado(csc));
+  EXPECT_FALSE(SegredoVinculado(claro));
+  EXPECT_FALSE(SegredoVinculado("enc:"));
 }
 
 // Reading never makes a key; a folder others can write is refused for reading and writing.

@@ -17,6 +17,7 @@
 #include "nfe/services/NFeWebServiceTestSupport.h"
 #include "nfe/services/ServicosAuxiliaresTestSupport.h"
 #include "nfe/services/WebServicesNFe.h"
+#include "support/FormasSegredo.h"
 
 namespace fs = std::filesystem;
 using namespace tarvo;
@@ -219,6 +220,26 @@ TEST_F(NFeServicosTest, CSCRevogadoENovoMascaradosNosArquivos) {
   }
   for (const std::string& linha : log)
     for (const std::string& codigo : {kCSCNovo, kCSCRevogado}) EXPECT_EQ(linha.find(codigo), std::string::npos) << linha;
+}
+
+// The code to revoke and the configured one reach no saved file in any form an answer may carry
+// them in.
+TEST_F(NFeServicosTest, CSCEmNenhumaFormaNosArquivos) {
+  c->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
+  c->Configuracoes().Geral().SetCSC(kCSCConfigurado);
+  std::vector<TFormaSegredoTeste> formas;
+  std::string blocos;
+  for (const std::string& codigo : {kCSCConfigurado, kCSCRevogado})
+    for (const TFormaSegredoTeste& f : FormasDeSegredo(codigo)) {
+      blocos += "<xObs><![CDATA[" + f.Texto + "]]></xObs>";
+      formas.push_back(f);
+    }
+  std::string ret = RetAdmCsc(3, 152, "Revogacao de CSC realizada com sucesso", "");
+  ret.insert(ret.rfind("</retAdmCscNFCe>"), blocos);
+  ServidorAuxiliar().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("CscNFCe", ret, "admCscNFCeResult"))});
+  ASSERT_TRUE(c->AdministrarCSC("11222333", TdfeIndOperacao::ioRevogaCSC, 2, kCSCRevogado));
+  EXPECT_EQ(Arquivos("Docs").size(), 4u);
+  EXPECT_EQ(FormasNosArquivos(pasta.Path("Docs"), formas), std::vector<std::string>{});
 }
 
 // An answer sent as escaped text reaches the saved envelope unparsed; its codes are masked too.

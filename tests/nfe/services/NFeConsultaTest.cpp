@@ -9,6 +9,8 @@
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/transport/DFeWebService.h"
 #include "nfe/services/NFeWebServiceTestSupport.h"
+#include "nfe/services/ServicosAuxiliaresTestSupport.h"
+#include "support/CasosDigest.h"
 
 namespace fs = std::filesystem;
 using namespace tarvo;
@@ -19,11 +21,16 @@ using namespace tarvo::teste;
 namespace {
 
 
-std::string ProtNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, const std::string& nProt) {
+std::string ProtNFeComDigest(const NotaFiscal& n, const std::string& digVal, int cStat, const std::string& xMotivo,
+                             const std::string& nProt) {
   return "<protNFe versao=\"4.00\"><infProt Id=\"ID" + nProt + "\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
          "<chNFe>" + n.NumID() + "</chNFe><dhRecbto>2025-03-10T10:01:02-03:00</dhRecbto><nProt>" + nProt +
-         "</nProt><digVal>" + n.NFe().signature.DigestValue + "</digVal><cStat>" + std::to_string(cStat) +
+         "</nProt><digVal>" + digVal + "</digVal><cStat>" + std::to_string(cStat) +
          "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
+}
+
+std::string ProtNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, const std::string& nProt) {
+  return ProtNFeComDigest(n, n.NFe().signature.DigestValue, cStat, xMotivo, nProt);
 }
 
 std::string RetConsSitNFe(const NotaFiscal& n, int cStat, const std::string& xMotivo, const std::string& resto) {
@@ -137,6 +144,34 @@ TEST_F(NFeConsultaTest, NotaAutorizadaRecebeProtocoloENFeProc) {
     EXPECT_NE(std::find(salvos.begin(), salvos.end(), f), salvos.end()) << f;
   EXPECT_EQ(std::count_if(salvos.begin(), salvos.end(), [](const std::string& f) { return EndsStr("-NFeDFe.xml", f); }), 0);
   EXPECT_EQ(ReadTestFile(pasta.Path("Docs/" + n->NumID() + "-nfe.xml")), n->XMLOriginal());
+}
+
+// The protocol's digest against the note's signature, by the table both families answer.
+TEST_F(NFeConsultaTest, DigestDoProtocoloConfereComODaNota) {
+  for (const TCasoDigest& k : CasosDigest()) {
+    SCOPED_TRACE(k.Nome);
+    c = NovoComponenteStandIn(pasta, ServidorConsulta());
+    n = AdicionarNotaStandIn(*c, 31);
+    c->NotasFiscais().Assinar();
+    c->Configuracoes().Geral().SetValidarDigest(k.Validar);
+    const std::string assinado = n->NFe().signature.DigestValue;
+    ASSERT_FALSE(assinado.empty());
+    n->NFe().signature.DigestValue = k.DoDocumento(assinado);
+    const std::string prot =
+        ProtNFeComDigest(*n, k.DoProtocolo(assinado), 100, "Autorizado o uso da NF-e", "135250000000031");
+    ServidorConsulta().SetAnswers({Consulta(RetConsSitNFe(*n, 100, "Autorizado o uso da NF-e", prot))});
+
+    const std::string erro = MensagemDeErro([&] { c->Consultar(); });
+    if (k.Aceito) {
+      EXPECT_EQ(erro, "sem erro");
+      EXPECT_EQ(n->NFe().procNFe.nProt, "135250000000031");
+      EXPECT_NE(n->XMLOriginal().find("<nfeProc"), std::string::npos);
+    } else {
+      EXPECT_EQ(erro, "DigestValue do documento " + n->NumID() + " não confere.");
+      EXPECT_TRUE(n->NFe().procNFe.nProt.empty());
+      EXPECT_EQ(n->XMLOriginal().find("<nfeProc"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(NFeConsultaTest, NotaCanceladaGuardaAutorizacaoEOEventoEmArquivoProprio) {

@@ -1,0 +1,69 @@
+#pragma once
+
+// The situation query of one document by its access key (consSit… / retConsSit…), one shape for
+// the document families: the key, the choice of extracting the events, and the answer's common
+// fields. The family gives the address, the request, the reading of its answer and what the
+// answer does to the documents of its list.
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/component/Configuracoes.h"
+#include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/messages/RetornoDFe.h"
+#include "dfe/transport/DFeWebService.h"
+
+namespace tarvo {
+
+// TServico: the family's web service (derived from TDFeWebService).
+template <class TServico>
+class TConsultaSituacaoDFe : public TServico {
+public:
+  // The key asked for: letters and digits, upper case.
+  const std::string& ChaveDFe() const { return FChaveDFe; }
+  bool ExtrairEventos() const { return FExtrairEventos; }
+  void SetExtrairEventos(bool v) { FExtrairEventos = v; }
+
+  const std::string& Protocolo() const { return FProtocolo; }
+  TDateTime DhRecbto() const { return FRetorno.dhRecbto; }
+  const std::string& XMotivo() const { return FRetorno.xMotivo; }
+  const std::string& versao() const { return FRetorno.versao; }
+  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
+  int cStat() const { return FRetorno.cStat; }
+  int cUF() const { return FRetorno.cUF; }
+
+protected:
+  using TServico::TServico;
+
+  // The file-name stems and the answer emptied, the environment and state of the settings in
+  // its place; the key and ExtrairEventos stay.
+  void LimparResposta() {
+    this->FPArqEnv = "ped-sit";
+    this->FPArqResp = "sit";
+    FRetorno.LimparRetorno();
+    FProtocolo.clear();
+    if (this->FPConfiguracoes) {
+      FRetorno.tpAmb = this->FPConfiguracoes->WebServices().Ambiente();
+      FRetorno.cUF = this->FPConfiguracoes->WebServices().UFCodigo();
+    }
+  }
+
+  // AValue's letters and digits, upper case, become the key; false (the key unchanged) when
+  // they form no valid access key. A value equal to the key is taken as it stands.
+  bool DefinirChave(const std::string& AValue) {
+    if (AValue == FChaveDFe) return true;
+    if (!ValidarChave(AValue)) return false;
+    FChaveDFe = UpperCase(LimparChaveAcesso(AValue));
+    return true;
+  }
+
+  std::string FChaveDFe;
+  bool FExtrairEventos = false;
+  std::string FProtocolo;
+  // The answer's common fields, as last read.
+  TRetornoDFe FRetorno;
+};
+
+}  // namespace tarvo
