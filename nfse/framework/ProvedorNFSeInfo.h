@@ -157,6 +157,10 @@ enum class TCancelamentoNFSe : std::uint8_t {
   // default namespace of its schema, Pedido in none and InfPedidoCancelamento in that of the
   // types; the code, a number, in four digits.
   Separado,
+  // The older form of that set: the issuer's Prestador and the note's NumeroNfse under the
+  // message prefix, no code, the types namespace without the version ending of its file name;
+  // the answer states Sucesso and DataHora at its root.
+  PrestadorENumero,
 };
 
 // A namespace of one message element, written after the row's NameSpaceBase.

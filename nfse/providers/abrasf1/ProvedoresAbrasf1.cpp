@@ -1,5 +1,9 @@
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 
+#include <array>
+#include <span>
+#include <utility>
+
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
@@ -46,48 +50,104 @@ const TServicoWSNFSe& ServicoGinfes() {
   return servico;
 }
 
+// The v03 operations with the header in Cabecalho and the message in an element of its root's
+// name, both escaped; the cancellation without the header. The answer is the escaped text of an
+// element of the answer's root name.
+const TServicoWSNFSe& ServicoISSFortaleza() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const struct {
+      M Metodo;
+      const char* Operacao;
+      const char* Mensagem;
+      const char* Resposta;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRpsV3", "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRpsV3", "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRpsV3", "ConsultarSituacaoLoteRpsEnvio",
+         "ConsultarSituacaoLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRpsV3", "ConsultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSe, "ConsultarNfseV3", "ConsultarNfseEnvio", "ConsultarNfseResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe s;
+    s.UseOuterXml = false;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("ns1:") + o.Operacao + " xmlns:ns1=\"{NameSpace}\"";
+      if (o.Metodo != M::tmCancelarNFSe)
+        op.Parametros.push_back({"Cabecalho", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), TDadosMsgNFSe::dmTexto, {}});
+      op.Parametros.push_back(ParametroMensagemNFSe(o.Mensagem));
+      op.TagsRetorno = {o.Resposta};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
 namespace {
+
+// The tables of two rows that share their first entries.
+template <class T, std::size_t N, std::size_t M, std::size_t... I, std::size_t... J>
+constexpr std::array<T, N + M> JuntarTabelas(const T (&AComuns)[N], const T (&AProprias)[M], std::index_sequence<I...>,
+                                             std::index_sequence<J...>) {
+  return {{AComuns[I]..., AProprias[J]...}};
+}
+template <class T, std::size_t N, std::size_t M>
+constexpr std::array<T, N + M> JuntarTabelas(const T (&AComuns)[N], const T (&AProprias)[M]) {
+  return JuntarTabelas(AComuns, AProprias, std::make_index_sequence<N>(), std::make_index_sequence<M>());
+}
 
 using A = TAssinarNFSe;
 using LA1 = TLeiauteAbrasf1;
 using D = TConfigMsgDados;
 using S = TConfigSchemas;
 
-// Ginfes' v03 set: one schema, and so one namespace, per message; the range query is the plain
-// note query.
-constexpr TNameSpaceMensagemNFSe kNameSpacesGinfes[] = {
+// The v03 set: one schema, and so one namespace, per message.
+constexpr TNameSpaceMensagemNFSe kNameSpacesV03[] = {
     {&D::XmlRps, "tipos_v03.xsd"},
     {&D::LoteRps, "servico_enviar_lote_rps_envio_v03.xsd"},
     {&D::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio_v03.xsd"},
     {&D::ConsultarLote, "servico_consultar_lote_rps_envio_v03.xsd"},
     {&D::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v03.xsd"},
     {&D::ConsultarNFSe, "servico_consultar_nfse_envio_v03.xsd"},
-    {&D::ConsultarNFSePorFaixa, "servico_consultar_nfse_envio_v03.xsd"},
-    {&D::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"},
 };
-constexpr TSchemaMensagemNFSe kSchemasGinfes[] = {
+constexpr TSchemaMensagemNFSe kSchemasV03[] = {
     {&S::Recepcionar, "servico_enviar_lote_rps_envio_v03.xsd"},
     {&S::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio_v03.xsd"},
     {&S::ConsultarLote, "servico_consultar_lote_rps_envio_v03.xsd"},
     {&S::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v03.xsd"},
     {&S::ConsultarNFSe, "servico_consultar_nfse_envio_v03.xsd"},
-    {&S::ConsultarNFSePorFaixa, "servico_consultar_nfse_envio_v03.xsd"},
-    {&S::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"},
 };
-// Every element of the RPS in the types' prefix; the withheld values always, an empty Tomador
-// rather than none, the rate as a fraction.
-constexpr TAjusteAbrasf1 kAjustesGinfes[] = {
-    {&LA1::NrOcorrValorPis, 1},
-    {&LA1::NrOcorrValorCofins, 1},
-    {&LA1::NrOcorrValorInss, 1},
-    {&LA1::NrOcorrValorIr, 1},
-    {&LA1::NrOcorrValorCsll, 1},
-    {&LA1::NrOcorrValorIss, 1},
-    {&LA1::GerarTagTomadorMesmoVazia, true},
-    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
-    {&LA1::AliquotaSempreNoSimples, true},
+// Every element of the RPS in the types' prefix, the withheld values always.
+constexpr TAjusteAbrasf1 kAjustesV03[] = {
+    {&LA1::NrOcorrValorPis, 1},  {&LA1::NrOcorrValorCofins, 1}, {&LA1::NrOcorrValorInss, 1},
+    {&LA1::NrOcorrValorIr, 1},   {&LA1::NrOcorrValorCsll, 1},   {&LA1::NrOcorrValorIss, 1},
     {&TZUReXmlWriter::PrefixoPadrao, "ns4"},
 };
+
+// Ginfes: the range query is the plain note query; the cancellation of the set. An empty
+// Tomador rather than none, the rate as a fraction unless the city says otherwise.
+constexpr auto kNameSpacesGinfes =
+    JuntarTabelas(kNameSpacesV03, {TNameSpaceMensagemNFSe{&D::ConsultarNFSePorFaixa, "servico_consultar_nfse_envio_v03.xsd"},
+                                   TNameSpaceMensagemNFSe{&D::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"}});
+constexpr auto kSchemasGinfes =
+    JuntarTabelas(kSchemasV03, {TSchemaMensagemNFSe{&S::ConsultarNFSePorFaixa, "servico_consultar_nfse_envio_v03.xsd"},
+                                TSchemaMensagemNFSe{&S::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"}});
+constexpr auto kAjustesGinfes = JuntarTabelas(kAjustesV03, {TAjusteAbrasf1{&LA1::GerarTagTomadorMesmoVazia, true},
+                                                           TAjusteAbrasf1{&LA1::DividirAliquotaSalvoNaoDividir100, true},
+                                                           TAjusteAbrasf1{&LA1::AliquotaSempreNoSimples, true}});
+
+// ISSFortaleza: the older cancellation, whose namespace has no version; the rate always, as a
+// fraction whatever the city says.
+constexpr auto kNameSpacesISSFortaleza =
+    JuntarTabelas(kNameSpacesV03, {TNameSpaceMensagemNFSe{&D::CancelarNFSe, "servico_cancelar_nfse_envio"}});
+constexpr auto kSchemasISSFortaleza =
+    JuntarTabelas(kSchemasV03, {TSchemaMensagemNFSe{&S::CancelarNFSe, "servico_cancelar_nfse_envio_v02.xsd"}});
+constexpr auto kAjustesISSFortaleza = JuntarTabelas(
+    kAjustesV03, {TAjusteAbrasf1{&LA1::NrOcorrAliquota, 1}, TAjusteAbrasf1{&TNFSeWClass::DivAliq100, true}});
 
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
@@ -114,7 +174,24 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Validar = false,
      .QuebradeLinha = "\\n",
      .Cancelamento = TCancelamentoNFSe::Separado,
-     .Ajustes = kAjustesGinfes},
+     .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesGinfes)},
+    // The v03 set checked before sending, the v02 cancellation signed over its Prestador.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSFortaleza,
+     .Servico = &ServicoISSFortaleza(),
+     .Assinar = A::LoteRps | A::ConsultarSituacao | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSe |
+                A::CancelarNFSe,
+     .Prefixo = "ns3",
+     .PrefixoTS = "ns4",
+     .NameSpaceBase = "http://www.ginfes.com.br/",
+     .NameSpaces = kNameSpacesISSFortaleza,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NameSpaceCabecalho = "cabecalho_v03.xsd",
+     .PrefixoCabecalho = "ns2",
+     .VersaoCabecalho = "3",
+     .NomeXSD = "***",
+     .Schemas = kSchemasISSFortaleza,
+     .Cancelamento = TCancelamentoNFSe::PrestadorENumero,
+     .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesISSFortaleza)},
 };
 
 }  // namespace

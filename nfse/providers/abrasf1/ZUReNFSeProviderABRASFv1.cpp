@@ -141,6 +141,10 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   }
   // The generation in a batch signs that batch.
   if (FLinha.LoteNaGeracao.value_or(false)) ConfigMsgDados().GerarNFSe.InfElemento = "LoteRps";
+  if (FormaDoCancelamento() == TCancelamentoNFSe::PrestadorENumero) {
+    ConfigMsgDados().CancelarNFSe.InfElemento = "Prestador";
+    ConfigMsgDados().CancelarNFSe.DocElemento = "CancelarNfseEnvio";
+  }
 }
 
 std::string TZUReNFSeProviderABRASFv1::GetSchemaPath() const {
@@ -479,6 +483,15 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
     AdicionarMensagem(R.Erros, X108);
     return;
   }
+  if (FormaDoCancelamento() == TCancelamentoNFSe::PrestadorENumero) {
+    TNFSeParamsResponse P;
+    MontarNameSpaces(ConfigMsgDados().CancelarNFSe, ConfigMsgDados().CancelarNFSe, P);
+    P.NameSpace = StringReplace(P.NameSpace, "_v03.xsd\"", "\"");
+    R.ArquivoEnvio = TElementoXml(P.Prefixo, "CancelarNfseEnvio")
+                         .AtributosProntos(P.NameSpace)
+                         .Xml(GerarPrestador(P) + TElementoXml(P.Prefixo, "NumeroNfse").Texto(c.NumeroNFSe));
+    return;
+  }
   if (c.CodCancelamento.empty()) {
     AdicionarMensagem(R.Erros, X109);
     return;
@@ -511,8 +524,12 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
   GerarMsgDadosCancelarNFSe(R, P);
 }
 
+TCancelamentoNFSe TZUReNFSeProviderABRASFv1::FormaDoCancelamento() const {
+  return FLinha.Cancelamento.value_or(TCancelamentoNFSe::Familia);
+}
+
 bool TZUReNFSeProviderABRASFv1::CancelamentoSeparado() const {
-  return FLinha.Cancelamento.value_or(TCancelamentoNFSe::Familia) == TCancelamentoNFSe::Separado;
+  return FormaDoCancelamento() == TCancelamentoNFSe::Separado;
 }
 
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) {
@@ -538,6 +555,19 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   TRetCancelamento& ret = R.RetCancelamento;
+  if (FormaDoCancelamento() == TCancelamentoNFSe::PrestadorENumero) {
+    LerRetorno(R, [&] {
+      TZUReXmlDocument doc;
+      const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
+      LerMensagensRetorno(raiz, R.Erros);
+      if (ObterFilho(raiz, "Sucesso"))
+        ret.Sucesso = ObterConteudoFilho(raiz, "Sucesso", TZUReTipoCampo::tcBool).AsBoolean() ? "true" : "false";
+      ret.DataHora = ObterDataHoraFilho(raiz, "DataHora", FpFormatoDataHora);
+      // An answer that neither confirms nor rejects is no confirmation.
+      if (R.Erros.Count() == 0 && ret.Sucesso.empty() && ret.DataHora <= 0) AdicionarMensagem(R.Erros, X209);
+    });
+    return;
+  }
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);

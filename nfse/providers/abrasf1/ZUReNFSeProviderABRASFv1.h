@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dfe/enums/ZUReTipoCampo.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo {
@@ -108,7 +109,8 @@ protected:
                                      const TNFSeParamsResponse& Params) const;
   // Whether a sending of the mode carries LoteRps: every batch, and a generation whose row says so.
   bool EnvioEmLote(TmodoEnvio AModo) const;
-  // Whether the row asks for the cancellation of the split schemas.
+  // The row's cancellation form; whether it is that of the split schemas.
+  TCancelamentoNFSe FormaDoCancelamento() const;
   bool CancelamentoSeparado() const;
   // Prestador holding the issuer's Cnpj and InscricaoMunicipal, with the parameters' prefixes.
   std::string GerarPrestador(const TNFSeParamsResponse& Params) const;

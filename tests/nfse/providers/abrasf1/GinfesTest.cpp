@@ -4,41 +4,12 @@
 // once, and the cities of the table reaching its row.
 
 #include "dfe/component/ZUReIniFile.h"
-#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
-#include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
+#include "nfse/providers/abrasf1/V03TestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {
-
-const std::string kNsGinfes = "http://www.ginfes.com.br/";
-
-std::string XsdGinfes(const std::string& arquivo) {
-  return tarvo::teste::SharedPath("schemas/nfse/ginfes-v03/" + arquivo);
-}
-
-// The system's answer: the message escaped as the text of return.
-TScriptedAnswer RespostaGinfes(const std::string& operacao, const std::string& mensagem) {
-  return TRespostaMunicipal::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"http://nfse.teste/ws\"><return>" +
-                                    EscaparValorXml(mensagem) + "</return></ns1:" + operacao + "Response>");
-}
-
-// A message of the v03 answers, under the prefix the system uses.
-std::string RespostaV03(const std::string& raiz, const std::string& arquivo, const std::string& itens) {
-  return "<ns3:" + raiz + " xmlns:ns3=\"" + kNsGinfes + arquivo + "\" xmlns:ns4=\"" + kNsGinfes +
-         "tipos_v03.xsd\">" + itens + "</ns3:" + raiz + ">";
-}
-
-// The text of an argument of the recorded request, as the parser reads it.
-std::string ArgumentoGinfes(const tarvo::teste::TRecordedRequest& r, const std::string& nome) {
-  const std::size_t a = r.Body.find("<" + nome + ">");
-  const std::size_t b = r.Body.find("</" + nome + ">");
-  if (a == std::string::npos || b == std::string::npos) return {};
-  TZUReXmlDocument doc;
-  doc.LoadFromXml("<a>" + r.Body.substr(a + nome.size() + 2, b - a - nome.size() - 2) + "</a>");
-  return doc.Root()->Content();
-}
 
 const TProvedorNFSeInfo& LinhaGinfes() {
   return *LinhaDaClasse(ProvedoresAbrasf1(), TClasseAbrasf1::TZUReNFSeProviderGinfes);
@@ -59,10 +30,10 @@ protected:
     SCOPED_TRACE(golden);
     const tarvo::teste::TRecordedRequest r = Servidor->Request(i);
     ConferirGolden(r, golden);
-    const std::string dados = ArgumentoGinfes(r, "arg1");
+    const std::string dados = ArgumentoDoPedido(r, "arg1");
     EXPECT_EQ(ErrosDeSchema(dados, XsdGinfes(schema)), "");
     EXPECT_EQ(VerificarAssinatura(dados, "//*[local-name()='Signature']", "Id", {kNsGinfes + elementoAssinado}), "");
-    EXPECT_EQ(ArgumentoGinfes(r, "arg0"), "<ns2:cabecalho versao=\"3\" xmlns:ns2=\"http://www.ginfes.com.br/cabecalho_v03.xsd\">"
+    EXPECT_EQ(ArgumentoDoPedido(r, "arg0"), "<ns2:cabecalho versao=\"3\" xmlns:ns2=\"http://www.ginfes.com.br/cabecalho_v03.xsd\">"
                                     "<versaoDados>3</versaoDados></ns2:cabecalho>");
   }
 };
@@ -110,7 +81,7 @@ TEST_F(GinfesTest, LoteFuso) {
   ASSERT_EQ(Servidor->RequestCount(), 1u);
   ConferirPedido(0, "ginfes-enviar-lote.txt", "servico_enviar_lote_rps_envio_v03.xsd",
                  "servico_enviar_lote_rps_envio_v03.xsd:LoteRps");
-  const std::string lote = ArgumentoGinfes(Servidor->Request(0), "arg1");
+  const std::string lote = ArgumentoDoPedido(Servidor->Request(0), "arg1");
   EXPECT_EQ(lote, r.ArquivoEnvio);
   // The issuer in the Simples Nacional always states its rate; the other states it when it has
   // one, as a fraction.
@@ -192,7 +163,7 @@ TEST_F(GinfesTest, Cancelamento) {
   const std::string envelope = corpo.substr(0, corpo.find('>', corpo.find(":Envelope")));
   EXPECT_NE(envelope.find(" xmlns:ns1=\"http://nfse.teste/ws\""), std::string::npos) << corpo;
   EXPECT_NE(corpo.find("<ns1:CancelarNfseV3><arg0>"), std::string::npos) << corpo;
-  EXPECT_NE(ArgumentoGinfes(Servidor->Request(0), "arg1").find("<CodigoCancelamento>0002</CodigoCancelamento>"),
+  EXPECT_NE(ArgumentoDoPedido(Servidor->Request(0), "arg1").find("<CodigoCancelamento>0002</CodigoCancelamento>"),
             std::string::npos);
 
   Servidor->ClearRequests();
