@@ -40,9 +40,9 @@ public:
 
 private:
   std::variant<int L::*, bool L::*, std::string L::*, int TNFSeWClass::*, bool TNFSeWClass::*,
-               TZUReTipoCampo TNFSeWClass::*, std::string TZUReXmlWriter::*>
+               TZUReTipoCampo TNFSeWClass::*, TFormatoItemListaServico TNFSeWClass::*, std::string TZUReXmlWriter::*>
       FCampo;
-  std::variant<int, bool, const char*, TZUReTipoCampo> FValor;
+  std::variant<int, bool, const char*, TZUReTipoCampo, TFormatoItemListaServico> FValor;
 };
 
 // The writer W as TNFSeWClass::Criar makes it, then the provider's adjustments.

@@ -87,6 +87,27 @@ const TServicoWSNFSe& ServicoISSFortaleza() {
   return servico;
 }
 
+// The layout's operations with the header and the message in CDATA; each SOAP action the
+// service namespace, "/" and the operation; the range query is its ConsultarNfse.
+const TServicoWSNFSe& ServicoBHISS() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const std::pair<M, std::string> operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps"},       {M::tmGerar, "GerarNfse"},
+        {M::tmConsultarLote, "ConsultarLoteRps"},       {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps"}, {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
+        {M::tmCancelarNFSe, "CancelarNfse"}};
+    TServicoWSNFSe s = ServicoSoapCabecDados("ws", {std::begin(operacoes), std::end(operacoes)});
+    for (std::size_t i = 0; i < s.Operacoes.size(); ++i) {
+      const M metodo = operacoes[i].first;
+      s.Operacoes[i].SoapAction =
+          "{NameSpace}/" + (metodo == M::tmConsultarNFSePorFaixa ? std::string("ConsultarNfse") : operacoes[i].second);
+    }
+    return s;
+  }();
+  return servico;
+}
+
 namespace {
 
 // The tables of two rows that share their first entries.
@@ -146,6 +167,14 @@ constexpr auto kNameSpacesISSFortaleza =
     JuntarTabelas(kNameSpacesV03, {TNameSpaceMensagemNFSe{&D::CancelarNFSe, "servico_cancelar_nfse_envio"}});
 constexpr auto kSchemasISSFortaleza =
     JuntarTabelas(kSchemasV03, {TSchemaMensagemNFSe{&S::CancelarNFSe, "servico_cancelar_nfse_envio_v02.xsd"}});
+// BHISS: no country of the taker; the service item with its dot, without a leading zero; the
+// rate as a fraction unless the city says otherwise.
+constexpr TAjusteAbrasf1 kAjustesBHISS[] = {
+    {&LA1::NrOcorrCodigoPaisTomador, -1},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+};
+
 constexpr auto kAjustesISSFortaleza = JuntarTabelas(
     kAjustesV03, {TAjusteAbrasf1{&LA1::NrOcorrAliquota, 1}, TAjusteAbrasf1{&TNFSeWClass::DivAliq100, true}});
 
@@ -192,6 +221,19 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Schemas = kSchemasISSFortaleza,
      .Cancelamento = TCancelamentoNFSe::PrestadorENumero,
      .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesISSFortaleza)},
+    // Up to three RPS in a signed LoteRps of a generation; notes queried by range only.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderBHISS,
+     .Servico = &ServicoBHISS(),
+     .Oferecidas = {TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa},
+     .NaoOferecidas = {TMetodo::tmConsultarNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::LoteGerarNFSe,
+     .NameSpace = "http://www.abrasf.org.br/nfse.xsd",
+     .NumMaxRpsGerar = 3,
+     .QuebradeLinha = "|",
+     .AtribVerLote = "versao",
+     .LoteNaGeracao = true,
+     .ConsultaNumeroPorFaixa = true,
+     .Ajustes = kAjustesBHISS},
 };
 
 }  // namespace

@@ -25,6 +25,8 @@ const TServicoWSNFSe& ServicoGinfes();
 // ISSFortaleza: the v03 operations with the header in Cabecalho and the message in an element
 // named after it.
 const TServicoWSNFSe& ServicoISSFortaleza();
+// BHISS: the layout's operations, its SOAP actions under the service namespace.
+const TServicoWSNFSe& ServicoBHISS();
 
 // The factory of the rows served by class P: the family base, or a small class on it where a
 // system differs beyond its row. Where a row names it, P is complete.

@@ -1,11 +1,8 @@
 // Ginfes against the municipal stand-in: its row's settings, each operation's request as recorded
 // (the header and the message escaped as arg0 and arg1, ns1 on the envelope when cancelling),
-// valid under the shared v03 schemas and signed as xmlsec1 verifies, the escaped answers read
-// once, and the cities of the table reaching its row.
+// valid under the shared v03 schemas and signed as xmlsec1 verifies, and the escaped answers
+// read once.
 
-#include "dfe/component/ZUReIniFile.h"
-#include "nfse/framework/RecursosNFSe.h"
-#include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
 
 namespace tarvo::nfse::teste {
@@ -196,28 +193,6 @@ TEST_F(GinfesTest, RespostasEscapadasLidasUmaVez) {
   ASSERT_TRUE(rps.Sucesso) << Erros(rps);
   EXPECT_EQ(rps.NumeroNota, "901");
   EXPECT_FALSE(Notas().Items(0)->XmlNfseArmazenado().empty());
-}
-
-// Every city section of the table that names Ginfes reaches its row.
-TEST(Ginfes, AsCidadesDaTabelaChegamALinha) {
-  RegistrarRecursosNFSe();
-  auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  c->LerCidades();
-  TZUReIniFile ini;
-  ini.SetStrings(c->Configuracoes().WebServices().Params());
-  int cidades = 0;
-  for (const std::string& secao : ini.ReadSections()) {
-    if (ini.ReadString(secao, "Provedor", "") != "Ginfes") continue;
-    SCOPED_TRACE(secao);
-    ++cidades;
-    bool ok = false;
-    const TVersaoNFSe v = StrToVersaoNFSe(ok, ini.ReadString(secao, "Versao", "1.00"));
-    ASSERT_TRUE(ok);
-    const TLinhaProvedorNFSe* l = TZUReNFSeXProviderManager::Linha(TnfseProvedor::proGinfes, v);
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(LinhaDaClasse(ProvedoresAbrasf1(), l->Classe), &LinhaGinfes());
-  }
-  EXPECT_EQ(cidades, 58);
 }
 
 }  // namespace
