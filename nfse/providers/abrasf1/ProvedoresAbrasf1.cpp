@@ -178,6 +178,20 @@ constexpr TAjusteAbrasf1 kAjustesBHISS[] = {
 constexpr auto kAjustesISSFortaleza = JuntarTabelas(
     kAjustesV03, {TAjusteAbrasf1{&LA1::NrOcorrAliquota, 1}, TAjusteAbrasf1{&TNFSeWClass::DivAliq100, true}});
 
+// A system of the v03 set: its messages under ns3, their types under ns4, every namespace the
+// set's base and a schema's name, the version-3 header under ns2; the schema of no message but those the row names.
+TProvedorNFSeInfo LinhaV03(TProvedorNFSeInfo l) {
+  l.Prefixo = "ns3";
+  l.PrefixoTS = "ns4";
+  l.NameSpaceBase = "http://www.ginfes.com.br/";
+  l.Cabecalho = TCabecalhoNFSe::Abrasf;
+  l.NameSpaceCabecalho = "cabecalho_v03.xsd";
+  l.PrefixoCabecalho = "ns2";
+  l.VersaoCabecalho = "3";
+  l.NomeXSD = "***";
+  return l;
+}
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -187,40 +201,24 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Identificador = "id"},
     // The batch and every message signed whole, the RPS not one by one; no schema check before
     // sending.
-    {.Classe = TClasseAbrasf1::TZUReNFSeProviderGinfes,
-     .Servico = &ServicoGinfes(),
-     .Assinar = A::LoteRps | A::Consultas | A::CancelarNFSe,
-     .Prefixo = "ns3",
-     .PrefixoTS = "ns4",
-     .NameSpaceBase = "http://www.ginfes.com.br/",
-     .NameSpaces = kNameSpacesGinfes,
-     .Cabecalho = TCabecalhoNFSe::Abrasf,
-     .NameSpaceCabecalho = "cabecalho_v03.xsd",
-     .PrefixoCabecalho = "ns2",
-     .VersaoCabecalho = "3",
-     .NomeXSD = "***",
-     .Schemas = kSchemasGinfes,
-     .Validar = false,
-     .QuebradeLinha = "\\n",
-     .Cancelamento = TCancelamentoNFSe::Separado,
-     .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesGinfes)},
+    LinhaV03({.Classe = TClasseAbrasf1::TZUReNFSeProviderGinfes,
+              .Servico = &ServicoGinfes(),
+              .Assinar = A::LoteRps | A::Consultas | A::CancelarNFSe,
+              .NameSpaces = kNameSpacesGinfes,
+              .Schemas = kSchemasGinfes,
+              .Validar = false,
+              .QuebradeLinha = "\\n",
+              .Cancelamento = TCancelamentoNFSe::Separado,
+              .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesGinfes)}),
     // The v03 set checked before sending, the v02 cancellation signed over its Prestador.
-    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSFortaleza,
-     .Servico = &ServicoISSFortaleza(),
-     .Assinar = A::LoteRps | A::ConsultarSituacao | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSe |
-                A::CancelarNFSe,
-     .Prefixo = "ns3",
-     .PrefixoTS = "ns4",
-     .NameSpaceBase = "http://www.ginfes.com.br/",
-     .NameSpaces = kNameSpacesISSFortaleza,
-     .Cabecalho = TCabecalhoNFSe::Abrasf,
-     .NameSpaceCabecalho = "cabecalho_v03.xsd",
-     .PrefixoCabecalho = "ns2",
-     .VersaoCabecalho = "3",
-     .NomeXSD = "***",
-     .Schemas = kSchemasISSFortaleza,
-     .Cancelamento = TCancelamentoNFSe::PrestadorENumero,
-     .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesISSFortaleza)},
+    LinhaV03({.Classe = TClasseAbrasf1::TZUReNFSeProviderISSFortaleza,
+              .Servico = &ServicoISSFortaleza(),
+              .Assinar = A::LoteRps | A::ConsultarSituacao | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSe |
+                         A::CancelarNFSe,
+              .NameSpaces = kNameSpacesISSFortaleza,
+              .Schemas = kSchemasISSFortaleza,
+              .Cancelamento = TCancelamentoNFSe::PrestadorENumero,
+              .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesISSFortaleza)}),
     // Up to three RPS in a signed LoteRps of a generation; notes queried by range only.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderBHISS,
      .Servico = &ServicoBHISS(),
