@@ -2,10 +2,12 @@
 // 25 against the stand-in authority answering at once (batches of 50), on an embedded database
 // made from the schema (forced writes on, the engine's default); and the cost of one idle
 // cycle over a database already holding 0 and 100,000 authorised notes (and their batches),
-// which must not grow with them.
+// which must not grow with them. Beside them, the disk's floor on the same folder: fsync calls
+// a second on a 4 KB file, and one-row commits a second of the engine with forced writes.
 #include "core/support/ComponenteStandIn.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -51,13 +53,9 @@ void GarantirAplicacao() {
   (void)app;
 }
 
-teste::TAutoridadeStandIn& Autoridade() {
-  static teste::TAutoridadeStandIn a;
-  return a;
-}
-
 // A database and folders of their own, the data modules over them and the component pointed at
-// the stand-in authority.
+// a stand-in authority of their own: one shared by the repetitions would answer the second's
+// notes, of the same keys, as duplicates.
 class TAmbienteCiclo {
 public:
   TAmbienteCiclo() {
@@ -90,7 +88,7 @@ public:
     fs::create_directories(Emitente.HomologacaoEntrada);
     ExecutaAoEnviar = TExecutaAoEnviar();
     DefinirImpressaoDANFE(nullptr);
-    teste::ApontarParaStandIn(dmNfe->RAVuZEv(), Pasta, Autoridade().Servidor(), 30000);
+    teste::ApontarParaStandIn(dmNfe->RAVuZEv(), Pasta, Autoridade.Servidor(), 30000);
     // Only what goes to the authority: the exchanges are not saved beside the documents.
     dmNfe->RAVuZEv().Configuracoes().Geral().SetSalvar(false);
     dmNfe->RAVuZEv().Configuracoes().WebServices().SetSalvar(false);
@@ -111,6 +109,7 @@ public:
 
   std::string Raiz;
   teste::TTempFolder Pasta;
+  teste::TAutoridadeStandIn Autoridade;
   std::unique_ptr<TfEnviarSefaz> Janela;
 };
 
@@ -151,7 +150,7 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   }
   if (autorizadas != total) return Falhar(state, "only " + std::to_string(autorizadas) + " notes authorised");
-  if (Autoridade().Duplicadas() != 0) return Falhar(state, "notes sent twice");
+  if (ambiente.Autoridade.Duplicadas() != 0) return Falhar(state, "notes sent twice");
   state.counters["notas_por_segundo"] = autorizadas / segundos;
   state.counters["notas"] = autorizadas;
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
@@ -203,7 +202,51 @@ void BM_CicloOcioso(benchmark::State& state) {
   state.counters["lotes_guardados"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
 }
 
+// The disk's floor beside the cycle, on the same folder: a synchronous write of a 4 KB file ...
+void BM_PisoFsync4KB(benchmark::State& state) {
+  const char* temporarios = std::getenv("TMPDIR");
+  std::string modelo = std::string(temporarios && *temporarios ? temporarios : "/tmp") + "/tarvo-bench-fsync-XXXXXX";
+  const int fd = ::mkstemp(modelo.data());
+  if (fd < 0) return Falhar(state, "no file for the fsync floor");
+  const std::string bloco(4096, 'x');
+  for (auto _ : state) {
+    if (::pwrite(fd, bloco.data(), bloco.size(), 0) != static_cast<ssize_t>(bloco.size()) || ::fsync(fd) != 0) {
+      ::close(fd);
+      ::unlink(modelo.c_str());
+      return Falhar(state, "fsync failed");
+    }
+  }
+  ::close(fd);
+  ::unlink(modelo.c_str());
+  state.counters["fsync_por_segundo"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// ... and a commit of one row by the embedded engine with forced writes.
+void BM_PisoCommitUmaLinha(benchmark::State& state) {
+  TAmbienteCiclo ambiente;
+  TConexao& conexao = DmConnect->dbxConexao;
+  {
+    QSqlQuery ddl(conexao.Banco());
+    ExecutarOuErro(ddl, "CREATE TABLE PISO_COMMIT (ID INTEGER NOT NULL)");
+  }
+  int id = 0;
+  for (auto _ : state) {
+    conexao.IniciarTransacao();
+    {
+      QSqlQuery q(conexao.Banco());
+      PrepararOuErro(q, "INSERT INTO PISO_COMMIT (ID) VALUES (:ID)");
+      q.bindValue(":ID", ++id);
+      ExecutarOuErro(q);
+    }
+    conexao.Commit();
+  }
+  state.counters["commits_por_segundo"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PisoFsync4KB)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PisoCommitUmaLinha)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ciclo1000Notas)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CicloOcioso)->Arg(0)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond);

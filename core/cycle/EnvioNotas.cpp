@@ -47,6 +47,10 @@ constexpr int kMaximoNotas = 50;
 constexpr double kMaximoKB = 500;
 // A file younger than this may still be being written by the ERP.
 constexpr auto kIdadeMinimaArquivo = std::chrono::seconds(2);
+// The entry files stored under one transaction: each commit costs the engine a round of
+// synchronous writes, and a group waits no longer than this for its commit.
+constexpr int kArquivosPorGrupo = 50;
+constexpr auto kDuracaoMaximaGrupo = std::chrono::milliseconds(200);
 
 // ------------------------------------------------------------------ over-use (656)
 
@@ -306,10 +310,10 @@ void RetornoDoArquivoRecusado(const nfe::NotaFiscal& n, const std::string& motiv
                            !nota.FieldByName("NPROTCAN").AsString().empty() ||
                            !Trim(nota.FieldByName("NREC").AsString()).empty();
     if (!resolvida && nota.FieldByName("ENV_REC").AsString() == "E") {
-      TTransacaoGlobal t;
+      TTransacaoLocal t(DmConnect->dbxConexao);
       Save_Log(21, Utf8Substr(UmaLinha(motivo), 0, 255), 0);
       if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
-      t.Commit();
+      t.Confirmar();
     }
     Nota_Close();
     return;
@@ -330,7 +334,71 @@ void RetornoDoArquivoRecusado(const nfe::NotaFiscal& n, const std::string& motiv
   if (pasta.empty()) return;
   std::error_code ec;
   fs::create_directories(pasta, ec);
-  GravarArquivoDuravel(pasta + NomeArquivoRetorno(d), LinhaArquivoRetorno(d));
+  const std::string arquivo = pasta + NomeArquivoRetorno(d);
+  const std::string linha = LinhaArquivoRetorno(d);
+  DmConnect->dbxConexao.AposTransacao([arquivo, linha] {
+    try {
+      GravarArquivoDuravel(arquivo, linha);
+    } catch (const std::exception& e) {
+      GravarLog(2, std::string("Retorno do arquivo recusado não gravado: ") + e.what());
+    }
+  });
+}
+
+// The entry files of a pass are stored in groups sharing one transaction, each file under a
+// savepoint of its own; what a file leaves outside the database (its removal, its move to the
+// errors folder, its return line) follows the group's commit, so that a crash before it leaves
+// every file of the group in the entry folder and nothing of it stored.
+class TGrupoEntrada {
+public:
+  // Opens the group's transaction unless one is open.
+  void Abrir() {
+    if (FTransacao) return;
+    FTransacao.emplace();
+    FInicio = std::chrono::steady_clock::now();
+    FArquivos = 0;
+  }
+  void ArquivoVisto() { ++FArquivos; }
+  bool Cheio() const {
+    return FTransacao && (FArquivos >= kArquivosPorGrupo || std::chrono::steady_clock::now() - FInicio >= kDuracaoMaximaGrupo);
+  }
+  // Commits; the work that follows it (return lines, archive copies, then the files' removal
+  // and moves) runs in the order it was given.
+  void Confirmar() {
+    if (!FTransacao) return;
+    GravarLog(2, "Grupo de " + std::to_string(FArquivos) + " arquivos: commit");
+    FTransacao->Commit();
+    FTransacao.reset();
+  }
+
+private:
+  std::optional<TTransacaoGlobal> FTransacao;
+  std::chrono::steady_clock::time_point FInicio;
+  int FArquivos = 0;
+};
+
+// Work on an entry file that must wait for its group's commit; at once outside a transaction.
+void AposOGrupo(std::function<void()> acao) {
+  DmConnect->dbxConexao.AposTransacao([acao = std::move(acao)] {
+    try {
+      acao();
+    } catch (const std::exception& e) {
+      GravarLog(1, std::string("Arquivo de entrada não tratado após o commit: ") + e.what());
+    }
+  });
+}
+
+void MoverParaErrosAposOGrupo(const fs::path& arquivo, const std::string& motivo) {
+  AposOGrupo([arquivo, motivo] { MoverParaErros(arquivo, motivo); });
+}
+
+// A stored note's file goes once its group committed.
+void RemoverAposOGrupo(const fs::path& arquivo) {
+  AposOGrupo([arquivo] {
+    std::error_code ec;
+    fs::remove(arquivo, ec);
+    if (ec) GravarLog(2, "Arquivo não removido: " + arquivo.string() + " -> " + ec.message());
+  });
 }
 
 enum class TResultadoArquivo { raGravado, raDeixado, raLimite };
@@ -350,7 +418,7 @@ std::string ValorObsCont(const nfe::TNFe& nfe, const std::string& campo) {
   return valor;
 }
 
-TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga) {
+TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo) {
   nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   const std::string caminho = arquivo.Caminho.string();
@@ -361,14 +429,14 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
   notas.Clear();
   GravarLog(2, "Carregando arquivo: " + caminho);
   if (arquivo.Tamanho == 0) {
-    MoverParaErros(arquivo.Caminho, "Arquivo: " + caminho + "\rArquivo vazio");
+    MoverParaErrosAposOGrupo(arquivo.Caminho, "Arquivo: " + caminho + "\rArquivo vazio");
     return TResultadoArquivo::raDeixado;
   }
   try {
     if (!notas.LoadFromFile(caminho) || notas.Count() == 0) throw EZUReException("Arquivo não contém uma NF-e");
   } catch (const std::exception& e) {
     notas.Clear();
-    MoverParaErros(arquivo.Caminho, "Arquivo: " + caminho + "\r" + e.what());
+    MoverParaErrosAposOGrupo(arquivo.Caminho, "Arquivo: " + caminho + "\r" + e.what());
     return TResultadoArquivo::raDeixado;
   }
   nfe::NotaFiscal& n = *notas.Items(0);
@@ -387,7 +455,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
       }
     }
     notas.Clear();
-    MoverParaErros(arquivo.Caminho, motivo);
+    MoverParaErrosAposOGrupo(arquivo.Caminho, motivo);
     return TResultadoArquivo::raDeixado;
   };
 
@@ -433,9 +501,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
   if (carga.KB + kb > kMaximoKB) return TResultadoArquivo::raLimite;
 
   const std::string chave = n.NumID();
-  // The file's reads and its save are one transaction: each commit costs the engine a
-  // synchronous write.
-  TTransacaoGlobal transacao;
+  bool removido = false;
   GravarLog(2, "Nota_Open -> CHAVE: " + chave);
   const bool achou = Nota_Open(chave);
   TRowSet& nota = DmDao->cdsNota;
@@ -467,8 +533,12 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
       Nota_Close();
       throw EZUReException("Erro ao salvar CHAVE: " + chave);
     }
-    transacao.Commit();
     if (Geral.FormaEmissao == 2) {
+      // On security paper the DANFE is printed as its note is stored: the note's group ends
+      // with it.
+      RemoverAposOGrupo(arquivo.Caminho);
+      removido = true;
+      grupo.Confirmar();
       try {
         PrintDANFE(false, false, impressora, false);
       } catch (const std::exception& e) {
@@ -481,11 +551,35 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
   ++carga.Quantidade;
   carga.KB += kb;
   if (carga.Modelo == 0) carga.Modelo = nfe.Ide.modelo;
-  // The note is committed: only now does its file go.
-  std::error_code ec;
-  fs::remove(arquivo.Caminho, ec);
-  if (ec) GravarLog(2, "Arquivo não removido: " + caminho + " -> " + ec.message());
+  if (!removido) RemoverAposOGrupo(arquivo.Caminho);
   return TResultadoArquivo::raGravado;
+}
+
+// A file whose storing failed is undone to its savepoint, and goes to the errors folder with
+// its reason and a status-21 line, once the group committed; the group goes on. When the undo
+// itself fails (the connection is gone) the error escapes and the whole group is rolled back.
+TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo) {
+  grupo.Abrir();
+  TPontoDeSalvamento ponto(DmConnect->dbxConexao, "ARQUIVO_ENTRADA");
+  try {
+    return ProcessarArquivo(arquivo, carga, grupo);
+  } catch (const std::exception& e) {
+    const std::string motivo = "Arquivo: " + arquivo.Caminho.string() + "\r" + e.what();
+    Nota_Close();
+    ponto.Desfazer();
+    nfe::TNotasFiscais& notas = ComponenteNFe().NotasFiscais();
+    if (notas.Count() > 0) {
+      try {
+        RetornoDoArquivoRecusado(*notas.Items(0), motivo);
+      } catch (const std::exception& r) {
+        GravarLog(2, std::string("Retorno do arquivo recusado não gravado: ") + r.what());
+        Nota_Close();
+      }
+    }
+    notas.Clear();
+    MoverParaErrosAposOGrupo(arquivo.Caminho, motivo);
+    return TResultadoArquivo::raDeixado;
+  }
 }
 
 // Each pass starts on a new attachment of the main connection: one the server dropped (a
@@ -609,14 +703,18 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   GravarLog(1, "FindFirst - Buscando arquivos de textos p/ enviar");
   GravarLog(2, "diretorio = " + pasta);
   TCargaPasso carga;
+  TGrupoEntrada grupo;
   for (const TArquivoEntrada& arquivo : ArquivosDeEntrada(pasta)) {
     ProcessarMensagens();
     GravarLog(2, "search_rec.Attr");
-    if (ProcessarArquivo(arquivo, carga) == TResultadoArquivo::raLimite) {
+    if (ProcessarArquivoNoGrupo(arquivo, carga, grupo) == TResultadoArquivo::raLimite) {
       maisArquivos = true;
       break;
     }
+    grupo.ArquivoVisto();
+    if (grupo.Cheio()) grupo.Confirmar();
   }
+  grupo.Confirmar();
   c.NotasFiscais().Clear();
   GravarLog(3, "FIM - search_rec");
   ProcessarMensagens();

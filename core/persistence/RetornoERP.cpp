@@ -182,28 +182,50 @@ int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNota
     } catch (const std::exception& e) {
       GravarLog(1, std::string("Leitura das notas a entregar sem transação própria: ") + e.what());
     }
+    // The files of every note are written first and flushed together, each folder once; only
+    // then does any mark go.
+    TGravacoesJuntas juntas;
+    struct TArquivosDaNota {
+      std::size_t De = 0, Ate = 0;
+      std::string Erro;
+    };
+    std::vector<TArquivosDaNota> porNota;
     for (const TEntrega& n : notas) {
+      TArquivosDaNota a;
+      a.De = juntas.Quantidade();
       try {
         if (TRowSet* nota = lida(n.Id)) {
           EscreverArquivosDaNota(*nota, n.Pasta);
         } else {
           EscreverArquivosDaNota(*LerNota(n.Id), n.Pasta);
         }
-        Falhas().erase(n.Id);
-        GravarLog(3, "Retorno concluido");
       } catch (const std::exception& e) {
-        falhas.push_back(n);
-        Falhas()[n.Id] = e.what();
-        const std::string erro = "Erro ao criar o arquivo de retorno da nota " + std::to_string(n.Id) +
-                                 " (será escrito de novo)\r" + e.what();
-        GravarLog(1, erro);
-        try {
-          GravarErroEmail(erro);
-        } catch (...) {
-        }
+        a.Erro = e.what();
       }
+      a.Ate = juntas.Quantidade();
+      porNota.push_back(std::move(a));
     }
     if (leitura) leitura->Confirmar();
+    const std::vector<std::string> gravacoes = juntas.Concluir();
+    for (std::size_t i = 0; i < notas.size(); ++i) {
+      const TEntrega& n = notas[i];
+      TArquivosDaNota& a = porNota[i];
+      for (std::size_t k = a.De; k < a.Ate && a.Erro.empty(); ++k) a.Erro = gravacoes[k];
+      if (a.Erro.empty()) {
+        Falhas().erase(n.Id);
+        GravarLog(3, "Retorno concluido");
+        continue;
+      }
+      falhas.push_back(n);
+      Falhas()[n.Id] = a.Erro;
+      const std::string erro =
+          "Erro ao criar o arquivo de retorno da nota " + std::to_string(n.Id) + " (será escrito de novo)\r" + a.Erro;
+      GravarLog(1, erro);
+      try {
+        GravarErroEmail(erro);
+      } catch (...) {
+      }
+    }
   } catch (...) {
     return 0;  // the mark stays whole
   }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -57,6 +58,8 @@ public:
     FFd = -1;
     return r;
   }
+  // Another owner closes it.
+  void Soltar() { FFd = -1; }
 
 private:
   int FFd;
@@ -161,6 +164,41 @@ void SincronizarPasta(const std::string& caminho) {
   if (pasta.get() < 0 || ::fsync(pasta.get()) != 0) throw EGravacaoArquivo(caminho, "pasta", errno);
 }
 
+}  // namespace
+
+// A write of a group: its temporary, written and still open, and its place.
+struct TGravacoesJuntas::TEstado {
+  struct TPendente {
+    std::string Caminho, Temporario;
+    int Fd = -1;
+  };
+  std::vector<TPendente> Pendentes;
+  TEstado* Anterior = nullptr;
+
+  // Closes and removes what was not put in place.
+  void Descartar(std::size_t de) {
+    for (std::size_t i = de; i < Pendentes.size(); ++i) {
+      if (Pendentes[i].Fd >= 0) ::close(Pendentes[i].Fd);
+      if (!Pendentes[i].Temporario.empty()) ::unlink(Pendentes[i].Temporario.c_str());
+    }
+    Pendentes.resize(de);
+  }
+};
+
+namespace {
+
+thread_local TGravacoesJuntas::TEstado* gGrupo = nullptr;
+
+// Inside a group the temporary, written, waits there for the group's flush: the group takes
+// the descriptor and the name.
+bool GuardarNoGrupo(const std::string& caminho, TDescritor& fd, TTemporario& temporario) {
+  if (!gGrupo) return false;
+  gGrupo->Pendentes.push_back({caminho, temporario.Nome(), fd.get()});
+  temporario.Colocado();
+  fd.Soltar();
+  return true;
+}
+
 bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArquivo permissao, bool substituir) {
   if (caminho.empty()) throw EGravacaoArquivo(caminho, "nome", ENOENT);
   Simular(caminho, "criação");
@@ -184,6 +222,7 @@ bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArq
     if (n <= 0) throw EGravacaoArquivo(caminho, "escrita", n < 0 ? errno : ENOSPC);
     feito += static_cast<std::size_t>(n);
   }
+  if (substituir && GuardarNoGrupo(caminho, fd, temporario)) return true;
   // A full disk may show itself only here (delayed allocation), or at close on a network folder.
   if (::fsync(fd.get()) != 0) throw EGravacaoArquivo(caminho, "escrita", errno);
   if (fd.Fechar() != 0) throw EGravacaoArquivo(caminho, "fechamento", errno);
@@ -203,6 +242,60 @@ bool Gravar(const std::string& caminho, std::string_view conteudo, TPermissaoArq
 }
 
 }  // namespace
+
+TGravacoesJuntas::TGravacoesJuntas() : FEstado(std::make_unique<TEstado>()) {
+  FEstado->Anterior = gGrupo;
+  gGrupo = FEstado.get();
+}
+
+TGravacoesJuntas::~TGravacoesJuntas() {
+  FEstado->Descartar(0);
+  gGrupo = FEstado->Anterior;
+}
+
+std::size_t TGravacoesJuntas::Quantidade() const { return FEstado->Pendentes.size(); }
+
+std::vector<std::string> TGravacoesJuntas::Concluir() {
+  std::vector<TEstado::TPendente>& pendentes = FEstado->Pendentes;
+  std::vector<std::string> falhas(pendentes.size());
+  auto falhou = [&](std::size_t i, const char* etapa, int erro) {
+    falhas[i] = EGravacaoArquivo(pendentes[i].Caminho, etapa, erro).what();
+  };
+  // The disk is given every file's content at once, and then each is waited for.
+  for (const TEstado::TPendente& p : pendentes) ::sync_file_range(p.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  for (std::size_t i = 0; i < pendentes.size(); ++i) {
+    TEstado::TPendente& p = pendentes[i];
+    if (::fsync(p.Fd) != 0) falhou(i, "escrita", errno);
+    const int fechado = ::close(p.Fd);
+    p.Fd = -1;
+    if (fechado != 0 && falhas[i].empty()) falhou(i, "fechamento", errno);
+  }
+  std::map<std::string, std::vector<std::size_t>> porPasta;
+  for (std::size_t i = 0; i < pendentes.size(); ++i) {
+    TEstado::TPendente& p = pendentes[i];
+    if (!falhas[i].empty()) continue;
+    try {
+      Simular(p.Caminho, "troca");
+    } catch (const EGravacaoArquivo& e) {
+      falhas[i] = e.what();
+      continue;
+    }
+    if (::rename(p.Temporario.c_str(), p.Caminho.c_str()) != 0) {
+      falhou(i, "troca", errno);
+      continue;
+    }
+    p.Temporario.clear();
+    porPasta[PastaDe(p.Caminho)].push_back(i);
+  }
+  for (const auto& [pasta, arquivos] : porPasta) {
+    TDescritor d(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.get() >= 0 && ::fsync(d.get()) == 0) continue;
+    const int erro = errno;
+    for (std::size_t i : arquivos) falhou(i, "pasta", erro);
+  }
+  FEstado->Descartar(0);
+  return falhas;
+}
 
 int RemoverTemporariosAbandonados(const std::string& pasta) {
   DIR* d = ::opendir(pasta.empty() ? "." : pasta.c_str());

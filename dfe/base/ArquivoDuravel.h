@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dfe/base/Exceptions.h"
 
@@ -37,7 +40,8 @@ private:
 };
 
 // Writes the whole content in place of the file (which need not exist). The folder must
-// exist. Raises EGravacaoArquivo; the old file is then as it was.
+// exist. Raises EGravacaoArquivo; the old file is then as it was. Inside a TGravacoesJuntas
+// the content is left in its temporary, for the group's Concluir to flush and put in place.
 void GravarArquivoDuravel(const std::string& caminho, std::string_view conteudo,
                           TPermissaoArquivo permissao = TPermissaoArquivo::Mantida);
 
@@ -53,6 +57,33 @@ bool CriarArquivoDuravel(const std::string& caminho, std::string_view conteudo,
 // temporaries of the folder and answers how many went. Run at start for the program's folders
 // and by the first write of the process into each folder.
 int RemoverTemporariosAbandonados(const std::string& pasta);
+
+// The durable files of one piece of work (the return lines and archive copies of one commit,
+// the documents of one batch) flushed together: each file and each folder costs the disk a
+// synchronous write, and one after another they cost it a round each. While a group lives, the
+// thread's GravarArquivoDuravel writes each file beside its place, unflushed; Concluir flushes
+// them all, then puts each in its place, then flushes each folder once. A group inside another
+// is a group of its own. A group ended without Concluir leaves every old file as it was and no
+// temporary behind.
+class TGravacoesJuntas {
+public:
+  TGravacoesJuntas();
+  ~TGravacoesJuntas();
+  TGravacoesJuntas(const TGravacoesJuntas&) = delete;
+  TGravacoesJuntas& operator=(const TGravacoesJuntas&) = delete;
+
+  // The writes taken so far; the next one's position.
+  std::size_t Quantidade() const;
+  // Flushes and puts in place every write taken; answers, by position, the failure of each
+  // (the message of its EGravacaoArquivo), empty for a file now in place. Writes taken after
+  // it wait for the next Concluir.
+  std::vector<std::string> Concluir();
+
+  struct TEstado;
+
+private:
+  std::unique_ptr<TEstado> FEstado;
+};
 
 // For tests that fail a write on purpose, as a full disk or a lost network folder would: the
 // function is asked before the creation, the writing and the rename of every durable write;

@@ -1,5 +1,6 @@
 #include "nfe/services/NFeRetRecepcao.h"
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/messages/ProcDFe.h"
 #include "dfe/xml/Gerador.h"
@@ -82,6 +83,8 @@ bool TNFeRetRecepcao::ConcluirLote() {
   // One note's fault (a digest that differs, a protocol that does not make an nfeProc, a file
   // that cannot be written) must not keep the others of the batch from their protocols.
   std::string erros;
+  // The processed notes of the batch are saved together: flushed at once, each folder once.
+  TGravacoesJuntas salvas;
   for (int i = 0; i < prots.Count(); ++i) {
     const TProtDFeCollectionItem& p = *prots.Items(i);
     NotaFiscal* nota = LocalizarNota(p.chDFe);
@@ -96,6 +99,8 @@ bool TNFeRetRecepcao::ConcluirLote() {
       erros += std::string(erros.empty() ? "" : "\r\n") + e.what();
     }
   }
+  for (const std::string& falha : salvas.Concluir())
+    if (!falha.empty()) erros += std::string(erros.empty() ? "" : "\r\n") + "Não foi possível gravar o arquivo: " + falha;
 
   TNotasFiscais& notas = *FPNotasFiscais;
   bool algumaConfirmada = false;

@@ -462,10 +462,14 @@ bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {
   const std::string nome = APathNomeArquivo.empty() ? std::string() : caminho.filename().string();
   const std::string pasta = caminho.parent_path().string();
   bool ok = true;
+  // The notes are flushed together: at once, each folder once.
+  TGravacoesJuntas gravacoes;
   for (const auto& n : *this) {
     if (!ok) break;
     ok = n->GravarXML(nome, pasta);
   }
+  for (const std::string& falha : gravacoes.Concluir())
+    if (!falha.empty()) throw ERAVuZEvException("Não foi possível gravar o arquivo: " + falha);
   return ok;
 }
 

@@ -352,6 +352,7 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
                                                  : CodificarSegmentoURLNFSe(ValorNFSe(v, ACabecalho, AMSG));
   std::vector<std::string> namespaces;
   for (const std::string& ns : FPServico->NameSpaces) namespaces.push_back(ExpandirEndereco(ns));
+  for (const std::string& ns : op->NameSpaces) namespaces.push_back(ExpandirEndereco(ns));
   std::vector<std::string> tags;
   for (const std::string& t : op->TagsRetorno) tags.push_back(ExpandirEndereco(t));
   return ExecutarComCabecalho(ExpandirEndereco(op->SoapAction), request, CabecalhoSoapDaOperacao(*op, ACabecalho), tags,

@@ -138,6 +138,8 @@ struct TOperacaoWSNFSe {
   std::vector<TCabecalhoHttpNFSe> CabecalhosHttp;
   // Names of this operation by environment, before the service's.
   std::vector<TNomeAmbienteNFSe> NomesPorAmbiente;
+  // Declarations on the SOAP envelope for this operation, after the service's.
+  std::vector<std::string> NameSpaces;
 };
 
 // How one municipal system is called: a provider's row names one.

@@ -5,6 +5,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
@@ -33,6 +34,19 @@ constexpr std::array<std::span<const TClasseProvedorNFSe>, 3> kClasses = {kClass
                                                                           kClassesProprio};
 
 std::string Texto(std::string_view v) { return std::string(v); }
+
+// The header of a row that names its prefix or its versions: the element under the prefix,
+// declaring it for the namespace, then versao; versaoDados in no namespace, as such a header's
+// schema qualifies only its root.
+std::string CabecalhoProprio(const TProvedorNFSeInfo& l, const std::string& ANameSpace, const TConfigWebServices& w) {
+  const std::string prefixo(l.PrefixoCabecalho);
+  const std::string versao = l.VersaoCabecalho ? Texto(*l.VersaoCabecalho) : w.VersaoAtrib;
+  const std::string versaoDados = l.VersaoCabecalho ? Texto(*l.VersaoCabecalho) : w.VersaoDados;
+  return TElementoXml(prefixo.empty() ? prefixo : prefixo + ":", "cabecalho")
+      .Atributo("versao", versao)
+      .Atributo(prefixo.empty() ? "xmlns" : "xmlns:" + prefixo, ANameSpace)
+      .Xml(TElementoXml("versaoDados").Texto(versaoDados));
+}
 
 }  // namespace
 
@@ -112,10 +126,13 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   // with the row's, in the row's form (else in the family's: a header or none).
   const TCabecalhoNFSe forma =
       l.Cabecalho.value_or(m.DadosCabecalho.empty() ? TCabecalhoNFSe::Nenhum : TCabecalhoNFSe::Abrasf);
+  const std::string nsCabecalho = l.NameSpaceCabecalho.empty() ? std::string() : base + Texto(l.NameSpaceCabecalho);
   if (forma == TCabecalhoNFSe::Nenhum)
     m.DadosCabecalho.clear();
+  else if (l.PrefixoCabecalho.empty() && !l.VersaoCabecalho)
+    m.DadosCabecalho = P.GetCabecalho(nsCabecalho);
   else
-    m.DadosCabecalho = P.GetCabecalho(l.NameSpaceCabecalho.empty() ? std::string() : base + Texto(l.NameSpaceCabecalho));
+    m.DadosCabecalho = CabecalhoProprio(l, nsCabecalho.empty() ? m.XmlRps.xmlns : nsCabecalho, w);
 }
 
 std::string PastaSchemasNFSe(TPastaSchemasNFSe ARegra, const TConfigGeral& g, const std::string& APastaProvedor) {

@@ -150,6 +150,19 @@ enum class TCabecalhoNFSe : std::uint8_t {
   Abrasf,  // the ABRASF cabecalho of GetCabecalho, in the row's header namespace
 };
 
+// The form of an ABRASF 1.x cancellation request.
+enum class TCancelamentoNFSe : std::uint8_t {
+  Familia,   // the family's: prefixes, Id, the code as given
+  // The schema set with one file per message: no prefix and no Id, CancelarNfseEnvio in the
+  // default namespace of its schema, Pedido in none and InfPedidoCancelamento in that of the
+  // types; the code, a number, in four digits.
+  Separado,
+  // The older form of that set: the issuer's Prestador and the note's NumeroNfse under the
+  // message prefix, no code, the types namespace without the version ending of its file name;
+  // the answer states Sucesso and DataHora at its root.
+  PrestadorENumero,
+};
+
 // A namespace of one message element, written after the row's NameSpaceBase.
 struct TNameSpaceMensagemNFSe {
   TDocElement TConfigMsgDados::*Mensagem;
@@ -201,6 +214,11 @@ struct TProvedorNFSeInfo {
   // form, a header is built again after the row's versions and namespaces are in place.
   std::optional<TCabecalhoNFSe> Cabecalho = {};
   std::string_view NameSpaceCabecalho = {};
+  // A header element under its own prefix, which it declares for the header namespace ("" for
+  // the default namespace), and the text of its versao and versaoDados (none: VersaoAtrib and
+  // VersaoDados, which the batch keeps).
+  std::string_view PrefixoCabecalho = {};
+  std::optional<std::string_view> VersaoCabecalho = {};
 
   // Schemas: one file for every message (SetNomeXSD), then each message's own.
   std::optional<std::string_view> NomeXSD = {};
@@ -231,6 +249,11 @@ struct TProvedorNFSeInfo {
   std::optional<std::string_view> VersaoDados = {};
   std::optional<std::string_view> VersaoAtrib = {};
   std::optional<std::string_view> AtribVerLote = {};
+  // ABRASF 1.x: the unit generation carries its RPS inside a LoteRps of the batch's form (else
+  // the RPS alone); the query by number travels as the range query; the cancellation's form.
+  std::optional<bool> LoteNaGeracao = {};
+  std::optional<bool> ConsultaNumeroPorFaixa = {};
+  std::optional<TCancelamentoNFSe> Cancelamento = {};
 
   // The codes of a returned message that make it an alert rather than an error (a code holding
   // one of them); an empty list keeps the family's.

@@ -3,7 +3,7 @@
 // One setting of an RPS writer and its value, for the writers whose settings are a layout
 // struct L (TLeiauteAbrasf1, TLeiauteAbrasf2) beside the writer base:
 // {&TLeiauteAbrasf2::NrOcorrCodigoNBS, 1}, {&TLeiauteAbrasf2::TagTomador, "TomadorServico"},
-// {&TNFSeWClass::FormatoEmissao, tcDatHor}. A provider's row carries a table of them; the
+// {&TNFSeWClass::FormatoEmissao, tcDatHor}, {&TZUReXmlWriter::PrefixoPadrao, "ns4"}. A provider's row carries a table of them; the
 // family's writer applies it after its own Configuracao.
 
 #include <span>
@@ -21,6 +21,8 @@ public:
   template <class C, class T>
   constexpr TAjusteLeiaute(T C::*Campo, std::type_identity_t<T> Valor) : FCampo(Campo), FValor(Valor) {}
   constexpr TAjusteLeiaute(std::string L::*Campo, const char* Valor) : FCampo(Campo), FValor(Valor) {}
+  // The writers' own texts, as the prefix of every element (PrefixoPadrao).
+  constexpr TAjusteLeiaute(std::string TZUReXmlWriter::*Campo, const char* Valor) : FCampo(Campo), FValor(Valor) {}
 
   // W: the writer, deriving from TNFSeWClass and from L.
   template <class W>
@@ -38,9 +40,9 @@ public:
 
 private:
   std::variant<int L::*, bool L::*, std::string L::*, int TNFSeWClass::*, bool TNFSeWClass::*,
-               TZUReTipoCampo TNFSeWClass::*>
+               TZUReTipoCampo TNFSeWClass::*, TFormatoItemListaServico TNFSeWClass::*, std::string TZUReXmlWriter::*>
       FCampo;
-  std::variant<int, bool, const char*, TZUReTipoCampo> FValor;
+  std::variant<int, bool, const char*, TZUReTipoCampo, TFormatoItemListaServico> FValor;
 };
 
 // The writer W as TNFSeWClass::Criar makes it, then the provider's adjustments.

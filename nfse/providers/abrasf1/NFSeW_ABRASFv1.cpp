@@ -21,6 +21,10 @@ void TNFSeW_ABRASFv1::Configuracao() {
 
 bool TNFSeW_ABRASFv1::GerarXml() {
   const TTextosComoLidos textos(*this);
+  if (DividirAliquotaSalvoNaoDividir100)
+    DivAliq100 = !Provider().ConfigGeral().Params().TemParametro("NaoDividir100");
+  // A writer serves one note: the rule of this note does not reach another.
+  if (AliquotaSempreNoSimples && NFSe->OptanteSimplesNacional == TnfseSimNao::snSim) NrOcorrAliquota = 1;
   ListaDeAlertas.clear();
   Document().Clear();
   TNoXml raiz = CreateElement("Rps");

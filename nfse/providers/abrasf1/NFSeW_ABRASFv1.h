@@ -58,6 +58,11 @@ struct TLeiauteAbrasf1 {
   int NrOcorrValorCofins = 0;
   int NrOcorrInscMunTomador = 0;
   bool GerarTagTomadorMesmoVazia = false;
+  // The rate goes divided by 100 unless the city's Params hold "NaoDividir100" (in place of
+  // the base's "Dividir100").
+  bool DividirAliquotaSalvoNaoDividir100 = false;
+  // A note of an issuer in the Simples Nacional always carries Aliquota.
+  bool AliquotaSempreNoSimples = false;
   // The layout's name for the group, as the general 1.00 schema spells it; the layouts derived
   // from it that mend the spelling set "ConstrucaoCivil".
   std::string TagConstrucaoCivil = "ContrucaoCivil";

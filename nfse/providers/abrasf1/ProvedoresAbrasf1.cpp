@@ -1,6 +1,11 @@
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 
+#include <array>
+#include <span>
+#include <utility>
+
 #include "nfse/framework/NFSeWebservice.h"
+#include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 
 namespace tarvo::nfse {
@@ -17,9 +22,175 @@ const TServicoWSNFSe& ServicoAbrasf1() {
   return servico;
 }
 
+// The element of each operation declares the service's namespace on itself, the cancellation's
+// on the envelope instead; the answer is the text of return, read once by the parser.
+const TServicoWSNFSe& ServicoGinfes() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    TServicoWSNFSe s = ServicoSoapArg0Arg1("ns1", {{M::tmRecepcionar, "RecepcionarLoteRpsV3", "EnviarLoteRpsResposta"},
+                                                  {M::tmConsultarLote, "ConsultarLoteRpsV3", "ConsultarLoteRpsResposta"},
+                                                  {M::tmConsultarSituacao, "ConsultarSituacaoLoteRpsV3",
+                                                   "ConsultarSituacaoLoteRpsResposta"},
+                                                  {M::tmConsultarNFSePorRps, "ConsultarNfsePorRpsV3",
+                                                   "ConsultarNfseRpsResposta"},
+                                                  {M::tmConsultarNFSe, "ConsultarNfseV3", "ConsultarNfseResposta"},
+                                                  {M::tmCancelarNFSe, "CancelarNfseV3", "CancelarNfseResposta"}});
+    const std::string declaracao = s.NameSpaces.front();
+    s.NameSpaces.clear();
+    s.UseOuterXml = false;
+    for (TOperacaoWSNFSe& o : s.Operacoes) {
+      if (o.Metodo == M::tmCancelarNFSe)
+        o.NameSpaces = {declaracao};
+      else
+        o.Elemento += " " + declaracao;
+      o.TagsRetorno = {"return"};
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// The v03 operations with the header in Cabecalho and the message in an element of its root's
+// name, both escaped; the cancellation without the header. The answer is the escaped text of an
+// element of the answer's root name.
+const TServicoWSNFSe& ServicoISSFortaleza() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const struct {
+      M Metodo;
+      const char* Operacao;
+      const char* Mensagem;
+      const char* Resposta;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRpsV3", "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRpsV3", "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRpsV3", "ConsultarSituacaoLoteRpsEnvio",
+         "ConsultarSituacaoLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRpsV3", "ConsultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSe, "ConsultarNfseV3", "ConsultarNfseEnvio", "ConsultarNfseResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe s;
+    s.UseOuterXml = false;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("ns1:") + o.Operacao + " xmlns:ns1=\"{NameSpace}\"";
+      if (o.Metodo != M::tmCancelarNFSe)
+        op.Parametros.push_back({"Cabecalho", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), TDadosMsgNFSe::dmTexto, {}});
+      op.Parametros.push_back(ParametroMensagemNFSe(o.Mensagem));
+      op.TagsRetorno = {o.Resposta};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// The layout's operations with the header and the message in CDATA; each SOAP action the
+// service namespace, "/" and the operation; the range query is its ConsultarNfse.
+const TServicoWSNFSe& ServicoBHISS() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const std::pair<M, std::string> operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps"},       {M::tmGerar, "GerarNfse"},
+        {M::tmConsultarLote, "ConsultarLoteRps"},       {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps"}, {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
+        {M::tmCancelarNFSe, "CancelarNfse"}};
+    TServicoWSNFSe s = ServicoSoapCabecDados("ws", {std::begin(operacoes), std::end(operacoes)});
+    for (std::size_t i = 0; i < s.Operacoes.size(); ++i) {
+      const M metodo = operacoes[i].first;
+      s.Operacoes[i].SoapAction =
+          "{NameSpace}/" + (metodo == M::tmConsultarNFSePorFaixa ? std::string("ConsultarNfse") : operacoes[i].second);
+    }
+    return s;
+  }();
+  return servico;
+}
+
 namespace {
 
+// The tables of two rows that share their first entries.
+template <class T, std::size_t N, std::size_t M, std::size_t... I, std::size_t... J>
+constexpr std::array<T, N + M> JuntarTabelas(const T (&AComuns)[N], const T (&AProprias)[M], std::index_sequence<I...>,
+                                             std::index_sequence<J...>) {
+  return {{AComuns[I]..., AProprias[J]...}};
+}
+template <class T, std::size_t N, std::size_t M>
+constexpr std::array<T, N + M> JuntarTabelas(const T (&AComuns)[N], const T (&AProprias)[M]) {
+  return JuntarTabelas(AComuns, AProprias, std::make_index_sequence<N>(), std::make_index_sequence<M>());
+}
+
 using A = TAssinarNFSe;
+using LA1 = TLeiauteAbrasf1;
+using D = TConfigMsgDados;
+using S = TConfigSchemas;
+
+// The v03 set: one schema, and so one namespace, per message.
+constexpr TNameSpaceMensagemNFSe kNameSpacesV03[] = {
+    {&D::XmlRps, "tipos_v03.xsd"},
+    {&D::LoteRps, "servico_enviar_lote_rps_envio_v03.xsd"},
+    {&D::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio_v03.xsd"},
+    {&D::ConsultarLote, "servico_consultar_lote_rps_envio_v03.xsd"},
+    {&D::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v03.xsd"},
+    {&D::ConsultarNFSe, "servico_consultar_nfse_envio_v03.xsd"},
+};
+constexpr TSchemaMensagemNFSe kSchemasV03[] = {
+    {&S::Recepcionar, "servico_enviar_lote_rps_envio_v03.xsd"},
+    {&S::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio_v03.xsd"},
+    {&S::ConsultarLote, "servico_consultar_lote_rps_envio_v03.xsd"},
+    {&S::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v03.xsd"},
+    {&S::ConsultarNFSe, "servico_consultar_nfse_envio_v03.xsd"},
+};
+// Every element of the RPS in the types' prefix, the withheld values always.
+constexpr TAjusteAbrasf1 kAjustesV03[] = {
+    {&LA1::NrOcorrValorPis, 1},  {&LA1::NrOcorrValorCofins, 1}, {&LA1::NrOcorrValorInss, 1},
+    {&LA1::NrOcorrValorIr, 1},   {&LA1::NrOcorrValorCsll, 1},   {&LA1::NrOcorrValorIss, 1},
+    {&TZUReXmlWriter::PrefixoPadrao, "ns4"},
+};
+
+// Ginfes: the range query is the plain note query; the cancellation of the set. An empty
+// Tomador rather than none, the rate as a fraction unless the city says otherwise.
+constexpr auto kNameSpacesGinfes =
+    JuntarTabelas(kNameSpacesV03, {TNameSpaceMensagemNFSe{&D::ConsultarNFSePorFaixa, "servico_consultar_nfse_envio_v03.xsd"},
+                                   TNameSpaceMensagemNFSe{&D::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"}});
+constexpr auto kSchemasGinfes =
+    JuntarTabelas(kSchemasV03, {TSchemaMensagemNFSe{&S::ConsultarNFSePorFaixa, "servico_consultar_nfse_envio_v03.xsd"},
+                                TSchemaMensagemNFSe{&S::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"}});
+constexpr auto kAjustesGinfes = JuntarTabelas(kAjustesV03, {TAjusteAbrasf1{&LA1::GerarTagTomadorMesmoVazia, true},
+                                                           TAjusteAbrasf1{&LA1::DividirAliquotaSalvoNaoDividir100, true},
+                                                           TAjusteAbrasf1{&LA1::AliquotaSempreNoSimples, true}});
+
+// ISSFortaleza: the older cancellation, whose namespace has no version; the rate always, as a
+// fraction whatever the city says.
+constexpr auto kNameSpacesISSFortaleza =
+    JuntarTabelas(kNameSpacesV03, {TNameSpaceMensagemNFSe{&D::CancelarNFSe, "servico_cancelar_nfse_envio"}});
+constexpr auto kSchemasISSFortaleza =
+    JuntarTabelas(kSchemasV03, {TSchemaMensagemNFSe{&S::CancelarNFSe, "servico_cancelar_nfse_envio_v02.xsd"}});
+// BHISS: no country of the taker; the service item with its dot, without a leading zero; the
+// rate as a fraction unless the city says otherwise.
+constexpr TAjusteAbrasf1 kAjustesBHISS[] = {
+    {&LA1::NrOcorrCodigoPaisTomador, -1},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+};
+
+constexpr auto kAjustesISSFortaleza = JuntarTabelas(
+    kAjustesV03, {TAjusteAbrasf1{&LA1::NrOcorrAliquota, 1}, TAjusteAbrasf1{&TNFSeWClass::DivAliq100, true}});
+
+// A system of the v03 set: its messages under ns3, their types under ns4, every namespace the
+// set's base and a schema's name, the version-3 header under ns2; the schema of no message but those the row names.
+TProvedorNFSeInfo LinhaV03(TProvedorNFSeInfo l) {
+  l.Prefixo = "ns3";
+  l.PrefixoTS = "ns4";
+  l.NameSpaceBase = "http://www.ginfes.com.br/";
+  l.Cabecalho = TCabecalhoNFSe::Abrasf;
+  l.NameSpaceCabecalho = "cabecalho_v03.xsd";
+  l.PrefixoCabecalho = "ns2";
+  l.VersaoCabecalho = "3";
+  l.NomeXSD = "***";
+  return l;
+}
 
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
@@ -28,6 +199,39 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Teste = true,
      .Assinar = A::Rps | A::LoteRps,
      .Identificador = "id"},
+    // The batch and every message signed whole, the RPS not one by one; no schema check before
+    // sending.
+    LinhaV03({.Classe = TClasseAbrasf1::TZUReNFSeProviderGinfes,
+              .Servico = &ServicoGinfes(),
+              .Assinar = A::LoteRps | A::Consultas | A::CancelarNFSe,
+              .NameSpaces = kNameSpacesGinfes,
+              .Schemas = kSchemasGinfes,
+              .Validar = false,
+              .QuebradeLinha = "\\n",
+              .Cancelamento = TCancelamentoNFSe::Separado,
+              .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesGinfes)}),
+    // The v03 set checked before sending, the v02 cancellation signed over its Prestador.
+    LinhaV03({.Classe = TClasseAbrasf1::TZUReNFSeProviderISSFortaleza,
+              .Servico = &ServicoISSFortaleza(),
+              .Assinar = A::LoteRps | A::ConsultarSituacao | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSe |
+                         A::CancelarNFSe,
+              .NameSpaces = kNameSpacesISSFortaleza,
+              .Schemas = kSchemasISSFortaleza,
+              .Cancelamento = TCancelamentoNFSe::PrestadorENumero,
+              .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesISSFortaleza)}),
+    // Up to three RPS in a signed LoteRps of a generation; notes queried by range only.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderBHISS,
+     .Servico = &ServicoBHISS(),
+     .Oferecidas = {TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa},
+     .NaoOferecidas = {TMetodo::tmConsultarNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::LoteGerarNFSe,
+     .NameSpace = "http://www.abrasf.org.br/nfse.xsd",
+     .NumMaxRpsGerar = 3,
+     .QuebradeLinha = "|",
+     .AtribVerLote = "versao",
+     .LoteNaGeracao = true,
+     .ConsultaNumeroPorFaixa = true,
+     .Ajustes = kAjustesBHISS},
 };
 
 }  // namespace

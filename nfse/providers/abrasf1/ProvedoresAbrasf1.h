@@ -19,6 +19,14 @@ struct TServicoWSNFSe;
 // The service of the layout's own WSDL, one operation per message: how the family's rows are
 // called unless they name another.
 const TServicoWSNFSe& ServicoAbrasf1();
+// Ginfes: the header and the message escaped as arg0 and arg1 of each "…V3" operation, the
+// answer escaped in return.
+const TServicoWSNFSe& ServicoGinfes();
+// ISSFortaleza: the v03 operations with the header in Cabecalho and the message in an element
+// named after it.
+const TServicoWSNFSe& ServicoISSFortaleza();
+// BHISS: the layout's operations, its SOAP actions under the service namespace.
+const TServicoWSNFSe& ServicoBHISS();
 
 // The factory of the rows served by class P: the family base, or a small class on it where a
 // system differs beyond its row. Where a row names it, P is complete.

@@ -73,6 +73,20 @@ int InteiroOuZero(const std::string& s) {
   return v ? *v : 0;
 }
 
+// The operation that carries a sending of the mode.
+TMetodo OperacaoDoModoAbrasf1(TmodoEnvio modo) {
+  switch (modo) {
+    case TmodoEnvio::meLoteSincrono: return TMetodo::tmRecepcionarSincrono;
+    case TmodoEnvio::meUnitario: return TMetodo::tmGerar;
+    case TmodoEnvio::meTeste: return TMetodo::tmTeste;
+    default: return TMetodo::tmRecepcionar;
+  }
+}
+
+// The namespaces of the schemas the split cancellation declares beside its own.
+constexpr const char* kNameSpaceXsd = "http://www.w3.org/2001/XMLSchema";
+constexpr const char* kNameSpaceXsi = "http://www.w3.org/2001/XMLSchema-instance";
+
 }  // namespace
 
 TZUReNFSeProviderABRASFv1::TZUReNFSeProviderABRASFv1(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& ALinha)
@@ -115,6 +129,22 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
   SetServicoWS(&ServicoAbrasf1());
 
   AplicarLinhaNFSe(*this, FLinha);
+
+  // What the row adds to the family's operations.
+  const TOperacoesNFSe& o = g.Oferecidas;
+  sd.EnviarLoteSincrono = o.Contem(M::tmRecepcionarSincrono);
+  sd.EnviarUnitario = o.Contem(M::tmGerar);
+  if (o.Contem(M::tmConsultarNFSePorFaixa)) {
+    g.ConsultaPorFaixa = true;
+    sd.ConsultarFaixaNfse = true;
+    ConfigMsgDados().ConsultarNFSePorFaixa.DocElemento = "ConsultarNfseFaixaEnvio";
+  }
+  // The generation in a batch signs that batch.
+  if (FLinha.LoteNaGeracao.value_or(false)) ConfigMsgDados().GerarNFSe.InfElemento = "LoteRps";
+  if (FormaDoCancelamento() == TCancelamentoNFSe::PrestadorENumero) {
+    ConfigMsgDados().CancelarNFSe.InfElemento = "Prestador";
+    ConfigMsgDados().CancelarNFSe.DocElemento = "CancelarNfseEnvio";
+  }
 }
 
 std::string TZUReNFSeProviderABRASFv1::GetSchemaPath() const {
@@ -157,18 +187,20 @@ std::string TZUReNFSeProviderABRASFv1::GerarPrestador(const TNFSeParamsResponse&
 
 void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
   TNotasFiscais& notas = FAOwner->NotasFiscais();
-  if (R.ModoEnvio == TmodoEnvio::meLoteSincrono || R.ModoEnvio == TmodoEnvio::meUnitario ||
-      R.ModoEnvio == TmodoEnvio::meTeste)
-    AdicionarMensagem(R.Erros, X001);
-  if (R.NumeroLote.empty()) AdicionarMensagem(R.Erros, X111);
+  const bool unitario = R.ModoEnvio == TmodoEnvio::meUnitario;
+  if (!ConfigGeral().Oferecidas.Contem(OperacaoDoModoAbrasf1(R.ModoEnvio))) AdicionarMensagem(R.Erros, X001);
+  if (EnvioEmLote(R.ModoEnvio) && R.NumeroLote.empty()) AdicionarMensagem(R.Erros, X111);
   if (notas.Count() < 1) AdicionarMensagem(R.Erros, X002);
   if (notas.Count() > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, notas.Count()));
-  if (notas.Count() < R.MinRps) AdicionarMensagem(R.Erros, X005, DescricaoX005(R.MinRps, notas.Count()));
+  if (!unitario && notas.Count() < R.MinRps) AdicionarMensagem(R.Erros, X005, DescricaoX005(R.MinRps, notas.Count()));
   if (R.Erros.Count() > 0) return;
 
+  const TConfigMsgDados& m = ConfigMsgDados();
+  const TDocElement& mensagem =
+      unitario ? m.GerarNFSe : R.ModoEnvio == TmodoEnvio::meLoteSincrono ? m.LoteRpsSincrono : m.LoteRps;
   TNFSeParamsResponse P;
-  MontarNameSpaces(ConfigMsgDados().LoteRps, ConfigMsgDados().LoteRps, P);
-  P.TagEnvio = ConfigMsgDados().LoteRps.DocElemento;
+  MontarNameSpaces(mensagem, mensagem, P);
+  P.TagEnvio = mensagem.DocElemento;
 
   std::vector<TNotaFiscal*> lote;
   std::vector<std::string> rps;
@@ -177,7 +209,7 @@ void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
     // One UTF-8 document on one line: the signature covers exactly what is sent.
     rps.push_back(SemQuebrasDeLinha(ConverterXmlParaUTF8(lote.back()->GerarXML())));
   }
-  if (!AssinarRpsDasNotas(R, lote, rps, ConfigAssinar().Rps)) return;
+  if (!AssinarRpsDasNotas(R, lote, rps, unitario ? ConfigAssinar().RpsGerarNFSe : ConfigAssinar().Rps)) return;
 
   std::string lista;
   for (const std::string& xml : rps) lista += PrepararRpsParaLote(RemoverDeclaracaoXml(xml));
@@ -191,7 +223,7 @@ void TZUReNFSeProviderABRASFv1::PrepararEmitir(TNFSeEmiteResponse& R) {
 
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
   const TElementoXml raiz = TElementoXml(P.Prefixo, P.TagEnvio).AtributosProntos(P.NameSpace);
-  if (R.ModoEnvio != TmodoEnvio::meLoteAssincrono) {
+  if (!EnvioEmLote(R.ModoEnvio)) {
     R.ArquivoEnvio = raiz.Xml(P.Xml);
     return;
   }
@@ -206,6 +238,10 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
                TElementoXml(T, "ListaRps").Xml(P.Xml)));
 }
 
+bool TZUReNFSeProviderABRASFv1::EnvioEmLote(TmodoEnvio AModo) const {
+  return AModo != TmodoEnvio::meUnitario || FLinha.LoteNaGeracao.value_or(false);
+}
+
 void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
@@ -213,6 +249,14 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     LerMensagensRetorno(raiz, R.Erros);
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
+    if (R.ModoEnvio == TmodoEnvio::meLoteAssincrono || R.Erros.Count() > 0) return;
+    // A synchronous batch and a generation are answered with their notes.
+    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    if (!lista) {
+      AdicionarMensagem(R.Erros, X202);
+      return;
+    }
+    ProcessarNotas(ItensDaLista(lista), R, true);
   });
 }
 
@@ -335,6 +379,17 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
 void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
   TInfConsultaNFSe& i = R.InfConsultaNFSe;
   using C = TtpConsulta;
+  const TOperacoesNFSe& oferecidas = ConfigGeral().Oferecidas;
+  const bool faixa =
+      i.tpConsulta == C::tcPorFaixa || (i.tpConsulta == C::tcPorNumero && FLinha.ConsultaNumeroPorFaixa.value_or(false));
+  if (faixa && oferecidas.Contem(TMetodo::tmConsultarNFSePorFaixa)) {
+    PrepararConsultarNFSeporFaixa(R);
+    return;
+  }
+  if (!oferecidas.Contem(TMetodo::tmConsultarNFSe)) {
+    AdicionarMensagem(R.Erros, X001);
+    return;
+  }
   switch (i.tpConsulta) {
     case C::tcPorFaixa: R.Metodo = TMetodo::tmConsultarNFSePorFaixa; break;
     case C::tcServicoPrestado: R.Metodo = TMetodo::tmConsultarNFSeServicoPrestado; break;
@@ -378,6 +433,32 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResp
   R.ArquivoEnvio = TElementoXml(P.Prefixo, P.TagEnvio).AtributosProntos(P.NameSpace).Xml(GerarPrestador(P) + P.Xml);
 }
 
+void TZUReNFSeProviderABRASFv1::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
+  const TInfConsultaNFSe& i = R.InfConsultaNFSe;
+  R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
+  const std::string inicial = OnlyNumbers(i.NumeroIniNFSe);
+  if (inicial.empty()) {
+    AdicionarMensagem(R.Erros, X105);
+    return;
+  }
+  TNFSeParamsResponse P;
+  MontarNameSpaces(ConfigMsgDados().ConsultarNFSePorFaixa, ConfigMsgDados().ConsultarNFSePorFaixa, P);
+  P.TagEnvio = ConfigMsgDados().ConsultarNFSePorFaixa.DocElemento;
+  std::string faixa = TElementoXml(P.Prefixo2, "NumeroNfseInicial").Texto(inicial);
+  if (const std::string final = OnlyNumbers(i.NumeroFinNFSe); !final.empty())
+    faixa += TElementoXml(P.Prefixo2, "NumeroNfseFinal").Texto(final);
+  P.Xml = TElementoXml(P.Prefixo, "Faixa").Xml(faixa);
+  GerarMsgDadosConsultarNFSeporFaixa(R, P);
+}
+
+void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R,
+                                                                   TNFSeParamsResponse& P) {
+  R.ArquivoEnvio = TElementoXml(P.Prefixo, P.TagEnvio)
+                       .AtributosProntos(P.NameSpace)
+                       .Xml(GerarPrestador(P) + P.Xml +
+                            TElementoXml(P.Prefixo, "Pagina").Texto(std::to_string(R.InfConsultaNFSe.Pagina)));
+}
+
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
   // After a query the list holds exactly the notes it returned.
   FAOwner->NotasFiscais().Clear();
@@ -402,14 +483,35 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
     AdicionarMensagem(R.Erros, X108);
     return;
   }
+  if (FormaDoCancelamento() == TCancelamentoNFSe::PrestadorENumero) {
+    TNFSeParamsResponse P;
+    MontarNameSpaces(ConfigMsgDados().CancelarNFSe, ConfigMsgDados().CancelarNFSe, P);
+    P.NameSpace = StringReplace(P.NameSpace, "_v03.xsd\"", "\"");
+    R.ArquivoEnvio = TElementoXml(P.Prefixo, "CancelarNfseEnvio")
+                         .AtributosProntos(P.NameSpace)
+                         .Xml(GerarPrestador(P) + TElementoXml(P.Prefixo, "NumeroNfse").Texto(c.NumeroNFSe));
+    return;
+  }
   if (c.CodCancelamento.empty()) {
     AdicionarMensagem(R.Erros, X109);
     return;
   }
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   TNFSeParamsResponse P;
-  P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparValorXml(c.NumeroNFSe));
-  MontarNameSpaces(ConfigMsgDados().CancelarNFSe, ConfigMsgDados().CancelarNFSe, P);
+  if (CancelamentoSeparado()) {
+    // The code is a number of up to four digits: any other text is refused here, never sent
+    // as a code the issuer did not choose.
+    const std::string codigo = Trim(c.CodCancelamento);
+    if (codigo.empty() || codigo.size() > 4 || OnlyNumbers(codigo) != codigo) {
+      AdicionarMensagem(R.Erros, X109);
+      return;
+    }
+    P.NameSpace = AtributoXml("xmlns", ConfigMsgDados().CancelarNFSe.xmlns) + AtributoXml("xmlns:xsd", kNameSpaceXsd) +
+                  AtributoXml("xmlns:xsi", kNameSpaceXsi);
+  } else {
+    P.IdAttr = GerarIdCancelamento(OnlyNumbers(e.CNPJ), OnlyNumbers(e.InscMun), EscaparValorXml(c.NumeroNFSe));
+    MontarNameSpaces(ConfigMsgDados().CancelarNFSe, ConfigMsgDados().CancelarNFSe, P);
+  }
   if (ConfigGeral().CancPreencherMotivo) {
     // A reason of blanks is no reason: the system would keep an empty one.
     const std::string motivo = Trim(c.MotCancelamento);
@@ -422,23 +524,50 @@ void TZUReNFSeProviderABRASFv1::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R
   GerarMsgDadosCancelarNFSe(R, P);
 }
 
+TCancelamentoNFSe TZUReNFSeProviderABRASFv1::FormaDoCancelamento() const {
+  return FLinha.Cancelamento.value_or(TCancelamentoNFSe::Familia);
+}
+
+bool TZUReNFSeProviderABRASFv1::CancelamentoSeparado() const {
+  return FormaDoCancelamento() == TCancelamentoNFSe::Separado;
+}
+
 void TZUReNFSeProviderABRASFv1::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& R, TNFSeParamsResponse& P) {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
+  const bool separado = CancelamentoSeparado();
   const std::string& T = P.Prefixo2;
   using E = TElementoXml;
   const std::string identificacao =
       E(T, "IdentificacaoNfse")
           .Xml(E(T, "Numero").Texto(R.InfCancelamento.NumeroNFSe) + E(T, "Cnpj").Texto(OnlyNumbers(e.CNPJ)) +
                GetInscMunic(e.InscMun, T) + E(T, "CodigoMunicipio").Texto(ConfigGeral().CodIBGE));
-  const std::string inf = E(T, "InfPedidoCancelamento")
-                              .AtributosProntos(P.IdAttr)
-                              .Xml(identificacao +
-                                   E(T, "CodigoCancelamento").Texto(R.InfCancelamento.CodCancelamento) + P.Motivo);
-  R.ArquivoEnvio = E(P.Prefixo, "CancelarNfseEnvio").AtributosProntos(P.NameSpace).Xml(E(P.Prefixo, "Pedido").Xml(inf));
+  const std::string codigo = separado ? IntToStrZero(InteiroOuZero(R.InfCancelamento.CodCancelamento), 4)
+                                      : R.InfCancelamento.CodCancelamento;
+  const std::string inf =
+      E(T, "InfPedidoCancelamento")
+          .AtributosProntos(separado ? AtributoXml("xmlns", ConfigMsgDados().XmlRps.xmlns) : P.IdAttr)
+          .Xml(identificacao + E(T, "CodigoCancelamento").Texto(codigo) + P.Motivo);
+  // The split schemas leave Pedido in no namespace: its default is undone there.
+  R.ArquivoEnvio = E(P.Prefixo, "CancelarNfseEnvio")
+                       .AtributosProntos(P.NameSpace)
+                       .Xml(E(P.Prefixo, "Pedido").AtributosProntos(separado ? AtributoXml("xmlns", "") : "").Xml(inf));
 }
 
 void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   TRetCancelamento& ret = R.RetCancelamento;
+  if (FormaDoCancelamento() == TCancelamentoNFSe::PrestadorENumero) {
+    LerRetorno(R, [&] {
+      TZUReXmlDocument doc;
+      const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
+      LerMensagensRetorno(raiz, R.Erros);
+      if (ObterFilho(raiz, "Sucesso"))
+        ret.Sucesso = ObterConteudoFilho(raiz, "Sucesso", TZUReTipoCampo::tcBool).AsBoolean() ? "true" : "false";
+      ret.DataHora = ObterDataHoraFilho(raiz, "DataHora", FpFormatoDataHora);
+      // An answer that neither confirms nor rejects is no confirmation.
+      if (R.Erros.Count() == 0 && ret.Sucesso.empty() && ret.DataHora <= 0) AdicionarMensagem(R.Erros, X209);
+    });
+    return;
+  }
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);

@@ -2,9 +2,11 @@
 
 // The family base of the municipal systems that speak the ABRASF 1.00 layout: the signed RPS
 // batch, the batch's situation, the batch query, the queries by RPS and by number or period and
-// the cancellation with its proof file. Every other operation of the template is left out of
-// its column of offered operations, which the provider base answers; a substitution also leaves
-// X001 in its response.
+// the cancellation with its proof file. A row may add the synchronous batch and the unit
+// generation (answered with their notes; the generation carries its RPS alone or, with
+// LoteNaGeracao, in a LoteRps) and the range query, and choose the cancellation's form. Every
+// other operation of the template is left out of its column of offered operations, which the
+// provider base answers; a substitution also leaves X001 in its response.
 //
 // A provider of the family is a row of its table (ProvedoresAbrasf1.h, TProvedorNFSeInfo):
 // namespaces, prefixes, signing switches, the writer's adjustments and how its service is
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "dfe/enums/ZUReTipoCampo.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo {
@@ -68,6 +71,10 @@ protected:
   void PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
   void GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
+  // The range query (ConsultarNfseFaixaEnvio: Prestador, Faixa, Pagina), where the row offers it:
+  // X105 without the initial number; the final one only when given.
+  virtual void PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response);
+  virtual void GerarMsgDadosConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response, TNFSeParamsResponse& Params);
 
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
@@ -100,6 +107,11 @@ protected:
   // The query by protocol under the root name: Prestador and Protocolo.
   std::string GerarConsultaProtocolo(const std::string& ARaiz, const std::string& AProtocolo,
                                      const TNFSeParamsResponse& Params) const;
+  // Whether a sending of the mode carries LoteRps: every batch, and a generation whose row says so.
+  bool EnvioEmLote(TmodoEnvio AModo) const;
+  // The row's cancellation form; whether it is that of the split schemas.
+  TCancelamentoNFSe FormaDoCancelamento() const;
+  bool CancelamentoSeparado() const;
   // Prestador holding the issuer's Cnpj and InscricaoMunicipal, with the parameters' prefixes.
   std::string GerarPrestador(const TNFSeParamsResponse& Params) const;
   // The formats in which the answers' dates are read.

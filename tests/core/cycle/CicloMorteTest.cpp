@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QVariant>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -29,6 +31,7 @@
 #include "core/support/AmbienteTeste.h"
 #include "core/support/AutoridadeStandIn.h"
 #include "core/support/ProcessoFilho.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -66,6 +69,18 @@ TEST(CicloMorteFilhoTest, RunsTheCycleUntilKilled) {
   ::tarvo::teste::ApontarParaServicos(dmNfe->RAVuZEv(), std::string(pasta) + "/Docs", std::getenv("TARVO_CICLO_SERVICOS"),
                                       std::getenv("TARVO_CICLO_PFX"), std::getenv("TARVO_CICLO_SENHA"),
                                       std::getenv("TARVO_CICLO_CA"), 30000);
+  // Asked to, the child kills itself at the n-th step of a durable write whose file names the
+  // text given ("text|step|n"): a kill at a chosen point of the road.
+  if (const char* ponto = std::getenv("TARVO_CICLO_MORTE_EM")) {
+    const std::vector<std::string> partes = Split(ponto, '|');
+    ASSERT_EQ(partes.size(), 3u) << ponto;
+    auto vistas = std::make_shared<int>(0);
+    const int n = std::stoi(partes[2]);
+    DefinirFalhaGravacao([partes, n, vistas](const std::string& arquivo, const std::string& etapa) {
+      if (etapa == partes[1] && arquivo.find(partes[0]) != std::string::npos && ++*vistas == n) ::raise(SIGKILL);
+      return 0;
+    });
+  }
   TfEnviarSefaz janela;
   std::ofstream(std::string(pasta) + "/pronto") << "1";
   for (;;) {
@@ -248,6 +263,74 @@ TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
   const auto autorizadas = autoridade.Autorizadas();
   EXPECT_EQ(autorizadas.size(), largadas.size());
   for (const auto& [chave, a] : autorizadas) EXPECT_EQ(a.Envios, 1) << chave;
+  std::size_t restantes = 0;
+  for (const auto& e : fs::directory_iterator(Emitente.HomologacaoEntrada)) restantes += e.is_regular_file();
+  EXPECT_EQ(restantes, 0u);
+}
+
+// Killed at the chosen points of a group's road: at its commit (the mark of its return lines),
+// during the flushes of its return lines (after the commit, before its entry files go), and
+// during the flushes of a batch return. After each, every entry file is stored once or still
+// waiting, and every return line says what the database recorded.
+// Not one of the random kill test's rounds: it runs beside the other tests.
+class CicloMorteGrupoTest : public CicloMorteTest {};
+
+TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
+  const auto& certs = ::tarvo::teste::TTestCertificates::Get();
+  struct TCaso {
+    const char* Nome;
+    const char* Ponto;
+    bool NadaGuardado;  // the kill leaves nothing of the files dropped in the database
+  } const casos[] = {
+      {"at the commit", "retornos-pendentes/|criação|1", true},
+      {"during the flushes of the group's return lines", "/retorno/|troca|2", false},
+      {"during the flushes of the batch return", "/nfe_saida/|troca|2", false},
+  };
+  const std::string raizFilho = ::tarvo::teste::NovaPasta("filho-ciclo-grupo");
+  const std::string saida = raizFilho + "/saida.txt";
+  std::vector<int> largadas;
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    for (int i = 0; i < 3; ++i) {
+      largadas.push_back(2000 + static_cast<int>(largadas.size()));
+      Largar(largadas.back());
+    }
+    banco->Fechar();
+    {
+      ::tarvo::teste::TProcessoFilho filho(
+          "CicloMorteFilhoTest.RunsTheCycleUntilKilled",
+          {{"TARVO_CICLO_PASTA", banco->Pasta},
+           {"TARVO_CICLO_SERVICOS", pasta.Path("servicos.ini")},
+           {"TARVO_CICLO_PFX", certs.IcpPfx()},
+           {"TARVO_CICLO_SENHA", certs.PfxPassword},
+           {"TARVO_CICLO_CA", certs.CA()},
+           {"TARVO_CICLO_MORTE_EM", c.Ponto}},
+          raizFilho, saida);
+      ASSERT_TRUE(filho.Iniciado());
+      ASSERT_TRUE(filho.EsperarFim()) << "the child did not die at the point: " << ::tarvo::teste::ReadFile(saida);
+    }
+    fs::remove(saida);
+    banco->Abrir();
+    Abrir();
+    if (c.NadaGuardado) {
+      EXPECT_EQ(Guardadas().size(), 0u);
+    }
+    ConferirDepoisDoReinicio(largadas);
+    if (HasFatalFailure()) return;
+  }
+  janela = std::make_unique<TfEnviarSefaz>();
+  for (int i = 0; i < 5; ++i) {
+    janela->btnSendClick();
+    ASSERT_EQ(janela->UltimoErro(), "");
+  }
+  ConferirDepoisDoReinicio(largadas);
+  const auto guardadas = Guardadas();
+  EXPECT_EQ(guardadas.size(), largadas.size());
+  for (const auto& [numero, g] : guardadas) {
+    SCOPED_TRACE("note " + std::to_string(numero));
+    EXPECT_EQ(g.Status, 25) << g.Historia;
+    EXPECT_EQ(Contar(g.Historia, "25"), 1) << g.Historia;
+  }
   std::size_t restantes = 0;
   for (const auto& e : fs::directory_iterator(Emitente.HomologacaoEntrada)) restantes += e.is_regular_file();
   EXPECT_EQ(restantes, 0u);

@@ -30,6 +30,7 @@
 #include "core/startup/UserControl.h"
 #include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -365,6 +366,55 @@ TEST_F(EnviarSefazTest, FilesPreparedTogetherAreStoredInNameOrderAndAFailedOneIs
   ASSERT_EQ(retorno.size(), 122u);
   EXPECT_EQ(retorno.substr(118), "21\r\n");
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), kNotas);
+}
+
+// The files of a pass share one transaction, each under its savepoint: a file the database
+// refuses is undone alone and filed away with its status-21 line, the others are stored; and
+// when the commit itself fails, every file stays in the entry folder and nothing is stored.
+TEST_F(EnviarSefazTest, AGroupOfFilesIsStoredWholeOrNotAtAllAndAFileTheDatabaseRefusesGoesAlone) {
+  ::tarvo::teste::TCaixasGravadas caixas;
+  {
+    QSqlQuery ddl(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(ddl, "CREATE EXCEPTION NUMERO_RECUSADO 'numero recusado pelo banco'");
+    ExecutarOuErro(ddl, "CREATE TRIGGER RECUSA_NUMERO FOR NOTA BEFORE INSERT AS BEGIN IF (NEW.NUMERO = 612) THEN "
+                        "EXCEPTION NUMERO_RECUSADO; END");
+  }
+  std::vector<TNotaTeste> notas;
+  for (int numero : {611, 612, 613}) {
+    notas.push_back(NovaNota(numero, {}, false));
+    Largar("g" + std::to_string(numero) + ".xml", notas.back().Xml);
+  }
+
+  // The mark of the group's return lines cannot be written: the commit fails.
+  DefinirFalhaGravacao([](const std::string& arquivo, const std::string&) {
+    return arquivo.find("retornos-pendentes") != std::string::npos ? ENOSPC : 0;
+  });
+  bool mais = false;
+  EXPECT_ANY_THROW(LoadTxtDir(mais, false));
+  DefinirFalhaGravacao({});
+  EXPECT_EQ(Entrada(), (std::vector<std::string>{"g611.xml", "g612.xml", "g613.xml"}));
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
+  for (const TNotaTeste& n : notas) EXPECT_EQ(ArquivoRetorno(n.Numero), "") << n.Numero;
+
+  LoadTxtDir(mais, false);
+  EXPECT_FALSE(mais);
+  EXPECT_TRUE(Entrada().empty());
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 2);
+  for (const TNotaTeste& n : {notas[0], notas[2]}) {
+    SCOPED_TRACE(n.Numero);
+    EXPECT_EQ(Historia(n.Chave), "10");
+    EXPECT_EQ(ArquivoRetorno(n.Numero), LinhaEsperada(n, "", 10));
+  }
+  EXPECT_EQ(ArquivoRetorno(612), LinhaEsperada(notas[1], "", 21));
+  EXPECT_TRUE(fs::exists(PastaErrosEntrada() + "g612.xml"));
+  const std::string lista = ::tarvo::teste::ReadFile(PastaErrosEntrada() + "ListaDeErros.txt");
+  EXPECT_NE(lista.find("| g612.xml |"), std::string::npos) << lista;
+  EXPECT_NE(lista.find("Erro ao salvar CHAVE: " + notas[1].Chave), std::string::npos) << lista;
+  // The engine's own words were shown.
+  bool mostrado = false;
+  for (const std::string& t : caixas.Textos) mostrado |= t.find("numero recusado pelo banco") != std::string::npos;
+  EXPECT_TRUE(mostrado);
 }
 
 TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnotherKeyIsNotStored) {

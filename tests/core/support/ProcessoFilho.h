@@ -78,6 +78,23 @@ public:
     return esperou && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
   }
 
+  // Waits for the child to end by itself (the wide limit kills it); true when it died of a
+  // SIGKILL.
+  bool EsperarFim() {
+    if (FPid <= 0) return false;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    int estado = 0;
+    while (::waitpid(FPid, &estado, WNOHANG) != FPid) {
+      if (std::chrono::steady_clock::now() > limite) {
+        Matar();
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FPid = 0;
+    return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
+  }
+
 private:
   bool Terminou() {
     int estado = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "dfe/base/ArquivoDuravel.h"
 
@@ -146,6 +148,66 @@ TEST_F(ArquivoDuravelTest, CreationKeepsTheFirstFile) {
   EXPECT_EQ(Ler(chave), "primeira");
   EXPECT_EQ(ModoDoArquivo(chave), 0600u);
   EXPECT_EQ(Nomes(), (std::set<std::string>{"chave"}));
+}
+
+// The files of a group reach their places together, at its Concluir: before it the old ones
+// stand whole, a file that fails is answered by its position while the others are placed, a
+// group inside another places only its own, and a group given up leaves no trace.
+TEST_F(ArquivoDuravelTest, AGroupPutsItsFilesInPlaceTogetherAtItsEnd) {
+  const std::string a = Caminho("a.RET"), b = Caminho("b.RET"), c = Caminho("sub/c.xml");
+  fs::create_directory(Caminho("sub"));
+  GravarArquivoDuravel(a, "a antigo");
+  {
+    TGravacoesJuntas grupo;
+    GravarArquivoDuravel(a, "a novo");
+    GravarArquivoDuravel(b, "b novo");
+    {
+      TGravacoesJuntas dentro;
+      GravarArquivoDuravel(c, "c novo");
+      EXPECT_EQ(dentro.Quantidade(), 1u);
+      EXPECT_EQ(dentro.Concluir(), std::vector<std::string>(1));
+    }
+    EXPECT_EQ(Ler(c), "c novo");
+    EXPECT_EQ(grupo.Quantidade(), 2u);
+    EXPECT_EQ(Ler(a), "a antigo");
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_EQ(grupo.Concluir(), std::vector<std::string>(2));
+    EXPECT_EQ(grupo.Quantidade(), 0u);
+  }
+  EXPECT_EQ(Ler(a), "a novo");
+  EXPECT_EQ(Ler(b), "b novo");
+
+  // One file fails its rename: it alone keeps its old content.
+  DefinirFalhaGravacao([&](const std::string& arquivo, const std::string& etapa) {
+    return arquivo == b && etapa == "troca" ? EIO : 0;
+  });
+  std::vector<std::string> falhas;
+  {
+    TGravacoesJuntas grupo;
+    GravarArquivoDuravel(a, "a terceiro");
+    GravarArquivoDuravel(b, "b terceiro");
+    falhas = grupo.Concluir();
+  }
+  DefinirFalhaGravacao({});
+  ASSERT_EQ(falhas.size(), 2u);
+  EXPECT_EQ(falhas[0], "");
+  EXPECT_NE(falhas[1].find(b), std::string::npos) << falhas[1];
+  EXPECT_NE(falhas[1].find("troca"), std::string::npos) << falhas[1];
+  EXPECT_EQ(Ler(a), "a terceiro");
+  EXPECT_EQ(Ler(b), "b novo");
+
+  // Given up: nothing placed, nothing left beside.
+  {
+    TGravacoesJuntas grupo;
+    GravarArquivoDuravel(a, "a perdido");
+    GravarArquivoDuravel(Caminho("d.RET"), "d perdido");
+  }
+  EXPECT_EQ(Ler(a), "a terceiro");
+  EXPECT_EQ(Nomes(), (std::set<std::string>{"a.RET", "b.RET", "sub"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Caminho("sub")), fs::directory_iterator()), 1);
+  // Outside a group a write is in place when it returns, as ever.
+  GravarArquivoDuravel(b, "b fora");
+  EXPECT_EQ(Ler(b), "b fora");
 }
 
 // What a killed writer left is known by its name and goes; what another living writer has

@@ -354,6 +354,30 @@ TEST_F(NFSeWebserviceColunasTest, NomesPorAmbiente) {
   }
 }
 
+// An operation's own declarations go on the envelope after the service's, with the names of the
+// environment in place.
+TEST_F(NFSeWebserviceColunasTest, NameSpacesDaOperacaoNoEnvelope) {
+  TOperacaoWSNFSe op;
+  op.Elemento = "ns1:Enviar";
+  op.NameSpaces = {"xmlns:ns1=\"{Ns}\""};
+  TServicoWSNFSe s = LinhaDoEnvio(TEnvelopeNFSe::enSoap11, op);
+  s.NameSpaces = {"xmlns:ws=\"urn:servico\""};
+  s.NomesPorAmbiente = {{"{Ns}", "urn:prod", "urn:hom"}};
+  Componente(s);
+  Enviar();
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  const std::string corpo = Servidor->Request(0).Body;
+  const std::size_t envelope = corpo.find(":Envelope");
+  ASSERT_NE(envelope, std::string::npos) << corpo;
+  const std::string inicio = corpo.substr(envelope, corpo.find('>', envelope) - envelope);
+  const std::size_t ws = inicio.find(" xmlns:ws=\"urn:servico\"");
+  const std::size_t ns1 = inicio.find(" xmlns:ns1=\"urn:hom\"");
+  ASSERT_NE(ws, std::string::npos) << inicio;
+  ASSERT_NE(ns1, std::string::npos) << inicio;
+  EXPECT_LT(ws, ns1);
+  EXPECT_NE(corpo.find("<ns1:Enviar>"), std::string::npos) << corpo;
+}
+
 // The clean-up runs its steps in the row's order: the same steps in another order give another
 // text, the Body step is one of them and only the SOAP variants apply it, and any function of a
 // text is a step.

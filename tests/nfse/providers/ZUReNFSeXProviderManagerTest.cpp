@@ -14,6 +14,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 
@@ -231,14 +232,17 @@ TEST(ZUReNFSeXProviderManager, TheComponentGetsItsProviderThroughTheFamily) {
 }
 
 // The families the program holds are reached as they stand: the national standard's city gets
-// the national provider, and a provider whose class no family holds yet gets none.
+// the national provider, a municipal one its family's class, and a provider whose class no family
+// holds yet gets none.
 TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
   const TCriarProvedorNFSe anterior = CriadorDeProvedores();
   TZUReNFSeXProviderManager::Instalar();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
   c->SetProvedor(TnfseProvedor::proPadraoNacional, TVersaoNFSe::ve101);
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderPadraoNacional*>(c->Provider()), nullptr);
-  for (TnfseProvedor p : {TnfseProvedor::proGinfes, TnfseProvedor::proABase, TnfseProvedor::proAgili}) {
+  c->SetProvedor(TnfseProvedor::proGinfes, TVersaoNFSe::ve100);
+  EXPECT_NE(dynamic_cast<TZUReNFSeProviderABRASFv1*>(c->Provider()), nullptr);
+  for (TnfseProvedor p : {TnfseProvedor::proSimplISS, TnfseProvedor::proABase, TnfseProvedor::proAgili}) {
     SCOPED_TRACE(static_cast<int>(p));
     c->SetProvedor(p, TVersaoNFSe::ve100);
     EXPECT_EQ(c->Provider(), nullptr);

@@ -1,0 +1,249 @@
+#pragma once
+
+// The ABRASF 1.x family's tests against the municipal stand-in: a component on a row of the
+// family, the system's answers as the layout's SOAP answers, small notes, golden requests and
+// the signature check.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/xml/ElementoXml.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/NFSeTestSupport.h"
+#include "nfse/framework/NFSeWebserviceTestSupport.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "support/Comando.h"
+#include "support/TestFiles.h"
+
+namespace tarvo::nfse::teste {
+
+namespace fs = std::filesystem;
+using tarvo::teste::TRespostaMunicipal;
+using tarvo::teste::TScriptedAnswer;
+using tarvo::teste::TStandInServer;
+using tarvo::teste::TTempFolder;
+
+inline constexpr TClasseProvedorNFSe kClasse = TClasseAbrasf1::TZUReNFSeProviderTesteABRASFv1;
+inline const std::string kNsAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+
+// A component on the family's test row, or on the row a test names.
+class TComponenteAbrasf1 : public TZUReNFSeX {
+public:
+  TZUReNFSeXProvider& P() const { return *Provider(); }
+  static inline const TProvedorNFSeInfo* Linha = nullptr;
+
+protected:
+  std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
+    return Linha ? CriarProvedorAbrasf1(this, *Linha) : CriarProvedorAbrasf1(this, kClasse);
+  }
+};
+
+// The answer of the system inside the layout's SOAP answer: the message as text of outputXML.
+inline TScriptedAnswer Resposta(const std::string& operacao, const std::string& mensagem) {
+  return TRespostaMunicipal::Soap11("<ws:" + operacao + "Response xmlns:ws=\"http://nfse.teste/ws\"><outputXML>" +
+                                    EscaparValorXml(mensagem) + "</outputXML></ws:" + operacao + "Response>");
+}
+
+inline std::string Mensagens(const std::string& raiz, const std::string& itens) {
+  return "<" + raiz + " xmlns=\"" + kNsAbrasf1 + "\">" + itens + "</" + raiz + ">";
+}
+
+inline std::string Mensagem(const std::string& codigo, const std::string& texto, const std::string& correcao = "") {
+  return "<MensagemRetorno><Codigo>" + codigo + "</Codigo><Mensagem>" + texto + "</Mensagem><Correcao>" + correcao +
+         "</Correcao></MensagemRetorno>";
+}
+
+// The data message of a recorded request: the CDATA of nfseDadosMsg.
+inline std::string DadosDaRequisicao(const tarvo::teste::TRecordedRequest& r) {
+  const std::string inicio = "<nfseDadosMsg><![CDATA[";
+  const std::size_t a = r.Body.find(inicio);
+  const std::size_t b = r.Body.find("]]></nfseDadosMsg>");
+  if (a == std::string::npos || b == std::string::npos) return {};
+  return r.Body.substr(a + inicio.size(), b - a - inicio.size());
+}
+
+// A returned note: the NFS-e number, its RPS (none when empty) and what follows Nfse in its
+// container (cancellation, substitution).
+inline std::string CompNfseAbrasf1(const std::string& numero, const std::string& rps, const std::string& depois = "",
+                     const std::string& nome = "CompNfse") {
+  return "<" + nome + "><Nfse><InfNfse id=\"nfse" + numero + "\"><Numero>" + numero + "</Numero><CodigoVerificacao>CV" +
+         numero + "</CodigoVerificacao><DataEmissao>2026-02-05T08:15:30</DataEmissao>" +
+         (rps.empty() ? std::string()
+                      : "<IdentificacaoRps><Numero>" + rps + "</Numero><Serie>A</Serie><Tipo>1</Tipo></IdentificacaoRps>") +
+         "</InfNfse></Nfse>" + depois + "</" + nome + ">";
+}
+
+// One RPS of the sending, as little as the schema takes.
+inline void NovaNota(TNotasFiscais& notas, const std::string& numero) {
+  TNFSe& n = notas.New()->NFSe();
+  n.IdentificacaoRps.Numero = numero;
+  n.IdentificacaoRps.Serie = "A";
+  n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
+  n.DataEmissao = EncodeDateTime(2026, 3, 10, 14, 5, 9);
+  n.NaturezaOperacao = TnfseNaturezaOperacao::no51;
+  n.Servico.Valores.ValorServicos = 100;
+  n.Servico.Valores.IssRetido = TnfseSituacaoTributaria::stNormal;
+  n.Servico.ItemListaServico = "101";
+  n.Servico.Discriminacao = "Servico & suporte";
+  n.Servico.CodigoMunicipio = "3550308";
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
+}
+
+inline std::string Golden(const std::string& nome) {
+  return tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf1/golden/" + nome;
+}
+
+// The request line, its SOAP action and its body, with the signatures' values made constant
+// (the test certificate is made anew for each run).
+inline std::string DescricaoRequisicao(const tarvo::teste::TRecordedRequest& r) {
+  // As markup, or escaped inside an argument.
+  std::string corpo = std::regex_replace(
+      r.Body, std::regex("<Signature .*?</Signature>|&lt;Signature .*?&lt;/Signature&gt;"), "{ASSINATURA}");
+  return r.Method + " " + r.Path + "\nSOAPAction: " + r.Header("SOAPAction").value_or("(ausente)") + "\n\n" + corpo;
+}
+
+inline void ConferirGolden(const tarvo::teste::TRecordedRequest& r, const std::string& arquivo) {
+  const std::string obtido = DescricaoRequisicao(r);
+  if (std::getenv("TARVO_REGRAVAR_GOLDEN")) tarvo::teste::WriteTestFile(Golden(arquivo), obtido);
+  EXPECT_EQ(obtido, tarvo::teste::ReadTestFile(Golden(arquivo)));
+}
+
+inline std::string Xsd() { return tarvo::teste::SharedPath("schemas/nfse/abrasf-1.00/nfse.xsd"); }
+
+// xmlsec1's verdict on the signature that the XPath selects; the signed elements carry "id".
+// Elsewhere the attribute and the elements (namespace, ":", name) are given.
+inline std::string VerificarAssinatura(const std::string& xml, const std::string& xpath,
+                                       const std::string& atributo = "id",
+                                       const std::vector<std::string>& elementos = {
+                                           kNsAbrasf1 + ":InfRps", kNsAbrasf1 + ":LoteRps",
+                                           kNsAbrasf1 + ":InfPedidoCancelamento"}) {
+  TTempFolder pasta;
+  const std::string arq = pasta.Write("assinado.xml", xml);
+  std::string ids;
+  for (const std::string& e : elementos) ids += " --id-attr:" + atributo + " '" + e + "'";
+  std::string saida;
+  const int rc =
+      tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure" + ids + " --node-xpath \"" + xpath + "\" '" + arq + "'",
+                                    &saida);
+  return rc == 0 ? std::string() : saida;
+}
+
+class ProvedorAbrasf1Test : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Servidor = new TStandInServer(); }
+  static void TearDownTestSuite() {
+    delete Servidor;
+    Servidor = nullptr;
+  }
+  void SetUp() override { Novo(); }
+
+  void Novo() {
+    Servidor->ClearRequests();
+    for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
+    C = TZUReDFe::Criar<TComponenteAbrasf1>();
+    const auto& certs = tarvo::teste::TTestCertificates::Get();
+    TConfiguracoesNFSe& cfg = C->Configuracoes();
+    cfg.Arquivos().SetPathSalvar(Pasta.Path("salvar"));
+    cfg.Arquivos().SetPathCan(Pasta.Path("canc"));
+    cfg.Arquivos().SetPathSchemas(fs::path(Xsd()).parent_path().string());
+    cfg.Geral().SetMontarPathSchema(false);
+    cfg.Geral().SetSalvar(true);
+    cfg.Arquivos().SetSalvar(true);
+    cfg.WebServices().SetSalvar(false);
+    cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
+    cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
+    cfg.Geral().SetSSLLib(libOpenSSL);
+    cfg.Geral().SetSSLHttpLib(httpWinHttp);
+    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
+    cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
+    cfg.Certificados().SetSenha(certs.PfxPassword);
+    cfg.Geral().Emitente().CNPJ = "11.222.333/0001-81";
+    cfg.Geral().Emitente().InscMun = "12345";
+    C->SSL().SetArquivoCA(certs.CA());
+    C->SetProvider();
+    ASSERT_NE(C->Provider(), nullptr);
+    C->P().ConfigGeral().CodIBGE = "3550308";
+    CarregarEnderecos(C->P(), Servidor->URL("/nfse"));
+    C->SetAguardar([](unsigned) {});
+  }
+
+  void Responder(const std::vector<TScriptedAnswer>& respostas) { Servidor->SetAnswers(respostas); }
+
+  TNFSeEmiteResponse& Emitir(const std::string& lote = "7", TmodoEnvio modo = TmodoEnvio::meAutomatico) {
+    auto& r = C->WebService().Emite;
+    r.Clear();
+    r.NumeroLote = lote;
+    r.ModoEnvio = modo;
+    C->P().Emite();
+    return r;
+  }
+  TNFSeConsultaLoteRpsResponse& ConsultarLote() {
+    auto& r = C->WebService().ConsultaLoteRps;
+    r.Clear();
+    r.Protocolo = "778899";
+    C->P().ConsultaLoteRps();
+    return r;
+  }
+  TNFSeConsultaNFSeporRpsResponse& ConsultarRps(const std::string& numero = "1", const std::string& serie = "A") {
+    auto& r = C->WebService().ConsultaNFSeporRps;
+    r.Clear();
+    r.NumeroRps = numero;
+    r.SerieRps = serie;
+    r.TipoRps = "1";
+    C->P().ConsultaNFSeporRps();
+    return r;
+  }
+  TNotasFiscais& Notas() const { return C->NotasFiscais(); }
+  static std::string Codigos(const TNFSeEventoCollection& l) {
+    std::string s;
+    for (int i = 0; i < l.Count(); ++i) s += l.Items(i)->Codigo + "\n";
+    return s;
+  }
+  TNFSeConsultaSituacaoResponse& ConsultarSituacao(const std::string& protocolo = "778899") {
+    auto& r = C->WebService().ConsultaSituacao;
+    r.Clear();
+    r.Protocolo = protocolo;
+    C->P().ConsultaSituacao();
+    return r;
+  }
+  TNFSeConsultaNFSeResponse& ConsultarNFSe(const std::function<void(TInfConsultaNFSe&)>& preencher) {
+    auto& r = C->WebService().ConsultaNFSe;
+    r.Clear();
+    preencher(r.InfConsultaNFSe);
+    C->P().ConsultaNFSe();
+    return r;
+  }
+  TNFSeCancelaNFSeResponse& Cancelar(const std::string& numero = "123", const std::string& codigo = "1",
+                                     const std::string& motivo = "") {
+    auto& r = C->WebService().CancelaNFSe;
+    r.Clear();
+    r.InfCancelamento.NumeroNFSe = numero;
+    r.InfCancelamento.CodCancelamento = codigo;
+    r.InfCancelamento.MotCancelamento = motivo;
+    C->P().CancelaNFSe();
+    return r;
+  }
+  std::string Erros(const TNFSeWebserviceResponse& r) const {
+    std::string s;
+    for (int i = 0; i < r.Erros.Count(); ++i) s += r.Erros.Items(i)->Codigo + " " + r.Erros.Items(i)->Descricao + "\n";
+    return s;
+  }
+
+  static inline TStandInServer* Servidor = nullptr;
+  TTempFolder Pasta;
+  std::unique_ptr<TComponenteAbrasf1> C;
+};
+
+}  // namespace tarvo::nfse::teste

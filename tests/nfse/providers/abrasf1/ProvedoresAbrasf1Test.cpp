@@ -1,0 +1,52 @@
+// The cities of the program's table reach the rows of the family's providers.
+
+#include <gtest/gtest.h>
+
+#include "dfe/component/ZUReIniFile.h"
+#include "nfse/framework/RecursosNFSe.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+TEST(ProvedoresAbrasf1, AsCidadesDaTabelaChegamALinhaDoSeuProvedor) {
+  RegistrarRecursosNFSe();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  c->LerCidades();
+  TZUReIniFile ini;
+  ini.SetStrings(c->Configuracoes().WebServices().Params());
+  const struct {
+    const char* Nome;
+    TnfseProvedor Provedor;
+    TClasseAbrasf1 Classe;
+    int Cidades;
+  } casos[] = {
+      {"Ginfes", TnfseProvedor::proGinfes, TClasseAbrasf1::TZUReNFSeProviderGinfes, 58},
+      {"BHISS", TnfseProvedor::proBHISS, TClasseAbrasf1::TZUReNFSeProviderBHISS, 2},
+      // No city of the table names it: its row serves a city configured by hand.
+      {"ISSFortaleza", TnfseProvedor::proISSFortaleza, TClasseAbrasf1::TZUReNFSeProviderISSFortaleza, 0},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    const TProvedorNFSeInfo* linha = LinhaDaClasse(ProvedoresAbrasf1(), caso.Classe);
+    ASSERT_NE(linha, nullptr);
+    int cidades = 0;
+    for (const std::string& secao : ini.ReadSections()) {
+      if (ini.ReadString(secao, "Provedor", "") != caso.Nome) continue;
+      SCOPED_TRACE(secao);
+      ++cidades;
+      bool ok = false;
+      const TVersaoNFSe v = StrToVersaoNFSe(ok, ini.ReadString(secao, "Versao", "1.00"));
+      ASSERT_TRUE(ok);
+      const TLinhaProvedorNFSe* l = TZUReNFSeXProviderManager::Linha(caso.Provedor, v);
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(LinhaDaClasse(ProvedoresAbrasf1(), l->Classe), linha);
+    }
+    EXPECT_EQ(cidades, caso.Cidades);
+  }
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
