@@ -2,6 +2,7 @@
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 
 namespace tarvo::nfse {
 
@@ -32,6 +33,41 @@ constexpr TAjusteAbrasf2 kAjustesSchema204[] = {
 };
 
 using A = TAssinarNFSe;
+using CM = TConfigMsgDados;
+using CS = TConfigSchemas;
+
+// Giss: one schema per message, each its own namespace under the provider's base.
+constexpr TNameSpaceMensagemNFSe kNameSpacesGiss204[] = {
+    {&CM::XmlRps, "tipos-v2_04.xsd"},
+    {&CM::LoteRps, "enviar-lote-rps-envio-v2_04.xsd"},
+    {&CM::LoteRpsSincrono, "enviar-lote-rps-sincrono-envio-v2_04.xsd"},
+    {&CM::GerarNFSe, "gerar-nfse-envio-v2_04.xsd"},
+    {&CM::ConsultarLote, "consultar-lote-rps-envio-v2_04.xsd"},
+    {&CM::ConsultarNFSeRps, "consultar-nfse-rps-envio-v2_04.xsd"},
+    {&CM::ConsultarNFSePorFaixa, "consultar-nfse-faixa-envio-v2_04.xsd"},
+    {&CM::ConsultarNFSeServicoPrestado, "consultar-nfse-servico-prestado-envio-v2_04.xsd"},
+    {&CM::ConsultarNFSeServicoTomado, "consultar-nfse-servico-tomado-envio-v2_04.xsd"},
+    {&CM::CancelarNFSe, "cancelar-nfse-envio-v2_04.xsd"},
+    {&CM::SubstituirNFSe, "substituir-nfse-envio-v2_04.xsd"},
+};
+constexpr TSchemaMensagemNFSe kSchemasGiss204[] = {
+    {&CS::Recepcionar, "enviar-lote-rps-envio-v2_04.xsd"},
+    {&CS::RecepcionarSincrono, "enviar-lote-rps-sincrono-envio-v2_04.xsd"},
+    {&CS::GerarNFSe, "gerar-nfse-envio-v2_04.xsd"},
+    {&CS::ConsultarLote, "consultar-lote-rps-envio-v2_04.xsd"},
+    {&CS::ConsultarNFSeRps, "consultar-nfse-rps-envio-v2_04.xsd"},
+    {&CS::ConsultarNFSePorFaixa, "consultar-nfse-faixa-envio-v2_04.xsd"},
+    {&CS::ConsultarNFSeServicoPrestado, "consultar-nfse-servico-prestado-envio-v2_04.xsd"},
+    {&CS::ConsultarNFSeServicoTomado, "consultar-nfse-servico-tomado-envio-v2_04.xsd"},
+    {&CS::CancelarNFSe, "cancelar-nfse-envio-v2_04.xsd"},
+    {&CS::SubstituirNFSe, "substituir-nfse-envio-v2_04.xsd"},
+};
+constexpr TAjusteAbrasf2 kAjustesGiss204[] = {
+    {&LA2::NrOcorrCodigoPaisServico, 0},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
 
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
@@ -42,6 +78,23 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesSchema204},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderGiss204,
+     .Fabrica = &TZUReNFSeProviderGiss204::New,
+     .Servico = &ServicoGiss204(),
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa |
+                A::ConsultarNFSeServicoPrestado | A::ConsultarNFSeServicoTomado | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::SubstituirNFSe,
+     .NameSpaceBase = "http://www.giss.com.br/",
+     .NameSpaces = kNameSpacesGiss204,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NameSpaceCabecalho = "cabecalho-v2_04.xsd",
+     .Schemas = kSchemasGiss204,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesGiss204},
 };
 
 }  // namespace
