@@ -3,6 +3,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 
 namespace tarvo::nfse {
 
@@ -62,6 +63,11 @@ constexpr TSchemaMensagemNFSe kSchemasGiss204[] = {
     {&CS::CancelarNFSe, "cancelar-nfse-envio-v2_04.xsd"},
     {&CS::SubstituirNFSe, "substituir-nfse-envio-v2_04.xsd"},
 };
+// ISSVitoria writes the federal taxes and the ISS of every RPS, zero included.
+constexpr TAjusteAbrasf2 kAjustesISSVitoria200[] = {
+    {&LA2::NrOcorrValorPis, 1},  {&LA2::NrOcorrValorCofins, 1}, {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},   {&LA2::NrOcorrValorCsll, 1},   {&LA2::NrOcorrValorIss, 1},
+};
 constexpr TAjusteAbrasf2 kAjustesGiss204[] = {
     {&LA2::NrOcorrCodigoPaisServico, 0},
     {&LA2::NrOcorrCodigoPaisTomador, -1},
@@ -95,6 +101,12 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesGiss204},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSVitoria200,
+     .Fabrica = &TZUReNFSeProviderISSVitoria200::New,
+     .Servico = &ServicoISSVitoria200(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe,
+     .VersaoDados = "2.01",
+     .Ajustes = kAjustesISSVitoria200},
 };
 
 }  // namespace
