@@ -33,7 +33,6 @@
 #include "core/startup/DmNfe.h"
 #include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
-#include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
@@ -94,6 +93,23 @@ void MarcarConta(TConexao& c, TContaEmail& conta, const char* emUso, int enviado
   conta.Enviados = enviados;
 }
 
+// The chosen account's password in clear. One stored before passwords were bound to their
+// account is rewritten bound to it, in the rotation's transaction.
+void AbrirSenha(TConexao& c, TContaEmail& conta) {
+  std::string clara;
+  const std::string vinculada =
+      SenhaContaEmailVinculada(NomeSenhaContaEmail(Emitente.CNPJCPF, conta.Seq), conta.Senha, &clara);
+  if (vinculada != conta.Senha) {
+    QSqlQuery q(c.Banco());
+    PrepararOuErro(q, "UPDATE EMITENTE_EMAIL SET SENHA = :SENHA WHERE CNPJ = :CNPJ AND SEQ = :SEQ");
+    q.bindValue(":SENHA", ParaQString(vinculada));
+    q.bindValue(":CNPJ", ParaQString(Emitente.CNPJCPF));
+    q.bindValue(":SEQ", conta.Seq);
+    ExecutarOuErro(q);
+  }
+  conta.Senha = clara;
+}
+
 std::optional<TContaEmail> GirarContas(TConexao& c) {
   std::vector<TContaEmail> contas = LerContas(c);
   if (contas.empty()) return std::nullopt;
@@ -104,6 +120,7 @@ std::optional<TContaEmail> GirarContas(TConexao& c) {
   }
   if (atual->Maximo > atual->Enviados) {
     MarcarConta(c, *atual, "S", atual->Enviados + 1);
+    AbrirSenha(c, *atual);
     return *atual;
   }
   const int seqAntiga = atual->Seq;
@@ -112,6 +129,7 @@ std::optional<TContaEmail> GirarContas(TConexao& c) {
   auto antiga = std::find_if(contas.begin(), contas.end(), [&](const TContaEmail& t) { return t.Seq == seqAntiga; });
   auto proxima = (antiga == contas.end() || std::next(antiga) == contas.end()) ? contas.begin() : std::next(antiga);
   MarcarConta(c, *proxima, "S", 1);
+  AbrirSenha(c, *proxima);
   return *proxima;
 }
 
@@ -149,7 +167,7 @@ void ProximaContaEmail() {
   Email.Host = conta->Smtp;
   Email.Port = conta->Porta;
   Email.User = conta->Usuario;
-  Email.Pass = RevelarSegredo(conta->Senha);
+  Email.Pass = conta->Senha;
   Email.SSL = conta->SSL == "S";
   Email.SSLVersao = conta->SSLVersao;
 }

@@ -144,15 +144,39 @@ void TDmDao::ConfigurarRegras() {
     for (const char* campo : {"EMUSO", "DESATIVADO"})
       if (Trim(rs.FieldByName(campo).AsString()).empty()) rs.FieldByName(campo).SetAsString("N");
     if (Trim(rs.FieldByName("CNPJ").AsString()).empty()) rs.FieldByName("CNPJ").SetAsString(Emitente.CNPJCPF);
-    // The account's password is stored in the protected form only.
+    // The account's password is stored in the protected form only, bound to the account.
     const std::string senha = rs.FieldByName("SENHA").AsString();
-    if (!senha.empty() && !SegredoProtegido(senha)) rs.FieldByName("SENHA").SetAsString(ProtegerSegredo(senha));
+    const std::string nome =
+        NomeSenhaContaEmail(Trim(rs.FieldByName("CNPJ").AsString()), rs.FieldByName("SEQ").AsInteger());
+    if (!senha.empty()) rs.FieldByName("SENHA").SetAsString(SenhaContaEmailVinculada(nome, senha));
     if (rs.FieldByName("DESATIVADO").AsString() == "S") {
       rs.FieldByName("ENVIDADOS").SetAsInteger(0);
       rs.FieldByName("EMUSO").SetAsString("N");
     }
   };
   cdsEmitenteEmail.AfterPost = [](TRowSet& rs) { AplicarOuErro(rs); };
+}
+
+std::string NomeSenhaContaEmail(const std::string& Cnpj, int Seq) {
+  return "EMITENTE_EMAIL/" + Cnpj + "/" + std::to_string(Seq) + "/SENHA";
+}
+
+std::string SenhaContaEmailVinculada(const std::string& ANome, const std::string& AArmazenada, std::string* AClara) {
+  if (AArmazenada.empty()) {
+    if (AClara) AClara->clear();
+    return {};
+  }
+  std::string clara;
+  bool vinculada = true;
+  try {
+    clara = RevelarSegredoDe(ANome, AArmazenada);
+  } catch (const ESegredoException&) {
+    // Written before the binding, under no name; any other name's value fails here too.
+    clara = RevelarSegredo(AArmazenada);
+    vinculada = false;
+  }
+  if (AClara) *AClara = clara;
+  return vinculada && SegredoProtegido(AArmazenada) ? AArmazenada : ProtegerSegredoDe(ANome, clara);
 }
 
 void TDmDao::AplicarCadEmail() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/persistence/RowSet.h"
 
@@ -60,5 +61,16 @@ private:
 };
 
 extern TDmDao* DmDao;
+
+// An e-mail account's password is stored protected and bound to its account (EMITENTE_EMAIL's
+// key, CNPJ and SEQ): a value copied into another account's row does not open there.
+std::string NomeSenhaContaEmail(const std::string& Cnpj, int Seq);
+
+// The stored password in the form bound to ANome: a value bound to it stays as it is; a clear
+// one, or one protected before passwords were bound to their account (bound to no name), is
+// protected under ANome. AClara, when given, receives the clear password. A value bound to
+// another name (another account's) raises ESegredoException.
+std::string SenhaContaEmailVinculada(const std::string& ANome, const std::string& AArmazenada,
+                                     std::string* AClara = nullptr);
 
 }  // namespace tarvo

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cte/model/CTeCollection.h"
+#include "cte/model/CTeTextosLidos.h"
 #include "cte/model/ConversaoCTe.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
@@ -21,6 +22,9 @@ namespace tarvo::cte {
 struct TInfCTe {
   std::string Id;       // "CTe" followed by the access key
   double versao = 0;    // 2, 3 or 4
+  // The texts of a document read, kept so that it is written back as it was read; empty for a
+  // document the program makes.
+  TTextosLidos TextosLidos;
 
   bool operator==(const TInfCTe&) const = default;
 };

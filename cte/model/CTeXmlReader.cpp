@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "cte/model/CTeTextosLidos.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -41,11 +42,46 @@ int NumeroTexto(N no, const char* nome) {
   return static_cast<int>(LerInteiroLeiaute(t, nome, 0, std::numeric_limits<int>::max()));
 }
 
-double DecimalNo(N no) { return ObterConteudoNode(no, T::tcDe2).AsDouble(); }
-double Decimal(N no, const char* nome) { return DecimalNo(Filho(no, nome)); }
-double DecimalExato(N no, const char* nome) { return DecimalNo(FilhoExato(no, nome)); }
+// The numbers the layout requires wherever it has them: empty, they are an error, where an
+// empty optional one is a value not informed.
+bool DecimalObrigatorio(const std::string& nome) {
+  static const char* const kNomes[] = {"vTPrest", "vRec", "vComp", "vTRec", "qCarga", "vBC",
+                                       "pICMS",   "vICMS", "vNF",  "vProd", "vDocFisc"};
+  for (const char* n : kNomes)
+    if (nome == n) return true;
+  return false;
+}
+
+// A decimal element as the layout writes it: digits, at most one point followed by at most
+// Casas decimals, no sign, no thousands separator, no comma. An
+// absent element, or an empty optional one, is a value not informed (0); anything else raises
+// EConvertError naming the element and the text.
+double DecimalNo(N no, int Casas) {
+  if (!no) return 0;
+  const std::string nome = no->LocalName();
+  const std::string t = TextoNo(no);
+  auto invalido = [&](const char* motivo) -> double {
+    throw EConvertError("Valor inválido para " + nome + " (número decimal" + motivo + "): " + t);
+  };
+  if (t.empty()) return DecimalObrigatorio(nome) ? invalido(", obrigatório") : 0;
+  const std::size_t ponto = t.find('.');
+  const std::string inteiro = t.substr(0, ponto);
+  const std::string fracao = ponto == std::string::npos ? std::string() : t.substr(ponto + 1);
+  auto digitos = [](const std::string& d) { return d.find_first_not_of("0123456789") == std::string::npos; };
+  if (inteiro.empty() || !digitos(inteiro) || !digitos(fracao) || (ponto != std::string::npos && fracao.empty()))
+    return invalido("");
+  if (static_cast<int>(fracao.size()) > Casas)
+    return invalido((", até " + std::to_string(Casas) + " casas").c_str());
+  if (inteiro.size() > 15) ValorForaDoIntervalo(nome, t, "até 15 dígitos inteiros");
+  return LerDecimal(t, 0);
+}
+// The most decimals a decimal type of the layouts has (a Currency keeps four of them, rounding
+// half to even).
+constexpr int kCasasDecimais = 10;
+double Decimal(N no, const char* nome) { return DecimalNo(Filho(no, nome), kCasasDecimais); }
+double DecimalExato(N no, const char* nome) { return DecimalNo(FilhoExato(no, nome), kCasasDecimais); }
 Currency Moeda(N no, const char* nome) {
-  const double v = Decimal(no, nome);
+  const double v = DecimalNo(Filho(no, nome), kCasasDecimais);
   if (!(std::fabs(v) <= 9.2e14))  // what Currency holds from a double
     ValorForaDoIntervalo(nome, Texto(no, nome), "-922337203685477.5808 a 922337203685477.5807");
   return Currency::FromDouble(v);
@@ -270,6 +306,9 @@ void LerToma(N no, TToma& t) {
   if (!no) return;
   LerContato(no, t);
   t.xFant = Texto(no, "xFant");
+  // The simplified CT-e's taker has its code and SUFRAMA registration.
+  if (!Texto(no, "toma").empty()) t.Toma = Codigo(no, "toma", StrToTomador);
+  t.ISUF = Texto(no, "ISUF");
   if (!Texto(no, "indIEToma").empty()) t.indIEToma = Codigo(no, "indIEToma", StrToindIEDest);
   LerEndereco(Filho(no, "enderToma"), t.enderToma);
 }
@@ -1218,6 +1257,7 @@ bool TCTeXmlReader::LerXml() {
   FCTe->infCTe.versao = VersaoLayout(versao->Content());
 
   LerInfCte(infCte, *FCTe);
+  FCTe->infCTe.TextosLidos = TextosDoInfCte(*infCte);
   const TIBSCBS& ibscbs = FCTe->imp.IBSCBS;
   auto alertar = [this](TCSTIBSCBS cst, const std::string& texto, const char* caminho) {
     if (cst == TCSTIBSCBS::cstNenhum && !texto.empty())

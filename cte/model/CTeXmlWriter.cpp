@@ -1,5 +1,6 @@
 #include "cte/model/CTeXmlWriter.h"
 
+#include "cte/model/CTeTextosLidos.h"
 #include "cte/model/CTeXmlEscrita.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
@@ -23,6 +24,11 @@ constexpr const char* kMunicipioExterior = "EXTERIOR";
 constexpr const char* kUFExterior = "EX";
 constexpr const char* kNomeHomologacao400 = "CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr const char* kNomeHomologacao300 = "CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+// The field types whose zero is a value (an amount, a quantity), not an empty text.
+bool EhTipoNumerico(TZUReTipoCampo t) {
+  return t == T::tcInt || t == T::tcInt64 || (t >= T::tcDe1 && t <= T::tcDe10);
+}
+
 constexpr const char* kMsgLimite = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
 struct TRaizCTe {
@@ -96,12 +102,18 @@ bool TCTeXmlWriter::GerarXml() {
     ModeloDF = TModeloCTe::moCTeSimp;
 
   const TIde& ide = cte.ide;
-  FChaveCTe = GerarChaveAcesso(ide.cUF, ide.dhEmi, cte.emit.CNPJ, ide.serie, ide.nCT,
-                               StrToIntDef(TpEmisToStr(ide.tpEmis), 0), ide.cCT, ide.modelo);
-  cte.infCTe.Id = "CTe" + FChaveCTe;
-  cte.ide.cDV = ExtrairDigitoChaveAcesso(FChaveCTe);
-  // A drawn code stays in the document, so the next run gives the same key.
-  cte.ide.cCT = static_cast<int>(ExtrairCodigoChaveAcesso(FChaveCTe));
+  FAssinado = !cte.signature.SignatureValue.empty() && cte.infCTe.Id.size() == 47;
+  FZerosLidos.clear();
+  if (FAssinado) {
+    FChaveCTe = cte.infCTe.Id.substr(3);
+  } else {
+    FChaveCTe = GerarChaveAcesso(ide.cUF, ide.dhEmi, cte.emit.CNPJ, ide.serie, ide.nCT,
+                                 StrToIntDef(TpEmisToStr(ide.tpEmis), 0), ide.cCT, ide.modelo);
+    cte.infCTe.Id = "CTe" + FChaveCTe;
+    cte.ide.cDV = ExtrairDigitoChaveAcesso(FChaveCTe);
+    // A drawn code stays in the document, so the next run gives the same key.
+    cte.ide.cCT = static_cast<int>(ExtrairCodigoChaveAcesso(FChaveCTe));
+  }
 
   const TRaizCTe& r = kRaizes[static_cast<int>(ModeloDF)];
   TNoXml raiz = CreateElement(r.Raiz, NAMESPACE_CTE);
@@ -112,7 +124,17 @@ bool TCTeXmlWriter::GerarXml() {
     envelope->SetAttribute("versao", VersaoTexto());
   }
 
-  Anexar(*raiz, GerarInfCTe());
+  TNoXml infCte = GerarInfCTe();
+  if (!cte.infCTe.TextosLidos.empty()) {
+    TRegraTextosLidos regra;
+    regra.Assinado = FAssinado;
+    regra.RetirarAcentos = Opcoes().RetirarAcentos;
+    regra.UF = SiglaDaUF(ide.cUF);
+    regra.Tratar = [this](const std::string& texto) { return TratarConteudoXml(texto); };
+    RestaurarTextosLidos(*infCte, cte.infCTe.TextosLidos, FZerosLidos, regra);
+  }
+  FZerosLidos.clear();
+  Anexar(*raiz, std::move(infCte));
   if (!cte.infCTeSupl.qrCodCTe.empty()) Anexar(*raiz, GerarInfCTeSupl());
 
   if (EscreverAssinatura(cte.signature)) {
@@ -175,6 +197,7 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
       Anexar(e, GerarTotal());
       break;
   }
+  if (ModeloDF != TModeloCTe::moGTVe) AlertarModaisNaoGerados();
   Anexar(e, GerarAutXML());
   if (APartirDe300()) Anexar(e, GerarInfRespTec());
   return inf;
@@ -326,10 +349,14 @@ void TCTeXmlWriter::GerarCamposEndereco(TZUReXmlNode& Grupo, const std::string& 
 TNoXml TCTeXmlWriter::GerarGrupoEndereco(const std::string& Grupo, const TEndereco& Endereco) {
   int cMun = Endereco.cMun;
   std::string xMun = Endereco.xMun, uf = Endereco.UF;
-  AjustarLocalidade(cMun, xMun, uf, Endereco.cPais);
+  const int pais = PaisDoEndereco(Endereco);
+  AjustarLocalidade(cMun, xMun, uf, pais);
   TNoXml no = CreateElement(Grupo);
   GerarCamposEndereco(*no, Endereco.xLgr, Endereco.nro, Endereco.xCpl, Endereco.xBairro, cMun, xMun, Endereco.CEP, uf);
   Anexar(*no, AddNode(T::tcInt, "C13", "cPais", 4, 4, 0, Endereco.cPais, "Código do País"));
+  if (pais != Endereco.cPais && Endereco.cPais != 0)
+    wAlerta("C13", "cPais", "Código do País",
+            "País estrangeiro em endereço de UF brasileira [" + std::to_string(Endereco.cPais) + " / " + Trim(uf) + "]");
   Anexar(*no, AddNode(T::tcStr, "C15", "xPais", 2, 60, 0, Endereco.xPais, "Nome do País"));
   return no;
 }
@@ -341,7 +368,26 @@ TNoXml TCTeXmlWriter::GerarEnderecoNacional(const std::string& Grupo, const TEnd
   AjustarLocalidade(cMun, xMun, uf, kCodigoPaisBrasil);
   TNoXml no = CreateElement(Grupo);
   GerarCamposEndereco(*no, Endereco.xLgr, Endereco.nro, Endereco.xCpl, Endereco.xBairro, cMun, xMun, Endereco.CEP, uf);
-  Anexar(*no, AddNode(T::tcStr, IdFone, "fone", 7, 12, 0, OnlyNumbers(Endereco.fone), "Telefone"));
+  Anexar(*no, GerarFone(IdFone, Endereco.fone));
+  return no;
+}
+
+int TCTeXmlWriter::PaisDoEndereco(const TEndereco& Endereco) const {
+  // An address that names no country is Brazilian, as a party's is.
+  if (Endereco.cPais == 0) return kCodigoPaisBrasil;
+  const std::string uf = Trim(Endereco.UF);
+  if (Endereco.cPais != kCodigoPaisBrasil && uf != kUFExterior && !uf.empty() && ValidarUF(uf))
+    return kCodigoPaisBrasil;
+  return Endereco.cPais;
+}
+
+TCTeXmlWriter::TNoXml TCTeXmlWriter::GerarFone(const std::string& ID, const std::string& Fone) {
+  TNoXml no = AddNode(T::tcStr, ID, "fone", 7, 12, 0, OnlyNumbers(Fone), "Telefone");
+  for (const char c : Fone)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      wAlerta(ID, "fone", "Telefone", "Telefone com letras, gerado só com os dígitos [" + Fone + "]");
+      break;
+    }
   return no;
 }
 
@@ -380,8 +426,22 @@ std::string TCTeXmlWriter::DataHoraUTC(TDateTime DataHora) const {
 }
 
 std::string TCTeXmlWriter::NomeParte(const std::string& xNome) const {
-  if (FCTe->ide.tpAmb != TZUReTipoAmbiente::taHomologacao) return xNome;
+  if (FCTe->ide.tpAmb != TZUReTipoAmbiente::taHomologacao || FAssinado) return xNome;
   return Versao400() ? kNomeHomologacao400 : kNomeHomologacao300;
+}
+
+bool TCTeXmlWriter::GrupoLido(const std::string& Caminho) const { return FCTe->infCTe.TextosLidos.count(Caminho) > 0; }
+
+std::unique_ptr<TZUReXmlNode> TCTeXmlWriter::AddNode(TZUReTipoCampo Tipo, const std::string& ID, const std::string& TAG,
+                                                     int min, int max, int ocorrencias, const Variant& valor,
+                                                     std::string_view Descricao, bool ParseTextoXML,
+                                                     std::string_view Atributo) {
+  const bool zeroLido = ocorrencias == 0 && DocumentoLido() && EhTipoNumerico(Tipo) &&
+                        valor.IsNumeric() && valor.AsDouble() == 0;
+  std::unique_ptr<TZUReXmlNode> no = TZUReXmlWriter::AddNode(Tipo, ID, TAG, min, max, zeroLido ? 1 : ocorrencias,
+                                                             valor, Descricao, ParseTextoXML, Atributo);
+  if (zeroLido && no) FZerosLidos.insert(no.get());
+  return no;
 }
 
 void TCTeXmlWriter::AlertaLimite(int Quantidade, int Limite, const std::string& ID, const std::string& TAG,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,14 @@ public:
 //
 // GerarXml writes back into the model what it computes: the access key (infCTe.Id, ide.cDV and
 // ide.cCT, so that a drawn numeric code stays and the next run gives the same bytes), the
-// signature reference, and the country 1058 of a party address that had none.
+// signature reference, and the country 1058 of a party address that had none. A signed
+// document keeps its key.
+//
+// A document read (infCTe.TextosLidos) is written back saying what it said: its numbers with
+// the decimals, its date-times with the offsets and its texts with the blanks they were read
+// with, and the optional zeros it wrote, wherever the model still holds the same values (see
+// RestaurarTextosLidos); the rules of an issue (the homologation names) never touch a signed
+// one, and accent removal stays the writer's setting for a document without signature.
 class TCTeXmlWriter : public TZUReXmlWriter {
 public:
   using TNoXml = std::unique_ptr<TZUReXmlNode>;
@@ -163,6 +171,7 @@ protected:
   // The infModal of the document: of infCTeNorm for a CT-e or CT-e OS, of TCTe.infModal for a
   // simplified CT-e; with the one group ide.modal names.
   TNoXml GerarInfModal();
+  void AlertarModaisNaoGerados();
   // The road, air and water groups serve infCTeNorm and the simplified CT-e's infModal alike.
   TNoXml GerarRodo(const TRodo& Rodo);
   TNosXml GerarOcc(const TOccCollection& Lista);
@@ -223,6 +232,13 @@ protected:
   TNoXml GerarCampoIE(const std::string& IE, const std::string& UF);
   // The address of a party other than the issuer, under the element name given.
   TNoXml GerarGrupoEndereco(const std::string& Grupo, const TEndereco& Endereco);
+  // The country an address is written under: its own, but Brazil for an address of a Brazilian
+  // state whatever code it holds (the address is then written as held, with an alert), so that
+  // no Brazilian address becomes "EXTERIOR" or its party's document zeros.
+  int PaisDoEndereco(const TEndereco& Endereco) const;
+  // A telephone by its digits; one holding a letter is told, as the digits alone are another
+  // number than the one the model holds.
+  TNoXml GerarFone(const std::string& ID, const std::string& Fone);
   // A foreign address becomes 9999999 / "EXTERIOR" / "EX"; with NormatizarMunicipios a missing
   // municipality code or name is completed from the municipality table.
   void AjustarLocalidade(int& cMun, std::string& xMun, std::string& UF, int cPais) const;
@@ -234,8 +250,21 @@ protected:
   // Appends what a group writer gave; nothing for an empty slot.
   static void Anexar(TZUReXmlNode& Pai, TNoXml No);
   static void Anexar(TZUReXmlNode& Pai, TNosXml Nos);
-  // The name a party is written with: in homologation the authorities' fixed text.
+  // The name a party is written with: in homologation the authorities' fixed text, for a
+  // document the program issues (never for a signed one).
   std::string NomeParte(const std::string& xNome) const;
+  // Whether the document was read with that group (a path below infCte, as TTextosLidos has
+  // it): a group the read document wrote with zeros alone is written back.
+  bool GrupoLido(const std::string& Caminho) const;
+  // The document was read (it holds the texts it was read with).
+  bool DocumentoLido() const { return !FCTe->infCTe.TextosLidos.empty(); }
+
+  // A document read keeps the optional zeros it wrote: each optional number of value zero is
+  // made as a required one, and GerarXml takes out again those the read document did not have.
+  std::unique_ptr<TZUReXmlNode> AddNode(TZUReTipoCampo Tipo, const std::string& ID, const std::string& TAG, int min,
+                                        int max, int ocorrencias, const Variant& valor,
+                                        std::string_view Descricao = {}, bool ParseTextoXML = true,
+                                        std::string_view Atributo = {}) override;
 
 private:
   // rem, exped, receb and dest: the same fields, xFant only for rem and ISUF only for dest
@@ -243,7 +272,7 @@ private:
   struct TParteCTe {
     const std::string& CNPJCPF;
     const std::string& IE;
-    const std::string& xNome;
+    std::string& xNome;  // the homologation name goes into the model, as the document says it
     const std::string* xFant;
     const std::string& fone;
     const std::string* ISUF;
@@ -283,6 +312,11 @@ private:
 
   TCTe* FCTe;
   std::string FChaveCTe;  // the key of the last GerarXml
+  // The document carries its signature: its key and texts are what the signature covers (and
+  // what was authorised), so neither is computed again.
+  bool FAssinado = false;
+  // The optional zeros made only because the document was read with texts (see AddNode).
+  std::set<const TZUReXmlNode*> FZerosLidos;
 };
 
 }  // namespace tarvo::cte

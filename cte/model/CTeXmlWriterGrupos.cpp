@@ -203,7 +203,12 @@ TNosXml TCTeXmlWriter::GerarDup(const TDupCollection& Dup) {
 
 TNoXml TCTeXmlWriter::GerarInfCteSub(const TInfCteSub& InfCteSub) {
   const TcteTipoCTe tipo = FCTe->ide.tpCTe;
-  if (tipo != TcteTipoCTe::tcSubstituto && tipo != TcteTipoCTe::tcSubstCTeSimpl) return nullptr;
+  if (tipo != TcteTipoCTe::tcSubstituto && tipo != TcteTipoCTe::tcSubstCTeSimpl) {
+    if (!(InfCteSub == TInfCteSub{}))
+      wAlerta("#394", "infCteSub", "Informações do CT-e de substituição",
+              "Grupo infCteSub preenchido não gerado: o documento não é de substituição");
+    return nullptr;
+  }
   TNoXml no = CreateElement("infCteSub");
   TZUReXmlNode& e = *no;
   Anexar(e, GerarChave("#395", "chCte", InfCteSub.chCte, "Chave do DFe"));

@@ -24,8 +24,9 @@ constexpr const char* kTomadorHomologacao = "CTE EMITIDO EM AMBIENTE DE HOMOLOGA
 bool Vazio(const std::string& s) { return Trim(s).empty(); }
 
 // A party of a document without a country is Brazilian; the model keeps the country written.
-void CompletarPais(TEndereco& e) {
-  if (e.cPais == 0) e.cPais = kCodigoPaisBrasil;
+// A document read without one is written back without one.
+void CompletarPais(TEndereco& e, bool Lido) {
+  if (e.cPais == 0 && !Lido) e.cPais = kCodigoPaisBrasil;
 }
 
 }  // namespace
@@ -132,6 +133,9 @@ TNoXml TCTeXmlWriter::GerarIde() {
   if (ide.tpEmis == TZUReTipoEmissao::teFSDA) {
     dataHora("#057", "dhCont", ide.dhCont, "Data e Hora da entrada em contingência");
     Anexar(e, AddNode(T::tcStr, "#058", "xJust", 15, 256, 1, ide.xJust, "Justificativa da entrada em contingência"));
+  } else if (ide.dhCont != 0 || !Vazio(ide.xJust)) {
+    wAlerta("#057", "dhCont", "Data e Hora da entrada em contingência",
+            "Contingência informada não gerada: o tipo de emissão é " + TpEmisToStr(ide.tpEmis));
   }
   Anexar(e, GerarGCompraGov());
   return no;
@@ -149,15 +153,15 @@ TNoXml TCTeXmlWriter::GerarToma03() {
 TNoXml TCTeXmlWriter::GerarToma4() {
   TToma4& t = FCTe->ide.toma4;
   if (Vazio(t.IE) && Vazio(t.xNome)) return nullptr;
-  CompletarPais(t.enderToma);
+  CompletarPais(t.enderToma, DocumentoLido());
   TNoXml no = CreateElement(ModeloDF == TModeloCTe::moGTVe ? "tomaTerceiro" : "toma4");
   TZUReXmlNode& e = *no;
   Anexar(e, AddNode(T::tcStr, "#038", "toma", 1, 1, 1, TomadorToStr(t.toma), "Tomador do Serviço"));
-  Anexar(e, GerarDocumentoParte("#039", "#040", t.CNPJCPF, t.enderToma.cPais));
+  Anexar(e, GerarDocumentoParte("#039", "#040", t.CNPJCPF, PaisDoEndereco(t.enderToma)));
   Anexar(e, GerarCampoIE(t.IE, t.enderToma.UF));
   Anexar(e, AddNode(T::tcStr, "#042", "xNome", 2, 60, 1, t.xNome, "Razão social ou Nome"));
   Anexar(e, AddNode(T::tcStr, "#043", "xFant", 2, 60, 0, t.xFant, "Nome fantasia"));
-  Anexar(e, AddNode(T::tcStr, "#044", "fone", 7, 12, 0, OnlyNumbers(t.fone), "Telefone"));
+  Anexar(e, GerarFone("#044", t.fone));
   Anexar(e, GerarGrupoEndereco("enderToma", t.enderToma));
   Anexar(e, AddNode(T::tcStr, "#056", "email", 1, 60, 0, t.email, "Endereço de E-mail"));
   return no;
@@ -375,14 +379,17 @@ TNoXml TCTeXmlWriter::GerarDocumentoParte(const std::string& IdCNPJ, const std::
 TNoXml TCTeXmlWriter::GerarParte(const std::string& Grupo, const std::string& GrupoEndereco,
                                  const TParteCTe& Parte) {
   if (Vazio(Parte.CNPJCPF) && Vazio(Parte.xNome)) return nullptr;
-  CompletarPais(Parte.Endereco);
+  CompletarPais(Parte.Endereco, DocumentoLido());
   TNoXml no = CreateElement(Grupo);
   TZUReXmlNode& e = *no;
-  Anexar(e, GerarDocumentoParte("#039", "#040", Parte.CNPJCPF, Parte.Endereco.cPais));
+  Anexar(e, GerarDocumentoParte("#039", "#040", Parte.CNPJCPF, PaisDoEndereco(Parte.Endereco)));
   Anexar(e, GerarCampoIE(Parte.IE, Parte.Endereco.UF));
-  Anexar(e, AddNode(T::tcStr, "#042", "xNome", 2, 60, 1, NomeParte(Parte.xNome), "Razão social ou Nome"));
+  // What the program issues says the homologation name: the model keeps it, so a second writing of
+  // the signed document says the same.
+  Parte.xNome = NomeParte(Parte.xNome);
+  Anexar(e, AddNode(T::tcStr, "#042", "xNome", 2, 60, 1, Parte.xNome, "Razão social ou Nome"));
   if (Parte.xFant) Anexar(e, AddNode(T::tcStr, "#117", "xFant", 2, 60, 0, *Parte.xFant, "Nome fantasia"));
-  Anexar(e, AddNode(T::tcStr, "#044", "fone", 7, 12, 0, OnlyNumbers(Parte.fone), "Telefone"));
+  Anexar(e, GerarFone("#044", Parte.fone));
   if (Parte.ISUF) {
     Anexar(e, AddNode(T::tcStr, "#184", "ISUF", 8, 9, 0, *Parte.ISUF, "Inscrição na SUFRAMA"));
     if (Opcoes().ValidarInscricoes && !Vazio(*Parte.ISUF) && !ValidarSUFRAMA(*Parte.ISUF))
@@ -417,7 +424,7 @@ TNoXml TCTeXmlWriter::GerarToma() {
   TToma& t = FCTe->toma;
   if (Vazio(t.IE) && Vazio(t.xNome)) return nullptr;
   const bool simp = ModeloDF == TModeloCTe::moCTeSimp;
-  CompletarPais(t.enderToma);
+  CompletarPais(t.enderToma, DocumentoLido());
   TNoXml no = CreateElement("toma");
   TZUReXmlNode& e = *no;
   if (simp) {
@@ -425,11 +432,11 @@ TNoXml TCTeXmlWriter::GerarToma() {
     Anexar(e, AddNode(T::tcStr, "#037", "indIEToma", 1, 1, 1, indIEDestToStr(t.indIEToma),
                       "Indicador de I.E. do tomador"));
   }
-  Anexar(e, GerarDocumentoParte("#064", "#065", t.CNPJCPF, t.enderToma.cPais));
+  Anexar(e, GerarDocumentoParte("#064", "#065", t.CNPJCPF, PaisDoEndereco(t.enderToma)));
   Anexar(e, GerarCampoIE(t.IE, t.enderToma.UF));
-  const bool homologacao = FCTe->ide.tpAmb == TZUReTipoAmbiente::taHomologacao;
-  Anexar(e, AddNode(T::tcStr, "#068", "xNome", 2, 60, 1, simp && homologacao ? kTomadorHomologacao : t.xNome,
-                    "Razão social ou Nome"));
+  const bool homologacao = FCTe->ide.tpAmb == TZUReTipoAmbiente::taHomologacao && !FAssinado;
+  if (simp && homologacao) t.xNome = kTomadorHomologacao;
+  Anexar(e, AddNode(T::tcStr, "#068", "xNome", 2, 60, 1, t.xNome, "Razão social ou Nome"));
   // The simplified CT-e's taker has no trade name but may have a SUFRAMA registration.
   if (simp) {
     Anexar(e, AddNode(T::tcStr, "#069", "ISUF", 8, 9, 0, t.ISUF, "Inscrição na SUFRAMA"));
@@ -438,7 +445,7 @@ TNoXml TCTeXmlWriter::GerarToma() {
   } else {
     Anexar(e, AddNode(T::tcStr, "#069", "xFant", 2, 60, 0, t.xFant, "Nome fantasia"));
   }
-  Anexar(e, AddNode(T::tcStr, "#070", "fone", 7, 12, 0, OnlyNumbers(t.fone), "Telefone"));
+  Anexar(e, GerarFone("#070", t.fone));
   Anexar(e, GerarGrupoEndereco("enderToma", t.enderToma));
   Anexar(e, AddNode(T::tcStr, "#082", "email", 1, 60, 0, t.email, "Endereço de E-mail"));
   return no;

@@ -3,6 +3,8 @@
 
 #include "cte/model/CTeXmlWriter.h"
 
+#include <vector>
+
 #include "cte/model/CTeXmlEscrita.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
@@ -67,6 +69,38 @@ TNoXml TCTeXmlWriter::GerarInfModal() {
   return no;
 }
 
+// A modal group the model holds but ide.modal does not name is not written: that is told, as
+// the document then says less than the model.
+void TCTeXmlWriter::AlertarModaisNaoGerados() {
+  const TModal modal = FCTe->ide.modal;
+  const bool simplificado = ModeloDF == TModeloCTe::moCTeSimp;
+  const TInfCTeNorm& n = FCTe->infCTeNorm;
+  const TinfModal& s = FCTe->infModal;
+  struct TGrupoModal {
+    TModal Modal;
+    const char* Nome;
+    bool Preenchido;
+  };
+  std::vector<TGrupoModal> grupos;
+  if (ModeloDF == TModeloCTe::moCTeOS) {
+    grupos.push_back({TModal::mdRodoviario, "rodoOS", !(n.rodoOS == TRodoOS{})});
+  } else if (simplificado) {
+    grupos.push_back({TModal::mdRodoviario, "rodo", !(s.rodo == TRodo{})});
+    grupos.push_back({TModal::mdAereo, "aereo", !(s.aereo == TAereo{})});
+    grupos.push_back({TModal::mdAquaviario, "aquav", !(s.aquav == TAquav{})});
+  } else {
+    grupos.push_back({TModal::mdRodoviario, "rodo", !(n.rodo == TRodo{})});
+    grupos.push_back({TModal::mdAereo, "aereo", !(n.aereo == TAereo{})});
+    grupos.push_back({TModal::mdAquaviario, "aquav", !(n.aquav == TAquav{})});
+    grupos.push_back({TModal::mdFerroviario, "ferrov", !(n.ferrov == TFerrov{})});
+    grupos.push_back({TModal::mdDutoviario, "duto", !(n.duto == TDuto{})});
+  }
+  for (const TGrupoModal& g : grupos)
+    if (g.Preenchido && g.Modal != modal)
+      wAlerta("", g.Nome, "Informações do modal",
+              "Grupo " + std::string(g.Nome) + " preenchido não gerado: o modal do documento é " + ModalToStr(modal));
+}
+
 TNoXml TCTeXmlWriter::GerarRNTRC(const std::string& ID, const std::string& RNTRC) {
   if (RNTRC == "ISENTO") return AddNode(T::tcStr, ID, "RNTRC", 6, 6, 1, RNTRC, kDescricaoRNTRC);
   return AddNode(T::tcStr, ID, "RNTRC", 8, 8, 1, OnlyNumbers(RNTRC), kDescricaoRNTRC);
@@ -129,7 +163,7 @@ TNoXml TCTeXmlWriter::GerarEmiOcc(const TEmiOCC& EmiOcc) {
   if (Opcoes().ValidarInscricoes && !EmBranco(EmiOcc.IE) && !ValidarIE(EmiOcc.IE, EmiOcc.UF))
     wAlerta("#13", "IE", "Inscrição Estadual", MsgConteudoInvalido);
   Anexar(e, GerarCampoUF("#14", EmiOcc.UF));
-  Anexar(e, AddNode(T::tcStr, "#15", "fone", 7, 12, 0, OnlyNumbers(EmiOcc.fone), "Telefone"));
+  Anexar(e, GerarFone("#15", EmiOcc.fone));
   return no;
 }
 

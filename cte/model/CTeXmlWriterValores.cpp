@@ -192,7 +192,9 @@ TNoXml TCTeXmlWriter::GerarICMSUFFim() {
   // An interstate service to a taker without a registration owes the destination's share,
   // even when it is zero.
   const bool interestadualNaoContribuinte = ide.UFIni != ide.UFFim && ide.indIEToma == TindIEDest::inNaoContribuinte;
-  if (!comValor && !interestadualNaoContribuinte) return nullptr;
+  // The share owed is a rule of an issue: a document read has the group as it wrote it.
+  const bool lido = DocumentoLido();
+  if (!comValor && !(lido ? GrupoLido("imp/ICMSUFFim") : interestadualNaoContribuinte)) return nullptr;
   TNoXml no = CreateElement("ICMSUFFim");
   TZUReXmlNode& e = *no;
   Anexar(e, AddNode(T::tcDe2, "#244", "vBCUFFim", 1, 15, 1, g.vBCUFFim, "Valor da BC do ICMS"));
@@ -212,7 +214,9 @@ TNoXml TCTeXmlWriter::GerarInfTribFed() {
   // Passenger and excess-baggage transport for a company or a foreign taker withholds INSS.
   const bool inss = (OnlyNumbers(Trim(toma.CNPJCPF)).size() == 14 || toma.enderToma.cPais != 1058) &&
                     (tpServ == TcteTipoServico::tsTranspPessoas || tpServ == TcteTipoServico::tsExcessoBagagem);
-  if (!(t.vPIS > kZero || t.vCOFINS > kZero || t.vIR > kZero || t.vINSS > kZero || inss || t.vCSLL > kZero))
+  // A document read with the group keeps it, zeros and all.
+  if (!(t.vPIS > kZero || t.vCOFINS > kZero || t.vIR > kZero || t.vINSS > kZero || inss || t.vCSLL > kZero ||
+        GrupoLido("imp/infTribFed")))
     return nullptr;
   TNoXml no = CreateElement("infTribFed");
   TZUReXmlNode& e = *no;

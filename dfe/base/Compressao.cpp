@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "dfe/base/Exceptions.h"
@@ -10,8 +11,21 @@ namespace tarvo {
 
 namespace {
 
-// windowBits: -15 raw deflate.
-std::string Inflar(std::string_view dados, int windowBits, std::size_t limite) {
+// windowBits as zlib takes them: -15 raw deflate (no trailer), 15 a zlib stream (Adler-32
+// checked by zlib), 31 a gzip stream (header read, CRC-32 and length checked by zlib).
+constexpr int kBitsDeflate = -15;
+constexpr int kBitsZLib = 15;
+constexpr int kBitsGZip = 16 + 15;
+
+[[noreturn]] void FalhaDescompactar(const std::string& motivo) {
+  throw EZUReException("Erro ao descompactar: " + motivo);
+}
+
+[[noreturn]] void AcimaDoLimite() { FalhaDescompactar("conteúdo maior que o limite"); }
+
+// One stream inflated to its end. Input that stops before the stream (and, for gzip and zlib,
+// its trailer) ends is damaged data, never a shorter document.
+std::string Inflar(std::string_view dados, int windowBits, std::size_t limite, std::size_t* consumidos = nullptr) {
   z_stream z{};
   if (inflateInit2(&z, windowBits) != Z_OK) throw EZUReException("Erro ao iniciar a descompactação");
   std::string saida;
@@ -24,22 +38,24 @@ std::string Inflar(std::string_view dados, int windowBits, std::size_t limite) {
     z.avail_out = sizeof(buffer);
     rc = inflate(&z, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+      // zlib names the fault: "incorrect data check", "incorrect length check", "invalid block type"…
       std::string msg = z.msg ? z.msg : "dados corrompidos";
       inflateEnd(&z);
-      throw EZUReException("Erro ao descompactar: " + msg);
+      FalhaDescompactar(msg);
     }
-    std::size_t produzidos = sizeof(buffer) - z.avail_out;
-    saida.append(buffer, produzidos);
-    if (saida.size() > limite) {
+    const std::size_t produzidos = sizeof(buffer) - z.avail_out;
+    if (produzidos > limite - std::min(limite, saida.size())) {
       inflateEnd(&z);
-      throw EZUReException("Erro ao descompactar: conteúdo maior que o limite");
+      AcimaDoLimite();
     }
+    saida.append(buffer, produzidos);
     if (rc == Z_BUF_ERROR || (produzidos == 0 && z.avail_in == 0 && rc != Z_STREAM_END)) {
       // No progress possible: the input ended before the stream did.
       inflateEnd(&z);
-      throw EZUReException("Erro ao descompactar: dados incompletos");
+      FalhaDescompactar("dados incompletos");
     }
   }
+  if (consumidos) *consumidos = dados.size() - z.avail_in;
   inflateEnd(&z);
   return saida;
 }
@@ -72,61 +88,82 @@ std::uint32_t Le16(std::string_view d, std::size_t p) {
 }
 std::uint32_t Le32(std::string_view d, std::size_t p) { return Le16(d, p) | (Le16(d, p + 2) << 16); }
 
-[[noreturn]] void Corrompido(const char* onde) {
-  throw EZUReException(std::string("Erro ao descompactar: ") + onde + " inválido");
+std::uint32_t Crc32(std::string_view d) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // crc32 takes an unsigned int length: long entries go in pieces.
+  for (std::size_t p = 0; p < d.size();) {
+    const std::size_t n = std::min<std::size_t>(d.size() - p, 1u << 30);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(d.data() + p), static_cast<uInt>(n));
+    p += n;
+  }
+  return static_cast<std::uint32_t>(crc);
 }
 
-std::string GZip(std::string_view d, std::size_t limite) {
-  if (d.size() < 10) Corrompido("cabeçalho gzip");
-  const std::uint8_t flags = static_cast<std::uint8_t>(d[3]);
-  std::size_t p = 10;
-  if (flags & 0x04) {  // FEXTRA
-    if (p + 2 > d.size()) Corrompido("cabeçalho gzip");
-    p += 2 + Le16(d, p);
-  }
-  for (std::uint8_t f : {std::uint8_t(0x08), std::uint8_t(0x10)}) {  // FNAME, FCOMMENT
-    if (flags & f) {
-      while (p < d.size() && d[p] != '\0') ++p;
-      ++p;
-    }
-  }
-  if (flags & 0x02) p += 2;  // FHCRC
-  if (p > d.size()) Corrompido("cabeçalho gzip");
-  return Inflar(d.substr(p), -15, limite);
-}
+[[noreturn]] void ZipInvalido(const char* motivo) { FalhaDescompactar(std::string("arquivo ZIP ") + motivo); }
 
+// The first entry of a ZIP archive, stored or deflated, checked against the CRC-32 and the
+// length its local header (or, when bit 3 of its flags is set, its data descriptor) records.
 std::string PrimeiraEntradaZip(std::string_view d, std::size_t limite) {
-  if (d.size() < 30) Corrompido("arquivo ZIP");
+  constexpr std::size_t kCabecalho = 30;
+  if (d.size() < kCabecalho) ZipInvalido("inválido");
   const std::uint32_t flags = Le16(d, 6);
   const std::uint32_t metodo = Le16(d, 8);
-  std::uint32_t tamanho = Le32(d, 18);
-  const std::size_t p = 30 + Le16(d, 26) + Le16(d, 28);
-  if (p > d.size()) Corrompido("arquivo ZIP");
+  if (flags & 0x01) ZipInvalido("cifrado não suportado");
+  const std::size_t p = kCabecalho + Le16(d, 26) + Le16(d, 28);
+  if (p > d.size()) ZipInvalido("inválido");
+  std::uint32_t crc = Le32(d, 14);
+  const std::uint32_t compactado = Le32(d, 18);
+  std::uint32_t tamanho = Le32(d, 22);
+
+  std::string saida;
   if (metodo == 0) {
-    // A stored entry must carry its size in the local header.
-    if ((flags & 0x08) || tamanho > d.size() - p) Corrompido("arquivo ZIP");
-    if (tamanho > limite) throw EZUReException("Erro ao descompactar: conteúdo maior que o limite");
-    return std::string(d.substr(p, tamanho));
+    // A stored entry has no end of its own: its size must be in the local header.
+    if ((flags & 0x08) || compactado != tamanho || tamanho > d.size() - p) ZipInvalido("inválido");
+    if (tamanho > limite) AcimaDoLimite();
+    saida.assign(d.substr(p, tamanho));
+  } else if (metodo == 8) {
+    std::size_t consumidos = 0;
+    saida = Inflar(d.substr(p), kBitsDeflate, limite, &consumidos);
+    if (flags & 0x08) {
+      // The CRC and the sizes follow the data, after an optional signature.
+      std::size_t q = p + consumidos;
+      if (q + 4 <= d.size() && Le32(d, q) == 0x08074B50u) q += 4;
+      if (q + 12 > d.size()) ZipInvalido("incompleto");
+      crc = Le32(d, q);
+      tamanho = Le32(d, q + 8);
+    }
+  } else {
+    FalhaDescompactar("método ZIP não suportado");
   }
-  if (metodo != 8) throw EZUReException("Erro ao descompactar: método ZIP não suportado");
-  return Inflar(d.substr(p), -15, limite);
+  if (saida.size() != tamanho) ZipInvalido("com tamanho divergente");
+  if (Crc32(saida) != crc) ZipInvalido("com CRC divergente");
+  return saida;
 }
 
 }  // namespace
 
 std::string DescompactarDados(std::string_view dados, std::size_t limite) {
   auto b = [&](std::size_t i) { return i < dados.size() ? static_cast<std::uint8_t>(dados[i]) : 0; };
-  if (b(0) == 0x1F && b(1) == 0x8B && b(2) == 0x08) return GZip(dados, limite);
+  if (b(0) == 0x1F && b(1) == 0x8B && b(2) == 0x08) return Inflar(dados, kBitsGZip, limite);
   if (b(0) == 0x78 && (b(1) == 0x01 || b(1) == 0x5E || b(1) == 0x9C || b(1) == 0xDA))
-    return Inflar(dados.substr(2), -15, limite);  // the Adler-32 trailer is not checked
+    return Inflar(dados, kBitsZLib, limite);
   if (b(0) == 'P' && b(1) == 'K' && b(2) == 0x03 && b(3) == 0x04) return PrimeiraEntradaZip(dados, limite);
-  return Inflar(dados, -15, limite);
+  return Inflar(dados, kBitsDeflate, limite);
 }
 
-std::string InflarDeflate(std::string_view dados, std::size_t limite) { return Inflar(dados, -15, limite); }
+std::string InflarDeflate(std::string_view dados, std::size_t limite) { return Inflar(dados, kBitsDeflate, limite); }
 
-std::string CompactarGZip(std::string_view dados) { return Compactar(dados, 31); }
-std::string CompactarZLib(std::string_view dados) { return Compactar(dados, 15); }
-std::string CompactarDeflate(std::string_view dados) { return Compactar(dados, -15); }
+std::string CompactarGZip(std::string_view dados) { return Compactar(dados, kBitsGZip); }
+std::string CompactarZLib(std::string_view dados) { return Compactar(dados, kBitsZLib); }
+std::string CompactarDeflate(std::string_view dados) { return Compactar(dados, kBitsDeflate); }
+
+TDescompactador::TDescompactador(std::size_t APorEntrada, std::size_t ATotal)
+    : FPorEntrada(APorEntrada), FRestante(ATotal) {}
+
+std::string TDescompactador::Descompactar(std::string_view dados) {
+  std::string r = DescompactarDados(dados, std::min(FPorEntrada, FRestante));
+  FRestante -= r.size();
+  return r;
+}
 
 }  // namespace tarvo

@@ -11,12 +11,27 @@ namespace tarvo {
 // The default bound of what one unpacking may produce.
 inline constexpr std::size_t kLimiteDescompactarPadrao = 256u * 1024u * 1024u;
 
-// Unpacks by the form of the data: a gzip stream (1F 8B 08; the optional header fields are
-// skipped), a zlib stream (78 01/5E/9C/DA), the first entry of a ZIP archive (stored or
-// deflated), or else raw deflate. Trailer checks are not enforced, as the authorities' packers
-// do not always write them. Damaged data, or output beyond limite bytes (a guard against
-// decompression bombs), raises EZUReException.
+// A bound set in megabytes, in bytes.
+constexpr std::size_t Megabytes(int mb) { return static_cast<std::size_t>(mb < 0 ? 0 : mb) * 1024u * 1024u; }
+
+// Unpacks by the form of the data: a gzip stream (1F 8B 08), a zlib stream (78 01/5E/9C/DA),
+// the first entry of a ZIP archive (stored or deflated), or else raw deflate. zlib reads the
+// gzip and zlib headers and checks their trailers (CRC-32 and length, Adler-32); a ZIP entry is
+// checked against the CRC-32 and length its archive records. Damaged or cut data, or output
+// beyond limite bytes (a guard against decompression bombs), raises EZUReException.
 std::string DescompactarDados(std::string_view dados, std::size_t limite = kLimiteDescompactarPadrao);
+
+// The documents of one answer unpacked under two bounds: each one's, and the whole answer's
+// (many documents each under the first must not tie up the cycle either).
+class TDescompactador {
+public:
+  TDescompactador(std::size_t APorEntrada, std::size_t ATotal);
+  std::string Descompactar(std::string_view dados);
+
+private:
+  std::size_t FPorEntrada;
+  std::size_t FRestante;
+};
 
 // Inflates one raw deflate stream.
 std::string InflarDeflate(std::string_view dados, std::size_t limite = kLimiteDescompactarPadrao);

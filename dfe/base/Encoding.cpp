@@ -173,6 +173,14 @@ std::string TextoDeArquivo(std::string_view bytes) {
   return EnsureUtf8(StripUtf8Bom(bytes));
 }
 
+std::string_view CortarUtf8(std::string_view text, std::size_t maximo) {
+  if (text.size() <= maximo) return text;
+  std::size_t n = maximo;
+  // Back off the continuation bytes of a character the cut would split.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
 std::string_view StripUtf8Bom(std::string_view text) {
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return text;

@@ -30,4 +30,7 @@ std::string TextoDeArquivo(std::string_view bytes);
 // Strips a UTF-8 byte-order mark, if present.
 std::string_view StripUtf8Bom(std::string_view text);
 
+// The text's first bytes, at most maximo, never ending inside a UTF-8 character.
+std::string_view CortarUtf8(std::string_view text, std::size_t maximo);
+
 }  // namespace tarvo

@@ -1,6 +1,5 @@
 #include "dfe/messages/RetDistDFeInt.h"
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -98,19 +97,19 @@ bool TRetDistDFeInt::LerXml(const TZUReXmlNode* ARaiz) {
       docZip.Clear();
       // Each document and the answer as a whole unpack to no more than the limits: many
       // documents each under the one limit must not tie up the cycle either.
-      std::size_t porDocumento = kLimiteDescompactarPadrao, restante = kLimiteDescompactarPadrao;
+      std::size_t porDocumento = kLimiteDescompactarPadrao, total = kLimiteDescompactarPadrao;
       if (FOwner) {
         const TDownloadConf& d = FOwner->Configuracoes().Arquivos().DownloadDFe();
-        porDocumento = static_cast<std::size_t>(d.LimiteDocumentoMB()) * 1024u * 1024u;
-        restante = static_cast<std::size_t>(d.LimiteRespostaMB()) * 1024u * 1024u;
+        porDocumento = Megabytes(d.LimiteDocumentoMB());
+        total = Megabytes(d.LimiteRespostaMB());
       }
+      TDescompactador descompactador(porDocumento, total);
       for (const TZUReXmlNode* dz : lote->Childrens().FindAllAnyNs("docZip")) {
         TdocZipCollectionItem& item = *docZip.New();
         item.NSU = Atributo(dz, "NSU");
         item.schema = StrToSchemaDFe(Atributo(dz, "schema"));
         item.InfZip = dz->Content();
-        std::string bytes = DescompactarDados(DecodeBase64(item.InfZip), std::min(porDocumento, restante));
-        restante -= bytes.size();
+        std::string bytes = descompactador.Descompactar(DecodeBase64(item.InfZip));
         LerDocumento(item, bytes);
         Nomear(item);
       }

@@ -1,11 +1,16 @@
 #include "dfe/ssl/SchemaCache.h"
 
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -60,6 +65,99 @@ void AoErroSchema(void* userData, xmlErrorPtr err) {
   e->Linha = err->line;
 }
 
+// XSD patterns are anchored at both ends by definition, so "^" and "$" are plain characters
+// in them; some published schemas write their patterns as "^…$" all the same, which would ask
+// for those characters in the document. While a schema compiles, each of its files (the one
+// asked for and those it includes or imports) is read through this loader, which gives the
+// compiler a copy whose patterns lose a leading "^" and a trailing "$"; the files stay as
+// published. Anything else the compilation reads, or a file that does not parse, goes to the
+// loader that was in place.
+thread_local bool tCompilandoSchema = false;
+xmlExternalEntityLoader gCarregadorAnterior = nullptr;
+
+constexpr const char* kNamespaceXsd = "http://www.w3.org/2001/XMLSchema";
+
+bool CifraoEscapado(const std::string& padrao) {
+  std::size_t barras = 0;
+  for (std::size_t i = padrao.size() - 1; i > 0 && padrao[i - 1] == '\\'; --i) ++barras;
+  return barras % 2 == 1;
+}
+
+std::string PadraoSemAncoras(std::string padrao) {
+  if (!padrao.empty() && padrao.front() == '^') padrao.erase(0, 1);
+  if (!padrao.empty() && padrao.back() == '$' && !CifraoEscapado(padrao)) padrao.pop_back();
+  return padrao;
+}
+
+void TirarAncorasDosPadroes(xmlNodePtr no) {
+  for (xmlNodePtr n = no; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    if (n->ns && xmlStrEqual(n->ns->href, BAD_CAST kNamespaceXsd) && xmlStrEqual(n->name, BAD_CAST "pattern")) {
+      if (xmlChar* valor = xmlGetNoNsProp(n, BAD_CAST "value")) {
+        const std::string antes(reinterpret_cast<const char*>(valor));
+        xmlFree(valor);
+        const std::string depois = PadraoSemAncoras(antes);
+        if (depois != antes) xmlSetProp(n, BAD_CAST "value", BAD_CAST depois.c_str());
+      }
+    }
+    TirarAncorasDosPadroes(n->children);
+  }
+}
+
+bool EhSchema(xmlDocPtr doc) {
+  const xmlNode* raiz = xmlDocGetRootElement(doc);
+  return raiz && raiz->ns && xmlStrEqual(raiz->ns->href, BAD_CAST kNamespaceXsd) &&
+         xmlStrEqual(raiz->name, BAD_CAST "schema");
+}
+
+xmlParserInputPtr CarregarSchemaSemAncoras(const char* URL, const char* ID, xmlParserCtxtPtr ctxt) {
+  if (!tCompilandoSchema || !URL || !ctxt) return gCarregadorAnterior(URL, ID, ctxt);
+  // The file itself is read by the loader in place, without coming back here.
+  tCompilandoSchema = false;
+  xmlDocPtr doc = xmlReadFile(URL, nullptr, XML_PARSE_NOENT);
+  tCompilandoSchema = true;
+  if (!doc || !EhSchema(doc)) {
+    xmlFreeDoc(doc);
+    return gCarregadorAnterior(URL, ID, ctxt);
+  }
+  TirarAncorasDosPadroes(xmlDocGetRootElement(doc));
+  xmlChar* texto = nullptr;
+  int tamanho = 0;
+  xmlDocDumpMemory(doc, &texto, &tamanho);
+  xmlFreeDoc(doc);
+  if (!texto) return gCarregadorAnterior(URL, ID, ctxt);
+  // The buffer takes a copy of the text.
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateMem(reinterpret_cast<const char*>(texto), tamanho, XML_CHAR_ENCODING_NONE);
+  xmlFree(texto);
+  if (!buffer) return gCarregadorAnterior(URL, ID, ctxt);
+  xmlParserInputPtr entrada = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+  if (!entrada) {
+    xmlFreeParserInputBuffer(buffer);
+    return gCarregadorAnterior(URL, ID, ctxt);
+  }
+  // The name the includes and imports of the file are resolved against.
+  entrada->filename = reinterpret_cast<const char*>(xmlCanonicPath(BAD_CAST URL));
+  return entrada;
+}
+
+void InstalarCarregadorSchemas() {
+  static std::once_flag uma;
+  std::call_once(uma, [] {
+    gCarregadorAnterior = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(CarregarSchemaSemAncoras);
+  });
+}
+
+// The thread compiles a schema while this lives.
+class TCompilacaoSchema {
+public:
+  TCompilacaoSchema() { tCompilandoSchema = true; }
+  ~TCompilacaoSchema() { tCompilandoSchema = false; }
+  TCompilacaoSchema(const TCompilacaoSchema&) = delete;
+  TCompilacaoSchema& operator=(const TCompilacaoSchema&) = delete;
+};
+
 struct TLiberarParserCtxt {
   void operator()(xmlSchemaParserCtxtPtr c) const { xmlSchemaFreeParserCtxt(c); }
 };
@@ -83,6 +181,7 @@ TSchemaCache& TSchemaCache::Global() {
 std::shared_ptr<_xmlSchema> TSchemaCache::Obter(const std::string& ArqSchema, std::string& erro) {
   erro.clear();
   InicializarLibXml2Processo();
+  InstalarCarregadorSchemas();
 
   // The path asked for before, still reaching the very file compiled, as it was.
   if (std::optional<TIdentidadeArquivo> agora = IdentidadeDe(ArqSchema)) {
@@ -128,7 +227,11 @@ std::shared_ptr<_xmlSchema> TSchemaCache::Obter(const std::string& ArqSchema, st
       xmlStructuredErrorFunc handlerAnterior = xmlStructuredError;
       void* contextoAnterior = xmlStructuredErrorContext;
       xmlSetStructuredErrorFunc(&erroLib, AoErroSchema);
-      xmlSchemaPtr schema = xmlSchemaParse(pctxt.get());
+      xmlSchemaPtr schema = nullptr;
+      {
+        TCompilacaoSchema compilando;
+        schema = xmlSchemaParse(pctxt.get());
+      }
       xmlSetStructuredErrorFunc(contextoAnterior, handlerAnterior);
       if (!schema) {
         if (erroLib.Vazio()) erroLib.Mensagem = "Falha ao ler " + ArqSchema;

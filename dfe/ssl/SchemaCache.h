@@ -16,6 +16,8 @@ namespace tarvo {
 // threads still validating with the old one keep it until they finish. A path asked for
 // before is answered from the file it reaches (device, inode, size and times), without
 // resolving it again; a path that reaches another file or a changed one takes the full way.
+// Patterns written "^…$" (XSD patterns are anchored already) are compiled without the "^"
+// and the "$"; the files are not changed.
 class TSchemaCache {
 public:
   TSchemaCache();

@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "dfe/base/Base64.h"
+#include "dfe/base/MascaraSegredos.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
@@ -72,18 +73,6 @@ bool EhBase64(const std::string& s) {
   std::size_t iguais = 0;
   while (i < s.size() && s[i] == '=') ++i, ++iguais;
   return i == s.size() && iguais <= 2;
-}
-
-// Local names (lower case) of the elements whose text is a secret.
-bool ElementoSecreto(std::string nome) {
-  nome = LowerCase(nome);
-  static const char* const nomes[] = {"senha",      "password",     "pass",        "pwd",    "token",
-                                      "accesstoken", "access_token", "csc",         "codigocsc",
-                                      "chaveprivada", "privatekey",  "secret",      "clientsecret",
-                                      "client_secret", "contrasenha", "senhaweb"};
-  for (const char* n : nomes)
-    if (nome == n) return true;
-  return false;
 }
 
 }  // namespace
@@ -157,221 +146,7 @@ std::string ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vec
   return std::move(r.Texto);
 }
 
-namespace {
-
-constexpr const char* kMascara = "****";
-// Inner documents carried as text within inner documents: deeper than this is not looked into.
-constexpr int kProfundidadeInterna = 4;
-
-std::string NomeSemPrefixo(std::string_view nome) {
-  std::size_t dp = nome.find(':');
-  return std::string(dp == std::string_view::npos ? nome : nome.substr(dp + 1));
-}
-
-// For a text that does not parse (a truncated answer, a fragment): from each start tag of a
-// secret element to its end tag (or to the end of the text) everything is masked, comments and
-// CDATA included, and so is the quoted value of each secret attribute.
-std::string MascararLexico(const std::string& xml) {
-  std::string out;
-  out.reserve(xml.size());
-  std::size_t i = 0;
-  while (i < xml.size()) {
-    std::size_t lt = xml.find('<', i);
-    if (lt == std::string::npos) {
-      out.append(xml, i, std::string::npos);
-      break;
-    }
-    out.append(xml, i, lt - i);
-    std::size_t gt = xml.find('>', lt);
-    if (gt == std::string::npos) gt = xml.size() - 1;
-    std::string tag = xml.substr(lt, gt + 1 - lt);
-    i = gt + 1;
-    const bool abertura = tag.size() > 1 && tag[1] != '/' && tag[1] != '?' && tag[1] != '!';
-    if (!abertura) {
-      out += tag;
-      continue;
-    }
-    // Secret attributes: name="value" or name='value'.
-    std::string limpa;
-    for (std::size_t p = 0; p < tag.size();) {
-      std::size_t igual = tag.find('=', p);
-      if (igual == std::string::npos) {
-        limpa.append(tag, p, std::string::npos);
-        break;
-      }
-      std::size_t aspas = tag.find_first_of("\"'", igual);
-      std::size_t fechar = aspas == std::string::npos ? std::string::npos : tag.find(tag[aspas], aspas + 1);
-      if (fechar == std::string::npos) {
-        limpa.append(tag, p, std::string::npos);
-        break;
-      }
-      std::size_t n = igual;
-      while (n > p && std::isspace(static_cast<unsigned char>(tag[n - 1]))) --n;
-      std::size_t ini = n;
-      while (ini > p && !std::isspace(static_cast<unsigned char>(tag[ini - 1])) && tag[ini - 1] != '<') --ini;
-      limpa.append(tag, p, aspas + 1 - p);
-      limpa += ElementoSecreto(NomeSemPrefixo(tag.substr(ini, n - ini))) ? std::string(kMascara)
-                                                                          : tag.substr(aspas + 1, fechar - aspas - 1);
-      limpa += tag[fechar];
-      p = fechar + 1;
-    }
-    out += limpa;
-    std::size_t fimNome = tag.find_first_of(" \t\r\n/>", 1);
-    const std::string nome = tag.substr(1, fimNome == std::string::npos ? std::string::npos : fimNome - 1);
-    if (tag.size() >= 2 && tag[tag.size() - 2] == '/') continue;
-    if (!ElementoSecreto(NomeSemPrefixo(nome))) continue;
-    std::size_t fim = xml.find("</" + nome, i);
-    if (fim == std::string::npos) fim = xml.size();
-    if (fim > i) out += kMascara;
-    i = fim;
-  }
-  return out;
-}
-
-bool MascararArvore(xmlNodePtr raiz, int profundidade);
-
-// A text that carries a document (or a run of elements) of its own: masked as one; the text as
-// it was when it holds nothing to mask.
-bool MascararTextoInterno(std::string& texto, int profundidade) {
-  if (texto.find('<') == std::string::npos || profundidade > kProfundidadeInterna) return false;
-  auto mascarar = [&](const std::string& t, bool envolvido) -> bool {
-    TErroLibXml2 erro;
-    TDocXml doc = LerDocumentoXml(t, erro);
-    xmlNodePtr r = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!r) return false;
-    if (!MascararArvore(r, profundidade + 1)) return true;  // parsed, nothing to mask
-    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buf(xmlBufferCreate(), xmlBufferFree);
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_DECL);
-    if (!ctx) return false;
-    if (envolvido)
-      for (xmlNodePtr c = r->children; c; c = c->next) xmlSaveTree(ctx, c);
-    else
-      xmlSaveTree(ctx, r);
-    xmlSaveClose(ctx);
-    std::string novo(reinterpret_cast<const char*>(xmlBufferContent(buf.get())),
-                     static_cast<std::size_t>(xmlBufferLength(buf.get())));
-    if (!envolvido && StartsStr("<?xml", TrimLeft(texto))) {
-      std::string inicio = TrimLeft(texto);
-      novo = inicio.substr(0, inicio.find("?>") + 2) + novo;
-    }
-    texto = std::move(novo);
-    return true;
-  };
-  const std::string original = texto;
-  if (mascarar(original, false) || mascarar("<r>" + original + "</r>", true)) return texto != original;
-  texto = MascararLexico(original);
-  return texto != original;
-}
-
-bool TemTexto(xmlNodePtr no) {
-  xmlChar* c = xmlNodeGetContent(no);
-  bool tem = false;
-  for (const xmlChar* p = c; p && *p && !tem; ++p) tem = !std::isspace(*p);
-  xmlFree(c);
-  return tem;
-}
-
-// Masks the secrets under raiz, in place; true when something changed.
-bool MascararArvore(xmlNodePtr raiz, int profundidade) {
-  bool mudou = false;
-  for (xmlNodePtr n = raiz; n;) {
-    bool descer = true;
-    if (n->type == XML_ELEMENT_NODE) {
-      for (xmlAttrPtr a = n->properties; a; a = a->next) {
-        xmlChar* v = xmlNodeListGetString(n->doc, a->children, 0);
-        std::string valor = v ? reinterpret_cast<const char*>(v) : "";
-        xmlFree(v);
-        std::string novo = valor;
-        if (ElementoSecreto(reinterpret_cast<const char*>(a->name)) && !valor.empty()) novo = kMascara;
-        else MascararTextoInterno(novo, profundidade);
-        if (novo != valor) {
-          xmlNodeSetContent(reinterpret_cast<xmlNodePtr>(a), BAD_CAST novo.c_str());
-          mudou = true;
-        }
-      }
-      if (ElementoSecreto(reinterpret_cast<const char*>(n->name)) && TemTexto(n)) {
-        xmlNodeSetContent(n, BAD_CAST kMascara);
-        mudou = true;
-        descer = false;
-      }
-    } else if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
-      std::string texto = reinterpret_cast<const char*>(n->content);
-      if (MascararTextoInterno(texto, profundidade)) {
-        xmlNodeSetContent(n, BAD_CAST texto.c_str());
-        mudou = true;
-      }
-    }
-    if (descer && n->type == XML_ELEMENT_NODE && n->children) {
-      n = n->children;
-      continue;
-    }
-    while (n != raiz && !n->next) n = n->parent;
-    n = n == raiz ? nullptr : n->next;
-  }
-  return mudou;
-}
-
-// Whether a secret's name may name an element or an attribute of the text (escaped inner
-// documents keep their names as written): most exchanges carry none, and are saved without a
-// second parse. Only names count: a certificate's or a signature's Base64 holds any letters.
-bool PodeTerSegredo(const std::string& xml) {
-  static const char* const raizes[] = {"senha", "pass", "pwd", "token", "csc", "chaveprivada", "privatekey", "secret"};
-  const std::string t = LowerCase(xml);
-  auto deNome = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; };
-  auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  for (const char* r : raizes) {
-    for (std::size_t p = t.find(r); p != std::string::npos; p = t.find(r, p + 1)) {
-      std::size_t ini = p;
-      while (ini > 0 && deNome(t[ini - 1])) --ini;
-      if (ini > 0 && t[ini - 1] == ':') {  // a prefix
-        --ini;
-        while (ini > 0 && deNome(t[ini - 1])) --ini;
-      }
-      std::size_t fim = p;
-      while (fim < t.size() && deNome(t[fim])) ++fim;
-      if (ini == 0) continue;
-      const char antes = t[ini - 1];
-      // "<name", "</name", and escaped once or more: "&lt;name", "&amp;lt;/name".
-      const bool elemento = antes == '<' || (antes == '/' && ini >= 2 && t[ini - 2] == '<') ||
-                            (antes == ';' && ini >= 3 && t.compare(ini - 3, 3, "lt;") == 0) ||
-                            (antes == '/' && ini >= 4 && t.compare(ini - 4, 3, "lt;") == 0);
-      // An attribute: name, "=", a quoted value (Base64's padding "==" is no attribute).
-      std::size_t valor = fim;
-      while (valor < t.size() && branco(t[valor])) ++valor;
-      bool atributo = branco(antes) && valor < t.size() && t[valor] == '=';
-      if (atributo) {
-        ++valor;
-        while (valor < t.size() && branco(t[valor])) ++valor;
-        atributo = valor < t.size() && (t[valor] == '"' || t[valor] == '\'');
-      }
-      if (elemento || atributo) return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
-std::string MascararSegredosXml(const std::string& xml) {
-  if (!PodeTerSegredo(xml)) return xml;
-  TErroLibXml2 erro;
-  TDocXml doc = LerDocumentoXml(xml, erro);
-  xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-  if (!raiz) return MascararLexico(xml);
-  if (!MascararArvore(raiz, 0)) return xml;
-  std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buf(xmlBufferCreate(), xmlBufferFree);
-  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_DECL);
-  if (!ctx) return MascararLexico(xml);
-  xmlSaveTree(ctx, raiz);
-  xmlSaveClose(ctx);
-  std::string r(reinterpret_cast<const char*>(xmlBufferContent(buf.get())),
-                static_cast<std::size_t>(xmlBufferLength(buf.get())));
-  if (StartsStr("<?xml", xml)) {
-    std::size_t f = xml.find("?>");
-    if (f != std::string::npos) r = xml.substr(0, f + 2) + r;
-  }
-  return r;
-}
+std::string MascararSegredosXml(const std::string& xml) { return MascararSegredos(xml); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -577,7 +352,13 @@ void TDFeWebService::DefinirEnvelopeSoap() {
   FPEnvelopeSoap = env;
 }
 
-std::string TDFeWebService::ConteudoParaGravar(const std::string& xml) const { return MascararSegredosXml(xml); }
+std::vector<std::string> TDFeWebService::Segredos() const {
+  if (!FPConfiguracoes) return {};
+  return {FPConfiguracoes->Certificados().Senha(), FPConfiguracoes->WebServices().ProxyPass(),
+          FPConfiguracoes->RespTec().CSRT()};
+}
+
+std::string TDFeWebService::ConteudoParaGravar(const std::string& xml) const { return MascararSegredos(xml, Segredos()); }
 
 void TDFeWebService::SalvarEnvio() {
   if (FPArqEnv.empty()) return;

@@ -55,8 +55,8 @@ void ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std
 // an element cut out of an answer stays readable on its own.
 std::string MarcacaoIsoladaXml(const TZUReXmlNode* no);
 
-// The text with the content of the elements that carry secrets (passwords, tokens, security
-// codes) replaced by "****", for the files saved beside the documents.
+// The text with what its names say is secret (passwords, tokens, security codes, a
+// credential's key) replaced by "****", the rest byte for byte (MascararSegredos).
 std::string MascararSegredosXml(const std::string& xml);
 
 // The generic sends of the families post a caller's text to a caller's address: the request
@@ -143,8 +143,12 @@ protected:
   virtual std::string GerarVersaoDadosSoap();
   virtual std::string GerarUFSoap();
   virtual std::string GerarPrefixoArquivo();
-  // What a saved request or answer file holds; the base masks the secrets.
+  // What a saved request or answer file holds; the base masks the secrets, the configured
+  // ones (Segredos) in every form they take.
   virtual std::string ConteudoParaGravar(const std::string& xml) const;
+  // The configured values that never reach a saved file: the certificate's password, the
+  // proxy's, the technical manager's CSRT.
+  virtual std::vector<std::string> Segredos() const;
   // FPRetWS (trimmed) from the SOAP answer FPRetornoWS, keeping the parsed result.
   void ExtrairResultado(const std::vector<std::string>& Elementos);
   // The result's element as parsed from the answer, for the answer readers; nullptr when the

@@ -297,8 +297,10 @@ Variant TLeitor::rCampo(TZUReTipoCampo Tipo, const std::string& TAG, const std::
     case T::tcStr: return DecodificarReferencias(texto, true);
     case T::tcEsp: return texto;
     case T::tcInt:
+      if (texto.empty()) return Variant();
       return static_cast<int>(LerInteiroLeiaute(texto, Trim(TAG), 0, std::numeric_limits<int>::max()));
     case T::tcInt64:
+      if (texto.empty()) return Variant();
       return static_cast<long long>(
           LerInteiroLeiaute(texto, Trim(TAG), 0, std::numeric_limits<std::int64_t>::max()));
     case T::tcDat:
@@ -331,12 +333,10 @@ Variant TLeitor::rCampo(TZUReTipoCampo Tipo, const std::string& TAG, const std::
       return vazioOuData([&] { return EncodeTime(ParteInteira(texto, 1, 2), ParteInteira(texto, 3, 2), ParteInteira(texto, 5, 2)); });
     case T::tcDe1: case T::tcDe2: case T::tcDe3: case T::tcDe4: case T::tcDe5:
     case T::tcDe6: case T::tcDe7: case T::tcDe8: case T::tcDe10: {
-      if (!FloatIsIntString) return LerDecimal(texto, 0);
-      std::size_t decimais = Tipo == T::tcDe10 ? 10 : static_cast<std::size_t>(static_cast<int>(Tipo) - static_cast<int>(T::tcDe1) + 1);
-      std::string d = texto;
-      if (d.size() < decimais + 1) d.insert(0, decimais + 1 - d.size(), '0');
-      d.insert(d.size() - decimais, ".");
-      return StrToFloatDef(d, 0);
+      const std::optional<double> v = FloatIsIntString
+                                          ? LerDecimalImplicito(texto, Trim(TAG), CasasDecimais(Tipo))
+                                          : LerDecimalLeiaute(texto, Trim(TAG), kCasasQuaisquer, true, SeparadorDecimal);
+      return v ? Variant(*v) : Variant();
     }
     default:
       throw EZUReException("Tag <" + tag + "> com conteúdo inválido. " + texto);

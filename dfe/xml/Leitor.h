@@ -6,6 +6,7 @@
 
 #include "dfe/base/Variant.h"
 #include "dfe/enums/ZUReTipoCampo.h"
+#include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo {
 
@@ -22,6 +23,8 @@ public:
   std::string Arquivo;  // the whole XML text
   std::string Grupo;    // what field and attribute reads look at
   bool FloatIsIntString = false;  // decimal fields are digit strings with implied decimals
+  // The decimal mark of the layout read: the comma only where the layout writes it.
+  TSeparadorDecimal SeparadorDecimal = TSeparadorDecimal::sdPonto;
 
   // The file as text lines joined by CR LF (a byte-order mark selects UTF-8 or UTF-16; text
   // without one is UTF-8, or Windows-1252 when it is not valid UTF-8). Raises EZUReException
@@ -35,8 +38,10 @@ public:
   std::string rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim = "", int item = 1);
 
   // The typed value of the first element TAG in Grupo (names compared without regard to
-  // case); empty when it lies after the element TAGparada. Raises EZUReException for a type
-  // the reader does not read and EConvertError for a malformed positional date or time.
+  // case); empty when it lies after the element TAGparada. Integers and decimals follow the
+  // rule of ObterConteudoNode (an empty one is an Empty variant, not informed). Raises
+  // EZUReException for a type the reader does not read and EConvertError for a malformed
+  // number or positional date or time.
   Variant rCampo(TZUReTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada = "");
   std::string rCampoCNPJCPF(const std::string& TAGparada = "");
 

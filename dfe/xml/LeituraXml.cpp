@@ -263,6 +263,27 @@ bool TemBOMUnicode(std::string_view t) {
          (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF);
 }
 
+// The byte order of a UTF-16 text without a byte-order mark, told by its first character
+// ("<", as every document begins): 1 little-endian, 2 big-endian, 0 not such a text.
+int Utf16SemBOM(std::string_view t) {
+  if (t.size() < 2) return 0;
+  if (t[0] == '<' && t[1] == '\0') return 1;
+  if (t[0] == '\0' && t[1] == '<') return 2;
+  return 0;
+}
+
+// Whether the UTF-16 text opens with a declaration ("<?xml" in that byte order), which names
+// its encoding.
+bool Utf16ComDeclaracao(std::string_view t, int ordem) {
+  static constexpr std::string_view kInicio = "<?xml";
+  if (t.size() < 2 * kInicio.size()) return false;
+  for (std::size_t i = 0; i < kInicio.size(); ++i) {
+    const char alto = t[2 * i + (ordem == 1 ? 1 : 0)], baixo = t[2 * i + (ordem == 1 ? 0 : 1)];
+    if (alto != '\0' || baixo != kInicio[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const TFaixaElemento* TPosicoesElementos::De(const _xmlNode* no) const {
@@ -284,6 +305,18 @@ TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesEle
     erro.Codigo = XML_ERR_USER_STOP;
     erro.Mensagem = "Documento XML com atributos demais num elemento (mais de " + std::to_string(kAtributosMaximos) +
                     ").";
+    return nullptr;
+  }
+  // NUL bytes are valid UTF-8, so a UTF-16 text without a byte-order mark would be parsed as
+  // UTF-8 and fail at its second byte. With a declaration, libxml2 reads it by its first bytes
+  // and the declaration; without one, nothing says what it is.
+  if (const int ordem = Utf16SemBOM(texto)) {
+    if (posicoes) posicoes->Validas = false;
+    if (Utf16ComDeclaracao(texto, ordem)) return LerMemoria(texto, false, erro, nullptr);
+    erro = {};
+    erro.Codigo = XML_ERR_UNSUPPORTED_ENCODING;
+    erro.Mensagem = "Documento XML em UTF-16 sem marca de ordem dos bytes (BOM) nem declaração XML: a codificação "
+                    "não pode ser determinada.";
     return nullptr;
   }
   // Positions refer to the text given: only a text parsed as it is has them.

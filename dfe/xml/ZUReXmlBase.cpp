@@ -1,6 +1,8 @@
 #include "dfe/xml/ZUReXmlBase.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "dfe/base/Exceptions.h"
@@ -85,27 +87,10 @@ bool TemLetras(const std::string& s) {
   return false;
 }
 
-Variant DecimalImplicito(const std::string& texto, int casas) {
-  const auto n = static_cast<std::size_t>(casas);
-  std::string t = texto.size() < n ? std::string(n - texto.size(), '0') + texto : texto;
-  std::string inteira(t, 0, t.size() - n);
-  std::string decimais(t, t.size() - n);
-  return Variant(StrToFloatDef(inteira + "." + decimais, 0));
-}
-
-int CasasDecimais(TZUReTipoCampo t) {
-  switch (t) {
-    case TZUReTipoCampo::tcDe1: return 1;
-    case TZUReTipoCampo::tcDe2: return 2;
-    case TZUReTipoCampo::tcDe3: return 3;
-    case TZUReTipoCampo::tcDe4: return 4;
-    case TZUReTipoCampo::tcDe5: return 5;
-    case TZUReTipoCampo::tcDe6: return 6;
-    case TZUReTipoCampo::tcDe7: return 7;
-    case TZUReTipoCampo::tcDe8: return 8;
-    case TZUReTipoCampo::tcDe10: return 10;
-    default: return 0;
-  }
+[[noreturn]] void DecimalInvalido(std::string_view elemento, int casas, const std::string& texto) {
+  const std::string forma =
+      casas == kCasasQuaisquer ? "número decimal" : "número decimal com até " + std::to_string(casas) + " casas";
+  throw EConvertError("Valor inválido para " + std::string(elemento) + " (" + forma + "): " + texto);
 }
 
 }  // namespace
@@ -143,6 +128,70 @@ std::int64_t LerInteiroLeiaute(std::string_view Texto, std::string_view Elemento
   if (fora || valor < Minimo || valor > Maximo)
     ValorForaDoIntervalo(Elemento, t, std::to_string(Minimo) + " a " + std::to_string(Maximo));
   return valor;
+}
+
+int CasasDecimais(TZUReTipoCampo Tipo) {
+  switch (Tipo) {
+    case TZUReTipoCampo::tcDe1: return 1;
+    case TZUReTipoCampo::tcDe2: return 2;
+    case TZUReTipoCampo::tcDe3: return 3;
+    case TZUReTipoCampo::tcDe4: return 4;
+    case TZUReTipoCampo::tcDe5: return 5;
+    case TZUReTipoCampo::tcDe6: return 6;
+    case TZUReTipoCampo::tcDe7: return 7;
+    case TZUReTipoCampo::tcDe8: return 8;
+    case TZUReTipoCampo::tcDe10: return 10;
+    default: return 0;
+  }
+}
+
+void NumeroNaoInformado(std::string_view Elemento) {
+  throw EConvertError("Nenhum valor informado para " + std::string(Elemento));
+}
+
+std::optional<std::string> TextoDecimalLeiaute(std::string_view Texto, std::string_view Elemento, int Casas,
+                                               bool ComSinal, TSeparadorDecimal Separador) {
+  const std::string t = Trim(Texto);
+  if (t.empty()) return std::nullopt;
+  const char marca = Separador == TSeparadorDecimal::sdVirgula ? ',' : '.';
+  std::size_t i = ComSinal && t[0] == '-' ? 1 : 0;
+  const std::size_t inicioInteira = i;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  // A number opens with a digit and a separator is followed by one: ".5", "5." and a lone
+  // sign are garbled, as much as letters are.
+  if (i == inicioInteira) DecimalInvalido(Elemento, Casas, t);
+  std::string r = t.substr(0, i);
+  if (i < t.size()) {
+    if (t[i] != marca) DecimalInvalido(Elemento, Casas, t);
+    const std::size_t inicioDecimais = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const std::size_t decimais = i - inicioDecimais;
+    if (i != t.size() || decimais == 0 || (Casas != kCasasQuaisquer && decimais > static_cast<std::size_t>(Casas)))
+      DecimalInvalido(Elemento, Casas, t);
+    r += '.';
+    r.append(t, inicioDecimais, decimais);
+  }
+  return r;
+}
+
+std::optional<double> LerDecimalLeiaute(std::string_view Texto, std::string_view Elemento, int Casas, bool ComSinal,
+                                        TSeparadorDecimal Separador) {
+  const std::optional<std::string> t = TextoDecimalLeiaute(Texto, Elemento, Casas, ComSinal, Separador);
+  if (!t) return std::nullopt;
+  double v = 0;
+  const auto r = std::from_chars(t->data(), t->data() + t->size(), v, std::chars_format::fixed);
+  if (r.ec != std::errc() || !std::isfinite(v))
+    ValorForaDoIntervalo(Elemento, Trim(Texto), "número de ponto flutuante");
+  return v;
+}
+
+std::optional<double> LerDecimalImplicito(std::string_view Texto, std::string_view Elemento, int Casas) {
+  const std::string texto = Trim(Texto);
+  if (texto.empty()) return std::nullopt;
+  if (!IsAllDigits(texto)) DecimalInvalido(Elemento, Casas, texto);
+  const auto n = static_cast<std::size_t>(Casas);
+  const std::string t = texto.size() <= n ? std::string(n + 1 - texto.size(), '0') + texto : texto;
+  return LerDecimalLeiaute(t.substr(0, t.size() - n) + "." + t.substr(t.size() - n), Elemento, Casas);
 }
 
 TDateTime LerDataHora(const std::string& Texto, const std::string& Formato) {
@@ -235,9 +284,10 @@ double LerDecimal(const std::string& Texto, double Default) {
   return StrToFloatDef(t, Default);
 }
 
-Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) {
+Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo, TSeparadorDecimal Separador) {
   std::string texto = ANode ? Trim(ANode->Content()) : std::string();
   bool floatIsInt = ANode && ANode->FloatIsIntString();
+  auto elemento = [ANode] { return ANode ? ANode->LocalName() : std::string(); };
   using T = TZUReTipoCampo;
   switch (Tipo) {
     case T::tcStr:
@@ -248,11 +298,12 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) {
     // The layouts write their integers as digits alone: a sign, a blank or a decimal point
     // is a garbled value, never one to be guessed at.
     case T::tcInt:
-      return Variant(static_cast<int>(
-          LerInteiroLeiaute(texto, ANode ? ANode->LocalName() : std::string(), 0, std::numeric_limits<int>::max())));
+      if (texto.empty()) return Variant();
+      return Variant(static_cast<int>(LerInteiroLeiaute(texto, elemento(), 0, std::numeric_limits<int>::max())));
     case T::tcInt64:
-      return Variant(static_cast<long long>(LerInteiroLeiaute(texto, ANode ? ANode->LocalName() : std::string(), 0,
-                                                              std::numeric_limits<std::int64_t>::max())));
+      if (texto.empty()) return Variant();
+      return Variant(
+          static_cast<long long>(LerInteiroLeiaute(texto, elemento(), 0, std::numeric_limits<std::int64_t>::max())));
     case T::tcDat:
     case T::tcDatHor:
     case T::tcDatCFe:
@@ -283,9 +334,12 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) {
     case T::tcDe6:
     case T::tcDe7:
     case T::tcDe8:
-    case T::tcDe10:
-      if (floatIsInt) return DecimalImplicito(texto, CasasDecimais(Tipo));
-      return Variant(LerDecimal(texto, 0));
+    case T::tcDe10: {
+      const std::optional<double> v = floatIsInt
+                                          ? LerDecimalImplicito(texto, elemento(), CasasDecimais(Tipo))
+                                          : LerDecimalLeiaute(texto, elemento(), kCasasQuaisquer, true, Separador);
+      return v ? Variant(*v) : Variant();
+    }
     case T::tcBool:
     case T::tcBoolStr:
       return Variant(SameText(texto, "true"));
@@ -293,8 +347,9 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) {
   throw EZUReException("Node <" + (ANode ? ANode->Name() : std::string()) + "> com conteúdo inválido. " + texto);
 }
 
-Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo) {
-  return ObterConteudoNode(ObterFilho(APai, ANome), Tipo);
+Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo,
+                           TSeparadorDecimal Separador) {
+  return ObterConteudoNode(ObterFilho(APai, ANome), Tipo, Separador);
 }
 
 const TZUReXmlNode* RaizDoRetorno(const TZUReXmlNode* ARaiz, const std::string& AXml, TZUReXmlDocument& ADoc) {

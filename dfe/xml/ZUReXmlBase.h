@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,14 +13,26 @@
 
 namespace tarvo {
 
+// The decimal mark a layout writes: the point of the fiscal layouts, or the comma that some
+// municipal layouts write instead.
+enum class TSeparadorDecimal { sdPonto, sdVirgula };
+
 // The typed value of a node's trimmed text by field type (a missing node reads as empty):
 // strings as text, integers as Int, decimals as Double, dates and times as Date, Booleans
-// as Bool. Malformed dates and times raise EConvertError; an unknown type raises
-// EZUReException "Node <name> com conteúdo inválido. text".
-Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo);
+// as Bool. An empty integer or decimal is not informed: an Empty variant, never a zero.
+// Integers follow LerInteiroLeiaute without a sign; decimals follow LerDecimalLeiaute with the
+// point unless the layout writes the comma (Separador). The field type tells neither a signed
+// element (a coordinate) from an unsigned one nor, in the readers that ask one type for every
+// decimal of a document, how many decimals the element has: here a leading "-" is allowed and
+// the decimals are not counted (kCasasQuaisquer). A reader that knows its elements, as the
+// NF-e reader does, calls LerDecimalLeiaute itself. Malformed numbers, dates and times raise
+// EConvertError; an unknown type raises EZUReException "Node <name> com conteúdo inválido. text".
+Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo,
+                          TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
 // ObterConteudoNode of the first child element of that local name (any prefix); a missing
 // parent or child reads as empty.
-Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo);
+Variant ObterConteudoFilho(const TZUReXmlNode* APai, const std::string& ANome, TZUReTipoCampo Tipo,
+                           TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
 // The first child element of that local name (any prefix); null for a missing parent or child.
 const TZUReXmlNode* ObterFilho(const TZUReXmlNode* APai, const std::string& ANome);
 // ObterConteudoFilho as text, as an integer and as a date-time of the given type.
@@ -40,6 +53,32 @@ std::string ObterCNPJCPFNode(const TZUReXmlNode* ANode);
 // <Maximo>): <texto>".
 std::int64_t LerInteiroLeiaute(std::string_view Texto, std::string_view Elemento, std::int64_t Minimo,
                                std::int64_t Maximo, bool ComSinal = false);
+// Casas of a reader that does not know how many decimals its element has.
+inline constexpr int kCasasQuaisquer = -1;
+
+// A decimal element as the layouts write it: the whole trimmed text is digits, then at most
+// one separator (Separador) followed by 1 to Casas digits (any number with kCasasQuaisquer),
+// led by "-" only where the layout allows a sign (ComSinal). The empty text is not informed:
+// nullopt. Anything else (letters, "NaN", "--1", a thousands mark, a second separator, the
+// other separator, more decimals than the element has) raises EConvertError "Valor inválido
+// para <elemento> (número decimal com até <Casas> casas): <texto>" ("(número decimal)" with
+// kCasasQuaisquer). The result is the same number with "." as its separator.
+std::optional<std::string> TextoDecimalLeiaute(std::string_view Texto, std::string_view Elemento, int Casas,
+                                               bool ComSinal = false,
+                                               TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
+// TextoDecimalLeiaute read as a double; digits beyond what a double holds raise
+// "Valor fora do intervalo permitido para <elemento> (número de ponto flutuante): <texto>".
+std::optional<double> LerDecimalLeiaute(std::string_view Texto, std::string_view Elemento, int Casas,
+                                        bool ComSinal = false,
+                                        TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto);
+// A decimal element written as digits alone with Casas implied decimals (1234 with 2 is
+// 12.34, 5 is 0.05), as some layouts write amounts; nullopt when empty, and the error of
+// TextoDecimalLeiaute for anything but digits.
+std::optional<double> LerDecimalImplicito(std::string_view Texto, std::string_view Elemento, int Casas);
+// The error of a required number left empty: "Nenhum valor informado para <elemento>".
+[[noreturn]] void NumeroNaoInformado(std::string_view Elemento);
+// The decimals a decimal field type carries (tcDe2: 2, tcDe10: 10); 0 for any other type.
+int CasasDecimais(TZUReTipoCampo Tipo);
 // The error of a value beyond what its field holds, in the same words.
 [[noreturn]] void ValorForaDoIntervalo(std::string_view Elemento, std::string_view Texto, std::string_view Intervalo);
 
@@ -75,9 +114,9 @@ void LerSignature(const TZUReXmlNode* ANode, TSig& Signature) {
 // ("DD/MM/YYYY", "MM/DD/YYYY"; "YYYY/MM/DD" or empty for year first). "0" and a zero year
 // give 0; a text that does not convert raises EConvertError.
 TDateTime LerDataHora(const std::string& Texto, const std::string& Formato = "YYYY/MM/DD");
-// The number parser the readers share: "." and "," both taken as the decimal separator, all
-// but the last one dropped (1.234,56 and 1,234.56 give 1234.56); Default when it does not
-// convert.
+// The lenient number parser of settings and free texts (never of layout elements, which
+// follow LerDecimalLeiaute): "." and "," both taken as the decimal separator, all but the
+// last one dropped (1.234,56 and 1,234.56 give 1234.56); Default when it does not convert.
 double LerDecimal(const std::string& Texto, double Default = 0);
 
 // Text helpers that clean answers before they are parsed.

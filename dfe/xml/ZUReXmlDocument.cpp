@@ -451,6 +451,15 @@ void TZUReXmlNode::SetContent(const std::string& AContent) {
   xmlNodeAddContentLen(FXmlNode, ParaXmlChar(t), static_cast<int>(t.size()));
 }
 
+void TZUReXmlNode::SubstituirTexto(const std::string& AContent) {
+  if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  if (FNodeList.Count() > 0) throw EZUReXmlException("O elemento " + Name() + " contém outros elementos.");
+  std::string convertido;
+  const std::string& t = TextoXml(AContent, convertido);
+  xmlNodeSetContentLen(FXmlNode, nullptr, 0);
+  if (!t.empty()) xmlNodeAddContentLen(FXmlNode, ParaXmlChar(t), static_cast<int>(t.size()));
+}
+
 std::string TZUReXmlNode::OuterXml() const {
   if (!FXmlNode) return {};
   return Serialize(FragmentOptions(FXmlDoc), [&](xmlSaveCtxtPtr c) { return xmlSaveTree(c, FXmlNode); });

@@ -336,6 +336,10 @@ public:
   // "]]>"; any other value is appended to the node's text as plain text (escaped on output).
   // Existing children are kept either way.
   void SetContent(const std::string& AContent);
+  // The text of an element that holds no element, replaced by AContent (plain text, escaped on
+  // output). An element with element children raises EZUReXmlException: their wrappers would
+  // be left without their nodes.
+  void SubstituirTexto(const std::string& AContent);
 
   // The node's markup / its children's markup, not indented.
   std::string OuterXml() const;

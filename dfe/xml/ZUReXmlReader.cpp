@@ -10,7 +10,6 @@
 
 namespace tarvo {
 
-
 TZUReXmlReader::TZUReXmlReader() : FDocument(std::make_unique<TZUReXmlDocument>()) {}
 
 TZUReXmlReader::~TZUReXmlReader() = default;
@@ -35,8 +34,9 @@ bool TZUReXmlReader::CarregarArquivo(std::istream& Stream) {
   return true;
 }
 
-Variant TZUReXmlReader::ObterConteudo(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) const {
-  return ObterConteudoNode(ANode, Tipo);
+Variant TZUReXmlReader::ObterConteudo(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo,
+                                      TSeparadorDecimal Separador) const {
+  return ObterConteudoNode(ANode, Tipo, Separador);
 }
 
 std::string TZUReXmlReader::ObterCNPJCPF(const TZUReXmlNode* ANode) const { return ObterCNPJCPFNode(ANode); }

@@ -6,6 +6,7 @@
 
 #include "dfe/base/Variant.h"
 #include "dfe/enums/ZUReTipoCampo.h"
+#include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
 namespace tarvo {
@@ -33,7 +34,9 @@ public:
   // bytes are not valid UTF-8).
   bool CarregarArquivo(std::istream& Stream);
 
-  Variant ObterConteudo(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo) const;
+  // ObterConteudoNode: Separador is the comma only where the layout read writes it.
+  Variant ObterConteudo(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo,
+                        TSeparadorDecimal Separador = TSeparadorDecimal::sdPonto) const;
   std::string ObterCNPJCPF(const TZUReXmlNode* ANode) const;
 
 protected:

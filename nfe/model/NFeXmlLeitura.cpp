@@ -1,9 +1,8 @@
 #include "nfe/model/NFeXmlLeitura.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -16,60 +15,6 @@ namespace {
 
 [[noreturn]] void ForaDoIntervalo(std::string_view campo, std::string_view texto, std::string_view intervalo) {
   ValorForaDoIntervalo(campo, texto, intervalo);
-}
-
-// The decimal rule of the layout readers on a trimmed text: "," read as ".", and of several
-// separators only the last one kept.
-std::string NormalizarDecimal(std::string_view texto) {
-  std::string t(texto);
-  std::size_t separadores = 0;
-  for (char& c : t) {
-    if (c == ',') c = '.';
-    separadores += c == '.';
-  }
-  if (separadores > 1) {
-    std::string r;
-    r.reserve(t.size());
-    for (char c : t) {
-      if (c == '.' && separadores-- > 1) continue;
-      r += c;
-    }
-    t.swap(r);
-  }
-  return t;
-}
-
-// A sign, digits and at most one separator: the text of an amount as the layout writes it.
-bool DecimalSimples(std::string_view t) {
-  std::size_t i = 0;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-  bool digitos = false, ponto = false;
-  for (; i < t.size(); ++i) {
-    if (t[i] >= '0' && t[i] <= '9') digitos = true;
-    else if (t[i] == '.' && !ponto) ponto = true;
-    else return false;
-  }
-  return digitos;
-}
-
-enum class TResultadoNumero { rnOk, rnInvalido, rnForaDoIntervalo };
-
-TResultadoNumero LerDouble(const std::string& t, double& v) {
-  const char* b = t.data();
-  const char* e = b + t.size();
-  if (b != e && *b == '+') ++b;
-  auto r = std::from_chars(b, e, v, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // from_chars says the same of a value too small to be held, which reads as 0.
-    std::size_t exp = t.find_first_of("eE");
-    if (exp != std::string::npos && exp + 1 < t.size() && t[exp + 1] == '-') {
-      v = 0;
-      return TResultadoNumero::rnOk;
-    }
-    return TResultadoNumero::rnForaDoIntervalo;
-  }
-  if (r.ec != std::errc() || r.ptr != e || !std::isfinite(v)) return TResultadoNumero::rnInvalido;
-  return TResultadoNumero::rnOk;
 }
 
 bool EhDigito(char c) { return c >= '0' && c <= '9'; }
@@ -100,44 +45,35 @@ int Inteiro(N no, std::string_view nome) {
 }
 int InteiroNs(N no, std::string_view nome) { return InteiroDoTexto(TextoNs(no, nome), nome); }
 
-double DecimalDoTexto(std::string_view texto, std::string_view campo) {
-  std::string t = NormalizarDecimal(Trim(texto));
-  if (t.empty()) return 0;
-  double v = 0;
-  switch (LerDouble(t, v)) {
-    case TResultadoNumero::rnOk: return v;
-    case TResultadoNumero::rnInvalido: return 0;
-    case TResultadoNumero::rnForaDoIntervalo: break;
-  }
-  ForaDoIntervalo(campo, Trim(texto), "número de ponto flutuante");
+int InteiroObrigatorio(N no, std::string_view nome) {
+  N f = Filho(no, nome);
+  if (!f) return 0;
+  const std::string t = TextoNo(f);
+  if (t.empty()) NumeroNaoInformado(nome);
+  return InteiroDoTexto(t, nome);
 }
 
-Currency MoedaDoTexto(std::string_view texto, std::string_view campo) {
-  std::string t = NormalizarDecimal(Trim(texto));
-  if (t.empty()) return Currency();
+double DecimalDoTexto(std::string_view texto, std::string_view campo, int casas) {
+  return LerDecimalLeiaute(texto, campo, casas).value_or(0);
+}
+
+Currency MoedaDoTexto(std::string_view texto, std::string_view campo, int casas) {
+  const std::optional<std::string> t = TextoDecimalLeiaute(texto, campo, casas);
+  if (!t) return Currency();
   Currency c;
-  if (Currency::TryFromString(t, c)) return c;
-  const char* intervalo = "-922337203685477.5808 a 922337203685477.5807";
-  if (DecimalSimples(t)) ForaDoIntervalo(campo, Trim(texto), intervalo);
-  // Anything else that still reads as a number (an exponent) is taken by its value.
-  double v = 0;
-  switch (LerDouble(t, v)) {
-    case TResultadoNumero::rnInvalido: return Currency();
-    case TResultadoNumero::rnForaDoIntervalo: ForaDoIntervalo(campo, Trim(texto), intervalo);
-    case TResultadoNumero::rnOk: break;
-  }
-  if (std::fabs(v) >= 922337203685477.0) ForaDoIntervalo(campo, Trim(texto), intervalo);
-  return Currency::FromDouble(v);
+  if (!Currency::TryFromString(*t, c))
+    ForaDoIntervalo(campo, Trim(texto), "-922337203685477.5808 a 922337203685477.5807");
+  return c;
 }
 
-double Decimal(N no, std::string_view nome) {
+double Decimal(N no, std::string_view nome, int casas) { return DecimalDoTexto(Texto(no, nome), nome, casas); }
+double DecimalNs(N no, std::string_view nome, int casas) { return DecimalDoTexto(TextoNs(no, nome), nome, casas); }
+Currency Moeda(N no, std::string_view nome, int casas) { return MoedaDoTexto(Texto(no, nome), nome, casas); }
+
+Currency MoedaObrigatoria(N no, std::string_view nome, int casas) {
   N f = Filho(no, nome);
-  return f ? DecimalDoTexto(TextoNo(f), nome) : 0;
-}
-double DecimalNs(N no, std::string_view nome) { return DecimalDoTexto(TextoNs(no, nome), nome); }
-Currency Moeda(N no, std::string_view nome) {
-  N f = Filho(no, nome);
-  return f ? MoedaDoTexto(TextoNo(f), nome) : Currency();
+  if (f && TextoNo(f).empty()) NumeroNaoInformado(nome);
+  return Moeda(no, nome, casas);
 }
 
 TDateTime DataDoTexto(std::string_view texto) {
@@ -182,11 +118,9 @@ TDateTime AnoMes(N no, std::string_view nome) {
 std::string CNPJCPF(N no) { return ObterCNPJCPFNode(no); }
 
 double VersaoDoTexto(std::string_view texto) {
-  std::string t = NormalizarDecimal(Trim(texto));
-  double v = 0;
-  if (t.empty() || LerDouble(t, v) != TResultadoNumero::rnOk)
-    throw EConvertError("'" + std::string(texto) + "' não é uma versão de leiaute válida");
-  return v;
+  const std::optional<double> v = LerDecimalLeiaute(texto, "versao", 2);
+  if (!v) throw EConvertError("'" + std::string(texto) + "' não é uma versão de leiaute válida");
+  return *v;
 }
 
 }  // namespace tarvo::nfe::leitura

@@ -29,16 +29,25 @@ std::string TextoNs(N no, std::string_view nome);
 int InteiroDoTexto(std::string_view texto, std::string_view campo);
 int Inteiro(N no, std::string_view nome);
 int InteiroNs(N no, std::string_view nome);
+// The same for an element the layout requires: present but empty, it raises EConvertError
+// "Nenhum valor informado para <elemento>" instead of reading as 0. An absent one still gives
+// 0, as every absent element gives its empty value.
+int InteiroObrigatorio(N no, std::string_view nome);
 
-// "." and "," both taken as the decimal separator, all but the last one dropped (1.234,56 gives
-// 1234.56); 0 when empty or still no number. An amount beyond the range of its field raises
-// EConvertError naming the element. Currency keeps 4 decimals, rounding half to even on the
-// digits as written; double keeps the value.
-double DecimalDoTexto(std::string_view texto, std::string_view campo);
-Currency MoedaDoTexto(std::string_view texto, std::string_view campo);
-double Decimal(N no, std::string_view nome);
-double DecimalNs(N no, std::string_view nome);
-Currency Moeda(N no, std::string_view nome);
+// The text as the layout writes a decimal: digits and at most one point followed by at most
+// `casas` decimals, without a sign (no element of the note is signed). Anything else ("abc",
+// "NaN", "--1", "1,00", "1.0.0", "-2.50", more decimals than the element has) raises
+// EConvertError naming the element; so does an amount beyond the range of its field. An empty
+// or absent element is not informed, which the note holds as its empty amount. Currency keeps 4
+// decimals, rounding half to even on the digits as written; double keeps the value.
+double DecimalDoTexto(std::string_view texto, std::string_view campo, int casas);
+Currency MoedaDoTexto(std::string_view texto, std::string_view campo, int casas);
+double Decimal(N no, std::string_view nome, int casas);
+double DecimalNs(N no, std::string_view nome, int casas);
+Currency Moeda(N no, std::string_view nome, int casas);
+// The same for an amount the layout requires: present but empty, it raises EConvertError
+// "Nenhum valor informado para <elemento>".
+Currency MoedaObrigatoria(N no, std::string_view nome, int casas);
 
 // Dates of the layout; 0 when empty or of the year 0000, EConvertError for a text that is no
 // date. A date-time with a numeric offset gives the clock time as written; one ending in "Z"
@@ -56,8 +65,9 @@ TDateTime AnoMes(N no, std::string_view nome);
 // The text of the child CNPJ; when that is empty, of the child CPF.
 std::string CNPJCPF(N no);
 
-// The layout version of the versao attribute (4.00 gives 4, 3,10 gives 3.1); EConvertError for
-// a text that is no number, the empty one included.
+// The layout version of the versao attribute, a decimal of the layout with two decimals (4.00
+// gives 4, 3.10 gives 3.1); EConvertError for anything else ("3,10" and the empty text among
+// them).
 double VersaoDoTexto(std::string_view texto);
 
 // A coded element through a converter with success flag: a code outside its table gives the

@@ -141,14 +141,14 @@ void TNFeXmlReader::LerIde(N ANode) {
   TIde& ide = FNFe->Ide;
   const double versao = FNFe->infNFe.Versao;
 
-  ide.cUF = Inteiro(ANode, "cUF");
+  ide.cUF = InteiroObrigatorio(ANode, "cUF");
   ide.cNF = Inteiro(ANode, "cNF");
   if (ide.cNF == 0) ide.cNF = kCodigoNumericoZero;
   ide.natOp = Texto(ANode, "natOp");
   ide.indPag = StrToIndicadorPagamento(Texto(ANode, "indPag"));
-  ide.modelo = Inteiro(ANode, "mod");
-  ide.serie = Inteiro(ANode, "serie");
-  ide.nNF = Inteiro(ANode, "nNF");
+  ide.modelo = InteiroObrigatorio(ANode, "mod");
+  ide.serie = InteiroObrigatorio(ANode, "serie");
+  ide.nNF = InteiroObrigatorio(ANode, "nNF");
   if (versao >= 3) {
     ide.dEmi = DataHora(ANode, "dhEmi");
     ide.dEmiFuso = FusoDoTexto(Texto(ANode, "dhEmi"));
@@ -162,11 +162,11 @@ void TNFeXmlReader::LerIde(N ANode) {
   ide.dPrevEntrega = Data(ANode, "dPrevEntrega");
   ide.tpNF = Codigo(ANode, "tpNF", StrTotpNF);
   if (versao >= 3) ide.idDest = Codigo(ANode, "idDest", StrToDestinoOperacao);
-  ide.cMunFG = Inteiro(ANode, "cMunFG");
+  ide.cMunFG = InteiroObrigatorio(ANode, "cMunFG");
   ide.cMunFGIBS = Inteiro(ANode, "cMunFGIBS");
   ide.tpImp = Codigo(ANode, "tpImp", StrToTpImp);
   ide.tpEmis = Codigo(ANode, "tpEmis", StrToTpEmis);
-  ide.cDV = Inteiro(ANode, "cDV");
+  ide.cDV = InteiroObrigatorio(ANode, "cDV");
   ide.tpAmb = Codigo(ANode, "tpAmb", StrToTpAmb);
   ide.finNFe = Codigo(ANode, "finNFe", StrToFinalidadeNFe);
   if (versao >= 4) {
@@ -224,7 +224,7 @@ void TNFeXmlReader::LerGCompraGov(N ANode) {
   if (!ANode) return;
   TgCompraGov& g = FNFe->Ide.gCompraGov;
   g.tpEnteGov = StrTotpEnteGov(Texto(ANode, "tpEnteGov"));
-  g.pRedutor = Decimal(ANode, "pRedutor");
+  g.pRedutor = Decimal(ANode, "pRedutor", 4);
   g.tpOperGov = StrTotpOperGov(Texto(ANode, "tpOperGov"));
 }
 
@@ -259,7 +259,7 @@ void TNFeXmlReader::LerAvulsa(N ANode) {
   a.UF = Texto(ANode, "UF");
   a.nDAR = Texto(ANode, "nDAR");
   a.dEmi = Data(ANode, "dEmi");
-  a.vDAR = Moeda(ANode, "vDAR");
+  a.vDAR = Moeda(ANode, "vDAR", 2);
   a.repEmi = Texto(ANode, "repEmi");
   a.dPag = Data(ANode, "dPag");
 }

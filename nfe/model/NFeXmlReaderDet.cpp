@@ -34,11 +34,11 @@ void TNFeXmlReader::LerDet(N ANode) {
   LerProd(item, Filho(ANode, "prod"));
   LerImposto(item, Filho(ANode, "imposto"));
   if (N devol = Filho(ANode, "impostoDevol")) {
-    item.pDevol = Moeda(devol, "pDevol");
-    if (N ipi = Filho(devol, "IPI")) item.vIPIDevol = Moeda(ipi, "vIPIDevol");
+    item.pDevol = Moeda(devol, "pDevol", 2);
+    if (N ipi = Filho(devol, "IPI")) item.vIPIDevol = Moeda(ipi, "vIPIDevol", 2);
   }
   LerObsItem(item, Filho(ANode, "obsItem"));
-  item.vItem = Moeda(ANode, "vItem");
+  item.vItem = Moeda(ANode, "vItem", 2);
   LerDFeReferenciado(item, Filho(ANode, "DFeReferenciado"));
 }
 
@@ -60,26 +60,26 @@ void TNFeXmlReader::LerProd(TDetCollectionItem& Item, N ANode) {
     for (N cred : Filhos(ANode, "gCred")) {
       TCredPresumidoCollectionItem& c = *p.CredPresumido.New();
       c.cCredPresumido = TextoNs(cred, "cCredPresumido");
-      c.pCredPresumido = DecimalNs(cred, "pCredPresumido");
-      c.vCredPresumido = DecimalNs(cred, "vCredPresumido");
+      c.pCredPresumido = DecimalNs(cred, "pCredPresumido", 4);
+      c.vCredPresumido = DecimalNs(cred, "vCredPresumido", 2);
     }
   }
   p.tpCredPresIBSZFM = StrToTpCredPresIBSZFM(Texto(ANode, "tpCredPresIBSZFM"));
   p.EXTIPI = Texto(ANode, "EXTIPI");
   p.CFOP = Texto(ANode, "CFOP");
   p.uCom = Texto(ANode, "uCom");
-  p.qCom = Moeda(ANode, "qCom");
-  p.vUnCom = Decimal(ANode, "vUnCom");
-  p.vProd = Moeda(ANode, "vProd");
+  p.qCom = Moeda(ANode, "qCom", 4);
+  p.vUnCom = Decimal(ANode, "vUnCom", 10);
+  p.vProd = Moeda(ANode, "vProd", 2);
   p.cEANTrib = Texto(ANode, "cEANTrib");
   p.cBarraTrib = Texto(ANode, "cBarraTrib");
   p.uTrib = Texto(ANode, "uTrib");
-  p.qTrib = Moeda(ANode, "qTrib");
-  p.vUnTrib = Decimal(ANode, "vUnTrib");
-  p.vFrete = Moeda(ANode, "vFrete");
-  p.vSeg = Moeda(ANode, "vSeg");
-  p.vDesc = Moeda(ANode, "vDesc");
-  p.vOutro = Moeda(ANode, "vOutro");
+  p.qTrib = Moeda(ANode, "qTrib", 4);
+  p.vUnTrib = Decimal(ANode, "vUnTrib", 10);
+  p.vFrete = Moeda(ANode, "vFrete", 2);
+  p.vSeg = Moeda(ANode, "vSeg", 2);
+  p.vDesc = Moeda(ANode, "vDesc", 2);
+  p.vOutro = Moeda(ANode, "vOutro", 2);
   p.IndTot = Codigo(ANode, "indTot", StrToIndicadorTotal);
   p.xPed = Texto(ANode, "xPed");
   p.nItemPed = Texto(ANode, "nItemPed");
@@ -110,7 +110,7 @@ void TNFeXmlReader::LerDI(TDetCollectionItem& Item, N ANode) {
   di.UFDesemb = Texto(ANode, "UFDesemb");
   di.dDesemb = Data(ANode, "dDesemb");
   di.tpViaTransp = CodigoNumerico(ANode, "tpViaTransp", StrToTipoViaTransp);
-  di.vAFRMM = Moeda(ANode, "vAFRMM");
+  di.vAFRMM = Moeda(ANode, "vAFRMM", 2);
   di.tpIntermedio = CodigoNumerico(ANode, "tpIntermedio", StrToTipoIntermedio);
   di.CNPJ = CNPJCPF(ANode);
   di.UFTerceiro = Texto(ANode, "UFTerceiro");
@@ -122,7 +122,7 @@ void TNFeXmlReader::LerDI(TDetCollectionItem& Item, N ANode) {
     a.nAdicao = Inteiro(adi, "nAdicao");
     a.nSeqAdi = Inteiro(adi, "nSeqAdic");
     a.cFabricante = Texto(adi, "cFabricante");
-    a.vDescDI = Moeda(adi, "vDescDI");
+    a.vDescDI = Moeda(adi, "vDescDI", 2);
     a.nDraw = Texto(adi, "nDraw");
   }
 }
@@ -133,14 +133,14 @@ void TNFeXmlReader::LerDetExport(TDetCollectionItem& Item, N ANode) {
   if (N ind = Filho(ANode, "exportInd")) {
     e.nRE = Texto(ind, "nRE");
     e.chNFe = Texto(ind, "chNFe");
-    e.qExport = Moeda(ind, "qExport");
+    e.qExport = Moeda(ind, "qExport", 4);
   }
 }
 
 void TNFeXmlReader::LerRastro(TDetCollectionItem& Item, N ANode) {
   TRastroCollectionItem& r = *Item.Prod.rastro.New();
   r.nLote = Texto(ANode, "nLote");
-  r.qLote = Moeda(ANode, "qLote");
+  r.qLote = Moeda(ANode, "qLote", 3);
   r.dFab = Data(ANode, "dFab");
   r.dVal = Data(ANode, "dVal");
   r.cAgreg = Texto(ANode, "cAgreg");
@@ -180,10 +180,10 @@ void TNFeXmlReader::LerMed(TDetCollectionItem& Item, N ANode) {
   m.cProdANVISA = Texto(ANode, "cProdANVISA");
   m.xMotivoIsencao = Texto(ANode, "xMotivoIsencao");
   m.nLote = Texto(ANode, "nLote");
-  m.qLote = Moeda(ANode, "qLote");
+  m.qLote = Moeda(ANode, "qLote", 3);
   m.dFab = Data(ANode, "dFab");
   m.dVal = Data(ANode, "dVal");
-  m.vPMC = Moeda(ANode, "vPMC");
+  m.vPMC = Moeda(ANode, "vPMC", 2);
 }
 
 void TNFeXmlReader::LerArma(TDetCollectionItem& Item, N ANode) {
@@ -198,51 +198,51 @@ void TNFeXmlReader::LerComb(TDetCollectionItem& Item, N ANode) {
   if (!ANode) return;
   TComb& c = Item.Prod.comb;
   c.cProdANP = Inteiro(ANode, "cProdANP");
-  c.pMixGN = Moeda(ANode, "pMixGN");
+  c.pMixGN = Moeda(ANode, "pMixGN", 4);
   c.descANP = Texto(ANode, "descANP");
-  c.pGLP = Moeda(ANode, "pGLP");
-  c.pGNn = Moeda(ANode, "pGNn");
-  c.pGNi = Moeda(ANode, "pGNi");
-  c.vPart = Moeda(ANode, "vPart");
+  c.pGLP = Moeda(ANode, "pGLP", 4);
+  c.pGNn = Moeda(ANode, "pGNn", 4);
+  c.pGNi = Moeda(ANode, "pGNi", 4);
+  c.vPart = Moeda(ANode, "vPart", 2);
   c.CODIF = Texto(ANode, "CODIF");
-  c.qTemp = Moeda(ANode, "qTemp");
+  c.qTemp = Moeda(ANode, "qTemp", 4);
   c.UFcons = Texto(ANode, "UFCons");
   // A UFcons (small c) straight under comb is the state of the ICMSCons group; the group's
   // own UFCons, read below, wins over it.
   c.ICMSCons.UFcons = Texto(ANode, "UFcons");
 
   if (N cide = Filho(ANode, "CIDE")) {
-    c.CIDE.qBCProd = Moeda(cide, "qBCProd");
-    c.CIDE.vAliqProd = Moeda(cide, "vAliqProd");
-    c.CIDE.vCIDE = Moeda(cide, "vCIDE");
+    c.CIDE.qBCProd = Moeda(cide, "qBCProd", 4);
+    c.CIDE.vAliqProd = Moeda(cide, "vAliqProd", 4);
+    c.CIDE.vCIDE = Moeda(cide, "vCIDE", 2);
   }
   if (N enc = Filho(ANode, "encerrante")) {
     c.encerrante.nBico = Inteiro(enc, "nBico");
     c.encerrante.nBomba = Inteiro(enc, "nBomba");
     c.encerrante.nTanque = Inteiro(enc, "nTanque");
-    c.encerrante.vEncIni = Moeda(enc, "vEncIni");
-    c.encerrante.vEncFin = Moeda(enc, "vEncFin");
+    c.encerrante.vEncIni = Moeda(enc, "vEncIni", 3);
+    c.encerrante.vEncFin = Moeda(enc, "vEncFin", 3);
   }
-  c.pBio = Moeda(ANode, "pBio");
+  c.pBio = Moeda(ANode, "pBio", 4);
   for (N orig : Filhos(ANode, "origComb")) {
     TorigCombCollectionItem& o = *c.origComb.New();
     o.indImport = Codigo(orig, "indImport", StrToIndImport);
     o.cUFOrig = Inteiro(orig, "cUFOrig");
-    o.pOrig = Moeda(orig, "pOrig");
+    o.pOrig = Moeda(orig, "pOrig", 4);
   }
   if (N icms = Filho(ANode, "ICMSComb")) {
-    c.ICMS.vBCICMS = Moeda(icms, "vBCICMS");
-    c.ICMS.vICMS = Moeda(icms, "vICMS");
-    c.ICMS.vBCICMSST = Moeda(icms, "vBCICMSST");
-    c.ICMS.vICMSST = Moeda(icms, "vICMSST");
+    c.ICMS.vBCICMS = Moeda(icms, "vBCICMS", 2);
+    c.ICMS.vICMS = Moeda(icms, "vICMS", 2);
+    c.ICMS.vBCICMSST = Moeda(icms, "vBCICMSST", 2);
+    c.ICMS.vICMSST = Moeda(icms, "vICMSST", 2);
   }
   if (N inter = Filho(ANode, "ICMSInter")) {
-    c.ICMSInter.vBCICMSSTDest = Moeda(inter, "vBCICMSSTDest");
-    c.ICMSInter.vICMSSTDest = Moeda(inter, "vICMSSTDest");
+    c.ICMSInter.vBCICMSSTDest = Moeda(inter, "vBCICMSSTDest", 2);
+    c.ICMSInter.vICMSSTDest = Moeda(inter, "vICMSSTDest", 2);
   }
   if (N cons = Filho(ANode, "ICMSCons")) {
-    c.ICMSCons.vBCICMSSTCons = Moeda(cons, "vBCICMSSTCons");
-    c.ICMSCons.vICMSSTCons = Moeda(cons, "vICMSSTCons");
+    c.ICMSCons.vBCICMSSTCons = Moeda(cons, "vBCICMSSTCons", 2);
+    c.ICMSCons.vICMSSTCons = Moeda(cons, "vICMSSTCons", 2);
     c.ICMSCons.UFcons = Texto(cons, "UFCons");
   }
 }
@@ -250,7 +250,7 @@ void TNFeXmlReader::LerComb(TDetCollectionItem& Item, N ANode) {
 void TNFeXmlReader::LerImposto(TDetCollectionItem& Item, N ANode) {
   if (!ANode) return;
   TImposto& imp = Item.Imposto;
-  imp.vTotTrib = Moeda(ANode, "vTotTrib");
+  imp.vTotTrib = Moeda(ANode, "vTotTrib", 2);
 
   if (N icms = Filho(ANode, "ICMS")) {
     for (const char* variante : kVariantesICMS) LerGrupoICMS(Item, icms, variante);
@@ -268,15 +268,15 @@ void TNFeXmlReader::LerImposto(TDetCollectionItem& Item, N ANode) {
 
   if (N uf = Filho(ANode, "ICMSUFDest")) {
     TICMSUFDest& d = imp.ICMSUFDest;
-    d.vBCUFDest = Moeda(uf, "vBCUFDest");
-    d.vBCFCPUFDest = Moeda(uf, "vBCFCPUFDest");
-    d.pFCPUFDest = Moeda(uf, "pFCPUFDest");
-    d.pICMSUFDest = Moeda(uf, "pICMSUFDest");
-    d.pICMSInter = Moeda(uf, "pICMSInter");
-    d.pICMSInterPart = Moeda(uf, "pICMSInterPart");
-    d.vFCPUFDest = Moeda(uf, "vFCPUFDest");
-    d.vICMSUFDest = Moeda(uf, "vICMSUFDest");
-    d.vICMSUFRemet = Moeda(uf, "vICMSUFRemet");
+    d.vBCUFDest = Moeda(uf, "vBCUFDest", 2);
+    d.vBCFCPUFDest = Moeda(uf, "vBCFCPUFDest", 2);
+    d.pFCPUFDest = Moeda(uf, "pFCPUFDest", 4);
+    d.pICMSUFDest = Moeda(uf, "pICMSUFDest", 4);
+    d.pICMSInter = Moeda(uf, "pICMSInter", 2);
+    d.pICMSInterPart = Moeda(uf, "pICMSInterPart", 4);
+    d.vFCPUFDest = Moeda(uf, "vFCPUFDest", 2);
+    d.vICMSUFDest = Moeda(uf, "vICMSUFDest", 2);
+    d.vICMSUFRemet = Moeda(uf, "vICMSUFRemet", 2);
   }
 
   if (N ipi = Filho(ANode, "IPI")) {
@@ -290,54 +290,54 @@ void TNFeXmlReader::LerImposto(TDetCollectionItem& Item, N ANode) {
     i.CST = FNFe->Ide.tpNF == TTipoNFe::tnEntrada ? TdfeCstIpi::ipi53 : TdfeCstIpi::ipi03;
     if (N trib = Filho(ipi, "IPITrib")) {
       i.CST = Codigo(trib, "CST", StrToCstIpi);
-      i.vBC = Moeda(trib, "vBC");
-      i.qUnid = Moeda(trib, "qUnid");
-      i.vUnid = Moeda(trib, "vUnid");
-      i.pIPI = Moeda(trib, "pIPI");
-      i.vIPI = Moeda(trib, "vIPI");
+      i.vBC = Moeda(trib, "vBC", 2);
+      i.qUnid = Moeda(trib, "qUnid", 4);
+      i.vUnid = Moeda(trib, "vUnid", 4);
+      i.pIPI = Moeda(trib, "pIPI", 4);
+      i.vIPI = Moeda(trib, "vIPI", 2);
     }
     if (N nt = Filho(ipi, "IPINT")) i.CST = Codigo(nt, "CST", StrToCstIpi);
   }
 
   if (N ii = Filho(ANode, "II")) {
-    imp.II.vBc = Moeda(ii, "vBC");
-    imp.II.vDespAdu = Moeda(ii, "vDespAdu");
-    imp.II.vII = Moeda(ii, "vII");
-    imp.II.vIOF = Moeda(ii, "vIOF");
+    imp.II.vBc = Moeda(ii, "vBC", 2);
+    imp.II.vDespAdu = Moeda(ii, "vDespAdu", 2);
+    imp.II.vII = Moeda(ii, "vII", 2);
+    imp.II.vIOF = Moeda(ii, "vIOF", 2);
   }
 
   if (N pis = Filho(ANode, "PIS")) {
     TPIS& p = imp.PIS;
     if (N g = Filho(pis, "PISAliq")) {
       p.CST = Codigo(g, "CST", StrToCSTPis);
-      p.vBC = Moeda(g, "vBC");
-      p.pPIS = Moeda(g, "pPIS");
-      p.vPIS = Moeda(g, "vPIS");
+      p.vBC = Moeda(g, "vBC", 2);
+      p.pPIS = Moeda(g, "pPIS", 4);
+      p.vPIS = Moeda(g, "vPIS", 2);
     }
     if (N g = Filho(pis, "PISQtde")) {
       p.CST = Codigo(g, "CST", StrToCSTPis);
-      p.qBCProd = Moeda(g, "qBCProd");
-      p.vAliqProd = Moeda(g, "vAliqProd");
-      p.vPIS = Moeda(g, "vPIS");
+      p.qBCProd = Moeda(g, "qBCProd", 4);
+      p.vAliqProd = Moeda(g, "vAliqProd", 4);
+      p.vPIS = Moeda(g, "vPIS", 2);
     }
     if (N g = Filho(pis, "PISNT")) p.CST = Codigo(g, "CST", StrToCSTPis);
     if (N g = Filho(pis, "PISOutr")) {
       p.CST = Codigo(g, "CST", StrToCSTPis);
-      p.vBC = Moeda(g, "vBC");
-      p.pPIS = Moeda(g, "pPIS");
-      p.qBCProd = Moeda(g, "qBCProd");
-      p.vAliqProd = Moeda(g, "vAliqProd");
-      p.vPIS = Moeda(g, "vPIS");
+      p.vBC = Moeda(g, "vBC", 2);
+      p.pPIS = Moeda(g, "pPIS", 4);
+      p.qBCProd = Moeda(g, "qBCProd", 4);
+      p.vAliqProd = Moeda(g, "vAliqProd", 4);
+      p.vPIS = Moeda(g, "vPIS", 2);
     }
   }
 
   if (N st = Filho(ANode, "PISST")) {
     TPISST& p = imp.PISST;
-    p.vBc = Moeda(st, "vBC");
-    p.pPis = Moeda(st, "pPIS");
-    p.qBCProd = Moeda(st, "qBCProd");
-    p.vAliqProd = Moeda(st, "vAliqProd");
-    p.vPIS = Moeda(st, "vPIS");
+    p.vBc = Moeda(st, "vBC", 2);
+    p.pPis = Moeda(st, "pPIS", 4);
+    p.qBCProd = Moeda(st, "qBCProd", 4);
+    p.vAliqProd = Moeda(st, "vAliqProd", 4);
+    p.vPIS = Moeda(st, "vPIS", 2);
     p.indSomaPISST = Codigo(st, "indSomaPISST", StrToIndSomaPISST);
   }
 
@@ -345,50 +345,50 @@ void TNFeXmlReader::LerImposto(TDetCollectionItem& Item, N ANode) {
     TCOFINS& c = imp.COFINS;
     if (N g = Filho(cofins, "COFINSAliq")) {
       c.CST = Codigo(g, "CST", StrToCSTCofins);
-      c.vBC = Moeda(g, "vBC");
-      c.pCOFINS = Moeda(g, "pCOFINS");
-      c.vCOFINS = Moeda(g, "vCOFINS");
+      c.vBC = Moeda(g, "vBC", 2);
+      c.pCOFINS = Moeda(g, "pCOFINS", 4);
+      c.vCOFINS = Moeda(g, "vCOFINS", 2);
     }
     if (N g = Filho(cofins, "COFINSQtde")) {
       c.CST = Codigo(g, "CST", StrToCSTCofins);
-      c.qBCProd = Moeda(g, "qBCProd");
-      c.vAliqProd = Moeda(g, "vAliqProd");
-      c.vCOFINS = Moeda(g, "vCOFINS");
+      c.qBCProd = Moeda(g, "qBCProd", 4);
+      c.vAliqProd = Moeda(g, "vAliqProd", 4);
+      c.vCOFINS = Moeda(g, "vCOFINS", 2);
     }
     if (N g = Filho(cofins, "COFINSNT")) c.CST = Codigo(g, "CST", StrToCSTCofins);
     if (N g = Filho(cofins, "COFINSOutr")) {
       c.CST = Codigo(g, "CST", StrToCSTCofins);
-      c.vBC = Moeda(g, "vBC");
-      c.pCOFINS = Moeda(g, "pCOFINS");
-      c.qBCProd = Moeda(g, "qBCProd");
-      c.vAliqProd = Moeda(g, "vAliqProd");
-      c.vCOFINS = Moeda(g, "vCOFINS");
+      c.vBC = Moeda(g, "vBC", 2);
+      c.pCOFINS = Moeda(g, "pCOFINS", 4);
+      c.qBCProd = Moeda(g, "qBCProd", 4);
+      c.vAliqProd = Moeda(g, "vAliqProd", 4);
+      c.vCOFINS = Moeda(g, "vCOFINS", 2);
     }
   }
 
   if (N st = Filho(ANode, "COFINSST")) {
     TCOFINSST& c = imp.COFINSST;
-    c.vBC = Moeda(st, "vBC");
-    c.pCOFINS = Moeda(st, "pCOFINS");
-    c.qBCProd = Moeda(st, "qBCProd");
-    c.vAliqProd = Moeda(st, "vAliqProd");
-    c.vCOFINS = Moeda(st, "vCOFINS");
+    c.vBC = Moeda(st, "vBC", 2);
+    c.pCOFINS = Moeda(st, "pCOFINS", 4);
+    c.qBCProd = Moeda(st, "qBCProd", 4);
+    c.vAliqProd = Moeda(st, "vAliqProd", 4);
+    c.vCOFINS = Moeda(st, "vCOFINS", 2);
     c.indSomaCOFINSST = Codigo(st, "indSomaCOFINSST", StrToIndSomaCOFINSST);
   }
 
   if (N iss = Filho(ANode, "ISSQN")) {
     TISSQN& s = imp.ISSQN;
-    s.vBC = Moeda(iss, "vBC");
-    s.vAliq = Moeda(iss, "vAliq");
-    s.vISSQN = Moeda(iss, "vISSQN");
+    s.vBC = Moeda(iss, "vBC", 2);
+    s.vAliq = Moeda(iss, "vAliq", 4);
+    s.vISSQN = Moeda(iss, "vISSQN", 2);
     s.cMunFG = Inteiro(iss, "cMunFG");
     s.cListServ = Texto(iss, "cListServ");
     s.cSitTrib = Codigo(iss, "cSitTrib", StrToISSQNcSitTrib);
-    s.vDeducao = Moeda(iss, "vDeducao");
-    s.vOutro = Moeda(iss, "vOutro");
-    s.vDescIncond = Moeda(iss, "vDescIncond");
-    s.vDescCond = Moeda(iss, "vDescCond");
-    s.vISSRet = Moeda(iss, "vISSRet");
+    s.vDeducao = Moeda(iss, "vDeducao", 2);
+    s.vOutro = Moeda(iss, "vOutro", 2);
+    s.vDescIncond = Moeda(iss, "vDescIncond", 2);
+    s.vDescCond = Moeda(iss, "vDescCond", 2);
+    s.vISSRet = Moeda(iss, "vISSRet", 2);
     s.indISS = Codigo(iss, "indISS", StrToIndISS);
     s.cServico = Texto(iss, "cServico");
     s.cMun = Inteiro(iss, "cMun");
@@ -415,7 +415,7 @@ void TNFeXmlReader::LerGrupoICMS(TDetCollectionItem& Item, N AICMS, const char* 
   i.motDesICMSST = Codigo(g, "motDesICMSST", StrToMotivoDesoneracaoICMS);
   i.UFST = Texto(g, "UFST");
   i.cBenefRBC = Texto(g, "cBenefRBC");
-  i.pRedAdRem = Moeda(g, "pRedAdRem");
+  i.pRedAdRem = Moeda(g, "pRedAdRem", 2);
   // The reason of a reduction means nothing without the reduction.
   if (!i.pRedAdRem.IsZero()) i.motRedAdRem = Codigo(g, "motRedAdRem", StrToMotRedAdRem);
   const std::string deduz = Texto(g, "indDeduzDeson");
@@ -423,56 +423,56 @@ void TNFeXmlReader::LerGrupoICMS(TDetCollectionItem& Item, N AICMS, const char* 
                     : deduz == "0" ? TIndicadorEx::tieNao
                                    : TIndicadorEx::tieNenhum;
 
-  i.pRedBC = Moeda(g, "pRedBC");
-  i.vBC = Moeda(g, "vBC");
-  i.pICMS = Moeda(g, "pICMS");
-  i.vICMSOp = Moeda(g, "vICMSOp");
-  i.pDif = Moeda(g, "pDif");
-  i.vICMSDif = Moeda(g, "vICMSDif");
-  i.vICMS = Moeda(g, "vICMS");
-  i.vBCFCP = Moeda(g, "vBCFCP");
-  i.pFCP = Moeda(g, "pFCP");
-  i.vFCP = Moeda(g, "vFCP");
-  i.pMVAST = Moeda(g, "pMVAST");
-  i.pRedBCST = Moeda(g, "pRedBCST");
-  i.vBCST = Moeda(g, "vBCST");
-  i.pICMSST = Moeda(g, "pICMSST");
-  i.vICMSST = Moeda(g, "vICMSST");
-  i.vBCFCPST = Moeda(g, "vBCFCPST");
-  i.pFCPST = Moeda(g, "pFCPST");
-  i.vFCPST = Moeda(g, "vFCPST");
-  i.pBCOp = Moeda(g, "pBCOp");
-  i.vBCSTRet = Moeda(g, "vBCSTRet");
-  i.vICMSSTRet = Moeda(g, "vICMSSTRet");
-  i.vICMSDeson = Moeda(g, "vICMSDeson");
-  i.vBCFCPSTRet = Moeda(g, "vBCFCPSTRet");
-  i.pFCPSTRet = Moeda(g, "pFCPSTRet");
-  i.vFCPSTRet = Moeda(g, "vFCPSTRet");
-  i.pST = Moeda(g, "pST");
-  i.pCredSN = Moeda(g, "pCredSN");
-  i.vCredICMSSN = Moeda(g, "vCredICMSSN");
-  i.vBCSTDest = Moeda(g, "vBCSTDest");
-  i.vICMSSTDest = Moeda(g, "vICMSSTDest");
-  i.pRedBCEfet = Moeda(g, "pRedBCEfet");
-  i.vBCEfet = Moeda(g, "vBCEfet");
-  i.pICMSEfet = Moeda(g, "pICMSEfet");
-  i.vICMSEfet = Moeda(g, "vICMSEfet");
-  i.vICMSSubstituto = Moeda(g, "vICMSSubstituto");
-  i.vICMSSTDeson = Moeda(g, "vICMSSTDeson");
-  i.pFCPDif = Moeda(g, "pFCPDif");
-  i.vFCPDif = Moeda(g, "vFCPDif");
-  i.vFCPEfet = Moeda(g, "vFCPEfet");
-  i.adRemICMS = Moeda(g, "adRemICMS");
-  i.vICMSMono = Moeda(g, "vICMSMono");
-  i.adRemICMSReten = Moeda(g, "adRemICMSReten");
-  i.vICMSMonoReten = Moeda(g, "vICMSMonoReten");
-  i.vICMSMonoDif = Moeda(g, "vICMSMonoDif");
-  i.adRemICMSRet = Moeda(g, "adRemICMSRet");
-  i.vICMSMonoRet = Moeda(g, "vICMSMonoRet");
-  i.qBCMono = Moeda(g, "qBCMono");
-  i.qBCMonoReten = Moeda(g, "qBCMonoReten");
-  i.qBCMonoRet = Moeda(g, "qBCMonoRet");
-  i.vICMSMonoOp = Moeda(g, "vICMSMonoOp");
+  i.pRedBC = Moeda(g, "pRedBC", 4);
+  i.vBC = Moeda(g, "vBC", 2);
+  i.pICMS = Moeda(g, "pICMS", 4);
+  i.vICMSOp = Moeda(g, "vICMSOp", 2);
+  i.pDif = Moeda(g, "pDif", 4);
+  i.vICMSDif = Moeda(g, "vICMSDif", 2);
+  i.vICMS = Moeda(g, "vICMS", 2);
+  i.vBCFCP = Moeda(g, "vBCFCP", 2);
+  i.pFCP = Moeda(g, "pFCP", 4);
+  i.vFCP = Moeda(g, "vFCP", 2);
+  i.pMVAST = Moeda(g, "pMVAST", 4);
+  i.pRedBCST = Moeda(g, "pRedBCST", 4);
+  i.vBCST = Moeda(g, "vBCST", 2);
+  i.pICMSST = Moeda(g, "pICMSST", 4);
+  i.vICMSST = Moeda(g, "vICMSST", 2);
+  i.vBCFCPST = Moeda(g, "vBCFCPST", 2);
+  i.pFCPST = Moeda(g, "pFCPST", 4);
+  i.vFCPST = Moeda(g, "vFCPST", 2);
+  i.pBCOp = Moeda(g, "pBCOp", 4);
+  i.vBCSTRet = Moeda(g, "vBCSTRet", 2);
+  i.vICMSSTRet = Moeda(g, "vICMSSTRet", 2);
+  i.vICMSDeson = Moeda(g, "vICMSDeson", 2);
+  i.vBCFCPSTRet = Moeda(g, "vBCFCPSTRet", 2);
+  i.pFCPSTRet = Moeda(g, "pFCPSTRet", 4);
+  i.vFCPSTRet = Moeda(g, "vFCPSTRet", 2);
+  i.pST = Moeda(g, "pST", 4);
+  i.pCredSN = Moeda(g, "pCredSN", 4);
+  i.vCredICMSSN = Moeda(g, "vCredICMSSN", 2);
+  i.vBCSTDest = Moeda(g, "vBCSTDest", 2);
+  i.vICMSSTDest = Moeda(g, "vICMSSTDest", 2);
+  i.pRedBCEfet = Moeda(g, "pRedBCEfet", 4);
+  i.vBCEfet = Moeda(g, "vBCEfet", 2);
+  i.pICMSEfet = Moeda(g, "pICMSEfet", 4);
+  i.vICMSEfet = Moeda(g, "vICMSEfet", 2);
+  i.vICMSSubstituto = Moeda(g, "vICMSSubstituto", 2);
+  i.vICMSSTDeson = Moeda(g, "vICMSSTDeson", 2);
+  i.pFCPDif = Moeda(g, "pFCPDif", 4);
+  i.vFCPDif = Moeda(g, "vFCPDif", 2);
+  i.vFCPEfet = Moeda(g, "vFCPEfet", 2);
+  i.adRemICMS = Moeda(g, "adRemICMS", 4);
+  i.vICMSMono = Moeda(g, "vICMSMono", 2);
+  i.adRemICMSReten = Moeda(g, "adRemICMSReten", 4);
+  i.vICMSMonoReten = Moeda(g, "vICMSMonoReten", 2);
+  i.vICMSMonoDif = Moeda(g, "vICMSMonoDif", 2);
+  i.adRemICMSRet = Moeda(g, "adRemICMSRet", 4);
+  i.vICMSMonoRet = Moeda(g, "vICMSMonoRet", 2);
+  i.qBCMono = Moeda(g, "qBCMono", 4);
+  i.qBCMonoReten = Moeda(g, "qBCMonoReten", 4);
+  i.qBCMonoRet = Moeda(g, "qBCMonoRet", 4);
+  i.vICMSMonoOp = Moeda(g, "vICMSMonoOp", 2);
 }
 
 void TNFeXmlReader::LerObsItem(TDetCollectionItem& Item, N ANode) {

@@ -22,76 +22,76 @@ namespace {
 
 void LerGDif(N no, TgDif& g) {
   if (!no) return;
-  g.pDif = Decimal(no, "pDif");
-  g.vDif = Decimal(no, "vDif");
+  g.pDif = Decimal(no, "pDif", 4);
+  g.vDif = Decimal(no, "vDif", 2);
 }
 
 void LerGDevTrib(N no, TgDevTrib& g) {
   if (!no) return;
-  g.vDevTrib = Decimal(no, "vDevTrib");
+  g.vDevTrib = Decimal(no, "vDevTrib", 2);
 }
 
 void LerGRed(N no, TgRed& g) {
   if (!no) return;
-  g.pRedAliq = Decimal(no, "pRedAliq");
-  g.pAliqEfet = Decimal(no, "pAliqEfet");
+  g.pRedAliq = Decimal(no, "pRedAliq", 4);
+  g.pAliqEfet = Decimal(no, "pAliqEfet", 4);
 }
 
 void LerGIBSUF(N no, TgIBSUF& g) {
   if (!no) return;
-  g.pIBSUF = Decimal(no, "pIBSUF");
+  g.pIBSUF = Decimal(no, "pIBSUF", 4);
   LerGDif(Filho(no, "gDif"), g.gDif);
   LerGDevTrib(Filho(no, "gDevTrib"), g.gDevTrib);
   LerGRed(Filho(no, "gRed"), g.gRed);
-  g.vIBSUF = Decimal(no, "vIBSUF");
+  g.vIBSUF = Decimal(no, "vIBSUF", 2);
 }
 
 void LerGIBSMun(N no, TgIBSMun& g) {
   if (!no) return;
-  g.pIBSMun = Decimal(no, "pIBSMun");
+  g.pIBSMun = Decimal(no, "pIBSMun", 4);
   LerGDif(Filho(no, "gDif"), g.gDif);
   LerGDevTrib(Filho(no, "gDevTrib"), g.gDevTrib);
   LerGRed(Filho(no, "gRed"), g.gRed);
-  g.vIBSMun = Decimal(no, "vIBSMun");
+  g.vIBSMun = Decimal(no, "vIBSMun", 2);
 }
 
 void LerGCBS(N no, TgCBS& g) {
   if (!no) return;
-  g.pCBS = Decimal(no, "pCBS");
+  g.pCBS = Decimal(no, "pCBS", 4);
   LerGDif(Filho(no, "gDif"), g.gDif);
   LerGDevTrib(Filho(no, "gDevTrib"), g.gDevTrib);
   LerGRed(Filho(no, "gRed"), g.gRed);
-  g.vCBS = Decimal(no, "vCBS");
+  g.vCBS = Decimal(no, "vCBS", 2);
 }
 
 void LerGTribRegular(N no, TgTribRegular& g) {
   if (!no) return;
   g.CSTReg = StrToCSTIBSCBS(Texto(no, "CSTReg"));
   g.cClassTribReg = Texto(no, "cClassTribReg");
-  g.pAliqEfetRegIBSUF = Decimal(no, "pAliqEfetRegIBSUF");
-  g.vTribRegIBSUF = Decimal(no, "vTribRegIBSUF");
-  g.pAliqEfetRegIBSMun = Decimal(no, "pAliqEfetRegIBSMun");
-  g.vTribRegIBSMun = Decimal(no, "vTribRegIBSMun");
-  g.pAliqEfetRegCBS = Decimal(no, "pAliqEfetRegCBS");
-  g.vTribRegCBS = Decimal(no, "vTribRegCBS");
+  g.pAliqEfetRegIBSUF = Decimal(no, "pAliqEfetRegIBSUF", 4);
+  g.vTribRegIBSUF = Decimal(no, "vTribRegIBSUF", 2);
+  g.pAliqEfetRegIBSMun = Decimal(no, "pAliqEfetRegIBSMun", 4);
+  g.vTribRegIBSMun = Decimal(no, "vTribRegIBSMun", 2);
+  g.pAliqEfetRegCBS = Decimal(no, "pAliqEfetRegCBS", 4);
+  g.vTribRegCBS = Decimal(no, "vTribRegCBS", 2);
 }
 
 void LerGTribCompraGov(N no, TgTribCompraGov& g) {
   if (!no) return;
-  g.pAliqIBSUF = Decimal(no, "pAliqIBSUF");
-  g.vTribIBSUF = Decimal(no, "vTribIBSUF");
-  g.pAliqIBSMun = Decimal(no, "pAliqIBSMun");
-  g.vTribIBSMun = Decimal(no, "vTribIBSMun");
-  g.pAliqCBS = Decimal(no, "pAliqCBS");
-  g.vTribCBS = Decimal(no, "vTribCBS");
+  g.pAliqIBSUF = Decimal(no, "pAliqIBSUF", 4);
+  g.vTribIBSUF = Decimal(no, "vTribIBSUF", 2);
+  g.pAliqIBSMun = Decimal(no, "pAliqIBSMun", 4);
+  g.vTribIBSMun = Decimal(no, "vTribIBSMun", 2);
+  g.pAliqCBS = Decimal(no, "pAliqCBS", 4);
+  g.vTribCBS = Decimal(no, "vTribCBS", 2);
 }
 
 void LerGIBSCBS(N no, TgIBSCBS& g) {
   if (!no) return;
-  g.vBC = Decimal(no, "vBC");
+  g.vBC = Decimal(no, "vBC", 2);
   LerGIBSUF(Filho(no, "gIBSUF"), g.gIBSUF);
   LerGIBSMun(Filho(no, "gIBSMun"), g.gIBSMun);
-  g.vIBS = Decimal(no, "vIBS");
+  g.vIBS = Decimal(no, "vIBS", 2);
   LerGCBS(Filho(no, "gCBS"), g.gCBS);
   LerGTribRegular(Filho(no, "gTribRegular"), g.gTribRegular);
   LerGTribCompraGov(Filho(no, "gTribCompraGov"), g.gTribCompraGov);
@@ -99,37 +99,37 @@ void LerGIBSCBS(N no, TgIBSCBS& g) {
 
 void LerGMonoPadrao(N no, TgMonoPadrao& g) {
   if (!no) return;
-  g.qBCMono = Decimal(no, "qBCMono");
-  g.adRemIBS = Decimal(no, "adRemIBS");
-  g.adRemCBS = Decimal(no, "adRemCBS");
-  g.vIBSMono = Decimal(no, "vIBSMono");
-  g.vCBSMono = Decimal(no, "vCBSMono");
+  g.qBCMono = Decimal(no, "qBCMono", 4);
+  g.adRemIBS = Decimal(no, "adRemIBS", 4);
+  g.adRemCBS = Decimal(no, "adRemCBS", 4);
+  g.vIBSMono = Decimal(no, "vIBSMono", 2);
+  g.vCBSMono = Decimal(no, "vCBSMono", 2);
 }
 
 void LerGMonoReten(N no, TgMonoReten& g) {
   if (!no) return;
-  g.qBCMonoReten = Decimal(no, "qBCMonoReten");
-  g.adRemIBSReten = Decimal(no, "adRemIBSReten");
-  g.vIBSMonoReten = Decimal(no, "vIBSMonoReten");
-  g.adRemCBSReten = Decimal(no, "adRemCBSReten");
-  g.vCBSMonoReten = Decimal(no, "vCBSMonoReten");
+  g.qBCMonoReten = Decimal(no, "qBCMonoReten", 4);
+  g.adRemIBSReten = Decimal(no, "adRemIBSReten", 4);
+  g.vIBSMonoReten = Decimal(no, "vIBSMonoReten", 2);
+  g.adRemCBSReten = Decimal(no, "adRemCBSReten", 4);
+  g.vCBSMonoReten = Decimal(no, "vCBSMonoReten", 2);
 }
 
 void LerGMonoRet(N no, TgMonoRet& g) {
   if (!no) return;
-  g.qBCMonoRet = Decimal(no, "qBCMonoRet");
-  g.adRemIBSRet = Decimal(no, "adRemIBSRet");
-  g.vIBSMonoRet = Decimal(no, "vIBSMonoRet");
-  g.adRemCBSRet = Decimal(no, "adRemCBSRet");
-  g.vCBSMonoRet = Decimal(no, "vCBSMonoRet");
+  g.qBCMonoRet = Decimal(no, "qBCMonoRet", 4);
+  g.adRemIBSRet = Decimal(no, "adRemIBSRet", 4);
+  g.vIBSMonoRet = Decimal(no, "vIBSMonoRet", 2);
+  g.adRemCBSRet = Decimal(no, "adRemCBSRet", 4);
+  g.vCBSMonoRet = Decimal(no, "vCBSMonoRet", 2);
 }
 
 void LerGMonoDif(N no, TgMonoDif& g) {
   if (!no) return;
-  g.pDifIBS = Decimal(no, "pDifIBS");
-  g.vIBSMonoDif = Decimal(no, "vIBSMonoDif");
-  g.pDifCBS = Decimal(no, "pDifCBS");
-  g.vCBSMonoDif = Decimal(no, "vCBSMonoDif");
+  g.pDifIBS = Decimal(no, "pDifIBS", 4);
+  g.vIBSMonoDif = Decimal(no, "vIBSMonoDif", 2);
+  g.pDifCBS = Decimal(no, "pDifCBS", 4);
+  g.vCBSMonoDif = Decimal(no, "vCBSMonoDif", 2);
 }
 
 void LerGIBSCBSMono(N no, TgIBSCBSMono& g) {
@@ -138,39 +138,39 @@ void LerGIBSCBSMono(N no, TgIBSCBSMono& g) {
   LerGMonoReten(Filho(no, "gMonoReten"), g.gMonoReten);
   LerGMonoRet(Filho(no, "gMonoRet"), g.gMonoRet);
   LerGMonoDif(Filho(no, "gMonoDif"), g.gMonoDif);
-  g.vTotIBSMonoItem = Decimal(no, "vTotIBSMonoItem");
-  g.vTotCBSMonoItem = Decimal(no, "vTotCBSMonoItem");
+  g.vTotIBSMonoItem = Decimal(no, "vTotIBSMonoItem", 2);
+  g.vTotCBSMonoItem = Decimal(no, "vTotCBSMonoItem", 2);
 }
 
 void LerGTransfCred(N no, TgTransfCred& g) {
   if (!no) return;
-  g.vIBS = Decimal(no, "vIBS");
-  g.vCBS = Decimal(no, "vCBS");
+  g.vIBS = Decimal(no, "vIBS", 2);
+  g.vCBS = Decimal(no, "vCBS", 2);
 }
 
 void LerGAjusteCompet(N no, TgAjusteCompet& g) {
   if (!no) return;
   g.competApur = AnoMes(no, "competApur");
-  g.vIBS = Decimal(no, "vIBS");
-  g.vCBS = Decimal(no, "vCBS");
+  g.vIBS = Decimal(no, "vIBS", 2);
+  g.vCBS = Decimal(no, "vCBS", 2);
 }
 
 void LerGEstornoCred(N no, TgEstornoCred& g) {
   if (!no) return;
-  g.vIBSEstCred = Decimal(no, "vIBSEstCred");
-  g.vCBSEstCred = Decimal(no, "vCBSEstCred");
+  g.vIBSEstCred = Decimal(no, "vIBSEstCred", 2);
+  g.vCBSEstCred = Decimal(no, "vCBSEstCred", 2);
 }
 
 void LerGIBSCBSCredPres(N no, TgIBSCBSCredPres& g) {
   if (!no) return;
-  g.pCredPres = Decimal(no, "pCredPres");
-  g.vCredPres = Decimal(no, "vCredPres");
-  g.vCredPresCondSus = Decimal(no, "vCredPresCondSus");
+  g.pCredPres = Decimal(no, "pCredPres", 4);
+  g.vCredPres = Decimal(no, "vCredPres", 2);
+  g.vCredPresCondSus = Decimal(no, "vCredPresCondSus", 2);
 }
 
 void LerGCredPresOper(N no, TgCredPresOper& g) {
   if (!no) return;
-  g.vBCCredPres = Decimal(no, "vBCCredPres");
+  g.vBCCredPres = Decimal(no, "vBCCredPres", 2);
   g.cCredPres = StrTocCredPres(Texto(no, "cCredPres"));
   LerGIBSCBSCredPres(Filho(no, "gIBSCredPres"), g.gIBSCredPres);
   LerGIBSCBSCredPres(Filho(no, "gCBSCredPres"), g.gCBSCredPres);
@@ -180,7 +180,7 @@ void LerGCredPresIBSZFM(N no, TCredPresIBSZFM& g) {
   if (!no) return;
   g.competApur = AnoMes(no, "competApur");
   g.tpCredPresIBSZFM = StrToTpCredPresIBSZFM(Texto(no, "tpCredPresIBSZFM"));
-  g.vCredPresIBSZFM = Decimal(no, "vCredPresIBSZFM");
+  g.vCredPresIBSZFM = Decimal(no, "vCredPresIBSZFM", 2);
 }
 
 // --- Totals of the tax reform --------------------------------------------------------------
@@ -188,37 +188,37 @@ void LerGCredPresIBSZFM(N no, TCredPresIBSZFM& g) {
 void LerGIBSTot(N no, TgIBSTot& g) {
   if (!no) return;
   if (N uf = Filho(no, "gIBSUF")) {
-    g.gIBSUFTot.vDif = Decimal(uf, "vDif");
-    g.gIBSUFTot.vDevTrib = Decimal(uf, "vDevTrib");
-    g.gIBSUFTot.vIBSUF = Decimal(uf, "vIBSUF");
+    g.gIBSUFTot.vDif = Decimal(uf, "vDif", 2);
+    g.gIBSUFTot.vDevTrib = Decimal(uf, "vDevTrib", 2);
+    g.gIBSUFTot.vIBSUF = Decimal(uf, "vIBSUF", 2);
   }
   if (N mun = Filho(no, "gIBSMun")) {
-    g.gIBSMunTot.vDif = Decimal(mun, "vDif");
-    g.gIBSMunTot.vDevTrib = Decimal(mun, "vDevTrib");
-    g.gIBSMunTot.vIBSMun = Decimal(mun, "vIBSMun");
+    g.gIBSMunTot.vDif = Decimal(mun, "vDif", 2);
+    g.gIBSMunTot.vDevTrib = Decimal(mun, "vDevTrib", 2);
+    g.gIBSMunTot.vIBSMun = Decimal(mun, "vIBSMun", 2);
   }
-  g.vIBS = Decimal(no, "vIBS");
-  g.vCredPres = Decimal(no, "vCredPres");
-  g.vCredPresCondSus = Decimal(no, "vCredPresCondSus");
+  g.vIBS = Decimal(no, "vIBS", 2);
+  g.vCredPres = Decimal(no, "vCredPres", 2);
+  g.vCredPresCondSus = Decimal(no, "vCredPresCondSus", 2);
 }
 
 void LerGCBSTot(N no, TgCBSTot& g) {
   if (!no) return;
-  g.vDif = Decimal(no, "vDif");
-  g.vDevTrib = Decimal(no, "vDevTrib");
-  g.vCBS = Decimal(no, "vCBS");
-  g.vCredPres = Decimal(no, "vCredPres");
-  g.vCredPresCondSus = Decimal(no, "vCredPresCondSus");
+  g.vDif = Decimal(no, "vDif", 2);
+  g.vDevTrib = Decimal(no, "vDevTrib", 2);
+  g.vCBS = Decimal(no, "vCBS", 2);
+  g.vCredPres = Decimal(no, "vCredPres", 2);
+  g.vCredPresCondSus = Decimal(no, "vCredPresCondSus", 2);
 }
 
 void LerGMonoTot(N no, TgMono& g) {
   if (!no) return;
-  g.vIBSMono = Decimal(no, "vIBSMono");
-  g.vCBSMono = Decimal(no, "vCBSMono");
-  g.vIBSMonoReten = Decimal(no, "vIBSMonoReten");
-  g.vCBSMonoReten = Decimal(no, "vCBSMonoReten");
-  g.vIBSMonoRet = Decimal(no, "vIBSMonoRet");
-  g.vCBSMonoRet = Decimal(no, "vCBSMonoRet");
+  g.vIBSMono = Decimal(no, "vIBSMono", 2);
+  g.vCBSMono = Decimal(no, "vCBSMono", 2);
+  g.vIBSMonoReten = Decimal(no, "vIBSMonoReten", 2);
+  g.vCBSMonoReten = Decimal(no, "vCBSMonoReten", 2);
+  g.vIBSMonoRet = Decimal(no, "vIBSMonoRet", 2);
+  g.vCBSMonoRet = Decimal(no, "vCBSMonoRet", 2);
 }
 
 }  // namespace
@@ -227,12 +227,12 @@ void TNFeXmlReader::LerIS(TgIS& IS, N ANode) {
   if (!ANode) return;
   IS.CSTIS = StrToCSTIS(Texto(ANode, "CSTIS"));
   IS.cClassTribIS = Texto(ANode, "cClassTribIS");
-  IS.vBCIS = Decimal(ANode, "vBCIS");
-  IS.pIS = Decimal(ANode, "pIS");
-  IS.pISEspec = Decimal(ANode, "pISEspec");
+  IS.vBCIS = Decimal(ANode, "vBCIS", 2);
+  IS.pIS = Decimal(ANode, "pIS", 4);
+  IS.pISEspec = Decimal(ANode, "pISEspec", 4);
   IS.uTrib = Texto(ANode, "uTrib");
-  IS.qTrib = Decimal(ANode, "qTrib");
-  IS.vIS = Decimal(ANode, "vIS");
+  IS.qTrib = Decimal(ANode, "qTrib", 4);
+  IS.vIS = Decimal(ANode, "vIS", 2);
 }
 
 void TNFeXmlReader::LerIBSCBS(TIBSCBS& IBSCBS, N ANode) {
@@ -251,13 +251,13 @@ void TNFeXmlReader::LerIBSCBS(TIBSCBS& IBSCBS, N ANode) {
 
 void TNFeXmlReader::LerISTot(N ANode) {
   if (!ANode) return;
-  FNFe->Total.ISTot.vIS = Decimal(ANode, "vIS");
+  FNFe->Total.ISTot.vIS = Decimal(ANode, "vIS", 2);
 }
 
 void TNFeXmlReader::LerIBSCBSTot(N ANode) {
   if (!ANode) return;
   TIBSCBSTot& t = FNFe->Total.IBSCBSTot;
-  t.vBCIBSCBS = Decimal(ANode, "vBCIBSCBS");
+  t.vBCIBSCBS = Decimal(ANode, "vBCIBSCBS", 2);
   LerGIBSTot(Filho(ANode, "gIBS"), t.gIBS);
   LerGCBSTot(Filho(ANode, "gCBS"), t.gCBS);
   LerGMonoTot(Filho(ANode, "gMono"), t.gMono);
@@ -270,51 +270,51 @@ void TNFeXmlReader::LerTotal(N ANode) {
 
   if (N icms = Filho(ANode, "ICMSTot")) {
     TICMSTot& t = total.ICMSTot;
-    t.vBC = Moeda(icms, "vBC");
-    t.vICMS = Moeda(icms, "vICMS");
-    t.vICMSDeson = Moeda(icms, "vICMSDeson");
-    t.vFCPUFDest = Moeda(icms, "vFCPUFDest");
-    t.vICMSUFDest = Moeda(icms, "vICMSUFDest");
-    t.vICMSUFRemet = Moeda(icms, "vICMSUFRemet");
-    t.vFCP = Moeda(icms, "vFCP");
-    t.vBCST = Moeda(icms, "vBCST");
-    t.vST = Moeda(icms, "vST");
-    t.vFCPST = Moeda(icms, "vFCPST");
-    t.vFCPSTRet = Moeda(icms, "vFCPSTRet");
-    t.qBCMono = Moeda(icms, "qBCMono");
-    t.vICMSMono = Moeda(icms, "vICMSMono");
-    t.qBCMonoReten = Moeda(icms, "qBCMonoReten");
-    t.vICMSMonoReten = Moeda(icms, "vICMSMonoReten");
-    t.qBCMonoRet = Moeda(icms, "qBCMonoRet");
-    t.vICMSMonoRet = Moeda(icms, "vICMSMonoRet");
-    t.vProd = Moeda(icms, "vProd");
-    t.vFrete = Moeda(icms, "vFrete");
-    t.vSeg = Moeda(icms, "vSeg");
-    t.vDesc = Moeda(icms, "vDesc");
-    t.vII = Moeda(icms, "vII");
-    t.vIPI = Moeda(icms, "vIPI");
-    t.vIPIDevol = Moeda(icms, "vIPIDevol");
-    t.vPIS = Moeda(icms, "vPIS");
-    t.vCOFINS = Moeda(icms, "vCOFINS");
-    t.vOutro = Moeda(icms, "vOutro");
-    t.vNF = Moeda(icms, "vNF");
-    t.vTotTrib = Moeda(icms, "vTotTrib");
+    t.vBC = MoedaObrigatoria(icms, "vBC", 2);
+    t.vICMS = MoedaObrigatoria(icms, "vICMS", 2);
+    t.vICMSDeson = MoedaObrigatoria(icms, "vICMSDeson", 2);
+    t.vFCPUFDest = Moeda(icms, "vFCPUFDest", 2);
+    t.vICMSUFDest = Moeda(icms, "vICMSUFDest", 2);
+    t.vICMSUFRemet = Moeda(icms, "vICMSUFRemet", 2);
+    t.vFCP = MoedaObrigatoria(icms, "vFCP", 2);
+    t.vBCST = MoedaObrigatoria(icms, "vBCST", 2);
+    t.vST = MoedaObrigatoria(icms, "vST", 2);
+    t.vFCPST = MoedaObrigatoria(icms, "vFCPST", 2);
+    t.vFCPSTRet = MoedaObrigatoria(icms, "vFCPSTRet", 2);
+    t.qBCMono = Moeda(icms, "qBCMono", 4);
+    t.vICMSMono = Moeda(icms, "vICMSMono", 2);
+    t.qBCMonoReten = Moeda(icms, "qBCMonoReten", 4);
+    t.vICMSMonoReten = Moeda(icms, "vICMSMonoReten", 2);
+    t.qBCMonoRet = Moeda(icms, "qBCMonoRet", 4);
+    t.vICMSMonoRet = Moeda(icms, "vICMSMonoRet", 2);
+    t.vProd = MoedaObrigatoria(icms, "vProd", 2);
+    t.vFrete = MoedaObrigatoria(icms, "vFrete", 2);
+    t.vSeg = MoedaObrigatoria(icms, "vSeg", 2);
+    t.vDesc = MoedaObrigatoria(icms, "vDesc", 2);
+    t.vII = MoedaObrigatoria(icms, "vII", 2);
+    t.vIPI = MoedaObrigatoria(icms, "vIPI", 2);
+    t.vIPIDevol = MoedaObrigatoria(icms, "vIPIDevol", 2);
+    t.vPIS = MoedaObrigatoria(icms, "vPIS", 2);
+    t.vCOFINS = MoedaObrigatoria(icms, "vCOFINS", 2);
+    t.vOutro = MoedaObrigatoria(icms, "vOutro", 2);
+    t.vNF = MoedaObrigatoria(icms, "vNF", 2);
+    t.vTotTrib = Moeda(icms, "vTotTrib", 2);
   }
 
   if (N iss = Filho(ANode, "ISSQNtot")) {
     TISSQNtot& t = total.ISSQNtot;
-    t.vServ = Moeda(iss, "vServ");
-    t.vBC = Moeda(iss, "vBC");
-    t.vISS = Moeda(iss, "vISS");
-    t.vPIS = Moeda(iss, "vPIS");
-    t.vCOFINS = Moeda(iss, "vCOFINS");
+    t.vServ = Moeda(iss, "vServ", 2);
+    t.vBC = Moeda(iss, "vBC", 2);
+    t.vISS = Moeda(iss, "vISS", 2);
+    t.vPIS = Moeda(iss, "vPIS", 2);
+    t.vCOFINS = Moeda(iss, "vCOFINS", 2);
     if (FNFe->infNFe.Versao >= 3) {
       t.dCompet = Data(iss, "dCompet");
-      t.vDeducao = Moeda(iss, "vDeducao");
-      t.vOutro = Moeda(iss, "vOutro");
-      t.vDescIncond = Moeda(iss, "vDescIncond");
-      t.vDescCond = Moeda(iss, "vDescCond");
-      t.vISSRet = Moeda(iss, "vISSRet");
+      t.vDeducao = Moeda(iss, "vDeducao", 2);
+      t.vOutro = Moeda(iss, "vOutro", 2);
+      t.vDescIncond = Moeda(iss, "vDescIncond", 2);
+      t.vDescCond = Moeda(iss, "vDescCond", 2);
+      t.vISSRet = Moeda(iss, "vISSRet", 2);
       // No regime is the code 0.
       const std::string regime = Texto(iss, "cRegTrib");
       bool ok = false;
@@ -324,18 +324,18 @@ void TNFeXmlReader::LerTotal(N ANode) {
 
   if (N ret = Filho(ANode, "retTrib")) {
     TretTrib& t = total.retTrib;
-    t.vRetPIS = Moeda(ret, "vRetPIS");
-    t.vRetCOFINS = Moeda(ret, "vRetCOFINS");
-    t.vRetCSLL = Moeda(ret, "vRetCSLL");
-    t.vBCIRRF = Moeda(ret, "vBCIRRF");
-    t.vIRRF = Moeda(ret, "vIRRF");
-    t.vBCRetPrev = Moeda(ret, "vBCRetPrev");
-    t.vRetPrev = Moeda(ret, "vRetPrev");
+    t.vRetPIS = Moeda(ret, "vRetPIS", 2);
+    t.vRetCOFINS = Moeda(ret, "vRetCOFINS", 2);
+    t.vRetCSLL = Moeda(ret, "vRetCSLL", 2);
+    t.vBCIRRF = Moeda(ret, "vBCIRRF", 2);
+    t.vIRRF = Moeda(ret, "vIRRF", 2);
+    t.vBCRetPrev = Moeda(ret, "vBCRetPrev", 2);
+    t.vRetPrev = Moeda(ret, "vRetPrev", 2);
   }
 
   LerISTot(Filho(ANode, "ISTot"));
   LerIBSCBSTot(Filho(ANode, "IBSCBSTot"));
-  total.vNFTot = Decimal(ANode, "vNFTot");
+  total.vNFTot = Decimal(ANode, "vNFTot", 2);
 }
 
 void TNFeXmlReader::LerTransp(N ANode) {
@@ -354,10 +354,10 @@ void TNFeXmlReader::LerTransp(N ANode) {
     t.Transporta.UF = Texto(tr, "UF");
   }
   if (N ret = Filho(ANode, "retTransp")) {
-    t.retTransp.vServ = Moeda(ret, "vServ");
-    t.retTransp.vBCRet = Moeda(ret, "vBCRet");
-    t.retTransp.pICMSRet = Moeda(ret, "pICMSRet");
-    t.retTransp.vICMSRet = Moeda(ret, "vICMSRet");
+    t.retTransp.vServ = Moeda(ret, "vServ", 2);
+    t.retTransp.vBCRet = Moeda(ret, "vBCRet", 2);
+    t.retTransp.pICMSRet = Moeda(ret, "pICMSRet", 4);
+    t.retTransp.vICMSRet = Moeda(ret, "vICMSRet", 2);
     t.retTransp.CFOP = Texto(ret, "CFOP");
     t.retTransp.cMunFG = Inteiro(ret, "cMunFG");
   }
@@ -383,8 +383,8 @@ void TNFeXmlReader::LerVol(N ANode) {
   v.esp = Texto(ANode, "esp");
   v.marca = Texto(ANode, "marca");
   v.nVol = Texto(ANode, "nVol");
-  v.pesoL = Moeda(ANode, "pesoL");
-  v.pesoB = Moeda(ANode, "pesoB");
+  v.pesoL = Moeda(ANode, "pesoL", 3);
+  v.pesoB = Moeda(ANode, "pesoB", 3);
   v.Lacres.Clear();
   for (N lacre : Filhos(ANode, "lacres")) v.Lacres.New()->nLacre = Texto(lacre, "nLacre");
 }
@@ -394,16 +394,16 @@ void TNFeXmlReader::LerCobrPag(N AInfNFe) {
     TCobr& c = FNFe->Cobr;
     if (N fat = FilhoNs(cobr, "fat")) {
       c.Fat.nFat = Texto(fat, "nFat");
-      c.Fat.vOrig = Moeda(fat, "vOrig");
-      c.Fat.vDesc = Moeda(fat, "vDesc");
-      c.Fat.vLiq = Moeda(fat, "vLiq");
+      c.Fat.vOrig = Moeda(fat, "vOrig", 2);
+      c.Fat.vDesc = Moeda(fat, "vDesc", 2);
+      c.Fat.vLiq = Moeda(fat, "vLiq", 2);
     }
     c.Dup.Clear();
     for (N dup : Filhos(cobr, "dup")) {
       TDupCollectionItem& d = *c.Dup.New();
       d.nDup = Texto(dup, "nDup");
       d.dVenc = Data(dup, "dVenc");
-      d.vDup = Moeda(dup, "vDup");
+      d.vDup = Moeda(dup, "vDup", 2);
     }
   }
 
@@ -413,7 +413,7 @@ void TNFeXmlReader::LerCobrPag(N AInfNFe) {
   FNFe->pag.Clear();
   if (versao >= 4) {
     if (N pag = FilhoNs(AInfNFe, "pag")) {
-      FNFe->pag.vTroco = Moeda(pag, "vTroco");
+      FNFe->pag.vTroco = Moeda(pag, "vTroco", 2);
       for (N det : FilhosNs(pag, "detPag")) LerPagamento(det);
     }
   } else {
@@ -426,7 +426,7 @@ void TNFeXmlReader::LerPagamento(N ANode) {
   p.indPag = StrToIndicadorPagamento(Texto(ANode, "indPag"));
   p.tPag = Codigo(ANode, "tPag", StrToFormaPagamento);
   p.xPag = Texto(ANode, "xPag");
-  p.vPag = Moeda(ANode, "vPag");
+  p.vPag = Moeda(ANode, "vPag", 2);
   p.dPag = Data(ANode, "dPag");
   p.CNPJPag = Texto(ANode, "CNPJPag");
   p.UFPag = Texto(ANode, "UFPag");
@@ -497,12 +497,12 @@ void TNFeXmlReader::LerCana(N ANode) {
   Tcana& c = FNFe->cana;
   c.safra = Texto(ANode, "safra");
   c.ref = Texto(ANode, "ref");
-  c.qTotMes = Decimal(ANode, "qTotMes");
-  c.qTotAnt = Decimal(ANode, "qTotAnt");
-  c.qTotGer = Decimal(ANode, "qTotGer");
-  c.vFor = Moeda(ANode, "vFor");
-  c.vTotDed = Moeda(ANode, "vTotDed");
-  c.vLiqFor = Moeda(ANode, "vLiqFor");
+  c.qTotMes = Decimal(ANode, "qTotMes", 10);
+  c.qTotAnt = Decimal(ANode, "qTotAnt", 10);
+  c.qTotGer = Decimal(ANode, "qTotGer", 10);
+  c.vFor = Moeda(ANode, "vFor", 2);
+  c.vTotDed = Moeda(ANode, "vTotDed", 2);
+  c.vLiqFor = Moeda(ANode, "vLiqFor", 2);
 
   c.fordia.Clear();
   for (N dia : Filhos(ANode, "forDia")) {
@@ -523,13 +523,13 @@ void TNFeXmlReader::LerCana(N ANode) {
     }
     TForDiaCollectionItem& f = *c.fordia.New();
     f.dia = *numero;
-    f.qtde = Moeda(dia, "qtde");
+    f.qtde = Moeda(dia, "qtde", 10);
   }
   c.deduc.Clear();
   for (N ded : Filhos(ANode, "deduc")) {
     TDeducCollectionItem& d = *c.deduc.New();
     d.xDed = Texto(ded, "xDed");
-    d.vDed = Moeda(ded, "vDed");
+    d.vDed = Moeda(ded, "vDed", 2);
   }
 }
 

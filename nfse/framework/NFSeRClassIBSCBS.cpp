@@ -1,5 +1,6 @@
 // The IBS/CBS groups of a DPS and of the NFS-e the national system returns.
 
+#include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/model/CodigosPais.h"
@@ -32,6 +33,20 @@ void LerLogradouro(N no, T& e) {
   e.nro = ObterTextoFilho(no, "nro");
   e.xCpl = ObterTextoFilho(no, "xCpl");
   e.xBairro = ObterTextoFilho(no, "xBairro");
+}
+
+// Any three digits are a CST of the layout: one the table lacks reads as cstNenhum with its
+// text kept; another text goes through the table (and is refused there).
+void LerCSTIBSCBS(N no, const std::string& nome, TCSTIBSCBS& cst, std::string& texto) {
+  const std::string s = ObterTextoFilho(no, nome);
+  texto.clear();
+  if (TryStrToCSTIBSCBS(s, cst)) return;
+  if (s.size() != 3 || !IsAllDigits(s)) {
+    cst = StrToCSTIBSCBS(s);
+    return;
+  }
+  cst = TCSTIBSCBS::cstNenhum;
+  texto = s;
 }
 
 void LerIdentificacao(N no, std::string& CNPJCPF, std::string& NIF, TNaoNIF& cNaoNIF) {
@@ -124,11 +139,11 @@ void TNFSeRClass::LerReeRepRes(const TZUReXmlNode* no, TgReeRepRes& g) {
 
 void TNFSeRClass::LerTribIBSCBS(const TZUReXmlNode* no, TgIBSCBS& g) {
   if (!no) return;
-  g.CST = StrToCSTIBSCBS(ObterTextoFilho(no, "CST"));
+  LerCSTIBSCBS(no, "CST", g.CST, g.CSTTexto);
   g.cClassTrib = ObterTextoFilho(no, "cClassTrib");
   g.cCredPres = StrTocCredPres(ObterTextoFilho(no, "cCredPres"));
   if (N r = ObterFilho(no, "gTribRegular")) {
-    g.gTribRegular.CSTReg = StrToCSTIBSCBS(ObterTextoFilho(r, "CSTReg"));
+    LerCSTIBSCBS(r, "CSTReg", g.gTribRegular.CSTReg, g.gTribRegular.CSTRegTexto);
     g.gTribRegular.cClassTribReg = ObterTextoFilho(r, "cClassTribReg");
   }
   if (N d = ObterFilho(no, "gDif")) {

@@ -1,8 +1,10 @@
 #include "nfse/framework/NFSeWClass.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <typeinfo>
 
 #include <nlohmann/json.hpp>
@@ -180,6 +182,41 @@ double TNFSeWClass::NormatizarAliquota(double Aliquota, bool Dividir) {
 
 std::string TNFSeWClass::ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const {
   return nfse::ObterNomeMunicipioUF(IniParams, CodigoMunicipio, UF);
+}
+
+TNFSeWClass::TNoXml TNFSeWClass::AddNodeLido(const std::string& Grupo, TZUReTipoCampo Tipo, const std::string& ID,
+                                             const std::string& Tag, int Min, int Max, int Ocorrencia, double Valor,
+                                             const std::string& Descricao, std::optional<double> Escrito) {
+  if (Ocorrencia >= 0)
+    if (const std::optional<std::string> lido = NFSe->Lidos.Texto(Grupo + "/" + Tag, Valor))
+      return AddNode(TZUReTipoCampo::tcStr, ID, Tag, Min, std::max(Max, static_cast<int>(lido->size())), 1, *lido,
+                     Descricao);
+  return AddNode(Tipo, ID, Tag, Min, Max, Ocorrencia, Escrito.value_or(Valor), Descricao);
+}
+
+TNFSeWClass::TNoXml TNFSeWClass::AddNodeLido(const std::string& Grupo, const std::string& ID, const std::string& Tag,
+                                             int Min, int Max, int Ocorrencia, const std::string& Valor,
+                                             const std::string& Escrito, const std::string& Descricao) {
+  if (Ocorrencia >= 0)
+    if (const std::optional<std::string> lido = NFSe->Lidos.Texto(Grupo + "/" + Tag, Valor))
+      return AddNode(TZUReTipoCampo::tcStr, ID, Tag, Min, Max, 1, *lido, Descricao);
+  return AddNode(TZUReTipoCampo::tcStr, ID, Tag, Min, Max, Ocorrencia, Escrito, Descricao);
+}
+
+TNFSeWClass::TTextosComoLidos::TTextosComoLidos(TNFSeWClass& Escritor)
+    : FOpcoes(Escritor.Opcoes()), FRetirarAcentos(FOpcoes.RetirarAcentos), FRetirarEspacos(FOpcoes.RetirarEspacos) {
+  if (!Escritor.NotaLida()) return;
+  FOpcoes.RetirarAcentos = false;
+  FOpcoes.RetirarEspacos = false;
+}
+
+TNFSeWClass::TTextosComoLidos::~TTextosComoLidos() {
+  FOpcoes.RetirarAcentos = FRetirarAcentos;
+  FOpcoes.RetirarEspacos = FRetirarEspacos;
+}
+
+std::optional<std::string> TNFSeWClass::IdLido(const std::string& Elemento) const {
+  return NFSe->Lidos.Id(Elemento, NFSe->IdentificacaoRps.Numero, NFSe->IdentificacaoRps.Serie);
 }
 
 std::string TNFSeWClass::ComQuebrasDeLinha(const std::string& Texto) const {

@@ -15,6 +15,7 @@
 // differs.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,38 @@ protected:
   void ConsolidarServicos();
   // The city name of the IBGE code in IniParams, and its state in UF; empty when unknown.
   std::string ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const;
+  // A value's element as the document the note was read from wrote it (NFSe.Lidos, under
+  // Grupo/Tag), while the note's value is still the one read: the same text, and written even
+  // where the layout leaves a zero out for a note the program issues. Otherwise, and always when
+  // Ocorrencia is negative (the layout has no such element there), AddNode as for an issued note,
+  // with Escrito where the layout writes the value in another form (a rate as a fraction).
+  TNoXml AddNodeLido(const std::string& Grupo, TZUReTipoCampo Tipo, const std::string& ID, const std::string& Tag,
+                     int Min, int Max, int Ocorrencia, double Valor, const std::string& Descricao = {},
+                     std::optional<double> Escrito = std::nullopt);
+  // While it lives, the texts of a note read from a document are written as they stood: without
+  // the accent removal and the collapsing of blanks the options ask for a note the program
+  // issues. A family writer holds one through GerarXml.
+  class TTextosComoLidos {
+  public:
+    explicit TTextosComoLidos(TNFSeWClass& Escritor);
+    ~TTextosComoLidos();
+    TTextosComoLidos(const TTextosComoLidos&) = delete;
+    TTextosComoLidos& operator=(const TTextosComoLidos&) = delete;
+
+  private:
+    TXmlWriterOptions& FOpcoes;
+    bool FRetirarAcentos;
+    bool FRetirarEspacos;
+  };
+  // Whether the note was read from a document (it holds the document's texts).
+  bool NotaLida() const { return NFSe && !NFSe->Lidos.Vazio(); }
+  // The Id attribute of that element as the document the note was read from wrote it, while the
+  // note's RPS is the one it named.
+  std::optional<std::string> IdLido(const std::string& Elemento) const;
+  // The same for a text, Escrito being what the layout writes for a note the program issues.
+  TNoXml AddNodeLido(const std::string& Grupo, const std::string& ID, const std::string& Tag, int Min, int Max,
+                     int Ocorrencia, const std::string& Valor, const std::string& Escrito,
+                     const std::string& Descricao = {});
   // The text with the options' line-break text, and every line break, replaced by the
   // provider's (line breaks stay when the provider has none).
   std::string ComQuebrasDeLinha(const std::string& Texto) const;

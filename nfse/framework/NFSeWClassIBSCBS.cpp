@@ -14,6 +14,11 @@ Variant Data(TDateTime d) { return Variant::FromDateTime(d); }
 
 const std::string kMaximo = "Número de ocorrências maior que o máximo permitido - Máximo ";
 
+// A code the table lacks is written as it was read.
+std::string CodigoCST(TCSTIBSCBS cst, const std::string& lido) {
+  return cst != TCSTIBSCBS::cstNenhum ? CSTIBSCBSToStr(cst) : lido;
+}
+
 }  // namespace
 
 TNFSeWClass::TNoXml TNFSeWClass::GerarIBSCBS(const TIBSCBSDPS& g) {
@@ -162,12 +167,13 @@ TNFSeWClass::TNoXml TNFSeWClass::GerarDocumento(const TdocumentosCollectionItem&
 
 TNFSeWClass::TNoXml TNFSeWClass::GerarTribIBSCBS(const TgIBSCBS& g) {
   TNoXml no = CreateElement("gIBSCBS");
-  no->AppendChild(AddNode(tcStr, "#1", "CST", 3, 3, NrOcorrCST, CSTIBSCBSToStr(g.CST)));
+  no->AppendChild(AddNode(tcStr, "#1", "CST", 3, 3, NrOcorrCST, CodigoCST(g.CST, g.CSTTexto)));
   no->AppendChild(AddNode(tcStr, "#1", "cClassTrib", 6, 6, 1, g.cClassTrib));
   no->AppendChild(AddNode(tcStr, "#1", "cCredPres", 2, 2, NrOcorrcCredPres, cCredPresToStr(g.cCredPres)));
-  if (g.gTribRegular.CSTReg != TCSTIBSCBS::cstNenhum) {
+  const TgTribRegular& reg = g.gTribRegular;
+  if (reg.CSTReg != TCSTIBSCBS::cstNenhum || !reg.CSTRegTexto.empty()) {
     TNoXml r = CreateElement("gTribRegular");
-    r->AppendChild(AddNode(tcStr, "#1", "CSTReg", 3, 3, NrOcorrCSTReg, CSTIBSCBSToStr(g.gTribRegular.CSTReg)));
+    r->AppendChild(AddNode(tcStr, "#1", "CSTReg", 3, 3, NrOcorrCSTReg, CodigoCST(reg.CSTReg, reg.CSTRegTexto)));
     r->AppendChild(AddNode(tcStr, "#1", "cClassTribReg", 6, 6, 1, g.gTribRegular.cClassTribReg));
     no->AppendChild(std::move(r));
   }

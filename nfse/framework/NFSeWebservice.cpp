@@ -1,17 +1,15 @@
 #include "nfse/framework/NFSeWebservice.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 
 #include "dfe/base/Base64.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
+#include "dfe/base/MascaraSegredos.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReXmlUtf8.h"
@@ -31,8 +29,6 @@ namespace tarvo::nfse {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kMascara = "****";
 
 struct TLinhaServico {
   TMetodo Metodo;
@@ -165,57 +161,12 @@ std::string SemCaracteresDeControle(const std::string& valor) {
   return r;
 }
 
-std::string Digesto(const EVP_MD* md, const std::string& s) {
-  unsigned char buf[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  if (EVP_Digest(s.data(), s.size(), buf, &n, md, nullptr) != 1) return {};
-  return std::string(reinterpret_cast<const char*>(buf), n);
-}
-
-std::string Hexa(const std::string& bytes, bool maiusculas) {
-  static const char* const dig[] = {"0123456789abcdef", "0123456789ABCDEF"};
-  std::string r;
-  for (unsigned char c : bytes) {
-    r += dig[maiusculas][c >> 4];
-    r += dig[maiusculas][c & 15];
-  }
-  return r;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos) {
-  std::string r = texto;
-  if (r.find('<') != std::string::npos) r = MascararSegredosXml(r);
-  // JSON members and form fields named like secrets.
-  static const std::regex json(R"RE(("(?:[A-Za-z_]*(?:senha|password|pass|pwd|token|secret|hash)[A-Za-z_]*)"\s*:\s*")((?:[^"\\]|\\.)*)")RE",
-                               std::regex::icase);
-  r = std::regex_replace(r, json, "$1****\"");
-  static const std::regex form(
-      R"RE((Content-Disposition: form-data; name="(?:senha|password|pass|pwd|token)"\r\n\r\n)[^\r\n]*)RE",
-      std::regex::icase);
-  r = std::regex_replace(r, form, "$1****");
-  // The configured values themselves, and the digests under which some systems send them.
-  for (const std::string& s : segredos) {
-    if (Trim(s).size() < 3) continue;
-    std::vector<std::string> formas = {s, EscaparValorXml(s)};
-    // Escaped twice where a header holding it goes as text into a parameter; percent-encoded
-    // in a route.
-    formas.push_back(DadosNaMensagem(formas[1], TDadosMsgNFSe::dmTexto));
-    formas.push_back(CodificarSegmentoURLNFSe(s));
-    for (const EVP_MD* md : {EVP_md5(), EVP_sha1(), EVP_sha256()}) {
-      const std::string d = Digesto(md, s);
-      if (d.empty()) continue;
-      formas.push_back(Hexa(d, false));
-      formas.push_back(Hexa(d, true));
-      formas.push_back(EncodeBase64(d));
-    }
-    for (const std::string& f : formas)
-      if (!f.empty()) r = StringReplace(r, f, kMascara);
-  }
-  return r;
+  return MascararSegredos(texto, segredos);
 }
 
 std::string ExtrairBodyNFSe(const std::string& ARetorno) {
@@ -600,7 +551,8 @@ std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
 
 std::vector<std::string> TZUReNFSeXWebservice::Segredos() const {
   const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
-  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz};
+  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz, Configuracoes().Certificados().Senha(),
+          Configuracoes().WebServices().ProxyPass()};
 }
 
 std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {

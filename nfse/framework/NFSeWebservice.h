@@ -321,9 +321,8 @@ private:
   int FHttpStatus = 0;
 };
 
-// The text with the values of the given secrets, escaped once and twice, percent-encoded, and
-// the common digests of each (hexadecimal and Base64 of MD5, SHA-1 and SHA-256), replaced by "****"; in XML the elements and attributes
-// named like passwords and tokens, in JSON such members and in a form such fields too.
+// The text with the web-service credentials (segredos) masked in every form they take and
+// whatever its names say is secret: MascararSegredos.
 std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos);
 
 }  // namespace tarvo::nfse

@@ -35,6 +35,8 @@ void TNFSe::Clear() {
   OutrasInformacoes.clear();
   InformacoesComplementares.clear();
   ValorCredito = 0;
+  // The next document's texts are its own.
+  Lidos.Clear();
 
   TipoEmissao = TTipoEmissao::teNormalNFSe;
   EmpreitadaGlobal = TEmpreitadaGlobal::EgOutros;

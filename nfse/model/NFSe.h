@@ -15,6 +15,7 @@
 #include "nfse/model/NFSeNacional.h"
 #include "nfse/model/NFSePartes.h"
 #include "nfse/model/NFSeServico.h"
+#include "nfse/model/TextosLidos.h"
 
 namespace tarvo::nfse {
 
@@ -134,10 +135,13 @@ public:
   TcMotivoEmisTI cMotivoEmisTI = TcMotivoEmisTI::meNenhum;
   std::string cLocEmi;
   TIBSCBSDPS IBSCBS;
+  TDPSLida DPSLida;
   TinfNFSe infNFSe;
   std::string EqptoRecibo;
   TDateTime Vencimento = 0;
   TtpXML tpXML = TtpXML::txmlRPS;
+  // The texts of the document the note was read from (empty for a note the program issues).
+  TTextosLidos Lidos;
 };
 
 }  // namespace tarvo::nfse

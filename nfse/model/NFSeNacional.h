@@ -9,6 +9,7 @@
 // purchase groups differ from those of the NF-e and CT-e), so they are defined here; the codes
 // they carry (CST, presumed credit, government operation and entity) are the shared ones.
 
+#include <map>
 #include <string>
 
 #include "dfe/base/DateTime.h"
@@ -21,6 +22,23 @@ namespace tarvo::nfse {
 
 // ---------------------------------------------------------------------------------------------
 // Replacement and the national NFS-e information
+
+// What a DPS read from a document said that the fields of the note do not hold: every element
+// it wrote, so that the DPS written again from the note says the same (its own environment, a
+// zero it wrote, the provider's name as the DPS gave it where the note holds the NFS-e
+// issuer's). A note the program issues has none of it.
+struct TDPSLida {
+  bool Lida = false;
+  // Each element by its path below infDPS ("prest/xNome", "valores/trib/tribFed/piscofins/vPis"),
+  // with its text (a group's is empty).
+  std::map<std::string, std::string> Elementos;
+  bool Tem(const std::string& Caminho) const { return Elementos.count(Caminho) > 0; }
+  // The text of the element; empty when the DPS did not write it.
+  std::string Texto(const std::string& Caminho) const {
+    auto it = Elementos.find(Caminho);
+    return it == Elementos.end() ? std::string() : it->second;
+  }
+};
 
 struct TSubstituicao {
   std::string chSubstda;  // access key of the replaced NFS-e
@@ -266,8 +284,11 @@ struct TgReeRepRes {
   TdocumentosCollection documentos;
 };
 
+// A CST of three digits that the table lacks is read as cstNenhum with its text kept beside it,
+// and written back as that text.
 struct TgTribRegular {
   TCSTIBSCBS CSTReg = TCSTIBSCBS::cstNenhum;
+  std::string CSTRegTexto;
   std::string cClassTribReg;
 };
 
@@ -280,6 +301,7 @@ struct TgDif {
 
 struct TgIBSCBS {
   TCSTIBSCBS CST = TCSTIBSCBS::cstNenhum;
+  std::string CSTTexto;
   std::string cClassTrib;
   TcCredPres cCredPres = TcCredPres::cpNenhum;
   TgTribRegular gTribRegular;

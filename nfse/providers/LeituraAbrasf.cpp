@@ -1,8 +1,14 @@
 #include "nfse/providers/LeituraAbrasf.h"
 
+#include <algorithm>
+
+#include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
@@ -21,12 +27,41 @@ std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string&
   return Quebra.empty() ? Texto : StringReplace(Texto, Quebra, "\r\n");
 }
 
-int InteiroDosDigitos(const TZUReXmlNode* APai, const std::string& ANome) {
-  return TryStrToInt(OnlyNumbers(ObterTextoFilho(APai, ANome))).value_or(0);
-}
-
 double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome) {
   return ObterConteudoFilho(APai, ANome, TZUReTipoCampo::tcDe2).AsDouble();
+}
+
+namespace {
+
+template <class V>
+void GuardarTextoLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome,
+                      TTextosLidos& Lidos, const V& Valor) {
+  if (const TZUReXmlNode* n = ObterFilho(APai, ANome)) Lidos.Guardar(AGrupo + "/" + ANome, Trim(n->Content()), Valor);
+}
+
+}  // namespace
+
+double DecimalLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos) {
+  const double valor = DecimalFilho(APai, ANome);
+  GuardarTextoLido(APai, AGrupo, ANome, Lidos, valor);
+  return valor;
+}
+
+void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                 double Valor) {
+  GuardarTextoLido(APai, AGrupo, ANome, Lidos, Valor);
+}
+
+void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                 const std::string& Valor) {
+  GuardarTextoLido(APai, AGrupo, ANome, Lidos, Valor);
+}
+
+void GuardarIdLido(const TZUReXmlNode* AElemento, const std::string& AIdentificador, TTextosLidos& Lidos,
+                   const TIdentificacaoRps& Rps) {
+  if (!AElemento || AIdentificador.empty()) return;
+  if (const TZUReXmlAttribute* a = AElemento->Attributes().Items(AIdentificador))
+    Lidos.GuardarId(AElemento->LocalName(), ObterConteudoAtributo(a), Rps.Numero, Rps.Serie);
 }
 
 std::string CpfOuCnpj(const TZUReXmlNode* APai) {
@@ -71,6 +106,40 @@ void LerIdentificacaoRps(const TZUReXmlNode* APai, const std::string& ANome, TZU
   Rps.Numero = ObterTextoFilho(i, "Numero");
   Rps.Serie = ObterTextoFilho(i, "Serie");
   Rps.Tipo = AProvedor.StrToTipoRPS(ok, ObterTextoFilho(i, "Tipo"));
+}
+
+const TZUReXmlNode* CarregarRespostaAbrasf(TZUReXmlDocument& doc, const TNFSeWebserviceResponse& R) {
+  // The envelope as received: the answer taken out of its Body has lost the declaration, and
+  // with it the means of telling damaged UTF-8 from Windows-1252.
+  if (XmlDeclaraUTF8(R.EnvelopeRetorno) && !IsValidUtf8(R.EnvelopeRetorno))
+    throw EZUReNFSeException("Retorno declarado em UTF-8 com bytes que não são UTF-8.");
+  doc.LoadFromXml(R.ArquivoRetorno);
+  return doc.Root();
+}
+
+const std::string& IdDoRetornoComoNome(const std::string& AId) {
+  const bool permitidos = std::all_of(AId.begin(), AId.end(), [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+  });
+  if (!permitidos || (!AId.empty() && AId.find_first_not_of('.') == std::string::npos))
+    throw EZUReNFSeException("Identificação do retorno inválida como nome de arquivo: \"" + std::string(CortarUtf8(AId, 64)) + "\"");
+  return AId;
+}
+
+bool NotaDoRpsConsultado(const std::string& ANumero, const std::string& ASerie,
+                         TNFSeConsultaNFSeporRpsResponse& R) {
+  auto inteiro = [](const std::string& t) { return TryStrToInt(Trim(t)).value_or(0); };
+  const std::string serie = Trim(ASerie), pedida = Trim(R.SerieRps);
+  // Series go out padded by some cities ("00001") and come back as the city keeps them ("1").
+  const auto s1 = TryStrToInt(serie), s2 = TryStrToInt(pedida);
+  const bool mesmaSerie = s1 && s2 ? *s1 == *s2 : serie == pedida;
+  const bool outroNumero = !Trim(ANumero).empty() && inteiro(ANumero) != inteiro(R.NumeroRps);
+  const bool outraSerie = !serie.empty() && !pedida.empty() && !mesmaSerie;
+  if (!outroNumero && !outraSerie) return true;
+  AdicionarMensagem(R.Erros, X203, " A NFSe " + R.NumeroNota + " retornada é do RPS " + ANumero + " série " + ASerie +
+                                       ", não do RPS " + R.NumeroRps + " série " + R.SerieRps + ".");
+  return false;
 }
 
 }  // namespace tarvo::nfse

@@ -6,6 +6,7 @@
 
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/model/NFSeIdentificacao.h"
+#include "nfse/model/TextosLidos.h"
 
 namespace tarvo::nfse {
 
@@ -13,10 +14,23 @@ namespace tarvo::nfse {
 std::string SemAmpEscapado(const std::string& Texto);
 // Every occurrence of the city's line-break text as CR LF (the text unchanged without one).
 std::string RestaurarQuebrasDeLinha(const std::string& Texto, const std::string& Quebra);
-// The digits of the child's text as a number; 0 without digits or beyond an int.
-int InteiroDosDigitos(const TZUReXmlNode* APai, const std::string& ANome);
-// The child's decimal number ("." or "," as the separator); 0 when absent.
+// The child's decimal number by the XML toolkit's rule for the layouts' decimals; 0 when absent.
 double DecimalFilho(const TZUReXmlNode* APai, const std::string& ANome);
+
+// The child's decimal number as DecimalFilho, its text kept in Lidos under Grupo/Nome with the
+// value (nothing kept without the child), so the note written back says it the same way.
+double DecimalLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos);
+// The child's text kept in Lidos under Grupo/Nome with the value the note took from it (a code
+// or a rate brought to the note's form); nothing without the child.
+void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                 double Valor);
+void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
+                 const std::string& Valor);
+
+// The element's Id attribute (named by the provider's Identificador) kept in Lidos for the RPS
+// the note now holds; nothing without the attribute.
+void GuardarIdLido(const TZUReXmlNode* AElemento, const std::string& AIdentificador, TTextosLidos& Lidos,
+                   const TIdentificacaoRps& Rps);
 
 class TZUReNFSeXProvider;
 class TNFSeWebserviceResponse;
@@ -25,6 +39,25 @@ class TNFSeWebserviceResponse;
 // NfseSubstituicao/SubstituicaoNfse/NfseSubstituidora, and DescSituacao "Nota Substituida" when
 // the response holds a substituting note.
 void LerSubstituicaoNfse(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
+
+class TNFSeConsultaNFSeporRpsResponse;
+
+// The response's answer parsed into doc; its root (never null: a text without one raises). One
+// rule reads the answers of every ABRASF version: an envelope that declares UTF-8 but holds
+// bytes that are not UTF-8 is damaged and refused (EZUReNFSeException), never read as
+// Windows-1252, so no note number or file name is made of letters the city never sent.
+const TZUReXmlNode* CarregarRespostaAbrasf(TZUReXmlDocument& doc, const TNFSeWebserviceResponse& Response);
+
+// Whether the note a consultation by RPS returned belongs to the RPS asked: its RPS number, read
+// as a number, and its series, when both are given. A note of another RPS is not the answer:
+// X203 naming both RPS goes into the errors and the note is not to be kept.
+bool NotaDoRpsConsultado(const std::string& ANumero, const std::string& ASerie,
+                         TNFSeConsultaNFSeporRpsResponse& Response);
+
+// An Id of the answer as it names a file: it holds only letters, digits, "_", "-" and "." (and
+// not only dots), else EZUReNFSeException names it. A broken Id is refused, never rewritten into
+// a name that another Id may share.
+const std::string& IdDoRetornoComoNome(const std::string& AId);
 
 // The Cpf, else the Cnpj, of the child CpfCnpj.
 std::string CpfOuCnpj(const TZUReXmlNode* APai);

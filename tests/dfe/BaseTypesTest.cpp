@@ -59,6 +59,23 @@ TEST(EncodingTest, Win1252RoundTrip) {
   EXPECT_EQ(Utf8ToWin1252("日本"), "??");
 }
 
+// A cut never splits a character: "ç" and "€" are two and three bytes.
+TEST(EncodingTest, CutsAtACharacterBoundary) {
+  const struct {
+    const char* Texto;
+    std::size_t Maximo;
+    const char* Esperado;
+  } casos[] = {
+      {"Ação", 10, "Ação"}, {"Ação", 2, "A"}, {"Ação", 3, "Aç"}, {"x€", 3, "x"},
+      {"x€", 4, "x€"},      {"abc", 0, ""},   {"€", 2, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Texto) + " " + std::to_string(c.Maximo));
+    EXPECT_EQ(CortarUtf8(c.Texto, c.Maximo), c.Esperado);
+    EXPECT_TRUE(IsValidUtf8(CortarUtf8(c.Texto, c.Maximo)));
+  }
+}
+
 TEST(StrUtilsTest, Helpers) {
   EXPECT_EQ(Trim("  a b \r\n"), "a b");
   EXPECT_EQ(AnsiUpperCase("ação"), "AÇÃO");

@@ -112,7 +112,9 @@ TEST_F(CadEmailTest, AccountsAreNumberedStoredWithTheirDefaultsAndAProtectedPass
                 "|2|dois@exemplo.com.br|587|N|0|0|N|S|0\n");
   const std::string senha = Linhas("SELECT SENHA FROM EMITENTE_EMAIL WHERE SEQ = 1");
   EXPECT_TRUE(senha.starts_with("enc:v2:"));
-  EXPECT_EQ(RevelarSegredo(senha.substr(0, senha.size() - 1)), "segredo do smtp");
+  // Bound to its account: it opens under the account's name only.
+  EXPECT_EQ(RevelarSegredoDe(NomeSenhaContaEmail(kCnpj, 1), senha.substr(0, senha.size() - 1)), "segredo do smtp");
+  EXPECT_THROW(RevelarSegredo(senha.substr(0, senha.size() - 1)), ESegredoException);
   // The deactivated account still shows here.
   ASSERT_EQ(w.grdEmails->rowCount(), 2);
   EXPECT_EQ(w.grdEmails->item(1, 5)->text(), QStringLiteral("S"));

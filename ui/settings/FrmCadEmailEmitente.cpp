@@ -193,7 +193,8 @@ void TfCadEmailEmitente::PreencherDetalhe() {
   edtUsuario->setText(texto("USUARIO"));
   std::string senha;
   try {
-    senha = RevelarSegredo(rs.FieldByName("SENHA").AsString());
+    SenhaContaEmailVinculada(NomeSenhaContaEmail(Trim(rs.FieldByName("CNPJ").AsString()), rs.FieldByName("SEQ").AsInteger()),
+                             rs.FieldByName("SENHA").AsString(), &senha);
   } catch (const ESegredoException& e) {
     MostrarMensagem(std::string("A senha guardada desta conta não pôde ser aberta nesta instalação: "
                                 "informe-a novamente.\r\r") +

@@ -152,6 +152,7 @@ bool TNFSeR_ABRASFv1::LerXmlRps(No raiz) {
   TZUReNFSeXProvider& p = Provider();
   bool ok = false;
   LerIdentificacaoRps(i);
+  GuardarIdLido(i, p.ConfigGeral().Identificador, NFSe->Lidos, NFSe->IdentificacaoRps);
   NFSe->DataEmissao = ObterDataHoraFilho(i, "DataEmissao");
   NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(i, "NaturezaOperacao"));
   NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, ObterTextoFilho(i, "RegimeEspecialTributacao"));
@@ -185,6 +186,7 @@ void TNFSeR_ABRASFv1::LerServico(No e) {
   // A note without a service code keeps none rather than one it never named.
   const std::string codigo = ObterTextoFilho(s, "ItemListaServico");
   sv.ItemListaServico = codigo.empty() ? std::string() : NormatizarItemListaServico(codigo);
+  GuardarLido(s, "Servico", "ItemListaServico", NFSe->Lidos, sv.ItemListaServico);
   sv.xItemListaServico = sv.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(sv.ItemListaServico);
   sv.CodigoCnae = ObterTextoFilho(s, "CodigoCnae");
   sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
@@ -219,27 +221,35 @@ void TNFSeR_ABRASFv1::LerValores(No s) {
   if (!v) return;
   TZUReNFSeXProvider& p = Provider();
   TValores& vl = NFSe->Servico.Valores;
+  TTextosLidos& lidos = NFSe->Lidos;
   bool ok = false;
-  vl.ValorServicos = DecimalFilho(v, "ValorServicos");
-  vl.ValorDeducoes = DecimalFilho(v, "ValorDeducoes");
-  vl.ValorPis = DecimalFilho(v, "ValorPis");
-  vl.ValorCofins = DecimalFilho(v, "ValorCofins");
-  vl.ValorInss = DecimalFilho(v, "ValorInss");
-  vl.ValorIr = DecimalFilho(v, "ValorIr");
-  vl.ValorCsll = DecimalFilho(v, "ValorCsll");
+  auto valor = [&](const char* nome) { return DecimalLido(v, "Valores", nome, lidos); };
+  vl.ValorServicos = valor("ValorServicos");
+  vl.ValorDeducoes = valor("ValorDeducoes");
+  vl.ValorTotalRecebido = valor("ValorTotalRecebido");
+  vl.ValorPis = valor("ValorPis");
+  vl.ValorCofins = valor("ValorCofins");
+  vl.ValorInss = valor("ValorInss");
+  vl.ValorIr = valor("ValorIr");
+  vl.ValorCsll = valor("ValorCsll");
   vl.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(v, "IssRetido"));
-  vl.ValorIss = DecimalFilho(v, "ValorIss");
-  vl.OutrasRetencoes = DecimalFilho(v, "OutrasRetencoes");
-  vl.BaseCalculo = DecimalFilho(v, "BaseCalculo");
+  vl.ValorIss = valor("ValorIss");
+  vl.OutrasRetencoes = valor("OutrasRetencoes");
+  vl.BaseCalculo = valor("BaseCalculo");
   vl.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota"));
-  vl.ValorIssRetido = DecimalFilho(v, "ValorIssRetido");
-  vl.DescontoCondicionado = DecimalFilho(v, "DescontoCondicionado");
-  vl.DescontoIncondicionado = DecimalFilho(v, "DescontoIncondicionado");
+  GuardarLido(v, "Valores", "Aliquota", lidos, vl.Aliquota);
+  vl.ValorIssRetido = valor("ValorIssRetido");
+  vl.ValorLiquidoNfse = valor("ValorLiquidoNfse");
+  vl.DescontoCondicionado = valor("DescontoCondicionado");
+  vl.DescontoIncondicionado = valor("DescontoIncondicionado");
 
+  // What the document states stands; only what it leaves out is worked out from the rest.
   vl.RetencoesFederais = vl.ValorPis + vl.ValorCofins + vl.ValorInss + vl.ValorIr + vl.ValorCsll;
-  if (vl.ValorIssRetido == 0 && vl.IssRetido == TnfseSituacaoTributaria::stRetencao) vl.ValorIssRetido = vl.ValorIss;
-  vl.ValorLiquidoNfse = vl.ValorServicos - vl.RetencoesFederais - vl.OutrasRetencoes - vl.ValorIssRetido -
-                        vl.DescontoIncondicionado - vl.DescontoCondicionado;
+  if (!lidos.Tem("Valores/ValorIssRetido") && vl.IssRetido == TnfseSituacaoTributaria::stRetencao)
+    vl.ValorIssRetido = vl.ValorIss;
+  if (!lidos.Tem("Valores/ValorLiquidoNfse"))
+    vl.ValorLiquidoNfse = vl.ValorServicos - vl.RetencoesFederais - vl.OutrasRetencoes - vl.ValorIssRetido -
+                          vl.DescontoIncondicionado - vl.DescontoCondicionado;
   vl.ValorTotalNotaFiscal = vl.ValorServicos - vl.DescontoCondicionado - vl.DescontoIncondicionado;
   NFSe->TipoRecolhimento = p.SituacaoTributariaDescricao(vl.IssRetido);
 }
@@ -274,7 +284,7 @@ void TNFSeR_ABRASFv1::LerEnderecoPrestador(No pr, const std::string& ANome) {
   No a = ObterFilho(pr, ANome);
   if (!a) return;
   LerEndereco(a, NFSe->Prestador.Endereco);
-  NFSe->Prestador.Endereco.CodigoPais = InteiroDosDigitos(a, "CodigoPais");
+  NFSe->Prestador.Endereco.CodigoPais = ObterInteiroFilho(a, "CodigoPais");
 }
 
 void TNFSeR_ABRASFv1::LerEndereco(No a, TEndereco& e) const {

@@ -20,6 +20,7 @@ void TNFSeW_ABRASFv1::Configuracao() {
 }
 
 bool TNFSeW_ABRASFv1::GerarXml() {
+  const TTextosComoLidos textos(*this);
   ListaDeAlertas.clear();
   Document().Clear();
   TNoXml raiz = CreateElement("Rps");
@@ -33,6 +34,7 @@ bool TNFSeW_ABRASFv1::GerarXml() {
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarInfRps() {
   DefinirIDRps();
+  if (const std::optional<std::string> lido = IdLido("InfRps")) NFSe->InfID.ID = *lido;
   TNoXml no = CreateElement("InfRps");
   const std::string& identificador = Provider().ConfigGeral().Identificador;
   if (!identificador.empty()) no->SetAttribute(identificador, NFSe->InfID.ID);
@@ -87,9 +89,9 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarServico() {
   const TDadosServico& s = NFSe->Servico;
   TNoXml no = CreateElement("Servico");
   no->AppendChild(GerarValores());
-  no->AppendChild(AddNode(tcStr, "#29", "ItemListaServico", 1, 5, NrOcorrItemListaServico,
-                          FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
-                          "Código do Item da Lista Prestação de Serviços"));
+  no->AppendChild(AddNodeLido("Servico", "#29", "ItemListaServico", 1, 5, NrOcorrItemListaServico, s.ItemListaServico,
+                              FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
+                              "Código do Item da Lista Prestação de Serviços"));
   no->AppendChild(AddNode(tcStr, "#30", "CodigoCnae", 1, 7, NrOcorrCodigoCnae, OnlyNumbers(s.CodigoCnae),
                           "Classificação Nacional de Atividades Econômicas"));
   no->AppendChild(AddNode(tcStr, "#31", "CodigoTributacaoMunicipio", 1, 20, NrOcorrCodTribMun,
@@ -111,36 +113,34 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarCodigoMunicipioServico() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarValores() {
   const TValores& v = NFSe->Servico.Valores;
   TNoXml no = CreateElement("Valores");
-  no->AppendChild(AddNode(tcDe2, "#13", "ValorServicos", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
-  no->AppendChild(AddNode(tcDe2, "#14", "ValorDeducoes", 1, 15, NrOcorrValorDeducoes, v.ValorDeducoes,
-                          "Valor das deduções para ISSQN"));
-  no->AppendChild(AddNode(tcDe2, "#14", "ValorTotalRecebido", 1, 15, NrOcorrValorTotalRecebido, v.ValorTotalRecebido,
-                          "Valor Total Recebido"));
-  no->AppendChild(AddNode(tcDe2, "#15", "ValorPis", 1, 15, NrOcorrValorPis, v.ValorPis, "Valor do PIS"));
-  no->AppendChild(AddNode(tcDe2, "#16", "ValorCofins", 1, 15, NrOcorrValorCofins, v.ValorCofins, "Valor do COFINS"));
-  no->AppendChild(AddNode(tcDe2, "#17", "ValorInss", 1, 15, NrOcorrValorInss, v.ValorInss, "Valor do INSS"));
-  no->AppendChild(AddNode(tcDe2, "#18", "ValorIr", 1, 15, NrOcorrValorIr, v.ValorIr, "Valor do IR"));
-  no->AppendChild(AddNode(tcDe2, "#19", "ValorCsll", 1, 15, NrOcorrValorCsll, v.ValorCsll, "Valor do CSLL"));
+  // Each value as the document the note was read from wrote it, else with two decimals.
+  auto valor = [this](const char* id, const char* tag, int ocorrencia, double x, const char* descricao) {
+    return AddNodeLido("Valores", tcDe2, id, tag, 1, 15, ocorrencia, x, descricao);
+  };
+  no->AppendChild(valor("#13", "ValorServicos", 1, v.ValorServicos, "Valor do Serviço"));
+  no->AppendChild(
+      valor("#14", "ValorDeducoes", NrOcorrValorDeducoes, v.ValorDeducoes, "Valor das deduções para ISSQN"));
+  no->AppendChild(
+      valor("#14", "ValorTotalRecebido", NrOcorrValorTotalRecebido, v.ValorTotalRecebido, "Valor Total Recebido"));
+  no->AppendChild(valor("#15", "ValorPis", NrOcorrValorPis, v.ValorPis, "Valor do PIS"));
+  no->AppendChild(valor("#16", "ValorCofins", NrOcorrValorCofins, v.ValorCofins, "Valor do COFINS"));
+  no->AppendChild(valor("#17", "ValorInss", NrOcorrValorInss, v.ValorInss, "Valor do INSS"));
+  no->AppendChild(valor("#18", "ValorIr", NrOcorrValorIr, v.ValorIr, "Valor do IR"));
+  no->AppendChild(valor("#19", "ValorCsll", NrOcorrValorCsll, v.ValorCsll, "Valor do CSLL"));
   no->AppendChild(AddNode(tcStr, "#20", "IssRetido", 1, 1, 1, Provider().SituacaoTributariaToStr(v.IssRetido),
                           "Indicador de ISS Retido"));
+  no->AppendChild(valor("#21", "ValorIss", NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
+  no->AppendChild(valor("#22", "ValorIssRetido", NrOcorrValorISSRetido_1, v.ValorIssRetido, "Valor do ISS Retido"));
+  no->AppendChild(valor("#23", "OutrasRetencoes", NrOcorrOutrasRet, v.OutrasRetencoes, "Valor de Outras Retenções"));
+  no->AppendChild(valor("#24", "BaseCalculo", NrOcorrBaseCalc, v.BaseCalculo, "Valor da Base de Cálculo do ISSQN"));
+  no->AppendChild(AddNodeLido("Valores", FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota, v.Aliquota, "Alíquota",
+                              NormatizarAliquota(v.Aliquota, DivAliq100)));
+  no->AppendChild(valor("#26", "ValorLiquidoNfse", NrOcorrValLiq, v.ValorLiquidoNfse, "Valor Liquido da NFS-e"));
+  no->AppendChild(valor("#22", "ValorIssRetido", NrOcorrValorISSRetido_2, v.ValorIssRetido, "Valor do ISS Retido"));
+  no->AppendChild(valor("#27", "DescontoIncondicionado", NrOcorrDescIncond, v.DescontoIncondicionado,
+                        "Valor Desconto Incondicionado"));
   no->AppendChild(
-      AddNode(tcDe2, "#21", "ValorIss", 1, 15, NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
-  no->AppendChild(AddNode(tcDe2, "#22", "ValorIssRetido", 1, 15, NrOcorrValorISSRetido_1, v.ValorIssRetido,
-                          "Valor do ISS Retido"));
-  no->AppendChild(AddNode(tcDe2, "#23", "OutrasRetencoes", 1, 15, NrOcorrOutrasRet, v.OutrasRetencoes,
-                          "Valor de Outras Retenções"));
-  no->AppendChild(AddNode(tcDe2, "#24", "BaseCalculo", 1, 15, NrOcorrBaseCalc, v.BaseCalculo,
-                          "Valor da Base de Cálculo do ISSQN"));
-  no->AppendChild(AddNode(FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota,
-                          NormatizarAliquota(v.Aliquota, DivAliq100), "Alíquota"));
-  no->AppendChild(AddNode(tcDe2, "#26", "ValorLiquidoNfse", 1, 15, NrOcorrValLiq, v.ValorLiquidoNfse,
-                          "Valor Liquido da NFS-e"));
-  no->AppendChild(AddNode(tcDe2, "#22", "ValorIssRetido", 1, 15, NrOcorrValorISSRetido_2, v.ValorIssRetido,
-                          "Valor do ISS Retido"));
-  no->AppendChild(AddNode(tcDe2, "#27", "DescontoIncondicionado", 1, 15, NrOcorrDescIncond, v.DescontoIncondicionado,
-                          "Valor Desconto Incondicionado"));
-  no->AppendChild(AddNode(tcDe2, "#28", "DescontoCondicionado", 1, 15, NrOcorrDescCond, v.DescontoCondicionado,
-                          "Valor Desconto Condicionado"));
+      valor("#28", "DescontoCondicionado", NrOcorrDescCond, v.DescontoCondicionado, "Valor Desconto Condicionado"));
   return no;
 }
 
@@ -231,7 +231,8 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarIntermediarioServico() {
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv1::GerarConstrucaoCivil() {
   const TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
-  if (c.CodigoObra.empty()) return nullptr;
+  // The layout requires both; a work known by its ART alone keeps it.
+  if (c.CodigoObra.empty() && c.Art.empty()) return nullptr;
   TNoXml no = CreateElement(TagConstrucaoCivil);
   no->AppendChild(AddNode(tcStr, "#51", "CodigoObra", 1, 15, 1, c.CodigoObra, "Código da Obra"));
   no->AppendChild(AddNode(tcStr, "#52", "Art", 1, 15, 1, c.Art, "Arte"));

@@ -58,12 +58,13 @@ struct TLeiauteAbrasf1 {
   int NrOcorrValorCofins = 0;
   int NrOcorrInscMunTomador = 0;
   bool GerarTagTomadorMesmoVazia = false;
-  // The layout's name for the group; the general 1.00 schema spells it "ContrucaoCivil".
-  std::string TagConstrucaoCivil = "ConstrucaoCivil";
+  // The layout's name for the group, as the general 1.00 schema spells it; the layouts derived
+  // from it that mend the spelling set "ConstrucaoCivil".
+  std::string TagConstrucaoCivil = "ContrucaoCivil";
 };
 
 // One setting of the writer and its value: {&TLeiauteAbrasf1::NrOcorrValorIss, 1},
-// {&TLeiauteAbrasf1::TagConstrucaoCivil, "ContrucaoCivil"}.
+// {&TLeiauteAbrasf1::TagConstrucaoCivil, "ConstrucaoCivil"}.
 using TAjusteAbrasf1 = TAjusteLeiaute<TLeiauteAbrasf1>;
 
 class TNFSeW_ABRASFv1 : public TNFSeWClass, public TLeiauteAbrasf1 {

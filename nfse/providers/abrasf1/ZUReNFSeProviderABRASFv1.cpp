@@ -36,13 +36,6 @@ std::string LetrasEDigitos(const std::string& texto) {
   return r;
 }
 
-// The answer parsed; its root, never null (an answer without one raises while parsing).
-const TZUReXmlNode* CarregarArquivoXml(TZUReXmlDocument& doc, const std::string& xml) {
-  doc.LoadFromXml(xml);
-  if (!doc.Root()) throw EZUReNFSeException("Arquivo xml vazio.");
-  return doc.Root();
-}
-
 // The element's markup with the namespaces it inherits declared on it: a note cut out of an
 // answer keeps the namespace it was signed in, so the system's signature still verifies.
 std::string ComNameSpacesHerdados(const TZUReXmlNode* no) {
@@ -216,7 +209,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
 void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
@@ -236,7 +229,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosConsultarSituacao(TNFSeConsultaSitu
 void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
@@ -262,7 +255,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
   if (!R.ArquivoRetorno.empty()) R.Situacao = "3";
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     // Messages beside the batch's notes are warnings: the notes were issued.
     LerMensagensRetorno(raiz, lista ? R.Alertas : R.Erros);
@@ -307,7 +300,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
   // The notes held stay: an empty answer or a rejection leaves the RPS just sent in the list.
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     if (!R.Sucesso) return;
@@ -332,15 +325,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
 
     // A note of another RPS is not the answer to this query.
     const TZUReXmlNode* rps = ObterFilho(inf, "IdentificacaoRps");
-    const std::string numero = ObterTextoFilho(rps, "Numero");
-    const std::string serie = ObterTextoFilho(rps, "Serie");
-    const bool outroNumero = !numero.empty() && InteiroOuZero(numero) != InteiroOuZero(R.NumeroRps);
-    const bool outraSerie = !serie.empty() && !Trim(R.SerieRps).empty() && serie != Trim(R.SerieRps);
-    if (outroNumero || outraSerie) {
-      AdicionarMensagem(R.Erros, X203, " A NFSe " + R.NumeroNota + " retornada é do RPS " + numero + " série " + serie +
-                                           ", não do RPS " + R.NumeroRps + " série " + R.SerieRps + ".");
-      return;
-    }
+    if (!NotaDoRpsConsultado(ObterTextoFilho(rps, "Numero"), ObterTextoFilho(rps, "Serie"), R)) return;
     TNotaFiscal* nota = FAOwner->NotasFiscais().FindByRps(R.NumeroRps, Trim(R.SerieRps));
     nota = CarregarXmlNfse(nota, ComNameSpacesHerdados(no));
     SalvarXmlNfse(*nota);
@@ -398,7 +383,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResp
   FAOwner->NotasFiscais().Clear();
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
@@ -456,7 +441,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
   TRetCancelamento& ret = R.RetCancelamento;
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarArquivoXml(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
 
     const TZUReXmlNode* no = ObterFilho(raiz, "Cancelamento");
@@ -512,7 +497,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
                                   .AtributosProntos(atributos.empty() ? std::string() : " " + atributos)
                                   .Xml(pedido + confirmacaoXml);
     // Named by the note: the letters and digits of the answer's Id, else the note's number.
-    std::string nome = LetrasEDigitos(ret.Pedido.InfID.ID);
+    std::string nome = LetrasEDigitos(IdDoRetornoComoNome(ret.Pedido.InfID.ID));
     if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);
     R.PathNome = SalvarXmlCancelamento(nome + "-procCancNFSe", prova);
   });

@@ -14,9 +14,11 @@ using No = const TZUReXmlNode*;
 // The day of the child's date and time.
 TDateTime DataFilho(No p, const std::string& nome) { return DateOf(ObterDataHoraFilho(p, nome)); }
 
-// The value read only where the note holds none yet.
-void SeZero(double& campo, No p, const std::string& nome) {
-  if (campo == 0) campo = DecimalFilho(p, nome);
+// The value of the declaration's Valores read only where the note holds none yet; its text is
+// kept all the same.
+void SeZero(double& campo, No p, const std::string& nome, TTextosLidos& lidos) {
+  const double lido = DecimalLido(p, "Valores", nome, lidos);
+  if (campo == 0) campo = lido;
 }
 
 }  // namespace
@@ -51,8 +53,8 @@ TDateTime TNFSeR_ABRASFv2::LerDataHoraConfirmacao(No n) { return ObterDataHoraFi
 TDateTime TNFSeR_ABRASFv2::LerDataEmissao(No n) { return ObterDataHoraFilho(n, "DataEmissao"); }
 TDateTime TNFSeR_ABRASFv2::LerDataEmissaoRps(No n) { return ObterDataHoraFilho(n, "DataEmissao"); }
 TDateTime TNFSeR_ABRASFv2::LerCompetencia(No n) { return DataFilho(n, "Competencia"); }
-int TNFSeR_ABRASFv2::LerCodigoPaisServico(No n) { return InteiroDosDigitos(n, "CodigoPais"); }
-int TNFSeR_ABRASFv2::LerCodigoPaisTomador(No n) { return InteiroDosDigitos(n, "CodigoPais"); }
+int TNFSeR_ABRASFv2::LerCodigoPaisServico(No n) { return ObterInteiroFilho(n, "CodigoPais"); }
+int TNFSeR_ABRASFv2::LerCodigoPaisTomador(No n) { return ObterInteiroFilho(n, "CodigoPais"); }
 
 // -- NFS-e
 
@@ -100,10 +102,11 @@ void TNFSeR_ABRASFv2::LerValoresNfse(No e) {
   No v = ObterFilho(e, "ValoresNfse");
   if (!v) return;
   TValoresNfse& nf = NFSe->ValoresNfse;
-  nf.BaseCalculo = DecimalFilho(v, "BaseCalculo");
+  TTextosLidos& lidos = NFSe->Lidos;
+  nf.BaseCalculo = DecimalLido(v, "ValoresNfse", "BaseCalculo", lidos);
   nf.Aliquota = NormatizarAliquota(DecimalFilho(v, "Aliquota"));
-  nf.ValorIss = DecimalFilho(v, "ValorIss");
-  nf.ValorLiquidoNfse = DecimalFilho(v, "ValorLiquidoNfse");
+  nf.ValorIss = DecimalLido(v, "ValoresNfse", "ValorIss", lidos);
+  nf.ValorLiquidoNfse = DecimalLido(v, "ValoresNfse", "ValorLiquidoNfse", lidos);
   TValores& s = NFSe->Servico.Valores;
   s.AliquotaIr = DecimalFilho(v, "AliquotaIr");
   s.AliquotaInss = DecimalFilho(v, "AliquotaInss");
@@ -198,6 +201,9 @@ void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
   TZUReNFSeXProvider& p = Provider();
   bool ok = false;
   LerRps(d);
+  const std::string& identificador = p.ConfigGeral().Identificador;
+  GuardarIdLido(d, identificador, NFSe->Lidos, NFSe->IdentificacaoRps);
+  GuardarIdLido(ObterFilho(d, "Rps"), identificador, NFSe->Lidos, NFSe->IdentificacaoRps);
   if (NFSe->Competencia == 0) NFSe->Competencia = LerCompetencia(d);
   LerListaServicos(d);
   LerServico(d);
@@ -212,6 +218,11 @@ void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
   NFSe->OptanteSimplesNacional = p.StrToSimNao(ok, ObterTextoFilho(d, "OptanteSimplesNacional"));
   NFSe->IncentivadorCultural = p.StrToSimNao(ok, ObterTextoFilho(d, "IncentivoFiscal"));
   NFSe->DataPagamento = DataFilho(d, "DataPagamento");
+  if (No evento = ObterFilho(d, "Evento")) {
+    TEvento& e = NFSe->Servico.Evento;
+    e.idAtvEvt = ObterTextoFilho(evento, "IdentificacaoEvento");
+    e.xNome = ObterTextoFilho(evento, "DescricaoEvento");
+  }
   // Some cities mark a line break with an escaped HTML break; the parser gives it as "<br>".
   auto livre = [&](const std::string& nome) {
     std::string t = ObterTextoFilho(d, nome);
@@ -259,6 +270,7 @@ void TNFSeR_ABRASFv2::LerServico(No e) {
       responsavel.empty() ? TnfseResponsavelRetencao::rtNenhum : p.StrToResponsavelRetencao(ok, responsavel);
   // A note without a service code keeps none rather than one it never named.
   sv.ItemListaServico = codigo.empty() ? std::string() : NormatizarItemListaServico(codigo);
+  GuardarLido(s, "Servico", "ItemListaServico", NFSe->Lidos, sv.ItemListaServico);
   sv.xItemListaServico = sv.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(sv.ItemListaServico);
   sv.CodigoCnae = ObterTextoFilho(s, "CodigoCnae");
   sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
@@ -271,7 +283,7 @@ void TNFSeR_ABRASFv2::LerServico(No e) {
   sv.CodigoPais = LerCodigoPaisServico(s);
   sv.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, ObterTextoFilho(s, "ExigibilidadeISS"));
   sv.IdentifNaoExigibilidade = ObterTextoFilho(s, "IdentifNaoExigibilidade");
-  sv.MunicipioIncidencia = InteiroDosDigitos(s, "MunicipioIncidencia");
+  sv.MunicipioIncidencia = ObterInteiroFilho(s, "MunicipioIncidencia");
   sv.xMunicipioIncidencia = MunicipioUF(sv.MunicipioIncidencia);
   sv.NumeroProcesso = ObterTextoFilho(s, "NumeroProcesso");
   if (sv.Valores.IssRetido == TnfseSituacaoTributaria::stNenhum)
@@ -282,13 +294,16 @@ void TNFSeR_ABRASFv2::LerServico(No e) {
 
 void TNFSeR_ABRASFv2::CalcularValores(bool ComTaxaTurismo) {
   TValores& v = NFSe->Servico.Valores;
-  // The ISS withheld by the taker is still the note's ISS: both stay, so the note written
-  // again states it.
-  v.ValorIssRetido = v.IssRetido == TnfseSituacaoTributaria::stRetencao ? v.ValorIss : 0;
+  const TTextosLidos& lidos = NFSe->Lidos;
+  // What the document states stands; only what it leaves out is worked out from the rest. The
+  // ISS withheld by the taker is still the note's ISS: both stay, so the note written again
+  // states it.
+  if (!lidos.Tem("Valores/ValorIssRetido"))
+    v.ValorIssRetido = v.IssRetido == TnfseSituacaoTributaria::stRetencao ? v.ValorIss : 0;
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCpp;
-  const double liquido = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+  if (!lidos.Tem("Valores/ValorLiquidoNfse") && !lidos.Tem("ValoresNfse/ValorLiquidoNfse"))
+    v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
                          v.DescontoIncondicionado - v.DescontoCondicionado;
-  if (v.ValorLiquidoNfse == 0 || v.ValorLiquidoNfse > liquido) v.ValorLiquidoNfse = liquido;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   if (ComTaxaTurismo) v.ValorTotalNotaFiscal += v.ValorTaxaTurismo;
 }
@@ -321,9 +336,9 @@ void TNFSeR_ABRASFv2::LerServicos(No l) {
     sv.CodigoTributacaoMunicipio = ObterTextoFilho(s, "CodigoTributacaoMunicipio");
     sv.CodigoNBS = ObterTextoFilho(s, "CodigoNbs");
     sv.CodigoMunicipio = ObterTextoFilho(s, "CodigoMunicipio");
-    sv.CodigoPais = InteiroDosDigitos(s, "CodigoPais");
+    sv.CodigoPais = ObterInteiroFilho(s, "CodigoPais");
     sv.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, ObterTextoFilho(s, "ExigibilidadeISS"));
-    sv.MunicipioIncidencia = InteiroDosDigitos(s, "MunicipioIncidencia");
+    sv.MunicipioIncidencia = ObterInteiroFilho(s, "MunicipioIncidencia");
     sv.NumeroProcesso = ObterTextoFilho(s, "NumeroProcesso");
     sv.InfAdicional = ObterTextoFilho(s, "InfAdicional");
     sv.Valores.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(s, "IssRetido"));
@@ -337,10 +352,13 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
   TZUReNFSeXProvider& p = Provider();
   TValores& vl = NFSe->Servico.Valores;
   TValoresNfse& nf = NFSe->ValoresNfse;
+  TTextosLidos& lidos = NFSe->Lidos;
   bool ok = false;
-  vl.ValorServicos = DecimalFilho(v, "ValorServicos");
-  if (vl.ValorServicos == 0) vl.ValorServicos = vl.ValorLiquidoNfse;
-  vl.ValorDeducoes = DecimalFilho(v, "ValorDeducoes");
+  auto valor = [&](const char* nome) { return DecimalLido(v, "Valores", nome, lidos); };
+  vl.ValorServicos = valor("ValorServicos");
+  // A declaration that leaves its value out is worth the note's net value.
+  if (!lidos.Tem("Valores/ValorServicos")) vl.ValorServicos = vl.ValorLiquidoNfse;
+  vl.ValorDeducoes = valor("ValorDeducoes");
   struct TTributo {
     const char* Nome;
     double& Aliquota;
@@ -354,33 +372,37 @@ void TNFSeR_ABRASFv2::LerValores(No s) {
                                {"Csll", vl.AliquotaCsll, vl.RetidoCsll, vl.ValorCsll}};
   auto tributo = [&](const TTributo& t) {
     const std::string nome = t.Nome;
-    SeZero(t.Aliquota, v, "Aliquota" + nome);
+    SeZero(t.Aliquota, v, "Aliquota" + nome, lidos);
     t.Retido = p.StrToSimNao(ok, ObterTextoFilho(v, "Retido" + nome));
-    SeZero(t.Valor, v, "Valor" + nome);
+    SeZero(t.Valor, v, "Valor" + nome, lidos);
   };
   for (const TTributo& t : tributos) tributo(t);
-  SeZero(vl.ValorIss, v, "ValorIss");
+  SeZero(vl.ValorIss, v, "ValorIss", lidos);
   tributo({"Cpp", vl.AliquotaCpp, vl.RetidoCpp, vl.ValorCpp});
-  vl.OutrasRetencoes = DecimalFilho(v, "OutrasRetencoes");
+  vl.OutrasRetencoes = valor("OutrasRetencoes");
   // The schema and the writer name it ValTotTributos; some cities ValorTotTributos.
   vl.ValorTotalTributos =
-      ObterFilho(v, "ValTotTributos") ? DecimalFilho(v, "ValTotTributos") : DecimalFilho(v, "ValorTotTributos");
+      ObterFilho(v, "ValTotTributos") ? valor("ValTotTributos") : DecimalFilho(v, "ValorTotTributos");
+  const double base = valor("BaseCalculo");
   if (nf.BaseCalculo == 0) {
-    vl.BaseCalculo = DecimalFilho(v, "BaseCalculo");
+    vl.BaseCalculo = base;
     nf.BaseCalculo = vl.BaseCalculo;
   }
   if (nf.ValorIss == 0) nf.ValorIss = vl.ValorIss;
-  SeZero(vl.Aliquota, v, "Aliquota");
+  if (vl.Aliquota == 0) vl.Aliquota = DecimalFilho(v, "Aliquota");
   vl.Aliquota = NormatizarAliquota(vl.Aliquota);
+  GuardarLido(v, "Valores", "Aliquota", lidos, vl.Aliquota);
+  const double liquido = valor("ValorLiquidoNfse");
   if (nf.ValorLiquidoNfse == 0) {
-    vl.ValorLiquidoNfse = DecimalFilho(v, "ValorLiquidoNfse");
+    vl.ValorLiquidoNfse = liquido;
     nf.ValorLiquidoNfse = vl.ValorLiquidoNfse;
   }
-  vl.DescontoCondicionado = DecimalFilho(v, "DescontoCondicionado");
-  vl.DescontoIncondicionado = DecimalFilho(v, "DescontoIncondicionado");
+  if (ObterFilho(v, "ValorIssRetido")) vl.ValorIssRetido = valor("ValorIssRetido");
+  vl.DescontoCondicionado = valor("DescontoCondicionado");
+  vl.DescontoIncondicionado = valor("DescontoIncondicionado");
   if (vl.IssRetido == TnfseSituacaoTributaria::stNenhum)
     vl.IssRetido = p.StrToSituacaoTributaria(ok, ObterTextoFilho(v, "IssRetido"));
-  SeZero(vl.ValorTaxaTurismo, v, "ValorTTS");
+  SeZero(vl.ValorTaxaTurismo, v, "ValorTTS", lidos);
 }
 
 // -- Parties
@@ -417,7 +439,7 @@ void TNFSeR_ABRASFv2::LerEnderecoPrestador(No pr, const std::string& ANome) {
   if (!a) return;
   TEndereco& e = NFSe->Prestador.Endereco;
   LerCamposEndereco(a, e, "Logradouro", "", "");
-  e.CodigoPais = InteiroDosDigitos(a, "CodigoPais");
+  e.CodigoPais = ObterInteiroFilho(a, "CodigoPais");
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(TryStrToInt(e.CodigoMunicipio).value_or(0), uf);
   if (e.UF.empty()) e.UF = uf;
@@ -460,7 +482,7 @@ void TNFSeR_ABRASFv2::LerEnderecoTomador(No t) {
   if (No x = ObterFilho(t, "EnderecoExterior")) {
     if (const std::string completo = ObterTextoFilho(x, "EnderecoCompletoExterior"); !completo.empty())
       e.Endereco = completo;
-    e.CodigoPais = InteiroDosDigitos(x, "CodigoPais");
+    e.CodigoPais = ObterInteiroFilho(x, "CodigoPais");
     if (e.CodigoPais > 0 && e.CodigoPais != 1058) e.UF = "EX";
   }
 }

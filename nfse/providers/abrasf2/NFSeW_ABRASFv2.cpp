@@ -14,7 +14,10 @@ constexpr TAjusteAbrasf2 kVersao203[] = {{&TLeiauteAbrasf2::GerarTagNifTomador, 
                                          {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, 1}};
 constexpr TAjusteAbrasf2 kVersao204[] = {{&TLeiauteAbrasf2::GerarTagNifTomador, true},
                                          {&TLeiauteAbrasf2::GerarEnderecoExterior, true},
-                                         {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, 1}};
+                                         {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, 1},
+                                         {&TLeiauteAbrasf2::NrOcorrIdentifNaoExigibilidade, 0},
+                                         {&TLeiauteAbrasf2::NrOcorrEvento, 0},
+                                         {&TLeiauteAbrasf2::NrOcorrInformacoesComplemetares, 0}};
 constexpr TAjusteAbrasf2 kOutrasVersoes[] = {{&TLeiauteAbrasf2::GerarTagNifTomador, false},
                                              {&TLeiauteAbrasf2::GerarEnderecoExterior, false},
                                              {&TLeiauteAbrasf2::NrOcorrCodigoMunicInterm, -1}};
@@ -40,6 +43,7 @@ void TNFSeW_ABRASFv2::Ajustar(std::span<const TAjusteAbrasf2> Ajustes) {
 }
 
 bool TNFSeW_ABRASFv2::GerarXml() {
+  const TTextosComoLidos textos(*this);
   ListaDeAlertas.clear();
   const TRegraVersaoAbrasf2* regra = nullptr;
   for (const TRegraVersaoAbrasf2& r : RegrasDeVersao)
@@ -62,8 +66,11 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   TNoXml no = CreateElement("InfDeclaracaoPrestacaoServico");
   if (const std::string ns = ObterNameSpaceDeclaracao(); !ns.empty()) no->SetNamespace(ns, "");
   DefinirIDDeclaracao();
+  if (const std::optional<std::string> lido = IdLido("InfDeclaracaoPrestacaoServico")) NFSe->InfID.ID = *lido;
   const std::string& identificador = Provider().ConfigGeral().Identificador;
-  if (!identificador.empty() && GerarIDDeclaracao) no->SetAttribute(identificador, NFSe->InfID.ID);
+  // A declaration read without an Id is written back without one.
+  const bool semId = NotaLida() && !NFSe->Lidos.TemId("InfDeclaracaoPrestacaoServico");
+  if (!identificador.empty() && GerarIDDeclaracao && !semId) no->SetAttribute(identificador, NFSe->InfID.ID);
 
   const TNFSe& n = *NFSe;
   no->AppendChild(AddNode(tcStr, "#4", "Id", 1, 15, NrOcorrID, n.InfID.ID));
@@ -103,6 +110,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   }
   no->AppendChild(AddNode(tcStr, "#9", "OutrasInformacoes", 0, 255, NrOcorrOutrasInformacoes,
                           ComQuebrasDeLinha(n.OutrasInformacoes), "Outras Informações"));
+  no->AppendChild(GerarEvento());
   no->AppendChild(AddNode(tcStr, "#9", "InformacoesComplementares", 0, 2000, NrOcorrInformacoesComplemetares,
                           ComQuebrasDeLinha(n.InformacoesComplementares)));
   no->AppendChild(AddNode(tcInt, "#9", "TipoNota", 1, 3, NrOcorrTipoNota, n.TipoNota));
@@ -126,9 +134,12 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarRps() {
   // The inner Rps takes the "Rps_" Id; the declaration keeps the "Dec_" one written above.
   DefinirIDRps();
+  // A document read that gave its RPS an Id keeps it, whatever the layout's habit.
+  const std::optional<std::string> lido = IdLido("Rps");
+  if (lido) NFSe->InfID.ID = *lido;
   TNoXml no = CreateElement("Rps");
   const std::string& identificador = Provider().ConfigGeral().Identificador;
-  if (!identificador.empty() && GerarIDRps) no->SetAttribute(identificador, NFSe->InfID.ID);
+  if (!identificador.empty() && (GerarIDRps || lido)) no->SetAttribute(identificador, NFSe->InfID.ID);
   if (NFSe->DataEmissaoRps == 0) NFSe->DataEmissaoRps = NFSe->DataEmissao;
 
   no->AppendChild(GerarIdentificacaoRps());
@@ -192,9 +203,9 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarServico() {
                           p.SituacaoTributariaToStr(s.Valores.IssRetido), "Indicador de ISS Retido"));
   no->AppendChild(AddNode(tcStr, "#21", "ResponsavelRetencao", 1, 1, NrOcorrRespRetencao,
                           p.ResponsavelRetencaoToStr(s.ResponsavelRetencao), "Indicador de Responsável pela Retenção"));
-  no->AppendChild(AddNode(tcStr, "#29", "ItemListaServico", 1, 8, NrOcorrItemListaServico,
-                          FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
-                          "Código do Item da Lista Prestação de Serviços"));
+  no->AppendChild(AddNodeLido("Servico", "#29", "ItemListaServico", 1, 8, NrOcorrItemListaServico, s.ItemListaServico,
+                              FormatarItemServico(s.ItemListaServico, FormatoItemListaServico),
+                              "Código do Item da Lista Prestação de Serviços"));
   no->AppendChild(AddNode(tcStr, "#30", "CodigoCnae", 1, 9, NrOcorrCodigoCNAE, OnlyNumbers(s.CodigoCnae),
                           "Classificação Nacional de Atividades Econômicas"));
   no->AppendChild(tributacao(NrOcorrCodTribMun_1));
@@ -211,6 +222,8 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarServico() {
   if (!codigo) throw EConvertError("'" + exigibilidade + "' não é um valor inteiro válido");
   no->AppendChild(AddNode(tcInt, "#36", "ExigibilidadeISS", NrMinExigISS, NrMaxExigISS, NrOcorrExigibilidadeISS,
                           *codigo, "Indicador da Exigibilidade do ISS"));
+  no->AppendChild(AddNode(tcStr, "#36", "IdentifNaoExigibilidade", 1, 4, NrOcorrIdentifNaoExigibilidade,
+                          s.IdentifNaoExigibilidade, "Identificação da Não Exigibilidade do ISS"));
   no->AppendChild(AddNode(tcStr, "#9", "OutrasInformacoes", 0, 255, NrOcorrOutrasInformacoes_2,
                           ComQuebrasDeLinha(NFSe->OutrasInformacoes), "Outras Informações"));
   no->AppendChild(AddNode(tcInt, "#37", "MunicipioIncidencia", 7, 7, NrOcorrMunIncid, s.MunicipioIncidencia,
@@ -232,11 +245,16 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
   const TValores& v = NFSe->Servico.Valores;
   TZUReNFSeXProvider& p = Provider();
   TNoXml no = CreateElement("Valores");
-  no->AppendChild(AddNode(tcDe2, "#13", "BaseCalculoCRS", 1, 15, NrOcorrBaseCalcCRS, v.BaseCalculo));
-  no->AppendChild(AddNode(tcDe2, "#13", "IrrfIndenizacao", 1, 15, NrOcorrIrrfInd, v.IrrfIndenizacao));
-  no->AppendChild(AddNode(tcDe2, "#13", "ValorServicos", 1, 15, 1, v.ValorServicos, "Valor do Serviço"));
-  no->AppendChild(AddNode(tcDe2, "#14", "ValorDeducoes", 1, 15, NrOcorrValorDeducoes, v.ValorDeducoes,
-                          "Valor das deduções para ISSQN"));
+  // Each value as the document the note was read from wrote it, else with two decimals.
+  auto valor = [this](const std::string& id, const std::string& tag, int ocorrencia, double x,
+                      const std::string& descricao = {}) {
+    return AddNodeLido("Valores", tcDe2, id, tag, 1, 15, ocorrencia, x, descricao);
+  };
+  no->AppendChild(valor("#13", "BaseCalculoCRS", NrOcorrBaseCalcCRS, v.BaseCalculo));
+  no->AppendChild(valor("#13", "IrrfIndenizacao", NrOcorrIrrfInd, v.IrrfIndenizacao));
+  no->AppendChild(valor("#13", "ValorServicos", 1, v.ValorServicos, "Valor do Serviço"));
+  no->AppendChild(
+      valor("#14", "ValorDeducoes", NrOcorrValorDeducoes, v.ValorDeducoes, "Valor das deduções para ISSQN"));
 
   // Rate, withheld flag and value of each federal tax, in the layout's order. The rates are
   // written as they stand.
@@ -267,25 +285,24 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
   };
   for (const TTributo& t : tributos) {
     const std::string nome = t.Nome;
-    no->AppendChild(AddNode(FormatoAliq, "#15", "Aliquota" + nome, 1, 15, t.OcorrAliquota, t.Aliquota, "Alíquota"));
+    no->AppendChild(
+        AddNodeLido("Valores", FormatoAliq, "#15", "Aliquota" + nome, 1, 15, t.OcorrAliquota, t.Aliquota, "Alíquota"));
     no->AppendChild(AddNode(tcStr, "#15", "Retido" + nome, 1, 1, t.OcorrRetido, p.SimNaoToStr(t.Retido),
                             "Indicador de Retenção do " + UpperCase(nome)));
-    no->AppendChild(AddNode(tcDe2, t.IdValor, "Valor" + nome, 1, 15, t.OcorrValor, t.Valor, t.Descricao));
+    no->AppendChild(valor(t.IdValor, "Valor" + nome, t.OcorrValor, t.Valor, t.Descricao));
   }
 
-  no->AppendChild(AddNode(tcDe2, "#23", "OutrasRetencoes", 1, 15, NrOcorrOutrasRet, v.OutrasRetencoes,
-                          "Valor de Outras Retenções"));
-  no->AppendChild(AddNode(tcDe2, "#23", "ValTotTributos", 1, 15, NrOcorrValTotTrib, v.ValorTotalTributos));
+  no->AppendChild(valor("#23", "OutrasRetencoes", NrOcorrOutrasRet, v.OutrasRetencoes, "Valor de Outras Retenções"));
+  no->AppendChild(valor("#23", "ValTotTributos", NrOcorrValTotTrib, v.ValorTotalTributos));
+  no->AppendChild(valor("#21", "ValorIss", NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
+  no->AppendChild(valor("#21", "ValorTTS", NrOcorrValorTTS, v.ValorTaxaTurismo, "Valor Taxa Turismo"));
+  no->AppendChild(valor("#21", "QuantDiarias", NrOcorrQuantDiarias, v.QtdeDiaria, "Quantidade Diaria"));
+  no->AppendChild(AddNodeLido("Valores", FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota, v.Aliquota, "Alíquota",
+                              NormatizarAliquota(v.Aliquota, DivAliq100)));
+  no->AppendChild(valor("#27", "DescontoIncondicionado", NrOcorrDescIncond, v.DescontoIncondicionado,
+                        "Valor Desconto Incondicionado"));
   no->AppendChild(
-      AddNode(tcDe2, "#21", "ValorIss", 1, 15, NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
-  no->AppendChild(AddNode(tcDe2, "#21", "ValorTTS", 1, 15, NrOcorrValorTTS, v.ValorTaxaTurismo, "Valor Taxa Turismo"));
-  no->AppendChild(AddNode(tcDe2, "#21", "QuantDiarias", 1, 15, NrOcorrQuantDiarias, v.QtdeDiaria, "Quantidade Diaria"));
-  no->AppendChild(AddNode(FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota,
-                          NormatizarAliquota(v.Aliquota, DivAliq100), "Alíquota"));
-  no->AppendChild(AddNode(tcDe2, "#27", "DescontoIncondicionado", 1, 15, NrOcorrDescIncond, v.DescontoIncondicionado,
-                          "Valor Desconto Incondicionado"));
-  no->AppendChild(AddNode(tcDe2, "#28", "DescontoCondicionado", 1, 15, NrOcorrDescCond, v.DescontoCondicionado,
-                          "Valor Desconto Condicionado"));
+      valor("#28", "DescontoCondicionado", NrOcorrDescCond, v.DescontoCondicionado, "Valor Desconto Condicionado"));
   return no;
 }
 
@@ -421,6 +438,16 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarConstrucaoCivil() {
   TNoXml no = CreateElement("ConstrucaoCivil");
   no->AppendChild(AddNode(tcStr, "#51", "CodigoObra", 1, 15, obra ? 1 : 0, c.CodigoObra, "Código da Obra"));
   no->AppendChild(AddNode(tcStr, "#52", "Art", 1, 15, obra ? 0 : 1, c.Art, "Arte"));
+  return no;
+}
+
+TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarEvento() {
+  const TEvento& e = NFSe->Servico.Evento;
+  if (NrOcorrEvento < 0 || (e.idAtvEvt.empty() && e.xNome.empty())) return nullptr;
+  // The layout takes the event's code with an optional description, or the description alone.
+  TNoXml no = CreateElement("Evento");
+  no->AppendChild(AddNode(tcStr, "#9", "IdentificacaoEvento", 1, 30, 0, e.idAtvEvt, "Identificação do Evento"));
+  no->AppendChild(AddNode(tcStr, "#9", "DescricaoEvento", 1, 255, 0, e.xNome, "Descrição do Evento"));
   return no;
 }
 

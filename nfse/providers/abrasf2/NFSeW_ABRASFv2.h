@@ -39,8 +39,9 @@ struct TRegraVersaoAbrasf2 {
   std::span<const TAjusteAbrasf2> Ajustes;
 };
 
-// The family's rules: NifTomador from 2.03 on, EnderecoExterior with 2.04, the intermediary's
-// CodigoMunicipio always from 2.03 on and never before.
+// The family's rules: NifTomador from 2.03 on; EnderecoExterior, IdentifNaoExigibilidade, Evento
+// and InformacoesComplementares with 2.04; the intermediary's CodigoMunicipio always from 2.03 on
+// and never before.
 std::span<const TRegraVersaoAbrasf2> RegrasVersaoAbrasf2();
 
 // The layout's settings with the family's values.
@@ -61,7 +62,8 @@ struct TLeiauteAbrasf2 {
   int NrOcorrValorCargaTribEst = -1;
   int NrOcorrOutrasInformacoes = -1;
   int NrOcorrOutrasInformacoes_2 = -1;  // inside Servico
-  int NrOcorrInformacoesComplemetares = -1;
+  int NrOcorrInformacoesComplemetares = -1;  // set by the version rules
+  int NrOcorrEvento = -1;                    // set by the version rules
   int NrOcorrTipoNota = -1;
   int NrOcorrSiglaUF = -1;
   int NrOcorrEspDoc = -1;
@@ -84,6 +86,7 @@ struct TLeiauteAbrasf2 {
   int NrOcorrCodigoNBS = -1;
   int NrOcorrCodigoPaisServico = 0;
   int NrOcorrExigibilidadeISS = 1;
+  int NrOcorrIdentifNaoExigibilidade = -1;  // set by the version rules
   int NrOcorrMunIncid = 0;
   int NrOcorrNumProcesso = 0;
   int NrOcorrInfAdicional = -1;
@@ -198,6 +201,7 @@ protected:
   virtual TNoXml GerarIntermediario();
   virtual TNoXml GerarIdentificacaoIntermediario();
   virtual TNoXml GerarConstrucaoCivil();
+  virtual TNoXml GerarEvento();
   virtual TNoXml GerarStatus();
   virtual TNoXml GerarTipoRps();
   virtual TNoXml GerarListaServicos();

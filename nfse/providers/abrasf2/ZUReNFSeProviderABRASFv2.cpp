@@ -21,27 +21,8 @@ namespace tarvo::nfse {
 
 namespace {
 
-// The municipal answer names the proof file: only what a file name may hold, so that no
-// answer reaches outside the cancellation folder.
-std::string NomeDeArquivoSeguro(const std::string& nome) {
-  std::string r = nome;
-  for (char& c : r)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-          c == '.'))
-      c = '_';
-  return r;
-}
-
 std::string ComPrefixo(const std::string& prefixo, const std::string& nome) {
   return prefixo.empty() ? nome : prefixo + ":" + nome;
-}
-
-// Reading an answer: the text parsed, its root; an unparsable text raises, which the step
-// reports as X999 with the parser's words.
-const TZUReXmlNode* CarregarRetorno(TZUReXmlDocument& doc, const std::string& texto) {
-  doc.LoadFromXml(texto);
-  if (!doc.Root()) throw EZUReNFSeException("Retorno sem elemento raiz.");
-  return doc.Root();
 }
 
 }  // namespace
@@ -441,7 +422,7 @@ std::string AtributosDaRaiz(const std::string& envio) {
 void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* ret = ObterFilho(raiz, "RetCancelamento");
     if (!ret) ret = ObterFilho(raiz, "RetornoCancelamento");
@@ -487,7 +468,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
                                     .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
                                     .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
                                          ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true));
-      R.PathNome = SalvarXmlCancelamento(NomeDeArquivoSeguro(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
+      R.PathNome = SalvarXmlCancelamento(IdDoRetornoComoNome(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
     } else {
       rc.Sucesso.clear();
       rc.Situacao.clear();
@@ -612,7 +593,7 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
 void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
@@ -668,7 +649,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
   LerRetorno(R, [&] {
     R.Situacao = "3";
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
     R.Situacao = ObterTextoFilho(raiz, "Situacao");
     if (R.Situacao.empty()) R.Situacao = ObterTextoFilho(raiz, "SituacaoLoteRps");
@@ -699,7 +680,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
 void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     const TZUReXmlNode* comp = ObterFilho(lista ? lista : raiz, "CompNfse");
@@ -719,15 +700,17 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     R.NumeroNota = ObterTextoFilho(inf, "Numero");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
     R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
+    if (!decl) decl = ObterFilho(inf, "Rps");
+    const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
+    const TZUReXmlNode* id = ObterFilho(ObterFilho(infDecl, "Rps"), "IdentificacaoRps");
+    // A note of another RPS is not the answer to this query.
+    if (id && !NotaDoRpsConsultado(ObterTextoFilho(id, "Numero"), ObterTextoFilho(id, "Serie"), R)) return;
     TNotasFiscais& notas = FAOwner->NotasFiscais();
     TNotaFiscal* nota = notas.FindByNFSe(R.NumeroNota);
     if (!nota) {
-      const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
-      if (!decl) decl = ObterFilho(inf, "Rps");
-      const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
       if (!infDecl) return;
-      if (const TZUReXmlNode* rps = ObterFilho(infDecl, "Rps")) {
-        const TZUReXmlNode* id = ObterFilho(rps, "IdentificacaoRps");
+      if (ObterFilho(infDecl, "Rps")) {
         if (!id) return;
         nota = notas.FindByRps(ObterTextoFilho(id, "Numero"));
       }
@@ -754,7 +737,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R,
   FAOwner->NotasFiscais().Clear();
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista && ListaObrigatoria) {
@@ -825,7 +808,7 @@ std::string TZUReNFSeProviderABRASFv2::LerCompNfseSubstituicao(const TZUReXmlNod
 void TZUReNFSeProviderABRASFv2::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarRetorno(doc, R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* ret = ObterFilho(raiz, "RetSubstituicao");
     if (!ret) {

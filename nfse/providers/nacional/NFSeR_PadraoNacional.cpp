@@ -2,6 +2,8 @@
 
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 
+#include <map>
+
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -19,15 +21,12 @@ bool TNFSeR_PadraoNacional::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("NFSe ") != std::string::npos;
 }
 
-std::string TNFSeR_PadraoNacional::NormatizarXml(const std::string& AXml) const {
-  return RemoverCaracteresDesnecessarios(TNFSeRClass::NormatizarXml(AXml));
-}
-
 std::string TNFSeR_PadraoNacional::ComQuebrasCRLF(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
 bool TNFSeR_PadraoNacional::LerXml() {
+  ListaDeAlertas.clear();
   const TZUReXmlNode* raiz = PrepararLeitura();
   if (tpXML == TtpXML::txmlNFSe) LerXmlNfse(raiz);
   else LerXmlRps(raiz);
@@ -40,7 +39,11 @@ void TNFSeR_PadraoNacional::LerXmlNfse(const TZUReXmlNode* ANode) {
   LerCampoLink();
 }
 
-void TNFSeR_PadraoNacional::LerXmlRps(const TZUReXmlNode* ANode) { LerInfDPS(Filho(ANode, "infDPS")); }
+void TNFSeR_PadraoNacional::LerXmlRps(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* infDPS = Filho(ANode, "infDPS");
+  LerInfDPS(infDPS);
+  if (infDPS) AlertarCodigosForaDaTabela("DPS/infDPS");
+}
 
 void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
   if (!no) return;
@@ -151,13 +154,54 @@ void TNFSeR_PadraoNacional::LerValoresNFSe(const TZUReXmlNode* infNFSe) {
 }
 
 void TNFSeR_PadraoNacional::LerDPS(const TZUReXmlNode* no) {
-  if (!no) return;
-  LerInfDPS(Filho(no, "infDPS"));
+  const TZUReXmlNode* infDPS = Filho(no, "infDPS");
+  LerInfDPS(infDPS);
+  if (infDPS) AlertarCodigosForaDaTabela("NFSe/infNFSe/DPS/infDPS");
+}
+
+namespace {
+
+bool EhElemento(const TZUReXmlNode* no) { return no->NodeType() == TZUReXmlNodeType::ntElement; }
+
+bool TemElementos(const TZUReXmlNode* no) {
+  for (const TZUReXmlNode* filho : no->Childrens())
+    if (EhElemento(filho)) return true;
+  return false;
+}
+
+void ColherElementos(const TZUReXmlNode* no, const std::string& caminho, std::map<std::string, std::string>& elementos) {
+  for (const TZUReXmlNode* filho : no->Childrens()) {
+    if (!EhElemento(filho)) continue;
+    const std::string c = caminho.empty() ? filho->LocalName() : caminho + "/" + filho->LocalName();
+    elementos[c] = TemElementos(filho) ? std::string() : ObterConteudoNode(filho, TZUReTipoCampo::tcStr).AsString();
+    ColherElementos(filho, c, elementos);
+  }
+}
+
+}  // namespace
+
+void TNFSeR_PadraoNacional::LerDPSLida(const TZUReXmlNode* no) {
+  TDPSLida& lida = NFSe->DPSLida;
+  lida = TDPSLida{};
+  lida.Lida = true;
+  ColherElementos(no, "", lida.Elementos);
+}
+
+void TNFSeR_PadraoNacional::AlertarCodigosForaDaTabela(const std::string& infDPS) {
+  const TgIBSCBS& g = NFSe->IBSCBS.valores.trib.gIBSCBS;
+  auto alertar = [&](TCSTIBSCBS cst, const std::string& texto, const char* caminho) {
+    if (cst == TCSTIBSCBS::cstNenhum && !texto.empty())
+      ListaDeAlertas.push_back(infDPS + "/IBSCBS/valores/trib/gIBSCBS/" + caminho + ": código " + texto +
+                               " fora da tabela de códigos, lido e mantido como está");
+  };
+  alertar(g.CST, g.CSTTexto, "CST");
+  alertar(g.gTribRegular.CSTReg, g.gTribRegular.CSTRegTexto, "gTribRegular/CSTReg");
 }
 
 void TNFSeR_PadraoNacional::LerInfDPS(const TZUReXmlNode* no) {
   if (!no) return;
   TNFSe& n = *NFSe;
+  LerDPSLida(no);
   n.InfID.ID = OnlyNumbers(ObterConteudoAtributo(no->Attributes().Items("Id")));
   n.DataEmissao = DataHora(no, "dhEmi");
   n.verAplic = Texto(no, "verAplic");

@@ -11,8 +11,15 @@
 // An NFS-e's issuer (emit) fills the provider first; the DPS's prest group then only completes
 // what is still empty. After an NFS-e its base, federal withholdings, net and total values are
 // worked out from the groups read; a DPS read on its own gets none of them.
+//
+// The text is parsed as it comes: line breaks and tabs stay, between tags and inside texts.
+// What the DPS said beyond the model's fields (its environment, the elements it wrote) goes
+// into NFSe.DPSLida, from which the writer writes the same DPS again. An IBS/CBS CST of three
+// digits the table lacks is kept as its text and reported in ListaDeAlertas by the element's
+// path.
 
 #include <string>
+#include <vector>
 
 #include "nfse/framework/NFSeRClass.h"
 
@@ -29,10 +36,12 @@ public:
   // stay in the model). A root of another shape reads nothing.
   bool LerXml() override;
 
+  // The reports of the last read: "<path>: código <code> fora da tabela de códigos, lido e
+  // mantido como está".
+  std::vector<std::string> ListaDeAlertas;
+
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
-  // The base's repair, then the line breaks, tabs and break tags of the text removed.
-  std::string NormatizarXml(const std::string& AXml) const override;
 
   void LerXmlNfse(const TZUReXmlNode* ANode);
   void LerXmlRps(const TZUReXmlNode* ANode);
@@ -90,6 +99,8 @@ private:
                  TContato& Contato);
   void LerIdentidade(const TZUReXmlNode* ANode, TIdentificacao& Identificacao);
   std::string ComQuebrasCRLF(const std::string& Texto) const;
+  void LerDPSLida(const TZUReXmlNode* AInfDPS);
+  void AlertarCodigosForaDaTabela(const std::string& CaminhoInfDPS);
 };
 
 }  // namespace tarvo::nfse

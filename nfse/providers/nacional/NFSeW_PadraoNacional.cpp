@@ -27,6 +27,12 @@ TNFSeW_PadraoNacional::~TNFSeW_PadraoNacional() = default;
 
 const TLeiauteDPS& TNFSeW_PadraoNacional::Leiaute() const { return LeiauteDPS(VersaoNFSe); }
 
+bool TNFSeW_PadraoNacional::Lido(const std::string& Caminho) const {
+  return NFSe->DPSLida.Lida && NFSe->DPSLida.Tem(Caminho);
+}
+
+int TNFSeW_PadraoNacional::Ocorrencia(const std::string& Caminho) const { return Lido(Caminho) ? 1 : 0; }
+
 std::string TNFSeW_PadraoNacional::GerarIdDps(const std::string& CodigoMunicipio, const std::string& CpfCnpj,
                                              const std::string& Numero, const std::string& Serie) {
   const std::string documento = OnlyNumbers(CpfCnpj);
@@ -59,7 +65,8 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   const std::string& identificador = Provider().ConfigGeral().Identificador;
   if (!identificador.empty()) no->SetAttribute(identificador, n.InfID.ID);
 
-  no->AppendChild(AddNode(tcStr, "#1", "tpAmb", 1, 1, 1, TipoAmbienteToStr(Ambiente), "Identificação do Ambiente"));
+  const std::string tpAmb = Lido("tpAmb") ? n.DPSLida.Texto("tpAmb") : TipoAmbienteToStr(Ambiente);
+  no->AppendChild(AddNode(tcStr, "#1", "tpAmb", 1, 1, 1, tpAmb, "Identificação do Ambiente"));
   // The offset is the issuer's state's at that moment, never the machine's zone.
   no->AppendChild(AddNode(tcStr, "#1", "dhEmi", 25, 25, 1,
                           DataHoraComFuso(n.DataEmissao, "", n.Prestador.Endereco.UF), "Data de emissão"));
@@ -90,7 +97,8 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarInfDps() {
   const TIBSCBSDPS& ibs = n.IBSCBS;
   const bool comIBSCBS = !ibs.dest.xNome.empty() || !ibs.imovel.cCIB.empty() || !ibs.imovel.ender.CEP.empty() ||
                          !ibs.imovel.ender.endExt.cEndPost.empty() ||
-                         ibs.valores.trib.gIBSCBS.CST != TCSTIBSCBS::cstNenhum;
+                         ibs.valores.trib.gIBSCBS.CST != TCSTIBSCBS::cstNenhum ||
+                         !ibs.valores.trib.gIBSCBS.CSTTexto.empty();
   if (comIBSCBS && Leiaute().IBSCBS) no->AppendChild(GerarIBSCBS(ibs));
   return no;
 }
@@ -112,16 +120,25 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarIdentidade(const TIdentificacao&
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarPrestador() {
   const TDadosPrestador& p = NFSe->Prestador;
   const TIdentificacao& id = p.IdentificacaoPrestador;
+  // The issuer of an NFS-e read filled the note's provider: the DPS inside it writes these as
+  // it gave them, and an address only where it had one.
+  const bool doEmitente = NFSe->DPSLida.Lida && NFSe->tpXML == TtpXML::txmlNFSe;
+  auto campo = [&](const char* nome, int minimo, int maximo, const std::string& valor, const char* descricao) {
+    const std::string texto = doEmitente ? NFSe->DPSLida.Texto(std::string("prest/") + nome) : valor;
+    return AddNode(tcStr, "#1", nome, minimo, maximo, 0, texto, descricao);
+  };
   TNoXml no = CreateElement("prest");
   no->AppendChild(GerarIdentidade(id));
   no->AppendChild(AddNode(tcStr, "#1", "CAEPF", 1, 14, 0, id.CAEPF));
-  no->AppendChild(AddNode(tcStr, "#1", "IM", 1, 15, 0, id.InscricaoMunicipal, "Inscrição Municipal"));
-  no->AppendChild(AddNode(tcStr, "#1", "xNome", 1, 300, 0, p.RazaoSocial, "Razão Social"));
+  no->AppendChild(campo("IM", 1, 15, id.InscricaoMunicipal, "Inscrição Municipal"));
+  no->AppendChild(campo("xNome", 1, 300, p.RazaoSocial, "Razão Social"));
   // The national register holds the address of a provider that issues its own DPS.
-  if (NFSe->tpEmit != TtpEmit::tePrestador && !p.Endereco.Endereco.empty())
+  const bool endereco = Lido("prest/end") ||
+                        (!doEmitente && NFSe->tpEmit != TtpEmit::tePrestador && !p.Endereco.Endereco.empty());
+  if (endereco)
     no->AppendChild(GerarEndereco(p.Endereco, !p.Endereco.CodigoMunicipio.empty(), !p.Endereco.CEP.empty()));
-  no->AppendChild(AddNode(tcStr, "#1", "fone", 6, 20, 0, p.Contato.Telefone, "Telefone"));
-  no->AppendChild(AddNode(tcStr, "#1", "email", 1, 80, 0, p.Contato.Email, "E-mail"));
+  no->AppendChild(campo("fone", 6, 20, p.Contato.Telefone, "Telefone"));
+  no->AppendChild(campo("email", 1, 80, p.Contato.Email, "E-mail"));
   no->AppendChild(GerarRegimeTributacao());
   return no;
 }

@@ -9,6 +9,13 @@
 // reason of the taker or intermediary nor the IBS/CBS group, orders the municipal tax group
 // differently and names the event's fields otherwise; those differences are the rows of one
 // table of the writer, so a DPS of either version matches its own schema.
+//
+// A note read from a DPS (NFSe.DPSLida) is written as it was read: its own tpAmb, not the
+// component's environment; an optional element it wrote is written even when zero, as is the
+// provider's address where it had one. The DPS of an NFS-e read (whose issuer filled the
+// note's provider) writes the provider's IM, name, phone and e-mail as it gave them, and an
+// address only where it had one: it does not gain the issuer's. The rules of what to leave out
+// hold for the notes the program issues.
 
 #include <string>
 
@@ -70,6 +77,11 @@ protected:
 
 private:
   const TLeiauteDPS& Leiaute() const;
+  // Whether the note is a read DPS that wrote the element of the path below infDPS.
+  bool Lido(const std::string& Caminho) const;
+  // The occurrence of an optional element: 1 (written even as zero) where the read DPS wrote
+  // it, else 0.
+  int Ocorrencia(const std::string& Caminho) const;
 
   std::string FVersao;
 };

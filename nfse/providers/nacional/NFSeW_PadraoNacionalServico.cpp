@@ -159,17 +159,22 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarValores() {
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarValorServico() {
   const TValores& v = NFSe->Servico.Valores;
   TNoXml no = CreateElement("vServPrest");
-  no->AppendChild(AddNode(tcDe2, "#1", "vReceb", 1, 15, 0, v.ValorRecebido, "Valor recebido pelo intermediário"));
-  no->AppendChild(AddNode(tcDe2, "#1", "vServ", 1, 15, 0, v.ValorServicos, "Valor dos serviços"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vReceb", 1, 15, Ocorrencia("valores/vServPrest/vReceb"), v.ValorRecebido,
+                          "Valor recebido pelo intermediário"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vServ", 1, 15, Ocorrencia("valores/vServPrest/vServ"), v.ValorServicos,
+                          "Valor dos serviços"));
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarDescontos() {
   const TValores& v = NFSe->Servico.Valores;
-  if (v.DescontoIncondicionado <= 0 && v.DescontoCondicionado <= 0) return nullptr;
+  const std::string grupo = "valores/vDescCondIncond";
+  if (v.DescontoIncondicionado <= 0 && v.DescontoCondicionado <= 0 && !Lido(grupo)) return nullptr;
   TNoXml no = CreateElement("vDescCondIncond");
-  no->AppendChild(AddNode(tcDe2, "#1", "vDescIncond", 1, 15, 0, v.DescontoIncondicionado, "Desconto incondicionado"));
-  no->AppendChild(AddNode(tcDe2, "#1", "vDescCond", 1, 15, 0, v.DescontoCondicionado, "Desconto condicionado"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vDescIncond", 1, 15, Ocorrencia(grupo + "/vDescIncond"),
+                          v.DescontoIncondicionado, "Desconto incondicionado"));
+  no->AppendChild(AddNode(tcDe2, "#1", "vDescCond", 1, 15, Ocorrencia(grupo + "/vDescCond"), v.DescontoCondicionado,
+                          "Desconto condicionado"));
   return no;
 }
 
@@ -271,7 +276,9 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTributacaoMunicipal() {
   auto tpRet = [&]() {
     return AddNode(tcStr, "#1", "tpRetISSQN", 1, 1, 1, TpRetISSQNToStr(t.tpRetISSQN), "Retenção do ISSQN");
   };
-  auto pAliq = [&]() { return AddNode(tcDe2, "#1", "pAliq", 1, 3, 0, t.pAliq, "Alíquota"); };
+  auto pAliq = [&]() {
+    return AddNode(tcDe2, "#1", "pAliq", 1, 3, Ocorrencia("valores/trib/tribMun/pAliq"), t.pAliq, "Alíquota");
+  };
 
   if (v100) {
     no->AppendChild(bm());
@@ -291,42 +298,48 @@ TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTributacaoMunicipal() {
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTributacaoFederal() {
   const TtribFed& f = NFSe->Servico.Valores.tribFed;
-  const bool piscofins = f.vBCPisCofins > 0 || f.pAliqPis > 0 || f.pAliqCofins > 0 || f.vPis > 0 || f.vCofins > 0;
-  if (!piscofins && f.vRetCP <= 0 && f.vRetIRRF <= 0 && f.vRetCSLL <= 0) return nullptr;
+  const std::string grupo = "valores/trib/tribFed", pc = grupo + "/piscofins";
+  const bool piscofins =
+      f.vBCPisCofins > 0 || f.pAliqPis > 0 || f.pAliqCofins > 0 || f.vPis > 0 || f.vCofins > 0 || Lido(pc);
+  if (!piscofins && f.vRetCP <= 0 && f.vRetIRRF <= 0 && f.vRetCSLL <= 0 && !Lido(grupo)) return nullptr;
+  auto valor = [&](const std::string& pai, const char* nome, int maximo, double v) {
+    return AddNode(tcDe2, "#1", nome, 1, maximo, Ocorrencia(pai + "/" + nome), v);
+  };
   TNoXml no = CreateElement("tribFed");
   if (piscofins) {
     TNoXml g = CreateElement("piscofins");
     g->AppendChild(AddNode(tcStr, "#1", "CST", 2, 2, 1, CSTNFSeToStr(f.CST), "CST do PIS/COFINS"));
-    g->AppendChild(AddNode(tcDe2, "#1", "vBCPisCofins", 1, 15, 0, f.vBCPisCofins));
-    g->AppendChild(AddNode(tcDe2, "#1", "pAliqPis", 1, 5, 0, f.pAliqPis));
-    g->AppendChild(AddNode(tcDe2, "#1", "pAliqCofins", 1, 5, 0, f.pAliqCofins));
-    g->AppendChild(AddNode(tcDe2, "#1", "vPis", 1, 15, 0, f.vPis));
-    g->AppendChild(AddNode(tcDe2, "#1", "vCofins", 1, 15, 0, f.vCofins));
+    g->AppendChild(valor(pc, "vBCPisCofins", 15, f.vBCPisCofins));
+    g->AppendChild(valor(pc, "pAliqPis", 5, f.pAliqPis));
+    g->AppendChild(valor(pc, "pAliqCofins", 5, f.pAliqCofins));
+    g->AppendChild(valor(pc, "vPis", 15, f.vPis));
+    g->AppendChild(valor(pc, "vCofins", 15, f.vCofins));
     g->AppendChild(AddNode(tcStr, "#1", "tpRetPisCofins", 1, 1, 0, TpRetPisCofinsToStr(f.tpRetPisCofins)));
     no->AppendChild(std::move(g));
   }
-  no->AppendChild(AddNode(tcDe2, "#1", "vRetCP", 1, 15, 0, f.vRetCP));
-  no->AppendChild(AddNode(tcDe2, "#1", "vRetIRRF", 1, 15, 0, f.vRetIRRF));
-  no->AppendChild(AddNode(tcDe2, "#1", "vRetCSLL", 1, 15, 0, f.vRetCSLL));
+  no->AppendChild(valor(grupo, "vRetCP", 15, f.vRetCP));
+  no->AppendChild(valor(grupo, "vRetIRRF", 15, f.vRetIRRF));
+  no->AppendChild(valor(grupo, "vRetCSLL", 15, f.vRetCSLL));
   return no;
 }
 
 TNFSeWClass::TNoXml TNFSeW_PadraoNacional::GerarTotalTributos() {
   const TtotTrib& t = NFSe->Servico.Valores.totTrib;
+  const std::string grupo = "valores/trib/totTrib/";
   TNoXml no = CreateElement("totTrib");
-  if (t.vTotTribFed > 0 || t.vTotTribEst > 0 || t.vTotTribMun > 0) {
+  if (t.vTotTribFed > 0 || t.vTotTribEst > 0 || t.vTotTribMun > 0 || Lido(grupo + "vTotTrib")) {
     TNoXml g = CreateElement("vTotTrib");
     g->AppendChild(AddNode(tcDe2, "#1", "vTotTribFed", 1, 15, 1, t.vTotTribFed));
     g->AppendChild(AddNode(tcDe2, "#1", "vTotTribEst", 1, 15, 1, t.vTotTribEst));
     g->AppendChild(AddNode(tcDe2, "#1", "vTotTribMun", 1, 15, 1, t.vTotTribMun));
     no->AppendChild(std::move(g));
-  } else if (t.pTotTribFed > 0 || t.pTotTribEst > 0 || t.pTotTribMun > 0) {
+  } else if (t.pTotTribFed > 0 || t.pTotTribEst > 0 || t.pTotTribMun > 0 || Lido(grupo + "pTotTrib")) {
     TNoXml g = CreateElement("pTotTrib");
     g->AppendChild(AddNode(tcDe2, "#1", "pTotTribFed", 1, 5, 1, t.pTotTribFed));
     g->AppendChild(AddNode(tcDe2, "#1", "pTotTribEst", 1, 5, 1, t.pTotTribEst));
     g->AppendChild(AddNode(tcDe2, "#1", "pTotTribMun", 1, 5, 1, t.pTotTribMun));
     no->AppendChild(std::move(g));
-  } else if (t.indTotTrib == TindTotTrib::indSim) {
+  } else if (t.indTotTrib == TindTotTrib::indSim || Lido(grupo + "pTotTribSN")) {
     no->AppendChild(AddNode(tcDe2, "#1", "pTotTribSN", 1, 5, 1, t.pTotTribSN));
   } else {
     no->AppendChild(AddNode(tcStr, "#1", "indTotTrib", 1, 1, 1, IndTotTribToStr(t.indTotTrib)));

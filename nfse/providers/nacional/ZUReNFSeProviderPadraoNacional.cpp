@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/framework/NFSeWClass.h"
 #include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/nacional/ConversaoPadraoNacional.h"
@@ -81,11 +83,50 @@ void LerMensagensJson(const json& o, TNFSeWebserviceResponse& R, const char* nom
     if (const json* m = Membro(o, n)) LerItensMensagem(*m, R.Alertas);
 }
 
-// A packed document of an answer: Base64, then gzip, zlib or zip.
-std::string Desempacotar(const std::string& base64) {
-  if (base64.empty()) return {};
-  return DescompactarDados(DecodeBase64(base64));
+// The unpacking bounds of one answer, from the download settings: each packed document's, and
+// all of the answer's documents together.
+TDescompactador DescompactadorDaResposta(const TZUReNFSeX& componente) {
+  const TDownloadConf& d = componente.Configuracoes().Arquivos().DownloadDFe();
+  return TDescompactador(Megabytes(d.LimiteDocumentoMB()), Megabytes(d.LimiteRespostaMB()));
 }
+
+// A packed document of an answer: Base64, then gzip, zlib or zip.
+std::string Desempacotar(TDescompactador& d, const std::string& base64) {
+  if (base64.empty()) return {};
+  return d.Descompactar(DecodeBase64(base64));
+}
+
+constexpr std::size_t kTamanhoChaveNFSe = 50;
+
+bool SoDigitos(std::string_view s, std::size_t n) {
+  return s.size() == n && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+// An outside value quoted in a message: long ones are cut, so a hostile answer cannot fill the
+// log with one Id.
+std::string Citado(const std::string& valor) {
+  constexpr std::size_t kMaximo = 64;
+  return "\"" + (valor.size() > kMaximo ? std::string(CortarUtf8(valor, kMaximo)) + "…" : valor) + "\"";
+}
+
+// The national key (50 digits) as it names files. A key that fails the pattern is refused, not
+// cut down to the characters a file name may hold: two broken keys would share one file.
+const std::string& NomeDaChave(const std::string& chave) {
+  if (!SoDigitos(chave, kTamanhoChaveNFSe)) throw EZUReNFSeException("Chave da NFS-e inválida: " + Citado(chave));
+  return chave;
+}
+
+// The digits of a returned event's Id ("EVT", the key, the six digits of the type and the three
+// of the sequence), which name its file.
+std::string IdDoEvento(const std::string& id) {
+  constexpr std::string_view kPrefixo = "EVT";
+  const std::string_view v(id);
+  if (v.substr(0, kPrefixo.size()) != kPrefixo || !SoDigitos(v.substr(kPrefixo.size()), kTamanhoChaveNFSe + 9))
+    throw EZUReNFSeException("Id do evento inválido: " + Citado(id));
+  return id.substr(kPrefixo.size());
+}
+
+bool EhPDF(const std::string& bytes) { return bytes.rfind("%PDF-", 0) == 0; }
 
 // The six digits of an event type ("e101101" gives "101101").
 std::string DigitosEvento(TtpEvento t) { return OnlyNumbers(TpEventoNFSeToStr(t)); }
@@ -107,14 +148,6 @@ std::string Segmento(const std::string& valor) {
     }
   }
   return r == "." || r == ".." ? std::string(r.size(), '_') : r;
-}
-
-// A value of the caller's placed in a file name: its letters and digits only.
-std::string NomeSeguro(const std::string& valor) {
-  std::string r;
-  for (unsigned char c : valor)
-    if (std::isalnum(c)) r += static_cast<char>(c);
-  return r;
 }
 
 // The national service code as the parameter routes write it: "01.02.03.004".
@@ -210,7 +243,7 @@ std::string TZUReNFSeXWebservicePadraoNacional::ObterDANFSE(const std::string&, 
 std::string TZUReNFSeXWebservicePadraoNacional::TratarXmlRetornado(const std::string& ARetorno) {
   if (FStatusHttp) *FStatusHttp = FPHttpClient ? FPHttpClient->HTTPResultCode() : 0;
   const std::string texto = TZUReNFSeXWebservice::TratarXmlRetornado(ARetorno);
-  if (texto.find("%PDF-") != std::string::npos) return texto;
+  if (EhPDF(texto)) return texto;
   return EnsureUtf8(texto);
 }
 
@@ -329,13 +362,33 @@ void TZUReNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& R, 
 
 namespace {
 
-// The answer's JSON with its message lists read into the response; an answer outside the 2xx
-// range that names no error of its own is an error all the same, never a success.
-json LerResposta(const std::string& texto, TNFSeWebserviceResponse& R, int statusHttp) {
-  json o = json::parse(texto);
-  LerMensagensJson(o, R);
-  if ((statusHttp < 200 || statusHttp > 299) && statusHttp != 0 && R.Erros.Count() == 0)
+// No answer of the API nests deeper; a deeper one is refused while it is parsed, before the
+// readers (and the text form of a member, which recurses once per level) walk it.
+constexpr int kProfundidadeJsonMaxima = 64;
+
+json LerJson(const std::string& texto) {
+  return json::parse(texto, [](int profundidade, json::parse_event_t, json&) {
+    if (profundidade > kProfundidadeJsonMaxima)
+      throw EZUReNFSeException("Resposta JSON com mais de " + std::to_string(kProfundidadeJsonMaxima) +
+                               " níveis de aninhamento");
+    return true;
+  });
+}
+
+bool StatusHttpDeSucesso(int statusHttp) { return statusHttp == 0 || (statusHttp >= 200 && statusHttp <= 299); }
+
+// An answer outside the 2xx range that names no error of its own is an error all the same,
+// never a success.
+void ExigirStatusHttp(const std::string& texto, TNFSeWebserviceResponse& R, int statusHttp) {
+  if (!StatusHttpDeSucesso(statusHttp) && R.Erros.Count() == 0)
     AdicionarMensagem(R.Erros, X999, "Erro HTTP: " + std::to_string(statusHttp) + " " + texto);
+}
+
+// The answer's JSON with its message lists read into the response.
+json LerResposta(const std::string& texto, TNFSeWebserviceResponse& R, int statusHttp) {
+  json o = LerJson(texto);
+  LerMensagensJson(o, R);
+  ExigirStatusHttp(texto, R, statusHttp);
   R.Sucesso = R.Erros.Count() == 0;
   return o;
 }
@@ -365,7 +418,8 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& R)
     R.idNota = Texto(o, "idDPS");
     if (R.idNota.empty()) R.idNota = Texto(o, "idDps");
     R.Link = Texto(o, "chaveAcesso");
-    const std::string xml = Desempacotar(Texto(o, "nfseXmlGZipB64"));
+    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    const std::string xml = Desempacotar(d, Texto(o, "nfseXmlGZipB64"));
     if (xml.empty()) {
       AdicionarMensagem(R.Erros, X203);
       return;
@@ -397,6 +451,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarNFSeporChave(TNFSeConsult
     AdicionarMensagem(R.Erros, X118);
     return;
   }
+  if (!ChaveAceita(R, R.InfConsultaNFSe.ChaveNFSe)) return;
   FpPath = "/nfse/" + Segmento(R.InfConsultaNFSe.ChaveNFSe);
   R.Metodo = TMetodo::tmConsultarNFSePorChave;
   R.ArquivoEnvio = FpPath;
@@ -404,26 +459,21 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarNFSeporChave(TNFSeConsult
 }
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarNFSeporChave(TNFSeConsultaNFSeResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  if (R.InfConsultaNFSe.tpRetorno == TtpRetorno::trPDF) {
-    SalvarPDFNfse(NomeSeguro(R.InfConsultaNFSe.ChaveNFSe), R.ArquivoRetorno);
-    return;
-  }
-  try {
+  LerRetorno(R, [&] {
+    if (R.InfConsultaNFSe.tpRetorno == TtpRetorno::trPDF) {
+      GuardarPDF(R, R.InfConsultaNFSe.ChaveNFSe);
+      return;
+    }
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
-    const std::string xml = Desempacotar(Texto(o, "nfseXmlGZipB64"));
+    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    const std::string xml = Desempacotar(d, Texto(o, "nfseXmlGZipB64"));
     if (xml.empty()) {
       AdicionarMensagem(R.Erros, X203);
       return;
     }
     ArquivarNFSe(xml, nullptr);
-  } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
-  }
+  });
 }
 
 void TZUReNFSeProviderPadraoNacional::PrepararConsultarParam(TNFSeConsultarParamResponse& R) {
@@ -517,6 +567,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararObterDANFSE(TNFSeObterDANFSERespon
     AdicionarMensagem(R.Erros, X118);
     return;
   }
+  if (!ChaveAceita(R, R.ChaveNFSe)) return;
   FpPath = "/danfse/" + Segmento(R.ChaveNFSe);
   R.Metodo = TMetodo::tmObterDANFSE;
   R.ArquivoEnvio = FpPath;
@@ -524,24 +575,37 @@ void TZUReNFSeProviderPadraoNacional::PrepararObterDANFSE(TNFSeObterDANFSERespon
 }
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoObterDANFSE(TNFSeObterDANFSEResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  if (R.ArquivoRetorno.find("\"title\":\"Not Found\",\"status\":404") != std::string::npos) {
-    AdicionarMensagem(R.Erros, X214);
-    return;
-  }
-  // Only a PDF is kept as the print-out: an error answer of the API is read for its messages.
-  if (R.ArquivoRetorno.find("%PDF-") == std::string::npos) {
-    try {
-      LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
-    } catch (const std::exception&) {
-      // Not JSON either: kept as the API sent it, as the print-out.
+  LerRetorno(R, [&] {
+    if (R.ArquivoRetorno.find("\"title\":\"Not Found\",\"status\":404") != std::string::npos) {
+      AdicionarMensagem(R.Erros, X214);
+      return;
     }
+    GuardarPDF(R, R.ChaveNFSe);
+  });
+}
+
+bool TZUReNFSeProviderPadraoNacional::ChaveAceita(TNFSeWebserviceResponse& R, const std::string& AChave) {
+  try {
+    NomeDaChave(AChave);
+    return true;
+  } catch (const EZUReNFSeException& e) {
+    AdicionarMensagem(R.Erros, X999, e.what());
+    return false;
   }
-  R.Sucesso = R.Erros.Count() == 0;
-  if (R.Sucesso) SalvarPDFNfse(NomeSeguro(R.ChaveNFSe), R.ArquivoRetorno);
+}
+
+void TZUReNFSeProviderPadraoNacional::GuardarPDF(TNFSeWebserviceResponse& R, const std::string& AChave) {
+  if (EhPDF(R.ArquivoRetorno) && StatusHttpDeSucesso(FpStatusHttp)) {
+    SalvarPDFNfse(NomeDaChave(AChave), R.ArquivoRetorno);
+    return;
+  }
+  try {
+    LerMensagensJson(LerJson(R.ArquivoRetorno), R);
+  } catch (const std::exception&) {
+    // Not JSON either: a gateway's or proxy's page, which names no message of the API.
+  }
+  ExigirStatusHttp(R.ArquivoRetorno, R, FpStatusHttp);
+  if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X214);
 }
 
 // -- Events and distribution ------------------------------------------------------------------
@@ -604,9 +668,10 @@ void TZUReNFSeProviderPadraoNacional::PrepararEnviarEvento(TNFSeEnviarEventoResp
     AdicionarMensagem(R.Erros, X004);
     return;
   }
+  if (!ChaveAceita(R, p.chNFSe)) return;
   R.ArquivoEnvio = AjustarQuebraDeLinha(ConverterXmlParaUTF8(GerarPedidoEvento(p)), "");
   FpChave = p.chNFSe;
-  R.PathNome = SalvarXmlEvento(NomeSeguro(p.ID) + "-pedRegEvento", R.ArquivoEnvio);
+  R.PathNome = SalvarXmlEvento(p.ID + "-pedRegEvento", R.ArquivoEnvio);
 }
 
 void TZUReNFSeProviderPadraoNacional::LerEvento(const std::string& AXml, TNFSeWebserviceResponse& R) {
@@ -615,7 +680,7 @@ void TZUReNFSeProviderPadraoNacional::LerEvento(const std::string& AXml, TNFSeWe
   const TZUReXmlNode* inf = ObterFilho(doc.Root(), "infEvento");
   if (!inf) throw EZUReDFeException("Evento sem o grupo infEvento");
   const TZUReXmlAttribute* id = inf->Attributes().Items("Id");
-  R.idEvento = OnlyNumbers(id ? id->Content() : std::string());
+  R.idEvento = IdDoEvento(id ? id->Content() : std::string());
   R.nSeqEvento = StrToIntDef(Trim(ConteudoFilho(inf, "nSeqEvento")), 0);
   R.Data = LerDataHora(ConteudoFilho(inf, "dhProc"));
   bool ok = false;
@@ -629,7 +694,8 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoEnviarEvento(TNFSeEnviarEvent
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
     if (!Membro(o, "eventoXmlGZipB64")) return;
-    const std::string xml = Desempacotar(Texto(o, "eventoXmlGZipB64"));
+    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    const std::string xml = Desempacotar(d, Texto(o, "eventoXmlGZipB64"));
     if (xml.empty()) {
       AdicionarMensagem(R.Erros, X211);
       return;
@@ -671,6 +737,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
     const json* eventos = Membro(o, "eventos");
     if (!eventos || !eventos->is_array()) return;
+    TDescompactador d = DescompactadorDaResposta(*FAOwner);
     for (const json& e : *eventos) {
       try {
         TNFSeResumoCollectionItem* item = R.Resumos.New();
@@ -680,7 +747,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
         std::string b64 = Texto(e, "arquivoXml");
         // The query of one event by type and sequence wraps the packed event in Base64 once more.
         if (FpTipoConsultaEvento == 3) b64 = DecodeBase64(b64);
-        const std::string xml = Desempacotar(b64);
+        const std::string xml = Desempacotar(d, b64);
         if (xml.empty()) {
           AdicionarMensagem(R.Erros, X203);
           return;
@@ -702,39 +769,39 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResp
 }
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& R) {
-  if (R.ArquivoRetorno.empty()) {
-    AdicionarMensagem(R.Erros, X201);
-    return;
-  }
-  const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
-  R.Data = LerDataHora(Texto(o, "DataHoraProcessamento"));
-  R.Situacao = Texto(o, "StatusProcessamento");
-  if (R.Situacao != "DOCUMENTOS_LOCALIZADOS") return;
-  const json* lote = Membro(o, "LoteDFe");
-  if (!lote || !lote->is_array()) return;
-  for (const json& e : *lote) {
-    TNFSeResumoCollectionItem* item = R.Resumos.New();
-    item->NSU = StrToIntDef(Texto(e, "NSU"), 0);
-    item->ChaveDFe = Texto(e, "ChaveAcesso");
-    item->TipoDoc = Texto(e, "TipoDocumento");
-    item->TipoEvento = Texto(e, "TipoEvento");
-    const std::string xml = Desempacotar(Texto(e, "ArquivoXml"));
-    if (xml.empty()) {
-      AdicionarMensagem(R.Erros, X203);
-      break;
+  // Whatever a malformed answer raises ends here, as X999 with its text: a distribution cycle
+  // must see an error of the operation, not an exception out of it.
+  LerRetorno(R, [&] {
+    const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
+    R.Data = LerDataHora(Texto(o, "DataHoraProcessamento"));
+    R.Situacao = Texto(o, "StatusProcessamento");
+    if (R.Situacao != "DOCUMENTOS_LOCALIZADOS") return;
+    const json* lote = Membro(o, "LoteDFe");
+    if (!lote || !lote->is_array()) return;
+    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    for (const json& e : *lote) {
+      TNFSeResumoCollectionItem* item = R.Resumos.New();
+      item->NSU = StrToIntDef(Texto(e, "NSU"), 0);
+      item->ChaveDFe = Texto(e, "ChaveAcesso");
+      item->TipoDoc = Texto(e, "TipoDocumento");
+      item->TipoEvento = Texto(e, "TipoEvento");
+      const std::string xml = Desempacotar(d, Texto(e, "ArquivoXml"));
+      if (xml.empty()) {
+        AdicionarMensagem(R.Erros, X203);
+        break;
+      }
+      if (item->TipoDoc != "NFSE") {
+        LerEvento(xml, R);
+        item->nSeqEvento = R.nSeqEvento;
+        item->Data = R.Data;
+        item->idEvento = R.idEvento;
+        item->tpEvento = R.tpEvento;
+        item->idNota = R.idNota;
+      } else {
+        ArquivarNFSe(xml, nullptr, true);
+      }
     }
-    if (item->TipoDoc != "NFSE") {
-      LerEvento(xml, R);
-      item->nSeqEvento = R.nSeqEvento;
-      item->Data = R.Data;
-      item->idEvento = R.idEvento;
-      item->tpEvento = R.tpEvento;
-      item->idNota = R.idNota;
-    } else {
-      ArquivarNFSe(xml, nullptr, true);
-    }
-  }
-  R.Sucesso = R.Erros.Count() == 0;
+  });
 }
 
 // -- Files ------------------------------------------------------------------------------------

@@ -88,6 +88,13 @@ protected:
   void TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& Response) override;
 
 private:
+  // False, with X999 naming the key, when the key is not a national key (50 digits): the
+  // print-out's and the event request's files are named by it.
+  bool ChaveAceita(TNFSeWebserviceResponse& Response, const std::string& AChave);
+  // A print-out answer: kept as "<key>-nfse.pdf" only when it is a PDF (it begins with "%PDF-")
+  // that came with a success status; any other answer is read for the API's messages and ends
+  // in an error (X214 when it names none), never in a file.
+  void GuardarPDF(TNFSeWebserviceResponse& Response, const std::string& AChave);
   // The event document of an answer read into the response: Id, sequence, date, type and the
   // note's key; the document saved as "<idEvento>-procEveNFSe".
   void LerEvento(const std::string& AXml, TNFSeWebserviceResponse& Response);

@@ -188,6 +188,57 @@ TEST_F(EmailDocumentosTest, SevenMessagesRotateThroughThreeAccountsOfTwo) {
   EXPECT_EQ(r.value(0).toInt(), 2);
 }
 
+// Each account's password is bound to its row: two accounts' passwords swapped in the table
+// open in neither, and one stored before the binding still opens and is rewritten bound.
+TEST_F(EmailDocumentosTest, AccountPasswordsAreBoundToTheirAccount) {
+  const std::string emissor = TNotaAutorizada::Emissor;
+  auto inserir = [&](int seq, const std::string& senha, int maximo) {
+    Executar("INSERT INTO EMITENTE_EMAIL (CNPJ, SEQ, EXIBICAO, SMTP, USUARIO, SENHA, SSL, MAXIMO, ENVIDADOS, EMUSO, "
+             "PORTA, DESATIVADO) VALUES ('" + emissor + "', " + std::to_string(seq) + ", 'Conta', '127.0.0.1', "
+             "'conta" + std::to_string(seq) + "@emissor.com.br', '" + senha + "', 'N', " + std::to_string(maximo) +
+             ", 0, 'N', " + std::to_string(SmtpDosTestes().PortaSmtp()) + ", 'N')");
+  };
+  auto senhaGravada = [&](int seq) {
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    EXPECT_TRUE(q.exec("SELECT SENHA FROM EMITENTE_EMAIL WHERE SEQ = " + QString::number(seq)) && q.next());
+    return q.value(0).toString().toStdString();
+  };
+  SmtpDosTestes().Configurar(teste::TConfiguracaoSmtp::Login("", ""));
+
+  // Swapped: account 1 holds account 2's password and the other way round.
+  inserir(1, ProtegerSegredoDe(NomeSenhaContaEmail(emissor, 2), "senha-dois"), 5);
+  inserir(2, ProtegerSegredoDe(NomeSenhaContaEmail(emissor, 1), "senha-um"), 5);
+  std::string erro;
+  try {
+    SendEmail(TNotaAutorizada::Chave, "cliente@exemplo.com.br", false);
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  EXPECT_NE(erro, "");
+  EXPECT_EQ(erro.find("senha-"), std::string::npos) << erro;
+  EXPECT_EQ(SmtpDosTestes().Quantidade(), 0u);
+
+  // Before the binding: protected under no name. It still opens, and is stored bound.
+  Executar("DELETE FROM EMITENTE_EMAIL");
+  inserir(1, ProtegerSegredo("senha-antiga"), 5);
+  SendEmail(TNotaAutorizada::Chave, "cliente@exemplo.com.br", false);
+  ASSERT_EQ(SmtpDosTestes().Quantidade(), 1u);
+  EXPECT_EQ(Email.Pass, "senha-antiga");
+  const std::string gravada = senhaGravada(1);
+  EXPECT_EQ(RevelarSegredoDe(NomeSenhaContaEmail(emissor, 1), gravada), "senha-antiga");
+  EXPECT_THROW(RevelarSegredo(gravada), ESegredoException);
+  EXPECT_THROW(RevelarSegredoDe(NomeSenhaContaEmail(emissor, 2), gravada), ESegredoException);
+
+  // Posted through the accounts' row set, a clear password is stored bound to its row.
+  DmDao->cdsEmitenteEmail.Close();
+  DmDao->cdsEmitenteEmail.SetCommandText("SELECT * FROM EMITENTE_EMAIL WHERE SEQ = 1");
+  DmDao->cdsEmitenteEmail.Open();
+  DmDao->cdsEmitenteEmail.Edit();
+  DmDao->cdsEmitenteEmail.FieldByName("SENHA").SetAsString("senha-nova");
+  DmDao->cdsEmitenteEmail.Post();
+  EXPECT_EQ(RevelarSegredoDe(NomeSenhaContaEmail(emissor, 1), senhaGravada(1)), "senha-nova");
+}
+
 TEST_F(EmailDocumentosTest, FailuresRaiseRecordStatus51AndNothingIsMarkedSent) {
   auto erro = [](const std::function<void()>& f) {
     try {

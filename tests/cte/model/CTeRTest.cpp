@@ -131,6 +131,8 @@ struct TDiferenca {
 };
 
 const TDiferenca kDiferencas[] = {
+    {"infCTe.TextosLidos", "only the DOM reader keeps the texts it read, for writing the document back as read",
+     [](const TCTe& d, TCTe& t) { t.infCTe.TextosLidos = d.infCTe.TextosLidos; }},
     {"ide.gCompraGov", "the tag reader does not read the government purchase of ide",
      [](const TCTe& d, TCTe& t) { t.ide.gCompraGov = d.ide.gCompraGov; }},
     {"imp.IBSCBS, imp.vTotDFe", "the tag reader does not read the tax-reform group nor the document's total",
@@ -151,11 +153,6 @@ const TDiferenca kDiferencas[] = {
     {"toma in layout 2.00", "the tag reader takes the taker group from layout 3.00 on",
      [](const TCTe& d, TCTe& t) {
        if (d.infCTe.versao == 2) t.toma = d.toma;
-     }},
-    {"toma.Toma, toma.ISUF", "the DOM reader reads neither the simplified CT-e's taker code nor its ISUF",
-     [](const TCTe& d, TCTe& t) {
-       t.toma.Toma = d.toma.Toma;
-       t.toma.ISUF = d.toma.ISUF;
      }},
     {"duto of layout 4.00", "the tag reader does not read classDuto, tpContratacao, the points and the contract",
      [](const TCTe& d, TCTe& t) {
@@ -375,7 +372,7 @@ TEST(CTeRTest, TaxForms) {
          EXPECT_DOUBLE_EQ(i.ICMS45.vICMSDeson, 1.25);
          EXPECT_EQ(i.ICMS45.cBenef, "SP1");
        }},
-      {"outra UF", "<ICMSOutraUF><CST>90</CST><vBCOutraUF>7,50</vBCOutraUF></ICMSOutraUF>", "4.00",
+      {"outra UF", "<ICMSOutraUF><CST>90</CST><vBCOutraUF>7.50</vBCOutraUF></ICMSOutraUF>", "4.00",
        TCSTIcms::cstICMSOutraUF,
        [](const TICMS& i) {
          EXPECT_EQ(i.ICMSOutraUF.CST, TCSTIcms::cst90);
@@ -391,7 +388,7 @@ TEST(CTeRTest, TaxForms) {
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.Nome);
-    const TCTe c = LerComTCTeR(Doc("", "<imp><ICMS>" + k.Icms + "</ICMS><vTotTrib>1.234,56</vTotTrib></imp>", k.Versao));
+    const TCTe c = LerComTCTeR(Doc("", "<imp><ICMS>" + k.Icms + "</ICMS><vTotTrib>1234.56</vTotTrib></imp>", k.Versao));
     EXPECT_EQ(c.imp.ICMS.SituTrib, k.SituTrib);
     EXPECT_EQ(c.imp.vTotTrib, M("1234.56"));
     k.Conferir(c.imp.ICMS);
@@ -583,7 +580,7 @@ TEST(CTeRTest, DocumentsAndUnits) {
 
   // Substitution.
   const std::string sub = "<infCTeNorm><infCteSub><chCte>S</chCte><indAlteraToma>IND</indAlteraToma>"
-                          "<tomaICMS><refNF><CPF>11144477735</CPF><mod>01</mod><serie>3</serie><valor>9,90</valor>"
+                          "<tomaICMS><refNF><CPF>11144477735</CPF><mod>01</mod><serie>3</serie><valor>9.90</valor>"
                           "</refNF></tomaICMS></infCteSub></infCTeNorm>";
   const TInfCteSub s1 = LerComTCTeR(Doc("", Trocar(sub, "IND", "1"))).infCTeNorm.infCteSub;
   EXPECT_EQ(s1.chCte, "S");

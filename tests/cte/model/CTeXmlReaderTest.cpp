@@ -404,9 +404,9 @@ TEST(CTeXmlReaderTest, SimplifiedCTe) {
 
   EXPECT_EQ(c.toma.CNPJCPF, "44555666000172");
   EXPECT_EQ(c.toma.indIEToma, TindIEDest::inIsento);
-  // The taker's code and ISUF are not read.
+  // The taker's code and ISUF, so that the document is written back with them.
   EXPECT_EQ(c.toma.Toma, TcteTomador::tmRemetente);
-  EXPECT_EQ(c.toma.ISUF, "");
+  EXPECT_EQ(c.toma.ISUF, "12345678");
 
   EXPECT_EQ(c.infCarga.vCarga, M("8000"));
   ASSERT_EQ(c.infCarga.infQ.Count(), 1);
@@ -528,7 +528,7 @@ TEST(CTeXmlReaderTest, OlderRoadGroup) {
       "<infCTeNorm><infModal versaoModal=\"3.00\"><rodo><RNTRC>12345678</RNTRC><dPrev>2019-05-02</dPrev>"
       "<lota>1</lota><CIOT>123456789012</CIOT>"
       "<occ><nOcc>5</nOcc><dEmi>2019-05-01</dEmi><emiOcc><CPF>12345678909</CPF><IE>1</IE></emiOcc></occ>"
-      "<valePed><CNPJForn>11222333000181</CNPJForn><nCompra>99</nCompra><vValePed>12,50</vValePed></valePed>"
+      "<valePed><CNPJForn>11222333000181</CNPJForn><nCompra>99</nCompra><vValePed>12.50</vValePed></valePed>"
       "<veic><cInt>007</cInt><placa>ABC1234</placa><tara>5000</tara><capKG>10000</capKG><tpProp>T</tpProp>"
       "<tpVeic>1</tpVeic><tpRod>03</tpRod><tpCar>02</tpCar><UF>SP</UF>"
       "<prop><CPF>12345678909</CPF><RNTRC>87654321</RNTRC><xNome>DONO</xNome><tpProp>1</tpProp></prop></veic>"
@@ -781,10 +781,10 @@ TEST(CTeXmlReaderTest, EdgeCasesOfTheGroups) {
   EXPECT_EQ(compl_.emit.CNPJ, "12345678909");
 
   // Taxes: an unknown ICMS45 code leaves the situation; no ICMS still reads the rest; amounts
-  // with a thousands point and a decimal comma.
+  // as the layout writes them (the other forms are refused, see CTeReescritaTest).
   const TCTe imp = LerCTe(CTeReduzido(
-      "", "<vPrest><vTPrest>1.500,25</vTPrest><vRec>abc</vRec></vPrest>"
-          "<imp><ICMS><ICMS45><CST>77</CST></ICMS45></ICMS><infTribFed><vIR>1,5</vIR></infTribFed>"
+      "", "<vPrest><vTPrest>1500.25</vTPrest><vRec>0</vRec></vPrest>"
+          "<imp><ICMS><ICMS45><CST>77</CST></ICMS45></ICMS><infTribFed><vIR>1.5</vIR></infTribFed>"
           "<IBSCBS><cClassTrib>000001</cClassTrib></IBSCBS><vTotDFe>9.99</vTotDFe></imp>"));
   EXPECT_EQ(imp.vPrest.vTPrest, M("1500.25"));
   EXPECT_EQ(imp.vPrest.vRec, Currency());

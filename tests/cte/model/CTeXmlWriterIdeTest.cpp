@@ -305,7 +305,10 @@ TEST(CTeXmlWriterIdeTest, PartyDocumentsRegistrationsAndAddresses) {
             "</enderReme><email>rem@empresa.com.br</email></rem>");
 
   // Abroad: the layout's zeros and the foreign municipality, with the country's four digits.
+  // (An address of a Brazilian state under a foreign code is written as held, with an alert:
+  // see CTeReescritaTest.)
   c.dest.IE = "isento";
+  c.dest.enderDest.UF = "NY";
   c.dest.enderDest.cPais = 249;
   c.dest.enderDest.xPais = "ESTADOS UNIDOS";
   c.dest.enderDest.nro = "5";
@@ -315,7 +318,8 @@ TEST(CTeXmlWriterIdeTest, PartyDocumentsRegistrationsAndAddresses) {
                   "</xMun><CEP>01310100</CEP><UF>EX</UF><cPais>0249</cPais><xPais>ESTADOS UNIDOS</xPais>"
                   "</enderDest></dest>");
   // The model keeps its own address.
-  EXPECT_EQ(c.dest.enderDest.UF, "SP");
+  EXPECT_EQ(c.dest.enderDest.UF, "NY");
+  EXPECT_EQ(c.dest.enderDest.cMun, 3550308);
 
   // Numbers of one or two digits get zeros when asked; others stay.
   c.exped.CNPJCPF = kCPF;
@@ -362,8 +366,14 @@ TEST(CTeXmlWriterIdeTest, HomologationNamesByLayoutAndGroup) {
     c.ide.tpAmb = TZUReTipoAmbiente::taHomologacao;
     EXPECT_TRUE(Contem(ArvoreDe(Escrever(c).Xml, caso.grupo), std::string("<xNome>") + caso.nome + "</xNome>"));
   }
+  // As the NF-e: what the program issues in homologation names the party so in the model too, and
+  // the signed document written again says the same.
   TCTe c = Documento();
   c.ide.tpAmb = TZUReTipoAmbiente::taHomologacao;
+  Escrever(c);
+  EXPECT_EQ(c.rem.xNome, cte4);
+  c.ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  c.rem.xNome = "REMETENTE SA";
   Escrever(c);
   EXPECT_EQ(c.rem.xNome, "REMETENTE SA");
 }

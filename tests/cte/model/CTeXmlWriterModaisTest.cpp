@@ -147,7 +147,18 @@ void PreencherRodoOS(TRodoOS& r) {
   r.infFretamento.dhViagem = EncodeDateTime(2024, 3, 9, 7, 30, 0);
 }
 
-// A CT-e of that modal, every group of the modal filled.
+// The group of the modal filled, and no other: a group the modal does not name is told.
+void PreencherModal(TModal modal, TRodo& rodo, TAereo& aereo, TAquav& aquav) {
+  rodo = TRodo{};  // the document of the tests comes with a road group
+  switch (modal) {
+    case TModal::mdRodoviario: PreencherRodo(rodo); break;
+    case TModal::mdAereo: PreencherAereo(aereo); break;
+    case TModal::mdAquaviario: PreencherAquav(aquav); break;
+    default: break;
+  }
+}
+
+// A CT-e of that modal, every field of its modal group filled.
 TCTe CTeModal(TModal modal, double versao = 4.00) {
   TCTe c = Documento(TModeloCTe::moCTe, versao);
   c.ide.modal = modal;
@@ -157,12 +168,10 @@ TCTe CTeModal(TModal modal, double versao = 4.00) {
   q->tpMed = "PESO BRUTO";
   q->qCarga = M("1500");
   n.infDoc.infNFe.New()->chave = kChaveNFe;
-  PreencherRodo(n.rodo);
-  PreencherAereo(n.aereo);
-  PreencherAquav(n.aquav);
-  PreencherFerrov(n.ferrov);
-  PreencherDuto(n.duto);
-  PreencherMultimodal(n.multimodal);
+  PreencherModal(modal, n.rodo, n.aereo, n.aquav);
+  if (modal == TModal::mdFerroviario) PreencherFerrov(n.ferrov);
+  if (modal == TModal::mdDutoviario) PreencherDuto(n.duto);
+  if (modal == TModal::mdMultimodal) PreencherMultimodal(n.multimodal);
   return c;
 }
 
@@ -190,9 +199,7 @@ TCTe CTeSimplificado(TModal modal) {
   comp->xNome = "FRETE PESO";
   comp->vComp = M("100");
   d->infNFe.New()->chave = kChaveNFe;
-  PreencherRodo(c.infModal.rodo);
-  PreencherAereo(c.infModal.aereo);
-  PreencherAquav(c.infModal.aquav);
+  PreencherModal(modal, c.infModal.rodo, c.infModal.aereo, c.infModal.aquav);
   return c;
 }
 

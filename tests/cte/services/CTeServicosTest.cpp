@@ -12,6 +12,7 @@
 #include "cte/services/CTeStatusServico.h"
 #include "cte/services/Conhecimentos.h"
 #include "dfe/base/StrUtils.h"
+#include "support/FormasSegredo.h"
 
 namespace tarvo::cte::teste {
 namespace {
@@ -401,6 +402,35 @@ TEST_F(CTeServicosTest, ErrosDoEnvioComMensagensClaras) {
   g.SetSoapActionEnvio("http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4/cteStatusServicoCT");
   g.SetXMLEnvio("<consStatServCTe versao=\"4.00\"/>");
   EXPECT_FALSE(g.Executar());
+}
+
+// The configured secrets (the certificate's password, the proxy's, the CSRT) reach no saved
+// file in any form an answer may carry them in.
+TEST_F(CTeServicosTest, SegredosConfiguradosEmNenhumaFormaNosArquivos) {
+  const std::string csrt = "Cs<rt>&\"9é-77", proxy = "Pr0xy-S3nha";
+  c->Configuracoes().RespTec().SetCSRT(csrt);
+  c->Configuracoes().WebServices().SetProxyPass(proxy);
+  c->Configuracoes().WebServices().SetSalvar(true);
+  std::vector<tarvo::teste::TFormaSegredoTeste> formas;
+  std::string blocos;
+  for (const std::string& segredo : {csrt, proxy, c->Configuracoes().Certificados().Senha()})
+    for (const auto& f : tarvo::teste::FormasDeSegredo(segredo)) {
+      if (f.Nome == "Windows-1252") continue;  // no UTF-8 document carries it
+      blocos += "<xObs><![CDATA[" + f.Texto + "]]></xObs>";
+      formas.push_back(f);
+    }
+  const std::string ret = "<retConsStatServCTe xmlns=\"" + kNsCTe +
+                          "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>107</cStat>"
+                          "<xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF>"
+                          "<dhRecbto>2024-03-05T10:00:00-03:00</dhRecbto><tMed>3</tMed>" + blocos + "</retConsStatServCTe>";
+  ServidorServicos().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaCTe("cteStatusServicoCTResult", ret))});
+  TCTeStatusServico& s = c->WebServices().StatusServico();
+  ASSERT_TRUE(s.Executar()) << s.Msg();
+  ASSERT_TRUE(fs::exists(pasta.Path("Docs")));
+  EXPECT_EQ(tarvo::teste::FormasNosArquivos(pasta.Path("Docs"), formas), std::vector<std::string>{});
+  std::size_t arquivos = 0;
+  for (const auto& e : fs::directory_iterator(pasta.Path("Docs"))) arquivos += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(arquivos, 4u);
 }
 
 TEST_F(CTeServicosTest, EnvioGenericoLevaOCabecalhoComAVersaoDaMensagem) {

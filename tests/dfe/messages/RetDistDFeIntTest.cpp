@@ -6,6 +6,7 @@
 
 #include "dfe/base/Base64.h"
 #include "dfe/base/Compressao.h"
+#include "dfe/base/CompressaoTestSupport.h"
 #include "dfe/component/ComponentTestSupport.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -27,17 +28,6 @@ TZUReTipoEvento ConversorDistribuicaoNFe(bool& ok, const std::string& s) {
 
 std::string Chave(int modelo, std::int64_t numero) {
   return GerarChaveAcesso(35, EncodeDate(2025, 3, 10), "11222333000181", 1, numero, 1, 12345678, modelo);
-}
-
-// A ZIP archive holding one deflated entry (checksums are not read).
-std::string Zip(const std::string& conteudo) {
-  std::string dados = CompactarDeflate(conteudo);
-  auto u16 = [](std::uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
-  auto u32 = [&](std::uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
-  std::string nome = "doc.xml";
-  return std::string("PK\x03\x04", 4) + u16(20) + u16(0) + u16(8) + u16(0) + u16(0) + u32(0) +
-         u32(static_cast<std::uint32_t>(dados.size())) + u32(static_cast<std::uint32_t>(conteudo.size())) +
-         u16(static_cast<std::uint32_t>(nome.size())) + u16(0) + nome + dados;
 }
 
 std::string DocZip(const std::string& nsu, const std::string& schema, const std::string& compactado) {
@@ -309,10 +299,10 @@ TEST(CompressaoTest, FormasDeCompactacao) {
   EXPECT_EQ(DescompactarDados(CompactarZLib(texto)), texto);
   EXPECT_EQ(DescompactarDados(CompactarDeflate(texto)), texto);
   EXPECT_EQ(DescompactarDados(Zip(texto)), texto);
-  // The trailer is not checked.
+  // A wrong trailer is damaged data.
   std::string gz = CompactarGZip(texto);
   gz[gz.size() - 5] ^= 0x55;
-  EXPECT_EQ(DescompactarDados(gz), texto);
+  EXPECT_THROW(DescompactarDados(gz), EZUReException);
   // A bomb stops at the limit.
   EXPECT_THROW(DescompactarDados(CompactarGZip(std::string(1 << 20, '\0')), 1000), EZUReException);
   EXPECT_THROW(DescompactarDados("lixo"), EZUReException);

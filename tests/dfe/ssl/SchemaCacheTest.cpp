@@ -175,6 +175,39 @@ TEST_F(Validacao, TextoAssinadoValidaComoSeFosseLido) {
   }
 }
 
+// A pattern written "^…$" in a file the schema includes is read anchored, as any XSD pattern
+// is: without the two characters, and the file on disk stays as it was.
+TEST_F(Validacao, PadraoComCircunflexoECifraoValeSemEles) {
+  const std::string xs = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">";
+  const std::string tipos = xs +
+                            "<xs:simpleType name=\"TSerie\"><xs:restriction base=\"xs:string\">"
+                            "<xs:pattern value=\"^0{0,4}\\d{1,5}$\"/></xs:restriction></xs:simpleType>"
+                            "<xs:simpleType name=\"TCod\"><xs:restriction base=\"xs:string\">"
+                            "<xs:pattern value=\"[^a]{2}\"/></xs:restriction></xs:simpleType></xs:schema>";
+  GravarArquivo(pasta + "/tipos.xsd", tipos);
+  GravarArquivo(pasta + "/doc.xsd", xs +
+                                        "<xs:include schemaLocation=\"tipos.xsd\"/>"
+                                        "<xs:element name=\"d\"><xs:complexType><xs:sequence>"
+                                        "<xs:element name=\"serie\" type=\"TSerie\"/>"
+                                        "<xs:element name=\"cod\" type=\"TCod\"/>"
+                                        "</xs:sequence></xs:complexType></xs:element></xs:schema>");
+  struct {
+    const char* Serie;
+    const char* Cod;
+    bool Valido;
+  } casos[] = {
+      {"1", "bc", true},       {"00001", "12", true}, {"99999", "zz", true}, {"^1$", "bc", false},
+      {"123456", "bc", false}, {"", "bc", false},     {"1", "ab", false},    {"1", "bcd", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.Serie) + " " + c.Cod);
+    const std::string xml = std::string("<d><serie>") + c.Serie + "</serie><cod>" + c.Cod + "</cod></d>";
+    std::string msg;
+    EXPECT_EQ(ssl.Validar(xml, pasta + "/doc.xsd", msg), c.Valido) << msg;
+  }
+  EXPECT_EQ(ReadFile(pasta + "/tipos.xsd"), tipos);
+}
+
 TEST(SchemaCache, CompilaCadaArquivoUmaVez) {
   TSchemaCache cache;
   const std::string schema = ArquivoSchemaNFe("nfe_v4.00.xsd");

@@ -14,6 +14,7 @@
 #include "dfe/messages/ConsStatServ.h"
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/XmlTestSupport.h"
+#include "support/FormasSegredo.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
 
@@ -206,6 +207,38 @@ TEST_F(DFeWebServiceTest, ChamadaCompletaContraOServidor) {
   EXPECT_EQ(s.Passos, (std::vector<std::string>{"TratarResposta", "Finalizar"}));
   EXPECT_NE(std::find(FDFe->Log.begin(), FDFe->Log.end(), "Inicio TServicoStatusTeste"), FDFe->Log.end());
   EXPECT_NE(std::find(FDFe->Log.begin(), FDFe->Log.end(), "Status: 107"), FDFe->Log.end());
+}
+
+// Whatever form the configured secrets take in a request or an answer (the certificate's
+// password, the proxy's, the technical manager's CSRT), no file saved from a call to the
+// stand-in holds one; what is not secret is saved as it came.
+TEST_F(DFeWebServiceTest, SegredosConfiguradosEmNenhumaFormaNosArquivos) {
+  UsarCertificado();
+  const std::string csrt = "Cs<rt>&\"9é-77", proxy = "Pr0xy-S3nha";
+  FDFe->Configuracoes().RespTec().SetCSRT(csrt);
+  FDFe->Configuracoes().WebServices().SetProxyPass(proxy);
+  std::vector<TFormaSegredoTeste> formas;
+  std::string blocos;
+  for (const std::string& segredo : {csrt, proxy, TTestCertificates::Get().PfxPassword})
+    for (const TFormaSegredoTeste& f : FormasDeSegredo(segredo)) {
+      if (f.Nome == "Windows-1252") continue;  // no UTF-8 document carries it
+      blocos += "<xObs><![CDATA[" + f.Texto + "]]></xObs>";
+      formas.push_back(f);
+    }
+  std::string retorno = Retorno(107);
+  retorno.insert(retorno.rfind("</retConsStatServ>"), blocos);
+  TStandInServer ws({TScriptedAnswer::Soap(EnvelopeResposta(retorno))});
+  TServicoStatusTeste s(FDFe.get());
+  s.URLTeste = ws.URL("/ws/NFeStatusServico4.asmx");
+  s.Dados = kDados;
+  s.Dados.insert(s.Dados.rfind("</consStatServ>"), blocos);
+  ASSERT_TRUE(s.Executar());
+  ASSERT_EQ(ws.RequestCount(), 1u);
+  EXPECT_NE(ws.Request(0).Body.find(blocos), std::string::npos) << "the request goes as built";
+  EXPECT_EQ(Arquivos().size(), 4u);
+  EXPECT_EQ(FormasNosArquivos(FPasta.Path("Docs"), formas), std::vector<std::string>{});
+  EXPECT_NE(Arquivo("-sta.xml").find("<cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo>"), std::string::npos);
+  EXPECT_NE(Arquivo("-ped-sta.xml").find("<xObs><![CDATA[****]]></xObs>"), std::string::npos);
 }
 
 TEST_F(DFeWebServiceTest, TempoEsgotadoTerminaAChamada) {

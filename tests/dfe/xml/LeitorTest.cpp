@@ -117,12 +117,30 @@ TEST(LeitorTest, ConversoesPorTipo) {
   }
 
   TLeitor l;
-  l.Grupo = "<d>2024-AB-02</d><n>1.234,56</n><i>-1.000</i><s>5</s><x>abc</x>";
+  l.Grupo = "<d>2024-AB-02</d><n>1.234,56</n><i>-1.000</i><s>5</s><x>abc</x><p>1234.56</p><c>10,5</c>"
+            "<e></e><q>1.005</q>";
   EXPECT_THROW(l.rCampo(T::tcDat, "d"), EConvertError);
-  EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "n").AsDouble(), 1234.56);
+  // Numbers follow the layout's form: a garbled one is refused by name, an empty one is not
+  // informed.
+  EXPECT_THROW(l.rCampo(T::tcDe2, "n"), EConvertError);
+  EXPECT_THROW(l.rCampo(T::tcDe2, "x"), EConvertError);
+  EXPECT_THROW(l.rCampo(T::tcDe2, "c"), EConvertError);
+  try {
+    l.rCampo(T::tcDe2, "n");
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Valor inválido para n (número decimal): 1.234,56");
+  }
+  EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "q").AsDouble(), 1.005);
+  EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "p").AsDouble(), 1234.56);
+  EXPECT_TRUE(l.rCampo(T::tcDe2, "e").IsEmpty());
+  EXPECT_TRUE(l.rCampo(T::tcInt, "e").IsEmpty());
   // An integer is digits alone, as the layouts write it: a sign or a separator is refused.
   EXPECT_THROW(l.rCampo(T::tcInt, "i"), EConvertError);
-  EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "x").AsDouble(), 0);
+  l.SeparadorDecimal = TSeparadorDecimal::sdVirgula;
+  EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "c").AsDouble(), 10.5);
+  EXPECT_THROW(l.rCampo(T::tcDe2, "p"), EConvertError);
+  l.SeparadorDecimal = TSeparadorDecimal::sdPonto;
   l.FloatIsIntString = true;
   EXPECT_DOUBLE_EQ(l.rCampo(T::tcDe2, "s").AsDouble(), 0.05);
   l.Grupo = "<v>123456</v>";

@@ -28,7 +28,8 @@ TEST(ObterConteudoNode, IntegersBooleansAndStrings) {
   const Case cases[] = {
       {"100", T::tcInt, Variant(100)},
       {" 0007 ", T::tcInt, Variant(7)},
-      {"", T::tcInt, Variant(0)},
+      {"", T::tcInt, Variant()},
+      {"", T::tcInt64, Variant()},
       {"2147483647", T::tcInt, Variant(2147483647)},
       {"99999999999", T::tcInt64, Variant(99999999999LL)},
       {"9223372036854775807", T::tcInt64, Variant(9223372036854775807LL)},
@@ -46,7 +47,9 @@ TEST(ObterConteudoNode, IntegersBooleansAndStrings) {
     EXPECT_EQ(v, c.expected);
   }
   EXPECT_EQ(ObterConteudoNode(nullptr, T::tcStr), Variant(""));
-  EXPECT_EQ(ObterConteudoNode(nullptr, T::tcInt), Variant(0));
+  // An empty or missing number is not informed: an Empty variant, not a zero.
+  EXPECT_TRUE(ObterConteudoNode(nullptr, T::tcInt).IsEmpty());
+  EXPECT_TRUE(ObterConteudoNode(nullptr, T::tcDe2).IsEmpty());
 }
 
 // A garbled integer in an answer must never read as another number: a cStat of "-100" or
@@ -97,32 +100,117 @@ TEST(LerInteiroLeiaute, SignOnlyWhereTheLayoutAllowsOne) {
   EXPECT_THROW(LerInteiroLeiaute("-5", "x", -10, 10), EConvertError);
 }
 
+// A decimal is read as the layout writes it or refused by name: a garbled vNF must never
+// read as another amount.
 TEST(ObterConteudoNode, Decimals) {
+  using S = TSeparadorDecimal;
   struct Case {
     const char* text;
     T tipo;
     bool intString;
-    double expected;
+    S separador;
+    double expected;      // when message is null
+    const char* message;  // the text in the error, or null
   };
+  const std::string erro = "Valor inválido para vNF (número decimal): ";
+  const std::string erroImplicito = "Valor inválido para vNF (número decimal com até 2 casas): ";
   const Case cases[] = {
-      {"1234", T::tcDe2, false, 1234},
-      {"1234", T::tcDe2, true, 12.34},
-      {"5", T::tcDe2, true, 0.05},
-      {"123", T::tcDe10, true, 0.0000000123},
-      {"1.234,56", T::tcDe2, false, 1234.56},
-      {"1,234.56", T::tcDe2, false, 1234.56},
-      {"10,5", T::tcDe4, false, 10.5},
-      {"", T::tcDe2, false, 0},
-      {"x", T::tcDe2, false, 0},
+      {"1234", T::tcDe2, false, S::sdPonto, 1234, nullptr},
+      {" 1234.56 ", T::tcDe2, false, S::sdPonto, 1234.56, nullptr},
+      {"0.5", T::tcDe2, false, S::sdPonto, 0.5, nullptr},
+      {"007.50", T::tcDe2, false, S::sdPonto, 7.5, nullptr},
+      {"12.3456", T::tcDe4, false, S::sdPonto, 12.3456, nullptr},
+      {"0.0000000123", T::tcDe10, false, S::sdPonto, 0.0000000123, nullptr},
+      // The type does not tell a coordinate from an amount, so a single leading minus is read.
+      {"-23.550520", T::tcDe6, false, S::sdPonto, -23.55052, nullptr},
+      {"1234", T::tcDe2, true, S::sdPonto, 12.34, nullptr},
+      {"5", T::tcDe2, true, S::sdPonto, 0.05, nullptr},
+      {"123", T::tcDe10, true, S::sdPonto, 0.0000000123, nullptr},
+      // The comma only where the layout writes it, asked for by the reader.
+      {"10,5", T::tcDe4, false, S::sdVirgula, 10.5, nullptr},
+      {"1234,56", T::tcDe2, false, S::sdVirgula, 1234.56, nullptr},
+      {"abc", T::tcDe2, false, S::sdPonto, 0, "abc"},
+      {"NaN", T::tcDe2, false, S::sdPonto, 0, "NaN"},
+      {"inf", T::tcDe2, false, S::sdPonto, 0, "inf"},
+      {"--1", T::tcDe2, false, S::sdPonto, 0, "--1"},
+      {"+1", T::tcDe2, false, S::sdPonto, 0, "+1"},
+      {"1,00", T::tcDe2, false, S::sdPonto, 0, "1,00"},
+      {"1.0.0", T::tcDe2, false, S::sdPonto, 0, "1.0.0"},
+      {"1.234,56", T::tcDe2, false, S::sdPonto, 0, "1.234,56"},
+      {"1,234.56", T::tcDe2, false, S::sdPonto, 0, "1,234.56"},
+      {"1.234,56", T::tcDe2, false, S::sdVirgula, 0, "1.234,56"},
+      {"1.5", T::tcDe2, false, S::sdVirgula, 0, "1.5"},
+      // The type is not the element's: readers ask tcDe2 of a four-decimal rate too.
+      {"5.0000", T::tcDe2, false, S::sdPonto, 5, nullptr},
+      {"1e2", T::tcDe2, false, S::sdPonto, 0, "1e2"},
+      {"0x10", T::tcDe2, false, S::sdPonto, 0, "0x10"},
+      {".5", T::tcDe2, false, S::sdPonto, 0, ".5"},
+      {"5.", T::tcDe2, false, S::sdPonto, 0, "5."},
+      {"-", T::tcDe2, false, S::sdPonto, 0, "-"},
+      {"1 000.00", T::tcDe2, false, S::sdPonto, 0, "1 000.00"},
+      {"12.5", T::tcDe2, true, S::sdPonto, 0, "12.5"},
+      {"-125", T::tcDe2, true, S::sdPonto, 0, "-125"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    auto doc = DocWith(c.text);
-    TZUReXmlNode* n = doc->Root()->Childrens().Find("v");
+    TZUReXmlDocument doc("r");
+    TZUReXmlNode* n = doc.Root()->AddChild("vNF");
+    n->SetContent(c.text);
     n->SetFloatIsIntString(c.intString);
-    Variant v = ObterConteudoNode(n, c.tipo);
+    if (c.message) {
+      try {
+        ObterConteudoNode(n, c.tipo, c.separador);
+        ADD_FAILURE() << "read without error";
+      } catch (const EConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), (c.intString ? erroImplicito : erro) + c.message)
+            << "the error names the element and the text";
+      }
+      continue;
+    }
+    Variant v = ObterConteudoNode(n, c.tipo, c.separador);
     EXPECT_EQ(v.GetKind(), Variant::Kind::Double);
     EXPECT_NEAR(v.AsDouble(), c.expected, 1e-12);
+  }
+}
+
+// An empty decimal is not informed, never a zero; one that must hold a value says so.
+TEST(ObterConteudoNode, EmptyDecimalIsNotInformed) {
+  TZUReXmlDocument doc("r");
+  doc.Root()->AddChild("vNF")->SetContent("  ");
+  EXPECT_TRUE(ObterConteudoNode(doc.Root()->Childrens().Find("vNF"), T::tcDe2).IsEmpty());
+  EXPECT_TRUE(ObterConteudoFilho(doc.Root(), "vNF", T::tcDe2).IsEmpty());
+  EXPECT_TRUE(ObterConteudoFilho(doc.Root(), "ausente", T::tcDe4).IsEmpty());
+  EXPECT_FALSE(LerDecimalLeiaute("", "vNF", 2).has_value());
+  EXPECT_FALSE(LerDecimalImplicito(" ", "vNF", 2).has_value());
+  try {
+    NumeroNaoInformado("vNF");
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Nenhum valor informado para vNF");
+  }
+}
+
+TEST(LerDecimalLeiaute, SignDecimalsAndRangeWhereTheLayoutSaysSo) {
+  EXPECT_DOUBLE_EQ(*LerDecimalLeiaute("1.00", "vNF", 2), 1);
+  EXPECT_DOUBLE_EQ(*LerDecimalLeiaute("1.1234567891", "vUnCom", 10), 1.1234567891);
+  EXPECT_DOUBLE_EQ(*LerDecimalLeiaute("1.123456789123", "x", kCasasQuaisquer), 1.123456789123);
+  try {
+    LerDecimalLeiaute("1.005", "vNF", 2);
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "Valor inválido para vNF (número decimal com até 2 casas): 1.005");
+  }
+  EXPECT_EQ(*TextoDecimalLeiaute("0012,50", "x", 2, false, TSeparadorDecimal::sdVirgula), "0012.50");
+  EXPECT_DOUBLE_EQ(*LerDecimalLeiaute("-1.5", "qItem", 4, true), -1.5);
+  EXPECT_THROW(LerDecimalLeiaute("-1.5", "vNF", 2), EConvertError);
+  EXPECT_THROW(LerDecimalLeiaute("--1.5", "qItem", 4, true), EConvertError);
+  EXPECT_THROW(LerDecimalLeiaute("-", "qItem", 4, true), EConvertError);
+  // Digits beyond what a double holds are refused as out of range, not read as infinity.
+  try {
+    LerDecimalLeiaute(std::string(400, '9'), "vNF", 2);
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("Valor fora do intervalo permitido para vNF"), std::string::npos);
   }
 }
 

@@ -360,6 +360,17 @@ TEST(ZUReXmlDocument, ParsesTheSharedNoteAndKeepsItValid) {
 
 // ---- Input from outside -----------------------------------------------------------------
 
+// The text (Latin-1 letters only) in UTF-16, without a byte-order mark.
+std::string Utf16(const std::string& utf8, bool bigEndian) {
+  std::string r;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    unsigned c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xC0) c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+    r += bigEndian ? std::string{'\0', static_cast<char>(c)} : std::string{static_cast<char>(c), '\0'};
+  }
+  return r;
+}
+
 TEST(ZUReXmlDocumentInput, Encodings) {
   struct Case {
     const char* name;
@@ -373,6 +384,8 @@ TEST(ZUReXmlDocumentInput, Encodings) {
       {"undeclared Windows-1252 bytes", "<r>S\xE3o Jo\xE3o</r>"},
       {"UTF-16LE with byte-order mark",
        std::string("\xFF\xFE<\0r\0>\0S\0\xE3\0o\0 \0J\0o\0\xE3\0o\0<\0/\0r\0>\0", 32)},
+      {"UTF-16LE without byte-order mark, by its declaration", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>São João</r>", false)},
+      {"UTF-16BE without byte-order mark, by its declaration", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>São João</r>", true)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -425,6 +438,22 @@ TEST(ZUReXmlDocumentInput, BadInputRaisesAndKeepsThePreviousTree) {
     ASSERT_NE(doc.Root(), nullptr);
     EXPECT_EQ(doc.Root()->Name(), "anterior");
     EXPECT_EQ(doc.Root()->Childrens().Find("a")->Content(), "1");
+  }
+}
+
+// A UTF-16 text with neither a byte-order mark nor a declaration is refused for what it is, not
+// with the parser's complaint at its first NUL byte.
+TEST(ZUReXmlDocumentInput, Utf16WithoutMarkOrDeclarationIsRefusedWithTheReason) {
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "BE" : "LE");
+    TZUReXmlDocument doc;
+    try {
+      doc.LoadFromXml(Utf16("<r>São</r>", bigEndian));
+      ADD_FAILURE() << "accepted";
+    } catch (const EZUReXmlException& e) {
+      EXPECT_NE(std::string(e.what()).find("UTF-16 sem marca de ordem dos bytes (BOM) nem declaração"), std::string::npos)
+          << e.what();
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "dfe/base/Exceptions.h"
 #include "dfe/xml/XmlTestSupport.h"
 
 namespace tarvo {
@@ -39,6 +40,21 @@ TEST(ZUReXmlReader, ReadsThroughItsDocument) {
   EXPECT_EQ(r.Documento, "12345678901");
   r.SetArquivo("<NFe><emit>");
   EXPECT_THROW(r.LerXml(), EZUReXmlException);
+}
+
+// A reader of a layout that writes the comma asks for it; every other reader refuses it.
+TEST(ZUReXmlReader, DecimalMarkAsTheLayoutWritesIt) {
+  TLeitorExemplo r;
+  r.SetArquivo("<NFe><emit><v>1234,56</v><p>1234.56</p><e/></emit></NFe>");
+  ASSERT_TRUE(r.LerXml());
+  const TZUReXmlNode* emit = r.Document()->Root()->Childrens().Find("emit");
+  const TZUReXmlNode* v = emit->Childrens().Find("v");
+  const TZUReXmlNode* p = emit->Childrens().Find("p");
+  EXPECT_DOUBLE_EQ(r.ObterConteudo(v, TZUReTipoCampo::tcDe2, TSeparadorDecimal::sdVirgula).AsDouble(), 1234.56);
+  EXPECT_THROW(r.ObterConteudo(v, TZUReTipoCampo::tcDe2), EConvertError);
+  EXPECT_DOUBLE_EQ(r.ObterConteudo(p, TZUReTipoCampo::tcDe2).AsDouble(), 1234.56);
+  EXPECT_THROW(r.ObterConteudo(p, TZUReTipoCampo::tcDe2, TSeparadorDecimal::sdVirgula), EConvertError);
+  EXPECT_TRUE(r.ObterConteudo(emit->Childrens().Find("e"), TZUReTipoCampo::tcDe2).IsEmpty());
 }
 
 TEST(ZUReXmlReader, CarregarArquivoByEncoding) {

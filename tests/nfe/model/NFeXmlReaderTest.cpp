@@ -225,8 +225,8 @@ TEST_F(NFeXmlReaderCompleta, ProductAndItsSpecifics) {
   EXPECT_EQ(p.CredPresumido[0]->cCredPresumido, "RS000001");
   EXPECT_DOUBLE_EQ(p.CredPresumido[0]->vCredPresumido, 12.5);
   EXPECT_EQ(p.tpCredPresIBSZFM, TTpCredPresIBSZFM::tcpBensCapital);
-  // A Currency field keeps four decimals; a unit price keeps all of them.
   EXPECT_EQ(p.qCom, C("1.2346"));
+  // A unit price is a double and keeps all ten decimals of its layout.
   EXPECT_DOUBLE_EQ(p.vUnCom, 50.1234567891);
   EXPECT_DOUBLE_EQ(p.vUnTrib, 50.1234567891);
   EXPECT_EQ(p.vOutro, C("4"));
@@ -613,13 +613,14 @@ TEST(NFeXmlReader, NumericCodeZeroIsMarked) {
 }
 
 TEST(NFeXmlReader, ContentRules) {
-  const TNFe n = Ler(Nota("3,10",
-                          "<ide><cUF> 43 </cUF><nNF>0123</nNF><cMunFG></cMunFG></ide>"
+  const TNFe n = Ler(Nota("3.10",
+                          "<ide><cUF> 43 </cUF><nNF>0123</nNF></ide>"
                           "<emit><CNPJ>  06929383000163 </CNPJ><CPF>90483926086</CPF>"
                           "<enderEmit><cPais>0</cPais><xPais> </xPais></enderEmit></emit>" +
-                              Item("<IBSCBS><CST>000</CST><gIBSCBS><vBC>0.123456789</vBC></gIBSCBS></IBSCBS>",
-                                   "<qCom>1.234,5678</qCom><vProd>abc</vProd><vUnCom>1,5</vUnCom>"
-                                       "<vFrete>-2.50</vFrete>")));
+                              Item("<IBSCBS><CST>000</CST><gIBSCBS><gIBSUF><pIBSUF>0.1234</pIBSUF></gIBSUF>"
+                                   "</gIBSCBS></IBSCBS>",
+                                   "<qCom>1234.5678</qCom><vProd></vProd><vUnCom>1.1234567891</vUnCom>"
+                                   "<vFrete> 2.5 </vFrete>")));
   EXPECT_DOUBLE_EQ(n.infNFe.Versao, 3.1);
   EXPECT_EQ(n.Ide.cUF, 43);
   EXPECT_EQ(n.Ide.nNF, 123);
@@ -628,13 +629,107 @@ TEST(NFeXmlReader, ContentRules) {
   EXPECT_EQ(n.Emit.EnderEmit.cPais, 1058);
   EXPECT_EQ(n.Emit.EnderEmit.xPais, "BRASIL");
   EXPECT_EQ(n.Det[0]->Prod.qCom, C("1234.5678"));
+  // An empty optional amount is not informed: the note's empty amount, which is not written.
   EXPECT_EQ(n.Det[0]->Prod.vProd, Currency());
-  EXPECT_DOUBLE_EQ(n.Det[0]->Prod.vUnCom, 1.5);
-  EXPECT_EQ(n.Det[0]->Prod.vFrete, C("-2.5"));
-  // A tax-reform value is a double and keeps every decimal it has.
-  EXPECT_DOUBLE_EQ(n.Det[0]->Imposto.IBSCBS.gIBSCBS.vBC, 0.123456789);
+  // A unit value is a double and keeps the ten decimals of its layout.
+  EXPECT_DOUBLE_EQ(n.Det[0]->Prod.vUnCom, 1.1234567891);
+  EXPECT_EQ(n.Det[0]->Prod.vFrete, C("2.5"));
+  EXPECT_DOUBLE_EQ(n.Det[0]->Imposto.IBSCBS.gIBSCBS.gIBSUF.pIBSUF, 0.1234);
   // An absent element of a present group gives its empty value: here the table's first code.
   EXPECT_EQ(n.Det[0]->Prod.IndTot, TdfeIndicadorTotal::itNaoSomaTotalNFe);
+}
+
+// Every number of the note is read as the layout writes it or refused naming the element: a
+// garbled vNF is never read as another amount.
+TEST(NFeXmlReader, NumberTexts) {
+  struct Caso {
+    const char* elemento;
+    const char* texto;
+    const char* valor;  // the value read, or null when the text is refused
+    const char* erro;   // a part of the error, when refused
+  };
+  const Caso casos[] = {
+      {"nNF", "0123", "123", nullptr},
+      {"nNF", " 7 ", "7", nullptr},
+      {"nNF", "", nullptr, "Nenhum valor informado para nNF"},
+      {"nNF", "  ", nullptr, "Nenhum valor informado para nNF"},
+      {"nNF", "1.0", nullptr, "Valor inválido para nNF (número inteiro): 1.0"},
+      {"vNF", "1234.56", "1234.56", nullptr},
+      {"vNF", " 10 ", "10", nullptr},
+      {"vNF", "0.5", "0.5", nullptr},
+      {"vNF", "", nullptr, "Nenhum valor informado para vNF"},
+      {"vNF", "abc", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): abc"},
+      {"vNF", "NaN", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): NaN"},
+      {"vNF", "--1", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): --1"},
+      {"vNF", "1,00", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): 1,00"},
+      {"vNF", "1.0.0", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): 1.0.0"},
+      {"vNF", "-1.00", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): -1.00"},
+      {"vNF", "1.005", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): 1.005"},
+      {"vNF", "1e2", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): 1e2"},
+      {"vNF", "1.234,56", nullptr, "Valor inválido para vNF (número decimal com até 2 casas): 1.234,56"},
+      {"vNF", "99999999999999999.00", nullptr, "Valor fora do intervalo permitido para vNF"},
+      // An optional total left empty is not informed.
+      {"vTotTrib", "", "0", nullptr},
+      {"vTotTrib", "x", nullptr, "Valor inválido para vTotTrib (número decimal com até 2 casas): x"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.elemento) + " = '" + c.texto + "'");
+    const std::string tag = c.elemento;
+    const std::string xml =
+        tag == "nNF" ? Nota("4.00", "<ide><nNF>" + std::string(c.texto) + "</nNF></ide>")
+                     : Nota("4.00", "<total><ICMSTot><" + tag + ">" + c.texto + "</" + tag + "></ICMSTot></total>");
+    TNFe nfe;
+    TNFeXmlReader leitor(&nfe);
+    leitor.SetArquivo(xml);
+    if (c.valor) {
+      ASSERT_NO_THROW(leitor.LerXml());
+      if (tag == "nNF") EXPECT_EQ(nfe.Ide.nNF, std::stoi(c.valor));
+      else if (tag == "vNF") EXPECT_EQ(nfe.Total.ICMSTot.vNF, C(c.valor));
+      else EXPECT_EQ(nfe.Total.ICMSTot.vTotTrib, C(c.valor));
+      continue;
+    }
+    try {
+      leitor.LerXml();
+      ADD_FAILURE() << "read without error";
+    } catch (const EConvertError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.erro), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Each element reads at most the decimals its layout gives it, and no sign.
+TEST(NFeXmlReader, DecimalsOfEachElement) {
+  struct Caso {
+    const char* prod;
+    bool aceito;
+  };
+  const Caso casos[] = {
+      {"<qCom>1.2345</qCom>", true},       {"<qCom>1.23456</qCom>", false},
+      {"<vUnCom>1.1234567891</vUnCom>", true}, {"<vUnCom>1.12345678912</vUnCom>", false},
+      {"<vProd>10.00</vProd>", true},      {"<vProd>10.001</vProd>", false},
+      {"<vFrete>-2.50</vFrete>", false},   {"<vUnCom>1,5</vUnCom>", false},
+      {"<rastro><qLote>1.234</qLote></rastro>", true}, {"<rastro><qLote>1.2345</qLote></rastro>", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.prod);
+    TNFe nfe;
+    TNFeXmlReader leitor(&nfe);
+    leitor.SetArquivo(Nota("4.00", Item("", c.prod)));
+    if (c.aceito) EXPECT_NO_THROW(leitor.LerXml());
+    else EXPECT_THROW(leitor.LerXml(), EConvertError);
+  }
+}
+
+// A Currency field keeps four decimals of an element whose layout gives it more, rounding half
+// to even on the digits as written.
+TEST(NFeXmlReader, CurrencyRoundsTheDecimalsItCannotHold) {
+  const TNFe n = Ler(Nota("4.00", "<cana><forDia dia=\"1\"><qtde>1.00005</qtde></forDia>"
+                                  "<forDia dia=\"2\"><qtde>1.00015</qtde></forDia>"
+                                  "<forDia dia=\"3\"><qtde>1.0000500001</qtde></forDia></cana>"));
+  ASSERT_EQ(n.cana.fordia.Count(), 3);
+  EXPECT_EQ(n.cana.fordia[0]->qtde, C("1.0000"));
+  EXPECT_EQ(n.cana.fordia[1]->qtde, C("1.0002"));
+  EXPECT_EQ(n.cana.fordia[2]->qtde, C("1.0001"));
 }
 
 TEST(NFeXmlReader, RecipientAbsentIsNoTaxpayer) {
@@ -749,7 +844,7 @@ TEST(NFeXmlReader, ImportAndFuelCodes) {
   EXPECT_EQ(via("01"), via("1"));
   EXPECT_EQ(via("07"), TdfeTipoViaTransp::tvRodoviaria);
 
-  const TNFe n = Ler(Nota("4.00", Item("", "<comb><cProdANP>1</cProdANP><pMixGN>10,5</pMixGN>"
+  const TNFe n = Ler(Nota("4.00", Item("", "<comb><cProdANP>1</cProdANP><pMixGN>10.5</pMixGN>"
                                            "<UFcons>MG</UFcons></comb>")));
   EXPECT_EQ(n.Det[0]->Prod.comb.pMixGN, C("10.5"));
   EXPECT_EQ(n.Det[0]->Prod.comb.ICMSCons.UFcons, "MG");
@@ -811,6 +906,7 @@ TEST(NFeXmlReader, FailureTexts) {
       {"no versao", "<NFe><infNFe Id=\"NFe1\"/></NFe>", TErro::Base, "Não encontrei o atributo: versao"},
       {"versao no number", Nota("quatro", ""), TErro::Conversao, "quatro"},
       {"versao empty", Nota("", ""), TErro::Conversao, "''"},
+      {"versao with a comma", Nota("3,10", ""), TErro::Conversao, "3,10"},
       {"dhEmi no date", Nota("4.00", "<ide><dhEmi>amanhã</dhEmi></ide>"), TErro::Conversao, "amanhã"},
       {"dEmi no date", Nota("2.00", "<ide><dEmi>2012-13-01</dEmi></ide>"), TErro::Conversao, "2012-13-01"},
       {"hSaiEnt no time", Nota("2.00", "<ide><hSaiEnt>xx:10</hSaiEnt></ide>"), TErro::Conversao, "xx:10"},

@@ -11,6 +11,7 @@
 #include "dfe/transport/DFeWebService.h"
 #include "nfe/services/NFeWebServiceTestSupport.h"
 #include "nfe/services/WebServicesNFe.h"
+#include "support/FormasSegredo.h"
 #include "support/IntegradorGravador.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +91,28 @@ TEST_F(NFeStatusServicoTest, Status107DeLayout400SemCabecalhoComArquivosSalvos) 
   ASSERT_EQ(nomes.size(), 4u);
   const std::regex padrao("[0-9]{14}-(ped-sta|ped-sta-soap|sta|sta-soap)\\.xml");
   for (const auto& n : nomes) EXPECT_TRUE(std::regex_match(n, padrao)) << n;
+}
+
+// The configured secrets (the certificate's password, the proxy's, the CSRT) reach no saved
+// file in any form an answer may carry them in.
+TEST_F(NFeStatusServicoTest, SegredosConfiguradosEmNenhumaFormaNosArquivos) {
+  const std::string csrt = "Cs<rt>&\"9é-77", proxy = "Pr0xy-S3nha";
+  c->Configuracoes().RespTec().SetCSRT(csrt);
+  c->Configuracoes().WebServices().SetProxyPass(proxy);
+  std::vector<TFormaSegredoTeste> formas;
+  std::string blocos;
+  for (const std::string& segredo : {csrt, proxy, c->Configuracoes().Certificados().Senha()})
+    for (const TFormaSegredoTeste& f : FormasDeSegredo(segredo)) {
+      if (f.Nome == "Windows-1252") continue;  // no UTF-8 document carries it
+      blocos += "<xObs><![CDATA[" + f.Texto + "]]></xObs>";
+      formas.push_back(f);
+    }
+  std::string ret = RetConsStatServ(107, "Servico em Operacao");
+  ret.insert(ret.rfind("</retConsStatServ>"), blocos);
+  ServidorStatus().SetAnswers({TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", ret))});
+  ASSERT_TRUE(c->WebServices().StatusServico().Executar());
+  EXPECT_EQ(Salvos().size(), 4u);
+  EXPECT_EQ(FormasNosArquivos(pasta.Path("Docs"), formas), std::vector<std::string>{});
 }
 
 // An answer that comes a second later is saved under the request's time stamp all the same.

@@ -230,9 +230,16 @@ TEST_F(GrupoIBSCBS, ReadsBackWhatItWroteFuso) {
   EXPECT_EQ(d1.fornec.CNPJCPF, "12345678909");
   EXPECT_EQ(g.dest.ender.endNac.cMun, 3550308);
   EXPECT_EQ(g.tpEnteGov, TtpEnteGov::tcgMunicipios);
+
+  // Codes the table lacks come back as they were read.
+  const std::string fora = StringReplace(StringReplace(kGrupoCompleto, "<CST>200</CST>", "<CST>001</CST>"),
+                                         "<CSTReg>000</CSTReg>", "<CSTReg>101</CSTReg>");
+  ASSERT_NE(fora, kGrupoCompleto);
+  EXPECT_EQ(Escrever(Ler(fora)), fora);
 }
 
-// An element a present group lacks reads as empty; a code that is none still raises.
+// An element a present group lacks reads as empty; a code that is none still raises, while a
+// CST of three digits the table lacks is kept as its text.
 TEST_F(GrupoIBSCBS, AbsentElementsReadAsEmpty) {
   const TIBSCBSDPS g = Ler(
       "<IBSCBS><cIndOp>100301</cIndOp><valores><gReeRepRes><documentos><docOutro><nDoc>1</nDoc></docOutro>"
@@ -249,8 +256,18 @@ TEST_F(GrupoIBSCBS, AbsentElementsReadAsEmpty) {
   EXPECT_EQ(g.valores.gReeRepRes.documentos.Items(0)->dtEmiDoc, 0);
 
   EXPECT_THROW(Ler("<IBSCBS><finNFSe>7</finNFSe></IBSCBS>"), EZUReException);
-  EXPECT_THROW(Ler("<IBSCBS><valores><trib><gIBSCBS><CST>999</CST></gIBSCBS></trib></valores></IBSCBS>"),
-               EZUReException);
+  for (const char* cst : {"99", "0A1", "1000"})
+    EXPECT_THROW(Ler(std::string("<IBSCBS><valores><trib><gIBSCBS><CST>") + cst +
+                     "</CST></gIBSCBS></trib></valores></IBSCBS>"),
+                 EZUReException)
+        << cst;
+  const TIBSCBSDPS fora = Ler(
+      "<IBSCBS><valores><trib><gIBSCBS><CST>999</CST><gTribRegular><CSTReg>001</CSTReg></gTribRegular>"
+      "</gIBSCBS></trib></valores></IBSCBS>");
+  EXPECT_EQ(fora.valores.trib.gIBSCBS.CST, TCSTIBSCBS::cstNenhum);
+  EXPECT_EQ(fora.valores.trib.gIBSCBS.CSTTexto, "999");
+  EXPECT_EQ(fora.valores.trib.gIBSCBS.gTribRegular.CSTReg, TCSTIBSCBS::cstNenhum);
+  EXPECT_EQ(fora.valores.trib.gIBSCBS.gTribRegular.CSTRegTexto, "001");
 }
 
 TEST_F(GrupoIBSCBS, NFSeGroup) {

@@ -12,6 +12,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
+#include "support/FormasSegredo.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
@@ -219,19 +220,28 @@ TEST_F(NFSeWebserviceTest, SemPrefixoTodosOsArquivosTemOMesmoCarimbo) {
 }
 
 // The credentials reach the server but no saved file: not the password, its digests, the
-// token, the access keys nor the authorisation header.
+// token, the access keys nor the authorisation header; nor any other form of them, in the
+// message (in CDATA) or in the answer.
 TEST_F(NFSeWebserviceTest, ArquivosSalvosNaoGuardamSegredos) {
   const std::string senha = "S3nh@-Municipal";
   const std::string autorizacao = "Bearer tok-98127361";
   const std::string chave = "CHV-ACESSO-5521";
   const std::string frase = "frase secreta 77";
   const std::string sha1 = "1b6c6f4a8b1f1b9f4df8cb6b5cd1c0b0a4d6f1aa";  // not the password's: a decoy
+  std::vector<tarvo::teste::TFormaSegredoTeste> formas;
+  std::string cdata, json;
+  for (const std::string& segredo : {senha, frase, chave, autorizacao})
+    for (const auto& f : tarvo::teste::FormasDeSegredo(segredo)) {
+      formas.push_back(f);
+      cdata += "<Obs><![CDATA[" + f.Texto + "]]></Obs>";
+      json += ", \"obs\": \"" + f.Texto + "\"";
+    }
   for (TEnvelopeNFSe envelope : {TEnvelopeNFSe::enSoap11, TEnvelopeNFSe::enRest2, TEnvelopeNFSe::enMulti1}) {
     SCOPED_TRACE(static_cast<int>(envelope));
     Servidor->ClearRequests();
     TTempFolder pasta;
     Servidor->SetAnswers({TRespostaMunicipal::Json("{\"token\": \"" + autorizacao + "\", \"senha\": \"" + senha +
-                                                   "\", \"outputXML\": \"ok\"}")});
+                                                   "\", \"outputXML\": \"ok\"" + json + "}")});
     Servico = ServicoTeste(envelope);
     C = NovoComponenteMunicipal(pasta, Servidor->URL("/nfse"), &Servico);
     auto& e = C->Configuracoes().Geral().Emitente();
@@ -248,7 +258,7 @@ TEST_F(NFSeWebserviceTest, ArquivosSalvosNaoGuardamSegredos) {
       hash = ssl.CalcHash(senha, dgstSHA1, outHexa);
     }
     C->Provedor()->Mensagem = "<Lote><Login><Senha>" + senha + "</Senha><Hash>" + hash + "</Hash><Chave>" + chave +
-                              "</Chave><Decoy>" + sha1 + "</Decoy></Login></Lote>";
+                              "</Chave><Decoy>" + sha1 + "</Decoy>" + cdata + "</Login></Lote>";
     TNFSeEmiteResponse& r = C->WebService().Emite;
     r.Clear();
     r.NumeroLote = "9";
@@ -272,6 +282,7 @@ TEST_F(NFSeWebserviceTest, ArquivosSalvosNaoGuardamSegredos) {
       }
     }
     EXPECT_EQ(arquivos, 4u);
+    EXPECT_EQ(tarvo::teste::FormasNosArquivos(pasta.Path("salvar"), formas), std::vector<std::string>{});
   }
 }
 

@@ -166,13 +166,13 @@ TEST_F(DANFSeDadosTest, NetValueMissingFromTheCitysTotalsIsComputedForThePageOnl
     EXPECT_EQ(Campo("Servicos", "ValorLiquidoNfse"), printouts::FormatarNumeroBR(c.Esperado));
     EXPECT_EQ(n.ValoresNfse.ValorLiquidoNfse, 0);
   }
-  // Without the city's ISS every value is the RPS's.
+  // Without the city's ISS every value is the RPS's, the net value as the note read states it.
   TNFSe n = Nota();
   n.ValoresNfse = TValoresNfse();
   n.Servico.Valores.BaseCalculo = 997;
   D.CarregaDados(n);
   EXPECT_EQ(Campo("Servicos", "BaseCalculo"), "997,00");
-  EXPECT_EQ(Campo("Servicos", "ValorLiquidoNfse"), "890,00");
+  EXPECT_EQ(Campo("Servicos", "ValorLiquidoNfse"), "912,00");
 }
 
 TEST_F(DANFSeDadosTest, ItemsAndInstalmentsGiveOneRowEach) {

@@ -67,8 +67,8 @@ TEST_F(LeitorAbrasf1, ReadsAnNFSeOfTheSchema) {
   EXPECT_EQ(v.IssRetido, TnfseSituacaoTributaria::stRetencao);
   EXPECT_DOUBLE_EQ(v.ValorIssRetido, 10);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 18.25);
-  // 500 - 18.25 - 10 - 1, whatever the document states.
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 470.75);
+  // As the document states it, not 500 - 18.25 - 10 - 1.
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 999);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 499);
   EXPECT_DOUBLE_EQ(v.Aliquota, 0.02);
   EXPECT_EQ(n.Prestador.IdentificacaoPrestador.CpfCnpj, "06157250000116");
@@ -194,6 +194,71 @@ TEST_F(LeitorAbrasf1, EdgesOfTheLayout) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     c.verificar(Ler(c.xml));
+  }
+}
+
+// An RPS another program wrote, checked against the schema first, read and written back says
+// what it said: the service code as it stood, the net value and the withheld ISS it states (not
+// the ones worked out from the rest), the zeros, each number with its own decimals, its Id and
+// the civil-construction group with its ART.
+TEST_F(LeitorAbrasf1, AnRpsReadIsWrittenBackAsItStood) {
+  const std::string xsd = tarvo::teste::SharedPath("schemas/nfse/abrasf-1.00/nfse.xsd");
+  const std::string lote = tarvo::teste::ReadTestFile(FixtureAbrasf1("EnviarLoteRpsEnvio-v100-outro-emissor.xml"));
+  ASSERT_EQ(ErrosDeSchema(lote, xsd), "");
+  const std::string rps = TrechoDoElemento(lote, "Rps");
+  TNFSe n = Ler(rps);
+  const TValores& v = n.Servico.Valores;
+  EXPECT_EQ(n.Servico.ItemListaServico, "01.02");
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 990);
+  EXPECT_DOUBLE_EQ(v.ValorIssRetido, 0);
+  EXPECT_EQ(n.ConstrucaoCivil.Art, "ART-2026");
+
+  auto w = TNFSeWClass::Criar<TNFSeW_ABRASFv1>(provedor.get());
+  w->NFSe = &n;
+  w->GerarXml();
+  const std::string escrito = TrimRight(w->Document().Xml());
+  EXPECT_EQ(FormaCanonica(escrito, "InfRps"), FormaCanonica(lote, "InfRps")) << escrito;
+  EXPECT_EQ(ErrosDeSchema(StringReplace(lote, rps, escrito), xsd), "");
+}
+
+// What the note no longer holds as read, and a note the program issues, are written by the
+// layout's rules: the dotted code, two decimals, optional zeros left out, the Id of the RPS,
+// texts without accents and runs of blanks.
+TEST_F(LeitorAbrasf1, WhatChangedAfterReadingFollowsTheLayout) {
+  const std::string rps =
+      TrechoDoElemento(tarvo::teste::ReadTestFile(FixtureAbrasf1("EnviarLoteRpsEnvio-v100-outro-emissor.xml")), "Rps");
+  struct Caso {
+    const char* nome;
+    std::function<void(TNFSe&)> mudar;
+    const char* presente;
+    const char* ausente;
+  };
+  const Caso casos[] = {
+      {"as read", [](TNFSe&) {}, "<ItemListaServico>0102</ItemListaServico>", "01.02"},
+      {"another code", [](TNFSe& n) { n.Servico.ItemListaServico = "01.03"; },
+       "<ItemListaServico>01.03</ItemListaServico>", "0102"},
+      {"another service value", [](TNFSe& n) { n.Servico.Valores.ValorServicos = 1200; },
+       "<ValorServicos>1200.00</ValorServicos>", "1000.0<"},
+      {"another RPS number", [](TNFSe& n) { n.IdentificacaoRps.Numero = "100"; }, "<InfRps id=\"Rps_100UN\">", "R0099"},
+      {"a text with accents and blanks", [](TNFSe& n) { n.Servico.Discriminacao = "Manutenção  de sistemas"; },
+       "<Discriminacao>Manutenção  de sistemas</Discriminacao>", "Manutencao"},
+      {"issued, a text with accents and blanks",
+       [](TNFSe& n) {
+         n.Lidos.Clear();
+         n.Servico.Discriminacao = "Manutenção  de sistemas";
+       },
+       "<Discriminacao>Manutencao de sistemas</Discriminacao>", "Manutenção"},
+      {"issued", [](TNFSe& n) { n.Lidos.Clear(); }, "<ItemListaServico>01.02</ItemListaServico>", "<ValorDeducoes>"},
+      {"issued, the rate as the layout writes it", [](TNFSe& n) { n.Lidos.Clear(); }, "<Aliquota>0.0500</Aliquota>",
+       "<ValorIssRetido>"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TNFSe n = Ler(rps);
+    c.mudar(n);
+    const std::string escrito = Escrever(n);
+    EXPECT_NE(escrito.find(c.presente), std::string::npos) << escrito;
+    EXPECT_EQ(escrito.find(c.ausente), std::string::npos) << escrito;
   }
 }
 

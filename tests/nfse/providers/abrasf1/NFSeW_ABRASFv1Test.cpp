@@ -74,7 +74,7 @@ const char* const kRps =
     "<Contato><Telefone>1199998888</Telefone><Email>fulano@example.com</Email></Contato></Tomador>"
     "<IntermediarioServico><RazaoSocial>Intermediario SA</RazaoSocial><CpfCnpj><Cnpj>11222333000181</Cnpj>"
     "</CpfCnpj></IntermediarioServico>"
-    "<ConstrucaoCivil><CodigoObra>OBRA1</CodigoObra><Art>ART1</Art></ConstrucaoCivil></InfRps></Rps>";
+    "<ContrucaoCivil><CodigoObra>OBRA1</CodigoObra><Art>ART1</Art></ContrucaoCivil></InfRps></Rps>";
 
 class EscritorAbrasf1 : public ::testing::Test {
 protected:
@@ -109,14 +109,17 @@ TEST_F(EscritorAbrasf1, GoldenRpsFuso) {
   EXPECT_EQ(n.InfID.ID, "Rps_1234A1");
 }
 
-// The general 1.00 schema names the civil-construction group "ContrucaoCivil": a provider on
-// that schema sets the name.
+// The general 1.00 schema names the civil-construction group "ContrucaoCivil", and so does the
+// writer unless a provider mends the name.
 TEST_F(EscritorAbrasf1, BatchValidatesAgainstTheSchema) {
   const std::string xsd = tarvo::teste::SharedPath("schemas/nfse/abrasf-1.00/nfse.xsd");
   TNFSe n = Nota();
-  EXPECT_EQ(ErrosDeSchema(Lote(Escrever(n, [](TNFSeW_ABRASFv1& w) { w.TagConstrucaoCivil = "ContrucaoCivil"; })),
-                          xsd),
-            "");
+  EXPECT_EQ(ErrosDeSchema(Lote(Escrever(n)), xsd), "");
+  EXPECT_NE(Escrever(n, [](TNFSeW_ABRASFv1& w) { w.TagConstrucaoCivil = "ConstrucaoCivil"; }).find("<ConstrucaoCivil>"),
+            std::string::npos);
+  // A work known by its ART alone keeps it; the code the layout requires is an alert.
+  n.ConstrucaoCivil.CodigoObra.clear();
+  EXPECT_NE(Escrever(n).find("<Art>ART1</Art></ContrucaoCivil>"), std::string::npos);
 
   TNFSe minima;
   minima.IdentificacaoRps.Numero = "1";

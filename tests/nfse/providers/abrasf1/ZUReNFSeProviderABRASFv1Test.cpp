@@ -694,6 +694,23 @@ TEST_F(ProvedorAbrasf1Test, ConsultaPorRpsGuardaANotaNoSeuRps) {
   }
 }
 
+// An answer declared UTF-8 whose bytes are not is refused, as in every ABRASF version: its
+// bytes are not taken for Windows-1252 text, nor a note number, nor a file name.
+TEST_F(ProvedorAbrasf1Test, RespostaComUtf8InvalidoRecusada) {
+  NovaNota(Notas(), "1");
+  Responder({Resposta("ConsultarNfsePorRps",
+                      Mensagens("ConsultarNfseRpsResposta", CompNfseAbrasf1("\xC3(\xFF" "987", "1")))});
+  auto& r = ConsultarRps();
+  EXPECT_FALSE(r.Sucesso);
+  ASSERT_EQ(r.Erros.Count(), 1) << Erros(r);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+  EXPECT_EQ(r.NumeroNota, "");
+  ASSERT_EQ(Notas().Count(), 1);
+  EXPECT_TRUE(Notas().Items(0)->XmlNfseArmazenado().empty());
+  for (const auto& f : fs::recursive_directory_iterator(Pasta.Path()))
+    EXPECT_EQ(f.path().filename().string().find("987"), std::string::npos) << f.path();
+}
+
 // The note query leaves in the list exactly the notes it returned, also beside messages.
 TEST_F(ProvedorAbrasf1Test, ConsultaDeNotasTrocaALista) {
   NovaNota(Notas(), "1");

@@ -1,12 +1,12 @@
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "support/TestFiles.h"
 
@@ -90,8 +90,8 @@ TEST_F(LeitorAbrasf2, ReadsAnNFSeOfTheSchema) {
   EXPECT_DOUBLE_EQ(v.ValorIss, 49.5);
   EXPECT_DOUBLE_EQ(v.ValorIssRetido, 49.5);
   EXPECT_DOUBLE_EQ(v.RetencoesFederais, 51.5);
-  // 1000 - 51.50 - 2 - 49.50 - 3 - 4: the stated 912 is above it and lowered.
-  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 890);
+  // As the NFS-e states it, not 1000 - 51.50 - 2 - 49.50 - 3 - 4.
+  EXPECT_DOUBLE_EQ(v.ValorLiquidoNfse, 912);
   EXPECT_DOUBLE_EQ(v.ValorTotalNotaFiscal, 993);
   EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 912);
 
@@ -140,6 +140,101 @@ TEST_F(LeitorAbrasf2, ReescritaDoRpsFuso) {
       EXPECT_EQ(lida.tpXML, TtpXML::txmlRPS);
       EXPECT_EQ(Escrever(lida, ajustes), primeiro);
     }
+}
+
+// A declaration another program wrote for a 2.04 city, checked against the schema first, read and
+// written back says what it said: its Ids, the zeros, each number with its own decimals, the
+// reason for no exigibility, the event and the complementary information.
+TEST_F(LeitorAbrasf2, ADeclarationReadIsWrittenBackAsItStood) {
+  const std::string xsd = tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd");
+  const std::string mensagem = tarvo::teste::ReadTestFile(
+      tarvo::teste::SharedPath("fixtures/nfse-outside/el/2.04_GerarNfseEnvio-env-loterps.xml"));
+  ASSERT_EQ(ErrosDeSchema(mensagem, xsd), "");
+  const std::string rps = TrechoDoElemento(mensagem, "Rps");
+  TNFSe n = Ler(rps);
+  EXPECT_EQ(n.Servico.IdentifNaoExigibilidade, "ABC");
+  EXPECT_EQ(n.Servico.Evento.idAtvEvt, "IDENTEVENTO");
+  EXPECT_EQ(n.Servico.Evento.xNome, "DESCRICAO EVENTO");
+  EXPECT_EQ(n.InformacoesComplementares, "INFORMACAO EXTRA BLA BLA BLA");
+
+  // The city's schema carries the total of the taxes.
+  std::vector<TAjusteAbrasf2> ajustes(AjustesSchema204().begin(), AjustesSchema204().end());
+  ajustes.push_back({&TLeiauteAbrasf2::NrOcorrValTotTrib, 0});
+  const std::string escrito = Escrever(n, ajustes);
+  EXPECT_EQ(FormaCanonica(escrito, "InfDeclaracaoPrestacaoServico"),
+            FormaCanonica(mensagem, "InfDeclaracaoPrestacaoServico"))
+      << escrito;
+  EXPECT_EQ(ErrosDeSchema(StringReplace(mensagem, rps, escrito), xsd), "");
+}
+
+// The declarations other programs wrote for cities of the family's layouts (one RPS each), read
+// and written back by the writer set up as each city's layout is, say what they said.
+TEST_F(LeitorAbrasf2, OutsideDeclarationsAreWrittenBackAsTheyStood) {
+  using L = TLeiauteAbrasf2;
+  struct Caso {
+    const char* arquivo;
+    TVersaoNFSe versao;
+    const char* rps;  // the RPS element as the message names it
+    const char* prefixo;
+    const char* xmlns;
+    std::vector<TAjusteAbrasf2> ajustes;
+  };
+  const std::vector<TAjusteAbrasf2> schema204(AjustesSchema204().begin(), AjustesSchema204().end());
+  auto com = [](std::vector<TAjusteAbrasf2> a, std::initializer_list<TAjusteAbrasf2> mais) {
+    a.insert(a.end(), mais);
+    return a;
+  };
+  const Caso casos[] = {
+      {"el/2.04_GerarNfseEnvio-env-loterps.xml", TVersaoNFSe::ve204, "Rps", "", kNamespaceAbrasf2,
+       com(schema204, {{&L::NrOcorrValTotTrib, 0}})},
+      {"webiss/GerarNfseEnvio-env-loterps.xml", TVersaoNFSe::ve202, "Rps", "", kNamespaceAbrasf2, {}},
+      {"webiss/EnviarLoteRpsEnvio-env-loterps.xml", TVersaoNFSe::ve202, "Rps", "", kNamespaceAbrasf2, {}},
+      {"fiorilli/GerarNfse-env-loterps.xml", TVersaoNFSe::ve201, "Rps", "", kNamespaceAbrasf2, {}},
+      {"sigiss/EnviarLoteRpsSincronoEnvio-env-loterps.xml", TVersaoNFSe::ve203, "Rps", "", kNamespaceAbrasf2, {}},
+      {"giss/EnviarLoteRpsEnvio-env-loterps.xml", TVersaoNFSe::ve204, "ns2:Rps", "ns2",
+       "http://www.giss.com.br/tipos-v2_04.xsd", com(schema204, {{&L::NrOcorrValTotTrib, 0}})},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.arquivo);
+    const std::string mensagem =
+        tarvo::teste::ReadTestFile(tarvo::teste::SharedPath(std::string("fixtures/nfse-outside/") + c.arquivo));
+    TProvedorAbrasf2 p;
+    p->ConfigMsgDados().XmlRps.xmlns = c.xmlns;
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(p.get());
+    r->NFSe = &n;
+    r->SetArquivo(TrechoDoElemento(mensagem, c.rps));
+    ASSERT_TRUE(r->LerXml());
+    auto w = TNFSeW_ABRASFv2::CriarComAjustes(p.get(), c.ajustes);
+    w->NFSe = &n;
+    w->VersaoNFSe = c.versao;
+    w->PrefixoPadrao = c.prefixo;
+    w->GerarXml();
+    const std::string escrito = w->Document().Xml();
+    EXPECT_EQ(FormaCanonica(escrito, "InfDeclaracaoPrestacaoServico"),
+              FormaCanonica(mensagem, "InfDeclaracaoPrestacaoServico"))
+        << escrito;
+  }
+}
+
+// A note the program issues for 2.04 carries the same groups, and none before 2.04.
+TEST_F(LeitorAbrasf2, TheGroupsOf204) {
+  TNFSe n = NotaMinimaAbrasf2();
+  n.Servico.IdentifNaoExigibilidade = "77";
+  n.Servico.Evento.xNome = "Feira";
+  n.InformacoesComplementares = "Mais";
+  const std::string em204 = Escrever(n);
+  EXPECT_NE(em204.find("<ExigibilidadeISS>1</ExigibilidadeISS><IdentifNaoExigibilidade>77</IdentifNaoExigibilidade>"),
+            std::string::npos)
+      << em204;
+  EXPECT_NE(em204.find("<Evento><DescricaoEvento>Feira</DescricaoEvento></Evento>"
+                       "<InformacoesComplementares>Mais</InformacoesComplementares>"),
+            std::string::npos)
+      << em204;
+  versao = TVersaoNFSe::ve203;
+  const std::string em203 = Escrever(n);
+  for (const char* tag : {"IdentifNaoExigibilidade", "Evento", "InformacoesComplementares"})
+    EXPECT_EQ(em203.find(tag), std::string::npos) << tag;
 }
 
 // Each row reads a document and checks what the note got.
@@ -245,6 +340,35 @@ TEST_F(LeitorAbrasf2, RatesOfALayoutOfFractions) {
   provedor->ConfigGeral().Params().SetAsString("Dividir100:");
   const TNFSe n = Ler(Declaracao("<Servico><Valores><Aliquota>0.05</Aliquota></Valores></Servico>"));
   EXPECT_DOUBLE_EQ(n.Servico.Valores.Aliquota, 5);
+}
+
+// A code the reader reads as a number is the layout's digits or an error naming the element and
+// its text, never the digits picked out of it.
+TEST_F(LeitorAbrasf2, CodesReadAsNumbers) {
+  struct Caso {
+    const char* texto;
+    int esperado;  // -1: an error
+  };
+  const Caso casos[] = {{"1058", 1058}, {"0076", 76},   {" 249 ", 249}, {"", 0},
+                        {"10 58", -1},  {"BR1058", -1}, {"-1058", -1},  {"1058.0", -1}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const std::string xml = Declaracao("<Servico><CodigoPais>" + std::string(c.texto) + "</CodigoPais></Servico>");
+    if (c.esperado >= 0) {
+      EXPECT_EQ(Ler(xml).Servico.CodigoPais, c.esperado);
+      continue;
+    }
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(provedor.get());
+    r->NFSe = &n;
+    r->SetArquivo(xml);
+    try {
+      r->LerXml();
+      ADD_FAILURE() << "read as " << n.Servico.CodigoPais;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), "Valor inválido para CodigoPais (número inteiro): " + Trim(c.texto));
+    }
+  }
 }
 
 TEST_F(LeitorAbrasf2, NoTextIsAnError) {

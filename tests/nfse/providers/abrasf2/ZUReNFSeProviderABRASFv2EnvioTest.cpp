@@ -364,6 +364,68 @@ TEST_F(ConsultaAbrasf2, CanceladaESubstituidaNaConsultaPorRpsFuso) {
   }
 }
 
+// The note of another RPS is not the answer to a consultation by RPS: an error, and the note of
+// the RPS asked stays as it was.
+TEST_F(ConsultaAbrasf2, ConsultaPorRpsComANotaDeOutroRps) {
+  const struct {
+    const char* Nome;
+    const char* RpsDaNota;
+    const char* SerieAsked;
+    bool Aceita;
+  } casos[] = {
+      {"o mesmo RPS", "1", "U", true},
+      {"o mesmo número com zeros", "0001", "U", true},
+      {"outro número", "2", "U", false},
+      {"outra série", "1", "V", false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    SetUp();
+    AdicionarNotas({"1"});
+    Servidor->SetAnswers({RespostaAbrasf2("ConsultarNfsePorRps",
+                                          Retorno("ConsultarNfseRpsResposta", CompNfseAbrasf2("501", caso.RpsDaNota)))});
+    auto& r = C->WebService().ConsultaNFSeporRps;
+    r.Clear();
+    r.NumeroRps = "1";
+    r.SerieRps = caso.SerieAsked;
+    r.TipoRps = "1";
+    P().ConsultaNFSeporRps();
+    ASSERT_EQ(Notas().Count(), 1);
+    if (caso.Aceita) {
+      EXPECT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+      EXPECT_TRUE(Notas().Items(0)->Confirmada());
+      continue;
+    }
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X203");
+    EXPECT_NE(r.Erros.Items(0)->Descricao.find("retornada é do RPS " + std::string(caso.RpsDaNota) + " série U"),
+              std::string::npos)
+        << r.Erros.Items(0)->Descricao;
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_FALSE(Notas().Items(0)->Confirmada());
+    EXPECT_TRUE(Notas().Items(0)->XmlNfseArmazenado().empty());
+  }
+}
+
+// An answer declared UTF-8 whose bytes are not is refused: no note number, no file of it.
+TEST_F(ConsultaAbrasf2, RespostaComUtf8InvalidoRecusada) {
+  AdicionarNotas({"1"});
+  Servidor->SetAnswers({RespostaAbrasf2(
+      "ConsultarNfsePorRps", Retorno("ConsultarNfseRpsResposta", CompNfseAbrasf2("\xC3(\xFF" "987", "1")))});
+  auto& r = C->WebService().ConsultaNFSeporRps;
+  r.Clear();
+  r.NumeroRps = "1";
+  r.SerieRps = "U";
+  r.TipoRps = "1";
+  P().ConsultaNFSeporRps();
+  EXPECT_FALSE(r.Sucesso);
+  ASSERT_EQ(r.Erros.Count(), 1);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+  EXPECT_EQ(r.NumeroNota, "");
+  ASSERT_EQ(Notas().Count(), 1);
+  EXPECT_TRUE(Notas().Items(0)->XmlNfseArmazenado().empty());
+}
+
 // -- Substitution -----------------------------------------------------------------------------
 
 class SubstituicaoAbrasf2 : public EnvioAbrasf2 {

@@ -401,20 +401,30 @@ TEST_F(CancelamentoAbrasf2, ConfirmacaoEComprovanteFuso) {
       << saida;
 }
 
-// The proof's name comes from the answer: it never leaves the cancellation folder, and a request
-// root without attributes keeps the blank of the proof's start tag.
+// The proof's name comes from the answer: an Id that is no plain name is refused (no file, not
+// even inside the cancellation folder), and a request root without attributes keeps the blank of
+// the proof's start tag.
 TEST_F(CancelamentoAbrasf2, ComprovanteComNomeDoRetornoESemAtributos) {
   P().SetXmlNameSpace("");
   P().ConfigSchemas().Validar = false;
-  std::string resposta = Confirmacao("<DataHora>2024-05-10T14:30:00</DataHora>");
-  resposta.replace(resposta.find("Canc_1122233300018112345987"), 27, "../../fora");
-  TNFSeCancelaNFSeResponse& r = Cancelar(resposta);
+  TNFSeCancelaNFSeResponse& r = Cancelar(Confirmacao("<DataHora>2024-05-10T14:30:00</DataHora>"));
   ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
-  EXPECT_EQ(r.RetCancelamento.Pedido.InfID.ID, "../../fora");
-  EXPECT_EQ(fs::path(r.PathNome).filename().string(), ".._.._fora-procCancNFSe.xml");
-  EXPECT_EQ(fs::canonical(fs::path(r.PathNome).parent_path()).string().rfind(fs::canonical(Pasta.Path("can")).string(), 0),
-            0u);
+  EXPECT_EQ(fs::path(r.PathNome).filename().string(), "Canc_1122233300018112345987-procCancNFSe.xml");
   EXPECT_TRUE(tarvo::teste::ReadTestFile(r.PathNome).starts_with("<Cancelamento ><Pedido>"));
+
+  for (const char* id : {"../../fora", "Canc/1122233300018112345987", "Canc 1122233300018112345987", ".."}) {
+    SCOPED_TRACE(id);
+    fs::remove_all(Pasta.Path("can"));
+    std::string resposta = Confirmacao("<DataHora>2024-05-10T14:30:00</DataHora>");
+    resposta.replace(resposta.find("Canc_1122233300018112345987"), 27, id);
+    TNFSeCancelaNFSeResponse& q = Cancelar(resposta);
+    ASSERT_EQ(q.Erros.Count(), 1);
+    EXPECT_EQ(q.Erros.Items(0)->Codigo, "X999");
+    EXPECT_NE(q.Erros.Items(0)->Descricao.find("inválida como nome de arquivo"), std::string::npos)
+        << q.Erros.Items(0)->Descricao;
+    EXPECT_FALSE(fs::exists(Pasta.Path("can")) && !fs::is_empty(Pasta.Path("can")));
+    EXPECT_FALSE(fs::exists(Pasta.Path("fora-procCancNFSe.xml")));
+  }
 }
 
 TEST_F(CancelamentoAbrasf2, RespostasSemConfirmacao) {

@@ -1,12 +1,13 @@
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
+#include <libxml/parser.h>
 
 #include <functional>
+#include <string>
 
 #include "dfe/component/ZUReIniFile.h"
+#include "dfe/ssl/C14NSubarvore.h"
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
 #include "nfse/providers/nacional/NacionalTestSupport.h"
 #include "support/TestFiles.h"
@@ -32,15 +33,17 @@ protected:
     r->IniParams = &cidades;
     r->SetArquivo(xml);
     EXPECT_TRUE(r->LerXml());
+    alertas = r->ListaDeAlertas;
     return n;
   }
 
-  std::string Escrever(TNFSe& n, TVersaoNFSe versao = TVersaoNFSe::ve101) {
+  std::string Escrever(TNFSe& n, TVersaoNFSe versao = TVersaoNFSe::ve101, bool comAcentos = false) {
     auto w = TNFSeWClass::Criar<TNFSeW_PadraoNacional>(provedor.get());
     w->NFSe = &n;
     w->VersaoNFSe = versao;
     w->Ambiente = TZUReTipoAmbiente::taHomologacao;
     w->Opcoes().QuebraLinha = "|";
+    if (comAcentos) w->Opcoes().RetirarAcentos = false;
     EXPECT_TRUE(w->GerarXml());
     return TrimRight(w->Document().Xml());
   }
@@ -53,7 +56,104 @@ protected:
 
   TProvedorNacional provedor;
   TZUReIniFile cidades;
+  std::vector<std::string> alertas;
 };
+
+xmlNode* ElementoInfDPS(xmlNode* no) {
+  for (; no; no = no->next) {
+    if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, BAD_CAST "infDPS")) return no;
+    if (xmlNode* r = ElementoInfDPS(no->children)) return r;
+  }
+  return nullptr;
+}
+
+// The canonical form of the text's infDPS, the blanks that only lay out its tags left out;
+// empty without one.
+std::string InfDPSCanonico(const std::string& xml) {
+  std::string r;
+  xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+  if (!doc) return r;
+  if (xmlNode* inf = ElementoInfDPS(xmlDocGetRootElement(doc))) CanonicalizarSubarvore(doc, inf, nullptr, r);
+  xmlFreeDoc(doc);
+  return r;
+}
+
+// Documents written by other issuers (laid out with tabs and line breaks inside the tags, in
+// production, with the tax reform's codes the table lacks and zeros written) and the project's
+// NFS-e: read and written back, the DPS says the same and still validates against the
+// published schema. The writer is set to homologation: the document's own tpAmb wins.
+TEST_F(LeitorNacional, ReadDocumentsAreWrittenBackAsTheySayFuso) {
+  const struct {
+    const char* Arquivo;
+    TVersaoNFSe Versao;
+    const char* Schema;
+    bool ValidarOriginal;
+  } casos[] = {
+      {"dps-emissor-externo_v1.01.xml", TVersaoNFSe::ve101, "1.01", true},
+      {"dps-tribfed-vazio_v1.00.xml", TVersaoNFSe::ve100, "1.00", true},
+      // The NFS-e's DPS (the whole is no DPS to validate); its provider states a name of its
+      // own and neither phone nor e-mail, which the issuer has.
+      {"nfse_v1.01.xml", TVersaoNFSe::ve101, "1.01", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Arquivo);
+    const std::string original = FixtureNacional(c.Arquivo);
+    if (c.ValidarOriginal) {
+      ASSERT_EQ(ErrosDeSchemaDPS(original, c.Schema), "");
+    }
+    const std::string canonico = InfDPSCanonico(original);
+    ASSERT_FALSE(canonico.empty());
+    TNFSe n = Ler(original);
+    // Accents are kept by the writer's setting.
+    const std::string escrito = Escrever(n, c.Versao, true);
+    EXPECT_EQ(InfDPSCanonico(escrito), canonico) << escrito;
+    EXPECT_EQ(ErrosDeSchemaDPS(escrito, c.Schema), "") << escrito;
+  }
+}
+
+// A CST of three digits keeps its text and is reported by its path; a known one is not.
+TEST_F(LeitorNacional, IbsCbsCodesOutsideTheTableAreKeptAndReported) {
+  const std::string original = FixtureNacional("dps-emissor-externo_v1.01.xml");
+  TNFSe n = Ler(original);
+  const TgIBSCBS& g = n.IBSCBS.valores.trib.gIBSCBS;
+  EXPECT_EQ(g.CST, TCSTIBSCBS::cstNenhum);
+  EXPECT_EQ(g.CSTTexto, "001");
+  EXPECT_EQ(g.gTribRegular.CSTRegTexto, "101");
+  EXPECT_EQ(alertas, (std::vector<std::string>{
+                         "DPS/infDPS/IBSCBS/valores/trib/gIBSCBS/CST: código 001 fora da tabela de códigos, "
+                         "lido e mantido como está",
+                         "DPS/infDPS/IBSCBS/valores/trib/gIBSCBS/gTribRegular/CSTReg: código 101 fora da tabela "
+                         "de códigos, lido e mantido como está"}));
+
+  TNFSe conhecido = Ler(StringReplace(StringReplace(original, "<CST>001</CST>", "<CST>000</CST>"),
+                                      "<CSTReg>101</CSTReg>", "<CSTReg>200</CSTReg>"));
+  EXPECT_EQ(conhecido.IBSCBS.valores.trib.gIBSCBS.CST, TCSTIBSCBS::cst000);
+  EXPECT_EQ(conhecido.IBSCBS.valores.trib.gIBSCBS.CSTTexto, "");
+  EXPECT_EQ(conhecido.IBSCBS.valores.trib.gIBSCBS.gTribRegular.CSTReg, TCSTIBSCBS::cst200);
+  EXPECT_TRUE(alertas.empty());
+}
+
+// What the read DPS said beyond the model stays with the read note only: the same values
+// issued by the program follow the issuing rules (the environment of the settings, zeros and
+// an empty federal group left out, the approximate total by its indicator).
+TEST_F(LeitorNacional, IssuingRulesHoldForTheNotesTheProgramIssues) {
+  TNFSe n = Ler(FixtureNacional("dps-emissor-externo_v1.01.xml"));
+  n.DPSLida = TDPSLida{};
+  const std::string escrito = Escrever(n);
+  EXPECT_NE(escrito.find("<tpAmb>2</tpAmb>"), std::string::npos);
+  EXPECT_EQ(escrito.find("<pAliqPis>"), std::string::npos);
+  EXPECT_EQ(escrito.find("<vPis>"), std::string::npos);
+  EXPECT_EQ(escrito.find("<pTotTribSN>"), std::string::npos);
+  EXPECT_NE(escrito.find("<indTotTrib>0</indTotTrib>"), std::string::npos);
+  EXPECT_NE(escrito.find("<CST>001</CST>"), std::string::npos);
+
+  TNFSe vazio = Ler(FixtureNacional("dps-tribfed-vazio_v1.00.xml"));
+  vazio.DPSLida = TDPSLida{};
+  const std::string semGrupos = Escrever(vazio, TVersaoNFSe::ve100);
+  EXPECT_EQ(semGrupos.find("tribFed"), std::string::npos);
+  EXPECT_EQ(semGrupos.find("vDescCondIncond"), std::string::npos);
+}
 
 TEST_F(LeitorNacional, ReadsAnNFSeIntoTheModelWithTheDerivedFigures) {
   const TNFSe n = Ler(FixtureNacional("nfse_v1.01.xml"));
@@ -241,7 +341,7 @@ TEST_F(LeitorNacional, DpsRules) {
       {"deduction documents in order",
        {{"</documentos>",
          "<docDedRed><nDoc>77</nDoc><tpDedRed>1</tpDedRed><dtEmiDoc>2026-01-01</dtEmiDoc>"
-         "<vDedutivelRedutivel>1,50</vDedutivelRedutivel><vDeducaoReducao>1</vDeducaoReducao></docDedRed></documentos>"}},
+         "<vDedutivelRedutivel>1.50</vDedutivelRedutivel><vDeducaoReducao>1</vDeducaoReducao></docDedRed></documentos>"}},
        [](const TNFSe& n) {
          const TDocDeducaoCollection& l = n.Servico.Valores.DocDeducao;
          ASSERT_EQ(l.Count(), 3);
@@ -310,12 +410,27 @@ TEST_F(LeitorNacional, DpsRules) {
   }
 }
 
-TEST_F(LeitorNacional, DecimalsWithPointOrComma) {
-  for (const char* vLiq : {"1.234,56", "1234.56"}) {
+// The national layout writes its amounts with a point: that form is read, any other is refused
+// with the element named.
+TEST_F(LeitorNacional, DecimalsInTheLayoutsFormOnly) {
+  auto comVLiq = [&](const char* vLiq) {
+    return StringReplace(FixtureNacional("nfse_v1.01.xml"), "<vLiq>975.00</vLiq>", std::string("<vLiq>") + vLiq + "</vLiq>");
+  };
+  EXPECT_DOUBLE_EQ(Ler(comVLiq("1234.56")).infNFSe.valores.ValorLiquidoNfse, 1234.56);
+  for (const char* vLiq : {"1.234,56", "1234,56", "abc", "--1"}) {
     SCOPED_TRACE(vLiq);
-    const std::string xml =
-        StringReplace(FixtureNacional("nfse_v1.01.xml"), "<vLiq>975.00</vLiq>", std::string("<vLiq>") + vLiq + "</vLiq>");
-    EXPECT_DOUBLE_EQ(Ler(xml).infNFSe.valores.ValorLiquidoNfse, 1234.56);
+    TNFSe n;
+    auto r = TNFSeRClass::Criar<TNFSeR_PadraoNacional>(provedor.get());
+    r->NFSe = &n;
+    r->SetArquivo(comVLiq(vLiq));
+    std::string erro;
+    try {
+      r->LerXml();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_NE(erro.find("vLiq"), std::string::npos) << erro;
+    EXPECT_NE(erro.find(vLiq), std::string::npos) << erro;
   }
 }
 

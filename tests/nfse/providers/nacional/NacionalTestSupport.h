@@ -5,13 +5,13 @@
 // a note that fills every group of the DPS, and the schema check against the published sets.
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/ssl/DFeSSL.h"
+#include "dfe/ssl/DFeXmlSignLibXml2.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/providers/nacional/ConversaoPadraoNacional.h"
 
@@ -177,31 +177,25 @@ inline TNFSe NotaCompleta() {
   return n;
 }
 
-// A copy of the published schema set of the version in the folder. The published 1.01 simple
-// types write the series pattern with "^" and "$", which no XSD engine reads as anchors; the
-// copy has the pattern read without them.
+// A copy of the published schema set of the version in the folder, as published (the 1.01
+// simple types write the series pattern "^…$"; the program's schema loader reads it without
+// the two characters).
 inline void CopiarSchemasNacionais(const std::string& versao, const std::string& destino) {
   namespace fs = std::filesystem;
   const fs::path origem = tarvo::teste::SharedPath("schemas/nfse/nacional-" + versao);
   fs::create_directories(destino);
-  for (const auto& f : fs::directory_iterator(origem)) {
-    std::ifstream in(f.path(), std::ios::binary);
-    std::stringstream conteudo;
-    conteudo << in.rdbuf();
-    std::string texto = conteudo.str();
-    if (f.path().filename() == "tiposSimples_v1.01.xsd")
-      texto = StringReplace(texto, "value=\"^0{0,4}\\d{1,5}$\"", "value=\"0{0,4}\\d{1,5}\"");
-    std::ofstream(fs::path(destino) / f.path().filename(), std::ios::binary) << texto;
-  }
+  for (const auto& f : fs::directory_iterator(origem))
+    fs::copy_file(f.path(), fs::path(destino) / f.path().filename(), fs::copy_options::overwrite_existing);
 }
 
-// xmllint's verdict against the DPS schema of the version (the copy above); empty when the
-// text validates.
+// The program's validation of the text against the published DPS schema of the version;
+// empty when the text validates.
 inline std::string ErrosDeSchemaDPS(const std::string& xml, const std::string& versao) {
-  tarvo::teste::TTempFolder pasta;
-  const std::string destino = pasta.Path("xsd");
-  CopiarSchemasNacionais(versao, destino);
-  return ErrosDeSchema(xml, destino + "/DPS_v" + versao + ".xsd");
+  TDFeSSL ssl;
+  AtivarSSLXmlSignLib(ssl, xsLibXml2);
+  std::string erro;
+  const std::string xsd = tarvo::teste::SharedPath("schemas/nfse/nacional-" + versao + "/DPS_v" + versao + ".xsd");
+  return ssl.Validar(xml, xsd, erro) ? std::string() : (erro.empty() ? std::string("inválido") : erro);
 }
 
 }  // namespace tarvo::nfse::teste

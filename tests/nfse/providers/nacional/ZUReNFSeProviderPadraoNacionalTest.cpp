@@ -249,8 +249,9 @@ TEST_F(ProvedorNacionalTest, RotasDasConsultas) {
     SCOPED_TRACE(caso.Nome);
     Novo();
     TNFSeWebserviceResponse& r = caso.Executar(*C);
-    // An empty answer names no NFS-e: only the query by key reads one.
-    for (int i = 0; i < r.Erros.Count(); ++i) EXPECT_EQ(r.Erros.Items(i)->Codigo, "X203");
+    // An empty answer names no NFS-e (only the query by key reads one) and is no print-out.
+    const char* esperado = std::string(caso.Nome) == "DANFSe" ? "X214" : "X203";
+    for (int i = 0; i < r.Erros.Count(); ++i) EXPECT_EQ(r.Erros.Items(i)->Codigo, esperado);
     ASSERT_EQ(Servidor->RequestCount(), 1u);
     const auto req = Servidor->Request(0);
     EXPECT_EQ(req.Method, "GET");
@@ -658,6 +659,12 @@ TEST_F(ProvedorNacionalTest, DownloadDoDANFSe) {
   } casos[] = {
       {"PDF", pdf, 200, "", true},
       {"não encontrado", R"({"type":"x","title":"Not Found","status":404})", 404, "X214", false},
+      // Only a PDF is kept: a proxy's page is no print-out, whatever the status says.
+      {"página HTML com 200", "<html><body>Manutenção programada %PDF-</body></html>", 200, "X214", false},
+      {"página HTML com 502", "<html><body>502 Bad Gateway</body></html>", 502, "X999", false},
+      {"PDF com 502", pdf, 502, "X999", false},
+      {"erro da API com 200", R"({"erros":[{"Codigo":"E0404","Descricao":"NFS-e não encontrada"}]})", 200, "E0404",
+       false},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -680,18 +687,146 @@ TEST_F(ProvedorNacionalTest, DownloadDoDANFSe) {
   }
 }
 
-// A key with separators reaches neither another route of the API nor another folder.
+// A key with separators reaches no other route of the API; one that is not a national key
+// names no file either: it is refused before anything is sent, not cut down to its digits.
 TEST_F(ProvedorNacionalTest, ChaveComSeparadores) {
-  Servidor->SetAnswers({tarvo::teste::TScriptedAnswer::Text("%PDF-1.4", "application/pdf")});
-  TNFSeObterDANFSEResponse& r = C->WebService().ObterDANFSE;
-  r.ChaveNFSe = "../a/b?c=1";
-  C->P().ObterDANFSE();
+  TNFSeConsultarEventoResponse& e = C->WebService().ConsultarEvento;
+  e.ChaveNFSe = "../a/b?c=1";
+  e.tpEvento = TtpEvento::teNenhum;
+  C->P().ConsultarEvento();
   ASSERT_EQ(Servidor->RequestCount(), 1u);
-  EXPECT_EQ(Servidor->Request(0).Path, "/SefinNacional/danfse/..%2Fa%2Fb%3Fc%3D1");
-  const auto arquivos = Arquivos(PastaSalvar(), "-nfse.pdf");
-  ASSERT_EQ(arquivos.size(), 1u);
-  EXPECT_EQ(fs::path(arquivos[0]).filename(), "abc1-nfse.pdf");
-  EXPECT_FALSE(fs::exists(Pasta->Path("a")));
+  EXPECT_EQ(Servidor->Request(0).Path, "/SefinNacional/nfse/..%2Fa%2Fb%3Fc%3D1/eventos");
+
+  const std::string quebradas[] = {"../a/b?c=1", kChave.substr(0, 49) + "/", kChave.substr(0, 49) + "x", kChave + "0"};
+  for (const std::string& chave : quebradas) {
+    SCOPED_TRACE(chave);
+    Novo();
+    Servidor->SetAnswers({tarvo::teste::TScriptedAnswer::Text("%PDF-1.4", "application/pdf")});
+    TNFSeObterDANFSEResponse& r = C->WebService().ObterDANFSE;
+    r.ChaveNFSe = chave;
+    C->P().ObterDANFSE();
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+    EXPECT_EQ(r.Erros.Items(0)->Descricao, "Erro de Conexão: Chave da NFS-e inválida: \"" + chave + "\"");
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+    EXPECT_TRUE(Arquivos(PastaSalvar(), ".pdf").empty());
+
+    TNFSeEnviarEventoResponse& ev = C->WebService().EnviarEvento;
+    ev.InfEvento.pedRegEvento.chNFSe = chave;
+    ev.InfEvento.pedRegEvento.tpEvento = TtpEvento::teCancelamento;
+    C->P().EnviarEvento();
+    ASSERT_EQ(ev.Erros.Count(), 1);
+    EXPECT_EQ(ev.Erros.Items(0)->Codigo, "X999");
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+    EXPECT_TRUE(Arquivos(PastaSalvar(), "-pedRegEvento.xml").empty());
+    EXPECT_FALSE(fs::exists(Pasta->Path("a")));
+  }
+}
+
+// Returned events whose Id is not "EVT" and 59 digits are refused, not named by their digits:
+// two broken Ids would otherwise share one file.
+TEST_F(ProvedorNacionalTest, EventoComIdQuebrado) {
+  const std::string bom = "EVT" + kChave + "101101001";
+  for (const std::string& id : {"EVT" + kChave + "10110100x", "EVT" + kChave + "1011010/1", "EVX" + kChave + "101101001",
+                                "EVT" + kChave + "1011010011", "EVT" + std::string(5000, '7')}) {
+    SCOPED_TRACE(id.substr(0, 70));
+    Novo();
+    std::string evento = Evento("101101");
+    evento.replace(evento.find(bom), bom.size(), id);
+    Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"eventos":[{"chaveAcesso":")" + kChave +
+                                                   R"(","tipoEvento":"101101","arquivoXml":")" + Empacotar(evento) +
+                                                   "\"}]}")});
+    TNFSeConsultarEventoResponse& r = C->WebService().ConsultarEvento;
+    r.ChaveNFSe = kChave;
+    C->P().ConsultarEvento();
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+    EXPECT_NE(r.Erros.Items(0)->Descricao.find("Id do evento inválido"), std::string::npos) << r.Erros.Items(0)->Descricao;
+    EXPECT_LT(r.Erros.Items(0)->Descricao.size(), 200u);
+    EXPECT_TRUE(Arquivos(PastaSalvar(), "-procEveNFSe.xml").empty());
+  }
+}
+
+// Hostile distribution answers end as an error of the operation (X999 with the reason), never
+// as an exception out of it.
+TEST_F(ProvedorNacionalTest, DistribuicaoComRespostaHostil) {
+  const std::string lote = R"({"StatusProcessamento":"DOCUMENTOS_LOCALIZADOS","LoteDFe":[)";
+  std::string eventoLongo = Evento("101101");
+  const std::string id = "EVT" + kChave + "101101001";
+  eventoLongo.replace(eventoLongo.find(id), id.size(), "EVT" + std::string(5000, '1'));
+  const struct {
+    const char* Nome;
+    std::string Corpo;
+    int Status;
+    const char* Motivo;
+  } casos[] = {
+      {"JSON cortado", lote + R"({"NSU":1,"TipoDocumento":"NFSE","Arqu)", 200, "parse error"},
+      {"página HTML", "<html><body><h1>502 Bad Gateway</h1></body></html>", 502, "parse error"},
+      {"NSU fora de qualquer número", lote + R"({"NSU":1e400,"TipoDocumento":"EVENTO"}]})", 200, "number overflow"},
+      {"Id de evento de 5.000 dígitos",
+       lote + R"({"NSU":1,"TipoDocumento":"EVENTO","ArquivoXml":")" + Empacotar(eventoLongo) + "\"}]}", 200,
+       "Id do evento inválido"},
+      {"documento com o CRC errado",
+       lote + R"({"NSU":1,"TipoDocumento":"EVENTO","ArquivoXml":")" +
+           [] {
+             std::string gz = CompactarGZip(Evento("101101"));
+             gz[gz.size() - 6] ^= 1;
+             return EncodeBase64(gz);
+           }() +
+           "\"}]}",
+       200, "incorrect data check"},
+      {"aninhamento sem fim", std::string(50000, '[') + std::string(50000, ']'), 200, "níveis de aninhamento"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Novo();
+    Servidor->SetAnswers({tarvo::teste::TScriptedAnswer::Text(caso.Corpo, "application/json", caso.Status)});
+    TNFSeConsultarDFeResponse& r = C->WebService().ConsultarDFe;
+    r.NSU = 1;
+    ASSERT_NO_THROW(C->P().ConsultarDFe());
+    ASSERT_GE(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+    EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Motivo), std::string::npos) << r.Erros.Items(0)->Descricao;
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_TRUE(Arquivos(PastaSalvar(), "-procEveNFSe.xml").empty());
+  }
+}
+
+// The documents of one distribution answer share one bound besides each one's own.
+TEST_F(ProvedorNacionalTest, DistribuicaoComLimiteDaResposta) {
+  C->Configuracoes().Arquivos().DownloadDFe().SetLimiteDocumentoMB(1);
+  C->Configuracoes().Arquivos().DownloadDFe().SetLimiteRespostaMB(2);
+  // An event padded to about 0.9 MB: each under the per-document bound, three over the answer's.
+  std::string grande = Evento("101101");
+  grande.insert(grande.find("<verAplic>"), "<!--" + std::string(900 * 1024, ' ') + "-->");
+  std::string itens;
+  for (int i = 1; i <= 3; ++i)
+    itens += std::string(i > 1 ? "," : "") + R"({"NSU":)" + std::to_string(i) +
+             R"(,"TipoDocumento":"EVENTO","ArquivoXml":")" + Empacotar(grande) + "\"}";
+  Servidor->SetAnswers(
+      {TRespostaMunicipal::Json(R"({"StatusProcessamento":"DOCUMENTOS_LOCALIZADOS","LoteDFe":[)" + itens + "]}")});
+  TNFSeConsultarDFeResponse& r = C->WebService().ConsultarDFe;
+  r.NSU = 1;
+  C->P().ConsultarDFe();
+  ASSERT_EQ(r.Erros.Count(), 1);
+  EXPECT_EQ(r.Erros.Items(0)->Descricao, "Erro de Conexão: Erro ao descompactar: conteúdo maior que o limite");
+  EXPECT_EQ(r.Resumos.Count(), 3);
+  EXPECT_EQ(r.Resumos.Items(1)->idEvento, kChave + "101101001");
+}
+
+// A parameter answer nested past any the API sends is refused with the reason.
+TEST_F(ProvedorNacionalTest, ParametrosComAninhamentoSemFim) {
+  Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"retencoes":{"artigoSexto":{"habilitado":1,"historico":)" +
+                                                 std::string(50000, '[') + std::string(50000, ']') + "}}}")});
+  TNFSeConsultarParamResponse& r = C->WebService().ConsultarParam;
+  r.tpParamMunic = TParamMunic::pmRetencoes;
+  r.CodigoMunicipio = 3550308;
+  r.Competencia = EncodeDate(2025, 7, 1);
+  ASSERT_NO_THROW(C->P().ConsultarParam());
+  ASSERT_EQ(r.Erros.Count(), 1);
+  EXPECT_EQ(r.Erros.Items(0)->Descricao, "Erro de Conexão: Resposta JSON com mais de 64 níveis de aninhamento");
+  EXPECT_FALSE(r.Sucesso);
 }
 
 TEST_F(ProvedorNacionalTest, Distribuicao) {

@@ -1,0 +1,103 @@
+// Unpacking checked against the trailers of each form: gzip's CRC-32 and length, zlib's
+// Adler-32, a ZIP entry's recorded CRC-32 and length; cut data is damaged data, and the
+// documents of one answer share one bound besides each one's own.
+
+#include "dfe/base/Compressao.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "dfe/base/CompressaoTestSupport.h"
+#include "dfe/base/Exceptions.h"
+
+namespace tarvo {
+namespace {
+
+using teste::Crc32DoTexto;
+using teste::Zip;
+
+const std::string kTexto = std::string(3000, 'x') + "<fim>ação</fim>";
+
+std::string Trocar(std::string s, std::size_t posDoFim) {
+  s[s.size() - posDoFim] ^= 0x55;
+  return s;
+}
+std::string Cortar(const std::string& s, std::size_t n) { return s.substr(0, s.size() - n); }
+
+TEST(CompressaoTest, CadaFormaLidaPorInteiro) {
+  const struct {
+    const char* Nome;
+    std::string Dados;
+  } casos[] = {
+      {"gzip", CompactarGZip(kTexto)},
+      {"zlib", CompactarZLib(kTexto)},
+      {"deflate", CompactarDeflate(kTexto)},
+      {"ZIP deflated", Zip(kTexto)},
+      {"ZIP stored", Zip(kTexto, 0)},
+      {"ZIP with a data descriptor", Zip(kTexto, 8, true)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    EXPECT_EQ(DescompactarDados(c.Dados), kTexto);
+  }
+}
+
+TEST(CompressaoTest, TrailerOuTamanhoErradoOuDadosCortados) {
+  const std::string gz = CompactarGZip(kTexto);
+  const std::string zl = CompactarZLib(kTexto);
+  const std::uint32_t tamanho = static_cast<std::uint32_t>(kTexto.size());
+  const struct {
+    const char* Nome;
+    std::string Dados;
+    const char* Motivo;
+  } casos[] = {
+      {"gzip CRC-32", Trocar(gz, 5), "incorrect data check"},
+      {"gzip length", Trocar(gz, 1), "incorrect length check"},
+      {"gzip cut by 6 bytes", Cortar(gz, 6), "dados incompletos"},
+      {"gzip cut inside the data", gz.substr(0, gz.size() / 2), "dados incompletos"},
+      {"zlib Adler-32", Trocar(zl, 1), "incorrect data check"},
+      {"zlib cut by 2 bytes", Cortar(zl, 2), "dados incompletos"},
+      {"deflate cut", Cortar(CompactarDeflate(kTexto), 3), "dados incompletos"},
+      {"ZIP CRC", Zip(kTexto, {8, false, Crc32DoTexto(kTexto) ^ 1, tamanho}), "CRC divergente"},
+      {"ZIP length", Zip(kTexto, {8, false, Crc32DoTexto(kTexto), tamanho + 1}), "tamanho divergente"},
+      {"ZIP stored CRC", Zip(kTexto, {0, false, Crc32DoTexto(kTexto) ^ 1, tamanho}), "CRC divergente"},
+      {"ZIP descriptor CRC", Zip(kTexto, {8, true, Crc32DoTexto(kTexto) ^ 1, tamanho}), "CRC divergente"},
+      {"ZIP cut before its descriptor", Zip(kTexto, 8, true).substr(0, Zip(kTexto, 8, true).size() - 14), "incompleto"},
+      {"ZIP cut inside the data", Zip(kTexto).substr(0, 60), "dados incompletos"},
+      {"not packed", "lixo", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    try {
+      const std::string r = DescompactarDados(c.Dados);
+      ADD_FAILURE() << "read as good: " << r.size() << " bytes";
+    } catch (const EZUReException& e) {
+      const std::string msg = e.what();
+      EXPECT_EQ(msg.rfind("Erro ao descompactar", 0), 0u) << msg;
+      EXPECT_NE(msg.find(c.Motivo), std::string::npos) << msg;
+    }
+  }
+}
+
+TEST(CompressaoTest, LimitePorEntradaEDaResposta) {
+  const std::string mega(1 << 20, '\0');
+  EXPECT_THROW(DescompactarDados(CompactarGZip(mega), 1000), EZUReException);
+  EXPECT_THROW(DescompactarDados(Zip(mega, {0, false, Crc32DoTexto(mega), 1 << 20}), 1000), EZUReException);
+  EXPECT_EQ(DescompactarDados(CompactarGZip(mega), 1 << 20).size(), mega.size());
+
+  // Four documents each under the per-document bound, together over the answer's.
+  TDescompactador d(1 << 20, 3 << 20);
+  const std::string gz = CompactarGZip(mega);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(d.Descompactar(gz).size(), mega.size()) << i;
+  try {
+    d.Descompactar(gz);
+    ADD_FAILURE() << "the answer's bound was passed";
+  } catch (const EZUReException& e) {
+    EXPECT_STREQ(e.what(), "Erro ao descompactar: conteúdo maior que o limite");
+  }
+}
+
+}  // namespace
+}  // namespace tarvo
