@@ -2,6 +2,7 @@
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 
@@ -75,6 +76,27 @@ constexpr TAjusteAbrasf2 kAjustesGiss204[] = {
     {&LA2::TagTomador, "TomadorServico"},
 };
 
+// Prodata writes the federal taxes and the rate of every RPS, zero included, never the ISS value,
+// and the service item with its dot and without its first leading zero whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesProdata201[] = {
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrValorIss, -1},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+};
+// SystemPro writes the taxes, the ISS and the rate of every RPS, zero included, the tourism
+// tax and the daily rates when given, and the RPS group only where the city asks for it.
+constexpr TAjusteAbrasf2 kAjustesSystemPro201[] = {
+    {&LA2::NrOcorrValorPis, 1},     {&LA2::NrOcorrValorCofins, 1}, {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},      {&LA2::NrOcorrValorCsll, 1},   {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},     {&LA2::NrOcorrValorTTS, 0},    {&LA2::NrOcorrQuantDiarias, 0},
+    {&LA2::GerarTagRps, false},     {&LA2::GerarTagRps, true, "GerarGrupoRps"},
+};
+
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste,
@@ -101,6 +123,22 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesGiss204},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderProdata201,
+     .Servico = &ServicoProdata201(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesProdata201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSystemPro201,
+     .Servico = &ServicoSystemPro201(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorRps,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesSystemPro201},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSVitoria200,
      .Fabrica = &TZUReNFSeProviderISSVitoria200::New,
      .Servico = &ServicoISSVitoria200(),

@@ -194,17 +194,17 @@ void TZUReNFSeProviderGiss204::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeRes
 TNFSeW_Giss204::~TNFSeW_Giss204() = default;
 
 TNFSeWClass::TNoXml TNFSeW_Giss204::GerarCodigoPaisServico() {
-  return AddNode(tcInt, "#35", "CodigoPais", 4, 4, NrOcorrCodigoPaisServico, CodPaisToCodISO(NFSe->Servico.CodigoPais),
+  return AddNode(TZUReTipoCampo::tcInt, "#35", "CodigoPais", 4, 4, NrOcorrCodigoPaisServico, CodPaisToCodISO(NFSe->Servico.CodigoPais),
                  "Código do País");
 }
 
 TNFSeWClass::TNoXml TNFSeW_Giss204::GerarCodigoPaisTomador() {
-  return AddNode(tcInt, "#44", "CodigoPais", 4, 4, NrOcorrCodigoPaisTomador,
+  return AddNode(TZUReTipoCampo::tcInt, "#44", "CodigoPais", 4, 4, NrOcorrCodigoPaisTomador,
                  CodPaisToCodISO(NFSe->Tomador.Endereco.CodigoPais), "Código do País");
 }
 
 TNFSeWClass::TNoXml TNFSeW_Giss204::GerarCodigoPaisExterior() {
-  return AddNode(tcInt, "#38", "CodigoPais", 4, 4, 0, CodPaisToCodISO(NFSe->Tomador.Endereco.CodigoPais),
+  return AddNode(TZUReTipoCampo::tcInt, "#38", "CodigoPais", 4, 4, 0, CodPaisToCodISO(NFSe->Tomador.Endereco.CodigoPais),
                  "Código do País");
 }
 

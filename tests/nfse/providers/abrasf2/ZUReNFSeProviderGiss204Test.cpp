@@ -530,5 +530,40 @@ TEST(Giss204Cidade, SantosChegaAoGiss) {
   EXPECT_TRUE(c->Provider()->ConfigGeral().Params().TemParametro("Dividir100"));
 }
 
+// No source gives Santos an address, and none is made up: an operation of the provider the
+// city's table sets up is refused before anything is sent, reported as the framework reports a
+// missing address.
+TEST_F(Giss204, CidadeSemEnderecoRecusaAOperacao) {
+  const struct {
+    TZUReTipoAmbiente Ambiente;
+    const char* Descricao;
+  } casos[] = {
+      {TZUReTipoAmbiente::taHomologacao,
+       "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor."},
+      {TZUReTipoAmbiente::taProducao,
+       "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Descricao);
+    SetUp();
+    C->Configuracoes().WebServices().SetAmbiente(caso.Ambiente);
+    // The provider made anew from the city's table, which has no address for it.
+    C->Configuracoes().Geral().SetCodigoMunicipio(kSantos);
+    ASSERT_NE(dynamic_cast<TZUReNFSeProviderGiss204*>(C->Provider()), nullptr);
+    ASSERT_EQ(P().ConfigWebServices().Homologacao().ConsultarLote, "");
+    ASSERT_EQ(P().ConfigWebServices().Producao().ConsultarLote, "");
+    Servidor->ClearRequests();
+    TNFSeConsultaLoteRpsResponse& r = W().ConsultaLoteRps;
+    r.Clear();
+    r.Protocolo = "P77";
+    P().ConsultaLoteRps();
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+    EXPECT_EQ(r.Erros.Items(0)->Descricao, caso.Descricao);
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste

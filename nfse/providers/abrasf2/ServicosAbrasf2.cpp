@@ -1,0 +1,94 @@
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+
+#include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
+
+namespace tarvo::nfse {
+
+TServicoWSNFSe ServicoAbrasf2(const TFormaServicoAbrasf2& AForma, std::span<const TOperacaoServicoAbrasf2> AOperacoes,
+                              std::vector<TPassoRetornoNFSe> ATratamento) {
+  const std::string prefixo(AForma.Prefixo);
+  TServicoWSNFSe s;
+  s.Envelope = TEnvelopeNFSe::enSoap11;
+  s.MimeType = "text/xml";
+  s.NameSpaces = {"xmlns:" + prefixo + "=\"{NameSpace}\""};
+  s.NameSpacePadrao = AForma.NameSpacePadrao;
+  // The answer is followed down to its root element, which the readers take whole.
+  s.UseOuterXml = true;
+  for (const TOperacaoServicoAbrasf2& o : AOperacoes) {
+    TOperacaoWSNFSe op;
+    op.Metodo = o.Metodo;
+    op.SoapAction = AForma.Acao ? std::string(*AForma.Acao) + std::string(o.Nome) : std::string();
+    op.Elemento = prefixo + ":" + std::string(o.Nome) + std::string(AForma.Sufixo);
+    op.ElementoCabecalho = "nfseCabecMsg";
+    op.ElementoDados = "nfseDadosMsg";
+    op.Dados = o.Dados.value_or(AForma.Dados);
+    op.TagsRetorno = {std::string(AForma.Resposta), std::string(o.Raiz)};
+    s.Operacoes.push_back(std::move(op));
+  }
+  s.TratamentoRetorno = std::move(ATratamento);
+  return s;
+}
+
+namespace {
+
+using M = TMetodo;
+
+// Where a row's system gives no namespace of its own and the city's table none either: the
+// ABRASF service namespace of the family.
+constexpr std::string_view kNameSpaceServicoPadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
+
+constexpr TOperacaoServicoAbrasf2 kOperacoesProdata201[] = {
+    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+};
+
+constexpr TOperacaoServicoAbrasf2 kOperacoesSystemPro201[] = {
+    {M::tmRecepcionarSincrono, "EnviarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta", TDadosMsgNFSe::dmCDATA},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta", TDadosMsgNFSe::dmCDATA},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta", TDadosMsgNFSe::dmCDATA},
+};
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoProdata201() {
+  // The message escaped once inside outputXML, decoded once.
+  static const TServicoWSNFSe s = ServicoAbrasf2(
+      {.Prefixo = "ser",
+       .Sufixo = "Request",
+       .Acao = "{NameSpace}/",
+       .Resposta = "outputXML",
+       .Dados = TDadosMsgNFSe::dmTexto,
+       .NameSpacePadrao = kNameSpaceServicoPadrao},
+      kOperacoesProdata201,
+      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &RemoverIdentacao,
+       &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSystemPro201() {
+  // No SOAP action (the header goes, empty); the answer under return.
+  static const TServicoWSNFSe s = ServicoAbrasf2(
+      {.Prefixo = "ns2",
+       .Sufixo = "",
+       .Acao = std::nullopt,
+       .Resposta = "return",
+       .Dados = TDadosMsgNFSe::dmTexto,
+       .NameSpacePadrao = kNameSpaceServicoPadrao}, kOperacoesSystemPro201,
+      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios, &DecodificarRetornoNFSe,
+       &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
+}  // namespace tarvo::nfse
