@@ -127,11 +127,12 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
     bool CDATA;            // the message inside a CDATA section, else escaped
     std::string Inicio;    // the whole message when Trecho is empty
     std::string Trecho;    // further on, before the message's own signature
+    const char* IdAssinado = nullptr;  // the element whose signature the root holds
   } casos[] = {
       {"Prodata lote", CP::TZUReNFSeProviderProdata201, "2.01", loteAssincrono, "EnviarLoteRpsResposta",
        kNsServicoPedidos + "/RecepcionarLoteRps", "ser:RecepcionarLoteRpsRequest", "outputXML", false,
        "<EnviarLoteRpsEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.01\"><NumeroLote>15</NumeroLote>",
-       "</Rps></ListaRps></LoteRps><Signature "},
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
       {"Prodata consulta de lote", CP::TZUReNFSeProviderProdata201, "2.01", lote, "ConsultarLoteRpsResposta",
        kNsServicoPedidos + "/ConsultarLoteRps", "ser:ConsultarLoteRpsRequest", "outputXML", false,
        "<ConsultarLoteRpsEnvio xmlns=\"" + kNsPedidos + "\">" + kPrestadorPedidos + "<Protocolo>P1</Protocolo></ConsultarLoteRpsEnvio>",
@@ -141,16 +142,16 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
       {"Prodata cancelamento", CP::TZUReNFSeProviderProdata201, "2.01", cancelar, "CancelarNfseResposta",
        kNsServicoPedidos + "/CancelarNfse", "ser:CancelarNfseRequest", "outputXML", false,
        "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
-       "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature "},
+       "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
       {"SystemPro lote síncrono", CP::TZUReNFSeProviderSystemPro201, "2.01", loteSincrono,
        "EnviarLoteRpsSincronoResposta", "", "ns2:EnviarLoteRpsSincrono", "return", true,
        "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.01\">",
-       "</Rps></ListaRps></LoteRps><Signature "},
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
       {"SystemPro faixa", CP::TZUReNFSeProviderSystemPro201, "2.01", faixa, "ConsultarNfseFaixaResposta", "",
        "ns2:ConsultarNfseFaixa", "return", false, faixaEnviada("<NumeroNfseFinal>7</NumeroNfseFinal>"), ""},
       {"SystemPro cancelamento", CP::TZUReNFSeProviderSystemPro201, "2.01", cancelar, "CancelarNfseResposta", "",
        "ns2:CancelarNfse", "return", false, "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
-       "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature "},
+       "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -165,6 +166,11 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
       EXPECT_NE(envio.find(caso.Trecho), std::string::npos) << envio;
     }
     EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasfDaVersao(caso.Versao)), "");
+    if (caso.IdAssinado) {
+      // The batch's signature is the root's child; the others the first one.
+      const bool daRaiz = std::string(caso.IdAssinado) == "LoteRps";
+      EXPECT_EQ(VerificarAssinaturaXmlsec(envio, caso.IdAssinado, daRaiz), "");
+    }
     ASSERT_EQ(Servidor->RequestCount(), 1u);
     const auto& pedido = Servidor->Request(0);
     EXPECT_EQ(pedido.Header("SOAPAction").value_or("ausente"), caso.Acao);

@@ -18,7 +18,6 @@
 #include "nfse/providers/abrasf2/Abrasf2TestSupport.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
-#include "support/Comando.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -42,17 +41,6 @@ std::string SemAssinaturas(std::string texto) {
     texto.erase(i, f + 12 - i);
   }
   return texto;
-}
-
-// What xmlsec1 says of the signature that is a child of the root (else of the first one).
-std::string Verificar(const std::string& xml, const std::string& elementoId, bool daRaiz = false) {
-  TTempFolder t;
-  const std::string arq = t.Write("assinado.xml", xml);
-  std::string saida;
-  const std::string no = daRaiz ? " --node-xpath \"/*/*[local-name()='Signature']\"" : "";
-  const int rc = tarvo::teste::ExecutarComando(
-      "xmlsec1 --verify --insecure --id-attr:Id " + elementoId + no + " '" + arq + "'", &saida);
-  return rc == 0 ? std::string() : saida;
 }
 
 // A Giss answer: the message escaped once inside outputXML, under the ns2 prefix Giss uses.
@@ -320,7 +308,7 @@ TEST_F(Giss204, AssinaturasVerificam) {
       Emitir(TmodoEnvio::meLoteAssincrono, Retorno("EnviarLoteRpsResposta", "enviar-lote-rps-resposta-v2_04.xsd",
                                                    "<Protocolo>P1</Protocolo>"))
           .ArquivoEnvio;
-  EXPECT_EQ(Verificar(lote, "LoteRps", true), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "LoteRps", true), "");
   std::size_t de = 0;
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
@@ -328,18 +316,18 @@ TEST_F(Giss204, AssinaturasVerificam) {
     ASSERT_NE(de, std::string::npos);
     const std::size_t ate = lote.find("</Signature></Rps>", de) + 18;
     // The RPS with the namespace ListaRps gives it.
-    EXPECT_EQ(Verificar("<Rps xmlns=\"" + kTipos + "\">" + lote.substr(de + 5, ate - de - 5),
+    EXPECT_EQ(VerificarAssinaturaXmlsec("<Rps xmlns=\"" + kTipos + "\">" + lote.substr(de + 5, ate - de - 5),
                         "InfDeclaracaoPrestacaoServico"),
               "");
     de = ate;
   }
-  EXPECT_EQ(Verificar(Cancelar("<R/>").ArquivoEnvio, "InfPedidoCancelamento"), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(Cancelar("<R/>").ArquivoEnvio, "InfPedidoCancelamento"), "");
   // The single RPS, as it stands in GerarNfseEnvio.
   SetUp();
   AdicionarNotas({"1"});
   const std::string unitario =
       Emitir(TmodoEnvio::meUnitario, Retorno("GerarNfseResposta", "gerar-nfse-resposta-v2_04.xsd", "")).ArquivoEnvio;
-  EXPECT_EQ(Verificar(unitario, "InfDeclaracaoPrestacaoServico"), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(unitario, "InfDeclaracaoPrestacaoServico"), "");
 }
 
 // No operation leaves its prefixes to the next: a batch after a consultation goes without
