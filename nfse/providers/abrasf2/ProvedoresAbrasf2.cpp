@@ -97,6 +97,23 @@ constexpr TAjusteAbrasf2 kAjustesSystemPro201[] = {
     {&LA2::GerarTagRps, false},     {&LA2::GerarTagRps, true, "GerarGrupoRps"},
 };
 
+// GovDigital writes the rate as a fraction unless the city asks for the percentage.
+constexpr TAjusteAbrasf2 kAjustesGovDigital200[] = {
+    {&TNFSeWClass::DivAliq100, true},
+    {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+};
+// GestaoISS writes the service item as digits only, whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+};
+// ISSCamacari writes the service item as the note holds it.
+constexpr TAjusteAbrasf2 kAjustesISSCamacari201[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsNaoSeAplica},
+};
+// What most rows sign: every RPS, the batch and the cancellation.
+constexpr unsigned kAssinarRpsLoteCancelamento =
+    A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
+
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste,
@@ -125,7 +142,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Ajustes = kAjustesGiss204},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderProdata201,
      .Servico = &ServicoProdata201(),
-     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe,
+     .Assinar = kAssinarRpsLoteCancelamento,
      .ModoEnvio = TmodoEnvio::meLoteAssincrono,
      .VersaoDados = "2.01",
      .VersaoAtrib = "2.01",
@@ -139,10 +156,37 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.01",
      .VersaoAtrib = "2.01",
      .Ajustes = kAjustesSystemPro201},
+    // GovDigital 2.01 sends what 2.00 sends, its versions included.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderGovDigital200,
+     .Servico = &ServicoGovDigital200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Ajustes = kAjustesGovDigital200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderGovDigital201,
+     .Servico = &ServicoGovDigital200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Ajustes = kAjustesGovDigital200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderGestaoISS202,
+     .Servico = &ServicoGestaoISS202(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesGestaoISS202},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSCamacari201,
+     .Servico = &ServicoISSCamacari201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesISSCamacari201},
+    // ISSLegal signs nothing and wants the issuer's authorisation key.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSLegal203,
+     .Servico = &ServicoISSLegal203(),
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03"},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSVitoria200,
      .Fabrica = &TZUReNFSeProviderISSVitoria200::New,
      .Servico = &ServicoISSVitoria200(),
-     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe,
+     .Assinar = kAssinarRpsLoteCancelamento,
      .VersaoDados = "2.01",
      .Ajustes = kAjustesISSVitoria200},
 };

@@ -39,6 +39,29 @@ using M = TMetodo;
 // ABRASF service namespace of the family.
 constexpr std::string_view kNameSpaceServicoPadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
 
+// The ten operations as the ABRASF service names them and answers them.
+constexpr TOperacaoServicoAbrasf2 kOperacoesAbrasf2[] = {
+    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+};
+
+// The ABRASF request wrapper in the nfse prefix, the header and the message escaped, the
+// action the namespace and the operation's name.
+constexpr TFormaServicoAbrasf2 kFormaNfseRequest = {.Prefixo = "nfse",
+                                                    .Sufixo = "Request",
+                                                    .Acao = "{NameSpace}/",
+                                                    .Resposta = "outputXML",
+                                                    .Dados = TDadosMsgNFSe::dmTexto,
+                                                    .NameSpacePadrao = kNameSpaceServicoPadrao};
+
 constexpr TOperacaoServicoAbrasf2 kOperacoesProdata201[] = {
     {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
     {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
@@ -88,6 +111,45 @@ const TServicoWSNFSe& ServicoSystemPro201() {
        .NameSpacePadrao = kNameSpaceServicoPadrao}, kOperacoesSystemPro201,
       {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios, &DecodificarRetornoNFSe,
        &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoGovDigital200() {
+  static const TServicoWSNFSe s = ServicoAbrasf2(
+      kFormaNfseRequest, kOperacoesAbrasf2,
+      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &RemoverCaracteresDesnecessarios,
+       &RemoverPrefixosDesnecessarios, &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+       &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoGestaoISS202() {
+  static const TServicoWSNFSe s = ServicoAbrasf2(
+      kFormaNfseRequest, kOperacoesAbrasf2,
+      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+       &RemoverIdentacao, &RemoverCaracteresDesnecessarios, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoISSCamacari201() {
+  // The answer may come wrapped in CDATA once decoded.
+  static const TServicoWSNFSe s =
+      ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                     {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &RemoverCDATA,
+                      &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoISSLegal203() {
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    // The issuer's authorisation key goes in every call.
+    r.CabecalhosHttp = {{"Authorization", {ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)}}};
+    return r;
+  }();
   return s;
 }
 

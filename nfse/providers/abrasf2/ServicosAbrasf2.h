@@ -26,14 +26,14 @@ struct TOperacaoServicoAbrasf2 {
 };
 
 struct TFormaServicoAbrasf2 {
-  std::string_view Prefixo;  // of the request elements, declared for "{NameSpace}"
-  std::string_view Sufixo;   // after the name of a request element ("Request")
+  std::string_view Prefixo = {};  // of the request elements, declared for "{NameSpace}"
+  std::string_view Sufixo = {};   // after the name of a request element ("Request")
   // Before the name in the SOAP action ("{NameSpace}/"); none: an empty action.
-  std::optional<std::string_view> Acao;
-  std::string_view Resposta;  // the element around the answer root ("outputXML", "return")
+  std::optional<std::string_view> Acao = {};
+  std::string_view Resposta = {};  // the element around the answer root ("outputXML", "return")
   TDadosMsgNFSe Dados = TDadosMsgNFSe::dmTexto;
   // The namespace when the city's table gives none (TServicoWSNFSe::NameSpacePadrao).
-  std::string_view NameSpacePadrao;
+  std::string_view NameSpacePadrao = {};
 };
 
 TServicoWSNFSe ServicoAbrasf2(const TFormaServicoAbrasf2& AForma, std::span<const TOperacaoServicoAbrasf2> AOperacoes,
@@ -42,5 +42,9 @@ TServicoWSNFSe ServicoAbrasf2(const TFormaServicoAbrasf2& AForma, std::span<cons
 // The services of the rows.
 const TServicoWSNFSe& ServicoProdata201();
 const TServicoWSNFSe& ServicoSystemPro201();
+const TServicoWSNFSe& ServicoGovDigital200();
+const TServicoWSNFSe& ServicoGestaoISS202();
+const TServicoWSNFSe& ServicoISSCamacari201();
+const TServicoWSNFSe& ServicoISSLegal203();
 
 }  // namespace tarvo::nfse

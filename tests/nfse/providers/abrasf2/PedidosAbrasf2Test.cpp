@@ -152,6 +152,35 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
       {"SystemPro cancelamento", CP::TZUReNFSeProviderSystemPro201, "2.01", cancelar, "CancelarNfseResposta", "",
        "ns2:CancelarNfse", "return", false, "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
        "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
+      // GovDigital writes 2.00 for both of its layouts; no 2.00 schema is published, the
+      // 2.01 one takes its messages.
+      {"GovDigital 2.00 lote síncrono", CP::TZUReNFSeProviderGovDigital200, "2.01", loteSincrono,
+       "EnviarLoteRpsSincronoResposta", kNsServicoPedidos + "/RecepcionarLoteRpsSincrono",
+       "nfse:RecepcionarLoteRpsSincronoRequest", "outputXML", false,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"GovDigital 2.01 lote síncrono", CP::TZUReNFSeProviderGovDigital201, "2.01", loteSincrono,
+       "EnviarLoteRpsSincronoResposta", kNsServicoPedidos + "/RecepcionarLoteRpsSincrono",
+       "nfse:RecepcionarLoteRpsSincronoRequest", "outputXML", false,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"GestaoISS lote síncrono", CP::TZUReNFSeProviderGestaoISS202, "2.02", loteSincrono,
+       "EnviarLoteRpsSincronoResposta", kNsServicoPedidos + "/RecepcionarLoteRpsSincrono",
+       "nfse:RecepcionarLoteRpsSincronoRequest", "outputXML", false,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"GestaoISS consulta de lote", CP::TZUReNFSeProviderGestaoISS202, "2.02", lote, "ConsultarLoteRpsResposta",
+       kNsServicoPedidos + "/ConsultarLoteRps", "nfse:ConsultarLoteRpsRequest", "outputXML", false,
+       "<ConsultarLoteRpsEnvio xmlns=\"" + kNsPedidos + "\">" + kPrestadorPedidos +
+           "<Protocolo>P1</Protocolo></ConsultarLoteRpsEnvio>",
+       ""},
+      {"ISSCamacari faixa", CP::TZUReNFSeProviderISSCamacari201, "2.01", faixa, "ConsultarNfseFaixaResposta",
+       kNsServicoPedidos + "/ConsultarNfsePorFaixa", "nfse:ConsultarNfsePorFaixaRequest", "outputXML", false,
+       faixaEnviada(""), ""},
+      {"ISSCamacari cancelamento", CP::TZUReNFSeProviderISSCamacari201, "2.01", cancelar, "CancelarNfseResposta",
+       kNsServicoPedidos + "/CancelarNfse", "nfse:CancelarNfseRequest", "outputXML", false,
+       "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
+       "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -184,18 +213,54 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
   }
 }
 
+// ISSLegal signs nothing, says 2.03 in its header and sends the issuer's authorisation key in
+// every call; without the key nothing is built or sent.
+TEST_F(PedidosAbrasf2, ISSLegalChaveDeAutorizacao) {
+  const struct {
+    const char* Chave;
+    const char* Erro;  // empty: sent
+  } casos[] = {{"chave-123", ""}, {"", "X125"}, {"  ", "X125"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Chave);
+    Usar(CP::TZUReNFSeProviderISSLegal203, "2.03");
+    C->Configuracoes().Geral().Emitente().WSChaveAutoriz = caso.Chave;
+    Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoRequest",
+                                            "<EnviarLoteRpsSincronoResposta/>")});
+    const std::string envio = Emitir(TmodoEnvio::meLoteSincrono);
+    TNFSeEmiteResponse& r = W().Emite;
+    if (*caso.Erro) {
+      ASSERT_EQ(r.Erros.Count(), 1);
+      EXPECT_EQ(r.Erros.Items(0)->Codigo, caso.Erro);
+      EXPECT_EQ(Servidor->RequestCount(), 0u);
+      EXPECT_TRUE(envio.empty());
+      continue;
+    }
+    EXPECT_EQ(envio.find("<Signature"), std::string::npos) << envio;
+    EXPECT_NE(envio.find("<LoteRps Id=\"Lote_15\" versao=\"2.03\">"), std::string::npos) << envio;
+    EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasfDaVersao("2.03")), "");
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("Authorization").value_or(""), caso.Chave);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsServicoPedidos + "/RecepcionarLoteRpsSincrono");
+    EXPECT_NE(pedido.Body.find(EscaparValorXml("<cabecalho versao=\"2.03\"")), std::string::npos) << pedido.Body;
+    EXPECT_NE(pedido.Body.find(EscaparValorXml("<versaoDados>2.03</versaoDados>")), std::string::npos);
+  }
+}
+
 // What each row changes in the RPS it writes.
 TEST_F(PedidosAbrasf2, RpsDeCadaProvedor) {
   const struct {
     const char* Nome;
     TClasseProvedorNFSe Classe;
     const char* Params;
+    double Aliquota;  // per cent
     std::vector<std::string> Com;
     std::vector<std::string> Sem;
   } casos[] = {
       {"Prodata: tributos federais e alíquota sempre, ISS nunca, item sem o zero à esquerda",
        CP::TZUReNFSeProviderProdata201,
        "",
+       0,
        {"<ValorPis>0.00</ValorPis>", "<ValorCofins>0.00</ValorCofins>", "<ValorInss>0.00</ValorInss>",
         "<ValorIr>0.00</ValorIr>", "<ValorCsll>0.00</ValorCsll>", "<Aliquota>", "<ItemListaServico>1.01<",
         "<Rps><IdentificacaoRps>"},
@@ -203,15 +268,23 @@ TEST_F(PedidosAbrasf2, RpsDeCadaProvedor) {
       {"SystemPro: tributos, ISS e alíquota sempre, sem o grupo Rps",
        CP::TZUReNFSeProviderSystemPro201,
        "",
+       0,
        {"<ValorPis>0.00</ValorPis>", "<ValorCsll>0.00</ValorCsll>", "<ValorIss>0.00</ValorIss>", "<Aliquota>"},
        {"<IdentificacaoRps>"}},
-      {"SystemPro com GerarGrupoRps", CP::TZUReNFSeProviderSystemPro201, "GerarGrupoRps:", {"<IdentificacaoRps>"}, {}},
+      {"SystemPro com GerarGrupoRps", CP::TZUReNFSeProviderSystemPro201, "GerarGrupoRps:", 0, {"<IdentificacaoRps>"}, {}},
+      {"GovDigital: a alíquota em fração", CP::TZUReNFSeProviderGovDigital200, "", 5, {"<Aliquota>0.05"}, {}},
+      {"GovDigital com NaoDividir100: em porcentagem", CP::TZUReNFSeProviderGovDigital200, "NaoDividir100:", 5,
+       {"<Aliquota>5"}, {}},
+      {"GestaoISS: o item só em dígitos", CP::TZUReNFSeProviderGestaoISS202, "", 0, {"<ItemListaServico>0101<"}, {}},
+      {"ISSCamacari: o item como a nota o traz", CP::TZUReNFSeProviderISSCamacari201, "", 0, {"<ItemListaServico>101<"},
+       {}},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
     Usar(caso.Classe, "2.01");
     P().ConfigGeral().Params().SetAsString(caso.Params);
     AdicionarNota();
+    Notas().Items(0)->NFSe().Servico.Valores.Aliquota = caso.Aliquota;
     const std::string xml = Notas().Items(0)->GerarXML();
     for (const std::string& e : caso.Com) EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
     for (const std::string& e : caso.Sem) EXPECT_EQ(xml.find(e), std::string::npos) << e << "\n" << xml;
