@@ -110,6 +110,10 @@ constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
 constexpr TAjusteAbrasf2 kAjustesISSCamacari201[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsNaoSeAplica},
 };
+// SysISS writes the service item without the dot and without its first leading zero.
+constexpr TAjusteAbrasf2 kAjustesSysISS202[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -183,6 +187,14 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
      .VersaoDados = "2.03",
      .VersaoAtrib = "2.03"},
+    // SysISS is sent the message alone, never the header.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSysISS202,
+     .Servico = &ServicoSysISS202(),
+     .Assinar = A::LoteRps,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesSysISS202},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSVitoria200,
      .Fabrica = &TZUReNFSeProviderISSVitoria200::New,
      .Servico = &ServicoISSVitoria200(),

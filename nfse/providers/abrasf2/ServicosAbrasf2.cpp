@@ -1,5 +1,7 @@
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
+#include <cctype>
+
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
@@ -39,19 +41,6 @@ using M = TMetodo;
 // ABRASF service namespace of the family.
 constexpr std::string_view kNameSpaceServicoPadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
 
-// The ten operations as the ABRASF service names them and answers them.
-constexpr TOperacaoServicoAbrasf2 kOperacoesAbrasf2[] = {
-    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
-    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-    {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-};
 
 // The ABRASF request wrapper in the nfse prefix, the header and the message escaped, the
 // action the namespace and the operation's name.
@@ -83,7 +72,22 @@ constexpr TOperacaoServicoAbrasf2 kOperacoesSystemPro201[] = {
     {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta", TDadosMsgNFSe::dmCDATA},
 };
 
+constexpr TOperacaoServicoAbrasf2 kOperacoesAbrasf2[] = {
+    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+};
+
 }  // namespace
+
+std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2() { return kOperacoesAbrasf2; }
 
 const TServicoWSNFSe& ServicoProdata201() {
   // The message escaped once inside outputXML, decoded once.
@@ -148,6 +152,52 @@ const TServicoWSNFSe& ServicoISSLegal203() {
                                        &TextoComoMensagemNFSe});
     // The issuer's authorisation key goes in every call.
     r.CabecalhosHttp = {{"Authorization", {ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)}}};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSysISS202() {
+  static const TServicoWSNFSe s = [] {
+    // One procedure per operation, the message alone escaped in its input element ("ws.GERARNFSE":
+    // "Gerarnfsein"), the answer escaped in its output element ("Gerarnfseout").
+    const struct {
+      TMetodo Metodo;
+      const char* Procedimento;
+      const char* Raiz;
+    } procedimentos[] = {
+        {M::tmRecepcionar, "ENVIARLOTERPS", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "ENVIARLOTERPSSINCRONO", "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GERARNFSE", "GerarNfseResposta"},
+        {M::tmConsultarLote, "CONSULTARLOTERPS", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "CONSULTARNFSEFAIXA", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "CONSULTARNFSERPS", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "CONSULTARNFSESERVICOPRESTADO", "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "CONSULTARNFSESERVICOTOMADO", "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CANCELARNFSE", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SUBSTITUIRNFSE", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:ws=\"ws\""};
+    r.UseOuterXml = true;
+    for (const auto& p : procedimentos) {
+      const std::string nome = p.Procedimento;
+      std::string parametro = nome.substr(0, 1);
+      for (char c : nome.substr(1)) parametro += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      TOperacaoWSNFSe op;
+      op.Metodo = p.Metodo;
+      op.SoapAction = "wsaction/AWS." + nome;
+      op.Elemento = "ws:ws." + nome;
+      op.Parametros = {ParametroMensagemNFSe("ws:" + parametro + "in")};
+      op.TagsRetorno = {parametro + "out", p.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    // Decoded once: an "&" the answer still holds is the escape of a text, and stays one.
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe,  &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao, &RemoverCaracteresDesnecessarios,
+                           &TextoComoMensagemNFSe};
     return r;
   }();
   return s;

@@ -39,6 +39,9 @@ struct TFormaServicoAbrasf2 {
 TServicoWSNFSe ServicoAbrasf2(const TFormaServicoAbrasf2& AForma, std::span<const TOperacaoServicoAbrasf2> AOperacoes,
                               std::vector<TPassoRetornoNFSe> ATratamento);
 
+// The ten operations as the ABRASF service names them and answers them.
+std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2();
+
 // The services of the rows.
 const TServicoWSNFSe& ServicoProdata201();
 const TServicoWSNFSe& ServicoSystemPro201();
@@ -46,5 +49,6 @@ const TServicoWSNFSe& ServicoGovDigital200();
 const TServicoWSNFSe& ServicoGestaoISS202();
 const TServicoWSNFSe& ServicoISSCamacari201();
 const TServicoWSNFSe& ServicoISSLegal203();
+const TServicoWSNFSe& ServicoSysISS202();
 
 }  // namespace tarvo::nfse

@@ -8,46 +8,25 @@
 #include "nfse/model/CodigosPais.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {
 
 const TServicoWSNFSe& ServicoGiss204() {
-  static const TServicoWSNFSe servico = [] {
-    using M = TMetodo;
-    const struct {
-      TMetodo Metodo;
-      const char* Nome;
-      const char* Raiz;  // the answer's root inside outputXML
-    } operacoes[] = {
-        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-        {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
-        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-        {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-    };
-    std::vector<std::pair<TMetodo, std::string>> nomes;
-    for (const auto& o : operacoes) nomes.emplace_back(o.Metodo, o.Nome);
-    TServicoWSNFSe s = ServicoSoapCabecDados("nfse", nomes);
-    s.MimeType = "text/xml";
-    // The answer is followed down to its root element, which the readers take whole.
-    s.UseOuterXml = true;
-    for (std::size_t i = 0; i < s.Operacoes.size(); ++i) {
-      s.Operacoes[i].Dados = TDadosMsgNFSe::dmTexto;
-      s.Operacoes[i].TagsRetorno.push_back(operacoes[i].Raiz);
-    }
-    // outputXML holds the message escaped once: it is decoded once, so a text of the message
-    // that was itself escaped stays escaped and the message still parses.
-    s.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,
-                           &RemoverCaracteresDesnecessarios, &DecodificarRetornoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe,   &RemoverPrefixosDesnecessarios,
-                           &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe};
-    return s;
-  }();
+  // The answer is followed down to its root element, which the readers take whole. outputXML
+  // holds the message escaped once: it is decoded once, so a text of the message that was
+  // itself escaped stays escaped and the message still parses.
+  static const TServicoWSNFSe servico =
+      ServicoAbrasf2({.Prefixo = "nfse",
+                      .Sufixo = "Request",
+                      .Acao = "{SoapAction}",
+                      .Resposta = "outputXML",
+                      .Dados = TDadosMsgNFSe::dmTexto,
+                      .NameSpacePadrao = {}},
+                     OperacoesAbrasf2(),
+                     {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
+                      &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe, &RemoverPrefixosDesnecessarios,
+                      &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
   return servico;
 }
 

@@ -247,6 +247,40 @@ TEST_F(PedidosAbrasf2, ISSLegalChaveDeAutorizacao) {
   }
 }
 
+// SysISS: the message alone in the procedure's input element, the batch signed and valid
+// against the 2.02 schema; the answer decoded once, so a text escaped in the message keeps its
+// characters.
+TEST_F(PedidosAbrasf2, SysISSProcedimentos) {
+  Usar(CP::TZUReNFSeProviderSysISS202, "2.02");
+  const std::string resposta =
+      "<EnviarLoteRpsSincronoResposta xmlns=\"" + kNsPedidos + "\"><ListaMensagemRetorno><MensagemRetorno>"
+      "<Codigo>E1</Codigo><Mensagem>A &amp; B &lt; C</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
+      "</EnviarLoteRpsSincronoResposta>";
+  Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
+      "<ws:ws.ENVIARLOTERPSSINCRONOResponse xmlns:ws=\"ws\"><ws:Enviarloterpssincronoout>" +
+      EscaparValorXml(resposta) + "</ws:Enviarloterpssincronoout></ws:ws.ENVIARLOTERPSSINCRONOResponse>")});
+  const std::string envio = Emitir(TmodoEnvio::meLoteSincrono);
+  EXPECT_TRUE(envio.starts_with("<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos +
+                                "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">"))
+      << envio;
+  EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasfDaVersao("2.02")), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "LoteRps", true), "");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  const auto& pedido = Servidor->Request(0);
+  EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), "wsaction/AWS.ENVIARLOTERPSSINCRONO");
+  EXPECT_NE(pedido.Body.find("<ws:ws.ENVIARLOTERPSSINCRONO><ws:Enviarloterpssincronoin>" + EscaparValorXml(envio) +
+                             "</ws:Enviarloterpssincronoin></ws:ws.ENVIARLOTERPSSINCRONO>"),
+            std::string::npos)
+      << pedido.Body;
+  EXPECT_EQ(pedido.Body.find("cabecalho"), std::string::npos);
+  // The city's message, beside the family's note that no NFS-e came back.
+  const TNFSeEmiteResponse& r = W().Emite;
+  std::string descricao = "(ausente)";
+  for (int i = 0; i < r.Erros.Count(); ++i)
+    if (r.Erros.Items(i)->Codigo == "E1") descricao = r.Erros.Items(i)->Descricao;
+  EXPECT_EQ(descricao, "A & B < C");
+}
+
 // What each row changes in the RPS it writes.
 TEST_F(PedidosAbrasf2, RpsDeCadaProvedor) {
   const struct {
@@ -276,6 +310,8 @@ TEST_F(PedidosAbrasf2, RpsDeCadaProvedor) {
       {"GovDigital com NaoDividir100: em porcentagem", CP::TZUReNFSeProviderGovDigital200, "NaoDividir100:", 5,
        {"<Aliquota>5"}, {}},
       {"GestaoISS: o item só em dígitos", CP::TZUReNFSeProviderGestaoISS202, "", 0, {"<ItemListaServico>0101<"}, {}},
+      {"SysISS: o item sem ponto e sem o zero à esquerda", CP::TZUReNFSeProviderSysISS202, "", 0,
+       {"<ItemListaServico>101<"}, {}},
       {"ISSCamacari: o item como a nota o traz", CP::TZUReNFSeProviderISSCamacari201, "", 0, {"<ItemListaServico>101<"},
        {}},
   };
