@@ -51,18 +51,6 @@ constexpr TFormaServicoAbrasf2 kFormaNfseRequest = {.Prefixo = "nfse",
                                                     .Dados = TDadosMsgNFSe::dmTexto,
                                                     .NameSpacePadrao = kNameSpaceServicoPadrao};
 
-constexpr TOperacaoServicoAbrasf2 kOperacoesProdata201[] = {
-    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
-    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-    {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta"},
-    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-};
 
 constexpr TOperacaoServicoAbrasf2 kOperacoesSystemPro201[] = {
     {M::tmRecepcionarSincrono, "EnviarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta", TDadosMsgNFSe::dmCDATA},
@@ -91,16 +79,22 @@ std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2() { return kOperacoesA
 
 const TServicoWSNFSe& ServicoProdata201() {
   // The message escaped once inside outputXML, decoded once.
-  static const TServicoWSNFSe s = ServicoAbrasf2(
-      {.Prefixo = "ser",
-       .Sufixo = "Request",
-       .Acao = "{NameSpace}/",
-       .Resposta = "outputXML",
-       .Dados = TDadosMsgNFSe::dmTexto,
-       .NameSpacePadrao = kNameSpaceServicoPadrao},
-      kOperacoesProdata201,
-      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &RemoverIdentacao,
-       &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "ser",
+                                       .Sufixo = "Request",
+                                       .Acao = "{NameSpace}/",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto,
+                                       .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &RemoverIdentacao, &ExcluirDeclaracaoRetornoNFSe,
+                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    // Prodata answers the range under a root of its own.
+    for (TOperacaoWSNFSe& o : r.Operacoes)
+      if (o.Metodo == TMetodo::tmConsultarNFSePorFaixa) o.TagsRetorno.back() = "ConsultarNfsePorFaixaResposta";
+    return r;
+  }();
   return s;
 }
 
