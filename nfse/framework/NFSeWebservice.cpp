@@ -426,7 +426,8 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   const TWebserviceInfo& info = homologacao ? p->ConfigWebServices().Homologacao() : p->ConfigWebServices().Producao();
   r = StringReplace(r, "{SoapAction}", info.SoapAction);
   r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
-  return StringReplace(r, "{NameSpace}", info.NameSpace);
+  const std::string& ns = info.NameSpace.empty() && FPServico ? FPServico->NameSpacePadrao : info.NameSpace;
+  return StringReplace(r, "{NameSpace}", ns);
 }
 
 #define TARVO_OPERACAO_NFSE(Nome, Metodo)                                                        \

@@ -162,6 +162,9 @@ struct TServicoWSNFSe {
   std::vector<TValorNFSe> ModeloCabecalhoSoap;
   TGeradorCabecalhoSoapNFSe GeradorCabecalhoSoap = nullptr;
   std::vector<TNomeAmbienteNFSe> NomesPorAmbiente;
+  // What "{NameSpace}" stands for when the city's table gives no namespace: the provider's
+  // published one, else its family's. Empty: the city's value, empty as it may be.
+  std::string NameSpacePadrao;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
 

@@ -44,6 +44,24 @@ namespace {
 
 using WS = TZUReNFSeXWebservice;
 
+// The credentials the provider's system requires that the issuer's settings leave empty, each
+// as its message in Erros.
+void ExigirCredenciaisNFSe(const TZUReNFSeXAutenticacao& AExige, const TEmitenteConfNFSe& AEmitente,
+                           TNFSeWebserviceResponse& R) {
+  const struct {
+    bool Exigida;
+    const std::string& Valor;
+    const TMensagemNFSe& Mensagem;
+  } credenciais[] = {
+      {AExige.RequerLogin, AEmitente.WSUser, X119},
+      {AExige.RequerLogin, AEmitente.WSSenha, X120},
+      {AExige.RequerChaveAcesso, AEmitente.WSChaveAcesso, X124},
+      {AExige.RequerChaveAutorizacao, AEmitente.WSChaveAutoriz, X125},
+  };
+  for (const auto& c : credenciais)
+    if (c.Exigida && Trim(c.Valor).empty()) AdicionarMensagem(R.Erros, c.Mensagem);
+}
+
 // A step of the families that nobody supplied: a programming error, raised as such.
 [[noreturn]] void PassoNaoFornecido(const char* passo) {
   throw EZUReNFSeException(std::string("O passo ") + passo + " não foi fornecido pela família do provedor");
@@ -143,6 +161,9 @@ void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TCha
     SetStatus(c.Status);
   }
   if (c.Oferta) ExigirOferecida(R, *c.Oferta);
+  // A credential the system requires and the settings leave empty: nothing is built or sent.
+  ExigirCredenciaisNFSe(ConfigGeral().Autenticacao, FAOwner->Configuracoes().Geral().Emitente(), R);
+  if (Parar(R)) return;
   c.Preparar();
   if (Parar(R)) return;
   c.Assinar();

@@ -3,8 +3,9 @@
 // One setting of an RPS writer and its value, for the writers whose settings are a layout
 // struct L (TLeiauteAbrasf1, TLeiauteAbrasf2) beside the writer base:
 // {&TLeiauteAbrasf2::NrOcorrCodigoNBS, 1}, {&TLeiauteAbrasf2::TagTomador, "TomadorServico"},
-// {&TNFSeWClass::FormatoEmissao, tcDatHor}, {&TZUReXmlWriter::PrefixoPadrao, "ns4"}. A provider's row carries a table of them; the
-// family's writer applies it after its own Configuracao.
+// {&TNFSeWClass::FormatoEmissao, tcDatHor}, {&TZUReXmlWriter::PrefixoPadrao, "ns4"}. A provider's row
+// carries a table of them; the family's writer applies it after its own Configuracao. A setting may
+// hold only for the cities whose Params name a key: {&TLeiauteAbrasf2::GerarTagRps, true, "GerarGrupoRps"}.
 
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include <variant>
 
 #include "nfse/framework/NFSeWClass.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
 
 namespace tarvo::nfse {
 
@@ -19,10 +21,18 @@ template <class L>
 class TAjusteLeiaute {
 public:
   template <class C, class T>
-  constexpr TAjusteLeiaute(T C::*Campo, std::type_identity_t<T> Valor) : FCampo(Campo), FValor(Valor) {}
-  constexpr TAjusteLeiaute(std::string L::*Campo, const char* Valor) : FCampo(Campo), FValor(Valor) {}
+  constexpr TAjusteLeiaute(T C::*Campo, std::type_identity_t<T> Valor, const char* SeParametro = nullptr)
+      : FCampo(Campo), FValor(Valor), FSeParametro(SeParametro) {}
+  constexpr TAjusteLeiaute(std::string L::*Campo, const char* Valor, const char* SeParametro = nullptr)
+      : FCampo(Campo), FValor(Valor), FSeParametro(SeParametro) {}
   // The writers' own texts, as the prefix of every element (PrefixoPadrao).
-  constexpr TAjusteLeiaute(std::string TZUReXmlWriter::*Campo, const char* Valor) : FCampo(Campo), FValor(Valor) {}
+  constexpr TAjusteLeiaute(std::string TZUReXmlWriter::*Campo, const char* Valor, const char* SeParametro = nullptr)
+      : FCampo(Campo), FValor(Valor), FSeParametro(SeParametro) {}
+
+  // Whether the setting holds for the provider's city.
+  bool Vale(const TZUReNFSeXProvider& AProvedor) const {
+    return !FSeParametro || AProvedor.ConfigGeral().Params().TemParametro(FSeParametro);
+  }
 
   // W: the writer, deriving from TNFSeWClass and from L.
   template <class W>
@@ -43,13 +53,15 @@ private:
                TZUReTipoCampo TNFSeWClass::*, TFormatoItemListaServico TNFSeWClass::*, std::string TZUReXmlWriter::*>
       FCampo;
   std::variant<int, bool, const char*, TZUReTipoCampo, TFormatoItemListaServico> FValor;
+  const char* FSeParametro = nullptr;
 };
 
 // The writer W as TNFSeWClass::Criar makes it, then the provider's adjustments.
 template <class W, class L>
 std::unique_ptr<W> CriarEscritorComAjustes(TZUReNFSeXProvider* AOwner, std::span<const TAjusteLeiaute<L>> Ajustes) {
   auto w = TNFSeWClass::Criar<W>(AOwner);
-  for (const TAjusteLeiaute<L>& a : Ajustes) a.Aplicar(*w);
+  for (const TAjusteLeiaute<L>& a : Ajustes)
+    if (!AOwner || a.Vale(*AOwner)) a.Aplicar(*w);
   return w;
 }
 

@@ -2,6 +2,9 @@
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 
 namespace tarvo::nfse {
 
@@ -32,6 +35,88 @@ constexpr TAjusteAbrasf2 kAjustesSchema204[] = {
 };
 
 using A = TAssinarNFSe;
+using CM = TConfigMsgDados;
+using CS = TConfigSchemas;
+
+// Giss: one schema per message, each its own namespace under the provider's base.
+constexpr TNameSpaceMensagemNFSe kNameSpacesGiss204[] = {
+    {&CM::XmlRps, "tipos-v2_04.xsd"},
+    {&CM::LoteRps, "enviar-lote-rps-envio-v2_04.xsd"},
+    {&CM::LoteRpsSincrono, "enviar-lote-rps-sincrono-envio-v2_04.xsd"},
+    {&CM::GerarNFSe, "gerar-nfse-envio-v2_04.xsd"},
+    {&CM::ConsultarLote, "consultar-lote-rps-envio-v2_04.xsd"},
+    {&CM::ConsultarNFSeRps, "consultar-nfse-rps-envio-v2_04.xsd"},
+    {&CM::ConsultarNFSePorFaixa, "consultar-nfse-faixa-envio-v2_04.xsd"},
+    {&CM::ConsultarNFSeServicoPrestado, "consultar-nfse-servico-prestado-envio-v2_04.xsd"},
+    {&CM::ConsultarNFSeServicoTomado, "consultar-nfse-servico-tomado-envio-v2_04.xsd"},
+    {&CM::CancelarNFSe, "cancelar-nfse-envio-v2_04.xsd"},
+    {&CM::SubstituirNFSe, "substituir-nfse-envio-v2_04.xsd"},
+};
+constexpr TSchemaMensagemNFSe kSchemasGiss204[] = {
+    {&CS::Recepcionar, "enviar-lote-rps-envio-v2_04.xsd"},
+    {&CS::RecepcionarSincrono, "enviar-lote-rps-sincrono-envio-v2_04.xsd"},
+    {&CS::GerarNFSe, "gerar-nfse-envio-v2_04.xsd"},
+    {&CS::ConsultarLote, "consultar-lote-rps-envio-v2_04.xsd"},
+    {&CS::ConsultarNFSeRps, "consultar-nfse-rps-envio-v2_04.xsd"},
+    {&CS::ConsultarNFSePorFaixa, "consultar-nfse-faixa-envio-v2_04.xsd"},
+    {&CS::ConsultarNFSeServicoPrestado, "consultar-nfse-servico-prestado-envio-v2_04.xsd"},
+    {&CS::ConsultarNFSeServicoTomado, "consultar-nfse-servico-tomado-envio-v2_04.xsd"},
+    {&CS::CancelarNFSe, "cancelar-nfse-envio-v2_04.xsd"},
+    {&CS::SubstituirNFSe, "substituir-nfse-envio-v2_04.xsd"},
+};
+// ISSVitoria writes the federal taxes and the ISS of every RPS, zero included.
+constexpr TAjusteAbrasf2 kAjustesISSVitoria200[] = {
+    {&LA2::NrOcorrValorPis, 1},  {&LA2::NrOcorrValorCofins, 1}, {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},   {&LA2::NrOcorrValorCsll, 1},   {&LA2::NrOcorrValorIss, 1},
+};
+constexpr TAjusteAbrasf2 kAjustesGiss204[] = {
+    {&LA2::NrOcorrCodigoPaisServico, 0},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+
+// Prodata writes the federal taxes and the rate of every RPS, zero included, never the ISS value,
+// and the service item with its dot and without its first leading zero whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesProdata201[] = {
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrValorIss, -1},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+};
+// SystemPro writes the taxes, the ISS and the rate of every RPS, zero included, the tourism
+// tax and the daily rates when given, and the RPS group only where the city asks for it.
+constexpr TAjusteAbrasf2 kAjustesSystemPro201[] = {
+    {&LA2::NrOcorrValorPis, 1},     {&LA2::NrOcorrValorCofins, 1}, {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},      {&LA2::NrOcorrValorCsll, 1},   {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},     {&LA2::NrOcorrValorTTS, 0},    {&LA2::NrOcorrQuantDiarias, 0},
+    {&LA2::GerarTagRps, false},     {&LA2::GerarTagRps, true, "GerarGrupoRps"},
+};
+
+// GovDigital writes the rate as a fraction unless the city asks for the percentage.
+constexpr TAjusteAbrasf2 kAjustesGovDigital200[] = {
+    {&TNFSeWClass::DivAliq100, true},
+    {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+};
+// GestaoISS writes the service item as digits only, whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+};
+// ISSCamacari writes the service item as the note holds it.
+constexpr TAjusteAbrasf2 kAjustesISSCamacari201[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsNaoSeAplica},
+};
+// SysISS writes the service item without the dot and without its first leading zero.
+constexpr TAjusteAbrasf2 kAjustesSysISS202[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+};
+// What most rows sign: every RPS, the batch and the cancellation.
+constexpr unsigned kAssinarRpsLoteCancelamento =
+    A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
 
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
@@ -42,6 +127,80 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesSchema204},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderGiss204,
+     .Fabrica = &TZUReNFSeProviderGiss204::New,
+     .Servico = &ServicoGiss204(),
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa |
+                A::ConsultarNFSeServicoPrestado | A::ConsultarNFSeServicoTomado | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::SubstituirNFSe,
+     .NameSpaceBase = "http://www.giss.com.br/",
+     .NameSpaces = kNameSpacesGiss204,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NameSpaceCabecalho = "cabecalho-v2_04.xsd",
+     .Schemas = kSchemasGiss204,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesGiss204},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderProdata201,
+     .Servico = &ServicoProdata201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesProdata201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSystemPro201,
+     .Servico = &ServicoSystemPro201(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorRps,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesSystemPro201},
+    // GovDigital 2.01 sends what 2.00 sends, its versions included.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderGovDigital200,
+     .Servico = &ServicoGovDigital200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Ajustes = kAjustesGovDigital200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderGovDigital201,
+     .Servico = &ServicoGovDigital200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Ajustes = kAjustesGovDigital200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderGestaoISS202,
+     .Servico = &ServicoGestaoISS202(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesGestaoISS202},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSCamacari201,
+     .Servico = &ServicoISSCamacari201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesISSCamacari201},
+    // ISSLegal signs nothing and wants the issuer's authorisation key.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSLegal203,
+     .Servico = &ServicoISSLegal203(),
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03"},
+    // SysISS is sent the message alone, never the header.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSysISS202,
+     .Servico = &ServicoSysISS202(),
+     .Assinar = A::LoteRps,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesSysISS202},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSVitoria200,
+     .Fabrica = &TZUReNFSeProviderISSVitoria200::New,
+     .Servico = &ServicoISSVitoria200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .VersaoDados = "2.01",
+     .Ajustes = kAjustesISSVitoria200},
 };
 
 }  // namespace

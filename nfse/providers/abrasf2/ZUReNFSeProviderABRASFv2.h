@@ -45,6 +45,8 @@ public:
 
   // The namespace used when none is configured: the ABRASF 2.x schema's.
   static constexpr const char* NameSpaceAbrasf2 = "http://www.abrasf.org.br/nfse.xsd";
+  // The namespace of the ABRASF 2.x web-service operations, the base of their SOAP actions.
+  static constexpr const char* NameSpaceServicoAbrasf2 = "http://nfse.abrasf.org.br";
 
 protected:
   // How the dates of the answers are read: the reception date of an emission, the emission

@@ -368,6 +368,33 @@ TEST_F(NFSeWebserviceTest, AcaoSoapVaziaAindaVaiNoCabecalho) {
   EXPECT_EQ(req.Header("SOAPAction").value_or("ausente"), "");
 }
 
+// A namespace the city's table gives wins over the row's own; without one the row's stands in
+// the envelope and the action.
+TEST_F(NFSeWebserviceTest, NameSpaceDaCidadeSenaoODaLinha) {
+  const struct {
+    const char* DaCidade;
+    const char* Esperado;
+  } casos[] = {
+      {"http://cidade.exemplo/ws", "http://cidade.exemplo/ws"},
+      {"", "http://linha.exemplo/ws"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.DaCidade);
+    Servidor->ClearRequests();
+    Componente(TEnvelopeNFSe::enSoap11, {TRespostaMunicipal::Soap11(kRespostaOk)});
+    Servico.NameSpacePadrao = "http://linha.exemplo/ws";
+    for (auto& o : Servico.Operacoes)
+      if (o.Metodo == TMetodo::tmRecepcionar) o.SoapAction = "{NameSpace}/RecepcionarLoteRps";
+    TZUReIniFile ini;
+    ini.SetText(std::string("[9999999]\nHomNameSpace=") + caso.DaCidade + "\n");
+    C->Provedor()->ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
+    ASSERT_TRUE(Enviar().Sucesso);
+    const auto req = Servidor->Request(0);
+    EXPECT_EQ(req.Header("SOAPAction").value_or(""), std::string(caso.Esperado) + "/RecepcionarLoteRps");
+    EXPECT_NE(req.Body.find("xmlns:ws=\"" + std::string(caso.Esperado) + "\""), std::string::npos) << req.Body;
+  }
+}
+
 TEST_F(NFSeWebserviceTest, HtmlDoRetornoCopiadoNaConsulta) {
   Componente(TEnvelopeNFSe::enSoap11,
              {TRespostaMunicipal::Soap11("<ws:ConsultarNfseResponse xmlns:ws=\"http://nfse.teste/ws\"><outputXML>"

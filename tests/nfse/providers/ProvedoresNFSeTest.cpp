@@ -110,15 +110,29 @@ TEST(ProvedoresNFSe, CadaLinhaDasFamiliasServeUmaClasseDaTabela) {
 
 struct TCidade {
   std::string Origem;  // where the row was read: the section or the line
+  std::string Codigo;  // the IBGE code
   std::string Provedor;
   std::string Versao;
-  bool TemEndereco = false;
 };
+
+// The reference list's cities that it gives an address, by IBGE code.
+std::set<std::string> CidadesComEnderecoNaReferencia() {
+  std::set<std::string> r;
+  std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
+  std::string linha;
+  std::getline(csv, linha);
+  while (std::getline(csv, linha)) {
+    const std::vector<std::string> campos = Split(linha, ',');
+    if (campos.size() >= 7 && (!Trim(campos[5]).empty() || !Trim(campos[6]).empty())) r.insert(Trim(campos[0]));
+  }
+  return r;
+}
 
 // What a city reaches: the class serving its provider and version, and an address.
 class TRelatorioCidades {
 public:
-  explicit TRelatorioCidades(const TZUReIniFile& AIni) : FIni(AIni), FConstruidos(ProvedoresConstruidos()) {}
+  explicit TRelatorioCidades(const TZUReIniFile& AIni)
+      : FIni(AIni), FConstruidos(ProvedoresConstruidos()), FComEnderecoNaReferencia(CidadesComEnderecoNaReferencia()) {}
 
   void Conferir(const TCidade& c) {
     // A city that no source names a provider for reaches none by design: counted apart.
@@ -139,16 +153,15 @@ public:
       ++FClasseSemLinha[std::string(l->Classe.Nome())];
       EXPECT_FALSE(construido) << c.Origem << ": " << l->Classe.Nome() << " não tem linha na tabela da família";
     }
-    const std::string secao = c.Provedor;
-    const bool doProvedor = !FIni.ReadString(secao, "ProRecepcionar", "").empty() ||
-                            !FIni.ReadString(secao, "HomRecepcionar", "").empty();
-    if (!c.TemEndereco && !doProvedor) {
-      ++FSemEndereco[c.Provedor];
-      // The provider's sections are being written into the table: one missing is reported; a
-      // section written without an address is a fault of a built provider.
-      if (construido && FIni.SectionExists(secao))
-        ADD_FAILURE() << c.Origem << ": nem a cidade nem [" << secao << "] têm endereço";
-    }
+    // The address the provider gets: the city's section's, else its provider's section's.
+    if (TemEndereco(c.Codigo) || TemEndereco(c.Provedor)) return;
+    ++FSemEndereco[c.Provedor];
+    // No address is ever made up: a city that no source gives one is listed, and its operations
+    // refuse with the framework's "Não informado a URL…". An address a source does give that
+    // does not reach a built provider is a fault of the table.
+    if (construido && FComEnderecoNaReferencia.contains(c.Codigo))
+      ADD_FAILURE() << c.Origem << ": a lista de referência dá endereço, mas nem [" << c.Codigo << "] nem ["
+                    << c.Provedor << "] o têm";
   }
 
   void Imprimir(const std::string& ATitulo) const {
@@ -159,6 +172,10 @@ public:
   }
 
 private:
+  bool TemEndereco(const std::string& ASecao) const {
+    return !FIni.ReadString(ASecao, "ProRecepcionar", "").empty() || !FIni.ReadString(ASecao, "HomRecepcionar", "").empty();
+  }
+
   static void Grupo(const std::string& ATitulo, const std::map<std::string, int>& AContagem) {
     int total = 0;
     std::ostringstream s;
@@ -171,6 +188,7 @@ private:
 
   const TZUReIniFile& FIni;
   std::set<TnfseProvedor> FConstruidos;
+  std::set<std::string> FComEnderecoNaReferencia;
   std::map<std::string, int> FSemClasse;
   std::map<std::string, int> FClasseSemLinha;
   std::map<std::string, int> FSemEndereco;
@@ -198,10 +216,7 @@ TEST(ProvedoresNFSe, CadaCidadeDaTabelaChegaAUmaClasseEAUmEndereco) {
   for (const std::string& secao : ini.ReadSections()) {
     if (!SecaoDeCidade(secao)) continue;
     ++cidades;
-    TCidade c{"[" + secao + "]", ini.ReadString(secao, "Provedor", ""), ini.ReadString(secao, "Versao", "")};
-    c.TemEndereco = !ini.ReadString(secao, "ProRecepcionar", "").empty() ||
-                    !ini.ReadString(secao, "HomRecepcionar", "").empty();
-    relatorio.Conferir(c);
+    relatorio.Conferir({"[" + secao + "]", secao, ini.ReadString(secao, "Provedor", ""), ini.ReadString(secao, "Versao", "")});
   }
   EXPECT_GT(cidades, 5000);
   relatorio.Imprimir("tabela de cidades");
@@ -223,9 +238,7 @@ TEST(ProvedoresNFSe, CadaMunicipioDaListaDeReferenciaChegaAUmaClasseEAUmEndereco
     ++municipios;
     std::string provedor = Trim(campos[3]);
     if (provedor.rfind("pro", 0) == 0) provedor = provedor.substr(3);
-    TCidade c{"linha " + std::to_string(n) + " (" + campos[0] + ")", provedor, Trim(campos[4])};
-    c.TemEndereco = !Trim(campos[5]).empty() || !Trim(campos[6]).empty();
-    relatorio.Conferir(c);
+    relatorio.Conferir({"linha " + std::to_string(n) + " (" + campos[0] + ")", Trim(campos[0]), provedor, Trim(campos[4])});
   }
   EXPECT_GT(municipios, 3000);
   relatorio.Imprimir("lista de referência");

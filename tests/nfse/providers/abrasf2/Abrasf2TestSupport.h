@@ -12,6 +12,7 @@
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "support/Comando.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"
 
@@ -60,6 +61,17 @@ std::unique_ptr<TComponente> NovoComponenteAbrasf2(const tarvo::teste::TTempFold
   CarregarEnderecos(c->P(), url);
   c->SetAguardar([](unsigned) {});
   return c;
+}
+
+// What xmlsec1 says of the signature that is a child of the root (else of the first one).
+inline std::string VerificarAssinaturaXmlsec(const std::string& xml, const std::string& elementoId, bool daRaiz = false) {
+  tarvo::teste::TTempFolder t;
+  const std::string arq = t.Write("assinado.xml", xml);
+  std::string saida;
+  const std::string no = daRaiz ? " --node-xpath \"/*/*[local-name()='Signature']\"" : "";
+  const int rc = tarvo::teste::ExecutarComando(
+      "xmlsec1 --verify --insecure --id-attr:Id " + elementoId + no + " '" + arq + "'", &saida);
+  return rc == 0 ? std::string() : saida;
 }
 
 // An answer of the 2.04 services: the message as the text of outputXML.

@@ -64,7 +64,7 @@ TEST_F(FamiliaAbrasf2, ConfiguracaoDaFamilia) {
             "</cabecalho>");
   EXPECT_TRUE(P().ConfigAssinar().CancelarNFSe);
   EXPECT_FALSE(P().ConfigAssinar().LoteRps);
-  EXPECT_EQ(CriarProvedorAbrasf2(C.get(), TClasseAbrasf2::TZUReNFSeProviderGiss204), nullptr);
+  EXPECT_EQ(CriarProvedorAbrasf2(C.get(), TClasseAbrasf2::TZUReNFSeProviderTecnos201), nullptr);
 }
 
 TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {

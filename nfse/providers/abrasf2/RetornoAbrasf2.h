@@ -1,0 +1,31 @@
+#pragma once
+
+// Steps of the answer's clean-up (TServicoWSNFSe::TratamentoRetorno) for the 2.x services
+// whose answer is the ABRASF message escaped inside the SOAP body, and for the answers that
+// carry no message at all.
+
+#include <string>
+
+namespace tarvo::nfse {
+
+// An HTML page (a proxy's or a server's error page) as the text it shows: its tags dropped,
+// its blanks run together; any other text unchanged. It comes first: the page's own body would
+// otherwise pass for the SOAP body.
+std::string PaginaHtmlComoTextoNFSe(const std::string& ARetorno);
+
+// One layer of escaping undone, once (DecodificarTextoXml): "&amp;lt;" stays the text "&lt;".
+std::string DecodificarRetornoNFSe(const std::string& ARetorno);
+
+// The text without its first XML declaration.
+std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
+
+// An answer whose outputXML holds nothing as the empty answer it is, so that it is reported
+// as such (X201) and never read as a message without errors; any other text unchanged.
+std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno);
+
+// A text that is no XML as the one message of an ABRASF message list, under the root "a" that
+// the answer extraction takes as it stands, so the family's readers report it as one error
+// with its words; XML and the empty text unchanged. It comes last.
+std::string TextoComoMensagemNFSe(const std::string& ARetorno);
+
+}  // namespace tarvo::nfse

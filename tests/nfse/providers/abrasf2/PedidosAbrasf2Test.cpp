@@ -1,0 +1,331 @@
+// The requests of the family's providers that are rows and nothing else, against the municipal
+// stand-in: one table of each provider's operations with the message it writes, the action and
+// the request element it goes in, each message valid against the ABRASF schema of its version;
+// and what each row changes in the RPS.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dfe/xml/ElementoXml.h"
+#include "nfse/NFSeTestSupport.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/abrasf2/Abrasf2TestSupport.h"
+#include "nfse/providers/abrasf2/NotasAbrasf2.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+// With no namespace in the city's table, the family's service namespace.
+const std::string kNsServicoPedidos = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
+const std::string kNsPedidos = kNamespaceAbrasf2;
+const std::string kPrestadorPedidos =
+    "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
+    "</Prestador>";
+
+// The ABRASF schema of the version, as its folder names it.
+std::string ArquivoSchemaAbrasf(const std::string& versao) {
+  return versao == "2.01" ? "nfse_v2_01.xsd" : versao == "2.02" ? "nfse_v2_02.xsd" : "nfse_v203.xsd";
+}
+std::string SchemaAbrasfDaVersao(const std::string& versao) {
+  return tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao + "/" + ArquivoSchemaAbrasf(versao));
+}
+
+// The component of the class the test names, set up for the stand-in without a namespace from
+// the city's table.
+class TComponenteDaClasse : public TZUReNFSeX {
+public:
+  inline static TClasseProvedorNFSe Classe = kProvedorAbrasf2Teste;
+  TZUReNFSeProviderABRASFv2& P() const { return *static_cast<TZUReNFSeProviderABRASFv2*>(Provider()); }
+
+protected:
+  std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override { return CriarProvedorAbrasf2(this, Classe); }
+};
+
+// An answer inside the element the service answers in.
+tarvo::teste::TScriptedAnswer RespostaDoServico(const std::string& elemento, const std::string& operacao,
+                                       const std::string& xml) {
+  return tarvo::teste::TRespostaMunicipal::Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kNsServicoPedidos + "\"><" +
+                                                  elemento + ">" + EscaparValorXml(xml) + "</" + elemento + "></ns2:" +
+                                                  operacao + "Response>");
+}
+
+class PedidosAbrasf2 : public TTesteAbrasf2Com<TComponenteDaClasse> {
+public:
+  void Usar(TClasseProvedorNFSe classe, const std::string& versao) {
+    TComponenteDaClasse::Classe = classe;
+    SetUp();
+    TZUReIniFile ini;
+    ini.SetText("[9999999]\nHomNameSpace=\n");
+    P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
+    C->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao));
+    P().SetNomeXSD(ArquivoSchemaAbrasf(versao));
+    Servidor->ClearRequests();
+  }
+  void AdicionarNota() { Notas().New()->NFSe() = NotaMinimaAbrasf2(); }
+
+  std::string Emitir(TmodoEnvio modo) {
+    AdicionarNota();
+    TNFSeEmiteResponse& r = W().Emite;
+    r.Clear();
+    r.NumeroLote = "15";
+    r.ModoEnvio = modo;
+    P().Emite();
+    return r.ArquivoEnvio;
+  }
+  std::string ConsultarLote() {
+    TNFSeConsultaLoteRpsResponse& r = W().ConsultaLoteRps;
+    r.Clear();
+    r.Protocolo = "P1";
+    P().ConsultaLoteRps();
+    return r.ArquivoEnvio;
+  }
+  std::string ConsultarFaixa() {
+    TNFSeConsultaNFSeResponse& r = W().ConsultaNFSe;
+    r.Clear();
+    r.InfConsultaNFSe.tpConsulta = TtpConsulta::tcPorFaixa;
+    r.InfConsultaNFSe.NumeroIniNFSe = "7";
+    r.InfConsultaNFSe.NumeroFinNFSe = "7";
+    r.InfConsultaNFSe.Pagina = 1;
+    P().ConsultaNFSe();
+    return r.ArquivoEnvio;
+  }
+  std::string Cancelar() {
+    TNFSeCancelaNFSeResponse& r = W().CancelaNFSe;
+    r.Clear();
+    r.InfCancelamento.NumeroNFSe = "10";
+    r.InfCancelamento.CodCancelamento = "1";
+    P().CancelaNFSe();
+    return r.ArquivoEnvio;
+  }
+};
+
+using TOperacaoPedido = std::function<std::string(PedidosAbrasf2&)>;
+using CP = TClasseAbrasf2;
+
+TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
+  const TOperacaoPedido loteAssincrono = [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); };
+  const TOperacaoPedido loteSincrono = [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteSincrono); };
+  const TOperacaoPedido lote = [](PedidosAbrasf2& t) { return t.ConsultarLote(); };
+  const TOperacaoPedido faixa = [](PedidosAbrasf2& t) { return t.ConsultarFaixa(); };
+  const TOperacaoPedido cancelar = [](PedidosAbrasf2& t) { return t.Cancelar(); };
+  // A range of one note: the family leaves the final number out, a row may always write it.
+  auto faixaEnviada = [](const std::string& final) {
+    return "<ConsultarNfseFaixaEnvio xmlns=\"" + kNsPedidos + "\">" + kPrestadorPedidos +
+           "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial>" + final + "</Faixa><Pagina>1</Pagina></ConsultarNfseFaixaEnvio>";
+  };
+  const struct {
+    const char* Nome;
+    TClasseProvedorNFSe Classe;
+    const char* Versao;
+    TOperacaoPedido Executar;
+    const char* Raiz;      // the answer's root
+    std::string Acao;      // the SOAPAction header
+    std::string Elemento;  // the request element, which the answer's element is named after
+    const char* Resposta;  // the element around the answer
+    bool CDATA;            // the message inside a CDATA section, else escaped
+    std::string Inicio;    // the whole message when Trecho is empty
+    std::string Trecho;    // further on, before the message's own signature
+    const char* IdAssinado = nullptr;  // the element whose signature the root holds
+  } casos[] = {
+      {"Prodata lote", CP::TZUReNFSeProviderProdata201, "2.01", loteAssincrono, "EnviarLoteRpsResposta",
+       kNsServicoPedidos + "/RecepcionarLoteRps", "ser:RecepcionarLoteRpsRequest", "outputXML", false,
+       "<EnviarLoteRpsEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.01\"><NumeroLote>15</NumeroLote>",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"Prodata consulta de lote", CP::TZUReNFSeProviderProdata201, "2.01", lote, "ConsultarLoteRpsResposta",
+       kNsServicoPedidos + "/ConsultarLoteRps", "ser:ConsultarLoteRpsRequest", "outputXML", false,
+       "<ConsultarLoteRpsEnvio xmlns=\"" + kNsPedidos + "\">" + kPrestadorPedidos + "<Protocolo>P1</Protocolo></ConsultarLoteRpsEnvio>",
+       ""},
+      {"Prodata faixa", CP::TZUReNFSeProviderProdata201, "2.01", faixa, "ConsultarNfsePorFaixaResposta",
+       kNsServicoPedidos + "/ConsultarNfsePorFaixa", "ser:ConsultarNfsePorFaixaRequest", "outputXML", false, faixaEnviada(""), ""},
+      {"Prodata cancelamento", CP::TZUReNFSeProviderProdata201, "2.01", cancelar, "CancelarNfseResposta",
+       kNsServicoPedidos + "/CancelarNfse", "ser:CancelarNfseRequest", "outputXML", false,
+       "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
+       "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
+      {"SystemPro lote síncrono", CP::TZUReNFSeProviderSystemPro201, "2.01", loteSincrono,
+       "EnviarLoteRpsSincronoResposta", "", "ns2:EnviarLoteRpsSincrono", "return", true,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.01\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"SystemPro faixa", CP::TZUReNFSeProviderSystemPro201, "2.01", faixa, "ConsultarNfseFaixaResposta", "",
+       "ns2:ConsultarNfseFaixa", "return", false, faixaEnviada("<NumeroNfseFinal>7</NumeroNfseFinal>"), ""},
+      {"SystemPro cancelamento", CP::TZUReNFSeProviderSystemPro201, "2.01", cancelar, "CancelarNfseResposta", "",
+       "ns2:CancelarNfse", "return", false, "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
+       "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
+      // GovDigital writes 2.00 for both of its layouts; no 2.00 schema is published, the
+      // 2.01 one takes its messages.
+      {"GovDigital 2.00 lote síncrono", CP::TZUReNFSeProviderGovDigital200, "2.01", loteSincrono,
+       "EnviarLoteRpsSincronoResposta", kNsServicoPedidos + "/RecepcionarLoteRpsSincrono",
+       "nfse:RecepcionarLoteRpsSincronoRequest", "outputXML", false,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"GovDigital 2.01 lote síncrono", CP::TZUReNFSeProviderGovDigital201, "2.01", loteSincrono,
+       "EnviarLoteRpsSincronoResposta", kNsServicoPedidos + "/RecepcionarLoteRpsSincrono",
+       "nfse:RecepcionarLoteRpsSincronoRequest", "outputXML", false,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"GestaoISS lote síncrono", CP::TZUReNFSeProviderGestaoISS202, "2.02", loteSincrono,
+       "EnviarLoteRpsSincronoResposta", kNsServicoPedidos + "/RecepcionarLoteRpsSincrono",
+       "nfse:RecepcionarLoteRpsSincronoRequest", "outputXML", false,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"GestaoISS consulta de lote", CP::TZUReNFSeProviderGestaoISS202, "2.02", lote, "ConsultarLoteRpsResposta",
+       kNsServicoPedidos + "/ConsultarLoteRps", "nfse:ConsultarLoteRpsRequest", "outputXML", false,
+       "<ConsultarLoteRpsEnvio xmlns=\"" + kNsPedidos + "\">" + kPrestadorPedidos +
+           "<Protocolo>P1</Protocolo></ConsultarLoteRpsEnvio>",
+       ""},
+      {"ISSCamacari faixa", CP::TZUReNFSeProviderISSCamacari201, "2.01", faixa, "ConsultarNfseFaixaResposta",
+       kNsServicoPedidos + "/ConsultarNfsePorFaixa", "nfse:ConsultarNfsePorFaixaRequest", "outputXML", false,
+       faixaEnviada(""), ""},
+      {"ISSCamacari cancelamento", CP::TZUReNFSeProviderISSCamacari201, "2.01", cancelar, "CancelarNfseResposta",
+       kNsServicoPedidos + "/CancelarNfse", "nfse:CancelarNfseRequest", "outputXML", false,
+       "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
+       "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Usar(caso.Classe, caso.Versao);
+    const std::string operacao = caso.Elemento.substr(caso.Elemento.find(':') + 1);
+    Servidor->SetAnswers({RespostaDoServico(caso.Resposta, operacao, "<" + std::string(caso.Raiz) + "/>")});
+    const std::string envio = caso.Executar(*this);
+    if (caso.Trecho.empty()) {
+      EXPECT_EQ(envio, caso.Inicio);
+    } else {
+      EXPECT_TRUE(envio.starts_with(caso.Inicio)) << envio;
+      EXPECT_NE(envio.find(caso.Trecho), std::string::npos) << envio;
+    }
+    EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasfDaVersao(caso.Versao)), "");
+    if (caso.IdAssinado) {
+      // The batch's signature is the root's child; the others the first one.
+      const bool daRaiz = std::string(caso.IdAssinado) == "LoteRps";
+      EXPECT_EQ(VerificarAssinaturaXmlsec(envio, caso.IdAssinado, daRaiz), "");
+    }
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or("ausente"), caso.Acao);
+    const std::string prefixo = caso.Elemento.substr(0, caso.Elemento.find(':'));
+    EXPECT_NE(pedido.Body.find("xmlns:" + prefixo + "=\"" + kNsServicoPedidos + "\""), std::string::npos) << pedido.Body;
+    const std::string dados = caso.CDATA ? "<![CDATA[" + envio + "]]>" : EscaparValorXml(envio);
+    EXPECT_NE(pedido.Body.find("<nfseDadosMsg>" + dados + "</nfseDadosMsg></" + caso.Elemento + ">"),
+              std::string::npos)
+        << pedido.Body;
+    EXPECT_NE(pedido.Body.find("<" + caso.Elemento + "><nfseCabecMsg>"), std::string::npos) << pedido.Body;
+  }
+}
+
+// ISSLegal signs nothing, says 2.03 in its header and sends the issuer's authorisation key in
+// every call; without the key nothing is built or sent.
+TEST_F(PedidosAbrasf2, ISSLegalChaveDeAutorizacao) {
+  const struct {
+    const char* Chave;
+    const char* Erro;  // empty: sent
+  } casos[] = {{"chave-123", ""}, {"", "X125"}, {"  ", "X125"}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Chave);
+    Usar(CP::TZUReNFSeProviderISSLegal203, "2.03");
+    C->Configuracoes().Geral().Emitente().WSChaveAutoriz = caso.Chave;
+    Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoRequest",
+                                            "<EnviarLoteRpsSincronoResposta/>")});
+    const std::string envio = Emitir(TmodoEnvio::meLoteSincrono);
+    TNFSeEmiteResponse& r = W().Emite;
+    if (*caso.Erro) {
+      ASSERT_EQ(r.Erros.Count(), 1);
+      EXPECT_EQ(r.Erros.Items(0)->Codigo, caso.Erro);
+      EXPECT_EQ(Servidor->RequestCount(), 0u);
+      EXPECT_TRUE(envio.empty());
+      continue;
+    }
+    EXPECT_EQ(envio.find("<Signature"), std::string::npos) << envio;
+    EXPECT_NE(envio.find("<LoteRps Id=\"Lote_15\" versao=\"2.03\">"), std::string::npos) << envio;
+    EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasfDaVersao("2.03")), "");
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("Authorization").value_or(""), caso.Chave);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsServicoPedidos + "/RecepcionarLoteRpsSincrono");
+    EXPECT_NE(pedido.Body.find(EscaparValorXml("<cabecalho versao=\"2.03\"")), std::string::npos) << pedido.Body;
+    EXPECT_NE(pedido.Body.find(EscaparValorXml("<versaoDados>2.03</versaoDados>")), std::string::npos);
+  }
+}
+
+// SysISS: the message alone in the procedure's input element, the batch signed and valid
+// against the 2.02 schema; the answer decoded once, so a text escaped in the message keeps its
+// characters.
+TEST_F(PedidosAbrasf2, SysISSProcedimentos) {
+  Usar(CP::TZUReNFSeProviderSysISS202, "2.02");
+  const std::string resposta =
+      "<EnviarLoteRpsSincronoResposta xmlns=\"" + kNsPedidos + "\"><ListaMensagemRetorno><MensagemRetorno>"
+      "<Codigo>E1</Codigo><Mensagem>A &amp; B &lt; C</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
+      "</EnviarLoteRpsSincronoResposta>";
+  Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
+      "<ws:ws.ENVIARLOTERPSSINCRONOResponse xmlns:ws=\"ws\"><ws:Enviarloterpssincronoout>" +
+      EscaparValorXml(resposta) + "</ws:Enviarloterpssincronoout></ws:ws.ENVIARLOTERPSSINCRONOResponse>")});
+  const std::string envio = Emitir(TmodoEnvio::meLoteSincrono);
+  EXPECT_TRUE(envio.starts_with("<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos +
+                                "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">"))
+      << envio;
+  EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasfDaVersao("2.02")), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "LoteRps", true), "");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  const auto& pedido = Servidor->Request(0);
+  EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), "wsaction/AWS.ENVIARLOTERPSSINCRONO");
+  EXPECT_NE(pedido.Body.find("<ws:ws.ENVIARLOTERPSSINCRONO><ws:Enviarloterpssincronoin>" + EscaparValorXml(envio) +
+                             "</ws:Enviarloterpssincronoin></ws:ws.ENVIARLOTERPSSINCRONO>"),
+            std::string::npos)
+      << pedido.Body;
+  EXPECT_EQ(pedido.Body.find("cabecalho"), std::string::npos);
+  // The city's message, beside the family's note that no NFS-e came back.
+  const TNFSeEmiteResponse& r = W().Emite;
+  std::string descricao = "(ausente)";
+  for (int i = 0; i < r.Erros.Count(); ++i)
+    if (r.Erros.Items(i)->Codigo == "E1") descricao = r.Erros.Items(i)->Descricao;
+  EXPECT_EQ(descricao, "A & B < C");
+}
+
+// What each row changes in the RPS it writes.
+TEST_F(PedidosAbrasf2, RpsDeCadaProvedor) {
+  const struct {
+    const char* Nome;
+    TClasseProvedorNFSe Classe;
+    const char* Params;
+    double Aliquota;  // per cent
+    std::vector<std::string> Com;
+    std::vector<std::string> Sem;
+  } casos[] = {
+      {"Prodata: tributos federais e alíquota sempre, ISS nunca, item sem o zero à esquerda",
+       CP::TZUReNFSeProviderProdata201,
+       "",
+       0,
+       {"<ValorPis>0.00</ValorPis>", "<ValorCofins>0.00</ValorCofins>", "<ValorInss>0.00</ValorInss>",
+        "<ValorIr>0.00</ValorIr>", "<ValorCsll>0.00</ValorCsll>", "<Aliquota>", "<ItemListaServico>1.01<",
+        "<Rps><IdentificacaoRps>"},
+       {"<ValorIss>"}},
+      {"SystemPro: tributos, ISS e alíquota sempre, sem o grupo Rps",
+       CP::TZUReNFSeProviderSystemPro201,
+       "",
+       0,
+       {"<ValorPis>0.00</ValorPis>", "<ValorCsll>0.00</ValorCsll>", "<ValorIss>0.00</ValorIss>", "<Aliquota>"},
+       {"<IdentificacaoRps>"}},
+      {"SystemPro com GerarGrupoRps", CP::TZUReNFSeProviderSystemPro201, "GerarGrupoRps:", 0, {"<IdentificacaoRps>"}, {}},
+      {"GovDigital: a alíquota em fração", CP::TZUReNFSeProviderGovDigital200, "", 5, {"<Aliquota>0.05"}, {}},
+      {"GovDigital com NaoDividir100: em porcentagem", CP::TZUReNFSeProviderGovDigital200, "NaoDividir100:", 5,
+       {"<Aliquota>5"}, {}},
+      {"GestaoISS: o item só em dígitos", CP::TZUReNFSeProviderGestaoISS202, "", 0, {"<ItemListaServico>0101<"}, {}},
+      {"SysISS: o item sem ponto e sem o zero à esquerda", CP::TZUReNFSeProviderSysISS202, "", 0,
+       {"<ItemListaServico>101<"}, {}},
+      {"ISSCamacari: o item como a nota o traz", CP::TZUReNFSeProviderISSCamacari201, "", 0, {"<ItemListaServico>101<"},
+       {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Usar(caso.Classe, "2.01");
+    P().ConfigGeral().Params().SetAsString(caso.Params);
+    AdicionarNota();
+    Notas().Items(0)->NFSe().Servico.Valores.Aliquota = caso.Aliquota;
+    const std::string xml = Notas().Items(0)->GerarXML();
+    for (const std::string& e : caso.Com) EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
+    for (const std::string& e : caso.Sem) EXPECT_EQ(xml.find(e), std::string::npos) << e << "\n" << xml;
+  }
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
