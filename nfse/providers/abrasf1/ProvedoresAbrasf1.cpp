@@ -10,15 +10,31 @@
 
 namespace tarvo::nfse {
 
-// The city's table gives the address, the SOAP action root and the namespace.
+namespace {
+
+// Where the city's table gives no service namespace: the family's, the layout's own.
+constexpr const char* kNameSpaceServicoAbrasf1 = TZUReNFSeProviderABRASFv1::NameSpaceAbrasf1;
+// BHISS's published schema: the namespace of its messages, its service's and its actions' root.
+constexpr const char* kNameSpaceBHISS = "http://www.abrasf.org.br/nfse.xsd";
+
+// The service with the namespace that stands where the city's table gives none.
+TServicoWSNFSe ServicoComNameSpaceAbrasf1(TServicoWSNFSe s, const char* nameSpace) {
+  s.NameSpacePadrao = nameSpace;
+  return s;
+}
+
+}  // namespace
+
+// The city's table gives the address and the SOAP action root; the namespace too, else the family's.
 const TServicoWSNFSe& ServicoAbrasf1() {
-  static const TServicoWSNFSe servico =
+  static const TServicoWSNFSe servico = ServicoComNameSpaceAbrasf1(
       ServicoSoapCabecDados("ws", {{TMetodo::tmRecepcionar, "RecepcionarLoteRps"},
                                    {TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
                                    {TMetodo::tmConsultarLote, "ConsultarLoteRps"},
                                    {TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps"},
                                    {TMetodo::tmConsultarNFSe, "ConsultarNfse"},
-                                   {TMetodo::tmCancelarNFSe, "CancelarNfse"}});
+                                   {TMetodo::tmCancelarNFSe, "CancelarNfse"}}),
+      kNameSpaceServicoAbrasf1);
   return servico;
 }
 
@@ -37,6 +53,7 @@ const TServicoWSNFSe& ServicoGinfes() {
                                                   {M::tmCancelarNFSe, "CancelarNfseV3", "CancelarNfseResposta"}});
     const std::string declaracao = s.NameSpaces.front();
     s.NameSpaces.clear();
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
     s.UseOuterXml = false;
     for (TOperacaoWSNFSe& o : s.Operacoes) {
       if (o.Metodo == M::tmCancelarNFSe)
@@ -71,6 +88,7 @@ const TServicoWSNFSe& ServicoISSFortaleza() {
         {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta"},
     };
     TServicoWSNFSe s;
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
     s.UseOuterXml = false;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
@@ -97,7 +115,8 @@ const TServicoWSNFSe& ServicoBHISS() {
         {M::tmConsultarLote, "ConsultarLoteRps"},       {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
         {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps"}, {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
         {M::tmCancelarNFSe, "CancelarNfse"}};
-    TServicoWSNFSe s = ServicoSoapCabecDados("ws", {std::begin(operacoes), std::end(operacoes)});
+    TServicoWSNFSe s =
+        ServicoComNameSpaceAbrasf1(ServicoSoapCabecDados("ws", {std::begin(operacoes), std::end(operacoes)}), kNameSpaceBHISS);
     for (std::size_t i = 0; i < s.Operacoes.size(); ++i) {
       const M metodo = operacoes[i].first;
       s.Operacoes[i].SoapAction =
@@ -225,7 +244,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Oferecidas = {TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa},
      .NaoOferecidas = {TMetodo::tmConsultarNFSe},
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::LoteGerarNFSe,
-     .NameSpace = "http://www.abrasf.org.br/nfse.xsd",
+     .NameSpace = kNameSpaceBHISS,
      .NumMaxRpsGerar = 3,
      .QuebradeLinha = "|",
      .AtribVerLote = "versao",

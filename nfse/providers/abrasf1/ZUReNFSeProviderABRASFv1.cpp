@@ -25,9 +25,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-// The namespace the ABRASF 1.00 layout publishes for its messages and types.
-constexpr const char* kNameSpaceAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
-
 // The letters and digits of a text: what of an answer's value may name a file.
 std::string LetrasEDigitos(const std::string& texto) {
   std::string r;
@@ -118,7 +115,7 @@ void TZUReNFSeProviderABRASFv1::Configuracao() {
                   M::tmConsultarNFSePorRps, M::tmConsultarNFSe,     M::tmCancelarNFSe};
   g.RecusadasComX001 = {M::tmSubstituirNFSe};
 
-  SetXmlNameSpace(kNameSpaceAbrasf1);
+  SetXmlNameSpace(NameSpaceAbrasf1);
   ConfigWebServices().VersaoDados = "1.00";
   ConfigWebServices().VersaoAtrib = "1.00";
   // The period query of this layout travels as the note query.

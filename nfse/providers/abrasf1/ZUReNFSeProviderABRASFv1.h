@@ -43,6 +43,11 @@ public:
   void Configuracao() override;
 
   const TProvedorNFSeInfo& Linha() const { return FLinha; }
+
+  // The namespace the ABRASF 1.00 layout publishes for its messages and types (the target
+  // namespace of its schema); also the family's service namespace, and so the root of its SOAP
+  // actions, where neither the provider nor the city gives one.
+  static constexpr const char* NameSpaceAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
   // The folder of the row's rule (ConfigSchemas.Pasta).
   std::string GetSchemaPath() const override;
 
