@@ -787,8 +787,10 @@ std::string TZUReNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno, co
   VerificarFaultSoap(doc);
   const TZUReXmlNode* raiz = doc.Root();
   if (!raiz) return texto;
+  // A clean-up step's own document (root "a") is the answer as it stands.
+  if (raiz->Name() == "a") return texto;
   const TZUReXmlNode* no = raiz;
-  if (raiz->Name() != "a") {
+  {
     for (const std::string& tag : Tags) {
       if (!no) break;
       no = no->Childrens().FindAnyNs(tag);

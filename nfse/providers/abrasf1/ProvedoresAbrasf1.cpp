@@ -1,9 +1,15 @@
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 
 #include <array>
+#include <cctype>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "dfe/base/StrUtils.h"
+#include "dfe/base/TextoXml.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
@@ -14,8 +20,9 @@ namespace {
 
 // Where the city's table gives no service namespace: the family's, the layout's own.
 constexpr const char* kNameSpaceServicoAbrasf1 = TZUReNFSeProviderABRASFv1::NameSpaceAbrasf1;
-// BHISS's published schema: the namespace of its messages, its service's and its actions' root.
-constexpr const char* kNameSpaceBHISS = "http://www.abrasf.org.br/nfse.xsd";
+// The short ABRASF namespace, as BHISS's published schema declares it: the namespace of the
+// messages of BHISS, CIGA and ISSIntel, and BHISS's service namespace and actions' root.
+constexpr const char* kNameSpaceAbrasfCurto = "http://www.abrasf.org.br/nfse.xsd";
 
 // The service with the namespace that stands where the city's table gives none.
 TServicoWSNFSe ServicoComNameSpaceAbrasf1(TServicoWSNFSe s, const char* nameSpace) {
@@ -105,22 +112,123 @@ const TServicoWSNFSe& ServicoISSFortaleza() {
   return servico;
 }
 
+namespace {
+
+// One operation of a service whose SOAP actions are its namespace, "/" and a name: the name
+// of the request element ("<name>Request") and that of the action.
+struct TOperacaoAcaoAbrasf1 {
+  TMetodo Metodo;
+  std::string Elemento;
+  std::string Acao;
+};
+
+// The layout's operations under the prefix with the header and the message in CDATA, each SOAP
+// action the service namespace, "/" and the action's name; the namespace where the city's
+// table gives none; the answer's clean-up.
+TServicoWSNFSe ServicoAcoesNoNameSpaceAbrasf1(const std::string& prefixo, std::span<const TOperacaoAcaoAbrasf1> operacoes,
+                                              const char* nameSpace, std::vector<TPassoRetornoNFSe> tratamento) {
+  std::vector<std::pair<TMetodo, std::string>> elementos;
+  for (const TOperacaoAcaoAbrasf1& o : operacoes) elementos.emplace_back(o.Metodo, o.Elemento);
+  TServicoWSNFSe s = ServicoComNameSpaceAbrasf1(ServicoSoapCabecDados(prefixo, elementos), nameSpace);
+  for (std::size_t i = 0; i < s.Operacoes.size(); ++i) s.Operacoes[i].SoapAction = "{NameSpace}/" + operacoes[i].Acao;
+  s.TratamentoRetorno = std::move(tratamento);
+  return s;
+}
+
+// The text of markup: its tags left out, its blanks collapsed, its escapes undone once.
+std::string TextoDaMarcacaoAbrasf1(const std::string& marcacao) {
+  std::string texto;
+  bool naMarca = false;
+  for (char c : marcacao) {
+    if (c == '<') naMarca = true;
+    if (!naMarca) texto += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+    if (c == '>') {
+      naMarca = false;
+      texto += ' ';
+    }
+  }
+  std::string r;
+  for (char c : texto)
+    if (c != ' ' || (!r.empty() && r.back() != ' ')) r += c;
+  return DecodificarTextoXml(Trim(r));
+}
+
+bool EhPaginaHtmlAbrasf1(const std::string& texto) {
+  const std::string inicio = LowerCase(Trim(texto.substr(0, 200)));
+  return inicio.starts_with("<!doctype html") || inicio.starts_with("<html");
+}
+
+}  // namespace
+
+std::string PaginaHtmlComoMensagemAbrasf1(const std::string& texto) {
+  if (!EhPaginaHtmlAbrasf1(texto)) return texto;
+  std::string mensagem = TextoDaMarcacaoAbrasf1(ExtrairTextoEntre(texto, "<div class=\"error\">", "</div>"));
+  for (const char* elemento : {"h1", "title", "body"})
+    if (mensagem.empty()) mensagem = TextoDaMarcacaoAbrasf1(ExtrairConteudoTag(texto, elemento, false, true, true));
+  if (mensagem.empty()) mensagem = TextoDaMarcacaoAbrasf1(texto);
+  if (mensagem.empty()) mensagem = "O servidor respondeu com uma página HTML sem texto.";
+  using E = TElementoXml;
+  return E("a").Xml(E("ListaMensagemRetorno")
+                        .Xml(E("MensagemRetorno")
+                                 .Xml(E("Codigo").Texto("") + E("Mensagem").Texto(mensagem) + E("Correcao").Texto(""))));
+}
+
 // The layout's operations with the header and the message in CDATA; each SOAP action the
 // service namespace, "/" and the operation; the range query is its ConsultarNfse.
 const TServicoWSNFSe& ServicoBHISS() {
+  using M = TMetodo;
+  static const TOperacaoAcaoAbrasf1 operacoes[] = {
+      {M::tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRps"},
+      {M::tmGerar, "GerarNfse", "GerarNfse"},
+      {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRps"},
+      {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRps"},
+      {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRps"},
+      {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfse"},
+      {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfse"}};
+  static const TServicoWSNFSe servico =
+      ServicoAcoesNoNameSpaceAbrasf1("ws", operacoes, kNameSpaceAbrasfCurto, {&ExtrairBodyNFSe});
+  return servico;
+}
+
+// The layout's operations under nfse, the query by RPS as ConsultarNfseRpsRequest; the
+// service namespace the family's where the city gives none.
+const TServicoWSNFSe& ServicoCIGA() {
+  using M = TMetodo;
+  static const TOperacaoAcaoAbrasf1 operacoes[] = {
+      {M::tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRps"},
+      {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRps"},
+      {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRps"},
+      {M::tmConsultarNFSePorRps, "ConsultarNfseRps", "ConsultarNfsePorRps"},
+      {M::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfse"},
+      {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfse"}};
+  static const TServicoWSNFSe servico = ServicoAcoesNoNameSpaceAbrasf1(
+      "nfse", operacoes, kNameSpaceServicoAbrasf1, {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe});
+  return servico;
+}
+
+// Each operation element holds the message as it is; the answer is its root, taken whole.
+const TServicoWSNFSe& ServicoISSIntel() {
   static const TServicoWSNFSe servico = [] {
     using M = TMetodo;
-    const std::pair<M, std::string> operacoes[] = {
-        {M::tmRecepcionar, "RecepcionarLoteRps"},       {M::tmGerar, "GerarNfse"},
-        {M::tmConsultarLote, "ConsultarLoteRps"},       {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps"},
-        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps"}, {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa"},
-        {M::tmCancelarNFSe, "CancelarNfse"}};
-    TServicoWSNFSe s =
-        ServicoComNameSpaceAbrasf1(ServicoSoapCabecDados("ws", {std::begin(operacoes), std::end(operacoes)}), kNameSpaceBHISS);
-    for (std::size_t i = 0; i < s.Operacoes.size(); ++i) {
-      const M metodo = operacoes[i].first;
-      s.Operacoes[i].SoapAction =
-          "{NameSpace}/" + (metodo == M::tmConsultarNFSePorFaixa ? std::string("ConsultarNfse") : operacoes[i].second);
+    const TOperacaoArgumentosNFSe operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"}};
+    TServicoWSNFSe s;
+    s.NameSpaces = {"xmlns:urn=\"{NameSpace}\""};
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe};
+    for (const TOperacaoArgumentosNFSe& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = "{SoapAction}" + o.Nome;
+      op.Elemento = "urn:" + o.Nome;
+      op.Dados = TDadosMsgNFSe::dmXml;
+      op.TagsRetorno = {o.RaizRetorno};
+      s.Operacoes.push_back(std::move(op));
     }
     return s;
   }();
@@ -194,6 +302,16 @@ constexpr TAjusteAbrasf1 kAjustesBHISS[] = {
     {&LA1::DividirAliquotaSalvoNaoDividir100, true},
 };
 
+// CIGA: no country of the taker.
+constexpr TAjusteAbrasf1 kAjustesCIGA[] = {{&LA1::NrOcorrCodigoPaisTomador, -1}};
+// ISSIntel: the rate as a fraction unless the city says otherwise, always written for an
+// issuer in the Simples Nacional; the service item with its dot, without a leading zero.
+constexpr TAjusteAbrasf1 kAjustesISSIntel[] = {
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+    {&LA1::AliquotaSempreNoSimples, true},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+};
+
 constexpr auto kAjustesISSFortaleza = JuntarTabelas(
     kAjustesV03, {TAjusteAbrasf1{&LA1::NrOcorrAliquota, 1}, TAjusteAbrasf1{&TNFSeWClass::DivAliq100, true}});
 
@@ -244,13 +362,26 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Oferecidas = {TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa},
      .NaoOferecidas = {TMetodo::tmConsultarNFSe},
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::LoteGerarNFSe,
-     .NameSpace = kNameSpaceBHISS,
+     .NameSpace = kNameSpaceAbrasfCurto,
      .NumMaxRpsGerar = 3,
      .QuebradeLinha = "|",
      .AtribVerLote = "versao",
      .LoteNaGeracao = true,
      .ConsultaNumeroPorFaixa = true,
      .Ajustes = kAjustesBHISS},
+    // The short namespace, the batch's version attribute; nothing signed but what the family signs.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderCIGA,
+     .Servico = &ServicoCIGA(),
+     .NameSpace = kNameSpaceAbrasfCurto,
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesCIGA},
+    // The short namespace, the batch's version attribute; the batch and the cancellation signed.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSIntel,
+     .Servico = &ServicoISSIntel(),
+     .Assinar = A::LoteRps | A::CancelarNFSe,
+     .NameSpace = kNameSpaceAbrasfCurto,
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesISSIntel},
 };
 
 }  // namespace

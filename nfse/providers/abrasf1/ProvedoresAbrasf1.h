@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 #include "nfse/framework/ProvedorNFSeInfo.h"
 
@@ -27,6 +28,17 @@ const TServicoWSNFSe& ServicoGinfes();
 const TServicoWSNFSe& ServicoISSFortaleza();
 // BHISS: the layout's operations, its SOAP actions under the service namespace.
 const TServicoWSNFSe& ServicoBHISS();
+// CIGA: the layout's operations under nfse, its SOAP actions under the service namespace; an
+// HTML page answered read as one message.
+const TServicoWSNFSe& ServicoCIGA();
+// ISSIntel: the message as markup right inside each operation element of the city's namespace,
+// the SOAP action the city's root and the operation; an HTML page answered read as one message.
+const TServicoWSNFSe& ServicoISSIntel();
+
+// An answer's clean-up step: an HTML page (a document that opens as HTML) becomes the family's
+// message list with one message, the page's error block (a div of class "error"), else its h1,
+// else its title, else all its text; any other answer passes unchanged.
+std::string PaginaHtmlComoMensagemAbrasf1(const std::string& texto);
 
 // The factory of the rows served by class P: the family base, or a small class on it where a
 // system differs beyond its row. Where a row names it, P is complete.

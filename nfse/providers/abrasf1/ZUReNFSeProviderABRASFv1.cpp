@@ -640,13 +640,18 @@ void TZUReNFSeProviderABRASFv1::LerMensagensRetorno(const TZUReXmlNode* ARaiz, T
   if (!lista) lista = ARaiz;
   TZUReXmlNodeArray itens = lista->Childrens().FindAllAnyNs(AItemName);
   if (itens.empty()) itens = lista->Childrens().FindAllAnyNs("tcMensagemRetorno");
+  // Some systems write the children in lower case: either spelling, each message once.
+  auto filho = [](const TZUReXmlNode* item, const char* nome, const char* minusculo) {
+    std::string texto = ObterTextoFilho(item, nome);
+    return texto.empty() ? ObterTextoFilho(item, minusculo) : texto;
+  };
   for (const TZUReXmlNode* item : itens) {
-    const std::string mensagem = ObterTextoFilho(item, "Mensagem");
+    const std::string mensagem = filho(item, "Mensagem", "mensagem");
     if (mensagem.empty()) continue;
     TNFSeEventoCollectionItem* e = ALista.New();
-    e->Codigo = ObterTextoFilho(item, "Codigo");
+    e->Codigo = filho(item, "Codigo", "codigo");
     e->Descricao = mensagem;
-    e->Correcao = ObterTextoFilho(item, "Correcao");
+    e->Correcao = filho(item, "Correcao", "correcao");
   }
 }
 

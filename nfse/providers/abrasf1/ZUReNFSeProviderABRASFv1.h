@@ -91,7 +91,8 @@ protected:
   virtual void VerificarNfseCancelada(const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
   // The messages of an answer into the list: the root's child list (AListName, else
   // "ListaMensagemRetornoLote", else "Listamensagemretorno", else the root itself) and its items
-  // (AItemName, else "tcMensagemRetorno"); an item without Mensagem is skipped.
+  // (AItemName, else "tcMensagemRetorno"); its Codigo, Mensagem and Correcao, or the
+  // same in lower case; an item without a message is skipped.
   virtual void LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
                                    const std::string& AListName = "ListaMensagemRetorno",
                                    const std::string& AItemName = "MensagemRetorno");

@@ -38,6 +38,8 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderISSFortaleza, familia, ""},
       {TClasseAbrasf1::TZUReNFSeProviderBHISS, "http://www.abrasf.org.br/nfse.xsd",
        "http://www.abrasf.org.br/nfse.xsd/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderCIGA, familia, familia + "/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderISSIntel, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");
