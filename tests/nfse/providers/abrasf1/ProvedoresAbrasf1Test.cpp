@@ -27,6 +27,8 @@ TEST(ProvedoresAbrasf1, AsCidadesDaTabelaChegamALinhaDoSeuProvedor) {
       {"BHISS", TnfseProvedor::proBHISS, TClasseAbrasf1::TZUReNFSeProviderBHISS, 2},
       // No city of the table names it: its row serves a city configured by hand.
       {"ISSFortaleza", TnfseProvedor::proISSFortaleza, TClasseAbrasf1::TZUReNFSeProviderISSFortaleza, 0},
+      {"CIGA", TnfseProvedor::proCIGA, TClasseAbrasf1::TZUReNFSeProviderCIGA, 0},
+      {"ISSIntel", TnfseProvedor::proISSIntel, TClasseAbrasf1::TZUReNFSeProviderISSIntel, 0},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
