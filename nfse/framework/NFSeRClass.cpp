@@ -1,11 +1,14 @@
 #include "nfse/framework/NFSeRClass.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/base/Exceptions.h"
 #include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
@@ -45,13 +48,46 @@ std::size_t ReferenciaXml(std::string_view s, std::size_t p) {
   return i + 1 - p;
 }
 
-double Fixo4(const nlohmann::json& j, const char* membro) {
+[[noreturn]] void NumeroDoItemInvalido(const char* campo, const std::string& texto) {
+  throw EConvertError(std::string("Valor inválido para o item de serviço ") + campo + " (número): " + texto);
+}
+
+double QuatroCasas(double v) { return std::round(v * 10000) / 10000; }
+
+// A number of an item in the JSON form: a JSON number, as the writer writes it; an absent,
+// null or empty member is not informed (0).
+double NumeroJsonDoItem(const nlohmann::json& j, const char* membro) {
   auto i = j.find(membro);
-  if (i == j.end()) return 0;
+  if (i == j.end() || i->is_null() || (i->is_string() && i->get<std::string>().empty())) return 0;
+  if (!i->is_number()) NumeroDoItemInvalido(membro, i->is_string() ? i->get<std::string>() : i->dump());
+  return QuatroCasas(i->get<double>());
+}
+
+// A number of an item in the tabular form, as the writer writes it: an optional "-", digits,
+// the layout's mark and digits, an exponent ("e-05", "e+15") for the very small or large; an
+// empty text is not informed (0).
+double NumeroTabuladoDoItem(const std::string& texto, const char* campo, char marca) {
+  if (texto.empty()) return 0;
+  std::size_t p = texto[0] == '-' ? 1 : 0;
+  auto digitos = [&] {
+    const std::size_t inicio = p;
+    while (p < texto.size() && Dig(texto[p])) ++p;
+    return p > inicio;
+  };
+  bool valido = digitos();
+  if (valido && p < texto.size() && texto[p] == marca) ++p, valido = digitos();
+  if (valido && p < texto.size() && texto[p] == 'e') {
+    ++p;
+    if (p < texto.size() && (texto[p] == '-' || texto[p] == '+')) ++p;
+    valido = digitos();
+  }
+  if (!valido || p != texto.size()) NumeroDoItemInvalido(campo, texto);
+  std::string ponto = texto;
+  std::replace(ponto.begin(), ponto.end(), marca, '.');
   double v = 0;
-  if (i->is_number()) v = i->get<double>();
-  else if (i->is_string()) v = LerDecimal(i->get<std::string>());
-  return std::round(v * 10000) / 10000;
+  const auto r = std::from_chars(ponto.data(), ponto.data() + ponto.size(), v);
+  if (r.ec != std::errc() || !std::isfinite(v)) NumeroDoItemInvalido(campo, texto);
+  return v;
 }
 
 std::string TextoJson(const nlohmann::json& j, const char* membro) {
@@ -247,13 +283,14 @@ void TNFSeRClass::LerItensJson(const std::string& Bloco) {
   for (const nlohmann::json& o : *a) {
     TItemServicoCollectionItem& item = *NFSe->Servico.ItemServico.New();
     item.Descricao = TextoJson(o, "Descricao");
-    item.ValorUnitario = Fixo4(o, "ValorUnitario");
-    item.Quantidade = Fixo4(o, "Quantidade");
+    item.ValorUnitario = NumeroJsonDoItem(o, "ValorUnitario");
+    item.Quantidade = NumeroJsonDoItem(o, "Quantidade");
     // Our own writer names the total "ValorServico"; a text it wrote keeps its total.
-    item.ValorTotal = o.contains("ValorTotal") ? Fixo4(o, "ValorTotal") : Fixo4(o, "ValorServico");
-    item.BaseCalculo = Fixo4(o, "ValorBaseCalculo");
-    item.Aliquota = Fixo4(o, "Aliquota");
-    item.ValorISS = Fixo4(o, "ValorISS");
+    item.ValorTotal =
+        o.contains("ValorTotal") ? NumeroJsonDoItem(o, "ValorTotal") : NumeroJsonDoItem(o, "ValorServico");
+    item.BaseCalculo = NumeroJsonDoItem(o, "ValorBaseCalculo");
+    item.Aliquota = NumeroJsonDoItem(o, "Aliquota");
+    item.ValorISS = NumeroJsonDoItem(o, "ValorISS");
     CompletarItem(item, TextoJson(o, "ItemServico"));
   }
 }
@@ -279,7 +316,9 @@ void TNFSeRClass::LerItensTabulados(std::string Bloco) {
       pos = fim;
       return Bloco.substr(inicio, fim - inicio);
     };
-    auto numero = [&](const std::string& tag) { return LerDecimal(StringReplace(valor(tag), ".", ",")); };
+    // The writer's mark is the layout's: the comma only where the provider's layout writes it.
+    const char marca = SeparadorDecimal == TSeparadorDecimal::sdVirgula ? ',' : '.';
+    auto numero = [&](const char* tag) { return NumeroTabuladoDoItem(valor(tag), tag, marca); };
 
     const std::string descricao = valor("Descricao");
     if (descricao.empty()) break;

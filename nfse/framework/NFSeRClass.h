@@ -114,7 +114,11 @@ protected:
   // multiplied by 100; the others are taken as they come.
   double NormatizarAliquota(double Aliquota) const;
   std::string ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const;
-  // Appends the items of a description written in the tabular or the JSON form.
+  // Appends the items of a description written in the tabular or the JSON form. Their numbers
+  // are read in the forms the writer base writes them: JSON numbers; in the tabular form an
+  // optional "-", digits, the layout's mark (SeparadorDecimal) and digits, and an exponent for
+  // the very small or large. An empty or absent number is not informed (0); any other text
+  // raises EConvertError naming the item's field and the text.
   void LerItensDiscriminacao(const std::string& Texto);
 
   void CarregarIniServicos(bool ApenasSeNaoCarregado) { FTabServicos.CarregarIniServicos(ApenasSeNaoCarregado); }

@@ -11,7 +11,15 @@ namespace {
 
 using N = const TZUReXmlNode*;
 
-double Dec(N pai, const std::string& nome) { return ObterConteudoFilho(pai, nome, TZUReTipoCampo::tcDe2).AsDouble(); }
+// Every amount and rate of the groups has two decimals in the schema (its TSDec…V2 types): digits
+// and at most two decimals after a point, else EConvertError naming the group and the element;
+// an absent or empty element is not informed (0).
+constexpr int kCasasIBSCBS = 2;
+
+double Dec(N pai, const std::string& nome) {
+  const std::string elemento = pai ? pai->LocalName() + "/" + nome : nome;
+  return LerDecimalLeiaute(ObterTextoFilho(pai, nome), elemento, kCasasIBSCBS).value_or(0);
+}
 
 template <class E, class F>
 E Indexado(N pai, const std::string& nome, F conversao, E vazio) {

@@ -203,16 +203,18 @@ TNFSeWClass::TNoXml TNFSeWClass::AddNodeLido(const std::string& Grupo, const std
   return AddNode(TZUReTipoCampo::tcStr, ID, Tag, Min, Max, Ocorrencia, Escrito, Descricao);
 }
 
-TNFSeWClass::TTextosComoLidos::TTextosComoLidos(TNFSeWClass& Escritor)
-    : FOpcoes(Escritor.Opcoes()), FRetirarAcentos(FOpcoes.RetirarAcentos), FRetirarEspacos(FOpcoes.RetirarEspacos) {
-  if (!Escritor.NotaLida()) return;
-  FOpcoes.RetirarAcentos = false;
-  FOpcoes.RetirarEspacos = false;
+TRegraTextosXmlLidos TNFSeWClass::RegraTextosLidos(bool Assinado) const {
+  TRegraTextosXmlLidos regra;
+  regra.Assinado = Assinado;
+  regra.RetirarAcentos = Opcoes().RetirarAcentos;
+  if (NFSe) regra.UF = NFSe->Prestador.Endereco.UF;
+  regra.Tratar = [this](const std::string& texto) { return TratarConteudoXml(texto); };
+  return regra;
 }
 
-TNFSeWClass::TTextosComoLidos::~TTextosComoLidos() {
-  FOpcoes.RetirarAcentos = FRetirarAcentos;
-  FOpcoes.RetirarEspacos = FRetirarEspacos;
+void TNFSeWClass::RestaurarGrupoLido(TZUReXmlNode& Grupo) const {
+  if (!NFSe || NFSe->Lidos.Grupo().empty()) return;
+  RestaurarTextosXmlLidos(Grupo, NFSe->Lidos.Grupo(), {}, RegraTextosLidos(NFSe->Lidos.Assinado()));
 }
 
 std::optional<std::string> TNFSeWClass::IdLido(const std::string& Elemento) const {

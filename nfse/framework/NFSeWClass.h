@@ -21,6 +21,7 @@
 
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/enums/ZUReTipoCampo.h"
+#include "dfe/xml/TextosXmlLidos.h"
 #include "dfe/xml/ZUReXmlWriter.h"
 #include "nfse/model/NFSe.h"
 
@@ -158,21 +159,13 @@ protected:
   TNoXml AddNodeLido(const std::string& Grupo, TZUReTipoCampo Tipo, const std::string& ID, const std::string& Tag,
                      int Min, int Max, int Ocorrencia, double Valor, const std::string& Descricao = {},
                      std::optional<double> Escrito = std::nullopt);
-  // While it lives, the texts of a note read from a document are written as they stood: without
-  // the accent removal and the collapsing of blanks the options ask for a note the program
-  // issues. A family writer holds one through GerarXml.
-  class TTextosComoLidos {
-  public:
-    explicit TTextosComoLidos(TNFSeWClass& Escritor);
-    ~TTextosComoLidos();
-    TTextosComoLidos(const TTextosComoLidos&) = delete;
-    TTextosComoLidos& operator=(const TTextosComoLidos&) = delete;
-
-  private:
-    TXmlWriterOptions& FOpcoes;
-    bool FRetirarAcentos;
-    bool FRetirarEspacos;
-  };
+  // How a group made from a document read is brought back to its texts (RestaurarTextosXmlLidos):
+  // every text as it stood in a signed document, else with the accents removed as the options
+  // ask (RetirarAcentos, the same setting for every note), its blanks kept either way.
+  TRegraTextosXmlLidos RegraTextosLidos(bool Assinado) const;
+  // The group the writer made from a note read (NFSe.Lidos.Grupo) brought back to the texts the
+  // document wrote there, wherever the note still says the same thing.
+  void RestaurarGrupoLido(TZUReXmlNode& Grupo) const;
   // Whether the note was read from a document (it holds the document's texts).
   bool NotaLida() const { return NFSe && !NFSe->Lidos.Vazio(); }
   // The Id attribute of that element as the document the note was read from wrote it, while the

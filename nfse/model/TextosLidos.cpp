@@ -12,6 +12,11 @@ void TTextosLidos::Guardar(const std::string& Caminho, std::string Texto, std::s
   FTextos[Caminho] = TTextoLido{std::move(Texto), std::move(Valor)};
 }
 
+void TTextosLidos::GuardarGrupo(TTextosXmlLidos Elementos, bool Assinado) {
+  FGrupo = std::move(Elementos);
+  FAssinado = Assinado;
+}
+
 namespace {
 
 // The path and the value an Id is kept under; the line feed stands in no number or series.

@@ -15,6 +15,8 @@
 #include <string>
 #include <variant>
 
+#include "dfe/xml/TextosXmlLidos.h"
+
 namespace tarvo::nfse {
 
 class TTextosLidos {
@@ -38,8 +40,19 @@ public:
   // Whether the element had an Id attribute.
   bool TemId(const std::string& Elemento) const;
 
-  bool Vazio() const { return FTextos.empty(); }
-  void Clear() { FTextos.clear(); }
+  // Every element below the group a writer makes again (an RPS's InfRps, a declaration's
+  // InfDeclaracaoPrestacaoServico) with its text as it stood, blanks and accents, and whether the
+  // document carried its signature there: the writer brings the group it makes back to them.
+  void GuardarGrupo(TTextosXmlLidos Elementos, bool Assinado);
+  const TTextosXmlLidos& Grupo() const { return FGrupo; }
+  bool Assinado() const { return FAssinado; }
+
+  bool Vazio() const { return FTextos.empty() && FGrupo.empty(); }
+  void Clear() {
+    FTextos.clear();
+    FGrupo.clear();
+    FAssinado = false;
+  }
 
 private:
   struct TTextoLido {
@@ -47,6 +60,8 @@ private:
     std::variant<double, std::string> Valor;
   };
   std::map<std::string, TTextoLido> FTextos;
+  TTextosXmlLidos FGrupo;
+  bool FAssinado = false;
 };
 
 }  // namespace tarvo::nfse

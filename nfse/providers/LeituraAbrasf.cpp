@@ -5,6 +5,7 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/xml/TextosXmlLidos.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
@@ -45,6 +46,10 @@ void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std:
 void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
                  const std::string& Valor) {
   GuardarTextoLido(APai, AGrupo, ANome, Lidos, Valor);
+}
+
+void GuardarGrupoLido(const TZUReXmlNode* AGrupo, const TZUReXmlNode* ARps, TTextosLidos& Lidos) {
+  if (AGrupo) Lidos.GuardarGrupo(TextosXmlLidos(*AGrupo), ObterFilho(ARps, "Signature") != nullptr);
 }
 
 void GuardarIdLido(const TZUReXmlNode* AElemento, const std::string& AIdentificador, TTextosLidos& Lidos,

@@ -22,6 +22,10 @@ void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std:
 void GuardarLido(const TZUReXmlNode* APai, const std::string& AGrupo, const std::string& ANome, TTextosLidos& Lidos,
                  const std::string& Valor);
 
+// The texts of the group the writer makes again (InfRps, InfDeclaracaoPrestacaoServico), as
+// they stood, kept in Lidos, and whether its element ARps carries the signature.
+void GuardarGrupoLido(const TZUReXmlNode* AGrupo, const TZUReXmlNode* ARps, TTextosLidos& Lidos);
+
 // The element's Id attribute (named by the provider's Identificador) kept in Lidos for the RPS
 // the note now holds; nothing without the attribute.
 void GuardarIdLido(const TZUReXmlNode* AElemento, const std::string& AIdentificador, TTextosLidos& Lidos,

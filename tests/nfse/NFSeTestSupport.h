@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,42 @@ inline std::string TrechoDoElemento(const std::string& xml, const std::string& n
   const std::size_t fim = xml.rfind("</" + nome + ">");
   if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return {};
   return xml.substr(inicio, fim + nome.size() + 3 - inicio);
+}
+
+// The document with the text of the first element of that local name (any prefix) replaced;
+// unchanged without one.
+inline std::string ComTextoNoElemento(const std::string& xml, const std::string& nome, const std::string& texto) {
+  const std::regex elemento("<((?:[A-Za-z0-9_]+:)?" + nome + ")>[^<]*</\\1>");
+  return std::regex_replace(xml, elemento, "<$1>" + texto + "</$1>", std::regex_constants::format_first_only);
+}
+
+// The element (its text from start to end tag) with a signature as its last child.
+inline std::string ComAssinatura(const std::string& elemento) {
+  const std::size_t fim = elemento.rfind("</");
+  return elemento.substr(0, fim) +
+         "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/><SignatureValue>AA==</SignatureValue>"
+         "</Signature>" +
+         elemento.substr(fim);
+}
+
+// A way a read document's description stands and how it is written back: with runs of blanks
+// and a trailing one (kept), accents kept with accent removal off or in a signed document and
+// removed with it on.
+struct TFormaTextoLido {
+  const char* Nome;
+  const char* Descricao;  // the description's text put into the document; none: as it stood
+  bool RetirarAcentos;
+  bool Assinado;
+  bool SemAcentos;  // what is written has the accents removed
+};
+
+inline std::vector<TFormaTextoLido> FormasTextoLido() {
+  return {
+      {"as it stood, accent removal off", nullptr, false, false, false},
+      {"blanks, accent removal off", "Serviço  de   teste ", false, false, false},
+      {"blanks, accent removal on", "Serviço  de   teste ", true, false, true},
+      {"blanks, signed, accent removal on", "Serviço  de   teste ", true, true, false},
+  };
 }
 
 // Whether a node of the canonical walk lies in the subtree of apice.

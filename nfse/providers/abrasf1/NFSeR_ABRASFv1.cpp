@@ -153,6 +153,7 @@ bool TNFSeR_ABRASFv1::LerXmlRps(No raiz) {
   bool ok = false;
   LerIdentificacaoRps(i);
   GuardarIdLido(i, p.ConfigGeral().Identificador, NFSe->Lidos, NFSe->IdentificacaoRps);
+  GuardarGrupoLido(i, raiz, NFSe->Lidos);
   NFSe->DataEmissao = ObterDataHoraFilho(i, "DataEmissao");
   NFSe->NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(i, "NaturezaOperacao"));
   NFSe->RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, ObterTextoFilho(i, "RegimeEspecialTributacao"));

@@ -20,7 +20,6 @@ void TNFSeW_ABRASFv1::Configuracao() {
 }
 
 bool TNFSeW_ABRASFv1::GerarXml() {
-  const TTextosComoLidos textos(*this);
   if (DividirAliquotaSalvoNaoDividir100)
     DivAliq100 = !Provider().ConfigGeral().Params().TemParametro("NaoDividir100");
   // A writer serves one note: the rule of this note does not reach another.
@@ -31,7 +30,9 @@ bool TNFSeW_ABRASFv1::GerarXml() {
   const std::string& xmlns = Provider().ConfigMsgDados().XmlRps.xmlns;
   if (!xmlns.empty()) raiz->SetNamespace(xmlns, PrefixoPadrao);
   if (FormatoDiscriminacao != TFormatoDiscriminacao::fdNenhum) ConsolidarServicos();
-  raiz->AppendChild(GerarInfRps());
+  TNoXml infRps = GerarInfRps();
+  RestaurarGrupoLido(*infRps);
+  raiz->AppendChild(std::move(infRps));
   DefinirRaiz(std::move(raiz));
   return true;
 }

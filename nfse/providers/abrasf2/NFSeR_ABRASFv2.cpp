@@ -203,6 +203,7 @@ void TNFSeR_ABRASFv2::LerInfDeclaracaoPrestacaoServico(No e) {
   const std::string& identificador = p.ConfigGeral().Identificador;
   GuardarIdLido(d, identificador, NFSe->Lidos, NFSe->IdentificacaoRps);
   GuardarIdLido(ObterFilho(d, "Rps"), identificador, NFSe->Lidos, NFSe->IdentificacaoRps);
+  GuardarGrupoLido(d, e, NFSe->Lidos);
   if (NFSe->Competencia == 0) NFSe->Competencia = LerCompetencia(d);
   LerListaServicos(d);
   LerServico(d);

@@ -43,7 +43,6 @@ void TNFSeW_ABRASFv2::Ajustar(std::span<const TAjusteAbrasf2> Ajustes) {
 }
 
 bool TNFSeW_ABRASFv2::GerarXml() {
-  const TTextosComoLidos textos(*this);
   ListaDeAlertas.clear();
   const TRegraVersaoAbrasf2* regra = nullptr;
   for (const TRegraVersaoAbrasf2& r : RegrasDeVersao)
@@ -55,7 +54,9 @@ bool TNFSeW_ABRASFv2::GerarXml() {
   const std::string& xmlns = Provider().ConfigMsgDados().XmlRps.xmlns;
   if (GerarNSRps && !xmlns.empty()) raiz->SetNamespace(xmlns, PrefixoPadrao);
   if (FormatoDiscriminacao != TFormatoDiscriminacao::fdNenhum) ConsolidarServicos();
-  raiz->AppendChild(GerarInfDeclaracaoPrestacaoServico());
+  TNoXml declaracao = GerarInfDeclaracaoPrestacaoServico();
+  RestaurarGrupoLido(*declaracao);
+  raiz->AppendChild(std::move(declaracao));
   DefinirRaiz(std::move(raiz));
   return true;
 }

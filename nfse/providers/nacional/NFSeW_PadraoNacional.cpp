@@ -63,12 +63,7 @@ bool TNFSeW_PadraoNacional::GerarXml() {
 }
 
 void TNFSeW_PadraoNacional::RestaurarDPSLida(TZUReXmlNode& InfDps) {
-  TRegraTextosXmlLidos regra;
-  regra.Assinado = NFSe->DPSLida.Assinada;
-  regra.RetirarAcentos = Opcoes().RetirarAcentos;
-  regra.UF = NFSe->Prestador.Endereco.UF;
-  regra.Tratar = [this](const std::string& texto) { return TratarConteudoXml(texto); };
-  RestaurarTextosXmlLidos(InfDps, NFSe->DPSLida.Elementos, {}, regra);
+  RestaurarTextosXmlLidos(InfDps, NFSe->DPSLida.Elementos, {}, RegraTextosLidos(NFSe->DPSLida.Assinada));
 }
 
 // The offset is the issuer's state's at that moment, never the machine's zone; a DPS read keeps

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "dfe/base/DateTime.h"
@@ -268,6 +269,41 @@ TEST_F(GrupoIBSCBS, AbsentElementsReadAsEmpty) {
   EXPECT_EQ(fora.valores.trib.gIBSCBS.CSTTexto, "999");
   EXPECT_EQ(fora.valores.trib.gIBSCBS.gTribRegular.CSTReg, TCSTIBSCBS::cstNenhum);
   EXPECT_EQ(fora.valores.trib.gIBSCBS.gTribRegular.CSTRegTexto, "001");
+}
+
+// Every amount and rate of the groups, of the DPS and of the NFS-e, is read as its schema types it:
+// a point and at most two decimals, or an error naming the group and the element.
+TEST_F(GrupoIBSCBS, NumbersWithTheSchemasTwoDecimals) {
+  struct Caso {
+    const char* elemento;  // as the error names it
+    const char* antes;
+    const char* depois;
+    bool nfse;
+    std::function<double(const TIBSCBSDPS&, const TIBSCBSNfse&)> valor;
+  };
+  const Caso casos[] = {
+      {"gDif/pDifUF", "<IBSCBS><valores><trib><gIBSCBS><CST>000</CST><gDif><pDifUF>",
+       "</pDifUF></gDif></gIBSCBS></trib></valores></IBSCBS>", false,
+       [](const TIBSCBSDPS& d, const TIBSCBSNfse&) { return d.valores.trib.gIBSCBS.gDif.pDifUF; }},
+      {"documentos/vlrReeRepRes", "<IBSCBS><valores><gReeRepRes><documentos><vlrReeRepRes>",
+       "</vlrReeRepRes></documentos></gReeRepRes></valores></IBSCBS>", false,
+       [](const TIBSCBSDPS& d, const TIBSCBSNfse&) { return d.valores.gReeRepRes.documentos.Items(0)->vlrReeRepRes; }},
+      {"uf/pIBSUF", "<IBSCBS><valores><uf><pIBSUF>", "</pIBSUF></uf></valores></IBSCBS>", true,
+       [](const TIBSCBSDPS&, const TIBSCBSNfse& n) { return n.valores.uf.pIBSUF; }},
+      {"gIBS/vIBSTot", "<IBSCBS><totCIBS><gIBS><vIBSTot>", "</vIBSTot></gIBS></totCIBS></IBSCBS>", true,
+       [](const TIBSCBSDPS&, const TIBSCBSNfse& n) { return n.totCIBS.gIBS.vIBSTot; }},
+  };
+  for (const Caso& c : casos)
+    VerificarNumerosLidos(c.elemento, NumerosDeDuasCasasComPonto(), [&](const std::string& texto) {
+      TZUReXmlDocument doc;
+      doc.LoadFromXml(c.antes + texto + c.depois);
+      auto r = TNFSeRClass::Criar<TLeitorIBSCBS>(provedor.get());
+      TIBSCBSDPS dps;
+      TIBSCBSNfse nfse;
+      if (c.nfse) r->LerIBSCBSNfse(doc.Root(), nfse);
+      else r->LerIBSCBS(doc.Root(), dps);
+      return c.valor(dps, nfse);
+    });
 }
 
 TEST_F(GrupoIBSCBS, NFSeGroup) {

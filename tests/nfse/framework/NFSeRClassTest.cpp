@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
 
+#include "dfe/base/Exceptions.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/xml/ZUReXmlBase.h"
@@ -180,7 +182,7 @@ TEST_F(LeitorBase, TabularItems) {
   r->LerItensDiscriminacao(
       "Servicos: {[[Descricao=Consultoria][ItemServico=17.01][Quantidade=2][ValorUnitario=50][ValorServico=0]"
       "[ValorBaseCalculo=0][Aliquota=5][DescontoIncondicionado=0]]"
-      "[[Descricao=Suporte][Quantidade=1,5][ValorUnitario=20.1][ValorServico=30.15][ValorISS=1.1]]"
+      "[[Descricao=Suporte][Quantidade=1.5][ValorUnitario=20.1][ValorServico=30.15][ValorISS=1.1]]"
       "[[Descricao=][ItemServico=01.01]][[Descricao=Depois][Quantidade=1]]} fim");
   ASSERT_EQ(nota.Servico.ItemServico.Count(), 2);
   const auto& a = *nota.Servico.ItemServico.Items(0);
@@ -206,7 +208,7 @@ TEST_F(LeitorBase, JsonItems) {
   auto r = Novo();
   r->LerItensDiscriminacao(
       "[{\"Descricao\":\"Consultoria \\\"A\\\"\",\"ValorUnitario\":50,\"Quantidade\":2,\"Aliquota\":5},"
-      "{\"Descricao\":\"B\",\"ItemServico\":\"0101\",\"ValorUnitario\":\"10,5\",\"Quantidade\":1,"
+      "{\"Descricao\":\"B\",\"ItemServico\":\"0101\",\"ValorUnitario\":10.5,\"Quantidade\":1,"
       "\"ValorTotal\":9.99999,\"ValorISS\":0.3}]");
   ASSERT_EQ(nota.Servico.ItemServico.Count(), 2);
   const auto& a = *nota.Servico.ItemServico.Items(0);
@@ -230,6 +232,53 @@ TEST_F(LeitorBase, JsonItems) {
     r->LerItensDiscriminacao(texto);
     EXPECT_EQ(outra.Servico.ItemServico.Count(), 0);
     EXPECT_FALSE(r->DetalharServico());
+  }
+}
+
+// The numbers of the items are read in the forms the writer writes them, each form its own;
+// any other text names the item's field and quotes the text, and an empty number is not informed.
+TEST_F(LeitorBase, ItemNumbersInTheWritersFormsOnly) {
+  struct Caso {
+    bool json;
+    bool virgula;  // the provider's layout writes the comma
+    std::string texto;  // the Quantidade as it stands in the description
+    std::optional<double> valor;  // none: an error
+  };
+  const Caso casos[] = {
+      {false, false, "2", 2},          {false, false, "1.5", 1.5},      {false, false, "-0.25", -0.25},
+      {false, false, "1e-05", 1e-05},  {false, false, "1.5e+15", 1.5e15}, {false, false, "", 0},
+      {false, false, "1,5", {}},       {false, false, "1.0.0", {}},     {false, false, "abc", {}},
+      {false, false, " 1", {}},        {false, false, "1.", {}},        {false, false, ".5", {}},
+      {false, false, "--1", {}},       {false, false, "+1", {}},        {false, false, "NaN", {}},
+      {false, false, "inf", {}},       {false, false, "1e", {}},        {false, false, "1 000", {}},
+      {false, true, "1,5", 1.5},       {false, true, "1.5", {}},        {false, true, "", 0},
+      {true, false, "1.5", 1.5},       {true, false, "-2", -2},         {true, false, "2.5e-3", 0.0025},
+      {true, false, "null", 0},        {true, false, "\"\"", 0},        {true, false, "\"1,5\"", {}},
+      {true, false, "\"1.5\"", {}},    {true, false, "true", {}},       {true, false, "[1]", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE((c.json ? "json " : "tabular ") + std::string(c.virgula ? "comma " : "") + "[" + c.texto + "]");
+    provedor->ConfigGeral().Params().SetAsString(c.virgula ? "DecimalComVirgula:" : "");
+    TNFSe n;
+    auto r = Novo();
+    r->NFSe = &n;
+    const std::string texto = c.json ? "[{\"Descricao\":\"A\",\"Quantidade\":" + c.texto + "}]"
+                                     : "{[[Descricao=A][Quantidade=" + c.texto + "]]}";
+    std::string erro;
+    try {
+      r->LerItensDiscriminacao(texto);
+    } catch (const EConvertError& e) {
+      erro = e.what();
+    }
+    if (c.valor) {
+      EXPECT_EQ(erro, "");
+      ASSERT_EQ(n.Servico.ItemServico.Count(), 1);
+      EXPECT_DOUBLE_EQ(n.Servico.ItemServico.Items(0)->Quantidade, *c.valor);
+    } else {
+      EXPECT_NE(erro.find("Quantidade"), std::string::npos) << erro;
+      const std::string citado = c.json && c.texto.front() == '"' ? c.texto.substr(1, c.texto.size() - 2) : c.texto;
+      EXPECT_NE(erro.find(": " + citado), std::string::npos) << erro;
+    }
   }
 }
 

@@ -233,6 +233,26 @@ TEST_F(LeitorAbrasf1, AnRpsReadIsWrittenBackAsItStood) {
   EXPECT_EQ(ErrosDeSchema(StringReplace(lote, rps, escrito), xsd), "");
 }
 
+// The same RPS with a description of runs of blanks and a trailing one, and with accents, read and
+// written back: the blanks stay; the accents stay with accent removal off or in a signed RPS, and
+// go with it on.
+TEST_F(LeitorAbrasf1, TheTextsOfAnRpsReadAreWrittenBackFuso) {
+  const std::string lote = tarvo::teste::ReadTestFile(FixtureAbrasf1("EnviarLoteRpsEnvio-v100-outro-emissor.xml"));
+  for (const TFormaTextoLido& f : FormasTextoLido()) {
+    SCOPED_TRACE(f.Nome);
+    const std::string mensagem = f.Descricao ? ComTextoNoElemento(lote, "Discriminacao", f.Descricao) : lote;
+    const std::string rps = TrechoDoElemento(mensagem, "Rps");
+    TNFSe n = Ler(f.Assinado ? ComAssinatura(rps) : rps);
+    auto w = TNFSeWClass::Criar<TNFSeW_ABRASFv1>(provedor.get());
+    w->NFSe = &n;
+    w->Opcoes().RetirarAcentos = f.RetirarAcentos;
+    w->GerarXml();
+    const std::string escrito = TrimRight(w->Document().Xml());
+    const std::string lido = FormaCanonica(mensagem, "InfRps");
+    EXPECT_EQ(FormaCanonica(escrito, "InfRps"), f.SemAcentos ? RemoverAcentosAscii(lido) : lido) << escrito;
+  }
+}
+
 // What the note no longer holds as read, and a note the program issues, are written by the
 // layout's rules: the dotted code, two decimals, optional zeros left out, the Id of the RPS,
 // texts without accents and runs of blanks.
@@ -252,8 +272,8 @@ TEST_F(LeitorAbrasf1, WhatChangedAfterReadingFollowsTheLayout) {
       {"another service value", [](TNFSe& n) { n.Servico.Valores.ValorServicos = 1200; },
        "<ValorServicos>1200.00</ValorServicos>", "1000.0<"},
       {"another RPS number", [](TNFSe& n) { n.IdentificacaoRps.Numero = "100"; }, "<InfRps id=\"Rps_100UN\">", "R0099"},
-      {"a text with accents and blanks", [](TNFSe& n) { n.Servico.Discriminacao = "Manutenção  de sistemas"; },
-       "<Discriminacao>Manutenção  de sistemas</Discriminacao>", "Manutencao"},
+      {"another text with accents and blanks", [](TNFSe& n) { n.Servico.Discriminacao = "Manutenção  de sistemas"; },
+       "<Discriminacao>Manutencao de sistemas</Discriminacao>", "Manutenção"},
       {"issued, a text with accents and blanks",
        [](TNFSe& n) {
          n.Lidos.Clear();

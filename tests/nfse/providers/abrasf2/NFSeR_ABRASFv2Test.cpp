@@ -168,8 +168,10 @@ TEST_F(LeitorAbrasf2, ADeclarationReadIsWrittenBackAsItStood) {
 }
 
 // The declarations other programs wrote for cities of the family's layouts (one RPS each), read
-// and written back by the writer set up as each city's layout is, say what they said.
-TEST_F(LeitorAbrasf2, OutsideDeclarationsAreWrittenBackAsTheyStood) {
+// and written back by the writer set up as each city's layout is, say what they said: a
+// description with runs of blanks and a trailing one keeps them, and accents stay with accent
+// removal off or in a signed declaration, and go with it on, as for a note the program issues.
+TEST_F(LeitorAbrasf2, OutsideDeclarationsAreWrittenBackAsTheyStoodFuso) {
   using L = TLeiauteAbrasf2;
   struct Caso {
     const char* arquivo;
@@ -194,27 +196,32 @@ TEST_F(LeitorAbrasf2, OutsideDeclarationsAreWrittenBackAsTheyStood) {
       {"giss/EnviarLoteRpsEnvio-env-loterps.xml", TVersaoNFSe::ve204, "ns2:Rps", "ns2",
        "http://www.giss.com.br/tipos-v2_04.xsd", com(schema204, {{&L::NrOcorrValTotTrib, 0}})},
   };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.arquivo);
-    const std::string mensagem =
-        tarvo::teste::ReadTestFile(tarvo::teste::SharedPath(std::string("fixtures/nfse-outside/") + c.arquivo));
-    TProvedorAbrasf2 p;
-    p->ConfigMsgDados().XmlRps.xmlns = c.xmlns;
-    TNFSe n;
-    auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(p.get());
-    r->NFSe = &n;
-    r->SetArquivo(TrechoDoElemento(mensagem, c.rps));
-    ASSERT_TRUE(r->LerXml());
-    auto w = TNFSeW_ABRASFv2::CriarComAjustes(p.get(), c.ajustes);
-    w->NFSe = &n;
-    w->VersaoNFSe = c.versao;
-    w->PrefixoPadrao = c.prefixo;
-    w->GerarXml();
-    const std::string escrito = w->Document().Xml();
-    EXPECT_EQ(FormaCanonica(escrito, "InfDeclaracaoPrestacaoServico"),
-              FormaCanonica(mensagem, "InfDeclaracaoPrestacaoServico"))
-        << escrito;
-  }
+  for (const Caso& c : casos)
+    for (const TFormaTextoLido& f : FormasTextoLido()) {
+      SCOPED_TRACE(std::string(c.arquivo) + ", " + f.Nome);
+      std::string mensagem =
+          tarvo::teste::ReadTestFile(tarvo::teste::SharedPath(std::string("fixtures/nfse-outside/") + c.arquivo));
+      if (f.Descricao) mensagem = ComTextoNoElemento(mensagem, "Discriminacao", f.Descricao);
+      std::string rps = TrechoDoElemento(mensagem, c.rps);
+      if (f.Assinado) rps = ComAssinatura(rps);
+      TProvedorAbrasf2 p;
+      p->ConfigMsgDados().XmlRps.xmlns = c.xmlns;
+      TNFSe n;
+      auto r = TNFSeRClass::Criar<TNFSeR_ABRASFv2>(p.get());
+      r->NFSe = &n;
+      r->SetArquivo(rps);
+      ASSERT_TRUE(r->LerXml());
+      auto w = TNFSeW_ABRASFv2::CriarComAjustes(p.get(), c.ajustes);
+      w->NFSe = &n;
+      w->VersaoNFSe = c.versao;
+      w->PrefixoPadrao = c.prefixo;
+      w->Opcoes().RetirarAcentos = f.RetirarAcentos;
+      w->GerarXml();
+      const std::string escrito = w->Document().Xml();
+      const std::string lido = FormaCanonica(mensagem, "InfDeclaracaoPrestacaoServico");
+      EXPECT_EQ(FormaCanonica(escrito, "InfDeclaracaoPrestacaoServico"), f.SemAcentos ? RemoverAcentosAscii(lido) : lido)
+          << escrito;
+    }
 }
 
 // A note the program issues for 2.04 carries the same groups, and none before 2.04.
