@@ -80,8 +80,18 @@ TEST_P(CertificadoPFXTest, DescriptionOfAnIcpStyleCertificate) {
   EXPECT_EQ(d.CNPJ(), "11222333000181");
   EXPECT_EQ(d.IssuerName(), "C=BR, O=ICP-Brasil, OU=Teste, CN=AC TESTE TARVO RFB v5");
   EXPECT_EQ(d.Certificadora(), "AC TESTE TARVO");
-  EXPECT_LT(std::fabs(d.DataInicioValidade() - Now()), 1.0 / 24);
-  EXPECT_LT(std::fabs(d.DataVenc() - (Now() + 365)), 1.0 / 24);
+  // The validity as openssl reads it, in seconds since the epoch: the test certificates are kept
+  // for a day, so their dates are the day they were made, not the run's.
+  auto segundos = [](const std::string& campo) {
+    std::string s;
+    Executar("date -u -d \"$(openssl x509 -in '" + Certificado("empresa.crt") + "' -noout -" + campo +
+                 " | cut -d= -f2)\" +%s",
+             &s);
+    return std::stoll(Trim(s));
+  };
+  EXPECT_LT(std::fabs(d.DataInicioValidade() - UnixToDateTimeLocal(segundos("startdate"))), 1.0 / 86400);
+  EXPECT_LT(std::fabs(d.DataVenc() - UnixToDateTimeLocal(segundos("enddate"))), 1.0 / 86400);
+  EXPECT_NEAR(d.DataVenc() - d.DataInicioValidade(), 365, 1.0 / 24);
   std::string der = ReadFile(Certificado("empresa.crt"));
   std::string pem;
   Executar("openssl x509 -in '" + Certificado("empresa.crt") + "' -outform DER | base64 -w0", &pem);
