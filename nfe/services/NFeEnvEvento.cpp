@@ -394,9 +394,9 @@ bool TNFeEnvEvento::TratarResposta() {
     // The processed event is kept before it is saved: the authority has registered it, so a
     // file that cannot be written must not cost it, nor the results of the events after it.
     const std::size_t n = static_cast<std::size_t>(i);
-    const std::string proc = MontarProcEventoDFe(kNomesProcEventoNFe, RAVuZEv().LerVersaoDeParams(TLayOut::LayNFeEvento),
-                                                 n < FEventosAssinados.size() ? FEventosAssinados[n] : std::string(),
-                                                 res.XML);
+    const std::string enviado = n < FEventosAssinados.size() ? FEventosAssinados[n] : std::string();
+    const std::string proc = MontarProcEventoDFe(
+        kNomesProcEventoNFe, RAVuZEv().LerVersaoDeParams(TLayOut::LayNFeEvento), enviado, res.XML);
     const std::string nome = OnlyAlphaNum(ev.id.size() > 2 ? ev.id.substr(2) : ev.id) + "-procEventoNFe.xml";
     try {
       GuardarProcEvento(arquivos, proc, nome, ev, res, destino);
