@@ -23,6 +23,8 @@ using enum TZUReTipoEvento;
 
 bool Registrado(int cStat) { return cStat == 134 || cStat == 135 || cStat == 136; }
 
+constexpr TNomesProcEvento kNomesProcEventoCTe{"procEventoCTe", "eventoCTe", "retEventoCTe", NAMESPACE_CTE};
+
 // The event types the state's authority registers; the others go to the national one.
 bool EventoDaAutoridadeDoCTe(TZUReTipoEvento t) {
   switch (t) {
@@ -50,7 +52,7 @@ void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAm
 }  // namespace
 
 TCTeEnvEvento::TCTeEnvEvento(TZUReCTe* AOwner, TEventoCTe& AEvento)
-    : TCTeWebService(AOwner), FEvento(AEvento), FEventoRetorno(std::make_unique<TRetEventoCTe>()) {}
+    : TEnvEventoDFe(AOwner), FEvento(AEvento) {}
 
 TCTeEnvEvento::~TCTeEnvEvento() = default;
 
@@ -58,13 +60,7 @@ void TCTeEnvEvento::Clear() {
   TCTeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeEvento;
   FPLayout = TLayOutCTe::LayCTeEvento;
-  FPArqEnv = "ped-eve";
-  FPArqResp = "eve";
-  FcStat = 0;
-  FxMotivo.clear();
-  if (FPConfiguracoes) FTpAmb = FPConfiguracoes->WebServices().Ambiente();
-  // Emptied in place: a caller may hold the answer object from an earlier call.
-  *FEventoRetorno = TRetEventoCTe();
+  LimparResposta();
 }
 
 TInfEventoCollectionItem& TCTeEnvEvento::EventoAtual() const { return *FEvento.Evento.Items(FIndice); }
@@ -151,14 +147,6 @@ void TCTeEnvEvento::DefinirEnvelopeSoap() {
                    p + ":Envelope>";
 }
 
-std::string TCTeEnvEvento::MontarProcEvento() const {
-  const std::string versao = ZUReCTe().LerVersaoDeParams(TLayOutCTe::LayCTeEvento);
-  return "<procEventoCTe versao=\"" + versao + "\" xmlns=\"" + NAMESPACE_CTE + "\"><eventoCTe versao=\"" + versao +
-         "\">" + ElementoNoTexto(FPDadosMsg, "infEvento") + "<Signature xmlns=\"" + NAMESPACE_DSIG + "\">" +
-         ConteudoDoElemento(ElementoNoTexto(FPDadosMsg, "Signature")) + "</Signature></eventoCTe><retEventoCTe versao=\"" +
-         versao + "\">" + ElementoNoTexto(FPRetWS, "infEvento") + "</retEventoCTe></procEventoCTe>";
-}
-
 bool TCTeEnvEvento::TratarResposta() {
   FEvento.idLote = FidLote;
   ExtrairResultado({"cteRecepcaoEventoResult"});
@@ -168,10 +156,7 @@ bool TCTeEnvEvento::TratarResposta() {
   TRetEventoCTe& ret = *FEventoRetorno;
   ret.XmlRetorno = FPRetWS;
   ret.LerXml();
-  FcStat = ret.cStat;
-  FxMotivo = ret.xMotivo;
-  FTpAmb = ret.tpAmb;
-  FPMsg = ret.xMotivo;
+  GuardarResposta();
   if (!Registrado(FcStat)) return false;
 
   // The answer is the sent event's: matched by key, so an answer about another document changes
@@ -190,38 +175,15 @@ bool TCTeEnvEvento::TratarResposta() {
     destino.chCTe = res.chCTe;
     if (!Registrado(res.cStat)) break;
 
-    const std::string proc = MontarProcEvento();
-    // The registered event is kept before it is saved: a file that cannot be written must not
-    // cost it.
-    item.XML = std::string(kDeclaracaoUTF8) + proc;
-    destino.XML = item.XML;
-    res.XML = item.XML;
-    TArquivosConfCTe& arq = ConfiguracoesCTe().Arquivos();
-    if (arq.SalvarEvento()) {
-      const std::string nome = OnlyNumbers(ev.Id) + "-procEventoCTe.xml";
-      const std::string pasta =
-          IncluirSeparador(arq.GetPathEvento(ev.tpEvento, ev.CNPJ, ev.detEvento.IE));
-      if (ZUReCTe().Gravar(nome, proc, pasta, true)) {
-        res.NomeArquivo = pasta + nome;
-        destino.NomeArquivo = pasta + nome;
-      }
-    }
+    const std::string proc =
+        MontarProcEventoDFe(kNomesProcEventoCTe, ZUReCTe().LerVersaoDeParams(TLayOutCTe::LayCTeEvento), FPDadosMsg,
+                            ElementoNoTexto(FPRetWS, "infEvento"));
+    GuardarProcEvento(ConfiguracoesCTe().Arquivos(), proc, OnlyNumbers(ev.Id) + "-procEventoCTe.xml", ev, res,
+                      destino);
+    item.XML = destino.XML;
     break;
   }
   return true;
-}
-
-std::string TCTeEnvEvento::GerarMsgLog() {
-  const TRetEventoCTe& r = *FEventoRetorno;
-  TRetornoDFe comum;
-  comum.versao = r.versao;
-  comum.tpAmb = r.tpAmb;
-  comum.verAplic = r.verAplic;
-  comum.cStat = r.cStat;
-  comum.xMotivo = r.xMotivo;
-  std::string log = comum.TextoLogRetorno(crVersao | crTpAmb | crVerAplic | crCStat | crXMotivo);
-  if (r.retEvento.Count() > 0) log += LinhaLog("Recebimento", DataHoraLog(r.retEvento.Items(0)->RetInfEvento.dhRegEvento));
-  return log;
 }
 
 std::string TCTeEnvEvento::GerarPrefixoArquivo() {

@@ -8,18 +8,18 @@
 // (procEventoCTe), saved when the configuration says so.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "cte/services/CTeWebService.h"
 #include "cte/services/RetEventoCTe.h"
+#include "dfe/transport/EnvEventoDFe.h"
 
 namespace tarvo::cte {
 
 class TEventoCTe;
 struct TInfEventoCollectionItem;
 
-class TCTeEnvEvento : public TCTeWebService {
+class TCTeEnvEvento : public TEnvEventoDFe<TCTeWebService, TRetEventoCTe> {
 public:
   // The list belongs to the component; the service changes in it only the events' Ids, the
   // lot number and each sent event's result.
@@ -32,13 +32,6 @@ public:
   // it are not sent. An empty list is reported through the error path.
   bool Executar() override;
 
-  std::int64_t idLote() const { return FidLote; }
-  void SetidLote(std::int64_t AValue) { FidLote = AValue; }
-  int cStat() const { return FcStat; }
-  const std::string& xMotivo() const { return FxMotivo; }
-  TZUReTipoAmbiente TpAmb() const { return FTpAmb; }
-  // The answer of the last call.
-  TRetEventoCTe& EventoRetorno() const { return *FEventoRetorno; }
   // The number of calls of the last Executar that reached the authority's answer.
   int ChamadasRespondidas() const { return FRespondidas; }
 
@@ -48,21 +41,14 @@ protected:
   void DefinirDadosMsg() override;
   void DefinirEnvelopeSoap() override;
   bool TratarResposta() override;
-  std::string GerarMsgLog() override;
   // The lot number; with several events, followed by "-" and the event's position (from 1),
   // so that each call keeps its own request and answer files.
   std::string GerarPrefixoArquivo() override;
 
 private:
   TInfEventoCollectionItem& EventoAtual() const;
-  std::string MontarProcEvento() const;
 
   TEventoCTe& FEvento;
-  std::int64_t FidLote = 0;
-  int FcStat = 0;
-  std::string FxMotivo;
-  TZUReTipoAmbiente FTpAmb = TZUReTipoAmbiente::taProducao;
-  std::unique_ptr<TRetEventoCTe> FEventoRetorno;
   int FIndice = 0;
   int FRespondidas = 0;
 };

@@ -4,8 +4,9 @@
 // and living as long as it does; and the sends that chain the submission and the lot result.
 
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "dfe/transport/WebServicesDFe.h"
 
 namespace tarvo::cte {
 
@@ -21,24 +22,26 @@ class TCTeConsultaCadastro;
 class TCTeEnvEvento;
 class TDistribuicaoDFe;
 
-class TWebServices {
+struct TServicosCTe {
+  using TComponente = TZUReCTe;
+  using TStatusServico = TCTeStatusServico;
+  using TRecepcao = TCTeRecepcao;
+  using TRetRecepcao = TCTeRetRecepcao;
+  using TRecibo = TCTeRecibo;
+  using TConsulta = TCTeConsulta;
+  using TInutilizacao = TCTeInutilizacao;
+  using TConsultaCadastro = TCTeConsultaCadastro;
+  using TEnvEvento = TCTeEnvEvento;
+  using TDistribuicaoDFe = cte::TDistribuicaoDFe;
+  using TEnvioWebService = TCTeEnvioWebService;
+};
+
+class TWebServices : public TWebServicesDFe<TServicosCTe> {
 public:
   explicit TWebServices(TZUReCTe* AOwner);
   ~TWebServices();
-  TWebServices(const TWebServices&) = delete;
-  TWebServices& operator=(const TWebServices&) = delete;
 
-  TZUReCTe& ZUReCTe() const { return *FZUReCTe; }
-  TCTeStatusServico& StatusServico() const { return *FStatusServico; }
-  TCTeRecepcao& Enviar() const { return *FEnviar; }
-  TCTeRetRecepcao& Retorno() const { return *FRetorno; }
-  TCTeRecibo& Recibo() const { return *FRecibo; }
-  TCTeConsulta& Consulta() const { return *FConsulta; }
-  TCTeInutilizacao& Inutilizacao() const { return *FInutilizacao; }
-  TCTeConsultaCadastro& ConsultaCadastro() const { return *FConsultaCadastro; }
-  TCTeEnvEvento& EnvEvento() const { return *FEnvEvento; }
-  TDistribuicaoDFe& DistribuicaoDFe() const { return *FDistribuicaoDFe; }
-  TCTeEnvioWebService& EnvioWebService() const { return *FEnvioWebService; }
+  TZUReCTe& ZUReCTe() const { return *FComponente; }
 
   // Sends the component's documents as lot ALote and, unless the answer came with the
   // submission, fetches the lot result. A false answer of either service is raised with its
@@ -53,19 +56,6 @@ public:
   // EZUReCTeException "CNPJ: <digits>, inválido."; a false answer is raised with its Msg.
   void Inutiliza(const std::string& CNPJ, const std::string& AJustificativa, int Ano, int Modelo, int Serie,
                  int NumeroInicial, int NumeroFinal);
-
-private:
-  TZUReCTe* FZUReCTe;
-  std::unique_ptr<TCTeStatusServico> FStatusServico;
-  std::unique_ptr<TCTeRecepcao> FEnviar;
-  std::unique_ptr<TCTeRetRecepcao> FRetorno;
-  std::unique_ptr<TCTeRecibo> FRecibo;
-  std::unique_ptr<TCTeConsulta> FConsulta;
-  std::unique_ptr<TCTeInutilizacao> FInutilizacao;
-  std::unique_ptr<TCTeConsultaCadastro> FConsultaCadastro;
-  std::unique_ptr<TCTeEnvEvento> FEnvEvento;
-  std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
-  std::unique_ptr<TCTeEnvioWebService> FEnvioWebService;
 };
 
 }  // namespace tarvo::cte

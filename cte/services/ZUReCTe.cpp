@@ -81,10 +81,6 @@ void TZUReCTe::Inicializar() {
   FWebServices = std::make_unique<TWebServices>(this);
 }
 
-std::unique_ptr<TConfiguracoes> TZUReCTe::CreateConfiguracoes() {
-  return TConfiguracoes::Criar<TConfiguracoesCTe>(this);
-}
-
 std::string TZUReCTe::NomeServicoToNomeSchema(const std::string& NomeServico) const {
   bool ok = false;
   TLayOutCTe layout = ServicoToLayOutCTe(ok, NomeServico);
@@ -98,33 +94,12 @@ std::string TZUReCTe::GetNomeModeloDFe() const { return ModeloCTeToPrefixo(Confi
 
 std::string TZUReCTe::GetNameSpaceURI() const { return NAMESPACE_CTE; }
 
-void TZUReCTe::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                           const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
-                           const std::vector<std::string>& Anexos, const std::string* StreamCTe,
-                           const std::string& NomeArq, const std::vector<std::string>& sReplyTo,
-                           const std::vector<std::string>& sBCC) {
-  SetStatus(TStatusZUReCTe::stCTeEmail);
-  try {
-    TZUReDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamCTe, NomeArq, sReplyTo, sBCC);
-  } catch (...) {
-    SetStatus(TStatusZUReCTe::stCTeIdle);
-    throw;
-  }
-  SetStatus(TStatusZUReCTe::stCTeIdle);
-}
-
 void TZUReCTe::SetDACTE(TZUReCTeDACTEClass* AValue) {
   if (AValue == FDACTE) return;
   TZUReCTeDACTEClass* antigo = FDACTE;
   if (antigo && antigo->FZUReCTE == this) antigo->FZUReCTE = nullptr;
   FDACTE = AValue;
   if (AValue && AValue->FZUReCTE != this) AValue->SetZUReCTE(this);
-}
-
-void TZUReCTe::SetStatus(TStatusZUReCTe stNewStatus) {
-  if (stNewStatus == FStatus) return;
-  FStatus = stNewStatus;
-  if (FOnStatusChange) FOnStatusChange(*this);
 }
 
 bool TZUReCTe::Enviar(std::int64_t ALote, bool Imprimir, bool ASincrono) {

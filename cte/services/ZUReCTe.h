@@ -14,7 +14,7 @@
 
 #include "cte/model/ConversaoCTe.h"
 #include "cte/services/ConfiguracoesCTe.h"
-#include "dfe/component/ZUReDFe.h"
+#include "dfe/component/ComponenteDFe.h"
 #include "dfe/enums/ZUReDFeException.h"
 
 namespace tarvo::cte {
@@ -33,29 +33,23 @@ public:
   ~EZUReCTeException() override;
 };
 
-class TZUReCTe : public TZUReDFe {
+// The shared part of the component: the CT-e settings, the status at rest stCTeIdle and
+// stCTeEmail while mailing.
+using TComponenteCTe = TComponenteDFe<TConfiguracoesCTe, TStatusZUReCTe, TStatusZUReCTe::stCTeIdle,
+                                      TStatusZUReCTe::stCTeEmail>;
+
+class TZUReCTe : public TComponenteCTe {
 public:
   TZUReCTe();
   ~TZUReCTe() override;
 
   // The base's second phase, then the document list and the service holder.
   void Inicializar() override;
-  std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
   // ServicoToLayOutCTe, LayOutCTeToSchema, SchemaCTeToStr; empty for a name that is no service.
   std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
   // "CTe", "GTVe", "CTeOS" or "CTeSimp" by Configuracoes.Geral.ModeloDF.
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
-  // With Status stCTeEmail during the send, stCTeIdle afterwards (also when it failed).
-  void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                   const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
-                   const std::vector<std::string>& Anexos = {}, const std::string* StreamCTe = nullptr,
-                   const std::string& NomeArq = "", const std::vector<std::string>& sReplyTo = {},
-                   const std::vector<std::string>& sBCC = {}) override;
-
-  TConfiguracoesCTe& Configuracoes() const {
-    return static_cast<TConfiguracoesCTe&>(TZUReDFe::Configuracoes());
-  }
 
   // The documents the component works on.
   TConhecimentos& Conhecimentos() const { return *FConhecimentos; }
@@ -69,10 +63,6 @@ public:
   // The linked print-out (not owned); see TZUReCTeDACTEClass for the two-way link.
   TZUReCTeDACTEClass* DACTE() const { return FDACTE; }
   void SetDACTE(TZUReCTeDACTEClass* AValue);
-
-  TStatusZUReCTe Status() const { return FStatus; }
-  // Stores a new status and raises OnStatusChange; the same status again raises nothing.
-  void SetStatus(TStatusZUReCTe stNewStatus);
 
   // Signs and validates every loaded document and sends them as lot ALote: a CT-e OS through
   // EnviaOS, any other model through Envia (at most 1 document synchronously, 50 in a lot);
@@ -165,7 +155,6 @@ private:
   std::unique_ptr<TinutCTe> FInutCTe;
   std::unique_ptr<TWebServices> FWebServices;
   TZUReCTeDACTEClass* FDACTE = nullptr;
-  TStatusZUReCTe FStatus = TStatusZUReCTe::stCTeIdle;
 };
 
 }  // namespace tarvo::cte

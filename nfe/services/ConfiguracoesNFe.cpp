@@ -88,50 +88,9 @@ void TGeralConfNFe::LerIni(const TZUReIniFile& AIni) {
 // ---------------------------------------------------------------------------------------------
 // TArquivosConfNFe
 
-TArquivosConfNFe::TArquivosConfNFe(TConfiguracoes* AConfiguracoes) : TArquivosConf(AConfiguracoes) {}
+TArquivosConfNFe::TArquivosConfNFe(TConfiguracoes* AConfiguracoes)
+    : TArquivosConfDocumento(AConfiguracoes, {"NFe", "SalvarApenasNFeProcessadas"}) {}
 TArquivosConfNFe::~TArquivosConfNFe() = default;
-
-void TArquivosConfNFe::Assign(const TArquivosConf& DeArquivosConf) {
-  TArquivosConf::Assign(DeArquivosConf);
-  const auto* de = dynamic_cast<const TArquivosConfNFe*>(&DeArquivosConf);
-  if (!de) return;
-  FEmissaoPathNFe = de->FEmissaoPathNFe;
-  FSalvarEvento = de->FSalvarEvento;
-  FSalvarApenasNFeProcessadas = de->FSalvarApenasNFeProcessadas;
-  FNormatizarMunicipios = de->FNormatizarMunicipios;
-  FPathNFe = de->FPathNFe;
-  FPathInu = de->FPathInu;
-  FPathEvento = de->FPathEvento;
-  FPathArquivoMunicipios = de->FPathArquivoMunicipios;
-}
-
-void TArquivosConfNFe::GravarIni(TZUReIniFile& AIni) const {
-  TArquivosConf::GravarIni(AIni);
-  const std::string& s = fpConfiguracoes->SessaoIni();
-  if (s.empty()) return;
-  AIni.WriteBool(s, "SalvarEvento", FSalvarEvento);
-  AIni.WriteBool(s, "SalvarApenasNFeProcessadas", FSalvarApenasNFeProcessadas);
-  AIni.WriteBool(s, "EmissaoPathNFe", FEmissaoPathNFe);
-  AIni.WriteBool(s, "NormatizarMunicipios", FNormatizarMunicipios);
-  AIni.WriteString(s, "PathNFe", FPathNFe);
-  AIni.WriteString(s, "PathInu", FPathInu);
-  AIni.WriteString(s, "PathEvento", FPathEvento);
-  AIni.WriteString(s, "PathArquivoMunicipios", FPathArquivoMunicipios);
-}
-
-void TArquivosConfNFe::LerIni(const TZUReIniFile& AIni) {
-  TArquivosConf::LerIni(AIni);
-  const std::string& s = fpConfiguracoes->SessaoIni();
-  if (s.empty()) return;
-  FSalvarEvento = AIni.ReadBool(s, "SalvarEvento", FSalvarEvento);
-  FSalvarApenasNFeProcessadas = AIni.ReadBool(s, "SalvarApenasNFeProcessadas", FSalvarApenasNFeProcessadas);
-  FEmissaoPathNFe = AIni.ReadBool(s, "EmissaoPathNFe", FEmissaoPathNFe);
-  FNormatizarMunicipios = AIni.ReadBool(s, "NormatizarMunicipios", FNormatizarMunicipios);
-  FPathNFe = AIni.ReadString(s, "PathNFe", FPathNFe);
-  FPathInu = AIni.ReadString(s, "PathInu", FPathInu);
-  FPathEvento = AIni.ReadString(s, "PathEvento", FPathEvento);
-  FPathArquivoMunicipios = AIni.ReadString(s, "PathArquivoMunicipios", FPathArquivoMunicipios);
-}
 
 std::string TArquivosConfNFe::GetPathNFe(TDateTime Data, const std::string& CNPJ, const std::string& IE, int Modelo) {
   std::string descricao;
@@ -148,12 +107,7 @@ std::string TArquivosConfNFe::GetPathNFe(TDateTime Data, const std::string& CNPJ
     default:
       break;
   }
-  return GetPath(FPathNFe, descricao, CNPJ, IE, Data, descricao);
-}
-
-std::string TArquivosConfNFe::GetPathEvento(TZUReTipoEvento tipoEvento, const std::string& CNPJ,
-                                            const std::string& IE, TDateTime Data) {
-  return GetPathEventoEm(FPathEvento, tipoEvento, CNPJ, IE, Data);
+  return GetPath(FPathDocumento, descricao, CNPJ, IE, Data, descricao);
 }
 
 std::string TArquivosConfNFe::GetPathInu(const std::string& CNPJ, const std::string& IE, const std::string& AModelo) {
@@ -163,19 +117,8 @@ std::string TArquivosConfNFe::GetPathInu(const std::string& CNPJ, const std::str
 // ---------------------------------------------------------------------------------------------
 // TConfiguracoesNFe
 
-TConfiguracoesNFe::TConfiguracoesNFe(TZUReDFe* AOwner) : TConfiguracoes(AOwner) {}
+TConfiguracoesNFe::TConfiguracoesNFe(TZUReDFe* AOwner)
+    : TConfiguracoesDocumento(AOwner, kSessaoNFe, "RAVuZEvServicos") {}
 TConfiguracoesNFe::~TConfiguracoesNFe() = default;
-
-void TConfiguracoesNFe::Inicializar() {
-  TConfiguracoes::Inicializar();
-  SetSessaoIni(kSessaoNFe);
-  WebServices().SetResourceName("RAVuZEvServicos");
-}
-
-std::unique_ptr<TGeralConf> TConfiguracoesNFe::CreateGeralConf() { return std::make_unique<TGeralConfNFe>(this); }
-
-std::unique_ptr<TArquivosConf> TConfiguracoesNFe::CreateArquivosConf() {
-  return std::make_unique<TArquivosConfNFe>(this);
-}
 
 }  // namespace tarvo::nfe

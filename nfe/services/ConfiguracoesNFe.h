@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dfe/base/DateTime.h"
-#include "dfe/component/Configuracoes.h"
+#include "dfe/component/ConfiguracoesDocumento.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "nfe/model/ConversaoNFe.h"
 
@@ -62,14 +62,10 @@ private:
   TForcarGeracaoTag FForcarGerarTagRejeicao906 = TForcarGeracaoTag::fgtNunca;
 };
 
-class TArquivosConfNFe : public TArquivosConf {
+class TArquivosConfNFe : public TArquivosConfDocumento {
 public:
   explicit TArquivosConfNFe(TConfiguracoes* AConfiguracoes);
   ~TArquivosConfNFe() override;
-
-  void Assign(const TArquivosConf& DeArquivosConf) override;
-  void GravarIni(TZUReIniFile& AIni) const override;
-  void LerIni(const TZUReIniFile& AIni) override;
 
   // The folder of the notes: under PathNFe (else PathSalvar), the model description serving
   // as both literal and model folder. Modelo 0 takes the component's model name ("NFe" without
@@ -77,54 +73,22 @@ public:
   // no trailing separator.
   std::string GetPathNFe(TDateTime Data = 0, const std::string& CNPJ = "", const std::string& IE = "",
                          int Modelo = 0);
-  // Under PathEvento with the literal "Evento"; with AdicionarLiteral one more level named
-  // after the event type ("Cancelamento", "CCe").
-  std::string GetPathEvento(TZUReTipoEvento tipoEvento, const std::string& CNPJ = "", const std::string& IE = "",
-                            TDateTime Data = 0);
   // Under PathInu with the literal "Inu", dated by the current date.
   std::string GetPathInu(const std::string& CNPJ = "", const std::string& IE = "", const std::string& AModelo = "");
 
-  bool EmissaoPathNFe() const { return FEmissaoPathNFe; }
-  void SetEmissaoPathNFe(bool v) { FEmissaoPathNFe = v; }
-  bool SalvarEvento() const { return FSalvarEvento; }
-  void SetSalvarEvento(bool v) { FSalvarEvento = v; }
-  bool SalvarApenasNFeProcessadas() const { return FSalvarApenasNFeProcessadas; }
-  void SetSalvarApenasNFeProcessadas(bool v) { FSalvarApenasNFeProcessadas = v; }
-  bool NormatizarMunicipios() const { return FNormatizarMunicipios; }
-  void SetNormatizarMunicipios(bool v) { FNormatizarMunicipios = v; }
-  const std::string& PathNFe() const { return FPathNFe; }
-  void SetPathNFe(const std::string& v) { FPathNFe = v; }
-  const std::string& PathInu() const { return FPathInu; }
-  void SetPathInu(const std::string& v) { FPathInu = v; }
-  const std::string& PathEvento() const { return FPathEvento; }
-  void SetPathEvento(const std::string& v) { FPathEvento = v; }
-  const std::string& PathArquivoMunicipios() const { return FPathArquivoMunicipios; }
-  void SetPathArquivoMunicipios(const std::string& v) { FPathArquivoMunicipios = v; }
-
-private:
-  bool FEmissaoPathNFe = false;
-  bool FSalvarEvento = false;
-  bool FSalvarApenasNFeProcessadas = false;
-  bool FNormatizarMunicipios = false;
-  std::string FPathNFe;
-  std::string FPathInu;
-  std::string FPathEvento;
-  std::string FPathArquivoMunicipios;
+  bool EmissaoPathNFe() const { return FEmissaoPathDocumento; }
+  void SetEmissaoPathNFe(bool v) { FEmissaoPathDocumento = v; }
+  bool SalvarApenasNFeProcessadas() const { return FSalvarApenasProcessados; }
+  void SetSalvarApenasNFeProcessadas(bool v) { FSalvarApenasProcessados = v; }
+  const std::string& PathNFe() const { return FPathDocumento; }
+  void SetPathNFe(const std::string& v) { FPathDocumento = v; }
 };
 
-class TConfiguracoesNFe : public TConfiguracoes {
+class TConfiguracoesNFe : public TConfiguracoesDocumento<TGeralConfNFe, TArquivosConfNFe> {
 public:
+  // The section "NFe" and the service-address table "RAVuZEvServicos".
   explicit TConfiguracoesNFe(TZUReDFe* AOwner);
   ~TConfiguracoesNFe() override;
-
-  // The base set-up (with the NF-e parts), then the section "NFe" and the service-address
-  // table "RAVuZEvServicos".
-  void Inicializar() override;
-  std::unique_ptr<TGeralConf> CreateGeralConf() override;
-  std::unique_ptr<TArquivosConf> CreateArquivosConf() override;
-
-  TGeralConfNFe& Geral() const { return static_cast<TGeralConfNFe&>(TConfiguracoes::Geral()); }
-  TArquivosConfNFe& Arquivos() const { return static_cast<TArquivosConfNFe&>(TConfiguracoes::Arquivos()); }
 };
 
 }  // namespace tarvo::nfe

@@ -24,7 +24,7 @@ namespace {
 
 using enum TZUReTipoEvento;
 
-constexpr const char* kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr TNomesProcEvento kNomesProcEventoNFe{"procEventoNFe", "evento", "retEvento", NAMESPACE_NFE};
 
 // The schema of each type's detail; schErro for a type the writer has no detail for.
 TSchemaNFe SchemaDoDetalhe(TZUReTipoEvento t) {
@@ -173,7 +173,7 @@ bool Responde(const TRetInfEvento& r, const TInfEvento& e, bool exato) {
 }  // namespace
 
 TNFeEnvEvento::TNFeEnvEvento(TRAVuZEv* AOwner, TEventoNFe& AEvento)
-    : TNFeWebService(AOwner), FEvento(AEvento), FEventoRetorno(std::make_unique<TRetEventoNFe>()) {}
+    : TEnvEventoDFe(AOwner), FEvento(AEvento) {}
 
 TNFeEnvEvento::~TNFeEnvEvento() = default;
 
@@ -181,16 +181,10 @@ void TNFeEnvEvento::Clear() {
   TNFeWebService::Clear();
   FPStatus = TStatusRAVuZEv::stNFeEvento;
   FPLayout = TLayOut::LayNFeEvento;
-  FPArqEnv = "ped-eve";
-  FPArqResp = "eve";
-  FcStat = 0;
-  FxMotivo.clear();
+  LimparResposta();
   FCNPJ.clear();
   FIE.clear();
   FEventosAssinados.clear();
-  if (FPConfiguracoes) FTpAmb = FPConfiguracoes->WebServices().Ambiente();
-  // Emptied in place: a caller may hold the answer object from an earlier call.
-  *FEventoRetorno = TRetEventoNFe();
 }
 
 void TNFeEnvEvento::DefinirServicoEAction() {
@@ -358,15 +352,6 @@ void TNFeEnvEvento::DefinirDadosIntegrador() {
   integrador->SetMetodo("RecepcaoEvento", ConfiguracoesNFe().WebServices().AmbienteCodigo() == 2);
 }
 
-std::string TNFeEnvEvento::MontarProcEvento(std::size_t AIndice, const TRetInfEvento& AResultado) {
-  const std::string versao = RAVuZEv().LerVersaoDeParams(TLayOut::LayNFeEvento);
-  const std::string enviado = AIndice < FEventosAssinados.size() ? FEventosAssinados[AIndice] : std::string();
-  return "<procEventoNFe versao=\"" + versao + "\" xmlns=\"" + NAMESPACE_NFE + "\"><evento versao=\"" + versao +
-         "\">" + ElementoNoTexto(enviado, "infEvento") + "<Signature xmlns=\"" + NAMESPACE_DSIG + "\">" +
-         ConteudoDoElemento(ElementoNoTexto(enviado, "Signature")) + "</Signature></evento><retEvento versao=\"" +
-         versao + "\">" + AResultado.XML + "</retEvento></procEventoNFe>";
-}
-
 bool TNFeEnvEvento::TratarResposta() {
   FEvento.idLote = FidLote;
   ExtrairRetWS({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
@@ -375,10 +360,7 @@ bool TNFeEnvEvento::TratarResposta() {
   TRetEventoNFe& ret = *FEventoRetorno;
   ret.XmlRetorno = FPRetWS;
   ret.LerXml(RetWSNo());
-  FcStat = ret.cStat;
-  FxMotivo = ret.xMotivo;
-  FPMsg = ret.xMotivo;
-  FTpAmb = ret.tpAmb;
+  GuardarResposta();
   if (FcStat != 128) return false;
 
   TArquivosConfNFe& arquivos = ConfiguracoesNFe().Arquivos();
@@ -411,32 +393,19 @@ bool TNFeEnvEvento::TratarResposta() {
 
     // The processed event is kept before it is saved: the authority has registered it, so a
     // file that cannot be written must not cost it, nor the results of the events after it.
-    const std::string proc = MontarProcEvento(static_cast<std::size_t>(i), res);
-    res.XML = std::string(kDeclaracaoUTF8) + proc;
-    destino.XML = res.XML;
-    if (arquivos.SalvarEvento()) {
-      try {
-        std::string nome = ev.id.size() > 2 ? ev.id.substr(2) : ev.id;
-        nome = OnlyAlphaNum(nome) + "-procEventoNFe.xml";
-        const std::string pasta = IncluirSeparador(arquivos.GetPathEvento(ev.tpEvento, ev.CNPJ, ev.detEvento.IE));
-        if (RAVuZEv().Gravar(nome, proc, pasta, true)) {
-          res.NomeArquivo = pasta + nome;
-          destino.NomeArquivo = pasta + nome;
-        }
-      } catch (...) {
-        if (!falhaAoGravar) falhaAoGravar = std::current_exception();
-      }
+    const std::size_t n = static_cast<std::size_t>(i);
+    const std::string enviado = n < FEventosAssinados.size() ? FEventosAssinados[n] : std::string();
+    const std::string proc = MontarProcEventoDFe(
+        kNomesProcEventoNFe, RAVuZEv().LerVersaoDeParams(TLayOut::LayNFeEvento), enviado, res.XML);
+    const std::string nome = OnlyAlphaNum(ev.id.size() > 2 ? ev.id.substr(2) : ev.id) + "-procEventoNFe.xml";
+    try {
+      GuardarProcEvento(arquivos, proc, nome, ev, res, destino);
+    } catch (...) {
+      if (!falhaAoGravar) falhaAoGravar = std::current_exception();
     }
   }
   if (falhaAoGravar) std::rethrow_exception(falhaAoGravar);
   return true;
-}
-
-std::string TNFeEnvEvento::GerarMsgLog() {
-  const TRetEventoNFe& r = *FEventoRetorno;
-  std::string log = r.TextoLogRetorno(crVersao | crTpAmb | crVerAplic | crCStat | crXMotivo);
-  if (r.retEvento.Count() > 0) log += LinhaLog("Recebimento", DataHoraLog(r.retEvento.Items(0)->RetInfEvento.dhRegEvento));
-  return log;
 }
 
 std::string TNFeEnvEvento::GerarPrefixoArquivo() { return std::to_string(FidLote); }

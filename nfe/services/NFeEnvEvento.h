@@ -9,10 +9,10 @@
 // processed event (procEventoNFe), saved when the configuration says so.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "dfe/transport/EnvEventoDFe.h"
 #include "nfe/services/NFeWebService.h"
 #include "nfe/services/RetEnvEventoNFe.h"
 
@@ -20,7 +20,7 @@ namespace tarvo::nfe {
 
 class TEventoNFe;
 
-class TNFeEnvEvento : public TNFeWebService {
+class TNFeEnvEvento : public TEnvEventoDFe<TNFeWebService, TRetEventoNFe> {
 public:
   // The batch belongs to the component; the service changes in it only the events' Ids, the
   // batch number and each event's result.
@@ -29,33 +29,16 @@ public:
 
   void Clear() override;
 
-  std::int64_t idLote() const { return FidLote; }
-  void SetidLote(std::int64_t AValue) { FidLote = AValue; }
-  int cStat() const { return FcStat; }
-  const std::string& xMotivo() const { return FxMotivo; }
-  TZUReTipoAmbiente TpAmb() const { return FTpAmb; }
-  // The answer of the last call.
-  TRetEventoNFe& EventoRetorno() const { return *FEventoRetorno; }
-
 protected:
   void DefinirServicoEAction() override;
   void DefinirURL() override;
   void DefinirDadosMsg() override;
   void DefinirDadosIntegrador() override;
   bool TratarResposta() override;
-  std::string GerarMsgLog() override;
   std::string GerarPrefixoArquivo() override;
 
 private:
-  // The processed event of the event at a position and the result matched to it.
-  std::string MontarProcEvento(std::size_t AIndice, const TRetInfEvento& AResultado);
-
   TEventoNFe& FEvento;
-  std::int64_t FidLote = 0;
-  int FcStat = 0;
-  std::string FxMotivo;
-  TZUReTipoAmbiente FTpAmb = TZUReTipoAmbiente::taProducao;
-  std::unique_ptr<TRetEventoNFe> FEventoRetorno;
   std::string FCNPJ;
   std::string FIE;
   // Each event's evento element as signed and sent, by position in the batch.

@@ -66,10 +66,6 @@ void TRAVuZEv::Inicializar() {
   FWebServices = std::make_unique<TWebServices>(this);
 }
 
-std::unique_ptr<TConfiguracoes> TRAVuZEv::CreateConfiguracoes() {
-  return TConfiguracoes::Criar<TConfiguracoesNFe>(this);
-}
-
 std::string TRAVuZEv::NomeServicoToNomeSchema(const std::string& NomeServico) const {
   bool ok = false;
   TLayOut layout = ServicoToLayOut(ok, NomeServico);
@@ -83,33 +79,12 @@ std::string TRAVuZEv::GetNomeModeloDFe() const { return ModeloDFToPrefixo(Config
 
 std::string TRAVuZEv::GetNameSpaceURI() const { return NAMESPACE_NFE; }
 
-void TRAVuZEv::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                           const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
-                           const std::vector<std::string>& Anexos, const std::string* StreamNFe,
-                           const std::string& NomeArq, const std::vector<std::string>& sReplyTo,
-                           const std::vector<std::string>& sBCC) {
-  SetStatus(TStatusRAVuZEv::stNFeEmail);
-  try {
-    TZUReDFe::EnviarEmail(sPara, sAssunto, sMensagem, sCC, Anexos, StreamNFe, NomeArq, sReplyTo, sBCC);
-  } catch (...) {
-    SetStatus(TStatusRAVuZEv::stIdle);
-    throw;
-  }
-  SetStatus(TStatusRAVuZEv::stIdle);
-}
-
 void TRAVuZEv::SetDANFE(TZUReDFeDANFeReport* AValue) {
   if (AValue == FDANFE) return;
   TZUReDFeDANFeReport* antigo = FDANFE;
   if (antigo && antigo->FRAVuZEv == this) antigo->FRAVuZEv = nullptr;
   FDANFE = AValue;
   if (AValue && AValue->FRAVuZEv != this) AValue->SetRAVuZEv(this);
-}
-
-void TRAVuZEv::SetStatus(TStatusRAVuZEv stNewStatus) {
-  if (stNewStatus == FStatus) return;
-  FStatus = stNewStatus;
-  if (FOnStatusChange) FOnStatusChange(*this);
 }
 
 bool TRAVuZEv::CstatConfirmada(int AValue) { return AValue == 100 || AValue == 150; }

@@ -15,7 +15,7 @@
 
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/component/ZUReDFe.h"
+#include "dfe/component/ComponenteDFe.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/ConfiguracoesNFe.h"
@@ -37,7 +37,12 @@ public:
   ~ERAVuZEvException() override;
 };
 
-class TRAVuZEv : public TZUReDFe {
+// The shared part of the component: the NF-e settings, the status at rest stIdle and
+// stNFeEmail while mailing.
+using TComponenteNFe = TComponenteDFe<TConfiguracoesNFe, TStatusRAVuZEv, TStatusRAVuZEv::stIdle,
+                                      TStatusRAVuZEv::stNFeEmail>;
+
+class TRAVuZEv : public TComponenteNFe {
 public:
   TRAVuZEv();
   ~TRAVuZEv() override;
@@ -46,22 +51,12 @@ public:
   // last, the service objects.
   void Inicializar() override;
 
-  std::unique_ptr<TConfiguracoes> CreateConfiguracoes() override;
   // ServicoToLayOut, LayOutToSchema, SchemaNFeToStr; empty for a name that is no service.
   std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
   // "NFe" or "NFCe" by Configuracoes.Geral.ModeloDF.
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
-  // With Status stNFeEmail during the send, stIdle afterwards (also when it failed).
-  void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                   const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
-                   const std::vector<std::string>& Anexos = {}, const std::string* StreamNFe = nullptr,
-                   const std::string& NomeArq = "", const std::vector<std::string>& sReplyTo = {},
-                   const std::vector<std::string>& sBCC = {}) override;
 
-  TConfiguracoesNFe& Configuracoes() const {
-    return static_cast<TConfiguracoesNFe&>(TZUReDFe::Configuracoes());
-  }
   TNotasFiscais& NotasFiscais() const { return *FNotasFiscais; }
   TWebServices& WebServices() const { return *FWebServices; }
   // The invalidation request, for reading a stored one back (print-outs, callers).
@@ -79,10 +74,6 @@ public:
   // The situation of the note of key AChave (the collection is emptied first), or of every
   // loaded note without a key; the outcome is read from WebServices.Consulta.
   bool Consultar(const std::string& AChave = "", bool AExtrairEventos = false);
-
-  TStatusRAVuZEv Status() const { return FStatus; }
-  // Stores a new status and raises OnStatusChange; the same status again raises nothing.
-  void SetStatus(TStatusRAVuZEv stNewStatus);
 
   // Authorised (100, 150) and cancelled (101, 135, 151, 155) protocol statuses.
   static bool CstatConfirmada(int AValue);
@@ -184,7 +175,6 @@ private:
   std::unique_ptr<TinutNFe> FInutNFe;
   std::unique_ptr<TWebServices> FWebServices;
   TZUReDFeDANFeReport* FDANFE = nullptr;
-  TStatusRAVuZEv FStatus = TStatusRAVuZEv::stIdle;
 };
 
 // Now in the time zone of the component's setting for its state (the system clock when the

@@ -19,59 +19,21 @@
 namespace tarvo::nfe {
 
 TWebServices::TWebServices(TRAVuZEv* AOwner)
-    : FRAVuZEv(AOwner),
-      FStatusServico(std::make_unique<TNFeStatusServico>(AOwner)),
-      FEnviar(std::make_unique<TNFeRecepcao>(AOwner, AOwner->NotasFiscais())),
-      FRetorno(std::make_unique<TNFeRetRecepcao>(AOwner, AOwner->NotasFiscais())),
-      FRecibo(std::make_unique<TNFeRecibo>(AOwner, AOwner->NotasFiscais())),
-      FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner->NotasFiscais())),
-      FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
-      FConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner)),
-      FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner->EventoNFe())),
-      FAdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner)),
-      FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner)),
-      FEnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner)) {}
+    : TWebServicesDFe(AOwner, AOwner->NotasFiscais(), AOwner->EventoNFe()),
+      FAdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner)) {}
 
-// Freed in the order of creation.
-TWebServices::~TWebServices() {
-  FStatusServico.reset();
-  FEnviar.reset();
-  FRetorno.reset();
-  FRecibo.reset();
-  FConsulta.reset();
-  FInutilizacao.reset();
-  FConsultaCadastro.reset();
-  FEnvEvento.reset();
-  FAdministrarCSCNFCe.reset();
-  FDistribuicaoDFe.reset();
-  FEnvioWebService.reset();
-}
+TWebServices::~TWebServices() = default;
 
 bool TWebServices::Envia(std::int64_t ALote, bool ASincrono, bool AZipado) {
   return Envia(std::to_string(ALote), ASincrono, AZipado);
 }
 
 bool TWebServices::Envia(const std::string& ALote, bool ASincrono, bool AZipado) {
-  FEnviar->Clear();
-  FRetorno->Clear();
-  FEnviar->SetLote(ALote);
-  FEnviar->SetSincrono(ASincrono);
-  FEnviar->SetZipado(AZipado);
-
-  // A failure the log handler takes is still no success: nothing further is asked.
-  if (!FEnviar->Executar()) {
-    FRAVuZEv->GerarException(FEnviar->Msg());
-    return false;
-  }
+  PrepararEnvio(ALote);
   // An NFC-e configuration makes the send synchronous even when it was not asked.
-  if (FEnviar->Sincrono() && (FEnviar->Recibo().empty() || FEnviar->cStat() != 103)) return true;
-
-  FRetorno->SetRecibo(FEnviar->Recibo());
-  if (!FRetorno->Executar()) {
-    FRAVuZEv->GerarException(FRetorno->Msg());
-    return false;
-  }
-  return true;
+  Enviar().SetSincrono(ASincrono);
+  Enviar().SetZipado(AZipado);
+  return ExecutarEnvio(true);
 }
 
 bool TWebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJustificativa, int Ano, int Modelo,
@@ -80,19 +42,7 @@ bool TWebServices::Inutiliza(const std::string& ACNPJ, const std::string& AJusti
   const std::string numero = UpperCase(OnlyAlphaNum(ACNPJ));
   if (!ValidarCNPJouCPF(numero)) throw ERAVuZEvException("CNPJ: " + numero + ", inválido.");
 
-  TNFeInutilizacao& inu = *FInutilizacao;
-  inu.SetCNPJ(numero);
-  inu.SetModelo(Modelo);
-  inu.SetSerie(Serie);
-  inu.SetAno(Ano);
-  inu.SetNumeroInicial(NumeroInicial);
-  inu.SetNumeroFinal(NumeroFinal);
-  inu.SetJustificativa(AJustificativa);
-  if (!inu.Executar()) {
-    FRAVuZEv->GerarException(inu.Msg());
-    return false;
-  }
-  return true;
+  return ExecutarInutilizacao(numero, AJustificativa, Ano, Modelo, Serie, NumeroInicial, NumeroFinal);
 }
 
 }  // namespace tarvo::nfe

@@ -13,6 +13,7 @@
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 
 namespace tarvo::nfse {
 
@@ -329,6 +330,26 @@ TProvedorNFSeInfo LinhaV03(TProvedorNFSeInfo l) {
   return l;
 }
 
+// Betha: one schema per message in the form of the prefixed root (the class names the one file
+// of the other form); the service item as digits, the withheld ISS after the net value, the
+// rate always in the Simples Nacional.
+constexpr TSchemaMensagemNFSe kSchemasBetha[] = {
+    {&S::Recepcionar, "servico_enviar_lote_rps_envio_v01.xsd"},
+    {&S::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio_v01.xsd"},
+    {&S::ConsultarLote, "servico_consultar_lote_rps_envio_v01.xsd"},
+    {&S::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio_v01.xsd"},
+    {&S::ConsultarNFSe, "servico_consultar_nfse_envio_v01.xsd"},
+    {&S::CancelarNFSe, "servico_cancelar_nfse_envio_v01.xsd"},
+};
+constexpr TAjusteAbrasf1 kAjustesBetha[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&LA1::NrOcorrOutrasInformacoes, 0},
+    {&LA1::NrOcorrValorISSRetido_1, -1},
+    {&LA1::NrOcorrValorISSRetido_2, 0},
+    {&LA1::NrOcorrInscEstTomador, 0},
+    {&LA1::AliquotaSempreNoSimples, true},
+};
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -382,6 +403,16 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .NameSpace = kNameSpaceAbrasfCurto,
      .AtribVerLote = "versao",
      .Ajustes = kAjustesISSIntel},
+    // Betha 1.00: the RPS, the batch and the cancellation signed; the form of each message is the
+    // class's, by the city's SubVersao.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderBetha,
+     .Fabrica = &TZUReNFSeProviderBetha::New,
+     .Servico = &ServicoBetha(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .NameSpace = TZUReNFSeProviderBetha::NameSpace,
+     .NomeXSD = "***",
+     .Schemas = kSchemasBetha,
+     .Ajustes = kAjustesBetha},
 };
 
 }  // namespace

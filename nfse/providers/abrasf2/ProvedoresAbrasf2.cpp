@@ -2,7 +2,9 @@
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 
@@ -114,6 +116,11 @@ constexpr TAjusteAbrasf2 kAjustesISSCamacari201[] = {
 constexpr TAjusteAbrasf2 kAjustesSysISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
 };
+// Betha writes the service item as digits only and never the country of the service.
+constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -201,6 +208,18 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = kAssinarRpsLoteCancelamento,
      .VersaoDados = "2.01",
      .Ajustes = kAjustesISSVitoria200},
+    // Betha 2.02: the system's namespace for every message and for the header.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderBetha202,
+     .Fabrica = &TZUReNFSeProviderBetha202::New,
+     .Servico = &ServicoBetha202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NameSpace = TZUReNFSeProviderBetha::NameSpace,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NomeXSD = "nfse_v202.xsd",
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesBetha202},
 };
 
 }  // namespace

@@ -59,6 +59,10 @@ std::string PaginaHtmlComoTextoNFSe(const std::string& ARetorno) {
 
 std::string DecodificarRetornoNFSe(const std::string& ARetorno) { return DecodificarTextoXml(ARetorno, true, true); }
 
+std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno) {
+  return ARetorno.find("&lt;") == std::string::npos ? ARetorno : DecodificarRetornoNFSe(ARetorno);
+}
+
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno); }
 
 std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno) {

@@ -16,6 +16,11 @@ std::string PaginaHtmlComoTextoNFSe(const std::string& ARetorno);
 // One layer of escaping undone, once (DecodificarTextoXml): "&amp;lt;" stays the text "&lt;".
 std::string DecodificarRetornoNFSe(const std::string& ARetorno);
 
+// An answer that carries its message escaped (it holds "&lt;") with that layer undone once,
+// any other unchanged: an escaped "&" of the message then reads as "&", and an answer already
+// in markup keeps its "&amp;" as it stands.
+std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno);
+
 // The text without its first XML declaration.
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 

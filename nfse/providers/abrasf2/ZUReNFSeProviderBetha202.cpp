@@ -1,0 +1,85 @@
+#include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+
+namespace tarvo::nfse {
+
+const TServicoWSNFSe& ServicoBetha202() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const struct {
+      M Metodo;
+      const char* Operacao;
+      const char* Acao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "RecepcionarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincronoEnvio",
+         "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GerarNfse", "GerarNfseEnvio", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoEnvio",
+         "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio",
+         "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta"},
+        // The answer root as the system's schema names it.
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe s;
+    s.MimeType = "text/xml";
+    s.NameSpaces = {AtributoXml("xmlns:tns", TZUReNFSeProviderBetha::NameSpace)};
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = o.Acao;
+      op.Elemento = std::string("tns:") + o.Operacao;
+      op.ElementoCabecalho = "nfseCabecMsg";
+      op.ElementoDados = "nfseDadosMsg";
+      op.Dados = TDadosMsgNFSe::dmTexto;
+      op.TagsRetorno = {"return", o.Raiz};
+      s.Operacoes.push_back(std::move(op));
+    }
+    s.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,
+                           &RemoverCaracteresDesnecessarios, &DecodificarRetornoEscapadoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,    &RemoverIdentacao,
+                           &TextoComoMensagemNFSe};
+    return s;
+  }();
+  return servico;
+}
+
+TNFSeW_Betha202::~TNFSeW_Betha202() = default;
+
+bool TNFSeW_Betha202::GerarXml() {
+  NrOcorrRespRetencao = NFSe->Servico.Valores.IssRetido == TnfseSituacaoTributaria::stNormal ? -1 : 0;
+  NrOcorrCodigoPaisTomador = NFSe->Tomador.Endereco.CodigoMunicipio == "9999999" ? 1 : -1;
+  return TNFSeW_ABRASFv2::GerarXml();
+}
+
+void TNFSeW_Betha202::DefinirIDDeclaracao() { NFSe->InfID.ID = "rps" + OnlyNumbers(NFSe->IdentificacaoRps.Numero); }
+
+TZUReNFSeProviderBetha202::~TZUReNFSeProviderBetha202() = default;
+
+std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderBetha202::New(TZUReNFSeX* AOwner,
+                                                                   const TProvedorNFSeInfo& Linha) {
+  return std::make_unique<TZUReNFSeProviderBetha202>(AOwner, Linha);
+}
+
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderBetha202::CriarGeradorXml(TNFSe&) {
+  return TNFSeW_ABRASFv2::CriarComAjustes<TNFSeW_Betha202>(this, Linha().Ajustes.De<TAjusteAbrasf2>());
+}
+
+std::string TZUReNFSeProviderBetha202::GerarIdLote(const std::string& NumeroLote) {
+  if (ConfigGeral().Identificador.empty()) return {};
+  return " " + ConfigGeral().Identificador + "=\"lote" + NumeroLote + "\"";
+}
+
+}  // namespace tarvo::nfse
