@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/framework/NotasFiscais.h"
