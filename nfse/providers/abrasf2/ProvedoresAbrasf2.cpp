@@ -5,6 +5,7 @@
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
 
 namespace tarvo::nfse {
 
@@ -88,6 +89,41 @@ constexpr TAjusteAbrasf2 kAjustesProdata201[] = {
     {&LA2::NrOcorrValorIss, -1},
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
 };
+// MegaSoft's reduced RPS: the date and time of emission, the RPS identified by its number, none
+// of the regime, Simples, incentive and ISS value, the service's code, CNAE, withholding party,
+// liability, incidence and country left out, its municipal code and description after the
+// service's city, the taker's CEP before its city and neither its state nor its country.
+constexpr TAjusteAbrasf2 kAjustesMegaSoft200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&LA2::NrOcorrSerieRPS, -1},
+    {&LA2::NrOcorrTipoRPS, -1},
+    {&LA2::NrOcorrCompetencia, -1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
+    {&LA2::NrOcorrValorIss, -1},
+    {&TNFSeWClass::NrOcorrItemListaServico, -1},
+    {&LA2::NrOcorrCodigoCNAE, -1},
+    {&LA2::NrOcorrRespRetencao, -1},
+    {&LA2::NrOcorrExigibilidadeISS, -1},
+    {&LA2::NrOcorrMunIncid, -1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodTribMun_1, -1},
+    {&LA2::NrOcorrCodTribMun_2, 0},
+    {&LA2::NrOcorrDiscriminacao_1, -1},
+    {&LA2::NrOcorrDiscriminacao_2, 1},
+    {&LA2::NrOcorrInfAdicional, 0},
+    {&LA2::NrOcorrUFTomador, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrCepTomador, -1},
+    {&LA2::NrOcorrCepTomador_2, 0},
+};
+// MegaSoft validates only its two messages, against its own schema.
+constexpr TSchemaMensagemNFSe kSchemasMegaSoft200[] = {
+    {&CS::GerarNFSe, "nfse_v01.xsd"},
+    {&CS::ConsultarNFSeRps, "nfse_v01.xsd"},
+};
 // SystemPro writes the taxes, the ISS and the rate of every RPS, zero included, the tourism
 // tax and the daily rates when given, and the RPS group only where the city asks for it.
 constexpr TAjusteAbrasf2 kAjustesSystemPro201[] = {
@@ -151,6 +187,20 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.01",
      .VersaoAtrib = "2.01",
      .Ajustes = kAjustesProdata201},
+    // MegaSoft: one RPS per call, signed, and its query by RPS.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderMegaSoft200,
+     .Fabrica = &TZUReNFSeProviderMegaSoft200::New,
+     .Servico = &ServicoMegaSoft200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmConsultarLote,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmCancelarNFSe, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::RpsGerarNFSe,
+     .NomeXSD = "***",
+     .Schemas = kSchemasMegaSoft200,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .VersaoDados = "1.00",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesMegaSoft200},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSystemPro201,
      .Servico = &ServicoSystemPro201(),
      .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorRps,

@@ -327,5 +327,110 @@ TEST_F(PedidosAbrasf2, RpsDeCadaProvedor) {
   }
 }
 
+// MegaSoft: one signed RPS per call in its reduced form, the query by RPS with the number alone,
+// and nothing else offered. No schema of its is published: the texts are checked as they stand.
+TEST_F(PedidosAbrasf2, MegaSoftGeracaoUnitariaEConsultaPorRps) {
+  Usar(CP::TZUReNFSeProviderMegaSoft200, "2.01");
+  P().ConfigSchemas().Validar = false;
+  Notas().New()->NFSe() = NotaCompletaAbrasf2();
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "GerarNfseRequest", "<GerarNfseResposta/>")});
+  TNFSeEmiteResponse& e = W().Emite;
+  e.Clear();
+  e.NumeroLote = "15";
+  e.ModoEnvio = TmodoEnvio::meAutomatico;
+  P().Emite();
+  const std::string envio = e.ArquivoEnvio;
+  const std::string partes[] = {
+      "<GerarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Rps><InfDeclaracaoPrestacaoServico Id=\"Dec_1234A1\"><Rps>"
+      "<IdentificacaoRps><Numero>1234</Numero></IdentificacaoRps><DataEmissao>2026-03-10T14:05:09</DataEmissao>"
+      "<RpsSubstituido>",
+      "</Rps><Servico><Valores><ValorServicos>1000.00</ValorServicos>",
+      "<OutrasRetencoes>2.00</OutrasRetencoes><Aliquota>5.0000</Aliquota>",
+      "</Valores><IssRetido>2</IssRetido><CodigoMunicipio>3550308</CodigoMunicipio>"
+      "<CodigoTributacaoMunicipio>170101</CodigoTributacaoMunicipio>"
+      "<Discriminacao>Consultoria;Suporte &amp; manutencao</Discriminacao><NumeroProcesso>PROC-9</NumeroProcesso>"
+      "</Servico>",
+      "<Bairro>Centro</Bairro><Cep>01001000</Cep><CodigoMunicipio>3550308</CodigoMunicipio></Endereco></Tomador>",
+  };
+  std::size_t pos = 0;
+  for (const std::string& parte : partes) {
+    const std::size_t achada = envio.find(parte, pos);
+    EXPECT_NE(achada, std::string::npos) << parte << "\n" << envio;
+    if (achada != std::string::npos) pos = achada + parte.size();
+  }
+  for (const char* ausente : {"<Status>", "<Competencia>", "<ItemListaServico>", "<CodigoCnae>", "<ExigibilidadeISS>",
+                              "<ValorIss>", "<Contato>", "<Uf>", "<CodigoPais>", "<OptanteSimplesNacional>",
+                              "<IncentivoFiscal>", "<RegimeEspecialTributacao>", "<MunicipioIncidencia>",
+                              "<ResponsavelRetencao>"})
+    EXPECT_EQ(envio.find(ausente), std::string::npos) << ausente;
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "InfDeclaracaoPrestacaoServico"), "");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  {
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsServicoPedidos + "/GerarNfse");
+    EXPECT_NE(pedido.Body.find("xmlns:ws=\"" + kNsServicoPedidos + "\""), std::string::npos) << pedido.Body;
+    EXPECT_NE(pedido.Body.find("<ws:GerarNfseRequest><nfseCabecMsg>" +
+                               EscaparValorXml("<cabecalho versao=\"1.00\" xmlns=\"" + kNsPedidos +
+                                               "\"><versaoDados>1.00</versaoDados></cabecalho>")),
+              std::string::npos)
+        << pedido.Body;
+    EXPECT_NE(pedido.Body.find("<nfseDadosMsg>" + EscaparValorXml(envio) + "</nfseDadosMsg></ws:GerarNfseRequest>"),
+              std::string::npos);
+  }
+
+  Servidor->ClearRequests();
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "ConsultarNfsePorRpsRequest", "<ConsultarNfseRpsResposta/>")});
+  TNFSeConsultaNFSeporRpsResponse& c = W().ConsultaNFSeporRps;
+  c.Clear();
+  c.NumeroRps = "5";
+  c.SerieRps = "A";
+  c.TipoRps = "1";
+  P().ConsultaNFSeporRps();
+  EXPECT_EQ(c.ArquivoEnvio, "<ConsultarNfseRpsEnvio xmlns=\"" + kNsPedidos +
+                                "\"><IdentificacaoRps><Numero>5</Numero></IdentificacaoRps>" + kPrestadorPedidos +
+                                "</ConsultarNfseRpsEnvio>");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), kNsServicoPedidos + "/ConsultarNfsePorRps");
+  EXPECT_NE(Servidor->Request(0).Body.find("<ws:ConsultarNfsePorRpsRequest><nfseCabecMsg>"), std::string::npos);
+
+  // What the system does not offer is refused and nothing is sent: an operation the call
+  // template reaches with X999 in its errors (the batches, whose message the family builds, and
+  // the range), the others raised before anything is built.
+  using TErros = std::function<const TNFSeEventoCollection&(PedidosAbrasf2&)>;
+  const TErros deEmite = [](PedidosAbrasf2& t) -> const TNFSeEventoCollection& { return t.W().Emite.Erros; };
+  const TErros deConsulta = [](PedidosAbrasf2& t) -> const TNFSeEventoCollection& { return t.W().ConsultaNFSe.Erros; };
+  const struct {
+    const char* Nome;
+    TOperacaoPedido Executar;
+    TErros Erros;  // none: raised
+  } recusadas[] = {
+      {"lote assíncrono", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); }, deEmite},
+      {"lote síncrono", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteSincrono); }, deEmite},
+      {"faixa", [](PedidosAbrasf2& t) { return t.ConsultarFaixa(); }, deConsulta},
+      {"consulta de lote", [](PedidosAbrasf2& t) { return t.ConsultarLote(); }, nullptr},
+      {"cancelamento", [](PedidosAbrasf2& t) { return t.Cancelar(); }, nullptr},
+  };
+  for (const auto& caso : recusadas) {
+    SCOPED_TRACE(caso.Nome);
+    Usar(CP::TZUReNFSeProviderMegaSoft200, "2.01");
+    P().ConfigSchemas().Validar = false;
+    if (caso.Erros) {
+      caso.Executar(*this);
+      const TNFSeEventoCollection& erros = caso.Erros(*this);
+      ASSERT_EQ(erros.Count(), 1);
+      EXPECT_EQ(erros.Items(0)->Codigo, "X999");
+      EXPECT_NE(erros.Items(0)->Descricao.find("não implementado para este provedor"), std::string::npos);
+    } else {
+      try {
+        caso.Executar(*this);
+        ADD_FAILURE() << "sem recusa";
+      } catch (const std::exception& erro) {
+        EXPECT_NE(std::string(erro.what()).find("não implementado para este provedor"), std::string::npos) << erro.what();
+      }
+    }
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
