@@ -4,6 +4,7 @@
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
 
@@ -146,6 +147,10 @@ constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
 constexpr TAjusteAbrasf2 kAjustesISSCamacari201[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsNaoSeAplica},
 };
+// ISSPortoVelho always writes the special tax regime, in its own codes.
+constexpr TAjusteAbrasf2 kAjustesISSPortoVelho200[] = {
+    {&LA2::NrOcorrRegimeEspecialTributacao, 1},
+};
 // SysISS writes the service item without the dot and without its first leading zero.
 constexpr TAjusteAbrasf2 kAjustesSysISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
@@ -237,6 +242,11 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
      .VersaoDados = "2.03",
      .VersaoAtrib = "2.03"},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSPortoVelho200,
+     .Fabrica = &TZUReNFSeProviderISSPortoVelho200::New,
+     .Servico = &ServicoISSPortoVelho200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Ajustes = kAjustesISSPortoVelho200},
     // SysISS is sent the message alone, never the header.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSysISS202,
      .Servico = &ServicoSysISS202(),

@@ -138,16 +138,29 @@ const TServicoWSNFSe& ServicoISSCamacari201() {
   return s;
 }
 
+namespace {
+
+// The ABRASF request wrapper, the answer decoded and its declaration dropped.
+TServicoWSNFSe ServicoDecodificadoSemDeclaracao() {
+  return ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                        {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                         &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+}
+
+}  // namespace
+
 const TServicoWSNFSe& ServicoISSLegal203() {
   static const TServicoWSNFSe s = [] {
-    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
-                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
-                                       &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
-                                       &TextoComoMensagemNFSe});
+    TServicoWSNFSe r = ServicoDecodificadoSemDeclaracao();
     // The issuer's authorisation key goes in every call.
     r.CabecalhosHttp = {{"Authorization", {ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)}}};
     return r;
   }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoISSPortoVelho200() {
+  static const TServicoWSNFSe s = ServicoDecodificadoSemDeclaracao();
   return s;
 }
 

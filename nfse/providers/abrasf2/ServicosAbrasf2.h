@@ -49,6 +49,7 @@ const TServicoWSNFSe& ServicoGovDigital200();
 const TServicoWSNFSe& ServicoGestaoISS202();
 const TServicoWSNFSe& ServicoISSCamacari201();
 const TServicoWSNFSe& ServicoISSLegal203();
+const TServicoWSNFSe& ServicoISSPortoVelho200();
 const TServicoWSNFSe& ServicoSysISS202();
 
 }  // namespace tarvo::nfse

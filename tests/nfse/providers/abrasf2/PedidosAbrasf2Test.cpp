@@ -432,5 +432,66 @@ TEST_F(PedidosAbrasf2, MegaSoftGeracaoUnitariaEConsultaPorRps) {
   }
 }
 
+// ISSPortoVelho: its own codes for the special tax regime, which every RPS carries; a regime
+// it has no code for is written empty with an alert, and its codes are read back.
+TEST_F(PedidosAbrasf2, ISSPortoVelhoRegimeEspecial) {
+  using RE = TnfseRegimeEspecialTributacao;
+  const struct {
+    RE Regime;
+    const char* Codigo;
+    const char* Descricao;
+  } casos[] = {
+      {RE::retMovimentoMensal, "1", "1 - Movimento Mensal"},
+      {RE::retCooperativa, "4", "4 - Cooperativa"},
+      {RE::retMicroempresarioEmpresaPP, "6", "6 - Microempresário e Empresa de Pequeno Porte (ME EPP)"},
+      {RE::retMicroempresarioIndividual, "7", "7 - Microempresário Individual (MEI)"},
+      {RE::retISSQNSociedade, "9", "9 - ISSQN de Sociedade de Profissionais PJ"},
+      {RE::retNenhum, "", ""},
+      {RE::retMicroempresaMunicipal, "", ""},  // the family's 1, which this system gives another meaning
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Codigo);
+    Usar(CP::TZUReNFSeProviderISSPortoVelho200, "2.01");
+    AdicionarNota();
+    Notas().Items(0)->NFSe().RegimeEspecialTributacao = caso.Regime;
+    const std::string xml = Notas().Items(0)->GerarXML();
+    const std::string alertas = Notas().Items(0)->Alertas();
+    if (*caso.Codigo) {
+      EXPECT_NE(xml.find(std::string("<RegimeEspecialTributacao>") + caso.Codigo + "</RegimeEspecialTributacao>"),
+                std::string::npos)
+          << xml;
+      EXPECT_EQ(alertas.find("RegimeEspecialTributacao"), std::string::npos) << alertas;
+      bool ok = false;
+      EXPECT_EQ(P().StrToRegimeEspecialTributacao(ok, caso.Codigo), caso.Regime);
+      EXPECT_TRUE(ok);
+    } else {
+      EXPECT_NE(xml.find("<RegimeEspecialTributacao></RegimeEspecialTributacao>"), std::string::npos) << xml;
+      EXPECT_NE(alertas.find("Nenhum valor informado"), std::string::npos) << alertas;
+    }
+    EXPECT_EQ(P().RegimeEspecialTributacaoDescricao(caso.Regime), caso.Descricao);
+  }
+  // No code 5, nor the family's above 9.
+  for (const char* codigo : {"5", "10", "x"}) {
+    SCOPED_TRACE(codigo);
+    bool ok = true;
+    EXPECT_EQ(P().StrToRegimeEspecialTributacao(ok, codigo), RE::retNenhum);
+    EXPECT_FALSE(ok);
+  }
+  // Signed batches in the ABRASF request wrapper.
+  Usar(CP::TZUReNFSeProviderISSPortoVelho200, "2.01");
+  P().ConfigSchemas().Validar = false;
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoRequest",
+                                          "<EnviarLoteRpsSincronoResposta/>")});
+  const std::string envio = Emitir(TmodoEnvio::meLoteSincrono);
+  EXPECT_TRUE(envio.starts_with("<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos +
+                                "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">"))
+      << envio;
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "LoteRps", true), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "InfDeclaracaoPrestacaoServico"), "");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), kNsServicoPedidos + "/RecepcionarLoteRpsSincrono");
+  EXPECT_NE(Servidor->Request(0).Body.find("<nfse:RecepcionarLoteRpsSincronoRequest><nfseCabecMsg>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
