@@ -7,6 +7,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
 
 namespace tarvo::nfse {
 
@@ -151,6 +152,11 @@ constexpr TAjusteAbrasf2 kAjustesISSCamacari201[] = {
 constexpr TAjusteAbrasf2 kAjustesISSPortoVelho200[] = {
     {&LA2::NrOcorrRegimeEspecialTributacao, 1},
 };
+// PRODAUB writes the taker as TomadorServico (InformacoesComplementares only when given, as the
+// family's 2.04 rule has it).
+constexpr TAjusteAbrasf2 kAjustesPRODAUB204[] = {
+    {&LA2::TagTomador, "TomadorServico"},
+};
 // SysISS writes the service item without the dot and without its first leading zero.
 constexpr TAjusteAbrasf2 kAjustesSysISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
@@ -247,6 +253,14 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Servico = &ServicoISSPortoVelho200(),
      .Assinar = kAssinarRpsLoteCancelamento,
      .Ajustes = kAjustesISSPortoVelho200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPRODAUB204,
+     .Fabrica = &TZUReNFSeProviderPRODAUB204::New,
+     .Servico = &ServicoPRODAUB204(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesPRODAUB204},
     // SysISS is sent the message alone, never the header.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSysISS202,
      .Servico = &ServicoSysISS202(),
@@ -282,7 +296,7 @@ void TZUReNFSeProviderAbrasf2Linha::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv2::CriarComAjustes(this, FLinha.Ajustes.De<TAjusteAbrasf2>());
+  return EscritorDaLinha<TNFSeW_ABRASFv2>();
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAbrasf2Linha::CriarLeitorXml(TNFSe&) {

@@ -164,6 +164,15 @@ const TServicoWSNFSe& ServicoISSPortoVelho200() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoPRODAUB204() {
+  static const TServicoWSNFSe s =
+      ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                     {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                      &ExcluirDeclaracaoRetornoNFSe, &RemoverPrefixosDesnecessarios, &SaidaVaziaComoRetornoVazioNFSe,
+                      &TextoComoMensagemNFSe});
+  return s;
+}
+
 const TServicoWSNFSe& ServicoSysISS202() {
   static const TServicoWSNFSe s = [] {
     // One procedure per operation, the message alone escaped in its input element ("ws.GERARNFSE":

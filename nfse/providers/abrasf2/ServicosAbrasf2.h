@@ -50,6 +50,7 @@ const TServicoWSNFSe& ServicoGestaoISS202();
 const TServicoWSNFSe& ServicoISSCamacari201();
 const TServicoWSNFSe& ServicoISSLegal203();
 const TServicoWSNFSe& ServicoISSPortoVelho200();
+const TServicoWSNFSe& ServicoPRODAUB204();
 const TServicoWSNFSe& ServicoSysISS202();
 
 }  // namespace tarvo::nfse

@@ -37,7 +37,7 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderMegaSoft200::New(TZUReNFSeX
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderMegaSoft200::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv2::CriarComAjustes<TNFSeW_MegaSoft200>(this, Linha().Ajustes.De<TAjusteAbrasf2>());
+  return EscritorDaLinha<TNFSeW_MegaSoft200>();
 }
 
 void TZUReNFSeProviderMegaSoft200::GerarMsgDadosConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R,

@@ -26,7 +26,10 @@ const std::string kPrestadorPedidos =
 
 // The ABRASF schema of the version, as its folder names it.
 std::string ArquivoSchemaAbrasf(const std::string& versao) {
-  return versao == "2.01" ? "nfse_v2_01.xsd" : versao == "2.02" ? "nfse_v2_02.xsd" : "nfse_v203.xsd";
+  return versao == "2.01"   ? "nfse_v2_01.xsd"
+         : versao == "2.02" ? "nfse_v2_02.xsd"
+         : versao == "2.03" ? "nfse_v203.xsd"
+                            : "nfse_v2-04.xsd";
 }
 std::string SchemaAbrasfDaVersao(const std::string& versao) {
   return tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao + "/" + ArquivoSchemaAbrasf(versao));
@@ -491,6 +494,43 @@ TEST_F(PedidosAbrasf2, ISSPortoVelhoRegimeEspecial) {
   ASSERT_EQ(Servidor->RequestCount(), 1u);
   EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), kNsServicoPedidos + "/RecepcionarLoteRpsSincrono");
   EXPECT_NE(Servidor->Request(0).Body.find("<nfse:RecepcionarLoteRpsSincronoRequest><nfseCabecMsg>"), std::string::npos);
+}
+
+// PRODAUB: the declaration, the cancellation and every signature value carry its own Ids, and
+// each signature holds up under xmlsec1 by them.
+TEST_F(PedidosAbrasf2, PRODAUBIdentificadores) {
+  Usar(CP::TZUReNFSeProviderPRODAUB204, "2.04");
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoRequest",
+                                          "<EnviarLoteRpsSincronoResposta/>")});
+  const std::string lote = Emitir(TmodoEnvio::meLoteSincrono);
+  EXPECT_TRUE(lote.starts_with("<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos +
+                               "\"><LoteRps Id=\"Lote_15\" versao=\"2.04\"><NumeroLote>15</NumeroLote><Prestador>"))
+      << lote;
+  for (const char* trecho : {"<InfDeclaracaoPrestacaoServico Id=\"ID_1U1\">", "<SignatureValue Id=\"ID_ASSINATURA_1U1\">",
+                             "<SignatureValue Id=\"ID_ASSINATURA_15\">"})
+    EXPECT_NE(lote.find(trecho), std::string::npos) << trecho << "\n" << lote;
+  EXPECT_EQ(W().Emite.Erros.Count() > 0 ? W().Emite.Erros.Items(0)->Codigo : "", "X202");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "LoteRps", true), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "InfDeclaracaoPrestacaoServico"), "");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_NE(Servidor->Request(0).Body.find(EscaparValorXml("<versaoDados>2.04</versaoDados>")), std::string::npos);
+
+  Servidor->ClearRequests();
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "CancelarNfseRequest", "<CancelarNfseResposta/>")});
+  const std::string cancelamento = Cancelar();
+  for (const char* trecho : {"<InfPedidoCancelamento Id=\"ID_PEDIDO_CANCELAMENTO_10\"",
+                             "<SignatureValue Id=\"ID_ASSINATURA_PEDIDO_CANCELAMENTO_10\">"})
+    EXPECT_NE(cancelamento.find(trecho), std::string::npos) << trecho << "\n" << cancelamento;
+  EXPECT_EQ(ErrosDeSchema(cancelamento, SchemaAbrasf204()), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(cancelamento, "InfPedidoCancelamento"), "");
+  EXPECT_EQ(Servidor->RequestCount(), 1u);
+
+  // The taker as TomadorServico.
+  Usar(CP::TZUReNFSeProviderPRODAUB204, "2.04");
+  Notas().New()->NFSe() = NotaCompletaAbrasf2();
+  const std::string rps = Notas().Items(0)->GerarXML();
+  EXPECT_NE(rps.find("<TomadorServico><IdentificacaoTomador>"), std::string::npos) << rps;
+  EXPECT_NE(rps.find("<InfDeclaracaoPrestacaoServico Id=\"ID_1234A11\">"), std::string::npos) << rps;
 }
 
 }  // namespace
