@@ -157,6 +157,16 @@ constexpr TAjusteAbrasf2 kAjustesISSPortoVelho200[] = {
 constexpr TAjusteAbrasf2 kAjustesPRODAUB204[] = {
     {&LA2::TagTomador, "TomadorServico"},
 };
+// Virtual writes the withholdings, rates and discounts of every RPS, zero or empty included, and
+// no declaration Id (its system knows none).
+constexpr TAjusteAbrasf2 kAjustesVirtual202[] = {
+    {&LA2::NrOcorrValorPis, 1},         {&LA2::NrOcorrValorCofins, 1},      {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},          {&LA2::NrOcorrValorCsll, 1},        {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},        {&LA2::NrOcorrAliquota, 1},         {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},         {&LA2::NrOcorrInscEstInter, 1},     {&LA2::NrOcorrRespRetencao, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1}, {&LA2::NrOcorrMunIncid, 1},        {&LA2::NrOcorrRazaoSocialInterm, 1},
+    {&LA2::GerarIDDeclaracao, false},
+};
 // SysISS writes the service item without the dot and without its first leading zero.
 constexpr TAjusteAbrasf2 kAjustesSysISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
@@ -269,6 +279,13 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesSysISS202},
+    // Virtual signs nothing and presents no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVirtual202,
+     .Servico = &ServicoVirtual202(),
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesVirtual202},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSVitoria200,
      .Fabrica = &TZUReNFSeProviderISSVitoria200::New,
      .Servico = &ServicoISSVitoria200(),

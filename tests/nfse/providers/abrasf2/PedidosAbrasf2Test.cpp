@@ -67,6 +67,12 @@ public:
     Servidor->ClearRequests();
   }
   void AdicionarNota() { Notas().New()->NFSe() = NotaMinimaAbrasf2(); }
+  // Virtual presents no client certificate; the stand-in asks every client for one.
+  void UsarVirtual() {
+    Usar(TClasseAbrasf2::TZUReNFSeProviderVirtual202, "2.02");
+    EXPECT_FALSE(P().ConfigGeral().UseCertificateHTTP);
+    P().ConfigGeral().UseCertificateHTTP = true;
+  }
 
   std::string Emitir(TmodoEnvio modo) {
     AdicionarNota();
@@ -531,6 +537,67 @@ TEST_F(PedidosAbrasf2, PRODAUBIdentificadores) {
   const std::string rps = Notas().Items(0)->GerarXML();
   EXPECT_NE(rps.find("<TomadorServico><IdentificacaoTomador>"), std::string::npos) << rps;
   EXPECT_NE(rps.find("<InfDeclaracaoPrestacaoServico Id=\"ID_1234A11\">"), std::string::npos) << rps;
+}
+
+// Virtual: capitals in its actions after its own base, the answer inside return and outputXML,
+// nothing signed, the RPS with its withholdings at zero and without a declaration Id.
+TEST_F(PedidosAbrasf2, VirtualAcoesERespostaAninhada) {
+  const std::string resposta =
+      "<EnviarLoteRpsSincronoResposta xmlns=\"" + kNsPedidos + "\"><ListaMensagemRetorno><MensagemRetorno>"
+      "<Codigo>E7</Codigo><Mensagem>Lote recusado</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
+      "</EnviarLoteRpsSincronoResposta>";
+  const struct {
+    const char* Nome;
+    TOperacaoPedido Executar;
+    std::string Acao;
+    const char* Elemento;
+  } casos[] = {
+      {"lote síncrono", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteSincrono); },
+       "RECEPCIONARLOTERPSSINCRONO", "nfse:RecepcionarLoteRpsSincronoRequest"},
+      {"lote", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); }, "RECEPCIONARLOTERPS",
+       "nfse:RecepcionarLoteRpsRequest"},
+      {"faixa", [](PedidosAbrasf2& t) { return t.ConsultarFaixa(); }, "CONSULTARNFSEFAIXA",
+       "nfse:ConsultarNfsePorFaixaRequest"},
+      {"cancelamento", [](PedidosAbrasf2& t) { return t.Cancelar(); }, "CANCELARNFSE", "nfse:CancelarNfseRequest"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    UsarVirtual();
+    Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
+        "<ns2:RespostaResponse xmlns:ns2=\"" + kNsServicoPedidos + "\"><return><outputXML>" +
+        EscaparValorXml(resposta) + "</outputXML></return></ns2:RespostaResponse>")});
+    const std::string envio = caso.Executar(*this);
+    EXPECT_EQ(envio.find("<Signature"), std::string::npos) << envio;
+    EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasfDaVersao("2.02")), "");
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsServicoPedidos + "action/awsnfsebarradogarcas." + caso.Acao);
+    EXPECT_NE(pedido.Body.find("<" + std::string(caso.Elemento) + "><nfseCabecMsg>" +
+                               EscaparValorXml("<cabecalho versao=\"2.02\"")),
+              std::string::npos)
+        << pedido.Body;
+  }
+  // The batch's answer, three elements down, is read; the range's is looked for under its own root.
+  UsarVirtual();
+  Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
+      "<ns2:R xmlns:ns2=\"" + kNsServicoPedidos + "\"><return><outputXML>" + EscaparValorXml(resposta) +
+      "</outputXML></return></ns2:R>")});
+  Emitir(TmodoEnvio::meLoteSincrono);
+  const TNFSeEmiteResponse& r = W().Emite;
+  std::string lida = "(ausente)";
+  for (int i = 0; i < r.Erros.Count(); ++i)
+    if (r.Erros.Items(i)->Codigo == "E7") lida = r.Erros.Items(i)->Descricao;
+  EXPECT_EQ(lida, "Lote recusado");
+
+  Usar(CP::TZUReNFSeProviderVirtual202, "2.02");
+  AdicionarNota();
+  const std::string rps = Notas().Items(0)->GerarXML();
+  EXPECT_NE(rps.find("<InfDeclaracaoPrestacaoServico><Rps>"), std::string::npos) << rps;
+  EXPECT_EQ(rps.find("Id="), std::string::npos) << rps;
+  for (const char* e : {"<ValorPis>0.00</ValorPis>", "<ValorIss>0.00</ValorIss>", "<OutrasRetencoes>0.00</OutrasRetencoes>",
+                        "<DescontoIncondicionado>0.00</DescontoIncondicionado>",
+                        "<DescontoCondicionado>0.00</DescontoCondicionado>", "<Aliquota>"})
+    EXPECT_NE(rps.find(e), std::string::npos) << e << "\n" << rps;
 }
 
 }  // namespace
