@@ -6,7 +6,10 @@
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
 
 namespace tarvo::nfse {
 
@@ -90,6 +93,41 @@ constexpr TAjusteAbrasf2 kAjustesProdata201[] = {
     {&LA2::NrOcorrValorIss, -1},
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
 };
+// MegaSoft's reduced RPS: the date and time of emission, the RPS identified by its number, none
+// of the regime, Simples, incentive and ISS value, the service's code, CNAE, withholding party,
+// liability, incidence and country left out, its municipal code and description after the
+// service's city, the taker's CEP before its city and neither its state nor its country.
+constexpr TAjusteAbrasf2 kAjustesMegaSoft200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&LA2::NrOcorrSerieRPS, -1},
+    {&LA2::NrOcorrTipoRPS, -1},
+    {&LA2::NrOcorrCompetencia, -1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
+    {&LA2::NrOcorrValorIss, -1},
+    {&TNFSeWClass::NrOcorrItemListaServico, -1},
+    {&LA2::NrOcorrCodigoCNAE, -1},
+    {&LA2::NrOcorrRespRetencao, -1},
+    {&LA2::NrOcorrExigibilidadeISS, -1},
+    {&LA2::NrOcorrMunIncid, -1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodTribMun_1, -1},
+    {&LA2::NrOcorrCodTribMun_2, 0},
+    {&LA2::NrOcorrDiscriminacao_1, -1},
+    {&LA2::NrOcorrDiscriminacao_2, 1},
+    {&LA2::NrOcorrInfAdicional, 0},
+    {&LA2::NrOcorrUFTomador, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrCepTomador, -1},
+    {&LA2::NrOcorrCepTomador_2, 0},
+};
+// MegaSoft validates only its two messages, against its own schema.
+constexpr TSchemaMensagemNFSe kSchemasMegaSoft200[] = {
+    {&CS::GerarNFSe, "nfse_v01.xsd"},
+    {&CS::ConsultarNFSeRps, "nfse_v01.xsd"},
+};
 // SystemPro writes the taxes, the ISS and the rate of every RPS, zero included, the tourism
 // tax and the daily rates when given, and the RPS group only where the city asks for it.
 constexpr TAjusteAbrasf2 kAjustesSystemPro201[] = {
@@ -111,6 +149,25 @@ constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
 // ISSCamacari writes the service item as the note holds it.
 constexpr TAjusteAbrasf2 kAjustesISSCamacari201[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsNaoSeAplica},
+};
+// ISSPortoVelho always writes the special tax regime, in its own codes.
+constexpr TAjusteAbrasf2 kAjustesISSPortoVelho200[] = {
+    {&LA2::NrOcorrRegimeEspecialTributacao, 1},
+};
+// PRODAUB writes the taker as TomadorServico (InformacoesComplementares only when given, as the
+// family's 2.04 rule has it).
+constexpr TAjusteAbrasf2 kAjustesPRODAUB204[] = {
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// Virtual writes the withholdings, rates and discounts of every RPS, zero or empty included, and
+// no declaration Id (its system knows none).
+constexpr TAjusteAbrasf2 kAjustesVirtual202[] = {
+    {&LA2::NrOcorrValorPis, 1},         {&LA2::NrOcorrValorCofins, 1},      {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},          {&LA2::NrOcorrValorCsll, 1},        {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},        {&LA2::NrOcorrAliquota, 1},         {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},         {&LA2::NrOcorrInscEstInter, 1},     {&LA2::NrOcorrRespRetencao, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1}, {&LA2::NrOcorrMunIncid, 1},        {&LA2::NrOcorrRazaoSocialInterm, 1},
+    {&LA2::GerarIDDeclaracao, false},
 };
 // SysISS writes the service item without the dot and without its first leading zero.
 constexpr TAjusteAbrasf2 kAjustesSysISS202[] = {
@@ -158,6 +215,20 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.01",
      .VersaoAtrib = "2.01",
      .Ajustes = kAjustesProdata201},
+    // MegaSoft: one RPS per call, signed, and its query by RPS.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderMegaSoft200,
+     .Fabrica = &TZUReNFSeProviderMegaSoft200::New,
+     .Servico = &ServicoMegaSoft200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmConsultarLote,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmCancelarNFSe, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::RpsGerarNFSe,
+     .NomeXSD = "***",
+     .Schemas = kSchemasMegaSoft200,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .VersaoDados = "1.00",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesMegaSoft200},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSystemPro201,
      .Servico = &ServicoSystemPro201(),
      .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorRps,
@@ -194,6 +265,19 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
      .VersaoDados = "2.03",
      .VersaoAtrib = "2.03"},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSPortoVelho200,
+     .Fabrica = &TZUReNFSeProviderISSPortoVelho200::New,
+     .Servico = &ServicoISSPortoVelho200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Ajustes = kAjustesISSPortoVelho200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPRODAUB204,
+     .Fabrica = &TZUReNFSeProviderPRODAUB204::New,
+     .Servico = &ServicoPRODAUB204(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesPRODAUB204},
     // SysISS is sent the message alone, never the header.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSysISS202,
      .Servico = &ServicoSysISS202(),
@@ -202,6 +286,13 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesSysISS202},
+    // Virtual signs nothing and presents no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVirtual202,
+     .Servico = &ServicoVirtual202(),
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesVirtual202},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSVitoria200,
      .Fabrica = &TZUReNFSeProviderISSVitoria200::New,
      .Servico = &ServicoISSVitoria200(),
@@ -241,7 +332,7 @@ void TZUReNFSeProviderAbrasf2Linha::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv2::CriarComAjustes(this, FLinha.Ajustes.De<TAjusteAbrasf2>());
+  return EscritorDaLinha<TNFSeW_ABRASFv2>();
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAbrasf2Linha::CriarLeitorXml(TNFSe&) {

@@ -35,6 +35,12 @@ protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
+  // The writer W (the family's or a provider's subclass of it) with the row's adjustments.
+  template <class W>
+  std::unique_ptr<TNFSeWClass> EscritorDaLinha() {
+    return TNFSeW_ABRASFv2::CriarComAjustes<W>(this, FLinha.Ajustes.De<TAjusteAbrasf2>());
+  }
+
 private:
   const TProvedorNFSeInfo& FLinha;
 };

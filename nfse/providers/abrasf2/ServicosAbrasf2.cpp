@@ -21,7 +21,7 @@ TServicoWSNFSe ServicoAbrasf2(const TFormaServicoAbrasf2& AForma, std::span<cons
   for (const TOperacaoServicoAbrasf2& o : AOperacoes) {
     TOperacaoWSNFSe op;
     op.Metodo = o.Metodo;
-    op.SoapAction = AForma.Acao ? std::string(*AForma.Acao) + std::string(o.Nome) : std::string();
+    op.SoapAction = AForma.Acao ? std::string(*AForma.Acao) + std::string(o.Acao.empty() ? o.Nome : o.Acao) : std::string();
     op.Elemento = prefixo + ":" + std::string(o.Nome) + std::string(AForma.Sufixo);
     op.ElementoCabecalho = "nfseCabecMsg";
     op.ElementoDados = "nfseDadosMsg";
@@ -71,6 +71,24 @@ constexpr TOperacaoServicoAbrasf2 kOperacoesAbrasf2[] = {
     {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
     {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
     {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+};
+
+// Virtual's actions: the operation's name in capitals, the range one without "Por"; its range
+// answer keeps "Por".
+constexpr TOperacaoServicoAbrasf2 kOperacoesVirtual202[] = {
+    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta", {}, "RECEPCIONARLOTERPS"},
+    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta", {},
+     "RECEPCIONARLOTERPSSINCRONO"},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta", {}, "GERARNFSE"},
+    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta", {}, "CONSULTARLOTERPS"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaResposta", {}, "CONSULTARNFSEFAIXA"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta", {}, "CONSULTARNFSEPORRPS"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta", {},
+     "CONSULTARNFSESERVICOPRESTADO"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta", {},
+     "CONSULTARNFSESERVICOTOMADO"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta", {}, "CANCELARNFSE"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta", {}, "SUBSTITUIRNFSE"},
 };
 
 }  // namespace
@@ -138,14 +156,55 @@ const TServicoWSNFSe& ServicoISSCamacari201() {
   return s;
 }
 
+namespace {
+
+// The ABRASF request wrapper, the answer decoded and its declaration dropped.
+TServicoWSNFSe ServicoDecodificadoSemDeclaracao() {
+  return ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                        {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                         &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+}
+
+}  // namespace
+
 const TServicoWSNFSe& ServicoISSLegal203() {
   static const TServicoWSNFSe s = [] {
-    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+    TServicoWSNFSe r = ServicoDecodificadoSemDeclaracao();
+    // The issuer's authorisation key goes in every call.
+    r.CabecalhosHttp = {{"Authorization", {ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)}}};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoISSPortoVelho200() {
+  static const TServicoWSNFSe s = ServicoDecodificadoSemDeclaracao();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoPRODAUB204() {
+  static const TServicoWSNFSe s =
+      ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                     {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                      &ExcluirDeclaracaoRetornoNFSe, &RemoverPrefixosDesnecessarios, &SaidaVaziaComoRetornoVazioNFSe,
+                      &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoVirtual202() {
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfse",
+                                       .Sufixo = "Request",
+                                       .Acao = "{NameSpace}action/awsnfsebarradogarcas.",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto,
+                                       .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                      kOperacoesVirtual202,
                                       {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
                                        &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
                                        &TextoComoMensagemNFSe});
-    // The issuer's authorisation key goes in every call.
-    r.CabecalhosHttp = {{"Authorization", {ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)}}};
+    // The answer comes inside return, then outputXML.
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.TagsRetorno.insert(o.TagsRetorno.begin(), "return");
     return r;
   }();
   return s;

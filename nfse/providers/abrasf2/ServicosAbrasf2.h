@@ -23,6 +23,8 @@ struct TOperacaoServicoAbrasf2 {
   std::string_view Raiz;
   // How the header and the message go inside; none: the form's.
   std::optional<TDadosMsgNFSe> Dados = {};
+  // The name in the SOAP action where it is not the element's.
+  std::string_view Acao = {};
 };
 
 struct TFormaServicoAbrasf2 {
@@ -49,6 +51,9 @@ const TServicoWSNFSe& ServicoGovDigital200();
 const TServicoWSNFSe& ServicoGestaoISS202();
 const TServicoWSNFSe& ServicoISSCamacari201();
 const TServicoWSNFSe& ServicoISSLegal203();
+const TServicoWSNFSe& ServicoISSPortoVelho200();
+const TServicoWSNFSe& ServicoPRODAUB204();
+const TServicoWSNFSe& ServicoVirtual202();
 const TServicoWSNFSe& ServicoSysISS202();
 
 }  // namespace tarvo::nfse

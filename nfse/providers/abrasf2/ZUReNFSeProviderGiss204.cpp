@@ -39,7 +39,7 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderGiss204::New(TZUReNFSeX* AO
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGiss204::CriarGeradorXml(TNFSe&) {
-  return TNFSeW_ABRASFv2::CriarComAjustes<TNFSeW_Giss204>(this, Linha().Ajustes.De<TAjusteAbrasf2>());
+  return EscritorDaLinha<TNFSeW_Giss204>();
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGiss204::CriarLeitorXml(TNFSe&) {

@@ -26,7 +26,10 @@ const std::string kPrestadorPedidos =
 
 // The ABRASF schema of the version, as its folder names it.
 std::string ArquivoSchemaAbrasf(const std::string& versao) {
-  return versao == "2.01" ? "nfse_v2_01.xsd" : versao == "2.02" ? "nfse_v2_02.xsd" : "nfse_v203.xsd";
+  return versao == "2.01"   ? "nfse_v2_01.xsd"
+         : versao == "2.02" ? "nfse_v2_02.xsd"
+         : versao == "2.03" ? "nfse_v203.xsd"
+                            : "nfse_v2-04.xsd";
 }
 std::string SchemaAbrasfDaVersao(const std::string& versao) {
   return tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao + "/" + ArquivoSchemaAbrasf(versao));
@@ -64,6 +67,12 @@ public:
     Servidor->ClearRequests();
   }
   void AdicionarNota() { Notas().New()->NFSe() = NotaMinimaAbrasf2(); }
+  // Virtual presents no client certificate; the stand-in asks every client for one.
+  void UsarVirtual() {
+    Usar(TClasseAbrasf2::TZUReNFSeProviderVirtual202, "2.02");
+    EXPECT_FALSE(P().ConfigGeral().UseCertificateHTTP);
+    P().ConfigGeral().UseCertificateHTTP = true;
+  }
 
   std::string Emitir(TmodoEnvio modo) {
     AdicionarNota();
@@ -325,6 +334,270 @@ TEST_F(PedidosAbrasf2, RpsDeCadaProvedor) {
     for (const std::string& e : caso.Com) EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
     for (const std::string& e : caso.Sem) EXPECT_EQ(xml.find(e), std::string::npos) << e << "\n" << xml;
   }
+}
+
+// MegaSoft: one signed RPS per call in its reduced form, the query by RPS with the number alone,
+// and nothing else offered. No schema of its is published: the texts are checked as they stand.
+TEST_F(PedidosAbrasf2, MegaSoftGeracaoUnitariaEConsultaPorRps) {
+  Usar(CP::TZUReNFSeProviderMegaSoft200, "2.01");
+  P().ConfigSchemas().Validar = false;
+  Notas().New()->NFSe() = NotaCompletaAbrasf2();
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "GerarNfseRequest", "<GerarNfseResposta/>")});
+  TNFSeEmiteResponse& e = W().Emite;
+  e.Clear();
+  e.NumeroLote = "15";
+  e.ModoEnvio = TmodoEnvio::meAutomatico;
+  P().Emite();
+  const std::string envio = e.ArquivoEnvio;
+  const std::string partes[] = {
+      "<GerarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Rps><InfDeclaracaoPrestacaoServico Id=\"Dec_1234A1\"><Rps>"
+      "<IdentificacaoRps><Numero>1234</Numero></IdentificacaoRps><DataEmissao>2026-03-10T14:05:09</DataEmissao>"
+      "<RpsSubstituido>",
+      "</Rps><Servico><Valores><ValorServicos>1000.00</ValorServicos>",
+      "<OutrasRetencoes>2.00</OutrasRetencoes><Aliquota>5.0000</Aliquota>",
+      "</Valores><IssRetido>2</IssRetido><CodigoMunicipio>3550308</CodigoMunicipio>"
+      "<CodigoTributacaoMunicipio>170101</CodigoTributacaoMunicipio>"
+      "<Discriminacao>Consultoria;Suporte &amp; manutencao</Discriminacao><NumeroProcesso>PROC-9</NumeroProcesso>"
+      "</Servico>",
+      "<Bairro>Centro</Bairro><Cep>01001000</Cep><CodigoMunicipio>3550308</CodigoMunicipio></Endereco></Tomador>",
+  };
+  std::size_t pos = 0;
+  for (const std::string& parte : partes) {
+    const std::size_t achada = envio.find(parte, pos);
+    EXPECT_NE(achada, std::string::npos) << parte << "\n" << envio;
+    if (achada != std::string::npos) pos = achada + parte.size();
+  }
+  for (const char* ausente : {"<Status>", "<Competencia>", "<ItemListaServico>", "<CodigoCnae>", "<ExigibilidadeISS>",
+                              "<ValorIss>", "<Contato>", "<Uf>", "<CodigoPais>", "<OptanteSimplesNacional>",
+                              "<IncentivoFiscal>", "<RegimeEspecialTributacao>", "<MunicipioIncidencia>",
+                              "<ResponsavelRetencao>"})
+    EXPECT_EQ(envio.find(ausente), std::string::npos) << ausente;
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "InfDeclaracaoPrestacaoServico"), "");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  {
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsServicoPedidos + "/GerarNfse");
+    EXPECT_NE(pedido.Body.find("xmlns:ws=\"" + kNsServicoPedidos + "\""), std::string::npos) << pedido.Body;
+    EXPECT_NE(pedido.Body.find("<ws:GerarNfseRequest><nfseCabecMsg>" +
+                               EscaparValorXml("<cabecalho versao=\"1.00\" xmlns=\"" + kNsPedidos +
+                                               "\"><versaoDados>1.00</versaoDados></cabecalho>")),
+              std::string::npos)
+        << pedido.Body;
+    EXPECT_NE(pedido.Body.find("<nfseDadosMsg>" + EscaparValorXml(envio) + "</nfseDadosMsg></ws:GerarNfseRequest>"),
+              std::string::npos);
+  }
+
+  Servidor->ClearRequests();
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "ConsultarNfsePorRpsRequest", "<ConsultarNfseRpsResposta/>")});
+  TNFSeConsultaNFSeporRpsResponse& c = W().ConsultaNFSeporRps;
+  c.Clear();
+  c.NumeroRps = "5";
+  c.SerieRps = "A";
+  c.TipoRps = "1";
+  P().ConsultaNFSeporRps();
+  EXPECT_EQ(c.ArquivoEnvio, "<ConsultarNfseRpsEnvio xmlns=\"" + kNsPedidos +
+                                "\"><IdentificacaoRps><Numero>5</Numero></IdentificacaoRps>" + kPrestadorPedidos +
+                                "</ConsultarNfseRpsEnvio>");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), kNsServicoPedidos + "/ConsultarNfsePorRps");
+  EXPECT_NE(Servidor->Request(0).Body.find("<ws:ConsultarNfsePorRpsRequest><nfseCabecMsg>"), std::string::npos);
+
+  // What the system does not offer is refused and nothing is sent: an operation the call
+  // template reaches with X999 in its errors (the batches, whose message the family builds, and
+  // the range), the others raised before anything is built.
+  using TErros = std::function<const TNFSeEventoCollection&(PedidosAbrasf2&)>;
+  const TErros deEmite = [](PedidosAbrasf2& t) -> const TNFSeEventoCollection& { return t.W().Emite.Erros; };
+  const TErros deConsulta = [](PedidosAbrasf2& t) -> const TNFSeEventoCollection& { return t.W().ConsultaNFSe.Erros; };
+  const struct {
+    const char* Nome;
+    TOperacaoPedido Executar;
+    TErros Erros;  // none: raised
+  } recusadas[] = {
+      {"lote assíncrono", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); }, deEmite},
+      {"lote síncrono", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteSincrono); }, deEmite},
+      {"faixa", [](PedidosAbrasf2& t) { return t.ConsultarFaixa(); }, deConsulta},
+      {"consulta de lote", [](PedidosAbrasf2& t) { return t.ConsultarLote(); }, nullptr},
+      {"cancelamento", [](PedidosAbrasf2& t) { return t.Cancelar(); }, nullptr},
+  };
+  for (const auto& caso : recusadas) {
+    SCOPED_TRACE(caso.Nome);
+    Usar(CP::TZUReNFSeProviderMegaSoft200, "2.01");
+    P().ConfigSchemas().Validar = false;
+    if (caso.Erros) {
+      caso.Executar(*this);
+      const TNFSeEventoCollection& erros = caso.Erros(*this);
+      ASSERT_EQ(erros.Count(), 1);
+      EXPECT_EQ(erros.Items(0)->Codigo, "X999");
+      EXPECT_NE(erros.Items(0)->Descricao.find("não implementado para este provedor"), std::string::npos);
+    } else {
+      try {
+        caso.Executar(*this);
+        ADD_FAILURE() << "sem recusa";
+      } catch (const std::exception& erro) {
+        EXPECT_NE(std::string(erro.what()).find("não implementado para este provedor"), std::string::npos) << erro.what();
+      }
+    }
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+}
+
+// ISSPortoVelho: its own codes for the special tax regime, which every RPS carries; a regime
+// it has no code for is written empty with an alert, and its codes are read back.
+TEST_F(PedidosAbrasf2, ISSPortoVelhoRegimeEspecial) {
+  using RE = TnfseRegimeEspecialTributacao;
+  const struct {
+    RE Regime;
+    const char* Codigo;
+    const char* Descricao;
+  } casos[] = {
+      {RE::retMovimentoMensal, "1", "1 - Movimento Mensal"},
+      {RE::retCooperativa, "4", "4 - Cooperativa"},
+      {RE::retMicroempresarioEmpresaPP, "6", "6 - Microempresário e Empresa de Pequeno Porte (ME EPP)"},
+      {RE::retMicroempresarioIndividual, "7", "7 - Microempresário Individual (MEI)"},
+      {RE::retISSQNSociedade, "9", "9 - ISSQN de Sociedade de Profissionais PJ"},
+      {RE::retNenhum, "", ""},
+      {RE::retMicroempresaMunicipal, "", ""},  // the family's 1, which this system gives another meaning
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Codigo);
+    Usar(CP::TZUReNFSeProviderISSPortoVelho200, "2.01");
+    AdicionarNota();
+    Notas().Items(0)->NFSe().RegimeEspecialTributacao = caso.Regime;
+    const std::string xml = Notas().Items(0)->GerarXML();
+    const std::string alertas = Notas().Items(0)->Alertas();
+    if (*caso.Codigo) {
+      EXPECT_NE(xml.find(std::string("<RegimeEspecialTributacao>") + caso.Codigo + "</RegimeEspecialTributacao>"),
+                std::string::npos)
+          << xml;
+      EXPECT_EQ(alertas.find("RegimeEspecialTributacao"), std::string::npos) << alertas;
+      bool ok = false;
+      EXPECT_EQ(P().StrToRegimeEspecialTributacao(ok, caso.Codigo), caso.Regime);
+      EXPECT_TRUE(ok);
+    } else {
+      EXPECT_NE(xml.find("<RegimeEspecialTributacao></RegimeEspecialTributacao>"), std::string::npos) << xml;
+      EXPECT_NE(alertas.find("Nenhum valor informado"), std::string::npos) << alertas;
+    }
+    EXPECT_EQ(P().RegimeEspecialTributacaoDescricao(caso.Regime), caso.Descricao);
+  }
+  // No code 5, nor the family's above 9.
+  for (const char* codigo : {"5", "10", "x"}) {
+    SCOPED_TRACE(codigo);
+    bool ok = true;
+    EXPECT_EQ(P().StrToRegimeEspecialTributacao(ok, codigo), RE::retNenhum);
+    EXPECT_FALSE(ok);
+  }
+  // Signed batches in the ABRASF request wrapper.
+  Usar(CP::TZUReNFSeProviderISSPortoVelho200, "2.01");
+  P().ConfigSchemas().Validar = false;
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoRequest",
+                                          "<EnviarLoteRpsSincronoResposta/>")});
+  const std::string envio = Emitir(TmodoEnvio::meLoteSincrono);
+  EXPECT_TRUE(envio.starts_with("<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos +
+                                "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">"))
+      << envio;
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "LoteRps", true), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "InfDeclaracaoPrestacaoServico"), "");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), kNsServicoPedidos + "/RecepcionarLoteRpsSincrono");
+  EXPECT_NE(Servidor->Request(0).Body.find("<nfse:RecepcionarLoteRpsSincronoRequest><nfseCabecMsg>"), std::string::npos);
+}
+
+// PRODAUB: the declaration, the cancellation and every signature value carry its own Ids, and
+// each signature holds up under xmlsec1 by them.
+TEST_F(PedidosAbrasf2, PRODAUBIdentificadores) {
+  Usar(CP::TZUReNFSeProviderPRODAUB204, "2.04");
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoRequest",
+                                          "<EnviarLoteRpsSincronoResposta/>")});
+  const std::string lote = Emitir(TmodoEnvio::meLoteSincrono);
+  EXPECT_TRUE(lote.starts_with("<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos +
+                               "\"><LoteRps Id=\"Lote_15\" versao=\"2.04\"><NumeroLote>15</NumeroLote><Prestador>"))
+      << lote;
+  for (const char* trecho : {"<InfDeclaracaoPrestacaoServico Id=\"ID_1U1\">", "<SignatureValue Id=\"ID_ASSINATURA_1U1\">",
+                             "<SignatureValue Id=\"ID_ASSINATURA_15\">"})
+    EXPECT_NE(lote.find(trecho), std::string::npos) << trecho << "\n" << lote;
+  EXPECT_EQ(W().Emite.Erros.Count() > 0 ? W().Emite.Erros.Items(0)->Codigo : "", "X202");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "LoteRps", true), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "InfDeclaracaoPrestacaoServico"), "");
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_NE(Servidor->Request(0).Body.find(EscaparValorXml("<versaoDados>2.04</versaoDados>")), std::string::npos);
+
+  Servidor->ClearRequests();
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "CancelarNfseRequest", "<CancelarNfseResposta/>")});
+  const std::string cancelamento = Cancelar();
+  for (const char* trecho : {"<InfPedidoCancelamento Id=\"ID_PEDIDO_CANCELAMENTO_10\"",
+                             "<SignatureValue Id=\"ID_ASSINATURA_PEDIDO_CANCELAMENTO_10\">"})
+    EXPECT_NE(cancelamento.find(trecho), std::string::npos) << trecho << "\n" << cancelamento;
+  EXPECT_EQ(ErrosDeSchema(cancelamento, SchemaAbrasf204()), "");
+  EXPECT_EQ(VerificarAssinaturaXmlsec(cancelamento, "InfPedidoCancelamento"), "");
+  EXPECT_EQ(Servidor->RequestCount(), 1u);
+
+  // The taker as TomadorServico.
+  Usar(CP::TZUReNFSeProviderPRODAUB204, "2.04");
+  Notas().New()->NFSe() = NotaCompletaAbrasf2();
+  const std::string rps = Notas().Items(0)->GerarXML();
+  EXPECT_NE(rps.find("<TomadorServico><IdentificacaoTomador>"), std::string::npos) << rps;
+  EXPECT_NE(rps.find("<InfDeclaracaoPrestacaoServico Id=\"ID_1234A11\">"), std::string::npos) << rps;
+}
+
+// Virtual: capitals in its actions after its own base, the answer inside return and outputXML,
+// nothing signed, the RPS with its withholdings at zero and without a declaration Id.
+TEST_F(PedidosAbrasf2, VirtualAcoesERespostaAninhada) {
+  const std::string resposta =
+      "<EnviarLoteRpsSincronoResposta xmlns=\"" + kNsPedidos + "\"><ListaMensagemRetorno><MensagemRetorno>"
+      "<Codigo>E7</Codigo><Mensagem>Lote recusado</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
+      "</EnviarLoteRpsSincronoResposta>";
+  const struct {
+    const char* Nome;
+    TOperacaoPedido Executar;
+    std::string Acao;
+    const char* Elemento;
+  } casos[] = {
+      {"lote síncrono", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteSincrono); },
+       "RECEPCIONARLOTERPSSINCRONO", "nfse:RecepcionarLoteRpsSincronoRequest"},
+      {"lote", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); }, "RECEPCIONARLOTERPS",
+       "nfse:RecepcionarLoteRpsRequest"},
+      {"faixa", [](PedidosAbrasf2& t) { return t.ConsultarFaixa(); }, "CONSULTARNFSEFAIXA",
+       "nfse:ConsultarNfsePorFaixaRequest"},
+      {"cancelamento", [](PedidosAbrasf2& t) { return t.Cancelar(); }, "CANCELARNFSE", "nfse:CancelarNfseRequest"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    UsarVirtual();
+    Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
+        "<ns2:RespostaResponse xmlns:ns2=\"" + kNsServicoPedidos + "\"><return><outputXML>" +
+        EscaparValorXml(resposta) + "</outputXML></return></ns2:RespostaResponse>")});
+    const std::string envio = caso.Executar(*this);
+    EXPECT_EQ(envio.find("<Signature"), std::string::npos) << envio;
+    EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasfDaVersao("2.02")), "");
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsServicoPedidos + "action/awsnfsebarradogarcas." + caso.Acao);
+    EXPECT_NE(pedido.Body.find("<" + std::string(caso.Elemento) + "><nfseCabecMsg>" +
+                               EscaparValorXml("<cabecalho versao=\"2.02\"")),
+              std::string::npos)
+        << pedido.Body;
+  }
+  // The batch's answer, three elements down, is read; the range's is looked for under its own root.
+  UsarVirtual();
+  Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
+      "<ns2:R xmlns:ns2=\"" + kNsServicoPedidos + "\"><return><outputXML>" + EscaparValorXml(resposta) +
+      "</outputXML></return></ns2:R>")});
+  Emitir(TmodoEnvio::meLoteSincrono);
+  const TNFSeEmiteResponse& r = W().Emite;
+  std::string lida = "(ausente)";
+  for (int i = 0; i < r.Erros.Count(); ++i)
+    if (r.Erros.Items(i)->Codigo == "E7") lida = r.Erros.Items(i)->Descricao;
+  EXPECT_EQ(lida, "Lote recusado");
+
+  Usar(CP::TZUReNFSeProviderVirtual202, "2.02");
+  AdicionarNota();
+  const std::string rps = Notas().Items(0)->GerarXML();
+  EXPECT_NE(rps.find("<InfDeclaracaoPrestacaoServico><Rps>"), std::string::npos) << rps;
+  EXPECT_EQ(rps.find("Id="), std::string::npos) << rps;
+  for (const char* e : {"<ValorPis>0.00</ValorPis>", "<ValorIss>0.00</ValorIss>", "<OutrasRetencoes>0.00</OutrasRetencoes>",
+                        "<DescontoIncondicionado>0.00</DescontoIncondicionado>",
+                        "<DescontoCondicionado>0.00</DescontoCondicionado>", "<Aliquota>"})
+    EXPECT_NE(rps.find(e), std::string::npos) << e << "\n" << rps;
 }
 
 }  // namespace
