@@ -4,6 +4,7 @@
 
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -40,6 +41,7 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
        "http://www.abrasf.org.br/nfse.xsd/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderCIGA, familia, familia + "/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderISSIntel, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderBetha, TZUReNFSeProviderBetha::NameSpace, ""},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");
