@@ -27,6 +27,16 @@ EDatabaseError::EDatabaseError(const QSqlError& erro)
 
 EDatabaseError::~EDatabaseError() = default;
 
+bool EDatabaseError::Conflito() const {
+  // The engine's SQL code for an update conflict (a deadlock) is its own; a lock conflict or
+  // time-out shares its code with other refusals and is told by the engine's words.
+  if (FCodigoNativo == "-913") return true;
+  const std::string texto = what();
+  for (const char* sinal : {"lock conflict", "lock time-out", "update conflicts with concurrent update"})
+    if (texto.find(sinal) != std::string::npos) return true;
+  return false;
+}
+
 void ExecutarOuErro(QSqlQuery& query) {
   if (!query.exec()) throw EDatabaseError(query.lastError());
 }

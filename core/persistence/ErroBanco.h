@@ -21,6 +21,9 @@ public:
 
   const std::string& TextoDriver() const { return FTextoDriver; }
   const std::string& CodigoNativo() const { return FCodigoNativo; }
+  // The row was locked or changed by another transaction still open or committed since this
+  // one began: the same work may succeed once that transaction is over.
+  bool Conflito() const;
 
 private:
   std::string FTextoDriver;
