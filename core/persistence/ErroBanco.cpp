@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 
 #include "core/startup/QtTexto.h"
 
@@ -15,6 +16,8 @@ std::string TextoDoErro(const QSqlError& erro) {
   if (texto.empty()) texto = "Erro desconhecido do banco de dados";
   return texto;
 }
+
+std::atomic<std::uint64_t> comandosExecutados{0};
 
 }  // namespace
 
@@ -38,12 +41,16 @@ bool EDatabaseError::Conflito() const {
 }
 
 void ExecutarOuErro(QSqlQuery& query) {
+  comandosExecutados.fetch_add(1, std::memory_order_relaxed);
   if (!query.exec()) throw EDatabaseError(query.lastError());
 }
 
 void ExecutarOuErro(QSqlQuery& query, const std::string& sql) {
+  comandosExecutados.fetch_add(1, std::memory_order_relaxed);
   if (!query.exec(ParaQString(sql))) throw EDatabaseError(query.lastError());
 }
+
+std::uint64_t ComandosExecutados() { return comandosExecutados.load(std::memory_order_relaxed); }
 
 void PrepararOuErro(QSqlQuery& query, const std::string& sql) {
   if (!query.prepare(ParaQString(sql))) throw EDatabaseError(query.lastError());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "dfe/base/Exceptions.h"
@@ -34,5 +35,9 @@ private:
 void ExecutarOuErro(QSqlQuery& query);
 void ExecutarOuErro(QSqlQuery& query, const std::string& sql);
 void PrepararOuErro(QSqlQuery& query, const std::string& sql);
+
+// How many statements this process has run through ExecutarOuErro: what a piece of work costs
+// the engine, for the benches and the tests that measure it.
+std::uint64_t ComandosExecutados();
 
 }  // namespace tarvo
