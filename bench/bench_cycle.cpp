@@ -136,23 +136,29 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
   const auto antigo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
   double segundos = 0;
   int autorizadas = 0;
+  std::uint64_t comandos = 0;
   for (auto _ : state) {
     for (const auto& e : fs::directory_iterator(preparo)) {
       fs::last_write_time(e.path(), antigo);
       fs::rename(e.path(), Emitente.HomologacaoEntrada + e.path().filename().string());
     }
     const auto inicio = std::chrono::steady_clock::now();
-    for (int ciclo = 0; ciclo < 10 && autorizadas < total; ++ciclo) {
+    const std::uint64_t comandosAntes = ComandosExecutados();
+    int ciclos = 0;
+    for (; ciclos < 10 && autorizadas < total; ++ciclos) {
       ambiente.Janela->btnSendClick();
       if (!ambiente.Janela->UltimoErro().empty()) return Falhar(state, ambiente.Janela->UltimoErro());
       autorizadas = ambiente.Contar("SELECT COUNT(*) FROM NOTA WHERE STSCOD = 25");
     }
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    // Less the bench's own counting query of each cycle.
+    comandos = ComandosExecutados() - comandosAntes - static_cast<std::uint64_t>(ciclos);
   }
   if (autorizadas != total) return Falhar(state, "only " + std::to_string(autorizadas) + " notes authorised");
   if (ambiente.Autoridade.Duplicadas() != 0) return Falhar(state, "notes sent twice");
   state.counters["notas_por_segundo"] = autorizadas / segundos;
   state.counters["notas"] = autorizadas;
+  state.counters["comandos_por_nota"] = static_cast<double>(comandos) / autorizadas;
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
 }
 

@@ -558,27 +558,41 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
 // A file whose storing failed is undone to its savepoint, and goes to the errors folder with
 // its reason and a status-21 line, once the group committed; the group goes on. When the undo
 // itself fails (the connection is gone) the error escapes and the whole group is rolled back.
+TResultadoArquivo RecusarArquivoDoGrupo(const TArquivoEntrada& arquivo, TPontoDeSalvamento& ponto, const std::exception& e) {
+  const std::string motivo = "Arquivo: " + arquivo.Caminho.string() + "\r" + e.what();
+  Nota_Close();
+  ponto.Desfazer();
+  nfe::TNotasFiscais& notas = ComponenteNFe().NotasFiscais();
+  if (notas.Count() > 0) {
+    try {
+      RetornoDoArquivoRecusado(*notas.Items(0), motivo);
+    } catch (const std::exception& r) {
+      GravarLog(2, std::string("Retorno do arquivo recusado não gravado: ") + r.what());
+      Nota_Close();
+    }
+  }
+  notas.Clear();
+  MoverParaErrosAposOGrupo(arquivo.Caminho, motivo);
+  return TResultadoArquivo::raDeixado;
+}
+
+// A lock or update conflict with another transaction (the ERP's, on the note's row) is not a
+// refusal: the file is undone to its savepoint and stays in the entry folder for the next pass.
 TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo) {
   grupo.Abrir();
   TPontoDeSalvamento ponto(DmConnect->dbxConexao, "ARQUIVO_ENTRADA");
   try {
     return ProcessarArquivo(arquivo, carga, grupo);
-  } catch (const std::exception& e) {
-    const std::string motivo = "Arquivo: " + arquivo.Caminho.string() + "\r" + e.what();
+  } catch (const EDatabaseError& e) {
+    if (!e.Conflito()) return RecusarArquivoDoGrupo(arquivo, ponto, e);
     Nota_Close();
     ponto.Desfazer();
-    nfe::TNotasFiscais& notas = ComponenteNFe().NotasFiscais();
-    if (notas.Count() > 0) {
-      try {
-        RetornoDoArquivoRecusado(*notas.Items(0), motivo);
-      } catch (const std::exception& r) {
-        GravarLog(2, std::string("Retorno do arquivo recusado não gravado: ") + r.what());
-        Nota_Close();
-      }
-    }
-    notas.Clear();
-    MoverParaErrosAposOGrupo(arquivo.Caminho, motivo);
+    ComponenteNFe().NotasFiscais().Clear();
+    GravarLog(1, "Conflito com outra transação, o arquivo fica para a próxima passagem: " + arquivo.Caminho.string() +
+                     " -> " + e.what());
     return TResultadoArquivo::raDeixado;
+  } catch (const std::exception& e) {
+    return RecusarArquivoDoGrupo(arquivo, ponto, e);
   }
 }
 

@@ -298,6 +298,10 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
     if (historico) entregaAgendada = GerarArquivoRetorno(status);
     transacao.Confirmar();
   } catch (const std::exception& e) {
+    // A conflict with another transaction inside the caller's transaction is the caller's to
+    // undo and try again later: it is not a refusal of the note.
+    const auto* banco = dynamic_cast<const EDatabaseError*>(&e);
+    if (!transacaoPropria && banco && banco->Conflito()) throw;
     const std::string erro = e.what();
     // What the row sets hold was rolled back: read the note again as the database has it.
     if (transacaoPropria && dao && dao->cdsNota.Active()) {

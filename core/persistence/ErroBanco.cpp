@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 
 #include "core/startup/QtTexto.h"
 
@@ -16,6 +17,8 @@ std::string TextoDoErro(const QSqlError& erro) {
   return texto;
 }
 
+std::atomic<std::uint64_t> comandosExecutados{0};
+
 }  // namespace
 
 EDatabaseError::EDatabaseError(const std::string& msg, std::string textoDriver,
@@ -27,13 +30,27 @@ EDatabaseError::EDatabaseError(const QSqlError& erro)
 
 EDatabaseError::~EDatabaseError() = default;
 
+bool EDatabaseError::Conflito() const {
+  // The engine's SQL code for an update conflict (a deadlock) is its own; a lock conflict or
+  // time-out shares its code with other refusals and is told by the engine's words.
+  if (FCodigoNativo == "-913") return true;
+  const std::string texto = what();
+  for (const char* sinal : {"lock conflict", "lock time-out", "update conflicts with concurrent update"})
+    if (texto.find(sinal) != std::string::npos) return true;
+  return false;
+}
+
 void ExecutarOuErro(QSqlQuery& query) {
+  comandosExecutados.fetch_add(1, std::memory_order_relaxed);
   if (!query.exec()) throw EDatabaseError(query.lastError());
 }
 
 void ExecutarOuErro(QSqlQuery& query, const std::string& sql) {
+  comandosExecutados.fetch_add(1, std::memory_order_relaxed);
   if (!query.exec(ParaQString(sql))) throw EDatabaseError(query.lastError());
 }
+
+std::uint64_t ComandosExecutados() { return comandosExecutados.load(std::memory_order_relaxed); }
 
 void PrepararOuErro(QSqlQuery& query, const std::string& sql) {
   if (!query.prepare(ParaQString(sql))) throw EDatabaseError(query.lastError());

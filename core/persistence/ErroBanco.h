@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "dfe/base/Exceptions.h"
@@ -21,6 +22,9 @@ public:
 
   const std::string& TextoDriver() const { return FTextoDriver; }
   const std::string& CodigoNativo() const { return FCodigoNativo; }
+  // The row was locked or changed by another transaction still open or committed since this
+  // one began: the same work may succeed once that transaction is over.
+  bool Conflito() const;
 
 private:
   std::string FTextoDriver;
@@ -31,5 +35,9 @@ private:
 void ExecutarOuErro(QSqlQuery& query);
 void ExecutarOuErro(QSqlQuery& query, const std::string& sql);
 void PrepararOuErro(QSqlQuery& query, const std::string& sql);
+
+// How many statements this process has run through ExecutarOuErro: what a piece of work costs
+// the engine, for the benches and the tests that measure it.
+std::uint64_t ComandosExecutados();
 
 }  // namespace tarvo

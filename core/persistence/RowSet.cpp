@@ -525,13 +525,17 @@ void TRowSet::AdicionarDetalhe(TRowSet& detalhe, const std::string& campoMestre,
   FDetalhes.push_back({&detalhe, campoMestre, parametro});
 }
 
+// What a row brings back from the database after it was written: the columns it writes, less
+// the blobs, which no trigger of the schema sets and which hold what was just written.
+bool TRowSet::Relida(const TColuna& coluna) { return coluna.Gravavel && coluna.Tipo.id() != QMetaType::QByteArray; }
+
 std::string TRowSet::ClausulaChave() const {
   std::string w;
   for (const auto& k : FChave) w += (w.empty() ? "" : " AND ") + k + " = ?";
   return w;
 }
 
-void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados, bool releDepois) {
+void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados) {
   auto indiceChave = [&](const std::string& k) { return IndiceCampo(k); };
   if (apagados) {
     for (auto& l : FApagadas) {
@@ -545,15 +549,11 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados, bool releDepoi
   for (auto& lp : FLinhas) {
     TLinha& l = *lp;
     if (l.Situacao == TSituacaoLinha::slInserida) {
-      // A row read again after the apply needs back only its key, which the database may have
-      // assigned; everything else comes with that reading.
+      // The row comes back with what the database may have assigned (keys, defaults, what its
+      // triggers set), never with the blobs just written.
       std::vector<std::size_t> devolvidas;
-      if (releDepois && !FChave.empty()) {
-        for (const auto& k : FChave) devolvidas.push_back(indiceChave(k));
-      } else {
-        for (std::size_t i = 0; i < FColunas.size(); ++i)
-          if (FColunas[i].Gravavel) devolvidas.push_back(i);
-      }
+      for (std::size_t i = 0; i < FColunas.size(); ++i)
+        if (Relida(FColunas[i])) devolvidas.push_back(i);
       std::string cols, marcas, ret;
       std::vector<QVariant> valores;
       for (std::size_t i = 0; i < FColunas.size(); ++i) {
@@ -565,7 +565,7 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados, bool releDepoi
       for (std::size_t i : devolvidas) ret += (ret.empty() ? "" : ", ") + FColunas[i].Nome;
       std::string sql = cols.empty() ? "INSERT INTO " + FTabela + " DEFAULT VALUES"
                                      : "INSERT INTO " + FTabela + " (" + cols + ") VALUES (" + marcas + ")";
-      TComando comando(FConexao, sql + " RETURNING " + ret);
+      TComando comando(FConexao, ret.empty() ? sql : sql + " RETURNING " + ret);
       QSqlQuery& q = comando.Query();
       int p = 0;
       for (const auto& v : valores) q.bindValue(p++, v);
@@ -599,7 +599,8 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados, bool releDepoi
 void TRowSet::ReleLinha(TLinha& l) {
   std::string cols;
   for (const auto& c : FColunas)
-    if (c.Gravavel) cols += (cols.empty() ? "" : ", ") + c.Nome;
+    if (Relida(c)) cols += (cols.empty() ? "" : ", ") + c.Nome;
+  if (cols.empty()) return;
   TComando comando(FConexao, "SELECT " + cols + " FROM " + FTabela + " WHERE " + ClausulaChave());
   QSqlQuery& q = comando.Query();
   const std::vector<QVariant>& base = l.Relidos.empty() ? l.Valores : l.Relidos;
@@ -610,7 +611,7 @@ void TRowSet::ReleLinha(TLinha& l) {
   if (q.next()) {
     int j = 0;
     for (std::size_t i = 0; i < FColunas.size(); ++i)
-      if (FColunas[i].Gravavel) novos[i] = Normalizar(i, q.value(j++));
+      if (Relida(FColunas[i])) novos[i] = Normalizar(i, q.value(j++));
   }
   l.Relidos = std::move(novos);
 }
@@ -619,17 +620,18 @@ void TRowSet::Aplicar() {
   bool detalhesMudaram = false;
   for (auto& d : FDetalhes) {
     if (d.Detalhe->ChangeCount() > 0) detalhesMudaram = true;
-    d.Detalhe->AplicarLinhasProprias(true, false, false);
+    d.Detalhe->AplicarLinhasProprias(true, false);
   }
-  // Every changed row of the master is read again below.
-  AplicarLinhasProprias(false, true, true);
-  for (auto& d : FDetalhes) d.Detalhe->AplicarLinhasProprias(false, true, false);
-  AplicarLinhasProprias(true, false, false);
-  // The details' triggers may have changed the master (status, situation): read it again.
+  AplicarLinhasProprias(false, true);
+  for (auto& d : FDetalhes) d.Detalhe->AplicarLinhasProprias(false, true);
+  AplicarLinhasProprias(true, false);
+  // An inserted row came back with its insert; an updated one is read again, and so is the
+  // current row when its details changed: their triggers may have changed it (status,
+  // situation).
   for (auto& l : FLinhas) {
-    bool mudou = l->Situacao != TSituacaoLinha::slInalterada;
+    bool alterada = l->Situacao == TSituacaoLinha::slAlterada;
     bool atual = FAtual >= 0 && l.get() == FLinhas[static_cast<std::size_t>(FAtual)].get();
-    if (mudou || (detalhesMudaram && atual)) ReleLinha(*l);
+    if (alterada || (detalhesMudaram && atual)) ReleLinha(*l);
   }
 }
 

@@ -49,8 +49,8 @@ private:
 // A client-side row cache over one table, in the manner of the original data modules: a
 // select with named parameters fills it; rows are appended, edited, posted and deleted in
 // memory and reach the database at ApplyUpdates, as statements keyed on the primary key with
-// bound values. Applying refreshes the applied rows, so values the database assigns (keys,
-// defaults, trigger results) are read back. Nested details are applied with their master, in
+// bound values. Applying reads back what the database assigns (keys, defaults, trigger
+// results), never the blobs just written. Nested details are applied with their master, in
 // one transaction.
 class TRowSet {
 public:
@@ -141,7 +141,8 @@ private:
   bool MestreSemLinhaGravada() const;
   void VerificarAtivo() const;
   void Aplicar();
-  void AplicarLinhasProprias(bool apagados, bool gravados, bool releDepois);
+  void AplicarLinhasProprias(bool apagados, bool gravados);
+  static bool Relida(const TColuna& coluna);
   void ConfirmarAplicacao();
   void ReleLinha(TLinha& linha);
   QVariant Normalizar(std::size_t coluna, const QVariant& valor) const;

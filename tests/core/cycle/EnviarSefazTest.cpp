@@ -13,9 +13,13 @@
 #include <QTimer>
 #include <QVariant>
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "core/cycle/Consulta.h"
 #include "core/cycle/EnvioNotas.h"
@@ -415,6 +419,62 @@ TEST_F(EnviarSefazTest, AGroupOfFilesIsStoredWholeOrNotAtAllAndAFileTheDatabaseR
   bool mostrado = false;
   for (const std::string& t : caixas.Textos) mostrado |= t.find("numero recusado pelo banco") != std::string::npos;
   EXPECT_TRUE(mostrado);
+}
+
+// The ERP holds the note's row in a transaction of its own and commits while the cycle waits
+// on it: the file met a conflict, not a refusal, and stays for the next pass.
+TEST_F(EnviarSefazTest, AnEntryFileThatMeetsTheERPsLockOnItsNoteStaysForTheNextPass) {
+  const TNotaTeste n = NovaNota(631, {}, false);
+  Largar("conflito.xml", n.Xml);
+  bool mais = false;
+  LoadTxtDir(mais, false);
+  ASSERT_EQ(Historia(n.Chave), "10");
+  Largar("conflito.xml", n.Xml);
+
+  const TConexao& principal = DmConnect->dbxConexao;
+  std::promise<void> travada;
+  std::future<void> pronta = travada.get_future();
+  std::string erroErp;
+  std::thread erp([&, banco = principal.DataBase, usuario = principal.UserName, senha = principal.Password] {
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE", "erp-conflito");
+      db.setDatabaseName(ParaQString(banco));
+      db.setUserName(ParaQString(usuario));
+      db.setPassword(ParaQString(senha));
+      db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
+      bool ok = db.open() && db.transaction();
+      QSqlQuery q(db);
+      if (ok) {
+        q.prepare("UPDATE NOTA SET USULOGIN = 'ERP' WHERE CHNFE = ?");
+        q.addBindValue(ParaQString(n.Chave));
+        ok = q.exec() && q.numRowsAffected() == 1;
+      }
+      if (!ok) erroErp = DeQString(db.lastError().text() + " " + q.lastError().text());
+      travada.set_value();
+      // Long enough for the cycle to reach the row and wait on it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      if (ok && !db.commit()) erroErp = DeQString(db.lastError().text());
+      q.finish();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("erp-conflito");
+  });
+  pronta.wait();
+  LoadTxtDir(mais, false);
+  erp.join();
+  ASSERT_EQ(erroErp, "");
+  EXPECT_EQ(Entrada(), std::vector<std::string>{"conflito.xml"});
+  EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
+  EXPECT_EQ(Historia(n.Chave), "10");
+  EXPECT_EQ(Nota(n.Chave, "USULOGIN"), "ERP");
+  EXPECT_EQ(ArquivoRetorno(n.Numero), LinhaEsperada(n, "", 10));
+
+  // With the ERP gone, the next pass stores it.
+  LoadTxtDir(mais, false);
+  EXPECT_TRUE(Entrada().empty());
+  EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
+  EXPECT_EQ(Historia(n.Chave), "10 10");
+  EXPECT_EQ(Nota(n.Chave, "USULOGIN"), "ERP");
 }
 
 TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnotherKeyIsNotStored) {
