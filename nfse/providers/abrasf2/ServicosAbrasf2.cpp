@@ -242,8 +242,8 @@ const TServicoWSNFSe& ServicoSintese204() {
                                       {&PaginaHtmlComoTextoNFSe, &ExcluirDeclaracaoRetornoNFSe, &ExtrairBodyNFSe,
                                        &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                                        &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
-    // The city's action base, else the system's own, always ending in "/".
-    r.SoapActionPadrao = "http://nfse.sintese.net.br/nfse/";
+    // The city's action base, else the family's service namespace, always ending in "/".
+    r.SoapActionPadrao = kNameSpaceServicoPadrao;
     r.SoapActionComBarraFinal = true;
     return r;
   }();

@@ -616,7 +616,7 @@ TEST_F(PedidosAbrasf2, SinteseAcaoDaCidadeERespostaInteira) {
     const char* Elemento;
   } casos[] = {
       {"sem base da cidade", "", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); },
-       "http://nfse.sintese.net.br/nfse/RecepcionarLoteRps", "nfse:EnviarLoteRpsEnvio"},
+       std::string(TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2) + "/RecepcionarLoteRps", "nfse:EnviarLoteRpsEnvio"},
       {"base sem barra", "HomSoapAction=http://c.example/ws\n",
        [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteSincrono); },
        "http://c.example/ws/RecepcionarLoteRpsSincrono", "nfse:EnviarLoteRpsSincronoEnvio"},
