@@ -424,7 +424,9 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
   if (!p) return r;
   const TWebserviceInfo& info = homologacao ? p->ConfigWebServices().Homologacao() : p->ConfigWebServices().Producao();
-  r = StringReplace(r, "{SoapAction}", info.SoapAction);
+  std::string acao = info.SoapAction.empty() && FPServico ? FPServico->SoapActionPadrao : info.SoapAction;
+  if (FPServico && FPServico->SoapActionComBarraFinal && !acao.empty() && acao.back() != '/') acao += '/';
+  r = StringReplace(r, "{SoapAction}", acao);
   r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
   const std::string& ns = info.NameSpace.empty() && FPServico ? FPServico->NameSpacePadrao : info.NameSpace;
   return StringReplace(r, "{NameSpace}", ns);

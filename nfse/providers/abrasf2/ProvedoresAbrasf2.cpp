@@ -169,6 +169,13 @@ constexpr TAjusteAbrasf2 kAjustesVirtual202[] = {
     {&LA2::NrOcorrCodigoPaisServico, 1}, {&LA2::NrOcorrMunIncid, 1},        {&LA2::NrOcorrRazaoSocialInterm, 1},
     {&LA2::GerarIDDeclaracao, false},
 };
+// Sintese writes the rates to two decimals, the taker as TomadorServico and no country in its
+// address.
+constexpr TAjusteAbrasf2 kAjustesSintese204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+};
 // SysISS writes the service item without the dot and without its first leading zero.
 constexpr TAjusteAbrasf2 kAjustesSysISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
@@ -278,6 +285,13 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesPRODAUB204},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSintese204,
+     .Servico = &ServicoSintese204(),
+     .Assinar = A::Rps | A::LoteRps | A::RpsGerarNFSe | A::CancelarNFSe,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesSintese204},
     // SysISS is sent the message alone, never the header.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSysISS202,
      .Servico = &ServicoSysISS202(),

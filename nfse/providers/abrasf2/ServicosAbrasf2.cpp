@@ -91,6 +91,24 @@ constexpr TOperacaoServicoAbrasf2 kOperacoesVirtual202[] = {
     {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta", {}, "SUBSTITUIRNFSE"},
 };
 
+// Sintese: each request element named after the ABRASF message root, its action after the
+// operation (the query by RPS without "Por").
+constexpr TOperacaoServicoAbrasf2 kOperacoesSintese204[] = {
+    {M::tmRecepcionar, "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta", {}, "RecepcionarLoteRps"},
+    {M::tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta", {},
+     "RecepcionarLoteRpsSincrono"},
+    {M::tmGerar, "GerarNfseEnvio", "GerarNfseResposta", {}, "GerarNfse"},
+    {M::tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta", {}, "ConsultarLoteRps"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio", "ConsultarNfseFaixaResposta", {}, "ConsultarNfseFaixa"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNfseRpsResposta", {}, "ConsultarNfseRps"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio", "ConsultarNfseServicoPrestadoResposta", {},
+     "ConsultarNfseServicoPrestado"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoEnvio", "ConsultarNfseServicoTomadoResposta", {},
+     "ConsultarNfseServicoTomado"},
+    {M::tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta", {}, "CancelarNfse"},
+    {M::tmSubstituirNFSe, "SubstituirNfseEnvio", "SubstituirNfseResposta", {}, "SubstituirNfse"},
+};
+
 }  // namespace
 
 std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2() { return kOperacoesAbrasf2; }
@@ -205,6 +223,28 @@ const TServicoWSNFSe& ServicoVirtual202() {
                                        &TextoComoMensagemNFSe});
     // The answer comes inside return, then outputXML.
     for (TOperacaoWSNFSe& o : r.Operacoes) o.TagsRetorno.insert(o.TagsRetorno.begin(), "return");
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSintese204() {
+  static const TServicoWSNFSe s = [] {
+    // The answer decoded once and nothing of it dropped but the declarations: no character of
+    // the message passes through a narrower code page.
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfse",
+                                       .Sufixo = "",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto,
+                                       .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                      kOperacoesSintese204,
+                                      {&PaginaHtmlComoTextoNFSe, &ExcluirDeclaracaoRetornoNFSe, &ExtrairBodyNFSe,
+                                       &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    // The city's action base, else the family's service namespace, always ending in "/".
+    r.SoapActionPadrao = kNameSpaceServicoPadrao;
+    r.SoapActionComBarraFinal = true;
     return r;
   }();
   return s;

@@ -30,7 +30,7 @@ struct TOperacaoServicoAbrasf2 {
 struct TFormaServicoAbrasf2 {
   std::string_view Prefixo = {};  // of the request elements, declared for "{NameSpace}"
   std::string_view Sufixo = {};   // after the name of a request element ("Request")
-  // Before the name in the SOAP action ("{NameSpace}/"); none: an empty action.
+  // Before the name in the SOAP action ("{NameSpace}/", "{SoapAction}"); none: an empty action.
   std::optional<std::string_view> Acao = {};
   std::string_view Resposta = {};  // the element around the answer root ("outputXML", "return")
   TDadosMsgNFSe Dados = TDadosMsgNFSe::dmTexto;
@@ -54,6 +54,7 @@ const TServicoWSNFSe& ServicoISSLegal203();
 const TServicoWSNFSe& ServicoISSPortoVelho200();
 const TServicoWSNFSe& ServicoPRODAUB204();
 const TServicoWSNFSe& ServicoVirtual202();
+const TServicoWSNFSe& ServicoSintese204();
 const TServicoWSNFSe& ServicoSysISS202();
 
 }  // namespace tarvo::nfse

@@ -600,5 +600,75 @@ TEST_F(PedidosAbrasf2, VirtualAcoesERespostaAninhada) {
     EXPECT_NE(rps.find(e), std::string::npos) << e << "\n" << rps;
 }
 
+// Sintese: the request element named after the message root, the action after the operation on
+// the city's base (a "/" put between them when the base lacks one), else on the system's own;
+// the answer read with every character it carries.
+TEST_F(PedidosAbrasf2, SinteseAcaoDaCidadeERespostaInteira) {
+  const std::string resposta =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><EnviarLoteRpsSincronoResposta xmlns=\"" + kNsPedidos +
+      "\"><ListaMensagemRetorno><MensagemRetorno><Codigo>E9</Codigo><Mensagem>Alíquota “inválida” – 5%  ≠ 2%"
+      "</Mensagem></MensagemRetorno></ListaMensagemRetorno></EnviarLoteRpsSincronoResposta>";
+  const struct {
+    const char* Nome;
+    const char* Secao;  // the city's section
+    TOperacaoPedido Executar;
+    std::string Acao;
+    const char* Elemento;
+  } casos[] = {
+      {"sem base da cidade", "", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); },
+       std::string(TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2) + "/RecepcionarLoteRps", "nfse:EnviarLoteRpsEnvio"},
+      {"base sem barra", "HomSoapAction=http://c.example/ws\n",
+       [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteSincrono); },
+       "http://c.example/ws/RecepcionarLoteRpsSincrono", "nfse:EnviarLoteRpsSincronoEnvio"},
+      {"base com barra", "HomSoapAction=http://c.example/ws/\n", [](PedidosAbrasf2& t) { return t.ConsultarLote(); },
+       "http://c.example/ws/ConsultarLoteRps", "nfse:ConsultarLoteRpsEnvio"},
+      {"homologação antes da produção", "ProSoapAction=http://p.example/\nHomSoapAction=http://h.example/\n",
+       [](PedidosAbrasf2& t) { return t.Cancelar(); }, "http://h.example/CancelarNfse", "nfse:CancelarNfseEnvio"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Usar(CP::TZUReNFSeProviderSintese204, "2.04");
+    TZUReIniFile ini;
+    ini.SetText(std::string("[9999999]\n") + caso.Secao);
+    P().ConfigWebServices().LoadSoapActionProducao(ini, "9999999");
+    P().ConfigWebServices().LoadSoapActionHomologacao(ini, "9999999");
+    Servidor->SetAnswers({RespostaDoServico("outputXML", "Resposta", resposta)});
+    const std::string envio = caso.Executar(*this);
+    EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasf204()), "");
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), caso.Acao);
+    EXPECT_NE(pedido.Body.find("<" + std::string(caso.Elemento) + "><nfseCabecMsg>" +
+                               EscaparValorXml("<cabecalho versao=\"2.04\"")),
+              std::string::npos)
+        << pedido.Body;
+  }
+  // The batch's answer keeps every character of its message, the inner declaration gone.
+  Usar(CP::TZUReNFSeProviderSintese204, "2.04");
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoResponse", resposta)});
+  Emitir(TmodoEnvio::meLoteSincrono);
+  const TNFSeEmiteResponse& r = W().Emite;
+  std::string lida = "(ausente)";
+  for (int i = 0; i < r.Erros.Count(); ++i)
+    if (r.Erros.Items(i)->Codigo == "E9") lida = r.Erros.Items(i)->Descricao;
+  EXPECT_EQ(lida, "Alíquota “inválida” – 5%  ≠ 2%");
+  EXPECT_EQ(r.ArquivoRetorno.find("<?xml"), std::string::npos) << r.ArquivoRetorno;
+
+  // The RPS: rates to two decimals, the taker as TomadorServico, no country in its address.
+  Usar(CP::TZUReNFSeProviderSintese204, "2.04");
+  Notas().New()->NFSe() = NotaCompletaAbrasf2();
+  const std::string rps = Notas().Items(0)->GerarXML();
+  EXPECT_NE(rps.find("<TomadorServico>"), std::string::npos) << rps;
+  EXPECT_EQ(rps.find("<Tomador>"), std::string::npos) << rps;
+  const std::size_t endereco = rps.find("<Endereco>", rps.find("<TomadorServico>"));
+  ASSERT_NE(endereco, std::string::npos) << rps;
+  EXPECT_EQ(rps.substr(endereco, rps.find("</Endereco>", endereco) - endereco).find("CodigoPais"), std::string::npos)
+      << rps;
+  const std::size_t aliquota = rps.find("<Aliquota>");
+  ASSERT_NE(aliquota, std::string::npos) << rps;
+  const std::string valor = rps.substr(aliquota + 10, rps.find("</Aliquota>") - aliquota - 10);
+  EXPECT_EQ(valor.size() - valor.find('.'), 3u) << valor;
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
