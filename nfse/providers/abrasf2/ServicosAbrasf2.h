@@ -55,5 +55,6 @@ const TServicoWSNFSe& ServicoISSPortoVelho200();
 const TServicoWSNFSe& ServicoPRODAUB204();
 const TServicoWSNFSe& ServicoVirtual202();
 const TServicoWSNFSe& ServicoSysISS202();
+const TServicoWSNFSe& ServicoWebISS202();
 
 }  // namespace tarvo::nfse
