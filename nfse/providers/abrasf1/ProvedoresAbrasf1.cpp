@@ -10,10 +10,12 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
 
@@ -24,6 +26,8 @@ constexpr const char* kNameSpaceServicoAbrasf1 = TZUReNFSeProviderABRASFv1::Name
 // The short ABRASF namespace, as BHISS's published schema declares it: the namespace of the
 // messages of BHISS, CIGA and ISSIntel, and BHISS's service namespace and actions' root.
 constexpr const char* kNameSpaceAbrasfCurto = "http://www.abrasf.org.br/nfse.xsd";
+// The namespace of WebISS's published 1.00 schemas: that of its messages and their header.
+constexpr const char* kNameSpaceWebISS = "http://www.abrasf.org.br/nfse";
 
 // The service with the namespace that stands where the city's table gives none.
 TServicoWSNFSe ServicoComNameSpaceAbrasf1(TServicoWSNFSe s, const char* nameSpace) {
@@ -236,6 +240,44 @@ const TServicoWSNFSe& ServicoISSIntel() {
   return servico;
 }
 
+// The action of each operation is the service namespace, "INfseServices/" and the operation;
+// the answer, escaped under the result element, is undone once and freed of its declaration,
+// indentation and needless characters before it is followed.
+const TServicoWSNFSe& ServicoWebISS() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const struct {
+      M Metodo;
+      const char* Operacao;
+      const char* Resposta;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe s;
+    s.MimeType = "text/xml";
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
+    s.TratamentoRetorno = {&ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+                           &RemoverIdentacao, &RemoverCaracteresDesnecessarios};
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}/INfseServices/") + o.Operacao;
+      op.Elemento = std::string(o.Operacao) + " xmlns=\"{NameSpace}\"";
+      op.Parametros = {{"cabec", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), TDadosMsgNFSe::dmTexto, {}},
+                       ParametroMensagemNFSe("msg")};
+      op.TagsRetorno = {std::string(o.Operacao) + "Result", o.Resposta};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
 namespace {
 
 // The tables of two rows that share their first entries.
@@ -350,6 +392,23 @@ constexpr TAjusteAbrasf1 kAjustesBetha[] = {
     {&LA1::AliquotaSempreNoSimples, true},
 };
 
+// WebISS 1.00: one schema per message, named after it; the service item as digits, the rate
+// always, as a fraction unless the city says otherwise.
+constexpr TSchemaMensagemNFSe kSchemasWebISS[] = {
+    {&S::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
+    {&S::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
+    {&S::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
+    {&S::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
+    {&S::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
+    {&S::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
+    {&S::GerarNFSe, "servico_gerar_nfse_envio.xsd"},
+};
+constexpr TAjusteAbrasf1 kAjustesWebISS[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&LA1::NrOcorrAliquota, 1},
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+};
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -413,6 +472,17 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .NomeXSD = "***",
      .Schemas = kSchemasBetha,
      .Ajustes = kAjustesBetha},
+    // WebISS 1.00: the batch and the generation's RPS signed, up to three RPS in a generation;
+    // every message in the namespace of the system's published schemas.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderWebISS,
+     .Servico = &ServicoWebISS(),
+     .Assinar = A::LoteRps | A::RpsGerarNFSe,
+     .NameSpace = kNameSpaceWebISS,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NomeXSD = "***",
+     .Schemas = kSchemasWebISS,
+     .NumMaxRpsGerar = 3,
+     .Ajustes = kAjustesWebISS},
 };
 
 }  // namespace

@@ -34,6 +34,9 @@ const TServicoWSNFSe& ServicoCIGA();
 // ISSIntel: the message as markup right inside each operation element of the city's namespace,
 // the SOAP action the city's root and the operation; an HTML page answered read as one message.
 const TServicoWSNFSe& ServicoISSIntel();
+// WebISS 1.00: each operation element in the service namespace, the header in cabec and the
+// message in msg, both escaped; the answer under the operation's result element.
+const TServicoWSNFSe& ServicoWebISS();
 
 // An answer's clean-up step: an HTML page (a document that opens as HTML) becomes the family's
 // message list with one message, the page's error block (a div of class "error"), else its h1,

@@ -185,6 +185,10 @@ constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
     {&LA2::NrOcorrCodigoPaisServico, -1},
 };
+// WebISS 2.02 writes the service item as digits only.
+constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -325,6 +329,14 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesBetha202},
+    // WebISS 2.02: every RPS, the batch, the cancellation and the substitution signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderWebISS202,
+     .Servico = &ServicoWebISS202(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesWebISS202},
 };
 
 }  // namespace

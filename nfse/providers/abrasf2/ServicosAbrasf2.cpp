@@ -209,6 +209,29 @@ const TServicoWSNFSe& ServicoPRODAUB204() {
   return s;
 }
 
+// WebISS 2.02: the ABRASF operations, the header and the message of the three sending ones in
+// CDATA, of the others escaped.
+constexpr TOperacaoServicoAbrasf2 kOperacoesWebISS202[] = {
+    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta", TDadosMsgNFSe::dmCDATA},
+    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta", TDadosMsgNFSe::dmCDATA},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta", TDadosMsgNFSe::dmCDATA},
+    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+};
+
+const TServicoWSNFSe& ServicoWebISS202() {
+  static const TServicoWSNFSe s =
+      ServicoAbrasf2(kFormaNfseRequest, kOperacoesWebISS202,
+                     {&ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+                      &RemoverIdentacao, &RemoverCaracteresDesnecessarios});
+  return s;
+}
+
 const TServicoWSNFSe& ServicoVirtual202() {
   static const TServicoWSNFSe s = [] {
     TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfse",

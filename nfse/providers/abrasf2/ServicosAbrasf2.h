@@ -56,5 +56,6 @@ const TServicoWSNFSe& ServicoPRODAUB204();
 const TServicoWSNFSe& ServicoVirtual202();
 const TServicoWSNFSe& ServicoSintese204();
 const TServicoWSNFSe& ServicoSysISS202();
+const TServicoWSNFSe& ServicoWebISS202();
 
 }  // namespace tarvo::nfse

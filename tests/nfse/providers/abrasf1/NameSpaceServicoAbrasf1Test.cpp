@@ -42,6 +42,7 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderCIGA, familia, familia + "/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderISSIntel, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderBetha, TZUReNFSeProviderBetha::NameSpace, ""},
+      {TClasseAbrasf1::TZUReNFSeProviderWebISS, familia, familia + "/INfseServices/ConsultarLoteRps"},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");
