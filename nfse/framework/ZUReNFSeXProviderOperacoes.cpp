@@ -887,11 +887,19 @@ bool TZUReNFSeXProvider::GerarXml(TNFSe& ANFSe, std::string& AXml, std::string& 
 }
 
 bool TZUReNFSeXProvider::LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado) {
+  std::string alertas;
+  return LerXML(AXml, ANFSe, ATipo, AXmlTratado, alertas);
+}
+
+bool TZUReNFSeXProvider::LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado,
+                                std::string& AAlertas) {
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(ANFSe);
   AjustarLeitor(*r, ANFSe, AXml, FAOwner->Configuracoes());
+  AAlertas.clear();
   const bool ok = r->LerXml();
   ATipo = r->tpXML;
   AXmlTratado = r->Arquivo();
+  for (const std::string& a : r->ListaDeAlertas) AAlertas += a + "\r\n";
   if (ANFSe.Tomador.RazaoSocial.empty()) ANFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
   return ok;
 }

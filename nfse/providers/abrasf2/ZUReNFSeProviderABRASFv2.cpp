@@ -532,7 +532,7 @@ bool TZUReNFSeProviderABRASFv2::ProcessarCompNfse(const TZUReXmlNode* Nfse, cons
   TNotasFiscais& notas = FAOwner->NotasFiscais();
   const auto rpsNumerico = TryStrToInt(Trim(numRps));
   TNotaFiscal* nota = rpsNumerico && *rpsNumerico > 0 ? notas.FindByRps(numRps) : notas.FindByNFSe(numero);
-  nota = CarregarXmlNfse(nota, CompNfse->OuterXml());
+  nota = CarregarXmlNfse(nota, CompNfse->OuterXml(), R);
   SalvarXmlNfse(*nota);
   resumo->NomeArq = nota->NomeArq();
   resumo->Link = nota->NFSe().Link;
@@ -636,7 +636,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
       resumo->CodigoVerificacao = R.CodigoVerificacao;
       resumo->NumeroRps = numRps;
       resumo->SerieRps = serieRps;
-      nota = CarregarXmlNfse(nota, comp->OuterXml());
+      nota = CarregarXmlNfse(nota, comp->OuterXml(), R);
       SalvarXmlNfse(*nota);
       resumo->NomeArq = nota->NomeArq();
     }
@@ -715,7 +715,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
         nota = notas.FindByRps(ObterTextoFilho(id, "Numero"));
       }
     }
-    nota = CarregarXmlNfse(nota, comp->OuterXml());
+    nota = CarregarXmlNfse(nota, comp->OuterXml(), R);
     SalvarXmlNfse(*nota);
   });
 }
@@ -800,7 +800,7 @@ std::string TZUReNFSeProviderABRASFv2::LerCompNfseSubstituicao(const TZUReXmlNod
   const TZUReXmlNode* numero = ObterFilho(ObterFilho(ObterFilho(comp, "Nfse"), "InfNfse"), "Numero");
   if (!numero) return {};
   const std::string n = Trim(numero->Content());
-  TNotaFiscal* nota = CarregarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(n), comp->OuterXml());
+  TNotaFiscal* nota = CarregarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(n), comp->OuterXml(), R);
   SalvarXmlNfse(*nota);
   return n;
 }
