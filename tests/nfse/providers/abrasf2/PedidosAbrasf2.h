@@ -110,6 +110,16 @@ public:
     P().ConsultaNFSeporRps();
     return r.ArquivoEnvio;
   }
+  std::string Substituir() {
+    AdicionarNota();
+    TNFSeSubstituiNFSeResponse& r = W().SubstituiNFSe;
+    r.Clear();
+    r.PedCanc.clear();
+    r.InfCancelamento.NumeroNFSe = "10";
+    r.InfCancelamento.CodCancelamento = "1";
+    P().SubstituiNFSe();
+    return r.ArquivoEnvio;
+  }
   std::string Cancelar() {
     TNFSeCancelaNFSeResponse& r = W().CancelaNFSe;
     r.Clear();

@@ -25,6 +25,7 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
   const TOperacaoPedido faixa = [](PedidosAbrasf2& t) { return t.ConsultarFaixa(); };
   const TOperacaoPedido cancelar = [](PedidosAbrasf2& t) { return t.Cancelar(); };
   const TOperacaoPedido rps = [](PedidosAbrasf2& t) { return t.ConsultarRps(); };
+  const TOperacaoPedido substituir = [](PedidosAbrasf2& t) { return t.Substituir(); };
   const std::string rpsEnviado = "<ConsultarNfseRpsEnvio xmlns=\"" + kNsPedidos +
                                  "\"><IdentificacaoRps><Numero>5</Numero><Serie>A</Serie><Tipo>1</Tipo>"
                                  "</IdentificacaoRps>" + kPrestadorPedidos + "</ConsultarNfseRpsEnvio>";
@@ -102,6 +103,12 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
        kNsServicoPedidos + "/CancelarNfse", "nfse:CancelarNfseRequest", "outputXML", false,
        "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
        "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
+      {"GestaoISS substituição", CP::TZUReNFSeProviderGestaoISS202, "2.02", substituir, "SubstituirNfseResposta",
+       kNsServicoPedidos + "/SubstituirNfse", "nfse:SubstituirNfseRequest", "outputXML", false,
+       "<SubstituirNfseEnvio xmlns=\"" + kNsPedidos + "\"><SubstituicaoNfse", "</SubstituicaoNfse><Signature "},
+      {"ISSCamacari substituição", CP::TZUReNFSeProviderISSCamacari201, "2.01", substituir, "SubstituirNfseResposta",
+       kNsServicoPedidos + "/SubstituirNfse", "nfse:SubstituirNfseRequest", "outputXML", false,
+       "<SubstituirNfseEnvio xmlns=\"" + kNsPedidos + "\"><SubstituicaoNfse", "</Rps></SubstituicaoNfse></SubstituirNfseEnvio>"},
       // SiapNet writes 2.00, which has no published schema: the 2.01 one takes its messages.
       {"SiapNet lote", CP::TZUReNFSeProviderSiapNet200, "2.01", loteAssincrono, "RecepcionarLoteRpsResposta",
        kNsServicoPedidos + "/RecepcionarLoteRps", "nfse:RecepcionarLoteRpsRequest", "outputXML", false,
@@ -147,6 +154,18 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
       const bool daRaiz = std::string(caso.IdAssinado) == "LoteRps";
       EXPECT_EQ(VerificarAssinaturaXmlsec(envio, caso.IdAssinado, daRaiz), "");
     }
+    // Every signature of the message, those of the RPS in a batch among them.
+    int assinaturas = 0;
+    EXPECT_EQ(VerificarTodasAssinaturasXmlsec(envio, &assinaturas), "");
+    const TConfigAssinar& a = P().ConfigAssinar();
+    const bool lote = envio.find("<LoteRps") != std::string::npos;
+    const bool cancelamento = caso.Elemento.find("Cancelar") != std::string::npos;
+    const bool substituicao = caso.Elemento.find("Substituir") != std::string::npos;
+    const int esperadas = lote ? (a.Rps ? 1 : 0) + (a.LoteRps ? 1 : 0)
+                          : cancelamento ? (a.CancelarNFSe ? 1 : 0)
+                          : substituicao ? (a.CancelarNFSe ? 1 : 0) + (a.RpsSubstituirNFSe ? 1 : 0) + (a.SubstituirNFSe ? 1 : 0)
+                                         : 0;
+    EXPECT_EQ(assinaturas, esperadas) << envio;
     ASSERT_EQ(Servidor->RequestCount(), 1u);
     const auto& pedido = Servidor->Request(0);
     EXPECT_EQ(pedido.Header("SOAPAction").value_or("ausente"), caso.Acao);
@@ -520,6 +539,7 @@ TEST_F(PedidosAbrasf2, PRODAUBIdentificadores) {
                              "<SignatureValue Id=\"ID_ASSINATURA_15\">"})
     EXPECT_NE(lote.find(trecho), std::string::npos) << trecho << "\n" << lote;
   EXPECT_EQ(W().Emite.Erros.Count() > 0 ? W().Emite.Erros.Items(0)->Codigo : "", "X202");
+  EXPECT_EQ(ErrosDeSchema(lote, SchemaAbrasf204()), "");
   EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "LoteRps", true), "");
   EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "InfDeclaracaoPrestacaoServico"), "");
   ASSERT_EQ(Servidor->RequestCount(), 1u);
