@@ -131,7 +131,8 @@ public:
     for (const auto& e : std::filesystem::recursive_directory_iterator(Pasta.Path(""))) {
       if (!e.is_regular_file()) continue;
       const std::string nome = e.path().filename().string();
-      EXPECT_EQ(nome.find(".tmp"), std::string::npos) << "arquivo pela metade: " << e.path();
+      // The durable writer's temporaries are named "<file>.tarvo-tmp-…".
+      EXPECT_EQ(nome.find(".tarvo-tmp-"), std::string::npos) << "arquivo pela metade: " << e.path();
       // The unit send's request is saved as "<lot>-ger-nfse.xml": no note.
       if (!nome.ends_with("-nfse.xml") || nome.ends_with("-ger-nfse.xml")) continue;
       notas.push_back(nome);
