@@ -339,6 +339,7 @@ TEST_F(PedidosAbrasf2, RpsConformeANota) {
     n.IdentificacaoRps.Numero = std::to_string(Notas().Count());
     n.RegimeEspecialTributacao = regime;
     n.Servico.Valores.ValorIss = 5;
+    n.Servico.Valores.Aliquota = 5;
   }
   Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoRequest",
                                           "<EnviarLoteRpsSincronoResposta/>")});
@@ -355,8 +356,12 @@ TEST_F(PedidosAbrasf2, RpsConformeANota) {
     comIss.push_back(r.ArquivoEnvio.substr(de, ate - de).find("<ValorIss>5.00</ValorIss>") != std::string::npos);
   }
   EXPECT_EQ(comIss, (std::vector<bool>{true, false, true})) << r.ArquivoEnvio;
-  // The item without its dot and first zero, the rate to two decimals.
+  // The item without its dot and first zero, the rate to two decimals; the header at 2.02 in
+  // the layout's namespace.
   EXPECT_NE(r.ArquivoEnvio.find("<ItemListaServico>101</ItemListaServico>"), std::string::npos);
+  EXPECT_NE(r.ArquivoEnvio.find("<Aliquota>5.00</Aliquota>"), std::string::npos);
+  EXPECT_EQ(P().ConfigMsgDados().DadosCabecalho,
+            "<cabecalho versao=\"2.02\" xmlns=\"" + kNsPedidos + "\"><versaoDados>2.02</versaoDados></cabecalho>");
 }
 
 // MegaSoft: one signed RPS per call in its reduced form, the query by RPS with the number alone,
