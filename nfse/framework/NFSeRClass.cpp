@@ -197,6 +197,7 @@ std::string TNFSeRClass::ObterNomeMunicipioUF(int CodigoMunicipio, std::string& 
 
 const TZUReXmlNode* TNFSeRClass::PrepararLeitura() {
   FpQuebradeLinha = Provider().ConfigGeral().QuebradeLinha;
+  ListaDeAlertas.clear();
   if (FArquivo.empty()) throw EZUReNFSeException("Arquivo xml não carregado.");
   CarregarIniServicos(true);
   FArquivo = NormatizarXml(FArquivo);

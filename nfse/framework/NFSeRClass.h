@@ -57,6 +57,10 @@ public:
   // other form is refused, never guessed.
   TSeparadorDecimal SeparadorDecimal = TSeparadorDecimal::sdPonto;
 
+  // What the last reading met that the note cannot hold as it came (a code kept empty because
+  // it names nothing): one line each, for the note's Alertas and the operation's alerts.
+  std::vector<std::string> ListaDeAlertas;
+
   // The note being filled; not owned.
   TNFSe* NFSe = nullptr;
   TnfseProvedor Provedor = TnfseProvedor::proNenhum;

@@ -800,6 +800,9 @@ std::string TZUReNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno, co
     if (!no) no = raiz->Childrens().FindAnyNs(Tags.front());
     if (!no) no = raiz;
   }
+  // An element of the path that holds nothing where the answer should be is an empty answer,
+  // reported as such, never read as a message without errors.
+  if (no->LocalName() != Tags.back() && Trim(no->InnerXml()).empty()) return {};
   return FUseOuterXml ? no->OuterXml() : no->Content();
 }
 

@@ -129,7 +129,7 @@ bool TNotaFiscal::LerXML(const std::string& AXML) {
   TZUReNFSeXProvider& p = ProvedorSelecionado(*FZUReNFSe);
   TtpXML tipo = TtpXML::txmlRPS;
   std::string tratado;
-  const bool ok = p.LerXML(AXML, *FNFSe, tipo, tratado);
+  const bool ok = p.LerXML(AXML, *FNFSe, tipo, tratado, FAlertas);
   switch (tipo) {
     case TtpXML::txmlNFSe: FXmlNfse = std::move(tratado); break;
     case TtpXML::txmlEspelho: FXmlEspelho = std::move(tratado); break;

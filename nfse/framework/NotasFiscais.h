@@ -62,6 +62,7 @@ public:
   void SetXmlNfse(const std::string& AXml);
   bool Confirmada() const { return FConfirmada; }
   void SetConfirmada(bool v) { FConfirmada = v; }
+  // What the last reading (LerXML) or writing (GerarXML) of the note reported, one a line.
   const std::string& Alertas() const { return FAlertas; }
 
   // The provider's reader fills the model; the text as the reader treated it goes to the slot

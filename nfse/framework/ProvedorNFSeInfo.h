@@ -261,6 +261,9 @@ struct TProvedorNFSeInfo {
 
   // The adjustments of the family's RPS writer.
   TAjustesEscritorNFSe Ajustes = {};
+  // The writer's settings that depend on the note (rows of the family writer's rule type,
+  // TRegraNotaAbrasf2), decided again for every note written.
+  TAjustesEscritorNFSe RegrasDaNota = {};
 };
 
 // The row's values over the provider's parameter groups, in the order of the members; the

@@ -97,6 +97,8 @@ public:
   // the component's list is read from it (the answer's text taken as the NFS-e XML when the
   // reader took it for an RPS). Returns the note.
   TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml);
+  // The same, and what the reader reported of the note into the response's Alertas (X802).
+  TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml, TNFSeWebserviceResponse& Response);
   // Names the note's NFS-e file (the issuer's NFS-e folder, dated by the note's emission when
   // Arquivos.EmissaoPathNFSe, its key + "-nfse.xml"), confirms the note and, when
   // Arquivos.Salvar, writes its NFS-e XML (else its mirror XML) in the provider's format.
@@ -131,9 +133,11 @@ public:
   // the writer made one) and its alerts, one a line.
   virtual bool GerarXml(TNFSe& ANFSe, std::string& AXml, std::string& AAlertas);
   // A note of the provider's layout read into the model: the reader's result, the kind of
-  // document and the text as the reader left it. A note without a taker's name gets
-  // "Tomador Não Identificado".
-  virtual bool LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado);
+  // document, the text as the reader left it and the reader's alerts, one a line. A note
+  // without a taker's name gets "Tomador Não Identificado".
+  virtual bool LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado,
+                      std::string& AAlertas);
+  bool LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado);
   // The note to and from the writer's and reader's INI form.
   virtual std::string GerarIni(TNFSe& ANFSe);
   virtual bool LerIni(const std::string& AIni, TNFSe& ANFSe);

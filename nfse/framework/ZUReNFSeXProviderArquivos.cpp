@@ -5,6 +5,8 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
@@ -54,6 +56,19 @@ TNotaFiscal* TZUReNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::
   notas.LoadFromString(AXml, false);
   TNotaFiscal* n = notas.Items(notas.Count() - 1);
   if (!n->XmlRps().empty() && n->XmlNfseArmazenado().empty()) n->SetXmlNfseArmazenado(n->XmlRps());
+  return n;
+}
+
+TNotaFiscal* TZUReNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml,
+                                                 TNFSeWebserviceResponse& Response) {
+  TNotaFiscal* n = CarregarXmlNfse(ANota, AXml);
+  const std::string& alertas = n->Alertas();
+  for (std::size_t i = 0; i < alertas.size();) {
+    std::size_t f = alertas.find("\r\n", i);
+    if (f == std::string::npos) f = alertas.size();
+    if (f > i) AdicionarMensagem(Response.Alertas, X802, std::string_view(alertas).substr(i, f - i));
+    i = f + 2;
+  }
   return n;
 }
 

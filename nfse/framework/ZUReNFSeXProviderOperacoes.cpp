@@ -351,9 +351,19 @@ void TZUReNFSeXProvider::SubstituiNFSe() {
   R.Resumos.Clear();
   SetStatus(TStatusZUReNFSe::stNFSeSubstituicao);
 
-  // The substitution carries a cancellation request of its own, built and signed first: a
-  // provider that does not cancel does not substitute either.
+  // The substitution carries a cancellation request of its own, built first: a provider that
+  // does not cancel does not substitute either.
   ExigirOferecida(R, TMetodo::tmCancelarNFSe);
+  auto copiarErros = [&](const TNFSeWebserviceResponse& C) {
+    if (C.Erros.Count() == 0) return false;
+    for (int i = 0; i < C.Erros.Count(); ++i) {
+      auto* e = R.Erros.New();
+      e->Codigo = C.Erros.Items(i)->Codigo;
+      e->Descricao = C.Erros.Items(i)->Descricao;
+    }
+    SetStatus(TStatusZUReNFSe::stNFSeIdle);
+    return true;
+  };
   {
     TNFSeCancelaNFSeResponse C;
     const TInfCancelamento& de = R.InfCancelamento;
@@ -366,20 +376,8 @@ void TZUReNFSeXProvider::SubstituiNFSe() {
     para.CodVerificacao = de.CodVerificacao;
     para.NumeroNFSeSubst = de.NumeroNFSeSubst;
     para.CodMunicipio = de.CodMunicipio;
-    auto copiarErros = [&] {
-      if (C.Erros.Count() == 0) return false;
-      for (int i = 0; i < C.Erros.Count(); ++i) {
-        auto* e = R.Erros.New();
-        e->Codigo = C.Erros.Items(i)->Codigo;
-        e->Descricao = C.Erros.Items(i)->Descricao;
-      }
-      SetStatus(TStatusZUReNFSe::stNFSeIdle);
-      return true;
-    };
     PrepararCancelarNFSe(C);
-    if (copiarErros()) return;
-    AssinarCancelarNFSe(C);
-    if (copiarErros()) return;
+    if (copiarErros(C)) return;
     R.PedCanc = ObterConteudoTag(C.ArquivoEnvio, "CancelarNfseEnvio", false, true);
   }
 
@@ -387,7 +385,17 @@ void TZUReNFSeXProvider::SubstituiNFSe() {
   c.Limpar = false;
   c.Oferta = TMetodo::tmSubstituirNFSe;
   c.Preparar = [&] { PrepararSubstituirNFSe(R); };
-  c.Assinar = [&] { AssinarSubstituirNFSe(R); };
+  c.Assinar = [&] {
+    // The cancellation request is signed where it stands, inside the substitution: its
+    // canonical form takes the namespaces in scope there, which are not those of a
+    // cancellation message of its own where each message has a namespace of its own.
+    TNFSeCancelaNFSeResponse C;
+    C.ArquivoEnvio = R.ArquivoEnvio;
+    AssinarCancelarNFSe(C);
+    if (copiarErros(C)) return;
+    R.ArquivoEnvio = C.ArquivoEnvio;
+    AssinarSubstituirNFSe(R);
+  };
   c.TratarRetorno = [&] { TratarRetornoSubstituirNFSe(R); };
   c.Metodo = [] { return TMetodo::tmSubstituirNFSe; };
   c.Servico = [](WS& ws, const std::string& cab, const std::string& msg) { return ws.SubstituirNFSe(cab, msg); };
@@ -887,11 +895,19 @@ bool TZUReNFSeXProvider::GerarXml(TNFSe& ANFSe, std::string& AXml, std::string& 
 }
 
 bool TZUReNFSeXProvider::LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado) {
+  std::string alertas;
+  return LerXML(AXml, ANFSe, ATipo, AXmlTratado, alertas);
+}
+
+bool TZUReNFSeXProvider::LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado,
+                                std::string& AAlertas) {
   std::unique_ptr<TNFSeRClass> r = CriarLeitorXml(ANFSe);
   AjustarLeitor(*r, ANFSe, AXml, FAOwner->Configuracoes());
+  AAlertas.clear();
   const bool ok = r->LerXml();
   ATipo = r->tpXML;
   AXmlTratado = r->Arquivo();
+  for (const std::string& a : r->ListaDeAlertas) AAlertas += a + "\r\n";
   if (ANFSe.Tomador.RazaoSocial.empty()) ANFSe.Tomador.RazaoSocial = "Tomador Não Identificado";
   return ok;
 }

@@ -44,6 +44,8 @@ protected:
   virtual void LerServicos(const TZUReXmlNode* ANode);
   virtual void LerServico(const TZUReXmlNode* ANode);
   virtual void LerEnderecoTomador(const TZUReXmlNode* ANode);
+  // The Valores group of the service (or of the declaration) into Servico.Valores.
+  void LerValores(const TZUReXmlNode* ANode);
 
 private:
   void LerInfNfse(const TZUReXmlNode* ANode);
@@ -61,7 +63,6 @@ private:
   void LerRps(const TZUReXmlNode* ANode);
   void LerIdentificacaoRps(const TZUReXmlNode* ANode);
   void LerRpsSubstituido(const TZUReXmlNode* ANode);
-  void LerValores(const TZUReXmlNode* ANode);
   void LerPrestador(const TZUReXmlNode* ANode);
   void LerIdentificacaoPrestador(const TZUReXmlNode* ANode);
   void LerContatoPrestador(const TZUReXmlNode* ANode);

@@ -48,6 +48,8 @@ bool TNFSeW_ABRASFv2::GerarXml() {
   for (const TRegraVersaoAbrasf2& r : RegrasDeVersao)
     if (r.Versao == VersaoNFSe || (!r.Versao && !regra)) regra = &r;
   if (regra) Ajustar(regra->Ajustes);
+  for (const TRegraNotaAbrasf2& r : RegrasDaNota)
+    if (!r.Vale || r.Vale(*NFSe)) Ajustar(r.Ajustes);
 
   Document().Clear();
   TNoXml raiz = CreateElement("Rps");

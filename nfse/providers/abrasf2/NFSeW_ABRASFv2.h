@@ -11,7 +11,9 @@
 //   writer's Configuracao (CriarComAjustes);
 // - the rules by layout version are a table of TRegraVersaoAbrasf2 rows, applied anew on every
 //   GerarXml, so they win over Configuracao and the provider's rows; a provider whose versions
-//   differ points RegrasDeVersao at its own table.
+//   differ points RegrasDeVersao at its own table;
+// - what depends on the note written is a table of TRegraNotaAbrasf2 rows (RegrasDaNota), applied
+//   after the version's rules on every GerarXml.
 // A subclass is left for what data cannot say: another group, another order, another shape
 // (the hooks below return each group, or none).
 
@@ -36,6 +38,15 @@ using TAjusteAbrasf2 = TAjusteLeiaute<TLeiauteAbrasf2>;
 // no rule of its own.
 struct TRegraVersaoAbrasf2 {
   std::optional<TVersaoNFSe> Versao;
+  std::span<const TAjusteAbrasf2> Ajustes;
+};
+
+// A setting that depends on the note written (its issuer's Simples Nacional option, its special
+// regime): its adjustments hold for the notes Vale accepts, or for every note without Vale. A
+// writer's rules are applied in order, after the version's, anew for every note, so a rule with
+// no Vale first sets the value the others change.
+struct TRegraNotaAbrasf2 {
+  bool (*Vale)(const TNFSe&) = nullptr;
   std::span<const TAjusteAbrasf2> Ajustes;
 };
 
@@ -159,6 +170,8 @@ struct TLeiauteAbrasf2 {
   std::string TagIntermediario = "Intermediario";
 
   std::span<const TRegraVersaoAbrasf2> RegrasDeVersao = RegrasVersaoAbrasf2();
+  // The provider's rules by note; none: the note changes no setting.
+  std::span<const TRegraNotaAbrasf2> RegrasDaNota = {};
 };
 
 class TNFSeW_ABRASFv2 : public TNFSeWClass, public TLeiauteAbrasf2 {

@@ -10,6 +10,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
 
 namespace tarvo::nfse {
 
@@ -146,6 +147,36 @@ constexpr TAjusteAbrasf2 kAjustesGovDigital200[] = {
 constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
 };
+// and the rate of an issuer of the Simples Nacional always, of any other when it has one.
+bool OptanteSimplesNacional(const TNFSe& N) { return N.OptanteSimplesNacional == TnfseSimNao::snSim; }
+constexpr TAjusteAbrasf2 kAliquotaQuandoInformada[] = {{&LA2::NrOcorrAliquota, 0}};
+constexpr TAjusteAbrasf2 kAliquotaSempre[] = {{&LA2::NrOcorrAliquota, 1}};
+constexpr TRegraNotaAbrasf2 kRegrasNotaGestaoISS202[] = {
+    {nullptr, kAliquotaQuandoInformada},
+    {&OptanteSimplesNacional, kAliquotaSempre},
+};
+// SisPMJP writes the service item without the dot and without its first leading zero, the rates
+// to two decimals,
+constexpr TAjusteAbrasf2 kAjustesSisPMJP202[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
+// and the ISS value only under the municipal micro-enterprise regime, or, for an issuer outside
+// the Simples Nacional, under the micro and small enterprise one: never otherwise, even with a
+// value.
+bool IssDeclaradoSisPMJP(const TNFSe& N) {
+  using R = TnfseRegimeEspecialTributacao;
+  const R r = N.RegimeEspecialTributacao;
+  if (N.OptanteSimplesNacional == TnfseSimNao::snNao)
+    return r == R::retMicroempresaMunicipal || r == R::retMicroempresarioEmpresaPP;
+  return r == R::retMicroempresaMunicipal;
+}
+constexpr TAjusteAbrasf2 kValorIssNunca[] = {{&LA2::NrOcorrValorIss, -1}};
+constexpr TAjusteAbrasf2 kValorIssSempre[] = {{&LA2::NrOcorrValorIss, 1}};
+constexpr TRegraNotaAbrasf2 kRegrasNotaSisPMJP202[] = {
+    {nullptr, kValorIssNunca},
+    {&IssDeclaradoSisPMJP, kValorIssSempre},
+};
 // ISSCamacari writes the service item as the note holds it.
 constexpr TAjusteAbrasf2 kAjustesISSCamacari201[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsNaoSeAplica},
@@ -263,7 +294,8 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
-     .Ajustes = kAjustesGestaoISS202},
+     .Ajustes = kAjustesGestaoISS202,
+     .RegrasDaNota = kRegrasNotaGestaoISS202},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSCamacari201,
      .Servico = &ServicoISSCamacari201(),
      .Assinar = kAssinarRpsLoteCancelamento,
@@ -317,6 +349,19 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = kAssinarRpsLoteCancelamento,
      .VersaoDados = "2.01",
      .Ajustes = kAjustesISSVitoria200},
+    // SiapNet signs every RPS and the batch, never the cancellation or the substitution.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSiapNet200,
+     .Fabrica = &TZUReNFSeProviderSiapNet200::New,
+     .Servico = &ServicoSiapNet200(),
+     .Assinar = A::Rps | A::LoteRps | A::RpsGerarNFSe},
+    // SisPMJP signs the batch alone.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSisPMJP202,
+     .Servico = &ServicoSisPMJP202(),
+     .Assinar = A::LoteRps,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesSisPMJP202,
+     .RegrasDaNota = kRegrasNotaSisPMJP202},
     // Betha 2.02: the system's namespace for every message and for the header.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderBetha202,
      .Fabrica = &TZUReNFSeProviderBetha202::New,

@@ -35,10 +35,13 @@ protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
 
-  // The writer W (the family's or a provider's subclass of it) with the row's adjustments.
+  // The writer W (the family's or a provider's subclass of it) with the row's adjustments and
+  // its rules by note.
   template <class W>
   std::unique_ptr<TNFSeWClass> EscritorDaLinha() {
-    return TNFSeW_ABRASFv2::CriarComAjustes<W>(this, FLinha.Ajustes.De<TAjusteAbrasf2>());
+    auto w = TNFSeW_ABRASFv2::CriarComAjustes<W>(this, FLinha.Ajustes.De<TAjusteAbrasf2>());
+    w->RegrasDaNota = FLinha.RegrasDaNota.De<TRegraNotaAbrasf2>();
+    return w;
   }
 
 private:

@@ -113,24 +113,31 @@ constexpr TOperacaoServicoAbrasf2 kOperacoesSintese204[] = {
 
 std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2() { return kOperacoesAbrasf2; }
 
+namespace {
+
+// The service with the answer of one operation under a root of the system's own.
+TServicoWSNFSe ComRaiz(TServicoWSNFSe AServico, TMetodo AMetodo, const std::string& ARaiz) {
+  for (TOperacaoWSNFSe& o : AServico.Operacoes)
+    if (o.Metodo == AMetodo) o.TagsRetorno.back() = ARaiz;
+  return AServico;
+}
+
+}  // namespace
+
 const TServicoWSNFSe& ServicoProdata201() {
   // The message escaped once inside outputXML, decoded once.
-  static const TServicoWSNFSe s = [] {
-    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "ser",
-                                       .Sufixo = "Request",
-                                       .Acao = "{NameSpace}/",
-                                       .Resposta = "outputXML",
-                                       .Dados = TDadosMsgNFSe::dmTexto,
-                                       .NameSpacePadrao = kNameSpaceServicoPadrao},
-                                      kOperacoesAbrasf2,
-                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
-                                       &RemoverIdentacao, &ExcluirDeclaracaoRetornoNFSe,
-                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
-    // Prodata answers the range under a root of its own.
-    for (TOperacaoWSNFSe& o : r.Operacoes)
-      if (o.Metodo == TMetodo::tmConsultarNFSePorFaixa) o.TagsRetorno.back() = "ConsultarNfsePorFaixaResposta";
-    return r;
-  }();
+  // Prodata answers the range under a root of its own.
+  static const TServicoWSNFSe s =
+      ComRaiz(ServicoAbrasf2({.Prefixo = "ser",
+                              .Sufixo = "Request",
+                              .Acao = "{NameSpace}/",
+                              .Resposta = "outputXML",
+                              .Dados = TDadosMsgNFSe::dmTexto,
+                              .NameSpacePadrao = kNameSpaceServicoPadrao},
+                             kOperacoesAbrasf2,
+                             {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &RemoverIdentacao,
+                              &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe}),
+              TMetodo::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaResposta");
   return s;
 }
 
@@ -316,6 +323,26 @@ const TServicoWSNFSe& ServicoSysISS202() {
                            &TextoComoMensagemNFSe};
     return r;
   }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSiapNet200() {
+  // SiapNet answers the asynchronous batch under the operation's own name.
+  static const TServicoWSNFSe s =
+      ComRaiz(ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                             {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                              &ExcluirDeclaracaoRetornoNFSe, &RemoverCaracteresDesnecessarios, &RemoverIdentacao,
+                              &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe}),
+              TMetodo::tmRecepcionar, "RecepcionarLoteRpsResposta");
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSisPMJP202() {
+  // The answer decoded once, the prefixes of its elements dropped.
+  static const TServicoWSNFSe s =
+      ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                     {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &RemoverPrefixosDesnecessarios,
+                      &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
   return s;
 }
 

@@ -57,5 +57,7 @@ const TServicoWSNFSe& ServicoVirtual202();
 const TServicoWSNFSe& ServicoSintese204();
 const TServicoWSNFSe& ServicoSysISS202();
 const TServicoWSNFSe& ServicoWebISS202();
+const TServicoWSNFSe& ServicoSiapNet200();
+const TServicoWSNFSe& ServicoSisPMJP202();
 
 }  // namespace tarvo::nfse

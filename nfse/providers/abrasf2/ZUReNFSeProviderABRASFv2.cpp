@@ -532,12 +532,33 @@ bool TZUReNFSeProviderABRASFv2::ProcessarCompNfse(const TZUReXmlNode* Nfse, cons
   TNotasFiscais& notas = FAOwner->NotasFiscais();
   const auto rpsNumerico = TryStrToInt(Trim(numRps));
   TNotaFiscal* nota = rpsNumerico && *rpsNumerico > 0 ? notas.FindByRps(numRps) : notas.FindByNFSe(numero);
-  nota = CarregarXmlNfse(nota, CompNfse->OuterXml());
+  nota = CarregarXmlNfse(nota, CompNfse->OuterXml(), R);
   SalvarXmlNfse(*nota);
   resumo->NomeArq = nota->NomeArq();
   resumo->Link = nota->NFSe().Link;
   R.Link = nota->NFSe().Link;
   return true;
+}
+
+int TZUReNFSeProviderABRASFv2::LerCompNfses(const TZUReXmlNodeArray& CompNfses, TNFSeWebserviceResponse& R) {
+  int lidas = 0;
+  for (const TZUReXmlNode* comp : CompNfses) {
+    VerificarNfseCancelada(comp, R);
+    LerSubstituicaoNfse(comp, R);
+    const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
+    // One that carries no note is reported; the notes beside it are still stored.
+    if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
+      AdicionarMensagem(R.Erros, X203);
+      continue;
+    }
+    ++lidas;
+  }
+  return lidas;
+}
+
+void TZUReNFSeProviderABRASFv2::NotasAusentes(TNFSeWebserviceResponse& R, const TMensagemNFSe& Mensagem) {
+  // A city that refuses the request sends its reasons and no notes: those are the errors.
+  if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, Mensagem);
 }
 
 // -- Emission ---------------------------------------------------------------------------------
@@ -601,45 +622,18 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     if (R.ModoEnvio != TmodoEnvio::meLoteSincrono && R.ModoEnvio != TmodoEnvio::meUnitario) return;
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
-      AdicionarMensagem(R.Erros, X202);
+      NotasAusentes(R, X202);
       return;
     }
     LerMensagensRetorno(lista, R);
     const TZUReXmlNodeArray comps = lista->Childrens().FindAllAnyNs("CompNfse");
     if (comps.empty()) {
-      AdicionarMensagem(R.Erros, X203);
+      NotasAusentes(R, X203);
       return;
     }
-    TNotasFiscais& notas = FAOwner->NotasFiscais();
-    for (const TZUReXmlNode* comp : comps) {
-      const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
-      if (!nfse) break;
-      const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
-      if (!inf) throw EZUReNFSeException("Nfse sem InfNfse no retorno.");
-      R.NumeroNota = ObterTextoFilho(inf, "Numero");
-      R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
-      R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
-      const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
-      if (!decl) decl = ObterFilho(inf, "Rps");
-      const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
-      if (!infDecl) break;
-      std::string numRps, serieRps;
-      if (const TZUReXmlNode* rps = ObterFilho(infDecl, "Rps")) {
-        const TZUReXmlNode* id = ObterFilho(rps, "IdentificacaoRps");
-        if (!id) break;
-        numRps = ObterTextoFilho(id, "Numero");
-        serieRps = ObterTextoFilho(id, "Serie");
-      }
-      TNotaFiscal* nota = !numRps.empty() ? notas.FindByRps(numRps) : notas.FindByNFSe(R.NumeroNota);
-      TNFSeResumoCollectionItem* resumo = R.Resumos.New();
-      resumo->NumeroNota = R.NumeroNota;
-      resumo->CodigoVerificacao = R.CodigoVerificacao;
-      resumo->NumeroRps = numRps;
-      resumo->SerieRps = serieRps;
-      nota = CarregarXmlNfse(nota, comp->OuterXml());
-      SalvarXmlNfse(*nota);
-      resumo->NomeArq = nota->NomeArq();
-    }
+    LerCompNfses(comps, R);
+    // The batch's date is the issue of its last note.
+    if (R.Resumos.Count() > 0) R.Data = R.Resumos.Items(R.Resumos.Count() - 1)->Data;
   });
 }
 
@@ -655,25 +649,16 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
     if (R.Situacao.empty()) R.Situacao = ObterTextoFilho(raiz, "SituacaoLoteRps");
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
-      AdicionarMensagem(R.Erros, X202);
+      NotasAusentes(R, X202);
       return;
     }
     LerMensagensRetorno(lista, R);
     const TZUReXmlNodeArray comps = lista->Childrens().FindAllAnyNs("CompNfse");
     if (comps.empty()) {
-      AdicionarMensagem(R.Erros, X203);
+      NotasAusentes(R, X203);
       return;
     }
-    for (const TZUReXmlNode* comp : comps) {
-      VerificarNfseCancelada(comp, R);
-      LerSubstituicaoNfse(comp, R);
-      const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
-      if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
-        AdicionarMensagem(R.Erros, X203);
-        return;
-      }
-      R.Situacao = "4";
-    }
+    if (LerCompNfses(comps, R) > 0) R.Situacao = "4";
   });
 }
 
@@ -685,7 +670,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     const TZUReXmlNode* comp = ObterFilho(lista ? lista : raiz, "CompNfse");
     if (!comp) {
-      AdicionarMensagem(R.Erros, X203);
+      NotasAusentes(R, X203);
       return;
     }
     VerificarNfseCancelada(comp, R);
@@ -715,7 +700,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
         nota = notas.FindByRps(ObterTextoFilho(id, "Numero"));
       }
     }
-    nota = CarregarXmlNfse(nota, comp->OuterXml());
+    nota = CarregarXmlNfse(nota, comp->OuterXml(), R);
     SalvarXmlNfse(*nota);
   });
 }
@@ -741,25 +726,16 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R,
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista && ListaObrigatoria) {
-      AdicionarMensagem(R.Erros, X202);
+      NotasAusentes(R, X202);
       return;
     }
     if (lista) LerMensagensRetorno(lista, R);
     const TZUReXmlNodeArray comps = (lista ? lista : raiz)->Childrens().FindAllAnyNs("CompNfse");
     if (comps.empty()) {
-      AdicionarMensagem(R.Erros, X203);
+      NotasAusentes(R, X203);
       return;
     }
-    for (const TZUReXmlNode* comp : comps) {
-      VerificarNfseCancelada(comp, R);
-      LerSubstituicaoNfse(comp, R);
-      const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
-      if (!nfse) break;
-      if (!ProcessarCompNfse(nfse, comp, R)) {
-        AdicionarMensagem(R.Erros, X203);
-        return;
-      }
-    }
+    LerCompNfses(comps, R);
   });
 }
 
@@ -800,7 +776,7 @@ std::string TZUReNFSeProviderABRASFv2::LerCompNfseSubstituicao(const TZUReXmlNod
   const TZUReXmlNode* numero = ObterFilho(ObterFilho(ObterFilho(comp, "Nfse"), "InfNfse"), "Numero");
   if (!numero) return {};
   const std::string n = Trim(numero->Content());
-  TNotaFiscal* nota = CarregarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(n), comp->OuterXml());
+  TNotaFiscal* nota = CarregarXmlNfse(FAOwner->NotasFiscais().FindByNFSe(n), comp->OuterXml(), R);
   SalvarXmlNfse(*nota);
   return n;
 }

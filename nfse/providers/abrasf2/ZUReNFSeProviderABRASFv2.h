@@ -31,6 +31,7 @@ class TZUReXmlNode;
 namespace tarvo::nfse {
 
 class TNotaFiscal;
+struct TMensagemNFSe;
 
 class TZUReNFSeProviderABRASFv2 : public TZUReNFSeXProvider {
 public:
@@ -70,6 +71,10 @@ protected:
   // A returned CompNfse into the list (by its RPS number, else its NFS-e number) with its
   // summary; false when the NFS-e or its declaration is missing.
   bool ProcessarCompNfse(const TZUReXmlNode* Nfse, const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& Response);
+  // Every CompNfse of an answer through ProcessarCompNfse, after its cancellation and
+  // substitution marks; X203 for each that carries no note, the others stored all the same.
+  // Returns the notes stored.
+  int LerCompNfses(const std::vector<TZUReXmlNode*>& CompNfses, TNFSeWebserviceResponse& Response);
   // The NFS-e of a substitution answer's node into the list; its number, empty for none.
   std::string LerCompNfseSubstituicao(const TZUReXmlNode* No, TNFSeSubstituiNFSeResponse& Response);
 
@@ -126,6 +131,9 @@ protected:
                                    const std::string& MessageTag = "MensagemRetorno");
 
 private:
+  // The list of notes (X202) or its notes (X203) missing from an answer, as an error when the
+  // answer gives no other.
+  static void NotasAusentes(TNFSeWebserviceResponse& Response, const TMensagemNFSe& Mensagem);
   // Whether the code holds one of ConfigGeral.CodigosAlerta.
   bool CodigoDeAlerta(const std::string& Codigo) const;
   // The search answers share one reading; ListaObrigatoria false takes the CompNfse from the

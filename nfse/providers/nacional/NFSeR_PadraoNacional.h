@@ -36,9 +36,8 @@ public:
   // stay in the model). A root of another shape reads nothing.
   bool LerXml() override;
 
-  // The reports of the last read: "<path>: código <code> fora da tabela de códigos, lido e
+  // Its reports in ListaDeAlertas: "<path>: código <code> fora da tabela de códigos, lido e
   // mantido como está".
-  std::vector<std::string> ListaDeAlertas;
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;

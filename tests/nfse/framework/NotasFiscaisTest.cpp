@@ -45,7 +45,8 @@ class TProvedorNotas : public TZUReNFSeXProvider {
 public:
   using TZUReNFSeXProvider::TZUReNFSeXProvider;
 
-  bool LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado) override {
+  bool LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado,
+              std::string& AAlertas) override {
     if (AXml.find("<Erro/>") != std::string::npos) throw EZUReDFeException("leitor falhou");
     const std::string inf = ObterConteudoTag(AXml, "InfNfse", false, false);
     const std::string idRps = ObterConteudoTag(AXml, "IdentificacaoRps", false, false);
@@ -57,6 +58,7 @@ public:
             : inf.empty()                             ? TtpXML::txmlRPS
                                                       : TtpXML::txmlNFSe;
     AXmlTratado = "[" + AXml + "]";
+    AAlertas = AXml.find("<Alerta/>") != std::string::npos ? "lido com alerta\r\n" : "";
     return AXml.find("<Falha/>") == std::string::npos;
   }
   bool GerarXml(TNFSe& ANFSe, std::string& AXml, std::string& AAlertas) override {
@@ -153,6 +155,11 @@ TEST_F(NotasFiscaisNFSeTest, TheReadTextGoesToTheSlotOfItsKind) {
 
   EXPECT_EQ(rps->GerarXML(), Rps("3"));
   EXPECT_EQ(rps->Alertas(), "alerta\r\n");
+  // The alerts are those of the last reading or writing of the note.
+  rps->LerXML("<Alerta/>");
+  EXPECT_EQ(rps->Alertas(), "lido com alerta\r\n");
+  rps->LerXML(Rps("3"));
+  EXPECT_EQ(rps->Alertas(), "");
 }
 
 TEST_F(NotasFiscaisNFSeTest, ReadingTheNFSeXmlGivesOneUtf8Declaration) {

@@ -48,13 +48,15 @@ public:
     TZUReNFSeXProvider::Configuracao();
     ++Configuracoes;
   }
-  bool LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado) override {
+  bool LerXML(const std::string& AXml, TNFSe& ANFSe, TtpXML& ATipo, std::string& AXmlTratado,
+              std::string& AAlertas) override {
     const bool nfse = AXml.find("<Nfse>") != std::string::npos;
     ANFSe.IdentificacaoRps.Numero = "7";
     ANFSe.IdentificacaoRps.Serie = "1";
     if (nfse) ANFSe.Numero = "70";
     ATipo = nfse ? TtpXML::txmlNFSe : TtpXML::txmlRPS;
     AXmlTratado = AXml;
+    AAlertas.clear();
     return true;
   }
   bool GerarXml(TNFSe&, std::string& AXml, std::string& AAlertas) override {

@@ -98,6 +98,7 @@ TEST(ProvedoresNFSe, CadaLinhaDasFamiliasServeUmaClasseDaTabela) {
                                     : t.Familia == F::Abrasf2 ? l.Ajustes.SaoDe<TAjusteAbrasf2>()
                                                               : l.Ajustes.Vazio();
       EXPECT_TRUE(ajustesDaFamilia);
+      EXPECT_TRUE(t.Familia == F::Abrasf2 ? l.RegrasDaNota.SaoDe<TRegraNotaAbrasf2>() : l.RegrasDaNota.Vazio());
       // The own-layout family has no generic class.
       if (t.Familia == F::Proprio) {
         EXPECT_NE(l.Fabrica, nullptr);

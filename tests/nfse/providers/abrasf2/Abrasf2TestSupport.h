@@ -74,6 +74,29 @@ inline std::string VerificarAssinaturaXmlsec(const std::string& xml, const std::
   return rc == 0 ? std::string() : saida;
 }
 
+// What xmlsec1 says of each signature of the message, in document order, by the Id attributes
+// of the elements the family signs; empty when every one verifies. The number of signatures
+// goes in Quantas.
+inline std::string VerificarTodasAssinaturasXmlsec(const std::string& xml, int* Quantas = nullptr) {
+  tarvo::teste::TTempFolder t;
+  const std::string arq = t.Write("assinado.xml", xml);
+  int n = 0;
+  for (std::size_t p = xml.find("<Signature"); p != std::string::npos; p = xml.find("<Signature", p + 1))
+    if (xml.compare(p, 11, "<Signature ") == 0 || xml.compare(p, 11, "<Signature>") == 0) ++n;
+  if (Quantas) *Quantas = n;
+  std::string erros;
+  for (int i = 1; i <= n; ++i) {
+    std::string saida;
+    const int rc = tarvo::teste::ExecutarComando(
+        "xmlsec1 --verify --insecure --id-attr:Id LoteRps --id-attr:Id InfDeclaracaoPrestacaoServico"
+        " --id-attr:Id InfPedidoCancelamento --id-attr:Id SubstituicaoNfse --id-attr:Id Pedido"
+        " --node-xpath \"(//*[local-name()='Signature'])[" + std::to_string(i) + "]\" '" + arq + "'",
+        &saida);
+    if (rc != 0) erros += "assinatura " + std::to_string(i) + ": " + saida;
+  }
+  return erros;
+}
+
 // An answer of the 2.04 services: the message as the text of outputXML.
 inline tarvo::teste::TScriptedAnswer RespostaAbrasf2(const std::string& operacao, const std::string& xml) {
   return tarvo::teste::TRespostaMunicipal::Soap11("<" + operacao + "Response xmlns=\"http://nfse.abrasf.org.br\">" +

@@ -13,105 +13,10 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/Abrasf2TestSupport.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
+#include "nfse/providers/abrasf2/PedidosAbrasf2.h"
 
 namespace tarvo::nfse::teste {
 namespace {
-
-// With no namespace in the city's table, the family's service namespace.
-const std::string kNsServicoPedidos = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
-const std::string kNsPedidos = kNamespaceAbrasf2;
-const std::string kPrestadorPedidos =
-    "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
-    "</Prestador>";
-
-// The ABRASF schema of the version, as its folder names it.
-std::string ArquivoSchemaAbrasf(const std::string& versao) {
-  return versao == "2.01"   ? "nfse_v2_01.xsd"
-         : versao == "2.02" ? "nfse_v2_02.xsd"
-         : versao == "2.03" ? "nfse_v203.xsd"
-                            : "nfse_v2-04.xsd";
-}
-std::string SchemaAbrasfDaVersao(const std::string& versao) {
-  return tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao + "/" + ArquivoSchemaAbrasf(versao));
-}
-
-// The component of the class the test names, set up for the stand-in without a namespace from
-// the city's table.
-class TComponenteDaClasse : public TZUReNFSeX {
-public:
-  inline static TClasseProvedorNFSe Classe = kProvedorAbrasf2Teste;
-  TZUReNFSeProviderABRASFv2& P() const { return *static_cast<TZUReNFSeProviderABRASFv2*>(Provider()); }
-
-protected:
-  std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override { return CriarProvedorAbrasf2(this, Classe); }
-};
-
-// An answer inside the element the service answers in.
-tarvo::teste::TScriptedAnswer RespostaDoServico(const std::string& elemento, const std::string& operacao,
-                                       const std::string& xml) {
-  return tarvo::teste::TRespostaMunicipal::Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kNsServicoPedidos + "\"><" +
-                                                  elemento + ">" + EscaparValorXml(xml) + "</" + elemento + "></ns2:" +
-                                                  operacao + "Response>");
-}
-
-class PedidosAbrasf2 : public TTesteAbrasf2Com<TComponenteDaClasse> {
-public:
-  void Usar(TClasseProvedorNFSe classe, const std::string& versao) {
-    TComponenteDaClasse::Classe = classe;
-    SetUp();
-    TZUReIniFile ini;
-    ini.SetText("[9999999]\nHomNameSpace=\n");
-    P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
-    C->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao));
-    P().SetNomeXSD(ArquivoSchemaAbrasf(versao));
-    Servidor->ClearRequests();
-  }
-  void AdicionarNota() { Notas().New()->NFSe() = NotaMinimaAbrasf2(); }
-  // Virtual presents no client certificate; the stand-in asks every client for one.
-  void UsarVirtual() {
-    Usar(TClasseAbrasf2::TZUReNFSeProviderVirtual202, "2.02");
-    EXPECT_FALSE(P().ConfigGeral().UseCertificateHTTP);
-    P().ConfigGeral().UseCertificateHTTP = true;
-  }
-
-  std::string Emitir(TmodoEnvio modo) {
-    AdicionarNota();
-    TNFSeEmiteResponse& r = W().Emite;
-    r.Clear();
-    r.NumeroLote = "15";
-    r.ModoEnvio = modo;
-    P().Emite();
-    return r.ArquivoEnvio;
-  }
-  std::string ConsultarLote() {
-    TNFSeConsultaLoteRpsResponse& r = W().ConsultaLoteRps;
-    r.Clear();
-    r.Protocolo = "P1";
-    P().ConsultaLoteRps();
-    return r.ArquivoEnvio;
-  }
-  std::string ConsultarFaixa() {
-    TNFSeConsultaNFSeResponse& r = W().ConsultaNFSe;
-    r.Clear();
-    r.InfConsultaNFSe.tpConsulta = TtpConsulta::tcPorFaixa;
-    r.InfConsultaNFSe.NumeroIniNFSe = "7";
-    r.InfConsultaNFSe.NumeroFinNFSe = "7";
-    r.InfConsultaNFSe.Pagina = 1;
-    P().ConsultaNFSe();
-    return r.ArquivoEnvio;
-  }
-  std::string Cancelar() {
-    TNFSeCancelaNFSeResponse& r = W().CancelaNFSe;
-    r.Clear();
-    r.InfCancelamento.NumeroNFSe = "10";
-    r.InfCancelamento.CodCancelamento = "1";
-    P().CancelaNFSe();
-    return r.ArquivoEnvio;
-  }
-};
-
-using TOperacaoPedido = std::function<std::string(PedidosAbrasf2&)>;
-using CP = TClasseAbrasf2;
 
 TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
   const TOperacaoPedido loteAssincrono = [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); };
@@ -119,6 +24,14 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
   const TOperacaoPedido lote = [](PedidosAbrasf2& t) { return t.ConsultarLote(); };
   const TOperacaoPedido faixa = [](PedidosAbrasf2& t) { return t.ConsultarFaixa(); };
   const TOperacaoPedido cancelar = [](PedidosAbrasf2& t) { return t.Cancelar(); };
+  const TOperacaoPedido rps = [](PedidosAbrasf2& t) { return t.ConsultarRps(); };
+  const TOperacaoPedido substituir = [](PedidosAbrasf2& t) { return t.Substituir(); };
+  const std::string rpsEnviado = "<ConsultarNfseRpsEnvio xmlns=\"" + kNsPedidos +
+                                 "\"><IdentificacaoRps><Numero>5</Numero><Serie>A</Serie><Tipo>1</Tipo>"
+                                 "</IdentificacaoRps>" + kPrestadorPedidos + "</ConsultarNfseRpsEnvio>";
+  // A cancellation request that goes unsigned.
+  const std::string cancelamentoSemAssinatura =
+      "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento></Pedido></CancelarNfseEnvio>";
   // A range of one note: the family leaves the final number out, a row may always write it.
   auto faixaEnviada = [](const std::string& final) {
     return "<ConsultarNfseFaixaEnvio xmlns=\"" + kNsPedidos + "\">" + kPrestadorPedidos +
@@ -190,6 +103,38 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
        kNsServicoPedidos + "/CancelarNfse", "nfse:CancelarNfseRequest", "outputXML", false,
        "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento",
        "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento><Signature ", "InfPedidoCancelamento"},
+      {"GestaoISS substituição", CP::TZUReNFSeProviderGestaoISS202, "2.02", substituir, "SubstituirNfseResposta",
+       kNsServicoPedidos + "/SubstituirNfse", "nfse:SubstituirNfseRequest", "outputXML", false,
+       "<SubstituirNfseEnvio xmlns=\"" + kNsPedidos + "\"><SubstituicaoNfse", "</SubstituicaoNfse><Signature "},
+      {"ISSCamacari substituição", CP::TZUReNFSeProviderISSCamacari201, "2.01", substituir, "SubstituirNfseResposta",
+       kNsServicoPedidos + "/SubstituirNfse", "nfse:SubstituirNfseRequest", "outputXML", false,
+       "<SubstituirNfseEnvio xmlns=\"" + kNsPedidos + "\"><SubstituicaoNfse", "</Rps></SubstituicaoNfse></SubstituirNfseEnvio>"},
+      // SiapNet writes 2.00, which has no published schema: the 2.01 one takes its messages.
+      {"SiapNet lote", CP::TZUReNFSeProviderSiapNet200, "2.01", loteAssincrono, "RecepcionarLoteRpsResposta",
+       kNsServicoPedidos + "/RecepcionarLoteRps", "nfse:RecepcionarLoteRpsRequest", "outputXML", false,
+       "<EnviarLoteRpsEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\"><NumeroLote>15</NumeroLote>",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"SiapNet lote síncrono", CP::TZUReNFSeProviderSiapNet200, "2.01", loteSincrono, "EnviarLoteRpsSincronoResposta",
+       kNsServicoPedidos + "/RecepcionarLoteRpsSincrono", "nfse:RecepcionarLoteRpsSincronoRequest", "outputXML", false,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"SiapNet RPS", CP::TZUReNFSeProviderSiapNet200, "2.01", rps, "ConsultarNfseRpsResposta",
+       kNsServicoPedidos + "/ConsultarNfsePorRps", "nfse:ConsultarNfsePorRpsRequest", "outputXML", false, rpsEnviado, ""},
+      {"SiapNet cancelamento", CP::TZUReNFSeProviderSiapNet200, "2.01", cancelar, "CancelarNfseResposta",
+       kNsServicoPedidos + "/CancelarNfse", "nfse:CancelarNfseRequest", "outputXML", false,
+       "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento", cancelamentoSemAssinatura},
+      {"SisPMJP lote síncrono", CP::TZUReNFSeProviderSisPMJP202, "2.02", loteSincrono, "EnviarLoteRpsSincronoResposta",
+       kNsServicoPedidos + "/RecepcionarLoteRpsSincrono", "nfse:RecepcionarLoteRpsSincronoRequest", "outputXML", false,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsPedidos + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">",
+       "</Rps></ListaRps></LoteRps><Signature ", "LoteRps"},
+      {"SisPMJP faixa", CP::TZUReNFSeProviderSisPMJP202, "2.02", faixa, "ConsultarNfseFaixaResposta",
+       kNsServicoPedidos + "/ConsultarNfsePorFaixa", "nfse:ConsultarNfsePorFaixaRequest", "outputXML", false,
+       faixaEnviada(""), ""},
+      {"SisPMJP RPS", CP::TZUReNFSeProviderSisPMJP202, "2.02", rps, "ConsultarNfseRpsResposta",
+       kNsServicoPedidos + "/ConsultarNfsePorRps", "nfse:ConsultarNfsePorRpsRequest", "outputXML", false, rpsEnviado, ""},
+      {"SisPMJP cancelamento", CP::TZUReNFSeProviderSisPMJP202, "2.02", cancelar, "CancelarNfseResposta",
+       kNsServicoPedidos + "/CancelarNfse", "nfse:CancelarNfseRequest", "outputXML", false,
+       "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento", cancelamentoSemAssinatura},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -209,6 +154,18 @@ TEST_F(PedidosAbrasf2, PedidosDeCadaProvedorEOperacao) {
       const bool daRaiz = std::string(caso.IdAssinado) == "LoteRps";
       EXPECT_EQ(VerificarAssinaturaXmlsec(envio, caso.IdAssinado, daRaiz), "");
     }
+    // Every signature of the message, those of the RPS in a batch among them.
+    int assinaturas = 0;
+    EXPECT_EQ(VerificarTodasAssinaturasXmlsec(envio, &assinaturas), "");
+    const TConfigAssinar& a = P().ConfigAssinar();
+    const bool lote = envio.find("<LoteRps") != std::string::npos;
+    const bool cancelamento = caso.Elemento.find("Cancelar") != std::string::npos;
+    const bool substituicao = caso.Elemento.find("Substituir") != std::string::npos;
+    const int esperadas = lote ? (a.Rps ? 1 : 0) + (a.LoteRps ? 1 : 0)
+                          : cancelamento ? (a.CancelarNFSe ? 1 : 0)
+                          : substituicao ? (a.CancelarNFSe ? 1 : 0) + (a.RpsSubstituirNFSe ? 1 : 0) + (a.SubstituirNFSe ? 1 : 0)
+                                         : 0;
+    EXPECT_EQ(assinaturas, esperadas) << envio;
     ASSERT_EQ(Servidor->RequestCount(), 1u);
     const auto& pedido = Servidor->Request(0);
     EXPECT_EQ(pedido.Header("SOAPAction").value_or("ausente"), caso.Acao);
@@ -334,6 +291,77 @@ TEST_F(PedidosAbrasf2, RpsDeCadaProvedor) {
     for (const std::string& e : caso.Com) EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
     for (const std::string& e : caso.Sem) EXPECT_EQ(xml.find(e), std::string::npos) << e << "\n" << xml;
   }
+}
+
+// What GestaoISS and SisPMJP write by the note: GestaoISS the rate of a Simples Nacional
+// issuer always, SisPMJP the ISS value by the issuer's option and special regime, never else.
+TEST_F(PedidosAbrasf2, RpsConformeANota) {
+  using RE = TnfseRegimeEspecialTributacao;
+  using SN = TnfseSimNao;
+  const struct {
+    const char* Nome;
+    TClasseProvedorNFSe Classe;
+    SN Optante;
+    RE Regime;
+    const char* Elemento;  // written with a value of 0
+    bool Escrito;
+  } casos[] = {
+      {"GestaoISS, Simples Nacional", CP::TZUReNFSeProviderGestaoISS202, SN::snSim, RE::retNenhum, "<Aliquota>", true},
+      {"GestaoISS, fora do Simples", CP::TZUReNFSeProviderGestaoISS202, SN::snNao, RE::retNenhum, "<Aliquota>", false},
+      {"SisPMJP, Simples, microempresa municipal", CP::TZUReNFSeProviderSisPMJP202, SN::snSim,
+       RE::retMicroempresaMunicipal, "<ValorIss>", true},
+      {"SisPMJP, Simples, ME EPP", CP::TZUReNFSeProviderSisPMJP202, SN::snSim, RE::retMicroempresarioEmpresaPP,
+       "<ValorIss>", false},
+      {"SisPMJP, fora do Simples, ME EPP", CP::TZUReNFSeProviderSisPMJP202, SN::snNao, RE::retMicroempresarioEmpresaPP,
+       "<ValorIss>", true},
+      {"SisPMJP, fora do Simples, microempresa municipal", CP::TZUReNFSeProviderSisPMJP202, SN::snNao,
+       RE::retMicroempresaMunicipal, "<ValorIss>", true},
+      {"SisPMJP, fora do Simples, cooperativa", CP::TZUReNFSeProviderSisPMJP202, SN::snNao, RE::retCooperativa,
+       "<ValorIss>", false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Usar(caso.Classe, "2.02");
+    AdicionarNota();
+    TNFSe& n = Notas().Items(0)->NFSe();
+    n.OptanteSimplesNacional = caso.Optante;
+    n.RegimeEspecialTributacao = caso.Regime;
+    const std::string xml = Notas().Items(0)->GerarXML();
+    EXPECT_EQ(xml.find(caso.Elemento) != std::string::npos, caso.Escrito) << xml;
+  }
+  // SisPMJP never writes the ISS value without a special regime, even with a value; and each note
+  // of one lot follows its own rule, whatever the note before it.
+  Usar(CP::TZUReNFSeProviderSisPMJP202, "2.02");
+  P().ConfigSchemas().Validar = false;
+  for (RE regime : {RE::retMicroempresaMunicipal, RE::retNenhum, RE::retMicroempresaMunicipal}) {
+    AdicionarNota();
+    TNFSe& n = Notas().Items(Notas().Count() - 1)->NFSe();
+    n.IdentificacaoRps.Numero = std::to_string(Notas().Count());
+    n.RegimeEspecialTributacao = regime;
+    n.Servico.Valores.ValorIss = 5;
+    n.Servico.Valores.Aliquota = 5;
+  }
+  Servidor->SetAnswers({RespostaDoServico("outputXML", "RecepcionarLoteRpsSincronoRequest",
+                                          "<EnviarLoteRpsSincronoResposta/>")});
+  TNFSeEmiteResponse& r = W().Emite;
+  r.Clear();
+  r.NumeroLote = "15";
+  r.ModoEnvio = TmodoEnvio::meLoteSincrono;
+  P().Emite();
+  std::vector<bool> comIss;
+  const std::string declaracao = "<InfDeclaracaoPrestacaoServico";
+  for (std::size_t de = r.ArquivoEnvio.find(declaracao); de != std::string::npos;
+       de = r.ArquivoEnvio.find(declaracao, de + 1)) {
+    const std::size_t ate = r.ArquivoEnvio.find("</InfDeclaracaoPrestacaoServico>", de);
+    comIss.push_back(r.ArquivoEnvio.substr(de, ate - de).find("<ValorIss>5.00</ValorIss>") != std::string::npos);
+  }
+  EXPECT_EQ(comIss, (std::vector<bool>{true, false, true})) << r.ArquivoEnvio;
+  // The item without its dot and first zero, the rate to two decimals; the header at 2.02 in
+  // the layout's namespace.
+  EXPECT_NE(r.ArquivoEnvio.find("<ItemListaServico>101</ItemListaServico>"), std::string::npos);
+  EXPECT_NE(r.ArquivoEnvio.find("<Aliquota>5.00</Aliquota>"), std::string::npos);
+  EXPECT_EQ(P().ConfigMsgDados().DadosCabecalho,
+            "<cabecalho versao=\"2.02\" xmlns=\"" + kNsPedidos + "\"><versaoDados>2.02</versaoDados></cabecalho>");
 }
 
 // MegaSoft: one signed RPS per call in its reduced form, the query by RPS with the number alone,
@@ -516,6 +544,7 @@ TEST_F(PedidosAbrasf2, PRODAUBIdentificadores) {
                              "<SignatureValue Id=\"ID_ASSINATURA_15\">"})
     EXPECT_NE(lote.find(trecho), std::string::npos) << trecho << "\n" << lote;
   EXPECT_EQ(W().Emite.Erros.Count() > 0 ? W().Emite.Erros.Items(0)->Codigo : "", "X202");
+  EXPECT_EQ(ErrosDeSchema(lote, SchemaAbrasf204()), "");
   EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "LoteRps", true), "");
   EXPECT_EQ(VerificarAssinaturaXmlsec(lote, "InfDeclaracaoPrestacaoServico"), "");
   ASSERT_EQ(Servidor->RequestCount(), 1u);

@@ -328,6 +328,12 @@ TEST_F(Giss204, AssinaturasVerificam) {
   const std::string unitario =
       Emitir(TmodoEnvio::meUnitario, Retorno("GerarNfseResposta", "gerar-nfse-resposta-v2_04.xsd", "")).ArquivoEnvio;
   EXPECT_EQ(VerificarAssinaturaXmlsec(unitario, "InfDeclaracaoPrestacaoServico"), "");
+  // The substitution: its cancellation request and the substitution itself.
+  SetUp();
+  AdicionarNotas({"8"});
+  int assinaturas = 0;
+  EXPECT_EQ(VerificarTodasAssinaturasXmlsec(Substituir("<R/>").ArquivoEnvio, &assinaturas), "");
+  EXPECT_EQ(assinaturas, 2);
 }
 
 // No operation leaves its prefixes to the next: a batch after a consultation goes without

@@ -122,6 +122,7 @@ TEST_F(ISSVitoria200, PedidosDeCadaOperacao) {
       EXPECT_NE(envio.find(caso.Trecho), std::string::npos) << envio;
     }
     EXPECT_EQ(ErrosDeSchema(envio, SchemaAbrasf201()), "");
+    EXPECT_EQ(VerificarTodasAssinaturasXmlsec(envio), "");
     ASSERT_EQ(Servidor->RequestCount(), 1u);
     const auto& pedido = Servidor->Request(0);
     EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsVitoria + "/" + caso.Operacao);

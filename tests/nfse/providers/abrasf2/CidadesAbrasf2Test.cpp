@@ -1,0 +1,55 @@
+// The municipalities the public reference list gives to providers of the family reach, through
+// the program's city table, the class of their provider: every row of the list that names one of
+// them, one component set to each city in turn. (Every municipal row that reaches no class is
+// listed by the registry test, ProvedoresNFSeTest.)
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dfe/base/StrUtils.h"
+#include "nfse/framework/RecursosNFSe.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
+#include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "support/TestFiles.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+TEST(CidadesAbrasf2, MunicipiosDaReferenciaChegamAClasseDoProvedor) {
+  using C2 = TClasseAbrasf2;
+  const std::map<std::string, TClasseProvedorNFSe> esperadas = {
+      {"proGiss", C2::TZUReNFSeProviderGiss204},         {"proISSVitoria", C2::TZUReNFSeProviderISSVitoria200},
+      {"proProdata", C2::TZUReNFSeProviderProdata201},   {"proMegaSoft", C2::TZUReNFSeProviderMegaSoft200},
+      {"proSiapNet", C2::TZUReNFSeProviderSiapNet200},   {"proSystemPro", C2::TZUReNFSeProviderSystemPro201},
+  };
+  RegistrarRecursosNFSe();
+  TZUReNFSeXProviderManager::Instalar();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
+  ASSERT_TRUE(csv.is_open());
+  std::string linha;
+  std::getline(csv, linha);
+  std::map<std::string, int> vistos;
+  while (std::getline(csv, linha)) {
+    const std::vector<std::string> campos = Split(linha, ',');
+    if (campos.size() < 5) continue;
+    const auto esperada = esperadas.find(Trim(campos[3]));
+    if (esperada == esperadas.end()) continue;
+    SCOPED_TRACE(linha);
+    ++vistos[esperada->first];
+    c->Configuracoes().Geral().SetCodigoMunicipio(std::stoi(Trim(campos[0])));
+    EXPECT_EQ("pro" + c->Configuracoes().Geral().xProvedor(), esperada->first);
+    const auto* p = dynamic_cast<const TZUReNFSeProviderAbrasf2Linha*>(c->Provider());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Linha().Classe.Nome(), esperada->second.Nome());
+  }
+  for (const auto& [provedor, classe] : esperadas) EXPECT_GT(vistos[provedor], 0) << provedor;
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste

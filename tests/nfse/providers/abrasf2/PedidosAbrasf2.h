@@ -1,0 +1,136 @@
+#pragma once
+
+// The family's rows against the municipal stand-in: a component of the class a test names, with
+// no namespace in the city's table and the ABRASF schema of the version, and the operations as
+// the tables of requests and answers call them.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "dfe/xml/ElementoXml.h"
+#include "nfse/NFSeTestSupport.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/abrasf2/Abrasf2TestSupport.h"
+#include "nfse/providers/abrasf2/NotasAbrasf2.h"
+
+namespace tarvo::nfse::teste {
+
+// With no namespace in the city's table, the family's service namespace.
+inline const std::string kNsServicoPedidos = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
+inline const std::string kNsPedidos = kNamespaceAbrasf2;
+inline const std::string kPrestadorPedidos =
+    "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
+    "</Prestador>";
+
+// The ABRASF schema of the version, as its folder names it.
+inline std::string ArquivoSchemaAbrasf(const std::string& versao) {
+  return versao == "2.01"   ? "nfse_v2_01.xsd"
+         : versao == "2.02" ? "nfse_v2_02.xsd"
+         : versao == "2.03" ? "nfse_v203.xsd"
+                            : "nfse_v2-04.xsd";
+}
+inline std::string SchemaAbrasfDaVersao(const std::string& versao) {
+  return tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao + "/" + ArquivoSchemaAbrasf(versao));
+}
+
+// The component of the class the test names, set up for the stand-in without a namespace from
+// the city's table.
+class TComponenteDaClasse : public TZUReNFSeX {
+public:
+  inline static TClasseProvedorNFSe Classe = kProvedorAbrasf2Teste;
+  TZUReNFSeProviderABRASFv2& P() const { return *static_cast<TZUReNFSeProviderABRASFv2*>(Provider()); }
+
+protected:
+  std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override { return CriarProvedorAbrasf2(this, Classe); }
+};
+
+// An answer inside the element the service answers in.
+inline tarvo::teste::TScriptedAnswer RespostaDoServico(const std::string& elemento, const std::string& operacao,
+                                       const std::string& xml) {
+  return tarvo::teste::TRespostaMunicipal::Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kNsServicoPedidos + "\"><" +
+                                                  elemento + ">" + EscaparValorXml(xml) + "</" + elemento + "></ns2:" +
+                                                  operacao + "Response>");
+}
+
+class PedidosAbrasf2 : public TTesteAbrasf2Com<TComponenteDaClasse> {
+public:
+  void Usar(TClasseProvedorNFSe classe, const std::string& versao) {
+    TComponenteDaClasse::Classe = classe;
+    SetUp();
+    TZUReIniFile ini;
+    ini.SetText("[9999999]\nHomNameSpace=\n");
+    P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
+    C->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao));
+    P().SetNomeXSD(ArquivoSchemaAbrasf(versao));
+    Servidor->ClearRequests();
+  }
+  void AdicionarNota() { Notas().New()->NFSe() = NotaMinimaAbrasf2(); }
+  // Virtual presents no client certificate; the stand-in asks every client for one.
+  void UsarVirtual() {
+    Usar(TClasseAbrasf2::TZUReNFSeProviderVirtual202, "2.02");
+    EXPECT_FALSE(P().ConfigGeral().UseCertificateHTTP);
+    P().ConfigGeral().UseCertificateHTTP = true;
+  }
+
+  std::string Emitir(TmodoEnvio modo) {
+    AdicionarNota();
+    TNFSeEmiteResponse& r = W().Emite;
+    r.Clear();
+    r.NumeroLote = "15";
+    r.ModoEnvio = modo;
+    P().Emite();
+    return r.ArquivoEnvio;
+  }
+  std::string ConsultarLote() {
+    TNFSeConsultaLoteRpsResponse& r = W().ConsultaLoteRps;
+    r.Clear();
+    r.Protocolo = "P1";
+    P().ConsultaLoteRps();
+    return r.ArquivoEnvio;
+  }
+  std::string ConsultarFaixa() {
+    TNFSeConsultaNFSeResponse& r = W().ConsultaNFSe;
+    r.Clear();
+    r.InfConsultaNFSe.tpConsulta = TtpConsulta::tcPorFaixa;
+    r.InfConsultaNFSe.NumeroIniNFSe = "7";
+    r.InfConsultaNFSe.NumeroFinNFSe = "7";
+    r.InfConsultaNFSe.Pagina = 1;
+    P().ConsultaNFSe();
+    return r.ArquivoEnvio;
+  }
+  std::string ConsultarRps() {
+    TNFSeConsultaNFSeporRpsResponse& r = W().ConsultaNFSeporRps;
+    r.Clear();
+    r.NumeroRps = "5";
+    r.SerieRps = "A";
+    r.TipoRps = "1";
+    P().ConsultaNFSeporRps();
+    return r.ArquivoEnvio;
+  }
+  std::string Substituir() {
+    AdicionarNota();
+    TNFSeSubstituiNFSeResponse& r = W().SubstituiNFSe;
+    r.Clear();
+    r.PedCanc.clear();
+    r.InfCancelamento.NumeroNFSe = "10";
+    r.InfCancelamento.CodCancelamento = "1";
+    P().SubstituiNFSe();
+    return r.ArquivoEnvio;
+  }
+  std::string Cancelar() {
+    TNFSeCancelaNFSeResponse& r = W().CancelaNFSe;
+    r.Clear();
+    r.InfCancelamento.NumeroNFSe = "10";
+    r.InfCancelamento.CodCancelamento = "1";
+    P().CancelaNFSe();
+    return r.ArquivoEnvio;
+  }
+};
+
+using TOperacaoPedido = std::function<std::string(PedidosAbrasf2&)>;
+using CP = TClasseAbrasf2;
+
+}  // namespace tarvo::nfse::teste
