@@ -297,7 +297,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
-    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    const TZUReXmlNode* lista = ObterFilho(NoDasNotas(raiz, TMetodo::tmConsultarLote), "ListaNfse");
     // Messages beside the batch's notes are warnings: the notes were issued.
     LerMensagensRetorno(raiz, lista ? R.Alertas : R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
@@ -345,8 +345,9 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     if (!R.Sucesso) return;
-    const TZUReXmlNode* container = ObterFilho(raiz, "CompNfse");
-    if (!container) container = ObterFilho(raiz, "ComplNfse");
+    const TZUReXmlNode* notas = NoDasNotas(raiz, TMetodo::tmConsultarNFSePorRps);
+    const TZUReXmlNode* container = ObterFilho(notas, "CompNfse");
+    if (!container) container = ObterFilho(notas, "ComplNfse");
     if (!container) {
       AdicionarMensagem(R.Erros, X203);
       return;
@@ -463,7 +464,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResp
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
-    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    const TZUReXmlNode* lista = ObterFilho(NoDasNotas(raiz, R.Metodo), "ListaNfse");
     if (!lista) {
       AdicionarMensagem(R.Erros, X202);
       return;
@@ -654,6 +655,8 @@ void TZUReNFSeProviderABRASFv1::LerMensagensRetorno(const TZUReXmlNode* ARaiz, T
     e->Correcao = filho(item, "Correcao", "correcao");
   }
 }
+
+const TZUReXmlNode* TZUReNFSeProviderABRASFv1::NoDasNotas(const TZUReXmlNode* ARaiz, TMetodo) const { return ARaiz; }
 
 void TZUReNFSeProviderABRASFv1::VerificarNfseCancelada(const TZUReXmlNode* C, TNFSeWebserviceResponse& R) {
   const TZUReXmlNode* cancelamento = ObterFilho(C, "NfseCancelamento");

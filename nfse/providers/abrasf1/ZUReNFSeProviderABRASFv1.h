@@ -96,6 +96,9 @@ protected:
   virtual void LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
                                    const std::string& AListName = "ListaMensagemRetorno",
                                    const std::string& AItemName = "MensagemRetorno");
+  // The element of a query's answer under which its notes stand (ListaNfse, CompNfse): the
+  // root, unless the system wraps them in an element of its own.
+  virtual const TZUReXmlNode* NoDasNotas(const TZUReXmlNode* ARaiz, TMetodo AMetodo) const;
   // One returned note: its summary and the response's number, RPS and verification code, the
   // container stored into the note of its RPS (else of its number, else a new note) and saved.
   // False, changing nothing, without Nfse or InfNfse.
