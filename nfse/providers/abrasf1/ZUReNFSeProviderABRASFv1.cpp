@@ -248,13 +248,17 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
     if (R.ModoEnvio == TmodoEnvio::meLoteAssincrono || R.Erros.Count() > 0) return;
     // A synchronous batch and a generation are answered with their notes.
-    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
-    if (!lista) {
-      AdicionarMensagem(R.Erros, X202);
-      return;
-    }
-    ProcessarNotas(ItensDaLista(lista), R, true);
+    LerNotasDoEnvio(raiz, R);
   });
+}
+
+void TZUReNFSeProviderABRASFv1::LerNotasDoEnvio(const TZUReXmlNode* ARaiz, TNFSeEmiteResponse& R) {
+  const TZUReXmlNode* lista = ObterFilho(ARaiz, "ListaNfse");
+  if (!lista) {
+    AdicionarMensagem(R.Erros, X202);
+    return;
+  }
+  ProcessarNotas(ItensDaLista(lista), R, true);
 }
 
 void TZUReNFSeProviderABRASFv1::PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {

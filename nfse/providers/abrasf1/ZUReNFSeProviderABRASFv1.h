@@ -58,6 +58,9 @@ protected:
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+  // The notes a synchronous batch or a generation is answered with, below the answer's root:
+  // those of ListaNfse (X202 without it).
+  virtual void LerNotasDoEnvio(const TZUReXmlNode* ARaiz, TNFSeEmiteResponse& Response);
 
   void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
   void GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& Response,
