@@ -12,6 +12,7 @@
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
@@ -181,6 +182,38 @@ std::string PaginaHtmlComoMensagemAbrasf1(const std::string& texto) {
   return E("a").Xml(E("ListaMensagemRetorno")
                         .Xml(E("MensagemRetorno")
                                  .Xml(E("Codigo").Texto("") + E("Mensagem").Texto(mensagem) + E("Correcao").Texto(""))));
+}
+
+std::string MarcacaoEscapadaDesfeitaAbrasf1(const std::string& texto) {
+  if (texto.find("&lt;") == std::string::npos) return texto;
+  std::string r;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    // A text of the answer: what lies between a ">" and the next "<".
+    const std::size_t fimMarca = texto.find('>', i);
+    if (fimMarca == std::string::npos) break;
+    const std::size_t proxima = texto.find('<', fimMarca + 1);
+    const std::size_t fimTexto = proxima == std::string::npos ? texto.size() : proxima;
+    r.append(texto, i, fimMarca + 1 - i);
+    const std::string trecho = texto.substr(fimMarca + 1, fimTexto - fimMarca - 1);
+    const std::string aparado = Trim(trecho);
+    bool desfeito = false;
+    if (aparado.starts_with("&lt;") && aparado.ends_with("&gt;")) {
+      const std::string marcacao = ExcluirDeclaracaoXml(DecodificarTextoXml(aparado));
+      try {
+        TZUReXmlDocument doc;
+        doc.LoadFromXml("<a>" + marcacao + "</a>");
+        r += marcacao;
+        desfeito = true;
+      } catch (const std::exception&) {
+        // Words that only look like markup: left as the system wrote them.
+      }
+    }
+    if (!desfeito) r += trecho;
+    i = fimTexto;
+  }
+  if (i < texto.size()) r.append(texto, i, std::string::npos);
+  return r;
 }
 
 // The layout's operations with the header and the message in CDATA; each SOAP action the
@@ -427,8 +460,8 @@ const TServicoWSNFSe& ServicoKalana() {
     s.MimeType = "text/xml";
     s.NameSpaces = {"xmlns:wsn=\"{NameSpace}\""};
     s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
-    // The first answers come as markup, the wrappers' escaped: one layer undone where there is one.
-    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe};
+    // The first answers come as markup, the wrappers' escaped: the escaped ones put back as markup.
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &MarcacaoEscapadaDesfeitaAbrasf1};
     for (const auto& o : proprias) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -505,8 +538,8 @@ const TServicoWSNFSe& ServicoFISSLex() {
     s.MimeType = "text/xml";
     s.NameSpaces = {"xmlns:fiss=\"{NameSpace}\""};
     s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
-    // An escaped answer decoded once; the markup's indentation dropped.
-    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
+    // An escaped answer put back as markup, once; the markup's indentation dropped.
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &MarcacaoEscapadaDesfeitaAbrasf1,
                            &RemoverIdentacao};
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;

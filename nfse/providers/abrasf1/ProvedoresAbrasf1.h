@@ -67,6 +67,13 @@ const TServicoWSNFSe& ServicoISSSJP();
 // else its title, else all its text; any other answer passes unchanged.
 std::string PaginaHtmlComoMensagemAbrasf1(const std::string& texto);
 
+// An answer's clean-up step for systems that answer some operations in markup and others with
+// their message escaped inside one element: each text of the answer that is escaped markup
+// (once unescaped, a well-formed fragment that opens and closes with a tag) is put back as that
+// markup, unescaped once; markup and every other text stay as they are, so an escaped "<" in a
+// message's words keeps its meaning.
+std::string MarcacaoEscapadaDesfeitaAbrasf1(const std::string& texto);
+
 // The factory of the rows served by class P: the family base, or a small class on it where a
 // system differs beyond its row. Where a row names it, P is complete.
 template <class P>
