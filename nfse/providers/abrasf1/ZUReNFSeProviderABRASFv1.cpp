@@ -361,7 +361,11 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     VerificarNfseCancelada(no, R);
     LerSubstituicaoNfse(no, R);
     const TZUReXmlNode* inf = ObterFilho(ObterFilho(no, "Nfse"), "InfNfse");
-    if (!inf) return;
+    // A container without its note returned no note: never a success.
+    if (!inf) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
     // The general layout spells the attribute "id", others "Id".
     const TZUReXmlAttribute* id = inf->Attributes()["Id"];
     R.idNota = ObterConteudoAtributo(id ? id : inf->Attributes()["id"]);

@@ -151,6 +151,13 @@ TEST_F(FISSLexTest, ConsultasDeNotasPeloEnvoltorio) {
   EXPECT_TRUE(Notas().Items(0)->XmlNfseArmazenado().empty());
   EXPECT_FALSE(Notas().Items(1)->XmlNfseArmazenado().empty());
 
+  // A container without its note is no note returned.
+  Responder({RespostaFISSLex("WS_ConsultaNfsePorRps",
+                             "<Consultarnfserpsresposta><CompNfse><Nfse/></CompNfse></Consultarnfserpsresposta>")});
+  auto& vazia = ConsultarRps("1");
+  EXPECT_EQ(Erros(vazia), "X203 Não foi retornado nenhuma NFSe.\n");
+  EXPECT_TRUE(Notas().Items(0)->XmlNfseArmazenado().empty());
+
   Responder({RespostaFISSLex("WS_ConsultaNfse", "<Consultarnfseresposta><ListaNfse>" + CompNfseAbrasf1("903", "") +
                                                     "</ListaNfse></Consultarnfseresposta>")});
   auto& n = ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "903"; });
