@@ -5,6 +5,7 @@
 // declared so) are read as Windows-1252; a list with a CompNfse without Nfse is one error, the
 // notes before it kept.
 
+#include "dfe/component/ZUReIniFile.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
 
 namespace tarvo::nfse::teste {
@@ -137,6 +138,22 @@ TEST_F(EntradasRuinsAbrasf1Test, CompNfseSemNfse) {
     ASSERT_EQ(Notas().Count(), 2);
     EXPECT_FALSE(Notas().Items(0)->XmlNfseArmazenado().empty());
     EXPECT_TRUE(Notas().Items(1)->XmlNfseArmazenado().empty());
+  }
+}
+
+// A row whose city gives no address stops at the missing address, whatever it sends.
+TEST_F(EntradasRuinsAbrasf1Test, SemEnderecoNaoSai) {
+  for (const TFormaResposta& f : Formas()) {
+    SCOPED_TRACE(f.Nome);
+    NovoNaLinha(f.Classe);
+    C->P().ConfigSchemas().Validar = false;
+    TZUReIniFile ini;
+    ini.SetText("[9999999]\nHomRecepcionar=\n");
+    C->P().ConfigWebServices().LoadUrlHomologacao(ini, "9999999");
+    auto& s = ConsultarSituacao();
+    EXPECT_EQ(Erros(s), "X999 Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a "
+                        "Prefeitura ou Provedor.\n");
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
   }
 }
 
