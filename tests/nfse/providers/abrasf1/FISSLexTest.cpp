@@ -54,7 +54,8 @@ TEST_F(FISSLexTest, LoteEscapadoEAssinado) {
   EXPECT_EQ(VerificarAssinatura(lote, "/*/*[local-name()='Signature']"), "");
 }
 
-// Each query goes as the content of its root, as markup, inside its argument element.
+// Each query goes as the content of its root, as markup, inside its argument element; the
+// cancellation escaped whole.
 TEST_F(FISSLexTest, ConsultasSemARaiz) {
   const std::string prestador = "<Prestador><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>12345</InscricaoMunicipal></Prestador>";
   Responder({RespostaFISSLex("WS_ConsultarSituacaoLoteRps", "<Consultarsituacaoloterpsresposta><NumeroLote>7</NumeroLote>"
@@ -71,13 +72,20 @@ TEST_F(FISSLexTest, ConsultasSemARaiz) {
     const char* Nome;
     std::function<void()> Consultar;
     std::string Argumento;
+    const char* Golden;
   } casos[] = {
-      {"lote", [&] { ConsultarLote(); }, "<fiss:Consultarloterpsenvio>" + prestador + "<Protocolo>778899</Protocolo>"},
+      {"lote", [&] { ConsultarLote(); }, "<fiss:Consultarloterpsenvio>" + prestador + "<Protocolo>778899</Protocolo>",
+       "fisslex-consultar-lote.txt"},
       {"RPS", [&] { ConsultarRps("15"); },
        "<fiss:Consultarnfserpsenvio><IdentificacaoRps><Numero>15</Numero><Serie>A</Serie><Tipo>1</Tipo></IdentificacaoRps>" +
-           prestador},
+           prestador,
+       "fisslex-consultar-nfse-rps.txt"},
       {"NFS-e", [&] { ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "12"; }); },
-       "<fiss:Consultarnfseenvio>" + prestador + "<NumeroNfse>12</NumeroNfse></fiss:Consultarnfseenvio>"},
+       "<fiss:Consultarnfseenvio>" + prestador + "<NumeroNfse>12</NumeroNfse></fiss:Consultarnfseenvio>",
+       "fisslex-consultar-nfse.txt"},
+      // The cancellation escaped whole, its Id named id.
+      {"cancelamento", [&] { Cancelar("123", "1"); },
+       "<fiss:WS_CancelarNfse.Execute><fiss:Cancelarnfseenvio>&lt;CancelarNfseEnvio xmlns=", "fisslex-cancelar.txt"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -86,6 +94,7 @@ TEST_F(FISSLexTest, ConsultasSemARaiz) {
     caso.Consultar();
     ASSERT_EQ(Servidor->RequestCount(), 1u);
     EXPECT_NE(Servidor->Request(0).Body.find(caso.Argumento), std::string::npos) << Servidor->Request(0).Body;
+    ConferirGolden(Servidor->Request(0), caso.Golden);
   }
 }
 

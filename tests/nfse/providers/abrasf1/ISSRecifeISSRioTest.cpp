@@ -138,7 +138,8 @@ TEST_F(ISSRecifeISSRioTest, RespostasDaGeracao) {
 }
 
 // The layout's operations keep the layout's namespace, escaped in inputXML under the city's
-// action; Rio's cancellation is signed and valid under its published types.
+// action and valid under the layout's schema; Rio's cancellation is signed and valid under its
+// published types.
 TEST_F(ISSRecifeISSRioTest, OperacoesDoLeiaute) {
   NovoNaLinha(C1::TZUReNFSeProviderISSRecife);
   Responder({Resposta("ConsultarLoteRps", Mensagens("ConsultarLoteRpsResposta", "<ListaMensagemRetorno>" +
@@ -148,6 +149,36 @@ TEST_F(ISSRecifeISSRioTest, OperacoesDoLeiaute) {
   EXPECT_EQ(Erros(lote), "E4 Lote em processamento\n");
   ConferirGolden(Servidor->Request(0), "issrecife-consultar-lote.txt");
   EXPECT_EQ(ErrosDeSchema(ArgumentoDoPedido(Servidor->Request(0), "inputXML"), Xsd()), "");
+
+  const struct {
+    const char* Golden;
+    std::function<void()> Operacao;
+  } operacoes[] = {
+      {"issrecife-enviar-lote.txt",
+       [&] {
+         NovaNota(Notas(), "1");
+         Emitir("7");
+       }},
+      {"issrecife-consultar-situacao.txt", [&] { ConsultarSituacao(); }},
+      {"issrecife-consultar-nfse-rps.txt", [&] { ConsultarRps("15"); }},
+      {"issrecife-consultar-nfse.txt", [&] { ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "12"; }); }},
+      {"issrecife-cancelar.txt", [&] { Cancelar("123", "1"); }},
+  };
+  for (const auto& o : operacoes) {
+    SCOPED_TRACE(o.Golden);
+    NovoNaLinha(C1::TZUReNFSeProviderISSRecife);
+    // The general schema names the Ids "id", the city "Id": checked against the schema only
+    // where the message has none.
+    C->P().ConfigSchemas().Validar = false;
+    Responder({TRespostaMunicipal::Soap11("<r/>")});
+    o.Operacao();
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    ConferirGolden(Servidor->Request(0), o.Golden);
+    const std::string envio = ArgumentoDoPedido(Servidor->Request(0), "inputXML");
+    if (envio.find(" Id=") == std::string::npos) {
+      EXPECT_EQ(ErrosDeSchema(envio, Xsd()), "");
+    }
+  }
 
   NovoNaLinha(C1::TZUReNFSeProviderISSRio, "issrio-1.00");
   Responder({Resposta("CancelarNfse", Mensagens("CancelarNfseResposta", "<ListaMensagemRetorno>" +

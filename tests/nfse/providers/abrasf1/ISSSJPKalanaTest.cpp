@@ -61,7 +61,7 @@ TEST_F(ISSSJPKalanaTest, OperacoesDeISSSJP) {
     bool CDATA;
     const char* Esquema;  // "" where the v03 schema has no place for the Id the system wants
     const char* Assinado;  // the signed element, "" for none
-    const char* Golden;    // "" for none
+    const char* Golden;
   } casos[] = {
       {"lote",
        [&] {
@@ -75,9 +75,9 @@ TEST_F(ISSSJPKalanaTest, OperacoesDeISSSJP) {
       {"lote consultado", [&] { ConsultarLote(); }, false, "",
        "servico_consultar_lote_rps_envio_v03.xsd:ConsultarLoteRpsEnvio", "isssjp-consultar-lote.txt"},
       {"RPS", [&] { ConsultarRps("15"); }, false, "servico_consultar_nfse_rps_envio_v03.xsd",
-       "servico_consultar_nfse_rps_envio_v03.xsd:ConsultarNfseRpsEnvio", ""},
+       "servico_consultar_nfse_rps_envio_v03.xsd:ConsultarNfseRpsEnvio", "isssjp-consultar-nfse-rps.txt"},
       {"NFS-e", [&] { ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "12"; }); }, true, "",
-       "servico_consultar_nfse_envio_v03.xsd:ConsultarNfseEnvio", ""},
+       "servico_consultar_nfse_envio_v03.xsd:ConsultarNfseEnvio", "isssjp-consultar-nfse.txt"},
       {"cancelamento", [&] { Cancelar("123", "2"); }, false, "servico_cancelar_nfse_envio_v03.xsd", "",
        "isssjp-cancelar.txt"},
   };
@@ -89,7 +89,7 @@ TEST_F(ISSSJPKalanaTest, OperacoesDeISSSJP) {
     caso.Operacao();
     ASSERT_EQ(Servidor->RequestCount(), 1u);
     const auto req = Servidor->Request(0);
-    if (*caso.Golden) ConferirGolden(req, caso.Golden);
+    ConferirGolden(req, caso.Golden);
     const std::string cabecalho = caso.CDATA ? ArgumentoCDATA(req, "arg0") : ArgumentoDoPedido(req, "arg0");
     const std::string mensagem = caso.CDATA ? ArgumentoCDATA(req, "arg1") : ArgumentoDoPedido(req, "arg1");
     EXPECT_EQ(cabecalho, kCabecalhoV03) << req.Body;
@@ -144,6 +144,7 @@ TEST_F(ISSSJPKalanaTest, PedidosDeKalana) {
     const char* Nome;
     std::function<void()> Operacao;
     std::string Corpo;  // what the body holds
+    const char* Golden;
   } casos[] = {
       {"lote",
        [&] {
@@ -151,17 +152,20 @@ TEST_F(ISSSJPKalanaTest, PedidosDeKalana) {
          const auto& r = Emitir("7");
          EXPECT_EQ(r.Erros.Count(), 0) << Erros(r);
        },
-       "<wsn:EnviarLoteRpsEnvio>" + chave + "<LoteRps Id=\"Lote_7\"><NumeroLote>7</NumeroLote>"},
+       "<wsn:EnviarLoteRpsEnvio>" + chave + "<LoteRps Id=\"Lote_7\"><NumeroLote>7</NumeroLote>", "kalana-enviar-lote.txt"},
       {"lote consultado", [&] { ConsultarLote(); },
-       "<wsn:ConsultarLoteRpsEnvio>" + chave + prestador + "<Protocolo>778899</Protocolo></wsn:ConsultarLoteRpsEnvio>"},
+       "<wsn:ConsultarLoteRpsEnvio>" + chave + prestador + "<Protocolo>778899</Protocolo></wsn:ConsultarLoteRpsEnvio>",
+       "kalana-consultar-lote.txt"},
       {"situação", [&] { ConsultarSituacao(); },
        "<wsn:ConsultarSituacaoLoteRpsEnvio>" + prestador + "<Protocolo>778899</Protocolo>" + chave +
-           "</wsn:ConsultarSituacaoLoteRpsEnvio>"},
+           "</wsn:ConsultarSituacaoLoteRpsEnvio>",
+       "kalana-consultar-situacao.txt"},
       {"RPS", [&] { ConsultarRps("15"); },
-       "<wsn:ConsultarNfsePorRpsEnvio>" + chave + "<IdentificacaoRps><Numero>15</Numero>"},
+       "<wsn:ConsultarNfsePorRpsEnvio>" + chave + "<IdentificacaoRps><Numero>15</Numero>", "kalana-consultar-nfse-rps.txt"},
       {"NFS-e", [&] { ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "12"; }); },
-       "<wsn:ConsultarNfseRequest><nfseCabecMsg>&lt;cabecalho"},
-      {"cancelamento", [&] { Cancelar("123", "1"); }, "<wsn:CancelarNfseRequest><nfseCabecMsg>&lt;cabecalho"},
+       "<wsn:ConsultarNfseRequest><nfseCabecMsg>&lt;cabecalho", "kalana-consultar-nfse.txt"},
+      {"cancelamento", [&] { Cancelar("123", "1"); }, "<wsn:CancelarNfseRequest><nfseCabecMsg>&lt;cabecalho",
+       "kalana-cancelar.txt"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -182,7 +186,7 @@ TEST_F(ISSSJPKalanaTest, PedidosDeKalana) {
     // The family's root stays out: only its content follows the key.
     EXPECT_EQ(req.Body.find("<EnviarLoteRpsEnvio"), std::string::npos);
     EXPECT_EQ(req.Body.find("<ConsultarLoteRpsEnvio"), std::string::npos);
-    if (std::string(caso.Nome) == "lote") ConferirGolden(req, "kalana-enviar-lote.txt");
+    ConferirGolden(req, caso.Golden);
   }
 }
 

@@ -101,10 +101,12 @@ protected:
   }
 };
 
-// Each system's six operations: the request element and the action of each, the batch as
+// Each system's six operations: the request element and the action of each, each request as
 // recorded, the messages valid under the layout's schema where it has a place for what they
 // carry, and each signature verifying.
 TEST_F(SoapPropriaAbrasf1Test, OperacoesDeCadaSistema) {
+  const char* goldens[] = {"enviar-lote.txt",        "consultar-lote.txt", "consultar-situacao.txt",
+                           "consultar-nfse-rps.txt", "consultar-nfse.txt", "cancelar.txt"};
   const char* raizes[] = {"EnviarLoteRpsEnvio",    "ConsultarLoteRpsEnvio", "ConsultarSituacaoLoteRpsEnvio",
                           "ConsultarNfseRpsEnvio", "ConsultarNfseEnvio",    "CancelarNfseEnvio"};
   for (const TSistemaSoap& s : kSistemas) {
@@ -126,10 +128,11 @@ TEST_F(SoapPropriaAbrasf1Test, OperacoesDeCadaSistema) {
     ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "12"; });
     Cancelar("123", "1");
     ASSERT_EQ(Servidor->RequestCount(), 6u);
-    ConferirGolden(Servidor->Request(0), s.Golden);
+    const std::string sistema = std::string(s.Golden).substr(0, std::string(s.Golden).find("-enviar-lote"));
     for (std::size_t i = 0; i < 6; ++i) {
       const auto req = Servidor->Request(i);
       SCOPED_TRACE(raizes[i]);
+      ConferirGolden(req, sistema + "-" + goldens[i]);
       EXPECT_NE(req.Body.find(s.Operacoes[i].first), std::string::npos) << req.Body;
       const std::string mensagem = MensagemDoPedido(s, req, raizes[i]);
       ASSERT_FALSE(mensagem.empty()) << req.Body;
