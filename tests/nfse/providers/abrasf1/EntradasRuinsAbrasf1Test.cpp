@@ -1,7 +1,7 @@
 // What the systems of ISSRecife, ISSRio, FISSLex, geNFe, GovBr, Horus, ISSCuritiba, ISSNatal,
 // ISSSJP and Kalana may answer that is not what they should, over every row in one table: an
 // HTML page (with or without an error block) is one error with its text; XML under HTTP 500 is
-// read for its messages; an escaped answer is decoded once; bytes that are not UTF-8 (and not
+// read for its fault or its messages; an escaped answer is decoded once; bytes that are not UTF-8 (and not
 // declared so) are read as Windows-1252; a list with a CompNfse without Nfse is one error, the
 // notes before it kept.
 
@@ -94,6 +94,8 @@ TEST_F(EntradasRuinsAbrasf1Test, RespostasDoQueNaoDeviam) {
         {"página sem bloco", TScriptedAnswer::Text(paginaSemBloco, "text/html", 200), " Serviço indisponível\n"},
         {"XML sob HTTP 500", NaForma(f, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta", sob500, 500),
          "E160 Lote não encontrado\n"},
+        {"falha SOAP sob HTTP 500", TRespostaMunicipal::FaultSoap11("soap:Server", "Falha interna"),
+         "X999 Erro de Conexão: soap:Server - Falha interna\n"},
         {"resposta escapada", NaForma(f, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta", escapada),
          "E1 Valor <b> &amp; mais\n"},
         {"bytes de Windows-1252 sem declaração",
