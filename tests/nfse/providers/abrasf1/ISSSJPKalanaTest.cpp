@@ -190,6 +190,25 @@ TEST_F(ISSSJPKalanaTest, PedidosDeKalana) {
   }
 }
 
+// The access key travels in the body, never into the request and answer files saved beside the
+// documents.
+TEST_F(ISSSJPKalanaTest, ChaveDeKalanaNaoVaiParaOsArquivos) {
+  NovoNaLinha(C1::TZUReNFSeProviderKalana);
+  C->Configuracoes().WebServices().SetSalvar(true);
+  Responder({TRespostaMunicipal::Soap11("<ConsultarSituacaoLoteRpsResposta><Situacao>2</Situacao>"
+                                        "</ConsultarSituacaoLoteRpsResposta>")});
+  auto& r = ConsultarSituacao();
+  ASSERT_TRUE(r.Sucesso) << Erros(r);
+  ASSERT_NE(Servidor->Request(0).Body.find("<Chave>CHAVE-123</Chave>"), std::string::npos);
+  int arquivos = 0;
+  for (const auto& f : fs::recursive_directory_iterator(Pasta.Path())) {
+    if (!f.is_regular_file()) continue;
+    ++arquivos;
+    EXPECT_EQ(tarvo::teste::ReadTestFile(f.path().string()).find("CHAVE-123"), std::string::npos) << f.path();
+  }
+  EXPECT_GT(arquivos, 0);
+}
+
 // Kalana asks for the issuer's access key, not a certificate; without the key nothing leaves.
 TEST_F(ISSSJPKalanaTest, KalanaSemChave) {
   NovoNaLinha(C1::TZUReNFSeProviderKalana);
