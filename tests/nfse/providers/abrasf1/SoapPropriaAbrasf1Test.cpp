@@ -161,6 +161,49 @@ TEST_F(SoapPropriaAbrasf1Test, OperacoesDeCadaSistema) {
   }
 }
 
+// The settings each row changes from the family's.
+TEST_F(SoapPropriaAbrasf1Test, ConfiguracaoDasLinhas) {
+  using A = TAssinarNFSe;
+  const struct {
+    C1 Classe;
+    const char* Identificador;
+    bool CertificadoHttp;
+    unsigned Assinados;
+    const char* NameSpace;
+    const char* Versao;
+    const char* AtribVerLote;
+  } casos[] = {
+      {C1::TZUReNFSeProvidergeNFe, "id", false,
+       A::LoteRps | A::ConsultarSituacao | A::ConsultarLote | A::ConsultarNFSeRps | A::CancelarNFSe, kNamespaceAbrasf1,
+       "1.00", ""},
+      {C1::TZUReNFSeProviderGovBr, "id", false, A::Rps | A::CancelarNFSe, kNamespaceAbrasf1, "1.00", ""},
+      {C1::TZUReNFSeProviderHorus, "Id", true, A::Nada, "http://www.abrasf.org.br/nfse.xsd", "1.00", "versao"},
+      {C1::TZUReNFSeProviderISSCuritiba, "id", true, A::LoteRps, kNamespaceAbrasf1, "1.00", ""},
+      {C1::TZUReNFSeProviderISSNatal, "Id", true, A::Rps | A::LoteRps | A::CancelarNFSe, kNamespaceAbrasf1, "1", ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(static_cast<int>(caso.Classe));
+    NovoNaLinha(caso.Classe);
+    const TZUReNFSeXProvider& p = C->P();
+    EXPECT_EQ(p.ConfigGeral().Identificador, caso.Identificador);
+    EXPECT_EQ(p.ConfigGeral().UseCertificateHTTP, caso.CertificadoHttp);
+    TConfigAssinar esperado;
+    esperado.DefinirMensagens(caso.Assinados);
+    const TConfigAssinar& a = p.ConfigAssinar();
+    EXPECT_EQ(a.Rps, esperado.Rps);
+    EXPECT_EQ(a.LoteRps, esperado.LoteRps);
+    EXPECT_EQ(a.ConsultarSituacao, esperado.ConsultarSituacao);
+    EXPECT_EQ(a.ConsultarLote, esperado.ConsultarLote);
+    EXPECT_EQ(a.ConsultarNFSeRps, esperado.ConsultarNFSeRps);
+    EXPECT_EQ(a.ConsultarNFSe, esperado.ConsultarNFSe);
+    EXPECT_EQ(a.CancelarNFSe, esperado.CancelarNFSe);
+    EXPECT_EQ(p.ConfigMsgDados().LoteRps.xmlns, caso.NameSpace);
+    EXPECT_EQ(p.ConfigWebServices().VersaoDados, caso.Versao);
+    EXPECT_EQ(p.ConfigWebServices().VersaoAtrib, caso.Versao);
+    EXPECT_EQ(p.ConfigWebServices().AtribVerLote, caso.AtribVerLote);
+  }
+}
+
 // The writers' rules of the three systems that have them.
 TEST_F(SoapPropriaAbrasf1Test, RegrasDosEscritores) {
   const struct {
