@@ -118,12 +118,44 @@ std::string EmCDATA(std::string_view s) {
   return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>";
 }
 
+// The markup between the end of the start tag of the text's first element and the start of
+// its end tag; empty for an empty element or a text without one. A declaration, a comment or a
+// processing instruction before the element is passed over; a ">" inside an attribute's quotes
+// does not end the start tag.
+std::string ConteudoDaRaizXml(const std::string& xml) {
+  std::size_t i = 0;
+  while ((i = xml.find('<', i)) != std::string::npos && i + 1 < xml.size() && (xml[i + 1] == '?' || xml[i + 1] == '!')) {
+    const std::size_t fim = xml.find('>', i);
+    if (fim == std::string::npos) return {};
+    i = fim + 1;
+  }
+  if (i == std::string::npos) return {};
+  char aspas = 0;
+  std::size_t j = i + 1;
+  for (; j < xml.size(); ++j) {
+    const char c = xml[j];
+    if (aspas) {
+      if (c == aspas) aspas = 0;
+    } else if (c == '"' || c == '\'') {
+      aspas = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  if (j >= xml.size() || xml[j - 1] == '/') return {};
+  const std::size_t fim = xml.rfind("</");
+  if (fim == std::string::npos || fim <= j) return {};
+  return xml.substr(j + 1, fim - j - 1);
+}
+
 std::string DadosNaMensagem(const std::string& s, TDadosMsgNFSe modo) {
   switch (modo) {
     case TDadosMsgNFSe::dmTexto:
       return EscaparValorXml(s);
     case TDadosMsgNFSe::dmCDATA:
       return EmCDATA(s);
+    case TDadosMsgNFSe::dmConteudo:
+      return ConteudoDaRaizXml(s);
     default:
       return s;
   }
@@ -334,7 +366,8 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
       // Only the header and the message may go as markup; a value of the settings is text.
       const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem;
-      const TDadosMsgNFSe modo = marcacao || p.Dados != TDadosMsgNFSe::dmXml ? p.Dados : TDadosMsgNFSe::dmTexto;
+      const bool comoTexto = p.Dados == TDadosMsgNFSe::dmTexto || p.Dados == TDadosMsgNFSe::dmCDATA;
+      const TDadosMsgNFSe modo = marcacao || comoTexto ? p.Dados : TDadosMsgNFSe::dmTexto;
       const std::string valor = DadosNaMensagem(ValorNFSe(p.Valor, ACabecalho, AMSG), modo);
       if (p.Elemento.empty()) {
         request += valor;

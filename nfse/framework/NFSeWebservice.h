@@ -42,7 +42,11 @@ class TConfiguracoesNFSe;
 enum class TDadosMsgNFSe {
   dmXml,    // as markup
   dmTexto,  // escaped as text ("&lt;…")
-  dmCDATA   // in a CDATA section
+  dmCDATA,  // in a CDATA section
+  // What lies inside its root element, as markup: the message's own root left out, its
+  // children placed right inside the request element (a system whose operation element stands
+  // for that root).
+  dmConteudo
 };
 
 // Where a value that a call sends comes from: the row's own text, the issuer's settings

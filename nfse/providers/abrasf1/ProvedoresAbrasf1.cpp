@@ -4,6 +4,7 @@
 #include <cctype>
 #include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,10 +12,15 @@
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderFISSLex.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderHorus.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderISSRio.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderISSSJP.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
@@ -178,6 +184,38 @@ std::string PaginaHtmlComoMensagemAbrasf1(const std::string& texto) {
                                  .Xml(E("Codigo").Texto("") + E("Mensagem").Texto(mensagem) + E("Correcao").Texto(""))));
 }
 
+std::string MarcacaoEscapadaDesfeitaAbrasf1(const std::string& texto) {
+  if (texto.find("&lt;") == std::string::npos) return texto;
+  std::string r;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    // A text of the answer: what lies between a ">" and the next "<".
+    const std::size_t fimMarca = texto.find('>', i);
+    if (fimMarca == std::string::npos) break;
+    const std::size_t proxima = texto.find('<', fimMarca + 1);
+    const std::size_t fimTexto = proxima == std::string::npos ? texto.size() : proxima;
+    r.append(texto, i, fimMarca + 1 - i);
+    const std::string trecho = texto.substr(fimMarca + 1, fimTexto - fimMarca - 1);
+    const std::string aparado = Trim(trecho);
+    bool desfeito = false;
+    if (aparado.starts_with("&lt;") && aparado.ends_with("&gt;")) {
+      const std::string marcacao = ExcluirDeclaracaoXml(DecodificarTextoXml(aparado));
+      try {
+        TZUReXmlDocument doc;
+        doc.LoadFromXml("<a>" + marcacao + "</a>");
+        r += marcacao;
+        desfeito = true;
+      } catch (const std::exception&) {
+        // Words that only look like markup: left as the system wrote them.
+      }
+    }
+    if (!desfeito) r += trecho;
+    i = fimTexto;
+  }
+  if (i < texto.size()) r.append(texto, i, std::string::npos);
+  return r;
+}
+
 // The layout's operations with the header and the message in CDATA; each SOAP action the
 // service namespace, "/" and the operation; the range query is its ConsultarNfse.
 const TServicoWSNFSe& ServicoBHISS() {
@@ -271,6 +309,309 @@ const TServicoWSNFSe& ServicoWebISS() {
       op.Parametros = {{"cabec", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), TDadosMsgNFSe::dmTexto, {}},
                        ParametroMensagemNFSe("msg")};
       op.TagsRetorno = {std::string(o.Operacao) + "Result", o.Resposta};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+namespace {
+
+// One operation of the services below: its method, its name (of the request element and of the
+// SOAP action) and the root of its answer.
+struct TOperacaoNomeAbrasf1 {
+  TMetodo Metodo;
+  const char* Nome;
+  const char* Raiz;
+};
+
+// The layout's six operations under the names of the layout's WSDL.
+constexpr TOperacaoNomeAbrasf1 kOperacoesNomeAbrasf1[] = {
+    {TMetodo::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {TMetodo::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
+    {TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {TMetodo::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
+    {TMetodo::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+};
+
+// A SOAP 1.1 service whose answers come escaped as the text of one element (outputXML), read
+// once by the parser; an HTML page answered is one message with its text.
+TServicoWSNFSe ServicoTextoEscapadoAbrasf1() {
+  TServicoWSNFSe s;
+  s.MimeType = "text/xml";
+  s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
+  s.UseOuterXml = false;
+  s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe};
+  return s;
+}
+
+}  // namespace
+
+// Each request element declares ns1 for the service's namespace and holds the message escaped
+// in inputXML; the action is that namespace, "#" and the operation, the batch's spelt "RPS".
+const TServicoWSNFSe& ServicogeNFe() {
+  static const TServicoWSNFSe servico = [] {
+    TServicoWSNFSe s = ServicoTextoEscapadoAbrasf1();
+    for (const TOperacaoNomeAbrasf1& o : kOperacoesNomeAbrasf1) {
+      std::string nome = o.Nome;
+      if (o.Metodo == TMetodo::tmRecepcionar) nome = "RecepcionarLoteRPS";
+      if (o.Metodo == TMetodo::tmConsultarNFSePorRps) nome = "ConsultarNfseRps";
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = "{NameSpace}#" + nome;
+      op.Elemento = "ns1:" + nome + "Request xmlns:ns1=\"{NameSpace}\"";
+      op.Parametros = {ParametroMensagemNFSe("inputXML")};
+      op.TagsRetorno = {"outputXML"};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// The operations of two interfaces under tem, the message escaped in tem:xmlEnvio; each action
+// the service namespace, "/", the interface and the operation.
+const TServicoWSNFSe& ServicoGovBr() {
+  static const TServicoWSNFSe servico = [] {
+    TServicoWSNFSe s = ServicoTextoEscapadoAbrasf1();
+    s.NameSpaces = {"xmlns:tem=\"{NameSpace}\""};
+    for (const TOperacaoNomeAbrasf1& o : kOperacoesNomeAbrasf1) {
+      const bool geracao = o.Metodo == TMetodo::tmRecepcionar || o.Metodo == TMetodo::tmCancelarNFSe;
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}/") + (geracao ? "INFSEGeracao/" : "INFSEConsultas/") + o.Nome;
+      op.Elemento = std::string("tem:") + o.Nome;
+      op.Parametros = {ParametroMensagemNFSe("tem:xmlEnvio")};
+      op.TagsRetorno = {"outputXML"};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// SOAP 1.2: each operation element in the service's namespace holds the message as markup; the
+// action, in the content type, is that namespace, "/" and the operation; the answer is the
+// answer root inside the operation's result element.
+const TServicoWSNFSe& ServicoISSCuritiba() {
+  static const TServicoWSNFSe servico = [] {
+    TServicoWSNFSe s;
+    s.Envelope = TEnvelopeNFSe::enSoap12;
+    s.MimeType = "application/soap+xml";
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe};
+    for (const TOperacaoNomeAbrasf1& o : kOperacoesNomeAbrasf1) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}/") + o.Nome;
+      op.Elemento = std::string(o.Nome) + " xmlns=\"{NameSpace}\"";
+      op.Dados = TDadosMsgNFSe::dmXml;
+      op.TagsRetorno = {std::string(o.Nome) + "Result", o.Raiz};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// The layout's request elements under wsn with the header and the message escaped, no SOAP
+// action; the answer escaped in outputXML.
+const TServicoWSNFSe& ServicoISSNatal() {
+  static const TServicoWSNFSe servico = [] {
+    std::vector<std::pair<TMetodo, std::string>> nomes;
+    for (const TOperacaoNomeAbrasf1& o : kOperacoesNomeAbrasf1) nomes.emplace_back(o.Metodo, o.Nome);
+    TServicoWSNFSe s = ServicoSoapCabecDados("wsn", nomes);
+    const TServicoWSNFSe forma = ServicoTextoEscapadoAbrasf1();
+    s.MimeType = forma.MimeType;
+    s.NameSpacePadrao = forma.NameSpacePadrao;
+    s.TratamentoRetorno = forma.TratamentoRetorno;
+    for (TOperacaoWSNFSe& op : s.Operacoes) {
+      op.SoapAction.clear();
+      op.Dados = TDadosMsgNFSe::dmTexto;
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// The issuer's access key in Chave beside the content of the message's root, inside a wsn
+// element named like that root (the situation query puts the key last); the NFS-e query and
+// the cancellation go in the layout's request wrapper, escaped. No SOAP action; wsn declared
+// on every envelope, the two wrappers' included.
+const TServicoWSNFSe& ServicoKalana() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const TParametroWSNFSe chave = {"Chave", ValorDeNFSe(TFonteValorNFSe::fvWSChaveAcesso), TDadosMsgNFSe::dmTexto, {}};
+    const TParametroWSNFSe conteudo = {"", ValorDeNFSe(TFonteValorNFSe::fvMensagem), TDadosMsgNFSe::dmConteudo, {}};
+    const struct {
+      M Metodo;
+      const char* Elemento;
+      const char* Raiz;
+      bool ChaveNoFim;
+    } proprias[] = {
+        {M::tmRecepcionar, "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta", false},
+        {M::tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta", false},
+        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRpsEnvio", "ConsultarSituacaoLoteRpsResposta", true},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRpsEnvio", "ConsultarNfsePorRpsResposta", false},
+    };
+    TServicoWSNFSe s;
+    s.MimeType = "text/xml";
+    s.NameSpaces = {"xmlns:wsn=\"{NameSpace}\""};
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
+    // The first answers come as markup, the wrappers' escaped: the escaped ones put back as markup.
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &MarcacaoEscapadaDesfeitaAbrasf1};
+    for (const auto& o : proprias) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("wsn:") + o.Elemento;
+      op.Parametros = o.ChaveNoFim ? std::vector<TParametroWSNFSe>{conteudo, chave} : std::vector<TParametroWSNFSe>{chave, conteudo};
+      op.TagsRetorno = {o.Raiz};
+      s.Operacoes.push_back(std::move(op));
+    }
+    for (const auto& [metodo, nome, raiz] : {std::tuple{M::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
+                                             std::tuple{M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"}}) {
+      TOperacaoWSNFSe op;
+      op.Metodo = metodo;
+      op.Elemento = std::string("wsn:") + nome + "Request";
+      op.ElementoCabecalho = "nfseCabecMsg";
+      op.ElementoDados = "nfseDadosMsg";
+      op.Dados = TDadosMsgNFSe::dmTexto;
+      op.TagsRetorno = {"outputXML", raiz};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// ISSRecife and ISSRio: each request element declares the service's namespace as its default
+// and holds the message escaped in inputXML; the header is not sent. Each action is that
+// namespace, "/" and the operation.
+const TServicoWSNFSe& ServicoInputXmlAbrasf1() {
+  static const TServicoWSNFSe servico = [] {
+    TServicoWSNFSe s = ServicoTextoEscapadoAbrasf1();
+    std::vector<TOperacaoNomeAbrasf1> operacoes(std::begin(kOperacoesNomeAbrasf1), std::end(kOperacoesNomeAbrasf1));
+    operacoes.insert(operacoes.begin() + 1, {TMetodo::tmGerar, "GerarNfse", "GerarNfseResposta"});
+    for (const TOperacaoNomeAbrasf1& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}/") + o.Nome;
+      op.Elemento = std::string(o.Nome) + "Request xmlns=\"{NameSpace}\"";
+      op.Parametros = {ParametroMensagemNFSe("inputXML")};
+      op.TagsRetorno = {"outputXML"};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// Each operation an Execute method of its own object under fiss, its one argument element in
+// lower case: the batch and the cancellation escaped, the queries (their roots' content) as
+// markup. Each action the namespace directly followed by the method's; the answer root found
+// below the wrapper of the batch and the cancellation, the queries' answers taken whole.
+const TServicoWSNFSe& ServicoFISSLex() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const struct {
+      M Metodo;
+      const char* Objeto;
+      const char* Argumento;
+      TDadosMsgNFSe Dados;
+      const char* Acao;
+      std::vector<std::string> Tags;
+    } operacoes[] = {
+        {M::tmRecepcionar, "WS_RecepcionarLoteRps", "Enviarloterpsenvio", TDadosMsgNFSe::dmTexto,
+         "AWS_RECEPCIONARLOTERPS", {"Enviarloterpsresposta", "EnviarLoteRpsResposta"}},
+        {M::tmConsultarLote, "WS_ConsultaLoteRps", "Consultarloterpsenvio", TDadosMsgNFSe::dmXml, "AWS_CONSULTALOTERPS", {}},
+        {M::tmConsultarSituacao, "WS_ConsultarSituacaoLoteRps", "Consultarsituacaoloterpsenvio", TDadosMsgNFSe::dmXml,
+         "AWS_CONSULTARSITUACAOLOTERPS", {"Consultarsituacaoloterpsresposta"}},
+        {M::tmConsultarNFSePorRps, "WS_ConsultaNfsePorRps", "Consultarnfserpsenvio", TDadosMsgNFSe::dmXml,
+         "AWS_CONSULTANFSEPORRPS", {}},
+        {M::tmConsultarNFSe, "WS_ConsultaNfse", "Consultarnfseenvio", TDadosMsgNFSe::dmXml, "AWS_CONSULTANFSE", {}},
+        {M::tmCancelarNFSe, "WS_CancelarNfse", "Cancelarnfseenvio", TDadosMsgNFSe::dmTexto, "AWS_CANCELARNFSE",
+         {"Cancelarnfseresposta", "CancelarNfseResposta"}},
+    };
+    TServicoWSNFSe s;
+    s.MimeType = "text/xml";
+    s.NameSpaces = {"xmlns:fiss=\"{NameSpace}\""};
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
+    // An escaped answer put back as markup, once; the markup's indentation dropped.
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &MarcacaoEscapadaDesfeitaAbrasf1,
+                           &RemoverIdentacao};
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}action/") + o.Acao + ".Execute";
+      op.Elemento = std::string("fiss:") + o.Objeto + ".Execute";
+      op.Parametros = {ParametroMensagemNFSe(std::string("fiss:") + o.Argumento, o.Dados)};
+      op.TagsRetorno = o.Tags;
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// Horus: each operation element named after the message's root, under ser, holds the message
+// escaped in xml; ser and the actions name the city's service address (set per call by the
+// provider); the answer escaped in return.
+const TServicoWSNFSe& ServicoHorus() {
+  static const TServicoWSNFSe servico = [] {
+    TServicoWSNFSe s = ServicoTextoEscapadoAbrasf1();
+    s.NameSpaces = {"xmlns:ser=\"{EnderecoHorus}\""};
+    const std::pair<TMetodo, const char*> raizes[] = {
+        {TMetodo::tmRecepcionar, "EnviarLoteRpsEnvio"},
+        {TMetodo::tmConsultarLote, "ConsultarLoteRpsEnvio"},
+        {TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRpsEnvio"},
+        {TMetodo::tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio"},
+        {TMetodo::tmConsultarNFSe, "ConsultarNfseEnvio"},
+        {TMetodo::tmCancelarNFSe, "CancelarNfseEnvio"},
+    };
+    for (const auto& [metodo, raiz] : raizes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = metodo;
+      op.SoapAction = std::string("{EnderecoHorus}#") + raiz;
+      op.Elemento = std::string("ser:") + raiz;
+      op.Parametros = {ParametroMensagemNFSe("xml")};
+      op.TagsRetorno = {"return"};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+// ISSSJP: the v03 operations as nfse_<operation> under nfse with the header and the message as
+// arg0 and arg1, the batch's and the NFS-e query's in CDATA, the others escaped; each action the
+// operation's name; the answer escaped in return.
+const TServicoWSNFSe& ServicoISSSJP() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const struct {
+      M Metodo;
+      const char* Nome;
+      TDadosMsgNFSe Dados;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRpsV3", TDadosMsgNFSe::dmCDATA},
+        {M::tmConsultarLote, "ConsultarLoteRpsV3", TDadosMsgNFSe::dmTexto},
+        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRpsV3", TDadosMsgNFSe::dmTexto},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRpsV3", TDadosMsgNFSe::dmTexto},
+        {M::tmConsultarNFSe, "ConsultarNfseV3", TDadosMsgNFSe::dmCDATA},
+        {M::tmCancelarNFSe, "CancelarNfseV3", TDadosMsgNFSe::dmTexto},
+    };
+    TServicoWSNFSe s = ServicoTextoEscapadoAbrasf1();
+    s.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = o.Nome;
+      op.Elemento = std::string("nfse:nfse_") + o.Nome;
+      op.Parametros = {{"arg0", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), o.Dados, {}},
+                       ParametroMensagemNFSe("arg1", o.Dados)};
+      op.TagsRetorno = {"return"};
       s.Operacoes.push_back(std::move(op));
     }
     return s;
@@ -409,6 +750,57 @@ constexpr TAjusteAbrasf1 kAjustesWebISS[] = {
     {&LA1::DividirAliquotaSalvoNaoDividir100, true},
 };
 
+// ISSRecife: the service item as digits, the rate as a fraction, the withheld values and the
+// total received always. Its generation is checked against the city's schema.
+constexpr TAjusteAbrasf1 kAjustesISSRecife[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&TNFSeWClass::DivAliq100, true},
+    {&LA1::NrOcorrValorPis, 1},
+    {&LA1::NrOcorrValorCofins, 1},
+    {&LA1::NrOcorrValorInss, 1},
+    {&LA1::NrOcorrValorIr, 1},
+    {&LA1::NrOcorrValorCsll, 1},
+    {&LA1::NrOcorrValorIss, 1},
+    {&LA1::NrOcorrValorTotalRecebido, 1},
+};
+constexpr TSchemaMensagemNFSe kSchemasISSRecife[] = {{&S::GerarNFSe, "nfse_recife_v01.xsd"}};
+// ISSRio: the service item as digits, the rate as a fraction; the civil construction group as
+// the city's published types spell it. The layout's messages are checked against those types,
+// the generation against the city's own schema.
+constexpr TAjusteAbrasf1 kAjustesISSRio[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&TNFSeWClass::DivAliq100, true},
+    {&LA1::TagConstrucaoCivil, "ConstrucaoCivil"},
+};
+constexpr TSchemaMensagemNFSe kSchemasISSRio[] = {{&S::GerarNFSe, "nfse_pcrj_v01.xsd"}};
+// FISSLex: the note's other information when it has some.
+constexpr TAjusteAbrasf1 kAjustesFISSLex[] = {{&LA1::NrOcorrOutrasInformacoes, 0}};
+// GovBr: the rate always; the withheld ISS only after the net value, when it has one.
+constexpr TAjusteAbrasf1 kAjustesGovBr[] = {
+    {&LA1::NrOcorrAliquota, 1},
+    {&LA1::NrOcorrValorISSRetido_1, -1},
+    {&LA1::NrOcorrValorISSRetido_2, 0},
+};
+// ISSCuritiba: the service item as digits, the rate as a fraction.
+constexpr TAjusteAbrasf1 kAjustesISSCuritiba[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&TNFSeWClass::DivAliq100, true},
+};
+// ISSNatal: the calculation base always, the rate as a fraction.
+constexpr TAjusteAbrasf1 kAjustesISSNatal[] = {{&LA1::NrOcorrBaseCalc, 1}, {&TNFSeWClass::DivAliq100, true}};
+// ISSSJP: every element of the RPS in the types' prefix, the rate as a fraction.
+constexpr TAjusteAbrasf1 kAjustesISSSJP[] = {
+    {&TNFSeWClass::DivAliq100, true},
+    {&TZUReXmlWriter::PrefixoPadrao, "tipos"},
+};
+// ISSSJP: the v03 set's namespaces and schemas, the range query's and the cancellation's too.
+constexpr auto kNameSpacesISSSJP = kNameSpacesGinfes;
+constexpr auto kSchemasISSSJP =
+    JuntarTabelas(kSchemasV03, {TSchemaMensagemNFSe{&S::CancelarNFSe, "servico_cancelar_nfse_envio_v03.xsd"}});
+// Kalana: the service item as digits.
+constexpr TAjusteAbrasf1 kAjustesKalana[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao}};
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -483,6 +875,91 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Schemas = kSchemasWebISS,
      .NumMaxRpsGerar = 3,
      .Ajustes = kAjustesWebISS},
+    // ISSRecife: the layout's operations and a generation of one RPS in the city's namespace;
+    // nothing signed.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSRecife,
+     .Fabrica = &TZUReNFSeProviderISSRecife::New,
+     .Servico = &ServicoInputXmlAbrasf1(),
+     .Oferecidas = {TMetodo::tmGerar},
+     .Schemas = kSchemasISSRecife,
+     .QuebradeLinha = "&#xD;&#xA;",
+     .Ajustes = kAjustesISSRecife},
+    // ISSRio: the same with the cancellation signed; its published types check the layout's
+    // messages.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSRio,
+     .Fabrica = &TZUReNFSeProviderISSRio::New,
+     .Servico = &ServicoInputXmlAbrasf1(),
+     .Oferecidas = {TMetodo::tmGerar},
+     .Assinar = A::CancelarNFSe,
+     .NomeXSD = "tipos_nfse_v01.xsd",
+     .Schemas = kSchemasISSRio,
+     .QuebradeLinha = "\r\n",
+     .Ajustes = kAjustesISSRio},
+    // FISSLex: the batch signed, the Ids named id.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderFISSLex,
+     .Fabrica = &TZUReNFSeProviderFISSLex::New,
+     .Servico = &ServicoFISSLex(),
+     .Assinar = A::LoteRps,
+     .Identificador = "id",
+     .Ajustes = kAjustesFISSLex},
+    // geNFe: the batch, the queries by protocol and by RPS and the cancellation signed; no client
+    // certificate.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProvidergeNFe,
+     .Servico = &ServicogeNFe(),
+     .Assinar = A::LoteRps | A::ConsultarSituacao | A::ConsultarLote | A::ConsultarNFSeRps | A::CancelarNFSe,
+     .Identificador = "id",
+     .UseCertificateHTTP = false},
+    // GovBr: each RPS and the cancellation signed; no client certificate.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderGovBr,
+     .Servico = &ServicoGovBr(),
+     .Assinar = A::Rps | A::CancelarNFSe,
+     .Identificador = "id",
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesGovBr},
+    // Horus: the short namespace, the batch's version attribute; nothing signed.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderHorus,
+     .Fabrica = &TZUReNFSeProviderHorus::New,
+     .Servico = &ServicoHorus(),
+     .NameSpace = kNameSpaceAbrasfCurto,
+     .AtribVerLote = "versao"},
+    // ISSCuritiba: SOAP 1.2, the batch signed.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSCuritiba,
+     .Servico = &ServicoISSCuritiba(),
+     .Assinar = A::LoteRps,
+     .Identificador = "id",
+     .Ajustes = kAjustesISSCuritiba},
+    // ISSNatal: the RPS, the batch and the cancellation signed; version 1 in the header.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSNatal,
+     .Servico = &ServicoISSNatal(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .VersaoDados = "1",
+     .VersaoAtrib = "1",
+     .Ajustes = kAjustesISSNatal},
+    // ISSSJP: the v03 set in each message's default namespace, its types under tipos, the
+    // version-3 header; the batch and every query signed and checked; the set's cancellation,
+    // the only form its schema takes.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSSJP,
+     .Fabrica = &TZUReNFSeProviderISSSJP::New,
+     .Servico = &ServicoISSSJP(),
+     .Assinar = A::LoteRps | A::Consultas,
+     .PrefixoTS = "tipos",
+     .NameSpaceBase = "http://www.ginfes.com.br/",
+     .NameSpaces = kNameSpacesISSSJP,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NameSpaceCabecalho = "cabecalho_v03.xsd",
+     .PrefixoCabecalho = "ns2",
+     .VersaoCabecalho = "3",
+     .NomeXSD = "***",
+     .Schemas = kSchemasISSSJP,
+     .Cancelamento = TCancelamentoNFSe::Separado,
+     .Ajustes = kAjustesISSSJP},
+    // Kalana: the issuer's access key in place of a certificate; nothing signed.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderKalana,
+     .Servico = &ServicoKalana(),
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .Ajustes = kAjustesKalana},
 };
 
 }  // namespace

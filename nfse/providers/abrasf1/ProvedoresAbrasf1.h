@@ -37,11 +37,42 @@ const TServicoWSNFSe& ServicoISSIntel();
 // WebISS 1.00: each operation element in the service namespace, the header in cabec and the
 // message in msg, both escaped; the answer under the operation's result element.
 const TServicoWSNFSe& ServicoWebISS();
+// geNFe: each request element declaring ns1 for the service's namespace, the message escaped
+// in inputXML, the actions that namespace, "#" and the operation.
+const TServicoWSNFSe& ServicogeNFe();
+// GovBr: the operations of its two interfaces under tem, the message escaped in tem:xmlEnvio.
+const TServicoWSNFSe& ServicoGovBr();
+// ISSCuritiba: SOAP 1.2, the message as markup inside each operation element of the service's
+// namespace, the answer under the operation's result element.
+const TServicoWSNFSe& ServicoISSCuritiba();
+// ISSNatal: the layout's request elements under wsn, the header and the message escaped, no
+// SOAP action.
+const TServicoWSNFSe& ServicoISSNatal();
+// Kalana: the access key beside the content of the message's root inside a wsn element of the
+// root's name; the NFS-e query and the cancellation in the layout's request wrapper.
+const TServicoWSNFSe& ServicoKalana();
+// ISSRecife and ISSRio: each request element in the service's namespace, the message escaped in
+// inputXML, the generation among the operations.
+const TServicoWSNFSe& ServicoInputXmlAbrasf1();
+// FISSLex: an Execute method per operation with one lower-case argument element.
+const TServicoWSNFSe& ServicoFISSLex();
+// Horus: the message escaped in xml inside an element named after its root, the namespace and
+// actions the city's service address (the provider puts it in place per call).
+const TServicoWSNFSe& ServicoHorus();
+// ISSSJP: the v03 operations as nfse_<operation> with arg0 and arg1.
+const TServicoWSNFSe& ServicoISSSJP();
 
 // An answer's clean-up step: an HTML page (a document that opens as HTML) becomes the family's
 // message list with one message, the page's error block (a div of class "error"), else its h1,
 // else its title, else all its text; any other answer passes unchanged.
 std::string PaginaHtmlComoMensagemAbrasf1(const std::string& texto);
+
+// An answer's clean-up step for systems that answer some operations in markup and others with
+// their message escaped inside one element: each text of the answer that is escaped markup
+// (once unescaped, a well-formed fragment that opens and closes with a tag) is put back as that
+// markup, unescaped once; markup and every other text stay as they are, so an escaped "<" in a
+// message's words keeps its meaning.
+std::string MarcacaoEscapadaDesfeitaAbrasf1(const std::string& texto);
 
 // The factory of the rows served by class P: the family base, or a small class on it where a
 // system differs beyond its row. Where a row names it, P is complete.

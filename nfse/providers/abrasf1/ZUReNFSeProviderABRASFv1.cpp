@@ -248,13 +248,17 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
     if (R.ModoEnvio == TmodoEnvio::meLoteAssincrono || R.Erros.Count() > 0) return;
     // A synchronous batch and a generation are answered with their notes.
-    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
-    if (!lista) {
-      AdicionarMensagem(R.Erros, X202);
-      return;
-    }
-    ProcessarNotas(ItensDaLista(lista), R, true);
+    LerNotasDoEnvio(raiz, R);
   });
+}
+
+void TZUReNFSeProviderABRASFv1::LerNotasDoEnvio(const TZUReXmlNode* ARaiz, TNFSeEmiteResponse& R) {
+  const TZUReXmlNode* lista = ObterFilho(ARaiz, "ListaNfse");
+  if (!lista) {
+    AdicionarMensagem(R.Erros, X202);
+    return;
+  }
+  ProcessarNotas(ItensDaLista(lista), R, true);
 }
 
 void TZUReNFSeProviderABRASFv1::PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& R) {
@@ -297,7 +301,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
-    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    const TZUReXmlNode* lista = ObterFilho(NoDasNotas(raiz, TMetodo::tmConsultarLote), "ListaNfse");
     // Messages beside the batch's notes are warnings: the notes were issued.
     LerMensagensRetorno(raiz, lista ? R.Alertas : R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
@@ -345,8 +349,9 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     LerMensagensRetorno(raiz, R.Erros);
     R.Sucesso = R.Erros.Count() == 0;
     if (!R.Sucesso) return;
-    const TZUReXmlNode* container = ObterFilho(raiz, "CompNfse");
-    if (!container) container = ObterFilho(raiz, "ComplNfse");
+    const TZUReXmlNode* notas = NoDasNotas(raiz, TMetodo::tmConsultarNFSePorRps);
+    const TZUReXmlNode* container = ObterFilho(notas, "CompNfse");
+    if (!container) container = ObterFilho(notas, "ComplNfse");
     if (!container) {
       AdicionarMensagem(R.Erros, X203);
       return;
@@ -356,7 +361,11 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     VerificarNfseCancelada(no, R);
     LerSubstituicaoNfse(no, R);
     const TZUReXmlNode* inf = ObterFilho(ObterFilho(no, "Nfse"), "InfNfse");
-    if (!inf) return;
+    // A container without its note returned no note: never a success.
+    if (!inf) {
+      AdicionarMensagem(R.Erros, X203);
+      return;
+    }
     // The general layout spells the attribute "id", others "Id".
     const TZUReXmlAttribute* id = inf->Attributes()["Id"];
     R.idNota = ObterConteudoAtributo(id ? id : inf->Attributes()["id"]);
@@ -463,7 +472,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSe(TNFSeConsultaNFSeResp
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
-    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
+    const TZUReXmlNode* lista = ObterFilho(NoDasNotas(raiz, R.Metodo), "ListaNfse");
     if (!lista) {
       AdicionarMensagem(R.Erros, X202);
       return;
@@ -654,6 +663,8 @@ void TZUReNFSeProviderABRASFv1::LerMensagensRetorno(const TZUReXmlNode* ARaiz, T
     e->Correcao = filho(item, "Correcao", "correcao");
   }
 }
+
+const TZUReXmlNode* TZUReNFSeProviderABRASFv1::NoDasNotas(const TZUReXmlNode* ARaiz, TMetodo) const { return ARaiz; }
 
 void TZUReNFSeProviderABRASFv1::VerificarNfseCancelada(const TZUReXmlNode* C, TNFSeWebserviceResponse& R) {
   const TZUReXmlNode* cancelamento = ObterFilho(C, "NfseCancelamento");

@@ -58,6 +58,9 @@ protected:
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+  // The notes a synchronous batch or a generation is answered with, below the answer's root:
+  // those of ListaNfse (X202 without it).
+  virtual void LerNotasDoEnvio(const TZUReXmlNode* ARaiz, TNFSeEmiteResponse& Response);
 
   void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
   void GerarMsgDadosConsultarSituacao(TNFSeConsultaSituacaoResponse& Response,
@@ -96,6 +99,9 @@ protected:
   virtual void LerMensagensRetorno(const TZUReXmlNode* ARaiz, TNFSeEventoCollection& ALista,
                                    const std::string& AListName = "ListaMensagemRetorno",
                                    const std::string& AItemName = "MensagemRetorno");
+  // The element of a query's answer under which its notes stand (ListaNfse, CompNfse): the
+  // root, unless the system wraps them in an element of its own.
+  virtual const TZUReXmlNode* NoDasNotas(const TZUReXmlNode* ARaiz, TMetodo AMetodo) const;
   // One returned note: its summary and the response's number, RPS and verification code, the
   // container stored into the note of its RPS (else of its number, else a new note) and saved.
   // False, changing nothing, without Nfse or InfNfse.

@@ -246,4 +246,29 @@ protected:
   std::unique_ptr<TComponenteAbrasf1> C;
 };
 
+// The tests of one row of the family's table after another: the component on the class's row,
+// against a stand-in that takes a client certificate without asking for one (some systems are
+// called without).
+class LinhaAbrasf1Test : public ProvedorAbrasf1Test {
+protected:
+  static void SetUpTestSuite() {
+    tarvo::teste::TStandInOptions opcoes;
+    opcoes.ClientCertificate = "optional";
+    Servidor = new TStandInServer({}, opcoes);
+  }
+  void SetUp() override {}
+  void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
+
+  // The component on the row of the class; its schemas from the shared folder given, else the
+  // general 1.00 one.
+  void NovoNaLinha(TClasseAbrasf1 AClasse, const std::string& APastaSchemas = {}) {
+    TComponenteAbrasf1::Linha = LinhaDaClasse(ProvedoresAbrasf1(), AClasse);
+    ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
+    Novo();
+    if (!APastaSchemas.empty())
+      C->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/" + APastaSchemas));
+    C->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-123";
+  }
+};
+
 }  // namespace tarvo::nfse::teste

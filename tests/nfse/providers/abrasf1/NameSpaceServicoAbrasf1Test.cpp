@@ -9,7 +9,7 @@
 namespace tarvo::nfse::teste {
 namespace {
 
-class NameSpaceServicoAbrasf1Test : public ProvedorAbrasf1Test {
+class NameSpaceServicoAbrasf1Test : public LinhaAbrasf1Test {
 protected:
   void SetUp() override {}
   void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
@@ -21,6 +21,7 @@ protected:
     TZUReIniFile ini;
     ini.SetText("[9999999]\nHomNameSpace=\n");
     C->P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
+    C->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-123";
     // The envelope is what is checked here, not the messages against their schemas.
     C->P().ConfigSchemas().Validar = false;
   }
@@ -43,6 +44,19 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderISSIntel, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderBetha, TZUReNFSeProviderBetha::NameSpace, ""},
       {TClasseAbrasf1::TZUReNFSeProviderWebISS, familia, familia + "/INfseServices/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderISSRecife, familia, familia + "/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderISSRio, familia, familia + "/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderFISSLex, familia, familia + "action/AWS_CONSULTALOTERPS.Execute"},
+      {TClasseAbrasf1::TZUReNFSeProvidergeNFe, familia, familia + "#ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderGovBr, familia, familia + "/INFSEConsultas/ConsultarLoteRps"},
+      // Horus's namespace is the city's service address, whatever the table says.
+      {TClasseAbrasf1::TZUReNFSeProviderHorus, "http://teste.0.0.1/service?wsdl",
+       "http://teste.0.0.1/service?wsdl#ConsultarLoteRpsEnvio"},
+      // SOAP 1.2: the action goes in the content type.
+      {TClasseAbrasf1::TZUReNFSeProviderISSCuritiba, familia, ""},
+      {TClasseAbrasf1::TZUReNFSeProviderISSNatal, familia, ""},
+      {TClasseAbrasf1::TZUReNFSeProviderISSSJP, familia, "ConsultarLoteRpsV3"},
+      {TClasseAbrasf1::TZUReNFSeProviderKalana, familia, ""},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");
@@ -51,7 +65,9 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
     ASSERT_NE(linha, nullptr);
     SCOPED_TRACE(static_cast<int>(caso.Classe));
     NovoSemNameSpace(*linha);
-    const TScriptedAnswer qualquer = TRespostaMunicipal::Soap11("<r/>");
+    const TScriptedAnswer qualquer = caso.Classe == TClasseAbrasf1::TZUReNFSeProviderISSCuritiba
+                                         ? TRespostaMunicipal::Soap12("<r/>")
+                                         : TRespostaMunicipal::Soap11("<r/>");
     Responder({qualquer, qualquer, qualquer});
     ConsultarLote();
     ConsultarSituacao();

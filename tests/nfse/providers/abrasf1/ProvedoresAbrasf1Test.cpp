@@ -29,6 +29,17 @@ TEST(ProvedoresAbrasf1, AsCidadesDaTabelaChegamALinhaDoSeuProvedor) {
       {"ISSFortaleza", TnfseProvedor::proISSFortaleza, TClasseAbrasf1::TZUReNFSeProviderISSFortaleza, 0},
       {"CIGA", TnfseProvedor::proCIGA, TClasseAbrasf1::TZUReNFSeProviderCIGA, 0},
       {"ISSIntel", TnfseProvedor::proISSIntel, TClasseAbrasf1::TZUReNFSeProviderISSIntel, 0},
+      // The one-city providers, Curitiba's whatever the version its section gives.
+      {"ISSRio", TnfseProvedor::proISSRio, TClasseAbrasf1::TZUReNFSeProviderISSRio, 1},
+      {"ISSNatal", TnfseProvedor::proISSNatal, TClasseAbrasf1::TZUReNFSeProviderISSNatal, 1},
+      {"GovBR", TnfseProvedor::proGovBR, TClasseAbrasf1::TZUReNFSeProviderGovBr, 1},
+      {"ISSCuritiba", TnfseProvedor::proISSCuritiba, TClasseAbrasf1::TZUReNFSeProviderISSCuritiba, 1},
+      {"ISSRecife", TnfseProvedor::proISSRecife, TClasseAbrasf1::TZUReNFSeProviderISSRecife, 0},
+      {"FISSLex", TnfseProvedor::proFISSLex, TClasseAbrasf1::TZUReNFSeProviderFISSLex, 0},
+      {"geNFe", TnfseProvedor::progeNFe, TClasseAbrasf1::TZUReNFSeProvidergeNFe, 0},
+      {"Horus", TnfseProvedor::proHorus, TClasseAbrasf1::TZUReNFSeProviderHorus, 0},
+      {"ISSSJP", TnfseProvedor::proISSSJP, TClasseAbrasf1::TZUReNFSeProviderISSSJP, 0},
+      {"Kalana", TnfseProvedor::proKalana, TClasseAbrasf1::TZUReNFSeProviderKalana, 0},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
