@@ -149,8 +149,7 @@ TEST_F(ISSSJPKalanaTest, PedidosDeKalana) {
       {"lote",
        [&] {
          NovaNota(Notas(), "1");
-         const auto& r = Emitir("7");
-         EXPECT_EQ(r.Erros.Count(), 0) << Erros(r);
+         Emitir("7");
        },
        "<wsn:EnviarLoteRpsEnvio>" + chave + "<LoteRps Id=\"Lote_7\"><NumeroLote>7</NumeroLote>", "kalana-enviar-lote.txt"},
       {"lote consultado", [&] { ConsultarLote(); },
@@ -170,7 +169,8 @@ TEST_F(ISSSJPKalanaTest, PedidosDeKalana) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
     NovoNaLinha(C1::TZUReNFSeProviderKalana);
-    // No schema of the system is published; the general one names the Ids "id".
+    // No schema of the system is published; the general one names the Ids "id". Only the
+    // request matters here: the empty answer is reported as such.
     C->P().ConfigSchemas().Validar = false;
     Responder({TRespostaMunicipal::Soap11("<r/>")});
     caso.Operacao();
