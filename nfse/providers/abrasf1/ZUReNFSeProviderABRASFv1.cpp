@@ -148,6 +148,12 @@ std::string TZUReNFSeProviderABRASFv1::GetSchemaPath() const {
   return PastaSchemasNFSe(ConfigSchemas().Pasta, ConfigGeral(), TZUReNFSeXProvider::GetSchemaPath());
 }
 
+std::string TZUReNFSeProviderABRASFv1::NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) {
+  for (const TDescricaoNaturezaNFSe& d : FLinha.DescricoesNatureza)
+    if (d.Natureza == t) return std::string(d.Descricao);
+  return TZUReNFSeXProvider::NaturezaOperacaoDescricao(t);
+}
+
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe&) {
   return TNFSeW_ABRASFv1::CriarComAjustes(this, FLinha.Ajustes.De<TAjusteAbrasf1>());
 }

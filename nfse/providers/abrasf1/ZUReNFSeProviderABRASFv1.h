@@ -50,6 +50,8 @@ public:
   static constexpr const char* NameSpaceAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
   // The folder of the row's rule (ConfigSchemas.Pasta).
   std::string GetSchemaPath() const override;
+  // The row's own description of the nature, else the table's.
+  std::string NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) override;
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
