@@ -250,6 +250,9 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
+    // An answer with both lists has the batch's messages beside the RPS's: none is lost.
+    if (ObterFilho(raiz, "ListaMensagemRetorno") && ObterFilho(raiz, "ListaMensagemRetornoLote"))
+      LerMensagensRetorno(raiz, R.Erros, "ListaMensagemRetornoLote");
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
     if (R.ModoEnvio == TmodoEnvio::meLoteAssincrono || R.Erros.Count() > 0) return;
@@ -353,6 +356,8 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     if (!R.Sucesso) return;
     const TZUReXmlNode* container = ObterFilho(raiz, "CompNfse");
     if (!container) container = ObterFilho(raiz, "ComplNfse");
+    // Some systems answer the query by RPS with the note query's list.
+    if (!container) container = ObterFilho(ObterFilho(raiz, "ListaNfse"), "CompNfse");
     if (!container) {
       AdicionarMensagem(R.Erros, X203);
       return;
@@ -369,6 +374,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     R.NumeroNota = ObterTextoFilho(inf, "Numero");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
     R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    R.Link = ObterTextoFilho(inf, "LinkVisualizacaoNfse");
 
     // A note of another RPS is not the answer to this query.
     const TZUReXmlNode* rps = ObterFilho(inf, "IdentificacaoRps");
@@ -670,6 +676,11 @@ void TZUReNFSeProviderABRASFv1::VerificarNfseCancelada(const TZUReXmlNode* C, TN
     R.DataCanc = ObterDataHoraFilho(inf, "DataHora", FpFormatoDataHora);
     if (R.DataCanc == 0) R.DataCanc = ObterDataHoraFilho(inf, "DataHoraCancelamento", FpFormatoDataHora);
     R.SucessoCanc = ObterConteudoFilho(inf, "Sucesso", TZUReTipoCampo::tcBool).AsBoolean();
+  } else if (confirmacao) {
+    // The layouts derived from this one that confirm with the moment alone: a confirmation
+    // dated is a cancellation done.
+    R.DataCanc = ObterDataHoraFilho(confirmacao, "DataHoraCancelamento", FpFormatoDataHora);
+    R.SucessoCanc = R.DataCanc > 0;
   }
   R.DescSituacao.clear();
   if (R.DataCanc > 0 && R.SucessoCanc) R.DescSituacao = "Nota Cancelada";
