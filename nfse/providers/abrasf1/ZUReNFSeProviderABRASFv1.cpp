@@ -582,13 +582,11 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
 
-    const TZUReXmlNode* no = ObterFilho(raiz, "Cancelamento");
-    if (!no) no = ObterFilho(raiz, "RetCancelamento");
+    const TZUReXmlNode* no = NoDoCancelamento(raiz);
     if (!no) {
       AdicionarMensagem(R.Erros, X209);
       return;
     }
-    if (const TZUReXmlNode* n = ObterFilho(no, "NfseCancelamento")) no = n;
     const TZUReXmlNode* confirmacao = ObterFilho(no, "Confirmacao");
     if (!confirmacao) {
       AdicionarMensagem(R.Erros, X204);
@@ -598,18 +596,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (ret.DataHora == 0) ret.DataHora = ObterDataHoraFilho(confirmacao, "DataHora", FpFormatoDataHora);
     ret.Situacao = ret.DataHora > 0 ? "Cancelado" : "";
 
-    const std::string idAttr = AtributoId();
-    const TZUReXmlNode* inf = ObterFilho(ObterFilho(confirmacao, "Pedido"), "InfPedidoCancelamento");
-    if (!inf) return;
-    ret.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes()[idAttr]);
-    ret.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
-    const TZUReXmlNode* ident = ObterFilho(inf, "IdentificacaoNfse");
-    if (!ident) return;
-    TIdentificacaoNfse& n = ret.Pedido.IdentificacaoNfse;
-    n.Numero = ObterTextoFilho(ident, "Numero");
-    n.Cnpj = ObterTextoFilho(ident, "Cnpj");
-    n.InscricaoMunicipal = ObterTextoFilho(ident, "InscricaoMunicipal");
-    n.CodigoMunicipio = ObterTextoFilho(ident, "CodigoMunicipio");
+    if (!LerPedidoCancelamento(confirmacao, ret)) return;
 
     const TZUReXmlNode* infConf = ObterFilho(confirmacao, "InfConfirmacaoCancelamento");
     if (!infConf) return;
@@ -639,6 +626,28 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);
     R.PathNome = SalvarXmlCancelamento(nome + "-procCancNFSe", prova);
   });
+}
+
+const TZUReXmlNode* TZUReNFSeProviderABRASFv1::NoDoCancelamento(const TZUReXmlNode* ARaiz) const {
+  const TZUReXmlNode* no = ObterFilho(ARaiz, "Cancelamento");
+  if (!no) no = ObterFilho(ARaiz, "RetCancelamento");
+  if (const TZUReXmlNode* n = ObterFilho(no, "NfseCancelamento")) no = n;
+  return no;
+}
+
+bool TZUReNFSeProviderABRASFv1::LerPedidoCancelamento(const TZUReXmlNode* ANo, TRetCancelamento& ret) const {
+  const TZUReXmlNode* inf = ObterFilho(ObterFilho(ANo, "Pedido"), "InfPedidoCancelamento");
+  if (!inf) return false;
+  ret.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes()[AtributoId()]);
+  ret.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
+  const TZUReXmlNode* ident = ObterFilho(inf, "IdentificacaoNfse");
+  if (!ident) return false;
+  TIdentificacaoNfse& n = ret.Pedido.IdentificacaoNfse;
+  n.Numero = ObterTextoFilho(ident, "Numero");
+  n.Cnpj = ObterTextoFilho(ident, "Cnpj");
+  n.InscricaoMunicipal = ObterTextoFilho(ident, "InscricaoMunicipal");
+  n.CodigoMunicipio = ObterTextoFilho(ident, "CodigoMunicipio");
+  return true;
 }
 
 // -- Answer reading ---------------------------------------------------------------------------

@@ -87,6 +87,13 @@ protected:
   void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
 
+  // The element of a cancellation answer that holds the cancellation: the root's Cancelamento,
+  // else its RetCancelamento, or the NfseCancelamento inside it; none without either.
+  const TZUReXmlNode* NoDoCancelamento(const TZUReXmlNode* ARaiz) const;
+  // The request the answer confirms (ANo's Pedido/InfPedidoCancelamento) into RetCancelamento:
+  // its Id, code and note; false when it or its IdentificacaoNfse is missing.
+  bool LerPedidoCancelamento(const TZUReXmlNode* ANo, TRetCancelamento& ARet) const;
+
   // -- Answer reading.
   // The cancellation mark of one returned note's container (CompNfse, ComplNfse or tcCompNfse):
   // DataCanc, SucessoCanc and DescSituacao "Nota Cancelada".
