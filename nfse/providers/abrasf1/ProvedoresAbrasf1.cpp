@@ -15,6 +15,7 @@
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderCIGA.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
@@ -158,6 +159,22 @@ std::string TextoDaMarcacaoAbrasf1(const std::string& marcacao) {
   return DecodificarTextoXml(Trim(r));
 }
 
+// Every "&" that starts no character or entity reference written as "&amp;": a system that
+// leaves one in its text still answers a document.
+std::string EComercialSoltoComoReferencia(const std::string& texto) {
+  std::string r;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    r += texto[i];
+    if (texto[i] != '&') continue;
+    std::size_t f = i + 1;
+    if (f < texto.size() && texto[f] == '#') ++f;
+    const std::size_t nome = f;
+    while (f < texto.size() && std::isalnum(static_cast<unsigned char>(texto[f]))) ++f;
+    if (f == nome || f >= texto.size() || texto[f] != ';') r += "amp;";
+  }
+  return r;
+}
+
 bool EhPaginaHtmlAbrasf1(const std::string& texto) {
   const std::string inicio = LowerCase(Trim(texto.substr(0, 200)));
   return inicio.starts_with("<!doctype html") || inicio.starts_with("<html");
@@ -225,7 +242,12 @@ const TServicoWSNFSe& ServicoISSIntel() {
     TServicoWSNFSe s;
     s.NameSpaces = {"xmlns:urn=\"{NameSpace}\""};
     s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
-    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe};
+    // An answer escaped once in its element is undone; its indentation, prefixes and needless
+    // characters go, and an "&" that starts no reference stands for itself.
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1,   &ExtrairBodyNFSe,
+                           &DecodificarRetornoEscapadoNFSe,   &RemoverIdentacao,
+                           &RemoverPrefixosDesnecessarios,    &RemoverCaracteresDesnecessarios,
+                           &EComercialSoltoComoReferencia};
     for (const TOperacaoArgumentosNFSe& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -348,10 +370,12 @@ constexpr TAjusteAbrasf1 kAjustesBHISS[] = {
 // CIGA: no country of the taker.
 constexpr TAjusteAbrasf1 kAjustesCIGA[] = {{&LA1::NrOcorrCodigoPaisTomador, -1}};
 // ISSIntel: the rate as a fraction unless the city says otherwise, always written for an
-// issuer in the Simples Nacional; the service item with its dot, without a leading zero.
+// issuer in the Simples Nacional and for operation nature 4; the service item with its dot,
+// without a leading zero.
 constexpr TAjusteAbrasf1 kAjustesISSIntel[] = {
     {&LA1::DividirAliquotaSalvoNaoDividir100, true},
     {&LA1::AliquotaSempreNoSimples, true},
+    {&LA1::AliquotaSempreNaNatureza4, true},
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
 };
 
@@ -451,6 +475,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Ajustes = kAjustesBHISS},
     // The short namespace, the batch's version attribute; nothing signed but what the family signs.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderCIGA,
+     .Fabrica = &TZUReNFSeProviderCIGA::New,
      .Servico = &ServicoCIGA(),
      .NameSpace = kNameSpaceAbrasfCurto,
      .AtribVerLote = "versao",
