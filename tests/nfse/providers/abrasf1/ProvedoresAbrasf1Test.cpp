@@ -29,6 +29,13 @@ TEST(ProvedoresAbrasf1, AsCidadesDaTabelaChegamALinhaDoSeuProvedor) {
       {"ISSFortaleza", TnfseProvedor::proISSFortaleza, TClasseAbrasf1::TZUReNFSeProviderISSFortaleza, 0},
       {"CIGA", TnfseProvedor::proCIGA, TClasseAbrasf1::TZUReNFSeProviderCIGA, 0},
       {"ISSIntel", TnfseProvedor::proISSIntel, TClasseAbrasf1::TZUReNFSeProviderISSIntel, 0},
+      {"Tinus", TnfseProvedor::proTinus, TClasseAbrasf1::TZUReNFSeProviderTinus, 13},
+      {"Thema", TnfseProvedor::proThema, TClasseAbrasf1::TZUReNFSeProviderThema, 11},
+      {"Publica", TnfseProvedor::proPublica, TClasseAbrasf1::TZUReNFSeProviderPublica, 9},
+      {"ISSSalvador", TnfseProvedor::proISSSalvador, TClasseAbrasf1::TZUReNFSeProviderISSSalvador, 1},
+      {"MetropolisWeb", TnfseProvedor::proMetropolisWeb, TClasseAbrasf1::TZUReNFSeProviderMetropolisWeb, 1},
+      {"Lexsom", TnfseProvedor::proLexsom, TClasseAbrasf1::TZUReNFSeProviderLexsom, 0},
+      {"SpeedGov", TnfseProvedor::proSpeedGov, TClasseAbrasf1::TZUReNFSeProviderSpeedGov, 0},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
