@@ -23,6 +23,7 @@ std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderThema::CriarServiceClient
   const bool lote = AMetodo == TMetodo::tmRecepcionar || AMetodo == TMetodo::tmRecepcionarSincrono;
   if (!lote || FAOwner->NotasFiscais().Count() > ThemaMaxRpsLimitado)
     return TZUReNFSeProviderABRASFv1::CriarServiceClient(AMetodo);
+  // This one client is made from the limited set; every other call keeps the row's.
   const TServicoWSNFSe* servico = ServicoWS();
   SetServicoWS(&ServicoThemaLimitado());
   try {
