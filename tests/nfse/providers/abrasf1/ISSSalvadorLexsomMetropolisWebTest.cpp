@@ -37,7 +37,7 @@ TEST_F(ISSSalvadorLexsomMetropolisWebTest, PedidosDeCadaSistema) {
 }
 
 // The batch of each system is the family's, valid under the general schema, with its RPS and
-// itself signed as the row says.
+// itself signed as the row says; the cancellation signed where the system cancels.
 TEST_F(ISSSalvadorLexsomMetropolisWebTest, LoteValidoEAssinado) {
   const struct {
     C1 Classe;
@@ -61,6 +61,13 @@ TEST_F(ISSSalvadorLexsomMetropolisWebTest, LoteValidoEAssinado) {
     if (caso.RpsAssinado) {
       EXPECT_EQ(VerificarAssinatura(lote, "//*[local-name()='Rps']/*[local-name()='Signature']"), "");
     }
+    if (caso.Classe == C1::TZUReNFSeProviderISSSalvador) continue;
+    // The cancellation is signed in its Pedido, which the general schema has no place for.
+    C->P().ConfigSchemas().Validar = false;
+    Servidor->ClearRequests();
+    auto& c = Cancelar("45", "1");
+    ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(c);
+    EXPECT_EQ(VerificarAssinatura(c.ArquivoEnvio, "//*[local-name()='Pedido']/*[local-name()='Signature']"), "");
   }
 }
 

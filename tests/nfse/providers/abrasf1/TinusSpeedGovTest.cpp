@@ -106,6 +106,24 @@ TEST_F(TinusSpeedGovTest, TinusNoNameSpaceDoAmbienteAssinado) {
   }
 }
 
+// The cancellation of layout 1.00 in homologation: the root named Arg, the Pedido signed in the
+// homologation namespace and valid, read in the production one, under the system's schema.
+TEST_F(TinusSpeedGovTest, TinusCancelamentoAssinado) {
+  NovoTinus(TVersaoNFSe::ve100);
+  Responder({TRespostaMunicipal::Soap11("<r/>")});
+  auto& r = Cancelar("45", "1");
+  ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
+  const std::string& pedido = r.ArquivoEnvio;
+  EXPECT_EQ(pedido.find("<Arg xmlns=\"" + kNsTinusHom + "\"><Pedido>"), 0u) << pedido;
+  EXPECT_EQ(VerificarAssinatura(pedido, "//*[local-name()='Pedido']/*[local-name()='Signature']", "id",
+                                {kNsTinusHom + ":InfPedidoCancelamento"}),
+            "");
+  std::string comoNoSchema = StringReplace(pedido, kNsTinusHom, kNsTinus);
+  comoNoSchema = StringReplace(StringReplace(comoNoSchema, "<Arg ", "<CancelarNfseEnvio "), "</Arg>",
+                               "</CancelarNfseEnvio>");
+  EXPECT_EQ(ConferirSchema(comoNoSchema, tarvo::teste::SharedPath("schemas/nfse/tinus-1.00/nfsetempuri.xsd")), "");
+}
+
 // An issuer in the Simples Nacional states the rate and no ValorIss; any other the ISS value
 // always and the rate only with a value.
 TEST_F(TinusSpeedGovTest, TinusNoSimplesAliquotaSemValorIss) {
