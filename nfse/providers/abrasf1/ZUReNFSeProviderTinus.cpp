@@ -50,6 +50,11 @@ void TZUReNFSeProviderTinus::AplicarNameSpaceDoAmbiente() {
   if (NameSpaceProprio()) SetXmlNameSpace(Homologacao() ? NameSpaceHomologacao : NameSpace);
 }
 
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderTinus::CriarGeradorXml(TNFSe& ANFSe) {
+  AplicarNameSpaceDoAmbiente();
+  return TZUReNFSeProviderABRASFv1::CriarGeradorXml(ANFSe);
+}
+
 void TZUReNFSeProviderTinus::PrepararEmitir(TNFSeEmiteResponse& R) {
   AplicarNameSpaceDoAmbiente();
   TZUReNFSeProviderABRASFv1::PrepararEmitir(R);

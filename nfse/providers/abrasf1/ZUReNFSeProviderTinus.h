@@ -24,6 +24,8 @@ public:
   static constexpr const char* NameSpaceHomologacao = "http://www2.tinus.com.br";
 
 protected:
+  // An RPS written outside a sending is in the namespace of the environment too.
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void PrepararConsultarSituacao(TNFSeConsultaSituacaoResponse& Response) override;
   void PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;

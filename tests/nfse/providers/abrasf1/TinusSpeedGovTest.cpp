@@ -142,6 +142,10 @@ TEST_F(TinusSpeedGovTest, TinusNoSimplesAliquotaSemValorIss) {
     auto& r = Emitir("7");
     EXPECT_EQ(r.ArquivoEnvio.find("<Aliquota>") != std::string::npos, caso.Aliquota) << r.ArquivoEnvio;
     EXPECT_EQ(r.ArquivoEnvio.find("<ValorIss>") != std::string::npos, caso.ValorIss) << r.ArquivoEnvio;
+    // Written on its own, the RPS is in the namespace of the environment as well.
+    std::string xml, alertas;
+    ASSERT_TRUE(C->P().GerarXml(Notas().Items(0)->NFSe(), xml, alertas));
+    EXPECT_NE(xml.find("<Rps xmlns=\"" + kNsTinusHom + "\">"), std::string::npos) << xml;
   }
 }
 
