@@ -221,7 +221,7 @@ TEST_F(PublicaTest, ConsultaPorRps) {
   }
 }
 
-// Eleven instalments are all written, with one alert, and read back.
+// Eleven instalments are all written, with one alert, and read back; an NFS-e's are read.
 TEST_F(PublicaTest, ParcelasEscritasELidas) {
   NotaPublica("1");
   TParcelasCollection& parcelas = Notas().Items(0)->NFSe().CondicaoPagamento.Parcelas;
@@ -248,6 +248,16 @@ TEST_F(PublicaTest, ParcelasEscritasELidas) {
   EXPECT_EQ(lida.CondicaoPagamento.Parcelas.Items(10)->Parcela, "11");
   EXPECT_EQ(lida.CondicaoPagamento.Parcelas.Items(10)->Condicao, TnfseCondicaoPagamento::cpAPrazo);
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd", lida.CondicaoPagamento.Parcelas.Items(10)->DataVencimento), "2026-04-11");
+  // A returned NFS-e carries its instalments too.
+  std::string nfse = CompNfseAbrasf1("901", "1");
+  nfse.insert(nfse.find("</InfNfse>"), "<CondicaoPagamento><Parcelas><Condicao>3</Condicao><Parcela>1</Parcela><Valor>"
+                                       "12.30</Valor><DataVencimento>2026-05-02</DataVencimento></Parcelas>"
+                                       "</CondicaoPagamento>");
+  TNFSe nota;
+  ASSERT_TRUE(C->P().LerXML(nfse, nota, tipo, tratado));
+  ASSERT_EQ(nota.CondicaoPagamento.Parcelas.Count(), 1);
+  EXPECT_DOUBLE_EQ(nota.CondicaoPagamento.Parcelas.Items(0)->Valor, 12.3);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", nota.CondicaoPagamento.Parcelas.Items(0)->DataVencimento), "2026-05-02");
   EXPECT_EQ(C->P().NaturezaOperacaoDescricao(TnfseNaturezaOperacao::no511),
             "511 - ISS devido para outro município (Simples Nacional)");
 }
