@@ -144,6 +144,9 @@ struct TOperacaoWSNFSe {
   std::vector<TNomeAmbienteNFSe> NomesPorAmbiente;
   // Declarations on the SOAP envelope for this operation, after the service's.
   std::vector<std::string> NameSpaces;
+  // An element between the request element and its children ("RecepcionarLoteRpsRequest",
+  // attributes allowed); empty: none.
+  std::string ElementoInterno;
 };
 
 // How one municipal system is called: a provider's row names one.

@@ -169,6 +169,12 @@ struct TNameSpaceMensagemNFSe {
   std::string_view NameSpace;
 };
 
+// The system's own description of an operation nature, in place of the table's.
+struct TDescricaoNaturezaNFSe {
+  TnfseNaturezaOperacao Natureza;
+  std::string_view Descricao;
+};
+
 // The schema file of one message; "***" for a message the system does not offer.
 struct TSchemaMensagemNFSe {
   std::string TConfigSchemas::*Mensagem;
@@ -264,6 +270,9 @@ struct TProvedorNFSeInfo {
   // The writer's settings that depend on the note (rows of the family writer's rule type,
   // TRegraNotaAbrasf2), decided again for every note written.
   TAjustesEscritorNFSe RegrasDaNota = {};
+
+  // The operation natures the system describes in its own words; the others keep the table's.
+  std::span<const TDescricaoNaturezaNFSe> DescricoesNatureza = {};
 };
 
 // The row's values over the provider's parameter groups, in the order of the members; the

@@ -84,7 +84,8 @@ public:
   // The one rule every family gives its requests' namespaces by, for the message element M:
   // NameSpace declares M's xmlns (under ConfigMsgDados.Prefixo, which Prefixo then carries with
   // its ":", else as the default namespace); when the RPS namespace (XmlRps.xmlns) differs from
-  // the reference element's and a prefix is set, it is declared too (under PrefixoTS, which
+  // the reference element's, or PrefixoTS is set and differs from Prefixo, and a prefix is set,
+  // it is declared too (under PrefixoTS, which
   // Prefixo2 then carries, else as the default); otherwise Prefixo2 is PrefixoTS with its ":"
   // when set. The values are escaped for XML; the three fields start empty.
   void MontarNameSpaces(const TDocElement& M, const TDocElement& Referencia, TNFSeParamsResponse& Params) const;

@@ -200,7 +200,10 @@ void TZUReNFSeXProvider::MontarNameSpaces(const TDocElement& M, const TDocElemen
     if (!m.Prefixo.empty()) P.Prefixo = m.Prefixo + ":";
   }
   if (m.XmlRps.xmlns.empty()) return;
-  if (m.XmlRps.xmlns != Referencia.xmlns && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
+  // A types prefix of its own is declared even for the message's namespace: the elements it
+  // prefixes would name an undeclared one.
+  const bool prefixoProprio = !m.PrefixoTS.empty() && m.PrefixoTS != m.Prefixo;
+  if ((m.XmlRps.xmlns != Referencia.xmlns || prefixoProprio) && (!m.Prefixo.empty() || !m.PrefixoTS.empty())) {
     P.NameSpace += DeclaracaoNameSpace(m.PrefixoTS, m.XmlRps.xmlns);
     if (!m.PrefixoTS.empty()) P.Prefixo2 = m.PrefixoTS + ":";
   } else if (!m.PrefixoTS.empty()) {

@@ -23,7 +23,10 @@ bool TNFSeW_ABRASFv1::GerarXml() {
   if (DividirAliquotaSalvoNaoDividir100)
     DivAliq100 = !Provider().ConfigGeral().Params().TemParametro("NaoDividir100");
   // A writer serves one note: the rule of this note does not reach another.
-  if (AliquotaSempreNoSimples && NFSe->OptanteSimplesNacional == TnfseSimNao::snSim) NrOcorrAliquota = 1;
+  const bool simples = NFSe->OptanteSimplesNacional == TnfseSimNao::snSim;
+  if (AliquotaSempreNoSimples && simples) NrOcorrAliquota = 1;
+  if (ValorIssNuncaNoSimples && simples) NrOcorrValorIss = -1;
+  if (AliquotaSempreNaNatureza4 && NFSe->NaturezaOperacao == TnfseNaturezaOperacao::no4) NrOcorrAliquota = 1;
   ListaDeAlertas.clear();
   Document().Clear();
   TNoXml raiz = CreateElement("Rps");

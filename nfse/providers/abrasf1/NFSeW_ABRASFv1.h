@@ -63,6 +63,10 @@ struct TLeiauteAbrasf1 {
   bool DividirAliquotaSalvoNaoDividir100 = false;
   // A note of an issuer in the Simples Nacional always carries Aliquota.
   bool AliquotaSempreNoSimples = false;
+  // Such a note carries no ValorIss: the Simples Nacional collects it.
+  bool ValorIssNuncaNoSimples = false;
+  // A note of operation nature 4 always carries Aliquota.
+  bool AliquotaSempreNaNatureza4 = false;
   // The layout's name for the group, as the general 1.00 schema spells it; the layouts derived
   // from it that mend the spelling set "ConstrucaoCivil".
   std::string TagConstrucaoCivil = "ContrucaoCivil";

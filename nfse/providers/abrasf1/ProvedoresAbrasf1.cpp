@@ -15,13 +15,20 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
+#include "nfse/providers/abrasf1/ServicosSoapAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderCIGA.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderFISSLex.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderHorus.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSRio.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSSJP.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderISSSalvador.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderPublica.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderThema.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderTinus.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {
 
@@ -164,6 +171,22 @@ std::string TextoDaMarcacaoAbrasf1(const std::string& marcacao) {
   return DecodificarTextoXml(Trim(r));
 }
 
+// Every "&" that starts no character or entity reference written as "&amp;": a system that
+// leaves one in its text still answers a document.
+std::string EComercialSoltoComoReferencia(const std::string& texto) {
+  std::string r;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    r += texto[i];
+    if (texto[i] != '&') continue;
+    std::size_t f = i + 1;
+    if (f < texto.size() && texto[f] == '#') ++f;
+    const std::size_t nome = f;
+    while (f < texto.size() && std::isalnum(static_cast<unsigned char>(texto[f]))) ++f;
+    if (f == nome || f >= texto.size() || texto[f] != ';') r += "amp;";
+  }
+  return r;
+}
+
 bool EhPaginaHtmlAbrasf1(const std::string& texto) {
   const std::string inicio = LowerCase(Trim(texto.substr(0, 200)));
   return inicio.starts_with("<!doctype html") || inicio.starts_with("<html");
@@ -263,7 +286,12 @@ const TServicoWSNFSe& ServicoISSIntel() {
     TServicoWSNFSe s;
     s.NameSpaces = {"xmlns:urn=\"{NameSpace}\""};
     s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
-    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe};
+    // An answer escaped once in its element is undone; its indentation, prefixes and needless
+    // characters go, and an "&" that starts no reference stands for itself.
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1,   &ExtrairBodyNFSe,
+                           &DecodificarRetornoEscapadoNFSe,   &RemoverIdentacao,
+                           &RemoverPrefixosDesnecessarios,    &RemoverCaracteresDesnecessarios,
+                           &EComercialSoltoComoReferencia};
     for (const TOperacaoArgumentosNFSe& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -689,10 +717,12 @@ constexpr TAjusteAbrasf1 kAjustesBHISS[] = {
 // CIGA: no country of the taker.
 constexpr TAjusteAbrasf1 kAjustesCIGA[] = {{&LA1::NrOcorrCodigoPaisTomador, -1}};
 // ISSIntel: the rate as a fraction unless the city says otherwise, always written for an
-// issuer in the Simples Nacional; the service item with its dot, without a leading zero.
+// issuer in the Simples Nacional and for operation nature 4; the service item with its dot,
+// without a leading zero.
 constexpr TAjusteAbrasf1 kAjustesISSIntel[] = {
     {&LA1::DividirAliquotaSalvoNaoDividir100, true},
     {&LA1::AliquotaSempreNoSimples, true},
+    {&LA1::AliquotaSempreNaNatureza4, true},
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
 };
 
@@ -800,6 +830,90 @@ constexpr auto kSchemasISSSJP =
 // Kalana: the service item as digits.
 constexpr TAjusteAbrasf1 kAjustesKalana[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao}};
+// ISSSalvador: the service item as digits, the rate as a fraction, every value of the note
+// written, zero or not.
+constexpr TAjusteAbrasf1 kAjustesISSSalvador[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&TNFSeWClass::DivAliq100, true},
+    {&LA1::NrOcorrValorDeducoes, 1},
+    {&LA1::NrOcorrValorPis, 1},
+    {&LA1::NrOcorrValorCofins, 1},
+    {&LA1::NrOcorrValorIr, 1},
+    {&LA1::NrOcorrValorCsll, 1},
+    {&LA1::NrOcorrValorISSRetido_1, 1},
+    {&LA1::NrOcorrOutrasRet, 1},
+    {&LA1::NrOcorrDescIncond, 1},
+    {&LA1::NrOcorrDescCond, 1},
+};
+// Lexsom: the service item with its dot, without a leading zero.
+constexpr TAjusteAbrasf1 kAjustesLexsom[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda}};
+// MetropolisWeb: the rate always, as a fraction unless the city says otherwise.
+constexpr TAjusteAbrasf1 kAjustesMetropolisWeb[] = {{&LA1::DividirAliquotaSalvoNaoDividir100, true},
+                                                    {&LA1::NrOcorrAliquota, 1}};
+// Thema: the rate and the withheld values always, the rate as a fraction unless the city says
+// otherwise.
+constexpr TAjusteAbrasf1 kAjustesThema[] = {
+    {&LA1::NrOcorrAliquota, 1},  {&LA1::NrOcorrValorPis, 1}, {&LA1::NrOcorrValorCofins, 1},
+    {&LA1::NrOcorrValorInss, 1}, {&LA1::NrOcorrValorIr, 1},  {&LA1::NrOcorrValorCsll, 1},
+    {&LA1::NrOcorrValorIss, 1},  {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+};
+constexpr TDescricaoNaturezaNFSe kNaturezasThema[] = {
+    {TnfseNaturezaOperacao::no50, "5.0 - Prestação de Serviços no Município"},
+    {TnfseNaturezaOperacao::no51, "5.1 - Imposto Devido no municipio, com obrigação de retenção na fonte"},
+    {TnfseNaturezaOperacao::no52, "5.2 - Imposto devido no municipio, sem obrigação de retenção na fonte"},
+    {TnfseNaturezaOperacao::no53, "5.3 - Imposto recolhido pelo Regime Único de Arrecadação (Simples Nacional)"},
+    {TnfseNaturezaOperacao::no54, "5.4 - Imposto devido ao municipio, com obrigação de retenção na fonte, tributado de "
+                                  "acordo com o Regime único Arrec."},
+    {TnfseNaturezaOperacao::no55, "5.5 - Isento"},
+    {TnfseNaturezaOperacao::no56, "5.6 - Isento"},
+    {TnfseNaturezaOperacao::no57, "5.7 - Exigibilidade suspensa por decisão judicial"},
+    {TnfseNaturezaOperacao::no58, "5.8 - Imposto recolhido com valor fixo"},
+    {TnfseNaturezaOperacao::no59, "5.9 - "},
+    {TnfseNaturezaOperacao::no60, "6.0 - Prestação de Serviços para outros municípios da federação"},
+    {TnfseNaturezaOperacao::no61, "6.1 - Imposto devido no municipio, com obrigação de retenção na fonte"},
+    {TnfseNaturezaOperacao::no62, "6.2 - Imposto devido no municipio, sem obrigação de retenção na fonte"},
+    {TnfseNaturezaOperacao::no63, "6.3 - Imposto recolhido pelo Regime Único de Arrecadação (Simples Nacional)"},
+    {TnfseNaturezaOperacao::no64, "6.4 - Imposto devido fora do municipio com obrigação de retenção"},
+    {TnfseNaturezaOperacao::no65, "6.5 - Isento"},
+    {TnfseNaturezaOperacao::no66, "6.6 - Imune"},
+    {TnfseNaturezaOperacao::no67, "6.7 - Exigibilidade suspensa por decisão judicial"},
+    {TnfseNaturezaOperacao::no68, "6.8 - Imposto recolhido com valor fixo"},
+    {TnfseNaturezaOperacao::no69, "6.9 - Imposto devido fora do municipio sem obrigação de retenção"},
+    {TnfseNaturezaOperacao::no70, "7.0 - Prestação de Serviços para o Exterior"},
+    {TnfseNaturezaOperacao::no71, "7.1 - Imposto devido ao municipio"},
+    {TnfseNaturezaOperacao::no72, "7.2 - Não tributável"},
+    {TnfseNaturezaOperacao::no78, "7.8 - "},
+    {TnfseNaturezaOperacao::no79, "7.9 - "},
+};
+// Publica: no CNAE, municipal tax code or special regime, which its schema lacks; the
+// complementary information when there is some; the rate as a fraction unless the city says
+// otherwise.
+constexpr TAjusteAbrasf1 kAjustesPublica[] = {
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true}, {&LA1::NrOcorrCodigoCnae, -1},
+    {&LA1::NrOcorrCodTribMun, -1},                   {&LA1::NrOcorrInformacoesComplemetares, 0},
+    {&LA1::NrOcorrRegimeEspecialTributacao, -1},
+};
+constexpr TDescricaoNaturezaNFSe kNaturezasPublica[] = {
+    {TnfseNaturezaOperacao::no511, "511 - ISS devido para outro município (Simples Nacional)"}};
+// Tinus: ValorIss always, but never for an issuer in the Simples Nacional, who always states the
+// rate; the rate as a fraction unless the city says otherwise.
+constexpr TAjusteAbrasf1 kAjustesTinus[] = {
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+    {&LA1::NrOcorrValorIss, 1},
+    {&LA1::AliquotaSempreNoSimples, true},
+    {&LA1::ValorIssNuncaNoSimples, true},
+};
+// SpeedGov: one schema per message; every element of the RPS in the types' prefix.
+constexpr TSchemaMensagemNFSe kSchemasSpeedGov[] = {
+    {&S::Recepcionar, "enviar_lote_rps_envio_v1.xsd"},
+    {&S::ConsultarSituacao, "consultar_situacao_lote_rps_envio_v1.xsd"},
+    {&S::ConsultarLote, "consultar_lote_rps_envio_v1.xsd"},
+    {&S::ConsultarNFSeRps, "consultar_nfse_rps_envio_v1.xsd"},
+    {&S::ConsultarNFSe, "consultar_nfse_envio_v1.xsd"},
+    {&S::CancelarNFSe, "cancelar_nfse_envio_v1.xsd"},
+};
+constexpr TAjusteAbrasf1 kAjustesSpeedGov[] = {{&TZUReXmlWriter::PrefixoPadrao, "p1"}};
 
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
@@ -843,6 +957,7 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Ajustes = kAjustesBHISS},
     // The short namespace, the batch's version attribute; nothing signed but what the family signs.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderCIGA,
+     .Fabrica = &TZUReNFSeProviderCIGA::New,
      .Servico = &ServicoCIGA(),
      .NameSpace = kNameSpaceAbrasfCurto,
      .AtribVerLote = "versao",
@@ -960,6 +1075,85 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .UseCertificateHTTP = false,
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
      .Ajustes = kAjustesKalana},
+    // ISSSalvador: the RPS, the batch and the generation's RPS signed; no cancellation.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSSalvador,
+     .Fabrica = &TZUReNFSeProviderISSSalvador::New,
+     .Servico = &ServicoISSSalvador(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .Identificador = "id",
+     .Ajustes = kAjustesISSSalvador},
+    // Lexsom: the batch and the cancellation signed; no client certificate.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderLexsom,
+     .Servico = &ServicoLexsom(),
+     .Assinar = A::LoteRps | A::CancelarNFSe,
+     .Identificador = "id",
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesLexsom},
+    // MetropolisWeb: the RPS, the batch and the cancellation signed; no client certificate; a
+    // line break of the texts as the system's marker, the text "&#xd;".
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderMetropolisWeb,
+     .Servico = &ServicoMetropolisWeb(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .Identificador = "id",
+     .QuebradeLinha = "&#xd;",
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesMetropolisWeb},
+    // Thema: the synchronous batch beside the asynchronous one, both signed with their RPS, and
+    // the cancellation signed; its own words for the operation natures.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderThema,
+     .Fabrica = &TZUReNFSeProviderThema::New,
+     .Servico = &ServicoThema(),
+     .Oferecidas = {TMetodo::tmRecepcionarSincrono},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .Identificador = "id",
+     .Ajustes = kAjustesThema,
+     .DescricoesNatureza = kNaturezasThema},
+    // Publica: the unit generation beside the batch; every message signed, the RPS of a
+    // generation one by one; the batch's version attribute; a reason for every cancellation.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderPublica,
+     .Fabrica = &TZUReNFSeProviderPublica::New,
+     .Servico = &ServicoPublica(),
+     .Oferecidas = {TMetodo::tmGerar},
+     .Assinar = A::LoteRps | A::Consultas | A::CancelarNFSe | A::RpsGerarNFSe,
+     .Identificador = "id",
+     .NameSpace = TZUReNFSeProviderPublica::NameSpace,
+     .UseCertificateHTTP = false,
+     .CancPreencherMotivo = true,
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesPublica,
+     .DescricoesNatureza = kNaturezasPublica},
+    // Tinus 1.00 and 1.01: its own namespace and schema; the RPS, the batch and the cancellation
+    // signed.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderTinus,
+     .Fabrica = &TZUReNFSeProviderTinus::New,
+     .Servico = &ServicoTinus(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .Identificador = "id",
+     .NameSpace = TZUReNFSeProviderTinus::NameSpace,
+     .NomeXSD = "nfsetinus.xsd",
+     .Ajustes = kAjustesTinus},
+    // Tinus 1.02: the same on the ABRASF 2.x namespace and the general schema's name.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderTinus102,
+     .Fabrica = &TZUReNFSeProviderTinus::New,
+     .Servico = &ServicoTinus102(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .Identificador = "Id",
+     .NameSpace = TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2,
+     .NomeXSD = "nfse.xsd",
+     .Ajustes = kAjustesTinus},
+    // SpeedGov: its messages under p and their types under p1, the version-1 header under p;
+    // nothing signed, no client certificate.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderSpeedGov,
+     .Servico = &ServicoSpeedGov(),
+     .Prefixo = "p",
+     .PrefixoTS = "p1",
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .PrefixoCabecalho = "p",
+     .VersaoCabecalho = "1",
+     .NomeXSD = "***",
+     .Schemas = kSchemasSpeedGov,
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesSpeedGov},
 };
 
 }  // namespace

@@ -148,6 +148,12 @@ std::string TZUReNFSeProviderABRASFv1::GetSchemaPath() const {
   return PastaSchemasNFSe(ConfigSchemas().Pasta, ConfigGeral(), TZUReNFSeXProvider::GetSchemaPath());
 }
 
+std::string TZUReNFSeProviderABRASFv1::NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) {
+  for (const TDescricaoNaturezaNFSe& d : FLinha.DescricoesNatureza)
+    if (d.Natureza == t) return std::string(d.Descricao);
+  return TZUReNFSeXProvider::NaturezaOperacaoDescricao(t);
+}
+
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe&) {
   return TNFSeW_ABRASFv1::CriarComAjustes(this, FLinha.Ajustes.De<TAjusteAbrasf1>());
 }
@@ -244,6 +250,9 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
+    // An answer with both lists has the batch's messages beside the RPS's: none is lost.
+    if (ObterFilho(raiz, "ListaMensagemRetorno") && ObterFilho(raiz, "ListaMensagemRetornoLote"))
+      LerMensagensRetorno(raiz, R.Erros, "ListaMensagemRetornoLote");
     R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
     if (R.ModoEnvio == TmodoEnvio::meLoteAssincrono || R.Erros.Count() > 0) return;
@@ -352,6 +361,8 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     const TZUReXmlNode* notas = NoDasNotas(raiz, TMetodo::tmConsultarNFSePorRps);
     const TZUReXmlNode* container = ObterFilho(notas, "CompNfse");
     if (!container) container = ObterFilho(notas, "ComplNfse");
+    // Some systems answer the query by RPS with the note query's list.
+    if (!container) container = ObterFilho(ObterFilho(notas, "ListaNfse"), "CompNfse");
     if (!container) {
       AdicionarMensagem(R.Erros, X203);
       return;
@@ -372,6 +383,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     R.NumeroNota = ObterTextoFilho(inf, "Numero");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
     R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    R.Link = ObterTextoFilho(inf, "LinkVisualizacaoNfse");
 
     // A note of another RPS is not the answer to this query.
     const TZUReXmlNode* rps = ObterFilho(inf, "IdentificacaoRps");
@@ -579,13 +591,11 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R.Erros);
 
-    const TZUReXmlNode* no = ObterFilho(raiz, "Cancelamento");
-    if (!no) no = ObterFilho(raiz, "RetCancelamento");
+    const TZUReXmlNode* no = NoDoCancelamento(raiz);
     if (!no) {
       AdicionarMensagem(R.Erros, X209);
       return;
     }
-    if (const TZUReXmlNode* n = ObterFilho(no, "NfseCancelamento")) no = n;
     const TZUReXmlNode* confirmacao = ObterFilho(no, "Confirmacao");
     if (!confirmacao) {
       AdicionarMensagem(R.Erros, X204);
@@ -595,18 +605,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (ret.DataHora == 0) ret.DataHora = ObterDataHoraFilho(confirmacao, "DataHora", FpFormatoDataHora);
     ret.Situacao = ret.DataHora > 0 ? "Cancelado" : "";
 
-    const std::string idAttr = AtributoId();
-    const TZUReXmlNode* inf = ObterFilho(ObterFilho(confirmacao, "Pedido"), "InfPedidoCancelamento");
-    if (!inf) return;
-    ret.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes()[idAttr]);
-    ret.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
-    const TZUReXmlNode* ident = ObterFilho(inf, "IdentificacaoNfse");
-    if (!ident) return;
-    TIdentificacaoNfse& n = ret.Pedido.IdentificacaoNfse;
-    n.Numero = ObterTextoFilho(ident, "Numero");
-    n.Cnpj = ObterTextoFilho(ident, "Cnpj");
-    n.InscricaoMunicipal = ObterTextoFilho(ident, "InscricaoMunicipal");
-    n.CodigoMunicipio = ObterTextoFilho(ident, "CodigoMunicipio");
+    if (!LerPedidoCancelamento(confirmacao, ret)) return;
 
     const TZUReXmlNode* infConf = ObterFilho(confirmacao, "InfConfirmacaoCancelamento");
     if (!infConf) return;
@@ -636,6 +635,28 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (nome.empty()) nome = LetrasEDigitos(R.InfCancelamento.NumeroNFSe);
     R.PathNome = SalvarXmlCancelamento(nome + "-procCancNFSe", prova);
   });
+}
+
+const TZUReXmlNode* TZUReNFSeProviderABRASFv1::NoDoCancelamento(const TZUReXmlNode* ARaiz) const {
+  const TZUReXmlNode* no = ObterFilho(ARaiz, "Cancelamento");
+  if (!no) no = ObterFilho(ARaiz, "RetCancelamento");
+  if (const TZUReXmlNode* n = ObterFilho(no, "NfseCancelamento")) no = n;
+  return no;
+}
+
+bool TZUReNFSeProviderABRASFv1::LerPedidoCancelamento(const TZUReXmlNode* ANo, TRetCancelamento& ret) const {
+  const TZUReXmlNode* inf = ObterFilho(ObterFilho(ANo, "Pedido"), "InfPedidoCancelamento");
+  if (!inf) return false;
+  ret.Pedido.InfID.ID = ObterConteudoAtributo(inf->Attributes()[AtributoId()]);
+  ret.Pedido.CodigoCancelamento = ObterTextoFilho(inf, "CodigoCancelamento");
+  const TZUReXmlNode* ident = ObterFilho(inf, "IdentificacaoNfse");
+  if (!ident) return false;
+  TIdentificacaoNfse& n = ret.Pedido.IdentificacaoNfse;
+  n.Numero = ObterTextoFilho(ident, "Numero");
+  n.Cnpj = ObterTextoFilho(ident, "Cnpj");
+  n.InscricaoMunicipal = ObterTextoFilho(ident, "InscricaoMunicipal");
+  n.CodigoMunicipio = ObterTextoFilho(ident, "CodigoMunicipio");
+  return true;
 }
 
 // -- Answer reading ---------------------------------------------------------------------------
@@ -675,6 +696,11 @@ void TZUReNFSeProviderABRASFv1::VerificarNfseCancelada(const TZUReXmlNode* C, TN
     R.DataCanc = ObterDataHoraFilho(inf, "DataHora", FpFormatoDataHora);
     if (R.DataCanc == 0) R.DataCanc = ObterDataHoraFilho(inf, "DataHoraCancelamento", FpFormatoDataHora);
     R.SucessoCanc = ObterConteudoFilho(inf, "Sucesso", TZUReTipoCampo::tcBool).AsBoolean();
+  } else if (confirmacao) {
+    // The layouts derived from this one that confirm with the moment alone: a confirmation
+    // dated is a cancellation done.
+    R.DataCanc = ObterDataHoraFilho(confirmacao, "DataHoraCancelamento", FpFormatoDataHora);
+    R.SucessoCanc = R.DataCanc > 0;
   }
   R.DescSituacao.clear();
   if (R.DataCanc > 0 && R.SucessoCanc) R.DescSituacao = "Nota Cancelada";

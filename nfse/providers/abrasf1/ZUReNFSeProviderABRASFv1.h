@@ -50,6 +50,8 @@ public:
   static constexpr const char* NameSpaceAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
   // The folder of the row's rule (ConfigSchemas.Pasta).
   std::string GetSchemaPath() const override;
+  // The row's own description of the nature, else the table's.
+  std::string NaturezaOperacaoDescricao(TnfseNaturezaOperacao t) override;
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
@@ -87,6 +89,13 @@ protected:
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
+
+  // The element of a cancellation answer that holds the cancellation: the root's Cancelamento,
+  // else its RetCancelamento, or the NfseCancelamento inside it; none without either.
+  const TZUReXmlNode* NoDoCancelamento(const TZUReXmlNode* ARaiz) const;
+  // The request the answer confirms (ANo's Pedido/InfPedidoCancelamento) into RetCancelamento:
+  // its Id, code and note; false when it or its IdentificacaoNfse is missing.
+  bool LerPedidoCancelamento(const TZUReXmlNode* ANo, TRetCancelamento& ARet) const;
 
   // -- Answer reading.
   // The cancellation mark of one returned note's container (CompNfse, ComplNfse or tcCompNfse):

@@ -282,6 +282,7 @@ TEST_F(NFSeWebserviceColunasTest, ElementosDeParametroComSuasFontes) {
     const char* Nome;
     std::vector<TParametroWSNFSe> Parametros;
     std::string Esperado;  // the request element's content
+    std::string Interno = {};
   } casos[] = {
       {"arg0 e arg1", ServicoSoapArg0Arg1("ws", {{TMetodo::tmRecepcionar, "Op", "R"}}).Operacoes[0].Parametros,
        "<arg0>&lt;cab&gt;&lt;codigo&gt;S3nh@&amp;lt;9&lt;/codigo&gt;&lt;/cab&gt;</arg0><arg1>&lt;Lote/&gt;</arg1>"},
@@ -294,12 +295,23 @@ TEST_F(NFSeWebserviceColunasTest, ElementosDeParametroComSuasFontes) {
        {{"cidade attr=\"1\"", ValorParametroNFSe("CodigoCidade"), TDadosMsgNFSe::dmTexto, {}},
         ParametroMensagemNFSe("", TDadosMsgNFSe::dmXml)},
        "<cidade attr=\"1\">18</cidade><Lote/>"},
+      {"dentro de um elemento interno, o cabeçalho e a mensagem",
+       {{"nfseCabecMsg", ValorDeNFSe(FonteWS::fvCabecalho), TDadosMsgNFSe::dmTexto, {}},
+        ParametroMensagemNFSe("nfseDadosMsg")},
+       "<OpRequest><nfseCabecMsg>&lt;cab&gt;&lt;codigo&gt;S3nh@&amp;lt;9&lt;/codigo&gt;&lt;/cab&gt;</nfseCabecMsg>"
+       "<nfseDadosMsg>&lt;Lote/&gt;</nfseDadosMsg></OpRequest>",
+       "OpRequest"},
+      {"uma declaração e a mensagem num CDATA cada, dentro do elemento interno",
+       {{"", ValorTextoNFSe("<?xml version=\"1.0\"?>"), TDadosMsgNFSe::dmCDATA, {}},
+        ParametroMensagemNFSe("", TDadosMsgNFSe::dmCDATA)},
+       "<XML><![CDATA[<?xml version=\"1.0\"?>]]><![CDATA[<Lote/>]]></XML>", "XML"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
     TOperacaoWSNFSe op;
     op.Elemento = "ws:Op";
     op.Parametros = caso.Parametros;
+    op.ElementoInterno = caso.Interno;
     TServicoWSNFSe s = LinhaDoEnvio(TEnvelopeNFSe::enSoap11, op);
     s.NameSpaces = {"xmlns:ws=\"{NameSpace}\""};
     Componente(s);

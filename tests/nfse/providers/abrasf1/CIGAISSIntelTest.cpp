@@ -3,6 +3,7 @@
 // an HTML page, with or without CIGA's error block, read as one error; a valid answer whatever
 // words it holds read as it is; a message in either spelling of its children reported once.
 
+#include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
 
 namespace tarvo::nfse::teste {
@@ -167,6 +168,100 @@ TEST_F(CIGAISSIntelTest, LoteAssinadoComoCadaSistemaDiz) {
     if (caso.Assinado) {
       EXPECT_EQ(VerificarAssinatura(lote, "/*/*[local-name()='Signature']", "Id", {kNsCurto + ":LoteRps"}), "");
     }
+  }
+}
+
+// CIGA's cancellation answer: the request and the moment at the level of Cancelamento (or of
+// RetCancelamento, or of its NfseCancelamento), the confirmation's outcome where there is one.
+TEST_F(CIGAISSIntelTest, CancelamentoDaCIGA) {
+  const std::string pedido =
+      "<Pedido><InfPedidoCancelamento Id=\"C45\"><IdentificacaoNfse><Numero>45</Numero><Cnpj>11222333000181</Cnpj>"
+      "<InscricaoMunicipal>12345</InscricaoMunicipal><CodigoMunicipio>3550308</CodigoMunicipio></IdentificacaoNfse>"
+      "<CodigoCancelamento>1</CodigoCancelamento></InfPedidoCancelamento></Pedido>";
+  const struct {
+    const char* Nome;
+    std::string Corpo;
+    std::string Erros;
+    const char* Sucesso;
+    const char* DataHora;
+    const char* Numero;
+  } casos[] = {
+      {"RetCancelamento com NfseCancelamento, sem confirmação",
+       "<RetCancelamento><NfseCancelamento>" + pedido +
+           "<DataHoraCancelamento>2026-03-11T10:00:00</DataHoraCancelamento></NfseCancelamento></RetCancelamento>",
+       "", "", "2026-03-11 10:00", "45"},
+      {"Cancelamento com confirmação",
+       "<Cancelamento>" + pedido +
+           "<InfConfirmacaoCancelamento><Sucesso>true</Sucesso><DataHora>2026-03-12T09:30:00</DataHora>"
+           "</InfConfirmacaoCancelamento></Cancelamento>",
+       "", "true", "2026-03-12 09:30", "45"},
+      {"sem Cancelamento nem RetCancelamento", "<Outro/>", "X209\n", "", "", ""},
+      {"rejeição", "<ListaMensagemRetorno>" + Mensagem("E79", "Nota já cancelada") + "</ListaMensagemRetorno>",
+       "E79\nX209\n", "", "", ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    NovoNaLinha(TClasseAbrasf1::TZUReNFSeProviderCIGA);
+    Responder({Resposta("CancelarNfse", "<CancelarNfseResposta xmlns=\"" + kNsCurto + "\">" + caso.Corpo +
+                                            "</CancelarNfseResposta>")});
+    auto& r = Cancelar("45", "1");
+    EXPECT_EQ(Codigos(r.Erros), caso.Erros) << Erros(r);
+    EXPECT_EQ(r.Sucesso, caso.Erros.empty());
+    const TRetCancelamento& ret = r.RetCancelamento;
+    EXPECT_EQ(ret.Sucesso, caso.Sucesso);
+    EXPECT_EQ(ret.DataHora > 0 ? FormatDateTime("yyyy-mm-dd hh:nn", ret.DataHora) : "", caso.DataHora);
+    EXPECT_EQ(ret.Pedido.IdentificacaoNfse.Numero, caso.Numero);
+    EXPECT_EQ(ret.Pedido.InfID.ID, *caso.Numero ? "C45" : "");
+    EXPECT_EQ(ret.Situacao, "");
+  }
+}
+
+// ISSIntel: a note of operation nature 4 or of an issuer in the Simples Nacional always states
+// its rate; another only when it has one.
+TEST_F(CIGAISSIntelTest, AliquotaDaISSIntel) {
+  const struct {
+    TnfseNaturezaOperacao Natureza;
+    TnfseSimNao Simples;
+    bool Aliquota;
+  } casos[] = {
+      {TnfseNaturezaOperacao::no4, TnfseSimNao::snNao, true},
+      {TnfseNaturezaOperacao::no1, TnfseSimNao::snSim, true},
+      {TnfseNaturezaOperacao::no1, TnfseSimNao::snNao, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(static_cast<int>(caso.Natureza));
+    NovoNaLinha(TClasseAbrasf1::TZUReNFSeProviderISSIntel);
+    NovaNota(Notas(), "1");
+    TNFSe& n = Notas().Items(0)->NFSe();
+    n.NaturezaOperacao = caso.Natureza;
+    n.OptanteSimplesNacional = caso.Simples;
+    std::string xml, alertas;
+    ASSERT_TRUE(C->P().GerarXml(n, xml, alertas));
+    EXPECT_EQ(xml.find("<Aliquota>") != std::string::npos, caso.Aliquota) << xml;
+  }
+}
+
+// ISSIntel's answer escaped once inside its element is read; an "&" that starts no reference
+// stands for itself.
+TEST_F(CIGAISSIntelTest, RespostaEscapadaDaISSIntel) {
+  NovoNaLinha(TClasseAbrasf1::TZUReNFSeProviderISSIntel);
+  const std::string resposta = "<ConsultarSituacaoLoteRpsResposta xmlns=\"" + kNsCurto +
+                               "\">\n  <NumeroLote>7</NumeroLote>\n  <ListaMensagemRetorno><MensagemRetorno><Codigo>E3"
+                               "</Codigo><Mensagem>CNPJ &amp; inscrição</Mensagem></MensagemRetorno>"
+                               "</ListaMensagemRetorno></ConsultarSituacaoLoteRpsResposta>";
+  const struct {
+    const char* Nome;
+    std::string Corpo;
+  } casos[] = {
+      {"escapada", EscaparValorXml(resposta)},
+      {"com & solto", StringReplace(resposta, "&amp;", "&")},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Responder({RespostaISSIntel("ConsultarSituacaoLoteRps", caso.Corpo)});
+    auto& r = ConsultarSituacao();
+    EXPECT_EQ(Erros(r), "E3 CNPJ & inscrição\n");
+    EXPECT_EQ(r.NumeroLote, "7");
   }
 }
 

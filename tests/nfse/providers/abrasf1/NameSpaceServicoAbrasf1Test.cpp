@@ -5,6 +5,8 @@
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderTinus.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -24,6 +26,8 @@ protected:
     C->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-123";
     // The envelope is what is checked here, not the messages against their schemas.
     C->P().ConfigSchemas().Validar = false;
+    // The stand-in asks every client for its certificate, whether the system wants one or not.
+    C->P().ConfigGeral().UseCertificateHTTP = true;
   }
 };
 
@@ -34,6 +38,7 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
     std::string NameSpace;
     // The SOAP action of the batch query: the city's action root, or the namespace's.
     std::string AcaoConsultaLote;
+    std::size_t Pedidos = 3;  // the batch query, the situation query and the cancellation
   } casos[] = {
       {TClasseAbrasf1::TZUReNFSeProviderTesteABRASFv1, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderGinfes, familia, ""},
@@ -57,6 +62,16 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderISSNatal, familia, ""},
       {TClasseAbrasf1::TZUReNFSeProviderISSSJP, familia, "ConsultarLoteRpsV3"},
       {TClasseAbrasf1::TZUReNFSeProviderKalana, familia, ""},
+      {TClasseAbrasf1::TZUReNFSeProviderISSSalvador, familia, familia + "IConsultaLoteRPS/ConsultarLoteRPS", 2},
+      {TClasseAbrasf1::TZUReNFSeProviderLexsom, familia, familia + "ConsultarLoteRPS"},
+      {TClasseAbrasf1::TZUReNFSeProviderMetropolisWeb, familia, ""},
+      {TClasseAbrasf1::TZUReNFSeProviderThema, familia, "urn:consultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderPublica, familia, ""},
+      {TClasseAbrasf1::TZUReNFSeProviderTinus, TZUReNFSeProviderTinus::NameSpaceHomologacao,
+       std::string(TZUReNFSeProviderTinus::NameSpace) + "/WSNFSE.ConsultarLoteRps.ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderTinus102, TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2,
+       std::string(TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2) + "/WSNFSE.ConsultarLoteRps.ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderSpeedGov, familia, ""},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");
@@ -72,8 +87,8 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
     ConsultarLote();
     ConsultarSituacao();
     Cancelar("123", "1", "Erro de digitação");
-    ASSERT_EQ(Servidor->RequestCount(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(Servidor->RequestCount(), caso.Pedidos);
+    for (std::size_t i = 0; i < caso.Pedidos; ++i) {
       const auto req = Servidor->Request(i);
       SCOPED_TRACE(req.Body);
       EXPECT_FALSE(std::regex_search(req.Body, prefixoVazio));

@@ -40,6 +40,13 @@ TEST(ProvedoresAbrasf1, AsCidadesDaTabelaChegamALinhaDoSeuProvedor) {
       {"Horus", TnfseProvedor::proHorus, TClasseAbrasf1::TZUReNFSeProviderHorus, 0},
       {"ISSSJP", TnfseProvedor::proISSSJP, TClasseAbrasf1::TZUReNFSeProviderISSSJP, 0},
       {"Kalana", TnfseProvedor::proKalana, TClasseAbrasf1::TZUReNFSeProviderKalana, 0},
+      {"Tinus", TnfseProvedor::proTinus, TClasseAbrasf1::TZUReNFSeProviderTinus, 13},
+      {"Thema", TnfseProvedor::proThema, TClasseAbrasf1::TZUReNFSeProviderThema, 11},
+      {"Publica", TnfseProvedor::proPublica, TClasseAbrasf1::TZUReNFSeProviderPublica, 9},
+      {"ISSSalvador", TnfseProvedor::proISSSalvador, TClasseAbrasf1::TZUReNFSeProviderISSSalvador, 1},
+      {"MetropolisWeb", TnfseProvedor::proMetropolisWeb, TClasseAbrasf1::TZUReNFSeProviderMetropolisWeb, 1},
+      {"Lexsom", TnfseProvedor::proLexsom, TClasseAbrasf1::TZUReNFSeProviderLexsom, 0},
+      {"SpeedGov", TnfseProvedor::proSpeedGov, TClasseAbrasf1::TZUReNFSeProviderSpeedGov, 0},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);

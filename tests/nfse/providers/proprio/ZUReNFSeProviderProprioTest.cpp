@@ -171,7 +171,8 @@ TEST_F(ProvedorProprioTest, DeclaracoesDeNamespace) {
       {"rps em outro namespace, sem prefixo de tipos", "p", "", "urn:m", "urn:t", "urn:m",
        " xmlns:p=\"urn:m\" xmlns=\"urn:t\"", "p:", ""},
       {"rps em outro namespace sem prefixo algum", "", "", "urn:m", "urn:t", "urn:m", " xmlns=\"urn:m\"", "", ""},
-      {"mesmo namespace com prefixo de tipos", "", "t", "urn:m", "urn:m", "urn:m", " xmlns=\"urn:m\"", "", "t:"},
+      {"mesmo namespace com prefixo de tipos", "", "t", "urn:m", "urn:m", "urn:m", " xmlns=\"urn:m\" xmlns:t=\"urn:m\"",
+       "", "t:"},
       {"mensagem sem namespace", "p", "", "", "", "", "", "", ""},
   };
   for (const auto& caso : casos) {
