@@ -209,6 +209,9 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         super().__init__(address, Handler)
 
     def finish_request(self, request, client_address):
+        # An answer goes out as two writes (the head, then the body): with Nagle's algorithm the
+        # second waits for the client's delayed acknowledgement of the first, some 40 ms a request.
+        request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         # The handshake runs in the connection's own thread, so a client that stalls or fails it
         # never holds up the others.
         if self.context is not None:
