@@ -6,11 +6,9 @@
 #include <memory>
 
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/startup/DMUC.h"
-#include "core/startup/Inicializacao.h"
-#include "core/startup/Mensagem.h"
-#include "core/startup/QtTexto.h"
-#include "core/startup/Menu.h"
+#include "core/datamodules/DMUC.h"
+#include "core/base/Mensagem.h"
+#include "core/base/QtTexto.h"
 #include "ui/cartas/FrmMenuCCe.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmEnviados.h"
@@ -29,6 +27,8 @@
 #include "ui/usercontrol/UCSenha.h"
 #include "ui/usercontrol/UserControl.h"
 #include "ui/usercontrol/Usuario.h"
+#include "ui/principal/Menu.h"
+#include "ui/principal/Programa.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace {

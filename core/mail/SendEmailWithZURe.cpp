@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "core/mail/ClienteEmail.h"
-#include "core/startup/Configuracao.h"
+#include "core/base/Configuracao.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 

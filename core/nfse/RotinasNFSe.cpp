@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMNFSe.h"
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DMNFSe.h"
 #include "dfe/base/Currency.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"

@@ -9,7 +9,7 @@
 
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 
 namespace tarvo {
 

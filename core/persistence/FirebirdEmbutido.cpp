@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 
 // The Firebird client keeps its character-set converters (iconv) until the process ends; a

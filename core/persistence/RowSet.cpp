@@ -17,7 +17,7 @@
 
 #include "core/persistence/Conexao.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {

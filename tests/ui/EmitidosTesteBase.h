@@ -18,7 +18,7 @@
 
 #include "UCTesteBase.h"
 #include "core/documents/Impressao.h"
-#include "core/startup/Mensagem.h"
+#include "core/base/Mensagem.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
 

@@ -16,9 +16,9 @@
 #include <filesystem>
 
 #include "core/cycle/ImportacaoXML.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfeRec.h"
+#include "core/base/QtTexto.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmGerarArquivos.h"
 #include "ui/emitidos/FrmLogRevisao.h"

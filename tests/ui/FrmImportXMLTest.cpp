@@ -14,9 +14,9 @@
 #include <filesystem>
 
 #include "core/cycle/ImportacaoXML.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/IniFile.h"
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfeRec.h"
+#include "core/base/IniFile.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/recebidos/FrmImportXML.h"
 

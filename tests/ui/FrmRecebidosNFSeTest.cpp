@@ -15,7 +15,7 @@
 
 #include "core/nfse/RotinasNFSe.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/emitidos/FrmViewXML.h"
 #include "ui/recebidos/FrmRecebidosNFSe.h"

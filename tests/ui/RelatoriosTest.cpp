@@ -26,9 +26,9 @@
 #include <sstream>
 
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/Configuracao.h"
+#include "core/persistence/DmConnect.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "support/Comando.h"
 #include "ui/relatorios/ConsultaRelatorio.h"

@@ -8,7 +8,7 @@
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/DmConnect.h"
+#include "core/persistence/DmConnect.h"
 #include "dfe/base/Exceptions.h"
 
 namespace tarvo {

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/cycle/EmailCCe.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {

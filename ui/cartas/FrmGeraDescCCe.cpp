@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "core/persistence/DmDao.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {

@@ -14,13 +14,13 @@
 
 #include <sstream>
 
-#include "core/cycle/RotinasComuns.h"
+#include "core/base/RotinasComuns.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMUC.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DMUC.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NotasFiscais.h"

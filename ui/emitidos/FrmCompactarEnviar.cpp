@@ -22,9 +22,9 @@
 
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/Configuracao.h"
+#include "core/persistence/DmConnect.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/emitidos/ComumEmitidos.h"
 #include "ui/widgets/Mensagem.h"

@@ -17,9 +17,9 @@
 
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NFeInutilizacao.h"

@@ -12,8 +12,8 @@
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/DMCTe.h"
-#include "core/startup/QtTexto.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "ui/usercontrol/DMBusca.h"
 #include "ui/usercontrol/FrmCadPerfil.h"
 #include "ui/usercontrol/FrmCadUsuario.h"

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
+#include "core/base/Configuracao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Base64.h"
 #include "dfe/base/Secret.h"

@@ -9,7 +9,7 @@
 #include "core/mail/ClienteEmail.h"
 #include "core/mail/Mime.h"
 #include "core/mail/SendEmailWithZURe.h"
-#include "core/startup/Configuracao.h"
+#include "core/base/Configuracao.h"
 #include "dfe/base/StrUtils.h"
 #include "core/support/NotaAutorizada.h"
 #include "support/Comando.h"

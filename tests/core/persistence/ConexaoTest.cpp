@@ -9,7 +9,7 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/DmConnect.h"
+#include "core/persistence/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
 
 namespace tarvo {

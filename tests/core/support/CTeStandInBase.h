@@ -13,13 +13,13 @@
 #include "cte/services/CTeStandInTestSupport.h"
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
-#include "core/startup/DMCTe.h"
+#include "core/datamodules/DMCTe.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
+#include "core/base/Configuracao.h"
 
 namespace tarvo::teste {
 

@@ -5,8 +5,8 @@
 
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
+#include "core/persistence/DmConnect.h"
+#include "core/datamodules/DmNfe.h"
 
 namespace tarvo::teste {
 

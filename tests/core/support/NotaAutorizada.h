@@ -8,11 +8,11 @@
 
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/DmNfe.h"
+#include "core/datamodules/DmNfe.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
-#include "core/startup/Configuracao.h"
+#include "core/base/Configuracao.h"
 #include "core/support/AmbienteTeste.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"

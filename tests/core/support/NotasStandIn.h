@@ -18,9 +18,9 @@
 #include <QVariant>
 
 #include "core/persistence/DmView.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
+#include "core/persistence/DmConnect.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/base/QtTexto.h"
 
 namespace tarvo::teste {
 
