@@ -529,7 +529,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
       nota.Edit();
       nota.FieldByName("NREC").Clear();
     }
-    if (!Nota_Gravar(DadosDaNota(n), 10, email, nfe.Ide.modelo, 0, emailTransporte, emailFinanceiro, impressora)) {
+    if (!Nota_Gravar(DocumentoDaNFe(n), 10, email, nfe.Ide.modelo, 0, emailTransporte, emailFinanceiro, impressora)) {
       Nota_Close();
       throw EZUReException("Erro ao salvar CHAVE: " + chave);
     }

@@ -454,7 +454,7 @@ void ImportarNFe(const std::string& arquivo, bool consultar, const std::string& 
   // Over-use says nothing of the note: it is stored from its own protocol.
   const bool respondeu = consultou && cStatSefaz != 656 && cStatSefaz != 0;
 
-  GravarRecebido(chave, DadosDaNota(n), nfe.Ide.modelo, NormalizarNome(nfe.Emit.xNome), NormalizarNome(nfe.Dest.xNome),
+  GravarRecebido(chave, DocumentoDaNFe(n), nfe.Ide.modelo, NormalizarNome(nfe.Emit.xNome), NormalizarNome(nfe.Dest.xNome),
                  texto, nProt, cStatArquivo, [&](TRowSet& nota) {
                    if (!respondeu) {
                      LogsSemConsulta(cStatArquivo);

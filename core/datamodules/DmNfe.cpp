@@ -63,7 +63,7 @@ TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
     if (modelo == 57) return DMCTe ? DMCTe->DocumentoCarregado() : std::nullopt;
     nfe::TNotasFiscais& notas = FRAVuZEv->NotasFiscais();
     if (notas.Count() == 0) return std::nullopt;
-    return DadosDaNota(*notas.Items(0));
+    return DocumentoDaNFe(*notas.Items(0));
   };
   // The persistence routines reach the running program's module through here.
   TComponenteEmissor emissor;
@@ -169,7 +169,7 @@ void ConfigurarPastas(const std::string& direcao) {
   }
 }
 
-TDadosDocumento DadosDaNota(const nfe::NotaFiscal& nota) {
+TDadosDocumento DocumentoDaNFe(const nfe::NotaFiscal& nota) {
   const nfe::TNFe& n = nota.NFe();
   TDadosDocumento d;
   d.Id = n.infNFe.ID;

@@ -63,8 +63,8 @@ private:
 
 extern TdmNfe* dmNfe;
 
-// What the note save reads of a loaded note.
-TDadosDocumento DadosDaNota(const nfe::NotaFiscal& nota);
+// The document record the note save reads of a loaded NF-e.
+TDadosDocumento DocumentoDaNFe(const nfe::NotaFiscal& nota);
 
 // True when the NF-e status service answers that it is in operation (107), with momento = the
 // service's receipt time; false with mensagem = "Sefaz: " + the reason and momento = now. A

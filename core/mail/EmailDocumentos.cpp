@@ -238,7 +238,7 @@ void SendEmail(const std::string& chave, const std::string& enderecos, bool comD
   try {
     componente.NotasFiscais().Clear();
     if (!componente.NotasFiscais().LoadFromString(xml, false)) throw EZUReException("nota vazia");
-    doc = DadosDaNota(*componente.NotasFiscais().Items(0));
+    doc = DocumentoDaNFe(*componente.NotasFiscais().Items(0));
     CarregarCancelamentoNFe(cancelamento, componente, dmNfe->ZUReDANFE);
   } catch (const std::exception& e) {
     GravarLog(2, std::string("SendEmail -> ") + e.what());

@@ -132,7 +132,7 @@ namespace {
 std::string GravarNota(nfe::NotaFiscal& n, int status, const std::string& proc) {
   const std::string ch = n.NumID();
   Nota_Open(ch);
-  EXPECT_TRUE(Nota_Gravar(DadosDaNota(n), status, "", n.NFe().Ide.modelo, 0));
+  EXPECT_TRUE(Nota_Gravar(DocumentoDaNFe(n), status, "", n.NFe().Ide.modelo, 0));
   Nota_Close();
   if (!proc.empty()) {
     QSqlQuery q(DmConnect->dbxConexao.Banco());

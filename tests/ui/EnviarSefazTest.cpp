@@ -623,7 +623,7 @@ TEST_F(EnviarSefazTest, AReceivedNoteIsConsultedAtItsIssuersStateAndKeepsTheCanc
     t.Numero = numero;
     t.Chave = n->NumID();
     Nota_Open(t.Chave);
-    EXPECT_TRUE(Nota_Gravar(DadosDaNota(*n), 10, "", 55, 0));
+    EXPECT_TRUE(Nota_Gravar(DocumentoDaNFe(*n), 10, "", 55, 0));
     Nota_Close();
     c.NotasFiscais().Clear();
     return t;

@@ -122,7 +122,7 @@ protected:
     c.NotasFiscais().Assinar();
     for (NotaFiscal* n : notas) {
       Nota_Open(n->NumID());
-      EXPECT_TRUE(Nota_Gravar(DadosDaNota(*n), 10, "", 55, 0));
+      EXPECT_TRUE(Nota_Gravar(DocumentoDaNFe(*n), 10, "", 55, 0));
       Nota_Close();
     }
     return notas;

@@ -37,7 +37,7 @@ inline TNotaAutorizada ArmazenarNotaAutorizada() {
   nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
   c.NotasFiscais().Clear();
   c.NotasFiscais().LoadFromString(n.Xml, false);
-  const TDadosDocumento doc = DadosDaNota(*c.NotasFiscais().Items(0));
+  const TDadosDocumento doc = DocumentoDaNFe(*c.NotasFiscais().Items(0));
   Nota_Open(TNotaAutorizada::Chave);
   Nota_Gravar(doc, 25, "", 55, 0);
   TRowSet& nota = DmDao->cdsNota;

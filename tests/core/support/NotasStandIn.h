@@ -109,7 +109,7 @@ inline std::string GravarNotaAutorizadaStandIn(int numero) {
   const std::string ch = n->NumID();
   const std::string proc = NFeProcAssinada(*n, "135250000000001");
   Nota_Open(ch);
-  EXPECT_TRUE(Nota_Gravar(DadosDaNota(*n), 25, "", 55, 0));
+  EXPECT_TRUE(Nota_Gravar(DocumentoDaNFe(*n), 25, "", 55, 0));
   Nota_Close();
   QSqlQuery q(DmConnect->dbxConexao.Banco());
   q.prepare("UPDATE NOTA SET FILE_XML = :XML, NPROT = '135250000000001', CSTAT = 100 WHERE CHNFE = :CHAVE");
