@@ -1,4 +1,4 @@
-#include "dfe/ssl/SchemaCache.h"
+#include "dfe/xml/SchemaCache.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "dfe/base/StrUtils.h"
-#include "dfe/ssl/LibXml2Util.h"
+#include "dfe/xml/LibXml2Util.h"
 
 namespace tarvo {
 

@@ -1,11 +1,11 @@
-#include "dfe/ssl/DigestElemento.h"
+#include "dfe/xml/DigestElemento.h"
 
 #include <openssl/evp.h>
 
 #include <exception>
 
 #include "dfe/base/Base64.h"
-#include "dfe/ssl/DFeXmlSignLibXml2.h"
+#include "dfe/xml/FormaCanonica.h"
 #include "dfe/xml/LeituraXml.h"
 
 namespace tarvo {
@@ -17,7 +17,7 @@ std::string DigestSHA1DoElemento(std::string_view AXml, const std::string& AElem
   if (!doc) return {};
   std::string canonico;
   try {
-    canonico = TDFeSSLXmlSignLibXml2::CanonicalizarElemento(doc.get(), AElemento);
+    canonico = CanonicalizarElemento(doc.get(), AElemento);
   } catch (const std::exception&) {
     return {};
   }

@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "SSLTestSupport.h"
-#include "XmlSignTestSupport.h"
+#include "dfe/ssl/SSLTestSupport.h"
+#include "dfe/ssl/XmlSignTestSupport.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/ssl/DFeXmlSignLibXml2.h"
-#include "dfe/ssl/SchemaCache.h"
+#include "dfe/xml/SchemaCache.h"
 
 using namespace tarvo;
 using namespace tarvo::teste;

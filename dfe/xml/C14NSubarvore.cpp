@@ -1,4 +1,4 @@
-#include "dfe/ssl/C14NSubarvore.h"
+#include "dfe/xml/C14NSubarvore.h"
 
 #include <libxml/tree.h>
 #include <libxml/uri.h>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "SSLTestSupport.h"
-#include "XmlSignTestSupport.h"
-#include "dfe/ssl/C14NSubarvore.h"
-#include "dfe/ssl/LibXml2Util.h"
+#include "dfe/ssl/SSLTestSupport.h"
+#include "dfe/ssl/XmlSignTestSupport.h"
+#include "dfe/xml/C14NSubarvore.h"
+#include "dfe/xml/LibXml2Util.h"
 
 using namespace tarvo;
 using namespace tarvo::teste;

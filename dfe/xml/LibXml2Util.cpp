@@ -1,4 +1,4 @@
-#include "dfe/ssl/LibXml2Util.h"
+#include "dfe/xml/LibXml2Util.h"
 
 namespace tarvo {
 
