@@ -19,17 +19,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/base/Configuracao.h"
+#include "core/base/Mensagem.h"
+#include "core/base/QtTexto.h"
 #include "core/cycle/CicloEnvio.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
-#include "core/base/Mensagem.h"
-#include "core/base/QtTexto.h"
 #include "core/support/AutoridadeStandIn.h"
 #include "core/support/ModulosDeDados.h"
 #include "dfe/base/StrUtils.h"

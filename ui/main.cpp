@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "core/persistence/FirebirdEmbutido.h"
-#include "core/datamodules/DMUC.h"
 #include "core/base/Mensagem.h"
 #include "core/base/QtTexto.h"
+#include "core/datamodules/DMUC.h"
+#include "core/persistence/FirebirdEmbutido.h"
 #include "ui/cartas/FrmMenuCCe.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmEnviados.h"
@@ -17,18 +17,18 @@
 #include "ui/emitidos/FrmLogRevisao.h"
 #include "ui/emitidos/FrmLotes.h"
 #include "ui/emitidos/FrmViewXML.h"
-#include "ui/relatorios/FrmRelatNFe.h"
+#include "ui/principal/Menu.h"
+#include "ui/principal/Programa.h"
 #include "ui/recebidos/FrmImportXML.h"
 #include "ui/recebidos/FrmRecebidos.h"
 #include "ui/recebidos/FrmRecebidosCTe.h"
 #include "ui/recebidos/FrmRecebidosNFSe.h"
+#include "ui/relatorios/FrmRelatNFe.h"
 #include "ui/settings/FrmCadEmail.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
 #include "ui/usercontrol/UserControl.h"
 #include "ui/usercontrol/Usuario.h"
-#include "ui/principal/Menu.h"
-#include "ui/principal/Programa.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <limits>
 
-#include "core/base/RotinasComuns.h"
 #include "core/base/IniFile.h"
 #include "core/base/Mensagem.h"
 #include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
 #include "core/base/TipoEmissaoNFE.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/base/RotinasComuns.h"
 #include "core/base/Configuracao.h"
+#include "core/base/RotinasComuns.h"
 #include "core/base/UserControl.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"

@@ -4,8 +4,8 @@
 #include <QImageReader>
 #include <filesystem>
 
-#include "core/base/ConfiguracaoImpressao.h"
 #include "core/base/Configuracao.h"
+#include "core/base/ConfiguracaoImpressao.h"
 #include "core/base/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"

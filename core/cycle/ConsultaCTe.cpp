@@ -1,7 +1,7 @@
 #include "core/cycle/ConsultaCTe.h"
 
-#include "core/base/RotinasComuns.h"
 #include "core/base/Configuracao.h"
+#include "core/base/RotinasComuns.h"
 #include "core/datamodules/DMCTe.h"
 #include "cte/model/CTe.h"
 #include "cte/services/CTeConsulta.h"

@@ -8,16 +8,16 @@
 #include <fstream>
 #include <optional>
 
-#include "core/cycle/Cancelamento.h"
-#include "core/base/Log.h"
-#include "core/base/RotinasComuns.h"
-#include "core/documents/ImpressaoCCe.h"
-#include "core/mail/Email.h"
-#include "core/persistence/ErroBanco.h"
 #include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
+#include "core/base/Log.h"
 #include "core/base/Mensagem.h"
 #include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
+#include "core/cycle/Cancelamento.h"
+#include "core/documents/ImpressaoCCe.h"
+#include "core/mail/Email.h"
+#include "core/persistence/DmConnect.h"
+#include "core/persistence/ErroBanco.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 

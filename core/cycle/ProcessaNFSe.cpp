@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "core/cycle/EnvioNotas.h"
+#include "core/base/Configuracao.h"
 #include "core/base/Log.h"
 #include "core/base/RotinasComuns.h"
+#include "core/base/UserControl.h"
+#include "core/cycle/EnvioNotas.h"
+#include "core/datamodules/DMNFSe.h"
 #include "core/nfse/RotinasNFSe.h"
 #include "core/persistence/DmView.h"
-#include "core/base/Configuracao.h"
-#include "core/datamodules/DMNFSe.h"
-#include "core/base/UserControl.h"
 #include "dfe/base/Currency.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"

@@ -3,18 +3,18 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "core/base/Configuracao.h"
 #include "core/base/Log.h"
+#include "core/base/QtTexto.h"
 #include "core/base/RotinasComuns.h"
+#include "core/base/UserControl.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/datamodules/StatusComponentes.h"
 #include "core/documents/Impressao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
-#include "core/base/QtTexto.h"
-#include "core/base/UserControl.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/messages/ConsReciDFe.h"

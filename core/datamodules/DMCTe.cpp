@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "core/datamodules/CTeRecebido.h"
 #include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
+#include "core/datamodules/CTeRecebido.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/datamodules/DmNfeRec.h"
-#include "core/base/IniFile.h"
 #include "cte/model/CTe.h"
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"

@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 
 #include "core/base/JanelaStatus.h"
+#include "core/datamodules/DMCTe.h"
 #include "core/datamodules/StatusComponentes.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RegistrosFiscais.h"
-#include "core/datamodules/DMCTe.h"
 #include "cte/services/CTeInutilizacao.h"
 #include "cte/services/CTeRecepcao.h"
 #include "cte/services/CTeRetRecepcao.h"

@@ -6,12 +6,12 @@
 #include <initializer_list>
 #include <thread>
 
+#include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
 #include "core/base/JanelaStatus.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/base/Configuracao.h"
-#include "core/base/IniFile.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"

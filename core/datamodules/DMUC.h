@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/persistence/Conexao.h"
-#include "core/datamodules/Criptograph.h"
 #include "core/base/UserControl.h"
+#include "core/datamodules/Criptograph.h"
+#include "core/persistence/Conexao.h"
 
 namespace tarvo {
 

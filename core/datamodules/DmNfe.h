@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "core/base/Configuracao.h"
 #include "core/base/ConfiguracaoImpressao.h"
 #include "core/persistence/DocumentoNota.h"
-#include "core/base/Configuracao.h"
 #include "nfe/model/ConversaoNFe.h"
 
 namespace tarvo::nfe {

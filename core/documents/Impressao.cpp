@@ -8,16 +8,16 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "core/base/ConfiguracaoImpressao.h"
-#include "core/base/LogoNfe.h"
-#include "core/base/Log.h"
-#include "core/base/RotinasComuns.h"
-#include "core/persistence/DmDao.h"
-#include "core/persistence/DmView.h"
 #include "core/base/Configuracao.h"
+#include "core/base/ConfiguracaoImpressao.h"
+#include "core/base/Log.h"
+#include "core/base/LogoNfe.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
 #include "core/datamodules/DMCTe.h"
 #include "core/datamodules/DmNfe.h"
-#include "core/base/QtTexto.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "core/base/ConfiguracaoImpressao.h"
-#include "core/datamodules/DmNfe.h"
 #include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
 #include "dfe/base/Exceptions.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/NotasFiscais.h"

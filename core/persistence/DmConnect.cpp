@@ -3,11 +3,11 @@
 #include <QSqlDatabase>
 #include <filesystem>
 
-#include "core/base/Log.h"
-#include "core/persistence/FirebirdEmbutido.h"
 #include "core/base/Configuracao.h"
 #include "core/base/IniFile.h"
+#include "core/base/Log.h"
 #include "core/base/Mensagem.h"
+#include "core/persistence/FirebirdEmbutido.h"
 
 namespace tarvo {
 

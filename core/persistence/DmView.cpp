@@ -6,16 +6,16 @@
 #include <QVariant>
 #include <optional>
 
-#include "core/base/Log.h"
-#include "core/base/ErroEmail.h"
-#include "core/persistence/DmDao.h"
-#include "core/persistence/ErroBanco.h"
-#include "core/persistence/RetornoERP.h"
 #include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
+#include "core/base/ErroEmail.h"
+#include "core/base/Log.h"
 #include "core/base/Mensagem.h"
 #include "core/base/QtTexto.h"
 #include "core/base/UserControl.h"
+#include "core/persistence/DmConnect.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/persistence/RetornoERP.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {

@@ -3,16 +3,16 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "core/base/Log.h"
+#include "core/base/Configuracao.h"
 #include "core/base/ErroEmail.h"
+#include "core/base/Log.h"
+#include "core/base/QtTexto.h"
+#include "core/base/UserControl.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
-#include "core/base/QtTexto.h"
-#include "core/base/UserControl.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"

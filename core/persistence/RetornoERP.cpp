@@ -12,13 +12,13 @@
 #include <sstream>
 #include <vector>
 
+#include "core/base/Configuracao.h"
+#include "core/base/ErroEmail.h"
 #include "core/base/Log.h"
 #include "core/base/RotinasComuns.h"
-#include "core/base/ErroEmail.h"
+#include "core/base/UserControl.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/DmDao.h"
-#include "core/base/Configuracao.h"
-#include "core/base/UserControl.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"

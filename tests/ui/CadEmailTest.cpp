@@ -13,9 +13,9 @@
 #include <filesystem>
 
 #include "UCTesteBase.h"
-#include "core/persistence/DmDao.h"
 #include "core/base/Configuracao.h"
 #include "core/persistence/DmConnect.h"
+#include "core/persistence/DmDao.h"
 #include "dfe/base/Secret.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"

@@ -20,10 +20,10 @@
 #include <sstream>
 
 #include "UCTesteBase.h"
-#include "core/persistence/Conexao.h"
 #include "core/base/Configuracao.h"
-#include "core/datamodules/DMNFSe.h"
 #include "core/base/IniFile.h"
+#include "core/datamodules/DMNFSe.h"
+#include "core/persistence/Conexao.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"

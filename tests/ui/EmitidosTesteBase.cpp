@@ -9,24 +9,24 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/persistence/DmDao.h"
-#include "core/support/BancoModelo.h"
-#include "core/persistence/DmView.h"
-#include "core/persistence/ErroBanco.h"
+#include "UCTesteBase.h"
 #include "core/base/Configuracao.h"
-#include "core/datamodules/DMUC.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
 #include "core/base/QtTexto.h"
 #include "core/base/UserControl.h"
+#include "core/datamodules/DMUC.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/support/BancoModelo.h"
 #include "core/support/ModulosDeDados.h"
-#include "UCTesteBase.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
+#include "support/TestFiles.h"
 #include "ui/emitidos/FrmEnviados.h"
 #include "ui/widgets/Mensagem.h"
-#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 

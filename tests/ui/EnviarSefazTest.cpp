@@ -21,24 +21,24 @@
 #include <sstream>
 #include <thread>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/base/UserControl.h"
 #include "core/cycle/Consulta.h"
 #include "core/cycle/EnvioNotas.h"
-#include "core/documents/Impressao.h"
-#include "core/persistence/DmView.h"
-#include "core/persistence/ErroBanco.h"
-#include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
 #include "core/datamodules/DMUC.h"
 #include "core/datamodules/DmNfe.h"
-#include "ui/principal/Menu.h"
-#include "core/base/UserControl.h"
-#include "core/base/QtTexto.h"
+#include "core/documents/Impressao.h"
+#include "core/persistence/DmConnect.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "support/TestFiles.h"
+#include "ui/principal/Menu.h"
 
 namespace tarvo {
 namespace {

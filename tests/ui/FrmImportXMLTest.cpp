@@ -13,10 +13,10 @@
 
 #include <filesystem>
 
-#include "core/cycle/ImportacaoXML.h"
 #include "core/base/Configuracao.h"
-#include "core/datamodules/DmNfeRec.h"
 #include "core/base/IniFile.h"
+#include "core/cycle/ImportacaoXML.h"
+#include "core/datamodules/DmNfeRec.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/recebidos/FrmImportXML.h"
 

@@ -10,14 +10,14 @@
 #include <tuple>
 
 #include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/datamodules/DMUC.h"
 #include "core/datamodules/DmNfe.h"
-#include "ui/principal/Menu.h"
-#include "nfe/services/RAVuZEv.h"
-#include "core/base/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Exceptions.h"
+#include "nfe/services/RAVuZEv.h"
 #include "support/TestFiles.h"
+#include "ui/principal/Menu.h"
 
 namespace tarvo {
 namespace {

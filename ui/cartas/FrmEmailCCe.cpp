@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/cycle/EmailCCe.h"
 #include "core/base/Configuracao.h"
 #include "core/base/QtTexto.h"
+#include "core/cycle/EmailCCe.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {

@@ -14,18 +14,18 @@
 
 #include <sstream>
 
-#include "core/base/RotinasComuns.h"
-#include "core/persistence/DmDao.h"
-#include "core/persistence/RowSet.h"
 #include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
 #include "core/datamodules/DMUC.h"
 #include "core/datamodules/DmNfe.h"
-#include "core/base/QtTexto.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/RowSet.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
-#include "core/persistence/DmView.h"
 #include "ui/emitidos/FrmRedistribuirNFe.h"
 #include "ui/emitidos/FrmViewXML.h"
 #include "ui/widgets/Mensagem.h"

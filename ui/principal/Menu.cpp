@@ -15,18 +15,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/base/RotinasComuns.h"
 #include "core/base/Configuracao.h"
-#include "core/datamodules/DMUC.h"
-#include "core/datamodules/DmNfe.h"
-#include "nfe/services/RAVuZEv.h"
 #include "core/base/IniFile.h"
 #include "core/base/Mensagem.h"
-#include "core/persistence/ParametrosConexao.h"
 #include "core/base/QtTexto.h"
-#include "ui/principal/Sobre.h"
+#include "core/base/RotinasComuns.h"
+#include "core/datamodules/DMUC.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/ParametrosConexao.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "nfe/services/RAVuZEv.h"
+#include "ui/principal/Sobre.h"
 
 namespace tarvo {
 

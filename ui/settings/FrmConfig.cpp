@@ -23,15 +23,15 @@
 
 #include <filesystem>
 
-#include "core/mail/Email.h"
 #include "core/base/Configuracao.h"
-#include "core/datamodules/DMCTe.h"
-#include "core/datamodules/DMNFSe.h"
-#include "core/datamodules/DMConsultas.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
 #include "core/base/IniFile.h"
 #include "core/base/QtTexto.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMConsultas.h"
+#include "core/datamodules/DMNFSe.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/mail/Email.h"
+#include "core/persistence/DmConnect.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"

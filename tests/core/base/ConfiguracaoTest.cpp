@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Configuracao.h"
-#include "core/datamodules/Criptograph.h"
 #include "core/base/IniFile.h"
-#include "core/persistence/ParametrosConexao.h"
 #include "core/base/TipoEmissaoNFE.h"
+#include "core/datamodules/Criptograph.h"
 #include "core/persistence/Conexao.h"
+#include "core/persistence/ParametrosConexao.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Secret.h"
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/base/Log.h"
 #include "core/base/Configuracao.h"
+#include "core/base/Log.h"
 #include "core/support/AmbienteTeste.h"
 
 namespace tarvo {

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
 #include "core/base/Log.h"
 #include "core/base/RotinasComuns.h"
-#include "core/base/Configuracao.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Exceptions.h"
 

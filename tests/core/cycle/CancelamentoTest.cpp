@@ -12,17 +12,17 @@
 #include <filesystem>
 #include <map>
 
+#include "core/base/Configuracao.h"
 #include "core/base/ConfiguracaoImpressao.h"
+#include "core/base/QtTexto.h"
 #include "core/base/RotinasComuns.h"
-#include "core/mail/Mime.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
+#include "core/mail/Mime.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RegistrosFiscais.h"
-#include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
-#include "core/base/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/NotaAutorizada.h"
 #include "core/support/PDFCancelado.h"

@@ -19,15 +19,15 @@
 #include <random>
 #include <thread>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/cycle/CicloEnvio.h"
 #include "core/cycle/EnvioNotas.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
-#include "core/base/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/AutoridadeStandIn.h"
 #include "core/support/ProcessoFilho.h"

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/base/LogoNfe.h"
 #include "core/base/Configuracao.h"
+#include "core/base/LogoNfe.h"
+#include "core/base/QtTexto.h"
 #include "core/datamodules/DMCTe.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/datamodules/DmNfeRec.h"
-#include "core/base/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
-#include "dfe/enums/DFeConversao.h"
 #include "cte/services/ZUReCTe.h"
+#include "dfe/enums/DFeConversao.h"
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo {

@@ -13,17 +13,17 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
 #include "core/base/ConfiguracaoImpressao.h"
+#include "core/base/QtTexto.h"
 #include "core/cycle/RetornoLote.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
-#include "core/base/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"

@@ -16,17 +16,17 @@
 #include <sstream>
 #include <vector>
 
+#include "core/base/Configuracao.h"
 #include "core/base/ConfiguracaoImpressao.h"
+#include "core/base/IniFile.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/ImpressaoCCe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/base/Configuracao.h"
-#include "core/base/RotinasComuns.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
-#include "core/base/IniFile.h"
-#include "core/base/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/EmissorTeste.h"
 #include "dfe/base/Exceptions.h"

@@ -13,12 +13,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/base/Configuracao.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
 
 namespace tarvo::teste {
 

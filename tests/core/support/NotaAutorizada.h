@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/datamodules/DmNfe.h"
+#include "core/support/AmbienteTeste.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
-#include "core/base/Configuracao.h"
-#include "core/support/AmbienteTeste.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"

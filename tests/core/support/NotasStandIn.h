@@ -17,10 +17,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "core/persistence/DmView.h"
-#include "core/persistence/DmConnect.h"
-#include "core/datamodules/DmNfe.h"
 #include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
+#include "core/persistence/DmView.h"
 
 namespace tarvo::teste {
 
