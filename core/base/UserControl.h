@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tarvo {
@@ -27,6 +28,10 @@ public:
   virtual void ShowCadPerfil() = 0;
   virtual void ShowCadUsuario() = 0;
 };
+
+// Where LoginUsuarioAtivo finds the program's user control; the user-control data module gives
+// it when it is made.
+void DefinirControleUsuario(std::function<const IUserControl*()> controle);
 
 // The login of the active user of the program's user control; empty before a login.
 std::string LoginUsuarioAtivo();

@@ -7,9 +7,15 @@ namespace tarvo {
 TDMUC* DMUC = nullptr;
 std::function<std::unique_ptr<IUserControl>(TDMUC&)> TDMUC::FabricaUserControl;
 
-IUserControl::~IUserControl() = default;
-
-TDMUC::TDMUC() { Criptograph1.SetKey(ChaveCriptografica); }
+TDMUC::TDMUC() {
+  Criptograph1.SetKey(ChaveCriptografica);
+  // The log and the rows a user creates name the user of the running program's module, whichever
+  // it is: given once.
+  [[maybe_unused]] static const bool definido = [] {
+    DefinirControleUsuario([]() -> const IUserControl* { return DMUC ? DMUC->UserControl.get() : nullptr; });
+    return true;
+  }();
+}
 
 TDMUC::~TDMUC() {
   UserControl.reset();
@@ -25,24 +31,6 @@ void TDMUC::DataModuleCreate() {
   sqlConexaoUC.Password = DmConnect->dbxConexao.Password;
   sqlConexaoUC.Abrir();
   if (FabricaUserControl) UserControl = FabricaUserControl(*this);
-}
-
-std::string LoginUsuarioAtivo() {
-  if (!DMUC || !DMUC->UserControl) return {};
-  const TUsuarioAtivo* u = DMUC->UserControl->UsuarioAtivo();
-  return u ? u->USULOGIN : std::string();
-}
-
-std::string LoginComoPasta(const std::string& login) {
-  bool ok = !login.empty() && login != "." && login != "..";
-  for (char c : login)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-          c == '_'))
-      ok = false;
-  if (!ok)
-    throw EZUReException("O login \"" + login +
-                         "\" não pode ser usado como nome de pasta: use apenas letras, números, \".\", \"-\" ou \"_\".");
-  return login;
 }
 
 }  // namespace tarvo

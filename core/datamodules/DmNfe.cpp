@@ -65,17 +65,21 @@ TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
     if (notas.Count() == 0) return std::nullopt;
     return DocumentoDaNFe(*notas.Items(0));
   };
-  // The persistence routines reach the running program's module through here.
-  TComponenteEmissor emissor;
-  emissor.DocumentoCarregado = [](int modelo) -> std::optional<TDadosDocumento> {
-    if (dmNfe && dmNfe->DocumentoCarregado) return dmNfe->DocumentoCarregado(modelo);
-    return std::nullopt;
-  };
-  emissor.Ambiente = []() -> std::optional<int> {
-    if (!dmNfe) return std::nullopt;
-    return dmNfe->RAVuZEv().Configuracoes().WebServices().Ambiente() == TZUReTipoAmbiente::taProducao ? 1 : 2;
-  };
-  DefinirComponenteEmissor(std::move(emissor));
+  // The persistence routines reach the running program's module, whichever it is, through here:
+  // given once.
+  [[maybe_unused]] static const bool definido = [] {
+    TComponenteEmissor emissor;
+    emissor.DocumentoCarregado = [](int modelo) -> std::optional<TDadosDocumento> {
+      if (dmNfe && dmNfe->DocumentoCarregado) return dmNfe->DocumentoCarregado(modelo);
+      return std::nullopt;
+    };
+    emissor.Ambiente = []() -> std::optional<int> {
+      if (!dmNfe) return std::nullopt;
+      return dmNfe->RAVuZEv().Configuracoes().WebServices().Ambiente() == TZUReTipoAmbiente::taProducao ? 1 : 2;
+    };
+    DefinirComponenteEmissor(std::move(emissor));
+    return true;
+  }();
   ZUReDANFE.MostraPreview = false;
   RAVuZEvDANFCEFR.MostraPreview = false;
 }
