@@ -23,6 +23,7 @@
 #include "core/persistence/DmView.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/BancoModelo.h"
+#include "core/support/LoginAceito.h"
 #include "cte/services/ZUReCTe.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
@@ -36,16 +37,6 @@
 
 namespace tarvo {
 namespace {
-
-class TLoginAceito : public IUserControl {
-public:
-  bool ShowFormlogin() override { return true; }
-  const TUsuarioAtivo* UsuarioAtivo() const override { return &Usuario; }
-  bool Permite(int, bool) override { return true; }
-  void ShowCadPerfil() override {}
-  void ShowCadUsuario() override {}
-  TUsuarioAtivo Usuario{1, "fiscal", "Maria Fiscal", "x"};
-};
 
 class InicializacaoTest : public ::testing::Test {
 protected:
@@ -63,7 +54,9 @@ protected:
     teste::EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + banco +
                                   "\n[WebService]\nUF=SP\nAmbiente=1\n[Emitente]\nCNPJ=" + nfe::teste::kCNPJCertificado +
                                   "\n[Certificado]\nNumSerie=" + cert.NumeroSerie() + "\nDtVencto=01/01/2030\n");
-    TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> { return std::make_unique<TLoginAceito>(); };
+    TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
+      return std::make_unique<teste::TLoginAceito>();
+    };
     PrepararJanelasDoPrograma();
   }
   void TearDown() override {

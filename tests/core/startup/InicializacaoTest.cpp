@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/base/UserControl.h"
 #include "core/datamodules/DMCTe.h"
 #include "core/datamodules/DMNFSe.h"
 #include "core/datamodules/DMUC.h"
@@ -20,19 +19,10 @@
 #include "core/persistence/DmView.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/BancoModelo.h"
+#include "core/support/LoginAceito.h"
 
 namespace tarvo {
 namespace {
-
-class TLoginAceito : public IUserControl {
-public:
-  bool ShowFormlogin() override { return true; }
-  const TUsuarioAtivo* UsuarioAtivo() const override { return &Usuario; }
-  bool Permite(int, bool) override { return true; }
-  void ShowCadPerfil() override {}
-  void ShowCadUsuario() override {}
-  TUsuarioAtivo Usuario{1, "fiscal", "Maria Fiscal", "x"};
-};
 
 // What a main window saw of the modules when it was made, ran its login and was freed.
 struct TVisto {
@@ -73,13 +63,17 @@ protected:
     const std::string banco = pasta + "/dados/TARVO.FDB";
     teste::CriarBancoTeste(banco);
     teste::EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + banco + "\n[WebService]\nUF=SP\nAmbiente=2\n");
-    TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> { return std::make_unique<TLoginAceito>(); };
+    TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
+      return std::make_unique<teste::TLoginAceito>();
+    };
   }
   void TearDown() override {
     TModulosTarvo::FabricaJanelaPrincipal = nullptr;
     TDMUC::FabricaUserControl = nullptr;
   }
-  static bool NenhumModulo() { return !DmConnect && !DMUC && !DMNFSe && !DmDao && !DmView && !dmNfe && !DMCTe && !dmNfeRec; }
+  static bool NenhumModulo() {
+    return !DmConnect && !DMUC && !DMNFSe && !DmDao && !DmView && !dmNfe && !DMCTe && !dmNfeRec;
+  }
   teste::TCaixasGravadas caixas;
 };
 
