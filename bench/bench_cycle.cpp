@@ -19,17 +19,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/cycle/EnviarSefaz.h"
+#include "core/base/Configuracao.h"
+#include "core/base/Mensagem.h"
+#include "core/base/QtTexto.h"
+#include "core/cycle/CicloEnvio.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/Mensagem.h"
-#include "core/startup/QtTexto.h"
 #include "core/support/AutoridadeStandIn.h"
 #include "core/support/ModulosDeDados.h"
 #include "dfe/base/StrUtils.h"
@@ -92,10 +92,10 @@ public:
     // Only what goes to the authority: the exchanges are not saved beside the documents.
     dmNfe->RAVuZEv().Configuracoes().Geral().SetSalvar(false);
     dmNfe->RAVuZEv().Configuracoes().WebServices().SetSalvar(false);
-    Janela = std::make_unique<TfEnviarSefaz>();
+    Ciclo = std::make_unique<TCicloEnvio>();
   }
   ~TAmbienteCiclo() {
-    Janela.reset();
+    Ciclo.reset();
     teste::LiberarModulosDeDados();
     std::error_code ec;
     fs::remove_all(Raiz, ec);
@@ -110,7 +110,7 @@ public:
   std::string Raiz;
   teste::TTempFolder Pasta;
   teste::TAutoridadeStandIn Autoridade;
-  std::unique_ptr<TfEnviarSefaz> Janela;
+  std::unique_ptr<TCicloEnvio> Ciclo;
 };
 
 void Falhar(benchmark::State& state, const std::string& erro) { state.SkipWithError(erro.c_str()); }
@@ -146,8 +146,8 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
     const std::uint64_t comandosAntes = ComandosExecutados();
     int ciclos = 0;
     for (; ciclos < 10 && autorizadas < total; ++ciclos) {
-      ambiente.Janela->btnSendClick();
-      if (!ambiente.Janela->UltimoErro().empty()) return Falhar(state, ambiente.Janela->UltimoErro());
+      ambiente.Ciclo->Executar();
+      if (!ambiente.Ciclo->UltimoErro().empty()) return Falhar(state, ambiente.Ciclo->UltimoErro());
       autorizadas = ambiente.Contar("SELECT COUNT(*) FROM NOTA WHERE STSCOD = 25");
     }
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
@@ -199,10 +199,10 @@ void Armazenar(int quantidade) {
 void BM_CicloOcioso(benchmark::State& state) {
   TAmbienteCiclo ambiente;
   Armazenar(static_cast<int>(state.range(0)));
-  ambiente.Janela->btnSendClick();
+  ambiente.Ciclo->Executar();
   for (auto _ : state) {
-    ambiente.Janela->btnSendClick();
-    if (!ambiente.Janela->UltimoErro().empty()) return Falhar(state, ambiente.Janela->UltimoErro());
+    ambiente.Ciclo->Executar();
+    if (!ambiente.Ciclo->UltimoErro().empty()) return Falhar(state, ambiente.Ciclo->UltimoErro());
   }
   state.counters["notas_guardadas"] = ambiente.Contar("SELECT COUNT(*) FROM NOTA");
   state.counters["lotes_guardados"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");

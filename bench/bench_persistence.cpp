@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/base/Configuracao.h"
+#include "core/base/Mensagem.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/Mensagem.h"
 #include "dfe/base/StrUtils.h"
 
 using namespace tarvo;

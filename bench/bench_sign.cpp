@@ -18,6 +18,7 @@
 #include "dfe/base/Base64.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/ssl/DFeXmlSignLibXml2.h"
+#include "dfe/xml/FormaCanonica.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ struct TBare {
     TFachada f(xsLibXml2);
     std::string assinado = f.Ssl.Assinar(Nota10(), "NFe", "infNFe");
     xmlDocPtr d = xmlReadMemory(assinado.data(), static_cast<int>(assinado.size()), nullptr, nullptr, XML_PARSE_NONET);
-    SignedInfo = TDFeSSLXmlSignLibXml2::CanonicalizarElemento(d, "SignedInfo");
+    SignedInfo = CanonicalizarElemento(d, "SignedInfo");
     xmlFreeDoc(d);
   }
   ~TBare() {

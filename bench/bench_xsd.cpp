@@ -13,7 +13,7 @@
 
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/ssl/DFeXmlSignLibXml2.h"
-#include "dfe/ssl/SchemaCache.h"
+#include "dfe/xml/SchemaCache.h"
 
 namespace {
 

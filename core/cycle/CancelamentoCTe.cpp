@@ -1,6 +1,6 @@
 #include "core/cycle/CancelamentoCTe.h"
 
-#include "core/startup/DMCTe.h"
+#include "core/datamodules/DMCTe.h"
 #include "cte/services/CTeEnvEvento.h"
 #include "cte/services/CTeStatusServico.h"
 #include "cte/services/EventoCTe.h"

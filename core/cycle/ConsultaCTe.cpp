@@ -1,8 +1,8 @@
 #include "core/cycle/ConsultaCTe.h"
 
-#include "core/cycle/RotinasComuns.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMCTe.h"
+#include "core/base/Configuracao.h"
+#include "core/base/RotinasComuns.h"
+#include "core/datamodules/DMCTe.h"
 #include "cte/model/CTe.h"
 #include "cte/services/CTeConsulta.h"
 #include "cte/services/Conhecimentos.h"

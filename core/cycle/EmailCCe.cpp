@@ -8,16 +8,16 @@
 #include <fstream>
 #include <optional>
 
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/base/Mensagem.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
 #include "core/cycle/Cancelamento.h"
-#include "core/cycle/Log.h"
-#include "core/cycle/RotinasComuns.h"
 #include "core/documents/ImpressaoCCe.h"
 #include "core/mail/Email.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/Mensagem.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 

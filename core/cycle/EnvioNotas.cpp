@@ -11,21 +11,21 @@
 #include <regex>
 #include <set>
 
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
+#include "core/base/UserControl.h"
 #include "core/cycle/Consulta.h"
-#include "core/cycle/Log.h"
 #include "core/cycle/RetornoLote.h"
-#include "core/cycle/RotinasComuns.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RegistrosFiscais.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
-#include "core/startup/UserControl.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -529,7 +529,7 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
       nota.Edit();
       nota.FieldByName("NREC").Clear();
     }
-    if (!Nota_Gravar(DadosDaNota(n), 10, email, nfe.Ide.modelo, 0, emailTransporte, emailFinanceiro, impressora)) {
+    if (!Nota_Gravar(DocumentoDaNFe(n), 10, email, nfe.Ide.modelo, 0, emailTransporte, emailFinanceiro, impressora)) {
       Nota_Close();
       throw EZUReException("Erro ao salvar CHAVE: " + chave);
     }

@@ -13,12 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
+#include "core/base/QtTexto.h"
 #include "core/persistence/Conexao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/IniFile.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Base64.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/Secret.h"

@@ -8,24 +8,24 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/base/Mensagem.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
+#include "core/base/UserControl.h"
 #include "core/cycle/Cancelamento.h"
-#include "core/cycle/CTeRecebido.h"
 #include "core/cycle/Consulta.h"
 #include "core/cycle/ConsultaCTe.h"
 #include "core/cycle/EnvioNotas.h"
-#include "core/cycle/Log.h"
-#include "core/cycle/RotinasComuns.h"
+#include "core/datamodules/CTeRecebido.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/datamodules/DmNfeRec.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/Mensagem.h"
-#include "core/startup/QtTexto.h"
-#include "core/startup/UserControl.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -454,7 +454,7 @@ void ImportarNFe(const std::string& arquivo, bool consultar, const std::string& 
   // Over-use says nothing of the note: it is stored from its own protocol.
   const bool respondeu = consultou && cStatSefaz != 656 && cStatSefaz != 0;
 
-  GravarRecebido(chave, DadosDaNota(n), nfe.Ide.modelo, NormalizarNome(nfe.Emit.xNome), NormalizarNome(nfe.Dest.xNome),
+  GravarRecebido(chave, DocumentoDaNFe(n), nfe.Ide.modelo, NormalizarNome(nfe.Emit.xNome), NormalizarNome(nfe.Dest.xNome),
                  texto, nProt, cStatArquivo, [&](TRowSet& nota) {
                    if (!respondeu) {
                      LogsSemConsulta(cStatArquivo);

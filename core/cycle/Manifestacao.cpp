@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <random>
 
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/base/UserControl.h"
 #include "core/cycle/Cancelamento.h"
-#include "core/cycle/Log.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/UserControl.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"

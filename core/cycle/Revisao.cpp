@@ -6,17 +6,17 @@
 #include <chrono>
 #include <thread>
 
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
 #include "core/cycle/Consulta.h"
 #include "core/cycle/ConsultaCTe.h"
 #include "core/cycle/ImportacaoXML.h"
-#include "core/cycle/Log.h"
-#include "core/cycle/RotinasComuns.h"
+#include "core/datamodules/DmNfeRec.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/ConsSitNFe.h"

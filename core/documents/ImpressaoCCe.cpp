@@ -3,10 +3,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/cycle/Log.h"
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTipoCampo.h"

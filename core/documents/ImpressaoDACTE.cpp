@@ -1,6 +1,6 @@
 #include "core/documents/ImpressaoDACTE.h"
 
-#include "core/startup/DMCTe.h"
+#include "core/datamodules/DMCTe.h"
 #include "dfe/base/Exceptions.h"
 
 namespace tarvo {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "core/cycle/ConfiguracaoImpressao.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
+#include "core/base/ConfiguracaoImpressao.h"
+#include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
 #include "dfe/base/Exceptions.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/NotasFiscais.h"

@@ -12,21 +12,21 @@
 #include <optional>
 #include <vector>
 
-#include "core/cycle/Log.h"
-#include "core/cycle/RotinasComuns.h"
+#include "core/base/Configuracao.h"
+#include "core/base/ErroEmail.h"
+#include "core/base/Log.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMNFSe.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
-#include "core/mail/ErroEmail.h"
 #include "core/mail/SendEmailWithZURe.h"
 #include "core/nfse/RotinasNFSe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMCTe.h"
-#include "core/startup/DMNFSe.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NotasFiscais.h"
@@ -238,7 +238,7 @@ void SendEmail(const std::string& chave, const std::string& enderecos, bool comD
   try {
     componente.NotasFiscais().Clear();
     if (!componente.NotasFiscais().LoadFromString(xml, false)) throw EZUReException("nota vazia");
-    doc = DadosDaNota(*componente.NotasFiscais().Items(0));
+    doc = DocumentoDaNFe(*componente.NotasFiscais().Items(0));
     CarregarCancelamentoNFe(cancelamento, componente, dmNfe->ZUReDANFE);
   } catch (const std::exception& e) {
     GravarLog(2, std::string("SendEmail -> ") + e.what());

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/base/Configuracao.h"
 #include "core/mail/ClienteEmail.h"
-#include "core/startup/Configuracao.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 

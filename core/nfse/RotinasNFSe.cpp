@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DMNFSe.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMNFSe.h"
 #include "dfe/base/Currency.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"

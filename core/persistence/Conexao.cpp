@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/base/QtTexto.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/startup/QtTexto.h"
 
 namespace tarvo {
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/cycle/Log.h"
-#include "core/cycle/RotinasComuns.h"
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/base/RotinasComuns.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"

@@ -6,17 +6,16 @@
 #include <QVariant>
 #include <optional>
 
-#include "core/cycle/Log.h"
-#include "core/mail/ErroEmail.h"
+#include "core/base/Configuracao.h"
+#include "core/base/ErroEmail.h"
+#include "core/base/Log.h"
+#include "core/base/Mensagem.h"
+#include "core/base/QtTexto.h"
+#include "core/base/UserControl.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/Mensagem.h"
-#include "core/startup/QtTexto.h"
-#include "core/startup/UserControl.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {
@@ -216,10 +215,27 @@ bool Nota_Open(const std::string& chave) {
   return achou;
 }
 
+namespace {
+
+TComponenteEmissor& Emissor() {
+  static TComponenteEmissor emissor;
+  return emissor;
+}
+
+}  // namespace
+
+void DefinirComponenteEmissor(TComponenteEmissor componente) { Emissor() = std::move(componente); }
+
+int AmbienteNFe() {
+  if (Emissor().Ambiente)
+    if (const std::optional<int> ambiente = Emissor().Ambiente()) return *ambiente;
+  return WebService.Ambiente == 1 ? 1 : 2;
+}
+
 bool Nota_Gravar(int status, const std::string& texto, int modelo, TDateTime momento, const std::string& email2,
                  const std::string& email3, const std::string& impressora) {
   std::optional<TDadosDocumento> doc;
-  if (dmNfe && dmNfe->DocumentoCarregado) doc = dmNfe->DocumentoCarregado(modelo);
+  if (Emissor().DocumentoCarregado) doc = Emissor().DocumentoCarregado(modelo);
   if (!doc) {
     MostrarMensagem(modelo == 57 ? "Nenhum CT-e carregado no componente" : "Nenhuma NF-e carregada no componente",
                     "ATENÇÃO", TIconeMensagem::imErro);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,21 @@ bool Nota_Gravar(int status, const std::string& texto, int modelo, TDateTime mom
 bool Nota_Gravar(const TDadosDocumento& documento, int status, const std::string& texto, int modelo,
                  TDateTime momento, const std::string& email2 = "", const std::string& email3 = "",
                  const std::string& impressora = "");
+
+// What the persistence routines ask of the issuing components, which live with the data modules
+// above them: the NF-e data module gives it when it is made.
+struct TComponenteEmissor {
+  // The document loaded, for the save without a document (model 57: the CT-e component's);
+  // empty: none is loaded.
+  std::function<std::optional<TDadosDocumento>(int modelo)> DocumentoCarregado;
+  // The environment code of the issuing component; empty while it does not exist.
+  std::function<std::optional<int>()> Ambiente;
+};
+void DefinirComponenteEmissor(TComponenteEmissor componente);
+
+// The environment code (1 production, 2 homologation) of the issuing component, or of the
+// configuration while the component does not exist.
+int AmbienteNFe();
 void Nota_Close();
 
 void Lote_Edit(std::int64_t numero);

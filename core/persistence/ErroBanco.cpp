@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <atomic>
 
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 
 namespace tarvo {
 

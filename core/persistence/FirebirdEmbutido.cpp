@@ -14,8 +14,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/base/QtTexto.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 
 // The Firebird client keeps its character-set converters (iconv) until the process ends; a

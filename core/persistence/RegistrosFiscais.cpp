@@ -3,23 +3,19 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "core/cycle/Log.h"
-#include "core/mail/ErroEmail.h"
+#include "core/base/Configuracao.h"
+#include "core/base/ErroEmail.h"
+#include "core/base/Log.h"
+#include "core/base/QtTexto.h"
+#include "core/base/UserControl.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
-#include "core/startup/UserControl.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
-#include "nfe/services/NFeStatusServico.h"
-#include "nfe/services/RAVuZEv.h"
-#include "nfe/services/WebServicesNFe.h"
 
 namespace tarvo {
 
@@ -161,24 +157,6 @@ void GerarCCe(const std::string& textoRecebido, bool enviarAgora, bool novaCarta
     AcrescentarLinhaArquivo(Utf8ToWin1252(std::to_string(sequencia) + "|" + chave + "|" + textoCarta), arquivo);
   }
   GravarLog(3, "Fim carta de correcao");
-}
-
-bool FncStServicoSefaz(TDateTime& momento, std::string& mensagem) {
-  momento = Now();
-  try {
-    if (!dmNfe) throw EZUReException("Módulo de dados dmNfe não criado");
-    nfe::TNFeStatusServico& status = dmNfe->RAVuZEv().WebServices().StatusServico();
-    status.Executar();
-    if (status.cStat() == 107) {
-      momento = status.dhRecbto();
-      return true;
-    }
-    mensagem = "Sefaz: " + status.xMotivo();
-    return false;
-  } catch (const std::exception& e) {
-    momento = Now();
-    throw EZUReException(e.what());
-  }
 }
 
 void Send_Email_Fila(int notaId, const std::string& chave, const std::string& emails) {

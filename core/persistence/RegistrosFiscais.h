@@ -31,11 +31,6 @@ void DefinirEnviarCCe(TEnviarCCe enviar);
 std::string PastaEntradaERP(int tpAmb);
 std::string NomeArquivoCCe(const std::string& pasta, const std::string& chave, int sequencia);
 
-// True when the NF-e status service answers that it is in operation (107), with momento = the
-// service's receipt time; false with mensagem = "Sefaz: " + the reason and momento = now. A
-// failed call raises a plain error with its text (momento = now).
-bool FncStServicoSefaz(TDateTime& momento, std::string& mensagem);
-
 // Queues the note's e-mail to the addresses (at most once per note and address text) and logs
 // status 50 for it; a note that is not found is skipped. The caller holds the transaction.
 void Send_Email_Fila(int notaId, const std::string& chave, const std::string& emails);

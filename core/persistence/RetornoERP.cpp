@@ -12,13 +12,13 @@
 #include <sstream>
 #include <vector>
 
-#include "core/cycle/Log.h"
-#include "core/cycle/RotinasComuns.h"
-#include "core/mail/ErroEmail.h"
+#include "core/base/Configuracao.h"
+#include "core/base/ErroEmail.h"
+#include "core/base/Log.h"
+#include "core/base/RotinasComuns.h"
+#include "core/base/UserControl.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/DmDao.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/UserControl.h"
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -59,7 +59,7 @@ std::string PastaRetorno(int tpAmb) {
 
 namespace {
 
-TDadosRetorno DadosDaNota(TRowSet& nota, int status) {
+TDadosRetorno DadosRetornoDaNota(TRowSet& nota, int status) {
   TDadosRetorno d;
   d.TPAMB = nota.FieldByName("TPAMB").AsString();
   d.CNPJ_EMITENTE = nota.FieldByName("CNPJ_EMITENTE").AsString();
@@ -150,7 +150,7 @@ std::unique_ptr<TRowSet> LerNota(std::int64_t id) {
 void EscreverArquivosDaNota(TRowSet& nota, const std::string& pasta) {
   if (nota.IsEmpty()) return;
   if (!nota.FieldByName("STATUS_RETORNO").IsNull()) {
-    const TDadosRetorno dados = DadosDaNota(nota, nota.FieldByName("STATUS_RETORNO").AsInteger());
+    const TDadosRetorno dados = DadosRetornoDaNota(nota, nota.FieldByName("STATUS_RETORNO").AsInteger());
     const std::string arquivo = pasta + NomeArquivoRetorno(dados);
     GravarLog(2, "Escrevendo o arquivo -> " + arquivo);
     GravarArquivoDuravel(arquivo, LinhaArquivoRetorno(dados));

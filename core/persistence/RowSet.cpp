@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/base/QtTexto.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {

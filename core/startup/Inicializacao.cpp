@@ -2,43 +2,42 @@
 #include "nfe/model/ConversaoNFe.h"
 #include "core/startup/Inicializacao.h"
 
-#include <QApplication>
 #include <memory>
 
-#include "dfe/base/ArquivoDuravel.h"
-#include "core/cycle/EnviarSefaz.h"
-#include "core/cycle/FrmStatus.h"
+#include "core/base/Configuracao.h"
+#include "core/base/Mensagem.h"
+#include "core/cycle/CicloEnvio.h"
 #include "core/cycle/GuardaDocumento.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMConsultas.h"
+#include "core/datamodules/DMNFSe.h"
+#include "core/datamodules/DMUC.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/datamodules/DmNfeRec.h"
 #include "core/documents/Impressao.h"
-#include "core/documents/ImpressaoDANFE.h"
 #include "core/documents/ImpressaoDACTE.h"
+#include "core/documents/ImpressaoDANFE.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/FirebirdEmbutido.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMConsultas.h"
-#include "core/startup/DMUC.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DMCTe.h"
-#include "core/startup/DMNFSe.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/Menu.h"
-#include "core/startup/Mensagem.h"
-#include "core/startup/QtTexto.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 
 namespace tarvo {
 
 TDMConsultas* DMConsultas = nullptr;
+std::function<std::unique_ptr<IJanelaPrincipal>()> TModulosTarvo::FabricaJanelaPrincipal;
+
+IJanelaPrincipal::~IJanelaPrincipal() = default;
 
 // The modules, destroyed in the reverse order of their creation.
 struct TModulosTarvo::TModulos {
   std::unique_ptr<TDmConnect> Connect;
   std::unique_ptr<TDMUC> UC;
   std::unique_ptr<TDMNFSe> NFSe;
-  std::unique_ptr<TfMenu> Menu;
+  std::unique_ptr<IJanelaPrincipal> Menu;
   std::unique_ptr<TDmDao> Dao;
   std::unique_ptr<TDmView> View;
   std::unique_ptr<TdmNfe> Nfe;
@@ -66,14 +65,12 @@ struct TModulosTarvo::TModulos {
     Dao.reset();
     DmDao = nullptr;
     Menu.reset();
-    fMenu = nullptr;
     NFSe.reset();
     DMNFSe = nullptr;
     UC.reset();
     DMUC = nullptr;
     Connect.reset();
     DmConnect = nullptr;
-    ExcluirJanelaStatus();
   }
 };
 
@@ -106,10 +103,10 @@ bool TModulosTarvo::Iniciar() {
 
     // The NF-e module loads the settings; the main window reads them when it is shown, after
     // the remaining modules exist.
-    m.Menu = std::make_unique<TfMenu>();
-    fMenu = m.Menu.get();
-    RegistrarEnviarSefaz();
-    if (!fMenu->FormCreate()) {
+    if (!FabricaJanelaPrincipal) throw EZUReException("Janela principal não definida");
+    m.Menu = FabricaJanelaPrincipal();
+    RegistrarEnvioCCe();
+    if (!m.Menu->FormCreate()) {
       F->CodigoSaida = 0;
       return false;
     }
@@ -145,14 +142,6 @@ bool TModulosTarvo::Iniciar() {
     return false;
   }
   return true;
-}
-
-int ExecutarTarvo() {
-  DefinirPastaPrograma(DeQString(QCoreApplication::applicationDirPath()));
-  TModulosTarvo modulos;
-  if (!modulos.Iniciar()) return modulos.CodigoSaida();
-  fMenu->show();
-  return QApplication::exec();
 }
 
 }  // namespace tarvo

@@ -405,47 +405,6 @@ std::string AjustarNumeroLogradouro(bool ajustar, std::string_view numero) {
 
 bool XmlEstaAssinado(std::string_view xml) { return LowerCase(xml).find("<signature") != std::string::npos; }
 
-std::string SignatureElement(std::string_view uri, bool addX509Data, std::string_view idSignature,
-                             std::string_view idSignatureValue, TSSLDgst digest) {
-  std::string metodo, resumo;
-  switch (digest) {
-    case dgstSHA256:
-      metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
-      resumo = "http://www.w3.org/2001/04/xmlenc#sha256";
-      break;
-    case dgstSHA512:
-      metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
-      resumo = "http://www.w3.org/2001/04/xmlenc#sha512";
-      break;
-    default:
-      metodo = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
-      resumo = "http://www.w3.org/2000/09/xmldsig#sha1";
-      break;
-  }
-  std::string referencia;
-  if (!uri.empty()) {
-    referencia = "#";
-    for (char c : uri) {
-      switch (c) {
-        case '&': referencia += "&amp;"; break;
-        case '<': referencia += "&lt;"; break;
-        case '"': referencia += "&quot;"; break;
-        default: referencia += c;
-      }
-    }
-  }
-  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-  return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"" + std::string(idSignature) + ">" + "<SignedInfo>" +
-         "<CanonicalizationMethod Algorithm=\"" + c14n + "\"/>" + "<SignatureMethod Algorithm=\"" + metodo + "\"/>" +
-         "<Reference URI=\"" + referencia + "\">" + "<Transforms>" +
-         "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>" +
-         "<Transform Algorithm=\"" + c14n + "\"/>" + "</Transforms>" + "<DigestMethod Algorithm=\"" + resumo +
-         "\"/>" + "<DigestValue></DigestValue>" + "</Reference>" + "</SignedInfo>" + "<SignatureValue" +
-         std::string(idSignatureValue) + "></SignatureValue>" + "<KeyInfo>" +
-         (addX509Data ? "<X509Data><X509Certificate></X509Certificate></X509Data>" : "") + "</KeyInfo>" +
-         "</Signature>";
-}
-
 std::string ExtrairURI(std::string_view xml, std::string_view elemento, std::string_view atributo) {
   std::string nome = atributo.empty() ? std::string("Id") : std::string(atributo);
   std::size_t inicio = 0;

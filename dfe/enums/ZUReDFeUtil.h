@@ -16,7 +16,6 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeException.h"
-#include "dfe/ssl/SSLTypes.h"
 #include "dfe/enums/ZUReTimeZone.h"
 
 namespace tarvo {
@@ -103,13 +102,6 @@ std::string AjustarNumeroLogradouro(bool ajustar, std::string_view numero);
 
 // True when the text holds an unprefixed signature element ("<signature", any case).
 bool XmlEstaAssinado(std::string_view xml);
-// The empty enveloped XML-DSig Signature element the signers fill in: reference "#" + the
-// identifier (an empty URI without one), C14N 1.0, the enveloped-signature transform, and
-// RSA-SHA256 / RSA-SHA512 for those digests, RSA-SHA1 for any other. idSignature is put as
-// given right after the namespace declaration of the Signature start tag, idSignatureValue
-// right after "<SignatureValue" (callers pass ' Id="…"').
-std::string SignatureElement(std::string_view uri, bool addX509Data, std::string_view idSignature = {},
-                             std::string_view idSignatureValue = {}, TSSLDgst digest = dgstSHA1);
 // The value of the identifier attribute (default "Id") of the first element of that name
 // (any element when empty); empty when absent. Raises EZUReDFeException "Não encontrei inicio
 // do URI: aspas inicial" / "… aspas final" when a quote is missing.

@@ -1,7 +1,6 @@
 #include "dfe/ssl/DFeSSL.h"
 
 #include "dfe/ssl/DFeXmlSignLibXml2.h"
-#include "dfe/transport/DFeHttpBackends.h"
 
 #include <openssl/crypto.h>
 

@@ -171,6 +171,11 @@ protected:
   int FpInternalErrorCode = 0;
 };
 
+// The HTTP back-end object of each library value: TDFeHttpWinHttp for httpWinINet and httpWinHttp,
+// TDFeHttpOpenSSL for httpOpenSSL, TDFeHttpIndy for httpIndy, the abstract base for httpNone.
+// The back-ends live with the transport (dfe/transport/DFeHttpBackends.cpp), which makes them.
+std::unique_ptr<TDFeSSLHttpClass> CriarDFeSSLHttpClass(TSSLHttpLib lib, TDFeSSL& ssl);
+
 // ---------------------------------------------------------------------------------------------
 // XML signer: enveloped signatures, their check, and schema validation.
 class TDFeSSLXmlSignClass {

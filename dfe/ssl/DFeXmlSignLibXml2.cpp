@@ -21,12 +21,13 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
-#include "dfe/ssl/C14NSubarvore.h"
 #include "dfe/ssl/DFeWinCrypt.h"
-#include "dfe/ssl/LibXml2Util.h"
+#include "dfe/xml/LibXml2Util.h"
 #include "dfe/ssl/OpenSSLUtil.h"
-#include "dfe/ssl/SchemaCache.h"
+#include "dfe/xml/SchemaCache.h"
+#include "dfe/xml/C14NSubarvore.h"
 #include "dfe/xml/ElementoAssinado.h"
+#include "dfe/xml/FormaCanonica.h"
 #include "dfe/xml/XmlChar.h"
 
 namespace tarvo {
@@ -45,11 +46,6 @@ class EFalhaDocumento : public EZUReDFeException {
 public:
   using EZUReDFeException::EZUReDFeException;
 };
-
-std::string NomeLocal(const std::string& nome) {
-  std::size_t p = nome.find(':');
-  return p == std::string::npos ? nome : nome.substr(p + 1);
-}
 
 bool EhElemento(const xmlNode* n, const char* local, const char* ns) {
   return n && n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, ParaXmlChar(local)) &&
@@ -90,17 +86,6 @@ std::string Conteudo(const xmlNode* n) {
   return r;
 }
 
-// The next node of a depth-first walk in document order under raiz.
-xmlNodePtr Proximo(xmlNodePtr n, xmlNodePtr raiz, bool descer = true) {
-  if (descer && n->children && n->type != XML_ENTITY_REF_NODE && n->type != XML_ATTRIBUTE_NODE)
-    return n->children;
-  while (n && n != raiz) {
-    if (n->next) return n->next;
-    n = n->parent;
-  }
-  return nullptr;
-}
-
 // The signed text carries no line breaks. They go from the content before signing, so
 // that the signature covers the text as it is delivered (a break that went afterwards would
 // leave a digest that no longer matches).
@@ -110,13 +95,13 @@ void RemoverQuebrasDeLinha(xmlDocPtr doc) {
     bool texto = n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE ||
                  n->type == XML_PI_NODE;
     if (!texto || !n->content || (!xmlStrchr(n->content, '\n') && !xmlStrchr(n->content, '\r'))) {
-      n = Proximo(n, raiz);
+      n = ProximoNo(n, raiz);
       continue;
     }
     std::string c;
     for (const xmlChar* p = n->content; *p; ++p)
       if (*p != '\n' && *p != '\r') c += static_cast<char>(*p);
-    xmlNodePtr seguinte = Proximo(n, raiz, false);
+    xmlNodePtr seguinte = ProximoNo(n, raiz, false);
     if (c.empty() && n->type == XML_TEXT_NODE) {
       xmlUnlinkNode(n);
       xmlFreeNode(n);
@@ -274,7 +259,7 @@ bool TextoServeArvore(std::string_view t) {
 bool ArvoreComoLida(xmlDocPtr doc) {
   xmlNodePtr raiz = xmlDocGetRootElement(doc);
   if (!raiz || raiz->prev || raiz->next) return false;
-  for (xmlNodePtr n = raiz; n; n = Proximo(n, raiz)) {
+  for (xmlNodePtr n = raiz; n; n = ProximoNo(n, raiz)) {
     if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) continue;
     if (n->type != XML_ELEMENT_NODE || xmlStrchr(n->name, ':')) return false;
     for (xmlAttrPtr a = n->properties; a; a = a->next)
@@ -288,7 +273,7 @@ bool ArvoreComoLida(xmlDocPtr doc) {
 // validator matches elements by it.
 void ColocarNoNamespacePadrao(xmlDocPtr doc) {
   xmlNodePtr raiz = xmlDocGetRootElement(doc);
-  for (xmlNodePtr n = raiz; n; n = Proximo(n, raiz)) {
+  for (xmlNodePtr n = raiz; n; n = ProximoNo(n, raiz)) {
     if (n->type != XML_ELEMENT_NODE || n->ns) continue;
     xmlNsPtr ns = xmlSearchNs(doc, n, nullptr);
     if (ns && ns->href && *ns->href) n->ns = ns;
@@ -296,36 +281,6 @@ void ColocarNoNamespacePadrao(xmlDocPtr doc) {
 }
 
 // ---- Canonical form -------------------------------------------------------------------------
-
-struct TConjunto {
-  xmlNodePtr Apice = nullptr;     // the subtree; null: the whole document
-  xmlNodePtr Excluido = nullptr;  // a subtree left out (the enveloped signature)
-};
-
-// Namespace and attribute nodes count as their element; xmlNs and xmlNode keep the type in
-// the same place for this.
-int Visivel(void* dados, xmlNodePtr no, xmlNodePtr pai) {
-  const auto* c = static_cast<const TConjunto*>(dados);
-  xmlNodePtr n = no;
-  if (!n) return 0;
-  if (n->type == XML_NAMESPACE_DECL || n->type == XML_ATTRIBUTE_NODE) n = pai;
-  for (xmlNodePtr p = n; p; p = p->parent) {
-    if (p == c->Excluido) return 0;
-    if (p == c->Apice) return 1;
-    if (p->type == XML_DOCUMENT_NODE) break;
-  }
-  return c->Apice ? 0 : 1;
-}
-
-int EscreverTexto(void* ctx, const char* buf, int len) {
-  static_cast<std::string*>(ctx)->append(buf, static_cast<std::size_t>(len));
-  return len;
-}
-
-struct TC14N {
-  int Modo = XML_C14N_1_0;
-  bool Comentarios = false;
-};
 
 std::optional<TC14N> C14NDoAlgoritmo(const std::string& uri) {
   static const struct {
@@ -345,21 +300,6 @@ std::optional<TC14N> C14NDoAlgoritmo(const std::string& uri) {
   return std::nullopt;
 }
 
-std::string CanonicalizarConjunto(xmlDocPtr doc, const TConjunto& conjunto, TC14N c14n) {
-  std::string r;
-  if (conjunto.Apice && c14n.Modo == XML_C14N_1_0 && !c14n.Comentarios &&
-      CanonicalizarSubarvore(doc, conjunto.Apice, conjunto.Excluido, r))
-    return r;
-  xmlOutputBufferPtr out = xmlOutputBufferCreateIO(EscreverTexto, nullptr, &r, nullptr);
-  if (!out) throw EZUReDFeException("Erro ao aplicar transformação C14N");
-  bool todo = !conjunto.Apice && !conjunto.Excluido;
-  int ok = xmlC14NExecute(doc, todo ? nullptr : Visivel, const_cast<TConjunto*>(&conjunto), c14n.Modo, nullptr,
-                          c14n.Comentarios ? 1 : 0, out);
-  int fechou = xmlOutputBufferClose(out);
-  if (ok < 0 || fechou < 0 || r.empty()) throw EZUReDFeException("Erro ao aplicar transformação C14N");
-  return r;
-}
-
 // The canonical form of a small subtree, taken from a copy of it in a document of its own
 // rather than by walking the whole document: the copy gets the namespaces in scope at the
 // subtree (and, for Canonical XML 1.0, the xml: attributes it inherits), which is what the
@@ -370,7 +310,7 @@ std::string CanonicalizarCopia(xmlNodePtr no, TC14N c14n) {
     if (CanonicalizarSubarvore(no->doc, no, nullptr, r)) return r;
   }
   if (c14n.Modo == XML_C14N_1_1) {
-    TConjunto c;
+    TConjuntoC14N c;
     c.Apice = no;
     return CanonicalizarConjunto(no->doc, c, c14n);
   }
@@ -461,7 +401,7 @@ std::vector<xmlNodePtr> ElementosPorId(xmlDocPtr doc, const std::string& IdAttr,
   else nomes = {IdAttr};
   std::vector<xmlNodePtr> r;
   xmlNodePtr raiz = xmlDocGetRootElement(doc);
-  for (xmlNodePtr n = raiz; n; n = Proximo(n, raiz)) {
+  for (xmlNodePtr n = raiz; n; n = ProximoNo(n, raiz)) {
     if (n->type != XML_ELEMENT_NODE || !n->properties) continue;
     if (!nomeLocal.empty() && !xmlStrEqual(n->name, ParaXmlChar(nomeLocal))) continue;
     for (const auto& nome : nomes) {
@@ -476,7 +416,7 @@ std::vector<xmlNodePtr> ElementosPorId(xmlDocPtr doc, const std::string& IdAttr,
 }
 
 struct TReferencia {
-  TConjunto Conjunto;
+  TConjuntoC14N Conjunto;
   TC14N C14N;
   TSSLDgst Digest = dgstSHA1;
   xmlNodePtr DigestValue = nullptr;
@@ -621,6 +561,47 @@ struct TLiberarBuffer {
 // ---------------------------------------------------------------------------------------------
 // Text routines
 
+std::string SignatureElement(std::string_view uri, bool addX509Data, std::string_view idSignature,
+                             std::string_view idSignatureValue, TSSLDgst digest) {
+  std::string metodo, resumo;
+  switch (digest) {
+    case dgstSHA256:
+      metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+      resumo = "http://www.w3.org/2001/04/xmlenc#sha256";
+      break;
+    case dgstSHA512:
+      metodo = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
+      resumo = "http://www.w3.org/2001/04/xmlenc#sha512";
+      break;
+    default:
+      metodo = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+      resumo = "http://www.w3.org/2000/09/xmldsig#sha1";
+      break;
+  }
+  std::string referencia;
+  if (!uri.empty()) {
+    referencia = "#";
+    for (char c : uri) {
+      switch (c) {
+        case '&': referencia += "&amp;"; break;
+        case '<': referencia += "&lt;"; break;
+        case '"': referencia += "&quot;"; break;
+        default: referencia += c;
+      }
+    }
+  }
+  const std::string c14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+  return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"" + std::string(idSignature) + ">" + "<SignedInfo>" +
+         "<CanonicalizationMethod Algorithm=\"" + c14n + "\"/>" + "<SignatureMethod Algorithm=\"" + metodo + "\"/>" +
+         "<Reference URI=\"" + referencia + "\">" + "<Transforms>" +
+         "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>" +
+         "<Transform Algorithm=\"" + c14n + "\"/>" + "</Transforms>" + "<DigestMethod Algorithm=\"" + resumo +
+         "\"/>" + "<DigestValue></DigestValue>" + "</Reference>" + "</SignedInfo>" + "<SignatureValue" +
+         std::string(idSignatureValue) + "></SignatureValue>" + "<KeyInfo>" +
+         (addX509Data ? "<X509Data><X509Certificate></X509Certificate></X509Data>" : "") + "</KeyInfo>" +
+         "</Signature>";
+}
+
 std::string AdicionarSignatureElement(TDFeSSL& DFeSSL, const std::string& ConteudoXML, bool AddX509Data,
                                       const std::string& docElement, const std::string& IdSignature,
                                       const std::string& IdAttr, const std::string& IdSignatureValue) {
@@ -733,34 +714,6 @@ void TDFeSSLXmlSignLibXml2::InicializarLibXml2() {
   if (FLibXml2Inicializada) return;
   InicializarLibXml2Processo();
   FLibXml2Inicializada = true;
-}
-
-std::string TDFeSSLXmlSignLibXml2::Canonicalizar(_xmlDoc* doc, _xmlNode* node) {
-  xmlNodePtr raiz = xmlDocGetRootElement(doc);
-  if (!raiz) throw EZUReDFeException("Erro: Falha ao localizar o nó Raiz");
-  TConjunto c;
-  if (node && node != raiz) c.Apice = node;
-  return CanonicalizarConjunto(doc, c, {});
-}
-
-std::string TDFeSSLXmlSignLibXml2::CanonicalizarElemento(_xmlDoc* doc, const std::string& nome) {
-  std::string local = NomeLocal(nome);
-  xmlNodePtr raiz = xmlDocGetRootElement(doc);
-  if (!raiz) throw EZUReDFeException("Erro: Falha ao localizar o nó Raiz");
-  if (Trim(local).empty()) return Canonicalizar(doc, nullptr);
-  xmlNodePtr n = LocalizarNo(raiz, local);
-  if (!n) throw EZUReDFeException("Erro: Falha ao localizar o nó de Assinatura");
-  return Canonicalizar(doc, n);
-}
-
-_xmlNode* TDFeSSLXmlSignLibXml2::LocalizarNo(_xmlNode* inicio, const std::string& nome, const std::string& nameSpace) {
-  if (!inicio) return nullptr;
-  if (Trim(nome).empty()) return inicio;
-  for (xmlNodePtr n = inicio; n; n = Proximo(n, inicio)) {
-    if (n->type != XML_ELEMENT_NODE || !xmlStrEqual(n->name, ParaXmlChar(nome))) continue;
-    if (nameSpace.empty() || (n->ns && xmlStrEqual(n->ns->href, ParaXmlChar(nameSpace)))) return n;
-  }
-  return nullptr;
 }
 
 void TDFeSSLXmlSignLibXml2::VerificarValoresPadrao(std::string& SignatureNode, std::string& SelectionNamespaces) {

@@ -2,10 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dfe/ssl/DFeSSL.h"
-#include "dfe/ssl/LibXml2Util.h"
+#include "dfe/xml/LibXml2Util.h"
 #include "dfe/ssl/SSLTypes.h"
 
 struct _xmlDoc;
@@ -18,6 +19,13 @@ struct TErroLibXml2;
 // ---------------------------------------------------------------------------------------------
 // Text routines the signers share.
 
+// The empty enveloped XML-DSig Signature element the signers fill in: reference "#" + the
+// identifier (an empty URI without one), C14N 1.0, the enveloped-signature transform, and
+// RSA-SHA256 / RSA-SHA512 for those digests, RSA-SHA1 for any other. idSignature is put as
+// given right after the namespace declaration of the Signature start tag, idSignatureValue
+// right after "<SignatureValue" (callers pass ' Id="…"').
+std::string SignatureElement(std::string_view uri, bool addX509Data, std::string_view idSignature = {},
+                             std::string_view idSignatureValue = {}, TSSLDgst digest = dgstSHA1);
 // The XML with the empty signature template (the facade's SSLDgst) inserted right before the
 // last closing tag of docElement; raises "Não encontrei final do elemento: </docElement>".
 std::string AdicionarSignatureElement(TDFeSSL& DFeSSL, const std::string& ConteudoXML, bool AddX509Data,
@@ -82,16 +90,6 @@ public:
   void InicializarLibXml2();
   bool LibXml2Inicializada() const { return FLibXml2Inicializada; }
 
-  // Canonical XML 1.0 without comments of the node's subtree in its document (the whole
-  // document with no node or the root); raises "Erro ao aplicar transformação C14N" or
-  // "Erro: Falha ao localizar o nó Raiz".
-  static std::string Canonicalizar(_xmlDoc* doc, _xmlNode* node);
-  // The same for the first element of that local name ("prefix:" ignored; blank: the whole
-  // document); raises "Erro: Falha ao localizar o nó de Assinatura" when there is none.
-  static std::string CanonicalizarElemento(_xmlDoc* doc, const std::string& nome);
-  // The start node when the name is blank or it matches, else the first matching descendant
-  // in document order; a namespace, when given, must be the node's.
-  static _xmlNode* LocalizarNo(_xmlNode* inicio, const std::string& nome, const std::string& nameSpace = "");
   // The signature of the document near infElement: after it among its siblings (from the
   // last), or the root's last child; null when none.
   _xmlNode* LocalizarNoAssinatura(_xmlDoc* doc, const std::string& infElement, std::string SignatureNode = "",

@@ -26,6 +26,7 @@
 #include "dfe/xml/Gerador.h"
 #include "dfe/xml/Leitor.h"
 #include "dfe/xml/LeituraXml.h"
+#include "dfe/xml/MarcacaoIsolada.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "dfe/xml/ZUReXmlWriter.h"
 
@@ -40,22 +41,6 @@ std::mutex& TravaExibir() {
 std::function<void(const std::string&)>& Exibir() {
   static std::function<void(const std::string&)> f;
   return f;
-}
-
-// The element copied into a document of its own, so that every namespace it uses is declared
-// on it, and written without declaration.
-std::string MarcacaoIsolada(xmlNodePtr no) {
-  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
-  xmlNodePtr copia = xmlDocCopyNode(no, doc.get(), 1);
-  if (!copia) return {};
-  xmlDocSetRootElement(doc.get(), copia);
-  std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buf(xmlBufferCreate(), xmlBufferFree);
-  xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf.get(), "UTF-8", XML_SAVE_NO_DECL);
-  if (!ctx) return {};
-  xmlSaveTree(ctx, copia);
-  xmlSaveClose(ctx);
-  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buf.get())),
-                     static_cast<std::size_t>(xmlBufferLength(buf.get())));
 }
 
 const TZUReXmlNode* Buscar(const TZUReXmlNode* no, const std::string& nome) {
@@ -76,8 +61,6 @@ bool EhBase64(const std::string& s) {
 }
 
 }  // namespace
-
-std::string MarcacaoIsoladaXml(const TZUReXmlNode* no) { return no ? MarcacaoIsolada(no->XmlNode()) : std::string(); }
 
 void DefinirExibirMensagemDFe(std::function<void(const std::string&)> exibir) {
   std::lock_guard<std::mutex> t(TravaExibir());

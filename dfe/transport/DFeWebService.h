@@ -51,10 +51,6 @@ struct TResultadoSoap {
 void ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos,
                           TResultadoSoap& Resultado);
 
-// The element's markup with every namespace it uses declared on it, without XML declaration:
-// an element cut out of an answer stays readable on its own.
-std::string MarcacaoIsoladaXml(const TZUReXmlNode* no);
-
 // The text with what its names say is secret (passwords, tokens, security codes, a
 // credential's key) replaced by "****", the rest byte for byte (MascararSegredos).
 std::string MascararSegredosXml(const std::string& xml);

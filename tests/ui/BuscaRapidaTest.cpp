@@ -45,7 +45,7 @@ protected:
     return r;
   }
 
-  TBancoTeste banco;
+  TBancoUC banco;
   TBuscaRapida br;
 };
 

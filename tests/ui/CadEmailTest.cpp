@@ -13,9 +13,9 @@
 #include <filesystem>
 
 #include "UCTesteBase.h"
+#include "core/base/Configuracao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
 #include "dfe/base/Secret.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"
@@ -88,7 +88,7 @@ protected:
   }
 
   TTempFolder pasta;
-  TBancoTeste banco;
+  TBancoUC banco;
   TDmConnect connect;
   std::unique_ptr<TDmDao> dao;
   TRespostas respostas;

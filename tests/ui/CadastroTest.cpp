@@ -67,7 +67,7 @@ protected:
     });
   }
 
-  TBancoTeste banco{true};
+  TBancoUC banco{true};
   TUserControl uc{banco.Conexao()};
   std::unique_ptr<QTimer> vigia, vigiaBusca, vigiaFuncao;
 };

@@ -28,20 +28,21 @@
 #include <set>
 
 #include "UCTesteBase.h"
-#include "core/cycle/EnviarSefaz.h"
-#include "core/cycle/RotinasComuns.h"
+#include "core/base/Configuracao.h"
+#include "core/base/Mensagem.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
+#include "core/cycle/CicloEnvio.h"
+#include "core/datamodules/DMUC.h"
 #include "core/documents/ImpressaoCCe.h"
 #include "core/mail/Mime.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/support/BancoModelo.h"
 #include "core/persistence/RegistrosFiscais.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMUC.h"
-#include "core/startup/Mensagem.h"
-#include "core/startup/QtTexto.h"
+#include "core/support/BancoModelo.h"
 #include "core/support/ModulosDeDados.h"
 #include "dfe/base/StrUtils.h"
 #include "support/SmtpStandIn.h"
+#include "support/TestFiles.h"
 #include "ui/cartas/CaracteresNaoPermitidos.h"
 #include "ui/cartas/ComposicaoCCe.h"
 #include "ui/cartas/FrmCCeField.h"
@@ -50,7 +51,6 @@
 #include "ui/cartas/FrmMenuCCe.h"
 #include "ui/cartas/FrmNewCCe.h"
 #include "ui/usercontrol/UCFuncoes.h"
-#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 namespace {
@@ -168,7 +168,7 @@ protected:
     Compacta = TCompacta();
     Autoridade().ClearRequests();
     ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, Autoridade(), 30000);
-    RegistrarEnviarSefaz();
+    RegistrarEnvioCCe();
     // The core's boxes are the windows' boxes, as in the program.
     tratadorAnterior = DefinirTratadorMensagem(
         [](const std::string& texto, const std::string& titulo, TIconeMensagem, TBotoesMensagem) {

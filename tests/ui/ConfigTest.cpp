@@ -20,10 +20,10 @@
 #include <sstream>
 
 #include "UCTesteBase.h"
+#include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
+#include "core/datamodules/DMNFSe.h"
 #include "core/persistence/Conexao.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMNFSe.h"
-#include "core/startup/IniFile.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
@@ -321,7 +321,7 @@ TEST_F(ConfigTest, ContingencyAndTheSharedGroupsResetItsDateAndTime) {
 }
 
 TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
-  TBancoTeste banco;
+  TBancoUC banco;
   banco.Executar(QStringLiteral("CREATE TABLE MUNICIPIO (CMUN INTEGER NOT NULL PRIMARY KEY, CUF INTEGER, "
                                 "XMUN VARCHAR(60) NOT NULL)"));
   banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (3550308, 35, 'SAO PAULO')"));

@@ -9,24 +9,24 @@
 #include <fstream>
 #include <sstream>
 
+#include "UCTesteBase.h"
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/base/UserControl.h"
+#include "core/datamodules/DMUC.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
-#include "core/support/BancoModelo.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMUC.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
-#include "core/startup/UserControl.h"
+#include "core/support/BancoModelo.h"
 #include "core/support/ModulosDeDados.h"
-#include "UCTesteBase.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
+#include "support/TestFiles.h"
 #include "ui/emitidos/FrmEnviados.h"
 #include "ui/widgets/Mensagem.h"
-#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 
@@ -132,7 +132,7 @@ namespace {
 std::string GravarNota(nfe::NotaFiscal& n, int status, const std::string& proc) {
   const std::string ch = n.NumID();
   Nota_Open(ch);
-  EXPECT_TRUE(Nota_Gravar(DadosDaNota(n), status, "", n.NFe().Ide.modelo, 0));
+  EXPECT_TRUE(Nota_Gravar(DocumentoDaNFe(n), status, "", n.NFe().Ide.modelo, 0));
   Nota_Close();
   if (!proc.empty()) {
     QSqlQuery q(DmConnect->dbxConexao.Banco());

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "UCTesteBase.h"
+#include "core/base/Mensagem.h"
 #include "core/documents/Impressao.h"
-#include "core/startup/Mensagem.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
 

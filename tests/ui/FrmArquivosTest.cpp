@@ -15,10 +15,10 @@
 
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/cycle/ImportacaoXML.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/QtTexto.h"
+#include "core/datamodules/DmNfeRec.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmGerarArquivos.h"
 #include "ui/emitidos/FrmLogRevisao.h"

@@ -16,11 +16,11 @@
 
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/cycle/ImportacaoXML.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/QtTexto.h"
 #include "ui/emitidos/FrmEnviados.h"
 #include "ui/emitidos/FrmRedistribuirNFe.h"
 #include "ui/emitidos/FrmViewXML.h"

@@ -13,10 +13,10 @@
 
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
 #include "core/cycle/ImportacaoXML.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/IniFile.h"
+#include "core/datamodules/DmNfeRec.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/recebidos/FrmImportXML.h"
 

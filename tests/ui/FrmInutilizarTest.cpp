@@ -11,8 +11,8 @@
 
 #include <filesystem>
 
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfe.h"
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfe.h"
 #include "nfe/services/RAVuZEv.h"
 #include "ui/emitidos/FrmInutilizar.h"
 

@@ -10,7 +10,7 @@
 
 #include <regex>
 
-#include "core/startup/DmConnect.h"
+#include "core/persistence/DmConnect.h"
 #include "ui/emitidos/FrmLotes.h"
 #include "ui/emitidos/FrmViewXML.h"
 

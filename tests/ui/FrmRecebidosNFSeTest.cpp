@@ -13,9 +13,9 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include "core/base/QtTexto.h"
 #include "core/nfse/RotinasNFSe.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/emitidos/FrmViewXML.h"
 #include "ui/recebidos/FrmRecebidosNFSe.h"

@@ -20,13 +20,13 @@
 #include <functional>
 #include <sstream>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/cycle/Manifestacao.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMCTe.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/QtTexto.h"
 #include "core/support/ModulosDeDados.h"
 #include "ui/emitidos/FrmRedistribuirNFe.h"
 #include "ui/emitidos/FrmViewXML.h"

@@ -46,7 +46,7 @@ protected:
     });
   }
 
-  TBancoTeste banco{true};
+  TBancoUC banco{true};
   TUserControl uc{banco.Conexao()};
   std::unique_ptr<QTimer> vigiaLogin, vigiaTroca;
 };

@@ -25,17 +25,17 @@
 #include <regex>
 #include <sstream>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "support/Comando.h"
+#include "support/TestFiles.h"
 #include "ui/relatorios/ConsultaRelatorio.h"
 #include "ui/relatorios/FrmChartNFe.h"
 #include "ui/relatorios/FrmRelatNFe.h"
 #include "ui/relatorios/ListaRelatorio.h"
-#include "support/TestFiles.h"
 
 namespace tarvo::teste {
 

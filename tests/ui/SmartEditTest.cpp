@@ -94,7 +94,7 @@ protected:
     e.LabelFieldName = QStringLiteral("CUF");
     e.show();
   }
-  TBancoTeste banco;
+  TBancoUC banco;
   TRespostas respostas;
   QLabel descricao;
   TSmartEdit e;

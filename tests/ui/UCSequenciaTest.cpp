@@ -14,7 +14,7 @@ using namespace tarvo;
 using namespace tarvo::teste;
 
 TEST(UCSequenciaTest, NomesEmQualquerCaixaEnderecamAMesmaLinha) {
-  TBancoTeste banco(true);
+  TBancoUC banco(true);
   TUserControl uc(banco.Conexao());
   // Codes 1 are the default user and profile, so the first new ones are 2.
   EXPECT_EQ(uc.ProximoValorControle(QStringLiteral("ucusuario"), QStringLiteral("usucod")), 2);
@@ -26,7 +26,7 @@ TEST(UCSequenciaTest, NomesEmQualquerCaixaEnderecamAMesmaLinha) {
 }
 
 TEST(UCSequenciaTest, NuncaEntregaUmCodigoJaUsado) {
-  TBancoTeste banco(true);
+  TBancoUC banco(true);
   TUserControl uc(banco.Conexao());
   // A user written without the sequence, and a CONTROLE that lost the profiles' row.
   Sql(uc, "INSERT INTO UCUSUARIO VALUES (7, 'SETE', 'x', 'SETE', 'N', 'N')");
@@ -40,7 +40,7 @@ TEST(UCSequenciaTest, NuncaEntregaUmCodigoJaUsado) {
 // Another station takes a code between this station's read and its update: the update
 // conflicts, and the sequence reads again instead of handing out the same code.
 TEST(UCSequenciaTest, OutraEstacaoAFrenteFazLerDeNovo) {
-  TBancoTeste banco(true);
+  TBancoUC banco(true);
   TUserControl uc(banco.Conexao());
   TUserControl outra(banco.NovaConexao());
   int interferencias = 0;
@@ -54,7 +54,7 @@ TEST(UCSequenciaTest, OutraEstacaoAFrenteFazLerDeNovo) {
 }
 
 TEST(UCSequenciaTest, DuasEstacoesAoMesmoTempoNuncaRecebemOMesmoCodigo) {
-  TBancoTeste banco(true);
+  TBancoUC banco(true);
   constexpr int PorEstacao = 25;
   std::vector<int> codigos[2];
   std::string erros[2];

@@ -21,7 +21,7 @@ const char* const Tabelas[] = {"UCMODULO", "CONTROLE", "UCFUNCOES", "UCPERFIL", 
 }  // namespace
 
 TEST(UCTabelasTest, PrimeiraExecucaoCriaTabelasChavesELinhasPadrao) {
-  TBancoTeste banco;
+  TBancoUC banco;
   TUserControl uc(banco.Conexao());
   uc.SetCustoSenha(CustoTeste);
   {
@@ -119,7 +119,7 @@ TEST(UCTabelasTest, PrimeiraExecucaoCriaTabelasChavesELinhasPadrao) {
 }
 
 TEST(UCTabelasTest, RecusarACriacaoTerminaSemLoginESemTabelas) {
-  TBancoTeste banco;
+  TBancoUC banco;
   TUserControl uc(banco.Conexao());
   uc.SetCustoSenha(CustoTeste);
   TRespostas r;
@@ -142,7 +142,7 @@ TEST(UCTabelasTest, RecusarACriacaoTerminaSemLoginESemTabelas) {
 TEST(UCTabelasTest, PrimeiraExecucaoInterrompidaEhCompletadaNaProximaPartida) {
   std::string referencia;
   {
-    TBancoTeste banco;
+    TBancoUC banco;
     TUserControl uc(banco.Conexao());
     uc.SetCustoSenha(CustoTeste);
     TRespostas r;
@@ -165,7 +165,7 @@ TEST(UCTabelasTest, PrimeiraExecucaoInterrompidaEhCompletadaNaProximaPartida) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.Comando) + " #" + std::to_string(c.Ocorrencia));
-    TBancoTeste banco;
+    TBancoUC banco;
     {
       TUserControl uc(banco.Conexao());
       uc.SetCustoSenha(CustoTeste);
@@ -195,7 +195,7 @@ TEST(UCTabelasTest, PrimeiraExecucaoInterrompidaEhCompletadaNaProximaPartida) {
 TEST(UCTabelasTest, BancoNovoJaTrazOControleDeUsuarios) {
   std::string referencia;
   {
-    TBancoTeste banco;
+    TBancoUC banco;
     TUserControl uc(banco.Conexao());
     CriarTabelas(uc);
     referencia = ConteudoUC(uc);

@@ -43,20 +43,21 @@ QString Modelo() { return Pasta()->filePath(QStringLiteral("modelo.fdb")); }
 QString ModeloComTabelas() { return Pasta()->filePath(QStringLiteral("modelo-uc.fdb")); }
 
 // Qt, the embedded engine's lock folder and the empty model database, once per run.
-class TAmbiente : public ::testing::Environment {
+class TAmbienteUC : public ::testing::Environment {
 public:
   void SetUp() override {
     QTemporaryDir* pasta = Pasta();
     ASSERT_TRUE(pasta->isValid());
     // The embedded engine keeps its lock files here; isql-fb inherits it, so both see the
     // same locks.
-    qputenv("FIREBIRD_LOCK", pasta->filePath(QStringLiteral("lock")).toLocal8Bit());
+    DefinirPastaDeTravas(pasta->filePath(QStringLiteral("lock")).toStdString());
     // The program's own preparation of the embedded engine (it keeps the folder given above).
     PrepararFirebirdEmbutido();
     static int argc = 1;
     static char nome[] = "tarvo_ui_tests";
     static char* argv[] = {nome, nullptr};
-    FApp = new QApplication(argc, argv);
+    // The core tests' helpers the window tests link bring an environment that may have made it.
+    if (!QCoreApplication::instance()) FApp = new QApplication(argc, argv);
 
     std::string saida = RodarIsql(QString(), "CREATE DATABASE '" + Modelo().toStdString() +
                                                  "' USER 'SYSDBA' PASSWORD 'masterkey' DEFAULT CHARACTER SET UTF8;\n");
@@ -91,7 +92,7 @@ private:
   QApplication* FApp = nullptr;
 };
 
-const auto* const Ambiente = ::testing::AddGlobalTestEnvironment(new TAmbiente);
+const auto* const AmbienteUC = ::testing::AddGlobalTestEnvironment(new TAmbienteUC);
 
 int Contador() {
   static int n = 0;
@@ -109,7 +110,7 @@ QSqlDatabase Abrir(const QString& nome, const QString& arquivo) {
 
 }  // namespace
 
-TBancoTeste::TBancoTeste(bool comTabelas) {
+TBancoUC::TBancoUC(bool comTabelas) {
   const int n = Contador();
   FArquivo = Pasta()->filePath(QStringLiteral("banco%1.fdb").arg(n));
   EXPECT_TRUE(QFile::copy(comTabelas ? ModeloComTabelas() : Modelo(), FArquivo));
@@ -118,7 +119,7 @@ TBancoTeste::TBancoTeste(bool comTabelas) {
   Abrir(FConexao, FArquivo);
 }
 
-TBancoTeste::~TBancoTeste() {
+TBancoUC::~TBancoUC() {
   for (const QString& c : FOutras) {
     QSqlDatabase::database(c, false).close();
     QSqlDatabase::removeDatabase(c);
@@ -128,14 +129,14 @@ TBancoTeste::~TBancoTeste() {
   QFile::remove(FArquivo);
 }
 
-QString TBancoTeste::NovaConexao() {
+QString TBancoUC::NovaConexao() {
   QString nome = FConexao + QStringLiteral("_%1").arg(FOutras.size() + 1);
   Abrir(nome, FArquivo);
   FOutras.push_back(nome);
   return nome;
 }
 
-std::string TBancoTeste::Isql(const std::string& script) {
+std::string TBancoUC::Isql(const std::string& script) {
   std::vector<QString> todas = FOutras;
   todas.push_back(FConexao);
   // Every connection of the process on the file, including those a control opened itself.
@@ -146,7 +147,7 @@ std::string TBancoTeste::Isql(const std::string& script) {
   return saida;
 }
 
-void TBancoTeste::Executar(const QString& sql) {
+void TBancoUC::Executar(const QString& sql) {
   QString nome = NovaConexao();
   QSqlQuery q(QSqlDatabase::database(nome, false));
   EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " em " << sql.toStdString();

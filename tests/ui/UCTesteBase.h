@@ -26,12 +26,12 @@ namespace tarvo::teste {
 // database made once per test run with isql-fb, with an open QIBASE connection on it. With
 // comTabelas the copy comes from a model that went through the first run (passwords with
 // the tests' work factor).
-class TBancoTeste {
+class TBancoUC {
 public:
-  explicit TBancoTeste(bool comTabelas = false);
-  ~TBancoTeste();
-  TBancoTeste(const TBancoTeste&) = delete;
-  TBancoTeste& operator=(const TBancoTeste&) = delete;
+  explicit TBancoUC(bool comTabelas = false);
+  ~TBancoUC();
+  TBancoUC(const TBancoUC&) = delete;
+  TBancoUC& operator=(const TBancoUC&) = delete;
 
   const QString& Arquivo() const { return FArquivo; }
   const QString& Conexao() const { return FConexao; }

@@ -58,7 +58,7 @@ protected:
     uc.DefinirUsuarioAtivo(std::move(u));
   }
 
-  TBancoTeste banco{true};
+  TBancoUC banco{true};
   TUserControl uc{banco.Conexao()};
 };
 

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/DmConnect.h"
 #include "dfe/base/Exceptions.h"
 
 namespace tarvo {

@@ -1,7 +1,7 @@
 #include "ui/cartas/DireitosCCe.h"
 
+#include "core/datamodules/DMUC.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/DMUC.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {

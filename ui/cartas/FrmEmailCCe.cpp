@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/cycle/EmailCCe.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/QtTexto.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 
+#include "core/base/QtTexto.h"
 #include "core/persistence/DmDao.h"
-#include "core/startup/QtTexto.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {

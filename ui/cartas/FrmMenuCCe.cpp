@@ -8,12 +8,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/cycle/RotinasComuns.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/ImpressaoCCe.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RegistrosFiscais.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/cartas/DireitosCCe.h"
 #include "ui/cartas/FrmEmailCCe.h"

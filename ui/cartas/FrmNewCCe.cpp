@@ -11,11 +11,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/cycle/Log.h"
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RegistrosFiscais.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "printouts/base/TextoNumero.h"

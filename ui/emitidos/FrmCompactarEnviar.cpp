@@ -20,11 +20,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/emitidos/ComumEmitidos.h"
 #include "ui/widgets/Mensagem.h"

@@ -15,11 +15,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NFeInutilizacao.h"

@@ -10,12 +10,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/cycle/FrmStatus.h"
+#include "core/base/JanelaStatus.h"
+#include "core/base/QtTexto.h"
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/emitidos/ComumEmitidos.h"

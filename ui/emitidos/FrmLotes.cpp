@@ -9,11 +9,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/base/QtTexto.h"
 #include "core/cycle/RetornoLote.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfe/services/NFeRetRecepcao.h"

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "ui/emitidos/ComumEmitidos.h"
 

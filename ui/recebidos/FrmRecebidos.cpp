@@ -11,15 +11,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/base/QtTexto.h"
 #include "core/cycle/Consulta.h"
 #include "core/cycle/Manifestacao.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
 #include "core/mail/EmailDocumentos.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/cartas/FrmMenuCCe.h"

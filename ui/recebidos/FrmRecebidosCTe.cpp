@@ -6,14 +6,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/base/QtTexto.h"
 #include "core/cycle/Consulta.h"
+#include "core/datamodules/DMCTe.h"
 #include "core/documents/Impressao.h"
 #include "core/mail/EmailDocumentos.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/DMCTe.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 

@@ -16,11 +16,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/datamodules/DmNfeRec.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "ui/emitidos/FrmRedistribuirNFe.h"
 #include "ui/widgets/Mensagem.h"

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 
 namespace tarvo {

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 
+#include "core/base/QtTexto.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/QtTexto.h"
 #include "ui/emitidos/ComumEmitidos.h"
 #include "ui/usercontrol/UCFuncoes.h"
 #include "ui/widgets/Mensagem.h"

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/emitidos/ComumEmitidos.h"
 #include "ui/relatorios/FrmChartNFe.h"

@@ -13,11 +13,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "core/cycle/RotinasComuns.h"
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/base/RotinasComuns.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "printouts/base/TextoNumero.h"
 #include "printouts/report/GravarArquivo.h"

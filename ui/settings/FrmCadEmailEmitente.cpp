@@ -13,13 +13,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/mail/Email.h"
+#include "core/persistence/Conexao.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/persistence/Conexao.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/ssl/CertStore.h"
 #include "dfe/ssl/DadosCertificado.h"
 #include "ui/widgets/Mensagem.h"

@@ -23,15 +23,15 @@
 
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
+#include "core/base/QtTexto.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMConsultas.h"
+#include "core/datamodules/DMNFSe.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/mail/Email.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMCTe.h"
-#include "core/startup/DMNFSe.h"
-#include "core/startup/DMConsultas.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/IniFile.h"
-#include "core/startup/QtTexto.h"
+#include "core/persistence/DmConnect.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"

@@ -8,8 +8,8 @@
 #include <climits>
 #include <set>
 
+#include "core/base/QtTexto.h"
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/startup/QtTexto.h"
 #include "ui/usercontrol/DMBusca.h"
 #include "ui/usercontrol/FrmCadPerfil.h"
 #include "ui/usercontrol/FrmCadUsuario.h"

@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/usercontrol/DMBusca.h"
 #include "ui/usercontrol/FrmLogin.h"

@@ -22,7 +22,7 @@
 
 #include <cmath>
 
-#include "core/startup/QtTexto.h"
+#include "core/base/QtTexto.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "ui/widgets/Mensagem.h"

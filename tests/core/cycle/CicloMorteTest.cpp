@@ -19,15 +19,15 @@
 #include <random>
 #include <thread>
 
-#include "core/cycle/EnviarSefaz.h"
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/cycle/CicloEnvio.h"
 #include "core/cycle/EnvioNotas.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/AutoridadeStandIn.h"
 #include "core/support/ProcessoFilho.h"
@@ -81,11 +81,11 @@ TEST(CicloMorteFilhoTest, RunsTheCycleUntilKilled) {
       return 0;
     });
   }
-  TfEnviarSefaz janela;
+  TCicloEnvio ciclo;
   std::ofstream(std::string(pasta) + "/pronto") << "1";
   for (;;) {
-    janela.btnSendClick();
-    ASSERT_EQ(janela.UltimoErro(), "");
+    ciclo.Executar();
+    ASSERT_EQ(ciclo.UltimoErro(), "");
     QCoreApplication::processEvents();
   }
 }
@@ -99,7 +99,7 @@ protected:
     fs::create_directories(Emitente.HomologacaoEntrada);
   }
   void TearDown() override {
-    janela.reset();
+    ciclo.reset();
     banco.reset();
     LiberarChamadas();
   }
@@ -192,7 +192,7 @@ protected:
   ::tarvo::teste::TAutoridadeStandIn autoridade;
   ::tarvo::teste::TTempFolder pasta;
   std::unique_ptr<::tarvo::teste::TBancoTeste> banco;
-  std::unique_ptr<TfEnviarSefaz> janela;
+  std::unique_ptr<TCicloEnvio> ciclo;
 };
 
 TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
@@ -247,10 +247,10 @@ TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
   EXPECT_GT(autorizadasNasRodadas, largadas.size() / 4);
 
   // Left alone at last, the program takes every note to its end.
-  janela = std::make_unique<TfEnviarSefaz>();
+  ciclo = std::make_unique<TCicloEnvio>();
   for (int i = 0; i < 5; ++i) {
-    janela->btnSendClick();
-    ASSERT_EQ(janela->UltimoErro(), "");
+    ciclo->Executar();
+    ASSERT_EQ(ciclo->UltimoErro(), "");
   }
   ConferirDepoisDoReinicio(largadas);
   const auto guardadas = Guardadas();
@@ -318,10 +318,10 @@ TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
     ConferirDepoisDoReinicio(largadas);
     if (HasFatalFailure()) return;
   }
-  janela = std::make_unique<TfEnviarSefaz>();
+  ciclo = std::make_unique<TCicloEnvio>();
   for (int i = 0; i < 5; ++i) {
-    janela->btnSendClick();
-    ASSERT_EQ(janela->UltimoErro(), "");
+    ciclo->Executar();
+    ASSERT_EQ(ciclo->UltimoErro(), "");
   }
   ConferirDepoisDoReinicio(largadas);
   const auto guardadas = Guardadas();

@@ -9,11 +9,11 @@
 
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
 #include "core/mail/EmailDocumentos.h"
 #include "core/mail/Mime.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/NotaAutorizada.h"
 #include "dfe/base/DateTime.h"

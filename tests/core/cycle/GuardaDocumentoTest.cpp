@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/base/Configuracao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Base64.h"
 #include "dfe/base/Secret.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/startup/DmNfeRec.h"
+#include "core/datamodules/DmNfeRec.h"
 
 namespace tarvo::teste {
 namespace {

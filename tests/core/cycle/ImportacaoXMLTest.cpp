@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/cycle/Revisao.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/datamodules/DmNfeRec.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"

@@ -9,12 +9,12 @@
 #include <QVariant>
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
 
 namespace tarvo {

@@ -10,14 +10,14 @@
 
 #include <filesystem>
 
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
 #include "core/documents/ImpressaoDANFE.h"
 #include "core/mail/Mime.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/NotaAutorizada.h"
 #include "dfe/base/Secret.h"

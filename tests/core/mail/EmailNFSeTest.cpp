@@ -15,7 +15,7 @@
 
 #include "core/mail/Mime.h"
 #include "core/nfse/RotinasNFSe.h"
-#include "core/startup/DmConnect.h"
+#include "core/persistence/DmConnect.h"
 #include "core/support/NotaAutorizada.h"
 #include "dfe/base/StrUtils.h"
 #include "support/Comando.h"

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "core/base/Configuracao.h"
 #include "core/mail/ClienteEmail.h"
 #include "core/mail/Mime.h"
 #include "core/mail/SendEmailWithZURe.h"
-#include "core/startup/Configuracao.h"
-#include "dfe/base/StrUtils.h"
 #include "core/support/NotaAutorizada.h"
+#include "dfe/base/StrUtils.h"
 #include "support/Comando.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"

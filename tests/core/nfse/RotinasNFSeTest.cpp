@@ -14,7 +14,7 @@
 
 #include <QSqlQuery>
 
-#include "core/startup/DmConnect.h"
+#include "core/persistence/DmConnect.h"
 
 namespace tarvo::teste {
 namespace {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "core/persistence/Conexao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RowSet.h"
-#include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
 
 namespace tarvo {

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/FirebirdEmbutido.h"
-#include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
 #include "dfe/base/StrUtils.h"
 #include "support/Comando.h"

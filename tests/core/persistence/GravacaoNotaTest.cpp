@@ -18,12 +18,12 @@
 #include <random>
 #include <thread>
 
+#include "core/base/Configuracao.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/EmissorTeste.h"
 #include "dfe/base/ArquivoDuravel.h"

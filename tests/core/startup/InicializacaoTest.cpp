@@ -1,137 +1,127 @@
-// The program's own start-up: the modules it creates, in their order, are the ones the
-// routines use.
-#include "nfe/services/NFeServicesTestSupport.h"
-
+// The start-up's order around the main window, which the windows give: made after the NFS-e
+// module, its login before the notes' modules, freed between them; a start-up without one, or
+// whose login is refused, ends with nothing left.
 #include "core/startup/Inicializacao.h"
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "core/documents/Impressao.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMNFSe.h"
+#include "core/datamodules/DMUC.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/datamodules/DmNfeRec.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/support/BancoModelo.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMCTe.h"
-#include "core/startup/DMNFSe.h"
-#include "core/startup/DMUC.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/DmNfeRec.h"
-#include "core/startup/Menu.h"
-#include "core/startup/QtTexto.h"
 #include "core/support/AmbienteTeste.h"
-#include "dfe/base/Secret.h"
-#include "dfe/base/StrUtils.h"
-#include "dfe/ssl/CertStore.h"
-#include "nfe/services/NotasFiscais.h"
-#include "cte/services/ZUReCTe.h"
-#include "nfe/services/RAVuZEv.h"
-#include "nfse/framework/ZUReNFSeX.h"
+#include "core/support/BancoModelo.h"
+#include "core/support/LoginAceito.h"
 
 namespace tarvo {
 namespace {
 
-class TLoginAceito : public IUserControl {
+// What a main window saw of the modules when it was made, ran its login and was freed.
+struct TVisto {
+  bool Feita = false;
+  bool NFSeAntes = false, NotasAntes = false;  // at its creation
+  bool LoginComConexao = false, LoginSemNotas = false;
+  bool Liberada = false;
+  bool NotasAoLiberar = false, NFSeAoLiberar = false;
+};
+
+class TJanelaTeste : public IJanelaPrincipal {
 public:
-  bool ShowFormlogin() override { return true; }
-  const TUsuarioAtivo* UsuarioAtivo() const override { return &Usuario; }
-  bool Permite(int, bool) override { return true; }
-  void ShowCadPerfil() override {}
-  void ShowCadUsuario() override {}
-  TUsuarioAtivo Usuario{1, "fiscal", "Maria Fiscal", "x"};
+  TJanelaTeste(TVisto& visto, bool login) : FVisto(visto), FLogin(login) {
+    FVisto.Feita = true;
+    FVisto.NFSeAntes = DMNFSe != nullptr;
+    FVisto.NotasAntes = DmDao != nullptr || dmNfe != nullptr;
+  }
+  ~TJanelaTeste() override {
+    FVisto.Liberada = true;
+    FVisto.NotasAoLiberar = DmDao != nullptr || dmNfe != nullptr;
+    FVisto.NFSeAoLiberar = DMNFSe != nullptr;
+  }
+  bool FormCreate() override {
+    FVisto.LoginComConexao = DmConnect && DMUC;
+    FVisto.LoginSemNotas = !DmDao && !dmNfe;
+    return FLogin;
+  }
+
+private:
+  TVisto& FVisto;
+  bool FLogin;
 };
 
 class InicializacaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    pasta = teste::NovaPasta("inicio");
+    const std::string pasta = teste::NovaPasta("inicio-nucleo");
     const std::string banco = pasta + "/dados/TARVO.FDB";
     teste::CriarBancoTeste(banco);
-    ::setenv("XDG_DATA_HOME", (pasta + "/dados-usuario").c_str(), 1);
-    teste::EscreverIni(pasta, "");  // the key file of the secrets lives beside it
-    // The company's certificate, imported into the program's certificate store.
-    TDFeCertStore loja;
-    const TDadosCertificado cert = loja.Importar(
-        teste::ReadTestFile(nfe::teste::SharedPath(nfe::teste::kPfx)), nfe::teste::kSenhaPfx);
-    vencimento = cert.DataVenc();
-    teste::EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + banco +
-                                  "\n[WebService]\nUF=SP\nAmbiente=1\n[Emitente]\nCNPJ=" + nfe::teste::kCNPJCertificado +
-                                  "\n[Certificado]\nNumSerie=" + cert.NumeroSerie() + "\nDtVencto=01/01/2030\n");
-    TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> { return std::make_unique<TLoginAceito>(); };
+    teste::EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + banco + "\n[WebService]\nUF=SP\nAmbiente=2\n");
+    TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
+      return std::make_unique<teste::TLoginAceito>();
+    };
   }
   void TearDown() override {
+    TModulosTarvo::FabricaJanelaPrincipal = nullptr;
     TDMUC::FabricaUserControl = nullptr;
-    ::unsetenv("XDG_DATA_HOME");
   }
-  std::string pasta;
-  TDateTime vencimento = 0;
+  static bool NenhumModulo() {
+    return !DmConnect && !DMUC && !DMNFSe && !DmDao && !DmView && !dmNfe && !DMCTe && !dmNfeRec;
+  }
   teste::TCaixasGravadas caixas;
 };
 
-TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
-  {
-    TModulosTarvo modulos;
-    ASSERT_TRUE(modulos.Iniciar()) << (caixas.Textos.empty() ? "" : caixas.Textos.front());
-    ASSERT_TRUE(dmNfe && DMCTe && dmNfeRec && DmDao && DmView && fMenu && DMNFSe);
-    // The NFS-e component chooses its providers through the registry and prints through the
-    // module's DANFSe; it has no provider before its set-up.
-    EXPECT_NE(nfse::CriadorDeProvedores(), nullptr);
-    EXPECT_NE(DMNFSe->ZUReNFSeX().DANFSE(), nullptr);
-    EXPECT_EQ(DMNFSe->ZUReNFSeX().Provider(), nullptr);
-
-    // The received-documents component copies the configured one; both folder trees are the
-    // issued documents' one.
-    const nfe::TConfiguracoesNFe& cfg = dmNfe->RAVuZEv().Configuracoes();
-    EXPECT_FALSE(cfg.Certificados().NumeroSerie().empty());
-    EXPECT_EQ(dmNfeRec->RAVuZEv().Configuracoes().Certificados().NumeroSerie(), cfg.Certificados().NumeroSerie());
-    EXPECT_EQ(dmNfeRec->RAVuZEv().Configuracoes().WebServices().Ambiente(), TZUReTipoAmbiente::taHomologacao);
-    EXPECT_FALSE(dmNfeRec->RAVuZEv().Configuracoes().Geral().RetirarEspacos());
-    EXPECT_EQ(Geral.PathAplicativo, pasta + "/arqs_homologacao");
-    EXPECT_EQ(cfg.Arquivos().PathNFe(), pasta + "/arqs_homologacao/nfe_saida/xml");
-    EXPECT_EQ(cfg.Arquivos().PathInu(), pasta + "/arqs_homologacao/nfe_saida/geral/inu");
-    EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Arquivos().PathCTe(), cfg.Arquivos().PathNFe());
-    EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Certificados().NumeroSerie(), cfg.Certificados().NumeroSerie());
-    EXPECT_TRUE(ImpressaoDACTE());
-    EXPECT_EQ(DMCTe->ZUReCTeDACTEFR.PathPDF, pasta + "/arqs_homologacao/nfe_saida/danfe");
-    ConfigurarPastas("nfe_entrada");
-    EXPECT_EQ(cfg.Arquivos().PathNFe(), pasta + "/arqs_homologacao/nfe_entrada/xml");
-    EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Arquivos().PathInu(), pasta + "/arqs_homologacao/nfe_entrada/geral/inu");
-    ConfigurarPastas("nfe_saida");
-    EXPECT_EQ(dmNfe->ZUReDANFE.PathPDF, pasta + "/arqs_homologacao/nfe_saida/danfe");
-
-    // The status panel shows the configured certificate.
-    fMenu->AtualizarPainelStatus();
-    EXPECT_EQ(DeQString(fMenu->LBDataCertDigVencto->text()),
-              " Validade Certificado Digital: " + FormatDateTime("dd/mm/yyyy", vencimento));
-
-    // The note save finds the note loaded in the program's component.
-    nfe::NotaFiscal* n = dmNfe->RAVuZEv().NotasFiscais().Add();
-    nfe::teste::PreencherNota(n->NFe());
-    n->GerarXML();
-    ASSERT_FALSE(Nota_Open(n->NumID()));
-    EXPECT_TRUE(Nota_Gravar(10, "", 55, 0));
-    EXPECT_TRUE(Nota_Open(n->NumID()));
-    EXPECT_EQ(DmDao->cdsNota.FieldByName("STSCOD").AsInteger(), 10);
-    EXPECT_NE(DmDao->cdsNota.FieldByName("FILE_REC").AsString().find("<infNFe"), std::string::npos);
-    EXPECT_FALSE(Nota_Gravar(40, "", 57, 0));  // no CT-e component yet
-    EXPECT_EQ(caixas.Textos, std::vector<std::string>{"Nenhum CT-e carregado no componente"});
-
-    // The running program prints the loaded note: without printing, only its PDF, in the
-    // dated folder of the DANFE.
-    ASSERT_NE(ImpressaoDANFE(), nullptr);
-    const TResultadoImpressao impresso = PrintDANFE(false, true, "", false);
-    EXPECT_TRUE(impresso.Erro.empty()) << impresso.Erro;
-    EXPECT_EQ(impresso.ArquivoPDF, PastaPDF(Geral.PathAplicativo, "danfe", n->NFe().Emit.CNPJCPF, n->NFe().Ide.dEmi) +
-                                       "/" + OnlyNumbers(n->NFe().infNFe.ID) + "-nfe.pdf");
-    EXPECT_TRUE(std::filesystem::is_regular_file(impresso.ArquivoPDF)) << impresso.ArquivoPDF;
-    Nota_Close();
+TEST_F(InicializacaoTest, TheMainWindowComesAfterTheNFSeModuleAndGoesBeforeIt) {
+  const struct {
+    const char* Nome;
+    bool ComJanela;
+    bool Login;
+    bool Iniciado;
+    int CodigoSaida;
+    std::vector<std::string> Caixas;
+  } casos[] = {
+      {"no main window", false, false, false, 1, {"Janela principal não definida"}},
+      {"a refused login", true, false, false, 0, {}},
+      {"a login", true, true, true, 0, {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    caixas.Textos.clear();
+    TVisto visto;
+    if (caso.ComJanela) {
+      const bool login = caso.Login;
+      TModulosTarvo::FabricaJanelaPrincipal = [&visto, login]() -> std::unique_ptr<IJanelaPrincipal> {
+        return std::make_unique<TJanelaTeste>(visto, login);
+      };
+    } else {
+      TModulosTarvo::FabricaJanelaPrincipal = nullptr;
+    }
+    {
+      TModulosTarvo modulos;
+      EXPECT_EQ(modulos.Iniciar(), caso.Iniciado);
+      if (!caso.Iniciado) {
+        EXPECT_EQ(modulos.CodigoSaida(), caso.CodigoSaida);
+      }
+      EXPECT_EQ(caixas.Textos, caso.Caixas);
+      EXPECT_EQ(dmNfe != nullptr && DmDao != nullptr && DMCTe != nullptr && dmNfeRec != nullptr, caso.Iniciado);
+    }
+    EXPECT_TRUE(NenhumModulo());
+    EXPECT_EQ(visto.Feita, caso.ComJanela);
+    if (!caso.ComJanela) continue;
+    EXPECT_TRUE(visto.NFSeAntes);
+    EXPECT_FALSE(visto.NotasAntes);
+    EXPECT_TRUE(visto.LoginComConexao);
+    EXPECT_TRUE(visto.LoginSemNotas);
+    EXPECT_TRUE(visto.Liberada);
+    EXPECT_FALSE(visto.NotasAoLiberar);
+    EXPECT_TRUE(visto.NFSeAoLiberar);
   }
-  EXPECT_FALSE(dmNfe || DMCTe || dmNfeRec || DmDao || DmView || fMenu || DMNFSe);
-  EXPECT_EQ(ImpressaoDANFE(), nullptr);
-  EXPECT_EQ(ImpressaoDACTE(), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/support/AmbienteTeste.h"
 #include "core/support/ModulosDeDados.h"
+#include "core/support/BancoModelo.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,12 +13,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
-#include "core/startup/Configuracao.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
 
 namespace tarvo::teste {
 
@@ -40,14 +41,15 @@ public:
     // (killed or not) and takes over from it.
     if (Propria) {
       fs::create_directories(Raiz + "/lock");
-      ::setenv("FIREBIRD_LOCK", (Raiz + "/lock").c_str(), 1);
+      DefinirPastaDeTravas(Raiz + "/lock");
     }
     fs::create_directories(Raiz + "/tmp");
     ::setenv("TMPDIR", (Raiz + "/tmp").c_str(), 1);
     static int argc = 1;
     static char nome[] = "tarvo_core_tests";
     static char* argv[] = {nome, nullptr};
-    App = std::make_unique<QApplication>(argc, argv);
+    // The window tests link these helpers beside their own environment, which may have made it.
+    if (!QCoreApplication::instance()) App = std::make_unique<QApplication>(argc, argv);
   }
   void TearDown() override {
     App.reset();

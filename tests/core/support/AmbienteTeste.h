@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup/Mensagem.h"
+#include "core/base/Mensagem.h"
 #include "core/support/BancoModelo.h"
 #include "support/TestFiles.h"
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -67,6 +68,13 @@ void CriarBancoTeste(const std::string& arquivo, TGravacoes gravacoes) {
   fs::copy_file(BancoModelo(), destino);
   fs::permissions(destino, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
   if (gravacoes == TGravacoes::Forcadas) DefinirGravacoesForcadas(arquivo, true);
+}
+
+void DefinirPastaDeTravas(const std::string& pasta) {
+  static bool definida = false;
+  if (definida) return;
+  ::setenv("FIREBIRD_LOCK", pasta.c_str(), 1);
+  definida = true;
 }
 
 }  // namespace tarvo::teste

@@ -25,4 +25,10 @@ void DefinirGravacoesForcadas(const std::string& arquivo, bool forcadas);
 // The model of this build's schema, made when missing.
 std::string BancoModelo();
 
+// The embedded engine's lock folder for the whole test program (FIREBIRD_LOCK, which isql-fb and
+// the children inherit). The engine and every process on a database must agree on it, so the
+// first call sets it and later ones keep it: the window tests bring both the core tests'
+// environment and their own, and each asks for one.
+void DefinirPastaDeTravas(const std::string& pasta);
+
 }  // namespace tarvo::teste

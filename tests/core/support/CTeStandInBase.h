@@ -9,17 +9,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DMCTe.h"
+#include "core/persistence/DmDao.h"
+#include "core/persistence/DmView.h"
 #include "cte/model/CTeTestSupport.h"
 #include "cte/services/CTeStandInTestSupport.h"
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
-#include "core/startup/DMCTe.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
-#include "core/persistence/DmDao.h"
-#include "core/persistence/DmView.h"
-#include "core/startup/Configuracao.h"
 
 namespace tarvo::teste {
 

@@ -3,10 +3,10 @@
 // The data modules of the persistence and the NF-e component, created over the database that
 // the program's Tarvo.ini names, and freed, as the program's start and end do.
 
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
 
 namespace tarvo::teste {
 

@@ -30,9 +30,9 @@
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
 // After the NFS-e headers: these bring Qt in.
-#include "core/startup/Configuracao.h"
-#include "core/startup/DMNFSe.h"
-#include "core/startup/DmConnect.h"
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DMNFSe.h"
+#include "core/persistence/DmConnect.h"
 
 namespace tarvo::teste {
 

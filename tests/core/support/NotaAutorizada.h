@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "core/base/Configuracao.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/DmNfe.h"
+#include "core/support/AmbienteTeste.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
-#include "core/startup/Configuracao.h"
-#include "core/support/AmbienteTeste.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -37,7 +37,7 @@ inline TNotaAutorizada ArmazenarNotaAutorizada() {
   nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
   c.NotasFiscais().Clear();
   c.NotasFiscais().LoadFromString(n.Xml, false);
-  const TDadosDocumento doc = DadosDaNota(*c.NotasFiscais().Items(0));
+  const TDadosDocumento doc = DocumentoDaNFe(*c.NotasFiscais().Items(0));
   Nota_Open(TNotaAutorizada::Chave);
   Nota_Gravar(doc, 25, "", 55, 0);
   TRowSet& nota = DmDao->cdsNota;

@@ -17,10 +17,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmView.h"
-#include "core/startup/DmConnect.h"
-#include "core/startup/DmNfe.h"
-#include "core/startup/QtTexto.h"
 
 namespace tarvo::teste {
 
@@ -109,7 +109,7 @@ inline std::string GravarNotaAutorizadaStandIn(int numero) {
   const std::string ch = n->NumID();
   const std::string proc = NFeProcAssinada(*n, "135250000000001");
   Nota_Open(ch);
-  EXPECT_TRUE(Nota_Gravar(DadosDaNota(*n), 25, "", 55, 0));
+  EXPECT_TRUE(Nota_Gravar(DocumentoDaNFe(*n), 25, "", 55, 0));
   Nota_Close();
   QSqlQuery q(DmConnect->dbxConexao.Banco());
   q.prepare("UPDATE NOTA SET FILE_XML = :XML, NPROT = '135250000000001', CSTAT = 100 WHERE CHNFE = :CHAVE");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cycle/ConfiguracaoImpressao.h"
+#include "core/base/ConfiguracaoImpressao.h"
 #include "core/documents/Impressao.h"
 
 namespace tarvo::teste {

@@ -12,7 +12,7 @@
 #include "cte/model/CTeXmlWriterTestSupport.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReTimeZone.h"
-#include "dfe/ssl/DigestElemento.h"
+#include "dfe/xml/DigestElemento.h"
 #include "dfe/xml/XmlTestSupport.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 

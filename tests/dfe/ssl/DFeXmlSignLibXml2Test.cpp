@@ -11,6 +11,7 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/ssl/DFeXmlSignLibXml2.h"
+#include "dfe/xml/XmlTestSupport.h"
 
 using namespace tarvo;
 using namespace tarvo::teste;
@@ -506,6 +507,30 @@ TEST(RotinasDosAssinadores, AdicionarSignatureElement) {
             "<NFe><infNFe Id=\"NFe1\"/>" + SignatureElement("NFe1", false) + "</NFe>");
   EXPECT_EQ(Mensagem([&] { AdicionarSignatureElement(ssl, xml, false, "evento"); }),
             "Não encontrei final do elemento: </evento>");
+}
+
+TEST(TextosTest, ModeloDeAssinatura) {
+  std::string sha1 = SignatureElement("NFe123", true);
+  EXPECT_EQ(sha1,
+            "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+            "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+            "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#NFe123\">"
+            "<Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+            "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+            "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue></DigestValue>"
+            "</Reference></SignedInfo><SignatureValue></SignatureValue><KeyInfo><X509Data><X509Certificate>"
+            "</X509Certificate></X509Data></KeyInfo></Signature>");
+  EXPECT_EQ(Xmllint(sha1), 0);
+
+  std::string sha256 = SignatureElement("", false, " Id=\"Ass1\"", " Id=\"Val1\"", dgstSHA256);
+  EXPECT_NE(sha256.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\" Id=\"Ass1\"><SignedInfo>"),
+            std::string::npos);
+  EXPECT_NE(sha256.find("xmldsig-more#rsa-sha256"), std::string::npos);
+  EXPECT_NE(sha256.find("xmlenc#sha256"), std::string::npos);
+  EXPECT_NE(sha256.find("<Reference URI=\"\">"), std::string::npos);
+  EXPECT_NE(sha256.find("<SignatureValue Id=\"Val1\"></SignatureValue><KeyInfo></KeyInfo>"), std::string::npos);
+  EXPECT_NE(SignatureElement("x", false, "", "", dgstSHA512).find("xmlenc#sha512"), std::string::npos);
+  EXPECT_NE(SignatureElement("x", false, "", "", dgstMD5).find("xmldsig#rsa-sha1"), std::string::npos);
 }
 
 }  // namespace

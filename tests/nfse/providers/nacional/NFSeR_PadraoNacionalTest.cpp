@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dfe/component/ZUReIniFile.h"
-#include "dfe/ssl/C14NSubarvore.h"
+#include "dfe/xml/C14NSubarvore.h"
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
 #include "nfse/providers/nacional/NacionalTestSupport.h"
 #include "support/TestFiles.h"

@@ -1,0 +1,95 @@
+#include "core/base/Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "core/base/Configuracao.h"
+#include "core/base/RotinasComuns.h"
+#include "core/base/UserControl.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/base/Encoding.h"
+#include "dfe/base/Exceptions.h"
+
+namespace tarvo {
+
+namespace {
+
+std::string PastaLog() { return PastaTemp() + "Tarvo_Log"; }
+
+// Creates the folder and its missing parents; the log's own folder is private.
+void CriarPastaLog(const std::string& pasta) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(pasta, ec)) return;
+  std::filesystem::create_directories(std::filesystem::path(pasta).parent_path(), ec);
+  if (::mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST)
+    throw EZUReException("Erro ao criar o diretório: " + pasta + " --> Msg: " + std::strerror(errno));
+}
+
+std::string LetraNivel(int nivel) {
+  switch (nivel) {
+    case 1: return "I";
+    case 2: return "P";
+    case 3: return "F";
+    default: return "Acao Indefinida no Sistema -> Informe a BREMOR";
+  }
+}
+
+}  // namespace
+
+std::string ArquivoLogDoDia() { return PastaLog() + "/Tarvo_" + FormatDateTime("yyyymmdd", Now()) + ".log"; }
+
+namespace {
+
+void GravarLinhaDeLog(int nivel, const std::string& texto) {
+  if (Geral.AccountLog == 0) return;
+  const TDateTime agora = Now();
+  const std::string pasta = PastaLog();
+  CriarPastaLog(pasta);
+  const std::string arquivo = pasta + "/Tarvo_" + FormatDateTime("yyyymmdd", agora) + ".log";
+  int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw EZUReException("Erro ao criar o arquivo: " + arquivo + " --> Msg: " + std::strerror(errno));
+  const std::string linha = Utf8ToWin1252(FormatDateTime("yyyymmdd", agora) + ";" + FormatDateTime("hhnnss", agora) +
+                                          ";" + LoginUsuarioAtivo() + ";" + LetraNivel(nivel) + ";" + texto) + "\r\n";
+  std::size_t feito = 0;
+  while (feito < linha.size()) {
+    ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string motivo = std::strerror(errno);
+      ::close(fd);
+      throw EZUReException("Erro ao gravar o arquivo: " + arquivo + " --> Msg: " + motivo);
+    }
+    feito += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+// The first failure only: a folder that cannot be written fails every line of the run the same
+// way. The reason names the file and the system's error, never the line, which may carry what
+// a message or a document held.
+void AvisarFalhaDoLog(const char* motivo) noexcept {
+  static std::atomic<bool> avisado{false};
+  if (avisado.exchange(true)) return;
+  std::fprintf(stderr, "Tarvo: o log de atividades não foi gravado: %s\n", motivo);
+}
+
+}  // namespace
+
+void GravarLog(int nivel, const std::string& texto) noexcept {
+  try {
+    GravarLinhaDeLog(nivel, texto);
+  } catch (const std::exception& e) {
+    AvisarFalhaDoLog(e.what());
+  } catch (...) {
+    AvisarFalhaDoLog("erro desconhecido");
+  }
+}
+
+}  // namespace tarvo

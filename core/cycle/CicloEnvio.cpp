@@ -1,0 +1,168 @@
+#include "core/cycle/CicloEnvio.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/base/Mensagem.h"
+#include "core/base/QtTexto.h"
+#include "core/cycle/Cancelamento.h"
+#include "core/cycle/DistribuirXML.h"
+#include "core/cycle/EnvioNotas.h"
+#include "core/cycle/GuardaDocumento.h"
+#include "core/cycle/ImportacaoXML.h"
+#include "core/cycle/ProcessaNFSe.h"
+#include "core/cycle/Revisao.h"
+#include "core/datamodules/DmNfe.h"
+#include "core/mail/EmailDocumentos.h"
+#include "core/persistence/ParametrosConexao.h"
+#include "core/persistence/RegistrosFiscais.h"
+#include "core/persistence/RetornoERP.h"
+#include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
+#include "nfe/services/ConfiguracoesNFe.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo {
+
+namespace {
+
+// A pass that keeps reporting more files without the folder shrinking (a file that cannot be
+// removed) must not hold the window for ever.
+constexpr int kMaximoPassagens = 1000;
+
+// While a cycle runs no box waits for a user: what a step would show goes to the log and to
+// the window's status text.
+class TCaixasDoCiclo {
+public:
+  explicit TCaixasDoCiclo(std::function<void(const std::string&)> aviso) {
+    FAnterior = DefinirTratadorMensagem(
+        [aviso](const std::string& texto, const std::string& titulo, TIconeMensagem, TBotoesMensagem botoes) {
+          aviso(titulo.empty() ? texto : titulo + ": " + texto);
+          // The safe answer: the question's "no", the box's "OK".
+          return botoes == TBotoesMensagem::bmSimNao      ? TRespostaMensagem::rmNao
+                 : botoes == TBotoesMensagem::bmOKCancelar ? TRespostaMensagem::rmCancelar
+                                                           : TRespostaMensagem::rmOK;
+        });
+    DefinirAvisoDoCiclo(aviso);
+  }
+  ~TCaixasDoCiclo() {
+    DefinirAvisoDoCiclo(nullptr);
+    DefinirTratadorMensagem(std::move(FAnterior));
+  }
+  TCaixasDoCiclo(const TCaixasDoCiclo&) = delete;
+  TCaixasDoCiclo& operator=(const TCaixasDoCiclo&) = delete;
+
+private:
+  TTratadorMensagem FAnterior;
+};
+
+}  // namespace
+
+TCicloEnvio::TCicloEnvio() {
+  try {
+    FMinhaConexao = TMinhaConexao::New();
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Conexão de parâmetros não disponível: ") + e.what());
+  }
+  // The certificate's expiry for the ERP's side; a failure here is of no consequence.
+  try {
+    const TDateTime vencimento = dmNfe && dmNfe->CertDataVenc ? dmNfe->CertDataVenc() : 0;
+    if (vencimento > 0 && FMinhaConexao) {
+      FMinhaConexao->IniciaTransacao();
+      try {
+        QSqlQuery& q = FMinhaConexao->Query();
+        q.prepare("UPDATE PARAMETRO SET VALOR = :VALOR WHERE ID = 13");
+        q.bindValue(":VALOR", ParaQString(FormatDateTime("dd/mm/yyyy", vencimento)));
+        if (!q.exec()) throw EZUReException(DeQString(q.lastError().text()));
+        FMinhaConexao->CommitTransacao();
+      } catch (...) {
+        FMinhaConexao->RollbackTransacao();
+      }
+    }
+  } catch (...) {
+  }
+}
+
+TCicloEnvio::~TCicloEnvio() = default;
+
+void TCicloEnvio::Avisar(const std::string& texto) {
+  if (OnAviso) OnAviso(UmaLinha(texto));
+}
+
+void TCicloEnvio::Executar() {
+  if (FEmCiclo) return;
+  FEmCiclo = true;
+  GravarLog(1, "Botão Enviar Sefaz *****");
+  FUltimoErro.clear();
+  try {
+    TCaixasDoCiclo caixas([this](const std::string& t) { Avisar(t); });
+    Ciclo();
+    if (OnConcluido) OnConcluido();
+    QCoreApplication::processEvents();
+    GravarLog(3, "Processo Concluído...");
+  } catch (const std::exception& e) {
+    // The timer stays off: the next cycle waits for the button.
+    FUltimoErro = e.what();
+    GravarLog(1, "Ciclo interrompido: " + FUltimoErro);
+    Avisar("ERRO: " + FUltimoErro);
+  }
+  const std::string suspensao = TextoSuspensao();
+  if (!suspensao.empty() && FUltimoErro.empty()) Avisar(suspensao);
+  FEmCiclo = false;
+}
+
+void TCicloEnvio::Ciclo() {
+  // Return files owed since a failed write.
+  EntregarRetornosPendentes();
+  bool maisArquivos = false;
+  int passagens = 0;
+  do {
+    GravarLog(2, "Chamando LoadTxtDir");
+    if (Geral.MontarLote == 0) LoadTxtDir(maisArquivos, false);
+    LoadTxtDir(maisArquivos, true);
+    if (++passagens >= kMaximoPassagens) {
+      GravarLog(2, "LoadTxtDir: limite de passagens do ciclo atingido");
+      break;
+    }
+  } while (maisArquivos);
+  // Request files, imports and revision need the authority: they wait while the notes go out
+  // in contingency.
+  if (!dmNfe || dmNfe->RAVuZEv().Configuracoes().Geral().FormaEmissao() != TZUReTipoEmissao::teNormal) return;
+  auto passo = [](const char* nome, bool ligado, const std::function<void()>& executar) {
+    if (!ligado) return;
+    GravarLog(2, std::string("Chamando ") + nome);
+    QCoreApplication::processEvents();
+    executar();
+  };
+  const TListaDeErrosDoCiclo listaDeErros;
+  passo("LoadCanDir", ExecutaAoEnviar.LoadCanDir, [] { LoadCanDir(); });
+  passo("LoadCCeDir", ExecutaAoEnviar.LoadCCeDir, [] { LoadCCeDir(); });
+  passo("LoadDSTDir", ExecutaAoEnviar.LoadDSTDir, [] { LoadDSTDir(); });
+  passo("LoadXMLEntrada", ExecutaAoEnviar.LoadXMLEntrada, [] { LoadXMLEntrada(); });
+  passo("LoadXMLCCeEntrada", ExecutaAoEnviar.LoadXMLCCeEntrada, [] { LoadXMLCCeEntrada(); });
+  passo("LoadNFeXML", ExecutaAoEnviar.LoadNFeXMLEvento, [] { LoadNFeXML(); });
+  passo("ProcessaNFES", Parametros_NFS.Habilitado, [] { ProcessaNFESNoCiclo(); });
+  passo("EnviarEmailsPendentesNFSe", Parametros_NFS.Habilitado, [] { EnviarEmailsPendentesNFSe(); });
+  passo("RevisaSTATUS", ExecutaAoEnviar.RevisaSTATUS, [] {
+    try {
+      RevisaSTATUS(10);
+    } catch (const std::exception& e) {
+      if (std::string(e.what()).find("Não exitem notas para revisar") == std::string::npos) throw;
+    }
+  });
+  passo("ThreadGuardaDocumento", ExecutaAoEnviar.GuardaDocumento, [] {
+    if (!ThreadGuardaDocumento::Create()) GravarLog(2, "ThreadGuardaDocumento: a passagem anterior ainda está em curso");
+  });
+}
+
+void RegistrarEnvioCCe() {
+  DefinirEnviarCCe([](const std::string& sequencia, const std::string& chave, const std::string& texto, TDateTime momento) {
+    EnviarCCe(sequencia, chave, StringReplace(texto, "&amp;", "&"), momento, true);
+  });
+}
+
+}  // namespace tarvo

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/base/Configuracao.h"
+#include "core/base/Log.h"
+#include "core/support/AmbienteTeste.h"
+
+namespace tarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+static_assert(noexcept(GravarLog(1, std::string())), "a log that fails must not raise");
+
+// The temporary folder (where the log lives) moved to a folder of the test, and the log on,
+// for the test's length.
+class LogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    FTmpDir = tmp ? tmp : "";
+    FPasta = teste::NovaPasta("log");
+    ::setenv("TMPDIR", FPasta.c_str(), 1);
+    FAccountLog = Geral.AccountLog;
+    Geral.AccountLog = -1;
+  }
+  void TearDown() override {
+    Geral.AccountLog = FAccountLog;
+    ::setenv("TMPDIR", FTmpDir.c_str(), 1);
+  }
+  std::string FTmpDir, FPasta;
+  int FAccountLog = 0;
+};
+
+std::size_t Ocorrencias(const std::string& texto, const std::string& parte) {
+  std::size_t n = 0;
+  for (std::size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+  return n;
+}
+
+// Both ways a log fails that root cannot step around either: the log's folder cannot be made
+// (a file stands in its place), and the day's file takes no more bytes (it leads to /dev/full).
+// The work goes on, the line's text reaches no one, and once the folder is sound again the log
+// writes as before.
+TEST_F(LogTest, LogQueNaoPodeSerGravadoNaoInterrompeOTrabalho) {
+  const std::string pasta = FPasta + "/Tarvo_Log";
+  const std::string segredo = "senha=s3gr3d0";
+  testing::internal::CaptureStderr();
+
+  std::ofstream(pasta) << "no lugar da pasta";
+  EXPECT_NO_THROW(GravarLog(1, "pasta impedida " + segredo));
+  EXPECT_NO_THROW(GravarLog(2, "de novo " + segredo));
+
+  fs::remove(pasta);
+  fs::create_directory(pasta);
+  const std::string arquivo = ArquivoLogDoDia();
+  fs::create_symlink("/dev/full", arquivo);
+  EXPECT_NO_THROW(GravarLog(3, "disco cheio " + segredo));
+
+  const std::string erros = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(erros.find(segredo), std::string::npos) << erros;
+  EXPECT_LE(Ocorrencias(erros, "log de atividades"), 1u) << erros;
+
+  fs::remove(arquivo);
+  GravarLog(1, "de volta");
+  std::ifstream in(arquivo, std::ios::binary);
+  const std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(texto.find(";I;de volta\r\n"), std::string::npos) << texto;
+}
+
+}  // namespace
+}  // namespace tarvo
