@@ -333,7 +333,8 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     request += ">";
     for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
       // Only the header and the message may go as markup; a value of the settings is text.
-      const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem;
+      const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem ||
+                            p.Valor.Fonte == TFonteValorNFSe::fvMensagemDeclarada;
       const TDadosMsgNFSe modo = marcacao || p.Dados != TDadosMsgNFSe::dmXml ? p.Dados : TDadosMsgNFSe::dmTexto;
       const std::string valor = DadosNaMensagem(ValorNFSe(p.Valor, ACabecalho, AMSG), modo);
       if (p.Elemento.empty()) {
@@ -407,6 +408,8 @@ std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::
       return ACabecalho;
     case TFonteValorNFSe::fvMensagem:
       return AMSG;
+    case TFonteValorNFSe::fvMensagemDeclarada:
+      return kDeclaracaoUTF8 + RemoverDeclaracaoXml(AMSG);
   }
   return {};
 }
@@ -428,6 +431,11 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   if (FPServico && FPServico->SoapActionComBarraFinal && !acao.empty() && acao.back() != '/') acao += '/';
   r = StringReplace(r, "{SoapAction}", acao);
   r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
+  if (r.find("{BaseURL}") != std::string::npos) {
+    std::string base = BaseURL();
+    if (!base.empty() && base.back() == '/') base.pop_back();
+    r = StringReplace(r, "{BaseURL}", base);
+  }
   const std::string& ns = info.NameSpace.empty() && FPServico ? FPServico->NameSpacePadrao : info.NameSpace;
   return StringReplace(r, "{NameSpace}", ns);
 }

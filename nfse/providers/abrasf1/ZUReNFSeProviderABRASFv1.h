@@ -120,6 +120,8 @@ protected:
   bool CancelamentoSeparado() const;
   // Prestador holding the issuer's Cnpj and InscricaoMunicipal, with the parameters' prefixes.
   std::string GerarPrestador(const TNFSeParamsResponse& Params) const;
+  // The issuer's CNPJ digits as Cnpj, or inside CpfCnpj where the row says so.
+  std::string GerarCnpjEmitente(const std::string& APrefixo) const;
   // The formats in which the answers' dates are read.
   TZUReTipoCampo FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
