@@ -15,6 +15,7 @@
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
@@ -409,6 +410,43 @@ constexpr TAjusteAbrasf1 kAjustesWebISS[] = {
     {&LA1::DividirAliquotaSalvoNaoDividir100, true},
 };
 
+// ISSNet 1.00: one schema per message, each its own namespace under the system's base; the
+// service item as digits without a leading zero (as the note holds it where the city says so),
+// the rate as a fraction unless the city says otherwise, the withheld values always, every
+// element of the RPS in the types' prefix.
+constexpr TNameSpaceMensagemNFSe kNameSpacesISSNet[] = {
+    {&D::XmlRps, "tipos_complexos.xsd"},
+    {&D::LoteRps, "servico_enviar_lote_rps_envio.xsd"},
+    {&D::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
+    {&D::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
+    {&D::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
+    {&D::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
+    {&D::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
+    {&D::ConsultarLinkNFSe, "servico_consultar_url_visualizacao_nfse_serie_envio.xsd"},
+};
+constexpr TSchemaMensagemNFSe kSchemasISSNet[] = {
+    {&S::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
+    {&S::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
+    {&S::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
+    {&S::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
+    {&S::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
+    {&S::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
+    {&S::ConsultarLinkNFSe, "servico_consultar_url_visualizacao_nfse_serie_envio.xsd"},
+};
+constexpr TAjusteAbrasf1 kAjustesISSNet[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsNaoSeAplica, "NaoFormatarItemServico"},
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+    {&LA1::NrOcorrValorPis, 1},
+    {&LA1::NrOcorrValorCofins, 1},
+    {&LA1::NrOcorrValorInss, 1},
+    {&LA1::NrOcorrValorIr, 1},
+    {&LA1::NrOcorrValorCsll, 1},
+    {&LA1::NrOcorrValorIss, 1},
+    {&LA1::NrOcorrAliquota, 1},
+    {&TZUReXmlWriter::PrefixoPadrao, "tc"},
+};
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -483,6 +521,19 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Schemas = kSchemasWebISS,
      .NumMaxRpsGerar = 3,
      .Ajustes = kAjustesWebISS},
+    // ISSNet 1.00: the batch and the cancellation signed, no Id attributes; the issuer in CpfCnpj.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSNet,
+     .Fabrica = &TZUReNFSeProviderISSNet::New,
+     .Servico = &ServicoISSNet(),
+     .Assinar = A::LoteRps | A::CancelarNFSe,
+     .Identificador = "",
+     .PrefixoTS = "tc",
+     .NameSpaceBase = TZUReNFSeProviderISSNet::NameSpaceBase,
+     .NameSpaces = kNameSpacesISSNet,
+     .NomeXSD = "***",
+     .Schemas = kSchemasISSNet,
+     .CpfCnpjEmitente = true,
+     .Ajustes = kAjustesISSNet},
 };
 
 }  // namespace
