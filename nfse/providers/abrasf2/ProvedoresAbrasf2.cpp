@@ -6,6 +6,7 @@
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSNet204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
@@ -189,6 +190,22 @@ constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
 constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
 };
+// ISSNet 2.04 writes the rates to two decimals, the service's description and city after its
+// NBS code, the code of municipal taxation, the NBS and the complementary data when given, the
+// taker as TomadorServico, and no country (its writer adds the service's for a taker abroad).
+constexpr TAjusteAbrasf2 kAjustesISSNet204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodTribMun_1, 0},
+    {&LA2::NrOcorrCodigoNBS, 0},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrDiscriminacao_1, -1},
+    {&LA2::NrOcorrDiscriminacao_2, 1},
+    {&LA2::NrOcorrCodigoMunic_1, -1},
+    {&LA2::NrOcorrCodigoMunic_2, 1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -337,6 +354,23 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesWebISS202},
+    // ISSNet 2.04: every message signed but the batch query, each signature over the whole
+    // document it is made in; the link query; line breaks as the system writes them.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSNet204,
+     .Fabrica = &TZUReNFSeProviderISSNet204::New,
+     .Servico = &ServicoISSNet204(),
+     .Oferecidas = {TMetodo::tmConsultarLinkNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa | A::ConsultarNFSeServicoPrestado |
+                A::ConsultarNFSeServicoTomado | A::ConsultarLinkNFSe | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::SubstituirNFSe,
+     .IncluirURI = false,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .QuebradeLinha = "\\s\\n",
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesISSNet204},
 };
 
 }  // namespace

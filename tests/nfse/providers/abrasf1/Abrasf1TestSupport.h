@@ -23,6 +23,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/GoldenNFSe.h"
 #include "support/Comando.h"
 #include "support/TestFiles.h"
 
@@ -99,25 +100,6 @@ inline void NovaNota(TNotasFiscais& notas, const std::string& numero) {
   n.Servico.CodigoMunicipio = "3550308";
   n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
-}
-
-inline std::string Golden(const std::string& nome) {
-  return tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf1/golden/" + nome;
-}
-
-// The request line, its SOAP action and its body, with the signatures' values made constant
-// (the test certificate is made anew for each run).
-inline std::string DescricaoRequisicao(const tarvo::teste::TRecordedRequest& r) {
-  // As markup, or escaped inside an argument.
-  std::string corpo = std::regex_replace(
-      r.Body, std::regex("<Signature .*?</Signature>|&lt;Signature .*?&lt;/Signature&gt;"), "{ASSINATURA}");
-  return r.Method + " " + r.Path + "\nSOAPAction: " + r.Header("SOAPAction").value_or("(ausente)") + "\n\n" + corpo;
-}
-
-inline void ConferirGolden(const tarvo::teste::TRecordedRequest& r, const std::string& arquivo) {
-  const std::string obtido = DescricaoRequisicao(r);
-  if (std::getenv("TARVO_REGRAVAR_GOLDEN")) tarvo::teste::WriteTestFile(Golden(arquivo), obtido);
-  EXPECT_EQ(obtido, tarvo::teste::ReadTestFile(Golden(arquivo)));
 }
 
 inline std::string Xsd() { return tarvo::teste::SharedPath("schemas/nfse/abrasf-1.00/nfse.xsd"); }
