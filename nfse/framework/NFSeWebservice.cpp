@@ -427,7 +427,10 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
   if (!p) return r;
   const TWebserviceInfo& info = homologacao ? p->ConfigWebServices().Homologacao() : p->ConfigWebServices().Producao();
+  const std::string& ns = info.NameSpace.empty() && FPServico ? FPServico->NameSpacePadrao : info.NameSpace;
   std::string acao = info.SoapAction.empty() && FPServico ? FPServico->SoapActionPadrao : info.SoapAction;
+  // An action base that is the namespace is completed before its "/" is checked.
+  acao = StringReplace(acao, "{NameSpace}", ns);
   if (FPServico && FPServico->SoapActionComBarraFinal && !acao.empty() && acao.back() != '/') acao += '/';
   r = StringReplace(r, "{SoapAction}", acao);
   r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
@@ -436,7 +439,6 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
     if (!base.empty() && base.back() == '/') base.pop_back();
     r = StringReplace(r, "{BaseURL}", base);
   }
-  const std::string& ns = info.NameSpace.empty() && FPServico ? FPServico->NameSpacePadrao : info.NameSpace;
   return StringReplace(r, "{NameSpace}", ns);
 }
 

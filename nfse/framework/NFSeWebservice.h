@@ -167,8 +167,8 @@ struct TServicoWSNFSe {
   // What "{NameSpace}" stands for when the city's table gives no namespace: the provider's
   // published one, else its family's. Empty: the city's value, empty as it may be.
   std::string NameSpacePadrao;
-  // What "{SoapAction}" stands for when the city's table gives no action base; and whether the
-  // base is always followed by "/" before the operation's name.
+  // What "{SoapAction}" stands for when the city's table gives no action base ("{NameSpace}": the
+  // service namespace); and whether the base is always followed by "/" before the operation's name.
   std::string SoapActionPadrao;
   bool SoapActionComBarraFinal = false;
   // The answer's clean-up, in order, before the answer tags are followed.
