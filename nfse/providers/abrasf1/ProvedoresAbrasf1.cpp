@@ -16,6 +16,7 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
@@ -447,6 +448,15 @@ constexpr TAjusteAbrasf1 kAjustesISSNet[] = {
     {&TZUReXmlWriter::PrefixoPadrao, "tc"},
 };
 
+// Pronim 1.00: the withheld values, the ISS and the base always, the rate when given, the
+// withheld ISS after the net value.
+constexpr TAjusteAbrasf1 kAjustesPronim[] = {
+    {&LA1::NrOcorrOutrasRet, 1},         {&LA1::NrOcorrValorPis, 1}, {&LA1::NrOcorrValorCofins, 1},
+    {&LA1::NrOcorrValorInss, 1},         {&LA1::NrOcorrValorIr, 1},  {&LA1::NrOcorrValorCsll, 1},
+    {&LA1::NrOcorrValorIss, 1},          {&LA1::NrOcorrBaseCalc, 1}, {&LA1::NrOcorrAliquota, 0},
+    {&LA1::NrOcorrValorISSRetido_1, -1}, {&LA1::NrOcorrValorISSRetido_2, 0},
+};
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -534,6 +544,16 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Schemas = kSchemasISSNet,
      .CpfCnpjEmitente = true,
      .Ajustes = kAjustesISSNet},
+    // Pronim 1.00: the batch signed under its id; every message without a namespace; no client
+    // certificate.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderPronim,
+     .Fabrica = &TZUReNFSeProviderPronim::New,
+     .Servico = &ServicoPronim100(),
+     .Assinar = A::LoteRps,
+     .Identificador = "id",
+     .NameSpace = "",
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesPronim},
 };
 
 }  // namespace

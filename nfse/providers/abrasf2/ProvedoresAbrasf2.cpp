@@ -7,6 +7,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSNet204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
@@ -371,6 +372,22 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "1.00",
      .Ajustes = kAjustesISSNet204},
+    // Pronim 2.02 and 2.03: the batch, the single RPS and the cancellation signed; every message
+    // without a namespace.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPronim202,
+     .Fabrica = &TZUReNFSeProviderPronim202::New,
+     .Servico = &ServicoPronim202(),
+     .Assinar = A::LoteRps | A::RpsGerarNFSe | A::CancelarNFSe,
+     .NameSpace = "",
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "202"},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPronim203,
+     .Fabrica = &TZUReNFSeProviderPronim202::New,
+     .Servico = &ServicoPronim202(),
+     .Assinar = A::LoteRps | A::RpsGerarNFSe | A::CancelarNFSe,
+     .NameSpace = "",
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "203"},
 };
 
 }  // namespace
