@@ -23,6 +23,8 @@ protected:
     C->P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
     // The envelope is what is checked here, not the messages against their schemas.
     C->P().ConfigSchemas().Validar = false;
+    // The stand-in asks every caller for a client certificate.
+    C->P().ConfigGeral().UseCertificateHTTP = true;
   }
 };
 
@@ -43,6 +45,8 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderISSIntel, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderBetha, TZUReNFSeProviderBetha::NameSpace, ""},
       {TClasseAbrasf1::TZUReNFSeProviderWebISS, familia, familia + "/INfseServices/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderISSNet, familia, familia + "/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderPronim, familia, "http://nfse.teste/acao/INFSEConsultas/ConsultarLoteRps"},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");
