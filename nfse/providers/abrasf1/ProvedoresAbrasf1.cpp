@@ -15,6 +15,7 @@
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
@@ -457,6 +458,19 @@ constexpr TAjusteAbrasf1 kAjustesPronim[] = {
     {&LA1::NrOcorrValorISSRetido_1, -1}, {&LA1::NrOcorrValorISSRetido_2, 0},
 };
 
+// DBSeller 1.00, and Contass, which speaks it unchanged: the batch signed over the whole
+// message (no Id attributes), no special tax regime in the RPS.
+constexpr TAjusteAbrasf1 kAjustesDBSeller[] = {{&LA1::NrOcorrRegimeEspecialTributacao, -1}};
+TProvedorNFSeInfo LinhaDBSeller(TClasseAbrasf1 AClasse) {
+  return {.Classe = AClasse,
+          .Fabrica = &NovoAbrasf1<TZUReNFSeProviderDBSeller>,
+          .Servico = &ServicoDBSeller(),
+          .Assinar = A::LoteRps,
+          .IncluirURI = false,
+          .Identificador = "",
+          .Ajustes = kAjustesDBSeller};
+}
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -554,6 +568,8 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .NameSpace = "",
      .UseCertificateHTTP = false,
      .Ajustes = kAjustesPronim},
+    LinhaDBSeller(TClasseAbrasf1::TZUReNFSeProviderDBSeller),
+    LinhaDBSeller(TClasseAbrasf1::TZUReNFSeProviderContass),
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDBSeller204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSNet204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
@@ -207,6 +209,15 @@ constexpr TAjusteAbrasf2 kAjustesISSNet204[] = {
     {&LA2::NrOcorrCodigoPaisTomador, -1},
     {&LA2::TagTomador, "TomadorServico"},
 };
+// DBSeller 2.04 writes the taker as TomadorServico without a country, no country of the
+// service, and every amount, rate and discount, zero included.
+constexpr TAjusteAbrasf2 kAjustesDBSeller204[] = {
+    {&LA2::TagTomador, "TomadorServico"}, {&LA2::NrOcorrCodigoPaisTomador, -1}, {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrValorDeducoes, 1},      {&LA2::NrOcorrValorIss, 1},           {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrDescIncond, 1},         {&LA2::NrOcorrDescCond, 1},           {&LA2::NrOcorrOutrasRet, 1},
+    {&LA2::NrOcorrValTotTrib, 1},         {&LA2::NrOcorrValorPis, 1},           {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},          {&LA2::NrOcorrValorIr, 1},            {&LA2::NrOcorrValorCsll, 1},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -388,6 +399,20 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .NameSpace = "",
      .VersaoDados = "2.03",
      .VersaoAtrib = "203"},
+    // DBSeller 2.04: the batch signed over the whole message (no Id attributes), in the ABRASF
+    // 1.x namespace, without the version attribute; the range's final number always.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDBSeller204,
+     .Fabrica = &TZUReNFSeProviderDBSeller204::New,
+     .Servico = &ServicoDBSeller204(),
+     .Assinar = A::LoteRps,
+     .Identificador = "",
+     .NameSpace = TZUReNFSeProviderABRASFv1::NameSpaceAbrasf1,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .AtribVerLote = "",
+     .Ajustes = kAjustesDBSeller204},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
 
+#include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
@@ -27,7 +28,7 @@ const TServicoWSNFSe& ServicoPronim202() {
       {M::tmSubstituirNFSe, "SubstituirNfse", "INFSEGeracao", "SubstituirNfseResult", "SubstituirNfseResposta"},
   };
   static const TServicoWSNFSe servico = ServicoPronim(
-      operacoes, TDadosMsgNFSe::dmCDATA,
+      std::span<const TOperacaoPronim>(operacoes), TDadosMsgNFSe::dmCDATA,
       {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios, &DecodificarRetornoEscapadoNFSe,
        &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao, &TextoComoMensagemNFSe});
   return servico;

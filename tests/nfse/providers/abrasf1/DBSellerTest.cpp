@@ -1,0 +1,248 @@
+// DBSeller 1.00 and 2.04, and Contass, against the municipal stand-in: every operation as
+// recorded (e:<operation> holding xml, the message in CDATA in 1.00 and escaped in 2.04, no SOAP
+// action), the 1.00 namespace made of the address and the environment, the messages valid under
+// the shared schemas, the batch's signature verifying as sent; the system's ErroWebServiceResposta
+// read as one error.
+
+#include "dfe/component/ZUReIniFile.h"
+#include "dfe/component/ZUReXmlUtf8.h"
+#include "nfse/providers/abrasf1/V03TestSupport.h"
+#include "nfse/providers/abrasf2/NotasAbrasf2.h"
+#include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+const TProvedorNFSeInfo* Linha(TClasseProvedorNFSe c) {
+  return LinhaDaClasse(c.Familia() == TFamiliaProvedorNFSe::Abrasf1 ? ProvedoresAbrasf1() : ProvedoresAbrasf2(), c);
+}
+
+// The message of xml as the parser reads it (CDATA or escaped).
+std::string XmlDoPedido(const tarvo::teste::TRecordedRequest& r) {
+  const std::size_t a = r.Body.find("<xml>");
+  const std::size_t b = r.Body.find("</xml>");
+  if (a == std::string::npos || b == std::string::npos) return {};
+  TZUReXmlDocument doc;
+  doc.LoadFromXml("<a>" + r.Body.substr(a + 5, b - a - 5) + "</a>");
+  return doc.Root()->Content();
+}
+
+// The system's answer: the message escaped in return.
+TScriptedAnswer RespostaDBSeller(const std::string& mensagem) {
+  return TRespostaMunicipal::Soap11("<ns1:Resposta xmlns:ns1=\"http://nfse.teste/ws\"><return>" + EscaparValorXml(mensagem) +
+                                    "</return></ns1:Resposta>");
+}
+
+class DBSellerTest : public ProvedorAbrasf1Test {
+protected:
+  void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
+  void Usar(TClasseProvedorNFSe c) {
+    TComponenteAbrasf1::Linha = Linha(c);
+    ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
+    Novo();
+    // The published 2.04 schema, whose namespace the system's messages do not take, is applied
+    // by the tests to a copy in it.
+    if (c.Familia() == TFamiliaProvedorNFSe::Abrasf2) C->P().ConfigSchemas().Validar = false;
+  }
+  void Nota(bool abrasf2) {
+    if (abrasf2) {
+      Notas().New()->NFSe() = NotaMinimaAbrasf2();
+      return;
+    }
+    NovaNota(Notas(), "1");
+  }
+  TNFSeSubstituiNFSeResponse& Substituir() {
+    auto& r = C->WebService().SubstituiNFSe;
+    r.Clear();
+    r.InfCancelamento.NumeroNFSe = "123";
+    r.InfCancelamento.CodCancelamento = "1";
+    C->P().SubstituiNFSe();
+    return r;
+  }
+};
+
+TEST_F(DBSellerTest, CadaOperacaoDasDuasVersoes) {
+  struct TCaso {
+    const char* Nome;
+    std::function<TNFSeWebserviceResponse&(bool)> Executar;
+    const char* Operacao;
+    bool So1x;
+    bool So2x;
+  };
+  const TCaso casos[] = {
+      {"lote",
+       [this](bool v2) -> TNFSeWebserviceResponse& {
+         Nota(v2);
+         return Emitir("7", TmodoEnvio::meLoteAssincrono);
+       },
+       "RecepcionarLoteRps", false, false},
+      {"lote síncrono",
+       [this](bool v2) -> TNFSeWebserviceResponse& {
+         Nota(v2);
+         return Emitir("7", TmodoEnvio::meLoteSincrono);
+       },
+       "RecepcionarLoteRpsSincrono", false, true},
+      {"unitário",
+       [this](bool v2) -> TNFSeWebserviceResponse& {
+         Nota(v2);
+         return Emitir("7", TmodoEnvio::meUnitario);
+       },
+       "GerarNfse", false, true},
+      {"situação", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarSituacao(); }, "ConsultarSituacaoLoteRps",
+       true, false},
+      {"lote consultado", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarLote(); }, "ConsultarLoteRps",
+       false, false},
+      {"rps", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarRps("15"); }, "ConsultarNfsePorRps", false,
+       false},
+      {"nfse",
+       [this](bool) -> TNFSeWebserviceResponse& {
+         return ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "55"; });
+       },
+       "ConsultarNfse", true, false},
+      {"faixa de uma nota",
+       [this](bool) -> TNFSeWebserviceResponse& {
+         return ConsultarNFSe([](TInfConsultaNFSe& i) {
+           i.tpConsulta = TtpConsulta::tcPorFaixa;
+           i.NumeroIniNFSe = "55";
+           i.NumeroFinNFSe = "55";
+           i.Pagina = 1;
+         });
+       },
+       "ConsultarNfsePorFaixa", false, true},
+      {"prestados",
+       [this](bool) -> TNFSeWebserviceResponse& {
+         return ConsultarNFSe([](TInfConsultaNFSe& i) {
+           i.tpConsulta = TtpConsulta::tcServicoPrestado;
+           i.NumeroIniNFSe = "55";
+           i.Pagina = 1;
+         });
+       },
+       "ConsultarNfseServicoPrestado", false, true},
+      {"tomados",
+       [this](bool) -> TNFSeWebserviceResponse& {
+         return ConsultarNFSe([](TInfConsultaNFSe& i) {
+           i.tpConsulta = TtpConsulta::tcServicoTomado;
+           i.NumeroIniNFSe = "55";
+           i.Pagina = 1;
+         });
+       },
+       "ConsultarNfseServicoTomado", false, true},
+      {"cancelamento", [this](bool) -> TNFSeWebserviceResponse& { return Cancelar("123", "1"); }, "CancelarNfse", false,
+       false},
+      {"substituição",
+       [this](bool v2) -> TNFSeWebserviceResponse& {
+         Nota(v2);
+         return Substituir();
+       },
+       "SubstituirNfse", false, true},
+  };
+  for (const TClasseProvedorNFSe classe :
+       {TClasseProvedorNFSe(TClasseAbrasf1::TZUReNFSeProviderDBSeller), TClasseProvedorNFSe(TClasseAbrasf2::TZUReNFSeProviderDBSeller204)}) {
+    const bool v2 = classe.Familia() == TFamiliaProvedorNFSe::Abrasf2;
+    for (const TCaso& caso : casos) {
+      if ((caso.So1x && v2) || (caso.So2x && !v2)) continue;
+      SCOPED_TRACE(std::string(classe.Nome()) + ", " + caso.Nome);
+      Usar(classe);
+      Responder({TRespostaMunicipal::Soap11("<r/>")});
+      TNFSeWebserviceResponse& r = caso.Executar(v2);
+      ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
+      const auto pedido = Servidor->Request(0);
+      const std::string op = caso.Operacao;
+      std::string base = GetBaseURLNFSe(Servidor->URL("/nfse"));
+      base.pop_back();
+      // The stand-in's port changes from run to run.
+      tarvo::teste::TRecordedRequest semPorta = pedido;
+      semPorta.Body = StringReplace(semPorta.Body, base, "{BaseURL}");
+      ConferirGolden(semPorta, std::string(v2 ? "dbseller204-" : "dbseller-") + op + ".txt");
+      EXPECT_EQ(pedido.Header("SOAPAction").value_or("(ausente)"), "");
+      const std::string ns = v2 ? "http://nfse.teste/ws" : base + "/webservice/index/homologacao";
+      EXPECT_NE(pedido.Body.find("xmlns:e=\"" + ns + "\""), std::string::npos) << pedido.Body;
+      EXPECT_NE(pedido.Body.find("<e:" + op + "><xml>" + std::string(v2 ? "&lt;" : "<![CDATA[")), std::string::npos)
+          << pedido.Body;
+      const std::string enviado = XmlDoPedido(pedido);
+      EXPECT_EQ(RemoverDeclaracaoXml(enviado), RemoverDeclaracaoXml(r.ArquivoEnvio));
+      if (v2) {
+        // The services rendered carry their inner ConsultarNfseEnvio, and the batch no version
+        // attribute, which the general schema does not describe.
+        if (op != "ConsultarNfseServicoPrestado") {
+          const std::string copia = StringReplace(StringReplace(enviado, kNsAbrasf1, "http://www.abrasf.org.br/nfse.xsd"),
+                                                  "<LoteRps>", "<LoteRps versao=\"2.04\">");
+          EXPECT_EQ(ErrosDeSchema(copia, tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd")), "");
+        }
+      } else {
+        EXPECT_EQ(ErrosDeSchema(enviado, Xsd()), "");
+      }
+      if (op == "RecepcionarLoteRps") {
+        EXPECT_EQ(VerificarAssinatura(enviado, "/*/*[local-name()='Signature']", "Id", {}), "");
+      }
+    }
+  }
+}
+
+// Production ends the 1.00 namespace in "producao"; Contass sends what DBSeller sends; a "]]>"
+// of the message does not end its CDATA section.
+TEST_F(DBSellerTest, NameSpaceContassECdata) {
+  std::vector<std::string> lotes;
+  for (const TClasseAbrasf1 c : {TClasseAbrasf1::TZUReNFSeProviderDBSeller, TClasseAbrasf1::TZUReNFSeProviderContass}) {
+    Usar(c);
+    TZUReIniFile ini;
+    ini.SetText("[9999999]\nProRecepcionar=" + Servidor->URL("/nfse") + "\n");
+    C->P().ConfigWebServices().LoadUrlProducao(ini, "9999999");
+    C->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
+    Nota(false);
+    Notas().Items(0)->NFSe().Servico.Discriminacao = "Item ]]> fim";
+    Responder({TRespostaMunicipal::Soap11("<r/>")});
+    Emitir("7", TmodoEnvio::meLoteAssincrono);
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const auto pedido = Servidor->Request(0);
+    EXPECT_NE(pedido.Body.find("/webservice/index/producao\""), std::string::npos);
+    const std::string enviado = XmlDoPedido(pedido);
+    EXPECT_NE(enviado.find("Item ]]&gt; fim"), std::string::npos) << enviado;
+    EXPECT_EQ(VerificarAssinatura(enviado, "/*/*[local-name()='Signature']", "Id", {}), "");
+    lotes.push_back(DescricaoRequisicao(pedido));
+  }
+  EXPECT_EQ(lotes[0], lotes[1]);
+}
+
+// ErroWebServiceResposta is one error with its code and text, in both versions; beside a message
+// list the family reads the list alone; an empty one adds nothing.
+TEST_F(DBSellerTest, ErroWebServiceResposta) {
+  const struct {
+    const char* Nome;
+    std::string Resposta;
+    std::string Erros;
+  } casos[] = {
+      {"só o erro",
+       "<ErroWebServiceResposta><CodigoErro>E501</CodigoErro><MensagemErro>Prestador não habilitado</MensagemErro>"
+       "</ErroWebServiceResposta>",
+       "E501 Prestador não habilitado\n"},
+      {"dentro da resposta",
+       "<ConsultarLoteRpsResposta><ErroWebServiceResposta><CodigoErro>E9</CodigoErro><MensagemErro>Falha &amp; erro"
+       "</MensagemErro></ErroWebServiceResposta></ConsultarLoteRpsResposta>",
+       "E9 Falha & erro\n"},
+      {"com a lista",
+       "<ConsultarLoteRpsResposta><ListaMensagemRetorno>" + Mensagem("E1", "Da lista") +
+           "</ListaMensagemRetorno><ErroWebServiceResposta><CodigoErro>E2</CodigoErro><MensagemErro>Do erro"
+           "</MensagemErro></ErroWebServiceResposta></ConsultarLoteRpsResposta>",
+       "E1 Da lista\n"},
+  };
+  for (const TClasseProvedorNFSe classe :
+       {TClasseProvedorNFSe(TClasseAbrasf1::TZUReNFSeProviderDBSeller), TClasseProvedorNFSe(TClasseAbrasf2::TZUReNFSeProviderDBSeller204)}) {
+    const bool v2 = classe.Familia() == TFamiliaProvedorNFSe::Abrasf2;
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::string(classe.Nome()) + ", " + caso.Nome);
+      Usar(classe);
+      Responder({RespostaDBSeller(caso.Resposta)});
+      auto& r = ConsultarLote();
+      EXPECT_FALSE(r.Sucesso);
+      // The 2.x family adds its own word on the missing list after the system's.
+      EXPECT_TRUE(Erros(r).starts_with(caso.Erros)) << Erros(r);
+      if (!v2) {
+        EXPECT_EQ(Erros(r), caso.Erros);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
