@@ -14,6 +14,7 @@
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
@@ -471,6 +472,30 @@ TProvedorNFSeInfo LinhaDBSeller(TClasseAbrasf1 AClasse) {
           .Ajustes = kAjustesDBSeller};
 }
 
+// Abaco 1.00 and 1.01: the service item as digits without a leading zero, the rate as a
+// fraction unless the city says otherwise, no country of the taker.
+constexpr TAjusteAbrasf1 kAjustesAbaco[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+    {&LA1::NrOcorrCodigoPaisTomador, -1},
+};
+// The batch signed over the whole message, its id "L" and its number; the system's own version
+// texts; one schema for every message. 1.01 sends its messages without a namespace.
+TProvedorNFSeInfo LinhaAbaco(TClasseAbrasf1 AClasse, std::optional<std::string_view> ANameSpace) {
+  return {.Classe = AClasse,
+          .Fabrica = &TZUReNFSeProviderAbaco::New,
+          .Servico = &ServicoAbaco100(),
+          .Assinar = A::LoteRps,
+          .IncluirURI = false,
+          .Identificador = "id",
+          .NameSpace = ANameSpace,
+          .Cabecalho = TCabecalhoNFSe::Abrasf,
+          .NomeXSD = "nfse_v2010.xsd",
+          .VersaoDados = "V2010",
+          .VersaoAtrib = "201001",
+          .Ajustes = kAjustesAbaco};
+}
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -570,6 +595,8 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Ajustes = kAjustesPronim},
     LinhaDBSeller(TClasseAbrasf1::TZUReNFSeProviderDBSeller),
     LinhaDBSeller(TClasseAbrasf1::TZUReNFSeProviderContass),
+    LinhaAbaco(TClasseAbrasf1::TZUReNFSeProviderAbaco, std::nullopt),
+    LinhaAbaco(TClasseAbrasf1::TZUReNFSeProviderAbaco101, ""),
 };
 
 }  // namespace

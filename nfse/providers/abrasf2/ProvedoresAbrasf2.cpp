@@ -2,10 +2,11 @@
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAbaco204.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderDBSeller204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSNet204.h"
@@ -218,6 +219,11 @@ constexpr TAjusteAbrasf2 kAjustesDBSeller204[] = {
     {&LA2::NrOcorrValTotTrib, 1},         {&LA2::NrOcorrValorPis, 1},           {&LA2::NrOcorrValorCofins, 1},
     {&LA2::NrOcorrValorInss, 1},          {&LA2::NrOcorrValorIr, 1},            {&LA2::NrOcorrValorCsll, 1},
 };
+// Abaco 2.04 writes the taker as TomadorServico without a country.
+constexpr TAjusteAbrasf2 kAjustesAbaco204[] = {
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -413,6 +419,18 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoAtrib = "2.04",
      .AtribVerLote = "",
      .Ajustes = kAjustesDBSeller204},
+    // Abaco 2.04: the asynchronous batch only, every RPS and the cancellation signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAbaco204,
+     .Servico = &ServicoAbaco204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar},
+     .Assinar = A::Rps | A::CancelarNFSe,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "201001",
+     .Ajustes = kAjustesAbaco204},
 };
 
 }  // namespace

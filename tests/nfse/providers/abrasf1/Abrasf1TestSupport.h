@@ -15,6 +15,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/NFSeTestSupport.h"
@@ -23,6 +24,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 #include "nfse/providers/GoldenNFSe.h"
 #include "support/Comando.h"
 #include "support/TestFiles.h"
@@ -38,7 +40,7 @@ using tarvo::teste::TTempFolder;
 inline constexpr TClasseProvedorNFSe kClasse = TClasseAbrasf1::TZUReNFSeProviderTesteABRASFv1;
 inline const std::string kNsAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
-// A component on the family's test row, or on the row a test names.
+// A component on the family's test row, or on the row a test names (of either ABRASF family).
 class TComponenteAbrasf1 : public TZUReNFSeX {
 public:
   TZUReNFSeXProvider& P() const { return *Provider(); }
@@ -46,7 +48,10 @@ public:
 
 protected:
   std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
-    return Linha ? CriarProvedorAbrasf1(this, *Linha) : CriarProvedorAbrasf1(this, kClasse);
+    if (!Linha) return CriarProvedorAbrasf1(this, kClasse);
+    // A row of the 2.x family, for the providers that have a class set in each.
+    if (Linha->Classe.Familia() == TFamiliaProvedorNFSe::Abrasf2) return CriarProvedorAbrasf2(this, *Linha);
+    return CriarProvedorAbrasf1(this, *Linha);
   }
 };
 
@@ -100,6 +105,25 @@ inline void NovaNota(TNotasFiscais& notas, const std::string& numero) {
   n.Servico.CodigoMunicipio = "3550308";
   n.Prestador.IdentificacaoPrestador.CpfCnpj = "11222333000181";
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
+}
+
+// The row of the class in its family's table (either ABRASF family); none without one.
+inline const TProvedorNFSeInfo* LinhaDasFamilias(TClasseProvedorNFSe c) {
+  return LinhaDaClasse(c.Familia() == TFamiliaProvedorNFSe::Abrasf1 ? ProvedoresAbrasf1() : ProvedoresAbrasf2(), c);
+}
+
+// The text of the request's first element of that name (escaped or in CDATA), as the parser
+// reads it; its prefix, if any, is declared for the parse.
+inline std::string TextoDoPedido(const tarvo::teste::TRecordedRequest& r, const std::string& elemento) {
+  const std::size_t a = r.Body.find("<" + elemento + ">");
+  const std::size_t b = r.Body.find("</" + elemento + ">");
+  if (a == std::string::npos || b == std::string::npos) return {};
+  const std::size_t dois = elemento.find(':');
+  const std::string ns = dois == std::string::npos ? "" : " xmlns:" + elemento.substr(0, dois) + "=\"urn:pedido\"";
+  TZUReXmlDocument doc;
+  const std::size_t ini = a + elemento.size() + 2;
+  doc.LoadFromXml("<a" + ns + ">" + r.Body.substr(ini, b - ini) + "</a>");
+  return doc.Root()->Content();
 }
 
 inline std::string Xsd() { return tarvo::teste::SharedPath("schemas/nfse/abrasf-1.00/nfse.xsd"); }

@@ -13,20 +13,6 @@
 namespace tarvo::nfse::teste {
 namespace {
 
-const TProvedorNFSeInfo* Linha(TClasseProvedorNFSe c) {
-  return LinhaDaClasse(c.Familia() == TFamiliaProvedorNFSe::Abrasf1 ? ProvedoresAbrasf1() : ProvedoresAbrasf2(), c);
-}
-
-// The message of xml as the parser reads it (CDATA or escaped).
-std::string XmlDoPedido(const tarvo::teste::TRecordedRequest& r) {
-  const std::size_t a = r.Body.find("<xml>");
-  const std::size_t b = r.Body.find("</xml>");
-  if (a == std::string::npos || b == std::string::npos) return {};
-  TZUReXmlDocument doc;
-  doc.LoadFromXml("<a>" + r.Body.substr(a + 5, b - a - 5) + "</a>");
-  return doc.Root()->Content();
-}
-
 // The system's answer: the message escaped in return.
 TScriptedAnswer RespostaDBSeller(const std::string& mensagem) {
   return TRespostaMunicipal::Soap11("<ns1:Resposta xmlns:ns1=\"http://nfse.teste/ws\"><return>" + EscaparValorXml(mensagem) +
@@ -37,7 +23,7 @@ class DBSellerTest : public ProvedorAbrasf1Test {
 protected:
   void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
   void Usar(TClasseProvedorNFSe c) {
-    TComponenteAbrasf1::Linha = Linha(c);
+    TComponenteAbrasf1::Linha = LinhaDasFamilias(c);
     ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
     Novo();
     // The published 2.04 schema, whose namespace the system's messages do not take, is applied
@@ -159,7 +145,7 @@ TEST_F(DBSellerTest, CadaOperacaoDasDuasVersoes) {
       EXPECT_NE(pedido.Body.find("xmlns:e=\"" + ns + "\""), std::string::npos) << pedido.Body;
       EXPECT_NE(pedido.Body.find("<e:" + op + "><xml>" + std::string(v2 ? "&lt;" : "<![CDATA[")), std::string::npos)
           << pedido.Body;
-      const std::string enviado = XmlDoPedido(pedido);
+      const std::string enviado = TextoDoPedido(pedido, "xml");
       EXPECT_EQ(RemoverDeclaracaoXml(enviado), RemoverDeclaracaoXml(r.ArquivoEnvio));
       if (v2) {
         // The services rendered carry their inner ConsultarNfseEnvio, and the batch no version
@@ -196,7 +182,7 @@ TEST_F(DBSellerTest, NameSpaceContassECdata) {
     ASSERT_EQ(Servidor->RequestCount(), 1u);
     const auto pedido = Servidor->Request(0);
     EXPECT_NE(pedido.Body.find("/webservice/index/producao\""), std::string::npos);
-    const std::string enviado = XmlDoPedido(pedido);
+    const std::string enviado = TextoDoPedido(pedido, "xml");
     EXPECT_NE(enviado.find("Item ]]&gt; fim"), std::string::npos) << enviado;
     EXPECT_EQ(VerificarAssinatura(enviado, "/*/*[local-name()='Signature']", "Id", {}), "");
     lotes.push_back(DescricaoRequisicao(pedido));

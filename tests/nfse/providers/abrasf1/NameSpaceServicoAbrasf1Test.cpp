@@ -50,6 +50,8 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       // The namespace of the address and the environment; no action.
       {TClasseAbrasf1::TZUReNFSeProviderDBSeller, "/webservice/index/homologacao", ""},
       {TClasseAbrasf1::TZUReNFSeProviderContass, "/webservice/index/homologacao", ""},
+      {TClasseAbrasf1::TZUReNFSeProviderAbaco, familia, familia + "action/ACONSULTARLOTERPS.Execute"},
+      {TClasseAbrasf1::TZUReNFSeProviderAbaco101, familia, familia + "action/ACONSULTARLOTERPS.Execute"},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");

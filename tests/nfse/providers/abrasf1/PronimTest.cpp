@@ -30,25 +30,11 @@ const TVersaoPronim kVersoes[] = {
      "<tem:cabecalho versao=\"203\"><tem:versaoDados>2.03</tem:versaoDados></tem:cabecalho>"},
 };
 
-const TProvedorNFSeInfo* LinhaPronim(TClasseProvedorNFSe c) {
-  return LinhaDaClasse(c.Familia() == TFamiliaProvedorNFSe::Abrasf1 ? ProvedoresAbrasf1() : ProvedoresAbrasf2(), c);
-}
-
-// The text of tem:xmlEnvio as the parser reads it.
-std::string MensagemDoPedido(const tarvo::teste::TRecordedRequest& r) {
-  const std::size_t a = r.Body.find("<tem:xmlEnvio>");
-  const std::size_t b = r.Body.find("</tem:xmlEnvio>");
-  if (a == std::string::npos || b == std::string::npos) return {};
-  TZUReXmlDocument doc;
-  doc.LoadFromXml("<a>" + r.Body.substr(a + 14, b - a - 14) + "</a>");
-  return doc.Root()->Content();
-}
-
 class PronimTest : public ProvedorAbrasf1Test {
 protected:
   void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
   void Usar(const TVersaoPronim& v) {
-    TComponenteAbrasf1::Linha = LinhaPronim(v.Classe);
+    TComponenteAbrasf1::Linha = LinhaDasFamilias(v.Classe);
     ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
     Novo();
     const fs::path xsd = tarvo::teste::SharedPath(std::string("schemas/nfse/") + v.Schema);
@@ -169,7 +155,7 @@ TEST_F(PronimTest, CadaOperacaoDeCadaVersao) {
       EXPECT_NE(pedido.Body.find("<tem:" + op + "><tem:xmlEnvio>" + std::string(v2 ? "<![CDATA[<" : "&lt;")),
                 std::string::npos)
           << pedido.Body;
-      const std::string enviado = MensagemDoPedido(pedido);
+      const std::string enviado = TextoDoPedido(pedido, "tem:xmlEnvio");
       EXPECT_EQ(RemoverDeclaracaoXml(enviado), RemoverDeclaracaoXml(r.ArquivoEnvio));
       EXPECT_EQ(enviado.find(v.NameSpace), std::string::npos) << enviado;
       // Valid once the layout's namespace is declared on its root, and nothing else changed.
