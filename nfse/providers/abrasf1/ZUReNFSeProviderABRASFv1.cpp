@@ -700,7 +700,8 @@ bool TZUReNFSeProviderABRASFv1::ProcessarCompNfse(const TZUReXmlNode* N, const T
 
 void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& R,
                                                bool ManterSituacao) {
-  if (AItens.empty()) AdicionarMensagem(R.Erros, X203);
+  // An item without its note is one error; the notes beside it are still kept.
+  bool semNfse = AItens.empty();
   for (TZUReXmlNode* item : AItens) {
     TZUReXmlNodeArray containers = item->Childrens().FindAllAnyNs("tcCompNfse");
     if (containers.empty()) containers.push_back(item);
@@ -708,12 +709,13 @@ void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>&
       VerificarNfseCancelada(c, R);
       LerSubstituicaoNfse(c, R);
       if (!ProcessarCompNfse(ObterFilho(c, "Nfse"), c, R)) {
-        AdicionarMensagem(R.Erros, X203);
-        return;
+        semNfse = true;
+        continue;
       }
       if (!ManterSituacao) R.Situacao = "4";
     }
   }
+  if (semNfse) AdicionarMensagem(R.Erros, X203);
 }
 
 }  // namespace tarvo::nfse

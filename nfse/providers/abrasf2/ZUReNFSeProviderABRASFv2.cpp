@@ -611,9 +611,14 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
       return;
     }
     TNotasFiscais& notas = FAOwner->NotasFiscais();
+    // A CompNfse without its note is one error; the notes beside it are still kept.
+    bool semNfse = false;
     for (const TZUReXmlNode* comp : comps) {
       const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
-      if (!nfse) break;
+      if (!nfse) {
+        semNfse = true;
+        continue;
+      }
       const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
       if (!inf) throw EZUReNFSeException("Nfse sem InfNfse no retorno.");
       R.NumeroNota = ObterTextoFilho(inf, "Numero");
@@ -640,6 +645,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
       SalvarXmlNfse(*nota);
       resumo->NomeArq = nota->NomeArq();
     }
+    if (semNfse) AdicionarMensagem(R.Erros, X203);
   });
 }
 
@@ -664,16 +670,19 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
       AdicionarMensagem(R.Erros, X203);
       return;
     }
+    // A CompNfse without its note is one error; the notes beside it are still kept.
+    bool semNfse = false;
     for (const TZUReXmlNode* comp : comps) {
       VerificarNfseCancelada(comp, R);
       LerSubstituicaoNfse(comp, R);
       const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
       if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
-        AdicionarMensagem(R.Erros, X203);
-        return;
+        semNfse = true;
+        continue;
       }
       R.Situacao = "4";
     }
+    if (semNfse) AdicionarMensagem(R.Erros, X203);
   });
 }
 
@@ -750,16 +759,15 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R,
       AdicionarMensagem(R.Erros, X203);
       return;
     }
+    // A CompNfse without its note is one error; the notes beside it are still kept.
+    bool semNfse = false;
     for (const TZUReXmlNode* comp : comps) {
       VerificarNfseCancelada(comp, R);
       LerSubstituicaoNfse(comp, R);
       const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
-      if (!nfse) break;
-      if (!ProcessarCompNfse(nfse, comp, R)) {
-        AdicionarMensagem(R.Erros, X203);
-        return;
-      }
+      if (!nfse || !ProcessarCompNfse(nfse, comp, R)) semNfse = true;
     }
+    if (semNfse) AdicionarMensagem(R.Erros, X203);
   });
 }
 
