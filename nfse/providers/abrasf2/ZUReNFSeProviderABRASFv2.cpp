@@ -661,7 +661,8 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
     if (R.Situacao.empty()) R.Situacao = ObterTextoFilho(raiz, "SituacaoLoteRps");
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
-      AdicionarMensagem(R.Erros, X202);
+      // A rejection already says why no note came.
+      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X202);
       return;
     }
     LerMensagensRetorno(lista, R);
