@@ -2,6 +2,7 @@
 
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
@@ -22,7 +23,7 @@ const TServicoWSNFSe& ServicoAbaco204() {
   // Decoded once, where the answer comes escaped.
   static const TServicoWSNFSe servico =
       ServicoAbaco(std::span<const TProcedimentoAbaco>(procedimentos), TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2,
-                   {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
+                   {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
                     &DecodificarRetornoEscapadoNFSe, &RemoverIdentacao, &TextoComoMensagemNFSe});
   return servico;
 }

@@ -7,6 +7,7 @@
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
@@ -35,7 +36,7 @@ const TServicoWSNFSe& ServicoDBSeller204() {
     s.NameSpaces = {"xmlns:e=\"{NameSpace}\""};
     // Where the city's table gives no namespace: the family's service namespace.
     s.NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
-    s.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe};
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;

@@ -12,6 +12,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/LeituraAbrasf.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
@@ -48,7 +49,7 @@ const TServicoWSNFSe& ServicoISSNet204() {
                                        .Dados = TDadosMsgNFSe::dmXml,
                                        .NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2},
                                       kOperacoesISSNet204,
-                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
+                                      {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
                                        &RemoverIdentacao, &RemoverCaracteresDesnecessarios, &TextoComoMensagemNFSe});
     for (TOperacaoWSNFSe& o : s.Operacoes) {
       // The answer root right inside the operation's answer; the substitution's under its result.

@@ -4,6 +4,7 @@
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
+#include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
@@ -29,7 +30,7 @@ const TServicoWSNFSe& ServicoPronim202() {
   };
   static const TServicoWSNFSe servico = ServicoPronim(
       std::span<const TOperacaoPronim>(operacoes), TDadosMsgNFSe::dmCDATA,
-      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios, &DecodificarRetornoEscapadoNFSe,
+      {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios, &DecodificarRetornoEscapadoNFSe,
        &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao, &TextoComoMensagemNFSe});
   return servico;
 }

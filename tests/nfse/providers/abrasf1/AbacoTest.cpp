@@ -5,6 +5,7 @@
 // the 2.04 set's asynchronous batch only.
 
 #include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"

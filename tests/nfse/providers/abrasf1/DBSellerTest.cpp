@@ -6,6 +6,7 @@
 
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
@@ -214,18 +215,13 @@ TEST_F(DBSellerTest, ErroWebServiceResposta) {
   };
   for (const TClasseProvedorNFSe classe :
        {TClasseProvedorNFSe(TClasseAbrasf1::TZUReNFSeProviderDBSeller), TClasseProvedorNFSe(TClasseAbrasf2::TZUReNFSeProviderDBSeller204)}) {
-    const bool v2 = classe.Familia() == TFamiliaProvedorNFSe::Abrasf2;
     for (const auto& caso : casos) {
       SCOPED_TRACE(std::string(classe.Nome()) + ", " + caso.Nome);
       Usar(classe);
       Responder({RespostaDBSeller(caso.Resposta)});
       auto& r = ConsultarLote();
       EXPECT_FALSE(r.Sucesso);
-      // The 2.x family adds its own word on the missing list after the system's.
-      EXPECT_TRUE(Erros(r).starts_with(caso.Erros)) << Erros(r);
-      if (!v2) {
-        EXPECT_EQ(Erros(r), caso.Erros);
-      }
+      EXPECT_EQ(Erros(r), caso.Erros);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"

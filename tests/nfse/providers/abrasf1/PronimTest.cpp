@@ -5,6 +5,7 @@
 // 2.x writer's amounts and conditional elements.
 
 #include "dfe/component/ZUReXmlUtf8.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/V03TestSupport.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
