@@ -7,17 +7,29 @@
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {
+
+TServicoWSNFSe ServicoDBSellerDe(std::span<const TOperacaoServicoAbrasf2> AOperacoes, TDadosMsgNFSe ADados) {
+  TServicoWSNFSe s;
+  s.MimeType = "text/xml";
+  for (const TOperacaoServicoAbrasf2& o : AOperacoes) {
+    TOperacaoWSNFSe op;
+    op.Metodo = o.Metodo;
+    op.Elemento = "e:" + std::string(o.Nome);
+    op.Parametros = {ParametroMensagemNFSe("xml", ADados)};
+    // The answer root where the system names it, else whatever return holds.
+    op.TagsRetorno = {"return", std::string(o.Raiz)};
+    s.Operacoes.push_back(std::move(op));
+  }
+  return s;
+}
 
 const TServicoWSNFSe& ServicoDBSeller() {
   static const TServicoWSNFSe servico = [] {
     using M = TMetodo;
-    const struct {
-      M Metodo;
-      const char* Operacao;
-      const char* Raiz;
-    } operacoes[] = {
+    static const TOperacaoServicoAbrasf2 operacoes[] = {
         {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
         {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
         {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
@@ -25,22 +37,13 @@ const TServicoWSNFSe& ServicoDBSeller() {
         {M::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
         {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
     };
-    TServicoWSNFSe s;
-    s.MimeType = "text/xml";
+    // A "]]>" of the message is split across two sections, so the section never ends early.
+    TServicoWSNFSe s = ServicoDBSellerDe(operacoes, TDadosMsgNFSe::dmCDATA);
     s.NameSpaces = {"xmlns:e=\"{BaseURL}/webservice/index/{AmbienteDBSeller}\""};
     s.NomesPorAmbiente = {{"{AmbienteDBSeller}", "producao", "homologacao"}};
     // Decoded once, where the answer comes escaped; the prefixes of the returned notes stay.
     s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe};
-    for (const auto& o : operacoes) {
-      TOperacaoWSNFSe op;
-      op.Metodo = o.Metodo;
-      op.Elemento = std::string("e:") + o.Operacao;
-      // A "]]>" of the message is split across two sections, so the section never ends early.
-      op.Parametros = {ParametroMensagemNFSe("xml", TDadosMsgNFSe::dmCDATA)};
-      op.TagsRetorno = {"return", o.Raiz};
-      s.Operacoes.push_back(std::move(op));
-    }
     return s;
   }();
   return servico;

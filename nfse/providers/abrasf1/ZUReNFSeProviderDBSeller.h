@@ -7,6 +7,7 @@
 // system's ErroWebServiceResposta is one error of the response.
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "nfse/framework/NFSeWebservice.h"
@@ -14,6 +15,11 @@
 
 namespace tarvo::nfse {
 
+struct TOperacaoServicoAbrasf2;
+
+// The operations e:<Nome> with the message in xml (Dados), no SOAP action, the answer under return
+// and its root; the namespace and the clean-up are each version's.
+TServicoWSNFSe ServicoDBSellerDe(std::span<const TOperacaoServicoAbrasf2> AOperacoes, TDadosMsgNFSe ADados);
 const TServicoWSNFSe& ServicoDBSeller();
 
 // The system's own error answer (the node itself, or its child ErroWebServiceResposta) as one

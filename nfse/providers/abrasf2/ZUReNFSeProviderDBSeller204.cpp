@@ -9,44 +9,18 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {
 
 const TServicoWSNFSe& ServicoDBSeller204() {
   static const TServicoWSNFSe servico = [] {
-    using M = TMetodo;
-    const struct {
-      M Metodo;
-      const char* Operacao;
-      const char* Raiz;
-    } operacoes[] = {
-        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-        {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
-        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-        {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-    };
-    TServicoWSNFSe s;
-    s.MimeType = "text/xml";
+    TServicoWSNFSe s = ServicoDBSellerDe(OperacoesAbrasf2(), TDadosMsgNFSe::dmTexto);
     s.NameSpaces = {"xmlns:e=\"{NameSpace}\""};
     // Where the city's table gives no namespace: the family's service namespace.
     s.NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
     s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe};
-    for (const auto& o : operacoes) {
-      TOperacaoWSNFSe op;
-      op.Metodo = o.Metodo;
-      op.Elemento = std::string("e:") + o.Operacao;
-      op.Parametros = {ParametroMensagemNFSe("xml")};
-      // The answer root where the system names it, else whatever return holds.
-      op.TagsRetorno = {"return", o.Raiz};
-      s.Operacoes.push_back(std::move(op));
-    }
     return s;
   }();
   return servico;

@@ -1,6 +1,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSNet204.h"
 
 #include <utility>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
@@ -22,19 +23,12 @@ namespace {
 
 using M = TMetodo;
 
-constexpr TOperacaoServicoAbrasf2 kOperacoesISSNet204[] = {
-    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
-    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
-    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-    {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
-    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
-    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
-    {M::tmConsultarLinkNFSe, "ConsultarUrlNfse", "ConsultarUrlNfseResposta"},
-    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
-};
+// The ABRASF operations and the link query.
+std::vector<TOperacaoServicoAbrasf2> OperacoesISSNet204() {
+  std::vector<TOperacaoServicoAbrasf2> o(OperacoesAbrasf2().begin(), OperacoesAbrasf2().end());
+  o.push_back({M::tmConsultarLinkNFSe, "ConsultarUrlNfse", "ConsultarUrlNfseResposta"});
+  return o;
+}
 
 }  // namespace
 
@@ -48,7 +42,7 @@ const TServicoWSNFSe& ServicoISSNet204() {
                                        .Resposta = "",
                                        .Dados = TDadosMsgNFSe::dmXml,
                                        .NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2},
-                                      kOperacoesISSNet204,
+                                      OperacoesISSNet204(),
                                       {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
                                        &RemoverIdentacao, &RemoverCaracteresDesnecessarios, &TextoComoMensagemNFSe});
     for (TOperacaoWSNFSe& o : s.Operacoes) {

@@ -18,105 +18,47 @@ const std::string kNsCidade = "http://nfse.teste/ws";
 
 class AbacoTest : public ProvedorAbrasf1Test {
 protected:
-  void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
   void Usar(TClasseProvedorNFSe c) {
-    TComponenteAbrasf1::Linha = LinhaDasFamilias(c);
-    ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
-    Novo();
+    UsarLinha(c);
     // The system's own schema (nfse_v2010.xsd) is not published; the tests check copies.
     C->P().ConfigSchemas().Validar = false;
     // The set-up sees the city's addresses before it ends; here they came after it.
     if (auto* p = dynamic_cast<TZUReNFSeProviderAbaco*>(&C->P())) p->UsarNameSpaceDaCidade();
   }
-  void Nota(bool abrasf2, const std::string& numero = "15") {
-    if (abrasf2) {
-      Notas().New()->NFSe() = NotaMinimaAbrasf2();
-      return;
-    }
-    NovaNota(Notas(), numero);
-  }
 };
 
 TEST_F(AbacoTest, CadaProcedimentoDeCadaVersao) {
-  struct TCaso {
+  using M = TMetodo;
+  const struct TCaso {
     const char* Nome;
-    std::function<TNFSeWebserviceResponse&(bool)> Executar;
+    TMetodo Metodo;
     const char* Procedimento1x;  // none: not in 1.x
     const char* Procedimento2x;  // none: not in 2.04
-  };
-  const TCaso casos[] = {
-      {"lote",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         Nota(v2);
-         return Emitir("42");
-       },
-       "RecepcionarLoteRPS", "A24_RecepcionarLoteRPS"},
-      {"situação", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarSituacao(); }, "ConsultarSituacaoLoteRps",
-       nullptr},
-      {"lote consultado", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarLote(); }, "ConsultarLoteRps",
-       "A24_ConsultarLoteRps"},
-      {"rps", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarRps("15"); }, "ConsultarNfsePorRps",
-       "A24_ConsultarNfsePorRps"},
-      {"nfse",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "55"; });
-       },
-       "ConsultarNfse", nullptr},
-      {"faixa",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcPorFaixa;
-           i.NumeroIniNFSe = "55";
-           i.NumeroFinNFSe = "55";
-           i.Pagina = 1;
-         });
-       },
-       nullptr, "A24_ConsultarNfsePorFaixa"},
-      {"prestados",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcServicoPrestado;
-           i.NumeroIniNFSe = "55";
-           i.Pagina = 1;
-         });
-       },
-       nullptr, "A24_ConsultarNfseServicoPrestado"},
-      {"tomados",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcServicoTomado;
-           i.NumeroIniNFSe = "55";
-           i.Pagina = 1;
-         });
-       },
-       nullptr, "A24_ConsultarNfseServicoTomado"},
-      {"cancelamento", [this](bool) -> TNFSeWebserviceResponse& { return Cancelar("123", "1"); }, "CancelarNfse",
-       "A24_CancelarNfse"},
-      {"substituição",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         Nota(v2);
-         auto& r = C->WebService().SubstituiNFSe;
-         r.Clear();
-         r.InfCancelamento.NumeroNFSe = "123";
-         r.InfCancelamento.CodCancelamento = "1";
-         C->P().SubstituiNFSe();
-         return r;
-       },
-       nullptr, "A24_SubstituirNfse"},
+  } casos[] = {
+      {"lote", M::tmRecepcionar, "RecepcionarLoteRPS", "A24_RecepcionarLoteRPS"},
+      {"situação", M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", nullptr},
+      {"lote consultado", M::tmConsultarLote, "ConsultarLoteRps", "A24_ConsultarLoteRps"},
+      {"rps", M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "A24_ConsultarNfsePorRps"},
+      {"nfse", M::tmConsultarNFSe, "ConsultarNfse", nullptr},
+      {"faixa", M::tmConsultarNFSePorFaixa, nullptr, "A24_ConsultarNfsePorFaixa"},
+      {"prestados", M::tmConsultarNFSeServicoPrestado, nullptr, "A24_ConsultarNfseServicoPrestado"},
+      {"tomados", M::tmConsultarNFSeServicoTomado, nullptr, "A24_ConsultarNfseServicoTomado"},
+      {"cancelamento", M::tmCancelarNFSe, "CancelarNfse", "A24_CancelarNfse"},
+      {"substituição", M::tmSubstituirNFSe, nullptr, "A24_SubstituirNfse"},
   };
   const TClasseProvedorNFSe classes[] = {TClasseAbrasf1::TZUReNFSeProviderAbaco, TClasseAbrasf1::TZUReNFSeProviderAbaco101,
                                          TClasseAbrasf2::TZUReNFSeProviderAbaco204};
   for (const TClasseProvedorNFSe classe : classes) {
     const bool v2 = classe.Familia() == TFamiliaProvedorNFSe::Abrasf2;
     const bool v101 = classe == TClasseProvedorNFSe(TClasseAbrasf1::TZUReNFSeProviderAbaco101);
-    for (const TCaso& caso : casos) {
+    for (const auto& caso : casos) {
       const char* procedimento = v2 ? caso.Procedimento2x : caso.Procedimento1x;
       // 1.01 differs from 1.00 in its namespaces: its batch shows it.
       if (!procedimento || (v101 && std::string(caso.Nome) != "lote")) continue;
       SCOPED_TRACE(std::string(classe.Nome()) + ", " + caso.Nome);
       Usar(classe);
       Responder({TRespostaMunicipal::Soap11("<r/>")});
-      TNFSeWebserviceResponse& r = caso.Executar(v2);
+      TNFSeWebserviceResponse& r = ExecutarMetodo(caso.Metodo, v2, "42", "15");
       ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
       const auto pedido = Servidor->Request(0);
       std::string maiusculas = procedimento;
@@ -160,7 +102,7 @@ TEST_F(AbacoTest, CadaProcedimentoDeCadaVersao) {
 // system's own root.
 TEST_F(AbacoTest, Versao204) {
   Usar(TClasseAbrasf2::TZUReNFSeProviderAbaco204);
-  Nota(true);
+  NovaNotaDaFamilia(true);
   Responder({TRespostaMunicipal::Soap11("<r/>")});
   Emitir("42", TmodoEnvio::meAutomatico);
   ASSERT_EQ(Servidor->RequestCount(), 1u);
@@ -193,7 +135,7 @@ TEST_F(AbacoTest, TomadorNoExteriorSemPais) {
        {TClasseProvedorNFSe(TClasseAbrasf1::TZUReNFSeProviderAbaco), TClasseProvedorNFSe(TClasseAbrasf2::TZUReNFSeProviderAbaco204)}) {
     SCOPED_TRACE(classe.Nome());
     Usar(classe);
-    Nota(classe.Familia() == TFamiliaProvedorNFSe::Abrasf2);
+    NovaNotaDaFamilia(classe.Familia() == TFamiliaProvedorNFSe::Abrasf2);
     TNFSe& n = Notas().Items(0)->NFSe();
     n.Tomador.RazaoSocial = "Taker";
     n.Tomador.Endereco.Endereco = "Street";

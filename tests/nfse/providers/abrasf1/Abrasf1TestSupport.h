@@ -24,6 +24,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 #include "nfse/providers/GoldenNFSe.h"
 #include "support/Comando.h"
@@ -154,6 +155,65 @@ protected:
     Servidor = nullptr;
   }
   void SetUp() override { Novo(); }
+  void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
+
+  // A new component on the row of the class (of either ABRASF family).
+  void UsarLinha(TClasseProvedorNFSe AClasse) {
+    TComponenteAbrasf1::Linha = LinhaDasFamilias(AClasse);
+    ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
+    Novo();
+  }
+  // One RPS of the sending in the family's layout: NovaNota's for 1.x, the 2.x family's least.
+  virtual void NovaNotaDaFamilia(bool AAbrasf2, const std::string& ANumero = "1") {
+    if (AAbrasf2)
+      Notas().New()->NFSe() = NotaMinimaAbrasf2();
+    else
+      NovaNota(Notas(), ANumero);
+  }
+  // One operation of the template with the data the request tests send: the batch of one RPS
+  // (its number ANumero, in any sending mode), the queries of protocol 778899, RPS 15 and NFS-e
+  // 55 (alone, in its range and among the services), the cancellation and the substitution of
+  // NFS-e 123.
+  TNFSeWebserviceResponse& ExecutarMetodo(TMetodo AMetodo, bool AAbrasf2, const std::string& ALote = "7",
+                                          const std::string& ANumero = "1") {
+    using M = TMetodo;
+    auto consulta = [this](TtpConsulta tipo) -> TNFSeWebserviceResponse& {
+      return ConsultarNFSe([tipo](TInfConsultaNFSe& i) {
+        i.tpConsulta = tipo;
+        i.NumeroIniNFSe = "55";
+        if (tipo == TtpConsulta::tcPorFaixa) i.NumeroFinNFSe = "55";
+        i.Pagina = 1;
+      });
+    };
+    switch (AMetodo) {
+      case M::tmRecepcionar:
+      case M::tmRecepcionarSincrono:
+      case M::tmGerar:
+        NovaNotaDaFamilia(AAbrasf2, ANumero);
+        return Emitir(ALote, AMetodo == M::tmRecepcionar          ? TmodoEnvio::meLoteAssincrono
+                             : AMetodo == M::tmRecepcionarSincrono ? TmodoEnvio::meLoteSincrono
+                                                                   : TmodoEnvio::meUnitario);
+      case M::tmConsultarSituacao: return ConsultarSituacao();
+      case M::tmConsultarLote: return ConsultarLote();
+      case M::tmConsultarNFSePorRps: return ConsultarRps("15");
+      case M::tmConsultarNFSePorFaixa: return consulta(TtpConsulta::tcPorFaixa);
+      case M::tmConsultarNFSeServicoPrestado: return consulta(TtpConsulta::tcServicoPrestado);
+      case M::tmConsultarNFSeServicoTomado: return consulta(TtpConsulta::tcServicoTomado);
+      case M::tmCancelarNFSe: return Cancelar("123", "1");
+      case M::tmSubstituirNFSe:
+        NovaNotaDaFamilia(AAbrasf2, ANumero);
+        return Substituir();
+      default: return consulta(TtpConsulta::tcPorNumero);
+    }
+  }
+  TNFSeSubstituiNFSeResponse& Substituir(const std::string& numero = "123", const std::string& codigo = "1") {
+    auto& r = C->WebService().SubstituiNFSe;
+    r.Clear();
+    r.InfCancelamento.NumeroNFSe = numero;
+    r.InfCancelamento.CodCancelamento = codigo;
+    C->P().SubstituiNFSe();
+    return r;
+  }
 
   void Novo() {
     Servidor->ClearRequests();

@@ -22,116 +22,45 @@ TScriptedAnswer RespostaDBSeller(const std::string& mensagem) {
 
 class DBSellerTest : public ProvedorAbrasf1Test {
 protected:
-  void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
   void Usar(TClasseProvedorNFSe c) {
-    TComponenteAbrasf1::Linha = LinhaDasFamilias(c);
-    ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
-    Novo();
+    UsarLinha(c);
     // The published 2.04 schema, whose namespace the system's messages do not take, is applied
     // by the tests to a copy in it.
     if (c.Familia() == TFamiliaProvedorNFSe::Abrasf2) C->P().ConfigSchemas().Validar = false;
   }
-  void Nota(bool abrasf2) {
-    if (abrasf2) {
-      Notas().New()->NFSe() = NotaMinimaAbrasf2();
-      return;
-    }
-    NovaNota(Notas(), "1");
-  }
-  TNFSeSubstituiNFSeResponse& Substituir() {
-    auto& r = C->WebService().SubstituiNFSe;
-    r.Clear();
-    r.InfCancelamento.NumeroNFSe = "123";
-    r.InfCancelamento.CodCancelamento = "1";
-    C->P().SubstituiNFSe();
-    return r;
-  }
 };
 
 TEST_F(DBSellerTest, CadaOperacaoDasDuasVersoes) {
-  struct TCaso {
+  using M = TMetodo;
+  const struct TCaso {
     const char* Nome;
-    std::function<TNFSeWebserviceResponse&(bool)> Executar;
+    TMetodo Metodo;
     const char* Operacao;
     bool So1x;
     bool So2x;
-  };
-  const TCaso casos[] = {
-      {"lote",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         Nota(v2);
-         return Emitir("7", TmodoEnvio::meLoteAssincrono);
-       },
-       "RecepcionarLoteRps", false, false},
-      {"lote síncrono",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         Nota(v2);
-         return Emitir("7", TmodoEnvio::meLoteSincrono);
-       },
-       "RecepcionarLoteRpsSincrono", false, true},
-      {"unitário",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         Nota(v2);
-         return Emitir("7", TmodoEnvio::meUnitario);
-       },
-       "GerarNfse", false, true},
-      {"situação", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarSituacao(); }, "ConsultarSituacaoLoteRps",
-       true, false},
-      {"lote consultado", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarLote(); }, "ConsultarLoteRps",
-       false, false},
-      {"rps", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarRps("15"); }, "ConsultarNfsePorRps", false,
-       false},
-      {"nfse",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "55"; });
-       },
-       "ConsultarNfse", true, false},
-      {"faixa de uma nota",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcPorFaixa;
-           i.NumeroIniNFSe = "55";
-           i.NumeroFinNFSe = "55";
-           i.Pagina = 1;
-         });
-       },
-       "ConsultarNfsePorFaixa", false, true},
-      {"prestados",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcServicoPrestado;
-           i.NumeroIniNFSe = "55";
-           i.Pagina = 1;
-         });
-       },
-       "ConsultarNfseServicoPrestado", false, true},
-      {"tomados",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcServicoTomado;
-           i.NumeroIniNFSe = "55";
-           i.Pagina = 1;
-         });
-       },
-       "ConsultarNfseServicoTomado", false, true},
-      {"cancelamento", [this](bool) -> TNFSeWebserviceResponse& { return Cancelar("123", "1"); }, "CancelarNfse", false,
-       false},
-      {"substituição",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         Nota(v2);
-         return Substituir();
-       },
-       "SubstituirNfse", false, true},
+  } casos[] = {
+      {"lote", M::tmRecepcionar, "RecepcionarLoteRps", false, false},
+      {"lote síncrono", M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", false, true},
+      {"unitário", M::tmGerar, "GerarNfse", false, true},
+      {"situação", M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", true, false},
+      {"lote consultado", M::tmConsultarLote, "ConsultarLoteRps", false, false},
+      {"rps", M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", false, false},
+      {"nfse", M::tmConsultarNFSe, "ConsultarNfse", true, false},
+      {"faixa de uma nota", M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", false, true},
+      {"prestados", M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", false, true},
+      {"tomados", M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", false, true},
+      {"cancelamento", M::tmCancelarNFSe, "CancelarNfse", false, false},
+      {"substituição", M::tmSubstituirNFSe, "SubstituirNfse", false, true},
   };
   for (const TClasseProvedorNFSe classe :
        {TClasseProvedorNFSe(TClasseAbrasf1::TZUReNFSeProviderDBSeller), TClasseProvedorNFSe(TClasseAbrasf2::TZUReNFSeProviderDBSeller204)}) {
     const bool v2 = classe.Familia() == TFamiliaProvedorNFSe::Abrasf2;
-    for (const TCaso& caso : casos) {
+    for (const auto& caso : casos) {
       if ((caso.So1x && v2) || (caso.So2x && !v2)) continue;
       SCOPED_TRACE(std::string(classe.Nome()) + ", " + caso.Nome);
       Usar(classe);
       Responder({TRespostaMunicipal::Soap11("<r/>")});
-      TNFSeWebserviceResponse& r = caso.Executar(v2);
+      TNFSeWebserviceResponse& r = ExecutarMetodo(caso.Metodo, v2);
       ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
       const auto pedido = Servidor->Request(0);
       const std::string op = caso.Operacao;
@@ -176,7 +105,7 @@ TEST_F(DBSellerTest, NameSpaceContassECdata) {
     ini.SetText("[9999999]\nProRecepcionar=" + Servidor->URL("/nfse") + "\n");
     C->P().ConfigWebServices().LoadUrlProducao(ini, "9999999");
     C->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
-    Nota(false);
+    NovaNotaDaFamilia(false);
     Notas().Items(0)->NFSe().Servico.Discriminacao = "Item ]]> fim";
     Responder({TRespostaMunicipal::Soap11("<r/>")});
     Emitir("7", TmodoEnvio::meLoteAssincrono);

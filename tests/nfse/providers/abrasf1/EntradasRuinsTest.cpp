@@ -65,11 +65,8 @@ std::string NotaRetornada(bool abrasf2, const std::string& numero, const std::st
 
 class EntradasRuinsTest : public ProvedorAbrasf1Test {
 protected:
-  void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
   void Usar(const TSistema& s) {
-    TComponenteAbrasf1::Linha = LinhaDasFamilias(s.Classe);
-    ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
-    Novo();
+    UsarLinha(s.Classe);
     C->P().ConfigSchemas().Validar = false;
     // Some of them present no client certificate; the stand-in asks for one.
     C->P().ConfigGeral().UseCertificateHTTP = true;

@@ -33,11 +33,8 @@ const TVersaoPronim kVersoes[] = {
 
 class PronimTest : public ProvedorAbrasf1Test {
 protected:
-  void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
   void Usar(const TVersaoPronim& v) {
-    TComponenteAbrasf1::Linha = LinhaDasFamilias(v.Classe);
-    ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
-    Novo();
+    UsarLinha(v.Classe);
     const fs::path xsd = tarvo::teste::SharedPath(std::string("schemas/nfse/") + v.Schema);
     C->Configuracoes().Arquivos().SetPathSchemas(xsd.parent_path().string());
     C->P().SetNomeXSD(xsd.filename().string());
@@ -45,108 +42,44 @@ protected:
     EXPECT_EQ(C->P().ConfigGeral().UseCertificateHTTP, v.Classe.Familia() == TFamiliaProvedorNFSe::Abrasf2);
     C->P().ConfigGeral().UseCertificateHTTP = true;
   }
-  void NotaDaVersao(bool abrasf2) {
-    if (abrasf2) {
-      Notas().New()->NFSe() = NotaMinimaAbrasf2();
-      return;
-    }
-    NovaNota(Notas(), "1");
-    Notas().Items(0)->NFSe().NaturezaOperacao = TnfseNaturezaOperacao::no1;
-  }
-  TNFSeSubstituiNFSeResponse& Substituir() {
-    auto& r = C->WebService().SubstituiNFSe;
-    r.Clear();
-    r.InfCancelamento.NumeroNFSe = "123";
-    r.InfCancelamento.CodCancelamento = "1";
-    C->P().SubstituiNFSe();
-    return r;
+  // Pronim's 1.00 schema knows the nature codes 1 to 6.
+  void NovaNotaDaFamilia(bool abrasf2, const std::string& numero = "1") override {
+    ProvedorAbrasf1Test::NovaNotaDaFamilia(abrasf2, numero);
+    if (!abrasf2) Notas().Items(Notas().Count() - 1)->NFSe().NaturezaOperacao = TnfseNaturezaOperacao::no1;
   }
 };
 
 TEST_F(PronimTest, CadaOperacaoDeCadaVersao) {
-  struct TCaso {
+  using M = TMetodo;
+  const struct TCaso {
     const char* Nome;
-    std::function<TNFSeWebserviceResponse&(bool)> Executar;
+    TMetodo Metodo;
     const char* Operacao;
     bool So1x;  // an operation of 1.00 only; else of both unless So2x
     bool So2x;
     const char* Assinado;  // the element whose Id the signature names, or none
-  };
-  const TCaso casos[] = {
-      {"lote",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         NotaDaVersao(v2);
-         return Emitir("7", TmodoEnvio::meLoteAssincrono);
-       },
-       "RecepcionarLoteRps", false, false, "LoteRps"},
-      {"lote síncrono",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         NotaDaVersao(v2);
-         return Emitir("7", TmodoEnvio::meLoteSincrono);
-       },
-       "EnviarLoteRpsSincrono", false, true, "LoteRps"},
-      {"unitário",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         NotaDaVersao(v2);
-         return Emitir("7", TmodoEnvio::meUnitario);
-       },
-       "GerarNfse", false, true, "InfDeclaracaoPrestacaoServico"},
-      {"situação", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarSituacao(); },
-       "ConsultarSituacaoLoteRps", true, false, nullptr},
-      {"lote consultado", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarLote(); },
-       "ConsultarLoteRps", false, false, nullptr},
-      {"rps", [this](bool) -> TNFSeWebserviceResponse& { return ConsultarRps("15"); },
-       "ConsultarNfsePorRps", false, false, nullptr},
-      {"nfse",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) { i.NumeroIniNFSe = "55"; });
-       },
-       "ConsultarNfse", true, false, nullptr},
-      {"faixa",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcPorFaixa;
-           i.NumeroIniNFSe = "55";
-           i.NumeroFinNFSe = "60";
-           i.Pagina = 1;
-         });
-       },
-       "ConsultarNfsePorFaixa", false, true, nullptr},
-      {"prestados",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcServicoPrestado;
-           i.NumeroIniNFSe = "55";
-           i.Pagina = 1;
-         });
-       },
-       "ConsultarNfseServicoPrestado", false, true, nullptr},
-      {"tomados",
-       [this](bool) -> TNFSeWebserviceResponse& {
-         return ConsultarNFSe([](TInfConsultaNFSe& i) {
-           i.tpConsulta = TtpConsulta::tcServicoTomado;
-           i.NumeroIniNFSe = "55";
-           i.Pagina = 1;
-         });
-       },
-       "ConsultarNfseServicoTomado", false, true, nullptr},
-      {"cancelamento", [this](bool) -> TNFSeWebserviceResponse& { return Cancelar("123", "1"); },
-       "CancelarNfse", false, false, nullptr},
-      {"substituição",
-       [this](bool v2) -> TNFSeWebserviceResponse& {
-         NotaDaVersao(v2);
-         return Substituir();
-       },
-       "SubstituirNfse", false, true, nullptr},
+  } casos[] = {
+      {"lote", M::tmRecepcionar, "RecepcionarLoteRps", false, false, "LoteRps"},
+      {"lote síncrono", M::tmRecepcionarSincrono, "EnviarLoteRpsSincrono", false, true, "LoteRps"},
+      {"unitário", M::tmGerar, "GerarNfse", false, true, "InfDeclaracaoPrestacaoServico"},
+      {"situação", M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", true, false, nullptr},
+      {"lote consultado", M::tmConsultarLote, "ConsultarLoteRps", false, false, nullptr},
+      {"rps", M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", false, false, nullptr},
+      {"nfse", M::tmConsultarNFSe, "ConsultarNfse", true, false, nullptr},
+      {"faixa", M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", false, true, nullptr},
+      {"prestados", M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", false, true, nullptr},
+      {"tomados", M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", false, true, nullptr},
+      {"cancelamento", M::tmCancelarNFSe, "CancelarNfse", false, false, nullptr},
+      {"substituição", M::tmSubstituirNFSe, "SubstituirNfse", false, true, nullptr},
   };
   for (const TVersaoPronim& v : kVersoes) {
     const bool v2 = v.Classe.Familia() == TFamiliaProvedorNFSe::Abrasf2;
-    for (const TCaso& caso : casos) {
+    for (const auto& caso : casos) {
       if ((caso.So1x && v2) || (caso.So2x && !v2)) continue;
       SCOPED_TRACE(std::string(v.Nome) + ", " + caso.Nome);
       Usar(v);
       Responder({TRespostaMunicipal::Soap11("<r/>")});
-      TNFSeWebserviceResponse& r = caso.Executar(v2);
+      TNFSeWebserviceResponse& r = ExecutarMetodo(caso.Metodo, v2);
       ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
       const auto pedido = Servidor->Request(0);
       const std::string op = caso.Operacao;
