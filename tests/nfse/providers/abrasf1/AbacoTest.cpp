@@ -102,6 +102,9 @@ TEST_F(AbacoTest, CadaProcedimentoDeCadaVersao) {
 // system's own root.
 TEST_F(AbacoTest, Versao204) {
   Usar(TClasseAbrasf2::TZUReNFSeProviderAbaco204);
+  const auto& sd = C->P().ConfigGeral().ServicosDisponibilizados;
+  EXPECT_TRUE(sd.EnviarLoteAssincrono);
+  EXPECT_FALSE(sd.EnviarLoteSincrono || sd.EnviarUnitario);
   NovaNotaDaFamilia(true);
   Responder({TRespostaMunicipal::Soap11("<r/>")});
   Emitir("42", TmodoEnvio::meAutomatico);
