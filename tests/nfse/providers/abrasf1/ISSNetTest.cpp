@@ -171,6 +171,28 @@ TEST_F(ISSNetTest, RespostaSobOResultado) {
   EXPECT_EQ(s.Erros.Items(0)->Descricao, "Lote P&D não encontrado");
 }
 
+// A note returned in the system's types prefix is read and stored in the namespaces it came in.
+TEST_F(ISSNetTest, NotaRetornadaNoPrefixoDosTipos) {
+  NovaNotaISSNet("1");
+  const std::string tc = kNsISSNet + "tipos_complexos.xsd";
+  Responder({RespostaISSNet(
+      "ConsultarLoteRps",
+      "<ConsultarLoteRpsResposta xmlns=\"" + kNsISSNet + "servico_consultar_lote_rps_resposta.xsd\" xmlns:tc=\"" + tc +
+          "\"><ListaNfse><CompNfse><tc:Nfse><tc:InfNfse><tc:Numero>901</tc:Numero><tc:CodigoVerificacao>AB12"
+          "</tc:CodigoVerificacao><tc:DataEmissao>2026-03-10T14:06:00</tc:DataEmissao><tc:IdentificacaoRps><tc:Numero>1"
+          "</tc:Numero><tc:Serie>A</tc:Serie><tc:Tipo>1</tc:Tipo></tc:IdentificacaoRps><tc:Servico><tc:Discriminacao>"
+          "Servico &amp; suporte</tc:Discriminacao></tc:Servico></tc:InfNfse></tc:Nfse></CompNfse></ListaNfse>"
+          "</ConsultarLoteRpsResposta>")});
+  auto& r = ConsultarLote();
+  EXPECT_EQ(Erros(r), "");
+  EXPECT_EQ(r.NumeroNota, "901");
+  const TNotaFiscal* nota = Notas().FindByNFSe("901");
+  ASSERT_NE(nota, nullptr);
+  EXPECT_EQ(nota->NFSe().CodigoVerificacao, "AB12");
+  EXPECT_EQ(nota->NFSe().Servico.Discriminacao, "Servico & suporte");
+  EXPECT_NE(nota->XmlNfseArmazenado().find("xmlns:tc=\"" + tc + "\""), std::string::npos) << nota->XmlNfseArmazenado();
+}
+
 // The link query has a namespace and a schema configured, but the 1.00 system offers none.
 TEST_F(ISSNetTest, ConsultaDeLinkNaoOferecida) {
   auto& r = C->WebService().ConsultaLinkNFSe;
