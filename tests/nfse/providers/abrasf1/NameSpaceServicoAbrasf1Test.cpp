@@ -70,7 +70,9 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       const auto req = Servidor->Request(i);
       SCOPED_TRACE(req.Body);
       EXPECT_FALSE(std::regex_search(req.Body, prefixoVazio));
-      EXPECT_NE(req.Body.find(caso.NameSpace + "\""), std::string::npos);
+      // A namespace given from its path on is the end of one made of the address.
+      const std::string declarado = (caso.NameSpace.starts_with("/") ? "" : "=\"") + caso.NameSpace + "\"";
+      EXPECT_NE(req.Body.find(declarado), std::string::npos);
       const std::string acao = req.Header("SOAPAction").value_or("");
       EXPECT_FALSE(acao.starts_with("/") || acao.starts_with("\"/")) << acao;
       // The namespaces of the envelope as an outside parser reads them.
