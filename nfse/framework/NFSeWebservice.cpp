@@ -367,7 +367,8 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     if (!interno.empty()) request += "<" + interno + ">";
     for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
       // Only the header and the message may go as markup; a value of the settings is text.
-      const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem;
+      const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem ||
+                            p.Valor.Fonte == TFonteValorNFSe::fvMensagemDeclarada;
       const bool comoTexto = p.Dados == TDadosMsgNFSe::dmTexto || p.Dados == TDadosMsgNFSe::dmCDATA;
       const TDadosMsgNFSe modo = marcacao || comoTexto ? p.Dados : TDadosMsgNFSe::dmTexto;
       const std::string valor = DadosNaMensagem(ValorNFSe(p.Valor, ACabecalho, AMSG), modo);
@@ -443,6 +444,8 @@ std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::
       return ACabecalho;
     case TFonteValorNFSe::fvMensagem:
       return AMSG;
+    case TFonteValorNFSe::fvMensagemDeclarada:
+      return kDeclaracaoUTF8 + RemoverDeclaracaoXml(AMSG);
   }
   return {};
 }
@@ -460,11 +463,18 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
   if (!p) return r;
   const TWebserviceInfo& info = homologacao ? p->ConfigWebServices().Homologacao() : p->ConfigWebServices().Producao();
+  const std::string& ns = info.NameSpace.empty() && FPServico ? FPServico->NameSpacePadrao : info.NameSpace;
   std::string acao = info.SoapAction.empty() && FPServico ? FPServico->SoapActionPadrao : info.SoapAction;
+  // An action base that is the namespace is completed before its "/" is checked.
+  acao = StringReplace(acao, "{NameSpace}", ns);
   if (FPServico && FPServico->SoapActionComBarraFinal && !acao.empty() && acao.back() != '/') acao += '/';
   r = StringReplace(r, "{SoapAction}", acao);
   r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
-  const std::string& ns = info.NameSpace.empty() && FPServico ? FPServico->NameSpacePadrao : info.NameSpace;
+  if (r.find("{BaseURL}") != std::string::npos) {
+    std::string base = BaseURL();
+    if (!base.empty() && base.back() == '/') base.pop_back();
+    r = StringReplace(r, "{BaseURL}", base);
+  }
   return StringReplace(r, "{NameSpace}", ns);
 }
 

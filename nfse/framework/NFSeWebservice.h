@@ -64,7 +64,8 @@ enum class TFonteValorNFSe {
   fvCodigoMunicipio,  // Geral.CodigoMunicipio in decimal
   fvParametro,        // the city's parameter named by the row's text (Params)
   fvCabecalho,        // the header text the operation is called with
-  fvMensagem          // the data message
+  fvMensagem,         // the data message
+  fvMensagemDeclarada // the data message behind the UTF-8 XML declaration
 };
 
 struct TValorNFSe {
@@ -111,7 +112,8 @@ std::string ExtrairBodyNFSe(const std::string& texto);
 
 // One operation of a municipal service. The texts may name the city's addresses of the current
 // environment: "{SoapAction}", "{NameSpace}" and "{XMLNameSpace}" (the city and provider table's
-// keys of those names), and the keys of the names by environment.
+// keys of those names), "{BaseURL}" (the scheme and host of the call's address, without the "/"
+// after it), and the keys of the names by environment.
 struct TOperacaoWSNFSe {
   TMetodo Metodo = TMetodo::tmRecepcionar;
   std::string SoapAction;
@@ -172,8 +174,8 @@ struct TServicoWSNFSe {
   // What "{NameSpace}" stands for when the city's table gives no namespace: the provider's
   // published one, else its family's. Empty: the city's value, empty as it may be.
   std::string NameSpacePadrao;
-  // What "{SoapAction}" stands for when the city's table gives no action base; and whether the
-  // base is always followed by "/" before the operation's name.
+  // What "{SoapAction}" stands for when the city's table gives no action base ("{NameSpace}": the
+  // service namespace); and whether the base is always followed by "/" before the operation's name.
   std::string SoapActionPadrao;
   bool SoapActionComBarraFinal = false;
   // The answer's clean-up, in order, before the answer tags are followed.

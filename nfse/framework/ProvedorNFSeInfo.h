@@ -260,6 +260,9 @@ struct TProvedorNFSeInfo {
   std::optional<bool> LoteNaGeracao = {};
   std::optional<bool> ConsultaNumeroPorFaixa = {};
   std::optional<TCancelamentoNFSe> Cancelamento = {};
+  // ABRASF 1.x: the issuer's CNPJ of the batch and of Prestador inside CpfCnpj, as the schemas
+  // whose issuer is either a company or a person hold it (else the layout's bare Cnpj).
+  std::optional<bool> CpfCnpjEmitente = {};
 
   // The codes of a returned message that make it an alert rather than an error (a code holding
   // one of them); an empty list keeps the family's.

@@ -17,13 +17,17 @@
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ServicosSoapAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderCIGA.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderFISSLex.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderHorus.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSRio.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSSJP.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSSalvador.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPublica.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderThema.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderTinus.h"
@@ -915,6 +919,89 @@ constexpr TSchemaMensagemNFSe kSchemasSpeedGov[] = {
 };
 constexpr TAjusteAbrasf1 kAjustesSpeedGov[] = {{&TZUReXmlWriter::PrefixoPadrao, "p1"}};
 
+// ISSNet 1.00: one schema per message, each its own namespace under the system's base; the
+// service item as digits without a leading zero (as the note holds it where the city says so),
+// the rate as a fraction unless the city says otherwise, the withheld values always, every
+// element of the RPS in the types' prefix.
+constexpr TNameSpaceMensagemNFSe kNameSpacesISSNet[] = {
+    {&D::XmlRps, "tipos_complexos.xsd"},
+    {&D::LoteRps, "servico_enviar_lote_rps_envio.xsd"},
+    {&D::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
+    {&D::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
+    {&D::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
+    {&D::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
+    {&D::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
+    {&D::ConsultarLinkNFSe, "servico_consultar_url_visualizacao_nfse_serie_envio.xsd"},
+};
+constexpr TSchemaMensagemNFSe kSchemasISSNet[] = {
+    {&S::Recepcionar, "servico_enviar_lote_rps_envio.xsd"},
+    {&S::ConsultarSituacao, "servico_consultar_situacao_lote_rps_envio.xsd"},
+    {&S::ConsultarLote, "servico_consultar_lote_rps_envio.xsd"},
+    {&S::ConsultarNFSeRps, "servico_consultar_nfse_rps_envio.xsd"},
+    {&S::ConsultarNFSe, "servico_consultar_nfse_envio.xsd"},
+    {&S::CancelarNFSe, "servico_cancelar_nfse_envio.xsd"},
+    {&S::ConsultarLinkNFSe, "servico_consultar_url_visualizacao_nfse_serie_envio.xsd"},
+};
+constexpr TAjusteAbrasf1 kAjustesISSNet[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsNaoSeAplica, "NaoFormatarItemServico"},
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+    {&LA1::NrOcorrValorPis, 1},
+    {&LA1::NrOcorrValorCofins, 1},
+    {&LA1::NrOcorrValorInss, 1},
+    {&LA1::NrOcorrValorIr, 1},
+    {&LA1::NrOcorrValorCsll, 1},
+    {&LA1::NrOcorrValorIss, 1},
+    {&LA1::NrOcorrAliquota, 1},
+    {&TZUReXmlWriter::PrefixoPadrao, "tc"},
+};
+
+// Pronim 1.00: the withheld values, the ISS and the base always, the rate when given, the
+// withheld ISS after the net value.
+constexpr TAjusteAbrasf1 kAjustesPronim[] = {
+    {&LA1::NrOcorrOutrasRet, 1},         {&LA1::NrOcorrValorPis, 1}, {&LA1::NrOcorrValorCofins, 1},
+    {&LA1::NrOcorrValorInss, 1},         {&LA1::NrOcorrValorIr, 1},  {&LA1::NrOcorrValorCsll, 1},
+    {&LA1::NrOcorrValorIss, 1},          {&LA1::NrOcorrBaseCalc, 1}, {&LA1::NrOcorrAliquota, 0},
+    {&LA1::NrOcorrValorISSRetido_1, -1}, {&LA1::NrOcorrValorISSRetido_2, 0},
+};
+
+// DBSeller 1.00, and Contass, which speaks it unchanged: the batch signed over the whole
+// message (no Id attributes), no special tax regime in the RPS.
+constexpr TAjusteAbrasf1 kAjustesDBSeller[] = {{&LA1::NrOcorrRegimeEspecialTributacao, -1}};
+TProvedorNFSeInfo LinhaDBSeller(TClasseAbrasf1 AClasse) {
+  return {.Classe = AClasse,
+          .Fabrica = &NovoAbrasf1<TZUReNFSeProviderDBSeller>,
+          .Servico = &ServicoDBSeller(),
+          .Assinar = A::LoteRps,
+          .IncluirURI = false,
+          .Identificador = "",
+          .Ajustes = kAjustesDBSeller};
+}
+
+// Abaco 1.00 and 1.01: the service item as digits without a leading zero, the rate as a
+// fraction unless the city says otherwise, no country of the taker.
+constexpr TAjusteAbrasf1 kAjustesAbaco[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+    {&LA1::NrOcorrCodigoPaisTomador, -1},
+};
+// The batch signed over the whole message, its id "L" and its number; the system's own version
+// texts; one schema for every message. 1.01 sends its messages without a namespace.
+TProvedorNFSeInfo LinhaAbaco(TClasseAbrasf1 AClasse, std::optional<std::string_view> ANameSpace) {
+  return {.Classe = AClasse,
+          .Fabrica = &TZUReNFSeProviderAbaco::New,
+          .Servico = &ServicoAbaco100(),
+          .Assinar = A::LoteRps,
+          .IncluirURI = false,
+          .Identificador = "id",
+          .NameSpace = ANameSpace,
+          .Cabecalho = TCabecalhoNFSe::Abrasf,
+          .NomeXSD = "nfse_v2010.xsd",
+          .VersaoDados = "V2010",
+          .VersaoAtrib = "201001",
+          .Ajustes = kAjustesAbaco};
+}
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -1154,6 +1241,33 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Schemas = kSchemasSpeedGov,
      .UseCertificateHTTP = false,
      .Ajustes = kAjustesSpeedGov},
+    // ISSNet 1.00: the batch and the cancellation signed, no Id attributes; the issuer in CpfCnpj.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSNet,
+     .Fabrica = &TZUReNFSeProviderISSNet::New,
+     .Servico = &ServicoISSNet(),
+     .Assinar = A::LoteRps | A::CancelarNFSe,
+     .Identificador = "",
+     .PrefixoTS = "tc",
+     .NameSpaceBase = TZUReNFSeProviderISSNet::NameSpaceBase,
+     .NameSpaces = kNameSpacesISSNet,
+     .NomeXSD = "***",
+     .Schemas = kSchemasISSNet,
+     .CpfCnpjEmitente = true,
+     .Ajustes = kAjustesISSNet},
+    // Pronim 1.00: the batch signed under its id; every message without a namespace; no client
+    // certificate.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderPronim,
+     .Fabrica = &TZUReNFSeProviderPronim::New,
+     .Servico = &ServicoPronim100(),
+     .Assinar = A::LoteRps,
+     .Identificador = "id",
+     .NameSpace = "",
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesPronim},
+    LinhaDBSeller(TClasseAbrasf1::TZUReNFSeProviderDBSeller),
+    LinhaDBSeller(TClasseAbrasf1::TZUReNFSeProviderContass),
+    LinhaAbaco(TClasseAbrasf1::TZUReNFSeProviderAbaco, std::nullopt),
+    LinhaAbaco(TClasseAbrasf1::TZUReNFSeProviderAbaco101, ""),
 };
 
 }  // namespace

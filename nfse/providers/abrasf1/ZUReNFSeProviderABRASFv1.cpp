@@ -182,8 +182,14 @@ std::string TZUReNFSeProviderABRASFv1::GerarConsultaProtocolo(const std::string&
 
 std::string TZUReNFSeProviderABRASFv1::GerarPrestador(const TNFSeParamsResponse& P) const {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
-  return TElementoXml(P.Prefixo, "Prestador")
-      .Xml(TElementoXml(P.Prefixo2, "Cnpj").Texto(OnlyNumbers(e.CNPJ)) + GetInscMunic(e.InscMun, P.Prefixo2));
+  return TElementoXml(P.Prefixo, "Prestador").Xml(GerarCnpjEmitente(P.Prefixo2) + GetInscMunic(e.InscMun, P.Prefixo2));
+}
+
+std::string TZUReNFSeProviderABRASFv1::GerarCnpjEmitente(const std::string& APrefixo) const {
+  const std::string cnpj = OnlyNumbers(FAOwner->Configuracoes().Geral().Emitente().CNPJ);
+  if (FLinha.CpfCnpjEmitente.value_or(false))
+    return TElementoXml(APrefixo, "CpfCnpj").Xml(GetCpfCnpj(cnpj, APrefixo));
+  return TElementoXml(APrefixo, "Cnpj").Texto(cnpj);
 }
 
 // -- Batch ------------------------------------------------------------------------------------
@@ -235,8 +241,7 @@ void TZUReNFSeProviderABRASFv1::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSe
   R.ArquivoEnvio = raiz.Xml(
       TElementoXml(P.Prefixo, "LoteRps")
           .AtributosProntos(P.NameSpace2 + P.IdAttr + P.Versao)
-          .Xml(TElementoXml(T, "NumeroLote").Texto(R.NumeroLote) + TElementoXml(T, "Cnpj").Texto(OnlyNumbers(e.CNPJ)) +
-               GetInscMunic(e.InscMun, T) +
+          .Xml(TElementoXml(T, "NumeroLote").Texto(R.NumeroLote) + GerarCnpjEmitente(T) + GetInscMunic(e.InscMun, T) +
                TElementoXml(T, "QuantidadeRps").Texto(std::to_string(FAOwner->NotasFiscais().Count())) +
                TElementoXml(T, "ListaRps").Xml(P.Xml)));
 }
@@ -732,7 +737,8 @@ bool TZUReNFSeProviderABRASFv1::ProcessarCompNfse(const TZUReXmlNode* N, const T
 
 void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& R,
                                                bool ManterSituacao) {
-  if (AItens.empty()) AdicionarMensagem(R.Erros, X203);
+  // An item without its note is one error; the notes beside it are still kept.
+  bool semNfse = AItens.empty();
   for (TZUReXmlNode* item : AItens) {
     TZUReXmlNodeArray containers = item->Childrens().FindAllAnyNs("tcCompNfse");
     if (containers.empty()) containers.push_back(item);
@@ -740,12 +746,13 @@ void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>&
       VerificarNfseCancelada(c, R);
       LerSubstituicaoNfse(c, R);
       if (!ProcessarCompNfse(ObterFilho(c, "Nfse"), c, R)) {
-        AdicionarMensagem(R.Erros, X203);
-        return;
+        semNfse = true;
+        continue;
       }
       if (!ManterSituacao) R.Situacao = "4";
     }
   }
+  if (semNfse) AdicionarMensagem(R.Erros, X203);
 }
 
 }  // namespace tarvo::nfse

@@ -116,8 +116,8 @@ protected:
   // False, changing nothing, without Nfse or InfNfse.
   bool ProcessarCompNfse(const TZUReXmlNode* ANfse, const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
   // Every note of the items (CompNfse or ComplNfse, each holding its notes in tcCompNfse or
-  // being one itself), in order; X203 without items, or at the first item without a note,
-  // the notes before it staying stored. Situacao "4" after each note unless ManterSituacao.
+  // being one itself), in order; X203 without items, or once for the items without a note,
+  // the notes of the others stored. Situacao "4" after each note unless ManterSituacao.
   void ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& Response,
                       bool ManterSituacao);
 
@@ -135,6 +135,8 @@ protected:
   bool CancelamentoSeparado() const;
   // Prestador holding the issuer's Cnpj and InscricaoMunicipal, with the parameters' prefixes.
   std::string GerarPrestador(const TNFSeParamsResponse& Params) const;
+  // The issuer's CNPJ digits as Cnpj, or inside CpfCnpj where the row says so.
+  std::string GerarCnpjEmitente(const std::string& APrefixo) const;
   // The formats in which the answers' dates are read.
   TZUReTipoCampo FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;

@@ -2,10 +2,15 @@
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAbaco204.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDBSeller204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSNet204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
@@ -220,6 +225,36 @@ constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
 constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
 };
+// ISSNet 2.04 writes the rates to two decimals, the service's description and city after its
+// NBS code, the code of municipal taxation, the NBS and the complementary data when given, the
+// taker as TomadorServico, and no country (its writer adds the service's for a taker abroad).
+constexpr TAjusteAbrasf2 kAjustesISSNet204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodTribMun_1, 0},
+    {&LA2::NrOcorrCodigoNBS, 0},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrDiscriminacao_1, -1},
+    {&LA2::NrOcorrDiscriminacao_2, 1},
+    {&LA2::NrOcorrCodigoMunic_1, -1},
+    {&LA2::NrOcorrCodigoMunic_2, 1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// DBSeller 2.04 writes the taker as TomadorServico without a country, no country of the
+// service, and every amount, rate and discount, zero included.
+constexpr TAjusteAbrasf2 kAjustesDBSeller204[] = {
+    {&LA2::TagTomador, "TomadorServico"}, {&LA2::NrOcorrCodigoPaisTomador, -1}, {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrValorDeducoes, 1},      {&LA2::NrOcorrValorIss, 1},           {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrDescIncond, 1},         {&LA2::NrOcorrDescCond, 1},           {&LA2::NrOcorrOutrasRet, 1},
+    {&LA2::NrOcorrValTotTrib, 1},         {&LA2::NrOcorrValorPis, 1},           {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},          {&LA2::NrOcorrValorIr, 1},            {&LA2::NrOcorrValorCsll, 1},
+};
+// Abaco 2.04 writes the taker as TomadorServico without a country.
+constexpr TAjusteAbrasf2 kAjustesAbaco204[] = {
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -382,6 +417,65 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesWebISS202},
+    // ISSNet 2.04: every message signed but the batch query, each signature over the whole
+    // document it is made in; the link query; line breaks as the system writes them.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSNet204,
+     .Fabrica = &TZUReNFSeProviderISSNet204::New,
+     .Servico = &ServicoISSNet204(),
+     .Oferecidas = {TMetodo::tmConsultarLinkNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa | A::ConsultarNFSeServicoPrestado |
+                A::ConsultarNFSeServicoTomado | A::ConsultarLinkNFSe | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::SubstituirNFSe,
+     .IncluirURI = false,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .QuebradeLinha = "\\s\\n",
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesISSNet204},
+    // Pronim 2.02 and 2.03: the batch, the single RPS and the cancellation signed; every message
+    // without a namespace.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPronim202,
+     .Fabrica = &TZUReNFSeProviderPronim202::New,
+     .Servico = &ServicoPronim202(),
+     .Assinar = A::LoteRps | A::RpsGerarNFSe | A::CancelarNFSe,
+     .NameSpace = "",
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "202"},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPronim203,
+     .Fabrica = &TZUReNFSeProviderPronim202::New,
+     .Servico = &ServicoPronim202(),
+     .Assinar = A::LoteRps | A::RpsGerarNFSe | A::CancelarNFSe,
+     .NameSpace = "",
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "203"},
+    // DBSeller 2.04: the batch signed over the whole message (no Id attributes), in the ABRASF
+    // 1.x namespace, without the version attribute; the range's final number always.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDBSeller204,
+     .Fabrica = &TZUReNFSeProviderDBSeller204::New,
+     .Servico = &ServicoDBSeller204(),
+     .Assinar = A::LoteRps,
+     .Identificador = "",
+     .NameSpace = TZUReNFSeProviderABRASFv1::NameSpaceAbrasf1,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .AtribVerLote = "",
+     .Ajustes = kAjustesDBSeller204},
+    // Abaco 2.04: the asynchronous batch only, every RPS and the cancellation signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAbaco204,
+     .Servico = &ServicoAbaco204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar},
+     .Assinar = A::Rps | A::CancelarNFSe,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "201001",
+     .Ajustes = kAjustesAbaco204},
 };
 
 }  // namespace
@@ -400,6 +494,12 @@ void TZUReNFSeProviderAbrasf2Linha::Configuracao() {
   TZUReNFSeProviderABRASFv2::Configuracao();
   SetServicoWS(&ServicoWsdlAbrasf2());
   AplicarLinhaNFSe(*this, FLinha);
+  // A sending mode the row takes away is not offered in the settings either.
+  TZUReNFSeXServicosDispobilizados& sd = ConfigGeral().ServicosDisponibilizados;
+  const TOperacoesNFSe& o = ConfigGeral().Oferecidas;
+  sd.EnviarLoteAssincrono = sd.EnviarLoteAssincrono && o.Contem(TMetodo::tmRecepcionar);
+  sd.EnviarLoteSincrono = sd.EnviarLoteSincrono && o.Contem(TMetodo::tmRecepcionarSincrono);
+  sd.EnviarUnitario = sd.EnviarUnitario && o.Contem(TMetodo::tmGerar);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFSe&) {

@@ -15,6 +15,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/NFSeTestSupport.h"
@@ -23,6 +24,9 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf2/NotasAbrasf2.h"
+#include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "nfse/providers/GoldenNFSe.h"
 #include "support/Comando.h"
 #include "support/TestFiles.h"
 
@@ -37,7 +41,7 @@ using tarvo::teste::TTempFolder;
 inline constexpr TClasseProvedorNFSe kClasse = TClasseAbrasf1::TZUReNFSeProviderTesteABRASFv1;
 inline const std::string kNsAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
 
-// A component on the family's test row, or on the row a test names.
+// A component on the family's test row, or on the row a test names (of either ABRASF family).
 class TComponenteAbrasf1 : public TZUReNFSeX {
 public:
   TZUReNFSeXProvider& P() const { return *Provider(); }
@@ -45,7 +49,10 @@ public:
 
 protected:
   std::unique_ptr<TZUReNFSeXProvider> CriarProvider() override {
-    return Linha ? CriarProvedorAbrasf1(this, *Linha) : CriarProvedorAbrasf1(this, kClasse);
+    if (!Linha) return CriarProvedorAbrasf1(this, kClasse);
+    // A row of the 2.x family, for the providers that have a class set in each.
+    if (Linha->Classe.Familia() == TFamiliaProvedorNFSe::Abrasf2) return CriarProvedorAbrasf2(this, *Linha);
+    return CriarProvedorAbrasf1(this, *Linha);
   }
 };
 
@@ -101,23 +108,23 @@ inline void NovaNota(TNotasFiscais& notas, const std::string& numero) {
   n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = "12345";
 }
 
-inline std::string Golden(const std::string& nome) {
-  return tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf1/golden/" + nome;
+// The row of the class in its family's table (either ABRASF family); none without one.
+inline const TProvedorNFSeInfo* LinhaDasFamilias(TClasseProvedorNFSe c) {
+  return LinhaDaClasse(c.Familia() == TFamiliaProvedorNFSe::Abrasf1 ? ProvedoresAbrasf1() : ProvedoresAbrasf2(), c);
 }
 
-// The request line, its SOAP action and its body, with the signatures' values made constant
-// (the test certificate is made anew for each run).
-inline std::string DescricaoRequisicao(const tarvo::teste::TRecordedRequest& r) {
-  // As markup, or escaped inside an argument.
-  std::string corpo = std::regex_replace(
-      r.Body, std::regex("<Signature .*?</Signature>|&lt;Signature .*?&lt;/Signature&gt;"), "{ASSINATURA}");
-  return r.Method + " " + r.Path + "\nSOAPAction: " + r.Header("SOAPAction").value_or("(ausente)") + "\n\n" + corpo;
-}
-
-inline void ConferirGolden(const tarvo::teste::TRecordedRequest& r, const std::string& arquivo) {
-  const std::string obtido = DescricaoRequisicao(r);
-  if (std::getenv("TARVO_REGRAVAR_GOLDEN")) tarvo::teste::WriteTestFile(Golden(arquivo), obtido);
-  EXPECT_EQ(obtido, tarvo::teste::ReadTestFile(Golden(arquivo)));
+// The text of the request's first element of that name (escaped or in CDATA), as the parser
+// reads it; its prefix, if any, is declared for the parse.
+inline std::string TextoDoPedido(const tarvo::teste::TRecordedRequest& r, const std::string& elemento) {
+  const std::size_t a = r.Body.find("<" + elemento + ">");
+  const std::size_t b = r.Body.find("</" + elemento + ">");
+  if (a == std::string::npos || b == std::string::npos) return {};
+  const std::size_t dois = elemento.find(':');
+  const std::string ns = dois == std::string::npos ? "" : " xmlns:" + elemento.substr(0, dois) + "=\"urn:pedido\"";
+  TZUReXmlDocument doc;
+  const std::size_t ini = a + elemento.size() + 2;
+  doc.LoadFromXml("<a" + ns + ">" + r.Body.substr(ini, b - ini) + "</a>");
+  return doc.Root()->Content();
 }
 
 inline std::string Xsd() { return tarvo::teste::SharedPath("schemas/nfse/abrasf-1.00/nfse.xsd"); }
@@ -148,6 +155,65 @@ protected:
     Servidor = nullptr;
   }
   void SetUp() override { Novo(); }
+  void TearDown() override { TComponenteAbrasf1::Linha = nullptr; }
+
+  // A new component on the row of the class (of either ABRASF family).
+  void UsarLinha(TClasseProvedorNFSe AClasse) {
+    TComponenteAbrasf1::Linha = LinhaDasFamilias(AClasse);
+    ASSERT_NE(TComponenteAbrasf1::Linha, nullptr);
+    Novo();
+  }
+  // One RPS of the sending in the family's layout: NovaNota's for 1.x, the 2.x family's least.
+  virtual void NovaNotaDaFamilia(bool AAbrasf2, const std::string& ANumero = "1") {
+    if (AAbrasf2)
+      Notas().New()->NFSe() = NotaMinimaAbrasf2();
+    else
+      NovaNota(Notas(), ANumero);
+  }
+  // One operation of the template with the data the request tests send: the batch of one RPS
+  // (its number ANumero, in any sending mode), the queries of protocol 778899, RPS 15 and NFS-e
+  // 55 (alone, in its range and among the services), the cancellation and the substitution of
+  // NFS-e 123.
+  TNFSeWebserviceResponse& ExecutarMetodo(TMetodo AMetodo, bool AAbrasf2, const std::string& ALote = "7",
+                                          const std::string& ANumero = "1") {
+    using M = TMetodo;
+    auto consulta = [this](TtpConsulta tipo) -> TNFSeWebserviceResponse& {
+      return ConsultarNFSe([tipo](TInfConsultaNFSe& i) {
+        i.tpConsulta = tipo;
+        i.NumeroIniNFSe = "55";
+        if (tipo == TtpConsulta::tcPorFaixa) i.NumeroFinNFSe = "55";
+        i.Pagina = 1;
+      });
+    };
+    switch (AMetodo) {
+      case M::tmRecepcionar:
+      case M::tmRecepcionarSincrono:
+      case M::tmGerar:
+        NovaNotaDaFamilia(AAbrasf2, ANumero);
+        return Emitir(ALote, AMetodo == M::tmRecepcionar          ? TmodoEnvio::meLoteAssincrono
+                             : AMetodo == M::tmRecepcionarSincrono ? TmodoEnvio::meLoteSincrono
+                                                                   : TmodoEnvio::meUnitario);
+      case M::tmConsultarSituacao: return ConsultarSituacao();
+      case M::tmConsultarLote: return ConsultarLote();
+      case M::tmConsultarNFSePorRps: return ConsultarRps("15");
+      case M::tmConsultarNFSePorFaixa: return consulta(TtpConsulta::tcPorFaixa);
+      case M::tmConsultarNFSeServicoPrestado: return consulta(TtpConsulta::tcServicoPrestado);
+      case M::tmConsultarNFSeServicoTomado: return consulta(TtpConsulta::tcServicoTomado);
+      case M::tmCancelarNFSe: return Cancelar("123", "1");
+      case M::tmSubstituirNFSe:
+        NovaNotaDaFamilia(AAbrasf2, ANumero);
+        return Substituir();
+      default: return consulta(TtpConsulta::tcPorNumero);
+    }
+  }
+  TNFSeSubstituiNFSeResponse& Substituir(const std::string& numero = "123", const std::string& codigo = "1") {
+    auto& r = C->WebService().SubstituiNFSe;
+    r.Clear();
+    r.InfCancelamento.NumeroNFSe = numero;
+    r.InfCancelamento.CodCancelamento = codigo;
+    C->P().SubstituiNFSe();
+    return r;
+  }
 
   void Novo() {
     Servidor->ClearRequests();

@@ -72,6 +72,13 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderTinus102, TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2,
        std::string(TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2) + "/WSNFSE.ConsultarLoteRps.ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderSpeedGov, familia, ""},
+      {TClasseAbrasf1::TZUReNFSeProviderISSNet, familia, familia + "/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderPronim, familia, "http://nfse.teste/acao/INFSEConsultas/ConsultarLoteRps"},
+      // The namespace of the address and the environment; no action.
+      {TClasseAbrasf1::TZUReNFSeProviderDBSeller, "/webservice/index/homologacao", ""},
+      {TClasseAbrasf1::TZUReNFSeProviderContass, "/webservice/index/homologacao", ""},
+      {TClasseAbrasf1::TZUReNFSeProviderAbaco, familia, familia + "action/ACONSULTARLOTERPS.Execute"},
+      {TClasseAbrasf1::TZUReNFSeProviderAbaco101, familia, familia + "action/ACONSULTARLOTERPS.Execute"},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");
@@ -92,7 +99,9 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       const auto req = Servidor->Request(i);
       SCOPED_TRACE(req.Body);
       EXPECT_FALSE(std::regex_search(req.Body, prefixoVazio));
-      EXPECT_NE(req.Body.find("=\"" + caso.NameSpace + "\""), std::string::npos);
+      // A namespace given from its path on is the end of one made of the address.
+      const std::string declarado = (caso.NameSpace.starts_with("/") ? "" : "=\"") + caso.NameSpace + "\"";
+      EXPECT_NE(req.Body.find(declarado), std::string::npos);
       const std::string acao = req.Header("SOAPAction").value_or("");
       EXPECT_FALSE(acao.starts_with("/") || acao.starts_with("\"/")) << acao;
       // The namespaces of the envelope as an outside parser reads them.
