@@ -48,6 +48,7 @@ bool TNFSeW_ABRASFv2::GerarXml() {
   for (const TRegraVersaoAbrasf2& r : RegrasDeVersao)
     if (r.Versao == VersaoNFSe || (!r.Versao && !regra)) regra = &r;
   if (regra) Ajustar(regra->Ajustes);
+  if (AliquotaSempreNoSimples && NFSe->OptanteSimplesNacional == TnfseSimNao::snSim) NrOcorrAliquota = 1;
 
   Document().Clear();
   TNoXml raiz = CreateElement("Rps");
@@ -61,7 +62,7 @@ bool TNFSeW_ABRASFv2::GerarXml() {
   return true;
 }
 
-std::string TNFSeW_ABRASFv2::ObterNameSpaceDeclaracao() { return {}; }
+std::string TNFSeW_ABRASFv2::ObterNameSpaceDeclaracao() { return NameSpaceDeclaracao; }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   TNoXml no = CreateElement("InfDeclaracaoPrestacaoServico");
