@@ -331,7 +331,13 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     request = "<" + elemento;
     if (op->CodificacaoRpc) request += std::string(" soapenv:encodingStyle=\"") + EstiloCodificacaoSoap(FPEnvelope) + "\"";
     request += ">";
+    std::string grupo;  // the group element open, as written
     for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
+      if (const std::string g = ExpandirEndereco(p.Grupo); g != grupo) {
+        if (!grupo.empty()) request += "</" + NomeDoElemento(grupo) + ">";
+        if (!g.empty()) request += "<" + g + ">";
+        grupo = g;
+      }
       // Only the header and the message may go as markup; a value of the settings is text.
       const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem;
       const TDadosMsgNFSe modo = marcacao || p.Dados != TDadosMsgNFSe::dmXml ? p.Dados : TDadosMsgNFSe::dmTexto;
@@ -345,6 +351,7 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
       if (op->CodificacaoRpc && !p.TipoXsi.empty()) request += " xsi:type=\"" + p.TipoXsi + "\"";
       request += ">" + valor + "</" + NomeDoElemento(nome) + ">";
     }
+    if (!grupo.empty()) request += "</" + NomeDoElemento(grupo) + ">";
     request += "</" + NomeDoElemento(elemento) + ">";
   }
   for (const TValorNFSe& v : op->Rota)
