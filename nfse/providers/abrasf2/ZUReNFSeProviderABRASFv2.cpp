@@ -601,7 +601,8 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     if (R.ModoEnvio != TmodoEnvio::meLoteSincrono && R.ModoEnvio != TmodoEnvio::meUnitario) return;
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
-      AdicionarMensagem(R.Erros, X202);
+      // A refusal comes without notes: its own errors say why, a missing list adds nothing.
+      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X202);
       return;
     }
     LerMensagensRetorno(lista, R);
@@ -655,7 +656,8 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
     if (R.Situacao.empty()) R.Situacao = ObterTextoFilho(raiz, "SituacaoLoteRps");
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista) {
-      AdicionarMensagem(R.Erros, X202);
+      // A refusal comes without notes: its own errors say why, a missing list adds nothing.
+      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X202);
       return;
     }
     LerMensagensRetorno(lista, R);
@@ -741,7 +743,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R,
     LerMensagensRetorno(raiz, R);
     const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
     if (!lista && ListaObrigatoria) {
-      AdicionarMensagem(R.Erros, X202);
+      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X202);
       return;
     }
     if (lista) LerMensagensRetorno(lista, R);
