@@ -23,6 +23,10 @@ protected:
     C->P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
     // The envelope is what is checked here, not the messages against their schemas.
     C->P().ConfigSchemas().Validar = false;
+    // The stand-in asks every client for a certificate; a system may want a login.
+    C->P().ConfigGeral().UseCertificateHTTP = true;
+    C->Configuracoes().Geral().Emitente().WSUser = "usuario";
+    C->Configuracoes().Geral().Emitente().WSSenha = "senha";
   }
 };
 
@@ -43,6 +47,11 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderISSIntel, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderBetha, TZUReNFSeProviderBetha::NameSpace, ""},
       {TClasseAbrasf1::TZUReNFSeProviderWebISS, familia, familia + "/INfseServices/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderSimplISS, "http://www.sistema.com.br/Sistema.Ws.Nfse",
+       "http://www.sistema.com.br/Sistema.Ws.Nfse/INfseService/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderTiplan, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderSilTecnologia, "http://nfse.abrasf.org.br", ""},
+      {TClasseAbrasf1::TZUReNFSeProviderDSF, familia, ""},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");

@@ -9,7 +9,7 @@ namespace {
 
 TEST(ProvedoresAbrasf1, ClasseSemLinhaNaoCriaProvedor) {
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  EXPECT_EQ(CriarProvedorAbrasf1(c.get(), TClasseAbrasf1::TZUReNFSeProviderSimplISS), nullptr);
+  EXPECT_EQ(CriarProvedorAbrasf1(c.get(), TClasseAbrasf1::TZUReNFSeProviderKalana), nullptr);
   // Another family's class is never this family's, whatever its rows.
   EXPECT_EQ(CriarProvedorAbrasf1(c.get(), TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste), nullptr);
   EXPECT_NE(CriarProvedorAbrasf1(c.get(), kClasse), nullptr);
