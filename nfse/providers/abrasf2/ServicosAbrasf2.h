@@ -57,5 +57,9 @@ const TServicoWSNFSe& ServicoVirtual202();
 const TServicoWSNFSe& ServicoSintese204();
 const TServicoWSNFSe& ServicoSysISS202();
 const TServicoWSNFSe& ServicoWebISS202();
+const TServicoWSNFSe& ServicoTiplan203();
+const TServicoWSNFSe& ServicoSilTecnologia203();
+const TServicoWSNFSe& ServicoDSF200();
+const TServicoWSNFSe& ServicoDSF203();
 
 }  // namespace tarvo::nfse
