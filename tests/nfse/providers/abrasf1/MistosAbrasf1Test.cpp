@@ -165,6 +165,7 @@ TEST_F(MistosAbrasf1Test, LoteDeCadaSistema) {
     EXPECT_EQ(r.Erros.Count(), 0) << Erros(r);
     EXPECT_EQ(r.Protocolo, "PR778899");
     const auto req = Servidor->Request(0);
+    ConferirGolden(req, LowerCase(caso.Nome) + "-enviar-lote.txt");
     EXPECT_EQ(req.Header("SOAPAction").value_or("(ausente)"), caso.SoapAction);
     std::size_t p = 0;
     for (const std::string& t : caso.Trechos) {
