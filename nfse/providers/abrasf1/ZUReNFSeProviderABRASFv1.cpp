@@ -702,9 +702,10 @@ void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>&
     for (const TZUReXmlNode* c : containers) {
       VerificarNfseCancelada(c, R);
       LerSubstituicaoNfse(c, R);
+      // A returned note that cannot be read is one error; the notes beside it are kept.
       if (!ProcessarCompNfse(ObterFilho(c, "Nfse"), c, R)) {
         AdicionarMensagem(R.Erros, X203);
-        return;
+        continue;
       }
       if (!ManterSituacao) R.Situacao = "4";
     }

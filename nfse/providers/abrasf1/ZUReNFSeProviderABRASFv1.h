@@ -101,8 +101,9 @@ protected:
   // False, changing nothing, without Nfse or InfNfse.
   bool ProcessarCompNfse(const TZUReXmlNode* ANfse, const TZUReXmlNode* AContainer, TNFSeWebserviceResponse& Response);
   // Every note of the items (CompNfse or ComplNfse, each holding its notes in tcCompNfse or
-  // being one itself), in order; X203 without items, or at the first item without a note,
-  // the notes before it staying stored. Situacao "4" after each note unless ManterSituacao.
+  // being one itself), in order; X203 without items, and one X203 for each item without a
+  // note, the notes beside it stored all the same. Situacao "4" after each note unless
+  // ManterSituacao.
   void ProcessarNotas(const std::vector<TZUReXmlNode*>& AItens, TNFSeWebserviceResponse& Response,
                       bool ManterSituacao);
 

@@ -612,9 +612,13 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
       return;
     }
     TNotasFiscais& notas = FAOwner->NotasFiscais();
+    // A returned note that cannot be read is one error; the notes beside it are kept.
     for (const TZUReXmlNode* comp : comps) {
       const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
-      if (!nfse) break;
+      if (!nfse) {
+        AdicionarMensagem(R.Erros, X203);
+        continue;
+      }
       const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
       if (!inf) throw EZUReNFSeException("Nfse sem InfNfse no retorno.");
       R.NumeroNota = ObterTextoFilho(inf, "Numero");
@@ -623,11 +627,17 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
       const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
       if (!decl) decl = ObterFilho(inf, "Rps");
       const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
-      if (!infDecl) break;
+      if (!infDecl) {
+        AdicionarMensagem(R.Erros, X203);
+        continue;
+      }
       std::string numRps, serieRps;
       if (const TZUReXmlNode* rps = ObterFilho(infDecl, "Rps")) {
         const TZUReXmlNode* id = ObterFilho(rps, "IdentificacaoRps");
-        if (!id) break;
+        if (!id) {
+          AdicionarMensagem(R.Erros, X203);
+          continue;
+        }
         numRps = ObterTextoFilho(id, "Numero");
         serieRps = ObterTextoFilho(id, "Serie");
       }
@@ -672,7 +682,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteR
       const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
       if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
         AdicionarMensagem(R.Erros, X203);
-        return;
+        continue;
       }
       R.Situacao = "4";
     }
@@ -756,10 +766,9 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoBusca(TNFSeConsultaNFSeResponse& R,
       VerificarNfseCancelada(comp, R);
       LerSubstituicaoNfse(comp, R);
       const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
-      if (!nfse) break;
-      if (!ProcessarCompNfse(nfse, comp, R)) {
+      if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
         AdicionarMensagem(R.Erros, X203);
-        return;
+        continue;
       }
     }
   });

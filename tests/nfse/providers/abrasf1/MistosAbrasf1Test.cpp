@@ -183,9 +183,10 @@ TEST_F(MistosAbrasf1Test, LoteDeCadaSistema) {
     if (caso.Classe == TClasseProvedorNFSe(C1::TZUReNFSeProviderDSF))
       conferido = StringReplace(conferido, kNsDSF, kNsAbrasf1);
     EXPECT_EQ(Xmllint(conferido), "");
-    if (!caso.Assinado.empty())
+    if (!caso.Assinado.empty()) {
       EXPECT_EQ(VerificarAssinatura(r.ArquivoEnvio, "/*/*[local-name()='Signature']", caso.AtributoId, {caso.Assinado}),
                 "");
+    }
   }
 }
 
@@ -253,6 +254,23 @@ TEST_F(MistosAbrasf1Test, RespostasRuins) {
     ASSERT_EQ(r.Erros.Count(), 1) << Erros(r);
     EXPECT_EQ(r.Erros.Items(0)->Descricao, "Lote P&D em fila");
   }
+}
+
+// A returned CompNfse without its Nfse is one error; the notes beside it are kept.
+TEST_F(MistosAbrasf1Test, CompNfseSemNfse) {
+  NovoDaClasse(C1::TZUReNFSeProviderTiplan);
+  Responder({RespostaNoElemento("ConsultarLoteRps", "outputXML",
+                                Mensagens("ConsultarLoteRpsResposta", "<Situacao>4</Situacao><ListaNfse>" +
+                                                                          CompNfseAbrasf1("901", "1") +
+                                                                          "<CompNfse><NfseCancelamento/></CompNfse>" +
+                                                                          CompNfseAbrasf1("903", "3") + "</ListaNfse>"))});
+  auto& r = ConsultarLote();
+  ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
+  ASSERT_EQ(r.Erros.Count(), 1) << Erros(r);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X203");
+  ASSERT_EQ(Notas().Count(), 2);
+  EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "901");
+  EXPECT_EQ(Notas().Items(1)->NFSe().Numero, "903");
 }
 
 // SilTecnologia 1.00 answers a cancellation under return alone: its messages are read there.

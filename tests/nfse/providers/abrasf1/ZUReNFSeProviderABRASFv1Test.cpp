@@ -369,9 +369,10 @@ TEST_F(ProvedorAbrasf1Test, ConsultaDoLoteGuardaAsNotasRetornadas) {
        "<ListaNfse><CompNfse>" + CompNfseAbrasf1("601", "1", "", "tcCompNfse") +
            CompNfseAbrasf1("602", "", "", "tcCompNfse") + "</CompNfse></ListaNfse>",
        "", "4", 2},
+      // One error for the note that cannot be read; the notes beside it kept.
       {"uma nota sem Nfse",
        "<ListaNfse>" + CompNfseAbrasf1("701", "") + "<CompNfse/>" + CompNfseAbrasf1("702", "") + "</ListaNfse>",
-       "X203\n", "4", 2},
+       "X203\n", "4", 3},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);

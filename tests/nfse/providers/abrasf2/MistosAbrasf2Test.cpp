@@ -219,7 +219,9 @@ TEST_F(MistosAbrasf2, LoteDeCadaSistema) {
       if (q != std::string::npos) p = q + t.size();
     }
     for (const std::string& t : caso.NaMensagem) EXPECT_NE(r.ArquivoEnvio.find(t), std::string::npos) << t << "\n" << r.ArquivoEnvio;
-    if (*caso.Schema) EXPECT_EQ(Xmllint(caso.Schema, r.ArquivoEnvio), "");
+    if (*caso.Schema) {
+      EXPECT_EQ(Xmllint(caso.Schema, r.ArquivoEnvio), "");
+    }
     EXPECT_EQ(VerificarAssinaturas(r.ArquivoEnvio, caso.Assinados), "");
   }
 }
@@ -276,8 +278,9 @@ TEST_F(MistosAbrasf2, SilTecnologiaConsultas) {
     EXPECT_NE(Servidor->Request(0).Body.find("<nfse:" + std::string(caso.Operacao) + "><xml><![CDATA["),
               std::string::npos)
         << Servidor->Request(0).Body;
-    if (caso.Tipo == TtpConsulta::tcPorFaixa)
+    if (caso.Tipo == TtpConsulta::tcPorFaixa) {
       EXPECT_NE(r.ArquivoEnvio.find("<NumeroNfseFinal>"), std::string::npos) << r.ArquivoEnvio;
+    }
     // The search that finds nothing also says so (X203): the system's message comes first.
     ASSERT_GE(r.Erros.Count(), 1) << Erros(r);
     EXPECT_EQ(r.Erros.Items(0)->Codigo, "E9");
@@ -336,6 +339,42 @@ TEST_F(MistosAbrasf2, RespostasRuins) {
     EXPECT_EQ(r.Erros.Items(0)->Codigo, caso.Codigo) << r.ArquivoRetorno;
     EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Texto), std::string::npos) << Erros(r);
     EXPECT_FALSE(r.Sucesso);
+  }
+}
+
+// A returned CompNfse without its Nfse is one error; the notes beside it are kept.
+TEST_F(MistosAbrasf2, CompNfseSemNfse) {
+  auto comp = [](const std::string& numero, const std::string& rps) {
+    return "<CompNfse><Nfse><InfNfse Id=\"n" + numero + "\"><Numero>" + numero + "</Numero><CodigoVerificacao>CV" +
+           numero + "</CodigoVerificacao><DataEmissao>2026-01-02T10:00:00</DataEmissao><DeclaracaoPrestacaoServico>"
+           "<InfDeclaracaoPrestacaoServico><Rps><IdentificacaoRps><Numero>" + rps +
+           "</Numero><Serie>U</Serie><Tipo>1</Tipo></IdentificacaoRps></Rps></InfDeclaracaoPrestacaoServico>"
+           "</DeclaracaoPrestacaoServico></InfNfse></Nfse></CompNfse>";
+  };
+  const std::string resposta = "<EnviarLoteRpsSincronoResposta xmlns=\"" + kNs2 +
+                               "\"><NumeroLote>15</NumeroLote><ListaNfse>" + comp("901", "1") +
+                               "<CompNfse><NfseCancelamento/></CompNfse>" + comp("903", "3") +
+                               "</ListaNfse></EnviarLoteRpsSincronoResposta>";
+  const struct {
+    TClasseProvedorNFSe Classe;
+    TScriptedAnswer Resposta;
+  } casos[] = {
+      {C2::TZUReNFSeProviderTiplan203, RespostaNoElemento("RecepcionarLoteRpsSincrono", "outputXML", resposta)},
+      {C2::TZUReNFSeProviderSilTecnologia203, RespostaNoElemento("recepcionarLoteRpsSincrono", "return", resposta)},
+      {C2::TZUReNFSeProviderDSF203, NoCorpo("RecepcionarLoteRpsSincrono", resposta)},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Classe.Nome());
+    Novo(caso.Classe, "");
+    Servidor->SetAnswers({caso.Resposta});
+    TNFSeEmiteResponse& r = Emitir(TmodoEnvio::meLoteSincrono, 3);
+    ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
+    ASSERT_EQ(r.Erros.Count(), 1) << Erros(r);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X203");
+    ASSERT_EQ(r.Resumos.Count(), 2);
+    EXPECT_EQ(r.Resumos.Items(0)->NumeroNota, "901");
+    EXPECT_EQ(r.Resumos.Items(1)->NumeroNota, "903");
+    EXPECT_EQ(C->NotasFiscais().FindByRps("3")->NFSe().Numero, "903");
   }
 }
 

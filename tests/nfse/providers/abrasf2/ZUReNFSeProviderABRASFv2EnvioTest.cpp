@@ -297,15 +297,17 @@ TEST_F(ConsultaAbrasf2, SituacaoDoLote) {
 
 TEST_F(ConsultaAbrasf2, FaixaSubstituiAsNotas) {
   AdicionarNotas({"1", "2", "3"});
-  // The second CompNfse without Nfse ends the reading without an error.
+  // The second CompNfse without Nfse is one error; the notes beside it are kept.
   auto& r =
       ConsultarFaixa(Retorno("ConsultarNfseFaixaResposta", "<ListaNfse>" + CompNfseAbrasf2("501", "1") + "<CompNfse/>" +
                                                                CompNfseAbrasf2("503", "3") + "</ListaNfse>"));
-  EXPECT_EQ(r.Erros.Count(), 0);
-  ASSERT_EQ(Notas().Count(), 1);
+  ASSERT_EQ(r.Erros.Count(), 1);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X203");
+  ASSERT_EQ(Notas().Count(), 2);
   EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "501");
-  EXPECT_EQ(r.NumeroNota, "501");
-  EXPECT_EQ(r.NumeroRps, "1");
+  EXPECT_EQ(Notas().Items(1)->NFSe().Numero, "503");
+  EXPECT_EQ(r.NumeroNota, "503");
+  EXPECT_EQ(r.NumeroRps, "3");
 
   // The taker's search takes the CompNfse of the root when the list is missing.
   auto& t = ConsultarFaixa(Retorno("ConsultarNfseServicoTomadoResposta", CompNfseAbrasf2("600", "")),
