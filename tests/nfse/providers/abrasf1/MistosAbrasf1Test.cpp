@@ -190,6 +190,74 @@ TEST_F(MistosAbrasf1Test, LoteDeCadaSistema) {
   }
 }
 
+// Every other operation of each 1.00 set under its system's element and action.
+TEST_F(MistosAbrasf1Test, OperacoesDeCadaSistema) {
+  const char* const operacoes[] = {"situação", "lote", "período", "cancelamento"};
+  const struct {
+    TClasseProvedorNFSe Classe;
+    std::vector<std::string> Nomes;  // in the order above
+    std::string (*Elemento)(const std::string&);
+    std::string (*Acao)(const std::string&);
+  } sistemas[] = {
+      {C1::TZUReNFSeProviderSimplISS,
+       {"ConsultarSituacaoLoteRps", "ConsultarLoteRps", "ConsultarNfse", "CancelarNfse"},
+       [](const std::string& n) { return "<sis:" + n + "><sis:"; },
+       [](const std::string& n) { return "http://nfse.teste/ws/INfseService/" + n; }},
+      {C1::TZUReNFSeProviderTiplan,
+       {"ConsultarSituacaoLoteRps", "ConsultarLoteRps", "ConsultarNfse", "CancelarNfse"},
+       [](const std::string& n) { return "<" + n + "Request xmlns=\"http://nfse.teste/ws\"><inputXML>&lt;" + n; },
+       [](const std::string& n) { return "http://nfse.teste/acao/" + n; }},
+      {C1::TZUReNFSeProviderSilTecnologia,
+       {"consultarSituacaoLoteRPS", "consultarLoteRps", "consultarNfse", "cancelarNfse"},
+       [](const std::string& n) { return "<ns2:" + n + "><xml><![CDATA[<"; },
+       [](const std::string&) { return std::string(); }},
+      {C1::TZUReNFSeProviderDSF,
+       {"ConsultarSituacaoLoteRps", "ConsultarLoteRps", "ConsultarNfse", "CancelarNfse"},
+       [](const std::string& n) { return "<nfse:" + n + "V3><arg0><![CDATA[<ns2:cabecalho"; },
+       [](const std::string&) { return std::string(); }},
+  };
+  for (const auto& s : sistemas) {
+    for (std::size_t i = 0; i < std::size(operacoes); ++i) {
+      SCOPED_TRACE(std::string(s.Classe.Nome()) + " " + operacoes[i]);
+      NovoDaClasse(s.Classe);
+      C->P().ConfigSchemas().Validar = false;
+      Responder({TRespostaMunicipal::Soap11("<r/>")});
+      switch (i) {
+        case 0: ConsultarSituacao(); break;
+        case 1: ConsultarLote(); break;
+        case 2:
+          ConsultarNFSe([](TInfConsultaNFSe& inf) {
+            inf.DataInicial = EncodeDate(2026, 1, 1);
+            inf.DataFinal = EncodeDate(2026, 1, 31);
+          });
+          break;
+        default: Cancelar("123", "1"); break;
+      }
+      ASSERT_EQ(Servidor->RequestCount(), 1u);
+      const auto req = Servidor->Request(0);
+      EXPECT_NE(req.Body.find(s.Elemento(s.Nomes[i])), std::string::npos) << req.Body;
+      EXPECT_EQ(req.Header("SOAPAction").value_or("(ausente)"), s.Acao(s.Nomes[i]));
+    }
+  }
+}
+
+// DSF 1.00 signs its cancellation in the namespace it sends it in, so the signature holds over
+// what leaves. (The general 1.00 schema has no place for the Pedido's signature: the system's
+// own schema checks it.)
+TEST_F(MistosAbrasf1Test, DSFCancelamentoAssinadoComoSai) {
+  NovoDaClasse(C1::TZUReNFSeProviderDSF);
+  C->P().ConfigSchemas().Validar = false;
+  Responder({TRespostaMunicipal::Soap11("<r/>")});
+  auto& r = Cancelar("123", "1");
+  ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
+  EXPECT_NE(Servidor->Request(0).Body.find("<arg1><![CDATA[<CancelarNfseEnvio xmlns=\"" + kNsDSF + "\">"),
+            std::string::npos)
+      << Servidor->Request(0).Body;
+  EXPECT_EQ(VerificarAssinatura(r.ArquivoEnvio, "//*[local-name()='Signature']", "id",
+                                {kNsDSF + ":InfPedidoCancelamento"}),
+            "");
+}
+
 // The operations of the consultations under each system's names, the answer followed through
 // each system's elements.
 TEST_F(MistosAbrasf1Test, ConsultaPorRpsDeCadaSistema) {

@@ -122,7 +122,7 @@ std::vector<TCasoLote> CasosLote() {
 }
 
 class MistosAbrasf2 : public ::testing::Test {
-protected:
+public:
   static void SetUpTestSuite() { Servidor = new tarvo::teste::TStandInServer(); }
   static void TearDownTestSuite() {
     delete Servidor;
@@ -156,6 +156,18 @@ protected:
     r.ModoEnvio = modo;
     C->P().Emite();
     return r;
+  }
+
+  void Buscar(TtpConsulta tipo) {
+    TNFSeConsultaNFSeResponse& r = C->WebService().ConsultaNFSe;
+    r.Clear();
+    r.InfConsultaNFSe.tpConsulta = tipo;
+    r.InfConsultaNFSe.NumeroIniNFSe = "10";
+    r.InfConsultaNFSe.NumeroFinNFSe = "12";
+    r.InfConsultaNFSe.DataInicial = EncodeDate(2026, 1, 1);
+    r.InfConsultaNFSe.DataFinal = EncodeDate(2026, 1, 31);
+    r.InfConsultaNFSe.Pagina = 1;
+    C->P().ConsultaNFSe();
   }
 
   static std::string Erros(const TNFSeWebserviceResponse& r) {
@@ -223,6 +235,96 @@ TEST_F(MistosAbrasf2, LoteDeCadaSistema) {
       EXPECT_EQ(Xmllint(caso.Schema, r.ArquivoEnvio), "");
     }
     EXPECT_EQ(VerificarAssinaturas(r.ArquivoEnvio, caso.Assinados), "");
+  }
+}
+
+// Every other operation of each 2.x set under its system's element and action.
+TEST_F(MistosAbrasf2, OperacoesDeCadaSistema) {
+  using T = TtpConsulta;
+  struct TOperacao {
+    const char* Nome;
+    std::function<void(MistosAbrasf2&)> Executar;
+  };
+  const TOperacao operacoes[] = {
+      {"ConsultarLote",
+       [](MistosAbrasf2& t) {
+         auto& r = t.C->WebService().ConsultaLoteRps;
+         r.Clear();
+         r.Protocolo = "PR15";
+         t.C->P().ConsultaLoteRps();
+       }},
+      {"ConsultarRps",
+       [](MistosAbrasf2& t) {
+         auto& r = t.C->WebService().ConsultaNFSeporRps;
+         r.Clear();
+         r.NumeroRps = "1";
+         r.SerieRps = "U";
+         r.TipoRps = "1";
+         t.C->P().ConsultaNFSeporRps();
+       }},
+      {"Faixa", [](MistosAbrasf2& t) { t.Buscar(T::tcPorFaixa); }},
+      {"Prestado", [](MistosAbrasf2& t) { t.Buscar(T::tcServicoPrestado); }},
+      {"Tomado", [](MistosAbrasf2& t) { t.Buscar(T::tcServicoTomado); }},
+      {"Cancelar",
+       [](MistosAbrasf2& t) {
+         auto& r = t.C->WebService().CancelaNFSe;
+         r.Clear();
+         r.InfCancelamento.NumeroNFSe = "10";
+         r.InfCancelamento.CodCancelamento = "1";
+         t.C->P().CancelaNFSe();
+       }},
+      {"Gerar", [](MistosAbrasf2& t) { t.Emitir(TmodoEnvio::meUnitario); }},
+      {"Substituir",
+       [](MistosAbrasf2& t) {
+         TNotaFiscal* nota = t.C->NotasFiscais().New();
+         nota->NFSe() = NotaMinimaAbrasf2();
+         auto& r = t.C->WebService().SubstituiNFSe;
+         r.Clear();
+         r.PedCanc.clear();
+         r.InfCancelamento.NumeroNFSe = "10";
+         r.InfCancelamento.CodCancelamento = "2";
+         t.C->P().SubstituiNFSe();
+       }},
+  };
+  // Per system: the element opening each operation, in the order above, and its action.
+  const struct {
+    TClasseProvedorNFSe Classe;
+    std::vector<std::string> Nomes;
+    std::string (*Elemento)(const std::string&);
+    std::string (*Acao)(const std::string&);
+  } sistemas[] = {
+      {C2::TZUReNFSeProviderSimplISS203,
+       {"ConsultarLoteRps", "ConsultarNfseRps", "ConsultarNfseFaixa", "ConsultarNfseServicoPrestado",
+        "ConsultarNfseServicoTomado", "CancelarNfse", "GerarNfse", "SubstituirNfse"},
+       [](const std::string& n) { return "<nfse:" + n + "Request><nfseCabecMsg>&lt;cabecalho"; },
+       [](const std::string& n) { return "http://nfse.teste/ws/INfseService/" + n; }},
+      {C2::TZUReNFSeProviderTiplan203,
+       {"ConsultarLoteRps", "ConsultarNfsePorRps", "ConsultarNfsePorFaixa", "ConsultarNfseServicoPrestado",
+        "ConsultarNfseServicoTomado", "CancelarNfse", "GerarNfse", "SubstituirNfse"},
+       [](const std::string& n) { return "<nfse:" + n + "Request><nfseCabecMsg>&lt;cabecalho"; },
+       [](const std::string& n) { return "http://nfse.teste/acao/" + n; }},
+      {C2::TZUReNFSeProviderSilTecnologia203,
+       {"consultarLoteRps", "consultarNfsePorRps", "consultarNfsePorFaixa", "consultarNfseServicoPrestado",
+        "consultarNfseServicoTomado", "cancelarNfse", "gerarNfse", "substituirNfse"},
+       [](const std::string& n) { return "<nfse:" + n + "><xml><![CDATA[<"; },
+       [](const std::string&) { return std::string(); }},
+      {C2::TZUReNFSeProviderDSF200,
+       {"ConsultarLoteRps", "ConsultarNfsePorRps", "ConsultarNfseFaixa", "ConsultarNfseServicoPrestado",
+        "ConsultarNfseServicoTomado", "CancelarNfse", "GerarNfse", "SubstituirNfse"},
+       [](const std::string& n) { return "<nfse:" + n + "><"; },
+       [](const std::string&) { return std::string(); }},
+  };
+  for (const auto& s : sistemas) {
+    for (std::size_t i = 0; i < std::size(operacoes); ++i) {
+      SCOPED_TRACE(std::string(s.Classe.Nome()) + " " + operacoes[i].Nome);
+      Novo(s.Classe, "");
+      Servidor->SetAnswers({TRespostaMunicipal::Soap11("<r/>")});
+      operacoes[i].Executar(*this);
+      ASSERT_EQ(Servidor->RequestCount(), 1u);
+      const auto& req = Servidor->Request(0);
+      EXPECT_NE(req.Body.find(s.Elemento(s.Nomes[i])), std::string::npos) << req.Body;
+      EXPECT_EQ(req.Header("SOAPAction").value_or("(ausente)"), s.Acao(s.Nomes[i]));
+    }
   }
 }
 
