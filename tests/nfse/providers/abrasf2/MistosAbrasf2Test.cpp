@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <regex>
 #include <vector>
 
 #include "dfe/base/StrUtils.h"
@@ -54,6 +56,7 @@ std::string RespostaSincrona(const std::string& raiz, const std::string& ns) {
 
 struct TCasoLote {
   const char* Nome;
+  const char* Golden;  // the name of its golden request
   TClasseProvedorNFSe Classe;
   const char* Schema;  // under schemas/nfse; empty: none published
   const char* SoapAction;
@@ -69,6 +72,7 @@ const std::string kNs2 = "http://www.abrasf.org.br/nfse.xsd";
 std::vector<TCasoLote> CasosLote() {
   return {
       {"SimplISS 2.03 (lote assíncrono)",
+       "simpliss203",
        C2::TZUReNFSeProviderSimplISS203,
        "abrasf-2.03/nfse_v203.xsd",
        "http://nfse.teste/ws/INfseService/RecepcionarLoteRps",
@@ -83,6 +87,7 @@ std::vector<TCasoLote> CasosLote() {
                       "<Protocolo>PR15</Protocolo></EnviarLoteRpsResposta>"),
        {kNs2 + ":InfDeclaracaoPrestacaoServico", kNs2 + ":LoteRps"}},
       {"Tiplan 2.03",
+       "tiplan203",
        C2::TZUReNFSeProviderTiplan203,
        "abrasf-2.03/nfse_v203.xsd",
        "http://nfse.teste/acao/RecepcionarLoteRpsSincrono",
@@ -92,6 +97,7 @@ std::vector<TCasoLote> CasosLote() {
        RespostaNoElemento("RecepcionarLoteRpsSincrono", "outputXML", RespostaSincrona("EnviarLoteRpsSincronoResposta", kNs2)),
        {kNs2 + ":LoteRps"}},
       {"SilTecnologia 2.03",
+       "siltecnologia203",
        C2::TZUReNFSeProviderSilTecnologia203,
        "abrasf-2.03/nfse_v203.xsd",
        "",
@@ -101,6 +107,7 @@ std::vector<TCasoLote> CasosLote() {
        RespostaNoElemento("recepcionarLoteRpsSincrono", "return", RespostaSincrona("EnviarLoteRpsSincronoResposta", kNs2)),
        {kNs2 + ":LoteRps"}},
       {"DSF 2.00",
+       "dsf200",
        C2::TZUReNFSeProviderDSF200,
        "",
        "",
@@ -110,6 +117,7 @@ std::vector<TCasoLote> CasosLote() {
        NoCorpo("RecepcionarLoteRpsSincrono", RespostaSincrona("EnviarLoteRpsSincronoResposta", kNs2)),
        {"InfDeclaracaoPrestacaoServico", "LoteRps"}},
       {"DSF 2.03",
+       "dsf203",
        C2::TZUReNFSeProviderDSF203,
        "dsf-2.03/nfse_v2-03_ima.xsd",
        "",
@@ -170,6 +178,18 @@ public:
     C->P().ConsultaNFSe();
   }
 
+  // The request line, its SOAP action and its body, the signatures' values made constant (the
+  // test certificate is made anew for each run), against the stored golden request.
+  static void ConferirGolden(const tarvo::teste::TRecordedRequest& r, const std::string& arquivo) {
+    const std::string corpo = std::regex_replace(
+        r.Body, std::regex("<Signature .*?</Signature>|&lt;Signature .*?&lt;/Signature&gt;"), "{ASSINATURA}");
+    const std::string obtido =
+        r.Method + " " + r.Path + "\nSOAPAction: " + r.Header("SOAPAction").value_or("(ausente)") + "\n\n" + corpo;
+    const std::string golden = tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf2/golden/" + arquivo;
+    if (std::getenv("TARVO_REGRAVAR_GOLDEN")) tarvo::teste::WriteTestFile(golden, obtido);
+    EXPECT_EQ(obtido, tarvo::teste::ReadTestFile(golden));
+  }
+
   static std::string Erros(const TNFSeWebserviceResponse& r) {
     std::string s;
     for (int i = 0; i < r.Erros.Count(); ++i) s += r.Erros.Items(i)->Codigo + " " + r.Erros.Items(i)->Descricao + "\n";
@@ -223,6 +243,7 @@ TEST_F(MistosAbrasf2, LoteDeCadaSistema) {
       EXPECT_EQ(r.Resumos.Items(0)->NumeroNota, "901");
     }
     const auto& req = Servidor->Request(0);
+    ConferirGolden(req, caso.Golden + std::string("-enviar-lote.txt"));
     EXPECT_EQ(req.Header("SOAPAction").value_or("(ausente)"), caso.SoapAction);
     std::size_t p = 0;
     for (const std::string& t : caso.Trechos) {
