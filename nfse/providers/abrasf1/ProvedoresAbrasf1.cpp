@@ -246,30 +246,36 @@ const TServicoWSNFSe& ServicoISSIntel() {
   return servico;
 }
 
+namespace {
+
+// The layout's six operations as its WSDL names them, and the root of each one's answer.
+struct TOperacaoRespostaAbrasf1 {
+  TMetodo Metodo;
+  const char* Operacao;
+  const char* Resposta;
+};
+constexpr TOperacaoRespostaAbrasf1 kOperacoesRespostaAbrasf1[] = {
+    {TMetodo::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
+    {TMetodo::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {TMetodo::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
+    {TMetodo::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+};
+
+}  // namespace
+
 // The action of each operation is the service namespace, "INfseServices/" and the operation;
 // the answer, escaped under the result element, is undone once and freed of its declaration,
 // indentation and needless characters before it is followed.
 const TServicoWSNFSe& ServicoWebISS() {
   static const TServicoWSNFSe servico = [] {
-    using M = TMetodo;
-    const struct {
-      M Metodo;
-      const char* Operacao;
-      const char* Resposta;
-    } operacoes[] = {
-        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
-        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-        {M::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
-        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-    };
     TServicoWSNFSe s;
     s.MimeType = "text/xml";
     s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
     s.TratamentoRetorno = {&ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao, &RemoverCaracteresDesnecessarios};
-    for (const auto& o : operacoes) {
+    for (const auto& o : kOperacoesRespostaAbrasf1) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
       op.SoapAction = std::string("{NameSpace}/INfseServices/") + o.Operacao;
@@ -286,19 +292,6 @@ const TServicoWSNFSe& ServicoWebISS() {
 
 const TServicoWSNFSe& ServicoTiplan() {
   static const TServicoWSNFSe servico = [] {
-    using M = TMetodo;
-    const struct {
-      M Metodo;
-      const char* Acao;
-      const char* Resposta;
-    } operacoes[] = {
-        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
-        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-        {M::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
-        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-    };
     TServicoWSNFSe s;
     s.MimeType = "text/xml";
     s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
@@ -306,11 +299,11 @@ const TServicoWSNFSe& ServicoTiplan() {
     s.SoapActionPadrao = kNameSpaceServicoAbrasf1;
     s.SoapActionComBarraFinal = true;
     s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe};
-    for (const auto& o : operacoes) {
+    for (const auto& o : kOperacoesRespostaAbrasf1) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
-      op.SoapAction = std::string("{SoapAction}") + o.Acao;
-      op.Elemento = std::string(o.Acao) + "Request xmlns=\"{NameSpace}\"";
+      op.SoapAction = std::string("{SoapAction}") + o.Operacao;
+      op.Elemento = std::string(o.Operacao) + "Request xmlns=\"{NameSpace}\"";
       op.Parametros = {ParametroMensagemNFSe("inputXML")};
       op.TagsRetorno = {"outputXML", o.Resposta};
       s.Operacoes.push_back(std::move(op));
