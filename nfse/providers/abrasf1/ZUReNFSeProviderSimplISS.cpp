@@ -47,10 +47,6 @@ const TRegimeSimplISS* RegimeSimplISS(RE t) {
   return nullptr;
 }
 
-// Where the city's table gives none: the service and data-contract namespaces on the host of
-// the system's published schema namespace.
-constexpr const char* kNameSpaceServicoSimplISS = "http://www.sistema.com.br/Sistema.Ws.Nfse";
-constexpr const char* kNameSpaceContratoSimplISS = "http://www.sistema.com.br/Sistema.Ws.Nfse.Cn";
 
 // The message root of each operation the system offers.
 std::string RaizSimplISS(TMetodo m) {
@@ -100,9 +96,11 @@ const TServicoWSNFSe& ServicoSimplISS() {
     };
     TServicoWSNFSe s;
     s.MimeType = "text/xml";
-    s.NameSpaces = {"xmlns:sis=\"{NameSpace}\"", std::string("xmlns:sis1=\"") + kNameSpaceContratoSimplISS + "\"",
+    // The data contracts' namespace is the service's followed by ".Cn". No published source
+    // gives the service's: it is the city's, else the family's.
+    s.NameSpaces = {"xmlns:sis=\"{NameSpace}\"", "xmlns:sis1=\"{NameSpace}.Cn\"",
                     std::string("xmlns:nfse=\"") + TZUReNFSeProviderSimplISS::NameSpace + "\""};
-    s.NameSpacePadrao = kNameSpaceServicoSimplISS;
+    s.NameSpacePadrao = TZUReNFSeProviderABRASFv1::NameSpaceAbrasf1;
     s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &RemoverPrefixosDesnecessarios};
     for (const auto& [metodo, nome] : operacoes) {
       TOperacaoWSNFSe op;

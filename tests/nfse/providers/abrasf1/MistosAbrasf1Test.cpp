@@ -42,7 +42,7 @@ std::vector<TCasoLote> CasosLote() {
        C1::TZUReNFSeProviderSimplISS,
        "simpliss-3/nfse_3.xsd",
        "http://nfse.teste/ws/INfseService/RecepcionarLoteRps",
-       {"xmlns:sis=\"http://nfse.teste/ws\"", "xmlns:sis1=\"http://www.sistema.com.br/Sistema.Ws.Nfse.Cn\"",
+       {"xmlns:sis=\"http://nfse.teste/ws\"", "xmlns:sis1=\"http://nfse.teste/ws.Cn\"",
         "xmlns:nfse=\"" + kNsSimplISS + "\"",
         "<soapenv:Body><sis:RecepcionarLoteRps><sis:EnviarLoteRpsEnvio><nfse:LoteRps id=\"Lote_7\"",
         "<nfse:ItensServico><nfse:Descricao>Suporte</nfse:Descricao><nfse:Quantidade>2.00</nfse:Quantidade>"
