@@ -385,6 +385,28 @@ TEST_F(MistosAbrasf1Test, SimplISSRecusaRaizQueNaoConfere) {
   EXPECT_NE(r.Erros.Items(0)->Descricao.find("nfse:ConsultarSituacaoLoteRpsEnvio"), std::string::npos);
 }
 
+// SimplISS: the login travels in every call, and the request and answer files saved beside the
+// documents never hold the password, in any of its forms.
+TEST_F(MistosAbrasf1Test, SimplISSSenhaForaDosArquivosSalvos) {
+  NovoDaClasse(C1::TZUReNFSeProviderSimplISS, "simpliss-3/nfse_3.xsd");
+  C->Configuracoes().WebServices().SetSalvar(true);
+  C->Configuracoes().Geral().Emitente().WSSenha = "Segr&do<42";
+  Responder({RespostaNoElemento("ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResult",
+                                "<NumeroLote>7</NumeroLote><Situacao>2</Situacao>", false)});
+  auto& r = ConsultarSituacao();
+  ASSERT_EQ(Servidor->RequestCount(), 1u) << Erros(r);
+  EXPECT_NE(Servidor->Request(0).Body.find("<sis1:P2>Segr&amp;do&lt;42</sis1:P2>"), std::string::npos);
+  int arquivos = 0;
+  for (const auto& e : fs::recursive_directory_iterator(Pasta.Path("salvar"))) {
+    if (!e.is_regular_file()) continue;
+    ++arquivos;
+    const std::string conteudo = tarvo::teste::ReadTestFile(e.path().string());
+    for (const char* forma : {"Segr&do<42", "Segr&amp;do&lt;42", "Segr&amp;amp;do"})
+      EXPECT_EQ(conteudo.find(forma), std::string::npos) << e.path() << ": " << forma;
+  }
+  EXPECT_GT(arquivos, 0);
+}
+
 // SimplISS: its own codes of the special tax regimes, and its service items: more than 999 all
 // written, with one alert.
 TEST_F(MistosAbrasf1Test, SimplISSRegimesEItens) {
