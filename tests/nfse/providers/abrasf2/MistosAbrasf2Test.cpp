@@ -444,6 +444,16 @@ TEST_F(MistosAbrasf2, RespostasRuins) {
       {"escapada uma vez, SimplISS", C2::TZUReNFSeProviderSimplISS203, TmodoEnvio::meLoteAssincrono,
        RespostaNoElemento("RecepcionarLoteRps", "outputXML", "<EnviarLoteRpsResposta>" + mensagens + "</EnviarLoteRpsResposta>"),
        "E10", "Prestador P&D inválido"},
+      {"na página de código, DSF 2.03", C2::TZUReNFSeProviderDSF203, TmodoEnvio::meLoteSincrono,
+       TScriptedAnswer::Text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><soapenv:Envelope xmlns:soapenv="
+                             "\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                             "<ns1:RecepcionarLoteRpsSincronoResponse xmlns:ns1=\"http://nfse.teste/ws\">"
+                             "&lt;EnviarLoteRpsSincronoResposta&gt;&lt;ListaMensagemRetorno&gt;&lt;MensagemRetorno&gt;"
+                             "&lt;Codigo&gt;E12&lt;/Codigo&gt;&lt;Mensagem&gt;Inscri\xE7\xE3o inv\xE1lida&lt;/Mensagem&gt;"
+                             "&lt;/MensagemRetorno&gt;&lt;/ListaMensagemRetorno&gt;&lt;/EnviarLoteRpsSincronoResposta&gt;"
+                             "</ns1:RecepcionarLoteRpsSincronoResponse></soapenv:Body></soapenv:Envelope>",
+                             "text/xml; charset=ISO-8859-1"),
+       "E12", "Inscrição inválida"},
       {"& solto, SimplISS", C2::TZUReNFSeProviderSimplISS203, TmodoEnvio::meLoteAssincrono,
        RespostaNoElemento("RecepcionarLoteRps", "outputXML",
                   "&lt;EnviarLoteRpsResposta&gt;&lt;ListaMensagemRetorno&gt;&lt;MensagemRetorno&gt;&lt;Codigo&gt;E11"
