@@ -365,7 +365,13 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     request += ">";
     const std::string interno = ExpandirEndereco(op->ElementoInterno);
     if (!interno.empty()) request += "<" + interno + ">";
+    std::string grupo;  // the group element open, as written
     for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
+      if (const std::string g = ExpandirEndereco(p.Grupo); g != grupo) {
+        if (!grupo.empty()) request += "</" + NomeDoElemento(grupo) + ">";
+        if (!g.empty()) request += "<" + g + ">";
+        grupo = g;
+      }
       // Only the header and the message may go as markup; a value of the settings is text.
       const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem ||
                             p.Valor.Fonte == TFonteValorNFSe::fvMensagemDeclarada;
@@ -381,6 +387,7 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
       if (op->CodificacaoRpc && !p.TipoXsi.empty()) request += " xsi:type=\"" + p.TipoXsi + "\"";
       request += ">" + valor + "</" + NomeDoElemento(nome) + ">";
     }
+    if (!grupo.empty()) request += "</" + NomeDoElemento(grupo) + ">";
     if (!interno.empty()) request += "</" + NomeDoElemento(interno) + ">";
     request += "</" + NomeDoElemento(elemento) + ">";
   }

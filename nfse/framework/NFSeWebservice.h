@@ -84,6 +84,9 @@ struct TParametroWSNFSe {
   TValorNFSe Valor;
   TDadosMsgNFSe Dados = TDadosMsgNFSe::dmTexto;
   std::string TipoXsi;   // "xsd:string": written as xsi:type when the operation is RPC-encoded
+  // The element that holds this parameter together with the next ones of the same group
+  // ("sis:pParam" around a login and its password); empty: none.
+  std::string Grupo = {};
 };
 
 // An HTTP header of the call; its value is the pieces joined.

@@ -1,4 +1,7 @@
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderDSF.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
 #include <array>
 #include <cctype>
@@ -45,6 +48,9 @@ constexpr const char* kNameSpaceServicoAbrasf1 = TZUReNFSeProviderABRASFv1::Name
 constexpr const char* kNameSpaceAbrasfCurto = "http://www.abrasf.org.br/nfse.xsd";
 // The namespace of WebISS's published 1.00 schemas: that of its messages and their header.
 constexpr const char* kNameSpaceWebISS = "http://www.abrasf.org.br/nfse";
+// The ABRASF web-service namespace, which SilTecnologia binds its operations' prefix to in both
+// its layouts.
+constexpr const char* kNameSpaceServicoAbrasf2 = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
 
 // The service with the namespace that stands where the city's table gives none.
 TServicoWSNFSe ServicoComNameSpaceAbrasf1(TServicoWSNFSe s, const char* nameSpace) {
@@ -310,30 +316,36 @@ const TServicoWSNFSe& ServicoISSIntel() {
   return servico;
 }
 
+namespace {
+
+// The layout's six operations as its WSDL names them, and the root of each one's answer.
+struct TOperacaoRespostaAbrasf1 {
+  TMetodo Metodo;
+  const char* Operacao;
+  const char* Resposta;
+};
+constexpr TOperacaoRespostaAbrasf1 kOperacoesRespostaAbrasf1[] = {
+    {TMetodo::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {TMetodo::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
+    {TMetodo::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {TMetodo::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {TMetodo::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
+    {TMetodo::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+};
+
+}  // namespace
+
 // The action of each operation is the service namespace, "INfseServices/" and the operation;
 // the answer, escaped under the result element, is undone once and freed of its declaration,
 // indentation and needless characters before it is followed.
 const TServicoWSNFSe& ServicoWebISS() {
   static const TServicoWSNFSe servico = [] {
-    using M = TMetodo;
-    const struct {
-      M Metodo;
-      const char* Operacao;
-      const char* Resposta;
-    } operacoes[] = {
-        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
-        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRps", "ConsultarSituacaoLoteRpsResposta"},
-        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
-        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
-        {M::tmConsultarNFSe, "ConsultarNfse", "ConsultarNfseResposta"},
-        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
-    };
     TServicoWSNFSe s;
     s.MimeType = "text/xml";
     s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
     s.TratamentoRetorno = {&ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe,
                            &RemoverIdentacao, &RemoverCaracteresDesnecessarios};
-    for (const auto& o : operacoes) {
+    for (const auto& o : kOperacoesRespostaAbrasf1) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
       op.SoapAction = std::string("{NameSpace}/INfseServices/") + o.Operacao;
@@ -651,6 +663,95 @@ const TServicoWSNFSe& ServicoISSSJP() {
   return servico;
 }
 
+const TServicoWSNFSe& ServicoTiplan() {
+  static const TServicoWSNFSe servico = [] {
+    TServicoWSNFSe s;
+    s.MimeType = "text/xml";
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
+    // The action base is the city's, else the family's service namespace, ending in "/".
+    s.SoapActionPadrao = kNameSpaceServicoAbrasf1;
+    s.SoapActionComBarraFinal = true;
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe};
+    for (const auto& o : kOperacoesRespostaAbrasf1) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{SoapAction}") + o.Operacao;
+      op.Elemento = std::string(o.Operacao) + "Request xmlns=\"{NameSpace}\"";
+      op.Parametros = {ParametroMensagemNFSe("inputXML")};
+      op.TagsRetorno = {"outputXML", o.Resposta};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+const TServicoWSNFSe& ServicoSilTecnologia() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const struct {
+      M Metodo;
+      const char* Operacao;
+      const char* Resposta;
+    } operacoes[] = {
+        {M::tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmConsultarSituacao, "consultarSituacaoLoteRPS", "ConsultarSituacaoLoteRpsResposta"},
+        {M::tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "consultarNFSePorRPS", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSe, "consultarNfse", "ConsultarNfseResposta"},
+        // Read down to the answer root, as every other answer: return alone would hide the
+        // cancellation's messages from the reader. An answer without that root stops at return.
+        {M::tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe s;
+    s.MimeType = "text/xml";
+    s.NameSpaces = {"xmlns:ns2=\"{NameSpace}\""};
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf2;
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExtrairBodyNFSe, &DecodificarRetornoEscapadoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe};
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("ns2:") + o.Operacao;
+      op.Parametros = {ParametroMensagemNFSe("xml", TDadosMsgNFSe::dmCDATA)};
+      op.TagsRetorno = {"return", o.Resposta};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
+const TServicoWSNFSe& ServicoDSF() {
+  static const TServicoWSNFSe servico = [] {
+    using M = TMetodo;
+    const TOperacaoArgumentosNFSe operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRpsV3", "EnviarLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRpsV3", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarSituacao, "ConsultarSituacaoLoteRpsV3", "ConsultarSituacaoLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRpsV3", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSe, "ConsultarNfseV3", "ConsultarNfseResposta"},
+        {M::tmCancelarNFSe, "CancelarNfseV3", "CancelarNfseResposta"}};
+    TServicoWSNFSe s;
+    s.MimeType = "text/xml";
+    s.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
+    s.NameSpacePadrao = kNameSpaceServicoAbrasf1;
+    s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1, &ExcluirDeclaracaoRetornoNFSe, &ExtrairBodyNFSe,
+                           &DecodificarRetornoEscapadoNFSe};
+    for (const TOperacaoArgumentosNFSe& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = "nfse:" + o.Nome;
+      op.Parametros = {{"arg0", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), TDadosMsgNFSe::dmCDATA, {}},
+                       ParametroMensagemNFSe("arg1", TDadosMsgNFSe::dmCDATA)};
+      op.TagsRetorno = {"return", o.RaizRetorno};
+      s.Operacoes.push_back(std::move(op));
+    }
+    return s;
+  }();
+  return servico;
+}
+
 namespace {
 
 // The tables of two rows that share their first entries.
@@ -716,6 +817,24 @@ constexpr TAjusteAbrasf1 kAjustesBHISS[] = {
     {&LA1::NrOcorrCodigoPaisTomador, -1},
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
     {&LA1::DividirAliquotaSalvoNaoDividir100, true},
+};
+
+// SimplISS 1.00: every element of the RPS under nfse, the service item with its dot and without
+// its leading zero, the taker's state registration and the other information when given.
+constexpr TAjusteAbrasf1 kAjustesSimplISS[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&LA1::NrOcorrOutrasInformacoes, 0},
+    {&LA1::NrOcorrInscEstTomador, 0},
+    {&TZUReXmlWriter::PrefixoPadrao, "nfse"},
+};
+// Tiplan 1.00: the service item as digits.
+constexpr TAjusteAbrasf1 kAjustesTiplan[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+};
+// DSF 1.00: the rate and the withheld values of every RPS, zero included.
+constexpr TAjusteAbrasf1 kAjustesDSF[] = {
+    {&LA1::NrOcorrAliquota, 1},  {&LA1::NrOcorrValorPis, 1}, {&LA1::NrOcorrValorCofins, 1}, {&LA1::NrOcorrValorInss, 1},
+    {&LA1::NrOcorrValorIr, 1},   {&LA1::NrOcorrValorCsll, 1}, {&LA1::NrOcorrValorIss, 1},
 };
 
 // CIGA: no country of the taker.
@@ -1077,6 +1196,48 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .Schemas = kSchemasWebISS,
      .NumMaxRpsGerar = 3,
      .Ajustes = kAjustesWebISS},
+    // SimplISS 1.00: its own schema and namespace under the prefix nfse, nothing signed, the
+    // issuer's login in every call and no client certificate.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderSimplISS,
+     .Fabrica = &TZUReNFSeProviderSimplISS::New,
+     .Servico = &ServicoSimplISS(),
+     .Identificador = "id",
+     .Prefixo = "nfse",
+     .PrefixoTS = "nfse",
+     .NameSpace = TZUReNFSeProviderSimplISS::NameSpace,
+     .NomeXSD = "nfse_3.xsd",
+     .Validar = true,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .Ajustes = kAjustesSimplISS},
+    // Tiplan 1.00: the batch signed; the Ids named as the layout's schema names them.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderTiplan,
+     .Servico = &ServicoTiplan(),
+     .Assinar = A::LoteRps,
+     .IncluirURI = false,
+     .Identificador = "id",
+     .Ajustes = kAjustesTiplan},
+    // SilTecnologia 1.00: the batch signed, no client certificate; the Ids named as the layout's
+    // schema names them.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderSilTecnologia,
+     .Servico = &ServicoSilTecnologia(),
+     .Assinar = A::LoteRps,
+     .IncluirURI = false,
+     .Identificador = "id",
+     .UseCertificateHTTP = false},
+    // DSF 1.00: the batch and the cancellation signed, every message and the version-3 header in
+    // the namespace as the system spells it; the Ids named as the layout's schema names them.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderDSF,
+     .Fabrica = &TZUReNFSeProviderDSF::New,
+     .Servico = &ServicoDSF(),
+     .Assinar = A::LoteRps | A::CancelarNFSe,
+     .Identificador = "id",
+     .NameSpace = TZUReNFSeProviderDSF::NameSpace,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .PrefixoCabecalho = "ns2",
+     .VersaoCabecalho = "3",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesDSF},
     // ISSRecife: the layout's operations and a generation of one RPS in the city's namespace;
     // nothing signed.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSRecife,

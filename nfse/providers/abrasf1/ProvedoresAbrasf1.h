@@ -62,6 +62,16 @@ const TServicoWSNFSe& ServicoHorus();
 // ISSSJP: the v03 operations as nfse_<operation> with arg0 and arg1.
 const TServicoWSNFSe& ServicoISSSJP();
 
+// Tiplan 1.00: each request element in the service namespace holding the message escaped in
+// inputXML, no header; the answer under outputXML.
+const TServicoWSNFSe& ServicoTiplan();
+// SilTecnologia 1.00: the lower-case operations under ns2 with the message in a CDATA section of
+// xml, no header, an empty SOAP action; the answer escaped under return.
+const TServicoWSNFSe& ServicoSilTecnologia();
+// DSF 1.00: the "…V3" operations under nfse with the header and the message in CDATA sections
+// of arg0 and arg1, an empty SOAP action; the answer escaped under return.
+const TServicoWSNFSe& ServicoDSF();
+
 // An answer's clean-up step: an HTML page (a document that opens as HTML) becomes the family's
 // message list with one message, the page's error block (a div of class "error"), else its h1,
 // else its title, else all its text; any other answer passes unchanged.

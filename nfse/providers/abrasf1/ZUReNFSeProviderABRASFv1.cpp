@@ -745,6 +745,7 @@ void TZUReNFSeProviderABRASFv1::ProcessarNotas(const std::vector<TZUReXmlNode*>&
     for (const TZUReXmlNode* c : containers) {
       VerificarNfseCancelada(c, R);
       LerSubstituicaoNfse(c, R);
+      // A returned note that cannot be read is one error; the notes beside it are kept.
       if (!ProcessarCompNfse(ObterFilho(c, "Nfse"), c, R)) {
         semNfse = true;
         continue;

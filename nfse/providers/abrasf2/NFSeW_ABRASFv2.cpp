@@ -50,6 +50,7 @@ bool TNFSeW_ABRASFv2::GerarXml() {
   if (regra) Ajustar(regra->Ajustes);
   for (const TRegraNotaAbrasf2& r : RegrasDaNota)
     if (!r.Vale || r.Vale(*NFSe)) Ajustar(r.Ajustes);
+  if (AliquotaSempreNoSimples && NFSe->OptanteSimplesNacional == TnfseSimNao::snSim) NrOcorrAliquota = 1;
 
   Document().Clear();
   TNoXml raiz = CreateElement("Rps");
@@ -63,7 +64,7 @@ bool TNFSeW_ABRASFv2::GerarXml() {
   return true;
 }
 
-std::string TNFSeW_ABRASFv2::ObterNameSpaceDeclaracao() { return {}; }
+std::string TNFSeW_ABRASFv2::ObterNameSpaceDeclaracao() { return NameSpaceDeclaracao; }
 
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   TNoXml no = CreateElement("InfDeclaracaoPrestacaoServico");

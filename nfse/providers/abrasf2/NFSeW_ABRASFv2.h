@@ -166,8 +166,13 @@ struct TLeiauteAbrasf2 {
   bool GerarTagRps = true;
   bool GerarTagNifTomador = false;     // set by the version rules
   bool GerarEnderecoExterior = false;  // set by the version rules
+  // A note of an issuer in the Simples Nacional always carries Aliquota.
+  bool AliquotaSempreNoSimples = false;
   std::string TagTomador = "Tomador";
   std::string TagIntermediario = "Intermediario";
+  // The default namespace that InfDeclaracaoPrestacaoServico declares (ObterNameSpaceDeclaracao);
+  // empty: none.
+  std::string NameSpaceDeclaracao;
 
   std::span<const TRegraVersaoAbrasf2> RegrasDeVersao = RegrasVersaoAbrasf2();
   // The provider's rules by note; none: the note changes no setting.

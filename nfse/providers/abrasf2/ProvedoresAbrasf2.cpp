@@ -1,4 +1,7 @@
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDSF200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSilTecnologia203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSimplISS203.h"
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
@@ -221,10 +224,52 @@ constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
     {&LA2::NrOcorrCodigoPaisServico, -1},
 };
-// WebISS 2.02 writes the service item as digits only.
+// WebISS 2.02 writes the service item as digits only, and the rate always for an issuer in the
+// Simples Nacional.
 constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&LA2::AliquotaSempreNoSimples, true},
 };
+// SimplISS 2.03 writes the values, rates and discounts of every RPS, zero included, the rate to
+// two decimals (four where the city asks), the service's other information when given, and the
+// RPS's Id.
+constexpr TAjusteAbrasf2 kAjustesSimplISS203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe4, "Aliquota4Casas"},
+    {&LA2::NrOcorrOutrasInformacoes_2, 0},
+    {&LA2::NrOcorrValorDeducoes, 1},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},
+    {&LA2::NrOcorrValTotTrib, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// Tiplan 2.03 declares the ABRASF 2 schema's namespace on every declaration.
+constexpr TAjusteAbrasf2 kAjustesTiplan203[] = {
+    {&LA2::NameSpaceDeclaracao, TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2},
+};
+// SilTecnologia 2.03 writes the rate always, to two decimals, the complementary information when
+// given and never the service's country.
+constexpr TAjusteAbrasf2 kAjustesSilTecnologia203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+};
+// DSF 2.00 and 2.03 write the rate to two decimals and the RPS without a namespace of its own.
+constexpr TAjusteAbrasf2 kAjustesDSF200[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::GerarNSRps, false},
+};
+
 // ISSNet 2.04 writes the rates to two decimals, the service's description and city after its
 // NBS code, the code of municipal taxation, the NBS and the complementary data when given, the
 // taker as TomadorServico, and no country (its writer adds the service's for a taker abroad).
@@ -417,6 +462,65 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesWebISS202},
+    // SimplISS 2.03: the asynchronous batch, every RPS, the batch and the generation's RPS
+    // signed; the synchronous batch not offered.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSimplISS203,
+     .Fabrica = &TZUReNFSeProviderSimplISS203::New,
+     .Servico = &ServicoSimplISS203(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono},
+     .Assinar = A::Rps | A::LoteRps | A::RpsGerarNFSe,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .QuebradeLinha = "&#xD;&#xA;",
+     .GerarNSLoteRps = true,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSimplISS203},
+    // Tiplan 2.03: up to three RPS in a generation; the batch, the cancellation and the
+    // generation's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTiplan203,
+     .Servico = &ServicoTiplan203(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NumMaxRpsGerar = 3,
+     .QuebradeLinha = "\\s\\n",
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesTiplan203},
+    // SilTecnologia 2.03: the batch, the queries, the cancellation and the RPS of a generation
+    // or a substitution signed; the range query with its final number always.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSilTecnologia203,
+     .Fabrica = &TZUReNFSeProviderSilTecnologia203::New,
+     .Servico = &ServicoSilTecnologia203(),
+     .Assinar = A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa |
+                A::ConsultarNFSeServicoPrestado | A::ConsultarNFSeServicoTomado | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::RpsSubstituirNFSe,
+     .IncluirURI = false,
+     .QuebradeLinha = "\\s\\n",
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSilTecnologia203},
+    // DSF 2.00: every RPS and the batch signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDSF200,
+     .Fabrica = &TZUReNFSeProviderDSF200::New,
+     .Servico = &ServicoDSF200(),
+     .Assinar = A::Rps | A::LoteRps,
+     .QuebradeLinha = "&#xD;&#xA;",
+     .Ajustes = kAjustesDSF200},
+    // DSF 2.03: no namespace on any message, every message signed but the substitution's whole.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDSF203,
+     .Fabrica = &TZUReNFSeProviderDSF203::New,
+     .Servico = &ServicoDSF203(),
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa |
+                A::ConsultarNFSeServicoPrestado | A::ConsultarNFSeServicoTomado | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::RpsSubstituirNFSe,
+     .NameSpace = "",
+     .NomeXSD = "nfse_v2-03_ima.xsd",
+     .QuebradeLinha = "\\s\\n",
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesDSF200},
     // ISSNet 2.04: every message signed but the batch query, each signature over the whole
     // document it is made in; the link query; line breaks as the system writes them.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSNet204,

@@ -63,6 +63,42 @@ std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno) {
   return ARetorno.find("&lt;") == std::string::npos ? ARetorno : DecodificarRetornoNFSe(ARetorno);
 }
 
+namespace {
+
+// The length of the reference that opens at p ("&name;", "&#digits;", "&#xhex;"), 0 for none.
+std::size_t ReferenciaNaPosicao(const std::string& t, std::size_t p) {
+  std::size_t q = p + 1;
+  if (q < t.size() && t[q] == '#') {
+    ++q;
+    const bool hexa = q < t.size() && (t[q] == 'x' || t[q] == 'X');
+    if (hexa) ++q;
+    const std::size_t inicio = q;
+    while (q < t.size() && (hexa ? std::isxdigit(static_cast<unsigned char>(t[q])) : std::isdigit(static_cast<unsigned char>(t[q]))))
+      ++q;
+    return q > inicio && q < t.size() && t[q] == ';' ? q + 1 - p : 0;
+  }
+  const std::size_t inicio = q;
+  while (q < t.size() && (std::isalnum(static_cast<unsigned char>(t[q])) || t[q] == '_' || t[q] == '-' || t[q] == '.'))
+    ++q;
+  return q > inicio && std::isalpha(static_cast<unsigned char>(t[inicio])) && q < t.size() && t[q] == ';' ? q + 1 - p
+                                                                                                         : 0;
+}
+
+}  // namespace
+
+std::string EscaparEComercialSoltoNFSe(const std::string& ARetorno) {
+  if (ARetorno.find('&') == std::string::npos) return ARetorno;
+  std::string r;
+  r.reserve(ARetorno.size() + 16);
+  for (std::size_t p = 0; p < ARetorno.size(); ++p) {
+    if (ARetorno[p] == '&' && ReferenciaNaPosicao(ARetorno, p) == 0)
+      r += "&amp;";
+    else
+      r += ARetorno[p];
+  }
+  return r;
+}
+
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno); }
 
 std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno) {

@@ -21,6 +21,11 @@ std::string DecodificarRetornoNFSe(const std::string& ARetorno);
 // in markup keeps its "&amp;" as it stands.
 std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno);
 
+// Every "&" that opens no character or entity reference ("&amp;", "&#38;", "&lt;"…) written
+// "&amp;": a bare "&" the system leaves in a decoded answer (in a link) is read as it is meant,
+// while an escape stays one escape, never escaped again.
+std::string EscaparEComercialSoltoNFSe(const std::string& ARetorno);
+
 // The text without its first XML declaration.
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 

@@ -346,4 +346,125 @@ const TServicoWSNFSe& ServicoSisPMJP202() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoTiplan203() {
+  // The ABRASF request wrapper in the service namespace written with its trailing slash; the
+  // actions follow the city's action base, else that namespace, always after a "/".
+  static const TServicoWSNFSe s = [] {
+    constexpr const char* kNameSpaceComBarra = "http://nfse.abrasf.org.br/";
+    TServicoWSNFSe r =
+        ServicoAbrasf2({.Prefixo = "nfse",
+                        .Sufixo = "Request",
+                        .Acao = "{SoapAction}",
+                        .Resposta = "outputXML",
+                        .Dados = TDadosMsgNFSe::dmTexto,
+                        .NameSpacePadrao = kNameSpaceComBarra},
+                       kOperacoesAbrasf2,
+                       {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
+                        &DecodificarRetornoEscapadoNFSe, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    r.SoapActionPadrao = kNameSpaceComBarra;
+    r.SoapActionComBarraFinal = true;
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+// SilTecnologia's operations, in lower case; both searches answered under ConsultarNfseResposta.
+constexpr TOperacaoServicoAbrasf2 kOperacoesSilTecnologia203[] = {
+    {M::tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {M::tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+    {M::tmGerar, "gerarNfse", "GerarNfseResposta"},
+    {M::tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
+    {M::tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+    {M::tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {M::tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseResposta"},
+    {M::tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseResposta"},
+    {M::tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
+};
+
+// DSF 2.00 and 2.03: the ABRASF operations named after the operation, the message as markup.
+constexpr TOperacaoServicoAbrasf2 kOperacoesDSF200[] = {
+    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+};
+
+// The message alone in the operation element: no header, nor an element of its own.
+TServicoWSNFSe SoMensagem(TServicoWSNFSe s, TDadosMsgNFSe ADados) {
+  for (TOperacaoWSNFSe& o : s.Operacoes) {
+    o.ElementoCabecalho.clear();
+    o.ElementoDados.clear();
+    o.Dados = ADados;
+  }
+  return s;
+}
+
+// DSF's answer: decoded once, a bare "&" escaped, its indentation and needless characters gone.
+std::vector<TPassoRetornoNFSe> TratamentoDSF200() {
+  return {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe,  &DecodificarRetornoEscapadoNFSe, &EscaparEComercialSoltoNFSe,
+          &RemoverIdentacao,        &RemoverCaracteresDesnecessarios, &TextoComoMensagemNFSe};
+}
+
+constexpr TFormaServicoAbrasf2 kFormaDSF200 = {.Prefixo = "nfse",
+                                               .Sufixo = "",
+                                               .Acao = std::nullopt,
+                                               .Resposta = {},
+                                               .Dados = TDadosMsgNFSe::dmXml,
+                                               .NameSpacePadrao = kNameSpaceServicoPadrao};
+
+// The answer root right under the body.
+TServicoWSNFSe SemElementoDeResposta(TServicoWSNFSe s) {
+  for (TOperacaoWSNFSe& o : s.Operacoes) o.TagsRetorno.erase(o.TagsRetorno.begin());
+  return s;
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoSilTecnologia203() {
+  // The message in a CDATA section of xml, no header, no SOAP action; the answer under return.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = SoMensagem(ServicoAbrasf2({.Prefixo = "nfse",
+                                                  .Sufixo = "",
+                                                  .Acao = std::nullopt,
+                                                  .Resposta = "return",
+                                                  .Dados = TDadosMsgNFSe::dmCDATA,
+                                                  .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                                 kOperacoesSilTecnologia203,
+                                                 {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe,
+                                                  &RemoverCaracteresDesnecessarios, &DecodificarRetornoEscapadoNFSe,
+                                                  &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao,
+                                                  &TextoComoMensagemNFSe}),
+                                  TDadosMsgNFSe::dmCDATA);
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.ElementoDados = "xml";
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoDSF200() {
+  static const TServicoWSNFSe s =
+      SemElementoDeResposta(SoMensagem(ServicoAbrasf2(kFormaDSF200, kOperacoesDSF200, TratamentoDSF200()),
+                                       TDadosMsgNFSe::dmXml));
+  return s;
+}
+
+const TServicoWSNFSe& ServicoDSF203() {
+  // The 2.00 answer's clean-up after its declaration is gone.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoDSF200();
+    r.TratamentoRetorno.insert(r.TratamentoRetorno.begin() + 1, &ExcluirDeclaracaoRetornoNFSe);
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -59,5 +59,9 @@ const TServicoWSNFSe& ServicoSysISS202();
 const TServicoWSNFSe& ServicoWebISS202();
 const TServicoWSNFSe& ServicoSiapNet200();
 const TServicoWSNFSe& ServicoSisPMJP202();
+const TServicoWSNFSe& ServicoTiplan203();
+const TServicoWSNFSe& ServicoSilTecnologia203();
+const TServicoWSNFSe& ServicoDSF200();
+const TServicoWSNFSe& ServicoDSF203();
 
 }  // namespace tarvo::nfse

@@ -13,6 +13,7 @@
 
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -85,6 +86,15 @@ protected:
 
 // The homologation addresses of a city, every operation at one address, with its SOAP action
 // root and namespace.
+// A system's SOAP 1.1 answer: the message (escaped, or as markup) inside one element of the
+// operation's answer element, in the stand-in's service namespace.
+inline tarvo::teste::TScriptedAnswer RespostaNoElemento(const std::string& operacao, const std::string& elemento,
+                                                        const std::string& mensagem, bool escapada = true) {
+  return tarvo::teste::TRespostaMunicipal::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"http://nfse.teste/ws\"><" +
+                                                  elemento + ">" + (escapada ? EscaparValorXml(mensagem) : mensagem) +
+                                                  "</" + elemento + "></ns1:" + operacao + "Response>");
+}
+
 inline void CarregarEnderecos(TZUReNFSeXProvider& p, const std::string& url) {
   TZUReIniFile ini;
   ini.SetText("[9999999]\nHomRecepcionar=" + url + "\nHomSoapAction=http://nfse.teste/acao/\nHomNameSpace=http://nfse.teste/ws\n");

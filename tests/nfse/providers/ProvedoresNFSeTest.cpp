@@ -129,6 +129,26 @@ std::set<std::string> CidadesComEnderecoNaReferencia() {
   return r;
 }
 
+// Rows that name a layout version their built provider does not have, and so reach no class by
+// design: the city's operations then refuse with "Nenhum provedor selecionado" until its row is
+// settled from the city's own documentation. Each stays listed here only while the table says so.
+struct TSemClasseDecidido {
+  const char* Codigo;
+  const char* Provedor;
+  const char* Versao;
+};
+constexpr TSemClasseDecidido kSemClasseDecididos[] = {
+    // Recife: Tiplan has a 1.00 and a 2.03 layout, no 2.01.
+    {"2611606", "Tiplan", "2.01"},
+};
+
+const TSemClasseDecidido* SemClasseDecidido(const std::string& ACodigo, const std::string& AProvedor,
+                                            const std::string& AVersao) {
+  for (const TSemClasseDecidido& d : kSemClasseDecididos)
+    if (ACodigo == d.Codigo && AProvedor == d.Provedor && AVersao == d.Versao) return &d;
+  return nullptr;
+}
+
 // What a city reaches: the class serving its provider and version, and an address.
 class TRelatorioCidades {
 public:
@@ -149,6 +169,10 @@ public:
     const bool construido = FConstruidos.contains(p);
     if (!l) {
       ++FSemClasse[c.Provedor + " " + (c.Versao.empty() ? "(sem versão: 1.00)" : c.Versao)];
+      if (SemClasseDecidido(c.Codigo, c.Provedor, c.Versao)) {
+        FDecididosVistos.insert(c.Codigo);
+        return;
+      }
       EXPECT_FALSE(construido) << c.Origem << ": " << c.Provedor << " " << c.Versao << " não chega a classe nenhuma";
     } else if (!LinhaConstruida(l->Classe)) {
       ++FClasseSemLinha[std::string(l->Classe.Nome())];
@@ -163,6 +187,13 @@ public:
     if (construido && FComEnderecoNaReferencia.contains(c.Codigo))
       ADD_FAILURE() << c.Origem << ": a lista de referência dá endereço, mas nem [" << c.Codigo << "] nem ["
                     << c.Provedor << "] o têm";
+  }
+
+  // Every row decided to reach none was met, reaching none.
+  void ConferirDecididos() const {
+    for (const TSemClasseDecidido& d : kSemClasseDecididos)
+      EXPECT_TRUE(FDecididosVistos.contains(d.Codigo))
+          << d.Codigo << " (" << d.Provedor << " " << d.Versao << ") não está mais assim na tabela: revise a lista";
   }
 
   void Imprimir(const std::string& ATitulo) const {
@@ -193,6 +224,7 @@ private:
   std::map<std::string, int> FSemClasse;
   std::map<std::string, int> FClasseSemLinha;
   std::map<std::string, int> FSemEndereco;
+  std::set<std::string> FDecididosVistos;
   int FSemProvedor = 0;
 };
 
@@ -220,6 +252,7 @@ TEST(ProvedoresNFSe, CadaCidadeDaTabelaChegaAUmaClasseEAUmEndereco) {
     relatorio.Conferir({"[" + secao + "]", secao, ini.ReadString(secao, "Provedor", ""), ini.ReadString(secao, "Versao", "")});
   }
   EXPECT_GT(cidades, 5000);
+  relatorio.ConferirDecididos();
   relatorio.Imprimir("tabela de cidades");
 }
 
@@ -242,6 +275,7 @@ TEST(ProvedoresNFSe, CadaMunicipioDaListaDeReferenciaChegaAUmaClasseEAUmEndereco
     relatorio.Conferir({"linha " + std::to_string(n) + " (" + campos[0] + ")", Trim(campos[0]), provedor, Trim(campos[4])});
   }
   EXPECT_GT(municipios, 3000);
+  relatorio.ConferirDecididos();
   relatorio.Imprimir("lista de referência");
 }
 

@@ -242,7 +242,7 @@ TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderPadraoNacional*>(c->Provider()), nullptr);
   c->SetProvedor(TnfseProvedor::proGinfes, TVersaoNFSe::ve100);
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderABRASFv1*>(c->Provider()), nullptr);
-  for (TnfseProvedor p : {TnfseProvedor::proSimplISS, TnfseProvedor::proABase, TnfseProvedor::proAgili}) {
+  for (TnfseProvedor p : {TnfseProvedor::proABase, TnfseProvedor::proAgili}) {
     SCOPED_TRACE(static_cast<int>(p));
     c->SetProvedor(p, TVersaoNFSe::ve100);
     EXPECT_EQ(c->Provider(), nullptr);

@@ -4,6 +4,7 @@
 // ends as errors with their texts, never as a crash or a success.
 
 #include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/providers/abrasf1/SistemasAbrasf1TestSupport.h"
 
 namespace tarvo::nfse::teste {

@@ -26,8 +26,10 @@ protected:
     C->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-123";
     // The envelope is what is checked here, not the messages against their schemas.
     C->P().ConfigSchemas().Validar = false;
-    // The stand-in asks every client for its certificate, whether the system wants one or not.
+    // The stand-in asks every client for a certificate; a system may want a login.
     C->P().ConfigGeral().UseCertificateHTTP = true;
+    C->Configuracoes().Geral().Emitente().WSUser = "usuario";
+    C->Configuracoes().Geral().Emitente().WSSenha = "senha";
   }
 };
 
@@ -79,6 +81,10 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderContass, "/webservice/index/homologacao", ""},
       {TClasseAbrasf1::TZUReNFSeProviderAbaco, familia, familia + "action/ACONSULTARLOTERPS.Execute"},
       {TClasseAbrasf1::TZUReNFSeProviderAbaco101, familia, familia + "action/ACONSULTARLOTERPS.Execute"},
+      {TClasseAbrasf1::TZUReNFSeProviderSimplISS, familia, familia + "/INfseService/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderTiplan, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
+      {TClasseAbrasf1::TZUReNFSeProviderSilTecnologia, "http://nfse.abrasf.org.br", ""},
+      {TClasseAbrasf1::TZUReNFSeProviderDSF, familia, ""},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");

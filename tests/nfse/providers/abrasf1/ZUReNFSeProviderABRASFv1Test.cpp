@@ -9,7 +9,14 @@ namespace {
 
 TEST(ProvedoresAbrasf1, ClasseSemLinhaNaoCriaProvedor) {
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  EXPECT_EQ(CriarProvedorAbrasf1(c.get(), TClasseAbrasf1::TZUReNFSeProviderSimplISS), nullptr);
+  // Every class of the family without a row of its own, while the family still has some.
+#define TARVO_CLASSE_SEM_LINHA(n)                                                         \
+  if (!LinhaDaClasse(ProvedoresAbrasf1(), TClasseAbrasf1::TZUReNFSeProvider##n)) {        \
+    SCOPED_TRACE(#n);                                                                     \
+    EXPECT_EQ(CriarProvedorAbrasf1(c.get(), TClasseAbrasf1::TZUReNFSeProvider##n), nullptr); \
+  }
+  TARVO_CLASSES_ABRASF1(TARVO_CLASSE_SEM_LINHA)
+#undef TARVO_CLASSE_SEM_LINHA
   // Another family's class is never this family's, whatever its rows.
   EXPECT_EQ(CriarProvedorAbrasf1(c.get(), TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste), nullptr);
   EXPECT_NE(CriarProvedorAbrasf1(c.get(), kClasse), nullptr);
