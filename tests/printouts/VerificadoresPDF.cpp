@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "support/TestFiles.h"
@@ -91,6 +92,18 @@ void CompararComImagem(const TTempFolder& pasta, const std::string& pdf, const s
   ASSERT_FALSE(Executar("pdftoppm -r 20 -f 1 -l 1 -singlefile -gray -png '" + pdf + "' '" + base + "' && echo ok").empty());
   if (std::getenv("TARVO_GRAVAR_IMAGENS")) fs::copy_file(base + ".png", Golden(golden), fs::copy_options::overwrite_existing);
   EXPECT_LT(DiferencaImagens(base + ".png", Golden(golden)), 2.0) << golden;
+}
+
+void CompararComTexto(const std::string& pdf, const std::string& golden) {
+  std::string texto = Texto(pdf);
+  ASSERT_FALSE(texto.empty()) << pdf;
+  if (std::getenv("TARVO_GRAVAR_TEXTOS")) {
+    std::ofstream(Golden(golden), std::ios::binary) << texto;
+  }
+  std::ifstream f(Golden(golden), std::ios::binary);
+  std::ostringstream esperado;
+  esperado << f.rdbuf();
+  EXPECT_EQ(texto, esperado.str()) << golden;
 }
 
 }  // namespace tarvo::teste

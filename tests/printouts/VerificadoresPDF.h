@@ -1,7 +1,8 @@
 #pragma once
 
 // The outside verifiers of the print-out tests: pdftotext, pdfinfo, pdffonts, pdftoppm and
-// zbarimg on a written PDF, and the comparison of a page with its golden image.
+// zbarimg on a written PDF, and the comparison of a PDF with its golden text and of a page with its
+// golden image.
 
 #include <initializer_list>
 #include <string>
@@ -32,5 +33,8 @@ double DiferencaImagens(const std::string& a, const std::string& b);
 // The first page at a low resolution in grey, against the golden image kept with the tests
 // (written there when TARVO_GRAVAR_IMAGENS is set, to renew it after a deliberate change).
 void CompararComImagem(const TTempFolder& pasta, const std::string& pdf, const std::string& golden);
+// Every page's text as pdftotext lays it out, against the golden text kept with the tests
+// (written there when TARVO_GRAVAR_TEXTOS is set).
+void CompararComTexto(const std::string& pdf, const std::string& golden);
 
 }  // namespace tarvo::teste

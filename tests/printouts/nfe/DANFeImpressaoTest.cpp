@@ -106,6 +106,7 @@ TEST_F(DANFeImpressaoTest, PortraitPdfShowsTheNoteWhereTheLayoutPutsItUnderEvery
   tzset();
   EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
   CompararComImagem(FPasta, D.ArquivoPDF(), "danfe-retrato.png");
+  CompararComTexto(D.ArquivoPDF(), "danfe-retrato.txt");
   // Printing leaves the note as it was.
   TNFe copia = n;
   D.ImprimirDANFEPDF(&n);
@@ -258,6 +259,7 @@ TEST_F(DANFeImpressaoTest, NfceOnARollWithQrCodeAndConsultationAddress) {
   std::string info = Executar("pdfinfo '" + d.ArquivoPDF() + "'");
   EXPECT_NE(info.find("Page size:       227 x"), std::string::npos) << info;  // 80 mm
   CompararComImagem(FPasta, d.ArquivoPDF(), "danfce-80mm.png");
+  CompararComTexto(d.ArquivoPDF(), "danfce-80mm.txt");
   // The narrower roll of the settings.
   d.LarguraBobina = 219;
   d.SetNomeDocumento("bobina-58.pdf");
@@ -292,6 +294,7 @@ TEST_F(DANFeImpressaoTest, CorrectionLetterAndInvalidationPrintOuts) {
   EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
   EXPECT_EQ(D.FIndexImpressaoEventosIndividual, 0);
   CompararComImagem(FPasta, D.ArquivoPDF(), "evento-cce.png");
+  CompararComTexto(D.ArquivoPDF(), "evento-cce.txt");
 
   // Without its note loaded, the event prints alone: no note data is carried from earlier jobs.
   C->NotasFiscais().Clear();
@@ -323,6 +326,7 @@ TEST_F(DANFeImpressaoTest, CorrectionLetterAndInvalidationPrintOuts) {
   EmOrdem(Texto(D.ArquivoPDF()), {"INUTILIZAÇÃO DE NUMERAÇÃO DA NF-e", "06.117.473/0001-50", "PR", "17", "55", "1",
                                   "10", "20", "Numeração pulada por falha no sistema", "HOMOLOGAÇÃO - SEM VALOR FISCAL",
                                   "141170000500000", "14/07/2017 09:00:00", "102"});
+  CompararComTexto(D.ArquivoPDF(), "inutilizacao-nfe.txt");
 }
 
 TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode) {
@@ -331,8 +335,9 @@ TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode
     const char* Modelo;
     const char* Pagina;  // pdfinfo's page size
     const char* Texto;
-  } casos[] = {{"DANFePaisagem.xml", "Page size:       842 x 595", "DANFE"},
-               {"DANFeSimplificado.xml", "Page size:       283 x", "DANFE SIMPLIFICADO"}};
+    const char* Golden;
+  } casos[] = {{"DANFePaisagem.xml", "Page size:       842 x 595", "DANFE", "danfe-paisagem.txt"},
+               {"DANFeSimplificado.xml", "Page size:       283 x", "DANFE SIMPLIFICADO", "danfe-simplificado.txt"}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Modelo);
     D.SetFastFile(ModeloDoPrograma(c.Modelo));
@@ -340,6 +345,7 @@ TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode
     EXPECT_NE(Executar("pdfinfo '" + D.ArquivoPDF() + "'").find(c.Pagina), std::string::npos);
     std::string t = Texto(D.ArquivoPDF());
     EmOrdem(t, {c.Texto, "4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527", "84,90"});
+    CompararComTexto(D.ArquivoPDF(), c.Golden);
     EXPECT_NE(t.find("SEM VALOR FISCAL"), std::string::npos);
     EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
   }

@@ -107,6 +107,7 @@ TEST_F(RelatorioTest, PdfShowsTextsInOrderWithAccentsUnderEveryTimeZone) {
   }
   unsetenv("TZ");
   tzset();
+  tarvo::teste::CompararComTexto(GravarPDF("amostra.pdf"), "amostra.txt");
 }
 
 TEST_F(RelatorioTest, PdfEmbedsEveryFont) {
