@@ -53,7 +53,8 @@ bool FontesEmbutidas(const std::string& listagem) {
       continue;
     }
     if (linha.empty() || linha[0] == '-') continue;
-    if (linha.compare(coluna, 3, "yes") != 0) return false;
+    // The columns "emb" and "sub" side by side.
+    if (linha.compare(coluna, 7, "yes yes") != 0) return false;
     ++fontes;
   }
   return fontes > 0;
@@ -94,6 +95,28 @@ void CompararComImagem(const TTempFolder& pasta, const std::string& pdf, const s
   EXPECT_LT(DiferencaImagens(base + ".png", Golden(golden)), 2.0) << golden;
 }
 
+namespace {
+
+// The words of each line, one blank between them: pdftotext's -layout pads the gaps to columns
+// it works out from the glyphs' widths, and a tenth of a point moves a column, whichever PDF
+// writer placed the glyphs.
+std::string PalavrasPorLinha(const std::string& texto) {
+  std::string r;
+  bool branco = false;
+  for (char c : texto) {
+    if (c == ' ') {
+      branco = true;
+      continue;
+    }
+    if (branco && c != '\n' && !r.empty() && r.back() != '\n' && r.back() != '\f') r += ' ';
+    branco = false;
+    r += c;
+  }
+  return r;
+}
+
+}  // namespace
+
 void CompararComTexto(const std::string& pdf, const std::string& golden) {
   std::string texto = Texto(pdf);
   ASSERT_FALSE(texto.empty()) << pdf;
@@ -103,7 +126,7 @@ void CompararComTexto(const std::string& pdf, const std::string& golden) {
   std::ifstream f(Golden(golden), std::ios::binary);
   std::ostringstream esperado;
   esperado << f.rdbuf();
-  EXPECT_EQ(texto, esperado.str()) << golden;
+  EXPECT_EQ(PalavrasPorLinha(texto), PalavrasPorLinha(esperado.str())) << golden;
 }
 
 }  // namespace tarvo::teste

@@ -124,13 +124,12 @@ TEST_F(RelatorioTest, PdfEmbedsEveryFont) {
     if (linha.empty()) continue;
     ++linhas;
     EXPECT_NE(linha.find("DejaVu"), std::string::npos) << linha;
-    // Columns: name, type (two words), encoding, emb, sub, uni, object, ID.
-    std::istringstream campos(linha);
-    std::string nome, tipo1, tipo2, codificacao, embutida;
-    campos >> nome >> tipo1 >> tipo2 >> codificacao >> embutida;
-    EXPECT_EQ(embutida, "yes") << "not embedded: " << linha;
+    // A subset's name is six capitals and "+" before the font's own.
+    EXPECT_EQ(linha.find('+'), 6u) << linha;
   }
   EXPECT_GE(linhas, 3);  // regular, bold and italic
+  // Embedded, each as the subset of the glyphs used.
+  EXPECT_TRUE(tarvo::teste::FontesEmbutidas(fontes)) << fontes;
 }
 
 TEST_F(RelatorioTest, BarCodeAndQRCodeDecodeToWhatWasPutIn) {
