@@ -40,8 +40,10 @@ public:
   // A rectangle filled with `preenchimento` and outlined with `contorno`, each when given.
   virtual void Retangulo(const TRetanguloMm& r, double espessura, const TCor* contorno,
                          const TCor* preenchimento) = 0;
-  // Rectangles filled with one colour and no outline: the bars and modules of a code.
+  // Rectangles filled with one colour and no outline: the bars of a code.
   virtual void Preencher(const std::vector<TRetanguloMm>& partes, TCor cor) = 0;
+  // A square of `lado` × `lado` modules (row by row, 1 for a dark one) filling `caixa`: a QR code.
+  virtual void Matriz(const TRetanguloMm& caixa, int lado, const std::vector<std::uint8_t>& modulos, TCor cor) = 0;
   virtual void Imagem(const TRetanguloMm& destino, const TImagemRelatorio& imagem) = 0;
   // The laid-out runs of a text in the font given; clipped to `recorte` when there is one.
   virtual void Texto(const TTextoDisposto& texto, const TFonteModelo& fonte, TCor cor,

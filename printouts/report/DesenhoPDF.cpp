@@ -184,6 +184,45 @@ void TDesenhoPDF::Preencher(const std::vector<TRetanguloMm>& partes, TCor cor) {
   cairo_fill(cr);
 }
 
+// A stencil of one bit per module, scaled without smoothing: as sharp as rectangles at any size,
+// and a few hundred bytes where the rectangles of a QR code would be thousands of numbers.
+void TDesenhoPDF::Matriz(const TRetanguloMm& caixa, int lado, const std::vector<std::uint8_t>& modulos, TCor cor) {
+  if (lado <= 0) return;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A1, lado, lado);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    throw ERelatorio(std::string("QR code do relatório: ") + cairo_status_to_string(cairo_surface_status(s)));
+  }
+  cairo_surface_flush(s);
+  unsigned char* dados = cairo_image_surface_get_data(s);
+  const int passo = cairo_image_surface_get_stride(s);
+  std::memset(dados, 0, static_cast<std::size_t>(passo) * static_cast<std::size_t>(lado));
+  for (int y = 0; y < lado; ++y)
+    for (int x = 0; x < lado; ++x)
+      if (modulos[static_cast<std::size_t>(y * lado + x)]) {
+        // cairo's A1 rows hold 32-bit words in native order, the first pixel in the lowest bit
+        // on a little-endian machine.
+        auto* palavra = reinterpret_cast<std::uint32_t*>(dados + y * passo) + x / 32;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        *palavra |= 1u << (x % 32);
+#else
+        *palavra |= 0x80000000u >> (x % 32);
+#endif
+      }
+  cairo_surface_mark_dirty(s);
+  cairo_t* cr = F->Cr;
+  cairo_save(cr);
+  DefinirCor(cr, cor);
+  cairo_translate(cr, caixa.X, caixa.Y);
+  cairo_scale(cr, caixa.Largura / lado, caixa.Altura / lado);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+  cairo_mask(cr, p);
+  cairo_pattern_destroy(p);
+  cairo_surface_destroy(s);
+  cairo_restore(cr);
+}
+
 void TDesenhoPDF::Imagem(const TRetanguloMm& destino, const TImagemRelatorio& imagem) {
   if (imagem.Largura <= 0 || imagem.Altura <= 0) return;
   cairo_surface_t* s = F->SuperficieDaImagem(imagem);

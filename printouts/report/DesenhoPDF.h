@@ -23,6 +23,7 @@ public:
   void Linha(double x1, double y1, double x2, double y2, double espessura, TCor cor) override;
   void Retangulo(const TRetanguloMm& r, double espessura, const TCor* contorno, const TCor* preenchimento) override;
   void Preencher(const std::vector<TRetanguloMm>& partes, TCor cor) override;
+  void Matriz(const TRetanguloMm& caixa, int lado, const std::vector<std::uint8_t>& modulos, TCor cor) override;
   void Imagem(const TRetanguloMm& destino, const TImagemRelatorio& imagem) override;
   void Texto(const TTextoDisposto& texto, const TFonteModelo& fonte, TCor cor, const TRetanguloMm* recorte) override;
 

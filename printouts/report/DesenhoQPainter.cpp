@@ -79,6 +79,25 @@ void TDesenhoQPainter::Preencher(const std::vector<TRetanguloMm>& partes, TCor c
   F->P.setBrush(Qt::NoBrush);
 }
 
+void TDesenhoQPainter::Matriz(const TRetanguloMm& caixa, int lado, const std::vector<std::uint8_t>& modulos,
+                              TCor cor) {
+  if (lado <= 0) return;
+  // One rectangle per run of dark modules in a row.
+  const double m = caixa.Largura / lado;
+  std::vector<TRetanguloMm> partes;
+  for (int y = 0; y < lado; ++y)
+    for (int x = 0; x < lado;) {
+      if (!modulos[static_cast<std::size_t>(y * lado + x)]) {
+        ++x;
+        continue;
+      }
+      const int inicio = x;
+      while (x < lado && modulos[static_cast<std::size_t>(y * lado + x)]) ++x;
+      partes.push_back({caixa.X + inicio * m, caixa.Y + y * m, (x - inicio) * m, m});
+    }
+  Preencher(partes, cor);
+}
+
 void TDesenhoQPainter::Imagem(const TRetanguloMm& destino, const TImagemRelatorio& imagem) {
   if (imagem.Largura <= 0 || imagem.Altura <= 0) return;
   QImage q(reinterpret_cast<const uchar*>(imagem.Pixels.data()), imagem.Largura, imagem.Altura,

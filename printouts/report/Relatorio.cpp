@@ -50,7 +50,8 @@ struct TItemDesenho {
   bool Disposto = false;
   TTextoDisposto Linhas;
   std::shared_ptr<const TImagemRelatorio> Imagem;
-  std::vector<TRetanguloMm> Partes;  // the bars or modules of a code, placed
+  std::vector<TRetanguloMm> Partes;  // the bars of a Code 128, placed
+  TSimboloQR QR;
   TEstiloItem Estilo;
 };
 
@@ -374,13 +375,9 @@ private:
     return i.second;
   }
 
-  // The bars or modules of a code in the object's box; a QR code square in its middle.
+  // The bars of a code in the object's box.
   static std::vector<TRetanguloMm> Partes(const TItemDesenho& it, const std::vector<TModulo>& modulos) {
-    TRetanguloMm caixa{it.X, it.Y, it.Largura, it.Altura};
-    if (it.Tipo == TTipoObjeto::toQRCode) {
-      double lado = std::min(it.Largura, it.Altura);
-      caixa = {it.X + (it.Largura - lado) / 2, it.Y + (it.Altura - lado) / 2, lado, lado};
-    }
+    const TRetanguloMm caixa{it.X, it.Y, it.Largura, it.Altura};
     std::vector<TRetanguloMm> r;
     r.reserve(modulos.size());
     for (const auto& m : modulos)
@@ -418,7 +415,7 @@ private:
       if (!visivel) continue;
       if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) it.Altura = std::max(o.Altura, alturaBanda - o.Y);
       if (o.Tipo == TTipoObjeto::toCodigo128) it.Partes = Partes(it, GerarCodigo128(it.Texto));
-      if (o.Tipo == TTipoObjeto::toQRCode) it.Partes = Partes(it, GerarQRCode(it.Texto));
+      if (o.Tipo == TTipoObjeto::toQRCode) it.QR = GerarQRCode(it.Texto);
       pg.Itens.push_back(std::move(it));
     }
   }
@@ -604,9 +601,15 @@ void DesenharPagina(IDesenho& d, const TPaginaPreparada& pg) {
         break;
       }
       case TTipoObjeto::toCodigo128:
-      case TTipoObjeto::toQRCode:
         d.Preencher(it.Partes, e.Cor);
         break;
+      case TTipoObjeto::toQRCode: {
+        // A square in the middle of its box.
+        const double lado = std::min(r.Largura, r.Altura);
+        d.Matriz({r.X + (r.Largura - lado) / 2, r.Y + (r.Altura - lado) / 2, lado, lado}, it.QR.Lado, it.QR.Modulos,
+                 e.Cor);
+        break;
+      }
     }
   }
   d.TerminarPagina();
