@@ -95,10 +95,10 @@ TEST_F(DANFeImpressaoTest, PortraitPdfShowsTheNoteWhereTheLayoutPutsItUnderEvery
     EmOrdem(t, {"RECEBEMOS DE UNIMAKE SOLUCOES CORPORATIVAS LTDA", "NF-e", "Nº 000.046.320", "SÉRIE 1",
                 "UNIMAKE SOLUCOES", "DANFE", "1 - SAÍDA", "1", "CHAVE DE ACESSO",
                 "4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527", "Nº 000.046.320", "FOLHA 1/1",
-                "VENDA PRODUC.DO ESTABELEC", "141170000487910 12/07/2017 10:03:59", "9032000301",
+                "VENDA PRODUC.DO ESTABELEC", "141170000487910 12/07/2017 10:03:59", "903.20003-01",
                 "06.117.473/0001-50", "DESTINATÁRIO / REMETENTE", "27.373.722/0001-48", "12/07/2017",
                 "RUA DUARTINA, 850", "JARDIM SOTO", "15810-150", "CATANDUVA", "(17)3523-7730", "SP",
-                "260205835115", "09:45:50", "CÁLCULO DO IMPOSTO", "84,90", "16,29", "84,90", "0 - REMETENTE",
+                "260.205.835.115", "09:45:50", "CÁLCULO DO IMPOSTO", "84,90", "16,29", "84,90", "0 - REMETENTE",
                 "DADOS DOS PRODUTOS / SERVIÇOS", "01042", "84714900", "101", "6101", "LU", "1,00", "84,90",
                 "DADOS ADICIONAIS", "CONTROLE: 0000178652", "SEM VALOR FISCAL"});
   }
@@ -452,6 +452,18 @@ TEST_F(DANFeImpressaoTest, LoadersFillTheDataSetsAfterTheNoteAndTheOwner) {
       {"payment block", false, nullptr,
        [](auto& d, auto&) { d.ExibeCampoDePagamento = TdfeInformacoesDePagamento::eipQuadro; }, "Pagamento", "tPag",
        "Dinheiro"},
+      // The registrations in their state's layout, the substitute's in the destination's.
+      {"issuer registration", false, nullptr, nullptr, "Emitente", "IE", "903.20003-01"},
+      {"recipient registration", false, nullptr, nullptr, "Destinatario", "IE", "260.205.835.115"},
+      {"substitute registration", false, [](TNFe& n) { n.Emit.IEST = "0623079040081"; n.Dest.EnderDest.UF = "MG"; },
+       nullptr, "Emitente", "IEST", "062.307.904/0081"},
+      {"exempt recipient", false, [](TNFe& n) { n.Dest.IE = "ISENTO"; }, nullptr, "Destinatario", "IE", "ISENTO"},
+      {"carrier registration", false,
+       [](TNFe& n) {
+         n.Transp.Transporta.IE = "18100100000049";
+         n.Transp.Transporta.UF = "PE";
+       },
+       nullptr, "Transportador", "IE", "18.1.001.0000004-9"},
       {"the stub summary is cut to its field", false, nullptr,
        [](auto& d, auto&) { d.TextoResumoCanhoto = std::string(201, 'r'); }, "Parametros", "ResumoCanhoto",
        std::string(200, 'r')},
