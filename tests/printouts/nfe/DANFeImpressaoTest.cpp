@@ -27,6 +27,7 @@
 #include "nfe/services/RAVuZEv.h"
 #include "printouts/base/TextoNumero.h"
 #include "printouts/nfe/RAVuZEvDANFEFR.h"
+#include "printouts/report/Desenho.h"
 #include "printouts/report/ErroRelatorio.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -111,6 +112,62 @@ TEST_F(DANFeImpressaoTest, PortraitPdfShowsTheNoteWhereTheLayoutPutsItUnderEvery
   TNFe copia = n;
   D.ImprimirDANFEPDF(&n);
   EXPECT_TRUE(copia == n);
+}
+
+// The drawing of prepared pages as the back-ends receive it: rectangles, lines and text runs.
+class TDesenhoGravado : public IDesenho {
+public:
+  std::vector<TRetanguloMm> Retangulos;
+  std::vector<double> Linhas;  // the y of each horizontal line
+  std::vector<std::pair<double, std::string>> Trechos;  // baseline and text
+  void IniciarPagina(double, double) override {}
+  void TerminarPagina() override {}
+  void Linha(double, double y1, double, double y2, double, TCor) override {
+    if (y1 == y2) Linhas.push_back(y1);
+  }
+  void Retangulo(const TRetanguloMm& r, double, const TCor*, const TCor*) override { Retangulos.push_back(r); }
+  void Preencher(const std::vector<TRetanguloMm>&, TCor) override {}
+  void Matriz(const TRetanguloMm&, int, const std::vector<std::uint8_t>&, TCor) override {}
+  void Imagem(const TRetanguloMm&, const TImagemRelatorio&) override {}
+  void Texto(const TTextoDisposto& t, const TFonteModelo&, TCor, const TRetanguloMm*) override {
+    for (const auto& r : t.Trechos) Trechos.emplace_back(r.Y, r.Texto);
+  }
+};
+
+// The first item row stands as far below the column titles' boxes as each further row stands
+// below the line that closes the row above it, on both page layouts.
+TEST_F(DANFeImpressaoTest, FirstItemRowStandsClearOfTheColumnTitles) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  auto item = *n.Det.Items(0);
+  *n.Det.New() = item;
+  n.Det.Items(0)->Prod.cProd = "PRIMEIRO";
+  n.Det.Items(1)->Prod.cProd = "SEGUNDO";
+  for (int i = 0; i < 2; ++i) n.Det.Items(i)->Prod.xProd = "PRODUTO";  // rows of one line
+  n.Ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  for (const char* modelo : {"DANFeRetrato.xml", "DANFePaisagem.xml"}) {
+    SCOPED_TRACE(modelo);
+    D.SetFastFile(ModeloDoPrograma(modelo));
+    D.ImprimirDANFEPDF(&n);
+    TDesenhoGravado g;
+    D.DataModule().Relatorio().Desenhar(g);
+    double primeiro = 0, segundo = 0;
+    for (const auto& [y, texto] : g.Trechos) {
+      if (texto == "PRIMEIRO") primeiro = y;
+      if (texto == "SEGUNDO") segundo = y;
+    }
+    ASSERT_GT(primeiro, 0);
+    ASSERT_GT(segundo, primeiro);
+    // The column titles' boxes end above the first row; a line closes the first row.
+    double titulos = 0, linha = 0;
+    for (const auto& r : g.Retangulos)
+      if (r.Y + r.Altura < primeiro) titulos = std::max(titulos, r.Y + r.Altura);
+    for (double y : g.Linhas)
+      if (y > primeiro - 3 && y < segundo) linha = std::max(linha, y);
+    ASSERT_GT(titulos, 0);
+    ASSERT_GT(linha, primeiro);
+    EXPECT_NEAR(primeiro - titulos, segundo - linha, 1e-6);
+    EXPECT_GT(primeiro - titulos, 2.1);  // the row's ascent and a gap above it
+  }
 }
 
 TEST_F(DANFeImpressaoTest, ContingencyAndCancellationMarks) {
