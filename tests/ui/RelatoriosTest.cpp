@@ -821,7 +821,8 @@ std::string Pdftotext(const std::string& pdf) {
   return saida;
 }
 
-// Every font pdffonts lists is embedded (and there is one at least).
+// Every font pdffonts lists is embedded, as the subset of the glyphs used (and there is one at
+// least).
 void FontesEmbutidas(const std::string& pdf) {
   std::string saida;
   ASSERT_EQ(ExecutarComando("pdffonts '" + pdf + "'", &saida), 0) << saida;
@@ -839,6 +840,7 @@ void FontesEmbutidas(const std::string& pdf) {
     std::vector<std::string> t{std::istream_iterator<std::string>(l), std::istream_iterator<std::string>()};
     ASSERT_GE(t.size(), 6u) << linha;
     EXPECT_EQ(t[t.size() - 5], "yes") << linha;
+    EXPECT_EQ(t[t.size() - 4], "yes") << linha;
     ++fontes;
   }
   EXPECT_GT(fontes, 0) << saida;
