@@ -27,8 +27,6 @@ struct TCaractere {
   std::uint32_t Glifo = 0;
   std::int64_t Avanco = 0;  // grid units, for measuring
   std::int64_t Passo = 0;   // grid units, for placing
-  std::uint32_t Byte = 0;   // first byte in the text
-  std::uint8_t Bytes = 0;
   bool Espaco = false;
 };
 
@@ -54,8 +52,9 @@ struct TMedida {
   }
 };
 
-// One UTF-8 character at `i` (advanced past it); a byte that starts no valid character reads as
-// U+FFFD, so a damaged text still prints what it can.
+// One UTF-8 character at `i` (advanced past it); a byte that starts no valid character, an
+// overlong form, a surrogate or a code past U+10FFFF reads as U+FFFD, so a damaged text still
+// prints what it can and the PDF's text stays valid UTF-8.
 char32_t LerCaractere(std::string_view s, std::size_t& i) {
   const auto b = static_cast<unsigned char>(s[i]);
   if (b < 0x80) {
@@ -77,7 +76,27 @@ char32_t LerCaractere(std::string_view s, std::size_t& i) {
     c = (c << 6) | (t & 0x3F);
   }
   i += static_cast<std::size_t>(extra) + 1;
+  static constexpr char32_t kMenor[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kMenor[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
   return c;
+}
+
+void AcrescentarUtf8(std::string& s, char32_t c) {
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 bool Digito(char32_t c) { return c >= '0' && c <= '9'; }
@@ -123,7 +142,6 @@ std::vector<TCaractere> LerParagrafo(std::string_view texto, std::size_t inicio,
   r.reserve(fim - inicio);
   const std::uint32_t espaco = m.Face.Glifo(' ');
   for (std::size_t i = inicio; i < fim;) {
-    const std::size_t byte = i;
     char32_t c = LerCaractere(texto, i);
     // Control characters and the soft hyphen take no room and show nothing.
     if (c != '\t' && (c < 0x20 || c == 0x7F || c == 0xAD)) continue;
@@ -133,8 +151,6 @@ std::vector<TCaractere> LerParagrafo(std::string_view texto, std::size_t inicio,
     k.Glifo = k.Espaco ? espaco : m.Face.Glifo(k.Codigo);
     k.Avanco = m.Avanco(k.Glifo);
     k.Passo = m.Colocacao(k.Glifo);
-    k.Byte = static_cast<std::uint32_t>(byte);
-    k.Bytes = static_cast<std::uint8_t>(i - byte);
     r.push_back(k);
   }
   return r;
@@ -242,8 +258,9 @@ TTextoDisposto DisporTexto(std::string_view texto, const TFormaTexto& forma, con
           t->Y = base;
         }
         if (!(folga > 0 && c.Espaco)) {
-          t->Glifos.push_back({c.Glifo, caixa.X + GradeParaMm(x), c.Bytes});
-          t->Texto.append(texto.substr(c.Byte, c.Bytes));
+          const std::size_t antes = t->Texto.size();
+          AcrescentarUtf8(t->Texto, c.Codigo);
+          t->Glifos.push_back({c.Glifo, caixa.X + GradeParaMm(x), static_cast<std::uint8_t>(t->Texto.size() - antes)});
         }
         x += static_cast<double>(c.Passo) + (c.Espaco ? folga : 0);
       }

@@ -91,4 +91,28 @@ TEST(DisposicaoTextoTest, AlignedLinesCountTheSpacesThatEndTheirParagraphOnly) {
   EXPECT_TRUE(DisporTexto("Ffff Gggg", Forma(6, TAlinhamento::taDireita), {10, 0, 6, 3}).Excede);
 }
 
+// A damaged text prints what it can: each byte that starts no character shows as U+FFFD, and
+// the run's text, which goes into the PDF, is valid UTF-8 with one cluster per glyph.
+TEST(DisposicaoTextoTest, DamagedUtf8ReadsAsReplacementCharacters) {
+  const struct {
+    const char* Texto;
+    const char* Esperado;
+  } casos[] = {
+      {"A\xFF" "B", "A\uFFFD" "B"},
+      {"\xC3\xA7\xC3", "\u00E7\uFFFD"},           // a character cut at the end
+      {"\xC0\xAF", "\uFFFD"},                       // an overlong "/"
+      {"\xED\xA0\x80" "x", "\uFFFD" "x"},            // a surrogate
+      {"a\tb", "a b"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Esperado);
+    auto t = DisporTexto(c.Texto, Forma(), {0, 0, 100, 10});
+    ASSERT_EQ(t.Trechos.size(), 1u);
+    EXPECT_EQ(t.Trechos[0].Texto, c.Esperado);
+    std::size_t bytes = 0;
+    for (const auto& g : t.Trechos[0].Glifos) bytes += g.Bytes;
+    EXPECT_EQ(bytes, t.Trechos[0].Texto.size());
+  }
+}
+
 }  // namespace

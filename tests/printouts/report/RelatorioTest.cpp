@@ -305,6 +305,19 @@ TEST(ModeloRelatorioTest, EachLoadGivesItsOwnCopyOfTheTemplate) {
   }
 }
 
+// A value that is not valid UTF-8 still gives its PDF, the damaged bytes shown as U+FFFD.
+TEST(ModeloRelatorioTest, DamagedTextStillGivesItsPdf) {
+  TRelatorio r;
+  r.CarregarDeTexto("<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\"><texto largura=\"60\" altura=\"5\">"
+                    "[Dano]</texto></banda></pagina></relatorio>");
+  r.DefinirVariavel("Dano", "Indústria \xFF Comércio \xC3");
+  tarvo::teste::TTempFolder pasta;
+  const std::string pdf = pasta.Path("dano.pdf");
+  r.GravarPDF(pdf);
+  EXPECT_NE(tarvo::teste::Texto(pdf).find("Indústria \uFFFD Comércio \uFFFD"), std::string::npos)
+      << tarvo::teste::Texto(pdf);
+}
+
 TEST(ModeloRelatorioTest, TemplateFromFileTextOrProgramMustExist) {
   TRelatorio r;
   EXPECT_THROW(r.CarregarDeArquivo("/nao/existe.xml"), ERelatorio);
