@@ -189,9 +189,9 @@ void TDesenhoPDF::Preencher(const std::vector<TRetanguloMm>& partes, TCor cor) {
 void TDesenhoPDF::Matriz(const TRetanguloMm& caixa, int lado, const std::vector<std::uint8_t>& modulos, TCor cor) {
   if (lado <= 0) return;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A1, lado, lado);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+  if (cairo_status_t estado = cairo_surface_status(s); estado != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
-    throw ERelatorio(std::string("QR code do relatório: ") + cairo_status_to_string(cairo_surface_status(s)));
+    throw ERelatorio(std::string("QR code do relatório: ") + cairo_status_to_string(estado));
   }
   cairo_surface_flush(s);
   unsigned char* dados = cairo_image_surface_get_data(s);
