@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "support/TestFiles.h"
+#include "support/TextoPDF.h"
 
 namespace fs = std::filesystem;
 
@@ -95,38 +95,10 @@ void CompararComImagem(const TTempFolder& pasta, const std::string& pdf, const s
   EXPECT_LT(DiferencaImagens(base + ".png", Golden(golden)), 2.0) << golden;
 }
 
-namespace {
-
-// The words of each line, one blank between them: pdftotext's -layout pads the gaps to columns
-// it works out from the glyphs' widths, and a tenth of a point moves a column, whichever PDF
-// writer placed the glyphs.
-std::string PalavrasPorLinha(const std::string& texto) {
-  std::string r;
-  bool branco = false;
-  for (char c : texto) {
-    if (c == ' ') {
-      branco = true;
-      continue;
-    }
-    if (branco && c != '\n' && !r.empty() && r.back() != '\n' && r.back() != '\f') r += ' ';
-    branco = false;
-    r += c;
-  }
-  return r;
-}
-
-}  // namespace
-
 void CompararComTexto(const std::string& pdf, const std::string& golden) {
   std::string texto = Texto(pdf);
   ASSERT_FALSE(texto.empty()) << pdf;
-  if (std::getenv("TARVO_GRAVAR_TEXTOS")) {
-    std::ofstream(Golden(golden), std::ios::binary) << texto;
-  }
-  std::ifstream f(Golden(golden), std::ios::binary);
-  std::ostringstream esperado;
-  esperado << f.rdbuf();
-  EXPECT_EQ(PalavrasPorLinha(texto), PalavrasPorLinha(esperado.str())) << golden;
+  EXPECT_EQ(PalavrasPorLinha(texto), PalavrasPorLinha(TextoGolden(Golden(golden), texto))) << golden;
 }
 
 }  // namespace tarvo::teste
