@@ -390,6 +390,14 @@ private:
   void Emitir(const TBandaModelo& b, double topo, double alturaBanda, const std::vector<std::string>* textos = nullptr) {
     auto& pg = Saida.back();
     const double x0 = FPagina->MargemEsquerda, y0 = FPagina->MargemSuperior + topo;
+    // When the band grew for a text, what stands below every growing text moves down as much:
+    // the line that closes an item row stays under its last line instead of striking through it.
+    const double cresceu = alturaBanda - b.Altura;
+    double fundoCrescente = 0;
+    if (cresceu > 0)
+      for (const auto& o : b.Objetos)
+        if (o.Visivel && o.Cresce && o.Tipo == TTipoObjeto::toTexto)
+          fundoCrescente = std::max(fundoCrescente, o.Y + o.Altura);
     for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
       const auto& o = b.Objetos[i];
       if (!o.Visivel) continue;
@@ -397,6 +405,7 @@ private:
       it.Tipo = o.Tipo;
       it.X = x0 + o.X;
       it.Y = y0 + o.Y;
+      if (cresceu > 0 && fundoCrescente > 0 && !o.Cresce && o.Y >= fundoCrescente - 1e-9) it.Y += cresceu;
       it.Largura = o.Largura;
       it.Altura = o.Altura;
       it.Estilo = Estilo(o);

@@ -170,6 +170,33 @@ TEST_F(DANFeImpressaoTest, FirstItemRowStandsClearOfTheColumnTitles) {
   }
 }
 
+// A row that grows for a long description keeps the line that closes it under its last line of
+// text, and the next row below that line.
+TEST_F(DANFeImpressaoTest, AGrownItemRowKeepsItsClosingLineUnderItsText) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  n.Ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  auto item = *n.Det.Items(0);
+  *n.Det.New() = item;
+  n.Det.Items(0)->Prod.xProd = "PRIMEIRA LINHA DA DESCRICAO MUITO LONGA DO PRODUTO QUE NAO CABE ULTIMA";
+  n.Det.Items(1)->Prod.xProd = "SEGUNDO";
+  D.ImprimirDANFEPDF(&n);
+  TDesenhoGravado g;
+  D.DataModule().Relatorio().Desenhar(g);
+  double ultima = 0, segundo = 0;
+  for (const auto& [y, texto] : g.Trechos) {
+    if (texto.find("ULTIMA") != std::string::npos) ultima = y;
+    if (texto == "SEGUNDO") segundo = y;
+  }
+  ASSERT_GT(ultima, 0);
+  ASSERT_GT(segundo, ultima);
+  double linha = 0;
+  for (double y : g.Linhas)
+    if (y > ultima - 3 && y < segundo) linha = std::max(linha, y);
+  const double descendente = 6 / 72.0 * 25.4 * 483 / 2048;  // DejaVu Sans at 6 pt
+  EXPECT_GT(linha, ultima + descendente);
+  EXPECT_LT(linha, segundo - 1.9);  // the second row's ascent below it
+}
+
 TEST_F(DANFeImpressaoTest, ContingencyAndCancellationMarks) {
   TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
   n.Ide.tpEmis = TZUReTipoEmissao::teFSDA;
