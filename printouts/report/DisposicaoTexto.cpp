@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dfe/base/Encoding.h"
 #include "printouts/report/Fontes.h"
 
 namespace tarvo::printouts {
@@ -79,24 +80,6 @@ char32_t LerCaractere(std::string_view s, std::size_t& i) {
   static constexpr char32_t kMenor[] = {0, 0x80, 0x800, 0x10000};
   if (c < kMenor[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
   return c;
-}
-
-void AcrescentarUtf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 bool Digito(char32_t c) { return c >= '0' && c <= '9'; }
@@ -259,7 +242,7 @@ TTextoDisposto DisporTexto(std::string_view texto, const TFormaTexto& forma, con
         }
         if (!(folga > 0 && c.Espaco)) {
           const std::size_t antes = t->Texto.size();
-          AcrescentarUtf8(t->Texto, c.Codigo);
+          AppendUtf8(t->Texto, c.Codigo);
           t->Glifos.push_back({c.Glifo, caixa.X + GradeParaMm(x), static_cast<std::uint8_t>(t->Texto.size() - antes)});
         }
         x += static_cast<double>(c.Passo) + (c.Espaco ? folga : 0);
