@@ -1,12 +1,15 @@
 // A one-page report of 40 texts, a Code 128 and a QR code, laid out and written to a PDF in
-// memory; one iteration is one page.
+// memory; one iteration is one page. Beside it, in the same run, the floor: the same page's
+// drawing calls made straight on cairo (PisoCairo.h).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
 #include "printouts/report/Relatorio.h"
 #include "AplicacaoQt.h"
+#include "PisoCairo.h"
 
 using namespace tarvo::printouts;
 
@@ -46,13 +49,18 @@ void BM_RelatorioPaginaPDF(benchmark::State& state) {
     nota.Definir("Chave", std::string("43250906929383000163550010000000261000010301"));
   }
   r.GerarPDF();  // fonts loaded once, as in a running program
+  const tarvo::bench::TPisoCairo piso(r);
   std::size_t bytes = 0;
+  auto inicio = std::chrono::steady_clock::now();
   for (auto _ : state) {
     r.Preparar();
     std::string pdf = r.GerarPDF();
     bytes += pdf.size();
     benchmark::DoNotOptimize(pdf);
   }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() /
+                    static_cast<double>(state.iterations());
+  tarvo::bench::RelatarPiso(state, piso, ms);
   state.counters["s_por_pagina"] = benchmark::Counter(
       static_cast<double>(paginas), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["bytes_por_documento"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());

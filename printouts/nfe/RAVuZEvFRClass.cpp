@@ -52,7 +52,7 @@ const std::map<std::string, const char*>& DefinicoesDANFE() {
        "MensagemFiscal:T200 URL:T1000 xPed:T20"},
       {"Emitente",
        "CNPJ:T18 XNome:T60 XFant:T60 XLgr:T60 Nro:T60 XCpl:T60 XBairro:T60 CMun:T7 XMun:T60 UF:T2 CEP:T9 CPais:T4 "
-       "XPais:T60 Fone:T17 IE:T15 IM:T15 IEST:T15 CRT:T1 DESCR_CST:T30 DADOS_ENDERECO:T1000"},
+       "XPais:T60 Fone:T17 IE:T18 IM:T15 IEST:T18 CRT:T1 DESCR_CST:T30 DADOS_ENDERECO:T1000"},
       {"Destinatario",
        "CNPJCPF:T20 XNome:T60 XLgr:T60 Nro:T60 XCpl:T60 XBairro:T60 CMun:T7 XMun:T60 UF:T2 CEP:T9 CPais:T4 XPais:T60 "
        "Fone:T17 IE:T18 Consumidor:T400"},
@@ -78,7 +78,7 @@ const std::map<std::string, const char*>& DefinicoesDANFE() {
        "VBC:F VICMS:F VBCST:F VST:F VProd:F VFrete:F VSeg:F VDesc:F vICMSDeson:F VII:F VIPI:F VPIS:F VCOFINS:F "
        "VOutro:F VNF:F VTotTrib:F VTribPerc:F VTribFonte:T100 vTotPago:F vTroco:F ValorApagar:F VFCP:F VFCPST:F "
        "VFCPSTRet:F VIPIDevol:F"},
-      {"Transportador", "ModFrete:T20 CNPJCPF:T18 XNome:T60 IE:T15 XEnder:T60 XMun:T60 UF:T2"},
+      {"Transportador", "ModFrete:T20 CNPJCPF:T18 XNome:T60 IE:T18 XEnder:T60 XMun:T60 UF:T2"},
       {"Veiculo", "PLACA:T8 UF:T2 RNTC:T20"},
       {"Volumes", "QVol:F Esp:T60 Marca:T60 NVol:T60 PesoL:F PesoB:F"},
       {"Eventos",
@@ -428,7 +428,10 @@ void TRAVuZEvFRClass::CarregaDadosEmitente() {
   std::string xMun = TratarNomeMunicipio(end.xMun), cep = CepDANFE(end.CEP), fone = FormatarFone(end.fone);
   l.T("CNPJ", FormatarCNPJouCPF(e.CNPJCPF)).T("XNome", FOwner->ManterNomeImpresso(e.xNome, e.xFant)).T("XFant", e.xFant);
   l.T("XLgr", end.xLgr).T("Nro", end.nro).T("XCpl", end.xCpl).T("XBairro", end.xBairro).T("UF", end.UF);
-  l.T("XPais", end.xPais).T("IE", e.IE).T("IM", e.IM).T("IEST", e.IEST);
+  // The registrations in their state's layout; the substitute's is the one of the state the
+  // goods go to.
+  l.T("XPais", end.xPais).T("IE", MascararInscricaoEstadual(e.IE, end.UF)).T("IM", e.IM);
+  l.T("IEST", MascararInscricaoEstadual(e.IEST, FNFe->Dest.EnderDest.UF));
   l.T("CMun", std::to_string(end.cMun)).T("CPais", std::to_string(end.cPais)).T("XMun", xMun).T("CEP", cep);
   l.T("Fone", fone);
   l.T("CRT", nfe::CRTToStr(e.CRT));
@@ -449,7 +452,7 @@ void TRAVuZEvFRClass::CarregaDadosDestinatario() {
   TLinhaDANFE l(Conjunto("Destinatario"));
   std::string doc = !d.idEstrangeiro.empty() ? d.idEstrangeiro : FormatarCNPJouCPF(d.CNPJCPF);
   std::string xMun = TratarNomeMunicipio(end.xMun);
-  l.T("CNPJCPF", doc).T("IE", d.IE).T("XNome", d.xNome).T("XLgr", end.xLgr).T("Nro", end.nro).T("XCpl", end.xCpl);
+  l.T("CNPJCPF", doc).T("IE", MascararInscricaoEstadual(d.IE, end.UF)).T("XNome", d.xNome).T("XLgr", end.xLgr).T("Nro", end.nro).T("XCpl", end.xCpl);
   l.T("XBairro", end.xBairro).T("UF", end.UF).T("XPais", end.xPais).T("CMun", std::to_string(end.cMun));
   l.T("CPais", std::to_string(end.cPais)).T("XMun", xMun).T("CEP", CepDANFE(end.CEP)).T("Fone", FormatarFone(end.fone));
   std::string consumidor;
@@ -544,7 +547,8 @@ void TRAVuZEvFRClass::CarregaDadosTransportador() {
   bool ok = false;
   TLinhaDANFE l(Conjunto("Transportador"));
   l.T("ModFrete", nfe::ModalidadeFreteToDescricao(t.modFrete, nfe::DblToVersaoDF(ok, FNFe->infNFe.Versao)));
-  l.T("CNPJCPF", FormatarCNPJouCPF(t.Transporta.CNPJCPF)).T("XNome", t.Transporta.xNome).T("IE", t.Transporta.IE);
+  l.T("CNPJCPF", FormatarCNPJouCPF(t.Transporta.CNPJCPF)).T("XNome", t.Transporta.xNome);
+  l.T("IE", MascararInscricaoEstadual(t.Transporta.IE, t.Transporta.UF));
   l.T("XEnder", t.Transporta.xEnder).T("UF", t.Transporta.UF).T("XMun", TratarNomeMunicipio(t.Transporta.xMun));
 }
 

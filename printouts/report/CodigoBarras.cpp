@@ -33,27 +33,20 @@ std::vector<TModulo> GerarCodigo128(const std::string& texto) {
   return barras;
 }
 
-std::vector<TModulo> GerarQRCode(const std::string& texto) {
+TSimboloQR GerarQRCode(const std::string& texto) {
   if (texto.empty()) return {};
   std::unique_ptr<QRcode, decltype(&QRcode_free)> q(
       QRcode_encodeData(static_cast<int>(texto.size()), reinterpret_cast<const unsigned char*>(texto.data()), 0,
                         QR_ECLEVEL_M),
       &QRcode_free);
   if (!q) throw ERelatorio("QR code: o texto de " + std::to_string(texto.size()) + " bytes não cabe num QR code");
-  const int n = q->width + 2;
-  std::vector<TModulo> modulos;
-  for (int y = 0; y < q->width; ++y) {
-    for (int x = 0; x < q->width;) {
-      if (!(q->data[y * q->width + x] & 1)) {
-        ++x;
-        continue;
-      }
-      int inicio = x;
-      while (x < q->width && (q->data[y * q->width + x] & 1)) ++x;
-      modulos.push_back({(inicio + 1.0) / n, (y + 1.0) / n, double(x - inicio) / n, 1.0 / n});
-    }
-  }
-  return modulos;
+  TSimboloQR r;
+  r.Lado = q->width + 2;
+  r.Modulos.assign(static_cast<std::size_t>(r.Lado) * static_cast<std::size_t>(r.Lado), 0);
+  for (int y = 0; y < q->width; ++y)
+    for (int x = 0; x < q->width; ++x)
+      r.Modulos[static_cast<std::size_t>((y + 1) * r.Lado + x + 1)] = q->data[y * q->width + x] & 1;
+  return r;
 }
 
 }  // namespace tarvo::printouts

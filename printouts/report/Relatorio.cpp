@@ -1,20 +1,14 @@
 #include "printouts/report/Relatorio.h"
 
-#include <QBuffer>
-#include <QColor>
 #include <QFile>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QImage>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -24,6 +18,9 @@
 #include "dfe/base/StrUtils.h"
 #include "printouts/base/TextoNumero.h"
 #include "printouts/report/CodigoBarras.h"
+#include "printouts/report/DesenhoPDF.h"
+#include "printouts/report/DesenhoQPainter.h"
+#include "printouts/report/DisposicaoTexto.h"
 #include "printouts/report/ErroRelatorio.h"
 #include "printouts/report/Fontes.h"
 #include "printouts/report/GravarArquivo.h"
@@ -34,18 +31,14 @@ ERelatorio::~ERelatorio() = default;
 
 // The page count is known only after the last page: its place is marked and filled then.
 constexpr const char* kMarcaTotalPaginas = "\x1E#TP#\x1E";
-// Resolution at which the PDF is written and text is measured while laying out.
-constexpr int kResolucao = 1200;
 
 struct TEstiloItem {
-  TFonteModelo Fonte;
-  TAlinhamento Alinhamento = TAlinhamento::taEsquerda;
-  TAlinhamentoVertical AlinhamentoVertical = TAlinhamentoVertical::tavTopo;
-  bool QuebraLinha = true;
+  TFormaTexto Forma;
   bool Moldura = false;
   double Espessura = 0.2;
-  std::string Cor;
-  std::string Preenchimento;
+  TCor Cor;
+  bool Preenche = false;
+  TCor Preenchimento;
   bool ManterProporcao = true;
 };
 
@@ -53,8 +46,12 @@ struct TItemDesenho {
   TTipoObjeto Tipo = TTipoObjeto::toTexto;
   double X = 0, Y = 0, Largura = 0, Altura = 0;  // mm from the paper's top left corner
   std::string Texto;
-  QImage Imagem;
-  std::vector<TModulo> Modulos;
+  // A text's lines and glyphs, laid out once the page count is known.
+  bool Disposto = false;
+  TTextoDisposto Linhas;
+  std::shared_ptr<const TImagemRelatorio> Imagem;
+  std::vector<TRetanguloMm> Partes;  // the bars of a Code 128, placed
+  TSimboloQR QR;
   TEstiloItem Estilo;
 };
 
@@ -67,48 +64,31 @@ namespace {
 
 constexpr double kFolgaTexto = 0.5;  // mm between a text and its box's sides
 
-double MmParaPx(double mm, double dpi) { return mm * dpi / 25.4; }
-
-const QPaintDevice& DispositivoMedida() {
-  static QImage imagem = [] {
-    QImage i(1, 1, QImage::Format_Mono);
-    i.setDotsPerMeterX(static_cast<int>(std::lround(kResolucao / 0.0254)));
-    i.setDotsPerMeterY(static_cast<int>(std::lround(kResolucao / 0.0254)));
-    return i;
-  }();
-  return imagem;
-}
-
-int FlagsTexto(const TEstiloItem& e) {
-  int f = 0;
-  switch (e.Alinhamento) {
-    case TAlinhamento::taEsquerda: f |= Qt::AlignLeft; break;
-    case TAlinhamento::taCentro: f |= Qt::AlignHCenter; break;
-    case TAlinhamento::taDireita: f |= Qt::AlignRight; break;
-    case TAlinhamento::taJustificado: f |= Qt::AlignJustify; break;
-  }
-  switch (e.AlinhamentoVertical) {
-    case TAlinhamentoVertical::tavTopo: f |= Qt::AlignTop; break;
-    case TAlinhamentoVertical::tavCentro: f |= Qt::AlignVCenter; break;
-    case TAlinhamentoVertical::tavBase: f |= Qt::AlignBottom; break;
-  }
-  if (e.QuebraLinha) f |= Qt::TextWordWrap;
-  return f;
-}
-
-QString TextoQt(const std::string& s) {
-  // A lone carriage return breaks the line too: the NFS-e texts come with either.
-  std::string t = StringReplace(StringReplace(s, "\r\n", "\n"), "\r", "\n");
-  return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
-}
-
 // Height in mm the text needs within the width.
 double AlturaTexto(const std::string& texto, const TEstiloItem& e, double largura) {
-  QFontMetricsF fm(FonteRelatorio(e.Fonte), &DispositivoMedida());
-  double w = MmParaPx(std::max(0.1, largura - 2 * kFolgaTexto), kResolucao);
-  QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e7), FlagsTexto(e), TextoQt(texto));
   // Half the side margin above and below, so that a grown box does not touch its last line.
-  return r.height() * 25.4 / kResolucao + kFolgaTexto;
+  return AlturaLinhas(texto, e.Forma, std::max(0.1, largura - 2 * kFolgaTexto)) + kFolgaTexto;
+}
+
+// Where a text's lines go: its box less the side margins.
+TRetanguloMm AreaDoTexto(const TItemDesenho& it) {
+  return {it.X + kFolgaTexto, it.Y, std::max(0.0, it.Largura - 2 * kFolgaTexto), it.Altura};
+}
+
+// An image of the data, decoded; none when the bytes are no image Qt reads.
+std::shared_ptr<const TImagemRelatorio> DecodificarImagem(const std::string& bytes) {
+  QImage q;
+  if (!q.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return nullptr;
+  q = q.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  auto r = std::make_shared<TImagemRelatorio>();
+  r->Largura = q.width();
+  r->Altura = q.height();
+  r->Pixels.resize(static_cast<std::size_t>(r->Largura) * static_cast<std::size_t>(r->Altura));
+  for (int y = 0; y < r->Altura; ++y)
+    std::memcpy(r->Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(r->Largura),
+                q.constScanLine(y), static_cast<std::size_t>(r->Largura) * 4);
+  if (bytes.size() > 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) r->Jpeg = bytes;
+  return r;
 }
 
 std::string FormatarValor(const TValorCampo& v, TTipoCampo tipo, const std::string& formato) {
@@ -138,9 +118,13 @@ public:
     for (const auto& p : R.FModelo.Paginas) PrepararPagina(p);
     std::string total = std::to_string(Saida.size());
     for (auto& pg : Saida)
-      for (auto& it : pg.Itens)
+      for (auto& it : pg.Itens) {
+        if (it.Tipo != TTipoObjeto::toTexto || it.Disposto) continue;
         if (it.Texto.find(kMarcaTotalPaginas) != std::string::npos)
           it.Texto = StringReplace(it.Texto, kMarcaTotalPaginas, total);
+        it.Linhas = DisporTexto(it.Texto, it.Estilo.Forma, AreaDoTexto(it));
+        it.Disposto = true;
+      }
   }
 
 private:
@@ -377,14 +361,43 @@ private:
   }
 
   static TEstiloItem Estilo(const TObjetoModelo& o) {
-    return {o.Fonte, o.Alinhamento, o.AlinhamentoVertical, o.QuebraLinha, o.Moldura, o.Espessura,
-            o.Cor, o.Preenchimento, o.ManterProporcao};
+    return {{o.Fonte, o.Alinhamento, o.AlinhamentoVertical, o.QuebraLinha}, o.Moldura, o.Espessura,
+            LerCor(o.Cor), !o.Preenchimento.empty(), LerCor(o.Preenchimento), o.ManterProporcao};
+  }
+
+  // A page's logo is decoded once per preparation, not once per page.
+  std::shared_ptr<const TImagemRelatorio> Imagem(const std::string& bytes) {
+    auto& i = FImagens[&bytes];
+    if (!i.first) {
+      i.first = true;
+      i.second = DecodificarImagem(bytes);
+    }
+    return i.second;
+  }
+
+  // The bars of a code in the object's box.
+  static std::vector<TRetanguloMm> Partes(const TItemDesenho& it, const std::vector<TModulo>& modulos) {
+    const TRetanguloMm caixa{it.X, it.Y, it.Largura, it.Altura};
+    std::vector<TRetanguloMm> r;
+    r.reserve(modulos.size());
+    for (const auto& m : modulos)
+      r.push_back({caixa.X + m.X * caixa.Largura, caixa.Y + m.Y * caixa.Altura, m.Largura * caixa.Largura,
+                   m.Altura * caixa.Altura});
+    return r;
   }
 
   // Places the band's objects at `topo` of the printable area of the current page.
   void Emitir(const TBandaModelo& b, double topo, double alturaBanda, const std::vector<std::string>* textos = nullptr) {
     auto& pg = Saida.back();
     const double x0 = FPagina->MargemEsquerda, y0 = FPagina->MargemSuperior + topo;
+    // When the band grew for a text, what stands below every growing text moves down as much:
+    // the line that closes an item row stays under its last line instead of striking through it.
+    const double cresceu = alturaBanda - b.Altura;
+    double fundoCrescente = 0;
+    if (cresceu > 0)
+      for (const auto& o : b.Objetos)
+        if (o.Visivel && o.Cresce && o.Tipo == TTipoObjeto::toTexto)
+          fundoCrescente = std::max(fundoCrescente, o.Y + o.Altura);
     for (std::size_t i = 0; i < b.Objetos.size(); ++i) {
       const auto& o = b.Objetos[i];
       if (!o.Visivel) continue;
@@ -392,6 +405,7 @@ private:
       it.Tipo = o.Tipo;
       it.X = x0 + o.X;
       it.Y = y0 + o.Y;
+      if (cresceu > 0 && fundoCrescente > 0 && !o.Cresce && o.Y >= fundoCrescente - 1e-9) it.Y += cresceu;
       it.Largura = o.Largura;
       it.Altura = o.Altura;
       it.Estilo = Estilo(o);
@@ -400,9 +414,8 @@ private:
         int campo = -1;
         const TConjuntoDados* c = Campo(o.Conteudo.Partes[0], linha, campo);
         if (linha < c->Linhas())
-          if (auto* bytes = std::get_if<std::string>(&c->Valor(linha, campo)))
-            it.Imagem.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
-        if (it.Imagem.isNull()) continue;
+          if (auto* bytes = std::get_if<std::string>(&c->Valor(linha, campo))) it.Imagem = Imagem(*bytes);
+        if (!it.Imagem) continue;
       } else {
         it.Texto = textos ? (*textos)[i] : Avaliar(o.Conteudo);
       }
@@ -410,8 +423,8 @@ private:
       if (R.OnAntesImprimir) R.OnAntesImprimir(o, it.Texto, visivel);
       if (!visivel) continue;
       if (o.Cresce && o.Tipo == TTipoObjeto::toTexto) it.Altura = std::max(o.Altura, alturaBanda - o.Y);
-      if (o.Tipo == TTipoObjeto::toCodigo128) it.Modulos = GerarCodigo128(it.Texto);
-      if (o.Tipo == TTipoObjeto::toQRCode) it.Modulos = GerarQRCode(it.Texto);
+      if (o.Tipo == TTipoObjeto::toCodigo128) it.Partes = Partes(it, GerarCodigo128(it.Texto));
+      if (o.Tipo == TTipoObjeto::toQRCode) it.QR = GerarQRCode(it.Texto);
       pg.Itens.push_back(std::move(it));
     }
   }
@@ -427,6 +440,7 @@ private:
   std::vector<const TBandaModelo*> FSobreposicoes;
   std::map<std::string, const TBandaModelo*> FBandaFilho;
   std::map<const TConjuntoDados*, std::size_t> FLinhaAtual;
+  std::map<const std::string*, std::pair<bool, std::shared_ptr<const TImagemRelatorio>>> FImagens;
   double FY = 0;
   bool FPaginaVazia = true;
 };
@@ -564,104 +578,74 @@ std::vector<std::string> TRelatorio::TextosDaPagina(int pagina) const {
 
 namespace {
 
-void DesenharPagina(QPainter& p, const TPaginaPreparada& pg, double dpiX, double dpiY) {
-  auto px = [&](double mm) { return MmParaPx(mm, dpiX); };
-  auto py = [&](double mm) { return MmParaPx(mm, dpiY); };
+void DesenharPagina(IDesenho& d, const TPaginaPreparada& pg) {
+  d.IniciarPagina(pg.Largura, pg.Altura);
   for (const auto& it : pg.Itens) {
-    QRectF r(px(it.X), py(it.Y), px(it.Largura), py(it.Altura));
+    const TRetanguloMm r{it.X, it.Y, it.Largura, it.Altura};
     const auto& e = it.Estilo;
-    QColor cor(QString::fromStdString(e.Cor));
-    QPen caneta(cor, std::max(1.0, px(e.Espessura)));
-    caneta.setCapStyle(Qt::FlatCap);
     switch (it.Tipo) {
       case TTipoObjeto::toLinha:
-        p.setPen(caneta);
-        p.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.bottom()));
+        d.Linha(r.X, r.Y, r.X + r.Largura, r.Y + r.Altura, e.Espessura, e.Cor);
         break;
       case TTipoObjeto::toRetangulo:
-        p.setPen(caneta);
-        p.setBrush(e.Preenchimento.empty() ? QBrush(Qt::NoBrush) : QBrush(QColor(QString::fromStdString(e.Preenchimento))));
-        p.drawRect(r);
-        p.setBrush(Qt::NoBrush);
+        d.Retangulo(r, e.Espessura, &e.Cor, e.Preenche ? &e.Preenchimento : nullptr);
         break;
       case TTipoObjeto::toTexto: {
-        if (!e.Preenchimento.empty()) p.fillRect(r, QColor(QString::fromStdString(e.Preenchimento)));
-        if (e.Moldura) {
-          p.setPen(caneta);
-          p.drawRect(r);
-        }
-        p.setFont(FonteRelatorio(e.Fonte));
-        p.setPen(cor);
-        QRectF dentro = r.adjusted(px(kFolgaTexto), 0, -px(kFolgaTexto), 0);
-        p.drawText(dentro, FlagsTexto(e), TextoQt(it.Texto));
+        if (e.Preenche) d.Retangulo(r, 0, nullptr, &e.Preenchimento);
+        if (e.Moldura) d.Retangulo(r, e.Espessura, &e.Cor, nullptr);
+        // Clipped only when the lines pass their box: most texts fit and need no clip.
+        const TRetanguloMm area = AreaDoTexto(it);
+        d.Texto(it.Linhas, e.Forma.Fonte, e.Cor, it.Linhas.Excede ? &area : nullptr);
         break;
       }
       case TTipoObjeto::toImagem: {
-        QSizeF tam = it.Imagem.size();
-        if (e.ManterProporcao) tam.scale(r.size(), Qt::KeepAspectRatio);
-        else tam = r.size();
-        QRectF alvo(r.center().x() - tam.width() / 2, r.center().y() - tam.height() / 2, tam.width(), tam.height());
-        p.drawImage(alvo, it.Imagem);
+        const auto& img = *it.Imagem;
+        double w = r.Largura, h = r.Altura;
+        if (e.ManterProporcao && img.Largura > 0 && img.Altura > 0) {
+          double escala = std::min(r.Largura / img.Largura, r.Altura / img.Altura);
+          w = img.Largura * escala;
+          h = img.Altura * escala;
+        }
+        d.Imagem({r.X + (r.Largura - w) / 2, r.Y + (r.Altura - h) / 2, w, h}, img);
         break;
       }
       case TTipoObjeto::toCodigo128:
+        d.Preencher(it.Partes, e.Cor);
+        break;
       case TTipoObjeto::toQRCode: {
-        QRectF caixa = r;
-        if (it.Tipo == TTipoObjeto::toQRCode) {
-          double lado = std::min(r.width(), r.height());
-          caixa = QRectF(r.center().x() - lado / 2, r.center().y() - lado / 2, lado, lado);
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(cor);
-        for (const auto& m : it.Modulos)
-          p.drawRect(QRectF(caixa.left() + m.X * caixa.width(), caixa.top() + m.Y * caixa.height(),
-                            m.Largura * caixa.width(), m.Altura * caixa.height()));
-        p.setBrush(Qt::NoBrush);
+        // A square in the middle of its box.
+        const double lado = std::min(r.Largura, r.Altura);
+        d.Matriz({r.X + (r.Largura - lado) / 2, r.Y + (r.Altura - lado) / 2, lado, lado}, it.QR.Lado, it.QR.Modulos,
+                 e.Cor);
         break;
       }
     }
   }
+  d.TerminarPagina();
 }
 
 }  // namespace
 
-void TRelatorio::Desenhar(QPagedPaintDevice& dispositivo, int copias) {
+void TRelatorio::Desenhar(IDesenho& destino, int copias) {
   if (FPaginas.empty()) Preparar();
   copias = std::max(1, copias);
-  auto tamanho = [](const TPaginaPreparada& pg) {
-    return QPageSize(QSizeF(pg.Largura, pg.Altura), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-  };
-  dispositivo.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  dispositivo.setPageSize(tamanho(FPaginas.front()));
-  QPainter p;
-  if (!p.begin(&dispositivo)) throw ERelatorio("Não foi possível iniciar o desenho do relatório no dispositivo");
-  p.setRenderHint(QPainter::Antialiasing, false);
-  bool primeira = true;
-  for (int c = 0; c < copias; ++c) {
-    for (const auto& pg : FPaginas) {
-      if (!primeira) {
-        if (!dispositivo.pageLayout().pageSize().isEquivalentTo(tamanho(pg))) dispositivo.setPageSize(tamanho(pg));
-        dispositivo.newPage();
-      }
-      primeira = false;
-      DesenharPagina(p, pg, dispositivo.logicalDpiX(), dispositivo.logicalDpiY());
-    }
-  }
-  if (!p.end()) throw ERelatorio("Não foi possível concluir o desenho do relatório");
+  for (int c = 0; c < copias; ++c)
+    for (const auto& pg : FPaginas) DesenharPagina(destino, pg);
+}
+
+void TRelatorio::Desenhar(QPagedPaintDevice& dispositivo, int copias) {
+  TDesenhoQPainter d(dispositivo);
+  Desenhar(d, copias);
+  d.Concluir();
 }
 
 std::string TRelatorio::GerarPDF(int copias) {
-  QByteArray bytes;
-  {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&buffer);
-    pdf.setResolution(kResolucao);
-    pdf.setCreator(QStringLiteral("Tarvo"));
-    Desenhar(pdf, copias);
-  }
-  if (bytes.isEmpty()) throw ERelatorio("O PDF do relatório saiu vazio");
-  return bytes.toStdString();
+  if (FPaginas.empty()) Preparar();
+  TDesenhoPDF pdf;
+  Desenhar(pdf, copias);
+  std::string bytes = pdf.Concluir();
+  if (bytes.empty()) throw ERelatorio("O PDF do relatório saiu vazio");
+  return bytes;
 }
 
 void TRelatorio::GravarPDF(const std::string& caminho, int copias) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // The report renderer of the print-outs: a template (ModeloRelatorio.h) filled from named data
-// sets and variables, laid out into pages once, then drawn by one routine onto a PDF, a printer
-// or the preview, so that what is previewed is what is printed.
+// sets and variables, laid out into pages once (every line of every text placed), then drawn by
+// one routine through the drawing interface (Desenho.h): onto cairo's PDF surface for PDF
+// files, or through QPainter onto a printer or the preview, so that what is previewed is what
+// is printed and what is saved.
 
 #include <functional>
 #include <map>
@@ -19,6 +21,7 @@ class QWidget;
 
 namespace tarvo::printouts {
 
+class IDesenho;
 struct TPaginaPreparada;
 
 struct TOpcoesImpressao {
@@ -78,7 +81,9 @@ public:
   std::string GerarPDF(int copias = 1);
   // The PDF written beside `caminho` and renamed into place; nothing is left on failure.
   void GravarPDF(const std::string& caminho, int copias = 1);
-  // Draws every page on a paged device (a PDF writer or a printer), `copias` times.
+  // Draws every page through a back-end, `copias` times.
+  void Desenhar(IDesenho& destino, int copias = 1);
+  // Draws every page on a paged device (a printer, the preview's), `copias` times.
   void Desenhar(QPagedPaintDevice& dispositivo, int copias = 1);
   // Prints on paper; returns false when the user cancelled the printer dialog.
   bool Imprimir(const TOpcoesImpressao& opcoes);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "support/TestFiles.h"
+#include "support/TextoPDF.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +53,8 @@ bool FontesEmbutidas(const std::string& listagem) {
       continue;
     }
     if (linha.empty() || linha[0] == '-') continue;
-    if (linha.compare(coluna, 3, "yes") != 0) return false;
+    // The columns "emb" and "sub" side by side.
+    if (linha.compare(coluna, 7, "yes yes") != 0) return false;
     ++fontes;
   }
   return fontes > 0;
@@ -91,6 +93,12 @@ void CompararComImagem(const TTempFolder& pasta, const std::string& pdf, const s
   ASSERT_FALSE(Executar("pdftoppm -r 20 -f 1 -l 1 -singlefile -gray -png '" + pdf + "' '" + base + "' && echo ok").empty());
   if (std::getenv("TARVO_GRAVAR_IMAGENS")) fs::copy_file(base + ".png", Golden(golden), fs::copy_options::overwrite_existing);
   EXPECT_LT(DiferencaImagens(base + ".png", Golden(golden)), 2.0) << golden;
+}
+
+void CompararComTexto(const std::string& pdf, const std::string& golden) {
+  std::string texto = Texto(pdf);
+  ASSERT_FALSE(texto.empty()) << pdf;
+  EXPECT_EQ(PalavrasPorLinha(texto), PalavrasPorLinha(TextoGolden(Golden(golden), texto))) << golden;
 }
 
 }  // namespace tarvo::teste

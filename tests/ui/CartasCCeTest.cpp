@@ -43,6 +43,7 @@
 #include "dfe/base/StrUtils.h"
 #include "support/SmtpStandIn.h"
 #include "support/TestFiles.h"
+#include "support/TextoPDF.h"
 #include "ui/cartas/CaracteresNaoPermitidos.h"
 #include "ui/cartas/ComposicaoCCe.h"
 #include "ui/cartas/FrmCCeField.h"
@@ -502,6 +503,8 @@ TEST_F(CartasCCeTest, AMailedLetterCarriesItsStoredEventAndItsPrintOutAndLeavesN
   ASSERT_EQ(nfe::teste::Executar("pdftotext -layout '" + pdf + "' -", &texto), 0) << texto;
   EXPECT_NE(texto.find("31/05/2024 - 14:05:10"), std::string::npos) << texto;
   EXPECT_EQ(texto.find("02/01/2030"), std::string::npos) << texto;
+  const std::string golden = SourceDir() + "/tests/ui/fixtures/carta-correcao.txt";
+  EXPECT_EQ(PalavrasPorLinha(texto), PalavrasPorLinha(TextoGolden(golden, texto))) << golden;
 }
 
 TEST_F(CartasCCeTest, AFailureBeforeTheMailIsShownTheWindowStaysOpenAndTheTemporaryFolderIsGone) {

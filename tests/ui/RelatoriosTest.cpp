@@ -32,6 +32,7 @@
 #include "dfe/base/StrUtils.h"
 #include "support/Comando.h"
 #include "support/TestFiles.h"
+#include "support/TextoPDF.h"
 #include "ui/relatorios/ConsultaRelatorio.h"
 #include "ui/relatorios/FrmChartNFe.h"
 #include "ui/relatorios/FrmRelatNFe.h"
@@ -821,7 +822,8 @@ std::string Pdftotext(const std::string& pdf) {
   return saida;
 }
 
-// Every font pdffonts lists is embedded (and there is one at least).
+// Every font pdffonts lists is embedded, as the subset of the glyphs used (and there is one at
+// least).
 void FontesEmbutidas(const std::string& pdf) {
   std::string saida;
   ASSERT_EQ(ExecutarComando("pdffonts '" + pdf + "'", &saida), 0) << saida;
@@ -839,6 +841,7 @@ void FontesEmbutidas(const std::string& pdf) {
     std::vector<std::string> t{std::istream_iterator<std::string>(l), std::istream_iterator<std::string>()};
     ASSERT_GE(t.size(), 6u) << linha;
     EXPECT_EQ(t[t.size() - 5], "yes") << linha;
+    EXPECT_EQ(t[t.size() - 4], "yes") << linha;
     ++fontes;
   }
   EXPECT_GT(fontes, 0) << saida;
@@ -878,6 +881,8 @@ TEST_F(RelatoriosTeste, PDFDasListasTrazCabecalhoLinhasETotais) {
     for (const auto& t : c.Textos) EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
     EXPECT_NE(texto.find("02/05/2024 - 12:00:00"), std::string::npos) << texto;
     FontesEmbutidas(pdf);
+    const std::string golden = SourceDir() + "/tests/ui/fixtures/lista" + std::to_string(c.Tipo) + ".txt";
+    EXPECT_EQ(PalavrasPorLinha(texto), PalavrasPorLinha(TextoGolden(golden, texto))) << golden;
   }
   for (const auto& t : respostas.Textos()) ADD_FAILURE() << t;
   // The range 15 to 20 prints as one line: first, last and count.
@@ -997,6 +1002,11 @@ TEST_F(RelatoriosTeste, ResumosMostramSaidasDepoisEntradasDoPeriodo) {
       const std::string pdf = pasta.Path("resumo" + std::to_string(titulos.size()) + ".pdf");
       r.GravarPDF(pdf);
       paginas.push_back(Pdftotext(pdf));
+      // The first case's two summaries against their golden texts.
+      if (&c == &casos[0]) {
+        const std::string golden = SourceDir() + "/tests/ui/fixtures/resumo" + std::to_string(titulos.size()) + ".txt";
+        EXPECT_EQ(PalavrasPorLinha(paginas.back()), PalavrasPorLinha(TextoGolden(golden, paginas.back()))) << golden;
+      }
     };
     dm.ReportResumo(c.De, c.Ate);
     ASSERT_EQ(titulos, (std::vector<std::string>{"Resumo das notas fiscais de Saída", "Resumo das notas fiscais de entrada"}));

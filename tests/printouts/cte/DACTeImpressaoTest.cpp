@@ -72,6 +72,7 @@ TEST_F(DACTeImpressaoTest, RoadCTePdfShowsTheDocumentWhereTheLayoutPutsItUnderEv
   EXPECT_NE(fontes.find("DejaVu"), std::string::npos) << fontes;
   EXPECT_TRUE(tarvo::teste::FontesEmbutidas(fontes)) << fontes;
   tarvo::teste::CompararComImagem(Pasta, D.ArquivoPDF(), "dacte-rodoviario.png");
+  tarvo::teste::CompararComTexto(D.ArquivoPDF(), "dacte-rodoviario.txt");
 }
 
 // The receipt stub asked at the foot goes to the sheet's edge, once, with the body above it.
@@ -238,6 +239,7 @@ TEST_F(DACTeImpressaoTest, EventPrintOutsOfAProcessedEvent) {
     EXPECT_EQ(t.find(soDaCorrecao) != std::string::npos, std::string(k.Tipo) == "110110");
     EmOrdem(t, {"EMITENTE DO CT-E", "TRANSPORTADORA EXEMPLO LTDA", "TOMADOR DO SERVIÇO", "TOMADOR TERCEIRO LTDA"});
     EXPECT_NE(Simbolos(Pasta, D.ArquivoPDF()).find("CODE-128:" + kChave + "\n"), std::string::npos);
+    tarvo::teste::CompararComTexto(D.ArquivoPDF(), "evento-cte-" + std::string(k.Tipo) + ".txt");
     D.EventoCTe = nullptr;
   }
   // The correction band of a DACTE follows the event type of its own job only.
@@ -321,6 +323,7 @@ TEST_F(DACTeImpressaoTest, InvalidationPrintOut) {
   EXPECT_EQ(D.ArquivoPDF(), Pdf(OnlyNumbers(inut.Id) + "-procInutCTe.pdf"));
   EmOrdem(Texto(D.ArquivoPDF()), {"INUTILIZAÇÃO DE NUMERAÇÃO DA CT-e", "11.222.333/0001-81", "SP", "24", "57", "1",
                                   "10", "20", "FALHA NO SISTEMA DE NUMERACAO", "135240000000077"});
+  tarvo::teste::CompararComTexto(D.ArquivoPDF(), "inutilizacao-cte.txt");
 }
 
 }  // namespace

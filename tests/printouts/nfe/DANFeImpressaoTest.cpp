@@ -27,6 +27,7 @@
 #include "nfe/services/RAVuZEv.h"
 #include "printouts/base/TextoNumero.h"
 #include "printouts/nfe/RAVuZEvDANFEFR.h"
+#include "printouts/report/Desenho.h"
 #include "printouts/report/ErroRelatorio.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -95,10 +96,10 @@ TEST_F(DANFeImpressaoTest, PortraitPdfShowsTheNoteWhereTheLayoutPutsItUnderEvery
     EmOrdem(t, {"RECEBEMOS DE UNIMAKE SOLUCOES CORPORATIVAS LTDA", "NF-e", "Nº 000.046.320", "SÉRIE 1",
                 "UNIMAKE SOLUCOES", "DANFE", "1 - SAÍDA", "1", "CHAVE DE ACESSO",
                 "4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527", "Nº 000.046.320", "FOLHA 1/1",
-                "VENDA PRODUC.DO ESTABELEC", "141170000487910 12/07/2017 10:03:59", "9032000301",
+                "VENDA PRODUC.DO ESTABELEC", "141170000487910 12/07/2017 10:03:59", "903.20003-01",
                 "06.117.473/0001-50", "DESTINATÁRIO / REMETENTE", "27.373.722/0001-48", "12/07/2017",
                 "RUA DUARTINA, 850", "JARDIM SOTO", "15810-150", "CATANDUVA", "(17)3523-7730", "SP",
-                "260205835115", "09:45:50", "CÁLCULO DO IMPOSTO", "84,90", "16,29", "84,90", "0 - REMETENTE",
+                "260.205.835.115", "09:45:50", "CÁLCULO DO IMPOSTO", "84,90", "16,29", "84,90", "0 - REMETENTE",
                 "DADOS DOS PRODUTOS / SERVIÇOS", "01042", "84714900", "101", "6101", "LU", "1,00", "84,90",
                 "DADOS ADICIONAIS", "CONTROLE: 0000178652", "SEM VALOR FISCAL"});
   }
@@ -106,10 +107,94 @@ TEST_F(DANFeImpressaoTest, PortraitPdfShowsTheNoteWhereTheLayoutPutsItUnderEvery
   tzset();
   EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
   CompararComImagem(FPasta, D.ArquivoPDF(), "danfe-retrato.png");
+  CompararComTexto(D.ArquivoPDF(), "danfe-retrato.txt");
   // Printing leaves the note as it was.
   TNFe copia = n;
   D.ImprimirDANFEPDF(&n);
   EXPECT_TRUE(copia == n);
+}
+
+// The drawing of prepared pages as the back-ends receive it: rectangles, lines and text runs.
+class TDesenhoGravado : public IDesenho {
+public:
+  std::vector<TRetanguloMm> Retangulos;
+  std::vector<double> Linhas;  // the y of each horizontal line
+  std::vector<std::pair<double, std::string>> Trechos;  // baseline and text
+  void IniciarPagina(double, double) override {}
+  void TerminarPagina() override {}
+  void Linha(double, double y1, double, double y2, double, TCor) override {
+    if (y1 == y2) Linhas.push_back(y1);
+  }
+  void Retangulo(const TRetanguloMm& r, double, const TCor*, const TCor*) override { Retangulos.push_back(r); }
+  void Preencher(const std::vector<TRetanguloMm>&, TCor) override {}
+  void Matriz(const TRetanguloMm&, int, const std::vector<std::uint8_t>&, TCor) override {}
+  void Imagem(const TRetanguloMm&, const TImagemRelatorio&) override {}
+  void Texto(const TTextoDisposto& t, const TFonteModelo&, TCor, const TRetanguloMm*) override {
+    for (const auto& r : t.Trechos) Trechos.emplace_back(r.Y, r.Texto);
+  }
+};
+
+// The first item row stands as far below the column titles' boxes as each further row stands
+// below the line that closes the row above it, on both page layouts.
+TEST_F(DANFeImpressaoTest, FirstItemRowStandsClearOfTheColumnTitles) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  auto item = *n.Det.Items(0);
+  *n.Det.New() = item;
+  n.Det.Items(0)->Prod.cProd = "PRIMEIRO";
+  n.Det.Items(1)->Prod.cProd = "SEGUNDO";
+  for (int i = 0; i < 2; ++i) n.Det.Items(i)->Prod.xProd = "PRODUTO";  // rows of one line
+  n.Ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  for (const char* modelo : {"DANFeRetrato.xml", "DANFePaisagem.xml"}) {
+    SCOPED_TRACE(modelo);
+    D.SetFastFile(ModeloDoPrograma(modelo));
+    D.ImprimirDANFEPDF(&n);
+    TDesenhoGravado g;
+    D.DataModule().Relatorio().Desenhar(g);
+    double primeiro = 0, segundo = 0;
+    for (const auto& [y, texto] : g.Trechos) {
+      if (texto == "PRIMEIRO") primeiro = y;
+      if (texto == "SEGUNDO") segundo = y;
+    }
+    ASSERT_GT(primeiro, 0);
+    ASSERT_GT(segundo, primeiro);
+    // The column titles' boxes end above the first row; a line closes the first row.
+    double titulos = 0, linha = 0;
+    for (const auto& r : g.Retangulos)
+      if (r.Y + r.Altura < primeiro) titulos = std::max(titulos, r.Y + r.Altura);
+    for (double y : g.Linhas)
+      if (y > primeiro - 3 && y < segundo) linha = std::max(linha, y);
+    ASSERT_GT(titulos, 0);
+    ASSERT_GT(linha, primeiro);
+    EXPECT_NEAR(primeiro - titulos, segundo - linha, 1e-6);
+    EXPECT_GT(primeiro - titulos, 2.1);  // the row's ascent and a gap above it
+  }
+}
+
+// A row that grows for a long description keeps the line that closes it under its last line of
+// text, and the next row below that line.
+TEST_F(DANFeImpressaoTest, AGrownItemRowKeepsItsClosingLineUnderItsText) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  n.Ide.tpAmb = TZUReTipoAmbiente::taProducao;
+  auto item = *n.Det.Items(0);
+  *n.Det.New() = item;
+  n.Det.Items(0)->Prod.xProd = "PRIMEIRA LINHA DA DESCRICAO MUITO LONGA DO PRODUTO QUE NAO CABE ULTIMA";
+  n.Det.Items(1)->Prod.xProd = "SEGUNDO";
+  D.ImprimirDANFEPDF(&n);
+  TDesenhoGravado g;
+  D.DataModule().Relatorio().Desenhar(g);
+  double ultima = 0, segundo = 0;
+  for (const auto& [y, texto] : g.Trechos) {
+    if (texto.find("ULTIMA") != std::string::npos) ultima = y;
+    if (texto == "SEGUNDO") segundo = y;
+  }
+  ASSERT_GT(ultima, 0);
+  ASSERT_GT(segundo, ultima);
+  double linha = 0;
+  for (double y : g.Linhas)
+    if (y > ultima - 3 && y < segundo) linha = std::max(linha, y);
+  const double descendente = 6 / 72.0 * 25.4 * 483 / 2048;  // DejaVu Sans at 6 pt
+  EXPECT_GT(linha, ultima + descendente);
+  EXPECT_LT(linha, segundo - 1.9);  // the second row's ascent below it
 }
 
 TEST_F(DANFeImpressaoTest, ContingencyAndCancellationMarks) {
@@ -258,6 +343,7 @@ TEST_F(DANFeImpressaoTest, NfceOnARollWithQrCodeAndConsultationAddress) {
   std::string info = Executar("pdfinfo '" + d.ArquivoPDF() + "'");
   EXPECT_NE(info.find("Page size:       227 x"), std::string::npos) << info;  // 80 mm
   CompararComImagem(FPasta, d.ArquivoPDF(), "danfce-80mm.png");
+  CompararComTexto(d.ArquivoPDF(), "danfce-80mm.txt");
   // The narrower roll of the settings.
   d.LarguraBobina = 219;
   d.SetNomeDocumento("bobina-58.pdf");
@@ -292,6 +378,7 @@ TEST_F(DANFeImpressaoTest, CorrectionLetterAndInvalidationPrintOuts) {
   EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
   EXPECT_EQ(D.FIndexImpressaoEventosIndividual, 0);
   CompararComImagem(FPasta, D.ArquivoPDF(), "evento-cce.png");
+  CompararComTexto(D.ArquivoPDF(), "evento-cce.txt");
 
   // Without its note loaded, the event prints alone: no note data is carried from earlier jobs.
   C->NotasFiscais().Clear();
@@ -323,6 +410,7 @@ TEST_F(DANFeImpressaoTest, CorrectionLetterAndInvalidationPrintOuts) {
   EmOrdem(Texto(D.ArquivoPDF()), {"INUTILIZAÇÃO DE NUMERAÇÃO DA NF-e", "06.117.473/0001-50", "PR", "17", "55", "1",
                                   "10", "20", "Numeração pulada por falha no sistema", "HOMOLOGAÇÃO - SEM VALOR FISCAL",
                                   "141170000500000", "14/07/2017 09:00:00", "102"});
+  CompararComTexto(D.ArquivoPDF(), "inutilizacao-nfe.txt");
 }
 
 TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode) {
@@ -331,8 +419,9 @@ TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode
     const char* Modelo;
     const char* Pagina;  // pdfinfo's page size
     const char* Texto;
-  } casos[] = {{"DANFePaisagem.xml", "Page size:       842 x 595", "DANFE"},
-               {"DANFeSimplificado.xml", "Page size:       283 x", "DANFE SIMPLIFICADO"}};
+    const char* Golden;
+  } casos[] = {{"DANFePaisagem.xml", "Page size:       842 x 595", "DANFE", "danfe-paisagem.txt"},
+               {"DANFeSimplificado.xml", "Page size:       283 x", "DANFE SIMPLIFICADO", "danfe-simplificado.txt"}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Modelo);
     D.SetFastFile(ModeloDoPrograma(c.Modelo));
@@ -340,6 +429,7 @@ TEST_F(DANFeImpressaoTest, LandscapeAndSimplifiedLayoutsCarryTheKeyAndItsBarCode
     EXPECT_NE(Executar("pdfinfo '" + D.ArquivoPDF() + "'").find(c.Pagina), std::string::npos);
     std::string t = Texto(D.ArquivoPDF());
     EmOrdem(t, {c.Texto, "4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527", "84,90"});
+    CompararComTexto(D.ArquivoPDF(), c.Golden);
     EXPECT_NE(t.find("SEM VALOR FISCAL"), std::string::npos);
     EXPECT_NE(Simbolos(FPasta, D.ArquivoPDF()).find("CODE-128:" + kChaveHom + "\n"), std::string::npos);
   }
@@ -446,6 +536,18 @@ TEST_F(DANFeImpressaoTest, LoadersFillTheDataSetsAfterTheNoteAndTheOwner) {
       {"payment block", false, nullptr,
        [](auto& d, auto&) { d.ExibeCampoDePagamento = TdfeInformacoesDePagamento::eipQuadro; }, "Pagamento", "tPag",
        "Dinheiro"},
+      // The registrations in their state's layout, the substitute's in the destination's.
+      {"issuer registration", false, nullptr, nullptr, "Emitente", "IE", "903.20003-01"},
+      {"recipient registration", false, nullptr, nullptr, "Destinatario", "IE", "260.205.835.115"},
+      {"substitute registration", false, [](TNFe& n) { n.Emit.IEST = "0623079040081"; n.Dest.EnderDest.UF = "MG"; },
+       nullptr, "Emitente", "IEST", "062.307.904/0081"},
+      {"exempt recipient", false, [](TNFe& n) { n.Dest.IE = "ISENTO"; }, nullptr, "Destinatario", "IE", "ISENTO"},
+      {"carrier registration", false,
+       [](TNFe& n) {
+         n.Transp.Transporta.IE = "18100100000049";
+         n.Transp.Transporta.UF = "PE";
+       },
+       nullptr, "Transportador", "IE", "18.1.001.0000004-9"},
       {"the stub summary is cut to its field", false, nullptr,
        [](auto& d, auto&) { d.TextoResumoCanhoto = std::string(201, 'r'); }, "Parametros", "ResumoCanhoto",
        std::string(200, 'r')},

@@ -88,6 +88,7 @@ TEST_F(DANFSeImpressaoTest, MunicipalNoteShowsEveryBoxAndTheQrCodeOfItsLinkUnder
   EXPECT_NE(fontes.find("DejaVu"), std::string::npos) << fontes;
   EXPECT_TRUE(tarvo::teste::FontesEmbutidas(fontes)) << fontes;
   tarvo::teste::CompararComImagem(Pasta, D.ArquivoPDF(), "danfse-municipal.png");
+  tarvo::teste::CompararComTexto(D.ArquivoPDF(), "danfse-municipal.txt");
 }
 
 TEST_F(DANFSeImpressaoTest, CancelledNoteCarriesTheMarkAndTheHomologationNote) {
@@ -147,6 +148,7 @@ TEST_F(DANFSeImpressaoTest, NationalNoteFollowsTheNationalLayoutFuso) {
   EXPECT_NE(Simbolos(D.ArquivoPDF()).find("QR-Code:" + n.Link + "\n"), std::string::npos) << Simbolos(D.ArquivoPDF());
   EXPECT_TRUE(tarvo::teste::FontesEmbutidas(tarvo::teste::FontesPDF(D.ArquivoPDF())));
   tarvo::teste::CompararComImagem(Pasta, D.ArquivoPDF(), "danfse-nacional.png");
+  tarvo::teste::CompararComTexto(D.ArquivoPDF(), "danfse-nacional.txt");
 }
 
 TEST_F(DANFSeImpressaoTest, ListGivesOnePdfPerNoteNamedByItsKeyInTheNotesOwnFolder) {

@@ -107,6 +107,7 @@ TEST_F(RelatorioTest, PdfShowsTextsInOrderWithAccentsUnderEveryTimeZone) {
   }
   unsetenv("TZ");
   tzset();
+  tarvo::teste::CompararComTexto(GravarPDF("amostra.pdf"), "amostra.txt");
 }
 
 TEST_F(RelatorioTest, PdfEmbedsEveryFont) {
@@ -123,13 +124,12 @@ TEST_F(RelatorioTest, PdfEmbedsEveryFont) {
     if (linha.empty()) continue;
     ++linhas;
     EXPECT_NE(linha.find("DejaVu"), std::string::npos) << linha;
-    // Columns: name, type (two words), encoding, emb, sub, uni, object, ID.
-    std::istringstream campos(linha);
-    std::string nome, tipo1, tipo2, codificacao, embutida;
-    campos >> nome >> tipo1 >> tipo2 >> codificacao >> embutida;
-    EXPECT_EQ(embutida, "yes") << "not embedded: " << linha;
+    // A subset's name is six capitals and "+" before the font's own.
+    EXPECT_EQ(linha.find('+'), 6u) << linha;
   }
   EXPECT_GE(linhas, 3);  // regular, bold and italic
+  // Embedded, each as the subset of the glyphs used.
+  EXPECT_TRUE(tarvo::teste::FontesEmbutidas(fontes)) << fontes;
 }
 
 TEST_F(RelatorioTest, BarCodeAndQRCodeDecodeToWhatWasPutIn) {
@@ -303,6 +303,19 @@ TEST(ModeloRelatorioTest, EachLoadGivesItsOwnCopyOfTheTemplate) {
     EXPECT_THROW(a.CarregarDeTexto("<relatorio><pagina><banda tipo=\"codigo\"/></pagina></relatorio>"), ERelatorio);
     EXPECT_NE(a.Banda("Fim"), nullptr);
   }
+}
+
+// A value that is not valid UTF-8 still gives its PDF, the damaged bytes shown as U+FFFD.
+TEST(ModeloRelatorioTest, DamagedTextStillGivesItsPdf) {
+  TRelatorio r;
+  r.CarregarDeTexto("<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\"><texto largura=\"60\" altura=\"5\">"
+                    "[Dano]</texto></banda></pagina></relatorio>");
+  r.DefinirVariavel("Dano", "Indústria \xFF Comércio \xC3");
+  tarvo::teste::TTempFolder pasta;
+  const std::string pdf = pasta.Path("dano.pdf");
+  r.GravarPDF(pdf);
+  EXPECT_NE(tarvo::teste::Texto(pdf).find("Indústria \uFFFD Comércio \uFFFD"), std::string::npos)
+      << tarvo::teste::Texto(pdf);
 }
 
 TEST(ModeloRelatorioTest, TemplateFromFileTextOrProgramMustExist) {
