@@ -61,6 +61,8 @@ struct TZUReNFSeXAutenticacao {
   bool RequerChaveAcesso = false;
   bool RequerChaveAutorizacao = false;
   bool RequerFraseSecreta = false;
+  // The login is the user name alone: RequerLogin asks for no password.
+  bool LoginSemSenha = false;
 };
 
 // The services the municipal system offers; the settings show all but the last.

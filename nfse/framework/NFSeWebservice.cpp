@@ -553,11 +553,13 @@ std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
   return p;
 }
 
-std::vector<std::string> TZUReNFSeXWebservice::Segredos() const {
-  const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
-  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz, Configuracoes().Certificados().Senha(),
-          Configuracoes().WebServices().ProxyPass()};
+std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes) {
+  const TEmitenteConfNFSe& e = AConfiguracoes.Geral().Emitente();
+  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz, AConfiguracoes.Certificados().Senha(),
+          AConfiguracoes.WebServices().ProxyPass()};
 }
+
+std::vector<std::string> TZUReNFSeXWebservice::Segredos() const { return SegredosNFSe(Configuracoes()); }
 
 std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
   return MascararSegredosNFSe(texto, Segredos());
