@@ -4,6 +4,7 @@
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAEG202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -337,6 +338,15 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesWebISS202},
+    // AEG: the keys inside each message, nothing signed, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAEG202,
+     .Fabrica = &TZUReNFSeProviderAEG202::New,
+     .Servico = &ServicoAEG202(),
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true, .RequerChaveAutorizacao = true},
+     .GerarNSLoteRps = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02"},
 };
 
 }  // namespace
