@@ -726,7 +726,7 @@ void TZUReNFSeXWebservice::ConfigurarHttp() {
 void TZUReNFSeXWebservice::SetHeaders(THttpHeader& AHeaderReq) {
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
   if (p && p->ConfigGeral().UseAuthorizationHeader)
-    AHeaderReq.AddHeader("Authorization", Configuracoes().Geral().Emitente().WSChaveAutoriz);
+    AHeaderReq.AddHeader("Authorization", SemCaracteresDeControle(Configuracoes().Geral().Emitente().WSChaveAutoriz));
   if (!FPServico) return;
   auto adicionar = [&](const std::vector<TCabecalhoHttpNFSe>& cabecalhos) {
     for (const TCabecalhoHttpNFSe& h : cabecalhos) {

@@ -4,7 +4,10 @@
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderABase201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderADPM203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAEG202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAdm201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -190,6 +193,18 @@ constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
 constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
 };
+// ABase writes the other information when it is given.
+constexpr TAjusteAbrasf2 kAjustesABase201[] = {
+    {&LA2::NrOcorrOutrasInformacoes, 0},
+};
+// Adm writes the taker as TomadorServico.
+constexpr TAjusteAbrasf2 kAjustesAdm201[] = {
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// ADPM writes the rates to two decimals, whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesADPM203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -347,6 +362,43 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .GerarNSLoteRps = true,
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02"},
+    // ABase: its four operations, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderABase201,
+     .Fabrica = &TZUReNFSeProviderABase201::New,
+     .Servico = &ServicoABase201(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesABase201},
+    // Adm: the user name and the two keys inside the messages, the password never asked for.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAdm201,
+     .Fabrica = &TZUReNFSeProviderAdm201::New,
+     .Servico = &ServicoAdm201(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .NomeXSD = "nfse_v201.xsd",
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerCertificado = true,
+                                            .RequerLogin = true,
+                                            .RequerChaveAcesso = true,
+                                            .RequerChaveAutorizacao = true,
+                                            .LoginSemSenha = true},
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesAdm201},
+    // ADPM: the authorisation key in the HTTP header of every call.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderADPM203,
+     .Servico = &ServicoADPM203(),
+     .Assinar = A::Rps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseAuthorizationHeader = true,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerCertificado = true, .RequerChaveAutorizacao = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesADPM203},
 };
 
 }  // namespace
