@@ -8,6 +8,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderADPM203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAEG202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAdm201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDataSmart202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -205,6 +206,14 @@ constexpr TAjusteAbrasf2 kAjustesAdm201[] = {
 constexpr TAjusteAbrasf2 kAjustesADPM203[] = {
     {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
 };
+// DataSmart writes the other information when given, never the municipal code of the service,
+// an Id on the RPS and none on the declaration.
+constexpr TAjusteAbrasf2 kAjustesDataSmart202[] = {
+    {&LA2::NrOcorrOutrasInformacoes, 0},
+    {&LA2::NrOcorrCodTribMun_1, -1},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -399,6 +408,19 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.03",
      .VersaoAtrib = "2.03",
      .Ajustes = kAjustesADPM203},
+    // DataSmart: one RPS per call with the login in the call, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDataSmart202,
+     .Fabrica = &TZUReNFSeProviderDataSmart202::New,
+     .Servico = &ServicoDataSmart202(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste,
+                       TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesDataSmart202},
 };
 
 }  // namespace

@@ -64,6 +64,13 @@ public:
     C->Configuracoes().WebServices().SetSalvar(true);
     Servidor->ClearRequests();
   }
+  // The production environment, its addresses at the stand-in.
+  void UsarProducao() {
+    C->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
+    TZUReIniFile ini;
+    ini.SetText("[9999999]\nProRecepcionar=" + Servidor->URL("/nfse") + "\n");
+    P().ConfigWebServices().LoadUrlProducao(ini, "9999999");
+  }
   // Validation against the schema file of a folder of the shared schemas.
   void Validar(const std::string& pasta, const std::string& arquivo) {
     C->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/" + pasta));
