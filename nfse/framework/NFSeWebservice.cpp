@@ -331,6 +331,7 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     request = "<" + elemento;
     if (op->CodificacaoRpc) request += std::string(" soapenv:encodingStyle=\"") + EstiloCodificacaoSoap(FPEnvelope) + "\"";
     request += ">";
+    if (!op->ElementoParametros.empty()) request += "<" + op->ElementoParametros + ">";
     for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
       // Only the header and the message may go as markup; a value of the settings is text.
       const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem;
@@ -345,6 +346,7 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
       if (op->CodificacaoRpc && !p.TipoXsi.empty()) request += " xsi:type=\"" + p.TipoXsi + "\"";
       request += ">" + valor + "</" + NomeDoElemento(nome) + ">";
     }
+    if (!op->ElementoParametros.empty()) request += "</" + NomeDoElemento(op->ElementoParametros) + ">";
     request += "</" + NomeDoElemento(elemento) + ">";
   }
   for (const TValorNFSe& v : op->Rota)

@@ -114,6 +114,8 @@ struct TOperacaoWSNFSe {
   // The request element ("nfse:RecepcionarLoteRps", attributes allowed); empty: the data
   // message is the request.
   std::string Elemento;
+  // One element around all its children ("parameters"); empty: none.
+  std::string ElementoParametros;
   // Its child carrying the header text ("nfseCabecMsg"); empty: no such child.
   std::string ElementoCabecalho;
   // Its child carrying the data message ("nfseDadosMsg"); empty: the message right inside.
