@@ -8,6 +8,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderADPM203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAEG202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAdm201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAsten202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderDataSmart202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
@@ -213,6 +214,10 @@ constexpr TAjusteAbrasf2 kAjustesDataSmart202[] = {
     {&LA2::NrOcorrCodTribMun_1, -1},
     {&LA2::GerarIDDeclaracao, false},
     {&TNFSeWClass::GerarIDRps, true},
+};
+// Asten writes the authorisation key as the Token of the RPS's issuer.
+constexpr TAjusteAbrasf2 kAjustesAsten202[] = {
+    {&LA2::NrOcorrToken, 1},
 };
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
@@ -421,6 +426,16 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesDataSmart202},
+    // Asten: the authorisation key as the Token of every issuer identification.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAsten202,
+     .Fabrica = &TZUReNFSeProviderAsten202::New,
+     .Servico = &ServicoAsten202(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesAsten202},
 };
 
 }  // namespace
