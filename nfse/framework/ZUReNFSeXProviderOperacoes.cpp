@@ -53,7 +53,7 @@ void ExigirCredenciaisNFSe(const TZUReNFSeXAutenticacao& AExige, const TEmitente
     const std::string& Valor;
     const TMensagemNFSe& Mensagem;
   } credenciais[] = {
-      {AExige.RequerLogin, AEmitente.WSUser, X119},
+      {AExige.RequerLogin && !AExige.LoginSemUsuario, AEmitente.WSUser, X119},
       {AExige.RequerLogin && !AExige.LoginSemSenha, AEmitente.WSSenha, X120},
       {AExige.RequerChaveAcesso, AEmitente.WSChaveAcesso, X124},
       {AExige.RequerChaveAutorizacao, AEmitente.WSChaveAutoriz, X125},
