@@ -10,6 +10,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAdm201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAsten202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderDataSmart202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderEloTech203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -436,6 +437,23 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesAsten202},
+    // EloTech: its own schema and namespace, no Id attributes, the requester block in every
+    // message; the password alone as its login, no client certificate. The cancellation sends
+    // no verification code, so none is asked for.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderEloTech203,
+     .Fabrica = &TZUReNFSeProviderEloTech203::New,
+     .Servico = &ServicoEloTech203(),
+     .NaoOferecidas = {TMetodo::tmGerar, TMetodo::tmTeste},
+     .Identificador = "",
+     .NameSpace = TZUReNFSeProviderEloTech203::NameSpace,
+     .NomeXSD = "nfse_v2_03.xsd",
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .LoginSemUsuario = true},
+     .CancPreencherCodVerificacao = false,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .UsarNumLoteConsLote = true,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03"},
 };
 
 }  // namespace

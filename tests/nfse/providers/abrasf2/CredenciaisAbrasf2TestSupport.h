@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ inline constexpr const char* kSenhaTeste = "Se<nh&a\"42";
 inline constexpr const char* kChaveAcessoTeste = "Ch<ave&Acesso\"9";
 inline constexpr const char* kChaveAutorizTeste = "Au<to&riz\"7";
 inline constexpr const char* kFraseSecretaTeste = "Fr<ase &secreta\"";
+inline constexpr const char* kChaveNFSeTeste = "0123456789abcdef0123456789ABCDEF";
 
 class TComponenteCredenciais : public TZUReNFSeX {
 public:
@@ -64,6 +66,18 @@ public:
     C->Configuracoes().WebServices().SetSalvar(true);
     Servidor->ClearRequests();
   }
+  // The city of the settings, whose table's section may name addresses of its own: the
+  // stand-in's stay.
+  void UsarCidade(int codigo) {
+    C->Configuracoes().Geral().SetCodigoMunicipio(codigo);
+    P().ConfigGeral().UseCertificateHTTP = true;
+    P().ConfigSchemas().Validar = false;
+    CarregarEnderecos(P(), Servidor->URL("/nfse"));
+    TZUReIniFile ini;
+    ini.SetText("[9999999]\nHomNameSpace=\nHomSoapAction=\n");
+    P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
+    P().ConfigWebServices().LoadSoapActionHomologacao(ini, "9999999");
+  }
   // The production environment, its addresses at the stand-in.
   void UsarProducao() {
     C->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
@@ -77,13 +91,17 @@ public:
     P().SetNomeXSD(arquivo);
   }
   bool SemCertificado = false;
+  TEmitenteConfNFSe& Emitente() { return C->Configuracoes().Geral().Emitente(); }
   void Responder(const std::string& corpo) { Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(corpo)}); }
 
+  // What a test changes in the notes Emitir sends.
+  std::function<void(TNFSe&)> AjustarNota;
   TNFSeEmiteResponse& Emitir(TmodoEnvio modo, int notas = 1) {
     for (int i = 0; i < notas; ++i) {
       TNotaFiscal* n = Notas().New();
       n->NFSe() = NotaMinimaAbrasf2();
       n->NFSe().IdentificacaoRps.Numero = std::to_string(1 + i);
+      if (AjustarNota) AjustarNota(n->NFSe());
     }
     TNFSeEmiteResponse& r = W().Emite;
     r.Clear();
@@ -126,7 +144,7 @@ public:
     r.InfCancelamento.CodCancelamento = "1";
     r.InfCancelamento.MotCancelamento = "Erro de digitação";
     r.InfCancelamento.CodVerificacao = "ABC123";
-    r.InfCancelamento.ChaveNFSe = "CHAVE-1";
+    r.InfCancelamento.ChaveNFSe = kChaveNFSeTeste;
     r.InfCancelamento.CodMunicipio = 3550308;
     P().CancelaNFSe();
     return r;
