@@ -11,6 +11,8 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAsten202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderDataSmart202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderEloTech203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderFiorilli200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -219,6 +221,11 @@ constexpr TAjusteAbrasf2 kAjustesDataSmart202[] = {
 // Asten writes the authorisation key as the Token of the RPS's issuer.
 constexpr TAjusteAbrasf2 kAjustesAsten202[] = {
     {&LA2::NrOcorrToken, 1},
+};
+// Fiorilli writes the competence as a date and the taker's country when given.
+constexpr TAjusteAbrasf2 kAjustesFiorilli200[] = {
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::NrOcorrCodigoPaisTomador, 0},
 };
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
@@ -454,6 +461,23 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .UsarNumLoteConsLote = true,
      .VersaoDados = "2.03",
      .VersaoAtrib = "2.03"},
+    // Fiorilli: the login after each message; what it signs is its class's rule.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderFiorilli200,
+     .Fabrica = &TZUReNFSeProviderFiorilli200::New,
+     .Servico = &ServicoFiorilli200(),
+     .QuebradeLinha = "\\s\\n",
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerCertificado = true, .RequerLogin = true},
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .Ajustes = kAjustesFiorilli200},
+    // Futurize: one RPS per call, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderFuturize202,
+     .Fabrica = &TZUReNFSeProviderFuturize202::New,
+     .Servico = &ServicoFuturize202(),
+     .Assinar = A::Rps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02"},
 };
 
 }  // namespace

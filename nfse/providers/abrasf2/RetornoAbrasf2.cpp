@@ -63,6 +63,24 @@ std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno) {
   return ARetorno.find("&lt;") == std::string::npos ? ARetorno : DecodificarRetornoNFSe(ARetorno);
 }
 
+std::string EComercialSoltoEscapadoNFSe(const std::string& ARetorno) {
+  std::string r;
+  r.reserve(ARetorno.size());
+  for (std::size_t p = 0; p < ARetorno.size(); ++p) {
+    if (ARetorno[p] != '&') {
+      r += ARetorno[p];
+      continue;
+    }
+    std::size_t q = p + 1;
+    const bool numerica = q < ARetorno.size() && ARetorno[q] == '#';
+    if (numerica) ++q;
+    const std::size_t nome = q;
+    while (q < ARetorno.size() && std::isalnum(static_cast<unsigned char>(ARetorno[q]))) ++q;
+    r += q > nome && q < ARetorno.size() && ARetorno[q] == ';' ? "&" : "&amp;";
+  }
+  return r;
+}
+
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno); }
 
 std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno) {

@@ -21,6 +21,10 @@ std::string DecodificarRetornoNFSe(const std::string& ARetorno);
 // in markup keeps its "&amp;" as it stands.
 std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno);
 
+// Every "&" that opens no character or entity reference written "&amp;", for an answer whose
+// texts carry their "&" bare once its escaping is undone; a reference is never escaped again.
+std::string EComercialSoltoEscapadoNFSe(const std::string& ARetorno);
+
 // The text without its first XML declaration.
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 

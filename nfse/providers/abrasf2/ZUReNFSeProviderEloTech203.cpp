@@ -1,6 +1,5 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderEloTech203.h"
 
-#include <cctype>
 #include <string_view>
 
 #include "dfe/base/StrUtils.h"
@@ -24,25 +23,6 @@ using M = TMetodo;
 using E = TElementoXml;
 
 std::string SemDeclaracoes(const std::string& texto) { return ExcluirDeclaracaoXml(texto, true); }
-
-// Every "&" that opens no character or entity reference written as "&amp;": the answer is decoded
-// once before, so what stays is a text's own "&", and a reference is never escaped again.
-std::string EComercialSoltoEscapado(const std::string& texto) {
-  std::string r;
-  r.reserve(texto.size());
-  for (std::size_t p = 0; p < texto.size(); ++p) {
-    if (texto[p] != '&') {
-      r += texto[p];
-      continue;
-    }
-    std::size_t q = p + 1;
-    if (q < texto.size() && texto[q] == '#') ++q;
-    while (q < texto.size() && std::isalnum(static_cast<unsigned char>(texto[q]))) ++q;
-    const bool referencia = q < texto.size() && texto[q] == ';' && q > p + 1 && texto[q - 1] != '#';
-    r += referencia ? "&" : "&amp;";
-  }
-  return r;
-}
 
 using RE = TnfseRegimeEspecialTributacao;
 struct TRegimeEloTech {
@@ -98,7 +78,7 @@ const TServicoWSNFSe& ServicoEloTech203() {
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe,
                            &DecodificarRetornoNFSe,       &RemoverIdentacao,
                            &SemDeclaracoes,               &RemoverPrefixosDesnecessarios,
-                           &RemoverCaracteresDesnecessarios, &EComercialSoltoEscapado,
+                           &RemoverCaracteresDesnecessarios, &EComercialSoltoEscapadoNFSe,
                            &TextoComoMensagemNFSe};
     return r;
   }();
