@@ -13,6 +13,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderEloTech203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFiorilli200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSDigital200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -226,6 +227,29 @@ constexpr TAjusteAbrasf2 kAjustesAsten202[] = {
 constexpr TAjusteAbrasf2 kAjustesFiorilli200[] = {
     {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
     {&LA2::NrOcorrCodigoPaisTomador, 0},
+};
+// ISSDigital writes the service item without dot or leading zero, the ISS, the rate and the
+// environment of every RPS, and the issuer's password and pass phrase in its Prestador.
+constexpr TAjusteAbrasf2 kAjustesISSDigital200[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrProducao, 1},
+    {&LA2::NrOcorrSenha, 1},
+    {&LA2::NrOcorrFraseSecreta, 1},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// ISSe writes the service item as digits only and the federal taxes, the ISS and the rate of
+// every RPS.
+constexpr TAjusteAbrasf2 kAjustesISSe201[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
 };
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
@@ -478,6 +502,24 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .UseCertificateHTTP = false,
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02"},
+    // ISSDigital: nothing signed, no client certificate, the password and the pass phrase as its
+    // login.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSDigital200,
+     .Fabrica = &TZUReNFSeProviderISSDigital200::New,
+     .Servico = &ServicoISSDigital200(),
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .RequerFraseSecreta = true, .LoginSemUsuario = true},
+     .Ajustes = kAjustesISSDigital200},
+    // ISSe: the batch, the cancellation and the unit RPS signed; the city's action base names its
+    // operations.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSe201,
+     .Servico = &ServicoISSe201(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .QuebradeLinha = "\\s\\n",
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesISSe201},
 };
 
 }  // namespace
