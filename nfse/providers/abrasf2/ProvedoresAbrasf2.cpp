@@ -14,6 +14,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFiorilli200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSDigital200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSGoiania200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -520,6 +521,21 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.01",
      .VersaoAtrib = "2.01",
      .Ajustes = kAjustesISSe201},
+    // ISSGoiania: the unit emission, signed whole, and the consultation by RPS; its schema is
+    // named, no validation runs.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSGoiania200,
+     .Fabrica = &TZUReNFSeProviderISSGoiania200::New,
+     .Servico = &ServicoISSGoiania200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste,
+                       TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmCancelarNFSe, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::LoteGerarNFSe,
+     .IncluirURI = false,
+     .NomeXSD = "nfse_gyn_v02.xsd",
+     .Validar = false,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .QuebradeLinha = "\\s\\n"},
 };
 
 }  // namespace
