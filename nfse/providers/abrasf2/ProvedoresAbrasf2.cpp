@@ -15,6 +15,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSDigital200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSGoiania200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSigep200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -251,6 +252,40 @@ constexpr TAjusteAbrasf2 kAjustesISSe201[] = {
     {&LA2::NrOcorrValorCsll, 1},
     {&LA2::NrOcorrValorIss, 1},
     {&LA2::NrOcorrAliquota, 1},
+};
+// Sigep: the date and time of emission, the item dotted without its first zero, a two-digit
+// liability code, the taker's street type and state registration and its phone's area code
+// when given; no competence, series, ISS value or withholding, no country, incidence, regime,
+// Simples or incentive.
+constexpr TAjusteAbrasf2 kAjustesSigep200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::NrMinExigISS, 2},
+    {&TNFSeWClass::NrMaxExigISS, 2},
+    {&LA2::NrOcorrTipoLogradouro, 0},
+    {&LA2::NrOcorrLogradouro, 0},
+    {&LA2::NrOcorrEndereco, -1},
+    {&LA2::NrOcorrDDD, 0},
+    {&LA2::NrOcorrTipoTelefone, 0},
+    {&LA2::NrOcorrInscEstTomador_1, 0},
+    {&LA2::NrOcorrCompetencia, -1},
+    {&LA2::NrOcorrSerieRPS, -1},
+    {&LA2::NrOcorrValorIss, -1},
+    {&LA2::NrOcorrIssRetido, -1},
+    {&LA2::NrOcorrRespRetencao, -1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrMunIncid, -1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
+};
+constexpr TSchemaMensagemNFSe kSchemasSigep200[] = {
+    {&CS::ConsultarNFSePorFaixa, "***"},
+    {&CS::ConsultarNFSeServicoPrestado, "***"},
+    {&CS::ConsultarNFSeServicoTomado, "***"},
+    {&CS::SubstituirNFSe, "***"},
 };
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
@@ -536,6 +571,24 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Validar = false,
      .ModoEnvio = TmodoEnvio::meUnitario,
      .QuebradeLinha = "\\s\\n"},
+    // Sigep: the credentials inside every message, no Id attributes, the reason and the
+    // verification code in the cancellation.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigep200,
+     .Fabrica = &TZUReNFSeProviderSigep200::New,
+     .Servico = &ServicoSigep200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmTeste, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .IncluirURI = false,
+     .Identificador = "",
+     .Schemas = kSchemasSigep200,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerCertificado = true, .RequerLogin = true, .RequerChaveAcesso = true},
+     .CancPreencherMotivo = true,
+     .CancPreencherCodVerificacao = true,
+     .VersaoDados = "1.01",
+     .VersaoAtrib = "1.01",
+     .Ajustes = kAjustesSigep200},
 };
 
 }  // namespace
