@@ -371,6 +371,7 @@ void TZUReNFSeXProvider::SubstituiNFSe() {
     para.CodVerificacao = de.CodVerificacao;
     para.NumeroNFSeSubst = de.NumeroNFSeSubst;
     para.CodMunicipio = de.CodMunicipio;
+    para.ChaveNFSe = de.ChaveNFSe;
     auto copiarErros = [&] {
       if (C.Erros.Count() == 0) return false;
       for (int i = 0; i < C.Erros.Count(); ++i) {
