@@ -283,6 +283,32 @@ TEST_F(EloTech203, ItensComDeducoes) {
             "5 - Microempresário Individual (MEI)");
 }
 
+// The substitution carries the requester block once, and of its cancellation the Pedido alone.
+TEST_F(EloTech203, SubstituicaoComOPedidoApenas) {
+  Responder("<r/>");
+  TNotaFiscal* n = Notas().New();
+  n->NFSe() = NotaMinimaAbrasf2();
+  NotaEloTech(n->NFSe());
+  TNFSeSubstituiNFSeResponse& r = W().SubstituiNFSe;
+  r.Clear();
+  r.InfCancelamento.NumeroNFSe = "10";
+  r.InfCancelamento.CodCancelamento = "1";
+  r.InfCancelamento.ChaveNFSe = kChaveNFSeTeste;
+  P().SubstituiNFSe();
+  const std::string& envio = r.ArquivoEnvio;
+  EXPECT_TRUE(envio.starts_with("<SubstituirNfseEnvio xmlns=\"" + kNsEloTech + "\">" + Requerente("true") +
+                                "<SubstituicaoNfse><Pedido><InfPedidoCancelamento"))
+      << envio;
+  std::size_t requerentes = 0;
+  for (std::size_t p = envio.find("<IdentificacaoRequerente>"); p != std::string::npos;
+       p = envio.find("<IdentificacaoRequerente>", p + 1))
+    ++requerentes;
+  EXPECT_EQ(requerentes, 1u);
+  EXPECT_NE(envio.find("</Pedido><Rps>"), std::string::npos) << envio;
+  EXPECT_EQ(ErrosDeSchema(envio, SchemaEloTech()), "");
+  EXPECT_EQ(Servidor->RequestCount(), 1u);
+}
+
 TEST_F(EloTech203, RespostaDoCancelamento) {
   const std::string confirmacao =
       "<ConfirmacaoCancelamento><Pedido><InfPedidoCancelamento><IdentificacaoNfse><Numero>10</Numero><Cnpj>"

@@ -128,6 +128,18 @@ TEST_F(Sigep200, CredenciaisECancelamentoExigidos) {
   }
 }
 
+// What is validated is the message sent: a schema that knows no credentials refuses it, before
+// anything is signed or sent.
+TEST_F(Sigep200, ValidaAFormaEnviada) {
+  Validar("abrasf-2.01", "nfse_v2_01.xsd");
+  Responder("<r/>");
+  const TNFSeConsultaLoteRpsResponse& r = ConsultarLote();
+  ASSERT_EQ(r.Erros.Count(), 1);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X800");
+  EXPECT_NE(r.Erros.Items(0)->Descricao.find("credenciais"), std::string::npos) << r.Erros.Items(0)->Descricao;
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+}
+
 TEST_F(Sigep200, CodigosDoRps) {
   Notas().New()->NFSe() = NotaCompletaAbrasf2();
   TNFSe& n = Notas().Items(0)->NFSe();
