@@ -147,9 +147,12 @@ std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderDataSmart202::CriarServic
 
 bool TZUReNFSeProviderDataSmart202::LerRespostaDeErro(const TZUReXmlNode* Raiz, TNFSeWebserviceResponse& R,
                                                       const TMensagemNFSe& SemMensagem, bool ListaNaRaiz) {
-  // The range's answer tags go down into the wrapper's list when there is one.
+  // The range's answer tags go down into the wrapper's list when there is one; a text the
+  // service answered instead of its document is its one message.
   const TZUReXmlNode* lista = nullptr;
-  if (ListaNaRaiz && Raiz->LocalName() == "GerarNfseResposta")
+  if (Raiz->LocalName() == "a")
+    lista = Raiz;
+  else if (ListaNaRaiz && Raiz->LocalName() == "GerarNfseResposta")
     lista = Raiz;
   else if (const TZUReXmlNode* erro =
                Raiz->LocalName() == "gerarNfseResponse" ? Raiz : ObterFilho(Raiz, "gerarNfseResponse"))
