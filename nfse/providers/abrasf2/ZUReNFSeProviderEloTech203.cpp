@@ -309,7 +309,8 @@ void TNFSeW_Elotech203::Configuracao() {
                       &NrOcorrRetidoCofins, &NrOcorrAliquotaInss, &NrOcorrRetidoInss, &NrOcorrAliquotaIr,
                       &NrOcorrRetidoIr, &NrOcorrAliquotaCsll, &NrOcorrRetidoCsll})
     *sempre = 1;
-  for (int* comValor : {&NrOcorrInscEstTomador_2, &NrOcorrValorCpp, &NrOcorrAliquotaCpp, &NrOcorrRetidoCpp})
+  for (int* comValor : {&NrOcorrInscEstTomador_2, &NrOcorrValorCpp, &NrOcorrAliquotaCpp, &NrOcorrRetidoCpp,
+                        &NrOcorrRetidoOutrasRet})
     *comValor = 0;
   GerarIDDeclaracao = false;
 }
@@ -367,8 +368,10 @@ TNFSeWClass::TNoXml TNFSeW_Elotech203::GerarDadosDeducao(int Indice) {
 TNFSeR_EloTech203::~TNFSeR_EloTech203() = default;
 
 void TNFSeR_EloTech203::LerListaServicos(const TZUReXmlNode* ANode) {
-  const TZUReXmlNode* lista = ObterFilho(ObterFilho(ANode, "Servico"), "ListaItensServico");
-  if (lista) LerItensServico(lista);
+  const TZUReXmlNode* servico = ObterFilho(ANode, "Servico");
+  // The note holds no field for the flag: its text is kept for the writer to give back.
+  GuardarLido(ObterFilho(servico, "Valores"), "Valores", "RetidoOutrasRetencoes", NFSe->Lidos, std::string());
+  if (const TZUReXmlNode* lista = ObterFilho(servico, "ListaItensServico")) LerItensServico(lista);
 }
 
 void TNFSeR_EloTech203::LerEnderecoTomador(const TZUReXmlNode* ANode) {

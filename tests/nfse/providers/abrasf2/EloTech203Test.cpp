@@ -68,11 +68,11 @@ TEST_F(EloTech203, RpsPublicadoLidoEEscritoComoEstava) {
   EXPECT_EQ(n.Servico.ItemServico.Items(2)->ValorTotal, 70);
   EXPECT_EQ(n.Tomador.IdentificacaoTomador.InscricaoEstadual, "00000000-00");
   EXPECT_EQ(n.Servico.Valores.RetidoPis, TnfseSimNao::snNao);
+  EXPECT_TRUE(n.Lidos.Tem("Valores/RetidoOutrasRetencoes"));
   EXPECT_EQ(n.RegimeEspecialTributacao, TnfseRegimeEspecialTributacao::retSimplesNacional);
   const std::string escrito = Notas().Items(0)->GerarXML();
-  // Written back as it stood, but for what EloTech's settings and the model say otherwise: the
-  // federal rates always written, and no RetidoOutrasRetencoes, which the note does not hold.
-  std::string esperado = StringReplace(RpsPublicado(), "<RetidoOutrasRetencoes>2</RetidoOutrasRetencoes>", "");
+  // Written back as it stood, but for the federal rates, which EloTech's settings always write.
+  std::string esperado = RpsPublicado();
   for (const char* t : {"Pis", "Cofins", "Inss", "Ir", "Csll"})
     esperado = StringReplace(esperado, std::string("<Retido") + t + ">",
                              std::string("<Aliquota") + t + ">0.0000</Aliquota" + t + "><Retido" + t + ">");
