@@ -177,6 +177,24 @@ TEST_F(Adm201, CredenciaisAntesDaAssinatura) {
   }
 }
 
+// The substitution goes as the family writes it, its cancellation part signed and unchanged.
+TEST_F(Adm201, SubstituicaoSemCredenciais) {
+  Usar(CP::TZUReNFSeProviderAdm201);
+  Responder("<r/>");
+  Notas().New()->NFSe() = NotaMinimaAbrasf2();
+  TNFSeSubstituiNFSeResponse& r = W().SubstituiNFSe;
+  r.Clear();
+  r.InfCancelamento.NumeroNFSe = "10";
+  r.InfCancelamento.CodCancelamento = "1";
+  P().SubstituiNFSe();
+  const std::string& envio = r.ArquivoEnvio;
+  EXPECT_TRUE(envio.starts_with("<SubstituirNfseEnvio xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><SubstituicaoNfse"))
+      << envio;
+  EXPECT_EQ(envio.find("<Key>"), std::string::npos) << envio;
+  EXPECT_EQ(VerificarAssinaturaXmlsec(envio, "InfPedidoCancelamento"), "");
+  EXPECT_NE(Pedido().Body.find("<nfse:SubstituirNfseRequest xmlns:nfse="), std::string::npos);
+}
+
 TEST_F(Adm201, CredencialAusente) {
   const struct {
     const char* Nome;

@@ -33,6 +33,9 @@ TEST_F(Sigep200, FormaEnviadaAntesDaAssinatura) {
        "enviarLoteRpsSincrono", "EnviarLoteRpsSincronoEnvio",
        "<EnviarLoteRpsSincronoEnvio xmlns=\"" + ns + "\">" + kCredenciaisSigep + "<LoteRps versao=\"1.01\"><NumeroLote>",
        "<Tipo>R1</Tipo></IdentificacaoRps><DataEmissao>2026-01-02T", "LoteRps"},
+      {"geração", [](TTesteCredenciais& t) { return t.Emitir(TmodoEnvio::meUnitario).ArquivoEnvio; }, "gerarNfse",
+       "GerarNfseEnvio", "<GerarNfseEnvio xmlns=\"" + ns + "\">" + kCredenciaisSigep + "<Rps><InfDeclaracaoPrestacaoServico>",
+       "<Status>CO</Status>", nullptr},
       {"consulta por RPS", [](TTesteCredenciais& t) { return t.ConsultarRps().ArquivoEnvio; }, "consultarNfseRps",
        "ConsultarNfseRpsEnvio", "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\">" + kCredenciaisSigep,
        "<IdentificacaoRps><Numero>5</Numero><Tipo>1</Tipo></IdentificacaoRps><Prestador>", nullptr},
@@ -59,6 +62,10 @@ TEST_F(Sigep200, FormaEnviadaAntesDaAssinatura) {
     EXPECT_EQ(ErrosDeForma(envio), "");
     if (caso.Assinado) {
       EXPECT_EQ(VerificarAssinaturaXmlsec(envio, caso.Assinado, caso.Assinado == std::string("LoteRps")), "");
+    }
+    // The RPS is signed without an Id, over its own document: it verifies there.
+    if (Notas().Count() > 0) {
+      EXPECT_EQ(VerificarAssinaturaXmlsec(Notas().Items(0)->XmlRps(), "InfDeclaracaoPrestacaoServico"), "");
     }
     const auto pedido = Pedido();
     EXPECT_EQ(pedido.Header("SOAPAction").value_or("ausente"), "");
