@@ -61,6 +61,11 @@ struct TZUReNFSeXAutenticacao {
   bool RequerChaveAcesso = false;
   bool RequerChaveAutorizacao = false;
   bool RequerFraseSecreta = false;
+  // The login is the user name alone: RequerLogin asks for no password.
+  bool LoginSemSenha = false;
+  // The login is the password alone (the system knows the issuer by its documents): RequerLogin
+  // asks for no user name.
+  bool LoginSemUsuario = false;
 };
 
 // The services the municipal system offers; the settings show all but the last.

@@ -606,11 +606,13 @@ std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
   return p;
 }
 
-std::vector<std::string> TZUReNFSeXWebservice::Segredos() const {
-  const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
-  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz, Configuracoes().Certificados().Senha(),
-          Configuracoes().WebServices().ProxyPass()};
+std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes) {
+  const TEmitenteConfNFSe& e = AConfiguracoes.Geral().Emitente();
+  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz, AConfiguracoes.Certificados().Senha(),
+          AConfiguracoes.WebServices().ProxyPass()};
 }
+
+std::vector<std::string> TZUReNFSeXWebservice::Segredos() const { return SegredosNFSe(Configuracoes()); }
 
 std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
   return MascararSegredosNFSe(texto, Segredos());
@@ -777,7 +779,7 @@ void TZUReNFSeXWebservice::ConfigurarHttp() {
 void TZUReNFSeXWebservice::SetHeaders(THttpHeader& AHeaderReq) {
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
   if (p && p->ConfigGeral().UseAuthorizationHeader)
-    AHeaderReq.AddHeader("Authorization", Configuracoes().Geral().Emitente().WSChaveAutoriz);
+    AHeaderReq.AddHeader("Authorization", SemCaracteresDeControle(Configuracoes().Geral().Emitente().WSChaveAutoriz));
   if (!FPServico) return;
   auto adicionar = [&](const std::vector<TCabecalhoHttpNFSe>& cabecalhos) {
     for (const TCabecalhoHttpNFSe& h : cabecalhos) {

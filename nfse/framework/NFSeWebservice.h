@@ -345,5 +345,8 @@ private:
 // The text with the web-service credentials (segredos) masked in every form they take and
 // whatever its names say is secret: MascararSegredos.
 std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos);
+// The secrets of the settings that a saved file never holds: the issuer's web-service
+// password, pass phrase and keys, the certificate's password and the proxy's.
+std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes);
 
 }  // namespace tarvo::nfse

@@ -12,8 +12,8 @@
 //
 // Every NFS-e operation of the component ends in one of the sixteen public operations here, and
 // each runs one template on its response object R: prepare the request (the family's hook),
-// sign it, check it against its schema, send it through one service object, read the answer
-// (the family's hook). A step that leaves an entry in R.Erros ends the run, the component back
+// give it the form the system takes (the provider's hook), sign it, check it against its
+// schema, send it through one service object, read the answer (the family's hook). A step that leaves an entry in R.Erros ends the run, the component back
 // at idle; a failed exchange is one X999 entry; Sucesso is true only when the request was sent,
 // answered and no step found an error. A rejection by the municipal system is never an
 // exception.
@@ -242,6 +242,13 @@ protected:
   // The service object of the operation; the base builds it from the provider's row and the
   // city's address, raising the address message when there is none.
   virtual std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo);
+  // The message in the form the system takes it, made from the family's ArquivoEnvio before it
+  // is signed and checked against its schema: the blocks the system wants added (credentials,
+  // method data), the elements it names otherwise or does without. What is signed and
+  // validated is then the message sent. The base leaves the message as it is; an entry in Erros
+  // ends the operation before anything is signed or sent. A lot generated without sending
+  // (GeraLote) keeps the family's form.
+  virtual void AjustarMensagemEnvio(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
   // Checks ArquivoEnvio against the operation's schema: X001 for a message the system does not
   // offer ("***"), X800 when it fails.
   virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo);

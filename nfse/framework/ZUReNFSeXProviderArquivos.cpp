@@ -126,12 +126,15 @@ void TZUReNFSeXProvider::SalvarXmlRps(TNotaFiscal& ANota) {
   if (ANota.NomeArqRps().empty()) ANota.SetNomeArqRps(ANota.CalcularNomeArquivoCompleto());
   if (ANota.XmlRps().empty())
     throw EZUReNFSeException("A nota não tem o XML do RPS: o arquivo " + ANota.NomeArqRps() + " não foi gravado");
+  // Some systems take a token, a password or a pass phrase inside the RPS: the note keeps them
+  // for the sending, the file never does.
+  const std::string conteudo = MascararSegredosNFSe(ANota.XmlRps(), SegredosNFSe(cfg));
   if (formato == TFormatoArq::tfaXml) {
-    FAOwner->Gravar(ANota.NomeArqRps(), ANota.XmlRps());
+    FAOwner->Gravar(ANota.NomeArqRps(), conteudo);
     return;
   }
   ANota.SetNomeArqRps(TrocarExtensao(ANota.NomeArqRps(), formato));
-  GravarTexto(ANota.NomeArqRps(), ANota.XmlRps());
+  GravarTexto(ANota.NomeArqRps(), conteudo);
 }
 
 namespace {

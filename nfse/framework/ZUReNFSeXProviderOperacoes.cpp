@@ -44,8 +44,8 @@ namespace {
 
 using WS = TZUReNFSeXWebservice;
 
-// The credentials the provider's system requires that the issuer's settings leave empty, each
-// as its message in Erros.
+// The first credential the provider's system requires that the issuer's settings leave empty,
+// as its message in Erros: user, password, access key, authorisation key.
 void ExigirCredenciaisNFSe(const TZUReNFSeXAutenticacao& AExige, const TEmitenteConfNFSe& AEmitente,
                            TNFSeWebserviceResponse& R) {
   const struct {
@@ -53,13 +53,16 @@ void ExigirCredenciaisNFSe(const TZUReNFSeXAutenticacao& AExige, const TEmitente
     const std::string& Valor;
     const TMensagemNFSe& Mensagem;
   } credenciais[] = {
-      {AExige.RequerLogin, AEmitente.WSUser, X119},
-      {AExige.RequerLogin, AEmitente.WSSenha, X120},
+      {AExige.RequerLogin && !AExige.LoginSemUsuario, AEmitente.WSUser, X119},
+      {AExige.RequerLogin && !AExige.LoginSemSenha, AEmitente.WSSenha, X120},
       {AExige.RequerChaveAcesso, AEmitente.WSChaveAcesso, X124},
       {AExige.RequerChaveAutorizacao, AEmitente.WSChaveAutoriz, X125},
   };
   for (const auto& c : credenciais)
-    if (c.Exigida && Trim(c.Valor).empty()) AdicionarMensagem(R.Erros, c.Mensagem);
+    if (c.Exigida && Trim(c.Valor).empty()) {
+      AdicionarMensagem(R.Erros, c.Mensagem);
+      return;
+    }
 }
 
 // A step of the families that nobody supplied: a programming error, raised as such.
@@ -166,9 +169,11 @@ void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TCha
   if (Parar(R)) return;
   c.Preparar();
   if (Parar(R)) return;
+  const TMetodo metodo = c.Metodo();
+  AjustarMensagemEnvio(R, metodo);
+  if (Parar(R)) return;
   c.Assinar();
   if (Parar(R)) return;
-  const TMetodo metodo = c.Metodo();
   ValidarSchema(R, metodo);
   if (Parar(R)) return;
 
@@ -376,6 +381,7 @@ void TZUReNFSeXProvider::SubstituiNFSe() {
     para.CodVerificacao = de.CodVerificacao;
     para.NumeroNFSeSubst = de.NumeroNFSeSubst;
     para.CodMunicipio = de.CodMunicipio;
+    para.ChaveNFSe = de.ChaveNFSe;
     PrepararCancelarNFSe(C);
     if (copiarErros(C)) return;
     R.PedCanc = ObterConteudoTag(C.ArquivoEnvio, "CancelarNfseEnvio", false, true);
@@ -472,6 +478,8 @@ void TZUReNFSeXProvider::ObterDANFSE() {
 }
 
 // -- Base steps -------------------------------------------------------------------------------
+
+void TZUReNFSeXProvider::AjustarMensagemEnvio(TNFSeWebserviceResponse&, TMetodo) {}
 
 std::string TZUReNFSeXProvider::GetIdSignatureValue(const std::string& xml, const std::string& elemento,
                                                     const std::string& idAttr) {

@@ -297,6 +297,8 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
   }
 
   no->AppendChild(valor("#23", "OutrasRetencoes", NrOcorrOutrasRet, v.OutrasRetencoes, "Valor de Outras Retenções"));
+  no->AppendChild(AddNodeLido("Valores", "#23", "RetidoOutrasRetencoes", 1, 1, NrOcorrRetidoOutrasRet, "", "",
+                              "Indicador de Retenção de Outras Retenções"));
   no->AppendChild(valor("#23", "ValTotTributos", NrOcorrValTotTrib, v.ValorTotalTributos));
   no->AppendChild(valor("#21", "ValorIss", NrOcorrValorIss, v.ValorIss, "Valor do Imposto sobre Serviço"));
   no->AppendChild(valor("#21", "ValorTTS", NrOcorrValorTTS, v.ValorTaxaTurismo, "Valor Taxa Turismo"));

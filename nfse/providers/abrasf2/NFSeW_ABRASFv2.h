@@ -124,6 +124,9 @@ struct TLeiauteAbrasf2 {
   int NrOcorrRetidoCpp = -1;
   int NrOcorrValorCpp = -1;
   int NrOcorrOutrasRet = 0;
+  // The flag after OutrasRetencoes, which the note holds no field for: written back as the
+  // document read wrote it (never for a note the program issues).
+  int NrOcorrRetidoOutrasRet = -1;
   int NrOcorrValTotTrib = -1;
   int NrOcorrValorIss = 0;
   int NrOcorrValorTTS = -1;

@@ -9,6 +9,18 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAbaco204.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderABase201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderADPM203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAEG202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAdm201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAsten202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDataSmart202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderEloTech203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderFiorilli200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSDigital200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSGoiania200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSigep200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderDBSeller204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
@@ -300,6 +312,92 @@ constexpr TAjusteAbrasf2 kAjustesAbaco204[] = {
     {&LA2::TagTomador, "TomadorServico"},
     {&LA2::NrOcorrCodigoPaisTomador, -1},
 };
+// ABase writes the other information when it is given.
+constexpr TAjusteAbrasf2 kAjustesABase201[] = {
+    {&LA2::NrOcorrOutrasInformacoes, 0},
+};
+// Adm writes the taker as TomadorServico.
+constexpr TAjusteAbrasf2 kAjustesAdm201[] = {
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// ADPM writes the rates to two decimals, whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesADPM203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
+// DataSmart writes the other information when given, never the municipal code of the service,
+// an Id on the RPS and none on the declaration.
+constexpr TAjusteAbrasf2 kAjustesDataSmart202[] = {
+    {&LA2::NrOcorrOutrasInformacoes, 0},
+    {&LA2::NrOcorrCodTribMun_1, -1},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// Asten writes the authorisation key as the Token of the RPS's issuer.
+constexpr TAjusteAbrasf2 kAjustesAsten202[] = {
+    {&LA2::NrOcorrToken, 1},
+};
+// Fiorilli writes the competence as a date and the taker's country when given.
+constexpr TAjusteAbrasf2 kAjustesFiorilli200[] = {
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::NrOcorrCodigoPaisTomador, 0},
+};
+// ISSDigital writes the service item without dot or leading zero, the ISS, the rate and the
+// environment of every RPS, and the issuer's password and pass phrase in its Prestador.
+constexpr TAjusteAbrasf2 kAjustesISSDigital200[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrProducao, 1},
+    {&LA2::NrOcorrSenha, 1},
+    {&LA2::NrOcorrFraseSecreta, 1},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// ISSe writes the service item as digits only and the federal taxes, the ISS and the rate of
+// every RPS.
+constexpr TAjusteAbrasf2 kAjustesISSe201[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+};
+// Sigep: the date and time of emission, the item dotted without its first zero, a two-digit
+// liability code, the taker's street type and state registration and its phone's area code
+// when given; no competence, series, ISS value or withholding, no country, incidence, regime,
+// Simples or incentive.
+constexpr TAjusteAbrasf2 kAjustesSigep200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::NrMinExigISS, 2},
+    {&TNFSeWClass::NrMaxExigISS, 2},
+    {&LA2::NrOcorrTipoLogradouro, 0},
+    {&LA2::NrOcorrLogradouro, 0},
+    {&LA2::NrOcorrEndereco, -1},
+    {&LA2::NrOcorrDDD, 0},
+    {&LA2::NrOcorrTipoTelefone, 0},
+    {&LA2::NrOcorrInscEstTomador_1, 0},
+    {&LA2::NrOcorrCompetencia, -1},
+    {&LA2::NrOcorrSerieRPS, -1},
+    {&LA2::NrOcorrValorIss, -1},
+    {&LA2::NrOcorrIssRetido, -1},
+    {&LA2::NrOcorrRespRetencao, -1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrMunIncid, -1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
+};
+constexpr TSchemaMensagemNFSe kSchemasSigep200[] = {
+    {&CS::ConsultarNFSePorFaixa, "***"},
+    {&CS::ConsultarNFSeServicoPrestado, "***"},
+    {&CS::ConsultarNFSeServicoTomado, "***"},
+    {&CS::SubstituirNFSe, "***"},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -580,6 +678,160 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "201001",
      .Ajustes = kAjustesAbaco204},
+    // AEG: the keys inside each message, nothing signed, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAEG202,
+     .Fabrica = &TZUReNFSeProviderAEG202::New,
+     .Servico = &ServicoAEG202(),
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true, .RequerChaveAutorizacao = true},
+     .GerarNSLoteRps = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02"},
+    // ABase: its four operations, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderABase201,
+     .Fabrica = &TZUReNFSeProviderABase201::New,
+     .Servico = &ServicoABase201(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesABase201},
+    // Adm: the user name and the two keys inside the messages, the password never asked for.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAdm201,
+     .Fabrica = &TZUReNFSeProviderAdm201::New,
+     .Servico = &ServicoAdm201(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .NomeXSD = "nfse_v201.xsd",
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerCertificado = true,
+                                            .RequerLogin = true,
+                                            .RequerChaveAcesso = true,
+                                            .RequerChaveAutorizacao = true,
+                                            .LoginSemSenha = true},
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesAdm201},
+    // ADPM: the authorisation key in the HTTP header of every call.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderADPM203,
+     .Servico = &ServicoADPM203(),
+     .Assinar = A::Rps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseAuthorizationHeader = true,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerCertificado = true, .RequerChaveAutorizacao = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesADPM203},
+    // DataSmart: one RPS per call with the login in the call, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDataSmart202,
+     .Fabrica = &TZUReNFSeProviderDataSmart202::New,
+     .Servico = &ServicoDataSmart202(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste,
+                       TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesDataSmart202},
+    // Asten: the authorisation key as the Token of every issuer identification.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderAsten202,
+     .Fabrica = &TZUReNFSeProviderAsten202::New,
+     .Servico = &ServicoAsten202(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesAsten202},
+    // EloTech: its own schema and namespace, no Id attributes, the requester block in every
+    // message; the password alone as its login, no client certificate. The cancellation sends
+    // no verification code, so none is asked for.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderEloTech203,
+     .Fabrica = &TZUReNFSeProviderEloTech203::New,
+     .Servico = &ServicoEloTech203(),
+     .NaoOferecidas = {TMetodo::tmGerar, TMetodo::tmTeste},
+     .Identificador = "",
+     .NameSpace = TZUReNFSeProviderEloTech203::NameSpace,
+     .NomeXSD = "nfse_v2_03.xsd",
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .LoginSemUsuario = true},
+     .CancPreencherCodVerificacao = false,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .UsarNumLoteConsLote = true,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03"},
+    // Fiorilli: the login after each message; what it signs is its class's rule.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderFiorilli200,
+     .Fabrica = &TZUReNFSeProviderFiorilli200::New,
+     .Servico = &ServicoFiorilli200(),
+     .QuebradeLinha = "\\s\\n",
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerCertificado = true, .RequerLogin = true},
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .Ajustes = kAjustesFiorilli200},
+    // Futurize: one RPS per call, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderFuturize202,
+     .Fabrica = &TZUReNFSeProviderFuturize202::New,
+     .Servico = &ServicoFuturize202(),
+     .Assinar = A::Rps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02"},
+    // ISSDigital: nothing signed, no client certificate, the password and the pass phrase as its
+    // login.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSDigital200,
+     .Fabrica = &TZUReNFSeProviderISSDigital200::New,
+     .Servico = &ServicoISSDigital200(),
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .RequerFraseSecreta = true, .LoginSemUsuario = true},
+     .Ajustes = kAjustesISSDigital200},
+    // ISSe: the batch, the cancellation and the unit RPS signed; the city's action base names its
+    // operations.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSe201,
+     .Servico = &ServicoISSe201(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .QuebradeLinha = "\\s\\n",
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesISSe201},
+    // ISSGoiania: the unit emission, signed whole, and the consultation by RPS; its schema is
+    // named, no validation runs.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSGoiania200,
+     .Fabrica = &TZUReNFSeProviderISSGoiania200::New,
+     .Servico = &ServicoISSGoiania200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste,
+                       TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmCancelarNFSe, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::LoteGerarNFSe,
+     .IncluirURI = false,
+     .NomeXSD = "nfse_gyn_v02.xsd",
+     .Validar = false,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .QuebradeLinha = "\\s\\n"},
+    // Sigep: the credentials inside every message, no Id attributes, the reason and the
+    // verification code in the cancellation.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigep200,
+     .Fabrica = &TZUReNFSeProviderSigep200::New,
+     .Servico = &ServicoSigep200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmTeste, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .IncluirURI = false,
+     .Identificador = "",
+     .Schemas = kSchemasSigep200,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerCertificado = true, .RequerLogin = true, .RequerChaveAcesso = true},
+     .CancPreencherMotivo = true,
+     .CancPreencherCodVerificacao = true,
+     .VersaoDados = "1.01",
+     .VersaoAtrib = "1.01",
+     .Ajustes = kAjustesSigep200},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 
@@ -242,7 +243,10 @@ TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderPadraoNacional*>(c->Provider()), nullptr);
   c->SetProvedor(TnfseProvedor::proGinfes, TVersaoNFSe::ve100);
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderABRASFv1*>(c->Provider()), nullptr);
-  for (TnfseProvedor p : {TnfseProvedor::proABase, TnfseProvedor::proAgili}) {
+  // ABase, whatever version is asked, has its class in the ABRASF 2.x family.
+  c->SetProvedor(TnfseProvedor::proABase, TVersaoNFSe::ve100);
+  EXPECT_NE(dynamic_cast<TZUReNFSeProviderABRASFv2*>(c->Provider()), nullptr);
+  for (TnfseProvedor p : {TnfseProvedor::proSiam, TnfseProvedor::proAgili}) {
     SCOPED_TRACE(static_cast<int>(p));
     c->SetProvedor(p, TVersaoNFSe::ve100);
     EXPECT_EQ(c->Provider(), nullptr);

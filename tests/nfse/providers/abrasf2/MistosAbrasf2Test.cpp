@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <vector>
@@ -23,6 +24,8 @@
 
 namespace tarvo::nfse::teste {
 namespace {
+
+namespace fs = std::filesystem;
 
 using C2 = TClasseAbrasf2;
 using tarvo::teste::TRespostaMunicipal;
