@@ -64,7 +64,8 @@ enum class TFonteValorNFSe {
   fvCodigoMunicipio,  // Geral.CodigoMunicipio in decimal
   fvParametro,        // the city's parameter named by the row's text (Params)
   fvCabecalho,        // the header text the operation is called with
-  fvMensagem          // the data message
+  fvMensagem,         // the data message
+  fvToken             // the token of the component's last token operation (WebService.GerarToken)
 };
 
 struct TValorNFSe {
@@ -89,6 +90,8 @@ struct TParametroWSNFSe {
 struct TCabecalhoHttpNFSe {
   std::string Nome;
   std::vector<TValorNFSe> Valor;
+  // Sent only in production (a flag the system reads as "this is no test").
+  bool SoEmProducao = false;
 };
 
 // A name of the row that differs between the environments: every text of the row (action,
@@ -144,6 +147,11 @@ struct TOperacaoWSNFSe {
   std::vector<TNomeAmbienteNFSe> NomesPorAmbiente;
   // Declarations on the SOAP envelope for this operation, after the service's.
   std::vector<std::string> NameSpaces;
+  // The request opens with the UTF-8 XML declaration.
+  bool ComDeclaracaoXml = false;
+  // Elements of the answer whose content is a credential the system hands out (a token): in
+  // the files saved beside the documents their content is masked, and so is a bare-text answer.
+  std::vector<std::string> ElementosSecretosRetorno;
 };
 
 // How one municipal system is called: a provider's row names one.
@@ -175,6 +183,9 @@ struct TServicoWSNFSe {
   bool SoapActionComBarraFinal = false;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
+  // A REST body sent as the UTF-8 it is (a message that declares UTF-8, a JSON text) rather
+  // than in Windows-1252.
+  bool CorpoUtf8 = false;
 
   // The row of the operation; none when the system does not offer it.
   const TOperacaoWSNFSe* Operacao(TMetodo metodo) const;
@@ -337,5 +348,7 @@ private:
 // The text with the web-service credentials (segredos) masked in every form they take and
 // whatever its names say is secret: MascararSegredos.
 std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos);
+// The text with the content of every element of that local name (any prefix) masked.
+std::string MascararConteudoElementoNFSe(const std::string& texto, const std::string& nome);
 
 }  // namespace tarvo::nfse
