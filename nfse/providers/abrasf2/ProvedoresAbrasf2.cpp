@@ -5,6 +5,7 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderElmar202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
@@ -224,6 +225,12 @@ constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
 
+// Every operation but the three of the sending: what a system that only takes RPS does not offer.
+constexpr TOperacoesNFSe kSoAEmissao = {TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorRps,
+                                        TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                                        TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmCancelarNFSe,
+                                        TMetodo::tmSubstituirNFSe, TMetodo::tmTeste};
+
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste,
@@ -382,6 +389,17 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesWebISS202},
+    // Elmar: only the sending, over REST with the issuer's access key as a bearer token; no
+    // schema check, nothing signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderElmar202,
+     .Fabrica = &TZUReNFSeProviderElmar202::New,
+     .Servico = &ServicoElmar202(),
+     .NaoOferecidas = kSoAEmissao,
+     .Validar = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .AtribVerLote = "versao"},
 };
 
 }  // namespace
