@@ -11,6 +11,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPublicSoft203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
 
 namespace tarvo::nfse {
@@ -221,6 +222,8 @@ constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
 constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
 };
+// PublicSoft writes the declaration's Id as the first element of the declaration too.
+constexpr TAjusteAbrasf2 kAjustesPublicSoft203[] = {{&LA2::NrOcorrID, 1}};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -400,6 +403,17 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .AtribVerLote = "versao"},
+    // PublicSoft: REST with a token of its own; every RPS, the batch, the cancellation and the
+    // substitution signed, no schema check; the range query has no route.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPublicSoft203,
+     .Fabrica = &TZUReNFSeProviderPublicSoft203::New,
+     .Servico = &ServicoPublicSoft203(),
+     .Oferecidas = {TMetodo::tmGerarToken},
+     .NaoOferecidas = {TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmTeste},
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .Validar = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .RequerChaveAcesso = true},
+     .Ajustes = kAjustesPublicSoft203},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dfe/component/ZUReIniFile.h"
 #include "dfe/xml/ElementoXml.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/framework/NotasFiscais.h"
@@ -235,6 +236,216 @@ TEST_F(Elmar, ChaveForaDosArquivos) {
   const auto arquivos = ArquivosSalvos();
   EXPECT_GE(arquivos.size(), 3u);
   for (const std::string& a : arquivos) EXPECT_EQ(a.find("chave-elmar-7731"), std::string::npos) << a;
+}
+
+// -- PublicSoft -------------------------------------------------------------------------------
+
+class PublicSoft : public RestAbrasf2 {
+public:
+  void UsarPublicSoft() {
+    Usar(CP::TZUReNFSeProviderPublicSoft203, "2.03");
+    P().ConfigSchemas().Validar = false;
+    TEmitenteConfNFSe& e = C->Configuracoes().Geral().Emitente();
+    e.WSUser = "usuario";
+    e.WSSenha = "cidade-4205407";
+    e.WSChaveAcesso = "chave-ps-991";
+    Servidor->SetAnswers({TScriptedAnswer::Text("<Resposta/>", "application/xml")});
+  }
+  void EmProducao() {
+    TZUReIniFile ini;
+    ini.SetText("[9999999]\nProRecepcionar=" + Servidor->URL("/ws/NotaFiscalApi") + "\n");
+    P().ConfigWebServices().LoadUrlProducao(ini, "9999999");
+    C->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
+  }
+  TNFSeGerarTokenResponse& GerarToken() {
+    P().GerarToken();
+    return W().GerarToken;
+  }
+};
+
+// Each operation goes bare to its own route, the asynchronous batch behind the UTF-8
+// declaration; the city in codigoCidade; no producao header in homologation.
+TEST_F(PublicSoft, RotaDeCadaOperacao) {
+  const struct {
+    const char* Nome;
+    TOperacaoPedido Executar;
+    const char* Rota;
+    std::string Inicio;  // of the body
+  } casos[] = {
+      {"lote assíncrono", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteAssincrono); },
+       "/api/enviar-lote-rps-envio",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><EnviarLoteRpsEnvio  xmlns=\"" + kNsPedidos +
+           "\"><LoteRps versao=\"2.00\"><NumeroLote>15</NumeroLote>"},
+      {"lote síncrono", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meLoteSincrono); },
+       "/api/enviar-lote-rps-sincrono-envio",
+       "<EnviarLoteRpsSincronoEnvio  xmlns=\"" + kNsPedidos + "\"><LoteRps versao=\"2.00\"><NumeroLote>15</NumeroLote>"
+       "<CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
+       "<QuantidadeRps>1</QuantidadeRps><ListaRps><Rps><InfDeclaracaoPrestacaoServico Id=\"Dec_1U\"><Id>Dec_1U</Id>"},
+      {"unitário", [](PedidosAbrasf2& t) { return t.Emitir(TmodoEnvio::meUnitario); }, "/api/gerar-nfse-envio",
+       "<GerarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Rps>"},
+      {"consulta de lote", [](PedidosAbrasf2& t) { return t.ConsultarLote(); }, "/api/consultar-lote-rps-envio",
+       "<ConsultarLoteRpsEnvio xmlns=\"" + kNsPedidos + "\">" + kPrestadorPedidos + "<Protocolo>P1</Protocolo>"},
+      {"RPS", [](PedidosAbrasf2& t) { return t.ConsultarRps(); }, "/api/consultar-nfse-rps-envio",
+       "<ConsultarNfseRpsEnvio xmlns=\"" + kNsPedidos + "\"><IdentificacaoRps><Numero>5</Numero>"},
+      {"serviços prestados",
+       [](PedidosAbrasf2& t) {
+         TNFSeConsultaNFSeResponse& r = t.W().ConsultaNFSe;
+         r.Clear();
+         r.InfConsultaNFSe.tpConsulta = TtpConsulta::tcServicoPrestado;
+         r.InfConsultaNFSe.NumeroIniNFSe = "7";
+         r.InfConsultaNFSe.Pagina = 1;
+         t.P().ConsultaNFSe();
+         return r.ArquivoEnvio;
+       },
+       "/api/consultar-nfse-servico-prestado-envio", "<ConsultarNfseServicoPrestadoEnvio xmlns=\"" + kNsPedidos + "\">"},
+      {"serviços tomados",
+       [](PedidosAbrasf2& t) {
+         TNFSeConsultaNFSeResponse& r = t.W().ConsultaNFSe;
+         r.Clear();
+         r.InfConsultaNFSe.tpConsulta = TtpConsulta::tcServicoTomado;
+         r.InfConsultaNFSe.NumeroIniNFSe = "7";
+         r.InfConsultaNFSe.Pagina = 1;
+         t.P().ConsultaNFSe();
+         return r.ArquivoEnvio;
+       },
+       "/api/consultar-nfse-servico-tomado-envio", "<ConsultarNfseServicoTomadoEnvio xmlns=\"" + kNsPedidos + "\">"},
+      {"cancelamento", [](PedidosAbrasf2& t) { return t.Cancelar(); }, "/api/cancelar-nfse-envio",
+       "<CancelarNfseEnvio xmlns=\"" + kNsPedidos + "\"><Pedido><InfPedidoCancelamento"},
+      {"substituição", [](PedidosAbrasf2& t) { return t.Substituir(); }, "/api/substituir-nfse-envio",
+       "<SubstituirNfseEnvio xmlns=\"" + kNsPedidos + "\"><SubstituicaoNfse"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    UsarPublicSoft();
+    const std::string envio = caso.Executar(*this);
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const auto& pedido = Servidor->Request(0);
+    EXPECT_EQ(pedido.Method, "POST");
+    EXPECT_EQ(pedido.Path, std::string("/nfse") + caso.Rota);
+    EXPECT_TRUE(pedido.Body.starts_with(caso.Inicio)) << pedido.Body;
+    EXPECT_TRUE(pedido.Body.ends_with(envio)) << pedido.Body;
+    EXPECT_TRUE(pedido.Header("Content-Type").value_or("").starts_with("application/xml"));
+    EXPECT_EQ(pedido.Header("codigoCidade").value_or(""), "cidade-4205407");
+    EXPECT_EQ(pedido.HeaderCount("producao"), 0u);
+    EXPECT_EQ(pedido.HeaderCount("Authorization"), 0u);
+    EXPECT_EQ(pedido.HeaderCount("SOAPAction"), 0u);
+    // Every signature the message carries verifies.
+    EXPECT_EQ(VerificarTodasAssinaturasXmlsec(envio), "");
+  }
+}
+
+// The batch and the unit message valid under the ABRASF 2.03 schema (whose declaration has no
+// place for the Id element the system wants first, which is left out for the check), the RPS and
+// the batch signed.
+TEST_F(PublicSoft, MensagensNoSchema) {
+  for (const auto& [modo, assinadas] : {std::pair{TmodoEnvio::meLoteSincrono, 2}, std::pair{TmodoEnvio::meUnitario, 1}}) {
+    SCOPED_TRACE(assinadas);
+    UsarPublicSoft();
+    const std::string envio = Emitir(modo);
+    int assinaturas = 0;
+    EXPECT_EQ(VerificarTodasAssinaturasXmlsec(envio, &assinaturas), "");
+    EXPECT_EQ(assinaturas, assinadas);
+    const std::string id = "<Id>Dec_1U</Id>";
+    ASSERT_NE(envio.find(id), std::string::npos);
+    std::string semId = envio;
+    semId.erase(semId.find(id), id.size());
+    EXPECT_EQ(ErrosDeSchema(semId, SchemaAbrasfDaVersao("2.03")), "");
+  }
+}
+
+// The token round trip: the token operation sends an empty body with the access key in the
+// token header; a bare-text token answered goes in the token header of the next request; neither
+// the key, the city's code nor the token reaches the files saved beside the documents.
+TEST_F(PublicSoft, TokenIdaEVolta) {
+  UsarPublicSoft();
+  SalvarTudo();
+  Servidor->SetAnswers({TScriptedAnswer::Text("tk-5Hq8ZZ-0912", "text/plain"),
+                        TScriptedAnswer::Text("<EnviarLoteRpsSincronoResposta/>", "application/xml")});
+  const TNFSeGerarTokenResponse& t = GerarToken();
+  ASSERT_TRUE(t.Sucesso) << Descrever(t.Erros);
+  EXPECT_EQ(t.Token, "tk-5Hq8ZZ-0912");
+  Emitir(TmodoEnvio::meLoteSincrono);
+  ASSERT_EQ(Servidor->RequestCount(), 2u);
+  const auto token = Servidor->Request(0);
+  EXPECT_EQ(token.Path, "/nfse/api/gerar-token");
+  EXPECT_EQ(token.Body, "");
+  EXPECT_EQ(token.Header("token").value_or(""), "chave-ps-991");
+  EXPECT_EQ(token.Header("codigoCidade").value_or(""), "cidade-4205407");
+  EXPECT_EQ(Servidor->Request(1).Header("token").value_or(""), "tk-5Hq8ZZ-0912");
+  const auto arquivos = ArquivosSalvos();
+  EXPECT_GE(arquivos.size(), 4u);
+  for (const std::string& a : arquivos)
+    for (const char* segredo : {"tk-5Hq8ZZ-0912", "chave-ps-991", "cidade-4205407"})
+      EXPECT_EQ(a.find(segredo), std::string::npos) << segredo << " em " << a;
+}
+
+// In production every request, the token's included, says so in producao.
+TEST_F(PublicSoft, ProducaoEmCadaPedido) {
+  UsarPublicSoft();
+  EmProducao();
+  Servidor->SetAnswers({TScriptedAnswer::Text("tk-1", "text/plain"),
+                        TScriptedAnswer::Text("<ConsultarLoteRpsResposta/>", "application/xml")});
+  GerarToken();
+  ConsultarLote();
+  ASSERT_EQ(Servidor->RequestCount(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto pedido = Servidor->Request(i);
+    EXPECT_TRUE(pedido.Path.starts_with("/ws/NotaFiscalApi/api/")) << pedido.Path;
+    EXPECT_EQ(pedido.Header("producao").value_or(""), "true");
+  }
+}
+
+// A token is only the text of a token answer: an answer that says "erro" is read as the
+// system's messages, and a text with blanks or line breaks (a page, a sentence, a header
+// injected) is an error, never the token.
+TEST_F(PublicSoft, RespostasDoToken) {
+  const struct {
+    const char* Nome;
+    TScriptedAnswer Resposta;
+    const char* Token;   // nullptr: none, an error
+    const char* Trecho;  // of the error
+  } casos[] = {
+      {"texto", TScriptedAnswer::Text("abcDEF123", "text/plain"), "abcDEF123", ""},
+      {"Mensagem em XML",
+       TScriptedAnswer::Text("<Resposta><ListaMensagemRetorno><MensagemRetorno><Mensagem>tok.9</Mensagem>"
+                             "</MensagemRetorno></ListaMensagemRetorno></Resposta>", "application/xml"),
+       "tok.9", ""},
+      {"erro", TScriptedAnswer::Text("erro: chave inexistente", "text/plain", 401), nullptr, "erro: chave inexistente"},
+      {"Erro com maiúscula e brancos", TScriptedAnswer::Text("Erro de autenticação", "text/plain", 403), nullptr,
+       "Erro de autenticação"},
+      {"quebra de linha", TScriptedAnswer::Text("abc\r\nX-Injetado: 1", "text/plain"), nullptr, "X-Injetado"},
+      {"página HTML", TScriptedAnswer::Text("<html><body><h1>Service Unavailable</h1></body></html>", "text/html", 503),
+       nullptr, "Service Unavailable"},
+      {"JSON", TRespostaMunicipal::Json("{\"message\": \"Chave bloqueada\"}", 403), nullptr, "Chave bloqueada"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    UsarPublicSoft();
+    Servidor->SetAnswers({caso.Resposta});
+    const TNFSeGerarTokenResponse& r = GerarToken();
+    if (caso.Token) {
+      EXPECT_TRUE(r.Sucesso) << Descrever(r.Erros);
+      EXPECT_EQ(r.Token, caso.Token);
+      continue;
+    }
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.Token, "");
+    ASSERT_EQ(r.Erros.Count(), 1) << Descrever(r.Erros);
+    EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Trecho), std::string::npos) << Descrever(r.Erros);
+  }
+}
+
+// The range query has no route: it is refused before anything is built or sent, and so is a
+// token operation without the access key.
+TEST_F(PublicSoft, RecusasAntesDeEnviar) {
+  UsarPublicSoft();
+  ConsultarFaixa();
+  EXPECT_NE(Descrever(W().ConsultaNFSe.Erros).find("não implementado para este provedor"), std::string::npos)
+      << Descrever(W().ConsultaNFSe.Erros);
+  UsarPublicSoft();
+  C->Configuracoes().Geral().Emitente().WSChaveAcesso = "";
+  EXPECT_EQ(Descrever(GerarToken().Erros), "[X124] Emitente.WSChaveAcesso não informada.\n");
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
 }
 
 }  // namespace
