@@ -13,6 +13,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPublicSoft203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProvideriiBrasil204.h"
 
 namespace tarvo::nfse {
 
@@ -224,6 +225,21 @@ constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
 };
 // PublicSoft writes the declaration's Id as the first element of the declaration too.
 constexpr TAjusteAbrasf2 kAjustesPublicSoft203[] = {{&LA2::NrOcorrID, 1}};
+// iiBrasil writes the rates to two decimals, the taker as TomadorServico always with its update
+// and foreign flags, and none of the countries, liability, incidence, regime, Simples and incentive.
+constexpr TAjusteAbrasf2 kAjustesiiBrasil204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrAtualizaTomador, 1},
+    {&LA2::NrOcorrTomadorExterior, 1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrExigibilidadeISS, -1},
+    {&LA2::NrOcorrMunIncid, -1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -414,6 +430,21 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Validar = false,
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .RequerChaveAcesso = true},
      .Ajustes = kAjustesPublicSoft203},
+    // iiBrasil: one NFS-e per request, proved by the integrity code of the issuer's access key;
+    // nothing signed, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProvideriiBrasil204,
+     .Fabrica = &TZUReNFSeProvideriiBrasil204::New,
+     .Servico = &ServicoiiBrasil204(),
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .CancPreencherSerieNfse = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesiiBrasil204},
 };
 
 }  // namespace
