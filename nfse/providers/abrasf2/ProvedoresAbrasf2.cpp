@@ -5,6 +5,7 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderCenti202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderElmar202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
@@ -240,6 +241,28 @@ constexpr TAjusteAbrasf2 kAjustesiiBrasil204[] = {
     {&LA2::NrOcorrOptanteSimplesNacional, -1},
     {&LA2::NrOcorrIncentCultural, -1},
 };
+// Centi writes the dates with their time, the rates to two decimals, the service item without
+// the dot and its first leading zero (as the note holds it where the city asks), the municipal
+// code always, the withheld ISS when informed, and none of the ISS value, the conditioned
+// discount, the liability, the ISS liability, the CNAE, the competence, the Simples and the
+// incentive.
+constexpr TAjusteAbrasf2 kAjustesCenti202[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao, "NaoFormatarItemServico"},
+    {&LA2::NrOcorrCodTribMun_1, 1},
+    {&LA2::NrOcorrIssRetido, 0},
+    {&LA2::NrOcorrValorIss, -1},
+    {&LA2::NrOcorrDescCond, -1},
+    {&LA2::NrOcorrRespRetencao, -1},
+    {&LA2::NrOcorrExigibilidadeISS, -1},
+    {&LA2::NrOcorrCodigoCNAE, -1},
+    {&LA2::NrOcorrCompetencia, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -445,6 +468,23 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesiiBrasil204},
+    // Centi: one RPS per call over REST with the web-service login in the JSON body; every
+    // message in the system's namespace, the RPS and the cancellation signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderCenti202,
+     .Fabrica = &TZUReNFSeProviderCenti202::New,
+     .Servico = &ServicoCenti202(),
+     .Oferecidas = {TMetodo::tmGerar, TMetodo::tmConsultarNFSePorRps, TMetodo::tmCancelarNFSe},
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste, TMetodo::tmConsultarLote,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .NameSpace = TZUReNFSeProviderCenti202::NameSpace,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .CancPreencherCodVerificacao = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesCenti202},
 };
 
 }  // namespace
