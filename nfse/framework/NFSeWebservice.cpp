@@ -442,6 +442,11 @@ std::string TZUReNFSeXWebservice::CabecalhoSoapDaOperacao(const TOperacaoWSNFSe&
 
 std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::string& ACabecalho,
                                             const std::string& AMSG) const {
+  if (valor.Minusculas) {
+    TValorNFSe v = valor;
+    v.Minusculas = false;
+    return LowerCase(ValorNFSe(v, ACabecalho, AMSG));
+  }
   const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
   switch (valor.Fonte) {
     case TFonteValorNFSe::fvTexto:

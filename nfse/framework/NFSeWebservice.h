@@ -71,6 +71,7 @@ enum class TFonteValorNFSe {
 struct TValorNFSe {
   TFonteValorNFSe Fonte = TFonteValorNFSe::fvTexto;
   std::string Texto;  // fvTexto: the text; fvParametro: the parameter's name
+  bool Minusculas = false;  // the value in lower case (a key the system compares so)
 };
 inline TValorNFSe ValorTextoNFSe(std::string texto) { return {TFonteValorNFSe::fvTexto, std::move(texto)}; }
 inline TValorNFSe ValorDeNFSe(TFonteValorNFSe fonte) { return {fonte, {}}; }
