@@ -21,6 +21,7 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderHorus.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSRio.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSSJP.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderNFSeBrasil.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
@@ -960,6 +961,19 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .UseCertificateHTTP = false,
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
      .Ajustes = kAjustesKalana},
+    // NFSeBrasil: its own RPC/encoded service with the issuer's access key, the test batch among
+    // the operations; nothing signed and no schema check.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderNFSeBrasil,
+     .Fabrica = &TZUReNFSeProviderNFSeBrasil::New,
+     .Servico = &ServicoNFSeBrasil(),
+     .Oferecidas = {TMetodo::tmTeste},
+     .NaoOferecidas = {TMetodo::tmConsultarSituacao},
+     .Prefixo = "xs",
+     .NomeXSD = "rps.xsd",
+     .Validar = false,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .ConsultaSitLote = false},
 };
 
 }  // namespace

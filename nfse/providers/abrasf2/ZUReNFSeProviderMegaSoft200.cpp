@@ -1,6 +1,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
 
 #include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
