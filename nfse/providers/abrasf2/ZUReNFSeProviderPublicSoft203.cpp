@@ -113,8 +113,10 @@ void TZUReNFSeProviderPublicSoft203::TratarRetornoGerarToken(TNFSeGerarTokenResp
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
     // An answer that names no error yet gives no token (a page, a text with blanks) is no token.
-    if (R.Erros.Count() == 0)
-      AdicionarMensagem(R.Erros, X999, mensagem.empty() ? "Token não retornado" : "Token não retornado: " + mensagem);
+    if (R.Erros.Count() == 0) {
+      TNFSeEventoCollectionItem* e = AdicionarMensagem(R.Erros, X213);
+      if (!mensagem.empty()) e->Correcao = mensagem;
+    }
   });
 }
 

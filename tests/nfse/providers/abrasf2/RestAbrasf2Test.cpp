@@ -414,6 +414,8 @@ TEST_F(PublicSoft, RespostasDoToken) {
       {"Erro com maiúscula e brancos", TScriptedAnswer::Text("Erro de autenticação", "text/plain", 403), nullptr,
        "Erro de autenticação"},
       {"quebra de linha", TScriptedAnswer::Text("abc\r\nX-Injetado: 1", "text/plain"), nullptr, "X-Injetado"},
+      {"XML sem Mensagem", TScriptedAnswer::Text("<Resposta><Situacao>ok</Situacao></Resposta>", "application/xml"),
+       nullptr, "nenhum Token"},
       {"página HTML", TScriptedAnswer::Text("<html><body><h1>Service Unavailable</h1></body></html>", "text/html", 503),
        nullptr, "Service Unavailable"},
       {"JSON", TRespostaMunicipal::Json("{\"message\": \"Chave bloqueada\"}", 403), nullptr, "Chave bloqueada"},
