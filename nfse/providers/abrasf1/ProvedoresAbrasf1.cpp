@@ -21,6 +21,7 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderHorus.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSRio.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSSJP.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderNFEletronica.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderNFSeBrasil.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
@@ -802,6 +803,12 @@ constexpr auto kSchemasISSSJP =
 constexpr TAjusteAbrasf1 kAjustesKalana[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao}};
 
+// NFEletronica: one schema, of the messages it offers.
+constexpr TSchemaMensagemNFSe kSchemasNFEletronica[] = {
+    {&S::Recepcionar, "nfse.xsd"},   {&S::ConsultarNFSeRps, "nfse.xsd"}, {&S::ConsultarNFSe, "nfse.xsd"},
+    {&S::ConsultarLinkNFSe, "nfse.xsd"}, {&S::CancelarNFSe, "nfse.xsd"},
+};
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -974,6 +981,20 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .UseCertificateHTTP = false,
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
      .ConsultaSitLote = false},
+    // NFEletronica: its own operations with the issuer's two keys in place of a certificate;
+    // nothing signed and no schema check.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderNFEletronica,
+     .Fabrica = &TZUReNFSeProviderNFEletronica::New,
+     .Servico = &ServicoNFEletronica(),
+     .Oferecidas = {TMetodo::tmConsultarLinkNFSe},
+     .NaoOferecidas = {TMetodo::tmConsultarSituacao, TMetodo::tmConsultarLote},
+     .NomeXSD = "***",
+     .Schemas = kSchemasNFEletronica,
+     .Validar = false,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true, .RequerChaveAutorizacao = true},
+     .ConsultaSitLote = false,
+     .ConsultaLote = false},
 };
 
 }  // namespace

@@ -25,10 +25,10 @@ namespace {
 using tarvo::teste::TScriptedAnswer;
 
 const std::string kNsCenti = TZUReNFSeProviderCenti202::NameSpace;
-const char* const kSenha = "pa\"ss\\w0rd-centi";
+const char* const kSenhaCenti = "pa\"ss\\w0rd-centi";
 
 // jq's output for the filter over the body (-e: a false or null result fails).
-std::string Jq(const std::string& json, const std::string& filtro, int* rc = nullptr) {
+std::string JqCenti(const std::string& json, const std::string& filtro, int* rc = nullptr) {
   tarvo::teste::TTempFolder pasta;
   const std::string arquivo = pasta.Write("corpo.json", json);
   std::string saida;
@@ -69,7 +69,7 @@ public:
     P().ConfigSchemas().Validar = false;
     TEmitenteConfNFSe& e = C->Configuracoes().Geral().Emitente();
     e.WSUser = " usuario.centi ";
-    e.WSSenha = kSenha;
+    e.WSSenha = kSenhaCenti;
     Servidor->SetAnswers({TScriptedAnswer::Text("<GerarNfseResposta/>", "application/xml")});
   }
   TNFSeCancelaNFSeResponse& CancelarCenti(const std::string& motivo) {
@@ -126,10 +126,10 @@ TEST_F(Centi, CorpoJsonDeCadaOperacao) {
     EXPECT_TRUE(pedido.Header("Content-Type").value_or("").starts_with("application/json"));
     EXPECT_EQ(pedido.HeaderCount("SOAPAction"), 0u);
     EXPECT_TRUE(pedido.Body.starts_with("{\"xml\": \"<" + std::string(caso.Raiz))) << pedido.Body;
-    EXPECT_EQ(Jq(pedido.Body, "keys_unsorted | join(\",\")"), "xml,usuario,senha");
-    EXPECT_EQ(Jq(pedido.Body, ".usuario"), "usuario.centi");
-    EXPECT_EQ(Jq(pedido.Body, ".senha"), kSenha);
-    const std::string xml = Jq(pedido.Body, ".xml");
+    EXPECT_EQ(JqCenti(pedido.Body, "keys_unsorted | join(\",\")"), "xml,usuario,senha");
+    EXPECT_EQ(JqCenti(pedido.Body, ".usuario"), "usuario.centi");
+    EXPECT_EQ(JqCenti(pedido.Body, ".senha"), kSenhaCenti);
+    const std::string xml = JqCenti(pedido.Body, ".xml");
     EXPECT_EQ(xml, StringReplace(StringReplace(envio, "\r", ""), "\n", ""));
     EXPECT_TRUE(xml.starts_with("<" + std::string(caso.Raiz) + " xmlns=\"" + kNsCenti + "\">")) << xml;
     if (std::string(caso.Raiz) == "GerarNfseEnvio")

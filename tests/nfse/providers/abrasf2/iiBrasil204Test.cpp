@@ -27,17 +27,17 @@ namespace {
 using tarvo::teste::TRespostaMunicipal;
 using tarvo::teste::TScriptedAnswer;
 
-const char* const kChave = "chave-ii-4471";
+const char* const kChaveIiBrasil = "chave-ii-4471";
 
 // The message's root content as the integrity code is defined over it.
-std::string ConteudoDaRaiz(const std::string& xml, const std::string& raiz) {
+std::string ConteudoDaRaizIiBrasil(const std::string& xml, const std::string& raiz) {
   const std::size_t a = xml.find('>', xml.find("<" + raiz)) + 1;
   const std::size_t b = xml.rfind("</" + raiz + ">");
   return xml.substr(a, b - a);
 }
 
 // sha512sum's digest of the content's characters "!" to "~" followed by the key.
-std::string Sha512Sum(const std::string& conteudo, const std::string& chave) {
+std::string Sha512SumIiBrasil(const std::string& conteudo, const std::string& chave) {
   std::string filtrado;
   for (unsigned char c : conteudo)
     if (c >= 33 && c <= 126) filtrado += static_cast<char>(c);
@@ -58,7 +58,7 @@ public:
     P().ConfigGeral().UseCertificateHTTP = true;
     // The code is no element of the general schema: the message is checked here without it.
     P().ConfigSchemas().Validar = false;
-    C->Configuracoes().Geral().Emitente().WSChaveAcesso = kChave;
+    C->Configuracoes().Geral().Emitente().WSChaveAcesso = kChaveIiBrasil;
     Servidor->SetAnswers({RespostaDoServico("outputXML", "GerarNfse", "<GerarNfseResposta/>")});
   }
   // The message as the request carried it, escaped in nfseDadosMsg.
@@ -101,7 +101,7 @@ TEST_F(IiBrasil, GeracaoComIntegridade) {
   EXPECT_EQ(msg.substr(i + 13 + 128), "</Integridade></GerarNfseEnvio>");
   EXPECT_EQ(codigo.find_first_not_of("0123456789abcdef"), std::string::npos) << codigo;
   const std::string semCodigo = msg.substr(0, i) + "</GerarNfseEnvio>";
-  EXPECT_EQ(codigo, Sha512Sum(ConteudoDaRaiz(semCodigo, "GerarNfseEnvio"), kChave));
+  EXPECT_EQ(codigo, Sha512SumIiBrasil(ConteudoDaRaizIiBrasil(semCodigo, "GerarNfseEnvio"), kChaveIiBrasil));
   const std::string golden = tarvo::teste::SourceDir() + "/tests/nfse/providers/abrasf2/golden/iibrasil-gerar-nfse.xml";
   if (std::getenv("TARVO_REGRAVAR_GOLDEN")) tarvo::teste::WriteTestFile(golden, msg);
   EXPECT_EQ(msg, tarvo::teste::ReadTestFile(golden));
@@ -123,10 +123,10 @@ TEST_F(IiBrasil, IntegridadeSoDosCaracteresVisiveis) {
     return i == std::string::npos ? std::string() : c.substr(i + 13, 128);
   };
   const std::string original = codigo(base);
-  EXPECT_EQ(original, Sha512Sum("<Rps><Numero>1</Numero> <Valor>1.00</Valor></Rps>", kChave));
+  EXPECT_EQ(original, Sha512SumIiBrasil("<Rps><Numero>1</Numero> <Valor>1.00</Valor></Rps>", kChaveIiBrasil));
   EXPECT_EQ(codigo(StringReplace(base, "</Numero> <Valor>", "</Numero>\r\n\t<Valor>")), original);
   EXPECT_NE(codigo(StringReplace(base, "1.00", "1.01")), original);
-  C->Configuracoes().Geral().Emitente().WSChaveAcesso = std::string(kChave) + " ";
+  C->Configuracoes().Geral().Emitente().WSChaveAcesso = std::string(kChaveIiBrasil) + " ";
   EXPECT_NE(codigo(base), original);
   // A message without the root is left as it is.
   EXPECT_EQ(I().IncluirIntegridade("<Outro/>", "GerarNfseEnvio"), "<Outro/>");
