@@ -159,21 +159,10 @@ TNFSeWClass::TNoXml TNFSeW_NFSeBrasil::GerarTomador() {
   return no;
 }
 
-TNFSeWClass::TNoXml TNFSeW_NFSeBrasil::GerarEndereco() {
+std::array<TNFSeWClass::TNoXml, 3> TNFSeW_NFSeBrasil::GerarCodigoMunicipioTomador() {
   const TEndereco& e = NFSe->Tomador.Endereco;
-  if (e.Endereco.empty() && e.Numero.empty() && e.Bairro.empty() && e.CodigoMunicipio.empty() && e.UF.empty() &&
-      e.CEP.empty())
-    return nullptr;
-  TNoXml no = CreateElement("Endereco");
-  no->AppendChild(AddNode(tcStr, "#39", "Endereco", 1, 125, 0, e.Endereco, "Logradouro"));
-  no->AppendChild(AddNode(tcStr, "#40", "Numero", 1, 10, 0, e.Numero, "Número do Logradouro"));
-  no->AppendChild(AddNode(tcStr, "#41", "Complemento", 1, 60, NrOcorrComplTomador, e.Complemento, "Complemento"));
-  no->AppendChild(AddNode(tcStr, "#42", "Bairro", 1, 60, 0, e.Bairro, "Bairro"));
-  no->AppendChild(AddNode(tcStr, "#43", "CodigoMunicipio", 1, 7, 0, OnlyNumbers(e.CodigoMunicipio),
-                          "Código IBGE do município"));
-  no->AppendChild(AddNode(tcStr, "#44", "Uf", 1, 2, 0, e.UF, "Sigla da UF"));
-  no->AppendChild(AddNode(tcStr, "#45", "Cep", 8, 8, 0, OnlyNumbers(e.CEP), "CEP"));
-  return no;
+  return {AddNode(tcStr, "#43", "CodigoMunicipio", 1, 7, 0, OnlyNumbers(e.CodigoMunicipio), "Código IBGE do município"),
+          AddNode(tcStr, "#44", "Uf", 1, 2, 0, e.UF, "Sigla da UF"), nullptr};
 }
 
 // -- Reader -----------------------------------------------------------------------------------

@@ -36,7 +36,8 @@ protected:
   // Written only for a taker with a document, a name, a street, a telephone or an e-mail; the
   // identification (not for a foreign taker), the name, the address, then Email and Telefone.
   TNoXml GerarTomador() override;
-  TNoXml GerarEndereco() override;
+  // The address's city and state of up to 7 and 2 characters, no country.
+  std::array<TNoXml, 3> GerarCodigoMunicipioTomador() override;
 };
 
 class TNFSeR_NFSeBrasil : public TNFSeR_ABRASFv1 {

@@ -243,7 +243,9 @@ TEST_F(NFSeBrasilTest, RespostasDoLote) {
       EXPECT_EQ(r.Erros.Items(0)->Descricao, caso.Erro);
     }
     ASSERT_EQ(r.Alertas.Count(), caso.Alerta ? 1 : 0) << Mensagens(r.Alertas);
-    if (caso.Alerta) EXPECT_EQ(r.Alertas.Items(0)->Descricao, caso.Alerta);
+    if (caso.Alerta) {
+      EXPECT_EQ(r.Alertas.Items(0)->Descricao, caso.Alerta);
+    }
   }
 }
 
@@ -311,8 +313,9 @@ TEST_F(NFSeBrasilTest, RespostasDaConsultaDeLote) {
     EXPECT_EQ(Notas().Count(), caso.Notas);
     ASSERT_EQ(r.Erros.Count(), static_cast<int>(caso.Erros.size())) << Mensagens(r.Erros);
     for (std::size_t i = 0; i < caso.Erros.size(); ++i) EXPECT_EQ(r.Erros.Items(static_cast<int>(i))->Codigo, caso.Erros[i]);
-    if (std::string(caso.Nome) == "competência ilegível")
+    if (std::string(caso.Nome) == "competência ilegível") {
       EXPECT_NE(r.Erros.Items(0)->Descricao.find("Competencia"), std::string::npos) << Mensagens(r.Erros);
+    }
   }
   // A text in return: one error with its words, then no notes.
   Usar();

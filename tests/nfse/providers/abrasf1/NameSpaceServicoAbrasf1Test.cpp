@@ -96,7 +96,9 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
                 0)
           << saida;
     }
-    if (caso.Operacoes & 1) EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), caso.AcaoConsultaLote);
+    if (caso.Operacoes & 1) {
+      EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), caso.AcaoConsultaLote);
+    }
   }
 }
 

@@ -132,10 +132,11 @@ TEST_F(Centi, CorpoJsonDeCadaOperacao) {
     const std::string xml = JqCenti(pedido.Body, ".xml");
     EXPECT_EQ(xml, StringReplace(StringReplace(envio, "\r", ""), "\n", ""));
     EXPECT_TRUE(xml.starts_with("<" + std::string(caso.Raiz) + " xmlns=\"" + kNsCenti + "\">")) << xml;
-    if (std::string(caso.Raiz) == "GerarNfseEnvio")
+    if (std::string(caso.Raiz) == "GerarNfseEnvio") {
       ConferirGoldenCenti(xml, "centi-gerar-nfse.xml");
-    else
+    } else {
       EXPECT_EQ(ErrosCenti(xml), "");
+    }
     int assinaturas = 0;
     EXPECT_EQ(VerificarTodasAssinaturasXmlsec(xml, &assinaturas), "");
     EXPECT_EQ(assinaturas, caso.Assinaturas);
