@@ -96,6 +96,10 @@ void TZUReNFSeProviderPublicSoft203::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, 
                    "</" + raiz + ">";
 }
 
+void TZUReNFSeProviderPublicSoft203::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
+  RecusarOperacao(R, TMetodo::tmConsultarNFSePorFaixa);
+}
+
 void TZUReNFSeProviderPublicSoft203::PrepararGerarToken(TNFSeGerarTokenResponse& R) {
   R.Token.clear();
   R.DataExpiracao = 0;

@@ -31,6 +31,9 @@ public:
 protected:
   // The batches' LoteRps with its version alone; the unit message the family's.
   void GerarMsgDadosEmitir(TNFSeEmiteResponse& Response, TNFSeParamsResponse& Params) override;
+  // The range query has no route: refused as an operation not offered, before its message is
+  // built, never sent to the route of another operation.
+  void PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& Response) override;
   // The token operation sends nothing but its headers.
   void PrepararGerarToken(TNFSeGerarTokenResponse& Response) override;
   // The token is the answer's first Mensagem when it holds no "erro" and has the form of a

@@ -440,10 +440,21 @@ TEST_F(PublicSoft, RespostasDoToken) {
 // The range query has no route: it is refused before anything is built or sent, and so is a
 // token operation without the access key.
 TEST_F(PublicSoft, RecusasAntesDeEnviar) {
-  UsarPublicSoft();
-  ConsultarFaixa();
-  EXPECT_NE(Descrever(W().ConsultaNFSe.Erros).find("não implementado para este provedor"), std::string::npos)
-      << Descrever(W().ConsultaNFSe.Erros);
+  for (TtpConsulta tipo : {TtpConsulta::tcPorFaixa, TtpConsulta::tcPorNumero, TtpConsulta::tcPorPeriodo}) {
+    UsarPublicSoft();
+    TNFSeConsultaNFSeResponse& r = W().ConsultaNFSe;
+    r.Clear();
+    r.InfConsultaNFSe.tpConsulta = tipo;
+    r.InfConsultaNFSe.NumeroIniNFSe = "7";
+    try {
+      P().ConsultaNFSe();
+      ADD_FAILURE() << "sem recusa";
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), "Serviço Consultar NFSe Por Faixa não implementado para este provedor.");
+    }
+    EXPECT_EQ(r.Erros.Count(), 0) << Descrever(r.Erros);
+    EXPECT_EQ(r.ArquivoEnvio, "");
+  }
   UsarPublicSoft();
   C->Configuracoes().Geral().Emitente().WSChaveAcesso = "";
   EXPECT_EQ(Descrever(GerarToken().Erros), "[X124] Emitente.WSChaveAcesso não informada.\n");
