@@ -625,13 +625,18 @@ std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
 
 std::vector<std::string> TZUReNFSeXWebservice::Segredos() const {
   const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
-  return {e.WSSenha,
-          e.WSFraseSecr,
-          e.WSChaveAcesso,
-          e.WSChaveAutoriz,
-          Configuracoes().Certificados().Senha(),
-          Configuracoes().WebServices().ProxyPass(),
-          FPDFeOwner->WebService().GerarToken.Token};
+  std::vector<std::string> r = {e.WSSenha,
+                                e.WSFraseSecr,
+                                e.WSChaveAcesso,
+                                e.WSChaveAutoriz,
+                                Configuracoes().Certificados().Senha(),
+                                Configuracoes().WebServices().ProxyPass(),
+                                FPDFeOwner->WebService().GerarToken.Token};
+  // Some systems take a key in one letter case (a value row may send it so): that form too.
+  for (const std::string& chave : {e.WSChaveAcesso, e.WSChaveAutoriz})
+    for (const std::string& forma : {LowerCase(chave), UpperCase(chave)})
+      if (forma != chave) r.push_back(forma);
+  return r;
 }
 
 std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
