@@ -7,6 +7,7 @@
 
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
 
+#include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderNFSeBrasil.h"
 
@@ -339,6 +340,26 @@ TEST_F(NFSeBrasilTest, RespostaDaConsultaPorRps) {
   EXPECT_EQ(r.Data, EncodeDate(2026, 2, 5));
   ASSERT_EQ(Notas().Count(), 1);
   EXPECT_TRUE(Notas().Items(0)->Confirmada());
+}
+
+// The key travels in lower case as the validation hash, and in no form into the files saved
+// beside the documents.
+TEST_F(NFSeBrasilTest, ChaveForaDosArquivos) {
+  Usar();
+  C->Configuracoes().Geral().Emitente().WSChaveAcesso = "Chave-Secreta-NFSeBrasil";
+  C->Configuracoes().WebServices().SetSalvar(true);
+  auto& r = ConsultarRps("15");
+  ASSERT_EQ(Servidor->RequestCount(), 1u) << Mensagens(r.Erros);
+  ASSERT_NE(Servidor->Request(0).Body.find("<hashValidador xsi:type=\"xsd:string\">chave-secreta-nfsebrasil<"),
+            std::string::npos);
+  int arquivos = 0;
+  for (const auto& f : fs::recursive_directory_iterator(Pasta.Path())) {
+    if (!f.is_regular_file()) continue;
+    ++arquivos;
+    const std::string texto = LowerCase(tarvo::teste::ReadTestFile(f.path().string()));
+    EXPECT_EQ(texto.find("chave-secreta-nfsebrasil"), std::string::npos) << f.path() << "\n" << texto;
+  }
+  EXPECT_GT(arquivos, 0);
 }
 
 }  // namespace
