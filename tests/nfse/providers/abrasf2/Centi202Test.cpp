@@ -325,5 +325,23 @@ TEST_F(Centi, AcaoDoEventoDeTransmissao) {
   EXPECT_TRUE(acao.ends_with("/ConsultarNfseRpsHomologacao")) << acao;
 }
 
+// The table's cities on Centi reach its class; no source gives them an address, so nothing is
+// sent and the operation says what is missing.
+TEST_F(Centi, CidadesDaTabelaSemEndereco) {
+  for (int cidade : {5107958, 5207402, 5208004, 5211503, 5218003}) {
+    SCOPED_TRACE(cidade);
+    UsarCenti();
+    C->Configuracoes().Geral().SetCodigoMunicipio(cidade);
+    ASSERT_NE(dynamic_cast<TZUReNFSeProviderCenti202*>(C->Provider()), nullptr);
+    P().ConfigSchemas().Validar = false;
+    ConsultarRps();
+    const TNFSeConsultaNFSeporRpsResponse& resposta = W().ConsultaNFSeporRps;
+    ASSERT_EQ(resposta.Erros.Count(), 1) << Descrever(resposta.Erros);
+    EXPECT_NE(resposta.Erros.Items(0)->Descricao.find("Não informado a URL de Homologação"), std::string::npos)
+        << Descrever(resposta.Erros);
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
