@@ -119,7 +119,7 @@ void MensagensJson(const nlohmann::json& j, const std::string& codigo, std::vect
   }
 }
 
-std::string ListaDeMensagens(const std::vector<TMensagemJson>& mensagens) {
+std::string ListaDeMensagensJson(const std::vector<TMensagemJson>& mensagens) {
   std::string itens;
   for (const auto& [codigo, texto] : mensagens)
     itens += TElementoXml("MensagemRetorno").Xml(TElementoXml("Codigo").Texto(codigo) + TElementoXml("Mensagem").Texto(texto));
@@ -136,7 +136,7 @@ std::string JsonComoMensagemNFSe(const std::string& ARetorno) {
   std::vector<TMensagemJson> mensagens;
   MensagensJson(j, "", mensagens, 0);
   if (mensagens.empty()) mensagens.emplace_back("", texto);
-  return ListaDeMensagens(mensagens);
+  return ListaDeMensagensJson(mensagens);
 }
 
 std::string TextoComoMensagemNFSe(const std::string& ARetorno) {

@@ -224,6 +224,8 @@ TEST_F(Centi, RetencaoEIdentificacaoDoRps) {
     EXPECT_EQ(n.Servico.Valores.IssRetido, caso.Lida);
     EXPECT_EQ(n.IdentificacaoRps.Numero, "77");
     EXPECT_EQ(n.Numero, "501");
+    // A net value without the service's: the service's is the net one.
+    EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorServicos, 100);
   }
   AdicionarNota();
   Notas().Items(Notas().Count() - 1)->NFSe().Servico.Valores.IssRetido = TnfseSituacaoTributaria::stNormal;
