@@ -65,12 +65,14 @@ enum class TFonteValorNFSe {
   fvParametro,        // the city's parameter named by the row's text (Params)
   fvCabecalho,        // the header text the operation is called with
   fvMensagem,         // the data message
-  fvMensagemDeclarada // the data message behind the UTF-8 XML declaration
+  fvMensagemDeclarada, // the data message behind the UTF-8 XML declaration
+  fvToken              // the token of the component's last token operation (WebService.GerarToken)
 };
 
 struct TValorNFSe {
   TFonteValorNFSe Fonte = TFonteValorNFSe::fvTexto;
   std::string Texto;  // fvTexto: the text; fvParametro: the parameter's name
+  bool Minusculas = false;  // the value in lower case (a key the system compares so)
 };
 inline TValorNFSe ValorTextoNFSe(std::string texto) { return {TFonteValorNFSe::fvTexto, std::move(texto)}; }
 inline TValorNFSe ValorDeNFSe(TFonteValorNFSe fonte) { return {fonte, {}}; }
@@ -93,6 +95,8 @@ struct TParametroWSNFSe {
 struct TCabecalhoHttpNFSe {
   std::string Nome;
   std::vector<TValorNFSe> Valor;
+  // Sent only in production (a flag the system reads as "this is no test").
+  bool SoEmProducao = false;
 };
 
 // A name of the row that differs between the environments: every text of the row (action,
@@ -152,6 +156,11 @@ struct TOperacaoWSNFSe {
   // An element between the request element and its children ("RecepcionarLoteRpsRequest",
   // attributes allowed); empty: none.
   std::string ElementoInterno;
+  // The request opens with the UTF-8 XML declaration.
+  bool ComDeclaracaoXml = false;
+  // Elements of the answer whose content is a credential the system hands out (a token): in
+  // the files saved beside the documents their content is masked, and so is a bare-text answer.
+  std::vector<std::string> ElementosSecretosRetorno;
 };
 
 // How one municipal system is called: a provider's row names one.
@@ -183,6 +192,9 @@ struct TServicoWSNFSe {
   bool SoapActionComBarraFinal = false;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
+  // A REST body sent as the UTF-8 it is (a message that declares UTF-8, a JSON text) rather
+  // than in Windows-1252.
+  bool CorpoUtf8 = false;
 
   // The row of the operation; none when the system does not offer it.
   const TOperacaoWSNFSe* Operacao(TMetodo metodo) const;
@@ -346,7 +358,10 @@ private:
 // whatever its names say is secret: MascararSegredos.
 std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos);
 // The secrets of the settings that a saved file never holds: the issuer's web-service
-// password, pass phrase and keys, the certificate's password and the proxy's.
+// password, pass phrase and keys (in the letter cases a system may be sent them), the
+// certificate's password and the proxy's.
 std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes);
+// The text with the content of every element of that local name (any prefix) masked.
+std::string MascararConteudoElementoNFSe(const std::string& texto, const std::string& nome);
 
 }  // namespace tarvo::nfse

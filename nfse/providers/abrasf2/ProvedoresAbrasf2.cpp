@@ -1,36 +1,40 @@
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderDSF200.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderSilTecnologia203.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderSimplISS203.h"
 
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderAbaco204.h"
+#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABase201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderADPM203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAEG202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAbaco204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAdm201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAsten202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderCenti202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDBSeller204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDSF200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderDataSmart202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderElmar202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderEloTech203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFiorilli200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSDigital200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSGoiania200.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderSigep200.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderDBSeller204.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSNet204.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPublicSoft203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSigep200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSilTecnologia203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSimplISS203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProvideriiBrasil204.h"
 
 namespace tarvo::nfse {
 
@@ -166,6 +170,45 @@ constexpr TAjusteAbrasf2 kAjustesGovDigital200[] = {
 // GestaoISS writes the service item as digits only, whatever the city says.
 constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+};
+// PublicSoft writes the declaration's Id as the first element of the declaration too.
+constexpr TAjusteAbrasf2 kAjustesPublicSoft203[] = {{&LA2::NrOcorrID, 1}};
+// iiBrasil writes the rates to two decimals, the taker as TomadorServico always with its update
+// and foreign flags, and none of the countries, liability, incidence, regime, Simples and incentive.
+constexpr TAjusteAbrasf2 kAjustesiiBrasil204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrAtualizaTomador, 1},
+    {&LA2::NrOcorrTomadorExterior, 1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrExigibilidadeISS, -1},
+    {&LA2::NrOcorrMunIncid, -1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
+};
+// Centi writes the dates with their time, the rates to two decimals, the service item without
+// the dot and its first leading zero (as the note holds it where the city asks), the municipal
+// code always, the withheld ISS when informed, and none of the ISS value, the conditioned
+// discount, the liability, the ISS liability, the CNAE, the competence, the Simples and the
+// incentive.
+constexpr TAjusteAbrasf2 kAjustesCenti202[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao, "NaoFormatarItemServico"},
+    {&LA2::NrOcorrCodTribMun_1, 1},
+    {&LA2::NrOcorrIssRetido, 0},
+    {&LA2::NrOcorrValorIss, -1},
+    {&LA2::NrOcorrDescCond, -1},
+    {&LA2::NrOcorrRespRetencao, -1},
+    {&LA2::NrOcorrExigibilidadeISS, -1},
+    {&LA2::NrOcorrCodigoCNAE, -1},
+    {&LA2::NrOcorrCompetencia, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
 };
 // and the rate of an issuer of the Simples Nacional always, of any other when it has one.
 bool OptanteSimplesNacional(const TNFSe& N) { return N.OptanteSimplesNacional == TnfseSimNao::snSim; }
@@ -402,6 +445,12 @@ constexpr TSchemaMensagemNFSe kSchemasSigep200[] = {
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
 
+// Every operation but the three of the sending: what a system that only takes RPS does not offer.
+constexpr TOperacoesNFSe kSoAEmissao = {TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorRps,
+                                        TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                                        TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmCancelarNFSe,
+                                        TMetodo::tmSubstituirNFSe, TMetodo::tmTeste};
+
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderAbrasf2Teste,
@@ -560,6 +609,60 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesWebISS202},
+    // Elmar: only the sending, over REST with the issuer's access key as a bearer token; no
+    // schema check, nothing signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderElmar202,
+     .Fabrica = &TZUReNFSeProviderElmar202::New,
+     .Servico = &ServicoElmar202(),
+     .NaoOferecidas = kSoAEmissao,
+     .Validar = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .AtribVerLote = "versao"},
+    // PublicSoft: REST with a token of its own; every RPS, the batch, the cancellation and the
+    // substitution signed, no schema check; the range query has no route.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPublicSoft203,
+     .Fabrica = &TZUReNFSeProviderPublicSoft203::New,
+     .Servico = &ServicoPublicSoft203(),
+     .Oferecidas = {TMetodo::tmGerarToken},
+     .NaoOferecidas = {TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmTeste},
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .Validar = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .RequerChaveAcesso = true},
+     .Ajustes = kAjustesPublicSoft203},
+    // iiBrasil: one NFS-e per request, proved by the integrity code of the issuer's access key;
+    // nothing signed, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProvideriiBrasil204,
+     .Fabrica = &TZUReNFSeProvideriiBrasil204::New,
+     .Servico = &ServicoiiBrasil204(),
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .CancPreencherSerieNfse = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesiiBrasil204},
+    // Centi: one RPS per call over REST with the web-service login in the JSON body; every
+    // message in the system's namespace, the RPS and the cancellation signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderCenti202,
+     .Fabrica = &TZUReNFSeProviderCenti202::New,
+     .Servico = &ServicoCenti202(),
+     .Oferecidas = {TMetodo::tmGerar, TMetodo::tmConsultarNFSePorRps, TMetodo::tmCancelarNFSe},
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste, TMetodo::tmConsultarLote,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .NameSpace = TZUReNFSeProviderCenti202::NameSpace,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .CancPreencherCodVerificacao = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesCenti202},
     // SimplISS 2.03: the asynchronous batch, every RPS, the batch and the generation's RPS
     // signed; the synchronous batch not offered.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSimplISS203,

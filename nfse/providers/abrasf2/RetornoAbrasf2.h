@@ -33,6 +33,13 @@ std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 // as such (X201) and never read as a message without errors; any other text unchanged.
 std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno);
 
+// A JSON answer (a REST service's error object, often under HTTP 4xx or 5xx) as the ABRASF
+// message list under the root "a": each message it names (the members "mensagem", "message",
+// "erro", "error", "errors", "erros", "detail", "title", "descricao", at any depth, strings or
+// lists of them) one message, with the code beside it ("codigo", "code", "status"); an object
+// that names none is one message of its whole text. Any other text unchanged.
+std::string JsonComoMensagemNFSe(const std::string& ARetorno);
+
 // A text that is no XML as the one message of an ABRASF message list, under the root "a" that
 // the answer extraction takes as it stands, so the family's readers report it as one error
 // with its words; XML and the empty text unchanged. It comes last.
