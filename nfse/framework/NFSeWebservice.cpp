@@ -331,6 +331,8 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     request = "<" + elemento;
     if (op->CodificacaoRpc) request += std::string(" soapenv:encodingStyle=\"") + EstiloCodificacaoSoap(FPEnvelope) + "\"";
     request += ">";
+    const std::string interno = ExpandirEndereco(op->ElementoInterno);
+    if (!interno.empty()) request += "<" + interno + ">";
     for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
       // Only the header and the message may go as markup; a value of the settings is text.
       const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem;
@@ -345,6 +347,7 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
       if (op->CodificacaoRpc && !p.TipoXsi.empty()) request += " xsi:type=\"" + p.TipoXsi + "\"";
       request += ">" + valor + "</" + NomeDoElemento(nome) + ">";
     }
+    if (!interno.empty()) request += "</" + NomeDoElemento(interno) + ">";
     request += "</" + NomeDoElemento(elemento) + ">";
   }
   for (const TValorNFSe& v : op->Rota)

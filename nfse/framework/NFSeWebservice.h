@@ -114,6 +114,9 @@ struct TOperacaoWSNFSe {
   // The request element ("nfse:RecepcionarLoteRps", attributes allowed); empty: the data
   // message is the request.
   std::string Elemento;
+  // An element between the request element and its children ("trib:Gerarnfserequest",
+  // attributes allowed); empty: none.
+  std::string ElementoInterno;
   // Its child carrying the header text ("nfseCabecMsg"); empty: no such child.
   std::string ElementoCabecalho;
   // Its child carrying the data message ("nfseDadosMsg"); empty: the message right inside.
@@ -169,6 +172,15 @@ struct TServicoWSNFSe {
   // base is always followed by "/" before the operation's name.
   std::string SoapActionPadrao;
   bool SoapActionComBarraFinal = false;
+  // What the call takes from the city's table and cannot go without (none of the defaults above
+  // stands in for it): an operation of a city whose table leaves one of them empty for the
+  // current environment is refused before anything is built, never sent with an empty
+  // namespace or an action without its base. Parameters are named as the city's Params name
+  // them ("AliasCidade").
+  bool ExigeNameSpace = false;
+  bool ExigeXMLNameSpace = false;
+  bool ExigeSoapAction = false;
+  std::vector<std::string> ParametrosExigidos;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
 

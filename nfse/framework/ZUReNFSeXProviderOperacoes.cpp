@@ -62,6 +62,31 @@ void ExigirCredenciaisNFSe(const TZUReNFSeXAutenticacao& AExige, const TEmitente
     if (c.Exigida && Trim(c.Valor).empty()) AdicionarMensagem(R.Erros, c.Mensagem);
 }
 
+// What the service row takes from the city's table and the table leaves empty for the current
+// environment: X999 naming it, so that nothing is built or sent (an empty namespace or an action
+// without its base would only be refused by the city's system, or worse, taken).
+void ExigirDadosDaCidadeNFSe(const TServicoWSNFSe* AServico, const TZUReNFSeXProvider& AProvedor, bool AHomologacao,
+                             TNFSeWebserviceResponse& R) {
+  if (!AServico) return;
+  const TWebserviceInfo& info =
+      AHomologacao ? AProvedor.ConfigWebServices().Homologacao() : AProvedor.ConfigWebServices().Producao();
+  const std::string ambiente = AHomologacao ? "Homologação" : "Produção";
+  auto exigir = [&](bool exigido, const std::string& valor, const std::string& nome) {
+    if (exigido && Trim(valor).empty())
+      AdicionarMensagem(R.Erros, X999,
+                        "Não informado o " + nome + " de " + ambiente +
+                            " na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
+  };
+  exigir(AServico->ExigeNameSpace, info.NameSpace, "NameSpace");
+  exigir(AServico->ExigeXMLNameSpace, info.XMLNameSpace, "XMLNameSpace");
+  exigir(AServico->ExigeSoapAction, info.SoapAction, "SoapAction");
+  for (const std::string& p : AServico->ParametrosExigidos)
+    if (Trim(AProvedor.ConfigGeral().Params().ValorParametro(p)).empty())
+      AdicionarMensagem(R.Erros, X999,
+                        "Não informado o parâmetro " + p +
+                            " da cidade na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
+}
+
 // A step of the families that nobody supplied: a programming error, raised as such.
 [[noreturn]] void PassoNaoFornecido(const char* passo) {
   throw EZUReNFSeException(std::string("O passo ") + passo + " não foi fornecido pela família do provedor");
@@ -163,6 +188,7 @@ void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TCha
   if (c.Oferta) ExigirOferecida(R, *c.Oferta);
   // A credential the system requires and the settings leave empty: nothing is built or sent.
   ExigirCredenciaisNFSe(ConfigGeral().Autenticacao, FAOwner->Configuracoes().Geral().Emitente(), R);
+  ExigirDadosDaCidadeNFSe(FServicoWS, *this, FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2, R);
   if (Parar(R)) return;
   c.Preparar();
   if (Parar(R)) return;
