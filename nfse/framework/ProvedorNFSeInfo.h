@@ -163,6 +163,13 @@ enum class TCancelamentoNFSe : std::uint8_t {
   PrestadorENumero,
 };
 
+// Where the messages' namespace comes from when the city's table gives it (its XMLNameSpace).
+enum class TNameSpaceCidadeNFSe : std::uint8_t {
+  Nenhum,    // the row's or the family's
+  Ambiente,  // the city's of the current environment
+  Producao,  // the city's production one, in both environments
+};
+
 // A namespace of one message element, written after the row's NameSpaceBase.
 struct TNameSpaceMensagemNFSe {
   TDocElement TConfigMsgDados::*Mensagem;
@@ -209,6 +216,8 @@ struct TProvedorNFSeInfo {
   std::string_view NameSpaceBase = {};
   std::span<const TNameSpaceMensagemNFSe> NameSpaces = {};
   std::optional<std::string_view> NameSpaceTipos = {};
+  // The city's XMLNameSpace for every message (SetXmlNameSpace), after all of the above.
+  std::optional<TNameSpaceCidadeNFSe> NameSpaceDaCidade = {};
 
   // The header and its namespace (after NameSpaceBase; empty: that of XmlRps). Whatever the
   // form, a header is built again after the row's versions and namespaces are in place.
