@@ -5,6 +5,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo::nfse {
 
@@ -61,6 +62,11 @@ std::string DecodificarRetornoNFSe(const std::string& ARetorno) { return Decodif
 
 std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno) {
   return ARetorno.find("&lt;") == std::string::npos ? ARetorno : DecodificarRetornoNFSe(ARetorno);
+}
+
+std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno) {
+  return ARetorno.find("<![CDATA[") != std::string::npos ? RemoverCDATA(ARetorno)
+                                                         : DecodificarRetornoEscapadoNFSe(ARetorno);
 }
 
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno); }

@@ -21,6 +21,10 @@ std::string DecodificarRetornoNFSe(const std::string& ARetorno);
 // in markup keeps its "&amp;" as it stands.
 std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno);
 
+// An answer that carries its message in a CDATA section with the section's markers dropped;
+// any other with the escaping of its message undone once (DecodificarRetornoEscapadoNFSe).
+std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno);
+
 // The text without its first XML declaration.
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 
