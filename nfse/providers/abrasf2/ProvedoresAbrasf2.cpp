@@ -1,5 +1,9 @@
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 
+#include <optional>
+
+#include "dfe/base/StrUtils.h"
+
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
@@ -220,6 +224,69 @@ constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
 constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
 };
+// Coplan writes the federal taxes, the ISS and the discounts of every RPS, zero included, the
+// rate to two decimals, the service item as digits only whatever the city says and the taker's
+// state registration when given;
+constexpr TAjusteAbrasf2 kAjustesCoplan201[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&LA2::NrOcorrInscEstTomador_1, 0},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrDescCond, 1},
+    {&LA2::NrOcorrDescIncond, 1},
+};
+// and the withholding party only of an RPS whose ISS is withheld.
+bool IssNormal(const TNFSe& N) { return N.Servico.Valores.IssRetido == TnfseSituacaoTributaria::stNormal; }
+constexpr TAjusteAbrasf2 kResponsavelQuandoInformado[] = {{&LA2::NrOcorrRespRetencao, 0}};
+constexpr TAjusteAbrasf2 kResponsavelNunca[] = {{&LA2::NrOcorrRespRetencao, -1}};
+constexpr TRegraNotaAbrasf2 kRegrasNotaCoplan201[] = {
+    {nullptr, kResponsavelQuandoInformado},
+    {&IssNormal, kResponsavelNunca},
+};
+// DeISS writes the federal taxes, deductions, other withholdings, discounts, the total of the
+// taxes and the taker's country of every RPS, zero included, and the rate to two decimals;
+constexpr TAjusteAbrasf2 kAjustesDeISS203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrDescCond, 1},
+    {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrValTotTrib, 1},
+    {&LA2::NrOcorrValorDeducoes, 1},
+    {&LA2::NrOcorrOutrasRet, 1},
+    {&LA2::NrOcorrCodigoPaisTomador, 1},
+};
+// and the ISS value where the ISS is withheld or due elsewhere than the issuer's city, never
+// where it is due at home. The codes are compared as numbers: "03525300" is the city 3525300,
+// and a city code that is no number is no city of the issuer.
+bool IssDeclaradoDeISS(const TNFSe& N) {
+  if (N.Servico.Valores.IssRetido == TnfseSituacaoTributaria::stRetencao) return true;
+  const std::string codigo = Trim(N.Prestador.Endereco.CodigoMunicipio);
+  const std::optional<int> prestador =
+      IsAllDigits(codigo) && codigo.size() < 10 ? std::optional<int>(std::stoi(codigo)) : std::nullopt;
+  return !prestador || *prestador != N.Servico.MunicipioIncidencia;
+}
+constexpr TRegraNotaAbrasf2 kRegrasNotaDeISS203[] = {
+    {nullptr, kValorIssNunca},
+    {&IssDeclaradoDeISS, kValorIssSempre},
+};
+// Digifred writes the dates with their time, the rate to two decimals and never the country of
+// the service.
+constexpr TAjusteAbrasf2 kAjustesDigifred200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -382,6 +449,27 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesWebISS202},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderCoplan201,
+     .Servico = &ServicoCoplan201(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesCoplan201,
+     .RegrasDaNota = kRegrasNotaCoplan201},
+    // DeISS: the city's namespace and action for the environment.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDeISS203,
+     .Servico = &ServicoDeISS203(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesDeISS203,
+     .RegrasDaNota = kRegrasNotaDeISS203},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
+     .Servico = &ServicoDigifred200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .Ajustes = kAjustesDigifred200},
 };
 
 }  // namespace

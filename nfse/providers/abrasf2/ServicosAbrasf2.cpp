@@ -346,4 +346,89 @@ const TServicoWSNFSe& ServicoSisPMJP202() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoCoplan201() {
+  static const TServicoWSNFSe s = [] {
+    // Each operation a procedure of the system's web service ("nfse_web_service.GERARNFSE")
+    // holding its own request element, the header and the message in CDATA; the procedures'
+    // namespace differs between the environments.
+    const struct {
+      TMetodo Metodo;
+      const char* Procedimento;
+      const char* Pedido;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RECEPCIONARLOTERPS", "Recepcionarloterps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RECEPCIONARLOTERPSSINCRONO", "Recepcionarloterpssincrono",
+         "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GERARNFSE", "Gerarnfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "CONSULTARLOTERPS", "Consultarloterps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "CONSULTARNFSEFAIXA", "Consultarnfseporfaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "CONSULTARNFSEPORRPS", "Consultarnfseporrps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "CONSULTARNFSESERVICOPRESTADO", "Consultarnfseservicoprestado",
+         "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "CONSULTARNFSESERVICOTOMADO", "Consultarnfseservicotomado",
+         "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CANCELARNFSE", "Cancelarnfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SUBSTITUIRNFSE", "Substituirnfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:trib=\"Tributario\"", "xmlns:trib1=\"{Coplan}\""};
+    r.NomesPorAmbiente = {{"{Coplan}", "Tributario_PRODUCAO_FULL", "TributarioGx16New"}};
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("Tributarioaction/ANFSE_WEB_SERVICE.") + o.Procedimento;
+      op.Elemento = std::string("trib:nfse_web_service.") + o.Procedimento;
+      op.ElementoInterno = std::string("trib:") + o.Pedido + "request";
+      op.ElementoCabecalho = "trib1:nfseCabecMsg";
+      op.ElementoDados = "trib1:nfseDadosMsg";
+      op.Dados = TDadosMsgNFSe::dmCDATA;
+      op.TagsRetorno = {std::string(o.Pedido) + "response", "outputXML", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,         &ExtrairBodyNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,    &RemoverCDATAOuDecodificarNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,    &RemoverCaracteresDesnecessarios,
+                           &SaidaVaziaComoRetornoVazioNFSe,  &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoDeISS203() {
+  static const TServicoWSNFSe s = [] {
+    // The city's namespace and action base, which no default replaces.
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "tns",
+                                       .Sufixo = "Request",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExcluirDeclaracaoRetornoNFSe, &ExtrairBodyNFSe,
+                                       &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    r.ExigeNameSpace = true;
+    r.ExigeSoapAction = true;
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoDigifred200() {
+  static const TServicoWSNFSe s = ServicoAbrasf2(
+      {.Prefixo = "ns2",
+       .Sufixo = "Request",
+       .Acao = "{NameSpace}/",
+       .Resposta = "outputXML",
+       .Dados = TDadosMsgNFSe::dmTexto,
+       .NameSpacePadrao = kNameSpaceServicoPadrao},
+      kOperacoesAbrasf2,
+      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -59,5 +59,8 @@ const TServicoWSNFSe& ServicoSysISS202();
 const TServicoWSNFSe& ServicoWebISS202();
 const TServicoWSNFSe& ServicoSiapNet200();
 const TServicoWSNFSe& ServicoSisPMJP202();
+const TServicoWSNFSe& ServicoCoplan201();
+const TServicoWSNFSe& ServicoDeISS203();
+const TServicoWSNFSe& ServicoDigifred200();
 
 }  // namespace tarvo::nfse

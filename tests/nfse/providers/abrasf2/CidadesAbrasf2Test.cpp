@@ -26,6 +26,7 @@ TEST(CidadesAbrasf2, MunicipiosDaReferenciaChegamAClasseDoProvedor) {
       {"proGiss", C2::TZUReNFSeProviderGiss204},         {"proISSVitoria", C2::TZUReNFSeProviderISSVitoria200},
       {"proProdata", C2::TZUReNFSeProviderProdata201},   {"proMegaSoft", C2::TZUReNFSeProviderMegaSoft200},
       {"proSiapNet", C2::TZUReNFSeProviderSiapNet200},   {"proSystemPro", C2::TZUReNFSeProviderSystemPro201},
+      {"proCoplan", C2::TZUReNFSeProviderCoplan201},     {"proDigifred", C2::TZUReNFSeProviderDigifred200},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();

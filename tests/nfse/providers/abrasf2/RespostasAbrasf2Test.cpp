@@ -30,6 +30,9 @@ struct TLinhaResposta {
   const char* Nome;
   TClasseProvedorNFSe Classe;
   bool Unitario = false;
+  // The keys of the city's section, for a row that takes them from there (its provider's name
+  // first, "Provedor=DeISS").
+  std::vector<std::string> Cidade = {};
 };
 
 const TLinhaResposta kLinhas[] = {
@@ -50,6 +53,10 @@ const TLinhaResposta kLinhas[] = {
     {"Virtual", CP::TZUReNFSeProviderVirtual202},
     {"SiapNet", CP::TZUReNFSeProviderSiapNet200},
     {"SisPMJP", CP::TZUReNFSeProviderSisPMJP202},
+    {"Coplan", CP::TZUReNFSeProviderCoplan201},
+    {"DeISS", CP::TZUReNFSeProviderDeISS203, false,
+     {"Provedor=DeISS", "HomNameSpace=http://hom.deiss.example/ws", "HomSoapAction=http://hom.deiss.example/ws/"}},
+    {"Digifred", CP::TZUReNFSeProviderDigifred200},
 };
 
 // A returned note of RPS Numero and NFS-e number Nota.
@@ -69,7 +76,11 @@ public:
   // The row set up for its answers: every request goes (no schema of its is checked here) and
   // every credential it asks for is given.
   void UsarLinha(const TLinhaResposta& l) {
-    Usar(l.Classe, "2.04");
+    if (l.Cidade.empty())
+      Usar(l.Classe, "2.04");
+    else
+      UsarCidade(l.Classe, l.Cidade.front().substr(l.Cidade.front().find('=') + 1), "2.04",
+                 TZUReTipoAmbiente::taHomologacao, {l.Cidade.begin() + 1, l.Cidade.end()});
     Linha = &l;
     for (const auto& e : std::filesystem::directory_iterator(Pasta.Path(""))) std::filesystem::remove_all(e.path());
     P().ConfigSchemas().Validar = false;
