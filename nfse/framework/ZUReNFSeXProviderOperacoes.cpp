@@ -749,7 +749,14 @@ void TZUReNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMeto
   const std::string caminho = cfg.Geral().MontarPathSchema() ? IncluirSeparador(GetSchemaPath()) + schema
                                                              : IncluirSeparador(cfg.Arquivos().PathSchemas()) + schema;
   std::string msg;
-  const bool ok = FAOwner->SSL().Validar(R.ArquivoEnvio, caminho, msg);
+  bool ok = false;
+  // A schema file or folder that is missing is the validation's failure, named as such: the
+  // operation stops before anything is sent, as for an invalid message.
+  try {
+    ok = FAOwner->SSL().Validar(R.ArquivoEnvio, caminho, msg);
+  } catch (const std::exception& e) {
+    msg = e.what();
+  }
   // A failed check is an error with or without the validator's words.
   if (!ok || !msg.empty())
     AdicionarMensagem(R.Erros, X800, msg.empty() ? "mensagem inválida segundo o schema " + schema : msg);
