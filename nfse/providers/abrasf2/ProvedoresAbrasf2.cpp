@@ -287,6 +287,23 @@ constexpr TAjusteAbrasf2 kAjustesDigifred200[] = {
     {&LA2::NrOcorrCodigoPaisServico, -1},
 };
 
+// Actcon writes dates without their time and the taker as TomadorServico in 2.01; in 2.02 the
+// emission with its time (without where the city asks for dates), the taker as Tomador and the
+// rate as a fraction unless the city asks for the percentage.
+constexpr TAjusteAbrasf2 kAjustesActcon201[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+constexpr TAjusteAbrasf2 kAjustesActcon202[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat, "DataEmissao=Date"},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::DivAliq100, true},
+    {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&LA2::TagTomador, "Tomador"},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -465,6 +482,28 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoAtrib = "2.03",
      .Ajustes = kAjustesDeISS203,
      .RegrasDaNota = kRegrasNotaDeISS203},
+    // Actcon: every namespace and action the city's, per environment, and a schema folder per
+    // environment; the batch, the cancellation and the substitution signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderActcon201,
+     .Servico = &ServicoActcon200(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe | A::SubstituirNFSe,
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente,
+     .NomeXSD = "nfse_v201.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::Ambiente,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesActcon201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderActcon202,
+     .Servico = &ServicoActcon200(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe | A::SubstituirNFSe,
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente,
+     .NomeXSD = "nfse_v202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::Ambiente,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesActcon202},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

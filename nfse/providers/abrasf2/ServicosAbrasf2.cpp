@@ -431,4 +431,26 @@ const TServicoWSNFSe& ServicoDigifred200() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoActcon200() {
+  static const TServicoWSNFSe s = [] {
+    // Every city its own namespace, declared on the request element, its own action base and its
+    // own messages' namespace, per environment: none has a default.
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfse",
+                                       .Sufixo = "Request xmlns:nfse=\"{NameSpace}\"",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    r.NameSpaces.clear();
+    r.ExigeNameSpace = true;
+    r.ExigeXMLNameSpace = true;
+    r.ExigeSoapAction = true;
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -62,5 +62,6 @@ const TServicoWSNFSe& ServicoSisPMJP202();
 const TServicoWSNFSe& ServicoCoplan201();
 const TServicoWSNFSe& ServicoDeISS203();
 const TServicoWSNFSe& ServicoDigifred200();
+const TServicoWSNFSe& ServicoActcon200();
 
 }  // namespace tarvo::nfse

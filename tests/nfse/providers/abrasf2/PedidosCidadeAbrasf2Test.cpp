@@ -47,6 +47,20 @@ const std::vector<std::string> kCidadeDeISS =
     Chave("NameSpace", "http://pro.deiss.example/ws", "http://hom.deiss.example/ws") +
     Chave("SoapAction", "http://pro.deiss.example/ws/", "http://hom.deiss.example/ws/");
 
+// Actcon's city gives every namespace and action per environment: its production messages in the
+// ABRASF namespace, its homologation ones in a namespace of its own.
+const std::string kNsActconHom = "http://hom.actcon.example/nfse.xsd";
+const std::vector<std::string> kCidadeActcon =
+    Chave("XMLNameSpace", kNamespaceAbrasf2, kNsActconHom) +
+    Chave("NameSpace", "http://pro.actcon.example/ws", "http://hom.actcon.example/ws") +
+    Chave("SoapAction", "http://pro.actcon.example/ws/", "http://hom.actcon.example/ws/");
+
+// The header of a provider that writes the versions apart.
+std::string Cabecalho(const std::string& versao, const std::string& ns, const std::string& versaoDados) {
+  return "<cabecalho versao=\"" + versao + "\" xmlns=\"" + ns + "\"><versaoDados>" + versaoDados +
+         "</versaoDados></cabecalho>";
+}
+
 struct TCasoPedido {
   const char* Nome;
   TClasseProvedorNFSe Classe;
@@ -118,6 +132,39 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
            "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial><NumeroNfseFinal>7</NumeroNfseFinal></Faixa>"
            "<Pagina>1</Pagina></ConsultarNfseFaixaEnvio>",
        "***"},
+      // Actcon: the city's messages' namespace, its request element's namespace and its action
+      // base, each of the environment; the header at 1.00 with the data version apart. Its own
+      // schemas are not published: the ABRASF ones take the messages in its namespace, but for
+      // the 2.02 RPS, whose emission carries its time.
+      {"Actcon 2.01 lote, produção", CP::TZUReNFSeProviderActcon201, "Actcon", "2.01", A::taProducao, kCidadeActcon,
+       kLoteAssincrono, "http://pro.actcon.example/ws/RecepcionarLoteRps",
+       {"<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">",
+        "<nfse:RecepcionarLoteRpsRequest xmlns:nfse=\"http://pro.actcon.example/ws\"><nfseCabecMsg>" +
+            EscaparValorXml(Cabecalho("1.00", ns, "2.01")) + "</nfseCabecMsg><nfseDadosMsg>" +
+            EscaparValorXml("<EnviarLoteRpsEnvio xmlns=\"" + ns + "\">")},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.01\">"},
+      {"Actcon 2.01 faixa, homologação", CP::TZUReNFSeProviderActcon201, "Actcon", "2.01", A::taHomologacao,
+       kCidadeActcon, kFaixa, "http://hom.actcon.example/ws/ConsultarNfsePorFaixa",
+       {"<nfse:ConsultarNfsePorFaixaRequest xmlns:nfse=\"http://hom.actcon.example/ws\"><nfseCabecMsg>" +
+        EscaparValorXml(Cabecalho("1.00", kNsActconHom, "2.01"))},
+       "<ConsultarNfseFaixaEnvio xmlns=\"" + kNsActconHom + "\">" + kPrestadorPedidos +
+           "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial></Faixa><Pagina>1</Pagina></ConsultarNfseFaixaEnvio>",
+       "***"},
+      {"Actcon 2.02 lote síncrono, homologação", CP::TZUReNFSeProviderActcon202, "Actcon", "2.02", A::taHomologacao,
+       kCidadeActcon, kLoteSincrono, "http://hom.actcon.example/ws/RecepcionarLoteRpsSincrono",
+       {"<nfse:RecepcionarLoteRpsSincronoRequest xmlns:nfse=\"http://hom.actcon.example/ws\"><nfseCabecMsg>" +
+        EscaparValorXml(Cabecalho("1.00", kNsActconHom, "2.02"))},
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + kNsActconHom + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">",
+       "***"},
+      {"Actcon 2.02 cancelamento, produção", CP::TZUReNFSeProviderActcon202, "Actcon", "2.02", A::taProducao,
+       kCidadeActcon, kCancelar, "http://pro.actcon.example/ws/CancelarNfse",
+       {"<nfse:CancelarNfseRequest xmlns:nfse=\"http://pro.actcon.example/ws\"><nfseCabecMsg>" +
+        EscaparValorXml(Cabecalho("1.00", ns, "2.02"))},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido><InfPedidoCancelamento"},
+      {"Actcon 2.02 substituição, produção", CP::TZUReNFSeProviderActcon202, "Actcon", "2.02", A::taProducao,
+       kCidadeActcon, kSubstituir, "http://pro.actcon.example/ws/SubstituirNfse",
+       {"<nfse:SubstituirNfseRequest xmlns:nfse=\"http://pro.actcon.example/ws\"><nfseCabecMsg>"},
+       "<SubstituirNfseEnvio xmlns=\"" + ns + "\"><SubstituicaoNfse", "***"},
   };
   for (const TCasoPedido& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -161,6 +208,10 @@ TEST_F(PedidosAbrasf2, CidadeSemOQueOProvedorTomaDaTabela) {
       {"DeISS com a produção só", CP::TZUReNFSeProviderDeISS203, "DeISS", "2.03", A::taHomologacao,
        {"ProNameSpace=http://p.example/ws", "ProSoapAction=http://p.example/ws/", "HomNameSpace=http://h.example/ws"},
        "SoapAction de Homologação"},
+      {"Actcon sem o namespace das mensagens", CP::TZUReNFSeProviderActcon202, "Actcon", "2.02", A::taProducao,
+       {"ProNameSpace=http://p.example/ws", "ProSoapAction=http://p.example/ws/"}, "XMLNameSpace de Produção"},
+      {"Actcon sem a base da ação", CP::TZUReNFSeProviderActcon201, "Actcon", "2.01", A::taHomologacao,
+       {"HomNameSpace=http://h.example/ws", "HomXMLNameSpace=http://h.example/nfse.xsd"}, "SoapAction de Homologação"},
       {"DeISS em produção com a homologação só", CP::TZUReNFSeProviderDeISS203, "DeISS", "2.03", A::taProducao,
        {"HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/"}, "NameSpace de Produção"},
   };
@@ -239,6 +290,77 @@ TEST_F(PedidosAbrasf2, RpsConformeANotaPorCidade) {
     const std::string xml = Notas().Items(0)->GerarXML();
     for (const std::string& e : caso.Com) EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
     for (const std::string& e : caso.Sem) EXPECT_EQ(xml.find(e), std::string::npos) << e << "\n" << xml;
+  }
+}
+
+// Actcon: dates by version and city, the taker's tag by version, the 2.02 rate as a fraction.
+TEST_F(PedidosAbrasf2, ActconRpsPorVersaoECidade) {
+  const struct {
+    const char* Nome;
+    TClasseProvedorNFSe Classe;
+    const char* Params;
+    std::vector<std::string> Com;
+    std::vector<std::string> Sem;
+  } casos[] = {
+      {"2.01", CP::TZUReNFSeProviderActcon201, "",
+       {"<DataEmissao>2026-03-10</DataEmissao>", "<Competencia>2026-03-01</Competencia>", "<TomadorServico>",
+        "<Aliquota>5.0000</Aliquota>"},
+       {"<Tomador>"}},
+      {"2.02", CP::TZUReNFSeProviderActcon202, "",
+       {"<DataEmissao>2026-03-10T14:05:09</DataEmissao>", "<Competencia>2026-03-01</Competencia>", "<Tomador>",
+        "<Aliquota>0.0500</Aliquota>"},
+       {"<TomadorServico>"}},
+      {"2.02 com DataEmissao:Date", CP::TZUReNFSeProviderActcon202, "Params=DataEmissao:Date",
+       {"<DataEmissao>2026-03-10</DataEmissao>"}, {}},
+      {"2.02 com DataEmissao de outro valor", CP::TZUReNFSeProviderActcon202, "Params=DataEmissao:DateTime",
+       {"<DataEmissao>2026-03-10T14:05:09</DataEmissao>"}, {}},
+      {"2.02 com NaoDividir100", CP::TZUReNFSeProviderActcon202, "Params=NaoDividir100:", {"<Aliquota>5.0000</Aliquota>"},
+       {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    std::vector<std::string> cidade = kCidadeActcon;
+    if (*caso.Params) cidade.push_back(caso.Params);
+    UsarCidade(caso.Classe, "Actcon", "2.02", A::taHomologacao, cidade);
+    Notas().New()->NFSe() = NotaCompletaAbrasf2();
+    const std::string xml = Notas().Items(0)->GerarXML();
+    for (const std::string& e : caso.Com) EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
+    for (const std::string& e : caso.Sem) EXPECT_EQ(xml.find(e), std::string::npos) << e << "\n" << xml;
+    EXPECT_EQ(P().ConfigMsgDados().XmlRps.xmlns, kNsActconHom);
+  }
+}
+
+// Where the schemas are read: a folder per environment under the provider's and version's, the
+// file the version's; a file missing there stops the operation with X800 naming it, and nothing
+// is sent.
+TEST_F(PedidosAbrasf2, ActconSchemasPorAmbiente) {
+  const struct {
+    A Ambiente;
+    TClasseProvedorNFSe Classe;
+    const char* Pasta;
+    const char* Arquivo;
+  } casos[] = {
+      {A::taHomologacao, CP::TZUReNFSeProviderActcon202, "Actcon/2.02/Homologacao/", "nfse_v202.xsd"},
+      {A::taProducao, CP::TZUReNFSeProviderActcon202, "Actcon/2.02/Producao/", "nfse_v202.xsd"},
+      {A::taProducao, CP::TZUReNFSeProviderActcon201, "Actcon/2.02/Producao/", "nfse_v201.xsd"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Pasta);
+    UsarCidade(caso.Classe, "Actcon", "2.02", caso.Ambiente, kCidadeActcon);
+    // The row's schema, in the folder the program builds.
+    P().SetNomeXSD(caso.Arquivo);
+    C->Configuracoes().Arquivos().SetPathSchemas(Pasta.Path("schemas"));
+    C->Configuracoes().Geral().SetMontarPathSchema(true);
+    EXPECT_EQ(P().GetSchemaPath(), Pasta.Path("schemas") + "/" + caso.Pasta);
+    EXPECT_EQ(P().ConfigSchemas().Recepcionar, caso.Arquivo);
+    Servidor->SetAnswers({TRespostaMunicipal::Soap11("<R/>")});
+    Emitir(TmodoEnvio::meLoteAssincrono);
+    const TNFSeEmiteResponse& r = W().Emite;
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X800");
+    EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Pasta + std::string(caso.Arquivo)), std::string::npos)
+        << r.Erros.Items(0)->Descricao;
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
   }
 }
 

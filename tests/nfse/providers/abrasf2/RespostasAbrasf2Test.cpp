@@ -57,6 +57,12 @@ const TLinhaResposta kLinhas[] = {
     {"DeISS", CP::TZUReNFSeProviderDeISS203, false,
      {"Provedor=DeISS", "HomNameSpace=http://hom.deiss.example/ws", "HomSoapAction=http://hom.deiss.example/ws/"}},
     {"Digifred", CP::TZUReNFSeProviderDigifred200},
+    {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
+     {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
+      "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
+    {"Actcon 2.02", CP::TZUReNFSeProviderActcon202, false,
+     {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
+      "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
 };
 
 // A returned note of RPS Numero and NFS-e number Nota.
