@@ -13,6 +13,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderModernizacaoPublica202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
 
@@ -304,6 +305,20 @@ constexpr TAjusteAbrasf2 kAjustesActcon202[] = {
     {&LA2::TagTomador, "Tomador"},
 };
 
+// ModernizacaoPublica writes the Id of every Rps group.
+constexpr TAjusteAbrasf2 kAjustesModernizacaoPublica202[] = {{&TNFSeWClass::GerarIDRps, true}};
+// Sudoeste writes the Id of every Rps group and the rate as a fraction of the note's percentage
+// (a rate below 1 % is still a percentage), to four decimals so that 2.5 % stays 0.025; where
+// the city asks for the percentage, to two.
+constexpr TAjusteAbrasf2 kAjustesSudoeste202[] = {
+    {&TNFSeWClass::GerarIDRps, true},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe4},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2, "NaoDividir100"},
+    {&TNFSeWClass::DivAliq100, true},
+    {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&TNFSeWClass::AliquotaEmPercentual, true},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -504,6 +519,27 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "1.00",
      .Ajustes = kAjustesActcon202},
+    // ModernizacaoPublica: no client certificate, the cancellation's reason required.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderModernizacaoPublica202,
+     .Fabrica = &TZUReNFSeProviderModernizacaoPublica202::New,
+     .Servico = &ServicoModernizacaoPublica202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfse_v202.xsd",
+     .UseCertificateHTTP = false,
+     .CancPreencherMotivo = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesModernizacaoPublica202},
+    // Sudoeste signs nothing; the cancellation's reason required, the range's final number
+    // always sent.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSudoeste202,
+     .Fabrica = &TZUReNFSeProviderListaErroAbrasf2::New,
+     .Servico = &ServicoSudoeste202(),
+     .CancPreencherMotivo = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesSudoeste202},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

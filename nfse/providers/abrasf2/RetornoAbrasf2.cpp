@@ -69,6 +69,8 @@ std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno) {
                                                          : DecodificarRetornoEscapadoNFSe(ARetorno);
 }
 
+std::string SemMarcasRetornoNFSe(const std::string& ARetorno) { return Trim(StringReplace(ARetorno, "@@RETORNO", "")); }
+
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno); }
 
 std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno) {

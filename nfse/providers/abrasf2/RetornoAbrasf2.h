@@ -25,6 +25,9 @@ std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno);
 // any other with the escaping of its message undone once (DecodificarRetornoEscapadoNFSe).
 std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno);
 
+// The text without the system's "@@RETORNO" markers and the blanks around it.
+std::string SemMarcasRetornoNFSe(const std::string& ARetorno);
+
 // The text without its first XML declaration.
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 

@@ -453,4 +453,41 @@ const TServicoWSNFSe& ServicoActcon200() {
   return s;
 }
 
+namespace {
+
+// The operation element under "def", named after the operation, its header and message escaped
+// in Nfsecabecmsg and Nfsedadosmsg, no action, each answer inside the operation's "…Return".
+TServicoWSNFSe ServicoDef(std::vector<TPassoRetornoNFSe> ATratamento) {
+  TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "def",
+                                     .Sufixo = "",
+                                     .Acao = std::nullopt,
+                                     .Resposta = "",
+                                     .Dados = TDadosMsgNFSe::dmTexto,
+                                     .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                    kOperacoesAbrasf2, std::move(ATratamento));
+  for (TOperacaoWSNFSe& o : r.Operacoes) {
+    o.ElementoCabecalho = "Nfsecabecmsg";
+    o.ElementoDados = "Nfsedadosmsg";
+    o.TagsRetorno.front() = o.Elemento.substr(o.Elemento.find(':') + 1) + "Return";
+  }
+  return r;
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoModernizacaoPublica202() {
+  static const TServicoWSNFSe s =
+      ServicoDef({&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+                  &RemoverIdentacao, &RemoverCaracteresDesnecessarios, &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSudoeste202() {
+  static const TServicoWSNFSe s =
+      ServicoDef({&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &SemMarcasRetornoNFSe, &DecodificarRetornoNFSe,
+                  &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao, &RemoverPrefixosDesnecessarios,
+                  &TextoComoMensagemNFSe});
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -63,5 +63,7 @@ const TServicoWSNFSe& ServicoCoplan201();
 const TServicoWSNFSe& ServicoDeISS203();
 const TServicoWSNFSe& ServicoDigifred200();
 const TServicoWSNFSe& ServicoActcon200();
+const TServicoWSNFSe& ServicoModernizacaoPublica202();
+const TServicoWSNFSe& ServicoSudoeste202();
 
 }  // namespace tarvo::nfse

@@ -27,6 +27,7 @@ TEST(CidadesAbrasf2, MunicipiosDaReferenciaChegamAClasseDoProvedor) {
       {"proProdata", C2::TZUReNFSeProviderProdata201},   {"proMegaSoft", C2::TZUReNFSeProviderMegaSoft200},
       {"proSiapNet", C2::TZUReNFSeProviderSiapNet200},   {"proSystemPro", C2::TZUReNFSeProviderSystemPro201},
       {"proCoplan", C2::TZUReNFSeProviderCoplan201},     {"proDigifred", C2::TZUReNFSeProviderDigifred200},
+      {"proModernizacaoPublica", C2::TZUReNFSeProviderModernizacaoPublica202},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();

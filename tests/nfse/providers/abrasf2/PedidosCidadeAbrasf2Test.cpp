@@ -41,6 +41,15 @@ const TOperacaoPedido kFaixa = [](PedidosAbrasf2& t) { return t.ConsultarFaixa()
 const TOperacaoPedido kRps = [](PedidosAbrasf2& t) { return t.ConsultarRps(); };
 const TOperacaoPedido kCancelar = [](PedidosAbrasf2& t) { return t.Cancelar(); };
 const TOperacaoPedido kSubstituir = [](PedidosAbrasf2& t) { return t.Substituir(); };
+const TOperacaoPedido kCancelarComMotivo = [](PedidosAbrasf2& t) {
+  TNFSeCancelaNFSeResponse& r = t.W().CancelaNFSe;
+  r.Clear();
+  r.InfCancelamento.NumeroNFSe = "10";
+  r.InfCancelamento.CodCancelamento = "1";
+  r.InfCancelamento.MotCancelamento = "Erro na emissao";
+  t.P().CancelaNFSe();
+  return r.ArquivoEnvio;
+};
 
 // DeISS's city gives its namespace and action base per environment.
 const std::vector<std::string> kCidadeDeISS =
@@ -165,12 +174,36 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
        kCidadeActcon, kSubstituir, "http://pro.actcon.example/ws/SubstituirNfse",
        {"<nfse:SubstituirNfseRequest xmlns:nfse=\"http://pro.actcon.example/ws\"><nfseCabecMsg>"},
        "<SubstituirNfseEnvio xmlns=\"" + ns + "\"><SubstituicaoNfse", "***"},
+      // ModernizacaoPublica and Sudoeste: the operation under "def", its header and message in
+      // Nfsecabecmsg and Nfsedadosmsg, no action; the cancellation with its reason, which the
+      // ABRASF 2.02 schema does not have (their own schemas are not published).
+      {"ModernizacaoPublica lote síncrono", CP::TZUReNFSeProviderModernizacaoPublica202, "ModernizacaoPublica",
+       "2.02", A::taProducao, {}, kLoteSincrono, "",
+       {"xmlns:def=\"" + kNsServicoPedidos + "\"",
+        "<def:RecepcionarLoteRpsSincrono><Nfsecabecmsg>" + EscaparValorXml(Cabecalho("2.02", ns, "2.02")) +
+            "</Nfsecabecmsg><Nfsedadosmsg>" + EscaparValorXml("<EnviarLoteRpsSincronoEnvio")},
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">"},
+      {"ModernizacaoPublica cancelamento", CP::TZUReNFSeProviderModernizacaoPublica202, "ModernizacaoPublica",
+       "2.02", A::taHomologacao, {}, kCancelarComMotivo, "", {"<def:CancelarNfse><Nfsecabecmsg>"},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido><InfPedidoCancelamento", "***"},
+      {"Sudoeste faixa", CP::TZUReNFSeProviderSudoeste202, "Sudoeste", "2.02", A::taProducao, {}, kFaixa, "",
+       {"<def:ConsultarNfsePorFaixa><Nfsecabecmsg>" + EscaparValorXml(Cabecalho("2.02", ns, "2.02"))},
+       "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\">" + kPrestadorPedidos +
+           "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial><NumeroNfseFinal>7</NumeroNfseFinal></Faixa>"},
+      {"Sudoeste cancelamento", CP::TZUReNFSeProviderSudoeste202, "Sudoeste", "2.02", A::taProducao, {},
+       kCancelarComMotivo, "", {"<def:CancelarNfse><Nfsecabecmsg>"},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido><InfPedidoCancelamento", "***"},
+      {"Sudoeste lote", CP::TZUReNFSeProviderSudoeste202, "Sudoeste", "2.02", A::taProducao, {}, kLoteAssincrono, "",
+       {"<def:RecepcionarLoteRps><Nfsecabecmsg>"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">"},
   };
   for (const TCasoPedido& caso : casos) {
     SCOPED_TRACE(caso.Nome);
     UsarCidade(caso.Classe, caso.Provedor, caso.Versao, caso.Ambiente, caso.Cidade);
     if (!caso.Schema.empty() && caso.Schema != "***") P().SetNomeXSD(caso.Schema);
     P().ConfigSchemas().Validar = caso.Schema != "***";
+    // The stand-in asks every client for a certificate, those of the systems that take none too.
+    P().ConfigGeral().UseCertificateHTTP = true;
     Servidor->SetAnswers({TRespostaMunicipal::Soap11("<R/>")});
     const std::string envio = caso.Executar(*this);
     EXPECT_TRUE(envio.starts_with(caso.Inicio)) << envio;
@@ -360,6 +393,128 @@ TEST_F(PedidosAbrasf2, ActconSchemasPorAmbiente) {
     EXPECT_EQ(r.Erros.Items(0)->Codigo, "X800");
     EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Pasta + std::string(caso.Arquivo)), std::string::npos)
         << r.Erros.Items(0)->Descricao;
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+}
+
+// The answers of the systems that list their errors as Erro elements: every Erro of the list or
+// of the root, by either set of names, and the ABRASF messages beside them; an answer without
+// its "…Return" wrapper read from its root.
+TEST_F(PedidosAbrasf2, ListasDeErroEMensagensRetorno) {
+  const std::string ns = kNsPedidos;
+  auto resposta = [&](const std::string& wrapper, const std::string& corpo) {
+    const std::string msg = "<EnviarLoteRpsSincronoResposta xmlns=\"" + ns + "\">" + corpo + "</EnviarLoteRpsSincronoResposta>";
+    if (wrapper.empty()) return TRespostaMunicipal::Soap11(msg);
+    return TRespostaMunicipal::Soap11("<ns1:RecepcionarLoteRpsSincronoResponse xmlns:ns1=\"" + kNsServicoPedidos + "\"><" +
+                                      wrapper + ">" + EscaparValorXml(msg) + "</" + wrapper +
+                                      "></ns1:RecepcionarLoteRpsSincronoResponse>");
+  };
+  using E = std::vector<std::vector<std::string>>;  // code, text, correction of each error, in order
+  const std::string ret = "RecepcionarLoteRpsSincronoReturn";
+  const struct {
+    const char* Nome;
+    std::string Wrapper;
+    std::string Corpo;
+    E Erros;
+  } casos[] = {
+      {"dois Erro na lista", ret,
+       "<ListaMensagemRetorno><Erro><ErroID>E1</ErroID><ErroMensagem>Primeiro</ErroMensagem><ErroSolucao>Corrija"
+       "</ErroSolucao></Erro><Erro><ErroID>E2</ErroID><ErroMensagem>Segundo</ErroMensagem></Erro>"
+       "</ListaMensagemRetorno>",
+       {{"E1", "Primeiro", "Corrija"}, {"E2", "Segundo", ""}}},
+      {"Erro sob a raiz", ret, "<Erro><ErroID>E3</ErroID><ErroMensagem>Na raiz</ErroMensagem></Erro>",
+       {{"E3", "Na raiz", ""}}},
+      {"Erro com os nomes da ABRASF, que vencem", ret,
+       "<ListaMensagemRetorno><Erro><Codigo>E4</Codigo><ErroID>X</ErroID><Mensagem>Nomes</Mensagem><Correcao>C"
+       "</Correcao></Erro></ListaMensagemRetorno>",
+       {{"E4", "Nomes", "C"}}},
+      {"Erro só com a correção", ret, "<ListaMensagemRetorno><Erro><ErroSolucao>Só isto</ErroSolucao></Erro></ListaMensagemRetorno>",
+       {{"", "", "Só isto"}}},
+      {"MensagemRetorno da ABRASF", ret,
+       "<ListaMensagemRetorno><MensagemRetorno><Codigo>E5</Codigo><Mensagem>Padrão</Mensagem></MensagemRetorno>"
+       "</ListaMensagemRetorno>",
+       {{"E5", "Padrão", ""}}},
+      {"sem o invólucro Return", "",
+       "<ListaMensagemRetorno><Erro><ErroID>E6</ErroID><ErroMensagem>Sem invólucro</ErroMensagem></Erro>"
+       "</ListaMensagemRetorno>",
+       {{"E6", "Sem invólucro", ""}}},
+  };
+  for (TClasseProvedorNFSe classe : {TClasseProvedorNFSe(CP::TZUReNFSeProviderModernizacaoPublica202),
+                                     TClasseProvedorNFSe(CP::TZUReNFSeProviderSudoeste202)}) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::string(classe.Nome()) + ", " + caso.Nome);
+      Usar(classe, "2.02");
+      P().ConfigGeral().UseCertificateHTTP = true;
+      Servidor->SetAnswers({resposta(caso.Wrapper, caso.Corpo)});
+      Emitir(TmodoEnvio::meLoteSincrono);
+      const TNFSeEmiteResponse& r = W().Emite;
+      EXPECT_FALSE(r.Sucesso);
+      E lidos;
+      for (int i = 0; i < r.Erros.Count(); ++i)
+        if (r.Erros.Items(i)->Codigo != "X202")
+          lidos.push_back({r.Erros.Items(i)->Codigo, r.Erros.Items(i)->Descricao, r.Erros.Items(i)->Correcao});
+      EXPECT_EQ(lidos, caso.Erros);
+      EXPECT_EQ(r.Alertas.Count(), 0);
+    }
+  }
+  // Sudoeste's answer between its markers and blank lines reads as without them.
+  Usar(CP::TZUReNFSeProviderSudoeste202, "2.02");
+  const std::string msg = "<EnviarLoteRpsSincronoResposta xmlns=\"" + ns +
+                          "\"><ListaMensagemRetorno><Erro><ErroID>E7</ErroID><ErroMensagem>Marcado</ErroMensagem>"
+                          "</Erro></ListaMensagemRetorno></EnviarLoteRpsSincronoResposta>";
+  Servidor->SetAnswers({TRespostaMunicipal::Soap11("<ns1:R xmlns:ns1=\"" + kNsServicoPedidos + "\"><" + ret + ">" +
+                                                   EscaparValorXml("@@RETORNO\n\n" + msg + "\n@@RETORNO\n") + "</" +
+                                                   ret + "></ns1:R>")});
+  Emitir(TmodoEnvio::meLoteSincrono);
+  ASSERT_GE(W().Emite.Erros.Count(), 1);
+  EXPECT_EQ(W().Emite.Erros.Items(0)->Codigo, "E7");
+  EXPECT_EQ(W().Emite.Erros.Items(0)->Descricao, "Marcado");
+}
+
+// ModernizacaoPublica's and Sudoeste's RPS: their Rps Ids, Sudoeste's rate as a fraction of the
+// percentage, divided once; the cancellation without its reason refused before it is sent.
+TEST_F(PedidosAbrasf2, ModernizacaoPublicaESudoesteRps) {
+  const struct {
+    const char* Nome;
+    TClasseProvedorNFSe Classe;
+    const char* Params;
+    double Aliquota;
+    std::string Trecho;
+  } casos[] = {
+      {"ModernizacaoPublica, o Id do Rps", CP::TZUReNFSeProviderModernizacaoPublica202, "", 5,
+       "<Rps Id=\"rps00123A1\"><IdentificacaoRps><Numero>00123</Numero>"},
+      {"Sudoeste, o Id do Rps", CP::TZUReNFSeProviderSudoeste202, "", 5,
+       "<Rps Id=\"Rps_00123A\"><IdentificacaoRps><Numero>00123</Numero>"},
+      {"Sudoeste, 5 %", CP::TZUReNFSeProviderSudoeste202, "", 5, "<Aliquota>0.0500</Aliquota>"},
+      {"Sudoeste, 0,5 %", CP::TZUReNFSeProviderSudoeste202, "", 0.5, "<Aliquota>0.0050</Aliquota>"},
+      {"Sudoeste, 2,5 %", CP::TZUReNFSeProviderSudoeste202, "", 2.5, "<Aliquota>0.0250</Aliquota>"},
+      {"Sudoeste com NaoDividir100, 5 %", CP::TZUReNFSeProviderSudoeste202, "NaoDividir100:", 5,
+       "<Aliquota>5.00</Aliquota>"},
+      {"Sudoeste com NaoDividir100, 0,5 %", CP::TZUReNFSeProviderSudoeste202, "NaoDividir100:", 0.5,
+       "<Aliquota>0.50</Aliquota>"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Usar(caso.Classe, "2.02");
+    P().ConfigGeral().Params().SetAsString(caso.Params);
+    AdicionarNota();
+    TNFSe& n = Notas().Items(0)->NFSe();
+    n.IdentificacaoRps.Numero = "00123";
+    n.IdentificacaoRps.Serie = "A";
+    n.Servico.Valores.Aliquota = caso.Aliquota;
+    const std::string xml = Notas().Items(0)->GerarXML();
+    EXPECT_NE(xml.find(caso.Trecho), std::string::npos) << xml;
+  }
+  for (TClasseProvedorNFSe classe : {TClasseProvedorNFSe(CP::TZUReNFSeProviderModernizacaoPublica202),
+                                     TClasseProvedorNFSe(CP::TZUReNFSeProviderSudoeste202)}) {
+    SCOPED_TRACE(classe.Nome());
+    Usar(classe, "2.02");
+    // ModernizacaoPublica presents no client certificate.
+    EXPECT_EQ(P().ConfigGeral().UseCertificateHTTP, classe != CP::TZUReNFSeProviderModernizacaoPublica202);
+    Cancelar();
+    const TNFSeCancelaNFSeResponse& r = W().CancelaNFSe;
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X110");
     EXPECT_EQ(Servidor->RequestCount(), 0u);
   }
 }

@@ -57,6 +57,8 @@ const TLinhaResposta kLinhas[] = {
     {"DeISS", CP::TZUReNFSeProviderDeISS203, false,
      {"Provedor=DeISS", "HomNameSpace=http://hom.deiss.example/ws", "HomSoapAction=http://hom.deiss.example/ws/"}},
     {"Digifred", CP::TZUReNFSeProviderDigifred200},
+    {"ModernizacaoPublica", CP::TZUReNFSeProviderModernizacaoPublica202},
+    {"Sudoeste", CP::TZUReNFSeProviderSudoeste202},
     {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
      {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
       "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
