@@ -786,7 +786,18 @@ std::string TZUReNFSeXWebservice::ExtrairBody(const std::string& ARetorno) {
 std::string TZUReNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& Tags) {
   const std::string texto = TratarXmlRetornado(ARetorno);
   if (texto.empty()) return {};
-  if (texto.find('<') == std::string::npos || texto.find('>') == std::string::npos || Tags.empty()) return texto;
+  if (texto.find('<') == std::string::npos || texto.find('>') == std::string::npos) return texto;
+  if (Tags.empty()) {
+    // The whole text is the answer; a fault in it is still the system's failure, never a message.
+    TZUReXmlDocument doc;
+    try {
+      doc.LoadFromXml(texto);
+    } catch (const std::exception&) {
+      return texto;
+    }
+    VerificarFaultSoap(doc);
+    return texto;
+  }
   TZUReXmlDocument doc;
   doc.LoadFromXml(texto);
   VerificarFaultSoap(doc);
