@@ -9,6 +9,7 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderCitta203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
@@ -319,6 +320,15 @@ constexpr TAjusteAbrasf2 kAjustesSudoeste202[] = {
     {&TNFSeWClass::AliquotaEmPercentual, true},
 };
 
+// Citta writes the Id of every Rps group.
+constexpr TAjusteAbrasf2 kAjustesCitta203[] = {{&TNFSeWClass::GerarIDRps, true}};
+// Desenvolve writes the rate, to two decimals, and the CNAE of every RPS.
+constexpr TAjusteAbrasf2 kAjustesDesenvolve203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoCNAE, 1},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -540,6 +550,24 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesSudoeste202},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderCitta203,
+     .Fabrica = &TZUReNFSeProviderCitta203::New,
+     .Servico = &ServicoCitta203(),
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesCitta203},
+    // Desenvolve: no client certificate, the queries signed too, no range, services or
+    // substitution.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDesenvolve203,
+     .Servico = &ServicoDesenvolve203(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesDesenvolve203},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

@@ -490,4 +490,56 @@ const TServicoWSNFSe& ServicoSudoeste202() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoCitta203() {
+  static const TServicoWSNFSe s = [] {
+    // The message itself is the body; the answer the whole of the body.
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      o.Elemento.clear();
+      o.ElementoCabecalho.clear();
+      o.ElementoDados.clear();
+      o.TagsRetorno.clear();
+    }
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoDesenvolve203() {
+  static const TServicoWSNFSe s = [] {
+    // The message alone, escaped in xml, inside the operation's element; no action.
+    const struct {
+      TMetodo Metodo;
+      const char* Elemento;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "enviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "enviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "gerarNfseEnvio", "GerarNfseResposta"},
+        {M::tmConsultarLote, "consultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "consultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "cancelarNfseEnvio", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:tns=\"{NameSpace}\""};
+    r.NameSpacePadrao = kNameSpaceServicoPadrao;
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("tns:") + o.Elemento;
+      op.Parametros = {ParametroMensagemNFSe("xml")};
+      op.TagsRetorno = {"return", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,        &ExtrairBodyNFSe,      &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,   &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

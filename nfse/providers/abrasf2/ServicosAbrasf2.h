@@ -65,5 +65,7 @@ const TServicoWSNFSe& ServicoDigifred200();
 const TServicoWSNFSe& ServicoActcon200();
 const TServicoWSNFSe& ServicoModernizacaoPublica202();
 const TServicoWSNFSe& ServicoSudoeste202();
+const TServicoWSNFSe& ServicoCitta203();
+const TServicoWSNFSe& ServicoDesenvolve203();
 
 }  // namespace tarvo::nfse

@@ -28,6 +28,7 @@ TEST(CidadesAbrasf2, MunicipiosDaReferenciaChegamAClasseDoProvedor) {
       {"proSiapNet", C2::TZUReNFSeProviderSiapNet200},   {"proSystemPro", C2::TZUReNFSeProviderSystemPro201},
       {"proCoplan", C2::TZUReNFSeProviderCoplan201},     {"proDigifred", C2::TZUReNFSeProviderDigifred200},
       {"proModernizacaoPublica", C2::TZUReNFSeProviderModernizacaoPublica202},
+      {"proDesenvolve", C2::TZUReNFSeProviderDesenvolve203},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();

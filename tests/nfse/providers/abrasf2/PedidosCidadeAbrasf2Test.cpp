@@ -17,6 +17,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/PedidosAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderCitta203.h"
 
 namespace tarvo::nfse::teste {
 namespace {
@@ -82,7 +83,8 @@ struct TCasoPedido {
   std::vector<std::string> Corpo;     // in the request's body, in this order
   std::string Inicio;                 // the message's start
   // The schema the message is valid against; empty: the ABRASF one of Versao; "***": none is
-  // published, the text is checked as it stands.
+  // published, the text is checked as it stands; "+": the provider checks it against the ABRASF
+  // one of Versao before it changes it into the system's form.
   std::string Schema = "";
 };
 
@@ -196,18 +198,47 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
       {"Sudoeste lote", CP::TZUReNFSeProviderSudoeste202, "Sudoeste", "2.02", A::taProducao, {}, kLoteAssincrono, "",
        {"<def:RecepcionarLoteRps><Nfsecabecmsg>"},
        "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">"},
+      // Citta: the message itself as the body, its root renamed after the operation under the
+      // envelope's nfse prefix, without the ABRASF namespace.
+      {"Citta lote", CP::TZUReNFSeProviderCitta203, "Citta", "2.03", A::taProducao, {}, kLoteAssincrono,
+       kNsServicoPedidos + "/RecepcionarLoteRps",
+       {"xmlns:nfse=\"" + kNsServicoPedidos + "\"", "<soapenv:Body><nfse:RecepcionarLoteRpsEnvio><LoteRps"},
+       "<nfse:RecepcionarLoteRpsEnvio><LoteRps Id=\"Lote_15\" versao=\"2.03\"><NumeroLote>15</NumeroLote>", "+"},
+      {"Citta faixa", CP::TZUReNFSeProviderCitta203, "Citta", "2.03", A::taHomologacao, {}, kFaixa,
+       kNsServicoPedidos + "/ConsultarNfsePorFaixa", {"<soapenv:Body><nfse:ConsultarNfsePorFaixaEnvio><Prestador>"},
+       "<nfse:ConsultarNfsePorFaixaEnvio>" + kPrestadorPedidos +
+           "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial></Faixa><Pagina>1</Pagina></nfse:ConsultarNfsePorFaixaEnvio>",
+       "+"},
+      {"Citta cancelamento", CP::TZUReNFSeProviderCitta203, "Citta", "2.03", A::taProducao, {}, kCancelar,
+       kNsServicoPedidos + "/CancelarNfse", {"<soapenv:Body><nfse:CancelarNfseEnvio><Pedido>"},
+       "<nfse:CancelarNfseEnvio><Pedido><InfPedidoCancelamento", "+"},
+      // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
+      // which the note here has not and the 2.03 schema does not take empty, and signs its
+      // queries, which that schema does not sign: its messages are checked as they stand.
+      {"Desenvolve lote", CP::TZUReNFSeProviderDesenvolve203, "Desenvolve", "2.03", A::taProducao, {},
+       kLoteAssincrono, "",
+       {"xmlns:tns=\"" + kNsServicoPedidos + "\"",
+        "<soapenv:Body><tns:enviarLoteRpsEnvio><xml>" + EscaparValorXml("<EnviarLoteRpsEnvio xmlns=\"" + ns + "\">"),
+        "</xml></tns:enviarLoteRpsEnvio></soapenv:Body>"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.03\">", "***"},
+      {"Desenvolve consulta de lote", CP::TZUReNFSeProviderDesenvolve203, "Desenvolve", "2.03", A::taHomologacao, {},
+       kLote, "", {"<tns:consultarLoteRpsEnvio><xml>"}, "<ConsultarLoteRpsEnvio xmlns=\"" + ns + "\">", "***"},
+      {"Desenvolve RPS", CP::TZUReNFSeProviderDesenvolve203, "Desenvolve", "2.03", A::taProducao, {}, kRps, "",
+       {"<tns:consultarNfseRpsEnvio><xml>"}, "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\">", "***"},
+      {"Desenvolve unitário", CP::TZUReNFSeProviderDesenvolve203, "Desenvolve", "2.03", A::taProducao, {}, kUnitario,
+       "", {"<tns:gerarNfseEnvio><xml>"}, "<GerarNfseEnvio xmlns=\"" + ns + "\">", "***"},
   };
   for (const TCasoPedido& caso : casos) {
     SCOPED_TRACE(caso.Nome);
     UsarCidade(caso.Classe, caso.Provedor, caso.Versao, caso.Ambiente, caso.Cidade);
-    if (!caso.Schema.empty() && caso.Schema != "***") P().SetNomeXSD(caso.Schema);
+    if (!caso.Schema.empty() && caso.Schema != "***" && caso.Schema != "+") P().SetNomeXSD(caso.Schema);
     P().ConfigSchemas().Validar = caso.Schema != "***";
     // The stand-in asks every client for a certificate, those of the systems that take none too.
     P().ConfigGeral().UseCertificateHTTP = true;
     Servidor->SetAnswers({TRespostaMunicipal::Soap11("<R/>")});
     const std::string envio = caso.Executar(*this);
     EXPECT_TRUE(envio.starts_with(caso.Inicio)) << envio;
-    if (caso.Schema != "***") {
+    if (caso.Schema != "***" && caso.Schema != "+") {
       EXPECT_EQ(ErrosDeSchema(envio, C->Configuracoes().Arquivos().PathSchemas() + "/" + P().ConfigSchemas().Recepcionar),
                 "");
     }
@@ -517,6 +548,76 @@ TEST_F(PedidosAbrasf2, ModernizacaoPublicaESudoesteRps) {
     EXPECT_EQ(r.Erros.Items(0)->Codigo, "X110");
     EXPECT_EQ(Servidor->RequestCount(), 0u);
   }
+}
+
+// Citta's form of a message: only the root's tags renamed and only the ABRASF declarations of the
+// tags dropped, whatever the texts of the message say; in a batch each RPS's outer element
+// "rps", its inner one kept.
+TEST(Citta203, MensagemDoServicoRenomeiaSoARaiz) {
+  const std::string ns = kNsPedidos;
+  const std::string texto = "Ver CancelarNfseEnvio e &lt;CancelarNfseEnvio&gt; xmlns=\"" + ns + "\"";
+  const struct {
+    const char* Nome;
+    TMetodo Metodo;
+    std::string Mensagem;
+    std::string Esperada;
+  } casos[] = {
+      {"cancelamento com o nome no texto", TMetodo::tmCancelarNFSe,
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido><Motivo>" + texto + "</Motivo></Pedido></CancelarNfseEnvio>",
+       "<nfse:CancelarNfseEnvio><Pedido><Motivo>" + texto + "</Motivo></Pedido></nfse:CancelarNfseEnvio>"},
+      {"faixa com o nome da ABRASF", TMetodo::tmConsultarNFSePorFaixa,
+       "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\"><Faixa/></ConsultarNfseFaixaEnvio>",
+       "<nfse:ConsultarNfsePorFaixaEnvio><Faixa/></nfse:ConsultarNfsePorFaixaEnvio>"},
+      {"lote de dois RPS", TMetodo::tmRecepcionar,
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps><ListaRps><Rps><InfDeclaracaoPrestacaoServico Id=\"D1\">"
+       "<Rps Id=\"R1\"/></InfDeclaracaoPrestacaoServico></Rps><Rps xmlns=\"" + ns +
+           "\"><InfDeclaracaoPrestacaoServico Id=\"D2\"><Rps Id=\"R2\"/></InfDeclaracaoPrestacaoServico></Rps>"
+           "</ListaRps></LoteRps></EnviarLoteRpsEnvio>",
+       "<nfse:RecepcionarLoteRpsEnvio><LoteRps><ListaRps><rps><InfDeclaracaoPrestacaoServico Id=\"D1\"><Rps Id=\"R1\"/>"
+       "</InfDeclaracaoPrestacaoServico></rps><rps><InfDeclaracaoPrestacaoServico Id=\"D2\"><Rps Id=\"R2\"/>"
+       "</InfDeclaracaoPrestacaoServico></rps></ListaRps></LoteRps></nfse:RecepcionarLoteRpsEnvio>"},
+      {"lote síncrono, raiz que começa como outra", TMetodo::tmRecepcionarSincrono,
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + ns + "\"><EnviarLoteRpsSincronoEnvioX/></EnviarLoteRpsSincronoEnvio>",
+       "<nfse:RecepcionarLoteRpsSincronoEnvio><EnviarLoteRpsSincronoEnvioX/></nfse:RecepcionarLoteRpsSincronoEnvio>"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    EXPECT_EQ(TZUReNFSeProviderCitta203::MensagemDoServico(caso.Mensagem, caso.Metodo, ns), caso.Esperada);
+  }
+}
+
+TEST_F(PedidosAbrasf2, CittaSituacaoTributariaEDesenvolveOperacoes) {
+  using ST = TnfseSituacaoTributaria;
+  Usar(CP::TZUReNFSeProviderCitta203, "2.03");
+  const struct {
+    const char* Texto;
+    ST Situacao;
+    bool Ok;
+  } casos[] = {{"1", ST::stRetencao, true}, {"0", ST::stNormal, true},   {"2", ST::stSubstituicao, true},
+               {"", ST::stNenhum, true},     {"3", ST::stRetencao, false}, {"x", ST::stRetencao, false}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Texto);
+    bool ok = !caso.Ok;
+    EXPECT_EQ(P().StrToSituacaoTributaria(ok, caso.Texto), caso.Situacao);
+    EXPECT_EQ(ok, caso.Ok);
+  }
+  // Desenvolve offers no range, services or substitution: refused, nothing sent.
+  for (const TOperacaoPedido& operacao : {kFaixa, kSubstituir}) {
+    Usar(CP::TZUReNFSeProviderDesenvolve203, "2.03");
+    EXPECT_FALSE(P().ConfigGeral().UseCertificateHTTP);
+    try {
+      operacao(*this);
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("não implementado para este provedor"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Servidor->RequestCount(), 0u);
+  }
+  // Its RPS: the rate to two decimals and the CNAE always.
+  Usar(CP::TZUReNFSeProviderDesenvolve203, "2.03");
+  AdicionarNota();
+  const std::string xml = Notas().Items(0)->GerarXML();
+  EXPECT_NE(xml.find("<Aliquota>0.00</Aliquota>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<CodigoCnae></CodigoCnae>"), std::string::npos) << xml;
 }
 
 }  // namespace

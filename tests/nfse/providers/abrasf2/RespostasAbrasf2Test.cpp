@@ -59,6 +59,8 @@ const TLinhaResposta kLinhas[] = {
     {"Digifred", CP::TZUReNFSeProviderDigifred200},
     {"ModernizacaoPublica", CP::TZUReNFSeProviderModernizacaoPublica202},
     {"Sudoeste", CP::TZUReNFSeProviderSudoeste202},
+    {"Citta", CP::TZUReNFSeProviderCitta203},
+    {"Desenvolve", CP::TZUReNFSeProviderDesenvolve203, true},
     {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
      {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
       "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
@@ -98,14 +100,27 @@ public:
   // The path of the answer the row's service follows, less its root, and that root.
   std::vector<std::string> Caminho() const {
     const TMetodo m = Linha->Unitario ? TMetodo::tmGerar : TMetodo::tmConsultarNFSePorFaixa;
+    // A service that takes the whole body as its answer: the answer root alone.
     for (const TOperacaoWSNFSe& o : C->P().ServicoWS()->Operacoes)
-      if (o.Metodo == m) return o.TagsRetorno;
+      if (o.Metodo == m)
+        return o.TagsRetorno.empty()
+                   ? std::vector<std::string>{Linha->Unitario ? "GerarNfseResposta" : "ConsultarNfseFaixaResposta"}
+                   : o.TagsRetorno;
     ADD_FAILURE() << "operação sem descrição";
     return {};
   }
   std::string Raiz() const { return Caminho().back(); }
+  bool SemCaminho() const {
+    for (const TOperacaoWSNFSe& o : C->P().ServicoWS()->Operacoes)
+      if (o.Metodo == TMetodo::tmGerar) return o.TagsRetorno.empty();
+    return false;
+  }
   // The message in the row's answer shape, the envelope's text as it goes.
   std::string Envelope(const std::string& mensagem, const std::string& declaracao = "") const {
+    const std::string inicio =
+        declaracao + "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+    // A service that takes the whole body: the message is the body.
+    if (SemCaminho()) return inicio + mensagem + "</soap:Body></soap:Envelope>";
     std::vector<std::string> caminho = Caminho();
     caminho.pop_back();
     std::string abre, fecha;
@@ -113,8 +128,7 @@ public:
       abre += "<" + t + ">";
       fecha = "</" + t + ">" + fecha;
     }
-    return declaracao + "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-           "<ns2:RespostaResponse xmlns:ns2=\"" + kNsServicoPedidos + "\">" + abre + EscaparValorXml(mensagem) + fecha +
+    return inicio + "<ns2:RespostaResponse xmlns:ns2=\"" + kNsServicoPedidos + "\">" + abre + EscaparValorXml(mensagem) + fecha +
            "</ns2:RespostaResponse></soap:Body></soap:Envelope>";
   }
   TScriptedAnswer Resposta(const std::string& corpo) const {
