@@ -6,6 +6,7 @@
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
@@ -13,6 +14,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderLibre204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderModernizacaoPublica202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
@@ -329,6 +331,16 @@ constexpr TAjusteAbrasf2 kAjustesDesenvolve203[] = {
     {&LA2::NrOcorrCodigoCNAE, 1},
 };
 
+// Libre writes the taker as TomadorServico, without a country, and the rate to two decimals
+// whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesLibre204[] = {
+    {&LA2::TagTomador, "TomadorServico"},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+};
+// NotaInteligente writes the taker as TomadorServico.
+constexpr TAjusteAbrasf2 kAjustesNotaInteligente200[] = {{&LA2::TagTomador, "TomadorServico"}};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -568,6 +580,28 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.03",
      .VersaoAtrib = "2.03",
      .Ajustes = kAjustesDesenvolve203},
+    // Libre: asynchronous batches only, nothing signed, no Ids, no version on the batch, the
+    // messages in the ABRASF 1.x namespace and the envelope's in the city's.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderLibre204,
+     .Fabrica = &TZUReNFSeProviderLibre204::New,
+     .Servico = &ServicoLibre204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar},
+     .Identificador = "",
+     .NameSpace = TZUReNFSeProviderABRASFv1::NameSpaceAbrasf1,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .AtribVerLote = "",
+     .Ajustes = kAjustesLibre204},
+    // NotaInteligente: batches, the unit send, the batch query, cancellation and substitution.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderNotaInteligente200,
+     .Servico = &ServicoNotaInteligente200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmConsultarNFSePorRps,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .Ajustes = kAjustesNotaInteligente200},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

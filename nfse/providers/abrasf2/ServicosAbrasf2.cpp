@@ -1,7 +1,10 @@
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 #include <cctype>
+#include <initializer_list>
+#include <utility>
 
+#include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
@@ -537,6 +540,86 @@ const TServicoWSNFSe& ServicoDesenvolve203() {
     }
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,        &ExtrairBodyNFSe,      &DecodificarRetornoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe,   &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+// Libre answers an error of a batch under a root of its own.
+std::string ErroWebServiceComoRespostaLoteNFSe(const std::string& ARetorno) {
+  return StringReplace(ARetorno, "ErroWebServiceResposta", "EnviarLoteRpsResposta");
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoLibre204() {
+  static const TServicoWSNFSe s = [] {
+    // The message alone, escaped in xml, inside the operation's element in the city's namespace;
+    // no action.
+    const struct {
+      TMetodo Metodo;
+      const char* Elemento;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+        // The system's own spelling.
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstutuirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
+    r.ExigeNameSpace = true;
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("nfse:") + o.Elemento;
+      op.Parametros = {ParametroMensagemNFSe("xml")};
+      op.TagsRetorno = {"return", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe, &ErroWebServiceComoRespostaLoteNFSe,
+                           &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoNotaInteligente200() {
+  static const TServicoWSNFSe s = [] {
+    // The operation's element in the city's namespace, declared the envelope's default, with the
+    // message escaped in Body; the action the operation's name; the answer the whole body.
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns=\"{NameSpace}\""};
+    r.ExigeNameSpace = true;
+    r.UseOuterXml = true;
+    for (const auto& [metodo, nome] : std::initializer_list<std::pair<TMetodo, const char*>>{
+             {M::tmRecepcionar, "RecepcionarLoteRps"},
+             {M::tmGerar, "GerarNfse"},
+             {M::tmConsultarLote, "ConsultarLoteRps"},
+             {M::tmCancelarNFSe, "CancelarNfse"},
+             {M::tmSubstituirNFSe, "SubstituirNfse"}}) {
+      TOperacaoWSNFSe op;
+      op.Metodo = metodo;
+      op.SoapAction = nome;
+      op.Elemento = nome;
+      op.Parametros = {ParametroMensagemNFSe("Body")};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverIdentacao,
+                           &RemoverCaracteresDesnecessarios, &TextoComoMensagemNFSe};
     return r;
   }();
   return s;

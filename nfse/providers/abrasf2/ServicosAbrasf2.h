@@ -67,5 +67,7 @@ const TServicoWSNFSe& ServicoModernizacaoPublica202();
 const TServicoWSNFSe& ServicoSudoeste202();
 const TServicoWSNFSe& ServicoCitta203();
 const TServicoWSNFSe& ServicoDesenvolve203();
+const TServicoWSNFSe& ServicoLibre204();
+const TServicoWSNFSe& ServicoNotaInteligente200();
 
 }  // namespace tarvo::nfse

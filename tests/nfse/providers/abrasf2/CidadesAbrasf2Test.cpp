@@ -29,6 +29,8 @@ TEST(CidadesAbrasf2, MunicipiosDaReferenciaChegamAClasseDoProvedor) {
       {"proCoplan", C2::TZUReNFSeProviderCoplan201},     {"proDigifred", C2::TZUReNFSeProviderDigifred200},
       {"proModernizacaoPublica", C2::TZUReNFSeProviderModernizacaoPublica202},
       {"proDesenvolve", C2::TZUReNFSeProviderDesenvolve203},
+      {"proLibre", C2::TZUReNFSeProviderLibre204},
+      {"proNotaInteligente", C2::TZUReNFSeProviderNotaInteligente200},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();

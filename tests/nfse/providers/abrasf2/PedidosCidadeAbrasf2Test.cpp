@@ -65,6 +65,14 @@ const std::vector<std::string> kCidadeActcon =
     Chave("NameSpace", "http://pro.actcon.example/ws", "http://hom.actcon.example/ws") +
     Chave("SoapAction", "http://pro.actcon.example/ws/", "http://hom.actcon.example/ws/");
 
+// Libre's and NotaInteligente's cities give the envelope's namespace per environment.
+const std::vector<std::string> kCidadeLibre =
+    Chave("NameSpace", "https://pro.libre.example/webservice/index/producao",
+          "https://hom.libre.example/webservice/index/producao");
+const std::vector<std::string> kCidadeNotaInteligente =
+    Chave("NameSpace", "http://pro.ni.example/ws", "http://hom.ni.example/ws");
+const std::string kNsAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+
 // The header of a provider that writes the versions apart.
 std::string Cabecalho(const std::string& versao, const std::string& ns, const std::string& versaoDados) {
   return "<cabecalho versao=\"" + versao + "\" xmlns=\"" + ns + "\"><versaoDados>" + versaoDados +
@@ -212,6 +220,46 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
       {"Citta cancelamento", CP::TZUReNFSeProviderCitta203, "Citta", "2.03", A::taProducao, {}, kCancelar,
        kNsServicoPedidos + "/CancelarNfse", {"<soapenv:Body><nfse:CancelarNfseEnvio><Pedido>"},
        "<nfse:CancelarNfseEnvio><Pedido><InfPedidoCancelamento", "+"},
+      // Libre: the message alone, escaped in xml, in the city's namespace of the environment;
+      // no action, no Id, no version on the batch, its messages in the ABRASF 1.x namespace
+      // (with the 2.04 layout no schema takes).
+      {"Libre lote, homologação", CP::TZUReNFSeProviderLibre204, "Libre", "2.04", A::taHomologacao, kCidadeLibre,
+       kLoteAssincrono, "",
+       {"xmlns:nfse=\"https://hom.libre.example/webservice/index/producao\"",
+        "<nfse:RecepcionarLoteRps><xml>" + EscaparValorXml("<EnviarLoteRpsEnvio xmlns=\"" + kNsAbrasf1 + "\">"),
+        "</xml></nfse:RecepcionarLoteRps>"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + kNsAbrasf1 + "\"><LoteRps><NumeroLote>15</NumeroLote><Prestador><CpfCnpj>"
+       "<Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal></Prestador>"
+       "<QuantidadeRps>1</QuantidadeRps><ListaRps><Rps><InfDeclaracaoPrestacaoServico><Rps>",
+       "***"},
+      {"Libre faixa, produção", CP::TZUReNFSeProviderLibre204, "Libre", "2.04", A::taProducao, kCidadeLibre, kFaixa,
+       "",
+       {"xmlns:nfse=\"https://pro.libre.example/webservice/index/producao\"", "<nfse:ConsultarNfsePorFaixa><xml>"},
+       "<ConsultarNfseFaixaEnvio xmlns=\"" + kNsAbrasf1 + "\">" + kPrestadorPedidos +
+           "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial><NumeroNfseFinal>7</NumeroNfseFinal></Faixa>",
+       "***"},
+      {"Libre cancelamento, produção", CP::TZUReNFSeProviderLibre204, "Libre", "2.04", A::taProducao, kCidadeLibre,
+       kCancelar, "", {"<nfse:CancelarNfse><xml>"},
+       "<CancelarNfseEnvio xmlns=\"" + kNsAbrasf1 + "\"><Pedido><InfPedidoCancelamento xmlns=\"" + kNsAbrasf1 +
+           "\"><IdentificacaoNfse>",
+       "***"},
+      // NotaInteligente: the city's namespace the envelope's default, the operation's element
+      // with the message escaped in Body, the action its name.
+      {"NotaInteligente lote, homologação", CP::TZUReNFSeProviderNotaInteligente200, "NotaInteligente", "2.01",
+       A::taHomologacao, kCidadeNotaInteligente, kLoteAssincrono, "RecepcionarLoteRps",
+       {"<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns=\"http://hom.ni.example/ws\">",
+        "<soapenv:Body><RecepcionarLoteRps><Body>" + EscaparValorXml("<EnviarLoteRpsEnvio"),
+        "</Body></RecepcionarLoteRps></soapenv:Body>"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">"},
+      {"NotaInteligente unitário, produção", CP::TZUReNFSeProviderNotaInteligente200, "NotaInteligente", "2.01",
+       A::taProducao, kCidadeNotaInteligente, kUnitario, "GerarNfse",
+       {"xmlns=\"http://pro.ni.example/ws\"", "<GerarNfse><Body>"}, "<GerarNfseEnvio xmlns=\"" + ns + "\">"},
+      {"NotaInteligente cancelamento", CP::TZUReNFSeProviderNotaInteligente200, "NotaInteligente", "2.01",
+       A::taProducao, kCidadeNotaInteligente, kCancelar, "CancelarNfse", {"<CancelarNfse><Body>"},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\">"},
+      {"NotaInteligente consulta de lote", CP::TZUReNFSeProviderNotaInteligente200, "NotaInteligente", "2.01",
+       A::taProducao, kCidadeNotaInteligente, kLote, "ConsultarLoteRps", {"<ConsultarLoteRps><Body>"},
+       "<ConsultarLoteRpsEnvio xmlns=\"" + ns + "\">"},
       // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
       // which the note here has not and the 2.03 schema does not take empty, and signs its
       // queries, which that schema does not sign: its messages are checked as they stand.
@@ -276,6 +324,10 @@ TEST_F(PedidosAbrasf2, CidadeSemOQueOProvedorTomaDaTabela) {
        {"ProNameSpace=http://p.example/ws", "ProSoapAction=http://p.example/ws/"}, "XMLNameSpace de Produção"},
       {"Actcon sem a base da ação", CP::TZUReNFSeProviderActcon201, "Actcon", "2.01", A::taHomologacao,
        {"HomNameSpace=http://h.example/ws", "HomXMLNameSpace=http://h.example/nfse.xsd"}, "SoapAction de Homologação"},
+      {"Libre sem namespace", CP::TZUReNFSeProviderLibre204, "Libre", "2.04", A::taProducao,
+       {"HomNameSpace=http://h.example/ws"}, "NameSpace de Produção"},
+      {"NotaInteligente sem namespace", CP::TZUReNFSeProviderNotaInteligente200, "NotaInteligente", "2.00",
+       A::taHomologacao, {}, "NameSpace de Homologação"},
       {"DeISS em produção com a homologação só", CP::TZUReNFSeProviderDeISS203, "DeISS", "2.03", A::taProducao,
        {"HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/"}, "NameSpace de Produção"},
   };
@@ -618,6 +670,68 @@ TEST_F(PedidosAbrasf2, CittaSituacaoTributariaEDesenvolveOperacoes) {
   const std::string xml = Notas().Items(0)->GerarXML();
   EXPECT_NE(xml.find("<Aliquota>0.00</Aliquota>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<CodigoCnae></CodigoCnae>"), std::string::npos) << xml;
+}
+
+// Libre's answers: an error under its own root, or as a CodigoErro beside an empty list, is the
+// one error it is; a returned NFS-e names the provider in Prestador.
+TEST_F(PedidosAbrasf2, LibreRespostas) {
+  auto resposta = [](const std::string& mensagem) {
+    return TRespostaMunicipal::Soap11("<ns1:RecepcionarLoteRpsResponse xmlns:ns1=\"urn:libre\"><return>" +
+                                      EscaparValorXml(mensagem) + "</return></ns1:RecepcionarLoteRpsResponse>");
+  };
+  const struct {
+    const char* Nome;
+    std::string Mensagem;
+    const char* Codigo;
+    const char* Descricao;
+  } casos[] = {
+      {"ErroWebServiceResposta",
+       "<ErroWebServiceResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E10</Codigo><Mensagem>Recusado"
+       "</Mensagem></MensagemRetorno></ListaMensagemRetorno></ErroWebServiceResposta>",
+       "E10", "Recusado"},
+      {"CodigoErro ao lado da lista vazia",
+       "<EnviarLoteRpsResposta><ListaMensagemRetorno></ListaMensagemRetorno><CodigoErro>E11</CodigoErro>"
+       "<MensagemErro>Lote &amp; prestador inválidos</MensagemErro></EnviarLoteRpsResposta>",
+       "E11", "Lote & prestador inválidos"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    UsarCidade(CP::TZUReNFSeProviderLibre204, "Libre", "2.04", A::taProducao, kCidadeLibre);
+    P().ConfigSchemas().Validar = false;
+    Servidor->SetAnswers({resposta(caso.Mensagem)});
+    Emitir(TmodoEnvio::meLoteAssincrono);
+    const TNFSeEmiteResponse& r = W().Emite;
+    EXPECT_FALSE(r.Sucesso);
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, caso.Codigo);
+    EXPECT_EQ(r.Erros.Items(0)->Descricao, caso.Descricao);
+  }
+  // The provider of a returned note: the name and address of PrestadorServico, the identification
+  // of Prestador, its Cnpj before its Cpf.
+  const struct {
+    const char* Documento;
+    const char* Esperado;
+  } prestadores[] = {
+      {"<Cnpj>11222333000181</Cnpj><Cpf>12345678909</Cpf>", "11222333000181"},
+      {"<Cnpj></Cnpj><Cpf>12345678909</Cpf>", "12345678909"},
+  };
+  for (const auto& caso : prestadores) {
+    SCOPED_TRACE(caso.Esperado);
+    UsarCidade(CP::TZUReNFSeProviderLibre204, "Libre", "2.04", A::taProducao, kCidadeLibre);
+    const std::string nfse =
+        "<CompNfse><Nfse><InfNfse><Numero>9</Numero><CodigoVerificacao>AB</CodigoVerificacao>"
+        "<DataEmissao>2026-01-02T10:00:00</DataEmissao><PrestadorServico><RazaoSocial>A &amp;amp; B</RazaoSocial>"
+        "<Endereco><Endereco>Rua X</Endereco></Endereco></PrestadorServico><Prestador><CpfCnpj>" +
+        std::string(caso.Documento) +
+        "</CpfCnpj><InscricaoMunicipal>777</InscricaoMunicipal></Prestador></InfNfse></Nfse></CompNfse>";
+    TNotaFiscal* nota = Notas().New();
+    ASSERT_TRUE(nota->LerXML(nfse));
+    const TDadosPrestador& p = nota->NFSe().Prestador;
+    EXPECT_EQ(p.IdentificacaoPrestador.CpfCnpj, caso.Esperado);
+    EXPECT_EQ(p.IdentificacaoPrestador.InscricaoMunicipal, "777");
+    EXPECT_EQ(p.RazaoSocial, "A & B");
+    EXPECT_EQ(p.Endereco.Endereco, "Rua X");
+  }
 }
 
 }  // namespace
