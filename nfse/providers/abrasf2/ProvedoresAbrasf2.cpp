@@ -341,6 +341,19 @@ constexpr TAjusteAbrasf2 kAjustesLibre204[] = {
 // NotaInteligente writes the taker as TomadorServico.
 constexpr TAjusteAbrasf2 kAjustesNotaInteligente200[] = {{&LA2::TagTomador, "TomadorServico"}};
 
+// Link3 writes the ISS value and the rate of every RPS. Its system asks for no Id on the
+// declaration, but it signs every RPS and a signature's reference names the Id of the element
+// it covers: the declaration keeps its Id, or the signature would cover nothing.
+constexpr TAjusteAbrasf2 kAjustesLink3200[] = {
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+};
+// NEAInformatica writes the federal taxes and the ISS of every RPS, zero included.
+constexpr TAjusteAbrasf2 kAjustesNEAInformatica200[] = {
+    {&LA2::NrOcorrValorPis, 1},  {&LA2::NrOcorrValorCofins, 1}, {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},   {&LA2::NrOcorrValorCsll, 1},   {&LA2::NrOcorrValorIss, 1},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -602,6 +615,20 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = kAssinarRpsLoteCancelamento,
      .ModoEnvio = TmodoEnvio::meLoteAssincrono,
      .Ajustes = kAjustesNotaInteligente200},
+    // Mitra: nothing signed, no client certificate, its own schema for every message.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderMitra200,
+     .Servico = &ServicoMitra200(),
+     .NomeXSD = "rps_importacao_manual.xsd",
+     .UseCertificateHTTP = false},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderLink3200,
+     .Servico = &ServicoLink3200(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .Ajustes = kAjustesLink3200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderNEAInformatica200,
+     .Servico = &ServicoNEAInformatica200(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .QuebradeLinha = "|",
+     .Ajustes = kAjustesNEAInformatica200},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

@@ -625,4 +625,101 @@ const TServicoWSNFSe& ServicoNotaInteligente200() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoMitra200() {
+  static const TServicoWSNFSe s = [] {
+    // The ABRASF request wrapper under ns2, no action; the answer inside return, then outputXML,
+    // the range's under its own root.
+    TServicoWSNFSe r = ComRaiz(ServicoAbrasf2({.Prefixo = "ns2",
+                                               .Sufixo = "Request",
+                                               .Acao = std::nullopt,
+                                               .Resposta = "outputXML",
+                                               .Dados = TDadosMsgNFSe::dmTexto,
+                                               .NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2},
+                                              kOperacoesAbrasf2,
+                                              {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                               &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                               &TextoComoMensagemNFSe}),
+                               TMetodo::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaResposta");
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.TagsRetorno.insert(o.TagsRetorno.begin(), "return");
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoLink3200() {
+  static const TServicoWSNFSe s = [] {
+    // The message alone, escaped, right inside the operation's element; the action the element's
+    // name; the answer inside return, then outputXML.
+    TServicoWSNFSe r = ComRaiz(ServicoAbrasf2({.Prefixo = "tns",
+                                               .Sufixo = "",
+                                               .Acao = "",
+                                               .Resposta = "outputXML",
+                                               .Dados = TDadosMsgNFSe::dmTexto,
+                                               .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                              kOperacoesAbrasf2,
+                                              {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                               &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                               &TextoComoMensagemNFSe}),
+                               TMetodo::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaResposta");
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      std::string nome = o.Elemento.substr(o.Elemento.find(':') + 1);
+      nome[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(nome[0])));
+      o.Elemento = "tns:" + nome;
+      o.SoapAction = nome;
+      o.Parametros = {ParametroMensagemNFSe("")};
+      o.TagsRetorno.insert(o.TagsRetorno.begin(), "return");
+    }
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoNEAInformatica200() {
+  static const TServicoWSNFSe s = [] {
+    // The message in CDATA inside an element named like an ABRASF request root, inside the
+    // operation's element; no action. The answer is looked for in the outputXML of the
+    // operation's Response, down to the ABRASF root; without them, from the answer's root.
+    const struct {
+      TMetodo Metodo;
+      const char* Operacao;
+      const char* Interno;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoEnvio",
+         "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GerarNfse", "GerarNfseEnvio", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaEnvio",
+         "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoEnvio",
+         "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio",
+         "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
+    r.NameSpacePadrao = kNameSpaceServicoPadrao;
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("nfse:") + o.Operacao;
+      op.Parametros = {ParametroMensagemNFSe(o.Interno, TDadosMsgNFSe::dmCDATA)};
+      op.TagsRetorno = {"outputXML", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,         &ExtrairBodyNFSe,
+                           &RemoverCDATAOuDecodificarNFSe,   &ExcluirDeclaracaoRetornoNFSe,
+                           &SaidaVaziaComoRetornoVazioNFSe,  &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

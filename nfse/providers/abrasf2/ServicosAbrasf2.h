@@ -69,5 +69,8 @@ const TServicoWSNFSe& ServicoCitta203();
 const TServicoWSNFSe& ServicoDesenvolve203();
 const TServicoWSNFSe& ServicoLibre204();
 const TServicoWSNFSe& ServicoNotaInteligente200();
+const TServicoWSNFSe& ServicoMitra200();
+const TServicoWSNFSe& ServicoLink3200();
+const TServicoWSNFSe& ServicoNEAInformatica200();
 
 }  // namespace tarvo::nfse

@@ -260,6 +260,43 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
       {"NotaInteligente consulta de lote", CP::TZUReNFSeProviderNotaInteligente200, "NotaInteligente", "2.01",
        A::taProducao, kCidadeNotaInteligente, kLote, "ConsultarLoteRps", {"<ConsultarLoteRps><Body>"},
        "<ConsultarLoteRpsEnvio xmlns=\"" + ns + "\">"},
+      // Mitra: the ABRASF request wrapper under ns2, declared on the envelope beside the SOAP one
+      // alone, no action. Its own schema is not published, nor its namespace: the family's is
+      // its messages' and the ABRASF schema takes them.
+      {"Mitra lote síncrono", CP::TZUReNFSeProviderMitra200, "Mitra", "2.01", A::taProducao, {}, kLoteSincrono, "",
+       {"<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ns2=\"" + ns + "\">",
+        "<ns2:RecepcionarLoteRpsSincronoRequest><nfseCabecMsg>" + EscaparValorXml(Cabecalho("2.00", ns, "2.00")) +
+            "</nfseCabecMsg><nfseDadosMsg>" + EscaparValorXml("<EnviarLoteRpsSincronoEnvio")},
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">"},
+      {"Mitra cancelamento", CP::TZUReNFSeProviderMitra200, "Mitra", "2.01", A::taHomologacao, {}, kCancelar, "",
+       {"<ns2:CancelarNfseRequest><nfseCabecMsg>"}, "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
+      // Link3: the message alone, escaped, right inside the operation's element, whose name is
+      // the action; every RPS signed under the Id of its declaration.
+      {"Link3 lote", CP::TZUReNFSeProviderLink3200, "Link3", "2.01", A::taProducao, {}, kLoteAssincrono,
+       "recepcionarLoteRps",
+       {"xmlns:tns=\"" + kNsServicoPedidos + "\"",
+        "<soapenv:Body><tns:recepcionarLoteRps>" + EscaparValorXml("<EnviarLoteRpsEnvio xmlns=\"" + ns + "\">"),
+        "</tns:recepcionarLoteRps></soapenv:Body>"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">"},
+      {"Link3 cancelamento", CP::TZUReNFSeProviderLink3200, "Link3", "2.01", A::taHomologacao, {}, kCancelar,
+       "cancelarNfse", {"<tns:cancelarNfse>" + EscaparValorXml("<CancelarNfseEnvio")},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
+      {"Link3 faixa", CP::TZUReNFSeProviderLink3200, "Link3", "2.01", A::taHomologacao, {}, kFaixa,
+       "consultarNfsePorFaixa", {"<tns:consultarNfsePorFaixa>"}, "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\">"},
+      // NEAInformatica: the message in CDATA inside an element named like an ABRASF root, inside
+      // the operation's element; no action.
+      {"NEAInformatica lote", CP::TZUReNFSeProviderNEAInformatica200, "NEAInformatica", "2.01", A::taProducao, {},
+       kLoteAssincrono, "",
+       {"xmlns:nfse=\"" + kNsServicoPedidos + "\"",
+        "<nfse:RecepcionarLoteRps><EnviarLoteRpsEnvio><![CDATA[<EnviarLoteRpsEnvio xmlns=\"" + ns + "\">",
+        "]]></EnviarLoteRpsEnvio></nfse:RecepcionarLoteRps>"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">"},
+      {"NEAInformatica RPS", CP::TZUReNFSeProviderNEAInformatica200, "NEAInformatica", "2.01", A::taHomologacao, {},
+       kRps, "", {"<nfse:ConsultarNfsePorRps><ConsultarNfsePorRpsEnvio><![CDATA[<ConsultarNfseRpsEnvio"},
+       "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\">"},
+      {"NEAInformatica cancelamento", CP::TZUReNFSeProviderNEAInformatica200, "NEAInformatica", "2.01",
+       A::taProducao, {}, kCancelar, "", {"<nfse:CancelarNfse><CancelarNfseEnvio><![CDATA[<CancelarNfseEnvio"},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
       // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
       // which the note here has not and the 2.03 schema does not take empty, and signs its
       // queries, which that schema does not sign: its messages are checked as they stand.
@@ -731,6 +768,47 @@ TEST_F(PedidosAbrasf2, LibreRespostas) {
     EXPECT_EQ(p.IdentificacaoPrestador.InscricaoMunicipal, "777");
     EXPECT_EQ(p.RazaoSocial, "A & B");
     EXPECT_EQ(p.Endereco.Endereco, "Rua X");
+  }
+}
+
+// What Mitra, Link3 and NEAInformatica change in their RPS and settings; NEAInformatica's
+// answer found without its wrappers too.
+TEST_F(PedidosAbrasf2, MitraLink3NEAInformatica) {
+  Usar(CP::TZUReNFSeProviderMitra200, "2.01");
+  EXPECT_FALSE(P().ConfigGeral().UseCertificateHTTP);
+  const TProvedorNFSeInfo* mitra = LinhaDaClasse(ProvedoresAbrasf2(), CP::TZUReNFSeProviderMitra200);
+  ASSERT_NE(mitra, nullptr);
+  EXPECT_EQ(mitra->NomeXSD.value_or(""), "rps_importacao_manual.xsd");
+
+  Usar(CP::TZUReNFSeProviderLink3200, "2.01");
+  AdicionarNota();
+  std::string xml = Notas().Items(0)->GerarXML();
+  for (const char* e : {"<ValorIss>0.00</ValorIss>", "<Aliquota>0.0000</Aliquota>", "<InfDeclaracaoPrestacaoServico Id=\"Dec_1U\">"})
+    EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
+
+  Usar(CP::TZUReNFSeProviderNEAInformatica200, "2.01");
+  AdicionarNota();
+  Notas().Items(0)->NFSe().Servico.Discriminacao = "Linha 1\r\nLinha 2";
+  xml = Notas().Items(0)->GerarXML();
+  for (const char* e : {"<ValorPis>0.00</ValorPis>", "<ValorIss>0.00</ValorIss>", "<Discriminacao>Linha 1|Linha 2<"})
+    EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
+
+  // The answer in the Response and outputXML the service names, or as the body itself.
+  const std::string mensagem = "<EnviarLoteRpsResposta xmlns=\"" + kNsPedidos +
+                               "\"><ListaMensagemRetorno><MensagemRetorno><Codigo>E20</Codigo><Mensagem>Recusado"
+                               "</Mensagem></MensagemRetorno></ListaMensagemRetorno></EnviarLoteRpsResposta>";
+  for (const std::string& corpo :
+       {"<ns1:RecepcionarLoteRpsResponse xmlns:ns1=\"urn:nea\"><outputXML>" + EscaparValorXml(mensagem) +
+            "</outputXML></ns1:RecepcionarLoteRpsResponse>",
+        mensagem}) {
+    SCOPED_TRACE(corpo);
+    Usar(CP::TZUReNFSeProviderNEAInformatica200, "2.01");
+    Servidor->SetAnswers({TRespostaMunicipal::Soap11(corpo)});
+    Emitir(TmodoEnvio::meLoteAssincrono);
+    const TNFSeEmiteResponse& r = W().Emite;
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "E20");
+    EXPECT_EQ(r.Erros.Items(0)->Descricao, "Recusado");
   }
 }
 
