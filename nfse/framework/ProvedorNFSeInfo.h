@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "dfe/enums/ZUReTipoCampo.h"
 #include "nfse/framework/ConfigProvedorNFSe.h"
 
 namespace tarvo::nfse {
@@ -234,6 +235,12 @@ struct TProvedorNFSeInfo {
   std::span<const TSchemaMensagemNFSe> Schemas = {};
   std::optional<bool> Validar = {};
   std::optional<TPastaSchemasNFSe> PastaSchemas = {};
+  // The message validated with its namespace, then sent without the default declarations of
+  // its messages' namespace (an unsigned message: the declarations are part of what is signed).
+  std::optional<bool> SemNameSpaceNoEnvio = {};
+  // How the dates of the answers are written (tcDatVcto day/month/year, tcDatUSA
+  // month/day/year); none: the family's date and time.
+  std::optional<TZUReTipoCampo> FormatoDataRetorno = {};
 
   // Sending.
   std::optional<TmodoEnvio> ModoEnvio = {};
