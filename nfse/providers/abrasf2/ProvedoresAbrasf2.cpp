@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/ElementoXml.h"
+#include "nfse/framework/NFSeWebserviceResponse.h"
 
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
@@ -11,6 +13,7 @@
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderCitta203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderFisco203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
@@ -354,6 +357,16 @@ constexpr TAjusteAbrasf2 kAjustesNEAInformatica200[] = {
     {&LA2::NrOcorrValorIr, 1},   {&LA2::NrOcorrValorCsll, 1},   {&LA2::NrOcorrValorIss, 1},
 };
 
+// Fisco writes the rate to two decimals.
+constexpr TAjusteAbrasf2 kAjustesFisco203[] = {{&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2}};
+// eReceita writes the rate of every RPS, to two decimals, and the service item with its dot and
+// without its first leading zero.
+constexpr TAjusteAbrasf2 kAjusteseReceita202[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -629,6 +642,28 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
      .QuebradeLinha = "|",
      .Ajustes = kAjustesNEAInformatica200},
+    // Fisco: SOAP 1.2 to the city's service address of the environment, the messages sent
+    // without the ABRASF namespace they are validated with, the dates day/month/year.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderFisco203,
+     .Fabrica = &TZUReNFSeProviderFisco203::New,
+     .Servico = &ServicoFisco203(),
+     .SemNameSpaceNoEnvio = true,
+     .FormatoDataRetorno = TZUReTipoCampo::tcDatVcto,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesFisco203},
+    // eReceita: the city's namespace and action of the environment, no client certificate, no
+    // queries of services.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProvidereReceita202,
+     .Servico = &ServicoeReceita202(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjusteseReceita202},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,
@@ -652,6 +687,34 @@ void TZUReNFSeProviderAbrasf2Linha::Configuracao() {
   TZUReNFSeProviderABRASFv2::Configuracao();
   SetServicoWS(&ServicoWsdlAbrasf2());
   AplicarLinhaNFSe(*this, FLinha);
+  if (FLinha.FormatoDataRetorno) {
+    FpFormatoDataRecebimento = *FLinha.FormatoDataRetorno;
+    FpFormatoDataEmissao = *FLinha.FormatoDataRetorno;
+    FpFormatoDataHora = *FLinha.FormatoDataRetorno;
+  }
+}
+
+void TZUReNFSeProviderAbrasf2Linha::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
+  TZUReNFSeProviderABRASFv2::ValidarSchema(R, AMetodo);
+  if (R.Erros.Count() > 0 || !FLinha.SemNameSpaceNoEnvio.value_or(false)) return;
+  R.ArquivoEnvio = SemAtributoNasTagsNFSe(R.ArquivoEnvio, AtributoXml("xmlns", ConfigMsgDados().XmlRps.xmlns));
+}
+
+std::string SemAtributoNasTagsNFSe(const std::string& texto, const std::string& atributo) {
+  std::string r;
+  r.reserve(texto.size());
+  bool naTag = false;
+  for (std::size_t i = 0; i < texto.size();) {
+    if (naTag && texto.compare(i, atributo.size(), atributo) == 0) {
+      i += atributo.size();
+      continue;
+    }
+    const char c = texto[i++];
+    if (c == '<') naTag = true;
+    if (c == '>') naTag = false;
+    r += c;
+  }
+  return r;
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFSe&) {

@@ -722,4 +722,80 @@ const TServicoWSNFSe& ServicoNEAInformatica200() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoFisco203() {
+  static const TServicoWSNFSe s = [] {
+    // SOAP 1.2: the message in CDATA inside xml, inside the operation's element in the city's
+    // service address of the environment, which with a "/" and the operation is the action too.
+    const struct {
+      TMetodo Metodo;
+      const char* Operacao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
+        {M::tmGerar, "gerarNfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap12;
+    r.MimeType = "application/soap+xml";
+    r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
+    r.ExigeNameSpace = true;
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}/") + o.Operacao;
+      op.Elemento = std::string("nfse:") + o.Operacao;
+      op.Parametros = {ParametroMensagemNFSe("nfse:xml", TDadosMsgNFSe::dmCDATA)};
+      op.TagsRetorno = {std::string(o.Operacao) + "Result", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoeReceita202() {
+  static const TServicoWSNFSe s = [] {
+    // The ABRASF request wrapper under nfs, its children prefixed too, in the city's namespace
+    // and on its action base of the environment.
+    constexpr TOperacaoServicoAbrasf2 operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfs",
+                                       .Sufixo = "Request",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto},
+                                      operacoes,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      o.ElementoCabecalho = "nfs:nfseCabecMsg";
+      o.ElementoDados = "nfs:nfseDadosMsg";
+    }
+    r.ExigeNameSpace = true;
+    r.ExigeSoapAction = true;
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -72,5 +72,7 @@ const TServicoWSNFSe& ServicoNotaInteligente200();
 const TServicoWSNFSe& ServicoMitra200();
 const TServicoWSNFSe& ServicoLink3200();
 const TServicoWSNFSe& ServicoNEAInformatica200();
+const TServicoWSNFSe& ServicoFisco203();
+const TServicoWSNFSe& ServicoeReceita202();
 
 }  // namespace tarvo::nfse

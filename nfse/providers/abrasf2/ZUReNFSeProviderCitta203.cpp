@@ -1,31 +1,12 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderCitta203.h"
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 
 namespace tarvo::nfse {
 
 namespace {
-
-// The text without the attribute wherever it stands inside a tag; a text of an element that
-// happens to read the same is left as it is.
-std::string SemAtributoNasTags(const std::string& texto, const std::string& atributo) {
-  std::string r;
-  r.reserve(texto.size());
-  bool naTag = false;
-  for (std::size_t i = 0; i < texto.size();) {
-    const char c = texto[i];
-    if (naTag && texto.compare(i, atributo.size(), atributo) == 0) {
-      i += atributo.size();
-      continue;
-    }
-    if (c == '<') naTag = true;
-    if (c == '>') naTag = false;
-    r += c;
-    ++i;
-  }
-  return r;
-}
 
 // The element's tags renamed: its start tags ("<Nome" before a blank, "/" or ">") and its end
 // tags. A "<" of a text is always escaped, so only markup matches.
@@ -87,7 +68,7 @@ std::string TZUReNFSeProviderCitta203::MensagemDoServico(const std::string& AMen
       {M::tmCancelarNFSe, "CancelarNfseEnvio", "nfse:CancelarNfseEnvio"},
       {M::tmSubstituirNFSe, "SubstituirNfseEnvio", "nfse:SubstituirNfseEnvio"},
   };
-  std::string r = SemAtributoNasTags(AMensagem, " xmlns=\"" + ANameSpace + "\"");
+  std::string r = SemAtributoNasTagsNFSe(AMensagem, AtributoXml("xmlns", ANameSpace));
   for (const auto& raiz : raizes)
     if (raiz.Metodo == AMetodo) r = RenomearElemento(r, raiz.De, raiz.Para);
   // The outer element of each RPS of a batch in lower case; the inner one, with its Id, keeps its
@@ -101,7 +82,7 @@ std::string TZUReNFSeProviderCitta203::MensagemDoServico(const std::string& AMen
 
 void TZUReNFSeProviderCitta203::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
   // The message is checked in its ABRASF form, then given the system's.
-  TZUReNFSeProviderAbrasf2Linha::ValidarSchema(R, AMetodo);
+  TZUReNFSeProviderABRASFv2::ValidarSchema(R, AMetodo);
   if (R.Erros.Count() > 0) return;
   R.ArquivoEnvio = MensagemDoServico(R.ArquivoEnvio, AMetodo, ConfigMsgDados().XmlRps.xmlns);
 }

@@ -30,6 +30,7 @@ TEST(CidadesAbrasf2, MunicipiosDaReferenciaChegamAClasseDoProvedor) {
       {"proModernizacaoPublica", C2::TZUReNFSeProviderModernizacaoPublica202},
       {"proDesenvolve", C2::TZUReNFSeProviderDesenvolve203},
       {"proLibre", C2::TZUReNFSeProviderLibre204},
+      {"proeReceita", C2::TZUReNFSeProvidereReceita202},
       {"proNotaInteligente", C2::TZUReNFSeProviderNotaInteligente200},
   };
   RegistrarRecursosNFSe();

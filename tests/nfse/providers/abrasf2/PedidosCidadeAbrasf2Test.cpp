@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dfe/xml/ElementoXml.h"
@@ -72,6 +73,17 @@ const std::vector<std::string> kCidadeLibre =
 const std::vector<std::string> kCidadeNotaInteligente =
     Chave("NameSpace", "http://pro.ni.example/ws", "http://hom.ni.example/ws");
 const std::string kNsAbrasf1 = "http://www.abrasf.org.br/ABRASF/arquivos/nfse.xsd";
+
+// Fisco's and eReceita's cities give their service's namespace (and eReceita its action base)
+// per environment.
+const std::vector<std::string> kCidadeFisco =
+    Chave("NameSpace", "https://pro.fisco.example/wsnfseabrasf/ServicosNFSEAbrasf.asmx",
+          "https://hom.fisco.example/wsnfseabrasf/ServicosNFSEAbrasfHomologacao.asmx");
+const std::vector<std::string> kCidadeeReceita =
+    Chave("NameSpace", "http://pro.ereceita.example/soap/NfseWebService",
+          "http://hom.ereceita.example/soap/NfseWebService") +
+    Chave("SoapAction", "http://pro.ereceita.example/soap/NfseWebService#",
+          "http://hom.ereceita.example/soap/NfseWebService#");
 
 // The header of a provider that writes the versions apart.
 std::string Cabecalho(const std::string& versao, const std::string& ns, const std::string& versaoDados) {
@@ -297,6 +309,40 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
       {"NEAInformatica cancelamento", CP::TZUReNFSeProviderNEAInformatica200, "NEAInformatica", "2.01",
        A::taProducao, {}, kCancelar, "", {"<nfse:CancelarNfse><CancelarNfseEnvio><![CDATA[<CancelarNfseEnvio"},
        "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
+      // Fisco: SOAP 1.2 (the action in the content type), the message in CDATA without the
+      // ABRASF namespace it was validated with.
+      {"Fisco lote, homologação", CP::TZUReNFSeProviderFisco203, "Fisco", "2.03", A::taHomologacao, kCidadeFisco,
+       kLoteAssincrono, "ausente",
+       {"<soapenv:Envelope xmlns:soapenv=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:nfse=\""
+        "https://hom.fisco.example/wsnfseabrasf/ServicosNFSEAbrasfHomologacao.asmx\">",
+        "<soapenv:Body><nfse:recepcionarLoteRps><nfse:xml><![CDATA[<EnviarLoteRpsEnvio><LoteRps Id=\"Lote_15\"",
+        "]]></nfse:xml></nfse:recepcionarLoteRps></soapenv:Body>"},
+       "<EnviarLoteRpsEnvio><LoteRps Id=\"Lote_15\" versao=\"2.03\"><NumeroLote>15</NumeroLote>", "+"},
+      {"Fisco faixa, produção", CP::TZUReNFSeProviderFisco203, "Fisco", "2.03", A::taProducao, kCidadeFisco, kFaixa,
+       "ausente",
+       {"xmlns:nfse=\"https://pro.fisco.example/wsnfseabrasf/ServicosNFSEAbrasf.asmx\"",
+        "<nfse:consultarNfsePorFaixa><nfse:xml><![CDATA[<ConsultarNfseFaixaEnvio><Prestador>"},
+       "<ConsultarNfseFaixaEnvio>" + kPrestadorPedidos +
+           "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial><NumeroNfseFinal>7</NumeroNfseFinal></Faixa>",
+       "+"},
+      {"Fisco cancelamento, produção", CP::TZUReNFSeProviderFisco203, "Fisco", "2.03", A::taProducao, kCidadeFisco,
+       kCancelar, "ausente", {"<nfse:cancelarNfse><nfse:xml><![CDATA[<CancelarNfseEnvio><Pedido><InfPedidoCancelamento"},
+       "<CancelarNfseEnvio><Pedido><InfPedidoCancelamento", "+"},
+      // eReceita: the ABRASF wrapper under nfs, the city's namespace and action base.
+      {"eReceita lote síncrono, homologação", CP::TZUReNFSeProvidereReceita202, "eReceita", "2.02", A::taHomologacao,
+       kCidadeeReceita, kLoteSincrono, "http://hom.ereceita.example/soap/NfseWebService#RecepcionarLoteRpsSincrono",
+       {"xmlns:nfs=\"http://hom.ereceita.example/soap/NfseWebService\"",
+        "<nfs:RecepcionarLoteRpsSincronoRequest><nfs:nfseCabecMsg>" + EscaparValorXml(Cabecalho("2.02", ns, "2.02")) +
+            "</nfs:nfseCabecMsg><nfs:nfseDadosMsg>" + EscaparValorXml("<EnviarLoteRpsSincronoEnvio"),
+        "</nfs:nfseDadosMsg></nfs:RecepcionarLoteRpsSincronoRequest>"},
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">"},
+      {"eReceita faixa, produção", CP::TZUReNFSeProvidereReceita202, "eReceita", "2.02", A::taProducao,
+       kCidadeeReceita, kFaixa, "http://pro.ereceita.example/soap/NfseWebService#ConsultarNfseFaixa",
+       {"xmlns:nfs=\"http://pro.ereceita.example/soap/NfseWebService\"", "<nfs:ConsultarNfseFaixaRequest>"},
+       "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\">"},
+      {"eReceita cancelamento, produção", CP::TZUReNFSeProvidereReceita202, "eReceita", "2.02", A::taProducao,
+       kCidadeeReceita, kCancelar, "http://pro.ereceita.example/soap/NfseWebService#CancelarNfse",
+       {"<nfs:CancelarNfseRequest><nfs:nfseCabecMsg>"}, "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
       // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
       // which the note here has not and the 2.03 schema does not take empty, and signs its
       // queries, which that schema does not sign: its messages are checked as they stand.
@@ -365,6 +411,10 @@ TEST_F(PedidosAbrasf2, CidadeSemOQueOProvedorTomaDaTabela) {
        {"HomNameSpace=http://h.example/ws"}, "NameSpace de Produção"},
       {"NotaInteligente sem namespace", CP::TZUReNFSeProviderNotaInteligente200, "NotaInteligente", "2.00",
        A::taHomologacao, {}, "NameSpace de Homologação"},
+      {"Fisco sem o endereço do serviço", CP::TZUReNFSeProviderFisco203, "Fisco", "2.03", A::taHomologacao,
+       {"ProNameSpace=https://p.example/ws.asmx"}, "NameSpace de Homologação"},
+      {"eReceita sem a base da ação", CP::TZUReNFSeProvidereReceita202, "eReceita", "2.02", A::taProducao,
+       {"ProNameSpace=http://p.example/ws"}, "SoapAction de Produção"},
       {"DeISS em produção com a homologação só", CP::TZUReNFSeProviderDeISS203, "DeISS", "2.03", A::taProducao,
        {"HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/"}, "NameSpace de Produção"},
   };
@@ -809,6 +859,75 @@ TEST_F(PedidosAbrasf2, MitraLink3NEAInformatica) {
     ASSERT_EQ(r.Erros.Count(), 1);
     EXPECT_EQ(r.Erros.Items(0)->Codigo, "E20");
     EXPECT_EQ(r.Erros.Items(0)->Descricao, "Recusado");
+  }
+}
+
+// Fisco's SOAP 1.2: the content type carries the action; no SOAPAction header.
+TEST_F(PedidosAbrasf2, FiscoSoap12ComAcaoNoTipo) {
+  for (A ambiente : {A::taHomologacao, A::taProducao}) {
+    UsarCidade(CP::TZUReNFSeProviderFisco203, "Fisco", "2.03", ambiente, kCidadeFisco);
+    Servidor->SetAnswers({TRespostaMunicipal::Soap12("<R/>")});
+    ConsultarLote();
+    ASSERT_EQ(Servidor->RequestCount(), 1u);
+    const std::string base = ambiente == A::taProducao
+                                 ? "https://pro.fisco.example/wsnfseabrasf/ServicosNFSEAbrasf.asmx"
+                                 : "https://hom.fisco.example/wsnfseabrasf/ServicosNFSEAbrasfHomologacao.asmx";
+    EXPECT_EQ(Servidor->Request(0).Header("Content-Type").value_or(""),
+              "application/soap+xml;action=\"" + base + "/consultarLoteRps\"; charset=utf-8");
+    EXPECT_FALSE(Servidor->Request(0).Header("SOAPAction").has_value());
+  }
+}
+
+// The answers' dates in each provider's order; one in the other order is an error naming its
+// element (of the answer) or an alert of the note (of a returned note), what else the answer
+// holds read all the same.
+TEST_F(PedidosAbrasf2, DatasNaOrdemDeCadaProvedor) {
+  const struct {
+    const char* Nome;
+    const char* Data;
+    TDateTime Esperada;
+    const char* Erro;  // in the one error; empty: none
+  } casos[] = {
+      {"dia/mês/ano", "05/03/2024", EncodeDate(2024, 3, 5), ""},
+      {"dia/mês/ano com hora", "05/03/2024 10:20:30", EncodeDateTime(2024, 3, 5, 10, 20, 30), ""},
+      {"mês/dia/ano, que não é data em dia/mês/ano", "03/25/2024", 0, "DataRecebimento: \"03/25/2024\""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    UsarCidade(CP::TZUReNFSeProviderFisco203, "Fisco", "2.03", A::taHomologacao, kCidadeFisco);
+    Servidor->SetAnswers({TRespostaMunicipal::Soap12(
+        "<recepcionarLoteRpsResponse xmlns=\"urn:fisco\"><recepcionarLoteRpsResult>" +
+        EscaparValorXml("<EnviarLoteRpsResposta><NumeroLote>15</NumeroLote><DataRecebimento>" + std::string(caso.Data) +
+                        "</DataRecebimento><Protocolo>P-77</Protocolo></EnviarLoteRpsResposta>") +
+        "</recepcionarLoteRpsResult></recepcionarLoteRpsResponse>")});
+    Emitir(TmodoEnvio::meLoteAssincrono);
+    const TNFSeEmiteResponse& r = W().Emite;
+    EXPECT_EQ(r.Protocolo, "P-77");
+    EXPECT_DOUBLE_EQ(r.Data, caso.Esperada);
+    if (*caso.Erro) {
+      ASSERT_EQ(r.Erros.Count(), 1);
+      EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Erro), std::string::npos) << r.Erros.Items(0)->Descricao;
+      EXPECT_NE(r.Erros.Items(0)->Descricao.find("dia/mês/ano"), std::string::npos);
+    } else {
+      EXPECT_EQ(r.Erros.Count(), 0);
+    }
+  }
+  // A returned note of Fisco: its dates day/month/year; one the other way round an alert of the
+  // note, its number and its other dates kept.
+  for (const auto& [emissao, esperada, alerta] :
+       {std::tuple<const char*, TDateTime, bool>{"05/03/2024", EncodeDate(2024, 3, 5), false},
+        std::tuple<const char*, TDateTime, bool>{"03/25/2024", 0, true}}) {
+    SCOPED_TRACE(emissao);
+    UsarCidade(CP::TZUReNFSeProviderFisco203, "Fisco", "2.03", A::taHomologacao, kCidadeFisco);
+    TNotaFiscal* nota = Notas().New();
+    ASSERT_TRUE(nota->LerXML("<CompNfse><Nfse><InfNfse><Numero>9</Numero><DataEmissao>" + std::string(emissao) +
+                             "</DataEmissao><DeclaracaoPrestacaoServico><InfDeclaracaoPrestacaoServico><Competencia>"
+                             "01/03/2024</Competencia></InfDeclaracaoPrestacaoServico></DeclaracaoPrestacaoServico>"
+                             "</InfNfse></Nfse></CompNfse>"));
+    EXPECT_EQ(nota->NFSe().Numero, "9");
+    EXPECT_DOUBLE_EQ(nota->NFSe().DataEmissao, esperada);
+    EXPECT_DOUBLE_EQ(nota->NFSe().Competencia, EncodeDate(2024, 3, 1));
+    EXPECT_EQ(nota->Alertas().find("DataEmissao") != std::string::npos, alerta) << nota->Alertas();
   }
 }
 

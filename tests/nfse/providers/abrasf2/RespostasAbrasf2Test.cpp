@@ -67,6 +67,8 @@ const TLinhaResposta kLinhas[] = {
     {"Mitra", CP::TZUReNFSeProviderMitra200},
     {"Link3", CP::TZUReNFSeProviderLink3200},
     {"NEAInformatica", CP::TZUReNFSeProviderNEAInformatica200},
+    {"eReceita", CP::TZUReNFSeProvidereReceita202, false,
+     {"Provedor=eReceita", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws#"}},
     {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
      {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
       "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
