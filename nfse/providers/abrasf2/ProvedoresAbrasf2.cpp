@@ -367,6 +367,25 @@ constexpr TAjusteAbrasf2 kAjusteseReceita202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
 };
 
+// Etherium 2.03 writes the service item with its dot whatever the city says and the rate to two
+// decimals; 2.04 the rate always, to two decimals, the dates without their time, the taker as
+// TomadorServico with its CEP always and no country, and its complementary information when
+// given.
+constexpr TAjusteAbrasf2 kAjustesEtherium203[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacao},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
+constexpr TAjusteAbrasf2 kAjustesEtherium204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCepTomador, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -664,6 +683,27 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjusteseReceita202},
+    // Etherium 2.03: its service's namespace, of the header too, and its dates month/day/year;
+    // no queries of services.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderEtherium203,
+     .Servico = &ServicoEtherium203(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NameSpaceCabecalho = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2,
+     .FormatoDataRetorno = TZUReTipoCampo::tcDatUSA,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesEtherium203},
+    // Etherium 2.04: the city's namespace of the environment, the base of its actions.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderEtherium204,
+     .Servico = &ServicoEtherium204(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::SubstituirNFSe,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesEtherium204},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

@@ -798,4 +798,90 @@ const TServicoWSNFSe& ServicoeReceita202() {
   return s;
 }
 
+namespace {
+
+// Etherium 2.03 answers a synchronous batch under the batch's root inside its own result: the
+// root takes the name the answer's path looks for. Another answer holding the name keeps it.
+std::string RespostaSincronaEtheriumNFSe(const std::string& ARetorno) {
+  if (ARetorno.find("RecepcionarLoteRpsSincronoResult") == std::string::npos) return ARetorno;
+  return StringReplace(ARetorno, "EnviarLoteRpsResposta", "RecepcionarLoteRpsSincrono");
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoEtherium203() {
+  static const TServicoWSNFSe s = [] {
+    // The ABRASF header and message escaped inside the operation's element, which has no prefix:
+    // the service's namespace is the envelope's default.
+    const struct {
+      TMetodo Metodo;
+      const char* Operacao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono"},
+        {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns=\"{NameSpace}\""};
+    r.NameSpacePadrao = kNameSpaceServicoPadrao;
+    r.SoapActionPadrao = kNameSpaceServicoPadrao;
+    r.SoapActionComBarraFinal = true;
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{SoapAction}") + o.Operacao;
+      op.Elemento = o.Operacao;
+      op.ElementoCabecalho = "nfseCabecMsg";
+      op.ElementoDados = "nfseDadosMsg";
+      op.Dados = TDadosMsgNFSe::dmTexto;
+      op.TagsRetorno = {std::string(o.Operacao) + "Result", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe,             &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe, &RespostaSincronaEtheriumNFSe, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoEtherium204() {
+  static const TServicoWSNFSe s = [] {
+    // The message alone, escaped in xml, inside the operation's element in the city's namespace
+    // of the environment, which with "#" and the operation is the action.
+    constexpr TOperacaoServicoAbrasf2 operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "ws", .Sufixo = "", .Acao = "{NameSpace}#"}, operacoes,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &ExcluirDeclaracaoRetornoNFSe, &RemoverCaracteresDesnecessarios,
+                                       &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      const std::string nome = o.Elemento.substr(o.Elemento.find(':') + 1);
+      o.Parametros = {ParametroMensagemNFSe("xml")};
+      o.TagsRetorno.front() = nome + "Result";
+    }
+    r.ExigeNameSpace = true;
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

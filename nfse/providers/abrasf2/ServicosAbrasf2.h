@@ -74,5 +74,7 @@ const TServicoWSNFSe& ServicoLink3200();
 const TServicoWSNFSe& ServicoNEAInformatica200();
 const TServicoWSNFSe& ServicoFisco203();
 const TServicoWSNFSe& ServicoeReceita202();
+const TServicoWSNFSe& ServicoEtherium203();
+const TServicoWSNFSe& ServicoEtherium204();
 
 }  // namespace tarvo::nfse

@@ -85,6 +85,10 @@ const std::vector<std::string> kCidadeeReceita =
     Chave("SoapAction", "http://pro.ereceita.example/soap/NfseWebService#",
           "http://hom.ereceita.example/soap/NfseWebService#");
 
+// Etherium 2.04's city gives its namespace per environment.
+const std::vector<std::string> kCidadeEtherium =
+    Chave("NameSpace", "http://pro.etherium.example/ws", "http://hom.etherium.example/ws");
+
 // The header of a provider that writes the versions apart.
 std::string Cabecalho(const std::string& versao, const std::string& ns, const std::string& versaoDados) {
   return "<cabecalho versao=\"" + versao + "\" xmlns=\"" + ns + "\"><versaoDados>" + versaoDados +
@@ -343,6 +347,34 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
       {"eReceita cancelamento, produção", CP::TZUReNFSeProvidereReceita202, "eReceita", "2.02", A::taProducao,
        kCidadeeReceita, kCancelar, "http://pro.ereceita.example/soap/NfseWebService#CancelarNfse",
        {"<nfs:CancelarNfseRequest><nfs:nfseCabecMsg>"}, "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
+      // Etherium 2.03: the operation's element unprefixed in its service's namespace, the
+      // envelope's default, which is the header's and, with a "/", the actions' base.
+      {"Etherium 2.03 lote", CP::TZUReNFSeProviderEtherium203, "Etherium", "2.03", A::taProducao, {},
+       kLoteAssincrono, kNsServicoPedidos + "/RecepcionarLoteRps",
+       {"<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns=\"" + kNsServicoPedidos + "\">",
+        "<soapenv:Body><RecepcionarLoteRps><nfseCabecMsg>" + EscaparValorXml(Cabecalho("2.03", kNsServicoPedidos, "2.03")) +
+            "</nfseCabecMsg><nfseDadosMsg>" + EscaparValorXml("<EnviarLoteRpsEnvio")},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.03\">"},
+      {"Etherium 2.03 faixa", CP::TZUReNFSeProviderEtherium203, "Etherium", "2.03", A::taHomologacao, {}, kFaixa,
+       kNsServicoPedidos + "/ConsultarNfsePorFaixa", {"<ConsultarNfsePorFaixa><nfseCabecMsg>"},
+       "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\">"},
+      // Etherium 2.04: the message alone in xml, the city's namespace of the environment and the
+      // action that namespace, "#" and the operation.
+      {"Etherium 2.04 lote síncrono, homologação", CP::TZUReNFSeProviderEtherium204, "Etherium", "2.04",
+       A::taHomologacao, kCidadeEtherium, kLoteSincrono, "http://hom.etherium.example/ws#RecepcionarLoteRpsSincrono",
+       {"xmlns:ws=\"http://hom.etherium.example/ws\"",
+        "<ws:RecepcionarLoteRpsSincrono><xml>" + EscaparValorXml("<EnviarLoteRpsSincronoEnvio"),
+        "</xml></ws:RecepcionarLoteRpsSincrono>"},
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.04\"><NumeroLote>15"
+       "</NumeroLote><Prestador>"},
+      {"Etherium 2.04 faixa, produção", CP::TZUReNFSeProviderEtherium204, "Etherium", "2.04", A::taProducao,
+       kCidadeEtherium, kFaixa, "http://pro.etherium.example/ws#ConsultarNfseFaixa",
+       {"xmlns:ws=\"http://pro.etherium.example/ws\"", "<ws:ConsultarNfseFaixa><xml>"},
+       "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\">" + kPrestadorPedidos +
+           "<Faixa><NumeroNfseInicial>7</NumeroNfseInicial><NumeroNfseFinal>7</NumeroNfseFinal></Faixa>"},
+      {"Etherium 2.04 substituição, produção", CP::TZUReNFSeProviderEtherium204, "Etherium", "2.04", A::taProducao,
+       kCidadeEtherium, kSubstituir, "http://pro.etherium.example/ws#SubstituirNfse", {"<ws:SubstituirNfse><xml>"},
+       "<SubstituirNfseEnvio xmlns=\"" + ns + "\"><SubstituicaoNfse"},
       // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
       // which the note here has not and the 2.03 schema does not take empty, and signs its
       // queries, which that schema does not sign: its messages are checked as they stand.
@@ -415,6 +447,8 @@ TEST_F(PedidosAbrasf2, CidadeSemOQueOProvedorTomaDaTabela) {
        {"ProNameSpace=https://p.example/ws.asmx"}, "NameSpace de Homologação"},
       {"eReceita sem a base da ação", CP::TZUReNFSeProvidereReceita202, "eReceita", "2.02", A::taProducao,
        {"ProNameSpace=http://p.example/ws"}, "SoapAction de Produção"},
+      {"Etherium 2.04 sem namespace", CP::TZUReNFSeProviderEtherium204, "Etherium", "2.04", A::taHomologacao,
+       {"ProNameSpace=http://p.example/ws"}, "NameSpace de Homologação"},
       {"DeISS em produção com a homologação só", CP::TZUReNFSeProviderDeISS203, "DeISS", "2.03", A::taProducao,
        {"HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/"}, "NameSpace de Produção"},
   };
@@ -884,22 +918,31 @@ TEST_F(PedidosAbrasf2, FiscoSoap12ComAcaoNoTipo) {
 TEST_F(PedidosAbrasf2, DatasNaOrdemDeCadaProvedor) {
   const struct {
     const char* Nome;
+    TClasseProvedorNFSe Classe;
     const char* Data;
     TDateTime Esperada;
     const char* Erro;  // in the one error; empty: none
   } casos[] = {
-      {"dia/mês/ano", "05/03/2024", EncodeDate(2024, 3, 5), ""},
-      {"dia/mês/ano com hora", "05/03/2024 10:20:30", EncodeDateTime(2024, 3, 5, 10, 20, 30), ""},
-      {"mês/dia/ano, que não é data em dia/mês/ano", "03/25/2024", 0, "DataRecebimento: \"03/25/2024\""},
+      {"Fisco, dia/mês/ano", CP::TZUReNFSeProviderFisco203, "05/03/2024", EncodeDate(2024, 3, 5), ""},
+      {"Fisco, dia/mês/ano com hora", CP::TZUReNFSeProviderFisco203, "05/03/2024 10:20:30",
+       EncodeDateTime(2024, 3, 5, 10, 20, 30), ""},
+      {"Fisco, mês/dia/ano", CP::TZUReNFSeProviderFisco203, "03/25/2024", 0,
+       "DataRecebimento: \"03/25/2024\" (esperada dia/mês/ano)"},
+      {"Etherium 2.03, mês/dia/ano", CP::TZUReNFSeProviderEtherium203, "03/25/2024", EncodeDate(2024, 3, 25), ""},
+      {"Etherium 2.03, dia/mês/ano", CP::TZUReNFSeProviderEtherium203, "25/03/2024", 0,
+       "DataRecebimento: \"25/03/2024\" (esperada mês/dia/ano)"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
-    UsarCidade(CP::TZUReNFSeProviderFisco203, "Fisco", "2.03", A::taHomologacao, kCidadeFisco);
-    Servidor->SetAnswers({TRespostaMunicipal::Soap12(
-        "<recepcionarLoteRpsResponse xmlns=\"urn:fisco\"><recepcionarLoteRpsResult>" +
+    const bool fisco = caso.Classe == CP::TZUReNFSeProviderFisco203;
+    UsarCidade(caso.Classe, fisco ? "Fisco" : "Etherium", "2.03", A::taHomologacao, kCidadeFisco);
+    const std::string operacao = fisco ? "recepcionarLoteRps" : "RecepcionarLoteRps";
+    const std::string corpo =
+        "<" + operacao + "Response xmlns=\"urn:ws\"><" + operacao + "Result>" +
         EscaparValorXml("<EnviarLoteRpsResposta><NumeroLote>15</NumeroLote><DataRecebimento>" + std::string(caso.Data) +
                         "</DataRecebimento><Protocolo>P-77</Protocolo></EnviarLoteRpsResposta>") +
-        "</recepcionarLoteRpsResult></recepcionarLoteRpsResponse>")});
+        "</" + operacao + "Result></" + operacao + "Response>";
+    Servidor->SetAnswers({fisco ? TRespostaMunicipal::Soap12(corpo) : TRespostaMunicipal::Soap11(corpo)});
     Emitir(TmodoEnvio::meLoteAssincrono);
     const TNFSeEmiteResponse& r = W().Emite;
     EXPECT_EQ(r.Protocolo, "P-77");
@@ -907,7 +950,6 @@ TEST_F(PedidosAbrasf2, DatasNaOrdemDeCadaProvedor) {
     if (*caso.Erro) {
       ASSERT_EQ(r.Erros.Count(), 1);
       EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Erro), std::string::npos) << r.Erros.Items(0)->Descricao;
-      EXPECT_NE(r.Erros.Items(0)->Descricao.find("dia/mês/ano"), std::string::npos);
     } else {
       EXPECT_EQ(r.Erros.Count(), 0);
     }
@@ -929,6 +971,44 @@ TEST_F(PedidosAbrasf2, DatasNaOrdemDeCadaProvedor) {
     EXPECT_DOUBLE_EQ(nota->NFSe().Competencia, EncodeDate(2024, 3, 1));
     EXPECT_EQ(nota->Alertas().find("DataEmissao") != std::string::npos, alerta) << nota->Alertas();
   }
+}
+
+// Etherium 2.03 answers a synchronous batch with the batch's root inside its result: read by its
+// rename; the batch's root in any other answer keeps its name.
+TEST_F(PedidosAbrasf2, EtheriumRespostaDoLoteSincrono) {
+  const std::string erro = "<ListaMensagemRetorno><MensagemRetorno><Codigo>E30</Codigo><Mensagem>Recusado</Mensagem>"
+                           "</MensagemRetorno></ListaMensagemRetorno>";
+  const struct {
+    const char* Nome;
+    TmodoEnvio Modo;
+    std::string Corpo;
+  } casos[] = {
+      {"síncrono", TmodoEnvio::meLoteSincrono,
+       "<RecepcionarLoteRpsSincronoResponse><RecepcionarLoteRpsSincronoResult>" +
+           EscaparValorXml("<EnviarLoteRpsResposta>" + erro + "</EnviarLoteRpsResposta>") +
+           "</RecepcionarLoteRpsSincronoResult></RecepcionarLoteRpsSincronoResponse>"},
+      {"assíncrono", TmodoEnvio::meLoteAssincrono,
+       "<RecepcionarLoteRpsResponse><RecepcionarLoteRpsResult>" +
+           EscaparValorXml("<EnviarLoteRpsResposta>" + erro + "</EnviarLoteRpsResposta>") +
+           "</RecepcionarLoteRpsResult></RecepcionarLoteRpsResponse>"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    Usar(CP::TZUReNFSeProviderEtherium203, "2.03");
+    Servidor->SetAnswers({TRespostaMunicipal::Soap11(caso.Corpo)});
+    Emitir(caso.Modo);
+    const TNFSeEmiteResponse& r = W().Emite;
+    ASSERT_GE(r.Erros.Count(), 1);
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "E30");
+    EXPECT_EQ(r.ArquivoRetorno.find(caso.Modo == TmodoEnvio::meLoteSincrono ? "<RecepcionarLoteRpsSincrono"
+                                                                           : "<EnviarLoteRpsResposta"),
+              0u)
+        << r.ArquivoRetorno;
+  }
+  // Not offered: the queries of services.
+  Usar(CP::TZUReNFSeProviderEtherium203, "2.03");
+  EXPECT_FALSE(P().ConfigGeral().Oferecidas.Contem(TMetodo::tmConsultarNFSeServicoPrestado));
+  EXPECT_FALSE(P().ConfigGeral().Oferecidas.Contem(TMetodo::tmConsultarNFSeServicoTomado));
 }
 
 }  // namespace

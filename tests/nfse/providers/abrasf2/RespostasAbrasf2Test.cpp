@@ -69,6 +69,8 @@ const TLinhaResposta kLinhas[] = {
     {"NEAInformatica", CP::TZUReNFSeProviderNEAInformatica200},
     {"eReceita", CP::TZUReNFSeProvidereReceita202, false,
      {"Provedor=eReceita", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws#"}},
+    {"Etherium 2.03", CP::TZUReNFSeProviderEtherium203},
+    {"Etherium 2.04", CP::TZUReNFSeProviderEtherium204, false, {"Provedor=Etherium", "HomNameSpace=http://h.example/ws"}},
     {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
      {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
       "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
