@@ -71,6 +71,21 @@ std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno) {
 
 std::string SemMarcasRetornoNFSe(const std::string& ARetorno) { return Trim(StringReplace(ARetorno, "@@RETORNO", "")); }
 
+std::string EscaparEComercialSoltoNFSe(const std::string& ARetorno) {
+  std::string r;
+  r.reserve(ARetorno.size());
+  for (std::size_t i = 0; i < ARetorno.size(); ++i) {
+    r += ARetorno[i];
+    if (ARetorno[i] != '&') continue;
+    // An entity: a name or a character number up to ";".
+    std::size_t f = i + 1;
+    if (f < ARetorno.size() && ARetorno[f] == '#') ++f;
+    while (f < ARetorno.size() && std::isalnum(static_cast<unsigned char>(ARetorno[f]))) ++f;
+    if (f == i + 1 || f >= ARetorno.size() || ARetorno[f] != ';') r += "amp;";
+  }
+  return r;
+}
+
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno); }
 
 std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno) {

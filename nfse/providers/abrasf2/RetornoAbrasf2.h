@@ -28,6 +28,10 @@ std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno);
 // The text without the system's "@@RETORNO" markers and the blanks around it.
 std::string SemMarcasRetornoNFSe(const std::string& ARetorno);
 
+// The text with every "&" that begins no entity written "&amp;": an answer decoded once may leave
+// a bare one, which no parser takes; an entity already there stays one.
+std::string EscaparEComercialSoltoNFSe(const std::string& ARetorno);
+
 // The text without its first XML declaration.
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 
