@@ -9,6 +9,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProvider4R200.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
@@ -386,6 +387,15 @@ constexpr TAjusteAbrasf2 kAjustesEtherium204[] = {
     {&LA2::TagTomador, "TomadorServico"},
 };
 
+// Sistemas4R writes the dates with their time and the Id on the inner Rps group, the one its
+// signature covers, not on the declaration.
+constexpr TAjusteAbrasf2 kAjustes4R200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -704,6 +714,17 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesEtherium204},
+    // Sistemas4R: the synchronous batch, its query, the query by RPS and the cancellation. A line
+    // break of a text goes as "<br>", which the message carries escaped once.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProvider4R200,
+     .Fabrica = &TZUReNFSeProvider4R200::New,
+     .Servico = &Servico4R200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .QuebradeLinha = "<br>",
+     .Ajustes = kAjustes4R200},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

@@ -884,4 +884,48 @@ const TServicoWSNFSe& ServicoEtherium204() {
   return s;
 }
 
+const TServicoWSNFSe& Servico4R200() {
+  static const TServicoWSNFSe s = [] {
+    // One procedure per operation, named apart in homologation ("hConsultarLoteRps.Execute",
+    // "AH…" in its action), declaring its namespace as the default, the message alone escaped in
+    // Entrada; the answer inside Resposta.
+    const struct {
+      TMetodo Metodo;
+      const char* Procedimento;
+      const char* NameSpace;
+      const char* Acao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "Abrasf2",
+         "Abrasf2action/{A}RECEPCIONARLOTERPSSINCRONO.Execute", "EnviarLoteRpsSincronoResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "AbrasfNFSe", "AbrasfNFSeaction{A}CONSULTARLOTERPS.Execute",
+         "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "Abrasf2", "Abrasf2action/{A}CONSULTARNFSEPORRPS.Execute",
+         "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "Abrasf2", "Abrasf2action/{A}CANCELARNFSE.Execute", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NomesPorAmbiente = {{"{h}", "", "h"}, {"{A}", "A", "AH"}};
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = o.Acao;
+      op.Elemento = std::string("{h}") + o.Procedimento + ".Execute xmlns=\"" + o.NameSpace + "\"";
+      op.Parametros = {ParametroMensagemNFSe("Entrada")};
+      op.TagsRetorno = {"Resposta", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    // Decoded once, then a bare "&" the decoding leaves escaped once: an entity of the message's
+    // texts stays the character it stands for.
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,     &ExtrairBodyNFSe,   &RemoverCaracteresDesnecessarios,
+                           &DecodificarRetornoNFSe,      &EscaparEComercialSoltoNFSe, &RemoverIdentacao,
+                           &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -76,5 +76,6 @@ const TServicoWSNFSe& ServicoFisco203();
 const TServicoWSNFSe& ServicoeReceita202();
 const TServicoWSNFSe& ServicoEtherium203();
 const TServicoWSNFSe& ServicoEtherium204();
+const TServicoWSNFSe& Servico4R200();
 
 }  // namespace tarvo::nfse

@@ -18,6 +18,8 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/PedidosAbrasf2.h"
+#include "support/Comando.h"
+#include "support/TestFiles.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderCitta203.h"
 
 namespace tarvo::nfse::teste {
@@ -375,6 +377,27 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
       {"Etherium 2.04 substituição, produção", CP::TZUReNFSeProviderEtherium204, "Etherium", "2.04", A::taProducao,
        kCidadeEtherium, kSubstituir, "http://pro.etherium.example/ws#SubstituirNfse", {"<ws:SubstituirNfse><xml>"},
        "<SubstituirNfseEnvio xmlns=\"" + ns + "\"><SubstituicaoNfse"},
+      // Sistemas4R: a procedure per operation, named by environment, the message alone in
+      // Entrada. Its RPS signature covers the inner Rps group, where no published schema has one.
+      {"Sistemas4R lote síncrono, homologação", CP::TZUReNFSeProvider4R200, "Sistemas4R", "2.01", A::taHomologacao,
+       {}, kLoteSincrono, "Abrasf2action/AHRECEPCIONARLOTERPSSINCRONO.Execute",
+       {"<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">",
+        "<soapenv:Body><hRecepcionarLoteRpsSincrono.Execute xmlns=\"Abrasf2\"><Entrada>" +
+            EscaparValorXml("<EnviarLoteRpsSincronoEnvio"),
+        "</Entrada></hRecepcionarLoteRpsSincrono.Execute></soapenv:Body>"},
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.00\">", "***"},
+      {"Sistemas4R consulta de lote, produção", CP::TZUReNFSeProvider4R200, "Sistemas4R", "2.01", A::taProducao, {},
+       kLote, "AbrasfNFSeactionACONSULTARLOTERPS.Execute", {"<ConsultarLoteRps.Execute xmlns=\"AbrasfNFSe\"><Entrada>"},
+       "<ConsultarLoteRpsEnvio xmlns=\"" + ns + "\">"},
+      {"Sistemas4R consulta de lote, homologação", CP::TZUReNFSeProvider4R200, "Sistemas4R", "2.01", A::taHomologacao,
+       {}, kLote, "AbrasfNFSeactionAHCONSULTARLOTERPS.Execute", {"<hConsultarLoteRps.Execute xmlns=\"AbrasfNFSe\">"},
+       "<ConsultarLoteRpsEnvio xmlns=\"" + ns + "\">"},
+      {"Sistemas4R RPS, produção", CP::TZUReNFSeProvider4R200, "Sistemas4R", "2.01", A::taProducao, {}, kRps,
+       "Abrasf2action/ACONSULTARNFSEPORRPS.Execute", {"<ConsultarNfsePorRps.Execute xmlns=\"Abrasf2\"><Entrada>"},
+       "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\">"},
+      {"Sistemas4R cancelamento, homologação", CP::TZUReNFSeProvider4R200, "Sistemas4R", "2.01", A::taHomologacao, {},
+       kCancelar, "Abrasf2action/AHCANCELARNFSE.Execute", {"<hCancelarNfse.Execute xmlns=\"Abrasf2\"><Entrada>"},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
       // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
       // which the note here has not and the 2.03 schema does not take empty, and signs its
       // queries, which that schema does not sign: its messages are checked as they stand.
@@ -1009,6 +1032,59 @@ TEST_F(PedidosAbrasf2, EtheriumRespostaDoLoteSincrono) {
   Usar(CP::TZUReNFSeProviderEtherium203, "2.03");
   EXPECT_FALSE(P().ConfigGeral().Oferecidas.Contem(TMetodo::tmConsultarNFSeServicoPrestado));
   EXPECT_FALSE(P().ConfigGeral().Oferecidas.Contem(TMetodo::tmConsultarNFSeServicoTomado));
+}
+
+// Sistemas4R: no header goes; its RPS signed over the inner Rps group, which carries the Id; a
+// change of environment changes the names at the next call; its answer decoded once and any
+// "&" left escaped once, so that an entity of a text reads as its character.
+TEST_F(PedidosAbrasf2, Sistemas4RAssinaturaAmbienteERespostas) {
+  UsarCidade(CP::TZUReNFSeProvider4R200, "Sistemas4R", "2.00", A::taHomologacao, {});
+  P().ConfigSchemas().Validar = false;
+  const std::string resposta =
+      "<Resposta>" +
+      EscaparValorXml("<EnviarLoteRpsSincronoResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E40</Codigo>"
+                      "<Mensagem>A &amp; B &#233; C</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
+                      "</EnviarLoteRpsSincronoResposta>") +
+      "</Resposta>";
+  Servidor->SetAnswers({TRespostaMunicipal::Soap11("<R xmlns=\"Abrasf2\">" + resposta + "</R>")});
+  const std::string envio = Emitir(TmodoEnvio::meLoteSincrono);
+  EXPECT_NE(envio.find("<InfDeclaracaoPrestacaoServico><Rps Id=\"Rps_1U\">"), std::string::npos) << envio;
+  EXPECT_NE(envio.find("<Reference URI=\"#Rps_1U\">"), std::string::npos) << envio;
+  {
+    tarvo::teste::TTempFolder t;
+    const std::string arq = t.Write("lote.xml", envio);
+    std::string saida;
+    const int rc = tarvo::teste::ExecutarComando(
+        "xmlsec1 --verify --insecure --id-attr:Id Rps --id-attr:Id LoteRps"
+        " --node-xpath \"(//*[local-name()='Signature'])[1]\" '" + arq + "'",
+        &saida);
+    EXPECT_EQ(rc, 0) << saida;
+  }
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_EQ(Servidor->Request(0).Body.find("cabecalho"), std::string::npos);
+  EXPECT_EQ(Servidor->Request(0).Body.find("nfseCabecMsg"), std::string::npos);
+  const TNFSeEmiteResponse& r = W().Emite;
+  ASSERT_GE(r.Erros.Count(), 1);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "E40");
+  EXPECT_EQ(r.Erros.Items(0)->Descricao, "A & B é C");
+
+  // The environment changed: the production names, with the same provider.
+  const TZUReNFSeXProvider* antes = C->Provider();
+  C->Configuracoes().WebServices().SetAmbiente(A::taProducao);
+  Servidor->ClearRequests();
+  Servidor->SetAnswers({TRespostaMunicipal::Soap11("<R/>")});
+  ConsultarLote();
+  EXPECT_EQ(C->Provider(), antes);
+  ASSERT_EQ(Servidor->RequestCount(), 1u);
+  EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), "AbrasfNFSeactionACONSULTARLOTERPS.Execute");
+  EXPECT_NE(Servidor->Request(0).Body.find("<ConsultarLoteRps.Execute xmlns=\"AbrasfNFSe\">"), std::string::npos);
+
+  // A line break of a text goes as "<br>", escaped once.
+  AdicionarNota();
+  Notas().Items(0)->NFSe().Servico.Discriminacao = "Linha 1\nLinha 2";
+  const std::string xml = Notas().Items(0)->GerarXML();
+  EXPECT_NE(xml.find("<Discriminacao>Linha 1&lt;br&gt;Linha 2</Discriminacao>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<DataEmissao>2026-01-02T00:00:00</DataEmissao>"), std::string::npos) << xml;
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ struct TLinhaResposta {
   // The keys of the city's section, for a row that takes them from there (its provider's name
   // first, "Provedor=DeISS").
   std::vector<std::string> Cidade = {};
+  // The synchronous batch, where the row offers neither the range query nor the unit send.
+  bool Sincrono = false;
 };
 
 const TLinhaResposta kLinhas[] = {
@@ -71,6 +73,7 @@ const TLinhaResposta kLinhas[] = {
      {"Provedor=eReceita", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws#"}},
     {"Etherium 2.03", CP::TZUReNFSeProviderEtherium203},
     {"Etherium 2.04", CP::TZUReNFSeProviderEtherium204, false, {"Provedor=Etherium", "HomNameSpace=http://h.example/ws"}},
+    {"Sistemas4R", CP::TZUReNFSeProvider4R200, false, {}, true},
     {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
      {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
       "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
@@ -109,20 +112,27 @@ public:
   }
   // The path of the answer the row's service follows, less its root, and that root.
   std::vector<std::string> Caminho() const {
-    const TMetodo m = Linha->Unitario ? TMetodo::tmGerar : TMetodo::tmConsultarNFSePorFaixa;
+    const TMetodo m = Metodo();
     // A service that takes the whole body as its answer: the answer root alone.
     for (const TOperacaoWSNFSe& o : C->P().ServicoWS()->Operacoes)
       if (o.Metodo == m)
         return o.TagsRetorno.empty()
-                   ? std::vector<std::string>{Linha->Unitario ? "GerarNfseResposta" : "ConsultarNfseFaixaResposta"}
+                   ? std::vector<std::string>{Linha->Sincrono   ? "EnviarLoteRpsSincronoResposta"
+                                              : Linha->Unitario ? "GerarNfseResposta"
+                                                                : "ConsultarNfseFaixaResposta"}
                    : o.TagsRetorno;
     ADD_FAILURE() << "operação sem descrição";
     return {};
   }
   std::string Raiz() const { return Caminho().back(); }
+  TMetodo Metodo() const {
+    return Linha->Sincrono   ? TMetodo::tmRecepcionarSincrono
+           : Linha->Unitario ? TMetodo::tmGerar
+                             : TMetodo::tmConsultarNFSePorFaixa;
+  }
   bool SemCaminho() const {
     for (const TOperacaoWSNFSe& o : C->P().ServicoWS()->Operacoes)
-      if (o.Metodo == TMetodo::tmGerar) return o.TagsRetorno.empty();
+      if (o.Metodo == Metodo()) return o.TagsRetorno.empty();
     return false;
   }
   // The message in the row's answer shape, the envelope's text as it goes.
@@ -156,11 +166,11 @@ public:
     Notas().Clear();
     AdicionarNota();
     Notas().Items(0)->NFSe().IdentificacaoRps.Numero = "1";
-    if (Linha->Unitario) {
+    if (Linha->Unitario || Linha->Sincrono) {
       TNFSeEmiteResponse& r = W().Emite;
       r.Clear();
       r.NumeroLote = "15";
-      r.ModoEnvio = TmodoEnvio::meUnitario;
+      r.ModoEnvio = Linha->Sincrono ? TmodoEnvio::meLoteSincrono : TmodoEnvio::meUnitario;
       P().Emite();
       return r;
     }
