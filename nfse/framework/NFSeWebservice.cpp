@@ -432,7 +432,17 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   r = StringReplace(r, "{SoapAction}", acao);
   r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
   const std::string& ns = info.NameSpace.empty() && FPServico ? FPServico->NameSpacePadrao : info.NameSpace;
-  return StringReplace(r, "{NameSpace}", ns);
+  r = StringReplace(r, "{NameSpace}", ns);
+  // A parameter of the city's Params by its name ("{Param:AliasCidade}").
+  const std::string chave = "{Param:";
+  for (std::size_t i = r.find(chave); i != std::string::npos; i = r.find(chave, i)) {
+    const std::size_t f = r.find('}', i);
+    if (f == std::string::npos) break;
+    const std::string valor = p->ConfigGeral().Params().ValorParametro(r.substr(i + chave.size(), f - i - chave.size()));
+    r.replace(i, f - i + 1, valor);
+    i += valor.size();
+  }
+  return r;
 }
 
 #define TARVO_OPERACAO_NFSE(Nome, Metodo)                                                        \

@@ -107,7 +107,8 @@ std::string ExtrairBodyNFSe(const std::string& texto);
 
 // One operation of a municipal service. The texts may name the city's addresses of the current
 // environment: "{SoapAction}", "{NameSpace}" and "{XMLNameSpace}" (the city and provider table's
-// keys of those names), and the keys of the names by environment.
+// keys of those names), a parameter of the city's Params ("{Param:AliasCidade}"), and the keys of
+// the names by environment.
 struct TOperacaoWSNFSe {
   TMetodo Metodo = TMetodo::tmRecepcionar;
   std::string SoapAction;
