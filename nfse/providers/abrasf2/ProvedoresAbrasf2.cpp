@@ -23,6 +23,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderModernizacaoPublica202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSiapSistemas203.h"
 
 namespace tarvo::nfse {
 
@@ -396,6 +397,19 @@ constexpr TAjusteAbrasf2 kAjustes4R200[] = {
     {&TNFSeWClass::GerarIDRps, true},
 };
 
+// SiapSistemas writes the rates to two decimals, the dates without their time, the declaration's
+// Id as its first element, no special regime and no country of the service, and the taker as
+// TomadorServico.
+constexpr TAjusteAbrasf2 kAjustesSiapSistemas203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::NrOcorrID, 1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -725,6 +739,18 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
      .QuebradeLinha = "<br>",
      .Ajustes = kAjustes4R200},
+    // SiapSistemas: batches, the unit send, the batch query and the cancellation; nothing signed
+    // or validated.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSiapSistemas203,
+     .Fabrica = &TZUReNFSeProviderSiapSistemas203::New,
+     .Servico = &ServicoSiapSistemas203(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSePorRps, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .IncluirURI = false,
+     .Validar = false,
+     .AtribVerLote = "",
+     .Ajustes = kAjustesSiapSistemas203},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

@@ -928,4 +928,43 @@ const TServicoWSNFSe& Servico4R200() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoSiapSistemas203() {
+  static const TServicoWSNFSe s = [] {
+    // One procedure per operation in the city's namespace, its alias and "RPS", holding the
+    // header and the message as markup; the actions on the alias and "RPSaction/".
+    const struct {
+      TMetodo Metodo;
+      const char* Procedimento;
+      const char* Acao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "ARECEPCIONARLOTERPS", "Enviarloterpsresposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "ARECEPCIONARLOTERPSSINCRONO",
+         "Enviarloterpssincronoresposta"},
+        {M::tmGerar, "GerarNfse", "AGERARNFSE", "Gerarnfseresposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ACONSULTARLOTERPS", "Consultarloterpsresposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "ACANCELARNFSE", "Cancelarnfseresposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:nfse=\"{Param:AliasCidade}RPS\""};
+    r.ParametrosExigidos = {"AliasCidade"};
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{Param:AliasCidade}RPSaction/") + o.Acao + ".Execute";
+      op.Elemento = std::string("nfse:") + o.Procedimento + ".Execute";
+      op.Parametros = {{"", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), TDadosMsgNFSe::dmXml, {}},
+                       {"", ValorDeNFSe(TFonteValorNFSe::fvMensagem), TDadosMsgNFSe::dmXml, {}}};
+      op.TagsRetorno = {o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -77,5 +77,6 @@ const TServicoWSNFSe& ServicoeReceita202();
 const TServicoWSNFSe& ServicoEtherium203();
 const TServicoWSNFSe& ServicoEtherium204();
 const TServicoWSNFSe& Servico4R200();
+const TServicoWSNFSe& ServicoSiapSistemas203();
 
 }  // namespace tarvo::nfse

@@ -83,8 +83,11 @@ public:
     cfg.WebServices().SetParams(tabela);
     cfg.WebServices().SetAmbiente(ambiente);
     cfg.Geral().SetCodigoMunicipio(kCidadeTeste);
+    // The ABRASF schema of the version, for a provider that validates.
+    const bool validar = P().ConfigSchemas().Validar;
     C->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao));
     P().SetNomeXSD(ArquivoSchemaAbrasf(versao));
+    P().ConfigSchemas().Validar = validar;
     Servidor->ClearRequests();
   }
   inline static constexpr int kCidadeTeste = 9999999;

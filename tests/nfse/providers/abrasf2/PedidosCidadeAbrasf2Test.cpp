@@ -91,6 +91,11 @@ const std::vector<std::string> kCidadeeReceita =
 const std::vector<std::string> kCidadeEtherium =
     Chave("NameSpace", "http://pro.etherium.example/ws", "http://hom.etherium.example/ws");
 
+// SiapSistemas's city names its alias.
+const std::vector<std::string> kCidadeSiapSistemas = {"Params=AliasCidade:Santarem"};
+const std::string kCabecalhoSiapSistemas = "<nfse:Cabecalho xmlns=\"" + std::string(kNamespaceAbrasf2) +
+                                           "\"><Versao>1.0</Versao><versaoDados>2.03</versaoDados></nfse:Cabecalho>";
+
 // The header of a provider that writes the versions apart.
 std::string Cabecalho(const std::string& versao, const std::string& ns, const std::string& versaoDados) {
   return "<cabecalho versao=\"" + versao + "\" xmlns=\"" + ns + "\"><versaoDados>" + versaoDados +
@@ -398,6 +403,34 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
       {"Sistemas4R cancelamento, homologação", CP::TZUReNFSeProvider4R200, "Sistemas4R", "2.01", A::taHomologacao, {},
        kCancelar, "Abrasf2action/AHCANCELARNFSE.Execute", {"<hCancelarNfse.Execute xmlns=\"Abrasf2\"><Entrada>"},
        "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
+      // SiapSistemas: a procedure per operation in the alias's namespace, its own header and the
+      // message as markup side by side; the batch in its own layout, nothing validated.
+      {"SiapSistemas lote síncrono, homologação", CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03",
+       A::taHomologacao, kCidadeSiapSistemas, kLoteSincrono, "SantaremRPSaction/ARECEPCIONARLOTERPSSINCRONO.Execute",
+       {"xmlns:nfse=\"SantaremRPS\"",
+        "<soapenv:Body><nfse:RecepcionarLoteRpsSincrono.Execute>" + kCabecalhoSiapSistemas +
+            "<nfse:Enviarloterpssincronoenvio xmlns=\"" + ns + "\"><LoteRps><NumeroLote>15</NumeroLote>",
+        "</nfse:Enviarloterpssincronoenvio></nfse:RecepcionarLoteRpsSincrono.Execute></soapenv:Body>"},
+       "<nfse:Enviarloterpssincronoenvio xmlns=\"" + ns + "\"><LoteRps><NumeroLote>15</NumeroLote>"
+       "<Cnpj>11222333000181</Cnpj><InscricaoMunicipal>12345</InscricaoMunicipal><QuantidadeRps>1</QuantidadeRps>"
+       "<ListaRps><Rps><InfDeclaracaoPrestacaoServico Id=\"Dec_1U\"><Id>Dec_1U</Id><Rps>",
+       "***"},
+      {"SiapSistemas lote, produção", CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03", A::taProducao,
+       kCidadeSiapSistemas, kLoteAssincrono, "SantaremRPSaction/ARECEPCIONARLOTERPS.Execute",
+       {"<nfse:RecepcionarLoteRps.Execute>" + kCabecalhoSiapSistemas + "<nfse:Enviarloterpsenvio"},
+       "<nfse:Enviarloterpsenvio xmlns=\"" + ns + "\"><LoteRps><NumeroLote>15</NumeroLote>", "***"},
+      {"SiapSistemas unitário", CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03", A::taProducao,
+       kCidadeSiapSistemas, kUnitario, "SantaremRPSaction/AGERARNFSE.Execute",
+       {"<nfse:GerarNfse.Execute>" + kCabecalhoSiapSistemas + "<nfse:Gerarnfseenvio xmlns=\"" + ns + "\"><Rps>"},
+       "<nfse:Gerarnfseenvio xmlns=\"" + ns + "\"><Rps><InfDeclaracaoPrestacaoServico", "***"},
+      {"SiapSistemas consulta de lote", CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03",
+       A::taHomologacao, kCidadeSiapSistemas, kLote, "SantaremRPSaction/ACONSULTARLOTERPS.Execute",
+       {"<nfse:ConsultarLoteRps.Execute>" + kCabecalhoSiapSistemas + "<nfse:Consultarloterpsenvio"},
+       "<nfse:Consultarloterpsenvio xmlns=\"" + ns + "\">", "***"},
+      {"SiapSistemas cancelamento", CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03", A::taProducao,
+       kCidadeSiapSistemas, kCancelar, "SantaremRPSaction/ACANCELARNFSE.Execute",
+       {"<nfse:CancelarNfse.Execute>" + kCabecalhoSiapSistemas + "<CancelarNfseEnvio"},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>", "***"},
       // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
       // which the note here has not and the 2.03 schema does not take empty, and signs its
       // queries, which that schema does not sign: its messages are checked as they stand.
@@ -472,6 +505,8 @@ TEST_F(PedidosAbrasf2, CidadeSemOQueOProvedorTomaDaTabela) {
        {"ProNameSpace=http://p.example/ws"}, "SoapAction de Produção"},
       {"Etherium 2.04 sem namespace", CP::TZUReNFSeProviderEtherium204, "Etherium", "2.04", A::taHomologacao,
        {"ProNameSpace=http://p.example/ws"}, "NameSpace de Homologação"},
+      {"SiapSistemas sem o apelido da cidade", CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03",
+       A::taProducao, {}, "parâmetro AliasCidade"},
       {"DeISS em produção com a homologação só", CP::TZUReNFSeProviderDeISS203, "DeISS", "2.03", A::taProducao,
        {"HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/"}, "NameSpace de Produção"},
   };
@@ -1085,6 +1120,54 @@ TEST_F(PedidosAbrasf2, Sistemas4RAssinaturaAmbienteERespostas) {
   const std::string xml = Notas().Items(0)->GerarXML();
   EXPECT_NE(xml.find("<Discriminacao>Linha 1&lt;br&gt;Linha 2</Discriminacao>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<DataEmissao>2026-01-02T00:00:00</DataEmissao>"), std::string::npos) << xml;
+}
+
+// SiapSistemas's batch: one element for the issuer's document, the count, the Id and the
+// version after the list; a test batch built the same way.
+TEST_F(PedidosAbrasf2, SiapSistemasLote) {
+  const struct {
+    const char* Nome;
+    const char* Documento;
+    TmodoEnvio Modo;
+    std::string Trecho;
+  } casos[] = {
+      {"CNPJ", "11.222.333/0001-81", TmodoEnvio::meLoteSincrono,
+       "<LoteRps><NumeroLote>15</NumeroLote><Cnpj>11222333000181</Cnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
+       "<QuantidadeRps>2</QuantidadeRps><ListaRps>"},
+      {"CPF", "123.456.789-09", TmodoEnvio::meLoteSincrono,
+       "<LoteRps><NumeroLote>15</NumeroLote><Cpf>12345678909</Cpf><InscricaoMunicipal>12345</InscricaoMunicipal>"},
+      {"lote de teste", "11.222.333/0001-81", TmodoEnvio::meTeste,
+       "<nfse:Enviarloterpsenvio xmlns=\"" + std::string(kNamespaceAbrasf2) + "\"><LoteRps><NumeroLote>15</NumeroLote>"
+       "<Cnpj>11222333000181</Cnpj>"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    UsarCidade(CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03", A::taProducao, kCidadeSiapSistemas);
+    C->Configuracoes().Geral().Emitente().CNPJ = caso.Documento;
+    AdicionarNota();
+    AdicionarNota();
+    Notas().Items(1)->NFSe().IdentificacaoRps.Numero = "2";
+    TNFSeEmiteResponse& r = W().Gerar;
+    r.Clear();
+    r.NumeroLote = "15";
+    r.ModoEnvio = caso.Modo;
+    P().GeraLote();
+    EXPECT_EQ(r.Erros.Count(), 0);
+    const std::string& lote = r.ArquivoEnvio;
+    EXPECT_NE(lote.find(caso.Trecho), std::string::npos) << lote;
+    EXPECT_EQ(lote.find("<Cnpj><Cnpj>"), std::string::npos) << lote;
+    EXPECT_NE(lote.find("</ListaRps><Id>Lote_15</Id><Versao>2.00</Versao></LoteRps>"), std::string::npos) << lote;
+    for (const char* ausente : {"<RegimeEspecialTributacao>", "<LoteRps ", "versao="})
+      EXPECT_EQ(lote.find(ausente), std::string::npos) << ausente << "\n" << lote;
+  }
+  // Each RPS begins with its Id and names the taker TomadorServico.
+  UsarCidade(CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03", A::taProducao, kCidadeSiapSistemas);
+  Notas().New()->NFSe() = NotaCompletaAbrasf2();
+  const std::string xml = Notas().Items(0)->GerarXML();
+  EXPECT_NE(xml.find("<InfDeclaracaoPrestacaoServico Id=\"Dec_1234A1\"><Id>Dec_1234A1</Id><Rps>"), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<TomadorServico>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<CodigoPais>"), xml.find("<CodigoPais>", xml.find("<TomadorServico>"))) << xml;
 }
 
 }  // namespace
