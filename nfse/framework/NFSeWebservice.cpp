@@ -118,12 +118,28 @@ std::string EmCDATA(std::string_view s) {
   return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>";
 }
 
+// What the root element of the text holds, its own tags (and a declaration before it) gone;
+// empty for an empty root.
+std::string ConteudoDaRaiz(const std::string& s) {
+  std::size_t inicio = s.find('<');
+  while (inicio != std::string::npos && inicio + 1 < s.size() && (s[inicio + 1] == '?' || s[inicio + 1] == '!'))
+    inicio = s.find('<', s.find('>', inicio));
+  if (inicio == std::string::npos) return s;
+  const std::size_t fimInicio = s.find('>', inicio);
+  if (fimInicio == std::string::npos || s[fimInicio - 1] == '/') return {};
+  const std::size_t fim = s.rfind("</");
+  if (fim == std::string::npos || fim < fimInicio) return {};
+  return s.substr(fimInicio + 1, fim - fimInicio - 1);
+}
+
 std::string DadosNaMensagem(const std::string& s, TDadosMsgNFSe modo) {
   switch (modo) {
     case TDadosMsgNFSe::dmTexto:
       return EscaparValorXml(s);
     case TDadosMsgNFSe::dmCDATA:
       return EmCDATA(s);
+    case TDadosMsgNFSe::dmConteudo:
+      return ConteudoDaRaiz(s);
     default:
       return s;
   }
@@ -336,7 +352,7 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     for (const TParametroWSNFSe& p : ParametrosDaOperacao(*op)) {
       // Only the header and the message may go as markup; a value of the settings is text.
       const bool marcacao = p.Valor.Fonte == TFonteValorNFSe::fvCabecalho || p.Valor.Fonte == TFonteValorNFSe::fvMensagem;
-      const TDadosMsgNFSe modo = marcacao || p.Dados != TDadosMsgNFSe::dmXml ? p.Dados : TDadosMsgNFSe::dmTexto;
+      const TDadosMsgNFSe modo = marcacao || p.Dados == TDadosMsgNFSe::dmCDATA ? p.Dados : TDadosMsgNFSe::dmTexto;
       const std::string valor = DadosNaMensagem(ValorNFSe(p.Valor, ACabecalho, AMSG), modo);
       if (p.Elemento.empty()) {
         request += valor;

@@ -42,7 +42,8 @@ class TConfiguracoesNFSe;
 enum class TDadosMsgNFSe {
   dmXml,    // as markup
   dmTexto,  // escaped as text ("&lt;…")
-  dmCDATA   // in a CDATA section
+  dmCDATA,  // in a CDATA section
+  dmConteudo  // the content of its root element, as markup: the request element takes the root's place
 };
 
 // Where a value that a call sends comes from: the row's own text, the issuer's settings
