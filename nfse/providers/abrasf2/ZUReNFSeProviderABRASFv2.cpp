@@ -159,7 +159,8 @@ void TZUReNFSeProviderABRASFv2::LerMensagensRetorno(const TZUReXmlNode* RootNode
   };
   const TZUReXmlNode* lista = ObterFilho(RootNode, ListTag);
   lerLista(lista ? lista : ObterFilho(RootNode, "MensagemRetorno"));
-  lerLista(ObterFilho(RootNode, "ListaMensagemRetornoLote"));
+  // The batch's list, unless it is the list just read.
+  if (const TZUReXmlNode* lote = ObterFilho(RootNode, "ListaMensagemRetornoLote"); lote != lista) lerLista(lote);
   if (const TZUReXmlNode* alertas = ObterFilho(RootNode, "ListaMensagemAlertaRetorno"))
     for (const TZUReXmlNode* msg : mensagens(alertas)) {
       const std::string mensagem = ObterTextoFilho(msg, "Mensagem");
