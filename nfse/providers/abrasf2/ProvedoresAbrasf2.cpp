@@ -16,6 +16,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderCitta203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFisco203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSJoinville204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderLibre204.h"
@@ -410,6 +411,17 @@ constexpr TAjusteAbrasf2 kAjustesSiapSistemas203[] = {
     {&LA2::TagTomador, "TomadorServico"},
 };
 
+// ISSJoinville writes the service item with its dot and without its first leading zero, the rate
+// to two decimals, no country, the taker as TomadorServico and the Id of every Rps group.
+constexpr TAjusteAbrasf2 kAjustesISSJoinville204[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -751,6 +763,32 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Validar = false,
      .AtribVerLote = "",
      .Ajustes = kAjustesSiapSistemas203},
+    // Isaneto: the batch, the cancellation and the substitution signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderIsaneto203,
+     .Servico = &ServicoIsaneto203(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsSubstituirNFSe | A::SubstituirNFSe,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .AtribVerLote = "versao"},
+    // ISSJoinville: the city's namespaces and action base of the environment, a schema folder
+    // per environment; asynchronous batches, their query, the query by RPS and cancellation. A
+    // line break of a text goes as the two characters "\n".
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSJoinville204,
+     .Fabrica = &TZUReNFSeProviderISSJoinville204::New,
+     .Servico = &ServicoISSJoinville204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente,
+     .NomeXSD = "nfse_v2-04.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::Ambiente,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .QuebradeLinha = "\\n",
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesISSJoinville204},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

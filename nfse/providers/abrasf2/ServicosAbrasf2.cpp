@@ -967,4 +967,70 @@ const TServicoWSNFSe& ServicoSiapSistemas203() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoIsaneto203() {
+  static const TServicoWSNFSe s = [] {
+    // The ABRASF request element takes the place of the message's root: what the root holds goes
+    // inside it as markup, in the ABRASF namespace the envelope (or, for the batch, the element)
+    // declares; no header, no action, the answer the whole body. The signatures' prefix is the
+    // program's declaration, never part of a namespace setting.
+    const std::string layout = TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2;
+    const std::string assinatura = "http://www.w3.org/2000/09/xmldsig#";
+    // Its answer, the whole body, decoded where it comes escaped; its accents kept.
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
+                                       &DecodificarRetornoEscapadoNFSe, &EscaparEComercialSoltoNFSe, &RemoverIdentacao,
+                                       &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      o.SoapAction.clear();
+      o.Parametros = {{"", ValorDeNFSe(TFonteValorNFSe::fvMensagem), TDadosMsgNFSe::dmConteudo, {}}};
+      o.TagsRetorno.clear();
+      if (o.Metodo == M::tmRecepcionar) {
+        o.Elemento += " xmlns=\"" + layout + "\" xmlns:ns2=\"" + assinatura + "\"";
+        o.NameSpaces = {"xmlns:nfse1=\"" + layout + "\"", "xmlns:xd=\"" + assinatura + "\""};
+      } else {
+        o.NameSpaces = {"xmlns=\"" + layout + "\""};
+      }
+    }
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoISSJoinville204() {
+  static const TServicoWSNFSe s = [] {
+    // The message itself is the body, in the city's namespace of the environment declared the
+    // envelope's default; the action the city's base, a "/" and the message's root.
+    const struct {
+      TMetodo Metodo;
+      const char* Raiz;
+      const char* Resposta;
+    } operacoes[] = {
+        {M::tmRecepcionar, "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap11;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns=\"{NameSpace}\""};
+    r.SoapActionComBarraFinal = true;
+    r.ExigeNameSpace = true;
+    r.ExigeXMLNameSpace = true;
+    r.ExigeSoapAction = true;
+    r.UseOuterXml = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{SoapAction}") + o.Raiz;
+      op.TagsRetorno = {o.Resposta};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverPrefixosDesnecessarios,
+                           &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -78,5 +78,7 @@ const TServicoWSNFSe& ServicoEtherium203();
 const TServicoWSNFSe& ServicoEtherium204();
 const TServicoWSNFSe& Servico4R200();
 const TServicoWSNFSe& ServicoSiapSistemas203();
+const TServicoWSNFSe& ServicoIsaneto203();
+const TServicoWSNFSe& ServicoISSJoinville204();
 
 }  // namespace tarvo::nfse

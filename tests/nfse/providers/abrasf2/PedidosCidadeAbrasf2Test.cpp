@@ -96,6 +96,14 @@ const std::vector<std::string> kCidadeSiapSistemas = {"Params=AliasCidade:Santar
 const std::string kCabecalhoSiapSistemas = "<nfse:Cabecalho xmlns=\"" + std::string(kNamespaceAbrasf2) +
                                            "\"><Versao>1.0</Versao><versaoDados>2.03</versaoDados></nfse:Cabecalho>";
 
+// ISSJoinville's city gives its messages' namespace, its service's and its action base per
+// environment; its production messages in the ABRASF namespace.
+const std::vector<std::string> kCidadeISSJoinville =
+    Chave("XMLNameSpace", kNamespaceAbrasf2, "http://hom.joinville.example/nfse") +
+    Chave("NameSpace", "https://pro.joinville.example/ws", "https://hom.joinville.example/ws") +
+    Chave("SoapAction", "https://pro.joinville.example/ws", "https://hom.joinville.example/ws/");
+const std::string kAssinaturaXml = "http://www.w3.org/2000/09/xmldsig#";
+
 // The header of a provider that writes the versions apart.
 std::string Cabecalho(const std::string& versao, const std::string& ns, const std::string& versaoDados) {
   return "<cabecalho versao=\"" + versao + "\" xmlns=\"" + ns + "\"><versaoDados>" + versaoDados +
@@ -431,6 +439,47 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
        kCidadeSiapSistemas, kCancelar, "SantaremRPSaction/ACANCELARNFSE.Execute",
        {"<nfse:CancelarNfse.Execute>" + kCabecalhoSiapSistemas + "<CancelarNfseEnvio"},
        "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>", "***"},
+      // Isaneto: the request element in the root's place, holding what the root holds as
+      // markup; no header, an empty action.
+      {"Isaneto lote síncrono", CP::TZUReNFSeProviderIsaneto203, "Isaneto", "2.03", A::taProducao, {}, kLoteSincrono,
+       "",
+       {"<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:nfse=\"" +
+            kNsServicoPedidos + "\" xmlns=\"" + ns + "\">",
+        "<soapenv:Body><nfse:RecepcionarLoteRpsSincronoRequest><LoteRps Id=\"Lote_15\" versao=\"2.03\">",
+        "</LoteRps><Signature ", "</Signature></nfse:RecepcionarLoteRpsSincronoRequest></soapenv:Body>"},
+       "<EnviarLoteRpsSincronoEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.03\">"},
+      {"Isaneto lote", CP::TZUReNFSeProviderIsaneto203, "Isaneto", "2.03", A::taHomologacao, {}, kLoteAssincrono, "",
+       {"xmlns:nfse=\"" + kNsServicoPedidos + "\" xmlns:nfse1=\"" + ns + "\" xmlns:xd=\"" + kAssinaturaXml + "\">",
+        "<nfse:RecepcionarLoteRpsRequest xmlns=\"" + ns + "\" xmlns:ns2=\"" + kAssinaturaXml + "\"><LoteRps"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.03\">"},
+      {"Isaneto faixa", CP::TZUReNFSeProviderIsaneto203, "Isaneto", "2.03", A::taProducao, {}, kFaixa, "",
+       {"<nfse:ConsultarNfsePorFaixaRequest><Prestador>"}, "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\">"},
+      {"Isaneto cancelamento", CP::TZUReNFSeProviderIsaneto203, "Isaneto", "2.03", A::taProducao, {}, kCancelar, "",
+       {"<nfse:CancelarNfseRequest><Pedido><InfPedidoCancelamento"},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
+      // ISSJoinville: the message itself as the body, in the city's namespaces of the
+      // environment, its action the city's base, "/" and the message's root. Its service item
+      // without the leading zero is no code of the 2.04 schema's list: its RPS are checked as
+      // they stand.
+      {"ISSJoinville lote, produção", CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04", A::taProducao,
+       kCidadeISSJoinville, kLoteAssincrono, "https://pro.joinville.example/ws/EnviarLoteRpsEnvio",
+       {"<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns=\"https://pro.joinville.example/ws\">",
+        "<soapenv:Body><EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.04\">"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.04\"><NumeroLote>15</NumeroLote>"
+       "<Prestador>",
+       "***"},
+      {"ISSJoinville consulta de lote, homologação", CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04",
+       A::taHomologacao, kCidadeISSJoinville, kLote, "https://hom.joinville.example/ws/ConsultarLoteRpsEnvio",
+       {"xmlns=\"https://hom.joinville.example/ws\"",
+        "<soapenv:Body><ConsultarLoteRpsEnvio xmlns=\"http://hom.joinville.example/nfse\">"},
+       "<ConsultarLoteRpsEnvio xmlns=\"http://hom.joinville.example/nfse\">", "***"},
+      {"ISSJoinville RPS, produção", CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04", A::taProducao,
+       kCidadeISSJoinville, kRps, "https://pro.joinville.example/ws/ConsultarNfseRpsEnvio",
+       {"<soapenv:Body><ConsultarNfseRpsEnvio"}, "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\">"},
+      {"ISSJoinville cancelamento, homologação", CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04",
+       A::taHomologacao, kCidadeISSJoinville, kCancelar, "https://hom.joinville.example/ws/CancelarNfseEnvio",
+       {"<soapenv:Body><CancelarNfseEnvio xmlns=\"http://hom.joinville.example/nfse\">"},
+       "<CancelarNfseEnvio xmlns=\"http://hom.joinville.example/nfse\">", "***"},
       // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
       // which the note here has not and the 2.03 schema does not take empty, and signs its
       // queries, which that schema does not sign: its messages are checked as they stand.
@@ -507,6 +556,9 @@ TEST_F(PedidosAbrasf2, CidadeSemOQueOProvedorTomaDaTabela) {
        {"ProNameSpace=http://p.example/ws"}, "NameSpace de Homologação"},
       {"SiapSistemas sem o apelido da cidade", CP::TZUReNFSeProviderSiapSistemas203, "SiapSistemas", "2.03",
        A::taProducao, {}, "parâmetro AliasCidade"},
+      {"ISSJoinville sem o namespace das mensagens", CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04",
+       A::taProducao, {"ProNameSpace=https://p.example/ws", "ProSoapAction=https://p.example/ws/"},
+       "XMLNameSpace de Produção"},
       {"DeISS em produção com a homologação só", CP::TZUReNFSeProviderDeISS203, "DeISS", "2.03", A::taProducao,
        {"HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/"}, "NameSpace de Produção"},
   };
@@ -1168,6 +1220,68 @@ TEST_F(PedidosAbrasf2, SiapSistemasLote) {
       << xml;
   EXPECT_NE(xml.find("<TomadorServico>"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("<CodigoPais>"), xml.find("<CodigoPais>", xml.find("<TomadorServico>"))) << xml;
+}
+
+// Isaneto's answers keep their accents; ISSJoinville's batch query stores each note by the RPS
+// its InfNfse names, and gives the batch's messages and situation without a list.
+TEST_F(PedidosAbrasf2, IsanetoEISSJoinvilleRespostas) {
+  Usar(CP::TZUReNFSeProviderIsaneto203, "2.03");
+  Servidor->SetAnswers({TRespostaMunicipal::Soap11(
+      "<EnviarLoteRpsSincronoResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E50</Codigo><Mensagem>Alíquota "
+      "inválida para o município</Mensagem></MensagemRetorno></ListaMensagemRetorno></EnviarLoteRpsSincronoResposta>")});
+  Emitir(TmodoEnvio::meLoteSincrono);
+  ASSERT_GE(W().Emite.Erros.Count(), 1);
+  EXPECT_EQ(W().Emite.Erros.Items(0)->Descricao, "Alíquota inválida para o município");
+
+  auto comp = [](const std::string& rps, const std::string& nota) {
+    return "<CompNfse><Nfse><InfNfse><Numero>" + nota + "</Numero><NumeroRps>" + rps +
+           "</NumeroRps><CodigoVerificacao>CV</CodigoVerificacao><DataEmissao>2026-01-02T10:00:00</DataEmissao>"
+           "</InfNfse></Nfse></CompNfse>";
+  };
+  const struct {
+    const char* Nome;
+    std::string Resposta;
+    const char* Situacao;
+    std::vector<std::string> Erros;  // the codes
+    int Notas;
+  } casos[] = {
+      {"duas notas",
+       "<ConsultarLoteRpsResposta><Situacao>4</Situacao><ListaNfse>" + comp("1", "501") + comp("2", "502") +
+           "</ListaNfse></ConsultarLoteRpsResposta>",
+       "4", {}, 2},
+      {"mensagens do lote e nenhuma lista",
+       "<ConsultarLoteRpsResposta><Situacao>3</Situacao><ListaMensagemRetornoLote><MensagemRetornoLote><Codigo>E60"
+       "</Codigo><Mensagem>Lote com erro</Mensagem></MensagemRetornoLote></ListaMensagemRetornoLote>"
+       "</ConsultarLoteRpsResposta>",
+       "3", {"E60", "X202"}, 0},
+      {"CompNfse sem Nfse",
+       "<ConsultarLoteRpsResposta><ListaNfse><CompNfse/></ListaNfse></ConsultarLoteRpsResposta>", "", {"X999"}, 0},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    UsarCidade(CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04", A::taProducao, kCidadeISSJoinville);
+    AdicionarNota();
+    AdicionarNota();
+    Notas().Items(1)->NFSe().IdentificacaoRps.Numero = "2";
+    Servidor->SetAnswers({TRespostaMunicipal::Soap11(caso.Resposta)});
+    ConsultarLote();
+    const TNFSeConsultaLoteRpsResponse& r = W().ConsultaLoteRps;
+    EXPECT_EQ(r.Situacao, caso.Situacao);
+    std::vector<std::string> erros;
+    for (int i = 0; i < r.Erros.Count(); ++i) erros.push_back(r.Erros.Items(i)->Codigo);
+    EXPECT_EQ(erros, caso.Erros);
+    int notas = 0;
+    for (int i = 0; i < Notas().Count(); ++i) notas += !Notas().Items(i)->NFSe().Numero.empty();
+    EXPECT_EQ(notas, caso.Notas);
+    if (caso.Notas == 2) {
+      EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "501");
+      EXPECT_EQ(Notas().Items(1)->NFSe().Numero, "502");
+    }
+  }
+  // Its schemas from a folder per environment.
+  UsarCidade(CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04", A::taHomologacao, kCidadeISSJoinville);
+  EXPECT_TRUE(P().GetSchemaPath().ends_with("/Homologacao/")) << P().GetSchemaPath();
+  EXPECT_EQ(P().ConfigMsgDados().XmlRps.xmlns, "http://hom.joinville.example/nfse");
 }
 
 }  // namespace
