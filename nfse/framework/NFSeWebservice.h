@@ -180,7 +180,7 @@ struct TServicoWSNFSe {
   // namespace or an action without its base. Parameters are named as the city's Params name
   // them ("AliasCidade").
   bool ExigeNameSpace = false;
-  bool ExigeXMLNameSpace = false;
+  bool ExigeXMLNameSpace = false;  // the messages' namespace, as the provider took it from there
   bool ExigeSoapAction = false;
   std::vector<std::string> ParametrosExigidos;
   // The answer's clean-up, in order, before the answer tags are followed.

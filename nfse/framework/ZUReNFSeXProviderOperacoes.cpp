@@ -78,7 +78,12 @@ void ExigirDadosDaCidadeNFSe(const TServicoWSNFSe* AServico, const TZUReNFSeXPro
                             " na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
   };
   exigir(AServico->ExigeNameSpace, info.NameSpace, "NameSpace");
-  exigir(AServico->ExigeXMLNameSpace, info.XMLNameSpace, "XMLNameSpace");
+  // The messages' namespace is the city's XMLNameSpace as the provider took it (of the environment
+  // or always of production): it is what would go empty.
+  if (AServico->ExigeXMLNameSpace && Trim(AProvedor.ConfigMsgDados().XmlRps.xmlns).empty())
+    AdicionarMensagem(R.Erros, X999,
+                      "Não informado o XMLNameSpace na tabela de cidades, favor entrar em contato com a Prefeitura ou "
+                      "Provedor.");
   exigir(AServico->ExigeSoapAction, info.SoapAction, "SoapAction");
   for (const std::string& p : AServico->ParametrosExigidos)
     if (Trim(AProvedor.ConfigGeral().Params().ValorParametro(p)).empty())
