@@ -17,6 +17,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFisco203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSJoinville204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderfintelISS202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderLibre204.h"
@@ -422,6 +423,39 @@ constexpr TAjusteAbrasf2 kAjustesISSJoinville204[] = {
     {&TNFSeWClass::GerarIDRps, true},
 };
 
+// fintelISS 2.00 writes the rate and the country of the service always and the payment date when
+// given; 2.02 the dates with their time, the taker as TomadorServico, the Id on the Rps group
+// and not on the declaration, the rate, the country, the taxes and the ISS always and the other
+// information when given; 2.04 the dates without their time and the taker as TomadorServico.
+constexpr TAjusteAbrasf2 kAjustesfintelISS200[] = {
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1},
+    {&LA2::NrOcorrDataPagamento, 0},
+};
+constexpr TAjusteAbrasf2 kAjustesfintelISS202[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasInformacoes, 0},
+};
+constexpr TAjusteAbrasf2 kAjustesfintelISS204[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::GerarIDDeclaracao, true},
+    {&TNFSeWClass::GerarIDRps, false},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -789,6 +823,38 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesISSJoinville204},
+    // fintelISS: 2.00 and 2.02 through its own operations, their schemas in a folder per city;
+    // 2.02 in the city's production namespace, its batch without a version; 2.04 through the
+    // ABRASF operations.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderfintelISS200,
+     .Servico = &ServicofintelISS200(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfseV202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesfintelISS200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderfintelISS202,
+     .Fabrica = &TZUReNFSeProviderfintelISS202::New,
+     .Servico = &ServicofintelISS202(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Producao,
+     .NomeXSD = "nfseV202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .AtribVerLote = "",
+     .Ajustes = kAjustesfintelISS202},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderfintelISS204,
+     .Servico = &ServicofintelISS204(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfseV204.xsd",
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesfintelISS204},
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
      .Servico = &ServicoDigifred200(),
      .Assinar = kAssinarRpsLoteCancelamento,

@@ -1033,4 +1033,80 @@ const TServicoWSNFSe& ServicoISSJoinville204() {
   return s;
 }
 
+namespace {
+
+// fintelISS's answers may carry nil markers, which say nothing the readers need.
+std::string SemXsiNilNFSe(const std::string& ARetorno) { return StringReplace(ARetorno, " xsi:nil=\"true\"", ""); }
+
+// fintelISS's operations: the range query without "Por"; the 2.04 batch answered under the
+// operation's own name.
+constexpr TOperacaoServicoAbrasf2 kOperacoesfintelISS[] = {
+    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+};
+
+// A function, not a table: the providers' rows take the services while the program's statics are
+// being made, in no order between files.
+std::vector<TPassoRetornoNFSe> RetornofintelISS() {
+  return {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+          &ExcluirDeclaracaoRetornoNFSe, &SemXsiNilNFSe,   &TextoComoMensagemNFSe};
+}
+
+// 2.00 and 2.02: the operation's element under "web" holding the header in cabecalho and the
+// message in xml, both escaped; the answer inside the operation's Result.
+TServicoWSNFSe ServicoWebfintelISS() {
+  TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesfintelISS, RetornofintelISS());
+  r.NameSpaces = {"xmlns:web=\"{NameSpace}\""};
+  for (TOperacaoWSNFSe& o : r.Operacoes) {
+    const std::string nome = o.Elemento.substr(o.Elemento.find(':') + 1, o.Elemento.size() - o.Elemento.find(':') - 8);
+    o.Elemento = "web:" + nome;
+    o.ElementoCabecalho = "web:cabecalho";
+    o.ElementoDados = "web:xml";
+    o.TagsRetorno.front() = nome + "Result";
+  }
+  return r;
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicofintelISS200() {
+  static const TServicoWSNFSe s = ServicoWebfintelISS();
+  return s;
+}
+
+const TServicoWSNFSe& ServicofintelISS202() {
+  // Its messages go in the city's namespace, which the city must give.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoWebfintelISS();
+    r.ExigeXMLNameSpace = true;
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicofintelISS204() {
+  // The ABRASF operation elements without "Request", the header and message in nfseCabecMsg and
+  // nfseDadosMsg.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ComRaiz(ServicoAbrasf2({.Prefixo = "nfse",
+                                               .Sufixo = "",
+                                               .Acao = "{NameSpace}/",
+                                               .Resposta = "outputXML",
+                                               .Dados = TDadosMsgNFSe::dmTexto,
+                                               .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                              kOperacoesfintelISS, RetornofintelISS()),
+                               TMetodo::tmRecepcionar, "RecepcionarLoteRpsResposta");
+    return r;
+  }();
+  return s;
+}
+
 }  // namespace tarvo::nfse

@@ -80,5 +80,8 @@ const TServicoWSNFSe& Servico4R200();
 const TServicoWSNFSe& ServicoSiapSistemas203();
 const TServicoWSNFSe& ServicoIsaneto203();
 const TServicoWSNFSe& ServicoISSJoinville204();
+const TServicoWSNFSe& ServicofintelISS200();
+const TServicoWSNFSe& ServicofintelISS202();
+const TServicoWSNFSe& ServicofintelISS204();
 
 }  // namespace tarvo::nfse

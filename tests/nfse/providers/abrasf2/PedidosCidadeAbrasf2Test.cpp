@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dfe/xml/ElementoXml.h"
@@ -103,6 +104,10 @@ const std::vector<std::string> kCidadeISSJoinville =
     Chave("NameSpace", "https://pro.joinville.example/ws", "https://hom.joinville.example/ws") +
     Chave("SoapAction", "https://pro.joinville.example/ws", "https://hom.joinville.example/ws/");
 const std::string kAssinaturaXml = "http://www.w3.org/2000/09/xmldsig#";
+
+// fintelISS 2.02's city gives its messages' namespace for production only, which serves both
+// environments.
+const std::vector<std::string> kCidadefintelISS = {"ProXMLNameSpace=" + std::string(kNamespaceAbrasf2)};
 
 // The header of a provider that writes the versions apart.
 std::string Cabecalho(const std::string& versao, const std::string& ns, const std::string& versaoDados) {
@@ -480,6 +485,34 @@ TEST_F(PedidosAbrasf2, PedidosPorCidadeEAmbiente) {
        A::taHomologacao, kCidadeISSJoinville, kCancelar, "https://hom.joinville.example/ws/CancelarNfseEnvio",
        {"<soapenv:Body><CancelarNfseEnvio xmlns=\"http://hom.joinville.example/nfse\">"},
        "<CancelarNfseEnvio xmlns=\"http://hom.joinville.example/nfse\">", "***"},
+      // fintelISS: 2.00 and 2.02 under "web" with cabecalho and xml, 2.04 the ABRASF elements
+      // without "Request"; the 2.02 RPS in its own layout, which no published schema takes.
+      {"fintelISS 2.00 lote", CP::TZUReNFSeProviderfintelISS200, "fintelISS", "2.02", A::taProducao, {},
+       kLoteAssincrono, kNsServicoPedidos + "/RecepcionarLoteRps",
+       {"xmlns:web=\"" + kNsServicoPedidos + "\"",
+        "<web:RecepcionarLoteRps><web:cabecalho>" + EscaparValorXml(Cabecalho("2.02", ns, "2.02")) +
+            "</web:cabecalho><web:xml>" + EscaparValorXml("<EnviarLoteRpsEnvio"),
+        "</web:xml></web:RecepcionarLoteRps>"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.02\">"},
+      {"fintelISS 2.00 faixa", CP::TZUReNFSeProviderfintelISS200, "fintelISS", "2.02", A::taHomologacao, {}, kFaixa,
+       kNsServicoPedidos + "/ConsultarNfseFaixa", {"<web:ConsultarNfseFaixa><web:cabecalho>"},
+       "<ConsultarNfseFaixaEnvio xmlns=\"" + ns + "\">"},
+      {"fintelISS 2.02 lote, homologação", CP::TZUReNFSeProviderfintelISS202, "fintelISS", "2.02", A::taHomologacao,
+       kCidadefintelISS, kLoteAssincrono, kNsServicoPedidos + "/RecepcionarLoteRps",
+       {"<web:RecepcionarLoteRps><web:cabecalho>" + EscaparValorXml(Cabecalho("2.02", ns, "2.02"))},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\"><NumeroLote>15</NumeroLote>", "***"},
+      {"fintelISS 2.02 cancelamento", CP::TZUReNFSeProviderfintelISS202, "fintelISS", "2.02", A::taProducao,
+       kCidadefintelISS, kCancelar, kNsServicoPedidos + "/CancelarNfse", {"<web:CancelarNfse><web:cabecalho>"},
+       "<CancelarNfseEnvio xmlns=\"" + ns + "\"><Pedido>"},
+      {"fintelISS 2.04 lote", CP::TZUReNFSeProviderfintelISS204, "fintelISS", "2.04", A::taProducao, {},
+       kLoteAssincrono, kNsServicoPedidos + "/RecepcionarLoteRps",
+       {"xmlns:nfse=\"" + kNsServicoPedidos + "\"",
+        "<nfse:RecepcionarLoteRps><nfseCabecMsg>" + EscaparValorXml(Cabecalho("2.04", ns, "2.04")) + "</nfseCabecMsg>"},
+       "<EnviarLoteRpsEnvio xmlns=\"" + ns + "\"><LoteRps Id=\"Lote_15\" versao=\"2.04\"><NumeroLote>15"
+       "</NumeroLote><Prestador>"},
+      {"fintelISS 2.04 RPS", CP::TZUReNFSeProviderfintelISS204, "fintelISS", "2.04", A::taHomologacao, {}, kRps,
+       kNsServicoPedidos + "/ConsultarNfsePorRps", {"<nfse:ConsultarNfsePorRps><nfseCabecMsg>"},
+       "<ConsultarNfseRpsEnvio xmlns=\"" + ns + "\">"},
       // Desenvolve: the message alone, escaped in xml, no action. It writes the CNAE always,
       // which the note here has not and the 2.03 schema does not take empty, and signs its
       // queries, which that schema does not sign: its messages are checked as they stand.
@@ -541,7 +574,7 @@ TEST_F(PedidosAbrasf2, CidadeSemOQueOProvedorTomaDaTabela) {
        {"ProNameSpace=http://p.example/ws", "ProSoapAction=http://p.example/ws/", "HomNameSpace=http://h.example/ws"},
        "SoapAction de Homologação"},
       {"Actcon sem o namespace das mensagens", CP::TZUReNFSeProviderActcon202, "Actcon", "2.02", A::taProducao,
-       {"ProNameSpace=http://p.example/ws", "ProSoapAction=http://p.example/ws/"}, "XMLNameSpace de Produção"},
+       {"ProNameSpace=http://p.example/ws", "ProSoapAction=http://p.example/ws/"}, "XMLNameSpace na tabela"},
       {"Actcon sem a base da ação", CP::TZUReNFSeProviderActcon201, "Actcon", "2.01", A::taHomologacao,
        {"HomNameSpace=http://h.example/ws", "HomXMLNameSpace=http://h.example/nfse.xsd"}, "SoapAction de Homologação"},
       {"Libre sem namespace", CP::TZUReNFSeProviderLibre204, "Libre", "2.04", A::taProducao,
@@ -558,7 +591,9 @@ TEST_F(PedidosAbrasf2, CidadeSemOQueOProvedorTomaDaTabela) {
        A::taProducao, {}, "parâmetro AliasCidade"},
       {"ISSJoinville sem o namespace das mensagens", CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04",
        A::taProducao, {"ProNameSpace=https://p.example/ws", "ProSoapAction=https://p.example/ws/"},
-       "XMLNameSpace de Produção"},
+       "XMLNameSpace na tabela"},
+      {"fintelISS 2.02 sem o namespace das mensagens", CP::TZUReNFSeProviderfintelISS202, "fintelISS", "2.02",
+       A::taHomologacao, {"HomXMLNameSpace=http://h.example/nfse.xsd"}, "XMLNameSpace na tabela"},
       {"DeISS em produção com a homologação só", CP::TZUReNFSeProviderDeISS203, "DeISS", "2.03", A::taProducao,
        {"HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/"}, "NameSpace de Produção"},
   };
@@ -1282,6 +1317,66 @@ TEST_F(PedidosAbrasf2, IsanetoEISSJoinvilleRespostas) {
   UsarCidade(CP::TZUReNFSeProviderISSJoinville204, "ISSJoinville", "2.04", A::taHomologacao, kCidadeISSJoinville);
   EXPECT_TRUE(P().GetSchemaPath().ends_with("/Homologacao/")) << P().GetSchemaPath();
   EXPECT_EQ(P().ConfigMsgDados().XmlRps.xmlns, "http://hom.joinville.example/nfse");
+}
+
+// fintelISS 2.02's RPS: one Servico per item in ListaServicos, the totals closing the
+// declaration, the Rps Id of the number as it stands; schemas in a folder per city for 2.00 and
+// 2.02; answers read without their nil markers.
+TEST_F(PedidosAbrasf2, fintelISSServicosPastasERespostas) {
+  UsarCidade(CP::TZUReNFSeProviderfintelISS202, "fintelISS", "2.02", A::taProducao, kCidadefintelISS);
+  AdicionarNota();
+  TNFSe& n = Notas().Items(0)->NFSe();
+  n.IdentificacaoRps.Numero = "00012";
+  n.IdentificacaoRps.Serie = "A";
+  n.Servico.Valores.ValorLiquidoNfse = 100;
+  for (const auto& [descricao, valor] : {std::pair<const char*, double>{"Consultoria", 60}, {"Suporte", 40}}) {
+    auto* item = n.Servico.ItemServico.New();
+    item->Descricao = descricao;
+    item->ValorTotal = valor;
+    item->BaseCalculo = valor;
+    item->Aliquota = 5;
+    item->ValorISS = valor * 0.05;
+  }
+  std::string xml = Notas().Items(0)->GerarXML();
+  for (const char* trecho :
+       {"<InfDeclaracaoPrestacaoServico><Rps Id=\"rps00012A\">",
+        "</Rps><ListaServicos><Servico><Valores><ValorServicos>60.00</ValorServicos><ValorDeducoes>0.00</ValorDeducoes>"
+        "<ValorIss>3.00</ValorIss><Aliquota>5.0000</Aliquota><BaseCalculo>60.00</BaseCalculo></Valores><IssRetido>2"
+        "</IssRetido><ItemListaServico>101</ItemListaServico>",
+        "<Discriminacao>Consultoria</Discriminacao><CodigoMunicipio>3550308</CodigoMunicipio>",
+        "<Discriminacao>Suporte</Discriminacao>", "</Servico></ListaServicos><Competencia>",
+        "<ValoresServico><ValorPis>0.00</ValorPis><ValorCofins>0.00</ValorCofins><ValorInss>0.00</ValorInss><ValorIr>"
+        "0.00</ValorIr><ValorCsll>0.00</ValorCsll><ValorIss>0.00</ValorIss><ValorLiquidoNfse>100.00</ValorLiquidoNfse>"
+        "<ValorServicos>100.00</ValorServicos></ValoresServico>"})
+    EXPECT_NE(xml.find(trecho), std::string::npos) << trecho << "\n" << xml;
+  EXPECT_EQ(xml.find("<Servico>", xml.find("</ListaServicos>")), std::string::npos) << xml;
+  // Without items: an empty list, no Servico at all.
+  n.Servico.ItemServico.Clear();
+  xml = Notas().Items(0)->GerarXML();
+  EXPECT_NE(xml.find("<ListaServicos></ListaServicos>"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<Servico>"), std::string::npos) << xml;
+
+  // The schema folders.
+  for (TClasseProvedorNFSe classe : {TClasseProvedorNFSe(CP::TZUReNFSeProviderfintelISS200),
+                                     TClasseProvedorNFSe(CP::TZUReNFSeProviderfintelISS202),
+                                     TClasseProvedorNFSe(CP::TZUReNFSeProviderfintelISS204)}) {
+    SCOPED_TRACE(classe.Nome());
+    UsarCidade(classe, "fintelISS", classe == CP::TZUReNFSeProviderfintelISS204 ? "2.04" : "2.02", A::taProducao,
+               kCidadefintelISS);
+    const bool porCidade = classe != CP::TZUReNFSeProviderfintelISS204;
+    EXPECT_EQ(P().GetSchemaPath().ends_with("/" + std::to_string(kCidadeTeste) + "/"), porCidade) << P().GetSchemaPath();
+  }
+
+  // An answer with nil markers.
+  Usar(CP::TZUReNFSeProviderfintelISS204, "2.04");
+  Servidor->SetAnswers({TRespostaMunicipal::Soap11(
+      "<nfse:RecepcionarLoteRpsResponse xmlns:nfse=\"" + kNsServicoPedidos + "\"><outputXML>" +
+      EscaparValorXml("<RecepcionarLoteRpsResposta xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                      "<Protocolo>P-9</Protocolo><DataRecebimento xsi:nil=\"true\"/></RecepcionarLoteRpsResposta>") +
+      "</outputXML></nfse:RecepcionarLoteRpsResponse>")});
+  Emitir(TmodoEnvio::meLoteAssincrono);
+  EXPECT_EQ(W().Emite.Protocolo, "P-9") << (W().Emite.Erros.Count() ? W().Emite.Erros.Items(0)->Descricao : "");
+  EXPECT_EQ(W().Emite.ArquivoRetorno.find("xsi:nil"), std::string::npos) << W().Emite.ArquivoRetorno;
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ const TLinhaResposta kLinhas[] = {
     {"Etherium 2.04", CP::TZUReNFSeProviderEtherium204, false, {"Provedor=Etherium", "HomNameSpace=http://h.example/ws"}},
     {"Sistemas4R", CP::TZUReNFSeProvider4R200, false, {}, true},
     {"Isaneto", CP::TZUReNFSeProviderIsaneto203},
+    {"fintelISS 2.00", CP::TZUReNFSeProviderfintelISS200},
+    {"fintelISS 2.04", CP::TZUReNFSeProviderfintelISS204},
     {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
      {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
       "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
