@@ -375,11 +375,9 @@ const TServicoWSNFSe& ServicoCoplan201() {
         {M::tmSubstituirNFSe, "SUBSTITUIRNFSE", "Substituirnfse", "SubstituirNfseResposta"},
     };
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NameSpaces = {"xmlns:trib=\"Tributario\"", "xmlns:trib1=\"{Coplan}\""};
     r.NomesPorAmbiente = {{"{Coplan}", "Tributario_PRODUCAO_FULL", "TributarioGx16New"}};
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -525,11 +523,9 @@ const TServicoWSNFSe& ServicoDesenvolve203() {
         {M::tmCancelarNFSe, "cancelarNfseEnvio", "CancelarNfseResposta"},
     };
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NameSpaces = {"xmlns:tns=\"{NameSpace}\""};
     r.NameSpacePadrao = kNameSpaceServicoPadrao;
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -574,11 +570,9 @@ const TServicoWSNFSe& ServicoLibre204() {
         {M::tmSubstituirNFSe, "SubstituirNfse", "SubstutuirNfseResposta"},
     };
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
     r.ExigeNameSpace = true;
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -600,11 +594,9 @@ const TServicoWSNFSe& ServicoNotaInteligente200() {
     // The operation's element in the city's namespace, declared the envelope's default, with the
     // message escaped in Body; the action the operation's name; the answer the whole body.
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NameSpaces = {"xmlns=\"{NameSpace}\""};
     r.ExigeNameSpace = true;
-    r.UseOuterXml = true;
     for (const auto& [metodo, nome] : std::initializer_list<std::pair<TMetodo, const char*>>{
              {M::tmRecepcionar, "RecepcionarLoteRps"},
              {M::tmGerar, "GerarNfse"},
@@ -701,11 +693,9 @@ const TServicoWSNFSe& ServicoNEAInformatica200() {
         {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio", "SubstituirNfseResposta"},
     };
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
     r.NameSpacePadrao = kNameSpaceServicoPadrao;
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -747,7 +737,6 @@ const TServicoWSNFSe& ServicoFisco203() {
     r.MimeType = "application/soap+xml";
     r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
     r.ExigeNameSpace = true;
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -828,13 +817,11 @@ const TServicoWSNFSe& ServicoEtherium203() {
         {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
     };
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NameSpaces = {"xmlns=\"{NameSpace}\""};
     r.NameSpacePadrao = kNameSpaceServicoPadrao;
     r.SoapActionPadrao = kNameSpaceServicoPadrao;
     r.SoapActionComBarraFinal = true;
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -905,10 +892,8 @@ const TServicoWSNFSe& Servico4R200() {
         {M::tmCancelarNFSe, "CancelarNfse", "Abrasf2", "Abrasf2action/{A}CANCELARNFSE.Execute", "CancelarNfseResposta"},
     };
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NomesPorAmbiente = {{"{h}", "", "h"}, {"{A}", "A", "AH"}};
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -946,11 +931,9 @@ const TServicoWSNFSe& ServicoSiapSistemas203() {
         {M::tmCancelarNFSe, "CancelarNfse", "ACANCELARNFSE", "Cancelarnfseresposta"},
     };
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NameSpaces = {"xmlns:nfse=\"{Param:AliasCidade}RPS\""};
     r.ParametrosExigidos = {"AliasCidade"};
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
@@ -1011,14 +994,12 @@ const TServicoWSNFSe& ServicoISSJoinville204() {
         {M::tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
     };
     TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
     r.MimeType = "text/xml";
     r.NameSpaces = {"xmlns=\"{NameSpace}\""};
     r.SoapActionComBarraFinal = true;
     r.ExigeNameSpace = true;
     r.ExigeXMLNameSpace = true;
     r.ExigeSoapAction = true;
-    r.UseOuterXml = true;
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;
