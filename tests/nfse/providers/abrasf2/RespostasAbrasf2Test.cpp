@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -209,7 +211,10 @@ std::string Descrever(const TNFSeEventoCollection& lista) {
   return r;
 }
 
-TEST_F(RespostasAbrasf2, RespostasRuinsDeCadaLinha) {
+// One test per row, so that the rows spread over the test program's shards.
+class RespostasDaLinha : public RespostasAbrasf2, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RespostasDaLinha, RespostasRuins) {
   using TResposta = std::function<TScriptedAnswer(const RespostasAbrasf2&)>;
   const struct {
     const char* Nome;
@@ -271,7 +276,8 @@ TEST_F(RespostasAbrasf2, RespostasRuinsDeCadaLinha) {
        },
        "E4", "Faixa não encontrada"},
   };
-  for (const TLinhaResposta& linha : kLinhas) {
+  {
+    const TLinhaResposta& linha = kLinhas[GetParam()];
     for (const auto& caso : casos) {
       SCOPED_TRACE(std::string(linha.Nome) + ", " + caso.Nome);
       UsarLinha(linha);
@@ -292,6 +298,14 @@ TEST_F(RespostasAbrasf2, RespostasRuinsDeCadaLinha) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Linhas, RespostasDaLinha, ::testing::Range<std::size_t>(0, std::size(kLinhas)),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) {
+                           std::string nome;
+                           for (char c : std::string(kLinhas[i.param].Nome))
+                             nome += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return nome;
+                         });
 
 }  // namespace
 }  // namespace tarvo::nfse::teste
