@@ -519,7 +519,17 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
     if (!base.empty() && base.back() == '/') base.pop_back();
     r = StringReplace(r, "{BaseURL}", base);
   }
-  return StringReplace(r, "{NameSpace}", ns);
+  r = StringReplace(r, "{NameSpace}", ns);
+  // A parameter of the city's Params by its name ("{Param:AliasCidade}").
+  const std::string chave = "{Param:";
+  for (std::size_t i = r.find(chave); i != std::string::npos; i = r.find(chave, i)) {
+    const std::size_t f = r.find('}', i);
+    if (f == std::string::npos) break;
+    const std::string valor = p->ConfigGeral().Params().ValorParametro(r.substr(i + chave.size(), f - i - chave.size()));
+    r.replace(i, f - i + 1, valor);
+    i += valor.size();
+  }
+  return r;
 }
 
 #define TARVO_OPERACAO_NFSE(Nome, Metodo)                                                        \
@@ -891,7 +901,18 @@ std::string TZUReNFSeXWebservice::ExtrairBody(const std::string& ARetorno) {
 std::string TZUReNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& Tags) {
   const std::string texto = TratarXmlRetornado(ARetorno);
   if (texto.empty()) return {};
-  if (texto.find('<') == std::string::npos || texto.find('>') == std::string::npos || Tags.empty()) return texto;
+  if (texto.find('<') == std::string::npos || texto.find('>') == std::string::npos) return texto;
+  if (Tags.empty()) {
+    // The whole text is the answer; a fault in it is still the system's failure, never a message.
+    TZUReXmlDocument doc;
+    try {
+      doc.LoadFromXml(texto);
+    } catch (const std::exception&) {
+      return texto;
+    }
+    VerificarFaultSoap(doc);
+    return texto;
+  }
   TZUReXmlDocument doc;
   doc.LoadFromXml(texto);
   VerificarFaultSoap(doc);

@@ -120,13 +120,17 @@ std::string ExtrairBodyNFSe(const std::string& texto);
 // One operation of a municipal service. The texts may name the city's addresses of the current
 // environment: "{SoapAction}", "{NameSpace}" and "{XMLNameSpace}" (the city and provider table's
 // keys of those names), "{BaseURL}" (the scheme and host of the call's address, without the "/"
-// after it), and the keys of the names by environment.
+// after it), a parameter of the city's Params ("{Param:AliasCidade}"), and the keys of the names
+// by environment.
 struct TOperacaoWSNFSe {
   TMetodo Metodo = TMetodo::tmRecepcionar;
   std::string SoapAction;
   // The request element ("nfse:RecepcionarLoteRps", attributes allowed); empty: the data
   // message is the request.
   std::string Elemento;
+  // An element between the request element and its children ("trib:Gerarnfserequest",
+  // attributes allowed); empty: none.
+  std::string ElementoInterno;
   // Its child carrying the header text ("nfseCabecMsg"); empty: no such child.
   std::string ElementoCabecalho;
   // Its child carrying the data message ("nfseDadosMsg"); empty: the message right inside.
@@ -153,9 +157,6 @@ struct TOperacaoWSNFSe {
   std::vector<TNomeAmbienteNFSe> NomesPorAmbiente;
   // Declarations on the SOAP envelope for this operation, after the service's.
   std::vector<std::string> NameSpaces;
-  // An element between the request element and its children ("RecepcionarLoteRpsRequest",
-  // attributes allowed); empty: none.
-  std::string ElementoInterno;
   // The request opens with the UTF-8 XML declaration.
   bool ComDeclaracaoXml = false;
   // Elements of the answer whose content is a credential the system hands out (a token): in
@@ -190,6 +191,15 @@ struct TServicoWSNFSe {
   // service namespace); and whether the base is always followed by "/" before the operation's name.
   std::string SoapActionPadrao;
   bool SoapActionComBarraFinal = false;
+  // What the call takes from the city's table and cannot go without (none of the defaults above
+  // stands in for it): an operation of a city whose table leaves one of them empty for the
+  // current environment is refused before anything is built, never sent with an empty
+  // namespace or an action without its base. Parameters are named as the city's Params name
+  // them ("AliasCidade").
+  bool ExigeNameSpace = false;
+  bool ExigeXMLNameSpace = false;  // the messages' namespace, as the provider took it from there
+  bool ExigeSoapAction = false;
+  std::vector<std::string> ParametrosExigidos;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
   // A REST body sent as the UTF-8 it is (a message that declares UTF-8, a JSON text) rather

@@ -92,6 +92,11 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   const std::string base(l.NameSpaceBase);
   for (const TNameSpaceMensagemNFSe& n : l.NameSpaces) (m.*n.Mensagem).xmlns = base + Texto(n.NameSpace);
   definirTexto(m.XmlRps.xmlns, l.NameSpaceTipos);
+  if (l.NameSpaceDaCidade && *l.NameSpaceDaCidade != TNameSpaceCidadeNFSe::Nenhum) {
+    const bool producao = *l.NameSpaceDaCidade == TNameSpaceCidadeNFSe::Producao ||
+                          g.Ambiente == TZUReTipoAmbiente::taProducao;
+    P.SetXmlNameSpace(producao ? w.Producao().XMLNameSpace : w.Homologacao().XMLNameSpace);
+  }
 
   if (l.NomeXSD) P.SetNomeXSD(Texto(*l.NomeXSD));
   for (const TSchemaMensagemNFSe& e : l.Schemas) s.*e.Mensagem = Texto(e.Arquivo);

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "dfe/enums/ZUReTipoCampo.h"
 #include "nfse/framework/ConfigProvedorNFSe.h"
 
 namespace tarvo::nfse {
@@ -163,6 +164,13 @@ enum class TCancelamentoNFSe : std::uint8_t {
   PrestadorENumero,
 };
 
+// Where the messages' namespace comes from when the city's table gives it (its XMLNameSpace).
+enum class TNameSpaceCidadeNFSe : std::uint8_t {
+  Nenhum,    // the row's or the family's
+  Ambiente,  // the city's of the current environment
+  Producao,  // the city's production one, in both environments
+};
+
 // A namespace of one message element, written after the row's NameSpaceBase.
 struct TNameSpaceMensagemNFSe {
   TDocElement TConfigMsgDados::*Mensagem;
@@ -215,6 +223,8 @@ struct TProvedorNFSeInfo {
   std::string_view NameSpaceBase = {};
   std::span<const TNameSpaceMensagemNFSe> NameSpaces = {};
   std::optional<std::string_view> NameSpaceTipos = {};
+  // The city's XMLNameSpace for every message (SetXmlNameSpace), after all of the above.
+  std::optional<TNameSpaceCidadeNFSe> NameSpaceDaCidade = {};
 
   // The header and its namespace (after NameSpaceBase; empty: that of XmlRps). Whatever the
   // form, a header is built again after the row's versions and namespaces are in place.
@@ -231,6 +241,12 @@ struct TProvedorNFSeInfo {
   std::span<const TSchemaMensagemNFSe> Schemas = {};
   std::optional<bool> Validar = {};
   std::optional<TPastaSchemasNFSe> PastaSchemas = {};
+  // The message validated with its namespace, then sent without the default declarations of
+  // its messages' namespace (an unsigned message: the declarations are part of what is signed).
+  std::optional<bool> SemNameSpaceNoEnvio = {};
+  // How the dates of the answers are written (tcDatVcto day/month/year, tcDatUSA
+  // month/day/year); none: the family's date and time.
+  std::optional<TZUReTipoCampo> FormatoDataRetorno = {};
 
   // Sending.
   std::optional<TmodoEnvio> ModoEnvio = {};

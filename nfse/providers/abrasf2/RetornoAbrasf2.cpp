@@ -9,6 +9,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo::nfse {
 
@@ -66,6 +67,13 @@ std::string DecodificarRetornoNFSe(const std::string& ARetorno) { return Decodif
 std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno) {
   return ARetorno.find("&lt;") == std::string::npos ? ARetorno : DecodificarRetornoNFSe(ARetorno);
 }
+
+std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno) {
+  return ARetorno.find("<![CDATA[") != std::string::npos ? RemoverCDATA(ARetorno)
+                                                         : DecodificarRetornoEscapadoNFSe(ARetorno);
+}
+
+std::string SemMarcasRetornoNFSe(const std::string& ARetorno) { return Trim(StringReplace(ARetorno, "@@RETORNO", "")); }
 
 namespace {
 

@@ -21,6 +21,13 @@ std::string DecodificarRetornoNFSe(const std::string& ARetorno);
 // in markup keeps its "&amp;" as it stands.
 std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno);
 
+// An answer that carries its message in a CDATA section with the section's markers dropped;
+// any other with the escaping of its message undone once (DecodificarRetornoEscapadoNFSe).
+std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno);
+
+// The text without the system's "@@RETORNO" markers and the blanks around it.
+std::string SemMarcasRetornoNFSe(const std::string& ARetorno);
+
 // Every "&" that opens no character or entity reference ("&amp;", "&#38;", "&lt;"…) written
 // "&amp;": a bare "&" the system leaves in a decoded answer (in a link) is read as it is meant,
 // while an escape stays one escape, never escaped again.

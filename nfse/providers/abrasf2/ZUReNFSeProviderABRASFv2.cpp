@@ -2,6 +2,7 @@
 
 
 #include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/xml/ElementoXml.h"
@@ -84,6 +85,20 @@ std::string TZUReNFSeProviderABRASFv2::GetSchemaPath() const {
   return PastaSchemasNFSe(ConfigSchemas().Pasta, ConfigGeral(), TZUReNFSeXProvider::GetSchemaPath());
 }
 
+TDateTime TZUReNFSeProviderABRASFv2::LerDataRetorno(const TZUReXmlNode* Pai, const std::string& Nome,
+                                                   TZUReTipoCampo Formato, TNFSeWebserviceResponse& R) {
+  try {
+    return ObterDataHoraFilho(Pai, Nome, Formato);
+  } catch (const EConvertError&) {
+    const char* ordem = Formato == TZUReTipoCampo::tcDatVcto ? "dia/mês/ano"
+                        : Formato == TZUReTipoCampo::tcDatUSA ? "mês/dia/ano"
+                                                               : "ano-mês-dia";
+    AdicionarMensagem(R.Erros, X999,
+                      "data inválida em " + Nome + ": \"" + ObterTextoFilho(Pai, Nome) + "\" (esperada " + ordem + ")");
+    return 0;
+  }
+}
+
 // -- Message pieces ---------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderABRASFv2::BlocoEmitente(const std::string& Elemento,
@@ -144,7 +159,8 @@ void TZUReNFSeProviderABRASFv2::LerMensagensRetorno(const TZUReXmlNode* RootNode
   };
   const TZUReXmlNode* lista = ObterFilho(RootNode, ListTag);
   lerLista(lista ? lista : ObterFilho(RootNode, "MensagemRetorno"));
-  lerLista(ObterFilho(RootNode, "ListaMensagemRetornoLote"));
+  // The batch's list, unless it is the list just read.
+  if (const TZUReXmlNode* lote = ObterFilho(RootNode, "ListaMensagemRetornoLote"); lote != lista) lerLista(lote);
   if (const TZUReXmlNode* alertas = ObterFilho(RootNode, "ListaMensagemAlertaRetorno"))
     for (const TZUReXmlNode* msg : mensagens(alertas)) {
       const std::string mensagem = ObterTextoFilho(msg, "Mensagem");
@@ -336,7 +352,7 @@ void TZUReNFSeProviderABRASFv2::VerificarNfseCancelada(const TZUReXmlNode* CompN
   const TZUReXmlNode* conf = ObterFilho(canc, "Confirmacao");
   if (!conf) conf = ObterFilho(canc, "ConfirmacaoCancelamento");
   if (conf) {
-    R.DataCanc = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
+    R.DataCanc = LerDataRetorno(conf, "DataHora", FpFormatoDataHora, R);
     R.SucessoCanc = R.DataCanc > 0;
   }
   R.DescSituacao.clear();
@@ -440,7 +456,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (!conf) conf = ObterFilho(canc, "ConfirmacaoCancelamento");
     if (!conf) conf = canc;
     TRetCancelamento& rc = R.RetCancelamento;
-    rc.DataHora = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
+    rc.DataHora = LerDataRetorno(conf, "DataHora", FpFormatoDataHora, R);
     const std::string idAttr = AtributoId();
     const TZUReXmlNode* pedido = ObterFilho(conf, "Pedido");
     if (!pedido) pedido = ObterFilho(conf, "PedidoCancelamento");
@@ -509,7 +525,7 @@ bool TZUReNFSeProviderABRASFv2::ProcessarCompNfse(const TZUReXmlNode* Nfse, cons
   if (!inf) return false;
   const std::string numero = ObterTextoFilho(inf, "Numero");
   const std::string codigo = ObterTextoFilho(inf, "CodigoVerificacao");
-  const TDateTime data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+  const TDateTime data = LerDataRetorno(inf, "DataEmissao", FpFormatoDataEmissao, R);
   const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
   if (!decl) decl = ObterFilho(inf, "Rps");
   const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
@@ -616,7 +632,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
-    R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
+    R.Data = LerDataRetorno(raiz, "DataRecebimento", FpFormatoDataRecebimento, R);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
     // An asynchronous batch gives only its receipt: its NFS-e come by the lot consultation.
     if (R.ModoEnvio != TmodoEnvio::meLoteSincrono && R.ModoEnvio != TmodoEnvio::meUnitario) return;
@@ -684,7 +700,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     if (!inf) return;
     R.NumeroNota = ObterTextoFilho(inf, "Numero");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
-    R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    R.Data = LerDataRetorno(inf, "DataEmissao", FpFormatoDataEmissao, R);
     const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
     if (!decl) decl = ObterFilho(inf, "Rps");
     const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
@@ -805,7 +821,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeRe
     const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
     if (!inf) throw EZUReNFSeException("Nfse sem InfNfse no retorno.");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
-    R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    R.Data = LerDataRetorno(inf, "DataEmissao", FpFormatoDataEmissao, R);
     const TZUReXmlNode* substituidora = ObterFilho(ret, "NfseSubstituidora");
     if (!substituidora) {
       AdicionarMensagem(R.Erros, X207);

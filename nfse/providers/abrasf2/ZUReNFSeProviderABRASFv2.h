@@ -56,6 +56,12 @@ protected:
   TZUReTipoCampo FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
 
+  // A date of the answer in the order Formato reads (FpFormatoData…). One that does not read in
+  // it (a day and a month the other way round) is an error naming the element, and no date:
+  // the rest of the answer is read all the same.
+  TDateTime LerDataRetorno(const TZUReXmlNode* Pai, const std::string& Nome, TZUReTipoCampo Formato,
+                           TNFSeWebserviceResponse& R);
+
   // -- Message pieces.
   // The issuer's Prestador (or Consulente…) block: CpfCnpj with the types prefix and the
   // municipal registration, inside the element with the message prefix.

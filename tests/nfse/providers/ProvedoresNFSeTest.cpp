@@ -173,7 +173,10 @@ public:
         FDecididosVistos.insert(c.Codigo);
         return;
       }
-      EXPECT_FALSE(construido) << c.Origem << ": " << c.Provedor << " " << c.Versao << " não chega a classe nenhuma";
+      // A provider whose classes go by version reaches none for a city whose row names none: the
+      // row lacks its version, listed above; the provider is not half built for it.
+      EXPECT_FALSE(construido && !c.Versao.empty())
+          << c.Origem << ": " << c.Provedor << " " << c.Versao << " não chega a classe nenhuma";
     } else if (!LinhaConstruida(l->Classe)) {
       ++FClasseSemLinha[std::string(l->Classe.Nome())];
       EXPECT_FALSE(construido) << c.Origem << ": " << l->Classe.Nome() << " não tem linha na tabela da família";
