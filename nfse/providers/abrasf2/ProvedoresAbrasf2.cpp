@@ -31,6 +31,9 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
+#include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSaatri201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSafeWeb200.h"
 
 namespace tarvo::nfse {
 
@@ -401,6 +404,49 @@ constexpr TSchemaMensagemNFSe kSchemasSigep200[] = {
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
+
+// Saatri writes the ISS value and the rate of every RPS and names its Rps.
+constexpr TAjusteAbrasf2 kAjustesSaatri201[] = {
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// SSInformatica writes the rates to two decimals, whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesSSInformatica203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
+// SafeWeb writes the dates with their time, the rate always and to two decimals, an Id on the
+// Rps and none on the declaration.
+constexpr TAjusteAbrasf2 kAjustesSafeWeb200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// SH3 writes the ISS value and the rate of every RPS.
+constexpr TAjusteAbrasf2 kAjustesSH3200[] = {
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+};
+// TcheInfo writes the rates to two decimals, the complementary information when given, the
+// taker as TomadorServico and no country, neither the service's nor the taker's.
+constexpr TAjusteAbrasf2 kAjustesTcheInfo204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// Tributus writes the rates to two decimals, the taker as TomadorServico without a country and
+// an Id on the Rps.
+constexpr TAjusteAbrasf2 kAjustesTributus204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&TNFSeWClass::GerarIDRps, true},
+};
 
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
@@ -832,6 +878,92 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "1.01",
      .VersaoAtrib = "1.01",
      .Ajustes = kAjustesSigep200},
+    // Saatri 2.01 and 2.03: the user and the password in a UsernameToken of every call, no client
+    // certificate; every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSaatri201,
+     .Fabrica = &TZUReNFSeProviderSaatri201::New,
+     .Servico = &ServicoSaatri201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesSaatri201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSaatri203,
+     .Fabrica = &TZUReNFSeProviderSaatri201::New,
+     .Servico = &ServicoSaatri201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSaatri201},
+    // SSInformatica 2.03: a UsernameToken of every call with its nonce and digest (the user and
+    // the CNPJ, no password); each RPS of a lot signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSSInformatica203,
+     .Servico = &ServicoSSInformatica203(),
+     .Assinar = A::Rps,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .LoginSemSenha = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSSInformatica203},
+    // SafeWeb 2.00: asynchronous lots, its own header made for every call with the user as its
+    // login; every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSafeWeb200,
+     .Fabrica = &TZUReNFSeProviderSafeWeb200::New,
+     .Servico = &ServicoSafeWeb200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar, TMetodo::tmTeste,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .GeradorCabecalho = &CabecalhoSafeWeb,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .LoginSemSenha = true},
+     .Ajustes = kAjustesSafeWeb200},
+    // SH3 2.00: the lot alone signed, line breaks written as the system's marker, the answer under
+    // the element the city names.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSH3200,
+     .Servico = &ServicoSH3200(),
+     .Assinar = A::LoteRps,
+     .QuebradeLinha = "&lt;br&gt",
+     .Ajustes = kAjustesSH3200},
+    // Siam 2.00: the synchronous lot, its consultation and the cancellation; no client
+    // certificate. No layout namespace of its own is published: the family's.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSiam200,
+     .Servico = &ServicoSiam200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmGerar, TMetodo::tmTeste, TMetodo::tmConsultarNFSePorRps,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .UseCertificateHTTP = false},
+    // TcheInfo 2.04: one RPS per call, its query and the cancellation; no Id attributes, its own
+    // cabecalho made for every call with the user and the password; no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTcheInfo204,
+     .Servico = &ServicoTcheInfo204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste,
+                       TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::CancelarNFSe | A::RpsGerarNFSe,
+     .IncluirURI = false,
+     .Identificador = "",
+     .GeradorCabecalho = &CabecalhoTcheInfo,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesTcheInfo204},
+    // Tributus 2.04: the authorisation key in the query string of every call, the Ids named "id";
+    // every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTributus204,
+     .Servico = &ServicoTributus204(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Identificador = "id",
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesTributus204},
 };
 
 }  // namespace

@@ -63,5 +63,10 @@ const TServicoWSNFSe& ServicoTiplan203();
 const TServicoWSNFSe& ServicoSilTecnologia203();
 const TServicoWSNFSe& ServicoDSF200();
 const TServicoWSNFSe& ServicoDSF203();
+const TServicoWSNFSe& ServicoSSInformatica203();
+const TServicoWSNFSe& ServicoSH3200();
+const TServicoWSNFSe& ServicoSiam200();
+const TServicoWSNFSe& ServicoTcheInfo204();
+const TServicoWSNFSe& ServicoTributus204();
 
 }  // namespace tarvo::nfse

@@ -140,6 +140,10 @@ struct TSemClasseDecidido {
 constexpr TSemClasseDecidido kSemClasseDecididos[] = {
     // Recife: Tiplan has a 1.00 and a 2.03 layout, no 2.01.
     {"2611606", "Tiplan", "2.01"},
+    // Saatri has a 2.01 and a 2.03 layout; these rows name neither, and no source says which.
+    {"2903904", "Saatri", ""},
+    {"2907509", "Saatri", ""},
+    {"2913903", "Saatri", ""},
 };
 
 const TSemClasseDecidido* SemClasseDecidido(const std::string& ACodigo, const std::string& AProvedor,
