@@ -461,19 +461,24 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     }
     in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
     in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
-    if (rc.DataHora > 0) {
-      rc.Sucesso = "Sim";
-      rc.Situacao = "Cancelado";
-      const std::string prova = TElementoXml("Cancelamento")
-                                    .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
-                                    .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
-                                         ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true));
-      R.PathNome = SalvarXmlCancelamento(IdDoRetornoComoNome(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
-    } else {
-      rc.Sucesso.clear();
-      rc.Situacao.clear();
-    }
+    RegistrarCancelamento(R, "DataHora");
   });
+}
+
+void TZUReNFSeProviderABRASFv2::RegistrarCancelamento(TNFSeCancelaNFSeResponse& R, const std::string& ElementoData) {
+  TRetCancelamento& rc = R.RetCancelamento;
+  if (rc.DataHora > 0) {
+    rc.Sucesso = "Sim";
+    rc.Situacao = "Cancelado";
+    const std::string prova = TElementoXml("Cancelamento")
+                                  .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
+                                  .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
+                                       ObterConteudoTag(R.ArquivoRetorno, ElementoData, true, true));
+    R.PathNome = SalvarXmlCancelamento(IdDoRetornoComoNome(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
+  } else {
+    rc.Sucesso.clear();
+    rc.Situacao.clear();
+  }
 }
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {

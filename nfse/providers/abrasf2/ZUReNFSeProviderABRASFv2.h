@@ -119,6 +119,10 @@ protected:
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
+  // A cancellation with its date: Sucesso "Sim", Situacao "Cancelado" and the proof file (the
+  // request's Pedido with the answer's element of the date) saved as "<Id>-procCancNFSe";
+  // without a date, neither.
+  void RegistrarCancelamento(TNFSeCancelaNFSeResponse& Response, const std::string& ElementoData);
   void PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
   void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
