@@ -34,6 +34,7 @@
 #include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSaatri201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSafeWeb200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSigCorp203.h"
 
 namespace tarvo::nfse {
 
@@ -436,6 +437,29 @@ constexpr TAjusteAbrasf2 kAjustesTcheInfo204[] = {
     {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
     {&LA2::NrOcorrInformacoesComplemetares, 0},
     {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// SigCorp 2.03 writes the rates to two decimals and the federal taxes, the ISS and the
+// discounts of every RPS, zero included.
+constexpr TAjusteAbrasf2 kAjustesSigCorp203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},
+};
+// SigCorp 2.04 writes the rate always and to two decimals, the complementary information when
+// given, the taker as TomadorServico with its CEP always and without a country.
+constexpr TAjusteAbrasf2 kAjustesSigCorp204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCepTomador, 1},
     {&LA2::NrOcorrCodigoPaisTomador, -1},
     {&LA2::TagTomador, "TomadorServico"},
 };
@@ -953,6 +977,28 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesTcheInfo204},
+    // SigCorp 2.03: the RPS and the cancellation signed, no client certificate, line breaks as "|".
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigCorp203,
+     .Fabrica = &TZUReNFSeProviderSigCorp203::New,
+     .Servico = &ServicoSigCorp203(),
+     .Assinar = A::Rps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .QuebradeLinha = "|",
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSigCorp203},
+    // SigCorp 2.04: the city's namespace and action; the RPS, the lot, the cancellation and the
+    // substitution signed; the range's final number always; line breaks as "|".
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigCorp204,
+     .Fabrica = &TZUReNFSeProviderSigCorp204::New,
+     .Servico = &ServicoSigCorp204CDATA(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::SubstituirNFSe,
+     .QuebradeLinha = "|",
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesSigCorp204},
     // Tributus 2.04: the authorisation key in the query string of every call, the Ids named "id";
     // every RPS, the lot, the cancellation and the substitution's RPS signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderTributus204,
