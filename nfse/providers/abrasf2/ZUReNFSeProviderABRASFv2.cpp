@@ -394,13 +394,15 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   const std::string& p2 = P.Prefixo2;
   using E = TElementoXml;
+  const int cidade = FpCancelamentoNaCidadeConfigurada ? FAOwner->Configuracoes().Geral().CodigoMunicipio()
+                                                      : i.CodMunicipio;
   const std::string identificacao =
       E(p2, "IdentificacaoNfse")
           .Xml(E(p2, "Numero").Texto(i.NumeroNFSe) + P.Serie + E(p2, "CpfCnpj").Xml(GetCpfCnpj(e.CNPJ, p2)) +
-               GetInscMunic(e.InscMun, p2) + E(p2, "CodigoMunicipio").Texto(std::to_string(i.CodMunicipio)) +
+               GetInscMunic(e.InscMun, p2) + E(p2, "CodigoMunicipio").Texto(std::to_string(cidade)) +
                P.CodigoVerificacao);
   const std::string inf = E(p2, "InfPedidoCancelamento")
-                              .AtributosProntos(P.IdAttr + P.NameSpace2)
+                              .AtributosProntos(P.IdAttr + (FpCancelamentoNaCidadeConfigurada ? "" : P.NameSpace2))
                               .Xml(identificacao + E(p2, "CodigoCancelamento").Texto(i.CodCancelamento) + P.Motivo);
   R.ArquivoEnvio = E(P.Prefixo, "CancelarNfseEnvio").AtributosProntos(P.NameSpace).Xml(E(p2, "Pedido").Xml(inf));
 }

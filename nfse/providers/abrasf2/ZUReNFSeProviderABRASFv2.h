@@ -55,6 +55,9 @@ protected:
   TZUReTipoCampo FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
+  // The cancellation request names the city configured in the component (not the request's),
+  // and InfPedidoCancelamento carries its Id alone, without a namespace declaration of its own.
+  bool FpCancelamentoNaCidadeConfigurada = false;
 
   // -- Message pieces.
   // The issuer's Prestador (or Consulente…) block: CpfCnpj with the types prefix and the
