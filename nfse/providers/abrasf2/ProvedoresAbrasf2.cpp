@@ -35,6 +35,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSaatri201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSafeWeb200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSigCorp203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderVersaTecnologia200.h"
 
 namespace tarvo::nfse {
 
@@ -462,6 +463,30 @@ constexpr TAjusteAbrasf2 kAjustesSigCorp204[] = {
     {&LA2::NrOcorrCepTomador, 1},
     {&LA2::NrOcorrCodigoPaisTomador, -1},
     {&LA2::TagTomador, "TomadorServico"},
+};
+// VersaTecnologia writes the rates as fractions unless the city asks for percentages, and the
+// federal taxes, the ISS, the other withholdings, the discounts, the withholding party, the
+// service's country and the intermediary's name of every RPS, empty or zero included;
+constexpr TAjusteAbrasf2 kAjustesVersaTecnologia200[] = {
+    {&TNFSeWClass::DivAliq100, true},          {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&LA2::NrOcorrValorPis, 1},                {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},               {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},               {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},               {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},                {&LA2::NrOcorrRespRetencao, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1},       {&LA2::NrOcorrRazaoSocialInterm, 1},
+};
+// 2.01 the taker as TomadorServico, the withholding party only when given and the deductions
+// always;
+constexpr TAjusteAbrasf2 kAjustesVersaTecnologia201[] = {
+    {&TNFSeWClass::DivAliq100, true},          {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&LA2::NrOcorrValorPis, 1},                {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},               {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},               {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},               {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},                {&LA2::NrOcorrCodigoPaisServico, 1},
+    {&LA2::NrOcorrRazaoSocialInterm, 1},       {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrRespRetencao, 0},            {&LA2::NrOcorrValorDeducoes, 1},
 };
 // Tributus writes the rates to two decimals, the taker as TomadorServico without a country and
 // an Id on the Rps.
@@ -999,6 +1024,34 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesSigCorp204},
+    // VersaTecnologia 2.00, 2.01 and 2.02: every RPS, the lot, the cancellation and the unit RPS
+    // signed, no client certificate; 2.01 and 2.02 validate against the city's own schemas.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia200,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesVersaTecnologia200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia201,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia201(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfse_v201.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "201",
+     .Ajustes = kAjustesVersaTecnologia201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia202,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfse_v202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "202",
+     .Ajustes = kAjustesVersaTecnologia200},
     // Tributus 2.04: the authorisation key in the query string of every call, the Ids named "id";
     // every RPS, the lot, the cancellation and the substitution's RPS signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderTributus204,
