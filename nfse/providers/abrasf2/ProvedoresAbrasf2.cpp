@@ -35,6 +35,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSaatri201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSafeWeb200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSigCorp203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderTecnos201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderVersaTecnologia200.h"
 
 namespace tarvo::nfse {
@@ -488,6 +489,44 @@ constexpr TAjusteAbrasf2 kAjustesVersaTecnologia201[] = {
     {&LA2::NrOcorrRazaoSocialInterm, 1},       {&LA2::TagTomador, "TomadorServico"},
     {&LA2::NrOcorrRespRetencao, 0},            {&LA2::NrOcorrValorDeducoes, 1},
 };
+// Tecnos writes the dates with their time, the item dotted without its first zero whatever the
+// city says, the rates to two decimals, the declaration in the ABRASF namespace, the service's
+// data in its own group, and the values, codes and identifications of every RPS, empty or zero
+// included.
+constexpr TAjusteAbrasf2 kAjustesTecnos201[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::GerarTagServicos, false},
+    {&LA2::NameSpaceDeclaracao, TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2},
+    {&LA2::NrOcorrValorPis, 1},          {&LA2::NrOcorrValorCofins, 1},        {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},           {&LA2::NrOcorrValorCsll, 1},          {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},          {&LA2::NrOcorrTipoNota, 1},           {&LA2::NrOcorrSiglaUF, 1},
+    {&LA2::NrOcorrIdCidade, 1},          {&LA2::NrOcorrEspDoc, 1},             {&LA2::NrOcorrSerieTal, 1},
+    {&LA2::NrOcorrFormaPag, 1},          {&LA2::NrOcorrCodigoPaisServico, 1},  {&LA2::NrOcorrCodigoPaisTomador, 1},
+    {&LA2::NrOcorrDescIncond, 1},        {&LA2::NrOcorrDescCond, 1},           {&LA2::NrOcorrComplTomador, 1},
+    {&LA2::NrOcorrNaturezaOperacao, 1},  {&LA2::NrOcorrBaseCalcCRS, 1},        {&LA2::NrOcorrIrrfInd, 1},
+    {&LA2::NrOcorrValorDeducoes, 1},     {&LA2::NrOcorrOutrasRet, 1},          {&LA2::NrOcorrRespRetencao, 1},
+    {&LA2::NrOcorrNumParcelas, 1},       {&LA2::NrOcorrRazaoSocialPrest, 1},   {&LA2::NrOcorrPercCargaTrib, 1},
+    {&LA2::NrOcorrValorCargaTrib, 1},    {&LA2::NrOcorrPercCargaTribMun, 1},   {&LA2::NrOcorrValorCargaTribMun, 1},
+    {&LA2::NrOcorrPercCargaTribEst, 1},  {&LA2::NrOcorrValorCargaTribEst, 1},  {&LA2::NrOcorrOutrasInformacoes, 1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, 1}, {&LA2::NrOcorrRazaoSocialInterm, 1},
+    {&LA2::NrOcorrInscEstInter, 1},      {&LA2::NrOcorrInscMunTomador, 1},
+};
+// Tecnos validates its eight messages against its own files; the others it does not offer.
+constexpr TSchemaMensagemNFSe kSchemasTecnos201[] = {
+    {&CS::ConsultarLote, "ConsultarLoteRpsEnvio.xsd"},
+    {&CS::ConsultarNFSeRps, "ConsultarNfseRpsEnvio.xsd"},
+    {&CS::ConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio.xsd"},
+    {&CS::ConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio.xsd"},
+    {&CS::CancelarNFSe, "CancelarNfseEnvio.xsd"},
+    {&CS::GerarNFSe, "GeracaoNFSe.xsd"},
+    {&CS::RecepcionarSincrono, "EnviarLoteRpsSincronoEnvio.xsd"},
+    {&CS::SubstituirNFSe, "SubstituicaoNFSe.xsd"},
+};
+// The one code of its answers that reports a remark, not a failure.
+constexpr std::string_view kCodigosAlertaTecnos201[] = {"A0000"};
 // Tributus writes the rates to two decimals, the taker as TomadorServico without a country and
 // an Id on the Rps.
 constexpr TAjusteAbrasf2 kAjustesTributus204[] = {
@@ -1052,6 +1091,21 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "202",
      .Ajustes = kAjustesVersaTecnologia200},
+    // Tecnos 2.01: every RPS, the unit RPS and the cancellation signed; the cancellation's reason
+    // required; the range's final number always.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTecnos201,
+     .Fabrica = &TZUReNFSeProviderTecnos201::New,
+     .Servico = &ServicoTecnos201(),
+     .NaoOferecidas = {TMetodo::tmGerar, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::RpsGerarNFSe | A::CancelarNFSe,
+     .NomeXSD = "***",
+     .Schemas = kSchemasTecnos201,
+     .CancPreencherMotivo = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "20.01",
+     .VersaoAtrib = "20.01",
+     .CodigosAlerta = kCodigosAlertaTecnos201,
+     .Ajustes = kAjustesTecnos201},
     // Tributus 2.04: the authorisation key in the query string of every call, the Ids named "id";
     // every RPS, the lot, the cancellation and the substitution's RPS signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderTributus204,

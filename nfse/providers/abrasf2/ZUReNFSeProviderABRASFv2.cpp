@@ -552,7 +552,9 @@ int TZUReNFSeProviderABRASFv2::LerCompNfses(const TZUReXmlNodeArray& CompNfses, 
   for (const TZUReXmlNode* comp : CompNfses) {
     VerificarNfseCancelada(comp, R);
     LerSubstituicaoNfse(comp, R);
-    const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
+    // Some systems wrap the NFS-e of each CompNfse in a tcCompNfse, as the reader takes it too.
+    const TZUReXmlNode* tc = ObterFilho(comp, "tcCompNfse");
+    const TZUReXmlNode* nfse = ObterFilho(tc ? tc : comp, "Nfse");
     // One that carries no note is reported; the notes beside it are still stored.
     if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
       AdicionarMensagem(R.Erros, X203);

@@ -74,9 +74,9 @@ protected:
   // A returned CompNfse into the list (by its RPS number, else its NFS-e number) with its
   // summary; false when the NFS-e or its declaration is missing.
   bool ProcessarCompNfse(const TZUReXmlNode* Nfse, const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& Response);
-  // Every CompNfse of an answer through ProcessarCompNfse, after its cancellation and
-  // substitution marks; X203 for each that carries no note, the others stored all the same.
-  // Returns the notes stored.
+  // Every CompNfse of an answer (its Nfse directly or inside a tcCompNfse) through
+  // ProcessarCompNfse, after its cancellation and substitution marks; X203 for each that carries
+  // no note, the others stored all the same. Returns the notes stored.
   int LerCompNfses(const std::vector<TZUReXmlNode*>& CompNfses, TNFSeWebserviceResponse& Response);
   // The NFS-e of a substitution answer's node into the list; its number, empty for none.
   std::string LerCompNfseSubstituicao(const TZUReXmlNode* No, TNFSeSubstituiNFSeResponse& Response);

@@ -19,13 +19,13 @@ namespace {
 
 using CP = TClasseAbrasf2;
 
-const std::string kNsServico = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
+const std::string kNsServicoCabecalhos = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
 
 // The answer as the ABRASF services give it: the message escaped inside the element of the
 // operation's response.
-tarvo::teste::TScriptedAnswer Resposta(const std::string& operacao, const std::string& elemento,
+tarvo::teste::TScriptedAnswer RespostaCabecalhos(const std::string& operacao, const std::string& elemento,
                                        const std::string& xml) {
-  return tarvo::teste::TRespostaMunicipal::Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kNsServico + "\"><" +
+  return tarvo::teste::TRespostaMunicipal::Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kNsServicoCabecalhos + "\"><" +
                                                   elemento + ">" + EscaparValorXml(xml) + "</" + elemento +
                                                   "></ns2:" + operacao + "Response>");
 }
@@ -62,8 +62,8 @@ TEST_F(CabecalhosAbrasf2, SaatriUsernameTokenEMensagensAssinadas) {
       n.IdentificacaoRps.Numero = "00.057";
       n.Prestador.IdentificacaoPrestador.CpfCnpj = "11.222.333/0001-81";
     };
-    Servidor->SetAnswers({Resposta("RecepcionarLoteRpsSincrono", "outputXML", "<EnviarLoteRpsSincronoResposta/>"),
-                          Resposta("CancelarNfse", "outputXML", "<CancelarNfseResposta/>")});
+    Servidor->SetAnswers({RespostaCabecalhos("RecepcionarLoteRpsSincrono", "outputXML", "<EnviarLoteRpsSincronoResposta/>"),
+                          RespostaCabecalhos("CancelarNfse", "outputXML", "<CancelarNfseResposta/>")});
     const std::string lote = Emitir(TmodoEnvio::meLoteSincrono).ArquivoEnvio;
     AjustarNota = nullptr;
     EXPECT_NE(lote.find("<LoteRps Id=\"Lote_15\" versao=\"" + std::string(versao) + "\">"), std::string::npos) << lote;
@@ -79,9 +79,9 @@ TEST_F(CabecalhosAbrasf2, SaatriUsernameTokenEMensagensAssinadas) {
     ASSERT_EQ(Servidor->RequestCount(), 2u);
     const auto envio = Servidor->Request(0);
     const auto cancela = Servidor->Request(1);
-    EXPECT_EQ(envio.Header("SOAPAction").value_or(""), kNsServico + "/Infse/RecepcionarLoteRpsSincrono");
-    EXPECT_EQ(cancela.Header("SOAPAction").value_or(""), kNsServico + "/Infse/CancelarNfse");
-    EXPECT_NE(envio.Body.find("xmlns:nfse=\"" + kNsServico + "\""), std::string::npos);
+    EXPECT_EQ(envio.Header("SOAPAction").value_or(""), kNsServicoCabecalhos + "/Infse/RecepcionarLoteRpsSincrono");
+    EXPECT_EQ(cancela.Header("SOAPAction").value_or(""), kNsServicoCabecalhos + "/Infse/CancelarNfse");
+    EXPECT_NE(envio.Body.find("xmlns:nfse=\"" + kNsServicoCabecalhos + "\""), std::string::npos);
     EXPECT_NE(envio.Body.find("<nfse:RecepcionarLoteRpsSincronoRequest><nfseCabecMsg>" +
                               EscaparValorXml(P().GetCabecalho()) + "</nfseCabecMsg><nfseDadosMsg>" +
                               EscaparValorXml(lote) + "</nfseDadosMsg>"),
@@ -97,7 +97,7 @@ TEST_F(CabecalhosAbrasf2, SaatriUsernameTokenEMensagensAssinadas) {
 // The range's answer under its operation's name; without user or password nothing is sent.
 TEST_F(CabecalhosAbrasf2, SaatriFaixaECredenciaisExigidas) {
   Usar(CP::TZUReNFSeProviderSaatri203);
-  Servidor->SetAnswers({Resposta("ConsultarNfsePorFaixa", "outputXML",
+  Servidor->SetAnswers({RespostaCabecalhos("ConsultarNfsePorFaixa", "outputXML",
                                  "<ConsultarNfsePorFaixaResposta xmlns=\"" + std::string(kNamespaceAbrasf2) +
                                      "\"><ListaMensagemRetorno><MensagemRetorno><Codigo>E1</Codigo><Mensagem>Sem notas"
                                      "</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
@@ -105,7 +105,7 @@ TEST_F(CabecalhosAbrasf2, SaatriFaixaECredenciaisExigidas) {
   const TNFSeConsultaNFSeResponse& f = ConsultarNFSe(TtpConsulta::tcPorFaixa);
   ASSERT_EQ(f.Erros.Count(), 1);
   EXPECT_EQ(f.Erros.Items(0)->Codigo, "E1");
-  EXPECT_EQ(Pedido().Header("SOAPAction").value_or(""), kNsServico + "/Infse/ConsultarNfsePorFaixa");
+  EXPECT_EQ(Pedido().Header("SOAPAction").value_or(""), kNsServicoCabecalhos + "/Infse/ConsultarNfsePorFaixa");
   const struct {
     std::string TEmitenteConfNFSe::*Campo;
     const char* Codigo;
@@ -162,7 +162,7 @@ TEST_F(CabecalhosAbrasf2, SSInformaticaDigestSobNonceERelogioFixos) {
     Usar(CP::TZUReNFSeProviderSSInformatica203);
     C->Configuracoes().WebServices().TimeZoneConf().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
     C->Configuracoes().WebServices().TimeZoneConf().SetTimeZoneStr("-04:00");
-    Servidor->SetAnswers({Resposta("GerarNfse", "outputXML",
+    Servidor->SetAnswers({RespostaCabecalhos("GerarNfse", "outputXML",
                                    "<nfseDadosMsg><GerarNfseResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E5"
                                    "</Codigo><Mensagem>Recusada</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
                                    "</GerarNfseResposta></nfseDadosMsg>")});
@@ -180,11 +180,11 @@ TEST_F(CabecalhosAbrasf2, SSInformaticaDigestSobNonceERelogioFixos) {
                                 kTipoPasswordTextNFSe + "\">" + senha + "</wsse:Password><wsse:Nonce EncodingType=\"" +
                                 kCodificacaoBase64NFSe + "\">" + nonce + "</wsse:Nonce><wsu:Created>" + criado +
                                 "</wsu:Created></wsse:UsernameToken>"));
-    EXPECT_EQ(Pedido().Header("SOAPAction").value_or(""), kNsServico + "/GerarNfse");
+    EXPECT_EQ(Pedido().Header("SOAPAction").value_or(""), kNsServicoCabecalhos + "/GerarNfse");
   }
   // A lot signs each RPS, not the lot.
   Usar(CP::TZUReNFSeProviderSSInformatica203);
-  Servidor->SetAnswers({Resposta("RecepcionarLoteRpsSincrono", "outputXML", "<EnviarLoteRpsSincronoResposta/>")});
+  Servidor->SetAnswers({RespostaCabecalhos("RecepcionarLoteRpsSincrono", "outputXML", "<EnviarLoteRpsSincronoResposta/>")});
   AjustarNota = [](TNFSe& n) { n.Servico.Valores.Aliquota = 5; };
   const std::string lote = Emitir(TmodoEnvio::meLoteSincrono, 2).ArquivoEnvio;
   int assinaturas = 0;
@@ -197,8 +197,8 @@ TEST_F(CabecalhosAbrasf2, SSInformaticaDigestSobNonceERelogioFixos) {
 // From the cryptographic source, two calls carry different nonces, digests and token Ids.
 TEST_F(CabecalhosAbrasf2, SSInformaticaNonceNovoACadaChamada) {
   Usar(CP::TZUReNFSeProviderSSInformatica203);
-  Servidor->SetAnswers({Resposta("ConsultarNfsePorRps", "outputXML", "<ConsultarNfseRpsResposta/>"),
-                        Resposta("ConsultarNfsePorRps", "outputXML", "<ConsultarNfseRpsResposta/>")});
+  Servidor->SetAnswers({RespostaCabecalhos("ConsultarNfsePorRps", "outputXML", "<ConsultarNfseRpsResposta/>"),
+                        RespostaCabecalhos("ConsultarNfsePorRps", "outputXML", "<ConsultarNfseRpsResposta/>")});
   ConsultarRps();
   ConsultarRps();
   ASSERT_EQ(Servidor->RequestCount(), 2u);
@@ -223,9 +223,9 @@ TEST_F(CabecalhosAbrasf2, CabecalhosSeguemOAmbienteEOUsuario) {
              "\"><versaoDados>2</versaoDados><TpAmb>" + amb + "</TpAmb><Cnpj>" + usuario + "</Cnpj><CodigoIbge>" +
              std::to_string(cidade) + "</CodigoIbge></CabecalhoEnvio>";
     };
-    Servidor->SetAnswers({Resposta("RecepcionarLoteRps", "RecepcionarLoteRpsResult",
+    Servidor->SetAnswers({RespostaCabecalhos("RecepcionarLoteRps", "RecepcionarLoteRpsResult",
                                    "<EnviarLoteRpsResposta><Protocolo>P9</Protocolo></EnviarLoteRpsResposta>"),
-                          Resposta("ConsultarLoteRps", "ConsultarLoteRpsResult", "<ConsultarLoteRpsResposta/>")});
+                          RespostaCabecalhos("ConsultarLoteRps", "ConsultarLoteRpsResult", "<ConsultarLoteRpsResposta/>")});
     const TNFSeEmiteResponse& r = Emitir(TmodoEnvio::meAutomatico);
     EXPECT_EQ(r.Protocolo, "P9");
     const std::string lote = r.ArquivoEnvio;
@@ -243,8 +243,8 @@ TEST_F(CabecalhosAbrasf2, CabecalhosSeguemOAmbienteEOUsuario) {
           << no << ": " << saida;
     }
     const auto envio = Pedido();
-    EXPECT_EQ(envio.Header("SOAPAction").value_or(""), kNsServico + "/RecepcionarLoteRps");
-    EXPECT_NE(envio.Body.find("<RecepcionarLoteRps xmlns=\"" + kNsServico + "\"><cabecalho>" +
+    EXPECT_EQ(envio.Header("SOAPAction").value_or(""), kNsServicoCabecalhos + "/RecepcionarLoteRps");
+    EXPECT_NE(envio.Body.find("<RecepcionarLoteRps xmlns=\"" + kNsServicoCabecalhos + "\"><cabecalho>" +
                               EscaparValorXml(cabecalho("2", "usuario.teste")) + "</cabecalho><enviarLoteRpsEnvio>" +
                               EscaparValorXml(lote) + "</enviarLoteRpsEnvio></RecepcionarLoteRps>"),
               std::string::npos)
@@ -267,8 +267,8 @@ TEST_F(CabecalhosAbrasf2, CabecalhosSeguemOAmbienteEOUsuario) {
              "\"><versaoDados>2.04</versaoDados><CodigoIBGE>" + cidade + "</CodigoIBGE><CpfCnpj>" + usuario +
              "</CpfCnpj><Token>" + EscaparValorXml(kSenhaTeste) + "</Token></cabecalho>";
     };
-    Servidor->SetAnswers({Resposta("NfseWebService.GERARNFSEResponse", "Outputxml", "<GerarNfseResposta/>"),
-                          Resposta("NfseWebService.CANCELARNFSEResponse", "Outputxml", "<CancelarNfseResposta/>")});
+    Servidor->SetAnswers({RespostaCabecalhos("NfseWebService.GERARNFSEResponse", "Outputxml", "<GerarNfseResposta/>"),
+                          RespostaCabecalhos("NfseWebService.CANCELARNFSEResponse", "Outputxml", "<CancelarNfseResposta/>")});
     AjustarNota = [](TNFSe& n) {
       n.InformacoesComplementares = "Obra 7";
       n.Tomador.RazaoSocial = "Tomador & Cia";
@@ -323,10 +323,10 @@ TEST_F(CabecalhosAbrasf2, TributusChaveNaConsultaDoEndereco) {
   Usar(CP::TZUReNFSeProviderTributus204);
   Emitente().WSChaveAutoriz = std::string("  ") + kChaveAutorizTeste + " ";
   Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
-                            "<ns2:RecepcionarLoteRpsSincronoResponse xmlns:ns2=\"" + kNsServico +
+                            "<ns2:RecepcionarLoteRpsSincronoResponse xmlns:ns2=\"" + kNsServicoCabecalhos +
                             "\"><outputXML><EnviarLoteRpsSincronoResposta/></outputXML>"
                             "</ns2:RecepcionarLoteRpsSincronoResponse>"),
-                        Resposta("ConsultarNfsePorRps", "outputXML", "<ConsultarNfseRpsResposta/>")});
+                        RespostaCabecalhos("ConsultarNfsePorRps", "outputXML", "<ConsultarNfseRpsResposta/>")});
   const std::string lote = Emitir(TmodoEnvio::meLoteSincrono).ArquivoEnvio;
   EXPECT_NE(lote.find("<LoteRps id=\"Lote_15\" versao=\"2.04\">"), std::string::npos) << lote;
   EXPECT_NE(lote.find("<Rps id=\"Rps_1U\">"), std::string::npos) << lote;
@@ -347,7 +347,7 @@ TEST_F(CabecalhosAbrasf2, TributusChaveNaConsultaDoEndereco) {
   const auto consulta = Servidor->Request(1);
   EXPECT_EQ(envio.Path, rota);
   EXPECT_EQ(consulta.Path, rota);
-  EXPECT_EQ(envio.Header("SOAPAction").value_or(""), kNsServico + "/RecepcionarLoteRpsSincrono");
+  EXPECT_EQ(envio.Header("SOAPAction").value_or(""), kNsServicoCabecalhos + "/RecepcionarLoteRpsSincrono");
   EXPECT_NE(envio.Body.find("<api:RecepcionarLoteRpsSincronoRequest><nfseCabecMsg><![CDATA["), std::string::npos);
   EXPECT_NE(envio.Body.find("<nfseDadosMsg><![CDATA[" + lote + "]]></nfseDadosMsg>"), std::string::npos);
   EXPECT_EQ(envio.Body.find("xmlns:xd="), std::string::npos);
@@ -392,7 +392,7 @@ TEST_F(CabecalhosAbrasf2, SH3ElementoDaRespostaDaCidade) {
     P().ConfigGeral().Params().SetAsString(caso.Params);
     // Its answers carry the message as markup or in CDATA, which the clean-up unwraps.
     Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
-        "<ns2:RecepcionarLoteRpsResponse xmlns:ns2=\"" + kNsServico + "\"><" + caso.Elemento + "><![CDATA[" + resposta +
+        "<ns2:RecepcionarLoteRpsResponse xmlns:ns2=\"" + kNsServicoCabecalhos + "\"><" + caso.Elemento + "><![CDATA[" + resposta +
         "]]></" + caso.Elemento + "></ns2:RecepcionarLoteRpsResponse>")});
     AjustarNota = [](TNFSe& n) { n.Servico.Discriminacao = "Linha 1\r\nLinha 2"; };
     const TNFSeEmiteResponse& r = Emitir(TmodoEnvio::meLoteAssincrono);
@@ -403,7 +403,7 @@ TEST_F(CabecalhosAbrasf2, SH3ElementoDaRespostaDaCidade) {
     int assinaturas = 0;
     EXPECT_EQ(VerificarTodasAssinaturasXmlsec(r.ArquivoEnvio, &assinaturas), "");
     EXPECT_EQ(assinaturas, 1);
-    EXPECT_EQ(Pedido().Header("SOAPAction").value_or(""), kNsServico + "/RecepcionarLoteRps");
+    EXPECT_EQ(Pedido().Header("SOAPAction").value_or(""), kNsServicoCabecalhos + "/RecepcionarLoteRps");
   }
 }
 
@@ -413,7 +413,7 @@ TEST_F(CabecalhosAbrasf2, SiamTresOperacoesEmParam) {
   Usar(CP::TZUReNFSeProviderSiam200);
   EXPECT_TRUE(SemCertificado);
   Servidor->SetAnswers({tarvo::teste::TRespostaMunicipal::Soap11(
-      "<ns:ConsultarLoteRpsEnvioResponse xmlns:ns=\"" + kNsServico + "\"><return><outputXML>"
+      "<ns:ConsultarLoteRpsEnvioResponse xmlns:ns=\"" + kNsServicoCabecalhos + "\"><return><outputXML>"
       "<ConsultarLoteRpsResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E9</Codigo><Mensagem>"
       "Lote desconhecido</Mensagem></MensagemRetorno></ListaMensagemRetorno></ConsultarLoteRpsResposta>"
       "</outputXML></return></ns:ConsultarLoteRpsEnvioResponse>")});
@@ -421,8 +421,8 @@ TEST_F(CabecalhosAbrasf2, SiamTresOperacoesEmParam) {
   ASSERT_EQ(r.Erros.Count(), 1) << r.ArquivoRetorno;
   EXPECT_EQ(r.Erros.Items(0)->Codigo, "E9");
   const auto pedido = Pedido();
-  EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsServico + "/INfse/ConsultarLoteRpsEnvio");
-  EXPECT_NE(pedido.Body.find("xmlns:tem=\"" + kNsServico + "\""), std::string::npos);
+  EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), kNsServicoCabecalhos + "/INfse/ConsultarLoteRpsEnvio");
+  EXPECT_NE(pedido.Body.find("xmlns:tem=\"" + kNsServicoCabecalhos + "\""), std::string::npos);
   EXPECT_NE(pedido.Body.find("<soapenv:Header/><soapenv:Body><tem:ConsultarLoteRpsEnvio><tem:param>" +
                              EscaparValorXml(r.ArquivoEnvio) + "</tem:param></tem:ConsultarLoteRpsEnvio>"),
             std::string::npos)

@@ -17,15 +17,15 @@ namespace {
 
 using CP = TClasseAbrasf2;
 
-const std::string kNsServico = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
-const std::string kNsCidade = "http://nfse.sigcorp.teste/ws";
+const std::string kNsServicoSigCorp = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
+const std::string kNsCidadeSigCorp = "http://nfse.sigcorp.teste/ws";
 
 std::string SchemaSigCorp203() { return tarvo::teste::SharedPath("schemas/nfse/sigiss-2.03/nfse_v2-03.xsd"); }
 
 // The answer escaped inside the element the operation answers in.
-tarvo::teste::TScriptedAnswer Resposta(const std::string& operacao, const std::string& elemento,
+tarvo::teste::TScriptedAnswer RespostaSigCorp(const std::string& operacao, const std::string& elemento,
                                        const std::string& xml) {
-  return tarvo::teste::TRespostaMunicipal::Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kNsServico + "\"><" +
+  return tarvo::teste::TRespostaMunicipal::Soap11("<ns2:" + operacao + "Response xmlns:ns2=\"" + kNsServicoSigCorp + "\"><" +
                                                   elemento + ">" + EscaparValorXml(xml) + "</" + elemento +
                                                   "></ns2:" + operacao + "Response>");
 }
@@ -67,9 +67,9 @@ protected:
 TEST_F(SigCorp203, OperacoesFixasEMensagensAssinadas) {
   EXPECT_TRUE(SemCertificado);
   Validar("sigiss-2.03", "nfse_v2-03.xsd");
-  Servidor->SetAnswers({Resposta("RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincronoResult",
+  Servidor->SetAnswers({RespostaSigCorp("RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincronoResult",
                                  "<EnviarLoteRpsResposta/>"),
-                        Resposta("CancelaNota", "CancelaNotaResult", "<CancelarNfseResposta/>")});
+                        RespostaSigCorp("CancelaNota", "CancelaNotaResult", "<CancelarNfseResposta/>")});
   const std::string lote = Emitir(TmodoEnvio::meLoteSincrono).ArquivoEnvio;
   EXPECT_NE(lote.find("<ValorPis>0.00</ValorPis>"), std::string::npos) << lote;
   EXPECT_EQ(ErrosDeSchema(lote, SchemaSigCorp203()), "");
@@ -81,14 +81,14 @@ TEST_F(SigCorp203, OperacoesFixasEMensagensAssinadas) {
   EXPECT_EQ(VerificarAssinaturaXmlsec(cancelamento, "InfPedidoCancelamento"), "");
   ASSERT_EQ(Servidor->RequestCount(), 2u);
   const auto envio = Servidor->Request(0);
-  EXPECT_EQ(envio.Header("SOAPAction").value_or(""), kNsServico + "/RecepcionarLoteRpsSincrono");
-  EXPECT_NE(envio.Body.find("xmlns:tem=\"" + kNsServico + "\""), std::string::npos);
+  EXPECT_EQ(envio.Header("SOAPAction").value_or(""), kNsServicoSigCorp + "/RecepcionarLoteRpsSincrono");
+  EXPECT_NE(envio.Body.find("xmlns:tem=\"" + kNsServicoSigCorp + "\""), std::string::npos);
   EXPECT_NE(envio.Body.find("<tem:RecepcionarLoteRpsSincrono><tem:nfseCabecMsg>" + EscaparValorXml(P().GetCabecalho()) +
                             "</tem:nfseCabecMsg><tem:nfseDadosMsg>" + EscaparValorXml(lote) + "</tem:nfseDadosMsg>"),
             std::string::npos)
       << envio.Body;
   EXPECT_NE(P().GetCabecalho().find("versao=\"2.03\""), std::string::npos);
-  EXPECT_EQ(Servidor->Request(1).Header("SOAPAction").value_or(""), kNsServico + "/CancelaNota");
+  EXPECT_EQ(Servidor->Request(1).Header("SOAPAction").value_or(""), kNsServicoSigCorp + "/CancelaNota");
 }
 
 // The lot's reception date month first whatever the city says; the NFS-e's and its RPS's dates
@@ -99,7 +99,7 @@ TEST_F(SigCorp203, DatasDasRespostas) {
   P().ConfigGeral().UseCertificateHTTP = true;
   P().ConfigSchemas().Validar = false;
   CarregarEnderecos(P(), Servidor->URL("/nfse"));
-  Servidor->SetAnswers({Resposta("RecepcionarLoteRps", "RecepcionarLoteRpsResult",
+  Servidor->SetAnswers({RespostaSigCorp("RecepcionarLoteRps", "RecepcionarLoteRpsResult",
                                  "<EnviarLoteRpsResposta xmlns=\"" + kNs +
                                      "\"><NumeroLote>15</NumeroLote><DataRecebimento>12/01/2024</DataRecebimento>"
                                      "<Protocolo>P1</Protocolo></EnviarLoteRpsResposta>")});
@@ -107,7 +107,7 @@ TEST_F(SigCorp203, DatasDasRespostas) {
   EXPECT_EQ(a.Protocolo, "P1");
   EXPECT_EQ(a.Data, EncodeDate(2024, 12, 1));
 
-  Servidor->SetAnswers({Resposta(
+  Servidor->SetAnswers({RespostaSigCorp(
       "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincronoResult",
       "<EnviarLoteRpsResposta xmlns=\"" + kNs +
           "\"><ListaNfse><CompNfse><Nfse><InfNfse><Numero>77</Numero><CodigoVerificacao>CV</CodigoVerificacao>"
@@ -159,7 +159,7 @@ TEST_F(SigCorp203, RespostaDoCancelamento) {
     SCOPED_TRACE(caso.Nome);
     Usar(CP::TZUReNFSeProviderSigCorp203);
     P().ConfigGeral().Params().SetAsString("FormatoData:CancDDMMAAAA");
-    Servidor->SetAnswers({Resposta("CancelaNota", "CancelaNotaResult", caso.Resposta)});
+    Servidor->SetAnswers({RespostaSigCorp("CancelaNota", "CancelaNotaResult", caso.Resposta)});
     const TNFSeCancelaNFSeResponse& r = Cancelar();
     if (*caso.Erro) {
       ASSERT_EQ(r.Erros.Count(), 1);
@@ -196,7 +196,7 @@ protected:
     P().ConfigSchemas().Validar = false;
     CarregarEnderecos(P(), Servidor->URL("/nfse"));
     TZUReIniFile ini;
-    ini.SetText("[9999999]\nHomNameSpace=" + kNsCidade + "\nHomSoapAction=" + acao + "\n");
+    ini.SetText("[9999999]\nHomNameSpace=" + kNsCidadeSigCorp + "\nHomSoapAction=" + acao + "\n");
     P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
     P().ConfigWebServices().LoadSoapActionHomologacao(ini, "9999999");
   }
@@ -214,7 +214,7 @@ TEST_F(SigCorp204, FormasDoEnvelopeEAcaoDaCidade) {
     bool Request;
   } casos[] = {
       {"ação ws, CDATA", "ws", "", "ws#RecepcionarLoteRps", false},
-      {"sem ação, CDATA", "", "SubVersao:x", kNsCidade + "#RecepcionarLoteRps", false},
+      {"sem ação, CDATA", "", "SubVersao:x", kNsCidadeSigCorp + "#RecepcionarLoteRps", false},
       {"ação ws, Request", "ws", "SubVersao:1", "ws#RecepcionarLoteRps", true},
   };
   for (const auto& caso : casos) {
@@ -223,9 +223,9 @@ TEST_F(SigCorp204, FormasDoEnvelopeEAcaoDaCidade) {
     Cidade(caso.Acao, caso.Params);
     const std::string resposta = "<EnviarLoteRpsResposta><Protocolo>P4</Protocolo></EnviarLoteRpsResposta>";
     Servidor->SetAnswers({caso.Request ? tarvo::teste::TRespostaMunicipal::Soap11(
-                                             "<ns:RecepcionarLoteRpsResponse xmlns:ns=\"" + kNsCidade + "\"><outputXML>" +
+                                             "<ns:RecepcionarLoteRpsResponse xmlns:ns=\"" + kNsCidadeSigCorp + "\"><outputXML>" +
                                              EscaparValorXml(resposta) + "</outputXML></ns:RecepcionarLoteRpsResponse>")
-                                       : Resposta("RecepcionarLoteRps", "RecepcionarLoteRpsResult", resposta)});
+                                       : RespostaSigCorp("RecepcionarLoteRps", "RecepcionarLoteRpsResult", resposta)});
     AjustarNota = [](TNFSe& n) {
       n.Tomador.RazaoSocial = "Tomador";
       n.Tomador.IdentificacaoTomador.CpfCnpj = "12345678909";
@@ -251,7 +251,7 @@ TEST_F(SigCorp204, FormasDoEnvelopeEAcaoDaCidade) {
     EXPECT_EQ(assinaturas, 2);
     const auto pedido = Pedido();
     EXPECT_EQ(pedido.Header("SOAPAction").value_or(""), caso.AcaoEsperada);
-    EXPECT_NE(pedido.Body.find("xmlns:ws=\"" + kNsCidade + "\""), std::string::npos);
+    EXPECT_NE(pedido.Body.find("xmlns:ws=\"" + kNsCidadeSigCorp + "\""), std::string::npos);
     if (caso.Request) {
       EXPECT_NE(pedido.Body.find("<ws:RecepcionarLoteRpsRequest><nfseCabecMsg>" + EscaparValorXml(P().GetCabecalho()) +
                                  "</nfseCabecMsg><nfseDadosMsg>" + EscaparValorXml(lote) + "</nfseDadosMsg>"),
@@ -270,7 +270,7 @@ TEST_F(SigCorp204, FormasDoEnvelopeEAcaoDaCidade) {
 // result; a city without a namespace is refused before anything is sent.
 TEST_F(SigCorp204, FaixaESemNameSpaceDaCidade) {
   Cidade("nfs");
-  Servidor->SetAnswers({Resposta("ConsultarNfseFaixa", "ConsultarNfseFaixaResult",
+  Servidor->SetAnswers({RespostaSigCorp("ConsultarNfseFaixa", "ConsultarNfseFaixaResult",
                                  "<ConsultarNfseFaixaResposta><ListaMensagemRetorno><MensagemRetorno><Codigo>E3</Codigo>"
                                  "<Mensagem>Nada</Mensagem></MensagemRetorno></ListaMensagemRetorno>"
                                  "</ConsultarNfseFaixaResposta>")});

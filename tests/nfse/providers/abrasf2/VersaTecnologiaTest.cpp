@@ -13,7 +13,7 @@ namespace {
 
 using CP = TClasseAbrasf2;
 
-const std::string kHost = "nfse.versa.teste/cidade";
+const std::string kHostVersa = "nfse.versa.teste/cidade";
 
 class VersaTecnologia : public TTesteCredenciais {
 protected:
@@ -26,7 +26,7 @@ protected:
         {"[" + std::to_string(C->Configuracoes().Geral().CodigoMunicipio()) + "]", "ProRecepcionar=" + url,
          "HomRecepcionar=" + url, "ProNameSpace=" + nameSpace, "HomNameSpace=" + nameSpace,
          "ProXMLNameSpace=" + std::string(kNamespaceAbrasf2),
-         "Params=URLProducao:" + kHost + "|URLHomologacao:hom." + kHost});
+         "Params=URLProducao:" + kHostVersa + "|URLHomologacao:hom." + kHostVersa});
     P().Configuracao();
     P().ConfigGeral().UseCertificateHTTP = true;
     P().ConfigSchemas().Validar = false;
@@ -39,7 +39,7 @@ protected:
   }
 };
 
-tarvo::teste::TScriptedAnswer Resposta(const std::string& operacao, const std::string& xml) {
+tarvo::teste::TScriptedAnswer RespostaVersa(const std::string& operacao, const std::string& xml) {
   return tarvo::teste::TRespostaMunicipal::Soap11("<ns1:" + operacao + "Response xmlns:ns1=\"http://x\"><outputXML>" +
                                                   EscaparValorXml(xml) + "</outputXML></ns1:" + operacao + "Response>");
 }
@@ -58,20 +58,20 @@ TEST_F(VersaTecnologia, NameSpaceDeEnvioEAssinaturas) {
     std::string Base;
   } casos[] = {
       {"2.02 produção", CP::TZUReNFSeProviderVersaTecnologia202, "2.02", true, "http://ns.versa/webservice/nfse",
-       "http://ns.versa/webservice/nfse", "http://" + kHost + "/webservices/2.02"},
+       "http://ns.versa/webservice/nfse", "http://" + kHostVersa + "/webservices/2.02"},
       {"2.01 homologação", CP::TZUReNFSeProviderVersaTecnologia201, "2.01", false, "http://ns.versa/webservice/nfse",
-       "http://ns.versa/nfse", "http://hom." + kHost + "/webservice"},
+       "http://ns.versa/nfse", "http://hom." + kHostVersa + "/webservice"},
       // 2.00 is made in the family's namespace, which no city's layout namespace replaces: it
       // leaves under the service namespace, whole.
       {"2.00 homologação", CP::TZUReNFSeProviderVersaTecnologia200, "2.01", false, "http://ns.versa/v200",
-       "http://ns.versa/v200", "http://hom." + kHost + "/webservices/2.02"},
+       "http://ns.versa/v200", "http://hom." + kHostVersa + "/webservices/2.02"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
     Cidade(caso.Classe, caso.NameSpaceCidade, caso.Producao);
     ValidarComo(caso.Versao);
-    Servidor->SetAnswers({Resposta("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta/>"),
-                          Resposta("CancelarNfse", "<CancelarNfseResposta/>")});
+    Servidor->SetAnswers({RespostaVersa("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta/>"),
+                          RespostaVersa("CancelarNfse", "<CancelarNfseResposta/>")});
     const TNFSeEmiteResponse& e = Emitir(TmodoEnvio::meLoteSincrono);
     for (int i = 0; i < e.Erros.Count(); ++i) EXPECT_NE(e.Erros.Items(i)->Codigo, "X800") << e.Erros.Items(i)->Descricao;
     const std::string lote = e.ArquivoEnvio;
@@ -160,7 +160,7 @@ TEST_F(VersaTecnologia, DiferencasDa201) {
 
   Cidade(CP::TZUReNFSeProviderVersaTecnologia201, "http://ns.versa/nfse");
   C->Configuracoes().Geral().Emitente();
-  Servidor->SetAnswers({Resposta("CancelarNfse", "<CancelarNfseResposta/>")});
+  Servidor->SetAnswers({RespostaVersa("CancelarNfse", "<CancelarNfseResposta/>")});
   const std::string c = Cancelar().ArquivoEnvio;
   EXPECT_NE(c.find("<CodigoMunicipio>" + std::to_string(C->Configuracoes().Geral().CodigoMunicipio()) +
                    "</CodigoMunicipio>"),
