@@ -115,6 +115,16 @@ constexpr TOperacaoServicoAbrasf2 kOperacoesSintese204[] = {
 
 std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2() { return kOperacoesAbrasf2; }
 
+TServicoWSNFSe ServicoSoap11Abrasf2(const std::string& prefixo, const std::string& nameSpacePadrao) {
+  TServicoWSNFSe r;
+  r.Envelope = TEnvelopeNFSe::enSoap11;
+  r.MimeType = "text/xml";
+  r.UseOuterXml = true;
+  if (!prefixo.empty()) r.NameSpaces = {"xmlns:" + prefixo + "=\"{NameSpace}\""};
+  r.NameSpacePadrao = nameSpacePadrao;
+  return r;
+}
+
 namespace {
 
 // The service with the answer of one operation under a root of the system's own.
@@ -497,18 +507,6 @@ struct TOperacaoPropria {
   const char* Raiz;
 };
 
-// A SOAP 1.1 service whose answers the readers take whole, its prefix declared for
-// "{NameSpace}" (the city's, else the given one).
-TServicoWSNFSe ServicoSoap11(const std::string& prefixo, const char* nameSpacePadrao) {
-  TServicoWSNFSe r;
-  r.Envelope = TEnvelopeNFSe::enSoap11;
-  r.MimeType = "text/xml";
-  r.UseOuterXml = true;
-  r.NameSpaces = {"xmlns:" + prefixo + "=\"{NameSpace}\""};
-  r.NameSpacePadrao = nameSpacePadrao;
-  return r;
-}
-
 }  // namespace
 
 const TServicoWSNFSe& ServicoSH3200() {
@@ -534,7 +532,7 @@ const TServicoWSNFSe& ServicoSiam200() {
         {M::tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
         {M::tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
     };
-    TServicoWSNFSe r = ServicoSoap11("tem", TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2);
+    TServicoWSNFSe r = ServicoSoap11Abrasf2("tem", TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2);
     r.SoapActionPadrao = "{NameSpace}";
     r.SoapActionComBarraFinal = true;
     for (const auto& o : operacoes) {
@@ -564,7 +562,7 @@ const TServicoWSNFSe& ServicoTcheInfo204() {
         {M::tmCancelarNFSe, "CANCELARNFSE", "CancelarNfseResposta"},
     };
     // No namespace of its own is published: the city's, else the ABRASF layout's.
-    TServicoWSNFSe r = ServicoSoap11("nfse", TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2);
+    TServicoWSNFSe r = ServicoSoap11Abrasf2("nfse", TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2);
     for (const auto& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;

@@ -4,6 +4,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {
 
@@ -29,13 +30,9 @@ const TServicoWSNFSe& ServicoSafeWeb200() {
         {M::tmSubstituirNFSe, "SubstituirNfse", "substituirNfseEnvio", "SubstituirNfseResult",
          "SubstituirNfseResposta"},
     };
-    TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
-    r.MimeType = "text/xml";
-    r.UseOuterXml = true;
     // No service namespace of its own is published: the city's, else the family's; the action
     // is the namespace, a "/" and the operation.
-    r.NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
+    TServicoWSNFSe r = ServicoSoap11Abrasf2("", TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2);
     r.SoapActionPadrao = "{NameSpace}";
     r.SoapActionComBarraFinal = true;
     for (const auto& o : operacoes) {

@@ -9,6 +9,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/LeituraAbrasf.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {
 
@@ -59,19 +60,16 @@ std::vector<TPassoRetornoNFSe> TratamentoSigCorp() {
           &TextoComoMensagemNFSe};
 }
 
-TServicoWSNFSe ServicoSoap11SigCorp(const std::string& prefixo) {
-  TServicoWSNFSe r;
-  r.Envelope = TEnvelopeNFSe::enSoap11;
-  r.MimeType = "text/xml";
-  r.UseOuterXml = true;
-  r.NameSpaces = {"xmlns:" + prefixo + "=\"{NameSpace}\""};
+TServicoWSNFSe ServicoSoap11SigCorp(const std::string& prefixo, const std::string& nameSpacePadrao) {
+  TServicoWSNFSe r = ServicoSoap11Abrasf2(prefixo, nameSpacePadrao);
   r.TratamentoRetorno = TratamentoSigCorp();
   return r;
 }
 
 // 2.04: the action base is the city's action, else its namespace, followed by "#".
 TServicoWSNFSe Servico204(bool ARequest) {
-  TServicoWSNFSe r = ServicoSoap11SigCorp("ws");
+  // The city's namespace or none: a city without one is refused before sending.
+  TServicoWSNFSe r = ServicoSoap11SigCorp("ws", "");
   r.SoapActionPadrao = "{NameSpace}";
   for (const TOperacaoSigCorp& o : kOperacoes204) {
     TOperacaoWSNFSe op;
@@ -114,8 +112,7 @@ const TServicoWSNFSe& ServicoSigCorp203() {
   static const TServicoWSNFSe s = [] {
     // No service namespace of its own is published: the city's, else the family's; the action
     // is the namespace, a "/" and the operation.
-    TServicoWSNFSe r = ServicoSoap11SigCorp("tem");
-    r.NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
+    TServicoWSNFSe r = ServicoSoap11SigCorp("tem", TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2);
     r.SoapActionPadrao = "{NameSpace}";
     r.SoapActionComBarraFinal = true;
     for (const TOperacaoSigCorp& o : kOperacoes203) {
