@@ -5,12 +5,10 @@
 #include "dfe/component/Configuracoes.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/ZUReXmlDocument.h"
-#include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/LeituraAbrasf.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {
 
@@ -95,13 +93,9 @@ const TServicoWSNFSe& ServicoTecnos201() {
          "mConsultaNFSeServicosTomadosIntermediadosResult", "ConsultaNFSeServicosTomadosIntermediadosResposta"},
         {M::tmCancelarNFSe, "mCancelamentoNFSe", "mCancelamentoNFSeResult", "CancelarNfseResposta"},
     };
-    TServicoWSNFSe r;
-    r.Envelope = TEnvelopeNFSe::enSoap11;
-    r.MimeType = "text/xml";
-    r.UseOuterXml = true;
     // No service namespace of its own is published: the city's, else the family's; the action
     // is the namespace, a "/" and the operation.
-    r.NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
+    TServicoWSNFSe r = ServicoSoap11Abrasf2("", TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2);
     r.SoapActionPadrao = "{NameSpace}";
     r.SoapActionComBarraFinal = true;
     for (const auto& o : operacoes) {
@@ -235,34 +229,6 @@ void TZUReNFSeProviderTecnos201::AssinarConsultarLoteRps(TNFSeConsultaLoteRpsRes
 void TZUReNFSeProviderTecnos201::AssinarConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
   R.ArquivoEnvio = ComRazaoSocial(R.ArquivoEnvio);
   TZUReNFSeProviderAbrasf2Linha::AssinarConsultarNFSeporRps(R);
-}
-
-void TZUReNFSeProviderTecnos201::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
-    LerMensagensRetorno(raiz, R);
-    R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
-    R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
-    if (R.ModoEnvio != TmodoEnvio::meLoteSincrono && R.ModoEnvio != TmodoEnvio::meUnitario) return;
-    const TZUReXmlNode* lista = ObterFilho(raiz, "ListaNfse");
-    if (!lista) {
-      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X202);
-      return;
-    }
-    LerMensagensRetorno(lista, R);
-    const TZUReXmlNodeArray comps = lista->Childrens().FindAllAnyNs("CompNfse");
-    if (comps.empty()) {
-      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
-      return;
-    }
-    for (const TZUReXmlNode* comp : comps) {
-      const TZUReXmlNode* nfse = ObterFilho(ObterFilho(comp, "tcCompNfse"), "Nfse");
-      // One that carries no NFS-e is reported; the notes beside it are still stored.
-      if (!nfse || !ProcessarCompNfse(nfse, comp, R)) AdicionarMensagem(R.Erros, X203);
-    }
-    if (R.Resumos.Count() > 0) R.Data = R.Resumos.Items(R.Resumos.Count() - 1)->Data;
-  });
 }
 
 std::string TZUReNFSeProviderTecnos201::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {

@@ -69,9 +69,6 @@ protected:
   // The issuer's company name, its accents gone, in the queries' Prestador after its CpfCnpj.
   void AssinarConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
   void AssinarConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
-  // The synchronous lot's CompNfse each through its tcCompNfse; one that carries no NFS-e is
-  // reported, the others are stored all the same.
-  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
 
 private:
   // The request with the company name in its Prestador.
