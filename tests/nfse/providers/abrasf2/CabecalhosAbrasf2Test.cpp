@@ -354,6 +354,16 @@ TEST_F(CabecalhosAbrasf2, TributusChaveNaConsultaDoEndereco) {
   EXPECT_NE(consulta.Body.find("xmlns:xd=\"http://www.w3.org/2000/09/xmldsig#\""), std::string::npos);
   EXPECT_EQ(SegredosNosArquivos(), std::vector<std::string>{});
 
+  // A failed exchange's error names no key, in any form.
+  Usar(CP::TZUReNFSeProviderTributus204);
+  Servidor->SetAnswers({tarvo::teste::TScriptedAnswer::Text("falhou", "text/plain", 500)});
+  const TNFSeConsultaNFSeporRpsResponse& falha = ConsultarRps();
+  ASSERT_EQ(falha.Erros.Count(), 1);
+  for (const std::string& forma : {std::string(kChaveAutorizTeste), std::string("Au%3Cto%26riz%227"),
+                                   std::string("tokenAuth")})
+    EXPECT_EQ(falha.Erros.Items(0)->Descricao.find(forma), std::string::npos) << falha.Erros.Items(0)->Descricao;
+  EXPECT_EQ(SegredosNosArquivos(), std::vector<std::string>{});
+
   // The table gives no homologation address: nothing is sent, and the error names no key.
   Usar(CP::TZUReNFSeProviderTributus204);
   TZUReIniFile ini;
@@ -431,6 +441,31 @@ TEST_F(CabecalhosAbrasf2, SiamTresOperacoesEmParam) {
   EXPECT_THROW(ConsultarRps(), std::exception);
   EXPECT_EQ(Servidor->RequestCount(), 0u);
   EXPECT_FALSE(P().ConfigGeral().ServicosDisponibilizados.EnviarLoteAssincrono);
+}
+
+// -- What every one of them does with a page instead of an answer ------------------------------
+
+// A proxy's or server's HTML page is one error with its words, whatever the system.
+TEST_F(CabecalhosAbrasf2, PaginaHtmlEUmErro) {
+  const TClasseProvedorNFSe classes[] = {
+      CP::TZUReNFSeProviderSaatri203,         CP::TZUReNFSeProviderSSInformatica203,
+      CP::TZUReNFSeProviderSafeWeb200,        CP::TZUReNFSeProviderSH3200,
+      CP::TZUReNFSeProviderSiam200,           CP::TZUReNFSeProviderTcheInfo204,
+      CP::TZUReNFSeProviderTributus204,       CP::TZUReNFSeProviderSigCorp203,
+      CP::TZUReNFSeProviderTecnos201,         CP::TZUReNFSeProviderVersaTecnologia202,
+  };
+  for (const TClasseProvedorNFSe classe : classes) {
+    SCOPED_TRACE(classe.Nome());
+    Usar(classe);
+    Servidor->SetAnswers({tarvo::teste::TScriptedAnswer::Text(
+        "<html><body><h1>Servidor em manutencao</h1></body></html>", "text/html")});
+    const TNFSeWebserviceResponse& r = classe == CP::TZUReNFSeProviderTcheInfo204
+                                           ? static_cast<TNFSeWebserviceResponse&>(ConsultarRps())
+                                           : static_cast<TNFSeWebserviceResponse&>(ConsultarLote());
+    ASSERT_EQ(r.Erros.Count(), 1);
+    EXPECT_NE(r.Erros.Items(0)->Descricao.find("manutencao"), std::string::npos) << r.Erros.Items(0)->Descricao;
+    EXPECT_EQ(Servidor->RequestCount(), 1u);
+  }
 }
 
 }  // namespace

@@ -18,14 +18,15 @@ const std::string kHostVersa = "nfse.versa.teste/cidade";
 class VersaTecnologia : public TTesteCredenciais {
 protected:
   // The city's section: the vendor's hosts, its namespaces; the component's environment.
-  void Cidade(TClasseProvedorNFSe classe, const std::string& nameSpace, bool producao = false) {
+  void Cidade(TClasseProvedorNFSe classe, const std::string& nameSpace, bool producao = false,
+              const std::string& xmlNameSpace = kNamespaceAbrasf2) {
     Usar(classe);
     if (producao) C->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
     const std::string url = Servidor->URL("/nfse");
     C->Configuracoes().WebServices().SetParams(
         {"[" + std::to_string(C->Configuracoes().Geral().CodigoMunicipio()) + "]", "ProRecepcionar=" + url,
          "HomRecepcionar=" + url, "ProNameSpace=" + nameSpace, "HomNameSpace=" + nameSpace,
-         "ProXMLNameSpace=" + std::string(kNamespaceAbrasf2),
+         "ProXMLNameSpace=" + xmlNameSpace,
          "Params=URLProducao:" + kHostVersa + "|URLHomologacao:hom." + kHostVersa});
     P().Configuracao();
     P().ConfigGeral().UseCertificateHTTP = true;
@@ -56,6 +57,7 @@ TEST_F(VersaTecnologia, NameSpaceDeEnvioEAssinaturas) {
     std::string NameSpaceCidade;
     std::string NameSpaceEnviado;
     std::string Base;
+    std::string XMLNameSpace = kNamespaceAbrasf2;
   } casos[] = {
       {"2.02 produção", CP::TZUReNFSeProviderVersaTecnologia202, "2.02", true, "http://ns.versa/webservice/nfse",
        "http://ns.versa/webservice/nfse", "http://" + kHostVersa + "/webservices/2.02"},
@@ -64,11 +66,11 @@ TEST_F(VersaTecnologia, NameSpaceDeEnvioEAssinaturas) {
       // 2.00 is made in the family's namespace, which no city's layout namespace replaces: it
       // leaves under the service namespace, whole.
       {"2.00 homologação", CP::TZUReNFSeProviderVersaTecnologia200, "2.01", false, "http://ns.versa/v200",
-       "http://ns.versa/v200", "http://hom." + kHostVersa + "/webservices/2.02"},
+       "http://ns.versa/v200", "http://hom." + kHostVersa + "/webservices/2.02", "http://ns.versa/leiaute"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
-    Cidade(caso.Classe, caso.NameSpaceCidade, caso.Producao);
+    Cidade(caso.Classe, caso.NameSpaceCidade, caso.Producao, caso.XMLNameSpace);
     ValidarComo(caso.Versao);
     Servidor->SetAnswers({RespostaVersa("RecepcionarLoteRpsSincrono", "<EnviarLoteRpsSincronoResposta/>"),
                           RespostaVersa("CancelarNfse", "<CancelarNfseResposta/>")});
