@@ -421,9 +421,10 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     if (!interno.empty()) request += "</" + NomeDoElemento(interno) + ">";
     request += "</" + NomeDoElemento(elemento) + ">";
   }
+  // A value of the settings goes without the blanks typed around it.
   for (const TValorNFSe& v : op->Rota)
     FPURL += v.Fonte == TFonteValorNFSe::fvTexto ? ExpandirEndereco(v.Texto)
-                                                 : CodificarSegmentoURLNFSe(ValorNFSe(v, ACabecalho, AMSG));
+                                                 : CodificarSegmentoURLNFSe(Trim(ValorNFSe(v, ACabecalho, AMSG)));
   std::vector<std::string> namespaces;
   for (const std::string& ns : FPServico->NameSpaces) namespaces.push_back(ExpandirEndereco(ns));
   for (const std::string& ns : op->NameSpaces) namespaces.push_back(ExpandirEndereco(ns));
@@ -504,6 +505,16 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   };
   if (FPOperacao) aplicar(FPOperacao->NomesPorAmbiente);
   if (FPServico) aplicar(FPServico->NomesPorAmbiente);
+  // A city's parameter, read at the call: "{Param:AliasCidade}" (empty when absent).
+  static constexpr std::string_view kParametro = "{Param:";
+  for (std::size_t i = r.find(kParametro); i != std::string::npos; i = r.find(kParametro, i)) {
+    const std::size_t f = r.find('}', i);
+    if (f == std::string::npos) break;
+    const std::string nome = r.substr(i + kParametro.size(), f - i - kParametro.size());
+    const std::string valor = ConfigGeralDe(*FPDFeOwner).Params().ValorParametro(nome);
+    r.replace(i, f - i + 1, valor);
+    i += valor.size();
+  }
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
   if (!p) return r;
   const TWebserviceInfo& info = homologacao ? p->ConfigWebServices().Homologacao() : p->ConfigWebServices().Producao();
@@ -519,17 +530,7 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
     if (!base.empty() && base.back() == '/') base.pop_back();
     r = StringReplace(r, "{BaseURL}", base);
   }
-  r = StringReplace(r, "{NameSpace}", ns);
-  // A parameter of the city's Params by its name ("{Param:AliasCidade}").
-  const std::string chave = "{Param:";
-  for (std::size_t i = r.find(chave); i != std::string::npos; i = r.find(chave, i)) {
-    const std::size_t f = r.find('}', i);
-    if (f == std::string::npos) break;
-    const std::string valor = p->ConfigGeral().Params().ValorParametro(r.substr(i + chave.size(), f - i - chave.size()));
-    r.replace(i, f - i + 1, valor);
-    i += valor.size();
-  }
-  return r;
+  return StringReplace(r, "{NameSpace}", ns);
 }
 
 #define TARVO_OPERACAO_NFSE(Nome, Metodo)                                                        \

@@ -120,8 +120,8 @@ std::string ExtrairBodyNFSe(const std::string& texto);
 // One operation of a municipal service. The texts may name the city's addresses of the current
 // environment: "{SoapAction}", "{NameSpace}" and "{XMLNameSpace}" (the city and provider table's
 // keys of those names), "{BaseURL}" (the scheme and host of the call's address, without the "/"
-// after it), a parameter of the city's Params ("{Param:AliasCidade}"), and the keys of the names
-// by environment.
+// after it), a parameter of the city's Params ("{Param:AliasCidade}", empty when it has none),
+// and the keys of the names by environment.
 struct TOperacaoWSNFSe {
   TMetodo Metodo = TMetodo::tmRecepcionar;
   std::string SoapAction;
@@ -148,8 +148,8 @@ struct TOperacaoWSNFSe {
   // SOAP-RPC: the request element carries the SOAP encoding style and each parameter with a
   // TipoXsi its xsi:type (the row declares the xsi and xsd prefixes on the envelope).
   bool CodificacaoRpc = false;
-  // Appended to the address: texts as written, every other value percent-encoded ("/api/" +
-  // WSUser, "?codigo=" + a parameter).
+  // Appended to the address: texts as written, every other value trimmed and percent-encoded
+  // ("/api/" + WSUser, "?codigo=" + a parameter).
   std::vector<TValorNFSe> Rota;
   // Headers of this operation, after the service's.
   std::vector<TCabecalhoHttpNFSe> CabecalhosHttp;

@@ -138,6 +138,7 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
     m.DadosCabecalho = P.GetCabecalho(nsCabecalho);
   else
     m.DadosCabecalho = CabecalhoProprio(l, nsCabecalho.empty() ? m.XmlRps.xmlns : nsCabecalho, w);
+  if (l.GeradorCabecalho) m.GeradorCabecalho = l.GeradorCabecalho;
 }
 
 std::string PastaSchemasNFSe(TPastaSchemasNFSe ARegra, const TConfigGeral& g, const std::string& APastaProvedor) {

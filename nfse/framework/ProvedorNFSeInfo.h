@@ -235,6 +235,9 @@ struct TProvedorNFSeInfo {
   // VersaoDados, which the batch keeps).
   std::string_view PrefixoCabecalho = {};
   std::optional<std::string_view> VersaoCabecalho = {};
+  // A header made anew for every call from the settings of that moment (a login, the
+  // environment, the city inside it), in place of the one built here.
+  TGeradorCabecalhoNFSe GeradorCabecalho = nullptr;
 
   // Schemas: one file for every message (SetNomeXSD), then each message's own.
   std::optional<std::string_view> NomeXSD = {};

@@ -214,7 +214,9 @@ void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TCha
     ws = CriarServiceClient(metodo);
     if (c.Prefixo) ws->SetPrefixo(c.Prefixo());
     if (c.Ajustar) c.Ajustar(*ws);
-    R.ArquivoRetorno = c.Servico(*ws, ConfigMsgDados().DadosCabecalho, R.ArquivoEnvio);
+    const TConfigMsgDados& m = ConfigMsgDados();
+    const std::string cabecalho = m.GeradorCabecalho ? m.GeradorCabecalho(*this) : m.DadosCabecalho;
+    R.ArquivoRetorno = c.Servico(*ws, cabecalho, R.ArquivoEnvio);
     R.Sucesso = true;
     R.EnvelopeEnvio = ws->Envio();
     R.EnvelopeRetorno = ws->Retorno();

@@ -9,6 +9,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
+#include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
 #include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProvider4R200.h"
@@ -42,11 +43,16 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPublicSoft203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSaatri201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSafeWeb200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapSistemas203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSigCorp203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSigep200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSilTecnologia203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSimplISS203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderTecnos201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderVersaTecnologia200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderfintelISS202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProvideriiBrasil204.h"
 
@@ -685,6 +691,134 @@ constexpr TOperacoesNFSe kSoAEmissao = {TMetodo::tmConsultarLote, TMetodo::tmCon
                                         TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
                                         TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmCancelarNFSe,
                                         TMetodo::tmSubstituirNFSe, TMetodo::tmTeste};
+
+// Saatri writes the ISS value and the rate of every RPS and names its Rps.
+constexpr TAjusteAbrasf2 kAjustesSaatri201[] = {
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// SSInformatica writes the rates to two decimals, whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesSSInformatica203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
+// SafeWeb writes the dates with their time, the rate always and to two decimals, an Id on the
+// Rps and none on the declaration.
+constexpr TAjusteAbrasf2 kAjustesSafeWeb200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// SH3 writes the ISS value and the rate of every RPS.
+constexpr TAjusteAbrasf2 kAjustesSH3200[] = {
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+};
+// TcheInfo writes the rates to two decimals, the complementary information when given, the
+// taker as TomadorServico and no country, neither the service's nor the taker's.
+constexpr TAjusteAbrasf2 kAjustesTcheInfo204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// SigCorp 2.03 writes the rates to two decimals and the federal taxes, the ISS and the
+// discounts of every RPS, zero included.
+constexpr TAjusteAbrasf2 kAjustesSigCorp203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},
+};
+// SigCorp 2.04 writes the rate always and to two decimals, the complementary information when
+// given, the taker as TomadorServico with its CEP always and without a country.
+constexpr TAjusteAbrasf2 kAjustesSigCorp204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCepTomador, 1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// VersaTecnologia writes the rates as fractions unless the city asks for percentages, and the
+// federal taxes, the ISS, the other withholdings, the discounts, the withholding party, the
+// service's country and the intermediary's name of every RPS, empty or zero included;
+constexpr TAjusteAbrasf2 kAjustesVersaTecnologia200[] = {
+    {&TNFSeWClass::DivAliq100, true},          {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&LA2::NrOcorrValorPis, 1},                {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},               {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},               {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},               {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},                {&LA2::NrOcorrRespRetencao, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1},       {&LA2::NrOcorrRazaoSocialInterm, 1},
+};
+// 2.01 the taker as TomadorServico, the withholding party only when given and the deductions
+// always;
+constexpr TAjusteAbrasf2 kAjustesVersaTecnologia201[] = {
+    {&TNFSeWClass::DivAliq100, true},          {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&LA2::NrOcorrValorPis, 1},                {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},               {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},               {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},               {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},                {&LA2::NrOcorrCodigoPaisServico, 1},
+    {&LA2::NrOcorrRazaoSocialInterm, 1},       {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrRespRetencao, 0},            {&LA2::NrOcorrValorDeducoes, 1},
+};
+// Tecnos writes the dates with their time, the item dotted without its first zero whatever the
+// city says, the rates to two decimals, the declaration in the ABRASF namespace, the service's
+// data in its own group, and the values, codes and identifications of every RPS, empty or zero
+// included.
+constexpr TAjusteAbrasf2 kAjustesTecnos201[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::GerarTagServicos, false},
+    {&LA2::NameSpaceDeclaracao, TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2},
+    {&LA2::NrOcorrValorPis, 1},          {&LA2::NrOcorrValorCofins, 1},        {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},           {&LA2::NrOcorrValorCsll, 1},          {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},          {&LA2::NrOcorrTipoNota, 1},           {&LA2::NrOcorrSiglaUF, 1},
+    {&LA2::NrOcorrIdCidade, 1},          {&LA2::NrOcorrEspDoc, 1},             {&LA2::NrOcorrSerieTal, 1},
+    {&LA2::NrOcorrFormaPag, 1},          {&LA2::NrOcorrCodigoPaisServico, 1},  {&LA2::NrOcorrCodigoPaisTomador, 1},
+    {&LA2::NrOcorrDescIncond, 1},        {&LA2::NrOcorrDescCond, 1},           {&LA2::NrOcorrComplTomador, 1},
+    {&LA2::NrOcorrNaturezaOperacao, 1},  {&LA2::NrOcorrBaseCalcCRS, 1},        {&LA2::NrOcorrIrrfInd, 1},
+    {&LA2::NrOcorrValorDeducoes, 1},     {&LA2::NrOcorrOutrasRet, 1},          {&LA2::NrOcorrRespRetencao, 1},
+    {&LA2::NrOcorrNumParcelas, 1},       {&LA2::NrOcorrRazaoSocialPrest, 1},   {&LA2::NrOcorrPercCargaTrib, 1},
+    {&LA2::NrOcorrValorCargaTrib, 1},    {&LA2::NrOcorrPercCargaTribMun, 1},   {&LA2::NrOcorrValorCargaTribMun, 1},
+    {&LA2::NrOcorrPercCargaTribEst, 1},  {&LA2::NrOcorrValorCargaTribEst, 1},  {&LA2::NrOcorrOutrasInformacoes, 1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, 1}, {&LA2::NrOcorrRazaoSocialInterm, 1},
+    {&LA2::NrOcorrInscEstInter, 1},      {&LA2::NrOcorrInscMunTomador, 1},
+};
+// Tecnos validates its eight messages against its own files; the others it does not offer.
+constexpr TSchemaMensagemNFSe kSchemasTecnos201[] = {
+    {&CS::ConsultarLote, "ConsultarLoteRpsEnvio.xsd"},
+    {&CS::ConsultarNFSeRps, "ConsultarNfseRpsEnvio.xsd"},
+    {&CS::ConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio.xsd"},
+    {&CS::ConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio.xsd"},
+    {&CS::CancelarNFSe, "CancelarNfseEnvio.xsd"},
+    {&CS::GerarNFSe, "GeracaoNFSe.xsd"},
+    {&CS::RecepcionarSincrono, "EnviarLoteRpsSincronoEnvio.xsd"},
+    {&CS::SubstituirNFSe, "SubstituicaoNFSe.xsd"},
+};
+// The one code of its answers that reports a remark, not a failure.
+constexpr std::string_view kCodigosAlertaTecnos201[] = {"A0000"};
+// Tributus writes the rates to two decimals, the taker as TomadorServico without a country and
+// an Id on the Rps.
+constexpr TAjusteAbrasf2 kAjustesTributus204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&TNFSeWClass::GerarIDRps, true},
+};
 
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
@@ -1412,6 +1546,157 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = kAssinarRpsLoteCancelamento,
      .ConsultaPorFaixaPreencherNumNfseFinal = true,
      .Ajustes = kAjustesDigifred200},
+    // Saatri 2.01 and 2.03: the user and the password in a UsernameToken of every call, no client
+    // certificate; every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSaatri201,
+     .Fabrica = &TZUReNFSeProviderSaatri201::New,
+     .Servico = &ServicoSaatri201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesSaatri201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSaatri203,
+     .Fabrica = &TZUReNFSeProviderSaatri201::New,
+     .Servico = &ServicoSaatri201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSaatri201},
+    // SSInformatica 2.03: a UsernameToken of every call with its nonce and digest (the user and
+    // the CNPJ, no password); each RPS of a lot signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSSInformatica203,
+     .Servico = &ServicoSSInformatica203(),
+     .Assinar = A::Rps,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .LoginSemSenha = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSSInformatica203},
+    // SafeWeb 2.00: asynchronous lots, its own header made for every call with the user as its
+    // login; every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSafeWeb200,
+     .Fabrica = &TZUReNFSeProviderSafeWeb200::New,
+     .Servico = &ServicoSafeWeb200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar, TMetodo::tmTeste,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .GeradorCabecalho = &CabecalhoSafeWeb,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .LoginSemSenha = true},
+     .Ajustes = kAjustesSafeWeb200},
+    // SH3 2.00: the lot alone signed, line breaks written as the system's marker, the answer under
+    // the element the city names.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSH3200,
+     .Servico = &ServicoSH3200(),
+     .Assinar = A::LoteRps,
+     .QuebradeLinha = "&lt;br&gt",
+     .Ajustes = kAjustesSH3200},
+    // Siam 2.00: the synchronous lot, its consultation and the cancellation; no client
+    // certificate. No layout namespace of its own is published: the family's.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSiam200,
+     .Servico = &ServicoSiam200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmGerar, TMetodo::tmTeste, TMetodo::tmConsultarNFSePorRps,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .UseCertificateHTTP = false},
+    // TcheInfo 2.04: one RPS per call, its query and the cancellation; no Id attributes, its own
+    // cabecalho made for every call with the user and the password; no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTcheInfo204,
+     .Servico = &ServicoTcheInfo204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste,
+                       TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::CancelarNFSe | A::RpsGerarNFSe,
+     .IncluirURI = false,
+     .Identificador = "",
+     .GeradorCabecalho = &CabecalhoTcheInfo,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesTcheInfo204},
+    // SigCorp 2.03: the RPS and the cancellation signed, no client certificate, line breaks as "|".
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigCorp203,
+     .Fabrica = &TZUReNFSeProviderSigCorp203::New,
+     .Servico = &ServicoSigCorp203(),
+     .Assinar = A::Rps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .QuebradeLinha = "|",
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSigCorp203},
+    // SigCorp 2.04: the city's namespace and action; the RPS, the lot, the cancellation and the
+    // substitution signed; the range's final number always; line breaks as "|".
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigCorp204,
+     .Fabrica = &TZUReNFSeProviderSigCorp204::New,
+     .Servico = &ServicoSigCorp204CDATA(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::SubstituirNFSe,
+     .QuebradeLinha = "|",
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesSigCorp204},
+    // VersaTecnologia 2.00, 2.01 and 2.02: every RPS, the lot, the cancellation and the unit RPS
+    // signed, no client certificate; 2.01 and 2.02 validate against the city's own schemas.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia200,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesVersaTecnologia200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia201,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia201(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfse_v201.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "201",
+     .Ajustes = kAjustesVersaTecnologia201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia202,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfse_v202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "202",
+     .Ajustes = kAjustesVersaTecnologia200},
+    // Tecnos 2.01: every RPS, the unit RPS and the cancellation signed; the cancellation's reason
+    // required; the range's final number always.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTecnos201,
+     .Fabrica = &TZUReNFSeProviderTecnos201::New,
+     .Servico = &ServicoTecnos201(),
+     .NaoOferecidas = {TMetodo::tmGerar, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::RpsGerarNFSe | A::CancelarNFSe,
+     .NomeXSD = "***",
+     .Schemas = kSchemasTecnos201,
+     .CancPreencherMotivo = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "20.01",
+     .VersaoAtrib = "20.01",
+     .CodigosAlerta = kCodigosAlertaTecnos201,
+     .Ajustes = kAjustesTecnos201},
+    // Tributus 2.04: the authorisation key in the query string of every call, the Ids named "id";
+    // every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTributus204,
+     .Servico = &ServicoTributus204(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Identificador = "id",
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesTributus204},
 };
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/base/TextoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
@@ -115,6 +117,16 @@ constexpr TOperacaoServicoAbrasf2 kOperacoesSintese204[] = {
 }  // namespace
 
 std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2() { return kOperacoesAbrasf2; }
+
+TServicoWSNFSe ServicoSoap11Abrasf2(const std::string& prefixo, const std::string& nameSpacePadrao) {
+  TServicoWSNFSe r;
+  r.Envelope = TEnvelopeNFSe::enSoap11;
+  r.MimeType = "text/xml";
+  r.UseOuterXml = true;
+  if (!prefixo.empty()) r.NameSpaces = {"xmlns:" + prefixo + "=\"{NameSpace}\""};
+  r.NameSpacePadrao = nameSpacePadrao;
+  return r;
+}
 
 namespace {
 
@@ -1206,6 +1218,134 @@ const TServicoWSNFSe& ServicofintelISS204() {
                                                .NameSpacePadrao = kNameSpaceServicoPadrao},
                                               kOperacoesfintelISS, RetornofintelISS()),
                                TMetodo::tmRecepcionar, "RecepcionarLoteRpsResposta");
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSSInformatica203() {
+  // The caller's UsernameToken made for every call; the answer decoded once, its prefixes gone;
+  // the unit generation's answer one level deeper, inside nfseDadosMsg.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &RemoverPrefixosDesnecessarios, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes)
+      if (o.Metodo == M::tmGerar) o.TagsRetorno.insert(o.TagsRetorno.begin() + 1, "nfseDadosMsg");
+    r.GeradorCabecalhoSoap = &CabecalhoSegurancaSSInformatica;
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+std::string ExcluirDeclaracoesRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno, true); }
+
+// The operations of a system of its own names: the method, the operation's name and the root
+// of its answer.
+struct TOperacaoPropria {
+  TMetodo Metodo;
+  const char* Nome;
+  const char* Raiz;
+};
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoSH3200() {
+  // The answer under the element the city names ("ResponseTag": outputXML or nfseDadosMsg), read
+  // at each call; without one the tag walk ends at the answer's root.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverIdentacao, &RemoverCDATA,
+                                       &ExcluirDeclaracoesRetornoNFSe, &RemoverCaracteresDesnecessarios,
+                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.TagsRetorno.front() = "{Param:ResponseTag}";
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSiam200() {
+  // Its three operations in the tem prefix, the message alone escaped in tem:param, the action
+  // under "INfse/"; the answer inside return and outputXML.
+  static const TServicoWSNFSe s = [] {
+    const TOperacaoPropria operacoes[] = {
+        {M::tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe r = ServicoSoap11Abrasf2("tem", TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2);
+    r.SoapActionPadrao = "{NameSpace}";
+    r.SoapActionComBarraFinal = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{SoapAction}INfse/") + o.Nome;
+      op.Elemento = std::string("tem:") + o.Nome;
+      op.Parametros = {ParametroMensagemNFSe("tem:param")};
+      op.TagsRetorno = {"return", "outputXML", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                           &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoTcheInfo204() {
+  // One procedure-style endpoint: "nfse:NfseWebService.<OPERATION>" with the cabecalho and the
+  // message escaped in Nfsecabecmsg and Nfsedadosmsg; the action the namespace followed at once
+  // by "action/ANFSEWEBSERVICE.<OPERATION>".
+  static const TServicoWSNFSe s = [] {
+    const TOperacaoPropria operacoes[] = {
+        {M::tmGerar, "GERARNFSE", "GerarNfseResposta"},
+        {M::tmConsultarNFSePorRps, "CONSULTARNFSERPS", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CANCELARNFSE", "CancelarNfseResposta"},
+    };
+    // No namespace of its own is published: the city's, else the ABRASF layout's.
+    TServicoWSNFSe r = ServicoSoap11Abrasf2("nfse", TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2);
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}action/ANFSEWEBSERVICE.") + o.Nome;
+      op.Elemento = std::string("nfse:NfseWebService.") + o.Nome;
+      op.ElementoCabecalho = "nfse:Nfsecabecmsg";
+      op.ElementoDados = "nfse:Nfsedadosmsg";
+      op.Dados = TDadosMsgNFSe::dmTexto;
+      op.TagsRetorno = {"Outputxml", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                           &RemoverCaracteresDesnecessarios, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoTributus204() {
+  // The header and the message in CDATA under the api request elements; the authorisation key
+  // in the query string of every call; the consultations, the cancellation and the
+  // substitution declare the XML-DSig namespace too.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "api",
+                                       .Sufixo = "Request",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmCDATA,
+                                       .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    r.SoapActionPadrao = "{NameSpace}";
+    r.SoapActionComBarraFinal = true;
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      o.Rota = {ValorTextoNFSe("?tokenAuth="), ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)};
+      if (o.Metodo != M::tmRecepcionar && o.Metodo != M::tmRecepcionarSincrono && o.Metodo != M::tmGerar)
+        o.NameSpaces = {"xmlns:xd=\"http://www.w3.org/2000/09/xmldsig#\""};
+    }
     return r;
   }();
   return s;

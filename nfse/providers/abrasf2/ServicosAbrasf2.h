@@ -44,6 +44,11 @@ TServicoWSNFSe ServicoAbrasf2(const TFormaServicoAbrasf2& AForma, std::span<cons
 // The ten operations as the ABRASF service names them and answers them.
 std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2();
 
+// A SOAP 1.1 service of a system's own operations, whose answers the readers take whole: its
+// prefix (none: no declaration) declared for "{NameSpace}", the city's namespace, else the
+// given one.
+TServicoWSNFSe ServicoSoap11Abrasf2(const std::string& prefixo, const std::string& nameSpacePadrao);
+
 // The services of the rows.
 const TServicoWSNFSe& ServicoProdata201();
 const TServicoWSNFSe& ServicoSystemPro201();
@@ -87,5 +92,10 @@ const TServicoWSNFSe& ServicoTiplan203();
 const TServicoWSNFSe& ServicoSilTecnologia203();
 const TServicoWSNFSe& ServicoDSF200();
 const TServicoWSNFSe& ServicoDSF203();
+const TServicoWSNFSe& ServicoSSInformatica203();
+const TServicoWSNFSe& ServicoSH3200();
+const TServicoWSNFSe& ServicoSiam200();
+const TServicoWSNFSe& ServicoTcheInfo204();
+const TServicoWSNFSe& ServicoTributus204();
 
 }  // namespace tarvo::nfse

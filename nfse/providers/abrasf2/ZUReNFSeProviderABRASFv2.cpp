@@ -410,13 +410,15 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   const std::string& p2 = P.Prefixo2;
   using E = TElementoXml;
+  const int cidade = FpCancelamentoNaCidadeConfigurada ? FAOwner->Configuracoes().Geral().CodigoMunicipio()
+                                                      : i.CodMunicipio;
   const std::string identificacao =
       E(p2, "IdentificacaoNfse")
           .Xml(E(p2, "Numero").Texto(i.NumeroNFSe) + P.Serie + E(p2, "CpfCnpj").Xml(GetCpfCnpj(e.CNPJ, p2)) +
-               GetInscMunic(e.InscMun, p2) + E(p2, "CodigoMunicipio").Texto(std::to_string(i.CodMunicipio)) +
+               GetInscMunic(e.InscMun, p2) + E(p2, "CodigoMunicipio").Texto(std::to_string(cidade)) +
                P.CodigoVerificacao);
   const std::string inf = E(p2, "InfPedidoCancelamento")
-                              .AtributosProntos(P.IdAttr + P.NameSpace2)
+                              .AtributosProntos(P.IdAttr + (FpCancelamentoNaCidadeConfigurada ? "" : P.NameSpace2))
                               .Xml(identificacao + E(p2, "CodigoCancelamento").Texto(i.CodCancelamento) + P.Motivo);
   R.ArquivoEnvio = E(P.Prefixo, "CancelarNfseEnvio").AtributosProntos(P.NameSpace).Xml(E(p2, "Pedido").Xml(inf));
 }
@@ -477,19 +479,24 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     }
     in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
     in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
-    if (rc.DataHora > 0) {
-      rc.Sucesso = "Sim";
-      rc.Situacao = "Cancelado";
-      const std::string prova = TElementoXml("Cancelamento")
-                                    .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
-                                    .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
-                                         ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true));
-      R.PathNome = SalvarXmlCancelamento(IdDoRetornoComoNome(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
-    } else {
-      rc.Sucesso.clear();
-      rc.Situacao.clear();
-    }
+    RegistrarCancelamento(R, "DataHora");
   });
+}
+
+void TZUReNFSeProviderABRASFv2::RegistrarCancelamento(TNFSeCancelaNFSeResponse& R, const std::string& ElementoData) {
+  TRetCancelamento& rc = R.RetCancelamento;
+  if (rc.DataHora > 0) {
+    rc.Sucesso = "Sim";
+    rc.Situacao = "Cancelado";
+    const std::string prova = TElementoXml("Cancelamento")
+                                  .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
+                                  .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
+                                       ObterConteudoTag(R.ArquivoRetorno, ElementoData, true, true));
+    R.PathNome = SalvarXmlCancelamento(IdDoRetornoComoNome(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
+  } else {
+    rc.Sucesso.clear();
+    rc.Situacao.clear();
+  }
 }
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {
@@ -561,7 +568,9 @@ int TZUReNFSeProviderABRASFv2::LerCompNfses(const TZUReXmlNodeArray& CompNfses, 
   for (const TZUReXmlNode* comp : CompNfses) {
     VerificarNfseCancelada(comp, R);
     LerSubstituicaoNfse(comp, R);
-    const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
+    // Some systems wrap the NFS-e of each CompNfse in a tcCompNfse, as the reader takes it too.
+    const TZUReXmlNode* tc = ObterFilho(comp, "tcCompNfse");
+    const TZUReXmlNode* nfse = ObterFilho(tc ? tc : comp, "Nfse");
     // One that carries no note is reported; the notes beside it are still stored.
     if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
       AdicionarMensagem(R.Erros, X203);
