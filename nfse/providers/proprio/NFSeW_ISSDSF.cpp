@@ -1,10 +1,11 @@
 #include "nfse/providers/proprio/NFSeW_ISSDSF.h"
 
+#include <openssl/evp.h>
+
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
-#include "dfe/ssl/DFeSSL.h"
-#include "nfse/framework/ZUReNFSeX.h"
+#include "dfe/enums/ZUReDFeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/providers/proprio/CamposFixos.h"
@@ -43,6 +44,22 @@ std::string TipoRecolhimento(TnfseSituacaoTributaria s) {
     case TnfseSituacaoTributaria::stNormal: return "A";
     default: return {};
   }
+}
+
+// The SHA-1 of the bytes as 40 lower-case hexadecimal digits: a plain digest, which asks
+// nothing of the certificate layer.
+std::string Sha1Hexa(const std::string& bytes) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int tamanho = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), md, &tamanho, EVP_sha1(), nullptr) != 1)
+    throw EZUReDFeException("Falha ao calcular o SHA-1 da assinatura do RPS");
+  static const char* const kHexa = "0123456789abcdef";
+  std::string r;
+  for (unsigned int i = 0; i < tamanho; ++i) {
+    r += kHexa[md[i] >> 4];
+    r += kHexa[md[i] & 15];
+  }
+  return r;
 }
 
 std::string Tributavel(TnfseSimNao s) { return s == TnfseSimNao::snSim ? "S" : "N"; }
@@ -100,8 +117,7 @@ bool TNFSeW_ISSDSF::GerarXml() {
   FPSituacao = Situacao(n.StatusRps);
   FPTipoRecolhimento = TipoRecolhimento(v.IssRetido);
   // The digest is defined over the ANSI bytes of its text.
-  const std::string digest =
-      LowerCase(Provider().Owner()->SSL().CalcHash(Utf8ToWin1252(TextoDigest()), dgstSHA1, outHexa, false));
+  const std::string digest = Sha1Hexa(Utf8ToWin1252(TextoDigest()));
 
   auto texto = [&](const char* tag, int min, int max, int ocorrencia, const std::string& valor) {
     raiz->AppendChild(AddNode(tcStr, "#1", tag, min, max, ocorrencia, valor));
@@ -164,7 +180,8 @@ bool TNFSeW_ISSDSF::GerarXml() {
   decimal(tcDe4, "AliquotaINSS", 1, 6, v.AliquotaInss);
   decimal(tcDe4, "AliquotaIR", 1, 6, v.AliquotaIr);
   decimal(tcDe4, "AliquotaCSLL", 1, 6, v.AliquotaCsll);
-  texto("DescricaoRPS", 1, 1500, 1, n.OutrasInformacoes);
+  // Line breaks travel as the layout's "<br >", which the reader turns back.
+  texto("DescricaoRPS", 1, 1500, 1, ComQuebrasDeLinha(n.OutrasInformacoes));
 
   std::string ddd, fone;
   DividirTelefone(n.Prestador.Contato.Telefone, ddd, fone);
@@ -215,7 +232,7 @@ TNFSeWClass::TNoXml TNFSeW_ISSDSF::GerarItens() {
   for (int i = 0; i < lista.Count(); ++i) {
     const TItemServicoCollectionItem& s = *lista.Items(i);
     TNoXml item = CreateElement("Item");
-    item->AppendChild(AddNode(tcStr, "#1", "DiscriminacaoServico", 1, 80, 1, s.Descricao));
+    item->AppendChild(AddNode(tcStr, "#1", "DiscriminacaoServico", 1, 80, 1, ComQuebrasDeLinha(s.Descricao)));
     item->AppendChild(AddNode(tcDe4, "#1", "Quantidade", 1, 15, 1, s.Quantidade));
     item->AppendChild(AddNode(tcDe4, "#1", "ValorUnitario", 1, 20, 1, s.ValorUnitario));
     item->AppendChild(AddNode(tcDe2, "#1", "ValorTotal", 1, 18, 1, s.ValorTotal));
