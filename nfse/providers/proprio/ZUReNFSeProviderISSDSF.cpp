@@ -348,7 +348,7 @@ void TZUReNFSeProviderISSDSF::PrepararConsultarSeqRps(TNFSeConsultarSeqRpsRespon
       Mensagem(ConfigMsgDados().ConsultarSeqRps.DocElemento, "ConsultaSeqRps.xsd",
                TElementoXml("Cabecalho")
                    .Xml(Elemento("CodCid", CodIBGEToCodTOM(Owner()->Configuracoes().Geral().CodigoMunicipio())) +
-                        Elemento("IMPrestador", e.InscMun) + Elemento("CPFCNPJRemetente", OnlyNumbers(e.CNPJ)) +
+                        Elemento("IMPrestador", OnlyNumbers(e.InscMun)) + Elemento("CPFCNPJRemetente", OnlyNumbers(e.CNPJ)) +
                         Elemento("Versao", "1")));
 }
 

@@ -61,7 +61,6 @@ inline void NovaNotaDSF(TNotasFiscais& notas, const std::string& numero = "15",
   n.Prestador.Endereco.xMunicipio = "Campinas";
   TDadosTomador& t = n.Tomador;
   t.IdentificacaoTomador.CpfCnpj = "98.765.432/0001-10";
-  t.IdentificacaoTomador.InscricaoMunicipal = "0";
   t.RazaoSocial = "Tomador & Filhos Ltda";
   t.Endereco.TipoLogradouro = "Rua";
   t.Endereco.Endereco = "das Flores";
@@ -145,7 +144,7 @@ inline std::string VerificarValorAssinado(const std::string& texto, const std::s
 }
 
 class ProvedorDSFTest : public ::testing::Test {
-protected:
+public:
   static void SetUpTestSuite() { Servidor = new TStandInServer(); }
   static void TearDownTestSuite() {
     delete Servidor;
