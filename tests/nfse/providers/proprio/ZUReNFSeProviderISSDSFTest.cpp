@@ -7,7 +7,12 @@
 #include <regex>
 
 #include "dfe/base/DateTime.h"
+#include "nfse/framework/RecursosNFSe.h"
 #include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDSF200.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
 #include "nfse/providers/proprio/DSFTestSupport.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 
@@ -398,6 +403,34 @@ TEST_F(ISSDSFTest, Siat) {
                                      "</RetornoCancelamentoNFSe>")});
   EXPECT_TRUE(Cancelar().Sucesso);
   EXPECT_NE(Pedido().Body.find("<lot:cancelar><mensagemXml>&lt;ns1:ReqCancelamentoNFSe"), std::string::npos);
+}
+
+// The city table's DSF 1.00 cities reach the DSF layout with their address; ISSCampinas' two
+// versions their two classes, any other none; Siat its class whatever the version.
+TEST(ProvedoresDSF, CidadesEVersoes) {
+  const TCriarProvedorNFSe anterior = CriadorDeProvedores();
+  TZUReNFSeXProviderManager::Instalar();
+  RegistrarRecursosNFSe();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  for (int cidade : {3509502, 1501402, 3552205}) {
+    SCOPED_TRACE(cidade);
+    c->Configuracoes().Geral().SetCodigoMunicipio(cidade);
+    c->SetProvider();
+    EXPECT_NE(dynamic_cast<TZUReNFSeProviderISSDSF*>(c->Provider()), nullptr);
+    ASSERT_NE(c->Provider(), nullptr);
+    EXPECT_NE(c->Provider()->ConfigWebServices().Producao().Recepcionar.find("/WsNFe2/LoteRps"), std::string::npos);
+  }
+  c->SetProvedor(TnfseProvedor::proISSCampinas, TVersaoNFSe::ve100);
+  EXPECT_NE(dynamic_cast<TZUReNFSeProviderISSCampinas*>(c->Provider()), nullptr);
+  c->SetProvedor(TnfseProvedor::proISSCampinas, TVersaoNFSe::ve203);
+  ASSERT_NE(dynamic_cast<TZUReNFSeProviderDSF203*>(c->Provider()), nullptr);
+  EXPECT_TRUE(c->Provider()->ConfigAssinar().SubstituirNFSe);
+  EXPECT_EQ(c->Provider()->ConfigMsgDados().LoteRps.xmlns, "");
+  c->SetProvedor(TnfseProvedor::proISSCampinas, TVersaoNFSe::ve201);
+  EXPECT_EQ(c->Provider(), nullptr);
+  c->SetProvedor(TnfseProvedor::proSiat, TVersaoNFSe::ve201);
+  EXPECT_NE(dynamic_cast<TZUReNFSeProviderSiat*>(c->Provider()), nullptr);
+  DefinirCriadorDeProvedores(anterior);
 }
 
 }  // namespace
