@@ -3,6 +3,7 @@
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
 
@@ -26,6 +27,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSCampinas::New,
      .Servico = &ServicoISSDSF()},
     {.Classe = TClasseProprio::TZUReNFSeProviderSiat, .Fabrica = &TZUReNFSeProviderSiat::New, .Servico = &ServicoSiat()},
+    // São Paulo: signed RPS strings and signed requests, the answers escaped in RetornoXML.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo,
+     .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
+     .Servico = &ServicoISSSaoPaulo()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
