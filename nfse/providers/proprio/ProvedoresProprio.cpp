@@ -30,7 +30,8 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     // São Paulo: signed RPS strings and signed requests, the answers escaped in RetornoXML.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo,
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
-     .Servico = &ServicoISSSaoPaulo()},
+     .Servico = &ServicoISSSaoPaulo(),
+     .Cabecalho = TCabecalhoNFSe::Provedor},
 };
 
 // The family has no generic class: a row without a factory makes nothing.

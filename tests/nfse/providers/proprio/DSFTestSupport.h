@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,13 @@ inline void NovaNotaDSF(TNotasFiscais& notas, const std::string& numero = "15",
   }
 }
 
+// The text of the first element of that name in the document; "(ausente)" without one.
+inline std::string TextoDe(const std::string& xml, const std::string& nome) {
+  std::smatch m;
+  if (!std::regex_search(xml, m, std::regex("<" + nome + ">([^<]*)</" + nome + ">"))) return "(ausente)";
+  return m[1];
+}
+
 // The system's RPC answer: the document escaped as the text of "<operacao>Return".
 inline TScriptedAnswer RespostaDSF(const std::string& operacao, const std::string& documento) {
   return RespostaNoElemento(operacao, operacao + "Return",
@@ -152,7 +160,10 @@ public:
   }
   void SetUp() override { Novo(TClasseProprio::TZUReNFSeProviderISSDSF); }
 
-  void Novo(TClasseProvedorNFSe AClasse) {
+  // A new component on the row of the class, for the city, with the shared schema folder and
+  // the layout version given.
+  void Novo(TClasseProvedorNFSe AClasse, int ACidade = 3509502, const std::string& APastaSchemas = "dsf-1.0",
+            TVersaoNFSe AVersao = TVersaoNFSe::ve100) {
     TComponenteProprioLinha::Classe = AClasse;
     Servidor->ClearRequests();
     for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
@@ -160,7 +171,7 @@ public:
     const auto& certs = tarvo::teste::TTestCertificates::Get();
     TConfiguracoesNFSe& cfg = C->Configuracoes();
     cfg.Arquivos().SetPathSalvar(Pasta.Path("salvar"));
-    cfg.Arquivos().SetPathSchemas(SchemaDSF(""));
+    cfg.Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/" + APastaSchemas));
     cfg.Geral().SetMontarPathSchema(false);
     cfg.Geral().SetSalvar(true);
     cfg.Arquivos().SetSalvar(true);
@@ -172,7 +183,8 @@ public:
     cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
     cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
     cfg.Certificados().SetSenha(certs.PfxPassword);
-    cfg.Geral().SetCodigoMunicipio(3509502);
+    cfg.Geral().SetCodigoMunicipio(ACidade);
+    cfg.Geral().SetVersao(AVersao);
     cfg.Geral().Emitente().CNPJ = "11.222.333/0001-81";
     cfg.Geral().Emitente().InscMun = "123.456";
     cfg.Geral().Emitente().RazSocial = " Prestação de Serviços Ltda ";

@@ -53,12 +53,6 @@ std::string Sha1sum(const std::string& texto) {
   return saida.substr(0, 40);
 }
 
-std::string Elemento(const std::string& xml, const std::string& nome) {
-  std::smatch m;
-  if (!std::regex_search(xml, m, std::regex("<" + nome + ">([^<]*)</" + nome + ">"))) return "(ausente)";
-  return m[1];
-}
-
 // The digest of each note is the SHA-1 of its text, and its text has the pieces of its fields.
 TEST_F(EscritorDSFTest, DigestRecalculadoPorSha1sum) {
   const struct {
@@ -93,7 +87,7 @@ TEST_F(EscritorDSFTest, DigestRecalculadoPorSha1sum) {
     caso.Ajustar(n);
     EXPECT_EQ(Texto(n), caso.Texto);
     const std::string xml = Gerar(n);
-    EXPECT_EQ(Elemento(xml, "Assinatura"), Sha1sum(caso.Texto));
+    EXPECT_EQ(TextoDe(xml, "Assinatura"), Sha1sum(caso.Texto));
   }
 }
 
@@ -136,7 +130,7 @@ TEST_F(EscritorDSFTest, Documento) {
       {"SerieRPSSubstituido", "(ausente)"},
       {"MotCancelamento", "(ausente)"},
   };
-  for (const auto& e : esperados) EXPECT_EQ(Elemento(xml, e.Elemento), e.Valor) << e.Elemento;
+  for (const auto& e : esperados) EXPECT_EQ(TextoDe(xml, e.Elemento), e.Valor) << e.Elemento;
 }
 
 TEST_F(EscritorDSFTest, RpsSubstituidoECancelamento) {
