@@ -7,23 +7,13 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosMunicipio.h"
+#include "nfse/providers/proprio/LeituraProprio.h"
 
 namespace tarvo::nfse {
 
 namespace {
 
 std::string Texto(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
-// A date or a date and time as written; 0 for a text that is neither.
-TDateTime DataHora(const TZUReXmlNode* pai, const std::string& nome) {
-  for (TZUReTipoCampo tipo : {TZUReTipoCampo::tcDatHor, TZUReTipoCampo::tcDat}) {
-    try {
-      return ObterDataHoraFilho(pai, nome, tipo);
-    } catch (const EConvertError&) {
-    }
-  }
-  return 0;
-}
 
 // The deduction types by their schema's names, and by the hyphenated spelling that older
 // answers of the system carry.
@@ -107,8 +97,8 @@ void TNFSeR_ISSDSF::LerXmlNfse(const TZUReXmlNode* no) {
   // Some answers spell it so.
   if (n.CodigoVerificacao.empty()) n.CodigoVerificacao = Texto(no, "CodigoVerificao");
 
-  n.DataEmissaoRps = DateOf(DataHora(no, "DataEmissaoRPS"));
-  n.DataEmissao = DataHora(no, "DataProcessamento");
+  n.DataEmissaoRps = DateOf(DataOuDataHoraFilho(no, "DataEmissaoRPS"));
+  n.DataEmissao = DataOuDataHoraFilho(no, "DataProcessamento");
   if (n.DataEmissao == 0) n.DataEmissao = n.DataEmissaoRps;
   n.Competencia = n.DataEmissaoRps;
 
@@ -139,16 +129,7 @@ void TNFSeR_ISSDSF::LerXmlNfse(const TZUReXmlNode* no) {
     const std::string municipio = Texto(no, "MunicipioPrestacao");
     if (!municipio.empty()) n.Servico.CodigoMunicipio = CodigoIBGE(municipio);
     v.Aliquota = DecimalFilho(no, "AliquotaAtividade", kCasasAliquota);
-    v.ValorPis = DecimalFilho(no, "ValorPIS");
-    v.ValorCofins = DecimalFilho(no, "ValorCOFINS");
-    v.ValorInss = DecimalFilho(no, "ValorINSS");
-    v.ValorIr = DecimalFilho(no, "ValorIR");
-    v.ValorCsll = DecimalFilho(no, "ValorCSLL");
-    v.AliquotaPis = DecimalFilho(no, "AliquotaPIS", kCasasAliquota);
-    v.AliquotaCofins = DecimalFilho(no, "AliquotaCOFINS", kCasasAliquota);
-    v.AliquotaInss = DecimalFilho(no, "AliquotaINSS", kCasasAliquota);
-    v.AliquotaIr = DecimalFilho(no, "AliquotaIR", kCasasAliquota);
-    v.AliquotaCsll = DecimalFilho(no, "AliquotaCSLL", kCasasAliquota);
+    LerRetencoesFederais(no, v);
     // Only "R" is withheld: an empty collection type is the provider's to pay.
     v.IssRetido = n.TipoRecolhimento == "R" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
@@ -208,7 +189,7 @@ void TNFSeR_ISSDSF::LerXmlRps(const TZUReXmlNode* no) {
   n.IdentificacaoRps.Serie = Texto(no, "SerieRPS");
   n.IdentificacaoRps.Numero = Texto(no, "NumeroRPS");
   n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
-  n.DataEmissaoRps = DataHora(no, "DataEmissaoRPS");
+  n.DataEmissaoRps = DataOuDataHoraFilho(no, "DataEmissaoRPS");
   // Only "C" cancels: an RPS that states no situation is a normal one.
   n.StatusRps = SameText(Texto(no, "SituacaoRPS"), "C") ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
   n.RpsSubstituido.Serie = Texto(no, "SerieRPSSubstituido");
@@ -232,6 +213,15 @@ void TNFSeR_ISSDSF::LerXmlRps(const TZUReXmlNode* no) {
   v.Aliquota = DecimalFilho(no, "AliquotaAtividade", kCasasAliquota);
   // Only "R" is withheld: an RPS that states no collection type is the provider's to pay.
   v.IssRetido = n.TipoRecolhimento == "R" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
+  LerRetencoesFederais(no, v);
+  n.OutrasInformacoes = ComQuebras(Texto(no, "DescricaoRPS"));
+  n.MotivoCancelamento = Texto(no, "MotCancelamento");
+  n.Intermediario.Identificacao.CpfCnpj = Texto(no, "CPFCNPJIntermediario");
+  LerDeducoes(no);
+  LerItens(no);
+}
+
+void TNFSeR_ISSDSF::LerRetencoesFederais(const TZUReXmlNode* no, TValores& v) const {
   v.ValorPis = DecimalFilho(no, "ValorPIS");
   v.ValorCofins = DecimalFilho(no, "ValorCOFINS");
   v.ValorInss = DecimalFilho(no, "ValorINSS");
@@ -242,11 +232,6 @@ void TNFSeR_ISSDSF::LerXmlRps(const TZUReXmlNode* no) {
   v.AliquotaInss = DecimalFilho(no, "AliquotaINSS", kCasasAliquota);
   v.AliquotaIr = DecimalFilho(no, "AliquotaIR", kCasasAliquota);
   v.AliquotaCsll = DecimalFilho(no, "AliquotaCSLL", kCasasAliquota);
-  n.OutrasInformacoes = ComQuebras(Texto(no, "DescricaoRPS"));
-  n.MotivoCancelamento = Texto(no, "MotCancelamento");
-  n.Intermediario.Identificacao.CpfCnpj = Texto(no, "CPFCNPJIntermediario");
-  LerDeducoes(no);
-  LerItens(no);
 }
 
 void TNFSeR_ISSDSF::LerDeducoes(const TZUReXmlNode* raiz) {

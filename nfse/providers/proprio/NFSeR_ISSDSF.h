@@ -26,6 +26,8 @@ private:
   void LerXmlRps(const TZUReXmlNode* ANode);
   // The taker's registration, document, name and address, and the city from its TOM code.
   void LerTomador(const TZUReXmlNode* ANode);
+  // The five federal values and their rates.
+  void LerRetencoesFederais(const TZUReXmlNode* ANode, TValores& Valores) const;
   void LerDeducoes(const TZUReXmlNode* ANode);
   void LerItens(const TZUReXmlNode* ANode);
   // The text with the layout's line-break text as CR LF.

@@ -8,23 +8,13 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/proprio/LeituraProprio.h"
 
 namespace tarvo::nfse {
 
 namespace {
 
 std::string TextoSP(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
-// A date or a date and time as written; 0 for a text that is neither.
-TDateTime DataHoraSP(const TZUReXmlNode* pai, const std::string& nome) {
-  for (TZUReTipoCampo tipo : {TZUReTipoCampo::tcDatHor, TZUReTipoCampo::tcDat}) {
-    try {
-      return ObterDataHoraFilho(pai, nome, tipo);
-    } catch (const EConvertError&) {
-    }
-  }
-  return 0;
-}
 
 // The local name of the document's root element, without reading the document.
 std::string NomeDaRaiz(const std::string& xml) {
@@ -106,14 +96,14 @@ void TNFSeR_ISSSaoPaulo::LerXmlNfse(const TZUReXmlNode* no) {
   TValores& v = n.Servico.Valores;
   n.SituacaoNfse = TStatusNFSe::snNormal;
   n.NumeroLote = TextoSP(no, "NumeroLote");
-  n.DataEmissao = DataHoraSP(no, "DataEmissaoNFe");
+  n.DataEmissao = DataOuDataHoraFilho(no, "DataEmissaoNFe");
   // The note was received when the city made it: the answer says when, not this machine's clock.
   n.dhRecebimento = n.DataEmissao;
-  n.DataEmissaoRps = DateOf(DataHoraSP(no, "DataEmissaoRPS"));
+  n.DataEmissaoRps = DateOf(DataOuDataHoraFilho(no, "DataEmissaoRPS"));
   n.Competencia = n.DataEmissao;
   if (TextoSP(no, "StatusNFe") == "C") {
     n.SituacaoNfse = TStatusNFSe::snCancelado;
-    n.NfseCancelamento.DataHora = DataHoraSP(no, "DataCancelamento");
+    n.NfseCancelamento.DataHora = DataOuDataHoraFilho(no, "DataCancelamento");
   }
   bool ok = false;
   n.TipoTributacaoRPS = Provider().StrToTipoTributacaoRPS(ok, TextoSP(no, "TributacaoNFe"));
@@ -178,7 +168,7 @@ void TNFSeR_ISSSaoPaulo::LerXmlRps(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
   n.Assinatura = TextoSP(no, "Assinatura");
-  n.DataEmissao = DataHoraSP(no, "DataEmissao");
+  n.DataEmissao = DataOuDataHoraFilho(no, "DataEmissao");
   // Only "C" cancels: an RPS that states no status is a normal one.
   n.StatusRps = TextoSP(no, "StatusRPS") == "C" ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
   bool ok = false;

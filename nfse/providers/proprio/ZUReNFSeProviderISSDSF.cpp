@@ -18,6 +18,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/providers/proprio/CamposFixos.h"
+#include "nfse/providers/proprio/LeituraProprio.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/proprio/NFSeR_ISSDSF.h"
@@ -33,14 +34,6 @@ constexpr const char* kNameSpaceTipos = "http://localhost:8080/WsNFe2/tp";
 constexpr const char* kEnderecoSchemas = "http://localhost:8080/WsNFe2/xsd/";
 constexpr const char* kNameSpaceXsi = "http://www.w3.org/2001/XMLSchema-instance";
 
-
-// A total of the lot's header: two decimals after a point, a whole total without them.
-std::string TotalDoCabecalho(double valor) {
-  std::string t = FormatFloatFixed(valor, 2);
-  const std::size_t p = t.find(".00");
-  if (p != std::string::npos) t.erase(p, 3);
-  return t;
-}
 
 std::string Elemento(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
 
@@ -259,33 +252,12 @@ void TZUReNFSeProviderISSDSF::PrepararEmitir(TNFSeEmiteResponse& R) {
   else if (n > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, n));
   if (R.Erros.Count() > 0) return;
 
-  std::vector<TNotaFiscal*> lista;
-  std::vector<std::string> rps;
-  TDateTime inicio = 0, fim = 0;
-  double servicos = 0, deducoes = 0;
-  for (int i = 0; i < n; ++i) {
-    TNotaFiscal& nota = *notas.Items(i);
-    TNFSe& nfse = nota.NFSe();
-    try {
-      GerarAssinaturaRps(nfse);
-    } catch (const std::exception& e) {
-      AdicionarMensagem(R.Erros, X801, e.what());
-      return;
-    }
-    nota.GerarXML();
-    lista.push_back(&nota);
-    rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(nota.XmlRps()), ""));
-    if (i == 0 || nfse.DataEmissao < inicio) inicio = nfse.DataEmissao;
-    if (i == 0 || nfse.DataEmissao > fim) fim = nfse.DataEmissao;
-    // The header states what its RPS state: each note's service value and deductions, with
-    // items or without.
-    servicos += nfse.Servico.Valores.ValorServicos;
-    deducoes += nfse.Servico.Valores.ValorDeducoes;
-  }
-  if (!AssinarRpsDasNotas(R, lista, rps, false)) return;
-
+  // The header states what its RPS state: each note's service value and deductions, with items
+  // or without.
+  TLoteRpsAssinados l;
+  if (!GerarRpsAssinados(R, [this](TNFSe& nfse) { GerarAssinaturaRps(nfse); }, l)) return;
   std::string lote;
-  for (const std::string& x : rps) lote += ExcluirDeclaracaoRetornoNFSe(x);
+  for (const std::string& x : l.Rps) lote += x;
   lote = AjustarQuebraDeLinha(lote, "");
 
   const TEmitenteConfNFSe& e = Owner()->Configuracoes().Geral().Emitente();
@@ -293,10 +265,10 @@ void TZUReNFSeProviderISSDSF::PrepararEmitir(TNFSeEmiteResponse& R) {
       TElementoXml("Cabecalho")
           .Xml(CidadeERemetente() + Elemento("RazaoSocialRemetente", RemoverAcentosAscii(Trim(e.RazSocial))) +
                Elemento("transacao", TransacaoDoLote() ? "true" : "false") +
-               Elemento("dtInicio", FormatDateTime("yyyy-mm-dd", inicio)) +
-               Elemento("dtFim", FormatDateTime("yyyy-mm-dd", fim)) + Elemento("QtdRPS", std::to_string(n)) +
-               Elemento("ValorTotalServicos", TotalDoCabecalho(servicos)) +
-               Elemento("ValorTotalDeducoes", TotalDoCabecalho(deducoes)) + Elemento("Versao", "1") +
+               Elemento("dtInicio", FormatDateTime("yyyy-mm-dd", l.Inicio)) +
+               Elemento("dtFim", FormatDateTime("yyyy-mm-dd", l.Fim)) + Elemento("QtdRPS", std::to_string(n)) +
+               Elemento("ValorTotalServicos", TotalDoCabecalho(l.ValorServicos)) +
+               Elemento("ValorTotalDeducoes", TotalDoCabecalho(l.ValorDeducoes)) + Elemento("Versao", "1") +
                Elemento("MetodoEnvio", "WS"));
   const std::string& id = ConfigGeral().Identificador;
   TElementoXml loteXml("Lote");
@@ -437,50 +409,62 @@ void ConferirSucesso(const TZUReXmlNode* cabecalho, TNFSeWebserviceResponse& R) 
 
 }  // namespace
 
-void TZUReNFSeProviderISSDSF::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
+void TZUReNFSeProviderISSDSF::LerResposta(TNFSeWebserviceResponse& R, const std::string& AElemento, bool AX203,
+                                          const std::function<void(const TZUReXmlNode*)>& Ler) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    LerMensagensRetorno(raiz, R, "Erros", "Erro");
-    const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho");
-    if (cab) {
-      R.Protocolo = Conteudo(cab, "NumeroLote");
-      LerMensagensRetorno(cab, R, "Erros", "Erro");
-    }
-    ConferirSucesso(cab, R);
-    const TZUReXmlNode* chaves = raiz->Childrens().FindAnyNs("ChavesNFSeRPS");
-    const TZUReXmlNode* chave = chaves ? chaves->Childrens().FindAnyNs("ChaveNFSeRPS") : nullptr;
-    if (!chave) return;
-    if (const TZUReXmlNode* rps = chave->Childrens().FindAnyNs("ChaveRPS")) {
-      R.SerieRps = Conteudo(rps, "SerieRPS");
-      R.NumeroRps = Conteudo(rps, "NumeroRPS");
-    }
-    if (const TZUReXmlNode* nfe = chave->Childrens().FindAnyNs("ChaveNFe")) {
-      R.NumeroNota = Conteudo(nfe, "NumeroNFe");
-      R.CodigoVerificacao = Conteudo(nfe, "CodigoVerificacao");
-    }
-  });
-}
-
-void TZUReNFSeProviderISSDSF::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = ElementoDeResposta(doc.Root(), "RetornoConsultaLote");
+    const TZUReXmlNode* raiz = AElemento.empty() ? doc.Root() : ElementoDeResposta(doc.Root(), AElemento);
     if (!raiz) {
+      // No answer element: what the answer says instead (an error page's words) is the error.
       LerMensagensRetorno(doc.Root(), R, "Erros", "Erro");
-      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
+      if (AX203 && R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
       return;
     }
     LerMensagensRetorno(raiz, R, "Erros", "Erro");
     const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho");
-    if (cab) {
-      LerMensagensRetorno(cab, R, "Erros", "Erro");
+    if (cab) LerMensagensRetorno(cab, R, "Erros", "Erro");
+    ConferirSucesso(cab, R);
+    Ler(raiz);
+  });
+}
+
+void TZUReNFSeProviderISSDSF::CarregarNotasDaLista(const TZUReXmlNode* ALista, TNFSeWebserviceResponse& R,
+                                                   bool AComAlternativas) {
+  TNotasFiscais& notas = Owner()->NotasFiscais();
+  bool alguma = false;
+  for (const TZUReXmlNode* nota : ALista->Childrens()) {
+    if (nota->LocalName() != "Nota") continue;
+    alguma = true;
+    const TZUReXmlNode* chaveRps = nota->Childrens().FindAnyNs("ChaveRPS");
+    const TZUReXmlNode* chaveNfe = nota->Childrens().FindAnyNs("ChaveNFe");
+    std::string numeroRps = chaveRps ? Conteudo(chaveRps, "NumeroRPS") : std::string();
+    std::string numeroNfse = chaveNfe ? Conteudo(chaveNfe, "NumeroNFe") : std::string();
+    if (AComAlternativas) {
+      if (numeroRps.empty()) numeroRps = Conteudo(nota, "NumeroRPS");
+      if (numeroNfse.empty()) numeroNfse = Conteudo(nota, "NumeroNota");
+    }
+    TNotaFiscal* alvo = numeroRps.empty() ? nullptr : notas.FindByRps(numeroRps);
+    if (!alvo && !numeroNfse.empty()) alvo = notas.FindByNFSe(numeroNfse);
+    if (TNotaFiscal* carregada = CarregarXmlNfse(alvo, nota->OuterXml(), R)) SalvarXmlNfse(*carregada);
+  }
+  if (!alguma) AdicionarMensagem(R.Erros, X203);
+}
+
+void TZUReNFSeProviderISSDSF::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
+  LerResposta(R, "", false, [&](const TZUReXmlNode* raiz) {
+    if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho")) R.Protocolo = Conteudo(cab, "NumeroLote");
+    const TZUReXmlNode* chaves = raiz->Childrens().FindAnyNs("ChavesNFSeRPS");
+    LerChavesNFeRPS(chaves ? chaves->Childrens().FindAnyNs("ChaveNFSeRPS") : nullptr, R);
+  });
+}
+
+void TZUReNFSeProviderISSDSF::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
+  LerResposta(R, "RetornoConsultaLote", true, [&](const TZUReXmlNode* raiz) {
+    if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho")) {
       R.Protocolo = Conteudo(cab, "NumeroLote");
       R.Data = ObterDataHoraFilho(cab, "DataEnvioLote");
     }
-    ConferirSucesso(cab, R);
     const TZUReXmlNode* lista = raiz->Childrens().FindAnyNs("ListaNFSe");
     if (!lista) return;
     bool alguma = false;
@@ -502,116 +486,31 @@ void TZUReNFSeProviderISSDSF::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRps
   });
 }
 
-namespace {
-
-// Each "Nota" of the list loaded into its note (by RPS number, else by NFS-e number; a new note
-// when the component holds neither) and saved.
-void CarregarNotas(TNotasFiscais& notas, const TZUReXmlNode* lista, TNFSeWebserviceResponse& R,
-                   bool comAlternativas,
-                   const std::function<TNotaFiscal*(TNotaFiscal*, const std::string&, TNFSeWebserviceResponse&)>&
-                       carregar,
-                   const std::function<void(TNotaFiscal&)>& salvar) {
-  bool alguma = false;
-  for (const TZUReXmlNode* nota : lista->Childrens()) {
-    if (nota->LocalName() != "Nota") continue;
-    alguma = true;
-    const TZUReXmlNode* chaveRps = nota->Childrens().FindAnyNs("ChaveRPS");
-    const TZUReXmlNode* chaveNfe = nota->Childrens().FindAnyNs("ChaveNFe");
-    std::string numeroRps = chaveRps ? Conteudo(chaveRps, "NumeroRPS") : std::string();
-    std::string numeroNfse = chaveNfe ? Conteudo(chaveNfe, "NumeroNFe") : std::string();
-    if (comAlternativas) {
-      if (numeroRps.empty()) numeroRps = Conteudo(nota, "NumeroRPS");
-      if (numeroNfse.empty()) numeroNfse = Conteudo(nota, "NumeroNota");
-    }
-    TNotaFiscal* alvo = numeroRps.empty() ? nullptr : notas.FindByRps(numeroRps);
-    if (!alvo && !numeroNfse.empty()) alvo = notas.FindByNFSe(numeroNfse);
-    if (TNotaFiscal* carregada = carregar(alvo, nota->OuterXml(), R)) salvar(*carregada);
-  }
-  if (!alguma) AdicionarMensagem(R.Erros, X203);
-}
-
-}  // namespace
-
 void TZUReNFSeProviderISSDSF::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = ElementoDeResposta(doc.Root(), "RetornoConsultaNFSeRPS");
-    if (!raiz) {
-      LerMensagensRetorno(doc.Root(), R, "Erros", "Erro");
-      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
-      return;
-    }
-    LerMensagensRetorno(raiz, R, "Erros", "Erro");
-    ConferirSucesso(raiz->Childrens().FindAnyNs("Cabecalho"), R);
-    const TZUReXmlNode* lista = raiz->Childrens().FindAnyNs("NotasConsultadas");
-    if (!lista) return;
-    CarregarNotas(
-        Owner()->NotasFiscais(), lista, R, true,
-        [this](TNotaFiscal* n, const std::string& xml, TNFSeWebserviceResponse& r) {
-          return CarregarXmlNfse(n, xml, r);
-        },
-        [this](TNotaFiscal& n) { SalvarXmlNfse(n); });
+  LerResposta(R, "RetornoConsultaNFSeRPS", true, [&](const TZUReXmlNode* raiz) {
+    if (const TZUReXmlNode* lista = raiz->Childrens().FindAnyNs("NotasConsultadas")) CarregarNotasDaLista(lista, R, true);
   });
 }
 
 void TZUReNFSeProviderISSDSF::TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsResponse& R) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = ElementoDeResposta(doc.Root(), "RetornoConsultaSeqRps");
-    if (!raiz) {
-      LerMensagensRetorno(doc.Root(), R, "Erros", "Erro");
-      return;
-    }
-    LerMensagensRetorno(raiz, R, "Erros", "Erro");
+  LerResposta(R, "RetornoConsultaSeqRps", false, [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho");
     if (!cab) return;
-    LerMensagensRetorno(cab, R, "Erros", "Erro");
     R.CodCid = Conteudo(cab, "CodCid");
     R.CPFCNPJRemetente = Conteudo(cab, "CPFCNPJRemetente");
     R.IMPrestador = Conteudo(cab, "IMPrestador");
     R.NroUltimoRps = ObterInteiroFilho(cab, "NroUltimoRps");
-    ConferirSucesso(cab, R);
   });
 }
 
 void TZUReNFSeProviderISSDSF::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& R) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = ElementoDeResposta(doc.Root(), "RetornoConsultaNotas");
-    if (!raiz) {
-      LerMensagensRetorno(doc.Root(), R, "Erros", "Erro");
-      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
-      return;
-    }
-    LerMensagensRetorno(raiz, R, "Erros", "Erro");
-    ConferirSucesso(raiz->Childrens().FindAnyNs("Cabecalho"), R);
-    const TZUReXmlNode* lista = raiz->Childrens().FindAnyNs("Notas");
-    if (!lista) return;
-    CarregarNotas(
-        Owner()->NotasFiscais(), lista, R, false,
-        [this](TNotaFiscal* n, const std::string& xml, TNFSeWebserviceResponse& r) {
-          return CarregarXmlNfse(n, xml, r);
-        },
-        [this](TNotaFiscal& n) { SalvarXmlNfse(n); });
+  LerResposta(R, "RetornoConsultaNotas", true, [&](const TZUReXmlNode* raiz) {
+    if (const TZUReXmlNode* lista = raiz->Childrens().FindAnyNs("Notas")) CarregarNotasDaLista(lista, R, false);
   });
 }
 
 void TZUReNFSeProviderISSDSF::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = ElementoDeResposta(doc.Root(), "RetornoCancelamentoNFSe");
-    if (!raiz) {
-      LerMensagensRetorno(doc.Root(), R, "Erros", "Erro");
-      return;
-    }
-    LerMensagensRetorno(raiz, R, "Erros", "Erro");
-    const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho");
-    if (cab) LerMensagensRetorno(cab, R, "Erros", "Erro");
-    ConferirSucesso(cab, R);
+  LerResposta(R, "RetornoCancelamentoNFSe", false, [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNode* lista = raiz->Childrens().FindAnyNs("NotasCanceladas");
     if (!lista) return;
     TNotasFiscais& notas = Owner()->NotasFiscais();

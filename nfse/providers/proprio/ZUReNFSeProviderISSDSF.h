@@ -11,6 +11,7 @@
 // under "tipos"; only the document element carries a prefix, and it declares both namespaces
 // and the schema location of its file.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -77,6 +78,17 @@ protected:
   // Cabecalho's leading pair: the city's TOM code (under the tag given) and the sender's
   // digits.
   std::string CidadeERemetente(const std::string& ATagCidade = "CodCidade") const;
+
+private:
+  // An answer step's frame: the answer element (the root, or its child named so; the root for an
+  // empty name), its messages and its Cabecalho's read, then Ler. Without the element, the
+  // root's messages are read and, when AX203 and they name none, X203 is the error.
+  void LerResposta(TNFSeWebserviceResponse& Response, const std::string& AElemento, bool AX203,
+                   const std::function<void(const TZUReXmlNode*)>& Ler);
+  // Each "Nota" of the list loaded into its note (by RPS number, else by NFS-e number; a new note
+  // when the component holds neither) and saved; X203 for a list without one. The numbers are
+  // those of ChaveRPS and ChaveNFe, with AComAlternativas else the Nota's own.
+  void CarregarNotasDaLista(const TZUReXmlNode* ALista, TNFSeWebserviceResponse& Response, bool AComAlternativas);
 };
 
 }  // namespace tarvo::nfse

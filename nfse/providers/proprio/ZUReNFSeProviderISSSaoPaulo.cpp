@@ -18,6 +18,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/proprio/CamposFixos.h"
+#include "nfse/providers/proprio/LeituraProprio.h"
 #include "nfse/providers/proprio/NFSeR_ISSSaoPaulo.h"
 #include "nfse/providers/proprio/NFSeW_ISSSaoPaulo.h"
 
@@ -272,13 +273,6 @@ std::string ConteudoDoRps(const std::string& xml) {
   return xml.substr(inicio + 1, fim - inicio - 1);
 }
 
-std::string TotalSP(double valor) {
-  std::string t = FormatFloatFixed(valor, 2);
-  const std::size_t p = t.find(".00");
-  if (p != std::string::npos) t.erase(p, 3);
-  return t;
-}
-
 }  // namespace
 
 void TZUReNFSeProviderISSSaoPaulo::PrepararEmitir(TNFSeEmiteResponse& R) {
@@ -289,32 +283,11 @@ void TZUReNFSeProviderISSSaoPaulo::PrepararEmitir(TNFSeEmiteResponse& R) {
   if (n > R.MaxRps) AdicionarMensagem(R.Erros, X003, DescricaoX003(R.MaxRps, n));
   if (R.Erros.Count() > 0) return;
 
-  std::vector<TNotaFiscal*> lista;
-  std::vector<std::string> rps;
-  TDateTime inicio = 0, fim = 0;
-  double servicos = 0, deducoes = 0;
-  for (int i = 0; i < n; ++i) {
-    TNotaFiscal& nota = *notas.Items(i);
-    TNFSe& nfse = nota.NFSe();
-    try {
-      GerarAssinaturaRps(nfse);
-    } catch (const std::exception& e) {
-      AdicionarMensagem(R.Erros, X801, e.what());
-      return;
-    }
-    nota.GerarXML();
-    lista.push_back(&nota);
-    rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(nota.XmlRps()), ""));
-    if (i == 0 || nfse.DataEmissao < inicio) inicio = nfse.DataEmissao;
-    if (i == 0 || nfse.DataEmissao > fim) fim = nfse.DataEmissao;
-    servicos += nfse.Servico.Valores.ValorServicos;
-    deducoes += nfse.Servico.Valores.ValorDeducoes;
-  }
-  if (!AssinarRpsDasNotas(R, lista, rps, false)) return;
+  TLoteRpsAssinados l;
+  if (!GerarRpsAssinados(R, [this](TNFSe& nfse) { GerarAssinaturaRps(nfse); }, l)) return;
 
   std::string corpo;
-  for (const std::string& x : rps)
-    corpo += TElementoXml("RPS").Atributo("xmlns", "").Xml(ConteudoDoRps(ExcluirDeclaracaoRetornoNFSe(x)));
+  for (const std::string& x : l.Rps) corpo += TElementoXml("RPS").Atributo("xmlns", "").Xml(ConteudoDoRps(x));
   corpo = AjustarQuebraDeLinha(corpo, "");
 
   if (R.ModoEnvio == TmodoEnvio::meUnitario) {
@@ -324,10 +297,10 @@ void TZUReNFSeProviderISSSaoPaulo::PrepararEmitir(TNFSeEmiteResponse& R) {
   const bool transacao = notas.Items(0)->NFSe().Transacao == TnfseSimNao::snSim;
   R.ArquivoEnvio = Pedido(ConfigMsgDados().LoteRps.DocElemento,
                           Remetente() + CampoSP("transacao", transacao ? "true" : "false") +
-                              CampoSP("dtInicio", FormatDateTime("yyyy-mm-dd", inicio)) +
-                              CampoSP("dtFim", FormatDateTime("yyyy-mm-dd", fim)) + CampoSP("QtdRPS", std::to_string(n)) +
-                              CampoSP("ValorTotalServicos", TotalSP(servicos)) +
-                              CampoSP("ValorTotalDeducoes", TotalSP(deducoes)),
+                              CampoSP("dtInicio", FormatDateTime("yyyy-mm-dd", l.Inicio)) +
+                              CampoSP("dtFim", FormatDateTime("yyyy-mm-dd", l.Fim)) + CampoSP("QtdRPS", std::to_string(n)) +
+                              CampoSP("ValorTotalServicos", TotalDoCabecalho(l.ValorServicos)) +
+                              CampoSP("ValorTotalDeducoes", TotalDoCabecalho(l.ValorDeducoes)),
                           corpo);
 }
 
@@ -479,16 +452,7 @@ void TZUReNFSeProviderISSSaoPaulo::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
         if (const TZUReXmlNode* info = cab->Childrens().FindAnyNs("InformacoesLote"))
           R.NumeroLote = ConteudoSP(info, "NumeroLote");
       }
-      const TZUReXmlNode* chave = raiz->Childrens().FindAnyNs("ChaveNFeRPS");
-      if (!chave) return;
-      if (const TZUReXmlNode* rps = chave->Childrens().FindAnyNs("ChaveRPS")) {
-        R.SerieRps = ConteudoSP(rps, "SerieRPS");
-        R.NumeroRps = ConteudoSP(rps, "NumeroRPS");
-      }
-      if (const TZUReXmlNode* nfe = chave->Childrens().FindAnyNs("ChaveNFe")) {
-        R.NumeroNota = ConteudoSP(nfe, "NumeroNFe");
-        R.CodigoVerificacao = ConteudoSP(nfe, "CodigoVerificacao");
-      }
+      LerChavesNFeRPS(raiz->Childrens().FindAnyNs("ChaveNFeRPS"), R);
     });
   });
 }

@@ -196,6 +196,8 @@ public:
   }
 
   void Responder(const std::vector<TScriptedAnswer>& respostas) { Servidor->SetAnswers(respostas); }
+  // The request of the last exchange.
+  tarvo::teste::TRecordedRequest Pedido() const { return Servidor->Request(Servidor->RequestCount() - 1); }
   TNotasFiscais& Notas() const { return C->NotasFiscais(); }
 
   TNFSeEmiteResponse& Emitir(const std::string& lote = "7", TmodoEnvio modo = TmodoEnvio::meAutomatico) {

@@ -24,8 +24,6 @@ using C1 = TClasseProprio;
 class ISSDSFTest : public ProvedorDSFTest {
 public:
   TZUReNFSeProviderISSDSF& DSF() const { return static_cast<TZUReNFSeProviderISSDSF&>(C->P()); }
-  // The request of the last exchange.
-  tarvo::teste::TRecordedRequest Pedido() const { return Servidor->Request(Servidor->RequestCount() - 1); }
   void ConferirSchema(const std::string& xsd) {
     const std::string msg = MensagemDaRequisicao(Pedido());
     EXPECT_EQ(ErrosDeSchema(msg, SchemaDSF(xsd)), "") << msg;

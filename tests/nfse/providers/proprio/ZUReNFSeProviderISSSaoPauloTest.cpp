@@ -88,7 +88,6 @@ public:
     C->Configuracoes().Geral().Emitente().InscMun = "3100.0000";
   }
   TZUReNFSeProviderISSSaoPaulo& SP() const { return static_cast<TZUReNFSeProviderISSSaoPaulo&>(C->P()); }
-  tarvo::teste::TRecordedRequest Pedido() const { return Servidor->Request(Servidor->RequestCount() - 1); }
   void ConferirPedido(const std::string& xsd, const std::string& golden) {
     const auto pedido = Pedido();
     ConferirGolden(pedido, golden, "proprio");
