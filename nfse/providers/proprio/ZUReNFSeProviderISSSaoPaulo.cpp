@@ -359,6 +359,18 @@ void TZUReNFSeProviderISSSaoPaulo::PrepararConsultarNFSe(TNFSeConsultaNFSeRespon
                           TElementoXml("Detalhe").Atributo("xmlns", "").Xml(chave));
 }
 
+void TZUReNFSeProviderISSSaoPaulo::AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& R) {
+  using T = TtpConsulta;
+  const T t = R.InfConsultaNFSe.tpConsulta;
+  if (t == T::tcPorFaixa || t == T::tcPorPeriodo || t == T::tcPorChave) {
+    // The document is the query by number's, which the system's schema takes only signed.
+    const TDocElement& e = ConfigMsgDados().ConsultarNFSe;
+    AssinarMensagem(R, ConfigAssinar().ConsultarNFSe, e.DocElemento, e.InfElemento, e.DocElemento);
+    return;
+  }
+  TZUReNFSeProviderProprio::AssinarConsultarNFSe(R);
+}
+
 void TZUReNFSeProviderISSSaoPaulo::PrepararConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& R) {
   PrepararPeriodo(R, true);
 }

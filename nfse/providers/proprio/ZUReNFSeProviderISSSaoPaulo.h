@@ -59,6 +59,8 @@ protected:
   void PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& Response) override;
   void PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
+  // The queries by range, period and key go as the query by number and are signed as it is.
+  void AssinarConsultarNFSe(TNFSeConsultaNFSeResponse& Response) override;
   void PrepararConsultarNFSeServicoPrestado(TNFSeConsultaNFSeResponse& Response) override;
   void PrepararConsultarNFSeServicoTomado(TNFSeConsultaNFSeResponse& Response) override;
   void TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& Response) override;

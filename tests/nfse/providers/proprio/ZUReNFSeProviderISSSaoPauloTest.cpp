@@ -284,6 +284,32 @@ TEST_F(ISSSaoPauloTest, DemaisPedidos) {
   }
 }
 
+// The query by range goes as the query by number, signed as it, since the system takes that
+// document only signed; by verification code the layout has none, and nothing is sent.
+TEST_F(ISSSaoPauloTest, ConsultaPorFaixaEPorCodigo) {
+  Responder({RespostaSP("ConsultaNFe", "<RetornoConsulta><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
+                                       "</RetornoConsulta>")});
+  TNFSeConsultaNFSeResponse& r = ConsultarNFSe([](TInfConsultaNFSe& i) {
+    i.tpConsulta = TtpConsulta::tcPorFaixa;
+    i.NumeroIniNFSe = "10";
+  });
+  EXPECT_EQ(Lista(r.Erros), "X203|Não foi retornado nenhuma NFSe.|\n");
+  const std::string msg = MensagemSP(Pedido());
+  EXPECT_NE(msg.find("<ChaveNFe><InscricaoPrestador>31000000</InscricaoPrestador><NumeroNFe>10</NumeroNFe></ChaveNFe>"),
+            std::string::npos)
+      << msg;
+  EXPECT_EQ(ErrosDeSchema(msg, tarvo::teste::SharedPath("schemas/nfse/saopaulo-1/PedidoConsultaNFe_v01.xsd")), "");
+  EXPECT_EQ(VerificarAssinaturaSP(msg), "");
+
+  Servidor->ClearRequests();
+  TNFSeConsultaNFSeResponse& v = ConsultarNFSe([](TInfConsultaNFSe& i) {
+    i.tpConsulta = TtpConsulta::tcPorCodigoVerificacao;
+    i.NumeroIniNFSe = "10";
+  });
+  EXPECT_EQ(Lista(v.Erros), "X001|Serviço não implementado pelo Provedor.|\n");
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+}
+
 TEST_F(ISSSaoPauloTest, AssinaturaDoCancelamento) {
   Responder({RespostaSP("CancelamentoNFe", "<RetornoCancelamentoNFe><Cabecalho><Sucesso>true</Sucesso></Cabecalho>"
                                            "</RetornoCancelamentoNFe>")});
