@@ -132,6 +132,7 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   const TCabecalhoNFSe forma =
       l.Cabecalho.value_or(m.DadosCabecalho.empty() ? TCabecalhoNFSe::Nenhum : TCabecalhoNFSe::Abrasf);
   const std::string nsCabecalho = l.NameSpaceCabecalho.empty() ? std::string() : base + Texto(l.NameSpaceCabecalho);
+  if (forma == TCabecalhoNFSe::Provedor) return;
   if (forma == TCabecalhoNFSe::Nenhum)
     m.DadosCabecalho.clear();
   else if (l.PrefixoCabecalho.empty() && !l.VersaoCabecalho)

@@ -149,6 +149,7 @@ private:
 enum class TCabecalhoNFSe : std::uint8_t {
   Nenhum,  // no header
   Abrasf,  // the ABRASF cabecalho of GetCabecalho, in the row's header namespace
+  Provedor,  // the header the provider's set-up made (a layout's version text), kept as it is
 };
 
 // The form of an ABRASF 1.x cancellation request.

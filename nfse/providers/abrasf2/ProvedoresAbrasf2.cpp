@@ -1091,6 +1091,19 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.03",
      .VersaoAtrib = "2.03",
      .Ajustes = kAjustesDSF200},
+    // ISSCampinas 2.03: DSF 2.03's messages and service, the substitution signed whole too.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSCampinas203,
+     .Fabrica = &TZUReNFSeProviderDSF203::New,
+     .Servico = &ServicoDSF203(),
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa |
+                A::ConsultarNFSeServicoPrestado | A::ConsultarNFSeServicoTomado | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::RpsSubstituirNFSe | A::SubstituirNFSe,
+     .NameSpace = "",
+     .NomeXSD = "nfse_v2-03_ima.xsd",
+     .QuebradeLinha = "\\s\\n",
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesDSF200},
     // ISSNet 2.04: every message signed but the batch query, each signature over the whole
     // document it is made in; the link query; line breaks as the system writes them.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSNet204,
