@@ -33,7 +33,7 @@ std::string NomeDaRaiz(const std::string& xml) {
   return {};
 }
 
-std::string CpfOuCnpj(const TZUReXmlNode* no) {
+std::string CnpjOuCpfSP(const TZUReXmlNode* no) {
   const std::string cnpj = TextoSP(no, "CNPJ");
   return cnpj.empty() ? TextoSP(no, "CPF") : cnpj;
 }
@@ -146,9 +146,9 @@ void TNFSeR_ISSSaoPaulo::LerXmlNfse(const TZUReXmlNode* no) {
   LerChaveNFe(ObterFilho(no, "ChaveNFe"));
   LerChaveRPS(ObterFilho(no, "ChaveRPS"));
   if (const TZUReXmlNode* p = ObterFilho(no, "CPFCNPJPrestador"))
-    n.Prestador.IdentificacaoPrestador.CpfCnpj = CpfOuCnpj(p);
+    n.Prestador.IdentificacaoPrestador.CpfCnpj = CnpjOuCpfSP(p);
   LerEndereco(ObterFilho(no, "EnderecoPrestador"), n.Prestador.Endereco);
-  if (const TZUReXmlNode* t = ObterFilho(no, "CPFCNPJTomador")) n.Tomador.IdentificacaoTomador.CpfCnpj = CpfOuCnpj(t);
+  if (const TZUReXmlNode* t = ObterFilho(no, "CPFCNPJTomador")) n.Tomador.IdentificacaoTomador.CpfCnpj = CnpjOuCpfSP(t);
   LerEndereco(ObterFilho(no, "EnderecoTomador"), n.Tomador.Endereco);
 
   using TT = TTipoTributacaoRPS;
@@ -201,7 +201,7 @@ void TNFSeR_ISSSaoPaulo::LerXmlRps(const TZUReXmlNode* no) {
   t.Contato.Email = TextoSP(no, "EmailTomador");
   LerEndereco(ObterFilho(no, "EnderecoTomador"), t.Endereco);
   TDadosIntermediario& i = n.Intermediario;
-  if (const TZUReXmlNode* c = ObterFilho(no, "CPFCNPJIntermediario")) i.Identificacao.CpfCnpj = CpfOuCnpj(c);
+  if (const TZUReXmlNode* c = ObterFilho(no, "CPFCNPJIntermediario")) i.Identificacao.CpfCnpj = CnpjOuCpfSP(c);
   i.Identificacao.InscricaoMunicipal = TextoSP(no, "InscricaoMunicipalIntermediario");
   i.Contato.Email = TextoSP(no, "EmailIntermediario");
   i.IssRetido = TextoSP(no, "ISSRetidoIntermediario") == "true" ? TnfseSituacaoTributaria::stRetencao

@@ -13,6 +13,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
