@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,8 @@
 namespace tarvo {
 namespace {
 
+bool ImpressoraDoSistemaAusente() { return ImpressorasDoSistema().empty(); }
+
 class InicializacaoTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -51,8 +54,11 @@ protected:
     const TDadosCertificado cert = loja.Importar(
         teste::ReadTestFile(nfe::teste::SharedPath(nfe::teste::kPfx)), nfe::teste::kSenhaPfx);
     vencimento = cert.DataVenc();
+    std::filesystem::create_directories(pasta + "/entrada");
     teste::EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + banco +
                                   "\n[WebService]\nUF=SP\nAmbiente=1\n[Emitente]\nCNPJ=" + nfe::teste::kCNPJCertificado +
+                                  "\nHomologacaoEntrada=" + pasta + "/entrada/" +
+                                  "\n[Geral]\nPathSchemasNFe=" + nfe::teste::SharedPath("schemas/nfe/PL_010_V1.30") +
                                   "\n[Certificado]\nNumSerie=" + cert.NumeroSerie() + "\nDtVencto=01/01/2030\n");
     TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
       return std::make_unique<teste::TLoginAceito>();
@@ -102,6 +108,17 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     ConfigurarPastas("nfe_saida");
     EXPECT_EQ(dmNfe->ZUReDANFE.PathPDF, pasta + "/arqs_homologacao/nfe_saida/danfe");
 
+    // The program registered its commands before the menu was built: set up as above, the
+    // send and the status query are enabled.
+    EXPECT_EQ(cfg.Arquivos().PathSchemas(), nfe::teste::SharedPath("schemas/nfe/PL_010_V1.30") + "/");
+    fMenu->AtualizarComandos();
+    for (TComandoMenu c : {TComandoMenu::cmEnviarNotas, TComandoMenu::cmStatusSefaz}) {
+      EXPECT_TRUE(fMenu->Acao(c)->isEnabled()) << DeQString(fMenu->Acao(c)->toolTip());
+      if (QAction* b = fMenu->Botao(c)) {
+        EXPECT_TRUE(b->isEnabled());
+      }
+    }
+
     // The status panel shows the configured certificate.
     fMenu->AtualizarPainelStatus();
     EXPECT_EQ(DeQString(fMenu->LBDataCertDigVencto->text()),
@@ -127,6 +144,14 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     EXPECT_EQ(impresso.ArquivoPDF, PastaPDF(Geral.PathAplicativo, "danfe", n->NFe().Emit.CNPJCPF, n->NFe().Ide.dEmi) +
                                        "/" + OnlyNumbers(n->NFe().infNFe.ID) + "-nfe.pdf");
     EXPECT_TRUE(std::filesystem::is_regular_file(impresso.ArquivoPDF)) << impresso.ArquivoPDF;
+    // Printing on paper with no printer installed still writes the PDF; only the paper fails.
+    std::filesystem::remove(impresso.ArquivoPDF);
+    ASSERT_TRUE(Nota_Open(n->NumID()));
+    const TResultadoImpressao emPapel = PrintDANFE(false, false, "", false);
+    EXPECT_TRUE(std::filesystem::is_regular_file(emPapel.ArquivoPDF)) << emPapel.ArquivoPDF;
+    if (ImpressoraDoSistemaAusente()) {
+      EXPECT_NE(emPapel.Erro.find("Nenhuma impressora instalada"), std::string::npos) << emPapel.Erro;
+    }
     Nota_Close();
   }
   EXPECT_FALSE(dmNfe || DMCTe || dmNfeRec || DmDao || DmView || fMenu || DMNFSe);

@@ -14,10 +14,12 @@ namespace tarvo {
 
 void PrepararJanelasDoPrograma() {
   InstalarJanelaStatus();
+  // The menu enables the commands registered when it is built: these go first.
+  RegistrarEnviarSefaz();
+  RegistrarStatusSefaz();
   TModulosTarvo::FabricaJanelaPrincipal = []() -> std::unique_ptr<IJanelaPrincipal> {
     auto menu = std::make_unique<TfMenu>();
     fMenu = menu.get();
-    RegistrarEnviarSefaz();
     return menu;
   };
 }
