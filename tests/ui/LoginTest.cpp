@@ -69,7 +69,9 @@ TEST_F(LoginTest, PrimeiroAdministradorTrocaASenhaPadraoEEntra) {
 
     TrocarSenhaNoDialogo(r, "ADM", TUserControl::SenhaPadraoDefault, "Nova#1");
     QTest::mouseClick(f->btnTrocarSenha, Qt::LeftButton);
-    camposLimpos = f->edUsuario->text().isEmpty() && f->edSenha->text().isEmpty();
+    // Back from the change, the fields are empty and the user edit has the keyboard.
+    camposLimpos = f->edUsuario->text().isEmpty() && f->edSenha->text().isEmpty() &&
+                   f->focusWidget() == f->edUsuario;
 
     Digitar(f->edUsuario, "ADM");
     Digitar(f->edSenha, "Nova#1");
