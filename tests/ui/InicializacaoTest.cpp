@@ -7,6 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
 #include <QLabel>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +39,8 @@
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "core/persistence/DmConnect.h"
+#include "ui/principal/EnviarSefaz.h"
 #include "ui/principal/FrmStatus.h"
 #include "ui/principal/Menu.h"
 #include "ui/principal/Programa.h"
@@ -66,6 +75,7 @@ protected:
     PrepararJanelasDoPrograma();
   }
   void TearDown() override {
+    DesfazerEncerramentoPorSinal();
     ExcluirJanelaStatus();
     DefinirJanelaStatus({});
     TModulosTarvo::FabricaJanelaPrincipal = nullptr;
@@ -157,6 +167,66 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
   EXPECT_FALSE(dmNfe || DMCTe || dmNfeRec || DmDao || DmView || fMenu || DMNFSe);
   EXPECT_EQ(ImpressaoDANFE(), nullptr);
   EXPECT_EQ(ImpressaoDACTE(), nullptr);
+}
+
+// A login that waits in a modal window, as the real one does.
+class TLoginEmJanela : public teste::TLoginAceito {
+public:
+  bool ShowFormlogin() override {
+    QDialog login;
+    login.setWindowTitle(QStringLiteral("Entrar no sistema"));
+    QTimer::singleShot(0, &login, [] { ::raise(SIGTERM); });
+    return login.exec() == QDialog::Accepted;
+  }
+};
+
+// SIGTERM ends the program from the login and from a window over the main window within two
+// seconds: the modal windows close, the modules close their connections, and the database
+// engine is not shut down under the program by its client library's own handler.
+TEST_F(InicializacaoTest, ASignalEndsTheProgramFromAnyWindow) {
+  using Relogio = std::chrono::steady_clock;
+  TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
+    return std::make_unique<TLoginEmJanela>();
+  };
+  {
+    TModulosTarvo modulos;
+    const auto inicio = Relogio::now();
+    EXPECT_FALSE(modulos.Iniciar());
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(2));
+    EXPECT_EQ(modulos.CodigoSaida(), 0);
+    EXPECT_TRUE(EncerramentoPorSinalPedido());
+  }
+  DesfazerEncerramentoPorSinal();
+
+  TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
+    return std::make_unique<teste::TLoginAceito>();
+  };
+  {
+    TModulosTarvo modulos;
+    ASSERT_TRUE(modulos.Iniciar()) << (caixas.Textos.empty() ? "" : caixas.Textos.front());
+    bool abriu = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfEnviarSefaz*>(w) && w->isVisible() && !abriu) {
+          abriu = true;
+          ::raise(SIGTERM);
+        }
+    });
+    vigia.start(10);
+    const auto inicio = Relogio::now();
+    ASSERT_EQ(TfMenu::FaltaConfigurar(TComandoMenu::cmEnviarNotas), "");
+    fMenu->Executar(TComandoMenu::cmEnviarNotas);
+    EXPECT_TRUE(abriu);
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(2));
+    EXPECT_TRUE(EncerramentoPorSinalPedido());
+    // The engine still serves the program's own connection; the send window had left the
+    // certificate's expiry for the ERP in PARAMETRO row 13.
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT VALOR FROM PARAMETRO WHERE ID = 13"))) << DeQString(q.lastError().text());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(DeQString(q.value(0).toString()), FormatDateTime("dd/mm/yyyy", vencimento));
+  }
 }
 
 }  // namespace
