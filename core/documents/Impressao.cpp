@@ -130,7 +130,8 @@ TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDAN
   // Only paper needs a printer: the preview and the PDF are drawn without one.
   std::string erro;
   if (instaladas.empty() && !configuracao.MostraPreview) {
-    erro = MensagemImpressoraNaoEncontrada(impressora, "Nenhuma impressora instalada");
+    const std::string motivo = "Nenhuma impressora instalada";
+    erro = impressora.empty() ? motivo : MensagemImpressoraNaoEncontrada(impressora, motivo);
   } else {
     try {
       for (int i = 0; i < copias; ++i) {
