@@ -230,7 +230,8 @@ TEST_F(MenuTest, SendCommandIsEnabledOnceSetUp) {
     EXPECT_EQ(enviar->isEnabled(), falta.empty());
     EXPECT_EQ(botao->isEnabled(), falta.empty());
     const std::string dica = DeQString(enviar->toolTip());
-    const std::string status = DeQString(menu.statusBar()->currentMessage());
+    ASSERT_NE(menu.lbFaltaConfigurar, nullptr);
+    const std::string status = DeQString(menu.lbFaltaConfigurar->text());
     if (falta.empty()) {
       EXPECT_EQ(dica, "Enviar Notas");  // an action's own text when it has no tip
       EXPECT_EQ(status, "");

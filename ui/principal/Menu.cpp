@@ -280,10 +280,12 @@ void TfMenu::AtualizarComandos() {
     }
     if (aviso.empty() && !falta.empty()) aviso = acao->text().remove(QLatin1Char('&')).toStdString() + ": " + falta;
   }
-  if (aviso.empty())
-    statusBar()->clearMessage();
-  else
-    statusBar()->showMessage(ParaQString(aviso));
+  if (!lbFaltaConfigurar) {
+    lbFaltaConfigurar = new QLabel(this);
+    lbFaltaConfigurar->setObjectName(QStringLiteral("lbFaltaConfigurar"));
+    statusBar()->addWidget(lbFaltaConfigurar, 1);
+  }
+  lbFaltaConfigurar->setText(ParaQString(aviso));
 }
 
 QAction* TfMenu::Botao(TComandoMenu comando) const {
@@ -300,7 +302,7 @@ void TfMenu::Executar(TComandoMenu comando) {
   auto it = Abridores().find(comando);
   if (it == Abridores().end()) return;
   if (const std::string falta = FaltaConfigurar(comando); !falta.empty()) {
-    statusBar()->showMessage(ParaQString(falta));
+    AtualizarComandos();
     return;
   }
   const int direito = DireitoDoComando(comando);

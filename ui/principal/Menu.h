@@ -82,6 +82,9 @@ public:
   QLabel* lblComprarCertificado = nullptr;
   QFrame* pnlLogo = nullptr;
   QFrame* pnlStatus = nullptr;  // the status area as a whole
+  // The status line's lasting text: what a disabled command still needs (a menu item's own
+  // tip, shown while the mouse is over it, does not wipe it).
+  QLabel* lbFaltaConfigurar = nullptr;
 
 protected:
   // The first time it is shown the window is centred on its screen.
