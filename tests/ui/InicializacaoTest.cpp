@@ -68,6 +68,8 @@ protected:
                                   "\n[WebService]\nUF=SP\nAmbiente=1\n[Emitente]\nCNPJ=" + nfe::teste::kCNPJCertificado +
                                   "\nHomologacaoEntrada=" + pasta + "/entrada/" +
                                   "\n[Geral]\nPathSchemasNFe=" + nfe::teste::SharedPath("schemas/nfe/PL_010_V1.30") +
+                                  "\n[DFe]\nArquivoCA=" + pasta + "/autoridades.pem\nArquivoCAAssinaturas=" + pasta +
+                                  "/icp-brasil.pem" +
                                   "\n[Certificado]\nNumSerie=" + cert.NumeroSerie() + "\nDtVencto=01/01/2030\n");
     TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
       return std::make_unique<teste::TLoginAceito>();
@@ -117,6 +119,13 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     EXPECT_EQ(DMCTe->ZUReCTe().Configuracoes().Arquivos().PathInu(), pasta + "/arqs_homologacao/nfe_entrada/geral/inu");
     ConfigurarPastas("nfe_saida");
     EXPECT_EQ(dmNfe->ZUReDANFE.PathPDF, pasta + "/arqs_homologacao/nfe_saida/danfe");
+
+    // The authorities' server chains and the signers' authorities named in the settings reach
+    // both components.
+    EXPECT_EQ(dmNfe->RAVuZEv().SSL().ArquivoCA(), pasta + "/autoridades.pem");
+    EXPECT_EQ(DMCTe->ZUReCTe().SSL().ArquivoCA(), pasta + "/autoridades.pem");
+    EXPECT_EQ(cfg.Certificados().ArquivoCAAssinaturas(), pasta + "/icp-brasil.pem");
+    EXPECT_EQ(dmNfe->RAVuZEv().SSL().ArquivoCAAssinaturas(), pasta + "/icp-brasil.pem");
 
     // The program registered its commands before the menu was built: set up as above, the
     // send and the status query are enabled.
