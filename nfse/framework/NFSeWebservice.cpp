@@ -11,6 +11,7 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/MascaraSegredos.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/base/TextoXml.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeException.h"
@@ -589,14 +590,30 @@ std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
   return p;
 }
 
-std::vector<std::string> TZUReNFSeXWebservice::Segredos() const {
+std::vector<std::string> TZUReNFSeXWebservice::Segredos(const std::string& texto) const {
   const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
-  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz, Configuracoes().Certificados().Senha(),
-          Configuracoes().WebServices().ProxyPass()};
+  std::vector<std::string> r = {e.WSSenha,
+                                e.WSFraseSecr,
+                                e.WSChaveAcesso,
+                                e.WSChaveAutoriz,
+                                Configuracoes().Certificados().Senha(),
+                                Configuracoes().WebServices().ProxyPass()};
+  const TOperacaoWSNFSe* op = FPOperacao ? FPOperacao : FPServico ? FPServico->Operacao(FPMetodo) : nullptr;
+  if (!op || op->ElementosSecretos.empty() || texto.empty()) return r;
+  // The element may stand as markup or escaped inside another one: both forms are read, and
+  // each text found is masked wherever and however it appears.
+  std::vector<std::string> formas = {texto};
+  if (texto.find("&lt;") != std::string::npos) formas.push_back(DecodificarTextoXml(texto));
+  for (const std::string& elemento : op->ElementosSecretos)
+    for (const std::string& forma : formas) {
+      const std::string valor = Trim(ExtrairConteudoTag(forma, elemento, false, false, true));
+      if (!valor.empty() && valor.find('<') == std::string::npos) r.push_back(valor);
+    }
+  return r;
 }
 
 std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
-  return MascararSegredosNFSe(texto, Segredos());
+  return MascararSegredosNFSe(texto, Segredos(texto));
 }
 
 std::string TZUReNFSeXWebservice::URLParaMostrar() const {

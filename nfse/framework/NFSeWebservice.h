@@ -147,6 +147,9 @@ struct TOperacaoWSNFSe {
   // An element between the request element and its children ("RecepcionarLoteRpsRequest",
   // attributes allowed); empty: none.
   std::string ElementoInterno;
+  // Elements of this operation's request and answer whose text is a secret the settings do not
+  // hold (a session's hash): the saved files never hold that text, in any form it takes there.
+  std::vector<std::string> ElementosSecretos;
 };
 
 // How one municipal system is called: a provider's row names one.
@@ -331,7 +334,8 @@ protected:
   std::string FPBound;  // the forms' boundary, chosen at creation
 
 private:
-  std::vector<std::string> Segredos() const;
+  // The secrets of the settings, and the texts of the operation's secret elements in the text.
+  std::vector<std::string> Segredos(const std::string& texto = {}) const;
   void GravarArquivo(const std::string& NomeArquivo, const std::string& Conteudo, TFormatoArq Formato,
                      bool ManterDeclaracao, bool CorpoDoEnvio);
   int FHttpStatus = 0;

@@ -436,5 +436,38 @@ TEST_F(NFSeWebserviceColunasTest, TratamentoDoRetornoNaOrdemDaLinha) {
   }
 }
 
+// The text of an operation's secret elements (a session's hash) reaches the server whole, but
+// no saved file holds it: neither the request that carries it nor the answer that gave it, as
+// markup or escaped inside another element.
+TEST_F(NFSeWebserviceColunasTest, ElementosSecretosMascaradosNosArquivos) {
+  const struct {
+    const char* Nome;
+    std::string Resposta;
+  } casos[] = {
+      {"como marcação", "<ws:R xmlns:ws=\"http://nfse.teste/ws\"><return>resposta-h4sh-77</return></ws:R>"},
+      {"escapado", "<ws:R xmlns:ws=\"http://nfse.teste/ws\">&lt;return&gt;resposta-h4sh-77&lt;/return&gt;</ws:R>"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    TOperacaoWSNFSe op;
+    op.ElementosSecretos = {"hashIdentificador", "return"};
+    Componente(LinhaDoEnvio(TEnvelopeNFSe::enSoap11, op), TRespostaMunicipal::Soap11(caso.Resposta));
+    C->Provedor()->Mensagem = "<el:Lote xmlns:el=\"urn:el\"><hashIdentificador>pedido-h4sh-55</hashIdentificador>"
+                              "<numero>1</numero></el:Lote>";
+    const TRecordedRequest req = Requisicao();
+    EXPECT_NE(req.Body.find("pedido-h4sh-55"), std::string::npos);
+    int arquivos = 0;
+    for (const auto& e : fs::directory_iterator(Pasta->Path("salvar"))) {
+      const std::string salvo = tarvo::teste::ReadTestFile(e.path().string());
+      SCOPED_TRACE(e.path().filename().string());
+      ++arquivos;
+      EXPECT_EQ(salvo.find("pedido-h4sh-55"), std::string::npos) << salvo;
+      EXPECT_EQ(salvo.find("resposta-h4sh-77"), std::string::npos) << salvo;
+    }
+    EXPECT_EQ(arquivos, 4);
+    EXPECT_NE(Salvo("1-env-lot.xml").find("<numero>1</numero>"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
