@@ -220,6 +220,14 @@ constexpr TAjusteAbrasf2 kAjustesBetha202[] = {
 constexpr TAjusteAbrasf2 kAjustesWebISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
 };
+// EL 2.04 writes the rates to two decimals whatever the city says, the taker as TomadorServico
+// with its Cep always and no country in its address.
+constexpr TAjusteAbrasf2 kAjustesEL204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrCepTomador, 1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -374,6 +382,17 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesBetha202},
+    // EL 2.04: every RPS and the batch signed, the batch's prestador in its element, the range's
+    // final number always, the 2.04 header in the RPS namespace.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderEL204,
+     .Servico = &ServicoEL204(),
+     .Assinar = A::Rps | A::LoteRps,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesEL204},
     // WebISS 2.02: every RPS, the batch, the cancellation and the substitution signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderWebISS202,
      .Servico = &ServicoWebISS202(),

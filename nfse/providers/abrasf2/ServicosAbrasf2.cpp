@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/providers/CargaDoRetorno.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
@@ -343,6 +344,25 @@ const TServicoWSNFSe& ServicoSisPMJP202() {
       ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &RemoverPrefixosDesnecessarios,
                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoEL204() {
+  static const TServicoWSNFSe s = [] {
+    // The answer's message comes escaped (or in CDATA) as the text of outputXML: that text
+    // alone is read as the document, once, so the words of a message keep their characters.
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfse",
+                                       .Sufixo = "",
+                                       .Acao = "{NameSpace}/",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmCDATA,
+                                       .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &CargaOutputXmlNFSe,
+                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.ElementoInterno = o.Elemento + "Request";
+    return r;
+  }();
   return s;
 }
 

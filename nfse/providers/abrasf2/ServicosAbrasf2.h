@@ -59,5 +59,8 @@ const TServicoWSNFSe& ServicoSysISS202();
 const TServicoWSNFSe& ServicoWebISS202();
 const TServicoWSNFSe& ServicoSiapNet200();
 const TServicoWSNFSe& ServicoSisPMJP202();
+// EL 2.04: each operation O as nfse:O around nfse:ORequest, the header and the message in CDATA,
+// the action the service namespace, "/" and O; only the text of outputXML is read as the message.
+const TServicoWSNFSe& ServicoEL204();
 
 }  // namespace tarvo::nfse

@@ -1,6 +1,7 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 
 namespace tarvo::nfse {
@@ -15,6 +16,7 @@ std::unique_ptr<TZUReNFSeXProvider> NovoProprio(TZUReNFSeX* AOwner, const TProve
 
 const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderPadraoNacional, .Fabrica = &NovoProprio<TZUReNFSeProviderPadraoNacional>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
 };
 
 // The family has no generic class: a row without a factory makes nothing.

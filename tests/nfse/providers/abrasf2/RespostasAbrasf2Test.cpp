@@ -50,6 +50,7 @@ const TLinhaResposta kLinhas[] = {
     {"Virtual", CP::TZUReNFSeProviderVirtual202},
     {"SiapNet", CP::TZUReNFSeProviderSiapNet200},
     {"SisPMJP", CP::TZUReNFSeProviderSisPMJP202},
+    {"EL204", CP::TZUReNFSeProviderEL204},
 };
 
 // A returned note of RPS Numero and NFS-e number Nota.
