@@ -444,6 +444,8 @@ std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::
       return ACabecalho;
     case TFonteValorNFSe::fvMensagem:
       return AMSG;
+    case TFonteValorNFSe::fvAutenticacaoBasica:
+      return "Basic " + EncodeBase64(Utf8ToWin1252(e.WSUser + ":" + e.WSSenha));
   }
   return {};
 }
@@ -511,6 +513,11 @@ std::string TZUReNFSeXWebservice::ExecutarComCabecalho(const std::string& SoapAc
                                                        const std::string& Cabecalho,
                                                        const std::vector<std::string>& Tags,
                                                        const std::vector<std::string>& NameSpaces) {
+  // Raised whatever a log handler says: going on would put the credentials on the wire in clear.
+  if (FPServico && FPServico->CredenciaisSomenteHttps && !LowerCase(Trim(FPURL)).starts_with("https://"))
+    throw EZUReDFeException("O provedor " + Configuracoes().Geral().xProvedor() +
+                            " envia o usuário e a senha do emitente: o endereço do serviço deve ser https (" +
+                            URLParaMostrar() + ").");
   FPEnvio = GerarEnvelope(Message, SoapAction, Cabecalho, NameSpaces);
   SalvarEnvio(FPEnvio, FPMsgOrig);
   VerificarValidadeCertificado();

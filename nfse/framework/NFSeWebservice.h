@@ -64,7 +64,9 @@ enum class TFonteValorNFSe {
   fvCodigoMunicipio,  // Geral.CodigoMunicipio in decimal
   fvParametro,        // the city's parameter named by the row's text (Params)
   fvCabecalho,        // the header text the operation is called with
-  fvMensagem          // the data message
+  fvMensagem,         // the data message
+  // HTTP Basic authentication: "Basic " and the Base64 of WSUser ":" WSSenha in Windows-1252.
+  fvAutenticacaoBasica
 };
 
 struct TValorNFSe {
@@ -181,6 +183,9 @@ struct TServicoWSNFSe {
   bool SoapActionComBarraFinal = false;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
+  // The calls carry the issuer's user and password (a form, a Basic header): they go to an
+  // https address only, any other being refused before anything is built or sent.
+  bool CredenciaisSomenteHttps = false;
 
   // The row of the operation; none when the system does not offer it.
   const TOperacaoWSNFSe* Operacao(TMetodo metodo) const;

@@ -242,6 +242,9 @@ protected:
   // The service object of the operation; the base builds it from the provider's row and the
   // city's address, raising the address message when there is none.
   virtual std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo);
+  // The address the base's service object is given for the operation: the city's, which a
+  // provider whose system wants more per operation (a query string) completes.
+  virtual std::string AjustarEnderecoServico(TMetodo AMetodo, const std::string& AURL) const;
   // Checks ArquivoEnvio against the operation's schema: X001 for a message the system does not
   // offer ("***"), X800 when it fails.
   virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "dfe/base/Base64.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
@@ -466,6 +467,44 @@ TEST_F(NFSeWebserviceColunasTest, ElementosSecretosMascaradosNosArquivos) {
     }
     EXPECT_EQ(arquivos, 4);
     EXPECT_NE(Salvo("1-env-lot.xml").find("<numero>1</numero>"), std::string::npos);
+  }
+}
+
+// The Basic authorisation is the user and the password of the settings, in the code page the
+// servers decode it in.
+TEST_F(NFSeWebserviceColunasTest, AutenticacaoBasicaDoEmitente) {
+  TOperacaoWSNFSe op;
+  TServicoWSNFSe s = LinhaDoEnvio(TEnvelopeNFSe::enMulti2, op);
+  s.CabecalhosHttp = {{"Authorization", {ValorDeNFSe(FonteWS::fvAutenticacaoBasica)}}};
+  s.CredenciaisSomenteHttps = true;
+  Componente(s, TScriptedAnswer::Text("<retorno/>", "text/xml"));
+  C->Configuracoes().Geral().Emitente().WSUser = "joão";
+  const TRecordedRequest req = Requisicao();
+  EXPECT_EQ(req.Header("Authorization").value_or("(ausente)"), "Basic " + EncodeBase64("jo\xE3o:S3nh@<9"));
+}
+
+// A row whose calls carry the credentials refuses an address that is not https before anything
+// goes out; a row without the column calls it.
+TEST_F(NFSeWebserviceColunasTest, CredenciaisSomenteParaHttps) {
+  TStandInServer http({TScriptedAnswer::Text("<retorno/>", "text/xml")}, tarvo::teste::TStandInOptions::Plain());
+  for (bool somenteHttps : {true, false}) {
+    SCOPED_TRACE(somenteHttps);
+    TOperacaoWSNFSe op;
+    TServicoWSNFSe s = LinhaDoEnvio(TEnvelopeNFSe::enMulti1, op);
+    s.CredenciaisSomenteHttps = somenteHttps;
+    Componente(s, TScriptedAnswer::Text("<retorno/>", "text/xml"));
+    CarregarEnderecos(*C->Provedor(), http.URL("/ipm"));
+    http.ClearRequests();
+    TNFSeEmiteResponse& r = Enviar();
+    if (somenteHttps) {
+      ASSERT_EQ(r.Erros.Count(), 1);
+      EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+      EXPECT_NE(r.Erros.Items(0)->Descricao.find("deve ser https"), std::string::npos) << r.Erros.Items(0)->Descricao;
+      EXPECT_EQ(http.RequestCount(), 0u);
+    } else {
+      EXPECT_TRUE(r.Sucesso) << (r.Erros.Count() ? r.Erros.Items(0)->Descricao : "");
+      EXPECT_EQ(http.RequestCount(), 1u);
+    }
   }
 }
 
