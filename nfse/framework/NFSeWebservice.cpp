@@ -372,11 +372,12 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
       const bool comoTexto = p.Dados == TDadosMsgNFSe::dmTexto || p.Dados == TDadosMsgNFSe::dmCDATA;
       const TDadosMsgNFSe modo = marcacao || comoTexto ? p.Dados : TDadosMsgNFSe::dmTexto;
       const std::string valor = DadosNaMensagem(ValorNFSe(p.Valor, ACabecalho, AMSG), modo);
-      if (p.Elemento.empty()) {
+      // A name by environment may be empty in one of them: its value then goes right inside.
+      const std::string nome = ExpandirEndereco(p.Elemento);
+      if (nome.empty()) {
         request += valor;
         continue;
       }
-      const std::string nome = ExpandirEndereco(p.Elemento);
       request += "<" + nome;
       if (op->CodificacaoRpc && !p.TipoXsi.empty()) request += " xsi:type=\"" + p.TipoXsi + "\"";
       request += ">" + valor + "</" + NomeDoElemento(nome) + ">";

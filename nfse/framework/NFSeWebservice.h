@@ -81,7 +81,9 @@ inline TValorNFSe ValorParametroNFSe(std::string nome) { return {TFonteValorNFSe
 // value of the settings or the city is always escaped as text; only the header and the message
 // may go as markup or CDATA.
 struct TParametroWSNFSe {
-  std::string Elemento;  // "arg0" (attributes allowed); empty: the value right inside
+  // "arg0" (attributes allowed); empty, also once the names by environment are put in: the value
+  // right inside.
+  std::string Elemento;
   TValorNFSe Valor;
   TDadosMsgNFSe Dados = TDadosMsgNFSe::dmTexto;
   std::string TipoXsi;   // "xsd:string": written as xsi:type when the operation is RPC-encoded

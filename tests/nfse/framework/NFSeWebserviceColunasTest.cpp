@@ -367,6 +367,28 @@ TEST_F(NFSeWebserviceColunasTest, NomesPorAmbiente) {
   }
 }
 
+// A parameter whose name is empty in one environment is not an element there: its value, empty
+// too, adds nothing, and the message's content follows the request element's start at once.
+TEST_F(NFSeWebserviceColunasTest, ParametroDeUmSoAmbiente) {
+  for (TZUReTipoAmbiente ambiente : {TZUReTipoAmbiente::taHomologacao, TZUReTipoAmbiente::taProducao}) {
+    const bool homologacao = ambiente == TZUReTipoAmbiente::taHomologacao;
+    SCOPED_TRACE(homologacao);
+    TOperacaoWSNFSe op;
+    op.Elemento = "net:Lote";
+    op.Parametros = {{"{Teste}", ValorTextoNFSe("{Valor}"), TDadosMsgNFSe::dmTexto, {}},
+                     ParametroMensagemNFSe("", TDadosMsgNFSe::dmConteudo)};
+    op.NomesPorAmbiente = {{"{Teste}", "", "EnvioTeste"}, {"{Valor}", "", "1"}};
+    TServicoWSNFSe s = LinhaDoEnvio(TEnvelopeNFSe::enSoap11, op);
+    s.NameSpaces = {"xmlns:net=\"urn:net\""};
+    Componente(s, TRespostaMunicipal::Soap11(kRespostaColunas), ambiente);
+    const TRecordedRequest req = Requisicao();
+    EXPECT_NE(req.Body.find(std::string("<net:Lote>") + (homologacao ? "<EnvioTeste>1</EnvioTeste>" : "") +
+                            "<Numero>1</Numero></net:Lote>"),
+              std::string::npos)
+        << req.Body;
+  }
+}
+
 // An operation's own declarations go on the envelope after the service's, with the names of the
 // environment in place.
 TEST_F(NFSeWebserviceColunasTest, NameSpacesDaOperacaoNoEnvelope) {
