@@ -1,5 +1,7 @@
 #include "nfse/providers/CargaDoRetorno.h"
 
+#include <cctype>
+
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
@@ -9,19 +11,19 @@ namespace tarvo::nfse {
 
 namespace {
 
-bool Elemento(const TZUReXmlNode* ANo) { return ANo->NodeType() == TZUReXmlNodeType::ntElement; }
+bool EhElementoCarga(const TZUReXmlNode* ANo) { return ANo->NodeType() == TZUReXmlNodeType::ntElement; }
 
-TZUReXmlNode* PrimeiroChamado(TZUReXmlNode* ANo, std::string_view ANome) {
+TZUReXmlNode* PrimeiroChamadoCarga(TZUReXmlNode* ANo, std::string_view ANome) {
   if (ANo->LocalName() == ANome) return ANo;
   for (TZUReXmlNode* filho : ANo->Childrens())
-    if (Elemento(filho))
-      if (TZUReXmlNode* achado = PrimeiroChamado(filho, ANome)) return achado;
+    if (EhElementoCarga(filho))
+      if (TZUReXmlNode* achado = PrimeiroChamadoCarga(filho, ANome)) return achado;
   return nullptr;
 }
 
-bool TemElementos(const TZUReXmlNode* ANo) {
+bool TemElementosCarga(const TZUReXmlNode* ANo) {
   for (const TZUReXmlNode* filho : ANo->Childrens())
-    if (Elemento(filho)) return true;
+    if (EhElementoCarga(filho)) return true;
   return false;
 }
 
@@ -37,8 +39,8 @@ std::string CargaComoMarcacaoNFSe(const std::string& ARetorno, std::string_view 
     return ARetorno;
   }
   TZUReXmlNode* raiz = doc.Root();
-  TZUReXmlNode* carga = raiz ? PrimeiroChamado(raiz, AElemento) : nullptr;
-  if (!carga || TemElementos(carga)) return ARetorno;
+  TZUReXmlNode* carga = raiz ? PrimeiroChamadoCarga(raiz, AElemento) : nullptr;
+  if (!carga || TemElementosCarga(carga)) return ARetorno;
   // The parser has undone the element's one layer of escaping (or its CDATA): what it holds
   // now is the message as the system wrote it. It takes the place of the element's text in the
   // answer as serialised, the rest of which stays byte for byte.
@@ -54,6 +56,21 @@ std::string CargaComoMarcacaoNFSe(const std::string& ARetorno, std::string_view 
   // A message cut short stays what it is: the reading of the answer then says it does not parse.
   return todo.substr(0, onde) + elemento.substr(0, abre + 1) + marcacao + elemento.substr(fecha) +
          todo.substr(onde + elemento.size());
+}
+
+std::string EComercialSoltoComoReferenciaNFSe(const std::string& texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    r += texto[i];
+    if (texto[i] != '&') continue;
+    std::size_t f = i + 1;
+    if (f < texto.size() && texto[f] == '#') ++f;
+    const std::size_t nome = f;
+    while (f < texto.size() && std::isalnum(static_cast<unsigned char>(texto[f]))) ++f;
+    if (f == nome || f >= texto.size() || texto[f] != ';') r += "amp;";
+  }
+  return r;
 }
 
 std::string CargaOutputXmlNFSe(const std::string& ARetorno) { return CargaComoMarcacaoNFSe(ARetorno, "outputXML"); }

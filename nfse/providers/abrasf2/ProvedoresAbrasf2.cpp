@@ -6,6 +6,7 @@
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderIPM204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
@@ -228,6 +229,17 @@ constexpr TAjusteAbrasf2 kAjustesEL204[] = {
     {&LA2::NrOcorrCepTomador, 1},
     {&LA2::NrOcorrCodigoPaisTomador, -1},
 };
+// IPM 2.04 writes the rates to two decimals, the taker as TomadorServico without a country, and
+// of the IBS/CBS group neither the operation's kind nor the recipient.
+constexpr TAjusteAbrasf2 kAjustesIPM204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&TNFSeWClass::NrOcorrtpOper, -1},
+    {&TNFSeWClass::NrOcorrindDest, -1},
+    {&TNFSeWClass::GerarDest, false},
+    {&TNFSeWClass::GerargReeRepRes, false},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -393,6 +405,21 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesEL204},
+    // IPM 2.04: no identifier attribute and no version on the batch, its own schema, the
+    // issuer's login (its Basic authorisation) and no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderIPM204,
+     .Fabrica = &TZUReNFSeProviderIPM204::New,
+     .Servico = &ServicoIPM204(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSeServicoTomado},
+     .Identificador = "",
+     .NomeXSD = "nfse_rt.xsd",
+     .QuebradeLinha = "\\n",
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .AtribVerLote = "",
+     .Ajustes = kAjustesIPM204},
     // WebISS 2.02: every RPS, the batch, the cancellation and the substitution signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderWebISS202,
      .Servico = &ServicoWebISS202(),

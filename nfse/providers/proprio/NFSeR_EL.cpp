@@ -10,9 +10,9 @@ namespace tarvo::nfse {
 
 namespace {
 
-constexpr int kCasas = 4;  // EL's amounts, quantities and rates carry up to four decimals
+constexpr int kCasasEL = 4;  // EL's amounts, quantities and rates carry up to four decimals
 
-std::string Texto(const TZUReXmlNode* ANo, const char* ANome) { return ObterTextoFilho(ANo, ANome); }
+std::string TextoEL(const TZUReXmlNode* ANo, const char* ANome) { return ObterTextoFilho(ANo, ANome); }
 
 }  // namespace
 
@@ -35,24 +35,24 @@ void TNFSeR_EL::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   const TZUReXmlNode* resumo = ObterFilho(ARaiz, "notasFiscais");
   if (!resumo) resumo = ObterFilho(ARaiz, "nfeRpsNotaFiscal");
   if (resumo) {
-    n.Numero = Texto(resumo, "numero");
-    n.IdentificacaoRps.Numero = Texto(resumo, "rpsNumero");
+    n.Numero = TextoEL(resumo, "numero");
+    n.IdentificacaoRps.Numero = TextoEL(resumo, "rpsNumero");
   }
   const TZUReXmlNode* doc = ObterFilho(ARaiz, "Nfse");
   if (!doc) doc = ARaiz;
   bool ok = false;
-  n.CodigoVerificacao = Texto(doc, "Id");
+  n.CodigoVerificacao = TextoEL(doc, "Id");
   n.Link = SemAmpEscapado(n.CodigoVerificacao);
   n.DataEmissao = ObterDataHoraFilho(doc, "DataEmissao");
-  n.OutrasInformacoes = RestaurarQuebrasDeLinha(Texto(doc, "Observacao"), FpQuebradeLinha);
-  n.SituacaoNfse = StrToStatusNFSe(ok, Texto(doc, "Status"));
-  n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, Texto(doc, "IssRetido"));
+  n.OutrasInformacoes = RestaurarQuebrasDeLinha(TextoEL(doc, "Observacao"), FpQuebradeLinha);
+  n.SituacaoNfse = StrToStatusNFSe(ok, TextoEL(doc, "Status"));
+  n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, TextoEL(doc, "IssRetido"));
   if (const TZUReXmlNode* id = ObterFilho(doc, "IdentificacaoNfse")) {
-    n.Numero = Texto(id, "Numero");
+    n.Numero = TextoEL(id, "Numero");
     n.InfID.ID = n.Numero;
-    n.IdentificacaoRps.Numero = Texto(id, "NumeroRps");
-    n.IdentificacaoRps.Serie = Texto(id, "Serie");
-    n.IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, Texto(id, "Tipo"));
+    n.IdentificacaoRps.Numero = TextoEL(id, "NumeroRps");
+    n.IdentificacaoRps.Serie = TextoEL(id, "Serie");
+    n.IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, TextoEL(id, "Tipo"));
   }
   LerGrupos(doc);
 }
@@ -60,11 +60,11 @@ void TNFSeR_EL::LerXmlNfse(const TZUReXmlNode* ARaiz) {
 void TNFSeR_EL::LerXmlRps(const TZUReXmlNode* ARaiz) {
   TNFSe& n = *NFSe;
   bool ok = false;
-  n.CodigoVerificacao = Texto(ARaiz, "Id");
+  n.CodigoVerificacao = TextoEL(ARaiz, "Id");
   n.DataEmissao = ObterDataHoraFilho(ARaiz, "DataEmissao");
-  n.OutrasInformacoes = RestaurarQuebrasDeLinha(Texto(ARaiz, "Observacao"), FpQuebradeLinha);
-  n.SituacaoNfse = StrToStatusNFSe(ok, Texto(ARaiz, "Status"));
-  n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, Texto(ARaiz, "IssRetido"));
+  n.OutrasInformacoes = RestaurarQuebrasDeLinha(TextoEL(ARaiz, "Observacao"), FpQuebradeLinha);
+  n.SituacaoNfse = StrToStatusNFSe(ok, TextoEL(ARaiz, "Status"));
+  n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, TextoEL(ARaiz, "IssRetido"));
   LerIdentificacaoRps(ObterFilho(ARaiz, "IdentificacaoRps"));
   LerGrupos(ARaiz);
 }
@@ -73,9 +73,9 @@ void TNFSeR_EL::LerIdentificacaoRps(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   bool ok = false;
   TIdentificacaoRps& rps = NFSe->IdentificacaoRps;
-  rps.Numero = Texto(ANo, "Numero");
-  rps.Serie = Texto(ANo, "Serie");
-  rps.Tipo = Provider().StrToTipoRPS(ok, Texto(ANo, "Tipo"));
+  rps.Numero = TextoEL(ANo, "Numero");
+  rps.Serie = TextoEL(ANo, "Serie");
+  rps.Tipo = Provider().StrToTipoRPS(ok, TextoEL(ANo, "Tipo"));
 }
 
 void TNFSeR_EL::LerGrupos(const TZUReXmlNode* ANo) {
@@ -96,14 +96,14 @@ void TNFSeR_EL::LerPrestador(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TNFSe& n = *NFSe;
   bool ok = false;
-  n.NaturezaOperacao = StrToNaturezaOperacao(ok, Texto(ANo, "NaturezaOperacao"));
-  const TnfseRegimeEspecialTributacao regime = Provider().StrToRegimeEspecialTributacao(ok, Texto(ANo, "RegimeEspecialTributacao"));
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, TextoEL(ANo, "NaturezaOperacao"));
+  const TnfseRegimeEspecialTributacao regime = Provider().StrToRegimeEspecialTributacao(ok, TextoEL(ANo, "RegimeEspecialTributacao"));
   n.RegimeEspecialTributacao = ok ? regime : TnfseRegimeEspecialTributacao::retNenhum;
-  n.OptanteSimplesNacional = Provider().StrToSimNao(ok, Texto(ANo, "OptanteSimplesNacional"));
-  n.IncentivadorCultural = Provider().StrToSimNao(ok, Texto(ANo, "IncentivadorCultural"));
+  n.OptanteSimplesNacional = Provider().StrToSimNao(ok, TextoEL(ANo, "OptanteSimplesNacional"));
+  n.IncentivadorCultural = Provider().StrToSimNao(ok, TextoEL(ANo, "IncentivadorCultural"));
   TDadosPrestador& p = n.Prestador;
-  p.RazaoSocial = Texto(ANo, "RazaoSocial");
-  p.NomeFantasia = Texto(ANo, "NomeFantasia");
+  p.RazaoSocial = TextoEL(ANo, "RazaoSocial");
+  p.NomeFantasia = TextoEL(ANo, "NomeFantasia");
   LerIdentificacao(ObterFilho(ANo, "IdentificacaoPrestador"), p.IdentificacaoPrestador);
   LerEndereco(ObterFilho(ANo, "Endereco"), p.Endereco);
   LerContato(ObterFilho(ANo, "Contato"), p.Contato);
@@ -112,8 +112,8 @@ void TNFSeR_EL::LerPrestador(const TZUReXmlNode* ANo) {
 void TNFSeR_EL::LerTomador(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TDadosTomador& t = NFSe->Tomador;
-  t.RazaoSocial = Texto(ANo, "RazaoSocial");
-  t.NomeFantasia = Texto(ANo, "NomeFantasia");
+  t.RazaoSocial = TextoEL(ANo, "RazaoSocial");
+  t.NomeFantasia = TextoEL(ANo, "NomeFantasia");
   LerIdentificacao(ObterFilho(ANo, "IdentificacaoTomador"), t.IdentificacaoTomador);
   LerEndereco(ObterFilho(ANo, "Endereco"), t.Endereco);
   LerContato(ObterFilho(ANo, "Contato"), t.Contato);
@@ -121,27 +121,27 @@ void TNFSeR_EL::LerTomador(const TZUReXmlNode* ANo) {
 
 void TNFSeR_EL::LerIdentificacao(const TZUReXmlNode* ANo, TIdentificacao& Identificacao) {
   if (!ANo) return;
-  Identificacao.CpfCnpj = Texto(ANo, "CpfCnpj");
-  Identificacao.InscricaoMunicipal = Texto(ANo, "InscricaoMunicipal");
-  Identificacao.InscricaoEstadual = Texto(ANo, "InscricaoEstadual");
+  Identificacao.CpfCnpj = TextoEL(ANo, "CpfCnpj");
+  Identificacao.InscricaoMunicipal = TextoEL(ANo, "InscricaoMunicipal");
+  Identificacao.InscricaoEstadual = TextoEL(ANo, "InscricaoEstadual");
 }
 
 void TNFSeR_EL::LerEndereco(const TZUReXmlNode* ANo, TEndereco& e) {
   if (!ANo) return;
-  e.Endereco = Texto(ANo, "Logradouro");
-  e.Numero = Texto(ANo, "LogradouroNumero");
-  e.Complemento = Texto(ANo, "LogradouroComplemento");
-  e.Bairro = Texto(ANo, "Bairro");
-  e.CodigoMunicipio = Texto(ANo, "CodigoMunicipio");
-  e.UF = Texto(ANo, "Uf");
-  e.CEP = Texto(ANo, "Cep");
-  e.xMunicipio = Texto(ANo, "Municipio");
+  e.Endereco = TextoEL(ANo, "Logradouro");
+  e.Numero = TextoEL(ANo, "LogradouroNumero");
+  e.Complemento = TextoEL(ANo, "LogradouroComplemento");
+  e.Bairro = TextoEL(ANo, "Bairro");
+  e.CodigoMunicipio = TextoEL(ANo, "CodigoMunicipio");
+  e.UF = TextoEL(ANo, "Uf");
+  e.CEP = TextoEL(ANo, "Cep");
+  e.xMunicipio = TextoEL(ANo, "Municipio");
 }
 
 void TNFSeR_EL::LerContato(const TZUReXmlNode* ANo, TContato& c) {
   if (!ANo) return;
-  c.Telefone = Texto(ANo, "Telefone");
-  c.Email = Texto(ANo, "Email");
+  c.Telefone = TextoEL(ANo, "Telefone");
+  c.Email = TextoEL(ANo, "Email");
 }
 
 void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
@@ -149,20 +149,20 @@ void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
   if (itens.empty()) itens.push_back(const_cast<TZUReXmlNode*>(ANo));
   TDadosServico& s = NFSe->Servico;
   for (const TZUReXmlNode* no : itens) {
-    const std::string codigo = Texto(no, "CodigoServico116");
+    const std::string codigo = TextoEL(no, "CodigoServico116");
     s.ItemListaServico = NormatizarItemListaServico(OnlyNumbers(codigo));
     s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
-    s.CodigoCnae = Texto(no, "CodigoCnae");
+    s.CodigoCnae = TextoEL(no, "CodigoCnae");
     TItemServicoCollectionItem& item = *s.ItemServico.New();
     item.CodLCServ = codigo;
-    item.CodServ = Texto(no, "CodigoServicoMunicipal");
+    item.CodServ = TextoEL(no, "CodigoServicoMunicipal");
     item.CodigoCnae = s.CodigoCnae;
-    item.Quantidade = DecimalFilho(no, "Quantidade", kCasas);
-    item.Unidade = Texto(no, "Unidade");
-    item.ValorUnitario = DecimalFilho(no, "ValorServico", kCasas);
-    item.Descricao = RestaurarQuebrasDeLinha(Texto(no, "Descricao"), FpQuebradeLinha);
-    item.Aliquota = DecimalFilho(no, "Aliquota", kCasas);
-    item.ValorISS = DecimalFilho(no, "ValorIssqn", kCasas);
+    item.Quantidade = DecimalFilho(no, "Quantidade", kCasasEL);
+    item.Unidade = TextoEL(no, "Unidade");
+    item.ValorUnitario = DecimalFilho(no, "ValorServico", kCasasEL);
+    item.Descricao = RestaurarQuebrasDeLinha(TextoEL(no, "Descricao"), FpQuebradeLinha);
+    item.Aliquota = DecimalFilho(no, "Aliquota", kCasasEL);
+    item.ValorISS = DecimalFilho(no, "ValorIssqn", kCasasEL);
     item.ValorTotal = std::round(item.Quantidade * item.ValorUnitario * 100) / 100;
   }
 }
@@ -170,20 +170,20 @@ void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
 void TNFSeR_EL::LerValores(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TValores& v = NFSe->Servico.Valores;
-  v.ValorServicos = DecimalFilho(ANo, "ValorServicos", kCasas);
-  v.ValorIss = DecimalFilho(ANo, "ValorIss", kCasas);
-  v.ValorLiquidoNfse = DecimalFilho(ANo, "ValorLiquidoNfse", kCasas);
-  v.ValorDeducoes = DecimalFilho(ANo, "ValorDeducoes", kCasas);
-  v.ValorPis = DecimalFilho(ANo, "ValorPis", kCasas);
-  v.ValorCofins = DecimalFilho(ANo, "ValorCofins", kCasas);
-  v.ValorInss = DecimalFilho(ANo, "ValorInss", kCasas);
-  v.ValorIr = DecimalFilho(ANo, "ValorIr", kCasas);
-  v.ValorCsll = DecimalFilho(ANo, "ValorCsll", kCasas);
+  v.ValorServicos = DecimalFilho(ANo, "ValorServicos", kCasasEL);
+  v.ValorIss = DecimalFilho(ANo, "ValorIss", kCasasEL);
+  v.ValorLiquidoNfse = DecimalFilho(ANo, "ValorLiquidoNfse", kCasasEL);
+  v.ValorDeducoes = DecimalFilho(ANo, "ValorDeducoes", kCasasEL);
+  v.ValorPis = DecimalFilho(ANo, "ValorPis", kCasasEL);
+  v.ValorCofins = DecimalFilho(ANo, "ValorCofins", kCasasEL);
+  v.ValorInss = DecimalFilho(ANo, "ValorInss", kCasasEL);
+  v.ValorIr = DecimalFilho(ANo, "ValorIr", kCasasEL);
+  v.ValorCsll = DecimalFilho(ANo, "ValorCsll", kCasasEL);
   // The layout's element is ValorOutrasRetencoes, as the writer writes it.
-  v.OutrasRetencoes = ObterFilho(ANo, "ValorOutrasRetencoes") ? DecimalFilho(ANo, "ValorOutrasRetencoes", kCasas)
-                                                              : DecimalFilho(ANo, "OutrasRetencoes", kCasas);
-  v.ValorIssRetido = DecimalFilho(ANo, "ValorIssRetido", kCasas);
-  v.OutrosDescontos = DecimalFilho(ANo, "OutrosDescontos", kCasas);
+  v.OutrasRetencoes = ObterFilho(ANo, "ValorOutrasRetencoes") ? DecimalFilho(ANo, "ValorOutrasRetencoes", kCasasEL)
+                                                              : DecimalFilho(ANo, "OutrasRetencoes", kCasasEL);
+  v.ValorIssRetido = DecimalFilho(ANo, "ValorIssRetido", kCasasEL);
+  v.OutrosDescontos = DecimalFilho(ANo, "OutrosDescontos", kCasasEL);
   v.BaseCalculo = v.ValorServicos - v.ValorDeducoes;
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;

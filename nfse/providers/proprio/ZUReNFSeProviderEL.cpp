@@ -48,12 +48,12 @@ const TServicoWSNFSe& ServicoEL() {
 namespace {
 
 using SL = TSituacaoLoteRps;
-constexpr TCodigoNFSe<SL> kSituacaoLote[] = {{SL::sLoteNaoProcessado, "1"},
+constexpr TCodigoNFSe<SL> kSituacaoLoteEL[] = {{SL::sLoteNaoProcessado, "1"},
                                              {SL::sLoteProcessadoErro, "2"},
                                              {SL::sLoteProcessadoAviso, "3"},
                                              {SL::sLoteProcessadoSucesso, "4"}};
 using RE = TnfseRegimeEspecialTributacao;
-constexpr TCodigoNFSe<RE> kRegime[] = {{RE::retNenhum, "0"},
+constexpr TCodigoNFSe<RE> kRegimeEL[] = {{RE::retNenhum, "0"},
                                        {RE::retMicroempresaMunicipal, "1"},
                                        {RE::retEstimativa, "2"},
                                        {RE::retSociedadeProfissionais, "3"},
@@ -61,25 +61,25 @@ constexpr TCodigoNFSe<RE> kRegime[] = {{RE::retNenhum, "0"},
                                        {RE::retMicroempresarioIndividual, "5"},
                                        {RE::retMicroempresarioEmpresaPP, "6"}};
 using ST = TnfseSituacaoTributaria;
-constexpr TCodigoNFSe<ST> kSituacaoTributaria[] = {{ST::stNormal, "1"}, {ST::stRetencao, "2"}};
+constexpr TCodigoNFSe<ST> kSituacaoTributariaEL[] = {{ST::stNormal, "1"}, {ST::stRetencao, "2"}};
 
 // "<![CDATA[" … "]]>", a "]]>" of the text split over two sections.
-std::string EmCDATA(const std::string& s) { return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>"; }
+std::string EmCDATAEL(const std::string& s) { return "<![CDATA[" + StringReplace(s, "]]>", "]]]]><![CDATA[>") + "]]>"; }
 
 // The content of the first element of the name, any prefix, any letter case; the whole element
 // with Inteiro.
-std::string Trecho(const std::string& xml, const char* nome, bool Inteiro = false) {
+std::string TrechoEL(const std::string& xml, const char* nome, bool Inteiro = false) {
   return ExtrairConteudoTag(xml, nome, Inteiro, true, true);
 }
 
-bool TemElementos(const TZUReXmlNode* no) {
+bool TemElementosEL(const TZUReXmlNode* no) {
   for (const TZUReXmlNode* f : no->Childrens())
     if (f->NodeType() == TZUReXmlNodeType::ntElement) return true;
   return false;
 }
 
 // The answer's text split at "|", a part between double quotes kept whole.
-std::vector<std::string> Partes(const std::string& texto) {
+std::vector<std::string> PartesMensagemEL(const std::string& texto) {
   std::vector<std::string> r(1);
   bool aspas = false;
   for (char c : texto) {
@@ -92,7 +92,7 @@ std::vector<std::string> Partes(const std::string& texto) {
   return r;
 }
 
-std::string CnpjEmitente(const TZUReNFSeX& c) { return OnlyNumbers(c.Configuracoes().Geral().Emitente().CNPJ); }
+std::string CnpjEmitenteEL(const TZUReNFSeX& c) { return OnlyNumbers(c.Configuracoes().Geral().Emitente().CNPJ); }
 
 }  // namespace
 
@@ -214,7 +214,7 @@ void TZUReNFSeProviderEL::TratarRetornoAbrirSessao(TNFSeAbreSessaoResponse& R) {
     const TZUReXmlNode* retorno = LerRetornoEL(doc, R);
     if (!retorno || R.Erros.Count() > 0) return;
     // A login refused without a message still answers no hash: no session, no batch.
-    const std::string hash = TemElementos(retorno) ? std::string() : Trim(retorno->Content());
+    const std::string hash = TemElementosEL(retorno) ? std::string() : Trim(retorno->Content());
     if (hash.empty()) {
       AdicionarMensagem(R.Erros, X213);
       return;
@@ -258,11 +258,11 @@ void TZUReNFSeProviderEL::TratarRetornoFecharSessao(TNFSeFechaSessaoResponse& R)
 // -- The batch --------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderEL::PrepararRpsParaLote(const std::string& xml) {
-  return "<Rps>" + Trecho(xml, "Rps") + "</Rps>";
+  return "<Rps>" + TrechoEL(xml, "Rps") + "</Rps>";
 }
 
 void TZUReNFSeProviderEL::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
-  const std::string cnpj = CnpjEmitente(*FAOwner);
+  const std::string cnpj = CnpjEmitenteEL(*FAOwner);
   const std::string im = OnlyNumbers(FAOwner->Configuracoes().Geral().Emitente().InscMun);
   const std::string id = R.NumeroLote.size() < 13 ? std::string(13 - R.NumeroLote.size(), '0') + R.NumeroLote
                                                   : R.NumeroLote;
@@ -281,7 +281,7 @@ void TZUReNFSeProviderEL::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParams
                E("ListaRps").Xml(P.Xml));
   R.ArquivoEnvio = Mensagem("EnviarLoteRpsEnvio", E("identificacaoPrestador").Texto(cnpj) +
                                                       E("hashIdentificador").Texto(FPHash) +
-                                                      E("arquivo").Xml(EmCDATA(lote)));
+                                                      E("arquivo").Xml(EmCDATAEL(lote)));
 }
 
 void TZUReNFSeProviderEL::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
@@ -331,7 +331,7 @@ void TZUReNFSeProviderEL::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWe
       e->Descricao = texto;
       continue;
     }
-    const std::vector<std::string> partes = Partes(StringReplace(texto, " - ", "|"));
+    const std::vector<std::string> partes = PartesMensagemEL(StringReplace(texto, " - ", "|"));
     e->Codigo = Trim(partes[0]);
     e->Descricao = partes.size() > 1 ? Trim(partes[1]) : std::string();
     if (partes.size() == 3) e->Correcao = Trim(partes[2]);
@@ -340,18 +340,18 @@ void TZUReNFSeProviderEL::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWe
 
 std::string TZUReNFSeProviderEL::GerarXmlNfse(const std::string& AXmlRps, const std::string& ARetornado) {
   // A note that has only its previous NFS-e keeps that NFS-e's groups.
-  std::string r = Trecho(AXmlRps, "Rps");
-  if (r.empty()) r = Trecho(AXmlRps, "Nfse");
-  auto inteiro = [&](const char* nome) { return Trecho(r, nome, true); };
+  std::string r = TrechoEL(AXmlRps, "Rps");
+  if (r.empty()) r = TrechoEL(AXmlRps, "Nfse");
+  auto inteiro = [&](const char* nome) { return TrechoEL(r, nome, true); };
   using E = TElementoXml;
   // The returned texts come from a serialised element: escaped already.
   const std::string identificacao = E("IdentificacaoNfse")
-                                        .Xml(E("Numero").Xml(Trecho(ARetornado, "numero")) +
-                                             E("NumeroRps").Xml(Trecho(ARetornado, "rpsNumero")) +
+                                        .Xml(E("Numero").Xml(TrechoEL(ARetornado, "numero")) +
+                                             E("NumeroRps").Xml(TrechoEL(ARetornado, "rpsNumero")) +
                                              E("Serie").Texto("NFS-e") + inteiro("Tipo"));
   return E("notasFiscais")
       .Atributo("xmlns", NameSpaceLeiaute)
-      .Xml(E("Nfse").Xml(E("Id").Xml(Trecho(ARetornado, "idNota")) + inteiro("LocalPrestacao") + inteiro("IssRetido") +
+      .Xml(E("Nfse").Xml(E("Id").Xml(TrechoEL(ARetornado, "idNota")) + inteiro("LocalPrestacao") + inteiro("IssRetido") +
                          inteiro("DataEmissao") + identificacao + inteiro("DadosPrestador") +
                          inteiro("DadosTomador") + inteiro("Servicos") + inteiro("Valores") + inteiro("Status")));
 }
@@ -368,7 +368,7 @@ void TZUReNFSeProviderEL::PrepararConsultarSituacao(TNFSeConsultaSituacaoRespons
     return;
   }
   using E = TElementoXml;
-  R.ArquivoEnvio = Mensagem("ConsultarSituacaoLoteRpsEnvio", E("identificacaoPrestador").Texto(CnpjEmitente(*FAOwner)) +
+  R.ArquivoEnvio = Mensagem("ConsultarSituacaoLoteRpsEnvio", E("identificacaoPrestador").Texto(CnpjEmitenteEL(*FAOwner)) +
                                                                  E("numeroProtocolo").Texto(R.Protocolo));
 }
 
@@ -390,7 +390,7 @@ void TZUReNFSeProviderEL::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse&
     return;
   }
   using E = TElementoXml;
-  R.ArquivoEnvio = Mensagem("ConsultarLoteRpsEnvio", E("identificacaoPrestador").Texto(CnpjEmitente(*FAOwner)) +
+  R.ArquivoEnvio = Mensagem("ConsultarLoteRpsEnvio", E("identificacaoPrestador").Texto(CnpjEmitenteEL(*FAOwner)) +
                                                          E("numeroProtocolo").Texto(R.Protocolo));
 }
 
@@ -469,7 +469,7 @@ void TZUReNFSeProviderEL::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsRes
   }
   using E = TElementoXml;
   R.ArquivoEnvio = Mensagem("ConsultarNfseRpsEnvio", E("identificacaoRps").Texto(R.NumeroRps) +
-                                                         E("identificacaoPrestador").Texto(CnpjEmitente(*FAOwner)));
+                                                         E("identificacaoPrestador").Texto(CnpjEmitenteEL(*FAOwner)));
 }
 
 void TZUReNFSeProviderEL::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
@@ -483,7 +483,7 @@ void TZUReNFSeProviderEL::PrepararConsultarNFSeporNumero(TNFSeConsultaNFSeRespon
   }
   R.Metodo = TMetodo::tmConsultarNFSe;
   using E = TElementoXml;
-  R.ArquivoEnvio = Mensagem("ConsultarNfseEnvio", E("identificacaoPrestador").Texto(CnpjEmitente(*FAOwner)) +
+  R.ArquivoEnvio = Mensagem("ConsultarNfseEnvio", E("identificacaoPrestador").Texto(CnpjEmitenteEL(*FAOwner)) +
                                                       E("numeroNfse").Texto(R.InfConsultaNFSe.NumeroIniNFSe));
 }
 
@@ -497,7 +497,7 @@ void TZUReNFSeProviderEL::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
     return;
   }
   using E = TElementoXml;
-  R.ArquivoEnvio = Mensagem("CancelarNfseEnvio", E("identificacaoPrestador").Texto(CnpjEmitente(*FAOwner)) +
+  R.ArquivoEnvio = Mensagem("CancelarNfseEnvio", E("identificacaoPrestador").Texto(CnpjEmitenteEL(*FAOwner)) +
                                                      E("numeroNfse").Texto(R.InfCancelamento.NumeroNFSe));
 }
 
@@ -508,10 +508,10 @@ void TZUReNFSeProviderEL::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R)
 // -- Codes ------------------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderEL::SituacaoLoteRpsToStr(TSituacaoLoteRps t) {
-  return CodigoDaTabelaNFSe<SL>(t, kSituacaoLote);
+  return CodigoDaTabelaNFSe<SL>(t, kSituacaoLoteEL);
 }
 TSituacaoLoteRps TZUReNFSeProviderEL::StrToSituacaoLoteRps(bool& ok, const std::string& s) {
-  return ValorDaTabelaNFSe<SL>(ok, s, kSituacaoLote);
+  return ValorDaTabelaNFSe<SL>(ok, s, kSituacaoLoteEL);
 }
 std::string TZUReNFSeProviderEL::SituacaoLoteRpsToDescr(TSituacaoLoteRps t) {
   switch (t) {
@@ -523,16 +523,16 @@ std::string TZUReNFSeProviderEL::SituacaoLoteRpsToDescr(TSituacaoLoteRps t) {
   }
 }
 std::string TZUReNFSeProviderEL::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
-  return CodigoDaTabelaNFSe<RE>(t, kRegime);
+  return CodigoDaTabelaNFSe<RE>(t, kRegimeEL);
 }
 TnfseRegimeEspecialTributacao TZUReNFSeProviderEL::StrToRegimeEspecialTributacao(bool& ok, const std::string& s) {
-  return ValorDaTabelaNFSe<RE>(ok, s, kRegime);
+  return ValorDaTabelaNFSe<RE>(ok, s, kRegimeEL);
 }
 std::string TZUReNFSeProviderEL::SituacaoTributariaToStr(TnfseSituacaoTributaria t) {
-  return CodigoDaTabelaNFSe<ST>(t, kSituacaoTributaria);
+  return CodigoDaTabelaNFSe<ST>(t, kSituacaoTributariaEL);
 }
 TnfseSituacaoTributaria TZUReNFSeProviderEL::StrToSituacaoTributaria(bool& ok, const std::string& s) {
-  return ValorDaTabelaNFSe<ST>(ok, s, kSituacaoTributaria);
+  return ValorDaTabelaNFSe<ST>(ok, s, kSituacaoTributariaEL);
 }
 std::string TZUReNFSeProviderEL::SituacaoTributariaDescricao(TnfseSituacaoTributaria t) {
   switch (t) {

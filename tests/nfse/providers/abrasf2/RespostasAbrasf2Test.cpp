@@ -51,6 +51,7 @@ const TLinhaResposta kLinhas[] = {
     {"SiapNet", CP::TZUReNFSeProviderSiapNet200},
     {"SisPMJP", CP::TZUReNFSeProviderSisPMJP202},
     {"EL204", CP::TZUReNFSeProviderEL204},
+    {"IPM204", CP::TZUReNFSeProviderIPM204},
 };
 
 // A returned note of RPS Numero and NFS-e number Nota.
@@ -76,6 +77,8 @@ public:
     P().ConfigSchemas().Validar = false;
     P().ConfigGeral().UseCertificateHTTP = true;
     C->Configuracoes().Geral().Emitente().WSChaveAutoriz = "chave-123";
+    C->Configuracoes().Geral().Emitente().WSUser = "usuario";
+    C->Configuracoes().Geral().Emitente().WSSenha = "senha";
   }
   // The path of the answer the row's service follows, less its root, and that root.
   std::vector<std::string> Caminho() const {

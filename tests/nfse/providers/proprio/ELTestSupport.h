@@ -13,6 +13,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/proprio/ProprioTestSupport.h"
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "support/StandInMunicipal.h"
@@ -36,30 +37,16 @@ protected:
 
 // The component in homologation, every operation at the address, files saved in the folder.
 inline std::unique_ptr<TComponenteEL> NovoComponenteEL(const tarvo::teste::TTempFolder& pasta, const std::string& url) {
-  for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
   auto c = TZUReDFe::Criar<TComponenteEL>();
-  const auto& certs = tarvo::teste::TTestCertificates::Get();
+  ConfigurarComponenteProprio(*c, pasta);
   TConfiguracoesNFSe& cfg = c->Configuracoes();
-  cfg.Arquivos().SetPathSalvar(pasta.Path("salvar"));
-  cfg.Arquivos().SetPathNFSe(pasta.Path("nfse"));
-  cfg.Arquivos().SetSalvar(true);
-  cfg.Geral().SetSalvar(true);
-  cfg.Geral().SetRetirarAcentos(false);
-  cfg.WebServices().SetSalvar(true);
-  cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-  cfg.WebServices().SetTimeOut(30000);
-  cfg.Geral().SetSSLLib(libOpenSSL);
-  cfg.Geral().SetSSLHttpLib(httpWinHttp);
-  cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
   cfg.Geral().Emitente().CNPJ = kCnpjEL;
   cfg.Geral().Emitente().InscMun = "12.345-6";
   cfg.Geral().Emitente().WSSenha = kSenhaEL;
-  c->SSL().SetArquivoCA(certs.CA());
   c->SetProvider();
   TZUReIniFile ini;
   ini.SetText("[9999999]\nHomRecepcionar=" + url + "\n");
   c->P().ConfigWebServices().LoadUrlHomologacao(ini, "9999999");
-  c->SetAguardar([](unsigned) {});
   return c;
 }
 
