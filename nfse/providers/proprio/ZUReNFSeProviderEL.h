@@ -41,9 +41,9 @@ public:
   // The login, the family's emission with the session's hash, the logout.
   void Emite() override;
 
-  // The NFS-e document of a returned note: the RPS's groups (or, for a note that has no RPS
-  // text, its previous NFS-e's) under the identification the answer gave (Part of the answer:
-  // idNota, numero, rpsNumero).
+  // The NFS-e document of a returned note: the groups of its RPS (or, for a note that has no RPS
+  // text, of its previous NFS-e) under the identification the answer gave (idNota, numero,
+  // rpsNumero).
   static std::string GerarXmlNfse(const std::string& AXmlRps, const std::string& ARetornado);
 
   // The session's hash while a session is open; empty otherwise.

@@ -423,8 +423,9 @@ void TZUReNFSeProviderIPM::LerResposta(TNFSeWebserviceResponse& R, TOperacaoIPM 
       if (R.Erros.Count() > 0) return;
       const TZUReXmlNode* nf = ObterFilho(x, "nf");
       if (!nf) {
-        // A document without its note's data issues nothing: the note stays unconfirmed.
-        AdicionarMensagem(R.Erros, X203);
+        // A document without its note's data issues nothing: the note stays unconfirmed. (A
+        // cancellation's document may come without it: nothing to store then.)
+        if (Op != TOperacaoIPM::Cancelamento) AdicionarMensagem(R.Erros, X203);
         continue;
       }
       LerDadosNFSe(nf, R);
