@@ -298,6 +298,48 @@ TEST_F(ProvedorIPMTest, NotasDasRespostasCompletas) {
   EXPECT_FALSE(C->NotasFiscais().Items(0)->Confirmada());
 }
 
+// The consultation by RPS in its short form: the data under rps, with the names of the older
+// answers, go into the note of that RPS, whose RPS gains them; a cancellation answer's document
+// without its data stores nothing.
+TEST_F(ProvedorIPMTest, RespostasCurtasDaConsultaPorRpsEDoCancelamento) {
+  TNotaFiscal* nota = C->NotasFiscais().New();
+  nota->NFSe() = NotaIPM("15");
+  nota->GerarXML();
+  C->NotasFiscais().New()->NFSe() = NotaIPM("16");
+  Servidor->SetAnswers({RespostaIPM("<retorno><rps><nro_recibo_provisorio>15</nro_recibo_provisorio><numero_nfe>77"
+                                    "</numero_nfe><serie_nfe>2</serie_nfe><data_hora_conversao>05/03/2026 08:09:10"
+                                    "</data_hora_conversao><codigo_autenticidade>AUT77</codigo_autenticidade>"
+                                    "<situacao>Emitida</situacao></rps></retorno>")});
+  TNFSeConsultaNFSeporRpsResponse& r = C->WebService().ConsultaNFSeporRps;
+  r.Clear();
+  r.NumeroRps = "15";
+  r.SerieRps = "A";
+  C->P().ConsultaNFSeporRps();
+  ASSERT_TRUE(r.Sucesso) << (r.Erros.Count() ? r.Erros.Items(0)->Descricao : "");
+  EXPECT_EQ(r.NumeroNota, "77");
+  EXPECT_EQ(r.SerieNota, "2");
+  EXPECT_EQ(r.Protocolo, "AUT77");
+  EXPECT_EQ(r.DescSituacao, "Emitida");
+  EXPECT_EQ(r.Data, EncodeDateTime(2026, 3, 5, 8, 9, 10));
+  const TNotaFiscal& guardada = *C->NotasFiscais().Items(0);
+  EXPECT_TRUE(guardada.Confirmada());
+  EXPECT_EQ(guardada.NFSe().Numero, "77");
+  EXPECT_EQ(guardada.NFSe().CodigoVerificacao, "AUT77");
+  EXPECT_NE(guardada.XmlNfse().find("<numero_nfse>77</numero_nfse>"), std::string::npos);
+  EXPECT_FALSE(C->NotasFiscais().Items(1)->Confirmada());
+
+  Servidor->SetAnswers({RespostaIPM("<retorno><documentos><nfse><mensagem><codigo>00001 - Cancelada</codigo></mensagem>"
+                                    "</nfse></documentos></retorno>")});
+  TNFSeCancelaNFSeResponse& c = C->WebService().CancelaNFSe;
+  c.Clear();
+  c.InfCancelamento.NumeroNFSe = "77";
+  c.InfCancelamento.SerieNFSe = "2";
+  c.InfCancelamento.MotCancelamento = "Erro";
+  C->P().CancelaNFSe();
+  EXPECT_TRUE(c.Sucesso) << (c.Erros.Count() ? c.Erros.Items(0)->Descricao : "");
+  EXPECT_EQ(Codigos(c.Alertas), std::vector<std::string>{"00001"});
+}
+
 // The consultations' messages, what each needs, and the kinds IPM does not serve refused
 // before anything is sent.
 TEST_F(ProvedorIPMTest, PedidosDasConsultas) {
