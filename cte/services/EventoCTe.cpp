@@ -54,15 +54,6 @@ std::string GrupoDoDetalheEventoCTe(TSchemaCTe s) {
 TEventoCTe::TEventoCTe() = default;
 TEventoCTe::~TEventoCTe() = default;
 
-std::unique_ptr<TZUReXmlWriterOptions> TEventoCTe::CreateOptions() const {
-  return std::make_unique<TZUReXmlWriterOptions>();
-}
-
-void TEventoCTe::AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo) {
-  if (AQuantidade > AMaximo)
-    wAlerta("#1", ATag, "", "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(AMaximo));
-}
-
 std::string TEventoCTe::ObterNomeArquivo(TZUReTipoEvento tpEvento) const {
   const std::string lote = std::to_string(idLote);
   const std::string chave = Evento.Count() > 0 ? ChaveLimpa(Evento.Items(0)->InfEvento.chCTe) : std::string();
@@ -102,11 +93,7 @@ bool TEventoCTe::GerarXml() {
   Anexar(*raiz, GerarInfEvento(item.InfEvento));
   if (!item.signature.URI.empty()) Anexar(*raiz, GerarSignature(item.signature));
   DefinirRaiz(std::move(raiz));
-
-  std::string xml = Document().Xml();
-  xml = StringReplace(xml, "\r\n", "");
-  xml = StringReplace(xml, "\r", "");
-  FXmlEnvio = StringReplace(xml, "\n", "");
+  GuardarXmlEnvio();
   return true;
 }
 

@@ -15,8 +15,8 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/EventoDFe.h"
 #include "dfe/messages/RetInfEvento.h"
-#include "dfe/xml/Signature.h"
 
 namespace tarvo::cte {
 
@@ -185,12 +185,7 @@ struct TRetInfEvento : TRetInfEventoDFe {
   std::string chCTe;
 };
 
-struct TInfEventoCollectionItem {
-  TInfEvento InfEvento;
-  TSignature signature;
-  TRetInfEvento RetInfEvento;
-  std::string XML;
-};
+using TInfEventoCollectionItem = TItemEventoDFe<TInfEvento, TRetInfEvento>;
 class TInfEventoCollection final : public TCTeCollection<TInfEventoCollectionItem> {};
 
 }  // namespace tarvo::cte

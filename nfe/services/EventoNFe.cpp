@@ -62,10 +62,6 @@ TCartaCorrecao::~TCartaCorrecao() = default;
 TEventoNFe::TEventoNFe() = default;
 TEventoNFe::~TEventoNFe() = default;
 
-std::unique_ptr<TZUReXmlWriterOptions> TEventoNFe::CreateOptions() const {
-  return std::make_unique<TZUReXmlWriterOptions>();
-}
-
 bool TEventoNFe::PossuiLeiauteDetalhe(TZUReTipoEvento t) {
   return InfoTipoEvento(t).Detalhe != TDetalheEvento::deNenhum;
 }
@@ -83,11 +79,6 @@ std::string TEventoNFe::ObterNomeArquivo(TZUReTipoEvento ATipoEvento) const {
   return chave + std::string(t.Arquivo);
 }
 
-void TEventoNFe::AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo) {
-  if (AQuantidade > AMaximo)
-    wAlerta("#1", ATag, "", "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(AMaximo));
-}
-
 bool TEventoNFe::GerarXml() {
   ListaDeAlertas.clear();
   Document().Clear();
@@ -98,11 +89,7 @@ bool TEventoNFe::GerarXml() {
   for (int i = 0; i < Evento.Count(); ++i) Anexar(*raiz, GerarEvento(*Evento.Items(i)));
   AlertaLimite("evento", Evento.Count(), 20);
   DefinirRaiz(std::move(raiz));
-
-  std::string xml = Document().Xml();
-  xml = StringReplace(xml, "\r\n", "");
-  xml = StringReplace(xml, "\r", "");
-  FXmlEnvio = StringReplace(xml, "\n", "");
+  GuardarXmlEnvio();
   return true;
 }
 
