@@ -21,12 +21,8 @@ void TCTeInutilizacao::Clear() {
   FPLayout = TLayOutCTe::LayCTeInutilizacao;
   FPArqEnv = "ped-inu";
   FPArqResp = "inu";
-  FRetorno.LimparRetorno();
+  FRetorno.LimparRetorno(FPConfiguracoes);
   FXML_procInutCTe.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
-  }
 }
 
 void TCTeInutilizacao::SetJustificativa(const std::string& v) {

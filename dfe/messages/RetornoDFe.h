@@ -12,6 +12,7 @@
 #include "dfe/enums/ZUReDFeConversao.h"
 
 namespace tarvo {
+class TConfiguracoes;
 class TZUReXmlNode;
 
 // The common fields a layout's answer carries: a field outside the set is neither read nor
@@ -48,6 +49,9 @@ struct TRetornoDFe {
   // "2" and on a malformed dhRecbto; the fields read before stay.
   void LerRetorno(const TZUReXmlNode* AResposta, unsigned ACampos = crTodos);
   void LimparRetorno() { *this = TRetornoDFe(); }
+  // Emptied as a service's answer before its call: the environment and state of the settings
+  // (when there are any) stand in place of the answer's.
+  void LimparRetorno(const TConfiguracoes* AConfiguracoes);
   // The common part alone, to copy an answer's fields into a service: s.Retorno() = r.Retorno().
   TRetornoDFe& Retorno() { return *this; }
   const TRetornoDFe& Retorno() const { return *this; }

@@ -63,13 +63,9 @@ protected:
   void LimparResposta() {
     this->FPArqEnv = "ped-rec";
     this->FPArqResp = "pro-rec";
-    FRetorno.LimparRetorno();
+    FRetorno.LimparRetorno(this->FPConfiguracoes);
     FcMsg = 0;
     FxMsg.clear();
-    if (this->FPConfiguracoes) {
-      FRetorno.tpAmb = this->FPConfiguracoes->WebServices().Ambiente();
-      FRetorno.cUF = this->FPConfiguracoes->WebServices().UFCodigo();
-    }
     FRetornoLote = std::make_unique<TRetConsReciDFe>(FForma.TagDFe);
   }
 

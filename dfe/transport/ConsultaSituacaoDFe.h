@@ -42,12 +42,8 @@ protected:
   void LimparResposta() {
     this->FPArqEnv = "ped-sit";
     this->FPArqResp = "sit";
-    FRetorno.LimparRetorno();
+    FRetorno.LimparRetorno(this->FPConfiguracoes);
     FProtocolo.clear();
-    if (this->FPConfiguracoes) {
-      FRetorno.tpAmb = this->FPConfiguracoes->WebServices().Ambiente();
-      FRetorno.cUF = this->FPConfiguracoes->WebServices().UFCodigo();
-    }
   }
 
   // AValue's letters and digits, upper case, become the key; false (the key unchanged) when

@@ -22,13 +22,9 @@ void TNFeInutilizacao::Clear() {
   FPLayout = TLayOut::LayNfeInutilizacao;
   FPArqEnv = "ped-inu";
   FPArqResp = "inu";
-  FRetorno.LimparRetorno();
+  FRetorno.LimparRetorno(FPConfiguracoes);
   FProtocolo.clear();
   FXML_ProcInutNFe.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
-  }
 }
 
 void TNFeInutilizacao::SetJustificativa(const std::string& v) {
