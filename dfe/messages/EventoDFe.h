@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/xml/Signature.h"
 #include "dfe/xml/ZUReXmlWriter.h"
 
@@ -23,6 +24,21 @@ struct TItemEventoDFe {
   TSignature signature;
   TRetInfEvento RetInfEvento;
   std::string XML;
+};
+
+// The fields every family's infEvento begins with, as the family gives them: the author's
+// document already cleaned and the time already written.
+struct TCamposEventoDFe {
+  int cOrgao = 0;
+  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
+  std::string Documento;
+  // The key's element ("chNFe"), the key and the alert for an invalid one.
+  const char* TagChave = "";
+  std::string Chave;
+  const char* AlertaChave = "";
+  std::string dhEvento;
+  std::string tpEvento;
+  int nSeqEvento = 0;
 };
 
 class TEventoDFe : public TZUReXmlWriter {
@@ -46,6 +62,9 @@ protected:
   void AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo);
   // XmlEnvio: the document written, without its line breaks.
   void GuardarXmlEnvio();
+  // cOrgao, tpAmb, the author's CNPJ (14 characters) or else CPF, the key, dhEvento, tpEvento
+  // and nSeqEvento appended to AInf, with the alerts of an invalid document or key.
+  void GerarCamposEvento(TZUReXmlNode& AInf, const TCamposEventoDFe& ACampos);
 
   std::string FXmlEnvio;
 };
