@@ -8,8 +8,6 @@
 
 namespace tarvo::cte {
 
-EventoException::~EventoException() = default;
-
 const char* const kCondicoesUsoCCeCTe =
     "A Carta de Correcao e disciplinada pelo Art. 58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de "
     "carta de correcao, para regularizacao de erro ocorrido na emissao de documentos fiscais relativos a prestacao "

@@ -13,19 +13,13 @@
 #include "cte/model/ConversaoCTe.h"
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/messages/EventoDFe.h"
 #include "dfe/messages/RetInfEvento.h"
 
 namespace tarvo::cte {
 
-// The exception of the CT-e event classes.
-class EventoException : public EZUReException {
-public:
-  using EZUReException::EZUReException;
-  ~EventoException() override;
-};
+using EventoException = EEventoDFe;
 
 // The correction letter's conditions of use, which the layout fixes word for word.
 extern const char* const kCondicoesUsoCCeCTe;

@@ -9,8 +9,6 @@
 
 namespace tarvo::nfe {
 
-EventoException::~EventoException() = default;
-
 const char* const kCondicoesUsoCCe =
     "A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de "
     "1970 e pode ser utilizada para regularizacao de erro ocorrido na emissao de documento fiscal, desde que o "

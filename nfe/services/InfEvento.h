@@ -11,7 +11,6 @@
 
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "dfe/messages/RetInfEvento.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -21,12 +20,7 @@
 
 namespace tarvo::nfe {
 
-// The exception of the event classes.
-class EventoException : public EZUReException {
-public:
-  using EZUReException::EZUReException;
-  ~EventoException() override;
-};
+using EventoException = EEventoDFe;
 
 // The correction letter's conditions of use, which the layout fixes word for word.
 extern const char* const kCondicoesUsoCCe;
