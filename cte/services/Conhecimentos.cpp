@@ -379,13 +379,11 @@ std::string Conhecimento::GerarPDFEmail() {
 // ---------------------------------------------------------------------------------------------
 // TConhecimentos
 
-TConhecimentos::TConhecimentos(TZUReDFe* AOwner) : FZUReCTe(dynamic_cast<TZUReCTe*>(AOwner)) {
-  if (!FZUReCTe) throw EZUReCTeException("AOwner deve ser do tipo TZUReCTe");
-}
+TConhecimentos::TConhecimentos(TZUReDFe* AOwner) : TDocumentosDFe(AOwner, "TZUReCTe") {}
 
 TConhecimentos::~TConhecimentos() = default;
 
-TConfiguracoesCTe& TConhecimentos::Configuracoes() const { return FZUReCTe->Configuracoes(); }
+TConfiguracoesCTe& TConhecimentos::Configuracoes() const { return FComponente->Configuracoes(); }
 
 // Erros holds this call's messages only.
 bool TConhecimentos::VerificarAssinatura(std::string& Erros) {
@@ -436,8 +434,8 @@ bool TConhecimentos::GravarXML(const std::string& APathNomeArquivo) {
   return GravarDocumentos("", pasta);
 }
 
-void TConhecimentos::Imprimir() { DACTEObrigatorio(*FZUReCTe).ImprimirDACTe(nullptr); }
-void TConhecimentos::ImprimirPDF() { DACTEObrigatorio(*FZUReCTe).ImprimirDACTePDF(nullptr); }
-void TConhecimentos::ImprimirPDF(std::string& AStream) { DACTEObrigatorio(*FZUReCTe).ImprimirDACTePDF(AStream, nullptr); }
+void TConhecimentos::Imprimir() { DACTEObrigatorio(*FComponente).ImprimirDACTe(nullptr); }
+void TConhecimentos::ImprimirPDF() { DACTEObrigatorio(*FComponente).ImprimirDACTePDF(nullptr); }
+void TConhecimentos::ImprimirPDF(std::string& AStream) { DACTEObrigatorio(*FComponente).ImprimirDACTePDF(AStream, nullptr); }
 
 }  // namespace tarvo::cte

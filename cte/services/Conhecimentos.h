@@ -107,13 +107,13 @@ private:
   std::string FNomeArqPDF;
 };
 
-class TConhecimentos : public TDocumentosDFe<TConhecimentos, Conhecimento, EZUReCTeException> {
+class TConhecimentos : public TDocumentosDFe<TConhecimentos, Conhecimento, EZUReCTeException, TZUReCTe> {
 public:
   // The owner must be a CT-e component: "AOwner deve ser do tipo TZUReCTe" otherwise.
   explicit TConhecimentos(TZUReDFe* AOwner);
   ~TConhecimentos() override;
 
-  TZUReCTe& ZUReCTe() const { return *FZUReCTe; }
+  TZUReCTe& ZUReCTe() const { return *FComponente; }
   TConfiguracoesCTe& Configuracoes() const;
   std::string GetNamePath() const { return "Conhecimento"; }
 
@@ -134,9 +134,6 @@ public:
   void Imprimir();
   void ImprimirPDF();
   void ImprimirPDF(std::string& AStream);
-
-private:
-  TZUReCTe* FZUReCTe;
 };
 
 }  // namespace tarvo::cte

@@ -134,8 +134,8 @@ private:
 };
 
 // TLista is the family's list (derived from this); TItem its document, built from the list;
-// TExcecao the family's exception.
-template <class TLista, class TItem, class TExcecao>
+// TExcecao the family's exception; TComponente its component, which owns the list.
+template <class TLista, class TItem, class TExcecao, class TComponente>
 class TDocumentosDFe : public TZUReObjectList<TItem> {
 public:
   TItem* Add() { return TZUReObjectList<TItem>::Add(std::make_unique<TItem>(Lista())); }
@@ -167,6 +167,12 @@ public:
   }
 
 protected:
+  // AOwner must be the family's component, ANome the name of its type in the message that
+  // refuses any other ("AOwner deve ser do tipo TRAVuZEv").
+  TDocumentosDFe(TZUReDFe* AOwner, const char* ANome) : FComponente(dynamic_cast<TComponente*>(AOwner)) {
+    if (!FComponente) throw TExcecao(std::string("AOwner deve ser do tipo ") + ANome);
+  }
+
   // Every document written again from its model.
   void GerarDocumentos() {
     for (const auto& d : *this) d->GerarXML();
@@ -248,6 +254,8 @@ protected:
     }
     return ok;
   }
+
+  TComponente* FComponente;
 
 private:
   TLista& Lista() { return static_cast<TLista&>(*this); }

@@ -306,17 +306,15 @@ std::string NotaFiscal::GerarPDFEmail() {
 // ---------------------------------------------------------------------------------------------
 // TNotasFiscais
 
-TNotasFiscais::TNotasFiscais(TZUReDFe* AOwner) : FRAVuZEv(dynamic_cast<TRAVuZEv*>(AOwner)) {
-  if (!FRAVuZEv) throw ERAVuZEvException("AOwner deve ser do tipo TRAVuZEv");
-}
+TNotasFiscais::TNotasFiscais(TZUReDFe* AOwner) : TDocumentosDFe(AOwner, "TRAVuZEv") {}
 
 TNotasFiscais::~TNotasFiscais() = default;
 
-TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FRAVuZEv->Configuracoes(); }
+TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FComponente->Configuracoes(); }
 
 // The messages add to what Erros held.
 bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
-  return VerificarAssinaturas(Erros, "Nenhuma " + FRAVuZEv->GetNomeModeloDFe() + " carregada");
+  return VerificarAssinaturas(Erros, "Nenhuma " + FComponente->GetNomeModeloDFe() + " carregada");
 }
 
 // A message that several notes share is given once.
@@ -387,18 +385,18 @@ TZUReDFeDANFeReport& DANFEDaColecao(TRAVuZEv& dfe) {
 
 }  // namespace
 
-void TNotasFiscais::Imprimir() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFE(nullptr); }
-void TNotasFiscais::ImprimirCancelado() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFECancelado(nullptr); }
-void TNotasFiscais::ImprimirResumido() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEResumido(nullptr); }
-void TNotasFiscais::ImprimirPDF() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEPDF(nullptr); }
+void TNotasFiscais::Imprimir() { DANFEDaColecao(*FComponente).ImprimirDANFE(nullptr); }
+void TNotasFiscais::ImprimirCancelado() { DANFEDaColecao(*FComponente).ImprimirDANFECancelado(nullptr); }
+void TNotasFiscais::ImprimirResumido() { DANFEDaColecao(*FComponente).ImprimirDANFEResumido(nullptr); }
+void TNotasFiscais::ImprimirPDF() { DANFEDaColecao(*FComponente).ImprimirDANFEPDF(nullptr); }
 void TNotasFiscais::ImprimirPDF(std::string& AStream) {
-  TZUReDFeDANFeReport& d = DANFEDaColecao(*FRAVuZEv);
+  TZUReDFeDANFeReport& d = DANFEDaColecao(*FComponente);
   AStream.clear();
   d.ImprimirDANFEPDF(AStream, nullptr);
 }
-void TNotasFiscais::ImprimirResumidoPDF() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEResumidoPDF(nullptr); }
+void TNotasFiscais::ImprimirResumidoPDF() { DANFEDaColecao(*FComponente).ImprimirDANFEResumidoPDF(nullptr); }
 void TNotasFiscais::ImprimirResumidoPDF(std::string& AStream) {
-  TZUReDFeDANFeReport& d = DANFEDaColecao(*FRAVuZEv);
+  TZUReDFeDANFeReport& d = DANFEDaColecao(*FComponente);
   AStream.clear();
   d.ImprimirDANFEResumidoPDF(AStream, nullptr);
 }

@@ -97,13 +97,13 @@ private:
   bool FTextoAssinadoLido = false;
 };
 
-class TNotasFiscais : public TDocumentosDFe<TNotasFiscais, NotaFiscal, ERAVuZEvException> {
+class TNotasFiscais : public TDocumentosDFe<TNotasFiscais, NotaFiscal, ERAVuZEvException, TRAVuZEv> {
 public:
   // The owner must be an NF-e component: "AOwner deve ser do tipo TRAVuZEv" otherwise.
   explicit TNotasFiscais(TZUReDFe* AOwner);
   ~TNotasFiscais();
 
-  TRAVuZEv& RAVuZEv() const { return *FRAVuZEv; }
+  TRAVuZEv& RAVuZEv() const { return *FComponente; }
   TConfiguracoesNFe& Configuracoes() const;
   std::string GetNamePath() const { return "NotaFiscal"; }
 
@@ -129,9 +129,6 @@ public:
   void ImprimirPDF(std::string& AStream);
   void ImprimirResumidoPDF();
   void ImprimirResumidoPDF(std::string& AStream);
-
-private:
-  TRAVuZEv* FRAVuZEv;
 };
 
 }  // namespace tarvo::nfe
