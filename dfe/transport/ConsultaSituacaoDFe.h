@@ -5,6 +5,8 @@
 // fields. The family gives the address, the request, the reading of its answer and what the
 // answer does to the documents of its list.
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "dfe/base/DateTime.h"
@@ -53,6 +55,31 @@ protected:
     if (!ValidarChave(AValue)) return false;
     FChaveDFe = UpperCase(LimparChaveAcesso(AValue));
     return true;
+  }
+
+  // The file name of an event the answer brings: its Id without the "ID" letters (type, key,
+  // sequence), letters and digits only, at most AComprimento characters (the family's Id
+  // length); the time stamp when it has none.
+  static std::string NomeDoEvento(const std::string& AId, std::size_t AComprimento) {
+    std::string id = Trim(AId);
+    if (StartsText("ID", id)) id = id.substr(2);
+    id = OnlyAlphaNum(id);
+    if (id.size() > AComprimento) id.resize(AComprimento);
+    return id.empty() ? FormatDateTime("yyyymmddhhnnss", Now()) : id;
+  }
+
+  // What a processed document's envelope holds between its start and end tags, for the first
+  // of AEnvelopes (its root's names: "nfeProc", "cteProc"…) the text has; empty without one.
+  static std::string ConteudoDoEnvelope(const std::string& AXml, std::initializer_list<const char*> AEnvelopes) {
+    for (const char* envelope : AEnvelopes) {
+      const std::size_t ini = AXml.find(std::string("<") + envelope);
+      if (ini == std::string::npos) continue;
+      const std::size_t fimAbre = AXml.find('>', ini);
+      const std::size_t fim = AXml.rfind(std::string("</") + envelope + ">");
+      if (fimAbre == std::string::npos || fim == std::string::npos || fim < fimAbre) return {};
+      return AXml.substr(fimAbre + 1, fim - fimAbre - 1);
+    }
+    return {};
   }
 
   std::string FChaveDFe;
