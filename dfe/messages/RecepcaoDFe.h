@@ -19,7 +19,7 @@ namespace tarvo {
 class TConfiguracoes;
 class TretEnvDFe;
 
-class TRecepcaoDFe {
+class TRecepcaoDFe : public TRespostaDFe {
 public:
   std::string Lote() const { return Trim(FLote); }
   void SetLote(const std::string& v) { FLote = v; }
@@ -27,14 +27,7 @@ public:
   void SetSincrono(bool v) { FSincrono = v; }
 
   std::string Recibo() const { return Trim(FRecibo); }
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  // Of the document's protocol, when a synchronous answer carries one.
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
-  const std::string& xMotivo() const { return FRetorno.xMotivo; }
-  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
+  // cStat and xMotivo are the document's protocol's when a synchronous answer carries one.
   int TMed() const { return FTMed; }
   const std::string& Protocolo() const { return FProtocolo; }
 
@@ -63,8 +56,6 @@ protected:
   std::string FRecibo;
   std::string FProtocolo;
   int FTMed = 0;
-  // The answer's common fields, as last read (the environment and state of the settings before).
-  TRetornoDFe FRetorno;
 };
 
 }  // namespace tarvo

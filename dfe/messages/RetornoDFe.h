@@ -60,6 +60,22 @@ struct TRetornoDFe {
   std::string TextoLogRetorno(unsigned ACampos = crTodos) const;
 };
 
+// The answer's common fields as a service shows them after its call, as last read: one set of
+// readers for every service that keeps them.
+class TRespostaDFe {
+public:
+  const std::string& versao() const { return FRetorno.versao; }
+  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
+  int cStat() const { return FRetorno.cStat; }
+  int cUF() const { return FRetorno.cUF; }
+  const std::string& xMotivo() const { return FRetorno.xMotivo; }
+  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
+
+protected:
+  TRetornoDFe FRetorno;
+};
+
 // The authorisation protocol of one document, but its key, whose element is named by the
 // family (chNFe, chCTe) and which each holder keeps under that name.
 struct TProtocoloDFe {

@@ -35,14 +35,8 @@ struct TFormaConsultaRecibo {
 };
 
 template <class TServico>
-class TConsultaReciboDFe : public TServico {
+class TConsultaReciboDFe : public TServico, public TRespostaDFe {
 public:
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
-  const std::string& xMotivo() const { return FRetorno.xMotivo; }
   int cMsg() const { return FcMsg; }
   const std::string& xMsg() const { return FxMsg; }
   std::string Recibo() const { return Trim(FRecibo); }
@@ -94,8 +88,6 @@ protected:
 
   TFormaConsultaRecibo FForma;
   std::unique_ptr<TRetConsReciDFe> FRetornoLote;
-  // The answer's common fields, as last read.
-  TRetornoDFe FRetorno;
   int FcMsg = 0;
   std::string FxMsg;
   std::string FRecibo;

@@ -20,7 +20,7 @@ namespace tarvo {
 
 // TServico: the family's web service (derived from TDFeWebService).
 template <class TServico>
-class TConsultaSituacaoDFe : public TServico {
+class TConsultaSituacaoDFe : public TServico, public TRespostaDFe {
 public:
   // The key asked for: letters and digits, upper case.
   const std::string& ChaveDFe() const { return FChaveDFe; }
@@ -30,11 +30,6 @@ public:
   const std::string& Protocolo() const { return FProtocolo; }
   TDateTime DhRecbto() const { return FRetorno.dhRecbto; }
   const std::string& XMotivo() const { return FRetorno.xMotivo; }
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
 
 protected:
   using TServico::TServico;
@@ -85,8 +80,6 @@ protected:
   std::string FChaveDFe;
   bool FExtrairEventos = false;
   std::string FProtocolo;
-  // The answer's common fields, as last read.
-  TRetornoDFe FRetorno;
 };
 
 }  // namespace tarvo
