@@ -70,6 +70,14 @@ std::string MensagemSP(const tarvo::teste::TRecordedRequest& r) {
   return t;
 }
 
+// The request with the RSA values of its signed strings marked: they change with the test
+// certificate, made anew each day, and openssl checks them on their own.
+tarvo::teste::TRecordedRequest SemValoresAssinadosSP(tarvo::teste::TRecordedRequest r) {
+  r.Body = std::regex_replace(r.Body, std::regex("&lt;(Assinatura|AssinaturaCancelamento)&gt;[^&]*&lt;/"),
+                              "&lt;$1&gt;{VALOR}&lt;/");
+  return r;
+}
+
 // xmlsec1's verdict on a signature whose reference has no Id (the whole document).
 std::string VerificarAssinaturaSP(const std::string& xml) {
   TTempFolder pasta;
@@ -90,7 +98,7 @@ public:
   TZUReNFSeProviderISSSaoPaulo& SP() const { return static_cast<TZUReNFSeProviderISSSaoPaulo&>(C->P()); }
   void ConferirPedido(const std::string& xsd, const std::string& golden) {
     const auto pedido = Pedido();
-    ConferirGolden(pedido, golden, "proprio");
+    ConferirGolden(SemValoresAssinadosSP(pedido), golden, "proprio");
     const std::string msg = MensagemSP(pedido);
     EXPECT_EQ(ErrosDeSchema(msg, tarvo::teste::SharedPath("schemas/nfse/" + xsd)), "") << msg;
     EXPECT_EQ(VerificarAssinaturaSP(msg), "") << msg;
@@ -274,7 +282,7 @@ TEST_F(ISSSaoPauloTest, DemaisPedidos) {
       c.Executar(*this);
       ASSERT_EQ(Servidor->RequestCount(), 1u);
       if (versao == TVersaoNFSe::ve200 && comRps) {
-        ConferirGolden(Pedido(), "ISSSaoPaulo_" + nome + ".txt", "proprio");
+        ConferirGolden(SemValoresAssinadosSP(Pedido()), "ISSSaoPaulo_" + nome + ".txt", "proprio");
         EXPECT_EQ(VerificarAssinaturaSP(MensagemSP(Pedido())), "");
       } else {
         ConferirPedido("saopaulo-" + v + "/" + c.Schema + "_v0" + v + ".xsd", "ISSSaoPaulo_" + nome + ".txt");
