@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
@@ -426,6 +428,34 @@ std::string TZUReXmlNode::Content() const {
   std::string r = TextoDeXmlChar(s);
   xmlFree(s);
   return r;
+}
+
+namespace {
+std::string_view AparadoDaVista(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+}  // namespace
+
+std::string TZUReXmlNode::ContentAparado() const {
+  xmlNodePtr n = FXmlNode;
+  if (!n) return {};
+  const xmlChar* direto = nullptr;
+  if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE ||
+      n->type == XML_PI_NODE)
+    direto = n->content;
+  else if (n->type == XML_ELEMENT_NODE && !n->children)
+    return {};
+  else if (n->type == XML_ELEMENT_NODE && !n->children->next &&
+           (n->children->type == XML_TEXT_NODE || n->children->type == XML_CDATA_SECTION_NODE))
+    direto = n->children->content;
+  if (direto) return std::string(AparadoDaVista(reinterpret_cast<const char*>(direto)));
+  std::string r = Content();
+  const std::string_view v = AparadoDaVista(r);
+  if (v.size() == r.size()) return r;
+  return std::string(v);
 }
 
 void TZUReXmlNode::SetContent(const std::string& AContent) {
