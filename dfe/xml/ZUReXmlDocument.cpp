@@ -1,5 +1,6 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 
+#include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -652,6 +653,14 @@ TZUReXmlDocument::TZUReXmlDocument(const std::string& AName, const std::string& 
   EnsureLibXml();
   xmlDocInternal = xmlNewDoc(BAD_CAST "1.0");
   if (!xmlDocInternal) throw EZUReXmlException("Memória insuficiente para criar o documento XML.");
+  // A document built element by element keeps its names in a dictionary, as a parsed one does:
+  // a note of a thousand items repeats a few hundred names some fifty thousand times, each of
+  // which would otherwise be a string of its own to make and to free. The document frees it.
+  xmlDocInternal->dict = xmlDictCreate();
+  if (!xmlDocInternal->dict) {
+    xmlFreeDoc(xmlDocInternal);
+    throw EZUReXmlException("Memória insuficiente para criar o documento XML.");
+  }
   if (!AName.empty()) {
     try {
       SetRoot(CreateElement(AName, ANamespace, APrefix));
