@@ -214,12 +214,28 @@ void Tamanhos(benchmark::internal::Benchmark* b) {
   for (int itens : {1, 10, 50, 200, 990}) b->Arg(itens);
 }
 
+// The memory an issue needs at its peak beside the floor's: each measured once, in a process of
+// its own, so the iterations only repeat the measure.
+void BM_PicoMemoria(benchmark::State& state) {
+  const int itens = Itens(state);
+  const auto& bare = Bare(itens);
+  double emitir = 0, base = 0;
+  for (auto _ : state) {
+    emitir = tarvo::bench::PicoMiB([] { Componente().NotasFiscais().Clear(); }, [itens] { Emitir(itens); });
+    base = tarvo::bench::PicoMiB({}, [&bare] { bare.EmUmDocumento(); });
+  }
+  state.counters["pico_emitir_MiB"] = emitir;
+  state.counters["pico_bare_MiB"] = base;
+  state.counters["razao_pico"] = base > 0 ? emitir / base : 0;
+}
+
 BENCHMARK(BM_EmitirNota)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Parse)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_C14N_SHA1_RSA)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Schema)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_Gravacao)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Comparado)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PicoMemoria)->Apply(Tamanhos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 // Where the time of one issue goes: reading, a generation alone (Assinar generates again),
