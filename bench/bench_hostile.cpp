@@ -57,6 +57,9 @@ void Medir(benchmark::State& state, const std::string& texto, bool recusado,
     }
     lerUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
     benchmark::DoNotOptimize(lido);
+    // A text refused before its parse has no bare parse to compare with: libxml2 alone would
+    // take minutes over the tag that the refusal spares it.
+    if (recusado) continue;
     state.PauseTiming();
     pisoUs += PisoUs(texto);
     state.ResumeTiming();
@@ -66,6 +69,7 @@ void Medir(benchmark::State& state, const std::string& texto, bool recusado,
   const double n = static_cast<double>(state.iterations());
   const double mb = static_cast<double>(texto.size()) / (1024.0 * 1024.0);
   state.counters["ms_por_MB"] = lerUs / n / 1000.0 / mb;
+  if (recusado) return;
   state.counters["piso_ms_por_MB"] = pisoUs / n / 1000.0 / mb;
   state.counters["razao"] = pisoUs > 0 ? lerUs / pisoUs : 0;
 }
