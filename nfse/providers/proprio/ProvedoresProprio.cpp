@@ -6,6 +6,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
+#include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
 
 namespace tarvo::nfse {
 
@@ -32,6 +33,14 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    // SigISS: one RPS per RPC call of "urn:sigiss_ws", by version.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS, .Fabrica = &TZUReNFSeProviderSigISS::New, .Servico = &ServicoSigISS()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS101,
+     .Fabrica = &TZUReNFSeProviderSigISS101::New,
+     .Servico = &ServicoSigISS()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS103,
+     .Fabrica = &TZUReNFSeProviderSigISS103::New,
+     .Servico = &ServicoSigISS103()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
