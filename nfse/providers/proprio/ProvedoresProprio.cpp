@@ -1,5 +1,6 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
+#include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
@@ -38,6 +39,11 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},
+    // CTAConsult: one note per "executar", its namespaces the city's.
+    {.Classe = TClasseProprio::TZUReNFSeProviderCTAConsult,
+     .Fabrica = &TZUReNFSeProviderCTAConsult::New,
+     .Servico = &ServicoCTAConsult(),
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
     // SigISS: one RPS per RPC call of "urn:sigiss_ws", by version.
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS, .Fabrica = &TZUReNFSeProviderSigISS::New, .Servico = &ServicoSigISS()},
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS101,
