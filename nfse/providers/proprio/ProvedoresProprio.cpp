@@ -1,6 +1,7 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSBarueri.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
@@ -32,6 +33,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    // Barueri: the fixed-width remessa file in Base64 over SOAP 1.2, the return file read back.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSBarueri,
+     .Fabrica = &TZUReNFSeProviderISSBarueri::New,
+     .Servico = &ServicoISSBarueri()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
