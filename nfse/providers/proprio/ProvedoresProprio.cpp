@@ -1,6 +1,7 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderAssessorPublico.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSBarueri.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
@@ -37,6 +38,13 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderISSBarueri,
      .Fabrica = &TZUReNFSeProviderISSBarueri::New,
      .Servico = &ServicoISSBarueri()},
+    // The upper-case NOTA layouts: one SOAP operation, its code, the user and the password's MD5.
+    {.Classe = TClasseProprio::TZUReNFSeProviderAssessorPublico,
+     .Fabrica = &TZUReNFSeProviderAssessorPublico::New,
+     .Servico = &ServicoAssessorPublico()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSmart4,
+     .Fabrica = &TZUReNFSeProviderSmart4::New,
+     .Servico = &ServicoSmart4()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
