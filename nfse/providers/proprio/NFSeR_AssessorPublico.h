@@ -4,7 +4,8 @@
 // that carries the note's number ("COD") or the provider's document ("PRESTCPFCNPJ"); any
 // other is an RPS: the kind is told by the document's structure, never by a word met anywhere
 // in its text. AssessorPublico and Smart4 differ in where the provider's registration is, how
-// a cancellation's time joins its date, and where an RPS's activity lands.
+// a cancellation's time joins its date, and where an RPS's activity lands; ISSMap answers in
+// Smart4's form.
 
 #include <string>
 
@@ -49,6 +50,16 @@ protected:
   std::string TagInscricaoPrestador() const override { return "PRESTCODMOBILIARIO"; }
   bool LerLocalDoRps() const override { return false; }
   bool HoraSemData() const override { return true; }
+};
+
+// ISSMap returns its NFS-e in Smart4's form; a cancellation's time counts only with its date.
+class TNFSeR_ISSMap : public TNFSeR_Smart4 {
+public:
+  explicit TNFSeR_ISSMap(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_ISSMap() override;
+
+protected:
+  bool HoraSemData() const override { return false; }
 };
 
 }  // namespace tarvo::nfse

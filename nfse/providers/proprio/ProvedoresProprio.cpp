@@ -4,6 +4,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderAssessorPublico.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSBarueri.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSMap.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
@@ -45,6 +46,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderSmart4,
      .Fabrica = &TZUReNFSeProviderSmart4::New,
      .Servico = &ServicoSmart4()},
+    // ISSMap: plain HTTP routes by the city's number, every value AES-encrypted.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSMap,
+     .Fabrica = &TZUReNFSeProviderISSMap::New,
+     .Servico = &ServicoISSMap()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
