@@ -2,6 +2,8 @@
 
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderAssessorPublico.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSBarueri.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSMap.h"
@@ -50,6 +52,9 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderISSMap,
      .Fabrica = &TZUReNFSeProviderISSMap::New,
      .Servico = &ServicoISSMap()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
