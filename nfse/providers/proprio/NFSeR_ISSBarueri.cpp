@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"

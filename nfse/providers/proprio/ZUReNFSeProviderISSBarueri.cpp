@@ -1,5 +1,6 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderISSBarueri.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
