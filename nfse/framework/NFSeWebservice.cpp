@@ -469,6 +469,8 @@ std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::
       return e.WSUser;
     case TFonteValorNFSe::fvWSSenha:
       return e.WSSenha;
+    case TFonteValorNFSe::fvWSSenhaMD5:
+      return LowerCase(FPDFeOwner->SSL().CalcHash(Utf8ToWin1252(e.WSSenha), dgstMD5, outHexa));
     case TFonteValorNFSe::fvWSChaveAcesso:
       return e.WSChaveAcesso;
     case TFonteValorNFSe::fvWSChaveAutoriz:

@@ -55,6 +55,7 @@ enum class TFonteValorNFSe {
   fvTexto,            // the row's text, as written
   fvWSUser,
   fvWSSenha,
+  fvWSSenhaMD5,       // the MD5 of the password's Windows-1252 bytes, 32 lower-case hexadecimal digits
   fvWSChaveAcesso,
   fvWSChaveAutoriz,
   fvWSFraseSecr,

@@ -2,9 +2,12 @@
 
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderAssessorPublico.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSBarueri.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSMap.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
@@ -36,6 +39,21 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    // Barueri: the fixed-width remessa file in Base64 over SOAP 1.2, the return file read back.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSBarueri,
+     .Fabrica = &TZUReNFSeProviderISSBarueri::New,
+     .Servico = &ServicoISSBarueri()},
+    // The upper-case NOTA layouts: one SOAP operation, its code, the user and the password's MD5.
+    {.Classe = TClasseProprio::TZUReNFSeProviderAssessorPublico,
+     .Fabrica = &TZUReNFSeProviderAssessorPublico::New,
+     .Servico = &ServicoAssessorPublico()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSmart4,
+     .Fabrica = &TZUReNFSeProviderSmart4::New,
+     .Servico = &ServicoSmart4()},
+    // ISSMap: plain HTTP routes by the city's number, every value AES-encrypted.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSMap,
+     .Fabrica = &TZUReNFSeProviderISSMap::New,
+     .Servico = &ServicoISSMap()},
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},
