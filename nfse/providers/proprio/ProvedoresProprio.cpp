@@ -6,6 +6,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
+#include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD.h"
 
 namespace tarvo::nfse {
 
@@ -32,6 +33,12 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    // SmarAPD 1.00: the "nfd" batches and the user's CPF and password digest in every call, in
+    // the system's namespace of the city's table.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSmarAPD,
+     .Fabrica = &TZUReNFSeProviderSmarAPD::New,
+     .Servico = &ServicoSmarAPD(),
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
