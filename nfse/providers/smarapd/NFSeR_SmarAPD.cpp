@@ -105,7 +105,19 @@ void TNFSeR_SmarAPD::LerTimbreDocumentos(const std::string& Linha, std::string& 
   const std::size_t p = Linha.find(kMarca);
   // Without the marker the line names neither: nothing of it is taken for a document.
   if (p == std::string::npos) return;
-  if (p > 22) InscricaoMunicipal = Trim(Linha.substr(21, p - 22));
+  // The registration starts at the 22nd character (after "Inscrição Municipal: ") and ends one
+  // character before the marker; characters, not bytes: the label has accented letters.
+  auto inicioDoCaractere = [&](std::size_t i) {
+    while (i > 0 && (static_cast<unsigned char>(Linha[i]) & 0xC0) == 0x80) --i;
+    return i;
+  };
+  std::size_t inicio = 0;
+  for (int caracteres = 0; inicio < p && caracteres < 21; ++caracteres) {
+    ++inicio;
+    while (inicio < p && (static_cast<unsigned char>(Linha[inicio]) & 0xC0) == 0x80) ++inicio;
+  }
+  const std::size_t fim = p > 0 ? inicioDoCaractere(p - 1) : 0;
+  if (fim > inicio) InscricaoMunicipal = Trim(Linha.substr(inicio, fim - inicio));
   CpfCnpj = Trim(Linha.substr(p + kMarca.size()));
 }
 

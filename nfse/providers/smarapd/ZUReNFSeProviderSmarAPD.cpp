@@ -35,11 +35,29 @@ std::string TextoComoErroSmarAPD(const std::string& ARetorno) {
   return TElementoXml("a").Xml(ElementoSmarAPD("return", "Erro: " + texto));
 }
 
+// The system's validation errors name an element as "tag &lt;name&gt;" in a text that is not
+// escaped again: undone with the rest of the answer, that name would become an unclosed
+// element. It is written "tag [name]", and only the "&gt;" closing that name changes.
+std::string TagEscapadaComoColchetesSmarAPD(const std::string& ARetorno) {
+  static constexpr std::string_view kTag = "tag &lt;";
+  static constexpr std::string_view kFim = "&gt;";
+  std::string r = ARetorno;
+  for (std::size_t p = r.find(kTag); p != std::string::npos; p = r.find(kTag, p)) {
+    r.replace(p, kTag.size(), "tag [");
+    p += 5;
+    const std::size_t f = r.find(kFim, p);
+    // Only a name closes it: a "&gt;" past the next markup or blank belongs to something else.
+    if (f == std::string::npos || r.find_first_of("<& \t", p) < f) continue;
+    r.replace(f, kFim.size(), "]");
+  }
+  return r;
+}
+
 // The answer's message comes escaped inside "return": that layer is undone once, so what the
 // message itself escapes (a "<" or a numeric reference in a description) stays text.
 std::vector<TPassoRetornoNFSe> TratamentoSmarAPD() {
   return {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,
-          &RemoverCaracteresDesnecessarios, &DecodificarRetornoEscapadoNFSe,
+          &RemoverCaracteresDesnecessarios, &TagEscapadaComoColchetesSmarAPD, &DecodificarRetornoEscapadoNFSe,
           &ExcluirDeclaracaoRetornoNFSe,  &RemoverIdentacao,
           &EscaparEComercialSoltoNFSe,    &TextoComoErroSmarAPD};
 }
