@@ -1,5 +1,6 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
+#include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
@@ -39,6 +40,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderSmarAPD::New,
      .Servico = &ServicoSmarAPD(),
      .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+    // Equiplano: its "es" messages signed and checked against their schemas, escaped in ser:xml.
+    {.Classe = TClasseProprio::TZUReNFSeProviderEquiplano,
+     .Fabrica = &TZUReNFSeProviderEquiplano::New,
+     .Servico = &ServicoEquiplano()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
