@@ -114,15 +114,17 @@ TNFSeWClass::TNoXml TNFSeW_Equiplano::GerarTomador() {
   texto("dsEmail", 1, 80, 0, t.Contato.Email);
   texto("nrInscricaoEstadual", 1, 20, 0, t.IdentificacaoTomador.InscricaoEstadual);
   texto("nrInscricaoMunicipal", 1, 20, 0, t.IdentificacaoTomador.InscricaoMunicipal);
-  texto("dsEndereco", 1, 40, 1, t.Endereco.Endereco);
-  texto("nrEndereco", 0, 10, 1, t.Endereco.Numero);
-  texto("dsComplemento", 0, 60, 1, t.Endereco.Complemento);
-  texto("nmBairro", 0, 25, 1, t.Endereco.Bairro);
+  // The address's parts the layout's schema leaves optional go only when given: an empty CEP or
+  // telephone is no CEP or telephone to the schema, and the batch would be refused for it.
+  texto("dsEndereco", 1, 40, 0, t.Endereco.Endereco);
+  texto("nrEndereco", 0, 10, 0, t.Endereco.Numero);
+  texto("dsComplemento", 0, 60, 0, t.Endereco.Complemento);
+  texto("nmBairro", 0, 25, 0, t.Endereco.Bairro);
   texto("nrCidadeIbge", 0, 7, 1, t.Endereco.CodigoMunicipio);
   texto("nmUf", 0, 2, 1, t.Endereco.UF);
   texto("nmPais", 0, 40, 1, t.Endereco.xPais);
-  texto("nrCep", 0, 15, 1, OnlyNumbers(t.Endereco.CEP));
-  texto("nrTelefone", 0, 20, 1, t.Contato.Telefone);
+  texto("nrCep", 0, 15, 0, OnlyNumbers(t.Endereco.CEP));
+  texto("nrTelefone", 0, 20, 0, t.Contato.Telefone);
   return no;
 }
 

@@ -212,7 +212,7 @@ std::string TZUReNFSeProviderEquiplano::Prestador() const {
 }
 
 std::string TZUReNFSeProviderEquiplano::Mensagem(const std::string& AElemento, const std::string& AConteudo) const {
-  return TElementoXml("es", AElemento).Atributo("xmlns:es", ConfigMsgDados().LoteRps.xmlns).Xml(AConteudo);
+  return TElementoXml("es:", AElemento).Atributo("xmlns:es", ConfigMsgDados().LoteRps.xmlns).Xml(AConteudo);
 }
 
 std::string TZUReNFSeProviderEquiplano::PrepararRpsParaLote(const std::string& xml) {
