@@ -8,6 +8,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
 #include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD.h"
+#include "nfse/providers/webfisco/ZUReNFSeProviderWebFisco.h"
 
 namespace tarvo::nfse {
 
@@ -44,6 +45,23 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderEquiplano,
      .Fabrica = &TZUReNFSeProviderEquiplano::New,
      .Servico = &ServicoEquiplano()},
+    // The WebFisco family: one RPS per call in the flat parameters of EnvNfe; the five systems
+    // differ only in the action base of their cities' table.
+    {.Classe = TClasseProprio::TZUReNFSeProviderWebFisco,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderFacundo,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderFGMaiss,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderPriMax,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSam,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
