@@ -26,6 +26,8 @@ public:
   static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
   void Configuracao() override;
+  // The RPS is the operation's element itself: it goes as it was written.
+  std::string PrepararRpsParaLote(const std::string& xml) override { return xml; }
 
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
