@@ -1,5 +1,6 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
+#include "nfse/providers/conam/ZUReNFSeProviderConam.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
@@ -62,6 +63,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderSam,
      .Fabrica = &TZUReNFSeProviderWebFisco::New,
      .Servico = &ServicoWebFisco()},
+    // Conam: Reg20 records in a batch with its Reg90 trailer, the login in every request.
+    {.Classe = TClasseProprio::TZUReNFSeProviderConam,
+     .Fabrica = &TZUReNFSeProviderConam::New,
+     .Servico = &ServicoConam()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.

@@ -1,7 +1,7 @@
 // Equiplano against the municipal stand-in: its six messages as they leave (the layout's
 // schemas, xmlsec1 over their signatures, the city's entity), the code split of the RPS, the
 // situations of a batch, the NFS-e stored from the answers as compNfse, and the bad answers;
-// the reference list's Equiplano and SmarAPD cities reach their classes.
+// the reference list's Equiplano, SmarAPD and Conam cities reach their classes.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
+#include "nfse/providers/conam/ZUReNFSeProviderConam.h"
 #include "nfse/providers/equiplano/NFSeW_Equiplano.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/smarapd/SmarAPDTestSupport.h"
@@ -316,10 +317,11 @@ TEST_F(EquiplanoTest, PedidosRecusados) {
 }
 
 // The reference list's cities of these providers reach their classes through the city table.
-TEST(EquiplanoSmarAPDCidades, ChegamAClasse) {
+TEST(CidadesEquiplanoSmarAPDConam, ChegamAClasse) {
   const std::map<std::string, std::string> esperadas = {
       {"proEquiplano", typeid(TZUReNFSeProviderEquiplano).name()},
       {"proSmarAPD", typeid(TZUReNFSeProviderSmarAPD).name()},
+      {"proConam", typeid(TZUReNFSeProviderConam).name()},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
@@ -342,6 +344,7 @@ TEST(EquiplanoSmarAPDCidades, ChegamAClasse) {
   }
   EXPECT_EQ(vistos["proEquiplano"], 57);
   EXPECT_EQ(vistos["proSmarAPD"], 10);
+  EXPECT_EQ(vistos["proConam"], 13);
 }
 
 }  // namespace
