@@ -3,6 +3,8 @@
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
@@ -36,6 +38,9 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},
     // SmarAPD 1.00: the "nfd" batches and the user's CPF and password digest in every call, in
     // the system's namespace of the city's table.
     {.Classe = TClasseProprio::TZUReNFSeProviderSmarAPD,
