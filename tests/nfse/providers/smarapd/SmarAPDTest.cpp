@@ -135,7 +135,9 @@ TEST_F(SmarAPDEscritorTest, Casos) {
     c.Mudar(Notas().Items(0)->NFSe());
     const std::string xml = XmlDaNota(*Notas().Items(0));
     EXPECT_NE(xml.find(c.Presente), std::string::npos) << xml;
-    if (c.Ausente) EXPECT_EQ(xml.find(c.Ausente), std::string::npos) << xml;
+    if (c.Ausente) {
+      EXPECT_EQ(xml.find(c.Ausente), std::string::npos) << xml;
+    }
   }
 }
 
@@ -295,7 +297,9 @@ TEST_F(SmarAPDLeitorTest, NotaFiscal) {
     Notas().New()->LerXML(NotaFiscal(situacao));
     const TNFSe& c = Notas().Items(0)->NFSe();
     EXPECT_EQ(c.SituacaoNfse, esperado);
-    if (esperado == TStatusNFSe::snCancelado) EXPECT_EQ(c.NfseCancelamento.DataHora, c.DataEmissao);
+    if (esperado == TStatusNFSe::snCancelado) {
+      EXPECT_EQ(c.NfseCancelamento.DataHora, c.DataEmissao);
+    }
   }
 }
 
