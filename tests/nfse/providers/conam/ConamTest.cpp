@@ -9,6 +9,8 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
+#include "nfse/framework/NFSeRClass.h"
+#include "nfse/providers/conam/NFSeR_Conam.h"
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
 #include "nfse/providers/proprio/DSFTestSupport.h"
 
@@ -264,6 +266,36 @@ TEST_F(ConamTest, RespostasRuinsEPedidosRecusados) {
   EXPECT_EQ(Lista(ConsultarLote("").Erros), "X101|Número do Protocolo não informado.|\n");
   EXPECT_FALSE(C->P().ConfigGeral().ServicosDisponibilizados.ConsultarRps);
   EXPECT_THROW(ConsultarRps(), std::exception);
+}
+
+TEST_F(ConamTest, NotaEmIni) {
+  TNotaFiscal& nota = *Notas().New();
+  auto leitor = TNFSeRClass::Criar<TNFSeR_Conam>(&C->P());
+  leitor->NFSe = &nota.NFSe();
+  leitor->SetArquivo(
+      "[IdentificacaoNFSe]\nTipoXML=NFSE\nNumero=321\nStatusNFSe=2\nCodigoVerificacao=ABC\n"
+      "[IdentificacaoRps]\nNumero=15\nSerie=001\nDataEmissao=07/05/2024\n"
+      "[Servico]\nItemListaServico=0107\nDiscriminacao=Linha 1\\\\Linha 2\n"
+      "[Valores]\nValorServicos=1000,00\nValorIssRetido=50\nValorIss=50\nValorPis=6,5\n"
+      "[Tomador]\nCNPJCPF=98765432000110\nRazaoSocial=Tomador\n"
+      "[Prestador]\nCNPJ=11222333000181\nOptanteSN=1\n"
+      "[Email2]\nemailCC=a@teste.com\n[Email3]\nemailCC=FIM\n"
+      "[ValoresNFSe]\nValorLiquidoNfse=1000\nAliquota=5\n");
+  ASSERT_TRUE(leitor->LerIni());
+  const TNFSe& n = nota.NFSe();
+  EXPECT_EQ(n.tpXML, TtpXML::txmlNFSe);
+  EXPECT_EQ(n.Numero, "321");
+  EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snCancelado);
+  EXPECT_EQ(n.InfID.ID, "15001");
+  EXPECT_EQ(n.DataEmissaoRps, EncodeDate(2024, 5, 7));
+  EXPECT_EQ(n.Servico.Discriminacao, "Linha 1\r\nLinha 2");
+  EXPECT_EQ(n.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stRetencao);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.ValorIss, 0);
+  EXPECT_DOUBLE_EQ(n.ValoresNfse.ValorLiquidoNfse, 950);
+  EXPECT_DOUBLE_EQ(n.Servico.Valores.RetencoesFederais, 6.5);
+  EXPECT_EQ(n.OptanteSimplesNacional, TnfseSimNao::snSim);
+  ASSERT_EQ(n.email.Count(), 1);
+  EXPECT_EQ(n.email.Items(0)->emailCC, "a@teste.com");
 }
 
 }  // namespace
