@@ -1,5 +1,6 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
+#include "nfse/providers/governa/ZUReNFSeProviderGoverna.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
@@ -32,6 +33,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    // Governa: tc/ts documents escaped in pArquivoXML, headed by the registration and access key.
+    {.Classe = TClasseProprio::TZUReNFSeProviderGoverna,
+     .Fabrica = &TZUReNFSeProviderGoverna::New,
+     .Servico = &ServicoGoverna()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
