@@ -139,23 +139,7 @@ std::string TZUReNFSeProviderGoverna::Cabecalho() const {
 }
 
 std::string TZUReNFSeProviderGoverna::PrepararRpsParaLote(const std::string& xml) {
-  const std::string minusculo = LowerCase(xml);
-  // The opening tag "tcRps", with or without a prefix and attributes.
-  std::size_t a = std::string::npos;
-  for (std::size_t p = minusculo.find("tcrps"); p != std::string::npos; p = minusculo.find("tcrps", p + 1)) {
-    const char depois = p + 5 < minusculo.size() ? minusculo[p + 5] : '\0';
-    if (depois != '>' && depois != ' ' && depois != '/') continue;
-    const std::size_t lt = minusculo.rfind('<', p);
-    if (lt == std::string::npos || minusculo[lt + 1] == '/') continue;
-    if (minusculo.find_first_of("> ", lt + 1) < p) continue;
-    a = lt;
-    break;
-  }
-  if (a == std::string::npos) return xml;
-  const std::size_t inicio = xml.find('>', a);
-  const std::size_t fim = minusculo.rfind("</");
-  if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return xml;
-  return "<tcRps>" + xml.substr(inicio + 1, fim - inicio - 1) + "</tcRps>";
+  return ComRaizSemAtributos(xml, "tcRps");
 }
 
 void TZUReNFSeProviderGoverna::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& Params) {

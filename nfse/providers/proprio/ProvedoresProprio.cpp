@@ -1,5 +1,6 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
+#include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/governa/ZUReNFSeProviderGoverna.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
@@ -37,6 +38,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderGoverna,
      .Fabrica = &TZUReNFSeProviderGoverna::New,
      .Servico = &ServicoGoverna()},
+    // eGoverneISS: data-contract markup in tem:request, the batch's code carried to its query.
+    {.Classe = TClasseProprio::TZUReNFSeProvidereGoverneISS,
+     .Fabrica = &TZUReNFSeProvidereGoverneISS::New,
+     .Servico = &ServicoeGoverneISS()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
