@@ -2,6 +2,7 @@
 
 #include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/governa/ZUReNFSeProviderGoverna.h"
+#include "nfse/providers/isscambe/ZUReNFSeProviderISSCambe.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
@@ -42,6 +43,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProvidereGoverneISS,
      .Fabrica = &TZUReNFSeProvidereGoverneISS::New,
      .Servico = &ServicoeGoverneISS()},
+    // ISSCambe: one RPS per call and the range or period query, under its authentication header.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSCambe,
+     .Fabrica = &TZUReNFSeProviderISSCambe::New,
+     .Servico = &ServicoISSCambe()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
