@@ -3,6 +3,7 @@
 #include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/governa/ZUReNFSeProviderGoverna.h"
 #include "nfse/providers/isscambe/ZUReNFSeProviderISSCambe.h"
+#include "nfse/providers/isslencois/ZUReNFSeProviderISSLencois.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
@@ -47,6 +48,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderISSCambe,
      .Fabrica = &TZUReNFSeProviderISSCambe::New,
      .Servico = &ServicoISSCambe()},
+    // ISSLencois: Nota documents over SOAP 1.2, validated against its two schemas.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSLencois,
+     .Fabrica = &TZUReNFSeProviderISSLencois::New,
+     .Servico = &ServicoISSLencois()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
