@@ -5,6 +5,7 @@
 #include "nfse/providers/isscambe/ZUReNFSeProviderISSCambe.h"
 #include "nfse/providers/isslencois/ZUReNFSeProviderISSLencois.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/prescon/ZUReNFSeProviderPrescon.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
@@ -52,6 +53,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderISSLencois,
      .Fabrica = &TZUReNFSeProviderISSLencois::New,
      .Servico = &ServicoISSLencois()},
+    // Prescon: SOAP-RPC with a JSON invoice, a configured token and the next number asked for.
+    {.Classe = TClasseProprio::TZUReNFSeProviderPrescon,
+     .Fabrica = &TZUReNFSeProviderPrescon::New,
+     .Servico = &ServicoPrescon()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.

@@ -10,7 +10,7 @@ using namespace tarvo::nfse;
 
 namespace {
 
-// The codes in their four ranges: X001-X005, X101-X137 without X114, X201-X214, X800-X802, X999.
+// The codes in their four ranges: X001-X005, X101-X137 without X114, X201-X215, X800-X802, X999.
 TEST(MensagensNFSe, TheCodesAndTheirRanges) {
   std::set<std::string> esperados;
   for (int i = 1; i <= 5; ++i) esperados.insert("X00" + std::to_string(i));
@@ -38,6 +38,7 @@ TEST(MensagensNFSe, Texts) {
       {X131, "Data de Competencia não informada."},
       {X202, "Lista de NFSe não encontrada! (ListaNfse)"},
       {X214, "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado."},
+      {X215, "Não foi retornado o próximo número da NFSe."},
       {X800, "Erro de Validação: "},
       {X999, "Erro de Conexão: "},
   };
