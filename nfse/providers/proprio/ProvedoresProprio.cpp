@@ -6,6 +6,8 @@
 #include "nfse/providers/isslencois/ZUReNFSeProviderISSLencois.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/prescon/ZUReNFSeProviderPrescon.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
@@ -57,6 +59,9 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderPrescon,
      .Fabrica = &TZUReNFSeProviderPrescon::New,
      .Servico = &ServicoPrescon()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
