@@ -107,10 +107,6 @@ const TServicoWSNFSe& ServicoeGoverneISS() {
 TZUReNFSeProvidereGoverneISS::TZUReNFSeProvidereGoverneISS(TZUReNFSeX* AOwner) : TZUReNFSeProviderProprio(AOwner) {}
 TZUReNFSeProvidereGoverneISS::~TZUReNFSeProvidereGoverneISS() = default;
 
-std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProvidereGoverneISS::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo&) {
-  return std::make_unique<TZUReNFSeProvidereGoverneISS>(AOwner);
-}
-
 void TZUReNFSeProvidereGoverneISS::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
   TConfigGeral& g = ConfigGeral();
@@ -133,16 +129,12 @@ void TZUReNFSeProvidereGoverneISS::Configuracao() {
   FPCodigoLote.clear();
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProvidereGoverneISS::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_eGoverneISS>(this);
-  w->NFSe = &ANFSe;
-  return w;
+std::unique_ptr<TNFSeWClass> TZUReNFSeProvidereGoverneISS::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_eGoverneISS>(this);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProvidereGoverneISS::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_eGoverneISS>(this);
-  r->NFSe = &ANFSe;
-  return r;
+std::unique_ptr<TNFSeRClass> TZUReNFSeProvidereGoverneISS::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_eGoverneISS>(this);
 }
 
 std::string TZUReNFSeProvidereGoverneISS::Chave() const {

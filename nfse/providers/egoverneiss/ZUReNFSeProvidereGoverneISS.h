@@ -15,7 +15,6 @@
 
 namespace tarvo::nfse {
 
-struct TProvedorNFSeInfo;
 struct TServicoWSNFSe;
 
 // eGoverneISS's service: its five operations, in the city's service namespace.
@@ -29,7 +28,6 @@ public:
   explicit TZUReNFSeProvidereGoverneISS(TZUReNFSeX* AOwner);
   ~TZUReNFSeProvidereGoverneISS() override;
 
-  static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
   void Configuracao() override;
 

@@ -91,10 +91,6 @@ const TServicoWSNFSe& ServicoGoverna() {
 TZUReNFSeProviderGoverna::TZUReNFSeProviderGoverna(TZUReNFSeX* AOwner) : TZUReNFSeProviderProprio(AOwner) {}
 TZUReNFSeProviderGoverna::~TZUReNFSeProviderGoverna() = default;
 
-std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderGoverna::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo&) {
-  return std::make_unique<TZUReNFSeProviderGoverna>(AOwner);
-}
-
 void TZUReNFSeProviderGoverna::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
   TConfigGeral& g = ConfigGeral();
@@ -120,16 +116,12 @@ void TZUReNFSeProviderGoverna::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGoverna::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Governa>(this);
-  w->NFSe = &ANFSe;
-  return w;
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGoverna::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_Governa>(this);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGoverna::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Governa>(this);
-  r->NFSe = &ANFSe;
-  return r;
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGoverna::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_Governa>(this);
 }
 
 std::string TZUReNFSeProviderGoverna::Cabecalho() const {

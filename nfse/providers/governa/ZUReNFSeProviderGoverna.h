@@ -12,7 +12,6 @@
 
 namespace tarvo::nfse {
 
-struct TProvedorNFSeInfo;
 struct TServicoWSNFSe;
 
 // Governa's service: its three operations, in the city's namespace.
@@ -23,7 +22,6 @@ public:
   explicit TZUReNFSeProviderGoverna(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderGoverna() override;
 
-  static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
   void Configuracao() override;
 

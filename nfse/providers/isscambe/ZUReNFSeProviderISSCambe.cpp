@@ -92,10 +92,6 @@ const TServicoWSNFSe& ServicoISSCambe() {
 TZUReNFSeProviderISSCambe::TZUReNFSeProviderISSCambe(TZUReNFSeX* AOwner) : TZUReNFSeProviderProprio(AOwner) {}
 TZUReNFSeProviderISSCambe::~TZUReNFSeProviderISSCambe() = default;
 
-std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderISSCambe::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo&) {
-  return std::make_unique<TZUReNFSeProviderISSCambe>(AOwner);
-}
-
 void TZUReNFSeProviderISSCambe::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
   TConfigGeral& g = ConfigGeral();
@@ -111,16 +107,12 @@ void TZUReNFSeProviderISSCambe::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSCambe::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_ISSCambe>(this);
-  w->NFSe = &ANFSe;
-  return w;
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSCambe::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_ISSCambe>(this);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSCambe::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_ISSCambe>(this);
-  r->NFSe = &ANFSe;
-  return r;
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSCambe::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_ISSCambe>(this);
 }
 
 std::string TZUReNFSeProviderISSCambe::TipoPessoaToStr(TTipoPessoa t) { return CodigoCambe(kTiposPessoaCambe, t); }

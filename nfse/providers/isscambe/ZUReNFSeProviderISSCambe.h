@@ -13,7 +13,6 @@
 
 namespace tarvo::nfse {
 
-struct TProvedorNFSeInfo;
 struct TServicoWSNFSe;
 
 // ISSCambe's service: its two operations, in the city's schema namespace, with the security
@@ -25,7 +24,6 @@ public:
   explicit TZUReNFSeProviderISSCambe(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderISSCambe() override;
 
-  static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
   void Configuracao() override;
 

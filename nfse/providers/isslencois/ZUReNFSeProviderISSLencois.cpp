@@ -81,10 +81,6 @@ const TServicoWSNFSe& ServicoISSLencois() {
 TZUReNFSeProviderISSLencois::TZUReNFSeProviderISSLencois(TZUReNFSeX* AOwner) : TZUReNFSeProviderProprio(AOwner) {}
 TZUReNFSeProviderISSLencois::~TZUReNFSeProviderISSLencois() = default;
 
-std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderISSLencois::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo&) {
-  return std::make_unique<TZUReNFSeProviderISSLencois>(AOwner);
-}
-
 void TZUReNFSeProviderISSLencois::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
   TConfigGeral& g = ConfigGeral();
@@ -106,16 +102,12 @@ void TZUReNFSeProviderISSLencois::Configuracao() {
   ConfigSchemas().CancelarNFSe = kNameSpaceCancelamentoLencois;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSLencois::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_ISSLencois>(this);
-  w->NFSe = &ANFSe;
-  return w;
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSLencois::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_ISSLencois>(this);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSLencois::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_ISSLencois>(this);
-  r->NFSe = &ANFSe;
-  return r;
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSLencois::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_ISSLencois>(this);
 }
 
 std::string TZUReNFSeProviderISSLencois::PrepararRpsParaLote(const std::string& xml) { return xml; }

@@ -12,7 +12,6 @@
 
 namespace tarvo::nfse {
 
-struct TProvedorNFSeInfo;
 struct TServicoWSNFSe;
 
 // ISSLencois's service: its two operations, in the city's "apl2" namespace.
@@ -23,7 +22,6 @@ public:
   explicit TZUReNFSeProviderISSLencois(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderISSLencois() override;
 
-  static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
   void Configuracao() override;
 

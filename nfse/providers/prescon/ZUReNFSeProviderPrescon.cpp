@@ -87,7 +87,7 @@ const TServicoWSNFSe& ServicoPrescon() {
                                             {ParametroPrescon("strInscricaoMunicipal", F::fvInscMun),
                                              ParametroPrescon("strSenha", F::fvWSSenha)});
     // The token the service hands out is never written in the files saved beside the documents.
-    token.ElementosSecretosRetorno = {"retorno"};
+    token.ElementosSecretos = {"retorno"};
     const std::vector<TParametroWSNFSe> nota = {ParametroPrescon("strJsonInvoice", F::fvMensagem),
                                                 ParametroPrescon("strToken", F::fvWSChaveAutoriz)};
     TOperacaoWSNFSe rps;
@@ -118,10 +118,6 @@ const TServicoWSNFSe& ServicoPrescon() {
 TZUReNFSeProviderPrescon::TZUReNFSeProviderPrescon(TZUReNFSeX* AOwner) : TZUReNFSeProviderProprio(AOwner) {}
 TZUReNFSeProviderPrescon::~TZUReNFSeProviderPrescon() = default;
 
-std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderPrescon::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo&) {
-  return std::make_unique<TZUReNFSeProviderPrescon>(AOwner);
-}
-
 void TZUReNFSeProviderPrescon::Configuracao() {
   TZUReNFSeProviderProprio::Configuracao();
   TConfigGeral& g = ConfigGeral();
@@ -139,16 +135,12 @@ void TZUReNFSeProviderPrescon::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderPrescon::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Prescon>(this);
-  w->NFSe = &ANFSe;
-  return w;
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderPrescon::CriarGeradorXml(TNFSe&) {
+  return TNFSeWClass::Criar<TNFSeW_Prescon>(this);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderPrescon::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Prescon>(this);
-  r->NFSe = &ANFSe;
-  return r;
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderPrescon::CriarLeitorXml(TNFSe&) {
+  return TNFSeRClass::Criar<TNFSeR_Prescon>(this);
 }
 
 std::string TZUReNFSeProviderPrescon::AjustarQuebraDeLinha(const std::string& Texto, const std::string&) {

@@ -14,7 +14,6 @@
 namespace tarvo::nfse {
 
 struct TMensagemNFSe;
-struct TProvedorNFSeInfo;
 struct TServicoWSNFSe;
 
 // Prescon's service: getToken, getNextInvoice, setInvoice, setCancelNfeOnly and the GET of an
@@ -26,7 +25,6 @@ public:
   explicit TZUReNFSeProviderPrescon(TZUReNFSeX* AOwner);
   ~TZUReNFSeProviderPrescon() override;
 
-  static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
 
   void Configuracao() override;
 

@@ -41,23 +41,23 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Cabecalho = TCabecalhoNFSe::Provedor},
     // Governa: tc/ts documents escaped in pArquivoXML, headed by the registration and access key.
     {.Classe = TClasseProprio::TZUReNFSeProviderGoverna,
-     .Fabrica = &TZUReNFSeProviderGoverna::New,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderGoverna>,
      .Servico = &ServicoGoverna()},
     // eGoverneISS: data-contract markup in tem:request, the batch's code carried to its query.
     {.Classe = TClasseProprio::TZUReNFSeProvidereGoverneISS,
-     .Fabrica = &TZUReNFSeProvidereGoverneISS::New,
+     .Fabrica = &NovoProprio<TZUReNFSeProvidereGoverneISS>,
      .Servico = &ServicoeGoverneISS()},
     // ISSCambe: one RPS per call and the range or period query, under its authentication header.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSCambe,
-     .Fabrica = &TZUReNFSeProviderISSCambe::New,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderISSCambe>,
      .Servico = &ServicoISSCambe()},
     // ISSLencois: Nota documents over SOAP 1.2, validated against its two schemas.
     {.Classe = TClasseProprio::TZUReNFSeProviderISSLencois,
-     .Fabrica = &TZUReNFSeProviderISSLencois::New,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderISSLencois>,
      .Servico = &ServicoISSLencois()},
     // Prescon: SOAP-RPC with a JSON invoice, a configured token and the next number asked for.
     {.Classe = TClasseProprio::TZUReNFSeProviderPrescon,
-     .Fabrica = &TZUReNFSeProviderPrescon::New,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderPrescon>,
      .Servico = &ServicoPrescon()},
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
