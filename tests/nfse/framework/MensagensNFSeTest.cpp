@@ -16,12 +16,12 @@ TEST(MensagensNFSe, TheCodesAndTheirRanges) {
   for (int i = 1; i <= 5; ++i) esperados.insert("X00" + std::to_string(i));
   for (int i = 101; i <= 137; ++i)
     if (i != 114) esperados.insert("X" + std::to_string(i));
-  for (int i = 201; i <= 214; ++i) esperados.insert("X" + std::to_string(i));
+  for (int i = 201; i <= 215; ++i) esperados.insert("X" + std::to_string(i));
   esperados.insert({"X800", "X801", "X802", "X999"});
   std::set<std::string> codigos;
   for (const auto& m : TabelaMensagensNFSe()) codigos.insert(std::string(m.Codigo));
   EXPECT_EQ(codigos, esperados);
-  EXPECT_EQ(TabelaMensagensNFSe().size(), 59u);
+  EXPECT_EQ(TabelaMensagensNFSe().size(), 60u);
 }
 
 // A sample of the texts, letter for letter, and the rule that every complete text ends with a
