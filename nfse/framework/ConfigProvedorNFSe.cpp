@@ -145,6 +145,16 @@ void TConfigWebServices::LoadSoapActionHomologacao(const TZUReIniFile& AIni, con
   FHomologacao->SoapAction = AIni.ReadString(ASection, "HomSoapAction", "");
 }
 
+void TConfigWebServices::LoadNameSpacesNomeados(const TZUReIniFile& AIni, const std::string& ASection) {
+  for (const std::string& chave : AIni.ReadSection(ASection)) {
+    for (const auto& [ambiente, info] : {std::pair{"ProNameSpace.", FProducao.get()}, std::pair{"HomNameSpace.", FHomologacao.get()}}) {
+      const std::string prefixo = ambiente;
+      if (chave.size() <= prefixo.size() || chave.compare(0, prefixo.size(), prefixo) != 0) continue;
+      info->NameSpacesNomeados.emplace(chave.substr(prefixo.size()), AIni.ReadString(ASection, chave, ""));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TConfigAssinar
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -230,6 +231,8 @@ struct TWebserviceInfo {
   std::string ConsultarParam;
   std::string ConsultarSeqRps;
   std::string ObterDANFSE;
+  // The namespaces of a system that declares several (its data contracts' prefixes), by name.
+  std::map<std::string, std::string> NameSpacesNomeados;
 };
 
 class TConfigWebServices {
@@ -252,6 +255,9 @@ public:
   void LoadXMLNameSpaceHomologacao(const TZUReIniFile& AIni, const std::string& ASection);
   void LoadSoapActionProducao(const TZUReIniFile& AIni, const std::string& ASection);
   void LoadSoapActionHomologacao(const TZUReIniFile& AIni, const std::string& ASection);
+  // The keys "ProNameSpace.<name>" and "HomNameSpace.<name>" of the section into each
+  // environment's NameSpacesNomeados; a name already there keeps its value.
+  void LoadNameSpacesNomeados(const TZUReIniFile& AIni, const std::string& ASection);
 
   const TWebserviceInfo& Producao() const { return *FProducao; }
   const TWebserviceInfo& Homologacao() const { return *FHomologacao; }

@@ -82,6 +82,7 @@ inline constexpr TMensagemNFSe X211{"X211", "Não foi retornado nenhum Evento."}
 inline constexpr TMensagemNFSe X212{"X212", "Não foi retornado nenhum JSON."};
 inline constexpr TMensagemNFSe X213{"X213", "Não foi retornado nenhum Token."};
 inline constexpr TMensagemNFSe X214{"X214", "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado."};
+inline constexpr TMensagemNFSe X215{"X215", "Não foi retornado o próximo número da NFSe."};
 
 // Prefixes of the schema check, the signing step, what a reader could not take of a returned
 // note (an alert) and any failure of an exchange.

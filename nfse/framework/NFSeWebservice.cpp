@@ -535,6 +535,7 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   if (FPServico && FPServico->SoapActionComBarraFinal && !acao.empty() && acao.back() != '/') acao += '/';
   r = StringReplace(r, "{SoapAction}", acao);
   r = StringReplace(r, "{XMLNameSpace}", info.XMLNameSpace);
+  for (const auto& [nome, uri] : info.NameSpacesNomeados) r = StringReplace(r, "{NameSpace." + nome + "}", uri);
   if (r.find("{BaseURL}") != std::string::npos) {
     std::string base = BaseURL();
     if (!base.empty() && base.back() == '/') base.pop_back();

@@ -126,7 +126,8 @@ std::string ExtrairBodyNFSe(const std::string& texto);
 
 // One operation of a municipal service. The texts may name the city's addresses of the current
 // environment: "{SoapAction}", "{NameSpace}" and "{XMLNameSpace}" (the city and provider table's
-// keys of those names), "{BaseURL}" (the scheme and host of the call's address, without the "/"
+// keys of those names), "{NameSpace.<name>}" (its key "NameSpace.<name>", a system's named
+// namespaces), "{BaseURL}" (the scheme and host of the call's address, without the "/"
 // after it), a parameter of the city's Params ("{Param:AliasCidade}", empty when it has none),
 // and the keys of the names by environment.
 struct TOperacaoWSNFSe {
@@ -207,6 +208,8 @@ struct TServicoWSNFSe {
   bool ExigeNameSpace = false;
   bool ExigeXMLNameSpace = false;  // the messages' namespace, as the provider took it from there
   bool ExigeSoapAction = false;
+  // The city's named namespaces ("{NameSpace.<name>}", its keys "<Pro|Hom>NameSpace.<name>").
+  std::vector<std::string> NameSpacesNomeadosExigidos;
   std::vector<std::string> ParametrosExigidos;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};

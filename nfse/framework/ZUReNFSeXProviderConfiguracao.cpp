@@ -111,6 +111,7 @@ void TZUReNFSeXProvider::CarregarURL() {
   // Exactly this text, letter for letter: a national-standard city with an API of its own.
   const bool apiPropria = ini.ReadString(cidade, "Params", "") == "APIPropria:";
   carregar(cidade);
+  ws.LoadNameSpacesNomeados(ini, cidade);
   g.LoadParams(ini, cidade);
 
   // What the city does not say comes from its provider's section; a national-standard city
@@ -127,6 +128,7 @@ void TZUReNFSeXProvider::CarregarURL() {
   if (ws.Homologacao().NameSpace.empty()) ws.LoadNameSpaceHomologacao(ini, provedor);
   if (ws.Producao().SoapAction.empty()) ws.LoadSoapActionProducao(ini, provedor);
   if (ws.Homologacao().SoapAction.empty()) ws.LoadSoapActionHomologacao(ini, provedor);
+  ws.LoadNameSpacesNomeados(ini, provedor);
   if (g.Params().AsString().empty()) g.LoadParams(ini, provedor);
 }
 

@@ -88,6 +88,10 @@ void ExigirDadosDaCidadeNFSe(const TServicoWSNFSe* AServico, const TZUReNFSeXPro
                       "Não informado o XMLNameSpace na tabela de cidades, favor entrar em contato com a Prefeitura ou "
                       "Provedor.");
   exigir(AServico->ExigeSoapAction, info.SoapAction, "SoapAction");
+  for (const std::string& nome : AServico->NameSpacesNomeadosExigidos) {
+    const auto i = info.NameSpacesNomeados.find(nome);
+    exigir(true, i == info.NameSpacesNomeados.end() ? std::string() : i->second, "NameSpace." + nome);
+  }
   for (const std::string& p : AServico->ParametrosExigidos)
     if (Trim(AProvedor.ConfigGeral().Params().ValorParametro(p)).empty())
       AdicionarMensagem(R.Erros, X999,

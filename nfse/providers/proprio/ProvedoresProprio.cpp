@@ -2,8 +2,13 @@
 
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
+#include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
+#include "nfse/providers/governa/ZUReNFSeProviderGoverna.h"
+#include "nfse/providers/isscambe/ZUReNFSeProviderISSCambe.h"
+#include "nfse/providers/isslencois/ZUReNFSeProviderISSLencois.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/prescon/ZUReNFSeProviderPrescon.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderAssessorPublico.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
@@ -58,6 +63,26 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderISSMap,
      .Fabrica = &TZUReNFSeProviderISSMap::New,
      .Servico = &ServicoISSMap()},
+    // Governa: tc/ts documents escaped in pArquivoXML, headed by the registration and access key.
+    {.Classe = TClasseProprio::TZUReNFSeProviderGoverna,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderGoverna>,
+     .Servico = &ServicoGoverna()},
+    // eGoverneISS: data-contract markup in tem:request, the batch's code carried to its query.
+    {.Classe = TClasseProprio::TZUReNFSeProvidereGoverneISS,
+     .Fabrica = &NovoProprio<TZUReNFSeProvidereGoverneISS>,
+     .Servico = &ServicoeGoverneISS()},
+    // ISSCambe: one RPS per call and the range or period query, under its authentication header.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSCambe,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderISSCambe>,
+     .Servico = &ServicoISSCambe()},
+    // ISSLencois: Nota documents over SOAP 1.2, validated against its two schemas.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSLencois,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderISSLencois>,
+     .Servico = &ServicoISSLencois()},
+    // Prescon: SOAP-RPC with a JSON invoice, a configured token and the next number asked for.
+    {.Classe = TClasseProprio::TZUReNFSeProviderPrescon,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderPrescon>,
+     .Servico = &ServicoPrescon()},
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},

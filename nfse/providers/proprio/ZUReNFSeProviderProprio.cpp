@@ -115,6 +115,27 @@ bool TZUReNFSeProviderProprio::GerarRpsAssinados(TNFSeWebserviceResponse& R,
   return true;
 }
 
+std::string TZUReNFSeProviderProprio::ComRaizSemAtributos(const std::string& xml, const std::string& Raiz) {
+  const std::string raiz = LowerCase(Raiz);
+  const bool comPrefixo = raiz.find(':') != std::string::npos;
+  std::size_t inicio = std::string::npos;
+  for (std::size_t lt = xml.find('<'); lt != std::string::npos; lt = xml.find('<', lt + 1)) {
+    std::size_t f = lt + 1;
+    while (f < xml.size() && !std::isspace(static_cast<unsigned char>(xml[f])) && xml[f] != '>' && xml[f] != '/') ++f;
+    std::string nome = LowerCase(xml.substr(lt + 1, f - lt - 1));
+    if (!comPrefixo) {
+      const std::size_t dois = nome.find(':');
+      if (dois != std::string::npos) nome.erase(0, dois + 1);
+    }
+    if (nome != raiz) continue;
+    inicio = xml.find('>', f);
+    break;
+  }
+  const std::size_t fim = xml.rfind("</");
+  if (inicio == std::string::npos || fim == std::string::npos || fim < inicio) return xml;
+  return "<" + Raiz + ">" + xml.substr(inicio + 1, fim - inicio - 1) + "</" + Raiz + ">";
+}
+
 std::string TZUReNFSeProviderProprio::TotalDoCabecalho(double Valor) {
   std::string t = FormatFloatFixed(Valor, 2);
   const std::size_t p = t.find(".00");

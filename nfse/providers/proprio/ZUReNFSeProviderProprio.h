@@ -87,6 +87,12 @@ protected:
   // without line breaks and saved. False, with the error in the response, when one fails.
   bool GerarRpsAssinados(TNFSeWebserviceResponse& Response, const std::function<void(TNFSe&)>& AssinarTexto,
                          TLoteRpsAssinados& Lote);
+  // The text between the first opening tag of the element (its qualified name, or, for a name
+  // without prefix, its local name under any prefix; letter case aside, attributes allowed) and
+  // the text's last closing tag, inside a bare start and end tag of that name: the declarations
+  // and attributes of a note's root dropped as it goes into a batch. The text unchanged without
+  // such an element.
+  static std::string ComRaizSemAtributos(const std::string& xml, const std::string& Raiz);
   // A total of such a lot's header: two decimals after a point, a whole total without them.
   static std::string TotalDoCabecalho(double Valor);
 

@@ -10,18 +10,18 @@ using namespace tarvo::nfse;
 
 namespace {
 
-// The codes in their four ranges: X001-X005, X101-X137 without X114, X201-X214, X800-X802, X999.
+// The codes in their four ranges: X001-X005, X101-X137 without X114, X201-X215, X800-X802, X999.
 TEST(MensagensNFSe, TheCodesAndTheirRanges) {
   std::set<std::string> esperados;
   for (int i = 1; i <= 5; ++i) esperados.insert("X00" + std::to_string(i));
   for (int i = 101; i <= 137; ++i)
     if (i != 114) esperados.insert("X" + std::to_string(i));
-  for (int i = 201; i <= 214; ++i) esperados.insert("X" + std::to_string(i));
+  for (int i = 201; i <= 215; ++i) esperados.insert("X" + std::to_string(i));
   esperados.insert({"X800", "X801", "X802", "X999"});
   std::set<std::string> codigos;
   for (const auto& m : TabelaMensagensNFSe()) codigos.insert(std::string(m.Codigo));
   EXPECT_EQ(codigos, esperados);
-  EXPECT_EQ(TabelaMensagensNFSe().size(), 59u);
+  EXPECT_EQ(TabelaMensagensNFSe().size(), 60u);
 }
 
 // A sample of the texts, letter for letter, and the rule that every complete text ends with a
@@ -38,6 +38,7 @@ TEST(MensagensNFSe, Texts) {
       {X131, "Data de Competencia não informada."},
       {X202, "Lista de NFSe não encontrada! (ListaNfse)"},
       {X214, "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado."},
+      {X215, "Não foi retornado o próximo número da NFSe."},
       {X800, "Erro de Validação: "},
       {X999, "Erro de Conexão: "},
   };

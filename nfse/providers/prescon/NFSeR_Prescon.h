@@ -1,0 +1,27 @@
+#pragma once
+
+// Prescon's NFS-e as the service returns it to the query by RPS: an XML document whose root holds
+// the header ("NfeCabecario", or "NfeCabecalho"), the provider's, the taker's and the service's
+// data and the totals. A document without the header reads as a note with nothing in it.
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_Prescon : public TNFSeRClass {
+public:
+  explicit TNFSeR_Prescon(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_Prescon() override;
+
+  bool LerXml() override;
+  bool LerXmlNfse(const TZUReXmlNode* ANode);
+
+protected:
+  // Every document of this provider is an NFS-e.
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  std::string ComQuebras(const std::string& Texto) const;
+};
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,27 @@
+#pragma once
+
+// Prescon's invoice: one note as a JSON array holding one object of 46 members, always all of
+// them and in the layout's order, written in one line into ConteudoTxt. Texts go as JSON strings
+// (escaped as JSON, whatever they hold), amounts as JSON numbers.
+
+#include <string>
+
+#include "nfse/framework/NFSeWClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeW_Prescon : public TNFSeWClass {
+public:
+  explicit TNFSeW_Prescon(TZUReNFSeXProvider* AOwner);
+  ~TNFSeW_Prescon() override;
+
+  bool GerarXml() override;
+
+  // The invoice's JSON text.
+  std::string GerarJson() const;
+
+protected:
+  void Configuracao() override;
+};
+
+}  // namespace tarvo::nfse
