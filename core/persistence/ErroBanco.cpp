@@ -40,6 +40,70 @@ bool EDatabaseError::Conflito() const {
   return false;
 }
 
+bool EDatabaseError::ConexaoPerdida() const { return FalhaDeConexao(what()) == TFalhaConexao::fcPerdida; }
+
+TFalhaConexao FalhaDeConexao(const std::string& textoMotor) {
+  // The engine's texts (firebird.msg), first the more particular.
+  static const struct {
+    const char* Sinal;
+    TFalhaConexao Falha;
+  } sinais[] = {
+      {"Error reading data from the connection", TFalhaConexao::fcPerdida},
+      {"Error writing data to the connection", TFalhaConexao::fcPerdida},
+      {"connection shutdown", TFalhaConexao::fcPerdida},
+      {"connection lost", TFalhaConexao::fcPerdida},
+      {"connection rejected by remote interface", TFalhaConexao::fcVersao},
+      {"unsupported on-disk structure", TFalhaConexao::fcVersao},
+      {"Unable to complete network request to host", TFalhaConexao::fcServidor},
+      {"user name and password are not defined", TFalhaConexao::fcLogin},
+      {"no permission for", TFalhaConexao::fcLogin},
+      {"I/O error during", TFalhaConexao::fcArquivo},
+      {"is not a valid database", TFalhaConexao::fcArquivo},
+      {"database file appears corrupt", TFalhaConexao::fcArquivo},
+      {"Access to database", TFalhaConexao::fcArquivo},
+  };
+  for (const auto& s : sinais)
+    if (textoMotor.find(s.Sinal) != std::string::npos) return s.Falha;
+  return TFalhaConexao::fcOutra;
+}
+
+std::string MensagemFalhaConexao(const std::string& dataBase, const std::string& usuario, const std::string& textoMotor) {
+  std::string o;
+  switch (FalhaDeConexao(textoMotor)) {
+    case TFalhaConexao::fcServidor:
+      o = "O servidor do banco de dados não respondeu em " + dataBase +
+          ": verifique o nome ou endereço do servidor e a porta ([CONEXAO_BANCO] HostName) e se o servidor Firebird está no ar";
+      break;
+    case TFalhaConexao::fcLogin:
+      o = "O servidor do banco de dados recusou o usuário " + usuario +
+          ": verifique o usuário ([CONEXAO_BANCO] Usuario) e a senha ([Geral] SenhaBD)";
+      break;
+    case TFalhaConexao::fcArquivo:
+      o = "O banco de dados " + dataBase +
+          " não pôde ser aberto: verifique o caminho do arquivo como o servidor o vê ([CONEXAO_BANCO] DataBase) e as permissões do arquivo";
+      break;
+    case TFalhaConexao::fcVersao:
+      o = "O banco de dados " + dataBase + " é de outra versão do Firebird: o Tarvo usa o Firebird " +
+          std::to_string(kVersaoFirebird);
+      break;
+    case TFalhaConexao::fcPerdida:
+      o = "A conexão com o banco de dados " + dataBase + " foi perdida";
+      break;
+    case TFalhaConexao::fcOutra:
+      o = "O banco de dados " + dataBase + " não pôde ser aberto";
+      break;
+  }
+  return o + " (" + textoMotor + ")";
+}
+
+std::string VersaoServidorRecusada(const std::string& dataBase, const std::string& versaoMotor) {
+  const std::size_t ponto = versaoMotor.find('.');
+  const std::string maior = versaoMotor.substr(0, ponto);
+  if (maior == std::to_string(kVersaoFirebird)) return {};
+  return "O servidor do banco de dados " + dataBase + " é o Firebird " + (versaoMotor.empty() ? "?" : versaoMotor) +
+         ": o Tarvo usa o Firebird " + std::to_string(kVersaoFirebird);
+}
+
 void ExecutarOuErro(QSqlQuery& query) {
   comandosExecutados.fetch_add(1, std::memory_order_relaxed);
   if (!query.exec()) throw EDatabaseError(query.lastError());

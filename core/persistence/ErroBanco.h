@@ -25,11 +25,28 @@ public:
   // The row was locked or changed by another transaction still open or committed since this
   // one began: the same work may succeed once that transaction is over.
   bool Conflito() const;
+  // The attachment is gone (the server stopped, the network dropped it): nothing more runs on
+  // it until it is opened again, and what its open transaction did was not committed.
+  bool ConexaoPerdida() const;
 
 private:
   std::string FTextoDriver;
   std::string FCodigoNativo;
 };
+
+// What an attachment that could not be opened ran into, from the engine's words.
+enum class TFalhaConexao { fcOutra, fcServidor, fcLogin, fcArquivo, fcVersao, fcPerdida };
+TFalhaConexao FalhaDeConexao(const std::string& textoMotor);
+
+// The message of a failed open: what failed, named for the person who fixes Tarvo.ini, then
+// the engine's own words.
+std::string MensagemFalhaConexao(const std::string& dataBase, const std::string& usuario,
+                                 const std::string& textoMotor);
+
+// The Firebird major version this program's schema and transactions are made for, and the
+// check of a server's ENGINE_VERSION against it: the message for another version, or empty.
+constexpr int kVersaoFirebird = 3;
+std::string VersaoServidorRecusada(const std::string& dataBase, const std::string& versaoMotor);
 
 // Qt SQL answers false and leaves the reason in lastError(); these turn that into a throw.
 void ExecutarOuErro(QSqlQuery& query);

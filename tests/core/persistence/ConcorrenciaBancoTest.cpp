@@ -1,0 +1,287 @@
+// The database as it is shared: another attachment (the ERP's, another workstation's) holding a
+// row, the transactions' parameters the engine reports, the cycle's lock, and the messages of a
+// connection that cannot be made. The connection failures need a server: the test program's own
+// when it runs against one, else one started here.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
+#include "core/base/QtTexto.h"
+#include "core/persistence/Conexao.h"
+#include "core/persistence/DmConnect.h"
+#include "core/persistence/ErroBanco.h"
+#include "core/persistence/TransacaoFirebird.h"
+#include "core/persistence/TravaCiclo.h"
+#include "core/support/AmbienteTeste.h"
+#include "support/ServidorFirebird.h"
+
+namespace tarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using teste::ExecutarSQL;
+using teste::TextoSQL;
+
+class ConcorrenciaBancoTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    banco = std::make_unique<teste::TBancoTeste>("concorrencia");
+    ExecutarSQL("INSERT INTO NOTA (CHNFE, ENV_REC, TPAMB, TPEMIS, MODELO, SERIE, NUMERO, CNPJ_EMITENTE) "
+                "VALUES ('35000000000000000000550010000000011000000011', 'E', 2, 1, 55, 1, 1, '11222333000181')");
+  }
+  void TearDown() override {
+    outra.reset();
+    DefinirEsperaTrava(kEsperaTravaPadrao);
+    banco.reset();
+  }
+  static TConexao& Principal() { return DmConnect->dbxConexao; }
+  // A second attachment of the same database and login, as the ERP's.
+  TConexao& Outra() {
+    if (!outra) {
+      outra = std::make_unique<TConexao>("OutraConcorrenciaTest");
+      outra->DataBase = Principal().DataBase;
+      outra->UserName = Principal().UserName;
+      outra->Password = Principal().Password;
+      outra->Abrir();
+    }
+    return *outra;
+  }
+  // The other attachment changes the note's row and keeps its transaction open.
+  static void TravarNota(TConexao& c) {
+    c.IniciarTransacao();
+    TComando q(c, "UPDATE NOTA SET USULOGIN = 'ERP' WHERE NUMERO = 1");
+    q.Executar();
+  }
+  static void AtualizarNota(const std::string& usuario) {
+    TComando q(Principal(), "UPDATE NOTA SET USULOGIN = :U WHERE NUMERO = 1");
+    q.Query().bindValue(":U", ParaQString(usuario));
+    q.Executar();
+  }
+
+  std::unique_ptr<teste::TBancoTeste> banco;
+  std::unique_ptr<TConexao> outra;
+};
+
+// The driver's own transactions (one per statement) and the explicit ones both take the
+// program's parameters; the setting of Tarvo.ini reaches them.
+TEST_F(ConcorrenciaBancoTest, EveryTransactionIsReadCommittedAndWaitsOnALockOnlyAsLongAsTheSettingSays) {
+  banco->Fechar();
+  {
+    TIniFile ini(banco->Pasta + "/Tarvo.ini");
+    ini.WriteInteger("CONEXAO_BANCO", "EsperaTrava", 2);
+    ini.UpdateFile();
+  }
+  banco->Abrir();
+  EXPECT_EQ(EsperaTrava(), 2);
+  const auto avulsa = Principal().ParametrosTransacao();
+  EXPECT_EQ(avulsa.Isolamento, TConexao::kIsolamentoPrograma);
+  EXPECT_EQ(avulsa.EsperaTrava, 2);
+  Principal().IniciarTransacao();
+  const auto explicita = Principal().ParametrosTransacao();
+  Principal().Rollback();
+  EXPECT_EQ(explicita.Isolamento, TConexao::kIsolamentoPrograma);
+  EXPECT_EQ(explicita.EsperaTrava, 2);
+  {
+    const TSemEsperaDeTrava semEspera;
+    Principal().IniciarTransacao();
+    EXPECT_EQ(Principal().ParametrosTransacao().EsperaTrava, 0);
+    Principal().Rollback();
+  }
+  EXPECT_TRUE(Principal().ParametrosDoPrograma());
+  EXPECT_GT(TransacoesComParametros(), 0u);
+}
+
+// The ERP never lets go of the row: the statement gives up after the lock wait, as a conflict,
+// and the bounded retries end too; the program's connection is still usable afterwards.
+TEST_F(ConcorrenciaBancoTest, ALockHeldForEverEndsAsAConflictAfterTheWaitAndTheRetriesGiveUp) {
+  DefinirEsperaTrava(1);
+  TravarNota(Outra());
+  const auto inicio = std::chrono::steady_clock::now();
+  int tentativas = 0;
+  try {
+    RepetirEmConflito("teste", [&] {
+      ++tentativas;
+      TTransacaoLocal t(Principal());
+      AtualizarNota("PROGRAMA");
+      t.Confirmar();
+    });
+    ADD_FAILURE() << "the update went through a row held by another transaction";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Conflito()) << e.what();
+  }
+  const auto duracao = std::chrono::steady_clock::now() - inicio;
+  EXPECT_EQ(tentativas, kTentativasConflito);
+  // Each attempt waits a second on the lock; the pauses come between them.
+  EXPECT_GE(duracao, 500ms * kTentativasConflito);
+  EXPECT_LT(duracao, 1s * kTentativasConflito + PausaConflito(kTentativasConflito) * kTentativasConflito + 5s);
+  Outra().Rollback();
+  EXPECT_FALSE(Principal().EmTransacao());
+  AtualizarNota("PROGRAMA");
+  EXPECT_EQ(TextoSQL("SELECT USULOGIN FROM NOTA WHERE NUMERO = 1"), "PROGRAMA");
+}
+
+// The ERP commits while the program waits on its row: the conflict is retried and the program's
+// change goes in after the ERP's, once, inside a transaction that sees what the ERP committed.
+TEST_F(ConcorrenciaBancoTest, AConflictWithATransactionThatCommitsIsRetriedAndTheWorkIsDoneOnce) {
+  DefinirEsperaTrava(10);
+  // A Qt connection belongs to the thread that made it: the ERP's is made, used and closed in
+  // its own.
+  std::promise<void> travada;
+  std::string erroErp;
+  std::thread erp([&, banco = Principal().DataBase, usuario = Principal().UserName, senha = Principal().Password] {
+    try {
+      TConexao c("ErpConcorrenciaTest");
+      c.DataBase = banco;
+      c.UserName = usuario;
+      c.Password = senha;
+      c.Abrir();
+      TravarNota(c);
+      travada.set_value();
+      std::this_thread::sleep_for(700ms);
+      c.Commit();
+    } catch (const std::exception& e) {
+      erroErp = e.what();
+      travada.set_value();
+    }
+  });
+  travada.get_future().wait();
+  int tentativas = 0;
+  EXPECT_NO_THROW(RepetirEmConflito("teste", [&] {
+    ++tentativas;
+    TTransacaoLocal t(Principal());
+    TComando q(Principal(), "UPDATE NOTA SET USULOGIN = USULOGIN || '+PROGRAMA' WHERE NUMERO = 1");
+    q.Executar();
+    t.Confirmar();
+  }));
+  erp.join();
+  ASSERT_EQ(erroErp, "");
+  EXPECT_GE(tentativas, 1);
+  EXPECT_LE(tentativas, 2);
+  EXPECT_EQ(TextoSQL("SELECT USULOGIN FROM NOTA WHERE NUMERO = 1"), "ERP+PROGRAMA");
+}
+
+// Two stations on one database: the second is told the first holds the road, at once, and takes
+// it when the first lets go; a station whose connection ends (a crash) leaves no lock behind.
+TEST_F(ConcorrenciaBancoTest, TheCycleLockIsHeldByOneStationAtATimeAndDiesWithItsConnection) {
+  const std::string chave = ChaveCicloEnvio(2, "");
+  auto primeira = std::make_unique<TTravaCiclo>();
+  TTravaCiclo segunda;
+  ASSERT_TRUE(primeira->Tomar(Principal(), chave, "estacao-1"));
+  primeira->Soltar();
+  ASSERT_TRUE(primeira->Tomar(Principal(), chave, "estacao-1"));
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_FALSE(segunda.Tomar(Principal(), chave, "estacao-2"));
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 2s);
+  EXPECT_TRUE(segunda.Ocupante().starts_with("estacao-1, ")) << segunda.Ocupante();
+  // Another road is free.
+  TTravaCiclo outraEstrada;
+  EXPECT_TRUE(outraEstrada.Tomar(Principal(), ChaveCicloEnvio(2, "maria"), "estacao-2"));
+  primeira->Soltar();
+  EXPECT_TRUE(segunda.Tomar(Principal(), chave, "estacao-2"));
+  // Held, and its holder vanishes without letting go.
+  EXPECT_FALSE(primeira->Tomar(Principal(), chave, "estacao-1"));
+  EXPECT_TRUE(primeira->Ocupante().starts_with("estacao-1, ")) << primeira->Ocupante();
+  segunda.Soltar();
+  ASSERT_TRUE(primeira->Tomar(Principal(), chave, "estacao-1"));
+  primeira.reset();
+  EXPECT_TRUE(segunda.Tomar(Principal(), chave, "estacao-2"));
+  segunda.Soltar();
+  outraEstrada.Soltar();
+  EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM CICLOENVIO"), "2");
+}
+
+TEST(ConcorrenciaBancoVersaoTest, OnlyAFirebird3ServerIsAccepted) {
+  const struct {
+    const char* Versao;
+    bool Aceita;
+  } casos[] = {{"3.0.11", true}, {"3.0.0", true}, {"4.0.2", false}, {"2.5.9", false}, {"5.0.1", false}, {"", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Versao);
+    const std::string recusa = VersaoServidorRecusada("servidor:/dados/TARVO.FDB", c.Versao);
+    EXPECT_EQ(recusa.empty(), c.Aceita) << recusa;
+    if (!c.Aceita) {
+      EXPECT_NE(recusa.find("o Tarvo usa o Firebird 3"), std::string::npos) << recusa;
+    }
+  }
+}
+
+// The header page's on-disk structure version, as a Firebird of another major version wrote it.
+void MudarVersaoDoArquivo(const std::string& arquivo, std::uint16_t ods) {
+  std::fstream f(arquivo, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(18);
+  const char bytes[2] = {static_cast<char>(ods & 0xFF), static_cast<char>(ods >> 8)};
+  f.write(bytes, 2);
+}
+
+// Each wrong setting gives one message that names what failed and where to mend it, with the
+// engine's words kept after it; the program can connect again once it is mended.
+TEST(ConcorrenciaBancoConexaoTest, AConnectionThatCannotBeMadeNamesWhatFailed) {
+  std::unique_ptr<teste::TServidorFirebird> proprio;
+  teste::TServidorFirebird* servidor = teste::ServidorDosTestes();
+  if (!servidor) {
+    const std::string motivo = teste::TServidorFirebird::Indisponivel();
+    if (!motivo.empty()) GTEST_SKIP() << "no Firebird server: " << motivo;
+    proprio = std::make_unique<teste::TServidorFirebird>(teste::NovaPasta("servidor-conexao"));
+    proprio->Iniciar();
+    servidor = proprio.get();
+  }
+  const std::string pasta = teste::NovaPasta("conexao-errada");
+  const std::string arquivo = pasta + "/TARVO.FDB";
+  teste::CriarBancoTeste(arquivo);
+  const std::string antigo = pasta + "/ANTIGO.FDB";
+  teste::CriarBancoTeste(antigo);
+  MudarVersaoDoArquivo(antigo, 0x8000 | 11);
+  const int portaFechada = teste::TServidorFirebird::PortaLivre();
+  const struct {
+    const char* Nome;
+    std::string DataBase, Usuario, Senha;
+    const char* Texto;  // what the message says
+  } casos[] = {
+      {"a closed port", "127.0.0.1/" + std::to_string(portaFechada) + ":" + arquivo, servidor->Usuario(), servidor->Senha(),
+       "O servidor do banco de dados não respondeu em 127.0.0.1/"},
+      {"a wrong password", servidor->CaminhoServidor(arquivo), servidor->Usuario(), servidor->Senha() + "x",
+       "O servidor do banco de dados recusou o usuário SYSDBA"},
+      {"an unknown user", servidor->CaminhoServidor(arquivo), "NINGUEM", "senha", "O servidor do banco de dados recusou o usuário NINGUEM"},
+      {"a file the server cannot open", servidor->CaminhoServidor(pasta + "/NAOEXISTE.FDB"), servidor->Usuario(),
+       servidor->Senha(), "não pôde ser aberto: verifique o caminho do arquivo como o servidor o vê"},
+      {"a file of another version", servidor->CaminhoServidor(antigo), servidor->Usuario(), servidor->Senha(),
+       "é de outra versão do Firebird: o Tarvo usa o Firebird 3"},
+      {"a file of another version, embedded", antigo, "SYSDBA", "", "é de outra versão do Firebird: o Tarvo usa o Firebird 3"},
+  };
+  TConexao c("ConexaoErradaTest");
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    c.DataBase = caso.DataBase;
+    c.UserName = caso.Usuario;
+    c.Password = caso.Senha;
+    try {
+      c.Abrir();
+      ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+      const std::string m = e.what();
+      EXPECT_NE(m.find(caso.Texto), std::string::npos) << m;
+      // The engine's words follow, in parentheses.
+      EXPECT_NE(m.find(" ("), std::string::npos) << m;
+    }
+    EXPECT_FALSE(c.Aberta());
+  }
+  c.DataBase = servidor->CaminhoServidor(arquivo);
+  c.UserName = servidor->Usuario();
+  c.Password = servidor->Senha();
+  ASSERT_NO_THROW(c.Abrir());
+  QSqlQuery q(c.Banco());
+  ExecutarOuErro(q, "SELECT COUNT(*) FROM STATUS");
+  ASSERT_TRUE(q.next());
+  EXPECT_GT(q.value(0).toInt(), 0);
+}
+
+}  // namespace
+}  // namespace tarvo
