@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <atomic>
 
+#include "core/base/Log.h"
 #include "core/base/QtTexto.h"
 
 namespace tarvo {
@@ -30,14 +31,31 @@ EDatabaseError::EDatabaseError(const QSqlError& erro)
 
 EDatabaseError::~EDatabaseError() = default;
 
-bool EDatabaseError::Conflito() const {
-  // The engine's SQL code for an update conflict (a deadlock) is its own; a lock conflict or
-  // time-out shares its code with other refusals and is told by the engine's words.
-  if (FCodigoNativo == "-913") return true;
-  const std::string texto = what();
+namespace {
+
+bool ConflitoNoTexto(const std::string& texto) {
   for (const char* sinal : {"lock conflict", "lock time-out", "update conflicts with concurrent update"})
     if (texto.find(sinal) != std::string::npos) return true;
   return false;
+}
+
+bool ConflitoJaTerminado(const QSqlError& erro) {
+  return DeQString(erro.databaseText()).find("update conflicts with concurrent update") != std::string::npos;
+}
+
+constexpr int kReexecucoesConflito = 3;
+
+}  // namespace
+
+bool EDatabaseError::Conflito() const {
+  // The engine's SQL code for an update conflict (a deadlock) is its own; a lock conflict or
+  // time-out shares its code with other refusals and is told by the engine's words.
+  return FCodigoNativo == "-913" || ConflitoNoTexto(what());
+}
+
+bool ErroDeConflito(const std::exception& e) {
+  if (const auto* banco = dynamic_cast<const EDatabaseError*>(&e)) return banco->Conflito();
+  return ConflitoNoTexto(e.what());
 }
 
 bool EDatabaseError::ConexaoPerdida() const { return FalhaDeConexao(what()) == TFalhaConexao::fcPerdida; }
@@ -105,13 +123,21 @@ std::string VersaoServidorRecusada(const std::string& dataBase, const std::strin
 }
 
 void ExecutarOuErro(QSqlQuery& query) {
-  comandosExecutados.fetch_add(1, std::memory_order_relaxed);
-  if (!query.exec()) throw EDatabaseError(query.lastError());
+  for (int vez = 1;; ++vez) {
+    comandosExecutados.fetch_add(1, std::memory_order_relaxed);
+    if (query.exec()) return;
+    if (vez >= kReexecucoesConflito || !ConflitoJaTerminado(query.lastError())) throw EDatabaseError(query.lastError());
+    GravarLog(2, "Comando executado de novo após um conflito: " + DeQString(query.lastError().databaseText()));
+  }
 }
 
 void ExecutarOuErro(QSqlQuery& query, const std::string& sql) {
-  comandosExecutados.fetch_add(1, std::memory_order_relaxed);
-  if (!query.exec(ParaQString(sql))) throw EDatabaseError(query.lastError());
+  for (int vez = 1;; ++vez) {
+    comandosExecutados.fetch_add(1, std::memory_order_relaxed);
+    if (query.exec(ParaQString(sql))) return;
+    if (vez >= kReexecucoesConflito || !ConflitoJaTerminado(query.lastError())) throw EDatabaseError(query.lastError());
+    GravarLog(2, "Comando executado de novo após um conflito: " + DeQString(query.lastError().databaseText()));
+  }
 }
 
 std::uint64_t ComandosExecutados() { return comandosExecutados.load(std::memory_order_relaxed); }

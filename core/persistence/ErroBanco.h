@@ -34,6 +34,10 @@ private:
   std::string FCodigoNativo;
 };
 
+// A lock or update conflict, whatever carries it: an EDatabaseError, or an error of a routine
+// that wrapped the engine's words in its own message.
+bool ErroDeConflito(const std::exception& e);
+
 // What an attachment that could not be opened ran into, from the engine's words.
 enum class TFalhaConexao { fcOutra, fcServidor, fcLogin, fcArquivo, fcVersao, fcPerdida };
 TFalhaConexao FalhaDeConexao(const std::string& textoMotor);
@@ -48,7 +52,11 @@ std::string MensagemFalhaConexao(const std::string& dataBase, const std::string&
 constexpr int kVersaoFirebird = 3;
 std::string VersaoServidorRecusada(const std::string& dataBase, const std::string& versaoMotor);
 
-// Qt SQL answers false and leaves the reason in lastError(); these turn that into a throw.
+// Qt SQL answers false and leaves the reason in lastError(); these turn that into a throw. A
+// statement refused because the row it changes was changed by a transaction that has committed
+// since (the engine's "update conflicts with concurrent update": the transaction it waited on
+// is over) is run again at once, a few times, inside the same transaction: being read
+// committed, it then sees that row as it is now.
 void ExecutarOuErro(QSqlQuery& query);
 void ExecutarOuErro(QSqlQuery& query, const std::string& sql);
 void PrepararOuErro(QSqlQuery& query, const std::string& sql);
