@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <future>
 #include <random>
 #include <thread>
@@ -209,6 +210,7 @@ TEST_F(CicloServidorTest, ALostConnectionEndsThePassAndTheNextOneReconnectsAndGo
     ConferirDepoisDoReinicio(largadas);
     if (HasFatalFailure()) return;
   }
+  std::cout << "the server was lost inside " << interrompidos << " of " << rodadas << " cycles\n";
   if (rodadas >= 3) EXPECT_GT(interrompidos, 0);
   AteOFim(largadas);
   ConferirFinal(largadas);
@@ -349,6 +351,7 @@ TEST_F(CicloServidorTest, TheStandInERPWorksBesideTheCycleAndEveryNoteGoesOnce) 
       break;
   }
   EXPECT_EQ(erp.Terminar(), 0);
+  std::cout << "the stand-in ERP beside " << notas << " notes: " << StringReplace(teste::ReadFile(estatisticas), "\n", " ") << "\n";
   const std::string feito = teste::ReadFile(estatisticas);
   SCOPED_TRACE(feito + teste::ReadFile(pasta.Path("erp.out")));
   EXPECT_NE(feito.find("insercoes="), std::string::npos);

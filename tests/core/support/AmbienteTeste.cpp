@@ -149,6 +149,8 @@ TBancoTeste::TBancoTeste(const std::string& nome, const std::string& iniExtra, T
     ini.UpdateFile();
   }
   Abrir();
+  if (TServidorFirebird* servidor = ServidorDosTestes(); servidor && !DmConnect->dbxConexao.DataBase.starts_with(servidor->HostName()))
+    throw std::runtime_error("the test database is not opened through the tests' server: " + DmConnect->dbxConexao.DataBase);
 }
 
 TBancoTeste::TBancoTeste(TExistente, const std::string& pasta) : Pasta(pasta), Arquivo(pasta + "/dados/TARVO.FDB") {
