@@ -273,6 +273,25 @@ TEST(ConcorrenciaBancoConexaoTest, AConnectionThatCannotBeMadeNamesWhatFailed) {
     }
     EXPECT_FALSE(c.Aberta());
   }
+  // At the start, the box says it over the start's own words, and nothing is left open.
+  {
+    const std::string pastaIni = teste::NovaPasta("inicio-senha-errada");
+    teste::EscreverIni(pastaIni, "[CONEXAO_BANCO]\nHostName=" + servidor->HostName() + "\nDataBase=" + arquivo + "\n");
+    {
+      TIniFile ini(pastaIni + "/Tarvo.ini");
+      GravarSenhaBancoDeDados(ini, servidor->Senha() + "x");
+      ini.UpdateFile();
+    }
+    teste::TCaixasGravadas caixas;
+    TDmConnect modulo;
+    EXPECT_THROW(modulo.DataModuleCreate(), EEncerrarPrograma);
+    ASSERT_EQ(caixas.Textos.size(), 1u);
+    EXPECT_TRUE(caixas.Textos[0].starts_with("ERRO AO INICIAR BANCO DE DADOS!\r\rMENSAGEM: \rO servidor do banco de dados "
+                                             "recusou o usuário SYSDBA: verifique o usuário ([CONEXAO_BANCO] Usuario) e a "
+                                             "senha ([Geral] SenhaBD) (Your user name and password are not defined"))
+        << caixas.Textos[0];
+    EXPECT_FALSE(modulo.dbxConexao.Aberta());
+  }
   c.DataBase = servidor->CaminhoServidor(arquivo);
   c.UserName = servidor->Usuario();
   c.Password = servidor->Senha();
