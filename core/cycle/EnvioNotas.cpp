@@ -586,8 +586,8 @@ TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCarga
     TPontoDeSalvamento ponto(DmConnect->dbxConexao, "ARQUIVO_ENTRADA");
     try {
       return ProcessarArquivo(arquivo, carga, grupo);
-    } catch (const EDatabaseError& e) {
-      if (!e.Conflito()) return RecusarArquivoDoGrupo(arquivo, ponto, e);
+    } catch (const std::exception& e) {
+      if (!ErroDeConflito(e)) return RecusarArquivoDoGrupo(arquivo, ponto, e);
       Nota_Close();
       ponto.Desfazer();
       ComponenteNFe().NotasFiscais().Clear();
@@ -599,8 +599,6 @@ TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCarga
       GravarLog(1, "Conflito com outra transação (tentativa " + std::to_string(tentativa) + " de " +
                        std::to_string(kTentativasConflito) + "), nova tentativa: " + arquivo.Caminho.string() + " -> " +
                        e.what());
-    } catch (const std::exception& e) {
-      return RecusarArquivoDoGrupo(arquivo, ponto, e);
     }
     PausarAposConflito(tentativa);
   }

@@ -291,8 +291,8 @@ void RepetirEmConflito(const std::string& descricao, const std::function<void()>
     try {
       trabalho();
       return;
-    } catch (const EDatabaseError& e) {
-      if (!e.Conflito() || tentativa >= kTentativasConflito) throw;
+    } catch (const std::exception& e) {
+      if (!ErroDeConflito(e) || tentativa >= kTentativasConflito) throw;
       GravarLog(1, "Conflito com outra transação em " + descricao + " (tentativa " + std::to_string(tentativa) + " de " +
                        std::to_string(kTentativasConflito) + "), nova tentativa: " + e.what());
     }
