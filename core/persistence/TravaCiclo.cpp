@@ -23,13 +23,16 @@ bool ChaveRepetida(const EDatabaseError& e) {
   return std::string(e.what()).find("violation of PRIMARY or UNIQUE KEY") != std::string::npos;
 }
 
+// The row that names the holder of a road.
+std::string ChaveOcupante(const std::string& chave) { return chave + "#ESTACAO"; }
+
 }  // namespace
 
 TTravaCiclo::TTravaCiclo() = default;
 
 TTravaCiclo::~TTravaCiclo() { Soltar(); }
 
-bool TTravaCiclo::Tomar(const TConexao& principal, const std::string& chave, const std::string& estacao) {
+bool TTravaCiclo::Tomar(TConexao& principal, const std::string& chave, const std::string& estacao) {
   if (FTomada) return true;
   FOcupante.clear();
   if (!FConexao || FConexao->DataBase != principal.DataBase || FConexao->UserName != principal.UserName ||
@@ -59,7 +62,6 @@ bool TTravaCiclo::Tomar(const TConexao& principal, const std::string& chave, con
       inserir.Executar();
     }
     FTomada = true;
-    return true;
   } catch (const EDatabaseError& e) {
     try {
       FConexao->Rollback();
@@ -67,8 +69,22 @@ bool TTravaCiclo::Tomar(const TConexao& principal, const std::string& chave, con
     }
     if (!e.Conflito() && !ChaveRepetida(e)) throw;
   }
+  if (FTomada) {
+    // Who holds the road, for the others to read while it is held: committed at once, through
+    // the main connection, on a row only the holder writes.
+    try {
+      TComando quem(principal, "UPDATE OR INSERT INTO CICLOENVIO (CHAVE, ESTACAO, INICIO) VALUES (:CHAVE, :ESTACAO, "
+                               "CURRENT_TIMESTAMP) MATCHING (CHAVE)");
+      quem.Query().bindValue(":CHAVE", ParaQString(ChaveOcupante(chave)));
+      quem.Query().bindValue(":ESTACAO", ParaQString(Utf8Substr(estacao, 0, 200)));
+      quem.Executar();
+    } catch (const std::exception& e) {
+      GravarLog(2, std::string("Estação do ciclo de envio não registrada: ") + e.what());
+    }
+    return true;
+  }
   TComando ler(*FConexao, "SELECT ESTACAO, INICIO FROM CICLOENVIO WHERE CHAVE = :CHAVE");
-  ler.Query().bindValue(":CHAVE", ParaQString(chave));
+  ler.Query().bindValue(":CHAVE", ParaQString(ChaveOcupante(chave)));
   ler.Executar();
   if (ler.Query().next()) {
     FOcupante = DeQString(ler.Query().value(0).toString());
@@ -96,7 +112,7 @@ void TTravaCiclo::Soltar() {
 std::string ChaveCicloEnvio(int ambiente, const std::string& loginPorUsuario) {
   std::string chave = "NFE-" + std::to_string(ambiente);
   if (!loginPorUsuario.empty()) chave += "-" + UpperCase(loginPorUsuario);
-  return Utf8Substr(chave, 0, 60);
+  return Utf8Substr(chave, 0, 50);
 }
 
 std::string EstacaoAtual(const std::string& usuario) {

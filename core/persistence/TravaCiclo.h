@@ -24,10 +24,10 @@ public:
   // Takes the road's row for this station, over the main connection's database and login:
   // true when taken (or already held), false when another holds it. Raises EDatabaseError
   // when the database cannot be reached.
-  bool Tomar(const TConexao& principal, const std::string& chave, const std::string& estacao);
-  // The last station that held the row and committed it ("station, dd/mm/yyyy hh:nn:ss"),
-  // read when Tomar answered false: while another holds it, its own name once it has run a
-  // cycle before.
+  // The holder writes its name and the time it took the road, at once, in a row of its own
+  // beside the road's (through the main connection, outside any transaction).
+  bool Tomar(TConexao& principal, const std::string& chave, const std::string& estacao);
+  // Who holds the road ("station, dd/mm/yyyy hh:nn:ss"), read when Tomar answered false.
   const std::string& Ocupante() const { return FOcupante; }
   // Lets go of the row, keeping this station's name in it. Never raises.
   void Soltar();

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,34 @@ pid_t Lancar(const std::vector<std::string>& args, const std::vector<std::string
   return pid;
 }
 
+// The server, which must not outlive the test program however it ends (killed by a time-out
+// included): its parent's death kills it.
+pid_t LancarServidor(const std::vector<std::string>& args, const std::vector<std::string>& ambiente,
+                     const std::string& saida) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const pid_t pai = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != pai) ::_exit(127);
+    ::setsid();
+    const int entrada = ::open("/dev/null", O_RDONLY);
+    const int log = ::open(saida.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (entrada < 0 || log < 0) ::_exit(127);
+    ::dup2(entrada, STDIN_FILENO);
+    ::dup2(log, STDOUT_FILENO);
+    ::dup2(log, STDERR_FILENO);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 int Esperar(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
@@ -184,8 +213,8 @@ void TServidorFirebird::Iniciar() {
     const std::string saida = FPasta + "/servidor.out";
     std::error_code ec;
     fs::remove(saida, ec);
-    FPid = Lancar({kServidor}, Ambiente({{"FIREBIRD", FPasta}, {"FIREBIRD_LOCK", FPasta + "/lock"}, {"FIREBIRD_TMP", FPasta + "/tmp"}}),
-                  "/dev/null", saida);
+    FPid = LancarServidor({kServidor}, Ambiente({{"FIREBIRD", FPasta}, {"FIREBIRD_LOCK", FPasta + "/lock"}, {"FIREBIRD_TMP", FPasta + "/tmp"}}),
+                          saida);
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < limite) {
       int status = 0;

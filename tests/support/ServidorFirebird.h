@@ -3,7 +3,7 @@
 // A Firebird 3 server of the test's own (Debian's firebird3.0-server, run by hand): its own
 // folder with firebird.conf, security database and lock files, listening on 127.0.0.1 on a
 // free port, with a SYSDBA password the test draws. No system service is used or touched; the
-// server is stopped by its process id.
+// server is stopped by its process id, and dies with the test program if that ends first.
 
 #include <sys/types.h>
 

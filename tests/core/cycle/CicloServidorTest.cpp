@@ -211,7 +211,9 @@ TEST_F(CicloServidorTest, ALostConnectionEndsThePassAndTheNextOneReconnectsAndGo
     if (HasFatalFailure()) return;
   }
   std::cout << "the server was lost inside " << interrompidos << " of " << rodadas << " cycles\n";
-  if (rodadas >= 3) EXPECT_GT(interrompidos, 0);
+  if (rodadas >= 3) {
+    EXPECT_GT(interrompidos, 0);
+  }
   AteOFim(largadas);
   ConferirFinal(largadas);
 }
@@ -263,9 +265,10 @@ TEST_F(CicloServidorTest, TwoInstancesOnOneDatabaseNeverWorkANoteTwice) {
                               raizFilho, saida);
   ASSERT_TRUE(filho.Iniciado());
   ASSERT_TRUE(filho.EsperarArquivo(banco->Pasta + "/ocupado")) << teste::ReadFile(saida);
-  // The holder has not committed its name yet: the row is new.
-  EXPECT_EQ(teste::ReadFile(banco->Pasta + "/ocupado"),
-            "O ciclo de envio está em execução em outra estação: esta estação não processa a pasta de entrada enquanto isso");
+  EXPECT_TRUE(teste::ReadFile(banco->Pasta + "/ocupado").starts_with("O ciclo de envio está em execução em outra estação (estação do teste, "))
+      << teste::ReadFile(banco->Pasta + "/ocupado");
+  EXPECT_TRUE(teste::ReadFile(banco->Pasta + "/ocupado").ends_with("): esta estação não processa a pasta de entrada enquanto isso"))
+      << teste::ReadFile(banco->Pasta + "/ocupado");
   EXPECT_EQ(Entrada().size(), largadas.size());
   EXPECT_TRUE(Guardadas().empty());
   trava.Soltar();

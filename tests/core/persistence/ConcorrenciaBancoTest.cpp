@@ -168,9 +168,10 @@ TEST_F(ConcorrenciaBancoTest, AConflictWithATransactionThatCommitsIsRetriedAndTh
   EXPECT_EQ(TextoSQL("SELECT USULOGIN FROM NOTA WHERE NUMERO = 1"), "ERP+PROGRAMA");
 }
 
-// Two stations on one database: the second is told the first holds the road, at once, and takes
-// it when the first lets go; a station whose connection ends (a crash) leaves no lock behind.
-TEST_F(ConcorrenciaBancoTest, TheCycleLockIsHeldByOneStationAtATimeAndDiesWithItsConnection) {
+// Two stations on one database: the second is told at once that the first holds the road, and
+// by whom, and takes it when the first lets go or ends. (A holder killed outright leaves no lock
+// either: the kill tests of the cycle run again through the server, where the lock is taken.)
+TEST_F(ConcorrenciaBancoTest, TheCycleLockIsHeldByOneStationAtATimeAndNamesItsHolder) {
   const std::string chave = ChaveCicloEnvio(2, "");
   auto primeira = std::make_unique<TTravaCiclo>();
   TTravaCiclo segunda;
@@ -181,21 +182,22 @@ TEST_F(ConcorrenciaBancoTest, TheCycleLockIsHeldByOneStationAtATimeAndDiesWithIt
   EXPECT_FALSE(segunda.Tomar(Principal(), chave, "estacao-2"));
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 2s);
   EXPECT_TRUE(segunda.Ocupante().starts_with("estacao-1, ")) << segunda.Ocupante();
+  EXPECT_EQ(segunda.Ocupante().size(), std::string("estacao-1, dd/mm/yyyy hh:nn:ss").size()) << segunda.Ocupante();
   // Another road is free.
   TTravaCiclo outraEstrada;
   EXPECT_TRUE(outraEstrada.Tomar(Principal(), ChaveCicloEnvio(2, "maria"), "estacao-2"));
   primeira->Soltar();
   EXPECT_TRUE(segunda.Tomar(Principal(), chave, "estacao-2"));
-  // Held, and its holder vanishes without letting go.
   EXPECT_FALSE(primeira->Tomar(Principal(), chave, "estacao-1"));
-  EXPECT_TRUE(primeira->Ocupante().starts_with("estacao-1, ")) << primeira->Ocupante();
+  EXPECT_TRUE(primeira->Ocupante().starts_with("estacao-2, ")) << primeira->Ocupante();
   segunda.Soltar();
   ASSERT_TRUE(primeira->Tomar(Principal(), chave, "estacao-1"));
   primeira.reset();
   EXPECT_TRUE(segunda.Tomar(Principal(), chave, "estacao-2"));
   segunda.Soltar();
   outraEstrada.Soltar();
-  EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM CICLOENVIO"), "2");
+  // Each road's row and the row that names its holder.
+  EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM CICLOENVIO"), "4");
 }
 
 TEST(ConcorrenciaBancoVersaoTest, OnlyAFirebird3ServerIsAccepted) {
