@@ -22,6 +22,8 @@ class TZUReIniFile;
 
 namespace tarvo::nfse {
 
+class TZUReNFSeXProvider;
+
 // The per-city parameters: one text of entries separated by "|", each a key followed by ":" and
 // nothing, one value or several comma-separated values ("Dividir100:|Assinar:AssRps,AssLote").
 class TZUReNFSeXConfigParams {
@@ -269,10 +271,16 @@ struct TDocElement {
   std::string DocElemento;
 };
 
+// The header text of one call, made from the component's settings at the moment of the call.
+using TGeradorCabecalhoNFSe = std::string (*)(const TZUReNFSeXProvider& AProvedor);
+
 struct TConfigMsgDados {
   std::string Prefixo;
   std::string PrefixoTS;
   std::string DadosCabecalho;
+  // A header that carries the issuer's login, the environment or the city is made anew for
+  // every call, so a change of the settings reaches the next call; none: DadosCabecalho.
+  TGeradorCabecalhoNFSe GeradorCabecalho = nullptr;
   TDocElement XmlRps;
   TDocElement LoteRps;
   TDocElement LoteRpsSincrono;

@@ -14,8 +14,10 @@ namespace tarvo::nfse {
 namespace {
 
 std::string JsonTexto(std::string_view s) {
-  // Invalid UTF-8 is replaced rather than refused: a message is UTF-8 inside the program.
-  return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // Invalid UTF-8 is replaced rather than refused: a message is UTF-8 inside the program. Every
+  // character beyond ASCII goes escaped ("\u00e7"): the body is then the same in any code page
+  // the transport sends it in, and JSON's readers take it as the UTF-8 it names.
+  return nlohmann::json(std::string(s)).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ std::string MimeTypeSoap12NFSe(std::string_view mimeType, std::string_view soapA
 
 // {"xml": "…", "usuario": "…", "senha": "…"}: the message without its line breaks; the three
 // values escaped as JSON strings, so that no quote, backslash or control character in them
-// changes the object.
+// changes the object, and every character beyond ASCII as its \u escape.
 std::string CorpoRestCredenciaisNFSe(std::string_view mensagem, std::string_view usuario, std::string_view senha);
 
 // A new random boundary of the form: the first form's ("…_Synapse_boundary") or the second's

@@ -115,6 +115,7 @@ void TNFSeWClass::Configuracao() {
 
   FormatoAliq = params.TemParametro("Aliquota2Casas") ? TZUReTipoCampo::tcDe2 : TZUReTipoCampo::tcDe4;
   DivAliq100 = params.TemParametro("Dividir100");
+  AliquotaEmPercentual = false;
 
   NrMinExigISS = 1;
   NrMaxExigISS = 1;
@@ -175,9 +176,9 @@ std::string TNFSeWClass::FormatarItemServico(const std::string& Codigo, TFormato
   }
 }
 
-double TNFSeWClass::NormatizarAliquota(double Aliquota, bool Dividir) {
+double TNFSeWClass::NormatizarAliquota(double Aliquota, bool Dividir, bool EmPercentual) {
   if (!Dividir) return Aliquota;
-  return (Aliquota < 1 ? Aliquota * 100 : Aliquota) / 100;
+  return (Aliquota < 1 && !EmPercentual ? Aliquota * 100 : Aliquota) / 100;
 }
 
 std::string TNFSeWClass::ObterNomeMunicipioUF(int CodigoMunicipio, std::string& UF) const {

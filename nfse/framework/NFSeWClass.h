@@ -102,6 +102,9 @@ public:
   TFormatoDiscriminacao FormatoDiscriminacao = TFormatoDiscriminacao::fdNenhum;
   TZUReTipoCampo FormatoAliq = TZUReTipoCampo::tcDe4;
   bool DivAliq100 = false;
+  // With DivAliq100: the note's rate is a percentage whatever its size (0.5 is 0.5 %), divided
+  // by 100 once; without it a rate below 1 is taken as a fraction already.
+  bool AliquotaEmPercentual = false;
   int NrMinExigISS = 1;
   int NrMaxExigISS = 1;
   int NrOcorrItemListaServico = 1;
@@ -123,8 +126,9 @@ public:
   // of the code is kept.
   static std::string FormatarItemServico(const std::string& Codigo, TFormatoItemListaServico Formato);
   // The rate as the layout takes it: unchanged for a layout that sends percentages; for one that
-  // sends fractions (Dividir), divided by 100, a rate below 1 being taken as a fraction already.
-  static double NormatizarAliquota(double Aliquota, bool Dividir);
+  // sends fractions (Dividir), divided by 100, a rate below 1 being taken as a fraction already
+  // unless EmPercentual.
+  static double NormatizarAliquota(double Aliquota, bool Dividir, bool EmPercentual = false);
 
   // The tax-reform group of a DPS ("IBSCBS"), for the caller to append.
   TNoXml GerarIBSCBS(const TIBSCBSDPS& IBSCBS);

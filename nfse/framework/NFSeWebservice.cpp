@@ -201,6 +201,36 @@ std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std
   return MascararSegredos(texto, segredos);
 }
 
+std::string MascararConteudoElementoNFSe(const std::string& texto, const std::string& nome) {
+  std::string r;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const std::size_t lt = texto.find('<', i);
+    if (lt == std::string::npos) break;
+    // A start tag of the name, under any prefix: "<nome>", "<p:nome>", "<nome atributos>".
+    std::size_t fimNome = lt + 1;
+    while (fimNome < texto.size() && texto[fimNome] != '>' && texto[fimNome] != ' ' && texto[fimNome] != '/' &&
+           texto[fimNome] != '\t' && texto[fimNome] != '\r' && texto[fimNome] != '\n')
+      ++fimNome;
+    std::string qualificado = texto.substr(lt + 1, fimNome - lt - 1);
+    const std::size_t dp = qualificado.find(':');
+    const std::string local = dp == std::string::npos ? qualificado : qualificado.substr(dp + 1);
+    const std::size_t gt = texto.find('>', lt);
+    if (local != nome || qualificado.empty() || qualificado[0] == '/' || gt == std::string::npos || texto[gt - 1] == '/') {
+      r.append(texto, i, lt + 1 - i);
+      i = lt + 1;
+      continue;
+    }
+    const std::size_t fim = texto.find("</" + qualificado, gt);
+    r.append(texto, i, gt + 1 - i);
+    r += MascaraSegredo;
+    // An element whose end is missing is masked to the end of the text.
+    i = fim == std::string::npos ? texto.size() : fim;
+  }
+  if (i < texto.size()) r.append(texto, i, std::string::npos);
+  return r;
+}
+
 std::string ExtrairBodyNFSe(const std::string& ARetorno) {
   const std::string minusculo = LowerCase(ARetorno);
   auto conteudo = [&](const std::string& abre, const std::string& fecha) -> std::optional<std::string> {
@@ -357,7 +387,7 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
   FPMsgOrig = AMSG;
   std::string request;
   if (op->Elemento.empty()) {
-    request = AMSG;
+    request = (op->ComDeclaracaoXml ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" : "") + AMSG;
   } else {
     const std::string elemento = ExpandirEndereco(op->Elemento);
     request = "<" + elemento;
@@ -391,9 +421,10 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
     if (!interno.empty()) request += "</" + NomeDoElemento(interno) + ">";
     request += "</" + NomeDoElemento(elemento) + ">";
   }
+  // A value of the settings goes without the blanks typed around it.
   for (const TValorNFSe& v : op->Rota)
     FPURL += v.Fonte == TFonteValorNFSe::fvTexto ? ExpandirEndereco(v.Texto)
-                                                 : CodificarSegmentoURLNFSe(ValorNFSe(v, ACabecalho, AMSG));
+                                                 : CodificarSegmentoURLNFSe(Trim(ValorNFSe(v, ACabecalho, AMSG)));
   std::vector<std::string> namespaces;
   for (const std::string& ns : FPServico->NameSpaces) namespaces.push_back(ExpandirEndereco(ns));
   for (const std::string& ns : op->NameSpaces) namespaces.push_back(ExpandirEndereco(ns));
@@ -423,6 +454,11 @@ std::string TZUReNFSeXWebservice::CabecalhoSoapDaOperacao(const TOperacaoWSNFSe&
 
 std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::string& ACabecalho,
                                             const std::string& AMSG) const {
+  if (valor.Minusculas) {
+    TValorNFSe v = valor;
+    v.Minusculas = false;
+    return LowerCase(ValorNFSe(v, ACabecalho, AMSG));
+  }
   const TEmitenteConfNFSe& e = Configuracoes().Geral().Emitente();
   switch (valor.Fonte) {
     case TFonteValorNFSe::fvTexto:
@@ -453,6 +489,8 @@ std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::
       return AMSG;
     case TFonteValorNFSe::fvMensagemDeclarada:
       return kDeclaracaoUTF8 + RemoverDeclaracaoXml(AMSG);
+    case TFonteValorNFSe::fvToken:
+      return FPDFeOwner->WebService().GerarToken.Token;
   }
   return {};
 }
@@ -467,6 +505,16 @@ std::string TZUReNFSeXWebservice::ExpandirEndereco(const std::string& texto) con
   };
   if (FPOperacao) aplicar(FPOperacao->NomesPorAmbiente);
   if (FPServico) aplicar(FPServico->NomesPorAmbiente);
+  // A city's parameter, read at the call: "{Param:AliasCidade}" (empty when absent).
+  static constexpr std::string_view kParametro = "{Param:";
+  for (std::size_t i = r.find(kParametro); i != std::string::npos; i = r.find(kParametro, i)) {
+    const std::size_t f = r.find('}', i);
+    if (f == std::string::npos) break;
+    const std::string nome = r.substr(i + kParametro.size(), f - i - kParametro.size());
+    const std::string valor = ConfigGeralDe(*FPDFeOwner).Params().ValorParametro(nome);
+    r.replace(i, f - i + 1, valor);
+    i += valor.size();
+  }
   TZUReNFSeXProvider* p = FPDFeOwner->Provider();
   if (!p) return r;
   const TWebserviceInfo& info = homologacao ? p->ConfigWebServices().Homologacao() : p->ConfigWebServices().Producao();
@@ -608,14 +656,28 @@ std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
 
 std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes) {
   const TEmitenteConfNFSe& e = AConfiguracoes.Geral().Emitente();
-  return {e.WSSenha, e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz, AConfiguracoes.Certificados().Senha(),
-          AConfiguracoes.WebServices().ProxyPass()};
+  std::vector<std::string> r = {e.WSSenha,       e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz,
+                                AConfiguracoes.Certificados().Senha(), AConfiguracoes.WebServices().ProxyPass()};
+  // Some systems take a key in one letter case (a value row may send it so): that form too.
+  for (const std::string& chave : {e.WSChaveAcesso, e.WSChaveAutoriz})
+    for (const std::string& forma : {LowerCase(chave), UpperCase(chave)})
+      if (forma != chave) r.push_back(forma);
+  return r;
 }
 
-std::vector<std::string> TZUReNFSeXWebservice::Segredos() const { return SegredosNFSe(Configuracoes()); }
+std::vector<std::string> TZUReNFSeXWebservice::Segredos() const {
+  std::vector<std::string> r = SegredosNFSe(Configuracoes());
+  r.push_back(FPDFeOwner->WebService().GerarToken.Token);
+  return r;
+}
 
 std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
-  return MascararSegredosNFSe(texto, Segredos());
+  std::string r = MascararSegredosNFSe(texto, Segredos());
+  if (!FPOperacao || FPOperacao->ElementosSecretosRetorno.empty()) return r;
+  // The operation hands out a credential: an answer that is no markup is that credential.
+  if (r.find('<') == std::string::npos) return Trim(r).empty() ? r : std::string(MascaraSegredo);
+  for (const std::string& nome : FPOperacao->ElementosSecretosRetorno) r = MascararConteudoElementoNFSe(r, nome);
+  return r;
 }
 
 std::string TZUReNFSeXWebservice::URLParaMostrar() const {
@@ -772,8 +834,8 @@ void TZUReNFSeXWebservice::ConfigurarHttp() {
   FPHttpClient->SetMimeType(FPMimeType);
   SetHeaders(FPHttpClient->HeaderReq());
   FPHttpClient->DataReq().clear();
-  if (metodo == "POST")
-    FPHttpClient->DataReq() = EnvelopeEmWin1252(FPEnvelope) ? Utf8ToWin1252(FPEnvio) : FPEnvio;
+  const bool win1252 = EnvelopeEmWin1252(FPEnvelope) && !(FPServico && FPServico->CorpoUtf8);
+  if (metodo == "POST") FPHttpClient->DataReq() = win1252 ? Utf8ToWin1252(FPEnvio) : FPEnvio;
 }
 
 void TZUReNFSeXWebservice::SetHeaders(THttpHeader& AHeaderReq) {
@@ -782,7 +844,9 @@ void TZUReNFSeXWebservice::SetHeaders(THttpHeader& AHeaderReq) {
     AHeaderReq.AddHeader("Authorization", SemCaracteresDeControle(Configuracoes().Geral().Emitente().WSChaveAutoriz));
   if (!FPServico) return;
   auto adicionar = [&](const std::vector<TCabecalhoHttpNFSe>& cabecalhos) {
+    const bool producao = Configuracoes().WebServices().AmbienteCodigo() == 1;
     for (const TCabecalhoHttpNFSe& h : cabecalhos) {
+      if (h.SoEmProducao && !producao) continue;
       std::string valor;
       for (const TValorNFSe& v : h.Valor) valor += ValorNFSe(v, {}, FPMsgOrig);
       AHeaderReq.AddHeader(h.Nome, SemCaracteresDeControle(valor));
@@ -838,7 +902,18 @@ std::string TZUReNFSeXWebservice::ExtrairBody(const std::string& ARetorno) {
 std::string TZUReNFSeXWebservice::ExtrairRetorno(const std::string& ARetorno, const std::vector<std::string>& Tags) {
   const std::string texto = TratarXmlRetornado(ARetorno);
   if (texto.empty()) return {};
-  if (texto.find('<') == std::string::npos || texto.find('>') == std::string::npos || Tags.empty()) return texto;
+  if (texto.find('<') == std::string::npos || texto.find('>') == std::string::npos) return texto;
+  if (Tags.empty()) {
+    // The whole text is the answer; a fault in it is still the system's failure, never a message.
+    TZUReXmlDocument doc;
+    try {
+      doc.LoadFromXml(texto);
+    } catch (const std::exception&) {
+      return texto;
+    }
+    VerificarFaultSoap(doc);
+    return texto;
+  }
   TZUReXmlDocument doc;
   doc.LoadFromXml(texto);
   VerificarFaultSoap(doc);

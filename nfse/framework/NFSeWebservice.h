@@ -65,12 +65,14 @@ enum class TFonteValorNFSe {
   fvParametro,        // the city's parameter named by the row's text (Params)
   fvCabecalho,        // the header text the operation is called with
   fvMensagem,         // the data message
-  fvMensagemDeclarada // the data message behind the UTF-8 XML declaration
+  fvMensagemDeclarada, // the data message behind the UTF-8 XML declaration
+  fvToken              // the token of the component's last token operation (WebService.GerarToken)
 };
 
 struct TValorNFSe {
   TFonteValorNFSe Fonte = TFonteValorNFSe::fvTexto;
   std::string Texto;  // fvTexto: the text; fvParametro: the parameter's name
+  bool Minusculas = false;  // the value in lower case (a key the system compares so)
 };
 inline TValorNFSe ValorTextoNFSe(std::string texto) { return {TFonteValorNFSe::fvTexto, std::move(texto)}; }
 inline TValorNFSe ValorDeNFSe(TFonteValorNFSe fonte) { return {fonte, {}}; }
@@ -93,6 +95,8 @@ struct TParametroWSNFSe {
 struct TCabecalhoHttpNFSe {
   std::string Nome;
   std::vector<TValorNFSe> Valor;
+  // Sent only in production (a flag the system reads as "this is no test").
+  bool SoEmProducao = false;
 };
 
 // A name of the row that differs between the environments: every text of the row (action,
@@ -116,13 +120,17 @@ std::string ExtrairBodyNFSe(const std::string& texto);
 // One operation of a municipal service. The texts may name the city's addresses of the current
 // environment: "{SoapAction}", "{NameSpace}" and "{XMLNameSpace}" (the city and provider table's
 // keys of those names), "{BaseURL}" (the scheme and host of the call's address, without the "/"
-// after it), and the keys of the names by environment.
+// after it), a parameter of the city's Params ("{Param:AliasCidade}", empty when it has none),
+// and the keys of the names by environment.
 struct TOperacaoWSNFSe {
   TMetodo Metodo = TMetodo::tmRecepcionar;
   std::string SoapAction;
   // The request element ("nfse:RecepcionarLoteRps", attributes allowed); empty: the data
   // message is the request.
   std::string Elemento;
+  // An element between the request element and its children ("trib:Gerarnfserequest",
+  // attributes allowed); empty: none.
+  std::string ElementoInterno;
   // Its child carrying the header text ("nfseCabecMsg"); empty: no such child.
   std::string ElementoCabecalho;
   // Its child carrying the data message ("nfseDadosMsg"); empty: the message right inside.
@@ -140,8 +148,8 @@ struct TOperacaoWSNFSe {
   // SOAP-RPC: the request element carries the SOAP encoding style and each parameter with a
   // TipoXsi its xsi:type (the row declares the xsi and xsd prefixes on the envelope).
   bool CodificacaoRpc = false;
-  // Appended to the address: texts as written, every other value percent-encoded ("/api/" +
-  // WSUser, "?codigo=" + a parameter).
+  // Appended to the address: texts as written, every other value trimmed and percent-encoded
+  // ("/api/" + WSUser, "?codigo=" + a parameter).
   std::vector<TValorNFSe> Rota;
   // Headers of this operation, after the service's.
   std::vector<TCabecalhoHttpNFSe> CabecalhosHttp;
@@ -149,9 +157,11 @@ struct TOperacaoWSNFSe {
   std::vector<TNomeAmbienteNFSe> NomesPorAmbiente;
   // Declarations on the SOAP envelope for this operation, after the service's.
   std::vector<std::string> NameSpaces;
-  // An element between the request element and its children ("RecepcionarLoteRpsRequest",
-  // attributes allowed); empty: none.
-  std::string ElementoInterno;
+  // The request opens with the UTF-8 XML declaration.
+  bool ComDeclaracaoXml = false;
+  // Elements of the answer whose content is a credential the system hands out (a token): in
+  // the files saved beside the documents their content is masked, and so is a bare-text answer.
+  std::vector<std::string> ElementosSecretosRetorno;
 };
 
 // How one municipal system is called: a provider's row names one.
@@ -181,8 +191,20 @@ struct TServicoWSNFSe {
   // service namespace); and whether the base is always followed by "/" before the operation's name.
   std::string SoapActionPadrao;
   bool SoapActionComBarraFinal = false;
+  // What the call takes from the city's table and cannot go without (none of the defaults above
+  // stands in for it): an operation of a city whose table leaves one of them empty for the
+  // current environment is refused before anything is built, never sent with an empty
+  // namespace or an action without its base. Parameters are named as the city's Params name
+  // them ("AliasCidade").
+  bool ExigeNameSpace = false;
+  bool ExigeXMLNameSpace = false;  // the messages' namespace, as the provider took it from there
+  bool ExigeSoapAction = false;
+  std::vector<std::string> ParametrosExigidos;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
+  // A REST body sent as the UTF-8 it is (a message that declares UTF-8, a JSON text) rather
+  // than in Windows-1252.
+  bool CorpoUtf8 = false;
 
   // The row of the operation; none when the system does not offer it.
   const TOperacaoWSNFSe* Operacao(TMetodo metodo) const;
@@ -346,7 +368,10 @@ private:
 // whatever its names say is secret: MascararSegredos.
 std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std::string>& segredos);
 // The secrets of the settings that a saved file never holds: the issuer's web-service
-// password, pass phrase and keys, the certificate's password and the proxy's.
+// password, pass phrase and keys (in the letter cases a system may be sent them), the
+// certificate's password and the proxy's.
 std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes);
+// The text with the content of every element of that local name (any prefix) masked.
+std::string MascararConteudoElementoNFSe(const std::string& texto, const std::string& nome);
 
 }  // namespace tarvo::nfse

@@ -92,6 +92,11 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   const std::string base(l.NameSpaceBase);
   for (const TNameSpaceMensagemNFSe& n : l.NameSpaces) (m.*n.Mensagem).xmlns = base + Texto(n.NameSpace);
   definirTexto(m.XmlRps.xmlns, l.NameSpaceTipos);
+  if (l.NameSpaceDaCidade && *l.NameSpaceDaCidade != TNameSpaceCidadeNFSe::Nenhum) {
+    const bool producao = *l.NameSpaceDaCidade == TNameSpaceCidadeNFSe::Producao ||
+                          g.Ambiente == TZUReTipoAmbiente::taProducao;
+    P.SetXmlNameSpace(producao ? w.Producao().XMLNameSpace : w.Homologacao().XMLNameSpace);
+  }
 
   if (l.NomeXSD) P.SetNomeXSD(Texto(*l.NomeXSD));
   for (const TSchemaMensagemNFSe& e : l.Schemas) s.*e.Mensagem = Texto(e.Arquivo);
@@ -127,12 +132,14 @@ void AplicarLinhaNFSe(TZUReNFSeXProvider& P, const TProvedorNFSeInfo& l) {
   const TCabecalhoNFSe forma =
       l.Cabecalho.value_or(m.DadosCabecalho.empty() ? TCabecalhoNFSe::Nenhum : TCabecalhoNFSe::Abrasf);
   const std::string nsCabecalho = l.NameSpaceCabecalho.empty() ? std::string() : base + Texto(l.NameSpaceCabecalho);
+  if (forma == TCabecalhoNFSe::Provedor) return;
   if (forma == TCabecalhoNFSe::Nenhum)
     m.DadosCabecalho.clear();
   else if (l.PrefixoCabecalho.empty() && !l.VersaoCabecalho)
     m.DadosCabecalho = P.GetCabecalho(nsCabecalho);
   else
     m.DadosCabecalho = CabecalhoProprio(l, nsCabecalho.empty() ? m.XmlRps.xmlns : nsCabecalho, w);
+  if (l.GeradorCabecalho) m.GeradorCabecalho = l.GeradorCabecalho;
 }
 
 std::string PastaSchemasNFSe(TPastaSchemasNFSe ARegra, const TConfigGeral& g, const std::string& APastaProvedor) {

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "dfe/enums/ZUReTipoCampo.h"
 #include "nfse/framework/ConfigProvedorNFSe.h"
 
 namespace tarvo::nfse {
@@ -148,6 +149,7 @@ private:
 enum class TCabecalhoNFSe : std::uint8_t {
   Nenhum,  // no header
   Abrasf,  // the ABRASF cabecalho of GetCabecalho, in the row's header namespace
+  Provedor,  // the header the provider's set-up made (a layout's version text), kept as it is
 };
 
 // The form of an ABRASF 1.x cancellation request.
@@ -161,6 +163,13 @@ enum class TCancelamentoNFSe : std::uint8_t {
   // message prefix, no code, the types namespace without the version ending of its file name;
   // the answer states Sucesso and DataHora at its root.
   PrestadorENumero,
+};
+
+// Where the messages' namespace comes from when the city's table gives it (its XMLNameSpace).
+enum class TNameSpaceCidadeNFSe : std::uint8_t {
+  Nenhum,    // the row's or the family's
+  Ambiente,  // the city's of the current environment
+  Producao,  // the city's production one, in both environments
 };
 
 // A namespace of one message element, written after the row's NameSpaceBase.
@@ -215,6 +224,8 @@ struct TProvedorNFSeInfo {
   std::string_view NameSpaceBase = {};
   std::span<const TNameSpaceMensagemNFSe> NameSpaces = {};
   std::optional<std::string_view> NameSpaceTipos = {};
+  // The city's XMLNameSpace for every message (SetXmlNameSpace), after all of the above.
+  std::optional<TNameSpaceCidadeNFSe> NameSpaceDaCidade = {};
 
   // The header and its namespace (after NameSpaceBase; empty: that of XmlRps). Whatever the
   // form, a header is built again after the row's versions and namespaces are in place.
@@ -225,12 +236,21 @@ struct TProvedorNFSeInfo {
   // VersaoDados, which the batch keeps).
   std::string_view PrefixoCabecalho = {};
   std::optional<std::string_view> VersaoCabecalho = {};
+  // A header made anew for every call from the settings of that moment (a login, the
+  // environment, the city inside it), in place of the one built here.
+  TGeradorCabecalhoNFSe GeradorCabecalho = nullptr;
 
   // Schemas: one file for every message (SetNomeXSD), then each message's own.
   std::optional<std::string_view> NomeXSD = {};
   std::span<const TSchemaMensagemNFSe> Schemas = {};
   std::optional<bool> Validar = {};
   std::optional<TPastaSchemasNFSe> PastaSchemas = {};
+  // The message validated with its namespace, then sent without the default declarations of
+  // its messages' namespace (an unsigned message: the declarations are part of what is signed).
+  std::optional<bool> SemNameSpaceNoEnvio = {};
+  // How the dates of the answers are written (tcDatVcto day/month/year, tcDatUSA
+  // month/day/year); none: the family's date and time.
+  std::optional<TZUReTipoCampo> FormatoDataRetorno = {};
 
   // Sending.
   std::optional<TmodoEnvio> ModoEnvio = {};

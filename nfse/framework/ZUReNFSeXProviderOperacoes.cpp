@@ -65,6 +65,36 @@ void ExigirCredenciaisNFSe(const TZUReNFSeXAutenticacao& AExige, const TEmitente
     }
 }
 
+// What the service row takes from the city's table and the table leaves empty for the current
+// environment: X999 naming it, so that nothing is built or sent (an empty namespace or an action
+// without its base would only be refused by the city's system, or worse, taken).
+void ExigirDadosDaCidadeNFSe(const TServicoWSNFSe* AServico, const TZUReNFSeXProvider& AProvedor, bool AHomologacao,
+                             TNFSeWebserviceResponse& R) {
+  if (!AServico) return;
+  const TWebserviceInfo& info =
+      AHomologacao ? AProvedor.ConfigWebServices().Homologacao() : AProvedor.ConfigWebServices().Producao();
+  const std::string ambiente = AHomologacao ? "Homologação" : "Produção";
+  auto exigir = [&](bool exigido, const std::string& valor, const std::string& nome) {
+    if (exigido && Trim(valor).empty())
+      AdicionarMensagem(R.Erros, X999,
+                        "Não informado o " + nome + " de " + ambiente +
+                            " na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
+  };
+  exigir(AServico->ExigeNameSpace, info.NameSpace, "NameSpace");
+  // The messages' namespace is the city's XMLNameSpace as the provider took it (of the environment
+  // or always of production): it is what would go empty.
+  if (AServico->ExigeXMLNameSpace && Trim(AProvedor.ConfigMsgDados().XmlRps.xmlns).empty())
+    AdicionarMensagem(R.Erros, X999,
+                      "Não informado o XMLNameSpace na tabela de cidades, favor entrar em contato com a Prefeitura ou "
+                      "Provedor.");
+  exigir(AServico->ExigeSoapAction, info.SoapAction, "SoapAction");
+  for (const std::string& p : AServico->ParametrosExigidos)
+    if (Trim(AProvedor.ConfigGeral().Params().ValorParametro(p)).empty())
+      AdicionarMensagem(R.Erros, X999,
+                        "Não informado o parâmetro " + p +
+                            " da cidade na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
+}
+
 // A step of the families that nobody supplied: a programming error, raised as such.
 [[noreturn]] void PassoNaoFornecido(const char* passo) {
   throw EZUReNFSeException(std::string("O passo ") + passo + " não foi fornecido pela família do provedor");
@@ -166,6 +196,7 @@ void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TCha
   if (c.Oferta) ExigirOferecida(R, *c.Oferta);
   // A credential the system requires and the settings leave empty: nothing is built or sent.
   ExigirCredenciaisNFSe(ConfigGeral().Autenticacao, FAOwner->Configuracoes().Geral().Emitente(), R);
+  ExigirDadosDaCidadeNFSe(FServicoWS, *this, FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2, R);
   if (Parar(R)) return;
   c.Preparar();
   if (Parar(R)) return;
@@ -183,7 +214,9 @@ void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TCha
     ws = CriarServiceClient(metodo);
     if (c.Prefixo) ws->SetPrefixo(c.Prefixo());
     if (c.Ajustar) c.Ajustar(*ws);
-    R.ArquivoRetorno = c.Servico(*ws, ConfigMsgDados().DadosCabecalho, R.ArquivoEnvio);
+    const TConfigMsgDados& m = ConfigMsgDados();
+    const std::string cabecalho = m.GeradorCabecalho ? m.GeradorCabecalho(*this) : m.DadosCabecalho;
+    R.ArquivoRetorno = c.Servico(*ws, cabecalho, R.ArquivoEnvio);
     R.Sucesso = true;
     R.EnvelopeEnvio = ws->Envio();
     R.EnvelopeRetorno = ws->Retorno();
@@ -731,7 +764,14 @@ void TZUReNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMeto
   const std::string caminho = cfg.Geral().MontarPathSchema() ? IncluirSeparador(GetSchemaPath()) + schema
                                                              : IncluirSeparador(cfg.Arquivos().PathSchemas()) + schema;
   std::string msg;
-  const bool ok = FAOwner->SSL().Validar(R.ArquivoEnvio, caminho, msg);
+  bool ok = false;
+  // A schema file or folder that is missing is the validation's failure, named as such: the
+  // operation stops before anything is sent, as for an invalid message.
+  try {
+    ok = FAOwner->SSL().Validar(R.ArquivoEnvio, caminho, msg);
+  } catch (const std::exception& e) {
+    msg = e.what();
+  }
   // A failed check is an error with or without the validator's words.
   if (!ok || !msg.empty())
     AdicionarMensagem(R.Erros, X800, msg.empty() ? "mensagem inválida segundo o schema " + schema : msg);

@@ -5,10 +5,12 @@
 // {&TLeiauteAbrasf2::NrOcorrCodigoNBS, 1}, {&TLeiauteAbrasf2::TagTomador, "TomadorServico"},
 // {&TNFSeWClass::FormatoEmissao, tcDatHor}, {&TZUReXmlWriter::PrefixoPadrao, "ns4"}. A provider's row
 // carries a table of them; the family's writer applies it after its own Configuracao. A setting may
-// hold only for the cities whose Params name a key: {&TLeiauteAbrasf2::GerarTagRps, true, "GerarGrupoRps"}.
+// hold only for the cities whose Params name a key: {&TLeiauteAbrasf2::GerarTagRps, true, "GerarGrupoRps"},
+// or give a key one of its values: {&TNFSeWClass::FormatoEmissao, tcDat, "DataEmissao=Date"}.
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -31,7 +33,12 @@ public:
 
   // Whether the setting holds for the provider's city.
   bool Vale(const TZUReNFSeXProvider& AProvedor) const {
-    return !FSeParametro || AProvedor.ConfigGeral().Params().TemParametro(FSeParametro);
+    if (!FSeParametro) return true;
+    const std::string_view parametro(FSeParametro);
+    const std::size_t igual = parametro.find('=');
+    const TZUReNFSeXConfigParams& params = AProvedor.ConfigGeral().Params();
+    return igual == std::string_view::npos ? params.TemParametro(parametro)
+                                           : params.ParamTemValor(parametro.substr(0, igual), parametro.substr(igual + 1));
   }
 
   // W: the writer, deriving from TNFSeWClass and from L.

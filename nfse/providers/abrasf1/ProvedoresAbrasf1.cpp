@@ -1,7 +1,4 @@
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderDSF.h"
-#include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
 #include <array>
 #include <cctype>
@@ -24,14 +21,18 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderCIGA.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderDSF.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderFISSLex.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderHorus.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSRio.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSSJP.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSSalvador.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderNFEletronica.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderNFSeBrasil.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPublica.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderThema.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderTinus.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
@@ -1121,6 +1122,12 @@ TProvedorNFSeInfo LinhaAbaco(TClasseAbrasf1 AClasse, std::optional<std::string_v
           .Ajustes = kAjustesAbaco};
 }
 
+// NFEletronica: one schema, of the messages it offers.
+constexpr TSchemaMensagemNFSe kSchemasNFEletronica[] = {
+    {&S::Recepcionar, "nfse.xsd"},   {&S::ConsultarNFSeRps, "nfse.xsd"}, {&S::ConsultarNFSe, "nfse.xsd"},
+    {&S::ConsultarLinkNFSe, "nfse.xsd"}, {&S::CancelarNFSe, "nfse.xsd"},
+};
+
 const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
     // A system of the plain layout, for the tests: every message of the general schema, signed RPS
     // and batch (that schema has no place for a signature in the cancellation's Pedido).
@@ -1323,6 +1330,33 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
      .UseCertificateHTTP = false,
      .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
      .Ajustes = kAjustesKalana},
+    // NFSeBrasil: its own RPC/encoded service with the issuer's access key, the test batch among
+    // the operations; nothing signed and no schema check.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderNFSeBrasil,
+     .Fabrica = &TZUReNFSeProviderNFSeBrasil::New,
+     .Servico = &ServicoNFSeBrasil(),
+     .Oferecidas = {TMetodo::tmTeste},
+     .NaoOferecidas = {TMetodo::tmConsultarSituacao},
+     .Prefixo = "xs",
+     .NomeXSD = "rps.xsd",
+     .Validar = false,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .ConsultaSitLote = false},
+    // NFEletronica: its own operations with the issuer's two keys in place of a certificate;
+    // nothing signed and no schema check.
+    {.Classe = TClasseAbrasf1::TZUReNFSeProviderNFEletronica,
+     .Fabrica = &TZUReNFSeProviderNFEletronica::New,
+     .Servico = &ServicoNFEletronica(),
+     .Oferecidas = {TMetodo::tmConsultarLinkNFSe},
+     .NaoOferecidas = {TMetodo::tmConsultarSituacao, TMetodo::tmConsultarLote},
+     .NomeXSD = "***",
+     .Schemas = kSchemasNFEletronica,
+     .Validar = false,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true, .RequerChaveAutorizacao = true},
+     .ConsultaSitLote = false,
+     .ConsultaLote = false},
     // ISSSalvador: the RPS, the batch and the generation's RPS signed; no cancellation.
     {.Classe = TClasseAbrasf1::TZUReNFSeProviderISSSalvador,
      .Fabrica = &TZUReNFSeProviderISSSalvador::New,

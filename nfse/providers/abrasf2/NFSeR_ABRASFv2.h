@@ -46,6 +46,8 @@ protected:
   virtual void LerEnderecoTomador(const TZUReXmlNode* ANode);
   // The Valores group of the service (or of the declaration) into Servico.Valores.
   void LerValores(const TZUReXmlNode* ANode);
+  // The provider's Contato (its phone and e-mail) into Prestador.Contato.
+  void LerContatoPrestador(const TZUReXmlNode* ANode);
 
 private:
   void LerInfNfse(const TZUReXmlNode* ANode);
@@ -65,7 +67,6 @@ private:
   void LerRpsSubstituido(const TZUReXmlNode* ANode);
   void LerPrestador(const TZUReXmlNode* ANode);
   void LerIdentificacaoPrestador(const TZUReXmlNode* ANode);
-  void LerContatoPrestador(const TZUReXmlNode* ANode);
   void LerTomador(const TZUReXmlNode* ANode);
   void LerIdentificacaoTomador(const TZUReXmlNode* ANode);
   void LerContatoTomador(const TZUReXmlNode* ANode);

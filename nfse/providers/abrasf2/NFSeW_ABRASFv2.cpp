@@ -304,7 +304,7 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarValores() {
   no->AppendChild(valor("#21", "ValorTTS", NrOcorrValorTTS, v.ValorTaxaTurismo, "Valor Taxa Turismo"));
   no->AppendChild(valor("#21", "QuantDiarias", NrOcorrQuantDiarias, v.QtdeDiaria, "Quantidade Diaria"));
   no->AppendChild(AddNodeLido("Valores", FormatoAliq, "#25", "Aliquota", 1, 5, NrOcorrAliquota, v.Aliquota, "Alíquota",
-                              NormatizarAliquota(v.Aliquota, DivAliq100)));
+                              NormatizarAliquota(v.Aliquota, DivAliq100, AliquotaEmPercentual)));
   no->AppendChild(valor("#27", "DescontoIncondicionado", NrOcorrDescIncond, v.DescontoIncondicionado,
                         "Valor Desconto Incondicionado"));
   no->AppendChild(

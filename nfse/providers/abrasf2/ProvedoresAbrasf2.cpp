@@ -1,36 +1,60 @@
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderDSF200.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderSilTecnologia203.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderSimplISS203.h"
+
+#include <optional>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ElementoXml.h"
+#include "nfse/framework/NFSeWebserviceResponse.h"
 
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderAbaco204.h"
+#include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
+#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProvider4R200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABase201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderADPM203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAEG202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderAbaco204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAdm201.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderAsten202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderCenti202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderCitta203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDBSeller204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderDSF200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderDataSmart202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderElmar202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderEloTech203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFiorilli200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderFisco203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSDigital200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSGoiania200.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderSigep200.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderBetha202.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderDBSeller204.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderISSJoinville204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSNet204.h"
-#include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSPortoVelho200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSVitoria200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderLibre204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderMegaSoft200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderModernizacaoPublica202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPRODAUB204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPronim202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderPublicSoft203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSaatri201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSafeWeb200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderSiapNet200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSiapSistemas203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSigCorp203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSigep200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSilTecnologia203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderSimplISS203.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderTecnos201.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderVersaTecnologia200.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderfintelISS202.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProvideriiBrasil204.h"
 
 namespace tarvo::nfse {
 
@@ -166,6 +190,45 @@ constexpr TAjusteAbrasf2 kAjustesGovDigital200[] = {
 // GestaoISS writes the service item as digits only, whatever the city says.
 constexpr TAjusteAbrasf2 kAjustesGestaoISS202[] = {
     {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+};
+// PublicSoft writes the declaration's Id as the first element of the declaration too.
+constexpr TAjusteAbrasf2 kAjustesPublicSoft203[] = {{&LA2::NrOcorrID, 1}};
+// iiBrasil writes the rates to two decimals, the taker as TomadorServico always with its update
+// and foreign flags, and none of the countries, liability, incidence, regime, Simples and incentive.
+constexpr TAjusteAbrasf2 kAjustesiiBrasil204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrAtualizaTomador, 1},
+    {&LA2::NrOcorrTomadorExterior, 1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::NrOcorrExigibilidadeISS, -1},
+    {&LA2::NrOcorrMunIncid, -1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
+};
+// Centi writes the dates with their time, the rates to two decimals, the service item without
+// the dot and its first leading zero (as the note holds it where the city asks), the municipal
+// code always, the withheld ISS when informed, and none of the ISS value, the conditioned
+// discount, the liability, the ISS liability, the CNAE, the competence, the Simples and the
+// incentive.
+constexpr TAjusteAbrasf2 kAjustesCenti202[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao, "NaoFormatarItemServico"},
+    {&LA2::NrOcorrCodTribMun_1, 1},
+    {&LA2::NrOcorrIssRetido, 0},
+    {&LA2::NrOcorrValorIss, -1},
+    {&LA2::NrOcorrDescCond, -1},
+    {&LA2::NrOcorrRespRetencao, -1},
+    {&LA2::NrOcorrExigibilidadeISS, -1},
+    {&LA2::NrOcorrCodigoCNAE, -1},
+    {&LA2::NrOcorrCompetencia, -1},
+    {&LA2::NrOcorrOptanteSimplesNacional, -1},
+    {&LA2::NrOcorrIncentCultural, -1},
 };
 // and the rate of an issuer of the Simples Nacional always, of any other when it has one.
 bool OptanteSimplesNacional(const TNFSe& N) { return N.OptanteSimplesNacional == TnfseSimNao::snSim; }
@@ -398,9 +461,364 @@ constexpr TSchemaMensagemNFSe kSchemasSigep200[] = {
     {&CS::ConsultarNFSeServicoTomado, "***"},
     {&CS::SubstituirNFSe, "***"},
 };
+// Coplan writes the federal taxes, the ISS and the discounts of every RPS, zero included, the
+// rate to two decimals, the service item as digits only whatever the city says and the taker's
+// state registration when given;
+constexpr TAjusteAbrasf2 kAjustesCoplan201[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsSemFormatacao},
+    {&LA2::NrOcorrInscEstTomador_1, 0},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrDescCond, 1},
+    {&LA2::NrOcorrDescIncond, 1},
+};
+// and the withholding party only of an RPS whose ISS is withheld.
+bool IssNormal(const TNFSe& N) { return N.Servico.Valores.IssRetido == TnfseSituacaoTributaria::stNormal; }
+constexpr TAjusteAbrasf2 kResponsavelQuandoInformado[] = {{&LA2::NrOcorrRespRetencao, 0}};
+constexpr TAjusteAbrasf2 kResponsavelNunca[] = {{&LA2::NrOcorrRespRetencao, -1}};
+constexpr TRegraNotaAbrasf2 kRegrasNotaCoplan201[] = {
+    {nullptr, kResponsavelQuandoInformado},
+    {&IssNormal, kResponsavelNunca},
+};
+// DeISS writes the federal taxes, deductions, other withholdings, discounts, the total of the
+// taxes and the taker's country of every RPS, zero included, and the rate to two decimals;
+constexpr TAjusteAbrasf2 kAjustesDeISS203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrDescCond, 1},
+    {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrValTotTrib, 1},
+    {&LA2::NrOcorrValorDeducoes, 1},
+    {&LA2::NrOcorrOutrasRet, 1},
+    {&LA2::NrOcorrCodigoPaisTomador, 1},
+};
+// and the ISS value where the ISS is withheld or due elsewhere than the issuer's city, never
+// where it is due at home. The codes are compared as numbers: "03525300" is the city 3525300,
+// and a city code that is no number is no city of the issuer.
+bool IssDeclaradoDeISS(const TNFSe& N) {
+  if (N.Servico.Valores.IssRetido == TnfseSituacaoTributaria::stRetencao) return true;
+  const std::string codigo = Trim(N.Prestador.Endereco.CodigoMunicipio);
+  const std::optional<int> prestador =
+      IsAllDigits(codigo) && codigo.size() < 10 ? std::optional<int>(std::stoi(codigo)) : std::nullopt;
+  return !prestador || *prestador != N.Servico.MunicipioIncidencia;
+}
+constexpr TRegraNotaAbrasf2 kRegrasNotaDeISS203[] = {
+    {nullptr, kValorIssNunca},
+    {&IssDeclaradoDeISS, kValorIssSempre},
+};
+// Digifred writes the dates with their time, the rate to two decimals and never the country of
+// the service.
+constexpr TAjusteAbrasf2 kAjustesDigifred200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+};
+
+// Actcon writes dates without their time and the taker as TomadorServico in 2.01; in 2.02 the
+// emission with its time (without where the city asks for dates), the taker as Tomador and the
+// rate as a fraction unless the city asks for the percentage.
+constexpr TAjusteAbrasf2 kAjustesActcon201[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+constexpr TAjusteAbrasf2 kAjustesActcon202[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat, "DataEmissao=Date"},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::DivAliq100, true},
+    {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&LA2::TagTomador, "Tomador"},
+};
+
+// ModernizacaoPublica writes the Id of every Rps group.
+constexpr TAjusteAbrasf2 kAjustesModernizacaoPublica202[] = {{&TNFSeWClass::GerarIDRps, true}};
+// Sudoeste writes the Id of every Rps group and the rate as a fraction of the note's percentage
+// (a rate below 1 % is still a percentage), to four decimals so that 2.5 % stays 0.025; where
+// the city asks for the percentage, to two.
+constexpr TAjusteAbrasf2 kAjustesSudoeste202[] = {
+    {&TNFSeWClass::GerarIDRps, true},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe4},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2, "NaoDividir100"},
+    {&TNFSeWClass::DivAliq100, true},
+    {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&TNFSeWClass::AliquotaEmPercentual, true},
+};
+
+// Citta writes the Id of every Rps group.
+constexpr TAjusteAbrasf2 kAjustesCitta203[] = {{&TNFSeWClass::GerarIDRps, true}};
+// Desenvolve writes the rate, to two decimals, and the CNAE of every RPS.
+constexpr TAjusteAbrasf2 kAjustesDesenvolve203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoCNAE, 1},
+};
+
+// Libre writes the taker as TomadorServico, without a country, and the rate to two decimals
+// whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesLibre204[] = {
+    {&LA2::TagTomador, "TomadorServico"},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+};
+// NotaInteligente writes the taker as TomadorServico.
+constexpr TAjusteAbrasf2 kAjustesNotaInteligente200[] = {{&LA2::TagTomador, "TomadorServico"}};
+
+// Link3 writes the ISS value and the rate of every RPS. Its system asks for no Id on the
+// declaration, but it signs every RPS and a signature's reference names the Id of the element
+// it covers: the declaration keeps its Id, or the signature would cover nothing.
+constexpr TAjusteAbrasf2 kAjustesLink3200[] = {
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+};
+// NEAInformatica writes the federal taxes and the ISS of every RPS, zero included.
+constexpr TAjusteAbrasf2 kAjustesNEAInformatica200[] = {
+    {&LA2::NrOcorrValorPis, 1},  {&LA2::NrOcorrValorCofins, 1}, {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},   {&LA2::NrOcorrValorCsll, 1},   {&LA2::NrOcorrValorIss, 1},
+};
+
+// Fisco writes the rate to two decimals.
+constexpr TAjusteAbrasf2 kAjustesFisco203[] = {{&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2}};
+// eReceita writes the rate of every RPS, to two decimals, and the service item with its dot and
+// without its first leading zero.
+constexpr TAjusteAbrasf2 kAjusteseReceita202[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+};
+
+// Etherium 2.03 writes the service item with its dot whatever the city says and the rate to two
+// decimals; 2.04 the rate always, to two decimals, the dates without their time, the taker as
+// TomadorServico with its CEP always and no country, and its complementary information when
+// given.
+constexpr TAjusteAbrasf2 kAjustesEtherium203[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacao},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
+constexpr TAjusteAbrasf2 kAjustesEtherium204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCepTomador, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+
+// Sistemas4R writes the dates with their time and the Id on the inner Rps group, the one its
+// signature covers, not on the declaration.
+constexpr TAjusteAbrasf2 kAjustes4R200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+
+// SiapSistemas writes the rates to two decimals, the dates without their time, the declaration's
+// Id as its first element, no special regime and no country of the service, and the taker as
+// TomadorServico.
+constexpr TAjusteAbrasf2 kAjustesSiapSistemas203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::NrOcorrID, 1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, -1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+
+// ISSJoinville writes the service item with its dot and without its first leading zero, the rate
+// to two decimals, no country, the taker as TomadorServico and the Id of every Rps group.
+constexpr TAjusteAbrasf2 kAjustesISSJoinville204[] = {
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+
+// fintelISS 2.00 writes the rate and the country of the service always and the payment date when
+// given; 2.02 the dates with their time, the taker as TomadorServico, the Id on the Rps group
+// and not on the declaration, the rate, the country, the taxes and the ISS always and the other
+// information when given; 2.04 the dates without their time and the taker as TomadorServico.
+constexpr TAjusteAbrasf2 kAjustesfintelISS200[] = {
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1},
+    {&LA2::NrOcorrDataPagamento, 0},
+};
+constexpr TAjusteAbrasf2 kAjustesfintelISS202[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasInformacoes, 0},
+};
+constexpr TAjusteAbrasf2 kAjustesfintelISS204[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDat},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDat},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::GerarIDDeclaracao, true},
+    {&TNFSeWClass::GerarIDRps, false},
+};
+
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
+
+// Every operation but the three of the sending: what a system that only takes RPS does not offer.
+constexpr TOperacoesNFSe kSoAEmissao = {TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorRps,
+                                        TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                                        TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmCancelarNFSe,
+                                        TMetodo::tmSubstituirNFSe, TMetodo::tmTeste};
+
+// Saatri writes the ISS value and the rate of every RPS and names its Rps.
+constexpr TAjusteAbrasf2 kAjustesSaatri201[] = {
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// SSInformatica writes the rates to two decimals, whatever the city says.
+constexpr TAjusteAbrasf2 kAjustesSSInformatica203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
+// SafeWeb writes the dates with their time, the rate always and to two decimals, an Id on the
+// Rps and none on the declaration.
+constexpr TAjusteAbrasf2 kAjustesSafeWeb200[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::GerarIDDeclaracao, false},
+    {&TNFSeWClass::GerarIDRps, true},
+};
+// SH3 writes the ISS value and the rate of every RPS.
+constexpr TAjusteAbrasf2 kAjustesSH3200[] = {
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},
+};
+// TcheInfo writes the rates to two decimals, the complementary information when given, the
+// taker as TomadorServico and no country, neither the service's nor the taker's.
+constexpr TAjusteAbrasf2 kAjustesTcheInfo204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// SigCorp 2.03 writes the rates to two decimals and the federal taxes, the ISS and the
+// discounts of every RPS, zero included.
+constexpr TAjusteAbrasf2 kAjustesSigCorp203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrValorPis, 1},
+    {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},
+    {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},
+};
+// SigCorp 2.04 writes the rate always and to two decimals, the complementary information when
+// given, the taker as TomadorServico with its CEP always and without a country.
+constexpr TAjusteAbrasf2 kAjustesSigCorp204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCepTomador, 1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+};
+// VersaTecnologia writes the rates as fractions unless the city asks for percentages, and the
+// federal taxes, the ISS, the other withholdings, the discounts, the withholding party, the
+// service's country and the intermediary's name of every RPS, empty or zero included;
+constexpr TAjusteAbrasf2 kAjustesVersaTecnologia200[] = {
+    {&TNFSeWClass::DivAliq100, true},          {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&LA2::NrOcorrValorPis, 1},                {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},               {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},               {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},               {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},                {&LA2::NrOcorrRespRetencao, 1},
+    {&LA2::NrOcorrCodigoPaisServico, 1},       {&LA2::NrOcorrRazaoSocialInterm, 1},
+};
+// 2.01 the taker as TomadorServico, the withholding party only when given and the deductions
+// always;
+constexpr TAjusteAbrasf2 kAjustesVersaTecnologia201[] = {
+    {&TNFSeWClass::DivAliq100, true},          {&TNFSeWClass::DivAliq100, false, "NaoDividir100"},
+    {&LA2::NrOcorrValorPis, 1},                {&LA2::NrOcorrValorCofins, 1},
+    {&LA2::NrOcorrValorInss, 1},               {&LA2::NrOcorrValorIr, 1},
+    {&LA2::NrOcorrValorCsll, 1},               {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrOutrasRet, 1},               {&LA2::NrOcorrDescIncond, 1},
+    {&LA2::NrOcorrDescCond, 1},                {&LA2::NrOcorrCodigoPaisServico, 1},
+    {&LA2::NrOcorrRazaoSocialInterm, 1},       {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrRespRetencao, 0},            {&LA2::NrOcorrValorDeducoes, 1},
+};
+// Tecnos writes the dates with their time, the item dotted without its first zero whatever the
+// city says, the rates to two decimals, the declaration in the ABRASF namespace, the service's
+// data in its own group, and the values, codes and identifications of every RPS, empty or zero
+// included.
+constexpr TAjusteAbrasf2 kAjustesTecnos201[] = {
+    {&TNFSeWClass::FormatoEmissao, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+    {&TNFSeWClass::FormatoItemListaServico, TFormatoItemListaServico::filsComFormatacaoSemZeroEsquerda},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::GerarTagServicos, false},
+    {&LA2::NameSpaceDeclaracao, TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2},
+    {&LA2::NrOcorrValorPis, 1},          {&LA2::NrOcorrValorCofins, 1},        {&LA2::NrOcorrValorInss, 1},
+    {&LA2::NrOcorrValorIr, 1},           {&LA2::NrOcorrValorCsll, 1},          {&LA2::NrOcorrValorIss, 1},
+    {&LA2::NrOcorrAliquota, 1},          {&LA2::NrOcorrTipoNota, 1},           {&LA2::NrOcorrSiglaUF, 1},
+    {&LA2::NrOcorrIdCidade, 1},          {&LA2::NrOcorrEspDoc, 1},             {&LA2::NrOcorrSerieTal, 1},
+    {&LA2::NrOcorrFormaPag, 1},          {&LA2::NrOcorrCodigoPaisServico, 1},  {&LA2::NrOcorrCodigoPaisTomador, 1},
+    {&LA2::NrOcorrDescIncond, 1},        {&LA2::NrOcorrDescCond, 1},           {&LA2::NrOcorrComplTomador, 1},
+    {&LA2::NrOcorrNaturezaOperacao, 1},  {&LA2::NrOcorrBaseCalcCRS, 1},        {&LA2::NrOcorrIrrfInd, 1},
+    {&LA2::NrOcorrValorDeducoes, 1},     {&LA2::NrOcorrOutrasRet, 1},          {&LA2::NrOcorrRespRetencao, 1},
+    {&LA2::NrOcorrNumParcelas, 1},       {&LA2::NrOcorrRazaoSocialPrest, 1},   {&LA2::NrOcorrPercCargaTrib, 1},
+    {&LA2::NrOcorrValorCargaTrib, 1},    {&LA2::NrOcorrPercCargaTribMun, 1},   {&LA2::NrOcorrValorCargaTribMun, 1},
+    {&LA2::NrOcorrPercCargaTribEst, 1},  {&LA2::NrOcorrValorCargaTribEst, 1},  {&LA2::NrOcorrOutrasInformacoes, 1},
+    {&LA2::NrOcorrRegimeEspecialTributacao, 1}, {&LA2::NrOcorrRazaoSocialInterm, 1},
+    {&LA2::NrOcorrInscEstInter, 1},      {&LA2::NrOcorrInscMunTomador, 1},
+};
+// Tecnos validates its eight messages against its own files; the others it does not offer.
+constexpr TSchemaMensagemNFSe kSchemasTecnos201[] = {
+    {&CS::ConsultarLote, "ConsultarLoteRpsEnvio.xsd"},
+    {&CS::ConsultarNFSeRps, "ConsultarNfseRpsEnvio.xsd"},
+    {&CS::ConsultarNFSePorFaixa, "ConsultarNfseFaixaEnvio.xsd"},
+    {&CS::ConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoEnvio.xsd"},
+    {&CS::CancelarNFSe, "CancelarNfseEnvio.xsd"},
+    {&CS::GerarNFSe, "GeracaoNFSe.xsd"},
+    {&CS::RecepcionarSincrono, "EnviarLoteRpsSincronoEnvio.xsd"},
+    {&CS::SubstituirNFSe, "SubstituicaoNFSe.xsd"},
+};
+// The one code of its answers that reports a remark, not a failure.
+constexpr std::string_view kCodigosAlertaTecnos201[] = {"A0000"};
+// Tributus writes the rates to two decimals, the taker as TomadorServico without a country and
+// an Id on the Rps.
+constexpr TAjusteAbrasf2 kAjustesTributus204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&TNFSeWClass::GerarIDRps, true},
+};
 
 const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
     // A system of the general 2.04 schema, for the tests.
@@ -560,6 +978,60 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesWebISS202},
+    // Elmar: only the sending, over REST with the issuer's access key as a bearer token; no
+    // schema check, nothing signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderElmar202,
+     .Fabrica = &TZUReNFSeProviderElmar202::New,
+     .Servico = &ServicoElmar202(),
+     .NaoOferecidas = kSoAEmissao,
+     .Validar = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .AtribVerLote = "versao"},
+    // PublicSoft: REST with a token of its own; every RPS, the batch, the cancellation and the
+    // substitution signed, no schema check; the range query has no route.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderPublicSoft203,
+     .Fabrica = &TZUReNFSeProviderPublicSoft203::New,
+     .Servico = &ServicoPublicSoft203(),
+     .Oferecidas = {TMetodo::tmGerarToken},
+     .NaoOferecidas = {TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmTeste},
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .Validar = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .RequerChaveAcesso = true},
+     .Ajustes = kAjustesPublicSoft203},
+    // iiBrasil: one NFS-e per request, proved by the integrity code of the issuer's access key;
+    // nothing signed, no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProvideriiBrasil204,
+     .Fabrica = &TZUReNFSeProvideriiBrasil204::New,
+     .Servico = &ServicoiiBrasil204(),
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAcesso = true},
+     .CancPreencherSerieNfse = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesiiBrasil204},
+    // Centi: one RPS per call over REST with the web-service login in the JSON body; every
+    // message in the system's namespace, the RPS and the cancellation signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderCenti202,
+     .Fabrica = &TZUReNFSeProviderCenti202::New,
+     .Servico = &ServicoCenti202(),
+     .Oferecidas = {TMetodo::tmGerar, TMetodo::tmConsultarNFSePorRps, TMetodo::tmCancelarNFSe},
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste, TMetodo::tmConsultarLote,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .NameSpace = TZUReNFSeProviderCenti202::NameSpace,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .CancPreencherCodVerificacao = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesCenti202},
     // SimplISS 2.03: the asynchronous batch, every RPS, the batch and the generation's RPS
     // signed; the synchronous batch not offered.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderSimplISS203,
@@ -613,6 +1085,19 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa |
                 A::ConsultarNFSeServicoPrestado | A::ConsultarNFSeServicoTomado | A::CancelarNFSe | A::RpsGerarNFSe |
                 A::RpsSubstituirNFSe,
+     .NameSpace = "",
+     .NomeXSD = "nfse_v2-03_ima.xsd",
+     .QuebradeLinha = "\\s\\n",
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesDSF200},
+    // ISSCampinas 2.03: DSF 2.03's messages and service, the substitution signed whole too.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSCampinas203,
+     .Fabrica = &TZUReNFSeProviderDSF203::New,
+     .Servico = &ServicoDSF203(),
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::ConsultarNFSePorFaixa |
+                A::ConsultarNFSeServicoPrestado | A::ConsultarNFSeServicoTomado | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::RpsSubstituirNFSe | A::SubstituirNFSe,
      .NameSpace = "",
      .NomeXSD = "nfse_v2-03_ima.xsd",
      .QuebradeLinha = "\\s\\n",
@@ -832,6 +1317,399 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "1.01",
      .VersaoAtrib = "1.01",
      .Ajustes = kAjustesSigep200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderCoplan201,
+     .Servico = &ServicoCoplan201(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesCoplan201,
+     .RegrasDaNota = kRegrasNotaCoplan201},
+    // DeISS: the city's namespace and action for the environment.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDeISS203,
+     .Servico = &ServicoDeISS203(),
+     .Assinar = kAssinarRpsLoteCancelamento | A::SubstituirNFSe,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesDeISS203,
+     .RegrasDaNota = kRegrasNotaDeISS203},
+    // Actcon: every namespace and action the city's, per environment, and a schema folder per
+    // environment; the batch, the cancellation and the substitution signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderActcon201,
+     .Servico = &ServicoActcon200(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe | A::SubstituirNFSe,
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente,
+     .NomeXSD = "nfse_v201.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::Ambiente,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesActcon201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderActcon202,
+     .Servico = &ServicoActcon200(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe | A::SubstituirNFSe,
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente,
+     .NomeXSD = "nfse_v202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::Ambiente,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "1.00",
+     .Ajustes = kAjustesActcon202},
+    // ModernizacaoPublica: no client certificate, the cancellation's reason required.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderModernizacaoPublica202,
+     .Fabrica = &TZUReNFSeProviderModernizacaoPublica202::New,
+     .Servico = &ServicoModernizacaoPublica202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfse_v202.xsd",
+     .UseCertificateHTTP = false,
+     .CancPreencherMotivo = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesModernizacaoPublica202},
+    // Sudoeste signs nothing; the cancellation's reason required, the range's final number
+    // always sent.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSudoeste202,
+     .Fabrica = &TZUReNFSeProviderListaErroAbrasf2::New,
+     .Servico = &ServicoSudoeste202(),
+     .CancPreencherMotivo = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjustesSudoeste202},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderCitta203,
+     .Fabrica = &TZUReNFSeProviderCitta203::New,
+     .Servico = &ServicoCitta203(),
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesCitta203},
+    // Desenvolve: no client certificate, the queries signed too, no range, services or
+    // substitution.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDesenvolve203,
+     .Servico = &ServicoDesenvolve203(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesDesenvolve203},
+    // Libre: asynchronous batches only, nothing signed, no Ids, no version on the batch, the
+    // messages in the ABRASF 1.x namespace and the envelope's in the city's.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderLibre204,
+     .Fabrica = &TZUReNFSeProviderLibre204::New,
+     .Servico = &ServicoLibre204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar},
+     .Identificador = "",
+     .NameSpace = TZUReNFSeProviderABRASFv1::NameSpaceAbrasf1,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .AtribVerLote = "",
+     .Ajustes = kAjustesLibre204},
+    // NotaInteligente: batches, the unit send, the batch query, cancellation and substitution.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderNotaInteligente200,
+     .Servico = &ServicoNotaInteligente200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmConsultarNFSePorRps,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .Ajustes = kAjustesNotaInteligente200},
+    // Mitra: nothing signed, no client certificate, its own schema for every message.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderMitra200,
+     .Servico = &ServicoMitra200(),
+     .NomeXSD = "rps_importacao_manual.xsd",
+     .UseCertificateHTTP = false},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderLink3200,
+     .Servico = &ServicoLink3200(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .Ajustes = kAjustesLink3200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderNEAInformatica200,
+     .Servico = &ServicoNEAInformatica200(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .QuebradeLinha = "|",
+     .Ajustes = kAjustesNEAInformatica200},
+    // Fisco: SOAP 1.2 to the city's service address of the environment, the messages sent
+    // without the ABRASF namespace they are validated with, the dates day/month/year.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderFisco203,
+     .Fabrica = &TZUReNFSeProviderFisco203::New,
+     .Servico = &ServicoFisco203(),
+     .SemNameSpaceNoEnvio = true,
+     .FormatoDataRetorno = TZUReTipoCampo::tcDatVcto,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesFisco203},
+    // eReceita: the city's namespace and action of the environment, no client certificate, no
+    // queries of services.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProvidereReceita202,
+     .Servico = &ServicoeReceita202(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .Ajustes = kAjusteseReceita202},
+    // Etherium 2.03: its service's namespace, of the header too, and its dates month/day/year;
+    // no queries of services.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderEtherium203,
+     .Servico = &ServicoEtherium203(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .NameSpaceCabecalho = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2,
+     .FormatoDataRetorno = TZUReTipoCampo::tcDatUSA,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesEtherium203},
+    // Etherium 2.04: the city's namespace of the environment, the base of its actions.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderEtherium204,
+     .Servico = &ServicoEtherium204(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::SubstituirNFSe,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesEtherium204},
+    // Sistemas4R: the synchronous batch, its query, the query by RPS and the cancellation. A line
+    // break of a text goes as "<br>", which the message carries escaped once.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProvider4R200,
+     .Fabrica = &TZUReNFSeProvider4R200::New,
+     .Servico = &Servico4R200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .QuebradeLinha = "<br>",
+     .Ajustes = kAjustes4R200},
+    // SiapSistemas: batches, the unit send, the batch query and the cancellation; nothing signed
+    // or validated.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSiapSistemas203,
+     .Fabrica = &TZUReNFSeProviderSiapSistemas203::New,
+     .Servico = &ServicoSiapSistemas203(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSePorRps, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .IncluirURI = false,
+     .Validar = false,
+     .AtribVerLote = "",
+     .Ajustes = kAjustesSiapSistemas203},
+    // Isaneto: the batch, the cancellation and the substitution signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderIsaneto203,
+     .Servico = &ServicoIsaneto203(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsSubstituirNFSe | A::SubstituirNFSe,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .AtribVerLote = "versao"},
+    // ISSJoinville: the city's namespaces and action base of the environment, a schema folder
+    // per environment; asynchronous batches, their query, the query by RPS and cancellation. A
+    // line break of a text goes as the two characters "\n".
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderISSJoinville204,
+     .Fabrica = &TZUReNFSeProviderISSJoinville204::New,
+     .Servico = &ServicoISSJoinville204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe,
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente,
+     .NomeXSD = "nfse_v2-04.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::Ambiente,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .QuebradeLinha = "\\n",
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesISSJoinville204},
+    // fintelISS: 2.00 and 2.02 through its own operations, their schemas in a folder per city;
+    // 2.02 in the city's production namespace, its batch without a version; 2.04 through the
+    // ABRASF operations.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderfintelISS200,
+     .Servico = &ServicofintelISS200(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfseV202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesfintelISS200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderfintelISS202,
+     .Fabrica = &TZUReNFSeProviderfintelISS202::New,
+     .Servico = &ServicofintelISS202(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Producao,
+     .NomeXSD = "nfseV202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "2.02",
+     .AtribVerLote = "",
+     .Ajustes = kAjustesfintelISS202},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderfintelISS204,
+     .Servico = &ServicofintelISS204(),
+     .Assinar = A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfseV204.xsd",
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .AtribVerLote = "versao",
+     .Ajustes = kAjustesfintelISS204},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderDigifred200,
+     .Servico = &ServicoDigifred200(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .Ajustes = kAjustesDigifred200},
+    // Saatri 2.01 and 2.03: the user and the password in a UsernameToken of every call, no client
+    // certificate; every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSaatri201,
+     .Fabrica = &TZUReNFSeProviderSaatri201::New,
+     .Servico = &ServicoSaatri201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesSaatri201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSaatri203,
+     .Fabrica = &TZUReNFSeProviderSaatri201::New,
+     .Servico = &ServicoSaatri201(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSaatri201},
+    // SSInformatica 2.03: a UsernameToken of every call with its nonce and digest (the user and
+    // the CNPJ, no password); each RPS of a lot signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSSInformatica203,
+     .Servico = &ServicoSSInformatica203(),
+     .Assinar = A::Rps,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .LoginSemSenha = true},
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSSInformatica203},
+    // SafeWeb 2.00: asynchronous lots, its own header made for every call with the user as its
+    // login; every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSafeWeb200,
+     .Fabrica = &TZUReNFSeProviderSafeWeb200::New,
+     .Servico = &ServicoSafeWeb200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionarSincrono, TMetodo::tmGerar, TMetodo::tmTeste,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado},
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .GeradorCabecalho = &CabecalhoSafeWeb,
+     .ModoEnvio = TmodoEnvio::meLoteAssincrono,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true, .LoginSemSenha = true},
+     .Ajustes = kAjustesSafeWeb200},
+    // SH3 2.00: the lot alone signed, line breaks written as the system's marker, the answer under
+    // the element the city names.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSH3200,
+     .Servico = &ServicoSH3200(),
+     .Assinar = A::LoteRps,
+     .QuebradeLinha = "&lt;br&gt",
+     .Ajustes = kAjustesSH3200},
+    // Siam 2.00: the synchronous lot, its consultation and the cancellation; no client
+    // certificate. No layout namespace of its own is published: the family's.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSiam200,
+     .Servico = &ServicoSiam200(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmGerar, TMetodo::tmTeste, TMetodo::tmConsultarNFSePorRps,
+                       TMetodo::tmConsultarNFSePorFaixa, TMetodo::tmConsultarNFSeServicoPrestado,
+                       TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmSubstituirNFSe},
+     .UseCertificateHTTP = false},
+    // TcheInfo 2.04: one RPS per call, its query and the cancellation; no Id attributes, its own
+    // cabecalho made for every call with the user and the password; no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTcheInfo204,
+     .Servico = &ServicoTcheInfo204(),
+     .NaoOferecidas = {TMetodo::tmRecepcionar, TMetodo::tmRecepcionarSincrono, TMetodo::tmTeste,
+                       TMetodo::tmConsultarLote, TMetodo::tmConsultarNFSePorFaixa,
+                       TMetodo::tmConsultarNFSeServicoPrestado, TMetodo::tmConsultarNFSeServicoTomado,
+                       TMetodo::tmSubstituirNFSe},
+     .Assinar = A::CancelarNFSe | A::RpsGerarNFSe,
+     .IncluirURI = false,
+     .Identificador = "",
+     .GeradorCabecalho = &CabecalhoTcheInfo,
+     .ModoEnvio = TmodoEnvio::meUnitario,
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesTcheInfo204},
+    // SigCorp 2.03: the RPS and the cancellation signed, no client certificate, line breaks as "|".
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigCorp203,
+     .Fabrica = &TZUReNFSeProviderSigCorp203::New,
+     .Servico = &ServicoSigCorp203(),
+     .Assinar = A::Rps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .QuebradeLinha = "|",
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSigCorp203},
+    // SigCorp 2.04: the city's namespace and action; the RPS, the lot, the cancellation and the
+    // substitution signed; the range's final number always; line breaks as "|".
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSigCorp204,
+     .Fabrica = &TZUReNFSeProviderSigCorp204::New,
+     .Servico = &ServicoSigCorp204CDATA(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::SubstituirNFSe,
+     .QuebradeLinha = "|",
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesSigCorp204},
+    // VersaTecnologia 2.00, 2.01 and 2.02: every RPS, the lot, the cancellation and the unit RPS
+    // signed, no client certificate; 2.01 and 2.02 validate against the city's own schemas.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia200,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .UseCertificateHTTP = false,
+     .Ajustes = kAjustesVersaTecnologia200},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia201,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia201(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfse_v201.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "201",
+     .Ajustes = kAjustesVersaTecnologia201},
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderVersaTecnologia202,
+     .Fabrica = &TZUReNFSeProviderVersaTecnologia200::New,
+     .Servico = &ServicoVersaTecnologia202(),
+     .Assinar = A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe,
+     .NomeXSD = "nfse_v202.xsd",
+     .PastaSchemas = TPastaSchemasNFSe::CodigoIBGE,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.02",
+     .VersaoAtrib = "202",
+     .Ajustes = kAjustesVersaTecnologia200},
+    // Tecnos 2.01: every RPS, the unit RPS and the cancellation signed; the cancellation's reason
+    // required; the range's final number always.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTecnos201,
+     .Fabrica = &TZUReNFSeProviderTecnos201::New,
+     .Servico = &ServicoTecnos201(),
+     .NaoOferecidas = {TMetodo::tmGerar, TMetodo::tmSubstituirNFSe},
+     .Assinar = A::Rps | A::RpsGerarNFSe | A::CancelarNFSe,
+     .NomeXSD = "***",
+     .Schemas = kSchemasTecnos201,
+     .CancPreencherMotivo = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "20.01",
+     .VersaoAtrib = "20.01",
+     .CodigosAlerta = kCodigosAlertaTecnos201,
+     .Ajustes = kAjustesTecnos201},
+    // Tributus 2.04: the authorisation key in the query string of every call, the Ids named "id";
+    // every RPS, the lot, the cancellation and the substitution's RPS signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderTributus204,
+     .Servico = &ServicoTributus204(),
+     .Assinar = kAssinarRpsLoteCancelamento,
+     .Identificador = "id",
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerChaveAutorizacao = true},
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesTributus204},
 };
 
 }  // namespace
@@ -856,6 +1734,34 @@ void TZUReNFSeProviderAbrasf2Linha::Configuracao() {
   sd.EnviarLoteAssincrono = sd.EnviarLoteAssincrono && o.Contem(TMetodo::tmRecepcionar);
   sd.EnviarLoteSincrono = sd.EnviarLoteSincrono && o.Contem(TMetodo::tmRecepcionarSincrono);
   sd.EnviarUnitario = sd.EnviarUnitario && o.Contem(TMetodo::tmGerar);
+  if (FLinha.FormatoDataRetorno) {
+    FpFormatoDataRecebimento = *FLinha.FormatoDataRetorno;
+    FpFormatoDataEmissao = *FLinha.FormatoDataRetorno;
+    FpFormatoDataHora = *FLinha.FormatoDataRetorno;
+  }
+}
+
+void TZUReNFSeProviderAbrasf2Linha::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {
+  TZUReNFSeProviderABRASFv2::ValidarSchema(R, AMetodo);
+  if (R.Erros.Count() > 0 || !FLinha.SemNameSpaceNoEnvio.value_or(false)) return;
+  R.ArquivoEnvio = SemAtributoNasTagsNFSe(R.ArquivoEnvio, AtributoXml("xmlns", ConfigMsgDados().XmlRps.xmlns));
+}
+
+std::string SemAtributoNasTagsNFSe(const std::string& texto, const std::string& atributo) {
+  std::string r;
+  r.reserve(texto.size());
+  bool naTag = false;
+  for (std::size_t i = 0; i < texto.size();) {
+    if (naTag && texto.compare(i, atributo.size(), atributo) == 0) {
+      i += atributo.size();
+      continue;
+    }
+    const char c = texto[i++];
+    if (c == '<') naTag = true;
+    if (c == '>') naTag = false;
+    r += c;
+  }
+  return r;
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFSe&) {

@@ -34,6 +34,9 @@ public:
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+  // The family's validation; then, for a row that sends its message without its namespace,
+  // the declarations dropped.
+  void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;
 
   // The writer W (the family's or a provider's subclass of it) with the row's adjustments and
   // its rules by note.
@@ -47,6 +50,10 @@ protected:
 private:
   const TProvedorNFSeInfo& FLinha;
 };
+
+// The text without the attribute wherever it stands inside a tag ("<…>"); a text of an element
+// that reads the same is left as it is.
+std::string SemAtributoNasTagsNFSe(const std::string& ATexto, const std::string& AAtributo);
 
 // The rows of the family.
 std::span<const TProvedorNFSeInfo> ProvedoresAbrasf2();

@@ -1,10 +1,15 @@
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 #include <cctype>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlBase.h"
 
 namespace tarvo::nfse {
 
@@ -63,6 +68,13 @@ std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno) {
   return ARetorno.find("&lt;") == std::string::npos ? ARetorno : DecodificarRetornoNFSe(ARetorno);
 }
 
+std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno) {
+  return ARetorno.find("<![CDATA[") != std::string::npos ? RemoverCDATA(ARetorno)
+                                                         : DecodificarRetornoEscapadoNFSe(ARetorno);
+}
+
+std::string SemMarcasRetornoNFSe(const std::string& ARetorno) { return Trim(StringReplace(ARetorno, "@@RETORNO", "")); }
+
 namespace {
 
 // The length of the reference that opens at p ("&name;", "&#digits;", "&#xhex;"), 0 for none.
@@ -105,6 +117,70 @@ std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno) {
   const std::string saida = ExtrairConteudoTag(ARetorno, "outputXML", true, false, true);
   if (saida.empty() || !Trim(ExtrairConteudoTag(saida, "outputXML", false, false, true)).empty()) return ARetorno;
   return {};
+}
+
+namespace {
+
+using TMensagemJson = std::pair<std::string, std::string>;  // code, text
+
+bool NomeDeMensagemJson(const std::string& nome) {
+  static const char* const nomes[] = {"mensagem", "message", "erro", "error", "errors", "erros",
+                                      "detail", "title", "descricao", "mensagens", "messages"};
+  const std::string n = LowerCase(nome);
+  for (const char* m : nomes)
+    if (n == m) return true;
+  return false;
+}
+
+std::string CodigoJson(const nlohmann::json& objeto) {
+  for (const char* nome : {"codigo", "Codigo", "code", "Code", "status", "Status"}) {
+    const auto it = objeto.find(nome);
+    if (it == objeto.end()) continue;
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+  }
+  return {};
+}
+
+void MensagensJson(const nlohmann::json& j, const std::string& codigo, std::vector<TMensagemJson>& r, int nivel) {
+  // A hostile answer nests without end: a handful of levels holds every real error object.
+  if (nivel > 16) return;
+  if (j.is_string()) {
+    if (!Trim(j.get<std::string>()).empty()) r.emplace_back(codigo, Trim(j.get<std::string>()));
+    return;
+  }
+  if (j.is_array()) {
+    for (const nlohmann::json& e : j) MensagensJson(e, codigo, r, nivel + 1);
+    return;
+  }
+  if (!j.is_object()) return;
+  const std::string proprio = CodigoJson(j);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (NomeDeMensagemJson(it.key()))
+      MensagensJson(it.value(), proprio.empty() ? codigo : proprio, r, nivel + 1);
+    else if (it->is_object() || it->is_array())
+      MensagensJson(it.value(), proprio.empty() ? codigo : proprio, r, nivel + 1);
+  }
+}
+
+std::string ListaDeMensagensJson(const std::vector<TMensagemJson>& mensagens) {
+  std::string itens;
+  for (const auto& [codigo, texto] : mensagens)
+    itens += TElementoXml("MensagemRetorno").Xml(TElementoXml("Codigo").Texto(codigo) + TElementoXml("Mensagem").Texto(texto));
+  return TElementoXml("a").Xml(TElementoXml("ListaMensagemRetorno").Xml(itens));
+}
+
+}  // namespace
+
+std::string JsonComoMensagemNFSe(const std::string& ARetorno) {
+  const std::string texto = Trim(ARetorno);
+  if (texto.empty() || (texto.front() != '{' && texto.front() != '[')) return ARetorno;
+  const nlohmann::json j = nlohmann::json::parse(texto, nullptr, false);
+  if (j.is_discarded()) return ARetorno;
+  std::vector<TMensagemJson> mensagens;
+  MensagensJson(j, "", mensagens, 0);
+  if (mensagens.empty()) mensagens.emplace_back("", texto);
+  return ListaDeMensagensJson(mensagens);
 }
 
 std::string TextoComoMensagemNFSe(const std::string& ARetorno) {

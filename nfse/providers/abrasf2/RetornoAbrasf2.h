@@ -21,6 +21,13 @@ std::string DecodificarRetornoNFSe(const std::string& ARetorno);
 // in markup keeps its "&amp;" as it stands.
 std::string DecodificarRetornoEscapadoNFSe(const std::string& ARetorno);
 
+// An answer that carries its message in a CDATA section with the section's markers dropped;
+// any other with the escaping of its message undone once (DecodificarRetornoEscapadoNFSe).
+std::string RemoverCDATAOuDecodificarNFSe(const std::string& ARetorno);
+
+// The text without the system's "@@RETORNO" markers and the blanks around it.
+std::string SemMarcasRetornoNFSe(const std::string& ARetorno);
+
 // Every "&" that opens no character or entity reference ("&amp;", "&#38;", "&lt;"…) written
 // "&amp;": a bare "&" the system leaves in a decoded answer (in a link) is read as it is meant,
 // while an escape stays one escape, never escaped again.
@@ -32,6 +39,13 @@ std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 // An answer whose outputXML holds nothing as the empty answer it is, so that it is reported
 // as such (X201) and never read as a message without errors; any other text unchanged.
 std::string SaidaVaziaComoRetornoVazioNFSe(const std::string& ARetorno);
+
+// A JSON answer (a REST service's error object, often under HTTP 4xx or 5xx) as the ABRASF
+// message list under the root "a": each message it names (the members "mensagem", "message",
+// "erro", "error", "errors", "erros", "detail", "title", "descricao", at any depth, strings or
+// lists of them) one message, with the code beside it ("codigo", "code", "status"); an object
+// that names none is one message of its whole text. Any other text unchanged.
+std::string JsonComoMensagemNFSe(const std::string& ARetorno);
 
 // A text that is no XML as the one message of an ABRASF message list, under the root "a" that
 // the answer extraction takes as it stands, so the family's readers report it as one error

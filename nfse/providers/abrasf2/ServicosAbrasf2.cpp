@@ -1,8 +1,13 @@
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 #include <cctype>
+#include <initializer_list>
+#include <utility>
 
+#include "dfe/base/StrUtils.h"
+#include "dfe/base/TextoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
@@ -112,6 +117,16 @@ constexpr TOperacaoServicoAbrasf2 kOperacoesSintese204[] = {
 }  // namespace
 
 std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2() { return kOperacoesAbrasf2; }
+
+TServicoWSNFSe ServicoSoap11Abrasf2(const std::string& prefixo, const std::string& nameSpacePadrao) {
+  TServicoWSNFSe r;
+  r.Envelope = TEnvelopeNFSe::enSoap11;
+  r.MimeType = "text/xml";
+  r.UseOuterXml = true;
+  if (!prefixo.empty()) r.NameSpaces = {"xmlns:" + prefixo + "=\"{NameSpace}\""};
+  r.NameSpacePadrao = nameSpacePadrao;
+  return r;
+}
 
 namespace {
 
@@ -462,6 +477,875 @@ const TServicoWSNFSe& ServicoDSF203() {
   static const TServicoWSNFSe s = [] {
     TServicoWSNFSe r = ServicoDSF200();
     r.TratamentoRetorno.insert(r.TratamentoRetorno.begin() + 1, &ExcluirDeclaracaoRetornoNFSe);
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoCoplan201() {
+  static const TServicoWSNFSe s = [] {
+    // Each operation a procedure of the system's web service ("nfse_web_service.GERARNFSE")
+    // holding its own request element, the header and the message in CDATA; the procedures'
+    // namespace differs between the environments.
+    const struct {
+      TMetodo Metodo;
+      const char* Procedimento;
+      const char* Pedido;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RECEPCIONARLOTERPS", "Recepcionarloterps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RECEPCIONARLOTERPSSINCRONO", "Recepcionarloterpssincrono",
+         "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GERARNFSE", "Gerarnfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "CONSULTARLOTERPS", "Consultarloterps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "CONSULTARNFSEFAIXA", "Consultarnfseporfaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "CONSULTARNFSEPORRPS", "Consultarnfseporrps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "CONSULTARNFSESERVICOPRESTADO", "Consultarnfseservicoprestado",
+         "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "CONSULTARNFSESERVICOTOMADO", "Consultarnfseservicotomado",
+         "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CANCELARNFSE", "Cancelarnfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SUBSTITUIRNFSE", "Substituirnfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:trib=\"Tributario\"", "xmlns:trib1=\"{Coplan}\""};
+    r.NomesPorAmbiente = {{"{Coplan}", "Tributario_PRODUCAO_FULL", "TributarioGx16New"}};
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("Tributarioaction/ANFSE_WEB_SERVICE.") + o.Procedimento;
+      op.Elemento = std::string("trib:nfse_web_service.") + o.Procedimento;
+      op.ElementoInterno = std::string("trib:") + o.Pedido + "request";
+      op.ElementoCabecalho = "trib1:nfseCabecMsg";
+      op.ElementoDados = "trib1:nfseDadosMsg";
+      op.Dados = TDadosMsgNFSe::dmCDATA;
+      op.TagsRetorno = {std::string(o.Pedido) + "response", "outputXML", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,         &ExtrairBodyNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,    &RemoverCDATAOuDecodificarNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,    &RemoverCaracteresDesnecessarios,
+                           &SaidaVaziaComoRetornoVazioNFSe,  &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoDeISS203() {
+  static const TServicoWSNFSe s = [] {
+    // The city's namespace and action base, which no default replaces.
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "tns",
+                                       .Sufixo = "Request",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExcluirDeclaracaoRetornoNFSe, &ExtrairBodyNFSe,
+                                       &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    r.ExigeNameSpace = true;
+    r.ExigeSoapAction = true;
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoDigifred200() {
+  static const TServicoWSNFSe s = ServicoAbrasf2(
+      {.Prefixo = "ns2",
+       .Sufixo = "Request",
+       .Acao = "{NameSpace}/",
+       .Resposta = "outputXML",
+       .Dados = TDadosMsgNFSe::dmTexto,
+       .NameSpacePadrao = kNameSpaceServicoPadrao},
+      kOperacoesAbrasf2,
+      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoActcon200() {
+  static const TServicoWSNFSe s = [] {
+    // Every city its own namespace, declared on the request element, its own action base and its
+    // own messages' namespace, per environment: none has a default.
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfse",
+                                       .Sufixo = "Request xmlns:nfse=\"{NameSpace}\"",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    r.NameSpaces.clear();
+    r.ExigeNameSpace = true;
+    r.ExigeXMLNameSpace = true;
+    r.ExigeSoapAction = true;
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+// The operation element under "def", named after the operation, its header and message escaped
+// in Nfsecabecmsg and Nfsedadosmsg, no action, each answer inside the operation's "…Return".
+TServicoWSNFSe ServicoDef(std::vector<TPassoRetornoNFSe> ATratamento) {
+  TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "def",
+                                     .Sufixo = "",
+                                     .Acao = std::nullopt,
+                                     .Resposta = "",
+                                     .Dados = TDadosMsgNFSe::dmTexto,
+                                     .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                    kOperacoesAbrasf2, std::move(ATratamento));
+  for (TOperacaoWSNFSe& o : r.Operacoes) {
+    o.ElementoCabecalho = "Nfsecabecmsg";
+    o.ElementoDados = "Nfsedadosmsg";
+    o.TagsRetorno.front() = o.Elemento.substr(o.Elemento.find(':') + 1) + "Return";
+  }
+  return r;
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoModernizacaoPublica202() {
+  static const TServicoWSNFSe s =
+      ServicoDef({&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+                  &RemoverIdentacao, &RemoverCaracteresDesnecessarios, &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSudoeste202() {
+  static const TServicoWSNFSe s =
+      ServicoDef({&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &SemMarcasRetornoNFSe, &DecodificarRetornoNFSe,
+                  &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao, &RemoverPrefixosDesnecessarios,
+                  &TextoComoMensagemNFSe});
+  return s;
+}
+
+const TServicoWSNFSe& ServicoCitta203() {
+  static const TServicoWSNFSe s = [] {
+    // The message itself is the body; the answer the whole of the body.
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      o.Elemento.clear();
+      o.ElementoCabecalho.clear();
+      o.ElementoDados.clear();
+      o.TagsRetorno.clear();
+    }
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoDesenvolve203() {
+  static const TServicoWSNFSe s = [] {
+    // The message alone, escaped in xml, inside the operation's element; no action.
+    const struct {
+      TMetodo Metodo;
+      const char* Elemento;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "enviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "enviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "gerarNfseEnvio", "GerarNfseResposta"},
+        {M::tmConsultarLote, "consultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "consultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "cancelarNfseEnvio", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:tns=\"{NameSpace}\""};
+    r.NameSpacePadrao = kNameSpaceServicoPadrao;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("tns:") + o.Elemento;
+      op.Parametros = {ParametroMensagemNFSe("xml")};
+      op.TagsRetorno = {"return", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,        &ExtrairBodyNFSe,      &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,   &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+// Libre answers an error of a batch under a root of its own.
+std::string ErroWebServiceComoRespostaLoteNFSe(const std::string& ARetorno) {
+  return StringReplace(ARetorno, "ErroWebServiceResposta", "EnviarLoteRpsResposta");
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoLibre204() {
+  static const TServicoWSNFSe s = [] {
+    // The message alone, escaped in xml, inside the operation's element in the city's namespace;
+    // no action.
+    const struct {
+      TMetodo Metodo;
+      const char* Elemento;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+        // The system's own spelling.
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstutuirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
+    r.ExigeNameSpace = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("nfse:") + o.Elemento;
+      op.Parametros = {ParametroMensagemNFSe("xml")};
+      op.TagsRetorno = {"return", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe, &ErroWebServiceComoRespostaLoteNFSe,
+                           &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoNotaInteligente200() {
+  static const TServicoWSNFSe s = [] {
+    // The operation's element in the city's namespace, declared the envelope's default, with the
+    // message escaped in Body; the action the operation's name; the answer the whole body.
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns=\"{NameSpace}\""};
+    r.ExigeNameSpace = true;
+    for (const auto& [metodo, nome] : std::initializer_list<std::pair<TMetodo, const char*>>{
+             {M::tmRecepcionar, "RecepcionarLoteRps"},
+             {M::tmGerar, "GerarNfse"},
+             {M::tmConsultarLote, "ConsultarLoteRps"},
+             {M::tmCancelarNFSe, "CancelarNfse"},
+             {M::tmSubstituirNFSe, "SubstituirNfse"}}) {
+      TOperacaoWSNFSe op;
+      op.Metodo = metodo;
+      op.SoapAction = nome;
+      op.Elemento = nome;
+      op.Parametros = {ParametroMensagemNFSe("Body")};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverIdentacao,
+                           &RemoverCaracteresDesnecessarios, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoMitra200() {
+  static const TServicoWSNFSe s = [] {
+    // The ABRASF request wrapper under ns2, no action; the answer inside return, then outputXML,
+    // the range's under its own root.
+    TServicoWSNFSe r = ComRaiz(ServicoAbrasf2({.Prefixo = "ns2",
+                                               .Sufixo = "Request",
+                                               .Acao = std::nullopt,
+                                               .Resposta = "outputXML",
+                                               .Dados = TDadosMsgNFSe::dmTexto,
+                                               .NameSpacePadrao = TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2},
+                                              kOperacoesAbrasf2,
+                                              {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                               &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                               &TextoComoMensagemNFSe}),
+                               TMetodo::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaResposta");
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.TagsRetorno.insert(o.TagsRetorno.begin(), "return");
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoLink3200() {
+  static const TServicoWSNFSe s = [] {
+    // The message alone, escaped, right inside the operation's element; the action the element's
+    // name; the answer inside return, then outputXML.
+    TServicoWSNFSe r = ComRaiz(ServicoAbrasf2({.Prefixo = "tns",
+                                               .Sufixo = "",
+                                               .Acao = "",
+                                               .Resposta = "outputXML",
+                                               .Dados = TDadosMsgNFSe::dmTexto,
+                                               .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                              kOperacoesAbrasf2,
+                                              {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                               &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                               &TextoComoMensagemNFSe}),
+                               TMetodo::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixaResposta");
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      std::string nome = o.Elemento.substr(o.Elemento.find(':') + 1);
+      nome[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(nome[0])));
+      o.Elemento = "tns:" + nome;
+      o.SoapAction = nome;
+      o.Parametros = {ParametroMensagemNFSe("")};
+      o.TagsRetorno.insert(o.TagsRetorno.begin(), "return");
+    }
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoNEAInformatica200() {
+  static const TServicoWSNFSe s = [] {
+    // The message in CDATA inside an element named like an ABRASF request root, inside the
+    // operation's element; no action. The answer is looked for in the outputXML of the
+    // operation's Response, down to the ABRASF root; without them, from the answer's root.
+    const struct {
+      TMetodo Metodo;
+      const char* Operacao;
+      const char* Interno;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoEnvio",
+         "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GerarNfse", "GerarNfseEnvio", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixaEnvio",
+         "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfsePorRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoEnvio",
+         "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoEnvio",
+         "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseEnvio", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseEnvio", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
+    r.NameSpacePadrao = kNameSpaceServicoPadrao;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.Elemento = std::string("nfse:") + o.Operacao;
+      op.Parametros = {ParametroMensagemNFSe(o.Interno, TDadosMsgNFSe::dmCDATA)};
+      op.TagsRetorno = {"outputXML", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,         &ExtrairBodyNFSe,
+                           &RemoverCDATAOuDecodificarNFSe,   &ExcluirDeclaracaoRetornoNFSe,
+                           &SaidaVaziaComoRetornoVazioNFSe,  &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoFisco203() {
+  static const TServicoWSNFSe s = [] {
+    // SOAP 1.2: the message in CDATA inside xml, inside the operation's element in the city's
+    // service address of the environment, which with a "/" and the operation is the action too.
+    const struct {
+      TMetodo Metodo;
+      const char* Operacao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "recepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "recepcionarLoteRpsSincrono", "EnviarLoteRpsResposta"},
+        {M::tmGerar, "gerarNfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "consultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "consultarNfsePorFaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "consultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "consultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "consultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "cancelarNfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "substituirNfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enSoap12;
+    r.MimeType = "application/soap+xml";
+    r.NameSpaces = {"xmlns:nfse=\"{NameSpace}\""};
+    r.ExigeNameSpace = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}/") + o.Operacao;
+      op.Elemento = std::string("nfse:") + o.Operacao;
+      op.Parametros = {ParametroMensagemNFSe("nfse:xml", TDadosMsgNFSe::dmCDATA)};
+      op.TagsRetorno = {std::string(o.Operacao) + "Result", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoeReceita202() {
+  static const TServicoWSNFSe s = [] {
+    // The ABRASF request wrapper under nfs, its children prefixed too, in the city's namespace
+    // and on its action base of the environment.
+    constexpr TOperacaoServicoAbrasf2 operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfs",
+                                       .Sufixo = "Request",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmTexto},
+                                      operacoes,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &ExcluirDeclaracaoRetornoNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      o.ElementoCabecalho = "nfs:nfseCabecMsg";
+      o.ElementoDados = "nfs:nfseDadosMsg";
+    }
+    r.ExigeNameSpace = true;
+    r.ExigeSoapAction = true;
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+// Etherium 2.03 answers a synchronous batch under the batch's root inside its own result: the
+// root takes the name the answer's path looks for. Another answer holding the name keeps it.
+std::string RespostaSincronaEtheriumNFSe(const std::string& ARetorno) {
+  if (ARetorno.find("RecepcionarLoteRpsSincronoResult") == std::string::npos) return ARetorno;
+  return StringReplace(ARetorno, "EnviarLoteRpsResposta", "RecepcionarLoteRpsSincrono");
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoEtherium203() {
+  static const TServicoWSNFSe s = [] {
+    // The ABRASF header and message escaped inside the operation's element, which has no prefix:
+    // the service's namespace is the envelope's default.
+    const struct {
+      TMetodo Metodo;
+      const char* Operacao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "RecepcionarLoteRpsSincrono"},
+        {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfsePorFaixa", "ConsultarNfsePorFaixa"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns=\"{NameSpace}\""};
+    r.NameSpacePadrao = kNameSpaceServicoPadrao;
+    r.SoapActionPadrao = kNameSpaceServicoPadrao;
+    r.SoapActionComBarraFinal = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{SoapAction}") + o.Operacao;
+      op.Elemento = o.Operacao;
+      op.ElementoCabecalho = "nfseCabecMsg";
+      op.ElementoDados = "nfseDadosMsg";
+      op.Dados = TDadosMsgNFSe::dmTexto;
+      op.TagsRetorno = {std::string(o.Operacao) + "Result", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe,             &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe, &RespostaSincronaEtheriumNFSe, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoEtherium204() {
+  static const TServicoWSNFSe s = [] {
+    // The message alone, escaped in xml, inside the operation's element in the city's namespace
+    // of the environment, which with "#" and the operation is the action.
+    constexpr TOperacaoServicoAbrasf2 operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+        {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+        {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+        {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+        {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+        {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+    };
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "ws", .Sufixo = "", .Acao = "{NameSpace}#"}, operacoes,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &ExcluirDeclaracaoRetornoNFSe, &RemoverCaracteresDesnecessarios,
+                                       &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      const std::string nome = o.Elemento.substr(o.Elemento.find(':') + 1);
+      o.Parametros = {ParametroMensagemNFSe("xml")};
+      o.TagsRetorno.front() = nome + "Result";
+    }
+    r.ExigeNameSpace = true;
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& Servico4R200() {
+  static const TServicoWSNFSe s = [] {
+    // One procedure per operation, named apart in homologation ("hConsultarLoteRps.Execute",
+    // "AH…" in its action), declaring its namespace as the default, the message alone escaped in
+    // Entrada; the answer inside Resposta.
+    const struct {
+      TMetodo Metodo;
+      const char* Procedimento;
+      const char* NameSpace;
+      const char* Acao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "Abrasf2",
+         "Abrasf2action/{A}RECEPCIONARLOTERPSSINCRONO.Execute", "EnviarLoteRpsSincronoResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "AbrasfNFSe", "AbrasfNFSeaction{A}CONSULTARLOTERPS.Execute",
+         "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "Abrasf2", "Abrasf2action/{A}CONSULTARNFSEPORRPS.Execute",
+         "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "Abrasf2", "Abrasf2action/{A}CANCELARNFSE.Execute", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NomesPorAmbiente = {{"{h}", "", "h"}, {"{A}", "A", "AH"}};
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = o.Acao;
+      op.Elemento = std::string("{h}") + o.Procedimento + ".Execute xmlns=\"" + o.NameSpace + "\"";
+      op.Parametros = {ParametroMensagemNFSe("Entrada")};
+      op.TagsRetorno = {"Resposta", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    // Decoded once, then a bare "&" the decoding leaves escaped once: an entity of the message's
+    // texts stays the character it stands for.
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,     &ExtrairBodyNFSe,   &RemoverCaracteresDesnecessarios,
+                           &DecodificarRetornoNFSe,      &EscaparEComercialSoltoNFSe, &RemoverIdentacao,
+                           &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSiapSistemas203() {
+  static const TServicoWSNFSe s = [] {
+    // One procedure per operation in the city's namespace, its alias and "RPS", holding the
+    // header and the message as markup; the actions on the alias and "RPSaction/".
+    const struct {
+      TMetodo Metodo;
+      const char* Procedimento;
+      const char* Acao;
+      const char* Raiz;
+    } operacoes[] = {
+        {M::tmRecepcionar, "RecepcionarLoteRps", "ARECEPCIONARLOTERPS", "Enviarloterpsresposta"},
+        {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "ARECEPCIONARLOTERPSSINCRONO",
+         "Enviarloterpssincronoresposta"},
+        {M::tmGerar, "GerarNfse", "AGERARNFSE", "Gerarnfseresposta"},
+        {M::tmConsultarLote, "ConsultarLoteRps", "ACONSULTARLOTERPS", "Consultarloterpsresposta"},
+        {M::tmCancelarNFSe, "CancelarNfse", "ACANCELARNFSE", "Cancelarnfseresposta"},
+    };
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns:nfse=\"{Param:AliasCidade}RPS\""};
+    r.ParametrosExigidos = {"AliasCidade"};
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{Param:AliasCidade}RPSaction/") + o.Acao + ".Execute";
+      op.Elemento = std::string("nfse:") + o.Procedimento + ".Execute";
+      op.Parametros = {{"", ValorDeNFSe(TFonteValorNFSe::fvCabecalho), TDadosMsgNFSe::dmXml, {}},
+                       {"", ValorDeNFSe(TFonteValorNFSe::fvMensagem), TDadosMsgNFSe::dmXml, {}}};
+      op.TagsRetorno = {o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoIsaneto203() {
+  static const TServicoWSNFSe s = [] {
+    // The ABRASF request element takes the place of the message's root: what the root holds goes
+    // inside it as markup, in the ABRASF namespace the envelope (or, for the batch, the element)
+    // declares; no header, no action, the answer the whole body. The signatures' prefix is the
+    // program's declaration, never part of a namespace setting.
+    const std::string layout = TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2;
+    const std::string assinatura = "http://www.w3.org/2000/09/xmldsig#";
+    // Its answer, the whole body, decoded where it comes escaped; its accents kept.
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
+                                       &DecodificarRetornoEscapadoNFSe, &EscaparEComercialSoltoNFSe, &RemoverIdentacao,
+                                       &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      o.SoapAction.clear();
+      o.Parametros = {{"", ValorDeNFSe(TFonteValorNFSe::fvMensagem), TDadosMsgNFSe::dmConteudo, {}}};
+      o.TagsRetorno.clear();
+      if (o.Metodo == M::tmRecepcionar) {
+        o.Elemento += " xmlns=\"" + layout + "\" xmlns:ns2=\"" + assinatura + "\"";
+        o.NameSpaces = {"xmlns:nfse1=\"" + layout + "\"", "xmlns:xd=\"" + assinatura + "\""};
+      } else {
+        o.NameSpaces = {"xmlns=\"" + layout + "\""};
+      }
+    }
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoISSJoinville204() {
+  static const TServicoWSNFSe s = [] {
+    // The message itself is the body, in the city's namespace of the environment declared the
+    // envelope's default; the action the city's base, a "/" and the message's root.
+    const struct {
+      TMetodo Metodo;
+      const char* Raiz;
+      const char* Resposta;
+    } operacoes[] = {
+        {M::tmRecepcionar, "EnviarLoteRpsEnvio", "EnviarLoteRpsResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmConsultarNFSePorRps, "ConsultarNfseRpsEnvio", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe r;
+    r.MimeType = "text/xml";
+    r.NameSpaces = {"xmlns=\"{NameSpace}\""};
+    r.SoapActionComBarraFinal = true;
+    r.ExigeNameSpace = true;
+    r.ExigeXMLNameSpace = true;
+    r.ExigeSoapAction = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{SoapAction}") + o.Raiz;
+      op.TagsRetorno = {o.Resposta};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverPrefixosDesnecessarios,
+                           &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+// fintelISS's answers may carry nil markers, which say nothing the readers need.
+std::string SemXsiNilNFSe(const std::string& ARetorno) { return StringReplace(ARetorno, " xsi:nil=\"true\"", ""); }
+
+// fintelISS's operations: the range query without "Por"; the 2.04 batch answered under the
+// operation's own name.
+constexpr TOperacaoServicoAbrasf2 kOperacoesfintelISS[] = {
+    {M::tmRecepcionar, "RecepcionarLoteRps", "EnviarLoteRpsResposta"},
+    {M::tmRecepcionarSincrono, "RecepcionarLoteRpsSincrono", "EnviarLoteRpsSincronoResposta"},
+    {M::tmGerar, "GerarNfse", "GerarNfseResposta"},
+    {M::tmConsultarLote, "ConsultarLoteRps", "ConsultarLoteRpsResposta"},
+    {M::tmConsultarNFSePorFaixa, "ConsultarNfseFaixa", "ConsultarNfseFaixaResposta"},
+    {M::tmConsultarNFSePorRps, "ConsultarNfsePorRps", "ConsultarNfseRpsResposta"},
+    {M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestado", "ConsultarNfseServicoPrestadoResposta"},
+    {M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomado", "ConsultarNfseServicoTomadoResposta"},
+    {M::tmCancelarNFSe, "CancelarNfse", "CancelarNfseResposta"},
+    {M::tmSubstituirNFSe, "SubstituirNfse", "SubstituirNfseResposta"},
+};
+
+// A function, not a table: the providers' rows take the services while the program's statics are
+// being made, in no order between files.
+std::vector<TPassoRetornoNFSe> RetornofintelISS() {
+  return {&PaginaHtmlComoTextoNFSe,      &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+          &ExcluirDeclaracaoRetornoNFSe, &SemXsiNilNFSe,   &TextoComoMensagemNFSe};
+}
+
+// 2.00 and 2.02: the operation's element under "web" holding the header in cabecalho and the
+// message in xml, both escaped; the answer inside the operation's Result.
+TServicoWSNFSe ServicoWebfintelISS() {
+  TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesfintelISS, RetornofintelISS());
+  r.NameSpaces = {"xmlns:web=\"{NameSpace}\""};
+  for (TOperacaoWSNFSe& o : r.Operacoes) {
+    const std::string nome = o.Elemento.substr(o.Elemento.find(':') + 1, o.Elemento.size() - o.Elemento.find(':') - 8);
+    o.Elemento = "web:" + nome;
+    o.ElementoCabecalho = "web:cabecalho";
+    o.ElementoDados = "web:xml";
+    o.TagsRetorno.front() = nome + "Result";
+  }
+  return r;
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicofintelISS200() {
+  static const TServicoWSNFSe s = ServicoWebfintelISS();
+  return s;
+}
+
+const TServicoWSNFSe& ServicofintelISS202() {
+  // Its messages go in the city's namespace, which the city must give.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoWebfintelISS();
+    r.ExigeXMLNameSpace = true;
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicofintelISS204() {
+  // The ABRASF operation elements without "Request", the header and message in nfseCabecMsg and
+  // nfseDadosMsg.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ComRaiz(ServicoAbrasf2({.Prefixo = "nfse",
+                                               .Sufixo = "",
+                                               .Acao = "{NameSpace}/",
+                                               .Resposta = "outputXML",
+                                               .Dados = TDadosMsgNFSe::dmTexto,
+                                               .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                              kOperacoesfintelISS, RetornofintelISS()),
+                               TMetodo::tmRecepcionar, "RecepcionarLoteRpsResposta");
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSSInformatica203() {
+  // The caller's UsernameToken made for every call; the answer decoded once, its prefixes gone;
+  // the unit generation's answer one level deeper, inside nfseDadosMsg.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &RemoverPrefixosDesnecessarios, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes)
+      if (o.Metodo == M::tmGerar) o.TagsRetorno.insert(o.TagsRetorno.begin() + 1, "nfseDadosMsg");
+    r.GeradorCabecalhoSoap = &CabecalhoSegurancaSSInformatica;
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+std::string ExcluirDeclaracoesRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno, true); }
+
+// The operations of a system of its own names: the method, the operation's name and the root
+// of its answer.
+struct TOperacaoPropria {
+  TMetodo Metodo;
+  const char* Nome;
+  const char* Raiz;
+};
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoSH3200() {
+  // The answer under the element the city names ("ResponseTag": outputXML or nfseDadosMsg), read
+  // at each call; without one the tag walk ends at the answer's root.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverIdentacao, &RemoverCDATA,
+                                       &ExcluirDeclaracoesRetornoNFSe, &RemoverCaracteresDesnecessarios,
+                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.TagsRetorno.front() = "{Param:ResponseTag}";
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSiam200() {
+  // Its three operations in the tem prefix, the message alone escaped in tem:param, the action
+  // under "INfse/"; the answer inside return and outputXML.
+  static const TServicoWSNFSe s = [] {
+    const TOperacaoPropria operacoes[] = {
+        {M::tmRecepcionarSincrono, "EnviarLoteRpsSincronoEnvio", "EnviarLoteRpsSincronoResposta"},
+        {M::tmConsultarLote, "ConsultarLoteRpsEnvio", "ConsultarLoteRpsResposta"},
+        {M::tmCancelarNFSe, "CancelarNfseEnvio", "CancelarNfseResposta"},
+    };
+    TServicoWSNFSe r = ServicoSoap11Abrasf2("tem", TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2);
+    r.SoapActionPadrao = "{NameSpace}";
+    r.SoapActionComBarraFinal = true;
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{SoapAction}INfse/") + o.Nome;
+      op.Elemento = std::string("tem:") + o.Nome;
+      op.Parametros = {ParametroMensagemNFSe("tem:param")};
+      op.TagsRetorno = {"return", "outputXML", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                           &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoTcheInfo204() {
+  // One procedure-style endpoint: "nfse:NfseWebService.<OPERATION>" with the cabecalho and the
+  // message escaped in Nfsecabecmsg and Nfsedadosmsg; the action the namespace followed at once
+  // by "action/ANFSEWEBSERVICE.<OPERATION>".
+  static const TServicoWSNFSe s = [] {
+    const TOperacaoPropria operacoes[] = {
+        {M::tmGerar, "GERARNFSE", "GerarNfseResposta"},
+        {M::tmConsultarNFSePorRps, "CONSULTARNFSERPS", "ConsultarNfseRpsResposta"},
+        {M::tmCancelarNFSe, "CANCELARNFSE", "CancelarNfseResposta"},
+    };
+    // No namespace of its own is published: the city's, else the ABRASF layout's.
+    TServicoWSNFSe r = ServicoSoap11Abrasf2("nfse", TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2);
+    for (const auto& o : operacoes) {
+      TOperacaoWSNFSe op;
+      op.Metodo = o.Metodo;
+      op.SoapAction = std::string("{NameSpace}action/ANFSEWEBSERVICE.") + o.Nome;
+      op.Elemento = std::string("nfse:NfseWebService.") + o.Nome;
+      op.ElementoCabecalho = "nfse:Nfsecabecmsg";
+      op.ElementoDados = "nfse:Nfsedadosmsg";
+      op.Dados = TDadosMsgNFSe::dmTexto;
+      op.TagsRetorno = {"Outputxml", o.Raiz};
+      r.Operacoes.push_back(std::move(op));
+    }
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                           &RemoverCaracteresDesnecessarios, &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe};
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoTributus204() {
+  // The header and the message in CDATA under the api request elements; the authorisation key
+  // in the query string of every call; the consultations, the cancellation and the
+  // substitution declare the XML-DSig namespace too.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "api",
+                                       .Sufixo = "Request",
+                                       .Acao = "{SoapAction}",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmCDATA,
+                                       .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    r.SoapActionPadrao = "{NameSpace}";
+    r.SoapActionComBarraFinal = true;
+    for (TOperacaoWSNFSe& o : r.Operacoes) {
+      o.Rota = {ValorTextoNFSe("?tokenAuth="), ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)};
+      if (o.Metodo != M::tmRecepcionar && o.Metodo != M::tmRecepcionarSincrono && o.Metodo != M::tmGerar)
+        o.NameSpaces = {"xmlns:xd=\"http://www.w3.org/2000/09/xmldsig#\""};
+    }
     return r;
   }();
   return s;

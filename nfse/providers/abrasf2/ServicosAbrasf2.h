@@ -44,6 +44,11 @@ TServicoWSNFSe ServicoAbrasf2(const TFormaServicoAbrasf2& AForma, std::span<cons
 // The ten operations as the ABRASF service names them and answers them.
 std::span<const TOperacaoServicoAbrasf2> OperacoesAbrasf2();
 
+// A SOAP 1.1 service of a system's own operations, whose answers the readers take whole: its
+// prefix (none: no declaration) declared for "{NameSpace}", the city's namespace, else the
+// given one.
+TServicoWSNFSe ServicoSoap11Abrasf2(const std::string& prefixo, const std::string& nameSpacePadrao);
+
 // The services of the rows.
 const TServicoWSNFSe& ServicoProdata201();
 const TServicoWSNFSe& ServicoSystemPro201();
@@ -59,9 +64,38 @@ const TServicoWSNFSe& ServicoSysISS202();
 const TServicoWSNFSe& ServicoWebISS202();
 const TServicoWSNFSe& ServicoSiapNet200();
 const TServicoWSNFSe& ServicoSisPMJP202();
+const TServicoWSNFSe& ServicoCoplan201();
+const TServicoWSNFSe& ServicoDeISS203();
+const TServicoWSNFSe& ServicoDigifred200();
+const TServicoWSNFSe& ServicoActcon200();
+const TServicoWSNFSe& ServicoModernizacaoPublica202();
+const TServicoWSNFSe& ServicoSudoeste202();
+const TServicoWSNFSe& ServicoCitta203();
+const TServicoWSNFSe& ServicoDesenvolve203();
+const TServicoWSNFSe& ServicoLibre204();
+const TServicoWSNFSe& ServicoNotaInteligente200();
+const TServicoWSNFSe& ServicoMitra200();
+const TServicoWSNFSe& ServicoLink3200();
+const TServicoWSNFSe& ServicoNEAInformatica200();
+const TServicoWSNFSe& ServicoFisco203();
+const TServicoWSNFSe& ServicoeReceita202();
+const TServicoWSNFSe& ServicoEtherium203();
+const TServicoWSNFSe& ServicoEtherium204();
+const TServicoWSNFSe& Servico4R200();
+const TServicoWSNFSe& ServicoSiapSistemas203();
+const TServicoWSNFSe& ServicoIsaneto203();
+const TServicoWSNFSe& ServicoISSJoinville204();
+const TServicoWSNFSe& ServicofintelISS200();
+const TServicoWSNFSe& ServicofintelISS202();
+const TServicoWSNFSe& ServicofintelISS204();
 const TServicoWSNFSe& ServicoTiplan203();
 const TServicoWSNFSe& ServicoSilTecnologia203();
 const TServicoWSNFSe& ServicoDSF200();
 const TServicoWSNFSe& ServicoDSF203();
+const TServicoWSNFSe& ServicoSSInformatica203();
+const TServicoWSNFSe& ServicoSH3200();
+const TServicoWSNFSe& ServicoSiam200();
+const TServicoWSNFSe& ServicoTcheInfo204();
+const TServicoWSNFSe& ServicoTributus204();
 
 }  // namespace tarvo::nfse

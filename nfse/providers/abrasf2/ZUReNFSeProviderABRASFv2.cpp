@@ -2,6 +2,7 @@
 
 
 #include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/xml/ElementoXml.h"
@@ -84,6 +85,20 @@ std::string TZUReNFSeProviderABRASFv2::GetSchemaPath() const {
   return PastaSchemasNFSe(ConfigSchemas().Pasta, ConfigGeral(), TZUReNFSeXProvider::GetSchemaPath());
 }
 
+TDateTime TZUReNFSeProviderABRASFv2::LerDataRetorno(const TZUReXmlNode* Pai, const std::string& Nome,
+                                                   TZUReTipoCampo Formato, TNFSeWebserviceResponse& R) {
+  try {
+    return ObterDataHoraFilho(Pai, Nome, Formato);
+  } catch (const EConvertError&) {
+    const char* ordem = Formato == TZUReTipoCampo::tcDatVcto ? "dia/mês/ano"
+                        : Formato == TZUReTipoCampo::tcDatUSA ? "mês/dia/ano"
+                                                               : "ano-mês-dia";
+    AdicionarMensagem(R.Erros, X999,
+                      "data inválida em " + Nome + ": \"" + ObterTextoFilho(Pai, Nome) + "\" (esperada " + ordem + ")");
+    return 0;
+  }
+}
+
 // -- Message pieces ---------------------------------------------------------------------------
 
 std::string TZUReNFSeProviderABRASFv2::BlocoEmitente(const std::string& Elemento,
@@ -144,7 +159,8 @@ void TZUReNFSeProviderABRASFv2::LerMensagensRetorno(const TZUReXmlNode* RootNode
   };
   const TZUReXmlNode* lista = ObterFilho(RootNode, ListTag);
   lerLista(lista ? lista : ObterFilho(RootNode, "MensagemRetorno"));
-  lerLista(ObterFilho(RootNode, "ListaMensagemRetornoLote"));
+  // The batch's list, unless it is the list just read.
+  if (const TZUReXmlNode* lote = ObterFilho(RootNode, "ListaMensagemRetornoLote"); lote != lista) lerLista(lote);
   if (const TZUReXmlNode* alertas = ObterFilho(RootNode, "ListaMensagemAlertaRetorno"))
     for (const TZUReXmlNode* msg : mensagens(alertas)) {
       const std::string mensagem = ObterTextoFilho(msg, "Mensagem");
@@ -336,7 +352,7 @@ void TZUReNFSeProviderABRASFv2::VerificarNfseCancelada(const TZUReXmlNode* CompN
   const TZUReXmlNode* conf = ObterFilho(canc, "Confirmacao");
   if (!conf) conf = ObterFilho(canc, "ConfirmacaoCancelamento");
   if (conf) {
-    R.DataCanc = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
+    R.DataCanc = LerDataRetorno(conf, "DataHora", FpFormatoDataHora, R);
     R.SucessoCanc = R.DataCanc > 0;
   }
   R.DescSituacao.clear();
@@ -394,13 +410,15 @@ void TZUReNFSeProviderABRASFv2::GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeRespon
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   const std::string& p2 = P.Prefixo2;
   using E = TElementoXml;
+  const int cidade = FpCancelamentoNaCidadeConfigurada ? FAOwner->Configuracoes().Geral().CodigoMunicipio()
+                                                      : i.CodMunicipio;
   const std::string identificacao =
       E(p2, "IdentificacaoNfse")
           .Xml(E(p2, "Numero").Texto(i.NumeroNFSe) + P.Serie + E(p2, "CpfCnpj").Xml(GetCpfCnpj(e.CNPJ, p2)) +
-               GetInscMunic(e.InscMun, p2) + E(p2, "CodigoMunicipio").Texto(std::to_string(i.CodMunicipio)) +
+               GetInscMunic(e.InscMun, p2) + E(p2, "CodigoMunicipio").Texto(std::to_string(cidade)) +
                P.CodigoVerificacao);
   const std::string inf = E(p2, "InfPedidoCancelamento")
-                              .AtributosProntos(P.IdAttr + P.NameSpace2)
+                              .AtributosProntos(P.IdAttr + (FpCancelamentoNaCidadeConfigurada ? "" : P.NameSpace2))
                               .Xml(identificacao + E(p2, "CodigoCancelamento").Texto(i.CodCancelamento) + P.Motivo);
   R.ArquivoEnvio = E(P.Prefixo, "CancelarNfseEnvio").AtributosProntos(P.NameSpace).Xml(E(p2, "Pedido").Xml(inf));
 }
@@ -440,7 +458,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     if (!conf) conf = ObterFilho(canc, "ConfirmacaoCancelamento");
     if (!conf) conf = canc;
     TRetCancelamento& rc = R.RetCancelamento;
-    rc.DataHora = ObterDataHoraFilho(conf, "DataHora", FpFormatoDataHora);
+    rc.DataHora = LerDataRetorno(conf, "DataHora", FpFormatoDataHora, R);
     const std::string idAttr = AtributoId();
     const TZUReXmlNode* pedido = ObterFilho(conf, "Pedido");
     if (!pedido) pedido = ObterFilho(conf, "PedidoCancelamento");
@@ -461,19 +479,24 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
     }
     in.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
     in.CodigoMunicipio = ObterTextoFilho(id, "CodigoMunicipio");
-    if (rc.DataHora > 0) {
-      rc.Sucesso = "Sim";
-      rc.Situacao = "Cancelado";
-      const std::string prova = TElementoXml("Cancelamento")
-                                    .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
-                                    .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
-                                         ObterConteudoTag(R.ArquivoRetorno, "DataHora", true, true));
-      R.PathNome = SalvarXmlCancelamento(IdDoRetornoComoNome(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
-    } else {
-      rc.Sucesso.clear();
-      rc.Situacao.clear();
-    }
+    RegistrarCancelamento(R, "DataHora");
   });
+}
+
+void TZUReNFSeProviderABRASFv2::RegistrarCancelamento(TNFSeCancelaNFSeResponse& R, const std::string& ElementoData) {
+  TRetCancelamento& rc = R.RetCancelamento;
+  if (rc.DataHora > 0) {
+    rc.Sucesso = "Sim";
+    rc.Situacao = "Cancelado";
+    const std::string prova = TElementoXml("Cancelamento")
+                                  .AtributosProntos(" " + AtributosDaRaiz(R.ArquivoEnvio))
+                                  .Xml(ObterConteudoTag(R.ArquivoEnvio, "Pedido", true, true) +
+                                       ObterConteudoTag(R.ArquivoRetorno, ElementoData, true, true));
+    R.PathNome = SalvarXmlCancelamento(IdDoRetornoComoNome(rc.Pedido.InfID.ID) + "-procCancNFSe", prova);
+  } else {
+    rc.Sucesso.clear();
+    rc.Situacao.clear();
+  }
 }
 
 void TZUReNFSeProviderABRASFv2::GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& R, TNFSeParamsResponse& P) {
@@ -509,7 +532,7 @@ bool TZUReNFSeProviderABRASFv2::ProcessarCompNfse(const TZUReXmlNode* Nfse, cons
   if (!inf) return false;
   const std::string numero = ObterTextoFilho(inf, "Numero");
   const std::string codigo = ObterTextoFilho(inf, "CodigoVerificacao");
-  const TDateTime data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+  const TDateTime data = LerDataRetorno(inf, "DataEmissao", FpFormatoDataEmissao, R);
   const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
   if (!decl) decl = ObterFilho(inf, "Rps");
   const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
@@ -545,7 +568,9 @@ int TZUReNFSeProviderABRASFv2::LerCompNfses(const TZUReXmlNodeArray& CompNfses, 
   for (const TZUReXmlNode* comp : CompNfses) {
     VerificarNfseCancelada(comp, R);
     LerSubstituicaoNfse(comp, R);
-    const TZUReXmlNode* nfse = ObterFilho(comp, "Nfse");
+    // Some systems wrap the NFS-e of each CompNfse in a tcCompNfse, as the reader takes it too.
+    const TZUReXmlNode* tc = ObterFilho(comp, "tcCompNfse");
+    const TZUReXmlNode* nfse = ObterFilho(tc ? tc : comp, "Nfse");
     // One that carries no note is reported; the notes beside it are still stored.
     if (!nfse || !ProcessarCompNfse(nfse, comp, R)) {
       AdicionarMensagem(R.Erros, X203);
@@ -616,7 +641,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     TZUReXmlDocument doc;
     const TZUReXmlNode* raiz = CarregarRespostaAbrasf(doc, R);
     LerMensagensRetorno(raiz, R);
-    R.Data = ObterDataHoraFilho(raiz, "DataRecebimento", FpFormatoDataRecebimento);
+    R.Data = LerDataRetorno(raiz, "DataRecebimento", FpFormatoDataRecebimento, R);
     R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
     // An asynchronous batch gives only its receipt: its NFS-e come by the lot consultation.
     if (R.ModoEnvio != TmodoEnvio::meLoteSincrono && R.ModoEnvio != TmodoEnvio::meUnitario) return;
@@ -684,7 +709,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     if (!inf) return;
     R.NumeroNota = ObterTextoFilho(inf, "Numero");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
-    R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    R.Data = LerDataRetorno(inf, "DataEmissao", FpFormatoDataEmissao, R);
     const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
     if (!decl) decl = ObterFilho(inf, "Rps");
     const TZUReXmlNode* infDecl = ObterFilho(decl, "InfDeclaracaoPrestacaoServico");
@@ -805,7 +830,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeRe
     const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
     if (!inf) throw EZUReNFSeException("Nfse sem InfNfse no retorno.");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
-    R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
+    R.Data = LerDataRetorno(inf, "DataEmissao", FpFormatoDataEmissao, R);
     const TZUReXmlNode* substituidora = ObterFilho(ret, "NfseSubstituidora");
     if (!substituidora) {
       AdicionarMensagem(R.Erros, X207);

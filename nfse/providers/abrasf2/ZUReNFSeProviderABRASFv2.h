@@ -55,6 +55,15 @@ protected:
   TZUReTipoCampo FpFormatoDataRecebimento = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataEmissao = TZUReTipoCampo::tcDatHor;
   TZUReTipoCampo FpFormatoDataHora = TZUReTipoCampo::tcDatHor;
+  // The cancellation request names the city configured in the component (not the request's),
+  // and InfPedidoCancelamento carries its Id alone, without a namespace declaration of its own.
+  bool FpCancelamentoNaCidadeConfigurada = false;
+
+  // A date of the answer in the order Formato reads (FpFormatoData…). One that does not read in
+  // it (a day and a month the other way round) is an error naming the element, and no date:
+  // the rest of the answer is read all the same.
+  TDateTime LerDataRetorno(const TZUReXmlNode* Pai, const std::string& Nome, TZUReTipoCampo Formato,
+                           TNFSeWebserviceResponse& R);
 
   // -- Message pieces.
   // The issuer's Prestador (or Consulente…) block: CpfCnpj with the types prefix and the
@@ -71,9 +80,9 @@ protected:
   // A returned CompNfse into the list (by its RPS number, else its NFS-e number) with its
   // summary; false when the NFS-e or its declaration is missing.
   bool ProcessarCompNfse(const TZUReXmlNode* Nfse, const TZUReXmlNode* CompNfse, TNFSeWebserviceResponse& Response);
-  // Every CompNfse of an answer through ProcessarCompNfse, after its cancellation and
-  // substitution marks; X203 for each that carries no note, the others stored all the same.
-  // Returns the notes stored.
+  // Every CompNfse of an answer (its Nfse directly or inside a tcCompNfse) through
+  // ProcessarCompNfse, after its cancellation and substitution marks; X203 for each that carries
+  // no note, the others stored all the same. Returns the notes stored.
   int LerCompNfses(const std::vector<TZUReXmlNode*>& CompNfses, TNFSeWebserviceResponse& Response);
   // The NFS-e of a substitution answer's node into the list; its number, empty for none.
   std::string LerCompNfseSubstituicao(const TZUReXmlNode* No, TNFSeSubstituiNFSeResponse& Response);
@@ -119,6 +128,10 @@ protected:
   void PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
   void GerarMsgDadosCancelarNFSe(TNFSeCancelaNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& Response) override;
+  // A cancellation with its date: Sucesso "Sim", Situacao "Cancelado" and the proof file (the
+  // request's Pedido with the answer's element of the date) saved as "<Id>-procCancNFSe";
+  // without a date, neither.
+  void RegistrarCancelamento(TNFSeCancelaNFSeResponse& Response, const std::string& ElementoData);
   void PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;
   void GerarMsgDadosSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response, TNFSeParamsResponse& Params) override;
   void TratarRetornoSubstituirNFSe(TNFSeSubstituiNFSeResponse& Response) override;

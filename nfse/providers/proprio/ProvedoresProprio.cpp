@@ -1,7 +1,11 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
 
 namespace tarvo::nfse {
 
@@ -15,6 +19,19 @@ std::unique_ptr<TZUReNFSeXProvider> NovoProprio(TZUReNFSeX* AOwner, const TProve
 
 const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderPadraoNacional, .Fabrica = &NovoProprio<TZUReNFSeProviderPadraoNacional>},
+    // The DSF layout: signed RPS texts, a lot with its totals, RPC-style operations.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSDSF,
+     .Fabrica = &TZUReNFSeProviderISSDSF::New,
+     .Servico = &ServicoISSDSF()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSCampinas,
+     .Fabrica = &TZUReNFSeProviderISSCampinas::New,
+     .Servico = &ServicoISSDSF()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSiat, .Fabrica = &TZUReNFSeProviderSiat::New, .Servico = &ServicoSiat()},
+    // São Paulo: signed RPS strings and signed requests, the answers escaped in RetornoXML.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSSaoPaulo,
+     .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
+     .Servico = &ServicoISSSaoPaulo(),
+     .Cabecalho = TCabecalhoNFSe::Provedor},
 };
 
 // The family has no generic class: a row without a factory makes nothing.

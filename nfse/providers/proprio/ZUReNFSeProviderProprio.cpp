@@ -86,6 +86,42 @@ std::string SemDeclaracao(const std::string& xml) {
 
 }  // namespace
 
+bool TZUReNFSeProviderProprio::GerarRpsAssinados(TNFSeWebserviceResponse& R,
+                                                 const std::function<void(TNFSe&)>& AssinarTexto,
+                                                 TLoteRpsAssinados& Lote) {
+  TNotasFiscais& notas = FAOwner->NotasFiscais();
+  std::vector<TNotaFiscal*> lista;
+  std::vector<std::string> rps;
+  for (int i = 0; i < notas.Count(); ++i) {
+    TNotaFiscal& nota = *notas.Items(i);
+    TNFSe& nfse = nota.NFSe();
+    try {
+      AssinarTexto(nfse);
+    } catch (const std::exception& e) {
+      AdicionarMensagem(R.Erros, X801, e.what());
+      return false;
+    }
+    nota.GerarXML();
+    lista.push_back(&nota);
+    rps.push_back(AjustarQuebraDeLinha(ConverterXmlParaUTF8(nota.XmlRps()), ""));
+    if (i == 0 || nfse.DataEmissao < Lote.Inicio) Lote.Inicio = nfse.DataEmissao;
+    if (i == 0 || nfse.DataEmissao > Lote.Fim) Lote.Fim = nfse.DataEmissao;
+    Lote.ValorServicos += nfse.Servico.Valores.ValorServicos;
+    Lote.ValorDeducoes += nfse.Servico.Valores.ValorDeducoes;
+  }
+  if (!AssinarRpsDasNotas(R, lista, rps, false)) return false;
+  Lote.Rps.clear();
+  for (const std::string& x : rps) Lote.Rps.push_back(SemDeclaracao(x));
+  return true;
+}
+
+std::string TZUReNFSeProviderProprio::TotalDoCabecalho(double Valor) {
+  std::string t = FormatFloatFixed(Valor, 2);
+  const std::size_t p = t.find(".00");
+  if (p != std::string::npos) t.erase(p, 3);
+  return t;
+}
+
 void TZUReNFSeProviderProprio::PrepararEmitir(TNFSeEmiteResponse& R) {
   TNotasFiscais& notas = FAOwner->NotasFiscais();
   const int n = notas.Count();

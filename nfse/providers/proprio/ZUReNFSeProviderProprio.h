@@ -9,8 +9,11 @@
 // concrete provider supplies its writer, reader and service client, overrides the hooks of the
 // operations its system offers and adds them to the column.
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "dfe/base/DateTime.h"
 
 #include "nfse/framework/ZUReNFSeXProvider.h"
 
@@ -68,6 +71,24 @@ protected:
   // the note's XmlRps and in Rps. False, with the error in the response, when one fails to sign
   // or to save.
   bool GerarRpsDoEnvio(TNFSeWebserviceResponse& Response, int Quantas, bool Assinar, std::vector<std::string>& Rps);
+
+  // A lot of the layouts whose every RPS carries the signature of a text of its key fields: the
+  // RPS texts in note order (without their declaration), the first and last emission dates and
+  // the sums of the notes' service and deduction values, which the lot's header states.
+  struct TLoteRpsAssinados {
+    std::vector<std::string> Rps;
+    TDateTime Inicio = 0;
+    TDateTime Fim = 0;
+    double ValorServicos = 0;
+    double ValorDeducoes = 0;
+  };
+  // Every note of the component, in list order: its text signed into the note (AssinarTexto; a
+  // certificate failure is X801 and nothing is generated), its RPS generated, brought to UTF-8
+  // without line breaks and saved. False, with the error in the response, when one fails.
+  bool GerarRpsAssinados(TNFSeWebserviceResponse& Response, const std::function<void(TNFSe&)>& AssinarTexto,
+                         TLoteRpsAssinados& Lote);
+  // A total of such a lot's header: two decimals after a point, a whole total without them.
+  static std::string TotalDoCabecalho(double Valor);
 
   // -- The hooks of the provider base, as the family fills them.
   // The batch: checks, the notes' RPS generated, brought to UTF-8 without line breaks, signed

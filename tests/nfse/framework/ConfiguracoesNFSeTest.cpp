@@ -2,14 +2,17 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/Secret.h"
+#include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/component/ZUReRecursos.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
@@ -303,12 +306,21 @@ TEST(ConfiguracoesNFSeEmbutida, TheEmbeddedTableHasEveryCity) {
   std::getline(p, linha);
   while (std::getline(p, linha)) {
     std::istringstream campos(linha);
-    std::string codigo, nome, uf, provedor;
+    std::string codigo, nome, uf, provedor, versao, producao, homologacao, fonte;
     std::getline(campos, codigo, ',');
     std::getline(campos, nome, ',');
     std::getline(campos, uf, ',');
     std::getline(campos, provedor, ',');
+    std::getline(campos, versao, ',');
+    std::getline(campos, producao, ',');
+    std::getline(campos, homologacao, ',');
+    std::getline(campos, fonte, ',');
     if (nome.front() == '"') continue;  // a quoted name holds commas; the codes above suffice
+    // DSF at 1.00 from the source of DSF's own layout is that layout (the generator's rule).
+    const std::vector<std::string> fontes = Split(Trim(fonte), '+');
+    if (provedor == "proDSF" && versao == "1.00" &&
+        std::find(fontes.begin(), fontes.end(), "nfephp-dsf") != fontes.end())
+      provedor = "proISSDSF";
     EXPECT_EQ(NomeMembro(StrToProvedor(ini.ReadString(codigo, "Provedor"))), provedor) << codigo;
   }
 

@@ -45,10 +45,11 @@ const struct {
      {{V::ve100, "TZUReNFSeProviderSilTecnologia"}, {V::ve203, "TZUReNFSeProviderSilTecnologia203"}},
      0,
      0},
+    // The eight 1.00 cities whose source gave DSF's own layout are ISSDSF's.
     {TnfseProvedor::proDSF,
      {{V::ve100, "TZUReNFSeProviderDSF"}, {V::ve200, "TZUReNFSeProviderDSF200"}, {V::ve203, "TZUReNFSeProviderDSF203"}},
-     10,
-     10},
+     2,
+     2},
     {TnfseProvedor::proWebISS, {{V::ve100, "TZUReNFSeProviderWebISS"}, {V::ve202, "TZUReNFSeProviderWebISS202"}}, 38, 38},
 };
 

@@ -246,11 +246,8 @@ TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
   // ABase, whatever version is asked, has its class in the ABRASF 2.x family.
   c->SetProvedor(TnfseProvedor::proABase, TVersaoNFSe::ve100);
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderABRASFv2*>(c->Provider()), nullptr);
-  for (TnfseProvedor p : {TnfseProvedor::proSiam, TnfseProvedor::proAgili}) {
-    SCOPED_TRACE(static_cast<int>(p));
-    c->SetProvedor(p, TVersaoNFSe::ve100);
-    EXPECT_EQ(c->Provider(), nullptr);
-  }
+  c->SetProvedor(TnfseProvedor::proAgili, TVersaoNFSe::ve100);
+  EXPECT_EQ(c->Provider(), nullptr);
   DefinirCriadorDeProvedores(anterior);
 }
 

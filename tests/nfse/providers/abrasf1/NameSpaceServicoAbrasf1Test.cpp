@@ -2,6 +2,8 @@
 // one: the provider's published namespace, else the layout's. No request binds a prefix to an
 // empty namespace, and no SOAP action starts without its root.
 
+#include <bit>
+
 #include "dfe/component/ZUReIniFile.h"
 #include "nfse/providers/abrasf1/Abrasf1TestSupport.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
@@ -24,6 +26,7 @@ protected:
     ini.SetText("[9999999]\nHomNameSpace=\n");
     C->P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
     C->Configuracoes().Geral().Emitente().WSChaveAcesso = "CHAVE-123";
+    C->Configuracoes().Geral().Emitente().WSChaveAutoriz = "AUTORIZ-456";
     // The envelope is what is checked here, not the messages against their schemas.
     C->P().ConfigSchemas().Validar = false;
     // The stand-in asks every client for a certificate; a system may want a login.
@@ -40,7 +43,9 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
     std::string NameSpace;
     // The SOAP action of the batch query: the city's action root, or the namespace's.
     std::string AcaoConsultaLote;
-    std::size_t Pedidos = 3;  // the batch query, the situation query and the cancellation
+    // The operations called: the batch query (1), the situation (2), the cancellation (4), of
+    // those the row offers.
+    unsigned Operacoes = 7;
   } casos[] = {
       {TClasseAbrasf1::TZUReNFSeProviderTesteABRASFv1, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderGinfes, familia, ""},
@@ -64,7 +69,7 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderISSNatal, familia, ""},
       {TClasseAbrasf1::TZUReNFSeProviderISSSJP, familia, "ConsultarLoteRpsV3"},
       {TClasseAbrasf1::TZUReNFSeProviderKalana, familia, ""},
-      {TClasseAbrasf1::TZUReNFSeProviderISSSalvador, familia, familia + "IConsultaLoteRPS/ConsultarLoteRPS", 2},
+      {TClasseAbrasf1::TZUReNFSeProviderISSSalvador, familia, familia + "IConsultaLoteRPS/ConsultarLoteRPS", 3},
       {TClasseAbrasf1::TZUReNFSeProviderLexsom, familia, familia + "ConsultarLoteRPS"},
       {TClasseAbrasf1::TZUReNFSeProviderMetropolisWeb, familia, ""},
       {TClasseAbrasf1::TZUReNFSeProviderThema, familia, "urn:consultarLoteRps"},
@@ -85,6 +90,8 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderTiplan, familia, "http://nfse.teste/acao/ConsultarLoteRps"},
       {TClasseAbrasf1::TZUReNFSeProviderSilTecnologia, "http://nfse.abrasf.org.br", ""},
       {TClasseAbrasf1::TZUReNFSeProviderDSF, familia, ""},
+      {TClasseAbrasf1::TZUReNFSeProviderNFSeBrasil, familia, familia + "#tm_lote_rps_service.consultarLoteRPS", 5},
+      {TClasseAbrasf1::TZUReNFSeProviderNFEletronica, familia, "", 4},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");
@@ -97,11 +104,12 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
                                          ? TRespostaMunicipal::Soap12("<r/>")
                                          : TRespostaMunicipal::Soap11("<r/>");
     Responder({qualquer, qualquer, qualquer});
-    ConsultarLote();
-    ConsultarSituacao();
-    Cancelar("123", "1", "Erro de digitação");
-    ASSERT_EQ(Servidor->RequestCount(), caso.Pedidos);
-    for (std::size_t i = 0; i < caso.Pedidos; ++i) {
+    if (caso.Operacoes & 1) ConsultarLote();
+    if (caso.Operacoes & 2) ConsultarSituacao();
+    if (caso.Operacoes & 4) Cancelar("123", "1", "Erro de digitação");
+    const std::size_t chamadas = std::popcount(caso.Operacoes);
+    ASSERT_EQ(Servidor->RequestCount(), chamadas);
+    for (std::size_t i = 0; i < chamadas; ++i) {
       const auto req = Servidor->Request(i);
       SCOPED_TRACE(req.Body);
       EXPECT_FALSE(std::regex_search(req.Body, prefixoVazio));
@@ -117,7 +125,9 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
                 0)
           << saida;
     }
-    EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), caso.AcaoConsultaLote);
+    if (caso.Operacoes & 1) {
+      EXPECT_EQ(Servidor->Request(0).Header("SOAPAction").value_or(""), caso.AcaoConsultaLote);
+    }
   }
 }
 

@@ -89,7 +89,7 @@ inline std::string VerificarTodasAssinaturasXmlsec(const std::string& xml, int* 
     std::string saida;
     const int rc = tarvo::teste::ExecutarComando(
         "xmlsec1 --verify --insecure --id-attr:Id LoteRps --id-attr:Id InfDeclaracaoPrestacaoServico"
-        " --id-attr:Id InfPedidoCancelamento --id-attr:Id SubstituicaoNfse --id-attr:Id Pedido"
+        " --id-attr:Id InfPedidoCancelamento --id-attr:Id SubstituicaoNfse --id-attr:Id Pedido --id-attr:Id Rps"
         " --node-xpath \"(//*[local-name()='Signature'])[" + std::to_string(i) + "]\" '" + arq + "'",
         &saida);
     if (rc != 0) erros += "assinatura " + std::to_string(i) + ": " + saida;

@@ -26,6 +26,12 @@ TEST(CidadesAbrasf2, MunicipiosDaReferenciaChegamAClasseDoProvedor) {
       {"proGiss", C2::TZUReNFSeProviderGiss204},         {"proISSVitoria", C2::TZUReNFSeProviderISSVitoria200},
       {"proProdata", C2::TZUReNFSeProviderProdata201},   {"proMegaSoft", C2::TZUReNFSeProviderMegaSoft200},
       {"proSiapNet", C2::TZUReNFSeProviderSiapNet200},   {"proSystemPro", C2::TZUReNFSeProviderSystemPro201},
+      {"proCoplan", C2::TZUReNFSeProviderCoplan201},     {"proDigifred", C2::TZUReNFSeProviderDigifred200},
+      {"proModernizacaoPublica", C2::TZUReNFSeProviderModernizacaoPublica202},
+      {"proDesenvolve", C2::TZUReNFSeProviderDesenvolve203},
+      {"proLibre", C2::TZUReNFSeProviderLibre204},
+      {"proeReceita", C2::TZUReNFSeProvidereReceita202},
+      {"proNotaInteligente", C2::TZUReNFSeProviderNotaInteligente200},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
@@ -49,6 +55,36 @@ TEST(CidadesAbrasf2, MunicipiosDaReferenciaChegamAClasseDoProvedor) {
     EXPECT_EQ(p->Linha().Classe.Nome(), esperada->second.Nome());
   }
   for (const auto& [provedor, classe] : esperadas) EXPECT_GT(vistos[provedor], 0) << provedor;
+}
+
+// fintelISS's classes go by the layout version, which its municipalities' rows do not name: they
+// reach no class until their version is set, and then the version's.
+TEST(CidadesAbrasf2, fintelISSChegaAClasseSoComAVersao) {
+  RegistrarRecursosNFSe();
+  TZUReNFSeXProviderManager::Instalar();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  const int juizDeFora = 3136702;
+  c->Configuracoes().Geral().SetCodigoMunicipio(juizDeFora);
+  EXPECT_EQ(c->Configuracoes().Geral().xProvedor(), "fintelISS");
+  EXPECT_EQ(c->Provider(), nullptr);
+  using C2 = TClasseAbrasf2;
+  const struct {
+    const char* Versao;
+    TClasseProvedorNFSe Classe;
+  } versoes[] = {{"2.00", C2::TZUReNFSeProviderfintelISS200},
+                 {"2.02", C2::TZUReNFSeProviderfintelISS202},
+                 {"2.04", C2::TZUReNFSeProviderfintelISS204}};
+  for (const auto& v : versoes) {
+    SCOPED_TRACE(v.Versao);
+    // A component of its own: one that has read a city table keeps it.
+    auto comVersao = TZUReDFe::Criar<TZUReNFSeX>();
+    comVersao->Configuracoes().WebServices().SetParams(
+        {"[3136702]", "Nome=Juiz de Fora", "UF=MG", "Provedor=fintelISS", std::string("Versao=") + v.Versao});
+    comVersao->Configuracoes().Geral().SetCodigoMunicipio(juizDeFora);
+    const auto* p = dynamic_cast<const TZUReNFSeProviderAbrasf2Linha*>(comVersao->Provider());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Linha().Classe.Nome(), v.Classe.Nome());
+  }
 }
 
 }  // namespace

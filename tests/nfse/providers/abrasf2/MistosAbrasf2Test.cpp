@@ -129,6 +129,17 @@ std::vector<TCasoLote> CasosLote() {
        {"<ListaRps><Rps><InfDeclaracaoPrestacaoServico"},
        NoCorpo("RecepcionarLoteRpsSincrono", RespostaSincrona("EnviarLoteRpsSincronoResposta", "")),
        {"InfDeclaracaoPrestacaoServico", "LoteRps"}},
+      // Campinas' 2.03 lot is DSF 2.03's, to the byte.
+      {"ISSCampinas 2.03",
+       "dsf203",
+       C2::TZUReNFSeProviderISSCampinas203,
+       "dsf-2.03/nfse_v2-03_ima.xsd",
+       "",
+       {"<nfse:RecepcionarLoteRpsSincrono><EnviarLoteRpsSincronoEnvio><LoteRps",
+        "</EnviarLoteRpsSincronoEnvio></nfse:RecepcionarLoteRpsSincrono>"},
+       {"<ListaRps><Rps><InfDeclaracaoPrestacaoServico"},
+       NoCorpo("RecepcionarLoteRpsSincrono", RespostaSincrona("EnviarLoteRpsSincronoResposta", "")),
+       {"InfDeclaracaoPrestacaoServico", "LoteRps"}},
   };
 }
 

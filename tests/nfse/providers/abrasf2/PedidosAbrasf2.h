@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dfe/xml/ElementoXml.h"
 #include "nfse/NFSeTestSupport.h"
@@ -67,6 +68,30 @@ public:
     P().SetNomeXSD(ArquivoSchemaAbrasf(versao));
     Servidor->ClearRequests();
   }
+  // The city of a table of the test's own (the embedded one replaced): its section's keys as the
+  // city table writes them ("HomNameSpace=…", "Params=AliasCidade:Santarem"), its addresses in
+  // both environments the stand-in's, the provider set up for it in the environment asked.
+  void UsarCidade(TClasseProvedorNFSe classe, const std::string& provedor, const std::string& versao,
+                  TZUReTipoAmbiente ambiente, const std::vector<std::string>& chaves) {
+    TComponenteDaClasse::Classe = classe;
+    SetUp();
+    TConfiguracoesNFSe& cfg = C->Configuracoes();
+    const std::string url = Servidor->URL("/nfse");
+    std::vector<std::string> tabela = {"[" + std::to_string(kCidadeTeste) + "]", "Nome=Cidade de Teste", "UF=SP",
+                                       "Provedor=" + provedor, "Versao=" + versao, "ProRecepcionar=" + url, "HomRecepcionar=" + url};
+    tabela.insert(tabela.end(), chaves.begin(), chaves.end());
+    cfg.WebServices().SetParams(tabela);
+    cfg.WebServices().SetAmbiente(ambiente);
+    cfg.Geral().SetCodigoMunicipio(kCidadeTeste);
+    // The ABRASF schema of the version, for a provider that validates.
+    const bool validar = P().ConfigSchemas().Validar;
+    C->Configuracoes().Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/abrasf-" + versao));
+    P().SetNomeXSD(ArquivoSchemaAbrasf(versao));
+    P().ConfigSchemas().Validar = validar;
+    Servidor->ClearRequests();
+  }
+  inline static constexpr int kCidadeTeste = 9999999;
+
   void AdicionarNota() { Notas().New()->NFSe() = NotaMinimaAbrasf2(); }
   // Virtual presents no client certificate; the stand-in asks every client for one.
   void UsarVirtual() {

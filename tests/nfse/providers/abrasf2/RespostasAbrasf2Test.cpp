@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +32,11 @@ struct TLinhaResposta {
   const char* Nome;
   TClasseProvedorNFSe Classe;
   bool Unitario = false;
+  // The keys of the city's section, for a row that takes them from there (its provider's name
+  // first, "Provedor=DeISS").
+  std::vector<std::string> Cidade = {};
+  // The synchronous batch, where the row offers neither the range query nor the unit send.
+  bool Sincrono = false;
 };
 
 const TLinhaResposta kLinhas[] = {
@@ -50,6 +57,34 @@ const TLinhaResposta kLinhas[] = {
     {"Virtual", CP::TZUReNFSeProviderVirtual202},
     {"SiapNet", CP::TZUReNFSeProviderSiapNet200},
     {"SisPMJP", CP::TZUReNFSeProviderSisPMJP202},
+    {"Coplan", CP::TZUReNFSeProviderCoplan201},
+    {"DeISS", CP::TZUReNFSeProviderDeISS203, false,
+     {"Provedor=DeISS", "HomNameSpace=http://hom.deiss.example/ws", "HomSoapAction=http://hom.deiss.example/ws/"}},
+    {"Digifred", CP::TZUReNFSeProviderDigifred200},
+    {"ModernizacaoPublica", CP::TZUReNFSeProviderModernizacaoPublica202},
+    {"Sudoeste", CP::TZUReNFSeProviderSudoeste202},
+    {"Citta", CP::TZUReNFSeProviderCitta203},
+    {"Desenvolve", CP::TZUReNFSeProviderDesenvolve203, true},
+    {"Libre", CP::TZUReNFSeProviderLibre204, false, {"Provedor=Libre", "HomNameSpace=http://h.example/ws"}},
+    {"NotaInteligente", CP::TZUReNFSeProviderNotaInteligente200, true,
+     {"Provedor=NotaInteligente", "HomNameSpace=http://h.example/ws"}},
+    {"Mitra", CP::TZUReNFSeProviderMitra200},
+    {"Link3", CP::TZUReNFSeProviderLink3200},
+    {"NEAInformatica", CP::TZUReNFSeProviderNEAInformatica200},
+    {"eReceita", CP::TZUReNFSeProvidereReceita202, false,
+     {"Provedor=eReceita", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws#"}},
+    {"Etherium 2.03", CP::TZUReNFSeProviderEtherium203},
+    {"Etherium 2.04", CP::TZUReNFSeProviderEtherium204, false, {"Provedor=Etherium", "HomNameSpace=http://h.example/ws"}},
+    {"Sistemas4R", CP::TZUReNFSeProvider4R200, false, {}, true},
+    {"Isaneto", CP::TZUReNFSeProviderIsaneto203},
+    {"fintelISS 2.00", CP::TZUReNFSeProviderfintelISS200},
+    {"fintelISS 2.04", CP::TZUReNFSeProviderfintelISS204},
+    {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
+     {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
+      "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
+    {"Actcon 2.02", CP::TZUReNFSeProviderActcon202, false,
+     {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
+      "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
 };
 
 // A returned note of RPS Numero and NFS-e number Nota.
@@ -69,7 +104,11 @@ public:
   // The row set up for its answers: every request goes (no schema of its is checked here) and
   // every credential it asks for is given.
   void UsarLinha(const TLinhaResposta& l) {
-    Usar(l.Classe, "2.04");
+    if (l.Cidade.empty())
+      Usar(l.Classe, "2.04");
+    else
+      UsarCidade(l.Classe, l.Cidade.front().substr(l.Cidade.front().find('=') + 1), "2.04",
+                 TZUReTipoAmbiente::taHomologacao, {l.Cidade.begin() + 1, l.Cidade.end()});
     Linha = &l;
     for (const auto& e : std::filesystem::directory_iterator(Pasta.Path(""))) std::filesystem::remove_all(e.path());
     P().ConfigSchemas().Validar = false;
@@ -78,15 +117,35 @@ public:
   }
   // The path of the answer the row's service follows, less its root, and that root.
   std::vector<std::string> Caminho() const {
-    const TMetodo m = Linha->Unitario ? TMetodo::tmGerar : TMetodo::tmConsultarNFSePorFaixa;
+    const TMetodo m = Metodo();
+    // A service that takes the whole body as its answer: the answer root alone.
     for (const TOperacaoWSNFSe& o : C->P().ServicoWS()->Operacoes)
-      if (o.Metodo == m) return o.TagsRetorno;
+      if (o.Metodo == m)
+        return o.TagsRetorno.empty()
+                   ? std::vector<std::string>{Linha->Sincrono   ? "EnviarLoteRpsSincronoResposta"
+                                              : Linha->Unitario ? "GerarNfseResposta"
+                                                                : "ConsultarNfseFaixaResposta"}
+                   : o.TagsRetorno;
     ADD_FAILURE() << "operação sem descrição";
     return {};
   }
   std::string Raiz() const { return Caminho().back(); }
+  TMetodo Metodo() const {
+    return Linha->Sincrono   ? TMetodo::tmRecepcionarSincrono
+           : Linha->Unitario ? TMetodo::tmGerar
+                             : TMetodo::tmConsultarNFSePorFaixa;
+  }
+  bool SemCaminho() const {
+    for (const TOperacaoWSNFSe& o : C->P().ServicoWS()->Operacoes)
+      if (o.Metodo == Metodo()) return o.TagsRetorno.empty();
+    return false;
+  }
   // The message in the row's answer shape, the envelope's text as it goes.
   std::string Envelope(const std::string& mensagem, const std::string& declaracao = "") const {
+    const std::string inicio =
+        declaracao + "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+    // A service that takes the whole body: the message is the body.
+    if (SemCaminho()) return inicio + mensagem + "</soap:Body></soap:Envelope>";
     std::vector<std::string> caminho = Caminho();
     caminho.pop_back();
     std::string abre, fecha;
@@ -94,8 +153,7 @@ public:
       abre += "<" + t + ">";
       fecha = "</" + t + ">" + fecha;
     }
-    return declaracao + "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-           "<ns2:RespostaResponse xmlns:ns2=\"" + kNsServicoPedidos + "\">" + abre + EscaparValorXml(mensagem) + fecha +
+    return inicio + "<ns2:RespostaResponse xmlns:ns2=\"" + kNsServicoPedidos + "\">" + abre + EscaparValorXml(mensagem) + fecha +
            "</ns2:RespostaResponse></soap:Body></soap:Envelope>";
   }
   TScriptedAnswer Resposta(const std::string& corpo) const {
@@ -113,11 +171,11 @@ public:
     Notas().Clear();
     AdicionarNota();
     Notas().Items(0)->NFSe().IdentificacaoRps.Numero = "1";
-    if (Linha->Unitario) {
+    if (Linha->Unitario || Linha->Sincrono) {
       TNFSeEmiteResponse& r = W().Emite;
       r.Clear();
       r.NumeroLote = "15";
-      r.ModoEnvio = TmodoEnvio::meUnitario;
+      r.ModoEnvio = Linha->Sincrono ? TmodoEnvio::meLoteSincrono : TmodoEnvio::meUnitario;
       P().Emite();
       return r;
     }
@@ -153,7 +211,10 @@ std::string Descrever(const TNFSeEventoCollection& lista) {
   return r;
 }
 
-TEST_F(RespostasAbrasf2, RespostasRuinsDeCadaLinha) {
+// One test per row, so that the rows spread over the test program's shards.
+class RespostasDaLinha : public RespostasAbrasf2, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RespostasDaLinha, RespostasRuins) {
   using TResposta = std::function<TScriptedAnswer(const RespostasAbrasf2&)>;
   const struct {
     const char* Nome;
@@ -215,7 +276,8 @@ TEST_F(RespostasAbrasf2, RespostasRuinsDeCadaLinha) {
        },
        "E4", "Faixa não encontrada"},
   };
-  for (const TLinhaResposta& linha : kLinhas) {
+  {
+    const TLinhaResposta& linha = kLinhas[GetParam()];
     for (const auto& caso : casos) {
       SCOPED_TRACE(std::string(linha.Nome) + ", " + caso.Nome);
       UsarLinha(linha);
@@ -236,6 +298,14 @@ TEST_F(RespostasAbrasf2, RespostasRuinsDeCadaLinha) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Linhas, RespostasDaLinha, ::testing::Range<std::size_t>(0, std::size(kLinhas)),
+                         [](const ::testing::TestParamInfo<std::size_t>& i) {
+                           std::string nome;
+                           for (char c : std::string(kLinhas[i.param].Nome))
+                             nome += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return nome;
+                         });
 
 }  // namespace
 }  // namespace tarvo::nfse::teste

@@ -64,7 +64,12 @@ TEST_F(FamiliaAbrasf2, ConfiguracaoDaFamilia) {
             "</cabecalho>");
   EXPECT_TRUE(P().ConfigAssinar().CancelarNFSe);
   EXPECT_FALSE(P().ConfigAssinar().LoteRps);
-  EXPECT_EQ(CriarProvedorAbrasf2(C.get(), TClasseAbrasf2::TZUReNFSeProviderTecnos201), nullptr);
+  // A class of the family still without a row of its own makes no provider.
+  for (const TClasseProvedorNFSe c : TClasseProvedorNFSe::DaFamilia(TFamiliaProvedorNFSe::Abrasf2))
+    if (!LinhaDaClasse(ProvedoresAbrasf2(), c)) {
+      SCOPED_TRACE(c.Nome());
+      EXPECT_EQ(CriarProvedorAbrasf2(C.get(), c), nullptr);
+    }
 }
 
 TEST_F(FamiliaAbrasf2, PedidosDeConsulta) {

@@ -1,0 +1,31 @@
+#pragma once
+
+// São Paulo's documents read into one note: an NFS-e ("NFe", as the service returns it) or an
+// RPS as TNFSeW_ISSSaoPaulo writes it, told apart by the root element. Rates are fractions in
+// both (0.05 is 5 %); a flag the document leaves out is not set (not withheld, not cancelled).
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
+public:
+  explicit TNFSeR_ISSSaoPaulo(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_ISSSaoPaulo() override;
+
+  bool LerXml() override;
+
+protected:
+  // An NFS-e is a document whose root is "NFe"; an RPS's root is "RPS".
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  void LerXmlNfse(const TZUReXmlNode* ANode);
+  void LerXmlRps(const TZUReXmlNode* ANode);
+  void LerChaveNFe(const TZUReXmlNode* ANode);
+  void LerChaveRPS(const TZUReXmlNode* ANode);
+  void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco);
+  std::string ComQuebras(const std::string& Texto) const;
+};
+
+}  // namespace tarvo::nfse
