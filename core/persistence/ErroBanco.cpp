@@ -75,6 +75,7 @@ TFalhaConexao FalhaDeConexao(const std::string& textoMotor) {
       {"Unable to complete network request to host", TFalhaConexao::fcServidor},
       {"user name and password are not defined", TFalhaConexao::fcLogin},
       {"no permission for", TFalhaConexao::fcLogin},
+      {"Database already opened with engine instance", TFalhaConexao::fcEmUso},
       {"I/O error during", TFalhaConexao::fcArquivo},
       {"is not a valid database", TFalhaConexao::fcArquivo},
       {"database file appears corrupt", TFalhaConexao::fcArquivo},
@@ -99,6 +100,11 @@ std::string MensagemFalhaConexao(const std::string& dataBase, const std::string&
     case TFalhaConexao::fcArquivo:
       o = "O banco de dados " + dataBase +
           " não pôde ser aberto: verifique o caminho do arquivo como o servidor o vê ([CONEXAO_BANCO] DataBase) e as permissões do arquivo";
+      break;
+    case TFalhaConexao::fcEmUso:
+      o = "O banco de dados " + dataBase +
+          " está aberto por outro programa: aberto sem servidor, o arquivo serve a um programa só; para compartilhá-lo " +
+          "com o ERP ou com outra estação, use um servidor Firebird ([CONEXAO_BANCO] HostName)";
       break;
     case TFalhaConexao::fcVersao:
       o = "O banco de dados " + dataBase + " é de outra versão do Firebird: o Tarvo usa o Firebird " +

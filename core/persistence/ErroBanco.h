@@ -39,7 +39,7 @@ private:
 bool ErroDeConflito(const std::exception& e);
 
 // What an attachment that could not be opened ran into, from the engine's words.
-enum class TFalhaConexao { fcOutra, fcServidor, fcLogin, fcArquivo, fcVersao, fcPerdida };
+enum class TFalhaConexao { fcOutra, fcServidor, fcLogin, fcArquivo, fcEmUso, fcVersao, fcPerdida };
 TFalhaConexao FalhaDeConexao(const std::string& textoMotor);
 
 // The message of a failed open: what failed, named for the person who fixes Tarvo.ini, then

@@ -3,6 +3,10 @@
 // connection that cannot be made. The connection failures need a server: the test program's own
 // when it runs against one, else one started here.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -21,7 +25,9 @@
 #include "core/persistence/TransacaoFirebird.h"
 #include "core/persistence/TravaCiclo.h"
 #include "core/support/AmbienteTeste.h"
+#include "support/Processo.h"
 #include "support/ServidorFirebird.h"
+#include "support/TestFiles.h"
 
 namespace tarvo {
 namespace {
@@ -249,6 +255,9 @@ TEST(ConcorrenciaBancoConexaoTest, AConnectionThatCannotBeMadeNamesWhatFailed) {
   } casos[] = {
       {"a closed port", "127.0.0.1/" + std::to_string(portaFechada) + ":" + arquivo, servidor->Usuario(), servidor->Senha(),
        "O servidor do banco de dados não respondeu em 127.0.0.1/"},
+      // The server's port on another address of this machine, where no server listens.
+      {"a wrong host", "127.0.0.2/" + std::to_string(servidor->Porta()) + ":" + arquivo, servidor->Usuario(),
+       servidor->Senha(), "O servidor do banco de dados não respondeu em 127.0.0.2/"},
       {"a wrong password", servidor->CaminhoServidor(arquivo), servidor->Usuario(), servidor->Senha() + "x",
        "O servidor do banco de dados recusou o usuário SYSDBA"},
       {"an unknown user", servidor->CaminhoServidor(arquivo), "NINGUEM", "senha", "O servidor do banco de dados recusou o usuário NINGUEM"},
@@ -302,6 +311,50 @@ TEST(ConcorrenciaBancoConexaoTest, AConnectionThatCannotBeMadeNamesWhatFailed) {
   ExecutarOuErro(q, "SELECT COUNT(*) FROM STATUS");
   ASSERT_TRUE(q.next());
   EXPECT_GT(q.value(0).toInt(), 0);
+}
+
+// Opened without a server, the file belongs to the one program that opened it: a second one is
+// told so, and what to do.
+TEST(ConcorrenciaBancoConexaoTest, AFileAnotherProgramHoldsWithoutAServerSaysSo) {
+  const std::string pasta = teste::NovaPasta("embutido-em-uso");
+  const std::string arquivo = pasta + "/TARVO.FDB";
+  teste::CriarBancoTeste(arquivo);
+  // The other program, here isql-fb, holds the file while its input stays open.
+  const std::string entrada = pasta + "/entrada";
+  ASSERT_EQ(::mkfifo(entrada.c_str(), 0600), 0);
+  const pid_t outro = teste::IniciarProcesso(
+      {"sh", "-c", "exec isql-fb -q -user SYSDBA \"$1\" < \"$2\"", "sh", arquivo, entrada}, pasta + "/isql.out");
+  struct TOutroPrograma {
+    pid_t Pid;
+    int Entrada = -1;
+    ~TOutroPrograma() {
+      if (Entrada >= 0) ::close(Entrada);
+      ::kill(Pid, SIGKILL);
+      teste::EsperarProcesso(Pid);
+    }
+  } fim{outro};
+  fim.Entrada = ::open(entrada.c_str(), O_WRONLY);
+  ASSERT_GE(fim.Entrada, 0);
+  const std::string consulta = "SELECT 1 FROM RDB$DATABASE;\n";
+  ASSERT_EQ(::write(fim.Entrada, consulta.data(), consulta.size()), static_cast<ssize_t>(consulta.size()));
+  // Its answer says it has the file.
+  const auto limite = std::chrono::steady_clock::now() + 20s;
+  while (teste::ReadFile(pasta + "/isql.out").find("CONSTANT") == std::string::npos &&
+         std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_NE(teste::ReadFile(pasta + "/isql.out").find("CONSTANT"), std::string::npos) << teste::ReadFile(pasta + "/isql.out");
+  TConexao c("EmbutidoEmUsoTest");
+  c.DataBase = arquivo;
+  try {
+    c.Abrir();
+    ADD_FAILURE() << "opened";
+  } catch (const EDatabaseError& e) {
+    const std::string mensagem = e.what();
+    EXPECT_TRUE(mensagem.starts_with("O banco de dados " + arquivo + " está aberto por outro programa")) << mensagem;
+    EXPECT_NE(mensagem.find("[CONEXAO_BANCO] HostName"), std::string::npos) << mensagem;
+    EXPECT_NE(mensagem.find(" (I/O error during"), std::string::npos) << mensagem;
+  }
+  EXPECT_FALSE(c.Aberta());
 }
 
 }  // namespace
