@@ -91,6 +91,17 @@ protected:
     for (const auto& [chave, a] : autorizadas) EXPECT_EQ(a.Envios, 1) << chave;
     EXPECT_EQ(autoridade.Duplicadas(), 0);
     EXPECT_TRUE(Entrada().empty());
+    // The long runs by hand report from this line.
+    std::size_t perdidas = 0, dobradas = 0, reenviadas = 0;
+    for (int numero : largadas) {
+      const auto g = guardadas.find(numero);
+      perdidas += g == guardadas.end() || g->second.Status != 25;
+      dobradas += g != guardadas.end() && g->second.Linhas > 1;
+    }
+    for (const auto& [chave, a] : autorizadas) reenviadas += a.Envios > 1;
+    std::cout << "notes dropped " << largadas.size() << ": authorised " << autorizadas.size() << ", lost " << perdidas
+              << ", stored twice " << dobradas << ", sent twice " << reenviadas << ", authorised twice "
+              << autoridade.Duplicadas() << ", left in the entry folder " << Entrada().size() << "\n";
   }
 };
 
