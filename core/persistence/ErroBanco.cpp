@@ -70,7 +70,10 @@ TFalhaConexao FalhaDeConexao(const std::string& textoMotor) {
       {"Error writing data to the connection", TFalhaConexao::fcPerdida},
       {"connection shutdown", TFalhaConexao::fcPerdida},
       {"connection lost", TFalhaConexao::fcPerdida},
-      {"connection rejected by remote interface", TFalhaConexao::fcVersao},
+      // What a server killed in the middle of the handshake answers, and a peer on the port that
+      // is no Firebird server; a server of another major version still connects, and its
+      // version is checked once connected.
+      {"connection rejected by remote interface", TFalhaConexao::fcServidor},
       {"unsupported on-disk structure", TFalhaConexao::fcVersao},
       {"Unable to complete network request to host", TFalhaConexao::fcServidor},
       {"user name and password are not defined", TFalhaConexao::fcLogin},

@@ -88,13 +88,21 @@ std::vector<std::string> Ambiente(const std::map<std::string, std::string>& prop
   return r;
 }
 
+// The argument and environment vectors of a new process, over the strings given, which outlive
+// them.
+struct TVetoresProcesso {
+  std::vector<char*> Argv, Envp;
+  TVetoresProcesso(const std::vector<std::string>& args, const std::vector<std::string>& ambiente) {
+    for (const auto& a : args) Argv.push_back(const_cast<char*>(a.c_str()));
+    Argv.push_back(nullptr);
+    for (const auto& e : ambiente) Envp.push_back(const_cast<char*>(e.c_str()));
+    Envp.push_back(nullptr);
+  }
+};
+
 pid_t Lancar(const std::vector<std::string>& args, const std::vector<std::string>& ambiente, const std::string& entrada,
              const std::string& saida) {
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  TVetoresProcesso v(args, ambiente);
   posix_spawn_file_actions_t acoes;
   posix_spawn_file_actions_init(&acoes);
   posix_spawn_file_actions_addopen(&acoes, STDIN_FILENO, entrada.c_str(), O_RDONLY, 0);
@@ -105,7 +113,7 @@ pid_t Lancar(const std::vector<std::string>& args, const std::vector<std::string
   posix_spawnattr_init(&atributos);
   posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &acoes, &atributos, argv.data(), envp.data());
+  const int rc = posix_spawnp(&pid, v.Argv[0], &acoes, &atributos, v.Argv.data(), v.Envp.data());
   posix_spawnattr_destroy(&atributos);
   posix_spawn_file_actions_destroy(&acoes);
   if (rc != 0) throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
@@ -116,11 +124,7 @@ pid_t Lancar(const std::vector<std::string>& args, const std::vector<std::string
 // included): its parent's death kills it.
 pid_t LancarServidor(const std::vector<std::string>& args, const std::vector<std::string>& ambiente,
                      const std::string& saida) {
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  TVetoresProcesso v(args, ambiente);
   const pid_t pai = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -134,7 +138,7 @@ pid_t LancarServidor(const std::vector<std::string>& args, const std::vector<std
     ::dup2(entrada, STDIN_FILENO);
     ::dup2(log, STDOUT_FILENO);
     ::dup2(log, STDERR_FILENO);
-    ::execve(argv[0], argv.data(), envp.data());
+    ::execve(v.Argv[0], v.Argv.data(), v.Envp.data());
     ::_exit(127);
   }
   return pid;

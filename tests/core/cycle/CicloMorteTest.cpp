@@ -135,20 +135,10 @@ TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
     ciclo->Executar();
     ASSERT_EQ(ciclo->UltimoErro(), "");
   }
-  ConferirDepoisDoReinicio(largadas);
-  const auto guardadas = Guardadas();
-  EXPECT_EQ(guardadas.size(), largadas.size());
-  for (const auto& [numero, g] : guardadas) {
-    SCOPED_TRACE("note " + std::to_string(numero));
-    EXPECT_EQ(g.Status, 25) << g.Historia;
-    EXPECT_EQ(Contar(g.Historia, "25"), 1) << g.Historia;
-  }
+  ConferirTodasAutorizadas(largadas);
   const auto autorizadas = autoridade.Autorizadas();
   EXPECT_EQ(autorizadas.size(), largadas.size());
   for (const auto& [chave, a] : autorizadas) EXPECT_EQ(a.Envios, 1) << chave;
-  std::size_t restantes = 0;
-  for (const auto& e : fs::directory_iterator(Emitente.HomologacaoEntrada)) restantes += e.is_regular_file();
-  EXPECT_EQ(restantes, 0u);
 }
 
 // Killed at the chosen points of a group's road: at its commit (the mark of its return lines),
@@ -206,17 +196,7 @@ TEST_F(CicloMorteGrupoTest, AKillAtEachPointOfAGroupLosesAndDoublesNothing) {
     ciclo->Executar();
     ASSERT_EQ(ciclo->UltimoErro(), "");
   }
-  ConferirDepoisDoReinicio(largadas);
-  const auto guardadas = Guardadas();
-  EXPECT_EQ(guardadas.size(), largadas.size());
-  for (const auto& [numero, g] : guardadas) {
-    SCOPED_TRACE("note " + std::to_string(numero));
-    EXPECT_EQ(g.Status, 25) << g.Historia;
-    EXPECT_EQ(Contar(g.Historia, "25"), 1) << g.Historia;
-  }
-  std::size_t restantes = 0;
-  for (const auto& e : fs::directory_iterator(Emitente.HomologacaoEntrada)) restantes += e.is_regular_file();
-  EXPECT_EQ(restantes, 0u);
+  ConferirTodasAutorizadas(largadas);
 }
 
 }  // namespace

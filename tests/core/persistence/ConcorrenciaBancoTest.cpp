@@ -221,6 +221,31 @@ TEST(ConcorrenciaBancoVersaoTest, OnlyAFirebird3ServerIsAccepted) {
   }
 }
 
+// The engine's words, as the client library gives them, taken for what failed. A server killed
+// in the middle of the handshake rejects the connection: it is away, not of another version,
+// and the cycle tries it again in its next pass.
+TEST(ConcorrenciaBancoVersaoTest, TheEngineWordsNameWhatFailed) {
+  const struct {
+    const char* Texto;
+    TFalhaConexao Falha;
+  } casos[] = {
+      {"Unable to complete network request to host \"127.0.0.1\".\n-Failed to establish a connection.",
+       TFalhaConexao::fcServidor},
+      {"connection rejected by remote interface", TFalhaConexao::fcServidor},
+      {"Error reading data from the connection.", TFalhaConexao::fcPerdida},
+      {"Your user name and password are not defined. Ask your database administrator to set up a Firebird login.",
+       TFalhaConexao::fcLogin},
+      {"I/O error during \"lock\" operation for file \"/dados/TARVO.FDB\"\n-Database already opened with engine "
+       "instance, incompatible with current",
+       TFalhaConexao::fcEmUso},
+      {"I/O error during \"open\" operation for file \"/dados/TARVO.FDB\"\n-Error while trying to open file",
+       TFalhaConexao::fcArquivo},
+      {"unsupported on-disk structure for file /dados/TARVO.FDB; found 32779.0, support 12.0", TFalhaConexao::fcVersao},
+      {"arithmetic exception, numeric overflow, or string truncation", TFalhaConexao::fcOutra},
+  };
+  for (const auto& c : casos) EXPECT_EQ(FalhaDeConexao(c.Texto), c.Falha) << c.Texto;
+}
+
 // The header page's on-disk structure version, as a Firebird of another major version wrote it.
 void MudarVersaoDoArquivo(const std::string& arquivo, std::uint16_t ods) {
   std::fstream f(arquivo, std::ios::in | std::ios::out | std::ios::binary);

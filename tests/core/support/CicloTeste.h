@@ -155,6 +155,22 @@ protected:
     EXPECT_FALSE(fs::exists(Emitente.HomologacaoEntrada + "ERROS"));
   }
 
+  // At the end of a run: each note dropped stored once, authorised once in its history, and
+  // nothing left in the entry folder.
+  void ConferirTodasAutorizadas(const std::vector<int>& largadas) {
+    ConferirDepoisDoReinicio(largadas);
+    const auto guardadas = Guardadas();
+    EXPECT_EQ(guardadas.size(), largadas.size());
+    for (const auto& [numero, g] : guardadas) {
+      SCOPED_TRACE("note " + std::to_string(numero));
+      EXPECT_EQ(g.Status, 25) << g.Historia;
+      EXPECT_EQ(Contar(g.Historia, "25"), 1) << g.Historia;
+    }
+    std::size_t restantes = 0;
+    for (const auto& e : fs::directory_iterator(Emitente.HomologacaoEntrada)) restantes += e.is_regular_file();
+    EXPECT_EQ(restantes, 0u);
+  }
+
   ::tarvo::teste::TAutoridadeStandIn autoridade;
   ::tarvo::teste::TTempFolder pasta;
   std::unique_ptr<::tarvo::teste::TBancoTeste> banco;
