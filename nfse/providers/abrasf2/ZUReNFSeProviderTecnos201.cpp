@@ -34,7 +34,7 @@ struct TCodigoTecnos {
   const char* Descricao;
 };
 using RE = TnfseRegimeEspecialTributacao;
-constexpr TCodigoTecnos<RE> kRegimes[] = {
+constexpr TCodigoTecnos<RE> kRegimesTecnos[] = {
     {RE::retNenhum, "0", "0 - Nenhum"},
     {RE::retMicroempresaMunicipal, "1", "1 - Microempresa municipal"},
     {RE::retEstimativa, "2", "2 - Estimativa"},
@@ -44,7 +44,7 @@ constexpr TCodigoTecnos<RE> kRegimes[] = {
     {RE::retMicroempresarioEmpresaPP, "6", "6 - Microempresário e Empresa de Pequeno Porte (ME EPP)"},
 };
 using RR = TnfseResponsavelRetencao;
-constexpr TCodigoTecnos<RR> kResponsaveis[] = {
+constexpr TCodigoTecnos<RR> kResponsaveisTecnos[] = {
     {RR::rtNenhum, "1", "1 - Nenhum"},
     {RR::rtTomador, "2", "2 - Tomador"},
     {RR::rtIntermediario, "3", "3 - Intermediário"},
@@ -232,22 +232,22 @@ void TZUReNFSeProviderTecnos201::AssinarConsultarNFSeporRps(TNFSeConsultaNFSepor
 }
 
 std::string TZUReNFSeProviderTecnos201::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
-  return CodigoTecnos(t, kRegimes);
+  return CodigoTecnos(t, kRegimesTecnos);
 }
 TnfseRegimeEspecialTributacao TZUReNFSeProviderTecnos201::StrToRegimeEspecialTributacao(bool& ok, const std::string& s) {
-  return ValorTecnos(ok, s, kRegimes);
+  return ValorTecnos(ok, s, kRegimesTecnos);
 }
 std::string TZUReNFSeProviderTecnos201::RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
-  return CodigoTecnos(t, kRegimes, true);
+  return CodigoTecnos(t, kRegimesTecnos, true);
 }
 std::string TZUReNFSeProviderTecnos201::ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) {
-  return CodigoTecnos(t, kResponsaveis);
+  return CodigoTecnos(t, kResponsaveisTecnos);
 }
 TnfseResponsavelRetencao TZUReNFSeProviderTecnos201::StrToResponsavelRetencao(bool& ok, const std::string& s) {
-  return ValorTecnos(ok, s, kResponsaveis);
+  return ValorTecnos(ok, s, kResponsaveisTecnos);
 }
 std::string TZUReNFSeProviderTecnos201::ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) {
-  return CodigoTecnos(t, kResponsaveis, true);
+  return CodigoTecnos(t, kResponsaveisTecnos, true);
 }
 
 }  // namespace tarvo::nfse
