@@ -1,5 +1,6 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
+#include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
@@ -8,6 +9,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
+#include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
 
 namespace tarvo::nfse {
 
@@ -37,6 +39,19 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},
+    // CTAConsult: one note per "executar", its namespaces the city's.
+    {.Classe = TClasseProprio::TZUReNFSeProviderCTAConsult,
+     .Fabrica = &TZUReNFSeProviderCTAConsult::New,
+     .Servico = &ServicoCTAConsult(),
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+    // SigISS: one RPS per RPC call of "urn:sigiss_ws", by version.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS, .Fabrica = &TZUReNFSeProviderSigISS::New, .Servico = &ServicoSigISS()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS101,
+     .Fabrica = &TZUReNFSeProviderSigISS101::New,
+     .Servico = &ServicoSigISS()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS103,
+     .Fabrica = &TZUReNFSeProviderSigISS103::New,
+     .Servico = &ServicoSigISS103()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
