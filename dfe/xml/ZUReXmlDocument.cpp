@@ -1,5 +1,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 
+// dict.h of libxml2 2.9 does not include the xmlChar it uses.
+#include <libxml/xmlstring.h>
 #include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
