@@ -13,7 +13,7 @@
 namespace tarvo::nfse::teste {
 namespace {
 
-using CP = TClasseAbrasf2;
+using CA2 = TClasseAbrasf2;
 
 const std::string kNsServicoSmarAPD = TZUReNFSeProviderABRASFv2::NameSpaceServicoAbrasf2;
 
@@ -52,7 +52,7 @@ TEST_F(SmarAPDAbrasf2Test, SubVersaoDe204) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Params);
-    UsarComParametros(CP::TZUReNFSeProviderSmarAPD204, c.Params);
+    UsarComParametros(CA2::TZUReNFSeProviderSmarAPD204, c.Params);
     EXPECT_EQ(P().ConfigAssinar().IncluirURI, c.Assinaturas == 3);
     Notas().Clear();
     Servidor->ClearRequests();
@@ -83,7 +83,7 @@ TEST_F(SmarAPDAbrasf2Test, SubVersaoDe204) {
 }
 
 TEST_F(SmarAPDAbrasf2Test, LoteDe203) {
-  Usar(CP::TZUReNFSeProviderSmarAPD203);
+  Usar(CA2::TZUReNFSeProviderSmarAPD203);
   Servidor->SetAnswers({RespostaNoElemento("recepcionarLoteRps", "return", Resposta("EnviarLoteRpsResposta"))});
   Emitir(TmodoEnvio::meLoteAssincrono, 2);
   const auto pedido = Pedido();
@@ -107,13 +107,13 @@ TEST_F(SmarAPDAbrasf2Test, RaizesDasConsultasDeServicos) {
     const char* Elemento;
     const char* Raiz;
   } casos[] = {
-      {CP::TZUReNFSeProviderSmarAPD203, "", TtpConsulta::tcServicoPrestado, "consultarNfseServicoPrestado", "return",
+      {CA2::TZUReNFSeProviderSmarAPD203, "", TtpConsulta::tcServicoPrestado, "consultarNfseServicoPrestado", "return",
        "ConsultarNfseResposta"},
-      {CP::TZUReNFSeProviderSmarAPD203, "", TtpConsulta::tcServicoTomado, "consultarNfseServicoTomado", "return",
+      {CA2::TZUReNFSeProviderSmarAPD203, "", TtpConsulta::tcServicoTomado, "consultarNfseServicoTomado", "return",
        "ConsultarNfseResposta"},
-      {CP::TZUReNFSeProviderSmarAPD204, "SubVersao:1", TtpConsulta::tcServicoPrestado, "consultarNfseServicoPrestado",
+      {CA2::TZUReNFSeProviderSmarAPD204, "SubVersao:1", TtpConsulta::tcServicoPrestado, "consultarNfseServicoPrestado",
        "return", "ConsultarNfseServicoPrestadoResposta"},
-      {CP::TZUReNFSeProviderSmarAPD204, "", TtpConsulta::tcServicoTomado, "ConsultarNfseServicoTomado", "outputXML",
+      {CA2::TZUReNFSeProviderSmarAPD204, "", TtpConsulta::tcServicoTomado, "ConsultarNfseServicoTomado", "outputXML",
        "ConsultarNfseServicoTomadoResposta"},
   };
   for (const auto& c : casos) {
