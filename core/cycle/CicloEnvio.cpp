@@ -20,7 +20,12 @@
 #include "core/cycle/Revisao.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/mail/EmailDocumentos.h"
+#include "core/base/UserControl.h"
+#include "core/persistence/DmConnect.h"
+#include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
 #include "core/persistence/ParametrosConexao.h"
+#include "core/persistence/TravaCiclo.h"
 #include "core/persistence/RegistrosFiscais.h"
 #include "core/persistence/RetornoERP.h"
 #include "dfe/base/Exceptions.h"
@@ -62,9 +67,20 @@ private:
   TTratadorMensagem FAnterior;
 };
 
+// An error of a database that cannot be reached, said so for the person who reads the window.
+std::string TextoErroDoCiclo(const std::string& erro) {
+  if (FalhaDeConexao(erro) != TFalhaConexao::fcPerdida || erro.starts_with("A conexão com o banco de dados")) return erro;
+  return MensagemFalhaConexao(DmConnect ? DmConnect->dbxConexao.DataBase : std::string("?"), "", erro);
+}
+
+bool ErroDeConexao(const std::string& erro) {
+  const TFalhaConexao f = FalhaDeConexao(erro);
+  return f == TFalhaConexao::fcPerdida || f == TFalhaConexao::fcServidor;
+}
+
 }  // namespace
 
-TCicloEnvio::TCicloEnvio() {
+TCicloEnvio::TCicloEnvio() : FTrava(std::make_unique<TTravaCiclo>()) {
   try {
     FMinhaConexao = TMinhaConexao::New();
   } catch (const std::exception& e) {
@@ -101,6 +117,29 @@ void TCicloEnvio::Avisar(const std::string& texto) {
   if (OnAviso) OnAviso(UmaLinha(texto));
 }
 
+bool TCicloEnvio::TomarTrava() {
+  FOcupado.clear();
+  if (!DmConnect || FSemTabelaTrava) return true;
+  const std::string usuario = LoginUsuarioAtivo();
+  const std::string chave = ChaveCicloEnvio(AmbienteNFe(), Geral.Envio_por_usuario ? usuario : "");
+  try {
+    if (FTrava->Tomar(DmConnect->dbxConexao, chave, EstacaoAtual(usuario))) return true;
+  } catch (const EDatabaseError& e) {
+    if (std::string(e.what()).find("CICLOENVIO") == std::string::npos) throw;
+    // A database its user could not bring up to date: the cycle runs, unguarded, as before.
+    FSemTabelaTrava = true;
+    Avisar("Sem a tabela CICLOENVIO no banco de dados o ciclo de envio não se protege de outra estação: " +
+           std::string(e.what()));
+    return true;
+  }
+  FOcupado = "O ciclo de envio está em execução em outra estação" +
+             (FTrava->Ocupante().empty() ? std::string() : " (" + FTrava->Ocupante() + ")") +
+             ": esta estação não processa a pasta de entrada enquanto isso";
+  GravarLog(1, FOcupado);
+  Avisar(FOcupado);
+  return false;
+}
+
 namespace {
 std::atomic<bool> FEncerramento{false};
 }  // namespace
@@ -115,15 +154,19 @@ void TCicloEnvio::Executar() {
   FUltimoErro.clear();
   try {
     TCaixasDoCiclo caixas([this](const std::string& t) { Avisar(t); });
-    Ciclo();
+    if (TomarTrava()) Ciclo();
+    FTrava->Soltar();
     if (OnConcluido) OnConcluido();
     QCoreApplication::processEvents();
     GravarLog(3, "Processo Concluído...");
   } catch (const std::exception& e) {
-    // The timer stays off: the next cycle waits for the button.
-    FUltimoErro = e.what();
+    FTrava->Soltar();
+    FUltimoErro = TextoErroDoCiclo(e.what());
     GravarLog(1, "Ciclo interrompido: " + FUltimoErro);
     Avisar("ERRO: " + FUltimoErro);
+    // Any other error waits for the button, the timer off; a database out of reach is no
+    // fault of the data, and the next cycle tries it again.
+    if (ErroDeConexao(FUltimoErro) && OnConcluido) OnConcluido();
   }
   const std::string suspensao = TextoSuspensao();
   if (!suspensao.empty() && FUltimoErro.empty()) Avisar(suspensao);

@@ -7,6 +7,7 @@
 namespace tarvo {
 
 class iMinhaConexao;
+class TTravaCiclo;
 
 // The processing cycle the send window runs, once at its timer and once at its "Enviar". The
 // cycle is unattended: what a step would show in a box goes to the log and to OnAviso. An
@@ -22,7 +23,11 @@ public:
 
   // One cycle; nothing while one runs. An error that ends it is logged, given to OnAviso with
   // "ERRO: " before it and kept in UltimoErro; after a normal end the calls suspended for
-  // over-use are given to OnAviso.
+  // over-use are given to OnAviso. While another workstation's cycle works the same entry
+  // folder on the same database, the cycle does nothing but say so (OnAviso, the log, Ocupado)
+  // and ends normally. A database that cannot be reached (the server stopped, the connection
+  // dropped) ends the cycle as an error, but the timer goes on (OnConcluido): the next cycle
+  // connects again and goes on where the database was left.
   void Executar();
 
   bool EmCiclo() const { return FEmCiclo; }
@@ -34,6 +39,9 @@ public:
   static bool EncerramentoPedido();
   // The message of the error that ended the last cycle; empty after a normal end.
   const std::string& UltimoErro() const { return FUltimoErro; }
+  // What the last cycle said of the other workstation that held the entry folder; empty when
+  // it ran.
+  const std::string& Ocupado() const { return FOcupado; }
 
   // The last thing the cycle had to say (a refused file, an error, suspended calls), on one
   // line.
@@ -44,11 +52,15 @@ public:
 
 private:
   void Ciclo();
+  bool TomarTrava();
   void Avisar(const std::string& texto);
 
   std::shared_ptr<iMinhaConexao> FMinhaConexao;
   bool FEmCiclo = false;
   std::string FUltimoErro;
+  std::string FOcupado;
+  std::unique_ptr<TTravaCiclo> FTrava;
+  bool FSemTabelaTrava = false;
 };
 
 // A letter sent at once from the issued-notes window goes through the cycle's letter step,

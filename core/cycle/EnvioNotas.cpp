@@ -577,22 +577,30 @@ TResultadoArquivo RecusarArquivoDoGrupo(const TArquivoEntrada& arquivo, TPontoDe
 }
 
 // A lock or update conflict with another transaction (the ERP's, on the note's row) is not a
-// refusal: the file is undone to its savepoint and stays in the entry folder for the next pass.
+// refusal: the file is undone to its savepoint and tried again after a pause, inside the same
+// group (read committed, it then sees what the other transaction committed); after the last
+// attempt it stays in the entry folder for the next pass.
 TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo) {
-  grupo.Abrir();
-  TPontoDeSalvamento ponto(DmConnect->dbxConexao, "ARQUIVO_ENTRADA");
-  try {
-    return ProcessarArquivo(arquivo, carga, grupo);
-  } catch (const EDatabaseError& e) {
-    if (!e.Conflito()) return RecusarArquivoDoGrupo(arquivo, ponto, e);
-    Nota_Close();
-    ponto.Desfazer();
-    ComponenteNFe().NotasFiscais().Clear();
-    GravarLog(1, "Conflito com outra transação, o arquivo fica para a próxima passagem: " + arquivo.Caminho.string() +
-                     " -> " + e.what());
-    return TResultadoArquivo::raDeixado;
-  } catch (const std::exception& e) {
-    return RecusarArquivoDoGrupo(arquivo, ponto, e);
+  for (int tentativa = 1;; ++tentativa) {
+    grupo.Abrir();
+    TPontoDeSalvamento ponto(DmConnect->dbxConexao, "ARQUIVO_ENTRADA");
+    try {
+      return ProcessarArquivo(arquivo, carga, grupo);
+    } catch (const std::exception& e) {
+      if (!ErroDeConflito(e)) return RecusarArquivoDoGrupo(arquivo, ponto, e);
+      Nota_Close();
+      ponto.Desfazer();
+      ComponenteNFe().NotasFiscais().Clear();
+      if (tentativa >= kTentativasConflito) {
+        GravarLog(1, "Conflito com outra transação, o arquivo fica para a próxima passagem: " + arquivo.Caminho.string() +
+                         " -> " + e.what());
+        return TResultadoArquivo::raDeixado;
+      }
+      GravarLog(1, "Conflito com outra transação (tentativa " + std::to_string(tentativa) + " de " +
+                       std::to_string(kTentativasConflito) + "), nova tentativa: " + arquivo.Caminho.string() + " -> " +
+                       e.what());
+    }
+    PausarAposConflito(tentativa);
   }
 }
 
@@ -873,7 +881,9 @@ bool SendSefaz(int lote) {
     }
 
     std::int64_t numero = 0;
-    {
+    // A note the ERP holds makes the whole record wait and try again; nothing is sent until
+    // it is committed.
+    RepetirEmConflito("SendSefaz", [&] {
       TTransacaoGlobal transacao;
       GravarLog(2, "Chama Lote_Edit");
       Lote_Edit(lote);
@@ -904,7 +914,7 @@ bool SendSefaz(int lote) {
       }
       GravarLog(2, "Executa Commit");
       transacao.Commit();
-    }
+    });
     GravarLog(2, "CdsLote.Close");
     DmDao->cdsLote.Close();
     GravarLog(2, "Enviar Lote : " + std::to_string(numero));

@@ -14,6 +14,7 @@
 #include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -175,6 +176,7 @@ void TarvoProc() {
     GravarLog(2, "Passo 1.3 -- IniciaTrans");
     TTransacaoGlobal transacao;
     std::vector<std::string> imprimir;
+    bool conflito = false;
     if (lote.RECIBO_DH != 0 && lote.PROTOCOLO_DH != 0) {
       GravarLog(2, "Envio do Registro: " + std::to_string(linha));
       TRetConsReciDFe retorno("NFe");
@@ -190,19 +192,25 @@ void TarvoProc() {
           TPontoDeSalvamento ponto(DmConnect->dbxConexao, "PROTOCOLO");
           try {
             if (ProcessarProtocolo(lote, retorno, prot, chaves)) imprimir.push_back(prot.chDFe);
-          } catch (...) {
+          } catch (const std::exception& e) {
             // The failed note alone is undone; the notes stored before it stay, as when
-            // each had its transaction, and the batch waits for a later pass.
+            // each had its transaction, and the batch waits for a later pass. A note another
+            // transaction holds (the ERP's) does not end the cycle.
             Nota_Close();
             ponto.Desfazer();
             transacao.Commit();
             ImprimirAutorizadas(imprimir);
-            throw;
+            if (!ErroDeConflito(e)) throw;
+            GravarLog(1, "Conflito com outra transação no retorno do lote " + std::to_string(lote.ALote) +
+                             ", o lote fica para a próxima passagem: " + e.what());
+            conflito = true;
+            break;
           }
           Nota_Close();
         }
       }
     }
+    if (conflito) continue;
     GravarLog(2, "Passo 1.3 -- Lote_Edit");
     Lote_Edit(lote.ALote);
     // A batch without protocols is kept for the later cycles of the day it was sent.

@@ -1,15 +1,19 @@
 #include "core/persistence/Conexao.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <exception>
+#include <thread>
 
+#include "core/base/Log.h"
 #include "core/base/QtTexto.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
+#include "core/persistence/TransacaoFirebird.h"
 
 namespace tarvo {
 
@@ -54,7 +58,27 @@ void TConexao::Abrir() {
   db.setUserName(ParaQString(UserName));
   db.setPassword(ParaQString(Password));
   db.setConnectOptions("ISC_DPB_LC_CTYPE=UTF8");
-  if (!db.open()) throw EDatabaseError(db.lastError());
+  if (!db.open()) {
+    const EDatabaseError erro(db.lastError());
+    throw EDatabaseError(MensagemFalhaConexao(DataBase, UserName, erro.what()), erro.TextoDriver(), erro.CodigoNativo());
+  }
+  if (!ServidorLocal()) VerificarVersaoServidor();
+}
+
+bool TConexao::ServidorLocal() const { return DataBase.find(':') == std::string::npos || DataBase.find(':') == 1; }
+
+void TConexao::VerificarVersaoServidor() {
+  QSqlDatabase db = Banco();
+  std::string versao;
+  {
+    QSqlQuery q(db);
+    ExecutarOuErro(q, "SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE");
+    if (q.next()) versao = DeQString(q.value(0).toString());
+  }
+  const std::string recusa = VersaoServidorRecusada(DataBase, versao);
+  if (recusa.empty()) return;
+  db.close();
+  throw EDatabaseError(recusa, "", "");
 }
 
 void TConexao::Fechar() {
@@ -70,6 +94,25 @@ void TConexao::Fechar() {
 }
 
 bool TConexao::Aberta() const { return Banco().isOpen(); }
+
+TConexao::TParametrosTransacao TConexao::ParametrosTransacao() {
+  TComando comando(*this,
+                   "SELECT MON$ISOLATION_MODE, MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS "
+                   "WHERE MON$TRANSACTION_ID = CURRENT_TRANSACTION");
+  comando.Executar();
+  TParametrosTransacao p;
+  QSqlQuery& q = comando.Query();
+  if (q.next()) {
+    p.Isolamento = q.value(0).toInt();
+    p.EsperaTrava = q.value(1).toInt();
+  }
+  return p;
+}
+
+bool TConexao::ParametrosDoPrograma() {
+  const TParametrosTransacao p = ParametrosTransacao();
+  return p.Isolamento == kIsolamentoPrograma && p.EsperaTrava == EsperaTrava();
+}
 
 void TConexao::IniciarTransacao() {
   if (FEmTransacao) throw EDatabaseError("Já existe uma transação ativa na conexão " + FNome, "", "");
@@ -231,6 +274,30 @@ void TTransacaoLocal::Confirmar() {
   if (!FPropria) return;
   FPropria = false;
   FConexao.Commit();
+}
+
+std::chrono::milliseconds PausaConflito(int tentativa) { return std::chrono::milliseconds(250 * tentativa); }
+
+void PausarAposConflito(int tentativa) {
+  const auto fim = std::chrono::steady_clock::now() + PausaConflito(tentativa);
+  while (std::chrono::steady_clock::now() < fim) {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void RepetirEmConflito(const std::string& descricao, const std::function<void()>& trabalho) {
+  for (int tentativa = 1;; ++tentativa) {
+    try {
+      trabalho();
+      return;
+    } catch (const std::exception& e) {
+      if (!ErroDeConflito(e) || tentativa >= kTentativasConflito) throw;
+      GravarLog(1, "Conflito com outra transação em " + descricao + " (tentativa " + std::to_string(tentativa) + " de " +
+                       std::to_string(kTentativasConflito) + "), nova tentativa: " + e.what());
+    }
+    PausarAposConflito(tentativa);
+  }
 }
 
 }  // namespace tarvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,18 @@ public:
   // (column descriptions kept by the row sets) is not trusted after it.
   unsigned Geracao() const { return FGeracao; }
 
+  // What the engine says of the transaction a statement of this connection runs in: its
+  // isolation (MON$ISOLATION_MODE: 2 read committed with record versions) and its lock wait
+  // in seconds (-1 for ever, 0 none). The program's own parameters (TransacaoFirebird.h) are
+  // in effect when they match kIsolamentoPrograma and EsperaTrava().
+  struct TParametrosTransacao {
+    int Isolamento = -1;
+    int EsperaTrava = -1;
+  };
+  static constexpr int kIsolamentoPrograma = 2;
+  TParametrosTransacao ParametrosTransacao();
+  bool ParametrosDoPrograma();
+
   bool EmTransacao() const { return FEmTransacao; }
   // Each transaction costs the engine a round of synchronous writes: work that belongs
   // together takes one guard (TTransacaoLocal) at its top rather than one per statement.
@@ -57,6 +70,9 @@ public:
 
 private:
   friend class TComando;
+  // The embedded engine opens the file itself: there is no server whose version could differ.
+  bool ServidorLocal() const;
+  void VerificarVersaoServidor();
   struct TAcaoPendente {
     std::function<void()> Confirmada, Desfeita;
   };
@@ -135,5 +151,19 @@ private:
   TConexao& FConexao;
   bool FPropria = false;
 };
+
+// A lock or update conflict with another transaction (the ERP's, another workstation's) ends
+// when that transaction does: the same work is tried again after a pause, a bounded number of
+// times in all, each conflict logged.
+constexpr int kTentativasConflito = 3;
+// The pause after the conflict of attempt n (from 1): it grows, so that the other transaction
+// has the time to end. The window's events are processed meanwhile.
+std::chrono::milliseconds PausaConflito(int tentativa);
+void PausarAposConflito(int tentativa);
+
+// Runs trabalho (which opens and commits a transaction of its own, so that a conflict leaves
+// nothing of it behind) again after a conflict; the conflict of the last attempt, and any
+// other error, reach the caller.
+void RepetirEmConflito(const std::string& descricao, const std::function<void()>& trabalho);
 
 }  // namespace tarvo

@@ -8,6 +8,7 @@
 #include "core/base/Log.h"
 #include "core/base/Mensagem.h"
 #include "core/persistence/FirebirdEmbutido.h"
+#include "core/persistence/TransacaoFirebird.h"
 
 namespace tarvo {
 
@@ -30,6 +31,7 @@ void TDmConnect::dbxConexaoBeforeConnect() {
   const std::string host = ini.ReadString("CONEXAO_BANCO", "HostName", "LOCALHOST");
   dbxConexao.DataBase = CaminhoBanco(host, arquivo);
   dbxConexao.UserName = UsuarioBancoDeDados(ini);
+  DefinirEsperaTrava(ini.ReadInteger("CONEXAO_BANCO", "EsperaTrava", kEsperaTravaPadrao));
 }
 
 void TDmConnect::AtualizarEsquema() {
@@ -39,11 +41,24 @@ void TDmConnect::AtualizarEsquema() {
   } catch (const std::exception& e) {
     // Every other document still goes as before: the program starts, and says why a national
     // NFS-e cannot be stored yet (a database user without the right to alter the table).
-    const std::string texto = std::string("Não foi possível alargar as colunas CHNFE e NFS_NUMERO_NFSE da tabela NOTA;") +
-                              " as NFS-e do padrão nacional não poderão ser gravadas até que isso seja feito." +
+    const std::string texto = std::string("Não foi possível atualizar o banco de dados (alargar as colunas CHNFE e ") +
+                              "NFS_NUMERO_NFSE da tabela NOTA, criar a tabela CICLOENVIO): as NFS-e do padrão nacional " +
+                              "não poderão ser gravadas e o ciclo de envio não se protege de outra estação até que isso seja feito." +
                               "\r\rMENSAGEM: \r" + e.what();
     GravarLog(2, texto);
     MostrarMensagem(texto, "ATENÇÃO", TIconeMensagem::imAviso);
+  }
+}
+
+void TDmConnect::VerificarParametrosTransacao() {
+  // Without them a lock the ERP never releases holds the cycle for ever: said in the log, the
+  // program still works.
+  try {
+    if (dbxConexao.ParametrosDoPrograma()) return;
+    GravarLog(1, "As transações do banco de dados não usam os parâmetros do programa (leitura confirmada, espera de " +
+                     std::to_string(EsperaTrava()) + " s por trava)");
+  } catch (const std::exception& e) {
+    GravarLog(1, std::string("Parâmetros das transações não verificados: ") + e.what());
   }
 }
 
@@ -53,6 +68,7 @@ void TDmConnect::DataModuleCreate() {
     dbxConexao.Password = SenhaBancoDeDados(ini);
     dbxConexaoBeforeConnect();
     dbxConexao.Abrir();
+    VerificarParametrosTransacao();
     AtualizarEsquema();
   } catch (const EEncerrarPrograma&) {
     throw;

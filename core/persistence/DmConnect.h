@@ -28,13 +28,16 @@ public:
   // goes on.
   void DataModuleCreate();
   // Sets the connection string from [CONEXAO_BANCO] (HostName default "LOCALHOST", DataBase
-  // default "C:\Tarvo\Tarvo.FDB"; an empty HostName opens the file with the embedded engine).
+  // default "C:\Tarvo\Tarvo.FDB"; an empty HostName opens the file with the embedded engine),
+  // the user ([CONEXAO_BANCO] Usuario, default SYSDBA) and the seconds a statement waits on a
+  // row another transaction holds ([CONEXAO_BANCO] EsperaTrava, default 5).
   void dbxConexaoBeforeConnect();
 
   TConexao dbxConexao{"dbxConexao"};
 
 private:
   void AtualizarEsquema();
+  void VerificarParametrosTransacao();
 };
 
 extern TDmConnect* DmConnect;

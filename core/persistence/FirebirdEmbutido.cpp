@@ -87,6 +87,21 @@ std::string ScriptBancoDeDados() {
 }
 
 void AtualizarEsquemaBanco(QSqlDatabase& db) {
+  // The table of the cycle's lock, which earlier databases do not have.
+  {
+    QSqlQuery q(db);
+    ExecutarOuErro(q, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CICLOENVIO'");
+    const bool existe = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    if (!existe) {
+      const std::string script = ScriptBancoDeDados();
+      for (const std::string& comando : DividirScript(script)) {
+        if (!StartsStr("CREATE TABLE CICLOENVIO", comando)) continue;
+        QSqlQuery criar(db);
+        ExecutarOuErro(criar, comando);
+      }
+    }
+  }
   // The national NFS-e's access key (50 characters) and number (up to 13 digits).
   static const struct {
     const char* Coluna;

@@ -269,6 +269,17 @@ CREATE TABLE MUNICIPIO (
   CONSTRAINT PK_MUNICIPIO PRIMARY KEY (CMUN)
 );
 
+/* One row per road of entry files the cycle works (the environment, and the user's login when
+   each user has a folder of his own). A workstation's cycle holds its row locked while it runs,
+   so that two workstations never work the same folder at once; the row keeps who ran it last,
+   and the holder names itself in the row of the same key + '#ESTACAO' for the others to read. */
+CREATE TABLE CICLOENVIO (
+  CHAVE    VARCHAR(60) NOT NULL,
+  ESTACAO  VARCHAR(200),
+  INICIO   TIMESTAMP,
+  CONSTRAINT PK_CICLOENVIO PRIMARY KEY (CHAVE)
+);
+
 /* ------------------------------------------------------------------ triggers */
 
 SET TERM ^ ;

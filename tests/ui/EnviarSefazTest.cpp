@@ -422,8 +422,10 @@ TEST_F(EnviarSefazTest, AGroupOfFilesIsStoredWholeOrNotAtAllAndAFileTheDatabaseR
 }
 
 // The ERP holds the note's row in a transaction of its own and commits while the cycle waits
-// on it: the file met a conflict, not a refusal, and stays for the next pass.
-TEST_F(EnviarSefazTest, AnEntryFileThatMeetsTheERPsLockOnItsNoteStaysForTheNextPass) {
+// on it: the file met a conflict, not a refusal, and is stored in the same pass once the ERP's
+// transaction is over, once, after the ERP's change. (A lock the ERP never lets go of leaves
+// the file for the next pass: tests/core/cycle/CicloServidorTest.cpp.)
+TEST_F(EnviarSefazTest, AnEntryFileThatMeetsTheERPsLockOnItsNoteIsStoredOnceTheERPCommits) {
   const TNotaTeste n = NovaNota(631, {}, false);
   Largar("conflito.xml", n.Xml);
   bool mais = false;
@@ -463,18 +465,11 @@ TEST_F(EnviarSefazTest, AnEntryFileThatMeetsTheERPsLockOnItsNoteStaysForTheNextP
   LoadTxtDir(mais, false);
   erp.join();
   ASSERT_EQ(erroErp, "");
-  EXPECT_EQ(Entrada(), std::vector<std::string>{"conflito.xml"});
-  EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
-  EXPECT_EQ(Historia(n.Chave), "10");
-  EXPECT_EQ(Nota(n.Chave, "USULOGIN"), "ERP");
-  EXPECT_EQ(ArquivoRetorno(n.Numero), LinhaEsperada(n, "", 10));
-
-  // With the ERP gone, the next pass stores it.
-  LoadTxtDir(mais, false);
   EXPECT_TRUE(Entrada().empty());
   EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
   EXPECT_EQ(Historia(n.Chave), "10 10");
   EXPECT_EQ(Nota(n.Chave, "USULOGIN"), "ERP");
+  EXPECT_EQ(ArquivoRetorno(n.Numero), LinhaEsperada(n, "", 10));
 }
 
 TEST_F(EnviarSefazTest, ARejectedNoteIsNotSentAgainAndANumberAuthorisedUnderAnotherKeyIsNotStored) {

@@ -103,7 +103,7 @@ TEST(EsquemaBancoTest, ARefusedWideningIsShownAndTheProgramGoesOn) {
   delete DmConnect;
   DmConnect = nullptr;
   ASSERT_EQ(caixas.Textos.size(), 1u);
-  EXPECT_TRUE(caixas.Textos[0].starts_with("Não foi possível alargar as colunas CHNFE e NFS_NUMERO_NFSE da tabela NOTA"))
+  EXPECT_TRUE(caixas.Textos[0].starts_with("Não foi possível atualizar o banco de dados (alargar as colunas CHNFE e NFS_NUMERO_NFSE da tabela NOTA"))
       << caixas.Textos[0];
   EXPECT_NE(caixas.Textos[0].find("read-only"), std::string::npos) << caixas.Textos[0];
   EXPECT_NE(Isql(arquivo, "SHOW TABLE NOTA;").find("CHNFE                           VARCHAR(44)"), std::string::npos);

@@ -19,6 +19,8 @@
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
+#include "core/base/IniFile.h"
+#include "support/ServidorFirebird.h"
 
 namespace tarvo::teste {
 
@@ -50,8 +52,21 @@ public:
     static char* argv[] = {nome, nullptr};
     // The window tests link these helpers beside their own environment, which may have made it.
     if (!QCoreApplication::instance()) App = std::make_unique<QApplication>(argc, argv);
+    const char* banco = std::getenv("TARVO_TESTE_BANCO");
+    if (banco && std::string(banco) == "servidor" && Propria) {
+      const std::string motivo = TServidorFirebird::Indisponivel();
+      if (!motivo.empty()) GTEST_SKIP() << "no Firebird server: " << motivo;
+      try {
+        Servidor = std::make_unique<TServidorFirebird>(Raiz + "/servidor");
+        Servidor->Iniciar();
+      } catch (const std::exception& e) {
+        Servidor.reset();
+        GTEST_SKIP() << "the Firebird server cannot start on this machine: " << e.what();
+      }
+    }
   }
   void TearDown() override {
+    Servidor.reset();
     App.reset();
     std::error_code ec;
     if (Propria) fs::remove_all(Raiz, ec);
@@ -59,6 +74,7 @@ public:
   std::string Raiz;
   bool Propria = true;
   std::unique_ptr<QApplication> App;
+  std::unique_ptr<TServidorFirebird> Servidor;
 };
 
 TAmbiente* Ambiente = static_cast<TAmbiente*>(::testing::AddGlobalTestEnvironment(new TAmbiente));
@@ -66,6 +82,8 @@ TAmbiente* Ambiente = static_cast<TAmbiente*>(::testing::AddGlobalTestEnvironmen
 }  // namespace
 
 std::string PastaTesteRaiz() { return Ambiente->Raiz; }
+
+TServidorFirebird* ServidorDosTestes() { return Ambiente->Servidor.get(); }
 
 std::string NovaPasta(const std::string& nome) {
   static int contador = 0;
@@ -123,7 +141,16 @@ TBancoTeste::TBancoTeste(const std::string& nome, const std::string& iniExtra, T
   Arquivo = Pasta + "/dados/TARVO.FDB";
   CriarBancoTeste(Arquivo, gravacoes);
   EscreverIni(Pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + Arquivo + "\n" + iniExtra);
+  if (TServidorFirebird* servidor = ServidorDosTestes()) {
+    TIniFile ini(Pasta + "/Tarvo.ini");
+    ini.WriteString("CONEXAO_BANCO", "HostName", servidor->HostName());
+    ini.WriteString("CONEXAO_BANCO", "Usuario", servidor->Usuario());
+    GravarSenhaBancoDeDados(ini, servidor->Senha());
+    ini.UpdateFile();
+  }
   Abrir();
+  if (TServidorFirebird* servidor = ServidorDosTestes(); servidor && !DmConnect->dbxConexao.DataBase.starts_with(servidor->HostName()))
+    throw std::runtime_error("the test database is not opened through the tests' server: " + DmConnect->dbxConexao.DataBase);
 }
 
 TBancoTeste::TBancoTeste(TExistente, const std::string& pasta) : Pasta(pasta), Arquivo(pasta + "/dados/TARVO.FDB") {

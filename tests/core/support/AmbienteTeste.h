@@ -12,6 +12,14 @@ class QVariant;
 
 namespace tarvo::teste {
 
+class TServidorFirebird;
+
+// With TARVO_TESTE_BANCO=servidor in the environment the test program runs every database of
+// its tests through a Firebird server of its own (support/ServidorFirebird.h), started once for
+// the program; every test is skipped, with the reason, when the machine cannot run one. Otherwise
+// the embedded engine opens the files. The server, or nullptr.
+TServidorFirebird* ServidorDosTestes();
+
 // A private temporary folder of the test process (removed at exit).
 std::string PastaTesteRaiz();
 // A new empty folder under it.
@@ -43,7 +51,8 @@ private:
 
 // A fresh database of the schema (a copy of the model, core/support/BancoModelo.h), with the
 // data modules of the persistence (DmConnect, DmDao, DmView) created over it, and the program's
-// folder pointing at a Tarvo.ini that names it. The tests of durability and crash order ask for
+// folder pointing at a Tarvo.ini that names it (through the tests' server when there is one,
+// with its user and password). The tests of durability and crash order ask for
 // forced writes.
 class TBancoTeste {
 public:

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace tarvo {
+
+// How a transaction of the program waits on a row another transaction holds (the ERP's, or
+// another workstation's). Every transaction is read committed with record versions: it sees
+// what the others committed, so a statement refused by a conflict may be run again inside the
+// same transaction once the other one is over.
+//
+// Qt's QIBASE driver has no option for the transaction parameters: it starts every
+// transaction, its own per statement and those of QSqlDatabase::transaction(), with an empty
+// parameter block, which the engine reads as a snapshot that waits on a lock for ever. The
+// program therefore defines isc_start_transaction itself, exported from the executable (see
+// core/CMakeLists.txt), so that the driver's calls reach it before the client library's; it
+// puts these parameters in place of the empty block and hands the call on to
+// isc_start_multiple. A call that brings a block of its own keeps it.
+
+// Seconds a statement waits on a lock before the engine answers "lock time-out"; 0 does not
+// wait. The process-wide value, set from [CONEXAO_BANCO] EsperaTrava at the connection.
+constexpr int kEsperaTravaPadrao = 5;
+void DefinirEsperaTrava(int segundos);
+int EsperaTrava();
+
+// The transactions started on this thread while it lives do not wait on a lock at all: a
+// question "is it held?" that must be answered at once.
+class TSemEsperaDeTrava {
+public:
+  TSemEsperaDeTrava();
+  ~TSemEsperaDeTrava();
+  TSemEsperaDeTrava(const TSemEsperaDeTrava&) = delete;
+  TSemEsperaDeTrava& operator=(const TSemEsperaDeTrava&) = delete;
+
+private:
+  int FAnterior;
+};
+
+// How many transactions took the program's parameters: none means the driver's calls do not
+// reach the program's isc_start_transaction (an executable linked without exporting it).
+unsigned long TransacoesComParametros();
+
+}  // namespace tarvo
