@@ -5,6 +5,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderRLZ.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
 
 namespace tarvo::nfse {
@@ -32,6 +33,8 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    // RLZ's own layout: one bare nota per call and the month's listing.
+    {.Classe = TClasseProprio::TZUReNFSeProviderRLZ, .Fabrica = &TZUReNFSeProviderRLZ::New, .Servico = &ServicoRLZ()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
