@@ -97,7 +97,6 @@ const TServicoWSNFSe& ServicoSH3200();
 const TServicoWSNFSe& ServicoSiam200();
 const TServicoWSNFSe& ServicoTcheInfo204();
 const TServicoWSNFSe& ServicoTributus204();
-const TServicoWSNFSe& ServicoInfisc201();
 const TServicoWSNFSe& ServicoRLZ203();
 
 }  // namespace tarvo::nfse
