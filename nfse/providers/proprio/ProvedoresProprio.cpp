@@ -1,6 +1,7 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderGiap.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
@@ -35,6 +36,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Cabecalho = TCabecalhoNFSe::Provedor},
     // RLZ's own layout: one bare nota per call and the month's listing.
     {.Classe = TClasseProprio::TZUReNFSeProviderRLZ, .Fabrica = &TZUReNFSeProviderRLZ::New, .Servico = &ServicoRLZ()},
+    // Intertec, Giap's twin: plain XML posts named by the registration and the key.
+    {.Classe = TClasseProprio::TZUReNFSeProviderIntertec,
+     .Fabrica = &TZUReNFSeProviderIntertec::New,
+     .Servico = &ServicoGiap()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.
