@@ -17,13 +17,13 @@ namespace {
 using M = TMetodo;
 
 // The digits, zero-filled on the left to the width; a longer number keeps its first digits.
-std::string DigitosComZeros(const std::string& texto, std::size_t largura) {
+std::string DigitosComZerosTecnos(const std::string& texto, std::size_t largura) {
   const std::string d = OnlyNumbers(texto);
   return d.size() >= largura ? d.substr(0, largura) : std::string(largura - d.size(), '0') + d;
 }
 
 // The synchronous answer comes under either name of its root.
-std::string RaizSincronaComDados(const std::string& ARetorno) {
+std::string RaizSincronaComDadosTecnos(const std::string& ARetorno) {
   return StringReplace(ARetorno, "EnviarLoteRpsSincronoResposta", "EnviarLoteRpsSincronoComDadosResposta");
 }
 
@@ -34,7 +34,7 @@ struct TCodigoTecnos {
   const char* Descricao;
 };
 using RE = TnfseRegimeEspecialTributacao;
-constexpr TCodigoTecnos<RE> kRegimes[] = {
+constexpr TCodigoTecnos<RE> kRegimesTecnos[] = {
     {RE::retNenhum, "0", "0 - Nenhum"},
     {RE::retMicroempresaMunicipal, "1", "1 - Microempresa municipal"},
     {RE::retEstimativa, "2", "2 - Estimativa"},
@@ -44,7 +44,7 @@ constexpr TCodigoTecnos<RE> kRegimes[] = {
     {RE::retMicroempresarioEmpresaPP, "6", "6 - Microempresário e Empresa de Pequeno Porte (ME EPP)"},
 };
 using RR = TnfseResponsavelRetencao;
-constexpr TCodigoTecnos<RR> kResponsaveis[] = {
+constexpr TCodigoTecnos<RR> kResponsaveisTecnos[] = {
     {RR::rtNenhum, "1", "1 - Nenhum"},
     {RR::rtTomador, "2", "2 - Tomador"},
     {RR::rtIntermediario, "3", "3 - Intermediário"},
@@ -108,7 +108,7 @@ const TServicoWSNFSe& ServicoTecnos201() {
       r.Operacoes.push_back(std::move(op));
     }
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,    &DecodificarRetornoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe,  &RaizSincronaComDados, &SaidaVaziaComoRetornoVazioNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,  &RaizSincronaComDadosTecnos, &SaidaVaziaComoRetornoVazioNFSe,
                            &TextoComoMensagemNFSe};
     return r;
   }();
@@ -121,7 +121,7 @@ TNFSeW_Tecnos201::~TNFSeW_Tecnos201() = default;
 
 void TNFSeW_Tecnos201::DefinirIDDeclaracao() {
   NFSe->InfID.ID = "1" + OnlyNumbers(NFSe->Prestador.IdentificacaoPrestador.CpfCnpj) +
-                   DigitosComZeros(NFSe->IdentificacaoRps.Numero, 16);
+                   DigitosComZerosTecnos(NFSe->IdentificacaoRps.Numero, 16);
 }
 
 TNFSeWClass::TNoXml TNFSeW_Tecnos201::GerarInfDeclaracaoPrestacaoServico() {
@@ -200,12 +200,12 @@ std::unique_ptr<TNFSeRClass> TZUReNFSeProviderTecnos201::CriarLeitorXml(TNFSe&) 
 std::string TZUReNFSeProviderTecnos201::GerarIdLote(const std::string& NumeroLote) {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   return AtributoXml(ConfigGeral().Identificador, "1" + FormatDateTime("yyyy", Now()) + OnlyNumbers(e.CNPJ) +
-                                                      DigitosComZeros(NumeroLote, 16));
+                                                      DigitosComZerosTecnos(NumeroLote, 16));
 }
 
 std::string TZUReNFSeProviderTecnos201::GerarIdCancelamento(const std::string& Cnpj, const std::string&,
                                                             const std::string& Numero) {
-  return AtributoXml(ConfigGeral().Identificador, OnlyNumbers(Cnpj) + DigitosComZeros(Numero, 9));
+  return AtributoXml(ConfigGeral().Identificador, OnlyNumbers(Cnpj) + DigitosComZerosTecnos(Numero, 9));
 }
 
 std::string TZUReNFSeProviderTecnos201::ComRazaoSocial(const std::string& AEnvio) const {
@@ -232,22 +232,22 @@ void TZUReNFSeProviderTecnos201::AssinarConsultarNFSeporRps(TNFSeConsultaNFSepor
 }
 
 std::string TZUReNFSeProviderTecnos201::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
-  return CodigoTecnos(t, kRegimes);
+  return CodigoTecnos(t, kRegimesTecnos);
 }
 TnfseRegimeEspecialTributacao TZUReNFSeProviderTecnos201::StrToRegimeEspecialTributacao(bool& ok, const std::string& s) {
-  return ValorTecnos(ok, s, kRegimes);
+  return ValorTecnos(ok, s, kRegimesTecnos);
 }
 std::string TZUReNFSeProviderTecnos201::RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
-  return CodigoTecnos(t, kRegimes, true);
+  return CodigoTecnos(t, kRegimesTecnos, true);
 }
 std::string TZUReNFSeProviderTecnos201::ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) {
-  return CodigoTecnos(t, kResponsaveis);
+  return CodigoTecnos(t, kResponsaveisTecnos);
 }
 TnfseResponsavelRetencao TZUReNFSeProviderTecnos201::StrToResponsavelRetencao(bool& ok, const std::string& s) {
-  return ValorTecnos(ok, s, kResponsaveis);
+  return ValorTecnos(ok, s, kResponsaveisTecnos);
 }
 std::string TZUReNFSeProviderTecnos201::ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) {
-  return CodigoTecnos(t, kResponsaveis, true);
+  return CodigoTecnos(t, kResponsaveisTecnos, true);
 }
 
 }  // namespace tarvo::nfse

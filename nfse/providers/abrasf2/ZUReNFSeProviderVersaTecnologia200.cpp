@@ -30,12 +30,12 @@ TServicoWSNFSe ServicoVersa(const std::string& caminho) {
   return r;
 }
 
-struct TCodigoResponsavel {
+struct TCodigoResponsavelVersa {
   TnfseResponsavelRetencao Valor;
   const char* Codigo;
   const char* Descricao;
 };
-constexpr TCodigoResponsavel kResponsaveis[] = {
+constexpr TCodigoResponsavelVersa kResponsaveisVersa[] = {
     {TnfseResponsavelRetencao::rtTomador, "1", "1 - Tomador"},
     {TnfseResponsavelRetencao::rtPrestador, "2", "2 - Prestador"},
 };
@@ -125,7 +125,7 @@ void TZUReNFSeProviderVersaTecnologia200::ValidarSchema(TNFSeWebserviceResponse&
 }
 
 std::string TZUReNFSeProviderVersaTecnologia200::ResponsavelRetencaoToStr(TnfseResponsavelRetencao t) {
-  for (const TCodigoResponsavel& c : kResponsaveis)
+  for (const TCodigoResponsavelVersa& c : kResponsaveisVersa)
     if (c.Valor == t) return c.Codigo;
   return {};
 }
@@ -134,14 +134,14 @@ TnfseResponsavelRetencao TZUReNFSeProviderVersaTecnologia200::StrToResponsavelRe
                                                                                       const std::string& s) {
   ok = true;
   if (Trim(s).empty()) return TnfseResponsavelRetencao::rtNenhum;
-  for (const TCodigoResponsavel& c : kResponsaveis)
+  for (const TCodigoResponsavelVersa& c : kResponsaveisVersa)
     if (SameText(c.Codigo, Trim(s))) return c.Valor;
   ok = false;
   return TnfseResponsavelRetencao::rtTomador;
 }
 
 std::string TZUReNFSeProviderVersaTecnologia200::ResponsavelRetencaoDescricao(TnfseResponsavelRetencao t) {
-  for (const TCodigoResponsavel& c : kResponsaveis)
+  for (const TCodigoResponsavelVersa& c : kResponsaveisVersa)
     if (c.Valor == t) return c.Descricao;
   return {};
 }

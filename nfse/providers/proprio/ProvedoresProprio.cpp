@@ -36,7 +36,8 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Cabecalho = TCabecalhoNFSe::Provedor},
     // RLZ's own layout: one bare nota per call and the month's listing.
     {.Classe = TClasseProprio::TZUReNFSeProviderRLZ, .Fabrica = &TZUReNFSeProviderRLZ::New, .Servico = &ServicoRLZ()},
-    // Intertec, Giap's twin: plain XML posts named by the registration and the key.
+    // Giap and its twin Intertec: plain XML posts named by the registration and the key.
+    {.Classe = TClasseProprio::TZUReNFSeProviderGiap, .Fabrica = &TZUReNFSeProviderGiap::New, .Servico = &ServicoGiap()},
     {.Classe = TClasseProprio::TZUReNFSeProviderIntertec,
      .Fabrica = &TZUReNFSeProviderIntertec::New,
      .Servico = &ServicoGiap()},

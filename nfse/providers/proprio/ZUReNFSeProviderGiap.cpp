@@ -45,11 +45,109 @@ std::string CampoMensagemGiap(const TZUReXmlNode* m, const std::string& nome) {
   return TextoGiapProvedor(m, nome);
 }
 
-bool NotaAceitaGiap(const TZUReXmlNode* nota) {
-  return Trim(TextoGiapProvedor(nota, "statusEmissao")) == "200";
+}  // namespace
+
+bool NotaAceitaGiap(const TZUReXmlNode* ANotaFiscal) {
+  return Trim(TextoGiapProvedor(ANotaFiscal, "statusEmissao")) == "200";
 }
 
-}  // namespace
+std::string PedidoConsultaGiap(const std::string& AInscMun, const std::string& ACodigoVerificacao) {
+  using E = TElementoXml;
+  return E("consulta").Xml(E("inscricaoMunicipal").Texto(OnlyNumbers(AInscMun)) +
+                           E("codigoVerificacao").Texto(ACodigoVerificacao));
+}
+
+std::string PedidoCancelamentoGiap(TNFSeCancelaNFSeResponse& R) {
+  const TInfCancelamento& c = R.InfCancelamento;
+  if (c.CodCancelamento.empty()) {
+    AdicionarMensagem(R.Erros, X109);
+    return {};
+  }
+  if (c.NumeroNFSe.empty()) {
+    AdicionarMensagem(R.Erros, X108);
+    return {};
+  }
+  using E = TElementoXml;
+  return E("nfe").Xml(
+      E("cancelaNota").Xml(E("codigoMotivo").Texto(c.CodCancelamento) + E("numeroNota").Texto(c.NumeroNFSe)));
+}
+
+void LerConsultaGiap(const TZUReXmlNode* raiz, TNFSeConsultaNFSeporRpsResponse& R, const std::string& ATagCodigo,
+                     bool ALerData) {
+  R.CodigoVerificacao = TextoGiapProvedor(raiz, ATagCodigo);
+  const std::string existe = TextoGiapProvedor(raiz, "notaExiste");
+  if (existe == "Sim") {
+    R.DescSituacao = "Nota Autorizada";
+  } else if (existe == "Cancelada") {
+    R.DescSituacao = "Nota Cancelada";
+    R.Cancelamento.DataHora = ObterDataHoraFilho(raiz, "dataCancelamento", TZUReTipoCampo::tcDatVcto);
+    R.Cancelamento.Motivo = "Nota Cancelada";
+  } else {
+    R.DescSituacao = "Nota não Encontrada";
+  }
+  R.NumeroNota = TextoGiapProvedor(raiz, "numeroNota");
+  R.Link = TextoGiapProvedor(raiz, "wsLink");
+  // The system writes its dates day first, as Brazil does; never by the machine's locale.
+  if (ALerData && ObterFilho(raiz, "dataEmissao"))
+    R.Data = ObterDataHoraFilho(raiz, "dataEmissao", TZUReTipoCampo::tcDatVcto);
+}
+
+void LerCancelamentoGiap(const TZUReXmlNode* raiz, TNFSeCancelaNFSeResponse& R,
+                         const std::function<void(const TZUReXmlNode*)>& ALerMensagens) {
+  const TZUReXmlNodeArray notas = raiz->Childrens().FindAllAnyNs("notaFiscal");
+  if (notas.empty()) ALerMensagens(raiz);
+  for (const TZUReXmlNode* nf : notas) ALerMensagens(nf);
+  R.NumeroLote = TextoGiapProvedor(raiz, "NumeroLote");
+  if (notas.empty() && R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
+  R.Sucesso = R.Erros.Count() == 0;
+}
+
+void LerNotasEmitidasGiap(const TZUReXmlNode* raiz, TNFSeEmiteResponse& R, TNotasFiscais& notas,
+                          const std::function<void(const TZUReXmlNode*)>& ALerMensagens,
+                          const std::function<TNotaFiscal*(TNotaFiscal*, const std::string&)>& ACarregar,
+                          const std::function<void(TNotaFiscal&)>& ASalvar) {
+  const TZUReXmlNodeArray notasRetornadas = raiz->Childrens().FindAllAnyNs("notaFiscal");
+  if (notasRetornadas.empty()) {
+    ALerMensagens(raiz);
+    if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
+    R.Sucesso = false;
+    return;
+  }
+  for (const TZUReXmlNode* nf : notasRetornadas) {
+    // Each note of the answer by its own status: a refused one is no NFS-e, whatever the
+    // others are.
+    if (!NotaAceitaGiap(nf)) {
+      const int antes = R.Erros.Count();
+      ALerMensagens(nf);
+      if (R.Erros.Count() == antes) AdicionarMensagem(R.Erros, X203);
+      continue;
+    }
+    R.NumeroNota = TextoGiapProvedor(nf, "numeroNota");
+    R.CodigoVerificacao = TextoGiapProvedor(nf, "codigoVerificacao");
+    R.Situacao = TextoGiapProvedor(nf, "statusEmissao");
+    R.Link = StringReplace(TextoGiapProvedor(nf, "link"), "&amp;", "&");
+    R.NumeroRps = TextoGiapProvedor(nf, "numeroRps");
+    TNFSeResumoCollectionItem& resumo = *R.Resumos.New();
+    resumo.NumeroNota = R.NumeroNota;
+    resumo.CodigoVerificacao = R.CodigoVerificacao;
+    resumo.NumeroRps = R.NumeroRps;
+    resumo.Link = R.Link;
+    resumo.Situacao = R.Situacao;
+    TNotaFiscal* nota = notas.FindByRps(R.NumeroRps);
+    if (!nota) nota = ACarregar(nullptr, nf->OuterXml());
+    if (!nota) continue;
+    TNFSe& n = nota->NFSe();
+    n.tpXML = TtpXML::txmlNFSe;
+    n.Numero = R.NumeroNota;
+    n.CodigoVerificacao = R.CodigoVerificacao;
+    n.Link = R.Link;
+    n.IdentificacaoRps.Numero = R.NumeroRps;
+    // The NFS-e is the RPS sent with the numbers the system gave it.
+    const std::string xml = nota->GerarXML();
+    if (TNotaFiscal* carregada = ACarregar(nota, xml)) ASalvar(*carregada);
+  }
+  R.Sucesso = R.Erros.Count() == 0;
+}
 
 const TServicoWSNFSe& ServicoGiap() {
   static const TServicoWSNFSe s = [] {
@@ -171,25 +269,11 @@ void TZUReNFSeProviderGiap::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsR
     AdicionarMensagem(R.Erros, X117);
     return;
   }
-  using E = TElementoXml;
-  R.ArquivoEnvio = E("consulta").Xml(
-      E("inscricaoMunicipal").Texto(OnlyNumbers(Owner()->Configuracoes().Geral().Emitente().InscMun)) +
-      E("codigoVerificacao").Texto(R.CodigoVerificacao));
+  R.ArquivoEnvio = PedidoConsultaGiap(Owner()->Configuracoes().Geral().Emitente().InscMun, R.CodigoVerificacao);
 }
 
 void TZUReNFSeProviderGiap::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
-  const TInfCancelamento& c = R.InfCancelamento;
-  if (c.CodCancelamento.empty()) {
-    AdicionarMensagem(R.Erros, X109);
-    return;
-  }
-  if (c.NumeroNFSe.empty()) {
-    AdicionarMensagem(R.Erros, X108);
-    return;
-  }
-  using E = TElementoXml;
-  R.ArquivoEnvio = E("nfe").Xml(
-      E("cancelaNota").Xml(E("codigoMotivo").Texto(c.CodCancelamento) + E("numeroNota").Texto(c.NumeroNFSe)));
+  R.ArquivoEnvio = PedidoCancelamentoGiap(R);
 }
 
 // -- Answers -------------------------------------------------------------------------------------
@@ -209,48 +293,10 @@ void TZUReNFSeProviderGiap::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    const TZUReXmlNodeArray notasRetornadas = raiz->Childrens().FindAllAnyNs("notaFiscal");
-    if (notasRetornadas.empty()) {
-      LerMensagensRetorno(raiz, R, "", "");
-      if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
-      R.Sucesso = false;
-      return;
-    }
-    TNotasFiscais& notas = Owner()->NotasFiscais();
-    for (const TZUReXmlNode* nf : notasRetornadas) {
-      // Each note of the answer by its own status: a refused one is no NFS-e, whatever the
-      // others are.
-      if (!NotaAceitaGiap(nf)) {
-        LerMensagensRetorno(nf, R, "", "");
-        if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
-        continue;
-      }
-      R.NumeroNota = TextoGiapProvedor(nf, "numeroNota");
-      R.CodigoVerificacao = TextoGiapProvedor(nf, "codigoVerificacao");
-      R.Situacao = TextoGiapProvedor(nf, "statusEmissao");
-      R.Link = StringReplace(TextoGiapProvedor(nf, "link"), "&amp;", "&");
-      R.NumeroRps = TextoGiapProvedor(nf, "numeroRps");
-      TNFSeResumoCollectionItem& resumo = *R.Resumos.New();
-      resumo.NumeroNota = R.NumeroNota;
-      resumo.CodigoVerificacao = R.CodigoVerificacao;
-      resumo.NumeroRps = R.NumeroRps;
-      resumo.Link = R.Link;
-      resumo.Situacao = R.Situacao;
-      TNotaFiscal* nota = notas.FindByRps(R.NumeroRps);
-      if (!nota) nota = CarregarXmlNfse(nullptr, nf->OuterXml(), R);
-      if (!nota) continue;
-      TNFSe& n = nota->NFSe();
-      n.Numero = R.NumeroNota;
-      n.CodigoVerificacao = R.CodigoVerificacao;
-      n.Link = R.Link;
-      n.IdentificacaoRps.Numero = R.NumeroRps;
-      n.tpXML = TtpXML::txmlNFSe;
-      // The NFS-e is the RPS sent with the numbers the system gave it.
-      const std::string xml = nota->GerarXML();
-      if (TNotaFiscal* carregada = CarregarXmlNfse(nota, xml, R)) SalvarXmlNfse(*carregada);
-    }
-    R.Sucesso = R.Erros.Count() == 0;
+    LerNotasEmitidasGiap(
+        doc.Root(), R, Owner()->NotasFiscais(), [&](const TZUReXmlNode* no) { LerMensagensRetorno(no, R, "", ""); },
+        [&](TNotaFiscal* nota, const std::string& xml) { return CarregarXmlNfse(nota, xml, R); },
+        [&](TNotaFiscal& nota) { SalvarXmlNfse(nota); });
   });
 }
 
@@ -262,22 +308,7 @@ void TZUReNFSeProviderGiap::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSepo
     const TZUReXmlNode* nf = raiz->Childrens().FindAnyNs("notaFiscal");
     LerMensagensRetorno(nf ? nf : raiz, R, "", "");
     R.Sucesso = R.Erros.Count() == 0;
-    R.CodigoVerificacao = TextoGiapProvedor(raiz, "codVerificacao");
-    const std::string existe = TextoGiapProvedor(raiz, "notaExiste");
-    if (existe == "Sim") {
-      R.DescSituacao = "Nota Autorizada";
-    } else if (existe == "Cancelada") {
-      R.DescSituacao = "Nota Cancelada";
-      R.Cancelamento.DataHora = ObterDataHoraFilho(raiz, "dataCancelamento", TZUReTipoCampo::tcDatVcto);
-      R.Cancelamento.Motivo = "Nota Cancelada";
-    } else {
-      R.DescSituacao = "Nota não Encontrada";
-    }
-    R.NumeroNota = TextoGiapProvedor(raiz, "numeroNota");
-    R.Link = TextoGiapProvedor(raiz, "wsLink");
-    // The system writes its dates day first, as Brazil does; never by the machine's locale.
-    if (ObterFilho(raiz, "dataEmissao"))
-      R.Data = ObterDataHoraFilho(raiz, "dataEmissao", TZUReTipoCampo::tcDatVcto);
+    LerConsultaGiap(raiz, R, "codVerificacao", true);
   });
 }
 
@@ -285,13 +316,7 @@ void TZUReNFSeProviderGiap::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& 
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
     doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    const TZUReXmlNodeArray notasRetornadas = raiz->Childrens().FindAllAnyNs("notaFiscal");
-    if (notasRetornadas.empty()) LerMensagensRetorno(raiz, R, "", "");
-    for (const TZUReXmlNode* nf : notasRetornadas) LerMensagensRetorno(nf, R, "", "");
-    R.NumeroLote = TextoGiapProvedor(raiz, "NumeroLote");
-    if (notasRetornadas.empty() && R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
-    R.Sucesso = R.Erros.Count() == 0;
+    LerCancelamentoGiap(doc.Root(), R, [&](const TZUReXmlNode* no) { LerMensagensRetorno(no, R, "", ""); });
   });
 }
 

@@ -1,4 +1,4 @@
-// Intertec, Giap's twin, against the municipal stand-in: the batch posted bare with the two headers
+// Giap and Intertec against the municipal stand-in: the batch posted bare with the two headers
 // that name the caller, each notaFiscal of an answer judged by its own status, the query by
 // verification code, the cancellation, the answers that are no XML, the key kept out of the
 // files saved, and the notaFiscal written and read back.
@@ -70,7 +70,7 @@ std::string ArquivosSalvosGiap(const std::string& pasta) {
 
 class GiapTest : public ProvedorDSFTest {
 public:
-  void SetUp() override { NovoGiap(TClasseProprio::TZUReNFSeProviderIntertec); }
+  void SetUp() override { NovoGiap(TClasseProprio::TZUReNFSeProviderGiap); }
   void NovoGiap(TClasseProvedorNFSe classe) {
     Novo(classe, 3510609, "", TVersaoNFSe::ve100);
     // The stand-in asks every client for a certificate, which the system never presents.
@@ -193,6 +193,17 @@ TEST_F(GiapTest, Cancelamento) {
   EXPECT_EQ(Lista(r2.Erros), "");
   EXPECT_TRUE(r2.Sucesso);
   EXPECT_EQ(r2.NumeroLote, "77");
+}
+
+// Intertec is Giap under another name: the same request, headers and answers.
+TEST_F(GiapTest, IntertecEOMesmoSistema) {
+  NovoGiap(TClasseProprio::TZUReNFSeProviderIntertec);
+  NovaNotaGiap(Notas(), "15");
+  Responder({RespostaGiap("<nfeResposta>" + NotaFiscalGiap("15", "200", "901") + "</nfeResposta>")});
+  TNFSeEmiteResponse& r = Emitir();
+  EXPECT_EQ(Lista(r.Erros), "");
+  EXPECT_EQ(Pedido().Header("postman-token").value_or("(ausente)"), kChaveGiap);
+  EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "901");
 }
 
 TEST_F(GiapTest, NotaEscritaELida) {
