@@ -15,6 +15,7 @@
 #include "core/base/TipoEmissaoNFE.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReTimeZone.h"
 
 namespace tarvo {
 
@@ -53,6 +54,16 @@ void DefinirPastaPrograma(const std::string& pasta) {
 }
 
 std::string ArquivoIni() { return PastaPrograma() + "Tarvo.ini"; }
+
+TDateTime NoRelogioDoEstado(TDateTime relogioDaMaquina) {
+  if (relogioDaMaquina <= 0) return relogioDaMaquina;
+  const std::string uf = UpperCase(Trim(WebService.UF));
+  const int estado = TimeZoneParaMinutos(GetUTC(uf.empty() ? "SP" : uf, relogioDaMaquina));
+  const int maquina = TimeZoneParaMinutos(TimeZoneDoSistema(relogioDaMaquina));
+  return relogioDaMaquina + (estado - maquina) / 1440.0;
+}
+
+TDateTime AgoraNoEstado() { return NoRelogioDoEstado(Now()); }
 
 std::string CaminhoLocal(const std::string& caminho) { return StringReplace(caminho, "\\", "/"); }
 

@@ -112,6 +112,14 @@ std::string PastaPrograma();
 void DefinirPastaPrograma(const std::string& pasta);
 std::string ArquivoIni();  // PastaPrograma() + "Tarvo.ini"
 
+// A reading of the machine's clock (Now(), the database server's clock on this machine) taken to
+// the clock of the configured state ([WebService] UF), in which the documents and the
+// authority's answers give their times: a note's history keeps one clock whichever zone the
+// machine stands in.
+TDateTime NoRelogioDoEstado(TDateTime relogioDaMaquina);
+// Now, on the configured state's clock.
+TDateTime AgoraNoEstado();
+
 // A folder or file written Windows-style in the settings, as a Linux path: "\" becomes "/".
 std::string CaminhoLocal(const std::string& caminho);
 // With a trailing "/" when not empty.

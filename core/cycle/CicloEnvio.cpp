@@ -1,5 +1,7 @@
 #include "core/cycle/CicloEnvio.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,21 +70,27 @@ TCicloEnvio::TCicloEnvio() {
   } catch (const std::exception& e) {
     GravarLog(2, std::string("Conexão de parâmetros não disponível: ") + e.what());
   }
-  // The certificate's expiry for the ERP's side; a failure here is of no consequence.
+  // The certificate's expiry for the ERP's side; a failure here is of no consequence to the
+  // cycle, and is logged.
   try {
     const TDateTime vencimento = dmNfe && dmNfe->CertDataVenc ? dmNfe->CertDataVenc() : 0;
     if (vencimento > 0 && FMinhaConexao) {
       FMinhaConexao->IniciaTransacao();
       try {
         QSqlQuery& q = FMinhaConexao->Query();
-        q.prepare("UPDATE PARAMETRO SET VALOR = :VALOR WHERE ID = 13");
+        // A statement the database refused to prepare is given no value.
+        if (!q.prepare("UPDATE PARAMETRO SET VALOR = :VALOR WHERE ID = 13"))
+          throw EZUReException(DeQString(q.lastError().text()));
         q.bindValue(":VALOR", ParaQString(FormatDateTime("dd/mm/yyyy", vencimento)));
         if (!q.exec()) throw EZUReException(DeQString(q.lastError().text()));
         FMinhaConexao->CommitTransacao();
       } catch (...) {
         FMinhaConexao->RollbackTransacao();
+        throw;
       }
     }
+  } catch (const std::exception& e) {
+    GravarLog(2, std::string("Vencimento do certificado não gravado em PARAMETRO: ") + e.what());
   } catch (...) {
   }
 }
@@ -93,8 +101,15 @@ void TCicloEnvio::Avisar(const std::string& texto) {
   if (OnAviso) OnAviso(UmaLinha(texto));
 }
 
+namespace {
+std::atomic<bool> FEncerramento{false};
+}  // namespace
+
+void TCicloEnvio::PedirEncerramento(bool pedido) { FEncerramento = pedido; }
+bool TCicloEnvio::EncerramentoPedido() { return FEncerramento; }
+
 void TCicloEnvio::Executar() {
-  if (FEmCiclo) return;
+  if (FEmCiclo || FEncerramento) return;
   FEmCiclo = true;
   GravarLog(1, "Botão Enviar Sefaz *****");
   FUltimoErro.clear();
@@ -124,6 +139,10 @@ void TCicloEnvio::Ciclo() {
     GravarLog(2, "Chamando LoadTxtDir");
     if (Geral.MontarLote == 0) LoadTxtDir(maisArquivos, false);
     LoadTxtDir(maisArquivos, true);
+    if (FEncerramento) {
+      GravarLog(2, "Ciclo encerrado: o programa está terminando");
+      return;
+    }
     if (++passagens >= kMaximoPassagens) {
       GravarLog(2, "LoadTxtDir: limite de passagens do ciclo atingido");
       break;
@@ -136,6 +155,7 @@ void TCicloEnvio::Ciclo() {
     if (!ligado) return;
     GravarLog(2, std::string("Chamando ") + nome);
     QCoreApplication::processEvents();
+    if (FEncerramento) return;
     executar();
   };
   const TListaDeErrosDoCiclo listaDeErros;

@@ -26,6 +26,12 @@ public:
   void Executar();
 
   bool EmCiclo() const { return FEmCiclo; }
+
+  // The program is ending (a signal): a cycle running stops before its next step, the step
+  // under way finishing first, so that nothing is cut in the middle; no later cycle runs.
+  // False takes the request back (a test's next case).
+  static void PedirEncerramento(bool pedido = true);
+  static bool EncerramentoPedido();
   // The message of the error that ended the last cycle; empty after a normal end.
   const std::string& UltimoErro() const { return FUltimoErro; }
 

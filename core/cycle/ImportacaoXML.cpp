@@ -208,9 +208,9 @@ void LogsDaConsulta(TRowSet& nota, int cStat, TDateTime recebido, const std::str
 
 void LogsSemConsulta(int cStat) {
   const std::string texto = "Não consultado na sefaz!";
-  if (NotaAutorizada(cStat)) Save_Log(25, texto, Now());
-  else if (NotaDenegada(cStat)) Save_Log(27, texto, Now());
-  else if (NotaCancelada(cStat)) Save_Log(35, texto, Now());
+  if (NotaAutorizada(cStat)) Save_Log(25, texto, 0);
+  else if (NotaDenegada(cStat)) Save_Log(27, texto, 0);
+  else if (NotaCancelada(cStat)) Save_Log(35, texto, 0);
 }
 
 // The received-notes component consults at the note's state and goes back to the issuer's.
@@ -395,7 +395,7 @@ void GravarRecebido(const std::string& chave, const TDadosDocumento& d, int mode
     nota.FieldByName("FILE_XML").SetAsString(texto);
     nota.FieldByName("NPROT").SetAsString(nProt);
     nota.FieldByName("CSTAT").SetAsInteger(cStat);
-    Save_Log(12, "XML Importado", Now());
+    Save_Log(12, "XML Importado", 0);
     status(nota);
     if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
     transacao.Commit();

@@ -125,7 +125,7 @@ void GravarManifestacao(const nfe::TRetInfEvento& r) {
   TRowSet& manifestos = DmDao->cdsNotaManifesto;
   try {
     TTransacaoGlobal transacao;
-    Save_Log(status, r.xMotivo, Now());
+    Save_Log(status, r.xMotivo, 0);
     if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
     if (Registrada(r.cStat)) {
       manifestos.Close();

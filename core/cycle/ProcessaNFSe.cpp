@@ -249,7 +249,7 @@ void ImportarRPS(const std::string& arquivo) {
     TRowSet& log = DMNFSe->cdsNotaLog;
     log.Append();
     log.FieldByName("NOTA_ID").SetAsInteger(nota.FieldByName("ID").AsInt64());
-    log.FieldByName("LOG_DH").SetAsDateTime(Now());
+    log.FieldByName("LOG_DH").SetAsDateTime(AgoraNoEstado());
     log.FieldByName("STSCOD").SetAsInteger(12);
     log.FieldByName("COMPLEMENTO").SetAsString("XML Importado");
     log.Post();

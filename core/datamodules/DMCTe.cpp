@@ -142,8 +142,10 @@ void ConfigurarCTe() {
   cfg.Geral().SetFormaEmissao(ok ? forma : TZUReTipoEmissao::teNormal);
   // 7. The DACTE template.
   DMCTe->DACTETemplate = PastaPrograma() + "DACTE_RETRATO.fr3";
-  // 8. Files.
+  // 8. Files; the schemas as for the NF-e, from a folder of their own.
   cfg.Arquivos().SetSalvar(true);
+  if (const std::string schemas = Trim(CaminhoLocal(ini.ReadString("Geral", "PathSchemasCTe", ""))); !schemas.empty())
+    cfg.Arquivos().SetPathSchemas(schemas);
   cfg.Arquivos().SetEmissaoPathCTe(true);
   cfg.Arquivos().SetAdicionarLiteral(false);
   // 9. Folders (when the NF-e module exists; it makes them for both).

@@ -146,7 +146,7 @@ void TDMNFSe::GravaLog(const std::string& mensagem, int stscod, int numeroRps) {
   cdsNotaLog.Append();
   cdsNotaLog.FieldByName("COMPLEMENTO").SetAsString(Utf8Substr(mensagem, 0, 200));
   cdsNotaLog.FieldByName("STSCOD").SetAsInteger(stscod);
-  cdsNotaLog.FieldByName("LOG_DH").SetAsDateTime(Now());
+  cdsNotaLog.FieldByName("LOG_DH").SetAsDateTime(AgoraNoEstado());
   cdsNotaLog.FieldByName("NOTA_ID").SetAsInteger(cdsNota.FieldByName("ID").AsInt64());
   cdsNotaLog.Post();
   if (cdsNota.State() != TEstadoRowSet::dsBrowse) cdsNota.Post();

@@ -12,6 +12,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/ssl/DFeSSL.h"
 #include "nfe/services/NFeStatusServico.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
@@ -46,6 +47,13 @@ void AplicarRaizProxyCertificado(TConfiguracoes& cfg, const TIniFile& ini, const
   cfg.WebServices().SetProxyUser(ini.ReadString(secaoProxy, "User", ""));
   cfg.WebServices().SetProxyPass(LerSegredoIni(ini, secaoProxy, "Pass"));
   cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+  // The authorities' servers may answer with chains the system's bundle lacks (ICP-Brasil): a
+  // file of those authorities may be named, and so may one of the signers' authorities, which
+  // received documents are then checked against.
+  if (const std::string ca = Trim(CaminhoLocal(ini.ReadString("DFe", "ArquivoCA", ""))); !ca.empty())
+    if (TDFeSSL* ssl = cfg.SSL()) ssl->SetArquivoCA(ca);
+  if (const std::string ca = Trim(CaminhoLocal(ini.ReadString("DFe", "ArquivoCAAssinaturas", ""))); !ca.empty())
+    cfg.Certificados().SetArquivoCAAssinaturas(ca);
 }
 
 void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& c) { AplicarConfiguracaoInicialDFe(c.Configuracoes()); }
@@ -114,8 +122,11 @@ void TdmNfe::ConfigurarNFe() {
   TZUReTipoEmissao forma = tipoEmissao->GetTipoEmissao(ini.ReadInteger("Geral", "FormaEmissao", 0));
   if (Geral.FormaEmissao == 3) forma = tipoEmissao->GetFormaEmissao(cfg.WebServices().UFCodigo());
   cfg.Geral().SetFormaEmissao(forma);
-  // 9. Files.
+  // 9. Files. The schemas are not carried with the program: a folder of them beside it
+  // ("Schemas") unless the settings name one.
   cfg.Arquivos().SetSalvar(false);
+  if (const std::string schemas = Trim(CaminhoLocal(ini.ReadString("Geral", "PathSchemasNFe", ""))); !schemas.empty())
+    cfg.Arquivos().SetPathSchemas(schemas);
   cfg.Arquivos().SetEmissaoPathNFe(true);
   cfg.Arquivos().SetAdicionarLiteral(false);
   cfg.Geral().SetRetirarEspacos(false);

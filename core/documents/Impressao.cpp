@@ -113,7 +113,6 @@ TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDAN
     r.ArquivoPDF = impressao.ImprimirPDF(configuracao);
     return r;
   }
-  // The printer first: one that cannot be found stops the job before any status is written.
   std::string nome;
   const std::vector<std::string> instaladas = impressao.Impressoras();
   if (indicePadrao >= 0 || !impressora.empty()) {
@@ -126,18 +125,22 @@ TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDAN
     }
     if (indice >= 0 && indice < static_cast<int>(instaladas.size())) nome = instaladas[static_cast<std::size_t>(indice)];
   }
-  if (instaladas.empty())
-    throw EZUReException(MensagemImpressoraNaoEncontrada(impressora, "Nenhuma impressora instalada"));
   configuracao.Impressora = nome;
 
+  // Only paper needs a printer: the preview and the PDF are drawn without one.
   std::string erro;
-  try {
-    for (int i = 0; i < copias; ++i) {
-      impressao.Imprimir(configuracao, nome);
-      r.Entregue = true;
+  if (instaladas.empty() && !configuracao.MostraPreview) {
+    const std::string motivo = "Nenhuma impressora instalada";
+    erro = impressora.empty() ? motivo : MensagemImpressoraNaoEncontrada(impressora, motivo);
+  } else {
+    try {
+      for (int i = 0; i < copias; ++i) {
+        impressao.Imprimir(configuracao, nome);
+        r.Entregue = true;
+      }
+    } catch (const std::exception& e) {
+      erro = e.what();
     }
-  } catch (const std::exception& e) {
-    erro = e.what();
   }
   try {
     r.ArquivoPDF = impressao.ImprimirPDF(configuracao);

@@ -190,7 +190,7 @@ bool RegistrarEnvio(const TDadosDocumento& doc, int status, const std::string& t
     momento = DataHoraServidor();
   } catch (...) {
   }
-  return Nota_Gravar(doc, status, texto, modelo, momento);
+  return Nota_Gravar(doc, status, texto, modelo, NoRelogioDoEstado(momento));
 }
 
 // The message leaves through the next sending account's mail client.

@@ -173,7 +173,7 @@ void Send_Email_Fila(int notaId, const std::string& chave, const std::string& em
     q.bindValue(":EMAILS2", ParaQString(enderecos));
     ExecutarOuErro(q);
     GravarLog(2, "Send_Email_Fila -> DmConnect.dbxConexao.ExecuteDirect");
-    Nota_Gravar(50, emails, 55, DataHoraServidor());
+    Nota_Gravar(50, emails, 55, NoRelogioDoEstado(DataHoraServidor()));
     GravarLog(2, "Send_Email_Fila -> Nota_Step");
     Nota_Close();
     GravarLog(2, "Send_Email_Fila -> Nota_Close");

@@ -384,7 +384,9 @@ void RegistrarLogNota(int status, const std::string& texto, TDateTime momento) {
     log.Append();
     log.FieldByName("NOTA_ID").SetAsInteger(nota.FieldByName("ID").AsInt64());
     log.FieldByName("STSCOD").SetAsInteger(status);
-    if (momento > 0) log.FieldByName("LOG_DH").SetAsDateTime(momento);
+    // The authority's times come on the state's clock; a status of the program's own is taken
+    // there too, not left to the database server's clock.
+    log.FieldByName("LOG_DH").SetAsDateTime(momento > 0 ? momento : AgoraNoEstado());
     if (!texto.empty()) log.FieldByName("COMPLEMENTO").SetAsString(Utf8Substr(texto, 0, 200));
     log.Post();
   } catch (const std::exception& e) {

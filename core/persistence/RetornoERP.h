@@ -24,7 +24,8 @@ std::string NomeArquivoRetorno(const TDadosRetorno& dados);
 std::string PastaRetorno(int tpAmb);
 
 // Appends a history row to the note open in DmDao->cdsNota and schedules its return file
-// (GerarArquivoRetorno's answer).
+// (GerarArquivoRetorno's answer). The row's moment is the one given, on the state's clock as the
+// authority's times are; 0 is now on that clock (AgoraNoEstado).
 bool Save_Log(int status, const std::string& texto, TDateTime momento);
 // Only the history row.
 void RegistrarLogNota(int status, const std::string& texto, TDateTime momento);

@@ -11,6 +11,7 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/MascaraSegredos.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/base/TextoXml.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeException.h"
@@ -408,11 +409,12 @@ std::string TZUReNFSeXWebservice::ExecutarOperacao(TMetodo AMetodo, const std::s
       const bool comoTexto = p.Dados == TDadosMsgNFSe::dmTexto || p.Dados == TDadosMsgNFSe::dmCDATA;
       const TDadosMsgNFSe modo = marcacao || comoTexto ? p.Dados : TDadosMsgNFSe::dmTexto;
       const std::string valor = DadosNaMensagem(ValorNFSe(p.Valor, ACabecalho, AMSG), modo);
-      if (p.Elemento.empty()) {
+      // A name by environment may be empty in one of them: its value then goes right inside.
+      const std::string nome = ExpandirEndereco(p.Elemento);
+      if (nome.empty()) {
         request += valor;
         continue;
       }
-      const std::string nome = ExpandirEndereco(p.Elemento);
       request += "<" + nome;
       if (op->CodificacaoRpc && !p.TipoXsi.empty()) request += " xsi:type=\"" + p.TipoXsi + "\"";
       request += ">" + valor + "</" + NomeDoElemento(nome) + ">";
@@ -491,6 +493,8 @@ std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::
       return kDeclaracaoUTF8 + RemoverDeclaracaoXml(AMSG);
     case TFonteValorNFSe::fvToken:
       return FPDFeOwner->WebService().GerarToken.Token;
+    case TFonteValorNFSe::fvAutenticacaoBasica:
+      return "Basic " + EncodeBase64(Utf8ToWin1252(e.WSUser + ":" + e.WSSenha));
   }
   return {};
 }
@@ -575,6 +579,11 @@ std::string TZUReNFSeXWebservice::ExecutarComCabecalho(const std::string& SoapAc
                                                        const std::string& Cabecalho,
                                                        const std::vector<std::string>& Tags,
                                                        const std::vector<std::string>& NameSpaces) {
+  // Raised whatever a log handler says: going on would put the credentials on the wire in clear.
+  if (FPServico && FPServico->CredenciaisSomenteHttps && !LowerCase(Trim(FPURL)).starts_with("https://"))
+    throw EZUReDFeException("O provedor " + Configuracoes().Geral().xProvedor() +
+                            " envia o usuário e a senha do emitente: o endereço do serviço deve ser https (" +
+                            URLParaMostrar() + ").");
   FPEnvio = GerarEnvelope(Message, SoapAction, Cabecalho, NameSpaces);
   SalvarEnvio(FPEnvio, FPMsgOrig);
   VerificarValidadeCertificado();
@@ -665,18 +674,34 @@ std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes) 
   return r;
 }
 
-std::vector<std::string> TZUReNFSeXWebservice::Segredos() const {
+const TOperacaoWSNFSe* TZUReNFSeXWebservice::OperacaoAtual() const {
+  return FPOperacao ? FPOperacao : FPServico ? FPServico->Operacao(FPMetodo) : nullptr;
+}
+
+std::vector<std::string> TZUReNFSeXWebservice::Segredos(const std::string& texto) const {
   std::vector<std::string> r = SegredosNFSe(Configuracoes());
   r.push_back(FPDFeOwner->WebService().GerarToken.Token);
+  const TOperacaoWSNFSe* op = OperacaoAtual();
+  if (!op || op->ElementosSecretos.empty() || texto.empty()) return r;
+  // The element may stand as markup or escaped inside another one: both forms are read, and
+  // each text found is masked wherever and however it appears.
+  std::vector<std::string> formas = {texto};
+  if (texto.find("&lt;") != std::string::npos) formas.push_back(DecodificarTextoXml(texto));
+  for (const std::string& elemento : op->ElementosSecretos)
+    for (const std::string& forma : formas) {
+      const std::string valor = Trim(ExtrairConteudoTag(forma, elemento, false, false, true));
+      if (!valor.empty() && valor.find('<') == std::string::npos) r.push_back(valor);
+    }
   return r;
 }
 
 std::string TZUReNFSeXWebservice::ConteudoParaGravar(const std::string& texto) const {
-  std::string r = MascararSegredosNFSe(texto, Segredos());
-  if (!FPOperacao || FPOperacao->ElementosSecretosRetorno.empty()) return r;
-  // The operation hands out a credential: an answer that is no markup is that credential.
+  std::string r = MascararSegredosNFSe(texto, Segredos(texto));
+  const TOperacaoWSNFSe* op = OperacaoAtual();
+  if (!op || op->ElementosSecretos.empty()) return r;
+  // The operation hands out a secret: an answer that is no markup is that secret.
   if (r.find('<') == std::string::npos) return Trim(r).empty() ? r : std::string(MascaraSegredo);
-  for (const std::string& nome : FPOperacao->ElementosSecretosRetorno) r = MascararConteudoElementoNFSe(r, nome);
+  for (const std::string& nome : op->ElementosSecretos) r = MascararConteudoElementoNFSe(r, nome);
   return r;
 }
 

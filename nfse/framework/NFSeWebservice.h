@@ -64,9 +64,11 @@ enum class TFonteValorNFSe {
   fvCodigoMunicipio,  // Geral.CodigoMunicipio in decimal
   fvParametro,        // the city's parameter named by the row's text (Params)
   fvCabecalho,        // the header text the operation is called with
-  fvMensagem,         // the data message
+  fvMensagem,          // the data message
   fvMensagemDeclarada, // the data message behind the UTF-8 XML declaration
-  fvToken              // the token of the component's last token operation (WebService.GerarToken)
+  fvToken,             // the token of the component's last token operation (WebService.GerarToken)
+  // HTTP Basic authentication: "Basic " and the Base64 of WSUser ":" WSSenha in Windows-1252.
+  fvAutenticacaoBasica
 };
 
 struct TValorNFSe {
@@ -82,7 +84,9 @@ inline TValorNFSe ValorParametroNFSe(std::string nome) { return {TFonteValorNFSe
 // value of the settings or the city is always escaped as text; only the header and the message
 // may go as markup or CDATA.
 struct TParametroWSNFSe {
-  std::string Elemento;  // "arg0" (attributes allowed); empty: the value right inside
+  // "arg0" (attributes allowed); empty, also once the names by environment are put in: the value
+  // right inside.
+  std::string Elemento;
   TValorNFSe Valor;
   TDadosMsgNFSe Dados = TDadosMsgNFSe::dmTexto;
   std::string TipoXsi;   // "xsd:string": written as xsi:type when the operation is RPC-encoded
@@ -159,9 +163,10 @@ struct TOperacaoWSNFSe {
   std::vector<std::string> NameSpaces;
   // The request opens with the UTF-8 XML declaration.
   bool ComDeclaracaoXml = false;
-  // Elements of the answer whose content is a credential the system hands out (a token): in
-  // the files saved beside the documents their content is masked, and so is a bare-text answer.
-  std::vector<std::string> ElementosSecretosRetorno;
+  // Elements of this operation's request and answer whose text is a secret the settings do not
+  // hold (a session's hash, a token the system hands out): the saved files never hold that text,
+  // in any form it takes there, and an answer of this operation that is no markup is masked whole.
+  std::vector<std::string> ElementosSecretos;
 };
 
 // How one municipal system is called: a provider's row names one.
@@ -205,6 +210,9 @@ struct TServicoWSNFSe {
   // A REST body sent as the UTF-8 it is (a message that declares UTF-8, a JSON text) rather
   // than in Windows-1252.
   bool CorpoUtf8 = false;
+  // The calls carry the issuer's user and password (a form, a Basic header): they go to an
+  // https address only, any other being refused before anything is built or sent.
+  bool CredenciaisSomenteHttps = false;
 
   // The row of the operation; none when the system does not offer it.
   const TOperacaoWSNFSe* Operacao(TMetodo metodo) const;
@@ -358,7 +366,11 @@ protected:
   std::string FPBound;  // the forms' boundary, chosen at creation
 
 private:
-  std::vector<std::string> Segredos() const;
+  // The secrets of the settings and the last token, and the texts of the operation's secret
+  // elements in the text.
+  std::vector<std::string> Segredos(const std::string& texto = {}) const;
+  // The row's operation of the call, else the service's operation of the method, else none.
+  const TOperacaoWSNFSe* OperacaoAtual() const;
   void GravarArquivo(const std::string& NomeArquivo, const std::string& Conteudo, TFormatoArq Formato,
                      bool ManterDeclaracao, bool CorpoDoEnvio);
   int FHttpStatus = 0;

@@ -249,6 +249,9 @@ protected:
   // ends the operation before anything is signed or sent. A lot generated without sending
   // (GeraLote) keeps the family's form.
   virtual void AjustarMensagemEnvio(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
+  // The address the base's service object is given for the operation: the city's, which a
+  // provider whose system wants more per operation (a query string) completes.
+  virtual std::string AjustarEnderecoServico(TMetodo AMetodo, const std::string& AURL) const;
   // Checks ArquivoEnvio against the operation's schema: X001 for a message the system does not
   // offer ("***"), X800 when it fails.
   virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo);

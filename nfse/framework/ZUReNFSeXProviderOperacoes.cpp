@@ -819,9 +819,11 @@ std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeXProvider::CriarServiceClient(TMe
                                              : URLHomologacaoNaoInformada));
   // "*" in the table: the city's system does not offer the service; nothing is tried.
   if (url == "*") throw EZUReNFSeException(DescricaoServicoNaoImplementado(NomeServicoNFSe(AMetodo)));
-  return std::make_unique<TZUReNFSeXWebservice>(FAOwner, AMetodo, url, FServicoWS->MetodoHttp, FServicoWS->MimeType,
-                                                FServicoWS);
+  return std::make_unique<TZUReNFSeXWebservice>(FAOwner, AMetodo, AjustarEnderecoServico(AMetodo, url),
+                                                FServicoWS->MetodoHttp, FServicoWS->MimeType, FServicoWS);
 }
+
+std::string TZUReNFSeXProvider::AjustarEnderecoServico(TMetodo, const std::string& AURL) const { return AURL; }
 
 std::string TZUReNFSeXProvider::GetWebServiceURL(TMetodo AMetodo) const {
   const TWebserviceInfo& i = FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2

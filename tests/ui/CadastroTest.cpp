@@ -190,7 +190,7 @@ TEST_F(CadastroTest, DireitoRecusadoMostraARecusaENaoFazNada) {
   });
   uc.ShowCadUsuario();
   EXPECT_EQ(r.Textos(), std::vector<std::string>{
-                            "Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: 2"});
+                            "Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: 2"});
 
   // Without right 6 the profile register does not open.
   r.Limpar();
@@ -200,7 +200,7 @@ TEST_F(CadastroTest, DireitoRecusadoMostraARecusaENaoFazNada) {
   QTest::qWait(50);
   EXPECT_FALSE(abriu);
   EXPECT_EQ(r.Textos(), (std::vector<std::string>{
-                            "Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: 6",
+                            "Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: 6",
                             "Função do sistema não permitida!\r\rAcesso negado!"}));
 }
 

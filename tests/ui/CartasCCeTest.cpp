@@ -71,7 +71,7 @@ public:
     Pedidos.push_back(codigo);
     if (!Negados.contains(codigo)) return true;
     if (mostrar)
-      MostrarMensagem("Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: " +
+      MostrarMensagem("Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: " +
                           std::to_string(codigo),
                       "ATENÇÃO", TMsgIcone::Aviso);
     return false;
@@ -565,7 +565,7 @@ TEST_F(CartasCCeTest, EveryCommandAsksItsRightAndARefusalDoesNothingElse) {
     int janelas = 0;
     auto qualquer = AoAbrir<QDialog>([&](QDialog*) { ++janelas; }, 2000);
     c.comando(menu);
-    EXPECT_EQ(respostas.Textos(), std::vector<std::string>{"Acesso negado!\r\rFunçao não permitida para este usuário.\r"
+    EXPECT_EQ(respostas.Textos(), std::vector<std::string>{"Acesso negado!\r\rFunção não permitida para este usuário.\r"
                                                            "Código da função: " + std::to_string(c.direito)});
     EXPECT_EQ(janelas, 0);
     EXPECT_EQ(Autoridade().RequestCount(), 0u);

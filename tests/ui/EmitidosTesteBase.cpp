@@ -41,7 +41,7 @@ public:
     const bool ok = !Recusados.count(codigo);
     if (!ok && mostrarMensagem)
       MostrarMensagem(
-          TMensagem{"Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: " +
+          TMensagem{"Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: " +
                         std::to_string(codigo),
                     "ATENÇÃO", TMsgIcone::Aviso, TMsgBotoes::Ok, true});
     return ok;

@@ -667,6 +667,38 @@ TEST_F(EnviarSefazTest, AReceivedNoteIsConsultedAtItsIssuersStateAndKeepsTheCanc
   EXPECT_THROW(ConsultaNFe("35250311222333000181550010000099991000202400"), std::exception);
 }
 
+// The history keeps one clock: the program's own status (10) and the authority's (20 and 25)
+// are all on the state's clock, whatever zone the machine stands in.
+TEST_F(EnviarSefazTest, TheHistoryKeepsTheStatesClock) {
+  const TNotaTeste n = NovaNota(131);
+  Largar("nota 131.xml", n.Xml);
+  const TDateTime emSP = AgoraEmSP();
+  const std::string agora = FormatDateTime("yyyy-mm-dd", emSP) + "T" + FormatDateTime("hh:nn:ss", emSP) + GetUTC("SP", emSP);
+  std::string prot = ProtNFe(n, 100, "Autorizado o uso da NF-e", "135250000000131");
+  prot.replace(prot.find("2025-03-10T10:01:02-03:00"), 25, agora);
+  ServidorNFe().SetAnswers({RespostaNFe("NFeAutorizacao4",
+                                        "<retEnviNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>"
+                                        "SP_NFE_PL009_V4</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+                                        "<cUF>35</cUF><dhRecbto>" + agora + "</dhRecbto>" + prot + "</retEnviNFe>")});
+  janela->btnSendClick();
+  ASSERT_EQ(janela->UltimoErro(), "");
+  ASSERT_EQ(Historia(n.Chave), "10 20 25");
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.prepare("SELECT L.STSCOD, L.LOG_DH FROM NOTALOG L JOIN NOTA N ON N.ID = L.NOTA_ID WHERE N.CHNFE = :CHAVE ORDER BY L.SEQ");
+  q.bindValue(":CHAVE", ParaQString(n.Chave));
+  ASSERT_TRUE(q.exec());
+  int linhas = 0;
+  while (q.next()) {
+    ++linhas;
+    const TDateTime momento = DeQDateTime(q.value(1).toDateTime());
+    // Seconds apart at most, never the hours between two zones.
+    EXPECT_LT(std::fabs(momento - emSP) * 1440, 5.0)
+        << q.value(0).toInt() << " " << FormatDateTime("dd/mm/yyyy hh:nn:ss", momento) << " "
+        << FormatDateTime("dd/mm/yyyy hh:nn:ss", emSP);
+  }
+  EXPECT_EQ(linhas, 3);
+}
+
 class TControlePermiteTudo : public IUserControl {
 public:
   bool ShowFormlogin() override { return true; }
@@ -688,6 +720,23 @@ TEST(EnviarSefazMenu, TheMainWindowCommandOpensTheSendWindowModally) {
   dmuc.UserControl = std::move(controle);
   DMUC = &dmuc;
   Geral.Tempo = 3600 * 1000;
+  // What the command needs of the settings (no NF-e module here: no schema folder to look at).
+  const std::string entrada = ::tarvo::teste::NovaPasta("menu-enviar") + "/entrada/";
+  fs::create_directories(entrada);
+  struct TConfiguracaoAnterior {
+    TGeral G = Geral;
+    TEmitente E = Emitente;
+    TWebService W = WebService;
+    ~TConfiguracaoAnterior() {
+      Geral = G;
+      Emitente = E;
+      WebService = W;
+    }
+  } anterior;
+  Geral.NumCert = "1234";
+  Emitente.CNPJCPF = "11222333000181";
+  WebService.Ambiente = 2;
+  Emitente.HomologacaoEntrada = entrada;
   TfMenu::LimparComandos();
   RegistrarEnviarSefaz();
   std::string titulo;

@@ -21,6 +21,8 @@
 #include "core/cycle/ImportacaoXML.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/RowSet.h"
+#include "core/support/AmbienteTeste.h"
+#include "support/TestFiles.h"
 #include "ui/emitidos/FrmEnviados.h"
 #include "ui/emitidos/FrmRedistribuirNFe.h"
 #include "ui/emitidos/FrmViewXML.h"
@@ -181,7 +183,7 @@ TEST_F(FrmEnviadosTest, ACommandWithoutItsRightDoesNothing) {
     (w.*c.botao)->click();
     ASSERT_EQ(respostas.Caixas().size(), 1u);
     EXPECT_EQ(respostas.Caixas()[0].Texto,
-              "Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: " + std::to_string(c.direito));
+              "Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: " + std::to_string(c.direito));
     EXPECT_EQ(Verificados().back(), c.direito);
     EXPECT_TRUE(Pedidos.empty());
   }
@@ -286,7 +288,9 @@ TEST_F(FrmEnviadosTest, TheRangePrintAndThePreviewLoadTheStoredNotes) {
   TfEnviados w;
   Buscar(w, w.rbAutorizadas);
   const auto escolher = TfEnviados::EscolherImpressora;
-  TfEnviados::EscolherImpressora = [](QWidget*) { return std::optional<std::string>("Impressora Teste"); };
+  TfEnviados::EscolherImpressora = [](QWidget*) {
+    return std::optional<TfEnviados::TEscolhaImpressao>({"Impressora Teste", ""});
+  };
   w.btnImprimir->click();
   EXPECT_TRUE(w.PnImprimir->isVisibleTo(&w));
   EXPECT_FALSE(w.btnCancelar->isEnabled());
@@ -301,6 +305,29 @@ TEST_F(FrmEnviadosTest, TheRangePrintAndThePreviewLoadTheStoredNotes) {
   w.btnImprimirFaixa->click();
   ASSERT_EQ(respostas.Caixas().size(), 1u);
   EXPECT_EQ(respostas.Caixas()[0].Texto, "Numero final pode ser menor que o numero inicial!");
+  EXPECT_EQ(impressao->Impressas.size(), 3u);
+
+  // "Print to File (PDF)": no printer is asked for; one note takes the name given, several add
+  // their keys.
+  const std::string pasta = teste::NovaPasta("imprimir-pdf");
+  TfEnviados::EscolherImpressora = [pasta](QWidget*) {
+    return std::optional<TfEnviados::TEscolhaImpressao>({"", pasta + "/danfe.pdf"});
+  };
+  const std::size_t pdfs = impressao->PDFs.size();
+  w.edDe->setText("13");
+  w.edAte->setText("13");
+  w.btnImprimirFaixa->click();
+  EXPECT_EQ(impressao->Impressas.size(), 3u);
+  ASSERT_EQ(impressao->PDFs.size(), pdfs + 1);
+  EXPECT_EQ(::tarvo::teste::ReadTestFile(pasta + "/danfe.pdf"), ::tarvo::teste::ReadTestFile(impressao->PDFs.back()));
+  w.edDe->setText("10");
+  w.edAte->setText("11");
+  w.btnImprimirFaixa->click();
+  ASSERT_EQ(impressao->PDFs.size(), pdfs + 3);
+  for (std::size_t i = pdfs + 1; i < impressao->PDFs.size(); ++i) {
+    const std::string chave = fs::path(impressao->PDFs[i]).filename().string().substr(0, 44);
+    EXPECT_TRUE(fs::is_regular_file(pasta + "/danfe-" + chave + ".pdf")) << chave;
+  }
   EXPECT_EQ(impressao->Impressas.size(), 3u);
   w.btnSairImp->click();
   EXPECT_FALSE(w.PnImprimir->isVisibleTo(&w));

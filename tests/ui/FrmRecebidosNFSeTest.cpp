@@ -217,7 +217,7 @@ TEST_F(FrmRecebidosNFSeTest, TheXmlCommandsShowTheStoredTextsBehindTheirRights) 
     botao->click();
     ASSERT_EQ(respostas.Caixas().size(), 1u);
     EXPECT_EQ(respostas.Caixas()[0].Texto,
-              "Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: " + std::to_string(direito));
+              "Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: " + std::to_string(direito));
   }
   EXPECT_EQ(ServidorNFSe().RequestCount(), 0u);
 }

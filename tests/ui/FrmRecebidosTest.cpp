@@ -230,7 +230,7 @@ TEST_F(FrmRecebidosTest, EveryCommandAsksItsRightAndARefusedOneDoesNothing) {
     (w.*c.botao)->click();
     ASSERT_EQ(respostas.Caixas().size(), 1u);
     EXPECT_EQ(respostas.Caixas()[0].Texto,
-              "Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: " + std::to_string(c.direito));
+              "Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: " + std::to_string(c.direito));
     EXPECT_EQ(Verificados().back(), c.direito);
     EXPECT_TRUE((w.*c.botao)->isEnabled());
   }

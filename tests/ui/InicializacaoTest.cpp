@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
 #include <QLabel>
 #include <cstdlib>
 #include <filesystem>
@@ -31,12 +39,16 @@
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "core/persistence/DmConnect.h"
+#include "ui/principal/EnviarSefaz.h"
 #include "ui/principal/FrmStatus.h"
 #include "ui/principal/Menu.h"
 #include "ui/principal/Programa.h"
 
 namespace tarvo {
 namespace {
+
+bool ImpressoraDoSistemaAusente() { return ImpressorasDoSistema().empty(); }
 
 class InicializacaoTest : public ::testing::Test {
 protected:
@@ -51,8 +63,13 @@ protected:
     const TDadosCertificado cert = loja.Importar(
         teste::ReadTestFile(nfe::teste::SharedPath(nfe::teste::kPfx)), nfe::teste::kSenhaPfx);
     vencimento = cert.DataVenc();
+    std::filesystem::create_directories(pasta + "/entrada");
     teste::EscreverIni(pasta, "[CONEXAO_BANCO]\nHostName=\nDataBase=" + banco +
                                   "\n[WebService]\nUF=SP\nAmbiente=1\n[Emitente]\nCNPJ=" + nfe::teste::kCNPJCertificado +
+                                  "\nHomologacaoEntrada=" + pasta + "/entrada/" +
+                                  "\n[Geral]\nPathSchemasNFe=" + nfe::teste::SharedPath("schemas/nfe/PL_010_V1.30") +
+                                  "\n[DFe]\nArquivoCA=" + pasta + "/autoridades.pem\nArquivoCAAssinaturas=" + pasta +
+                                  "/icp-brasil.pem" +
                                   "\n[Certificado]\nNumSerie=" + cert.NumeroSerie() + "\nDtVencto=01/01/2030\n");
     TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
       return std::make_unique<teste::TLoginAceito>();
@@ -60,6 +77,7 @@ protected:
     PrepararJanelasDoPrograma();
   }
   void TearDown() override {
+    DesfazerEncerramentoPorSinal();
     ExcluirJanelaStatus();
     DefinirJanelaStatus({});
     TModulosTarvo::FabricaJanelaPrincipal = nullptr;
@@ -102,6 +120,24 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     ConfigurarPastas("nfe_saida");
     EXPECT_EQ(dmNfe->ZUReDANFE.PathPDF, pasta + "/arqs_homologacao/nfe_saida/danfe");
 
+    // The authorities' server chains and the signers' authorities named in the settings reach
+    // both components.
+    EXPECT_EQ(dmNfe->RAVuZEv().SSL().ArquivoCA(), pasta + "/autoridades.pem");
+    EXPECT_EQ(DMCTe->ZUReCTe().SSL().ArquivoCA(), pasta + "/autoridades.pem");
+    EXPECT_EQ(cfg.Certificados().ArquivoCAAssinaturas(), pasta + "/icp-brasil.pem");
+    EXPECT_EQ(dmNfe->RAVuZEv().SSL().ArquivoCAAssinaturas(), pasta + "/icp-brasil.pem");
+
+    // The program registered its commands before the menu was built: set up as above, the
+    // send and the status query are enabled.
+    EXPECT_EQ(cfg.Arquivos().PathSchemas(), nfe::teste::SharedPath("schemas/nfe/PL_010_V1.30") + "/");
+    fMenu->AtualizarComandos();
+    for (TComandoMenu c : {TComandoMenu::cmEnviarNotas, TComandoMenu::cmStatusSefaz}) {
+      EXPECT_TRUE(fMenu->Acao(c)->isEnabled()) << DeQString(fMenu->Acao(c)->toolTip());
+      if (QAction* b = fMenu->Botao(c)) {
+        EXPECT_TRUE(b->isEnabled());
+      }
+    }
+
     // The status panel shows the configured certificate.
     fMenu->AtualizarPainelStatus();
     EXPECT_EQ(DeQString(fMenu->LBDataCertDigVencto->text()),
@@ -127,11 +163,79 @@ TEST_F(InicializacaoTest, TheStartUpWiresTheComponentsTheRoutinesUse) {
     EXPECT_EQ(impresso.ArquivoPDF, PastaPDF(Geral.PathAplicativo, "danfe", n->NFe().Emit.CNPJCPF, n->NFe().Ide.dEmi) +
                                        "/" + OnlyNumbers(n->NFe().infNFe.ID) + "-nfe.pdf");
     EXPECT_TRUE(std::filesystem::is_regular_file(impresso.ArquivoPDF)) << impresso.ArquivoPDF;
+    // Printing on paper with no printer installed still writes the PDF; only the paper fails.
+    std::filesystem::remove(impresso.ArquivoPDF);
+    ASSERT_TRUE(Nota_Open(n->NumID()));
+    const TResultadoImpressao emPapel = PrintDANFE(false, false, "", false);
+    EXPECT_TRUE(std::filesystem::is_regular_file(emPapel.ArquivoPDF)) << emPapel.ArquivoPDF;
+    if (ImpressoraDoSistemaAusente()) {
+      EXPECT_NE(emPapel.Erro.find("Nenhuma impressora instalada"), std::string::npos) << emPapel.Erro;
+    }
     Nota_Close();
   }
   EXPECT_FALSE(dmNfe || DMCTe || dmNfeRec || DmDao || DmView || fMenu || DMNFSe);
   EXPECT_EQ(ImpressaoDANFE(), nullptr);
   EXPECT_EQ(ImpressaoDACTE(), nullptr);
+}
+
+// A login that waits in a modal window, as the real one does.
+class TLoginEmJanela : public teste::TLoginAceito {
+public:
+  bool ShowFormlogin() override {
+    QDialog login;
+    login.setWindowTitle(QStringLiteral("Entrar no sistema"));
+    QTimer::singleShot(0, &login, [] { ::raise(SIGTERM); });
+    return login.exec() == QDialog::Accepted;
+  }
+};
+
+// SIGTERM ends the program from the login and from a window over the main window within two
+// seconds: the modal windows close, the modules close their connections, and the database
+// engine is not shut down under the program by its client library's own handler.
+TEST_F(InicializacaoTest, ASignalEndsTheProgramFromAnyWindow) {
+  using Relogio = std::chrono::steady_clock;
+  TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
+    return std::make_unique<TLoginEmJanela>();
+  };
+  {
+    TModulosTarvo modulos;
+    const auto inicio = Relogio::now();
+    EXPECT_FALSE(modulos.Iniciar());
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(2));
+    EXPECT_EQ(modulos.CodigoSaida(), 0);
+    EXPECT_TRUE(EncerramentoPorSinalPedido());
+  }
+  DesfazerEncerramentoPorSinal();
+
+  TDMUC::FabricaUserControl = [](TDMUC&) -> std::unique_ptr<IUserControl> {
+    return std::make_unique<teste::TLoginAceito>();
+  };
+  {
+    TModulosTarvo modulos;
+    ASSERT_TRUE(modulos.Iniciar()) << (caixas.Textos.empty() ? "" : caixas.Textos.front());
+    bool abriu = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TfEnviarSefaz*>(w) && w->isVisible() && !abriu) {
+          abriu = true;
+          ::raise(SIGTERM);
+        }
+    });
+    vigia.start(10);
+    const auto inicio = Relogio::now();
+    ASSERT_EQ(TfMenu::FaltaConfigurar(TComandoMenu::cmEnviarNotas), "");
+    fMenu->Executar(TComandoMenu::cmEnviarNotas);
+    EXPECT_TRUE(abriu);
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(2));
+    EXPECT_TRUE(EncerramentoPorSinalPedido());
+    // The engine still serves the program's own connection; the send window had left the
+    // certificate's expiry for the ERP in PARAMETRO row 13.
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT VALOR FROM PARAMETRO WHERE ID = 13"))) << DeQString(q.lastError().text());
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(DeQString(q.value(0).toString()), FormatDateTime("dd/mm/yyyy", vencimento));
+  }
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ TEST_F(LoginTest, PrimeiroAdministradorTrocaASenhaPadraoEEntra) {
 
     TrocarSenhaNoDialogo(r, "ADM", TUserControl::SenhaPadraoDefault, "Nova#1");
     QTest::mouseClick(f->btnTrocarSenha, Qt::LeftButton);
-    camposLimpos = f->edUsuario->text().isEmpty() && f->edSenha->text().isEmpty();
+    // Back from the change, the fields are empty and the user edit has the keyboard.
+    camposLimpos = f->edUsuario->text().isEmpty() && f->edSenha->text().isEmpty() &&
+                   f->focusWidget() == f->edUsuario;
 
     Digitar(f->edUsuario, "ADM");
     Digitar(f->edSenha, "Nova#1");
@@ -81,7 +83,7 @@ TEST_F(LoginTest, PrimeiroAdministradorTrocaASenhaPadraoEEntra) {
   EXPECT_TRUE(ficouAberto);
   EXPECT_TRUE(camposLimpos);
   ASSERT_GE(r.Caixas().size(), 3u);
-  EXPECT_EQ(r.Caixas()[1].Texto, "Tem certeza que deseja trocar senha do usuario ADMINSTRADOR DO SISTEMA?");
+  EXPECT_EQ(r.Caixas()[1].Texto, "Tem certeza que deseja trocar senha do usuario ADMINISTRADOR DO SISTEMA?");
   EXPECT_EQ(r.Caixas()[2].Texto, "Senha alterada com sucesso!");
   EXPECT_EQ(r.Caixas().size(), 3u);
   EXPECT_EQ(uc.UsuarioAtivo()->USULOGIN, "ADM");
@@ -161,7 +163,7 @@ TEST_F(LoginTest, TrocarSenhaConfereOsCamposNaOrdem) {
        &TfrmTrocarSenha::edSenha1},
       {"ADM", "errada", "abc", "abc", {"Usuário ou senha inválidos!"}, &TfrmTrocarSenha::edUsuario},
       // Answering No to the question changes nothing and keeps the dialog open.
-      {"ADM", "123456", "abc", "abc", {"Tem certeza que deseja trocar senha do usuario ADMINSTRADOR DO SISTEMA?"},
+      {"ADM", "123456", "abc", "abc", {"Tem certeza que deseja trocar senha do usuario ADMINISTRADOR DO SISTEMA?"},
        &TfrmTrocarSenha::edUsuario},
   };
   const QVariant antes = Valor(uc, "SELECT USUSENHA FROM UCUSUARIO WHERE USUCOD = 1");
@@ -192,7 +194,7 @@ TEST_F(LoginTest, RedefinirSenhaGravaASenhaEMantemAObrigacaoDeTrocar) {
     r.Sim();
     bool rotulo = false;
     auto vigia = AoAbrir<TfrmRedefinirSenha>([&](TfrmRedefinirSenha* d) {
-      rotulo = d->lblUsuario->text() == QStringLiteral("Informe a nova senha para o usuáro ADMINSTRADOR DO SISTEMA.");
+      rotulo = d->lblUsuario->text() == QStringLiteral("Informe a nova senha para o usuáro ADMINISTRADOR DO SISTEMA.");
       EXPECT_EQ(d->focusWidget(), d->edSenha1);
       Digitar(d->edSenha1, "um");
       Digitar(d->edSenha2, "dois");
@@ -207,7 +209,7 @@ TEST_F(LoginTest, RedefinirSenhaGravaASenhaEMantemAObrigacaoDeTrocar) {
     u.RedefinirSenha();
     EXPECT_TRUE(rotulo);
     ASSERT_EQ(r.Caixas().size(), 2u);
-    EXPECT_EQ(r.Caixas()[0].Texto, "Tem certeza de que desja definir uma nova senha para o usuário ADMINSTRADOR DO SISTEMA");
+    EXPECT_EQ(r.Caixas()[0].Texto, "Tem certeza de que desja definir uma nova senha para o usuário ADMINISTRADOR DO SISTEMA");
     EXPECT_EQ(r.Caixas()[0].Botoes, TMsgBotoes::SimNao);
     EXPECT_EQ(r.Caixas()[1].Icone, TMsgIcone::Erro);
   }

@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <tuple>
@@ -17,7 +21,12 @@
 #include "dfe/base/Exceptions.h"
 #include "nfe/services/RAVuZEv.h"
 #include "support/TestFiles.h"
+#include "ui/principal/EnviarSefaz.h"
 #include "ui/principal/Menu.h"
+#include "ui/usercontrol/UCFuncoes.h"
+#include "ui/usercontrol/UserControl.h"
+#include "ui/usercontrol/Usuario.h"
+#include "UCTesteBase.h"
 
 namespace tarvo {
 namespace {
@@ -179,6 +188,96 @@ TEST_F(MenuTest, OpensCentredOnTheScreen) {
   menu.move(10, 10);
   menu.show();
   EXPECT_EQ(menu.pos(), QPoint(10, 10));
+}
+
+// The commands the program registers are enabled by the menu built after them, once the
+// settings they need are there; each missing setting disables "Enviar Notas" (the menu item and
+// the tool-bar button) with a tool tip and a status line that name the window setting it.
+TEST_F(MenuTest, SendCommandIsEnabledOnceSetUp) {
+  TDMUC dmuc;
+  dmuc.UserControl = std::make_unique<TControleFalso>();
+  DMUC = &dmuc;
+  RegistrarEnviarSefaz();
+  RegistrarStatusSefaz();
+  const std::string pasta = teste::NovaPasta("menu-configurado");
+  const std::string entrada = pasta + "/entrada/";
+  std::filesystem::create_directories(entrada);
+  const std::string schemas = tarvo::teste::SharedPath("schemas/nfe/PL_010_V1.30");
+  struct TCaso {
+    const char* Nome;
+    std::string NumCert, CNPJ, Entrada, Schemas;
+    const char* Falta;  // a piece of the tool tip; empty: enabled
+  };
+  const TCaso casos[] = {
+      {"configurado", "1234", "11222333000181", entrada, schemas, ""},
+      {"sem certificado", "", "11222333000181", entrada, schemas, "aba Certificado"},
+      {"sem emitente", "1234", "", entrada, schemas, "aba Emitente"},
+      {"sem pasta de entrada", "1234", "11222333000181", pasta + "/nao-existe/", schemas, "Pasta de Entrada (Homologação)"},
+      {"sem schemas", "1234", "11222333000181", entrada, pasta, "Pasta dos Schemas XML (NF-e)"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    Geral.NumCert = c.NumCert;
+    Emitente.CNPJCPF = c.CNPJ;
+    WebService.Ambiente = 2;
+    Emitente.HomologacaoEntrada = c.Entrada;
+    nfe->RAVuZEv().Configuracoes().Arquivos().SetPathSchemas(c.Schemas);
+    TfMenu menu;
+    QAction* enviar = menu.Acao(TComandoMenu::cmEnviarNotas);
+    QAction* botao = menu.Botao(TComandoMenu::cmEnviarNotas);
+    ASSERT_TRUE(enviar && botao);
+    const std::string falta = c.Falta;
+    EXPECT_EQ(enviar->isEnabled(), falta.empty());
+    EXPECT_EQ(botao->isEnabled(), falta.empty());
+    const std::string dica = DeQString(enviar->toolTip());
+    ASSERT_NE(menu.lbFaltaConfigurar, nullptr);
+    const std::string status = DeQString(menu.lbFaltaConfigurar->text());
+    if (falta.empty()) {
+      EXPECT_EQ(dica, "Enviar Notas");  // an action's own text when it has no tip
+      EXPECT_EQ(status, "");
+    } else {
+      EXPECT_NE(dica.find(falta), std::string::npos) << dica;
+      EXPECT_NE(dica.find("Utilitários › Parametros"), std::string::npos) << dica;
+      EXPECT_EQ(DeQString(botao->toolTip()), dica);
+      EXPECT_EQ(status, "Enviar Notas: " + dica);
+    }
+    // The status query needs the certificate only.
+    EXPECT_EQ(menu.Acao(TComandoMenu::cmStatusSefaz)->isEnabled(), !c.NumCert.empty());
+  }
+  Geral.NumCert = "1234";
+  DMUC = nullptr;
+}
+
+// The default administrator of a database the program makes (tarvo --criar-banco) holds the
+// right of every command of the main window and of every window it opens.
+TEST_F(MenuTest, TheDefaultAdministratorOpensEveryCommand) {
+  QTemporaryDir pasta;
+  ASSERT_TRUE(pasta.isValid());
+  const std::string arquivo = pasta.filePath(QStringLiteral("TARVO.FDB")).toStdString();
+  CriarBancoComControleUsuario(arquivo, "SYSDBA", "masterkey", teste::CustoTeste);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("menu_adm"));
+    db.setDatabaseName(QString::fromStdString(arquivo));
+    db.setUserName(QStringLiteral("SYSDBA"));
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    {
+      TUserControl uc(QStringLiteral("menu_adm"));
+      uc.SetCustoSenha(teste::CustoTeste);
+      // The first login's forced change, done.
+      uc.ExecutarSQL(QStringLiteral("UPDATE UCUSUARIO SET USUDEVETROCARSENHA = 'N' WHERE USULOGIN = 'ADM'"));
+      ASSERT_TRUE(uc.Logar("ADM", TUserControl::SenhaPadraoDefault, true));
+      teste::TRespostas respostas;
+      for (const TUCFuncaoInfo& f : UCFuncoes()) EXPECT_TRUE(uc.Permite(f.FunCod, true)) << f.FunCod << " " << f.FunNome;
+      for (TComandoMenu c = TComandoMenu::cmEnviarNotas; c <= TComandoMenu::cmStatusSefaz;
+           c = static_cast<TComandoMenu>(static_cast<int>(c) + 1))
+        if (const int direito = TfMenu::DireitoDoComando(c)) {
+          EXPECT_TRUE(uc.Permite(direito, true)) << direito;
+        }
+      EXPECT_TRUE(respostas.Caixas().empty()) << respostas.Caixas().front().Texto;
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("menu_adm"));
 }
 
 TEST(CorDoMenuTest, NamesAndNumbers) {

@@ -20,7 +20,8 @@ TEST(UCSequenciaTest, NomesEmQualquerCaixaEnderecamAMesmaLinha) {
   EXPECT_EQ(uc.ProximoValorControle(QStringLiteral("ucusuario"), QStringLiteral("usucod")), 2);
   EXPECT_EQ(uc.ProximoValorControle(QStringLiteral("UCUSUARIO"), QStringLiteral("USUCOD")), 3);
   EXPECT_EQ(uc.ProximoValorControle(QStringLiteral("UcPerfil"), QStringLiteral("PerCod")), 2);
-  EXPECT_EQ(Valor(uc, "SELECT COUNT(*) FROM CONTROLE").toInt(), 2);
+  // The two sequences, each once, beside the record of the rights given to the administrator.
+  EXPECT_EQ(Valor(uc, "SELECT COUNT(*) FROM CONTROLE WHERE CONTABELA <> 'UCFUNCOES'").toInt(), 2);
   EXPECT_EQ(Valor(uc, "SELECT CONVALOR FROM CONTROLE WHERE CONTABELA = 'UCUSUARIO'").toInt(), 3);
   EXPECT_THROW(uc.ProximoValorControle(QStringLiteral("NOTA"), QStringLiteral("ID")), EZUReException);
 }

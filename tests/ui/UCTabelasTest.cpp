@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -81,6 +83,7 @@ TEST(UCTabelasTest, PrimeiraExecucaoCriaTabelasChavesELinhasPadrao) {
       "CONSTRAINT PK_UCPERMISSOES_USUARIO:\n  Primary key (USUCOD, FUNCOD)",
       // default rows
       "           1 CONTROLE DE USUÁRIOS",
+      "UCFUNCOES                      FUNCOD                                            60                     0",
       "UCPERFIL                       PERCOD                                             1                     0",
       "UCUSUARIO                      USUCOD                                             1                     0",
       "           1 ACESSO AO CADASTRO DE USUÁRIOS",
@@ -88,8 +91,8 @@ TEST(UCTabelasTest, PrimeiraExecucaoCriaTabelasChavesELinhasPadrao) {
       "          14 ADICIONAR UM PEFIL AO USUÁRIO",
       "          17 REMOVER UMA PERMISSÃO DO USUÁRIO",
       "           1 CONTROLADOR DE USUÁRIOS                            TEM TODAS AS PERMISSÕES PARA LIDAR COM USUÁRIOS",
-      "           1 ADM                                      30 ADMINSTRADOR DO SISTEMA                            N          S",
-      "                   17            1           17",  // profile 1 holds rights 1..17
+      "           1 ADM                                      30 ADMINISTRADOR DO SISTEMA                           N          S",
+      "                   58            1           60",  // profile 1 holds every right (38 and 42 have no row)
   };
   for (const char* e : esperados) EXPECT_NE(saida.find(e), std::string::npos) << "falta: " << e << "\n" << saida;
   EXPECT_NE(saida.find("AVULSAS \n===================== \n                    0"), std::string::npos) << saida;
@@ -231,4 +234,53 @@ TEST(UCTabelasTest, BancoNovoJaTrazOControleDeUsuarios) {
   // The file exists already: refused, and the existing file is kept.
   EXPECT_THROW(CriarBancoComControleUsuario(arquivo, "SYSDBA", "masterkey", CustoTeste), EZUReException);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(arquivo)));
+}
+
+// The administrator's profile holds every right of the function table, and a right added to
+// the table later is given to it at the next start; a right taken from it stays away, and no
+// other profile gains anything. A database whose profile got only the user-control rights (as
+// the first runs wrote it) is completed once.
+TEST(UCTabelasTest, PerfilDoAdministradorRecebeCadaFuncaoNova) {
+  TBancoUC banco;
+  TUserControl uc(banco.Conexao());
+  uc.SetCustoSenha(CustoTeste);
+  CriarTabelas(uc);
+  auto funcoesDoPerfil = [&](int percod) {
+    std::vector<int> r;
+    QSqlQuery q = uc.AbrirSQL(QStringLiteral("SELECT FUNCOD FROM UCPERMISSOES_PERFIL WHERE PERCOD = :P ORDER BY FUNCOD"),
+                              {{":P", percod}});
+    while (q.next()) r.push_back(q.value(0).toInt());
+    return r;
+  };
+  std::vector<int> todas;
+  {
+    QSqlQuery q = uc.AbrirSQL(QStringLiteral("SELECT FUNCOD FROM UCFUNCOES ORDER BY FUNCOD"));
+    while (q.next()) todas.push_back(q.value(0).toInt());
+  }
+  EXPECT_EQ(funcoesDoPerfil(1), todas);
+  for (int direito : {18, 37, 39, 47, 52, 60})
+    EXPECT_NE(std::find(todas.begin(), todas.end(), direito), todas.end()) << direito;
+
+  // Another profile with one right; the administrator gives up right 23 (delete notes).
+  uc.ExecutarSQL(QStringLiteral("INSERT INTO UCPERFIL (PERCOD, PERNOME) VALUES (2, 'FISCAL')"));
+  uc.ExecutarSQL(QStringLiteral("INSERT INTO UCPERMISSOES_PERFIL (FUNCOD, PERCOD) VALUES (18, 2)"));
+  uc.ExecutarSQL(QStringLiteral("DELETE FROM UCPERMISSOES_PERFIL WHERE PERCOD = 1 AND FUNCOD = 23"));
+  // A newer installation adds a right to the table.
+  uc.ExecutarSQL(QStringLiteral("INSERT INTO UCFUNCOES (FUNCOD, FUNNOME, MODCOD) VALUES (61, 'NOVA FUNÇÃO', 2)"));
+  ASSERT_TRUE(uc.ExisteTabelas());
+  std::vector<int> esperado;
+  for (int f : todas)
+    if (f != 23) esperado.push_back(f);
+  esperado.push_back(61);
+  EXPECT_EQ(funcoesDoPerfil(1), esperado);
+  EXPECT_EQ(funcoesDoPerfil(2), std::vector<int>{18});
+
+  // A database of the first runs: the profile with rights 1..17 only, and no record of what it
+  // was given.
+  uc.ExecutarSQL(QStringLiteral("DELETE FROM UCPERMISSOES_PERFIL WHERE PERCOD = 1 AND FUNCOD > 17"));
+  uc.ExecutarSQL(QStringLiteral("DELETE FROM CONTROLE WHERE CONTABELA = 'UCFUNCOES'"));
+  ASSERT_TRUE(uc.ExisteTabelas());
+  todas.push_back(61);
+  EXPECT_EQ(funcoesDoPerfil(1), todas);
+  EXPECT_EQ(funcoesDoPerfil(2), std::vector<int>{18});
 }

@@ -131,7 +131,7 @@ TEST_F(UsuarioTest, PermiteOlhaPermissoesDiretasEDosPerfis) {
     EXPECT_EQ(uc.Permite(c.Codigo, false), c.Esperado);
   }
   EXPECT_TRUE(r.Caixas().size() == 1);  // only the refusal asked with the box
-  EXPECT_EQ(r.Caixas()[0].Texto, "Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: 18");
+  EXPECT_EQ(r.Caixas()[0].Texto, "Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: 18");
 
   // Taken from the profile, the right still holds directly; taken from both, it is gone,
   // at the next check and without a new login.

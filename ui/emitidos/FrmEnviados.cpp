@@ -98,16 +98,34 @@ bool EmitidaEmContingencia() {
   return false;
 }
 
+// "nome.pdf" and a key: "nome-KEY.pdf".
+std::string ArquivoDaNota(const std::string& arquivo, const std::string& chave) {
+  const std::filesystem::path p(arquivo);
+  return (p.parent_path() / (p.stem().string() + "-" + chave + (p.has_extension() ? p.extension().string() : ".pdf")))
+      .string();
+}
+
+void CopiarPDF(const std::string& origem, const std::string& destino) {
+  std::error_code ec;
+  std::filesystem::copy_file(origem, destino, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) throw EZUReException("Não foi possível gravar o PDF em " + destino + ": " + ec.message());
+}
+
 }  // namespace
 
 std::function<void(QWidget*)> TfEnviados::MenuCCe;
 
-std::function<std::optional<std::string>(QWidget*)> TfEnviados::EscolherImpressora =
-    [](QWidget* parent) -> std::optional<std::string> {
+std::function<std::optional<TfEnviados::TEscolhaImpressao>(QWidget*)> TfEnviados::EscolherImpressora =
+    [](QWidget* parent) -> std::optional<TEscolhaImpressao> {
   QPrinter impressora;
   QPrintDialog dialogo(&impressora, parent);
   if (dialogo.exec() != QDialog::Accepted) return std::nullopt;
-  return DeQString(impressora.printerName());
+  TEscolhaImpressao escolha;
+  if (impressora.outputFormat() == QPrinter::PdfFormat && !impressora.outputFileName().isEmpty())
+    escolha.ArquivoPDF = DeQString(impressora.outputFileName());
+  else
+    escolha.Impressora = DeQString(impressora.printerName());
+  return escolha;
 };
 
 std::function<void(int)> TfEnviados::Esperar = Aguardar;
@@ -422,8 +440,8 @@ void TfEnviados::ImprimirFaixa() {
       btnImprimirFaixa,
       [this] {
         if (!PermiteFuncao(UCFuncao::SaidaImprimirDanfe)) return;
-        const std::optional<std::string> impressora = EscolherImpressora(this);
-        if (!impressora) return;
+        const std::optional<TEscolhaImpressao> escolha = EscolherImpressora(this);
+        if (!escolha) return;
         for (QLineEdit* e : {edDe, edAte})
           if (e->text().trimmed().isEmpty()) e->setText(QStringLiteral("0"));
         const qlonglong de = edDe->text().trimmed().toLongLong();
@@ -447,7 +465,16 @@ void TfEnviados::ImprimirFaixa() {
           QCoreApplication::processEvents();
           if (!Nota_Open(chave)) continue;
           CarregarNotaParaImpressao();
-          PrintDANFE(false, false, *impressora, true);
+          if (escolha->ArquivoPDF.empty()) {
+            PrintDANFE(false, false, escolha->Impressora, true);
+          } else {
+            // Printed to a file: the note's PDF, kept in its dated folder as always, is copied
+            // where the dialog said; one note takes the name given, several add their keys.
+            const TResultadoImpressao r = PrintDANFE(false, true, "", false);
+            if (r.ArquivoPDF.empty()) throw EZUReException("O PDF do DANFE não foi gerado: " + r.Erro);
+            CopiarPDF(r.ArquivoPDF, chaves.size() == 1 ? escolha->ArquivoPDF
+                                                       : ArquivoDaNota(escolha->ArquivoPDF, chave));
+          }
           Nota_Close();
         }
       },

@@ -53,8 +53,13 @@ public:
   // The correction-letter menu of the current note (its window lives with the letters); while
   // none is set the command stays disabled.
   static std::function<void(QWidget* parent)> MenuCCe;
-  // The printer the print dialog gives; nothing: cancelled. Tests replace it.
-  static std::function<std::optional<std::string>(QWidget* parent)> EscolherImpressora;
+  // What the print dialog gives: a printer, or a PDF file ("Print to File (PDF)"), which needs
+  // no printer; nothing: cancelled. Tests replace it.
+  struct TEscolhaImpressao {
+    std::string Impressora;
+    std::string ArquivoPDF;
+  };
+  static std::function<std::optional<TEscolhaImpressao>(QWidget* parent)> EscolherImpressora;
   // The pause before the search that follows a distribution (tests shorten it).
   static std::function<void(int ms)> Esperar;
 

@@ -54,7 +54,7 @@ TfEnviarSefaz::TfEnviarSefaz(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
   negrito.setBold(true);
   LBSTATUS->setFont(negrito);
   lbMensagem = new QLabel(this);
-  lbMensagem->setGeometry(10, 58, 453, 36);
+  lbMensagem->setGeometry(10, 56, 453, 42);
   lbMensagem->setAlignment(Qt::AlignCenter);
   lbMensagem->setWordWrap(true);
   btnSend = new QPushButton("Enviar", this);
@@ -76,7 +76,14 @@ void TfEnviarSefaz::FormCreate() {
   Timer1->setInterval(Geral.Tempo);
   Timer1->start();
   FCiclo = std::make_unique<TCicloEnvio>();
-  FCiclo->OnAviso = [this](const std::string& texto) { lbMensagem->setText(ParaQString(texto)); };
+  FCiclo->OnAviso = [this](const std::string& texto) {
+    // A folder's path has no blanks to wrap at: it may break after each separator, and the
+    // whole text is in the tool tip whatever the label can hold.
+    QString t = ParaQString(texto);
+    lbMensagem->setToolTip(t);
+    t.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    lbMensagem->setText(t);
+  };
   FCiclo->OnConcluido = [this] { Timer1->start(); };
 }
 
@@ -121,6 +128,7 @@ void TfEnviarSefaz::btnSendClick() {
   btnSend->setEnabled(false);
   LBSTATUS->setText("Processo Iniciado...");
   lbMensagem->clear();
+  lbMensagem->setToolTip(QString());
   FCiclo->Executar();
   LBSTATUS->setText("Processo Concluído...");
   btnSend->setEnabled(true);

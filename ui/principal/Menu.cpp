@@ -10,10 +10,12 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "core/base/Configuracao.h"
 #include "core/base/IniFile.h"
@@ -25,7 +27,10 @@
 #include "core/persistence/ParametrosConexao.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
+#include "nfe/services/NFeStatusServico.h"
 #include "nfe/services/RAVuZEv.h"
+#include "nfe/services/WebServicesNFe.h"
 #include "ui/principal/Sobre.h"
 
 namespace tarvo {
@@ -142,9 +147,9 @@ void TfMenu::CriarMenu() {
   QMenu* utilitarios = menuBar()->addMenu("Utilitários");
   QMenu* ajuda = menuBar()->addMenu("Ajuda");
 
+  for (QMenu* m : {documentos, utilitarios, ajuda}) m->setToolTipsVisible(true);
   auto comando = [&](QMenu* menu, const char* titulo, TComandoMenu c) {
     QAction* a = menu->addAction(QString::fromUtf8(titulo));
-    a->setEnabled(Abridores().count(c) > 0);
     connect(a, &QAction::triggered, this, [this, c] { Executar(c); });
     FAcoes[c] = a;
     return a;
@@ -214,8 +219,8 @@ void TfMenu::CriarMenu() {
                           TBotao{"Status Sefaz", TComandoMenu::cmStatusSefaz},
                           TBotao{"Relatórios", TComandoMenu::cmRelatorios}}) {
     QAction* a = barra->addAction(QString::fromUtf8(b.Titulo));
-    a->setEnabled(FAcoes[b.Comando]->isEnabled());
     TComandoMenu c = b.Comando;
+    FBotoes[c] = a;
     connect(a, &QAction::triggered, this, [this, a, c] {
       // The send button stays disabled while its command runs, and comes back after an error too.
       const bool enviar = c == TComandoMenu::cmEnviarNotas;
@@ -223,12 +228,69 @@ void TfMenu::CriarMenu() {
       try {
         Executar(c);
       } catch (...) {
-        if (enviar) a->setEnabled(true);
+        if (enviar) AtualizarComandos();
         throw;
       }
-      if (enviar) a->setEnabled(true);
+      if (enviar) AtualizarComandos();
     });
   }
+  AtualizarComandos();
+}
+
+std::string TfMenu::FaltaConfigurar(TComandoMenu comando) {
+  if (comando != TComandoMenu::cmEnviarNotas && comando != TComandoMenu::cmStatusSefaz) return {};
+  const std::string parametros = "Utilitários › Parametros";
+  if (Trim(Geral.NumCert).empty())
+    return "Falta o certificado digital: informe-o em " + parametros + ", aba Certificado.";
+  if (comando == TComandoMenu::cmStatusSefaz) return {};
+  if (Trim(Emitente.CNPJCPF).empty())
+    return "Falta o CNPJ do emitente: informe-o em " + parametros + ", aba Emitente.";
+  const bool producao = WebService.Ambiente == 1;
+  const std::string entrada = Trim(CaminhoLocal(producao ? Emitente.ProducaoEntrada : Emitente.HomologacaoEntrada));
+  std::error_code ec;
+  const std::string campo = producao ? "Pasta de Entrada (Produção)" : "Pasta de Entrada (Homologação)";
+  if (entrada.empty() || !std::filesystem::is_directory(entrada, ec))
+    return "A pasta de entrada \"" + entrada + "\" não existe: crie-a ou informe outra em " + parametros +
+           ", aba Geral › Pastas, \"" + campo + "\".";
+  if (dmNfe) {
+    const std::string schemas = dmNfe->RAVuZEv().Configuracoes().Arquivos().PathSchemas();
+    bool achou = false;
+    for (std::filesystem::directory_iterator it(schemas, ec), fim; !ec && it != fim; it.increment(ec))
+      if (EndsText(".xsd", it->path().filename().string())) {
+        achou = true;
+        break;
+      }
+    if (!achou)
+      return "Nenhum schema XML da NF-e na pasta \"" + schemas + "\": informe a pasta dos schemas em " + parametros +
+             ", aba Geral › Pastas, \"Pasta dos Schemas XML (NF-e)\".";
+  }
+  return {};
+}
+
+void TfMenu::AtualizarComandos() {
+  std::string aviso;
+  for (const auto& [c, acao] : FAcoes) {
+    const bool temJanela = Abridores().count(c) > 0;
+    const std::string falta = temJanela ? FaltaConfigurar(c) : std::string();
+    const bool habilitado = temJanela && falta.empty() && !(c == TComandoMenu::cmEnviarNotas && FEnviando);
+    for (QAction* a : {acao, Botao(c)}) {
+      if (!a) continue;
+      a->setEnabled(habilitado);
+      a->setToolTip(ParaQString(falta));
+    }
+    if (aviso.empty() && !falta.empty()) aviso = acao->text().remove(QLatin1Char('&')).toStdString() + ": " + falta;
+  }
+  if (!lbFaltaConfigurar) {
+    lbFaltaConfigurar = new QLabel(this);
+    lbFaltaConfigurar->setObjectName(QStringLiteral("lbFaltaConfigurar"));
+    statusBar()->addWidget(lbFaltaConfigurar, 1);
+  }
+  lbFaltaConfigurar->setText(ParaQString(aviso));
+}
+
+QAction* TfMenu::Botao(TComandoMenu comando) const {
+  auto it = FBotoes.find(comando);
+  return it == FBotoes.end() ? nullptr : it->second;
 }
 
 QAction* TfMenu::Acao(TComandoMenu comando) const {
@@ -239,6 +301,10 @@ QAction* TfMenu::Acao(TComandoMenu comando) const {
 void TfMenu::Executar(TComandoMenu comando) {
   auto it = Abridores().find(comando);
   if (it == Abridores().end()) return;
+  if (const std::string falta = FaltaConfigurar(comando); !falta.empty()) {
+    AtualizarComandos();
+    return;
+  }
   const int direito = DireitoDoComando(comando);
   if (direito > 0) {
     if (!DMUC || !DMUC->UserControl) return;
@@ -259,7 +325,32 @@ void TfMenu::Executar(TComandoMenu comando) {
   } catch (const std::exception& e) {
     MostrarMensagem(e.what(), "ERRO", TIconeMensagem::imErro);
   }
-  if (comando == TComandoMenu::cmParametros) AtualizarPainelStatus();
+  if (comando == TComandoMenu::cmParametros) {
+    AtualizarPainelStatus();
+    AtualizarComandos();
+  }
+}
+
+void RegistrarStatusSefaz() {
+  TfMenu::RegistrarComando(TComandoMenu::cmStatusSefaz, [](TfMenu&) {
+    if (!dmNfe) throw EZUReException("Módulo de dados dmNfe não criado");
+    nfe::TRAVuZEv& componente = dmNfe->RAVuZEv();
+    nfe::TNFeStatusServico& status = componente.WebServices().StatusServico();
+    status.Executar();
+    static const char* const Formas[] = {"teNormal", "teContingencia", "teSCAN",  "teDPEC",   "teFSDA",
+                                         "teSVCAN",  "teSVCRS",        "teSVCSP", "teOffLine"};
+    const auto forma = static_cast<std::size_t>(componente.Configuracoes().Geral().FormaEmissao());
+    const char* cr = "\r";
+    const std::string texto =
+        std::string("Status Serviço") + cr + "Tipo de Emissão: " + (forma < std::size(Formas) ? Formas[forma] : "") +
+        cr + "tpAmb: " + TpAmbToStr(status.tpAmb()) + cr + "verAplic: " + status.verAplic() + cr +
+        "cStat: " + std::to_string(status.cStat()) + cr + "xMotivo: " + status.xMotivo() + cr +
+        "cUF: " + std::to_string(status.cUF()) + cr + "dhRecbto: " + FormatDateTime("dd/mm/yyyy hh:nn:ss", status.dhRecbto()) +
+        cr + "tMed: " + std::to_string(status.TMed()) + cr +
+        "dhRetorno: " + (status.dhRetorno() > 0 ? FormatDateTime("dd/mm/yyyy hh:nn:ss", status.dhRetorno()) : "") + cr +
+        "xObs: " + status.xObs();
+    MostrarMensagem(texto, "Status Sefaz", TIconeMensagem::imInformacao);
+  });
 }
 
 void TfMenu::AbrirEndereco(const std::string& chave, const std::string& padrao) {
@@ -296,6 +387,7 @@ void TfMenu::showEvent(QShowEvent* evento) {
   }
   QMainWindow::showEvent(evento);
   AtualizarPainelStatus();
+  AtualizarComandos();
   if (!Trim(Geral.ColorMenu).empty()) {
     try {
       const unsigned int bgr = CorDoMenu(Geral.ColorMenu);

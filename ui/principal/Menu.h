@@ -57,6 +57,15 @@ public:
   // Runs a command as the menu does: right first, then the window.
   void Executar(TComandoMenu comando);
   QAction* Acao(TComandoMenu comando) const;
+  // The tool-bar button of a command; nullptr when it has none.
+  QAction* Botao(TComandoMenu comando) const;
+  // What a command still needs of the settings before it can run (the certificate, the issuer,
+  // the entry folder, the schemas), naming the window and tab that set it; empty when nothing.
+  static std::string FaltaConfigurar(TComandoMenu comando);
+  // Enables each command that has a window and the settings it needs; a command that lacks a
+  // setting says which in its tool tip and in the status line. Run when the window is built,
+  // shown and after the settings window.
+  void AtualizarComandos();
 
   // Controls the code touches (names as in the window's design).
   QLabel* lbUsuario = nullptr;
@@ -73,6 +82,9 @@ public:
   QLabel* lblComprarCertificado = nullptr;
   QFrame* pnlLogo = nullptr;
   QFrame* pnlStatus = nullptr;  // the status area as a whole
+  // The status line's lasting text: what a disabled command still needs (a menu item's own
+  // tip, shown while the mouse is over it, does not wipe it).
+  QLabel* lbFaltaConfigurar = nullptr;
 
 protected:
   // The first time it is shown the window is centred on its screen.
@@ -83,6 +95,7 @@ private:
   void CriarMenu();
   void AbrirEndereco(const std::string& chave, const std::string& padrao);
   std::map<TComandoMenu, QAction*> FAcoes;
+  std::map<TComandoMenu, QAction*> FBotoes;
   bool FEnviando = false;
   bool FCentrada = false;
 };
@@ -92,5 +105,9 @@ extern TfMenu* fMenu;
 // A colour of [Geral] ColorMenu: a name ("clSilver", "white", "#rrggbb") or a number in the
 // platform's BGR order. Raises EConvertError for anything else.
 unsigned int CorDoMenu(const std::string& valor);
+
+// Registers the main window's command "Status Sefaz": the NF-e component's service-status
+// query, its answer shown in a box.
+void RegistrarStatusSefaz();
 
 }  // namespace tarvo

@@ -383,6 +383,11 @@ void TfConfig::CriarGeral(QWidget* aba) {
         "PathArquivos", TTipo::Pasta);
   Texto(fp, QStringLiteral("Repositório dos boletos (PDF) - Ex: \\\\servidor\\boletos"), "edPathBoletos", "Geral",
         "PathBoletos", TTipo::Pasta);
+  // The official schemas do not travel with the program: each family's package is a folder.
+  Texto(fp, QStringLiteral("Pasta dos Schemas XML (NF-e)"), "edtPathSchemasNFe", "Geral", "PathSchemasNFe",
+        TTipo::Pasta);
+  Texto(fp, QStringLiteral("Pasta dos Schemas XML (CT-e)"), "edtPathSchemasCTe", "Geral", "PathSchemasCTe",
+        TTipo::Pasta);
   QButtonGroup* backup =
       Radio(fp, QStringLiteral("Backup geral ? "), "rgBackupGeral", kNaoSim, "Geral", "BackupGeral", 0);
   pv->addStretch();

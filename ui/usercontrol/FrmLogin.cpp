@@ -58,6 +58,13 @@ TfrmLogin::~TfrmLogin() = default;
 void TfrmLogin::LimparCampos() {
   edUsuario->clear();
   edSenha->clear();
+  RetomarFoco();
+}
+
+void TfrmLogin::RetomarFoco() {
+  // A dialog or box that closes hands the keyboard back to no one where no window manager
+  // does (a bare X server): the login takes it again, in the user edit.
+  activateWindow();
   edUsuario->setFocus();
 }
 
@@ -69,6 +76,8 @@ void TfrmLogin::Entrar() {
         // Not let in: the only way on is "Trocar Senha" and a new login.
         Usuario->Limpar();
         MostrarMensagem("Você deve trocar a senha!", "Atenção", TMsgIcone::Informacao, this);
+        activateWindow();
+        btnTrocarSenha->setFocus();
       } else {
         ComandoExecutado = "OK";
         btnEntrar->setEnabled(true);
@@ -102,6 +111,7 @@ void TfrmLogin::TrocarSenha() {
     MostrarMensagem(std::string("ERRO: \r") + e.what(), "ERRO", TMsgIcone::Erro, this);
   }
   btnTrocarSenha->setEnabled(true);
+  RetomarFoco();
 }
 
 bool TfrmLogin::TratarEnter(QWidget* alvo) {

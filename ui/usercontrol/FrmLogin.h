@@ -40,6 +40,7 @@ protected:
 
 private:
   void LimparCampos();
+  void RetomarFoco();
 };
 
 }  // namespace tarvo

@@ -36,9 +36,11 @@ TfrmTrocarSenha::TfrmTrocarSenha(TUsuario* usuario, QWidget* parent) : TFormBase
   btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
   btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
 
+  // The heading speaks of the two new-password fields: it stands right above them.
   auto* campos = new QFormLayout;
   campos->addRow(QStringLiteral("Usuário:"), edUsuario);
   campos->addRow(QStringLiteral("Senha Atual:"), edSenhaAtual);
+  campos->addRow(titulo);
   campos->addRow(QStringLiteral("Nova Senha:"), edSenha1);
   campos->addRow(QStringLiteral("Confirmar senha:"), edSenha2);
   auto* botoes = new QHBoxLayout;
@@ -46,7 +48,6 @@ TfrmTrocarSenha::TfrmTrocarSenha(TUsuario* usuario, QWidget* parent) : TFormBase
   botoes->addWidget(btnOK);
   botoes->addWidget(btnCancelar);
   auto* raiz = new QVBoxLayout(this);
-  raiz->addWidget(titulo);
   raiz->addLayout(campos);
   raiz->addLayout(botoes);
 

@@ -21,4 +21,10 @@ struct TUCChaveNumerada {
 };
 std::span<const TUCChaveNumerada> UCChavesNumeradas();
 
+// The administrator's profile (the first run's profile 1), which holds every right.
+constexpr int UCPerfilAdministrador = 1;
+// The CONTROLE row whose CONVALOR is the highest function code already given to the
+// administrator's profile: the codes above it are new rights, given at the next start.
+constexpr TUCChaveNumerada UCMarcaFuncoesAdministrador{"UCFUNCOES", "FUNCOD"};
+
 }  // namespace tarvo

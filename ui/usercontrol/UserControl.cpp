@@ -268,26 +268,69 @@ void TUserControl::CompletarDadosPadrao() {
     tr.Commit();
   }
 
-  // The default administrator, its profile, the membership and the profile's rights go in
-  // together: either someone can log in and administer, or nothing was written. They are
-  // written only while there is no user at all, so a deleted administrator never returns.
+  // The default administrator, its profile and the membership go in together with the
+  // profile's rights: either someone can log in and administer, or nothing was written. They
+  // are written only while there is no user at all, so a deleted administrator never returns.
+  TUCTransacao tr(*this);
   if (contar(QStringLiteral("SELECT COUNT(*) FROM UCUSUARIO"), {}) == 0) {
-    TUCTransacao tr(*this);
     if (contar(QStringLiteral("SELECT COUNT(*) FROM UCPERFIL WHERE PERCOD = 1"), {}) == 0)
       ExecutarSQL(QStringLiteral("INSERT INTO UCPERFIL (PERCOD, PERNOME, PERDESCRICAO) VALUES (1, :NOME, :DESCR)"),
                   {{":NOME", QStringLiteral("CONTROLADOR DE USUÁRIOS")},
                    {":DESCR", QStringLiteral("TEM TODAS AS PERMISSÕES PARA LIDAR COM USUÁRIOS")}});
     ExecutarSQL(QStringLiteral("INSERT INTO UCUSUARIO (USUCOD, USULOGIN, USUSENHA, USUNOME, USUINATIVO, "
                                "USUDEVETROCARSENHA) VALUES (1, 'ADM', :SENHA, :NOME, 'N', 'S')"),
-                {{":SENHA", ParaQString(criptografa(SenhaPadrao()))}, {":NOME", QStringLiteral("ADMINSTRADOR DO SISTEMA")}});
+                {{":SENHA", ParaQString(criptografa(SenhaPadrao()))}, {":NOME", QStringLiteral("ADMINISTRADOR DO SISTEMA")}});
     ExecutarSQL(QStringLiteral("INSERT INTO UCPERFIL_USUARIO (PERCOD, USUCOD) VALUES (1, 1)"));
-    std::set<int> existem = codigos(QStringLiteral("SELECT FUNCOD FROM UCPERMISSOES_PERFIL WHERE PERCOD = 1"));
-    for (const auto& f : UCFuncoes())
-      if (f.ModCod == 1 && !existem.count(f.FunCod))
-        ExecutarSQL(QStringLiteral("INSERT INTO UCPERMISSOES_PERFIL (FUNCOD, PERCOD) VALUES (:FUNCOD, 1)"),
-                    {{":FUNCOD", f.FunCod}});
-    tr.Commit();
   }
+  ConcederFuncoesNovasAoAdministrador();
+  tr.Commit();
+}
+
+void TUserControl::ConcederFuncoesNovasAoAdministrador() {
+  // The administrator's profile holds every right of the function table: those of the first
+  // run and those a newer program or an installation script adds later. CONTROLE keeps the
+  // highest code already given to the profile (rights are numbered upwards and never reused),
+  // so a right an administrator took away from the profile stays away, and other profiles are
+  // never touched. A database made before this row existed has it missing: its profile is
+  // given every right once.
+  const TParametrosSQL marca{{":T", QString::fromLatin1(UCMarcaFuncoesAdministrador.Tabela)},
+                             {":C", QString::fromLatin1(UCMarcaFuncoesAdministrador.Campo)}};
+  {
+    QSqlQuery q = AbrirSQL(QStringLiteral("SELECT COUNT(*) FROM UCPERFIL WHERE PERCOD = :PERCOD"),
+                           {{":PERCOD", UCPerfilAdministrador}});
+    if (!q.next() || q.value(0).toInt() == 0) return;
+  }
+  bool existe = false;
+  qint64 dadas = 0;
+  {
+    QSqlQuery q = AbrirSQL(QStringLiteral("SELECT CONVALOR FROM CONTROLE WHERE CONTABELA = :T AND CONCAMPO = :C"), marca);
+    if (q.next()) {
+      existe = true;
+      dadas = q.value(0).toLongLong();
+    }
+  }
+  std::vector<int> novas;
+  qint64 maior = dadas;
+  {
+    QSqlQuery q = AbrirSQL(QStringLiteral("SELECT F.FUNCOD FROM UCFUNCOES F WHERE F.FUNCOD > :DADAS AND NOT EXISTS "
+                                          "(SELECT 1 FROM UCPERMISSOES_PERFIL P WHERE P.FUNCOD = F.FUNCOD AND "
+                                          "P.PERCOD = :PERCOD) ORDER BY F.FUNCOD"),
+                           {{":DADAS", dadas}, {":PERCOD", UCPerfilAdministrador}});
+    while (q.next()) novas.push_back(q.value(0).toInt());
+  }
+  {
+    QSqlQuery q = AbrirSQL(QStringLiteral("SELECT MAX(FUNCOD) FROM UCFUNCOES"));
+    if (q.next() && !q.value(0).isNull()) maior = std::max(maior, q.value(0).toLongLong());
+  }
+  for (int funcod : novas)
+    ExecutarSQL(QStringLiteral("INSERT INTO UCPERMISSOES_PERFIL (FUNCOD, PERCOD) VALUES (:FUNCOD, :PERCOD)"),
+                {{":FUNCOD", funcod}, {":PERCOD", UCPerfilAdministrador}});
+  if (!existe)
+    ExecutarSQL(QStringLiteral("INSERT INTO CONTROLE (CONTABELA, CONCAMPO, CONVALOR, CONMAXVALOR) VALUES (:T, :C, :V, 0)"),
+                {marca[0], marca[1], {":V", maior}});
+  else if (maior != dadas)
+    ExecutarSQL(QStringLiteral("UPDATE CONTROLE SET CONVALOR = :V WHERE CONTABELA = :T AND CONCAMPO = :C"),
+                {marca[0], marca[1], {":V", maior}});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -401,7 +444,7 @@ bool TUserControl::Permite(int codigo, bool mostrarMensagem) {
   }
   Notificar(OnCommitTransacao);
   if (!permitido && mostrarMensagem)
-    MostrarMensagem("Acesso negado!\r\rFunçao não permitida para este usuário.\rCódigo da função: " + std::to_string(codigo),
+    MostrarMensagem("Acesso negado!\r\rFunção não permitida para este usuário.\rCódigo da função: " + std::to_string(codigo),
                     "ATENÇÃO", TMsgIcone::Aviso);
   return permitido;
 }

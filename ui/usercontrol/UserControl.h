@@ -135,6 +135,7 @@ private:
   friend class TUCTransacao;
   void CriarTabelas(const std::vector<const TUCTabela*>& faltam);
   void CompletarDadosPadrao();
+  void ConcederFuncoesNovasAoAdministrador();
 
   struct Impl;
   std::unique_ptr<Impl> d;

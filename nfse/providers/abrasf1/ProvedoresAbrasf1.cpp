@@ -14,6 +14,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebservice.h"
+#include "nfse/providers/CargaDoRetorno.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ServicosSoapAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
@@ -184,22 +185,6 @@ std::string TextoDaMarcacaoAbrasf1(const std::string& marcacao) {
   return DecodificarTextoXml(Trim(r));
 }
 
-// Every "&" that starts no character or entity reference written as "&amp;": a system that
-// leaves one in its text still answers a document.
-std::string EComercialSoltoComoReferencia(const std::string& texto) {
-  std::string r;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    r += texto[i];
-    if (texto[i] != '&') continue;
-    std::size_t f = i + 1;
-    if (f < texto.size() && texto[f] == '#') ++f;
-    const std::size_t nome = f;
-    while (f < texto.size() && std::isalnum(static_cast<unsigned char>(texto[f]))) ++f;
-    if (f == nome || f >= texto.size() || texto[f] != ';') r += "amp;";
-  }
-  return r;
-}
-
 bool EhPaginaHtmlAbrasf1(const std::string& texto) {
   const std::string inicio = LowerCase(Trim(texto.substr(0, 200)));
   return inicio.starts_with("<!doctype html") || inicio.starts_with("<html");
@@ -304,7 +289,7 @@ const TServicoWSNFSe& ServicoISSIntel() {
     s.TratamentoRetorno = {&PaginaHtmlComoMensagemAbrasf1,   &ExtrairBodyNFSe,
                            &DecodificarRetornoEscapadoNFSe,   &RemoverIdentacao,
                            &RemoverPrefixosDesnecessarios,    &RemoverCaracteresDesnecessarios,
-                           &EComercialSoltoComoReferencia};
+                           &EComercialSoltoComoReferenciaNFSe};
     for (const TOperacaoArgumentosNFSe& o : operacoes) {
       TOperacaoWSNFSe op;
       op.Metodo = o.Metodo;

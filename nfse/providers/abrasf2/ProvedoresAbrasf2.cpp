@@ -31,6 +31,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFisco203.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderGiss204.h"
+#include "nfse/providers/abrasf2/ZUReNFSeProviderIPM204.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSDigital200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSGoiania200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderISSJoinville204.h"
@@ -682,6 +683,25 @@ constexpr TAjusteAbrasf2 kAjustesfintelISS204[] = {
     {&TNFSeWClass::GerarIDRps, false},
 };
 
+// EL 2.04 writes the rates to two decimals whatever the city says, the taker as TomadorServico
+// with its Cep always and no country in its address.
+constexpr TAjusteAbrasf2 kAjustesEL204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrCepTomador, 1},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+};
+// IPM 2.04 writes the rates to two decimals, the taker as TomadorServico without a country, and
+// of the IBS/CBS group neither the operation's kind nor the recipient.
+constexpr TAjusteAbrasf2 kAjustesIPM204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::TagTomador, "TomadorServico"},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&TNFSeWClass::NrOcorrtpOper, -1},
+    {&TNFSeWClass::NrOcorrindDest, -1},
+    {&TNFSeWClass::GerarDest, false},
+    {&TNFSeWClass::GerargReeRepRes, false},
+};
 // What most rows sign: every RPS, the batch and the cancellation.
 constexpr unsigned kAssinarRpsLoteCancelamento =
     A::Rps | A::LoteRps | A::CancelarNFSe | A::RpsGerarNFSe | A::RpsSubstituirNFSe;
@@ -975,6 +995,32 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.02",
      .VersaoAtrib = "2.02",
      .Ajustes = kAjustesBetha202},
+    // EL 2.04: every RPS and the batch signed, the batch's prestador in its element, the range's
+    // final number always, the 2.04 header in the RPS namespace.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderEL204,
+     .Servico = &ServicoEL204(),
+     .Assinar = A::Rps | A::LoteRps,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesEL204},
+    // IPM 2.04: no identifier attribute and no version on the batch, its own schema, the
+    // issuer's login (its Basic authorisation) and no client certificate.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderIPM204,
+     .Fabrica = &TZUReNFSeProviderIPM204::New,
+     .Servico = &ServicoIPM204(),
+     .NaoOferecidas = {TMetodo::tmConsultarNFSeServicoTomado},
+     .Identificador = "",
+     .NomeXSD = "nfse_rt.xsd",
+     .QuebradeLinha = "\\n",
+     .UseCertificateHTTP = false,
+     .Autenticacao = TZUReNFSeXAutenticacao{.RequerLogin = true},
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .GerarPrestadorLoteRps = true,
+     .AtribVerLote = "",
+     .Ajustes = kAjustesIPM204},
     // WebISS 2.02: every RPS, the batch, the cancellation and the substitution signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderWebISS202,
      .Servico = &ServicoWebISS202(),

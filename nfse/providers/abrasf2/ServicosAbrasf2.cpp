@@ -7,6 +7,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/providers/CargaDoRetorno.h"
 #include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
@@ -1346,6 +1347,25 @@ const TServicoWSNFSe& ServicoTributus204() {
       if (o.Metodo != M::tmRecepcionar && o.Metodo != M::tmRecepcionarSincrono && o.Metodo != M::tmGerar)
         o.NameSpaces = {"xmlns:xd=\"http://www.w3.org/2000/09/xmldsig#\""};
     }
+    return r;
+  }();
+  return s;
+}
+
+const TServicoWSNFSe& ServicoEL204() {
+  static const TServicoWSNFSe s = [] {
+    // The answer's message comes escaped (or in CDATA) as the text of outputXML: that text
+    // alone is read as the document, once, so the words of a message keep their characters.
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "nfse",
+                                       .Sufixo = "",
+                                       .Acao = "{NameSpace}/",
+                                       .Resposta = "outputXML",
+                                       .Dados = TDadosMsgNFSe::dmCDATA,
+                                       .NameSpacePadrao = kNameSpaceServicoPadrao},
+                                      kOperacoesAbrasf2,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &CargaOutputXmlNFSe,
+                                       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.ElementoInterno = o.Elemento + "Request";
     return r;
   }();
   return s;

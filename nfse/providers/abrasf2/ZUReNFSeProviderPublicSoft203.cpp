@@ -50,7 +50,7 @@ const TServicoWSNFSe& ServicoPublicSoft203() {
       op.CabecalhosHttp = {{"codigoCidade", {ValorDeNFSe(F::fvWSSenha)}},
                            {"token", {ValorDeNFSe(token ? F::fvWSChaveAcesso : F::fvToken)}},
                            {"producao", {ValorTextoNFSe("true")}, true}};
-      if (token) op.ElementosSecretosRetorno = {"Mensagem"};
+      if (token) op.ElementosSecretos = {"Mensagem"};
       s.Operacoes.push_back(std::move(op));
     }
     return s;

@@ -1,7 +1,9 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderGiap.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
@@ -34,6 +36,9 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},
     // RLZ's own layout: one bare nota per call and the month's listing.
     {.Classe = TClasseProprio::TZUReNFSeProviderRLZ, .Fabrica = &TZUReNFSeProviderRLZ::New, .Servico = &ServicoRLZ()},
     // Giap and its twin Intertec: plain XML posts named by the registration and the key.

@@ -138,12 +138,16 @@ TEST_F(ImpressaoTest, StatusesFollowWhatTheJobReallyDid) {
     std::string Historia;                  // after the stored 25
     std::vector<std::string> Trabalhos;
     bool Levanta;
+    bool Preview = false;
   };
   const TCaso casos[] = {
       {"impressa e PDF", {"A", "B"}, false, false, 2, "B", 0, "25 40 45", {"B", "B"}, false},
       {"nome desconhecido vai para a padrão", {"A", "B"}, false, false, 1, "Z", 0, "25 40 45", {"A"}, false},
       {"sem padrão: a do sistema", {"A"}, false, false, 1, "", -1, "25 40 45", {""}, false},
-      {"sem impressora alguma", {}, false, false, 1, "A", 0, "25", {}, true},
+      {"sem impressora alguma: só o PDF", {}, false, false, 1, "A", 0,
+       "25 40 41(Erro ao procurar a impressora A, verifique o driver está instalado corretamente para essa "
+       "impressora!\rNenhuma impressora instalada)", {}, false},
+      {"sem impressora, visualização e PDF", {}, false, false, 1, "", -1, "25 40 45", {""}, false, true},
       {"recusada, PDF gravado", {"A"}, true, false, 1, "", 0, "25 40 41(Impressora sem papel)", {}, false},
       {"recusada e sem PDF", {"A"}, true, true, 1, "", 0, "25 41(Impressora sem papel)", {}, false},
       {"impressa, PDF falhou", {"A"}, false, true, 1, "", 0, "25 40 41(Disco cheio)", {"A"}, false},
@@ -159,6 +163,7 @@ TEST_F(ImpressaoTest, StatusesFollowWhatTheJobReallyDid) {
     falsa.RecusarPDF = c.RecusarPDF;
     TConfiguracaoDANFE danfe;
     danfe.PathPDF = "/pdf";
+    danfe.MostraPreview = c.Preview;
     // The saves read the document given here.
     dmNfe->DocumentoCarregado = [this](int) { return std::optional<TDadosDocumento>(documento); };
     if (c.Levanta) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "dfe/base/Base64.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebserviceTestSupport.h"
@@ -366,6 +367,28 @@ TEST_F(NFSeWebserviceColunasTest, NomesPorAmbiente) {
   }
 }
 
+// A parameter whose name is empty in one environment is not an element there: its value, empty
+// too, adds nothing, and the message's content follows the request element's start at once.
+TEST_F(NFSeWebserviceColunasTest, ParametroDeUmSoAmbiente) {
+  for (TZUReTipoAmbiente ambiente : {TZUReTipoAmbiente::taHomologacao, TZUReTipoAmbiente::taProducao}) {
+    const bool homologacao = ambiente == TZUReTipoAmbiente::taHomologacao;
+    SCOPED_TRACE(homologacao);
+    TOperacaoWSNFSe op;
+    op.Elemento = "net:Lote";
+    op.Parametros = {{"{Teste}", ValorTextoNFSe("{Valor}"), TDadosMsgNFSe::dmTexto, {}},
+                     ParametroMensagemNFSe("", TDadosMsgNFSe::dmConteudo)};
+    op.NomesPorAmbiente = {{"{Teste}", "", "EnvioTeste"}, {"{Valor}", "", "1"}};
+    TServicoWSNFSe s = LinhaDoEnvio(TEnvelopeNFSe::enSoap11, op);
+    s.NameSpaces = {"xmlns:net=\"urn:net\""};
+    Componente(s, TRespostaMunicipal::Soap11(kRespostaColunas), ambiente);
+    const TRecordedRequest req = Requisicao();
+    EXPECT_NE(req.Body.find(std::string("<net:Lote>") + (homologacao ? "<EnvioTeste>1</EnvioTeste>" : "") +
+                            "<Numero>1</Numero></net:Lote>"),
+              std::string::npos)
+        << req.Body;
+  }
+}
+
 // An operation's own declarations go on the envelope after the service's, with the names of the
 // environment in place.
 TEST_F(NFSeWebserviceColunasTest, NameSpacesDaOperacaoNoEnvelope) {
@@ -433,6 +456,77 @@ TEST_F(NFSeWebserviceColunasTest, TratamentoDoRetornoNaOrdemDaLinha) {
     TNFSeEmiteResponse& r = Enviar();
     ASSERT_TRUE(r.Sucesso) << r.Erros.Items(0)->Descricao;
     EXPECT_EQ(r.ArquivoRetorno, caso.Esperado);
+  }
+}
+
+// The text of an operation's secret elements (a session's hash) reaches the server whole, but
+// no saved file holds it: neither the request that carries it nor the answer that gave it, as
+// markup or escaped inside another element.
+TEST_F(NFSeWebserviceColunasTest, ElementosSecretosMascaradosNosArquivos) {
+  const struct {
+    const char* Nome;
+    std::string Resposta;
+  } casos[] = {
+      {"como marcação", "<ws:R xmlns:ws=\"http://nfse.teste/ws\"><return>resposta-h4sh-77</return></ws:R>"},
+      {"escapado", "<ws:R xmlns:ws=\"http://nfse.teste/ws\">&lt;return&gt;resposta-h4sh-77&lt;/return&gt;</ws:R>"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    TOperacaoWSNFSe op;
+    op.ElementosSecretos = {"hashIdentificador", "return"};
+    Componente(LinhaDoEnvio(TEnvelopeNFSe::enSoap11, op), TRespostaMunicipal::Soap11(caso.Resposta));
+    C->Provedor()->Mensagem = "<el:Lote xmlns:el=\"urn:el\"><hashIdentificador>pedido-h4sh-55</hashIdentificador>"
+                              "<numero>1</numero></el:Lote>";
+    const TRecordedRequest req = Requisicao();
+    EXPECT_NE(req.Body.find("pedido-h4sh-55"), std::string::npos);
+    int arquivos = 0;
+    for (const auto& e : fs::directory_iterator(Pasta->Path("salvar"))) {
+      const std::string salvo = tarvo::teste::ReadTestFile(e.path().string());
+      SCOPED_TRACE(e.path().filename().string());
+      ++arquivos;
+      EXPECT_EQ(salvo.find("pedido-h4sh-55"), std::string::npos) << salvo;
+      EXPECT_EQ(salvo.find("resposta-h4sh-77"), std::string::npos) << salvo;
+    }
+    EXPECT_EQ(arquivos, 4);
+    EXPECT_NE(Salvo("1-env-lot.xml").find("<numero>1</numero>"), std::string::npos);
+  }
+}
+
+// The Basic authorisation is the user and the password of the settings, in the code page the
+// servers decode it in.
+TEST_F(NFSeWebserviceColunasTest, AutenticacaoBasicaDoEmitente) {
+  TOperacaoWSNFSe op;
+  TServicoWSNFSe s = LinhaDoEnvio(TEnvelopeNFSe::enMulti2, op);
+  s.CabecalhosHttp = {{"Authorization", {ValorDeNFSe(FonteWS::fvAutenticacaoBasica)}}};
+  s.CredenciaisSomenteHttps = true;
+  Componente(s, TScriptedAnswer::Text("<retorno/>", "text/xml"));
+  C->Configuracoes().Geral().Emitente().WSUser = "joão";
+  const TRecordedRequest req = Requisicao();
+  EXPECT_EQ(req.Header("Authorization").value_or("(ausente)"), "Basic " + EncodeBase64("jo\xE3o:S3nh@<9"));
+}
+
+// A row whose calls carry the credentials refuses an address that is not https before anything
+// goes out; a row without the column calls it.
+TEST_F(NFSeWebserviceColunasTest, CredenciaisSomenteParaHttps) {
+  TStandInServer http({TScriptedAnswer::Text("<retorno/>", "text/xml")}, tarvo::teste::TStandInOptions::Plain());
+  for (bool somenteHttps : {true, false}) {
+    SCOPED_TRACE(somenteHttps);
+    TOperacaoWSNFSe op;
+    TServicoWSNFSe s = LinhaDoEnvio(TEnvelopeNFSe::enMulti1, op);
+    s.CredenciaisSomenteHttps = somenteHttps;
+    Componente(s, TScriptedAnswer::Text("<retorno/>", "text/xml"));
+    CarregarEnderecos(*C->Provedor(), http.URL("/ipm"));
+    http.ClearRequests();
+    TNFSeEmiteResponse& r = Enviar();
+    if (somenteHttps) {
+      ASSERT_EQ(r.Erros.Count(), 1);
+      EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+      EXPECT_NE(r.Erros.Items(0)->Descricao.find("deve ser https"), std::string::npos) << r.Erros.Items(0)->Descricao;
+      EXPECT_EQ(http.RequestCount(), 0u);
+    } else {
+      EXPECT_TRUE(r.Sucesso) << (r.Erros.Count() ? r.Erros.Items(0)->Descricao : "");
+      EXPECT_EQ(http.RequestCount(), 1u);
+    }
   }
 }
 

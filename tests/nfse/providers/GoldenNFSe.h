@@ -26,6 +26,11 @@ inline std::string DescricaoRequisicao(const tarvo::teste::TRecordedRequest& r) 
   // As markup, or escaped inside an argument.
   std::string corpo = std::regex_replace(
       r.Body, std::regex("<Signature .*?</Signature>|&lt;Signature .*?&lt;/Signature&gt;"), "{ASSINATURA}");
+  // An RSA signature carried as an element's text (São Paulo's RPS and cancellation strings) is
+  // long Base64; a digest (DSF's SHA-1 in hex) is short and depends on no key, and stays.
+  corpo = std::regex_replace(
+      corpo, std::regex("(<|&lt;)(Assinatura|AssinaturaCancelamento)(>|&gt;)[A-Za-z0-9+/]{200,}={0,2}(<|&lt;)/"),
+      "$1$2$3{ASSINATURA-RSA}$4/");
   return r.Method + " " + r.Path + "\nSOAPAction: " + r.Header("SOAPAction").value_or("(ausente)") + "\n\n" + corpo;
 }
 

@@ -85,6 +85,8 @@ const TLinhaResposta kLinhas[] = {
     {"Actcon 2.02", CP::TZUReNFSeProviderActcon202, false,
      {"Provedor=Actcon", "HomNameSpace=http://h.example/ws", "HomSoapAction=http://h.example/ws/",
       "HomXMLNameSpace=http://www.abrasf.org.br/nfse.xsd"}},
+    {"EL204", CP::TZUReNFSeProviderEL204},
+    {"IPM204", CP::TZUReNFSeProviderIPM204},
 };
 
 // A returned note of RPS Numero and NFS-e number Nota.
@@ -114,6 +116,8 @@ public:
     P().ConfigSchemas().Validar = false;
     P().ConfigGeral().UseCertificateHTTP = true;
     C->Configuracoes().Geral().Emitente().WSChaveAutoriz = "chave-123";
+    C->Configuracoes().Geral().Emitente().WSUser = "usuario";
+    C->Configuracoes().Geral().Emitente().WSSenha = "senha";
   }
   // The path of the answer the row's service follows, less its root, and that root.
   std::vector<std::string> Caminho() const {

@@ -1,0 +1,30 @@
+#pragma once
+
+// Answers whose message comes as the text of one element of the SOAP body (outputXML, return):
+// some systems write it there as markup, others escaped or in CDATA. Only that element's text
+// is taken as a document, and only once the parser has read it: the rest of the answer is never
+// unescaped, so an escaped "<" in the words of a message stays a character and a text that once
+// held "&amp;lt;" still reads "&lt;".
+
+#include <string>
+#include <string_view>
+
+namespace tarvo::nfse {
+
+// The answer with the first element of that local name (the root included), when it holds no
+// element but a text that opens with "<" and closes with ">" (its declaration aside), holding
+// that text as its markup; the answer unchanged otherwise (no such element, markup already, any
+// other text, an answer that does not parse). A message cut short is put in all the same, so
+// that its reading fails as such. The answer is read as UTF-8, else as Windows-1252,
+// and comes back as UTF-8 without its declaration whenever it was changed.
+std::string CargaComoMarcacaoNFSe(const std::string& ARetorno, std::string_view AElemento);
+
+// Every "&" that starts no character or entity reference written as "&amp;": a system that
+// leaves one in its text still answers a document.
+std::string EComercialSoltoComoReferenciaNFSe(const std::string& ARetorno);
+
+// CargaComoMarcacaoNFSe as steps of an answer's clean-up (TServicoWSNFSe::TratamentoRetorno).
+std::string CargaOutputXmlNFSe(const std::string& ARetorno);
+std::string CargaReturnNFSe(const std::string& ARetorno);
+
+}  // namespace tarvo::nfse

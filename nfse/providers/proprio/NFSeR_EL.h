@@ -1,0 +1,38 @@
+#pragma once
+
+// The reader of EL's own layout: an RPS (root "Rps") or an NFS-e document (an "Nfse", also
+// inside the "notasFiscais" the provider composes from an answer). A text holding "<Nfse" is an
+// NFS-e; every other one an RPS.
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_EL : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+  ~TNFSeR_EL() override;
+
+  // Raises "Arquivo xml não carregado." for an empty text, "Arquivo xml vazio." for one without
+  // a root; true otherwise.
+  bool LerXml() override;
+  void LerXmlNfse(const TZUReXmlNode* ARaiz);
+  void LerXmlRps(const TZUReXmlNode* ARaiz);
+
+protected:
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  void LerIdentificacaoRps(const TZUReXmlNode* ANo);
+  // DadosPrestador, DadosTomador, Servicos and Valores of the document's element.
+  void LerGrupos(const TZUReXmlNode* ANo);
+  void LerPrestador(const TZUReXmlNode* ANo);
+  void LerTomador(const TZUReXmlNode* ANo);
+  void LerIdentificacao(const TZUReXmlNode* ANo, TIdentificacao& Identificacao);
+  void LerEndereco(const TZUReXmlNode* ANo, TEndereco& Endereco);
+  void LerContato(const TZUReXmlNode* ANo, TContato& Contato);
+  void LerServicos(const TZUReXmlNode* ANo);
+  void LerValores(const TZUReXmlNode* ANo);
+};
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,62 @@
+// The municipalities the public reference list gives to own-layout providers reach, through the
+// program's city table, their provider's class. The list names no version for them: a city
+// without a version reads as 1.00 (the city table's rule), so each reaches its 1.00 class. (That
+// every row of the list reaches a class is the registry test's, ProvedoresNFSeTest.)
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <typeinfo>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dfe/base/StrUtils.h"
+#include "nfse/framework/RecursosNFSe.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
+#include "support/TestFiles.h"
+
+namespace tarvo::nfse::teste {
+namespace {
+
+TEST(CidadesProprio, MunicipiosDaReferenciaSemVersaoChegamAClasse100) {
+  const struct {
+    const char* Provedor;
+    int Municipios;  // rows of the list
+    std::function<bool(const TZUReNFSeXProvider*)> DaClasse;
+  } esperados[] = {
+      {"proEL", 17, [](const TZUReNFSeXProvider* p) { return dynamic_cast<const TZUReNFSeProviderEL*>(p) != nullptr; }},
+      {"proIPM", 93, [](const TZUReNFSeXProvider* p) { return p && typeid(*p) == typeid(TZUReNFSeProviderIPM); }},
+  };
+  RegistrarRecursosNFSe();
+  TZUReNFSeXProviderManager::Instalar();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
+  ASSERT_TRUE(csv.is_open());
+  std::string linha;
+  std::getline(csv, linha);
+  std::map<std::string, int> vistos;
+  while (std::getline(csv, linha)) {
+    const std::vector<std::string> campos = Split(linha, ',');
+    if (campos.size() < 5) continue;
+    for (const auto& e : esperados) {
+      if (Trim(campos[3]) != e.Provedor) continue;
+      SCOPED_TRACE(linha);
+      EXPECT_EQ(Trim(campos[4]), "");
+      // Every row reads as the one before it (no version, the same provider): the first one of
+      // each provider is selected whole, through the component.
+      if (vistos[e.Provedor]++ > 0) continue;
+      c->Configuracoes().Geral().SetCodigoMunicipio(std::stoi(Trim(campos[0])));
+      EXPECT_EQ(c->Configuracoes().Geral().Versao(), TVersaoNFSe::ve100);
+      EXPECT_TRUE(e.DaClasse(c->Provider()));
+    }
+  }
+  for (const auto& e : esperados) EXPECT_EQ(vistos[e.Provedor], e.Municipios) << e.Provedor;
+}
+
+}  // namespace
+}  // namespace tarvo::nfse::teste
