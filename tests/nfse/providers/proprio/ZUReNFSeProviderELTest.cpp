@@ -10,6 +10,7 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
+#include "dfe/xml/ElementoXml.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/providers/proprio/ELTestSupport.h"
 #include "support/TestFiles.h"
