@@ -15,12 +15,15 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <openssl/evp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,6 +153,31 @@ public:
     return feito;
   }
 
+  // The three steps on one document held through them, as a program of its own would do them:
+  // the signed text parsed, its signed group copied out, canonicalised and digested with the
+  // signature of a SignedInfo, and the document validated. The memory it needs at its peak is
+  // the floor for an issue's.
+  std::size_t EmUmDocumento() const {
+    xmlDocPtr doc = Ler(FAssinado);
+    if (!doc) Falhar("the signed document does not parse");
+    xmlNodePtr inf = xmlFirstElementChild(xmlDocGetRootElement(doc));
+    xmlDocPtr sub = xmlNewDoc(BAD_CAST "1.0");
+    xmlDocSetRootElement(sub, xmlDocCopyNode(inf, sub, 1));
+    xmlChar* c14n = nullptr;
+    const int tam = xmlC14NDocDumpMemory(sub, nullptr, XML_C14N_1_0, nullptr, 0, &c14n);
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(c14n, static_cast<std::size_t>(tam), md, &len, EVP_sha1(), nullptr);
+    xmlFree(c14n);
+    xmlFreeDoc(sub);
+    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(FSchema);
+    const int r = xmlSchemaValidateDoc(vc, doc);
+    xmlSchemaFreeValidCtxt(vc);
+    xmlFreeDoc(doc);
+    if (r != 0) Falhar("the signed document does not validate");
+    return len + Assinar();
+  }
+
 private:
   static xmlDocPtr Ler(const std::string& t) {
     return xmlReadMemory(t.data(), static_cast<int>(t.size()), nullptr, nullptr, XML_PARSE_NONET);
@@ -206,6 +234,45 @@ inline void MedirComparado(benchmark::State& state, const TCustosBase& bare, con
     state.counters["emitir_sem_gravar_us"] = semGravar;
     state.counters["razao_sem_gravacao"] = bareSemGravar > 0 ? semGravar / bareSemGravar : 0;
   }
+}
+
+namespace detalhe {
+inline long CampoStatusKiB(const char* campo) {
+  std::ifstream f("/proc/self/status");
+  for (std::string linha; std::getline(f, linha);)
+    if (linha.rfind(campo, 0) == 0) return std::atol(linha.c_str() + std::strlen(campo));
+  return -1;
+}
+}  // namespace detalhe
+
+// The memory one run of passo takes at its peak above what the process already holds, in MiB:
+// measured in a child process, which first runs preparar (to let go of what an earlier run
+// holds), gives its freed memory back and has its peak resident size reset, so that neither
+// what earlier runs left nor the parent's own peak is counted.
+inline double PicoMiB(const std::function<void()>& preparar, const std::function<void()>& passo) {
+  int canal[2];
+  if (::pipe(canal) != 0) Falhar("pipe failed");
+  const pid_t filho = ::fork();
+  if (filho < 0) Falhar("fork failed");
+  if (filho == 0) {
+    ::close(canal[0]);
+    if (preparar) preparar();
+    ::malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long antes = detalhe::CampoStatusKiB("VmRSS:");
+    passo();
+    const long pico = detalhe::CampoStatusKiB("VmHWM:");
+    const long kib = antes < 0 || pico < 0 ? -1 : pico - antes;
+    if (::write(canal[1], &kib, sizeof kib) != static_cast<ssize_t>(sizeof kib)) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(canal[1]);
+  long kib = -1;
+  if (::read(canal[0], &kib, sizeof kib) != static_cast<ssize_t>(sizeof kib)) kib = -1;
+  ::close(canal[0]);
+  ::waitpid(filho, nullptr, 0);
+  if (kib < 0) Falhar("the peak memory was not measured");
+  return static_cast<double>(kib) / 1024.0;
 }
 
 }  // namespace tarvo::bench

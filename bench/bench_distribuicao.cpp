@@ -1,6 +1,9 @@
 // Unpacking one distribution docZip of 8, 16, 32 and 64 MB: the Base64 and the inflation alone,
 // and the whole answer read (unpacking, parsing and the summary). Both must grow linearly with
-// the unpacked size; compare the time per MB across the sizes.
+// the unpacked size; compare the time per MB across the sizes. The answer is read under the
+// settings the program runs with: a document that unpacks beyond the largest outside text
+// (64 MiB by default) is refused rather than parsed, so the 64 MB document, a few bytes above
+// it, measures the refusal, and the bench fails if that document is read instead.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -10,6 +13,7 @@
 
 #include "dfe/base/Base64.h"
 #include "dfe/base/Compressao.h"
+#include "dfe/base/LimiteEntrada.h"
 #include "dfe/messages/RetDistDFeInt.h"
 
 namespace {
@@ -51,12 +55,16 @@ void BM_LerRespostaDistribuicao(benchmark::State& state) {
       "<dhResp>2025-03-10T10:20:30-03:00</dhResp><ultNSU>000000000000001</ultNSU><maxNSU>000000000000001</maxNSU>"
       "<loteDistDFeInt><docZip NSU=\"000000000000001\" schema=\"resNFe_v1.01.xsd\">" +
       DocZip(static_cast<int>(state.range(0))) + "</docZip></loteDistDFeInt></retDistDFeInt>";
+  const bool cabe = static_cast<std::size_t>(state.range(0)) * 1024u * 1024u < TamanhoMaximoTextoExterno();
   for (auto _ : state) {
     TRetDistDFeInt ret(nullptr, "NFe");
     ret.XmlRetorno = resposta;
-    if (!ret.LerXml() || ret.docZip.Count() != 1) state.SkipWithError("answer not read");
+    const bool lida = ret.LerXml() && ret.docZip.Count() == 1;
+    if (cabe && !lida) state.SkipWithError("answer not read");
+    if (!cabe && lida) state.SkipWithError("a document above the limit was read");
     benchmark::DoNotOptimize(ret.docZip.Count());
   }
+  state.counters["recusada"] = cabe ? 0 : 1;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0) * 1024 * 1024));
 }
 

@@ -1,8 +1,15 @@
 // The cost of reading hostile shapes of outside text through the document model and the typed
 // getters: many attributes, one very wide element, one very long text or comment. Each family
-// is timed at growing sizes and fitted by Google Benchmark; the fit must come out O(N).
+// is timed at growing sizes and fitted by Google Benchmark; the fit must come out O(N). Beside
+// each read, outside its timing, the bare parse of the same text by libxml2 alone: the counters
+// give both per MB and their ratio, so that what the machine's memory costs at a size (a text
+// above the allocator's mapping threshold is given fresh pages at every parse) is told apart
+// from what the reading adds.
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
+#include <chrono>
 #include <string>
 
 #include "dfe/base/LimiteEntrada.h"
@@ -23,22 +30,48 @@ std::string Resposta(const std::string& atributos, const std::string& corpo) {
          "><tpAmb>2</tpAmb><cStat>100</cStat>" + corpo + "</retConsSitNFe>";
 }
 
+// The bare parse: libxml2 alone, with the options every outside text is read with.
+double PisoUs(const std::string& texto) {
+  const auto inicio = std::chrono::steady_clock::now();
+  xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_HUGE);
+  xmlFreeDoc(doc);
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
+}
+
 void Medir(benchmark::State& state, const std::string& texto, bool recusado,
            std::size_t (*ler)(const TZUReXmlNode*)) {
   std::size_t lido = 0;
+  double lerUs = 0, pisoUs = 0;
   for (auto _ : state) {
-    TZUReXmlDocument doc;
-    try {
-      doc.LoadFromXml(texto);
-      lido += ler(doc.Root());
-    } catch (const EZUReXmlException&) {
-      if (!recusado) state.SkipWithError("refused");
-      ++lido;
+    const auto inicio = std::chrono::steady_clock::now();
+    {
+      TZUReXmlDocument doc;
+      try {
+        doc.LoadFromXml(texto);
+        lido += ler(doc.Root());
+      } catch (const EZUReXmlException&) {
+        if (!recusado) state.SkipWithError("refused");
+        ++lido;
+      }
     }
+    lerUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
     benchmark::DoNotOptimize(lido);
+    // A text refused before its parse has no bare parse to compare with: libxml2 alone would
+    // take minutes over the tag that the refusal spares it.
+    if (recusado) continue;
+    state.PauseTiming();
+    pisoUs += PisoUs(texto);
+    state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texto.size()));
+  const double n = static_cast<double>(state.iterations());
+  const double mb = static_cast<double>(texto.size()) / (1024.0 * 1024.0);
+  state.counters["ms_por_MB"] = lerUs / n / 1000.0 / mb;
+  if (recusado) return;
+  state.counters["piso_ms_por_MB"] = pisoUs / n / 1000.0 / mb;
+  state.counters["razao"] = pisoUs > 0 ? lerUs / pisoUs : 0;
 }
 
 std::size_t LerComum(const TZUReXmlNode* raiz) {

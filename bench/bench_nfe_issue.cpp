@@ -1,5 +1,5 @@
-// One note issued the way the processing cycle does it: the ERP's XML text of a 10-item note
-// loaded into the note collection, signed with the test certificate, validated against the
+// One note issued the way the processing cycle does it: the ERP's XML text of a note of 1, 10,
+// 50, 200 or 990 items (the most the layout allows) loaded into the note collection, signed with the test certificate, validated against the
 // layout schema and written to its file. Beside it, the bare costs of the same run done
 // directly with libxml2 and OpenSSL, each counted once: parsing the text; canonicalising
 // infNFe of the parsed text with its SHA-1 and the RSA-SHA1 signature of SignedInfo;
@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "CustosBase.h"
@@ -44,7 +46,7 @@ const std::string& Pasta() {
   return pasta.Caminho;
 }
 
-void PreencherNota(TNFe& nfe) {
+void PreencherNota(TNFe& nfe, int itens) {
   nfe.infNFe.Versao = 4.00;
   TIde& ide = nfe.Ide;
   ide.cUF = 35;
@@ -72,7 +74,7 @@ void PreencherNota(TNFe& nfe) {
   dest.EnderDest = {"Av. Teste", "2040", "", "Centro", 3550308, "SAO PAULO", "SP", 4207040, 1058, "BRASIL", ""};
   dest.indIEDest = TindIEDest::inNaoContribuinte;
   Currency total;
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= itens; ++i) {
     TDetCollectionItem& det = *nfe.Det.New();
     TProd& p = det.Prod;
     p.nItem = i;
@@ -119,14 +121,16 @@ std::unique_ptr<TRAVuZEv> NovoComponente() {
   return c;
 }
 
-// The ERP's text: the note as the writer makes it, unsigned.
-const std::string& TextoERP() {
-  static const std::string texto = [] {
+// The ERP's text of a note of so many items: the note as the writer makes it, unsigned.
+const std::string& TextoERP(int itens) {
+  static std::map<int, std::string> textos;
+  std::string& texto = textos[itens];
+  if (texto.empty()) {
     auto c = NovoComponente();
     NotaFiscal& n = *c->NotasFiscais().Add();
-    PreencherNota(n.NFe());
-    return n.GerarXML();
-  }();
+    PreencherNota(n.NFe(), itens);
+    texto = n.GerarXML();
+  }
   return texto;
 }
 
@@ -138,10 +142,10 @@ TRAVuZEv& Componente() {
 // The microseconds the issues spent in their own write.
 double gGravacaoUs = 0;
 
-std::size_t Emitir() {
+std::size_t Emitir(int itens) {
   TNotasFiscais& notas = Componente().NotasFiscais();
   notas.Clear();
-  notas.LoadFromString(TextoERP());
+  notas.LoadFromString(TextoERP(itens));
   NotaFiscal& n = *notas.Items(0);
   n.Assinar();
   n.Validar();
@@ -155,53 +159,83 @@ std::size_t Emitir() {
 
 // --- The bare costs ------------------------------------------------------------------------------
 
-const tarvo::bench::TCustosBase& Bare() {
-  static const tarvo::bench::TCustosBase b = [] {
-    Emitir();
-    return tarvo::bench::TCustosBase(kPfx, "minhasenha", kSchemas + "/nfe_v4.00.xsd", TextoERP(),
-                                     Componente().NotasFiscais().Items(0)->XMLAssinado(), Pasta() + "/bare");
-  }();
-  return b;
+const tarvo::bench::TCustosBase& Bare(int itens) {
+  static std::map<int, std::unique_ptr<tarvo::bench::TCustosBase>> bares;
+  auto& b = bares[itens];
+  if (!b) {
+    Emitir(itens);
+    b = std::make_unique<tarvo::bench::TCustosBase>(kPfx, "minhasenha", kSchemas + "/nfe_v4.00.xsd", TextoERP(itens),
+                                                    Componente().NotasFiscais().Items(0)->XMLAssinado(),
+                                                    Pasta() + "/bare");
+  }
+  return *b;
 }
 
-std::size_t BareParse() { return Bare().Parse(); }
-std::size_t BareAssinar() { return Bare().Assinar(); }
-std::size_t BareValidar() { return Bare().Validar(); }
-std::size_t BareGravar() { return Bare().Gravar(); }
+int Itens(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 void BM_EmitirNota(benchmark::State& state) {
-  Bare();
-  for (auto _ : state) benchmark::DoNotOptimize(Emitir());
+  Bare(Itens(state));
+  for (auto _ : state) benchmark::DoNotOptimize(Emitir(Itens(state)));
   state.counters["notas_por_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_Bare_Parse(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(BareParse());
+  const auto& bare = Bare(Itens(state));
+  for (auto _ : state) benchmark::DoNotOptimize(bare.Parse());
 }
 
 void BM_Bare_C14N_SHA1_RSA(benchmark::State& state) {
-  Bare();
-  for (auto _ : state) benchmark::DoNotOptimize(BareAssinar());
+  const auto& bare = Bare(Itens(state));
+  for (auto _ : state) benchmark::DoNotOptimize(bare.Assinar());
 }
 
 void BM_Bare_Schema(benchmark::State& state) {
-  Bare();
-  for (auto _ : state) benchmark::DoNotOptimize(BareValidar());
+  const auto& bare = Bare(Itens(state));
+  for (auto _ : state) benchmark::DoNotOptimize(bare.Validar());
 }
 
 void BM_Bare_Gravacao(benchmark::State& state) {
-  Bare();
-  for (auto _ : state) benchmark::DoNotOptimize(BareGravar());
+  const auto& bare = Bare(Itens(state));
+  for (auto _ : state) benchmark::DoNotOptimize(bare.Gravar());
 }
 
-void BM_Comparado(benchmark::State& state) { tarvo::bench::MedirComparado(state, Bare(), Emitir, &gGravacaoUs); }
+// Per item as well, so that a large note's cost can be set against a small one's.
+void BM_Comparado(benchmark::State& state) {
+  const int itens = Itens(state);
+  tarvo::bench::MedirComparado(state, Bare(itens), [itens] { return Emitir(itens); }, &gGravacaoUs);
+  state.counters["emitir_sem_gravar_us_por_item"] = state.counters["emitir_sem_gravar_us"].value / itens;
+  state.counters["bare_sem_gravar_us_por_item"] =
+      (state.counters["parse_us"].value + state.counters["assinar_us"].value + state.counters["validar_us"].value) /
+      itens;
+}
 
-BENCHMARK(BM_EmitirNota)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bare_Parse)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bare_C14N_SHA1_RSA)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bare_Schema)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bare_Gravacao)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Comparado)->Unit(benchmark::kMicrosecond);
+// The sizes of note measured: one item, the usual few, and up to the layout's most.
+void Tamanhos(benchmark::internal::Benchmark* b) {
+  for (int itens : {1, 10, 50, 200, 990}) b->Arg(itens);
+}
+
+// The memory an issue needs at its peak beside the floor's: each measured once, in a process of
+// its own, so the iterations only repeat the measure.
+void BM_PicoMemoria(benchmark::State& state) {
+  const int itens = Itens(state);
+  const auto& bare = Bare(itens);
+  double emitir = 0, base = 0;
+  for (auto _ : state) {
+    emitir = tarvo::bench::PicoMiB([] { Componente().NotasFiscais().Clear(); }, [itens] { Emitir(itens); });
+    base = tarvo::bench::PicoMiB({}, [&bare] { bare.EmUmDocumento(); });
+  }
+  state.counters["pico_emitir_MiB"] = emitir;
+  state.counters["pico_bare_MiB"] = base;
+  state.counters["razao_pico"] = base > 0 ? emitir / base : 0;
+}
+
+BENCHMARK(BM_EmitirNota)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bare_Parse)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bare_C14N_SHA1_RSA)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bare_Schema)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bare_Gravacao)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Comparado)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PicoMemoria)->Apply(Tamanhos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 // Where the time of one issue goes: reading, a generation alone (Assinar generates again),
@@ -209,13 +243,14 @@ BENCHMARK(BM_Comparado)->Unit(benchmark::kMicrosecond);
 namespace {
 void BM_Fases(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  Bare();
+  const int itens = Itens(state);
+  Bare(itens);
   double t[5] = {0, 0, 0, 0, 0};
   for (auto _ : state) {
     TNotasFiscais& notas = Componente().NotasFiscais();
     auto a = Clock::now();
     notas.Clear();
-    notas.LoadFromString(TextoERP());
+    notas.LoadFromString(TextoERP(itens));
     NotaFiscal& n = *notas.Items(0);
     auto b = Clock::now();
     n.GerarXML();
@@ -240,5 +275,5 @@ void BM_Fases(benchmark::State& state) {
   state.counters["validar"] = t[3] / n;
   state.counters["gravar"] = t[4] / n;
 }
-BENCHMARK(BM_Fases)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fases)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
 }

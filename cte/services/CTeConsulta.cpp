@@ -12,34 +12,6 @@
 
 namespace tarvo::cte {
 
-namespace {
-
-// The content of the envelope element (cteProc, cteOSProc…) of a processed document.
-std::string ConteudoDoEnvelope(const std::string& xml) {
-  for (const char* envelope : {"cteProc", "cteOSProc", "GTVeProc", "cteSimpProc"}) {
-    const std::string abre = std::string("<") + envelope;
-    const std::size_t ini = xml.find(abre);
-    if (ini == std::string::npos) continue;
-    const std::size_t fimAbre = xml.find('>', ini);
-    const std::size_t fim = xml.rfind(std::string("</") + envelope + ">");
-    if (fimAbre == std::string::npos || fim == std::string::npos || fim < fimAbre) return {};
-    return xml.substr(fimAbre + 1, fim - fimAbre - 1);
-  }
-  return {};
-}
-
-// The event's file name: its Id without the "ID" letters (type, key, sequence), letters and
-// digits only, at most 53 characters; the time stamp when it has none.
-std::string NomeDoEvento(const TRetEventoCTe& ev) {
-  std::string id = Trim(ev.InfEvento.Id);
-  if (StartsText("ID", id)) id = id.substr(2);
-  id = OnlyAlphaNum(id);
-  if (id.size() > 53) id.resize(53);
-  return id.empty() ? FormatDateTime("yyyymmddhhnnss", Now()) : id;
-}
-
-}  // namespace
-
 TCTeConsulta::TCTeConsulta(TZUReCTe* AOwner, TConhecimentos& AConhecimentos)
     : TConsultaSituacaoDFe(AOwner, &AConhecimentos) {
   TCTeConsulta::Clear();
@@ -106,7 +78,7 @@ void TCTeConsulta::SalvarEventos() const {
     const std::string pasta =
         c.Arquivos().GetPathEvento(ev.InfEvento.tpEvento, ev.InfEvento.CNPJ, "", ev.InfEvento.dhEvento);
     // Kept as received: its signature still verifies.
-    ZUReCTe().Gravar(IncluirSeparador(pasta) + NomeDoEvento(ev) + "-procEventoCTe.xml", ev.XML, "", true);
+    ZUReCTe().Gravar(IncluirSeparador(pasta) + NomeDoEvento(ev.InfEvento.Id, 53) + "-procEventoCTe.xml", ev.XML, "", true);
   }
 }
 
@@ -213,8 +185,10 @@ void TCTeConsulta::AtualizarConhecimento(Conhecimento& doc, const TRetConsSitCTe
     if (FprocEventoCTe->Count() > 0) {
       std::string eventos;
       for (int i = 0; i < FprocEventoCTe->Count(); ++i) eventos += FprocEventoCTe->Items(i)->RetEventoCTe.XML;
+      const std::string envelope =
+          ConteudoDoEnvelope(doc.XMLOriginal(), {"cteProc", "cteOSProc", "GTVeProc", "cteSimpProc"});
       FRetCTeDFe = TElementoXml("CTeDFe").Xml(
-          TElementoXml("procCTe").Atributo("versao", FRetorno.versao).Xml(ConteudoDoEnvelope(doc.XMLOriginal())) +
+          TElementoXml("procCTe").Atributo("versao", FRetorno.versao).Xml(envelope) +
           TElementoXml("procEventoCTe").Atributo("versao", FRetorno.versao).Xml(eventos));
     }
 

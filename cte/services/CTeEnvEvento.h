@@ -17,7 +17,6 @@
 namespace tarvo::cte {
 
 class TEventoCTe;
-struct TInfEventoCollectionItem;
 
 class TCTeEnvEvento : public TEnvEventoDFe<TCTeWebService, TRetEventoCTe> {
 public:

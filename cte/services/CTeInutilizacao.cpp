@@ -11,7 +11,8 @@
 
 namespace tarvo::cte {
 
-TCTeInutilizacao::TCTeInutilizacao(TZUReCTe* AOwner) : TCTeWebService(AOwner), TInutilizacaoDFe(57) {}
+TCTeInutilizacao::TCTeInutilizacao(TZUReCTe* AOwner)
+    : TInutilizacaoServicoDFe(AOwner, 57, "do Conhecimento Eletronico") {}
 
 TCTeInutilizacao::~TCTeInutilizacao() = default;
 
@@ -19,21 +20,8 @@ void TCTeInutilizacao::Clear() {
   TCTeWebService::Clear();
   FPStatus = TStatusZUReCTe::stCTeInutilizacao;
   FPLayout = TLayOutCTe::LayCTeInutilizacao;
-  FPArqEnv = "ped-inu";
-  FPArqResp = "inu";
-  FRetorno.LimparRetorno();
+  LimparResposta();
   FXML_procInutCTe.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
-  }
-}
-
-void TCTeInutilizacao::SetJustificativa(const std::string& v) {
-  const std::string j = Trim(v);
-  const std::string problema = ProblemaDaJustificativa(j, "do Conhecimento Eletronico");
-  if (!problema.empty()) GerarException(problema);
-  FJustificativa = j;
 }
 
 void TCTeInutilizacao::DefinirURL() {
@@ -111,9 +99,5 @@ bool TCTeInutilizacao::TratarResposta() {
   }
   return FRetorno.cStat == 102;
 }
-
-std::string TCTeInutilizacao::GerarMsgLog() { return FRetorno.TextoLogRetorno(); }
-
-std::string TCTeInutilizacao::GerarPrefixoArquivo() { return PrefixoDoId(); }
 
 }  // namespace tarvo::cte

@@ -11,11 +11,11 @@
 #include "cte/services/CTeWebService.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
-#include "dfe/messages/InutilizacaoDFe.h"
+#include "dfe/transport/InutilizacaoServicoDFe.h"
 
 namespace tarvo::cte {
 
-class TCTeInutilizacao : public TCTeWebService, public TInutilizacaoDFe {
+class TCTeInutilizacao : public TInutilizacaoServicoDFe<TCTeWebService> {
 public:
   explicit TCTeInutilizacao(TZUReCTe* AOwner);
   ~TCTeInutilizacao() override;
@@ -23,8 +23,6 @@ public:
   // The answer emptied; the request fields, ID, Protocolo and NomeArquivo stay.
   void Clear() override;
 
-  // Trimmed; empty or shorter than 15 characters is reported through the error path.
-  void SetJustificativa(const std::string& v);
   const std::string& XML_procInutCTe() const { return FXML_procInutCTe; }
 
 protected:
@@ -32,9 +30,6 @@ protected:
   void DefinirServicoEAction() override;
   void DefinirDadosMsg() override;
   bool TratarResposta() override;
-  std::string GerarMsgLog() override;
-  // The digits of the request's Id: the request and answer files of one range share them.
-  std::string GerarPrefixoArquivo() override;
 
 private:
   std::string FXML_procInutCTe;

@@ -55,15 +55,8 @@ void TCTeRecepcao::Clear() {
   FPLayout = TLayOutCTe::LayCTeRecepcao;
   FPArqEnv = "env-lot";
   FPArqResp = "rec";
-  FRetorno.LimparRetorno();
-  FTMed = 0;
-  FRecibo.clear();
-  FProtocolo.clear();
+  LimparResposta(FPConfiguracoes);
   FMsgUnZip.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = ConfiguracoesCTe().WebServices().Ambiente();
-    FRetorno.cUF = ConfiguracoesCTe().WebServices().UFCodigo();
-  }
   FRetEnvio = std::make_unique<TretEnvDFe>();
   FCTeRetornoSincrono = std::make_unique<TRetConsSitCTe>(FPVersaoServico);
 }
@@ -166,9 +159,7 @@ void TCTeRecepcao::DefinirDadosMsg() {
     FPDadosMsg = EncodeBase64(CompactarGZip(FPDadosMsg));
   }
 
-  if (FPDadosMsg.size() > TamanhoMaximoDadosCTe)
-    GerarException("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " +
-                   std::to_string(FPDadosMsg.size() / 1024) + " Kbytes");
+  if (const std::string problema = ProblemaDoTamanho(FPDadosMsg); !problema.empty()) GerarException(problema);
   FRecibo.clear();
 }
 
@@ -180,12 +171,9 @@ bool TCTeRecepcao::TratarResposta() {
     TretEnvDFe& r = *FRetEnvio;
     r.XmlRetorno = FPRetWS;
     r.LerXml(RetWSNo());
-    FRetorno = r.Retorno();
-    FRetorno.dhRecbto = r.infRec().dhRecbto;
-    FTMed = r.infRec().tMed;
+    const bool recebido = GuardarRecibo(r, r.infRec().dhRecbto);
     FPMsg = FRetorno.xMotivo;
-    FRecibo = r.infRec().nRec;
-    return FRetorno.cStat == 103;
+    return recebido;
   }
 
   // The one-document answers have the shape of a situation answer under their own root.
@@ -235,28 +223,15 @@ bool TCTeRecepcao::TratarResposta() {
 }
 
 std::string TCTeRecepcao::GerarPrefixoArquivo() {
-  // Both numbers end up in file names: only their letters and digits are used.
-  const std::string lote = OnlyAlphaNum(Lote());
-  const std::string recibo = OnlyAlphaNum(Recibo());
-  std::string prefixo;
-  if (ConfiguracoesCTe().Geral().ModeloDF() != TModeloCTe::moCTeOS && !FSincrono) {
-    prefixo = lote;
-  } else if (!recibo.empty()) {
-    prefixo = recibo;
-    FPArqResp = "pro-rec";
-  } else {
-    prefixo = lote;
-    FPArqResp = "pro-lot";
-  }
+  // A CT-e OS names its files as a document sent alone, whatever the mode.
+  const std::string prefixo =
+      PrefixoDoEnvio(ConfiguracoesCTe().Geral().ModeloDF() != TModeloCTe::moCTeOS && !FSincrono, FPArqResp);
   return prefixo.empty() ? TCTeWebService::GerarPrefixoArquivo() : prefixo;
 }
 
 std::string TCTeRecepcao::GerarMsgLog() {
   if (ModoLote()) {
-    const TretEnvDFe& r = *FRetEnvio;
-    return r.TextoLogRetorno(crTodos & ~crDhRecbto) + LinhaLog("Recibo", r.infRec().nRec) +
-           LinhaLog("Recebimento", DataHoraLog(r.infRec().dhRecbto)) +
-           LinhaLog("Tempo Médio", std::to_string(r.infRec().tMed));
+    return TextoLogRecibo(*FRetEnvio, FRetEnvio->infRec().dhRecbto);
   }
   const TRetConsSitCTe& r = *FCTeRetornoSincrono;
   const bool cte = ConfiguracoesCTe().Geral().ModeloDF() == TModeloCTe::moCTe;

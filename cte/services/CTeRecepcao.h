@@ -11,16 +11,12 @@
 
 #include "cte/services/CTeWebService.h"
 #include "cte/services/ConsSitCTe.h"
-#include "dfe/base/DateTime.h"
-#include "dfe/base/StrUtils.h"
+#include "dfe/messages/RecepcaoDFe.h"
 #include "dfe/messages/RetEnvDFe.h"
 
 namespace tarvo::cte {
 
-// The longest body an authority takes (500 KB).
-inline constexpr std::size_t TamanhoMaximoDadosCTe = 500u * 1024u;
-
-class TCTeRecepcao : public TCTeWebService {
+class TCTeRecepcao : public TCTeWebService, public TRecepcaoDFe {
 public:
   TCTeRecepcao(TZUReCTe* AOwner, TConhecimentos& AConhecimentos);
   ~TCTeRecepcao() override;
@@ -28,20 +24,6 @@ public:
   // The answer emptied and new answer readers; Lote and Sincrono stay.
   void Clear() override;
 
-  std::string Lote() const { return Trim(FLote); }
-  void SetLote(const std::string& v) { FLote = v; }
-  bool Sincrono() const { return FSincrono; }
-  void SetSincrono(bool v) { FSincrono = v; }
-  std::string Recibo() const { return Trim(FRecibo); }
-  const std::string& versao() const { return FRetorno.versao; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  const std::string& xMotivo() const { return FRetorno.xMotivo; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
-  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
-  int TMed() const { return FTMed; }
-  const std::string& Protocolo() const { return FProtocolo; }
   // The body before it was packed (gzip + Base64), in the packed modes.
   const std::string& MsgUnZip() const { return FMsgUnZip; }
   const TRetConsSitCTe& CTeRetornoSincrono() const { return *FCTeRetornoSincrono; }
@@ -62,14 +44,8 @@ private:
   bool ModoLote() const;
   bool Empacotado() const;
 
-  std::string FLote;
-  bool FSincrono = false;
-  std::string FRecibo;
-  std::string FProtocolo;
   std::string FMsgUnZip;
-  int FTMed = 0;
   TVersaoCTe FVersaoDF = TVersaoCTe::ve400;
-  TRetornoDFe FRetorno;
   std::unique_ptr<TretEnvDFe> FRetEnvio;
   std::unique_ptr<TRetConsSitCTe> FCTeRetornoSincrono;
 };

@@ -101,7 +101,7 @@ bool TCTeRetRecepcao::ConcluirLote() {
       if (processado) SalvarCTeProcessado(*doc);
       if (!primeiro) primeiro = &p;
     } catch (const EZUReDFeException& e) {
-      erros += std::string(erros.empty() ? "" : "\r\n") + e.what();
+      AcrescentarErro(erros, e.what());
     }
   }
 
@@ -122,11 +122,7 @@ bool TCTeRetRecepcao::ConcluirLote() {
     FRetorno.cStat = primeiro->cStat;
   }
 
-  if (!erros.empty()) {
-    bool tratado = false;
-    ZUReCTe().FazerLog("ERRO: " + erros, tratado);
-    if (!tratado) throw EZUReCTeException(erros);
-  }
+  if (!ErrosDoLoteTratados(erros)) throw EZUReCTeException(erros);
   return algumConfirmado;
 }
 

@@ -1,7 +1,5 @@
 #include "cte/services/CTeWebService.h"
 
-#include <filesystem>
-
 #include "cte/model/CTe.h"
 #include "cte/model/ProcCTe.h"
 #include "cte/services/ConfiguracoesCTe.h"
@@ -115,12 +113,9 @@ void TCTeWebService::GerarCTeProc(Conhecimento& ACTe, const std::string& AXMLPro
   proc.XML_CTe = RemoverDeclaracaoXml(ACTe.XMLOriginal());
   proc.XML_prot = AXMLProt;
   proc.Versao = AVersao;
-  if (!proc.GerarXML()) {
-    std::string motivos;
-    for (const std::string& a : proc.Gerador().ListaDeAlertas) motivos += "\r\n" + a;
-    throw EZUReCTeException("Não foi possível montar o envelope processado do documento " + ACTe.NumID() + "." +
-                            motivos);
-  }
+  if (!proc.GerarXML())
+    throw EZUReCTeException(ComAlertas("Não foi possível montar o envelope processado do documento " + ACTe.NumID() + ".",
+                                       proc.Gerador().ListaDeAlertas));
   ACTe.SetXMLOriginal(proc.Gerador().ArquivoFormatoXML);
 }
 
@@ -128,12 +123,7 @@ void TCTeWebService::SalvarCTeProcessado(Conhecimento& ACTe) const {
   const TConfiguracoesCTe& c = ConfiguracoesCTe();
   if (!c.Arquivos().Salvar()) return;
   if (c.Arquivos().SalvarApenasCTeProcessados() && !ACTe.Processado()) return;
-  std::string gravado;
-  std::error_code ec;
-  if (!ACTe.NomeArq().empty() && std::filesystem::is_regular_file(ACTe.NomeArq(), ec)) {
-    if (FPZUReCTe->Gravar(ACTe.NomeArq(), ACTe.XMLOriginal(), "", true)) gravado = ACTe.NomeArq();
-  }
-  if (gravado.empty() || ACTe.CalcularNomeArquivoCompleto() != gravado) ACTe.GravarXML();
+  SalvarDocumentoProcessado(ACTe);
 }
 
 }  // namespace tarvo::cte

@@ -1,9 +1,6 @@
 #include "cte/services/Conhecimentos.h"
 
 #include <filesystem>
-#include <fstream>
-#include <istream>
-#include <iterator>
 #include <string_view>
 
 #include "cte/model/CTe.h"
@@ -13,8 +10,6 @@
 #include "cte/services/ZUReCTe.h"
 #include "cte/services/ZUReCTeDACTEClass.h"
 #include "dfe/base/StrUtils.h"
-#include "dfe/component/EmailDocumento.h"
-#include "dfe/component/ZUReMail.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -31,17 +26,6 @@ namespace {
 
 constexpr const char* kQuebra = "\r\n";
 constexpr std::string_view kBOM = "\xEF\xBB\xBF";
-
-std::string Juntar(const std::vector<std::string>& linhas) {
-  std::string out;
-  for (const auto& l : linhas) {
-    if (!out.empty()) out += kQuebra;
-    out += l;
-  }
-  return out;
-}
-
-std::string LerBytes(std::istream& s) { return std::string(std::istreambuf_iterator<char>(s), {}); }
 
 // The element name of each modal schema, as it stands inside infModal.
 const char* ElementoDoModal(TSchemaCTe s) {
@@ -98,7 +82,8 @@ const char* RaizDoModelo(TModeloCTe m) {
 // ---------------------------------------------------------------------------------------------
 // Conhecimento
 
-Conhecimento::Conhecimento(TConhecimentos& Collection) : FCollection(Collection), FCTe(std::make_unique<TCTe>()) {
+Conhecimento::Conhecimento(TConhecimentos& Collection)
+    : TDocumentoDFe(Collection.ZUReCTe(), "-cte.xml"), FCollection(Collection), FCTe(std::make_unique<TCTe>()) {
   FCTeW = std::make_unique<TCTeXmlWriter>(*FCTe);
   FCTeR = std::make_unique<TCTeXmlReader>(FCTe.get());
 
@@ -119,6 +104,8 @@ Conhecimento::~Conhecimento() = default;
 
 TZUReCTe& Conhecimento::Componente() const { return FCollection.ZUReCTe(); }
 TConfiguracoesCTe& Conhecimento::Configuracoes() const { return FCollection.Configuracoes(); }
+
+void Conhecimento::Falhar(const std::string& AMensagem) const { throw EZUReCTeException(AMensagem); }
 
 std::string Conhecimento::ExtrairDocumento(const std::string& texto) const {
   return ExtrairElementoComNameSpace(texto, RaizDoModelo(ModeloDoDocumento(*FCTe)), NAMESPACE_CTE);
@@ -161,22 +148,13 @@ void Conhecimento::SetXMLOriginal(const std::string& AValue) {
   GuardarTexto(std::move(texto), assinado);
 }
 
-const std::string& Conhecimento::XMLAssinado() {
-  if (FXMLAssinado.empty()) Assinar();
-  return FXMLAssinado;
-}
-
 bool Conhecimento::Confirmado() const { return TZUReCTe::cStatConfirmado(FCTe->procCTe.cStat); }
 bool Conhecimento::Processado() const { return TZUReCTe::cStatProcessado(FCTe->procCTe.cStat); }
 bool Conhecimento::Cancelado() const { return TZUReCTe::cStatCancelado(FCTe->procCTe.cStat); }
 int Conhecimento::cStat() const { return FCTe->procCTe.cStat; }
 std::string Conhecimento::Msg() const { return FCTe->procCTe.xMotivo; }
 
-std::string Conhecimento::NumID() const {
-  std::string id = Trim(FCTe->infCTe.Id);
-  if (StartsText("CTe", id)) id = id.substr(3);
-  return UpperCase(OnlyAlphaNum(id));
-}
+std::string Conhecimento::NumID() const { return NumIDDoId(FCTe->infCTe.Id, "CTe"); }
 
 bool Conhecimento::LerXML(const std::string& AXML) {
   GuardarTexto(ConverterXmlParaUTF8(AXML), false);
@@ -198,17 +176,7 @@ void Conhecimento::Gerar(bool ManterArvore) {
   const std::string idAnterior = FCTe->infCTe.Id;
   const TConfiguracoesCTe& c = Configuracoes();
 
-  TCTeXmlWriterOptions& o = FCTeW->Opcoes();
-  o.FormatoAlerta = c.Geral().FormatoAlerta();
-  o.RetirarAcentos = c.Geral().RetirarAcentos();
-  o.RetirarEspacos = c.Geral().RetirarEspacos();
-  o.IdentarXML = c.Geral().IdentarXML();
-  o.QuebraLinha = c.WebServices().QuebradeLinha();
-  o.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios();
-  o.PathArquivoMunicipios = c.Arquivos().PathArquivoMunicipios();
-  TimeZoneConf().Assign(c.WebServices().TimeZoneConf());
-  FCTeW->IdCSRT = c.RespTec().IdCSRT();
-  FCTeW->CSRT = c.RespTec().CSRT();
+  PrepararEscritor(*FCTeW, c, c.Arquivos());
 
   FCTeW->GerarXml();
   std::string texto = FCTeW->Document().Xml();
@@ -219,10 +187,8 @@ void Conhecimento::Gerar(bool ManterArvore) {
   const bool assinado = XmlEstaAssinado(texto) && AssinaturaConfere(texto, mensagem);
   GuardarTexto(std::move(texto), assinado);
 
-  if (!FNomeArq.empty() && FCTe->infCTe.Id != idAnterior)
-    FNomeArq = CalcularNomeArquivoCompleto("", fs::path(FNomeArq).parent_path().string());
-
-  FAlertas = Juntar(FCTeW->ListaDeAlertas);
+  SeguirChave(idAnterior, FCTe->infCTe.Id);
+  GuardarAlertas(FCTeW->ListaDeAlertas);
 }
 
 void Conhecimento::Assinar() {
@@ -290,14 +256,7 @@ void Conhecimento::Assinar() {
   }
 
   const TArquivosConfCTe& a = Configuracoes().Arquivos();
-  if (a.Salvar() && !a.SalvarApenasCTeProcessados())
-    dfe.Gravar(FNomeArq.empty() ? CalcularNomeArquivoCompleto() : FNomeArq, FXMLAssinado);
-}
-
-void Conhecimento::FalhaValidacao(const std::string& Prefixo, const std::string& Mensagens) {
-  FErroValidacao = Prefixo + std::to_string(FCTe->ide.nCT) + kQuebra + FAlertas;
-  FErroValidacaoCompleto = FErroValidacao + kQuebra + Mensagens;
-  throw EZUReCTeException(Configuracoes().Geral().ExibirErroSchema() ? FErroValidacaoCompleto : FErroValidacao);
+  if (a.Salvar() && !a.SalvarApenasCTeProcessados()) GravarAssinado();
 }
 
 void Conhecimento::Validar() {
@@ -327,7 +286,8 @@ void Conhecimento::Validar() {
                                    NAMESPACE_CTE + "\">" + conteudo + "</" + tag + ">";
       valido = dfe.SSL().Validar(xmlModal, dfe.GerarNomeArqSchemaModal(texto, d.infCTe.versao), mensagens);
     }
-    if (!valido) FalhaValidacao("Falha na validação do Modal do Conhecimento: ", mensagens);
+    if (!valido)
+      throw EZUReCTeException(FalhaValidacao("Falha na validação do Modal do Conhecimento: ", d.ide.nCT, mensagens));
   }
 
   std::string mensagens;
@@ -343,7 +303,8 @@ void Conhecimento::Validar() {
     else
       valido = dfe.SSL().Validar(documento, esquema, mensagens);
   }
-  if (!valido) FalhaValidacao("Falha na validação dos dados do Conhecimento: ", mensagens);
+  if (!valido)
+    throw EZUReCTeException(FalhaValidacao("Falha na validação dos dados do Conhecimento: ", d.ide.nCT, mensagens));
 }
 
 bool Conhecimento::VerificarAssinatura() {
@@ -384,34 +345,10 @@ bool Conhecimento::ValidarRegrasdeNegocios() {
   return false;
 }
 
-std::string Conhecimento::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo) const {
-  if (NomeArquivo.empty()) {
-    const std::string id = NumID();
-    if (id.empty()) throw EZUReCTeException("ID Inválido. Impossível Salvar XML");
-    NomeArquivo = id + "-cte.xml";
-  }
-  if (!fs::path(NomeArquivo).parent_path().empty()) {
-    PathArquivo.clear();
-  } else if (PathArquivo.empty()) {
-    TArquivosConfCTe& a = Configuracoes().Arquivos();
-    const TDateTime data = a.EmissaoPathCTe() ? FCTe->ide.dhEmi : Now();
-    PathArquivo = IncluirSeparador(a.GetPathCTe(data, FCTe->emit.CNPJ, FCTe->emit.IE, 0));
-  } else {
-    PathArquivo = IncluirSeparador(Trim(PathArquivo));
-  }
-  return PathArquivo + NomeArquivo;
-}
-
-bool Conhecimento::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo) {
-  if (FXMLOriginal.empty()) GerarXML();
-  FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-  return Componente().Gravar(FNomeArq, FXMLOriginal);
-}
-
-bool Conhecimento::GravarStream(std::string& AStream) {
-  if (FXMLOriginal.empty()) GerarXML();
-  AStream = FXMLOriginal;
-  return true;
+std::string Conhecimento::PastaDoDocumento() const {
+  TArquivosConfCTe& a = Configuracoes().Arquivos();
+  const TDateTime data = a.EmissaoPathCTe() ? FCTe->ide.dhEmi : Now();
+  return a.GetPathCTe(data, FCTe->emit.CNPJ, FCTe->emit.IE, 0);
 }
 
 namespace {
@@ -432,70 +369,35 @@ bool Conhecimento::ImprimirPDF(std::string& AStream) {
   return true;
 }
 
-void Conhecimento::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                               const std::vector<std::string>& sMensagem, bool EnviaPDF,
-                               const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
-                               const std::vector<std::string>& sReplyTo, bool ManterPDFSalvo,
-                               const std::vector<std::string>& sBCC) {
-  TZUReCTe& dfe = Componente();
-  if (!dfe.MAIL()) throw EZUReCTeException("Componente ZUReMail não associado");
-
-  std::string xml;
-  GravarStream(xml);
-
-  std::string pdf;
-  if (EnviaPDF && dfe.DACTE()) {
-    dfe.DACTE()->ImprimirDACTePDF(FCTe.get());
-    pdf = dfe.DACTE()->ArquivoPDF();
-  }
-  EnviarEmailDocumento(dfe, sPara, sAssunto, sMensagem, sCC, Anexos, xml, NumID() + "-cte.xml", pdf, ManterPDFSalvo,
-                       sReplyTo, sBCC);
+std::string Conhecimento::GerarPDFEmail() {
+  TZUReCTeDACTEClass* dacte = Componente().DACTE();
+  if (!dacte) return {};
+  dacte->ImprimirDACTePDF(FCTe.get());
+  return dacte->ArquivoPDF();
 }
 
 // ---------------------------------------------------------------------------------------------
 // TConhecimentos
 
-TConhecimentos::TConhecimentos(TZUReDFe* AOwner) : FZUReCTe(dynamic_cast<TZUReCTe*>(AOwner)) {
-  if (!FZUReCTe) throw EZUReCTeException("AOwner deve ser do tipo TZUReCTe");
-}
+TConhecimentos::TConhecimentos(TZUReDFe* AOwner) : TDocumentosDFe(AOwner, "TZUReCTe") {}
 
 TConhecimentos::~TConhecimentos() = default;
 
-TConfiguracoesCTe& TConhecimentos::Configuracoes() const { return FZUReCTe->Configuracoes(); }
+TConfiguracoesCTe& TConhecimentos::Configuracoes() const { return FComponente->Configuracoes(); }
 
+// Erros holds this call's messages only.
 bool TConhecimentos::VerificarAssinatura(std::string& Erros) {
   Erros.clear();
-  if (Count() == 0) {
-    Erros = "Nenhum CTe carregado";
-    return false;
-  }
-  bool ok = true;
-  for (const auto& c : *this)
-    if (!c->VerificarAssinatura()) {
-      Erros += c->ErroValidacao() + kQuebra;
-      ok = false;
-    }
-  return ok;
+  return VerificarAssinaturas(Erros, "Nenhum CTe carregado");
 }
 
 bool TConhecimentos::ValidarRegrasdeNegocios(std::string& Erros) {
   Erros.clear();
-  bool ok = true;
-  for (const auto& c : *this)
-    if (!c->ValidarRegrasdeNegocios()) {
-      Erros += c->ErroRegrasdeNegocios() + kQuebra;
-      ok = false;
-    }
-  return ok;
+  return ValidarRegrasDosDocumentos(Erros, false);
 }
 
 bool TConhecimentos::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarCTe) {
-  std::ifstream f(CaminhoArquivo, std::ios::binary);
-  if (!f) throw EZUReCTeException("Arquivo não encontrado ou sem permissão de leitura: " + CaminhoArquivo);
-  const int antes = Count();
-  const bool resultado = LoadFromString(LerBytes(f), AGerarCTe);
-  for (int i = antes; i < Count(); ++i) Items(i)->SetNomeArq(CaminhoArquivo);
-  return resultado;
+  return CarregarDoArquivo(LerArquivo(CaminhoArquivo), CaminhoArquivo, AGerarCTe);
 }
 
 bool TConhecimentos::LoadFromString(const std::string& AXMLString, bool AGerarCTe) {
@@ -522,32 +424,18 @@ bool TConhecimentos::LoadFromString(const std::string& AXMLString, bool AGerarCT
       break;
     }
 
-  for (const std::string& documento : SepararDocumentosXml(utf8, forma->Documento, forma->Envelopes)) {
-    Conhecimento* c = Add();
-    try {
-      c->LerXML(documento);
-      if (AGerarCTe) c->GerarXML();
-    } catch (...) {
-      // The documents before it stay; the one that failed is no document.
-      Delete(Count() - 1);
-      throw;
-    }
-  }
+  // The documents before one that fails to read stay; the one that failed is no document.
+  CarregarDocumentos(SepararDocumentosXml(utf8, forma->Documento, forma->Envelopes), AGerarCTe, false);
   return Count() > 0;
 }
 
 bool TConhecimentos::GravarXML(const std::string& APathNomeArquivo) {
   const std::string pasta = APathNomeArquivo.empty() ? std::string() : fs::path(APathNomeArquivo).parent_path().string();
-  bool ok = true;
-  for (const auto& c : *this) {
-    if (!ok) break;
-    ok = c->GravarXML("", pasta);
-  }
-  return ok;
+  return GravarDocumentos("", pasta);
 }
 
-void TConhecimentos::Imprimir() { DACTEObrigatorio(*FZUReCTe).ImprimirDACTe(nullptr); }
-void TConhecimentos::ImprimirPDF() { DACTEObrigatorio(*FZUReCTe).ImprimirDACTePDF(nullptr); }
-void TConhecimentos::ImprimirPDF(std::string& AStream) { DACTEObrigatorio(*FZUReCTe).ImprimirDACTePDF(AStream, nullptr); }
+void TConhecimentos::Imprimir() { DACTEObrigatorio(*FComponente).ImprimirDACTe(nullptr); }
+void TConhecimentos::ImprimirPDF() { DACTEObrigatorio(*FComponente).ImprimirDACTePDF(nullptr); }
+void TConhecimentos::ImprimirPDF(std::string& AStream) { DACTEObrigatorio(*FComponente).ImprimirDACTePDF(AStream, nullptr); }
 
 }  // namespace tarvo::cte

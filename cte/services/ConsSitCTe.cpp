@@ -5,9 +5,9 @@
 #include "cte/model/ProcCTe.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/ConsSitDFe.h"
 #include "dfe/transport/DFeWebService.h"
 #include "dfe/xml/MarcacaoIsolada.h"
-#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
@@ -38,13 +38,9 @@ TZUReTipoAmbiente AmbienteTolerante(const std::string& codigo) {
 
 }  // namespace
 
-std::string TConsSitCTe::GerarXML() const {
-  using E = TElementoXml;
-  return E("consSitCTe").Atributo("xmlns", NAMESPACE_CTE).Atributo("versao", Versao).Xml(
-      E("tpAmb").Texto(TpAmbToStr(tpAmb)) + E("xServ").Texto("CONSULTAR") + E("chCTe").Texto(chCTe));
-}
+std::string TConsSitCTe::GerarXML() const { return GerarConsSitDFe("CTe", NAMESPACE_CTE, Versao, tpAmb, chCTe); }
 
-std::string TConsSitCTe::ObterNomeArquivo() const { return UpperCase(OnlyAlphaNum(chCTe)) + "-ped-sit.xml"; }
+std::string TConsSitCTe::ObterNomeArquivo() const { return NomeArquivoConsSitDFe(chCTe); }
 
 TRetConsSitCTe::TRetConsSitCTe(std::string AVersao)
     : FprotCTe(std::make_unique<TProcDFe>(std::move(AVersao), std::string("xmlns=\"") + NAMESPACE_CTE + "\"",

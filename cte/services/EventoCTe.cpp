@@ -54,15 +54,6 @@ std::string GrupoDoDetalheEventoCTe(TSchemaCTe s) {
 TEventoCTe::TEventoCTe() = default;
 TEventoCTe::~TEventoCTe() = default;
 
-std::unique_ptr<TZUReXmlWriterOptions> TEventoCTe::CreateOptions() const {
-  return std::make_unique<TZUReXmlWriterOptions>();
-}
-
-void TEventoCTe::AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo) {
-  if (AQuantidade > AMaximo)
-    wAlerta("#1", ATag, "", "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(AMaximo));
-}
-
 std::string TEventoCTe::ObterNomeArquivo(TZUReTipoEvento tpEvento) const {
   const std::string lote = std::to_string(idLote);
   const std::string chave = Evento.Count() > 0 ? ChaveLimpa(Evento.Items(0)->InfEvento.chCTe) : std::string();
@@ -102,11 +93,7 @@ bool TEventoCTe::GerarXml() {
   Anexar(*raiz, GerarInfEvento(item.InfEvento));
   if (!item.signature.URI.empty()) Anexar(*raiz, GerarSignature(item.signature));
   DefinirRaiz(std::move(raiz));
-
-  std::string xml = Document().Xml();
-  xml = StringReplace(xml, "\r\n", "");
-  xml = StringReplace(xml, "\r", "");
-  FXmlEnvio = StringReplace(xml, "\n", "");
+  GuardarXmlEnvio();
   return true;
 }
 
@@ -119,25 +106,19 @@ TEventoCTe::TNo TEventoCTe::GerarInfEvento(TInfEvento& ev) {
 
   TNo inf = CreateElement("infEvento");
   inf->SetAttribute("Id", ev.Id);
-  const int cOrgao = ev.cOrgao();
-  Anexar(*inf, AddNode(T::tcInt, "HP08", "cOrgao", 1, 2, 1, cOrgao));
-  Anexar(*inf, AddNode(T::tcStr, "HP09", "tpAmb", 1, 1, 1, TpAmbToStr(ev.tpAmb), "Identificação do Ambiente"));
-
-  std::string documento = OnlyNumbers(ev.CNPJ);
-  if (documento.empty()) documento = ExtrairCNPJCPFChaveAcesso(ev.chCTe);
-  if (documento.size() == 14) {
-    Anexar(*inf, AddNode(T::tcStr, "HP10", "CNPJ", 14, 14, 1, documento, "CNPJ(MF)"));
-    if (!ValidarCNPJ(documento)) wAlerta("HP10", "CNPJ", "CNPJ(MF)", kConteudoInvalido);
-  } else {
-    Anexar(*inf, AddNode(T::tcStr, "HP11", "CPF", 11, 11, 1, documento, "CPF"));
-    if (!ValidarCPF(documento)) wAlerta("HP11", "CPF", "CPF", kConteudoInvalido);
-  }
-  Anexar(*inf, AddNode(T::tcStr, "HP12", "chCTe", 44, 44, 1, ev.chCTe, "Chave do DFe"));
-  if (!ValidarChave(ev.chCTe)) wAlerta("HP12", "chCTe", "", "Chave de CT-e inválida");
+  TCamposEventoDFe campos;
+  campos.cOrgao = ev.cOrgao();
+  campos.tpAmb = ev.tpAmb;
+  campos.Documento = OnlyNumbers(ev.CNPJ);
+  if (campos.Documento.empty()) campos.Documento = ExtrairCNPJCPFChaveAcesso(ev.chCTe);
+  campos.TagChave = "chCTe";
+  campos.Chave = ev.chCTe;
+  campos.AlertaChave = "Chave de CT-e inválida";
   // SiglaDaUF counts the national authorities 90 and 91 as "DF".
-  Anexar(*inf, AddNode(T::tcStr, "HP13", "dhEvento", 1, 50, 1, DataHora(ev.dhEvento, SiglaDaUF(cOrgao))));
-  Anexar(*inf, AddNode(T::tcInt, "HP14", "tpEvento", 6, 6, 1, ev.TipoEvento()));
-  Anexar(*inf, AddNode(T::tcInt, "HP15", "nSeqEvento", 1, 2, 1, ev.nSeqEvento));
+  campos.dhEvento = DataHora(ev.dhEvento, SiglaDaUF(campos.cOrgao));
+  campos.tpEvento = ev.TipoEvento();
+  campos.nSeqEvento = ev.nSeqEvento;
+  GerarCamposEvento(*inf, campos);
 
   TNo det = CreateElement("detEvento");
   det->SetAttribute("versaoEvento", Versao);

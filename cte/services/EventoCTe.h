@@ -14,25 +14,20 @@
 
 #include "cte/model/ConversaoCTe.h"
 #include "cte/services/InfEvento.h"
-#include "dfe/xml/ZUReXmlWriter.h"
+#include "dfe/messages/EventoDFe.h"
 
 namespace tarvo::cte {
 
-class TEventoCTe : public TZUReXmlWriter {
+// idLote is used only in file names; Versao ("3.00" or "4.00") is eventoCTe's versao and
+// detEvento's versaoEvento.
+class TEventoCTe : public TEventoDFe {
 public:
   TEventoCTe();
   ~TEventoCTe() override;
 
-  // Used only in file names.
-  std::int64_t idLote = 0;
   TInfEventoCollection Evento;
-  // "3.00" or "4.00": eventoCTe's versao and detEvento's versaoEvento.
-  std::string Versao;
   // From Versao by GerarXml.
   TVersaoCTe VersaoDF = TVersaoCTe::ve200;
-
-  // The output of the last GerarXml, without line breaks.
-  const std::string& XmlEnvio() const { return FXmlEnvio; }
 
   // Writes the first event of the list into Document and XmlEnvio and refills ListaDeAlertas;
   // true. An empty list raises EventoException "Nenhum Evento adicionado ao Lote".
@@ -43,9 +38,6 @@ public:
   // without one.
   std::string ObterNomeArquivo(TZUReTipoEvento tpEvento) const;
   using TZUReXmlWriter::ObterNomeArquivo;
-
-protected:
-  std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const override;
 
 private:
   using TNo = std::unique_ptr<TZUReXmlNode>;
@@ -61,9 +53,6 @@ private:
   void GerarParte(TZUReXmlNode& AGrupo, const TInfRemDest& p, const char* idCNPJ, const char* idCPF,
                   const char* idIE, const char* idUF, const char* idxNome);
   void GerarIE(TZUReXmlNode& AGrupo, const char* id, const std::string& IE, const std::string& UF);
-  void AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo);
-
-  std::string FXmlEnvio;
 };
 
 // The detail schema of an event type; schErro for a type the writer writes no detail for.

@@ -3,12 +3,8 @@
 #include <iterator>
 #include <utility>
 
-#include "dfe/base/StrUtils.h"
-#include "dfe/enums/DFeConversao.h"
 
 namespace tarvo::cte {
-
-EventoException::~EventoException() = default;
 
 const char* const kCondicoesUsoCCeCTe =
     "A Carta de Correcao e disciplinada pelo Art. 58-B do CONVENIO/SINIEF 06/89: Fica permitida a utilizacao de "
@@ -95,20 +91,6 @@ std::string DescricaoEventoCTe(TZUReTipoEvento ATipo) {
 std::string TituloEventoCTe(TZUReTipoEvento ATipo) {
   const TNomesEvento* n = NomesDe(ATipo);
   return n ? n->Titulo : "Não Definido";
-}
-
-int TInfEvento::cOrgao() const {
-  if (FcOrgao != 0) return FcOrgao;
-  if (chCTe.size() < 2) return 0;
-  return StrToIntDef(chCTe.substr(0, 2), 0);
-}
-
-std::string TInfEvento::TipoEvento() const {
-  try {
-    return TpEventoToStr(tpEvento);
-  } catch (const std::exception&) {
-    return {};
-  }
 }
 
 }  // namespace tarvo::cte

@@ -13,19 +13,14 @@
 #include "cte/model/ConversaoCTe.h"
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/EventoDFe.h"
+#include "dfe/messages/InfEventoDFe.h"
 #include "dfe/messages/RetInfEvento.h"
-#include "dfe/xml/Signature.h"
 
 namespace tarvo::cte {
 
-// The exception of the CT-e event classes.
-class EventoException : public EZUReException {
-public:
-  using EZUReException::EZUReException;
-  ~EventoException() override;
-};
+using EventoException = EEventoDFe;
 
 // The correction letter's conditions of use, which the layout fixes word for word.
 extern const char* const kCondicoesUsoCCeCTe;
@@ -153,31 +148,18 @@ private:
 };
 
 // One event's information.
-class TInfEvento {
+class TInfEvento : public TInfEventoDFe<TDetEvento> {
 public:
   std::string Id;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  std::string CNPJ;
   std::string chCTe;
-  TDateTime dhEvento = 0;
-  TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
-  int nSeqEvento = 0;
-  // Read from the answers; the writer writes its own version.
-  std::string versaoEvento;
-  TDetEvento detEvento;
 
   // The stored code, else the state code of the key's first two digits (0 when they are none).
-  int cOrgao() const;
-  void SetcOrgao(int v) { FcOrgao = v; }
+  int cOrgao() const { return OrgaoDoEvento(chCTe); }
 
-  // The plain description and the code of the event's own type.
+  // The plain description of the event's own type.
   std::string DescEvento() const { return DescricaoEventoCTe(tpEvento); }
-  std::string TipoEvento() const;
   // The printed title of the type given (not of the event's own).
   static std::string DescricaoTipoEvento(TZUReTipoEvento TipoEvento) { return TituloEventoCTe(TipoEvento); }
-
-private:
-  int FcOrgao = 0;
 };
 
 // The authority's result for one event.
@@ -185,12 +167,7 @@ struct TRetInfEvento : TRetInfEventoDFe {
   std::string chCTe;
 };
 
-struct TInfEventoCollectionItem {
-  TInfEvento InfEvento;
-  TSignature signature;
-  TRetInfEvento RetInfEvento;
-  std::string XML;
-};
+using TInfEventoCollectionItem = TItemEventoDFe<TInfEvento, TRetInfEvento>;
 class TInfEventoCollection final : public TCTeCollection<TInfEventoCollectionItem> {};
 
 }  // namespace tarvo::cte

@@ -16,6 +16,7 @@
 #include "cte/services/ZUReCTeDACTEClass.h"
 #include "dfe/base/Modulo11.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/VinculoImpressao.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/ssl/DFeSSL.h"
 
@@ -69,8 +70,7 @@ TZUReCTe::~TZUReCTe() {
   FEventoCTe.reset();
   FInutCTe.reset();
   FWebServices.reset();
-  if (FDACTE && FDACTE->FZUReCTE == this) FDACTE->FZUReCTE = nullptr;
-  FDACTE = nullptr;
+  DesfazerVinculo(this, FDACTE, &TZUReCTeDACTEClass::FZUReCTE);
 }
 
 void TZUReCTe::Inicializar() {
@@ -95,11 +95,8 @@ std::string TZUReCTe::GetNomeModeloDFe() const { return ModeloCTeToPrefixo(Confi
 std::string TZUReCTe::GetNameSpaceURI() const { return NAMESPACE_CTE; }
 
 void TZUReCTe::SetDACTE(TZUReCTeDACTEClass* AValue) {
-  if (AValue == FDACTE) return;
-  TZUReCTeDACTEClass* antigo = FDACTE;
-  if (antigo && antigo->FZUReCTE == this) antigo->FZUReCTE = nullptr;
-  FDACTE = AValue;
-  if (AValue && AValue->FZUReCTE != this) AValue->SetZUReCTE(this);
+  LigarVinculo(this, FDACTE, AValue, &TZUReCTeDACTEClass::FZUReCTE,
+               [this](TZUReCTeDACTEClass& d) { d.SetZUReCTE(this); });
 }
 
 bool TZUReCTe::Enviar(std::int64_t ALote, bool Imprimir, bool ASincrono) {

@@ -1,14 +1,14 @@
 #include "cte/services/ZUReCTeDACTEClass.h"
 
 #include "cte/services/ZUReCTe.h"
+#include "dfe/component/VinculoImpressao.h"
 
 namespace tarvo::cte {
 
 TZUReCTeDACTEClass::TZUReCTeDACTEClass() = default;
 
 TZUReCTeDACTEClass::~TZUReCTeDACTEClass() {
-  if (FZUReCTE && FZUReCTE->FDACTE == this) FZUReCTE->FDACTE = nullptr;
-  FZUReCTE = nullptr;
+  DesfazerVinculo(this, FZUReCTE, &TZUReCTe::FDACTE);
 }
 
 std::string TZUReCTeDACTEClass::ClassName() const { return "TZUReCTeDACTEClass"; }
@@ -16,12 +16,7 @@ std::string TZUReCTeDACTEClass::ClassName() const { return "TZUReCTeDACTEClass";
 void TZUReCTeDACTEClass::SetZUReCTE(TZUReDFe* AValue) {
   auto* cte = dynamic_cast<TZUReCTe*>(AValue);
   if (AValue && !cte) throw EZUReCTeException("ZUReDACTE.CTE deve ser do tipo TZUReCTe");
-  if (cte == FZUReCTE) return;
-  TZUReCTe* antigo = FZUReCTE;
-  FZUReCTE = nullptr;
-  if (antigo && antigo->FDACTE == this) antigo->FDACTE = nullptr;
-  FZUReCTE = cte;
-  if (cte && cte->FDACTE != this) cte->SetDACTE(this);
+  LigarVinculo(this, FZUReCTE, cte, &TZUReCTe::FDACTE, [this](TZUReCTe& c) { c.SetDACTE(this); });
 }
 
 void TZUReCTeDACTEClass::NaoImplementado(const char* operacao) const {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -35,7 +36,12 @@ std::int64_t Inteiro64(double d, const std::string& text) {
 
 }  // namespace
 
-std::string Variant::AsString() const {
+std::string Variant::AsString() && {
+  if (GetKind() == Kind::String) return std::move(std::get<std::string>(FValue));
+  return std::as_const(*this).AsString();
+}
+
+std::string Variant::AsString() const& {
   switch (GetKind()) {
     case Kind::Empty: return "";
     case Kind::Bool: return std::get<bool>(FValue) ? "True" : "False";

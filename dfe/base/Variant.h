@@ -44,7 +44,9 @@ public:
 
   // Conversions; a text that does not convert throws EConvertError. Empty converts to 0,
   // "" and false.
-  std::string AsString() const;
+  std::string AsString() const&;
+  // A text held is handed over rather than copied: a read value is often a long one.
+  std::string AsString() &&;
   std::int64_t AsInt64() const;
   int AsInteger() const;
   double AsDouble() const;

@@ -12,7 +12,7 @@
 
 namespace tarvo {
 
-class TInutilizacaoDFe {
+class TInutilizacaoDFe : public TRespostaDFe {
 public:
   explicit TInutilizacaoDFe(int AModelo) : FModelo(AModelo) {}
 
@@ -35,13 +35,6 @@ public:
 
   // -- The answer.
   const std::string& Protocolo() const { return FProtocolo; }
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  const std::string& xMotivo() const { return FRetorno.xMotivo; }
-  int cUF() const { return FRetorno.cUF; }
-  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
   // The full name of the processed invalidation's file.
   const std::string& NomeArquivo() const { return FNomeArquivo; }
 
@@ -62,8 +55,6 @@ protected:
   std::string FJustificativa;
   std::string FID;
   std::string FProtocolo;
-  // The answer's common fields, as last read (the environment and state of the settings before).
-  TRetornoDFe FRetorno;
   std::string FNomeArquivo;
 };
 

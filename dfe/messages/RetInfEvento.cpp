@@ -7,6 +7,8 @@
 
 namespace tarvo {
 
+EEventoDFe::~EEventoDFe() = default;
+
 void TRetInfEventoDFe::LerRetInfEvento(const TZUReXmlNode* I, unsigned AFamilia) {
   if (!I) return;
   bool ok = false;

@@ -1,15 +1,23 @@
 #pragma once
 
-// The authority's result for one event (the infEvento of retEvento), shared by the NF-e and
-// CT-e event code.
+// The authority's result for one event (the infEvento of retEvento) and the exception of the
+// event classes, shared by the NF-e and CT-e event code.
 
 #include <string>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeConversao.h"
 
 namespace tarvo {
 class TZUReXmlNode;
+
+// The exception of the event classes (the event models, writers and readers of every family).
+class EEventoDFe : public EZUReException {
+public:
+  using EZUReException::EZUReException;
+  ~EEventoDFe() override;
+};
 
 // The result's fields but its key, whose element is named by the family (chNFe, chCTe) and
 // which each holder keeps under that name, with the family's own fields beside it.

@@ -1,5 +1,6 @@
 #include "dfe/messages/RetornoDFe.h"
 
+#include "dfe/component/Configuracoes.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/xml/ZUReXmlBase.h"
@@ -57,6 +58,13 @@ void TProtocoloDFe::LerProtocolo(const TZUReXmlNode* AInfProt, const TZUReXmlNod
   const TZUReXmlNode* mensagem = ObterFilho(AInfProt, "cMsg") || !AInfFisco ? AInfProt : AInfFisco;
   cMsg = ObterInteiroFilho(mensagem, "cMsg");
   xMsg = ObterTextoFilho(mensagem, "xMsg");
+}
+
+void TRetornoDFe::LimparRetorno(const TConfiguracoes* AConfiguracoes) {
+  LimparRetorno();
+  if (!AConfiguracoes) return;
+  tpAmb = AConfiguracoes->WebServices().Ambiente();
+  cUF = AConfiguracoes->WebServices().UFCodigo();
 }
 
 }  // namespace tarvo

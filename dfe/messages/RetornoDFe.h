@@ -12,6 +12,7 @@
 #include "dfe/enums/ZUReDFeConversao.h"
 
 namespace tarvo {
+class TConfiguracoes;
 class TZUReXmlNode;
 
 // The common fields a layout's answer carries: a field outside the set is neither read nor
@@ -48,12 +49,31 @@ struct TRetornoDFe {
   // "2" and on a malformed dhRecbto; the fields read before stay.
   void LerRetorno(const TZUReXmlNode* AResposta, unsigned ACampos = crTodos);
   void LimparRetorno() { *this = TRetornoDFe(); }
+  // Emptied as a service's answer before its call: the environment and state of the settings
+  // (when there are any) stand in place of the answer's.
+  void LimparRetorno(const TConfiguracoes* AConfiguracoes);
   // The common part alone, to copy an answer's fields into a service: s.Retorno() = r.Retorno().
   TRetornoDFe& Retorno() { return *this; }
   const TRetornoDFe& Retorno() const { return *this; }
   // The log lines of the fields of ACampos, in this order: "Versão Layout", "Ambiente",
   // "Versão Aplicativo", "Status Código", "Status Descrição", "UF", "Recebimento".
   std::string TextoLogRetorno(unsigned ACampos = crTodos) const;
+};
+
+// The answer's common fields as a service shows them after its call, as last read: one set of
+// readers for every service that keeps them.
+class TRespostaDFe {
+public:
+  const std::string& versao() const { return FRetorno.versao; }
+  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
+  const std::string& verAplic() const { return FRetorno.verAplic; }
+  int cStat() const { return FRetorno.cStat; }
+  int cUF() const { return FRetorno.cUF; }
+  const std::string& xMotivo() const { return FRetorno.xMotivo; }
+  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
+
+protected:
+  TRetornoDFe FRetorno;
 };
 
 // The authorisation protocol of one document, but its key, whose element is named by the

@@ -35,14 +35,8 @@ struct TFormaConsultaRecibo {
 };
 
 template <class TServico>
-class TConsultaReciboDFe : public TServico {
+class TConsultaReciboDFe : public TServico, public TRespostaDFe {
 public:
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
-  const std::string& xMotivo() const { return FRetorno.xMotivo; }
   int cMsg() const { return FcMsg; }
   const std::string& xMsg() const { return FxMsg; }
   std::string Recibo() const { return Trim(FRecibo); }
@@ -63,13 +57,9 @@ protected:
   void LimparResposta() {
     this->FPArqEnv = "ped-rec";
     this->FPArqResp = "pro-rec";
-    FRetorno.LimparRetorno();
+    FRetorno.LimparRetorno(this->FPConfiguracoes);
     FcMsg = 0;
     FxMsg.clear();
-    if (this->FPConfiguracoes) {
-      FRetorno.tpAmb = this->FPConfiguracoes->WebServices().Ambiente();
-      FRetorno.cUF = this->FPConfiguracoes->WebServices().UFCodigo();
-    }
     FRetornoLote = std::make_unique<TRetConsReciDFe>(FForma.TagDFe);
   }
 
@@ -98,8 +88,6 @@ protected:
 
   TFormaConsultaRecibo FForma;
   std::unique_ptr<TRetConsReciDFe> FRetornoLote;
-  // The answer's common fields, as last read.
-  TRetornoDFe FRetorno;
   int FcMsg = 0;
   std::string FxMsg;
   std::string FRecibo;

@@ -5,6 +5,8 @@
 // fields. The family gives the address, the request, the reading of its answer and what the
 // answer does to the documents of its list.
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "dfe/base/DateTime.h"
@@ -18,7 +20,7 @@ namespace tarvo {
 
 // TServico: the family's web service (derived from TDFeWebService).
 template <class TServico>
-class TConsultaSituacaoDFe : public TServico {
+class TConsultaSituacaoDFe : public TServico, public TRespostaDFe {
 public:
   // The key asked for: letters and digits, upper case.
   const std::string& ChaveDFe() const { return FChaveDFe; }
@@ -28,11 +30,6 @@ public:
   const std::string& Protocolo() const { return FProtocolo; }
   TDateTime DhRecbto() const { return FRetorno.dhRecbto; }
   const std::string& XMotivo() const { return FRetorno.xMotivo; }
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
 
 protected:
   using TServico::TServico;
@@ -42,12 +39,8 @@ protected:
   void LimparResposta() {
     this->FPArqEnv = "ped-sit";
     this->FPArqResp = "sit";
-    FRetorno.LimparRetorno();
+    FRetorno.LimparRetorno(this->FPConfiguracoes);
     FProtocolo.clear();
-    if (this->FPConfiguracoes) {
-      FRetorno.tpAmb = this->FPConfiguracoes->WebServices().Ambiente();
-      FRetorno.cUF = this->FPConfiguracoes->WebServices().UFCodigo();
-    }
   }
 
   // AValue's letters and digits, upper case, become the key; false (the key unchanged) when
@@ -59,11 +52,34 @@ protected:
     return true;
   }
 
+  // The file name of an event the answer brings: its Id without the "ID" letters (type, key,
+  // sequence), letters and digits only, at most AComprimento characters (the family's Id
+  // length); the time stamp when it has none.
+  static std::string NomeDoEvento(const std::string& AId, std::size_t AComprimento) {
+    std::string id = Trim(AId);
+    if (StartsText("ID", id)) id = id.substr(2);
+    id = OnlyAlphaNum(id);
+    if (id.size() > AComprimento) id.resize(AComprimento);
+    return id.empty() ? FormatDateTime("yyyymmddhhnnss", Now()) : id;
+  }
+
+  // What a processed document's envelope holds between its start and end tags, for the first
+  // of AEnvelopes (its root's names: "nfeProc", "cteProc"…) the text has; empty without one.
+  static std::string ConteudoDoEnvelope(const std::string& AXml, std::initializer_list<const char*> AEnvelopes) {
+    for (const char* envelope : AEnvelopes) {
+      const std::size_t ini = AXml.find(std::string("<") + envelope);
+      if (ini == std::string::npos) continue;
+      const std::size_t fimAbre = AXml.find('>', ini);
+      const std::size_t fim = AXml.rfind(std::string("</") + envelope + ">");
+      if (fimAbre == std::string::npos || fim == std::string::npos || fim < fimAbre) return {};
+      return AXml.substr(fimAbre + 1, fim - fimAbre - 1);
+    }
+    return {};
+  }
+
   std::string FChaveDFe;
   bool FExtrairEventos = false;
   std::string FProtocolo;
-  // The answer's common fields, as last read.
-  TRetornoDFe FRetorno;
 };
 
 }  // namespace tarvo

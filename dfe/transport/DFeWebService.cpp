@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/NomeDaClasse.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/DocumentosDFe.h"
 #include "dfe/component/ZUReDFe.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReTimeZone.h"
@@ -216,6 +218,35 @@ void TDFeWebService::GerarException(const std::string& Msg, const std::exception
     throw EZUReDFeException(E ? (Msg.empty() ? std::string(E->what()) : Msg + kCRLF + E->what()) : Msg);
   }
   FPDFeOwner->GerarException(Msg, E);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A lot's protocols into its documents
+
+void TDFeWebService::SalvarDocumentoProcessado(TDocumentoDFe& ADocumento) const {
+  std::string gravado;
+  std::error_code ec;
+  if (!ADocumento.NomeArq().empty() && std::filesystem::is_regular_file(ADocumento.NomeArq(), ec)) {
+    if (FPDFeOwner->Gravar(ADocumento.NomeArq(), ADocumento.XMLOriginal(), "", true)) gravado = ADocumento.NomeArq();
+  }
+  if (gravado.empty() || ADocumento.CalcularNomeArquivoCompleto() != gravado) ADocumento.GravarXML();
+}
+
+void TDFeWebService::AcrescentarErro(std::string& AErros, const std::string& ATexto) {
+  if (!AErros.empty()) AErros += "\r\n";
+  AErros += ATexto;
+}
+
+bool TDFeWebService::ErrosDoLoteTratados(const std::string& AErros) const {
+  if (AErros.empty()) return true;
+  bool tratado = false;
+  if (FPDFeOwner) FPDFeOwner->FazerLog("ERRO: " + AErros, tratado);
+  return tratado;
+}
+
+std::string TDFeWebService::ComAlertas(std::string ATexto, const std::vector<std::string>& AAlertas) {
+  for (const std::string& a : AAlertas) ATexto += "\r\n" + a;
+  return ATexto;
 }
 
 bool EnderecoEnvioSeguro(const std::string& url) { return StartsText("https://", Trim(url)) && Trim(url).size() > 8; }

@@ -15,6 +15,7 @@
 namespace tarvo {
 
 class TZUReDFe;
+class TDocumentoDFe;
 class TConfiguracoes;
 class TGeradorOpcoes;
 class TZUReXmlWriterOptions;
@@ -152,6 +153,20 @@ protected:
   const TZUReXmlNode* RetWSNo() const;
 
   TConfiguracoes& Configuracoes() const;
+
+  // -- A lot's protocols into its documents, the same in every family.
+  // The document, once processed, saved over the file it came from when that exists, and
+  // under its default name when that is another file.
+  void SalvarDocumentoProcessado(TDocumentoDFe& ADocumento) const;
+  // AErros takes ATexto on a line of its own: one document's fault must not keep the others
+  // of the lot from their protocols, so the faults are gathered and reported after them.
+  static void AcrescentarErro(std::string& AErros, const std::string& ATexto);
+  // The gathered faults logged as "ERRO: " + AErros; true when there are none or the log
+  // handler took them, false when the family must raise them.
+  bool ErrosDoLoteTratados(const std::string& AErros) const;
+  // ATexto followed by the writer's alerts, each on a line of its own: the refusal of a
+  // protocol that does not make a processed envelope with its document.
+  static std::string ComAlertas(std::string ATexto, const std::vector<std::string>& AAlertas);
 
   std::string FPSoapVersion;
   std::string FPSoapEnvelopeAtributtes;

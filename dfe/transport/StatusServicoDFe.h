@@ -38,14 +38,10 @@ protected:
   void LimparResposta() {
     this->FPArqEnv = "ped-sta";
     this->FPArqResp = "sta";
-    FRetorno.LimparRetorno();
+    FRetorno.LimparRetorno(this->FPConfiguracoes);
     FTMed = 0;
     FdhRetorno = 0;
     FxObs.clear();
-    if (this->FPConfiguracoes) {
-      FRetorno.tpAmb = this->FPConfiguracoes->WebServices().Ambiente();
-      FRetorno.cUF = this->FPConfiguracoes->WebServices().UFCodigo();
-    }
   }
 
   // The request of the configured environment and state (TConsStatServ's names).

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -285,7 +287,7 @@ double LerDecimal(const std::string& Texto, double Default) {
 }
 
 Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo, TSeparadorDecimal Separador) {
-  std::string texto = ANode ? Trim(ANode->Content()) : std::string();
+  std::string texto = ANode ? ANode->ContentAparado() : std::string();
   bool floatIsInt = ANode && ANode->FloatIsIntString();
   auto elemento = [ANode] { return ANode ? ANode->LocalName() : std::string(); };
   using T = TZUReTipoCampo;
@@ -294,7 +296,7 @@ Variant ObterConteudoNode(const TZUReXmlNode* ANode, TZUReTipoCampo Tipo, TSepar
     case T::tcEsp:
     case T::tcStrOrig:
     case T::tcNumStr:
-      return Variant(texto);
+      return Variant(std::move(texto));
     // The layouts write their integers as digits alone: a sign, a blank or a decimal point
     // is a garbled value, never one to be guessed at.
     case T::tcInt:

@@ -1,5 +1,8 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 
+// dict.h of libxml2 2.9 does not include the xmlChar it uses.
+#include <libxml/xmlstring.h>
+#include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -11,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
@@ -428,6 +433,34 @@ std::string TZUReXmlNode::Content() const {
   return r;
 }
 
+namespace {
+std::string_view AparadoDaVista(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+}  // namespace
+
+std::string TZUReXmlNode::ContentAparado() const {
+  xmlNodePtr n = FXmlNode;
+  if (!n) return {};
+  const xmlChar* direto = nullptr;
+  if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE ||
+      n->type == XML_PI_NODE)
+    direto = n->content;
+  else if (n->type == XML_ELEMENT_NODE && !n->children)
+    return {};
+  else if (n->type == XML_ELEMENT_NODE && !n->children->next &&
+           (n->children->type == XML_TEXT_NODE || n->children->type == XML_CDATA_SECTION_NODE))
+    direto = n->children->content;
+  if (direto) return std::string(AparadoDaVista(reinterpret_cast<const char*>(direto)));
+  std::string r = Content();
+  const std::string_view v = AparadoDaVista(r);
+  if (v.size() == r.size()) return r;
+  return std::string(v);
+}
+
 void TZUReXmlNode::SetContent(const std::string& AContent) {
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
   std::size_t p = AContent.find("<![CDATA[");
@@ -622,6 +655,14 @@ TZUReXmlDocument::TZUReXmlDocument(const std::string& AName, const std::string& 
   EnsureLibXml();
   xmlDocInternal = xmlNewDoc(BAD_CAST "1.0");
   if (!xmlDocInternal) throw EZUReXmlException("Memória insuficiente para criar o documento XML.");
+  // A document built element by element keeps its names in a dictionary, as a parsed one does:
+  // a note of a thousand items repeats a few hundred names some fifty thousand times, each of
+  // which would otherwise be a string of its own to make and to free. The document frees it.
+  xmlDocInternal->dict = xmlDictCreate();
+  if (!xmlDocInternal->dict) {
+    xmlFreeDoc(xmlDocInternal);
+    throw EZUReXmlException("Memória insuficiente para criar o documento XML.");
+  }
   if (!AName.empty()) {
     try {
       SetRoot(CreateElement(AName, ANamespace, APrefix));

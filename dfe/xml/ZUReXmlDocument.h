@@ -332,6 +332,9 @@ public:
 
   // The text of the node; for an element, the concatenated text of all its descendants.
   std::string Content() const;
+  // The same without the blanks and control characters around it, as the typed readers take
+  // it: made in one copy, for a text the size of the whole document as for a short one.
+  std::string ContentAparado() const;
   // A value holding "<![CDATA[" appends a CDATA child with the text between it and the next
   // "]]>"; any other value is appended to the node's text as plain text (escaped on output).
   // Existing children are kept either way.

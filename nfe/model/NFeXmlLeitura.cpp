@@ -30,7 +30,7 @@ TZUReXmlNodeArray FilhosNs(N no, std::string_view nome) {
   return no ? no->Childrens().FindAllAnyNs(nome) : TZUReXmlNodeArray();
 }
 
-std::string TextoNo(N no) { return no ? Trim(no->Content()) : std::string(); }
+std::string TextoNo(N no) { return no ? no->ContentAparado() : std::string(); }
 std::string Texto(N no, std::string_view nome) { return TextoNo(Filho(no, nome)); }
 std::string TextoNs(N no, std::string_view nome) { return TextoNo(FilhoNs(no, nome)); }
 

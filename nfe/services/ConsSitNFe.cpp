@@ -4,9 +4,9 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/messages/ConsSitDFe.h"
 #include "dfe/transport/DFeWebService.h"
 #include "dfe/xml/MarcacaoIsolada.h"
-#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -28,13 +28,9 @@ bool TemProtocolo(int cStat) {
 
 }  // namespace
 
-std::string TConsSitNFe::GerarXML() const {
-  using E = TElementoXml;
-  return E("consSitNFe").Atributo("xmlns", NAMESPACE_NFE).Atributo("versao", Versao).Xml(
-      E("tpAmb").Texto(TpAmbToStr(tpAmb)) + E("xServ").Texto("CONSULTAR") + E("chNFe").Texto(chNFe));
-}
+std::string TConsSitNFe::GerarXML() const { return GerarConsSitDFe("NFe", NAMESPACE_NFE, Versao, tpAmb, chNFe); }
 
-std::string TConsSitNFe::ObterNomeArquivo() const { return OnlyNumbers(chNFe) + "-ped-sit.xml"; }
+std::string TConsSitNFe::ObterNomeArquivo() const { return NomeArquivoConsSitDFe(chNFe); }
 
 TRetConsSitNFe::TRetConsSitNFe(std::string AVersao)
     : FprotNFe(std::make_unique<TProcDFe>(std::move(AVersao), std::string("xmlns=\"") + NAMESPACE_NFE + "\"",

@@ -27,7 +27,7 @@ public:
   std::string Versao;
 
   std::string GerarXML() const;
-  // The key's digits + "-ped-sit.xml".
+  // The key's letters and digits, upper case, + "-ped-sit.xml".
   std::string ObterNomeArquivo() const;
 };
 

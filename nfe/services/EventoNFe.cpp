@@ -62,10 +62,6 @@ TCartaCorrecao::~TCartaCorrecao() = default;
 TEventoNFe::TEventoNFe() = default;
 TEventoNFe::~TEventoNFe() = default;
 
-std::unique_ptr<TZUReXmlWriterOptions> TEventoNFe::CreateOptions() const {
-  return std::make_unique<TZUReXmlWriterOptions>();
-}
-
 bool TEventoNFe::PossuiLeiauteDetalhe(TZUReTipoEvento t) {
   return InfoTipoEvento(t).Detalhe != TDetalheEvento::deNenhum;
 }
@@ -83,11 +79,6 @@ std::string TEventoNFe::ObterNomeArquivo(TZUReTipoEvento ATipoEvento) const {
   return chave + std::string(t.Arquivo);
 }
 
-void TEventoNFe::AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo) {
-  if (AQuantidade > AMaximo)
-    wAlerta("#1", ATag, "", "Número de ocorrências maior que o máximo permitido - Máximo " + std::to_string(AMaximo));
-}
-
 bool TEventoNFe::GerarXml() {
   ListaDeAlertas.clear();
   Document().Clear();
@@ -98,11 +89,7 @@ bool TEventoNFe::GerarXml() {
   for (int i = 0; i < Evento.Count(); ++i) Anexar(*raiz, GerarEvento(*Evento.Items(i)));
   AlertaLimite("evento", Evento.Count(), 20);
   DefinirRaiz(std::move(raiz));
-
-  std::string xml = Document().Xml();
-  xml = StringReplace(xml, "\r\n", "");
-  xml = StringReplace(xml, "\r", "");
-  FXmlEnvio = StringReplace(xml, "\n", "");
+  GuardarXmlEnvio();
   return true;
 }
 
@@ -131,30 +118,23 @@ TEventoNFe::TNo TEventoNFe::GerarInfEvento(TInfEvento& ev) {
 
   TNo inf = CreateElement("infEvento");
   inf->SetAttribute("Id", ev.id);
-  const int cOrgao = ev.cOrgao();
-  Anexar(*inf, AddNode(T::tcInt, "HP08", "cOrgao", 1, 2, 1, cOrgao));
-  Anexar(*inf, AddNode(T::tcStr, "HP09", "tpAmb", 1, 1, 1, TpAmbToStr(ev.tpAmb), "Identificação do Ambiente"));
-
-  std::string documento = UpperCase(OnlyAlphaNum(ev.CNPJ));
-  if (documento.empty()) documento = ExtrairCNPJCPFChaveAcesso(ev.chNFe);
+  TCamposEventoDFe campos;
+  campos.cOrgao = ev.cOrgao();
+  campos.tpAmb = ev.tpAmb;
+  campos.Documento = UpperCase(OnlyAlphaNum(ev.CNPJ));
+  if (campos.Documento.empty()) campos.Documento = ExtrairCNPJCPFChaveAcesso(ev.chNFe);
   const int serie = ExtrairSerieChaveAcesso(ev.chNFe);
   // A key of an issuer without CNPJ holds the CPF after three zeros; the manifestations come
   // from the recipient, whose document the key does not hold.
-  if (documento.size() == 14 && serie >= 910 && serie <= 969 && !EhManifestacao(ev.tpEvento))
-    documento = documento.substr(3, 11);
-  if (documento.size() == 14) {
-    Anexar(*inf, AddNode(T::tcStr, "HP10", "CNPJ", 14, 14, 1, documento, "CNPJ(MF)"));
-    if (!ValidarCNPJ(documento)) wAlerta("HP10", "CNPJ", "CNPJ(MF)", kMsgConteudoInvalido);
-  } else {
-    Anexar(*inf, AddNode(T::tcStr, "HP11", "CPF", 11, 11, 1, documento, "CPF"));
-    if (!ValidarCPF(documento)) wAlerta("HP11", "CPF", "CPF", kMsgConteudoInvalido);
-  }
-
-  Anexar(*inf, AddNode(T::tcStr, "HP12", "chNFe", 44, 44, 1, ev.chNFe, "Chave do DFe"));
-  if (!ValidarChave(ev.chNFe)) wAlerta("HP12", "chNFe", "", "Chave de NF-e inválida");
-  Anexar(*inf, AddNode(T::tcStr, "HP13", "dhEvento", 1, 50, 1, DataHoraComFuso(ev.dhEvento, ev.dhEventoFuso, cOrgao)));
-  Anexar(*inf, AddNode(T::tcInt, "HP14", "tpEvento", 6, 6, 1, ev.TipoEvento()));
-  Anexar(*inf, AddNode(T::tcInt, "HP15", "nSeqEvento", 1, 2, 1, ev.nSeqEvento));
+  if (campos.Documento.size() == 14 && serie >= 910 && serie <= 969 && !EhManifestacao(ev.tpEvento))
+    campos.Documento = campos.Documento.substr(3, 11);
+  campos.TagChave = "chNFe";
+  campos.Chave = ev.chNFe;
+  campos.AlertaChave = "Chave de NF-e inválida";
+  campos.dhEvento = DataHoraComFuso(ev.dhEvento, ev.dhEventoFuso, campos.cOrgao);
+  campos.tpEvento = ev.TipoEvento();
+  campos.nSeqEvento = ev.nSeqEvento;
+  GerarCamposEvento(*inf, campos);
   Anexar(*inf, AddNode(T::tcStr, "HP16", "verEvento", 1, 4, 1, Versao));
 
   if (PossuiLeiauteDetalhe(ev.tpEvento)) {

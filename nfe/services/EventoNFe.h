@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "dfe/xml/Signature.h"
-#include "dfe/xml/ZUReXmlWriter.h"
+#include "dfe/messages/EventoDFe.h"
 #include "nfe/services/InfEvento.h"
 
 namespace tarvo::nfe {
@@ -22,28 +21,18 @@ namespace tarvo::nfe {
 // the form the event's Id is written with and the results are matched by.
 std::string ChaveLimpa(const std::string& chave);
 
-// One event of the batch: the event, its signature (written when its URI is set) and the
-// authority's result.
-struct TInfEventoCollectionItem {
-  TInfEvento InfEvento;
-  TSignature signature;
-  TRetInfEvento RetInfEvento;
-  std::string XML;
-};
+// One event of the batch.
+using TInfEventoCollectionItem = TItemEventoDFe<TInfEvento, TRetInfEvento>;
 class TInfEventoCollection final : public TNFeCollection<TInfEventoCollectionItem> {};
 
-class TEventoNFe : public TZUReXmlWriter {
+// Versao is written in envEvento, every evento, verEvento and detEvento.
+class TEventoNFe : public TEventoDFe {
 public:
   TEventoNFe();
   ~TEventoNFe() override;
 
-  std::int64_t idLote = 0;
   TInfEventoCollection Evento;
-  // The event layout version, written in envEvento, every evento, verEvento and detEvento.
-  std::string Versao;
 
-  // The output of the last GerarXml.
-  const std::string& XmlEnvio() const { return FXmlEnvio; }
   void SetXmlEnvio(const std::string& AValue) { FXmlEnvio = AValue; }
 
   // Writes the batch into Document and XmlEnvio (without line breaks) and refills
@@ -64,9 +53,6 @@ public:
   // The types whose detail carries accents that the layout requires as they are.
   static bool DetalheComAcentos(TZUReTipoEvento ATipoEvento);
 
-protected:
-  std::unique_ptr<TZUReXmlWriterOptions> CreateOptions() const override;
-
 private:
   using TNo = std::unique_ptr<TZUReXmlNode>;
 
@@ -80,9 +66,6 @@ private:
   void GerarInsucessoEntrega(TZUReXmlNode& ADet, const TDetEvento& ADetEvento);
   void GerarConcFinanceira(TZUReXmlNode& ADet, const TDetEvento& ADetEvento);
   void GerarReformaTributaria(TZUReXmlNode& ADet, const TInfEvento& AEvento);
-  void AlertaLimite(const std::string& ATag, int AQuantidade, int AMaximo);
-
-  std::string FXmlEnvio;
 };
 
 // The component's correction letters: a batch of its own, sent by EnviarCartaCorrecao.

@@ -1,15 +1,11 @@
 #include "nfe/services/InfEvento.h"
 
-#include <cctype>
-#include <exception>
 #include <string_view>
 
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/TiposEvento.h"
 
 namespace tarvo::nfe {
-
-EventoException::~EventoException() = default;
 
 const char* const kCondicoesUsoCCe =
     "A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de "
@@ -25,27 +21,11 @@ const std::string& TDetEvento::xCondUso() const {
 
 void TDetEvento::SetxCondUso(const std::string& AValue) { FxCondUso = AValue; }
 
-int TInfEvento::cOrgao() const {
-  if (FcOrgao != 0) return FcOrgao;
-  if (chNFe.size() < 2 || !std::isdigit(static_cast<unsigned char>(chNFe[0])) ||
-      !std::isdigit(static_cast<unsigned char>(chNFe[1])))
-    return 0;
-  return (chNFe[0] - '0') * 10 + (chNFe[1] - '0');
-}
-
 std::string TInfEvento::DescricaoEvento(TZUReTipoEvento ATipoEvento) {
   return std::string(InfoTipoEvento(ATipoEvento).Descricao);
 }
 
 std::string TInfEvento::DescEvento() const { return DescricaoEvento(tpEvento); }
-
-std::string TInfEvento::TipoEvento() const {
-  try {
-    return TpEventoToStr(tpEvento);
-  } catch (const std::exception&) {
-    return {};
-  }
-}
 
 // An empty title is a title of its own (the two credit-transfer events have none), unlike a
 // type without description or title.

@@ -11,8 +11,8 @@
 
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/base/Exceptions.h"
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "dfe/messages/InfEventoDFe.h"
 #include "dfe/messages/RetInfEvento.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/model/NFeCollection.h"
@@ -21,12 +21,7 @@
 
 namespace tarvo::nfe {
 
-// The exception of the event classes.
-class EventoException : public EZUReException {
-public:
-  using EZUReException::EZUReException;
-  ~EventoException() override;
-};
+using EventoException = EEventoDFe;
 
 // The correction letter's conditions of use, which the layout fixes word for word.
 extern const char* const kCondicoesUsoCCe;
@@ -205,40 +200,26 @@ private:
   std::string FxCondUso;
 };
 
-// The common part of one event (infEvento) with its detail.
-class TInfEvento {
+// One event (infEvento) with its detail.
+class TInfEvento : public TInfEventoDFe<TDetEvento> {
 public:
   // "ID" + event code + access key + sequence; set by the writer.
   std::string id;
-  TZUReTipoAmbiente tpAmb = TZUReTipoAmbiente::taProducao;
-  // CNPJ or CPF of the event's author.
-  std::string CNPJ;
   std::string chNFe;
-  TDateTime dhEvento = 0;
-  // The UTC offset the time beside was read with ("-03:00", "Z"), written back unchanged; empty
-  // for a new event, whose times take their state's offset.
+  // The UTC offset dhEvento was read with ("-03:00", "Z"), written back unchanged; empty for a
+  // new event, whose times take their state's offset.
   std::string dhEventoFuso;
-  TZUReTipoEvento tpEvento = TZUReTipoEvento::teNaoMapeado;
-  int nSeqEvento = 0;
-  std::string versaoEvento;
-  TDetEvento detEvento;
 
   // The authority that receives the event: the value set, or when none (0) the state code that
   // opens the key (0 when the key does not begin with a number).
-  int cOrgao() const;
-  void SetcOrgao(int AValue) { FcOrgao = AValue; }
+  int cOrgao() const { return OrgaoDoEvento(chNFe); }
 
   // The plain description the layout writes in descEvento; empty for a type without one.
   std::string DescEvento() const;
-  // The six-digit code of tpEvento.
-  std::string TipoEvento() const;
   // The title the print-outs show for a type; "Não Definido" for a type without one.
   static std::string DescricaoTipoEvento(TZUReTipoEvento ATipoEvento);
   // The plain description of a type (what DescEvento gives for it).
   static std::string DescricaoEvento(TZUReTipoEvento ATipoEvento);
-
-private:
-  int FcOrgao = 0;
 };
 
 // The authority's result for one event; XML holds the processed event (procEventoNFe) once

@@ -16,26 +16,6 @@ namespace {
 
 bool EhCancelamento(TZUReTipoEvento t) { return t == TZUReTipoEvento::teCancelamento || t == TZUReTipoEvento::teCancSubst; }
 
-// The content of the document's root element (nfeProc): what lies between its start and end tags.
-std::string ConteudoNFeProc(const std::string& xml) {
-  const std::size_t ini = xml.find("<nfeProc");
-  if (ini == std::string::npos) return {};
-  const std::size_t abre = xml.find('>', ini);
-  const std::size_t fim = xml.rfind("</nfeProc>");
-  if (abre == std::string::npos || fim == std::string::npos || fim < abre) return {};
-  return xml.substr(abre + 1, fim - abre - 1);
-}
-
-// The event's file name: the event Id without its "ID" letters (type, key, sequence), reduced
-// to letters and digits, at most 52 characters.
-std::string NomeDoEvento(const TRetEventoNFe& ev) {
-  std::string id = Trim(ev.InfEvento.id);
-  if (StartsText("ID", id)) id = id.substr(2);
-  id = OnlyAlphaNum(id);
-  if (id.size() > 52) id.resize(52);
-  return id.empty() ? FormatDateTime("yyyymmddhhnnss", Now()) : id;
-}
-
 }  // namespace
 
 TNFeConsulta::TNFeConsulta(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais)
@@ -118,7 +98,7 @@ void TNFeConsulta::SalvarEventos(const TRetConsSitNFe& ARetorno) {
     if (Trim(ev.XML).empty()) continue;
     const std::string pasta = c.Arquivos().GetPathEvento(ev.InfEvento.tpEvento, ev.InfEvento.CNPJ, "",
                                                          ev.InfEvento.dhEvento);
-    RAVuZEv().Gravar(IncluirSeparador(pasta) + NomeDoEvento(ev) + "-procEventoNFe.xml", ev.XML, "", true);
+    RAVuZEv().Gravar(IncluirSeparador(pasta) + NomeDoEvento(ev.InfEvento.id, 52) + "-procEventoNFe.xml", ev.XML, "", true);
   }
 }
 
@@ -204,7 +184,7 @@ bool TNFeConsulta::TratarResposta() {
     const std::string versaoEventos = ret.procEventoNFe().Items(0)->RetEventoNFe.versao;
     FRetNFeDFe = std::string(kDeclaracaoUTF8) +
                  TElementoXml("NFeDFe").Xml(
-                     TElementoXml("procNFe").Atributo("versao", ret.versao).Xml(ConteudoNFeProc(nota->XMLOriginal())) +
+                     TElementoXml("procNFe").Atributo("versao", ret.versao).Xml(ConteudoDoEnvelope(nota->XMLOriginal(), {"nfeProc"})) +
                      TElementoXml("procEventoNFe").Atributo("versao", versaoEventos).Xml(eventos));
   }
 

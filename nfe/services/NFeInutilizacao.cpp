@@ -12,7 +12,8 @@
 
 namespace tarvo::nfe {
 
-TNFeInutilizacao::TNFeInutilizacao(TRAVuZEv* AOwner) : TNFeWebService(AOwner), TInutilizacaoDFe(55) {}
+TNFeInutilizacao::TNFeInutilizacao(TRAVuZEv* AOwner)
+    : TInutilizacaoServicoDFe(AOwner, 55, "da Nota Fiscal Eletronica") {}
 
 TNFeInutilizacao::~TNFeInutilizacao() = default;
 
@@ -20,22 +21,9 @@ void TNFeInutilizacao::Clear() {
   TNFeWebService::Clear();
   FPStatus = TStatusRAVuZEv::stNFeInutilizacao;
   FPLayout = TLayOut::LayNfeInutilizacao;
-  FPArqEnv = "ped-inu";
-  FPArqResp = "inu";
-  FRetorno.LimparRetorno();
+  LimparResposta();
   FProtocolo.clear();
   FXML_ProcInutNFe.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
-  }
-}
-
-void TNFeInutilizacao::SetJustificativa(const std::string& v) {
-  const std::string j = Trim(v);
-  const std::string problema = ProblemaDaJustificativa(j, "da Nota Fiscal Eletronica");
-  if (!problema.empty()) GerarException(problema);
-  FJustificativa = j;
 }
 
 void TNFeInutilizacao::DefinirURL() {
@@ -126,10 +114,5 @@ bool TNFeInutilizacao::TratarResposta() {
   }
   return FRetorno.cStat == 102;
 }
-
-std::string TNFeInutilizacao::GerarMsgLog() { return FRetorno.TextoLogRetorno();
-}
-
-std::string TNFeInutilizacao::GerarPrefixoArquivo() { return PrefixoDoId(); }
 
 }  // namespace tarvo::nfe

@@ -8,21 +8,18 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/enums/ZUReDFeConversao.h"
-#include "dfe/messages/InutilizacaoDFe.h"
+#include "dfe/transport/InutilizacaoServicoDFe.h"
 #include "nfe/services/NFeWebService.h"
 
 namespace tarvo::nfe {
 
-class TNFeInutilizacao : public TNFeWebService, public TInutilizacaoDFe {
+class TNFeInutilizacao : public TInutilizacaoServicoDFe<TNFeWebService> {
 public:
   explicit TNFeInutilizacao(TRAVuZEv* AOwner);
   ~TNFeInutilizacao() override;
 
   // The answer emptied; the request fields, ID and NomeArquivo stay.
   void Clear() override;
-
-  // Trimmed; empty or shorter than 15 characters is reported through GerarException.
-  void SetJustificativa(const std::string& v);
 
   // The processed document (declaration, ProcInutNFe with the signed request and the answer).
   const std::string& XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
@@ -34,9 +31,6 @@ protected:
   void DefinirDadosIntegrador() override;
   void DefinirDadosMsg() override;
   bool TratarResposta() override;
-  std::string GerarMsgLog() override;
-  // The request's Id without "ID": the request and answer files of one range share it.
-  std::string GerarPrefixoArquivo() override;
 
 private:
   std::string FXML_ProcInutNFe;

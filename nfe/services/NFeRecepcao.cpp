@@ -62,14 +62,7 @@ void TNFeRecepcao::Clear() {
   FPLayout = TLayOut::LayNfeRecepcao;
   FPArqEnv = "env-lot";
   FPArqResp = "rec";
-  FRetorno.LimparRetorno();
-  FTMed = 0;
-  FRecibo.clear();
-  FProtocolo.clear();
-  if (FPConfiguracoes) {
-    FRetorno.tpAmb = FPConfiguracoes->WebServices().Ambiente();
-    FRetorno.cUF = FPConfiguracoes->WebServices().UFCodigo();
-  }
+  LimparResposta(FPConfiguracoes);
   FRetEnvNFe = std::make_unique<TretEnvDFe>();
   FRetConsSitNFe = std::make_unique<TRetConsSitNFe>(FPVersaoServico);
 }
@@ -130,9 +123,7 @@ void TNFeRecepcao::DefinirDadosMsg() {
       TElementoXml("idLote").Texto(FLote) + indSinc + notas);
   if (FZipado) FPDadosMsg = EncodeBase64(CompactarGZip(std::string(kDeclaracaoUTF8) + FPDadosMsg));
 
-  if (FPDadosMsg.size() > TamanhoMaximoDados)
-    GerarException("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " +
-                   std::to_string(FPDadosMsg.size() / 1024) + " Kbytes");
+  if (const std::string problema = ProblemaDoTamanho(FPDadosMsg); !problema.empty()) GerarException(problema);
   FRecibo.clear();
 }
 
@@ -145,12 +136,9 @@ bool TNFeRecepcao::LerRespostaAssincrona() {
   TretEnvDFe& r = *FRetEnvNFe;
   r.XmlRetorno = FPRetWS;
   r.LerXml(RetWSNo());
-  FRetorno = r.Retorno();
-  FRetorno.dhRecbto = DhRecbtoDoLote(r, RetWSNo());
-  FTMed = r.infRec().tMed;
+  const bool recebido = GuardarRecibo(r, DhRecbtoDoLote(r, RetWSNo()));
   FPMsg = FRetorno.xMotivo;
-  FRecibo = r.infRec().nRec;
-  return FRetorno.cStat == 103;
+  return recebido;
 }
 
 bool TNFeRecepcao::TratarResposta() {
@@ -196,19 +184,7 @@ bool TNFeRecepcao::TratarResposta() {
 }
 
 std::string TNFeRecepcao::GerarPrefixoArquivo() {
-  // Both numbers end up in file names: only their letters and digits are used.
-  const std::string lote = OnlyAlphaNum(Trim(FLote));
-  const std::string recibo = OnlyAlphaNum(Trim(FRecibo));
-  std::string prefixo;
-  if (!FSincrono) {
-    prefixo = lote;
-  } else if (!recibo.empty()) {
-    prefixo = recibo;
-    FPArqResp = "pro-rec";
-  } else {
-    prefixo = lote;
-    FPArqResp = "pro-lot";
-  }
+  const std::string prefixo = PrefixoDoEnvio(!FSincrono, FPArqResp);
   return prefixo.empty() ? TNFeWebService::GerarPrefixoArquivo() : prefixo;
 }
 
@@ -219,9 +195,7 @@ std::string TNFeRecepcao::GerarMsgLog() {
            LinhaLog("Status Descrição", r.protNFe().xMotivo) + r.TextoLogRetorno(crCUF) +
            LinhaLog("dhRecbto", DataHoraLog(r.dhRecbto)) + LinhaLog("chNFe", r.chNfe);
   }
-  const TretEnvDFe& r = *FRetEnvNFe;
-  return r.TextoLogRetorno(crTodos & ~crDhRecbto) + LinhaLog("Recibo", r.infRec().nRec) +
-         LinhaLog("Recebimento", DataHoraLog(FRetorno.dhRecbto)) + LinhaLog("Tempo Médio", std::to_string(r.infRec().tMed));
+  return TextoLogRecibo(*FRetEnvNFe, FRetorno.dhRecbto);
 }
 
 }  // namespace tarvo::nfe

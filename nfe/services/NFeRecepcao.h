@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "dfe/base/DateTime.h"
-#include "dfe/base/StrUtils.h"
+#include "dfe/messages/RecepcaoDFe.h"
 #include "nfe/services/NFeWebService.h"
 
 namespace tarvo {
@@ -20,7 +19,7 @@ namespace tarvo::nfe {
 
 class TRetConsSitNFe;
 
-class TNFeRecepcao : public TNFeWebService {
+class TNFeRecepcao : public TNFeWebService, public TRecepcaoDFe {
 public:
   TNFeRecepcao(TRAVuZEv* AOwner, TNotasFiscais& ANotasFiscais);
   ~TNFeRecepcao() override;
@@ -28,26 +27,8 @@ public:
   // Empties the answer; Lote, Sincrono and Zipado stay.
   void Clear() override;
 
-  std::string Recibo() const { return Trim(FRecibo); }
-  const std::string& versao() const { return FRetorno.versao; }
-  TZUReTipoAmbiente TpAmb() const { return FRetorno.tpAmb; }
-  const std::string& verAplic() const { return FRetorno.verAplic; }
-  // Of the note's protocol, when a synchronous answer carries one.
-  int cStat() const { return FRetorno.cStat; }
-  int cUF() const { return FRetorno.cUF; }
-  const std::string& xMotivo() const { return FRetorno.xMotivo; }
-  TDateTime dhRecbto() const { return FRetorno.dhRecbto; }
-  int TMed() const { return FTMed; }
-  const std::string& Protocolo() const { return FProtocolo; }
-  std::string Lote() const { return Trim(FLote); }
-  void SetLote(const std::string& v) { FLote = v; }
-  bool Sincrono() const { return FSincrono; }
-  void SetSincrono(bool v) { FSincrono = v; }
   bool Zipado() const { return FZipado; }
   void SetZipado(bool v) { FZipado = v; }
-
-  // The largest message body accepted, in characters (after packing).
-  static constexpr std::size_t TamanhoMaximoDados = 500 * 1024;
 
 protected:
   void InicializarServico() override;
@@ -68,13 +49,6 @@ private:
   std::unique_ptr<TretEnvDFe> FRetEnvNFe;
   std::unique_ptr<TRetConsSitNFe> FRetConsSitNFe;
 
-  std::string FRecibo;
-  // The answer's common fields, as last read (the environment and state of the settings before).
-  TRetornoDFe FRetorno;
-  int FTMed = 0;
-  std::string FProtocolo;
-  std::string FLote;
-  bool FSincrono = false;
   bool FZipado = false;
   // The last answer was read as a receipt (also a synchronous send the authorizer took for
   // later processing).

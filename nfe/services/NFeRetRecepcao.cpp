@@ -96,11 +96,11 @@ bool TNFeRetRecepcao::ConcluirLote() {
       GravarProtocoloNaNota(*nota, ProtocoloDoLote(p, FPVersaoServico), FPVersaoServico);
       if (final) SalvarNotaProcessada(*nota);
     } catch (const EZUReDFeException& e) {
-      erros += std::string(erros.empty() ? "" : "\r\n") + e.what();
+      AcrescentarErro(erros, e.what());
     }
   }
   for (const std::string& falha : salvas.Concluir())
-    if (!falha.empty()) erros += std::string(erros.empty() ? "" : "\r\n") + "Não foi possível gravar o arquivo: " + falha;
+    if (!falha.empty()) AcrescentarErro(erros, "Não foi possível gravar o arquivo: " + falha);
 
   TNotasFiscais& notas = *FPNotasFiscais;
   bool algumaConfirmada = false;
@@ -121,11 +121,7 @@ bool TNFeRetRecepcao::ConcluirLote() {
     FRetorno.cStat = prots.Items(0)->cStat;
   }
 
-  if (!erros.empty()) {
-    bool tratado = false;
-    RAVuZEv().FazerLog("ERRO: " + erros, tratado);
-    if (!tratado) throw ERAVuZEvException(erros);
-  }
+  if (!ErrosDoLoteTratados(erros)) throw ERAVuZEvException(erros);
   return algumaConfirmada;
 }
 

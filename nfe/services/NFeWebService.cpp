@@ -1,7 +1,5 @@
 #include "nfe/services/NFeWebService.h"
 
-#include <filesystem>
-
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
@@ -228,11 +226,9 @@ void TNFeWebService::GerarNFeProcDaNota(NotaFiscal& ANota, const std::string& AX
   proc.XML_NFe = RemoverDeclaracaoXml(ANota.XMLAssinado());
   proc.XML_prot = AXMLProt;
   proc.Versao = AVersao;
-  if (!proc.GerarXML()) {
-    std::string motivos;
-    for (const std::string& a : proc.Gerador().ListaDeAlertas) motivos += "\r\n" + a;
-    throw ERAVuZEvException("Não foi possível montar o nfeProc do documento " + ANota.NumID() + "." + motivos);
-  }
+  if (!proc.GerarXML())
+    throw ERAVuZEvException(
+        ComAlertas("Não foi possível montar o nfeProc do documento " + ANota.NumID() + ".", proc.Gerador().ListaDeAlertas));
   ANota.SetXMLOriginal(proc.Gerador().ArquivoFormatoXML);
 }
 
@@ -241,12 +237,7 @@ void TNFeWebService::SalvarNotaProcessada(NotaFiscal& ANota) const {
   if (!c.Arquivos().Salvar()) return;
   // A denied note is as final as an authorised one: it is kept with its protocol.
   if (c.Arquivos().SalvarApenasNFeProcessadas() && !ANota.Processada() && !CstatDenegada(ANota.cStat())) return;
-  std::string gravado;
-  std::error_code ec;
-  if (!ANota.NomeArq().empty() && std::filesystem::is_regular_file(ANota.NomeArq(), ec)) {
-    if (RAVuZEv().Gravar(ANota.NomeArq(), ANota.XMLOriginal(), "", true)) gravado = ANota.NomeArq();
-  }
-  if (gravado.empty() || ANota.CalcularNomeArquivoCompleto() != gravado) ANota.GravarXML();
+  SalvarDocumentoProcessado(ANota);
 }
 
 }  // namespace tarvo::nfe

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <istream>
-#include <iterator>
 #include <sstream>
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
-#include "dfe/component/EmailDocumento.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
@@ -34,15 +30,6 @@ namespace {
 constexpr const char* kQuebra = "\r\n";
 constexpr std::string_view kBOM = "\xEF\xBB\xBF";
 
-std::string Juntar(const std::vector<std::string>& linhas) {
-  std::string out;
-  for (const auto& l : linhas) {
-    if (!out.empty()) out += kQuebra;
-    out += l;
-  }
-  return out;
-}
-
 // "<signature" in any letter case, without a lowered copy of the whole text.
 bool ContemAssinatura(const std::string& xml) {
   constexpr std::string_view kNome = "signature";
@@ -52,8 +39,6 @@ bool ContemAssinatura(const std::string& xml) {
 }
 
 TdfeModeloDF ModeloDaNota(const TNFe& n) { return n.Ide.modelo == 65 ? TdfeModeloDF::moNFCe : TdfeModeloDF::moNFe; }
-
-std::string LerBytes(std::istream& s) { return std::string(std::istreambuf_iterator<char>(s), {}); }
 
 bool EmBranco(std::string_view s) {
   for (unsigned char c : s)
@@ -67,7 +52,7 @@ bool EmBranco(std::string_view s) {
 // NotaFiscal
 
 NotaFiscal::NotaFiscal(TNotasFiscais& Collection)
-    : FCollection(Collection), FNFe(std::make_unique<TNFe>()) {
+    : TDocumentoDFe(Collection.RAVuZEv(), "-nfe.xml"), FCollection(Collection), FNFe(std::make_unique<TNFe>()) {
   FNFeW = std::make_unique<TNFeXmlWriter>(*FNFe);
   FNFeR = std::make_unique<TNFeXmlReader>(FNFe.get());
 
@@ -93,6 +78,8 @@ NotaFiscal::~NotaFiscal() = default;
 TRAVuZEv& NotaFiscal::Componente() const { return FCollection.RAVuZEv(); }
 TConfiguracoesNFe& NotaFiscal::Configuracoes() const { return FCollection.Configuracoes(); }
 
+void NotaFiscal::Falhar(const std::string& AMensagem) const { throw ERAVuZEvException(AMensagem); }
+
 void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
   FArvoreDoTexto = false;
   FXMLOriginal = ConverterXmlParaUTF8(AValue);
@@ -116,11 +103,6 @@ void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
     FXMLAssinado.clear();
 }
 
-const std::string& NotaFiscal::XMLAssinado() {
-  if (FXMLAssinado.empty()) Assinar();
-  return FXMLAssinado;
-}
-
 void NotaFiscal::SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }
 
 bool NotaFiscal::Confirmada() const { return TRAVuZEv::CstatConfirmada(FNFe->procNFe.cStat); }
@@ -129,11 +111,7 @@ bool NotaFiscal::Cancelada() const { return TRAVuZEv::CstatCancelada(FNFe->procN
 int NotaFiscal::cStat() const { return FNFe->procNFe.cStat; }
 std::string NotaFiscal::Msg() const { return FNFe->procNFe.xMotivo; }
 
-std::string NotaFiscal::NumID() const {
-  std::string id = Trim(FNFe->infNFe.ID);
-  if (StartsText("NFe", id)) id = id.substr(3);
-  return UpperCase(OnlyAlphaNum(id));
-}
+std::string NotaFiscal::NumID() const { return NumIDDoId(FNFe->infNFe.ID, "NFe"); }
 
 std::string NotaFiscal::GerarXML() {
   // A note read signed (received, or stored authorised) is its own text: written again it
@@ -146,20 +124,11 @@ void NotaFiscal::Gerar() {
   const std::string idAnterior = FNFe->infNFe.ID;
   const TConfiguracoesNFe& c = Configuracoes();
 
+  PrepararEscritor(*FNFeW, c, c.Arquivos());
   TNFeXmlWriterOptions& o = FNFeW->Opcoes();
-  o.FormatoAlerta = c.Geral().FormatoAlerta();
-  o.RetirarAcentos = c.Geral().RetirarAcentos();
-  o.RetirarEspacos = c.Geral().RetirarEspacos();
-  o.IdentarXML = c.Geral().IdentarXML();
-  o.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios();
-  o.PathArquivoMunicipios = c.Arquivos().PathArquivoMunicipios();
   o.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios();
   o.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938();
   o.ForcarGerarTagRejeicao906 = c.Geral().ForcarGerarTagRejeicao906();
-  o.QuebraLinha = c.WebServices().QuebradeLinha();
-  TimeZoneConf().Assign(c.WebServices().TimeZoneConf());
-  FNFeW->IdCSRT = c.RespTec().IdCSRT();
-  FNFeW->CSRT = c.RespTec().CSRT();
 
   FNFeW->GerarXml();
   GuardarXMLOriginal(FNFeW->Document().Xml());
@@ -167,10 +136,8 @@ void NotaFiscal::Gerar() {
   // the text again.
   FArvoreDoTexto = true;
 
-  if (!FNomeArq.empty() && FNFe->infNFe.ID != idAnterior)
-    FNomeArq = CalcularNomeArquivoCompleto("", fs::path(FNomeArq).parent_path().string());
-
-  FAlertas = Juntar(FNFeW->ListaDeAlertas);
+  SeguirChave(idAnterior, FNFe->infNFe.ID);
+  GuardarAlertas(FNFeW->ListaDeAlertas);
 }
 
 bool NotaFiscal::LerXML(const std::string& AXML) {
@@ -215,12 +182,7 @@ void NotaFiscal::Assinar() {
   }
 
   const TArquivosConfNFe& a = Configuracoes().Arquivos();
-  if (a.Salvar() && !a.SalvarApenasNFeProcessadas()) {
-    if (!FNomeArq.empty())
-      dfe.Gravar(FNomeArq, FXMLAssinado);
-    else
-      dfe.Gravar(CalcularNomeArquivoCompleto(), FXMLAssinado);
-  }
+  if (a.Salvar() && !a.SalvarApenasNFeProcessadas()) GravarAssinado();
 }
 
 std::string NotaFiscal::ExtrairNFe(const std::string& texto) const {
@@ -246,10 +208,8 @@ void NotaFiscal::Validar() {
   else
     valido = Componente().SSL().Validar(nfe, Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao), mensagens);
 
-  if (valido) return;
-  FErroValidacao = "Falha na validação dos dados da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra + FAlertas;
-  FErroValidacaoCompleto = FErroValidacao + kQuebra + mensagens;
-  throw ERAVuZEvException(Configuracoes().Geral().ExibirErroSchema() ? FErroValidacaoCompleto : FErroValidacao);
+  if (!valido)
+    throw ERAVuZEvException(FalhaValidacao("Falha na validação dos dados da nota: ", FNFe->Ide.nNF, mensagens));
 }
 
 bool NotaFiscal::VerificarAssinatura() {
@@ -291,29 +251,10 @@ bool NotaFiscal::ValidarRegrasdeNegocios() {
   return ok;
 }
 
-std::string NotaFiscal::CalcularNomeArquivoCompleto(std::string NomeArquivo, std::string PathArquivo) const {
-  if (NomeArquivo.empty()) {
-    std::string id = NumID();
-    if (id.empty()) throw ERAVuZEvException("ID Inválido. Impossível Salvar XML");
-    NomeArquivo = id + "-nfe.xml";
-  }
-
-  if (!fs::path(NomeArquivo).parent_path().empty()) {
-    PathArquivo.clear();
-  } else if (PathArquivo.empty()) {
-    TArquivosConfNFe& a = Configuracoes().Arquivos();
-    TDateTime data = a.EmissaoPathNFe() ? FNFe->Ide.dEmi : Now();
-    PathArquivo = IncluirSeparador(a.GetPathNFe(data, FNFe->Emit.CNPJCPF, FNFe->Emit.IE, FNFe->Ide.modelo));
-  } else {
-    PathArquivo = IncluirSeparador(Trim(PathArquivo));
-  }
-  return PathArquivo + NomeArquivo;
-}
-
-bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& PathArquivo) {
-  if (FXMLOriginal.empty()) GerarXML();
-  FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
-  return Componente().Gravar(FNomeArq, FXMLOriginal);
+std::string NotaFiscal::PastaDoDocumento() const {
+  TArquivosConfNFe& a = Configuracoes().Arquivos();
+  const TDateTime data = a.EmissaoPathNFe() ? FNFe->Ide.dEmi : Now();
+  return a.GetPathNFe(data, FNFe->Emit.CNPJCPF, FNFe->Emit.IE, FNFe->Ide.modelo);
 }
 
 std::string NotaFiscal::GerarTXT() const { return {}; }
@@ -328,12 +269,6 @@ bool NotaFiscal::GravarTXT(const std::string& NomeArquivo, const std::string& Pa
   } catch (const EGravacaoArquivo& e) {
     throw ERAVuZEvException("Não foi possível gravar o arquivo: " + destino.string() + " (" + std::strerror(e.Erro()) + ")");
   }
-  return true;
-}
-
-bool NotaFiscal::GravarStream(std::string& AStream) {
-  if (FXMLOriginal.empty()) GerarXML();
-  AStream = FXMLOriginal;
   return true;
 }
 
@@ -361,73 +296,36 @@ bool NotaFiscal::ImprimirPDF(std::string& AStream) {
   return true;
 }
 
-void NotaFiscal::EnviarEmail(const std::string& sPara, const std::string& sAssunto,
-                             const std::vector<std::string>& sMensagem, bool EnviaPDF,
-                             const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
-                             const std::vector<std::string>& sReplyTo, bool ManterPDFSalvo,
-                             const std::vector<std::string>& sBCC) {
-  TRAVuZEv& dfe = Componente();
-  if (!dfe.MAIL()) throw ERAVuZEvException("Componente ZUReMail não associado");
-
-  std::string xml;
-  GravarStream(xml);
-
-  std::string pdf;
-  if (EnviaPDF && dfe.DANFE()) {
-    dfe.DANFE()->ImprimirDANFEPDF(FNFe.get());
-    pdf = dfe.DANFE()->ArquivoPDF();
-  }
-  EnviarEmailDocumento(dfe, sPara, sAssunto, sMensagem, sCC, Anexos, xml, NumID() + "-nfe.xml", pdf, ManterPDFSalvo,
-                       sReplyTo, sBCC);
+std::string NotaFiscal::GerarPDFEmail() {
+  TZUReDFeDANFeReport* danfe = Componente().DANFE();
+  if (!danfe) return {};
+  danfe->ImprimirDANFEPDF(FNFe.get());
+  return danfe->ArquivoPDF();
 }
 
 // ---------------------------------------------------------------------------------------------
 // TNotasFiscais
 
-TNotasFiscais::TNotasFiscais(TZUReDFe* AOwner) : FRAVuZEv(dynamic_cast<TRAVuZEv*>(AOwner)) {
-  if (!FRAVuZEv) throw ERAVuZEvException("AOwner deve ser do tipo TRAVuZEv");
-}
+TNotasFiscais::TNotasFiscais(TZUReDFe* AOwner) : TDocumentosDFe(AOwner, "TRAVuZEv") {}
 
 TNotasFiscais::~TNotasFiscais() = default;
 
-TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FRAVuZEv->Configuracoes(); }
+TConfiguracoesNFe& TNotasFiscais::Configuracoes() const { return FComponente->Configuracoes(); }
 
+// The messages add to what Erros held.
 bool TNotasFiscais::VerificarAssinatura(std::string& Erros) {
-  if (Count() == 0) {
-    Erros = "Nenhuma " + FRAVuZEv->GetNomeModeloDFe() + " carregada";
-    return false;
-  }
-  bool ok = true;
-  for (const auto& n : *this)
-    if (!n->VerificarAssinatura()) {
-      Erros += n->ErroValidacao() + kQuebra;
-      ok = false;
-    }
-  return ok;
+  return VerificarAssinaturas(Erros, "Nenhuma " + FComponente->GetNomeModeloDFe() + " carregada");
 }
 
-bool TNotasFiscais::ValidarRegrasdeNegocios(std::string& Erros) {
-  bool ok = true;
-  for (const auto& n : *this)
-    if (!n->ValidarRegrasdeNegocios()) {
-      if (Erros.find(n->ErroRegrasdeNegocios()) == std::string::npos) Erros += n->ErroRegrasdeNegocios() + kQuebra;
-      ok = false;
-    }
-  return ok;
-}
+// A message that several notes share is given once.
+bool TNotasFiscais::ValidarRegrasdeNegocios(std::string& Erros) { return ValidarRegrasDosDocumentos(Erros, true); }
 
 bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
-  std::ifstream f(CaminhoArquivo, std::ios::binary);
-  if (!f) throw ERAVuZEvException("Arquivo não encontrado ou sem permissão de leitura: " + CaminhoArquivo);
-  std::string texto = LerBytes(f);
+  std::string texto = LerArquivo(CaminhoArquivo);
   if (texto.compare(0, kBOM.size(), kBOM) == 0) texto.erase(0, kBOM.size());
   // An undeclared file is taken as UTF-8.
   if (TrimLeft(texto).compare(0, 5, "<?xml") != 0) texto = std::string(kDeclaracaoUTF8) + texto;
-
-  const int antes = Count();
-  if (!LoadFromString(texto, AGerarNFe)) return false;
-  for (int i = antes; i < Count(); ++i) Items(i)->SetNomeArq(CaminhoArquivo);
-  return true;
+  return CarregarDoArquivo(texto, CaminhoArquivo, AGerarNFe);
 }
 
 bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe) {
@@ -440,34 +338,19 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
     resto = semDeclaracao;
   }
 
-  const int antes = Count();
   // The document that holds each closed NFe: a processed note (nfeProc, or the older procNFe)
-  // when that NFe lies inside one, else the bare NFe.
-  for (const std::string& documento : SepararDocumentosXml(resto, "NFe", {"nfeProc", "procNFe"})) {
-    // A text that fails to read loads nothing: no half-read note is left for signing.
-    NotaFiscal* n = Add();
-    try {
-      n->LerXML(documento);
-      if (AGerarNFe) n->GerarXML();
-    } catch (...) {
-      while (Count() > antes) Delete(Count() - 1);
-      throw;
-    }
-  }
-  return Count() > antes;
+  // when that NFe lies inside one, else the bare NFe. A text that fails to read loads nothing:
+  // no half-read note is left for signing.
+  return CarregarDocumentos(SepararDocumentosXml(resto, "NFe", {"nfeProc", "procNFe"}), AGerarNFe, true);
 }
 
 bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {
   fs::path caminho(APathNomeArquivo);
   const std::string nome = APathNomeArquivo.empty() ? std::string() : caminho.filename().string();
   const std::string pasta = caminho.parent_path().string();
-  bool ok = true;
   // The notes are flushed together: at once, each folder once.
   TGravacoesJuntas gravacoes;
-  for (const auto& n : *this) {
-    if (!ok) break;
-    ok = n->GravarXML(nome, pasta);
-  }
+  const bool ok = GravarDocumentos(nome, pasta);
   for (const std::string& falha : gravacoes.Concluir())
     if (!falha.empty()) throw ERAVuZEvException("Não foi possível gravar o arquivo: " + falha);
   return ok;
@@ -502,18 +385,18 @@ TZUReDFeDANFeReport& DANFEDaColecao(TRAVuZEv& dfe) {
 
 }  // namespace
 
-void TNotasFiscais::Imprimir() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFE(nullptr); }
-void TNotasFiscais::ImprimirCancelado() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFECancelado(nullptr); }
-void TNotasFiscais::ImprimirResumido() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEResumido(nullptr); }
-void TNotasFiscais::ImprimirPDF() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEPDF(nullptr); }
+void TNotasFiscais::Imprimir() { DANFEDaColecao(*FComponente).ImprimirDANFE(nullptr); }
+void TNotasFiscais::ImprimirCancelado() { DANFEDaColecao(*FComponente).ImprimirDANFECancelado(nullptr); }
+void TNotasFiscais::ImprimirResumido() { DANFEDaColecao(*FComponente).ImprimirDANFEResumido(nullptr); }
+void TNotasFiscais::ImprimirPDF() { DANFEDaColecao(*FComponente).ImprimirDANFEPDF(nullptr); }
 void TNotasFiscais::ImprimirPDF(std::string& AStream) {
-  TZUReDFeDANFeReport& d = DANFEDaColecao(*FRAVuZEv);
+  TZUReDFeDANFeReport& d = DANFEDaColecao(*FComponente);
   AStream.clear();
   d.ImprimirDANFEPDF(AStream, nullptr);
 }
-void TNotasFiscais::ImprimirResumidoPDF() { DANFEDaColecao(*FRAVuZEv).ImprimirDANFEResumidoPDF(nullptr); }
+void TNotasFiscais::ImprimirResumidoPDF() { DANFEDaColecao(*FComponente).ImprimirDANFEResumidoPDF(nullptr); }
 void TNotasFiscais::ImprimirResumidoPDF(std::string& AStream) {
-  TZUReDFeDANFeReport& d = DANFEDaColecao(*FRAVuZEv);
+  TZUReDFeDANFeReport& d = DANFEDaColecao(*FComponente);
   AStream.clear();
   d.ImprimirDANFEResumidoPDF(AStream, nullptr);
 }

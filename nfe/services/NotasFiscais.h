@@ -1,11 +1,9 @@
 #pragma once
 
-// The notes the NF-e component works on. Each NotaFiscal owns its document model with its own
-// writer and reader and keeps the note's XML as generated or read (XMLOriginal) and as signed
-// (XMLAssinado); the collection loads notes from files, streams and texts that may hold several
-// documents, and signs, validates, checks, saves and prints all of them.
-//
-// The XML texts are UTF-8 with the UTF-8 declaration in front.
+// The notes the NF-e component works on, on the families' document list. Each NotaFiscal owns
+// its document model with its own writer and reader; the collection loads notes from files,
+// streams and texts that may hold several documents, and signs, validates, checks, saves and
+// prints all of them.
 
 #include <iosfwd>
 #include <memory>
@@ -21,34 +19,25 @@ class TZUReDFe;
 
 namespace tarvo::nfe {
 
+class ERAVuZEvException;
 class TRAVuZEv;
 class TConfiguracoesNFe;
 class TNFeXmlReader;
 class TNFeXmlWriter;
 class TNotasFiscais;
 
-class NotaFiscal {
+class NotaFiscal : public TDocumentoDFe {
 public:
   // A new note with the defaults of the component's configuration.
   explicit NotaFiscal(TNotasFiscais& Collection);
-  ~NotaFiscal();
-  NotaFiscal(const NotaFiscal&) = delete;
-  NotaFiscal& operator=(const NotaFiscal&) = delete;
+  ~NotaFiscal() override;
 
   TNFe& NFe() { return *FNFe; }
   const TNFe& NFe() const { return *FNFe; }
 
-  const std::string& NomeArq() const { return FNomeArq; }
-  void SetNomeArq(const std::string& v) { FNomeArq = v; }
-
-  const std::string& XML() const { return FXMLOriginal; }
-  void SetXML(const std::string& AXML) { LerXML(AXML); }
-  const std::string& XMLOriginal() const { return FXMLOriginal; }
   // Stored as UTF-8 with its declaration; a signed text ("<signature" in any case) becomes
   // XMLAssinado too, any other empties it.
   void SetXMLOriginal(const std::string& AValue);
-  // Signs the note first when it has no signed text yet.
-  const std::string& XMLAssinado();
   void SetXMLAssinado(const std::string& AValue);
 
   // The protocol's status in NFe().procNFe.
@@ -57,48 +46,38 @@ public:
   bool Cancelada() const;
   int cStat() const;
   std::string Msg() const;
-  // The access key held in infNFe.ID (letters kept: the CNPJ in force may have them).
-  std::string NumID() const;
-  const std::string& Alertas() const { return FAlertas; }
-  const std::string& ErroValidacao() const { return FErroValidacao; }
-  const std::string& ErroValidacaoCompleto() const { return FErroValidacaoCompleto; }
-  const std::string& ErroRegrasdeNegocios() const { return FErroRegrasdeNegocios; }
+  // The access key held in infNFe.ID.
+  std::string NumID() const override;
 
   // Writes the note with the configuration's writer options; XMLOriginal and Alertas follow.
   // A note whose signed text was read or set (received, stored authorised, or its processed
   // document) keeps that text until it is signed again: it is stored and mailed as signed.
-  std::string GerarXML();
+  std::string GerarXML() override;
   // Reads the text into a fresh model (the model is emptied first, so nothing of an earlier
   // read stays); the reader's errors pass through.
-  bool LerXML(const std::string& AXML);
+  bool LerXML(const std::string& AXML) override;
   // Checks the issuer against the certificate (unless ValidarEmitenteCertificado is off), signs
   // infNFe and, for an NFC-e, adds the QR code and consultation address outside the signed
   // part; saves the signed note when the configuration says so.
-  void Assinar();
+  void Assinar() override;
   // Schema validation of the NFe element; raises ERAVuZEvException with the note number.
   void Validar();
   // Never raises: false with ErroValidacao set when the signature does not verify.
   bool VerificarAssinatura();
   bool ValidarRegrasdeNegocios();
 
-  // The file of the note: NumID + "-nfe.xml" when no name is given (raising "ID Inválido.
-  // Impossível Salvar XML" without a key); a name with a folder ignores PathArquivo; without
-  // a folder, the note's dated folder of the configuration.
-  std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "") const;
-  bool GravarXML(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
   // This system has no TXT layout: an empty text.
   std::string GerarTXT() const;
   bool GravarTXT(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
-  // AStream := the bytes of XMLOriginal (generated first when empty).
-  bool GravarStream(std::string& AStream);
 
   void Imprimir();
   void ImprimirPDF();
   bool ImprimirPDF(std::string& AStream);
-  void EnviarEmail(const std::string& sPara, const std::string& sAssunto, const std::vector<std::string>& sMensagem = {},
-                   bool EnviaPDF = true, const std::vector<std::string>& sCC = {},
-                   const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {},
-                   bool ManterPDFSalvo = true, const std::vector<std::string>& sBCC = {});
+
+protected:
+  std::string PastaDoDocumento() const override;
+  std::string GerarPDFEmail() override;
+  [[noreturn]] void Falhar(const std::string& AMensagem) const override;
 
 private:
   TRAVuZEv& Componente() const;
@@ -115,25 +94,16 @@ private:
   std::unique_ptr<TNFe> FNFe;
   std::unique_ptr<TNFeXmlWriter> FNFeW;
   std::unique_ptr<TNFeXmlReader> FNFeR;
-  std::string FNomeArq;
-  std::string FXMLOriginal;
-  std::string FXMLAssinado;
   bool FTextoAssinadoLido = false;
-  // The writer's tree (FNFeW's document) is the tree of XMLOriginal as it stands.
-  bool FArvoreDoTexto = false;
-  std::string FAlertas;
-  std::string FErroValidacao;
-  std::string FErroValidacaoCompleto;
-  std::string FErroRegrasdeNegocios;
 };
 
-class TNotasFiscais : public TDocumentosDFe<TNotasFiscais, NotaFiscal> {
+class TNotasFiscais : public TDocumentosDFe<TNotasFiscais, NotaFiscal, ERAVuZEvException, TRAVuZEv> {
 public:
   // The owner must be an NF-e component: "AOwner deve ser do tipo TRAVuZEv" otherwise.
   explicit TNotasFiscais(TZUReDFe* AOwner);
   ~TNotasFiscais();
 
-  TRAVuZEv& RAVuZEv() const { return *FRAVuZEv; }
+  TRAVuZEv& RAVuZEv() const { return *FComponente; }
   TConfiguracoesNFe& Configuracoes() const;
   std::string GetNamePath() const { return "NotaFiscal"; }
 
@@ -159,9 +129,6 @@ public:
   void ImprimirPDF(std::string& AStream);
   void ImprimirResumidoPDF();
   void ImprimirResumidoPDF(std::string& AStream);
-
-private:
-  TRAVuZEv* FRAVuZEv;
 };
 
 }  // namespace tarvo::nfe

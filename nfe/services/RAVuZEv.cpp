@@ -2,6 +2,7 @@
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/VinculoImpressao.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
@@ -53,8 +54,7 @@ TRAVuZEv::~TRAVuZEv() {
   FEventoNFe.reset();
   FInutNFe.reset();
   FWebServices.reset();
-  if (FDANFE && FDANFE->FRAVuZEv == this) FDANFE->FRAVuZEv = nullptr;
-  FDANFE = nullptr;
+  DesfazerVinculo(this, FDANFE, &TZUReDFeDANFeReport::FRAVuZEv);
 }
 
 void TRAVuZEv::Inicializar() {
@@ -80,11 +80,8 @@ std::string TRAVuZEv::GetNomeModeloDFe() const { return ModeloDFToPrefixo(Config
 std::string TRAVuZEv::GetNameSpaceURI() const { return NAMESPACE_NFE; }
 
 void TRAVuZEv::SetDANFE(TZUReDFeDANFeReport* AValue) {
-  if (AValue == FDANFE) return;
-  TZUReDFeDANFeReport* antigo = FDANFE;
-  if (antigo && antigo->FRAVuZEv == this) antigo->FRAVuZEv = nullptr;
-  FDANFE = AValue;
-  if (AValue && AValue->FRAVuZEv != this) AValue->SetRAVuZEv(this);
+  LigarVinculo(this, FDANFE, AValue, &TZUReDFeDANFeReport::FRAVuZEv,
+               [this](TZUReDFeDANFeReport& d) { d.SetRAVuZEv(this); });
 }
 
 bool TRAVuZEv::CstatConfirmada(int AValue) { return AValue == 100 || AValue == 150; }

@@ -1,5 +1,6 @@
 #include "nfe/services/ZUReDFeDANFeReport.h"
 
+#include "dfe/component/VinculoImpressao.h"
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo::nfe {
@@ -7,8 +8,7 @@ namespace tarvo::nfe {
 TZUReDFeDANFeReport::TZUReDFeDANFeReport() = default;
 
 TZUReDFeDANFeReport::~TZUReDFeDANFeReport() {
-  if (FRAVuZEv && FRAVuZEv->FDANFE == this) FRAVuZEv->FDANFE = nullptr;
-  FRAVuZEv = nullptr;
+  DesfazerVinculo(this, FRAVuZEv, &TRAVuZEv::FDANFE);
 }
 
 std::string TZUReDFeDANFeReport::ClassName() const { return "TZUReDFeDANFeReport"; }
@@ -16,12 +16,7 @@ std::string TZUReDFeDANFeReport::ClassName() const { return "TZUReDFeDANFeReport
 void TZUReDFeDANFeReport::SetRAVuZEv(TZUReDFe* AValue) {
   auto* nfe = dynamic_cast<TRAVuZEv*>(AValue);
   if (AValue && !nfe) throw ERAVuZEvException("ZUReDANFE.NFE deve ser do tipo TRAVuZEv");
-  if (nfe == FRAVuZEv) return;
-  TRAVuZEv* antigo = FRAVuZEv;
-  FRAVuZEv = nullptr;
-  if (antigo && antigo->FDANFE == this) antigo->FDANFE = nullptr;
-  FRAVuZEv = nfe;
-  if (nfe && nfe->FDANFE != this) nfe->SetDANFE(this);
+  LigarVinculo(this, FRAVuZEv, nfe, &TRAVuZEv::FDANFE, [this](TRAVuZEv& c) { c.SetDANFE(this); });
 }
 
 void TZUReDFeDANFeReport::NaoImplementado(const char* operacao) const {

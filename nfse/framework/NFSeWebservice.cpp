@@ -6,6 +6,8 @@
 #include <fstream>
 #include <optional>
 
+#include <openssl/evp.h>
+
 #include "dfe/base/Base64.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
@@ -469,6 +471,8 @@ std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::
       return e.WSUser;
     case TFonteValorNFSe::fvWSSenha:
       return e.WSSenha;
+    case TFonteValorNFSe::fvWSSenhaMD5:
+      return LowerCase(FPDFeOwner->SSL().CalcHash(Utf8ToWin1252(e.WSSenha), dgstMD5, outHexa));
     case TFonteValorNFSe::fvWSChaveAcesso:
       return e.WSChaveAcesso;
     case TFonteValorNFSe::fvWSChaveAutoriz:
@@ -493,6 +497,8 @@ std::string TZUReNFSeXWebservice::ValorNFSe(const TValorNFSe& valor, const std::
       return kDeclaracaoUTF8 + RemoverDeclaracaoXml(AMSG);
     case TFonteValorNFSe::fvToken:
       return FPDFeOwner->WebService().GerarToken.Token;
+    case TFonteValorNFSe::fvWSSenhaHashSHA1:
+      return HashSenhaSHA1NFSe(e.WSSenha);
     case TFonteValorNFSe::fvAutenticacaoBasica:
       return "Basic " + EncodeBase64(Utf8ToWin1252(e.WSUser + ":" + e.WSSenha));
   }
@@ -663,10 +669,23 @@ std::string TZUReNFSeXWebservice::GerarPrefixoArquivo() {
   return p;
 }
 
+std::string HashSenhaSHA1NFSe(const std::string& senha) {
+  std::string bytes = Utf8ToWin1252(senha);
+  for (char& c : bytes)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int tamanho = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), md, &tamanho, EVP_sha1(), nullptr) != 1)
+    throw EZUReDFeException("Falha ao calcular o SHA-1 da senha");
+  return EncodeBase64(std::string_view(reinterpret_cast<const char*>(md), tamanho));
+}
+
 std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes) {
   const TEmitenteConfNFSe& e = AConfiguracoes.Geral().Emitente();
   std::vector<std::string> r = {e.WSSenha,       e.WSFraseSecr, e.WSChaveAcesso, e.WSChaveAutoriz,
                                 AConfiguracoes.Certificados().Senha(), AConfiguracoes.WebServices().ProxyPass()};
+  // The password's digest is as good as the password to whoever holds it.
+  if (!e.WSSenha.empty()) r.push_back(HashSenhaSHA1NFSe(e.WSSenha));
   // Some systems take a key in one letter case (a value row may send it so): that form too.
   for (const std::string& chave : {e.WSChaveAcesso, e.WSChaveAutoriz})
     for (const std::string& forma : {LowerCase(chave), UpperCase(chave)})

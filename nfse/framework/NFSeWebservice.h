@@ -55,6 +55,7 @@ enum class TFonteValorNFSe {
   fvTexto,            // the row's text, as written
   fvWSUser,
   fvWSSenha,
+  fvWSSenhaMD5,       // the MD5 of the password's Windows-1252 bytes, 32 lower-case hexadecimal digits
   fvWSChaveAcesso,
   fvWSChaveAutoriz,
   fvWSFraseSecr,
@@ -67,6 +68,8 @@ enum class TFonteValorNFSe {
   fvMensagem,          // the data message
   fvMensagemDeclarada, // the data message behind the UTF-8 XML declaration
   fvToken,             // the token of the component's last token operation (WebService.GerarToken)
+  // The password as some systems take it instead of the password itself: HashSenhaSHA1NFSe.
+  fvWSSenhaHashSHA1,
   // HTTP Basic authentication: "Basic " and the Base64 of WSUser ":" WSSenha in Windows-1252.
   fvAutenticacaoBasica
 };
@@ -383,6 +386,10 @@ std::string MascararSegredosNFSe(const std::string& texto, const std::vector<std
 // password, pass phrase and keys (in the letter cases a system may be sent them), the
 // certificate's password and the proxy's.
 std::vector<std::string> SegredosNFSe(const TConfiguracoesNFSe& AConfiguracoes);
+// Base64 of the SHA-1 of the password's Windows-1252 bytes after its letters a to z are made
+// upper case: what a system that never receives the password itself compares. It stands for the
+// password, so the saved files mask it as they mask the password.
+std::string HashSenhaSHA1NFSe(const std::string& senha);
 // The text with the content of every element of that local name (any prefix) masked.
 std::string MascararConteudoElementoNFSe(const std::string& texto, const std::string& nome);
 

@@ -105,4 +105,10 @@ TEST(VariantTest, Conversions) {
   EXPECT_TRUE(Variant("true").AsBoolean());
   EXPECT_THROW(Variant("abc").AsDouble(), EConvertError);
   EXPECT_EQ(Variant().AsString(), "");
+  // A held value read twice stays; a temporary's text is handed over whole.
+  const Variant texto(std::string(100000, 'x'));
+  EXPECT_EQ(texto.AsString().size(), 100000u);
+  EXPECT_EQ(texto.AsString().size(), 100000u);
+  EXPECT_EQ(Variant(std::string(100000, 'y')).AsString(), std::string(100000, 'y'));
+  EXPECT_EQ(Variant(7).AsString(), "7");
 }

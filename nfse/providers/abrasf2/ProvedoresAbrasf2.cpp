@@ -56,6 +56,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderVersaTecnologia200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderfintelISS202.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProvideriiBrasil204.h"
+#include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD204.h"
 
 namespace tarvo::nfse {
 
@@ -339,6 +340,24 @@ constexpr TAjusteAbrasf2 kAjustesSilTecnologia203[] = {
     {&LA2::NrOcorrInformacoesComplemetares, 0},
     {&LA2::NrOcorrAliquota, 1},
     {&LA2::NrOcorrCodigoPaisServico, -1},
+};
+// SmarAPD 2.03 writes the rates to two decimals, always with the rate, the total of taxes where
+// known and never the country of the service.
+constexpr TAjusteAbrasf2 kAjustesSmarAPD203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrValTotTrib, 0},
+    {&LA2::NrOcorrAliquota, 1},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+};
+// SmarAPD 2.04 as 2.03 without a required rate, with the taker as TomadorServico, no country in
+// its address and the complementary information where given.
+constexpr TAjusteAbrasf2 kAjustesSmarAPD204[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&LA2::NrOcorrValTotTrib, 0},
+    {&LA2::NrOcorrCodigoPaisServico, -1},
+    {&LA2::NrOcorrInformacoesComplemetares, 0},
+    {&LA2::NrOcorrCodigoPaisTomador, -1},
+    {&LA2::TagTomador, "TomadorServico"},
 };
 // DSF 2.00 and 2.03 write the rate to two decimals and the RPS without a namespace of its own.
 constexpr TAjusteAbrasf2 kAjustesDSF200[] = {
@@ -1122,6 +1141,28 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.03",
      .VersaoAtrib = "2.03",
      .Ajustes = kAjustesSilTecnologia203},
+    // SmarAPD 2.03: called as SilTecnologia 2.03 is, the batch, the queries of a lot and of an RPS,
+    // the cancellation and the RPS of the unit and substitution messages signed.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSmarAPD203,
+     .Servico = &ServicoSilTecnologia203(),
+     .Assinar = A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::RpsSubstituirNFSe,
+     .IncluirURI = false,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesSmarAPD203},
+    // SmarAPD 2.04: the same messages signed, the ABRASF header, the provider in the batch; its
+    // class chooses the form of the calls and the RPS's signature by the city's SubVersao.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderSmarAPD204,
+     .Fabrica = &TZUReNFSeProviderSmarAPD204::New,
+     .Assinar = A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps | A::CancelarNFSe | A::RpsGerarNFSe |
+                A::RpsSubstituirNFSe,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .GerarPrestadorLoteRps = true,
+     .VersaoDados = "2.04",
+     .VersaoAtrib = "2.04",
+     .Ajustes = kAjustesSmarAPD204},
     // DSF 2.00: every RPS and the batch signed.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderDSF200,
      .Fabrica = &TZUReNFSeProviderDSF200::New,

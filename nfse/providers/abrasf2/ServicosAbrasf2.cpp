@@ -466,6 +466,23 @@ const TServicoWSNFSe& ServicoSilTecnologia203() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoSmarAPD204CDATA() {
+  static const TServicoWSNFSe s =
+      ComRaiz(ComRaiz(ServicoSilTecnologia203(), M::tmConsultarNFSeServicoPrestado, "ConsultarNfseServicoPrestadoResposta"),
+              M::tmConsultarNFSeServicoTomado, "ConsultarNfseServicoTomadoResposta");
+  return s;
+}
+
+const TServicoWSNFSe& ServicoSmarAPD204Requisicao() {
+  // The header and the message escaped; the answer decoded once, as in the CDATA form.
+  static const TServicoWSNFSe s =
+      ServicoAbrasf2(kFormaNfseRequest, kOperacoesAbrasf2,
+                     {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &RemoverCaracteresDesnecessarios,
+                      &DecodificarRetornoEscapadoNFSe, &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao,
+                      &TextoComoMensagemNFSe});
+  return s;
+}
+
 const TServicoWSNFSe& ServicoDSF200() {
   static const TServicoWSNFSe s =
       SemElementoDeResposta(SoMensagem(ServicoAbrasf2(kFormaDSF200, kOperacoesDSF200, TratamentoDSF200()),

@@ -90,6 +90,11 @@ const TServicoWSNFSe& ServicofintelISS202();
 const TServicoWSNFSe& ServicofintelISS204();
 const TServicoWSNFSe& ServicoTiplan203();
 const TServicoWSNFSe& ServicoSilTecnologia203();
+// SmarAPD 2.04 in its two forms: the message in a CDATA section of its lower-case operations'
+// xml, as SilTecnologia and SmarAPD 2.03 are called, with the answers of the queries of
+// services rendered and taken under their own roots; and the ABRASF request elements.
+const TServicoWSNFSe& ServicoSmarAPD204CDATA();
+const TServicoWSNFSe& ServicoSmarAPD204Requisicao();
 const TServicoWSNFSe& ServicoDSF200();
 const TServicoWSNFSe& ServicoDSF203();
 const TServicoWSNFSe& ServicoSSInformatica203();

@@ -1,15 +1,24 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
+#include "nfse/providers/conam/ZUReNFSeProviderConam.h"
+#include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
+#include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderAssessorPublico.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderGiap.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSBarueri.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderISSMap.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderRLZ.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
+#include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
+#include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD.h"
+#include "nfse/providers/webfisco/ZUReNFSeProviderWebFisco.h"
 
 namespace tarvo::nfse {
 
@@ -36,9 +45,68 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderISSSaoPaulo::New,
      .Servico = &ServicoISSSaoPaulo(),
      .Cabecalho = TCabecalhoNFSe::Provedor},
+    // Barueri: the fixed-width remessa file in Base64 over SOAP 1.2, the return file read back.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSBarueri,
+     .Fabrica = &TZUReNFSeProviderISSBarueri::New,
+     .Servico = &ServicoISSBarueri()},
+    // The upper-case NOTA layouts: one SOAP operation, its code, the user and the password's MD5.
+    {.Classe = TClasseProprio::TZUReNFSeProviderAssessorPublico,
+     .Fabrica = &TZUReNFSeProviderAssessorPublico::New,
+     .Servico = &ServicoAssessorPublico()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSmart4,
+     .Fabrica = &TZUReNFSeProviderSmart4::New,
+     .Servico = &ServicoSmart4()},
+    // ISSMap: plain HTTP routes by the city's number, every value AES-encrypted.
+    {.Classe = TClasseProprio::TZUReNFSeProviderISSMap,
+     .Fabrica = &TZUReNFSeProviderISSMap::New,
+     .Servico = &ServicoISSMap()},
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},
+    // CTAConsult: one note per "executar", its namespaces the city's.
+    {.Classe = TClasseProprio::TZUReNFSeProviderCTAConsult,
+     .Fabrica = &TZUReNFSeProviderCTAConsult::New,
+     .Servico = &ServicoCTAConsult(),
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+    // SigISS: one RPS per RPC call of "urn:sigiss_ws", by version.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS, .Fabrica = &TZUReNFSeProviderSigISS::New, .Servico = &ServicoSigISS()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS101,
+     .Fabrica = &TZUReNFSeProviderSigISS101::New,
+     .Servico = &ServicoSigISS()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISS103,
+     .Fabrica = &TZUReNFSeProviderSigISS103::New,
+     .Servico = &ServicoSigISS103()},
+    // SmarAPD 1.00: the "nfd" batches and the user's CPF and password digest in every call, in
+    // the system's namespace of the city's table.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSmarAPD,
+     .Fabrica = &TZUReNFSeProviderSmarAPD::New,
+     .Servico = &ServicoSmarAPD(),
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+    // Equiplano: its "es" messages signed and checked against their schemas, escaped in ser:xml.
+    {.Classe = TClasseProprio::TZUReNFSeProviderEquiplano,
+     .Fabrica = &TZUReNFSeProviderEquiplano::New,
+     .Servico = &ServicoEquiplano()},
+    // The WebFisco family: one RPS per call in the flat parameters of EnvNfe; the five systems
+    // differ only in the action base of their cities' table.
+    {.Classe = TClasseProprio::TZUReNFSeProviderWebFisco,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderFacundo,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderFGMaiss,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderPriMax,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderSam,
+     .Fabrica = &TZUReNFSeProviderWebFisco::New,
+     .Servico = &ServicoWebFisco()},
+    // Conam: Reg20 records in a batch with its Reg90 trailer, the login in every request.
+    {.Classe = TClasseProprio::TZUReNFSeProviderConam,
+     .Fabrica = &TZUReNFSeProviderConam::New,
+     .Servico = &ServicoConam()},
     // RLZ's own layout: one bare nota per call and the month's listing.
     {.Classe = TClasseProprio::TZUReNFSeProviderRLZ, .Fabrica = &TZUReNFSeProviderRLZ::New, .Servico = &ServicoRLZ()},
     // Giap and its twin Intertec: plain XML posts named by the registration and the key.

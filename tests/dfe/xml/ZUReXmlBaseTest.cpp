@@ -54,6 +54,15 @@ TEST(ObterConteudoNode, IntegersBooleansAndStrings) {
 
 // A garbled integer in an answer must never read as another number: a cStat of "-100" or
 // "1.00" is not an authorisation.
+// A text as long as the whole answer comes back whole and trimmed, as a short one does.
+TEST(ObterConteudoNode, LongTextComesBackWholeAndTrimmed) {
+  const std::string longo(3u << 20, 'x');
+  TZUReXmlDocument doc;
+  doc.LoadFromXml("<r><xMotivo> \n" + longo + "\t </xMotivo></r>");
+  EXPECT_EQ(ObterConteudoFilho(doc.Root(), "xMotivo", T::tcStr).AsString(), longo);
+  EXPECT_EQ(ObterTextoFilho(doc.Root(), "xMotivo"), longo);
+}
+
 TEST(ObterConteudoNode, IntegersAreDigitsAloneWithinTheirRange) {
   struct Case {
     const char* text;

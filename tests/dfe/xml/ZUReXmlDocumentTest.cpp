@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
 #include "dfe/xml/XmlTestSupport.h"
 
 namespace tarvo {
@@ -329,6 +330,52 @@ TEST(ZUReXmlDocument, OwnershipAcrossDocumentsAndLifetimes) {
   auto pending = parsed.CreateElement("pendente");
   parsed.LoadFromXml("<s/>");
   pending.reset();
+}
+
+// Built documents keep their names in a dictionary of their own: a node, a renamed node or an
+// attribute that goes to another document must keep its names when its first document is gone.
+TEST(ZUReXmlDocument, BuiltNamesOutliveTheirDocumentWhereverTheyGo) {
+  TZUReXmlDocument destino("destino");
+  TZUReXmlDocument lido;
+  lido.LoadFromXml("<lido><a>1</a></lido>");
+  {
+    TZUReXmlDocument origem("origem");
+    TZUReXmlNode* item = origem.Root()->AddChild("item");
+    item->SetAttribute("nItem", "1");
+    item->SetAttribute("apagar", "x");
+    item->Attributes().Remove(item->Attributes().Items("apagar"));
+    item->AddChild("antigo")->SetContent("v");
+    item->Childrens()[0]->SetName("novo");
+    item->Attributes().Items(0)->SetName("numero");
+    destino.Root()->AppendChild(origem.CreateElement("copiado"))->SetAttribute("k", "v");
+    lido.Root()->AppendChild(origem.CreateElement("tambem"));
+    destino.Root()->ImportXml(origem.Root()->InnerXml());
+    EXPECT_EQ(origem.Root()->OuterXml(), "<origem><item numero=\"1\"><novo>v</novo></item></origem>");
+  }
+  destino.Root()->Childrens()[0]->SetName("renomeado");
+  EXPECT_EQ(destino.Root()->OuterXml(),
+            "<destino><renomeado k=\"v\"/><item numero=\"1\"><novo>v</novo></item></destino>");
+  EXPECT_EQ(lido.Root()->OuterXml(), "<lido><a>1</a><tambem/></lido>");
+  // A built tree read back and built again over the same document.
+  destino.Clear();
+  destino.SetRoot(destino.CreateElement("outra"))->AddChild("item");
+  EXPECT_EQ(destino.Root()->OuterXml(), "<outra><item/></outra>");
+}
+
+// The typed readers take an element's text without the blanks around it, whatever holds it.
+TEST(ZUReXmlDocument, ContentAparadoTakesTheTextWithoutItsBlanks) {
+  TZUReXmlDocument doc;
+  doc.LoadFromXml("<r><t>  um texto \n</t><v></v><b> \t </b><c> <![CDATA[ x ]]> </c><m> a<i>b</i>c </m>"
+                  "<d><![CDATA[  y  ]]></d><!--  nota  --></r>");
+  const TZUReXMLNodeList& filhos = doc.Root()->Childrens();
+  EXPECT_EQ(filhos.Find("t")->ContentAparado(), "um texto");
+  EXPECT_EQ(filhos.Find("v")->ContentAparado(), "");
+  EXPECT_EQ(filhos.Find("b")->ContentAparado(), "");
+  EXPECT_EQ(filhos.Find("c")->ContentAparado(), "x");
+  EXPECT_EQ(filhos.Find("m")->ContentAparado(), "abc");
+  EXPECT_EQ(filhos.Find("d")->ContentAparado(), "y");
+  EXPECT_EQ(filhos[filhos.Count() - 1]->ContentAparado(), "nota");
+  for (int i = 0; i < filhos.Count(); ++i) EXPECT_EQ(filhos[i]->ContentAparado(), Trim(filhos[i]->Content()));
 }
 
 TEST(ZUReXmlDocument, ParsesTheSharedNoteAndKeepsItValid) {

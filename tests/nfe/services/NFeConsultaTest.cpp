@@ -303,4 +303,18 @@ TEST(ConsSitNFe, LeituraDaRespostaComCancelamentoAntigo) {
   EXPECT_FALSE(vazio.LerXml());
 }
 
+// A key whose issuer has a CNPJ with letters keeps them in the request's file name, as the
+// note's own file does.
+TEST(ConsSitNFe, PedidoENomeDoArquivoComChaveAlfanumerica) {
+  TConsSitNFe c;
+  c.tpAmb = TZUReTipoAmbiente::taHomologacao;
+  c.chNFe = "3525 03AB.CDEF-GH0001855500100000001110000000019";
+  c.Versao = "4.00";
+  EXPECT_EQ(c.GerarXML(), "<consSitNFe xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR"
+                          "</xServ><chNFe>" + c.chNFe + "</chNFe></consSitNFe>");
+  EXPECT_EQ(c.ObterNomeArquivo(), "352503ABCDEFGH0001855500100000001110000000019-ped-sit.xml");
+  c.chNFe = "352503abcdefgh0001855500100000001110000000019";
+  EXPECT_EQ(c.ObterNomeArquivo(), "352503ABCDEFGH0001855500100000001110000000019-ped-sit.xml");
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
+#include "nfse/providers/proprio/ProvedoresProprio.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
@@ -23,6 +24,7 @@ namespace {
 using V = TVersaoNFSe;
 using C1 = TClasseAbrasf1;
 using C2 = TClasseAbrasf2;
+using CP = TClasseProprio;
 
 struct TProvedorVersionado {
   TnfseProvedor Provedor;
@@ -45,6 +47,10 @@ const std::vector<TProvedorVersionado>& Provedores() {
        14},
       {TnfseProvedor::proDBSeller, {{V::ve100, C1::TZUReNFSeProviderDBSeller}, {V::ve204, C2::TZUReNFSeProviderDBSeller204}}, {}, 3},
       {TnfseProvedor::proContass, {}, C1::TZUReNFSeProviderContass, 0},
+      {TnfseProvedor::proSigISS,
+       {{V::ve100, CP::TZUReNFSeProviderSigISS}, {V::ve101, CP::TZUReNFSeProviderSigISS101}, {V::ve103, CP::TZUReNFSeProviderSigISS103}},
+       {},
+       5},
   };
   return p;
 }
@@ -52,7 +58,9 @@ const std::vector<TProvedorVersionado>& Provedores() {
 std::string NomeDoProvedor(TnfseProvedor p) { return std::string(NomesMembros(p)[static_cast<std::size_t>(p)]); }
 
 bool TemLinha(TClasseProvedorNFSe c) {
-  const auto tabela = c.Familia() == TFamiliaProvedorNFSe::Abrasf1 ? ProvedoresAbrasf1() : ProvedoresAbrasf2();
+  const auto tabela = c.Familia() == TFamiliaProvedorNFSe::Abrasf1   ? ProvedoresAbrasf1()
+                      : c.Familia() == TFamiliaProvedorNFSe::Abrasf2 ? ProvedoresAbrasf2()
+                                                                     : ProvedoresProprio();
   const TProvedorNFSeInfo* l = LinhaDaClasse(tabela, c);
   return l && !l->Teste;
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+// The NFS-e records of the Conam layout read into one note ("Reg20Item", or "CompNfse", under the
+// "Reg20" the provider stores), the RPS record as TNFSeW_Conam writes it, and the note's INI form.
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_Conam : public TNFSeRClass {
+public:
+  explicit TNFSeR_Conam(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_Conam() override;
+
+  // A date that is missing where the record needs one, or that is no date, raises EConvertError
+  // naming its element.
+  bool LerXml() override;
+  bool LerIni() override;
+
+protected:
+  // An NFS-e sits under "Reg20" (as stored) or "CompNfse"; a bare "Reg20Item" is an RPS.
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  void LerXmlNfse(const TZUReXmlNode* ANode);
+  void LerXmlRps(const TZUReXmlNode* ANode);
+  void LerReg30(const TZUReXmlNode* ANode);
+  std::string ComQuebras(const std::string& Texto) const;
+};
+
+}  // namespace tarvo::nfse

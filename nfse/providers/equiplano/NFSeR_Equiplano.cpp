@@ -1,0 +1,187 @@
+#include "nfse/providers/equiplano/NFSeR_Equiplano.h"
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/proprio/LeituraProprio.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+std::string TextoEquiplano(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
+
+// The text left-padded with "0" to the width, or its first characters when longer.
+std::string ComZerosEquiplano(const std::string& t, std::size_t largura) {
+  return t.size() >= largura ? t.substr(0, largura) : std::string(largura - t.size(), '0') + t;
+}
+
+const TZUReXmlNode* FilhoOuEquiplano(const TZUReXmlNode* no, const char* nome, const char* alternativo) {
+  const TZUReXmlNode* f = ObterFilho(no, nome);
+  return f ? f : ObterFilho(no, alternativo);
+}
+
+}  // namespace
+
+TNFSeR_Equiplano::TNFSeR_Equiplano(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_Equiplano::~TNFSeR_Equiplano() = default;
+
+bool TNFSeR_Equiplano::VerificarXmlNFSe(const std::string& AXml) const {
+  return AXml.find("<nfse") != std::string::npos;
+}
+
+std::string TNFSeR_Equiplano::ComQuebras(const std::string& Texto) const {
+  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
+}
+
+bool TNFSeR_Equiplano::LerXml() {
+  const TZUReXmlNode* raiz = PrepararLeitura();
+  const TZUReXmlNode* no = Arquivo().find("listaNfs") != std::string::npos ? ObterFilho(raiz, "nfs") : raiz;
+  if (!no) throw EZUReNFSeException("Arquivo xml vazio.");
+  if (tpXML == TtpXML::txmlNFSe)
+    LerXmlNfse(no);
+  else
+    LerXmlRps(no);
+  FDocument.reset();
+  return true;
+}
+
+void TNFSeR_Equiplano::LerXmlNfse(const TZUReXmlNode* no) {
+  TNFSe& n = *NFSe;
+  n.SituacaoNfse = TStatusNFSe::snNormal;
+  if (const TZUReXmlNode* nfse = ObterFilho(no, "nfse")) {
+    n.Numero = TextoEquiplano(nfse, "nrNfse");
+    n.CodigoVerificacao = TextoEquiplano(nfse, "cdAutenticacao");
+    n.DataEmissao = DataOuDataHoraFilho(nfse, "dtEmissaoNfs");
+    LerXmlRps(nfse);
+    if (const TZUReXmlNode* c = ObterFilho(nfse, "cancelamento")) {
+      n.NfseCancelamento.DataHora = DataOuDataHoraFilho(c, "dtCancelamento");
+      n.MotivoCancelamento = TextoEquiplano(c, "dsCancelamento");
+      n.SituacaoNfse = TStatusNFSe::snCancelado;
+    }
+  }
+  LerCampoLink();
+}
+
+void TNFSeR_Equiplano::LerEndereco(const TZUReXmlNode* no, TEndereco& e) {
+  e.Endereco = TextoEquiplano(no, "dsEndereco");
+  e.Numero = TextoEquiplano(no, "nrEndereco");
+  e.Complemento = TextoEquiplano(no, "dsComplemento");
+  e.Bairro = TextoEquiplano(no, "nmBairro");
+  e.CodigoMunicipio = TextoEquiplano(no, "nrCidadeIbge");
+  e.UF = TextoEquiplano(no, "nmUf");
+  e.xPais = TextoEquiplano(no, "nmPais");
+  e.CEP = TextoEquiplano(no, "nrCep");
+  std::string uf;
+  e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+  if (e.UF.empty()) e.UF = uf;
+}
+
+void TNFSeR_Equiplano::LerXmlRps(const TZUReXmlNode* no) {
+  TNFSe& n = *NFSe;
+  TValores& v = n.Servico.Valores;
+  n.IdentificacaoRps.Numero = TextoEquiplano(no, "nrRps");
+  n.IdentificacaoRps.Serie = TextoEquiplano(no, "nrEmissorRps");
+  n.DataEmissaoRps = DataOuDataHoraFilho(no, "dtEmissaoRps");
+  bool ok = false;
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, TextoEquiplano(no, "tpTributacao"));
+  v.IssRetido = Provider().StrToSituacaoTributaria(ok, TextoEquiplano(no, "isIssRetido"));
+  v.ValorServicos = DecimalFilho(no, "vlTotalRps");
+  v.ValorLiquidoNfse = DecimalFilho(no, "vlLiquidoRps");
+
+  if (const TZUReXmlNode* t = FilhoOuEquiplano(no, "tomador", "tomadorServico")) {
+    TDadosTomador& d = n.Tomador;
+    d.RazaoSocial = TextoEquiplano(t, "nmTomador");
+    d.Contato.Email = TextoEquiplano(t, "dsEmail");
+    d.Contato.Telefone = TextoEquiplano(t, "nrTelefone");
+    d.IdentificacaoTomador.InscricaoEstadual = TextoEquiplano(t, "nrInscricaoEstadual");
+    d.IdentificacaoTomador.InscricaoMunicipal = TextoEquiplano(t, "nrInscricaoMunicipal");
+    LerEndereco(t, d.Endereco);
+    const TZUReXmlNode* documento = ObterFilho(t, "documento");
+    if (!documento) documento = t;
+    d.IdentificacaoTomador.CpfCnpj = TextoEquiplano(documento, "nrDocumento");
+    d.IdentificacaoTomador.DocEstrangeiro = TextoEquiplano(documento, "dsDocumentoEstrangeiro");
+  }
+  if (const TZUReXmlNode* p = FilhoOuEquiplano(no, "prestador", "prestadorServico")) {
+    TDadosPrestador& d = n.Prestador;
+    d.RazaoSocial = TextoEquiplano(p, "nmPrestador");
+    d.IdentificacaoPrestador.CpfCnpj = TextoEquiplano(p, "nrDocumento");
+    d.IdentificacaoPrestador.DocEstrangeiro = TextoEquiplano(p, "dsDocumentoEstrangeiro");
+    d.IdentificacaoPrestador.InscricaoEstadual = TextoEquiplano(p, "nrInscricaoEstadual");
+    d.IdentificacaoPrestador.InscricaoMunicipal = TextoEquiplano(p, "nrInscricaoMunicipal");
+    LerEndereco(p, d.Endereco);
+  }
+  if (const TZUReXmlNode* lista = FilhoOuEquiplano(no, "listaServicos", "servicos")) LerServicos(lista);
+  if (const TZUReXmlNode* r = ObterFilho(no, "retencoes")) {
+    v.ValorCofins = DecimalFilho(r, "vlCofins");
+    v.ValorCsll = DecimalFilho(r, "vlCsll");
+    v.ValorInss = DecimalFilho(r, "vlInss");
+    v.ValorIr = DecimalFilho(r, "vlIrrf");
+    v.ValorPis = DecimalFilho(r, "vlPis");
+    v.ValorIssRetido = DecimalFilho(r, "vlIss");
+    v.AliquotaCofins = DecimalFilho(r, "vlAliquotaCofins", kCasasAliquota);
+    v.AliquotaCsll = DecimalFilho(r, "vlAliquotaCsll", kCasasAliquota);
+    v.AliquotaInss = DecimalFilho(r, "vlAliquotaInss", kCasasAliquota);
+    v.AliquotaIr = DecimalFilho(r, "vlAliquotaIrrf", kCasasAliquota);
+    v.AliquotaPis = DecimalFilho(r, "vlAliquotaPis", kCasasAliquota);
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+  }
+  v.DescontoIncondicionado = DecimalFilho(no, "vlDesconto");
+  v.dsImpostos = TextoEquiplano(no, "dsImpostos");
+
+  if (v.ValorLiquidoNfse == 0)
+    v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
+                         v.DescontoIncondicionado - v.DescontoCondicionado;
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+}
+
+void TNFSeR_Equiplano::LerServicos(const TZUReXmlNode* lista) {
+  TNFSe& n = *NFSe;
+  TValores& v = n.Servico.Valores;
+  for (const TZUReXmlNode* s : lista->Childrens().FindAllAnyNs("servico")) {
+    TItemServicoCollectionItem& i = *n.Servico.ItemServico.New();
+    i.Quantidade = 1;
+    i.ItemListaServico = ComZerosEquiplano(TextoEquiplano(s, "nrServicoItem"), 2) + "." +
+                         ComZerosEquiplano(TextoEquiplano(s, "nrServicoSubItem"), 2);
+    const std::string servico = TextoEquiplano(s, "nrServico");
+    if (i.ItemListaServico == "00.00" && !servico.empty()) i.ItemListaServico = ComZerosEquiplano(servico, 5);
+    i.xItemListaServico = ItemListaServicoDescricao(i.ItemListaServico);
+    i.ValorUnitario = DecimalFilho(s, "vlServico");
+    i.Aliquota = DecimalFilho(s, "vlAliquota", kCasasAliquota);
+    if (const TZUReXmlNode* d = ObterFilho(s, "deducao")) {
+      i.ValorDeducoes = DecimalFilho(d, "vlDeducao");
+      i.xJustDeducao = TextoEquiplano(d, "dsJustificativaDeducao");
+    }
+    i.BaseCalculo = DecimalFilho(s, "vlBaseCalculo");
+    i.ValorISS = DecimalFilho(s, "vlIssServico");
+    i.Descricao = ComQuebras(TextoEquiplano(s, "dsDiscriminacaoServico"));
+    i.ValorTotal = i.Quantidade * i.ValorUnitario;
+  }
+  v.ValorServicos = v.Aliquota = v.BaseCalculo = v.ValorIss = 0;
+  n.Servico.Discriminacao.clear();
+  const TItemServicoCollection& itens = n.Servico.ItemServico;
+  for (int k = 0; k < itens.Count(); ++k) {
+    const TItemServicoCollectionItem& i = *itens.Items(k);
+    if (k == 0) {
+      n.Servico.ItemListaServico = i.ItemListaServico;
+      n.Servico.xItemListaServico = i.xItemListaServico;
+      v.Aliquota = i.Aliquota;
+    }
+    v.ValorServicos += i.ValorUnitario * i.Quantidade;
+    v.BaseCalculo += i.BaseCalculo;
+    v.ValorIss += i.ValorISS;
+    // One item's text per line: joined without a break, the last word of one would run into
+    // the first of the next.
+    if (k > 0) n.Servico.Discriminacao += "\r\n";
+    n.Servico.Discriminacao += i.Descricao;
+  }
+  n.Servico.Discriminacao = ComQuebras(n.Servico.Discriminacao);
+}
+
+}  // namespace tarvo::nfse

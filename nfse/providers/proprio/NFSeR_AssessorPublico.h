@@ -1,0 +1,65 @@
+#pragma once
+
+// The NFS-e and RPS of the upper-case NOTA layouts read into one note. An NFS-e is a "NOTA"
+// that carries the note's number ("COD") or the provider's document ("PRESTCPFCNPJ"); any
+// other is an RPS: the kind is told by the document's structure, never by a word met anywhere
+// in its text. AssessorPublico and Smart4 differ in where the provider's registration is, how
+// a cancellation's time joins its date, and where an RPS's activity lands; ISSMap answers in
+// Smart4's form.
+
+#include <string>
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_AssessorPublico : public TNFSeRClass {
+public:
+  explicit TNFSeR_AssessorPublico(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_AssessorPublico() override;
+
+  bool LerXml() override;
+
+protected:
+  // The kind is decided on the parsed document.
+  bool VerificarXmlNFSe(const std::string&) const override { return false; }
+  virtual void LerXmlNfse(const TZUReXmlNode* ANode);
+  virtual void LerXmlRps(const TZUReXmlNode* ANode);
+  virtual void LerCancelamento(const TZUReXmlNode* ANota);
+  // The element an RPS is read from.
+  virtual const TZUReXmlNode* NotaDoRps(const TZUReXmlNode* ARaiz) const;
+  // Smart4's differences.
+  virtual std::string TagInscricaoPrestador() const { return "PRESTINSCRICAOMUN"; }
+  virtual bool LerLocalDoRps() const { return true; }
+  // Whether a cancellation's time is joined to its date also when the date has no digit.
+  virtual bool HoraSemData() const { return false; }
+
+  std::string ComQuebras(const std::string& Texto) const;
+  // A "DD/MM/YYYY hh:nn:ss" text; 0 when it does not convert.
+  static TDateTime DataHoraNota(const std::string& Texto);
+  static bool TemDigito(const std::string& Texto);
+};
+
+class TNFSeR_Smart4 : public TNFSeR_AssessorPublico {
+public:
+  explicit TNFSeR_Smart4(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_Smart4() override;
+
+protected:
+  const TZUReXmlNode* NotaDoRps(const TZUReXmlNode* ARaiz) const override { return ARaiz; }
+  std::string TagInscricaoPrestador() const override { return "PRESTCODMOBILIARIO"; }
+  bool LerLocalDoRps() const override { return false; }
+  bool HoraSemData() const override { return true; }
+};
+
+// ISSMap returns its NFS-e in Smart4's form; a cancellation's time counts only with its date.
+class TNFSeR_ISSMap : public TNFSeR_Smart4 {
+public:
+  explicit TNFSeR_ISSMap(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_ISSMap() override;
+
+protected:
+  bool HoraSemData() const override { return false; }
+};
+
+}  // namespace tarvo::nfse

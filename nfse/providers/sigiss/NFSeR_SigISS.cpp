@@ -1,0 +1,505 @@
+#include "nfse/providers/sigiss/NFSeR_SigISS.h"
+
+#include <cctype>
+#include <regex>
+#include <vector>
+
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/framework/ConfigProvedorNFSe.h"
+#include "nfse/framework/ZUReNFSeException.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+
+namespace tarvo::nfse {
+
+namespace sigiss_leitura {
+
+// The zones of mail headers by their abbreviations, in hours east of Greenwich.
+struct TZonaAbreviada {
+  const char* Nome;
+  int Horas;
+};
+constexpr TZonaAbreviada kZonas[] = {
+    {"NZDT", 13}, {"IDLE", 12}, {"NZST", 12}, {"NZT", 12},  {"EADT", 11}, {"GST", 10},  {"JST", 9},
+    {"CCT", 8},   {"WADT", 8},  {"WAST", 7},  {"ZP6", 6},   {"ZP5", 5},   {"ZP4", 4},   {"BT", 3},
+    {"EET", 2},   {"MEST", 2},  {"MESZ", 2},  {"SST", 2},   {"FST", 2},   {"CEST", 2},  {"CET", 1},
+    {"FWT", 1},   {"MET", 1},   {"MEWT", 1},  {"SWT", 1},   {"UT", 0},    {"UTC", 0},   {"GMT", 0},
+    {"WET", 0},   {"WAT", -1},  {"BST", -1},  {"AT", -2},   {"ADT", -3},  {"AST", -4},  {"EDT", -4},
+    {"EST", -5},  {"CDT", -5},  {"CST", -6},  {"MDT", -6},  {"MST", -7},  {"PDT", -7},  {"PST", -8},
+    {"YDT", -8},  {"YST", -9},  {"HDT", -9},  {"AHST", -10}, {"CAT", -10}, {"HST", -10}, {"EAST", -10},
+    {"NT", -11},  {"IDLW", -12}};
+
+// The short month names, in lower case, by month.
+struct TMesAbreviado {
+  const char* Nome;
+  int Mes;
+};
+constexpr TMesAbreviado kMeses[] = {
+    // English
+    {"jan", 1}, {"feb", 2}, {"mar", 3}, {"apr", 4}, {"may", 5}, {"jun", 6}, {"jul", 7}, {"aug", 8}, {"sep", 9},
+    {"oct", 10}, {"nov", 11}, {"dec", 12},
+    // Portuguese, the system's own
+    {"fev", 2}, {"abr", 4}, {"mai", 5}, {"ago", 8}, {"set", 9}, {"out", 10}, {"dez", 12},
+    // French
+    {"janv", 1}, {"fév", 2}, {"févr", 2}, {"fevr", 2}, {"mars", 3}, {"avr", 4}, {"juin", 6}, {"juil", 7},
+    {"aoû", 8}, {"aou", 8}, {"sept", 9}, {"déc", 12},
+    // German
+    {"mär", 3}, {"okt", 10},
+    // Czech
+    {"led", 1}, {"úno", 2}, {"bře", 3}, {"dub", 4}, {"kvě", 5}, {"čvn", 6}, {"čvc", 7}, {"srp", 8}, {"zář", 9},
+    {"říj", 10}, {"lis", 11}, {"pro", 12}};
+
+std::string Minusculas(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool SoDigitos(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+struct TPartesData {
+  int Ano = -1, Mes = -1, Dia = -1;
+  int Hora = 0, Minuto = 0, Segundo = 0;
+  bool ComZona = false;
+  int ZonaMinutos = 0;  // east of Greenwich
+};
+
+// hh:mm or hh:mm:ss (a fraction of a second dropped); false for anything else.
+bool LerHora(const std::string& t, TPartesData& p) {
+  static const std::regex kHora(R"((\d{1,2}):(\d{2})(?::(\d{2})(?:[.,]\d+)?)?)");
+  std::smatch m;
+  if (!std::regex_match(t, m, kHora)) return false;
+  const int h = std::stoi(m[1]), mi = std::stoi(m[2]), s = m[3].matched ? std::stoi(m[3]) : 0;
+  if (h > 23 || mi > 59 || s > 59) return false;
+  p.Hora = h;
+  p.Minuto = mi;
+  p.Segundo = s;
+  return true;
+}
+
+// "+hhmm", "-hhmm", "+hh:mm", "Z"; "-0000" says the zone is unknown, which leaves it as written.
+bool LerDeslocamento(const std::string& t, TPartesData& p) {
+  if (t == "Z" || t == "z") {
+    p.ComZona = true;
+    p.ZonaMinutos = 0;
+    return true;
+  }
+  static const std::regex kZona(R"(([+-])(\d{2}):?(\d{2}))");
+  std::smatch m;
+  if (!std::regex_match(t, m, kZona)) return false;
+  if (t == "-0000") return true;
+  p.ComZona = true;
+  p.ZonaMinutos = (std::stoi(m[2]) * 60 + std::stoi(m[3])) * (m[1] == "-" ? -1 : 1);
+  return true;
+}
+
+std::optional<TDateTime> Compor(const TPartesData& p) {
+  if (p.Ano < 0 || p.Mes < 1 || p.Mes > 12 || p.Dia < 1) return std::nullopt;
+  if (p.Dia > DaysInMonth(p.Ano, p.Mes)) return std::nullopt;
+  const TDateTime escrito = EncodeDateTime(p.Ano, p.Mes, p.Dia, p.Hora, p.Minuto, p.Segundo);
+  if (!p.ComZona) return escrito;
+  // The instant in Universal Time, then in the machine's local time.
+  const std::int64_t utc = DateTimeToUnixUTC(escrito) - static_cast<std::int64_t>(p.ZonaMinutos) * 60;
+  return UnixToDateTimeLocal(utc);
+}
+
+int AnoDe(int n, std::size_t digitos) {
+  if (digitos <= 2 && n < 32) return 2000 + n;
+  if (digitos <= 2 || n < 1000) return 1900 + n;
+  return n;
+}
+
+// The numeric forms: year-month-day and day/month/year, each with an optional time and zone.
+std::optional<std::optional<TDateTime>> LerFormaNumerica(const std::string& texto) {
+  static const std::regex kIso(R"((\d{4})-(\d{1,2})-(\d{1,2})(?:[T ]+([0-9:.,]+))?\s*(Z|[+-]\d{2}:?\d{2})?)");
+  static const std::regex kBr(R"((\d{1,2})/(\d{1,2})/(\d{4})(?:\s+([0-9:.,]+))?\s*([+-]\d{2}:?\d{2})?)");
+  std::smatch m;
+  TPartesData p;
+  if (std::regex_match(texto, m, kIso)) {
+    p.Ano = std::stoi(m[1]);
+    p.Mes = std::stoi(m[2]);
+    p.Dia = std::stoi(m[3]);
+  } else if (std::regex_match(texto, m, kBr)) {
+    p.Dia = std::stoi(m[1]);
+    p.Mes = std::stoi(m[2]);
+    p.Ano = std::stoi(m[3]);
+  } else {
+    return std::nullopt;
+  }
+  if (m[4].matched && !LerHora(m[4], p)) return std::optional<TDateTime>();
+  if (m[5].matched && !LerDeslocamento(m[5], p)) return std::optional<TDateTime>();
+  return Compor(p);
+}
+
+}  // namespace sigiss_leitura
+
+std::optional<TDateTime> LerDataSigISS(const std::string& Texto) {
+  using namespace sigiss_leitura;
+  const std::string texto = Trim(Texto);
+  if (texto.empty()) return std::nullopt;
+  if (auto numerica = LerFormaNumerica(texto)) return *numerica;
+
+  // The free form: a "-" that does not follow a blank separates, like a blank.
+  std::string separado;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const char c = texto[i];
+    separado += (c == '-' && i > 0 && texto[i - 1] != ' ') ? ' ' : c;
+  }
+  TPartesData p;
+  int minutosDST = 0;
+  for (std::string token : Split(separado, ' ')) {
+    token = Trim(token);
+    while (!token.empty() && (token.back() == ',' || token.back() == '.')) token.pop_back();
+    if (token.empty()) continue;
+    if (token.front() == '+' || token.front() == '-') {
+      if (!LerDeslocamento(token, p)) return std::nullopt;
+      continue;
+    }
+    const std::string maiusculas = UpperCase(token);
+    if (maiusculas == "DST") {
+      minutosDST = 60;
+      continue;
+    }
+    bool zona = false;
+    for (const TZonaAbreviada& z : kZonas)
+      if (maiusculas == z.Nome) {
+        p.ComZona = true;
+        p.ZonaMinutos = z.Horas * 60;
+        zona = true;
+        break;
+      }
+    if (zona) continue;
+    if (SoDigitos(token)) {
+      const int n = std::stoi(token.substr(0, 9));
+      if (n > 0 && n < 32 && p.Dia < 0 && token.size() <= 2)
+        p.Dia = n;
+      else if (p.Ano < 0 && (p.Mes > 0 || n > 12))
+        p.Ano = AnoDe(n, token.size());
+      else
+        return std::nullopt;
+      continue;
+    }
+    if (token.find(':') != std::string::npos) {
+      if (!LerHora(token, p)) return std::nullopt;
+      continue;
+    }
+    const std::string nome = Minusculas(token);
+    for (const TMesAbreviado& mes : kMeses)
+      if (p.Mes < 0 && (nome == mes.Nome || (nome.size() > 3 && nome.rfind(mes.Nome, 0) == 0 &&
+                                              std::string(mes.Nome).size() >= 3))) {
+        p.Mes = mes.Mes;
+        break;
+      }
+    // Any other word (a weekday, "de") says nothing.
+  }
+  p.ZonaMinutos += minutosDST;
+  return Compor(p);
+}
+
+namespace {
+
+std::string TextoSigISS(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
+
+// The amounts come with a comma or a point as their decimal mark.
+double DecimalSigISS(const TZUReXmlNode* pai, const std::string& nome) {
+  return ConverterTextoParaDecimal(ObterTextoFilho(pai, nome));
+}
+
+// The first of the elements that the document has, as a decimal: the layout's name first, the
+// older name after it.
+double DecimalDeUm(const TZUReXmlNode* pai, std::initializer_list<const char*> nomes) {
+  for (const char* nome : nomes)
+    if (ObterFilho(pai, nome)) return DecimalSigISS(pai, nome);
+  return 0;
+}
+
+std::string SemEComercialEscapado(const std::string& s) { return StringReplace(s, "&amp;", "&"); }
+
+}  // namespace
+
+TNFSeR_SigISS::TNFSeR_SigISS(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_SigISS::~TNFSeR_SigISS() = default;
+TNFSeR_SigISS101::~TNFSeR_SigISS101() = default;
+TNFSeR_SigISS103::~TNFSeR_SigISS103() = default;
+
+void TNFSeR_SigISS::Configuracao() { TNFSeRClass::Configuracao(); }
+
+std::string TNFSeR_SigISS::ComQuebras(const std::string& ATexto) const {
+  return FpQuebradeLinha.empty() ? ATexto : StringReplace(ATexto, FpQuebradeLinha, "\r\n");
+}
+
+void TNFSeR_SigISS::NomearCidade(const std::string& ACodigo, std::string& AMunicipio, std::string& AUF) const {
+  std::string uf;
+  AMunicipio = ObterNomeMunicipioUF(StrToIntDef(Trim(ACodigo), 0), uf);
+  if (AUF.empty()) AUF = uf;
+}
+
+TDateTime TNFSeR_SigISS::DataDoElemento(const TZUReXmlNode* APai, const std::string& ANome) {
+  const std::string texto = Trim(TextoSigISS(APai, ANome));
+  if (texto.empty()) return 0;
+  if (std::optional<TDateTime> d = LerDataSigISS(texto)) return *d;
+  ListaDeAlertas.push_back("Data em formato desconhecido em " + ANome + ": \"" + texto + "\"");
+  return 0;
+}
+
+bool TNFSeR_SigISS::LerXml() {
+  const TZUReXmlNode* raiz = PrepararLeitura();
+  // The kind is told by the text: the RPS's root, then an issued note, then the mirror.
+  const std::string& texto = Arquivo();
+  TtpXML tipo = TtpXML::txmlRPS;
+  if (texto.find("GerarNota") != std::string::npos)
+    tipo = TtpXML::txmlRPS;
+  else if (texto.find("Nota") != std::string::npos)
+    tipo = TtpXML::txmlNFSe;
+  else if (texto.find("EspelhoNfse") != std::string::npos)
+    tipo = TtpXML::txmlEspelho;
+  tpXML = tipo;
+  NFSe->tpXML = tipo;
+  if (tipo == TtpXML::txmlNFSe)
+    LerXmlNfse(raiz);
+  else if (tipo == TtpXML::txmlEspelho)
+    LerXmlEspelho(raiz);
+  else
+    LerXmlRps(raiz);
+  FDocument.reset();
+  return true;
+}
+
+bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {
+  TNFSe& n = *NFSe;
+  bool ok = false;
+  if (const TZUReXmlNode* p = ARaiz->Childrens().FindAnyNs("DadosPrestador")) {
+    n.Prestador.crc = TextoSigISS(p, "crc");
+    n.Prestador.crc_estado = TextoSigISS(p, "crc_estado");
+    n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoSigISS(p, "cnpj");
+    n.Servico.Valores.AliquotaSN = DecimalSigISS(p, "aliquota_simples");
+  }
+  const TZUReXmlNode* d = ARaiz->Childrens().FindAnyNs("DescricaoRps");
+  if (!d) return true;
+  TValores& v = n.Servico.Valores;
+  n.Prestador.crc = TextoSigISS(d, "crc");
+  n.Prestador.crc_estado = TextoSigISS(d, "crc_estado");
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoSigISS(d, "cnpj");
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = TextoSigISS(d, "ccm");
+  v.AliquotaSN = DecimalSigISS(d, "aliquota_simples");
+  v.Aliquota = DecimalSigISS(d, "aliquota");
+  n.id_sis_legado = StrToIntDef(Trim(TextoSigISS(d, "id_sis_legado")), 0);
+  n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, TextoSigISS(d, "situacao"));
+  n.Servico.Discriminacao = ComQuebras(TextoSigISS(d, "descricaoNF"));
+  LerItensDiscriminacao(n.Servico.Discriminacao);
+  // The code as written: its leading zeros are part of it.
+  n.Servico.ItemListaServico = TextoSigISS(d, "servico");
+  n.Servico.MunicipioIncidencia = StrToIntDef(Trim(TextoSigISS(d, "codigo_cidade_local_servico")), 0);
+  if (n.Servico.MunicipioIncidencia == 0)
+    n.Servico.MunicipioIncidencia = StrToIntDef(Trim(TextoSigISS(d, "cod_municipio_incidencia")), 0);
+  n.Servico.CodigoMunicipio = TextoSigISS(d, "cod_outro_municipio");
+  if (n.Servico.CodigoMunicipio.empty())
+    n.Servico.CodigoMunicipio = TextoSigISS(d, "cod_municipio_prestacao_servico");
+  n.Servico.xMunicipioIncidencia = TextoSigISS(d, "outro_municipio");
+  n.Servico.CodigoPais = StrToIntDef(Trim(TextoSigISS(d, "cod_pais_prestacao_servico")), 0);
+  n.ConstrucaoCivil.CodigoObra = TextoSigISS(d, "codigo_obra");
+  n.ConstrucaoCivil.Art = TextoSigISS(d, "obra_art");
+  v.ValorServicos = DecimalSigISS(d, "valor");
+  v.BaseCalculo = DecimalSigISS(d, "base");
+  // The names the RPS is written with; the "valor_" names of older documents otherwise.
+  v.ValorInss = DecimalDeUm(d, {"inss", "valor_inss"});
+  v.ValorIr = DecimalDeUm(d, {"irrf", "ir", "valor_ir"});
+  v.ValorPis = DecimalDeUm(d, {"pis", "valor_pis"});
+  v.ValorCofins = DecimalDeUm(d, {"cofins", "valor_cofins"});
+  v.ValorCsll = DecimalDeUm(d, {"csll", "valor_csll"});
+  v.ValorIssRetido = DecimalSigISS(d, "retencao_iss");
+
+  TDadosTomador& t = n.Tomador;
+  t.IdentificacaoTomador.Tipo = Provider().StrToTipoPessoa(ok, TextoSigISS(d, "tomador_tipo"));
+  t.IdentificacaoTomador.CpfCnpj = TextoSigISS(d, "tomador_cnpj");
+  t.IdentificacaoTomador.InscricaoEstadual = TextoSigISS(d, "tomador_ie");
+  t.IdentificacaoTomador.InscricaoMunicipal = TextoSigISS(d, "tomador_im");
+  t.Contato.Email = TextoSigISS(d, "tomador_email");
+  t.Contato.Telefone = TextoSigISS(d, "tomador_fone");
+  t.RazaoSocial = TextoSigISS(d, "tomador_razao");
+  t.NomeFantasia = TextoSigISS(d, "tomador_fantasia");
+  t.Endereco.Endereco = TextoSigISS(d, "tomador_endereco");
+  t.Endereco.Numero = TextoSigISS(d, "tomador_numero");
+  t.Endereco.Complemento = TextoSigISS(d, "tomador_complemento");
+  t.Endereco.Bairro = TextoSigISS(d, "tomador_bairro");
+  t.Endereco.CEP = TextoSigISS(d, "tomador_CEP");
+  t.Endereco.CodigoMunicipio = TextoSigISS(d, "tomador_cod_cidade");
+  NomearCidade(t.Endereco.CodigoMunicipio, t.Endereco.xMunicipio, t.Endereco.UF);
+
+  n.IdentificacaoRps.Numero = TextoSigISS(d, "rps_num");
+  n.IdentificacaoRps.Serie = TextoSigISS(d, "rps_serie");
+  n.IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, TextoSigISS(d, "rps_tipo"));
+  if (!ok) n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
+  n.RpsSubstituido.Numero = TextoSigISS(d, "rps_substituido");
+  // The RPS's date, or the service's for a conjugated note; a date that does not exist is
+  // left empty and named, never replaced by today's.
+  for (const char* prefixo : {"rps", "prest_servico"}) {
+    const bool rps = std::string(prefixo) == "rps";
+    const std::string dia = TextoSigISS(d, rps ? "rps_dia" : "dia_prest_servico");
+    const std::string mes = TextoSigISS(d, rps ? "rps_mes" : "mes_prest_servico");
+    const std::string ano = TextoSigISS(d, rps ? "rps_ano" : "ano_prest_servico");
+    if (dia.empty() && mes.empty() && ano.empty()) continue;
+    TDateTime data = 0;
+    if (!TryEncodeDate(StrToIntDef(ano, 0), StrToIntDef(mes, 0), StrToIntDef(dia, 0), data)) {
+      ListaDeAlertas.push_back(std::string("Data em formato desconhecido em ") + (rps ? "rps_dia" : "dia_prest_servico") +
+                               ": \"" + dia + "/" + mes + "/" + ano + "\"");
+      data = 0;
+    }
+    n.DataEmissaoRps = data;
+    n.DataEmissao = data;
+    break;
+  }
+  return true;
+}
+
+bool TNFSeR_SigISS::LerXmlNfse(const TZUReXmlNode* ARaiz) {
+  TNFSe& n = *NFSe;
+  const TZUReXmlNode* d = ARaiz->Childrens().FindAnyNs("DadosNota");
+  if (!d) d = ARaiz;
+  n.SituacaoNfse = TStatusNFSe::snNormal;
+  n.dhRecebimento = Now();
+
+  n.id_sis_legado = StrToIntDef(Trim(TextoSigISS(d, "id_sis_legado")), 0);
+  n.CodigoVerificacao = TextoSigISS(d, "autenticidade");
+  n.Numero = TextoSigISS(d, "nota");
+  n.DataEmissao = DataDoElemento(d, "dt_conversao");
+  n.DataEmissaoRps = DataDoElemento(d, "emissao_rps");
+  n.IdentificacaoRps.Numero = TextoSigISS(d, "num_rps");
+  n.Link = SemEComercialEscapado(TextoSigISS(d, "LinkImpressao"));
+  const std::string status = Trim(TextoSigISS(d, "StatusNFe"));
+  if (status == "Cancelada" || status == "2") n.SituacaoNfse = TStatusNFSe::snCancelado;
+  n.OptanteSimplesNacional = Trim(TextoSigISS(d, "OpcaoSimples")) == "NAO" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
+
+  TValoresNfse& vn = n.ValoresNfse;
+  vn.ValorLiquidoNfse = DecimalSigISS(d, "valor");
+  vn.BaseCalculo = DecimalSigISS(d, "base");
+  vn.Aliquota = DecimalSigISS(d, "aliquota_atividade");
+  vn.ValorIss = DecimalSigISS(d, "iss");
+
+  n.Servico.ItemListaServico = TextoSigISS(d, "servico");
+  n.Servico.xItemListaServico =
+      n.Servico.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(n.Servico.ItemListaServico);
+  n.Servico.Discriminacao = ComQuebras(TextoSigISS(d, "descricao"));
+  LerItensDiscriminacao(n.Servico.Discriminacao);
+
+  TValores& v = n.Servico.Valores;
+  v.ValorServicos = vn.ValorLiquidoNfse;
+  v.BaseCalculo = v.ValorServicos;
+  v.Aliquota = vn.Aliquota;
+  v.ValorIss = vn.ValorIss;
+  const std::string retido = Trim(TextoSigISS(d, "ISSRetido"));
+  if (retido == "NAO") {
+    v.IssRetido = TnfseSituacaoTributaria::stNormal;
+  } else {
+    v.IssRetido = TnfseSituacaoTributaria::stRetencao;
+    v.ValorIssRetido = ConverterTextoParaDecimal(retido);
+  }
+  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+  v.ValorLiquidoNfse = v.ValorServicos - (v.RetencoesFederais + v.ValorDeducoes + v.ValorIssRetido +
+                                          v.DescontoCondicionado + v.DescontoIncondicionado);
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+
+  TDadosPrestador& p = n.Prestador;
+  p.RazaoSocial = TextoSigISS(d, "prestador_razao");
+  p.Endereco.Endereco = TextoSigISS(d, "prestador_endereco");
+  p.Endereco.Numero = TextoSigISS(d, "prestador_numero");
+  p.Endereco.Complemento = TextoSigISS(d, "prestador_complemento");
+  p.Endereco.Bairro = TextoSigISS(d, "prestador_bairro");
+  p.Endereco.xMunicipio = TextoSigISS(d, "prestador_cidade");
+  p.Endereco.UF = TextoSigISS(d, "prestador_estado");
+  p.Endereco.CEP = TextoSigISS(d, "prestador_cep");
+  p.Contato.Email = TextoSigISS(d, "prestador_email");
+
+  TDadosTomador& t = n.Tomador;
+  t.RazaoSocial = TextoSigISS(d, "razao_tomador");
+  t.IdentificacaoTomador.CpfCnpj = TextoSigISS(d, "cnpj_tomador");
+  t.Endereco.Endereco = TextoSigISS(d, "endereco_tomador");
+  t.Endereco.Numero = TextoSigISS(d, "numero_tomador");
+  t.Endereco.Complemento = TextoSigISS(d, "complemento_tomador");
+  t.Endereco.Bairro = TextoSigISS(d, "bairro_tomador");
+  t.Endereco.xMunicipio = TextoSigISS(d, "cidade_tomador");
+  t.Endereco.UF = TextoSigISS(d, "estado_tomador");
+  t.Endereco.CEP = TextoSigISS(d, "cep_tomador");
+  t.Contato.Email = TextoSigISS(d, "email_tomador");
+  return true;
+}
+
+bool TNFSeR_SigISS::LerXmlEspelho(const TZUReXmlNode* ARaiz) {
+  TNFSe& n = *NFSe;
+  const TZUReXmlNode* nfse = ARaiz->LocalName() == "Nfse" ? ARaiz : ARaiz->Childrens().FindAnyNs("Nfse");
+  if (!nfse) return true;
+  if (const TZUReXmlNode* id = nfse->Childrens().FindAnyNs("IdentificacaoNfse")) {
+    n.DataEmissao = DateOf(DataDoElemento(id, "DataEmissao"));
+    n.dhRecebimento = n.DataEmissao;
+    n.Numero = TextoSigISS(id, "Numero");
+    n.CodigoVerificacao = TextoSigISS(id, "CodigoVerificacao");
+    n.Link = SemEComercialEscapado(TextoSigISS(id, "LinkImpressao"));
+    // Only a state the mirror gives, other than "1", cancels the note.
+    const std::string status = Trim(TextoSigISS(id, "StatusNfse"));
+    n.SituacaoNfse = status.empty() || status == "1" ? TStatusNFSe::snNormal : TStatusNFSe::snCancelado;
+  }
+  const TZUReXmlNode* d = nfse->Childrens().FindAnyNs("DadosNfse");
+  if (!d) return true;
+  TDadosPrestador& p = n.Prestador;
+  p.RazaoSocial = TextoSigISS(d, "PrestadorRazaoSocial");
+  p.NomeFantasia = TextoSigISS(d, "PrestadorNomeFantasia");
+  p.IdentificacaoPrestador.InscricaoMunicipal = TextoSigISS(d, "PrestadorInscricaoMunicipal");
+  p.IdentificacaoPrestador.CpfCnpj = TextoSigISS(d, "PrestadorCnpj");
+  p.IdentificacaoPrestador.InscricaoEstadual = TextoSigISS(d, "PrestadorInscricaoEstadual");
+  p.Endereco.Endereco = TextoSigISS(d, "PrestadorEndereco");
+  p.Endereco.Numero = TextoSigISS(d, "PrestadorNumero");
+  p.Endereco.Complemento = TextoSigISS(d, "PrestadorComplemento");
+  p.Endereco.Bairro = TextoSigISS(d, "PrestadorBairro");
+  p.Endereco.CodigoMunicipio = TextoSigISS(d, "PrestadorCodigoMunicipio");
+  p.Endereco.UF = TextoSigISS(d, "PrestadorUf");
+  p.Endereco.CEP = TextoSigISS(d, "PrestadorCep");
+  NomearCidade(p.Endereco.CodigoMunicipio, p.Endereco.xMunicipio, p.Endereco.UF);
+
+  TValoresNfse& vn = n.ValoresNfse;
+  vn.ValorLiquidoNfse = DecimalSigISS(d, "ValorLiquidoNfse");
+  vn.BaseCalculo = DecimalSigISS(d, "BaseCalculo");
+  vn.Aliquota = DecimalSigISS(d, "Aliquota");
+  vn.ValorIss = DecimalSigISS(d, "ValorIss");
+  n.Servico.Discriminacao = ComQuebras(TextoSigISS(d, "Discriminacao"));
+  LerItensDiscriminacao(n.Servico.Discriminacao);
+
+  TValores& v = n.Servico.Valores;
+  v.ValorServicos = DecimalSigISS(d, "ValorServicos");
+  v.BaseCalculo = vn.BaseCalculo;
+  v.Aliquota = vn.Aliquota;
+  v.ValorIss = vn.ValorIss;
+  v.ValorIr = DecimalSigISS(d, "ValorIr");
+  v.ValorPis = DecimalSigISS(d, "ValorPis");
+  v.ValorCofins = DecimalSigISS(d, "ValorCofins");
+  v.ValorCsll = DecimalSigISS(d, "ValorCsll");
+  v.ValorInss = DecimalSigISS(d, "ValorInss");
+  v.IssRetido = Trim(TextoSigISS(d, "IssRetido")) == "false" ? TnfseSituacaoTributaria::stNormal
+                                                              : TnfseSituacaoTributaria::stRetencao;
+  v.ValorLiquidoNfse = vn.ValorLiquidoNfse;
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+
+  TDadosTomador& t = n.Tomador;
+  t.RazaoSocial = TextoSigISS(d, "TomadorRazaoSocial");
+  t.NomeFantasia = t.RazaoSocial;
+  t.IdentificacaoTomador.CpfCnpj = TextoSigISS(d, "TomadorCpfCnpj");
+  t.IdentificacaoTomador.InscricaoEstadual = TextoSigISS(d, "TomadorInscricaoEstadual");
+  t.IdentificacaoTomador.InscricaoMunicipal = TextoSigISS(d, "TomadorInscricaoMunicipal");
+  t.Endereco.Endereco = TextoSigISS(d, "TomadorEndereco");
+  t.Endereco.Numero = TextoSigISS(d, "TomadorNumero");
+  t.Endereco.Complemento = TextoSigISS(d, "TomadorComplemento");
+  t.Endereco.Bairro = TextoSigISS(d, "TomadorBairro");
+  t.Endereco.CEP = TextoSigISS(d, "TomadorCep");
+  t.Endereco.CodigoMunicipio = TextoSigISS(d, "TomadorCodigoMunicipio");
+  t.Endereco.UF = TextoSigISS(d, "TomadorUf");
+  NomearCidade(t.Endereco.CodigoMunicipio, t.Endereco.xMunicipio, t.Endereco.UF);
+
+  n.OutrasInformacoes = StringReplace(TextoSigISS(d, "Observacoes"), "|", "\r\n");
+  n.OptanteSimplesNacional =
+      Trim(TextoSigISS(d, "OptanteSimplesNacional")) == "true" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.IdentificacaoRps.Numero = TextoSigISS(d, "RpsNumero");
+  return true;
+}
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,166 @@
+#include "nfse/providers/webfisco/NFSeR_WebFisco.h"
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/proprio/LeituraProprio.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+std::string TextoWebFisco(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
+
+// A date written year first, with "-" or "/", and a time "hh:nn:ss" beside it; 0 for none.
+TDateTime DataHoraWebFisco(const std::string& data, const std::string& hora) {
+  const std::string d = StringReplace(Trim(data), "-", "/");
+  if (d.size() < 10) return 0;
+  const int ano = StrToIntDef(d.substr(0, 4), 0);
+  const int mes = StrToIntDef(d.substr(5, 2), 0);
+  const int dia = StrToIntDef(d.substr(8, 2), 0);
+  if (ano < 1 || mes < 1 || mes > 12 || dia < 1 || dia > 31) return 0;
+  TDateTime r = EncodeDate(ano, mes, dia);
+  const std::string h = Trim(hora);
+  if (h.size() >= 8) r += EncodeTime(StrToIntDef(h.substr(0, 2), 0), StrToIntDef(h.substr(3, 2), 0),
+                                     StrToIntDef(h.substr(6, 2), 0));
+  return r;
+}
+
+}  // namespace
+
+TNFSeR_WebFisco::TNFSeR_WebFisco(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_WebFisco::~TNFSeR_WebFisco() = default;
+
+bool TNFSeR_WebFisco::VerificarXmlNFSe(const std::string& AXml) const {
+  return AXml.find("<EnvNfe") == std::string::npos;
+}
+
+std::string TNFSeR_WebFisco::ComQuebras(const std::string& Texto) const {
+  return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
+}
+
+bool TNFSeR_WebFisco::LerXml() {
+  const TZUReXmlNode* raiz = PrepararLeitura();
+  if (tpXML == TtpXML::txmlNFSe)
+    LerXmlNfse(raiz);
+  else
+    LerXmlRps(raiz);
+  FDocument.reset();
+  return true;
+}
+
+void TNFSeR_WebFisco::LerXmlNfse(const TZUReXmlNode* no) {
+  TNFSe& n = *NFSe;
+  TValores& v = n.Servico.Valores;
+  n.Numero = TextoWebFisco(no, "nfenumero");
+  n.DataEmissao = DataHoraWebFisco(TextoWebFisco(no, "nfedata"), TextoWebFisco(no, "nfehora"));
+  n.CodigoVerificacao = TextoWebFisco(no, "nfeautenticacao");
+  n.SituacaoNfse = UpperCase(TextoWebFisco(no, "nfestatus")) == "SIM" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
+  n.InfID.ID = TextoWebFisco(no, "nfecontrole");
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoWebFisco(no, "emitentecnpj");
+  n.IdentificacaoRps.Numero = TextoWebFisco(no, "nfenumerorps");
+  n.Link = StringReplace(TextoWebFisco(no, "nfelink"), "&amp;", "&");
+  n.MotivoCancelamento = TextoWebFisco(no, "nfeobservacoes");
+  TDadosTomador& t = n.Tomador;
+  t.RazaoSocial = TextoWebFisco(no, "destinatariorsocial");
+  t.IdentificacaoTomador.CpfCnpj = TextoWebFisco(no, "destinatariocnpj");
+  t.IdentificacaoTomador.InscricaoEstadual = TextoWebFisco(no, "destinatarioinscest");
+  t.IdentificacaoTomador.InscricaoMunicipal = TextoWebFisco(no, "destinatarioinscmun");
+  t.Endereco.Endereco = TextoWebFisco(no, "destinatarioendereco");
+  t.Endereco.Numero = TextoWebFisco(no, "destinatarionumero");
+  t.Endereco.Complemento = TextoWebFisco(no, "destinatariocomplemento");
+  t.Endereco.Bairro = TextoWebFisco(no, "destinatariobairro");
+  t.Endereco.xMunicipio = TextoWebFisco(no, "destinatariocidade");
+  t.Endereco.UF = TextoWebFisco(no, "destinatarioestado");
+  t.Endereco.CEP = TextoWebFisco(no, "destinatariocep");
+  n.CondicaoPagamento.Parcelas.Clear();
+  for (int i = 1; !TextoWebFisco(no, "nfenumfatura" + std::to_string(i)).empty(); ++i) {
+    TParcelasCollectionItem& p = *n.CondicaoPagamento.Parcelas.New();
+    const std::string s = std::to_string(i);
+    p.Parcela = TextoWebFisco(no, "nfenumfatura" + s);
+    p.DataVencimento = DataHoraWebFisco(TextoWebFisco(no, "nfedatfatura" + s), "");
+    p.Valor = DecimalFilho(no, "nfevalfatura" + s);
+  }
+  v.ValorServicos = v.ValorLiquidoNfse = DecimalFilho(no, "nfevalor");
+  v.ValorIss = DecimalFilho(no, "nfevaliss");
+  v.ValorIssRetido = DecimalFilho(no, "nfevalissretido");
+  v.DescontoIncondicionado = DecimalFilho(no, "nfevaldescincondicional");
+  v.DescontoCondicionado = DecimalFilho(no, "nfevaldescoutros");
+  v.AliquotaPis = DecimalFilho(no, "nfealiqpis", kCasasAliquota);
+  v.ValorPis = DecimalFilho(no, "nfevalpis");
+  v.AliquotaCofins = DecimalFilho(no, "nfealiqcofins", kCasasAliquota);
+  v.ValorCofins = DecimalFilho(no, "nfevalcofins");
+  v.AliquotaCsll = DecimalFilho(no, "nfealiqcsll", kCasasAliquota);
+  v.ValorCsll = DecimalFilho(no, "nfevalcsll");
+  v.AliquotaInss = DecimalFilho(no, "nfealiqinss", kCasasAliquota);
+  v.ValorInss = DecimalFilho(no, "nfevalinss");
+  v.AliquotaIr = DecimalFilho(no, "nfealiqirrf", kCasasAliquota);
+  v.ValorIr = DecimalFilho(no, "nfevalirrf");
+  v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  n.Servico.ItemServico.Clear();
+  for (int i = 1; !TextoWebFisco(no, "nfeitemserv" + std::to_string(i)).empty(); ++i) {
+    const std::string s = std::to_string(i);
+    TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
+    item.ItemListaServico = TextoWebFisco(no, "nfeitemserv" + s);
+    item.Aliquota = DecimalFilho(no, "nfealiqserv" + s, kCasasAliquota);
+    item.ValorUnitario = DecimalFilho(no, "nfevalserv" + s);
+    item.Quantidade = 1;
+    item.ValorTotal = item.ValorUnitario;
+    if (i == 1) item.Descricao = ComQuebras(TextoWebFisco(no, "nfedescricaoservicos"));
+  }
+}
+
+void TNFSeR_WebFisco::LerXmlRps(const TZUReXmlNode* no) {
+  TNFSe& n = *NFSe;
+  TValores& v = n.Servico.Valores;
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoWebFisco(no, "usr");
+  n.Prestador.ValorReceitaBruta = DecimalFilho(no, "ssrecbr");
+  n.Prestador.DataInicioAtividade = ObterDataHoraFilho(no, "ssdtini", TZUReTipoCampo::tcDatVcto);
+  n.IdentificacaoRps.Numero = TextoWebFisco(no, "ctr");
+  TDadosTomador& t = n.Tomador;
+  t.RazaoSocial = TextoWebFisco(no, "cnpjn");
+  t.IdentificacaoTomador.CpfCnpj = TextoWebFisco(no, "cnpj");
+  t.IdentificacaoTomador.InscricaoEstadual = TextoWebFisco(no, "ie");
+  t.IdentificacaoTomador.InscricaoMunicipal = TextoWebFisco(no, "im");
+  t.Endereco.Endereco = TextoWebFisco(no, "lgr");
+  t.Endereco.Numero = TextoWebFisco(no, "num");
+  t.Endereco.Complemento = TextoWebFisco(no, "cpl");
+  t.Endereco.Bairro = TextoWebFisco(no, "bai");
+  t.Endereco.xMunicipio = TextoWebFisco(no, "cid");
+  t.Endereco.UF = TextoWebFisco(no, "est");
+  t.Endereco.CEP = TextoWebFisco(no, "cep");
+  t.Contato.Telefone = TextoWebFisco(no, "fon");
+  t.Contato.Email = TextoWebFisco(no, "mail");
+  n.DataEmissao = ObterDataHoraFilho(no, "dat", TZUReTipoCampo::tcDatVcto);
+  n.Servico.CodigoMunicipio = TextoWebFisco(no, "loc");
+  n.Servico.ItemListaServico = TextoWebFisco(no, "iteser1");
+  n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
+  v.IssRetido = TextoWebFisco(no, "ret") == "SIM" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
+  v.ValorServicos = DecimalFilho(no, "val");
+  v.ValorIss = DecimalFilho(no, "iss");
+  v.ValorIssRetido = DecimalFilho(no, "issret");
+  v.DescontoIncondicionado = DecimalFilho(no, "desci");
+  v.DescontoCondicionado = DecimalFilho(no, "desco");
+  v.ValorInss = DecimalFilho(no, "inss");
+  v.ValorPis = DecimalFilho(no, "pis");
+  v.ValorCofins = DecimalFilho(no, "cofins");
+  v.Aliquota = DecimalFilho(no, "alqser1", kCasasAliquota);
+  n.Servico.ItemServico.Clear();
+  for (int i = 1; !TextoWebFisco(no, "item" + std::to_string(i)).empty(); ++i) {
+    const std::string s = std::to_string(i);
+    TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
+    item.ItemListaServico = TextoWebFisco(no, "item" + s);
+    item.Aliquota = DecimalFilho(no, "aliq" + s, kCasasAliquota);
+    item.ValorUnitario = DecimalFilho(no, "val" + s);
+    item.Quantidade = 1;
+    item.ValorTotal = item.ValorUnitario;
+    if (i == 1) item.Descricao = ComQuebras(TextoWebFisco(no, "txt"));
+  }
+}
+
+}  // namespace tarvo::nfse

@@ -1,0 +1,27 @@
+#pragma once
+
+// The documents of the WebFisco family read into one note: an "EnvNfe" as TNFSeW_WebFisco
+// writes it, or the "item" of a query's answer with its nfe* and destinatario* fields.
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_WebFisco : public TNFSeRClass {
+public:
+  explicit TNFSeR_WebFisco(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_WebFisco() override;
+
+  bool LerXml() override;
+
+protected:
+  // The system's own RPS is an "EnvNfe"; whatever else it sends is an NFS-e.
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  void LerXmlNfse(const TZUReXmlNode* ANode);
+  void LerXmlRps(const TZUReXmlNode* ANode);
+  std::string ComQuebras(const std::string& Texto) const;
+};
+
+}  // namespace tarvo::nfse
