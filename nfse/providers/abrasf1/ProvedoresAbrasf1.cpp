@@ -23,6 +23,8 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderCIGA.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDBSeller.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderDSF.h"
+#include "nfse/providers/abrasf1/ZUReNFSeProviderGiap101.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderGiap.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderFISSLex.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderHorus.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderISSNet.h"
@@ -1130,6 +1132,17 @@ const TProvedorNFSeInfo kProvedoresAbrasf1[] = {
               .Validar = false,
               .QuebradeLinha = "\\n",
               .Cancelamento = TCancelamentoNFSe::Separado,
+              .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesGinfes)}),
+    // Giap101: the v03 batch signed and posted bare to Giap's system, which answers it, the
+    // query by verification code and the cancellation in its own shapes. Its schema is
+    // Ginfes' batch, not checked before sending.
+    LinhaV03({.Classe = TClasseAbrasf1::TZUReNFSeProviderGiap101,
+              .Fabrica = &TZUReNFSeProviderGiap101::New,
+              .Servico = &ServicoGiap(),
+              .Assinar = A::LoteRps,
+              .NameSpaces = kNameSpacesV03,
+              .Validar = false,
+              .QuebradeLinha = "\\n",
               .Ajustes = std::span<const TAjusteAbrasf1>(kAjustesGinfes)}),
     // The v03 set checked before sending, the v02 cancellation signed over its Prestador.
     LinhaV03({.Classe = TClasseAbrasf1::TZUReNFSeProviderISSFortaleza,

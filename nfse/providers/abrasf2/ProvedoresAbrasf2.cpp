@@ -731,6 +731,11 @@ constexpr TOperacoesNFSe kSoAEmissao = {TMetodo::tmConsultarLote, TMetodo::tmCon
                                         TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmCancelarNFSe,
                                         TMetodo::tmSubstituirNFSe, TMetodo::tmTeste};
 
+// RLZ 2.03: the rate to two decimals, four where the city asks.
+constexpr TAjusteAbrasf2 kAjustesRLZ203[] = {
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe4, "Aliquota4Casas"},
+};
 // Saatri writes the ISS value and the rate of every RPS and names its Rps.
 constexpr TAjusteAbrasf2 kAjustesSaatri201[] = {
     {&LA2::NrOcorrValorIss, 1},
@@ -1797,6 +1802,15 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesTributus204},
+    // RLZ 2.03: every RPS and the batch signed, no client certificate on the exchange.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderRLZ203,
+     .Servico = &ServicoRLZ203(),
+     .Assinar = A::Rps | A::LoteRps,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .UseCertificateHTTP = false,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesRLZ203},
 };
 
 }  // namespace

@@ -1388,4 +1388,13 @@ const TServicoWSNFSe& ServicoEL204() {
   return s;
 }
 
+const TServicoWSNFSe& ServicoRLZ203() {
+  // The header and the message escaped; the answer decoded and its declaration dropped.
+  static const TServicoWSNFSe s = ServicoAbrasf2(
+      kFormaNfseRequest, kOperacoesAbrasf2,
+      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe, &ExcluirDeclaracaoRetornoNFSe,
+       &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
+  return s;
+}
+
 }  // namespace tarvo::nfse

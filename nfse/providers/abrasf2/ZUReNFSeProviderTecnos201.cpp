@@ -17,13 +17,13 @@ namespace {
 using M = TMetodo;
 
 // The digits, zero-filled on the left to the width; a longer number keeps its first digits.
-std::string DigitosComZeros(const std::string& texto, std::size_t largura) {
+std::string DigitosComZerosTecnos(const std::string& texto, std::size_t largura) {
   const std::string d = OnlyNumbers(texto);
   return d.size() >= largura ? d.substr(0, largura) : std::string(largura - d.size(), '0') + d;
 }
 
 // The synchronous answer comes under either name of its root.
-std::string RaizSincronaComDados(const std::string& ARetorno) {
+std::string RaizSincronaComDadosTecnos(const std::string& ARetorno) {
   return StringReplace(ARetorno, "EnviarLoteRpsSincronoResposta", "EnviarLoteRpsSincronoComDadosResposta");
 }
 
@@ -108,7 +108,7 @@ const TServicoWSNFSe& ServicoTecnos201() {
       r.Operacoes.push_back(std::move(op));
     }
     r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,       &ExtrairBodyNFSe,    &DecodificarRetornoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe,  &RaizSincronaComDados, &SaidaVaziaComoRetornoVazioNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe,  &RaizSincronaComDadosTecnos, &SaidaVaziaComoRetornoVazioNFSe,
                            &TextoComoMensagemNFSe};
     return r;
   }();
@@ -121,7 +121,7 @@ TNFSeW_Tecnos201::~TNFSeW_Tecnos201() = default;
 
 void TNFSeW_Tecnos201::DefinirIDDeclaracao() {
   NFSe->InfID.ID = "1" + OnlyNumbers(NFSe->Prestador.IdentificacaoPrestador.CpfCnpj) +
-                   DigitosComZeros(NFSe->IdentificacaoRps.Numero, 16);
+                   DigitosComZerosTecnos(NFSe->IdentificacaoRps.Numero, 16);
 }
 
 TNFSeWClass::TNoXml TNFSeW_Tecnos201::GerarInfDeclaracaoPrestacaoServico() {
@@ -200,12 +200,12 @@ std::unique_ptr<TNFSeRClass> TZUReNFSeProviderTecnos201::CriarLeitorXml(TNFSe&) 
 std::string TZUReNFSeProviderTecnos201::GerarIdLote(const std::string& NumeroLote) {
   const TEmitenteConfNFSe& e = FAOwner->Configuracoes().Geral().Emitente();
   return AtributoXml(ConfigGeral().Identificador, "1" + FormatDateTime("yyyy", Now()) + OnlyNumbers(e.CNPJ) +
-                                                      DigitosComZeros(NumeroLote, 16));
+                                                      DigitosComZerosTecnos(NumeroLote, 16));
 }
 
 std::string TZUReNFSeProviderTecnos201::GerarIdCancelamento(const std::string& Cnpj, const std::string&,
                                                             const std::string& Numero) {
-  return AtributoXml(ConfigGeral().Identificador, OnlyNumbers(Cnpj) + DigitosComZeros(Numero, 9));
+  return AtributoXml(ConfigGeral().Identificador, OnlyNumbers(Cnpj) + DigitosComZerosTecnos(Numero, 9));
 }
 
 std::string TZUReNFSeProviderTecnos201::ComRazaoSocial(const std::string& AEnvio) const {

@@ -11,6 +11,7 @@
 #include "nfse/providers/prescon/ZUReNFSeProviderPrescon.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderAssessorPublico.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderGiap.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSBarueri.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSCampinas.h"
@@ -18,6 +19,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderISSMap.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/proprio/ZUReNFSeProviderRLZ.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
 #include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
 #include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD.h"
@@ -130,6 +132,13 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderConam,
      .Fabrica = &TZUReNFSeProviderConam::New,
      .Servico = &ServicoConam()},
+    // RLZ's own layout: one bare nota per call and the month's listing.
+    {.Classe = TClasseProprio::TZUReNFSeProviderRLZ, .Fabrica = &TZUReNFSeProviderRLZ::New, .Servico = &ServicoRLZ()},
+    // Giap and its twin Intertec: plain XML posts named by the registration and the key.
+    {.Classe = TClasseProprio::TZUReNFSeProviderGiap, .Fabrica = &TZUReNFSeProviderGiap::New, .Servico = &ServicoGiap()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderIntertec,
+     .Fabrica = &TZUReNFSeProviderIntertec::New,
+     .Servico = &ServicoGiap()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.

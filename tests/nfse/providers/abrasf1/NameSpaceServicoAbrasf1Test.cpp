@@ -92,6 +92,8 @@ TEST_F(NameSpaceServicoAbrasf1Test, SemNameSpaceDaCidadeOPadraoDoProvedorOuDaFam
       {TClasseAbrasf1::TZUReNFSeProviderDSF, familia, ""},
       {TClasseAbrasf1::TZUReNFSeProviderNFSeBrasil, familia, familia + "#tm_lote_rps_service.consultarLoteRPS", 5},
       {TClasseAbrasf1::TZUReNFSeProviderNFEletronica, familia, "", 4},
+      // Giap101 posts its documents bare, with no envelope nor service namespace to declare.
+      {TClasseAbrasf1::TZUReNFSeProviderGiap101, "", "", 0},
   };
   ASSERT_EQ(std::size(casos), ProvedoresAbrasf1().size()) << "every row of the family is checked";
   const std::regex prefixoVazio(R"(xmlns:[A-Za-z_][\w.-]*="")");

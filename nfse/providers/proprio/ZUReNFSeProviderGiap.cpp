@@ -1,0 +1,323 @@
+#include "nfse/providers/proprio/ZUReNFSeProviderGiap.h"
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ElementoXml.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/framework/ConfiguracoesNFSe.h"
+#include "nfse/framework/MensagensNFSe.h"
+#include "nfse/framework/NFSeWebservice.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/model/NFSe.h"
+#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/proprio/NFSeR_Giap.h"
+#include "nfse/providers/proprio/NFSeW_Giap.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+std::string TextoGiapProvedor(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
+
+// A text that is no XML (an error page's words, a bare message) as one refused notaFiscal of
+// an answer, its words the message.
+std::string TextoComoNotaRecusadaGiap(const std::string& ARetorno) {
+  if (ARetorno.find('<') != std::string::npos && ARetorno.find('>') != std::string::npos) return ARetorno;
+  const std::string texto = Trim(ARetorno);
+  if (texto.empty()) return {};
+  using E = TElementoXml;
+  return E("nfeReposta").Xml(E("notaFiscal").Xml(E("messages").Xml(E("code").Vazio() + E("message").Texto(texto))));
+}
+
+std::string AparadoGiap(const std::string& ARetorno) { return Trim(ARetorno); }
+
+TOperacaoWSNFSe OperacaoGiap(TMetodo metodo) {
+  TOperacaoWSNFSe o;
+  o.Metodo = metodo;
+  return o;
+}
+
+// A "code" or "message" of a message element: its attribute, else its child.
+std::string CampoMensagemGiap(const TZUReXmlNode* m, const std::string& nome) {
+  if (const TZUReXmlAttribute* a = m->Attributes()[nome]) return ObterConteudoAtributo(a);
+  return TextoGiapProvedor(m, nome);
+}
+
+}  // namespace
+
+bool NotaAceitaGiap(const TZUReXmlNode* ANotaFiscal) {
+  return Trim(TextoGiapProvedor(ANotaFiscal, "statusEmissao")) == "200";
+}
+
+std::string PedidoConsultaGiap(const std::string& AInscMun, const std::string& ACodigoVerificacao) {
+  using E = TElementoXml;
+  return E("consulta").Xml(E("inscricaoMunicipal").Texto(OnlyNumbers(AInscMun)) +
+                           E("codigoVerificacao").Texto(ACodigoVerificacao));
+}
+
+std::string PedidoCancelamentoGiap(TNFSeCancelaNFSeResponse& R) {
+  const TInfCancelamento& c = R.InfCancelamento;
+  if (c.CodCancelamento.empty()) {
+    AdicionarMensagem(R.Erros, X109);
+    return {};
+  }
+  if (c.NumeroNFSe.empty()) {
+    AdicionarMensagem(R.Erros, X108);
+    return {};
+  }
+  using E = TElementoXml;
+  return E("nfe").Xml(
+      E("cancelaNota").Xml(E("codigoMotivo").Texto(c.CodCancelamento) + E("numeroNota").Texto(c.NumeroNFSe)));
+}
+
+void LerConsultaGiap(const TZUReXmlNode* raiz, TNFSeConsultaNFSeporRpsResponse& R, const std::string& ATagCodigo,
+                     bool ALerData) {
+  R.CodigoVerificacao = TextoGiapProvedor(raiz, ATagCodigo);
+  const std::string existe = TextoGiapProvedor(raiz, "notaExiste");
+  if (existe == "Sim") {
+    R.DescSituacao = "Nota Autorizada";
+  } else if (existe == "Cancelada") {
+    R.DescSituacao = "Nota Cancelada";
+    R.Cancelamento.DataHora = ObterDataHoraFilho(raiz, "dataCancelamento", TZUReTipoCampo::tcDatVcto);
+    R.Cancelamento.Motivo = "Nota Cancelada";
+  } else {
+    R.DescSituacao = "Nota não Encontrada";
+  }
+  R.NumeroNota = TextoGiapProvedor(raiz, "numeroNota");
+  R.Link = TextoGiapProvedor(raiz, "wsLink");
+  // The system writes its dates day first, as Brazil does; never by the machine's locale.
+  if (ALerData && ObterFilho(raiz, "dataEmissao"))
+    R.Data = ObterDataHoraFilho(raiz, "dataEmissao", TZUReTipoCampo::tcDatVcto);
+}
+
+void LerCancelamentoGiap(const TZUReXmlNode* raiz, TNFSeCancelaNFSeResponse& R,
+                         const std::function<void(const TZUReXmlNode*)>& ALerMensagens) {
+  const TZUReXmlNodeArray notas = raiz->Childrens().FindAllAnyNs("notaFiscal");
+  if (notas.empty()) ALerMensagens(raiz);
+  for (const TZUReXmlNode* nf : notas) ALerMensagens(nf);
+  R.NumeroLote = TextoGiapProvedor(raiz, "NumeroLote");
+  if (notas.empty() && R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
+  R.Sucesso = R.Erros.Count() == 0;
+}
+
+void LerNotasEmitidasGiap(const TZUReXmlNode* raiz, TNFSeEmiteResponse& R, TNotasFiscais& notas,
+                          const std::function<void(const TZUReXmlNode*)>& ALerMensagens,
+                          const std::function<TNotaFiscal*(TNotaFiscal*, const std::string&)>& ACarregar,
+                          const std::function<void(TNotaFiscal&)>& ASalvar) {
+  const TZUReXmlNodeArray notasRetornadas = raiz->Childrens().FindAllAnyNs("notaFiscal");
+  if (notasRetornadas.empty()) {
+    ALerMensagens(raiz);
+    if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
+    R.Sucesso = false;
+    return;
+  }
+  for (const TZUReXmlNode* nf : notasRetornadas) {
+    // Each note of the answer by its own status: a refused one is no NFS-e, whatever the
+    // others are.
+    if (!NotaAceitaGiap(nf)) {
+      const int antes = R.Erros.Count();
+      ALerMensagens(nf);
+      if (R.Erros.Count() == antes) AdicionarMensagem(R.Erros, X203);
+      continue;
+    }
+    R.NumeroNota = TextoGiapProvedor(nf, "numeroNota");
+    R.CodigoVerificacao = TextoGiapProvedor(nf, "codigoVerificacao");
+    R.Situacao = TextoGiapProvedor(nf, "statusEmissao");
+    R.Link = StringReplace(TextoGiapProvedor(nf, "link"), "&amp;", "&");
+    R.NumeroRps = TextoGiapProvedor(nf, "numeroRps");
+    TNFSeResumoCollectionItem& resumo = *R.Resumos.New();
+    resumo.NumeroNota = R.NumeroNota;
+    resumo.CodigoVerificacao = R.CodigoVerificacao;
+    resumo.NumeroRps = R.NumeroRps;
+    resumo.Link = R.Link;
+    resumo.Situacao = R.Situacao;
+    TNotaFiscal* nota = notas.FindByRps(R.NumeroRps);
+    if (!nota) nota = ACarregar(nullptr, nf->OuterXml());
+    if (!nota) continue;
+    TNFSe& n = nota->NFSe();
+    n.tpXML = TtpXML::txmlNFSe;
+    n.Numero = R.NumeroNota;
+    n.CodigoVerificacao = R.CodigoVerificacao;
+    n.Link = R.Link;
+    n.IdentificacaoRps.Numero = R.NumeroRps;
+    // The NFS-e is the RPS sent with the numbers the system gave it.
+    const std::string xml = nota->GerarXML();
+    if (TNotaFiscal* carregada = ACarregar(nota, xml)) ASalvar(*carregada);
+  }
+  R.Sucesso = R.Erros.Count() == 0;
+}
+
+const TServicoWSNFSe& ServicoGiap() {
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r;
+    r.Envelope = TEnvelopeNFSe::enNoSoap;
+    r.MimeType = "application/xml";
+    // The caller is its registration and its key.
+    r.CabecalhosHttp = {{"Authorization",
+                         {ValorDeNFSe(TFonteValorNFSe::fvInscMun), ValorTextoNFSe("-"),
+                          ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)}},
+                        {"postman-token", {ValorDeNFSe(TFonteValorNFSe::fvWSChaveAutoriz)}}};
+    r.Operacoes = {OperacaoGiap(TMetodo::tmRecepcionar), OperacaoGiap(TMetodo::tmConsultarNFSePorRps),
+                   OperacaoGiap(TMetodo::tmCancelarNFSe)};
+    // Decoded once; a bare "&" the decoding leaves is escaped again, so the answer parses.
+    r.TratamentoRetorno = {&PaginaHtmlComoTextoNFSe,        &TextoComoNotaRecusadaGiap,
+                           &DecodificarRetornoNFSe,         &ExcluirDeclaracaoRetornoNFSe,
+                           &RemoverIdentacao,               &RemoverCaracteresDesnecessarios,
+                           &EscaparEComercialSoltoNFSe,     &AparadoGiap};
+    return r;
+  }();
+  return s;
+}
+
+TZUReNFSeProviderGiap::~TZUReNFSeProviderGiap() = default;
+TZUReNFSeProviderIntertec::~TZUReNFSeProviderIntertec() = default;
+
+std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderGiap::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo&) {
+  return std::make_unique<TZUReNFSeProviderGiap>(AOwner);
+}
+
+std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderIntertec::New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo&) {
+  return std::make_unique<TZUReNFSeProviderIntertec>(AOwner);
+}
+
+void TZUReNFSeProviderGiap::Configuracao() {
+  TZUReNFSeProviderProprio::Configuracao();
+  TConfigGeral& g = ConfigGeral();
+  g.Identificador.clear();
+  g.QuebradeLinha = "\r\n";
+  g.UseCertificateHTTP = false;
+  g.UseAuthorizationHeader = true;
+  g.ModoEnvio = TmodoEnvio::meLoteAssincrono;
+  g.ConsultaLote = false;
+  g.ConsultaNFSe = false;
+  g.Autenticacao.RequerCertificado = false;
+  g.Autenticacao.RequerChaveAutorizacao = true;
+  g.ServicosDisponibilizados = {};
+  g.ServicosDisponibilizados.EnviarLoteAssincrono = g.ServicosDisponibilizados.ConsultarRps =
+      g.ServicosDisponibilizados.CancelarNfse = true;
+  g.Particularidades.PermiteTagOutrasInformacoes = true;
+  g.Oferecidas = {TMetodo::tmRecepcionar, TMetodo::tmConsultarNFSePorRps, TMetodo::tmCancelarNFSe};
+  SetXmlNameSpace("");
+  TConfigMsgDados& m = ConfigMsgDados();
+  m.XmlRps.InfElemento = m.LoteRps.InfElemento = "notaFiscal";
+  m.XmlRps.DocElemento = m.LoteRps.DocElemento = "nfe";
+  ConfigSchemas().Validar = false;
+}
+
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGiap::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_Giap>(this);
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGiap::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_Giap>(this);
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIntertec::CriarGeradorXml(TNFSe& ANFSe) {
+  auto w = TNFSeWClass::Criar<TNFSeW_Intertec>(this);
+  w->NFSe = &ANFSe;
+  return w;
+}
+
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIntertec::CriarLeitorXml(TNFSe& ANFSe) {
+  auto r = TNFSeRClass::Criar<TNFSeR_Intertec>(this);
+  r->NFSe = &ANFSe;
+  return r;
+}
+
+// -- Codes ---------------------------------------------------------------------------------------
+
+std::string TZUReNFSeProviderGiap::SituacaoTributariaToStr(TnfseSituacaoTributaria t) {
+  switch (t) {
+    case TnfseSituacaoTributaria::stRetencao: return "1";
+    case TnfseSituacaoTributaria::stNormal: return "0";
+    default: return {};
+  }
+}
+
+TnfseSituacaoTributaria TZUReNFSeProviderGiap::StrToSituacaoTributaria(bool& ok, const std::string& s) {
+  ok = true;
+  if (SameText(s, "1")) return TnfseSituacaoTributaria::stRetencao;
+  if (SameText(s, "0")) return TnfseSituacaoTributaria::stNormal;
+  ok = false;
+  return TnfseSituacaoTributaria::stNormal;
+}
+
+std::string TZUReNFSeProviderGiap::SituacaoTributariaDescricao(TnfseSituacaoTributaria t) {
+  switch (t) {
+    case TnfseSituacaoTributaria::stRetencao: return "1 - Sim";
+    case TnfseSituacaoTributaria::stNormal: return "0 - Não";
+    default: return {};
+  }
+}
+
+// -- Requests ------------------------------------------------------------------------------------
+
+std::string TZUReNFSeProviderGiap::PrepararRpsParaLote(const std::string& xml) { return xml; }
+
+void TZUReNFSeProviderGiap::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& Params) {
+  R.ArquivoEnvio = "<nfe>" + Params.Xml + "</nfe>";
+}
+
+void TZUReNFSeProviderGiap::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
+  if (R.CodigoVerificacao.empty()) {
+    AdicionarMensagem(R.Erros, X117);
+    return;
+  }
+  R.ArquivoEnvio = PedidoConsultaGiap(Owner()->Configuracoes().Geral().Emitente().InscMun, R.CodigoVerificacao);
+}
+
+void TZUReNFSeProviderGiap::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
+  R.ArquivoEnvio = PedidoCancelamentoGiap(R);
+}
+
+// -- Answers -------------------------------------------------------------------------------------
+
+void TZUReNFSeProviderGiap::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& R,
+                                                const std::string&, const std::string&) {
+  if (!ANode || NotaAceitaGiap(ANode)) return;
+  for (const TZUReXmlNode* m : ANode->Childrens()) {
+    if (m->LocalName() != "messages") continue;
+    TNFSeEventoCollectionItem& e = *R.Erros.New();
+    e.Codigo = CampoMensagemGiap(m, "code");
+    e.Descricao = CampoMensagemGiap(m, "message");
+  }
+}
+
+void TZUReNFSeProviderGiap::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(R.ArquivoRetorno);
+    LerNotasEmitidasGiap(
+        doc.Root(), R, Owner()->NotasFiscais(), [&](const TZUReXmlNode* no) { LerMensagensRetorno(no, R, "", ""); },
+        [&](TNotaFiscal* nota, const std::string& xml) { return CarregarXmlNfse(nota, xml, R); },
+        [&](TNotaFiscal& nota) { SalvarXmlNfse(nota); });
+  });
+}
+
+void TZUReNFSeProviderGiap::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(R.ArquivoRetorno);
+    const TZUReXmlNode* raiz = doc.Root();
+    const TZUReXmlNode* nf = raiz->Childrens().FindAnyNs("notaFiscal");
+    LerMensagensRetorno(nf ? nf : raiz, R, "", "");
+    R.Sucesso = R.Erros.Count() == 0;
+    LerConsultaGiap(raiz, R, "codVerificacao", true);
+  });
+}
+
+void TZUReNFSeProviderGiap::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
+  LerRetorno(R, [&] {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(R.ArquivoRetorno);
+    LerCancelamentoGiap(doc.Root(), R, [&](const TZUReXmlNode* no) { LerMensagensRetorno(no, R, "", ""); });
+  });
+}
+
+}  // namespace tarvo::nfse

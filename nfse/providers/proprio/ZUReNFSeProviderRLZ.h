@@ -1,0 +1,43 @@
+#pragma once
+
+// RLZ's own layout: one "nota" per call, sent bare through gravaNotaXML, and the notes of a
+// month listed through listarNotasXML, both escaped in "params" under the system's namespace
+// (which only the city's table gives). Every answer is a list of "nota" elements, each with its
+// status in "codigo" ("1": done) and the service's words in "mensagem".
+
+#include <memory>
+#include <string>
+
+#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+
+namespace tarvo::nfse {
+
+struct TProvedorNFSeInfo;
+struct TServicoWSNFSe;
+
+const TServicoWSNFSe& ServicoRLZ();
+
+class TZUReNFSeProviderRLZ : public TZUReNFSeProviderProprio {
+public:
+  using TZUReNFSeProviderProprio::TZUReNFSeProviderProprio;
+  ~TZUReNFSeProviderRLZ() override;
+
+  static std::unique_ptr<TZUReNFSeXProvider> New(TZUReNFSeX* AOwner, const TProvedorNFSeInfo& Linha);
+
+  void Configuracao() override;
+
+protected:
+  std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
+  std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
+
+  void PrepararEmitir(TNFSeEmiteResponse& Response) override;
+  void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
+  void PrepararConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& Response) override;
+  void TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& Response) override;
+  // Every child of the node named AMessageTag whose "codigo" is not "1" is an error of that
+  // code (empty when it gives none) and its "mensagem".
+  void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
+                           const std::string& AListTag, const std::string& AMessageTag) override;
+};
+
+}  // namespace tarvo::nfse
