@@ -195,5 +195,28 @@ TEST_F(ISSMapTest, CodigosDeResposta) {
   EXPECT_EQ(TZUReNFSeProviderISSMap::DescricaoCodigo(0), "Código de erro não catalogado");
 }
 
+// ISSMap returns its NFS-e in the flat NOTA element: the date and the time are joined, a date
+// without its time is that day, and a text without NOTA is an RPS.
+TEST_F(ISSMapTest, LeitorDaNota) {
+  TNFSe n;
+  TtpXML tipo;
+  std::string tratado;
+  ASSERT_TRUE(C->P().LerXML("<NOTA><COD>900</COD><SITCOD>1</SITCOD><DATA>05/03/2024</DATA><HORA>10:31:00</HORA>"
+                            "<MOTIVOCANCEL/></NOTA>",
+                            n, tipo, tratado));
+  EXPECT_EQ(tipo, TtpXML::txmlNFSe);
+  EXPECT_EQ(n.Numero, "900");
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", n.DataEmissao), "2024-03-05 10:31:00");
+  EXPECT_EQ(n.SituacaoNfse, TStatusNFSe::snNormal);
+
+  TNFSe semHora;
+  ASSERT_TRUE(C->P().LerXML("<NOTA><COD>901</COD><DATA>05/03/2024</DATA><HORA> </HORA></NOTA>", semHora, tipo, tratado));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", semHora.DataEmissao), "2024-03-05 00:00:00");
+
+  TNFSe rps;
+  ASSERT_TRUE(C->P().LerXML("<RPS><SEQUENCIA>15</SEQUENCIA></RPS>", rps, tipo, tratado));
+  EXPECT_EQ(tipo, TtpXML::txmlRPS);
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste
