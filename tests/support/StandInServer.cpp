@@ -72,15 +72,16 @@ const TTestCertificates& TTestCertificates::Get() {
   static std::once_flag once;
   std::call_once(once, [] {
     // Making the keys takes seconds, so the test programs of a build share one set: named by the
-    // script's text and by today's date where the program runs (the certificates' validity is
-    // counted in days from the day they are made), and made by the first program that needs them
+    // script's text and by today's date and UTC offset where the program runs (the certificates'
+    // validity is counted in days from the day they are made, and a set made on another zone's
+    // day would have a day less, or more, here), and made by the first program that needs them
     // while the others wait on the lock.
     const std::string script = PastaSuporte() + "/make-test-certs.sh";
     const std::time_t agora = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&agora, &local);
-    char dia[16];
-    std::strftime(dia, sizeof dia, "%Y%m%d", &local);
+    char dia[32];
+    std::strftime(dia, sizeof dia, "%Y%m%d%z", &local);
     const fs::path raiz = fs::path(BinaryDir()) / "tests" / "certificados";
     fs::create_directories(raiz);
     fs::permissions(raiz, fs::perms::owner_all, fs::perm_options::replace);
