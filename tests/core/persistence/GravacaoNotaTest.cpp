@@ -373,6 +373,9 @@ TEST(GravacaoNotaFilhoTest, SavesUntilKilled) {
   ASSERT_TRUE(DmConnect->dbxConexao.Aberta()) << (caixas.Textos.empty() ? "" : caixas.Textos.front());
   ConfigurarEmissor(pasta);
   std::ofstream(std::string(pasta) + "/pronto") << "1";
+  // One byte a finished save, so the parent can kill in the course of the saves however slow
+  // the machine is.
+  std::ofstream progresso(std::string(pasta) + "/progresso", std::ios::app);
   for (int i = 0;; ++i) {
     const int numero = 1 + i % 4;
     Nota_Open(ChaveDe(numero));
@@ -381,6 +384,7 @@ TEST(GravacaoNotaFilhoTest, SavesUntilKilled) {
       DmDao->cdsNota.FieldByName("FILE_XML").SetAsString("<nfeProc versao=\"" + std::to_string(i) + "\"/>");
     }
     Nota_Gravar(Documento(numero), i < 4 ? 10 : (i / 4 % 2 ? 25 : 45), "", 55, 0);
+    progresso << '.' << std::flush;
   }
 }
 
@@ -410,12 +414,17 @@ TEST_F(GravacaoNotaTest, AfterAKillTheReturnFilesAndArchiveSayWhatTheDatabaseRec
   std::string filtro = "--gtest_filter=GravacaoNotaFilhoTest.SavesUntilKilled";
   char* argv[] = {programa.data(), filtro.data(), nullptr};
 
+  const std::string progresso = pasta + "/progresso";
+  // Each kill comes after a random count of the child's saves and a random pause, so it falls
+  // anywhere in a save's course; counted in saves, not in time, it does so on a loaded machine too.
   std::mt19937 sorte(20261215);
-  std::uniform_int_distribution<int> espera(0, 400);
+  std::uniform_int_distribution<int> saves(2, 8);
+  std::uniform_int_distribution<int> espera(0, 60);
   int adiantados = 0, desatualizados = 0, semArquivo = 0, marcasRestantes = 0, salvas = 0;
   for (int r = 0; r < rodadas; ++r) {
     SCOPED_TRACE("round " + std::to_string(r));
     fs::remove(pronto);
+    fs::remove(progresso);
     pid_t pid = 0;
     posix_spawn_file_actions_t saidas;
     ::posix_spawn_file_actions_init(&saidas);
@@ -436,6 +445,15 @@ TEST_F(GravacaoNotaTest, AfterAKillTheReturnFilesAndArchiveSayWhatTheDatabaseRec
     while (!fs::exists(pronto) && std::chrono::steady_clock::now() < limite && ::waitpid(pid, &estado, WNOHANG) == 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(fs::exists(pronto)) << "the child did not start: " << teste::ReadFile(raizFilho + "/saida.txt");
+    const std::uintmax_t feitas = static_cast<std::uintmax_t>(saves(sorte));
+    const auto salvasDoFilho = [&] {
+      std::error_code ec;
+      const std::uintmax_t n = fs::file_size(progresso, ec);
+      return ec ? std::uintmax_t{0} : n;
+    };
+    while (salvasDoFilho() < feitas && std::chrono::steady_clock::now() < limite &&
+           ::waitpid(pid, &estado, WNOHANG) == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(espera(sorte)));
     ::kill(pid, SIGKILL);
     ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
