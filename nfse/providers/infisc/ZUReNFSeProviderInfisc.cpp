@@ -200,15 +200,18 @@ const TZUReXmlNode* TZUReNFSeProviderInfisc::LerResposta(TZUReXmlDocument& Docum
 void TZUReNFSeProviderInfisc::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRetorno(R, [&] {
     TZUReXmlDocument doc;
-    const TZUReXmlNode* resposta = LerResposta(doc, R, "confirmaLote");
-    if (!resposta) return;
-    // The code the system gave the lot replaces the number sent: the status query asks by it.
-    const std::string lote = TextoInfiscProvedor(resposta, "cLote");
-    if (!lote.empty()) R.NumeroLote = lote;
-    R.Data = ObterDataHoraFilho(resposta, "dhRecbto");
-    R.Situacao = TextoInfiscProvedor(resposta, "sit");
-    LerMensagensRetorno(resposta, R, "motivos", "mot");
+    LerLote(LerResposta(doc, R, "confirmaLote"), R);
   });
+}
+
+void TZUReNFSeProviderInfisc::LerLote(const TZUReXmlNode* AResposta, TNFSeWebserviceResponse& R) {
+  if (!AResposta) return;
+  // The code the system gave the lot replaces the number sent: the status query asks by it.
+  const std::string lote = TextoInfiscProvedor(AResposta, "cLote");
+  if (!lote.empty()) R.NumeroLote = lote;
+  R.Data = ObterDataHoraFilho(AResposta, "dhRecbto");
+  R.Situacao = TextoInfiscProvedor(AResposta, "sit");
+  LerMensagensRetorno(AResposta, R, "motivos", "mot");
 }
 
 // -- Messages ---------------------------------------------------------------------------------
@@ -272,12 +275,8 @@ void TZUReNFSeProviderInfisc::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRps
     TZUReXmlDocument doc;
     const TZUReXmlNode* resposta = LerResposta(doc, R, "resultadoLote");
     if (!resposta) return;
-    const std::string lote = TextoInfiscProvedor(resposta, "cLote");
-    if (!lote.empty()) R.NumeroLote = lote;
-    R.Data = ObterDataHoraFilho(resposta, "dhRecbto");
-    R.Situacao = TextoInfiscProvedor(resposta, "sit");
     // A lot refused as a whole says why under the answer itself.
-    LerMensagensRetorno(resposta, R, "motivos", "mot");
+    LerLote(resposta, R);
     const std::vector<const TZUReXmlNode*> notas = NotasDaResposta(resposta);
     if (notas.empty()) {
       if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);

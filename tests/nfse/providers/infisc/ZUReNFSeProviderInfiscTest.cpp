@@ -152,6 +152,26 @@ TEST_F(InfiscTest, LoteDeTresRpsEmEnvioLote) {
   EXPECT_TRUE(Notas().Items(0)->XmlNfse().empty());
 }
 
+// The component's emission: the lot, then its status asked by the code the system gave it, the
+// NFS-e it returns stored into its note.
+TEST_F(InfiscTest, EmissaoConsultaOLotePeloCodigoDado) {
+  NovaNotaInfisc(Notas(), "15");
+  Responder({RespostaInfisc("enviarLoteNotas", "<confirmaLote><cLote>77</cLote><sit>200</sit></confirmaLote>"),
+             RespostaInfisc("obterCriticaLote", "<resultadoLote><cLote>77</cLote>" + NotaRespostaInfisc("15") +
+                                                    "</resultadoLote>")});
+  C->Emitir("15");
+  ASSERT_EQ(Servidor->RequestCount(), 2u);
+  EXPECT_NE(Servidor->Request(1).Body.find("<obterCriticaLoteRequest><pedidoStatusLote versao=\"1.0\"><CNPJ>"
+                                           "11222333000181</CNPJ><cLote>77</cLote></pedidoStatusLote>"),
+            std::string::npos)
+      << Servidor->Request(1).Body;
+  const TNFSeConsultaLoteRpsResponse& r = C->WebService().ConsultaLoteRps;
+  EXPECT_EQ(Lista(r.Erros), "");
+  ASSERT_EQ(Notas().Count(), 1);
+  EXPECT_TRUE(Notas().Items(0)->Confirmada());
+  EXPECT_NE(Notas().Items(0)->XmlNfse().find("<chvAcessoNFSe>CH15</chvAcessoNFSe>"), std::string::npos);
+}
+
 TEST_F(InfiscTest, PedidosDeCadaVersao) {
   const std::string cnpj = "<CNPJ>11222333000181</CNPJ>";
   const std::string chave = "351122233300018101" "00A000000015000000007";
