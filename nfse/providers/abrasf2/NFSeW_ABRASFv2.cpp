@@ -135,6 +135,11 @@ TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarInfDeclaracaoPrestacaoServico() {
   return no;
 }
 
+void TNFSeW_ABRASFv2::DefinirIDRps() {
+  if (PrefixoIDRps.empty()) return TNFSeWClass::DefinirIDRps();
+  NFSe->InfID.ID = PrefixoIDRps + NFSe->IdentificacaoRps.Numero + NFSe->IdentificacaoRps.Serie;
+}
+
 TNFSeWClass::TNoXml TNFSeW_ABRASFv2::GerarRps() {
   // The inner Rps takes the "Rps_" Id; the declaration keeps the "Dec_" one written above.
   DefinirIDRps();

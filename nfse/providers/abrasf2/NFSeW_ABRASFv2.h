@@ -176,6 +176,9 @@ struct TLeiauteAbrasf2 {
   // The default namespace that InfDeclaracaoPrestacaoServico declares (ObterNameSpaceDeclaracao);
   // empty: none.
   std::string NameSpaceDeclaracao;
+  // The RPS's Id as this text followed by its number and series as stored ("rps" + "10" + "A");
+  // empty: the writer base's "Rps_" and the number's digits.
+  std::string PrefixoIDRps;
 
   std::span<const TRegraVersaoAbrasf2> RegrasDeVersao = RegrasVersaoAbrasf2();
   // The provider's rules by note; none: the note changes no setting.
@@ -210,6 +213,7 @@ protected:
   virtual std::string ObterNameSpaceDeclaracao();
   virtual TNoXml GerarInfDeclaracaoPrestacaoServico();
   virtual TNoXml GerarRps();
+  void DefinirIDRps() override;
   virtual TNoXml GerarIdentificacaoRps();
   virtual TNoXml GerarRpsSubstituido();
   virtual TNoXml GerarServico();

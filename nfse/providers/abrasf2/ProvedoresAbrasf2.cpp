@@ -731,11 +731,38 @@ constexpr TOperacoesNFSe kSoAEmissao = {TMetodo::tmConsultarLote, TMetodo::tmCon
                                         TMetodo::tmConsultarNFSeServicoTomado, TMetodo::tmCancelarNFSe,
                                         TMetodo::tmSubstituirNFSe, TMetodo::tmTeste};
 
+// Infisc 2.01: the taker's country always, the Rps in no namespace of its own (it takes the
+// envelope's) and named "rps" + its number and series as stored.
+constexpr TAjusteAbrasf2 kAjustesInfisc201[] = {
+    {&LA2::NrOcorrCodigoPaisTomador, 1},
+    {&TNFSeWClass::GerarNSRps, false},
+    {&LA2::PrefixoIDRps, "rps"},
+};
+// Infisc 2.03: the taker's country always, the rate to two decimals.
+constexpr TAjusteAbrasf2 kAjustesInfisc203[] = {
+    {&LA2::NrOcorrCodigoPaisTomador, 1},
+    {&TNFSeWClass::GerarNSRps, true},
+    {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
+};
 // RLZ 2.03: the rate to two decimals, four where the city asks.
 constexpr TAjusteAbrasf2 kAjustesRLZ203[] = {
     {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe2},
     {&TNFSeWClass::FormatoAliq, TZUReTipoCampo::tcDe4, "Aliquota4Casas"},
 };
+// What Infisc signs in both of its ABRASF versions: every RPS, the batch, the queries and the
+// cancellation.
+constexpr unsigned kAssinarInfisc = A::Rps | A::LoteRps | A::ConsultarLote | A::ConsultarNFSeRps |
+                                    A::ConsultarNFSePorFaixa | A::ConsultarNFSeServicoPrestado |
+                                    A::ConsultarNFSeServicoTomado | A::CancelarNFSe;
+
+// Infisc 2.01's cabecalho declares no namespace: it takes the envelope's default one, as the
+// messages do.
+std::string CabecalhoInfisc201(const TZUReNFSeXProvider& P) {
+  return TElementoXml("cabecalho")
+      .Atributo("versao", P.ConfigWebServices().VersaoAtrib)
+      .Xml(TElementoXml("versaoDados").Texto(P.ConfigWebServices().VersaoDados));
+}
+
 // Saatri writes the ISS value and the rate of every RPS and names its Rps.
 constexpr TAjusteAbrasf2 kAjustesSaatri201[] = {
     {&LA2::NrOcorrValorIss, 1},
@@ -1802,6 +1829,30 @@ const TProvedorNFSeInfo kProvedoresAbrasf2[] = {
      .VersaoDados = "2.04",
      .VersaoAtrib = "2.04",
      .Ajustes = kAjustesTributus204},
+    // Infisc 2.01: the messages in no namespace, under the envelope's default ABRASF one. No
+    // schema takes a message of no namespace, and the declaration cannot be added for the
+    // check alone: it would change what the signatures cover.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderInfisc201,
+     .Servico = &ServicoInfisc201(),
+     .Assinar = kAssinarInfisc,
+     .NameSpace = "",
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .GeradorCabecalho = &CabecalhoInfisc201,
+     .Validar = false,
+     .VersaoDados = "2.01",
+     .VersaoAtrib = "2.01",
+     .Ajustes = kAjustesInfisc201},
+    // Infisc 2.03: the family's namespaces and header; the cancellation names the series and
+    // the range query its final number.
+    {.Classe = TClasseAbrasf2::TZUReNFSeProviderInfisc203,
+     .Servico = &ServicoInfisc201(),
+     .Assinar = kAssinarInfisc | A::RpsGerarNFSe,
+     .Cabecalho = TCabecalhoNFSe::Abrasf,
+     .CancPreencherSerieNfse = true,
+     .ConsultaPorFaixaPreencherNumNfseFinal = true,
+     .VersaoDados = "2.03",
+     .VersaoAtrib = "2.03",
+     .Ajustes = kAjustesInfisc203},
     // RLZ 2.03: every RPS and the batch signed, no client certificate on the exchange.
     {.Classe = TClasseAbrasf2::TZUReNFSeProviderRLZ203,
      .Servico = &ServicoRLZ203(),

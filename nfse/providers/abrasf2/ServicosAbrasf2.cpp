@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "dfe/base/StrUtils.h"
@@ -1383,6 +1384,46 @@ const TServicoWSNFSe& ServicoEL204() {
                                       {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &CargaOutputXmlNFSe,
                                        &SaidaVaziaComoRetornoVazioNFSe, &TextoComoMensagemNFSe});
     for (TOperacaoWSNFSe& o : r.Operacoes) o.ElementoInterno = o.Elemento + "Request";
+    return r;
+  }();
+  return s;
+}
+
+namespace {
+
+// Infisc answers its two searches with the answer element closed by a second start tag.
+std::string RepararRespostasInfiscNFSe(const std::string& ARetorno) {
+  std::string r = StringReplace(ARetorno, "<Signature>)", "[Signature])");
+  for (const char* elemento : {"ConsultarNfseFaixaResposta", "ConsultarNfseServicoTomadoResposta"}) {
+    const std::string resposta = elemento;
+    const std::string operacao = resposta.substr(0, resposta.size() - std::string_view("Resposta").size());
+    r = StringReplace(r, "<" + resposta + "></" + operacao + "Response>",
+                      "</" + resposta + "></" + operacao + "Response>");
+  }
+  return r;
+}
+
+}  // namespace
+
+const TServicoWSNFSe& ServicoInfisc201() {
+  // Each operation element of no prefix holds the header and the message as markup; the
+  // envelope declares the ABRASF layout namespace as the default one, which a message written
+  // without a namespace takes. No SOAP action.
+  static const TServicoWSNFSe s = [] {
+    TServicoWSNFSe r = ServicoAbrasf2({.Prefixo = "infisc",
+                                       .Sufixo = "",
+                                       .Acao = std::nullopt,
+                                       .Resposta = {},
+                                       .Dados = TDadosMsgNFSe::dmXml,
+                                       .NameSpacePadrao = {}},
+                                      kOperacoesDSF200,
+                                      {&PaginaHtmlComoTextoNFSe, &ExtrairBodyNFSe, &DecodificarRetornoNFSe,
+                                       &ExcluirDeclaracaoRetornoNFSe, &RemoverCaracteresDesnecessarios,
+                                       &RepararRespostasInfiscNFSe, &SaidaVaziaComoRetornoVazioNFSe,
+                                       &TextoComoMensagemNFSe});
+    r = SemElementoDeResposta(r);
+    r.NameSpaces = {"xmlns=\"" + std::string(TZUReNFSeProviderABRASFv2::NameSpaceAbrasf2) + "\""};
+    for (TOperacaoWSNFSe& o : r.Operacoes) o.Elemento = o.Elemento.substr(o.Elemento.find(':') + 1);
     return r;
   }();
   return s;

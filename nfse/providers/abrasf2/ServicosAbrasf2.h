@@ -105,6 +105,7 @@ const TServicoWSNFSe& ServicoTributus204();
 // EL 2.04: each operation O as nfse:O around nfse:ORequest, the header and the message in CDATA,
 // the action the service namespace, "/" and O; only the text of outputXML is read as the message.
 const TServicoWSNFSe& ServicoEL204();
+const TServicoWSNFSe& ServicoInfisc201();
 const TServicoWSNFSe& ServicoRLZ203();
 
 }  // namespace tarvo::nfse

@@ -5,6 +5,7 @@
 #include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/governa/ZUReNFSeProviderGoverna.h"
+#include "nfse/providers/infisc/ZUReNFSeProviderInfisc.h"
 #include "nfse/providers/isscambe/ZUReNFSeProviderISSCambe.h"
 #include "nfse/providers/isslencois/ZUReNFSeProviderISSLencois.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
@@ -139,6 +140,14 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderIntertec,
      .Fabrica = &TZUReNFSeProviderIntertec::New,
      .Servico = &ServicoGiap()},
+    // Infisc's own layouts: the asynchronous lot and its status, the queries by range and key,
+    // the cancellation; 1.1 signs every request.
+    {.Classe = TClasseProprio::TZUReNFSeProviderInfisc,
+     .Fabrica = &TZUReNFSeProviderInfisc::New,
+     .Servico = &ServicoInfisc()},
+    {.Classe = TClasseProprio::TZUReNFSeProviderInfisc101,
+     .Fabrica = &TZUReNFSeProviderInfisc101::New,
+     .Servico = &ServicoInfisc()},
 };
 
 // The family has no generic class: a row without a factory makes nothing.

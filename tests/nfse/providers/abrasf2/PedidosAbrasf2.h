@@ -93,6 +93,25 @@ public:
   inline static constexpr int kCidadeTeste = 9999999;
 
   void AdicionarNota() { Notas().New()->NFSe() = NotaMinimaAbrasf2(); }
+  // The RPS the class writes, with the city's parameters, for a note numbered "010" of series
+  // "A" at the rate 2.5 whose taker has an address; the note's Id in IdRps.
+  std::string GerarRpsDaClasse(TClasseProvedorNFSe classe, const std::string& params, std::string& IdRps) {
+    Usar(classe, "2.03");
+    P().ConfigGeral().Params().SetAsString(params);
+    AdicionarNota();
+    TNFSe& n = Notas().Items(0)->NFSe();
+    n.IdentificacaoRps.Numero = "010";
+    n.IdentificacaoRps.Serie = "A";
+    n.Servico.Valores.Aliquota = 2.5;
+    n.Tomador.RazaoSocial = "Tomador";
+    n.Tomador.IdentificacaoTomador.CpfCnpj = "11222333000181";
+    n.Tomador.Endereco.Endereco = "Rua A";
+    n.Tomador.Endereco.CodigoMunicipio = "3550308";
+    n.Tomador.Endereco.CodigoPais = 1058;
+    const std::string xml = Notas().Items(0)->GerarXML();
+    IdRps = n.InfID.ID;
+    return xml;
+  }
   // Virtual presents no client certificate; the stand-in asks every client for one.
   void UsarVirtual() {
     Usar(TClasseAbrasf2::TZUReNFSeProviderVirtual202, "2.02");

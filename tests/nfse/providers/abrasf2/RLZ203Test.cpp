@@ -35,22 +35,11 @@ TEST_F(RLZ203, AliquotaDoRps) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
-    Usar(caso.Classe, "2.03");
-    P().ConfigGeral().Params().SetAsString(caso.Params);
-    AdicionarNota();
-    TNFSe& n = Notas().Items(0)->NFSe();
-    n.IdentificacaoRps.Numero = "010";
-    n.IdentificacaoRps.Serie = "A";
-    n.Servico.Valores.Aliquota = 2.5;
-    n.Tomador.RazaoSocial = "Tomador";
-    n.Tomador.IdentificacaoTomador.CpfCnpj = "11222333000181";
-    n.Tomador.Endereco.Endereco = "Rua A";
-    n.Tomador.Endereco.CodigoMunicipio = "3550308";
-    n.Tomador.Endereco.CodigoPais = 1058;
-    const std::string xml = Notas().Items(0)->GerarXML();
+    std::string id;
+    const std::string xml = GerarRpsDaClasse(caso.Classe, caso.Params, id);
     for (const std::string& e : caso.Com) EXPECT_NE(xml.find(e), std::string::npos) << e << "\n" << xml;
     for (const std::string& e : caso.Sem) EXPECT_EQ(xml.find(e), std::string::npos) << e << "\n" << xml;
-    EXPECT_EQ(n.InfID.ID, caso.IdRps);
+    EXPECT_EQ(id, caso.IdRps);
   }
 }
 

@@ -1,0 +1,318 @@
+#include "nfse/providers/infisc/NFSeR_Infisc.h"
+
+#include <string>
+
+#include "dfe/base/DateTime.h"
+#include "dfe/base/StrUtils.h"
+#include "dfe/xml/ZUReXmlBase.h"
+#include "dfe/xml/ZUReXmlDocument.h"
+#include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/model/ConversaoNFSe.h"
+#include "nfse/model/NFSe.h"
+
+namespace tarvo::nfse {
+
+namespace {
+
+std::string TextoInfisc(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
+
+// An integer of the layout: its digits, 0 when it has none.
+int InteiroInfisc(const TZUReXmlNode* pai, const std::string& nome) {
+  return StrToIntDef(OnlyNumbers(TextoInfisc(pai, nome)), 0);
+}
+
+// The infNFSe whose groups the document holds: the root itself, its child, or the child of its
+// NFS-e (a wrapper around the document); none without any.
+const TZUReXmlNode* InfNFSeInfisc(const TZUReXmlNode* raiz) {
+  if (!raiz) return nullptr;
+  if (raiz->LocalName() == "infNFSe") return raiz;
+  if (const TZUReXmlNode* inf = ObterFilho(raiz, "infNFSe")) return inf;
+  if (const TZUReXmlNode* nfse = ObterFilho(raiz, "NFS-e")) return ObterFilho(nfse, "infNFSe");
+  return nullptr;
+}
+
+}  // namespace
+
+TNFSeR_Infisc::~TNFSeR_Infisc() = default;
+
+bool TNFSeR_Infisc::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("NFS-e") != std::string::npos; }
+
+bool TNFSeR_Infisc::LerXml() {
+  const TZUReXmlNode* raiz = PrepararLeitura();
+  const bool r = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+  FDocument.reset();
+  return r;
+}
+
+bool TNFSeR_Infisc::LerXmlRps(const TZUReXmlNode* ANode) { return LerXmlNfse(ANode); }
+
+bool TNFSeR_Infisc::LerXmlNfse(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* n = InfNFSeInfisc(ANode);
+  FObservacoes.clear();
+  if (n) {
+    LerId(n);
+    LerPrestador(n);
+    LerTomador(n);
+    LerObra(n);
+    LerDetalhes(n);
+    LerTotal(n);
+    if (const TZUReXmlNode* obs = ObterFilho(n, "Observacoes")) {
+      // The layout names it xinf; some documents write xInf.
+      FObservacoes = TextoInfisc(obs, "xinf");
+      if (FObservacoes.empty()) FObservacoes = TextoInfisc(obs, "xInf");
+    }
+    LerDespesas(n);
+    LerTransportadora(n);
+    LerFaturas(n);
+    LerInformacoesAdicionais(n);
+  }
+  LerCampoLink();
+  return true;
+}
+
+void TNFSeR_Infisc::LerId(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* id = ObterFilho(ANode, "Id");
+  if (!id) return;
+  TNFSe& n = *NFSe;
+  n.cNFSe = InteiroInfisc(id, "cNFS-e");
+  n.CodigoVerificacao = std::to_string(n.cNFSe);
+  bool ok = false;
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, TextoInfisc(id, "natOp"));
+  n.SeriePrestacao = TextoInfisc(id, "serie");
+  n.Numero = TextoInfisc(id, "nNFS-e");
+  n.Competencia = ObterDataHoraFilho(id, "dEmi", TZUReTipoCampo::tcDat);
+  n.refNF = TextoInfisc(id, "refNF");
+  n.infNFSe.ID = OnlyNumbers(n.CodigoVerificacao);
+  const std::string hora = TextoInfisc(id, "hEmi");
+  const int h = StrToIntDef(hora.substr(0, 2), 0);
+  const int m = hora.size() >= 5 ? StrToIntDef(hora.substr(3, 2), 0) : 0;
+  TDateTime t = 0;
+  n.DataEmissao = n.Competencia + (TryEncodeTime(h, m, 0, 0, t) ? t : 0);
+  n.SituacaoNfse = TextoInfisc(id, "anulada") == "S" || TextoInfisc(id, "cancelada") == "S" ? TStatusNFSe::snCancelado
+                                                                                           : TStatusNFSe::snNormal;
+  n.Servico.CodigoMunicipio = TextoInfisc(id, "cMunFG");
+  n.ModeloNFSe = TextoInfisc(id, "mod");
+  n.MotivoCancelamento = TextoInfisc(id, "motCanc");
+  n.Producao = TextoInfisc(id, "ambienteEmi") == "1" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.EmpreitadaGlobal =
+      TextoInfisc(id, "empreitadaGlobal") == "1" ? TEmpreitadaGlobal::EgConstrucaoCivil : TEmpreitadaGlobal::EgOutros;
+}
+
+void TNFSeR_Infisc::LerEnderecoInfisc(const TZUReXmlNode* AEndereco, TEndereco& e) {
+  if (!AEndereco) return;
+  e.Endereco = TextoInfisc(AEndereco, "xLgr");
+  e.Numero = TextoInfisc(AEndereco, "nro");
+  e.Complemento = TextoInfisc(AEndereco, "xCpl");
+  e.Bairro = TextoInfisc(AEndereco, "xBairro");
+  e.CodigoMunicipio = TextoInfisc(AEndereco, "cMun");
+  e.xMunicipio = TextoInfisc(AEndereco, "xMun");
+  e.UF = TextoInfisc(AEndereco, "UF");
+  e.CEP = TextoInfisc(AEndereco, "CEP");
+  if (e.xMunicipio.empty()) {
+    std::string uf;
+    e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
+    if (e.UF.empty()) e.UF = uf;
+  }
+  e.CodigoPais = InteiroInfisc(AEndereco, "cPais");
+  e.xPais = TextoInfisc(AEndereco, "xPais");
+}
+
+void TNFSeR_Infisc::LerPrestador(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* p = ObterFilho(ANode, "emit");
+  if (!p) p = ObterFilho(ANode, "prest");
+  if (!p) return;
+  TDadosPrestador& d = NFSe->Prestador;
+  d.RazaoSocial = TextoInfisc(p, "xNome");
+  d.NomeFantasia = TextoInfisc(p, "xFant");
+  d.IdentificacaoPrestador.CpfCnpj = TextoInfisc(p, "CNPJ");
+  d.IdentificacaoPrestador.InscricaoMunicipal = TextoInfisc(p, "IM");
+  d.IdentificacaoPrestador.InscricaoEstadual = TextoInfisc(p, "IE");
+  LerEnderecoInfisc(ObterFilho(p, "end"), d.Endereco);
+  // The codes as the writer gives them: 1 Simples Nacional, 2 small business, 3 the normal
+  // regime, which is no special regime at all; a document without one says Simples Nacional.
+  using R = TnfseRegimeEspecialTributacao;
+  const std::string regime = TextoInfisc(p, "regimeTrib");
+  switch (regime.empty() ? 1 : StrToIntDef(regime, 1)) {
+    case 1: NFSe->RegimeEspecialTributacao = R::retSimplesNacional; break;
+    case 2: NFSe->RegimeEspecialTributacao = R::retMicroempresarioEmpresaPP; break;
+    case 3: NFSe->RegimeEspecialTributacao = R::retNenhum; break;
+    default: NFSe->RegimeEspecialTributacao = R::retLucroReal; break;
+  }
+  d.Contato.Telefone = TextoInfisc(p, "fone");
+  d.Contato.Email = TextoInfisc(p, "xEmail");
+  d.Contato.xSite = TextoInfisc(p, "xSite");
+}
+
+void TNFSeR_Infisc::LerTomador(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* t = ObterFilho(ANode, "TomS");
+  if (!t) return;
+  TDadosTomador& d = NFSe->Tomador;
+  d.RazaoSocial = TextoInfisc(t, "xNome");
+  d.IdentificacaoTomador.CpfCnpj = TextoInfisc(t, "CNPJ");
+  if (d.IdentificacaoTomador.CpfCnpj.empty()) d.IdentificacaoTomador.CpfCnpj = TextoInfisc(t, "CPF");
+  d.IdentificacaoTomador.InscricaoMunicipal = TextoInfisc(t, "IM");
+  d.IdentificacaoTomador.InscricaoEstadual = TextoInfisc(t, "IE");
+  LerEnderecoInfisc(ObterFilho(t, "ender"), d.Endereco);
+  d.Contato.Telefone = TextoInfisc(t, "fone");
+  d.Contato.Email = TextoInfisc(t, "xEmail");
+}
+
+void TNFSeR_Infisc::LerObra(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* o = ObterFilho(ANode, "dadosDaObra");
+  if (!o) return;
+  TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
+  TEndereco& e = c.Endereco;
+  e.Endereco = TextoInfisc(o, "xLogObra");
+  e.Complemento = TextoInfisc(o, "xComplObra");
+  e.Numero = TextoInfisc(o, "vNumeroObra");
+  e.Bairro = TextoInfisc(o, "xBairroObra");
+  e.CEP = TextoInfisc(o, "xCepObra");
+  e.CodigoMunicipio = TextoInfisc(o, "cCidadeObra");
+  e.xMunicipio = TextoInfisc(o, "xCidadeObra");
+  e.UF = TextoInfisc(o, "xUfObra");
+  e.CodigoPais = InteiroInfisc(o, "cPaisObra");
+  e.xPais = TextoInfisc(o, "xPaisObra");
+  c.Art = TextoInfisc(o, "numeroArt");
+  c.nCei = TextoInfisc(o, "numeroCei");
+  c.nProj = TextoInfisc(o, "numeroProj");
+  c.nMatri = TextoInfisc(o, "numeroMatri");
+}
+
+void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
+  TNFSe& n = *NFSe;
+  for (const TZUReXmlNode* det : ANode->Childrens().FindAllAnyNs("det")) {
+    LerIBSCBS(ObterFilho(det, "IBSCBS"), n.IBSCBS);
+    const TZUReXmlNode* s = ObterFilho(det, "serv");
+    if (!s) continue;
+    TItemServicoCollectionItem& it = *n.Servico.ItemServico.New();
+    it.CodServ = TextoInfisc(s, "cServ");
+    it.Descricao = it.CodServ + " - " + TextoInfisc(s, "xServ");
+    it.Quantidade = DecimalFilho(s, "qTrib", 4);
+    // 1.0 writes the unit value with three decimals, 1.1 with four.
+    it.ValorUnitario = DecimalFilho(s, "vUnit", 4);
+    it.DescontoIncondicionado = DecimalFilho(s, "vDesc");
+    it.Aliquota = DecimalFilho(s, "pISS");
+    it.ValorISS = DecimalFilho(s, "vISS");
+    it.BaseCalculo = DecimalFilho(s, "vBCISS");
+    it.ValorReducao = DecimalFilho(s, "vRed");
+    it.ValorIRRF = DecimalFilho(s, "vRetIR");
+    it.AliqRetIRRF = DecimalFilho(s, "pRetIR");
+    it.ValorBCRetIRRF = DecimalFilho(s, "vBCRetIR");
+    // 1.0 names the withholdings after the law, 1.1 after the tax.
+    auto retencao = [&](const char* lei, const char* tag) {
+      const double v = DecimalFilho(s, lei);
+      return v != 0 ? v : DecimalFilho(s, tag);
+    };
+    it.ValorPIS = retencao("vRetLei10833-PIS-PASEP", "vRetPISPASEP");
+    it.AliqRetPIS = DecimalFilho(s, "pRetPISPASEP");
+    it.ValorBCPIS = DecimalFilho(s, "vBCPISPASEP");
+    it.ValorCOFINS = retencao("vRetLei10833-COFINS", "vRetCOFINS");
+    it.AliqRetCOFINS = DecimalFilho(s, "pRetCOFINS");
+    it.ValorBCCOFINS = DecimalFilho(s, "vBCCOFINS");
+    it.ValorCSLL = retencao("vRetLei10833-CSLL", "vRetCSLL");
+    it.AliqRetCSLL = DecimalFilho(s, "pRetCSLL");
+    it.ValorBCCSLL = DecimalFilho(s, "vBCCSLL");
+    it.ValorINSS = DecimalFilho(s, "vRetINSS");
+    it.AliqRetINSS = DecimalFilho(s, "pRetINSS");
+    it.ValorBCINSS = DecimalFilho(s, "vBCINSS");
+    it.CodLCServ = TextoInfisc(s, "cLCServ");
+    it.ValorTotal = DecimalFilho(s, "vServ", 3);
+    if (const TZUReXmlNode* st = ObterFilho(det, "ISSST")) {
+      it.AliqISSST = DecimalFilho(st, "pISSST");
+      it.ValorISSST = DecimalFilho(st, "vISSST");
+      // Only a base the group states replaces the line's.
+      if (ObterFilho(st, "vBCST")) it.BaseCalculo = DecimalFilho(st, "vBCST");
+    }
+    it.totalAproxTribServ = DecimalFilho(s, "totalAproxTribServ");
+    if (n.Servico.MunicipioIncidencia == 0) n.Servico.MunicipioIncidencia = InteiroInfisc(s, "localTributacao");
+    if (n.Servico.CodigoNBS.empty()) n.Servico.CodigoNBS = TextoInfisc(s, "cNBS");
+  }
+  if (n.Servico.MunicipioIncidencia == 0) n.Servico.MunicipioIncidencia = StrToIntDef(n.Servico.CodigoMunicipio, 0);
+}
+
+void TNFSeR_Infisc::LerTotal(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* t = ObterFilho(ANode, "total");
+  if (!t) return;
+  TValores& v = NFSe->Servico.Valores;
+  v.ValorServicos = DecimalFilho(t, "vServ");
+  v.DescontoIncondicionado = DecimalFilho(t, "vDesc");
+  v.ValorLiquidoNfse = DecimalFilho(t, "vtLiq");
+  v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  v.ValorDespesasNaoTributaveis = DecimalFilho(t, "vtDespesas");
+  v.totalAproxTrib = DecimalFilho(t, "totalAproxTrib");
+  if (const TZUReXmlNode* iss = ObterFilho(t, "ISS")) {
+    v.BaseCalculo = DecimalFilho(iss, "vBCISS");
+    v.ValorIss = DecimalFilho(iss, "vISS");
+    v.ValorIssRetido = DecimalFilho(iss, "vSTISS");
+    if (v.ValorIssRetido > 0) v.IssRetido = TnfseSituacaoTributaria::stRetencao;
+  }
+  if (const TZUReXmlNode* ret = ObterFilho(t, "Ret")) {
+    v.ValorIr = DecimalFilho(ret, "vRetIR");
+    v.ValorPis = DecimalFilho(ret, "vRetPISPASEP");
+    v.ValorCofins = DecimalFilho(ret, "vRetCOFINS");
+    v.ValorCsll = DecimalFilho(ret, "vRetCSLL");
+    v.ValorInss = DecimalFilho(ret, "vRetINSS");
+    v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
+  }
+}
+
+void TNFSeR_Infisc::LerDespesas(const TZUReXmlNode* ANode) {
+  auto ler = [this](const TZUReXmlNode* d) {
+    TDespesaCollectionItem& item = *NFSe->Despesa.New();
+    item.nItemDesp = TextoInfisc(d, "nItemDesp");
+    item.xDesp = TextoInfisc(d, "xDesp");
+    item.dDesp = ObterDataHoraFilho(d, "dDesp", TZUReTipoCampo::tcDat);
+    item.vDesp = DecimalFilho(d, "vDesp");
+  };
+  // The writer nests each expense in a despesa of its own; a group that holds the fields
+  // directly is one expense.
+  for (const TZUReXmlNode* despesas : ANode->Childrens().FindAllAnyNs("despesas")) {
+    const TZUReXmlNodeArray itens = despesas->Childrens().FindAllAnyNs("despesa");
+    if (itens.empty()) {
+      ler(despesas);
+      continue;
+    }
+    for (const TZUReXmlNode* d : itens) ler(d);
+  }
+}
+
+void TNFSeR_Infisc::LerTransportadora(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* t = ObterFilho(ANode, "transportadora");
+  if (!t) return;
+  TDadosTransportadora& d = NFSe->Transportadora;
+  d.xNomeTrans = TextoInfisc(t, "xNomeTrans");
+  d.xCpfCnpjTrans = TextoInfisc(t, "xCpfCnpjTrans");
+  d.xInscEstTrans = TextoInfisc(t, "xInscEstTrans");
+  d.xPlacaTrans = TextoInfisc(t, "xPlacaTrans");
+  d.xEndTrans = TextoInfisc(t, "xEndTrans");
+  d.cMunTrans = InteiroInfisc(t, "cMunTrans");
+  d.xMunTrans = TextoInfisc(t, "xMunTrans");
+  d.xUFTrans = TextoInfisc(t, "xUfTrans");
+  d.cPaisTrans = InteiroInfisc(t, "cPaisTrans");
+  d.xPaisTrans = TextoInfisc(t, "xPaisTrans");
+  bool ok = false;
+  d.vTipoFreteTrans = StrToFrete(ok, TextoInfisc(t, "vTipoFreteTrans"));
+}
+
+void TNFSeR_Infisc::LerFaturas(const TZUReXmlNode* ANode) {
+  const TZUReXmlNode* f = ObterFilho(ANode, "faturas");
+  if (!f) return;
+  for (const TZUReXmlNode* fat : f->Childrens().FindAllAnyNs("fat")) {
+    TParcelasCollectionItem& p = *NFSe->CondicaoPagamento.Parcelas.New();
+    p.Parcela = TextoInfisc(fat, "nFat");
+    p.DataVencimento = ObterDataHoraFilho(fat, "dVenc", TZUReTipoCampo::tcDat);
+    p.Valor = DecimalFilho(fat, "vFat");
+  }
+}
+
+void TNFSeR_Infisc::LerInformacoesAdicionais(const TZUReXmlNode* ANode) {
+  TNFSe& n = *NFSe;
+  const TZUReXmlNodeArray pedacos = ANode->Childrens().FindAllAnyNs("infAdic");
+  std::string texto;
+  for (const TZUReXmlNode* p : pedacos) texto += p->Content();
+  if (pedacos.empty()) texto = FObservacoes;
+  n.OutrasInformacoes = FpQuebradeLinha.empty() ? texto : StringReplace(texto, FpQuebradeLinha, "\r\n");
+  n.infAdicAT = TextoInfisc(ANode, "infAdicAT") == "1" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+}
+
+}  // namespace tarvo::nfse
