@@ -106,7 +106,9 @@ std::string TextoComoErrosNFSe(const std::string& ARetorno) {
   const std::string texto = Trim(ARetorno);
   // Blanks alone are no answer, and are reported as the empty one.
   if (texto.empty()) return {};
-  if (texto.find('<') != std::string::npos && texto.find('>') != std::string::npos) return ARetorno;
+  // A system's words may hold a "<" of their own ("Campo <x> inválido"): only a text that opens
+  // as markup is taken for XML.
+  if (texto.front() == '<') return ARetorno;
   std::string erros;
   if (texto.front() == '{') {
     const nlohmann::json j = nlohmann::json::parse(texto, nullptr, false);

@@ -36,8 +36,8 @@ std::string RetornoPelaDeclaracaoNFSe(const std::string& ARetorno);
 // A JSON or plain-text answer (a gateway's words, an OAuth-style refusal) as an error list
 // under the root "a": "<a><erros><erro><codigo/><descricao/><correcao/></erro></erros></a>". A
 // JSON object naming "error" gives its "error_description" (else the "error" itself) with
-// "error" as the code; any other text is one error of its whole words, with no code. A text
-// holding both "<" and ">" is left as it is; one of blanks only comes back empty.
+// "error" as the code; any other text is one error of its whole words, with no code. XML (a
+// text that opens with "<") is left as it is; one of blanks only comes back empty.
 std::string TextoComoErrosNFSe(const std::string& ARetorno);
 
 // Whether a system's message says that the token a call carried has expired ("Token expirado",

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -261,6 +262,27 @@ TEST_F(SiappaTest, EscritaDoRps) {
   EXPECT_NE(corpo.find("<ws_001_in_tom_nome_rso>Tomador &amp; Filhos &lt;ME&gt;</ws_001_in_tom_nome_rso>"),
             std::string::npos);
   EXPECT_NE(corpo.find("<ws_001_in_prest_ws_senha>se&lt;n&gt;ha&amp;1</ws_001_in_prest_ws_senha>"), std::string::npos);
+}
+
+TEST_F(SiappaTest, ArquivosSalvosSemSenhaNemToken) {
+  C->Configuracoes().WebServices().SetSalvar(true);
+  Responder({TokenSiappa("<Ws_000_out_token>TOKEN-NOVO-9</Ws_000_out_token><Ws_000_out_status_retorno>S"
+                         "</Ws_000_out_status_retorno>")});
+  EXPECT_EQ(GerarToken().Token, "TOKEN-NOVO-9");
+  NovaNotaSiappa(Notas());
+  Responder({EmissaoSiappa("77")});
+  EXPECT_EQ(Lista(Emitir("7").Erros), "");
+  int arquivos = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Pasta.Path(""))) {
+    if (!e.is_regular_file()) continue;
+    ++arquivos;
+    const std::string conteudo = tarvo::teste::ReadTestFile(e.path().string());
+    SCOPED_TRACE(e.path().string());
+    for (const char* segredo : {"se&lt;n&gt;ha&amp;1", "se<n>ha&1", "TOKEN-123", "TOKEN-NOVO-9"})
+      EXPECT_EQ(conteudo.find(segredo), std::string::npos) << segredo << "\n" << conteudo;
+  }
+  // The requests and answers of both calls, and the RPS.
+  EXPECT_GE(arquivos, 5);
 }
 
 TEST_F(SiappaTest, RespostasDoToken) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -159,6 +160,25 @@ TEST_F(SigISSWebTest, LoginEmJsonETokenDaResposta) {
                                           &saida),
             0)
       << saida << pedido.Body;
+}
+
+TEST_F(SigISSWebTest, ArquivosSalvosSemSenhaNemToken) {
+  C->Configuracoes().WebServices().SetSalvar(true);
+  C->WebService().GerarToken.Token.clear();
+  Responder({RespostaSigISSWeb(ErrosSigISSWeb("", kTokenSigISSWeb))});
+  EXPECT_EQ(GerarToken().Token, kTokenSigISSWeb);
+  Responder({RespostaSigISSWeb(kNFSeSigISSWeb)});
+  EXPECT_EQ(Lista(ConsultarRps("15", "A").Erros), "");
+  int arquivos = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(Pasta.Path(""))) {
+    if (!e.is_regular_file()) continue;
+    ++arquivos;
+    const std::string conteudo = tarvo::teste::ReadTestFile(e.path().string());
+    SCOPED_TRACE(e.path().string());
+    for (const char* segredo : {"s\\\"e/nha", "s\"e/nha"}) EXPECT_EQ(conteudo.find(segredo), std::string::npos) << conteudo;
+    EXPECT_EQ(conteudo.find("eyJhbGciOi"), std::string::npos) << conteudo;
+  }
+  EXPECT_GE(arquivos, 4);
 }
 
 TEST_F(SigISSWebTest, SoUmaRespostaDaFormaDocumentadaDaOToken) {
