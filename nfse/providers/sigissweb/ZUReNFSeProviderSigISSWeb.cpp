@@ -16,7 +16,6 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/NotasFiscais.h"
-#include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/CargaDoRetorno.h"
@@ -62,10 +61,11 @@ const TZUReXmlNode* PrimeiroSemCaixaSigISSWeb(const TZUReXmlNode* no, const std:
   return nullptr;
 }
 
-TOperacaoWSNFSe OperacaoSigISSWeb(TMetodo metodo, const char* http, bool comToken) {
+TOperacaoWSNFSe OperacaoSigISSWeb(TMetodo metodo, const char* http, const char* tipo, bool comToken) {
   TOperacaoWSNFSe o;
   o.Metodo = metodo;
   o.MetodoHttp = http;
+  o.MimeType = tipo;
   if (comToken) o.CabecalhosHttp = {{"Authorization", {ValorDeNFSe(TFonteValorNFSe::fvToken)}}};
   return o;
 }
@@ -102,12 +102,12 @@ const TServicoWSNFSe& ServicoSigISSWeb() {
     TServicoWSNFSe r;
     r.Envelope = TEnvelopeNFSe::enRest;
     r.MimeType = "application/json";
-    TOperacaoWSNFSe login = OperacaoSigISSWeb(M::tmGerarToken, "POST", false);
+    TOperacaoWSNFSe login = OperacaoSigISSWeb(M::tmGerarToken, "POST", "application/json", false);
     // The login's answer is the token itself.
     login.ElementosSecretos = {"descricao"};
-    r.Operacoes = {login, OperacaoSigISSWeb(M::tmGerar, "POST", true),
-                   OperacaoSigISSWeb(M::tmConsultarNFSePorRps, "GET", true),
-                   OperacaoSigISSWeb(M::tmCancelarNFSe, "GET", true)};
+    r.Operacoes = {login, OperacaoSigISSWeb(M::tmGerar, "POST", "text/xml", true),
+                   OperacaoSigISSWeb(M::tmConsultarNFSePorRps, "GET", "application/json", true),
+                   OperacaoSigISSWeb(M::tmCancelarNFSe, "GET", "application/json", true)};
     r.TratamentoRetorno = {&RetornoPelaDeclaracaoNFSe,      &PaginaHtmlComoTextoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe,   &TextoComoErrosNFSe,
                            &RemoverIdentacao,               &RemoverCaracteresDesnecessarios,
@@ -150,17 +150,10 @@ std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISSWeb::CriarLeitorXml(TNFSe& A
   return r;
 }
 
-std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderSigISSWeb::CriarServiceClient(TMetodo AMetodo) {
-  const std::string url = Trim(GetWebServiceURL(AMetodo));
-  if (url.empty())
-    throw EZUReNFSeException(std::string(Owner()->Configuracoes().WebServices().AmbienteCodigo() == 1
-                                             ? URLProducaoNaoInformada
-                                             : URLHomologacaoNaoInformada));
-  const TOperacaoWSNFSe* op = ServicoWS()->Operacao(AMetodo);
-  std::string base = url;
+std::string TZUReNFSeProviderSigISSWeb::AjustarEnderecoServico(TMetodo, const std::string& AURL) const {
+  std::string base = AURL;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  return std::make_unique<TZUReNFSeXWebservice>(Owner(), AMetodo, base + "/" + FpPath, op ? op->MetodoHttp : "POST",
-                                                FpMimeType, ServicoWS());
+  return base + "/" + FpPath;
 }
 
 bool TZUReNFSeProviderSigISSWeb::TokenDoLogin(const std::string& ATexto) {
@@ -209,7 +202,6 @@ void TZUReNFSeProviderSigISSWeb::PrepararEmitir(TNFSeEmiteResponse& R) {
   for (const std::string& x : rps) R.ArquivoEnvio += ExcluirDeclaracaoXml(x);
   R.ArquivoEnvio = kDeclaracaoSigISSWeb + SoLatin1SigISSWeb(R.ArquivoEnvio);
   FpPath = "rest/nfes";
-  FpMimeType = "text/xml";
 }
 
 void TZUReNFSeProviderSigISSWeb::TratarRetornoNota(TNFSeWebserviceResponse& R) {
@@ -255,7 +247,6 @@ void TZUReNFSeProviderSigISSWeb::PrepararGerarToken(TNFSeGerarTokenResponse& R) 
   login["senha"] = e.WSSenha;
   R.ArquivoEnvio = login.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   FpPath = "rest/login";
-  FpMimeType = "application/json";
 }
 
 void TZUReNFSeProviderSigISSWeb::TratarRetornoGerarToken(TNFSeGerarTokenResponse& R) {
@@ -288,7 +279,6 @@ void TZUReNFSeProviderSigISSWeb::PrepararConsultarNFSeporRps(TNFSeConsultaNFSepo
   }
   FpPath = "rest/nfes/pegaxml/" + CodificarSegmentoURLNFSe(R.NumeroRps) + "/serierps/" +
            CodificarSegmentoURLNFSe(R.SerieRps);
-  FpMimeType = "application/json";
   R.ArquivoEnvio.clear();
 }
 
@@ -315,7 +305,6 @@ void TZUReNFSeProviderSigISSWeb::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& 
   // Every segment encoded: a reason with "/" or "?" would otherwise change the route.
   FpPath = "rest/nfes/cancela/" + CodificarSegmentoURLNFSe(c.NumeroNFSe) + "/serie/" +
            CodificarSegmentoURLNFSe(c.SerieNFSe) + "/motivo/" + CodificarSegmentoURLNFSe(c.MotCancelamento);
-  FpMimeType = "application/json";
   R.ArquivoEnvio.clear();
 }
 

@@ -37,9 +37,8 @@ public:
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
-  // The client for the operation's address, one "/" and the route its preparation chose, with
-  // the preparation's content type.
-  std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
+  // The operation's address, one "/" and the route its preparation chose.
+  std::string AjustarEnderecoServico(TMetodo AMetodo, const std::string& AURL) const override;
 
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;
   void TratarRetornoEmitir(TNFSeEmiteResponse& Response) override;
@@ -62,7 +61,6 @@ private:
   void TratarRetornoNota(TNFSeWebserviceResponse& Response);
 
   std::string FpPath;
-  std::string FpMimeType;
 };
 
 }  // namespace tarvo::nfse

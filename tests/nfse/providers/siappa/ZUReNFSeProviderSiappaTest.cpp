@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -272,17 +271,14 @@ TEST_F(SiappaTest, ArquivosSalvosSemSenhaNemToken) {
   NovaNotaSiappa(Notas());
   Responder({EmissaoSiappa("77")});
   EXPECT_EQ(Lista(Emitir("7").Erros), "");
-  int arquivos = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(Pasta.Path(""))) {
-    if (!e.is_regular_file()) continue;
-    ++arquivos;
-    const std::string conteudo = tarvo::teste::ReadTestFile(e.path().string());
-    SCOPED_TRACE(e.path().string());
+  const auto arquivos = ArquivosSalvos();
+  for (const auto& [caminho, conteudo] : arquivos) {
+    SCOPED_TRACE(caminho);
     for (const char* segredo : {"se&lt;n&gt;ha&amp;1", "se<n>ha&1", "TOKEN-123", "TOKEN-NOVO-9"})
       EXPECT_EQ(conteudo.find(segredo), std::string::npos) << segredo << "\n" << conteudo;
   }
   // The requests and answers of both calls, and the RPS.
-  EXPECT_GE(arquivos, 5);
+  EXPECT_GE(arquivos.size(), 5u);
 }
 
 TEST_F(SiappaTest, RespostasDoToken) {

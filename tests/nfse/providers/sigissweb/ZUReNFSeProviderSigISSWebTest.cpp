@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -169,16 +168,13 @@ TEST_F(SigISSWebTest, ArquivosSalvosSemSenhaNemToken) {
   EXPECT_EQ(GerarToken().Token, kTokenSigISSWeb);
   Responder({RespostaSigISSWeb(kNFSeSigISSWeb)});
   EXPECT_EQ(Lista(ConsultarRps("15", "A").Erros), "");
-  int arquivos = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(Pasta.Path(""))) {
-    if (!e.is_regular_file()) continue;
-    ++arquivos;
-    const std::string conteudo = tarvo::teste::ReadTestFile(e.path().string());
-    SCOPED_TRACE(e.path().string());
-    for (const char* segredo : {"s\\\"e/nha", "s\"e/nha"}) EXPECT_EQ(conteudo.find(segredo), std::string::npos) << conteudo;
-    EXPECT_EQ(conteudo.find("eyJhbGciOi"), std::string::npos) << conteudo;
+  const auto arquivos = ArquivosSalvos();
+  for (const auto& [caminho, conteudo] : arquivos) {
+    SCOPED_TRACE(caminho);
+    for (const char* segredo : {"s\\\"e/nha", "s\"e/nha", "eyJhbGciOi"})
+      EXPECT_EQ(conteudo.find(segredo), std::string::npos) << segredo << "\n" << conteudo;
   }
-  EXPECT_GE(arquivos, 4);
+  EXPECT_GE(arquivos.size(), 4u);
 }
 
 TEST_F(SigISSWebTest, SoUmaRespostaDaFormaDocumentadaDaOToken) {
