@@ -370,6 +370,8 @@ TZUReNFSeXWebservice::TZUReNFSeXWebservice(TZUReNFSeX* AOwner, TMetodo AMetodo, 
       FPMethod = op->MetodoHttp;
   }
   FPMimeType = AMimeType.empty() ? MimeTypePadraoNFSe(FPEnvelope) : AMimeType;
+  if (const TOperacaoWSNFSe* op = FPServico ? FPServico->Operacao(AMetodo) : nullptr; op && !op->MimeType.empty())
+    FPMimeType = op->MimeType;
   if (FPEnvelope == TEnvelopeNFSe::enMulti1 || FPEnvelope == TEnvelopeNFSe::enMulti2) {
     FPBound = NovoLimiteMultipartNFSe(FPEnvelope);
     FPMimeType = MimeTypeMultipartNFSe(FPBound);

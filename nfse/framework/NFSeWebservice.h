@@ -150,6 +150,9 @@ struct TOperacaoWSNFSe {
   bool CabecalhoSoap = false;
   // The HTTP method of this operation; empty: the service's.
   std::string MetodoHttp;
+  // The content type of this operation (a login posting JSON where the documents go as XML);
+  // empty: the service's, or what the provider gave the call.
+  std::string MimeType;
   // The request element's children in order, in place of ElementoCabecalho and ElementoDados:
   // the header, the message and the values beside them (arg0/arg1, a login, a city code).
   std::vector<TParametroWSNFSe> Parametros;

@@ -2,9 +2,12 @@
 
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
+#include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 
 namespace tarvo::nfse {
@@ -76,5 +79,57 @@ std::string EComercialSoltoComoReferenciaNFSe(const std::string& texto) {
 std::string CargaOutputXmlNFSe(const std::string& ARetorno) { return CargaComoMarcacaoNFSe(ARetorno, "outputXML"); }
 
 std::string CargaReturnNFSe(const std::string& ARetorno) { return CargaComoMarcacaoNFSe(ARetorno, "return"); }
+
+std::string RetornoPelaDeclaracaoNFSe(const std::string& ARetorno) {
+  const std::size_t inicio = ARetorno.find_first_not_of(" \t\r\n");
+  if (inicio != std::string::npos && ARetorno.compare(inicio, 5, "<?xml") == 0) {
+    const std::size_t fim = ARetorno.find("?>", inicio);
+    if (fim != std::string::npos) {
+      const std::string declaracao = LowerCase(ARetorno.substr(inicio, fim - inicio));
+      for (const char* nome : {"iso-8859-1", "iso8859-1", "latin1", "latin-1", "windows-1252", "cp1252"})
+        if (declaracao.find(nome) != std::string::npos) return Win1252ToUtf8(ARetorno.substr(fim + 2));
+    }
+  }
+  return EnsureUtf8(ARetorno);
+}
+
+namespace {
+
+std::string ErroDeTextoNFSe(const std::string& codigo, const std::string& descricao) {
+  return TElementoXml("erro").Xml(TElementoXml("codigo").Texto(codigo) + TElementoXml("descricao").Texto(descricao) +
+                                  TElementoXml("correcao").Texto(""));
+}
+
+}  // namespace
+
+std::string TextoComoErrosNFSe(const std::string& ARetorno) {
+  const std::string texto = Trim(ARetorno);
+  // Blanks alone are no answer, and are reported as the empty one.
+  if (texto.empty()) return {};
+  // A system's words may hold a "<" of their own ("Campo <x> inválido"): only a text that opens
+  // as markup is taken for XML.
+  if (texto.front() == '<') return ARetorno;
+  std::string erros;
+  if (texto.front() == '{') {
+    const nlohmann::json j = nlohmann::json::parse(texto, nullptr, false);
+    if (j.is_object() && j.contains("error")) {
+      const auto textoDe = [&](const char* nome) {
+        const auto it = j.find(nome);
+        return it != j.end() && it->is_string() ? Trim(it->get<std::string>()) : std::string();
+      };
+      const std::string codigo = textoDe("error");
+      const std::string descricao = textoDe("error_description");
+      erros = ErroDeTextoNFSe(codigo, descricao.empty() ? codigo : descricao);
+    }
+  }
+  if (erros.empty()) erros = ErroDeTextoNFSe("", texto);
+  return TElementoXml("a").Xml(TElementoXml("erros").Xml(erros));
+}
+
+bool TokenExpiradoNFSe(std::string_view AMensagem) {
+  const std::string m = LowerCase(std::string(AMensagem));
+  return (m.find("token") != std::string::npos || m.find("jwt") != std::string::npos) &&
+         m.find("expir") != std::string::npos;
+}
 
 }  // namespace tarvo::nfse

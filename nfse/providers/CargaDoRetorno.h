@@ -27,4 +27,21 @@ std::string EComercialSoltoComoReferenciaNFSe(const std::string& ARetorno);
 std::string CargaOutputXmlNFSe(const std::string& ARetorno);
 std::string CargaReturnNFSe(const std::string& ARetorno);
 
+// An answer's bytes as UTF-8: read as Windows-1252 (of which ISO-8859-1's letters are a part)
+// when its XML declaration names ISO-8859-1, Latin-1 or Windows-1252, the declaration then
+// dropped, since it no longer tells the truth; any other answer kept when it is valid UTF-8 and
+// read as Windows-1252 otherwise. A clean-up step that comes first, before any step parses.
+std::string RetornoPelaDeclaracaoNFSe(const std::string& ARetorno);
+
+// A JSON or plain-text answer (a gateway's words, an OAuth-style refusal) as an error list
+// under the root "a": "<a><erros><erro><codigo/><descricao/><correcao/></erro></erros></a>". A
+// JSON object naming "error" gives its "error_description" (else the "error" itself) with
+// "error" as the code; any other text is one error of its whole words, with no code. XML (a
+// text that opens with "<") is left as it is; one of blanks only comes back empty.
+std::string TextoComoErrosNFSe(const std::string& ARetorno);
+
+// Whether a system's message says that the token a call carried has expired ("Token expirado",
+// "token expired", "JWT expired"), letter case aside: the caller then has to ask for a new one.
+bool TokenExpiradoNFSe(std::string_view AMensagem);
+
 }  // namespace tarvo::nfse

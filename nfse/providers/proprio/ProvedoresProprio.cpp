@@ -22,7 +22,9 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderRLZ.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
+#include "nfse/providers/siappa/ZUReNFSeProviderSiappa.h"
 #include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
+#include "nfse/providers/sigissweb/ZUReNFSeProviderSigISSWeb.h"
 #include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD.h"
 #include "nfse/providers/webfisco/ZUReNFSeProviderWebFisco.h"
 
@@ -102,6 +104,16 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS103,
      .Fabrica = &TZUReNFSeProviderSigISS103::New,
      .Servico = &ServicoSigISS103()},
+    // SigISSWeb: a login for a bearer token, one "notafiscal" per POST, the query and the
+    // cancellation as GET routes.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSigISSWeb,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderSigISSWeb>,
+     .Servico = &ServicoSigISSWeb()},
+    // Siappa: procedures over SOAP 1.1 with the registration, password and configured token in
+    // every request, one request per note.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSiappa,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderSiappa>,
+     .Servico = &ServicoSiappa()},
     // SmarAPD 1.00: the "nfd" batches and the user's CPF and password digest in every call, in
     // the system's namespace of the city's table.
     {.Classe = TClasseProprio::TZUReNFSeProviderSmarAPD,

@@ -39,5 +39,51 @@ TEST(CargaDoRetorno, SoOTextoDoElementoViraMarcacao) {
   EXPECT_EQ(CargaOutputXmlNFSe("<R><outputXML>&lt;m/&gt;</outputXML></R>"), "<R><outputXML><m/></outputXML></R>");
 }
 
+TEST(CargaDoRetorno, RespostaLidaPelaCodificacaoQueDeclara) {
+  const std::string latin1 = Utf8ToWin1252("<a>Não</a>");
+  const struct {
+    const char* Nome;
+    std::string Resposta;
+    std::string Esperado;
+  } casos[] = {
+      {"ISO-8859-1 declarado", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latin1, "<a>Não</a>"},
+      {"windows-1252 com brancos antes", " \n<?xml version='1.0' encoding='windows-1252'?>" + latin1, "<a>Não</a>"},
+      {"UTF-8 declarado", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Não</a>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Não</a>"},
+      {"sem declaração, bytes do código", latin1, "<a>Não</a>"},
+      {"texto", "Não encontrado", "Não encontrado"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(RetornoPelaDeclaracaoNFSe(c.Resposta), c.Esperado) << c.Nome;
+}
+
+TEST(CargaDoRetorno, TextoOuJsonComoListaDeErros) {
+  const struct {
+    const char* Nome;
+    std::string Resposta;
+    std::string Esperado;
+  } casos[] = {
+      {"texto", "Falha & <erro>",
+       "<a><erros><erro><codigo></codigo><descricao>Falha &amp; &lt;erro&gt;</descricao><correcao></correcao></erro>"
+       "</erros></a>"},
+      {"JSON com descrição", "{\"error\":\"invalid_token\",\"error_description\":\"Token expirado\"}",
+       "<a><erros><erro><codigo>invalid_token</codigo><descricao>Token expirado</descricao><correcao></correcao></erro>"
+       "</erros></a>"},
+      {"JSON só com o código", "{\"error\":\"invalid_client\"}",
+       "<a><erros><erro><codigo>invalid_client</codigo><descricao>invalid_client</descricao><correcao></correcao>"
+       "</erro></erros></a>"},
+      {"outro JSON", "{\"x\":1}",
+       "<a><erros><erro><codigo></codigo><descricao>{&quot;x&quot;:1}</descricao><correcao></correcao></erro></erros></a>"},
+      {"XML", "<r><x>1</x></r>", "<r><x>1</x></r>"},
+      {"brancos", " \r\n", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(TextoComoErrosNFSe(c.Resposta), c.Esperado) << c.Nome;
+}
+
+TEST(CargaDoRetorno, MensagensDeTokenExpirado) {
+  for (const char* m : {"Token expirado", "O TOKEN INFORMADO EXPIROU", "jwt expired", "token has expired"})
+    EXPECT_TRUE(TokenExpiradoNFSe(m)) << m;
+  for (const char* m : {"Token inválido", "Prazo expirado", "", "Senha incorreta"}) EXPECT_FALSE(TokenExpiradoNFSe(m)) << m;
+}
+
 }  // namespace
 }  // namespace tarvo::nfse::teste

@@ -5,8 +5,10 @@
 // city is a section of a city table made for the test, with every address at the municipal
 // stand-in, the namespace and the parameters the section names.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nfse/providers/proprio/DSFTestSupport.h"
@@ -68,6 +70,15 @@ public:
     C->SetProvider();
     ASSERT_NE(C->Provider(), nullptr);
     C->SetAguardar([](unsigned) {});
+  }
+
+  // Every file the component saved (the exchanges' request and answer files, the RPS): its
+  // path and its content.
+  std::vector<std::pair<std::string, std::string>> ArquivosSalvos() const {
+    std::vector<std::pair<std::string, std::string>> r;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Pasta.Path("")))
+      if (e.is_regular_file()) r.emplace_back(e.path().string(), tarvo::teste::ReadTestFile(e.path().string()));
+    return r;
   }
 };
 

@@ -1,0 +1,30 @@
+#pragma once
+
+// SigISSWeb's "notafiscal" read back: an NFS-e (it carries "numero_nf", the provider's data, the
+// verification code and the cancelled flag) or the RPS the program wrote. Amounts have a comma
+// as decimal mark; "|" in the texts stands for a line break.
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_SigISSWeb : public TNFSeRClass {
+public:
+  explicit TNFSeR_SigISSWeb(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_SigISSWeb() override;
+
+  bool LerXml() override;
+
+protected:
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  void LerXmlNfse(const TZUReXmlNode* ANode);
+  void LerXmlRps(const TZUReXmlNode* ANode);
+  // What both documents hold alike: the provider's number, the taker, the note's numbers and
+  // date, the service, the withholding and the taxes.
+  void LerComum(const TZUReXmlNode* ANode);
+  std::string ComQuebras(const std::string& Texto) const;
+};
+
+}  // namespace tarvo::nfse
