@@ -169,6 +169,13 @@ bool TNFSeR_GeisWeb::LerXmlRps(const TZUReXmlNode* ARaiz) {
   LerIdentificacaoRps(ARaiz);
   LerServico(ARaiz);
   LerPrestador(ARaiz);
+  // The RPS states the regime with the provider's identification, where the writer puts it.
+  const TZUReXmlNode* id = ObterFilho(ObterFilho(ARaiz, "PrestadorServico"), "IdentificacaoPrestador");
+  if (const TZUReXmlNode* regime = ObterFilho(id, "Regime")) {
+    bool ok = false;
+    const TnfseRegimeEspecialTributacao r = Provider().StrToRegimeEspecialTributacao(ok, regime->ContentAparado());
+    if (ok) NFSe->RegimeEspecialTributacao = r;
+  }
   LerTomador(ARaiz);
   LerOrgaoGerador(ARaiz);
   LerOutrosImpostos(ARaiz);

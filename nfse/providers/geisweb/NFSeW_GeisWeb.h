@@ -10,7 +10,7 @@
 
 namespace tarvo::nfse {
 
-// The launch code of the layout ("N", "T", "P", "R", "C"); empty for a value it lacks none of.
+// The launch code of the layout ("N", "T", "P", "R", "C").
 std::string TipoLancamentoGeisWeb(TTipoLancamento t);
 // The value of a launch code, letter case aside; tlDevidoNoMunicPrestador with ok false for any
 // other text.

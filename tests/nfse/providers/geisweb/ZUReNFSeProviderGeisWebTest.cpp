@@ -471,10 +471,11 @@ TEST_F(GeisWebTest, LeitorEEscritor) {
   // Written and read back: the RPS keeps its date and values.
   NovaNota();
   TNFSe& nota = C->NotasFiscais().Items(0)->NFSe();
+  nota.RegimeEspecialTributacao = TnfseRegimeEspecialTributacao::retMicroempresarioIndividual;
   std::string xml;
   ASSERT_TRUE(C->Provider()->GerarXml(nota, xml, alertas));
   EXPECT_NE(xml.find("<Rps xmlns=\"" + std::string(kNameSpaceGeisWeb) + "\">"), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<Regime>1</Regime>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Regime>2</Regime>"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<CodigoServico>0107</CodigoServico><TipoLancamento>N</TipoLancamento>"), std::string::npos) << xml;
   TNFSe lido;
   ASSERT_TRUE(C->Provider()->LerXML(xml, lido, tipo, tratado, alertas));
@@ -484,6 +485,8 @@ TEST_F(GeisWebTest, LeitorEEscritor) {
   EXPECT_DOUBLE_EQ(lido.Servico.Valores.ValorServicos, 150.5);
   EXPECT_DOUBLE_EQ(lido.Servico.Valores.ValorInss, 5);
   EXPECT_EQ(lido.Tomador.RazaoSocial, "Tomador & Filhos <Ltda>");
+  EXPECT_EQ(lido.RegimeEspecialTributacao, TnfseRegimeEspecialTributacao::retMicroempresarioIndividual);
+  EXPECT_EQ(lido.Servico.Discriminacao, "Desenvolvimento\r\nSuporte");
 
   // A regime the system has no code for: an empty element and its alert.
   nota.RegimeEspecialTributacao = TnfseRegimeEspecialTributacao::retEstimativa;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -180,6 +181,13 @@ TEST_F(SimpleTest, EnviaALoteDeNotas) {
         << tag;
   }
   EXPECT_EQ(corpo.find("sObservacao4"), std::string::npos);
+  // The files saved beside the documents keep no password, in any form it was sent.
+  for (const auto& f : std::filesystem::recursive_directory_iterator(Pasta.Path())) {
+    if (!f.is_regular_file()) continue;
+    const std::string texto = tarvo::teste::ReadTestFile(f.path().string());
+    EXPECT_EQ(texto.find("s3&lt;cr"), std::string::npos) << f.path();
+    EXPECT_EQ(texto.find("s3<cr"), std::string::npos) << f.path();
+  }
   // The login after the message, its values escaped.
   EXPECT_NE(corpo.find("</tNota><iCMC>12&lt;34</iCMC><sLogin>usu&amp;rio</sLogin><sSenha>s3&lt;cr&amp;ta&gt;</sSenha>"
                        "</tem:LeRPSeGravaNota>"),
