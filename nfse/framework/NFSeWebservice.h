@@ -214,6 +214,9 @@ struct TServicoWSNFSe {
   // The city's named namespaces ("{NameSpace.<name>}", its keys "<Pro|Hom>NameSpace.<name>").
   std::vector<std::string> NameSpacesNomeadosExigidos;
   std::vector<std::string> ParametrosExigidos;
+  // Parameters the production addresses are built from and homologation goes without (a city's
+  // alias in the path of the production service only).
+  std::vector<std::string> ParametrosExigidosEmProducao;
   // The answer's clean-up, in order, before the answer tags are followed.
   std::vector<TPassoRetornoNFSe> TratamentoRetorno = {&ExtrairBodyNFSe};
   // A REST body sent as the UTF-8 it is (a message that declares UTF-8, a JSON text) rather

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/StrUtils.h"
@@ -92,7 +93,11 @@ void ExigirDadosDaCidadeNFSe(const TServicoWSNFSe* AServico, const TZUReNFSeXPro
     const auto i = info.NameSpacesNomeados.find(nome);
     exigir(true, i == info.NameSpacesNomeados.end() ? std::string() : i->second, "NameSpace." + nome);
   }
-  for (const std::string& p : AServico->ParametrosExigidos)
+  std::vector<std::string> parametros = AServico->ParametrosExigidos;
+  if (!AHomologacao)
+    parametros.insert(parametros.end(), AServico->ParametrosExigidosEmProducao.begin(),
+                      AServico->ParametrosExigidosEmProducao.end());
+  for (const std::string& p : parametros)
     if (Trim(AProvedor.ConfigGeral().Params().ValorParametro(p)).empty())
       AdicionarMensagem(R.Erros, X999,
                         "Não informado o parâmetro " + p +

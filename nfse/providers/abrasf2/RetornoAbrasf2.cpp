@@ -1,6 +1,7 @@
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 #include <cctype>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,12 @@ std::string JsonComoMensagemNFSe(const std::string& ARetorno) {
   MensagensJson(j, "", mensagens, 0);
   if (mensagens.empty()) mensagens.emplace_back("", texto);
   return ListaDeMensagensJson(mensagens);
+}
+
+std::string SemAtributosRpcNFSe(const std::string& ARetorno) {
+  static const std::regex kAtributos(
+      R"(\s+(?:xsi:type|SOAP-ENC:arrayType|soapenc:arrayType|SOAP-ENV:encodingStyle|soapenv:encodingStyle|xmlns:(?:ns1|xsi|xsd|SOAP-ENC|soapenc|tns))\s*=\s*(?:"[^"]*"|'[^']*'))");
+  return std::regex_replace(ARetorno, kAtributos, "");
 }
 
 std::string TextoComoMensagemNFSe(const std::string& ARetorno) {

@@ -33,6 +33,12 @@ std::string SemMarcasRetornoNFSe(const std::string& ARetorno);
 // while an escape stays one escape, never escaped again.
 std::string EscaparEComercialSoltoNFSe(const std::string& ARetorno);
 
+// The answer of an RPC-encoded service without its encoding's attributes (xsi:type, the array
+// types, the encoding style) and the declarations of their prefixes, whatever their quoting or
+// order: they say nothing a reading needs, and a prefix they name is no longer declared once the
+// body is taken out of its envelope.
+std::string SemAtributosRpcNFSe(const std::string& ARetorno);
+
 // The text without its first XML declaration.
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);
 

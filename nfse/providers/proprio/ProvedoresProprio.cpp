@@ -4,6 +4,7 @@
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
 #include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
+#include "nfse/providers/geisweb/ZUReNFSeProviderGeisWeb.h"
 #include "nfse/providers/governa/ZUReNFSeProviderGoverna.h"
 #include "nfse/providers/infisc/ZUReNFSeProviderInfisc.h"
 #include "nfse/providers/isscambe/ZUReNFSeProviderISSCambe.h"
@@ -25,6 +26,7 @@
 #include "nfse/providers/siappa/ZUReNFSeProviderSiappa.h"
 #include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
 #include "nfse/providers/sigissweb/ZUReNFSeProviderSigISSWeb.h"
+#include "nfse/providers/simple/ZUReNFSeProviderSimple.h"
 #include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD.h"
 #include "nfse/providers/webfisco/ZUReNFSeProviderWebFisco.h"
 
@@ -96,6 +98,12 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderCTAConsult::New,
      .Servico = &ServicoCTAConsult(),
      .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+    // GeisWeb: a batch of signed RPS answered at once, RPC calls on the city's alias, the
+    // messages in the city's namespace.
+    {.Classe = TClasseProprio::TZUReNFSeProviderGeisWeb,
+     .Fabrica = &TZUReNFSeProviderGeisWeb::New,
+     .Servico = &ServicoGeisWeb(),
+     .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
     // SigISS: one RPS per RPC call of "urn:sigiss_ws", by version.
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS, .Fabrica = &TZUReNFSeProviderSigISS::New, .Servico = &ServicoSigISS()},
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS101,
@@ -114,6 +122,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderSiappa,
      .Fabrica = &NovoProprio<TZUReNFSeProviderSiappa>,
      .Servico = &ServicoSiappa()},
+    // Simple: the type-prefixed Nota documents, the issuer's login beside every message.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSimple,
+     .Fabrica = &TZUReNFSeProviderSimple::New,
+     .Servico = &ServicoSimple()},
     // SmarAPD 1.00: the "nfd" batches and the user's CPF and password digest in every call, in
     // the system's namespace of the city's table.
     {.Classe = TClasseProprio::TZUReNFSeProviderSmarAPD,

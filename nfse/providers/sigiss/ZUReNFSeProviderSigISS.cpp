@@ -1,6 +1,5 @@
 #include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
 
-#include <regex>
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
@@ -89,11 +88,7 @@ const TServicoWSNFSe& ServicoSigISS103() {
 }
 
 std::string LimparRetornoSigISS(const std::string& ARetorno) {
-  // The encoding's attributes say nothing the reading needs, and a prefix they name is no longer
-  // declared once the body is taken out of its envelope.
-  static const std::regex kAtributos(
-      R"(\s+(?:xsi:type|SOAP-ENC:arrayType|soapenc:arrayType|SOAP-ENV:encodingStyle|xmlns:(?:ns1|xsi|xsd|SOAP-ENC|soapenc|tns))\s*=\s*(?:"[^"]*"|'[^']*'))");
-  return EscaparEComercialSoltoNFSe(std::regex_replace(ARetorno, kAtributos, ""));
+  return EscaparEComercialSoltoNFSe(SemAtributosRpcNFSe(ARetorno));
 }
 
 TZUReNFSeProviderSigISS::TZUReNFSeProviderSigISS(TZUReNFSeX* AOwner) : TZUReNFSeProviderProprio(AOwner) {}

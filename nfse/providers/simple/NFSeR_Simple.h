@@ -1,0 +1,31 @@
+#pragma once
+
+// The Simple "Nota" read back, as the queries return it (the RPS layout with the service's
+// "sRetorno", number and verification code filled). Every text of the layout holds "Nota", so an
+// RPS is read as the note it also is.
+
+#include <string>
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_Simple : public TNFSeRClass {
+public:
+  explicit TNFSeR_Simple(TZUReNFSeXProvider* AOwner);
+  ~TNFSeR_Simple() override;
+
+  bool LerXml() override;
+  bool LerXmlNfse(const TZUReXmlNode* ARaiz);
+  bool LerXmlRps(const TZUReXmlNode* ARaiz);
+
+protected:
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  std::string ComQuebras(const std::string& Texto) const;
+  void LerTomador(const TZUReXmlNode* ARaiz);
+  void LerItens(const TZUReXmlNode* ARaiz);
+};
+
+}  // namespace tarvo::nfse
