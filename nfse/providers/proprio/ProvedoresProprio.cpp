@@ -1,6 +1,7 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
+#include "nfse/providers/cta/ZUReNFSeProviderCTA200.h"
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
 #include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
@@ -93,6 +94,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderCTAConsult::New,
      .Servico = &ServicoCTAConsult(),
      .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+    // CTA 2.00: the batch and the cancellation as the one file of a form, each with its key.
+    {.Classe = TClasseProprio::TZUReNFSeProviderCTA200,
+     .Fabrica = &TZUReNFSeProviderCTA200::New,
+     .Servico = &ServicoCTA200()},
     // SigISS: one RPS per RPC call of "urn:sigiss_ws", by version.
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS, .Fabrica = &TZUReNFSeProviderSigISS::New, .Servico = &ServicoSigISS()},
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS101,
