@@ -11,7 +11,6 @@
 #include "dfe/component/Configuracoes.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/xml/ElementoXml.h"
-#include "dfe/xml/LeituraXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
@@ -45,30 +44,6 @@ constexpr TCodigoNFSe<TTCTA> kTipoTributacaoCTA200[] = {
 // declaration: a UTF-8 one over those bytes would make every accented letter unreadable to a
 // parser that trusts it.
 constexpr const char* kDeclaracaoCTA200 = R"(<?xml version="1.0" encoding="windows-1252"?>)";
-
-// The encoding the answer's declaration names, in lower case; empty without one.
-std::string EncodingDeclaradoCTA200(const std::string& ARetorno) {
-  const std::string inicio = LowerCase(ARetorno.substr(0, 200));
-  if (!inicio.starts_with("<?xml")) return {};
-  const std::size_t fim = inicio.find("?>");
-  const std::size_t e = inicio.find("encoding", 0);
-  if (e == std::string::npos || (fim != std::string::npos && e > fim)) return {};
-  std::size_t q = inicio.find_first_of("\"'", e);
-  if (q == std::string::npos) return {};
-  const std::size_t f = inicio.find(inicio[q], q + 1);
-  return f == std::string::npos ? std::string() : inicio.substr(q + 1, f - q - 1);
-}
-
-// The answer as UTF-8 without its declaration: a Latin-1 or Windows-1252 one read in that
-// encoding (whatever its bytes happen to look like), any other as the program reads outside
-// text.
-std::string TextoUtf8CTA200(const std::string& ARetorno) {
-  const std::string encoding = EncodingDeclaradoCTA200(ARetorno);
-  const bool latino = encoding == "iso-8859-1" || encoding == "latin1" || encoding == "windows-1252" ||
-                      encoding == "cp1252" || encoding == "iso8859-1";
-  const std::string texto = latino || !IsValidUtf8(ARetorno) ? Win1252ToUtf8(ARetorno) : ARetorno;
-  return encoding.empty() ? texto : ExcluirDeclaracaoXml(texto);
-}
 
 // The raw digest of the text's Windows-1252 bytes.
 std::string DigestCTA200(const std::string& ATexto, const EVP_MD* AAlgoritmo) {
@@ -143,7 +118,7 @@ const TServicoWSNFSe& ServicoCTA200() {
     // The bytes as their declaration says, a page as its words, one layer of escaping undone;
     // what is then no XML becomes the one message, and a bare "&" the decoding left is escaped
     // again, so the answer parses.
-    r.TratamentoRetorno = {&TextoUtf8CTA200,          &PaginaHtmlComoTextoNFSe,         &DecodificarRetornoNFSe,
+    r.TratamentoRetorno = {&TextoNoEncodingDeclaradoNFSe,          &PaginaHtmlComoTextoNFSe,         &DecodificarRetornoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao,            &RemoverCaracteresDesnecessarios,
                            &TextoComoMensagemCTA200,  &EscaparEComercialSoltoNFSe,      &AparadoCTA200};
     return r;

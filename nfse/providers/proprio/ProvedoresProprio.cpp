@@ -24,6 +24,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
 #include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
 #include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD.h"
+#include "nfse/providers/softplan/ZUReNFSeProviderSoftPlan.h"
 #include "nfse/providers/webfisco/ZUReNFSeProviderWebFisco.h"
 
 namespace tarvo::nfse {
@@ -98,6 +99,10 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderCTA200,
      .Fabrica = &TZUReNFSeProviderCTA200::New,
      .Servico = &ServicoCTA200()},
+    // SoftPlan: REST with an OAuth2 token, its signed documents and JSON answers.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSoftPlan,
+     .Fabrica = &TZUReNFSeProviderSoftPlan::New,
+     .Servico = &ServicoSoftPlan()},
     // SigISS: one RPS per RPC call of "urn:sigiss_ws", by version.
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS, .Fabrica = &TZUReNFSeProviderSigISS::New, .Servico = &ServicoSigISS()},
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS101,

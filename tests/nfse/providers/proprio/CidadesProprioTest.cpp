@@ -18,6 +18,7 @@
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
+#include "nfse/providers/softplan/ZUReNFSeProviderSoftPlan.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
@@ -31,6 +32,8 @@ TEST(CidadesProprio, MunicipiosDaReferenciaSemVersaoChegamAClasse100) {
   } esperados[] = {
       {"proEL", 17, [](const TZUReNFSeXProvider* p) { return dynamic_cast<const TZUReNFSeProviderEL*>(p) != nullptr; }},
       {"proIPM", 93, [](const TZUReNFSeXProvider* p) { return p && typeid(*p) == typeid(TZUReNFSeProviderIPM); }},
+      {"proSoftPlan", 1,
+       [](const TZUReNFSeXProvider* p) { return p && typeid(*p) == typeid(TZUReNFSeProviderSoftPlan); }},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
