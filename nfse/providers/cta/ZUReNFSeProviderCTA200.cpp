@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "dfe/base/Base64.h"
+#include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
@@ -211,7 +212,7 @@ void TZUReNFSeProviderCTA200::PrepararEmitir(TNFSeEmiteResponse& R) {
 void TZUReNFSeProviderCTA200::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSeParamsResponse& P) {
   const TEmitenteConfNFSe& e = Owner()->Configuracoes().Geral().Emitente();
   const TNFSe& n = Owner()->NotasFiscais().Items(0)->NFSe();
-  const std::string momento = MomentoCTA200(Relogio());
+  const std::string momento = MomentoCTA200(Now());
   const std::string prestador =
       ECTA("Prestador")
           .Xml(ECTA("DataEmissao").Texto(momento) + ECTA("Cnpj").Texto(e.CNPJ) +
@@ -237,7 +238,7 @@ void TZUReNFSeProviderCTA200::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) 
     return;
   }
   const TEmitenteConfNFSe& e = Owner()->Configuracoes().Geral().Emitente();
-  const std::string momento = MomentoCTA200(Relogio());
+  const std::string momento = MomentoCTA200(Now());
   const TConfigWebServices& w = ConfigWebServices();
   R.ArquivoEnvio =
       std::string(kDeclaracaoCTA200) +

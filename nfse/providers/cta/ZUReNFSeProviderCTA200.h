@@ -47,10 +47,6 @@ public:
   std::string TipoTributacaoRPSToStr(TTipoTributacaoRPS t) override;
   TTipoTributacaoRPS StrToTipoTributacaoRPS(bool& ok, const std::string& s) override;
 
-  // The clock the requests take their moment from; the machine's local time unless a test sets
-  // another.
-  TDateTime (*Relogio)() = &Now;
-
 protected:
   std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe) override;
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;

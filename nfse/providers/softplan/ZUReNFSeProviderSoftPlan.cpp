@@ -336,7 +336,13 @@ void TZUReNFSeProviderSoftPlan::LerRespostaNfpse(TNFSeWebserviceResponse& R, con
       return;
     }
     TZUReXmlDocument doc;
-    doc.LoadFromXml(texto);
+    try {
+      doc.LoadFromXml(texto);
+    } catch (const std::exception&) {
+      // A page that is no XML: its words are the error.
+      R.Erros.New()->Descricao = Trim(PaginaHtmlComoTextoNFSe(texto));
+      return;
+    }
     const TZUReXmlNode* raiz = doc.Root();
     LerMensagensRetorno(raiz, R, "", "message");
     if (R.Erros.Count() > 0) return;
