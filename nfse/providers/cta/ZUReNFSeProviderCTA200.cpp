@@ -119,9 +119,9 @@ const TServicoWSNFSe& ServicoCTA200() {
     // The bytes as their declaration says, a page as its words, one layer of escaping undone;
     // what is then no XML becomes the one message, and a bare "&" the decoding left is escaped
     // again, so the answer parses.
-    r.TratamentoRetorno = {&TextoNoEncodingDeclaradoNFSe,          &PaginaHtmlComoTextoNFSe,         &DecodificarRetornoNFSe,
-                           &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao,            &RemoverCaracteresDesnecessarios,
-                           &TextoComoMensagemCTA200,  &EscaparEComercialSoltoNFSe,      &AparadoCTA200};
+    r.TratamentoRetorno = {&TextoNoEncodingDeclaradoNFSe, &PaginaHtmlComoTextoNFSe,  &DecodificarRetornoNFSe,
+                           &ExcluirDeclaracaoRetornoNFSe, &RemoverIdentacao,         &RemoverCaracteresDesnecessarios,
+                           &TextoComoMensagemCTA200,      &EscaparEComercialSoltoNFSe, &AparadoCTA200};
     return r;
   }();
   return s;

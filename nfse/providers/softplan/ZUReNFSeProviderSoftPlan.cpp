@@ -55,6 +55,18 @@ bool TokenExpiradoSoftPlan(const std::string& AErro, const std::string& ADescric
   return AErro == "invalid_token" || d.find("expired") != std::string::npos || d.find("expirado") != std::string::npos;
 }
 
+// Whether the answer is a JSON object's text: X201 for an empty one, X212 with its words for any
+// other.
+bool RespostaJsonSoftPlan(TNFSeWebserviceResponse& R, const std::string& ATexto) {
+  if (ATexto.empty()) {
+    AdicionarMensagem(R.Erros, X201);
+    return false;
+  }
+  if (ATexto.front() == '{') return true;
+  AdicionarMensagem(R.Erros, X212)->Correcao = Trim(PaginaHtmlComoTextoNFSe(ATexto));
+  return false;
+}
+
 TOperacaoWSNFSe OperacaoSoftPlan(TMetodo AMetodo) {
   TOperacaoWSNFSe o;
   o.Metodo = AMetodo;
@@ -382,14 +394,7 @@ void TZUReNFSeProviderSoftPlan::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespon
 void TZUReNFSeProviderSoftPlan::TratarRetornoGerarToken(TNFSeGerarTokenResponse& R) {
   LerRetorno(R, [&] {
     const std::string texto = Trim(R.ArquivoRetorno);
-    if (texto.empty()) {
-      AdicionarMensagem(R.Erros, X201);
-      return;
-    }
-    if (texto.front() != '{') {
-      AdicionarMensagem(R.Erros, X212)->Correcao = Trim(PaginaHtmlComoTextoNFSe(texto));
-      return;
-    }
+    if (!RespostaJsonSoftPlan(R, texto)) return;
     const nlohmann::json j = nlohmann::json::parse(texto);
     const std::string token = MembroJsonSoftPlan(j, "access_token");
     if (!token.empty()) {
@@ -407,14 +412,7 @@ void TZUReNFSeProviderSoftPlan::TratarRetornoGerarToken(TNFSeGerarTokenResponse&
 void TZUReNFSeProviderSoftPlan::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& R) {
   LerRetorno(R, [&] {
     const std::string texto = Trim(R.ArquivoRetorno);
-    if (texto.empty()) {
-      AdicionarMensagem(R.Erros, X201);
-      return;
-    }
-    if (texto.front() != '{') {
-      AdicionarMensagem(R.Erros, X212)->Correcao = Trim(PaginaHtmlComoTextoNFSe(texto));
-      return;
-    }
+    if (!RespostaJsonSoftPlan(R, texto)) return;
     const nlohmann::json j = nlohmann::json::parse(texto);
     if (!MembroJsonSoftPlan(j, "error").empty()) {
       LerErroJson(texto, R, false);
