@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
@@ -110,6 +111,31 @@ std::string EscaparEComercialSoltoNFSe(const std::string& ARetorno) {
       r += ARetorno[p];
   }
   return r;
+}
+
+namespace {
+
+// The encoding the text's declaration names, in lower case; empty without one.
+std::string EncodingDeclaradoNFSe(const std::string& ARetorno) {
+  const std::string inicio = LowerCase(ARetorno.substr(0, 200));
+  if (!inicio.starts_with("<?xml")) return {};
+  const std::size_t fim = inicio.find("?>");
+  const std::size_t e = inicio.find("encoding");
+  if (e == std::string::npos || fim == std::string::npos || e > fim) return {};
+  const std::size_t q = inicio.find_first_of("\"'", e);
+  if (q == std::string::npos || q > fim) return {};
+  const std::size_t f = inicio.find(inicio[q], q + 1);
+  return f == std::string::npos || f > fim ? std::string() : inicio.substr(q + 1, f - q - 1);
+}
+
+}  // namespace
+
+std::string TextoNoEncodingDeclaradoNFSe(const std::string& ARetorno) {
+  const std::string encoding = EncodingDeclaradoNFSe(ARetorno);
+  const bool latino = encoding == "iso-8859-1" || encoding == "iso8859-1" || encoding == "latin1" ||
+                      encoding == "windows-1252" || encoding == "cp1252";
+  const std::string texto = latino || !IsValidUtf8(ARetorno) ? Win1252ToUtf8(ARetorno) : ARetorno;
+  return encoding.empty() ? texto : ExcluirDeclaracaoXml(texto);
 }
 
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno) { return ExcluirDeclaracaoXml(ARetorno); }

@@ -38,6 +38,10 @@ std::string EscaparEComercialSoltoNFSe(const std::string& ARetorno);
 // order: they say nothing a reading needs, and a prefix they name is no longer declared once the
 // body is taken out of its envelope.
 std::string SemAtributosRpcNFSe(const std::string& ARetorno);
+// The answer as UTF-8 without its declaration when it declares one: a text declared ISO-8859-1
+// (or Windows-1252) read in that encoding whatever its bytes happen to look like, any other as
+// the program reads outside text (valid UTF-8 kept, else Windows-1252). It comes first.
+std::string TextoNoEncodingDeclaradoNFSe(const std::string& ARetorno);
 
 // The text without its first XML declaration.
 std::string ExcluirDeclaracaoRetornoNFSe(const std::string& ARetorno);

@@ -1,6 +1,7 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
+#include "nfse/providers/cta/ZUReNFSeProviderCTA200.h"
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
 #include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
@@ -28,6 +29,7 @@
 #include "nfse/providers/sigissweb/ZUReNFSeProviderSigISSWeb.h"
 #include "nfse/providers/simple/ZUReNFSeProviderSimple.h"
 #include "nfse/providers/smarapd/ZUReNFSeProviderSmarAPD.h"
+#include "nfse/providers/softplan/ZUReNFSeProviderSoftPlan.h"
 #include "nfse/providers/webfisco/ZUReNFSeProviderWebFisco.h"
 
 namespace tarvo::nfse {
@@ -104,6 +106,14 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Fabrica = &TZUReNFSeProviderGeisWeb::New,
      .Servico = &ServicoGeisWeb(),
      .NameSpaceDaCidade = TNameSpaceCidadeNFSe::Ambiente},
+    // CTA 2.00: the batch and the cancellation as the one file of a form, each with its key.
+    {.Classe = TClasseProprio::TZUReNFSeProviderCTA200,
+     .Fabrica = &TZUReNFSeProviderCTA200::New,
+     .Servico = &ServicoCTA200()},
+    // SoftPlan: REST with an OAuth2 token, its signed documents and JSON answers.
+    {.Classe = TClasseProprio::TZUReNFSeProviderSoftPlan,
+     .Fabrica = &TZUReNFSeProviderSoftPlan::New,
+     .Servico = &ServicoSoftPlan()},
     // SigISS: one RPS per RPC call of "urn:sigiss_ws", by version.
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS, .Fabrica = &TZUReNFSeProviderSigISS::New, .Servico = &ServicoSigISS()},
     {.Classe = TClasseProprio::TZUReNFSeProviderSigISS101,

@@ -19,6 +19,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
 #include "nfse/providers/simple/ZUReNFSeProviderSimple.h"
+#include "nfse/providers/softplan/ZUReNFSeProviderSoftPlan.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {
@@ -34,6 +35,8 @@ TEST(CidadesProprio, MunicipiosDaReferenciaSemVersaoChegamAClasse100) {
       {"proIPM", 93, [](const TZUReNFSeXProvider* p) { return p && typeid(*p) == typeid(TZUReNFSeProviderIPM); }},
       {"proSimple", 1,
        [](const TZUReNFSeXProvider* p) { return dynamic_cast<const TZUReNFSeProviderSimple*>(p) != nullptr; }},
+      {"proSoftPlan", 1,
+       [](const TZUReNFSeXProvider* p) { return p && typeid(*p) == typeid(TZUReNFSeProviderSoftPlan); }},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();

@@ -1,0 +1,25 @@
+#pragma once
+
+// CTA's documents read back: an NFS-e (a text that names "NOTA") or an RPS. The reader tells
+// the kind of document, keeps the numbers of a note the system returned (its NFS-e and RPS
+// numbers, verification code and link) and, for an NFS-e, fills the link; the rest of the
+// layout's fields stay unread.
+
+#include <string>
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_CTA200 : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+  ~TNFSeR_CTA200() override;
+
+  bool LerXml() override;
+
+protected:
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+};
+
+}  // namespace tarvo::nfse
