@@ -80,19 +80,6 @@ std::string CargaOutputXmlNFSe(const std::string& ARetorno) { return CargaComoMa
 
 std::string CargaReturnNFSe(const std::string& ARetorno) { return CargaComoMarcacaoNFSe(ARetorno, "return"); }
 
-std::string RetornoPelaDeclaracaoNFSe(const std::string& ARetorno) {
-  const std::size_t inicio = ARetorno.find_first_not_of(" \t\r\n");
-  if (inicio != std::string::npos && ARetorno.compare(inicio, 5, "<?xml") == 0) {
-    const std::size_t fim = ARetorno.find("?>", inicio);
-    if (fim != std::string::npos) {
-      const std::string declaracao = LowerCase(ARetorno.substr(inicio, fim - inicio));
-      for (const char* nome : {"iso-8859-1", "iso8859-1", "latin1", "latin-1", "windows-1252", "cp1252"})
-        if (declaracao.find(nome) != std::string::npos) return Win1252ToUtf8(ARetorno.substr(fim + 2));
-    }
-  }
-  return EnsureUtf8(ARetorno);
-}
-
 namespace {
 
 std::string ErroDeTextoNFSe(const std::string& codigo, const std::string& descricao) {

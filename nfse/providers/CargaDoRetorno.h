@@ -27,12 +27,6 @@ std::string EComercialSoltoComoReferenciaNFSe(const std::string& ARetorno);
 std::string CargaOutputXmlNFSe(const std::string& ARetorno);
 std::string CargaReturnNFSe(const std::string& ARetorno);
 
-// An answer's bytes as UTF-8: read as Windows-1252 (of which ISO-8859-1's letters are a part)
-// when its XML declaration names ISO-8859-1, Latin-1 or Windows-1252, the declaration then
-// dropped, since it no longer tells the truth; any other answer kept when it is valid UTF-8 and
-// read as Windows-1252 otherwise. A clean-up step that comes first, before any step parses.
-std::string RetornoPelaDeclaracaoNFSe(const std::string& ARetorno);
-
 // A JSON or plain-text answer (a gateway's words, an OAuth-style refusal) as an error list
 // under the root "a": "<a><erros><erro><codigo/><descricao/><correcao/></erro></erros></a>". A
 // JSON object naming "error" gives its "error_description" (else the "error" itself) with

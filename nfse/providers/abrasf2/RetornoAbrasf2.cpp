@@ -117,7 +117,9 @@ namespace {
 
 // The encoding the text's declaration names, in lower case; empty without one.
 std::string EncodingDeclaradoNFSe(const std::string& ARetorno) {
-  const std::string inicio = LowerCase(ARetorno.substr(0, 200));
+  // Blanks before the declaration are common in answers taken out of an envelope.
+  const std::size_t b = ARetorno.find_first_not_of(" \t\r\n");
+  const std::string inicio = LowerCase(ARetorno.substr(b == std::string::npos ? 0 : b, 200));
   if (!inicio.starts_with("<?xml")) return {};
   const std::size_t fim = inicio.find("?>");
   const std::size_t e = inicio.find("encoding");

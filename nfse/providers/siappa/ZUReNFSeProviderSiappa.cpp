@@ -58,7 +58,7 @@ const TServicoWSNFSe& ServicoSiappa() {
     r.Operacoes = {token, OperacaoSiappa(M::tmRecepcionarSincrono, "ws_gera_nfse_token"),
                    OperacaoSiappa(M::tmConsultarNFSe, "ws_consulta_nfse_token"),
                    OperacaoSiappa(M::tmCancelarNFSe, "ws_cancela_nfse_token")};
-    r.TratamentoRetorno = {&RetornoPelaDeclaracaoNFSe, &PaginaHtmlComoTextoNFSe,        &ExtrairBodyNFSe,
+    r.TratamentoRetorno = {&TextoNoEncodingDeclaradoNFSe, &PaginaHtmlComoTextoNFSe,        &ExtrairBodyNFSe,
                            &RemoverIdentacao,          &RemoverCaracteresDesnecessarios, &TextoComoErrosNFSe};
     return r;
   }();

@@ -108,7 +108,7 @@ const TServicoWSNFSe& ServicoSigISSWeb() {
     r.Operacoes = {login, OperacaoSigISSWeb(M::tmGerar, "POST", "text/xml", true),
                    OperacaoSigISSWeb(M::tmConsultarNFSePorRps, "GET", "application/json", true),
                    OperacaoSigISSWeb(M::tmCancelarNFSe, "GET", "application/json", true)};
-    r.TratamentoRetorno = {&RetornoPelaDeclaracaoNFSe,      &PaginaHtmlComoTextoNFSe,
+    r.TratamentoRetorno = {&TextoNoEncodingDeclaradoNFSe,      &PaginaHtmlComoTextoNFSe,
                            &ExcluirDeclaracaoRetornoNFSe,   &TextoComoErrosNFSe,
                            &RemoverIdentacao,               &RemoverCaracteresDesnecessarios,
                            &RemoverPrefixosDesnecessarios,  &EscaparEComercialSoltoNFSe};

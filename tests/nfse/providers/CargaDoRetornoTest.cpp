@@ -48,12 +48,11 @@ TEST(CargaDoRetorno, RespostaLidaPelaCodificacaoQueDeclara) {
   } casos[] = {
       {"ISO-8859-1 declarado", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latin1, "<a>Não</a>"},
       {"windows-1252 com brancos antes", " \n<?xml version='1.0' encoding='windows-1252'?>" + latin1, "<a>Não</a>"},
-      {"UTF-8 declarado", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Não</a>",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Não</a>"},
+      {"UTF-8 declarado", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Não</a>", "<a>Não</a>"},
       {"sem declaração, bytes do código", latin1, "<a>Não</a>"},
       {"texto", "Não encontrado", "Não encontrado"},
   };
-  for (const auto& c : casos) EXPECT_EQ(RetornoPelaDeclaracaoNFSe(c.Resposta), c.Esperado) << c.Nome;
+  for (const auto& c : casos) EXPECT_EQ(Trim(TextoNoEncodingDeclaradoNFSe(c.Resposta)), c.Esperado) << c.Nome;
 }
 
 TEST(CargaDoRetorno, TextoOuJsonComoListaDeErros) {
