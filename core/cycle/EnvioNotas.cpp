@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <utility>
 
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
@@ -720,13 +721,13 @@ std::string PastaErrosEntrada() { return PastaEntradaNotas() + "ERROS/"; }
 
 void LoadTxtDir(bool& maisArquivos, bool enviar) {
   maisArquivos = false;
+  // Pending again until this pass ends normally.
+  const bool renovar = std::exchange(RenovacaoPendente(), true);
   GravarLog(1, "LoadTxtDir");
   nfe::TRAVuZEv& c = ComponenteNFe();
   const std::string pasta = PastaEntradaNotas();
   ProcessarMensagens();
-  if (RenovacaoPendente()) RenovarConexaoPrincipal();
-  // Until this pass ends normally.
-  RenovacaoPendente() = true;
+  if (renovar) RenovarConexaoPrincipal();
   const bool comChamadas = EmissaoComChamadas(c.Configuracoes().Geral().FormaEmissao());
   if (comChamadas && !ChamadasSuspensas()) {
     AcompanharLotes();
