@@ -4,11 +4,18 @@
 // cycle over a database already holding 0 and 100,000 authorised notes (and their batches),
 // which must not grow with them. Beside them, the disk's floor on the same folder: fsync calls
 // a second on a 4 KB file, and one-row commits a second of the engine with forced writes.
+// Beside the rate, the cycle reports what a note costs the processor (every thread of the
+// process, the engine's included), in statements, and in the disk's synchronous work: the
+// engine's page writes and the flushes of every file.
 #include "core/support/ComponenteStandIn.h"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <QApplication>
 #include <QDate>
@@ -38,7 +45,50 @@
 
 using namespace tarvo;
 
+// The bench stands between the process and the C library for the writes the disk must do
+// at once: the embedded engine writes its pages with pwrite (synchronous with forced writes),
+// and every durable file, the engine's and the program's, is flushed with fsync or fdatasync.
 namespace {
+std::atomic<std::uint64_t> gCicloEscritasPagina{0};
+std::atomic<std::uint64_t> gCicloDescargas{0};
+
+template <typename F>
+F CicloFuncaoSeguinte(const char* nome) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, nome));
+}
+}  // namespace
+
+extern "C" {
+ssize_t pwrite64(int fd, const void* dados, size_t n, off64_t posicao) {
+  static const auto seguinte = CicloFuncaoSeguinte<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  gCicloEscritasPagina.fetch_add(1, std::memory_order_relaxed);
+  return seguinte(fd, dados, n, posicao);
+}
+ssize_t pwrite(int fd, const void* dados, size_t n, off_t posicao) {
+  static const auto seguinte = CicloFuncaoSeguinte<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  gCicloEscritasPagina.fetch_add(1, std::memory_order_relaxed);
+  return seguinte(fd, dados, n, posicao);
+}
+int fsync(int fd) {
+  static const auto seguinte = CicloFuncaoSeguinte<int (*)(int)>("fsync");
+  gCicloDescargas.fetch_add(1, std::memory_order_relaxed);
+  return seguinte(fd);
+}
+int fdatasync(int fd) {
+  static const auto seguinte = CicloFuncaoSeguinte<int (*)(int)>("fdatasync");
+  gCicloDescargas.fetch_add(1, std::memory_order_relaxed);
+  return seguinte(fd);
+}
+}
+
+namespace {
+
+// Processor time of the whole process, every thread.
+double CicloSegundosProcessador() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 namespace fs = std::filesystem;
 
@@ -134,16 +184,19 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
   }
   c.NotasFiscais().Clear();
   const auto antigo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-  double segundos = 0;
+  double segundos = 0, processador = 0;
   int autorizadas = 0;
-  std::uint64_t comandos = 0;
+  std::uint64_t comandos = 0, escritasPagina = 0, descargas = 0;
   for (auto _ : state) {
     for (const auto& e : fs::directory_iterator(preparo)) {
       fs::last_write_time(e.path(), antigo);
       fs::rename(e.path(), Emitente.HomologacaoEntrada + e.path().filename().string());
     }
     const auto inicio = std::chrono::steady_clock::now();
+    const double processadorAntes = CicloSegundosProcessador();
     const std::uint64_t comandosAntes = ComandosExecutados();
+    const std::uint64_t escritasAntes = gCicloEscritasPagina.load();
+    const std::uint64_t descargasAntes = gCicloDescargas.load();
     int ciclos = 0;
     for (; ciclos < 10 && autorizadas < total; ++ciclos) {
       ambiente.Ciclo->Executar();
@@ -151,6 +204,9 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
       autorizadas = ambiente.Contar("SELECT COUNT(*) FROM NOTA WHERE STSCOD = 25");
     }
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    processador = CicloSegundosProcessador() - processadorAntes;
+    escritasPagina = gCicloEscritasPagina.load() - escritasAntes;
+    descargas = gCicloDescargas.load() - descargasAntes;
     // Less the bench's own counting query of each cycle.
     comandos = ComandosExecutados() - comandosAntes - static_cast<std::uint64_t>(ciclos);
   }
@@ -159,6 +215,9 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
   state.counters["notas_por_segundo"] = autorizadas / segundos;
   state.counters["notas"] = autorizadas;
   state.counters["comandos_por_nota"] = static_cast<double>(comandos) / autorizadas;
+  state.counters["ms_processador_por_nota"] = processador * 1000.0 / autorizadas;
+  state.counters["escritas_pagina_por_nota"] = static_cast<double>(escritasPagina) / autorizadas;
+  state.counters["fsync_por_nota"] = static_cast<double>(descargas) / autorizadas;
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
 }
 

@@ -174,6 +174,7 @@ void TCicloEnvio::Executar() {
 }
 
 void TCicloEnvio::Ciclo() {
+  RenovarConexaoNaProximaPassagem();
   // Return files owed since a failed write.
   EntregarRetornosPendentes();
   bool maisArquivos = false;

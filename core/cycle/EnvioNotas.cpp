@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <utility>
 
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
@@ -604,11 +605,21 @@ TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCarga
   }
 }
 
-// Each pass starts on a new attachment of the main connection: one the server dropped (a
-// restart, the network) does not fail every later cycle, and nothing learnt of the database
-// through the old attachment is carried into the pass. Never inside a transaction: its work
-// would be lost. A second attachment is held across the change: the embedded engine closes a
-// database when its last attachment goes and may still be closing it when the next arrives.
+// Set from a cycle's start until a pass ends normally: the pass then starts on a new attachment.
+bool& RenovacaoPendente() {
+  static bool pendente = true;
+  return pendente;
+}
+
+// A cycle starts on a new attachment of the main connection, and so does the pass after one
+// that failed: one the server dropped (a restart, the network) does not fail every later
+// cycle, and nothing learnt of the database through the old attachment is carried into the
+// cycle. The passes that follow one another at once within a cycle keep it: an attachment
+// costs the embedded engine its character-set libraries loaded and its memory pools made and
+// freed, about a tenth of the processor time of a note when each pass of 50 renewed it.
+// Never inside a transaction: its work would be lost. A second attachment is held across the
+// change: the embedded engine closes a database when its last attachment goes and may still
+// be closing it when the next arrives.
 void RenovarConexaoPrincipal() {
   TConexao& conexao = DmConnect->dbxConexao;
   if (conexao.EmTransacao()) return;
@@ -710,11 +721,13 @@ std::string PastaErrosEntrada() { return PastaEntradaNotas() + "ERROS/"; }
 
 void LoadTxtDir(bool& maisArquivos, bool enviar) {
   maisArquivos = false;
+  // Pending again until this pass ends normally.
+  const bool renovar = std::exchange(RenovacaoPendente(), true);
   GravarLog(1, "LoadTxtDir");
   nfe::TRAVuZEv& c = ComponenteNFe();
   const std::string pasta = PastaEntradaNotas();
   ProcessarMensagens();
-  RenovarConexaoPrincipal();
+  if (renovar) RenovarConexaoPrincipal();
   const bool comChamadas = EmissaoComChamadas(c.Configuracoes().Geral().FormaEmissao());
   if (comChamadas && !ChamadasSuspensas()) {
     AcompanharLotes();
@@ -741,13 +754,17 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   GravarLog(3, "FIM - search_rec");
   ProcessarMensagens();
 
-  if (!enviar) return;
-  MontaEnvio(true);
-  if (comChamadas && !ChamadasSuspensas() && SendSefaz(0)) {
-    ProcessarMensagens();
-    TarvoProc();
+  if (enviar) {
+    MontaEnvio(true);
+    if (comChamadas && !ChamadasSuspensas() && SendSefaz(0)) {
+      ProcessarMensagens();
+      TarvoProc();
+    }
   }
+  RenovacaoPendente() = false;
 }
+
+void RenovarConexaoNaProximaPassagem() { RenovacaoPendente() = true; }
 
 // ---------------------------------------------------------------------- batches
 

@@ -14,7 +14,13 @@ namespace tarvo {
 // "ERROS" subfolder with its reason in "ERROS/ListaDeErros.txt" and a status-21 return line
 // when it names a note; the pass goes on. With enviar, pending notes are then packed and sent.
 // maisArquivos: the pass stopped at a limit (50 notes, 500 KB, one model, one NFC-e).
+// The first pass of a cycle, and the pass after one that did not end normally, starts on a
+// new attachment of the main connection; the passes that follow one another within a cycle
+// keep theirs.
 void LoadTxtDir(bool& maisArquivos, bool enviar);
+
+// The next pass starts on a new attachment: the cycle asks it at its start.
+void RenovarConexaoNaProximaPassagem();
 
 // With novoLote, packs the pending notes (one model, at most 50 and 500 KB, by number) into
 // the component's note list; a note sent before is packed only once its consultation found

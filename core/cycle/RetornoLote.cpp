@@ -93,7 +93,9 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
     nota.FieldByName("NREC").SetAsString(retorno.nRec);
     nota.FieldByName("NPROT").SetAsString(prot.nProt);
     nota.FieldByName("CSTAT").SetAsInteger(prot.cStat);
-    nota.Post();
+    // The row goes to the database once, with both statuses of its history in their order:
+    // inside the batch's transaction no one sees it between them, and each post costs the row
+    // read back for what the history's trigger changed.
     Save_Log(NotaAutorizada(prot.cStat) ? 25 : 27, "", prot.dhRecbto);
     if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
     nota.Post();

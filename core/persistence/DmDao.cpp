@@ -100,9 +100,9 @@ void TDmDao::ConfigurarRegras() {
     }
   };
   cdsNota.AfterDelete = [](TRowSet& rs) { AplicarOuErro(rs); };
-  cdsNotaLog.AfterInsert = [](TRowSet& rs) {
-    if (rs.FieldByName("SEQ").IsNull()) rs.FieldByName("SEQ").SetAsInteger(ProximoGenerator("GEN_NOTALOG_SEQ"));
-  };
+  // The history's key is drawn by the insert of its row: a note's statuses cost no statement of
+  // their own for it.
+  cdsNotaLog.SetGeradorDaColuna("SEQ", "GEN_NOTALOG_SEQ");
   // Deleting the note deletes its history first; the note's own delete applies both.
   cdsNotaLog.AfterDelete = [this](TRowSet& rs) {
     if (!cdsNota.Apagando()) AplicarOuErro(rs);

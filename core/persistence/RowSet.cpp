@@ -210,6 +210,17 @@ void TRowSet::SetColunasSomenteLeitura(std::vector<std::string> colunas) {
   FColunasValidas = false;
 }
 
+void TRowSet::SetGeradorDaColuna(const std::string& coluna, const std::string& gerador) {
+  // The generator's name is spliced into the statement, so only an identifier is accepted.
+  const std::string g = UpperCase(Trim(gerador));
+  if (g.empty() || !std::all_of(g.begin(), g.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+      }))
+    throw EZUReException("Nome de generator inválido: " + gerador);
+  FColunaGerada = UpperCase(Trim(coluna));
+  FGerador = g;
+}
+
 QVariant TRowSet::Normalizar(std::size_t coluna, const QVariant& valor) const {
   if (valor.isNull()) return QVariant(FColunas[coluna].Tipo);
   switch (FColunas[coluna].Tipo.id()) {
@@ -557,7 +568,14 @@ void TRowSet::AplicarLinhasProprias(bool apagados, bool gravados) {
       std::string cols, marcas, ret;
       std::vector<QVariant> valores;
       for (std::size_t i = 0; i < FColunas.size(); ++i) {
-        if (!FColunas[i].Gravavel || l.Valores[i].isNull()) continue;
+        if (!FColunas[i].Gravavel) continue;
+        if (l.Valores[i].isNull()) {
+          // Comes back with the insert's RETURNING, as every column it writes.
+          if (FColunas[i].Nome != FColunaGerada) continue;
+          cols += (cols.empty() ? "" : ", ") + FColunas[i].Nome;
+          marcas += (marcas.empty() ? "NEXT VALUE FOR " : ", NEXT VALUE FOR ") + FGerador;
+          continue;
+        }
         cols += (cols.empty() ? "" : ", ") + FColunas[i].Nome;
         marcas += marcas.empty() ? "?" : ", ?";
         valores.push_back(l.Valores[i]);

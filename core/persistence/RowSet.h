@@ -72,6 +72,9 @@ public:
 
   // Columns that are read but never written (computed columns, joined columns).
   void SetColunasSomenteLeitura(std::vector<std::string> colunas);
+  // A column that a row inserted without a value takes from the generator, in the insert
+  // itself, and reads back with it: no statement of its own for the key.
+  void SetGeradorDaColuna(const std::string& coluna, const std::string& gerador);
 
   void Open();
   void Close();
@@ -155,6 +158,7 @@ private:
   std::string FCommandText;
   std::map<std::string, QVariant> FParametros;
   std::vector<std::string> FSomenteLeitura;
+  std::string FColunaGerada, FGerador;
   std::vector<TColuna> FColunas;
   // The statement and attachment FColunas were described for.
   std::string FColunasComando;

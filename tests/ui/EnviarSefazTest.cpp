@@ -29,6 +29,7 @@
 #include "core/datamodules/DMUC.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
+#include "core/persistence/Conexao.h"
 #include "core/persistence/DmConnect.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
@@ -241,7 +242,7 @@ TEST_F(EnviarSefazTest, ANoteDroppedInTheEntryFolderComesBackAuthorisedStoredAnd
   EXPECT_EQ(Historia(n.Chave), "10 20 25");
 }
 
-TEST_F(EnviarSefazTest, EachPassWorksOnANewAttachmentSoALostConnectionDoesNotStopTheCycles) {
+TEST_F(EnviarSefazTest, EachCycleWorksOnANewAttachmentSoALostConnectionDoesNotStopTheCycles) {
   const long long antes = ValorSQL("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
   janela->btnSendClick();
   EXPECT_EQ(janela->UltimoErro(), "");
@@ -255,6 +256,34 @@ TEST_F(EnviarSefazTest, EachPassWorksOnANewAttachmentSoALostConnectionDoesNotSto
   janela->btnSendClick();
   EXPECT_EQ(janela->UltimoErro(), "");
   EXPECT_EQ(Historia(n.Chave), "10 20 25");
+}
+
+// The passes of one cycle follow one another at once on the attachment its first pass took; a
+// pass that did not end normally leaves the next one to take a new attachment.
+TEST_F(EnviarSefazTest, ThePassesOfACycleShareItsAttachmentAndAPassAfterAFailedOneTakesANewOne) {
+  TConexao& conexao = DmConnect->dbxConexao;
+  const int montarLote = Geral.MontarLote;
+  Geral.MontarLote = 0;  // two passes a round: the first only stores
+  unsigned antes = conexao.Geracao();
+  janela->btnSendClick();
+  Geral.MontarLote = montarLote;
+  EXPECT_EQ(janela->UltimoErro(), "");
+  EXPECT_EQ(conexao.Geracao(), antes + 1);
+
+  bool mais = false;
+  antes = conexao.Geracao();
+  LoadTxtDir(mais, true);
+  EXPECT_EQ(conexao.Geracao(), antes);
+  // A pass that fails (here, before any work: no data module to work with) ...
+  TDmView* view = DmView;
+  DmView = nullptr;
+  EXPECT_THROW(LoadTxtDir(mais, true), std::exception);
+  DmView = view;
+  // ... and the next one renews the attachment; the one after keeps it again.
+  LoadTxtDir(mais, true);
+  EXPECT_EQ(conexao.Geracao(), antes + 1);
+  LoadTxtDir(mais, true);
+  EXPECT_EQ(conexao.Geracao(), antes + 1);
 }
 
 TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAndThePassGoesOn) {

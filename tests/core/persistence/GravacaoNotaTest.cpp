@@ -76,7 +76,7 @@ protected:
 
 TEST_F(GravacaoNotaTest, TheKeysOfASaveAreDrawnInTheTransactionThatAppliesIt) {
   // Each transaction costs the engine a round of synchronous writes: a save draws its keys in
-  // the transaction its apply then commits.
+  // the transaction its apply then commits (the history's by the insert of its row).
   long long transacaoNota = 0, transacaoLog = 0;
   auto notaAfterInsert = DmDao->cdsNota.AfterInsert;
   DmDao->cdsNota.AfterInsert = [&](TRowSet& rs) {
@@ -85,7 +85,7 @@ TEST_F(GravacaoNotaTest, TheKeysOfASaveAreDrawnInTheTransactionThatAppliesIt) {
   };
   auto logAfterInsert = DmDao->cdsNotaLog.AfterInsert;
   DmDao->cdsNotaLog.AfterInsert = [&](TRowSet& rs) {
-    logAfterInsert(rs);
+    if (logAfterInsert) logAfterInsert(rs);
     transacaoLog = TransacaoAtual();
   };
   auto versao = [](const std::string& tabela, const std::string& condicao) {
@@ -105,6 +105,8 @@ TEST_F(GravacaoNotaTest, TheKeysOfASaveAreDrawnInTheTransactionThatAppliesIt) {
     EXPECT_FALSE(TransacaoAtiva());
     const std::string seq = DmDao->cdsNotaLog.FieldByName("SEQ").AsString();
     ASSERT_EQ(DmDao->cdsNotaLog.FieldByName("STSCOD").AsInteger(), c.Status);
+    // The row came back with the key its insert drew.
+    EXPECT_EQ(seq, ValorSQL("SELECT GEN_ID(GEN_NOTALOG_SEQ, 0) FROM RDB$DATABASE").toString().toStdString());
     EXPECT_EQ(versao("NOTALOG", "SEQ = " + seq), transacaoLog);
     EXPECT_EQ(versao("NOTA", "ID = " + DmDao->cdsNota.FieldByName("ID").AsString()), transacaoLog);
     EXPECT_EQ(DmDao->cdsNota.FieldByName("STSCOD").AsInteger(), c.Status);
