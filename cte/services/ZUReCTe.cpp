@@ -19,6 +19,7 @@
 #include "dfe/component/VinculoImpressao.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/transport/DFeHttpBackends.h"
 
 namespace tarvo::cte {
 
@@ -62,7 +63,7 @@ std::string LetraAmbiente(TZUReTipoAmbiente a) { return a == TZUReTipoAmbiente::
 
 EZUReCTeException::~EZUReCTeException() = default;
 
-TZUReCTe::TZUReCTe() = default;
+TZUReCTe::TZUReCTe() { UsarBackendsHttp(SSL()); }
 
 TZUReCTe::~TZUReCTe() {
   // In the order they were made: the list, the event and invalidation requests, the holder.

@@ -25,8 +25,8 @@
 namespace tarvo {
 
 // ---------------------------------------------------------------------------------------------
-// The back-end of each library value. The HTTP back-ends and the XML signers add their rows
-// here as they are built; until then their values get the abstract base, which refuses.
+// The back-end of each library value; a value without one gets the abstract base, which refuses.
+// The HTTP back-ends come from the maker the facade's owner gives (SetFabricaHttp).
 
 namespace {
 
@@ -42,10 +42,6 @@ std::unique_ptr<TDFeSSLCryptClass> CriarSSLCryptClass(TSSLCryptLib lib, TDFeSSL&
       break;
   }
   return std::make_unique<TDFeSSLCryptClass>(ssl);
-}
-
-std::unique_ptr<TDFeSSLHttpClass> CriarSSLHttpClass(TSSLHttpLib lib, TDFeSSL& ssl) {
-  return CriarDFeSSLHttpClass(lib, ssl);
 }
 
 std::unique_ptr<TDFeSSLXmlSignClass> CriarSSLXmlSignClass(TSSLXmlSignLib lib, TDFeSSL& ssl) {
@@ -508,6 +504,7 @@ void TDFeSSL::Clear() {
   FAntesDeAssinar = nullptr;
   FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(*this);
   FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
+  FHttpSubstituido = false;
   FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
 }
 
@@ -519,11 +516,23 @@ void TDFeSSL::SetSSLCryptLib(TSSLCryptLib v) {
   FSSLCryptLib = v;
 }
 
+std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::CriarSSLHttpClass(TSSLHttpLib lib) {
+  std::unique_ptr<TDFeSSLHttpClass> b;
+  if (FFabricaHttp) b = FFabricaHttp(lib, *this);
+  return b ? std::move(b) : std::make_unique<TDFeSSLHttpClass>(*this);
+}
+
 void TDFeSSL::SetSSLHttpLib(TSSLHttpLib v) {
   if (v == FSSLHttpLib) return;
-  auto novo = CriarSSLHttpClass(v, *this);
+  auto novo = CriarSSLHttpClass(v);
   FSSLHttpClass = std::move(novo);
+  FHttpSubstituido = false;
   FSSLHttpLib = v;
+}
+
+void TDFeSSL::SetFabricaHttp(TFabricaSSLHttp f) {
+  FFabricaHttp = std::move(f);
+  if (!FHttpSubstituido) FSSLHttpClass = CriarSSLHttpClass(FSSLHttpLib);
 }
 
 void TDFeSSL::SetSSLXmlSignLib(TSSLXmlSignLib v) {
@@ -558,7 +567,9 @@ void TDFeSSL::SubstituirSSLCryptClass(std::unique_ptr<TDFeSSLCryptClass> b) {
 }
 
 void TDFeSSL::SubstituirSSLHttpClass(std::unique_ptr<TDFeSSLHttpClass> b) {
-  if (b) FSSLHttpClass = std::move(b);
+  if (!b) return;
+  FSSLHttpClass = std::move(b);
+  FHttpSubstituido = true;
 }
 
 void TDFeSSL::SubstituirSSLXmlSignClass(std::unique_ptr<TDFeSSLXmlSignClass> b) {

@@ -11,7 +11,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/ssl/CertContext.h"
 #include "dfe/ssl/DadosCertificado.h"
-#include "dfe/ssl/HttpHeader.h"
+#include "dfe/base/HttpHeader.h"
 #include "dfe/ssl/SSLTypes.h"
 
 struct _xmlDoc;
@@ -171,10 +171,9 @@ protected:
   int FpInternalErrorCode = 0;
 };
 
-// The HTTP back-end object of each library value: TDFeHttpWinHttp for httpWinINet and httpWinHttp,
-// TDFeHttpOpenSSL for httpOpenSSL, TDFeHttpIndy for httpIndy, the abstract base for httpNone.
-// The back-ends live with the transport (dfe/transport/DFeHttpBackends.cpp), which makes them.
-std::unique_ptr<TDFeSSLHttpClass> CriarDFeSSLHttpClass(TSSLHttpLib lib, TDFeSSL& ssl);
+// Makes the HTTP back-end of a library value for a facade. The back-ends live with the transport,
+// above the facade, so the facade's owner gives it their maker (UsarBackendsHttp).
+using TFabricaSSLHttp = std::function<std::unique_ptr<TDFeSSLHttpClass>(TSSLHttpLib lib, TDFeSSL& ssl)>;
 
 // ---------------------------------------------------------------------------------------------
 // XML signer: enveloped signatures, their check, and schema validation.
@@ -248,6 +247,12 @@ public:
   void SetSSLXmlSignLib(TSSLXmlSignLib v);
   // The bundle: certificate, HTTP and signer libraries in that order; libCustom changes none.
   void SetSSLLib(TSSLLib v);
+
+  // The maker of the HTTP back-end of each library value; without one every value gets the
+  // abstract base, which refuses. Giving it remakes the back-end of the library in force, unless
+  // a back-end of the program's own stands in its place. Clear keeps it.
+  void SetFabricaHttp(TFabricaSSLHttp f);
+  bool TemFabricaHttp() const { return static_cast<bool>(FFabricaHttp); }
 
   // A back-end of the program's own (libCustom) in place of the chosen one.
   void SubstituirSSLCryptClass(std::unique_ptr<TDFeSSLCryptClass> b);
@@ -409,6 +414,7 @@ private:
                               const std::string& ASoapAction, const std::string& AMimeType);
   void RecolherThreadsTerminadas();
   std::string Mascarar(const std::string& v, const std::string& chave) const;
+  std::unique_ptr<TDFeSSLHttpClass> CriarSSLHttpClass(TSSLHttpLib lib);
 
   std::mutex FLockEnvio;
   std::vector<std::unique_ptr<TDFeSendThread>> FThreadsAbandonadas;
@@ -440,6 +446,8 @@ private:
   std::unique_ptr<TDFeSSLCryptClass> FSSLCryptClass;
   std::unique_ptr<TDFeSSLHttpClass> FSSLHttpClass;
   std::unique_ptr<TDFeSSLXmlSignClass> FSSLXmlSignClass;
+  TFabricaSSLHttp FFabricaHttp;
+  bool FHttpSubstituido = false;  // FSSLHttpClass came through SubstituirSSLHttpClass
 };
 
 // An address without the user and password it may carry, for messages.

@@ -23,9 +23,11 @@ std::unique_ptr<TDFeSSLHttpClass> CriarDFeSSLHttpClass(TSSLHttpLib lib, TDFeSSL&
   return std::make_unique<TDFeSSLHttpClass>(ssl);
 }
 
+void UsarBackendsHttp(TDFeSSL& ssl) { ssl.SetFabricaHttp(CriarDFeSSLHttpClass); }
+
 void UsarSSLHttpLib(TDFeSSL& ssl, TSSLHttpLib lib) {
+  UsarBackendsHttp(ssl);
   ssl.SetSSLHttpLib(lib);
-  ssl.SubstituirSSLHttpClass(CriarDFeSSLHttpClass(lib, ssl));
 }
 
 std::shared_ptr<TCertificadoCliente> CertificadoClienteHttp(TDFeSSL& ssl) {

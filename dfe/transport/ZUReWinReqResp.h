@@ -11,7 +11,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/ssl/SSLTypes.h"
 #include "dfe/transport/HttpCurl.h"
-#include "dfe/ssl/HttpHeader.h"
+#include "dfe/base/HttpHeader.h"
 
 namespace tarvo {
 

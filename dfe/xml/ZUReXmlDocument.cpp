@@ -331,20 +331,20 @@ TZUReXmlNode::TZUReXmlNode(TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode)
   if (!xmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
   FXmlDoc = xmlDoc;
   FXmlNode = xmlNode;
-  WrapContents();
   if (!xmlNode->parent) xmlDoc->Detached(this);
 }
 
 TZUReXmlNode::TZUReXmlNode(Building, TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode, TZUReXmlNode* parent)
     : FXmlNode(xmlNode), FXmlDoc(xmlDoc), FParent(parent), FNamespaceList(this), FNodeList(this),
-      FAttributeList(this) {
-  WrapContents();
-}
+      FAttributeList(this) {}
 
-// Every item below the node gets its wrapper now, so that the lists show the whole tree.
+// The node's declarations, attributes and children get their wrappers, the children's own
+// lists waiting in turn until they are looked at. Every operation that changes the lists comes
+// here first, so that an item never gets a second wrapper.
 void TZUReXmlNode::WrapContents() {
+  FEmbrulhado = true;
   xmlNodePtr n = FXmlNode;
-  if (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_FRAG_NODE) return;
+  if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_FRAG_NODE)) return;
   if (n->type == XML_ELEMENT_NODE) {
     for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
       FNamespaceList.FItems.push_back(std::make_unique<TZUReXmlNamespace>(this, ns));
@@ -463,6 +463,8 @@ std::string TZUReXmlNode::ContentAparado() const {
 
 void TZUReXmlNode::SetContent(const std::string& AContent) {
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  // Text written here gets no wrapper: the lists are filled first, so that they never take it.
+  Embrulhar();
   std::size_t p = AContent.find("<![CDATA[");
   if (p != std::string::npos) {
     std::size_t start = p + 9;
@@ -486,6 +488,7 @@ void TZUReXmlNode::SetContent(const std::string& AContent) {
 
 void TZUReXmlNode::SubstituirTexto(const std::string& AContent) {
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  Embrulhar();
   if (FNodeList.Count() > 0) throw EZUReXmlException("O elemento " + Name() + " contém outros elementos.");
   std::string convertido;
   const std::string& t = TextoXml(AContent, convertido);
@@ -517,6 +520,7 @@ TZUReXmlNodeType TZUReXmlNode::NodeType() const {
 TZUReXmlNode* TZUReXmlNode::AppendChild(std::unique_ptr<TZUReXmlNode> ANode) {
   if (!ANode || !ANode->FXmlNode) return nullptr;
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  Embrulhar();
   ANode = FXmlDoc->Adopt(std::move(ANode));
   xmlNodePtr x = ANode->FXmlNode;
   xmlNodePtr r = xmlAddChild(FXmlNode, x);
@@ -543,6 +547,7 @@ TZUReXmlNode* TZUReXmlNode::AddChild(const std::string& AName, const std::string
 
 TZUReXmlAttribute* TZUReXmlNode::SetAttribute(const std::string& AName, const std::string& AContent) {
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  Embrulhar();
   std::string nomeConvertido, conteudoConvertido;
   const std::string& name = TextoXml(AName, nomeConvertido);
   if (!NomeValido(name)) throw EZUReXmlException("Erro ao adicionar atributo");
@@ -557,6 +562,7 @@ TZUReXmlAttribute* TZUReXmlNode::SetAttribute(const std::string& AName, const st
 TZUReXmlNamespace* TZUReXmlNode::SetNamespace(const std::string& AHref, const std::string& APrefix) {
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
   if (Trim(AHref).empty()) throw EZUReXmlException("Erro Namespace não pode ser vazio ou nulo");
+  Embrulhar();
   std::string href = TextoXml(AHref);
   std::string prefix = Trim(APrefix);
   if (!prefix.empty() && !NomeValido(prefix)) throw EZUReXmlException("Erro ao adicionar namespace");
@@ -576,6 +582,7 @@ TZUReXmlNamespace* TZUReXmlNode::SetNamespace(const std::string& AHref, const st
 void TZUReXmlNode::ImportXml(const std::string& AXmlString) {
   if (AXmlString.empty()) return;
   if (!FXmlNode) throw EZUReXmlException("XmlNode não pode ser nulo.");
+  Embrulhar();
   std::string text = IsValidUtf8(AXmlString) ? AXmlString : Win1252ToUtf8(AXmlString);
   DocPtr tmp = ParseText("<a>" + text + "</a>");
   xmlNodePtr root = xmlDocGetRootElement(tmp.get());
@@ -600,6 +607,7 @@ void TZUReXmlNode::ImportXml(const std::string& AXmlString) {
 }
 
 bool TZUReXmlNode::GetNextChild(TZUReXmlNode*& ANode) {
+  Embrulhar();
   if (FChildIndex + 1 < FNodeList.Count()) {
     ANode = FNodeList.Items(++FChildIndex);
     return true;
@@ -610,6 +618,7 @@ bool TZUReXmlNode::GetNextChild(TZUReXmlNode*& ANode) {
 }
 
 bool TZUReXmlNode::GetNextAttribute(TZUReXmlAttribute*& AAttribute) {
+  Embrulhar();
   if (FAttributeIndex + 1 < FAttributeList.Count()) {
     AAttribute = FAttributeList.Items(++FAttributeIndex);
     return true;
@@ -620,6 +629,7 @@ bool TZUReXmlNode::GetNextAttribute(TZUReXmlAttribute*& AAttribute) {
 }
 
 bool TZUReXmlNode::GetNextNamespace(TZUReXmlNamespace*& ANamespace) {
+  Embrulhar();
   if (FNamespaceIndex + 1 < FNamespaceList.Count()) {
     ANamespace = FNamespaceList.Items(++FNamespaceIndex);
     return true;
@@ -748,6 +758,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateElement(const std::string&
   xmlNodePtr x = xmlNewDocNode(xmlDocInternal, nullptr, ParaXmlChar(name), nullptr);
   if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
   auto node = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
+  node->FEmbrulhado = true;
   Detached(node.get());
   if (!ANamespace.empty()) node->SetNamespace(ANamespace, APrefix);
   return node;
@@ -758,6 +769,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateCDATA(const std::string& A
   xmlNodePtr x = xmlNewCDataBlock(xmlDocInternal, ParaXmlChar(t), static_cast<int>(t.size()));
   if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
   auto node = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
+  node->FEmbrulhado = true;
   Detached(node.get());
   return node;
 }

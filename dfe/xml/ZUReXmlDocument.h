@@ -302,8 +302,10 @@ private:
 // not be used after its document is gone; destroying it afterwards is safe.
 class TZUReXmlNode {
 public:
-  // Wraps an existing libxml2 node and, at once, its whole subtree, and takes the node over:
-  // an unattached node is freed with the wrapper. Used by the document and the lists; raises
+  // Wraps an existing libxml2 node and its whole subtree, and takes the node over: an unattached
+  // node is freed with the wrapper. Every item below gets its one wrapper the first time its
+  // parent's lists are looked at: a reader that asks each element for its text never pays for
+  // wrappers of the text nodes. Used by the document and the lists; raises
   // "XmlDocument não pode ser nulo." / "XmlNode não pode ser nulo.". Code that works on the
   // libxml2 tree directly (a signer) may add nodes but must not free one that has a wrapper.
   TZUReXmlNode(TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode);
@@ -323,12 +325,30 @@ public:
   // The part of Name after its first ":", or the whole Name.
   std::string LocalName() const;
 
-  TZUReXMLNamespaceList& Namespaces() { return FNamespaceList; }
-  const TZUReXMLNamespaceList& Namespaces() const { return FNamespaceList; }
-  TZUReXMLNodeList& Childrens() { return FNodeList; }
-  const TZUReXMLNodeList& Childrens() const { return FNodeList; }
-  TZUReXMLAttributeList& Attributes() { return FAttributeList; }
-  const TZUReXMLAttributeList& Attributes() const { return FAttributeList; }
+  TZUReXMLNamespaceList& Namespaces() {
+    Embrulhar();
+    return FNamespaceList;
+  }
+  const TZUReXMLNamespaceList& Namespaces() const {
+    Embrulhar();
+    return FNamespaceList;
+  }
+  TZUReXMLNodeList& Childrens() {
+    Embrulhar();
+    return FNodeList;
+  }
+  const TZUReXMLNodeList& Childrens() const {
+    Embrulhar();
+    return FNodeList;
+  }
+  TZUReXMLAttributeList& Attributes() {
+    Embrulhar();
+    return FAttributeList;
+  }
+  const TZUReXMLAttributeList& Attributes() const {
+    Embrulhar();
+    return FAttributeList;
+  }
 
   // The text of the node; for an element, the concatenated text of all its descendants.
   std::string Content() const;
@@ -396,6 +416,12 @@ private:
 
   struct Building {};
   TZUReXmlNode(Building, TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode, TZUReXmlNode* parent);
+  // The node's own lists are filled when they are first looked at (see Embrulhar); a node made
+  // empty by the document starts with them filled, since everything it gets later comes through
+  // this class.
+  void Embrulhar() const {
+    if (!FEmbrulhado) const_cast<TZUReXmlNode*>(this)->WrapContents();
+  }
   void WrapContents();
   void ClearNamespaceReferences(_xmlNs* ns);
 
@@ -409,6 +435,7 @@ private:
   int FAttributeIndex = -1;
   int FNamespaceIndex = -1;
   bool FFloatIsIntString = false;
+  bool FEmbrulhado = false;
 };
 
 // One parsed or built XML document over libxml2.

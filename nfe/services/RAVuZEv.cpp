@@ -7,6 +7,7 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/transport/DFeHttpBackends.h"
 #include "nfe/model/NFe.h"
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/NFeEnvEvento.h"
@@ -45,7 +46,7 @@ TdfeVersaoDF VersaoDoLayout(double versao) {
 
 ERAVuZEvException::~ERAVuZEvException() = default;
 
-TRAVuZEv::TRAVuZEv() = default;
+TRAVuZEv::TRAVuZEv() { UsarBackendsHttp(SSL()); }
 
 TRAVuZEv::~TRAVuZEv() {
   // Freed in the order of creation.

@@ -18,7 +18,7 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/ssl/DFeSSL.h"
-#include "dfe/ssl/HttpHeader.h"
+#include "dfe/base/HttpHeader.h"
 #include "dfe/transport/DFeWebService.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlDocument.h"

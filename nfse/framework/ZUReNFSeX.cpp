@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/transport/DFeHttpBackends.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXDANFSeClass.h"
@@ -14,7 +15,7 @@
 
 namespace tarvo::nfse {
 
-TZUReNFSeX::TZUReNFSeX() : FNotasFiscais(std::make_unique<TNotasFiscais>(this)) {}
+TZUReNFSeX::TZUReNFSeX() : FNotasFiscais(std::make_unique<TNotasFiscais>(this)) { UsarBackendsHttp(SSL()); }
 
 TZUReNFSeX::~TZUReNFSeX() {
   SetDANFSE(nullptr);

@@ -7,6 +7,7 @@
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
+#include "dfe/transport/DFeHttpBackends.h"
 #include "support/StandInServer.h"
 
 namespace tarvo::teste {
@@ -18,6 +19,9 @@ public:
   std::string NomeModelo = "NFe";
   std::vector<std::string> Log;
   bool Tratar = false;  // the log handler marks errors handled
+
+  // Its facade posts through the transport's back-ends, as a family's component's does.
+  TComponenteTeste() { UsarBackendsHttp(SSL()); }
 
   std::string GetNomeModeloDFe() const override { return NomeModelo; }
   std::string GetNameSpaceURI() const override { return "http://www.portalfiscal.inf.br/nfe"; }

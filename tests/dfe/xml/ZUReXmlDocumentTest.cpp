@@ -297,6 +297,50 @@ TEST(ZUReXmlDocument, ImportXml) {
   EXPECT_EQ(doc.Root()->Childrens().Count(), 2);
 }
 
+// A parsed tree changed before its lists were ever looked at shows each item once, as a tree
+// whose lists were looked at first does; text written through SetContent never enters them.
+TEST(ZUReXmlDocument, ParsedTreeChangedBeforeItsListsAreSeen) {
+  for (bool visto : {false, true}) {
+    SCOPED_TRACE(visto ? "lists seen first" : "lists not seen");
+    TZUReXmlDocument doc;
+    doc.LoadFromXml("<r a=\"1\" xmlns:p=\"urn:p\"><b>x</b><c/></r>");
+    TZUReXmlNode* raiz = doc.Root();
+    if (visto) {
+      EXPECT_EQ(raiz->Childrens().Count(), 2);
+      EXPECT_EQ(raiz->Childrens().Find("b")->Childrens().Count(), 1);
+    }
+    raiz->AddChild("d");
+    raiz->SetAttribute("a", "2");
+    raiz->SetAttribute("e", "3");
+    raiz->SetNamespace("urn:q", "q");
+    TZUReXmlNode* c = raiz->Childrens().Find("c");
+    ASSERT_NE(c, nullptr);
+    c->SetContent("texto");
+    raiz->Childrens().Find("b")->SetContent("y");
+
+    ASSERT_EQ(raiz->Childrens().Count(), 3);
+    EXPECT_EQ(raiz->Childrens()[2]->Name(), "d");
+    EXPECT_EQ(raiz->Childrens()[2]->Parent(), raiz);
+    EXPECT_EQ(raiz->Attributes().Count(), 2);
+    EXPECT_EQ(raiz->Attributes().Items("a")->Content(), "2");
+    EXPECT_EQ(raiz->Namespaces().Count(), 2);
+    EXPECT_EQ(c->Childrens().Count(), 0);
+    EXPECT_EQ(raiz->Childrens().Find("b")->Childrens().Count(), 1);
+    EXPECT_EQ(raiz->Childrens().Find("b")->Content(), "xy");
+    EXPECT_THROW(raiz->Childrens().Find("b")->SubstituirTexto("z"), EZUReXmlException);
+    c->SubstituirTexto("novo");
+    EXPECT_EQ(raiz->OuterXml(),
+              "<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" a=\"2\" e=\"3\"><b>xy</b><c>novo</c><d/></r>");
+
+    // Removing a child whose own lists were never seen frees its whole subtree.
+    raiz->Childrens().Remove(raiz->Childrens().Find("b"));
+    EXPECT_EQ(raiz->Childrens().Count(), 2);
+    TZUReXmlNode* primeiro = nullptr;
+    ASSERT_TRUE(raiz->GetNextChild(primeiro));
+    EXPECT_EQ(primeiro->Name(), "c");
+  }
+}
+
 TEST(ZUReXmlDocument, OwnershipAcrossDocumentsAndLifetimes) {
   auto orphan = std::unique_ptr<TZUReXmlNode>();
   {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dfe/ssl/HttpHeader.h"
+#include "dfe/base/HttpHeader.h"
 
 using namespace tarvo;
 

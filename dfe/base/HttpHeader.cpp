@@ -1,4 +1,4 @@
-#include "dfe/ssl/HttpHeader.h"
+#include "dfe/base/HttpHeader.h"
 
 #include "dfe/base/StrUtils.h"
 
