@@ -99,8 +99,10 @@ bool TNFSeR_DadosNota::LerRaiz(const nlohmann::json& AJson, TtpXML ATipo) {
   const nlohmann::json& r = *raiz;
 
   TNFSe& n = *NFSe;
+  // The note's kind is the caller's to keep or take (TipoNaNota).
+  const TtpXML tipoDaNota = n.tpXML;
   n.Clear();
-  n.tpXML = ATipo;
+  n.tpXML = tipoDaNota;
   TDadosServico& s = n.Servico;
   s.CodigoMunicipio = Texto(r, "MunicipioPrestacao");
   if (!nfse) {

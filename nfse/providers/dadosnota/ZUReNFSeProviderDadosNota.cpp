@@ -43,6 +43,8 @@ TServicoWSNFSe ServicoRestDadosNota() {
   s.Envelope = TEnvelopeNFSe::enRest;
   s.MimeType = "application/json";
   s.RespostaVaziaLida = true;
+  // JSON travels as UTF-8 (the services read it so).
+  s.CorpoUtf8 = true;
   s.TratamentoRetorno = {&ExcluirDeclaracaoRetornoNFSe, &FechoDadosNota};
   return s;
 }
