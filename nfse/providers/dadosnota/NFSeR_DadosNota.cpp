@@ -9,6 +9,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/dadosnota/IniDadosNota.h"
 #include "nfse/providers/dadosnota/JsonDadosNota.h"
 
 namespace tarvo::nfse {
@@ -226,8 +227,18 @@ bool TNFSeR_DadosNota::LerRaiz(const nlohmann::json& AJson, TtpXML ATipo) {
 
 TNFSeR_Bauhaus::TNFSeR_Bauhaus(TZUReNFSeXProvider* AOwner) : TNFSeR_DadosNota(AOwner, {true, false, true}) {}
 TNFSeR_Bauhaus::~TNFSeR_Bauhaus() = default;
+bool TNFSeR_Bauhaus::LerIni() {
+  LerIniDadosNota(TFormaIniDadosNota::Bauhaus, Arquivo(), *NFSe, Provider());
+  tpXML = NFSe->tpXML;
+  return true;
+}
 TNFSeR_Aspec::TNFSeR_Aspec(TZUReNFSeXProvider* AOwner) : TNFSeR_DadosNota(AOwner, {false, true, true}) {}
 TNFSeR_Aspec::~TNFSeR_Aspec() = default;
+bool TNFSeR_Aspec::LerIni() {
+  LerIniDadosNota(TFormaIniDadosNota::Aspec, Arquivo(), *NFSe, Provider());
+  tpXML = NFSe->tpXML;
+  return true;
+}
 TNFSeR_eISS::TNFSeR_eISS(TZUReNFSeXProvider* AOwner) : TNFSeR_DadosNota(AOwner, {true, false, true}) {}
 TNFSeR_eISS::~TNFSeR_eISS() = default;
 TNFSeR_XTRTecnologia::TNFSeR_XTRTecnologia(TZUReNFSeXProvider* AOwner)

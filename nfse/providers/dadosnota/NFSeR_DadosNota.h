@@ -59,12 +59,16 @@ class TNFSeR_Bauhaus : public TNFSeR_DadosNota {
 public:
   explicit TNFSeR_Bauhaus(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_Bauhaus() override;
+  // The note in Bauhaus's INI form (IniDadosNota.h).
+  bool LerIni() override;
 };
 
 class TNFSeR_Aspec : public TNFSeR_DadosNota {
 public:
   explicit TNFSeR_Aspec(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_Aspec() override;
+  // The note in Aspec's INI form (IniDadosNota.h).
+  bool LerIni() override;
 };
 
 class TNFSeR_eISS : public TNFSeR_DadosNota {

@@ -4,6 +4,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
+#include "nfse/providers/dadosnota/IniDadosNota.h"
 #include "nfse/providers/dadosnota/JsonDadosNota.h"
 
 namespace tarvo::nfse {
@@ -48,6 +49,8 @@ bool TNFSeW_DadosNota::GerarXml() {
 
 TNFSeW_Bauhaus::TNFSeW_Bauhaus(TZUReNFSeXProvider* AOwner) : TNFSeW_DadosNota(AOwner) {}
 TNFSeW_Bauhaus::~TNFSeW_Bauhaus() = default;
+
+std::string TNFSeW_Bauhaus::GerarIni() { return GerarIniDadosNota(TFormaIniDadosNota::Bauhaus, *NFSe, Provider()); }
 
 std::string TNFSeW_Bauhaus::GerarJson() const {
   const TNFSe& n = *NFSe;
@@ -223,6 +226,8 @@ const char* ChaveDocumentoAspec(const std::string& ADocumento, const char* ACpf,
 
 TNFSeW_Aspec::TNFSeW_Aspec(TZUReNFSeXProvider* AOwner) : TNFSeW_DadosNota(AOwner) {}
 TNFSeW_Aspec::~TNFSeW_Aspec() = default;
+
+std::string TNFSeW_Aspec::GerarIni() { return GerarIniDadosNota(TFormaIniDadosNota::Aspec, *NFSe, Provider()); }
 
 std::string TNFSeW_Aspec::GerarJson() const {
   const TNFSe& n = *NFSe;

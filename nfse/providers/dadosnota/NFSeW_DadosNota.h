@@ -32,6 +32,8 @@ public:
   explicit TNFSeW_Bauhaus(TZUReNFSeXProvider* AOwner);
   ~TNFSeW_Bauhaus() override;
   std::string GerarJson() const override;
+  // The note in Bauhaus's INI form (IniDadosNota.h).
+  std::string GerarIni() override;
 };
 
 class TNFSeW_XTRTecnologia : public TNFSeW_DadosNota {
@@ -49,6 +51,8 @@ public:
   explicit TNFSeW_Aspec(TZUReNFSeXProvider* AOwner);
   ~TNFSeW_Aspec() override;
   std::string GerarJson() const override;
+  // The note in Aspec's INI form (IniDadosNota.h).
+  std::string GerarIni() override;
 };
 
 class TNFSeW_eISS : public TNFSeW_DadosNota {
