@@ -197,8 +197,12 @@ void TZUReNFSeProviderDadosNota::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     LerMensagemJson(j, R);
     if (R.Erros.Count() > 0) return;
     const nlohmann::json* d = Objeto(j, "DadosNfse");
-    if (!d) return;
-    R.NumeroNota = Texto(*d, "Numero");
+    if (d) R.NumeroNota = Texto(*d, "Numero");
+    // An answer that names no error and no note (an error body of another shape) is no issue.
+    if (Trim(R.NumeroNota).empty()) {
+      R.Erros.New()->Descricao = TextoDaRespostaDadosNota(R.ArquivoRetorno);
+      return;
+    }
     AvisarAmbienteDeTeste(R, Texto(*d, "Mensagem"));
   });
 }
@@ -352,18 +356,12 @@ void TZUReNFSeProviderDadosNota::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& 
 }
 
 void TZUReNFSeProviderDadosNota::PrepararSubstituirNFSe(TNFSeSubstituiNFSeResponse& R) {
+  // The number and the reason were checked by the cancellation request the substitution
+  // carries, prepared before it.
   const TInfCancelamento& i = R.InfCancelamento;
-  long long numero = 0;
-  if (i.NumeroNFSe.empty() || !json_dadosnota::Inteiro(i.NumeroNFSe, numero)) {
-    AdicionarMensagem(R.Erros, X108);
-    return;
-  }
-  if (i.NumeroNFSeSubst.empty() || !json_dadosnota::Inteiro(i.NumeroNFSeSubst, numero)) {
+  long long substituta = 0;
+  if (i.NumeroNFSeSubst.empty() || !json_dadosnota::Inteiro(i.NumeroNFSeSubst, substituta)) {
     AdicionarMensagem(R.Erros, X135);
-    return;
-  }
-  if (i.MotCancelamento.empty()) {
-    AdicionarMensagem(R.Erros, X110);
     return;
   }
   R.ArquivoEnvio = MensagemCancelamento(i, true);
@@ -375,7 +373,10 @@ void TZUReNFSeProviderDadosNota::LerRetornoCancelamento(TNFSeCancelaNFSeResponse
     LerMensagemJson(j, R);
     if (R.Erros.Count() > 0) return;
     const nlohmann::json* d = Objeto(j, "DadosNfse");
-    if (!d) return;
+    if (!d) {
+      AdicionarMensagem(R.Erros, X209)->Correcao = TextoDaRespostaDadosNota(R.ArquivoRetorno);
+      return;
+    }
     R.NumeroNota = Texto(*d, "Numero");
     R.DataCanc = DataIso(Texto(*d, "DataCancelamento"));
   });

@@ -60,8 +60,9 @@ TEST_F(DadosNotaTest, IniIdaEVolta) {
     EXPECT_DOUBLE_EQ(lida.Servico.Valores.ValorServicos, 150.5);
     EXPECT_EQ(lida.Servico.Valores.IssRetido, TnfseSituacaoTributaria::stRetencao);
     EXPECT_EQ(lida.DataEmissaoRps, EncodeDateTime(2024, 3, 5, 10, 30, 0));
-    if (caso.Tipo == TtpXML::txmlNFSe || caso.Classe == TClasseProprio::TZUReNFSeProviderBauhaus)
+    if (caso.Tipo == TtpXML::txmlNFSe || caso.Classe == TClasseProprio::TZUReNFSeProviderBauhaus) {
       EXPECT_EQ(lida.OutrasInformacoes, "Linha 1\r\nLinha 2");
+    }
     EXPECT_EQ(C->P().GerarIni(lida), ini);
   }
 }

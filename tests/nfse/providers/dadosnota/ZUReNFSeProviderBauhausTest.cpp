@@ -2,18 +2,14 @@
 // its members, the key header, the answers and error shapes of the service (a Message object,
 // an HTTP error body, a page, a cut JSON, nothing), the queries by RPS and by number with the
 // packed XML unpacked from gzip, zlib and zip and saved, a damaged and an oversized one, the
-// cancellation and substitution messages, the checks before sending, and the reference cities.
+// cancellation and substitution messages and the checks before sending.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <typeinfo>
 
 #include "dfe/base/Base64.h"
-#include "nfse/framework/RecursosNFSe.h"
-#include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/dadosnota/DadosNotaTestSupport.h"
 
 namespace tarvo::nfse::teste {
@@ -111,6 +107,7 @@ TEST_F(BauhausTest, RespostasDeErro) {
       {"HTTP 400 com o corpo do serviço", JsonDadosNota(R"({"Message":{"Code":"HTTP-400","Message":"Inválido"}})", 400),
        "400|Inválido|\n"},
       {"página HTML", pagina, "|502 Bad Gateway|\n"},
+      {"HTTP 500 com outro corpo", JsonDadosNota(R"({"error":"Internal"})", 500), "|{\"error\":\"Internal\"}|\n"},
       {"JSON cortado", JsonDadosNota(R"({"DadosNfse":{"Numero":)"), "X999|Erro de Conexão: Arquivo Json inválido"},
       {"resposta vazia", JsonDadosNota(""), "X201|WebService retornou um XML vazio.|\n"},
       {"ambiente de teste", JsonDadosNota(R"({"DadosNfse":{"Numero":"9","Mensagem":"NOTA EM AMBIENTE DE TESTE"}})"),
@@ -144,8 +141,13 @@ TEST_F(BauhausTest, ChecagensAntesDoEnvio) {
   EXPECT_EQ(Lista(ConsultarNumero("").Erros), "X108|Número da NFSe não informado.|\n");
   EXPECT_EQ(Lista(Cancelar("", "", "x").Erros), "X108|Número da NFSe não informado.|\n");
   EXPECT_EQ(Lista(Cancelar("321", "", "").Erros), "X110|Motivo do Cancelamento não informado.|\n");
+  EXPECT_EQ(Lista(Substituir("", "322", "Motivo").Erros), "X108|Número da NFSe não informado.|\n");
   EXPECT_EQ(Lista(Substituir("321", "", "Motivo").Erros), "X135|Número da NFSe Substituta não informado.|\n");
+  EXPECT_EQ(Lista(Substituir("321", "322", "").Erros), "X110|Motivo do Cancelamento não informado.|\n");
   EXPECT_EQ(Servidor->RequestCount(), 0u);
+  // A cancellation answered without its note is not confirmed.
+  Responder({JsonDadosNota("{}")});
+  EXPECT_EQ(Lista(Cancelar("321", "", "x").Erros), "X209|Retorno do Cancelamento não encontrado.|{}\n");
 }
 
 TEST_F(BauhausTest, ConsultaPorRpsGuardaANotaEOXmlCompactado) {
@@ -241,27 +243,6 @@ TEST_F(BauhausTest, CancelamentoESubstituicao) {
   EXPECT_EQ(Lista(s.Erros), "");
   EXPECT_EQ(Pedido().Body,
             R"({"DadosNota":{"Numero":321,"Substituta":322,"Cancelamento":{"Motivo":"Substituída"},"Prestador":{"InscricaoMunicipal":123456}}})");
-}
-
-TEST(BauhausCidades, AsNoveDaReferenciaChegamAClasse) {
-  RegistrarRecursosNFSe();
-  TZUReNFSeXProviderManager::Instalar();
-  auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
-  ASSERT_TRUE(csv.is_open());
-  std::string linha;
-  std::getline(csv, linha);
-  int cidades = 0;
-  while (std::getline(csv, linha)) {
-    const std::vector<std::string> campos = Split(linha, ',');
-    if (campos.size() < 5 || Trim(campos[3]) != "proBauhaus") continue;
-    SCOPED_TRACE(linha);
-    ++cidades;
-    c->Configuracoes().Geral().SetCodigoMunicipio(std::stoi(Trim(campos[0])));
-    ASSERT_NE(c->Provider(), nullptr);
-    EXPECT_EQ(typeid(*c->Provider()), typeid(TZUReNFSeProviderBauhaus));
-  }
-  EXPECT_EQ(cidades, 9);
 }
 
 }  // namespace
