@@ -859,7 +859,8 @@ void TZUReNFSeXWebservice::EnviarHttp(int& HttpResultCode, int& InternalErrorCod
     InternalErrorCode = FPHttpClient->InternalErrorCode();
     FHttpStatus = HttpResultCode;
     FPRetorno = FPHttpClient->DataResp();
-    if (FPRetorno.empty()) throw EZUReDFeException(std::string(X201.Descricao));
+    if (FPRetorno.empty() && !(FPServico && FPServico->RespostaVaziaLida))
+      throw EZUReDFeException(std::string(X201.Descricao));
     if (FPRetorno.find('<') != std::string::npos && FPRetorno.find('>') != std::string::npos)
       LevantarExcecaoHttp(HttpResultCode);
   } catch (const std::exception& e) {

@@ -222,6 +222,9 @@ struct TServicoWSNFSe {
   // A REST body sent as the UTF-8 it is (a message that declares UTF-8, a JSON text) rather
   // than in Windows-1252.
   bool CorpoUtf8 = false;
+  // An answer without a body is the system's answer, which its answer step reports (X201), not
+  // a failed exchange: a REST system that answers nothing has still answered.
+  bool RespostaVaziaLida = false;
   // The calls carry the issuer's user and password (a form, a Basic header): they go to an
   // https address only, any other being refused before anything is built or sent.
   bool CredenciaisSomenteHttps = false;

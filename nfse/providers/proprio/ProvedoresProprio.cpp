@@ -3,6 +3,7 @@
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
 #include "nfse/providers/cta/ZUReNFSeProviderCTA200.h"
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
+#include "nfse/providers/dadosnota/ZUReNFSeProviderDadosNota.h"
 #include "nfse/providers/egoverneiss/ZUReNFSeProvidereGoverneISS.h"
 #include "nfse/providers/equiplano/ZUReNFSeProviderEquiplano.h"
 #include "nfse/providers/geisweb/ZUReNFSeProviderGeisWeb.h"
@@ -92,6 +93,23 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
     {.Classe = TClasseProprio::TZUReNFSeProviderPrescon,
      .Fabrica = &NovoProprio<TZUReNFSeProviderPrescon>,
      .Servico = &ServicoPrescon()},
+    // The DadosNota REST systems: JSON notes over plain HTTP routes, no certificate.
+    // Bauhaus: the authorization key as the header, the packed XML of a queried NFS-e saved.
+    {.Classe = TClasseProprio::TZUReNFSeProviderBauhaus,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderBauhaus>,
+     .Servico = &ServicoBauhaus()},
+    // XTRTecnologia: the snake_case note, the key as the header and the access key inside.
+    {.Classe = TClasseProprio::TZUReNFSeProviderXTRTecnologia,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderXTRTecnologia>,
+     .Servico = &ServicoXTRTecnologia()},
+    // Aspec: one emission call, its token inside the note.
+    {.Classe = TClasseProprio::TZUReNFSeProviderAspec,
+     .Fabrica = &NovoProprio<TZUReNFSeProviderAspec>,
+     .Servico = &ServicoAspec()},
+    // eISS: a bearer token from its token call, the batch in Base64.
+    {.Classe = TClasseProprio::TZUReNFSeProvidereISS,
+     .Fabrica = &NovoProprio<TZUReNFSeProvidereISS>,
+     .Servico = &ServicoeISS()},
     {.Classe = TClasseProprio::TZUReNFSeProviderEL, .Fabrica = &NovoProprio<TZUReNFSeProviderEL>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM>},
     {.Classe = TClasseProprio::TZUReNFSeProviderIPM101, .Fabrica = &NovoProprio<TZUReNFSeProviderIPM101>},

@@ -386,7 +386,7 @@ TEST(ProvedoresProprio, TabelaDaFamilia) {
   EXPECT_EQ(nacional->ConfigGeral().Layout, TLayout::loProprio);
   EXPECT_EQ(nacional->ConfigGeral().ModoEnvio, TmodoEnvio::meUnitario);
   // A class of the family without a row yet, and another family's class.
-  EXPECT_EQ(CriarProvedorProprio(c.get(), TClasseProprio::TZUReNFSeProviderXTRTecnologia), nullptr);
+  EXPECT_EQ(CriarProvedorProprio(c.get(), TClasseProprio::TZUReNFSeProviderGeisWeb), nullptr);
   EXPECT_EQ(CriarProvedorProprio(c.get(), TClasseAbrasf1::TZUReNFSeProviderGinfes), nullptr);
 }
 
