@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dfe/ssl/DFeSSL.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
@@ -385,8 +386,13 @@ TEST(ProvedoresProprio, TabelaDaFamilia) {
   ASSERT_NE(nacional, nullptr);
   EXPECT_EQ(nacional->ConfigGeral().Layout, TLayout::loProprio);
   EXPECT_EQ(nacional->ConfigGeral().ModoEnvio, TmodoEnvio::meUnitario);
-  // A class of the family without a row yet, and another family's class.
-  EXPECT_EQ(CriarProvedorProprio(c.get(), TClasseProprio::TZUReNFSeProviderGeisWeb), nullptr);
+  // A class of the family without a row (while one is left: each provider that lands takes
+  // one away), and another family's class.
+  for (const TClasseProvedorNFSe& classe : TClasseProvedorNFSe::DaFamilia(TFamiliaProvedorNFSe::Proprio)) {
+    if (LinhaDaClasse(ProvedoresProprio(), classe)) continue;
+    EXPECT_EQ(CriarProvedorProprio(c.get(), classe), nullptr) << classe.Nome();
+    break;
+  }
   EXPECT_EQ(CriarProvedorProprio(c.get(), TClasseAbrasf1::TZUReNFSeProviderGinfes), nullptr);
 }
 
