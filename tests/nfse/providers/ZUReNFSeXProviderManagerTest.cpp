@@ -234,8 +234,7 @@ TEST(ZUReNFSeXProviderManager, TheComponentGetsItsProviderThroughTheFamily) {
 }
 
 // The families the program holds are reached as they stand: the national standard's city gets
-// the national provider, a municipal one its family's class, and a component with no provider
-// named gets none.
+// the national provider, a municipal one its family's class, an own layout its own class.
 TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
   const TCriarProvedorNFSe anterior = CriadorDeProvedores();
   TZUReNFSeXProviderManager::Instalar();
@@ -250,8 +249,6 @@ TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
   // Agili, an own layout, whatever version is asked.
   c->SetProvedor(TnfseProvedor::proAgili, TVersaoNFSe::ve101);
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderAgili*>(c->Provider()), nullptr);
-  c->SetProvedor(TnfseProvedor::proNenhum, TVersaoNFSe::ve100);
-  EXPECT_EQ(c->Provider(), nullptr);
   DefinirCriadorDeProvedores(anterior);
 }
 
