@@ -1,7 +1,9 @@
 #include "nfse/providers/agili/ZUReNFSeProviderAgili.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
@@ -67,6 +69,17 @@ std::string NameSpaceDoEnvioAgili(const TDocElement& e) {
 
 // An answer of blanks is the empty answer it is.
 std::string AparadoAgili(const std::string& ARetorno) { return Trim(ARetorno); }
+
+// The first value of the list left empty, its message in the response; true when none is.
+bool PreenchidosAgili(TNFSeWebserviceResponse& R,
+                      std::initializer_list<std::pair<const std::string&, const TMensagemNFSe&>> campos) {
+  for (const auto& [valor, mensagem] : campos)
+    if (valor.empty()) {
+      AdicionarMensagem(R.Erros, mensagem);
+      return false;
+    }
+  return true;
+}
 
 // The number a query or a cancellation names, as the schema's integer takes it: blanks aside.
 std::string NumeroDoPedidoAgili(const std::string& numero) { return Trim(numero); }
@@ -263,11 +276,7 @@ void TZUReNFSeProviderAgili::GerarMsgDadosEmitir(TNFSeEmiteResponse& R, TNFSePar
 }
 
 void TZUReNFSeProviderAgili::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
-  if (R.Protocolo.empty()) {
-    AdicionarMensagem(R.Erros, X101);
-    return;
-  }
-  if (!ConferirUnidadeGestora(R)) return;
+  if (!PreenchidosAgili(R, {{R.Protocolo, X101}}) || !ConferirUnidadeGestora(R)) return;
   R.ArquivoEnvio = E("ConsultarLoteRpsEnvio")
                        .AtributosProntos(NameSpaceDoEnvioAgili(ConfigMsgDados().ConsultarLote))
                        .Xml(E("UnidadeGestora").Texto(UnidadeGestora()) + IdentificacaoPrestador() +
@@ -275,19 +284,9 @@ void TZUReNFSeProviderAgili::PrepararConsultarLoteRps(TNFSeConsultaLoteRpsRespon
 }
 
 void TZUReNFSeProviderAgili::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRpsResponse& R) {
-  if (R.NumeroRps.empty()) {
-    AdicionarMensagem(R.Erros, X102);
+  if (!PreenchidosAgili(R, {{R.NumeroRps, X102}, {R.SerieRps, X103}, {R.TipoRps, X104}}) ||
+      !ConferirUnidadeGestora(R))
     return;
-  }
-  if (R.SerieRps.empty()) {
-    AdicionarMensagem(R.Erros, X103);
-    return;
-  }
-  if (R.TipoRps.empty()) {
-    AdicionarMensagem(R.Erros, X104);
-    return;
-  }
-  if (!ConferirUnidadeGestora(R)) return;
   const std::string rps = E("IdentificacaoRps").Xml(E("Numero").Texto(R.NumeroRps) + E("Serie").Texto(R.SerieRps) +
                                                     E("Tipo").Texto(R.TipoRps));
   R.ArquivoEnvio = E("ConsultarNfseRpsEnvio")
@@ -298,15 +297,7 @@ void TZUReNFSeProviderAgili::PrepararConsultarNFSeporRps(TNFSeConsultaNFSeporRps
 
 void TZUReNFSeProviderAgili::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) {
   const TInfConsultaNFSe& c = R.InfConsultaNFSe;
-  if (c.NumeroIniNFSe.empty()) {
-    AdicionarMensagem(R.Erros, X105);
-    return;
-  }
-  if (c.NumeroFinNFSe.empty()) {
-    AdicionarMensagem(R.Erros, X106);
-    return;
-  }
-  if (!ConferirUnidadeGestora(R)) return;
+  if (!PreenchidosAgili(R, {{c.NumeroIniNFSe, X105}, {c.NumeroFinNFSe, X106}}) || !ConferirUnidadeGestora(R)) return;
   R.Metodo = TMetodo::tmConsultarNFSePorFaixa;
   R.ArquivoEnvio = E("ConsultarNfseFaixaEnvio")
                        .AtributosProntos(NameSpaceDoEnvioAgili(ConfigMsgDados().ConsultarNFSe))
@@ -318,19 +309,9 @@ void TZUReNFSeProviderAgili::PrepararConsultarNFSeporFaixa(TNFSeConsultaNFSeResp
 
 void TZUReNFSeProviderAgili::PrepararCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   const TInfCancelamento& c = R.InfCancelamento;
-  if (c.NumeroNFSe.empty()) {
-    AdicionarMensagem(R.Erros, X108);
+  if (!PreenchidosAgili(R, {{c.NumeroNFSe, X108}, {c.CodCancelamento, X109}, {c.MotCancelamento, X110}}) ||
+      !ConferirUnidadeGestora(R))
     return;
-  }
-  if (c.CodCancelamento.empty()) {
-    AdicionarMensagem(R.Erros, X109);
-    return;
-  }
-  if (c.MotCancelamento.empty()) {
-    AdicionarMensagem(R.Erros, X110);
-    return;
-  }
-  if (!ConferirUnidadeGestora(R)) return;
   const std::string pedido =
       E("PedidoCancelamento")
           .Xml(E("IdentificacaoNfse").Xml(E("Numero").Texto(NumeroDoPedidoAgili(c.NumeroNFSe)) + IdentificacaoPrestador()) +

@@ -6,27 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "nfse/providers/agili/AgiliTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {
-
-std::string ArquivosSalvosAgili(const std::string& pasta) {
-  std::string tudo;
-  if (!std::filesystem::exists(pasta)) return tudo;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream f(e.path(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    tudo += e.path().filename().string() + "\n" + s.str() + "\n";
-  }
-  return tudo;
-}
 
 TEST(AgiliCodigos, CodigosNegativosEOQueUmCodigoDesconhecidoLe) {
   auto c = TZUReDFe::Criar<TComponenteProprioLinha>();
@@ -132,7 +120,7 @@ TEST_F(AgiliTest, LoteDeDoisRpsComSeuProtocolo) {
   EXPECT_EQ(Notas().Items(0)->XmlNfse(), "");
   // The key travels in the body and in no file saved.
   EXPECT_NE(pedido.Body.find("<ChaveDigital>" + kChaveAgili + "</ChaveDigital>"), std::string::npos);
-  const std::string salvos = ArquivosSalvosAgili(Pasta.Path("salvar"));
+  const std::string salvos = ArquivosSalvosNaPasta(Pasta.Path("salvar"));
   EXPECT_NE(salvos.find("<ChaveDigital>"), std::string::npos);
   EXPECT_EQ(salvos.find(kChaveAgili), std::string::npos);
 }
