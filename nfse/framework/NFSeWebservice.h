@@ -216,8 +216,9 @@ struct TServicoWSNFSe {
   // A REST body sent as the UTF-8 it is (a message that declares UTF-8, a JSON text) rather
   // than in Windows-1252.
   bool CorpoUtf8 = false;
-  // The calls carry the issuer's user and password (a form, a Basic header): they go to an
-  // https address only, any other being refused before anything is built or sent.
+  // The calls carry the issuer's credentials (a user and password in a form or a Basic header, a
+  // key in the body): they go to an https address only, any other being refused before anything
+  // is built or sent.
   bool CredenciaisSomenteHttps = false;
 
   // The row of the operation; none when the system does not offer it.

@@ -326,6 +326,15 @@ TEST_F(AgiliTest, RespostasQueNaoSaoDocumento) {
   }
 }
 
+TEST_F(AgiliTest, AChaveSoVaiPorHttps) {
+  CarregarEnderecos(C->P(), "http://127.0.0.1:9/agili");
+  const std::size_t antes = Servidor->RequestCount();
+  const std::string erros = Lista(ConsultarLote("PRT-1").Erros);
+  EXPECT_EQ(erros.find("X999|"), 0u) << erros;
+  EXPECT_NE(erros.find("o endereço do serviço deve ser https (http://127.0.0.1:9/agili)"), std::string::npos) << erros;
+  EXPECT_EQ(Servidor->RequestCount(), antes);
+}
+
 TEST_F(AgiliTest, CancelamentoSeguidoDaConsultaPorFaixa) {
   C->Configuracoes().Geral().SetConsultaAposCancelar(true);
   NovaNotaAgili(Notas(), "15");
