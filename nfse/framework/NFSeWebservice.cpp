@@ -591,7 +591,7 @@ std::string TZUReNFSeXWebservice::ExecutarComCabecalho(const std::string& SoapAc
   // Raised whatever a log handler says: going on would put the credentials on the wire in clear.
   if (FPServico && FPServico->CredenciaisSomenteHttps && !LowerCase(Trim(FPURL)).starts_with("https://"))
     throw EZUReDFeException("O provedor " + Configuracoes().Geral().xProvedor() +
-                            " envia o usuário e a senha do emitente: o endereço do serviço deve ser https (" +
+                            " envia as credenciais do emitente: o endereço do serviço deve ser https (" +
                             URLParaMostrar() + ").");
   FPEnvio = GerarEnvelope(Message, SoapAction, Cabecalho, NameSpaces);
   SalvarEnvio(FPEnvio, FPMsgOrig);

@@ -225,8 +225,9 @@ struct TServicoWSNFSe {
   // An answer without a body is the system's answer, which its answer step reports (X201), not
   // a failed exchange: a REST system that answers nothing has still answered.
   bool RespostaVaziaLida = false;
-  // The calls carry the issuer's user and password (a form, a Basic header): they go to an
-  // https address only, any other being refused before anything is built or sent.
+  // The calls carry the issuer's credentials (a user and password in a form or a Basic header, a
+  // key in the body): they go to an https address only, any other being refused before anything
+  // is built or sent.
   bool CredenciaisSomenteHttps = false;
 
   // The row of the operation; none when the system does not offer it.

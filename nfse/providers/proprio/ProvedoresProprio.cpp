@@ -1,5 +1,6 @@
 #include "nfse/providers/proprio/ProvedoresProprio.h"
 
+#include "nfse/providers/agili/ZUReNFSeProviderAgili.h"
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
 #include "nfse/providers/cta/ZUReNFSeProviderCTA200.h"
 #include "nfse/providers/ctaconsult/ZUReNFSeProviderCTAConsult.h"
@@ -187,6 +188,8 @@ const TProvedorNFSeInfo kProvedoresProprio[] = {
      .Servico = &ServicoConam()},
     // RLZ's own layout: one bare nota per call and the month's listing.
     {.Classe = TClasseProprio::TZUReNFSeProviderRLZ, .Fabrica = &TZUReNFSeProviderRLZ::New, .Servico = &ServicoRLZ()},
+    // Agili: plain XML posts named by the city's CNPJ and the issuer's key, codes as negative numbers.
+    {.Classe = TClasseProprio::TZUReNFSeProviderAgili, .Fabrica = &TZUReNFSeProviderAgili::New, .Servico = &ServicoAgili()},
     // Giap and its twin Intertec: plain XML posts named by the registration and the key.
     {.Classe = TClasseProprio::TZUReNFSeProviderGiap, .Fabrica = &TZUReNFSeProviderGiap::New, .Servico = &ServicoGiap()},
     {.Classe = TClasseProprio::TZUReNFSeProviderIntertec,

@@ -10,7 +10,7 @@
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/ssl/DFeSSL.h"
-#include "dfe/ssl/HttpHeader.h"
+#include "dfe/base/HttpHeader.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"

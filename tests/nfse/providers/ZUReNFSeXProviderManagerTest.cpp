@@ -15,6 +15,7 @@
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
+#include "nfse/providers/agili/ZUReNFSeProviderAgili.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
@@ -233,8 +234,7 @@ TEST(ZUReNFSeXProviderManager, TheComponentGetsItsProviderThroughTheFamily) {
 }
 
 // The families the program holds are reached as they stand: the national standard's city gets
-// the national provider, a municipal one its family's class, and a provider whose class no family
-// holds yet gets none.
+// the national provider, a municipal one its family's class, an own layout its own class.
 TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
   const TCriarProvedorNFSe anterior = CriadorDeProvedores();
   TZUReNFSeXProviderManager::Instalar();
@@ -246,8 +246,9 @@ TEST(ZUReNFSeXProviderManager, TheProgramsFamiliesServeTheirClasses) {
   // ABase, whatever version is asked, has its class in the ABRASF 2.x family.
   c->SetProvedor(TnfseProvedor::proABase, TVersaoNFSe::ve100);
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderABRASFv2*>(c->Provider()), nullptr);
-  c->SetProvedor(TnfseProvedor::proAgili, TVersaoNFSe::ve100);
-  EXPECT_EQ(c->Provider(), nullptr);
+  // Agili, an own layout, whatever version is asked.
+  c->SetProvedor(TnfseProvedor::proAgili, TVersaoNFSe::ve101);
+  EXPECT_NE(dynamic_cast<TZUReNFSeProviderAgili*>(c->Provider()), nullptr);
   DefinirCriadorDeProvedores(anterior);
 }
 

@@ -16,6 +16,7 @@
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
+#include "nfse/providers/agili/ZUReNFSeProviderAgili.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
 #include "nfse/providers/simple/ZUReNFSeProviderSimple.h"
@@ -32,6 +33,8 @@ TEST(CidadesProprio, MunicipiosDaReferenciaSemVersaoChegamAClasse100) {
     std::function<bool(const TZUReNFSeXProvider*)> DaClasse;
   } esperados[] = {
       {"proEL", 17, [](const TZUReNFSeXProvider* p) { return dynamic_cast<const TZUReNFSeProviderEL*>(p) != nullptr; }},
+      {"proAgili", 3,
+       [](const TZUReNFSeXProvider* p) { return dynamic_cast<const TZUReNFSeProviderAgili*>(p) != nullptr; }},
       {"proIPM", 93, [](const TZUReNFSeXProvider* p) { return p && typeid(*p) == typeid(TZUReNFSeProviderIPM); }},
       {"proSimple", 1,
        [](const TZUReNFSeXProvider* p) { return dynamic_cast<const TZUReNFSeProviderSimple*>(p) != nullptr; }},

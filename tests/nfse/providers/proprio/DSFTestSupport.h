@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,21 @@ inline void NovaNotaDSF(TNotasFiscais& notas, const std::string& numero = "15",
     i.ValorTotal = valor;
     i.Tributavel = TnfseSimNao::snSim;
   }
+}
+
+// Every file below the folder, each as its name, a line break, its bytes and a line break: what
+// the files saved of the exchanges hold, for a search through all of them.
+inline std::string ArquivosSalvosNaPasta(const std::string& pasta) {
+  std::string tudo;
+  if (!std::filesystem::exists(pasta)) return tudo;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    tudo += e.path().filename().string() + "\n" + s.str() + "\n";
+  }
+  return tudo;
 }
 
 // The text of the first element of that name in the document; "(ausente)" without one.

@@ -55,19 +55,6 @@ std::string NotaFiscalGiap(const std::string& rps, const std::string& status, co
 
 TScriptedAnswer RespostaGiap(const std::string& corpo) { return TScriptedAnswer::Text(corpo, "application/xml"); }
 
-std::string ArquivosSalvosGiap(const std::string& pasta) {
-  std::string tudo;
-  if (!std::filesystem::exists(pasta)) return tudo;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream f(e.path(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    tudo += e.path().filename().string() + "\n" + s.str() + "\n";
-  }
-  return tudo;
-}
-
 class GiapTest : public ProvedorDSFTest {
 public:
   void SetUp() override { NovoGiap(TClasseProprio::TZUReNFSeProviderGiap); }
@@ -115,7 +102,7 @@ TEST_F(GiapTest, LoteComOsDoisCabecalhosECadaNotaPeloSeuStatus) {
   EXPECT_NE(Notas().Items(0)->XmlNfse().find("<numeroNota>901</numeroNota>"), std::string::npos);
   EXPECT_EQ(Notas().Items(1)->NFSe().Numero, "");
   EXPECT_EQ(Notas().Items(1)->XmlNfse(), "");
-  EXPECT_EQ(ArquivosSalvosGiap(Pasta.Path("salvar")).find(kChaveGiap), std::string::npos);
+  EXPECT_EQ(ArquivosSalvosNaPasta(Pasta.Path("salvar")).find(kChaveGiap), std::string::npos);
 }
 
 TEST_F(GiapTest, RespostasRuins) {

@@ -1,0 +1,39 @@
+#pragma once
+
+// Agili's documents read into a note: an NFS-e ("Nfse", as the system returns it, its
+// declaration inside) or an RPS ("Rps" around InfDeclaracaoPrestacaoServico as TNFSeW_Agili
+// writes it, or a DeclaracaoPrestacaoServico as a batch carries it); and the note's INI form.
+
+#include <string>
+
+#include "nfse/framework/NFSeRClass.h"
+
+namespace tarvo::nfse {
+
+class TNFSeR_Agili : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+  ~TNFSeR_Agili() override;
+
+  bool LerXml() override;
+  // The INI text, or the name of a file that holds it.
+  bool LerIni() override;
+
+protected:
+  // An NFS-e is a document whose root is Nfse: an RPS that names the note it replaces
+  // (NfseSubstituida) is still an RPS.
+  bool VerificarXmlNFSe(const std::string& AXml) const override;
+
+private:
+  void LerNfse(const TZUReXmlNode* ANode);
+  void LerDeclaracao(const TZUReXmlNode* ANode);
+  void LerListaServico(const TZUReXmlNode* ANode);
+  void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco, bool DescricaoDoPais);
+  void LerContato(const TZUReXmlNode* ANode, TContato& Contato);
+  std::string ComQuebras(const std::string& Texto) const;
+
+  std::string FCnae;
+  std::string FItemListaServico;
+};
+
+}  // namespace tarvo::nfse
