@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/providers/CargaDoRetorno.h"
+#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 
 namespace tarvo::nfse::teste {
 namespace {
