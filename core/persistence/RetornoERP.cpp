@@ -130,20 +130,62 @@ std::shared_ptr<std::vector<TEntrega>>& EntregasDaTransacao() {
   return entregas;
 }
 
+// The columns a note's files need, and the status its return line carries.
+constexpr const char* kSelectNotaRetorno =
+    "SELECT N.ID, N.TPAMB, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, "
+    "N.CNPJ_DESTINATARIO, N.EMISSAO, N.FILE_XML, N.FILE_CAN, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L "
+    "WHERE L.NOTA_ID = N.ID AND L.STSCOD NOT BETWEEN 60 AND 69 ORDER BY L.SEQ DESC) AS STATUS_RETORNO "
+    "FROM NOTA N WHERE ";
+
 // A note's row as its files need it; empty when the note is not stored (a new note whose
 // save was rolled back).
 std::unique_ptr<TRowSet> LerNota(std::int64_t id) {
   if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
-  auto nota = std::make_unique<TRowSet>(
-      DmDao->Conexao(), "cdsNotaRetorno", "NOTA", std::vector<std::string>{"ID"},
-      "SELECT N.ID, N.TPAMB, N.CNPJ_EMITENTE, N.SERIE, N.NUMERO, N.CHNFE, N.NPROT, N.NPROTCAN, "
-      "N.CNPJ_DESTINATARIO, N.EMISSAO, N.FILE_XML, N.FILE_CAN, (SELECT FIRST 1 L.STSCOD FROM NOTALOG L "
-      "WHERE L.NOTA_ID = N.ID AND L.STSCOD NOT BETWEEN 60 AND 69 ORDER BY L.SEQ DESC) AS STATUS_RETORNO "
-      "FROM NOTA N WHERE N.ID = :ID");
+  auto nota = std::make_unique<TRowSet>(DmDao->Conexao(), "cdsNotaRetorno", "NOTA", std::vector<std::string>{"ID"},
+                                        std::string(kSelectNotaRetorno) + "N.ID = :ID");
   nota->SetParametro("ID", QVariant::fromValue<qlonglong>(id));
   nota->Open();
   return nota;
 }
+
+// The engine refuses very long IN lists; a commit's notes are read in slices of this many.
+constexpr std::size_t kNotasPorLeitura = 100;
+
+// The rows of a commit's notes, read inside it after its last change: read there, the files
+// follow what the commit leaves without a transaction of their own to read it again. One
+// statement reads a slice of notes, not one each: the engine's time per statement is what a
+// group of notes pays most for.
+class TNotasLidas {
+ public:
+  // Raises when a slice cannot be read; the notes of the slices read stay known.
+  void Ler(const std::vector<std::int64_t>& ids) {
+    if (!DmDao) throw EZUReException("Módulo de dados DmDao não criado");
+    for (std::size_t de = 0; de < ids.size(); de += kNotasPorLeitura) {
+      const std::size_t ate = std::min(ids.size(), de + kNotasPorLeitura);
+      std::string lista;
+      for (std::size_t i = de; i < ate; ++i) lista += (i == de ? ":ID" : ", :ID") + std::to_string(i - de);
+      auto parte = std::make_unique<TRowSet>(DmDao->Conexao(), "cdsNotaRetorno", "NOTA",
+                                             std::vector<std::string>{"ID"},
+                                             std::string(kSelectNotaRetorno) + "N.ID IN (" + lista + ")");
+      for (std::size_t i = de; i < ate; ++i)
+        parte->SetParametro("ID" + std::to_string(i - de), QVariant::fromValue<qlonglong>(ids[i]));
+      parte->Open();
+      FPartes.push_back(std::move(parte));
+      FLidas.insert(ids.begin() + static_cast<std::ptrdiff_t>(de), ids.begin() + static_cast<std::ptrdiff_t>(ate));
+    }
+  }
+  bool Lida(std::int64_t id) const { return FLidas.count(id) > 0; }
+  // The note's row, positioned; nullptr when the note was read and is not stored.
+  TRowSet* Linha(std::int64_t id) {
+    for (const auto& parte : FPartes)
+      if (parte->Locate("ID", QVariant::fromValue<qlonglong>(id))) return parte.get();
+    return nullptr;
+  }
+
+ private:
+  std::vector<std::unique_ptr<TRowSet>> FPartes;
+  std::set<std::int64_t> FLidas;
+};
 
 // The return line and the archive copies of a note, from its row. The line is written whole in
 // place of the old one: the ERP never reads half a line.
@@ -158,10 +200,6 @@ void EscreverArquivosDaNota(TRowSet& nota, const std::string& pasta) {
   DmDao->ExportarArquivosNota(nota);
 }
 
-// The rows of a commit's notes read inside it, after its last change, by note: read there the
-// files follow what the commit leaves without a transaction of their own to read it again.
-using TNotasLidas = std::map<std::int64_t, std::unique_ptr<TRowSet>>;
-
 // Writes the files of the notes of one mark, from the rows read before the commit or, for the
 // notes without one, reading them in one transaction (each costs the engine a synchronous
 // write). The mark goes once all were written; the notes that failed keep a mark of their own
@@ -170,11 +208,7 @@ using TNotasLidas = std::map<std::int64_t, std::unique_ptr<TRowSet>>;
 int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNotasLidas* lidas = nullptr) noexcept {
   std::vector<TEntrega> falhas;
   try {
-    auto lida = [&](std::int64_t id) -> TRowSet* {
-      if (!lidas) return nullptr;
-      const auto it = lidas->find(id);
-      return it == lidas->end() ? nullptr : it->second.get();
-    };
+    auto lida = [&](std::int64_t id) { return lidas && lidas->Lida(id); };
     const auto porLer = std::count_if(notas.begin(), notas.end(), [&](const TEntrega& n) { return !lida(n.Id); });
     std::optional<TTransacaoLocal> leitura;
     try {
@@ -194,8 +228,8 @@ int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNota
       TArquivosDaNota a;
       a.De = juntas.Quantidade();
       try {
-        if (TRowSet* nota = lida(n.Id)) {
-          EscreverArquivosDaNota(*nota, n.Pasta);
+        if (lida(n.Id)) {
+          if (TRowSet* nota = lidas->Linha(n.Id)) EscreverArquivosDaNota(*nota, n.Pasta);
         } else {
           EscreverArquivosDaNota(*LerNota(n.Id), n.Pasta);
         }
@@ -311,12 +345,12 @@ bool GerarArquivoRetorno(int status) {
     conexao.AntesDoCommit([notas, lidas] {
       GravarMarca(*notas);
       // A note not read here is read after the commit.
-      for (const TEntrega& n : *notas) {
-        try {
-          (*lidas)[n.Id] = LerNota(n.Id);
-        } catch (const std::exception& e) {
-          GravarLog(1, "Nota " + std::to_string(n.Id) + " a entregar não lida antes do commit: " + e.what());
-        }
+      std::vector<std::int64_t> ids;
+      for (const TEntrega& n : *notas) ids.push_back(n.Id);
+      try {
+        lidas->Ler(ids);
+      } catch (const std::exception& e) {
+        GravarLog(1, "Notas a entregar não lidas antes do commit: " + std::string(e.what()));
       }
     });
     conexao.AposTransacao(

@@ -12,11 +12,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/base/Configuracao.h"
 #include "core/persistence/DmConnect.h"
@@ -146,6 +151,40 @@ TEST_F(GravacaoNotaTest, InsideTheCallersTransactionTheSaveNeitherCommitsNorStar
   }
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 1);
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 1);
+}
+
+TEST_F(GravacaoNotaTest, TheNotesOfOneCommitAreReadForTheirFilesAtOnceAndAsTheCommitLeavesThem) {
+  // Commits one transaction saving the given notes (number and status, in order) and answers the
+  // statements its commit cost.
+  auto commitDe = [&](const std::vector<std::pair<int, int>>& gravacoes) {
+    TTransacaoGlobal t;
+    for (const auto& [numero, status] : gravacoes) {
+      Nota_Open(ChaveDe(numero));
+      EXPECT_TRUE(Nota_Gravar(Documento(numero), status, "", 55, 0));
+    }
+    const std::uint64_t antes = ComandosExecutados();
+    t.Commit();
+    return ComandosExecutados() - antes;
+  };
+  // The status each return line says, by the note's key.
+  auto linhas = [&] {
+    std::map<std::string, std::string> porChave;
+    for (const auto& e : fs::directory_iterator(retorno)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      const std::string linha((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(linha.size(), 122u) << e.path();
+      if (linha.size() == 122u) porChave[linha.substr(27, 44)] = linha.substr(118, 2);
+    }
+    return porChave;
+  };
+  const std::uint64_t umaNota = commitDe({{1, 10}});
+  // The second note changes again after its first save: its line says what the commit left.
+  const std::uint64_t quatroNotas = commitDe({{2, 10}, {3, 10}, {4, 10}, {3, 25}, {5, 10}});
+  EXPECT_EQ(quatroNotas, umaNota) << "the files' read grows with the commit's notes";
+  const std::map<std::string, std::string> esperadas = {
+      {ChaveDe(1), "10"}, {ChaveDe(2), "10"}, {ChaveDe(3), "25"}, {ChaveDe(4), "10"}, {ChaveDe(5), "10"}};
+  EXPECT_EQ(linhas(), esperadas);
+  EXPECT_TRUE(fs::is_empty(PastaRetornosPendentes()));
 }
 
 TEST_F(GravacaoNotaTest, AFailedSaveLeavesNoTransactionOpen) {
