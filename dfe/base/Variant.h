@@ -47,6 +47,8 @@ public:
   std::string AsString() const&;
   // A text held is handed over rather than copied: a read value is often a long one.
   std::string AsString() &&;
+  // The text held, without a copy; nullptr when the value is no text.
+  const std::string* StringIf() const noexcept { return std::get_if<std::string>(&FValue); }
   std::int64_t AsInt64() const;
   int AsInteger() const;
   double AsDouble() const;

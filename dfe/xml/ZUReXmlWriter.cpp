@@ -75,6 +75,15 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::CreateElement(const std::string& A
 
 namespace {
 
+// The text itself when neither end is a blank or a control character (the names and
+// identifiers every writer passes), else its trimmed copy, kept in aparado.
+const std::string& SemBrancosNasPontas(const std::string& s, std::string& aparado) {
+  auto branco = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  if (s.empty() || (!branco(s.front()) && !branco(s.back()))) return s;
+  aparado = Trim(s);
+  return aparado;
+}
+
 // Printable ASCII with single inner blanks and none at the ends: a text every step of the
 // treatment leaves as it is (most field texts are like this).
 bool JaTratado(const std::string& s) {
@@ -109,9 +118,9 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNode(TZUReTipoCampo Tipo, const
                                                       const Variant& valor, std::string_view Descricao,
                                                       bool ParseTextoXML, std::string_view Atributo) {
   if (ocorrencias < 0) return nullptr;
-  std::string id = Trim(ID);
-  std::string tag = Trim(TAG);
-  std::string atributo = Trim(Atributo);
+  std::string idAparado, tagAparada;
+  const std::string& id = SemBrancosNasPontas(ID, idAparado);
+  const std::string& tag = SemBrancosNasPontas(TAG, tagAparada);
   const TZUReXmlWriterOptions& o = Opcoes();
 
   TConteudoCampo campo =
@@ -121,17 +130,22 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNode(TZUReTipoCampo Tipo, const
   std::unique_ptr<TZUReXmlNode> no;
   if (!o.SomenteValidar && (!campo.Vazio || ocorrencias == 1)) no = CreateElement(tag);
   if (no && !campo.Vazio) {
-    no->SetContent(ParseTextoXML ? TratarConteudoXml(campo.Conteudo) : campo.Conteudo);
-    std::string nome, conteudo;
-    if (!atributo.empty() && SepararAtributo(atributo, nome, conteudo)) no->SetAttribute(nome, conteudo);
+    if (ParseTextoXML && !JaTratado(campo.Conteudo)) campo.Conteudo = TratarConteudoXml(campo.Conteudo);
+    no->SetContent(campo.Conteudo);
+    if (std::string atributo = Trim(Atributo); !atributo.empty()) {
+      std::string nome, conteudo;
+      if (SepararAtributo(atributo, nome, conteudo)) no->SetAttribute(nome, conteudo);
+    }
   }
 
   FNoDoCampo = no.get();
   if (campo.Invalido) wAlerta(id, tag, Descricao, MsgConteudoInvalido);
-  wAlerta(id, tag, Descricao, AlertaCampo(campo, ocorrencias, valor, 2));
+  if (std::string alerta = AlertaCampo(campo, ocorrencias, valor, 2); !alerta.empty())
+    wAlerta(id, tag, Descricao, alerta);
   FNoDoCampo = nullptr;
   FUltimoCampo = no.get();
-  FUltimoCampoNome = no ? no->LocalName() : std::string();
+  if (no) FUltimoCampoNome = no->LocalName();
+  else FUltimoCampoNome.clear();
   return no;
 }
 

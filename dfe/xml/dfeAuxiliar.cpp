@@ -3,6 +3,7 @@
 #include "dfe/enums/ZUReValidador.h"
 
 #include <cmath>
+#include <utility>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
@@ -146,6 +147,17 @@ std::size_t PosicaoAPartir(std::string_view subStr, std::string_view s, std::siz
   return Pos(subStr, s, posicao == 0 ? 1 : posicao);
 }
 
+namespace {
+
+// A text value trimmed straight from where the value holds it: every field of a document
+// passes here, and a copy of the whole text before trimming is one too many.
+std::string TextoAparado(const Variant& valor) {
+  if (const std::string* texto = valor.StringIf()) return Trim(*texto);
+  return Trim(valor.AsString());
+}
+
+}  // namespace
+
 TConteudoCampo FormatarConteudoCampo(TZUReTipoCampo tipo, const Variant& valor, int min, int max,
                                      int ocorrencias, const TRegraCampo& regra) {
   using T = TZUReTipoCampo;
@@ -167,7 +179,7 @@ TConteudoCampo FormatarConteudoCampo(TZUReTipoCampo tipo, const Variant& valor, 
 
   switch (tipo) {
     case T::tcStr:
-      r.Conteudo = Trim(valor.AsString());
+      r.Conteudo = TextoAparado(valor);
       r.Vazio = r.Conteudo.empty();
       break;
     case T::tcStrOrig:
@@ -175,12 +187,12 @@ TConteudoCampo FormatarConteudoCampo(TZUReTipoCampo tipo, const Variant& valor, 
       r.Vazio = r.Conteudo.empty();
       break;
     case T::tcNumStr:
-      r.Conteudo = Trim(valor.AsString());
+      r.Conteudo = TextoAparado(valor);
       r.Vazio = r.Conteudo.empty();
-      r.Conteudo = PreencherZeros(r.Conteudo, min);
+      r.Conteudo = PreencherZeros(std::move(r.Conteudo), min);
       break;
     case T::tcEsp:
-      r.Conteudo = Trim(valor.AsString());
+      r.Conteudo = TextoAparado(valor);
       r.Vazio = r.Conteudo.empty();
       r.Invalido = !SomenteDigitos(r.Conteudo);
       break;
@@ -224,7 +236,7 @@ TConteudoCampo FormatarConteudoCampo(TZUReTipoCampo tipo, const Variant& valor, 
         ++r.Min;
         ++r.Max;
       }
-      r.Conteudo = PreencherZeros(texto, r.Min);
+      r.Conteudo = PreencherZeros(std::move(texto), r.Min);
       r.Vazio = zero && ocorrencias == 0;
       break;
     }

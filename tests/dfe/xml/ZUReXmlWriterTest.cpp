@@ -191,6 +191,18 @@ TEST(ZUReXmlWriterTest, TextosDosAlertas) {
   EXPECT_EQ(w.ListaDeAlertas, esperados);
 }
 
+// Blanks around a field's identifier and name go, in the element and in its alert alike; the
+// text is trimmed from the value itself, whatever the blanks inside.
+TEST(ZUReXmlWriterTest, BrancosEmVoltaDoNomeEDoIdentificador) {
+  TWriterTeste w;
+  EXPECT_EQ(Serializar(w, w.AddNode(T::tcStr, " C05 ", "\txMun ", 1, 60, 1, "   ", "Município")), "<xMun></xMun>");
+  EXPECT_EQ(Serializar(w, w.AddNode(T::tcStr, "C06", " xBairro", 1, 60, 1, std::string("  Sé  Nova \r\n"))),
+            "<xBairro>Se Nova</xBairro>");
+  EXPECT_EQ(Serializar(w, w.AddNode(T::tcNumStr, "C07 ", "nro", 4, 4, 1, std::string(" 12 "))), "<nro>0012</nro>");
+  EXPECT_EQ(w.ListaDeAlertas,
+            std::vector<std::string>{"TAG:%TAGNIVEL% ID:C05/xMun(Município) - Nenhum valor informado."});
+}
+
 // An alert carries the groups above the element it names, filled in once the tree is whole;
 // an alert on no element of the tree (a group limit, a dropped element) has an empty path.
 TEST(ZUReXmlWriterTest, AlertasComOGrupoDoElemento) {
