@@ -14,6 +14,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/TabelaCodigosNFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/ctaconsult/NFSeR_CTAConsult.h"
 #include "nfse/providers/ctaconsult/NFSeW_CTAConsult.h"
@@ -37,12 +38,7 @@ std::string TextoComoErroCTAConsult(const std::string& ARetorno) {
 
 std::string AparadoCTAConsult(const std::string& ARetorno) { return Trim(ARetorno); }
 
-struct TCodigoTributacaoCTAConsult {
-  TTributacao Valor;
-  const char* Codigo;
-  const char* Descricao;
-};
-constexpr TCodigoTributacaoCTAConsult kTributacoesCTAConsult[] = {
+constexpr TCodigoDescritoNFSe<TTributacao> kTributacoesCTAConsult[] = {
     {TTributacao::ttIsentaISS, "1", "1 - Isenta de ISS"},
     {TTributacao::ttImune, "2", "2 - Imune"},
     {TTributacao::ttExigibilidadeSusp, "3", "3 - Exigibilidade Susp.Dec.J/Proc.A"},
@@ -102,25 +98,15 @@ void TZUReNFSeProviderCTAConsult::Configuracao() {
 }
 
 std::string TZUReNFSeProviderCTAConsult::TributacaoToStr(TTributacao t) {
-  for (const auto& c : kTributacoesCTAConsult)
-    if (c.Valor == t) return c.Codigo;
-  return {};
+  return CodigoDaTabelaNFSe<TTributacao>(t, kTributacoesCTAConsult);
 }
 
 TTributacao TZUReNFSeProviderCTAConsult::StrToTributacao(bool& ok, const std::string& s) {
-  for (const auto& c : kTributacoesCTAConsult)
-    if (SameText(Trim(s), c.Codigo)) {
-      ok = true;
-      return c.Valor;
-    }
-  ok = false;
-  return TTributacao::ttIsentaISS;
+  return ValorDaTabelaNFSe<TTributacao>(ok, Trim(s), kTributacoesCTAConsult);
 }
 
 std::string TZUReNFSeProviderCTAConsult::TributacaoDescricao(TTributacao t) {
-  for (const auto& c : kTributacoesCTAConsult)
-    if (c.Valor == t) return c.Descricao;
-  return {};
+  return DescricaoDaTabelaNFSe<TTributacao>(t, kTributacoesCTAConsult);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderCTAConsult::CriarGeradorXml(TNFSe& ANFSe) {

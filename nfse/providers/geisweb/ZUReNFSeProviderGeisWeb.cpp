@@ -13,6 +13,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/TabelaCodigosNFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/geisweb/NFSeR_GeisWeb.h"
 #include "nfse/providers/geisweb/NFSeW_GeisWeb.h"
@@ -38,12 +39,7 @@ std::string TextoComoErroGeisWeb(const std::string& ARetorno) {
   return TElementoXml("a").Xml(TElementoXml("Msg").Xml(TElementoXml("Erro").Vazio() + ElementoGeisWeb("Status", texto)));
 }
 
-struct TRegimeGeisWeb {
-  TnfseRegimeEspecialTributacao Valor;
-  const char* Codigo;
-  const char* Descricao;
-};
-constexpr TRegimeGeisWeb kRegimesGeisWeb[] = {
+constexpr TCodigoDescritoNFSe<TnfseRegimeEspecialTributacao> kRegimesGeisWeb[] = {
     {TnfseRegimeEspecialTributacao::retSimplesNacional, "1", "1 - Simples Nacional"},
     {TnfseRegimeEspecialTributacao::retMicroempresarioIndividual, "2", "2 - Microempresário Individual (MEI)"},
     {TnfseRegimeEspecialTributacao::retImune, "4", "4 - Imune"},
@@ -136,25 +132,15 @@ void TZUReNFSeProviderGeisWeb::Configuracao() {
 }
 
 std::string TZUReNFSeProviderGeisWeb::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
-  for (const auto& r : kRegimesGeisWeb)
-    if (r.Valor == t) return r.Codigo;
-  return {};
+  return CodigoDaTabelaNFSe<TnfseRegimeEspecialTributacao>(t, kRegimesGeisWeb);
 }
 
 TnfseRegimeEspecialTributacao TZUReNFSeProviderGeisWeb::StrToRegimeEspecialTributacao(bool& ok, const std::string& s) {
-  for (const auto& r : kRegimesGeisWeb)
-    if (SameText(Trim(s), r.Codigo)) {
-      ok = true;
-      return r.Valor;
-    }
-  ok = false;
-  return kRegimesGeisWeb[0].Valor;
+  return ValorDaTabelaNFSe<TnfseRegimeEspecialTributacao>(ok, Trim(s), kRegimesGeisWeb);
 }
 
 std::string TZUReNFSeProviderGeisWeb::RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
-  for (const auto& r : kRegimesGeisWeb)
-    if (r.Valor == t) return r.Descricao;
-  return {};
+  return DescricaoDaTabelaNFSe<TnfseRegimeEspecialTributacao>(t, kRegimesGeisWeb);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGeisWeb::CriarGeradorXml(TNFSe& ANFSe) {
