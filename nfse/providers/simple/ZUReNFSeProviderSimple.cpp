@@ -12,6 +12,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/TabelaCodigosNFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/simple/NFSeR_Simple.h"
 #include "nfse/providers/simple/NFSeW_Simple.h"
@@ -34,7 +35,7 @@ std::string TextoComoErroSimple(const std::string& ARetorno) {
 
 bool SucessoSimple(const std::string& texto) { return texto == "Atualizado OK" || texto == "Nota Cancelada"; }
 
-constexpr std::pair<TTipoTributacaoRPS, const char*> kTributacoesSimple[] = {
+constexpr TCodigoNFSe<TTipoTributacaoRPS> kTributacoesSimple[] = {
     {TTipoTributacaoRPS::ttTribnoMun, "N"},       {TTipoTributacaoRPS::ttSimplesNacional, "S"},
     {TTipoTributacaoRPS::ttTribnoMunIsento, "I"}, {TTipoTributacaoRPS::ttRetidonoMun, "R"},
     {TTipoTributacaoRPS::ttTribforaMun, "P"},     {TTipoTributacaoRPS::ttExpServicos, "T"}};
@@ -110,19 +111,11 @@ void TZUReNFSeProviderSimple::Configuracao() {
 }
 
 std::string TZUReNFSeProviderSimple::TipoTributacaoRPSToStr(TTipoTributacaoRPS t) {
-  for (const auto& [v, c] : kTributacoesSimple)
-    if (v == t) return c;
-  return {};
+  return CodigoDaTabelaNFSe<TTipoTributacaoRPS>(t, kTributacoesSimple);
 }
 
 TTipoTributacaoRPS TZUReNFSeProviderSimple::StrToTipoTributacaoRPS(bool& ok, const std::string& s) {
-  for (const auto& [v, c] : kTributacoesSimple)
-    if (SameText(Trim(s), c)) {
-      ok = true;
-      return v;
-    }
-  ok = false;
-  return kTributacoesSimple[0].first;
+  return ValorDaTabelaNFSe<TTipoTributacaoRPS>(ok, Trim(s), kTributacoesSimple);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSimple::CriarGeradorXml(TNFSe& ANFSe) {
