@@ -7,7 +7,6 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/NotasFiscais.h"
@@ -218,11 +217,7 @@ void TZUReNFSeProviderCTAConsult::LerMensagensRetorno(const TZUReXmlNode* ANode,
 
 void TZUReNFSeProviderCTAConsult::LerRespostaCTAConsult(TNFSeWebserviceResponse& R,
                                                         const std::function<void(const TZUReXmlNode*)>& Ler) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    if (!raiz) return;
+  LerRaizRetorno(R, [&](const TZUReXmlNode* raiz) {
     R.Protocolo = ObterTextoFilho(raiz, "protocolo");
     R.Situacao = ObterTextoFilho(raiz, "codigoStatus");
     Ler(raiz);

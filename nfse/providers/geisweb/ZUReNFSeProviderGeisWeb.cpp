@@ -7,7 +7,6 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/NotasFiscais.h"
@@ -274,18 +273,6 @@ void TZUReNFSeProviderGeisWeb::LerMensagensRetorno(const TZUReXmlNode* ANode, TN
   }
 }
 
-void TZUReNFSeProviderGeisWeb::LerRespostaGeisWeb(TNFSeWebserviceResponse& R,
-                                                  const std::function<void(const TZUReXmlNode*)>& Ler) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    if (!raiz) return;
-    LerMensagensRetorno(raiz, R, "", "Msg");
-    Ler(raiz);
-  });
-}
-
 TNotaFiscal* TZUReNFSeProviderGeisWeb::GuardarNota(const TZUReXmlNode* AElemento, const std::string& ANumeroRps,
                                                    TNFSeWebserviceResponse& R) {
   // An element that names no RPS is a note of its own: an empty number would match any note
@@ -308,7 +295,7 @@ void TZUReNFSeProviderGeisWeb::GuardarNotas(const TZUReXmlNode* ARaiz, TNFSeWebs
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNodeArray notas = raiz->Childrens().FindAllAnyNs("Nfse");
     if (notas.empty()) {
       if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
@@ -332,7 +319,7 @@ void TZUReNFSeProviderGeisWeb::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNodeArray lista = raiz->Childrens().FindAllAnyNs("Rps");
     if (lista.empty()) {
       if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X208);
@@ -347,18 +334,18 @@ void TZUReNFSeProviderGeisWeb::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRp
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) { GuardarNotas(raiz, R); });
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) { GuardarNotas(raiz, R); });
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) {
     R.NumeroNota = ObterTextoFilho(raiz, "NumeroNfse");
     R.Link = ObterTextoFilho(raiz, "Link");
   });
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) {
     R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
     GuardarNotas(raiz, R);
   });

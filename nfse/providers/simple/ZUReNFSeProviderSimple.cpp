@@ -6,7 +6,6 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/NotasFiscais.h"
@@ -224,27 +223,15 @@ void TZUReNFSeProviderSimple::LerMensagensRetorno(const TZUReXmlNode* ANode, TNF
   }
 }
 
-void TZUReNFSeProviderSimple::LerRespostaSimple(TNFSeWebserviceResponse& R,
-                                                const std::function<void(const TZUReXmlNode*)>& Ler) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    if (!raiz) return;
-    LerMensagensRetorno(raiz, R, "", "");
-    Ler(raiz);
-  });
-}
-
 void TZUReNFSeProviderSimple::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  LerRespostaSimple(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "", [&](const TZUReXmlNode* raiz) {
     // An answer that confirms no note and says nothing is no confirmation of the batch.
     if (R.Erros.Count() == 0 && raiz->Childrens().FindAllAnyNs("Nota").empty()) AdicionarMensagem(R.Erros, X203);
   });
 }
 
 void TZUReNFSeProviderSimple::GuardarNotas(TNFSeWebserviceResponse& R) {
-  LerRespostaSimple(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "", [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNodeArray notas = raiz->Childrens().FindAllAnyNs("Nota");
     if (notas.empty()) {
       if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
@@ -265,7 +252,7 @@ void TZUReNFSeProviderSimple::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaN
 void TZUReNFSeProviderSimple::TratarRetornoConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) { GuardarNotas(R); }
 
 void TZUReNFSeProviderSimple::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
-  LerRespostaSimple(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "", [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNode* cabecalho = ObterFilho(raiz, "Cabecalho");
     if (!cabecalho || R.Erros.Count() > 0) return;
     // A refusal the system states only in its header is a refusal all the same.
