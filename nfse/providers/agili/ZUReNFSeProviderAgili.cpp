@@ -8,7 +8,6 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
@@ -346,11 +345,7 @@ void TZUReNFSeProviderAgili::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFS
 
 void TZUReNFSeProviderAgili::LerRespostaAgili(TNFSeWebserviceResponse& R,
                                               const std::function<void(const TZUReXmlNode*)>& Ler) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    if (!raiz) return;
+  LerRaizRetorno(R, [&](const TZUReXmlNode* raiz) {
     LerMensagensRetorno(raiz, R, "ListaMensagemRetorno", "MensagemRetorno");
     R.Sucesso = R.Erros.Count() == 0;
     Ler(raiz);

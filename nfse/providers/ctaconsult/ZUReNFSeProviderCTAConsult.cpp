@@ -7,13 +7,13 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/TabelaCodigosNFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/ctaconsult/NFSeR_CTAConsult.h"
 #include "nfse/providers/ctaconsult/NFSeW_CTAConsult.h"
@@ -37,12 +37,7 @@ std::string TextoComoErroCTAConsult(const std::string& ARetorno) {
 
 std::string AparadoCTAConsult(const std::string& ARetorno) { return Trim(ARetorno); }
 
-struct TCodigoTributacaoCTAConsult {
-  TTributacao Valor;
-  const char* Codigo;
-  const char* Descricao;
-};
-constexpr TCodigoTributacaoCTAConsult kTributacoesCTAConsult[] = {
+constexpr TCodigoDescritoNFSe<TTributacao> kTributacoesCTAConsult[] = {
     {TTributacao::ttIsentaISS, "1", "1 - Isenta de ISS"},
     {TTributacao::ttImune, "2", "2 - Imune"},
     {TTributacao::ttExigibilidadeSusp, "3", "3 - Exigibilidade Susp.Dec.J/Proc.A"},
@@ -102,25 +97,15 @@ void TZUReNFSeProviderCTAConsult::Configuracao() {
 }
 
 std::string TZUReNFSeProviderCTAConsult::TributacaoToStr(TTributacao t) {
-  for (const auto& c : kTributacoesCTAConsult)
-    if (c.Valor == t) return c.Codigo;
-  return {};
+  return CodigoDaTabelaNFSe<TTributacao>(t, kTributacoesCTAConsult);
 }
 
 TTributacao TZUReNFSeProviderCTAConsult::StrToTributacao(bool& ok, const std::string& s) {
-  for (const auto& c : kTributacoesCTAConsult)
-    if (SameText(Trim(s), c.Codigo)) {
-      ok = true;
-      return c.Valor;
-    }
-  ok = false;
-  return TTributacao::ttIsentaISS;
+  return ValorDaTabelaNFSe<TTributacao>(ok, Trim(s), kTributacoesCTAConsult);
 }
 
 std::string TZUReNFSeProviderCTAConsult::TributacaoDescricao(TTributacao t) {
-  for (const auto& c : kTributacoesCTAConsult)
-    if (c.Valor == t) return c.Descricao;
-  return {};
+  return DescricaoDaTabelaNFSe<TTributacao>(t, kTributacoesCTAConsult);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderCTAConsult::CriarGeradorXml(TNFSe& ANFSe) {
@@ -232,11 +217,7 @@ void TZUReNFSeProviderCTAConsult::LerMensagensRetorno(const TZUReXmlNode* ANode,
 
 void TZUReNFSeProviderCTAConsult::LerRespostaCTAConsult(TNFSeWebserviceResponse& R,
                                                         const std::function<void(const TZUReXmlNode*)>& Ler) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    if (!raiz) return;
+  LerRaizRetorno(R, [&](const TZUReXmlNode* raiz) {
     R.Protocolo = ObterTextoFilho(raiz, "protocolo");
     R.Situacao = ObterTextoFilho(raiz, "codigoStatus");
     Ler(raiz);

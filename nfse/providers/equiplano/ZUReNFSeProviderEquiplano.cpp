@@ -342,11 +342,7 @@ void TZUReNFSeProviderEquiplano::LerMensagensRetorno(const TZUReXmlNode* ANode, 
 
 void TZUReNFSeProviderEquiplano::LerRespostaEquiplano(TNFSeWebserviceResponse& R,
                                                       const std::function<void(const TZUReXmlNode*)>& Ler) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    if (!raiz) return;
+  LerRaizRetorno(R, [&](const TZUReXmlNode* raiz) {
     if (const TZUReXmlNode* m = ObterFilho(raiz, "mensagemRetorno")) LerMensagensRetorno(m, R, "listaErros", "erro");
     Ler(raiz);
   });

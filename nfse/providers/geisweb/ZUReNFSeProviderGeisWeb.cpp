@@ -7,12 +7,12 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/TabelaCodigosNFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/geisweb/NFSeR_GeisWeb.h"
 #include "nfse/providers/geisweb/NFSeW_GeisWeb.h"
@@ -38,12 +38,7 @@ std::string TextoComoErroGeisWeb(const std::string& ARetorno) {
   return TElementoXml("a").Xml(TElementoXml("Msg").Xml(TElementoXml("Erro").Vazio() + ElementoGeisWeb("Status", texto)));
 }
 
-struct TRegimeGeisWeb {
-  TnfseRegimeEspecialTributacao Valor;
-  const char* Codigo;
-  const char* Descricao;
-};
-constexpr TRegimeGeisWeb kRegimesGeisWeb[] = {
+constexpr TCodigoDescritoNFSe<TnfseRegimeEspecialTributacao> kRegimesGeisWeb[] = {
     {TnfseRegimeEspecialTributacao::retSimplesNacional, "1", "1 - Simples Nacional"},
     {TnfseRegimeEspecialTributacao::retMicroempresarioIndividual, "2", "2 - Microempresário Individual (MEI)"},
     {TnfseRegimeEspecialTributacao::retImune, "4", "4 - Imune"},
@@ -136,25 +131,15 @@ void TZUReNFSeProviderGeisWeb::Configuracao() {
 }
 
 std::string TZUReNFSeProviderGeisWeb::RegimeEspecialTributacaoToStr(TnfseRegimeEspecialTributacao t) {
-  for (const auto& r : kRegimesGeisWeb)
-    if (r.Valor == t) return r.Codigo;
-  return {};
+  return CodigoDaTabelaNFSe<TnfseRegimeEspecialTributacao>(t, kRegimesGeisWeb);
 }
 
 TnfseRegimeEspecialTributacao TZUReNFSeProviderGeisWeb::StrToRegimeEspecialTributacao(bool& ok, const std::string& s) {
-  for (const auto& r : kRegimesGeisWeb)
-    if (SameText(Trim(s), r.Codigo)) {
-      ok = true;
-      return r.Valor;
-    }
-  ok = false;
-  return kRegimesGeisWeb[0].Valor;
+  return ValorDaTabelaNFSe<TnfseRegimeEspecialTributacao>(ok, Trim(s), kRegimesGeisWeb);
 }
 
 std::string TZUReNFSeProviderGeisWeb::RegimeEspecialTributacaoDescricao(TnfseRegimeEspecialTributacao t) {
-  for (const auto& r : kRegimesGeisWeb)
-    if (r.Valor == t) return r.Descricao;
-  return {};
+  return DescricaoDaTabelaNFSe<TnfseRegimeEspecialTributacao>(t, kRegimesGeisWeb);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGeisWeb::CriarGeradorXml(TNFSe& ANFSe) {
@@ -288,18 +273,6 @@ void TZUReNFSeProviderGeisWeb::LerMensagensRetorno(const TZUReXmlNode* ANode, TN
   }
 }
 
-void TZUReNFSeProviderGeisWeb::LerRespostaGeisWeb(TNFSeWebserviceResponse& R,
-                                                  const std::function<void(const TZUReXmlNode*)>& Ler) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    if (!raiz) return;
-    LerMensagensRetorno(raiz, R, "", "Msg");
-    Ler(raiz);
-  });
-}
-
 TNotaFiscal* TZUReNFSeProviderGeisWeb::GuardarNota(const TZUReXmlNode* AElemento, const std::string& ANumeroRps,
                                                    TNFSeWebserviceResponse& R) {
   // An element that names no RPS is a note of its own: an empty number would match any note
@@ -322,7 +295,7 @@ void TZUReNFSeProviderGeisWeb::GuardarNotas(const TZUReXmlNode* ARaiz, TNFSeWebs
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNodeArray notas = raiz->Childrens().FindAllAnyNs("Nfse");
     if (notas.empty()) {
       if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
@@ -346,7 +319,7 @@ void TZUReNFSeProviderGeisWeb::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNodeArray lista = raiz->Childrens().FindAllAnyNs("Rps");
     if (lista.empty()) {
       if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X208);
@@ -361,18 +334,18 @@ void TZUReNFSeProviderGeisWeb::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRp
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSeResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) { GuardarNotas(raiz, R); });
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) { GuardarNotas(raiz, R); });
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoConsultarLinkNFSe(TNFSeConsultaLinkNFSeResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) {
     R.NumeroNota = ObterTextoFilho(raiz, "NumeroNfse");
     R.Link = ObterTextoFilho(raiz, "Link");
   });
 }
 
 void TZUReNFSeProviderGeisWeb::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
-  LerRespostaGeisWeb(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "Msg", [&](const TZUReXmlNode* raiz) {
     R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
     GuardarNotas(raiz, R);
   });

@@ -58,9 +58,6 @@ protected:
                            const std::string& AListTag, const std::string& AMessageTag) override;
 
 private:
-  // The answer step's frame: X201 for an empty answer, the answer parsed, its messages read,
-  // then Ler with its root; X999 for whatever fails.
-  void LerRespostaGeisWeb(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);
   // The answer element stored as the NFS-e of the note of its RPS number (a new note when none
   // has it, or when it names none) and saved; the note.
   TNotaFiscal* GuardarNota(const TZUReXmlNode* AElemento, const std::string& ANumeroRps,

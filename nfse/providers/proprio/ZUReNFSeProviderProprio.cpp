@@ -1,6 +1,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
 
 #include <cctype>
+#include <functional>
 #include <vector>
 
 #include "dfe/base/StrUtils.h"
@@ -8,6 +9,7 @@
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
@@ -230,6 +232,26 @@ void TZUReNFSeProviderProprio::PrepararConsultarNFSe(TNFSeConsultaNFSeResponse& 
     case T::tcPorChave: PrepararConsultarNFSeporChave(R); break;
     default: PrepararConsultarNFSeporNumero(R); break;
   }
+}
+
+void TZUReNFSeProviderProprio::LerRaizRetorno(TNFSeWebserviceResponse& Response,
+                                              const std::function<void(const TZUReXmlNode*)>& Ler) {
+  LerRetorno(Response, [&] {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(Response.ArquivoRetorno);
+    const TZUReXmlNode* raiz = doc.Root();
+    if (!raiz) return;
+    Ler(raiz);
+  });
+}
+
+void TZUReNFSeProviderProprio::LerRespostaComMensagens(TNFSeWebserviceResponse& Response, const std::string& AListTag,
+                                                       const std::string& AMessageTag,
+                                                       const std::function<void(const TZUReXmlNode*)>& Ler) {
+  LerRaizRetorno(Response, [&](const TZUReXmlNode* raiz) {
+    LerMensagensRetorno(raiz, Response, AListTag, AMessageTag);
+    Ler(raiz);
+  });
 }
 
 void TZUReNFSeProviderProprio::GerarMsgDadosConsultarNFSe(TNFSeConsultaNFSeResponse&, TNFSeParamsResponse&) {}

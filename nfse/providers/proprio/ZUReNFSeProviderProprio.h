@@ -44,6 +44,12 @@ protected:
   // A provider's own answer handling reads its list of messages through it; none here.
   virtual void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
                                    const std::string& AListTag, const std::string& AMessageTag);
+  // The answer step's frame: within LerRetorno (X201 for an empty answer, X999 for whatever
+  // fails), the answer parsed and its root handed to Ler; an answer without a root reads nothing.
+  void LerRaizRetorno(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);
+  // The same, the root's messages (LerMensagensRetorno with the two tags) read before Ler.
+  void LerRespostaComMensagens(TNFSeWebserviceResponse& Response, const std::string& AListTag,
+                               const std::string& AMessageTag, const std::function<void(const TZUReXmlNode*)>& Ler);
 
   // -- The query by kind, each kind refused unless the column offers its method: the Preparar
   // hooks answer as not offered, the others do nothing.

@@ -6,12 +6,12 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebservice.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
+#include "nfse/providers/TabelaCodigosNFSe.h"
 #include "nfse/providers/abrasf2/RetornoAbrasf2.h"
 #include "nfse/providers/simple/NFSeR_Simple.h"
 #include "nfse/providers/simple/NFSeW_Simple.h"
@@ -34,7 +34,7 @@ std::string TextoComoErroSimple(const std::string& ARetorno) {
 
 bool SucessoSimple(const std::string& texto) { return texto == "Atualizado OK" || texto == "Nota Cancelada"; }
 
-constexpr std::pair<TTipoTributacaoRPS, const char*> kTributacoesSimple[] = {
+constexpr TCodigoNFSe<TTipoTributacaoRPS> kTributacoesSimple[] = {
     {TTipoTributacaoRPS::ttTribnoMun, "N"},       {TTipoTributacaoRPS::ttSimplesNacional, "S"},
     {TTipoTributacaoRPS::ttTribnoMunIsento, "I"}, {TTipoTributacaoRPS::ttRetidonoMun, "R"},
     {TTipoTributacaoRPS::ttTribforaMun, "P"},     {TTipoTributacaoRPS::ttExpServicos, "T"}};
@@ -110,19 +110,11 @@ void TZUReNFSeProviderSimple::Configuracao() {
 }
 
 std::string TZUReNFSeProviderSimple::TipoTributacaoRPSToStr(TTipoTributacaoRPS t) {
-  for (const auto& [v, c] : kTributacoesSimple)
-    if (v == t) return c;
-  return {};
+  return CodigoDaTabelaNFSe<TTipoTributacaoRPS>(t, kTributacoesSimple);
 }
 
 TTipoTributacaoRPS TZUReNFSeProviderSimple::StrToTipoTributacaoRPS(bool& ok, const std::string& s) {
-  for (const auto& [v, c] : kTributacoesSimple)
-    if (SameText(Trim(s), c)) {
-      ok = true;
-      return v;
-    }
-  ok = false;
-  return kTributacoesSimple[0].first;
+  return ValorDaTabelaNFSe<TTipoTributacaoRPS>(ok, Trim(s), kTributacoesSimple);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSimple::CriarGeradorXml(TNFSe& ANFSe) {
@@ -231,27 +223,15 @@ void TZUReNFSeProviderSimple::LerMensagensRetorno(const TZUReXmlNode* ANode, TNF
   }
 }
 
-void TZUReNFSeProviderSimple::LerRespostaSimple(TNFSeWebserviceResponse& R,
-                                                const std::function<void(const TZUReXmlNode*)>& Ler) {
-  LerRetorno(R, [&] {
-    TZUReXmlDocument doc;
-    doc.LoadFromXml(R.ArquivoRetorno);
-    const TZUReXmlNode* raiz = doc.Root();
-    if (!raiz) return;
-    LerMensagensRetorno(raiz, R, "", "");
-    Ler(raiz);
-  });
-}
-
 void TZUReNFSeProviderSimple::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
-  LerRespostaSimple(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "", [&](const TZUReXmlNode* raiz) {
     // An answer that confirms no note and says nothing is no confirmation of the batch.
     if (R.Erros.Count() == 0 && raiz->Childrens().FindAllAnyNs("Nota").empty()) AdicionarMensagem(R.Erros, X203);
   });
 }
 
 void TZUReNFSeProviderSimple::GuardarNotas(TNFSeWebserviceResponse& R) {
-  LerRespostaSimple(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "", [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNodeArray notas = raiz->Childrens().FindAllAnyNs("Nota");
     if (notas.empty()) {
       if (R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
@@ -272,7 +252,7 @@ void TZUReNFSeProviderSimple::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaN
 void TZUReNFSeProviderSimple::TratarRetornoConsultarNFSeporFaixa(TNFSeConsultaNFSeResponse& R) { GuardarNotas(R); }
 
 void TZUReNFSeProviderSimple::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
-  LerRespostaSimple(R, [&](const TZUReXmlNode* raiz) {
+  LerRespostaComMensagens(R, "", "", [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNode* cabecalho = ObterFilho(raiz, "Cabecalho");
     if (!cabecalho || R.Erros.Count() > 0) return;
     // A refusal the system states only in its header is a refusal all the same.

@@ -52,9 +52,6 @@ protected:
                            const std::string& AListTag, const std::string& AMessageTag) override;
 
 private:
-  // The answer step's frame: X201 for an empty answer, the answer parsed and its messages read,
-  // then Ler with its root; X999 for whatever fails.
-  void LerRespostaSimple(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);
   // The queries' answer: each "Nota" stored as the NFS-e of the note of its number (a new note
   // when none has it) and saved; X203 when there is none and no message says why.
   void GuardarNotas(TNFSeWebserviceResponse& Response);
