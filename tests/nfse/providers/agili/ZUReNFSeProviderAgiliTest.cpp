@@ -220,8 +220,12 @@ TEST_F(AgiliTest, ConsultasECancelamentoPedidosEConferencias) {
     // The Nfse went into the note of its RPS.
     ASSERT_EQ(Notas().Count(), 1);
     EXPECT_EQ(Notas().Items(0)->NFSe().Numero, "321");
-    if (c.Raiz == "ConsultarNfseRpsResposta") EXPECT_EQ(r.NumeroRps, "15");
-    if (c.Raiz == "ConsultarLoteRpsResposta") EXPECT_EQ(r.Situacao, "-4");
+    if (c.Raiz == "ConsultarNfseRpsResposta") {
+      EXPECT_EQ(r.NumeroRps, "15");
+    }
+    if (c.Raiz == "ConsultarLoteRpsResposta") {
+      EXPECT_EQ(r.Situacao, "-4");
+    }
   }
 
   const struct {

@@ -243,8 +243,9 @@ TEST_F(InfiscTest, PedidosDeCadaVersao) {
     } else {
       EXPECT_EQ(mensagem, caso.Mensagem);
     }
-    if (caso.Schema)
+    if (caso.Schema) {
       EXPECT_EQ(ErrosDeSchema(mensagem, tarvo::teste::SharedPath("schemas/nfse/infisc-1.0/NFSe-Infisc-v1.xsd")), "");
+    }
   }
 }
 
