@@ -14,10 +14,10 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReValidador.h"
+#include "dfe/http/DFeSendThread.h"
 #include "dfe/ssl/ArquivoPrivado.h"
 #include "dfe/ssl/CertStore.h"
 #include "dfe/ssl/DFeOpenSSL.h"
-#include "dfe/ssl/DFeSendThread.h"
 #include "dfe/ssl/DFeWinCrypt.h"
 #include "dfe/ssl/DownloadPFX.h"
 #include "dfe/ssl/OpenSSLUtil.h"
@@ -116,15 +116,6 @@ std::string TextoDasLinhas(const std::vector<std::string>& linhas) {
 }
 
 }  // namespace
-
-std::string URLSemCredenciais(const std::string& URL) {
-  std::size_t esquema = URL.find("://");
-  std::size_t ini = esquema == std::string::npos ? 0 : esquema + 3;
-  std::size_t fimHost = URL.find_first_of("/?#", ini);
-  std::size_t arroba = URL.rfind('@', fimHost == std::string::npos ? std::string::npos : fimHost);
-  if (arroba == std::string::npos || arroba < ini) return URL;
-  return URL.substr(0, ini) + URL.substr(arroba + 1);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TDFeSSLCryptClass
@@ -347,78 +338,6 @@ std::string TDFeSSLCryptClass::CertCNPJ() {
 TSSLTipoCertificado TDFeSSLCryptClass::CertTipo() {
   CarregarSeDescricaoVazia();
   return FpDadosCertificado.Tipo();
-}
-
-// ---------------------------------------------------------------------------------------------
-// TDFeSSLHttpClass
-
-TDFeSSLHttpClass::TDFeSSLHttpClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) { Clear(); }
-TDFeSSLHttpClass::~TDFeSSLHttpClass() = default;
-
-std::string TDFeSSLHttpClass::ClassName() const { return "TDFeSSLHttpClass"; }
-
-std::unique_ptr<TDFeSSLHttpClass> TDFeSSLHttpClass::NovaInstancia(TDFeSSL& ADFeSSL) const {
-  return std::make_unique<TDFeSSLHttpClass>(ADFeSSL);
-}
-
-void TDFeSSLHttpClass::ConfigConnection() {
-  FDataResp.clear();
-  FpHTTPResultCode = 0;
-  FpInternalErrorCode = 0;
-}
-
-std::string TDFeSSLHttpClass::GetLastErrorDesc() { return {}; }
-
-void TDFeSSLHttpClass::Execute() { ConfigConnection(); }
-
-void TDFeSSLHttpClass::Abortar() {}
-
-void TDFeSSLHttpClass::HTTPMethod(const std::string& AMethod, const std::string& AURL) {
-  FMethod = AMethod;
-  FURL = AURL;
-  Execute();
-}
-
-std::string TDFeSSLHttpClass::Enviar(const std::string& ConteudoXML, const std::string& AURL,
-                                     const std::string& ASoapAction, const std::string& AMimeType,
-                                     const std::string& AAuthorizationHeader,
-                                     bool AValidateReturnCode) {
-  FDataReq.clear();
-  std::string metodo = "GET";
-  if (!ConteudoXML.empty()) {
-    metodo = "POST";
-    FDataReq = ConteudoXML;
-  }
-  FHeaderReq.Clear();
-  if (!AAuthorizationHeader.empty()) FHeaderReq.AddHeader("Authorization", AAuthorizationHeader);
-  FSoapAction = ASoapAction;
-  FMimeType = AMimeType;
-  std::string resultado;
-  try {
-    HTTPMethod(metodo, AURL);
-    resultado = FDataResp;
-    if (AValidateReturnCode && (FpHTTPResultCode < 200 || FpHTTPResultCode > 202))
-      throw EZUReDFeException("HTTP " + std::to_string(FpHTTPResultCode));
-  } catch (const std::exception&) {
-    throw EZUReDFeException("Erro Interno: " + std::to_string(FpInternalErrorCode) + kCRLF +
-                            "Erro HTTP: " + std::to_string(FpHTTPResultCode) + kCRLF +
-                            "URL: " + URLSemCredenciais(AURL) + kCRLF + GetLastErrorDesc() + kCRLF +
-                            resultado);
-  }
-  return resultado;
-}
-
-void TDFeSSLHttpClass::Clear() {
-  FDataReq.clear();
-  FDataResp.clear();
-  FHeaderReq.Clear();
-  FHeaderResp.Clear();
-  FpHTTPResultCode = 0;
-  FpInternalErrorCode = 0;
-  FURL.clear();
-  FMethod.clear();
-  FSoapAction.clear();
-  FMimeType.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -732,8 +651,8 @@ std::string TDFeSSL::EnviarPorThread(const std::string& ConteudoXML, const std::
   RecolherThreadsTerminadas();
   // Whole seconds, as the deadline always had.
   auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(FTimeOut / 1000);
-  auto t = std::make_unique<TDFeSendThread>(this, *FSSLHttpClass, ConteudoXML, AURL, ASoapAction,
-                                            AMimeType);
+  auto t = std::make_unique<TDFeSendThread>(this, FLockEnvio, *FSSLHttpClass, ConteudoXML, AURL,
+                                            ASoapAction, AMimeType);
   while (!t->Done()) {
     if (std::chrono::steady_clock::now() > prazo) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

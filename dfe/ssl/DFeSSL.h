@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dfe/base/DateTime.h"
+#include "dfe/http/DFeSSLHttpClass.h"
 #include "dfe/ssl/CertContext.h"
 #include "dfe/ssl/DadosCertificado.h"
-#include "dfe/base/HttpHeader.h"
 #include "dfe/ssl/SSLTypes.h"
 
 struct _xmlDoc;
@@ -106,69 +106,6 @@ protected:
   TDadosCertificado FpDadosCertificado;
   TListaCertificados FpListaCertificados;
   bool FpCertificadoLido = false;
-};
-
-// ---------------------------------------------------------------------------------------------
-// HTTP back-end: one request/response exchange. A back-end overrides ConfigConnection,
-// Execute (which must leave DataResp holding the answer body and set HTTPResultCode, and
-// InternalErrorCode on a transport failure), GetLastErrorDesc, Abortar (callable from
-// another thread while Execute runs) and NovaInstancia.
-class TDFeSSLHttpClass {
-public:
-  explicit TDFeSSLHttpClass(TDFeSSL& ADFeSSL);
-  virtual ~TDFeSSLHttpClass();
-  TDFeSSLHttpClass(const TDFeSSLHttpClass&) = delete;
-  TDFeSSLHttpClass& operator=(const TDFeSSLHttpClass&) = delete;
-
-  virtual std::string ClassName() const;
-  // A new object of the same class, for the facade's send thread.
-  virtual std::unique_ptr<TDFeSSLHttpClass> NovaInstancia(TDFeSSL& ADFeSSL) const;
-
-  virtual void ConfigConnection();
-  virtual std::string GetLastErrorDesc();
-  virtual void Execute();
-  virtual void Abortar();
-
-  // POST of ConteudoXML (GET when empty) with the content type, SOAP action and, when not
-  // empty, an "Authorization" header; with AValidateReturnCode a status other than 200–202
-  // fails. Failures are raised as EZUReDFeException with the codes, the address, the
-  // back-end's error text and the answer received.
-  std::string Enviar(const std::string& ConteudoXML, const std::string& AURL,
-                     const std::string& ASoapAction, const std::string& AMimeType,
-                     const std::string& AAuthorizationHeader, bool AValidateReturnCode);
-  // Stores method and address and runs Execute with the request already in place.
-  void HTTPMethod(const std::string& AMethod, const std::string& AURL);
-  void Clear();
-
-  std::string& DataReq() { return FDataReq; }
-  std::string& DataResp() { return FDataResp; }
-  THttpHeader& HeaderReq() { return FHeaderReq; }
-  THttpHeader& HeaderResp() { return FHeaderResp; }
-  const std::string& URL() const { return FURL; }
-  void SetURL(const std::string& v) { FURL = v; }
-  const std::string& Method() const { return FMethod; }
-  void SetMethod(const std::string& v) { FMethod = v; }
-  const std::string& MimeType() const { return FMimeType; }
-  void SetMimeType(const std::string& v) { FMimeType = v; }
-  const std::string& SoapAction() const { return FSoapAction; }
-  void SetSoapAction(const std::string& v) { FSoapAction = v; }
-  int HTTPResultCode() const { return FpHTTPResultCode; }
-  int InternalErrorCode() const { return FpInternalErrorCode; }
-  std::string LastErrorDesc() { return GetLastErrorDesc(); }
-  TDFeSSL& DFeSSL() const { return FpDFeSSL; }
-
-protected:
-  TDFeSSL& FpDFeSSL;
-  std::string FDataReq;
-  std::string FDataResp;
-  THttpHeader FHeaderReq;
-  THttpHeader FHeaderResp;
-  std::string FURL;
-  std::string FMethod;
-  std::string FMimeType;
-  std::string FSoapAction;
-  int FpHTTPResultCode = 0;
-  int FpInternalErrorCode = 0;
 };
 
 // Makes the HTTP back-end of a library value for a facade. The back-ends live with the transport,
@@ -408,8 +345,6 @@ public:
   std::string ImportarCertificadoArquivo(const std::string& ArquivoPFX, const std::string& Senha);
 
 private:
-  friend class TDFeSendThread;
-
   std::string EnviarPorThread(const std::string& ConteudoXML, const std::string& AURL,
                               const std::string& ASoapAction, const std::string& AMimeType);
   void RecolherThreadsTerminadas();
@@ -449,8 +384,5 @@ private:
   TFabricaSSLHttp FFabricaHttp;
   bool FHttpSubstituido = false;  // FSSLHttpClass came through SubstituirSSLHttpClass
 };
-
-// An address without the user and password it may carry, for messages.
-std::string URLSemCredenciais(const std::string& URL);
 
 }  // namespace tarvo

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "dfe/base/Exceptions.h"
+#include "dfe/http/HttpHeader.h"
 #include "dfe/ssl/SSLTypes.h"
 #include "dfe/transport/HttpCurl.h"
-#include "dfe/base/HttpHeader.h"
 
 namespace tarvo {
 

@@ -1,25 +1,26 @@
-#include "dfe/ssl/DFeSendThread.h"
+#include "dfe/http/DFeSendThread.h"
 
 #include "dfe/enums/ZUReDFeException.h"
-#include "dfe/ssl/DFeSSL.h"
+#include "dfe/http/DFeSSLHttpClass.h"
 
 namespace tarvo {
 
 namespace {
 
-TDFeSSL* Validado(TDFeSSL* s, const std::string& xml, const std::string& url) {
+TDFeSSL* EnvioThreadValidado(TDFeSSL* s, const std::string& xml, const std::string& url) {
   if (!s || xml.empty() || url.empty()) throw EZUReDFeException("TDFeSendThread, parâmetros inválidos");
   return s;
 }
 
 }  // namespace
 
-TDFeSendThread::TDFeSendThread(TDFeSSL* ADFeSSL, const TDFeSSLHttpClass& AModeloHttp,
-                               const std::string& AConteudoXML, const std::string& AURL,
-                               const std::string& ASoapAction, const std::string& AMimeType)
-    : FDFeSSL(Validado(ADFeSSL, AConteudoXML, AURL)),
+TDFeSendThread::TDFeSendThread(TDFeSSL* ADFeSSL, std::mutex& ALockEnvio,
+                               const TDFeSSLHttpClass& AModeloHttp, const std::string& AConteudoXML,
+                               const std::string& AURL, const std::string& ASoapAction,
+                               const std::string& AMimeType)
+    : FDFeSSL(EnvioThreadValidado(ADFeSSL, AConteudoXML, AURL)),
       FHttp(AModeloHttp.NovaInstancia(*ADFeSSL)),
-      FLock(ADFeSSL->FLockEnvio),
+      FLock(ALockEnvio),
       FConteudoXML(AConteudoXML),
       FURL(AURL),
       FSoapAction(ASoapAction),

@@ -1,4 +1,4 @@
-#include "dfe/base/HttpHeader.h"
+#include "dfe/http/HttpHeader.h"
 
 #include "dfe/base/StrUtils.h"
 

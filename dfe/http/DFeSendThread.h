@@ -17,7 +17,8 @@ class TDFeSSLHttpClass;
 class TDFeSendThread {
 public:
   // Raises "TDFeSendThread, parâmetros inválidos" for a missing facade, XML or address.
-  TDFeSendThread(TDFeSSL* ADFeSSL, const TDFeSSLHttpClass& AModeloHttp,
+  // ALockEnvio is the facade's send lock; facade and lock outlive the thread.
+  TDFeSendThread(TDFeSSL* ADFeSSL, std::mutex& ALockEnvio, const TDFeSSLHttpClass& AModeloHttp,
                  const std::string& AConteudoXML, const std::string& AURL,
                  const std::string& ASoapAction, const std::string& AMimeType);
   // Waits for the thread.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dfe/base/HttpHeader.h"
+#include "dfe/http/HttpHeader.h"
 
 using namespace tarvo;
 
