@@ -109,6 +109,15 @@ bool TNFSeRClass::LerXml() {
   throw EZUReDFeException(NomeDaClasse(typeid(*this)) + ".LerXml, não implementado");
 }
 
+TNFSeRPorTipo::~TNFSeRPorTipo() = default;
+
+bool TNFSeRPorTipo::LerXml() {
+  const TZUReXmlNode* raiz = PrepararLeitura();
+  const bool lido = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
+  FDocument.reset();
+  return lido;
+}
+
 bool TNFSeRClass::LerIni() {
   LerIniNFSe(FArquivo, *NFSe);
   return true;

@@ -155,4 +155,22 @@ private:
   bool FImprimirLocalPrestServ = true;
 };
 
+// The reader of a layout that holds a note in one of two documents, the NFS-e and the RPS:
+// LerXml prepares the text (PrepararLeitura tells the kind), reads the tree with the reader of
+// that kind and releases the tree. Its answer is the kind's reader's.
+class TNFSeRPorTipo : public TNFSeRClass {
+public:
+  using TNFSeRClass::TNFSeRClass;
+  ~TNFSeRPorTipo() override;
+
+  // Raises "Arquivo xml não carregado." for an empty text and "Arquivo xml vazio." for one
+  // without a root.
+  bool LerXml() override;
+
+protected:
+  // Each reads the document's root into NFSe and gives LerXml its answer.
+  virtual bool LerXmlNfse(const TZUReXmlNode* ANode) = 0;
+  virtual bool LerXmlRps(const TZUReXmlNode* ANode) = 0;
+};
+
 }  // namespace tarvo::nfse

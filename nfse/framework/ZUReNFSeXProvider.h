@@ -237,6 +237,20 @@ protected:
   // The family's note writer and reader; the base has none and raises.
   virtual std::unique_ptr<TNFSeWClass> CriarGeradorXml(TNFSe& ANFSe);
   virtual std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe);
+  // What a factory returns: the writer W or the reader R of this provider, set up (its
+  // Configuracao run) and given the note.
+  template <class W>
+  std::unique_ptr<TNFSeWClass> EscritorDe(TNFSe& ANFSe) {
+    auto w = W::template Criar<W>(this);
+    w->NFSe = &ANFSe;
+    return w;
+  }
+  template <class R>
+  std::unique_ptr<TNFSeRClass> LeitorDe(TNFSe& ANFSe) {
+    auto r = R::template Criar<R>(this);
+    r->NFSe = &ANFSe;
+    return r;
+  }
   virtual std::string GetIdSignatureValue(const std::string& xml, const std::string& elemento,
                                           const std::string& idAttr);
   // The service object of the operation; the base builds it from the provider's row and the

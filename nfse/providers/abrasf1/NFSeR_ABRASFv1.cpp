@@ -11,7 +11,6 @@ namespace {
 
 using No = const TZUReXmlNode*;
 
-
 // A CNPJ of more than 11 characters made exactly 14 long (zeros on the left, or cut); a CPF as
 // read.
 std::string Documento14(const std::string& s) {
@@ -30,15 +29,8 @@ No Filho(No p, std::initializer_list<const char*> nomes) {
 
 }  // namespace
 
-TNFSeR_ABRASFv1::TNFSeR_ABRASFv1(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_ABRASFv1::TNFSeR_ABRASFv1(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_ABRASFv1::~TNFSeR_ABRASFv1() = default;
-
-bool TNFSeR_ABRASFv1::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool lido = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return lido;
-}
 
 std::string TNFSeR_ABRASFv1::TextoComQuebras(No p, const std::string& nome) const {
   return RestaurarQuebrasDeLinha(ObterTextoFilho(p, nome), FpQuebradeLinha);

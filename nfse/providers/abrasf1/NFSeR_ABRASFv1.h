@@ -13,16 +13,12 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_ABRASFv1 : public TNFSeRClass {
+class TNFSeR_ABRASFv1 : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_ABRASFv1(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_ABRASFv1() override;
 
-  // Reads Arquivo into NFSe: raises "Arquivo xml não carregado." for an empty text and "Arquivo
-  // xml vazio." for one without a root; true otherwise.
-  bool LerXml() override;
-
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
 
 protected:
   // The steps a provider's reader may replace.
@@ -33,7 +29,7 @@ protected:
   virtual TDateTime LerCompetencia(const TZUReXmlNode* ANode);
   virtual void LerInfNfse(const TZUReXmlNode* ANode);
   virtual void LerConstrucaoCivil(const TZUReXmlNode* ANode);
-  virtual bool LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 private:
   void LerNfseCancelamento(const TZUReXmlNode* ANode);

@@ -158,8 +158,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderABRASFv1::CriarGeradorXml(TNFSe&) 
   return TNFSeW_ABRASFv1::CriarComAjustes(this, FLinha.Ajustes.De<TAjusteAbrasf1>());
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderABRASFv1::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_ABRASFv1>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderABRASFv1::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_ABRASFv1>(ANFSe);
 }
 
 // -- Pieces of the requests -------------------------------------------------------------------

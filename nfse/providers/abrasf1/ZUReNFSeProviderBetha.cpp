@@ -183,8 +183,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderBetha::CriarGeradorXml(TNFSe&) {
   return w;
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderBetha::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Betha>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderBetha::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Betha>(ANFSe);
 }
 
 void TZUReNFSeProviderBetha::PrepararNaForma(TNFSeWebserviceResponse& R, const std::string& ARaiz,

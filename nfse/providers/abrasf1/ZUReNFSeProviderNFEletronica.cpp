@@ -263,8 +263,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderNFEletronica::CriarGeradorXml(TNFS
   return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_NFEletronica>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderNFEletronica::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_NFEletronica>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderNFEletronica::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_NFEletronica>(ANFSe);
 }
 
 std::string TZUReNFSeProviderNFEletronica::GerarIdLote(const std::string& NumeroLote) {

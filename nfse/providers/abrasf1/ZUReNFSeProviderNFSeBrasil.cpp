@@ -349,8 +349,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderNFSeBrasil::CriarGeradorXml(TNFSe&
   return TNFSeW_ABRASFv1::CriarComAjustes<TNFSeW_NFSeBrasil>(this, Linha().Ajustes.De<TAjusteAbrasf1>());
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderNFSeBrasil::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_NFSeBrasil>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderNFSeBrasil::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_NFSeBrasil>(ANFSe);
 }
 
 void TZUReNFSeProviderNFSeBrasil::PrepararEmitir(TNFSeEmiteResponse& R) {

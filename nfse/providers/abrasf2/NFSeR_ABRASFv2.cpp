@@ -22,17 +22,10 @@ void SeZero(double& campo, double lido) {
 
 }  // namespace
 
-TNFSeR_ABRASFv2::TNFSeR_ABRASFv2(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_ABRASFv2::TNFSeR_ABRASFv2(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_ABRASFv2::~TNFSeR_ABRASFv2() = default;
 
 void TNFSeR_ABRASFv2::Configuracao() { TNFSeRClass::Configuracao(); }
-
-bool TNFSeR_ABRASFv2::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool lido = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return lido;
-}
 
 std::string TNFSeR_ABRASFv2::TextoComQuebras(No p, const std::string& nome) const {
   return RestaurarQuebrasDeLinha(ObterTextoFilho(p, nome), FpQuebradeLinha);

@@ -15,17 +15,13 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_ABRASFv2 : public TNFSeRClass {
+class TNFSeR_ABRASFv2 : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_ABRASFv2(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_ABRASFv2() override;
 
-  // Reads Arquivo into NFSe: raises "Arquivo xml não carregado." for an empty text and "Arquivo
-  // xml vazio." for one without a root; true otherwise.
-  bool LerXml() override;
-
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
-  bool LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 protected:
   void Configuracao() override;

@@ -1920,8 +1920,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAbrasf2Linha::CriarGeradorXml(TNFS
   return EscritorDaLinha<TNFSeW_ABRASFv2>();
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAbrasf2Linha::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_ABRASFv2>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAbrasf2Linha::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_ABRASFv2>(ANFSe);
 }
 
 std::span<const TProvedorNFSeInfo> ProvedoresAbrasf2() { return kProvedoresAbrasf2; }

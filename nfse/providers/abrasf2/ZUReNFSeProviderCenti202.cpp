@@ -70,8 +70,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderCenti202::New(TZUReNFSeX* A
   return std::make_unique<TZUReNFSeProviderCenti202>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderCenti202::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Centi202>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderCenti202::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Centi202>(ANFSe);
 }
 
 TnfseSimNao TZUReNFSeProviderCenti202::StrToSimNao(bool& ok, const std::string& s) {

@@ -104,8 +104,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderEloTech203::CriarGeradorXml(TNFSe&
   return EscritorDaLinha<TNFSeW_Elotech203>();
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderEloTech203::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_EloTech203>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderEloTech203::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_EloTech203>(ANFSe);
 }
 
 std::string TZUReNFSeProviderEloTech203::RegimeEspecialTributacaoToStr(RE t) {

@@ -28,8 +28,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderFisco203::New(TZUReNFSeX* A
   return std::make_unique<TZUReNFSeProviderFisco203>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderFisco203::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Fisco203>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderFisco203::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Fisco203>(ANFSe);
 }
 
 }  // namespace tarvo::nfse

@@ -42,8 +42,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGiss204::CriarGeradorXml(TNFSe&) {
   return EscritorDaLinha<TNFSeW_Giss204>();
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGiss204::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Giss204>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGiss204::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Giss204>(ANFSe);
 }
 
 void TZUReNFSeProviderGiss204::UsarPrefixos(bool AComPrefixos) {

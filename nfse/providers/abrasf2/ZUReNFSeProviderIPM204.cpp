@@ -139,8 +139,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIPM204::CriarGeradorXml(TNFSe&) {
   return EscritorDaLinha<TNFSeW_IPM204>();
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM204::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_IPM204>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM204::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_IPM204>(ANFSe);
 }
 
 bool TNFSeW_IPM204::GerarXml() {

@@ -67,8 +67,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSGoiania200::CriarGeradorXml(TNF
   return EscritorDaLinha<TNFSeW_ISSGoiania200>();
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSGoiania200::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_ISSGoiania200>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSGoiania200::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_ISSGoiania200>(ANFSe);
 }
 
 void TZUReNFSeProviderISSGoiania200::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {

@@ -49,8 +49,8 @@ std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeProviderLibre204::New(TZUReNFSeX* A
   return std::make_unique<TZUReNFSeProviderLibre204>(AOwner, Linha);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderLibre204::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Libre204>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderLibre204::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Libre204>(ANFSe);
 }
 
 void TZUReNFSeProviderLibre204::TratarRetornoEmitir(TNFSeEmiteResponse& R) {

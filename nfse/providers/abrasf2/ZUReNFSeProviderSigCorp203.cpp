@@ -177,8 +177,8 @@ void TZUReNFSeProviderSigCorp203::Configuracao() {
   FpFormatoDataHora = TipoDaOrdem(OrdemDataSigCorp(ConfigGeral().Params(), "Canc"));
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigCorp203::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_SigCorp203>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigCorp203::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_SigCorp203>(ANFSe);
 }
 
 void TZUReNFSeProviderSigCorp203::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {

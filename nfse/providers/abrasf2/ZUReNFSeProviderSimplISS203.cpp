@@ -79,8 +79,8 @@ void TZUReNFSeProviderSimplISS203::Configuracao() {
   ConfigGeral().Particularidades.PermiteTagOutrasInformacoes = true;
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSimplISS203::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_SimplISS203>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSimplISS203::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_SimplISS203>(ANFSe);
 }
 
 std::string TZUReNFSeProviderSimplISS203::PrepararRpsParaLote(const std::string& xml) { return xml; }

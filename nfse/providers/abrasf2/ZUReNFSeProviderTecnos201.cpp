@@ -193,8 +193,8 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderTecnos201::CriarGeradorXml(TNFSe&)
   return EscritorDaLinha<TNFSeW_Tecnos201>();
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderTecnos201::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Tecnos201>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderTecnos201::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Tecnos201>(ANFSe);
 }
 
 std::string TZUReNFSeProviderTecnos201::GerarIdLote(const std::string& NumeroLote) {

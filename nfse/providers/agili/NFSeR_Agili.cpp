@@ -21,8 +21,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoLidoAgili(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 const TZUReXmlNode* FilhoAgili(const TZUReXmlNode* pai, const std::string& nome) { return ObterFilho(pai, nome); }
 
 // The local name of the document's first element; empty when it has none.
@@ -41,8 +39,8 @@ std::string RaizDoTextoAgili(const std::string& xml) {
 std::string CpfCnpjAgili(const TZUReXmlNode* grupo, bool CpfPrimeiro) {
   const char* primeiro = CpfPrimeiro ? "Cpf" : "Cnpj";
   const char* segundo = CpfPrimeiro ? "Cnpj" : "Cpf";
-  std::string r = TextoLidoAgili(grupo, primeiro);
-  return r.empty() ? TextoLidoAgili(grupo, segundo) : r;
+  std::string r = ObterTextoFilho(grupo, primeiro);
+  return r.empty() ? ObterTextoFilho(grupo, segundo) : r;
 }
 
 // A service code of the RPS item: "NN.NN", an item without subitem its first subitem.
@@ -73,51 +71,46 @@ std::string TNFSeR_Agili::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_Agili::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (tpXML == TtpXML::txmlNFSe) {
-    LerNfse(raiz);
-  } else {
-    const TZUReXmlNode* declaracao = FilhoAgili(raiz, "DeclaracaoPrestacaoServico");
-    if (!declaracao) declaracao = FilhoAgili(raiz, "InfDeclaracaoPrestacaoServico");
-    // The declaration as a batch carries it stands as the root itself.
-    if (!declaracao && (raiz->LocalName() == "DeclaracaoPrestacaoServico" ||
-                        raiz->LocalName() == "InfDeclaracaoPrestacaoServico"))
-      declaracao = raiz;
-    if (declaracao) LerDeclaracao(declaracao);
-  }
-  FDocument.reset();
+bool TNFSeR_Agili::LerXmlRps(const TZUReXmlNode* raiz) {
+  const TZUReXmlNode* declaracao = FilhoAgili(raiz, "DeclaracaoPrestacaoServico");
+  if (!declaracao) declaracao = FilhoAgili(raiz, "InfDeclaracaoPrestacaoServico");
+  // The declaration as a batch carries it stands as the root itself.
+  if (!declaracao &&
+      (raiz->LocalName() == "DeclaracaoPrestacaoServico" || raiz->LocalName() == "InfDeclaracaoPrestacaoServico"))
+    declaracao = raiz;
+  if (declaracao) LerDeclaracao(declaracao);
   return true;
 }
 
-void TNFSeR_Agili::LerNfse(const TZUReXmlNode* raiz) {
+bool TNFSeR_Agili::LerXmlNfse(const TZUReXmlNode* raiz) {
   TNFSe& n = *NFSe;
   FCnae.clear();
   FItemListaServico.clear();
-  n.Numero = TextoLidoAgili(raiz, "Numero");
-  n.CodigoVerificacao = TextoLidoAgili(raiz, "CodigoAutenticidade");
+  n.Numero = ObterTextoFilho(raiz, "Numero");
+  n.CodigoVerificacao = ObterTextoFilho(raiz, "CodigoAutenticidade");
   n.DataEmissao = DataOuDataHoraFilho(raiz, "DataEmissao");
   if (const TZUReXmlNode* s = FilhoAgili(raiz, "SituacaoNfse")) {
-    n.Situacao = StrToIntDef(TextoLidoAgili(s, "Codigo"), 0);
+    n.Situacao = StrToIntDef(ObterTextoFilho(s, "Codigo"), 0);
     if (n.Situacao == -8) {
       n.SituacaoNfse = TStatusNFSe::snNormal;
     } else if (n.Situacao == -2) {
       n.SituacaoNfse = TStatusNFSe::snCancelado;
-      n.MotivoCancelamento = TextoLidoAgili(s, "MotivoCancelamento");
+      n.MotivoCancelamento = ObterTextoFilho(s, "MotivoCancelamento");
     }
   }
   if (const TZUReXmlNode* m = FilhoAgili(FilhoAgili(raiz, "IdentificacaoOrgaoGerador"), "Municipio")) {
-    n.OrgaoGerador.CodigoMunicipio = TextoLidoAgili(m, "CodigoMunicipioIBGE");
-    n.OrgaoGerador.Uf = TextoLidoAgili(m, "Uf");
+    n.OrgaoGerador.CodigoMunicipio = ObterTextoFilho(m, "CodigoMunicipioIBGE");
+    n.OrgaoGerador.Uf = ObterTextoFilho(m, "Uf");
   }
   if (const TZUReXmlNode* p = FilhoAgili(raiz, "DadosPrestador")) {
-    n.Prestador.RazaoSocial = TextoLidoAgili(p, "RazaoSocial");
-    n.Prestador.NomeFantasia = TextoLidoAgili(p, "NomeFantasia");
+    n.Prestador.RazaoSocial = ObterTextoFilho(p, "RazaoSocial");
+    n.Prestador.NomeFantasia = ObterTextoFilho(p, "NomeFantasia");
     LerEndereco(FilhoAgili(p, "Endereco"), n.Prestador.Endereco, true);
     LerContato(FilhoAgili(p, "Contato"), n.Prestador.Contato);
   }
   if (const TZUReXmlNode* d = FilhoAgili(raiz, "DeclaracaoPrestacaoServico")) LerDeclaracao(d);
   LerCampoLink();
+  return true;
 }
 
 void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
@@ -126,46 +119,48 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
   bool ok = false;
   if (const TZUReXmlNode* id = FilhoAgili(d, "IdentificacaoPrestador")) {
     n.Prestador.IdentificacaoPrestador.CpfCnpj = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), false);
-    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = TextoLidoAgili(id, "InscricaoMunicipal");
+    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
   }
   if (const TZUReXmlNode* rps = FilhoAgili(d, "Rps")) {
     n.DataEmissaoRps = DataOuDataHoraFilho(rps, "DataEmissao");
     if (const TZUReXmlNode* id = FilhoAgili(rps, "IdentificacaoRps")) {
-      n.IdentificacaoRps.Numero = TextoLidoAgili(id, "Numero");
-      n.IdentificacaoRps.Serie = TextoLidoAgili(id, "Serie");
-      n.IdentificacaoRps.Tipo = p.StrToTipoRPS(ok, TextoLidoAgili(id, "Tipo"));
+      n.IdentificacaoRps.Numero = ObterTextoFilho(id, "Numero");
+      n.IdentificacaoRps.Serie = ObterTextoFilho(id, "Serie");
+      n.IdentificacaoRps.Tipo = p.StrToTipoRPS(ok, ObterTextoFilho(id, "Tipo"));
     }
     n.InfID.ID = OnlyNumbers(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
   }
   if (const TZUReXmlNode* t = FilhoAgili(d, "DadosTomador")) {
     TDadosTomador& tomador = n.Tomador;
-    tomador.RazaoSocial = TextoLidoAgili(t, "RazaoSocial");
-    tomador.IdentificacaoTomador.InscricaoEstadual = TextoLidoAgili(t, "InscricaoEstadual");
+    tomador.RazaoSocial = ObterTextoFilho(t, "RazaoSocial");
+    tomador.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(t, "InscricaoEstadual");
     if (const TZUReXmlNode* id = FilhoAgili(t, "IdentificacaoTomador")) {
-      tomador.IdentificacaoTomador.InscricaoMunicipal = TextoLidoAgili(id, "InscricaoMunicipal");
+      tomador.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
       tomador.IdentificacaoTomador.CpfCnpj = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), true);
     }
     LerEndereco(FilhoAgili(t, "Endereco"), tomador.Endereco, false);
     LerContato(FilhoAgili(t, "Contato"), tomador.Contato);
   }
   if (const TZUReXmlNode* r = FilhoAgili(d, "RegimeEspecialTributacao"))
-    n.RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, TextoLidoAgili(r, "Codigo"));
-  n.OptanteSimplesNacional = p.StrToSimNao(ok, TextoLidoAgili(d, "OptanteSimplesNacional"));
-  n.NfseSubstituida = TextoLidoAgili(d, "NfseSubstituida");
-  n.OptanteMEISimei = p.StrToSimNao(ok, TextoLidoAgili(d, "OptanteMEISimei"));
+    n.RegimeEspecialTributacao = p.StrToRegimeEspecialTributacao(ok, ObterTextoFilho(r, "Codigo"));
+  n.OptanteSimplesNacional = p.StrToSimNao(ok, ObterTextoFilho(d, "OptanteSimplesNacional"));
+  n.NfseSubstituida = ObterTextoFilho(d, "NfseSubstituida");
+  n.OptanteMEISimei = p.StrToSimNao(ok, ObterTextoFilho(d, "OptanteMEISimei"));
   TDadosServico& s = n.Servico;
   if (const TZUReXmlNode* r = FilhoAgili(d, "ResponsavelISSQN"))
-    s.ResponsavelRetencao = p.StrToResponsavelRetencao(ok, TextoLidoAgili(r, "Codigo"));
+    s.ResponsavelRetencao = p.StrToResponsavelRetencao(ok, ObterTextoFilho(r, "Codigo"));
   if (const TZUReXmlNode* e = FilhoAgili(d, "ExigibilidadeISSQN"))
-    s.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, TextoLidoAgili(e, "Codigo"));
+    s.ExigibilidadeISS = p.StrToExigibilidadeISS(ok, ObterTextoFilho(e, "Codigo"));
   LerListaServico(FilhoAgili(d, "ListaServico"));
-  s.CodigoTributacaoMunicipio = TextoLidoAgili(d, "CodigoAtividadeEconomica");
-  if (s.CodigoTributacaoMunicipio.empty()) s.CodigoTributacaoMunicipio = TextoLidoAgili(d, "CodigoCnaeAtividadeEconomica");
-  if (s.CodigoTributacaoMunicipio.empty()) s.CodigoTributacaoMunicipio = TextoLidoAgili(d, "ItemLei116AtividadeEconomica");
+  s.CodigoTributacaoMunicipio = ObterTextoFilho(d, "CodigoAtividadeEconomica");
+  if (s.CodigoTributacaoMunicipio.empty())
+    s.CodigoTributacaoMunicipio = ObterTextoFilho(d, "CodigoCnaeAtividadeEconomica");
+  if (s.CodigoTributacaoMunicipio.empty())
+    s.CodigoTributacaoMunicipio = ObterTextoFilho(d, "ItemLei116AtividadeEconomica");
   s.CodigoCnae = FCnae;
   s.ItemListaServico = FItemListaServico;
   s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
-  s.NumeroProcesso = TextoLidoAgili(d, "BeneficioProcesso");
+  s.NumeroProcesso = ObterTextoFilho(d, "BeneficioProcesso");
 
   TValores& v = s.Valores;
   v.ValorServicos = DecimalFilho(d, "ValorServicos");
@@ -180,7 +175,7 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
   v.Aliquota = DecimalFilho(d, "AliquotaISSQN", kCasasAliquota);
   v.ValorIss = DecimalFilho(d, "ValorISSQNCalculado");
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-  if (p.StrToSimNao(ok, TextoLidoAgili(d, "ISSQNRetido")) == TnfseSimNao::snSim) {
+  if (p.StrToSimNao(ok, ObterTextoFilho(d, "ISSQNRetido")) == TnfseSimNao::snSim) {
     v.ValorIssRetido = v.ValorIss;
     v.IssRetido = TnfseSituacaoTributaria::stRetencao;
   } else {
@@ -189,9 +184,9 @@ void TNFSeR_Agili::LerDeclaracao(const TZUReXmlNode* d) {
   }
   v.ValorLiquidoNfse = DecimalFilho(d, "ValorLiquido");
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
-  n.OutrasInformacoes = ComQuebras(TextoLidoAgili(d, "Observacao"));
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(d, "Observacao"));
   if (const TZUReXmlNode* m = FilhoAgili(d, "MunicipioIncidencia")) {
-    s.CodigoMunicipio = TextoLidoAgili(m, "CodigoMunicipioIBGE");
+    s.CodigoMunicipio = ObterTextoFilho(m, "CodigoMunicipioIBGE");
     s.CodigoPais = 1058;
     s.MunicipioIncidencia = StrToIntDef(s.CodigoMunicipio, 0);
   }
@@ -201,9 +196,9 @@ void TNFSeR_Agili::LerListaServico(const TZUReXmlNode* ANode) {
   if (!ANode) return;
   for (const TZUReXmlNode* d : ANode->Childrens().FindAllAnyNs("DadosServico")) {
     TItemServicoCollectionItem& item = *NFSe->Servico.ItemServico.New();
-    item.Descricao = ComQuebras(TextoLidoAgili(d, "Discriminacao"));
-    FCnae = TextoLidoAgili(d, "CodigoCnae");
-    FItemListaServico = ItemLei116LidoAgili(TextoLidoAgili(d, "ItemLei116"));
+    item.Descricao = ComQuebras(ObterTextoFilho(d, "Discriminacao"));
+    FCnae = ObterTextoFilho(d, "CodigoCnae");
+    FItemListaServico = ItemLei116LidoAgili(ObterTextoFilho(d, "ItemLei116"));
     item.Quantidade = DecimalFilho(d, "Quantidade", 6);
     item.ValorUnitario = DecimalFilho(d, "ValorServico");
     item.ValorTotal = item.ValorUnitario * item.Quantidade;
@@ -212,13 +207,13 @@ void TNFSeR_Agili::LerListaServico(const TZUReXmlNode* ANode) {
     if (!parceiro) continue;
     TDadosProfissionalParceiro& dp = item.DadosProfissionalParceiro;
     if (const TZUReXmlNode* id = FilhoAgili(parceiro, "IdentificacaoProfissionalParceiro")) {
-      std::string doc = TextoLidoAgili(id, "Cnpj");
+      std::string doc = ObterTextoFilho(id, "Cnpj");
       if (doc.empty()) doc = CpfCnpjAgili(FilhoAgili(id, "CpfCnpj"), true);
       if (doc.size() > 11) doc = PadLeft(doc, 14, '0');
       dp.IdentificacaoParceiro.CpfCnpj = doc;
-      dp.IdentificacaoParceiro.InscricaoMunicipal = TextoLidoAgili(id, "InscricaoMunicipal");
+      dp.IdentificacaoParceiro.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
     }
-    dp.RazaoSocial = TextoLidoAgili(parceiro, "RazaoSocial");
+    dp.RazaoSocial = ObterTextoFilho(parceiro, "RazaoSocial");
     // The writer puts the percentage inside the partner's group; an answer may carry it beside.
     const TZUReXmlNode* percentual =
         FilhoAgili(parceiro, "PercentualProfissionalParceiro") ? parceiro : d;
@@ -228,31 +223,31 @@ void TNFSeR_Agili::LerListaServico(const TZUReXmlNode* ANode) {
 
 void TNFSeR_Agili::LerEndereco(const TZUReXmlNode* ANode, TEndereco& e, bool DescricaoDoPais) {
   if (!ANode) return;
-  e.TipoLogradouro = TextoLidoAgili(ANode, "TipoLogradouro");
-  e.Endereco = TextoLidoAgili(ANode, "Logradouro");
-  e.Numero = TextoLidoAgili(ANode, "Numero");
-  e.Complemento = TextoLidoAgili(ANode, "Complemento");
-  e.Bairro = TextoLidoAgili(ANode, "Bairro");
+  e.TipoLogradouro = ObterTextoFilho(ANode, "TipoLogradouro");
+  e.Endereco = ObterTextoFilho(ANode, "Logradouro");
+  e.Numero = ObterTextoFilho(ANode, "Numero");
+  e.Complemento = ObterTextoFilho(ANode, "Complemento");
+  e.Bairro = ObterTextoFilho(ANode, "Bairro");
   if (const TZUReXmlNode* m = FilhoAgili(ANode, "Municipio")) {
-    e.CodigoMunicipio = TextoLidoAgili(m, "CodigoMunicipioIBGE");
+    e.CodigoMunicipio = ObterTextoFilho(m, "CodigoMunicipioIBGE");
     if (!e.CodigoMunicipio.empty() && e.CodigoMunicipio.size() < 7)
       e.CodigoMunicipio = NormatizarCodigoMunicipio(e.CodigoMunicipio);
-    e.UF = TextoLidoAgili(m, "Uf");
+    e.UF = ObterTextoFilho(m, "Uf");
     std::string uf;
     e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
     if (e.UF.empty()) e.UF = uf;
   }
   if (const TZUReXmlNode* pais = FilhoAgili(ANode, "Pais")) {
-    e.CodigoPais = StrToIntDef(TextoLidoAgili(pais, "CodigoPaisBacen"), 0);
-    if (DescricaoDoPais) e.xPais = TextoLidoAgili(pais, "Descricao");
+    e.CodigoPais = StrToIntDef(ObterTextoFilho(pais, "CodigoPaisBacen"), 0);
+    if (DescricaoDoPais) e.xPais = ObterTextoFilho(pais, "Descricao");
   }
-  e.CEP = TextoLidoAgili(ANode, "Cep");
+  e.CEP = ObterTextoFilho(ANode, "Cep");
 }
 
 void TNFSeR_Agili::LerContato(const TZUReXmlNode* ANode, TContato& c) {
   if (!ANode) return;
-  c.Telefone = TextoLidoAgili(ANode, "Telefone");
-  c.Email = TextoLidoAgili(ANode, "Email");
+  c.Telefone = ObterTextoFilho(ANode, "Telefone");
+  c.Email = ObterTextoFilho(ANode, "Email");
 }
 
 // -- The INI form --------------------------------------------------------------------------------

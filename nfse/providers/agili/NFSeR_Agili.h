@@ -10,12 +10,11 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_Agili : public TNFSeRClass {
+class TNFSeR_Agili : public TNFSeRPorTipo {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRPorTipo::TNFSeRPorTipo;
   ~TNFSeR_Agili() override;
 
-  bool LerXml() override;
   // The INI text, or the name of a file that holds it.
   bool LerIni() override;
 
@@ -25,7 +24,9 @@ protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  void LerNfse(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  // The declaration under the root, or the root itself.
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
   void LerDeclaracao(const TZUReXmlNode* ANode);
   void LerListaServico(const TZUReXmlNode* ANode);
   void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco, bool DescricaoDoPais);

@@ -59,8 +59,6 @@ TOperacaoWSNFSe OperacaoAgili(TMetodo metodo) {
   return o;
 }
 
-std::string TextoAgili(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // The xmlns of a request's root, none when the message has no namespace.
 std::string NameSpaceDoEnvioAgili(const TDocElement& e) {
   return e.xmlns.empty() ? std::string() : AtributoXml("xmlns", e.xmlns);
@@ -142,15 +140,11 @@ void TZUReNFSeProviderAgili::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAgili::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Agili>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Agili>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAgili::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Agili>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Agili>(ANFSe);
 }
 
 // -- Codes ---------------------------------------------------------------------------------------
@@ -337,9 +331,9 @@ void TZUReNFSeProviderAgili::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFS
   if (!lista) lista = ANode;
   for (const TZUReXmlNode* m : lista->Childrens().FindAllAnyNs(AMessageTag)) {
     TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = TextoAgili(m, "Codigo");
-    e.Descricao = TextoAgili(m, "Mensagem");
-    e.Correcao = TextoAgili(m, "Correcao");
+    e.Codigo = ObterTextoFilho(m, "Codigo");
+    e.Descricao = ObterTextoFilho(m, "Mensagem");
+    e.Correcao = ObterTextoFilho(m, "Correcao");
   }
 }
 
@@ -357,7 +351,7 @@ void TZUReNFSeProviderAgili::LerNfse(const TZUReXmlNode* nfse, TNFSeWebserviceRe
   if (!declaracao) {
     // A note the system sent without what it declares cannot be told apart nor read; the
     // others of the answer still are.
-    const std::string numero = TextoAgili(nfse, "Numero");
+    const std::string numero = ObterTextoFilho(nfse, "Numero");
     AdicionarMensagem(R.Erros, X208,
                       " A NFSe " + (numero.empty() ? std::string("sem número") : numero) +
                           " retornada não traz a DeclaracaoPrestacaoServico.");
@@ -366,7 +360,7 @@ void TZUReNFSeProviderAgili::LerNfse(const TZUReXmlNode* nfse, TNFSeWebserviceRe
   // A note issued without an RPS (the schema lets the declaration go without one) is a note of
   // its own, never matched to the list's note of no number.
   const TZUReXmlNode* identificacao = ObterFilho(ObterFilho(declaracao, "Rps"), "IdentificacaoRps");
-  const std::string numeroRps = TextoAgili(identificacao, "Numero");
+  const std::string numeroRps = ObterTextoFilho(identificacao, "Numero");
   if (ANumeroRpsNaResposta) R.NumeroRps = numeroRps;
   TNotasFiscais& notas = Owner()->NotasFiscais();
   TNotaFiscal* nota = numeroRps.empty() ? nullptr : notas.FindByRps(numeroRps);
@@ -391,7 +385,7 @@ void TZUReNFSeProviderAgili::LerListaNfse(const TZUReXmlNode* ALista, TNFSeWebse
 void TZUReNFSeProviderAgili::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRespostaAgili(R, [&](const TZUReXmlNode* raiz) {
     R.Data = DataOuDataHoraFilho(raiz, "DataRecebimento");
-    R.Protocolo = TextoAgili(raiz, "Protocolo");
+    R.Protocolo = ObterTextoFilho(raiz, "Protocolo");
     // A batch is answered with its protocol only; its notes come with the batch query.
     if (R.ModoEnvio != TmodoEnvio::meUnitario) return;
     LerListaNfse(raiz, R, false);
@@ -400,7 +394,7 @@ void TZUReNFSeProviderAgili::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
 
 void TZUReNFSeProviderAgili::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   LerRespostaAgili(R, [&](const TZUReXmlNode* raiz) {
-    R.Situacao = TextoAgili(raiz, "Situacao");
+    R.Situacao = ObterTextoFilho(raiz, "Situacao");
     LerListaNfse(ObterFilho(raiz, "ListaNfse"), R, false);
   });
 }
@@ -416,7 +410,7 @@ void TZUReNFSeProviderAgili::TratarRetornoConsultarNFSeporFaixa(TNFSeConsultaNFS
 void TZUReNFSeProviderAgili::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse& R) {
   LerRespostaAgili(R, [&](const TZUReXmlNode* raiz) {
     R.Data = DataOuDataHoraFilho(raiz, "DataHora");
-    R.Protocolo = TextoAgili(raiz, "ProtocoloRequerimentoCancelamento");
+    R.Protocolo = ObterTextoFilho(raiz, "ProtocoloRequerimentoCancelamento");
   });
 }
 

@@ -16,9 +16,7 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoConam(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
-double DecimalConam(const TZUReXmlNode* pai, const std::string& nome) { return LerDecimal(TextoConam(pai, nome)); }
+double DecimalConam(const TZUReXmlNode* pai, const std::string& nome) { return LerDecimal(ObterTextoFilho(pai, nome)); }
 
 // A day-first date of the record; EConvertError naming the element for a text that is none.
 TDateTime DataConam(const std::string& texto, const std::string& elemento) {
@@ -30,7 +28,7 @@ TDateTime DataConam(const std::string& texto, const std::string& elemento) {
 }
 
 TDateTime DataObrigatoriaConam(const TZUReXmlNode* pai, const std::string& elemento) {
-  const std::string t = TextoConam(pai, elemento);
+  const std::string t = ObterTextoFilho(pai, elemento);
   if (t.empty()) throw EConvertError("Data não informada em " + elemento);
   return DataConam(t, elemento);
 }
@@ -46,7 +44,7 @@ TDateTime DataIniConam(const std::string& texto) {
 
 }  // namespace
 
-TNFSeR_Conam::TNFSeR_Conam(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_Conam::TNFSeR_Conam(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_Conam::~TNFSeR_Conam() = default;
 
 bool TNFSeR_Conam::VerificarXmlNFSe(const std::string& AXml) const {
@@ -58,22 +56,12 @@ std::string TNFSeR_Conam::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_Conam::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
-}
-
 void TNFSeR_Conam::LerReg30(const TZUReXmlNode* no) {
   const TZUReXmlNode* reg30 = ObterFilho(no, "Reg30");
   if (!reg30) return;
   TValores& v = NFSe->Servico.Valores;
   for (const TZUReXmlNode* item : reg30->Childrens().FindAllAnyNs("Reg30Item")) {
-    const std::string sigla = TextoConam(item, "TributoSigla");
+    const std::string sigla = ObterTextoFilho(item, "TributoSigla");
     const double aliquota = DecimalConam(item, "TributoAliquota");
     const double valor = DecimalConam(item, "TributoValor");
     if (sigla == "IR") v.AliquotaIr = aliquota, v.ValorIr = valor;
@@ -85,50 +73,50 @@ void TNFSeR_Conam::LerReg30(const TZUReXmlNode* no) {
   }
 }
 
-void TNFSeR_Conam::LerXmlNfse(const TZUReXmlNode* raiz) {
+bool TNFSeR_Conam::LerXmlNfse(const TZUReXmlNode* raiz) {
   TNFSe& n = *NFSe;
   n.SituacaoNfse = TStatusNFSe::snNormal;
   const TZUReXmlNode* no = raiz->LocalName() == "Reg20Item" ? raiz : ObterFilho(raiz, "Reg20Item");
   if (!no) no = ObterFilho(raiz, "CompNfse");
-  if (!no) return;
+  if (!no) return true;
   TValores& v = n.Servico.Valores;
-  n.Numero = TextoConam(no, "NumNf");
-  n.SeriePrestacao = TextoConam(no, "SerNf");
-  if (TextoConam(no, "SitNf") == "2") n.SituacaoNfse = TStatusNFSe::snCancelado;
-  n.MotivoCancelamento = TextoConam(no, "MotivoCncNf");
-  const char* elementoEmissao = !TextoConam(no, "DtEmi").empty() ? "DtEmi" : "DtEmiNf";
-  const std::string emissao = TextoConam(no, elementoEmissao);
+  n.Numero = ObterTextoFilho(no, "NumNf");
+  n.SeriePrestacao = ObterTextoFilho(no, "SerNf");
+  if (ObterTextoFilho(no, "SitNf") == "2") n.SituacaoNfse = TStatusNFSe::snCancelado;
+  n.MotivoCancelamento = ObterTextoFilho(no, "MotivoCncNf");
+  const char* elementoEmissao = !ObterTextoFilho(no, "DtEmi").empty() ? "DtEmi" : "DtEmiNf";
+  const std::string emissao = ObterTextoFilho(no, elementoEmissao);
   if (!emissao.empty()) n.Competencia = n.DataEmissao = DataConam(emissao, elementoEmissao);
   n.DataEmissaoRps = DataObrigatoriaConam(no, "DtEmiRps");
   try {
-    n.dhRecebimento = LerDataHora(TextoConam(no, "DtHrGerNf"), "DD/MM/YYYY");
+    n.dhRecebimento = LerDataHora(ObterTextoFilho(no, "DtHrGerNf"), "DD/MM/YYYY");
   } catch (const EConvertError&) {
     n.dhRecebimento = Now();
   }
-  n.IdentificacaoRps.Numero = TextoConam(no, "NumRps");
-  n.IdentificacaoRps.Serie = TextoConam(no, "SerRps");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "NumRps");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(no, "SerRps");
   n.InfID.ID = OnlyNumbers(n.IdentificacaoRps.Numero) + n.IdentificacaoRps.Serie;
-  n.CodigoVerificacao = TextoConam(no, "CodVernf");
-  n.OptanteSimplesNacional = TextoConam(no, "TipoTribPre") == "SN" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
-  const std::string adesao = TextoConam(no, "DtAdeSN");
+  n.CodigoVerificacao = ObterTextoFilho(no, "CodVernf");
+  n.OptanteSimplesNacional = ObterTextoFilho(no, "TipoTribPre") == "SN" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  const std::string adesao = ObterTextoFilho(no, "DtAdeSN");
   if (!adesao.empty() && adesao != "/  /") n.DataOptanteSimplesNacional = DataConam(adesao, "DtAdeSN");
 
   TDadosPrestador& p = n.Prestador;
-  p.RazaoSocial = TextoConam(no, "RazSocPre");
-  p.IdentificacaoPrestador.CpfCnpj = TextoConam(no, "CpfCnpjPre");
-  p.IdentificacaoPrestador.InscricaoEstadual = TextoConam(no, "IEPr");
-  p.IdentificacaoPrestador.InscricaoMunicipal = TextoConam(no, "CodCadBic");
-  p.Endereco.Endereco = TextoConam(no, "LogPre");
-  p.Endereco.Numero = TextoConam(no, "NumEndPre");
-  p.Endereco.Bairro = TextoConam(no, "BairroPre");
-  p.Endereco.Complemento = TextoConam(no, "ComplEndPre");
-  p.Endereco.xMunicipio = TextoConam(no, "MunPre");
-  p.Endereco.CEP = TextoConam(no, "CepPre");
-  p.Endereco.UF = TextoConam(no, "SiglaUFPre");
+  p.RazaoSocial = ObterTextoFilho(no, "RazSocPre");
+  p.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(no, "CpfCnpjPre");
+  p.IdentificacaoPrestador.InscricaoEstadual = ObterTextoFilho(no, "IEPr");
+  p.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(no, "CodCadBic");
+  p.Endereco.Endereco = ObterTextoFilho(no, "LogPre");
+  p.Endereco.Numero = ObterTextoFilho(no, "NumEndPre");
+  p.Endereco.Bairro = ObterTextoFilho(no, "BairroPre");
+  p.Endereco.Complemento = ObterTextoFilho(no, "ComplEndPre");
+  p.Endereco.xMunicipio = ObterTextoFilho(no, "MunPre");
+  p.Endereco.CEP = ObterTextoFilho(no, "CepPre");
+  p.Endereco.UF = ObterTextoFilho(no, "SiglaUFPre");
 
-  n.Servico.Discriminacao = ComQuebras(TextoConam(no, "DiscrSrv"));
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(no, "DiscrSrv"));
   LerItensDiscriminacao(n.Servico.Discriminacao);
-  n.Servico.ItemListaServico = TextoConam(no, "CodSrv");
+  n.Servico.ItemListaServico = ObterTextoFilho(no, "CodSrv");
   n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
 
   // VlNFS is the note's gross value: the withheld ISS comes off the net value only.
@@ -149,79 +137,81 @@ void TNFSeR_Conam::LerXmlNfse(const TZUReXmlNode* raiz) {
     v.ValorIss = n.ValoresNfse.ValorIss;
   }
   v.ValorDeducoes = DecimalConam(no, "VlDed");
-  v.JustificativaDeducao = TextoConam(no, "DiscrDed");
+  v.JustificativaDeducao = ObterTextoFilho(no, "DiscrDed");
 
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoConam(no, "RazSocTom");
-  t.IdentificacaoTomador.CpfCnpj = TextoConam(no, "CpfCnpjTom");
-  t.Endereco.Endereco = TextoConam(no, "LogTom");
-  t.Endereco.Numero = TextoConam(no, "NumEndTom");
-  t.Endereco.Complemento = TextoConam(no, "ComplEndTom");
-  t.Endereco.Bairro = TextoConam(no, "BairroTom");
-  t.Endereco.xMunicipio = TextoConam(no, "MunTom");
-  t.Endereco.UF = TextoConam(no, "SiglaUFTom");
-  t.Endereco.CEP = TextoConam(no, "CepTom");
+  t.RazaoSocial = ObterTextoFilho(no, "RazSocTom");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "CpfCnpjTom");
+  t.Endereco.Endereco = ObterTextoFilho(no, "LogTom");
+  t.Endereco.Numero = ObterTextoFilho(no, "NumEndTom");
+  t.Endereco.Complemento = ObterTextoFilho(no, "ComplEndTom");
+  t.Endereco.Bairro = ObterTextoFilho(no, "BairroTom");
+  t.Endereco.xMunicipio = ObterTextoFilho(no, "MunTom");
+  t.Endereco.UF = ObterTextoFilho(no, "SiglaUFTom");
+  t.Endereco.CEP = ObterTextoFilho(no, "CepTom");
 
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   LerReg30(no);
   LerCampoLink();
+  return true;
 }
 
-void TNFSeR_Conam::LerXmlRps(const TZUReXmlNode* raiz) {
+bool TNFSeR_Conam::LerXmlRps(const TZUReXmlNode* raiz) {
   TNFSe& n = *NFSe;
   const TZUReXmlNode* no = raiz->LocalName() == "Reg20Item" ? raiz : ObterFilho(raiz, "Reg20Item");
-  if (!no) return;
+  if (!no) return true;
   TValores& v = n.Servico.Valores;
-  n.IdentificacaoRps.Tipo = TextoConam(no, "TipoNFS") == "RPS" ? TTipoRPS::trRPS : TTipoRPS::trNone;
-  n.IdentificacaoRps.Numero = TextoConam(no, "NumRps");
-  n.IdentificacaoRps.Serie = TextoConam(no, "SerRps");
+  n.IdentificacaoRps.Tipo = ObterTextoFilho(no, "TipoNFS") == "RPS" ? TTipoRPS::trRPS : TTipoRPS::trNone;
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "NumRps");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(no, "SerRps");
   n.DataEmissaoRps = DataObrigatoriaConam(no, "DtEmi");
   n.Competencia = n.DataEmissao = n.DataEmissaoRps;
-  n.Servico.ItemListaServico = TextoConam(no, "CodSrv");
-  n.Servico.Discriminacao = ComQuebras(TextoConam(no, "DiscrSrv"));
+  n.Servico.ItemListaServico = ObterTextoFilho(no, "CodSrv");
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(no, "DiscrSrv"));
   LerItensDiscriminacao(n.Servico.Discriminacao);
   // The writer puts "NAO" for an ISS that is not withheld.
-  v.IssRetido = TextoConam(no, "RetFonte") == "SIM" ? TnfseSituacaoTributaria::stRetencao
+  v.IssRetido = ObterTextoFilho(no, "RetFonte") == "SIM" ? TnfseSituacaoTributaria::stRetencao
                                                     : TnfseSituacaoTributaria::stNormal;
   v.ValorServicos = DecimalConam(no, "VlNFS");
   v.ValorDeducoes = DecimalConam(no, "VlDed");
-  v.JustificativaDeducao = ComQuebras(TextoConam(no, "DiscrDed"));
+  v.JustificativaDeducao = ComQuebras(ObterTextoFilho(no, "DiscrDed"));
   v.BaseCalculo = DecimalConam(no, "VlBasCalc");
   v.Aliquota = DecimalConam(no, "AlqIss");
   v.ValorIss = DecimalConam(no, "VlIss");
   v.ValorIssRetido = DecimalConam(no, "VlIssRet");
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoConam(no, "RazSocTom");
-  t.IdentificacaoTomador.CpfCnpj = TextoConam(no, "CpfCnpTom");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoConam(no, "InscricaoMunicipal");
-  t.Endereco.TipoLogradouro = TextoConam(no, "TipoLogtom");
-  t.Endereco.Endereco = TextoConam(no, "LogTom");
-  t.Endereco.Numero = TextoConam(no, "NumEndTom");
-  t.Endereco.Complemento = TextoConam(no, "ComplEndTom");
-  t.Endereco.Bairro = TextoConam(no, "BairroTom");
-  t.Endereco.xMunicipio = TextoConam(no, "MunTom");
-  t.Endereco.UF = TextoConam(no, "SiglaUFTom");
-  t.Endereco.CEP = TextoConam(no, "CepTom");
-  t.Contato.Telefone = TextoConam(no, "Telefone");
-  t.Contato.Email = TextoConam(no, "Email1");
+  t.RazaoSocial = ObterTextoFilho(no, "RazSocTom");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "CpfCnpTom");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(no, "InscricaoMunicipal");
+  t.Endereco.TipoLogradouro = ObterTextoFilho(no, "TipoLogtom");
+  t.Endereco.Endereco = ObterTextoFilho(no, "LogTom");
+  t.Endereco.Numero = ObterTextoFilho(no, "NumEndTom");
+  t.Endereco.Complemento = ObterTextoFilho(no, "ComplEndTom");
+  t.Endereco.Bairro = ObterTextoFilho(no, "BairroTom");
+  t.Endereco.xMunicipio = ObterTextoFilho(no, "MunTom");
+  t.Endereco.UF = ObterTextoFilho(no, "SiglaUFTom");
+  t.Endereco.CEP = ObterTextoFilho(no, "CepTom");
+  t.Contato.Telefone = ObterTextoFilho(no, "Telefone");
+  t.Contato.Email = ObterTextoFilho(no, "Email1");
   TEndereco& e = n.Prestador.Endereco;
-  e.Endereco = TextoConam(no, "LogLocPre");
+  e.Endereco = ObterTextoFilho(no, "LogLocPre");
   n.LogradouLocalPrestacaoServico = !e.Endereco.empty() && e.Endereco != t.Endereco.Endereco
                                           ? TLogradouroLocalPrestacaoServico::llpPrestador
                                           : TLogradouroLocalPrestacaoServico::llpTomador;
-  e.TipoLogradouro = TextoConam(no, "TipoLogLocPre");
-  e.Numero = TextoConam(no, "NumEndLocPre");
-  e.Complemento = TextoConam(no, "ComplEndLocPre");
-  e.Bairro = TextoConam(no, "BairroLocPre");
-  e.xMunicipio = TextoConam(no, "MunLocPre");
-  e.UF = TextoConam(no, "SiglaUFLocpre");
-  e.CEP = TextoConam(no, "CepLocPre");
+  e.TipoLogradouro = ObterTextoFilho(no, "TipoLogLocPre");
+  e.Numero = ObterTextoFilho(no, "NumEndLocPre");
+  e.Complemento = ObterTextoFilho(no, "ComplEndLocPre");
+  e.Bairro = ObterTextoFilho(no, "BairroLocPre");
+  e.xMunicipio = ObterTextoFilho(no, "MunLocPre");
+  e.UF = ObterTextoFilho(no, "SiglaUFLocpre");
+  e.CEP = ObterTextoFilho(no, "CepLocPre");
   for (const char* campo : {"Email2", "Email3"}) {
-    const std::string email = TextoConam(no, campo);
+    const std::string email = ObterTextoFilho(no, campo);
     if (!email.empty()) n.email.New()->emailCC = email;
   }
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   LerReg30(no);
+  return true;
 }
 
 bool TNFSeR_Conam::LerIni() {

@@ -7,14 +7,11 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_Conam : public TNFSeRClass {
+class TNFSeR_Conam : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_Conam(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_Conam() override;
 
-  // A date that is missing where the record needs one, or that is no date, raises EConvertError
-  // naming its element.
-  bool LerXml() override;
   bool LerIni() override;
 
 protected:
@@ -22,8 +19,10 @@ protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  void LerXmlNfse(const TZUReXmlNode* ANode);
-  void LerXmlRps(const TZUReXmlNode* ANode);
+  // A date that is missing where the record needs one, or that is no date, raises EConvertError
+  // naming its element.
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
   void LerReg30(const TZUReXmlNode* ANode);
   std::string ComQuebras(const std::string& Texto) const;
 };

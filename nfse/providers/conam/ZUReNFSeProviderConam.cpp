@@ -119,15 +119,11 @@ void TZUReNFSeProviderConam::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderConam::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Conam>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Conam>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderConam::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Conam>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Conam>(ANFSe);
 }
 
 std::string TZUReNFSeProviderConam::NumeroDoLote(double Valor) { return StringReplace(ValorNotaConam(Valor), ".", ","); }

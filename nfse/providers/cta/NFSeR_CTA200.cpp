@@ -17,8 +17,18 @@ TNFSeR_CTA200::~TNFSeR_CTA200() = default;
 
 bool TNFSeR_CTA200::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("NOTA") != std::string::npos; }
 
-bool TNFSeR_CTA200::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
+bool TNFSeR_CTA200::LerXmlNfse(const TZUReXmlNode* raiz) {
+  LerNumeros(raiz);
+  LerCampoLink();
+  return true;
+}
+
+bool TNFSeR_CTA200::LerXmlRps(const TZUReXmlNode* raiz) {
+  LerNumeros(raiz);
+  return true;
+}
+
+void TNFSeR_CTA200::LerNumeros(const TZUReXmlNode* raiz) {
   // A note the system returns (the Nfse of a batch's answer, the nfse of a cancellation's) keeps
   // its numbers, so that its file and later lookups find it by them.
   TNFSe& n = *NFSe;
@@ -34,9 +44,6 @@ bool TNFSeR_CTA200::LerXml() {
     n.Link = StringReplace(TextoCTA200(raiz, "LinkNFSe"), "&amp;", "&");
     n.IdentificacaoRps.Numero = TextoCTA200(ObterFilho(raiz, "IdentificacaoRps"), "Numero");
   }
-  if (NFSe->tpXML == TtpXML::txmlNFSe) LerCampoLink();
-  FDocument.reset();
-  return true;
 }
 
 }  // namespace tarvo::nfse

@@ -11,15 +11,19 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_CTA200 : public TNFSeRClass {
+class TNFSeR_CTA200 : public TNFSeRPorTipo {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRPorTipo::TNFSeRPorTipo;
   ~TNFSeR_CTA200() override;
-
-  bool LerXml() override;
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
+  // Both read the numbers; an NFS-e also has its link completed.
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
+
+private:
+  void LerNumeros(const TZUReXmlNode* ARaiz);
 };
 
 }  // namespace tarvo::nfse

@@ -160,15 +160,11 @@ void TZUReNFSeProviderCTA200::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderCTA200::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_CTA200>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_CTA200>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderCTA200::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_CTA200>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_CTA200>(ANFSe);
 }
 
 // -- Codes ---------------------------------------------------------------------------------------

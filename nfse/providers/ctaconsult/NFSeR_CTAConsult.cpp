@@ -6,19 +6,11 @@
 
 namespace tarvo::nfse {
 
-TNFSeR_CTAConsult::TNFSeR_CTAConsult(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_CTAConsult::TNFSeR_CTAConsult(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_CTAConsult::~TNFSeR_CTAConsult() = default;
 
-bool TNFSeR_CTAConsult::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  tpXML = Arquivo().find("NOTA") != std::string::npos ? TtpXML::txmlNFSe : TtpXML::txmlRPS;
-  NFSe->tpXML = tpXML;
-  if (tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
+bool TNFSeR_CTAConsult::VerificarXmlNFSe(const std::string& AXml) const {
+  return AXml.find("NOTA") != std::string::npos;
 }
 
 bool TNFSeR_CTAConsult::LerXmlNfse(const TZUReXmlNode*) {

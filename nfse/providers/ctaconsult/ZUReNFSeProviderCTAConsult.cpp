@@ -109,15 +109,11 @@ std::string TZUReNFSeProviderCTAConsult::TributacaoDescricao(TTributacao t) {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderCTAConsult::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_CTAConsult>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_CTAConsult>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderCTAConsult::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_CTAConsult>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_CTAConsult>(ANFSe);
 }
 
 // -- Requests ----------------------------------------------------------------------------------

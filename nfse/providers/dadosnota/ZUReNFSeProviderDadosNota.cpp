@@ -404,11 +404,11 @@ void TZUReNFSeProviderBauhaus::Configuracao() {
   g.Oferecidas = {M::tmGerar, M::tmConsultarNFSePorRps, M::tmConsultarNFSe, M::tmCancelarNFSe, M::tmSubstituirNFSe};
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderBauhaus::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_Bauhaus>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderBauhaus::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_Bauhaus>(ANFSe);
 }
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderBauhaus::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Bauhaus>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderBauhaus::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Bauhaus>(ANFSe);
 }
 
 // -- XTRTecnologia ---------------------------------------------------------------------------------
@@ -459,11 +459,11 @@ TTipoTributacaoRPS TZUReNFSeProviderXTRTecnologia::StrToTipoTributacaoRPS(bool& 
   return TTipoTributacaoRPS::ttTribnoMun;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderXTRTecnologia::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_XTRTecnologia>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderXTRTecnologia::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_XTRTecnologia>(ANFSe);
 }
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderXTRTecnologia::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_XTRTecnologia>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderXTRTecnologia::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_XTRTecnologia>(ANFSe);
 }
 
 void TZUReNFSeProviderXTRTecnologia::LerMensagemJson(const nlohmann::json& J, TNFSeWebserviceResponse& R) {
@@ -488,11 +488,11 @@ void TZUReNFSeProviderAspec::Configuracao() {
   g.Oferecidas = {TMetodo::tmGerar};
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAspec::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_Aspec>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAspec::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_Aspec>(ANFSe);
 }
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAspec::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Aspec>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAspec::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Aspec>(ANFSe);
 }
 
 void TZUReNFSeProviderAspec::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
@@ -535,11 +535,11 @@ void TZUReNFSeProvidereISS::Configuracao() {
   g.Oferecidas = {TMetodo::tmRecepcionar, TMetodo::tmGerarToken};
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProvidereISS::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_eISS>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProvidereISS::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_eISS>(ANFSe);
 }
-std::unique_ptr<TNFSeRClass> TZUReNFSeProvidereISS::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_eISS>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProvidereISS::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_eISS>(ANFSe);
 }
 
 std::string TZUReNFSeProvidereISS::PrepararRpsParaLote(const std::string& xml) { return xml + ","; }

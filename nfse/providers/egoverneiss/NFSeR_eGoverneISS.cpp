@@ -7,18 +7,11 @@
 
 namespace tarvo::nfse {
 
-TNFSeR_eGoverneISS::TNFSeR_eGoverneISS(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_eGoverneISS::TNFSeR_eGoverneISS(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_eGoverneISS::~TNFSeR_eGoverneISS() = default;
 
 bool TNFSeR_eGoverneISS::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("eis:NotaFiscal") == std::string::npos;
-}
-
-bool TNFSeR_eGoverneISS::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool ok = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return ok;
 }
 
 bool TNFSeR_eGoverneISS::LerXmlNfse(const TZUReXmlNode*) {

@@ -8,14 +8,13 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_eGoverneISS : public TNFSeRClass {
+class TNFSeR_eGoverneISS : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_eGoverneISS(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_eGoverneISS() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
-  bool LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 protected:
   // A text naming "eis:NotaFiscal" is a note; any other an NFS-e.

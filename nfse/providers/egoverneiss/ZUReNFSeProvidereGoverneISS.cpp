@@ -45,8 +45,6 @@ TOperacaoWSNFSe OperacaoEGov(TMetodo metodo, const std::string& nome) {
   return o;
 }
 
-std::string TextoEGov(const TZUReXmlNode* no, const std::string& nome) { return ObterTextoFilho(no, nome); }
-
 template <class F>
 void LerRespostaEGov(const TNFSeWebserviceResponse& R, const F& Ler) {
   TZUReXmlDocument doc;
@@ -129,12 +127,12 @@ void TZUReNFSeProvidereGoverneISS::Configuracao() {
   FPCodigoLote.clear();
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProvidereGoverneISS::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_eGoverneISS>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProvidereGoverneISS::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_eGoverneISS>(ANFSe);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProvidereGoverneISS::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_eGoverneISS>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProvidereGoverneISS::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_eGoverneISS>(ANFSe);
 }
 
 std::string TZUReNFSeProvidereGoverneISS::Chave() const {
@@ -174,9 +172,9 @@ void TZUReNFSeProvidereGoverneISS::LerMensagensRetorno(const TZUReXmlNode* ANode
   const std::string tag = ANode->Name() == "a" ? std::string(kResultadoTextoEGov) : AMessageTag;
   for (const TZUReXmlNode* m : lista->Childrens()) {
     if (m->LocalName() != tag) continue;
-    const std::string mensagem = TextoEGov(m, "Mensagem");
-    if (TextoEGov(m, "Erro") != "false") {
-      std::string texto = TextoEGov(m, "MensagemErro");
+    const std::string mensagem = ObterTextoFilho(m, "Mensagem");
+    if (ObterTextoFilho(m, "Erro") != "false") {
+      std::string texto = ObterTextoFilho(m, "MensagemErro");
       if (texto.empty()) texto = mensagem;
       if (texto.empty()) texto = "Ocorreu um erro, sem retorno do provedor";
       R.Erros.New()->Descricao = texto;
@@ -204,9 +202,9 @@ void TZUReNFSeProvidereGoverneISS::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
       if (!resultado) return;
       for (const TZUReXmlNode* nota : resultado->Childrens()) {
         if (nota->LocalName() != "NotaFiscalGerada") continue;
-        R.NumeroNota = TextoEGov(nota, "Numero");
-        R.CodigoVerificacao = TextoEGov(nota, "Autenticador");
-        R.Link = LinkEGov(TextoEGov(nota, "Link"));
+        R.NumeroNota = ObterTextoFilho(nota, "Numero");
+        R.CodigoVerificacao = ObterTextoFilho(nota, "Autenticador");
+        R.Link = LinkEGov(ObterTextoFilho(nota, "Link"));
         TNFSeResumoCollectionItem& s = *R.Resumos.New();
         s.NumeroNota = R.NumeroNota;
         s.CodigoVerificacao = R.CodigoVerificacao;
@@ -228,11 +226,11 @@ void TZUReNFSeProvidereGoverneISS::LerNotasGeradas(TNFSeWebserviceResponse& R, c
       if (!notas) return;
       for (const TZUReXmlNode* nota : notas->Childrens()) {
         if (nota->LocalName() != AItem) continue;
-        const std::string erro = TextoEGov(nota, "MensagemErro");
+        const std::string erro = ObterTextoFilho(nota, "MensagemErro");
         if (!erro.empty()) R.Erros.New()->Descricao = erro;
-        R.NumeroNota = TextoEGov(nota, "Numero");
-        R.CodigoVerificacao = TextoEGov(nota, ACodigo);
-        R.Link = LinkEGov(TextoEGov(nota, ALink));
+        R.NumeroNota = ObterTextoFilho(nota, "Numero");
+        R.CodigoVerificacao = ObterTextoFilho(nota, ACodigo);
+        R.Link = LinkEGov(ObterTextoFilho(nota, ALink));
         TNFSeResumoCollectionItem& s = *R.Resumos.New();
         s.NumeroNota = R.NumeroNota;
         s.CodigoVerificacao = R.CodigoVerificacao;

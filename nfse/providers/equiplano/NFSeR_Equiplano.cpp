@@ -15,8 +15,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoEquiplano(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // The text left-padded with "0" to the width, or its first characters when longer.
 std::string ComZerosEquiplano(const std::string& t, std::size_t largura) {
   return t.size() >= largura ? t.substr(0, largura) : std::string(largura - t.size(), '0') + t;
@@ -29,7 +27,7 @@ const TZUReXmlNode* FilhoOuEquiplano(const TZUReXmlNode* no, const char* nome, c
 
 }  // namespace
 
-TNFSeR_Equiplano::TNFSeR_Equiplano(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_Equiplano::TNFSeR_Equiplano(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_Equiplano::~TNFSeR_Equiplano() = default;
 
 bool TNFSeR_Equiplano::VerificarXmlNFSe(const std::string& AXml) const {
@@ -40,29 +38,33 @@ std::string TNFSeR_Equiplano::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_Equiplano::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
+const TZUReXmlNode* TNFSeR_Equiplano::NotaDoDocumento(const TZUReXmlNode* raiz) const {
   const TZUReXmlNode* no = Arquivo().find("listaNfs") != std::string::npos ? ObterFilho(raiz, "nfs") : raiz;
   if (!no) throw EZUReNFSeException("Arquivo xml vazio.");
-  if (tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(no);
-  else
-    LerXmlRps(no);
-  FDocument.reset();
+  return no;
+}
+
+bool TNFSeR_Equiplano::LerXmlNfse(const TZUReXmlNode* raiz) {
+  LerNfse(NotaDoDocumento(raiz));
   return true;
 }
 
-void TNFSeR_Equiplano::LerXmlNfse(const TZUReXmlNode* no) {
+bool TNFSeR_Equiplano::LerXmlRps(const TZUReXmlNode* raiz) {
+  LerRps(NotaDoDocumento(raiz));
+  return true;
+}
+
+void TNFSeR_Equiplano::LerNfse(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
   n.SituacaoNfse = TStatusNFSe::snNormal;
   if (const TZUReXmlNode* nfse = ObterFilho(no, "nfse")) {
-    n.Numero = TextoEquiplano(nfse, "nrNfse");
-    n.CodigoVerificacao = TextoEquiplano(nfse, "cdAutenticacao");
+    n.Numero = ObterTextoFilho(nfse, "nrNfse");
+    n.CodigoVerificacao = ObterTextoFilho(nfse, "cdAutenticacao");
     n.DataEmissao = DataOuDataHoraFilho(nfse, "dtEmissaoNfs");
-    LerXmlRps(nfse);
+    LerRps(nfse);
     if (const TZUReXmlNode* c = ObterFilho(nfse, "cancelamento")) {
       n.NfseCancelamento.DataHora = DataOuDataHoraFilho(c, "dtCancelamento");
-      n.MotivoCancelamento = TextoEquiplano(c, "dsCancelamento");
+      n.MotivoCancelamento = ObterTextoFilho(c, "dsCancelamento");
       n.SituacaoNfse = TStatusNFSe::snCancelado;
     }
   }
@@ -70,51 +72,51 @@ void TNFSeR_Equiplano::LerXmlNfse(const TZUReXmlNode* no) {
 }
 
 void TNFSeR_Equiplano::LerEndereco(const TZUReXmlNode* no, TEndereco& e) {
-  e.Endereco = TextoEquiplano(no, "dsEndereco");
-  e.Numero = TextoEquiplano(no, "nrEndereco");
-  e.Complemento = TextoEquiplano(no, "dsComplemento");
-  e.Bairro = TextoEquiplano(no, "nmBairro");
-  e.CodigoMunicipio = TextoEquiplano(no, "nrCidadeIbge");
-  e.UF = TextoEquiplano(no, "nmUf");
-  e.xPais = TextoEquiplano(no, "nmPais");
-  e.CEP = TextoEquiplano(no, "nrCep");
+  e.Endereco = ObterTextoFilho(no, "dsEndereco");
+  e.Numero = ObterTextoFilho(no, "nrEndereco");
+  e.Complemento = ObterTextoFilho(no, "dsComplemento");
+  e.Bairro = ObterTextoFilho(no, "nmBairro");
+  e.CodigoMunicipio = ObterTextoFilho(no, "nrCidadeIbge");
+  e.UF = ObterTextoFilho(no, "nmUf");
+  e.xPais = ObterTextoFilho(no, "nmPais");
+  e.CEP = ObterTextoFilho(no, "nrCep");
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
   if (e.UF.empty()) e.UF = uf;
 }
 
-void TNFSeR_Equiplano::LerXmlRps(const TZUReXmlNode* no) {
+void TNFSeR_Equiplano::LerRps(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  n.IdentificacaoRps.Numero = TextoEquiplano(no, "nrRps");
-  n.IdentificacaoRps.Serie = TextoEquiplano(no, "nrEmissorRps");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "nrRps");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(no, "nrEmissorRps");
   n.DataEmissaoRps = DataOuDataHoraFilho(no, "dtEmissaoRps");
   bool ok = false;
-  n.NaturezaOperacao = StrToNaturezaOperacao(ok, TextoEquiplano(no, "tpTributacao"));
-  v.IssRetido = Provider().StrToSituacaoTributaria(ok, TextoEquiplano(no, "isIssRetido"));
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(no, "tpTributacao"));
+  v.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(no, "isIssRetido"));
   v.ValorServicos = DecimalFilho(no, "vlTotalRps");
   v.ValorLiquidoNfse = DecimalFilho(no, "vlLiquidoRps");
 
   if (const TZUReXmlNode* t = FilhoOuEquiplano(no, "tomador", "tomadorServico")) {
     TDadosTomador& d = n.Tomador;
-    d.RazaoSocial = TextoEquiplano(t, "nmTomador");
-    d.Contato.Email = TextoEquiplano(t, "dsEmail");
-    d.Contato.Telefone = TextoEquiplano(t, "nrTelefone");
-    d.IdentificacaoTomador.InscricaoEstadual = TextoEquiplano(t, "nrInscricaoEstadual");
-    d.IdentificacaoTomador.InscricaoMunicipal = TextoEquiplano(t, "nrInscricaoMunicipal");
+    d.RazaoSocial = ObterTextoFilho(t, "nmTomador");
+    d.Contato.Email = ObterTextoFilho(t, "dsEmail");
+    d.Contato.Telefone = ObterTextoFilho(t, "nrTelefone");
+    d.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(t, "nrInscricaoEstadual");
+    d.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(t, "nrInscricaoMunicipal");
     LerEndereco(t, d.Endereco);
     const TZUReXmlNode* documento = ObterFilho(t, "documento");
     if (!documento) documento = t;
-    d.IdentificacaoTomador.CpfCnpj = TextoEquiplano(documento, "nrDocumento");
-    d.IdentificacaoTomador.DocEstrangeiro = TextoEquiplano(documento, "dsDocumentoEstrangeiro");
+    d.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(documento, "nrDocumento");
+    d.IdentificacaoTomador.DocEstrangeiro = ObterTextoFilho(documento, "dsDocumentoEstrangeiro");
   }
   if (const TZUReXmlNode* p = FilhoOuEquiplano(no, "prestador", "prestadorServico")) {
     TDadosPrestador& d = n.Prestador;
-    d.RazaoSocial = TextoEquiplano(p, "nmPrestador");
-    d.IdentificacaoPrestador.CpfCnpj = TextoEquiplano(p, "nrDocumento");
-    d.IdentificacaoPrestador.DocEstrangeiro = TextoEquiplano(p, "dsDocumentoEstrangeiro");
-    d.IdentificacaoPrestador.InscricaoEstadual = TextoEquiplano(p, "nrInscricaoEstadual");
-    d.IdentificacaoPrestador.InscricaoMunicipal = TextoEquiplano(p, "nrInscricaoMunicipal");
+    d.RazaoSocial = ObterTextoFilho(p, "nmPrestador");
+    d.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(p, "nrDocumento");
+    d.IdentificacaoPrestador.DocEstrangeiro = ObterTextoFilho(p, "dsDocumentoEstrangeiro");
+    d.IdentificacaoPrestador.InscricaoEstadual = ObterTextoFilho(p, "nrInscricaoEstadual");
+    d.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(p, "nrInscricaoMunicipal");
     LerEndereco(p, d.Endereco);
   }
   if (const TZUReXmlNode* lista = FilhoOuEquiplano(no, "listaServicos", "servicos")) LerServicos(lista);
@@ -133,7 +135,7 @@ void TNFSeR_Equiplano::LerXmlRps(const TZUReXmlNode* no) {
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   }
   v.DescontoIncondicionado = DecimalFilho(no, "vlDesconto");
-  v.dsImpostos = TextoEquiplano(no, "dsImpostos");
+  v.dsImpostos = ObterTextoFilho(no, "dsImpostos");
 
   if (v.ValorLiquidoNfse == 0)
     v.ValorLiquidoNfse = v.ValorServicos - v.RetencoesFederais - v.OutrasRetencoes - v.ValorIssRetido -
@@ -147,20 +149,20 @@ void TNFSeR_Equiplano::LerServicos(const TZUReXmlNode* lista) {
   for (const TZUReXmlNode* s : lista->Childrens().FindAllAnyNs("servico")) {
     TItemServicoCollectionItem& i = *n.Servico.ItemServico.New();
     i.Quantidade = 1;
-    i.ItemListaServico = ComZerosEquiplano(TextoEquiplano(s, "nrServicoItem"), 2) + "." +
-                         ComZerosEquiplano(TextoEquiplano(s, "nrServicoSubItem"), 2);
-    const std::string servico = TextoEquiplano(s, "nrServico");
+    i.ItemListaServico = ComZerosEquiplano(ObterTextoFilho(s, "nrServicoItem"), 2) + "." +
+                         ComZerosEquiplano(ObterTextoFilho(s, "nrServicoSubItem"), 2);
+    const std::string servico = ObterTextoFilho(s, "nrServico");
     if (i.ItemListaServico == "00.00" && !servico.empty()) i.ItemListaServico = ComZerosEquiplano(servico, 5);
     i.xItemListaServico = ItemListaServicoDescricao(i.ItemListaServico);
     i.ValorUnitario = DecimalFilho(s, "vlServico");
     i.Aliquota = DecimalFilho(s, "vlAliquota", kCasasAliquota);
     if (const TZUReXmlNode* d = ObterFilho(s, "deducao")) {
       i.ValorDeducoes = DecimalFilho(d, "vlDeducao");
-      i.xJustDeducao = TextoEquiplano(d, "dsJustificativaDeducao");
+      i.xJustDeducao = ObterTextoFilho(d, "dsJustificativaDeducao");
     }
     i.BaseCalculo = DecimalFilho(s, "vlBaseCalculo");
     i.ValorISS = DecimalFilho(s, "vlIssServico");
-    i.Descricao = ComQuebras(TextoEquiplano(s, "dsDiscriminacaoServico"));
+    i.Descricao = ComQuebras(ObterTextoFilho(s, "dsDiscriminacaoServico"));
     i.ValorTotal = i.Quantidade * i.ValorUnitario;
   }
   v.ValorServicos = v.Aliquota = v.BaseCalculo = v.ValorIss = 0;

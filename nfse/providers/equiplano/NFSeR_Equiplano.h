@@ -9,22 +9,23 @@ namespace tarvo::nfse {
 
 struct TEndereco;
 
-class TNFSeR_Equiplano : public TNFSeRClass {
+class TNFSeR_Equiplano : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_Equiplano(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_Equiplano() override;
 
-  // Raises "Arquivo xml não carregado." for an empty text and "Arquivo xml vazio." without an
-  // element to read.
-  bool LerXml() override;
-
 protected:
   // An NFS-e holds "<nfse".
   bool VerificarXmlNFSe(const std::string& AXml) const override;
+  // Each reads the document's note: the root, or in a list ("listaNfs") its "nfs"; a list
+  // without one raises "Arquivo xml vazio.".
+  bool LerXmlNfse(const TZUReXmlNode* ARaiz) override;
+  bool LerXmlRps(const TZUReXmlNode* ARaiz) override;
 
 private:
-  void LerXmlNfse(const TZUReXmlNode* ANode);
-  void LerXmlRps(const TZUReXmlNode* ANode);
+  const TZUReXmlNode* NotaDoDocumento(const TZUReXmlNode* ARaiz) const;
+  void LerNfse(const TZUReXmlNode* ANode);
+  void LerRps(const TZUReXmlNode* ANode);
   void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco);
   void LerServicos(const TZUReXmlNode* ALista);
   std::string ComQuebras(const std::string& Texto) const;

@@ -158,15 +158,11 @@ void TZUReNFSeProviderEquiplano::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderEquiplano::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Equiplano>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Equiplano>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderEquiplano::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Equiplano>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Equiplano>(ANFSe);
 }
 
 // -- Situations -------------------------------------------------------------------------------

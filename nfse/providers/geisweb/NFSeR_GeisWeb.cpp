@@ -11,31 +11,22 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoGeisWeb(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 const TZUReXmlNode* FilhoGeisWeb(const TZUReXmlNode* pai, const std::string& nome) {
   return pai ? pai->Childrens().FindAnyNs(nome) : nullptr;
 }
 
 }  // namespace
 
-TNFSeR_GeisWeb::TNFSeR_GeisWeb(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_GeisWeb::TNFSeR_GeisWeb(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_GeisWeb::~TNFSeR_GeisWeb() = default;
 
 bool TNFSeR_GeisWeb::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("Nfse") != std::string::npos; }
-
-bool TNFSeR_GeisWeb::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool ok = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return ok;
-}
 
 TDateTime TNFSeR_GeisWeb::LerData(const TZUReXmlNode* APai, const std::string& ANome) {
   try {
     return ObterDataHoraFilho(APai, ANome, TZUReTipoCampo::tcDatVcto);
   } catch (const EConvertError&) {
-    ListaDeAlertas.push_back(ANome + ": data inválida [" + TextoGeisWeb(APai, ANome) + "]");
+    ListaDeAlertas.push_back(ANome + ": data inválida [" + ObterTextoFilho(APai, ANome) + "]");
     return 0;
   }
 }
@@ -43,15 +34,15 @@ TDateTime TNFSeR_GeisWeb::LerData(const TZUReXmlNode* APai, const std::string& A
 void TNFSeR_GeisWeb::LerIdentificacaoNfse(const TZUReXmlNode* ARaiz) {
   const TZUReXmlNode* id = FilhoGeisWeb(ARaiz, "IdentificacaoNfse");
   if (!id) return;
-  NFSe->Numero = TextoGeisWeb(id, "Numero");
-  if (NFSe->Numero.empty()) NFSe->Numero = TextoGeisWeb(id, "NumeroNfse");
-  NFSe->CodigoVerificacao = TextoGeisWeb(id, "CodigoVerificacao");
-  NFSe->IdentificacaoRps.Numero = TextoGeisWeb(id, "NumeroRps");
+  NFSe->Numero = ObterTextoFilho(id, "Numero");
+  if (NFSe->Numero.empty()) NFSe->Numero = ObterTextoFilho(id, "NumeroNfse");
+  NFSe->CodigoVerificacao = ObterTextoFilho(id, "CodigoVerificacao");
+  NFSe->IdentificacaoRps.Numero = ObterTextoFilho(id, "NumeroRps");
 }
 
 void TNFSeR_GeisWeb::LerIdentificacaoRps(const TZUReXmlNode* ARaiz) {
   const TZUReXmlNode* id = FilhoGeisWeb(ARaiz, "IdentificacaoRps");
-  if (id) NFSe->IdentificacaoRps.Numero = TextoGeisWeb(id, "NumeroRps");
+  if (id) NFSe->IdentificacaoRps.Numero = ObterTextoFilho(id, "NumeroRps");
 }
 
 void TNFSeR_GeisWeb::LerServico(const TZUReXmlNode* ARaiz) {
@@ -65,16 +56,17 @@ void TNFSeR_GeisWeb::LerServico(const TZUReXmlNode* ARaiz) {
     sv.Valores.ValorIss = DecimalFilho(v, "IssDevido");
     sv.Valores.ValorIssRetido = DecimalFilho(v, "IssRetido");
   }
-  sv.ItemListaServico = TextoGeisWeb(s, "CodigoServico");
+  sv.ItemListaServico = ObterTextoFilho(s, "CodigoServico");
   sv.xItemListaServico = ItemListaServicoDescricao(sv.ItemListaServico);
-  sv.Discriminacao = FpQuebradeLinha.empty() ? TextoGeisWeb(s, "Discriminacao")
-                                             : StringReplace(TextoGeisWeb(s, "Discriminacao"), FpQuebradeLinha, "\r\n");
+  sv.Discriminacao = FpQuebradeLinha.empty()
+                         ? ObterTextoFilho(s, "Discriminacao")
+                         : StringReplace(ObterTextoFilho(s, "Discriminacao"), FpQuebradeLinha, "\r\n");
   LerItensDiscriminacao(sv.Discriminacao);
-  sv.CodigoMunicipio = TextoGeisWeb(s, "MunicipioPrestacaoServico");
+  sv.CodigoMunicipio = ObterTextoFilho(s, "MunicipioPrestacaoServico");
   sv.CodigoTributacaoMunicipio = sv.ItemListaServico;
   sv.xCodigoTributacaoMunicipio = sv.xItemListaServico;
   bool ok = false;
-  sv.TipoLancamento = StrToTipoLancamentoGeisWeb(ok, TextoGeisWeb(s, "TipoLancamento"));
+  sv.TipoLancamento = StrToTipoLancamentoGeisWeb(ok, ObterTextoFilho(s, "TipoLancamento"));
   NFSe->SituacaoNfse =
       sv.TipoLancamento == TTipoLancamento::tlCancelado ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
 }
@@ -84,21 +76,21 @@ void TNFSeR_GeisWeb::LerPrestador(const TZUReXmlNode* ARaiz) {
   if (!p) return;
   TDadosPrestador& pr = NFSe->Prestador;
   if (const TZUReXmlNode* id = FilhoGeisWeb(p, "IdentificacaoPrestador")) {
-    pr.IdentificacaoPrestador.CpfCnpj = TextoGeisWeb(id, "CnpjCpf");
-    pr.IdentificacaoPrestador.InscricaoMunicipal = TextoGeisWeb(id, "InscricaoMunicipal");
+    pr.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(id, "CnpjCpf");
+    pr.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
   }
-  pr.RazaoSocial = TextoGeisWeb(p, "RazaoSocial");
+  pr.RazaoSocial = ObterTextoFilho(p, "RazaoSocial");
   if (const TZUReXmlNode* e = FilhoGeisWeb(p, "Endereco")) {
-    pr.Endereco.Endereco = TextoGeisWeb(e, "Rua");
-    pr.Endereco.Numero = TextoGeisWeb(e, "Numero");
-    pr.Endereco.Bairro = TextoGeisWeb(e, "Bairro");
-    pr.Endereco.xMunicipio = TextoGeisWeb(e, "Cidade");
-    pr.Endereco.UF = TextoGeisWeb(e, "Estado");
-    pr.Endereco.CEP = TextoGeisWeb(e, "Cep");
+    pr.Endereco.Endereco = ObterTextoFilho(e, "Rua");
+    pr.Endereco.Numero = ObterTextoFilho(e, "Numero");
+    pr.Endereco.Bairro = ObterTextoFilho(e, "Bairro");
+    pr.Endereco.xMunicipio = ObterTextoFilho(e, "Cidade");
+    pr.Endereco.UF = ObterTextoFilho(e, "Estado");
+    pr.Endereco.CEP = ObterTextoFilho(e, "Cep");
   }
   if (const TZUReXmlNode* c = FilhoGeisWeb(p, "Contato")) {
-    pr.Contato.Telefone = TextoGeisWeb(c, "Telefone");
-    pr.Contato.Email = TextoGeisWeb(c, "Email");
+    pr.Contato.Telefone = ObterTextoFilho(c, "Telefone");
+    pr.Contato.Email = ObterTextoFilho(c, "Email");
   }
 }
 
@@ -107,23 +99,23 @@ void TNFSeR_GeisWeb::LerTomador(const TZUReXmlNode* ARaiz) {
   if (!t) return;
   TDadosTomador& tom = NFSe->Tomador;
   if (const TZUReXmlNode* id = FilhoGeisWeb(t, "IdentificacaoTomador"))
-    tom.IdentificacaoTomador.CpfCnpj = TextoGeisWeb(id, "CnpjCpf");
-  tom.RazaoSocial = TextoGeisWeb(t, "RazaoSocial");
+    tom.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(id, "CnpjCpf");
+  tom.RazaoSocial = ObterTextoFilho(t, "RazaoSocial");
   if (const TZUReXmlNode* e = FilhoGeisWeb(t, "Endereco")) {
-    tom.Endereco.Endereco = TextoGeisWeb(e, "Rua");
-    tom.Endereco.Numero = TextoGeisWeb(e, "Numero");
-    tom.Endereco.Bairro = TextoGeisWeb(e, "Bairro");
-    tom.Endereco.xMunicipio = OnlyNumbers(TextoGeisWeb(e, "Cidade"));
-    tom.Endereco.UF = TextoGeisWeb(e, "Estado");
-    tom.Endereco.CEP = TextoGeisWeb(e, "Cep");
+    tom.Endereco.Endereco = ObterTextoFilho(e, "Rua");
+    tom.Endereco.Numero = ObterTextoFilho(e, "Numero");
+    tom.Endereco.Bairro = ObterTextoFilho(e, "Bairro");
+    tom.Endereco.xMunicipio = OnlyNumbers(ObterTextoFilho(e, "Cidade"));
+    tom.Endereco.UF = ObterTextoFilho(e, "Estado");
+    tom.Endereco.CEP = ObterTextoFilho(e, "Cep");
   }
 }
 
 void TNFSeR_GeisWeb::LerOrgaoGerador(const TZUReXmlNode* ARaiz) {
   const TZUReXmlNode* o = FilhoGeisWeb(ARaiz, "OrgaoGerador");
   if (!o) return;
-  NFSe->OrgaoGerador.CodigoMunicipio = TextoGeisWeb(o, "CodigoMunicipio");
-  NFSe->OrgaoGerador.Uf = TextoGeisWeb(o, "Uf");
+  NFSe->OrgaoGerador.CodigoMunicipio = ObterTextoFilho(o, "CodigoMunicipio");
+  NFSe->OrgaoGerador.Uf = ObterTextoFilho(o, "Uf");
 }
 
 void TNFSeR_GeisWeb::LerOutrosImpostos(const TZUReXmlNode* ARaiz) {
@@ -152,14 +144,14 @@ bool TNFSeR_GeisWeb::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   NFSe->Competencia = LerData(ARaiz, "Competencia");
   if (FilhoGeisWeb(ARaiz, "Regime")) {
     bool ok = false;
-    NFSe->RegimeEspecialTributacao = Provider().StrToRegimeEspecialTributacao(ok, TextoGeisWeb(ARaiz, "Regime"));
+    NFSe->RegimeEspecialTributacao = Provider().StrToRegimeEspecialTributacao(ok, ObterTextoFilho(ARaiz, "Regime"));
   }
   LerServico(ARaiz);
   LerPrestador(ARaiz);
   LerTomador(ARaiz);
   LerOrgaoGerador(ARaiz);
   LerOutrosImpostos(ARaiz);
-  NFSe->Link = StringReplace(TextoGeisWeb(ARaiz, "LinkConsulta"), "&amp;", "&");
+  NFSe->Link = StringReplace(ObterTextoFilho(ARaiz, "LinkConsulta"), "&amp;", "&");
   CompletarValores();
   return true;
 }

@@ -10,14 +10,13 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_GeisWeb : public TNFSeRClass {
+class TNFSeR_GeisWeb : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_GeisWeb(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_GeisWeb() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ARaiz);
-  bool LerXmlRps(const TZUReXmlNode* ARaiz);
+  bool LerXmlNfse(const TZUReXmlNode* ARaiz) override;
+  bool LerXmlRps(const TZUReXmlNode* ARaiz) override;
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;

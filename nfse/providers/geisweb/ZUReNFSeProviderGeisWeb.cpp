@@ -143,15 +143,11 @@ std::string TZUReNFSeProviderGeisWeb::RegimeEspecialTributacaoDescricao(TnfseReg
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGeisWeb::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_GeisWeb>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_GeisWeb>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGeisWeb::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_GeisWeb>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_GeisWeb>(ANFSe);
 }
 
 // -- Requests ----------------------------------------------------------------------------------

@@ -12,8 +12,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoGoverna(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // The RPS's date as the writer puts it, yyyymmdd; 0 for an empty text, EConvertError for any other.
 TDateTime DataAAAAMMDDGoverna(const std::string& texto) {
   if (texto.empty()) return 0;
@@ -23,7 +21,7 @@ TDateTime DataAAAAMMDDGoverna(const std::string& texto) {
 
 }  // namespace
 
-TNFSeR_Governa::TNFSeR_Governa(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_Governa::TNFSeR_Governa(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_Governa::~TNFSeR_Governa() = default;
 
 void TNFSeR_Governa::Configuracao() {
@@ -38,20 +36,13 @@ std::string TNFSeR_Governa::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_Governa::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool ok = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return ok;
-}
-
 bool TNFSeR_Governa::LerXmlRps(const TZUReXmlNode* ANode) {
   const TZUReXmlNode* rps = ANode->LocalName() == "tcRps" ? ANode : ANode->Childrens().FindAnyNs("tcRps");
   const TZUReXmlNode* no = (rps ? rps : ANode)->Childrens().FindAnyNs("tcInfRps");
   if (!no) return true;
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  auto texto = [&](const char* nome) { return TextoGoverna(no, nome); };
+  auto texto = [&](const char* nome) { return ObterTextoFilho(no, nome); };
   auto valor = [&](const char* nome) { return DecimalFilho(no, nome); };
 
   n.IdentificacaoRps.Numero = texto("tsNumRps");
@@ -93,7 +84,7 @@ bool TNFSeR_Governa::LerXmlRps(const TZUReXmlNode* ANode) {
     for (const TZUReXmlNode* i : itens->Childrens()) {
       if (i->LocalName() != "tcItemRps") continue;
       TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
-      item.Descricao = ComQuebras(TextoGoverna(i, "tsDesSvc"));
+      item.Descricao = ComQuebras(ObterTextoFilho(i, "tsDesSvc"));
       item.ValorUnitario = DecimalFilho(i, "tsVlrUnt");
       item.Quantidade = 1;
       item.ValorTotal = item.ValorUnitario * item.Quantidade;
@@ -119,7 +110,7 @@ bool TNFSeR_Governa::LerXmlNfse(const TZUReXmlNode* ANode) {
   if (!no) return true;
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  auto texto = [&](const char* nome) { return TextoGoverna(no, nome); };
+  auto texto = [&](const char* nome) { return ObterTextoFilho(no, nome); };
   auto valor = [&](const char* nome) { return DecimalFilho(no, nome); };
 
   n.Numero = texto("NumNot");
@@ -164,7 +155,7 @@ bool TNFSeR_Governa::LerXmlNfse(const TZUReXmlNode* ANode) {
   for (const TZUReXmlNode* i : no->Childrens()) {
     if (i->LocalName() != "ItemNfse") continue;
     TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
-    item.Descricao = ComQuebras(TextoGoverna(i, "DesSvc"));
+    item.Descricao = ComQuebras(ObterTextoFilho(i, "DesSvc"));
     item.Quantidade = DecimalFilho(i, "QdeSvc");
     item.ValorUnitario = DecimalFilho(i, "VlrUnt");
     item.ValorTotal = item.ValorUnitario * item.Quantidade;

@@ -8,14 +8,13 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_Governa : public TNFSeRClass {
+class TNFSeR_Governa : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_Governa(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_Governa() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
-  bool LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 protected:
   void Configuracao() override;

@@ -45,8 +45,6 @@ TOperacaoWSNFSe OperacaoGoverna(TMetodo metodo, const std::string& nome, const s
   return o;
 }
 
-std::string TextoGov(const TZUReXmlNode* no, const std::string& nome) { return ObterTextoFilho(no, nome); }
-
 // The answer's document read by Ler from its root.
 template <class F>
 void LerRespostaGoverna(const TNFSeWebserviceResponse& R, const F& Ler) {
@@ -57,11 +55,11 @@ void LerRespostaGoverna(const TNFSeWebserviceResponse& R, const F& Ler) {
 
 // A result item's flag not "V" as an error with its occurrence text (else its whole text).
 void ErroDoResultadoGoverna(const TZUReXmlNode* item, TNFSeWebserviceResponse& R) {
-  const std::string flag = TextoGov(item, "tsFlgRet");
+  const std::string flag = ObterTextoFilho(item, "tsFlgRet");
   if (flag == "V") return;
   TNFSeEventoCollectionItem& e = *R.Erros.New();
   e.Codigo = flag;
-  e.Descricao = TextoGov(item, "tsDesOco");
+  e.Descricao = ObterTextoFilho(item, "tsDesOco");
   if (e.Descricao.empty()) e.Descricao = Trim(item->Content());
 }
 
@@ -116,12 +114,12 @@ void TZUReNFSeProviderGoverna::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGoverna::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_Governa>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGoverna::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_Governa>(ANFSe);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGoverna::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_Governa>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGoverna::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_Governa>(ANFSe);
 }
 
 std::string TZUReNFSeProviderGoverna::Cabecalho() const {
@@ -147,11 +145,11 @@ void TZUReNFSeProviderGoverna::LerMensagensRetorno(const TZUReXmlNode* ANode, TN
   const std::string& tag = ANode->Name() == "a" ? std::string(kValidacaoTextoGoverna) : AMessageTag;
   for (const TZUReXmlNode* m : lista->Childrens()) {
     if (m->LocalName() != tag) continue;
-    const std::string flag = TextoGov(m, "tsFlgEtt");
+    const std::string flag = ObterTextoFilho(m, "tsFlgEtt");
     if (flag == "V") continue;
     TNFSeEventoCollectionItem& e = *R.Erros.New();
     e.Codigo = flag;
-    e.Descricao = TextoGov(m, "tsDesOco");
+    e.Descricao = ObterTextoFilho(m, "tsDesOco");
     if (e.Descricao.empty()) e.Descricao = Trim(m->Content());
   }
 }
@@ -169,11 +167,11 @@ void TZUReNFSeProviderGoverna::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
         algum = true;
         ErroDoResultadoGoverna(item, R);
         TNFSeResumoCollectionItem& s = *R.Resumos.New();
-        s.NumeroRps = TextoGov(item, "tsNumRps");
-        s.NumeroNota = TextoGov(item, "tsNumNot");
-        s.CodigoVerificacao = TextoGov(item, "tsCodVer");
-        s.Situacao = TextoGov(item, "tsFlgRet");
-        s.DescSituacao = TextoGov(item, "tsDesOco");
+        s.NumeroRps = ObterTextoFilho(item, "tsNumRps");
+        s.NumeroNota = ObterTextoFilho(item, "tsNumNot");
+        s.CodigoVerificacao = ObterTextoFilho(item, "tsCodVer");
+        s.Situacao = ObterTextoFilho(item, "tsFlgRet");
+        s.DescSituacao = ObterTextoFilho(item, "tsDesOco");
         R.NumeroRps = s.NumeroRps;
         R.NumeroNota = s.NumeroNota;
         R.CodigoVerificacao = s.CodigoVerificacao;
@@ -208,11 +206,11 @@ void TZUReNFSeProviderGoverna::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNFS
       const TZUReXmlNode* lista = raiz->Childrens().FindAnyNs("tcRetConsultaRPS");
       const TZUReXmlNode* item = lista ? lista->Childrens().FindAnyNs("tcInfRetConsultaRPS") : nullptr;
       if (!item) return;
-      R.NumeroRps = TextoGov(item, "tsNumRps");
-      R.NumeroNota = TextoGov(item, "tsNumNot");
-      R.CodigoVerificacao = TextoGov(item, "tsCodVer");
-      R.Situacao = TextoGov(item, "tsFlgRet");
-      R.DescSituacao = TextoGov(item, "tsDesOco");
+      R.NumeroRps = ObterTextoFilho(item, "tsNumRps");
+      R.NumeroNota = ObterTextoFilho(item, "tsNumNot");
+      R.CodigoVerificacao = ObterTextoFilho(item, "tsCodVer");
+      R.Situacao = ObterTextoFilho(item, "tsFlgRet");
+      R.DescSituacao = ObterTextoFilho(item, "tsDesOco");
       // A consultation the system refused says so only in the item's flag.
       ErroDoResultadoGoverna(item, R);
     });
@@ -254,10 +252,10 @@ void TZUReNFSeProviderGoverna::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRespons
         if (item->LocalName() != "tcInfRetNotCan") continue;
         algum = true;
         TNFSeResumoCollectionItem& s = *R.Resumos.New();
-        s.NumeroNota = TextoGov(item, "tsNumNot");
-        s.CodigoVerificacao = TextoGov(item, "tsCodVer");
-        s.Situacao = TextoGov(item, "tsFlgRet");
-        s.DescSituacao = TextoGov(item, "tsDesOco");
+        s.NumeroNota = ObterTextoFilho(item, "tsNumNot");
+        s.CodigoVerificacao = ObterTextoFilho(item, "tsCodVer");
+        s.Situacao = ObterTextoFilho(item, "tsFlgRet");
+        s.DescSituacao = ObterTextoFilho(item, "tsDesOco");
         R.NumeroNota = s.NumeroNota;
         R.CodigoVerificacao = s.CodigoVerificacao;
         R.Situacao = s.Situacao;

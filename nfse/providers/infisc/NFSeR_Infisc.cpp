@@ -14,11 +14,9 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoInfisc(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // An integer of the layout: its digits, 0 when it has none.
 int InteiroInfisc(const TZUReXmlNode* pai, const std::string& nome) {
-  return StrToIntDef(OnlyNumbers(TextoInfisc(pai, nome)), 0);
+  return StrToIntDef(OnlyNumbers(ObterTextoFilho(pai, nome)), 0);
 }
 
 // The infNFSe whose groups the document holds: the root itself, its child, or the child of its
@@ -37,13 +35,6 @@ TNFSeR_Infisc::~TNFSeR_Infisc() = default;
 
 bool TNFSeR_Infisc::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("NFS-e") != std::string::npos; }
 
-bool TNFSeR_Infisc::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool r = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return r;
-}
-
 bool TNFSeR_Infisc::LerXmlRps(const TZUReXmlNode* ANode) { return LerXmlNfse(ANode); }
 
 bool TNFSeR_Infisc::LerXmlNfse(const TZUReXmlNode* ANode) {
@@ -58,8 +49,8 @@ bool TNFSeR_Infisc::LerXmlNfse(const TZUReXmlNode* ANode) {
     LerTotal(n);
     if (const TZUReXmlNode* obs = ObterFilho(n, "Observacoes")) {
       // The layout names it xinf; some documents write xInf.
-      FObservacoes = TextoInfisc(obs, "xinf");
-      if (FObservacoes.empty()) FObservacoes = TextoInfisc(obs, "xInf");
+      FObservacoes = ObterTextoFilho(obs, "xinf");
+      if (FObservacoes.empty()) FObservacoes = ObterTextoFilho(obs, "xInf");
     }
     LerDespesas(n);
     LerTransportadora(n);
@@ -77,44 +68,45 @@ void TNFSeR_Infisc::LerId(const TZUReXmlNode* ANode) {
   n.cNFSe = InteiroInfisc(id, "cNFS-e");
   n.CodigoVerificacao = std::to_string(n.cNFSe);
   bool ok = false;
-  n.NaturezaOperacao = StrToNaturezaOperacao(ok, TextoInfisc(id, "natOp"));
-  n.SeriePrestacao = TextoInfisc(id, "serie");
-  n.Numero = TextoInfisc(id, "nNFS-e");
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(id, "natOp"));
+  n.SeriePrestacao = ObterTextoFilho(id, "serie");
+  n.Numero = ObterTextoFilho(id, "nNFS-e");
   n.Competencia = ObterDataHoraFilho(id, "dEmi", TZUReTipoCampo::tcDat);
-  n.refNF = TextoInfisc(id, "refNF");
+  n.refNF = ObterTextoFilho(id, "refNF");
   n.infNFSe.ID = OnlyNumbers(n.CodigoVerificacao);
-  const std::string hora = TextoInfisc(id, "hEmi");
+  const std::string hora = ObterTextoFilho(id, "hEmi");
   const int h = StrToIntDef(hora.substr(0, 2), 0);
   const int m = hora.size() >= 5 ? StrToIntDef(hora.substr(3, 2), 0) : 0;
   TDateTime t = 0;
   n.DataEmissao = n.Competencia + (TryEncodeTime(h, m, 0, 0, t) ? t : 0);
-  n.SituacaoNfse = TextoInfisc(id, "anulada") == "S" || TextoInfisc(id, "cancelada") == "S" ? TStatusNFSe::snCancelado
-                                                                                           : TStatusNFSe::snNormal;
-  n.Servico.CodigoMunicipio = TextoInfisc(id, "cMunFG");
-  n.ModeloNFSe = TextoInfisc(id, "mod");
-  n.MotivoCancelamento = TextoInfisc(id, "motCanc");
-  n.Producao = TextoInfisc(id, "ambienteEmi") == "1" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
-  n.EmpreitadaGlobal =
-      TextoInfisc(id, "empreitadaGlobal") == "1" ? TEmpreitadaGlobal::EgConstrucaoCivil : TEmpreitadaGlobal::EgOutros;
+  n.SituacaoNfse = ObterTextoFilho(id, "anulada") == "S" || ObterTextoFilho(id, "cancelada") == "S"
+                       ? TStatusNFSe::snCancelado
+                       : TStatusNFSe::snNormal;
+  n.Servico.CodigoMunicipio = ObterTextoFilho(id, "cMunFG");
+  n.ModeloNFSe = ObterTextoFilho(id, "mod");
+  n.MotivoCancelamento = ObterTextoFilho(id, "motCanc");
+  n.Producao = ObterTextoFilho(id, "ambienteEmi") == "1" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.EmpreitadaGlobal = ObterTextoFilho(id, "empreitadaGlobal") == "1" ? TEmpreitadaGlobal::EgConstrucaoCivil
+                                                                      : TEmpreitadaGlobal::EgOutros;
 }
 
 void TNFSeR_Infisc::LerEnderecoInfisc(const TZUReXmlNode* AEndereco, TEndereco& e) {
   if (!AEndereco) return;
-  e.Endereco = TextoInfisc(AEndereco, "xLgr");
-  e.Numero = TextoInfisc(AEndereco, "nro");
-  e.Complemento = TextoInfisc(AEndereco, "xCpl");
-  e.Bairro = TextoInfisc(AEndereco, "xBairro");
-  e.CodigoMunicipio = TextoInfisc(AEndereco, "cMun");
-  e.xMunicipio = TextoInfisc(AEndereco, "xMun");
-  e.UF = TextoInfisc(AEndereco, "UF");
-  e.CEP = TextoInfisc(AEndereco, "CEP");
+  e.Endereco = ObterTextoFilho(AEndereco, "xLgr");
+  e.Numero = ObterTextoFilho(AEndereco, "nro");
+  e.Complemento = ObterTextoFilho(AEndereco, "xCpl");
+  e.Bairro = ObterTextoFilho(AEndereco, "xBairro");
+  e.CodigoMunicipio = ObterTextoFilho(AEndereco, "cMun");
+  e.xMunicipio = ObterTextoFilho(AEndereco, "xMun");
+  e.UF = ObterTextoFilho(AEndereco, "UF");
+  e.CEP = ObterTextoFilho(AEndereco, "CEP");
   if (e.xMunicipio.empty()) {
     std::string uf;
     e.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(e.CodigoMunicipio, 0), uf);
     if (e.UF.empty()) e.UF = uf;
   }
   e.CodigoPais = InteiroInfisc(AEndereco, "cPais");
-  e.xPais = TextoInfisc(AEndereco, "xPais");
+  e.xPais = ObterTextoFilho(AEndereco, "xPais");
 }
 
 void TNFSeR_Infisc::LerPrestador(const TZUReXmlNode* ANode) {
@@ -122,39 +114,39 @@ void TNFSeR_Infisc::LerPrestador(const TZUReXmlNode* ANode) {
   if (!p) p = ObterFilho(ANode, "prest");
   if (!p) return;
   TDadosPrestador& d = NFSe->Prestador;
-  d.RazaoSocial = TextoInfisc(p, "xNome");
-  d.NomeFantasia = TextoInfisc(p, "xFant");
-  d.IdentificacaoPrestador.CpfCnpj = TextoInfisc(p, "CNPJ");
-  d.IdentificacaoPrestador.InscricaoMunicipal = TextoInfisc(p, "IM");
-  d.IdentificacaoPrestador.InscricaoEstadual = TextoInfisc(p, "IE");
+  d.RazaoSocial = ObterTextoFilho(p, "xNome");
+  d.NomeFantasia = ObterTextoFilho(p, "xFant");
+  d.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(p, "CNPJ");
+  d.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(p, "IM");
+  d.IdentificacaoPrestador.InscricaoEstadual = ObterTextoFilho(p, "IE");
   LerEnderecoInfisc(ObterFilho(p, "end"), d.Endereco);
   // The codes as the writer gives them: 1 Simples Nacional, 2 small business, 3 the normal
   // regime, which is no special regime at all; a document without one says Simples Nacional.
   using R = TnfseRegimeEspecialTributacao;
-  const std::string regime = TextoInfisc(p, "regimeTrib");
+  const std::string regime = ObterTextoFilho(p, "regimeTrib");
   switch (regime.empty() ? 1 : StrToIntDef(regime, 1)) {
     case 1: NFSe->RegimeEspecialTributacao = R::retSimplesNacional; break;
     case 2: NFSe->RegimeEspecialTributacao = R::retMicroempresarioEmpresaPP; break;
     case 3: NFSe->RegimeEspecialTributacao = R::retNenhum; break;
     default: NFSe->RegimeEspecialTributacao = R::retLucroReal; break;
   }
-  d.Contato.Telefone = TextoInfisc(p, "fone");
-  d.Contato.Email = TextoInfisc(p, "xEmail");
-  d.Contato.xSite = TextoInfisc(p, "xSite");
+  d.Contato.Telefone = ObterTextoFilho(p, "fone");
+  d.Contato.Email = ObterTextoFilho(p, "xEmail");
+  d.Contato.xSite = ObterTextoFilho(p, "xSite");
 }
 
 void TNFSeR_Infisc::LerTomador(const TZUReXmlNode* ANode) {
   const TZUReXmlNode* t = ObterFilho(ANode, "TomS");
   if (!t) return;
   TDadosTomador& d = NFSe->Tomador;
-  d.RazaoSocial = TextoInfisc(t, "xNome");
-  d.IdentificacaoTomador.CpfCnpj = TextoInfisc(t, "CNPJ");
-  if (d.IdentificacaoTomador.CpfCnpj.empty()) d.IdentificacaoTomador.CpfCnpj = TextoInfisc(t, "CPF");
-  d.IdentificacaoTomador.InscricaoMunicipal = TextoInfisc(t, "IM");
-  d.IdentificacaoTomador.InscricaoEstadual = TextoInfisc(t, "IE");
+  d.RazaoSocial = ObterTextoFilho(t, "xNome");
+  d.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "CNPJ");
+  if (d.IdentificacaoTomador.CpfCnpj.empty()) d.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "CPF");
+  d.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(t, "IM");
+  d.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(t, "IE");
   LerEnderecoInfisc(ObterFilho(t, "ender"), d.Endereco);
-  d.Contato.Telefone = TextoInfisc(t, "fone");
-  d.Contato.Email = TextoInfisc(t, "xEmail");
+  d.Contato.Telefone = ObterTextoFilho(t, "fone");
+  d.Contato.Email = ObterTextoFilho(t, "xEmail");
 }
 
 void TNFSeR_Infisc::LerObra(const TZUReXmlNode* ANode) {
@@ -162,20 +154,20 @@ void TNFSeR_Infisc::LerObra(const TZUReXmlNode* ANode) {
   if (!o) return;
   TDadosConstrucaoCivil& c = NFSe->ConstrucaoCivil;
   TEndereco& e = c.Endereco;
-  e.Endereco = TextoInfisc(o, "xLogObra");
-  e.Complemento = TextoInfisc(o, "xComplObra");
-  e.Numero = TextoInfisc(o, "vNumeroObra");
-  e.Bairro = TextoInfisc(o, "xBairroObra");
-  e.CEP = TextoInfisc(o, "xCepObra");
-  e.CodigoMunicipio = TextoInfisc(o, "cCidadeObra");
-  e.xMunicipio = TextoInfisc(o, "xCidadeObra");
-  e.UF = TextoInfisc(o, "xUfObra");
+  e.Endereco = ObterTextoFilho(o, "xLogObra");
+  e.Complemento = ObterTextoFilho(o, "xComplObra");
+  e.Numero = ObterTextoFilho(o, "vNumeroObra");
+  e.Bairro = ObterTextoFilho(o, "xBairroObra");
+  e.CEP = ObterTextoFilho(o, "xCepObra");
+  e.CodigoMunicipio = ObterTextoFilho(o, "cCidadeObra");
+  e.xMunicipio = ObterTextoFilho(o, "xCidadeObra");
+  e.UF = ObterTextoFilho(o, "xUfObra");
   e.CodigoPais = InteiroInfisc(o, "cPaisObra");
-  e.xPais = TextoInfisc(o, "xPaisObra");
-  c.Art = TextoInfisc(o, "numeroArt");
-  c.nCei = TextoInfisc(o, "numeroCei");
-  c.nProj = TextoInfisc(o, "numeroProj");
-  c.nMatri = TextoInfisc(o, "numeroMatri");
+  e.xPais = ObterTextoFilho(o, "xPaisObra");
+  c.Art = ObterTextoFilho(o, "numeroArt");
+  c.nCei = ObterTextoFilho(o, "numeroCei");
+  c.nProj = ObterTextoFilho(o, "numeroProj");
+  c.nMatri = ObterTextoFilho(o, "numeroMatri");
 }
 
 void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
@@ -185,8 +177,8 @@ void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
     const TZUReXmlNode* s = ObterFilho(det, "serv");
     if (!s) continue;
     TItemServicoCollectionItem& it = *n.Servico.ItemServico.New();
-    it.CodServ = TextoInfisc(s, "cServ");
-    it.Descricao = it.CodServ + " - " + TextoInfisc(s, "xServ");
+    it.CodServ = ObterTextoFilho(s, "cServ");
+    it.Descricao = it.CodServ + " - " + ObterTextoFilho(s, "xServ");
     it.Quantidade = DecimalFilho(s, "qTrib", 4);
     // 1.0 writes the unit value with three decimals, 1.1 with four.
     it.ValorUnitario = DecimalFilho(s, "vUnit", 4);
@@ -215,7 +207,7 @@ void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
     it.ValorINSS = DecimalFilho(s, "vRetINSS");
     it.AliqRetINSS = DecimalFilho(s, "pRetINSS");
     it.ValorBCINSS = DecimalFilho(s, "vBCINSS");
-    it.CodLCServ = TextoInfisc(s, "cLCServ");
+    it.CodLCServ = ObterTextoFilho(s, "cLCServ");
     it.ValorTotal = DecimalFilho(s, "vServ", 3);
     if (const TZUReXmlNode* st = ObterFilho(det, "ISSST")) {
       it.AliqISSST = DecimalFilho(st, "pISSST");
@@ -225,7 +217,7 @@ void TNFSeR_Infisc::LerDetalhes(const TZUReXmlNode* ANode) {
     }
     it.totalAproxTribServ = DecimalFilho(s, "totalAproxTribServ");
     if (n.Servico.MunicipioIncidencia == 0) n.Servico.MunicipioIncidencia = InteiroInfisc(s, "localTributacao");
-    if (n.Servico.CodigoNBS.empty()) n.Servico.CodigoNBS = TextoInfisc(s, "cNBS");
+    if (n.Servico.CodigoNBS.empty()) n.Servico.CodigoNBS = ObterTextoFilho(s, "cNBS");
   }
   if (n.Servico.MunicipioIncidencia == 0) n.Servico.MunicipioIncidencia = StrToIntDef(n.Servico.CodigoMunicipio, 0);
 }
@@ -259,8 +251,8 @@ void TNFSeR_Infisc::LerTotal(const TZUReXmlNode* ANode) {
 void TNFSeR_Infisc::LerDespesas(const TZUReXmlNode* ANode) {
   auto ler = [this](const TZUReXmlNode* d) {
     TDespesaCollectionItem& item = *NFSe->Despesa.New();
-    item.nItemDesp = TextoInfisc(d, "nItemDesp");
-    item.xDesp = TextoInfisc(d, "xDesp");
+    item.nItemDesp = ObterTextoFilho(d, "nItemDesp");
+    item.xDesp = ObterTextoFilho(d, "xDesp");
     item.dDesp = ObterDataHoraFilho(d, "dDesp", TZUReTipoCampo::tcDat);
     item.vDesp = DecimalFilho(d, "vDesp");
   };
@@ -280,18 +272,18 @@ void TNFSeR_Infisc::LerTransportadora(const TZUReXmlNode* ANode) {
   const TZUReXmlNode* t = ObterFilho(ANode, "transportadora");
   if (!t) return;
   TDadosTransportadora& d = NFSe->Transportadora;
-  d.xNomeTrans = TextoInfisc(t, "xNomeTrans");
-  d.xCpfCnpjTrans = TextoInfisc(t, "xCpfCnpjTrans");
-  d.xInscEstTrans = TextoInfisc(t, "xInscEstTrans");
-  d.xPlacaTrans = TextoInfisc(t, "xPlacaTrans");
-  d.xEndTrans = TextoInfisc(t, "xEndTrans");
+  d.xNomeTrans = ObterTextoFilho(t, "xNomeTrans");
+  d.xCpfCnpjTrans = ObterTextoFilho(t, "xCpfCnpjTrans");
+  d.xInscEstTrans = ObterTextoFilho(t, "xInscEstTrans");
+  d.xPlacaTrans = ObterTextoFilho(t, "xPlacaTrans");
+  d.xEndTrans = ObterTextoFilho(t, "xEndTrans");
   d.cMunTrans = InteiroInfisc(t, "cMunTrans");
-  d.xMunTrans = TextoInfisc(t, "xMunTrans");
-  d.xUFTrans = TextoInfisc(t, "xUfTrans");
+  d.xMunTrans = ObterTextoFilho(t, "xMunTrans");
+  d.xUFTrans = ObterTextoFilho(t, "xUfTrans");
   d.cPaisTrans = InteiroInfisc(t, "cPaisTrans");
-  d.xPaisTrans = TextoInfisc(t, "xPaisTrans");
+  d.xPaisTrans = ObterTextoFilho(t, "xPaisTrans");
   bool ok = false;
-  d.vTipoFreteTrans = StrToFrete(ok, TextoInfisc(t, "vTipoFreteTrans"));
+  d.vTipoFreteTrans = StrToFrete(ok, ObterTextoFilho(t, "vTipoFreteTrans"));
 }
 
 void TNFSeR_Infisc::LerFaturas(const TZUReXmlNode* ANode) {
@@ -299,7 +291,7 @@ void TNFSeR_Infisc::LerFaturas(const TZUReXmlNode* ANode) {
   if (!f) return;
   for (const TZUReXmlNode* fat : f->Childrens().FindAllAnyNs("fat")) {
     TParcelasCollectionItem& p = *NFSe->CondicaoPagamento.Parcelas.New();
-    p.Parcela = TextoInfisc(fat, "nFat");
+    p.Parcela = ObterTextoFilho(fat, "nFat");
     p.DataVencimento = ObterDataHoraFilho(fat, "dVenc", TZUReTipoCampo::tcDat);
     p.Valor = DecimalFilho(fat, "vFat");
   }
@@ -312,7 +304,7 @@ void TNFSeR_Infisc::LerInformacoesAdicionais(const TZUReXmlNode* ANode) {
   for (const TZUReXmlNode* p : pedacos) texto += p->Content();
   if (pedacos.empty()) texto = FObservacoes;
   n.OutrasInformacoes = FpQuebradeLinha.empty() ? texto : StringReplace(texto, FpQuebradeLinha, "\r\n");
-  n.infAdicAT = TextoInfisc(ANode, "infAdicAT") == "1" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.infAdicAT = ObterTextoFilho(ANode, "infAdicAT") == "1" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
 }
 
 }  // namespace tarvo::nfse

@@ -15,14 +15,13 @@ namespace tarvo::nfse {
 
 struct TEndereco;
 
-class TNFSeR_Infisc : public TNFSeRClass {
+class TNFSeR_Infisc : public TNFSeRPorTipo {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRPorTipo::TNFSeRPorTipo;
   ~TNFSeR_Infisc() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
-  bool LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 protected:
   // A document of this layout names "NFS-e" (its root, or "cNFS-e" of its identification).

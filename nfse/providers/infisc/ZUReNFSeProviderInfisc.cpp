@@ -24,8 +24,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoInfiscProvedor(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 TOperacaoWSNFSe OperacaoInfisc(TMetodo metodo, const std::string& elemento, const std::string& resposta) {
   TOperacaoWSNFSe o;
   o.Metodo = metodo;
@@ -126,21 +124,15 @@ void TZUReNFSeProviderInfisc101::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderInfisc::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Infisc>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Infisc>(ANFSe);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderInfisc101::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Infisc101>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Infisc101>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderInfisc::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Infisc>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Infisc>(ANFSe);
 }
 
 std::string TZUReNFSeProviderInfisc::SimNaoToStr(TnfseSimNao t) { return t == TnfseSimNao::snSim ? "S" : "N"; }
@@ -207,10 +199,10 @@ void TZUReNFSeProviderInfisc::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
 void TZUReNFSeProviderInfisc::LerLote(const TZUReXmlNode* AResposta, TNFSeWebserviceResponse& R) {
   if (!AResposta) return;
   // The code the system gave the lot replaces the number sent: the status query asks by it.
-  const std::string lote = TextoInfiscProvedor(AResposta, "cLote");
+  const std::string lote = ObterTextoFilho(AResposta, "cLote");
   if (!lote.empty()) R.NumeroLote = lote;
   R.Data = ObterDataHoraFilho(AResposta, "dhRecbto");
-  R.Situacao = TextoInfiscProvedor(AResposta, "sit");
+  R.Situacao = ObterTextoFilho(AResposta, "sit");
   LerMensagensRetorno(AResposta, R, "motivos", "mot");
 }
 
@@ -220,11 +212,11 @@ void TZUReNFSeProviderInfisc::LerMensagensRetorno(const TZUReXmlNode* ANode, TNF
                                                   const std::string& AListTag, const std::string& AMessageTag) {
   if (!ANode) return;
   // Each answer, and each NFS-e in it, is judged by its own situation, never by an earlier one.
-  const bool alerta = TextoInfiscProvedor(ANode, "sit") == SituacaoSucesso;
+  const bool alerta = ObterTextoFilho(ANode, "sit") == SituacaoSucesso;
   const TZUReXmlNode* lista = ObterFilho(ANode, AListTag);
   if (!lista) lista = ANode;
   for (const TZUReXmlNode* item : lista->Childrens().FindAllAnyNs(AMessageTag)) {
-    std::string texto = Trim(TextoInfiscProvedor(item, AMessageTag));
+    std::string texto = Trim(ObterTextoFilho(item, AMessageTag));
     if (texto.empty()) texto = Trim(item->Content());
     if (texto.empty()) continue;
     (alerta ? R.Alertas : R.Erros).New()->Descricao = texto;
@@ -253,7 +245,7 @@ std::vector<const TZUReXmlNode*> TZUReNFSeProviderInfisc::NotasDaResposta(const 
 bool TZUReNFSeProviderInfisc::GuardarNota(const TZUReXmlNode* ANota, TNFSeWebserviceResponse& R) {
   const TZUReXmlNode* inf = ObterFilho(ANota, "infNFSe");
   const TZUReXmlNode* id = inf ? ObterFilho(inf, "Id") : nullptr;
-  const std::string chave = TextoInfiscProvedor(ANota, "chvAcessoNFSe");
+  const std::string chave = ObterTextoFilho(ANota, "chvAcessoNFSe");
   const std::string nome = chave.empty() ? std::string() : " " + chave;
   if (!id) {
     R.Erros.New()->Descricao = "NFS-e" + nome + " retornada sem infNFSe/Id: não foi lida.";
@@ -261,7 +253,7 @@ bool TZUReNFSeProviderInfisc::GuardarNota(const TZUReXmlNode* ANota, TNFSeWebser
   }
   try {
     TNotasFiscais& notas = FAOwner->NotasFiscais();
-    if (TNotaFiscal* n = CarregarXmlNfse(notas.FindByNFSe(TextoInfiscProvedor(id, "nNFS-e")), ANota->OuterXml(), R))
+    if (TNotaFiscal* n = CarregarXmlNfse(notas.FindByNFSe(ObterTextoFilho(id, "nNFS-e")), ANota->OuterXml(), R))
       SalvarXmlNfse(*n);
   } catch (const std::exception& e) {
     R.Erros.New()->Descricao = "NFS-e" + nome + " retornada não pôde ser lida: " + e.what();
@@ -283,8 +275,8 @@ void TZUReNFSeProviderInfisc::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRps
       return;
     }
     for (const TZUReXmlNode* nota : notas) {
-      R.idNota = TextoInfiscProvedor(nota, "chvAcessoNFSe");
-      R.Situacao = TextoInfiscProvedor(nota, "sit");
+      R.idNota = ObterTextoFilho(nota, "chvAcessoNFSe");
+      R.Situacao = ObterTextoFilho(nota, "sit");
       TNFSeResumoCollectionItem& resumo = *R.Resumos.New();
       resumo.ChaveDFe = R.idNota;
       resumo.Situacao = R.Situacao;
@@ -379,8 +371,8 @@ void TZUReNFSeProviderInfisc::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse
     if (!resposta) return;
     LerMensagensRetorno(resposta, R, "motivos", "mot");
     R.DataCanc = ObterDataHoraFilho(resposta, "dhRecbto");
-    R.Protocolo = TextoInfiscProvedor(resposta, "nProt");
-    R.Situacao = TextoInfiscProvedor(resposta, "sit");
+    R.Protocolo = ObterTextoFilho(resposta, "nProt");
+    R.Situacao = ObterTextoFilho(resposta, "sit");
     R.RetCancelamento.DataHora = R.DataCanc;
     R.RetCancelamento.Situacao = R.Situacao;
     if (R.Situacao == SituacaoSucesso) R.DescSituacao = "NFS-e Cancelada";

@@ -11,8 +11,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoCambe(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // The city code's digits as a number; 0 when it is none.
 int CodigoCambe(const std::string& codigo) {
   const std::string d = OnlyNumbers(codigo);
@@ -21,7 +19,7 @@ int CodigoCambe(const std::string& codigo) {
 
 }  // namespace
 
-TNFSeR_ISSCambe::TNFSeR_ISSCambe(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_ISSCambe::TNFSeR_ISSCambe(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_ISSCambe::~TNFSeR_ISSCambe() = default;
 
 bool TNFSeR_ISSCambe::VerificarXmlNFSe(const std::string& AXml) const {
@@ -30,13 +28,6 @@ bool TNFSeR_ISSCambe::VerificarXmlNFSe(const std::string& AXml) const {
 
 std::string TNFSeR_ISSCambe::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
-bool TNFSeR_ISSCambe::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool ok = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return ok;
 }
 
 bool TNFSeR_ISSCambe::LerXmlRps(const TZUReXmlNode*) { return true; }
@@ -50,8 +41,8 @@ bool TNFSeR_ISSCambe::LerXmlNfse(const TZUReXmlNode* ANode) {
   if (!no) return true;
   LerIdentificacao(no->Childrens().FindAnyNs("identificacaoNFSe"));
   if (const TZUReXmlNode* s = no->Childrens().FindAnyNs("substituicaoNFSe")) {
-    NFSe->NfseSubstituidora = TextoCambe(s, "NFSeSubstituta");
-    NFSe->NfseSubstituida = TextoCambe(s, "NFSeSubstituida");
+    NFSe->NfseSubstituidora = ObterTextoFilho(s, "NFSeSubstituta");
+    NFSe->NfseSubstituida = ObterTextoFilho(s, "NFSeSubstituida");
   }
   if (const TZUReXmlNode* dados = no->Childrens().FindAnyNs("dadosNFSe")) {
     LerPrestador(dados->Childrens().FindAnyNs("dadosPrestador"));
@@ -64,65 +55,65 @@ bool TNFSeR_ISSCambe::LerXmlNfse(const TZUReXmlNode* ANode) {
 void TNFSeR_ISSCambe::LerIdentificacao(const TZUReXmlNode* no) {
   if (!no) return;
   TNFSe& n = *NFSe;
-  n.Numero = TextoCambe(no, "numero");
-  n.CodigoVerificacao = TextoCambe(no, "codigoVerificacao");
-  n.Link = StringReplace(TextoCambe(no, "linkImpressao"), "&amp;", "&");
+  n.Numero = ObterTextoFilho(no, "numero");
+  n.CodigoVerificacao = ObterTextoFilho(no, "codigoVerificacao");
+  n.Link = StringReplace(ObterTextoFilho(no, "linkImpressao"), "&amp;", "&");
   n.DataEmissao = DataOuDataHoraFilho(no, "dataEmissao");
-  const std::string ano = OnlyNumbers(TextoCambe(no, "anoCompetencia"));
-  const std::string mes = OnlyNumbers(TextoCambe(no, "mesCompetencia"));
+  const std::string ano = OnlyNumbers(ObterTextoFilho(no, "anoCompetencia"));
+  const std::string mes = OnlyNumbers(ObterTextoFilho(no, "mesCompetencia"));
   if (!ano.empty() && !mes.empty() && ano.size() <= 4 && mes.size() <= 2) {
     TDateTime c = 0;
     if (TryEncodeDate(std::stoi(ano), std::stoi(mes), 1, c)) n.Competencia = c;
   }
   n.dhRecebimento = Now();
-  n.SituacaoNfse = TextoCambe(no, "statusNFSe") == "CANCELADA" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
+  n.SituacaoNfse = ObterTextoFilho(no, "statusNFSe") == "CANCELADA" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
 }
 
 void TNFSeR_ISSCambe::LerPrestador(const TZUReXmlNode* no) {
   if (!no) return;
   TDadosPrestador& p = NFSe->Prestador;
-  p.IdentificacaoPrestador.InscricaoMunicipal = TextoCambe(no, "prestadorCMC");
-  p.IdentificacaoPrestador.CpfCnpj = TextoCambe(no, "prestadorCNPJ");
-  p.RazaoSocial = TextoCambe(no, "prestadorRazaoSocial");
-  p.NomeFantasia = TextoCambe(no, "prestadorNomeFantasia");
+  p.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(no, "prestadorCMC");
+  p.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(no, "prestadorCNPJ");
+  p.RazaoSocial = ObterTextoFilho(no, "prestadorRazaoSocial");
+  p.NomeFantasia = ObterTextoFilho(no, "prestadorNomeFantasia");
   TEndereco& e = p.Endereco;
-  e.Endereco = TextoCambe(no, "prestadorLogradouro");
-  e.Numero = TextoCambe(no, "prestadorNumero");
-  e.Complemento = TextoCambe(no, "prestadorComplemento");
-  e.Bairro = TextoCambe(no, "prestadorBairro");
-  e.CEP = TextoCambe(no, "prestadorCEP");
-  e.CodigoMunicipio = TextoCambe(no, "prestadorMunicipio");
-  e.UF = TextoCambe(no, "prestadorUF");
+  e.Endereco = ObterTextoFilho(no, "prestadorLogradouro");
+  e.Numero = ObterTextoFilho(no, "prestadorNumero");
+  e.Complemento = ObterTextoFilho(no, "prestadorComplemento");
+  e.Bairro = ObterTextoFilho(no, "prestadorBairro");
+  e.CEP = ObterTextoFilho(no, "prestadorCEP");
+  e.CodigoMunicipio = ObterTextoFilho(no, "prestadorMunicipio");
+  e.UF = ObterTextoFilho(no, "prestadorUF");
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(CodigoCambe(e.CodigoMunicipio), uf);
   if (e.UF.empty()) e.UF = uf;
-  p.Contato.Telefone = TextoCambe(no, "prestadorTelefone");
-  p.Contato.Email = TextoCambe(no, "prestadorEmail");
+  p.Contato.Telefone = ObterTextoFilho(no, "prestadorTelefone");
+  p.Contato.Email = ObterTextoFilho(no, "prestadorEmail");
 }
 
 void TNFSeR_ISSCambe::LerTomador(const TZUReXmlNode* no) {
   if (!no) return;
   TDadosTomador& t = NFSe->Tomador;
   bool ok = false;
-  t.IdentificacaoTomador.Tipo = Provider().StrToTipoPessoa(ok, TextoCambe(no, "tipoTomador"));
-  t.IdentificacaoTomador.CpfCnpj = TextoCambe(no, "tomadorCPFCNPJ");
-  t.IdentificacaoTomador.InscricaoEstadual = TextoCambe(no, "tomadorInscricaoEstadual");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoCambe(no, "tomadorCMC");
-  t.RazaoSocial = TextoCambe(no, "tomadorRazaoSocial");
+  t.IdentificacaoTomador.Tipo = Provider().StrToTipoPessoa(ok, ObterTextoFilho(no, "tipoTomador"));
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "tomadorCPFCNPJ");
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(no, "tomadorInscricaoEstadual");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(no, "tomadorCMC");
+  t.RazaoSocial = ObterTextoFilho(no, "tomadorRazaoSocial");
   TEndereco& e = t.Endereco;
-  e.Endereco = TextoCambe(no, "tomadorLogradouro");
-  e.Numero = TextoCambe(no, "tomadorNumero");
-  e.Complemento = TextoCambe(no, "tomadorComplemento");
-  e.Bairro = TextoCambe(no, "tomadorBairro");
-  e.CEP = TextoCambe(no, "tomadorCEP");
-  e.CodigoMunicipio = TextoCambe(no, "tomadorMunicipio");
-  e.UF = TextoCambe(no, "tomadorUF");
+  e.Endereco = ObterTextoFilho(no, "tomadorLogradouro");
+  e.Numero = ObterTextoFilho(no, "tomadorNumero");
+  e.Complemento = ObterTextoFilho(no, "tomadorComplemento");
+  e.Bairro = ObterTextoFilho(no, "tomadorBairro");
+  e.CEP = ObterTextoFilho(no, "tomadorCEP");
+  e.CodigoMunicipio = ObterTextoFilho(no, "tomadorMunicipio");
+  e.UF = ObterTextoFilho(no, "tomadorUF");
   e.CodigoPais = ObterInteiroFilho(no, "tomadorPais");
   std::string uf;
   e.xMunicipio = ObterNomeMunicipioUF(CodigoCambe(e.CodigoMunicipio), uf);
   if (e.UF.empty()) e.UF = uf;
   NFSe->Servico.CodigoMunicipio = e.CodigoMunicipio;
-  t.Contato.Email = TextoCambe(no, "tomadorEmail");
+  t.Contato.Email = ObterTextoFilho(no, "tomadorEmail");
 }
 
 void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no) {
@@ -130,11 +121,12 @@ void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
   TDadosServico& s = n.Servico;
   TValores& v = s.Valores;
-  n.OptanteSimplesNacional = TextoCambe(no, "optanteSimplesNacional") == "true" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
-  n.IncentivadorCultural = TextoCambe(no, "incentivoFiscal") == "true" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
-  s.ItemListaServico = NormatizarItemListaServico(TextoCambe(no, "servicoISS"));
+  n.OptanteSimplesNacional =
+      ObterTextoFilho(no, "optanteSimplesNacional") == "true" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.IncentivadorCultural = ObterTextoFilho(no, "incentivoFiscal") == "true" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  s.ItemListaServico = NormatizarItemListaServico(ObterTextoFilho(no, "servicoISS"));
   s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
-  s.Discriminacao = ComQuebras(TextoCambe(no, "servicoDiscriminacao"));
+  s.Discriminacao = ComQuebras(ObterTextoFilho(no, "servicoDiscriminacao"));
   LerItensDiscriminacao(s.Discriminacao);
   v.ValorServicos = DecimalFilho(no, "servicoValor");
   n.ValoresNfse.ValorLiquidoNfse = v.ValorServicos;
@@ -151,13 +143,13 @@ void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no) {
   v.ValorCofins = DecimalFilho(no, "valorCOFINS");
   v.ValorCsll = DecimalFilho(no, "valorCSLL");
   v.ValorInss = DecimalFilho(no, "valorINSS");
-  v.IssRetido = TextoCambe(no, "ISSRetido") == "false" ? TnfseSituacaoTributaria::stNormal
+  v.IssRetido = ObterTextoFilho(no, "ISSRetido") == "false" ? TnfseSituacaoTributaria::stNormal
                                                        : TnfseSituacaoTributaria::stRetencao;
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   v.ValorLiquidoNfse = DecimalFilho(no, "valorLiquidoNFSe");
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
-  if (ObterFilho(no, "municipioPrestacao")) s.CodigoMunicipio = TextoCambe(no, "municipioPrestacao");
-  const std::string incidencia = TextoCambe(no, "municipioIncidencia");
+  if (ObterFilho(no, "municipioPrestacao")) s.CodigoMunicipio = ObterTextoFilho(no, "municipioPrestacao");
+  const std::string incidencia = ObterTextoFilho(no, "municipioIncidencia");
   const std::string digitos = OnlyNumbers(incidencia);
   if (!incidencia.empty() && digitos == incidencia && digitos.size() <= 9) {
     s.MunicipioIncidencia = std::stoi(digitos);
@@ -166,11 +158,11 @@ void TNFSeR_ISSCambe::LerDemaisDados(const TZUReXmlNode* no) {
     s.MunicipioIncidencia = 0;
     ListaDeAlertas.push_back("Município de incidência não informado ou inválido: \"" + incidencia + "\"");
   }
-  n.OutrasInformacoes = ComQuebras(TextoCambe(no, "outrasInformacoes"));
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(no, "outrasInformacoes"));
   bool ok = false;
-  n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, TextoCambe(no, "ISSDevido"));
-  n.OrgaoGerador.CodigoMunicipio = TextoCambe(no, "municipioOrgaoGerador");
-  n.OrgaoGerador.Uf = TextoCambe(no, "UFOrgaoGerador");
+  n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, ObterTextoFilho(no, "ISSDevido"));
+  n.OrgaoGerador.CodigoMunicipio = ObterTextoFilho(no, "municipioOrgaoGerador");
+  n.OrgaoGerador.Uf = ObterTextoFilho(no, "UFOrgaoGerador");
 }
 
 }  // namespace tarvo::nfse

@@ -9,14 +9,13 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_ISSCambe : public TNFSeRClass {
+class TNFSeR_ISSCambe : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_ISSCambe(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_ISSCambe() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
-  bool LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 protected:
   // A text naming "DadosNFSe" is an NFS-e.

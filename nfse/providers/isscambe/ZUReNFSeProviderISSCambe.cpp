@@ -107,12 +107,12 @@ void TZUReNFSeProviderISSCambe::Configuracao() {
   ConfigSchemas().Validar = false;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSCambe::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_ISSCambe>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSCambe::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_ISSCambe>(ANFSe);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSCambe::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_ISSCambe>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSCambe::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_ISSCambe>(ANFSe);
 }
 
 std::string TZUReNFSeProviderISSCambe::TipoPessoaToStr(TTipoPessoa t) { return CodigoCambe(kTiposPessoaCambe, t); }

@@ -12,8 +12,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoLencois(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 int CodigoLencois(const std::string& codigo) {
   const std::string d = OnlyNumbers(codigo);
   return d.empty() || d.size() > 9 ? 0 : std::stoi(d);
@@ -21,7 +19,7 @@ int CodigoLencois(const std::string& codigo) {
 
 }  // namespace
 
-TNFSeR_ISSLencois::TNFSeR_ISSLencois(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_ISSLencois::TNFSeR_ISSLencois(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_ISSLencois::~TNFSeR_ISSLencois() = default;
 
 bool TNFSeR_ISSLencois::VerificarXmlNFSe(const std::string& AXml) const {
@@ -32,45 +30,38 @@ std::string TNFSeR_ISSLencois::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_ISSLencois::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool ok = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return ok;
-}
-
 void TNFSeR_ISSLencois::LerEnderecoTomador(const TZUReXmlNode* e) {
   if (!e) return;
   TEndereco& et = NFSe->Tomador.Endereco;
-  et.Endereco = TextoLencois(e, "Logradouro");
-  et.Numero = TextoLencois(e, "Numero");
-  et.Complemento = TextoLencois(e, "Complemento");
-  et.Bairro = TextoLencois(e, "Bairro");
+  et.Endereco = ObterTextoFilho(e, "Logradouro");
+  et.Numero = ObterTextoFilho(e, "Numero");
+  et.Complemento = ObterTextoFilho(e, "Complemento");
+  et.Bairro = ObterTextoFilho(e, "Bairro");
 }
 
 bool TNFSeR_ISSLencois::LerXmlRps(const TZUReXmlNode* ANode) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = TextoLencois(ANode, "InscricaoMunicipal");
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(ANode, "InscricaoMunicipal");
   if (const TZUReXmlNode* pas = ANode->Childrens().FindAnyNs("PASNF")) {
-    n.Numero = TextoLencois(pas, "Numero");
+    n.Numero = ObterTextoFilho(pas, "Numero");
     n.DataEmissao = DataOuDataHoraFilho(pas, "Data");
   }
   if (const TZUReXmlNode* t = ANode->Childrens().FindAnyNs("Tomador")) {
-    n.Tomador.IdentificacaoTomador.CpfCnpj = TextoLencois(t, "CPF_CNPJ");
-    n.Tomador.RazaoSocial = TextoLencois(t, "Nome");
+    n.Tomador.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "CPF_CNPJ");
+    n.Tomador.RazaoSocial = ObterTextoFilho(t, "Nome");
     if (const TZUReXmlNode* e = t->Childrens().FindAnyNs("Endereco")) {
       LerEnderecoTomador(e);
       TEndereco& et = n.Tomador.Endereco;
-      et.CodigoMunicipio = TextoLencois(e, "Municipio");
+      et.CodigoMunicipio = ObterTextoFilho(e, "Municipio");
       std::string uf;
       et.xMunicipio = ObterNomeMunicipioUF(CodigoLencois(et.CodigoMunicipio), uf);
       if (et.UF.empty()) et.UF = uf;
     }
-    n.Tomador.Contato.Email = TextoLencois(t, "Email");
+    n.Tomador.Contato.Email = ObterTextoFilho(t, "Email");
   }
-  n.Servico.CodigoMunicipio = TextoLencois(ANode, "CidadeExecucao");
-  n.Servico.Descricao = TextoLencois(ANode, "Descricao");
+  n.Servico.CodigoMunicipio = ObterTextoFilho(ANode, "CidadeExecucao");
+  n.Servico.Descricao = ObterTextoFilho(ANode, "Descricao");
   v.ValorServicos = DecimalFilho(ANode, "ValorTotal");
   v.ValorDeducoes = DecimalFilho(ANode, "ValorDeducao");
   v.Aliquota = DecimalFilho(ANode, "Aliquota", 6);
@@ -83,7 +74,7 @@ bool TNFSeR_ISSLencois::LerXmlRps(const TZUReXmlNode* ANode) {
   v.ValorCofins = DecimalFilho(ANode, "RetencaoCOFINS");
   v.ValorCsll = DecimalFilho(ANode, "RetencaoCSLL");
   if (const TZUReXmlNode* fora = ANode->Childrens().FindAnyNs("RecolhimentoFora")) {
-    n.Servico.ResponsavelRetencao = TextoLencois(fora, "Obrigacao") == "1" ? TnfseResponsavelRetencao::rtTomador
+    n.Servico.ResponsavelRetencao = ObterTextoFilho(fora, "Obrigacao") == "1" ? TnfseResponsavelRetencao::rtTomador
                                                                            : TnfseResponsavelRetencao::rtPrestador;
     v.Aliquota = DecimalFilho(fora, "Aliquota", 6);
   }
@@ -93,13 +84,13 @@ bool TNFSeR_ISSLencois::LerXmlRps(const TZUReXmlNode* ANode) {
 bool TNFSeR_ISSLencois::LerXmlNfse(const TZUReXmlNode* ANode) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  const bool cancelada = TextoLencois(ANode, "Situacao") == "0";
+  const bool cancelada = ObterTextoFilho(ANode, "Situacao") == "0";
   n.SituacaoNfse = cancelada ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
   n.StatusRps = cancelada ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
-  n.Numero = TextoLencois(ANode, "Numero");
+  n.Numero = ObterTextoFilho(ANode, "Numero");
   n.DataEmissao = DataOuDataHoraFilho(ANode, "EmissaoData");
   n.Competencia = n.DataEmissao;
-  n.CodigoVerificacao = TextoLencois(ANode, "CodigoValidacao");
+  n.CodigoVerificacao = ObterTextoFilho(ANode, "CodigoValidacao");
   n.NfseSubstituida.clear();
   n.RegimeEspecialTributacao = TnfseRegimeEspecialTributacao::retNenhum;
   n.RpsSubstituido.Numero.clear();
@@ -108,21 +99,21 @@ bool TNFSeR_ISSLencois::LerXmlNfse(const TZUReXmlNode* ANode) {
 
   if (const TZUReXmlNode* p = ANode->Childrens().FindAnyNs("Prestador")) {
     TDadosPrestador& pr = n.Prestador;
-    pr.IdentificacaoPrestador.CpfCnpj = TextoLencois(p, "Inscricao");
-    pr.IdentificacaoPrestador.InscricaoMunicipal = TextoLencois(p, "InscricaoMunicipal");
-    pr.RazaoSocial = TextoLencois(p, "RazaoSocial");
-    pr.NomeFantasia = TextoLencois(p, "NomeFantasia");
-    n.OptanteSimplesNacional = TextoLencois(p, "SuperSimples") == "0" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
+    pr.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(p, "Inscricao");
+    pr.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(p, "InscricaoMunicipal");
+    pr.RazaoSocial = ObterTextoFilho(p, "RazaoSocial");
+    pr.NomeFantasia = ObterTextoFilho(p, "NomeFantasia");
+    n.OptanteSimplesNacional = ObterTextoFilho(p, "SuperSimples") == "0" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
     if (const TZUReXmlNode* e = p->Childrens().FindAnyNs("Endereco")) {
       TEndereco& ep = pr.Endereco;
-      ep.Endereco = TextoLencois(e, "Logradouro");
-      ep.Numero = TextoLencois(e, "Numero");
-      ep.Complemento = TextoLencois(e, "Complemento");
-      ep.Bairro = TextoLencois(e, "Bairro");
-      ep.CodigoMunicipio = TextoLencois(e, "CidadeIBGE");
-      ep.xMunicipio = TextoLencois(e, "Cidade");
-      ep.UF = TextoLencois(e, "Estado");
-      ep.CEP = TextoLencois(e, "Cep");
+      ep.Endereco = ObterTextoFilho(e, "Logradouro");
+      ep.Numero = ObterTextoFilho(e, "Numero");
+      ep.Complemento = ObterTextoFilho(e, "Complemento");
+      ep.Bairro = ObterTextoFilho(e, "Bairro");
+      ep.CodigoMunicipio = ObterTextoFilho(e, "CidadeIBGE");
+      ep.xMunicipio = ObterTextoFilho(e, "Cidade");
+      ep.UF = ObterTextoFilho(e, "Estado");
+      ep.CEP = ObterTextoFilho(e, "Cep");
       ep.CodigoPais = 1058;
       ep.xPais = "BRASIL";
       n.OrgaoGerador.CodigoMunicipio = ep.CodigoMunicipio;
@@ -130,36 +121,36 @@ bool TNFSeR_ISSLencois::LerXmlNfse(const TZUReXmlNode* ANode) {
     }
     n.Servico.MunicipioIncidencia = CodigoLencois(pr.Endereco.CodigoMunicipio);
     if (const TZUReXmlNode* a = p->Childrens().FindAnyNs("Atividade")) {
-      n.Servico.ItemListaServico = TextoLencois(a, "Codigo");
-      n.Servico.xItemListaServico = TextoLencois(a, "Descricao");
-      n.Servico.CodigoMunicipio = TextoLencois(a, "CidadeExecucao");
+      n.Servico.ItemListaServico = ObterTextoFilho(a, "Codigo");
+      n.Servico.xItemListaServico = ObterTextoFilho(a, "Descricao");
+      n.Servico.CodigoMunicipio = ObterTextoFilho(a, "CidadeExecucao");
     }
   }
   if (const TZUReXmlNode* pas = ANode->Childrens().FindAnyNs("PAS")) {
     n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
     n.IdentificacaoRps.Serie.clear();
-    n.IdentificacaoRps.Numero = TextoLencois(pas, "Numero");
+    n.IdentificacaoRps.Numero = ObterTextoFilho(pas, "Numero");
     n.DataEmissaoRps = DataOuDataHoraFilho(pas, "DataGeracao");
     n.dhRecebimento = DataOuDataHoraFilho(pas, "DataProcessamento");
   }
-  n.Servico.Discriminacao = ComQuebras(TextoLencois(ANode, "Descricao"));
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(ANode, "Descricao"));
   LerItensDiscriminacao(n.Servico.Discriminacao);
   if (const TZUReXmlNode* t = ANode->Childrens().FindAnyNs("Tomador")) {
     TDadosTomador& tom = n.Tomador;
-    tom.IdentificacaoTomador.CpfCnpj = TextoLencois(t, "Inscricao");
-    tom.IdentificacaoTomador.InscricaoMunicipal = TextoLencois(t, "InscricaoMunicipal");
-    tom.RazaoSocial = TextoLencois(t, "Nome");
-    tom.Contato.Email = TextoLencois(t, "Email");
+    tom.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "Inscricao");
+    tom.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(t, "InscricaoMunicipal");
+    tom.RazaoSocial = ObterTextoFilho(t, "Nome");
+    tom.Contato.Email = ObterTextoFilho(t, "Email");
     tom.Contato.Telefone.clear();
     if (const TZUReXmlNode* e = t->Childrens().FindAnyNs("Endereco")) {
       TEndereco& et = tom.Endereco;
       et.TipoLogradouro.clear();
-      et.CodigoMunicipio = TextoLencois(e, "CidadeIBGE");
+      et.CodigoMunicipio = ObterTextoFilho(e, "CidadeIBGE");
       LerEnderecoTomador(e);
-      et.xMunicipio = TextoLencois(e, "Cidade");
-      et.UF = TextoLencois(e, "Estado");
-      et.CEP = TextoLencois(e, "Cep");
-      if (TextoLencois(e, "TipoPessoa") != "1")
+      et.xMunicipio = ObterTextoFilho(e, "Cidade");
+      et.UF = ObterTextoFilho(e, "Estado");
+      et.CEP = ObterTextoFilho(e, "Cep");
+      if (ObterTextoFilho(e, "TipoPessoa") != "1")
         tom.IdentificacaoTomador.Tipo = TTipoPessoa::tpPF;
       else if (!et.CodigoMunicipio.empty() && et.CodigoMunicipio != n.Prestador.Endereco.CodigoMunicipio)
         tom.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJforaMunicipio;
@@ -191,7 +182,7 @@ bool TNFSeR_ISSLencois::LerXmlNfse(const TZUReXmlNode* ANode) {
   if (const TZUReXmlNode* c = ANode->Childrens().FindAnyNs("Cancelamento")) {
     n.NfseCancelamento.DataHora = DataOuDataHoraFilho(c, "DataCancelamento");
     n.NfseCancelamento.Sucesso = n.NfseCancelamento.DataHora > 0;
-    n.NfseCancelamento.Pedido.CodigoCancelamento = TextoLencois(c, "MotivoCodigo");
+    n.NfseCancelamento.Pedido.CodigoCancelamento = ObterTextoFilho(c, "MotivoCodigo");
   }
   if (const TZUReXmlNode* info = ANode->Childrens().FindAnyNs("Informacoes")) {
     std::string texto;

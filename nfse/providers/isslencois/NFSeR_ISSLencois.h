@@ -8,14 +8,13 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_ISSLencois : public TNFSeRClass {
+class TNFSeR_ISSLencois : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_ISSLencois(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_ISSLencois() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
-  bool LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 protected:
   // A text naming "PASNF" is an RPS.

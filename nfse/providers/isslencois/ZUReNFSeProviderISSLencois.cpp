@@ -53,8 +53,6 @@ TOperacaoWSNFSe OperacaoLencois(TMetodo metodo, const std::string& nome, const s
   return o;
 }
 
-std::string TextoLen(const TZUReXmlNode* no, const std::string& nome) { return ObterTextoFilho(no, nome); }
-
 }  // namespace
 
 const TServicoWSNFSe& ServicoISSLencois() {
@@ -102,12 +100,12 @@ void TZUReNFSeProviderISSLencois::Configuracao() {
   ConfigSchemas().CancelarNFSe = kNameSpaceCancelamentoLencois;
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSLencois::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_ISSLencois>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSLencois::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_ISSLencois>(ANFSe);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSLencois::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_ISSLencois>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSLencois::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_ISSLencois>(ANFSe);
 }
 
 std::string TZUReNFSeProviderISSLencois::PrepararRpsParaLote(const std::string& xml) { return xml; }
@@ -124,18 +122,18 @@ void TZUReNFSeProviderISSLencois::LerMensagensRetorno(const TZUReXmlNode* ANode,
   for (const TZUReXmlNode* m : lista->Childrens()) {
     if (m->LocalName() != AMessageTag) continue;
     TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = TextoLen(m, "Codigo");
-    e.Descricao = TextoLen(m, "Descricao");
+    e.Codigo = ObterTextoFilho(m, "Codigo");
+    e.Descricao = ObterTextoFilho(m, "Descricao");
     if (e.Descricao.empty()) e.Descricao = Trim(m->Content());
-    e.Correcao = TextoLen(m, "AvisoTecnico");
+    e.Correcao = ObterTextoFilho(m, "AvisoTecnico");
   }
 }
 
 TNotaFiscal* TZUReNFSeProviderISSLencois::NotaDoRetorno(const TZUReXmlNode* ANota) const {
   TNotasFiscais& notas = Owner()->NotasFiscais();
-  const std::string numero = TextoLen(ANota, "Numero");
+  const std::string numero = ObterTextoFilho(ANota, "Numero");
   const TZUReXmlNode* pas = ANota->Childrens().FindAnyNs("PAS");
-  const std::string numeroPas = pas ? TextoLen(pas, "Numero") : std::string();
+  const std::string numeroPas = pas ? ObterTextoFilho(pas, "Numero") : std::string();
   TNotaFiscal* nota = numero.empty() ? nullptr : notas.FindByNFSe(numero);
   // The note issued was sent under its PAS number.
   if (!nota && !numeroPas.empty()) nota = notas.FindByNFSe(numeroPas);
@@ -157,7 +155,7 @@ void TZUReNFSeProviderISSLencois::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
       AdicionarMensagem(R.Erros, X201);
       return;
     }
-    R.Link = TextoLen(retorno, "url");
+    R.Link = ObterTextoFilho(retorno, "url");
     const TZUReXmlNode* nota = retorno->Childrens().FindAnyNs("Nota");
     if (!nota) {
       AdicionarMensagem(R.Erros, X203);
@@ -228,14 +226,14 @@ void TZUReNFSeProviderISSLencois::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResp
       AdicionarMensagem(R.Erros, X201);
       return;
     }
-    R.Link = TextoLen(retorno, "url");
+    R.Link = ObterTextoFilho(retorno, "url");
     const TZUReXmlNode* nota = retorno->Childrens().FindAnyNs("Nota");
     if (!nota) {
       AdicionarMensagem(R.Erros, X203);
       return;
     }
-    R.CodigoVerificacao = TextoLen(nota, "CodigoValidacao");
-    R.NumeroNota = TextoLen(nota, "Numero");
+    R.CodigoVerificacao = ObterTextoFilho(nota, "CodigoValidacao");
+    R.NumeroNota = ObterTextoFilho(nota, "Numero");
     R.RetCancelamento.NumeroNota = R.NumeroNota;
     const TZUReXmlNode* cancelamento = nota->Childrens().FindAnyNs("Cancelamento");
     if (!cancelamento) {

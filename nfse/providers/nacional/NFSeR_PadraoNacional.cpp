@@ -2,7 +2,6 @@
 
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 
-
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/TextosXmlLidos.h"
 #include "dfe/xml/ZUReXmlBase.h"
@@ -14,7 +13,7 @@ namespace tarvo::nfse {
 
 using namespace nacional;
 
-TNFSeR_PadraoNacional::TNFSeR_PadraoNacional(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_PadraoNacional::TNFSeR_PadraoNacional(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_PadraoNacional::~TNFSeR_PadraoNacional() = default;
 
 bool TNFSeR_PadraoNacional::VerificarXmlNFSe(const std::string& AXml) const {
@@ -25,21 +24,14 @@ std::string TNFSeR_PadraoNacional::ComQuebrasCRLF(const std::string& Texto) cons
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_PadraoNacional::LerXml() {
-  ListaDeAlertas.clear();
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (tpXML == TtpXML::txmlNFSe) LerXmlNfse(raiz);
-  else LerXmlRps(raiz);
-  FDocument.reset();
+bool TNFSeR_PadraoNacional::LerXmlNfse(const TZUReXmlNode* ANode) {
+  LerInfNFSe(Filho(ANode, "infNFSe"));
+  LerCampoLink();
   return true;
 }
 
-void TNFSeR_PadraoNacional::LerXmlNfse(const TZUReXmlNode* ANode) {
-  LerInfNFSe(Filho(ANode, "infNFSe"));
-  LerCampoLink();
+bool TNFSeR_PadraoNacional::LerXmlRps(const TZUReXmlNode* ANode) { LerDPS(ANode, "DPS/infDPS");   return true;
 }
-
-void TNFSeR_PadraoNacional::LerXmlRps(const TZUReXmlNode* ANode) { LerDPS(ANode, "DPS/infDPS"); }
 
 void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
   if (!no) return;
@@ -156,7 +148,6 @@ void TNFSeR_PadraoNacional::LerDPS(const TZUReXmlNode* no, const std::string& Ca
   NFSe->DPSLida.Assinada = Filho(no, "Signature") != nullptr;
   AlertarCodigosForaDaTabela(CaminhoInfDPS);
 }
-
 
 void TNFSeR_PadraoNacional::LerDPSLida(const TZUReXmlNode* no) {
   TDPSLida& lida = NFSe->DPSLida;

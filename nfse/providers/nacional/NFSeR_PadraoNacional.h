@@ -25,25 +25,24 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_PadraoNacional : public TNFSeRClass {
+class TNFSeR_PadraoNacional : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_PadraoNacional(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_PadraoNacional() override;
 
-  // Raises "Arquivo xml não carregado." for an empty text, the parser's error for a text that
-  // is not XML, "Arquivo xml vazio." without a root, and "Valor string inválido para
+  // LerXml raises "Arquivo xml não carregado." for an empty text, the parser's error for a text
+  // that is not XML, "Arquivo xml vazio." without a root, and "Valor string inválido para
   // TcMotivoEmisTI: <text>" for an issuing reason outside its table (the groups read before it
-  // stay in the model). A root of another shape reads nothing.
-  bool LerXml() override;
-
+  // stay in the model). A root of another shape reads nothing, and the answer is true.
+  //
   // Its reports in ListaDeAlertas: "<path>: código <code> fora da tabela de códigos, lido e
   // mantido como está".
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
-  void LerXmlNfse(const TZUReXmlNode* ANode);
-  void LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
   void LerInfNFSe(const TZUReXmlNode* ANode);
   void LerEmit(const TZUReXmlNode* ANode);
   void LerEnderNacEmit(const TZUReXmlNode* ANode);

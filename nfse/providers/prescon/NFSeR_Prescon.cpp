@@ -11,8 +11,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoPrescon(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // The rate as the service writes it ("5.00%", "5,00"): the percent sign gone and a comma or a
 // point as the decimal mark; 0 when it does not read.
 double AliquotaPrescon(const std::string& texto) {
@@ -40,7 +38,7 @@ TDateTime DataPrescon(const std::string& texto) {
 
 }  // namespace
 
-TNFSeR_Prescon::TNFSeR_Prescon(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_Prescon::TNFSeR_Prescon(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_Prescon::~TNFSeR_Prescon() = default;
 
 bool TNFSeR_Prescon::VerificarXmlNFSe(const std::string&) const { return true; }
@@ -49,82 +47,75 @@ std::string TNFSeR_Prescon::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_Prescon::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool ok = LerXmlNfse(raiz);
-  FDocument.reset();
-  return ok;
-}
-
 bool TNFSeR_Prescon::LerXmlNfse(const TZUReXmlNode* ANode) {
   const TZUReXmlNode* cab = ANode->Childrens().FindAnyNs("NfeCabecario");
   if (!cab) cab = ANode->Childrens().FindAnyNs("NfeCabecalho");
   if (!cab) return true;
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  n.Numero = TextoPrescon(cab, "numeroNota");
-  n.DataEmissao = DataPrescon(TextoPrescon(cab, "dataEmissao"));
+  n.Numero = ObterTextoFilho(cab, "numeroNota");
+  n.DataEmissao = DataPrescon(ObterTextoFilho(cab, "dataEmissao"));
   n.Competencia = n.DataEmissao;
-  n.CodigoVerificacao = TextoPrescon(cab, "codigoAutenticacao");
-  if (TextoPrescon(cab, "notacancelada") == "1") n.SituacaoNfse = TStatusNFSe::snCancelado;
+  n.CodigoVerificacao = ObterTextoFilho(cab, "codigoAutenticacao");
+  if (ObterTextoFilho(cab, "notacancelada") == "1") n.SituacaoNfse = TStatusNFSe::snCancelado;
 
   if (const TZUReXmlNode* p = ANode->Childrens().FindAnyNs("DadosPrestador")) {
     TDadosPrestador& pr = n.Prestador;
-    pr.RazaoSocial = pr.NomeFantasia = TextoPrescon(p, "razaoSocial");
-    pr.IdentificacaoPrestador.CpfCnpj = TextoPrescon(p, "documento");
-    pr.IdentificacaoPrestador.InscricaoMunicipal = TextoPrescon(p, "im");
+    pr.RazaoSocial = pr.NomeFantasia = ObterTextoFilho(p, "razaoSocial");
+    pr.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(p, "documento");
+    pr.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(p, "im");
     TEndereco& e = pr.Endereco;
-    e.Endereco = TextoPrescon(p, "endereco");
-    e.Numero = TextoPrescon(p, "numero");
-    e.Complemento = TextoPrescon(p, "complemento");
-    e.Bairro = TextoPrescon(p, "bairro");
-    e.xMunicipio = TextoPrescon(p, "municipio");
-    e.UF = TextoPrescon(p, "uf");
-    e.CEP = TextoPrescon(p, "cep");
-    pr.Contato.Telefone = TextoPrescon(p, "tel");
+    e.Endereco = ObterTextoFilho(p, "endereco");
+    e.Numero = ObterTextoFilho(p, "numero");
+    e.Complemento = ObterTextoFilho(p, "complemento");
+    e.Bairro = ObterTextoFilho(p, "bairro");
+    e.xMunicipio = ObterTextoFilho(p, "municipio");
+    e.UF = ObterTextoFilho(p, "uf");
+    e.CEP = ObterTextoFilho(p, "cep");
+    pr.Contato.Telefone = ObterTextoFilho(p, "tel");
   }
   if (const TZUReXmlNode* t = ANode->Childrens().FindAnyNs("DadosTomador")) {
     TDadosTomador& tom = n.Tomador;
-    tom.RazaoSocial = tom.NomeFantasia = TextoPrescon(t, "razaoSocial");
-    tom.IdentificacaoTomador.CpfCnpj = TextoPrescon(t, "documento");
-    tom.IdentificacaoTomador.InscricaoEstadual = TextoPrescon(t, "ie");
+    tom.RazaoSocial = tom.NomeFantasia = ObterTextoFilho(t, "razaoSocial");
+    tom.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "documento");
+    tom.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(t, "ie");
     TEndereco& e = tom.Endereco;
-    e.Endereco = TextoPrescon(t, "logradouro");
-    e.Numero = TextoPrescon(t, "numero");
-    e.Complemento = TextoPrescon(t, "complemento");
-    e.Bairro = TextoPrescon(t, "bairro");
-    e.xMunicipio = TextoPrescon(t, "cidade");
-    e.UF = TextoPrescon(t, "uf");
-    e.CEP = TextoPrescon(t, "cep");
-    tom.Contato.Email = TextoPrescon(t, "email");
+    e.Endereco = ObterTextoFilho(t, "logradouro");
+    e.Numero = ObterTextoFilho(t, "numero");
+    e.Complemento = ObterTextoFilho(t, "complemento");
+    e.Bairro = ObterTextoFilho(t, "bairro");
+    e.xMunicipio = ObterTextoFilho(t, "cidade");
+    e.UF = ObterTextoFilho(t, "uf");
+    e.CEP = ObterTextoFilho(t, "cep");
+    tom.Contato.Email = ObterTextoFilho(t, "email");
   }
   if (const TZUReXmlNode* p = ANode->Childrens().FindAnyNs("DadosPrestador")) {
     TEndereco& e = n.ConstrucaoCivil.Endereco;
-    e.Endereco = TextoPrescon(p, "logradouro");
-    e.Numero = TextoPrescon(p, "numero");
-    e.Complemento = TextoPrescon(p, "complemento");
-    e.Bairro = TextoPrescon(p, "bairro");
-    e.xMunicipio = TextoPrescon(p, "cidade");
-    e.UF = TextoPrescon(p, "uf");
-    e.CEP = TextoPrescon(p, "cep");
-    e.xPais = TextoPrescon(p, "pais");
+    e.Endereco = ObterTextoFilho(p, "logradouro");
+    e.Numero = ObterTextoFilho(p, "numero");
+    e.Complemento = ObterTextoFilho(p, "complemento");
+    e.Bairro = ObterTextoFilho(p, "bairro");
+    e.xMunicipio = ObterTextoFilho(p, "cidade");
+    e.UF = ObterTextoFilho(p, "uf");
+    e.CEP = ObterTextoFilho(p, "cep");
+    e.xPais = ObterTextoFilho(p, "pais");
   }
   if (const TZUReXmlNode* s = ANode->Childrens().FindAnyNs("DetalhesServico")) {
-    n.Servico.ItemListaServico = TextoPrescon(s, "codigo");
+    n.Servico.ItemListaServico = ObterTextoFilho(s, "codigo");
     n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
-    n.Servico.Discriminacao = ComQuebras(TextoPrescon(s, "descricao"));
+    n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(s, "descricao"));
     LerItensDiscriminacao(n.Servico.Discriminacao);
     v.ValorServicos = DecimalFilho(s, "valorServico");
-    v.Aliquota = AliquotaPrescon(TextoPrescon(s, "aliquota"));
+    v.Aliquota = AliquotaPrescon(ObterTextoFilho(s, "aliquota"));
     v.ValorInss = DecimalFilho(s, "inss");
     v.ValorIr = DecimalFilho(s, "ir");
     v.ValorCsll = DecimalFilho(s, "csll");
     v.ValorCofins = DecimalFilho(s, "cofins");
     v.ValorPis = DecimalFilho(s, "pispasep");
     v.RetencoesFederais = v.ValorInss + v.ValorIr + v.ValorCsll + v.ValorCofins + v.ValorPis;
-    v.IssRetido = TextoPrescon(s, "issretido") == "0" ? TnfseSituacaoTributaria::stNormal
+    v.IssRetido = ObterTextoFilho(s, "issretido") == "0" ? TnfseSituacaoTributaria::stNormal
                                                       : TnfseSituacaoTributaria::stRetencao;
-    n.OutrasInformacoes = ComQuebras(TextoPrescon(s, "obs"));
+    n.OutrasInformacoes = ComQuebras(ObterTextoFilho(s, "obs"));
   }
   if (const TZUReXmlNode* t = ANode->Childrens().FindAnyNs("Totais")) {
     v.DescontoCondicionado = DecimalFilho(t, "descontoCondicional");

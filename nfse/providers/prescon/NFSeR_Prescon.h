@@ -8,13 +8,14 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_Prescon : public TNFSeRClass {
+class TNFSeR_Prescon : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_Prescon(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_Prescon() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  // The layout has one document: whatever the text is, it is read as the note.
+  bool LerXmlRps(const TZUReXmlNode* ANode) override { return LerXmlNfse(ANode); }
 
 protected:
   // Every document of this provider is an NFS-e.

@@ -14,8 +14,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoNota(const TZUReXmlNode* no, const std::string& nome) { return ObterTextoFilho(no, nome); }
-
 // The NOTA element of an NFS-e: the root's child, or the root itself.
 const TZUReXmlNode* NotaDaNFSe(const TZUReXmlNode* raiz) {
   const TZUReXmlNode* nota = ObterFilho(raiz, "NOTA");
@@ -72,12 +70,12 @@ bool TNFSeR_AssessorPublico::LerXml() {
 
 void TNFSeR_AssessorPublico::LerCancelamento(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
-  std::string data = TextoNota(no, "DATACANCEL");
-  const std::string hora = TextoNota(no, "HORACANCEL");
+  std::string data = ObterTextoFilho(no, "DATACANCEL");
+  const std::string hora = ObterTextoFilho(no, "HORACANCEL");
   if (TemDigito(hora) && (HoraSemData() || TemDigito(data))) data += " " + hora;
   if (TemDigito(data)) n.NfseCancelamento.DataHora = DataHoraNota(data);
-  n.MotivoCancelamento = TextoNota(no, "MOTIVOCANCEL");
-  n.JustificativaCancelamento = TextoNota(no, "JUSTCANCEL");
+  n.MotivoCancelamento = ObterTextoFilho(no, "MOTIVOCANCEL");
+  n.JustificativaCancelamento = ObterTextoFilho(no, "JUSTCANCEL");
   n.NfseCancelamento.Sucesso = n.NfseCancelamento.DataHora > 0 || !Trim(n.MotivoCancelamento).empty() ||
                                !Trim(n.JustificativaCancelamento).empty();
   if (n.NfseCancelamento.Sucesso) n.SituacaoNfse = TStatusNFSe::snCancelado;
@@ -90,28 +88,28 @@ void TNFSeR_AssessorPublico::LerXmlNfse(const TZUReXmlNode* raiz) {
   TDadosServico& s = n.Servico;
   TValores& v = s.Valores;
   LerCancelamento(no);
-  n.Link = StringReplace(TextoNota(no, "LINK"), "&amp;", "&");
-  n.NumeroLote = TextoNota(no, "LOTE");
-  n.Numero = TextoNota(no, "COD");
+  n.Link = StringReplace(ObterTextoFilho(no, "LINK"), "&amp;", "&");
+  n.NumeroLote = ObterTextoFilho(no, "LOTE");
+  n.Numero = ObterTextoFilho(no, "COD");
   n.InfID.ID = n.Numero;
-  n.Situacao = StrToIntDef(OnlyNumbers(TextoNota(no, "SITCOD")), 0);
-  n.IdentificacaoRps.Numero = TextoNota(no, "SEQUENCIA");
-  n.CodigoVerificacao = TextoNota(no, "RPS");
-  const int mes = StrToIntDef(OnlyNumbers(TextoNota(no, "MESCOMP")), 0);
-  const int ano = StrToIntDef(OnlyNumbers(TextoNota(no, "ANOCOMP")), 0);
+  n.Situacao = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "SITCOD")), 0);
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "SEQUENCIA");
+  n.CodigoVerificacao = ObterTextoFilho(no, "RPS");
+  const int mes = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "MESCOMP")), 0);
+  const int ano = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "ANOCOMP")), 0);
   TDateTime competencia = 0;
   if (mes > 0 && ano > 0 && TryEncodeDate(ano, mes, 1, competencia)) n.Competencia = competencia;
-  std::string data = TextoNota(no, "DATA");
-  const std::string hora = TextoNota(no, "HORA");
+  std::string data = ObterTextoFilho(no, "DATA");
+  const std::string hora = ObterTextoFilho(no, "HORA");
   if (TemDigito(hora)) data += " " + hora;
   if (TemDigito(data)) n.DataEmissao = DataHoraNota(data);
-  n.OptanteSimplesNacional = TextoNota(no, "PRESTSUPERSIMP") == "S" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
-  n.OutrasInformacoes = ComQuebras(TextoNota(no, "OBSSERVICO"));
-  s.ItemListaServico = TextoNota(no, "ATIVCOD");
-  s.xItemListaServico = TextoNota(no, "ATIVDESC");
-  s.CodigoMunicipio = TextoNota(no, "TOMMUNICIPIOCOD");
+  n.OptanteSimplesNacional = ObterTextoFilho(no, "PRESTSUPERSIMP") == "S" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(no, "OBSSERVICO"));
+  s.ItemListaServico = ObterTextoFilho(no, "ATIVCOD");
+  s.xItemListaServico = ObterTextoFilho(no, "ATIVDESC");
+  s.CodigoMunicipio = ObterTextoFilho(no, "TOMMUNICIPIOCOD");
   s.MunicipioIncidencia = StrToIntDef(OnlyNumbers(s.CodigoMunicipio), 0);
-  const std::string retido = TextoNota(no, "RETIDO");
+  const std::string retido = ObterTextoFilho(no, "RETIDO");
   if (retido == "N") v.IssRetido = TnfseSituacaoTributaria::stNormal;
   else if (retido == "S") v.IssRetido = TnfseSituacaoTributaria::stRetencao;
   v.BaseCalculo = DecimalFilho(no, "BASECALC");
@@ -134,36 +132,36 @@ void TNFSeR_AssessorPublico::LerXmlNfse(const TZUReXmlNode* raiz) {
   v.Aliquota = DecimalFilho(no, "ALIQUOTA", kCasasAliquota);
 
   TDadosPrestador& p = n.Prestador;
-  p.RazaoSocial = p.NomeFantasia = TextoNota(no, "PRESTNOMERAZAO");
-  p.IdentificacaoPrestador.CpfCnpj = TextoNota(no, "PRESTCPFCNPJ");
-  p.IdentificacaoPrestador.InscricaoMunicipal = TextoNota(no, TagInscricaoPrestador());
-  p.Endereco.Endereco = TextoNota(no, "PRESTPREFIXODESC") + " " + TextoNota(no, "PRESTLOGDESC");
-  p.Endereco.Numero = TextoNota(no, "PRESTNUMERO");
-  p.Endereco.Bairro = TextoNota(no, "PRESTBAIRRODESC");
-  p.Endereco.CodigoMunicipio = TextoNota(no, "PRESTMUNICIPIOCOD");
-  p.Endereco.xMunicipio = TextoNota(no, "PRESTMUNICIPIODESC");
-  p.Endereco.UF = TextoNota(no, "PRESTMUNICIPIOUF");
-  p.Endereco.CEP = TextoNota(no, "PRESTCEP");
+  p.RazaoSocial = p.NomeFantasia = ObterTextoFilho(no, "PRESTNOMERAZAO");
+  p.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(no, "PRESTCPFCNPJ");
+  p.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(no, TagInscricaoPrestador());
+  p.Endereco.Endereco = ObterTextoFilho(no, "PRESTPREFIXODESC") + " " + ObterTextoFilho(no, "PRESTLOGDESC");
+  p.Endereco.Numero = ObterTextoFilho(no, "PRESTNUMERO");
+  p.Endereco.Bairro = ObterTextoFilho(no, "PRESTBAIRRODESC");
+  p.Endereco.CodigoMunicipio = ObterTextoFilho(no, "PRESTMUNICIPIOCOD");
+  p.Endereco.xMunicipio = ObterTextoFilho(no, "PRESTMUNICIPIODESC");
+  p.Endereco.UF = ObterTextoFilho(no, "PRESTMUNICIPIOUF");
+  p.Endereco.CEP = ObterTextoFilho(no, "PRESTCEP");
 
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoNota(no, "TOMNOMERAZAO");
-  t.IdentificacaoTomador.CpfCnpj = TextoNota(no, "TOMCPFCNPJ");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoNota(no, "TOMINSCRICAOMUN");
-  t.Endereco.Endereco = TextoNota(no, "TOMPREFIXODESC") + " " + TextoNota(no, "TOMLOGDESC");
-  t.Endereco.Numero = TextoNota(no, "TOMNUMERO");
-  t.Endereco.Bairro = TextoNota(no, "TOMBAIRRODESC");
-  t.Endereco.CodigoMunicipio = TextoNota(no, "TOMMUNICIPIOCOD");
-  t.Endereco.xMunicipio = TextoNota(no, "TOMMUNICIPIODESC");
-  t.Endereco.UF = TextoNota(no, "TOMMUNICIPIOUF");
-  t.Endereco.CEP = TextoNota(no, "TOMCEP");
+  t.RazaoSocial = ObterTextoFilho(no, "TOMNOMERAZAO");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "TOMCPFCNPJ");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(no, "TOMINSCRICAOMUN");
+  t.Endereco.Endereco = ObterTextoFilho(no, "TOMPREFIXODESC") + " " + ObterTextoFilho(no, "TOMLOGDESC");
+  t.Endereco.Numero = ObterTextoFilho(no, "TOMNUMERO");
+  t.Endereco.Bairro = ObterTextoFilho(no, "TOMBAIRRODESC");
+  t.Endereco.CodigoMunicipio = ObterTextoFilho(no, "TOMMUNICIPIOCOD");
+  t.Endereco.xMunicipio = ObterTextoFilho(no, "TOMMUNICIPIODESC");
+  t.Endereco.UF = ObterTextoFilho(no, "TOMMUNICIPIOUF");
+  t.Endereco.CEP = ObterTextoFilho(no, "TOMCEP");
 
   if (const TZUReXmlNode* servicos = ObterFilho(no, "SERVICOS")) {
     s.ItemServico.Clear();
     for (const TZUReXmlNode* sv : servicos->Childrens()) {
       if (sv->LocalName() != "SERVICO") continue;
       TItemServicoCollectionItem& i = *s.ItemServico.New();
-      i.CodServ = TextoNota(sv, "CODIGO");
-      i.Descricao = ComQuebras(TextoNota(sv, "DESCRICAO"));
+      i.CodServ = ObterTextoFilho(sv, "CODIGO");
+      i.Descricao = ComQuebras(ObterTextoFilho(sv, "DESCRICAO"));
       i.Quantidade = DecimalFilho(sv, "QUANTIDADE");
       i.ValorUnitario = DecimalFilho(sv, "VALOR");
       i.DescontoIncondicionado = DecimalFilho(sv, "DESCONTO");
@@ -203,21 +201,23 @@ void TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
   TNFSe& n = *NFSe;
   TDadosServico& s = n.Servico;
   TValores& v = s.Valores;
-  n.NumeroLote = TextoNota(no, "LOTE");
-  n.IdentificacaoRps.Numero = TextoNota(no, "SEQUENCIA");
-  if (n.IdentificacaoRps.Numero.empty()) n.IdentificacaoRps.Numero = TextoNota(no, "RPS");
-  n.DataEmissao = DataHoraNota(TextoNota(no, "DATAEMISSAO") + " " + TextoNota(no, "HORAEMISSAO"));
+  n.NumeroLote = ObterTextoFilho(no, "LOTE");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "SEQUENCIA");
+  if (n.IdentificacaoRps.Numero.empty()) n.IdentificacaoRps.Numero = ObterTextoFilho(no, "RPS");
+  n.DataEmissao = DataHoraNota(ObterTextoFilho(no, "DATAEMISSAO") + " " + ObterTextoFilho(no, "HORAEMISSAO"));
   if (LerLocalDoRps()) {
-    s.LocalPrestacao = TextoNota(no, "LOCAL") == "D" ? TLocalPrestacao::lpMunicipio : TLocalPrestacao::lpForaMunicipio;
-    s.UFPrestacao = TextoNota(no, "UFFORA");
-    s.MunicipioIncidencia = StrToIntDef(OnlyNumbers(TextoNota(no, "MUNICIPIOFORA")), 0);
-    s.CodigoCnae = TextoNota(no, "ATIVIDADE");
+    s.LocalPrestacao =
+        ObterTextoFilho(no, "LOCAL") == "D" ? TLocalPrestacao::lpMunicipio : TLocalPrestacao::lpForaMunicipio;
+    s.UFPrestacao = ObterTextoFilho(no, "UFFORA");
+    s.MunicipioIncidencia = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "MUNICIPIOFORA")), 0);
+    s.CodigoCnae = ObterTextoFilho(no, "ATIVIDADE");
   } else {
-    s.ItemListaServico = TextoNota(no, "ATIVIDADE");
+    s.ItemListaServico = ObterTextoFilho(no, "ATIVIDADE");
   }
-  n.Situacao = StrToIntDef(OnlyNumbers(TextoNota(no, "SITUACAO")), 0);
-  s.Discriminacao = ComQuebras(TextoNota(no, "OBSERVACAO"));
-  v.IssRetido = TextoNota(no, "RETIDO") == "S" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
+  n.Situacao = StrToIntDef(OnlyNumbers(ObterTextoFilho(no, "SITUACAO")), 0);
+  s.Discriminacao = ComQuebras(ObterTextoFilho(no, "OBSERVACAO"));
+  v.IssRetido =
+      ObterTextoFilho(no, "RETIDO") == "S" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
   v.Aliquota = DecimalFilho(no, "ALIQUOTAAPLICADA");
   v.ValorDeducoes = DecimalFilho(no, "DEDUCAO");
   v.valorOutrasRetencoes = DecimalFilho(no, "IMPOSTO");
@@ -228,19 +228,19 @@ void TNFSeR_AssessorPublico::LerXmlRps(const TZUReXmlNode* raiz) {
   v.ValorIr = DecimalFilho(no, "IR");
   v.ValorCsll = DecimalFilho(no, "CSLL");
   TDadosTomador& t = n.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = TextoNota(no, "CPFCNPJ");
-  t.IdentificacaoTomador.InscricaoEstadual = TextoNota(no, "RGIE");
-  t.RazaoSocial = TextoNota(no, "NOMERAZAO");
-  t.NomeFantasia = TextoNota(no, "NOMEFANTASIA");
-  t.Endereco.CodigoMunicipio = TextoNota(no, "MUNICIPIO");
-  t.Endereco.Bairro = TextoNota(no, "BAIRRO");
-  t.Endereco.CEP = TextoNota(no, "CEP");
-  t.Endereco.TipoLogradouro = TextoNota(no, "PREFIXO");
-  t.Endereco.Endereco = TextoNota(no, "LOGRADOURO");
-  t.Endereco.Complemento = TextoNota(no, "COMPLEMENTO");
-  t.Endereco.Numero = TextoNota(no, "NUMERO");
-  t.Contato.Email = TextoNota(no, "EMAIL");
-  const std::string vencimento = TextoNota(no, "DATAVENCIMENTO");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "CPFCNPJ");
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(no, "RGIE");
+  t.RazaoSocial = ObterTextoFilho(no, "NOMERAZAO");
+  t.NomeFantasia = ObterTextoFilho(no, "NOMEFANTASIA");
+  t.Endereco.CodigoMunicipio = ObterTextoFilho(no, "MUNICIPIO");
+  t.Endereco.Bairro = ObterTextoFilho(no, "BAIRRO");
+  t.Endereco.CEP = ObterTextoFilho(no, "CEP");
+  t.Endereco.TipoLogradouro = ObterTextoFilho(no, "PREFIXO");
+  t.Endereco.Endereco = ObterTextoFilho(no, "LOGRADOURO");
+  t.Endereco.Complemento = ObterTextoFilho(no, "COMPLEMENTO");
+  t.Endereco.Numero = ObterTextoFilho(no, "NUMERO");
+  t.Contato.Email = ObterTextoFilho(no, "EMAIL");
+  const std::string vencimento = ObterTextoFilho(no, "DATAVENCIMENTO");
   if (!vencimento.empty()) n.Vencimento = DataHoraNota(vencimento);
   LerItensRpsNota(
       no, s, [this](const std::string& t) { return ComQuebras(t); },

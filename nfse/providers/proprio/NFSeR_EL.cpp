@@ -12,70 +12,61 @@ namespace {
 
 constexpr int kCasasEL = 4;  // EL's amounts, quantities and rates carry up to four decimals
 
-std::string TextoEL(const TZUReXmlNode* ANo, const char* ANome) { return ObterTextoFilho(ANo, ANome); }
-
 }  // namespace
 
 TNFSeR_EL::~TNFSeR_EL() = default;
 
 bool TNFSeR_EL::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("<Nfse") != std::string::npos; }
 
-bool TNFSeR_EL::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  return true;
-}
-
-void TNFSeR_EL::LerXmlNfse(const TZUReXmlNode* ARaiz) {
+bool TNFSeR_EL::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   TNFSe& n = *NFSe;
   n.SituacaoNfse = TStatusNFSe::snNormal;
   const TZUReXmlNode* resumo = ObterFilho(ARaiz, "notasFiscais");
   if (!resumo) resumo = ObterFilho(ARaiz, "nfeRpsNotaFiscal");
   if (resumo) {
-    n.Numero = TextoEL(resumo, "numero");
-    n.IdentificacaoRps.Numero = TextoEL(resumo, "rpsNumero");
+    n.Numero = ObterTextoFilho(resumo, "numero");
+    n.IdentificacaoRps.Numero = ObterTextoFilho(resumo, "rpsNumero");
   }
   const TZUReXmlNode* doc = ObterFilho(ARaiz, "Nfse");
   if (!doc) doc = ARaiz;
   bool ok = false;
-  n.CodigoVerificacao = TextoEL(doc, "Id");
+  n.CodigoVerificacao = ObterTextoFilho(doc, "Id");
   n.Link = SemAmpEscapado(n.CodigoVerificacao);
   n.DataEmissao = ObterDataHoraFilho(doc, "DataEmissao");
-  n.OutrasInformacoes = RestaurarQuebrasDeLinha(TextoEL(doc, "Observacao"), FpQuebradeLinha);
-  n.SituacaoNfse = StrToStatusNFSe(ok, TextoEL(doc, "Status"));
-  n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, TextoEL(doc, "IssRetido"));
+  n.OutrasInformacoes = RestaurarQuebrasDeLinha(ObterTextoFilho(doc, "Observacao"), FpQuebradeLinha);
+  n.SituacaoNfse = StrToStatusNFSe(ok, ObterTextoFilho(doc, "Status"));
+  n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(doc, "IssRetido"));
   if (const TZUReXmlNode* id = ObterFilho(doc, "IdentificacaoNfse")) {
-    n.Numero = TextoEL(id, "Numero");
+    n.Numero = ObterTextoFilho(id, "Numero");
     n.InfID.ID = n.Numero;
-    n.IdentificacaoRps.Numero = TextoEL(id, "NumeroRps");
-    n.IdentificacaoRps.Serie = TextoEL(id, "Serie");
-    n.IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, TextoEL(id, "Tipo"));
+    n.IdentificacaoRps.Numero = ObterTextoFilho(id, "NumeroRps");
+    n.IdentificacaoRps.Serie = ObterTextoFilho(id, "Serie");
+    n.IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, ObterTextoFilho(id, "Tipo"));
   }
   LerGrupos(doc);
+  return true;
 }
 
-void TNFSeR_EL::LerXmlRps(const TZUReXmlNode* ARaiz) {
+bool TNFSeR_EL::LerXmlRps(const TZUReXmlNode* ARaiz) {
   TNFSe& n = *NFSe;
   bool ok = false;
-  n.CodigoVerificacao = TextoEL(ARaiz, "Id");
+  n.CodigoVerificacao = ObterTextoFilho(ARaiz, "Id");
   n.DataEmissao = ObterDataHoraFilho(ARaiz, "DataEmissao");
-  n.OutrasInformacoes = RestaurarQuebrasDeLinha(TextoEL(ARaiz, "Observacao"), FpQuebradeLinha);
-  n.SituacaoNfse = StrToStatusNFSe(ok, TextoEL(ARaiz, "Status"));
-  n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, TextoEL(ARaiz, "IssRetido"));
+  n.OutrasInformacoes = RestaurarQuebrasDeLinha(ObterTextoFilho(ARaiz, "Observacao"), FpQuebradeLinha);
+  n.SituacaoNfse = StrToStatusNFSe(ok, ObterTextoFilho(ARaiz, "Status"));
+  n.Servico.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(ARaiz, "IssRetido"));
   LerIdentificacaoRps(ObterFilho(ARaiz, "IdentificacaoRps"));
   LerGrupos(ARaiz);
+  return true;
 }
 
 void TNFSeR_EL::LerIdentificacaoRps(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   bool ok = false;
   TIdentificacaoRps& rps = NFSe->IdentificacaoRps;
-  rps.Numero = TextoEL(ANo, "Numero");
-  rps.Serie = TextoEL(ANo, "Serie");
-  rps.Tipo = Provider().StrToTipoRPS(ok, TextoEL(ANo, "Tipo"));
+  rps.Numero = ObterTextoFilho(ANo, "Numero");
+  rps.Serie = ObterTextoFilho(ANo, "Serie");
+  rps.Tipo = Provider().StrToTipoRPS(ok, ObterTextoFilho(ANo, "Tipo"));
 }
 
 void TNFSeR_EL::LerGrupos(const TZUReXmlNode* ANo) {
@@ -96,14 +87,15 @@ void TNFSeR_EL::LerPrestador(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TNFSe& n = *NFSe;
   bool ok = false;
-  n.NaturezaOperacao = StrToNaturezaOperacao(ok, TextoEL(ANo, "NaturezaOperacao"));
-  const TnfseRegimeEspecialTributacao regime = Provider().StrToRegimeEspecialTributacao(ok, TextoEL(ANo, "RegimeEspecialTributacao"));
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(ANo, "NaturezaOperacao"));
+  const TnfseRegimeEspecialTributacao regime =
+      Provider().StrToRegimeEspecialTributacao(ok, ObterTextoFilho(ANo, "RegimeEspecialTributacao"));
   n.RegimeEspecialTributacao = ok ? regime : TnfseRegimeEspecialTributacao::retNenhum;
-  n.OptanteSimplesNacional = Provider().StrToSimNao(ok, TextoEL(ANo, "OptanteSimplesNacional"));
-  n.IncentivadorCultural = Provider().StrToSimNao(ok, TextoEL(ANo, "IncentivadorCultural"));
+  n.OptanteSimplesNacional = Provider().StrToSimNao(ok, ObterTextoFilho(ANo, "OptanteSimplesNacional"));
+  n.IncentivadorCultural = Provider().StrToSimNao(ok, ObterTextoFilho(ANo, "IncentivadorCultural"));
   TDadosPrestador& p = n.Prestador;
-  p.RazaoSocial = TextoEL(ANo, "RazaoSocial");
-  p.NomeFantasia = TextoEL(ANo, "NomeFantasia");
+  p.RazaoSocial = ObterTextoFilho(ANo, "RazaoSocial");
+  p.NomeFantasia = ObterTextoFilho(ANo, "NomeFantasia");
   LerIdentificacao(ObterFilho(ANo, "IdentificacaoPrestador"), p.IdentificacaoPrestador);
   LerEndereco(ObterFilho(ANo, "Endereco"), p.Endereco);
   LerContato(ObterFilho(ANo, "Contato"), p.Contato);
@@ -112,8 +104,8 @@ void TNFSeR_EL::LerPrestador(const TZUReXmlNode* ANo) {
 void TNFSeR_EL::LerTomador(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TDadosTomador& t = NFSe->Tomador;
-  t.RazaoSocial = TextoEL(ANo, "RazaoSocial");
-  t.NomeFantasia = TextoEL(ANo, "NomeFantasia");
+  t.RazaoSocial = ObterTextoFilho(ANo, "RazaoSocial");
+  t.NomeFantasia = ObterTextoFilho(ANo, "NomeFantasia");
   LerIdentificacao(ObterFilho(ANo, "IdentificacaoTomador"), t.IdentificacaoTomador);
   LerEndereco(ObterFilho(ANo, "Endereco"), t.Endereco);
   LerContato(ObterFilho(ANo, "Contato"), t.Contato);
@@ -121,27 +113,27 @@ void TNFSeR_EL::LerTomador(const TZUReXmlNode* ANo) {
 
 void TNFSeR_EL::LerIdentificacao(const TZUReXmlNode* ANo, TIdentificacao& Identificacao) {
   if (!ANo) return;
-  Identificacao.CpfCnpj = TextoEL(ANo, "CpfCnpj");
-  Identificacao.InscricaoMunicipal = TextoEL(ANo, "InscricaoMunicipal");
-  Identificacao.InscricaoEstadual = TextoEL(ANo, "InscricaoEstadual");
+  Identificacao.CpfCnpj = ObterTextoFilho(ANo, "CpfCnpj");
+  Identificacao.InscricaoMunicipal = ObterTextoFilho(ANo, "InscricaoMunicipal");
+  Identificacao.InscricaoEstadual = ObterTextoFilho(ANo, "InscricaoEstadual");
 }
 
 void TNFSeR_EL::LerEndereco(const TZUReXmlNode* ANo, TEndereco& e) {
   if (!ANo) return;
-  e.Endereco = TextoEL(ANo, "Logradouro");
-  e.Numero = TextoEL(ANo, "LogradouroNumero");
-  e.Complemento = TextoEL(ANo, "LogradouroComplemento");
-  e.Bairro = TextoEL(ANo, "Bairro");
-  e.CodigoMunicipio = TextoEL(ANo, "CodigoMunicipio");
-  e.UF = TextoEL(ANo, "Uf");
-  e.CEP = TextoEL(ANo, "Cep");
-  e.xMunicipio = TextoEL(ANo, "Municipio");
+  e.Endereco = ObterTextoFilho(ANo, "Logradouro");
+  e.Numero = ObterTextoFilho(ANo, "LogradouroNumero");
+  e.Complemento = ObterTextoFilho(ANo, "LogradouroComplemento");
+  e.Bairro = ObterTextoFilho(ANo, "Bairro");
+  e.CodigoMunicipio = ObterTextoFilho(ANo, "CodigoMunicipio");
+  e.UF = ObterTextoFilho(ANo, "Uf");
+  e.CEP = ObterTextoFilho(ANo, "Cep");
+  e.xMunicipio = ObterTextoFilho(ANo, "Municipio");
 }
 
 void TNFSeR_EL::LerContato(const TZUReXmlNode* ANo, TContato& c) {
   if (!ANo) return;
-  c.Telefone = TextoEL(ANo, "Telefone");
-  c.Email = TextoEL(ANo, "Email");
+  c.Telefone = ObterTextoFilho(ANo, "Telefone");
+  c.Email = ObterTextoFilho(ANo, "Email");
 }
 
 void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
@@ -149,18 +141,18 @@ void TNFSeR_EL::LerServicos(const TZUReXmlNode* ANo) {
   if (itens.empty()) itens.push_back(const_cast<TZUReXmlNode*>(ANo));
   TDadosServico& s = NFSe->Servico;
   for (const TZUReXmlNode* no : itens) {
-    const std::string codigo = TextoEL(no, "CodigoServico116");
+    const std::string codigo = ObterTextoFilho(no, "CodigoServico116");
     s.ItemListaServico = NormatizarItemListaServico(OnlyNumbers(codigo));
     s.xItemListaServico = ItemListaServicoDescricao(s.ItemListaServico);
-    s.CodigoCnae = TextoEL(no, "CodigoCnae");
+    s.CodigoCnae = ObterTextoFilho(no, "CodigoCnae");
     TItemServicoCollectionItem& item = *s.ItemServico.New();
     item.CodLCServ = codigo;
-    item.CodServ = TextoEL(no, "CodigoServicoMunicipal");
+    item.CodServ = ObterTextoFilho(no, "CodigoServicoMunicipal");
     item.CodigoCnae = s.CodigoCnae;
     item.Quantidade = DecimalFilho(no, "Quantidade", kCasasEL);
-    item.Unidade = TextoEL(no, "Unidade");
+    item.Unidade = ObterTextoFilho(no, "Unidade");
     item.ValorUnitario = DecimalFilho(no, "ValorServico", kCasasEL);
-    item.Descricao = RestaurarQuebrasDeLinha(TextoEL(no, "Descricao"), FpQuebradeLinha);
+    item.Descricao = RestaurarQuebrasDeLinha(ObterTextoFilho(no, "Descricao"), FpQuebradeLinha);
     item.Aliquota = DecimalFilho(no, "Aliquota", kCasasEL);
     item.ValorISS = DecimalFilho(no, "ValorIssqn", kCasasEL);
     item.ValorTotal = std::round(item.Quantidade * item.ValorUnitario * 100) / 100;

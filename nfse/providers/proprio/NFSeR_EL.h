@@ -8,16 +8,13 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_EL : public TNFSeRClass {
+class TNFSeR_EL : public TNFSeRPorTipo {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRPorTipo::TNFSeRPorTipo;
   ~TNFSeR_EL() override;
 
-  // Raises "Arquivo xml não carregado." for an empty text, "Arquivo xml vazio." for one without
-  // a root; true otherwise.
-  bool LerXml() override;
-  void LerXmlNfse(const TZUReXmlNode* ARaiz);
-  void LerXmlRps(const TZUReXmlNode* ARaiz);
+  bool LerXmlNfse(const TZUReXmlNode* ARaiz) override;
+  bool LerXmlRps(const TZUReXmlNode* ARaiz) override;
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;

@@ -8,12 +8,6 @@
 
 namespace tarvo::nfse {
 
-namespace {
-
-std::string TextoGiap(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
-}  // namespace
-
 TNFSeR_Giap::~TNFSeR_Giap() = default;
 TNFSeR_Intertec::~TNFSeR_Intertec() = default;
 
@@ -25,54 +19,47 @@ std::string TNFSeR_Giap::ComQuebrasGiap(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_Giap::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool r = LerXmlNfse(raiz);
-  FDocument.reset();
-  return r;
-}
-
 bool TNFSeR_Giap::LerXmlNfse(const TZUReXmlNode* ANode) {
   TNFSe& n = *NFSe;
   n.SituacaoNfse = TStatusNFSe::snNormal;
   if (const TZUReXmlNode* p = ObterFilho(ANode, "dadosPrestador")) {
     n.DataEmissao = ObterDataHoraFilho(p, "dataEmissao", TZUReTipoCampo::tcDatVcto);
     n.Competencia = n.DataEmissao;
-    n.Numero = TextoGiap(p, "numeroNota");
-    n.CodigoVerificacao = TextoGiap(p, "codigoVerificacao");
-    n.Link = TextoGiap(p, "link");
-    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = TextoGiap(p, "im");
-    n.IdentificacaoRps.Numero = TextoGiap(p, "numeroRps");
+    n.Numero = ObterTextoFilho(p, "numeroNota");
+    n.CodigoVerificacao = ObterTextoFilho(p, "codigoVerificacao");
+    n.Link = ObterTextoFilho(p, "link");
+    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(p, "im");
+    n.IdentificacaoRps.Numero = ObterTextoFilho(p, "numeroRps");
     n.IdentificacaoRps.Serie.clear();
     n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
   }
   n.InfID.ID = OnlyNumbers(n.Numero);
   if (const TZUReXmlNode* s = ObterFilho(ANode, "dadosServico")) {
     TEndereco& e = n.Servico.Endereco;
-    e.Endereco = TextoGiap(s, "logradouro");
-    e.Numero = TextoGiap(s, "numero");
-    e.Bairro = TextoGiap(s, "bairro");
-    e.Complemento = TextoGiap(s, "complemento");
-    e.xMunicipio = TextoGiap(s, "cidade");
-    e.UF = TextoGiap(s, "uf");
-    e.CEP = TextoGiap(s, "cep");
-    e.xPais = TextoGiap(s, "pais");
+    e.Endereco = ObterTextoFilho(s, "logradouro");
+    e.Numero = ObterTextoFilho(s, "numero");
+    e.Bairro = ObterTextoFilho(s, "bairro");
+    e.Complemento = ObterTextoFilho(s, "complemento");
+    e.xMunicipio = ObterTextoFilho(s, "cidade");
+    e.UF = ObterTextoFilho(s, "uf");
+    e.CEP = ObterTextoFilho(s, "cep");
+    e.xPais = ObterTextoFilho(s, "pais");
   }
   if (const TZUReXmlNode* t = ObterFilho(ANode, "dadosTomador")) {
     TDadosTomador& d = n.Tomador;
-    d.RazaoSocial = TextoGiap(t, "nomeTomador");
-    d.IdentificacaoTomador.CpfCnpj = TextoGiap(t, "documento");
-    d.IdentificacaoTomador.InscricaoEstadual = TextoGiap(t, "ie");
+    d.RazaoSocial = ObterTextoFilho(t, "nomeTomador");
+    d.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "documento");
+    d.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(t, "ie");
     d.IdentificacaoTomador.InscricaoMunicipal.clear();
     TEndereco& e = d.Endereco;
-    e.Endereco = TextoGiap(t, "logradouro");
-    e.Numero = TextoGiap(t, "numero");
-    e.Complemento = TextoGiap(t, "complemento");
-    e.Bairro = TextoGiap(t, "bairro");
-    e.xMunicipio = TextoGiap(t, "cidade");
-    e.UF = TextoGiap(t, "uf");
-    e.CEP = TextoGiap(t, "cep");
-    d.Contato.Email = TextoGiap(t, "email");
+    e.Endereco = ObterTextoFilho(t, "logradouro");
+    e.Numero = ObterTextoFilho(t, "numero");
+    e.Complemento = ObterTextoFilho(t, "complemento");
+    e.Bairro = ObterTextoFilho(t, "bairro");
+    e.xMunicipio = ObterTextoFilho(t, "cidade");
+    e.UF = ObterTextoFilho(t, "uf");
+    e.CEP = ObterTextoFilho(t, "cep");
+    d.Contato.Email = ObterTextoFilho(t, "email");
     e.TipoLogradouro.clear();
     e.TipoBairro.clear();
     d.Contato.Telefone.clear();
@@ -90,15 +77,15 @@ bool TNFSeR_Giap::LerXmlNfse(const TZUReXmlNode* ANode) {
     v.ValorDeducoes = DecimalFilho(d, "deducaoMaterial");
     v.DescontoIncondicionado = DecimalFilho(d, "descontoIncondicional");
     bool ok = false;
-    v.IssRetido = Provider().StrToSituacaoTributaria(ok, TextoGiap(d, "issRetido"));
+    v.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(d, "issRetido"));
     v.AliquotaPis = v.AliquotaCofins = v.AliquotaInss = v.AliquotaIr = v.AliquotaCsll = 0;
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
-    n.OutrasInformacoes = ComQuebrasGiap(TextoGiap(d, "obs"));
+    n.OutrasInformacoes = ComQuebrasGiap(ObterTextoFilho(d, "obs"));
     if (const TZUReXmlNode* item = ObterFilho(d, "item")) {
-      n.Servico.CodigoCnae = TextoGiap(item, "cnae");
-      n.Servico.ItemListaServico = TextoGiap(item, "codigo");
+      n.Servico.CodigoCnae = ObterTextoFilho(item, "cnae");
+      n.Servico.ItemListaServico = ObterTextoFilho(item, "codigo");
       n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
-      n.Servico.Discriminacao = ComQuebrasGiap(TextoGiap(item, "descricao"));
+      n.Servico.Discriminacao = ComQuebrasGiap(ObterTextoFilho(item, "descricao"));
       LerItensDiscriminacao(n.Servico.Discriminacao);
       v.Aliquota = DecimalFilho(item, "aliquota", kCasasAliquota);
       v.ValorServicos = DecimalFilho(item, "valor");

@@ -11,14 +11,14 @@ class TZUReXmlNode;
 
 namespace tarvo::nfse {
 
-class TNFSeR_Giap : public TNFSeRClass {
+class TNFSeR_Giap : public TNFSeRPorTipo {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRPorTipo::TNFSeRPorTipo;
   ~TNFSeR_Giap() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
-  bool LerXmlRps(const TZUReXmlNode* ANode) { return LerXmlNfse(ANode); }
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  // The layout has one document: whatever the text is, it is read as the note.
+  bool LerXmlRps(const TZUReXmlNode* ANode) override { return LerXmlNfse(ANode); }
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;

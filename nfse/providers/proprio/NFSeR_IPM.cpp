@@ -9,8 +9,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoIPM(const TZUReXmlNode* ANo, const char* ANome) { return ObterTextoFilho(ANo, ANome); }
-
 // The IBGE code of a TOM code; empty for a code without one.
 std::string CodigoIBGEIPM(const std::string& TOM) {
   if (Trim(TOM).empty()) return {};
@@ -48,7 +46,7 @@ bool TNFSeR_IPM::VerificarXmlNFSe(const std::string& AXml) const {
 }
 
 double TNFSeR_IPM::Decimal(const TZUReXmlNode* ANo, const char* ANome) {
-  const std::string t = TextoIPM(ANo, ANome);
+  const std::string t = ObterTextoFilho(ANo, ANome);
   SeparadorDecimal = t.find(',') != std::string::npos ? TSeparadorDecimal::sdVirgula : TSeparadorDecimal::sdPonto;
   return DecimalDoTexto(t, ANome, kCasasQuaisquer);
 }
@@ -57,7 +55,10 @@ bool TNFSeR_IPM::LerXml() {
   // An HTML page the system appends to its answer is no part of the note.
   if (const std::size_t html = FArquivo.find("<codigo_html>"); html != std::string::npos)
     FArquivo = FArquivo.substr(0, html) + "</retorno>";
-  const TZUReXmlNode* raiz = PrepararLeitura();
+  return TNFSeRPorTipo::LerXml();
+}
+
+bool TNFSeR_IPM::LerXmlNfse(const TZUReXmlNode* raiz) {
   const TZUReXmlNode* no = ObterFilho(raiz, "nfse");
   if (!no) no = raiz;
   LerRps(ObterFilho(no, "rps"));
@@ -72,10 +73,11 @@ bool TNFSeR_IPM::LerXml() {
 void TNFSeR_IPM::LerRps(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TNFSe& n = *NFSe;
-  n.DataEmissao = DataHoraIPM(TextoIPM(ANo, "data_emissao_recibo_provisorio"), TextoIPM(ANo, "hora_emissao_recibo_provisorio"));
+  n.DataEmissao = DataHoraIPM(ObterTextoFilho(ANo, "data_emissao_recibo_provisorio"),
+                              ObterTextoFilho(ANo, "hora_emissao_recibo_provisorio"));
   n.DataEmissaoRps = n.DataEmissao;
-  n.IdentificacaoRps.Numero = TextoIPM(ANo, "nro_recibo_provisorio");
-  n.IdentificacaoRps.Serie = TextoIPM(ANo, "serie_recibo_provisorio");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(ANo, "nro_recibo_provisorio");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(ANo, "serie_recibo_provisorio");
 }
 
 void TNFSeR_IPM::LerTomador(const TZUReXmlNode* ANo) {
@@ -83,20 +85,20 @@ void TNFSeR_IPM::LerTomador(const TZUReXmlNode* ANo) {
   TDadosTomador& t = NFSe->Tomador;
   TEndereco& e = t.Endereco;
   bool ok = false;
-  t.RazaoSocial = TextoIPM(ANo, "nome_razao_social");
-  t.NomeFantasia = TextoIPM(ANo, "sobrenome_nome_fantasia");
-  e.EnderecoInformado = Provider().StrToSimNaoOpc(ok, TextoIPM(ANo, "endereco_informado"));
-  e.Endereco = TextoIPM(ANo, "logradouro");
-  e.Numero = TextoIPM(ANo, "numero_residencia");
-  e.Complemento = TextoIPM(ANo, "complemento");
-  e.PontoReferencia = TextoIPM(ANo, "ponto_referencia");
-  e.Bairro = TextoIPM(ANo, "bairro");
+  t.RazaoSocial = ObterTextoFilho(ANo, "nome_razao_social");
+  t.NomeFantasia = ObterTextoFilho(ANo, "sobrenome_nome_fantasia");
+  e.EnderecoInformado = Provider().StrToSimNaoOpc(ok, ObterTextoFilho(ANo, "endereco_informado"));
+  e.Endereco = ObterTextoFilho(ANo, "logradouro");
+  e.Numero = ObterTextoFilho(ANo, "numero_residencia");
+  e.Complemento = ObterTextoFilho(ANo, "complemento");
+  e.PontoReferencia = ObterTextoFilho(ANo, "ponto_referencia");
+  e.Bairro = ObterTextoFilho(ANo, "bairro");
   TIdentificacao& id = t.IdentificacaoTomador;
-  id.CpfCnpj = OnlyNumbers(TextoIPM(ANo, "cpfcnpj"));
-  const std::string tipo = TextoIPM(ANo, "tipo");
+  id.CpfCnpj = OnlyNumbers(ObterTextoFilho(ANo, "cpfcnpj"));
+  const std::string tipo = ObterTextoFilho(ANo, "tipo");
   if (tipo != "E") {
-    e.CodigoMunicipio = CodigoIBGEIPM(TextoIPM(ANo, "cidade"));
-    e.CEP = TextoIPM(ANo, "cep");
+    e.CodigoMunicipio = CodigoIBGEIPM(ObterTextoFilho(ANo, "cidade"));
+    e.CEP = ObterTextoFilho(ANo, "cep");
     std::string uf;
     e.xMunicipio = ObterNomeMunicipioUF(InteiroIPM(e.CodigoMunicipio), uf);
     if (e.UF.empty()) e.UF = uf;
@@ -108,23 +110,23 @@ void TNFSeR_IPM::LerTomador(const TZUReXmlNode* ANo) {
       id.Tipo = e.CodigoMunicipio != NFSe->Prestador.Endereco.CodigoMunicipio ? TTipoPessoa::tpPJforaMunicipio
                                                                               : TTipoPessoa::tpPJdoMunicipio;
     }
-    id.InscricaoEstadual = TextoIPM(ANo, "ie");
+    id.InscricaoEstadual = ObterTextoFilho(ANo, "ie");
   } else {
-    id.DocEstrangeiro = TextoIPM(ANo, "identificador");
-    e.UF = TextoIPM(ANo, "estado");
-    e.xPais = TextoIPM(ANo, "pais");
-    e.xMunicipio = TextoIPM(ANo, "cidade");
+    id.DocEstrangeiro = ObterTextoFilho(ANo, "identificador");
+    e.UF = ObterTextoFilho(ANo, "estado");
+    e.xPais = ObterTextoFilho(ANo, "pais");
+    e.xMunicipio = ObterTextoFilho(ANo, "cidade");
   }
-  t.Contato.DDD = TextoIPM(ANo, "ddd_fone_comercial");
-  t.Contato.Telefone = TextoIPM(ANo, "fone_comercial");
-  t.Contato.Email = TextoIPM(ANo, "email");
+  t.Contato.DDD = ObterTextoFilho(ANo, "ddd_fone_comercial");
+  t.Contato.Telefone = ObterTextoFilho(ANo, "fone_comercial");
+  t.Contato.Email = ObterTextoFilho(ANo, "email");
 }
 
 void TNFSeR_IPM::LerPrestador(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TDadosPrestador& p = NFSe->Prestador;
-  p.IdentificacaoPrestador.CpfCnpj = ZerosEsquerdaIPM(OnlyNumbers(TextoIPM(ANo, "cpfcnpj")), 14);
-  p.Endereco.CodigoMunicipio = CodigoIBGEIPM(TextoIPM(ANo, "cidade"));
+  p.IdentificacaoPrestador.CpfCnpj = ZerosEsquerdaIPM(OnlyNumbers(ObterTextoFilho(ANo, "cpfcnpj")), 14);
+  p.Endereco.CodigoMunicipio = CodigoIBGEIPM(ObterTextoFilho(ANo, "cidade"));
   std::string uf;
   p.Endereco.xMunicipio = ObterNomeMunicipioUF(InteiroIPM(p.Endereco.CodigoMunicipio), uf);
   if (p.Endereco.UF.empty()) p.Endereco.UF = uf;
@@ -144,24 +146,24 @@ void TNFSeR_IPM::LerItens(const TZUReXmlNode* ANo) {
   bool ok = false;
   for (const TZUReXmlNode* l : itens) {
     TItemServicoCollectionItem& item = *s.ItemServico.New();
-    item.TribMunPrestador = Provider().StrToSimNao(ok, TextoIPM(l, "tributa_municipio_prestador"));
-    item.CodMunPrestacao = CodigoIBGEIPM(TextoIPM(l, "codigo_local_prestacao_servico"));
-    item.ItemListaServico = ZerosEsquerdaIPM(TextoIPM(l, "codigo_item_lista_servico"), 4);
+    item.TribMunPrestador = Provider().StrToSimNao(ok, ObterTextoFilho(l, "tributa_municipio_prestador"));
+    item.CodMunPrestacao = CodigoIBGEIPM(ObterTextoFilho(l, "codigo_local_prestacao_servico"));
+    item.ItemListaServico = ZerosEsquerdaIPM(ObterTextoFilho(l, "codigo_item_lista_servico"), 4);
     item.xItemListaServico = ItemListaServicoDescricao(item.ItemListaServico);
-    item.TipoUnidade = StrToUnidade(ok, TextoIPM(l, "unidade_codigo"));
-    const std::string atividade = TextoIPM(l, "codigo_atividade");
+    item.TipoUnidade = StrToUnidade(ok, ObterTextoFilho(l, "unidade_codigo"));
+    const std::string atividade = ObterTextoFilho(l, "codigo_atividade");
     item.CodigoCnae = atividade.empty() ? std::string() : ZerosEsquerdaIPM(atividade, 9);
     item.Quantidade = Decimal(l, "unidade_quantidade");
     item.ValorUnitario = Decimal(l, "unidade_valor_unitario");
-    item.Descricao = RestaurarQuebrasDeLinha(TextoIPM(l, "descritivo"), FpQuebradeLinha);
+    item.Descricao = RestaurarQuebrasDeLinha(ObterTextoFilho(l, "descritivo"), FpQuebradeLinha);
     item.Aliquota = Decimal(l, "aliquota_item_lista_servico");
-    item.SituacaoTributaria = InteiroIPM(TextoIPM(l, "situacao_tributaria"));
+    item.SituacaoTributaria = InteiroIPM(ObterTextoFilho(l, "situacao_tributaria"));
     item.ValorTributavel = Decimal(l, "valor_tributavel");
     item.BaseCalculo = item.ValorTributavel;
     item.ValorDeducoes = Decimal(l, "valor_deducao");
     item.ValorISSRetido = Decimal(l, "valor_issrf");
     item.DescontoIncondicionado = Decimal(l, "valor_desconto_incondicional");
-    item.CodCNO = TextoIPM(l, "cno");
+    item.CodCNO = ObterTextoFilho(l, "cno");
     if (item.ValorTotal == 0) item.ValorTotal = item.ValorUnitario * item.Quantidade;
     item.ValorISS = item.Aliquota * item.BaseCalculo / 100;
     v.Aliquota = item.Aliquota;
@@ -190,23 +192,25 @@ void TNFSeR_IPM::LerNF(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TNFSe& n = *NFSe;
   bool ok = false;
-  n.Numero = TextoIPM(ANo, "numero");
-  n.CodigoVerificacao = TextoIPM(ANo, "codigo_autenticidade");
-  if (Trim(n.CodigoVerificacao).empty()) n.CodigoVerificacao = TextoIPM(ANo, "cod_verificador_autenticidade");
-  n.Link = SemAmpEscapado(TextoIPM(ANo, "link_nfse"));
-  const std::string fato = TextoIPM(ANo, "data_fato_gerador");
+  n.Numero = ObterTextoFilho(ANo, "numero");
+  n.CodigoVerificacao = ObterTextoFilho(ANo, "codigo_autenticidade");
+  if (Trim(n.CodigoVerificacao).empty()) n.CodigoVerificacao = ObterTextoFilho(ANo, "cod_verificador_autenticidade");
+  n.Link = SemAmpEscapado(ObterTextoFilho(ANo, "link_nfse"));
+  const std::string fato = ObterTextoFilho(ANo, "data_fato_gerador");
   n.Competencia = fato.empty() ? 0 : LerDataHora(fato, "DD/MM/YYYY");
-  if (n.Competencia == 0 && !TextoIPM(ANo, "data_fato").empty()) n.Competencia = LerDataHora(TextoIPM(ANo, "data_fato"), "DD/MM/YYYY");
+  if (n.Competencia == 0 && !ObterTextoFilho(ANo, "data_fato").empty())
+    n.Competencia = LerDataHora(ObterTextoFilho(ANo, "data_fato"), "DD/MM/YYYY");
   if (n.Numero.empty()) {
-    n.Numero = TextoIPM(ANo, "numero_nfse");
-    n.SeriePrestacao = TextoIPM(ANo, "serie_nfse");
+    n.Numero = ObterTextoFilho(ANo, "numero_nfse");
+    n.SeriePrestacao = ObterTextoFilho(ANo, "serie_nfse");
     // An RPS has no NFS-e date: its emission stays the one of its rps group.
-    if (const TDateTime data = DataHoraIPM(TextoIPM(ANo, "data_nfse"), TextoIPM(ANo, "hora_nfse")); data > 0)
+    if (const TDateTime data = DataHoraIPM(ObterTextoFilho(ANo, "data_nfse"), ObterTextoFilho(ANo, "hora_nfse"));
+        data > 0)
       n.DataEmissao = data;
   }
-  n.SituacaoNfse = TextoIPM(ANo, "situacao") == "C" ? TStatusNFSe::snCancelado
-                                                 : StrToStatusNFSe(ok, TextoIPM(ANo, "situacao_codigo_nfse"));
-  n.OutrasInformacoes = RestaurarQuebrasDeLinha(TextoIPM(ANo, "observacao"), FpQuebradeLinha);
+  n.SituacaoNfse = ObterTextoFilho(ANo, "situacao") == "C" ? TStatusNFSe::snCancelado
+                                                 : StrToStatusNFSe(ok, ObterTextoFilho(ANo, "situacao_codigo_nfse"));
+  n.OutrasInformacoes = RestaurarQuebrasDeLinha(ObterTextoFilho(ANo, "observacao"), FpQuebradeLinha);
   TValores& v = n.Servico.Valores;
   v.ValorServicos = Decimal(ANo, "valor_total");
   v.ValorIr = Decimal(ANo, "valor_ir");
@@ -225,13 +229,13 @@ void TNFSeR_IPM::LerFormaPagamento(const TZUReXmlNode* ANo) {
   if (!ANo) return;
   TCondicaoPagamento& c = NFSe->CondicaoPagamento;
   bool ok = false;
-  c.Condicao = Provider().StrToCondicaoPag(ok, TextoIPM(ANo, "tipo_pagamento"));
+  c.Condicao = Provider().StrToCondicaoPag(ok, ObterTextoFilho(ANo, "tipo_pagamento"));
   if (const TZUReXmlNode* parcelas = ObterFilho(ANo, "parcelas"))
     for (const TZUReXmlNode* p : parcelas->Childrens().FindAllAnyNs("parcela")) {
       TParcelasCollectionItem& item = *c.Parcelas.New();
-      item.Parcela = TextoIPM(p, "numero");
+      item.Parcela = ObterTextoFilho(p, "numero");
       item.Valor = Decimal(p, "valor");
-      const std::string vencimento = TextoIPM(p, "data_vencimento");
+      const std::string vencimento = ObterTextoFilho(p, "data_vencimento");
       item.DataVencimento = vencimento.empty() ? 0 : LerDataHora(vencimento, "DD/MM/YYYY");
     }
   c.QtdParcela = c.Parcelas.Count();

@@ -8,15 +8,19 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_IPM : public TNFSeRClass {
+class TNFSeR_IPM : public TNFSeRPorTipo {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRPorTipo::TNFSeRPorTipo;
   ~TNFSeR_IPM() override;
 
+  // An HTML page the system appends to its answer is cut off before the text is read.
   bool LerXml() override;
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
+  // The note under "nfse", or under the root; the RPS is read the same way.
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override { return LerXmlNfse(ANode); }
 
 private:
   void LerRps(const TZUReXmlNode* ANo);

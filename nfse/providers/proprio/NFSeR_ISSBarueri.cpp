@@ -36,8 +36,6 @@ double NumeroRetornoBarueri(const std::string& texto, double padrao) {
   return std::stod(texto);
 }
 
-std::string TextoBarueri(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 const TZUReXmlNode* CaminhoBarueri(const TZUReXmlNode* no, std::initializer_list<const char*> nomes) {
   for (const char* n : nomes) {
     if (!no) return nullptr;
@@ -234,26 +232,26 @@ void TNFSeR_ISSBarueri::LerRegistroTipo4(const std::string& l, std::size_t ANume
 void TNFSeR_ISSBarueri::LerXmlNfse(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
   n.SituacaoNfse = TStatusNFSe::snNormal;
-  n.Numero = TextoBarueri(no, "NumeroNfe");
-  n.SeriePrestacao = TextoBarueri(no, "SerieNfe");
-  n.CodigoVerificacao = TextoBarueri(no, "CodigoVerificacao");
+  n.Numero = ObterTextoFilho(no, "NumeroNfe");
+  n.SeriePrestacao = ObterTextoFilho(no, "SerieNfe");
+  n.CodigoVerificacao = ObterTextoFilho(no, "CodigoVerificacao");
   n.DataEmissao = DataOuDataHoraFilho(no, "DataEmissao");
 
   if (const TZUReXmlNode* p = ObterFilho(no, "PrestadorServico")) {
-    n.Prestador.RazaoSocial = TextoBarueri(p, "RazaoSocial");
+    n.Prestador.RazaoSocial = ObterTextoFilho(p, "RazaoSocial");
     if (const TZUReXmlNode* id = ObterFilho(p, "IdentificacaoPrestador")) {
-      n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = TextoBarueri(id, "InscricaoMunicipal");
+      n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
       if (const TZUReXmlNode* doc = ObterFilho(id, "CpfCnpj"))
-        n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoBarueri(doc, "Cnpj");
+        n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(doc, "Cnpj");
     }
     if (const TZUReXmlNode* e = ObterFilho(p, "Endereco")) {
       TEndereco& d = n.Prestador.Endereco;
-      d.Endereco = TextoBarueri(e, "Endereco");
-      d.Numero = TextoBarueri(e, "NumeroEndereco");
-      d.Bairro = TextoBarueri(e, "Bairro");
-      d.CEP = TextoBarueri(e, "Cep");
-      d.UF = TextoBarueri(e, "Uf");
-      d.xMunicipio = TextoBarueri(e, "Cidade");
+      d.Endereco = ObterTextoFilho(e, "Endereco");
+      d.Numero = ObterTextoFilho(e, "NumeroEndereco");
+      d.Bairro = ObterTextoFilho(e, "Bairro");
+      d.CEP = ObterTextoFilho(e, "Cep");
+      d.UF = ObterTextoFilho(e, "Uf");
+      d.xMunicipio = ObterTextoFilho(e, "Cidade");
     }
   }
 
@@ -265,21 +263,21 @@ void TNFSeR_ISSBarueri::LerXmlNfse(const TZUReXmlNode* no) {
       n.DataEmissaoRps = DataOuDataHoraFilho(rps, "DataEmissao");
       n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
       if (const TZUReXmlNode* id = ObterFilho(rps, "IdentificacaoRps")) {
-        n.IdentificacaoRps.Numero = Trim(TextoBarueri(id, "Numero"));
-        n.IdentificacaoRps.Serie = Trim(TextoBarueri(id, "Serie"));
+        n.IdentificacaoRps.Numero = Trim(ObterTextoFilho(id, "Numero"));
+        n.IdentificacaoRps.Serie = Trim(ObterTextoFilho(id, "Serie"));
       }
     }
     const TZUReXmlNode* serv = ObterFilho(dec, "ServicoPrestado");
     if (!serv) serv = ObterFilho(dec, "Servico");
     if (serv) {
       TDadosServico& s = n.Servico;
-      s.CodigoTributacaoMunicipio = TextoBarueri(serv, "CodigoServico");
-      s.Descricao = ComQuebras(TextoBarueri(serv, "DescricaoServico"));
-      s.Discriminacao = ComQuebras(TextoBarueri(serv, "Discriminacao"));
-      n.InformacoesComplementares = TextoBarueri(serv, "ObservacaoLocalTributado");
+      s.CodigoTributacaoMunicipio = ObterTextoFilho(serv, "CodigoServico");
+      s.Descricao = ComQuebras(ObterTextoFilho(serv, "DescricaoServico"));
+      s.Discriminacao = ComQuebras(ObterTextoFilho(serv, "Discriminacao"));
+      n.InformacoesComplementares = ObterTextoFilho(serv, "ObservacaoLocalTributado");
       bool ok = false;
       if (ObterFilho(serv, "IssRetido"))
-        s.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, TextoBarueri(serv, "IssRetido"));
+        s.Valores.IssRetido = Provider().StrToSituacaoTributaria(ok, ObterTextoFilho(serv, "IssRetido"));
       const TZUReXmlNode* val = ObterFilho(serv, "ValoresServicoPrestado");
       if (!val) val = serv;
       TValores& v = s.Valores;
@@ -293,37 +291,37 @@ void TNFSeR_ISSBarueri::LerXmlNfse(const TZUReXmlNode* no) {
       v.ValorTotalTributos = DecimalFilho(val, "ValTotTributos");
       v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
       if (const TZUReXmlNode* f = ObterFilho(serv, "Fatura")) {
-        n.FormaPagamento = StrToIntDef(TextoBarueri(f, "FormaPagamentoFatura"), 0);
+        n.FormaPagamento = StrToIntDef(ObterTextoFilho(f, "FormaPagamentoFatura"), 0);
         TParcelasCollectionItem& p = *n.CondicaoPagamento.Parcelas.New();
-        p.Parcela = TextoBarueri(f, "NumeroFatura");
+        p.Parcela = ObterTextoFilho(f, "NumeroFatura");
         p.Valor = DecimalFilho(f, "ValorFatura");
       }
     }
     if (const TZUReXmlNode* t = ObterFilho(dec, "TomadorServico")) {
       TDadosTomador& d = n.Tomador;
-      d.RazaoSocial = TextoBarueri(t, "RazaoSocial");
+      d.RazaoSocial = ObterTextoFilho(t, "RazaoSocial");
       if (const TZUReXmlNode* id = ObterFilho(t, "IdentificacaoTomador")) {
-        d.IdentificacaoTomador.InscricaoMunicipal = TextoBarueri(id, "InscricaoMunicipal");
+        d.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(id, "InscricaoMunicipal");
         if (const TZUReXmlNode* doc = ObterFilho(id, "CpfCnpj")) {
-          d.IdentificacaoTomador.CpfCnpj = TextoBarueri(doc, "Cnpj");
-          if (d.IdentificacaoTomador.CpfCnpj.empty()) d.IdentificacaoTomador.CpfCnpj = TextoBarueri(doc, "Cpf");
+          d.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(doc, "Cnpj");
+          if (d.IdentificacaoTomador.CpfCnpj.empty()) d.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(doc, "Cpf");
         }
       }
-      if (const TZUReXmlNode* c = ObterFilho(t, "Contato")) d.Contato.Email = TextoBarueri(c, "Email");
+      if (const TZUReXmlNode* c = ObterFilho(t, "Contato")) d.Contato.Email = ObterTextoFilho(c, "Email");
       if (const TZUReXmlNode* e = ObterFilho(t, "Endereco")) {
-        d.Endereco.Endereco = TextoBarueri(e, "Endereco");
-        d.Endereco.Numero = TextoBarueri(e, "NumeroEndereco");
-        d.Endereco.Complemento = TextoBarueri(e, "ComplementoEndereco");
-        d.Endereco.Bairro = TextoBarueri(e, "Bairro");
-        d.Endereco.CEP = TextoBarueri(e, "Cep");
-        d.Endereco.UF = TextoBarueri(e, "Uf");
-        d.Endereco.xMunicipio = TextoBarueri(e, "Cidade");
+        d.Endereco.Endereco = ObterTextoFilho(e, "Endereco");
+        d.Endereco.Numero = ObterTextoFilho(e, "NumeroEndereco");
+        d.Endereco.Complemento = ObterTextoFilho(e, "ComplementoEndereco");
+        d.Endereco.Bairro = ObterTextoFilho(e, "Bairro");
+        d.Endereco.CEP = ObterTextoFilho(e, "Cep");
+        d.Endereco.UF = ObterTextoFilho(e, "Uf");
+        d.Endereco.xMunicipio = ObterTextoFilho(e, "Cidade");
       }
     }
     if (ObterFilho(dec, "RegimeEspecialTributacao")) {
       bool ok = false;
       n.RegimeEspecialTributacao =
-          Provider().StrToRegimeEspecialTributacao(ok, TextoBarueri(dec, "RegimeEspecialTributacao"));
+          Provider().StrToRegimeEspecialTributacao(ok, ObterTextoFilho(dec, "RegimeEspecialTributacao"));
     }
   }
 
@@ -338,10 +336,10 @@ void TNFSeR_ISSBarueri::LerXmlNfse(const TZUReXmlNode* no) {
 
   if (const TZUReXmlNode* c = ObterFilho(no, "CancelamentoNFe")) {
     n.NfseCancelamento.Sucesso = false;
-    if (!TextoBarueri(c, "DataCancelamento").empty()) {
+    if (!ObterTextoFilho(c, "DataCancelamento").empty()) {
       n.NfseCancelamento.Sucesso = true;
       n.NfseCancelamento.DataHora = DataOuDataHoraFilho(c, "DataCancelamento");
-      n.MotivoCancelamento = TextoBarueri(c, "MotivoCancelamento");
+      n.MotivoCancelamento = ObterTextoFilho(c, "MotivoCancelamento");
       n.SituacaoNfse = TStatusNFSe::snCancelado;
     }
   }

@@ -13,8 +13,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string Texto(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // The deduction types by their schema's names, and by the hyphenated spelling that older
 // answers of the system carry.
 TTipoDeducao TipoDeducao(const std::string& s) {
@@ -38,7 +36,7 @@ const TZUReXmlNode* Grupo(const TZUReXmlNode* raiz, const char* lista, const cha
 
 }  // namespace
 
-TNFSeR_ISSDSF::TNFSeR_ISSDSF(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_ISSDSF::TNFSeR_ISSDSF(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_ISSDSF::~TNFSeR_ISSDSF() = default;
 
 bool TNFSeR_ISSDSF::VerificarXmlNFSe(const std::string& AXml) const {
@@ -54,79 +52,69 @@ std::string TNFSeR_ISSDSF::CodigoIBGE(const std::string& CodigoTOM) {
   return c == "-1" ? std::string() : c;
 }
 
-bool TNFSeR_ISSDSF::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
-}
-
 void TNFSeR_ISSDSF::LerTomador(const TZUReXmlNode* no) {
   TDadosTomador& t = NFSe->Tomador;
-  t.IdentificacaoTomador.InscricaoMunicipal = Texto(no, "InscricaoMunicipalTomador");
-  t.IdentificacaoTomador.CpfCnpj = Texto(no, "CPFCNPJTomador");
-  t.RazaoSocial = Texto(no, "RazaoSocialTomador");
-  t.Endereco.TipoLogradouro = Texto(no, "TipoLogradouroTomador");
-  t.Endereco.Endereco = Texto(no, "LogradouroTomador");
-  t.Endereco.Numero = Texto(no, "NumeroEnderecoTomador");
-  t.Endereco.Complemento = Texto(no, "ComplementoEnderecoTomador");
-  t.Endereco.TipoBairro = Texto(no, "TipoBairroTomador");
-  const std::string bairro = Texto(no, "BairroTomador");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(no, "InscricaoMunicipalTomador");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "CPFCNPJTomador");
+  t.RazaoSocial = ObterTextoFilho(no, "RazaoSocialTomador");
+  t.Endereco.TipoLogradouro = ObterTextoFilho(no, "TipoLogradouroTomador");
+  t.Endereco.Endereco = ObterTextoFilho(no, "LogradouroTomador");
+  t.Endereco.Numero = ObterTextoFilho(no, "NumeroEnderecoTomador");
+  t.Endereco.Complemento = ObterTextoFilho(no, "ComplementoEnderecoTomador");
+  t.Endereco.TipoBairro = ObterTextoFilho(no, "TipoBairroTomador");
+  const std::string bairro = ObterTextoFilho(no, "BairroTomador");
   if (!bairro.empty()) t.Endereco.Bairro = bairro;
-  t.Endereco.CEP = Texto(no, "CEPTomador");
-  const std::string cidade = Texto(no, "CidadeTomador");
+  t.Endereco.CEP = ObterTextoFilho(no, "CEPTomador");
+  const std::string cidade = ObterTextoFilho(no, "CidadeTomador");
   if (!cidade.empty()) {
     t.Endereco.CodigoMunicipio = CodigoIBGE(cidade);
     std::string uf;
     t.Endereco.xMunicipio = ObterNomeMunicipioUF(StrToIntDef(t.Endereco.CodigoMunicipio, 0), uf);
     if (t.Endereco.UF.empty()) t.Endereco.UF = uf;
   }
-  t.Contato.Telefone = Texto(no, "DDDTomador") + Texto(no, "TelefoneTomador");
-  t.Contato.Email = Texto(no, "EmailTomador");
+  t.Contato.Telefone = ObterTextoFilho(no, "DDDTomador") + ObterTextoFilho(no, "TelefoneTomador");
+  t.Contato.Email = ObterTextoFilho(no, "EmailTomador");
 }
 
-void TNFSeR_ISSDSF::LerXmlNfse(const TZUReXmlNode* no) {
+bool TNFSeR_ISSDSF::LerXmlNfse(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
-  n.Numero = Texto(no, "NumeroNota");
-  if (n.Numero.empty()) n.Numero = Texto(no, "NumeroNFe");
-  n.NumeroLote = Texto(no, "NumeroLote");
-  n.CodigoVerificacao = Texto(no, "CodigoVerificacao");
+  n.Numero = ObterTextoFilho(no, "NumeroNota");
+  if (n.Numero.empty()) n.Numero = ObterTextoFilho(no, "NumeroNFe");
+  n.NumeroLote = ObterTextoFilho(no, "NumeroLote");
+  n.CodigoVerificacao = ObterTextoFilho(no, "CodigoVerificacao");
   // Some answers spell it so.
-  if (n.CodigoVerificacao.empty()) n.CodigoVerificacao = Texto(no, "CodigoVerificao");
+  if (n.CodigoVerificacao.empty()) n.CodigoVerificacao = ObterTextoFilho(no, "CodigoVerificao");
 
   n.DataEmissaoRps = DateOf(DataOuDataHoraFilho(no, "DataEmissaoRPS"));
   n.DataEmissao = DataOuDataHoraFilho(no, "DataProcessamento");
   if (n.DataEmissao == 0) n.DataEmissao = n.DataEmissaoRps;
   n.Competencia = n.DataEmissaoRps;
 
-  const std::string situacao = Texto(no, "SituacaoRPS");
+  const std::string situacao = ObterTextoFilho(no, "SituacaoRPS");
   if (!situacao.empty()) n.StatusRps = SameText(situacao, "C") ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
 
-  if (!Texto(no, "RazaoSocialPrestador").empty()) {
-    n.Prestador.RazaoSocial = Texto(no, "RazaoSocialPrestador");
-    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "InscricaoMunicipalPrestador");
-    n.Prestador.Contato.Telefone = Texto(no, "DDDPrestador") + Texto(no, "TelefonePrestador");
+  if (!ObterTextoFilho(no, "RazaoSocialPrestador").empty()) {
+    n.Prestador.RazaoSocial = ObterTextoFilho(no, "RazaoSocialPrestador");
+    n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(no, "InscricaoMunicipalPrestador");
+    n.Prestador.Contato.Telefone = ObterTextoFilho(no, "DDDPrestador") + ObterTextoFilho(no, "TelefonePrestador");
   }
 
-  n.IdentificacaoRps.Numero = Texto(no, "NumeroRPS");
-  n.IdentificacaoRps.Serie = Texto(no, "SerieRPS");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "NumeroRPS");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(no, "SerieRPS");
   n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
   if (n.InfID.ID.empty()) n.InfID.ID = OnlyNumbers(n.IdentificacaoRps.Numero);
-  const std::string seriePrestacao = Texto(no, "SeriePrestacao");
+  const std::string seriePrestacao = ObterTextoFilho(no, "SeriePrestacao");
   if (!seriePrestacao.empty()) n.SeriePrestacao = seriePrestacao;
 
-  if (!Texto(no, "RazaoSocialTomador").empty()) LerTomador(no);
-  n.TipoRecolhimento = UpperCase(Texto(no, "TipoRecolhimento"));
+  if (!ObterTextoFilho(no, "RazaoSocialTomador").empty()) LerTomador(no);
+  n.TipoRecolhimento = UpperCase(ObterTextoFilho(no, "TipoRecolhimento"));
 
   TValores& v = n.Servico.Valores;
-  const std::string atividade = Texto(no, "CodigoAtividade");
+  const std::string atividade = ObterTextoFilho(no, "CodigoAtividade");
   if (!atividade.empty()) {
     n.Servico.CodigoCnae = atividade;
     n.Servico.CodigoTributacaoMunicipio = atividade;
-    const std::string municipio = Texto(no, "MunicipioPrestacao");
+    const std::string municipio = ObterTextoFilho(no, "MunicipioPrestacao");
     if (!municipio.empty()) n.Servico.CodigoMunicipio = CodigoIBGE(municipio);
     v.Aliquota = DecimalFilho(no, "AliquotaAtividade", kCasasAliquota);
     LerRetencoesFederais(no, v);
@@ -135,10 +123,10 @@ void TNFSeR_ISSDSF::LerXmlNfse(const TZUReXmlNode* no) {
     v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
 
     bool ok = false;
-    const std::string operacao = Texto(no, "Operacao");
+    const std::string operacao = ObterTextoFilho(no, "Operacao");
     n.Servico.Operacao = StrToOperacao(ok, operacao);
     n.DeducaoMateriais = SameText(operacao, "B") ? TnfseSimNao::snSim : TnfseSimNao::snNao;
-    const std::string tributacao = Texto(no, "Tributacao");
+    const std::string tributacao = ObterTextoFilho(no, "Tributacao");
     n.Servico.Tributacao = Provider().StrToTributacao(ok, tributacao);
     if (SameText(tributacao, "K")) n.NaturezaOperacao = TnfseNaturezaOperacao::no5;
     n.OptanteSimplesNacional = SameText(tributacao, "H") ? TnfseSimNao::snSim : TnfseSimNao::snNao;
@@ -149,13 +137,13 @@ void TNFSeR_ISSDSF::LerXmlNfse(const TZUReXmlNode* no) {
   const double valorIss = DecimalFilho(no, "ValorISS");
   if (valorIss > 0) v.ValorIss = valorIss;
 
-  const std::string descricao = Texto(no, "DescricaoRPS");
+  const std::string descricao = ObterTextoFilho(no, "DescricaoRPS");
   if (!descricao.empty()) n.OutrasInformacoes = ComQuebras(descricao);
-  const std::string motivo = Texto(no, "MotCancelamento");
+  const std::string motivo = ObterTextoFilho(no, "MotCancelamento");
   if (!motivo.empty()) n.MotivoCancelamento = motivo;
-  const std::string intermediario = Texto(no, "CPFCNPJIntermediario");
+  const std::string intermediario = ObterTextoFilho(no, "CPFCNPJIntermediario");
   if (!intermediario.empty()) n.Intermediario.Identificacao.CpfCnpj = intermediario;
-  n.Link = StringReplace(Texto(no, "URLNotaFiscal"), "&amp;", "&");
+  n.Link = StringReplace(ObterTextoFilho(no, "URLNotaFiscal"), "&amp;", "&");
 
   LerDeducoes(no);
   LerItens(no);
@@ -179,46 +167,49 @@ void TNFSeR_ISSDSF::LerXmlNfse(const TZUReXmlNode* no) {
                                           v.DescontoIncondicionado + v.ValorIssRetido);
   v.BaseCalculo = v.ValorServicos - (v.ValorDeducoes + v.DescontoIncondicionado);
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
+  return true;
 }
 
-void TNFSeR_ISSDSF::LerXmlRps(const TZUReXmlNode* no) {
+bool TNFSeR_ISSDSF::LerXmlRps(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
-  n.Prestador.RazaoSocial = Texto(no, "RazaoSocialPrestador");
-  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = Texto(no, "InscricaoMunicipalPrestador");
-  n.Prestador.Contato.Telefone = Texto(no, "DDDPrestador") + Texto(no, "TelefonePrestador");
-  n.IdentificacaoRps.Serie = Texto(no, "SerieRPS");
-  n.IdentificacaoRps.Numero = Texto(no, "NumeroRPS");
+  n.Prestador.RazaoSocial = ObterTextoFilho(no, "RazaoSocialPrestador");
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(no, "InscricaoMunicipalPrestador");
+  n.Prestador.Contato.Telefone = ObterTextoFilho(no, "DDDPrestador") + ObterTextoFilho(no, "TelefonePrestador");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(no, "SerieRPS");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "NumeroRPS");
   n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
   n.DataEmissaoRps = DataOuDataHoraFilho(no, "DataEmissaoRPS");
   // Only "C" cancels: an RPS that states no situation is a normal one.
-  n.StatusRps = SameText(Texto(no, "SituacaoRPS"), "C") ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
-  n.RpsSubstituido.Serie = Texto(no, "SerieRPSSubstituido");
-  n.RpsSubstituido.Numero = Texto(no, "NumeroRPSSubstituido");
-  n.NfseSubstituida = Texto(no, "NumeroNFSeSubstituida");
-  n.SeriePrestacao = Texto(no, "SeriePrestacao");
+  n.StatusRps = SameText(ObterTextoFilho(no, "SituacaoRPS"), "C") ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
+  n.RpsSubstituido.Serie = ObterTextoFilho(no, "SerieRPSSubstituido");
+  n.RpsSubstituido.Numero = ObterTextoFilho(no, "NumeroRPSSubstituido");
+  n.NfseSubstituida = ObterTextoFilho(no, "NumeroNFSeSubstituida");
+  n.SeriePrestacao = ObterTextoFilho(no, "SeriePrestacao");
   LerTomador(no);
-  n.Tomador.IdentificacaoTomador.DocEstrangeiro = Texto(no, "DocTomadorEstrangeiro");
-  if (n.Tomador.Endereco.xMunicipio.empty()) n.Tomador.Endereco.xMunicipio = Texto(no, "CidadeTomadorDescricao");
-  n.TipoRecolhimento = UpperCase(Texto(no, "TipoRecolhimento"));
-  n.ConstrucaoCivil.Endereco.CodigoMunicipio = Texto(no, "InscricaoMunicipalObra");
-  n.ConstrucaoCivil.CodigoObra = Texto(no, "ServicoObra");
-  n.Servico.CodigoCnae = Texto(no, "CodigoAtividade");
-  const std::string municipio = Texto(no, "MunicipioPrestacao");
+  n.Tomador.IdentificacaoTomador.DocEstrangeiro = ObterTextoFilho(no, "DocTomadorEstrangeiro");
+  if (n.Tomador.Endereco.xMunicipio.empty())
+    n.Tomador.Endereco.xMunicipio = ObterTextoFilho(no, "CidadeTomadorDescricao");
+  n.TipoRecolhimento = UpperCase(ObterTextoFilho(no, "TipoRecolhimento"));
+  n.ConstrucaoCivil.Endereco.CodigoMunicipio = ObterTextoFilho(no, "InscricaoMunicipalObra");
+  n.ConstrucaoCivil.CodigoObra = ObterTextoFilho(no, "ServicoObra");
+  n.Servico.CodigoCnae = ObterTextoFilho(no, "CodigoAtividade");
+  const std::string municipio = ObterTextoFilho(no, "MunicipioPrestacao");
   if (!municipio.empty()) n.Servico.CodigoMunicipio = CodigoIBGE(municipio);
   bool ok = false;
-  n.Servico.Operacao = StrToOperacao(ok, Texto(no, "Operacao"));
-  n.Servico.Tributacao = Provider().StrToTributacao(ok, Texto(no, "Tributacao"));
+  n.Servico.Operacao = StrToOperacao(ok, ObterTextoFilho(no, "Operacao"));
+  n.Servico.Tributacao = Provider().StrToTributacao(ok, ObterTextoFilho(no, "Tributacao"));
 
   TValores& v = n.Servico.Valores;
   v.Aliquota = DecimalFilho(no, "AliquotaAtividade", kCasasAliquota);
   // Only "R" is withheld: an RPS that states no collection type is the provider's to pay.
   v.IssRetido = n.TipoRecolhimento == "R" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
   LerRetencoesFederais(no, v);
-  n.OutrasInformacoes = ComQuebras(Texto(no, "DescricaoRPS"));
-  n.MotivoCancelamento = Texto(no, "MotCancelamento");
-  n.Intermediario.Identificacao.CpfCnpj = Texto(no, "CPFCNPJIntermediario");
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(no, "DescricaoRPS"));
+  n.MotivoCancelamento = ObterTextoFilho(no, "MotCancelamento");
+  n.Intermediario.Identificacao.CpfCnpj = ObterTextoFilho(no, "CPFCNPJIntermediario");
   LerDeducoes(no);
   LerItens(no);
+  return true;
 }
 
 void TNFSeR_ISSDSF::LerRetencoesFederais(const TZUReXmlNode* no, TValores& v) const {
@@ -244,10 +235,10 @@ void TNFSeR_ISSDSF::LerDeducoes(const TZUReXmlNode* raiz) {
     if (d->LocalName() != "Deducao") continue;
     TDeducaoCollectionItem& item = *s.Deducao.New();
     bool ok = false;
-    item.DeducaoPor = Provider().StrToDeducaoPor(ok, Texto(d, "DeducaoPor"));
-    item.TipoDeducao = TipoDeducao(Texto(d, "TipoDeducao"));
-    item.CpfCnpjReferencia = Texto(d, "CPFCNPJReferencia");
-    item.NumeroNFReferencia = Texto(d, "NumeroNFReferencia");
+    item.DeducaoPor = Provider().StrToDeducaoPor(ok, ObterTextoFilho(d, "DeducaoPor"));
+    item.TipoDeducao = TipoDeducao(ObterTextoFilho(d, "TipoDeducao"));
+    item.CpfCnpjReferencia = ObterTextoFilho(d, "CPFCNPJReferencia");
+    item.NumeroNFReferencia = ObterTextoFilho(d, "NumeroNFReferencia");
     item.ValorTotalReferencia = DecimalFilho(d, "ValorTotalReferencia");
     item.PercentualDeduzir = DecimalFilho(d, "PercentualDeduzir");
     item.ValorDeduzir = DecimalFilho(d, "ValorDeduzir");
@@ -264,11 +255,11 @@ void TNFSeR_ISSDSF::LerItens(const TZUReXmlNode* raiz) {
   for (const TZUReXmlNode* i : g->Childrens()) {
     if (i->LocalName() != "Item") continue;
     TItemServicoCollectionItem& item = *s.ItemServico.New();
-    item.Descricao = ComQuebras(Texto(i, "DiscriminacaoServico"));
+    item.Descricao = ComQuebras(ObterTextoFilho(i, "DiscriminacaoServico"));
     item.Quantidade = DecimalFilho(i, "Quantidade", kCasasAliquota);
     item.ValorUnitario = DecimalFilho(i, "ValorUnitario", kCasasAliquota);
     item.ValorTotal = DecimalFilho(i, "ValorTotal");
-    item.Tributavel = SameText(Texto(i, "Tributavel"), "N") ? TnfseSimNao::snNao : TnfseSimNao::snSim;
+    item.Tributavel = SameText(ObterTextoFilho(i, "Tributavel"), "N") ? TnfseSimNao::snNao : TnfseSimNao::snSim;
     s.Valores.ValorServicos += item.ValorTotal;
   }
 }

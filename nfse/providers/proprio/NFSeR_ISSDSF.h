@@ -8,22 +8,18 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_ISSDSF : public TNFSeRClass {
+class TNFSeR_ISSDSF : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_ISSDSF(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_ISSDSF() override;
-
-  // Raises "Arquivo xml não carregado." for an empty text and "Arquivo xml vazio." without a
-  // root element.
-  bool LerXml() override;
 
 protected:
   // An NFS-e holds "NumeroNota" or "NumeroNFe"; anything else is an RPS.
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  void LerXmlNfse(const TZUReXmlNode* ANode);
-  void LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
   // The taker's registration, document, name and address, and the city from its TOM code.
   void LerTomador(const TZUReXmlNode* ANode);
   // The five federal values and their rates.

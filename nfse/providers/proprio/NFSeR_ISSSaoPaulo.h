@@ -8,20 +8,18 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_ISSSaoPaulo : public TNFSeRClass {
+class TNFSeR_ISSSaoPaulo : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_ISSSaoPaulo(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_ISSSaoPaulo() override;
-
-  bool LerXml() override;
 
 protected:
   // An NFS-e is a document whose root is "NFe"; an RPS's root is "RPS".
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  void LerXmlNfse(const TZUReXmlNode* ANode);
-  void LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
   void LerChaveNFe(const TZUReXmlNode* ANode);
   void LerChaveRPS(const TZUReXmlNode* ANode);
   void LerEndereco(const TZUReXmlNode* ANode, TEndereco& Endereco);

@@ -8,34 +8,21 @@
 
 namespace tarvo::nfse {
 
-namespace {
-
-std::string TextoRLZ(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
-}  // namespace
-
 TNFSeR_RLZ::~TNFSeR_RLZ() = default;
 
 bool TNFSeR_RLZ::VerificarXmlNFSe(const std::string&) const { return true; }
 
-bool TNFSeR_RLZ::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool r = LerXmlNfse(raiz);
-  FDocument.reset();
-  return r;
-}
-
 bool TNFSeR_RLZ::LerXmlNfse(const TZUReXmlNode* ANode) {
   TNFSe& n = *NFSe;
-  n.Numero = TextoRLZ(ANode, "numero");
+  n.Numero = ObterTextoFilho(ANode, "numero");
   n.DataEmissao = ObterDataHoraFilho(ANode, "data", TZUReTipoCampo::tcDat);
-  n.SeriePrestacao = TextoRLZ(ANode, "serie");
+  n.SeriePrestacao = ObterTextoFilho(ANode, "serie");
   bool ok = false;
-  n.OptanteSimplesNacional = Provider().StrToSimNao(ok, TextoRLZ(ANode, "optantesimples"));
-  n.CodigoVerificacao = TextoRLZ(ANode, "codigoverificacao");
+  n.OptanteSimplesNacional = Provider().StrToSimNao(ok, ObterTextoFilho(ANode, "optantesimples"));
+  n.CodigoVerificacao = ObterTextoFilho(ANode, "codigoverificacao");
   // Only an issued note says so; any other situation leaves the note's as it is.
-  if (TextoRLZ(ANode, "situacao") == "Emitida") n.SituacaoNfse = TStatusNFSe::snNormal;
-  n.Link = StringReplace(TextoRLZ(ANode, "url"), "&amp;", "&");
+  if (ObterTextoFilho(ANode, "situacao") == "Emitida") n.SituacaoNfse = TStatusNFSe::snNormal;
+  n.Link = StringReplace(ObterTextoFilho(ANode, "url"), "&amp;", "&");
   LerServicos(ANode);
   LerPrestador(ANode);
   LerTomador(ANode);
@@ -49,11 +36,11 @@ void TNFSeR_RLZ::LerServicos(const TZUReXmlNode* ANode) {
     if (s->LocalName() != "servico") continue;
     TItemServicoCollectionItem& it = *NFSe->Servico.ItemServico.New();
     it.Quantidade = DecimalFilho(s, "quantidade", 6);
-    const std::string atividade = TextoRLZ(s, "atividade");
+    const std::string atividade = ObterTextoFilho(s, "atividade");
     it.Descricao = FpQuebradeLinha.empty() ? atividade : StringReplace(atividade, FpQuebradeLinha, "\r\n");
     it.ValorUnitario = DecimalFilho(s, "valor");
     it.DescontoIncondicionado = DecimalFilho(s, "deducao");
-    it.ItemListaServico = TextoRLZ(s, "codigoservico");
+    it.ItemListaServico = ObterTextoFilho(s, "codigoservico");
     it.xItemListaServico = ItemListaServicoDescricao(it.ItemListaServico);
     it.Aliquota = DecimalFilho(s, "aliquota");
     it.ValorINSS = DecimalFilho(s, "inss");
@@ -62,15 +49,15 @@ void TNFSeR_RLZ::LerServicos(const TZUReXmlNode* ANode) {
 }
 
 void TNFSeR_RLZ::LerEnderecoRLZ(const TZUReXmlNode* AParte, TEndereco& e) {
-  e.Endereco = TextoRLZ(AParte, "endereco");
-  e.Numero = TextoRLZ(AParte, "numero");
-  e.Complemento = TextoRLZ(AParte, "complemento");
-  e.Bairro = TextoRLZ(AParte, "bairro");
-  e.CEP = TextoRLZ(AParte, "cep");
+  e.Endereco = ObterTextoFilho(AParte, "endereco");
+  e.Numero = ObterTextoFilho(AParte, "numero");
+  e.Complemento = ObterTextoFilho(AParte, "complemento");
+  e.Bairro = ObterTextoFilho(AParte, "bairro");
+  e.CEP = ObterTextoFilho(AParte, "cep");
   // The answers name the city by its IBGE code, the RPS by its name: a name is kept as the
   // city's name, so a note written here reads back with its city.
-  const std::string cidade = TextoRLZ(AParte, "cidade");
-  e.UF = TextoRLZ(AParte, "uf");
+  const std::string cidade = ObterTextoFilho(AParte, "cidade");
+  e.UF = ObterTextoFilho(AParte, "uf");
   if (cidade.empty() || OnlyNumbers(cidade) != cidade || cidade.size() > 9) {
     e.xMunicipio = cidade;
     return;
@@ -86,9 +73,9 @@ void TNFSeR_RLZ::LerPrestador(const TZUReXmlNode* ANode) {
   if (!p) return;
   TDadosPrestador& d = NFSe->Prestador;
   LerEnderecoRLZ(p, d.Endereco);
-  d.RazaoSocial = TextoRLZ(p, "nome");
-  d.IdentificacaoPrestador.InscricaoMunicipal = TextoRLZ(p, "inscricao");
-  d.IdentificacaoPrestador.CpfCnpj = TextoRLZ(p, "cpfcnpj");
+  d.RazaoSocial = ObterTextoFilho(p, "nome");
+  d.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(p, "inscricao");
+  d.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(p, "cpfcnpj");
 }
 
 void TNFSeR_RLZ::LerTomador(const TZUReXmlNode* ANode) {
@@ -96,9 +83,9 @@ void TNFSeR_RLZ::LerTomador(const TZUReXmlNode* ANode) {
   if (!t) return;
   TDadosTomador& d = NFSe->Tomador;
   LerEnderecoRLZ(t, d.Endereco);
-  d.RazaoSocial = TextoRLZ(t, "nome");
-  d.IdentificacaoTomador.InscricaoMunicipal = TextoRLZ(t, "inscricao");
-  d.IdentificacaoTomador.CpfCnpj = TextoRLZ(t, "cpfcnpj");
+  d.RazaoSocial = ObterTextoFilho(t, "nome");
+  d.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(t, "inscricao");
+  d.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "cpfcnpj");
 }
 
 }  // namespace tarvo::nfse

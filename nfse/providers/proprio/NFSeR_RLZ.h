@@ -14,13 +14,14 @@ namespace tarvo::nfse {
 
 struct TEndereco;
 
-class TNFSeR_RLZ : public TNFSeRClass {
+class TNFSeR_RLZ : public TNFSeRPorTipo {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRPorTipo::TNFSeRPorTipo;
   ~TNFSeR_RLZ() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  // The layout has one document: whatever the text is, it is read as the note.
+  bool LerXmlRps(const TZUReXmlNode* ANode) override { return LerXmlNfse(ANode); }
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;

@@ -132,24 +132,16 @@ void TZUReNFSeProviderSmart4::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderAssessorPublico::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_AssessorPublico>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_AssessorPublico>(ANFSe);
 }
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderAssessorPublico::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_AssessorPublico>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_AssessorPublico>(ANFSe);
 }
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSmart4::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Smart4>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Smart4>(ANFSe);
 }
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSmart4::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Smart4>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Smart4>(ANFSe);
 }
 
 std::string TZUReNFSeProviderAssessorPublico::PrepararRpsParaLote(const std::string& xml) {

@@ -19,8 +19,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoGiapProvedor(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // A text that is no XML (an error page's words, a bare message) as one refused notaFiscal of
 // an answer, its words the message.
 std::string TextoComoNotaRecusadaGiap(const std::string& ARetorno) {
@@ -42,13 +40,13 @@ TOperacaoWSNFSe OperacaoGiap(TMetodo metodo) {
 // A "code" or "message" of a message element: its attribute, else its child.
 std::string CampoMensagemGiap(const TZUReXmlNode* m, const std::string& nome) {
   if (const TZUReXmlAttribute* a = m->Attributes()[nome]) return ObterConteudoAtributo(a);
-  return TextoGiapProvedor(m, nome);
+  return ObterTextoFilho(m, nome);
 }
 
 }  // namespace
 
 bool NotaAceitaGiap(const TZUReXmlNode* ANotaFiscal) {
-  return Trim(TextoGiapProvedor(ANotaFiscal, "statusEmissao")) == "200";
+  return Trim(ObterTextoFilho(ANotaFiscal, "statusEmissao")) == "200";
 }
 
 std::string PedidoConsultaGiap(const std::string& AInscMun, const std::string& ACodigoVerificacao) {
@@ -74,8 +72,8 @@ std::string PedidoCancelamentoGiap(TNFSeCancelaNFSeResponse& R) {
 
 void LerConsultaGiap(const TZUReXmlNode* raiz, TNFSeConsultaNFSeporRpsResponse& R, const std::string& ATagCodigo,
                      bool ALerData) {
-  R.CodigoVerificacao = TextoGiapProvedor(raiz, ATagCodigo);
-  const std::string existe = TextoGiapProvedor(raiz, "notaExiste");
+  R.CodigoVerificacao = ObterTextoFilho(raiz, ATagCodigo);
+  const std::string existe = ObterTextoFilho(raiz, "notaExiste");
   if (existe == "Sim") {
     R.DescSituacao = "Nota Autorizada";
   } else if (existe == "Cancelada") {
@@ -85,8 +83,8 @@ void LerConsultaGiap(const TZUReXmlNode* raiz, TNFSeConsultaNFSeporRpsResponse& 
   } else {
     R.DescSituacao = "Nota não Encontrada";
   }
-  R.NumeroNota = TextoGiapProvedor(raiz, "numeroNota");
-  R.Link = TextoGiapProvedor(raiz, "wsLink");
+  R.NumeroNota = ObterTextoFilho(raiz, "numeroNota");
+  R.Link = ObterTextoFilho(raiz, "wsLink");
   // The system writes its dates day first, as Brazil does; never by the machine's locale.
   if (ALerData && ObterFilho(raiz, "dataEmissao"))
     R.Data = ObterDataHoraFilho(raiz, "dataEmissao", TZUReTipoCampo::tcDatVcto);
@@ -97,7 +95,7 @@ void LerCancelamentoGiap(const TZUReXmlNode* raiz, TNFSeCancelaNFSeResponse& R,
   const TZUReXmlNodeArray notas = raiz->Childrens().FindAllAnyNs("notaFiscal");
   if (notas.empty()) ALerMensagens(raiz);
   for (const TZUReXmlNode* nf : notas) ALerMensagens(nf);
-  R.NumeroLote = TextoGiapProvedor(raiz, "NumeroLote");
+  R.NumeroLote = ObterTextoFilho(raiz, "NumeroLote");
   if (notas.empty() && R.Erros.Count() == 0) AdicionarMensagem(R.Erros, X203);
   R.Sucesso = R.Erros.Count() == 0;
 }
@@ -122,11 +120,11 @@ void LerNotasEmitidasGiap(const TZUReXmlNode* raiz, TNFSeEmiteResponse& R, TNota
       if (R.Erros.Count() == antes) AdicionarMensagem(R.Erros, X203);
       continue;
     }
-    R.NumeroNota = TextoGiapProvedor(nf, "numeroNota");
-    R.CodigoVerificacao = TextoGiapProvedor(nf, "codigoVerificacao");
-    R.Situacao = TextoGiapProvedor(nf, "statusEmissao");
-    R.Link = StringReplace(TextoGiapProvedor(nf, "link"), "&amp;", "&");
-    R.NumeroRps = TextoGiapProvedor(nf, "numeroRps");
+    R.NumeroNota = ObterTextoFilho(nf, "numeroNota");
+    R.CodigoVerificacao = ObterTextoFilho(nf, "codigoVerificacao");
+    R.Situacao = ObterTextoFilho(nf, "statusEmissao");
+    R.Link = StringReplace(ObterTextoFilho(nf, "link"), "&amp;", "&");
+    R.NumeroRps = ObterTextoFilho(nf, "numeroRps");
     TNFSeResumoCollectionItem& resumo = *R.Resumos.New();
     resumo.NumeroNota = R.NumeroNota;
     resumo.CodigoVerificacao = R.CodigoVerificacao;
@@ -207,27 +205,19 @@ void TZUReNFSeProviderGiap::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderGiap::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Giap>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Giap>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderGiap::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Giap>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Giap>(ANFSe);
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIntertec::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Intertec>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Intertec>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIntertec::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Intertec>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Intertec>(ANFSe);
 }
 
 // -- Codes ---------------------------------------------------------------------------------------

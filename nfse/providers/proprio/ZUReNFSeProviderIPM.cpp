@@ -167,13 +167,15 @@ void TZUReNFSeProviderIPM101::Configuracao() {
   SetServicoWS(&ServicoIPM101());
 }
 
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIPM::CriarGeradorXml(TNFSe&) { return TNFSeWClass::Criar<TNFSeW_IPM>(this); }
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM::CriarLeitorXml(TNFSe&) { return TNFSeRClass::Criar<TNFSeR_IPM>(this); }
-std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIPM101::CriarGeradorXml(TNFSe&) {
-  return TNFSeWClass::Criar<TNFSeW_IPM101>(this);
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIPM::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_IPM>(ANFSe);
 }
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM101::CriarLeitorXml(TNFSe&) {
-  return TNFSeRClass::Criar<TNFSeR_IPM101>(this);
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM::CriarLeitorXml(TNFSe& ANFSe) { return LeitorDe<TNFSeR_IPM>(ANFSe); }
+std::unique_ptr<TNFSeWClass> TZUReNFSeProviderIPM101::CriarGeradorXml(TNFSe& ANFSe) {
+  return EscritorDe<TNFSeW_IPM101>(ANFSe);
+}
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM101::CriarLeitorXml(TNFSe& ANFSe) {
+  return LeitorDe<TNFSeR_IPM101>(ANFSe);
 }
 
 std::string TZUReNFSeProviderIPM::AjustarEnderecoServico(TMetodo AMetodo, const std::string& AURL) const {

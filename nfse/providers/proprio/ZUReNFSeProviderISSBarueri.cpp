@@ -136,15 +136,11 @@ void TZUReNFSeProviderISSBarueri::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSBarueri::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_ISSBarueri>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_ISSBarueri>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSBarueri::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_ISSBarueri>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_ISSBarueri>(ANFSe);
 }
 
 std::string TZUReNFSeProviderISSBarueri::PrepararRpsParaLote(const std::string& xml) { return xml; }

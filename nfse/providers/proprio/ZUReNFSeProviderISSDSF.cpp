@@ -34,7 +34,6 @@ constexpr const char* kNameSpaceTipos = "http://localhost:8080/WsNFe2/tp";
 constexpr const char* kEnderecoSchemas = "http://localhost:8080/WsNFe2/xsd/";
 constexpr const char* kNameSpaceXsi = "http://www.w3.org/2001/XMLSchema-instance";
 
-
 std::string Elemento(const std::string& nome, const std::string& valor) { return TElementoXml(nome).Texto(valor); }
 
 // A text that is no XML (an error page's words, a bare message) as one error of the layout's
@@ -85,8 +84,6 @@ const TZUReXmlNode* ElementoDeResposta(const TZUReXmlNode* raiz, const std::stri
   if (raiz->LocalName() == nome) return raiz;
   return raiz->Childrens().FindAnyNs(nome);
 }
-
-std::string Conteudo(const TZUReXmlNode* no, const std::string& nome) { return ObterTextoFilho(no, nome); }
 
 }  // namespace
 
@@ -177,15 +174,11 @@ void TZUReNFSeProviderISSDSF::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSDSF::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_ISSDSF>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_ISSDSF>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSDSF::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_ISSDSF>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_ISSDSF>(ANFSe);
 }
 
 // -- The signed value --------------------------------------------------------------------------
@@ -380,8 +373,8 @@ void TZUReNFSeProviderISSDSF::LerMensagensRetorno(const TZUReXmlNode* ANode, TNF
     if (!pai) pai = ANode;
     for (const TZUReXmlNode* m : pai->Childrens()) {
       if (m->LocalName() != item) continue;
-      const std::string codigo = Conteudo(m, "Codigo");
-      std::string descricao = Conteudo(m, "Descricao");
+      const std::string codigo = ObterTextoFilho(m, "Codigo");
+      std::string descricao = ObterTextoFilho(m, "Descricao");
       if (erros && codigo.empty() && descricao.empty() && !ErroSemCodigoNemDescricao()) continue;
       if (descricao.empty()) descricao = Trim(m->Content());
       if (codigo.empty() && descricao.empty()) continue;
@@ -389,7 +382,7 @@ void TZUReNFSeProviderISSDSF::LerMensagensRetorno(const TZUReXmlNode* ANode, TNF
       e.Codigo = codigo;
       e.Descricao = descricao;
       if (const TZUReXmlNode* chave = m->Childrens().FindAnyNs("ChaveRPS"))
-        e.Correcao = "RPS " + Conteudo(chave, "NumeroRPS");
+        e.Correcao = "RPS " + ObterTextoFilho(chave, "NumeroRPS");
     }
   };
   ler(AListTag, AMessageTag, R.Erros, true);
@@ -401,7 +394,7 @@ namespace {
 // A Cabecalho that says Sucesso "false" and names no error is still a refusal.
 void ConferirSucesso(const TZUReXmlNode* cabecalho, TNFSeWebserviceResponse& R) {
   if (!cabecalho || R.Erros.Count() > 0) return;
-  if (SameText(Trim(Conteudo(cabecalho, "Sucesso")), "false")) {
+  if (SameText(Trim(ObterTextoFilho(cabecalho, "Sucesso")), "false")) {
     TNFSeEventoCollectionItem& e = *R.Erros.New();
     e.Descricao = "O sistema respondeu Sucesso \"false\" sem informar o erro.";
   }
@@ -438,11 +431,11 @@ void TZUReNFSeProviderISSDSF::CarregarNotasDaLista(const TZUReXmlNode* ALista, T
     alguma = true;
     const TZUReXmlNode* chaveRps = nota->Childrens().FindAnyNs("ChaveRPS");
     const TZUReXmlNode* chaveNfe = nota->Childrens().FindAnyNs("ChaveNFe");
-    std::string numeroRps = chaveRps ? Conteudo(chaveRps, "NumeroRPS") : std::string();
-    std::string numeroNfse = chaveNfe ? Conteudo(chaveNfe, "NumeroNFe") : std::string();
+    std::string numeroRps = chaveRps ? ObterTextoFilho(chaveRps, "NumeroRPS") : std::string();
+    std::string numeroNfse = chaveNfe ? ObterTextoFilho(chaveNfe, "NumeroNFe") : std::string();
     if (AComAlternativas) {
-      if (numeroRps.empty()) numeroRps = Conteudo(nota, "NumeroRPS");
-      if (numeroNfse.empty()) numeroNfse = Conteudo(nota, "NumeroNota");
+      if (numeroRps.empty()) numeroRps = ObterTextoFilho(nota, "NumeroRPS");
+      if (numeroNfse.empty()) numeroNfse = ObterTextoFilho(nota, "NumeroNota");
     }
     TNotaFiscal* alvo = numeroRps.empty() ? nullptr : notas.FindByRps(numeroRps);
     if (!alvo && !numeroNfse.empty()) alvo = notas.FindByNFSe(numeroNfse);
@@ -453,7 +446,8 @@ void TZUReNFSeProviderISSDSF::CarregarNotasDaLista(const TZUReXmlNode* ALista, T
 
 void TZUReNFSeProviderISSDSF::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerResposta(R, "", false, [&](const TZUReXmlNode* raiz) {
-    if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho")) R.Protocolo = Conteudo(cab, "NumeroLote");
+    if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho"))
+      R.Protocolo = ObterTextoFilho(cab, "NumeroLote");
     const TZUReXmlNode* chaves = raiz->Childrens().FindAnyNs("ChavesNFSeRPS");
     LerChavesNFeRPS(chaves ? chaves->Childrens().FindAnyNs("ChaveNFSeRPS") : nullptr, R);
   });
@@ -462,7 +456,7 @@ void TZUReNFSeProviderISSDSF::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
 void TZUReNFSeProviderISSDSF::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& R) {
   LerResposta(R, "RetornoConsultaLote", true, [&](const TZUReXmlNode* raiz) {
     if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho")) {
-      R.Protocolo = Conteudo(cab, "NumeroLote");
+      R.Protocolo = ObterTextoFilho(cab, "NumeroLote");
       R.Data = ObterDataHoraFilho(cab, "DataEnvioLote");
     }
     const TZUReXmlNode* lista = raiz->Childrens().FindAnyNs("ListaNFSe");
@@ -472,11 +466,11 @@ void TZUReNFSeProviderISSDSF::TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRps
       if (c->LocalName() != "ConsultaNFSe") continue;
       alguma = true;
       TNFSeResumoCollectionItem& r = *R.Resumos.New();
-      r.NumeroNota = Conteudo(c, "NumeroNFe");
-      r.CodigoVerificacao = Conteudo(c, "CodigoVerificacao");
-      r.NumeroRps = Conteudo(c, "NumeroRPS");
-      r.SerieRps = Conteudo(c, "SerieRPS");
-      r.Link = StringReplace(Conteudo(c, "URLNotaFiscal"), "&amp;", "&");
+      r.NumeroNota = ObterTextoFilho(c, "NumeroNFe");
+      r.CodigoVerificacao = ObterTextoFilho(c, "CodigoVerificacao");
+      r.NumeroRps = ObterTextoFilho(c, "NumeroRPS");
+      r.SerieRps = ObterTextoFilho(c, "SerieRPS");
+      r.Link = StringReplace(ObterTextoFilho(c, "URLNotaFiscal"), "&amp;", "&");
       R.NumeroNota = r.NumeroNota;
       R.CodigoVerificacao = r.CodigoVerificacao;
       R.NumeroRps = r.NumeroRps;
@@ -496,9 +490,9 @@ void TZUReNFSeProviderISSDSF::TratarRetornoConsultarSeqRps(TNFSeConsultarSeqRpsR
   LerResposta(R, "RetornoConsultaSeqRps", false, [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho");
     if (!cab) return;
-    R.CodCid = Conteudo(cab, "CodCid");
-    R.CPFCNPJRemetente = Conteudo(cab, "CPFCNPJRemetente");
-    R.IMPrestador = Conteudo(cab, "IMPrestador");
+    R.CodCid = ObterTextoFilho(cab, "CodCid");
+    R.CPFCNPJRemetente = ObterTextoFilho(cab, "CPFCNPJRemetente");
+    R.IMPrestador = ObterTextoFilho(cab, "IMPrestador");
     R.NroUltimoRps = ObterInteiroFilho(cab, "NroUltimoRps");
   });
 }

@@ -139,15 +139,11 @@ void TZUReNFSeProviderISSMap::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSMap::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_ISSMap>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_ISSMap>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSMap::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_ISSMap>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_ISSMap>(ANFSe);
 }
 
 std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderISSMap::CriarServiceClient(TMetodo AMetodo) {

@@ -59,8 +59,6 @@ TOperacaoWSNFSe OperacaoSP(TMetodo metodo, const std::string& pedido, const std:
   return o;
 }
 
-std::string ConteudoSP(const TZUReXmlNode* no, const std::string& nome) { return ObterTextoFilho(no, nome); }
-
 }  // namespace
 
 const TServicoWSNFSe& ServicoISSSaoPaulo() {
@@ -158,15 +156,11 @@ void TZUReNFSeProviderISSSaoPaulo::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderISSSaoPaulo::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_ISSSaoPaulo>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_ISSSaoPaulo>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderISSSaoPaulo::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_ISSSaoPaulo>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_ISSSaoPaulo>(ANFSe);
 }
 
 // -- Codes ---------------------------------------------------------------------------------------
@@ -432,15 +426,16 @@ void TZUReNFSeProviderISSSaoPaulo::LerMensagensRetorno(const TZUReXmlNode* ANode
                                                        const std::string&, const std::string& AMessageTag) {
   if (!ANode) return;
   auto ler = [](const TZUReXmlNode* m, TNFSeEventoCollectionItem& e) {
-    e.Codigo = ConteudoSP(m, "Codigo");
-    e.Descricao = ConteudoSP(m, "Descricao");
+    e.Codigo = ObterTextoFilho(m, "Codigo");
+    e.Descricao = ObterTextoFilho(m, "Descricao");
     if (const TZUReXmlNode* chave = m->Childrens().FindAnyNs("ChaveRPS"))
-      e.Correcao = "Numero/Série Rps: " + ConteudoSP(chave, "NumeroRPS") + "/" + ConteudoSP(chave, "SerieRPS");
+      e.Correcao =
+          "Numero/Série Rps: " + ObterTextoFilho(chave, "NumeroRPS") + "/" + ObterTextoFilho(chave, "SerieRPS");
   };
   for (const TZUReXmlNode* m : ANode->Childrens())
     if (m->LocalName() == AMessageTag) ler(m, *R.Erros.New());
   for (const TZUReXmlNode* m : ANode->Childrens())
-    if (m->LocalName() == "Alerta" && !ConteudoSP(m, "Descricao").empty()) ler(m, *R.Alertas.New());
+    if (m->LocalName() == "Alerta" && !ObterTextoFilho(m, "Descricao").empty()) ler(m, *R.Alertas.New());
 }
 
 namespace {
@@ -460,9 +455,9 @@ void TZUReNFSeProviderISSSaoPaulo::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     LerRespostaSP(R, [&](const TZUReXmlNode* raiz) {
       LerMensagensRetorno(raiz, R, "", "Erro");
       if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho")) {
-        R.Situacao = ConteudoSP(cab, "Sucesso");
+        R.Situacao = ObterTextoFilho(cab, "Sucesso");
         if (const TZUReXmlNode* info = cab->Childrens().FindAnyNs("InformacoesLote"))
-          R.NumeroLote = ConteudoSP(info, "NumeroLote");
+          R.NumeroLote = ObterTextoFilho(info, "NumeroLote");
       }
       LerChavesNFeRPS(raiz->Childrens().FindAnyNs("ChaveNFeRPS"), R);
     });
@@ -475,13 +470,13 @@ void TZUReNFSeProviderISSSaoPaulo::TratarRetornoConsultarSituacao(TNFSeConsultaS
       LerMensagensRetorno(raiz, R, "", "Erro");
       const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho");
       if (!cab) return;
-      R.Situacao = ConteudoSP(cab, "Sucesso");
+      R.Situacao = ObterTextoFilho(cab, "Sucesso");
       // A header that does not say how the lot went describes nothing.
       bool ok = false;
       const TSituacaoLoteRps s = StrToSituacaoLoteRps(ok, R.Situacao);
       R.DescSituacao = ok ? SituacaoLoteRpsToDescr(s) : std::string();
       if (const TZUReXmlNode* info = cab->Childrens().FindAnyNs("InformacoesLote"))
-        R.NumeroLote = ConteudoSP(info, "NumeroLote");
+        R.NumeroLote = ObterTextoFilho(info, "NumeroLote");
     });
   });
 }
@@ -490,7 +485,8 @@ void TZUReNFSeProviderISSSaoPaulo::TratarRetornoListaNFe(TNFSeWebserviceResponse
   LerRetorno(R, [&] {
     LerRespostaSP(R, [&](const TZUReXmlNode* raiz) {
       LerMensagensRetorno(raiz, R, "", "Erro");
-      if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho")) R.Situacao = ConteudoSP(cab, "Sucesso");
+      if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho"))
+        R.Situacao = ObterTextoFilho(cab, "Sucesso");
       TNotasFiscais& notas = Owner()->NotasFiscais();
       bool alguma = false;
       for (const TZUReXmlNode* nfe : raiz->Childrens()) {
@@ -498,8 +494,8 @@ void TZUReNFSeProviderISSSaoPaulo::TratarRetornoListaNFe(TNFSeWebserviceResponse
         alguma = true;
         const TZUReXmlNode* chaveRps = nfe->Childrens().FindAnyNs("ChaveRPS");
         const TZUReXmlNode* chaveNfe = nfe->Childrens().FindAnyNs("ChaveNFe");
-        const std::string numeroRps = chaveRps ? ConteudoSP(chaveRps, "NumeroRPS") : std::string();
-        const std::string numeroNfe = chaveNfe ? ConteudoSP(chaveNfe, "NumeroNFe") : std::string();
+        const std::string numeroRps = chaveRps ? ObterTextoFilho(chaveRps, "NumeroRPS") : std::string();
+        const std::string numeroNfe = chaveNfe ? ObterTextoFilho(chaveNfe, "NumeroNFe") : std::string();
         TNotaFiscal* alvo = numeroNfe.empty() ? nullptr : notas.FindByNFSe(numeroNfe);
         if (!alvo && !numeroRps.empty()) alvo = notas.FindByRps(numeroRps);
         if (TNotaFiscal* carregada = CarregarXmlNfse(alvo, nfe->OuterXml(), R)) SalvarXmlNfse(*carregada);
@@ -530,7 +526,8 @@ void TZUReNFSeProviderISSSaoPaulo::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeRes
   LerRetorno(R, [&] {
     LerRespostaSP(R, [&](const TZUReXmlNode* raiz) {
       LerMensagensRetorno(raiz, R, "", "Erro");
-      if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho")) R.Situacao = ConteudoSP(cab, "Sucesso");
+      if (const TZUReXmlNode* cab = raiz->Childrens().FindAnyNs("Cabecalho"))
+        R.Situacao = ObterTextoFilho(cab, "Sucesso");
     });
   });
 }

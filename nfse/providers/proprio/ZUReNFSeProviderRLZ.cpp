@@ -22,8 +22,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoRLZProvedor(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // A text that is no XML (an error page's words) as the one "nota" of an answer, without a
 // status code, under the root "a" that the answer extraction takes as it stands.
 std::string TextoComoNotaComErroRLZ(const std::string& ARetorno) {
@@ -60,7 +58,7 @@ const TZUReXmlNode* ListaDeNotasRLZ(const TZUReXmlNode* raiz, TNFSeWebserviceRes
 }
 
 // Whether the "nota" of an answer states that it was done.
-bool NotaSemErroRLZ(const TZUReXmlNode* nota) { return TextoRLZProvedor(nota, "codigo") == "1"; }
+bool NotaSemErroRLZ(const TZUReXmlNode* nota) { return ObterTextoFilho(nota, "codigo") == "1"; }
 
 }  // namespace
 
@@ -103,16 +101,10 @@ void TZUReNFSeProviderRLZ::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderRLZ::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_RLZ>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_RLZ>(ANFSe);
 }
 
-std::unique_ptr<TNFSeRClass> TZUReNFSeProviderRLZ::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_RLZ>(this);
-  r->NFSe = &ANFSe;
-  return r;
-}
+std::unique_ptr<TNFSeRClass> TZUReNFSeProviderRLZ::CriarLeitorXml(TNFSe& ANFSe) { return LeitorDe<TNFSeR_RLZ>(ANFSe); }
 
 void TZUReNFSeProviderRLZ::PrepararEmitir(TNFSeEmiteResponse& R) {
   const int n = Owner()->NotasFiscais().Count();
@@ -138,8 +130,8 @@ void TZUReNFSeProviderRLZ::LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeW
   for (const TZUReXmlNode* nota : ANode->Childrens()) {
     if (nota->LocalName() != AMessageTag || NotaSemErroRLZ(nota)) continue;
     TNFSeEventoCollectionItem& e = *R.Erros.New();
-    e.Codigo = TextoRLZProvedor(nota, "codigo");
-    e.Descricao = TextoRLZProvedor(nota, "mensagem");
+    e.Codigo = ObterTextoFilho(nota, "codigo");
+    e.Descricao = ObterTextoFilho(nota, "mensagem");
   }
 }
 
@@ -152,11 +144,11 @@ void TZUReNFSeProviderRLZ::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
     R.Sucesso = R.Erros.Count() == 0;
     const TZUReXmlNode* nota = lista->Childrens().FindAnyNs("nota");
     const TZUReXmlNode* no = nota ? nota : lista;
-    R.NumeroNota = TextoRLZProvedor(no, "numero");
-    R.Protocolo = TextoRLZProvedor(no, "guia");
-    R.CodigoVerificacao = TextoRLZProvedor(no, "codigoverificacao");
-    R.Link = StringReplace(TextoRLZProvedor(no, "url"), "&amp;", "&");
-    R.Situacao = TextoRLZProvedor(no, "situacao");
+    R.NumeroNota = ObterTextoFilho(no, "numero");
+    R.Protocolo = ObterTextoFilho(no, "guia");
+    R.CodigoVerificacao = ObterTextoFilho(no, "codigoverificacao");
+    R.Link = StringReplace(ObterTextoFilho(no, "url"), "&amp;", "&");
+    R.Situacao = ObterTextoFilho(no, "situacao");
     // A refused note already has its reason; it is no NFS-e, whatever number it carries.
     if (!R.Sucesso) return;
     if (R.NumeroNota.empty()) {
@@ -207,7 +199,7 @@ void TZUReNFSeProviderRLZ::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaNFSe
     TNotasFiscais& notas = Owner()->NotasFiscais();
     for (const TZUReXmlNode* nota : lista->Childrens()) {
       if (nota->LocalName() != "nota" || !NotaSemErroRLZ(nota)) continue;
-      const std::string numero = TextoRLZProvedor(nota, "numero");
+      const std::string numero = ObterTextoFilho(nota, "numero");
       if (numero.empty()) continue;
       if (TNotaFiscal* n = CarregarXmlNfse(notas.FindByRps(numero), nota->OuterXml(), R)) SalvarXmlNfse(*n);
     }

@@ -7,7 +7,7 @@
 
 namespace tarvo::nfse {
 
-TNFSeR_Siappa::TNFSeR_Siappa(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_Siappa::TNFSeR_Siappa(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_Siappa::~TNFSeR_Siappa() = default;
 
 bool TNFSeR_Siappa::VerificarXmlNFSe(const std::string& AXml) const {
@@ -18,21 +18,13 @@ std::string TNFSeR_Siappa::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_Siappa::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool nfse = tpXML == TtpXML::txmlNFSe;
-  if (nfse) LerXmlNfse(raiz);
-  FDocument.reset();
-  return nfse;
-}
-
-void TNFSeR_Siappa::LerXmlNfse(const TZUReXmlNode* raiz) {
+bool TNFSeR_Siappa::LerXmlNfse(const TZUReXmlNode* raiz) {
   const TZUReXmlNode* cab = ObterFilho(raiz, "cabecalho");
-  if (!cab) return;
+  if (!cab) return true;
   TNFSe& n = *NFSe;
   n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(cab, "Cab_CNPJ");
   const TZUReXmlNode* r = ObterFilho(ObterFilho(raiz, "Detalhes_NFS_e"), "Reg_NFS_E");
-  if (!r) return;
+  if (!r) return true;
 
   const std::string cadastro = ObterTextoFilho(r, "NFS_E_DATA_HORA_CAD");
   n.DataEmissao = cadastro.empty() ? 0 : LerDataHora(cadastro, "DD/MM/YYYY");
@@ -68,6 +60,7 @@ void TNFSeR_Siappa::LerXmlNfse(const TZUReXmlNode* raiz) {
 
   n.OutrasInformacoes = ComQuebras(ObterTextoFilho(r, "NFS_E_DES_RES"));
   LerCampoLink();
+  return true;
 }
 
 }  // namespace tarvo::nfse

@@ -8,18 +8,18 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_Siappa : public TNFSeRClass {
+class TNFSeR_Siappa : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_Siappa(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_Siappa() override;
-
-  bool LerXml() override;
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  void LerXmlNfse(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  // The system returns notes only: an RPS text reads nothing, and the answer is false.
+  bool LerXmlRps(const TZUReXmlNode*) override { return false; }
   std::string ComQuebras(const std::string& Texto) const;
 };
 

@@ -83,15 +83,11 @@ void TZUReNFSeProviderSiappa::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSiappa::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Siappa>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Siappa>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSiappa::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Siappa>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Siappa>(ANFSe);
 }
 
 std::string TZUReNFSeProviderSiappa::PrepararRpsParaLote(const std::string& xml) { return xml; }

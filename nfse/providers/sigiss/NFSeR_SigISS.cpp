@@ -200,8 +200,6 @@ std::optional<TDateTime> LerDataSigISS(const std::string& Texto) {
 
 namespace {
 
-std::string TextoSigISS(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // The amounts come with a comma or a point as their decimal mark.
 double DecimalSigISS(const TZUReXmlNode* pai, const std::string& nome) {
   return ConverterTextoParaDecimal(ObterTextoFilho(pai, nome));
@@ -237,7 +235,7 @@ void TNFSeR_SigISS::NomearCidade(const std::string& ACodigo, std::string& AMunic
 }
 
 TDateTime TNFSeR_SigISS::DataDoElemento(const TZUReXmlNode* APai, const std::string& ANome) {
-  const std::string texto = Trim(TextoSigISS(APai, ANome));
+  const std::string texto = Trim(ObterTextoFilho(APai, ANome));
   if (texto.empty()) return 0;
   if (std::optional<TDateTime> d = LerDataSigISS(texto)) return *d;
   ListaDeAlertas.push_back("Data em formato desconhecido em " + ANome + ": \"" + texto + "\"");
@@ -271,36 +269,36 @@ bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {
   TNFSe& n = *NFSe;
   bool ok = false;
   if (const TZUReXmlNode* p = ARaiz->Childrens().FindAnyNs("DadosPrestador")) {
-    n.Prestador.crc = TextoSigISS(p, "crc");
-    n.Prestador.crc_estado = TextoSigISS(p, "crc_estado");
-    n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoSigISS(p, "cnpj");
+    n.Prestador.crc = ObterTextoFilho(p, "crc");
+    n.Prestador.crc_estado = ObterTextoFilho(p, "crc_estado");
+    n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(p, "cnpj");
     n.Servico.Valores.AliquotaSN = DecimalSigISS(p, "aliquota_simples");
   }
   const TZUReXmlNode* d = ARaiz->Childrens().FindAnyNs("DescricaoRps");
   if (!d) return true;
   TValores& v = n.Servico.Valores;
-  n.Prestador.crc = TextoSigISS(d, "crc");
-  n.Prestador.crc_estado = TextoSigISS(d, "crc_estado");
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoSigISS(d, "cnpj");
-  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = TextoSigISS(d, "ccm");
+  n.Prestador.crc = ObterTextoFilho(d, "crc");
+  n.Prestador.crc_estado = ObterTextoFilho(d, "crc_estado");
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(d, "cnpj");
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(d, "ccm");
   v.AliquotaSN = DecimalSigISS(d, "aliquota_simples");
   v.Aliquota = DecimalSigISS(d, "aliquota");
-  n.id_sis_legado = StrToIntDef(Trim(TextoSigISS(d, "id_sis_legado")), 0);
-  n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, TextoSigISS(d, "situacao"));
-  n.Servico.Discriminacao = ComQuebras(TextoSigISS(d, "descricaoNF"));
+  n.id_sis_legado = StrToIntDef(Trim(ObterTextoFilho(d, "id_sis_legado")), 0);
+  n.SituacaoTrib = Provider().StrToSituacaoTrib(ok, ObterTextoFilho(d, "situacao"));
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(d, "descricaoNF"));
   LerItensDiscriminacao(n.Servico.Discriminacao);
   // The code as written: its leading zeros are part of it.
-  n.Servico.ItemListaServico = TextoSigISS(d, "servico");
-  n.Servico.MunicipioIncidencia = StrToIntDef(Trim(TextoSigISS(d, "codigo_cidade_local_servico")), 0);
+  n.Servico.ItemListaServico = ObterTextoFilho(d, "servico");
+  n.Servico.MunicipioIncidencia = StrToIntDef(Trim(ObterTextoFilho(d, "codigo_cidade_local_servico")), 0);
   if (n.Servico.MunicipioIncidencia == 0)
-    n.Servico.MunicipioIncidencia = StrToIntDef(Trim(TextoSigISS(d, "cod_municipio_incidencia")), 0);
-  n.Servico.CodigoMunicipio = TextoSigISS(d, "cod_outro_municipio");
+    n.Servico.MunicipioIncidencia = StrToIntDef(Trim(ObterTextoFilho(d, "cod_municipio_incidencia")), 0);
+  n.Servico.CodigoMunicipio = ObterTextoFilho(d, "cod_outro_municipio");
   if (n.Servico.CodigoMunicipio.empty())
-    n.Servico.CodigoMunicipio = TextoSigISS(d, "cod_municipio_prestacao_servico");
-  n.Servico.xMunicipioIncidencia = TextoSigISS(d, "outro_municipio");
-  n.Servico.CodigoPais = StrToIntDef(Trim(TextoSigISS(d, "cod_pais_prestacao_servico")), 0);
-  n.ConstrucaoCivil.CodigoObra = TextoSigISS(d, "codigo_obra");
-  n.ConstrucaoCivil.Art = TextoSigISS(d, "obra_art");
+    n.Servico.CodigoMunicipio = ObterTextoFilho(d, "cod_municipio_prestacao_servico");
+  n.Servico.xMunicipioIncidencia = ObterTextoFilho(d, "outro_municipio");
+  n.Servico.CodigoPais = StrToIntDef(Trim(ObterTextoFilho(d, "cod_pais_prestacao_servico")), 0);
+  n.ConstrucaoCivil.CodigoObra = ObterTextoFilho(d, "codigo_obra");
+  n.ConstrucaoCivil.Art = ObterTextoFilho(d, "obra_art");
   v.ValorServicos = DecimalSigISS(d, "valor");
   v.BaseCalculo = DecimalSigISS(d, "base");
   // The names the RPS is written with; the "valor_" names of older documents otherwise.
@@ -312,34 +310,34 @@ bool TNFSeR_SigISS::LerXmlRps(const TZUReXmlNode* ARaiz) {
   v.ValorIssRetido = DecimalSigISS(d, "retencao_iss");
 
   TDadosTomador& t = n.Tomador;
-  t.IdentificacaoTomador.Tipo = Provider().StrToTipoPessoa(ok, TextoSigISS(d, "tomador_tipo"));
-  t.IdentificacaoTomador.CpfCnpj = TextoSigISS(d, "tomador_cnpj");
-  t.IdentificacaoTomador.InscricaoEstadual = TextoSigISS(d, "tomador_ie");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoSigISS(d, "tomador_im");
-  t.Contato.Email = TextoSigISS(d, "tomador_email");
-  t.Contato.Telefone = TextoSigISS(d, "tomador_fone");
-  t.RazaoSocial = TextoSigISS(d, "tomador_razao");
-  t.NomeFantasia = TextoSigISS(d, "tomador_fantasia");
-  t.Endereco.Endereco = TextoSigISS(d, "tomador_endereco");
-  t.Endereco.Numero = TextoSigISS(d, "tomador_numero");
-  t.Endereco.Complemento = TextoSigISS(d, "tomador_complemento");
-  t.Endereco.Bairro = TextoSigISS(d, "tomador_bairro");
-  t.Endereco.CEP = TextoSigISS(d, "tomador_CEP");
-  t.Endereco.CodigoMunicipio = TextoSigISS(d, "tomador_cod_cidade");
+  t.IdentificacaoTomador.Tipo = Provider().StrToTipoPessoa(ok, ObterTextoFilho(d, "tomador_tipo"));
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(d, "tomador_cnpj");
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(d, "tomador_ie");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(d, "tomador_im");
+  t.Contato.Email = ObterTextoFilho(d, "tomador_email");
+  t.Contato.Telefone = ObterTextoFilho(d, "tomador_fone");
+  t.RazaoSocial = ObterTextoFilho(d, "tomador_razao");
+  t.NomeFantasia = ObterTextoFilho(d, "tomador_fantasia");
+  t.Endereco.Endereco = ObterTextoFilho(d, "tomador_endereco");
+  t.Endereco.Numero = ObterTextoFilho(d, "tomador_numero");
+  t.Endereco.Complemento = ObterTextoFilho(d, "tomador_complemento");
+  t.Endereco.Bairro = ObterTextoFilho(d, "tomador_bairro");
+  t.Endereco.CEP = ObterTextoFilho(d, "tomador_CEP");
+  t.Endereco.CodigoMunicipio = ObterTextoFilho(d, "tomador_cod_cidade");
   NomearCidade(t.Endereco.CodigoMunicipio, t.Endereco.xMunicipio, t.Endereco.UF);
 
-  n.IdentificacaoRps.Numero = TextoSigISS(d, "rps_num");
-  n.IdentificacaoRps.Serie = TextoSigISS(d, "rps_serie");
-  n.IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, TextoSigISS(d, "rps_tipo"));
+  n.IdentificacaoRps.Numero = ObterTextoFilho(d, "rps_num");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(d, "rps_serie");
+  n.IdentificacaoRps.Tipo = Provider().StrToTipoRPS(ok, ObterTextoFilho(d, "rps_tipo"));
   if (!ok) n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
-  n.RpsSubstituido.Numero = TextoSigISS(d, "rps_substituido");
+  n.RpsSubstituido.Numero = ObterTextoFilho(d, "rps_substituido");
   // The RPS's date, or the service's for a conjugated note; a date that does not exist is
   // left empty and named, never replaced by today's.
   for (const char* prefixo : {"rps", "prest_servico"}) {
     const bool rps = std::string(prefixo) == "rps";
-    const std::string dia = TextoSigISS(d, rps ? "rps_dia" : "dia_prest_servico");
-    const std::string mes = TextoSigISS(d, rps ? "rps_mes" : "mes_prest_servico");
-    const std::string ano = TextoSigISS(d, rps ? "rps_ano" : "ano_prest_servico");
+    const std::string dia = ObterTextoFilho(d, rps ? "rps_dia" : "dia_prest_servico");
+    const std::string mes = ObterTextoFilho(d, rps ? "rps_mes" : "mes_prest_servico");
+    const std::string ano = ObterTextoFilho(d, rps ? "rps_ano" : "ano_prest_servico");
     if (dia.empty() && mes.empty() && ano.empty()) continue;
     TDateTime data = 0;
     if (!TryEncodeDate(StrToIntDef(ano, 0), StrToIntDef(mes, 0), StrToIntDef(dia, 0), data)) {
@@ -361,16 +359,17 @@ bool TNFSeR_SigISS::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   n.SituacaoNfse = TStatusNFSe::snNormal;
   n.dhRecebimento = Now();
 
-  n.id_sis_legado = StrToIntDef(Trim(TextoSigISS(d, "id_sis_legado")), 0);
-  n.CodigoVerificacao = TextoSigISS(d, "autenticidade");
-  n.Numero = TextoSigISS(d, "nota");
+  n.id_sis_legado = StrToIntDef(Trim(ObterTextoFilho(d, "id_sis_legado")), 0);
+  n.CodigoVerificacao = ObterTextoFilho(d, "autenticidade");
+  n.Numero = ObterTextoFilho(d, "nota");
   n.DataEmissao = DataDoElemento(d, "dt_conversao");
   n.DataEmissaoRps = DataDoElemento(d, "emissao_rps");
-  n.IdentificacaoRps.Numero = TextoSigISS(d, "num_rps");
-  n.Link = SemEComercialEscapado(TextoSigISS(d, "LinkImpressao"));
-  const std::string status = Trim(TextoSigISS(d, "StatusNFe"));
+  n.IdentificacaoRps.Numero = ObterTextoFilho(d, "num_rps");
+  n.Link = SemEComercialEscapado(ObterTextoFilho(d, "LinkImpressao"));
+  const std::string status = Trim(ObterTextoFilho(d, "StatusNFe"));
   if (status == "Cancelada" || status == "2") n.SituacaoNfse = TStatusNFSe::snCancelado;
-  n.OptanteSimplesNacional = Trim(TextoSigISS(d, "OpcaoSimples")) == "NAO" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
+  n.OptanteSimplesNacional =
+      Trim(ObterTextoFilho(d, "OpcaoSimples")) == "NAO" ? TnfseSimNao::snNao : TnfseSimNao::snSim;
 
   TValoresNfse& vn = n.ValoresNfse;
   vn.ValorLiquidoNfse = DecimalSigISS(d, "valor");
@@ -378,10 +377,10 @@ bool TNFSeR_SigISS::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   vn.Aliquota = DecimalSigISS(d, "aliquota_atividade");
   vn.ValorIss = DecimalSigISS(d, "iss");
 
-  n.Servico.ItemListaServico = TextoSigISS(d, "servico");
+  n.Servico.ItemListaServico = ObterTextoFilho(d, "servico");
   n.Servico.xItemListaServico =
       n.Servico.ItemListaServico.empty() ? std::string() : ItemListaServicoDescricao(n.Servico.ItemListaServico);
-  n.Servico.Discriminacao = ComQuebras(TextoSigISS(d, "descricao"));
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(d, "descricao"));
   LerItensDiscriminacao(n.Servico.Discriminacao);
 
   TValores& v = n.Servico.Valores;
@@ -389,7 +388,7 @@ bool TNFSeR_SigISS::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   v.BaseCalculo = v.ValorServicos;
   v.Aliquota = vn.Aliquota;
   v.ValorIss = vn.ValorIss;
-  const std::string retido = Trim(TextoSigISS(d, "ISSRetido"));
+  const std::string retido = Trim(ObterTextoFilho(d, "ISSRetido"));
   if (retido == "NAO") {
     v.IssRetido = TnfseSituacaoTributaria::stNormal;
   } else {
@@ -402,27 +401,27 @@ bool TNFSeR_SigISS::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
   TDadosPrestador& p = n.Prestador;
-  p.RazaoSocial = TextoSigISS(d, "prestador_razao");
-  p.Endereco.Endereco = TextoSigISS(d, "prestador_endereco");
-  p.Endereco.Numero = TextoSigISS(d, "prestador_numero");
-  p.Endereco.Complemento = TextoSigISS(d, "prestador_complemento");
-  p.Endereco.Bairro = TextoSigISS(d, "prestador_bairro");
-  p.Endereco.xMunicipio = TextoSigISS(d, "prestador_cidade");
-  p.Endereco.UF = TextoSigISS(d, "prestador_estado");
-  p.Endereco.CEP = TextoSigISS(d, "prestador_cep");
-  p.Contato.Email = TextoSigISS(d, "prestador_email");
+  p.RazaoSocial = ObterTextoFilho(d, "prestador_razao");
+  p.Endereco.Endereco = ObterTextoFilho(d, "prestador_endereco");
+  p.Endereco.Numero = ObterTextoFilho(d, "prestador_numero");
+  p.Endereco.Complemento = ObterTextoFilho(d, "prestador_complemento");
+  p.Endereco.Bairro = ObterTextoFilho(d, "prestador_bairro");
+  p.Endereco.xMunicipio = ObterTextoFilho(d, "prestador_cidade");
+  p.Endereco.UF = ObterTextoFilho(d, "prestador_estado");
+  p.Endereco.CEP = ObterTextoFilho(d, "prestador_cep");
+  p.Contato.Email = ObterTextoFilho(d, "prestador_email");
 
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoSigISS(d, "razao_tomador");
-  t.IdentificacaoTomador.CpfCnpj = TextoSigISS(d, "cnpj_tomador");
-  t.Endereco.Endereco = TextoSigISS(d, "endereco_tomador");
-  t.Endereco.Numero = TextoSigISS(d, "numero_tomador");
-  t.Endereco.Complemento = TextoSigISS(d, "complemento_tomador");
-  t.Endereco.Bairro = TextoSigISS(d, "bairro_tomador");
-  t.Endereco.xMunicipio = TextoSigISS(d, "cidade_tomador");
-  t.Endereco.UF = TextoSigISS(d, "estado_tomador");
-  t.Endereco.CEP = TextoSigISS(d, "cep_tomador");
-  t.Contato.Email = TextoSigISS(d, "email_tomador");
+  t.RazaoSocial = ObterTextoFilho(d, "razao_tomador");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(d, "cnpj_tomador");
+  t.Endereco.Endereco = ObterTextoFilho(d, "endereco_tomador");
+  t.Endereco.Numero = ObterTextoFilho(d, "numero_tomador");
+  t.Endereco.Complemento = ObterTextoFilho(d, "complemento_tomador");
+  t.Endereco.Bairro = ObterTextoFilho(d, "bairro_tomador");
+  t.Endereco.xMunicipio = ObterTextoFilho(d, "cidade_tomador");
+  t.Endereco.UF = ObterTextoFilho(d, "estado_tomador");
+  t.Endereco.CEP = ObterTextoFilho(d, "cep_tomador");
+  t.Contato.Email = ObterTextoFilho(d, "email_tomador");
   return true;
 }
 
@@ -433,28 +432,28 @@ bool TNFSeR_SigISS::LerXmlEspelho(const TZUReXmlNode* ARaiz) {
   if (const TZUReXmlNode* id = nfse->Childrens().FindAnyNs("IdentificacaoNfse")) {
     n.DataEmissao = DateOf(DataDoElemento(id, "DataEmissao"));
     n.dhRecebimento = n.DataEmissao;
-    n.Numero = TextoSigISS(id, "Numero");
-    n.CodigoVerificacao = TextoSigISS(id, "CodigoVerificacao");
-    n.Link = SemEComercialEscapado(TextoSigISS(id, "LinkImpressao"));
+    n.Numero = ObterTextoFilho(id, "Numero");
+    n.CodigoVerificacao = ObterTextoFilho(id, "CodigoVerificacao");
+    n.Link = SemEComercialEscapado(ObterTextoFilho(id, "LinkImpressao"));
     // Only a state the mirror gives, other than "1", cancels the note.
-    const std::string status = Trim(TextoSigISS(id, "StatusNfse"));
+    const std::string status = Trim(ObterTextoFilho(id, "StatusNfse"));
     n.SituacaoNfse = status.empty() || status == "1" ? TStatusNFSe::snNormal : TStatusNFSe::snCancelado;
   }
   const TZUReXmlNode* d = nfse->Childrens().FindAnyNs("DadosNfse");
   if (!d) return true;
   TDadosPrestador& p = n.Prestador;
-  p.RazaoSocial = TextoSigISS(d, "PrestadorRazaoSocial");
-  p.NomeFantasia = TextoSigISS(d, "PrestadorNomeFantasia");
-  p.IdentificacaoPrestador.InscricaoMunicipal = TextoSigISS(d, "PrestadorInscricaoMunicipal");
-  p.IdentificacaoPrestador.CpfCnpj = TextoSigISS(d, "PrestadorCnpj");
-  p.IdentificacaoPrestador.InscricaoEstadual = TextoSigISS(d, "PrestadorInscricaoEstadual");
-  p.Endereco.Endereco = TextoSigISS(d, "PrestadorEndereco");
-  p.Endereco.Numero = TextoSigISS(d, "PrestadorNumero");
-  p.Endereco.Complemento = TextoSigISS(d, "PrestadorComplemento");
-  p.Endereco.Bairro = TextoSigISS(d, "PrestadorBairro");
-  p.Endereco.CodigoMunicipio = TextoSigISS(d, "PrestadorCodigoMunicipio");
-  p.Endereco.UF = TextoSigISS(d, "PrestadorUf");
-  p.Endereco.CEP = TextoSigISS(d, "PrestadorCep");
+  p.RazaoSocial = ObterTextoFilho(d, "PrestadorRazaoSocial");
+  p.NomeFantasia = ObterTextoFilho(d, "PrestadorNomeFantasia");
+  p.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(d, "PrestadorInscricaoMunicipal");
+  p.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(d, "PrestadorCnpj");
+  p.IdentificacaoPrestador.InscricaoEstadual = ObterTextoFilho(d, "PrestadorInscricaoEstadual");
+  p.Endereco.Endereco = ObterTextoFilho(d, "PrestadorEndereco");
+  p.Endereco.Numero = ObterTextoFilho(d, "PrestadorNumero");
+  p.Endereco.Complemento = ObterTextoFilho(d, "PrestadorComplemento");
+  p.Endereco.Bairro = ObterTextoFilho(d, "PrestadorBairro");
+  p.Endereco.CodigoMunicipio = ObterTextoFilho(d, "PrestadorCodigoMunicipio");
+  p.Endereco.UF = ObterTextoFilho(d, "PrestadorUf");
+  p.Endereco.CEP = ObterTextoFilho(d, "PrestadorCep");
   NomearCidade(p.Endereco.CodigoMunicipio, p.Endereco.xMunicipio, p.Endereco.UF);
 
   TValoresNfse& vn = n.ValoresNfse;
@@ -462,7 +461,7 @@ bool TNFSeR_SigISS::LerXmlEspelho(const TZUReXmlNode* ARaiz) {
   vn.BaseCalculo = DecimalSigISS(d, "BaseCalculo");
   vn.Aliquota = DecimalSigISS(d, "Aliquota");
   vn.ValorIss = DecimalSigISS(d, "ValorIss");
-  n.Servico.Discriminacao = ComQuebras(TextoSigISS(d, "Discriminacao"));
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(d, "Discriminacao"));
   LerItensDiscriminacao(n.Servico.Discriminacao);
 
   TValores& v = n.Servico.Valores;
@@ -475,30 +474,30 @@ bool TNFSeR_SigISS::LerXmlEspelho(const TZUReXmlNode* ARaiz) {
   v.ValorCofins = DecimalSigISS(d, "ValorCofins");
   v.ValorCsll = DecimalSigISS(d, "ValorCsll");
   v.ValorInss = DecimalSigISS(d, "ValorInss");
-  v.IssRetido = Trim(TextoSigISS(d, "IssRetido")) == "false" ? TnfseSituacaoTributaria::stNormal
+  v.IssRetido = Trim(ObterTextoFilho(d, "IssRetido")) == "false" ? TnfseSituacaoTributaria::stNormal
                                                               : TnfseSituacaoTributaria::stRetencao;
   v.ValorLiquidoNfse = vn.ValorLiquidoNfse;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoSigISS(d, "TomadorRazaoSocial");
+  t.RazaoSocial = ObterTextoFilho(d, "TomadorRazaoSocial");
   t.NomeFantasia = t.RazaoSocial;
-  t.IdentificacaoTomador.CpfCnpj = TextoSigISS(d, "TomadorCpfCnpj");
-  t.IdentificacaoTomador.InscricaoEstadual = TextoSigISS(d, "TomadorInscricaoEstadual");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoSigISS(d, "TomadorInscricaoMunicipal");
-  t.Endereco.Endereco = TextoSigISS(d, "TomadorEndereco");
-  t.Endereco.Numero = TextoSigISS(d, "TomadorNumero");
-  t.Endereco.Complemento = TextoSigISS(d, "TomadorComplemento");
-  t.Endereco.Bairro = TextoSigISS(d, "TomadorBairro");
-  t.Endereco.CEP = TextoSigISS(d, "TomadorCep");
-  t.Endereco.CodigoMunicipio = TextoSigISS(d, "TomadorCodigoMunicipio");
-  t.Endereco.UF = TextoSigISS(d, "TomadorUf");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(d, "TomadorCpfCnpj");
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(d, "TomadorInscricaoEstadual");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(d, "TomadorInscricaoMunicipal");
+  t.Endereco.Endereco = ObterTextoFilho(d, "TomadorEndereco");
+  t.Endereco.Numero = ObterTextoFilho(d, "TomadorNumero");
+  t.Endereco.Complemento = ObterTextoFilho(d, "TomadorComplemento");
+  t.Endereco.Bairro = ObterTextoFilho(d, "TomadorBairro");
+  t.Endereco.CEP = ObterTextoFilho(d, "TomadorCep");
+  t.Endereco.CodigoMunicipio = ObterTextoFilho(d, "TomadorCodigoMunicipio");
+  t.Endereco.UF = ObterTextoFilho(d, "TomadorUf");
   NomearCidade(t.Endereco.CodigoMunicipio, t.Endereco.xMunicipio, t.Endereco.UF);
 
-  n.OutrasInformacoes = StringReplace(TextoSigISS(d, "Observacoes"), "|", "\r\n");
+  n.OutrasInformacoes = StringReplace(ObterTextoFilho(d, "Observacoes"), "|", "\r\n");
   n.OptanteSimplesNacional =
-      Trim(TextoSigISS(d, "OptanteSimplesNacional")) == "true" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
-  n.IdentificacaoRps.Numero = TextoSigISS(d, "RpsNumero");
+      Trim(ObterTextoFilho(d, "OptanteSimplesNacional")) == "true" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.IdentificacaoRps.Numero = ObterTextoFilho(d, "RpsNumero");
   return true;
 }
 

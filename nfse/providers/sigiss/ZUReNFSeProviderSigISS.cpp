@@ -1,6 +1,5 @@
 #include "nfse/providers/sigiss/ZUReNFSeProviderSigISS.h"
 
-
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
@@ -23,8 +22,6 @@ constexpr const char* kNameSpaceSigISS = "urn:sigiss_ws";
 std::string ElementoSigISS(const std::string& nome, const std::string& valor) {
   return TElementoXml(nome).Texto(valor);
 }
-
-std::string TextoFilhoSigISS(const TZUReXmlNode* no, const std::string& nome) { return ObterTextoFilho(no, nome); }
 
 // A text that is no XML (an error page's words) as one message item that reads as an error.
 std::string TextoComoErroSigISS(const std::string& ARetorno) {
@@ -133,34 +130,22 @@ void TZUReNFSeProviderSigISS103::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSigISS::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_SigISS>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_SigISS>(ANFSe);
 }
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISS::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_SigISS>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_SigISS>(ANFSe);
 }
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSigISS101::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_SigISS101>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_SigISS101>(ANFSe);
 }
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISS101::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_SigISS101>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_SigISS101>(ANFSe);
 }
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSigISS103::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_SigISS103>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_SigISS103>(ANFSe);
 }
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISS103::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_SigISS103>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_SigISS103>(ANFSe);
 }
 
 // -- Requests ----------------------------------------------------------------------------------
@@ -280,9 +265,9 @@ void TZUReNFSeProviderSigISS::LerMensagensRetorno(const TZUReXmlNode* ANode, TNF
   if (!lista) lista = ANode;
   for (const TZUReXmlNode* item : lista->Childrens()) {
     if (item->LocalName() != AMessageTag) continue;
-    const std::string codigo = Trim(TextoFilhoSigISS(item, "id"));
-    const std::string erro = Trim(TextoFilhoSigISS(item, "DescricaoErro"));
-    const std::string processo = Trim(TextoFilhoSigISS(item, "DescricaoProcesso"));
+    const std::string codigo = Trim(ObterTextoFilho(item, "id"));
+    const std::string erro = Trim(ObterTextoFilho(item, "DescricaoErro"));
+    const std::string processo = Trim(ObterTextoFilho(item, "DescricaoProcesso"));
     // The system names the error in DescricaoErro and the step in DescricaoProcesso. An error
     // text stands even without a step; a success text in either, an empty DescricaoErro or an
     // id beginning with "A" makes no error.
@@ -317,7 +302,7 @@ void TZUReNFSeProviderSigISS::LerRespostaSigISS(TNFSeWebserviceResponse& R,
 
 void TZUReNFSeProviderSigISS::ConferirResultado(const TZUReXmlNode* ARetorno, TNFSeWebserviceResponse& R) const {
   if (!ARetorno || R.Erros.Count() > 0) return;
-  const std::string resultado = Trim(TextoFilhoSigISS(ARetorno, "Resultado"));
+  const std::string resultado = Trim(ObterTextoFilho(ARetorno, "Resultado"));
   if (resultado.empty() || resultado == "1") return;
   TNFSeEventoCollectionItem& e = *R.Erros.New();
   e.Codigo = resultado;
@@ -328,10 +313,10 @@ void TZUReNFSeProviderSigISS::TratarRetornoEmitir(TNFSeEmiteResponse& R) {
   LerRespostaSigISS(R, [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNode* retorno = raiz->Childrens().FindAnyNs("RetornoNota");
     if (!retorno) return;
-    R.Situacao = TextoFilhoSigISS(retorno, "Resultado");
-    R.Protocolo = TextoFilhoSigISS(retorno, "autenticidade");
-    R.NumeroNota = TextoFilhoSigISS(retorno, "Nota");
-    R.Link = StringReplace(TextoFilhoSigISS(retorno, "LinkImpressao"), "&amp;", "&");
+    R.Situacao = ObterTextoFilho(retorno, "Resultado");
+    R.Protocolo = ObterTextoFilho(retorno, "autenticidade");
+    R.NumeroNota = ObterTextoFilho(retorno, "Nota");
+    R.Link = StringReplace(ObterTextoFilho(retorno, "LinkImpressao"), "&amp;", "&");
     ConferirResultado(retorno, R);
   });
 }
@@ -340,12 +325,12 @@ void TZUReNFSeProviderSigISS::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaN
   LerRespostaSigISS(R, [&](const TZUReXmlNode* raiz) {
     std::string numeroRps;
     if (const TZUReXmlNode* d = raiz->Childrens().FindAnyNs("DadosNota")) {
-      numeroRps = TextoFilhoSigISS(d, "num_rps");
-      R.Situacao = TextoFilhoSigISS(d, "StatusNFe");
-      R.NumeroNota = TextoFilhoSigISS(d, "nota");
-      R.CodigoVerificacao = TextoFilhoSigISS(d, "autenticidade");
+      numeroRps = ObterTextoFilho(d, "num_rps");
+      R.Situacao = ObterTextoFilho(d, "StatusNFe");
+      R.NumeroNota = ObterTextoFilho(d, "nota");
+      R.CodigoVerificacao = ObterTextoFilho(d, "autenticidade");
       R.Protocolo = R.CodigoVerificacao;
-      R.Link = StringReplace(TextoFilhoSigISS(d, "LinkImpressao"), "&amp;", "&");
+      R.Link = StringReplace(ObterTextoFilho(d, "LinkImpressao"), "&amp;", "&");
       R.NumeroRps = numeroRps;
     }
     if (R.Erros.Count() > 0) return;
@@ -361,15 +346,15 @@ void TZUReNFSeProviderSigISS103::TratarRetornoConsultarNFSeporNumero(TNFSeConsul
     const TZUReXmlNode* nfse = espelho ? espelho->Childrens().FindAnyNs("Nfse") : nullptr;
     if (!nfse) return;
     if (const TZUReXmlNode* id = nfse->Childrens().FindAnyNs("IdentificacaoNfse")) {
-      R.NumeroNota = TextoFilhoSigISS(id, "Numero");
-      R.CodigoVerificacao = TextoFilhoSigISS(id, "CodigoVerificacao");
+      R.NumeroNota = ObterTextoFilho(id, "Numero");
+      R.CodigoVerificacao = ObterTextoFilho(id, "CodigoVerificacao");
       R.Protocolo = R.CodigoVerificacao;
-      R.Link = StringReplace(TextoFilhoSigISS(id, "LinkImpressao"), "&amp;", "&");
-      R.Situacao = TextoFilhoSigISS(id, "StatusNfse");
+      R.Link = StringReplace(ObterTextoFilho(id, "LinkImpressao"), "&amp;", "&");
+      R.Situacao = ObterTextoFilho(id, "StatusNfse");
     }
     const TZUReXmlNode* dados = nfse->Childrens().FindAnyNs("DadosNfse");
     if (!dados || R.Erros.Count() > 0) return;
-    R.NumeroRps = TextoFilhoSigISS(dados, "RpsNumero");
+    R.NumeroRps = ObterTextoFilho(dados, "RpsNumero");
     TNotaFiscal* nota = R.NumeroRps.empty() ? nullptr : FAOwner->NotasFiscais().FindByRps(R.NumeroRps);
     if (TNotaFiscal* carregada = CarregarXmlNfse(nota, retorno->InnerXml(), R)) SalvarXmlNfse(*carregada);
   });
@@ -379,9 +364,9 @@ void TZUReNFSeProviderSigISS::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse
   LerRespostaSigISS(R, [&](const TZUReXmlNode* raiz) {
     const TZUReXmlNode* retorno = raiz->Childrens().FindAnyNs("RetornoNota");
     if (!retorno) return;
-    R.Situacao = TextoFilhoSigISS(retorno, "Resultado");
-    R.NumeroNota = TextoFilhoSigISS(retorno, "Nota");
-    R.Link = StringReplace(TextoFilhoSigISS(retorno, "LinkImpressao"), "&amp;", "&");
+    R.Situacao = ObterTextoFilho(retorno, "Resultado");
+    R.NumeroNota = ObterTextoFilho(retorno, "Nota");
+    R.Link = StringReplace(ObterTextoFilho(retorno, "LinkImpressao"), "&amp;", "&");
     ConferirResultado(retorno, R);
   });
 }

@@ -9,8 +9,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoSigISSWeb(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 TnfseSituacaoTributaria IssRetidoLidoSigISSWeb(const std::string& codigo) {
   using S = TnfseSituacaoTributaria;
   if (codigo == "S") return S::stRetencao;
@@ -21,8 +19,14 @@ TnfseSituacaoTributaria IssRetidoLidoSigISSWeb(const std::string& codigo) {
 
 }  // namespace
 
-TNFSeR_SigISSWeb::TNFSeR_SigISSWeb(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_SigISSWeb::TNFSeR_SigISSWeb(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_SigISSWeb::~TNFSeR_SigISSWeb() = default;
+
+void TNFSeR_SigISSWeb::Configuracao() {
+  TNFSeRClass::Configuracao();
+  // The layout writes every amount with a decimal comma, whatever the city's parameters say.
+  SeparadorDecimal = TSeparadorDecimal::sdVirgula;
+}
 
 bool TNFSeR_SigISSWeb::VerificarXmlNFSe(const std::string& AXml) const {
   return AXml.find("<numero_nf>") != std::string::npos;
@@ -32,54 +36,43 @@ std::string TNFSeR_SigISSWeb::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_SigISSWeb::LerXml() {
-  SeparadorDecimal = TSeparadorDecimal::sdVirgula;
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
-}
-
 void TNFSeR_SigISSWeb::LerComum(const TZUReXmlNode* r) {
   TNFSe& n = *NFSe;
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoSigISSWeb(r, "cnpj_cpf_prestador");
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(r, "cnpj_cpf_prestador");
 
   TDadosTomador& t = n.Tomador;
-  t.IdentificacaoTomador.CpfCnpj = TextoSigISSWeb(r, "cnpj_cpf_destinatario");
-  if (TextoSigISSWeb(r, "exterior_dest") != "0" && ObterFilho(r, "exterior_dest"))
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(r, "cnpj_cpf_destinatario");
+  if (ObterTextoFilho(r, "exterior_dest") != "0" && ObterFilho(r, "exterior_dest"))
     t.IdentificacaoTomador.Tipo = TTipoPessoa::tpPJforaPais;
   else
     t.IdentificacaoTomador.Tipo =
         t.IdentificacaoTomador.CpfCnpj.size() == 14 ? TTipoPessoa::tpPJdoMunicipio : TTipoPessoa::tpPF;
-  t.IdentificacaoTomador.InscricaoEstadual = TextoSigISSWeb(r, "ie_destinatario");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoSigISSWeb(r, "im_destinatario");
-  t.RazaoSocial = TextoSigISSWeb(r, "razao_social_destinatario");
-  t.Endereco.Endereco = TextoSigISSWeb(r, "endereco_destinatario");
-  t.Endereco.Numero = TextoSigISSWeb(r, "numero_ende_destinatario");
-  t.Endereco.Complemento = TextoSigISSWeb(r, "complemento_ende_destinatario");
-  t.Endereco.Bairro = TextoSigISSWeb(r, "bairro_destinatario");
-  t.Endereco.CEP = TextoSigISSWeb(r, "cep_destinatario");
-  t.Endereco.xMunicipio = TextoSigISSWeb(r, "cidade_destinatario");
-  t.Endereco.UF = TextoSigISSWeb(r, "uf_destinatario");
-  t.Endereco.xPais = TextoSigISSWeb(r, "pais_destinatario");
-  t.Contato.Telefone = TextoSigISSWeb(r, "fone_destinatario");
-  t.Contato.Email = TextoSigISSWeb(r, "email_destinatario");
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(r, "ie_destinatario");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(r, "im_destinatario");
+  t.RazaoSocial = ObterTextoFilho(r, "razao_social_destinatario");
+  t.Endereco.Endereco = ObterTextoFilho(r, "endereco_destinatario");
+  t.Endereco.Numero = ObterTextoFilho(r, "numero_ende_destinatario");
+  t.Endereco.Complemento = ObterTextoFilho(r, "complemento_ende_destinatario");
+  t.Endereco.Bairro = ObterTextoFilho(r, "bairro_destinatario");
+  t.Endereco.CEP = ObterTextoFilho(r, "cep_destinatario");
+  t.Endereco.xMunicipio = ObterTextoFilho(r, "cidade_destinatario");
+  t.Endereco.UF = ObterTextoFilho(r, "uf_destinatario");
+  t.Endereco.xPais = ObterTextoFilho(r, "pais_destinatario");
+  t.Contato.Telefone = ObterTextoFilho(r, "fone_destinatario");
+  t.Contato.Email = ObterTextoFilho(r, "email_destinatario");
 
-  n.Numero = TextoSigISSWeb(r, "numero_nf");
-  n.SeriePrestacao = TextoSigISSWeb(r, "serie");
+  n.Numero = ObterTextoFilho(r, "numero_nf");
+  n.SeriePrestacao = ObterTextoFilho(r, "serie");
   n.DataEmissao = ObterDataHoraFilho(r, "data_emissao", TZUReTipoCampo::tcDatVcto);
-  n.Servico.xFormaPagamento = TextoSigISSWeb(r, "forma_de_pagamento");
-  n.Servico.Discriminacao = ComQuebras(TextoSigISSWeb(r, "descricao"));
-  n.Servico.ItemListaServico = TextoSigISSWeb(r, "id_codigo_servico");
+  n.Servico.xFormaPagamento = ObterTextoFilho(r, "forma_de_pagamento");
+  n.Servico.Discriminacao = ComQuebras(ObterTextoFilho(r, "descricao"));
+  n.Servico.ItemListaServico = ObterTextoFilho(r, "id_codigo_servico");
 
   TValores& v = n.Servico.Valores;
   v.ValorServicos = DecimalFilho(r, "valor_nf");
   v.ValorDeducoes = DecimalFilho(r, "deducao");
   v.ValorLiquidoNfse = DecimalFilho(r, "valor_servico");
-  v.IssRetido = IssRetidoLidoSigISSWeb(TextoSigISSWeb(r, "iss_retido"));
+  v.IssRetido = IssRetidoLidoSigISSWeb(ObterTextoFilho(r, "iss_retido"));
   v.Aliquota = DecimalFilho(r, "aliq_iss", kCasasAliquota);
   v.ValorIss = DecimalFilho(r, "valor_iss");
   v.ValorIssRetido = v.IssRetido == TnfseSituacaoTributaria::stRetencao ? v.ValorIss : 0;
@@ -104,41 +97,41 @@ void TNFSeR_SigISSWeb::LerComum(const TZUReXmlNode* r) {
   v.AliquotaInss = DecimalFilho(r, "aliq_inss", kCasasAliquota);
   v.ValorInss = DecimalFilho(r, "valor_inss");
 
-  n.verAplic = TextoSigISSWeb(r, "sistema_gerador");
-  n.IdentificacaoRps.Serie = TextoSigISSWeb(r, "serie_rps");
-  n.IdentificacaoRps.Numero = TextoSigISSWeb(r, "rps");
-  n.Servico.CodigoNBS = TextoSigISSWeb(r, "codigo_nbs");
-  n.Servico.MunicipioPrestacaoServico = TextoSigISSWeb(r, "cidade_local_prest");
-  n.Servico.UFPrestacao = TextoSigISSWeb(r, "uf_local_prest");
+  n.verAplic = ObterTextoFilho(r, "sistema_gerador");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(r, "serie_rps");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(r, "rps");
+  n.Servico.CodigoNBS = ObterTextoFilho(r, "codigo_nbs");
+  n.Servico.MunicipioPrestacaoServico = ObterTextoFilho(r, "cidade_local_prest");
+  n.Servico.UFPrestacao = ObterTextoFilho(r, "uf_local_prest");
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
 }
 
-void TNFSeR_SigISSWeb::LerXmlNfse(const TZUReXmlNode* r) {
+bool TNFSeR_SigISSWeb::LerXmlNfse(const TZUReXmlNode* r) {
   LerComum(r);
   TNFSe& n = *NFSe;
   TDadosPrestador& p = n.Prestador;
   p.IdentificacaoPrestador.Tipo =
-      TextoSigISSWeb(r, "pessoa_prestador") == "J" ? TTipoPessoa::tpPJdoMunicipio : TTipoPessoa::tpPF;
-  p.IdentificacaoPrestador.InscricaoEstadual = TextoSigISSWeb(r, "ie_prestador");
-  p.IdentificacaoPrestador.InscricaoMunicipal = TextoSigISSWeb(r, "im_prestador");
-  p.RazaoSocial = TextoSigISSWeb(r, "razao_social_prestador");
-  p.Endereco.Endereco = TextoSigISSWeb(r, "endereco_prestador");
-  p.Endereco.Numero = TextoSigISSWeb(r, "numero_ende_prestador");
-  p.Endereco.Bairro = TextoSigISSWeb(r, "bairro_prestador");
-  p.Endereco.CEP = TextoSigISSWeb(r, "cep_prestador");
-  p.Endereco.xMunicipio = TextoSigISSWeb(r, "cidade_prestador");
-  p.Endereco.UF = TextoSigISSWeb(r, "uf_prestador");
-  p.Contato.Telefone = TextoSigISSWeb(r, "fone_prestador");
-  p.Contato.Email = TextoSigISSWeb(r, "email_prestador");
+      ObterTextoFilho(r, "pessoa_prestador") == "J" ? TTipoPessoa::tpPJdoMunicipio : TTipoPessoa::tpPF;
+  p.IdentificacaoPrestador.InscricaoEstadual = ObterTextoFilho(r, "ie_prestador");
+  p.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(r, "im_prestador");
+  p.RazaoSocial = ObterTextoFilho(r, "razao_social_prestador");
+  p.Endereco.Endereco = ObterTextoFilho(r, "endereco_prestador");
+  p.Endereco.Numero = ObterTextoFilho(r, "numero_ende_prestador");
+  p.Endereco.Bairro = ObterTextoFilho(r, "bairro_prestador");
+  p.Endereco.CEP = ObterTextoFilho(r, "cep_prestador");
+  p.Endereco.xMunicipio = ObterTextoFilho(r, "cidade_prestador");
+  p.Endereco.UF = ObterTextoFilho(r, "uf_prestador");
+  p.Contato.Telefone = ObterTextoFilho(r, "fone_prestador");
+  p.Contato.Email = ObterTextoFilho(r, "email_prestador");
 
   LerItensDiscriminacao(n.Servico.Discriminacao);
   n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
-  const std::string retido = TextoSigISSWeb(r, "iss_retido");
+  const std::string retido = ObterTextoFilho(r, "iss_retido");
   n.NaturezaOperacao =
       retido == "F" || retido == "D" ? TnfseNaturezaOperacao::no2 : TnfseNaturezaOperacao::no1;
-  n.OptanteSimplesNacional = TextoSigISSWeb(r, "regime") == "S" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
-  n.SituacaoNfse = TextoSigISSWeb(r, "cancelada") == "S" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
-  n.CodigoVerificacao = TextoSigISSWeb(r, "codigo");
+  n.OptanteSimplesNacional = ObterTextoFilho(r, "regime") == "S" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  n.SituacaoNfse = ObterTextoFilho(r, "cancelada") == "S" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
+  n.CodigoVerificacao = ObterTextoFilho(r, "codigo");
 
   TValores& v = n.Servico.Valores;
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
@@ -146,38 +139,40 @@ void TNFSeR_SigISSWeb::LerXmlNfse(const TZUReXmlNode* r) {
                        v.DescontoIncondicionado - v.DescontoCondicionado;
   n.ValoresNfse.ValorLiquidoNfse = v.ValorLiquidoNfse;
   LerCampoLink();
+  return true;
 }
 
-void TNFSeR_SigISSWeb::LerXmlRps(const TZUReXmlNode* r) {
+bool TNFSeR_SigISSWeb::LerXmlRps(const TZUReXmlNode* r) {
   LerComum(r);
   TNFSe& n = *NFSe;
-  n.Servico.xPais = TextoSigISSWeb(r, "pais_local_prest");
+  n.Servico.xPais = ObterTextoFilho(r, "pais_local_prest");
 
   TEndereco& o = n.ConstrucaoCivil.Endereco;
-  o.CEP = TextoSigISSWeb(r, "cep_obra");
-  o.xMunicipio = TextoSigISSWeb(r, "cidade_obra");
-  o.UF = TextoSigISSWeb(r, "uf_obra");
-  o.Bairro = TextoSigISSWeb(r, "bairro_obra");
-  o.Endereco = TextoSigISSWeb(r, "logradouro_obra");
-  o.Numero = TextoSigISSWeb(r, "logradouro_numero_obra");
-  n.ConstrucaoCivil.Art = TextoSigISSWeb(r, "insc_imobiliaria_fiscal_obra");
-  n.ConstrucaoCivil.CodigoObra = TextoSigISSWeb(r, "cno_obra");
+  o.CEP = ObterTextoFilho(r, "cep_obra");
+  o.xMunicipio = ObterTextoFilho(r, "cidade_obra");
+  o.UF = ObterTextoFilho(r, "uf_obra");
+  o.Bairro = ObterTextoFilho(r, "bairro_obra");
+  o.Endereco = ObterTextoFilho(r, "logradouro_obra");
+  o.Numero = ObterTextoFilho(r, "logradouro_numero_obra");
+  n.ConstrucaoCivil.Art = ObterTextoFilho(r, "insc_imobiliaria_fiscal_obra");
+  n.ConstrucaoCivil.CodigoObra = ObterTextoFilho(r, "cno_obra");
 
   TDadosIntermediario& i = n.Intermediario;
-  i.Identificacao.CpfCnpj = TextoSigISSWeb(r, "cnpj_cpf_intermediario");
-  i.Identificacao.InscricaoEstadual = TextoSigISSWeb(r, "ie_intermediario");
-  i.Identificacao.InscricaoMunicipal = TextoSigISSWeb(r, "im_intermediario");
-  i.RazaoSocial = TextoSigISSWeb(r, "razao_social_intermediario");
-  i.Endereco.Endereco = TextoSigISSWeb(r, "endereco_intermediario");
-  i.Endereco.Numero = TextoSigISSWeb(r, "numero_ende_intermediario");
-  i.Endereco.Complemento = TextoSigISSWeb(r, "complemento_ende_intermediario");
-  i.Endereco.Bairro = TextoSigISSWeb(r, "bairro_intermediario");
-  i.Endereco.CEP = TextoSigISSWeb(r, "cep_intermediario");
-  i.Endereco.xMunicipio = TextoSigISSWeb(r, "cidade_intermediario");
-  i.Endereco.UF = TextoSigISSWeb(r, "uf_intermediario");
-  i.Endereco.xPais = TextoSigISSWeb(r, "pais_intermediario");
-  i.Contato.Telefone = TextoSigISSWeb(r, "fone_intermediario");
-  i.Contato.Email = TextoSigISSWeb(r, "email_intermediario");
+  i.Identificacao.CpfCnpj = ObterTextoFilho(r, "cnpj_cpf_intermediario");
+  i.Identificacao.InscricaoEstadual = ObterTextoFilho(r, "ie_intermediario");
+  i.Identificacao.InscricaoMunicipal = ObterTextoFilho(r, "im_intermediario");
+  i.RazaoSocial = ObterTextoFilho(r, "razao_social_intermediario");
+  i.Endereco.Endereco = ObterTextoFilho(r, "endereco_intermediario");
+  i.Endereco.Numero = ObterTextoFilho(r, "numero_ende_intermediario");
+  i.Endereco.Complemento = ObterTextoFilho(r, "complemento_ende_intermediario");
+  i.Endereco.Bairro = ObterTextoFilho(r, "bairro_intermediario");
+  i.Endereco.CEP = ObterTextoFilho(r, "cep_intermediario");
+  i.Endereco.xMunicipio = ObterTextoFilho(r, "cidade_intermediario");
+  i.Endereco.UF = ObterTextoFilho(r, "uf_intermediario");
+  i.Endereco.xPais = ObterTextoFilho(r, "pais_intermediario");
+  i.Contato.Telefone = ObterTextoFilho(r, "fone_intermediario");
+  i.Contato.Email = ObterTextoFilho(r, "email_intermediario");
+  return true;
 }
 
 }  // namespace tarvo::nfse

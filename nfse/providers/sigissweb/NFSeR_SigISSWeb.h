@@ -8,19 +8,18 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_SigISSWeb : public TNFSeRClass {
+class TNFSeR_SigISSWeb : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_SigISSWeb(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_SigISSWeb() override;
 
-  bool LerXml() override;
-
 protected:
+  void Configuracao() override;
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  void LerXmlNfse(const TZUReXmlNode* ANode);
-  void LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
   // What both documents hold alike: the provider's number, the taker, the note's numbers and
   // date, the service, the withholding and the taxes.
   void LerComum(const TZUReXmlNode* ANode);

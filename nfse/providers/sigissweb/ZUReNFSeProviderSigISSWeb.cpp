@@ -139,15 +139,11 @@ void TZUReNFSeProviderSigISSWeb::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSigISSWeb::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_SigISSWeb>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_SigISSWeb>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSigISSWeb::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_SigISSWeb>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_SigISSWeb>(ANFSe);
 }
 
 std::string TZUReNFSeProviderSigISSWeb::AjustarEnderecoServico(TMetodo, const std::string& AURL) const {

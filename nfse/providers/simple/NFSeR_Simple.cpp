@@ -8,13 +8,7 @@
 
 namespace tarvo::nfse {
 
-namespace {
-
-std::string TextoSimple(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
-}  // namespace
-
-TNFSeR_Simple::TNFSeR_Simple(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_Simple::TNFSeR_Simple(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_Simple::~TNFSeR_Simple() = default;
 
 bool TNFSeR_Simple::VerificarXmlNFSe(const std::string& AXml) const { return AXml.find("Nota") != std::string::npos; }
@@ -23,26 +17,19 @@ std::string TNFSeR_Simple::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_Simple::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  const bool ok = tpXML == TtpXML::txmlNFSe ? LerXmlNfse(raiz) : LerXmlRps(raiz);
-  FDocument.reset();
-  return ok;
-}
-
 bool TNFSeR_Simple::LerXmlRps(const TZUReXmlNode*) { return true; }
 
 void TNFSeR_Simple::LerTomador(const TZUReXmlNode* ARaiz) {
   const TZUReXmlNode* t = ObterFilho(ARaiz, "tTomador");
   if (!t) return;
   TDadosTomador& tom = NFSe->Tomador;
-  tom.IdentificacaoTomador.CpfCnpj = TextoSimple(t, "sCPFTomador");
-  tom.RazaoSocial = TextoSimple(t, "sNomeTomador");
-  tom.Endereco.xMunicipio = TextoSimple(t, "sCidadeTomador");
-  tom.Endereco.Endereco = TextoSimple(t, "sEnderecoTomador");
-  tom.Endereco.UF = TextoSimple(t, "sUfTomador");
-  tom.Contato.Email = TextoSimple(t, "sEmailTomador");
-  tom.TomadorExterior = TextoSimple(t, "sTipoTomador") == "E" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
+  tom.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(t, "sCPFTomador");
+  tom.RazaoSocial = ObterTextoFilho(t, "sNomeTomador");
+  tom.Endereco.xMunicipio = ObterTextoFilho(t, "sCidadeTomador");
+  tom.Endereco.Endereco = ObterTextoFilho(t, "sEnderecoTomador");
+  tom.Endereco.UF = ObterTextoFilho(t, "sUfTomador");
+  tom.Contato.Email = ObterTextoFilho(t, "sEmailTomador");
+  tom.TomadorExterior = ObterTextoFilho(t, "sTipoTomador") == "E" ? TnfseSimNao::snSim : TnfseSimNao::snNao;
 }
 
 void TNFSeR_Simple::LerItens(const TZUReXmlNode* ARaiz) {
@@ -51,16 +38,16 @@ void TNFSeR_Simple::LerItens(const TZUReXmlNode* ARaiz) {
   TDadosServico& s = NFSe->Servico;
   for (const TZUReXmlNode* no : lista->Childrens().FindAllAnyNs("Itens")) {
     TItemServicoCollectionItem& it = *s.ItemServico.New();
-    it.ItemListaServico = NormatizarItemListaServico(TextoSimple(no, "iServico"));
+    it.ItemListaServico = NormatizarItemListaServico(ObterTextoFilho(no, "iServico"));
     it.xItemListaServico = ItemListaServicoDescricao(it.ItemListaServico);
     it.ValorUnitario = DecimalFilho(no, "nValorServico");
-    it.Descricao = ComQuebras(TextoSimple(no, "sDescricao"));
+    it.Descricao = ComQuebras(ObterTextoFilho(no, "sDescricao"));
     it.Aliquota = DecimalFilho(no, "nAliquota");
     it.ValorISS = DecimalFilho(no, "nValorIss");
     it.ValorTotal = DecimalFilho(no, "nValorTotal");
     // A unit value of zero says nothing of the quantity: the item keeps the one it has.
     if (it.ValorUnitario != 0) it.Quantidade = it.ValorTotal / it.ValorUnitario;
-    it.CodigoCnae = TextoSimple(no, "sCNAE");
+    it.CodigoCnae = ObterTextoFilho(no, "sCNAE");
     s.CodigoCnae = it.CodigoCnae;
   }
 }
@@ -68,21 +55,21 @@ void TNFSeR_Simple::LerItens(const TZUReXmlNode* ARaiz) {
 bool TNFSeR_Simple::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoSimple(ARaiz, "sContribuinte");
-  n.IdentificacaoRps.Numero = TextoSimple(ARaiz, "iRecibo");
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(ARaiz, "sContribuinte");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(ARaiz, "iRecibo");
   n.dhRecebimento = DataOuDataHoraFilho(ARaiz, "dDataRecibo");
-  n.Numero = TextoSimple(ARaiz, "iNota");
-  n.SeriePrestacao = TextoSimple(ARaiz, "sSerie");
+  n.Numero = ObterTextoFilho(ARaiz, "iNota");
+  n.SeriePrestacao = ObterTextoFilho(ARaiz, "sSerie");
   n.IdentificacaoRps.Serie = n.SeriePrestacao;
   n.DataEmissao = DataOuDataHoraFilho(ARaiz, "dDataEmissao");
   n.Competencia = n.DataEmissao;
-  n.CodigoVerificacao = TextoSimple(ARaiz, "sCodigoVerificador");
+  n.CodigoVerificacao = ObterTextoFilho(ARaiz, "sCodigoVerificador");
   // The writer sends "C" for a cancelled RPS: the same letter in a returned note is a cancelled
   // note, not a substituted one.
-  const std::string situacao = UpperCase(TextoSimple(ARaiz, "sSituacao"));
+  const std::string situacao = UpperCase(ObterTextoFilho(ARaiz, "sSituacao"));
   n.SituacaoNfse = situacao == "C" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
   n.StatusRps = situacao == "C" ? TStatusRPS::srCancelado : TStatusRPS::srNormal;
-  if (const std::string t = TextoSimple(ARaiz, "sTributacao"); !t.empty()) {
+  if (const std::string t = ObterTextoFilho(ARaiz, "sTributacao"); !t.empty()) {
     bool ok = false;
     const TTipoTributacaoRPS tipo = Provider().StrToTipoTributacaoRPS(ok, t);
     if (ok) n.TipoTributacaoRPS = tipo;
@@ -102,7 +89,7 @@ bool TNFSeR_Simple::LerXmlNfse(const TZUReXmlNode* ARaiz) {
   v.RetencoesFederais = v.ValorIr + v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorCsll;
   LerItens(ARaiz);
   std::string observacao;
-  for (int i = 1; i <= 10; ++i) observacao += TextoSimple(ARaiz, "sObservacao" + std::to_string(i));
+  for (int i = 1; i <= 10; ++i) observacao += ObterTextoFilho(ARaiz, "sObservacao" + std::to_string(i));
   n.OutrasInformacoes = ComQuebras(observacao);
   LerCampoLink();
   return true;

@@ -10,14 +10,13 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_Simple : public TNFSeRClass {
+class TNFSeR_Simple : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_Simple(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_Simple() override;
 
-  bool LerXml() override;
-  bool LerXmlNfse(const TZUReXmlNode* ARaiz);
-  bool LerXmlRps(const TZUReXmlNode* ARaiz);
+  bool LerXmlNfse(const TZUReXmlNode* ARaiz) override;
+  bool LerXmlRps(const TZUReXmlNode* ARaiz) override;
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;

@@ -118,15 +118,11 @@ TTipoTributacaoRPS TZUReNFSeProviderSimple::StrToTipoTributacaoRPS(bool& ok, con
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSimple::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_Simple>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_Simple>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSimple::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_Simple>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_Simple>(ANFSe);
 }
 
 // -- Requests ----------------------------------------------------------------------------------

@@ -17,12 +17,10 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoSmarAPD(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // The layout's decimals come with a comma (as its writer puts them) or with a point (as the
 // service's own records do).
 double DecimalSmarAPD(const TZUReXmlNode* pai, const std::string& nome) {
-  const std::string t = TextoSmarAPD(pai, nome);
+  const std::string t = ObterTextoFilho(pai, nome);
   const TSeparadorDecimal s = t.find(',') != std::string::npos ? TSeparadorDecimal::sdVirgula : TSeparadorDecimal::sdPonto;
   return LerDecimalLeiaute(t, nome, kCasasQuaisquer, false, s).value_or(0);
 }
@@ -34,7 +32,7 @@ TDateTime DataSmarAPD(const TZUReXmlNode* pai, const std::string& nome) {
 // The month of the taxable event as the writer puts it ("MMYYYY"): its first day. A date
 // written day first, as older files carry it, is read as such.
 TDateTime CompetenciaSmarAPD(const TZUReXmlNode* pai) {
-  const std::string t = TextoSmarAPD(pai, "fatorgerador");
+  const std::string t = ObterTextoFilho(pai, "fatorgerador");
   if (t.empty()) return 0;
   if (t.find('/') != std::string::npos) return DataSmarAPD(pai, "fatorgerador");
   const int mes = t.size() == 6 ? StrToIntDef(t.substr(0, 2), 0) : 0;
@@ -54,7 +52,7 @@ const TZUReXmlNode* CaminhoSmarAPD(const TZUReXmlNode* no, std::initializer_list
 
 }  // namespace
 
-TNFSeR_SmarAPD::TNFSeR_SmarAPD(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_SmarAPD::TNFSeR_SmarAPD(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_SmarAPD::~TNFSeR_SmarAPD() = default;
 
 bool TNFSeR_SmarAPD::VerificarXmlNFSe(const std::string& AXml) const {
@@ -63,16 +61,6 @@ bool TNFSeR_SmarAPD::VerificarXmlNFSe(const std::string& AXml) const {
 
 std::string TNFSeR_SmarAPD::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
-}
-
-bool TNFSeR_SmarAPD::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
 }
 
 TNFSeR_SmarAPD::TEnderecoTimbre TNFSeR_SmarAPD::LerTimbreEndereco(const std::string& Linha) {
@@ -121,40 +109,40 @@ void TNFSeR_SmarAPD::LerTimbreDocumentos(const std::string& Linha, std::string& 
   CpfCnpj = Trim(Linha.substr(p + kMarca.size()));
 }
 
-void TNFSeR_SmarAPD::LerXmlRps(const TZUReXmlNode* no) {
+bool TNFSeR_SmarAPD::LerXmlRps(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
-  n.IdentificacaoRps.Serie = TextoSmarAPD(no, "codseriedocumento");
-  n.IdentificacaoRps.Numero = TextoSmarAPD(no, "numerort");
+  n.IdentificacaoRps.Serie = ObterTextoFilho(no, "codseriedocumento");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "numerort");
   n.DataEmissaoRps = DataSmarAPD(no, "dataemissaort");
   n.Competencia = CompetenciaSmarAPD(no);
   bool ok = false;
-  n.NaturezaOperacao = StrToNaturezaOperacao(ok, TextoSmarAPD(no, "codnaturezaoperacao"));
-  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = TextoSmarAPD(no, "inscricaomunicipalemissor");
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(no, "codnaturezaoperacao"));
+  n.Prestador.IdentificacaoPrestador.InscricaoMunicipal = ObterTextoFilho(no, "inscricaomunicipalemissor");
   n.DataEmissao = DataSmarAPD(no, "dataemissao");
 
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoSmarAPD(no, "razaotomador");
-  t.NomeFantasia = TextoSmarAPD(no, "nomefantasiatomador");
-  t.IdentificacaoTomador.CpfCnpj = TextoSmarAPD(no, "cpfcnpjtomador");
-  t.IdentificacaoTomador.InscricaoEstadual = TextoSmarAPD(no, "inscricaoestadualtomador");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoSmarAPD(no, "inscricaomunicipaltomador");
-  t.Endereco.CodigoMunicipio = TextoSmarAPD(no, "tppessoa") == "O" ? "9999999" : "0";
-  t.Endereco.Endereco = TextoSmarAPD(no, "enderecotomador");
-  t.Endereco.Numero = TextoSmarAPD(no, "numeroendereco");
-  t.Endereco.xMunicipio = TextoSmarAPD(no, "cidadetomador");
-  t.Endereco.UF = TextoSmarAPD(no, "estadotomador");
-  t.Endereco.xPais = TextoSmarAPD(no, "paistomador");
-  t.Endereco.CEP = TextoSmarAPD(no, "ceptomador");
-  t.Endereco.Bairro = TextoSmarAPD(no, "bairrotomador");
-  t.Contato.Telefone = TextoSmarAPD(no, "fonetomador");
-  t.Contato.Email = TextoSmarAPD(no, "emailtomador");
-  n.OutrasInformacoes = ComQuebras(TextoSmarAPD(no, "observacao"));
+  t.RazaoSocial = ObterTextoFilho(no, "razaotomador");
+  t.NomeFantasia = ObterTextoFilho(no, "nomefantasiatomador");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "cpfcnpjtomador");
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(no, "inscricaoestadualtomador");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(no, "inscricaomunicipaltomador");
+  t.Endereco.CodigoMunicipio = ObterTextoFilho(no, "tppessoa") == "O" ? "9999999" : "0";
+  t.Endereco.Endereco = ObterTextoFilho(no, "enderecotomador");
+  t.Endereco.Numero = ObterTextoFilho(no, "numeroendereco");
+  t.Endereco.xMunicipio = ObterTextoFilho(no, "cidadetomador");
+  t.Endereco.UF = ObterTextoFilho(no, "estadotomador");
+  t.Endereco.xPais = ObterTextoFilho(no, "paistomador");
+  t.Endereco.CEP = ObterTextoFilho(no, "ceptomador");
+  t.Endereco.Bairro = ObterTextoFilho(no, "bairrotomador");
+  t.Contato.Telefone = ObterTextoFilho(no, "fonetomador");
+  t.Contato.Email = ObterTextoFilho(no, "emailtomador");
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(no, "observacao"));
 
   if (const TZUReXmlNode* faturas = no->Childrens().FindAnyNs("tbfatura")) {
     n.CondicaoPagamento.Parcelas.Clear();
     for (const TZUReXmlNode* f : faturas->Childrens().FindAllAnyNs("fatura")) {
       TParcelasCollectionItem& p = *n.CondicaoPagamento.Parcelas.New();
-      p.Parcela = TextoSmarAPD(f, "numfatura");
+      p.Parcela = ObterTextoFilho(f, "numfatura");
       p.DataVencimento = DataSmarAPD(f, "vencimentofatura");
       p.Valor = DecimalSmarAPD(f, "valorfatura");
     }
@@ -165,87 +153,88 @@ void TNFSeR_SmarAPD::LerXmlRps(const TZUReXmlNode* no) {
     for (const TZUReXmlNode* s : servicos->Childrens().FindAllAnyNs("servico")) {
       TItemServicoCollectionItem& i = *n.Servico.ItemServico.New();
       i.Quantidade = DecimalSmarAPD(s, "quantidade");
-      i.Descricao = ComQuebras(TextoSmarAPD(s, "descricao"));
-      i.CodServ = TextoSmarAPD(s, "codatividade");
+      i.Descricao = ComQuebras(ObterTextoFilho(s, "descricao"));
+      i.CodServ = ObterTextoFilho(s, "codatividade");
       i.ValorUnitario = DecimalSmarAPD(s, "valorunitario");
       i.Aliquota = DecimalSmarAPD(s, "aliquota");
-      v.IssRetido = TextoSmarAPD(s, "impostoretido") == "true" ? TnfseSituacaoTributaria::stRetencao
+      v.IssRetido = ObterTextoFilho(s, "impostoretido") == "true" ? TnfseSituacaoTributaria::stRetencao
                                                                 : TnfseSituacaoTributaria::stNormal;
       i.ValorTotal = i.Quantidade * i.ValorUnitario;
     }
   }
-  n.Transportadora.xNomeTrans = TextoSmarAPD(no, "razaotransportadora");
-  n.Transportadora.xCpfCnpjTrans = TextoSmarAPD(no, "cpfcnpjtransportadora");
-  n.Transportadora.xEndTrans = TextoSmarAPD(no, "enderecotransportadora");
+  n.Transportadora.xNomeTrans = ObterTextoFilho(no, "razaotransportadora");
+  n.Transportadora.xCpfCnpjTrans = ObterTextoFilho(no, "cpfcnpjtransportadora");
+  n.Transportadora.xEndTrans = ObterTextoFilho(no, "enderecotransportadora");
   v.ValorPis = DecimalSmarAPD(no, "pis");
   v.ValorCofins = DecimalSmarAPD(no, "cofins");
   v.ValorCsll = DecimalSmarAPD(no, "csll");
   v.ValorIr = DecimalSmarAPD(no, "irrf");
   v.ValorInss = DecimalSmarAPD(no, "inss");
-  v.JustificativaDeducao = TextoSmarAPD(no, "descdeducoesconstrucao");
+  v.JustificativaDeducao = ObterTextoFilho(no, "descdeducoesconstrucao");
   v.ValorDeducoes = DecimalSmarAPD(no, "totaldeducoesconstrucao");
+  return true;
 }
 
-void TNFSeR_SmarAPD::LerXmlNfse(const TZUReXmlNode* raiz) {
+bool TNFSeR_SmarAPD::LerXmlNfse(const TZUReXmlNode* raiz) {
   TNFSe& n = *NFSe;
   n.SituacaoNfse = TStatusNFSe::snNormal;
   const TZUReXmlNode* nf = raiz->Childrens().FindAnyNs("nfdok") ? CaminhoSmarAPD(raiz, {"nfdok", "NewDataSet", "NOTA_FISCAL"})
                                                                : CaminhoSmarAPD(raiz, {"NewDataSet", "NOTA_FISCAL"});
-  if (!nf) return;
+  if (!nf) return true;
 
-  n.Numero = TextoSmarAPD(nf, "NumeroNota");
-  n.CodigoVerificacao = TextoSmarAPD(nf, "ChaveValidacao");
+  n.Numero = ObterTextoFilho(nf, "NumeroNota");
+  n.CodigoVerificacao = ObterTextoFilho(nf, "ChaveValidacao");
   n.DataEmissaoRps = DataOuDataHoraFilho(nf, "DataEmissao");
   n.DataEmissao = n.Competencia = n.dhRecebimento = n.DataEmissaoRps;
   bool ok = false;
-  n.NaturezaOperacao = StrToNaturezaOperacao(ok, TextoSmarAPD(nf, "NaturezaOperacao"));
-  n.OutrasInformacoes = ComQuebras(TextoSmarAPD(nf, "Observacao"));
+  n.NaturezaOperacao = StrToNaturezaOperacao(ok, ObterTextoFilho(nf, "NaturezaOperacao"));
+  n.OutrasInformacoes = ComQuebras(ObterTextoFilho(nf, "Observacao"));
   n.MotivoCancelamento.clear();
   n.Intermediario.Identificacao.CpfCnpj.clear();
-  if (TextoSmarAPD(nf, "SituacaoNf") == "Cancelada") {
+  if (ObterTextoFilho(nf, "SituacaoNf") == "Cancelada") {
     n.SituacaoNfse = TStatusNFSe::snCancelado;
     n.NfseCancelamento.DataHora = n.DataEmissao;
   }
-  n.IdentificacaoRps.Numero = TextoSmarAPD(nf, "NumeroRps");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(nf, "NumeroRps");
   n.IdentificacaoRps.Tipo = TTipoRPS::trRPS;
   n.InfID.ID = OnlyNumbers(n.Numero);
 
   TDadosPrestador& p = n.Prestador;
-  p.RazaoSocial = TextoSmarAPD(nf, "TimbreContribuinteLinha1");
-  const TEnderecoTimbre e = LerTimbreEndereco(TextoSmarAPD(nf, "TimbreContribuinteLinha2"));
+  p.RazaoSocial = ObterTextoFilho(nf, "TimbreContribuinteLinha1");
+  const TEnderecoTimbre e = LerTimbreEndereco(ObterTextoFilho(nf, "TimbreContribuinteLinha2"));
   p.Endereco.Endereco = e.Endereco;
   p.Endereco.Numero = e.Numero;
   p.Endereco.Bairro = e.Bairro;
   p.Endereco.Complemento.clear();
-  LerTimbreCidade(TextoSmarAPD(nf, "TimbreContribuinteLinha3"), p.Endereco.xMunicipio, p.Endereco.UF);
+  LerTimbreCidade(ObterTextoFilho(nf, "TimbreContribuinteLinha3"), p.Endereco.xMunicipio, p.Endereco.UF);
   p.Contato.Email.clear();
-  p.Contato.Telefone = TextoSmarAPD(nf, "TelefoneTomador");
-  LerTimbreDocumentos(TextoSmarAPD(nf, "TimbreContribuinteLinha4"), p.IdentificacaoPrestador.InscricaoMunicipal,
+  p.Contato.Telefone = ObterTextoFilho(nf, "TelefoneTomador");
+  LerTimbreDocumentos(ObterTextoFilho(nf, "TimbreContribuinteLinha4"), p.IdentificacaoPrestador.InscricaoMunicipal,
                       p.IdentificacaoPrestador.CpfCnpj);
 
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoSmarAPD(nf, "ClienteNomeRazaoSocial");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoSmarAPD(nf, "ClienteInscricaoMunicipal");
-  t.IdentificacaoTomador.CpfCnpj = TextoSmarAPD(nf, "ClienteCNPJCPF");
-  t.Endereco.Endereco = TextoSmarAPD(nf, "ClienteEndereco");
-  t.Endereco.Numero = TextoSmarAPD(nf, "ClienteNumeroLogradouro");
-  t.Endereco.Bairro = TextoSmarAPD(nf, "ClienteBairro");
-  t.Endereco.xMunicipio = TextoSmarAPD(nf, "ClienteCidade");
-  t.Endereco.UF = TextoSmarAPD(nf, "ClienteUF");
-  t.Endereco.CEP = TextoSmarAPD(nf, "ClienteCEP");
+  t.RazaoSocial = ObterTextoFilho(nf, "ClienteNomeRazaoSocial");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(nf, "ClienteInscricaoMunicipal");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(nf, "ClienteCNPJCPF");
+  t.Endereco.Endereco = ObterTextoFilho(nf, "ClienteEndereco");
+  t.Endereco.Numero = ObterTextoFilho(nf, "ClienteNumeroLogradouro");
+  t.Endereco.Bairro = ObterTextoFilho(nf, "ClienteBairro");
+  t.Endereco.xMunicipio = ObterTextoFilho(nf, "ClienteCidade");
+  t.Endereco.UF = ObterTextoFilho(nf, "ClienteUF");
+  t.Endereco.CEP = ObterTextoFilho(nf, "ClienteCEP");
   t.Endereco.TipoLogradouro.clear();
   t.Endereco.Complemento.clear();
   t.Endereco.TipoBairro.clear();
   t.Endereco.CodigoMunicipio = "0";
-  t.Contato.Email = TextoSmarAPD(nf, "ClienteEmail");
-  t.Contato.Telefone = TextoSmarAPD(nf, "ClienteFone");
+  t.Contato.Email = ObterTextoFilho(nf, "ClienteEmail");
+  t.Contato.Telefone = ObterTextoFilho(nf, "ClienteFone");
 
   TDadosServico& s = n.Servico;
   TValores& v = s.Valores;
-  s.CodigoCnae = s.CodigoTributacaoMunicipio = TextoSmarAPD(nf, "CodigoAtividade");
+  s.CodigoCnae = s.CodigoTributacaoMunicipio = ObterTextoFilho(nf, "CodigoAtividade");
   s.CodigoMunicipio.clear();
   v.Aliquota = DecimalSmarAPD(nf, "Aliquota");
-  const bool retido = TextoSmarAPD(nf, "ImpostoRetido") == "true";
+  const bool retido = ObterTextoFilho(nf, "ImpostoRetido") == "true";
   v.IssRetido = retido ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
   if (retido) v.ValorIssRetido = DecimalSmarAPD(nf, "ISSQNCliente");
   v.ValorPis = DecimalSmarAPD(nf, "Pis");
@@ -261,16 +250,16 @@ void TNFSeR_SmarAPD::LerXmlNfse(const TZUReXmlNode* raiz) {
   for (const TZUReXmlNode* it : nf->Childrens().FindAllAnyNs("ITENS")) {
     TItemServicoCollectionItem& i = *s.ItemServico.New();
     i.Quantidade = DecimalSmarAPD(it, "Quantidade");
-    i.ItemListaServico = TextoSmarAPD(it, "CodigoAtividade");
+    i.ItemListaServico = ObterTextoFilho(it, "CodigoAtividade");
     i.xItemListaServico = ItemListaServicoDescricao(i.ItemListaServico);
-    i.Descricao = ComQuebras(TextoSmarAPD(it, "Servico"));
+    i.Descricao = ComQuebras(ObterTextoFilho(it, "Servico"));
     if (!s.Discriminacao.empty()) s.Discriminacao += "\r\n";
     s.Discriminacao += i.Descricao;
     i.ValorUnitario = DecimalSmarAPD(it, "ValorUnitario");
     i.ValorTotal = DecimalSmarAPD(it, "ValorTotal");
     i.Aliquota = DecimalSmarAPD(it, "Aliquota");
     i.Tributavel = TnfseSimNao::snSim;
-    if (TextoSmarAPD(it, "ImpostoRetido") == "true") {
+    if (ObterTextoFilho(it, "ImpostoRetido") == "true") {
       v.IssRetido = TnfseSituacaoTributaria::stRetencao;
       v.ValorIssRetido = DecimalSmarAPD(nf, "ISSQNCliente");
     } else {
@@ -287,6 +276,7 @@ void TNFSeR_SmarAPD::LerXmlNfse(const TZUReXmlNode* raiz) {
   v.BaseCalculo = v.ValorLiquidoNfse;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   LerCampoLink();
+  return true;
 }
 
 }  // namespace tarvo::nfse

@@ -10,14 +10,10 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_SmarAPD : public TNFSeRClass {
+class TNFSeR_SmarAPD : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_SmarAPD(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_SmarAPD() override;
-
-  // Raises "Arquivo xml não carregado." for an empty text and "Arquivo xml vazio." without a
-  // root element.
-  bool LerXml() override;
 
   // The pieces of the provider's letterhead lines, as the NFS-e record gives them.
   struct TEnderecoTimbre {
@@ -37,8 +33,8 @@ protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  void LerXmlRps(const TZUReXmlNode* ANode);
-  void LerXmlNfse(const TZUReXmlNode* ANode);
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
   // The text with the layout's line-break text as CR LF.
   std::string ComQuebras(const std::string& Texto) const;
 };

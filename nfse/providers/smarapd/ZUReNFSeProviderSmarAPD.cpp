@@ -148,15 +148,11 @@ void TZUReNFSeProviderSmarAPD::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSmarAPD::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_SmarAPD>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_SmarAPD>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSmarAPD::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_SmarAPD>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_SmarAPD>(ANFSe);
 }
 
 std::string TZUReNFSeProviderSmarAPD::PrepararRpsParaLote(const std::string& xml) {

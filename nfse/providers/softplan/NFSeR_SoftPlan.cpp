@@ -28,16 +28,6 @@ std::string TNFSeR_SoftPlan::ComQuebrasSoftPlan(const std::string& ATexto) const
   return StringReplace(ATexto, ";", "\r\n");
 }
 
-bool TNFSeR_SoftPlan::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (NFSe->tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
-}
-
 void TNFSeR_SoftPlan::LerComum(const TZUReXmlNode* r) {
   TNFSe& n = *NFSe;
   TDadosTomador& t = n.Tomador;
@@ -67,9 +57,10 @@ void TNFSeR_SoftPlan::LerComum(const TZUReXmlNode* r) {
   LerItens(ObterFilho(r, "itensServico"));
 }
 
-void TNFSeR_SoftPlan::LerXmlRps(const TZUReXmlNode* r) { LerComum(r); }
+bool TNFSeR_SoftPlan::LerXmlRps(const TZUReXmlNode* r) { LerComum(r);   return true;
+}
 
-void TNFSeR_SoftPlan::LerXmlNfse(const TZUReXmlNode* r) {
+bool TNFSeR_SoftPlan::LerXmlNfse(const TZUReXmlNode* r) {
   TNFSe& n = *NFSe;
   LerComum(r);
   n.Numero = TextoSoftPlan(r, "numeroSerie");
@@ -96,6 +87,7 @@ void TNFSeR_SoftPlan::LerXmlNfse(const TZUReXmlNode* r) {
   v.ValorLiquidoNfse = v.ValorServicos - v.ValorIssRetido;
   v.ValorTotalNotaFiscal = v.ValorServicos;
   LerCampoLink();
+  return true;
 }
 
 void TNFSeR_SoftPlan::LerItens(const TZUReXmlNode* ANode) {

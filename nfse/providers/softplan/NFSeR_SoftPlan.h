@@ -16,14 +16,13 @@ class TZUReXmlNode;
 
 namespace tarvo::nfse {
 
-class TNFSeR_SoftPlan : public TNFSeRClass {
+class TNFSeR_SoftPlan : public TNFSeRPorTipo {
 public:
-  using TNFSeRClass::TNFSeRClass;
+  using TNFSeRPorTipo::TNFSeRPorTipo;
   ~TNFSeR_SoftPlan() override;
 
-  bool LerXml() override;
-  void LerXmlNfse(const TZUReXmlNode* ANode);
-  void LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
 
 protected:
   bool VerificarXmlNFSe(const std::string& AXml) const override;

@@ -157,9 +157,7 @@ std::unique_ptr<TNFSeWClass> TZUReNFSeProviderSoftPlan::CriarGeradorXml(TNFSe& A
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderSoftPlan::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_SoftPlan>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_SoftPlan>(ANFSe);
 }
 
 std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderSoftPlan::CriarServiceClient(TMetodo AMetodo) {

@@ -13,8 +13,6 @@ namespace tarvo::nfse {
 
 namespace {
 
-std::string TextoWebFisco(const TZUReXmlNode* pai, const std::string& nome) { return ObterTextoFilho(pai, nome); }
-
 // A date written year first, with "-" or "/", and a time "hh:nn:ss" beside it; 0 for none.
 TDateTime DataHoraWebFisco(const std::string& data, const std::string& hora) {
   const std::string d = StringReplace(Trim(data), "-", "/");
@@ -32,7 +30,7 @@ TDateTime DataHoraWebFisco(const std::string& data, const std::string& hora) {
 
 }  // namespace
 
-TNFSeR_WebFisco::TNFSeR_WebFisco(TZUReNFSeXProvider* AOwner) : TNFSeRClass(AOwner) {}
+TNFSeR_WebFisco::TNFSeR_WebFisco(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
 TNFSeR_WebFisco::~TNFSeR_WebFisco() = default;
 
 bool TNFSeR_WebFisco::VerificarXmlNFSe(const std::string& AXml) const {
@@ -43,46 +41,37 @@ std::string TNFSeR_WebFisco::ComQuebras(const std::string& Texto) const {
   return FpQuebradeLinha.empty() ? Texto : StringReplace(Texto, FpQuebradeLinha, "\r\n");
 }
 
-bool TNFSeR_WebFisco::LerXml() {
-  const TZUReXmlNode* raiz = PrepararLeitura();
-  if (tpXML == TtpXML::txmlNFSe)
-    LerXmlNfse(raiz);
-  else
-    LerXmlRps(raiz);
-  FDocument.reset();
-  return true;
-}
-
-void TNFSeR_WebFisco::LerXmlNfse(const TZUReXmlNode* no) {
+bool TNFSeR_WebFisco::LerXmlNfse(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  n.Numero = TextoWebFisco(no, "nfenumero");
-  n.DataEmissao = DataHoraWebFisco(TextoWebFisco(no, "nfedata"), TextoWebFisco(no, "nfehora"));
-  n.CodigoVerificacao = TextoWebFisco(no, "nfeautenticacao");
-  n.SituacaoNfse = UpperCase(TextoWebFisco(no, "nfestatus")) == "SIM" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
-  n.InfID.ID = TextoWebFisco(no, "nfecontrole");
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoWebFisco(no, "emitentecnpj");
-  n.IdentificacaoRps.Numero = TextoWebFisco(no, "nfenumerorps");
-  n.Link = StringReplace(TextoWebFisco(no, "nfelink"), "&amp;", "&");
-  n.MotivoCancelamento = TextoWebFisco(no, "nfeobservacoes");
+  n.Numero = ObterTextoFilho(no, "nfenumero");
+  n.DataEmissao = DataHoraWebFisco(ObterTextoFilho(no, "nfedata"), ObterTextoFilho(no, "nfehora"));
+  n.CodigoVerificacao = ObterTextoFilho(no, "nfeautenticacao");
+  n.SituacaoNfse =
+      UpperCase(ObterTextoFilho(no, "nfestatus")) == "SIM" ? TStatusNFSe::snCancelado : TStatusNFSe::snNormal;
+  n.InfID.ID = ObterTextoFilho(no, "nfecontrole");
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(no, "emitentecnpj");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "nfenumerorps");
+  n.Link = StringReplace(ObterTextoFilho(no, "nfelink"), "&amp;", "&");
+  n.MotivoCancelamento = ObterTextoFilho(no, "nfeobservacoes");
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoWebFisco(no, "destinatariorsocial");
-  t.IdentificacaoTomador.CpfCnpj = TextoWebFisco(no, "destinatariocnpj");
-  t.IdentificacaoTomador.InscricaoEstadual = TextoWebFisco(no, "destinatarioinscest");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoWebFisco(no, "destinatarioinscmun");
-  t.Endereco.Endereco = TextoWebFisco(no, "destinatarioendereco");
-  t.Endereco.Numero = TextoWebFisco(no, "destinatarionumero");
-  t.Endereco.Complemento = TextoWebFisco(no, "destinatariocomplemento");
-  t.Endereco.Bairro = TextoWebFisco(no, "destinatariobairro");
-  t.Endereco.xMunicipio = TextoWebFisco(no, "destinatariocidade");
-  t.Endereco.UF = TextoWebFisco(no, "destinatarioestado");
-  t.Endereco.CEP = TextoWebFisco(no, "destinatariocep");
+  t.RazaoSocial = ObterTextoFilho(no, "destinatariorsocial");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "destinatariocnpj");
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(no, "destinatarioinscest");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(no, "destinatarioinscmun");
+  t.Endereco.Endereco = ObterTextoFilho(no, "destinatarioendereco");
+  t.Endereco.Numero = ObterTextoFilho(no, "destinatarionumero");
+  t.Endereco.Complemento = ObterTextoFilho(no, "destinatariocomplemento");
+  t.Endereco.Bairro = ObterTextoFilho(no, "destinatariobairro");
+  t.Endereco.xMunicipio = ObterTextoFilho(no, "destinatariocidade");
+  t.Endereco.UF = ObterTextoFilho(no, "destinatarioestado");
+  t.Endereco.CEP = ObterTextoFilho(no, "destinatariocep");
   n.CondicaoPagamento.Parcelas.Clear();
-  for (int i = 1; !TextoWebFisco(no, "nfenumfatura" + std::to_string(i)).empty(); ++i) {
+  for (int i = 1; !ObterTextoFilho(no, "nfenumfatura" + std::to_string(i)).empty(); ++i) {
     TParcelasCollectionItem& p = *n.CondicaoPagamento.Parcelas.New();
     const std::string s = std::to_string(i);
-    p.Parcela = TextoWebFisco(no, "nfenumfatura" + s);
-    p.DataVencimento = DataHoraWebFisco(TextoWebFisco(no, "nfedatfatura" + s), "");
+    p.Parcela = ObterTextoFilho(no, "nfenumfatura" + s);
+    p.DataVencimento = DataHoraWebFisco(ObterTextoFilho(no, "nfedatfatura" + s), "");
     p.Valor = DecimalFilho(no, "nfevalfatura" + s);
   }
   v.ValorServicos = v.ValorLiquidoNfse = DecimalFilho(no, "nfevalor");
@@ -103,44 +92,46 @@ void TNFSeR_WebFisco::LerXmlNfse(const TZUReXmlNode* no) {
   v.RetencoesFederais = v.ValorPis + v.ValorCofins + v.ValorInss + v.ValorIr + v.ValorCsll;
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   n.Servico.ItemServico.Clear();
-  for (int i = 1; !TextoWebFisco(no, "nfeitemserv" + std::to_string(i)).empty(); ++i) {
+  for (int i = 1; !ObterTextoFilho(no, "nfeitemserv" + std::to_string(i)).empty(); ++i) {
     const std::string s = std::to_string(i);
     TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
-    item.ItemListaServico = TextoWebFisco(no, "nfeitemserv" + s);
+    item.ItemListaServico = ObterTextoFilho(no, "nfeitemserv" + s);
     item.Aliquota = DecimalFilho(no, "nfealiqserv" + s, kCasasAliquota);
     item.ValorUnitario = DecimalFilho(no, "nfevalserv" + s);
     item.Quantidade = 1;
     item.ValorTotal = item.ValorUnitario;
-    if (i == 1) item.Descricao = ComQuebras(TextoWebFisco(no, "nfedescricaoservicos"));
+    if (i == 1) item.Descricao = ComQuebras(ObterTextoFilho(no, "nfedescricaoservicos"));
   }
+  return true;
 }
 
-void TNFSeR_WebFisco::LerXmlRps(const TZUReXmlNode* no) {
+bool TNFSeR_WebFisco::LerXmlRps(const TZUReXmlNode* no) {
   TNFSe& n = *NFSe;
   TValores& v = n.Servico.Valores;
-  n.Prestador.IdentificacaoPrestador.CpfCnpj = TextoWebFisco(no, "usr");
+  n.Prestador.IdentificacaoPrestador.CpfCnpj = ObterTextoFilho(no, "usr");
   n.Prestador.ValorReceitaBruta = DecimalFilho(no, "ssrecbr");
   n.Prestador.DataInicioAtividade = ObterDataHoraFilho(no, "ssdtini", TZUReTipoCampo::tcDatVcto);
-  n.IdentificacaoRps.Numero = TextoWebFisco(no, "ctr");
+  n.IdentificacaoRps.Numero = ObterTextoFilho(no, "ctr");
   TDadosTomador& t = n.Tomador;
-  t.RazaoSocial = TextoWebFisco(no, "cnpjn");
-  t.IdentificacaoTomador.CpfCnpj = TextoWebFisco(no, "cnpj");
-  t.IdentificacaoTomador.InscricaoEstadual = TextoWebFisco(no, "ie");
-  t.IdentificacaoTomador.InscricaoMunicipal = TextoWebFisco(no, "im");
-  t.Endereco.Endereco = TextoWebFisco(no, "lgr");
-  t.Endereco.Numero = TextoWebFisco(no, "num");
-  t.Endereco.Complemento = TextoWebFisco(no, "cpl");
-  t.Endereco.Bairro = TextoWebFisco(no, "bai");
-  t.Endereco.xMunicipio = TextoWebFisco(no, "cid");
-  t.Endereco.UF = TextoWebFisco(no, "est");
-  t.Endereco.CEP = TextoWebFisco(no, "cep");
-  t.Contato.Telefone = TextoWebFisco(no, "fon");
-  t.Contato.Email = TextoWebFisco(no, "mail");
+  t.RazaoSocial = ObterTextoFilho(no, "cnpjn");
+  t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "cnpj");
+  t.IdentificacaoTomador.InscricaoEstadual = ObterTextoFilho(no, "ie");
+  t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(no, "im");
+  t.Endereco.Endereco = ObterTextoFilho(no, "lgr");
+  t.Endereco.Numero = ObterTextoFilho(no, "num");
+  t.Endereco.Complemento = ObterTextoFilho(no, "cpl");
+  t.Endereco.Bairro = ObterTextoFilho(no, "bai");
+  t.Endereco.xMunicipio = ObterTextoFilho(no, "cid");
+  t.Endereco.UF = ObterTextoFilho(no, "est");
+  t.Endereco.CEP = ObterTextoFilho(no, "cep");
+  t.Contato.Telefone = ObterTextoFilho(no, "fon");
+  t.Contato.Email = ObterTextoFilho(no, "mail");
   n.DataEmissao = ObterDataHoraFilho(no, "dat", TZUReTipoCampo::tcDatVcto);
-  n.Servico.CodigoMunicipio = TextoWebFisco(no, "loc");
-  n.Servico.ItemListaServico = TextoWebFisco(no, "iteser1");
+  n.Servico.CodigoMunicipio = ObterTextoFilho(no, "loc");
+  n.Servico.ItemListaServico = ObterTextoFilho(no, "iteser1");
   n.Servico.xItemListaServico = ItemListaServicoDescricao(n.Servico.ItemListaServico);
-  v.IssRetido = TextoWebFisco(no, "ret") == "SIM" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
+  v.IssRetido =
+      ObterTextoFilho(no, "ret") == "SIM" ? TnfseSituacaoTributaria::stRetencao : TnfseSituacaoTributaria::stNormal;
   v.ValorServicos = DecimalFilho(no, "val");
   v.ValorIss = DecimalFilho(no, "iss");
   v.ValorIssRetido = DecimalFilho(no, "issret");
@@ -151,16 +142,17 @@ void TNFSeR_WebFisco::LerXmlRps(const TZUReXmlNode* no) {
   v.ValorCofins = DecimalFilho(no, "cofins");
   v.Aliquota = DecimalFilho(no, "alqser1", kCasasAliquota);
   n.Servico.ItemServico.Clear();
-  for (int i = 1; !TextoWebFisco(no, "item" + std::to_string(i)).empty(); ++i) {
+  for (int i = 1; !ObterTextoFilho(no, "item" + std::to_string(i)).empty(); ++i) {
     const std::string s = std::to_string(i);
     TItemServicoCollectionItem& item = *n.Servico.ItemServico.New();
-    item.ItemListaServico = TextoWebFisco(no, "item" + s);
+    item.ItemListaServico = ObterTextoFilho(no, "item" + s);
     item.Aliquota = DecimalFilho(no, "aliq" + s, kCasasAliquota);
     item.ValorUnitario = DecimalFilho(no, "val" + s);
     item.Quantidade = 1;
     item.ValorTotal = item.ValorUnitario;
-    if (i == 1) item.Descricao = ComQuebras(TextoWebFisco(no, "txt"));
+    if (i == 1) item.Descricao = ComQuebras(ObterTextoFilho(no, "txt"));
   }
+  return true;
 }
 
 }  // namespace tarvo::nfse

@@ -7,20 +7,18 @@
 
 namespace tarvo::nfse {
 
-class TNFSeR_WebFisco : public TNFSeRClass {
+class TNFSeR_WebFisco : public TNFSeRPorTipo {
 public:
   explicit TNFSeR_WebFisco(TZUReNFSeXProvider* AOwner);
   ~TNFSeR_WebFisco() override;
-
-  bool LerXml() override;
 
 protected:
   // The system's own RPS is an "EnvNfe"; whatever else it sends is an NFS-e.
   bool VerificarXmlNFSe(const std::string& AXml) const override;
 
 private:
-  void LerXmlNfse(const TZUReXmlNode* ANode);
-  void LerXmlRps(const TZUReXmlNode* ANode);
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override;
+  bool LerXmlRps(const TZUReXmlNode* ANode) override;
   std::string ComQuebras(const std::string& Texto) const;
 };
 

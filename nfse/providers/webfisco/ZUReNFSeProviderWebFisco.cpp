@@ -103,15 +103,11 @@ void TZUReNFSeProviderWebFisco::Configuracao() {
 }
 
 std::unique_ptr<TNFSeWClass> TZUReNFSeProviderWebFisco::CriarGeradorXml(TNFSe& ANFSe) {
-  auto w = TNFSeWClass::Criar<TNFSeW_WebFisco>(this);
-  w->NFSe = &ANFSe;
-  return w;
+  return EscritorDe<TNFSeW_WebFisco>(ANFSe);
 }
 
 std::unique_ptr<TNFSeRClass> TZUReNFSeProviderWebFisco::CriarLeitorXml(TNFSe& ANFSe) {
-  auto r = TNFSeRClass::Criar<TNFSeR_WebFisco>(this);
-  r->NFSe = &ANFSe;
-  return r;
+  return LeitorDe<TNFSeR_WebFisco>(ANFSe);
 }
 
 void TZUReNFSeProviderWebFisco::PrepararEmitir(TNFSeEmiteResponse& R) {

@@ -44,6 +44,40 @@ public:
   using TNFSeRClass::TNFSeRClass;
 };
 
+// A reader of the two documents: each hook notes the root it was given and answers as told.
+class TLeitorPorTipo : public TNFSeRPorTipo {
+public:
+  using TNFSeRPorTipo::TNFSeRPorTipo;
+
+  bool RespostaNfse = true;
+  bool RespostaRps = true;
+  bool Configurado = false;
+  std::string Lido;  // "<hook> <root's local name>"
+  bool DocumentoDuranteLeitura = false;
+
+protected:
+  void Configuracao() override {
+    TNFSeRPorTipo::Configuracao();
+    Configurado = true;
+  }
+  bool LerXmlNfse(const TZUReXmlNode* ANode) override { return Ler("nfse", ANode, RespostaNfse); }
+  bool LerXmlRps(const TZUReXmlNode* ANode) override { return Ler("rps", ANode, RespostaRps); }
+
+private:
+  bool Ler(const char* AHook, const TZUReXmlNode* ANode, bool AResposta) {
+    Lido = std::string(AHook) + " " + ANode->LocalName();
+    DocumentoDuranteLeitura = Document() != nullptr;
+    return AResposta;
+  }
+};
+
+// The factories' helper, reachable.
+class TProvedorComFabricas : public TZUReNFSeXProvider {
+public:
+  using TZUReNFSeXProvider::TZUReNFSeXProvider;
+  std::unique_ptr<TNFSeRClass> Leitor(TNFSe& ANFSe) { return LeitorDe<TLeitorPorTipo>(ANFSe); }
+};
+
 class TConsolidador : public TNFSeWClass {
 public:
   using TNFSeWClass::TNFSeWClass;
@@ -146,6 +180,58 @@ TEST_F(LeitorBase, FamilyReaderSteps) {
   } catch (const EZUReDFeException& e) {
     EXPECT_STREQ(e.what(), "TLeitorSemLeitura.LerXml, não implementado");
   }
+}
+
+// The default reading: the kind told by the text picks the hook, whose answer is the reading's,
+// and the tree lives only while the hook runs.
+TEST_F(LeitorBase, ReaderOfTwoDocumentsDispatchesByKind) {
+  const struct {
+    const char* Texto;
+    bool RespostaNfse, RespostaRps;
+    TtpXML Tipo;
+    const char* Lido;
+    bool Resposta;
+  } casos[] = {
+      {"<ns2:CompNfse><ns2:InfNfse><Numero>5</Numero></ns2:InfNfse></ns2:CompNfse>", true, false, TtpXML::txmlNFSe,
+       "nfse CompNfse", true},
+      {"<CompNfse><InfNfse></InfNfse></CompNfse>", false, true, TtpXML::txmlNFSe, "nfse CompNfse", false},
+      {"<Rps><InfRps><Numero>5</Numero></InfRps></Rps>", false, true, TtpXML::txmlRPS, "rps Rps", true},
+      {"<Rps><InfRps/></Rps>", true, false, TtpXML::txmlRPS, "rps Rps", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Texto);
+    nota.Numero = "antes";
+    auto r = TNFSeRClass::Criar<TLeitorPorTipo>(provedor.get());
+    r->NFSe = &nota;
+    r->RespostaNfse = c.RespostaNfse;
+    r->RespostaRps = c.RespostaRps;
+    r->SetArquivo(c.Texto);
+    EXPECT_EQ(r->LerXml(), c.Resposta);
+    EXPECT_EQ(r->Lido, c.Lido);
+    EXPECT_EQ(r->tpXML, c.Tipo);
+    EXPECT_EQ(nota.tpXML, c.Tipo);
+    EXPECT_EQ(nota.Numero, "");  // the note is cleared before its hook reads
+    EXPECT_TRUE(r->DocumentoDuranteLeitura);
+    EXPECT_EQ(r->Document(), nullptr);
+  }
+
+  auto vazio = TNFSeRClass::Criar<TLeitorPorTipo>(provedor.get());
+  vazio->NFSe = &nota;
+  try {
+    vazio->LerXml();
+    FAIL() << "no exception";
+  } catch (const EZUReNFSeException& e) {
+    EXPECT_STREQ(e.what(), "Arquivo xml não carregado.");
+  }
+  EXPECT_EQ(vazio->Lido, "");
+}
+
+// A factory's reader is set up as its class asks and fills the note it was made for.
+TEST_F(LeitorBase, FactoryHelperSetsUpTheReaderForTheNote) {
+  TProvedorComFabricas p(provedor.Componente.get());
+  std::unique_ptr<TNFSeRClass> r = p.Leitor(nota);
+  EXPECT_EQ(r->NFSe, &nota);
+  EXPECT_TRUE(static_cast<TLeitorPorTipo&>(*r).Configurado);
 }
 
 TEST_F(LeitorBase, LinkFromTheTemplateOrKept) {

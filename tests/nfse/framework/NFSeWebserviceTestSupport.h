@@ -103,25 +103,33 @@ inline void CarregarEnderecos(TZUReNFSeXProvider& p, const std::string& url) {
   p.ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
 }
 
-inline std::unique_ptr<TComponenteTeste> NovoComponenteMunicipal(const tarvo::teste::TTempFolder& pasta,
-                                                                 const std::string& url,
-                                                                 const TServicoWSNFSe* servico) {
+// The component set to talk to a stand-in on this machine: no proxy taken from the
+// environment, homologation, a time-out wide enough for a loaded machine, the OpenSSL
+// back-ends, the test PFX as client certificate and the stand-in's CA as the trusted bundle.
+inline void LigarAoStandIn(TZUReNFSeX& c) {
   for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
-  auto c = TZUReDFe::Criar<TComponenteTeste>();
   const auto& certs = tarvo::teste::TTestCertificates::Get();
-  TConfiguracoesNFSe& cfg = c->Configuracoes();
-  cfg.Arquivos().SetPathSalvar(pasta.Path("salvar"));
-  cfg.Arquivos().SetPathSchemas(pasta.Path("schemas"));
-  cfg.Geral().SetSalvar(true);
-  cfg.WebServices().SetSalvar(true);
+  TConfiguracoesNFSe& cfg = c.Configuracoes();
   cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-  cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
+  cfg.WebServices().SetTimeOut(30000);
   cfg.Geral().SetSSLLib(libOpenSSL);
   cfg.Geral().SetSSLHttpLib(httpWinHttp);
   cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
   cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
   cfg.Certificados().SetSenha(certs.PfxPassword);
-  c->SSL().SetArquivoCA(certs.CA());
+  c.SSL().SetArquivoCA(certs.CA());
+}
+
+inline std::unique_ptr<TComponenteTeste> NovoComponenteMunicipal(const tarvo::teste::TTempFolder& pasta,
+                                                                 const std::string& url,
+                                                                 const TServicoWSNFSe* servico) {
+  auto c = TZUReDFe::Criar<TComponenteTeste>();
+  TConfiguracoesNFSe& cfg = c->Configuracoes();
+  cfg.Arquivos().SetPathSalvar(pasta.Path("salvar"));
+  cfg.Arquivos().SetPathSchemas(pasta.Path("schemas"));
+  cfg.Geral().SetSalvar(true);
+  cfg.WebServices().SetSalvar(true);
+  LigarAoStandIn(*c);
   c->SetProvider();
   TProvedorTeste& p = *c->Provedor();
   p.ConfigGeral().UseCertificateHTTP = true;

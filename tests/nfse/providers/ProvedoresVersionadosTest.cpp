@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/model/ConversaoNFSe.h"
+#include "nfse/providers/ReferenciaCidadesTestSupport.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
@@ -89,13 +89,11 @@ TEST(ProvedoresVersionados, CadaVersaoASuaClasseAsOutrasANenhuma) {
 }
 
 TEST(ProvedoresVersionados, OsMunicipiosDaReferenciaChegamASuaLinha) {
-  std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
-  ASSERT_TRUE(csv.is_open());
-  std::string linha;
-  std::getline(csv, linha);
+  const std::vector<TLinhaDaReferencia> referencia = CidadesDaReferencia();
+  ASSERT_FALSE(referencia.empty());
   std::map<TnfseProvedor, int> municipios;
-  while (std::getline(csv, linha)) {
-    const std::vector<std::string> campos = Split(linha, ',');
+  for (const TLinhaDaReferencia& registro : referencia) {
+    const std::vector<std::string>& campos = registro.Campos;
     if (campos.size() < 5) continue;
     std::string nome = Trim(campos[3]);
     if (nome.rfind("pro", 0) == 0) nome = nome.substr(3);

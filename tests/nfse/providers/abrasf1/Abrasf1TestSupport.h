@@ -217,9 +217,7 @@ protected:
 
   void Novo() {
     Servidor->ClearRequests();
-    for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
     C = TZUReDFe::Criar<TComponenteAbrasf1>();
-    const auto& certs = tarvo::teste::TTestCertificates::Get();
     TConfiguracoesNFSe& cfg = C->Configuracoes();
     cfg.Arquivos().SetPathSalvar(Pasta.Path("salvar"));
     cfg.Arquivos().SetPathCan(Pasta.Path("canc"));
@@ -228,16 +226,9 @@ protected:
     cfg.Geral().SetSalvar(true);
     cfg.Arquivos().SetSalvar(true);
     cfg.WebServices().SetSalvar(false);
-    cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-    cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
-    cfg.Geral().SetSSLLib(libOpenSSL);
-    cfg.Geral().SetSSLHttpLib(httpWinHttp);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
-    cfg.Certificados().SetSenha(certs.PfxPassword);
     cfg.Geral().Emitente().CNPJ = "11.222.333/0001-81";
     cfg.Geral().Emitente().InscMun = "12345";
-    C->SSL().SetArquivoCA(certs.CA());
+    LigarAoStandIn(*C);
     C->SetProvider();
     ASSERT_NE(C->Provider(), nullptr);
     C->P().ConfigGeral().CodIBGE = "3550308";

@@ -37,9 +37,7 @@ inline std::string SchemaAbrasf204() { return tarvo::teste::SharedPath("schemas/
 // The component (of a class with the P() of TComponenteAbrasf2) set up for the stand-in.
 template <class TComponente = TComponenteAbrasf2>
 std::unique_ptr<TComponente> NovoComponenteAbrasf2(const tarvo::teste::TTempFolder& pasta, const std::string& url) {
-  for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
   auto c = TZUReDFe::Criar<TComponente>();
-  const auto& certs = tarvo::teste::TTestCertificates::Get();
   TConfiguracoesNFSe& cfg = c->Configuracoes();
   cfg.Arquivos().SetPathSalvar(pasta.Path("salvar"));
   cfg.Arquivos().SetPathCan(pasta.Path("can"));
@@ -48,14 +46,7 @@ std::unique_ptr<TComponente> NovoComponenteAbrasf2(const tarvo::teste::TTempFold
   cfg.Geral().SetMontarPathSchema(false);
   cfg.Geral().Emitente().CNPJ = kCnpjEmitente;
   cfg.Geral().Emitente().InscMun = kImEmitente;
-  cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-  cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
-  cfg.Geral().SetSSLLib(libOpenSSL);
-  cfg.Geral().SetSSLHttpLib(httpWinHttp);
-  cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-  cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
-  cfg.Certificados().SetSenha(certs.PfxPassword);
-  c->SSL().SetArquivoCA(certs.CA());
+  LigarAoStandIn(*c);
   c->SetProvider();
   c->P().SetNomeXSD("nfse_v2-04.xsd");
   CarregarEnderecos(c->P(), url);

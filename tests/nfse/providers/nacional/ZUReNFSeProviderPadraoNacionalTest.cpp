@@ -14,6 +14,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/component/ZUReIniFile.h"
+#include "nfse/framework/NFSeWebserviceTestSupport.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
@@ -81,9 +82,7 @@ protected:
     Servidor->ClearRequests();
     Servidor->SetAnswers({TRespostaMunicipal::Json("{}")});
     Pasta = std::make_unique<TTempFolder>();
-    for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
     C = TZUReDFe::Criar<TComponenteNacional>();
-    const auto& certs = tarvo::teste::TTestCertificates::Get();
     TConfiguracoesNFSe& cfg = C->Configuracoes();
     cfg.Arquivos().SetPathSalvar(Pasta->Path("salvar"));
     CopiarSchemasNacionais("1.01", Pasta->Path("xsd"));
@@ -94,14 +93,7 @@ protected:
     cfg.Geral().SetProvedor(TnfseProvedor::proPadraoNacional);
     cfg.Geral().Emitente().CNPJ = tarvo::teste::TTestCertificates::IcpCnpj;
     cfg.WebServices().SetUF("SP");
-    cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-    cfg.WebServices().SetTimeOut(30000);
-    cfg.Geral().SetSSLLib(libOpenSSL);
-    cfg.Geral().SetSSLHttpLib(httpWinHttp);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
-    cfg.Certificados().SetSenha(certs.PfxPassword);
-    C->SSL().SetArquivoCA(certs.CA());
+    LigarAoStandIn(*C);
     C->SetProvider();
     TZUReIniFile ini;
     ini.SetText("[9999999]\nHomRecepcionar=" + Servidor->URL("/SefinNacional") + "\n");

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <typeinfo>
 #include <functional>
 #include <map>
@@ -15,6 +14,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/providers/ReferenciaCidadesTestSupport.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/agili/ZUReNFSeProviderAgili.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
@@ -44,13 +44,12 @@ TEST(CidadesProprio, MunicipiosDaReferenciaSemVersaoChegamAClasse100) {
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
-  ASSERT_TRUE(csv.is_open());
-  std::string linha;
-  std::getline(csv, linha);
+  const std::vector<TLinhaDaReferencia> referencia = CidadesDaReferencia();
+  ASSERT_FALSE(referencia.empty());
   std::map<std::string, int> vistos;
-  while (std::getline(csv, linha)) {
-    const std::vector<std::string> campos = Split(linha, ',');
+  for (const TLinhaDaReferencia& registro : referencia) {
+    const std::string& linha = registro.Linha;
+    const std::vector<std::string>& campos = registro.Campos;
     if (campos.size() < 5) continue;
     for (const auto& e : esperados) {
       if (Trim(campos[3]) != e.Provedor) continue;

@@ -184,9 +184,7 @@ public:
             TVersaoNFSe AVersao = TVersaoNFSe::ve100) {
     TComponenteProprioLinha::Classe = AClasse;
     Servidor->ClearRequests();
-    for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
     C = TZUReDFe::Criar<TComponenteProprioLinha>();
-    const auto& certs = tarvo::teste::TTestCertificates::Get();
     TConfiguracoesNFSe& cfg = C->Configuracoes();
     cfg.Arquivos().SetPathSalvar(Pasta.Path("salvar"));
     cfg.Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas/nfse/" + APastaSchemas));
@@ -194,19 +192,12 @@ public:
     cfg.Geral().SetSalvar(true);
     cfg.Arquivos().SetSalvar(true);
     cfg.WebServices().SetSalvar(false);
-    cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-    cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
-    cfg.Geral().SetSSLLib(libOpenSSL);
-    cfg.Geral().SetSSLHttpLib(httpWinHttp);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
-    cfg.Certificados().SetSenha(certs.PfxPassword);
     cfg.Geral().SetCodigoMunicipio(ACidade);
     cfg.Geral().SetVersao(AVersao);
     cfg.Geral().Emitente().CNPJ = "11.222.333/0001-81";
     cfg.Geral().Emitente().InscMun = "123.456";
     cfg.Geral().Emitente().RazSocial = " Prestação de Serviços Ltda ";
-    C->SSL().SetArquivoCA(certs.CA());
+    LigarAoStandIn(*C);
     C->SetProvider();
     ASSERT_NE(C->Provider(), nullptr);
     CarregarEnderecos(C->P(), Servidor->URL("/WsNFe2/LoteRps.jws"));

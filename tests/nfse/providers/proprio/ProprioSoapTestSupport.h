@@ -39,9 +39,7 @@ public:
                     TVersaoNFSe AVersao = TVersaoNFSe::ve100, const std::string& ANameSpace = "http://nfse.teste/ws/") {
     TComponenteProprioLinha::Classe = AClasse;
     Servidor->ClearRequests();
-    for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
     C = TZUReDFe::Criar<TComponenteProprioLinha>();
-    const auto& certs = tarvo::teste::TTestCertificates::Get();
     TConfiguracoesNFSe& cfg = C->Configuracoes();
     cfg.Arquivos().SetPathSalvar(Pasta.Path("salvar"));
     cfg.Arquivos().SetPathSchemas(Pasta.Path("schemas"));
@@ -49,13 +47,6 @@ public:
     cfg.Geral().SetSalvar(true);
     cfg.Arquivos().SetSalvar(true);
     cfg.WebServices().SetSalvar(false);
-    cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-    cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
-    cfg.Geral().SetSSLLib(libOpenSSL);
-    cfg.Geral().SetSSLHttpLib(httpWinHttp);
-    cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-    cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
-    cfg.Certificados().SetSenha(certs.PfxPassword);
     std::vector<std::string> secao = {"[" + std::to_string(kCidadeProprioSoap) + "]", "Nome=Cidade de Teste", "UF=SP",
                                       "Provedor=" + std::string(AClasse.Nome().substr(std::string_view("TZUReNFSeProvider").size())),
                                       "HomRecepcionar=" + Servidor->URL("/ws"), "HomNameSpace=" + ANameSpace};
@@ -66,7 +57,7 @@ public:
     cfg.Geral().Emitente().CNPJ = "11.222.333/0001-81";
     cfg.Geral().Emitente().InscMun = "123.456";
     cfg.Geral().Emitente().RazSocial = "Prestação de Serviços Ltda";
-    C->SSL().SetArquivoCA(certs.CA());
+    LigarAoStandIn(*C);
     C->SetProvider();
     ASSERT_NE(C->Provider(), nullptr);
     C->SetAguardar([](unsigned) {});

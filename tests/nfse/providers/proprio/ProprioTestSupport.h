@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "dfe/ssl/DFeSSL.h"
+#include "nfse/framework/NFSeWebserviceTestSupport.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -14,8 +15,6 @@
 namespace tarvo::nfse::teste {
 
 inline void ConfigurarComponenteProprio(TZUReNFSeX& c, const tarvo::teste::TTempFolder& pasta) {
-  for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
-  const auto& certs = tarvo::teste::TTestCertificates::Get();
   TConfiguracoesNFSe& cfg = c.Configuracoes();
   cfg.Arquivos().SetPathSalvar(pasta.Path("salvar"));
   cfg.Arquivos().SetPathNFSe(pasta.Path("nfse"));
@@ -23,14 +22,7 @@ inline void ConfigurarComponenteProprio(TZUReNFSeX& c, const tarvo::teste::TTemp
   cfg.Geral().SetSalvar(true);
   cfg.Geral().SetRetirarAcentos(false);
   cfg.WebServices().SetSalvar(true);
-  cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
-  cfg.WebServices().SetTimeOut(30000);  // wide: an exchange takes seconds on a loaded machine
-  cfg.Geral().SetSSLLib(libOpenSSL);
-  cfg.Geral().SetSSLHttpLib(httpWinHttp);
-  cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
-  cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
-  cfg.Certificados().SetSenha(certs.PfxPassword);
-  c.SSL().SetArquivoCA(certs.CA());
+  LigarAoStandIn(c);
   c.SetAguardar([](unsigned) {});
 }
 

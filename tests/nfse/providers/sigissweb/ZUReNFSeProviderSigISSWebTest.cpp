@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/RecursosNFSe.h"
+#include "nfse/providers/ReferenciaCidadesTestSupport.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/proprio/ProprioSoapTestSupport.h"
 #include "nfse/providers/sigissweb/ZUReNFSeProviderSigISSWeb.h"
@@ -438,13 +438,12 @@ TEST(SigISSWebCidades, MunicipiosDaReferenciaChegamAClasse) {
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
-  ASSERT_TRUE(csv.is_open());
-  std::string linha;
-  std::getline(csv, linha);
+  const std::vector<TLinhaDaReferencia> referencia = CidadesDaReferencia();
+  ASSERT_FALSE(referencia.empty());
   int vistos = 0;
-  while (std::getline(csv, linha)) {
-    const std::vector<std::string> campos = Split(linha, ',');
+  for (const TLinhaDaReferencia& registro : referencia) {
+    const std::string& linha = registro.Linha;
+    const std::vector<std::string>& campos = registro.Campos;
     if (campos.size() < 5 || Trim(campos[3]) != "proSigISSWeb") continue;
     SCOPED_TRACE(linha);
     ++vistos;
