@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "CustosBase.h"
 #include "dfe/base/DateTime.h"
@@ -122,14 +123,16 @@ std::unique_ptr<TRAVuZEv> NovoComponente() {
   return c;
 }
 
-// The ERP's text of a note of so many items: the note as the writer makes it, unsigned.
-const std::string& TextoERP(int itens) {
-  static std::map<int, std::string> textos;
-  std::string& texto = textos[itens];
+// The ERP's text of a note of so many items (and of its number): the note as the writer makes
+// it, unsigned.
+const std::string& TextoERP(int itens, int numero = 1234) {
+  static std::map<std::pair<int, int>, std::string> textos;
+  std::string& texto = textos[{itens, numero}];
   if (texto.empty()) {
     auto c = NovoComponente();
     NotaFiscal& n = *c->NotasFiscais().Add();
     PreencherNota(n.NFe(), itens);
+    n.NFe().Ide.nNF = numero;
     texto = n.GerarXML();
   }
   return texto;
@@ -280,19 +283,6 @@ BENCHMARK(BM_Fases)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
 // A batch of 50 one-item notes, each of its own number: loaded, signed and validated one by
 // one, then saved by one GravarXML of the collection into a folder, as a send's batch is kept.
 // Every iteration replaces the batch's 50 files of the last one.
-const std::string& TextoERPNumero(int numero) {
-  static std::map<int, std::string> textos;
-  std::string& texto = textos[numero];
-  if (texto.empty()) {
-    auto c = NovoComponente();
-    NotaFiscal& n = *c->NotasFiscais().Add();
-    PreencherNota(n.NFe(), 1);
-    n.NFe().Ide.nNF = numero;
-    texto = n.GerarXML();
-  }
-  return texto;
-}
-
 void BM_Lote50Notas(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   constexpr int kNotas = 50;
@@ -302,7 +292,7 @@ void BM_Lote50Notas(benchmark::State& state) {
     TNotasFiscais& notas = Componente().NotasFiscais();
     notas.Clear();
     for (int k = 0; k < kNotas; ++k) {
-      notas.LoadFromString(TextoERPNumero(2000 + k));
+      notas.LoadFromString(TextoERP(1, 2000 + k));
       NotaFiscal& n = *notas.Items(k);
       n.Assinar();
       n.Validar();

@@ -168,8 +168,9 @@ void SincronizarPasta(const std::string& caminho) {
   if (pasta.get() < 0 || ::fsync(pasta.get()) != 0) throw EGravacaoArquivo(caminho, "pasta", errno);
 }
 
-// The most threads that flush the files of one group: enough for the file system to take a
-// group's flushes in one commit, few enough to cost little to start.
+// The most threads that flush the files of one group: enough for the file system to take
+// several flushes in one commit of its journal and to overlap the disk's waits of the rest,
+// few enough to cost little to start.
 constexpr std::size_t kDuravelFluxos = 8;
 
 // Runs tarefa(i) for every i below n on up to kDuravelFluxos threads, the caller's among them,
@@ -294,7 +295,7 @@ std::vector<std::string> TGravacoesJuntas::Concluir() {
     falhas[i] = EGravacaoArquivo(pendentes[i].Caminho, etapa, erro).what();
   };
   // The disk is given every file's content at once; then the files are flushed side by side,
-  // so that the file system takes their flushes in one commit of its journal.
+  // so that the file system takes their flushes together rather than one round each.
   for (const TEstado::TPendente& p : pendentes) ::sync_file_range(p.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   std::vector<int> erros(pendentes.size(), 0);
   for (std::size_t i = 0; i < pendentes.size(); ++i) {
