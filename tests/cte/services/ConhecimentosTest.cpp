@@ -70,6 +70,16 @@ protected:
     return *FCTe->Conhecimentos().Items(FCTe->Conhecimentos().Count() - 1);
   }
 
+  // Two documents of their own keys loaded, and the folder where they are to be saved.
+  std::string DoisDocumentosEUmaPasta() {
+    Carregar(tarvo::teste::FixtureCTe("cte_v400.xml"));
+    Carregar(tarvo::teste::Trocar(tarvo::teste::FixtureCTe("cte_v400.xml"), "CTe35240311222333000181570010000012341123456789",
+                                  "CTe35240311222333000181570010000012351123456785"));
+    const std::string pasta = FPasta.Path("saida");
+    fs::create_directories(pasta);
+    return pasta;
+  }
+
   TTempFolder FPasta;
   std::unique_ptr<TZUReCTe> FCTe;
 };
@@ -328,11 +338,7 @@ TEST_F(ConhecimentosTest, AssinadoForaDoSchemaFalhaComoOTextoLido) {
 }
 
 TEST_F(ConhecimentosTest, GravarComNomeGravaCadaUmComOProprio) {
-  Carregar(tarvo::teste::FixtureCTe("cte_v400.xml"));
-  Carregar(tarvo::teste::Trocar(tarvo::teste::FixtureCTe("cte_v400.xml"), "CTe35240311222333000181570010000012341123456789",
-                                "CTe35240311222333000181570010000012351123456785"));
-  const std::string pasta = FPasta.Path("saida");
-  fs::create_directories(pasta);
+  const std::string pasta = DoisDocumentosEUmaPasta();
   ASSERT_TRUE(FCTe->Conhecimentos().GravarXML(pasta + "/lote.xml"));
   for (int i = 0; i < 2; ++i) {
     const Conhecimento& d = *FCTe->Conhecimentos().Items(i);
@@ -345,11 +351,7 @@ TEST_F(ConhecimentosTest, GravarComNomeGravaCadaUmComOProprio) {
 // The documents of one save are flushed together: one whose flush fails is named in the
 // error, and the others are in place.
 TEST_F(ConhecimentosTest, GravarUmLoteDizQualDocumentoFalhouEGuardaOsOutros) {
-  Carregar(tarvo::teste::FixtureCTe("cte_v400.xml"));
-  Carregar(tarvo::teste::Trocar(tarvo::teste::FixtureCTe("cte_v400.xml"), "CTe35240311222333000181570010000012341123456789",
-                                "CTe35240311222333000181570010000012351123456785"));
-  const std::string pasta = FPasta.Path("saida");
-  fs::create_directories(pasta);
+  const std::string pasta = DoisDocumentosEUmaPasta();
   const std::string falha = pasta + "/35240311222333000181570010000012351123456785-cte.xml";
   DefinirFalhaGravacao([&](const std::string& arquivo, const std::string& etapa) {
     return arquivo == falha && etapa == "descarga" ? ENOSPC : 0;
