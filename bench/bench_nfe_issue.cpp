@@ -1,6 +1,7 @@
 // One note issued the way the processing cycle does it: the ERP's XML text of a note of 1, 10,
 // 50, 200 or 990 items (the most the layout allows) loaded into the note collection, signed with the test certificate, validated against the
-// layout schema and written to its file. Beside it, the bare costs of the same run done
+// layout schema and written to its file; and a batch of 50 one-item notes issued together and
+// saved by one GravarXML of the collection, its files flushed together. Beside it, the bare costs of the same run done
 // directly with libxml2 and OpenSSL, each counted once: parsing the text; canonicalising
 // infNFe of the parsed text with its SHA-1 and the RSA-SHA1 signature of SignedInfo;
 // validating the parsed signed document with the compiled schema; and the durable write of the
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "CustosBase.h"
 #include "dfe/base/DateTime.h"
@@ -121,14 +123,16 @@ std::unique_ptr<TRAVuZEv> NovoComponente() {
   return c;
 }
 
-// The ERP's text of a note of so many items: the note as the writer makes it, unsigned.
-const std::string& TextoERP(int itens) {
-  static std::map<int, std::string> textos;
-  std::string& texto = textos[itens];
+// The ERP's text of a note of so many items (and of its number): the note as the writer makes
+// it, unsigned.
+const std::string& TextoERP(int itens, int numero = 1234) {
+  static std::map<std::pair<int, int>, std::string> textos;
+  std::string& texto = textos[{itens, numero}];
   if (texto.empty()) {
     auto c = NovoComponente();
     NotaFiscal& n = *c->NotasFiscais().Add();
     PreencherNota(n.NFe(), itens);
+    n.NFe().Ide.nNF = numero;
     texto = n.GerarXML();
   }
   return texto;
@@ -276,4 +280,33 @@ void BM_Fases(benchmark::State& state) {
   state.counters["gravar"] = t[4] / n;
 }
 BENCHMARK(BM_Fases)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
+// A batch of 50 one-item notes, each of its own number: loaded, signed and validated one by
+// one, then saved by one GravarXML of the collection into a folder, as a send's batch is kept.
+// Every iteration replaces the batch's 50 files of the last one.
+void BM_Lote50Notas(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kNotas = 50;
+  const std::string pasta = Pasta() + "/lote";
+  double gravarMs = 0;
+  for (auto _ : state) {
+    TNotasFiscais& notas = Componente().NotasFiscais();
+    notas.Clear();
+    for (int k = 0; k < kNotas; ++k) {
+      notas.LoadFromString(TextoERP(1, 2000 + k));
+      NotaFiscal& n = *notas.Items(k);
+      n.Assinar();
+      n.Validar();
+    }
+    const auto inicio = Clock::now();
+    if (!notas.GravarXML(pasta + "/")) Falhar("the batch was not saved");
+    gravarMs += std::chrono::duration<double, std::milli>(Clock::now() - inicio).count();
+  }
+  if (std::distance(std::filesystem::directory_iterator(pasta), std::filesystem::directory_iterator()) != kNotas)
+    Falhar("the batch's notes did not get a file each");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["notas_por_s"] = benchmark::Counter(kNotas * n, benchmark::Counter::kIsRate);
+  state.counters["gravar_ms_por_lote"] = gravarMs / n;
+}
+BENCHMARK(BM_Lote50Notas)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
 }

@@ -5,6 +5,7 @@
 #include "cte/services/ConfiguracoesCTe.h"
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/xml/Gerador.h"
 
@@ -82,6 +83,8 @@ bool TCTeRetRecepcao::ConcluirLote() {
   // keep the others of the lot from their protocols; it is reported after them.
   std::string erros;
   const TProtDFeCollectionItem* primeiro = nullptr;
+  // The processed documents of the lot are saved together: flushed at once, each folder once.
+  TGravacoesJuntas salvos;
   for (int i = 0; i < prots.Count(); ++i) {
     const TProtDFeCollectionItem& p = *prots.Items(i);
     Conhecimento* doc = LocalizarConhecimento(p.chDFe);
@@ -104,6 +107,8 @@ bool TCTeRetRecepcao::ConcluirLote() {
       AcrescentarErro(erros, e.what());
     }
   }
+  for (const std::string& falha : salvos.Concluir())
+    if (!falha.empty()) AcrescentarErro(erros, "Não foi possível gravar o arquivo: " + falha);
 
   bool algumConfirmado = false;
   std::string naoConfirmados;

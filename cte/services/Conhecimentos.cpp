@@ -9,6 +9,7 @@
 #include "cte/services/ConfiguracoesCTe.h"
 #include "cte/services/ZUReCTe.h"
 #include "cte/services/ZUReCTeDACTEClass.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/DFeConversao.h"
@@ -431,7 +432,12 @@ bool TConhecimentos::LoadFromString(const std::string& AXMLString, bool AGerarCT
 
 bool TConhecimentos::GravarXML(const std::string& APathNomeArquivo) {
   const std::string pasta = APathNomeArquivo.empty() ? std::string() : fs::path(APathNomeArquivo).parent_path().string();
-  return GravarDocumentos("", pasta);
+  // The documents are flushed together: at once, each folder once.
+  TGravacoesJuntas gravacoes;
+  const bool ok = GravarDocumentos("", pasta);
+  for (const std::string& falha : gravacoes.Concluir())
+    if (!falha.empty()) throw EZUReCTeException("Não foi possível gravar o arquivo: " + falha);
+  return ok;
 }
 
 void TConhecimentos::Imprimir() { DACTEObrigatorio(*FComponente).ImprimirDACTe(nullptr); }

@@ -6,15 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tarvo {
@@ -164,6 +168,35 @@ void SincronizarPasta(const std::string& caminho) {
   if (pasta.get() < 0 || ::fsync(pasta.get()) != 0) throw EGravacaoArquivo(caminho, "pasta", errno);
 }
 
+// The most threads that flush the files of one group: enough for the file system to take
+// several flushes in one commit of its journal and to overlap the disk's waits of the rest,
+// few enough to cost little to start.
+constexpr std::size_t kDuravelFluxos = 8;
+
+// Runs tarefa(i) for every i below n on up to kDuravelFluxos threads, the caller's among them,
+// and returns when every one has ended: no thread outlives the call. Where the system refuses
+// a thread, those that run (the caller's at least) do the rest. tarefa must not throw.
+void DuravelLadoALado(std::size_t n, const std::function<void(std::size_t)>& tarefa) {
+  std::atomic<std::size_t> proxima{0};
+  auto trabalhar = [&] {
+    for (std::size_t i = proxima.fetch_add(1); i < n; i = proxima.fetch_add(1)) tarefa(i);
+  };
+  if (n <= 1) {
+    trabalhar();
+    return;
+  }
+  std::vector<std::jthread> ajudantes;
+  ajudantes.reserve(std::min(n, kDuravelFluxos) - 1);
+  for (std::size_t k = 1; k < std::min(n, kDuravelFluxos); ++k) {
+    try {
+      ajudantes.emplace_back(trabalhar);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  trabalhar();
+}
+
 }  // namespace
 
 // A write of a group: its temporary, written and still open, and its place.
@@ -261,15 +294,28 @@ std::vector<std::string> TGravacoesJuntas::Concluir() {
   auto falhou = [&](std::size_t i, const char* etapa, int erro) {
     falhas[i] = EGravacaoArquivo(pendentes[i].Caminho, etapa, erro).what();
   };
-  // The disk is given every file's content at once, and then each is waited for.
+  // The disk is given every file's content at once; then the files are flushed side by side,
+  // so that the file system takes their flushes together rather than one round each.
   for (const TEstado::TPendente& p : pendentes) ::sync_file_range(p.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  std::vector<int> erros(pendentes.size(), 0);
+  for (std::size_t i = 0; i < pendentes.size(); ++i) {
+    try {
+      Simular(pendentes[i].Caminho, "descarga");
+    } catch (const EGravacaoArquivo& e) {
+      erros[i] = e.Erro();
+    }
+  }
+  DuravelLadoALado(pendentes.size(), [&](std::size_t i) {
+    if (erros[i] == 0 && ::fsync(pendentes[i].Fd) != 0) erros[i] = errno;
+  });
   for (std::size_t i = 0; i < pendentes.size(); ++i) {
     TEstado::TPendente& p = pendentes[i];
-    if (::fsync(p.Fd) != 0) falhou(i, "escrita", errno);
+    if (erros[i] != 0) falhou(i, "escrita", erros[i]);
     const int fechado = ::close(p.Fd);
     p.Fd = -1;
     if (fechado != 0 && falhas[i].empty()) falhou(i, "fechamento", errno);
   }
+  // Every file is on the disk (or failed) before the first takes its place.
   std::map<std::string, std::vector<std::size_t>> porPasta;
   for (std::size_t i = 0; i < pendentes.size(); ++i) {
     TEstado::TPendente& p = pendentes[i];
@@ -287,12 +333,17 @@ std::vector<std::string> TGravacoesJuntas::Concluir() {
     p.Temporario.clear();
     porPasta[PastaDe(p.Caminho)].push_back(i);
   }
-  for (const auto& [pasta, arquivos] : porPasta) {
-    TDescritor d(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.get() >= 0 && ::fsync(d.get()) == 0) continue;
-    const int erro = errno;
-    for (std::size_t i : arquivos) falhou(i, "pasta", erro);
-  }
+  // Each folder once, side by side as the files.
+  std::vector<const std::pair<const std::string, std::vector<std::size_t>>*> pastas;
+  for (const auto& pasta : porPasta) pastas.push_back(&pasta);
+  std::vector<int> errosPasta(pastas.size(), 0);
+  DuravelLadoALado(pastas.size(), [&](std::size_t k) {
+    TDescritor d(::open(pastas[k]->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.get() < 0 || ::fsync(d.get()) != 0) errosPasta[k] = errno;
+  });
+  for (std::size_t k = 0; k < pastas.size(); ++k)
+    if (errosPasta[k] != 0)
+      for (std::size_t i : pastas[k]->second) falhou(i, "pasta", errosPasta[k]);
   FEstado->Descartar(0);
   return falhas;
 }

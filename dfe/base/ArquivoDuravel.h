@@ -62,9 +62,9 @@ int RemoverTemporariosAbandonados(const std::string& pasta);
 // the documents of one batch) flushed together: each file and each folder costs the disk a
 // synchronous write, and one after another they cost it a round each. While a group lives, the
 // thread's GravarArquivoDuravel writes each file beside its place, unflushed; Concluir flushes
-// them all, then puts each in its place, then flushes each folder once. A group inside another
-// is a group of its own. A group ended without Concluir leaves every old file as it was and no
-// temporary behind.
+// them all side by side (a few threads of its own, ended before it returns), then puts each in
+// its place, then flushes each folder once. A group inside another is a group of its own. A
+// group ended without Concluir leaves every old file as it was and no temporary behind.
 class TGravacoesJuntas {
 public:
   TGravacoesJuntas();
@@ -86,8 +86,10 @@ private:
 };
 
 // For tests that fail a write on purpose, as a full disk or a lost network folder would: the
-// function is asked before the creation, the writing and the rename of every durable write;
-// an errno it answers fails that step. An empty function (the default) fails nothing.
+// function is asked before the creation, the writing and the rename of every durable write,
+// and in a group's Concluir before each file's flush ("descarga", from the thread that called
+// Concluir); an errno it answers fails that step (a failed flush is reported as the disk's own
+// would be, a failure of the writing). An empty function (the default) fails nothing.
 using TFalhaGravacao = std::function<int(const std::string& arquivo, const std::string& etapa)>;
 void DefinirFalhaGravacao(TFalhaGravacao falha);
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cte/model/CTe.h"
 #include "cte/model/CTeTestSupport.h"
 #include "cte/services/CTeServicesTestSupport.h"
 #include "cte/services/CTeStandInTestSupport.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/ssl/DFeSSL.h"
 
@@ -64,6 +68,16 @@ protected:
   Conhecimento& Carregar(const std::string& xml) {
     EXPECT_TRUE(FCTe->Conhecimentos().LoadFromString(xml));
     return *FCTe->Conhecimentos().Items(FCTe->Conhecimentos().Count() - 1);
+  }
+
+  // Two documents of their own keys loaded, and the folder where they are to be saved.
+  std::string DoisDocumentosEUmaPasta() {
+    Carregar(tarvo::teste::FixtureCTe("cte_v400.xml"));
+    Carregar(tarvo::teste::Trocar(tarvo::teste::FixtureCTe("cte_v400.xml"), "CTe35240311222333000181570010000012341123456789",
+                                  "CTe35240311222333000181570010000012351123456785"));
+    const std::string pasta = FPasta.Path("saida");
+    fs::create_directories(pasta);
+    return pasta;
   }
 
   TTempFolder FPasta;
@@ -324,11 +338,7 @@ TEST_F(ConhecimentosTest, AssinadoForaDoSchemaFalhaComoOTextoLido) {
 }
 
 TEST_F(ConhecimentosTest, GravarComNomeGravaCadaUmComOProprio) {
-  Carregar(tarvo::teste::FixtureCTe("cte_v400.xml"));
-  Carregar(tarvo::teste::Trocar(tarvo::teste::FixtureCTe("cte_v400.xml"), "CTe35240311222333000181570010000012341123456789",
-                                "CTe35240311222333000181570010000012351123456785"));
-  const std::string pasta = FPasta.Path("saida");
-  fs::create_directories(pasta);
+  const std::string pasta = DoisDocumentosEUmaPasta();
   ASSERT_TRUE(FCTe->Conhecimentos().GravarXML(pasta + "/lote.xml"));
   for (int i = 0; i < 2; ++i) {
     const Conhecimento& d = *FCTe->Conhecimentos().Items(i);
@@ -336,6 +346,30 @@ TEST_F(ConhecimentosTest, GravarComNomeGravaCadaUmComOProprio) {
     EXPECT_EQ(tarvo::teste::ReadFile(d.NomeArq()), d.XMLOriginal());
   }
   EXPECT_FALSE(fs::exists(pasta + "/lote.xml"));
+}
+
+// The documents of one save are flushed together: one whose flush fails is named in the
+// error, and the others are in place.
+TEST_F(ConhecimentosTest, GravarUmLoteDizQualDocumentoFalhouEGuardaOsOutros) {
+  const std::string pasta = DoisDocumentosEUmaPasta();
+  const std::string falha = pasta + "/35240311222333000181570010000012351123456785-cte.xml";
+  DefinirFalhaGravacao([&](const std::string& arquivo, const std::string& etapa) {
+    return arquivo == falha && etapa == "descarga" ? ENOSPC : 0;
+  });
+  std::string erro;
+  try {
+    FCTe->Conhecimentos().GravarXML(pasta + "/lote.xml");
+  } catch (const EZUReCTeException& e) {
+    erro = e.what();
+  }
+  DefinirFalhaGravacao({});
+  EXPECT_EQ(erro.rfind("Não foi possível gravar o arquivo: Erro ao gravar o arquivo " + falha + " (escrita)", 0), 0u)
+      << erro;
+  const Conhecimento& primeiro = *FCTe->Conhecimentos().Items(0);
+  EXPECT_EQ(tarvo::teste::ReadFile(primeiro.NomeArq()), primeiro.XMLOriginal());
+  std::vector<std::string> nomes;
+  for (const auto& e : fs::directory_iterator(pasta)) nomes.push_back(e.path().string());
+  EXPECT_EQ(nomes, std::vector<std::string>{primeiro.NomeArq()});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "dfe/base/ArquivoDuravel.h"
@@ -208,6 +209,55 @@ TEST_F(ArquivoDuravelTest, AGroupPutsItsFilesInPlaceTogetherAtItsEnd) {
   // Outside a group a write is in place when it returns, as ever.
   GravarArquivoDuravel(b, "b fora");
   EXPECT_EQ(Ler(b), "b fora");
+}
+
+// The files of a group are flushed side by side: a flush that fails is answered at its own
+// position, its file keeps its old content (or stays absent) and leaves no temporary, and
+// every other file of the group, in either folder, is in place. The test's failure function
+// is asked from the thread that called Concluir alone.
+TEST_F(ArquivoDuravelTest, AFlushThatFailsInAGroupLeavesOnlyItsOwnFileAsItWas) {
+  fs::create_directory(Caminho("sub"));
+  const std::size_t total = 40;
+  auto arquivo = [&](std::size_t i) { return Caminho((i % 2 ? "sub/" : "") + std::to_string(i) + ".RET"); };
+  for (std::size_t i = 0; i < total; i += 3) GravarArquivoDuravel(arquivo(i), "antigo " + std::to_string(i));
+  const std::set<std::size_t> falham = {0, 7, 23, 39};
+  const std::thread::id chamador = std::this_thread::get_id();
+  bool deOutroFluxo = false;
+  DefinirFalhaGravacao([&](const std::string& a, const std::string& etapa) {
+    if (std::this_thread::get_id() != chamador) deOutroFluxo = true;
+    if (etapa != "descarga") return 0;
+    for (std::size_t i : falham)
+      if (a == arquivo(i)) return EIO;
+    return 0;
+  });
+  std::vector<std::string> falhas;
+  {
+    TGravacoesJuntas grupo;
+    for (std::size_t i = 0; i < total; ++i) GravarArquivoDuravel(arquivo(i), "novo " + std::to_string(i));
+    falhas = grupo.Concluir();
+  }
+  DefinirFalhaGravacao({});
+  EXPECT_FALSE(deOutroFluxo);
+  ASSERT_EQ(falhas.size(), total);
+  for (std::size_t i = 0; i < total; ++i) {
+    SCOPED_TRACE(arquivo(i));
+    if (falham.count(i)) {
+      EXPECT_NE(falhas[i].find(arquivo(i) + " (escrita)"), std::string::npos) << falhas[i];
+      if (i % 3 == 0)
+        EXPECT_EQ(Ler(arquivo(i)), "antigo " + std::to_string(i));
+      else
+        EXPECT_FALSE(fs::exists(arquivo(i)));
+    } else {
+      EXPECT_EQ(falhas[i], "");
+      EXPECT_EQ(Ler(arquivo(i)), "novo " + std::to_string(i));
+    }
+  }
+  std::size_t nomes = 0;
+  for (const auto& e : fs::recursive_directory_iterator(FPasta)) {
+    EXPECT_EQ(e.path().string().find(".tarvo-tmp-"), std::string::npos) << e.path();
+    nomes += e.is_regular_file();
+  }
+  EXPECT_EQ(nomes, total - 2);  // 7 and 23 had no file before
 }
 
 // What a killed writer left is known by its name and goes; what another living writer has
