@@ -18,6 +18,7 @@
 #include "core/persistence/RetornoERP.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/DFeConversao.h"
 #include "dfe/messages/ConsReciDFe.h"
 #include "dfe/xml/Gerador.h"
 #include "nfe/model/ProcNFe.h"
@@ -52,6 +53,14 @@ std::string ProcessadaDaNota(const std::string& assinada, const TProtDFeCollecti
   return proc.Gerador().ArquivoFormatoXML;
 }
 
+// The emission type of the open note as its row holds it; a code the row should not hold
+// counts as no type that prints.
+TZUReTipoEmissao TipoEmissaoDaLinha(TRowSet& nota) {
+  bool ok = false;
+  const TZUReTipoEmissao tipo = StrToTpEmis(ok, nota.FieldByName("TPEMIS").AsString());
+  return ok ? tipo : TZUReTipoEmissao::teContingencia;
+}
+
 // Stores one protocol into its note, inside the batch's transaction; true when the note is to
 // be printed once that transaction committed.
 bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorno, const TProtDFeCollectionItem& prot,
@@ -66,20 +75,10 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
   TRowSet& nota = DmDao->cdsNota;
   if (!nota.FieldByName("NPROT").AsString().empty()) return false;
 
-  const std::string assinada = nota.FieldByName("FILE_REC").AsString();
-  nfe::TNotasFiscais& notas = componente.NotasFiscais();
-  notas.Clear();
-  if (!notas.LoadFromString(assinada) || notas.Count() == 0)
-    throw EZUReException("Erro ao carregar a NF-e " + prot.chDFe + " gravada no banco de dados");
-  nfe::TNFe& nfe = notas.Items(0)->NFe();
-  nfe.procNFe.tpAmb = prot.tpAmb;
-  nfe.procNFe.verAplic = prot.verAplic;
-  nfe.procNFe.chNFe = prot.chDFe;
-  nfe.procNFe.dhRecbto = prot.dhRecbto;
-  nfe.procNFe.nProt = prot.nProt;
-  nfe.procNFe.digVal = prot.digVal;
-  nfe.procNFe.cStat = prot.cStat;
-  nfe.procNFe.xMotivo = prot.xMotivo;
+  // The signed note is not read into the component: the processed document joins its text,
+  // kept byte for byte, with the protocol as received (and checks the whole as XML), and the
+  // emission type the print depends on is the row's own column.
+  componente.NotasFiscais().Clear();
 
   bool imprimir = false;
   Save_Log(20, "", lote.PROTOCOLO_DH);
@@ -87,9 +86,7 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
   nota.Edit();
   if (NotaAutorizada(prot.cStat) || NotaDenegada(prot.cStat)) {
     GravarLog(2, "Passo 1.3 -- DmDao.cdsNotaFILE_XML");
-    const std::string processada = ProcessadaDaNota(assinada, prot);
-    notas.Items(0)->SetXMLOriginal(processada);
-    nota.FieldByName("FILE_XML").SetAsString(processada);
+    nota.FieldByName("FILE_XML").SetAsString(ProcessadaDaNota(nota.FieldByName("FILE_REC").AsString(), prot));
     nota.FieldByName("NREC").SetAsString(retorno.nRec);
     nota.FieldByName("NPROT").SetAsString(prot.nProt);
     nota.FieldByName("CSTAT").SetAsInteger(prot.cStat);
@@ -100,7 +97,7 @@ bool ProcessarProtocolo(const TLotePendente& lote, const TRetConsReciDFe& retorn
     if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();
     nota.Post();
     GravarLog(2, "Passo 1.3 -- PrintDANFE ?");
-    const TZUReTipoEmissao tpEmis = nfe.Ide.tpEmis;
+    const TZUReTipoEmissao tpEmis = TipoEmissaoDaLinha(nota);
     imprimir = NotaAutorizada(prot.cStat) && (tpEmis == TZUReTipoEmissao::teNormal || tpEmis == TZUReTipoEmissao::teSVCAN ||
                                           tpEmis == TZUReTipoEmissao::teSVCRS);
   } else {

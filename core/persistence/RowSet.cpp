@@ -113,6 +113,7 @@ std::optional<std::vector<std::string>> NomesDoResultado(const QSqlQuery& q) {
 const std::string& TCampo::Nome() const { return FRowSet->FColunas[FIndice].Nome; }
 
 QVariant TCampo::Valor() const {
+  if (FRowSet->FEstado == TEstadoRowSet::dsBrowse) FRowSet->LerSeAdiado();
   if (FRowSet->IsEmpty() && FRowSet->FEstado != TEstadoRowSet::dsInsert) return {};
   return FRowSet->LinhaAtual().Valores[FIndice];
 }
@@ -262,49 +263,16 @@ void TRowSet::Open() {
   }
   FLinhas.clear();
   FApagadas.clear();
+  FLeituraAdiada = false;
   // A detail of no master row, or of a master row not yet applied, has nothing stored: once
-  // its columns are known it opens empty without asking the database.
-  const bool consultar = !(FMestre && MestreSemLinhaGravada() && ColunasConhecidas());
-  if (consultar) {
-    TComando comando(FConexao, FCommandText);
-    QSqlQuery& q = comando.Query();
-    for (const auto& [nome, valor] : FParametros) {
-      std::string m = Marcador(FCommandText, nome);
-      if (!m.empty()) q.bindValue(ParaQString(m), valor);
-    }
-    comando.Executar();
-    // The description of the columns costs the driver a query of the catalogue for every
-    // decimal column: it is kept per statement and attachment, and taken again when the
-    // engine's names of the columns no longer match it (the table was altered meanwhile).
-    if (ColunasConhecidas()) {
-      const auto nomes = NomesDoResultado(q);
-      bool iguais = nomes && nomes->size() == FColunas.size();
-      for (std::size_t i = 0; iguais && i < FColunas.size(); ++i) iguais = (*nomes)[i] == FColunas[i].Nome;
-      if (!iguais) FColunasValidas = false;
-    }
-    if (!ColunasConhecidas()) {
-      FColunasValidas = false;
-      FColunas.clear();
-      QSqlRecord rec = q.record();
-      for (int i = 0; i < rec.count(); ++i) {
-        TColuna c;
-        c.Nome = UpperCase(DeQString(rec.fieldName(i)));
-        c.Tipo = rec.field(i).metaType();
-        c.Gravavel = std::find(FSomenteLeitura.begin(), FSomenteLeitura.end(), c.Nome) == FSomenteLeitura.end();
-        FColunas.push_back(std::move(c));
-      }
-      FColunasComando = FCommandText;
-      FColunasGeracao = FConexao.Geracao();
-      FColunasValidas = true;
-    }
-    while (q.next()) {
-      auto linha = std::make_unique<TLinha>();
-      linha->Valores.reserve(FColunas.size());
-      for (std::size_t i = 0; i < FColunas.size(); ++i)
-        linha->Valores.push_back(Normalizar(i, q.value(static_cast<int>(i))));
-      linha->Originais = linha->Valores;
-      FLinhas.push_back(std::move(linha));
-    }
+  // its columns are known it opens empty without asking the database. A detail of a stored
+  // row, its columns known, is read when its rows are first looked at. A detail with
+  // handlers of its own, or details of its own, is read at once, as they expect.
+  if (!(FMestre && ColunasConhecidas())) {
+    Consultar();
+  } else if (!MestreSemLinhaGravada()) {
+    if (!AfterOpen && FDetalhes.empty()) FLeituraAdiada = true;
+    else Consultar();
   }
   FEstado = TEstadoRowSet::dsBrowse;
   FAtual = FLinhas.empty() ? -1 : 0;
@@ -314,8 +282,92 @@ void TRowSet::Open() {
   if (AfterOpen) AfterOpen(*this);
 }
 
+void TRowSet::Consultar() {
+  TComando comando(FConexao, FCommandText);
+  QSqlQuery& q = comando.Query();
+  for (const auto& [nome, valor] : FParametros) {
+    std::string m = Marcador(FCommandText, nome);
+    if (!m.empty()) q.bindValue(ParaQString(m), valor);
+  }
+  comando.Executar();
+  // The description of the columns costs the driver a query of the catalogue for every
+  // decimal column: it is kept per statement and attachment, and taken again when the
+  // engine's names of the columns no longer match it (the table was altered meanwhile).
+  if (ColunasConhecidas()) {
+    const auto nomes = NomesDoResultado(q);
+    bool iguais = nomes && nomes->size() == FColunas.size();
+    for (std::size_t i = 0; iguais && i < FColunas.size(); ++i) iguais = (*nomes)[i] == FColunas[i].Nome;
+    if (!iguais) FColunasValidas = false;
+  }
+  if (!ColunasConhecidas()) {
+    FColunasValidas = false;
+    FColunas.clear();
+    QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+      TColuna c;
+      c.Nome = UpperCase(DeQString(rec.fieldName(i)));
+      c.Tipo = rec.field(i).metaType();
+      c.Gravavel = std::find(FSomenteLeitura.begin(), FSomenteLeitura.end(), c.Nome) == FSomenteLeitura.end();
+      FColunas.push_back(std::move(c));
+    }
+    FColunasComando = FCommandText;
+    FColunasGeracao = FConexao.Geracao();
+    FColunasValidas = true;
+  }
+  while (q.next()) {
+    auto linha = std::make_unique<TLinha>();
+    linha->Valores.reserve(FColunas.size());
+    for (std::size_t i = 0; i < FColunas.size(); ++i)
+      linha->Valores.push_back(Normalizar(i, q.value(static_cast<int>(i))));
+    linha->Originais = linha->Valores;
+    FLinhas.push_back(std::move(linha));
+  }
+}
+
+// The stored rows of a detail whose read was put off, read now. The rows appended meanwhile
+// and not applied yet follow them; those applied since come back with the read itself. The
+// current row stays current (an applied one found again by its key).
+void TRowSet::LerSeAdiado() const {
+  if (!FLeituraAdiada) return;
+  TRowSet& rs = const_cast<TRowSet&>(*this);
+  rs.FLeituraAdiada = false;
+  const TLinha* atual =
+      FAtual >= 0 && FAtual < static_cast<long>(FLinhas.size()) ? FLinhas[static_cast<std::size_t>(FAtual)].get() : nullptr;
+  std::vector<QVariant> chaveAtual;
+  if (atual)
+    for (const auto& k : FChave) chaveAtual.push_back(atual->Valores[IndiceCampo(k)]);
+  std::vector<std::unique_ptr<TLinha>> guardadas;
+  guardadas.swap(rs.FLinhas);
+  try {
+    rs.Consultar();
+  } catch (...) {
+    rs.FLinhas.swap(guardadas);
+    rs.FLeituraAdiada = true;
+    throw;
+  }
+  long posicao = -1;
+  for (auto& l : guardadas) {
+    if (l->Situacao != TSituacaoLinha::slInserida) continue;
+    if (l.get() == atual) posicao = static_cast<long>(rs.FLinhas.size());
+    rs.FLinhas.push_back(std::move(l));
+  }
+  if (posicao < 0 && atual) {
+    for (std::size_t i = 0; posicao < 0 && i < rs.FLinhas.size(); ++i) {
+      bool igual = true;
+      for (std::size_t j = 0; igual && j < FChave.size(); ++j)
+        igual = Iguais(rs.FLinhas[i]->Valores[IndiceCampo(FChave[j])], chaveAtual[j]);
+      if (igual) posicao = static_cast<long>(i);
+    }
+  }
+  if (posicao < 0) posicao = rs.FLinhas.empty() ? -1 : 0;
+  rs.FAtual = posicao;
+  rs.FBof = posicao <= 0;
+  rs.FEof = rs.FLinhas.empty();
+}
+
 void TRowSet::Close() {
   FecharDetalhes();
+  FLeituraAdiada = false;
   FLinhas.clear();
   FApagadas.clear();
   FBackupEdicao.reset();
@@ -344,12 +396,20 @@ void TRowSet::VerificarAtivo() const {
   if (!Active()) throw EZUReException("Conjunto " + FNome + " fechado");
 }
 
-bool TRowSet::IsEmpty() const { return FLinhas.empty(); }
-std::size_t TRowSet::RecordCount() const { return FLinhas.size(); }
+bool TRowSet::IsEmpty() const {
+  LerSeAdiado();
+  return FLinhas.empty();
+}
+
+std::size_t TRowSet::RecordCount() const {
+  LerSeAdiado();
+  return FLinhas.size();
+}
 
 void TRowSet::First() {
   VerificarAtivo();
   if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  LerSeAdiado();
   FAtual = FLinhas.empty() ? -1 : 0;
   FBof = true;
   FEof = FLinhas.empty();
@@ -359,6 +419,7 @@ void TRowSet::First() {
 void TRowSet::Next() {
   VerificarAtivo();
   if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  LerSeAdiado();
   FBof = false;
   if (FAtual + 1 < static_cast<long>(FLinhas.size())) {
     ++FAtual;
@@ -371,6 +432,7 @@ void TRowSet::Next() {
 void TRowSet::Prior() {
   VerificarAtivo();
   if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  LerSeAdiado();
   FEof = false;
   if (FAtual > 0) {
     --FAtual;
@@ -383,17 +445,26 @@ void TRowSet::Prior() {
 void TRowSet::Last() {
   VerificarAtivo();
   if (FEstado != TEstadoRowSet::dsBrowse) Post();
+  LerSeAdiado();
   FAtual = static_cast<long>(FLinhas.size()) - 1;
   FEof = true;
   FBof = FLinhas.empty();
   if (!FDetalhes.empty()) AbrirDetalhes();
 }
 
-bool TRowSet::Eof() const { return FEof; }
-bool TRowSet::Bof() const { return FBof; }
+bool TRowSet::Eof() const {
+  LerSeAdiado();
+  return FEof;
+}
+
+bool TRowSet::Bof() const {
+  LerSeAdiado();
+  return FBof;
+}
 
 bool TRowSet::Locate(const std::string& campo, const QVariant& valor) {
   VerificarAtivo();
+  LerSeAdiado();
   std::size_t c = IndiceCampo(campo);
   for (std::size_t i = 0; i < FLinhas.size(); ++i) {
     if (Iguais(FLinhas[i]->Valores[c], valor) ||
@@ -416,15 +487,19 @@ std::size_t TRowSet::IndiceCampo(const std::string& nome) const {
 
 TCampo TRowSet::FieldByName(const std::string& nome) {
   VerificarAtivo();
+  if (FEstado == TEstadoRowSet::dsBrowse) LerSeAdiado();
   return TCampo(*this, IndiceCampo(nome));
 }
 
 bool TRowSet::FindField(const std::string& nome) const {
+  // The columns are described again by the read when the table changed meanwhile.
+  LerSeAdiado();
   const std::string alvo = UpperCase(nome);
   return std::any_of(FColunas.begin(), FColunas.end(), [&](const TColuna& c) { return c.Nome == alvo; });
 }
 
 std::vector<std::string> TRowSet::Campos() const {
+  LerSeAdiado();
   std::vector<std::string> r;
   for (const auto& c : FColunas) r.push_back(c.Nome);
   return r;
@@ -458,6 +533,7 @@ void TRowSet::Append() {
 void TRowSet::Edit() {
   VerificarAtivo();
   if (FEstado == TEstadoRowSet::dsEdit || FEstado == TEstadoRowSet::dsInsert) return;
+  LerSeAdiado();
   if (IsEmpty()) throw EZUReException("Conjunto " + FNome + " vazio: não há registro para editar");
   FBackupEdicao = std::make_unique<TLinha>(LinhaAtual());
   FEstado = TEstadoRowSet::dsEdit;
@@ -501,6 +577,7 @@ void TRowSet::Delete() {
     return;
   }
   if (FEstado == TEstadoRowSet::dsEdit) Cancel();
+  LerSeAdiado();
   if (IsEmpty()) throw EZUReException("Conjunto " + FNome + " vazio: não há registro para apagar");
   struct TMarca {
     bool& Flag;
@@ -683,6 +760,10 @@ void TRowSet::ApplyUpdates(int maxErros) {
   } catch (...) {
     descartarRelidos(*this);
     for (auto& d : FDetalhes) descartarRelidos(*d.Detalhe);
+    // The table may have changed under the columns known: the next open describes them again,
+    // before a detail appends to them unread.
+    FColunasValidas = false;
+    for (auto& d : FDetalhes) d.Detalhe->FColunasValidas = false;
     throw;
   }
   ConfirmarAplicacao();
@@ -705,6 +786,7 @@ void TRowSet::CancelUpdates() {
 
 void TRowSet::Ordenar(const std::string& campos, bool descendente) {
   VerificarAtivo();
+  LerSeAdiado();
   std::vector<std::size_t> indices;
   for (const auto& c : Split(campos, ';'))
     if (!Trim(c).empty()) indices.push_back(IndiceCampo(Trim(c)));

@@ -113,7 +113,10 @@ public:
   // A nested detail: opened with the master's current row (master field → detail parameter),
   // applied with the master; posting a detail row puts a browsing master in edit state. While
   // the master has no row, or its row is not applied yet, the detail is empty (and, once its
-  // columns are known, opens without a query).
+  // columns are known, opens without a query). Once its columns are known, the detail of a
+  // stored row reads its rows the first time they are looked at, not when it opens: a caller
+  // that only appends to it (a status of the note) costs no read; rows appended before that
+  // read and not yet applied stay after the stored ones.
   void AdicionarDetalhe(TRowSet& detalhe, const std::string& campoMestre, const std::string& parametro);
   TRowSet* Mestre() const { return FMestre; }
   // True while Delete runs (its BeforeDelete and AfterDelete included).
@@ -140,6 +143,8 @@ private:
   const TLinha& LinhaAtual() const;
   void AbrirDetalhes();
   void FecharDetalhes();
+  void Consultar();
+  void LerSeAdiado() const;
   bool ColunasConhecidas() const;
   bool MestreSemLinhaGravada() const;
   void VerificarAtivo() const;
@@ -171,6 +176,8 @@ private:
   bool FEof = true;
   bool FBof = true;
   TEstadoRowSet FEstado = TEstadoRowSet::dsInactive;
+  // A detail opened without reading its stored rows yet (see AdicionarDetalhe).
+  bool FLeituraAdiada = false;
 
   struct TLigacaoDetalhe {
     TRowSet* Detalhe;

@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 
 #include "core/base/Configuracao.h"
 #include "core/base/ConfiguracaoImpressao.h"
@@ -293,6 +294,41 @@ TEST_F(StatusComponentesTest, AFailedProtocolUndoesOnlyItsOwnNoteAndTheBatchMark
   EXPECT_EQ(EntregarRetornosPendentes(), 1);
   EXPECT_EQ(statusRet(2), "45");
   EXPECT_EQ(marcas(), std::vector<std::string>{});
+}
+
+// The print after an authorisation follows the emission type the note's row holds: normal and
+// the service contingencies print, paper contingency (its DANFE was printed at entry) and the
+// others do not.
+TEST_F(StatusComponentesTest, TheEmissionTypeOfTheNotesRowDecidesWhetherItsAuthorisationPrints) {
+  struct TCaso {
+    int TpEmis;
+    const char* Historia;
+  };
+  const TCaso casos[] = {{1, "10 20 25 40 45"}, {2, "10 20 25"}, {6, "10 20 25 40 45"}, {7, "10 20 25 40 45"},
+                         {9, "10 20 25"}};
+  const int quantas = static_cast<int>(std::size(casos));
+  auto notas = NotasPendentes(quantas);
+  const auto ch = Chaves(notas);
+  std::string protocolos;
+  for (int i = 0; i < quantas; ++i) {
+    ::tarvo::teste::ExecutarSQL("UPDATE NOTA SET TPEMIS = " + std::to_string(casos[i].TpEmis) + " WHERE CHNFE = '" +
+                                ch[static_cast<std::size_t>(i)] + "'");
+    protocolos += ProtNFe(*notas[static_cast<std::size_t>(i)], 100, "Autorizado o uso da NF-e",
+                          "13525000000001" + std::to_string(i));
+  }
+  ServidorNFe().SetAnswers({RespostaNFe("NFeAutorizacao4", RetEnviNFe(103, "Lote recebido com sucesso",
+                                                                      "<infRec><nRec>" + kRecibo + "</nRec><tMed>1</tMed></infRec>")),
+                            RespostaNFe("NFeRetAutorizacao4", RetConsReciNFe(104, "Lote processado", protocolos))});
+  const std::int64_t lote = NovoLote();
+  ASSERT_TRUE(dmNfe->RAVuZEv().Enviar(lote, false));
+  TarvoProc();
+  for (int i = 0; i < quantas; ++i) {
+    SCOPED_TRACE(casos[i].TpEmis);
+    EXPECT_EQ(Historia(ch[static_cast<std::size_t>(i)]), casos[i].Historia);
+    EsperarNFeProc(Nota(ch[static_cast<std::size_t>(i)], "FILE_XML"));
+  }
+  EXPECT_EQ(impressao->Trabalhos.size(), 3u);
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
 TEST_F(StatusComponentesTest, SynchronousSingleNoteBatchIsStoredAsABatchResult) {

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -286,6 +287,28 @@ TEST_F(GravacaoNotaTest, ColumnsAreDescribedAgainWhenTheTableChanges) {
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
+// A history appended to unread keeps the columns it knew: when the table lost one meanwhile,
+// that save fails whole, and the next open describes the columns again and saves.
+TEST_F(GravacaoNotaTest, AColumnDroppedUnderAnUnreadHistoryFailsOneSaveAndTheNextDescribesItAgain) {
+  teste::ExecutarSQL("ALTER TABLE NOTALOG ADD ORIGEM VARCHAR(10)");
+  ASSERT_FALSE(Nota_Open(ChaveDe(1)));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 10, "", 55, 0));
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  ASSERT_TRUE(DmDao->cdsNotaLog.FindField("ORIGEM"));
+  Nota_Close();
+  teste::ExecutarSQL("ALTER TABLE NOTALOG DROP ORIGEM");
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  EXPECT_FALSE(Nota_Gravar(Documento(1), 40, "", 55, 0));
+  EXPECT_FALSE(TransacaoAtiva());
+  EXPECT_EQ(teste::HistoriaNota(ChaveDe(1)), "10");
+  Nota_Close();
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  EXPECT_TRUE(Nota_Gravar(Documento(1), 40, "", 55, 0));
+  EXPECT_EQ(teste::HistoriaNota(ChaveDe(1)), "10 40");
+  EXPECT_FALSE(DmDao->cdsNotaLog.FindField("ORIGEM"));
+  ASSERT_EQ(caixas.Textos.size(), 1u);
+}
+
 // Fails the Nth row the database writes from the next save on (N = 0: none): triggers of the
 // test's own on the note and its history, counting in a generator, which no rollback resets.
 class TFalhaDeLinha {
@@ -540,6 +563,83 @@ TEST_F(GravacaoNotaTest, AfterAKillTheReturnFilesAndArchiveSayWhatTheDatabaseRec
   EXPECT_EQ(semArquivo, 0);
   EXPECT_EQ(marcasRestantes, 0);
   EXPECT_GT(salvas, 4);  // the kills met saves in their course, not only the child's start
+}
+
+TEST_F(GravacaoNotaTest, ANoteOpensWithoutReadingItsHistoryAndLettersUntilTheyAreLookedAt) {
+  ASSERT_FALSE(Nota_Open(ChaveDe(1)));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 10, "", 55, 0));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 40, "impressão", 55, 0));
+  const std::string id = DmDao->cdsNota.FieldByName("ID").AsString();
+  teste::ExecutarSQL("INSERT INTO NOTACCE (CCE_ID, NOTA_ID, CCE_SEQUENCIA, STSCOD, CCE_TEXTO) VALUES (0, " + id +
+                     ", 0, 60, 'primeira')");
+  Nota_Close();
+  // The statuses of the history as the row set shows them, walked from its first row.
+  auto historia = [] {
+    TRowSet& log = DmDao->cdsNotaLog;
+    std::string r;
+    for (log.First(); !log.Eof(); log.Next()) r += (r.empty() ? "" : " ") + log.FieldByName("STSCOD").AsString();
+    return r;
+  };
+  // Each way of looking at the details reads them first.
+  struct TCaso {
+    const char* Nome;
+    std::function<std::string()> Olhar;
+  };
+  const TCaso casos[] = {
+      {"RecordCount", [] { return std::to_string(DmDao->cdsNotaLog.RecordCount()); }},
+      {"IsEmpty", [] { return std::string(DmDao->cdsNotaLog.IsEmpty() ? "vazia" : "com linhas"); }},
+      {"Eof", [] { return std::string(DmDao->cdsNotaLog.Eof() ? "fim" : "linha"); }},
+      {"FieldByName", [] { return DmDao->cdsNotaLog.FieldByName("STSCOD").AsString(); }},
+      {"Last", [] {
+         DmDao->cdsNotaLog.Last();
+         return DmDao->cdsNotaLog.FieldByName("COMPLEMENTO").AsString();
+       }},
+      {"Locate", [] {
+         return std::string(DmDao->cdsNotaLog.Locate("STSCOD", 40) ? "achou" : "não achou");
+       }},
+      {"cartas", [] {
+         TRowSet& cartas = DmDao->cdsNotaCCE;
+         return std::to_string(cartas.RecordCount()) + " " + cartas.FieldByName("CCE_TEXTO").AsString();
+       }},
+  };
+  const std::map<std::string, std::string> esperados = {
+      {"RecordCount", "2"}, {"IsEmpty", "com linhas"}, {"Eof", "linha"},  {"FieldByName", "10"},
+      {"Last", "impressão"}, {"Locate", "achou"},      {"cartas", "1 primeira"}};
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::uint64_t antes = ComandosExecutados();
+    ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+    EXPECT_EQ(ComandosExecutados() - antes, 1u) << "the note's details were read as it opened";
+    EXPECT_EQ(c.Olhar(), esperados.at(c.Nome));
+    EXPECT_EQ(ComandosExecutados() - antes, 2u);
+    Nota_Close();
+  }
+
+  // A status appended to a history not read yet: the save reads nothing of it, and the
+  // history then shows the stored rows and the new one in order, the new one current.
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  ASSERT_TRUE(Nota_Gravar(Documento(1), 45, "", 55, 0));
+  EXPECT_EQ(DmDao->cdsNotaLog.FieldByName("STSCOD").AsInteger(), 45);
+  EXPECT_EQ(historia(), "10 40 45");
+  Nota_Close();
+
+  // A row appended and not applied yet follows the stored ones when they are read.
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  TRowSet& log = DmDao->cdsNotaLog;
+  log.Append();
+  log.FieldByName("NOTA_ID").SetAsInteger(DmDao->cdsNota.FieldByName("ID").AsInt64());
+  log.FieldByName("STSCOD").SetAsInteger(50);
+  log.Post();
+  EXPECT_EQ(log.FieldByName("STSCOD").AsInteger(), 50);
+  EXPECT_EQ(log.RecordCount(), 4u);
+  EXPECT_EQ(historia(), "10 40 45 50");
+  DmDao->cdsNota.Post();
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), 4);
+  Nota_Close();
+  ASSERT_TRUE(Nota_Open(ChaveDe(1)));
+  EXPECT_EQ(historia(), "10 40 45 50");
+  EXPECT_EQ(DmDao->cdsNota.FieldByName("STSCOD").AsInteger(), 50);
+  EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
 }
 
 }  // namespace
