@@ -1,12 +1,14 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/Encoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace tarvo {
 
@@ -383,34 +385,39 @@ std::string FormatFloatFixed(double value, int decimals) {
   if (!std::isfinite(value)) return "0";
   // Round on the shortest decimal text of the value, so 0.125 → "0.13" and 2.675 → "2.68",
   // as a person reading the stored value expects.
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  std::string txt(buf, r.ptr);
-  if (r.ec != std::errc()) {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
+  // The longest such text of a double (the smallest subnormal, or the largest value with its
+  // 309 digits) takes about 330 characters.
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (r.ec != std::errc()) return "0";
+  const char* p = buf;
+  const bool neg = *p == '-';
+  if (neg) ++p;
+  const char* ponto = std::find(p, static_cast<const char*>(r.ptr), '.');
+  const std::string_view inteira(p, static_cast<std::size_t>(ponto - p));
+  const std::string_view fracao =
+      ponto == r.ptr ? std::string_view() : std::string_view(ponto + 1, static_cast<std::size_t>(r.ptr - ponto - 1));
+  const std::size_t casas = static_cast<std::size_t>(decimals);
+  const bool sobe = fracao.size() > casas && fracao[casas] >= '5';
+  // Built in one text: a place for the sign, one for a carry out of the whole part, the digits
+  // kept and the point; what is not used is cut off the front at the end.
+  std::string out;
+  out.reserve(inteira.size() + casas + 3);
+  out += '-';
+  out += '0';
+  out += inteira;
+  out += fracao.substr(0, casas);
+  out.append(casas - std::min(casas, fracao.size()), '0');
+  if (sobe) {
+    std::size_t i = out.size();
+    while (out[--i] == '9') out[i] = '0';
+    ++out[i];
   }
-  bool neg = !txt.empty() && txt[0] == '-';
-  if (neg) txt.erase(0, 1);
-  std::size_t dotPos = txt.find('.');
-  std::string whole = dotPos == std::string::npos ? txt : txt.substr(0, dotPos);
-  std::string frac = dotPos == std::string::npos ? "" : txt.substr(dotPos + 1);
-  bool up = frac.size() > static_cast<std::size_t>(decimals) && frac[static_cast<std::size_t>(decimals)] >= '5';
-  frac.resize(static_cast<std::size_t>(decimals), '0');
-  std::string digits = whole + frac;
-  if (up) {
-    int i = static_cast<int>(digits.size()) - 1;
-    while (i >= 0) {
-      if (digits[static_cast<std::size_t>(i)] == '9') { digits[static_cast<std::size_t>(i)] = '0'; --i; }
-      else { ++digits[static_cast<std::size_t>(i)]; break; }
-    }
-    if (i < 0) digits.insert(0, 1, '1');
-  }
-  std::size_t wl = digits.size() - static_cast<std::size_t>(decimals);
-  std::string out = digits.substr(0, wl);
-  if (decimals > 0) out += "." + digits.substr(wl);
-  bool allZero = out.find_first_not_of("0.") == std::string::npos;
-  if (neg && !allZero) out.insert(0, 1, '-');
+  std::size_t inicio = out[1] == '0' ? 2 : 1;
+  if (casas > 0) out.insert(out.size() - casas, 1, '.');
+  const bool zero = out.find_first_not_of("0.", inicio) == std::string::npos;
+  if (neg && !zero) out[--inicio] = '-';
+  out.erase(0, inicio);
   return out;
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <limits>
+#include <string>
+
 #include "dfe/base/Currency.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Encoding.h"
@@ -91,10 +95,24 @@ TEST(StrUtilsTest, Helpers) {
   EXPECT_FALSE(TryStrToInt64("4x2"));
   EXPECT_EQ(TryStrToFloat("1,5"), 1.5);
   EXPECT_FALSE(TryStrToFloat("1.000,5"));
-  struct { double v; int d; const char* out; } fixed[] = {
+  // Rounded on the shortest text of the value, carries through every digit and into a new one,
+  // the sign kept only where a digit is not zero, and the largest and smallest doubles whole.
+  const struct { double v; int d; std::string out; } fixed[] = {
       {0.125, 2, "0.13"}, {2.675, 2, "2.68"}, {-0.001, 2, "0.00"}, {9.995, 2, "10.00"}, {1e-7, 3, "0.000"},
+      {-9.995, 2, "-10.00"}, {999.9995, 3, "1000.000"}, {-0.005, 2, "-0.01"}, {-0.004, 2, "0.00"},
+      {2.5, 0, "3"}, {0.4, 0, "0"}, {-0.5, 0, "-1"}, {12.5, -1, "13"}, {0, 4, "0.0000"}, {-0.0, 2, "0.00"},
+      {1.5, 10, "1.5000000000"}, {123456789012.34, 2, "123456789012.34"}, {0.1234567, 7, "0.1234567"},
+      {1e22, 2, "10000000000000000000000.00"},
+      {5e-324, 2, "0.00"}, {-5e-324, 2, "0.00"}, {std::numeric_limits<double>::infinity(), 2, "0"},
   };
   for (auto& f : fixed) EXPECT_EQ(FormatFloatFixed(f.v, f.d), f.out) << f.v;
+  // Beyond the digits a double keeps, the whole part is the value's exact integer, as the
+  // standard library writes it, and none of it is lost to a short buffer.
+  for (double grande : {1e300, -1e300, std::numeric_limits<double>::max()}) {
+    char esperado[400];
+    const auto r = std::to_chars(esperado, esperado + sizeof esperado, grande, std::chars_format::fixed, 2);
+    EXPECT_EQ(FormatFloatFixed(grande, 2), std::string(esperado, r.ptr)) << grande;
+  }
 }
 
 TEST(VariantTest, Conversions) {
