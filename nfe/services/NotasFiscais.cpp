@@ -33,8 +33,11 @@ constexpr std::string_view kBOM = "\xEF\xBB\xBF";
 // "<signature" in any letter case, without a lowered copy of the whole text.
 bool ContemAssinatura(const std::string& xml) {
   constexpr std::string_view kNome = "signature";
+  // Most tags differ from it at their first letter, which is looked at before the rest.
   for (std::size_t p = xml.find('<'); p != std::string::npos; p = xml.find('<', p + 1))
-    if (SameText(std::string_view(xml).substr(p + 1, kNome.size()), kNome)) return true;
+    if (p + 1 < xml.size() && (xml[p + 1] == 's' || xml[p + 1] == 'S') &&
+        SameText(std::string_view(xml).substr(p + 1, kNome.size()), kNome))
+      return true;
   return false;
 }
 
