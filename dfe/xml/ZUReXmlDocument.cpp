@@ -9,6 +9,7 @@
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,10 @@
 #include <sstream>
 #include <string_view>
 #include <utility>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
@@ -124,6 +129,146 @@ int FragmentOptions(const TZUReXmlDocument* doc) {
 [[noreturn]] void NotInList() { throw EZUReXmlException("Item não se encontra na lista."); }
 
 }  // namespace
+
+// ---- Node arena -------------------------------------------------------------------------
+
+// The node wrappers of one document, in blocks of many: a note of a thousand items has some
+// seventy thousand wrappers, made and freed together, and each of them a heap allocation of
+// its own cost more than all the rest of its making and unmaking. Every slot starts with the
+// arena it belongs to (null for a wrapper from the heap), so that delete finds its way back.
+// A freed slot is kept for the document's next wrapper; the blocks go when the last wrapper
+// does, and the arena itself when the document is gone too. Like the document, it is used from one thread at a time.
+class TZUReXmlNodeArena {
+public:
+  // Room before each wrapper for its arena, keeping the wrapper's own alignment.
+  static constexpr std::size_t kCabecalho = alignof(std::max_align_t);
+  static constexpr std::size_t kSlot =
+      (kCabecalho + sizeof(TZUReXmlNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+      alignof(std::max_align_t);
+
+  static void* Wrapper(void* slot) { return static_cast<std::byte*>(slot) + kCabecalho; }
+  static void* Slot(void* wrapper) { return static_cast<std::byte*>(wrapper) - kCabecalho; }
+  static TZUReXmlNodeArena*& Dono(void* slot) { return *static_cast<TZUReXmlNodeArena**>(slot); }
+
+  void* Tomar() {
+    void* slot;
+    if (FLivres) {
+      slot = FLivres;
+      TZUReXmlNodeArenaDesenvenenar(slot);
+      FLivres = *static_cast<void**>(Wrapper(slot));
+    } else {
+      if (FAtual == FFim) NovoBloco();
+      slot = FAtual;
+      FAtual += kSlot;
+    }
+    Dono(slot) = this;
+    ++FVivos;
+    return slot;
+  }
+
+  void Devolver(void* slot) {
+    if (--FVivos == 0) {
+      // The last wrapper gone, with its tree: the blocks go back to the heap at once rather
+      // than wait, unused, for the document's next tree.
+      if (!FDocumentoVivo)
+        delete this;
+      else
+        Esvaziar();
+      return;
+    }
+    *static_cast<void**>(Wrapper(slot)) = FLivres;
+    FLivres = slot;
+    TZUReXmlNodeArenaEnvenenar(slot);
+  }
+
+  // The document is gone: the arena follows it now or with the last wrapper still held.
+  void DocumentoEncerrado() {
+    FDocumentoVivo = false;
+    if (FVivos == 0) delete this;
+  }
+
+private:
+  // Under the address sanitizer a freed slot is poisoned (but for the link to the next), so
+  // that a wrapper used after its delete is still caught.
+  static void TZUReXmlNodeArenaEnvenenar(void* slot) {
+#ifdef __SANITIZE_ADDRESS__
+    ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(slot), kCabecalho);
+    ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(Wrapper(slot)) + sizeof(void*), kSlot - kCabecalho - sizeof(void*));
+#else
+    (void)slot;
+#endif
+  }
+  static void TZUReXmlNodeArenaDesenvenenar(void* slot) {
+#ifdef __SANITIZE_ADDRESS__
+    ASAN_UNPOISON_MEMORY_REGION(slot, kSlot);
+#else
+    (void)slot;
+#endif
+  }
+
+  ~TZUReXmlNodeArena() { Esvaziar(); }
+
+  static void TZUReXmlNodeArenaLiberarVeneno(std::byte* p, std::size_t tamanho) {
+#ifdef __SANITIZE_ADDRESS__
+    ASAN_UNPOISON_MEMORY_REGION(p, tamanho);
+#else
+    (void)p;
+    (void)tamanho;
+#endif
+  }
+
+  void Esvaziar() {
+    for (const auto& [bloco, tamanho] : FBlocos) TZUReXmlNodeArenaLiberarVeneno(bloco.get(), tamanho);
+    FBlocos.clear();
+    FAtual = FFim = nullptr;
+    FLivres = nullptr;
+    FProximoBloco = kPrimeiroBloco;
+  }
+
+  void NovoBloco() {
+    const std::size_t tamanho = FProximoBloco * kSlot;
+    // Not value-initialised: every slot is written before it is handed out.
+    FBlocos.emplace_back(std::unique_ptr<std::byte[]>(new std::byte[tamanho]), tamanho);
+    FAtual = FBlocos.back().first.get();
+    FFim = FAtual + tamanho;
+    // From a few slots for a small document up to blocks of about a hundred and fifty
+    // kilobytes, so that the last block of a large tree leaves little room unused.
+    if (FProximoBloco < kMaiorBloco) FProximoBloco *= 2;
+  }
+
+  std::vector<std::pair<std::unique_ptr<std::byte[]>, std::size_t>> FBlocos;
+  std::byte* FAtual = nullptr;
+  std::byte* FFim = nullptr;
+  void* FLivres = nullptr;
+  std::size_t FVivos = 0;
+  static constexpr std::size_t kPrimeiroBloco = 32;
+  static constexpr std::size_t kMaiorBloco = 1024;
+  std::size_t FProximoBloco = kPrimeiroBloco;
+  bool FDocumentoVivo = true;
+};
+
+void* TZUReXmlNode::operator new(std::size_t size) { return operator new(size, nullptr); }
+
+void* TZUReXmlNode::operator new(std::size_t size, TZUReXmlDocument* xmlDoc) {
+  if (xmlDoc && size == sizeof(TZUReXmlNode)) {
+    if (!xmlDoc->FArena) xmlDoc->FArena = new TZUReXmlNodeArena();
+    return TZUReXmlNodeArena::Wrapper(xmlDoc->FArena->Tomar());
+  }
+  void* slot = ::operator new(TZUReXmlNodeArena::kCabecalho + size);
+  TZUReXmlNodeArena::Dono(slot) = nullptr;
+  return TZUReXmlNodeArena::Wrapper(slot);
+}
+
+void TZUReXmlNode::operator delete(void* p) noexcept {
+  if (!p) return;
+  void* slot = TZUReXmlNodeArena::Slot(p);
+  if (TZUReXmlNodeArena* arena = TZUReXmlNodeArena::Dono(slot))
+    arena->Devolver(slot);
+  else
+    ::operator delete(slot);
+}
+
+void TZUReXmlNode::operator delete(void* p, TZUReXmlDocument*) noexcept { operator delete(p); }
 
 // ---- Lists ------------------------------------------------------------------------------
 
@@ -357,7 +502,7 @@ void TZUReXmlNode::WrapContents() {
   if (count == 0) return;
   FNodeList.FItems.reserve(count);
   for (xmlNodePtr c = n->children; c; c = c->next)
-    FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(Building{}, FXmlDoc, c, this)));
+    FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, c, this)));
 }
 
 TZUReXmlNode::~TZUReXmlNode() {
@@ -477,7 +622,7 @@ void TZUReXmlNode::SetContent(const std::string& AContent) {
       xmlFreeNode(cd);
       throw EZUReXmlException("Erro ao adicionar CDATA");
     }
-    FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(Building{}, FXmlDoc, r, this)));
+    FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, r, this)));
     return;
   }
   std::string convertido;
@@ -601,7 +746,7 @@ void TZUReXmlNode::ImportXml(const std::string& AXmlString) {
   }
   for (std::size_t i = 0; i < copies.size(); ++i) {
     xmlNodePtr r = xmlAddChild(FXmlNode, copies[i]);
-    auto w = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(Building{}, FXmlDoc, r, this));
+    auto w = std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, r, this));
     FNodeList.FItems.push_back(std::move(w));
   }
 }
@@ -678,12 +823,16 @@ TZUReXmlDocument::TZUReXmlDocument(const std::string& AName, const std::string& 
       SetRoot(CreateElement(AName, ANamespace, APrefix));
     } catch (...) {
       xmlFreeDoc(xmlDocInternal);
+      if (FArena) FArena->DocumentoEncerrado();
       throw;
     }
   }
 }
 
-TZUReXmlDocument::~TZUReXmlDocument() { ReplaceDocument(nullptr); }
+TZUReXmlDocument::~TZUReXmlDocument() {
+  ReplaceDocument(nullptr);
+  if (FArena) FArena->DocumentoEncerrado();
+}
 
 // Frees the tree and the libxml2 document, and keeps doc in its place. The unattached nodes
 // made from the old document are freed with it (their names may live in its dictionary);
@@ -726,7 +875,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::Adopt(std::unique_ptr<TZUReXmlNo
   }
   xmlNodePtr copy = xmlDocCopyNode(node->FXmlNode, xmlDocInternal, 1);
   if (!copy) throw EZUReXmlException("Memória insuficiente para copiar o nó XML.");
-  auto w = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, copy, nullptr));
+  auto w = std::unique_ptr<TZUReXmlNode>(new (this) TZUReXmlNode(TZUReXmlNode::Building{}, this, copy, nullptr));
   w->FFloatIsIntString = node->FFloatIsIntString;
   return w;
 }
@@ -757,7 +906,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateElement(const std::string&
   if (!NomeValido(name)) throw EZUReXmlException("Nome de nó inválido: " + name);
   xmlNodePtr x = xmlNewDocNode(xmlDocInternal, nullptr, ParaXmlChar(name), nullptr);
   if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
-  auto node = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
+  auto node = std::unique_ptr<TZUReXmlNode>(new (this) TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
   node->FEmbrulhado = true;
   Detached(node.get());
   if (!ANamespace.empty()) node->SetNamespace(ANamespace, APrefix);
@@ -768,7 +917,7 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateCDATA(const std::string& A
   std::string t = TextoXml(AContent);
   xmlNodePtr x = xmlNewCDataBlock(xmlDocInternal, ParaXmlChar(t), static_cast<int>(t.size()));
   if (!x) throw EZUReXmlException("XmlNode não pode ser nulo.");
-  auto node = std::unique_ptr<TZUReXmlNode>(new TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
+  auto node = std::unique_ptr<TZUReXmlNode>(new (this) TZUReXmlNode(TZUReXmlNode::Building{}, this, x, nullptr));
   node->FEmbrulhado = true;
   Detached(node.get());
   return node;
@@ -781,7 +930,7 @@ void TZUReXmlDocument::LoadFromXml(const std::string& AXmlDocument) {
   ReplaceDocument(doc.release());
   xmlNodePtr root = xmlDocGetRootElement(xmlDocInternal);
   if (!root) throw EZUReXmlException("O documento XML não tem elemento raiz.");
-  xmlRootElement.reset(new TZUReXmlNode(TZUReXmlNode::Building{}, this, root, nullptr));
+  xmlRootElement.reset(new (this) TZUReXmlNode(TZUReXmlNode::Building{}, this, root, nullptr));
 }
 
 void TZUReXmlDocument::LoadFromFile(const std::string& AFilename) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -93,6 +94,7 @@ private:
 
 class TZUReXmlDocument;
 class TZUReXmlNode;
+class TZUReXmlNodeArena;
 class TZUReXmlAttribute;
 class TZUReXmlNamespace;
 
@@ -313,6 +315,11 @@ public:
   TZUReXmlNode& operator=(const TZUReXmlNode&) = delete;
   ~TZUReXmlNode();
 
+  // A wrapper made by its document comes from the document's arena (see TZUReXmlNodeArena);
+  // one made with a plain new comes from the heap. Deleting either is the same to the caller.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
+
   TZUReXmlDocument* Document() const { return FXmlDoc; }
   // The node that owns this one in the tree; nullptr for a root or an unattached node.
   TZUReXmlNode* Parent() const { return FParent; }
@@ -416,6 +423,9 @@ private:
 
   struct Building {};
   TZUReXmlNode(Building, TZUReXmlDocument* xmlDoc, _xmlNode* xmlNode, TZUReXmlNode* parent);
+  // From xmlDoc's arena (the heap when xmlDoc is null).
+  static void* operator new(std::size_t size, TZUReXmlDocument* xmlDoc);
+  static void operator delete(void* p, TZUReXmlDocument* xmlDoc) noexcept;
   // The node's own lists are filled when they are first looked at (see Embrulhar); a node made
   // empty by the document starts with them filled, since everything it gets later comes through
   // this class.
@@ -499,6 +509,9 @@ private:
   TSaveOptions FSaveOptions;
   // Unattached nodes made from this document, freed with it (their wrappers are left inert).
   std::vector<TZUReXmlNode*> FDetached;
+  // Where the document's node wrappers are made; made with the first of them, and released
+  // with the document once no wrapper of it is left (a caller may hold one past the document).
+  TZUReXmlNodeArena* FArena = nullptr;
 };
 
 }  // namespace tarvo

@@ -1,8 +1,12 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
@@ -374,6 +378,54 @@ TEST(ZUReXmlDocument, OwnershipAcrossDocumentsAndLifetimes) {
   auto pending = parsed.CreateElement("pendente");
   parsed.LoadFromXml("<s/>");
   pending.reset();
+}
+
+// A document's wrappers are made and freed in bulk: in a tree wider than any one block of
+// them, every node keeps its one wrapper while the tree changes, freed wrappers are not seen
+// again, and wrappers held by the caller outlive the document as far as their destruction.
+TEST(ZUReXmlDocument, WrappersOfLargeTreesKeepTheirIdentityAndLifetimes) {
+  constexpr int kItens = 5000;
+  std::string texto = "<r>";
+  for (int i = 0; i < kItens; ++i) texto += "<i n=\"" + std::to_string(i) + "\"/>";
+  texto += "</r>";
+  auto solto = std::unique_ptr<TZUReXmlNode>();
+  std::vector<std::unique_ptr<TZUReXmlNode>> soltos;
+  {
+    TZUReXmlDocument doc;
+    doc.LoadFromXml(texto);
+    TZUReXMLNodeList& itens = doc.Root()->Childrens();
+    ASSERT_EQ(itens.Count(), kItens);
+    std::vector<TZUReXmlNode*> vistos;
+    for (TZUReXmlNode* n : itens) vistos.push_back(n);
+    for (int i = 0; i < kItens; ++i) {
+      EXPECT_EQ(itens[i], vistos[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(itens[i]->Parent(), doc.Root());
+      ASSERT_EQ(itens[i]->Attributes().Items("n")->Content(), std::to_string(i));
+    }
+    // Every other item removed, then as many added: the survivors keep their wrappers and the
+    // new ones, made where the removed ones were, hold their own nodes.
+    for (int i = 0; i < kItens; i += 2) itens.Remove(vistos[static_cast<std::size_t>(i)]);
+    ASSERT_EQ(itens.Count(), kItens / 2);
+    for (int i = 0; i < kItens / 2; ++i) EXPECT_EQ(itens[i], vistos[static_cast<std::size_t>(2 * i + 1)]);
+    for (int i = 0; i < kItens / 2; ++i) doc.Root()->AddChild("novo")->SetContent(std::to_string(i));
+    ASSERT_EQ(itens.Count(), kItens);
+    for (int i = 0; i < kItens / 2; ++i) {
+      EXPECT_EQ(itens[i]->Attributes().Items("n")->Content(), std::to_string(2 * i + 1));
+      EXPECT_EQ(itens[kItens / 2 + i]->Name(), "novo");
+      EXPECT_EQ(itens[kItens / 2 + i]->Content(), std::to_string(i));
+    }
+    // A reload frees the old tree's wrappers and makes the new tree's.
+    doc.LoadFromXml(texto);
+    EXPECT_EQ(doc.Root()->Childrens().Count(), kItens);
+    EXPECT_EQ(doc.Root()->Childrens()[kItens - 1]->OuterXml(), "<i n=\"" + std::to_string(kItens - 1) + "\"/>");
+    // Unattached wrappers, from the document and from the heap, still held when it goes.
+    for (int i = 0; i < kItens; ++i) soltos.push_back(doc.CreateElement("solto"));
+    soltos.back()->AddChild("filho")->SetContent("x");
+    solto = std::make_unique<TZUReXmlNode>(&doc, xmlNewDocNode(doc.XmlDoc(), nullptr, BAD_CAST "heap", nullptr));
+    solto->AddChild("filho");
+  }
+  soltos.clear();
+  solto.reset();
 }
 
 // Built documents keep their names in a dictionary of their own: a node, a renamed node or an
