@@ -338,8 +338,11 @@ std::vector<std::string> TGravacoesJuntas::Concluir() {
   for (const auto& pasta : porPasta) pastas.push_back(&pasta);
   std::vector<int> errosPasta(pastas.size(), 0);
   DuravelLadoALado(pastas.size(), [&](std::size_t k) {
-    TDescritor d(::open(pastas[k]->first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.get() < 0 || ::fsync(d.get()) != 0) errosPasta[k] = errno;
+    try {
+      SincronizarPasta(pendentes[pastas[k]->second.front()].Caminho);
+    } catch (const EGravacaoArquivo& e) {
+      errosPasta[k] = e.Erro();
+    }
   });
   for (std::size_t k = 0; k < pastas.size(); ++k)
     if (errosPasta[k] != 0)
