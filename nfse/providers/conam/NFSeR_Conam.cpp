@@ -42,6 +42,17 @@ TDateTime DataIniConam(const std::string& texto) {
   }
 }
 
+// The taker's address, in the same elements in the RPS and in the NFS-e.
+void EnderecoTomadorConam(const TZUReXmlNode* no, TEndereco& e) {
+  e.Endereco = ObterTextoFilho(no, "LogTom");
+  e.Numero = ObterTextoFilho(no, "NumEndTom");
+  e.Complemento = ObterTextoFilho(no, "ComplEndTom");
+  e.Bairro = ObterTextoFilho(no, "BairroTom");
+  e.xMunicipio = ObterTextoFilho(no, "MunTom");
+  e.UF = ObterTextoFilho(no, "SiglaUFTom");
+  e.CEP = ObterTextoFilho(no, "CepTom");
+}
+
 }  // namespace
 
 TNFSeR_Conam::TNFSeR_Conam(TZUReNFSeXProvider* AOwner) : TNFSeRPorTipo(AOwner) {}
@@ -142,13 +153,7 @@ bool TNFSeR_Conam::LerXmlNfse(const TZUReXmlNode* raiz) {
   TDadosTomador& t = n.Tomador;
   t.RazaoSocial = ObterTextoFilho(no, "RazSocTom");
   t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "CpfCnpjTom");
-  t.Endereco.Endereco = ObterTextoFilho(no, "LogTom");
-  t.Endereco.Numero = ObterTextoFilho(no, "NumEndTom");
-  t.Endereco.Complemento = ObterTextoFilho(no, "ComplEndTom");
-  t.Endereco.Bairro = ObterTextoFilho(no, "BairroTom");
-  t.Endereco.xMunicipio = ObterTextoFilho(no, "MunTom");
-  t.Endereco.UF = ObterTextoFilho(no, "SiglaUFTom");
-  t.Endereco.CEP = ObterTextoFilho(no, "CepTom");
+  EnderecoTomadorConam(no, t.Endereco);
 
   v.ValorTotalNotaFiscal = v.ValorServicos - v.DescontoCondicionado - v.DescontoIncondicionado;
   LerReg30(no);
@@ -184,13 +189,7 @@ bool TNFSeR_Conam::LerXmlRps(const TZUReXmlNode* raiz) {
   t.IdentificacaoTomador.CpfCnpj = ObterTextoFilho(no, "CpfCnpTom");
   t.IdentificacaoTomador.InscricaoMunicipal = ObterTextoFilho(no, "InscricaoMunicipal");
   t.Endereco.TipoLogradouro = ObterTextoFilho(no, "TipoLogtom");
-  t.Endereco.Endereco = ObterTextoFilho(no, "LogTom");
-  t.Endereco.Numero = ObterTextoFilho(no, "NumEndTom");
-  t.Endereco.Complemento = ObterTextoFilho(no, "ComplEndTom");
-  t.Endereco.Bairro = ObterTextoFilho(no, "BairroTom");
-  t.Endereco.xMunicipio = ObterTextoFilho(no, "MunTom");
-  t.Endereco.UF = ObterTextoFilho(no, "SiglaUFTom");
-  t.Endereco.CEP = ObterTextoFilho(no, "CepTom");
+  EnderecoTomadorConam(no, t.Endereco);
   t.Contato.Telefone = ObterTextoFilho(no, "Telefone");
   t.Contato.Email = ObterTextoFilho(no, "Email1");
   TEndereco& e = n.Prestador.Endereco;
