@@ -37,6 +37,7 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/FirebirdEmbutido.h"
+#include "core/persistence/TransacaoFirebird.h"
 #include "core/support/AutoridadeStandIn.h"
 #include "core/support/ModulosDeDados.h"
 #include "dfe/base/StrUtils.h"
@@ -186,7 +187,7 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
   const auto antigo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
   double segundos = 0, processador = 0;
   int autorizadas = 0;
-  std::uint64_t comandos = 0, escritasPagina = 0, descargas = 0;
+  std::uint64_t comandos = 0, escritasPagina = 0, descargas = 0, preparos = 0, fechamentos = 0;
   for (auto _ : state) {
     for (const auto& e : fs::directory_iterator(preparo)) {
       fs::last_write_time(e.path(), antigo);
@@ -197,6 +198,8 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
     const std::uint64_t comandosAntes = ComandosExecutados();
     const std::uint64_t escritasAntes = gCicloEscritasPagina.load();
     const std::uint64_t descargasAntes = gCicloDescargas.load();
+    const std::uint64_t preparosAntes = ComandosPreparados();
+    const std::uint64_t fechamentosAntes = FechamentosPoupados();
     int ciclos = 0;
     for (; ciclos < 10 && autorizadas < total; ++ciclos) {
       ambiente.Ciclo->Executar();
@@ -207,6 +210,8 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
     processador = CicloSegundosProcessador() - processadorAntes;
     escritasPagina = gCicloEscritasPagina.load() - escritasAntes;
     descargas = gCicloDescargas.load() - descargasAntes;
+    preparos = ComandosPreparados() - preparosAntes - static_cast<std::uint64_t>(ciclos);
+    fechamentos = FechamentosPoupados() - fechamentosAntes;
     // Less the bench's own counting query of each cycle.
     comandos = ComandosExecutados() - comandosAntes - static_cast<std::uint64_t>(ciclos);
   }
@@ -218,6 +223,8 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
   state.counters["ms_processador_por_nota"] = processador * 1000.0 / autorizadas;
   state.counters["escritas_pagina_por_nota"] = static_cast<double>(escritasPagina) / autorizadas;
   state.counters["fsync_por_nota"] = static_cast<double>(descargas) / autorizadas;
+  state.counters["preparos_por_nota"] = static_cast<double>(preparos) / autorizadas;
+  state.counters["fechamentos_poupados_por_nota"] = static_cast<double>(fechamentos) / autorizadas;
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
 }
 

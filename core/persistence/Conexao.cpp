@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 #include <algorithm>
 #include <exception>
@@ -21,12 +22,28 @@ struct TConexao::TComandoGuardado {
   explicit TComandoGuardado(const QSqlDatabase& db) : Query(db) {}
   QSqlQuery Query;
   bool EmUso = false;
+  // The transaction (TConexao::FTransacao) it last ran in, when it was prepared, and when it was
+  // last taken (TConexao::FUsos).
+  std::uint64_t Transacao = 0;
+  std::chrono::steady_clock::time_point Preparado;
+  std::uint64_t Uso = 0;
+  // The changes of the tables before it was prepared (AlteracoesDeEsquema).
+  std::uint64_t Esquema = 0;
 };
 
 namespace {
 
-// A long transaction of statements built from many column sets keeps no more than these.
+// Statements built from many column sets keep no more than these: the one taken longest ago
+// makes room.
 constexpr std::size_t kMaximoComandosGuardados = 64;
+
+// The client library's handle of the driver's statement; 0 when the driver does not tell it.
+unsigned HandleDoComando(const QSqlQuery& q) {
+  const QSqlResult* r = q.result();
+  if (!r) return 0;
+  const QVariant h = r->handle();
+  return h.isValid() && h.metaType() == QMetaType::fromType<unsigned>() ? h.value<unsigned>() : 0;
+}
 
 }  // namespace
 
@@ -119,6 +136,8 @@ void TConexao::IniciarTransacao() {
   QSqlDatabase db = Banco();
   if (!db.transaction()) throw EDatabaseError(db.lastError());
   FEmTransacao = true;
+  ++FTransacao;
+  FHandleTransacao = UltimaTransacaoIniciada();
 }
 
 void TConexao::Commit() {
@@ -129,13 +148,11 @@ void TConexao::Commit() {
   try {
     for (auto& acao : antes) acao();
   } catch (...) {
-    DescartarComandos();
     db.rollback();
     FEmTransacao = false;
     Encerrar(false);
     throw;
   }
-  DescartarComandos();
   if (!db.commit()) {
     EDatabaseError erro(db.lastError());
     db.rollback();
@@ -150,7 +167,6 @@ void TConexao::Commit() {
 void TConexao::Rollback() {
   if (!FEmTransacao) return;
   FEmTransacao = false;
-  DescartarComandos();
   QSqlDatabase db = Banco();
   const bool desfeita = db.rollback();
   // Whether or not the engine answered, nothing of the transaction is committed.
@@ -175,6 +191,9 @@ void TConexao::AntesDoCommit(std::function<void()> acao) {
 }
 
 void TConexao::Encerrar(bool confirmada) {
+  // A statement in use across the end of its transaction is not kept (see ~TComando).
+  ++FTransacao;
+  FHandleTransacao = 0;
   FAntesDoCommit.clear();
   // Taken first: an action may open a transaction of its own.
   std::vector<TAcaoPendente> pendentes;
@@ -187,32 +206,61 @@ void TConexao::Encerrar(bool confirmada) {
 
 void TConexao::DescartarComandos() {
   ++FTransacao;
+  FHandleTransacao = 0;
   FComandos.clear();
+}
+
+void TConexao::GuardarComando(const std::string& sql, const std::shared_ptr<TComandoGuardado>& comando) {
+  if (FComandos.size() >= kMaximoComandosGuardados) {
+    auto antigo = FComandos.end();
+    for (auto it = FComandos.begin(); it != FComandos.end(); ++it)
+      if (!it->second->EmUso && (antigo == FComandos.end() || it->second->Uso < antigo->second->Uso)) antigo = it;
+    if (antigo == FComandos.end()) return;
+    FComandos.erase(antigo);
+  }
+  FComandos.emplace(sql, comando);
 }
 
 TComando::TComando(TConexao& conexao, const std::string& sql)
     : FConexao(conexao), FSql(sql), FTransacao(conexao.FTransacao), FExcecoes(std::uncaught_exceptions()) {
+  const auto agora = std::chrono::steady_clock::now();
   if (FConexao.FEmTransacao) {
     auto it = FConexao.FComandos.find(FSql);
     if (it != FConexao.FComandos.end() && !it->second->EmUso) {
-      FComando = it->second;
-      FComando->EmUso = true;
-      FGuardado = true;
-      // Values of the last use do not carry over to a parameter this use leaves unset.
-      QSqlQuery& q = FComando->Query;
-      const auto quantos = q.boundValues().size();
-      for (qsizetype i = 0; i < quantos; ++i) q.bindValue(static_cast<int>(i), QVariant());
-      return;
+      const std::shared_ptr<TConexao::TComandoGuardado>& guardado = it->second;
+      const bool serve =
+          guardado->Esquema == AlteracoesDeEsquema() &&
+          (guardado->Transacao == FTransacao ||
+           (agora - guardado->Preparado < kIdadeComandoGuardado && FConexao.FHandleTransacao != 0 &&
+            SeguirTransacao(HandleDoComando(guardado->Query), FConexao.FHandleTransacao)));
+      if (serve) {
+        FComando = guardado;
+        FComando->EmUso = true;
+        FComando->Transacao = FTransacao;
+        FComando->Uso = ++FConexao.FUsos;
+        FGuardado = true;
+        // Values of the last use do not carry over to a parameter this use leaves unset.
+        QSqlQuery& q = FComando->Query;
+        const auto quantos = q.boundValues().size();
+        for (qsizetype i = 0; i < quantos; ++i) q.bindValue(static_cast<int>(i), QVariant());
+        return;
+      }
+      FConexao.FComandos.erase(it);
     }
   }
   FComando = std::make_shared<TConexao::TComandoGuardado>(FConexao.Banco());
   FComando->EmUso = true;
+  FComando->Transacao = FTransacao;
+  FComando->Preparado = agora;
+  FComando->Uso = ++FConexao.FUsos;
+  FComando->Esquema = AlteracoesDeEsquema();
   FComando->Query.setForwardOnly(true);
   FComando->Query.setNumericalPrecisionPolicy(QSql::HighPrecision);
   PrepararOuErro(FComando->Query, FSql);
-  if (FConexao.FEmTransacao && FConexao.FComandos.size() < kMaximoComandosGuardados &&
-      FConexao.FComandos.emplace(FSql, FComando).second)
-    FGuardado = true;
+  if (FConexao.FEmTransacao && !FConexao.FComandos.contains(FSql)) {
+    FConexao.GuardarComando(FSql, FComando);
+    FGuardado = FConexao.FComandos.contains(FSql);
+  }
 }
 
 TComando::~TComando() {

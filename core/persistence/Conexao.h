@@ -79,28 +79,36 @@ private:
   struct TComandoGuardado;
   void Encerrar(bool confirmada);
   void DescartarComandos();
+  void GuardarComando(const std::string& sql, const std::shared_ptr<TComandoGuardado>& comando);
 
   std::string FNome;
   bool FEmTransacao = false;
   std::vector<TAcaoPendente> FPendentes;
   std::vector<std::function<void()>> FAntesDoCommit;
   unsigned FGeracao = 0;
-  // The statements prepared in the open transaction, by their text; FTransacao counts the
-  // transactions, so that a statement taken in one is never given back to another.
+  // The statements prepared on this attachment, by their text, kept from one transaction to
+  // the next. FTransacao counts the transactions, and FHandleTransacao is the client library's
+  // handle of the open one (0 when the statements cannot follow it).
   std::unordered_map<std::string, std::shared_ptr<TComandoGuardado>> FComandos;
   std::uint64_t FTransacao = 0;
+  unsigned FHandleTransacao = 0;
+  std::uint64_t FUsos = 0;
 };
 
 // A statement of the connection, prepared and with its values cleared. Inside a transaction
-// it is the one prepared before in that transaction for the same text, when there is one not
-// in use: preparing costs the engine more than most executions. The driver ties a prepared
-// statement to the transaction it first ran in (after a commit it answers "invalid
-// transaction handle", and a select run outside one keeps a snapshot of its own while it
-// lives), so nothing is kept past the transaction, and outside one each statement is prepared
-// for its use alone. A statement that failed, or that is in use when an error unwinds, is not
-// kept.
+// it is the one prepared before on the attachment for the same text, when there is one not in
+// use: preparing costs the engine more than most executions. The driver ties a prepared
+// statement to the transaction it was prepared in, so a statement kept from an earlier
+// transaction is pointed at the open one before it runs (see SeguirTransacao), and one that
+// cannot be is prepared again. Outside a transaction each statement is prepared for its use
+// alone (a select run outside one keeps a snapshot of its own while it lives). A statement that
+// failed, that is in use when an error unwinds or when its transaction ends, or that was
+// prepared more than kIdadeComandoGuardado ago, is not used again: a table or trigger the ERP
+// changed reaches the next statement prepared, and a statement a change broke fails once.
 class TComando {
 public:
+  static constexpr std::chrono::seconds kIdadeComandoGuardado{60};
+
   // Raises EDatabaseError when the statement cannot be prepared.
   TComando(TConexao& conexao, const std::string& sql);
   ~TComando();

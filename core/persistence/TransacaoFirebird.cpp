@@ -2,9 +2,14 @@
 
 #include <ibase.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstdarg>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tarvo {
@@ -15,6 +20,71 @@ std::atomic<int> esperaPadrao{kEsperaTravaPadrao};
 std::atomic<unsigned long> comParametros{0};
 // -1: the process-wide wait; otherwise this thread's.
 thread_local int esperaDaThread = -1;
+thread_local isc_tr_handle ultimaIniciada = 0;
+std::atomic<unsigned long> comandosPreparados{0};
+std::atomic<std::uint64_t> alteracoesEsquema{0};
+std::atomic<unsigned long> fechamentosPoupados{0};
+
+static_assert(sizeof(isc_tr_handle) == sizeof(unsigned) && sizeof(isc_stmt_handle) == sizeof(unsigned),
+              "the client library's handles are numbers");
+
+// What the entry points learnt of a prepared statement, until it is dropped.
+struct TComandoMotor {
+  // Where its caller keeps the statement's transaction (the driver's statement object).
+  isc_tr_handle* Transacao = nullptr;
+  bool SemColunas = false;
+  bool CursorAberto = false;
+  bool Ddl = false;
+};
+
+struct TComandosMotor {
+  std::mutex Trava;
+  std::unordered_map<isc_stmt_handle, TComandoMotor> Comandos;
+  // The transactions that ran a DDL statement and have not ended.
+  std::unordered_set<isc_tr_handle> ComDdl;
+};
+
+TComandosMotor& Comandos() {
+  static TComandosMotor* comandos = new TComandosMotor;  // outlives the statements freed at exit
+  return *comandos;
+}
+
+template <typename F>
+F FuncaoDaBiblioteca(const char* nome) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, nome));
+}
+
+// Whether the engine reads the prepared statement as DDL.
+bool ComandoDdl(isc_stmt_handle comando) {
+  ISC_STATUS_ARRAY status{};
+  const char item = isc_info_sql_stmt_type;
+  char resposta[16]{};
+  if (isc_dsql_sql_info(status, &comando, 1, &item, sizeof resposta, resposta) != 0) return false;
+  if (resposta[0] != isc_info_sql_stmt_type) return false;
+  const short tamanho = static_cast<short>(isc_vax_integer(resposta + 1, 2));
+  if (tamanho <= 0 || tamanho > 4) return false;
+  return isc_vax_integer(resposta + 3, tamanho) == isc_info_sql_stmt_ddl;
+}
+
+// The statement ran in the transaction: a cursor of a statement with result columns is open,
+// and a DDL statement changes the tables once its transaction commits.
+void Executado(isc_stmt_handle comando, isc_tr_handle transacao) {
+  TComandosMotor& c = Comandos();
+  std::lock_guard trava(c.Trava);
+  auto it = c.Comandos.find(comando);
+  if (it == c.Comandos.end()) return;
+  if (!it->second.SemColunas) it->second.CursorAberto = true;
+  if (it->second.Ddl) {
+    c.ComDdl.insert(transacao);
+    alteracoesEsquema.fetch_add(1);
+  }
+}
+
+void TransacaoEncerrada(isc_tr_handle transacao, bool confirmada) {
+  TComandosMotor& c = Comandos();
+  std::lock_guard trava(c.Trava);
+  if (c.ComDdl.erase(transacao) && confirmada) alteracoesEsquema.fetch_add(1);
+}
 
 // The block of one transaction: read write, read committed reading the newest committed
 // version, waiting on a lock for at most the time given (no wait at 0).
@@ -54,6 +124,26 @@ TSemEsperaDeTrava::~TSemEsperaDeTrava() { esperaDaThread = FAnterior; }
 
 unsigned long TransacoesComParametros() { return comParametros.load(); }
 
+unsigned UltimaTransacaoIniciada() { return ultimaIniciada; }
+
+bool SeguirTransacao(unsigned comando, unsigned transacao) {
+  if (comando == 0 || transacao == 0) return false;
+  TComandosMotor& c = Comandos();
+  std::lock_guard trava(c.Trava);
+  auto it = c.Comandos.find(comando);
+  if (it == c.Comandos.end() || !it->second.Transacao) return false;
+  *it->second.Transacao = transacao;
+  // Ending a transaction closes the cursors opened in it.
+  it->second.CursorAberto = false;
+  return true;
+}
+
+std::uint64_t AlteracoesDeEsquema() { return alteracoesEsquema.load(); }
+
+unsigned long ComandosPreparados() { return comandosPreparados.load(); }
+
+unsigned long FechamentosPoupados() { return fechamentosPoupados.load(); }
+
 }  // namespace tarvo
 
 extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* status, isc_tr_handle* transacao,
@@ -78,5 +168,87 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* status
   va_end(args);
   const ISC_STATUS r = isc_start_multiple(status, transacao, quantos, bancos.data());
   if (substituido && r == 0) tarvo::comParametros.fetch_add(1);
+  tarvo::ultimaIniciada = r == 0 ? *transacao : 0;
+  return r;
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* status, isc_tr_handle* transacao,
+                                                  isc_stmt_handle* comando, unsigned short tamanho,
+                                                  const ISC_SCHAR* sql, unsigned short dialeto, XSQLDA* saida) {
+  static const auto seguinte = tarvo::FuncaoDaBiblioteca<decltype(&isc_dsql_prepare)>("isc_dsql_prepare");
+  const ISC_STATUS r = seguinte(status, transacao, comando, tamanho, sql, dialeto, saida);
+  tarvo::comandosPreparados.fetch_add(1, std::memory_order_relaxed);
+  if (r == 0 && comando && *comando) {
+    const bool ddl = tarvo::ComandoDdl(*comando);
+    tarvo::TComandosMotor& c = tarvo::Comandos();
+    std::lock_guard trava(c.Trava);
+    tarvo::TComandoMotor& m = c.Comandos[*comando];
+    m.Transacao = transacao;
+    m.SemColunas = saida && saida->sqld == 0;
+    m.CursorAberto = false;
+    m.Ddl = ddl;
+  }
+  return r;
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* status, isc_tr_handle* transacao,
+                                                  isc_stmt_handle* comando, unsigned short dialeto,
+                                                  const XSQLDA* entrada) {
+  static const auto seguinte = tarvo::FuncaoDaBiblioteca<decltype(&isc_dsql_execute)>("isc_dsql_execute");
+  const ISC_STATUS r = seguinte(status, transacao, comando, dialeto, entrada);
+  if (r == 0 && comando && transacao) tarvo::Executado(*comando, *transacao);
+  return r;
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS* status, isc_tr_handle* transacao,
+                                                   isc_stmt_handle* comando, unsigned short dialeto,
+                                                   const XSQLDA* entrada, const XSQLDA* saida) {
+  static const auto seguinte = tarvo::FuncaoDaBiblioteca<decltype(&isc_dsql_execute2)>("isc_dsql_execute2");
+  const ISC_STATUS r = seguinte(status, transacao, comando, dialeto, entrada, saida);
+  if (r == 0 && comando && transacao) tarvo::Executado(*comando, *transacao);
+  return r;
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS* status, isc_stmt_handle* comando,
+                                                         unsigned short opcao) {
+  static const auto seguinte =
+      tarvo::FuncaoDaBiblioteca<decltype(&isc_dsql_free_statement)>("isc_dsql_free_statement");
+  if (comando && *comando) {
+    tarvo::TComandosMotor& c = tarvo::Comandos();
+    std::unique_lock trava(c.Trava);
+    auto it = c.Comandos.find(*comando);
+    if (it != c.Comandos.end()) {
+      if (opcao != DSQL_close) {
+        c.Comandos.erase(it);
+      } else if (it->second.SemColunas || !it->second.CursorAberto) {
+        trava.unlock();
+        tarvo::fechamentosPoupados.fetch_add(1, std::memory_order_relaxed);
+        // What the library answers a cursor that is not open.
+        status[0] = isc_arg_gds;
+        status[1] = isc_dsql_cursor_close_err;
+        status[2] = isc_arg_end;
+        return status[1];
+      } else {
+        it->second.CursorAberto = false;
+      }
+    }
+  }
+  return seguinte(status, comando, opcao);
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* transacao) {
+  static const auto seguinte = tarvo::FuncaoDaBiblioteca<decltype(&isc_commit_transaction)>("isc_commit_transaction");
+  const isc_tr_handle encerrada = transacao ? *transacao : 0;
+  const ISC_STATUS r = seguinte(status, transacao);
+  if (r == 0) tarvo::TransacaoEncerrada(encerrada, true);
+  return r;
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_rollback_transaction(ISC_STATUS* status, isc_tr_handle* transacao) {
+  static const auto seguinte =
+      tarvo::FuncaoDaBiblioteca<decltype(&isc_rollback_transaction)>("isc_rollback_transaction");
+  const isc_tr_handle encerrada = transacao ? *transacao : 0;
+  const ISC_STATUS r = seguinte(status, transacao);
+  tarvo::TransacaoEncerrada(encerrada, false);
   return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tarvo {
@@ -39,5 +40,29 @@ private:
 // How many transactions took the program's parameters: none means the driver's calls do not
 // reach the program's isc_start_transaction (an executable linked without exporting it).
 unsigned long TransacoesComParametros();
+
+// The driver's statements, as the program's own entry points in front of the client library
+// see them (exported from the executable beside isc_start_transaction):
+// - The driver keeps in each prepared statement the transaction it was prepared in and hands
+//   it to the library at every execution and blob, so a statement prepared in a transaction
+//   the connection has since ended answers "invalid transaction handle". SeguirTransacao
+//   points a statement prepared through these entry points at another transaction of its
+//   attachment; false when the statement is unknown to them.
+// - The driver closes a statement's cursor before each execution, open or not, and the library
+//   answers a cursor that is not open by raising and catching an error of its own. A statement
+//   without result columns, or whose cursor is known to be closed, is answered at once, with
+//   the library's own words.
+// - A statement prepared before a change of the tables (a DDL statement of this process, run and
+//   committed) is no longer what its text means: AlteracoesDeEsquema counts those changes.
+// Handles are the client library's (isc_tr_handle, isc_stmt_handle).
+// The transaction the last isc_start_transaction of this thread started; 0 when that failed or
+// did not come through the program's entry point.
+unsigned UltimaTransacaoIniciada();
+bool SeguirTransacao(unsigned comando, unsigned transacao);
+std::uint64_t AlteracoesDeEsquema();
+// How many statements were prepared, and how many cursor closes were answered without the
+// library: what a piece of work costs the engine, for the benches and the tests.
+unsigned long ComandosPreparados();
+unsigned long FechamentosPoupados();
 
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -10,12 +11,14 @@
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
 #include "core/persistence/RowSet.h"
+#include "core/persistence/TransacaoFirebird.h"
 #include "core/support/AmbienteTeste.h"
 
 namespace tarvo {
 namespace {
 
 using teste::ExecutarSQL;
+using teste::TextoSQL;
 using teste::ValorSQL;
 
 // The batches of a receipt, or the batch of a number; the alias marks the statement in the
@@ -50,6 +53,19 @@ protected:
     q.bindValue(":ANEXO", anexo);
     ExecutarOuErro(q);
     return q.next() ? q.value(0).toInt() : -1;
+  }
+
+  // The engine's id of the marked statement of the main connection whose text starts so; empty
+  // when there is none.
+  std::string IdNoMotor(const std::string& inicio) {
+    const QVariant anexo = ValorSQL("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    QSqlQuery q(observador->Banco());
+    PrepararOuErro(q, "SELECT LIST(MON$STATEMENT_ID) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = :ANEXO AND "
+                      "MON$SQL_TEXT CONTAINING 'MARCA_CACHE' AND MON$SQL_TEXT STARTING WITH :INICIO");
+    q.bindValue(":ANEXO", anexo);
+    q.bindValue(":INICIO", QString::fromStdString(inicio));
+    ExecutarOuErro(q);
+    return q.next() ? q.value(0).toString().toStdString() : std::string();
   }
 
   // The batches the statement finds, as "ALOTE/NREC ...".
@@ -93,16 +109,17 @@ TEST_F(ConexaoTest, AStatementKeptInATransactionReadsEachTransactionsRows) {
     EXPECT_EQ(PreparadasNoMotor(), 1);
     t.Commit();
   }
-  // Nothing outlives the transaction in the engine.
-  EXPECT_EQ(PreparadasNoMotor(), 0);
+  // The statement outlives the transaction in the engine, and serves the next ones.
+  EXPECT_EQ(PreparadasNoMotor(), 1);
   {
     TTransacaoGlobal t;
     EXPECT_EQ(Lotes("R2"), "2/R2");
     ExecutarSQL("UPDATE LOTE SET NREC = 'R3' WHERE ALOTE = 2");
     EXPECT_EQ(Lotes("R3"), "2/R3");
+    EXPECT_EQ(PreparadasNoMotor(), 1);
     RollbackTrans();
   }
-  EXPECT_EQ(PreparadasNoMotor(), 0);
+  EXPECT_EQ(PreparadasNoMotor(), 1);
   // Outside a transaction each read sees what another attachment committed meanwhile.
   EXPECT_EQ(Lotes("R2"), "2/R2");
   {
@@ -125,7 +142,7 @@ TEST_F(ConexaoTest, AStatementKeptInATransactionReadsEachTransactionsRows) {
     EXPECT_EQ(PreparadasNoMotor(), 1);
     t.Commit();
   }
-  EXPECT_EQ(PreparadasNoMotor(), 0);
+  EXPECT_EQ(PreparadasNoMotor(), 1);
 }
 
 TEST_F(ConexaoTest, AFailedStatementIsNotKeptAndTheNextOneRuns) {
@@ -160,7 +177,8 @@ TEST_F(ConexaoTest, AFailedStatementIsNotKeptAndTheNextOneRuns) {
     EXPECT_EQ(Lotes("N6"), "6/N6");
     t.Commit();
   }
-  EXPECT_EQ(PreparadasNoMotor(), 0);
+  // The insert and the read, kept for the next transaction.
+  EXPECT_EQ(PreparadasNoMotor(), 2);
   EXPECT_EQ(ValorSQL("SELECT LIST(ALOTE, ' ') FROM (SELECT ALOTE FROM LOTE ORDER BY ALOTE)").toString().toStdString(),
             "1 5 6");
   // The same statement taken twice at once: the second is a statement of its own.
@@ -175,6 +193,165 @@ TEST_F(ConexaoTest, AFailedStatementIsNotKeptAndTheNextOneRuns) {
     EXPECT_FALSE(a.Query().next());
     t.Commit();
   }
+}
+
+// A statement kept from a transaction that ended, however it ended, runs in the transaction
+// open now: it sees that transaction's own rows, writes its blobs in it, and what it wrote goes
+// with it.
+TEST_F(ConexaoTest, AStatementKeptFromAnEndedTransactionRunsInTheOpenOne) {
+  const std::string insercao =
+      "INSERT INTO LOTE (ALOTE, NREC, ENV_LOTE) VALUES (:ALOTE, :NREC, :ENV) RETURNING ALOTE AS MARCA_CACHE";
+  auto inserir = [&](int alote, const QString& envio) {
+    TComando c(Principal(), insercao);
+    c.Query().bindValue(":ALOTE", alote);
+    c.Query().bindValue(":NREC", "K" + QString::number(alote));
+    c.Query().bindValue(":ENV", envio);
+    c.Executar();
+  };
+  const QString envio(20000, QChar('e'));
+  NovoLote(1, "K1");
+  // Which of the two kept statements the next transaction finds prepared as they were.
+  enum TMantidos { mAmbos, mLeitura, mNenhum };
+  const struct {
+    const char* Fim;
+    std::function<void()> Encerrar;
+    TMantidos Mantidos;
+  } casos[] = {
+      {"commit", [] { CommitTrans(); }, mAmbos},
+      {"rollback", [] { RollbackTrans(); }, mAmbos},
+      // The insert that failed is prepared again; the read is kept.
+      {"a failed save rolled back",
+       [&] {
+         EXPECT_THROW(inserir(1, envio), EDatabaseError);  // the key is taken
+         RollbackTrans();
+       },
+       mLeitura},
+      {"a new attachment",
+       [] {
+         CommitTrans();
+         Principal().Fechar();
+         Principal().Abrir();
+       },
+       mNenhum},
+  };
+  int alote = 10;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Fim);
+    {
+      TTransacaoGlobal t;
+      EXPECT_EQ(Lotes("K1"), "1/K1");
+      inserir(++alote, envio);
+      caso.Encerrar();
+    }
+    const std::string leitura = IdNoMotor("SELECT ALOTE AS MARCA_CACHE"), insercao = IdNoMotor("INSERT");
+    {
+      TTransacaoGlobal t;
+      const int novo = ++alote;
+      NovoLote(novo, "K" + std::to_string(novo));
+      // The open transaction's own row, not yet committed.
+      EXPECT_EQ(Lotes("K" + std::to_string(novo)), std::to_string(novo) + "/K" + std::to_string(novo));
+      inserir(++alote, envio);
+      EXPECT_EQ(ValorSQL("SELECT ENV_LOTE FROM LOTE WHERE ALOTE = " + std::to_string(alote)).toString(), envio);
+      EXPECT_EQ(IdNoMotor("SELECT ALOTE AS MARCA_CACHE") == leitura, caso.Mantidos != mNenhum);
+      EXPECT_EQ(IdNoMotor("INSERT") == insercao, caso.Mantidos == mAmbos);
+      EXPECT_EQ(PreparadasNoMotor(), 2);
+      RollbackTrans();
+    }
+    // What the kept insert wrote went with the transaction it ran in.
+    EXPECT_TRUE(ValorSQL("SELECT ALOTE FROM LOTE WHERE ALOTE = " + std::to_string(alote)).isNull());
+    EXPECT_TRUE(ValorSQL("SELECT ALOTE FROM LOTE WHERE ALOTE = " + std::to_string(alote - 1)).isNull());
+    {
+      TTransacaoGlobal t;
+      inserir(++alote, envio);
+      t.Commit();
+    }
+    EXPECT_EQ(ValorSQL("SELECT ENV_LOTE FROM LOTE WHERE ALOTE = " + std::to_string(alote)).toString(), envio);
+  }
+}
+
+// A change of a table, by this attachment or by another of the program, reaches the statements
+// kept for it: they are prepared again, so that a column made wider takes the wider values, and a
+// read of a column since dropped fails, as its text now does, instead of a statement of the old
+// table running on.
+TEST_F(ConexaoTest, AStatementKeptBeforeItsTableChangedIsPreparedAgain) {
+  NovoLote(1, "C1");
+  // Each in a transaction of its own, which the statement, kept, outlives.
+  auto marcar = [&](const QString& valor) {
+    TTransacaoGlobal t;
+    {
+      TComando c(Principal(), "UPDATE LOTE SET MARCA_TESTE = :M WHERE ALOTE = 1 RETURNING ALOTE AS MARCA_CACHE");
+      c.Query().bindValue(":M", valor);
+      c.Executar();
+    }
+    t.Commit();
+  };
+  auto ler = [&] {
+    TTransacaoGlobal t;
+    std::string valor = "?";
+    {
+      TComando c(Principal(), "SELECT ALOTE AS MARCA_CACHE, MARCA_TESTE FROM LOTE WHERE ALOTE = 1");
+      c.Executar();
+      if (c.Query().next()) valor = c.Query().value(1).toString().toStdString();
+    }
+    t.Commit();
+    return valor;
+  };
+  for (const bool outroAnexo : {false, true}) {
+    SCOPED_TRACE(outroAnexo ? "changed by another attachment" : "changed by the same attachment");
+    auto alterar = [&](const std::string& ddl) {
+      if (!outroAnexo) return ExecutarSQL(ddl);
+      QSqlQuery q(observador->Banco());
+      ExecutarOuErro(q, ddl);
+    };
+    alterar("ALTER TABLE LOTE ADD MARCA_TESTE VARCHAR(5)");
+    marcar("cinco");
+    EXPECT_EQ(ler(), "cinco");
+    alterar("ALTER TABLE LOTE ALTER MARCA_TESTE TYPE VARCHAR(20)");
+    EXPECT_EQ(PreparadasNoMotor(), 2);
+    EXPECT_NO_THROW(marcar("mais de cinco"));
+    EXPECT_EQ(ler(), "mais de cinco");
+    alterar("ALTER TABLE LOTE DROP MARCA_TESTE");
+    EXPECT_THROW(ler(), EDatabaseError);
+    EXPECT_THROW(marcar("nada"), EDatabaseError);
+    EXPECT_EQ(PreparadasNoMotor(), 0);
+  }
+}
+
+// The cursor of a read is closed before the read runs again, when it is open, whether its
+// rows were all read or not; a statement without one runs without a close of the library.
+TEST_F(ConexaoTest, AReadRunsAgainFromItsFirstRowWhetherOrNotItsRowsWereAllRead) {
+  NovoLote(1, "F");
+  NovoLote(2, "F");
+  auto ler = [&](int quantas) {
+    TComando c(Principal(), SqlLotes);
+    c.Query().bindValue(":NREC", "F");
+    c.Executar();
+    std::string r;
+    for (int i = 0; i < quantas && c.Query().next(); ++i) r += (r.empty() ? "" : " ") + c.Query().value(0).toString().toStdString();
+    return r;
+  };
+  TTransacaoGlobal t;
+  EXPECT_EQ(ler(1), "1");
+  EXPECT_EQ(ler(1), "1");
+  EXPECT_EQ(ler(5), "1 2");
+  EXPECT_EQ(ler(5), "1 2");
+  EXPECT_EQ(ler(0), "");
+  EXPECT_EQ(ler(2), "1 2");
+  const unsigned long poupados = FechamentosPoupados();
+  ExecutarSQL("UPDATE LOTE SET TPAMB = 2 WHERE ALOTE = 1");
+  {
+    TComando c(Principal(), "UPDATE LOTE SET TPAMB = 1 WHERE ALOTE = :ALOTE");
+    for (int alote : {1, 2}) {
+      c.Query().bindValue(":ALOTE", alote);
+      c.Executar();
+    }
+  }
+  EXPECT_GE(FechamentosPoupados(), poupados + 3);
+  t.Commit();
+  EXPECT_EQ(ValorSQL("SELECT SUM(TPAMB) FROM LOTE").toInt(), 2);
+  TTransacaoGlobal seguinte;
+  EXPECT_EQ(ler(1), "1");
+  EXPECT_EQ(ler(5), "1 2");
 }
 
 }  // namespace
