@@ -32,7 +32,8 @@ static_assert(sizeof(isc_tr_handle) == sizeof(unsigned) && sizeof(isc_stmt_handl
 struct TComandoMotor {
   // Where its caller keeps the statement's transaction (the driver's statement object).
   isc_tr_handle* Transacao = nullptr;
-  bool SemColunas = false;
+  // Only a select opens a cursor: a statement with RETURNING answers its one row at once.
+  bool SemCursor = false;
   bool CursorAberto = false;
   bool Ddl = false;
 };
@@ -54,16 +55,16 @@ F FuncaoDaBiblioteca(const char* nome) {
   return reinterpret_cast<F>(::dlsym(RTLD_NEXT, nome));
 }
 
-// Whether the engine reads the prepared statement as DDL.
-bool ComandoDdl(isc_stmt_handle comando) {
+// What the engine makes of the prepared statement (isc_info_sql_stmt_*); 0 when it does not say.
+int TipoDoComando(isc_stmt_handle comando) {
   ISC_STATUS_ARRAY status{};
   const char item = isc_info_sql_stmt_type;
   char resposta[16]{};
-  if (isc_dsql_sql_info(status, &comando, 1, &item, sizeof resposta, resposta) != 0) return false;
-  if (resposta[0] != isc_info_sql_stmt_type) return false;
+  if (isc_dsql_sql_info(status, &comando, 1, &item, sizeof resposta, resposta) != 0) return 0;
+  if (resposta[0] != isc_info_sql_stmt_type) return 0;
   const short tamanho = static_cast<short>(isc_vax_integer(resposta + 1, 2));
-  if (tamanho <= 0 || tamanho > 4) return false;
-  return isc_vax_integer(resposta + 3, tamanho) == isc_info_sql_stmt_ddl;
+  if (tamanho <= 0 || tamanho > 4) return 0;
+  return static_cast<int>(isc_vax_integer(resposta + 3, tamanho));
 }
 
 // The statement ran in the transaction: a cursor of a statement with result columns is open,
@@ -73,7 +74,7 @@ void Executado(isc_stmt_handle comando, isc_tr_handle transacao) {
   std::lock_guard trava(c.Trava);
   auto it = c.Comandos.find(comando);
   if (it == c.Comandos.end()) return;
-  if (!it->second.SemColunas) it->second.CursorAberto = true;
+  if (!it->second.SemCursor) it->second.CursorAberto = true;
   if (it->second.Ddl) {
     c.ComDdl.insert(transacao);
     alteracoesEsquema.fetch_add(1);
@@ -179,14 +180,15 @@ extern "C" ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* status, isc_tr_han
   const ISC_STATUS r = seguinte(status, transacao, comando, tamanho, sql, dialeto, saida);
   tarvo::comandosPreparados.fetch_add(1, std::memory_order_relaxed);
   if (r == 0 && comando && *comando) {
-    const bool ddl = tarvo::ComandoDdl(*comando);
+    const int tipo = tarvo::TipoDoComando(*comando);
     tarvo::TComandosMotor& c = tarvo::Comandos();
     std::lock_guard trava(c.Trava);
     tarvo::TComandoMotor& m = c.Comandos[*comando];
     m.Transacao = transacao;
-    m.SemColunas = saida && saida->sqld == 0;
+    m.SemCursor = tipo != 0 ? tipo != isc_info_sql_stmt_select && tipo != isc_info_sql_stmt_select_for_upd
+                            : saida && saida->sqld == 0;
     m.CursorAberto = false;
-    m.Ddl = ddl;
+    m.Ddl = tipo == isc_info_sql_stmt_ddl;
   }
   return r;
 }
@@ -220,7 +222,7 @@ extern "C" ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS* status, isc
     if (it != c.Comandos.end()) {
       if (opcao != DSQL_close) {
         c.Comandos.erase(it);
-      } else if (it->second.SemColunas || !it->second.CursorAberto) {
+      } else if (it->second.SemCursor || !it->second.CursorAberto) {
         trava.unlock();
         tarvo::fechamentosPoupados.fetch_add(1, std::memory_order_relaxed);
         // What the library answers a cursor that is not open.

@@ -318,7 +318,8 @@ TEST_F(ConexaoTest, AStatementKeptBeforeItsTableChangedIsPreparedAgain) {
 }
 
 // The cursor of a read is closed before the read runs again, when it is open, whether its
-// rows were all read or not; a statement without one runs without a close of the library.
+// rows were all read or not; a statement that opens none (a change, one that answers its row
+// included) runs without a close through the client library.
 TEST_F(ConexaoTest, AReadRunsAgainFromItsFirstRowWhetherOrNotItsRowsWereAllRead) {
   NovoLote(1, "F");
   NovoLote(2, "F");
@@ -339,12 +340,13 @@ TEST_F(ConexaoTest, AReadRunsAgainFromItsFirstRowWhetherOrNotItsRowsWereAllRead)
   EXPECT_EQ(ler(2), "1 2");
   const unsigned long poupados = FechamentosPoupados();
   ExecutarSQL("UPDATE LOTE SET TPAMB = 2 WHERE ALOTE = 1");
-  {
-    TComando c(Principal(), "UPDATE LOTE SET TPAMB = 1 WHERE ALOTE = :ALOTE");
-    for (int alote : {1, 2}) {
-      c.Query().bindValue(":ALOTE", alote);
-      c.Executar();
-    }
+  // A change that answers its row runs again as well.
+  for (int alote : {1, 2}) {
+    TComando c(Principal(), "UPDATE LOTE SET TPAMB = 1 WHERE ALOTE = :ALOTE RETURNING ALOTE");
+    c.Query().bindValue(":ALOTE", alote);
+    c.Executar();
+    ASSERT_TRUE(c.Query().next());
+    EXPECT_EQ(c.Query().value(0).toInt(), alote);
   }
   EXPECT_GE(FechamentosPoupados(), poupados + 3);
   t.Commit();
