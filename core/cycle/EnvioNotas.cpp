@@ -912,21 +912,35 @@ bool SendSefaz(int lote) {
       rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
       rs.Post();
       // Each note remembers the batch it went in, so that a lost answer is consulted before
-      // the note is sent again.
+      // the note is sent again: the notes sent as they were stored, in one statement.
+      std::vector<const std::string*> inalteradas;
       for (const TNotaDoLote& d : doLote) {
-        TComando comando(DmConnect->dbxConexao,
-                         d.Alterada ? "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
-                                      "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB"
-                                    : "UPDATE NOTA SET NREC = :NREC WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
-        QSqlQuery& q = comando.Query();
-        if (d.Alterada) {
-          q.bindValue(":FILE_REC", Texto(d.Texto));
-          q.bindValue(":CHAVE", Texto(d.Chave));
-          q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
+        if (!d.Alterada) {
+          inalteradas.push_back(&d.ChaveAnterior);
+          continue;
         }
+        TComando comando(DmConnect->dbxConexao,
+                         "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
+                         "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+        QSqlQuery& q = comando.Query();
+        q.bindValue(":FILE_REC", Texto(d.Texto));
+        q.bindValue(":CHAVE", Texto(d.Chave));
+        q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
         q.bindValue(":NREC", Texto(std::to_string(numero)));
         q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
         q.bindValue(":TPAMB", AmbienteNFe());
+        comando.Executar();
+      }
+      if (!inalteradas.empty()) {
+        std::string chaves;
+        for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
+        TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
+                                                    chaves + ")");
+        QSqlQuery& q = comando.Query();
+        int p = 0;
+        q.bindValue(p++, Texto(std::to_string(numero)));
+        q.bindValue(p++, AmbienteNFe());
+        for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
         comando.Executar();
       }
       GravarLog(2, "Executa Commit");

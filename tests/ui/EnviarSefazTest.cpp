@@ -628,6 +628,34 @@ TEST_F(EnviarSefazTest, AnEmissionTimeFarFromTheServerClockIsPutRightSignedAndSt
   EsperarNFeProc(Nota(n.Chave, "FILE_XML"));
 }
 
+// Whether or not its time was put right before the send, each note of a batch whose answer
+// was lost remembers the batch, and only the notes of the batch do.
+TEST_F(EnviarSefazTest, EveryNoteOfABatchRemembersItWhetherOrNotItsTimeWasPutRightFuso) {
+  const TNotaTeste guardada = NovaNota(700);
+  Largar("700.xml", guardada.Xml);
+  ServidorNFe().SetAnswers({RespostaEnviNFe(104, "Lote processado", ProtNFe(guardada, 100, "Autorizado o uso da NF-e", "135250000000700"))});
+  janela->btnSendClick();
+  ASSERT_EQ(Historia(guardada.Chave), "10 20 25");
+  const std::string recibo = Nota(guardada.Chave, "NREC");
+  const TNotaTeste primeira = NovaNota(701);
+  const TNotaTeste acertada = NovaNota(702, [](TNFe& nfe) { nfe.Ide.dEmi = IncMinute(AgoraEmSP(), -30); });
+  const TNotaTeste ultima = NovaNota(703);
+  Largar("701.xml", primeira.Xml);
+  Largar("702.xml", acertada.Xml);
+  Largar("703.xml", ultima.Xml);
+  ServidorNFe().SetAnswers({TScriptedAnswer::Dropped()});
+  janela->btnSendClick();
+  const std::string lote = TextoSQL("SELECT MAX(ALOTE) FROM LOTE");
+  for (const TNotaTeste* n : {&primeira, &acertada, &ultima}) {
+    SCOPED_TRACE(n->Chave);
+    EXPECT_EQ(Historia(n->Chave), "10");
+    EXPECT_EQ(Nota(n->Chave, "NREC"), lote);
+  }
+  EXPECT_NE(Nota(acertada.Chave, "FILE_REC"), acertada.Xml);
+  EXPECT_EQ(Nota(primeira.Chave, "FILE_REC"), primeira.Xml);
+  EXPECT_EQ(Nota(guardada.Chave, "NREC"), recibo);
+}
+
 TEST_F(EnviarSefazTest, AReceivedNoteIsConsultedAtItsIssuersStateAndKeepsTheCancellationsProtocol) {
   // Only PR's addresses: a query at the configured state (SP) fails.
   EscreverTabelaServicos(pasta.Path("servicos.ini"), ServidorNFe(), {"PR"});
