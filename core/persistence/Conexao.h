@@ -102,9 +102,10 @@ private:
 // transaction is pointed at the open one before it runs (see SeguirTransacao), and one that
 // cannot be is prepared again. Outside a transaction each statement is prepared for its use
 // alone (a select run outside one keeps a snapshot of its own while it lives). A statement that
-// failed, that is in use when an error unwinds or when its transaction ends, or that was
-// prepared more than kIdadeComandoGuardado ago, is not used again: a table or trigger the ERP
-// changed reaches the next statement prepared, and a statement a change broke fails once.
+// failed, that is in use when an error unwinds or when its transaction ends, that was prepared
+// before this program changed a table, or more than kIdadeComandoGuardado ago, is not used
+// again: a change of a table or trigger, the program's at once and the ERP's within that time,
+// reaches the statements, and a statement a change broke fails once.
 class TComando {
 public:
   static constexpr std::chrono::seconds kIdadeComandoGuardado{60};
