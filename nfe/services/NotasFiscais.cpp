@@ -199,8 +199,14 @@ void NotaFiscal::Assinar() {
   FTextoAssinadoLido = false;
   if (!TextoGeradoAtual()) Gerar();
   bool arvoreAssinada = false;
-  GuardarXMLOriginal(
-      dfe.SSL().AssinarArvore(FNFeW->Document().XmlDoc(), FXMLOriginal, "NFe", "infNFe", arvoreAssinada));
+  std::string assinado =
+      dfe.SSL().AssinarArvore(FNFeW->Document().XmlDoc(), FXMLOriginal, "NFe", "infNFe", arvoreAssinada);
+  // Both texts become the signed one, which holds its signature: it is not searched for it.
+  if (XmlDeclaraUTF8(assinado))
+    FXMLOriginal = std::move(assinado);
+  else
+    GuardarXMLOriginal(std::move(assinado));
+  FTextoGerado.reset();
   FArvoreDoTexto = arvoreAssinada;
   FXMLAssinado = FXMLOriginal;
   LerAssinatura(FXMLAssinado);
