@@ -600,8 +600,9 @@ TEST_F(NotasFiscaisTest, AssinaOTextoGeradoSoQuandoNadaMudouDesde) {
 }
 
 // Every note of the fixtures, generated before it is signed, is signed into the same text with
-// the same alerts as when it is signed straight from the load (or fails the same way).
-TEST_F(NotasFiscaisTest, NotasGeradasAntesAssinamOMesmoTexto) {
+// the same alerts as when it is signed straight from the load (or fails the same way), in each
+// time zone the tests run under.
+TEST_F(NotasFiscaisTest, NotasGeradasAntesAssinamOMesmoTextoEmQualquerFuso) {
   FDFe->Configuracoes().Geral().SetValidarEmitenteCertificado(false);
   auto assinar = [&](const std::string& texto, bool gerarAntes) -> std::string {
     Notas().Clear();
