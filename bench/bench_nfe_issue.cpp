@@ -242,8 +242,9 @@ BENCHMARK(BM_Comparado)->Apply(Tamanhos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PicoMemoria)->Apply(Tamanhos)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-// Where the time of one issue goes: reading, a generation alone (Assinar generates again),
-// signing (with its generation and, for an NFC-e, the supplement), validation and the write.
+// Where the time of one issue goes: reading, a generation alone, signing (which takes the text
+// just generated as it stands and, for an NFC-e, writes the note again with its supplement),
+// validation and the write.
 namespace {
 void BM_Fases(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;

@@ -27,6 +27,7 @@ public:
   void SetTimeZoneStr(std::string_view offset);
 
   void Assign(const TTimeZoneConf& origem) { *this = origem; }
+  bool operator==(const TTimeZoneConf&) const = default;
 
 private:
   TTimeZoneModoDeteccao FModoDeteccao = TTimeZoneModoDeteccao::tzSistema;

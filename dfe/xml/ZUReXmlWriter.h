@@ -30,6 +30,8 @@ public:
   std::string QuebraLinha = ";";  // what a line break becomes in a parsed text
   // When a signed document's writer writes the signature element (see TZUReXmlWriter::EscreverAssinatura).
   TZUReTagAssinatura GerarTagAssinatura = TZUReTagAssinatura::taSomenteSeAssinada;
+
+  bool operator==(const TZUReXmlWriterOptions&) const = default;
 };
 
 // The options every document writer starts from: '.' decimals, blanks collapsed, accents

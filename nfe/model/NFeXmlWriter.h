@@ -28,6 +28,8 @@ public:
   bool CamposFatObrigatorios = true;         // the fat fields are required
   TForcarGeracaoTag ForcarGerarTagRejeicao938 = TForcarGeracaoTag::fgtNunca;
   TForcarGeracaoTag ForcarGerarTagRejeicao906 = TForcarGeracaoTag::fgtNunca;
+
+  bool operator==(const TNFeXmlWriterOptions&) const = default;
 };
 
 // Writes one TNFe (model 55 or 65, layouts 2.00 to 4.00 with the tax-reform groups) as the

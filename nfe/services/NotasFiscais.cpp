@@ -54,6 +54,17 @@ bool EmBranco(std::string_view s) {
 // ---------------------------------------------------------------------------------------------
 // NotaFiscal
 
+// What a generated text was written from: the model as the writer left it (with the key and
+// the substitutions it wrote back) and the writer's settings. The writer makes the same text
+// again from the same model under the same settings, so while both hold the text is the note's.
+struct NotaFiscal::TTextoGerado {
+  TNFe Modelo;
+  TNFeXmlWriterOptions Opcoes;
+  int IdCSRT = 0;
+  std::string CSRT;
+  TTimeZoneConf Fuso;
+};
+
 NotaFiscal::NotaFiscal(TNotasFiscais& Collection)
     : TDocumentoDFe(Collection.RAVuZEv(), "-nfe.xml"), FCollection(Collection), FNFe(std::make_unique<TNFe>()) {
   FNFeW = std::make_unique<TNFeXmlWriter>(*FNFe);
@@ -85,6 +96,7 @@ void NotaFiscal::Falhar(const std::string& AMensagem) const { throw ERAVuZEvExce
 
 void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
   FArvoreDoTexto = false;
+  FTextoGerado.reset();
   FXMLOriginal = ConverterXmlParaUTF8(AValue);
   if (ContemAssinatura(FXMLOriginal))
     FXMLAssinado = FXMLOriginal;
@@ -95,6 +107,7 @@ void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
 
 void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
   FArvoreDoTexto = false;
+  FTextoGerado.reset();
   if (!XmlDeclaraUTF8(AValue)) {
     SetXMLOriginal(AValue);
     return;
@@ -119,28 +132,44 @@ std::string NotaFiscal::NumID() const { return NumIDDoId(FNFe->infNFe.ID, "NFe")
 std::string NotaFiscal::GerarXML() {
   // A note read signed (received, or stored authorised) is its own text: written again it
   // would not be what its signature covers (numbers come back with the layout's decimals).
-  if (!FTextoAssinadoLido) Gerar();
+  if (!FTextoAssinadoLido) Gerar(true);
   return FXMLOriginal;
 }
 
-void NotaFiscal::Gerar() {
-  const std::string idAnterior = FNFe->infNFe.ID;
+void NotaFiscal::ConfigurarEscritor() {
   const TConfiguracoesNFe& c = Configuracoes();
-
   PrepararEscritor(*FNFeW, c, c.Arquivos());
   TNFeXmlWriterOptions& o = FNFeW->Opcoes();
   o.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios();
   o.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938();
   o.ForcarGerarTagRejeicao906 = c.Geral().ForcarGerarTagRejeicao906();
+}
 
+void NotaFiscal::Gerar(bool AGuardarModelo) {
+  const std::string idAnterior = FNFe->infNFe.ID;
+  ConfigurarEscritor();
+  // The writer empties its tree first: should it fail, the tree is no longer the text's.
+  FArvoreDoTexto = false;
+  FTextoGerado.reset();
   FNFeW->GerarXml();
   GuardarXMLOriginal(FNFeW->Document().Xml());
   // The writer's tree stays with the note: signing and validation take it instead of reading
   // the text again.
   FArvoreDoTexto = true;
+  if (AGuardarModelo)
+    FTextoGerado.reset(new TTextoGerado{*FNFe, FNFeW->Opcoes(), FNFeW->IdCSRT, FNFeW->CSRT, TimeZoneConf()});
 
   SeguirChave(idAnterior, FNFe->infNFe.ID);
   GuardarAlertas(FNFeW->ListaDeAlertas);
+}
+
+bool NotaFiscal::TextoGeradoAtual() {
+  // A signed text (the model held a signature) is written again, and its signature replaced.
+  if (!FTextoGerado || !FArvoreDoTexto || !FXMLAssinado.empty()) return false;
+  ConfigurarEscritor();
+  const TTextoGerado& g = *FTextoGerado;
+  return FNFeW->Opcoes() == g.Opcoes && FNFeW->IdCSRT == g.IdCSRT && FNFeW->CSRT == g.CSRT &&
+         TimeZoneConf() == g.Fuso && *FNFe == g.Modelo;
 }
 
 bool NotaFiscal::LerXML(const std::string& AXML) {
@@ -165,12 +194,19 @@ void NotaFiscal::Assinar() {
   if (Configuracoes().Geral().ValidarEmitenteCertificado()) dfe.SSL().ValidarCNPJCertificado(FNFe->Emit.CNPJCPF);
 
   // The generated text is UTF-8 with its declaration already (SetXMLOriginal). Signing again
-  // is asked for: the note is written from its model.
+  // is asked for: the note is written from its model, unless its text is what the writer
+  // made of that model already (GerarXML, or a load that generates, just before).
   FTextoAssinadoLido = false;
-  Gerar();
+  if (!TextoGeradoAtual()) Gerar();
   bool arvoreAssinada = false;
-  GuardarXMLOriginal(
-      dfe.SSL().AssinarArvore(FNFeW->Document().XmlDoc(), FXMLOriginal, "NFe", "infNFe", arvoreAssinada));
+  std::string assinado =
+      dfe.SSL().AssinarArvore(FNFeW->Document().XmlDoc(), FXMLOriginal, "NFe", "infNFe", arvoreAssinada);
+  // Both texts become the signed one, which holds its signature: it is not searched for it.
+  if (XmlDeclaraUTF8(assinado))
+    FXMLOriginal = std::move(assinado);
+  else
+    GuardarXMLOriginal(std::move(assinado));
+  FTextoGerado.reset();
   FArvoreDoTexto = arvoreAssinada;
   FXMLAssinado = FXMLOriginal;
   LerAssinatura(FXMLAssinado);

@@ -85,8 +85,14 @@ private:
   // The NFe element with the layout's namespace; empty when the text has none.
   std::string ExtrairNFe(const std::string& texto) const;
   void LerAssinatura(const std::string& assinado);
-  // GerarXML without handing back a copy of the text.
-  void Gerar();
+  // The writer's options, CSRT and time-zone mode taken from the configuration.
+  void ConfigurarEscritor();
+  // GerarXML without handing back a copy of the text. AGuardarModelo keeps what the text was
+  // written from, so that signing can tell whether the text is still the note's.
+  void Gerar(bool AGuardarModelo = false);
+  // XMLOriginal is the unsigned text the writer made, with its tree, of the model as it is
+  // now and under the configuration in force: signing takes it as it stands.
+  bool TextoGeradoAtual();
   // SetXMLOriginal taking the text over when it is UTF-8 with its declaration already.
   void GuardarXMLOriginal(std::string&& AValue);
 
@@ -95,6 +101,9 @@ private:
   std::unique_ptr<TNFeXmlWriter> FNFeW;
   std::unique_ptr<TNFeXmlReader> FNFeR;
   bool FTextoAssinadoLido = false;
+  // The model and writer settings of the text GerarXML made; none once the text changed.
+  struct TTextoGerado;
+  std::unique_ptr<TTextoGerado> FTextoGerado;
 };
 
 class TNotasFiscais : public TDocumentosDFe<TNotasFiscais, NotaFiscal, ERAVuZEvException, TRAVuZEv> {

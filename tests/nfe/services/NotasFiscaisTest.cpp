@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "dfe/base/StrUtils.h"
@@ -522,6 +523,137 @@ TEST_F(NotasFiscaisTest, NotaProcessadaDoArquivoValida) {
   ASSERT_TRUE(Notas().LoadFromString(Fixture("nfe_layout4_com_prot.xml")));
   NotaFiscal& n = *Notas().Items(0);
   EXPECT_TRUE(Contem(n.XMLAssinado(), "<Signature"));
+  EXPECT_NO_THROW(n.Validar()) << n.ErroValidacaoCompleto();
+}
+
+
+// --- Signing the generated text ---------------------------------------------------------------
+
+// A note whose text was generated (by GerarXML, or by a load that generates) signs that text
+// when nothing changed since, and is written again from its model when something did. Each
+// way a note changes between the two: the note generated first must sign what a note that
+// was not generated first signs (which always writes itself from its model), and verify.
+TEST_F(NotasFiscaisTest, AssinaOTextoGeradoSoQuandoNadaMudouDesde) {
+  auto& geral = FDFe->Configuracoes().Geral();
+  geral.SetRetirarAcentos(false);
+  NotaFiscal& origem = NovaNota(55, 3);
+  origem.NFe().Ide.natOp = "VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS - SÃO PAULO";
+  const std::string erp = origem.GerarXML();
+  const std::string outraNota = [&] {
+    NotaFiscal& n = NovaNota(55, 1);
+    n.NFe().Ide.nNF = 99;
+    return n.GerarXML();
+  }();
+  Notas().Clear();
+
+  struct TCaso {
+    const char* Mudanca;
+    // The note, and its model as a caller holds it.
+    std::function<void(NotaFiscal&, TNFe&)> Mudar;
+    const char* NoTexto;  // what the signed text shows of the change
+  };
+  const TCaso casos[] = {
+      {"nada", [](NotaFiscal&, TNFe&) {}, "<nNF>1234</nNF>"},
+      {"um campo do modelo", [](NotaFiscal& n, TNFe&) { n.NFe().Ide.nNF = 4321; }, "<nNF>4321</nNF>"},
+      {"um campo de um item",
+       [](NotaFiscal&, TNFe& m) { m.Det.Items(2)->Prod.xProd = "PRODUTO TROCADO"; }, "PRODUTO TROCADO"},
+      {"um item a mais",
+       [](NotaFiscal&, TNFe& m) {
+         TDetCollectionItem& novo = *m.Det.New();
+         novo = *m.Det.Items(0);
+         novo.Prod.nItem = 4;
+       },
+       "<det nItem=\"4\">"},
+      {"o XMLOriginal posto pelo chamador", [&](NotaFiscal& n, TNFe&) { n.SetXMLOriginal(outraNota); },
+       "<nNF>1234</nNF>"},
+      {"uma opção do escritor", [&](NotaFiscal&, TNFe&) { geral.SetRetirarAcentos(true); }, "SAO PAULO</natOp>"},
+      {"assinada duas vezes", [](NotaFiscal& n, TNFe&) { n.Assinar(); }, "<nNF>1234</nNF>"},
+      {"assinada, mudada e assinada de novo",
+       [](NotaFiscal& n, TNFe& m) {
+         n.Assinar();
+         m.Ide.nNF = 5678;
+       },
+       "<nNF>5678</nNF>"},
+  };
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.Mudanca);
+    std::string assinado[2];
+    for (const bool gerarAntes : {false, true}) {
+      geral.SetRetirarAcentos(false);
+      Notas().Clear();
+      ASSERT_TRUE(Notas().LoadFromString(erp, gerarAntes));
+      NotaFiscal& n = *Notas().Items(0);
+      if (gerarAntes) {
+        ASSERT_EQ(n.XMLOriginal(), erp);
+      }
+      caso.Mudar(n, n.NFe());
+      n.Assinar();
+      assinado[gerarAntes] = n.XMLAssinado();
+      EXPECT_EQ(n.XMLOriginal(), assinado[gerarAntes]);
+    }
+    EXPECT_EQ(assinado[true], assinado[false]);
+    EXPECT_TRUE(Contem(assinado[true], caso.NoTexto)) << assinado[true];
+    std::string saida;
+    EXPECT_EQ(VerificarComXmlsec(FPasta, assinado[true], &saida), 0) << saida;
+    EXPECT_NO_THROW(Notas().Items(0)->Validar()) << Notas().Items(0)->ErroValidacaoCompleto();
+  }
+}
+
+// Every note of the fixtures, generated before it is signed, is signed into the same text with
+// the same alerts as when it is signed straight from the load (or fails the same way), in each
+// time zone the tests run under.
+TEST_F(NotasFiscaisTest, NotasGeradasAntesAssinamOMesmoTextoEmQualquerFuso) {
+  FDFe->Configuracoes().Geral().SetValidarEmitenteCertificado(false);
+  auto assinar = [&](const std::string& texto, bool gerarAntes) -> std::string {
+    Notas().Clear();
+    try {
+      if (!Notas().LoadFromString(texto)) return "não carregou";
+      NotaFiscal& n = *Notas().Items(0);
+      if (gerarAntes) n.GerarXML();
+      n.Assinar();
+      return n.XMLAssinado() + "\nalertas:\n" + n.Alertas();
+    } catch (const std::exception& e) {
+      return std::string("erro: ") + e.what();
+    }
+  };
+  for (const char* nome : {"NFe.xml", "2017nfe_antiga_v310.xml", "2017signed.xml", "2017protocoled.xml", "nfe_4.0.xml",
+                           "nfe_layout4.xml", "nfe_layout4_com_prot.xml", "nfe_layout4_contingencia_sem_assinatura.xml",
+                           "nfce.xml", "nfce_sem_qrcode.xml", "nfce_com_qrcode.xml", "signNFe_modelo_55.xml",
+                           "signNFe_modelo_65.xml"}) {
+    SCOPED_TRACE(nome);
+    const std::string texto = Fixture(nome);
+    const std::string direto = assinar(texto, false);
+    EXPECT_EQ(assinar(texto, true), direto);
+    EXPECT_TRUE(Contem(direto, "<SignatureValue>")) << direto.substr(0, 300);
+  }
+}
+
+
+// A generation that fails leaves the note's text as it was, and that text is what validation
+// reads and what signing does not take for the model's.
+TEST_F(NotasFiscaisTest, GeracaoQueFalhaNaoDeixaArvoreParaValidarNemAssinar) {
+  NotaFiscal& n = NovaNota(55, 2);
+  const std::string texto = n.GerarXML();
+  // Unsigned, the text lacks its signature and nothing else.
+  auto validacao = [&n] {
+    try {
+      n.Validar();
+      return std::string("válida");
+    } catch (const ERAVuZEvException& e) {
+      return std::string(e.what());
+    }
+  };
+  const std::string antes = validacao();
+  EXPECT_TRUE(Contem(antes, "Signature")) << antes;
+  // A date the writer cannot write, met once the writer began its tree.
+  n.NFe().Ide.dSaiEnt = 1e300;
+  EXPECT_THROW(n.GerarXML(), std::exception);
+  EXPECT_EQ(n.XMLOriginal(), texto);
+  EXPECT_EQ(validacao(), antes);
+  n.NFe().Ide.dSaiEnt = 0;
+  n.Assinar();
+  std::string saida;
+  EXPECT_EQ(VerificarComXmlsec(FPasta, n.XMLAssinado(), &saida), 0) << saida;
   EXPECT_NO_THROW(n.Validar()) << n.ErroValidacaoCompleto();
 }
 
