@@ -14,6 +14,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -132,77 +135,140 @@ int FragmentOptions(const TZUReXmlDocument* doc) {
 
 // ---- Node arena -------------------------------------------------------------------------
 
-// The node wrappers of one document, in blocks of many: a note of a thousand items has some
-// seventy thousand wrappers, made and freed together, and each of them a heap allocation of
-// its own cost more than all the rest of its making and unmaking. Every slot starts with the
-// arena it belongs to (null for a wrapper from the heap), so that delete finds its way back.
-// A freed slot is kept for the document's next wrapper; the blocks go when the last wrapper
-// does, and the arena itself when the document is gone too. Like the document, it is used from one thread at a time.
+// The wrappers of one document and the arrays of their lists, in blocks of many: a note of a
+// thousand items has some seventy thousand wrappers and thousands of lists, made and freed
+// together, and each of them a heap allocation of its own cost more than all the rest of its
+// making and unmaking. A node wrapper takes a slot of its own size; an array or an attribute or
+// namespace wrapper takes a piece of the smallest class that holds it (16 bytes to 4 KiB,
+// doubling; a larger array comes from the heap). Every slot starts with the arena it belongs to
+// (null for one from the heap) and its class, so that delete finds its way back. A freed slot is
+// kept for the document's next one of its class; the blocks go when the last slot does, and the
+// arena itself when the document is gone too. Like the document, it is used from one thread at
+// a time.
 class TZUReXmlNodeArena {
 public:
-  // Room before each wrapper for its arena, keeping the wrapper's own alignment.
+  // Room before each slot's contents for its arena and class, keeping the contents' alignment.
   static constexpr std::size_t kCabecalho = alignof(std::max_align_t);
   static constexpr std::size_t kSlot =
       (kCabecalho + sizeof(TZUReXmlNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
       alignof(std::max_align_t);
+  // The classes of pieces, 16 << classe bytes each, and the class of the node slots after them.
+  static constexpr std::size_t kClassesPedaco = 9;
+  static constexpr std::size_t kMaiorPedaco = std::size_t{16} << (kClassesPedaco - 1);
+  static constexpr std::size_t kClasseNo = kClassesPedaco;
 
-  static void* Wrapper(void* slot) { return static_cast<std::byte*>(slot) + kCabecalho; }
-  static void* Slot(void* wrapper) { return static_cast<std::byte*>(wrapper) - kCabecalho; }
-  static TZUReXmlNodeArena*& Dono(void* slot) { return *static_cast<TZUReXmlNodeArena**>(slot); }
+  struct TCabecalho {
+    TZUReXmlNodeArena* Dono;
+    std::size_t Classe;
+  };
+  static_assert(sizeof(TCabecalho) <= kCabecalho);
 
-  void* Tomar() {
-    void* slot;
-    if (FLivres) {
-      slot = FLivres;
-      TZUReXmlNodeArenaDesenvenenar(slot);
-      FLivres = *static_cast<void**>(Wrapper(slot));
-    } else {
-      if (FAtual == FFim) NovoBloco();
-      slot = FAtual;
-      FAtual += kSlot;
-    }
-    Dono(slot) = this;
-    ++FVivos;
-    return slot;
+  static void* Conteudo(void* slot) { return static_cast<std::byte*>(slot) + kCabecalho; }
+  static void* Slot(void* conteudo) { return static_cast<std::byte*>(conteudo) - kCabecalho; }
+  static TCabecalho& Cabecalho(void* slot) { return *static_cast<TCabecalho*>(slot); }
+
+  // A node wrapper's room: in xmlDoc's arena, or on the heap when there is no document.
+  static void* NovoNo(TZUReXmlDocument* xmlDoc, std::size_t size) {
+    if (xmlDoc && size == sizeof(TZUReXmlNode)) return Conteudo(De(xmlDoc)->Tomar(kClasseNo));
+    return DoHeap(size);
   }
 
-  void Devolver(void* slot) {
-    if (--FVivos == 0) {
-      // The last wrapper gone, with its tree: the blocks go back to the heap at once rather
-      // than wait, unused, for the document's next tree.
-      if (!FDocumentoVivo)
-        delete this;
-      else
-        Esvaziar();
-      return;
+  // Room for size bytes in xmlDoc's arena (on the heap when there is no document or it is
+  // larger than a piece); obtido, when given, receives the room actually made.
+  static void* Novo(TZUReXmlDocument* xmlDoc, std::size_t size, std::size_t* obtido = nullptr) {
+    if (!xmlDoc || size > kMaiorPedaco) {
+      if (obtido) *obtido = size;
+      return DoHeap(size);
     }
-    *static_cast<void**>(Wrapper(slot)) = FLivres;
-    FLivres = slot;
-    TZUReXmlNodeArenaEnvenenar(slot);
+    std::size_t classe = 0;
+    while ((std::size_t{16} << classe) < size) ++classe;
+    if (obtido) *obtido = std::size_t{16} << classe;
+    return Conteudo(De(xmlDoc)->Tomar(classe));
   }
 
-  // The document is gone: the arena follows it now or with the last wrapper still held.
+  // Gives back what NovoNo or Novo made.
+  static void Apagar(void* conteudo) noexcept {
+    if (!conteudo) return;
+    void* slot = Slot(conteudo);
+    if (TZUReXmlNodeArena* arena = Cabecalho(slot).Dono)
+      arena->Devolver(slot);
+    else
+      ::operator delete(slot);
+  }
+
+  // The document is gone: the arena follows it now or with the last slot still held.
   void DocumentoEncerrado() {
     FDocumentoVivo = false;
     if (FVivos == 0) delete this;
   }
 
 private:
+  static TZUReXmlNodeArena* De(TZUReXmlDocument* xmlDoc) {
+    if (!xmlDoc->FArena) xmlDoc->FArena = new TZUReXmlNodeArena();
+    return xmlDoc->FArena;
+  }
+
+  static void* DoHeap(std::size_t size) {
+    void* slot = ::operator new(kCabecalho + size);
+    Cabecalho(slot) = {nullptr, 0};
+    return Conteudo(slot);
+  }
+
+  static std::size_t TamanhoSlot(std::size_t classe) {
+    return classe == kClasseNo ? kSlot : kCabecalho + (std::size_t{16} << classe);
+  }
+
+  void* Tomar(std::size_t classe) {
+    void* slot;
+    if (void*& livre = FLivres[classe]) {
+      slot = livre;
+      TZUReXmlNodeArenaDesenvenenar(slot, classe);
+      livre = *static_cast<void**>(Conteudo(slot));
+    } else {
+      const std::size_t tamanho = TamanhoSlot(classe);
+      if (static_cast<std::size_t>(FFim - FAtual) < tamanho) NovoBloco(tamanho);
+      slot = FAtual;
+      FAtual += tamanho;
+    }
+    Cabecalho(slot) = {this, classe};
+    ++FVivos;
+    return slot;
+  }
+
+  void Devolver(void* slot) {
+    const std::size_t classe = Cabecalho(slot).Classe;
+    if (--FVivos == 0) {
+      // The last slot gone, with its tree: the blocks go back to the heap at once rather than
+      // wait, unused, for the document's next tree.
+      if (!FDocumentoVivo)
+        delete this;
+      else
+        Esvaziar();
+      return;
+    }
+    *static_cast<void**>(Conteudo(slot)) = FLivres[classe];
+    FLivres[classe] = slot;
+    TZUReXmlNodeArenaEnvenenar(slot, classe);
+  }
+
   // Under the address sanitizer a freed slot is poisoned (but for the link to the next), so
-  // that a wrapper used after its delete is still caught.
-  static void TZUReXmlNodeArenaEnvenenar(void* slot) {
+  // that a wrapper or list used after its delete is still caught.
+  static void TZUReXmlNodeArenaEnvenenar(void* slot, std::size_t classe) {
 #ifdef __SANITIZE_ADDRESS__
     ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(slot), kCabecalho);
-    ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(Wrapper(slot)) + sizeof(void*), kSlot - kCabecalho - sizeof(void*));
+    ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(Conteudo(slot)) + sizeof(void*),
+                              TamanhoSlot(classe) - kCabecalho - sizeof(void*));
 #else
     (void)slot;
+    (void)classe;
 #endif
   }
-  static void TZUReXmlNodeArenaDesenvenenar(void* slot) {
+  static void TZUReXmlNodeArenaDesenvenenar(void* slot, std::size_t classe) {
 #ifdef __SANITIZE_ADDRESS__
-    ASAN_UNPOISON_MEMORY_REGION(slot, kSlot);
+    ASAN_UNPOISON_MEMORY_REGION(slot, TamanhoSlot(classe));
 #else
     (void)slot;
+    (void)classe;
 #endif
   }
 
@@ -221,17 +287,18 @@ private:
     for (const auto& [bloco, tamanho] : FBlocos) TZUReXmlNodeArenaLiberarVeneno(bloco.get(), tamanho);
     FBlocos.clear();
     FAtual = FFim = nullptr;
-    FLivres = nullptr;
+    for (void*& livre : FLivres) livre = nullptr;
     FProximoBloco = kPrimeiroBloco;
   }
 
-  void NovoBloco() {
-    const std::size_t tamanho = FProximoBloco * kSlot;
+  // A new block of at least minimo bytes; the room left in the current one is not used.
+  void NovoBloco(std::size_t minimo) {
+    const std::size_t tamanho = std::max(FProximoBloco * kSlot, minimo);
     // Not value-initialised: every slot is written before it is handed out.
     FBlocos.emplace_back(std::unique_ptr<std::byte[]>(new std::byte[tamanho]), tamanho);
     FAtual = FBlocos.back().first.get();
     FFim = FAtual + tamanho;
-    // From a few slots for a small document up to blocks of about a hundred and fifty
+    // From a few slots for a small document up to blocks of about a hundred and thirty
     // kilobytes, so that the last block of a large tree leaves little room unused.
     if (FProximoBloco < kMaiorBloco) FProximoBloco *= 2;
   }
@@ -239,7 +306,7 @@ private:
   std::vector<std::pair<std::unique_ptr<std::byte[]>, std::size_t>> FBlocos;
   std::byte* FAtual = nullptr;
   std::byte* FFim = nullptr;
-  void* FLivres = nullptr;
+  void* FLivres[kClassesPedaco + 1] = {};
   std::size_t FVivos = 0;
   static constexpr std::size_t kPrimeiroBloco = 32;
   static constexpr std::size_t kMaiorBloco = 1024;
@@ -250,25 +317,71 @@ private:
 void* TZUReXmlNode::operator new(std::size_t size) { return operator new(size, nullptr); }
 
 void* TZUReXmlNode::operator new(std::size_t size, TZUReXmlDocument* xmlDoc) {
-  if (xmlDoc && size == sizeof(TZUReXmlNode)) {
-    if (!xmlDoc->FArena) xmlDoc->FArena = new TZUReXmlNodeArena();
-    return TZUReXmlNodeArena::Wrapper(xmlDoc->FArena->Tomar());
-  }
-  void* slot = ::operator new(TZUReXmlNodeArena::kCabecalho + size);
-  TZUReXmlNodeArena::Dono(slot) = nullptr;
-  return TZUReXmlNodeArena::Wrapper(slot);
+  return TZUReXmlNodeArena::NovoNo(xmlDoc, size);
 }
 
-void TZUReXmlNode::operator delete(void* p) noexcept {
-  if (!p) return;
-  void* slot = TZUReXmlNodeArena::Slot(p);
-  if (TZUReXmlNodeArena* arena = TZUReXmlNodeArena::Dono(slot))
-    arena->Devolver(slot);
-  else
-    ::operator delete(slot);
-}
+void TZUReXmlNode::operator delete(void* p) noexcept { TZUReXmlNodeArena::Apagar(p); }
 
 void TZUReXmlNode::operator delete(void* p, TZUReXmlDocument*) noexcept { operator delete(p); }
+
+void* TZUReXmlAttribute::operator new(std::size_t size) { return operator new(size, nullptr); }
+void* TZUReXmlAttribute::operator new(std::size_t size, TZUReXmlDocument* xmlDoc) {
+  return TZUReXmlNodeArena::Novo(xmlDoc, size);
+}
+void TZUReXmlAttribute::operator delete(void* p) noexcept { TZUReXmlNodeArena::Apagar(p); }
+void TZUReXmlAttribute::operator delete(void* p, TZUReXmlDocument*) noexcept { operator delete(p); }
+
+void* TZUReXmlNamespace::operator new(std::size_t size) { return operator new(size, nullptr); }
+void* TZUReXmlNamespace::operator new(std::size_t size, TZUReXmlDocument* xmlDoc) {
+  return TZUReXmlNodeArena::Novo(xmlDoc, size);
+}
+void TZUReXmlNamespace::operator delete(void* p) noexcept { TZUReXmlNodeArena::Apagar(p); }
+void TZUReXmlNamespace::operator delete(void* p, TZUReXmlDocument*) noexcept { operator delete(p); }
+
+// ---- Item arrays ------------------------------------------------------------------------
+
+template <class T>
+void TZUReXmlItens<T>::Reservar(std::size_t n, TZUReXmlDocument* doc) {
+  if (n <= FCapacidade) return;
+  if (n > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  std::size_t obtido = 0;
+  T** dados = static_cast<T**>(TZUReXmlNodeArena::Novo(doc, n * sizeof(T*), &obtido));
+  if (FQuantos > 0) std::memcpy(dados, FDados, FQuantos * sizeof(T*));
+  TZUReXmlNodeArena::Apagar(FDados);
+  FDados = dados;
+  FCapacidade = static_cast<std::uint32_t>(
+      std::min<std::size_t>(obtido / sizeof(T*), std::numeric_limits<std::uint32_t>::max()));
+}
+
+template <class T>
+std::size_t TZUReXmlItens<T>::Posicao(const T* item) const {
+  for (std::size_t i = 0; i < FQuantos; ++i)
+    if (FDados[i] == item) return i;
+  return FQuantos;
+}
+
+template <class T>
+std::unique_ptr<T> TZUReXmlItens<T>::Retirar(std::size_t i) {
+  T* item = FDados[i];
+  std::memmove(FDados + i, FDados + i + 1, (FQuantos - i - 1) * sizeof(T*));
+  --FQuantos;
+  return std::unique_ptr<T>(item);
+}
+
+template <class T>
+void TZUReXmlItens<T>::LimparItens() noexcept {
+  T** dados = FDados;
+  const std::size_t quantos = FQuantos;
+  FDados = nullptr;
+  FQuantos = FCapacidade = 0;
+  for (std::size_t i = 0; i < quantos; ++i) delete dados[i];
+  // The array goes last: the loop above reads it.
+  TZUReXmlNodeArena::Apagar(dados);
+}
+
+template class TZUReXmlItens<TZUReXmlNode>;
+template class TZUReXmlItens<TZUReXmlAttribute>;
+template class TZUReXmlItens<TZUReXmlNamespace>;
 
 // ---- Lists ------------------------------------------------------------------------------
 
@@ -277,14 +390,13 @@ TZUReXMLNodeList::~TZUReXMLNodeList() = default;
 TZUReXmlNode* TZUReXMLNodeList::Items(int index) const {
   if (index < 0 || index >= Count())
     throw EListError("Índice da lista fora dos limites (" + std::to_string(index) + ")");
-  return FItems[static_cast<std::size_t>(index)].get();
+  return FItems[static_cast<std::size_t>(index)];
 }
 
 void TZUReXMLNodeList::Remove(TZUReXmlNode* node) {
-  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == node; });
-  if (it == FItems.end()) NotInList();
-  std::unique_ptr<TZUReXmlNode> item = std::move(*it);
-  FItems.erase(it);
+  const std::size_t i = FItems.Posicao(node);
+  if (i == FItems.size()) NotInList();
+  std::unique_ptr<TZUReXmlNode> item = FItems.Retirar(i);
   // Out of the tree, the wrapper is the top of its subtree and frees it.
   item->FParent = nullptr;
 }
@@ -312,28 +424,28 @@ bool SameLocalName(const TZUReXmlNode* n, std::string_view name) {
 }  // namespace
 
 TZUReXmlNode* TZUReXMLNodeList::Find(std::string_view name) const {
-  for (const auto& p : FItems)
-    if (IsElement(p.get()) && SameName(p.get(), name)) return p.get();
+  for (TZUReXmlNode* p : FItems)
+    if (IsElement(p) && SameName(p, name)) return p;
   return nullptr;
 }
 
 TZUReXmlNodeArray TZUReXMLNodeList::FindAll(std::string_view name) const {
   TZUReXmlNodeArray r;
-  for (const auto& p : FItems)
-    if (IsElement(p.get()) && SameName(p.get(), name)) r.push_back(p.get());
+  for (TZUReXmlNode* p : FItems)
+    if (IsElement(p) && SameName(p, name)) r.push_back(p);
   return r;
 }
 
 TZUReXmlNode* TZUReXMLNodeList::FindAnyNs(std::string_view name) const {
-  for (const auto& p : FItems)
-    if (IsElement(p.get()) && SameLocalName(p.get(), name)) return p.get();
+  for (TZUReXmlNode* p : FItems)
+    if (IsElement(p) && SameLocalName(p, name)) return p;
   return nullptr;
 }
 
 TZUReXmlNodeArray TZUReXMLNodeList::FindAllAnyNs(std::string_view name) const {
   TZUReXmlNodeArray r;
-  for (const auto& p : FItems)
-    if (IsElement(p.get()) && SameLocalName(p.get(), name)) r.push_back(p.get());
+  for (TZUReXmlNode* p : FItems)
+    if (IsElement(p) && SameLocalName(p, name)) r.push_back(p);
   return r;
 }
 
@@ -342,23 +454,23 @@ TZUReXMLAttributeList::~TZUReXMLAttributeList() = default;
 TZUReXmlAttribute* TZUReXMLAttributeList::Items(int index) const {
   if (index < 0 || index >= Count())
     throw EListError("Índice da lista fora dos limites (" + std::to_string(index) + ")");
-  return FItems[static_cast<std::size_t>(index)].get();
+  return FItems[static_cast<std::size_t>(index)];
 }
 
 TZUReXmlAttribute* TZUReXMLAttributeList::Items(const std::string& name) const {
-  for (const auto& p : FItems) {
+  for (TZUReXmlAttribute* p : FItems) {
     const xmlChar* nm = p->xmlAttInternal ? p->xmlAttInternal->name : nullptr;
-    if (nm && name == reinterpret_cast<const char*>(nm)) return p.get();
+    if (nm && name == reinterpret_cast<const char*>(nm)) return p;
   }
   return nullptr;
 }
 
 void TZUReXMLAttributeList::Remove(TZUReXmlAttribute* attribute) {
-  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == attribute; });
-  if (it == FItems.end()) NotInList();
-  if ((*it)->xmlAttInternal) xmlRemoveProp((*it)->xmlAttInternal);
-  (*it)->xmlAttInternal = nullptr;
-  FItems.erase(it);
+  const std::size_t i = FItems.Posicao(attribute);
+  if (i == FItems.size()) NotInList();
+  if (attribute->xmlAttInternal) xmlRemoveProp(attribute->xmlAttInternal);
+  attribute->xmlAttInternal = nullptr;
+  FItems.Retirar(i);
 }
 
 TZUReXMLNamespaceList::~TZUReXMLNamespaceList() = default;
@@ -366,7 +478,7 @@ TZUReXMLNamespaceList::~TZUReXMLNamespaceList() = default;
 TZUReXmlNamespace* TZUReXMLNamespaceList::Items(int index) const {
   if (index < 0 || index >= Count())
     throw EListError("Índice da lista fora dos limites (" + std::to_string(index) + ")");
-  return FItems[static_cast<std::size_t>(index)].get();
+  return FItems[static_cast<std::size_t>(index)];
 }
 
 TZUReXmlNamespace* TZUReXMLNamespaceList::Add(const std::string& ANamespace, const std::string& APrefix) {
@@ -376,9 +488,9 @@ TZUReXmlNamespace* TZUReXMLNamespaceList::Add(const std::string& ANamespace, con
 }
 
 void TZUReXMLNamespaceList::Remove(TZUReXmlNamespace* ns) {
-  auto it = std::find_if(FItems.begin(), FItems.end(), [&](const auto& p) { return p.get() == ns; });
-  if (it == FItems.end()) NotInList();
-  xmlNsPtr x = (*it)->xmlNsInternal;
+  const std::size_t i = FItems.Posicao(ns);
+  if (i == FItems.size()) NotInList();
+  xmlNsPtr x = ns->xmlNsInternal;
   xmlNodePtr owner = FParent->FXmlNode;
   if (x && owner) {
     for (xmlNsPtr* pp = &owner->nsDef; *pp; pp = &(*pp)->next) {
@@ -393,7 +505,7 @@ void TZUReXMLNamespaceList::Remove(TZUReXmlNamespace* ns) {
     FParent->ClearNamespaceReferences(x);
     xmlFreeNs(x);
   }
-  FItems.erase(it);
+  FItems.Retirar(i);
 }
 
 // ---- Attribute --------------------------------------------------------------------------
@@ -492,24 +604,27 @@ void TZUReXmlNode::WrapContents() {
   if (!n || (n->type != XML_ELEMENT_NODE && n->type != XML_DOCUMENT_FRAG_NODE)) return;
   if (n->type == XML_ELEMENT_NODE) {
     for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
-      FNamespaceList.FItems.push_back(std::make_unique<TZUReXmlNamespace>(this, ns));
+      FNamespaceList.FItems.Acrescentar(std::unique_ptr<TZUReXmlNamespace>(new (FXmlDoc) TZUReXmlNamespace(this, ns)),
+                                        FXmlDoc);
     for (xmlAttrPtr a = n->properties; a; a = a->next)
       if (a->type == XML_ATTRIBUTE_NODE)
-        FAttributeList.FItems.push_back(std::make_unique<TZUReXmlAttribute>(this, a));
+        FAttributeList.FItems.Acrescentar(std::unique_ptr<TZUReXmlAttribute>(new (FXmlDoc) TZUReXmlAttribute(this, a)),
+                                          FXmlDoc);
   }
   std::size_t count = 0;
   for (xmlNodePtr c = n->children; c; c = c->next) ++count;
   if (count == 0) return;
-  FNodeList.FItems.reserve(count);
+  FNodeList.FItems.Reservar(count, FXmlDoc);
   for (xmlNodePtr c = n->children; c; c = c->next)
-    FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, c, this)));
+    FNodeList.FItems.Acrescentar(std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, c, this)),
+                                 FXmlDoc);
 }
 
 TZUReXmlNode::~TZUReXmlNode() {
   // The wrappers below never touch libxml2: their nodes go with ours.
-  FNodeList.FItems.clear();
-  FAttributeList.FItems.clear();
-  FNamespaceList.FItems.clear();
+  FNodeList.FItems.Limpar();
+  FAttributeList.FItems.Limpar();
+  FNamespaceList.FItems.Limpar();
   if (FXmlNode && !FParent) {
     if (FXmlDoc) FXmlDoc->Attached(this);
     xmlUnlinkNode(FXmlNode);
@@ -622,7 +737,8 @@ void TZUReXmlNode::SetContent(const std::string& AContent) {
       xmlFreeNode(cd);
       throw EZUReXmlException("Erro ao adicionar CDATA");
     }
-    FNodeList.FItems.push_back(std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, r, this)));
+    FNodeList.FItems.Acrescentar(std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, r, this)),
+                                 FXmlDoc);
     return;
   }
   std::string convertido;
@@ -673,15 +789,12 @@ TZUReXmlNode* TZUReXmlNode::AppendChild(std::unique_ptr<TZUReXmlNode> ANode) {
   if (r != x) {
     // libxml2 merged a text node into the last one and freed it.
     ANode->FXmlNode = nullptr;
-    for (const auto& c : FNodeList.FItems)
-      if (c->FXmlNode == r) return c.get();
+    for (TZUReXmlNode* c : FNodeList.FItems)
+      if (c->FXmlNode == r) return c;
     return nullptr;
   }
   ANode->FParent = this;
-  // Built children come one at a time: room for a few at once spares the first regrowths.
-  if (FNodeList.FItems.capacity() == 0) FNodeList.FItems.reserve(4);
-  FNodeList.FItems.push_back(std::move(ANode));
-  return FNodeList.FItems.back().get();
+  return FNodeList.FItems.Acrescentar(std::move(ANode), FXmlDoc);
 }
 
 TZUReXmlNode* TZUReXmlNode::AddChild(const std::string& AName, const std::string& ANamespace,
@@ -698,10 +811,10 @@ TZUReXmlAttribute* TZUReXmlNode::SetAttribute(const std::string& AName, const st
   if (!NomeValido(name)) throw EZUReXmlException("Erro ao adicionar atributo");
   xmlAttrPtr a = xmlSetProp(FXmlNode, ParaXmlChar(name), ParaXmlChar(TextoXml(AContent, conteudoConvertido)));
   if (!a) throw EZUReXmlException("Erro ao adicionar atributo");
-  for (const auto& w : FAttributeList.FItems)
-    if (w->xmlAttInternal == a) return w.get();
-  FAttributeList.FItems.push_back(std::make_unique<TZUReXmlAttribute>(this, a));
-  return FAttributeList.FItems.back().get();
+  for (TZUReXmlAttribute* w : FAttributeList.FItems)
+    if (w->xmlAttInternal == a) return w;
+  return FAttributeList.FItems.Acrescentar(std::unique_ptr<TZUReXmlAttribute>(new (FXmlDoc) TZUReXmlAttribute(this, a)),
+                                           FXmlDoc);
 }
 
 TZUReXmlNamespace* TZUReXmlNode::SetNamespace(const std::string& AHref, const std::string& APrefix) {
@@ -712,16 +825,16 @@ TZUReXmlNamespace* TZUReXmlNode::SetNamespace(const std::string& AHref, const st
   std::string prefix = Trim(APrefix);
   if (!prefix.empty() && !NomeValido(prefix)) throw EZUReXmlException("Erro ao adicionar namespace");
   // Declaring the same namespace again is harmless; libxml2 would refuse it.
-  for (const auto& w : FNamespaceList.FItems) {
+  for (TZUReXmlNamespace* w : FNamespaceList.FItems) {
     xmlNsPtr n = w->xmlNsInternal;
     bool samePrefix = prefix.empty() ? n->prefix == nullptr
                                      : (n->prefix && prefix == reinterpret_cast<const char*>(n->prefix));
-    if (samePrefix && n->href && href == reinterpret_cast<const char*>(n->href)) return w.get();
+    if (samePrefix && n->href && href == reinterpret_cast<const char*>(n->href)) return w;
   }
   xmlNsPtr ns = xmlNewNs(FXmlNode, ParaXmlChar(href), prefix.empty() ? nullptr : ParaXmlChar(prefix));
   if (!ns) throw EZUReXmlException("Erro ao adicionar namespace");
-  FNamespaceList.FItems.push_back(std::make_unique<TZUReXmlNamespace>(this, ns));
-  return FNamespaceList.FItems.back().get();
+  return FNamespaceList.FItems.Acrescentar(std::unique_ptr<TZUReXmlNamespace>(new (FXmlDoc) TZUReXmlNamespace(this, ns)),
+                                           FXmlDoc);
 }
 
 void TZUReXmlNode::ImportXml(const std::string& AXmlString) {
@@ -739,15 +852,15 @@ void TZUReXmlNode::ImportXml(const std::string& AXmlString) {
       if (!copy) throw EZUReXmlException("Memória insuficiente para importar o XML.");
       copies.push_back(copy);
     }
-    FNodeList.FItems.reserve(FNodeList.FItems.size() + copies.size());
+    FNodeList.FItems.Reservar(FNodeList.FItems.size() + copies.size(), FXmlDoc);
   } catch (...) {
     for (xmlNodePtr c : copies) xmlFreeNode(c);
     throw;
   }
   for (std::size_t i = 0; i < copies.size(); ++i) {
     xmlNodePtr r = xmlAddChild(FXmlNode, copies[i]);
-    auto w = std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, r, this));
-    FNodeList.FItems.push_back(std::move(w));
+    FNodeList.FItems.Acrescentar(std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, r, this)),
+                                 FXmlDoc);
   }
 }
 
@@ -846,9 +959,9 @@ void TZUReXmlDocument::ReplaceDocument(_xmlDoc* doc) {
     }
     n->FXmlNode = nullptr;
     n->FXmlDoc = nullptr;
-    n->FNodeList.FItems.clear();
-    n->FAttributeList.FItems.clear();
-    n->FNamespaceList.FItems.clear();
+    n->FNodeList.FItems.Limpar();
+    n->FAttributeList.FItems.Limpar();
+    n->FNamespaceList.FItems.Limpar();
   }
   FDetached.clear();
   if (xmlDocInternal) xmlFreeDoc(xmlDocInternal);

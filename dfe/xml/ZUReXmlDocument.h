@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -101,6 +102,49 @@ class TZUReXmlNamespace;
 // Borrowed node references (the caller does not own them).
 using TZUReXmlNodeArray = std::vector<TZUReXmlNode*>;
 
+// The owned items of one of the lists, in order. The array is made in the arena of the
+// document the items belong to (see TZUReXmlNodeArena), as the wrappers are: a parsed note of a
+// thousand items has thousands of lists, each of which would otherwise be a heap buffer of its
+// own to make, regrow and free. Used by the lists and the node only.
+template <class T>
+class TZUReXmlItens {
+public:
+  TZUReXmlItens() = default;
+  TZUReXmlItens(const TZUReXmlItens&) = delete;
+  TZUReXmlItens& operator=(const TZUReXmlItens&) = delete;
+  ~TZUReXmlItens() { Limpar(); }
+
+  std::size_t size() const { return FQuantos; }
+  std::size_t capacity() const { return FCapacidade; }
+  T* operator[](std::size_t i) const { return FDados[i]; }
+  T* const* begin() const { return FDados; }
+  T* const* end() const { return FDados + FQuantos; }
+
+  // Room for n items in all, made in doc's arena (on the heap when doc is null).
+  void Reservar(std::size_t n, TZUReXmlDocument* doc);
+  // Appends an item the list takes over, making room in doc's arena as needed; returns it.
+  T* Acrescentar(std::unique_ptr<T> item, TZUReXmlDocument* doc) {
+    if (FQuantos == FCapacidade) Reservar(FCapacidade == 0 ? 4 : 2 * static_cast<std::size_t>(FCapacidade), doc);
+    FDados[FQuantos] = item.release();
+    return FDados[FQuantos++];
+  }
+  // The position of the item, or size() when it is not here.
+  std::size_t Posicao(const T* item) const;
+  // Takes the item at i out, the later ones moving down.
+  std::unique_ptr<T> Retirar(std::size_t i);
+  // Destroys the items and gives the room back.
+  void Limpar() noexcept {
+    if (FDados) LimparItens();
+  }
+
+private:
+  void LimparItens() noexcept;
+
+  T** FDados = nullptr;
+  std::uint32_t FQuantos = 0;
+  std::uint32_t FCapacidade = 0;
+};
+
 // A cursor over one of the lists: starts before the first item.
 template <class TList, class TItem>
 class TZUReXMLListEnumerator {
@@ -129,9 +173,9 @@ using TZUReXMLNamespaceListEnumerator = TZUReXMLListEnumerator<TZUReXMLNamespace
 template <class TItem>
 class TZUReXMLListIterator {
 public:
-  using Inner = typename std::vector<std::unique_ptr<TItem>>::const_iterator;
+  using Inner = TItem* const*;
   explicit TZUReXMLListIterator(Inner it) : FIt(it) {}
-  TItem* operator*() const { return FIt->get(); }
+  TItem* operator*() const { return *FIt; }
   TZUReXMLListIterator& operator++() {
     ++FIt;
     return *this;
@@ -176,7 +220,7 @@ private:
   friend class TZUReXmlNode;
   friend class TZUReXmlDocument;
   TZUReXmlNode* FParent;
-  std::vector<std::unique_ptr<TZUReXmlNode>> FItems;
+  TZUReXmlItens<TZUReXmlNode> FItems;
 };
 
 // The attributes of a node. Owns the wrappers.
@@ -212,7 +256,7 @@ private:
   friend class TZUReXmlAttribute;
   friend class TZUReXmlDocument;
   TZUReXmlNode* FParent;
-  std::vector<std::unique_ptr<TZUReXmlAttribute>> FItems;
+  TZUReXmlItens<TZUReXmlAttribute> FItems;
 };
 
 // The namespace declarations made on a node. Owns the wrappers.
@@ -245,7 +289,7 @@ private:
   friend class TZUReXmlNode;
   friend class TZUReXmlDocument;
   TZUReXmlNode* FParent;
-  std::vector<std::unique_ptr<TZUReXmlNamespace>> FItems;
+  TZUReXmlItens<TZUReXmlNamespace> FItems;
 };
 
 // One libxml2 attribute of a node.
@@ -255,6 +299,10 @@ public:
   TZUReXmlAttribute(const TZUReXmlAttribute&) = delete;
   TZUReXmlAttribute& operator=(const TZUReXmlAttribute&) = delete;
   ~TZUReXmlAttribute();
+
+  // Made by its node in the document's arena, or on the heap with a plain new (see TZUReXmlNode).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
 
   TZUReXmlNode* Node() const { return FParentNode; }
   std::string Name() const;
@@ -270,6 +318,8 @@ public:
 private:
   friend class TZUReXmlNode;
   friend class TZUReXMLAttributeList;
+  static void* operator new(std::size_t size, TZUReXmlDocument* xmlDoc);
+  static void operator delete(void* p, TZUReXmlDocument* xmlDoc) noexcept;
   TZUReXmlNode* FParentNode;
   _xmlAttr* xmlAttInternal;
 };
@@ -281,6 +331,10 @@ public:
   TZUReXmlNamespace(const TZUReXmlNamespace&) = delete;
   TZUReXmlNamespace& operator=(const TZUReXmlNamespace&) = delete;
   ~TZUReXmlNamespace();
+
+  // Made by its node in the document's arena, or on the heap with a plain new (see TZUReXmlNode).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p) noexcept;
 
   TZUReXmlNode* Node() const { return FParentNode; }
   std::string Prefixo() const;
@@ -294,6 +348,8 @@ public:
 private:
   friend class TZUReXmlNode;
   friend class TZUReXMLNamespaceList;
+  static void* operator new(std::size_t size, TZUReXmlDocument* xmlDoc);
+  static void operator delete(void* p, TZUReXmlDocument* xmlDoc) noexcept;
   TZUReXmlNode* FParentNode;
   _xmlNs* xmlNsInternal;
 };
@@ -498,6 +554,7 @@ public:
 private:
   friend class TZUReXmlNode;
   friend class TZUReXMLNodeList;
+  friend class TZUReXmlNodeArena;
 
   void ReplaceDocument(_xmlDoc* doc);
   void Detached(TZUReXmlNode* node);
@@ -509,8 +566,9 @@ private:
   TSaveOptions FSaveOptions;
   // Unattached nodes made from this document, freed with it (their wrappers are left inert).
   std::vector<TZUReXmlNode*> FDetached;
-  // Where the document's node wrappers are made; made with the first of them, and released
-  // with the document once no wrapper of it is left (a caller may hold one past the document).
+  // Where the document's wrappers and their lists are made; made with the first of them, and
+  // released with the document once nothing made in it is left (a caller may hold a node
+  // past the document).
   TZUReXmlNodeArena* FArena = nullptr;
 };
 

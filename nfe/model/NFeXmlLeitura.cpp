@@ -66,14 +66,27 @@ Currency MoedaDoTexto(std::string_view texto, std::string_view campo, int casas)
   return c;
 }
 
-double Decimal(N no, std::string_view nome, int casas) { return DecimalDoTexto(Texto(no, nome), nome, casas); }
-double DecimalNs(N no, std::string_view nome, int casas) { return DecimalDoTexto(TextoNs(no, nome), nome, casas); }
-Currency Moeda(N no, std::string_view nome, int casas) { return MoedaDoTexto(Texto(no, nome), nome, casas); }
+// An absent element is the empty amount, without the conversions: a group looks up many more
+// amounts than it holds.
+double Decimal(N no, std::string_view nome, int casas) {
+  N f = Filho(no, nome);
+  return f ? DecimalDoTexto(TextoNo(f), nome, casas) : 0;
+}
+double DecimalNs(N no, std::string_view nome, int casas) {
+  N f = FilhoNs(no, nome);
+  return f ? DecimalDoTexto(TextoNo(f), nome, casas) : 0;
+}
+Currency Moeda(N no, std::string_view nome, int casas) {
+  N f = Filho(no, nome);
+  return f ? MoedaDoTexto(TextoNo(f), nome, casas) : Currency();
+}
 
 Currency MoedaObrigatoria(N no, std::string_view nome, int casas) {
   N f = Filho(no, nome);
-  if (f && TextoNo(f).empty()) NumeroNaoInformado(nome);
-  return Moeda(no, nome, casas);
+  if (!f) return Currency();
+  const std::string t = TextoNo(f);
+  if (t.empty()) NumeroNaoInformado(nome);
+  return MoedaDoTexto(t, nome, casas);
 }
 
 TDateTime DataDoTexto(std::string_view texto) {

@@ -428,6 +428,64 @@ TEST(ZUReXmlDocument, WrappersOfLargeTreesKeepTheirIdentityAndLifetimes) {
   solto.reset();
 }
 
+// The lists keep their items in arrays made beside the wrappers, from a few items up to more
+// than the largest array the document makes itself: attributes and namespace declarations by
+// the hundred on one node, and children by the thousand, keep their one wrapper each and their
+// order through removals, additions and regrowths; a reload starts afresh; and a heap node's
+// lists, made in its document, outlive the document as far as their destruction.
+TEST(ZUReXmlDocument, ListsOfManyItemsKeepTheirWrappersThroughChanges) {
+  constexpr int kAtributos = 700;
+  constexpr int kFilhos = 3000;
+  std::unique_ptr<TZUReXmlNode> solto;
+  {
+    TZUReXmlDocument doc("r");
+    TZUReXmlNode* r = doc.Root();
+    std::vector<TZUReXmlAttribute*> atributos;
+    for (int i = 0; i < kAtributos; ++i) atributos.push_back(r->SetAttribute("a" + std::to_string(i), std::to_string(i)));
+    for (int i = 0; i < 40; ++i) r->SetNamespace("urn:n" + std::to_string(i), "p" + std::to_string(i));
+    // The same name gives the same wrapper, wherever the array has moved to since.
+    EXPECT_EQ(r->SetAttribute("a3", "tres"), atributos[3]);
+    for (int i = 0; i < kAtributos; i += 2) r->Attributes().Remove(atributos[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 20; i += 2) r->Namespaces().Remove(r->Namespaces()[i / 2]);
+    ASSERT_EQ(r->Attributes().Count(), kAtributos / 2);
+    ASSERT_EQ(r->Namespaces().Count(), 30);
+    EXPECT_EQ(r->Namespaces()[0]->Prefixo(), "p1");
+    for (int i = 0; i < kAtributos / 2; ++i) {
+      EXPECT_EQ(r->Attributes().Items(i), atributos[static_cast<std::size_t>(2 * i + 1)]);
+      EXPECT_EQ(r->Attributes().Items(i)->Content(), i == 1 ? "tres" : std::to_string(2 * i + 1));
+    }
+    EXPECT_EQ(r->Attributes().Items("a0"), nullptr);
+
+    std::vector<TZUReXmlNode*> filhos;
+    for (int i = 0; i < kFilhos; ++i) filhos.push_back(r->AddChild("f"));
+    for (int i = 0; i < kFilhos; i += 3) r->Childrens().Remove(filhos[static_cast<std::size_t>(i)]);
+    r->ImportXml("<g>1</g><g>2</g>");
+    const TZUReXMLNodeList& lista = r->Childrens();
+    ASSERT_EQ(lista.Count(), kFilhos - kFilhos / 3 + 2);
+    int k = 0;
+    for (int i = 0; i < kFilhos; ++i) {
+      if (i % 3 == 0) continue;
+      EXPECT_EQ(lista[k++], filhos[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(lista.FindAll("g").size(), 2u);
+    EXPECT_EQ(lista[lista.Count() - 1]->Content(), "2");
+
+    // A reload while nothing else of the document is held, then a tree as wide again.
+    doc.LoadFromXml("<r b=\"1\"><x/><y/></r>");
+    EXPECT_EQ(doc.Root()->Attributes().Items("b")->Content(), "1");
+    EXPECT_EQ(doc.Root()->Childrens().Count(), 2);
+    for (int i = 0; i < kFilhos; ++i) doc.Root()->AddChild("z")->SetAttribute("n", std::to_string(i));
+    EXPECT_EQ(doc.Root()->Childrens()[kFilhos + 1]->Attributes().Items("n")->Content(), std::to_string(kFilhos - 1));
+
+    solto = std::make_unique<TZUReXmlNode>(&doc, xmlNewDocNode(doc.XmlDoc(), nullptr, BAD_CAST "heap", nullptr));
+    for (int i = 0; i < 100; ++i) solto->SetAttribute("s" + std::to_string(i), "v");
+    solto->SetNamespace("urn:s", "s");
+    solto->AddChild("filho")->SetAttribute("k", "v");
+    EXPECT_EQ(solto->Attributes().Count(), 100);
+  }
+  solto.reset();
+}
+
 // Built documents keep their names in a dictionary of their own: a node, a renamed node or an
 // attribute that goes to another document must keep its names when its first document is gone.
 TEST(ZUReXmlDocument, BuiltNamesOutliveTheirDocumentWhereverTheyGo) {
