@@ -1,18 +1,23 @@
 // The cost of reading hostile shapes of outside text through the document model and the typed
 // getters: many attributes, one very wide element, one very long text or comment. Each family
 // is timed at growing sizes and fitted by Google Benchmark; the fit must come out O(N). Beside
-// each read, outside its timing, the bare parse of the same text by libxml2 alone: the counters
-// give both per MB and their ratio, so that what the machine's memory costs at a size (a text
-// above the allocator's mapping threshold is given fresh pages at every parse) is told apart
-// from what the reading adds.
+// each read, outside its timing, the bare parse of the same text by libxml2 alone and one plain
+// copy of the text into memory of its own: the counters give all three per MB and the ratio of
+// the read to the bare parse, so that what the machine's memory costs at a size is told apart
+// from what the reading adds. The copy is the floor of any step that holds the text once more:
+// a block above the allocator's mapping threshold (32 MiB at most) is given fresh pages at every
+// use, and a text beyond the caches is read from memory, so its cost per MB grows from 1 MB to
+// 50 MB even for a memcpy.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
 
-#include "dfe/base/LimiteEntrada.h"
 #include "dfe/enums/ZUReTipoCampo.h"
 #include "dfe/xml/Leitor.h"
 #include "dfe/xml/ZUReXmlBase.h"
@@ -21,9 +26,6 @@
 namespace {
 
 using namespace tarvo;
-
-// The 50 MB texts are above the default limit: the bench measures the parse, not the refusal.
-const bool kLimite = (DefinirTamanhoMaximoTextoExterno(128u * 1024u * 1024u), true);
 
 std::string Resposta(const std::string& atributos, const std::string& corpo) {
   return "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"" + atributos +
@@ -39,11 +41,33 @@ double PisoUs(const std::string& texto) {
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
 }
 
+// The pages the process was given so far: a read that fills fresh memory takes one fault
+// for each 4 KiB page of it, 256 per MB.
+long FaltasDePagina() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return uso.ru_minflt;
+}
+
+// One copy of the text into a block of its own, as each whole copy in a read costs.
+double CopiaUs(const std::string& texto) {
+  const auto inicio = std::chrono::steady_clock::now();
+  {
+    std::unique_ptr<char[]> copia(new char[texto.size()]);
+    std::memcpy(copia.get(), texto.data(), texto.size());
+    benchmark::DoNotOptimize(copia.get());
+    benchmark::ClobberMemory();
+  }
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
+}
+
 void Medir(benchmark::State& state, const std::string& texto, bool recusado,
            std::size_t (*ler)(const TZUReXmlNode*)) {
   std::size_t lido = 0;
-  double lerUs = 0, pisoUs = 0;
+  double lerUs = 0, pisoUs = 0, copiaUs = 0;
+  long faltas = 0;
   for (auto _ : state) {
+    const long faltasAntes = FaltasDePagina();
     const auto inicio = std::chrono::steady_clock::now();
     {
       TZUReXmlDocument doc;
@@ -56,12 +80,14 @@ void Medir(benchmark::State& state, const std::string& texto, bool recusado,
       }
     }
     lerUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
+    faltas += FaltasDePagina() - faltasAntes;
     benchmark::DoNotOptimize(lido);
     // A text refused before its parse has no bare parse to compare with: libxml2 alone would
     // take minutes over the tag that the refusal spares it.
     if (recusado) continue;
     state.PauseTiming();
     pisoUs += PisoUs(texto);
+    copiaUs += CopiaUs(texto);
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
@@ -69,8 +95,10 @@ void Medir(benchmark::State& state, const std::string& texto, bool recusado,
   const double n = static_cast<double>(state.iterations());
   const double mb = static_cast<double>(texto.size()) / (1024.0 * 1024.0);
   state.counters["ms_por_MB"] = lerUs / n / 1000.0 / mb;
+  state.counters["faltas_por_MB"] = static_cast<double>(faltas) / n / mb;
   if (recusado) return;
   state.counters["piso_ms_por_MB"] = pisoUs / n / 1000.0 / mb;
+  state.counters["copia_ms_por_MB"] = copiaUs / n / 1000.0 / mb;
   state.counters["razao"] = pisoUs > 0 ? lerUs / pisoUs : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "dfe/xml/LeituraXml.h"
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
@@ -179,7 +180,40 @@ struct TLiberarCtxt {
   void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
 };
 
-TDocXml LerMemoria(std::string_view texto, bool forcarUtf8, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+// libxml2's parse of a memory text begins with a whole copy of the text in a buffer of its
+// own, and a text of tens of megabytes is then one more block of fresh memory to fill at every
+// parse. A text followed by a NUL byte (a std::string's) is read where it lies instead, as an
+// input of the parser's without a buffer. Such an input cannot be converted from another
+// encoding: only a text read as UTF-8 from its first bytes on is read so.
+bool LidoNoLugar(std::string_view texto, bool terminado, bool forcarUtf8) {
+  if (!terminado || !forcarUtf8 || texto.empty()) return false;
+  if (texto.size() < 4) return true;
+  const xmlCharEncoding enc = xmlDetectCharEncoding(reinterpret_cast<const xmlChar*>(texto.data()), 4);
+  return enc == XML_CHAR_ENCODING_NONE || enc == XML_CHAR_ENCODING_UTF8;
+}
+
+// xmlCtxtReadMemory without its copy of the text; the same steps otherwise.
+xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, std::string_view texto, int opcoes) {
+  xmlCtxtReset(ctxt);
+  xmlParserInputPtr entrada = xmlNewInputStream(ctxt);
+  if (!entrada) return nullptr;
+  entrada->base = entrada->cur = reinterpret_cast<const xmlChar*>(texto.data());
+  entrada->end = entrada->base + texto.size();
+  entrada->length = static_cast<int>(texto.size());
+  inputPush(ctxt, entrada);
+  xmlCtxtUseOptions(ctxt, opcoes);
+  xmlParseDocument(ctxt);
+  xmlDocPtr doc = ctxt->myDoc;
+  ctxt->myDoc = nullptr;
+  if (doc && !ctxt->wellFormed) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  return doc;
+}
+
+TDocXml LerMemoria(std::string_view texto, bool terminado, bool forcarUtf8, TErroLibXml2& erro,
+                   TPosicoesElementos* posicoes) {
   InicializarLibXml2Processo();
   LeiturasXml.fetch_add(1, std::memory_order_relaxed);
   erro = {};
@@ -222,8 +256,10 @@ TDocXml LerMemoria(std::string_view texto, bool forcarUtf8, TErroLibXml2& erro, 
   //   xmlLoadExtDtdDefaultValue, …) are never changed, so no other caller is affected.
   int opcoes = XML_PARSE_NONET | XML_PARSE_HUGE;
   if (forcarUtf8) opcoes |= XML_PARSE_IGNORE_ENC;
-  TDocXml doc(xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr,
-                                nullptr, opcoes));
+  TDocXml doc(LidoNoLugar(texto, terminado, forcarUtf8)
+                  ? LerNoLugar(ctxt.get(), texto, opcoes)
+                  : xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
+                                      opcoes));
   if (st.EntidadeRecusada) {
     erro.Codigo = XML_ERR_USER_STOP;
     erro.Mensagem = "Documento XML com declaração de entidade não é aceito (entidade \"" + st.NomeEntidade +
@@ -293,7 +329,9 @@ const TFaixaElemento* TPosicoesElementos::De(const _xmlNode* no) const {
   return nullptr;
 }
 
-TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+namespace {
+
+TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
   if (const std::size_t limite = TamanhoMaximoTextoExterno(); texto.size() > limite) {
     erro = {};
     erro.Codigo = XML_ERR_USER_STOP;
@@ -312,7 +350,7 @@ TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesEle
   // and the declaration; without one, nothing says what it is.
   if (const int ordem = Utf16SemBOM(texto)) {
     if (posicoes) posicoes->Validas = false;
-    if (Utf16ComDeclaracao(texto, ordem)) return LerMemoria(texto, false, erro, nullptr);
+    if (Utf16ComDeclaracao(texto, ordem)) return LerMemoria(texto, terminado, false, erro, nullptr);
     erro = {};
     erro.Codigo = XML_ERR_UNSUPPORTED_ENCODING;
     erro.Mensagem = "Documento XML em UTF-16 sem marca de ordem dos bytes (BOM) nem declaração XML: a codificação "
@@ -322,13 +360,24 @@ TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesEle
   // Positions refer to the text given: only a text parsed as it is has them.
   if (IsValidUtf8(texto)) {
     bool comBOM = texto.substr(0, 3) == "\xEF\xBB\xBF";
-    TDocXml d = LerMemoria(texto, true, erro, posicoes);
+    TDocXml d = LerMemoria(texto, terminado, true, erro, posicoes);
     if (posicoes && comBOM) posicoes->Validas = false;
     return d;
   }
   if (posicoes) posicoes->Validas = false;
-  if (TemBOMUnicode(texto) || !EncodingDeclarado(texto).empty()) return LerMemoria(texto, false, erro, nullptr);
-  return LerMemoria(Win1252ToUtf8(texto), true, erro, nullptr);
+  if (TemBOMUnicode(texto) || !EncodingDeclarado(texto).empty())
+    return LerMemoria(texto, terminado, false, erro, nullptr);
+  return LerMemoria(Win1252ToUtf8(texto), true, true, erro, nullptr);
+}
+
+}  // namespace
+
+TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+  return LerTexto(texto, false, erro, posicoes);
+}
+
+TDocXml LerDocumentoXml(const std::string& texto, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+  return LerTexto(texto, true, erro, posicoes);
 }
 
 std::string EncodingDeclarado(std::string_view t) {

@@ -53,6 +53,9 @@ struct TPosicoesElementos {
 // Never substitutes entities, loads a DTD or reaches the network; a DOCTYPE that declares
 // entities and nesting deeper than 256 levels are refused. Null with erro filled on failure.
 TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesElementos* posicoes = nullptr);
+// The same over a std::string, whose terminating NUL lets libxml2 read a UTF-8 text where it
+// lies instead of from a whole copy of its own.
+TDocXml LerDocumentoXml(const std::string& texto, TErroLibXml2& erro, TPosicoesElementos* posicoes = nullptr);
 
 // The encoding named by the XML declaration of the text, or empty.
 std::string EncodingDeclarado(std::string_view texto);

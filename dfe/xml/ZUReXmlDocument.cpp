@@ -87,8 +87,9 @@ bool NomeValido(const std::string& name) {
 
 using DocPtr = TDocXml;
 
-// Through the one parse of outside text, whose error becomes the DOM's exception.
-DocPtr ParseText(std::string_view text) {
+// Through the one parse of outside text, whose error becomes the DOM's exception. A
+// std::string, which libxml2 reads where it lies.
+DocPtr ParseText(const std::string& text) {
   TErroLibXml2 erro;
   DocPtr doc = LerDocumentoXml(text, erro);
   if (!doc)

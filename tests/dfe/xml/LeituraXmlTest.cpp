@@ -4,6 +4,8 @@
 #include "dfe/xml/LeituraXml.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <string>
 
@@ -77,6 +79,63 @@ TEST(LeituraXml, AnElementWithTooManyAttributesIsRefusedBeforeTheParse) {
     if (!c.Aceito) {
       EXPECT_EQ(erro.Mensagem, "Documento XML com atributos demais num elemento (mais de 256).");
     }
+  }
+}
+
+std::string Serializado(xmlDocPtr doc) {
+  xmlChar* bytes = nullptr;
+  int tamanho = 0;
+  xmlDocDumpMemory(doc, &bytes, &tamanho);
+  std::string s(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(tamanho));
+  xmlFree(bytes);
+  return s;
+}
+
+// A std::string is read where it lies: the tree is the one libxml2 makes of its own copy of
+// the text, and a refusal is the same, past the parser's look-ahead in long texts, comments and
+// values, at the last byte of a truncated text and for an encoding other than UTF-8.
+TEST(LeituraXml, ATextReadInPlaceGivesTheTreeOfACopy) {
+  const std::string longo(3u << 20, 'x');
+  std::string largo = "<r>";
+  for (int i = 0; i < 20000; ++i) largo += "<a n=\"" + std::to_string(i) + "\">&lt;" + std::to_string(i) + "</a>";
+  largo += "</r>";
+  const struct {
+    const char* Nome;
+    std::string Xml;
+    bool Utf8;
+  } casos[] = {
+      {"long text", "<r><a>" + longo + "</a></r>", true},
+      {"long comment and CDATA", "<r><!--" + longo + "--><![CDATA[" + longo + "]]><a/></r>", true},
+      {"long attribute value", "<r><a v=\"" + longo + "\"/></r>", true},
+      {"wide element", largo, true},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF<r><a>S\xC3\xA3o</a></r>", true},
+      {"UTF-8 declaring ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>S\xC3\xA3o</a></r>", true},
+      {"ISO-8859-1 bytes as declared, long",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>S\xE3o " + longo + "</a></r>", false},
+      {"UCS-4 signature", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), true},
+      {"NUL byte in a text", std::string("<r>a\0b</r>", 10), true},
+      {"shorter than a signature", "<r>", true},
+      {"truncated at its last byte", "<r><a>" + longo, true},
+      {"truncated in a name", "<r><abc", true},
+      {"unclosed comment", "<r><!--" + longo, true},
+      {"mismatched tag after a long text", "<r>\n<a>" + longo + "</b></r>", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TErroLibXml2 erro;
+    TDocXml lido = LerDocumentoXml(c.Xml, erro);
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    ctxt->sax->serror = [](void*, xmlErrorPtr) {};
+    TDocXml inteiro(xmlCtxtReadMemory(ctxt, c.Xml.data(), static_cast<int>(c.Xml.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_HUGE | (c.Utf8 ? XML_PARSE_IGNORE_ENC : 0)));
+    const int linha = ctxt->lastError.line;
+    xmlFreeParserCtxt(ctxt);
+    ASSERT_EQ(lido != nullptr, inteiro != nullptr) << erro.Mensagem;
+    if (!lido) {
+      EXPECT_EQ(erro.Linha, linha) << erro.Mensagem;
+      continue;
+    }
+    EXPECT_TRUE(Serializado(lido.get()) == Serializado(inteiro.get()));
   }
 }
 
