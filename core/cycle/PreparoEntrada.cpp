@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <thread>
 #include <utility>
 
 #include "dfe/base/Exceptions.h"
@@ -151,10 +153,34 @@ void TPreparadoresEntrada::DefinirQuantidade(int quantidade) { QuantidadeDefinid
 
 std::uint64_t TPreparadoresEntrada::PreparadosAFrente() { return ContagemAFrente().load(); }
 
+// The files of a pass and what the threads made of them. The threads take the files in order
+// (Proximo), each waiting until the scan's progress lets it (Limite: the scan's next file plus
+// the window), and hand each preparation over through its place's flag. Only the scan writes
+// Limite, only the thread that took a file writes its place before raising the flag.
+struct TPreparadoresEntrada::TEstado {
+  struct TVaga {
+    std::optional<TPreparoEntrada> Preparo;
+    std::atomic<bool> Pronta{false};
+  };
+
+  std::vector<TArquivo> Arquivos;
+  TConferenciaEntrada Conferencia;
+  std::unique_ptr<TVaga[]> Vagas;
+  std::size_t Janela = 0;  // how far ahead of the scan the threads may go
+  std::atomic<std::size_t> Proximo{0};
+  std::atomic<std::size_t> Limite{0};
+  std::atomic<bool> Parar{false};
+  std::vector<std::jthread> Threads;
+
+  void Trabalhar(nfe::TRAVuZEv& componente);
+};
+
 TPreparadoresEntrada::TPreparadoresEntrada(nfe::TRAVuZEv& principal, std::vector<TArquivo> arquivos,
                                            TConferenciaEntrada conferencia)
-    : FArquivos(std::move(arquivos)), FConferencia(std::move(conferencia)) {
-  const int quantidade = std::min<std::size_t>(Quantidade(), FArquivos.size());
+    : F(std::make_unique<TEstado>()) {
+  F->Arquivos = std::move(arquivos);
+  F->Conferencia = std::move(conferencia);
+  const int quantidade = static_cast<int>(std::min<std::size_t>(Quantidade(), F->Arquivos.size()));
   if (quantidade <= 0 || !CopiavelParaPreparo(principal)) return;
   TComponentesPreparo& guardados = ComponentesPreparo();
   if (guardados.Principal != &principal) {
@@ -163,61 +189,55 @@ TPreparadoresEntrada::TPreparadoresEntrada(nfe::TRAVuZEv& principal, std::vector
   }
   while (static_cast<int>(guardados.Componentes.size()) < quantidade)
     guardados.Componentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
+  std::vector<nfe::TRAVuZEv*> componentes;
   for (int i = 0; i < quantidade; ++i) {
     nfe::TRAVuZEv& copia = *guardados.Componentes[i];
-    if (!Configurar(copia, principal)) {
-      FComponentes.clear();
-      return;
-    }
-    FComponentes.push_back(&copia);
+    if (!Configurar(copia, principal)) return;
+    componentes.push_back(&copia);
   }
-  FProntos.resize(FArquivos.size());
-  FJanela = 2 * FComponentes.size();
-  for (std::size_t i = 0; i < FComponentes.size(); ++i) FThreads.emplace_back([this, i] { Trabalhar(i); });
+  F->Vagas = std::make_unique<TEstado::TVaga[]>(F->Arquivos.size());
+  F->Janela = 2 * componentes.size();
+  F->Limite = F->Janela;
+  for (nfe::TRAVuZEv* componente : componentes)
+    F->Threads.emplace_back([estado = F.get(), componente] { estado->Trabalhar(*componente); });
 }
 
 TPreparadoresEntrada::~TPreparadoresEntrada() {
-  {
-    std::lock_guard<std::mutex> g(FLock);
-    FParar = true;
-  }
-  FMudou.notify_all();
-  FThreads.clear();  // joined
+  F->Parar = true;
+  F->Limite = std::numeric_limits<std::size_t>::max();
+  F->Limite.notify_all();
+  F->Threads.clear();  // joined
 }
 
-void TPreparadoresEntrada::Trabalhar(std::size_t indice) {
-  nfe::TRAVuZEv& componente = *FComponentes[indice];
+void TPreparadoresEntrada::TEstado::Trabalhar(nfe::TRAVuZEv& componente) {
   for (;;) {
-    std::size_t i = 0;
-    {
-      std::unique_lock<std::mutex> g(FLock);
-      FMudou.wait(g, [&] { return FParar || (FProximo < FArquivos.size() && FProximo < FTomados + FJanela); });
-      if (FParar) return;
-      i = FProximo++;
-    }
-    TPreparoEntrada preparo;
+    const std::size_t i = Proximo.fetch_add(1);
+    if (i >= Arquivos.size()) return;
+    for (std::size_t limite = Limite.load(); i >= limite; limite = Limite.load()) Limite.wait(limite);
+    if (Parar) return;
+    TVaga& vaga = Vagas[i];
+    TPreparoEntrada& preparo = vaga.Preparo.emplace();
     try {
       preparo.Notas = std::make_unique<nfe::TNotasFiscais>(&componente);
-      PrepararEntrada(*preparo.Notas, FArquivos[i].Caminho, FArquivos[i].Tamanho, FConferencia, preparo);
+      PrepararEntrada(*preparo.Notas, Arquivos[i].Caminho, Arquivos[i].Tamanho, Conferencia, preparo);
     } catch (...) {
       preparo.Inesperado = std::current_exception();
     }
-    {
-      std::lock_guard<std::mutex> g(FLock);
-      FProntos[i] = std::move(preparo);
-    }
     ContagemAFrente().fetch_add(1, std::memory_order_relaxed);
-    FMudou.notify_all();
+    vaga.Pronta = true;
+    vaga.Pronta.notify_one();
   }
 }
 
 std::optional<TPreparoEntrada> TPreparadoresEntrada::Obter(std::size_t i) {
-  if (FThreads.empty() || i >= FProntos.size()) return std::nullopt;
-  std::unique_lock<std::mutex> g(FLock);
-  FTomados = std::max(FTomados, i + 1);
-  FMudou.notify_all();
-  FMudou.wait(g, [&] { return FProntos[i].has_value(); });
-  return std::exchange(FProntos[i], std::nullopt);
+  if (F->Threads.empty() || i >= F->Arquivos.size()) return std::nullopt;
+  if (const std::size_t limite = i + 1 + F->Janela; limite > F->Limite.load()) {
+    F->Limite = limite;
+    F->Limite.notify_all();
+  }
+  TEstado::TVaga& vaga = F->Vagas[i];
+  vaga.Pronta.wait(false);
+  return std::exchange(vaga.Preparo, std::nullopt);
 }
 
 }  // namespace tarvo

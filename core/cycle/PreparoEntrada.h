@@ -1,13 +1,10 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dfe/enums/ZUReDFeConversao.h"
@@ -90,19 +87,8 @@ public:
   static std::uint64_t PreparadosAFrente();
 
 private:
-  void Trabalhar(std::size_t indice);
-
-  std::vector<TArquivo> FArquivos;
-  TConferenciaEntrada FConferencia;
-  std::vector<nfe::TRAVuZEv*> FComponentes;
-  std::vector<std::optional<TPreparoEntrada>> FProntos;
-  std::size_t FProximo = 0;  // the next file a thread takes
-  std::size_t FTomados = 0;  // the files the scan asked for
-  std::size_t FJanela = 0;   // how far ahead of the scan the threads may go
-  bool FParar = false;
-  std::mutex FLock;
-  std::condition_variable FMudou;
-  std::vector<std::jthread> FThreads;
+  struct TEstado;
+  std::unique_ptr<TEstado> F;
 };
 
 }  // namespace tarvo

@@ -409,11 +409,13 @@ TEST_F(EnviarSefazTest, FilesPreparedTogetherAreStoredInNameOrderAndAFailedOneIs
 
 // What a pass leaves of its entry files: the folder, the errors folder and its list, the
 // return lines, the notes stored (in the order stored) and the activity log, with the run's
-// folder and the times taken out. The lines of the groups' commits are left out: where a group
-// ends depends on the clock.
+// folder and the times taken out. Where a group ends depends on the clock, and a commit writes
+// its return lines before it moves its files: the log of the work that follows the commits is
+// kept apart, the return lines in their order and the files filed away in theirs, the commits'
+// own lines left out.
 struct TFotoPassagem {
   bool Mais = false;
-  std::vector<std::string> Entrada, Erros, ListaDeErros, Notas, Log;
+  std::vector<std::string> Entrada, Erros, ListaDeErros, Notas, Log, LogRetornos, LogErros;
   std::map<std::string, std::string> Retornos;
 };
 
@@ -435,6 +437,8 @@ void CompararFotos(const TFotoPassagem& serial, const TFotoPassagem& paralela) {
   EXPECT_EQ(paralela.Retornos, serial.Retornos);
   CompararLinhas(serial.Notas, paralela.Notas, "NOTA");
   CompararLinhas(serial.Log, paralela.Log, "activity log");
+  CompararLinhas(serial.LogRetornos, paralela.LogRetornos, "activity log of the return lines");
+  CompararLinhas(serial.LogErros, paralela.LogErros, "activity log of the files filed away");
 }
 
 class EnviarSefazPreparoTest : public EnviarSefazTest {
@@ -470,7 +474,7 @@ protected:
     for (std::string l; std::getline(leitor, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
       const auto p = l.find(separador);
-      if (p != std::string::npos && l.find("Grupo de ") == std::string::npos) r.push_back(SemPasta(l.substr(p)));
+      if (p != std::string::npos) r.push_back(SemPasta(l.substr(p)));
     }
     return r;
   }
@@ -488,7 +492,21 @@ protected:
     LoadTxtDir(f.Mais, false);
     aFrente = TPreparadoresEntrada::PreparadosAFrente() - antes;
     Geral.AccountLog = 0;
-    f.Log = Linhas(::tarvo::teste::ReadFile(ArquivoLogDoDia()), ";;");
+    // The work after a commit runs from the commit's line to the next file or the end of the files.
+    bool aposCommit = false;
+    for (std::string& l : Linhas(::tarvo::teste::ReadFile(ArquivoLogDoDia()), ";;")) {
+      if (l.find("Grupo de ") != std::string::npos) {
+        aposCommit = true;
+        continue;
+      }
+      if (l == ";;P;search_rec.Attr" || l == ";;F;FIM - search_rec") aposCommit = false;
+      if (!aposCommit)
+        f.Log.push_back(std::move(l));
+      else if (l.starts_with(";;P;Escrevendo o arquivo"))
+        f.LogRetornos.push_back(std::move(l));
+      else if (l.starts_with(";;P;Arquivo movido para") || l.starts_with(";;P;2. ERRO: "))
+        f.LogErros.push_back(std::move(l));
+    }
     f.Entrada = Listar(Emitente.HomologacaoEntrada);
     f.Erros = Listar(PastaErrosEntrada());
     if (fs::exists(PastaErrosEntrada() + "ListaDeErros.txt"))
