@@ -187,13 +187,20 @@ TPreparadoresEntrada::TPreparadoresEntrada(nfe::TRAVuZEv& principal, std::vector
     guardados.Componentes.clear();
     guardados.Principal = &principal;
   }
-  while (static_cast<int>(guardados.Componentes.size()) < quantidade)
-    guardados.Componentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
   std::vector<nfe::TRAVuZEv*> componentes;
-  for (int i = 0; i < quantidade; ++i) {
-    nfe::TRAVuZEv& copia = *guardados.Componentes[i];
-    if (!Configurar(copia, principal)) return;
-    componentes.push_back(&copia);
+  try {
+    while (static_cast<int>(guardados.Componentes.size()) < quantidade)
+      guardados.Componentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
+    for (int i = 0; i < quantidade; ++i) {
+      nfe::TRAVuZEv& copia = *guardados.Componentes[i];
+      if (!Configurar(copia, principal)) return;
+      componentes.push_back(&copia);
+    }
+  } catch (const std::exception&) {
+    // A component that cannot be made or set up as the main one prepares nothing: the scan
+    // prepares its files itself, and meets the same failure where it signs.
+    guardados.Componentes.clear();
+    return;
   }
   F->Vagas = std::make_unique<TEstado::TVaga[]>(F->Arquivos.size());
   F->Janela = 2 * componentes.size();
