@@ -18,6 +18,7 @@
 #include "core/base/RotinasComuns.h"
 #include "core/base/UserControl.h"
 #include "core/cycle/Consulta.h"
+#include "core/cycle/PreparoEntrada.h"
 #include "core/cycle/RetornoLote.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
@@ -419,7 +420,37 @@ std::string ValorObsCont(const nfe::TNFe& nfe, const std::string& campo) {
   return valor;
 }
 
-TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo) {
+// Where a file of the pass is prepared: ahead, by the preparers (the file's index in the pass),
+// or, without them, by the scan itself.
+struct TOrigemPreparo {
+  const TConferenciaEntrada& Conferencia;
+  TPreparadoresEntrada* Preparadores = nullptr;
+  std::size_t Indice = 0;
+};
+
+// The scan's own list takes the file's notes: prepared ahead by a preparer's component, they
+// join it as they are; otherwise the file is prepared here, into it.
+TPreparoEntrada PreparoNaLista(const TArquivoEntrada& arquivo, const TOrigemPreparo& origem) {
+  nfe::TNotasFiscais& notas = ComponenteNFe().NotasFiscais();
+  notas.Clear();
+  std::optional<TPreparoEntrada> preparado;
+  if (origem.Preparadores) preparado = origem.Preparadores->Obter(origem.Indice);
+  if (!preparado) {
+    TPreparoEntrada p;
+    PrepararEntrada(notas, arquivo.Caminho.string(), arquivo.Tamanho, origem.Conferencia, p);
+    return p;
+  }
+  TPreparoEntrada p = std::move(*preparado);
+  if (p.Notas) {
+    for (int i = 0; i < p.Notas->Count(); ++i) notas.Add()->Assumir(*p.Notas->Items(i));
+    p.Notas.reset();
+  }
+  return p;
+}
+
+TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo,
+                                   const TOrigemPreparo& origem) {
+  using TEtapa = TPreparoEntrada::TEtapa;
   nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   const std::string caminho = arquivo.Caminho.string();
@@ -433,11 +464,11 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
     MoverParaErrosAposOGrupo(arquivo.Caminho, "Arquivo: " + caminho + "\rArquivo vazio");
     return TResultadoArquivo::raDeixado;
   }
-  try {
-    if (!notas.LoadFromFile(caminho) || notas.Count() == 0) throw EZUReException("Arquivo não contém uma NF-e");
-  } catch (const std::exception& e) {
+  const TPreparoEntrada preparo = PreparoNaLista(arquivo, origem);
+  if (preparo.Inesperado) std::rethrow_exception(preparo.Inesperado);
+  if (preparo.Parou == TEtapa::epCarga) {
     notas.Clear();
-    MoverParaErrosAposOGrupo(arquivo.Caminho, "Arquivo: " + caminho + "\r" + e.what());
+    MoverParaErrosAposOGrupo(arquivo.Caminho, "Arquivo: " + caminho + "\r" + preparo.Erro);
     return TResultadoArquivo::raDeixado;
   }
   nfe::NotaFiscal& n = *notas.Items(0);
@@ -460,40 +491,29 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
     return TResultadoArquivo::raDeixado;
   };
 
-  const nfe::TConfiguracoesNFe& cfg = c.Configuracoes();
-  if (nfe.Ide.tpEmis != cfg.Geral().FormaEmissao())
-    return recusar("Arquivo: " + caminho + "\rForma de emissão divergente da configurada no sistema");
-  if (nfe.Ide.tpAmb != cfg.WebServices().Ambiente())
-    return recusar("Arquivo: " + caminho + "\r Ambiente recebido divergente do ambiente configurado no sistema");
-  if (nfe.Emit.CNPJCPF != Emitente.CNPJCPF)
-    return recusar("Arquivo " + caminho + "\rEmitente " + nfe.Emit.CNPJCPF + "\rnão autorizado a utilizar este sistema");
+  if (const std::string motivo = MotivoDaConferencia(nfe, origem.Conferencia, caminho); !motivo.empty())
+    return recusar(motivo);
   if (carga.Modelo != 0 && nfe.Ide.modelo != carga.Modelo) {
     notas.Clear();
     return TResultadoArquivo::raDeixado;
   }
   if (carga.Quantidade >= kMaximoNotas || carga.Modelo == 65) return TResultadoArquivo::raLimite;
 
-  // A note that comes signed must come as it was signed.
-  if (UpperCase(n.XMLOriginal()).find("<SIGNATURE") != std::string::npos && !n.VerificarAssinatura())
+  if (preparo.Parou == TEtapa::epAssinatura)
     return recusar("Arquivo: " + caminho + "\rAssinatura digital inválida\r" + n.ErroValidacao());
   GravarLog(2, "Assinar");
-  try {
-    notas.Assinar();
-  } catch (const std::exception& e) {
-    return recusar("Arquivo: " + caminho + "\rErro ao assinar: " + e.what());
-  }
+  if (preparo.Parou == TEtapa::epAssinar) return recusar("Arquivo: " + caminho + "\rErro ao assinar: " + preparo.Erro);
   if (Geral.AccountLog > 0) GravarLog(2, n.XMLOriginal());
   GravarLog(2, "Validar");
-  try {
-    notas.Validar();
-    if (!Trim(n.Alertas()).empty()) GravarLog(2, "Alertas: " + n.Alertas());
-  } catch (const std::exception& e) {
-    GravarLog(2, std::string("Exception: ") + e.what());
+  if (preparo.Parou == TEtapa::epValidar) {
+    GravarLog(2, "Exception: " + preparo.Erro);
     GravarLog(2, "Erro: " + n.ErroValidacao());
     GravarLog(2, "Erro Completo: " + n.ErroValidacaoCompleto());
-    const std::string detalhe = n.ErroValidacaoCompleto().empty() ? std::string(e.what()) : n.ErroValidacaoCompleto();
+    const std::string detalhe = n.ErroValidacaoCompleto().empty() ? preparo.Erro : n.ErroValidacaoCompleto();
     return recusar("Arquivo: " + caminho + "\r" + detalhe);
   }
+  if (!Trim(n.Alertas()).empty()) GravarLog(2, "Alertas: " + n.Alertas());
+  if (preparo.Parou != TEtapa::epPronto) throw EZUReException("Arquivo: " + caminho + "\rPreparo do arquivo incompleto");
 
   GravarLog(2, "Salvar arquivo em variavel de memoria");
   const double kb = static_cast<double>(n.XMLOriginal().size()) / 1024.0;
@@ -581,12 +601,15 @@ TResultadoArquivo RecusarArquivoDoGrupo(const TArquivoEntrada& arquivo, TPontoDe
 // refusal: the file is undone to its savepoint and tried again after a pause, inside the same
 // group (read committed, it then sees what the other transaction committed); after the last
 // attempt it stays in the entry folder for the next pass.
-TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo) {
+// A file prepared ahead is taken by the first attempt; the next ones prepare it again.
+TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCargaPasso& carga, TGrupoEntrada& grupo,
+                                          const TOrigemPreparo& origem) {
   for (int tentativa = 1;; ++tentativa) {
     grupo.Abrir();
     TPontoDeSalvamento ponto(DmConnect->dbxConexao, "ARQUIVO_ENTRADA");
     try {
-      return ProcessarArquivo(arquivo, carga, grupo);
+      return ProcessarArquivo(arquivo, carga, grupo,
+                              tentativa == 1 ? origem : TOrigemPreparo{origem.Conferencia});
     } catch (const std::exception& e) {
       if (!ErroDeConflito(e)) return RecusarArquivoDoGrupo(arquivo, ponto, e);
       Nota_Close();
@@ -738,11 +761,19 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   GravarLog(1, "FindFirst - Buscando arquivos de textos p/ enviar");
   GravarLog(2, "diretorio = " + pasta);
   TCargaPasso carga;
+  const std::vector<TArquivoEntrada> arquivos = ArquivosDeEntrada(pasta);
+  const TConferenciaEntrada conferencia{c.Configuracoes().Geral().FormaEmissao(), c.Configuracoes().WebServices().Ambiente(),
+                                        Emitente.CNPJCPF};
+  std::vector<TPreparadoresEntrada::TArquivo> aPreparar;
+  aPreparar.reserve(arquivos.size());
+  for (const TArquivoEntrada& a : arquivos) aPreparar.push_back({a.Caminho.string(), a.Tamanho});
+  TPreparadoresEntrada preparadores(c, std::move(aPreparar), conferencia);
   TGrupoEntrada grupo;
-  for (const TArquivoEntrada& arquivo : ArquivosDeEntrada(pasta)) {
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const TArquivoEntrada& arquivo = arquivos[i];
     ProcessarMensagens();
     GravarLog(2, "search_rec.Attr");
-    if (ProcessarArquivoNoGrupo(arquivo, carga, grupo) == TResultadoArquivo::raLimite) {
+    if (ProcessarArquivoNoGrupo(arquivo, carga, grupo, {conferencia, &preparadores, i}) == TResultadoArquivo::raLimite) {
       maisArquivos = true;
       break;
     }

@@ -71,7 +71,7 @@ void TTimeZoneConf::SetTimeZoneStr(std::string_view offset) {
 }
 
 TTimeZoneConf& TimeZoneConf() {
-  static TTimeZoneConf conf;
+  thread_local TTimeZoneConf conf;
   return conf;
 }
 

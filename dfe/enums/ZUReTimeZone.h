@@ -34,8 +34,9 @@ private:
   std::string FTimeZoneStr;
 };
 
-// The process-wide setting the writers use when they write a date with its offset; the web
-// services copy their component's setting into it before writing.
+// The setting the writers use when they write a date with its offset; the web services and
+// the documents copy their component's setting into it before writing. One for each thread:
+// components on several threads write at once, each with its own.
 TTimeZoneConf& TimeZoneConf();
 
 // Summer-time seasons: the first day of the season that began in the year, and the day on

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/StrUtils.h"
@@ -120,6 +121,23 @@ void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
 }
 
 void NotaFiscal::SetXMLAssinado(const std::string& AValue) { FXMLAssinado = AValue; }
+
+void NotaFiscal::Assumir(NotaFiscal& outra) {
+  if (&outra == this) return;
+  // The writer and the reader hold the model they were made for: the three go together.
+  std::swap(FNFe, outra.FNFe);
+  std::swap(FNFeW, outra.FNFeW);
+  std::swap(FNFeR, outra.FNFeR);
+  std::swap(FTextoAssinadoLido, outra.FTextoAssinadoLido);
+  std::swap(FNomeArq, outra.FNomeArq);
+  std::swap(FXMLOriginal, outra.FXMLOriginal);
+  std::swap(FXMLAssinado, outra.FXMLAssinado);
+  std::swap(FAlertas, outra.FAlertas);
+  std::swap(FErroValidacao, outra.FErroValidacao);
+  std::swap(FErroValidacaoCompleto, outra.FErroValidacaoCompleto);
+  std::swap(FErroRegrasdeNegocios, outra.FErroRegrasdeNegocios);
+  std::swap(FArvoreDoTexto, outra.FArvoreDoTexto);
+}
 
 bool NotaFiscal::Confirmada() const { return TRAVuZEv::CstatConfirmada(FNFe->procNFe.cStat); }
 bool NotaFiscal::Processada() const { return TRAVuZEv::CstatProcessado(FNFe->procNFe.cStat); }

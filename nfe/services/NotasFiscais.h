@@ -64,6 +64,10 @@ public:
   void Validar();
   // Never raises: false with ErroValidacao set when the signature does not verify.
   bool VerificarAssinatura();
+  // Takes over what the other note holds (its model, writer and reader with their trees, its
+  // texts, file name, alerts and errors) and leaves it this one's. A note read, signed and
+  // validated through another component configured alike thus joins this list as it is.
+  void Assumir(NotaFiscal& outra);
   bool ValidarRegrasdeNegocios();
 
   // This system has no TXT layout: an empty text.

@@ -15,17 +15,23 @@
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "core/base/Configuracao.h"
+#include "core/base/Log.h"
 #include "core/base/QtTexto.h"
 #include "core/base/UserControl.h"
 #include "core/cycle/Consulta.h"
 #include "core/cycle/EnvioNotas.h"
+#include "core/cycle/PreparoEntrada.h"
 #include "core/datamodules/DMUC.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
@@ -399,6 +405,214 @@ TEST_F(EnviarSefazTest, FilesPreparedTogetherAreStoredInNameOrderAndAFailedOneIs
   ASSERT_EQ(retorno.size(), 122u);
   EXPECT_EQ(retorno.substr(118), "21\r\n");
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), kNotas);
+}
+
+// What a pass leaves of its entry files: the folder, the errors folder and its list, the
+// return lines, the notes stored (in the order stored) and the activity log, with the run's
+// folder and the times taken out. Where a group ends depends on the clock, and a commit writes
+// its return lines before it moves its files: the log of the work that follows the commits is
+// kept apart, the return lines in their order and the files filed away in theirs, the commits'
+// own lines left out.
+struct TFotoPassagem {
+  bool Mais = false;
+  std::vector<std::string> Entrada, Erros, ListaDeErros, Notas, Log, LogRetornos, LogErros;
+  std::map<std::string, std::string> Retornos;
+};
+
+// The first line that differs, rather than the whole of two long lists.
+void CompararLinhas(const std::vector<std::string>& serial, const std::vector<std::string>& paralela, const char* nome) {
+  SCOPED_TRACE(nome);
+  const auto [s, p] = std::mismatch(serial.begin(), serial.end(), paralela.begin(), paralela.end());
+  if (s == serial.end() && p == paralela.end()) return;
+  ADD_FAILURE() << "line " << (s - serial.begin()) << " of " << serial.size() << " / " << paralela.size()
+                << "\n  alone: " << (s == serial.end() ? "(none)" : *s)
+                << "\n  ahead: " << (p == paralela.end() ? "(none)" : *p);
+}
+
+void CompararFotos(const TFotoPassagem& serial, const TFotoPassagem& paralela) {
+  EXPECT_EQ(paralela.Mais, serial.Mais);
+  EXPECT_EQ(paralela.Entrada, serial.Entrada);
+  EXPECT_EQ(paralela.Erros, serial.Erros);
+  CompararLinhas(serial.ListaDeErros, paralela.ListaDeErros, "ListaDeErros.txt");
+  EXPECT_EQ(paralela.Retornos, serial.Retornos);
+  CompararLinhas(serial.Notas, paralela.Notas, "NOTA");
+  CompararLinhas(serial.Log, paralela.Log, "activity log");
+  CompararLinhas(serial.LogRetornos, paralela.LogRetornos, "activity log of the return lines");
+  CompararLinhas(serial.LogErros, paralela.LogErros, "activity log of the files filed away");
+}
+
+class EnviarSefazPreparoTest : public EnviarSefazTest {
+protected:
+  void TearDown() override {
+    TPreparadoresEntrada::DefinirQuantidade(-1);
+    Geral.AccountLog = 0;
+    if (tmpdir) ::setenv("TMPDIR", tmpdir->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EnviarSefazTest::TearDown();
+  }
+  // A new database and folders, as a new test has them.
+  void Recomecar() {
+    EnviarSefazTest::TearDown();
+    EnviarSefazTest::SetUp();
+  }
+  void GuardarTmpdir() {
+    if (const char* t = std::getenv("TMPDIR")) tmpdir = t;
+  }
+  std::vector<std::string> Listar(const std::string& pastaListada) {
+    std::vector<std::string> r;
+    if (!fs::exists(pastaListada)) return r;
+    for (const auto& e : fs::directory_iterator(pastaListada))
+      if (e.is_regular_file()) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+  std::string SemPasta(std::string texto) { return StringReplace(texto, banco->Pasta, "<pasta>"); }
+  // The lines of the text, each from its first occurrence of the separator on.
+  std::vector<std::string> Linhas(const std::string& texto, const std::string& separador) {
+    std::vector<std::string> r;
+    std::istringstream leitor(texto);
+    for (std::string l; std::getline(leitor, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      const auto p = l.find(separador);
+      if (p != std::string::npos) r.push_back(SemPasta(l.substr(p)));
+    }
+    return r;
+  }
+  // One pass over the files with the preparers given, logging into a folder of its own.
+  TFotoPassagem Passar(const std::vector<std::pair<std::string, std::string>>& arquivos, int preparadores,
+                       std::uint64_t& aFrente) {
+    TPreparadoresEntrada::DefinirQuantidade(preparadores);
+    for (const auto& [nome, conteudo] : arquivos) Largar(nome, conteudo);
+    const std::string pastaLog = banco->Pasta + "/tmp";
+    fs::create_directories(pastaLog);
+    ::setenv("TMPDIR", pastaLog.c_str(), 1);
+    Geral.AccountLog = 1;
+    const std::uint64_t antes = TPreparadoresEntrada::PreparadosAFrente();
+    TFotoPassagem f;
+    LoadTxtDir(f.Mais, false);
+    aFrente = TPreparadoresEntrada::PreparadosAFrente() - antes;
+    Geral.AccountLog = 0;
+    // The work after a commit runs from the commit's line to the next file or the end of the files.
+    bool aposCommit = false;
+    for (std::string& l : Linhas(::tarvo::teste::ReadFile(ArquivoLogDoDia()), ";;")) {
+      if (l.find("Grupo de ") != std::string::npos) {
+        aposCommit = true;
+        continue;
+      }
+      if (l == ";;P;search_rec.Attr" || l == ";;F;FIM - search_rec") aposCommit = false;
+      if (!aposCommit)
+        f.Log.push_back(std::move(l));
+      else if (l.starts_with(";;P;Escrevendo o arquivo"))
+        f.LogRetornos.push_back(std::move(l));
+      else if (l.starts_with(";;P;Arquivo movido para") || l.starts_with(";;P;2. ERRO: "))
+        f.LogErros.push_back(std::move(l));
+    }
+    f.Entrada = Listar(Emitente.HomologacaoEntrada);
+    f.Erros = Listar(PastaErrosEntrada());
+    if (fs::exists(PastaErrosEntrada() + "ListaDeErros.txt"))
+      f.ListaDeErros = Linhas(::tarvo::teste::ReadFile(PastaErrosEntrada() + "ListaDeErros.txt"), " | ");
+    for (const std::string& pastaRetorno : {Emitente.HomologacaoRetorno, Emitente.ProducaoRetorno})
+      for (const std::string& nome : Listar(pastaRetorno))
+        f.Retornos[nome] = ::tarvo::teste::ReadFile(pastaRetorno + nome);
+    QSqlQuery q(DmConnect->dbxConexao.Banco());
+    ExecutarOuErro(q, "SELECT NUMERO, CHNFE, STSCOD, FILE_REC FROM NOTA ORDER BY ID");
+    while (q.next())
+      f.Notas.push_back(q.value(0).toString().toStdString() + " " + DeQString(q.value(1).toString()) + " " +
+                        q.value(2).toString().toStdString() + " " + DeQString(q.value(3).toString()));
+    return f;
+  }
+
+  std::optional<std::string> tmpdir;
+};
+
+// Entry files prepared ahead on other threads are stored and filed exactly as the scan stores
+// and files them preparing each itself: the same notes byte for byte, in the same order; the
+// same files in the errors folder with the same reasons and return lines, in the same order;
+// and the same activity log. Among good files, signed and not, lie files that fail each step
+// of the preparation.
+TEST_F(EnviarSefazPreparoTest, FilesPreparedAheadOnOtherThreadsAreStoredAndFiledAsTheScanStoresThemAlone) {
+  GuardarTmpdir();
+  std::vector<std::pair<std::string, std::string>> arquivos;
+  for (int i = 0; i < 12; ++i)
+    arquivos.emplace_back("n" + IntToStrZero(10 + 2 * i, 3) + ".xml", NovaNota(740 - i, {}, i % 2 == 0).Xml);
+  const TNotaTeste adulterada = NovaNota(799);
+  arquivos.emplace_back("n011.xml", StringReplace(adulterada.Xml, "PRODUTO DE TESTE 1", "PRODUTO ADULTERADO"));
+  arquivos.emplace_back("n013.xml", NovaNota(798, [](TNFe& n) { n.Emit.xNome.clear(); }, false).Xml);
+  arquivos.emplace_back("n015.xml", NovaNota(797, [](TNFe& n) { n.Emit.CNPJCPF = kDestinatario; }, false).Xml);
+  arquivos.emplace_back("n017.xml", "isto não é um XML");
+  arquivos.emplace_back("n019.xml", "<NFe><infNFe>sem fim");
+  arquivos.emplace_back("n021.xml", NovaNota(796, [](TNFe& n) { n.Ide.tpAmb = TZUReTipoAmbiente::taProducao; }, false).Xml);
+  arquivos.emplace_back("n023.xml", "");
+  arquivos.emplace_back("n025.xml", NovaNota(795, [](TNFe& n) { n.Ide.tpEmis = TZUReTipoEmissao::teContingencia; }, false).Xml);
+
+  std::uint64_t aFrente = 0;
+  const TFotoPassagem serial = Passar(arquivos, 0, aFrente);
+  EXPECT_EQ(aFrente, 0u);
+  EXPECT_FALSE(serial.Mais);
+  EXPECT_TRUE(serial.Entrada.empty());
+  EXPECT_EQ(serial.Notas.size(), 12u);
+  EXPECT_EQ(serial.Erros.size(), 8u + 1u);  // and the list
+  EXPECT_EQ(serial.ListaDeErros.size(), 8u);
+  EXPECT_NE(std::find(serial.Log.begin(), serial.Log.end(), ";;P;Assinar"), serial.Log.end());
+
+  for (int preparadores : {1, 3}) {
+    SCOPED_TRACE(std::to_string(preparadores) + " preparers");
+    Recomecar();
+    const TFotoPassagem paralela = Passar(arquivos, preparadores, aFrente);
+    EXPECT_EQ(aFrente, arquivos.size());
+    CompararFotos(serial, paralela);
+  }
+}
+
+// A pass stopped at a load limit (50 notes; 500 KB) leaves the files its preparers had
+// prepared beyond it in the entry folder as they were, and the next pass stores each of them
+// once.
+TEST_F(EnviarSefazPreparoTest, APassStoppedAtALoadLimitLeavesTheFilesPreparedBeyondItForTheNextPass) {
+  struct TCaso {
+    const char* Limite;
+    int Notas, Itens;
+  };
+  const TCaso casos[] = {{"50 notes", 56, 1}, {"500 KB", 14, 80}};
+  for (const TCaso& caso : casos) {
+    SCOPED_TRACE(caso.Limite);
+    if (&caso != casos) Recomecar();
+    TPreparadoresEntrada::DefinirQuantidade(3);
+    std::map<std::string, std::string> largados;
+    for (int i = 0; i < caso.Notas; ++i) {
+      const std::string nome = "l" + IntToStrZero(i, 3) + ".xml";
+      largados[nome] = NovaNota(900 + i, {}, i % 3 == 0, caso.Itens).Xml;
+      Largar(nome, largados[nome]);
+    }
+    std::map<std::string, fs::file_time_type> horas;
+    for (const auto& [nome, conteudo] : largados) horas[nome] = fs::last_write_time(Emitente.HomologacaoEntrada + nome);
+    const std::uint64_t antes = TPreparadoresEntrada::PreparadosAFrente();
+
+    bool mais = false;
+    LoadTxtDir(mais, false);
+    EXPECT_TRUE(mais);
+    const int guardadas = ValorSQL("SELECT COUNT(*) FROM NOTA").toInt();
+    if (caso.Itens == 1)
+      EXPECT_EQ(guardadas, 50);
+    else
+      EXPECT_LT(guardadas, 50);
+    EXPECT_GT(TPreparadoresEntrada::PreparadosAFrente() - antes, 0u);
+    const std::vector<std::string> restantes = Entrada();
+    EXPECT_EQ(static_cast<int>(restantes.size()), caso.Notas - guardadas);
+    for (const std::string& nome : restantes) {
+      SCOPED_TRACE(nome);
+      EXPECT_EQ(::tarvo::teste::ReadFile(Emitente.HomologacaoEntrada + nome), largados[nome]);
+      EXPECT_EQ(fs::last_write_time(Emitente.HomologacaoEntrada + nome), horas[nome]);
+    }
+    EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
+
+    LoadTxtDir(mais, false);
+    EXPECT_FALSE(mais);
+    EXPECT_TRUE(Entrada().empty());
+    EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
+    EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), caso.Notas);
+    EXPECT_EQ(ValorSQL("SELECT COUNT(DISTINCT NUMERO) FROM NOTA").toInt(), caso.Notas);
+    EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTALOG").toInt(), caso.Notas);
+  }
 }
 
 // The files of a pass share one transaction, each under its savepoint: a file the database
