@@ -137,6 +137,7 @@ void NotaFiscal::Assumir(NotaFiscal& outra) {
   std::swap(FErroValidacaoCompleto, outra.FErroValidacaoCompleto);
   std::swap(FErroRegrasdeNegocios, outra.FErroRegrasdeNegocios);
   std::swap(FArvoreDoTexto, outra.FArvoreDoTexto);
+  std::swap(FTextoGerado, outra.FTextoGerado);
 }
 
 bool NotaFiscal::Confirmada() const { return TRAVuZEv::CstatConfirmada(FNFe->procNFe.cStat); }
