@@ -1,5 +1,8 @@
 #include "core/cycle/EnvioNotas.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlQuery>
@@ -220,26 +223,40 @@ bool AcertarHorario(nfe::TNFe& nfe, TDateTime servidor, TDateTime horaServidor, 
 
 // ------------------------------------------------------------------ entry files
 
+// A file's size and time of change, as one stat call gives them (through a link, as the
+// listing sees it).
+struct TEstadoArquivo {
+  std::uintmax_t Tamanho = 0;
+  timespec Alterado{};
+  bool Pasta = false;
+};
+
+std::optional<TEstadoArquivo> EstadoDoArquivo(const fs::path& caminho) {
+  struct stat st {};
+  if (::stat(caminho.c_str(), &st) != 0) return std::nullopt;
+  return TEstadoArquivo{static_cast<std::uintmax_t>(st.st_size), st.st_mtim, S_ISDIR(st.st_mode)};
+}
+
 struct TArquivoEntrada {
   fs::path Caminho;
   std::uintmax_t Tamanho = 0;
-  fs::file_time_type Alterado;
+  timespec Alterado{};
 };
 
+// Every pass lists the folder again, with the files the passes before left waiting: each entry
+// costs one stat call, which gives its kind, size and time at once.
 std::vector<TArquivoEntrada> ArquivosDeEntrada(const std::string& pasta) {
   std::vector<TArquivoEntrada> r;
   std::error_code ec;
   for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-    std::error_code e2;
-    if (it->is_directory(e2)) continue;
     const std::string nome = Trim(it->path().filename().string());
     if (nome.size() <= 3 || UpperCase(it->path().extension().string()) != ".XML") continue;
+    const std::optional<TEstadoArquivo> estado = EstadoDoArquivo(it->path());
+    if (!estado || estado->Pasta) continue;
     TArquivoEntrada a;
     a.Caminho = it->path();
-    a.Tamanho = it->file_size(e2);
-    if (e2) continue;
-    a.Alterado = it->last_write_time(e2);
-    if (e2) continue;
+    a.Tamanho = estado->Tamanho;
+    a.Alterado = estado->Alterado;
     r.push_back(std::move(a));
   }
   std::sort(r.begin(), r.end(),
@@ -249,13 +266,16 @@ std::vector<TArquivoEntrada> ArquivosDeEntrada(const std::string& pasta) {
 
 // Still being written: its size or time moved since the listing, or it is too young.
 bool ArquivoEmGravacao(const TArquivoEntrada& a) {
-  std::error_code ec;
-  const auto tamanho = fs::file_size(a.Caminho, ec);
-  if (ec) return true;
-  const auto alterado = fs::last_write_time(a.Caminho, ec);
-  if (ec) return true;
-  if (tamanho != a.Tamanho || alterado != a.Alterado) return true;
-  return fs::file_time_type::clock::now() - alterado < kIdadeMinimaArquivo;
+  const std::optional<TEstadoArquivo> estado = EstadoDoArquivo(a.Caminho);
+  if (!estado) return true;
+  if (estado->Tamanho != a.Tamanho || estado->Alterado.tv_sec != a.Alterado.tv_sec ||
+      estado->Alterado.tv_nsec != a.Alterado.tv_nsec)
+    return true;
+  timespec agora{};
+  ::clock_gettime(CLOCK_REALTIME, &agora);
+  const auto idade = std::chrono::seconds(agora.tv_sec - estado->Alterado.tv_sec) +
+                     std::chrono::nanoseconds(agora.tv_nsec - estado->Alterado.tv_nsec);
+  return idade < kIdadeMinimaArquivo;
 }
 
 class ERecusaArquivo : public EZUReException {
