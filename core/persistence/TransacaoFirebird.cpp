@@ -225,11 +225,13 @@ extern "C" ISC_STATUS ISC_EXPORT isc_dsql_free_statement(ISC_STATUS* status, isc
       } else if (it->second.SemCursor || !it->second.CursorAberto) {
         trava.unlock();
         tarvo::fechamentosPoupados.fetch_add(1, std::memory_order_relaxed);
-        // What the library answers a cursor that is not open.
+        // Nothing to close: answered as a close that went well. The library's own answer, an
+        // error the driver then ignores, would have the driver look up and format its message
+        // from the message file first, on every run of the statement.
         status[0] = isc_arg_gds;
-        status[1] = isc_dsql_cursor_close_err;
+        status[1] = 0;
         status[2] = isc_arg_end;
-        return status[1];
+        return 0;
       } else {
         it->second.CursorAberto = false;
       }

@@ -51,7 +51,8 @@ unsigned long TransacoesComParametros();
 // - The driver closes a statement's cursor before each execution, open or not, and the library
 //   answers a cursor that is not open by raising and catching an error of its own. A statement
 //   that opens no cursor (all but a select), or whose cursor is known to be closed, is answered
-//   at once, with the library's own words.
+//   at once, as a close that went well: the driver ignores the library's error for it, but only
+//   after formatting its message from the message file.
 // - A statement prepared before a change of the tables (a DDL statement of this process, run and
 //   committed) is no longer what its text means: AlteracoesDeEsquema counts those changes.
 // Handles are the client library's (isc_tr_handle, isc_stmt_handle).
