@@ -618,6 +618,39 @@ TEST_F(EnviarSefazPreparoTest, APassStoppedAtALoadLimitLeavesTheFilesPreparedBey
 // The files of a pass share one transaction, each under its savepoint: a file the database
 // refuses is undone alone and filed away with its status-21 line, the others are stored; and
 // when the commit itself fails, every file stays in the entry folder and nothing is stored.
+// A file the ERP may still be writing (changed less than two seconds ago, or with a time ahead
+// of the clock) waits in the entry folder untouched, and so does a folder named like an entry
+// file; the file is stored by the first pass that finds it old enough.
+TEST_F(EnviarSefazTest, AFileTooYoungToBeWholeWaitsForAPassThatFindsItOldEnough) {
+  const TNotaTeste jovem = NovaNota(631, {}, false);
+  const TNotaTeste adiante = NovaNota(632, {}, false);
+  const std::string caminhoJovem = Emitente.HomologacaoEntrada + "jovem.xml";
+  const std::string caminhoAdiante = Emitente.HomologacaoEntrada + "adiante.xml";
+  ::tarvo::teste::WriteTestFile(caminhoJovem, jovem.Xml);
+  ::tarvo::teste::WriteTestFile(caminhoAdiante, adiante.Xml);
+  fs::last_write_time(caminhoAdiante, fs::file_time_type::clock::now() + std::chrono::minutes(10));
+  fs::create_directories(Emitente.HomologacaoEntrada + "pasta.xml");
+
+  bool mais = false;
+  LoadTxtDir(mais, false);
+  EXPECT_FALSE(mais);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 0);
+  std::vector<std::string> restantes = Entrada();
+  std::sort(restantes.begin(), restantes.end());
+  EXPECT_EQ(restantes, (std::vector<std::string>{"adiante.xml", "jovem.xml"}));
+  EXPECT_EQ(::tarvo::teste::ReadFile(caminhoJovem), jovem.Xml);
+  EXPECT_TRUE(fs::is_directory(Emitente.HomologacaoEntrada + "pasta.xml"));
+  EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
+
+  fs::last_write_time(caminhoJovem, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+  LoadTxtDir(mais, false);
+  EXPECT_EQ(Entrada(), (std::vector<std::string>{"adiante.xml"}));
+  EXPECT_EQ(Historia(jovem.Chave), "10");
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA").toInt(), 1);
+  EXPECT_TRUE(fs::is_directory(Emitente.HomologacaoEntrada + "pasta.xml"));
+  EXPECT_FALSE(fs::exists(PastaErrosEntrada()));
+}
+
 TEST_F(EnviarSefazTest, AGroupOfFilesIsStoredWholeOrNotAtAllAndAFileTheDatabaseRefusesGoesAlone) {
   ::tarvo::teste::TCaixasGravadas caixas;
   {
