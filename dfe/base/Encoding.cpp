@@ -73,11 +73,21 @@ std::string Convert(const char* to, const char* from, std::string_view in, bool 
 bool IsValidUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* e = p + text.size();
+  constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
   while (p < e) {
+    // ASCII runs (all of a note but its accents) 32 bytes at a time, then 8.
+    if (e - p >= 32) {
+      std::uint64_t w[4];
+      std::memcpy(w, p, 32);
+      if (((w[0] | w[1] | w[2] | w[3]) & kAltos) == 0) {
+        p += 32;
+        continue;
+      }
+    }
     if (e - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
-      if ((w & 0x8080808080808080ULL) == 0) {
+      if ((w & kAltos) == 0) {
         p += 8;
         continue;
       }

@@ -146,6 +146,14 @@ std::size_t Pos(std::string_view sub, std::string_view s, std::size_t from) {
   return hit == std::string::npos ? 0 : hit + 1;
 }
 
+std::size_t Procurar(std::string_view s, std::string_view sub, std::size_t from) {
+  if (from > s.size()) return std::string::npos;
+  if (sub.empty()) return from;
+  if (s.size() - from < sub.size()) return std::string::npos;
+  const void* hit = memmem(s.data() + from, s.size() - from, sub.data(), sub.size());
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - s.data()) : std::string::npos;
+}
+
 std::string OnlyNumbers(std::string_view s) {
   std::string r;
   for (char c : s) if (c >= '0' && c <= '9') r += c;

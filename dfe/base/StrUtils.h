@@ -35,6 +35,10 @@ std::string StringReplace(std::string_view s, std::string_view from, std::string
 // 1-based position of sub in s (0 when absent), as the original code counted.
 std::size_t Pos(std::string_view sub, std::string_view s, std::size_t from = 1);
 
+// s.find(sub, from) through the C library's memmem, which skips ahead over a long text where
+// find stops at every occurrence of sub's first character (every "<" of an XML text).
+std::size_t Procurar(std::string_view s, std::string_view sub, std::size_t from = 0);
+
 // Keeps only the ASCII digits.
 std::string OnlyNumbers(std::string_view s);
 // Keeps only ASCII letters and digits.

@@ -11,9 +11,7 @@ bool XmlDeclaraUTF8(std::string_view xml) {
   return p != std::string::npos && inicio.find("utf-8", p) != std::string::npos;
 }
 
-namespace {
-
-std::string_view SemDeclaracao(std::string_view xml) {
+std::string_view SemDeclaracaoXml(std::string_view xml) {
   std::string_view s = StripUtf8Bom(xml);
   std::size_t i = 0;
   while (i < s.size() && static_cast<unsigned char>(s[i]) <= ' ') ++i;
@@ -23,14 +21,12 @@ std::string_view SemDeclaracao(std::string_view xml) {
   return s.substr(fim + 2);
 }
 
-}  // namespace
-
-std::string RemoverDeclaracaoXml(std::string_view xml) { return std::string(SemDeclaracao(xml)); }
+std::string RemoverDeclaracaoXml(std::string_view xml) { return std::string(SemDeclaracaoXml(xml)); }
 
 std::string ConverterXmlParaUTF8(std::string_view xml) {
   if (XmlDeclaraUTF8(xml)) return std::string(xml);
   // The declaration and the body in one allocation (a note is converted several times).
-  const std::string_view corpo = SemDeclaracao(xml);
+  const std::string_view corpo = SemDeclaracaoXml(xml);
   if (!IsValidUtf8(corpo)) return std::string(kDeclaracaoUTF8) + Win1252ToUtf8(corpo);
   const std::string_view declaracao = kDeclaracaoUTF8;
   std::string r;

@@ -1,5 +1,9 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -403,7 +407,30 @@ std::string AjustarNumeroLogradouro(bool ajustar, std::string_view numero) {
   return s;
 }
 
-bool XmlEstaAssinado(std::string_view xml) { return LowerCase(xml).find("<signature") != std::string::npos; }
+bool XmlEstaAssinado(std::string_view xml) {
+  constexpr std::string_view kNome = "signature";
+  const char* d = xml.data();
+  const std::size_t n = xml.size();
+  // "<" followed by "s" or "S" (the only bytes that give "s" with the 0x20 bit set), then the rest.
+  const auto confere = [&](std::size_t p) { return SameText(xml.substr(p + 1, kNome.size()), kNome); };
+  std::size_t p = 0;
+#if defined(__SSE2__)
+  // Sixteen positions at a time: a note has a tag every few bytes, and a scan from "<" to "<"
+  // would stop at each.
+  const __m128i menor = _mm_set1_epi8('<'), s = _mm_set1_epi8('s'), bit = _mm_set1_epi8(0x20);
+  for (; p + 17 <= n; p += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + p + 1));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(a, menor), _mm_cmpeq_epi8(_mm_or_si128(b, bit), s))));
+    for (; m != 0; m &= m - 1)
+      if (confere(p + static_cast<std::size_t>(__builtin_ctz(m)))) return true;
+  }
+#endif
+  for (; p + 1 < n; ++p)
+    if (d[p] == '<' && (d[p + 1] | 0x20) == 's' && confere(p)) return true;
+  return false;
+}
 
 std::string ExtrairURI(std::string_view xml, std::string_view elemento, std::string_view atributo) {
   std::string nome = atributo.empty() ? std::string("Id") : std::string(atributo);
@@ -494,7 +521,7 @@ std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view e
   std::size_t p = xml.find("<" + el + " xmlns");
   if (p != std::string_view::npos) {
     std::string fim = "</" + el + ">";
-    std::size_t f = xml.find(fim, p);
+    std::size_t f = Procurar(xml, fim, p);
     if (f == std::string_view::npos) return r;
     // The declaration and the element in one allocation: the whole note, as a rule.
     const std::string_view elementoInteiro = xml.substr(p, f + fim.size() - p);
@@ -517,6 +544,24 @@ std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view e
     }
   }
   return r.empty() ? r : declaracao + r;
+}
+
+bool TextoEhElementoComNameSpace(std::string_view xml, std::string_view elemento) {
+  // Where ExtrairElementoComNameSpace takes the declaration from, and where the element must
+  // start for the declaration and the element to be the whole text.
+  std::size_t p = 0;
+  const std::size_t d = Procurar(xml, "<?");
+  if (d != std::string_view::npos) {
+    const std::size_t f = Procurar(xml, "?>", d);
+    if (f != std::string_view::npos) {
+      if (d != 0) return false;
+      p = f + 2;
+    }
+  }
+  const std::string abre = "<" + std::string(elemento) + " xmlns";
+  if (xml.substr(0, p + abre.size()).find(abre) != p) return false;
+  const std::string fim = "</" + std::string(elemento) + ">";
+  return xml.ends_with(fim) && Procurar(xml, fim, p) == xml.size() - fim.size();
 }
 
 std::string CalcularHashCSRT(std::string_view csrt, std::string_view chave) {

@@ -113,6 +113,10 @@ std::string ExtrairURI(std::string_view xml, std::string_view elemento = {},
 // attributes. The source's XML declaration goes in front; empty when the element is absent.
 std::string ExtrairElementoComNameSpace(std::string_view xml, std::string_view elemento,
                                         std::string_view nameSpace);
+// True when ExtrairElementoComNameSpace would give the text itself: its XML declaration (or
+// none), then the element declaring its namespace right after its name, closed at the text's
+// end. An empty text is none.
+bool TextoEhElementoComNameSpace(std::string_view xml, std::string_view elemento);
 
 // Base64 of the SHA-1 of the CSRT followed by the access key, as Windows-1252 bytes (28
 // characters).

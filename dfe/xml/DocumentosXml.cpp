@@ -1,8 +1,6 @@
 #include "dfe/xml/DocumentosXml.h"
 
-#include <algorithm>
-#include <cstring>
-
+#include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTipoCampo.h"
 #include "dfe/xml/Leitor.h"
 #include "dfe/xml/Signature.h"
@@ -11,34 +9,20 @@ namespace tarvo {
 
 namespace {
 
-// texto.rfind(abre, limite), going back from "<" to "<" (rfind compares at every position).
-std::size_t UltimaAbertura(std::string_view texto, const std::string& abre, std::size_t limite) {
-  if (abre.empty() || abre[0] != '<' || texto.size() < abre.size()) return texto.rfind(abre, limite);
-  std::size_t p = std::min(limite, texto.size() - abre.size()) + 1;
-  while (p > 0) {
-    const void* lt = memrchr(texto.data(), '<', p);
-    if (!lt) break;
-    p = static_cast<std::size_t>(static_cast<const char*>(lt) - texto.data());
-    if (texto.compare(p, abre.size(), abre) == 0) return p;
-  }
-  return std::string::npos;
-}
-
 // The start of the element <nome (followed by a blank, ">" or "/") at or before limite; npos
-// when there is none.
+// when there is none. The text is walked forward through memmem, which skips ahead: a search
+// back from "<" to "<" stops at every tag of a long note.
 std::size_t InicioDoElemento(std::string_view texto, const std::string& nome, std::size_t limite) {
   const std::string abre = "<" + nome;
-  std::size_t p = UltimaAbertura(texto, abre, limite);
-  while (p != std::string::npos) {
-    std::size_t depois = p + abre.size();
+  std::size_t achado = std::string::npos;
+  for (std::size_t p = Procurar(texto, abre); p != std::string::npos && p <= limite; p = Procurar(texto, abre, p + 1)) {
+    const std::size_t depois = p + abre.size();
     if (depois < texto.size()) {
-      char c = texto[depois];
-      if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') return p;
+      const char c = texto[depois];
+      if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') achado = p;
     }
-    if (p == 0) break;
-    p = UltimaAbertura(texto, abre, p - 1);
   }
-  return std::string::npos;
+  return achado;
 }
 
 }  // namespace
@@ -48,19 +32,19 @@ std::vector<std::string> SepararDocumentosXml(std::string_view resto, const std:
   std::vector<std::string> documentos;
   const std::string fechaDocumento = "</" + ATagDocumento + ">";
   while (true) {
-    const std::size_t fimDoc = resto.find(fechaDocumento);
+    const std::size_t fimDoc = Procurar(resto, fechaDocumento);
     if (fimDoc == std::string::npos) break;
 
     std::size_t inicio = std::string::npos;
     std::size_t fim = std::string::npos;
     for (const std::string& envelope : AEnvelopes) {
       const std::string fecha = "</" + envelope + ">";
-      const std::size_t f = resto.find(fecha, fimDoc);
+      const std::size_t f = Procurar(resto, fecha, fimDoc);
       if (f == std::string::npos) continue;
       const std::size_t i = InicioDoElemento(resto, envelope, fimDoc);
       if (i == std::string::npos) continue;
       // The envelope must not be closed before our document ends.
-      if (resto.find(fecha, i) != f) continue;
+      if (Procurar(resto, fecha, i) != f) continue;
       inicio = i;
       fim = f + fecha.size();
       break;
@@ -78,10 +62,10 @@ std::vector<std::string> SepararDocumentosXml(std::string_view resto, const std:
 
 void LerSignatureDoTexto(std::string_view assinado, TSignature& s) {
   // The reader takes the first Signature group, whose tags start at or after the first
-  // "<Signature" or "</Signature": what comes before is no part of its answer. (Looked for
-  // by the rare "S": a search for "<" stops at every tag.)
+  // "<Signature" or "</Signature": what comes before is no part of its answer. (The group
+  // stands at the end of a note: the text before it is skipped through memmem.)
   std::size_t inicio = std::string::npos;
-  for (std::size_t p = assinado.find("Signature"); p != std::string::npos; p = assinado.find("Signature", p + 1)) {
+  for (std::size_t p = Procurar(assinado, "Signature"); p != std::string::npos; p = Procurar(assinado, "Signature", p + 1)) {
     if (p >= 1 && assinado[p - 1] == '<') inicio = p - 1;
     else if (p >= 2 && assinado[p - 1] == '/' && assinado[p - 2] == '<') inicio = p - 2;
     if (inicio != std::string::npos) break;

@@ -960,6 +960,7 @@ void TZUReXmlDocument::ReplaceDocument(_xmlDoc* doc) {
     }
     n->FXmlNode = nullptr;
     n->FXmlDoc = nullptr;
+    n->FPosicaoSolta = static_cast<std::size_t>(-1);
     n->FNodeList.FItems.Limpar();
     n->FAttributeList.FItems.Limpar();
     n->FNamespaceList.FItems.Limpar();
@@ -969,15 +970,20 @@ void TZUReXmlDocument::ReplaceDocument(_xmlDoc* doc) {
   xmlDocInternal = doc;
 }
 
-void TZUReXmlDocument::Detached(TZUReXmlNode* node) { FDetached.push_back(node); }
+void TZUReXmlDocument::Detached(TZUReXmlNode* node) {
+  node->FPosicaoSolta = FDetached.size();
+  FDetached.push_back(node);
+}
 
+// The last unattached node takes the place of the one attached.
 void TZUReXmlDocument::Attached(TZUReXmlNode* node) {
-  for (std::size_t i = FDetached.size(); i-- > 0;) {
-    if (FDetached[i] == node) {
-      FDetached.erase(FDetached.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
-    }
-  }
+  const std::size_t i = node->FPosicaoSolta;
+  if (i >= FDetached.size() || FDetached[i] != node) return;
+  TZUReXmlNode* ultimo = FDetached.back();
+  FDetached[i] = ultimo;
+  ultimo->FPosicaoSolta = i;
+  FDetached.pop_back();
+  node->FPosicaoSolta = static_cast<std::size_t>(-1);
 }
 
 // Takes an unattached node over for this document's tree: a node of this document simply

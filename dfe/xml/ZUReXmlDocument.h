@@ -502,6 +502,9 @@ private:
   int FNamespaceIndex = -1;
   bool FFloatIsIntString = false;
   bool FEmbrulhado = false;
+  // The node's place among its document's unattached nodes (npos when it is not one): a large
+  // note's writer attaches tens of thousands of them, each taken out at once.
+  std::size_t FPosicaoSolta = static_cast<std::size_t>(-1);
 };
 
 // One parsed or built XML document over libxml2.
@@ -564,7 +567,8 @@ private:
   _xmlDoc* xmlDocInternal = nullptr;
   std::unique_ptr<TZUReXmlNode> xmlRootElement;
   TSaveOptions FSaveOptions;
-  // Unattached nodes made from this document, freed with it (their wrappers are left inert).
+  // Unattached nodes made from this document, in no order, freed with it (their wrappers are
+  // left inert).
   std::vector<TZUReXmlNode*> FDetached;
   // Where the document's wrappers and their lists are made; made with the first of them, and
   // released with the document once nothing made in it is left (a caller may hold a node

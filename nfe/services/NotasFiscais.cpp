@@ -31,17 +31,6 @@ namespace {
 constexpr const char* kQuebra = "\r\n";
 constexpr std::string_view kBOM = "\xEF\xBB\xBF";
 
-// "<signature" in any letter case, without a lowered copy of the whole text.
-bool ContemAssinatura(const std::string& xml) {
-  constexpr std::string_view kNome = "signature";
-  // Most tags differ from it at their first letter, which is looked at before the rest.
-  for (std::size_t p = xml.find('<'); p != std::string::npos; p = xml.find('<', p + 1))
-    if (p + 1 < xml.size() && (xml[p + 1] == 's' || xml[p + 1] == 'S') &&
-        SameText(std::string_view(xml).substr(p + 1, kNome.size()), kNome))
-      return true;
-  return false;
-}
-
 TdfeModeloDF ModeloDaNota(const TNFe& n) { return n.Ide.modelo == 65 ? TdfeModeloDF::moNFCe : TdfeModeloDF::moNFe; }
 
 bool EmBranco(std::string_view s) {
@@ -99,7 +88,7 @@ void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
   FArvoreDoTexto = false;
   FTextoGerado.reset();
   FXMLOriginal = ConverterXmlParaUTF8(AValue);
-  if (ContemAssinatura(FXMLOriginal))
+  if (XmlEstaAssinado(FXMLOriginal))
     FXMLAssinado = FXMLOriginal;
   else
     FXMLAssinado.clear();
@@ -114,7 +103,7 @@ void NotaFiscal::GuardarXMLOriginal(std::string&& AValue) {
     return;
   }
   FXMLOriginal = std::move(AValue);  // what ConverterXmlParaUTF8 would give: the text as it is
-  if (ContemAssinatura(FXMLOriginal))
+  if (XmlEstaAssinado(FXMLOriginal))
     FXMLAssinado = FXMLOriginal;
   else
     FXMLAssinado.clear();
@@ -257,7 +246,10 @@ void NotaFiscal::Validar() {
 
   std::string mensagens;
   bool valido = false;
-  std::string nfe = ExtrairNFe(texto);
+  // A note whose text is its NFe (as signed, as a rule) is validated as it stands, not copied.
+  const bool inteira = TextoEhElementoComNameSpace(texto, "NFe");
+  const std::string extraida = inteira ? std::string() : ExtrairNFe(texto);
+  const std::string& nfe = inteira ? texto : extraida;
   if (nfe.empty())
     mensagens = "NFe não encontrada no XML";
   else if (FArvoreDoTexto && texto == FXMLOriginal)
@@ -390,11 +382,7 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
   // The text is walked as a view: only each document found is copied.
   std::string_view resto = AXMLString;
   if (!EmBranco(resto) && resto.starts_with(kBOM)) resto.remove_prefix(kBOM.size());
-  std::string semDeclaracao;
-  if (XmlDeclaraUTF8(resto)) {
-    semDeclaracao = RemoverDeclaracaoXml(resto);
-    resto = semDeclaracao;
-  }
+  if (XmlDeclaraUTF8(resto)) resto = SemDeclaracaoXml(resto);
 
   // The document that holds each closed NFe: a processed note (nfeProc, or the older procNFe)
   // when that NFe lies inside one, else the bare NFe. A text that fails to read loads nothing:

@@ -63,6 +63,17 @@ TEST(EncodingTest, Win1252RoundTrip) {
   EXPECT_EQ(Utf8ToWin1252("日本"), "??");
 }
 
+// A long text is taken in blocks: a character, or a stray byte, is found wherever it stands.
+TEST(EncodingTest, Utf8ValidoEmQualquerPosicaoDeUmTextoLongo) {
+  for (std::size_t p = 0; p <= 70; ++p) {
+    SCOPED_TRACE(p);
+    const std::string antes(p, 'a'), depois(70 - p, 'b');
+    EXPECT_TRUE(IsValidUtf8(antes + "\xE2\x82\xAC" + depois));
+    EXPECT_FALSE(IsValidUtf8(antes + "\xE7" + depois));
+    EXPECT_FALSE(IsValidUtf8(antes + "\xE2\x82" + depois));
+  }
+}
+
 // A cut never splits a character: "ç" and "€" are two and three bytes.
 TEST(EncodingTest, CutsAtACharacterBoundary) {
   const struct {

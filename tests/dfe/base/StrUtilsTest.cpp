@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "dfe/base/StrUtils.h"
 
@@ -59,6 +60,21 @@ TEST(StrUtilsTest, RemoverAcentosTexto) {
   EXPECT_EQ(RemoverAcentosTexto("Ação É çÇ ü"), "Acao E cC u");
   EXPECT_EQ(RemoverAcentosTexto("a\tb\bc\r\nd€✓"), "a b\bc\r\nd  ");
   EXPECT_EQ(RemoverAcentosTexto("Servi\xE7o"), "Servico");
+}
+
+TEST(StrUtilsTest, ProcurarComoFind) {
+  const std::string texto = "<a><NFe>x</NFe><NFe>y</NFe></a>";
+  struct Caso {
+    std::string_view Texto, Agulha;
+    std::size_t De;
+  } casos[] = {
+      {texto, "</NFe>", 0}, {texto, "</NFe>", 10}, {texto, "</NFe>", 23}, {texto, "<a>", 0},
+      {texto, "</a>", texto.size() - 4}, {texto, "</a>", texto.size() - 3}, {texto, "", 5},
+      {texto, "", texto.size()}, {texto, "x", texto.size() + 1}, {"", "a", 0}, {"", "", 0},
+      {"ab", "abc", 0},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(Procurar(c.Texto, c.Agulha, c.De), c.Texto.find(c.Agulha, c.De)) << c.Agulha << " de " << c.De;
 }
 
 }  // namespace

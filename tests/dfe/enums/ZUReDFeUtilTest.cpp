@@ -461,6 +461,21 @@ TEST(TextosTest, AssinaturaEIdentificador) {
   EXPECT_THROW(ExtrairURI("<a Id=abc></a>"), EZUReDFeException);
 }
 
+// The signature's tag found at every place of a text, across the blocks the search takes at
+// once, in any letter case, and not when only part of its name fits before the end.
+TEST(TextosTest, AssinaturaEmQualquerPosicao) {
+  for (std::size_t antes = 0; antes < 40; ++antes) {
+    const std::string folga(antes, 'x');
+    SCOPED_TRACE(antes);
+    EXPECT_TRUE(XmlEstaAssinado(folga + "<Signature/>"));
+    EXPECT_TRUE(XmlEstaAssinado(folga + "<sIgNaTuRe"));
+    EXPECT_TRUE(XmlEstaAssinado(folga + "<a><s/><SIGNATURE>" + folga));
+    EXPECT_FALSE(XmlEstaAssinado(folga + "<Signatur"));
+    EXPECT_FALSE(XmlEstaAssinado(folga + "<ds:Signature/><ds:SignatureValue" + folga));
+    EXPECT_FALSE(XmlEstaAssinado(folga + "<s<S<serie>Signature</serie>\xC3\xA7<"));
+  }
+}
+
 TEST(TextosTest, ElementoComNameSpace) {
   const std::string ns = "http://www.portalfiscal.inf.br/nfe";
   // An element that declares its namespace is taken as it stands.
@@ -483,6 +498,20 @@ TEST(TextosTest, ElementoComNameSpace) {
             "<nfeProc xmlns=\"" + ns + "\">b</nfeProc>");
   EXPECT_EQ(ExtrairElementoComNameSpace("<A><nfeProcX>b</nfeProcX></A>", "nfeProc", ns), "");
   EXPECT_EQ(ExtrairElementoComNameSpace("<?xml version=\"1.0\"?><A/>", "nfeProc", ns), "");
+
+  // The text that is the element already is known as such, without a cut of it: exactly when
+  // the cut would give it back.
+  const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const std::string nfe = "<NFe xmlns=\"" + ns + "\"><infNFe Id=\"X\"/></NFe>";
+  const std::string textos[] = {
+      decl + nfe, nfe, decl + nfe + "\n", decl + " " + nfe, decl + "<env>" + nfe + "</env>",
+      decl + "<NFe xmlns=\"" + ns + "\"><a></NFe><b/></NFe>", decl + "<NFe versao=\"4.00\"><a/></NFe>",
+      decl + "<n:NFe xmlns:n=\"" + ns + "\"></n:NFe>", "<?xml?>" + nfe, decl, nfe + "<?x?>", "<a/><?x" + nfe,
+  };
+  for (const std::string& t : textos)
+    EXPECT_EQ(TextoEhElementoComNameSpace(t, "NFe"), ExtrairElementoComNameSpace(t, "NFe", ns) == t) << t;
+  EXPECT_TRUE(TextoEhElementoComNameSpace(decl + nfe, "NFe"));
+  EXPECT_FALSE(TextoEhElementoComNameSpace("", "NFe"));
 }
 
 TEST(TextosTest, HashCSRT) {

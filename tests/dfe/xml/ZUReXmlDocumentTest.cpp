@@ -380,6 +380,34 @@ TEST(ZUReXmlDocument, OwnershipAcrossDocumentsAndLifetimes) {
   pending.reset();
 }
 
+// Unattached nodes attached, destroyed and left over in an order other than the one they were
+// made in: each attached one lands where it was put, and those still unattached when their
+// document is reloaded or goes are freed with it once.
+TEST(ZUReXmlDocument, UnattachedNodesInAnyOrder) {
+  constexpr int kNos = 300;
+  std::vector<std::unique_ptr<TZUReXmlNode>> soltos;
+  {
+    TZUReXmlDocument doc("r");
+    for (int i = 0; i < kNos; ++i) {
+      soltos.push_back(doc.CreateElement("n" + std::to_string(i)));
+      soltos.back()->AddChild("f");
+    }
+    std::string esperado = "<r>";
+    for (int i = kNos - 1; i >= 0; i -= 3) {
+      doc.Root()->AppendChild(std::move(soltos[static_cast<std::size_t>(i)]));
+      esperado += "<n" + std::to_string(i) + "><f/></n" + std::to_string(i) + ">";
+    }
+    for (int i = 1; i < kNos; i += 3) soltos[static_cast<std::size_t>(i)].reset();
+    EXPECT_EQ(doc.Root()->OuterXml(), esperado + "</r>");
+    doc.LoadFromXml("<s/>");
+    doc.Root()->AppendChild(doc.CreateElement("depois"));
+    for (int i = 0; i < 10; ++i) soltos.push_back(doc.CreateElement("outro"));
+    doc.Root()->AppendChild(std::move(soltos[soltos.size() - 10]));
+    EXPECT_EQ(doc.Root()->OuterXml(), "<s><depois/><outro/></s>");
+  }
+  soltos.clear();
+}
+
 // A document's wrappers are made and freed in bulk: in a tree wider than any one block of
 // them, every node keeps its one wrapper while the tree changes, freed wrappers are not seen
 // again, and wrappers held by the caller outlive the document as far as their destruction.
