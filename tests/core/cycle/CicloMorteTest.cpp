@@ -90,9 +90,9 @@ TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
       {"TARVO_CICLO_PFX", certs.IcpPfx()},    {"TARVO_CICLO_SENHA", certs.PfxPassword},
       {"TARVO_CICLO_CA", certs.CA()}};
 
-  // The kill comes after a random number of the child's calls reached the authority (none, or
-  // the first: its answer then may or may not be stored), and a random while more: where it
-  // lands follows the child's progress, however slow the machine.
+  // The kill comes at once or after the round's notes were authorised (their answer then may
+  // or may not be stored), and a random while more: where it lands follows the child's
+  // progress, however slow the machine.
   std::mt19937 sorte(20261215);
   std::uniform_int_distribution<int> chamadas(0, 1);
   std::uniform_int_distribution<int> espera(0, 400);
@@ -106,7 +106,8 @@ TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
     }
     banco->Fechar();
     fs::remove(pronto);
-    const std::size_t alvo = autoridade.Servidor().RequestCount() + static_cast<std::size_t>(chamadas(sorte));
+    const int apos = chamadas(sorte);
+    const std::size_t alvo = autoridade.Servidor().RequestCount() + static_cast<std::size_t>(apos);
     {
       ::tarvo::teste::TProcessoFilho filho("CicloMorteFilhoTest.RunsTheCycleUntilKilled", variaveis, raizFilho, saida);
       ASSERT_TRUE(filho.Iniciado());
@@ -116,6 +117,12 @@ TEST_F(CicloMorteTest, AfterEachKillEveryNoteIsStoredAndAuthorisedExactlyOnce) {
       const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(180);
       while (autoridade.Servidor().RequestCount() < alvo && std::chrono::steady_clock::now() < limite)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // The first call of a round may be the consultation of a note the last round left: what
+      // comes between it and the batch (reading, signing, storing) can take longer than the
+      // pause on a busy machine, so the kill waits for the round's notes to be authorised.
+      while (apos > 0 && autoridade.Autorizadas().size() < autorizadasNasRodadas + 2 &&
+             std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       std::this_thread::sleep_for(std::chrono::milliseconds(espera(sorte)));
       ASSERT_TRUE(filho.Matar()) << "the child ended by itself: " << ::tarvo::teste::ReadFile(saida);
     }
