@@ -204,7 +204,10 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
     for (; ciclos < 10 && autorizadas < total; ++ciclos) {
       ambiente.Ciclo->Executar();
       if (!ambiente.Ciclo->UltimoErro().empty()) return Falhar(state, ambiente.Ciclo->UltimoErro());
-      autorizadas = ambiente.Contar("SELECT COUNT(*) FROM NOTA WHERE STSCOD = 25");
+      // The history's rows are never rewritten: counting them does not read the notes' old
+      // versions, which the engine would clean up there and then (a page write a note and more,
+      // counted in the measure). The rows themselves are checked once the clock stopped.
+      autorizadas = ambiente.Contar("SELECT COUNT(*) FROM NOTALOG WHERE STSCOD = 25");
     }
     segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     processador = CicloSegundosProcessador() - processadorAntes;
@@ -214,6 +217,8 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
     fechamentos = FechamentosPoupados() - fechamentosAntes;
     // Less the bench's own counting query of each cycle.
     comandos = ComandosExecutados() - comandosAntes - static_cast<std::uint64_t>(ciclos);
+    if (ambiente.Contar("SELECT COUNT(*) FROM NOTA WHERE STSCOD = 25") != autorizadas)
+      return Falhar(state, "the notes' status does not follow their history");
   }
   if (autorizadas != total) return Falhar(state, "only " + std::to_string(autorizadas) + " notes authorised");
   if (ambiente.Autoridade.Duplicadas() != 0) return Falhar(state, "notes sent twice");
