@@ -12,6 +12,8 @@ namespace tarvo {
 // name says otherwise; lengths count characters where the name says so.
 
 std::string Trim(std::string_view s);       // blanks and control characters (<= ' ')
+// The same as a view into s, without a copy.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 
