@@ -94,16 +94,23 @@ std::string Currency::ToString(int decimals) const {
   bool neg = v < 0;
   std::uint64_t a = neg ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
   std::uint64_t whole = a / Scale;
+  // The first decimals of the four the value keeps.
   std::uint64_t frac = a % Scale;
-  std::string s = std::to_string(whole);
-  if (decimals > 0) {
-    std::string f = std::to_string(frac);
-    f.insert(0, 4 - f.size(), '0');
-    s += '.';
-    s += f.substr(0, static_cast<std::size_t>(decimals));
+  for (int i = decimals; i < 4; ++i) frac /= 10;
+  // Written backwards: the decimals, the point, the whole part, the sign.
+  char buf[32];
+  char* p = buf + sizeof buf;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + frac % 10);
+    frac /= 10;
   }
-  if (neg && v != 0) s.insert(0, 1, '-');
-  return s;
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (neg) *--p = '-';
+  return std::string(p, static_cast<std::size_t>(buf + sizeof buf - p));
 }
 
 Currency operator*(Currency a, Currency b) {
