@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
 
 namespace tarvo {
 
@@ -93,24 +94,9 @@ std::string Currency::ToString(int decimals) const {
   std::int64_t v = Round(decimals).FValue;
   bool neg = v < 0;
   std::uint64_t a = neg ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
-  std::uint64_t whole = a / Scale;
-  // The first decimals of the four the value keeps.
-  std::uint64_t frac = a % Scale;
-  for (int i = decimals; i < 4; ++i) frac /= 10;
-  // Written backwards: the decimals, the point, the whole part, the sign.
-  char buf[32];
-  char* p = buf + sizeof buf;
-  for (int i = 0; i < decimals; ++i) {
-    *--p = static_cast<char>('0' + frac % 10);
-    frac /= 10;
-  }
-  if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  if (neg) *--p = '-';
-  return std::string(p, static_cast<std::size_t>(buf + sizeof buf - p));
+  // In units of the last decimal kept: the value is rounded to it already.
+  for (int i = decimals; i < 4; ++i) a /= 10;
+  return FormatarUnidades(a, decimals, neg);
 }
 
 Currency operator*(Currency a, Currency b) {

@@ -392,6 +392,31 @@ double ConverterTextoParaDecimal(std::string_view texto, double padrao) {
   return valor;
 }
 
+std::string FormatarUnidades(std::uint64_t unidades, int casas, bool negativo) {
+  if (casas < 0) casas = 0;
+  // Written backwards from the end of room for it all (twenty digits at most before the
+  // point): the decimals, the point, the whole part (at least "0"), the sign.
+  char curto[48];
+  std::string longo;
+  char* fim = curto + sizeof curto;
+  if (static_cast<std::size_t>(casas) + 22 > sizeof curto) {
+    longo.resize(static_cast<std::size_t>(casas) + 22);
+    fim = longo.data() + longo.size();
+  }
+  char* p = fim;
+  for (int i = 0; i < casas; ++i) {
+    *--p = static_cast<char>('0' + unidades % 10);
+    unidades /= 10;
+  }
+  if (casas > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + unidades % 10);
+    unidades /= 10;
+  } while (unidades != 0);
+  if (negativo) *--p = '-';
+  return std::string(p, static_cast<std::size_t>(fim - p));
+}
+
 namespace {
 
 // The text of a value that is a whole number of units of its last decimal (12.5 with ten
@@ -405,21 +430,7 @@ bool FormatarUnidadesExatas(double value, int decimals, std::string& out) {
   const bool neg = value < 0;
   const double unidades = (neg ? -value : value) * kPotencias[decimals];
   if (!(unidades >= 1 && unidades < 0x1p50) || unidades != std::trunc(unidades)) return false;
-  std::uint64_t n = static_cast<std::uint64_t>(unidades);
-  // Written backwards: the decimals, the point, the whole part (at least "0"), the sign.
-  char buf[32];
-  char* p = buf + sizeof buf;
-  for (int i = 0; i < decimals; ++i) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  }
-  if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  if (neg) *--p = '-';
-  out.assign(p, static_cast<std::size_t>(buf + sizeof buf - p));
+  out = FormatarUnidades(static_cast<std::uint64_t>(unidades), decimals, neg);
   return true;
 }
 

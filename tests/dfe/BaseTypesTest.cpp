@@ -148,6 +148,16 @@ TEST(StrUtilsTest, Helpers) {
   }
 }
 
+TEST(StrUtilsTest, FormatarUnidades) {
+  EXPECT_EQ(FormatarUnidades(1250, 2), "12.50");
+  EXPECT_EQ(FormatarUnidades(5, 2, true), "-0.05");
+  EXPECT_EQ(FormatarUnidades(0, 0), "0");
+  EXPECT_EQ(FormatarUnidades(7, -1), "7");
+  EXPECT_EQ(FormatarUnidades(std::numeric_limits<std::uint64_t>::max(), 0), "18446744073709551615");
+  EXPECT_EQ(FormatarUnidades(std::numeric_limits<std::uint64_t>::max(), 30, true),
+            "-0.000000000018446744073709551615");
+}
+
 // A decimal of up to fifteen digits, written with as many decimals as it has or more, comes out
 // as those digits exactly; written with fewer, rounded half up on its digits; the sign only
 // where a digit is not zero. Money and quantities are such decimals; the oracle is the integer.
