@@ -5,74 +5,18 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/xml/SaidaTexto.h"
 
 namespace tarvo {
 
 namespace {
 
 const char* Caracteres(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
-
-// The output written through a pointer into room made ahead, so that a byte or a name costs a
-// copy and no bound check of its own: a note of a thousand items is some hundred thousand of
-// them. The room is raw memory, grown by realloc (a large block grows in place), and the text
-// is made from it once at the end.
-class TSaida {
-public:
-  TSaida() : FInicio(static_cast<char*>(std::malloc(kInicial))) {
-    if (!FInicio) throw std::bad_alloc();
-    FPos = FInicio;
-    FFim = FInicio + kInicial;
-  }
-  ~TSaida() { std::free(FInicio); }
-  TSaida(const TSaida&) = delete;
-  TSaida& operator=(const TSaida&) = delete;
-
-  void Bytes(const char* s, std::size_t n) {
-    if (static_cast<std::size_t>(FFim - FPos) < n) Crescer(n);
-    std::memcpy(FPos, s, n);
-    FPos += n;
-  }
-  template <std::size_t N>
-  void Literal(const char (&s)[N]) {
-    Bytes(s, N - 1);
-  }
-  void Byte(char c) {
-    if (FPos == FFim) Crescer(1);
-    *FPos++ = c;
-  }
-  // A name, copied as it is read: names are short, and a separate strlen would walk it twice.
-  void Nome(const char* s) {
-    for (; *s; ++s) Byte(*s);
-  }
-  void Texto(const char* s) { Bytes(s, std::strlen(s)); }
-
-  std::string Texto() const { return std::string(FInicio, static_cast<std::size_t>(FPos - FInicio)); }
-
-private:
-  static constexpr std::size_t kInicial = 16384;
-
-  void Crescer(std::size_t n) {
-    const std::size_t usado = static_cast<std::size_t>(FPos - FInicio);
-    std::size_t tamanho = static_cast<std::size_t>(FFim - FInicio) * 2;
-    while (tamanho - usado < n) tamanho *= 2;
-    char* novo = static_cast<char*>(std::realloc(FInicio, tamanho));
-    if (!novo) throw std::bad_alloc();
-    FInicio = novo;
-    FPos = novo + usado;
-    FFim = novo + tamanho;
-  }
-
-  char* FInicio;
-  char* FPos;
-  char* FFim;
-};
 
 // The bytes escaped in text content (< > & and CR) and, in attribute values, also the quote,
 // tab and line feed, with what each becomes.
@@ -88,7 +32,7 @@ constexpr TEscapes kEscapes;
 
 class TEscrita {
 public:
-  TEscrita(xmlDocPtr doc, bool semVazias, TSaida& saida) : FDoc(doc), FSemVazias(semVazias), FSaida(saida) {}
+  TEscrita(xmlDocPtr doc, bool semVazias, TSaidaTexto& saida) : FDoc(doc), FSemVazias(semVazias), FSaida(saida) {}
 
   bool No(xmlNodePtr n) {
     switch (n->type) {
@@ -232,7 +176,7 @@ private:
 
   xmlDocPtr FDoc;
   bool FSemVazias;
-  TSaida& FSaida;
+  TSaidaTexto& FSaida;
 };
 
 }  // namespace
@@ -241,7 +185,7 @@ bool SerializarDocumentoDireto(_xmlDoc* doc, int opcoes, std::string& saida) {
   const int aceitas = XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML | XML_SAVE_NO_XHTML;
   if (!doc || doc->type != XML_DOCUMENT_NODE || doc->intSubset || doc->extSubset) return false;
   if (!(opcoes & XML_SAVE_NO_DECL) || (opcoes & ~aceitas)) return false;
-  TSaida texto;
+  TSaidaTexto texto;
   // libxml2's process-wide switch adds the option to every saving context.
   TEscrita escrita(doc, (opcoes & XML_SAVE_NO_EMPTY) != 0 || xmlSaveNoEmptyTags, texto);
   for (xmlNodePtr c = doc->children; c; c = c->next) {
