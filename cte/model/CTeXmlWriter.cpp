@@ -437,7 +437,7 @@ std::string TCTeXmlWriter::NomeParte(const std::string& xNome) const {
 
 bool TCTeXmlWriter::GrupoLido(const std::string& Caminho) const { return FCTe->infCTe.TextosLidos.count(Caminho) > 0; }
 
-std::unique_ptr<TZUReXmlNode> TCTeXmlWriter::AddNode(TZUReTipoCampo Tipo, const std::string& ID, const std::string& TAG,
+std::unique_ptr<TZUReXmlNode> TCTeXmlWriter::AddNode(TZUReTipoCampo Tipo, std::string_view ID, std::string_view TAG,
                                                      int min, int max, int ocorrencias, const Variant& valor,
                                                      std::string_view Descricao, bool ParseTextoXML,
                                                      std::string_view Atributo) {

@@ -261,7 +261,7 @@ protected:
 
   // A document read keeps the optional zeros it wrote: each optional number of value zero is
   // made as a required one, and GerarXml takes out again those the read document did not have.
-  std::unique_ptr<TZUReXmlNode> AddNode(TZUReTipoCampo Tipo, const std::string& ID, const std::string& TAG, int min,
+  std::unique_ptr<TZUReXmlNode> AddNode(TZUReTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min,
                                         int max, int ocorrencias, const Variant& valor,
                                         std::string_view Descricao = {}, bool ParseTextoXML = true,
                                         std::string_view Atributo = {}) override;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
 
 namespace tarvo {
 
@@ -93,17 +94,9 @@ std::string Currency::ToString(int decimals) const {
   std::int64_t v = Round(decimals).FValue;
   bool neg = v < 0;
   std::uint64_t a = neg ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
-  std::uint64_t whole = a / Scale;
-  std::uint64_t frac = a % Scale;
-  std::string s = std::to_string(whole);
-  if (decimals > 0) {
-    std::string f = std::to_string(frac);
-    f.insert(0, 4 - f.size(), '0');
-    s += '.';
-    s += f.substr(0, static_cast<std::size_t>(decimals));
-  }
-  if (neg && v != 0) s.insert(0, 1, '-');
-  return s;
+  // In units of the last decimal kept: the value is rounded to it already.
+  for (int i = decimals; i < 4; ++i) a /= 10;
+  return FormatarUnidades(a, decimals, neg);
 }
 
 Currency operator*(Currency a, Currency b) {

@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -63,12 +65,14 @@ std::string MapCp(std::string_view s, F f) {
 
 }  // namespace
 
-std::string Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string TrimLeft(std::string_view s) {
   std::size_t b = 0;
@@ -388,9 +392,54 @@ double ConverterTextoParaDecimal(std::string_view texto, double padrao) {
   return valor;
 }
 
+std::string FormatarUnidades(std::uint64_t unidades, int casas, bool negativo) {
+  if (casas < 0) casas = 0;
+  // Written backwards from the end of room for it all (twenty digits at most before the
+  // point): the decimals, the point, the whole part (at least "0"), the sign.
+  char curto[48];
+  std::string longo;
+  char* fim = curto + sizeof curto;
+  if (static_cast<std::size_t>(casas) + 22 > sizeof curto) {
+    longo.resize(static_cast<std::size_t>(casas) + 22);
+    fim = longo.data() + longo.size();
+  }
+  char* p = fim;
+  for (int i = 0; i < casas; ++i) {
+    *--p = static_cast<char>('0' + unidades % 10);
+    unidades /= 10;
+  }
+  if (casas > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + unidades % 10);
+    unidades /= 10;
+  } while (unidades != 0);
+  if (negativo) *--p = '-';
+  return std::string(p, static_cast<std::size_t>(fim - p));
+}
+
+namespace {
+
+// The text of a value that is a whole number of units of its last decimal (12.5 with ten
+// decimals, 25 with two), the usual money and quantity: when value times 10^decimals rounds to
+// an integer N below 2^50, the shortest text of the value times 10^decimals lies within a
+// quarter of N (the product's rounding and the text's distance from the value are each below
+// an eighth of a unit there), so rounding the text gives N. False for any other value.
+bool FormatarUnidadesExatas(double value, int decimals, std::string& out) {
+  static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  if (decimals >= static_cast<int>(std::size(kPotencias)) || value == 0) return false;
+  const bool neg = value < 0;
+  const double unidades = (neg ? -value : value) * kPotencias[decimals];
+  if (!(unidades >= 1 && unidades < 0x1p50) || unidades != std::trunc(unidades)) return false;
+  out = FormatarUnidades(static_cast<std::uint64_t>(unidades), decimals, neg);
+  return true;
+}
+
+}  // namespace
+
 std::string FormatFloatFixed(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!std::isfinite(value)) return "0";
+  if (std::string exato; FormatarUnidadesExatas(value, decimals, exato)) return exato;
   // Round on the shortest decimal text of the value, so 0.125 → "0.13" and 2.675 → "2.68",
   // as a person reading the stored value expects.
   // The longest such text of a double (the smallest subnormal, or the largest value with its

@@ -12,6 +12,8 @@ namespace tarvo {
 // name says otherwise; lengths count characters where the name says so.
 
 std::string Trim(std::string_view s);       // blanks and control characters (<= ' ')
+// The same as a view into s, without a copy.
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 
@@ -86,6 +88,9 @@ double StrToFloatDef(std::string_view s, double def);
 // locale.
 double ConverterTextoParaDecimal(std::string_view texto, double padrao = 0.0);
 
+// A count of units of the last of casas decimals as a decimal text: 1250 with 2 is "12.50",
+// 5 with 2 "0.05"; "-" before it when negativo.
+std::string FormatarUnidades(std::uint64_t unidades, int casas, bool negativo = false);
 // Fixed decimals with '.' as separator, rounding half away from zero on the decimal value.
 std::string FormatFloatFixed(double value, int decimals);
 

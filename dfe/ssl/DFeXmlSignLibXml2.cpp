@@ -253,30 +253,70 @@ bool TextoServeArvore(std::string_view t) {
   return true;
 }
 
+// The node after n in document order outside n's subtree, within raiz's; null past the end.
+xmlNodePtr DepoisDaSubarvore(xmlNodePtr n, xmlNodePtr raiz) {
+  while (n != raiz && !n->next) n = n->parent;
+  return n == raiz ? nullptr : n->next;
+}
+
+bool ComDoisPontos(const xmlChar* nome) { return std::strchr(reinterpret_cast<const char*>(nome), ':') != nullptr; }
+
 // The tree holds what a parse of its text would: the root alone at the top, then elements,
 // texts and CDATA sections, with no prefixed name (a writer names a prefixed element by its
 // whole name, outside any namespace) and no attribute in a namespace.
 bool ArvoreComoLida(xmlDocPtr doc) {
   xmlNodePtr raiz = xmlDocGetRootElement(doc);
   if (!raiz || raiz->prev || raiz->next) return false;
-  for (xmlNodePtr n = raiz; n; n = ProximoNo(n, raiz)) {
-    if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) continue;
-    if (n->type != XML_ELEMENT_NODE || xmlStrchr(n->name, ':')) return false;
-    for (xmlAttrPtr a = n->properties; a; a = a->next)
-      if (a->ns || xmlStrchr(a->name, ':') || xmlStrEqual(a->name, ParaXmlChar("xmlns"))) return false;
+  for (xmlNodePtr n = raiz; n;) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (ComDoisPontos(n->name)) return false;
+      for (xmlAttrPtr a = n->properties; a; a = a->next)
+        if (a->ns || ComDoisPontos(a->name) || xmlStrEqual(a->name, ParaXmlChar("xmlns"))) return false;
+      if (n->children) {
+        n = n->children;
+        continue;
+      }
+    } else if (n->type != XML_TEXT_NODE && n->type != XML_CDATA_SECTION_NODE) {
+      return false;
+    }
+    n = DepoisDaSubarvore(n, raiz);
   }
   return true;
 }
 
 // A writer declares the document's namespace on an element without putting the elements into
 // it; a parse puts each unprefixed element into the default namespace in scope, and the schema
-// validator matches elements by it.
+// validator matches elements by it. The namespace each element gets is the one libxml2's
+// search for the default namespace (xmlSearchNs with no prefix) finds from it, carried down the
+// walk rather than searched for again up the tree from every element: the element's own
+// default declaration, else what the search finds from its parent, which is the parent's
+// default declaration, or the parent's namespace when that has no prefix, and so on up.
 void ColocarNoNamespacePadrao(xmlDocPtr doc) {
   xmlNodePtr raiz = xmlDocGetRootElement(doc);
-  for (xmlNodePtr n = raiz; n; n = ProximoNo(n, raiz)) {
-    if (n->type != XML_ELEMENT_NODE || n->ns) continue;
-    xmlNsPtr ns = xmlSearchNs(doc, n, nullptr);
-    if (ns && ns->href && *ns->href) n->ns = ns;
+  // What the search finds from the parent of the node at hand, one entry per level.
+  std::vector<xmlNsPtr> acima{nullptr};
+  for (xmlNodePtr n = raiz; n;) {
+    if (n->type == XML_ELEMENT_NODE) {
+      xmlNsPtr proprio = nullptr;
+      for (xmlNsPtr ns = n->nsDef; ns && !proprio; ns = ns->next)
+        if (!ns->prefix && ns->href) proprio = ns;
+      if (!n->ns) {
+        xmlNsPtr ns = proprio ? proprio : acima.back();
+        if (ns && ns->href && *ns->href) n->ns = ns;
+      }
+      if (n->children) {
+        acima.push_back(proprio                                      ? proprio
+                        : n->ns && !n->ns->prefix && n->ns->href ? n->ns
+                                                                   : acima.back());
+        n = n->children;
+        continue;
+      }
+    }
+    while (n != raiz && !n->next) {
+      n = n->parent;
+      acima.pop_back();
+    }
+    n = n == raiz ? nullptr : n->next;
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
+
+#include "dfe/xml/SaidaTexto.h"
 
 namespace tarvo {
 
@@ -83,9 +86,21 @@ bool DocumentoAceito(xmlDocPtr doc) {
   return true;
 }
 
+// The bytes the canonical form escapes in a text (& < > and CR) and in an attribute value
+// (& < " and the tab, line feed and CR).
+struct TEscapesCanonicos {
+  bool Texto[256] = {};
+  bool Atributo[256] = {};
+  constexpr TEscapesCanonicos() {
+    for (unsigned char c : {'&', '<', '>', '\r'}) Texto[c] = true;
+    for (unsigned char c : {'&', '<', '"', '\t', '\n', '\r'}) Atributo[c] = true;
+  }
+};
+constexpr TEscapesCanonicos kEscapesCanonicos;
+
 class TCanonico {
 public:
-  TCanonico(xmlNodePtr excluido, std::string& saida) : FExcluido(excluido), FSaida(saida) {}
+  TCanonico(xmlNodePtr excluido, TSaidaTexto& saida) : FExcluido(excluido), FSaida(saida) {}
 
   // The apex renders every namespace in scope there (the default one unless it is empty).
   bool Apice(xmlNodePtr apice) {
@@ -122,64 +137,77 @@ private:
   }
 
   void Escapado(const xmlChar* s, bool atributo) {
+    const bool* escapar = atributo ? kEscapesCanonicos.Atributo : kEscapesCanonicos.Texto;
     const char* p = TextoOuVazio(s);
     const char* inicio = p;
     for (; *p; ++p) {
-      const char* troca = nullptr;
+      if (!escapar[static_cast<unsigned char>(*p)]) continue;
+      FSaida.Bytes(inicio, static_cast<std::size_t>(p - inicio));
       switch (*p) {
-        case '&': troca = "&amp;"; break;
-        case '<': troca = "&lt;"; break;
-        case '\r': troca = "&#xD;"; break;
-        case '>': if (!atributo) troca = "&gt;"; break;
-        case '"': if (atributo) troca = "&quot;"; break;
-        case '\t': if (atributo) troca = "&#x9;"; break;
-        case '\n': if (atributo) troca = "&#xA;"; break;
-        default: break;
+        case '&': FSaida.Literal("&amp;"); break;
+        case '<': FSaida.Literal("&lt;"); break;
+        case '>': FSaida.Literal("&gt;"); break;
+        case '"': FSaida.Literal("&quot;"); break;
+        case '\t': FSaida.Literal("&#x9;"); break;
+        case '\n': FSaida.Literal("&#xA;"); break;
+        default: FSaida.Literal("&#xD;"); break;
       }
-      if (!troca) continue;
-      FSaida.append(inicio, static_cast<std::size_t>(p - inicio));
-      FSaida += troca;
       inicio = p + 1;
     }
-    FSaida.append(inicio, static_cast<std::size_t>(p - inicio));
+    FSaida.Bytes(inicio, static_cast<std::size_t>(p - inicio));
   }
 
   void NomeQualificado(xmlNodePtr e) {
     if (e->ns && e->ns->prefix && *e->ns->prefix) {
-      FSaida += TextoOuVazio(e->ns->prefix);
-      FSaida += ':';
+      FSaida.Nome(TextoOuVazio(e->ns->prefix));
+      FSaida.Byte(':');
     }
-    FSaida += TextoOuVazio(e->name);
+    FSaida.Nome(TextoOuVazio(e->name));
   }
 
   bool Elemento(xmlNodePtr e, std::vector<xmlNsPtr> rendidos) {
-    FSaida += '<';
+    FSaida.Byte('<');
     NomeQualificado(e);
 
     std::sort(rendidos.begin(), rendidos.end(), MenorPrefixo);
     for (xmlNsPtr ns : rendidos) {
-      FSaida += ns->prefix ? " xmlns:" : " xmlns";
-      if (ns->prefix) FSaida += TextoOuVazio(ns->prefix);
-      FSaida += "=\"";
-      FSaida += TextoOuVazio(ns->href);  // as libxml2 writes it: not escaped
-      FSaida += '"';
+      if (ns->prefix) {
+        FSaida.Literal(" xmlns:");
+        FSaida.Nome(TextoOuVazio(ns->prefix));
+      } else {
+        FSaida.Literal(" xmlns");
+      }
+      FSaida.Literal("=\"");
+      FSaida.Texto(TextoOuVazio(ns->href));  // as libxml2 writes it: not escaped
+      FSaida.Byte('"');
     }
 
-    std::vector<xmlAttrPtr> atributos;
+    // Sorted by name; the few attributes an element has are kept on the stack.
+    xmlAttrPtr poucos[8];
+    std::vector<xmlAttrPtr> muitos;
+    std::size_t quantos = 0;
     for (xmlAttrPtr a = e->properties; a; a = a->next) {
       if (a->ns) return false;
       if (a->children && (a->children->next || a->children->type != XML_TEXT_NODE)) return false;
-      atributos.push_back(a);
+      if (quantos < std::size(poucos)) {
+        poucos[quantos] = a;
+      } else {
+        if (muitos.empty()) muitos.assign(poucos, poucos + quantos);
+        muitos.push_back(a);
+      }
+      ++quantos;
     }
-    std::sort(atributos.begin(), atributos.end(), MenorNome);
-    for (xmlAttrPtr a : atributos) {
-      FSaida += ' ';
-      FSaida += TextoOuVazio(a->name);
-      FSaida += "=\"";
+    xmlAttrPtr* atributos = muitos.empty() ? poucos : muitos.data();
+    std::sort(atributos, atributos + quantos, MenorNome);
+    for (std::size_t i = 0; i < quantos; ++i) {
+      xmlAttrPtr a = atributos[i];
+      FSaida.Byte(' ');
+      FSaida.Nome(TextoOuVazio(a->name));
+      FSaida.Literal("=\"");
       if (a->children && a->children->content) Escapado(a->children->content, true);
-      FSaida += '"';
+      FSaida.Byte('"');
     }
-    FSaida += '>';
+    FSaida.Byte('>');
 
     for (xmlNodePtr c = e->children; c; c = c->next) {
       if (c == FExcluido) continue;
@@ -210,14 +238,14 @@ private:
       }
     }
 
-    FSaida += "</";
+    FSaida.Literal("</");
     NomeQualificado(e);
-    FSaida += '>';
+    FSaida.Byte('>');
     return true;
   }
 
   xmlNodePtr FExcluido;
-  std::string& FSaida;
+  TSaidaTexto& FSaida;
   // The bindings in scope at the apex (one per prefix), then the declarations of the elements
   // the walk stands in, innermost last.
   std::vector<xmlNsPtr> FEscopo;
@@ -228,11 +256,10 @@ private:
 bool CanonicalizarSubarvore(_xmlDoc* doc, _xmlNode* apice, _xmlNode* excluido, std::string& saida) {
   if (!doc || !apice || apice->type != XML_ELEMENT_NODE || apice == excluido || apice->doc != doc) return false;
   if (!DocumentoAceito(doc)) return false;
-  std::string r;
-  r.reserve(8192);
-  TCanonico c(excluido, r);
+  TSaidaTexto texto;
+  TCanonico c(excluido, texto);
   if (!c.Apice(apice)) return false;
-  saida = std::move(r);
+  saida = texto.Texto();
   return true;
 }
 

@@ -6,8 +6,11 @@
 #include <libxml/xmlsave.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "dfe/base/Encoding.h"
+#include "dfe/xml/SaidaTexto.h"
 
 namespace tarvo {
 
@@ -15,9 +18,21 @@ namespace {
 
 const char* Caracteres(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
+// The bytes escaped in text content (< > & and CR) and, in attribute values, also the quote,
+// tab and line feed, with what each becomes.
+struct TEscapes {
+  bool Texto[256] = {};
+  bool Atributo[256] = {};
+  constexpr TEscapes() {
+    for (unsigned char c : {'<', '>', '&', '\r'}) Texto[c] = Atributo[c] = true;
+    for (unsigned char c : {'"', '\n', '\t'}) Atributo[c] = true;
+  }
+};
+constexpr TEscapes kEscapes;
+
 class TEscrita {
 public:
-  TEscrita(xmlDocPtr doc, bool semVazias, std::string& saida) : FDoc(doc), FSemVazias(semVazias), FSaida(saida) {}
+  TEscrita(xmlDocPtr doc, bool semVazias, TSaidaTexto& saida) : FDoc(doc), FSemVazias(semVazias), FSaida(saida) {}
 
   bool No(xmlNodePtr n) {
     switch (n->type) {
@@ -27,13 +42,15 @@ public:
         if (n->name == xmlStringTextNoenc) return false;
         return Escapado(n->content, false);
       case XML_CDATA_SECTION_NODE: return Cdata(n->content);
-      case XML_COMMENT_NODE:
+      case XML_COMMENT_NODE: {
         if (!n->content) return true;
-        if (!IsValidUtf8(Caracteres(n->content))) return false;
-        FSaida += "<!--";
-        FSaida += Caracteres(n->content);
-        FSaida += "-->";
+        const std::string_view c = Caracteres(n->content);
+        if (!IsValidUtf8(c)) return false;
+        FSaida.Literal("<!--");
+        FSaida.Bytes(c.data(), c.size());
+        FSaida.Literal("-->");
         return true;
+      }
       default:
         return false;
     }
@@ -42,35 +59,35 @@ public:
 private:
   void Nome(xmlNodePtr e) {
     if (e->ns && e->ns->prefix) {
-      FSaida += Caracteres(e->ns->prefix);
-      FSaida += ':';
+      FSaida.Nome(Caracteres(e->ns->prefix));
+      FSaida.Byte(':');
     }
-    FSaida += Caracteres(e->name);
+    FSaida.Nome(Caracteres(e->name));
   }
 
   // Text content: < > & and CR escaped; attribute values: also the quote, tab and line feed.
   bool Escapado(const xmlChar* s, bool atributo) {
-    const char* p = Caracteres(s);
-    if (!IsValidUtf8(p)) return false;
+    const std::string_view t = Caracteres(s);
+    if (!IsValidUtf8(t)) return false;
+    const bool* escapar = atributo ? kEscapes.Atributo : kEscapes.Texto;
+    const char* p = t.data();
+    const char* const fim = p + t.size();
     const char* inicio = p;
-    for (; *p; ++p) {
-      const char* troca = nullptr;
+    for (; p != fim; ++p) {
+      if (!escapar[static_cast<unsigned char>(*p)]) continue;
+      FSaida.Bytes(inicio, static_cast<std::size_t>(p - inicio));
       switch (*p) {
-        case '<': troca = "&lt;"; break;
-        case '>': troca = "&gt;"; break;
-        case '&': troca = "&amp;"; break;
-        case '\r': troca = "&#13;"; break;
-        case '"': if (atributo) troca = "&quot;"; break;
-        case '\n': if (atributo) troca = "&#10;"; break;
-        case '\t': if (atributo) troca = "&#9;"; break;
-        default: break;
+        case '<': FSaida.Literal("&lt;"); break;
+        case '>': FSaida.Literal("&gt;"); break;
+        case '&': FSaida.Literal("&amp;"); break;
+        case '\r': FSaida.Literal("&#13;"); break;
+        case '"': FSaida.Literal("&quot;"); break;
+        case '\n': FSaida.Literal("&#10;"); break;
+        default: FSaida.Literal("&#9;"); break;
       }
-      if (!troca) continue;
-      FSaida.append(inicio, static_cast<std::size_t>(p - inicio));
-      FSaida += troca;
       inicio = p + 1;
     }
-    FSaida.append(inicio, static_cast<std::size_t>(p - inicio));
+    FSaida.Bytes(inicio, static_cast<std::size_t>(p - inicio));
     return true;
   }
 
@@ -78,7 +95,7 @@ private:
   bool Cdata(const xmlChar* conteudo) {
     const char* s = Caracteres(conteudo);
     if (!s || !*s) {
-      FSaida += "<![CDATA[]]>";
+      FSaida.Literal("<![CDATA[]]>");
       return true;
     }
     if (!IsValidUtf8(s)) return false;
@@ -87,22 +104,22 @@ private:
     for (; *fim; ++fim) {
       if (fim[0] == ']' && fim[1] == ']' && fim[2] == '>') {
         fim += 2;
-        FSaida += "<![CDATA[";
-        FSaida.append(inicio, static_cast<std::size_t>(fim - inicio));
-        FSaida += "]]>";
+        FSaida.Literal("<![CDATA[");
+        FSaida.Bytes(inicio, static_cast<std::size_t>(fim - inicio));
+        FSaida.Literal("]]>");
         inicio = fim;
       }
     }
     if (inicio != fim) {
-      FSaida += "<![CDATA[";
-      FSaida += inicio;
-      FSaida += "]]>";
+      FSaida.Literal("<![CDATA[");
+      FSaida.Bytes(inicio, static_cast<std::size_t>(fim - inicio));
+      FSaida.Literal("]]>");
     }
     return true;
   }
 
   bool Elemento(xmlNodePtr e) {
-    FSaida += '<';
+    FSaida.Byte('<');
     Nome(e);
     for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next) {
       if (ns->type != XML_LOCAL_NAMESPACE || !ns->href) continue;
@@ -110,52 +127,56 @@ private:
       // libxml2 picks the quotes by the content; the usual name has none.
       if (std::strchr(Caracteres(ns->href), '"') || std::strchr(Caracteres(ns->href), '\'')) return false;
       if (!IsValidUtf8(Caracteres(ns->href))) return false;
-      FSaida += ns->prefix ? " xmlns:" : " xmlns";
-      if (ns->prefix) FSaida += Caracteres(ns->prefix);
-      FSaida += "=\"";
-      FSaida += Caracteres(ns->href);
-      FSaida += '"';
+      if (ns->prefix) {
+        FSaida.Literal(" xmlns:");
+        FSaida.Texto(Caracteres(ns->prefix));
+      } else {
+        FSaida.Literal(" xmlns");
+      }
+      FSaida.Literal("=\"");
+      FSaida.Texto(Caracteres(ns->href));
+      FSaida.Byte('"');
     }
     for (xmlAttrPtr a = e->properties; a; a = a->next) {
       // Outside a document being saved libxml2 writes other letters as character references.
       if (a->doc != FDoc) return false;
-      FSaida += ' ';
+      FSaida.Byte(' ');
       if (a->ns && a->ns->prefix) {
-        FSaida += Caracteres(a->ns->prefix);
-        FSaida += ':';
+        FSaida.Nome(Caracteres(a->ns->prefix));
+        FSaida.Byte(':');
       }
-      FSaida += Caracteres(a->name);
-      FSaida += "=\"";
+      FSaida.Nome(Caracteres(a->name));
+      FSaida.Literal("=\"");
       for (xmlNodePtr c = a->children; c; c = c->next) {
         if (c->type != XML_TEXT_NODE) return false;
         if (c->content && !Escapado(c->content, true)) return false;
       }
-      FSaida += '"';
+      FSaida.Byte('"');
     }
     if (!e->children) {
       if (!FSemVazias) {
-        FSaida += "/>";
+        FSaida.Literal("/>");
         return true;
       }
-      FSaida += "></";
+      FSaida.Literal("></");
       Nome(e);
-      FSaida += '>';
+      FSaida.Byte('>');
       return true;
     }
-    FSaida += '>';
+    FSaida.Byte('>');
     for (xmlNodePtr c = e->children; c; c = c->next) {
       if (c->parent != e) return false;
       if (!No(c)) return false;
     }
-    FSaida += "</";
+    FSaida.Literal("</");
     Nome(e);
-    FSaida += '>';
+    FSaida.Byte('>');
     return true;
   }
 
   xmlDocPtr FDoc;
   bool FSemVazias;
-  std::string& FSaida;
+  TSaidaTexto& FSaida;
 };
 
 }  // namespace
@@ -164,16 +185,15 @@ bool SerializarDocumentoDireto(_xmlDoc* doc, int opcoes, std::string& saida) {
   const int aceitas = XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY | XML_SAVE_AS_XML | XML_SAVE_NO_XHTML;
   if (!doc || doc->type != XML_DOCUMENT_NODE || doc->intSubset || doc->extSubset) return false;
   if (!(opcoes & XML_SAVE_NO_DECL) || (opcoes & ~aceitas)) return false;
-  std::string r;
-  r.reserve(8192);
+  TSaidaTexto texto;
   // libxml2's process-wide switch adds the option to every saving context.
-  TEscrita escrita(doc, (opcoes & XML_SAVE_NO_EMPTY) != 0 || xmlSaveNoEmptyTags, r);
+  TEscrita escrita(doc, (opcoes & XML_SAVE_NO_EMPTY) != 0 || xmlSaveNoEmptyTags, texto);
   for (xmlNodePtr c = doc->children; c; c = c->next) {
     if (c->type != XML_ELEMENT_NODE && c->type != XML_COMMENT_NODE) return false;
     if (!escrita.No(c)) return false;
-    r += '\n';
+    texto.Byte('\n');
   }
-  saida = std::move(r);
+  saida = texto.Texto();
   return true;
 }
 

@@ -31,6 +31,11 @@ bool SepararAtributo(const std::string& atributo, std::string& nome, std::string
   return !nome.empty();
 }
 
+// A text shorter than the minimum is reported from two characters on.
+constexpr std::size_t kMenorAPartirDe = 2;
+// The empty namespace and prefix of the fields' elements.
+const std::string kSemTexto;
+
 }  // namespace
 
 TZUReXmlWriterOptions::TZUReXmlWriterOptions() : FormatoAlerta(FormatoAlertaPadrao) {}
@@ -75,15 +80,6 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::CreateElement(const std::string& A
 
 namespace {
 
-// The text itself when neither end is a blank or a control character (the names and
-// identifiers every writer passes), else its trimmed copy, kept in aparado.
-const std::string& SemBrancosNasPontas(const std::string& s, std::string& aparado) {
-  auto branco = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  if (s.empty() || (!branco(s.front()) && !branco(s.back()))) return s;
-  aparado = Trim(s);
-  return aparado;
-}
-
 // Printable ASCII with single inner blanks and none at the ends: a text every step of the
 // treatment leaves as it is (most field texts are like this).
 bool JaTratado(const std::string& s) {
@@ -113,39 +109,48 @@ std::string TZUReXmlWriter::TratarConteudoXml(const std::string& Conteudo) const
   return Trim(s);
 }
 
-std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNode(TZUReTipoCampo Tipo, const std::string& ID,
-                                                      const std::string& TAG, int min, int max, int ocorrencias,
-                                                      const Variant& valor, std::string_view Descricao,
-                                                      bool ParseTextoXML, std::string_view Atributo) {
+std::unique_ptr<TZUReXmlNode> TZUReXmlWriter::AddNode(TZUReTipoCampo Tipo, std::string_view ID, std::string_view TAG,
+                                                      int min, int max, int ocorrencias, const Variant& valor,
+                                                      std::string_view Descricao, bool ParseTextoXML,
+                                                      std::string_view Atributo) {
   if (ocorrencias < 0) return nullptr;
-  std::string idAparado, tagAparada;
-  const std::string& id = SemBrancosNasPontas(ID, idAparado);
-  const std::string& tag = SemBrancosNasPontas(TAG, tagAparada);
   const TZUReXmlWriterOptions& o = Opcoes();
+  const TRegraCampo regra{o.DecimalChar, o.SuprimirDecimais};
+  // An optional field left empty, as most are: nothing to write and nothing to say.
+  if (ocorrencias == 0 && CampoOpcionalSemConteudo(Tipo, valor, min, max, regra, kMenorAPartirDe)) {
+    FUltimoCampo = nullptr;
+    FUltimoCampoNome.clear();
+    return nullptr;
+  }
+  const std::string_view id = TrimView(ID);
+  const std::string tag(TrimView(TAG));
 
-  TConteudoCampo campo =
-      FormatarConteudoCampo(Tipo, valor, min, max, ocorrencias, TRegraCampo{o.DecimalChar, o.SuprimirDecimais});
+  TConteudoCampo campo = FormatarConteudoCampo(Tipo, valor, min, max, ocorrencias, regra);
 
   // The element is made before the alerts, so that they know which element they name.
   std::unique_ptr<TZUReXmlNode> no;
-  if (!o.SomenteValidar && (!campo.Vazio || ocorrencias == 1)) no = CreateElement(tag);
+  if (!o.SomenteValidar && (!campo.Vazio || ocorrencias == 1)) no = CreateElement(tag, kSemTexto, kSemTexto);
   if (no && !campo.Vazio) {
     if (ParseTextoXML && !JaTratado(campo.Conteudo)) campo.Conteudo = TratarConteudoXml(campo.Conteudo);
     no->SetContent(campo.Conteudo);
-    if (std::string atributo = Trim(Atributo); !atributo.empty()) {
+    if (const std::string_view atributo = TrimView(Atributo); !atributo.empty()) {
       std::string nome, conteudo;
-      if (SepararAtributo(atributo, nome, conteudo)) no->SetAttribute(nome, conteudo);
+      if (SepararAtributo(std::string(atributo), nome, conteudo)) no->SetAttribute(nome, conteudo);
     }
   }
 
   FNoDoCampo = no.get();
-  if (campo.Invalido) wAlerta(id, tag, Descricao, MsgConteudoInvalido);
-  if (std::string alerta = AlertaCampo(campo, ocorrencias, valor, 2); !alerta.empty())
-    wAlerta(id, tag, Descricao, alerta);
+  if (campo.Invalido) wAlerta(std::string(id), tag, Descricao, MsgConteudoInvalido);
+  if (std::string alerta = AlertaCampo(campo, ocorrencias, valor, kMenorAPartirDe); !alerta.empty())
+    wAlerta(std::string(id), tag, Descricao, alerta);
   FNoDoCampo = nullptr;
   FUltimoCampo = no.get();
-  if (no) FUltimoCampoNome = no->LocalName();
-  else FUltimoCampoNome.clear();
+  // The element's local name, as LocalName would give it: the part after the first ":" of its
+  // name, which is the tag behind the default prefix.
+  if (!no) FUltimoCampoNome.clear();
+  else if (!PrefixoPadrao.empty()) FUltimoCampoNome = tag;
+  else if (std::size_t p = tag.find(':'); p != std::string::npos) FUltimoCampoNome.assign(tag, p + 1);
+  else FUltimoCampoNome = tag;
   return no;
 }
 

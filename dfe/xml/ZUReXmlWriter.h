@@ -73,7 +73,7 @@ public:
   // A parsed text passes TratarConteudoXml; an unparsed one is set as it is (a value holding
   // a CDATA section becomes a CDATA child). Atributo is "name=value" (quotes optional).
   // Raises EConvertError only for a date, time or Boolean value that does not convert.
-  virtual std::unique_ptr<TZUReXmlNode> AddNode(TZUReTipoCampo Tipo, const std::string& ID, const std::string& TAG,
+  virtual std::unique_ptr<TZUReXmlNode> AddNode(TZUReTipoCampo Tipo, std::string_view ID, std::string_view TAG,
                                                 int min, int max, int ocorrencias, const Variant& valor,
                                                 std::string_view Descricao = {}, bool ParseTextoXML = true,
                                                 std::string_view Atributo = {});

@@ -244,9 +244,53 @@ TConteudoCampo FormatarConteudoCampo(TZUReTipoCampo tipo, const Variant& valor, 
   return r;
 }
 
+bool CampoOpcionalSemConteudo(TZUReTipoCampo tipo, const Variant& valor, int min, int max,
+                              const TRegraCampo& regra, std::size_t menorAPartirDe) {
+  using T = TZUReTipoCampo;
+  if (tipo == T::tcStr) {
+    // Empty after trimming: no text, whose length only a minimum counted from 0 could fault.
+    if (min > 0 && menorAPartirDe == 0) return false;
+    if (valor.IsEmpty()) return true;
+    const std::string* texto = valor.StringIf();
+    return texto && TrimView(*texto).empty();
+  }
+  // A zero number is empty in an optional field, but its zero text (padded to the minimum)
+  // is still measured against the maximum.
+  std::size_t largura = 0;
+  if (tipo == T::tcInt || tipo == T::tcInt64) {
+    if (valor.GetKind() != Variant::Kind::Int || valor.AsInt64() != 0) return false;
+    largura = 1;
+  } else {
+    const int decimais = DecimaisDoTipo(tipo);
+    if (decimais < 0) return false;
+    if (valor.GetKind() == Variant::Kind::Currency) {
+      if (!valor.AsCurrency().IsZero()) return false;
+    } else if (valor.GetKind() == Variant::Kind::Double) {
+      const double v = valor.AsDouble();
+      if (v != 0 || std::signbit(v)) return false;
+    } else {
+      return false;
+    }
+    largura = regra.SuprimirDecimais ? 1 : static_cast<std::size_t>(decimais) + 2;
+    if (!regra.SuprimirDecimais) {
+      ++min;
+      ++max;
+    }
+  }
+  if (min > 0 && largura < static_cast<std::size_t>(min)) largura = static_cast<std::size_t>(min);
+  return max < 0 || largura <= static_cast<std::size_t>(max);
+}
+
 std::string AlertaCampo(const TConteudoCampo& campo, int ocorrencias, const Variant& valor,
                         std::size_t menorAPartirDe) {
   std::string alerta;
+  // The usual field, seen without counting its characters (which are never more than its
+  // bytes): something in it, or not required, and no longer in bytes than the maximum, with a
+  // minimum that only a text shorter than menorAPartirDe could miss.
+  const std::size_t bytes = campo.Conteudo.size();
+  if (!(ocorrencias == 1 && campo.Vazio && campo.Min > 0) && (campo.Max < 0 || bytes <= static_cast<std::size_t>(campo.Max)) &&
+      (campo.Min <= 0 || static_cast<std::size_t>(campo.Min) <= menorAPartirDe || bytes < menorAPartirDe))
+    return alerta;
   std::size_t len = Utf8Length(campo.Conteudo);
   if (ocorrencias == 1 && campo.Vazio && campo.Min > 0) alerta = MsgNenhumValorInformado;
   if (alerta.empty() && len >= menorAPartirDe && campo.Min > 0 && len < static_cast<std::size_t>(campo.Min))

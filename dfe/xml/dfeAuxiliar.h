@@ -67,6 +67,14 @@ struct TRegraCampo {
 TConteudoCampo FormatarConteudoCampo(TZUReTipoCampo tipo, const Variant& valor, int min, int max,
                                      int ocorrencias, const TRegraCampo& regra);
 
+// True when an optional field (ocorrencias 0) of this value is empty by the rule above and
+// raises no alert of AlertaCampo with menorAPartirDe, which is seen without formatting the
+// value: an empty or blank text, or a zero number whose zero text fits the field. Most
+// optional fields of a document are such, and they are written as nothing. False says only
+// that the field must be formatted.
+bool CampoOpcionalSemConteudo(TZUReTipoCampo tipo, const Variant& valor, int min, int max,
+                              const TRegraCampo& regra, std::size_t menorAPartirDe);
+
 // The one alert message a formatted field raises, empty when none: no value in a required
 // field, shorter than the minimum (from menorAPartirDe characters on), longer than the
 // maximum (which wins), with " [value]" added unless the field is empty.

@@ -38,13 +38,13 @@ void Anexar(TZUReXmlNode& pai, TNosXml nos) {
   for (auto& no : nos) pai.AppendChild(std::move(no));
 }
 
-bool Vazio(const std::string& s) { return Trim(s).empty(); }
+bool Vazio(std::string_view s) { return TrimView(s).empty(); }
 
 Variant Data(TDateTime dt) { return Variant::FromDateTime(dt); }
 
 // A list above its layout limit is written whole; the alert follows the list.
-void AlertaLimite(TNFeXmlWriter& w, int quantidade, int limite, const std::string& id, const std::string& tag,
-                  const std::string& descricao) {
+void AlertaLimite(TNFeXmlWriter& w, int quantidade, int limite, const char* id, const char* tag,
+                  const char* descricao) {
   if (quantidade > limite) w.wAlerta(id, tag, descricao, MsgLimite(limite));
 }
 
@@ -627,10 +627,10 @@ TNoXml TNFeXmlWriter::GerarProd(int Index) {
       !FpNotaAssinada)
     prod.xProd = kProdutoHomologacao;
 
-  auto gtin = [&](const std::string& id, const std::string& tag, const std::string& valor,
-                  const std::string& descricao) {
+  auto gtin = [&](const char* id, const char* tag, const std::string& valor, const char* descricao) {
     TNoXml no = AddNode(T::tcStr, id, tag, 0, 14, 1, valor, descricao);
-    if (!Vazio(valor) && Trim(valor) != kSemGTIN) wAlerta(id, tag, descricao, TZUReValidador::ValidarGTIN(valor));
+    if (const std::string_view v = TrimView(valor); !v.empty() && v != kSemGTIN)
+      wAlerta(id, tag, descricao, TZUReValidador::ValidarGTIN(valor));
     return no;
   };
 

@@ -1,7 +1,10 @@
 #include "nfe/model/NFeXmlWriter.h"
 
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "dfe/enums/ZUReDFeConversao.h"
 #include "nfe/model/ConversaoNFe.h"
@@ -20,9 +23,12 @@ namespace {
 
 using enum TZUReTipoCampo;
 
+// A field's description by its tag, found by the tag as the writer has it.
+using TDescricoes = std::map<std::string, std::string, std::less<>>;
+
 // The descriptions the ICMS fields carry into the alerts.
-const std::map<std::string, std::string>& DescricoesICMS() {
-  static const std::map<std::string, std::string> tabela = {
+const TDescricoes& DescricoesICMS() {
+  static const TDescricoes tabela = {
       {"orig", "Origem da mercadoria"},
       {"CST", "Código da situação tributária "},
       {"CSOSN", "Código de Situação da Operação – Simples Nacional"},
@@ -92,8 +98,8 @@ const std::map<std::string, std::string>& DescricoesICMS() {
 
 // The descriptions of the retained fields inside ICMSST (and the ICMS60 of cstRep60 before
 // layout 4.00), which the layout words differently.
-const std::map<std::string, std::string>& DescricoesICMSST() {
-  static const std::map<std::string, std::string> tabela = {
+const TDescricoes& DescricoesICMSST() {
+  static const TDescricoes tabela = {
       {"vBCSTRet", "BC do ICMS ST retido"},
       {"vBCFCPSTRet", "Valor da Base de Cálculo do FCP"},
       {"pFCPSTRet", "Percentual do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
@@ -166,15 +172,16 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGrupoICMS(int Index) {
 
   auto grupo = Document().CreateElement("ICMS");
   TZUReXmlNode* no = nullptr;
-  const std::map<std::string, std::string>* descricoesProprias = nullptr;
+  const TDescricoes* descricoesProprias = nullptr;
 
-  auto descricao = [&](const std::string& tag) -> std::string {
+  // The description kept in its table, looked up by the tag as it is.
+  auto descricao = [&](std::string_view tag) -> std::string_view {
     if (descricoesProprias) {
       auto it = descricoesProprias->find(tag);
       if (it != descricoesProprias->end()) return it->second;
     }
     auto it = DescricoesICMS().find(tag);
-    return it != DescricoesICMS().end() ? it->second : std::string();
+    return it != DescricoesICMS().end() ? std::string_view(it->second) : std::string_view();
   };
   auto campo = [&](TZUReTipoCampo tipo, const char* id, const char* tag, int min, int max, int ocorrencias,
                    const Variant& valor) {

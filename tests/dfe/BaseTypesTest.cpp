@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -28,6 +29,27 @@ TEST(CurrencyTest, ConversionsAndArithmetic) {
   EXPECT_EQ((Currency(10) / Currency(3)).ToString(4), "3.3333");
   EXPECT_THROW(Currency::FromString("1.2.3"), EConvertError);
   EXPECT_EQ(Currency().ToString(2), "0.00");
+}
+
+// Each number of decimals of a value, rounded half away from zero, the sign kept only for a
+// value that is not zero when rounded, and the largest values whole.
+TEST(CurrencyTest, ToString) {
+  const struct {
+    std::int64_t Raw;
+    int Decimais;
+    const char* Texto;
+  } casos[] = {
+      {0, 0, "0"},         {0, 4, "0.0000"},        {125000, 2, "12.50"},      {125000, 0, "13"},
+      {124999, 0, "12"},   {-125000, 0, "-13"},     {5, 3, "0.001"},           {4, 3, "0.000"},
+      {-5, 3, "-0.001"},   {-4, 3, "0.000"},        {-1, 4, "-0.0001"},        {99995, 3, "10.000"},
+      {12345678, 1, "1234.6"}, {12345678, 4, "1234.5678"}, {12345678, 9, "1234.5678"},
+      {12345678, -1, "1235"},  {std::numeric_limits<std::int64_t>::max(), 4, "922337203685477.5807"},
+      {std::numeric_limits<std::int64_t>::min() + 1, 4, "-922337203685477.5807"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Texto);
+    EXPECT_EQ(Currency::FromRaw(c.Raw).ToString(c.Decimais), c.Texto);
+  }
 }
 
 TEST(DateTimeTest, EncodeDecodeFormat) {
@@ -123,6 +145,55 @@ TEST(StrUtilsTest, Helpers) {
     char esperado[400];
     const auto r = std::to_chars(esperado, esperado + sizeof esperado, grande, std::chars_format::fixed, 2);
     EXPECT_EQ(FormatFloatFixed(grande, 2), std::string(esperado, r.ptr)) << grande;
+  }
+}
+
+TEST(StrUtilsTest, FormatarUnidades) {
+  EXPECT_EQ(FormatarUnidades(1250, 2), "12.50");
+  EXPECT_EQ(FormatarUnidades(5, 2, true), "-0.05");
+  EXPECT_EQ(FormatarUnidades(0, 0), "0");
+  EXPECT_EQ(FormatarUnidades(7, -1), "7");
+  EXPECT_EQ(FormatarUnidades(std::numeric_limits<std::uint64_t>::max(), 0), "18446744073709551615");
+  EXPECT_EQ(FormatarUnidades(std::numeric_limits<std::uint64_t>::max(), 30, true),
+            "-0.000000000018446744073709551615");
+}
+
+// A decimal of up to fifteen digits, written with as many decimals as it has or more, comes out
+// as those digits exactly; written with fewer, rounded half up on its digits; the sign only
+// where a digit is not zero. Money and quantities are such decimals; the oracle is the integer.
+TEST(StrUtilsTest, FormatFloatFixedDeDecimaisCurtos) {
+  static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  std::uint64_t semente = 20260517;
+  auto sorteio = [&semente](std::uint64_t limite) {
+    semente = semente * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (semente >> 11) % limite;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int casasDoValor = static_cast<int>(sorteio(11));
+    const int casas = static_cast<int>(sorteio(11));
+    // Up to fifteen digits, some of them few.
+    const std::uint64_t k = sorteio(2) ? sorteio(1000000000000000ULL) : sorteio(100000);
+    const bool negativo = sorteio(2) == 1;
+    const double valor = (negativo ? -1.0 : 1.0) * static_cast<double>(k) / kPotencias[casasDoValor];
+
+    // The digits of the value in units of the last decimal written: its own digits with zeros
+    // after them, or rounded to fewer.
+    std::uint64_t unidades = k;
+    std::string digitos;
+    if (casas < casasDoValor) {
+      std::uint64_t divisor = 1;
+      for (int c = casas; c < casasDoValor; ++c) divisor *= 10;
+      unidades = (unidades + divisor / 2) / divisor;
+      digitos = std::to_string(unidades);
+    } else {
+      digitos = std::to_string(unidades) + std::string(static_cast<std::size_t>(casas - casasDoValor), '0');
+    }
+    if (digitos.size() <= static_cast<std::size_t>(casas)) digitos.insert(0, casas + 1 - digitos.size(), '0');
+    std::string esperado = digitos.substr(0, digitos.size() - casas);
+    if (casas > 0) esperado += "." + digitos.substr(digitos.size() - casas);
+    if (negativo && unidades != 0) esperado.insert(0, 1, '-');
+
+    ASSERT_EQ(FormatFloatFixed(valor, casas), esperado) << k << " / 10^" << casasDoValor << " com " << casas;
   }
 }
 

@@ -1,11 +1,13 @@
 // Signing and validating the tree a writer built, beside the same text signed and validated.
 
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SSLTestSupport.h"
 #include "dfe/ssl/DFeSSL.h"
@@ -143,6 +145,54 @@ TEST_F(AssinadorArvore, ValidacaoDaArvoreComoADoTexto) {
     EXPECT_EQ(pelaArvore, peloTexto);
     EXPECT_EQ(pelaArvore, std::string(numero) == "26");
     EXPECT_EQ(msgArvore, msgTexto);
+  }
+}
+
+// The elements of a tree in document order.
+void Elementos(xmlNodePtr n, std::vector<xmlNodePtr>& saida) {
+  for (; n; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    saida.push_back(n);
+    Elementos(n->children, saida);
+  }
+}
+
+// Each element of a writer's tree is taken in the namespace a parse of its text gives it, with
+// defaults declared again, undeclared and declared on elements already in a namespace.
+TEST_F(AssinadorArvore, ArvoreTomaOsNamespacesDaLeitura) {
+  Configurar(xsLibXml2);
+  auto doc = std::make_unique<TZUReXmlDocument>();
+  doc->SetSaveOptions(TSaveOptions{TSaveOption::soNoDecl, TSaveOption::soNoEmpty});
+  TZUReXmlNode* raiz = doc->SetRoot(doc->CreateElement("NFe", kNsNota));
+  TZUReXmlNode* inf = raiz->AddChild("infNFe");
+  inf->SetAttribute("Id", "NFe35250311222333000181550010000000261000000261");
+  TZUReXmlNode* outro = inf->AddChild("outro");
+  xmlNewNs(outro->XmlNode(), reinterpret_cast<const xmlChar*>("urn:outro"), nullptr);
+  outro->AddChild("dentroDoOutro")->AddChild("maisFundo")->SetContent("1");
+  TZUReXmlNode* semNs = inf->AddChild("semNamespace");
+  xmlNewNs(semNs->XmlNode(), reinterpret_cast<const xmlChar*>(""), nullptr);
+  TZUReXmlNode* volta = semNs->AddChild("deNovo")->AddChild("volta", "urn:volta");
+  volta->AddChild("naVolta");
+  semNs->AddChild("depois");
+  inf->AddChild("noFim")->SetContent("2");
+  const std::string texto = doc->Xml();
+
+  std::string msg;
+  ssl.ValidarArvore(doc->XmlDoc(), texto, esquema, msg);
+
+  TErroLibXml2 erro;
+  TDocXml lido = LerDocumentoXml(texto, erro);
+  ASSERT_TRUE(lido) << erro.Mensagem;
+  std::vector<xmlNodePtr> daArvore, daLeitura;
+  Elementos(xmlDocGetRootElement(doc->XmlDoc()), daArvore);
+  Elementos(xmlDocGetRootElement(lido.get()), daLeitura);
+  ASSERT_EQ(daArvore.size(), daLeitura.size());
+  auto href = [](xmlNodePtr e) {
+    return e->ns && e->ns->href ? std::string(reinterpret_cast<const char*>(e->ns->href)) : std::string("(nenhum)");
+  };
+  for (std::size_t i = 0; i < daArvore.size(); ++i) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(daArvore[i]->name));
+    EXPECT_EQ(href(daArvore[i]), href(daLeitura[i]));
   }
 }
 

@@ -74,6 +74,10 @@ TEST(C14NSubarvore, IgualAoDaLibXml2) {
       {"atributo com namespace", "<a xmlns:p=\"urn:p\"><b p:x=\"1\" y=\"2\"><c/></b></a>"},
       {"instrução de processamento", "<?pi antes?><a><?pi dentro?><b/></a>"},
       {"namespace relativo", "<a><b xmlns:r=\"relativo\"/><c/></a>"},
+      {"muitos atributos fora de ordem",
+       "<a k=\"11\" j=\"10\" i=\"9\" h=\"8\" g=\"7\" f=\"6\" e=\"5\" d=\"4\" c=\"3\" b=\"2\" aa=\"1\">"
+       "<b z=\"&quot;\" y=\"&lt;\" x=\"&#9;\" w=\"&#10;\" v=\"\" u=\"u\" t=\"t\" s=\"s\">&gt;</b></a>"},
+      {"texto longo", "<a>" + std::string(40000, 'x') + "&amp;&lt;&gt;&#13;" + std::string(40000, 'y') + "</a>"},
   };
   // libxml2 reports its refusals to the generic handler; they are expected here.
   xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});

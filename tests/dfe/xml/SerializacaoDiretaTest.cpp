@@ -42,6 +42,20 @@ TEST(SerializacaoDireta, IgualAoDaLibXml2) {
         p->SetNamespace("http://ds/", "ds");
         p->AddChild("ds:item")->SetContent("1");
       },
+      // Far longer than the room the direct form starts with, grown in a long text and in
+      // many small elements.
+      [](TZUReXmlDocument& d) {
+        TZUReXmlNode* r = d.SetRoot(d.CreateElement("NFe", "http://www.portalfiscal.inf.br/nfe"));
+        std::string longo;
+        for (int i = 0; i < 5000; ++i) longo += "ção & <" + std::to_string(i) + ">\r";
+        r->AddChild("infAdic")->SetContent(longo);
+        for (int i = 0; i < 3000; ++i) {
+          TZUReXmlNode* det = r->AddChild("det");
+          det->SetAttribute("nItem", std::to_string(i) + "\"\t");
+          det->AddChild("xProd")->SetContent("PRODUTO " + std::to_string(i) + " > A&B");
+          det->AddChild("vazio");
+        }
+      },
       [](TZUReXmlDocument& d) {
         d.LoadFromXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- antes --><r xmlns=\"urn:a\" xmlns:p=\"urn:p\">"
                       "<p:x p:a=\"1\" b=\"&#9;&#10;&#13;&amp;&lt;&gt;&quot;\">t&#13;\n<![CDATA[c]]><!-- c --></p:x>"

@@ -17,6 +17,9 @@ namespace {
 
 class TWriterTeste : public TZUReXmlWriter {
 public:
+  // Ends a tree built by a test, so that its alerts get their groups.
+  void DefinirRaizParaTeste(std::unique_ptr<TZUReXmlNode> raiz) { DefinirRaiz(std::move(raiz)); }
+
   bool GerarXml() override {
     ListaDeAlertas.clear();
     Document().Clear();
@@ -219,6 +222,28 @@ TEST(ZUReXmlWriterTest, AlertasComOGrupoDoElemento) {
                   "TAG: ID:G1/grupo(Grupo) - Limite.",
                   "TAG:<envEvento> ID:HP03/idLote(Lote) - Depois da árvore."}));
   }
+}
+
+// An optional field with nothing in it writes nothing and says nothing, unless its zero text
+// does not fit; an alert naming it afterwards names no element, not the field before it.
+TEST(ZUReXmlWriterTest, OpcionaisVazios) {
+  TWriterTeste w;
+  auto raiz = w.CreateElement("raiz");
+  raiz->AppendChild(w.AddNode(T::tcStr, "A01", "a", 1, 60, 1, "escrito"));
+  EXPECT_EQ(w.AddNode(T::tcStr, "B01", "b", 1, 60, 0, std::string("   ")), nullptr);
+  w.wAlerta("B01", "b", "B", "Depois do vazio");
+  EXPECT_EQ(w.AddNode(T::tcDe2, "C01", "c", 1, 15, 0, Currency()), nullptr);
+  EXPECT_EQ(w.AddNode(T::tcDe4, "D01", "d", 0, 15, 0, 0.0), nullptr);
+  EXPECT_EQ(w.AddNode(T::tcInt, "E01", "e", 1, 3, 0, 0), nullptr);
+  EXPECT_EQ(w.AddNode(T::tcDe2, "F01", "f", 1, 2, 0, Currency(), "Campo curto"), nullptr);
+  EXPECT_EQ(w.AddNode(T::tcInt, "G01", "g", 4, 3, 0, 0, "Inteiro curto"), nullptr);
+  EXPECT_EQ(w.AddNode(T::tcDe2, "H01", "h", 1, 15, 0, -0.0), nullptr);
+  w.DefinirRaizParaTeste(std::move(raiz));
+  EXPECT_EQ(w.ListaDeAlertas, (std::vector<std::string>{
+                                  "TAG: ID:B01/b(B) - Depois do vazio.",
+                                  "TAG: ID:F01/f(Campo curto) - Tamanho maior que o máximo permitido.",
+                                  "TAG: ID:G01/g(Inteiro curto) - Tamanho maior que o máximo permitido.",
+                              }));
 }
 
 TEST(ZUReXmlWriterTest, SomenteValidar) {
