@@ -213,7 +213,7 @@ xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, std::string_view texto, int opcoes) 
 }
 
 TDocXml LerMemoria(std::string_view texto, bool terminado, bool forcarUtf8, TErroLibXml2& erro,
-                   TPosicoesElementos* posicoes) {
+                   TPosicoesElementos* posicoes, bool compacto) {
   InicializarLibXml2Processo();
   LeiturasXml.fetch_add(1, std::memory_order_relaxed);
   erro = {};
@@ -256,6 +256,7 @@ TDocXml LerMemoria(std::string_view texto, bool terminado, bool forcarUtf8, TErr
   //   xmlLoadExtDtdDefaultValue, …) are never changed, so no other caller is affected.
   int opcoes = XML_PARSE_NONET | XML_PARSE_HUGE;
   if (forcarUtf8) opcoes |= XML_PARSE_IGNORE_ENC;
+  if (compacto) opcoes |= XML_PARSE_COMPACT;
   TDocXml doc(LidoNoLugar(texto, terminado, forcarUtf8)
                   ? LerNoLugar(ctxt.get(), texto, opcoes)
                   : xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
@@ -331,7 +332,8 @@ const TFaixaElemento* TPosicoesElementos::De(const _xmlNode* no) const {
 
 namespace {
 
-TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPosicoesElementos* posicoes,
+                 bool compacto = false) {
   if (const std::size_t limite = TamanhoMaximoTextoExterno(); texto.size() > limite) {
     erro = {};
     erro.Codigo = XML_ERR_USER_STOP;
@@ -350,7 +352,7 @@ TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPo
   // and the declaration; without one, nothing says what it is.
   if (const int ordem = Utf16SemBOM(texto)) {
     if (posicoes) posicoes->Validas = false;
-    if (Utf16ComDeclaracao(texto, ordem)) return LerMemoria(texto, terminado, false, erro, nullptr);
+    if (Utf16ComDeclaracao(texto, ordem)) return LerMemoria(texto, terminado, false, erro, nullptr, compacto);
     erro = {};
     erro.Codigo = XML_ERR_UNSUPPORTED_ENCODING;
     erro.Mensagem = "Documento XML em UTF-16 sem marca de ordem dos bytes (BOM) nem declaração XML: a codificação "
@@ -360,14 +362,14 @@ TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPo
   // Positions refer to the text given: only a text parsed as it is has them.
   if (IsValidUtf8(texto)) {
     bool comBOM = texto.substr(0, 3) == "\xEF\xBB\xBF";
-    TDocXml d = LerMemoria(texto, terminado, true, erro, posicoes);
+    TDocXml d = LerMemoria(texto, terminado, true, erro, posicoes, compacto);
     if (posicoes && comBOM) posicoes->Validas = false;
     return d;
   }
   if (posicoes) posicoes->Validas = false;
   if (TemBOMUnicode(texto) || !EncodingDeclarado(texto).empty())
-    return LerMemoria(texto, terminado, false, erro, nullptr);
-  return LerMemoria(Win1252ToUtf8(texto), true, true, erro, nullptr);
+    return LerMemoria(texto, terminado, false, erro, nullptr, compacto);
+  return LerMemoria(Win1252ToUtf8(texto), true, true, erro, nullptr, compacto);
 }
 
 }  // namespace
@@ -378,6 +380,10 @@ TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesEle
 
 TDocXml LerDocumentoXml(const std::string& texto, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
   return LerTexto(texto, true, erro, posicoes);
+}
+
+TDocXml LerDocumentoXmlParaLeitura(const std::string& texto, TErroLibXml2& erro) {
+  return LerTexto(texto, true, erro, nullptr, true);
 }
 
 std::string EncodingDeclarado(std::string_view t) {
