@@ -27,9 +27,9 @@ std::size_t InicioDoElemento(std::string_view texto, const std::string& nome, st
 
 }  // namespace
 
-std::vector<std::string> SepararDocumentosXml(std::string_view resto, const std::string& ATagDocumento,
-                                              const std::vector<std::string>& AEnvelopes) {
-  std::vector<std::string> documentos;
+std::vector<std::string_view> SepararDocumentosXmlVistas(std::string_view resto, const std::string& ATagDocumento,
+                                                         const std::vector<std::string>& AEnvelopes) {
+  std::vector<std::string_view> documentos;
   const std::string fechaDocumento = "</" + ATagDocumento + ">";
   while (true) {
     const std::size_t fimDoc = Procurar(resto, fechaDocumento);
@@ -54,9 +54,16 @@ std::vector<std::string> SepararDocumentosXml(std::string_view resto, const std:
       if (inicio == std::string::npos) inicio = 0;
       fim = fimDoc + fechaDocumento.size();
     }
-    documentos.emplace_back(resto.substr(inicio, fim - inicio));
+    documentos.push_back(resto.substr(inicio, fim - inicio));
     resto.remove_prefix(fim);
   }
+  return documentos;
+}
+
+std::vector<std::string> SepararDocumentosXml(std::string_view ATexto, const std::string& ATagDocumento,
+                                              const std::vector<std::string>& AEnvelopes) {
+  std::vector<std::string> documentos;
+  for (std::string_view d : SepararDocumentosXmlVistas(ATexto, ATagDocumento, AEnvelopes)) documentos.emplace_back(d);
   return documentos;
 }
 
