@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 #include "dfe/base/Encoding.h"
@@ -88,43 +89,77 @@ std::size_t Saltar(std::string_view t, std::size_t i, std::string_view fim) {
   return p == std::string_view::npos ? t.size() : p + fim.size();
 }
 
+// The bytes at which the count of a start tag stops: 1 a quote, 2 "=", 3 the tag's end ("<"
+// or ">").
+struct TMarcasDeEtiqueta {
+  unsigned char Tipo[256] = {};
+  constexpr TMarcasDeEtiqueta() {
+    Tipo[static_cast<unsigned char>('"')] = 1;
+    Tipo[static_cast<unsigned char>('\'')] = 1;
+    Tipo[static_cast<unsigned char>('=')] = 2;
+    Tipo[static_cast<unsigned char>('>')] = 3;
+    Tipo[static_cast<unsigned char>('<')] = 3;
+  }
+};
+constexpr TMarcasDeEtiqueta kMarcas;
+
+// The next "<" at or after i, or the text's size: the few bytes of a value looked at one by
+// one, a long text through memchr.
+std::size_t ProximoMenor(std::string_view t, std::size_t i) {
+  const std::size_t curto = std::min(t.size(), i + 32);
+  for (; i < curto; ++i)
+    if (t[i] == '<') return i;
+  if (i >= t.size()) return t.size();
+  const void* p = std::memchr(t.data() + i, '<', t.size() - i);
+  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - t.data()) : t.size();
+}
+
 // The most attributes one start tag of the text holds, counted by their "=" outside quotes.
 // Comments, CDATA, processing instructions, end tags and the DOCTYPE (with its internal
-// subset) are passed over; one pass, whatever the text holds.
+// subset) are passed over; one pass, whatever the text holds, that looks at each byte of a tag
+// once and skips quoted values whole.
 std::size_t MaisAtributosPorElemento(std::string_view t) {
   std::size_t maior = 0;
   std::size_t i = 0;
-  while ((i = t.find('<', i)) != std::string_view::npos) {
-    std::string_view resto = t.substr(i);
-    if (resto.substr(0, 4) == "<!--") {
-      i = Saltar(t, i + 4, "-->");
-    } else if (resto.substr(0, 9) == "<![CDATA[") {
-      i = Saltar(t, i + 9, "]]>");
-    } else if (resto.substr(0, 2) == "<?") {
-      i = Saltar(t, i + 2, "?>");
-    } else if (resto.substr(0, 2) == "<!") {
-      std::size_t fim = t.find_first_of("[>", i + 2);
-      if (fim != std::string_view::npos && t[fim] == '[') fim = t.find("]", fim);
-      i = fim == std::string_view::npos ? t.size() : Saltar(t, fim, ">");
-    } else if (resto.substr(0, 2) == "</") {
-      i = Saltar(t, i + 2, ">");
-    } else {
-      std::size_t n = 0;
-      char aspas = 0;
-      for (++i; i < t.size(); ++i) {
-        const char c = t[i];
-        if (aspas) {
-          if (c == aspas) aspas = 0;
-        } else if (c == '"' || c == '\'') {
-          aspas = c;
-        } else if (c == '=') {
-          ++n;
-        } else if (c == '>' || c == '<') {
-          break;
-        }
+  while ((i = ProximoMenor(t, i)) < t.size()) {
+    const char segundo = i + 1 < t.size() ? t[i + 1] : '\0';
+    if (segundo == '!' || segundo == '?' || segundo == '/') {
+      std::string_view resto = t.substr(i);
+      if (resto.substr(0, 4) == "<!--") {
+        i = Saltar(t, i + 4, "-->");
+      } else if (resto.substr(0, 9) == "<![CDATA[") {
+        i = Saltar(t, i + 9, "]]>");
+      } else if (segundo == '?') {
+        i = Saltar(t, i + 2, "?>");
+      } else if (segundo == '!') {
+        std::size_t fim = t.find_first_of("[>", i + 2);
+        if (fim != std::string_view::npos && t[fim] == '[') fim = t.find("]", fim);
+        i = fim == std::string_view::npos ? t.size() : Saltar(t, fim, ">");
+      } else {
+        i = Saltar(t, i + 2, ">");
       }
-      maior = std::max(maior, n);
+      continue;
     }
+    std::size_t n = 0;
+    const char* p = t.data() + i + 1;
+    const char* const fim = t.data() + t.size();
+    while (p < fim) {
+      const unsigned char tipo = kMarcas.Tipo[static_cast<unsigned char>(*p)];
+      if (tipo == 0) {
+        ++p;
+      } else if (tipo == 2) {
+        ++n;
+        ++p;
+      } else if (tipo == 1) {
+        // A value up to its closing quote, whatever it holds; the text's end when none comes.
+        const void* fecha = std::memchr(p + 1, *p, static_cast<std::size_t>(fim - p - 1));
+        p = fecha ? static_cast<const char*>(fecha) + 1 : fim;
+      } else {
+        break;
+      }
+    }
+    i = static_cast<std::size_t>(p - t.data());
+    maior = std::max(maior, n);
   }
   return maior;
 }
