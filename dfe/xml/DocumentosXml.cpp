@@ -15,37 +15,11 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// The occurrences of a text in the whole text, asked for at positions that never go back: an
-// answer stands until a later position passes it, so the asks of all the documents walk the
-// text once between them, however many documents it holds. (A search from each document to
-// the text's end would walk it once for every document.)
-class TProcuraAdiante {
-public:
-  TProcuraAdiante(std::string_view texto, std::string padrao) : FTexto(texto), FPadrao(std::move(padrao)) {}
-
-  // The first occurrence at or after de; npos when there is none.
-  std::size_t Primeira(std::size_t de) {
-    if (!FFeita || de < FDe || (FAchada != npos && de > FAchada)) {
-      FDe = de;
-      FAchada = Procurar(FTexto, FPadrao, de);
-      FFeita = true;
-    }
-    return FAchada;
-  }
-
-private:
-  std::string_view FTexto;
-  std::string FPadrao;
-  bool FFeita = false;
-  std::size_t FDe = 0;
-  std::size_t FAchada = npos;
-};
-
 // The starts of the element <nome (followed by a blank, ">" or "/"), walked forward as the
 // limits of the documents grow.
 class TInicios {
 public:
-  TInicios(std::string_view texto, const std::string& nome) : FTexto(texto), FAbre("<" + nome), FProcura(texto, FAbre) {}
+  TInicios(std::string_view texto, const std::string& nome) : FTexto(texto), FAbre("<" + nome), FProcura(FAbre) {}
 
   // The last start at or before limite that is not before de; npos when there is none. The
   // limits asked for never go back.
@@ -65,7 +39,7 @@ public:
 
 private:
   std::size_t ProximoValido(std::size_t de) {
-    for (std::size_t p = FProcura.Primeira(de); p != npos; p = FProcura.Primeira(p + 1)) {
+    for (std::size_t p = FProcura.Achar(FTexto, de); p != npos; p = FProcura.Achar(FTexto, p + 1)) {
       const std::size_t depois = p + FAbre.size();
       if (depois < FTexto.size()) {
         const char c = FTexto[depois];
@@ -77,7 +51,7 @@ private:
 
   std::string_view FTexto;
   std::string FAbre;
-  TProcuraAdiante FProcura;
+  TBuscaLembrada FProcura;
   std::size_t FVarrido = 0;
   bool FTemProximo = false;
   std::size_t FProximo = npos;
@@ -85,14 +59,14 @@ private:
 };
 
 // An envelope's starts and closings: the closing after a document's end and the one after the
-// envelope's start are two streams of asks, each going forward.
+// envelope's start are two series of searches, each going forward.
 struct TEnvelope {
   TEnvelope(std::string_view texto, const std::string& nome)
-      : Fecha("</" + nome + ">"), Inicios(texto, nome), FechaAposDocumento(texto, Fecha), FechaAposInicio(texto, Fecha) {}
+      : Fecha("</" + nome + ">"), Inicios(texto, nome), FechaAposDocumento(Fecha), FechaAposInicio(Fecha) {}
   std::string Fecha;
   TInicios Inicios;
-  TProcuraAdiante FechaAposDocumento;
-  TProcuraAdiante FechaAposInicio;
+  TBuscaLembrada FechaAposDocumento;
+  TBuscaLembrada FechaAposInicio;
 };
 
 }  // namespace
@@ -101,7 +75,10 @@ std::vector<std::string_view> SepararDocumentosXmlVistas(std::string_view texto,
                                                          const std::vector<std::string>& AEnvelopes) {
   std::vector<std::string_view> documentos;
   const std::string fechaDocumento = "</" + ATagDocumento + ">";
-  TProcuraAdiante fimDoDocumento(texto, fechaDocumento);
+  // Every search goes forward from where the last of its series stood: the searches of all the
+  // documents walk the text once between them (a search from each document to the text's end
+  // would walk it once for every document).
+  TBuscaLembrada fimDoDocumento(fechaDocumento);
   TInicios iniciosDoDocumento(texto, ATagDocumento);
   std::vector<TEnvelope> envelopes;
   envelopes.reserve(AEnvelopes.size());
@@ -109,18 +86,18 @@ std::vector<std::string_view> SepararDocumentosXmlVistas(std::string_view texto,
   // Positions are in the whole text; the rest to split starts at resto.
   std::size_t resto = 0;
   while (true) {
-    const std::size_t fimDoc = fimDoDocumento.Primeira(resto);
+    const std::size_t fimDoc = fimDoDocumento.Achar(texto, resto);
     if (fimDoc == npos) break;
 
     std::size_t inicio = npos;
     std::size_t fim = npos;
     for (TEnvelope& envelope : envelopes) {
-      const std::size_t f = envelope.FechaAposDocumento.Primeira(fimDoc);
+      const std::size_t f = envelope.FechaAposDocumento.Achar(texto, fimDoc);
       if (f == npos) continue;
       const std::size_t i = envelope.Inicios.Ultimo(resto, fimDoc);
       if (i == npos) continue;
       // The envelope must not be closed before our document ends.
-      if (envelope.FechaAposInicio.Primeira(i) != f) continue;
+      if (envelope.FechaAposInicio.Achar(texto, i) != f) continue;
       inicio = i;
       fim = f + envelope.Fecha.size();
       break;
