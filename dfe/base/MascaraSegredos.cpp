@@ -9,6 +9,7 @@
 
 #include "dfe/base/Base64.h"
 #include "dfe/base/Encoding.h"
+#include "dfe/base/StrUtils.h"
 
 namespace tarvo {
 
@@ -236,27 +237,6 @@ struct TElementoSecreto {
   std::size_t Filhos = 0;       // child elements open
   bool Texto = false;           // it holds text of its own
   std::size_t Inicio = 0;       // where its content starts in the output
-};
-
-// The first position at or after de where padrao stands, remembered: asked again from a point
-// before the answer, it is given without a new search, so that the searches of one text cover
-// it once.
-class TBuscaLembrada {
-public:
-  explicit TBuscaLembrada(std::string_view padrao) : FPadrao(padrao) {}
-  std::size_t Achar(std::string_view t, std::size_t de) {
-    if (FFeita && de >= FDe && (FAchado == kSemFim || de <= FAchado)) return FAchado;
-    FFeita = true;
-    FDe = de;
-    FAchado = t.find(FPadrao, de);
-    return FAchado;
-  }
-
-private:
-  std::string_view FPadrao;
-  bool FFeita = false;
-  std::size_t FDe = 0;
-  std::size_t FAchado = kSemFim;
 };
 
 // The masking by name: one pass over the text, the secret elements still open on a list (no

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarvo {
@@ -40,6 +41,27 @@ std::size_t Pos(std::string_view sub, std::string_view s, std::size_t from = 1);
 // s.find(sub, from) through the C library's memmem, which skips ahead over a long text where
 // find stops at every occurrence of sub's first character (every "<" of an XML text).
 std::size_t Procurar(std::string_view s, std::string_view sub, std::size_t from = 0);
+
+// The first position at or after de where padrao stands in a text, remembered: asked again from
+// a point between the last search's start and its answer, it is given without a new search, so
+// that searches of one text from points that go forward walk it once between them.
+class TBuscaLembrada {
+public:
+  explicit TBuscaLembrada(std::string padrao) : FPadrao(std::move(padrao)) {}
+  std::size_t Achar(std::string_view t, std::size_t de) {
+    if (FFeita && de >= FDe && (FAchado == std::string_view::npos || de <= FAchado)) return FAchado;
+    FFeita = true;
+    FDe = de;
+    FAchado = Procurar(t, FPadrao, de);
+    return FAchado;
+  }
+
+private:
+  std::string FPadrao;
+  bool FFeita = false;
+  std::size_t FDe = 0;
+  std::size_t FAchado = std::string_view::npos;
+};
 
 // Keeps only the ASCII digits.
 std::string OnlyNumbers(std::string_view s);

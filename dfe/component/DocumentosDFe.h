@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dfe/base/ObjectList.h"
@@ -228,12 +229,13 @@ protected:
   // SepararDocumentosXml gives them), read (and written again when AGerar) into a new item. A
   // text that fails to read leaves no document of it: ADesfazerTodos takes away every document
   // this call added, otherwise only the one that failed. True when the call added one.
-  bool CarregarDocumentos(const std::vector<std::string>& ADocumentos, bool AGerar, bool ADesfazerTodos) {
+  // Each text is handed over to its item, which keeps it without a copy where it can.
+  bool CarregarDocumentos(std::vector<std::string> ADocumentos, bool AGerar, bool ADesfazerTodos) {
     const int antes = this->Count();
-    for (const std::string& documento : ADocumentos) {
+    for (std::string& documento : ADocumentos) {
       TItem* d = Add();
       try {
-        d->LerXML(documento);
+        d->LerXML(std::move(documento));
         if (AGerar) d->GerarXML();
       } catch (...) {
         const int ficam = ADesfazerTodos ? antes : this->Count() - 1;

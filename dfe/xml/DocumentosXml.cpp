@@ -1,5 +1,9 @@
 #include "dfe/xml/DocumentosXml.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReTipoCampo.h"
 #include "dfe/xml/Leitor.h"
@@ -9,54 +13,110 @@ namespace tarvo {
 
 namespace {
 
-// The start of the element <nome (followed by a blank, ">" or "/") at or before limite; npos
-// when there is none. The text is walked forward through memmem, which skips ahead: a search
-// back from "<" to "<" stops at every tag of a long note.
-std::size_t InicioDoElemento(std::string_view texto, const std::string& nome, std::size_t limite) {
-  const std::string abre = "<" + nome;
-  std::size_t achado = std::string::npos;
-  for (std::size_t p = Procurar(texto, abre); p != std::string::npos && p <= limite; p = Procurar(texto, abre, p + 1)) {
-    const std::size_t depois = p + abre.size();
-    if (depois < texto.size()) {
-      const char c = texto[depois];
-      if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') achado = p;
+constexpr std::size_t npos = std::string_view::npos;
+
+// The starts of the element <nome (followed by a blank, ">" or "/"), walked forward as the
+// limits of the documents grow.
+class TInicios {
+public:
+  TInicios(std::string_view texto, const std::string& nome) : FTexto(texto), FAbre("<" + nome), FProcura(FAbre) {}
+
+  // The last start at or before limite that is not before de; npos when there is none. The
+  // limits asked for never go back.
+  std::size_t Ultimo(std::size_t de, std::size_t limite) {
+    while (true) {
+      if (!FTemProximo) {
+        FProximo = ProximoValido(FVarrido);
+        FTemProximo = true;
+      }
+      if (FProximo == npos || FProximo > limite) break;
+      FUltimo = FProximo;
+      FVarrido = FProximo + 1;
+      FTemProximo = false;
     }
+    return FUltimo != npos && FUltimo >= de ? FUltimo : npos;
   }
-  return achado;
-}
+
+private:
+  std::size_t ProximoValido(std::size_t de) {
+    for (std::size_t p = FProcura.Achar(FTexto, de); p != npos; p = FProcura.Achar(FTexto, p + 1)) {
+      const std::size_t depois = p + FAbre.size();
+      if (depois < FTexto.size()) {
+        const char c = FTexto[depois];
+        if (c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n') return p;
+      }
+    }
+    return npos;
+  }
+
+  std::string_view FTexto;
+  std::string FAbre;
+  TBuscaLembrada FProcura;
+  std::size_t FVarrido = 0;
+  bool FTemProximo = false;
+  std::size_t FProximo = npos;
+  std::size_t FUltimo = npos;
+};
+
+// An envelope's starts and closings: the closing after a document's end and the one after the
+// envelope's start are two series of searches, each going forward.
+struct TEnvelope {
+  TEnvelope(std::string_view texto, const std::string& nome)
+      : Fecha("</" + nome + ">"), Inicios(texto, nome), FechaAposDocumento(Fecha), FechaAposInicio(Fecha) {}
+  std::string Fecha;
+  TInicios Inicios;
+  TBuscaLembrada FechaAposDocumento;
+  TBuscaLembrada FechaAposInicio;
+};
 
 }  // namespace
 
-std::vector<std::string> SepararDocumentosXml(std::string_view resto, const std::string& ATagDocumento,
-                                              const std::vector<std::string>& AEnvelopes) {
-  std::vector<std::string> documentos;
+std::vector<std::string_view> SepararDocumentosXmlVistas(std::string_view texto, const std::string& ATagDocumento,
+                                                         const std::vector<std::string>& AEnvelopes) {
+  std::vector<std::string_view> documentos;
   const std::string fechaDocumento = "</" + ATagDocumento + ">";
+  // Every search goes forward from where the last of its series stood: the searches of all the
+  // documents walk the text once between them (a search from each document to the text's end
+  // would walk it once for every document).
+  TBuscaLembrada fimDoDocumento(fechaDocumento);
+  TInicios iniciosDoDocumento(texto, ATagDocumento);
+  std::vector<TEnvelope> envelopes;
+  envelopes.reserve(AEnvelopes.size());
+  for (const std::string& e : AEnvelopes) envelopes.emplace_back(texto, e);
+  // Positions are in the whole text; the rest to split starts at resto.
+  std::size_t resto = 0;
   while (true) {
-    const std::size_t fimDoc = Procurar(resto, fechaDocumento);
-    if (fimDoc == std::string::npos) break;
+    const std::size_t fimDoc = fimDoDocumento.Achar(texto, resto);
+    if (fimDoc == npos) break;
 
-    std::size_t inicio = std::string::npos;
-    std::size_t fim = std::string::npos;
-    for (const std::string& envelope : AEnvelopes) {
-      const std::string fecha = "</" + envelope + ">";
-      const std::size_t f = Procurar(resto, fecha, fimDoc);
-      if (f == std::string::npos) continue;
-      const std::size_t i = InicioDoElemento(resto, envelope, fimDoc);
-      if (i == std::string::npos) continue;
+    std::size_t inicio = npos;
+    std::size_t fim = npos;
+    for (TEnvelope& envelope : envelopes) {
+      const std::size_t f = envelope.FechaAposDocumento.Achar(texto, fimDoc);
+      if (f == npos) continue;
+      const std::size_t i = envelope.Inicios.Ultimo(resto, fimDoc);
+      if (i == npos) continue;
       // The envelope must not be closed before our document ends.
-      if (Procurar(resto, fecha, i) != f) continue;
+      if (envelope.FechaAposInicio.Achar(texto, i) != f) continue;
       inicio = i;
-      fim = f + fecha.size();
+      fim = f + envelope.Fecha.size();
       break;
     }
-    if (fim == std::string::npos) {
-      inicio = InicioDoElemento(resto, ATagDocumento, fimDoc);
-      if (inicio == std::string::npos) inicio = 0;
+    if (fim == npos) {
+      inicio = iniciosDoDocumento.Ultimo(resto, fimDoc);
+      if (inicio == npos) inicio = resto;
       fim = fimDoc + fechaDocumento.size();
     }
-    documentos.emplace_back(resto.substr(inicio, fim - inicio));
-    resto.remove_prefix(fim);
+    documentos.push_back(texto.substr(inicio, fim - inicio));
+    resto = fim;
   }
+  return documentos;
+}
+
+std::vector<std::string> SepararDocumentosXml(std::string_view ATexto, const std::string& ATagDocumento,
+                                              const std::vector<std::string>& AEnvelopes) {
+  std::vector<std::string> documentos;
+  for (std::string_view d : SepararDocumentosXmlVistas(ATexto, ATagDocumento, AEnvelopes)) documentos.emplace_back(d);
   return documentos;
 }
 

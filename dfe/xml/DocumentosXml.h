@@ -19,6 +19,9 @@ class TSignature;
 // no closed document.
 std::vector<std::string> SepararDocumentosXml(std::string_view ATexto, const std::string& ATagDocumento,
                                               const std::vector<std::string>& AEnvelopes);
+// The same documents as views into ATexto, for a caller that makes its own text of each.
+std::vector<std::string_view> SepararDocumentosXmlVistas(std::string_view ATexto, const std::string& ATagDocumento,
+                                                         const std::vector<std::string>& AEnvelopes);
 
 // The first Signature group of the text (URI of its reference, DigestValue, SignatureValue,
 // X509Certificate) into ASignature; a text without signature leaves it unchanged.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 #include "dfe/base/Encoding.h"
@@ -88,43 +89,77 @@ std::size_t Saltar(std::string_view t, std::size_t i, std::string_view fim) {
   return p == std::string_view::npos ? t.size() : p + fim.size();
 }
 
+// The bytes at which the count of a start tag stops: 1 a quote, 2 "=", 3 the tag's end ("<"
+// or ">").
+struct TMarcasDeEtiqueta {
+  unsigned char Tipo[256] = {};
+  constexpr TMarcasDeEtiqueta() {
+    Tipo[static_cast<unsigned char>('"')] = 1;
+    Tipo[static_cast<unsigned char>('\'')] = 1;
+    Tipo[static_cast<unsigned char>('=')] = 2;
+    Tipo[static_cast<unsigned char>('>')] = 3;
+    Tipo[static_cast<unsigned char>('<')] = 3;
+  }
+};
+constexpr TMarcasDeEtiqueta kMarcas;
+
+// The next "<" at or after i, or the text's size: the few bytes of a value looked at one by
+// one, a long text through memchr.
+std::size_t ProximoMenor(std::string_view t, std::size_t i) {
+  const std::size_t curto = std::min(t.size(), i + 32);
+  for (; i < curto; ++i)
+    if (t[i] == '<') return i;
+  if (i >= t.size()) return t.size();
+  const void* p = std::memchr(t.data() + i, '<', t.size() - i);
+  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - t.data()) : t.size();
+}
+
 // The most attributes one start tag of the text holds, counted by their "=" outside quotes.
 // Comments, CDATA, processing instructions, end tags and the DOCTYPE (with its internal
-// subset) are passed over; one pass, whatever the text holds.
+// subset) are passed over; one pass, whatever the text holds, that looks at each byte of a tag
+// once and skips quoted values whole.
 std::size_t MaisAtributosPorElemento(std::string_view t) {
   std::size_t maior = 0;
   std::size_t i = 0;
-  while ((i = t.find('<', i)) != std::string_view::npos) {
-    std::string_view resto = t.substr(i);
-    if (resto.substr(0, 4) == "<!--") {
-      i = Saltar(t, i + 4, "-->");
-    } else if (resto.substr(0, 9) == "<![CDATA[") {
-      i = Saltar(t, i + 9, "]]>");
-    } else if (resto.substr(0, 2) == "<?") {
-      i = Saltar(t, i + 2, "?>");
-    } else if (resto.substr(0, 2) == "<!") {
-      std::size_t fim = t.find_first_of("[>", i + 2);
-      if (fim != std::string_view::npos && t[fim] == '[') fim = t.find("]", fim);
-      i = fim == std::string_view::npos ? t.size() : Saltar(t, fim, ">");
-    } else if (resto.substr(0, 2) == "</") {
-      i = Saltar(t, i + 2, ">");
-    } else {
-      std::size_t n = 0;
-      char aspas = 0;
-      for (++i; i < t.size(); ++i) {
-        const char c = t[i];
-        if (aspas) {
-          if (c == aspas) aspas = 0;
-        } else if (c == '"' || c == '\'') {
-          aspas = c;
-        } else if (c == '=') {
-          ++n;
-        } else if (c == '>' || c == '<') {
-          break;
-        }
+  while ((i = ProximoMenor(t, i)) < t.size()) {
+    const char segundo = i + 1 < t.size() ? t[i + 1] : '\0';
+    if (segundo == '!' || segundo == '?' || segundo == '/') {
+      std::string_view resto = t.substr(i);
+      if (resto.substr(0, 4) == "<!--") {
+        i = Saltar(t, i + 4, "-->");
+      } else if (resto.substr(0, 9) == "<![CDATA[") {
+        i = Saltar(t, i + 9, "]]>");
+      } else if (segundo == '?') {
+        i = Saltar(t, i + 2, "?>");
+      } else if (segundo == '!') {
+        std::size_t fim = t.find_first_of("[>", i + 2);
+        if (fim != std::string_view::npos && t[fim] == '[') fim = t.find("]", fim);
+        i = fim == std::string_view::npos ? t.size() : Saltar(t, fim, ">");
+      } else {
+        i = Saltar(t, i + 2, ">");
       }
-      maior = std::max(maior, n);
+      continue;
     }
+    std::size_t n = 0;
+    const char* p = t.data() + i + 1;
+    const char* const fim = t.data() + t.size();
+    while (p < fim) {
+      const unsigned char tipo = kMarcas.Tipo[static_cast<unsigned char>(*p)];
+      if (tipo == 0) {
+        ++p;
+      } else if (tipo == 2) {
+        ++n;
+        ++p;
+      } else if (tipo == 1) {
+        // A value up to its closing quote, whatever it holds; the text's end when none comes.
+        const void* fecha = std::memchr(p + 1, *p, static_cast<std::size_t>(fim - p - 1));
+        p = fecha ? static_cast<const char*>(fecha) + 1 : fim;
+      } else {
+        break;
+      }
+    }
+    i = static_cast<std::size_t>(p - t.data());
+    maior = std::max(maior, n);
   }
   return maior;
 }
@@ -213,7 +248,7 @@ xmlDocPtr LerNoLugar(xmlParserCtxtPtr ctxt, std::string_view texto, int opcoes) 
 }
 
 TDocXml LerMemoria(std::string_view texto, bool terminado, bool forcarUtf8, TErroLibXml2& erro,
-                   TPosicoesElementos* posicoes) {
+                   TPosicoesElementos* posicoes, bool compacto) {
   InicializarLibXml2Processo();
   LeiturasXml.fetch_add(1, std::memory_order_relaxed);
   erro = {};
@@ -256,6 +291,7 @@ TDocXml LerMemoria(std::string_view texto, bool terminado, bool forcarUtf8, TErr
   //   xmlLoadExtDtdDefaultValue, …) are never changed, so no other caller is affected.
   int opcoes = XML_PARSE_NONET | XML_PARSE_HUGE;
   if (forcarUtf8) opcoes |= XML_PARSE_IGNORE_ENC;
+  if (compacto) opcoes |= XML_PARSE_COMPACT;
   TDocXml doc(LidoNoLugar(texto, terminado, forcarUtf8)
                   ? LerNoLugar(ctxt.get(), texto, opcoes)
                   : xmlCtxtReadMemory(ctxt.get(), texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
@@ -331,7 +367,8 @@ const TFaixaElemento* TPosicoesElementos::De(const _xmlNode* no) const {
 
 namespace {
 
-TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
+TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPosicoesElementos* posicoes,
+                 bool compacto = false) {
   if (const std::size_t limite = TamanhoMaximoTextoExterno(); texto.size() > limite) {
     erro = {};
     erro.Codigo = XML_ERR_USER_STOP;
@@ -350,7 +387,7 @@ TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPo
   // and the declaration; without one, nothing says what it is.
   if (const int ordem = Utf16SemBOM(texto)) {
     if (posicoes) posicoes->Validas = false;
-    if (Utf16ComDeclaracao(texto, ordem)) return LerMemoria(texto, terminado, false, erro, nullptr);
+    if (Utf16ComDeclaracao(texto, ordem)) return LerMemoria(texto, terminado, false, erro, nullptr, compacto);
     erro = {};
     erro.Codigo = XML_ERR_UNSUPPORTED_ENCODING;
     erro.Mensagem = "Documento XML em UTF-16 sem marca de ordem dos bytes (BOM) nem declaração XML: a codificação "
@@ -360,14 +397,14 @@ TDocXml LerTexto(std::string_view texto, bool terminado, TErroLibXml2& erro, TPo
   // Positions refer to the text given: only a text parsed as it is has them.
   if (IsValidUtf8(texto)) {
     bool comBOM = texto.substr(0, 3) == "\xEF\xBB\xBF";
-    TDocXml d = LerMemoria(texto, terminado, true, erro, posicoes);
+    TDocXml d = LerMemoria(texto, terminado, true, erro, posicoes, compacto);
     if (posicoes && comBOM) posicoes->Validas = false;
     return d;
   }
   if (posicoes) posicoes->Validas = false;
   if (TemBOMUnicode(texto) || !EncodingDeclarado(texto).empty())
-    return LerMemoria(texto, terminado, false, erro, nullptr);
-  return LerMemoria(Win1252ToUtf8(texto), true, true, erro, nullptr);
+    return LerMemoria(texto, terminado, false, erro, nullptr, compacto);
+  return LerMemoria(Win1252ToUtf8(texto), true, true, erro, nullptr, compacto);
 }
 
 }  // namespace
@@ -378,6 +415,10 @@ TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesEle
 
 TDocXml LerDocumentoXml(const std::string& texto, TErroLibXml2& erro, TPosicoesElementos* posicoes) {
   return LerTexto(texto, true, erro, posicoes);
+}
+
+TDocXml LerDocumentoXmlParaLeitura(const std::string& texto, TErroLibXml2& erro) {
+  return LerTexto(texto, true, erro, nullptr, true);
 }
 
 std::string EncodingDeclarado(std::string_view t) {

@@ -56,6 +56,10 @@ TDocXml LerDocumentoXml(std::string_view texto, TErroLibXml2& erro, TPosicoesEle
 // The same over a std::string, whose terminating NUL lets libxml2 read a UTF-8 text where it
 // lies instead of from a whole copy of its own.
 TDocXml LerDocumentoXml(const std::string& texto, TErroLibXml2& erro, TPosicoesElementos* posicoes = nullptr);
+// The same for a tree that is only to be read: libxml2 keeps each short text inside its node
+// (its compact form), an allocation and a release fewer for almost every value of a fiscal
+// document.
+TDocXml LerDocumentoXmlParaLeitura(const std::string& texto, TErroLibXml2& erro);
 
 // The encoding named by the XML declaration of the text, or empty.
 std::string EncodingDeclarado(std::string_view texto);

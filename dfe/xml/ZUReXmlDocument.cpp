@@ -89,9 +89,9 @@ using DocPtr = TDocXml;
 
 // Through the one parse of outside text, whose error becomes the DOM's exception. A
 // std::string, which libxml2 reads where it lies.
-DocPtr ParseText(const std::string& text) {
+DocPtr ParseText(const std::string& text, bool paraLeitura = false) {
   TErroLibXml2 erro;
-  DocPtr doc = LerDocumentoXml(text, erro);
+  DocPtr doc = paraLeitura ? LerDocumentoXmlParaLeitura(text, erro) : LerDocumentoXml(text, erro);
   if (!doc)
     throw EZUReXmlException(erro.Mensagem.empty() ? std::string("Documento XML inválido.") : erro.Mensagem,
                             erro.Linha, erro.Coluna);
@@ -157,6 +157,8 @@ public:
   static constexpr std::size_t kClassesPedaco = 9;
   static constexpr std::size_t kMaiorPedaco = std::size_t{16} << (kClassesPedaco - 1);
   static constexpr std::size_t kClasseNo = kClassesPedaco;
+  // A piece larger than the largest class: from the heap, kept in FGrandes.
+  static constexpr std::size_t kClasseGrande = kClasseNo + 1;
 
   struct TCabecalho {
     TZUReXmlNodeArena* Dono;
@@ -179,7 +181,7 @@ public:
   static void* Novo(TZUReXmlDocument* xmlDoc, std::size_t size, std::size_t* obtido = nullptr) {
     if (!xmlDoc || size > kMaiorPedaco) {
       if (obtido) *obtido = size;
-      return DoHeap(size);
+      return xmlDoc ? Conteudo(De(xmlDoc)->TomarGrande(size)) : DoHeap(size);
     }
     std::size_t classe = 0;
     while ((std::size_t{16} << classe) < size) ++classe;
@@ -196,6 +198,15 @@ public:
     else
       ::operator delete(slot);
   }
+
+  // Everything made here goes at once, without the destructors of what it held: the document's
+  // tree is going, and nothing else was made here (see TZUReXmlDocument::LiberarArvore).
+  void Descartar() {
+    Esvaziar();
+    FVivos = 0;
+  }
+
+  static bool Fez(const TZUReXmlNodeArena* arena, void* conteudo) { return Cabecalho(Slot(conteudo)).Dono == arena; }
 
   // The document is gone: the arena follows it now or with the last slot still held.
   void DocumentoEncerrado() {
@@ -236,8 +247,27 @@ private:
     return slot;
   }
 
+  void* TomarGrande(std::size_t size) {
+    void* slot = ::operator new(kCabecalho + size);
+    try {
+      FGrandes.push_back(slot);
+    } catch (...) {
+      ::operator delete(slot);
+      throw;
+    }
+    Cabecalho(slot) = {this, kClasseGrande};
+    ++FVivos;
+    return slot;
+  }
+
   void Devolver(void* slot) {
     const std::size_t classe = Cabecalho(slot).Classe;
+    if (classe == kClasseGrande) {
+      // Few and mostly the latest made: sought from the end.
+      auto it = std::find(FGrandes.rbegin(), FGrandes.rend(), slot);
+      if (it != FGrandes.rend()) FGrandes.erase(std::next(it).base());
+      ::operator delete(slot);
+    }
     if (--FVivos == 0) {
       // The last slot gone, with its tree: the blocks go back to the heap at once rather than
       // wait, unused, for the document's next tree.
@@ -247,6 +277,7 @@ private:
         Esvaziar();
       return;
     }
+    if (classe == kClasseGrande) return;
     *static_cast<void**>(Conteudo(slot)) = FLivres[classe];
     FLivres[classe] = slot;
     TZUReXmlNodeArenaEnvenenar(slot, classe);
@@ -287,6 +318,8 @@ private:
   void Esvaziar() {
     for (const auto& [bloco, tamanho] : FBlocos) TZUReXmlNodeArenaLiberarVeneno(bloco.get(), tamanho);
     FBlocos.clear();
+    for (void* grande : FGrandes) ::operator delete(grande);
+    FGrandes.clear();
     FAtual = FFim = nullptr;
     for (void*& livre : FLivres) livre = nullptr;
     FProximoBloco = kPrimeiroBloco;
@@ -305,6 +338,7 @@ private:
   }
 
   std::vector<std::pair<std::unique_ptr<std::byte[]>, std::size_t>> FBlocos;
+  std::vector<void*> FGrandes;
   std::byte* FAtual = nullptr;
   std::byte* FFim = nullptr;
   void* FLivres[kClassesPedaco + 1] = {};
@@ -398,6 +432,7 @@ void TZUReXMLNodeList::Remove(TZUReXmlNode* node) {
   const std::size_t i = FItems.Posicao(node);
   if (i == FItems.size()) NotInList();
   std::unique_ptr<TZUReXmlNode> item = FItems.Retirar(i);
+  NomesMudaram();
   // Out of the tree, the wrapper is the top of its subtree and frees it.
   item->FParent = nullptr;
 }
@@ -422,9 +457,39 @@ bool SameLocalName(const TZUReXmlNode* n, std::string_view name) {
   if (const char* c = std::strchr(nm, ':')) nm = c + 1;
   return Equals(name, nm);
 }
+
+// The bit of a name in a list's set of names, told by the name's length and its first, second
+// and last bytes: a look-up pays a few operations for it whatever the name, less than the scan
+// it spares costs for two children, and the names of one group differ in one of those almost
+// always. Bit 63 is also the mark of a set made, so the few names that fall on it are always
+// sought.
+constexpr std::uint64_t kNomesFeitos = std::uint64_t{1} << 63;
+inline std::uint64_t BitDoNome(const char* s, std::size_t n) {
+  std::uint32_t h = static_cast<std::uint32_t>(n) * 0x9E3779B1u;
+  if (n > 0) {
+    h ^= static_cast<unsigned char>(s[0]) * 0x85EBCA77u;
+    h ^= static_cast<unsigned char>(s[n - 1]) * 0x27D4EB2Fu;
+    if (n > 1) h ^= static_cast<unsigned char>(s[1]) * 0xC2B2AE3Du;
+  }
+  return std::uint64_t{1} << (h >> 26);
+}
+inline std::uint64_t BitDoNome(std::string_view name) { return BitDoNome(name.data(), name.size()); }
+inline std::uint64_t BitDoNome(const xmlChar* nm) {
+  const char* s = reinterpret_cast<const char*>(nm);
+  return BitDoNome(s, std::strlen(s));
+}
 }  // namespace
 
+std::uint64_t TZUReXMLNodeList::FazerNomes() const {
+  std::uint64_t nomes = kNomesFeitos;
+  for (TZUReXmlNode* p : FItems)
+    if (IsElement(p) && p->XmlNode()->name) nomes |= BitDoNome(p->XmlNode()->name);
+  FNomes = nomes;
+  return nomes;
+}
+
 TZUReXmlNode* TZUReXMLNodeList::Find(std::string_view name) const {
+  if (!(Nomes() & BitDoNome(name))) return nullptr;
   for (TZUReXmlNode* p : FItems)
     if (IsElement(p) && SameName(p, name)) return p;
   return nullptr;
@@ -432,11 +497,13 @@ TZUReXmlNode* TZUReXMLNodeList::Find(std::string_view name) const {
 
 TZUReXmlNodeArray TZUReXMLNodeList::FindAll(std::string_view name) const {
   TZUReXmlNodeArray r;
+  if (!(Nomes() & BitDoNome(name))) return r;
   for (TZUReXmlNode* p : FItems)
     if (IsElement(p) && SameName(p, name)) r.push_back(p);
   return r;
 }
 
+// By local name the set of names cannot tell: these scan.
 TZUReXmlNode* TZUReXMLNodeList::FindAnyNs(std::string_view name) const {
   for (TZUReXmlNode* p : FItems)
     if (IsElement(p) && SameLocalName(p, name)) return p;
@@ -660,6 +727,7 @@ void TZUReXmlNode::SetName(const std::string& AName) {
   std::string name = TextoXml(AName);
   if (!NomeValido(name)) throw EZUReXmlException("Nome de nó inválido: " + name);
   xmlNodeSetName(FXmlNode, ParaXmlChar(name));
+  if (FParent) FParent->FNodeList.NomesMudaram();
 }
 
 std::string TZUReXmlNode::LocalName() const {
@@ -795,6 +863,7 @@ TZUReXmlNode* TZUReXmlNode::AppendChild(std::unique_ptr<TZUReXmlNode> ANode) {
     return nullptr;
   }
   ANode->FParent = this;
+  if (FNodeList.FNomes != 0 && x->type == XML_ELEMENT_NODE && x->name) FNodeList.FNomes |= BitDoNome(x->name);
   return FNodeList.FItems.Acrescentar(std::move(ANode), FXmlDoc);
 }
 
@@ -858,6 +927,7 @@ void TZUReXmlNode::ImportXml(const std::string& AXmlString) {
     for (xmlNodePtr c : copies) xmlFreeNode(c);
     throw;
   }
+  FNodeList.NomesMudaram();
   for (std::size_t i = 0; i < copies.size(); ++i) {
     xmlNodePtr r = xmlAddChild(FXmlNode, copies[i]);
     FNodeList.FItems.Acrescentar(std::unique_ptr<TZUReXmlNode>(new (FXmlDoc) TZUReXmlNode(Building{}, FXmlDoc, r, this)),
@@ -952,7 +1022,7 @@ TZUReXmlDocument::~TZUReXmlDocument() {
 // made from the old document are freed with it (their names may live in its dictionary);
 // their wrappers are left inert.
 void TZUReXmlDocument::ReplaceDocument(_xmlDoc* doc) {
-  xmlRootElement.reset();
+  LiberarArvore();
   for (TZUReXmlNode* n : FDetached) {
     if (n->FXmlNode) {
       xmlUnlinkNode(n->FXmlNode);
@@ -962,6 +1032,7 @@ void TZUReXmlDocument::ReplaceDocument(_xmlDoc* doc) {
     n->FXmlDoc = nullptr;
     n->FPosicaoSolta = static_cast<std::size_t>(-1);
     n->FNodeList.FItems.Limpar();
+    n->FNodeList.NomesMudaram();
     n->FAttributeList.FItems.Limpar();
     n->FNamespaceList.FItems.Limpar();
   }
@@ -1043,11 +1114,33 @@ std::unique_ptr<TZUReXmlNode> TZUReXmlDocument::CreateCDATA(const std::string& A
   return node;
 }
 
-void TZUReXmlDocument::Clear() { xmlRootElement.reset(); }
+void TZUReXmlDocument::Clear() { LiberarArvore(); }
 
-void TZUReXmlDocument::LoadFromXml(const std::string& AXmlDocument) {
-  DocPtr doc = ParseText(AXmlDocument);
-  ReplaceDocument(doc.release());
+// With no unattached node, everything made in the arena belongs to the tree: its wrappers go
+// with their blocks at once, without a walk through some seventy thousand of them for a large
+// note, and libxml2 frees its nodes as it would.
+void TZUReXmlDocument::LiberarArvore() {
+  if (!xmlRootElement) return;
+  if (!FArena || !FDetached.empty() || !TZUReXmlNodeArena::Fez(FArena, xmlRootElement.get())) {
+    xmlRootElement.reset();
+    return;
+  }
+  TZUReXmlNode* raiz = xmlRootElement.release();
+  if (xmlNodePtr x = raiz->FXmlNode) {
+    xmlUnlinkNode(x);
+    xmlFreeNode(x);
+  }
+  FArena->Descartar();
+}
+
+void TZUReXmlDocument::LoadFromXml(const std::string& AXmlDocument) { Carregar(ParseText(AXmlDocument).release()); }
+
+void TZUReXmlDocument::CarregarXmlParaLeitura(const std::string& AXmlDocument) {
+  Carregar(ParseText(AXmlDocument, true).release());
+}
+
+void TZUReXmlDocument::Carregar(_xmlDoc* doc) {
+  ReplaceDocument(doc);
   xmlNodePtr root = xmlDocGetRootElement(xmlDocInternal);
   if (!root) throw EZUReXmlException("O documento XML não tem elemento raiz.");
   xmlRootElement.reset(new (this) TZUReXmlNode(TZUReXmlNode::Building{}, this, root, nullptr));

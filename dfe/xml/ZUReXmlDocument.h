@@ -219,8 +219,16 @@ public:
 private:
   friend class TZUReXmlNode;
   friend class TZUReXmlDocument;
+  // The names of the child elements folded into one bit each (bit 63 marks the set as made): a
+  // name that no child bears, which is what most of a reader's look-ups ask for, is answered by
+  // Find and FindAll without walking the children. Made by the first search, kept up to date
+  // by AppendChild and dropped (back to 0) by any other change of the children or their names.
+  std::uint64_t Nomes() const { return FNomes != 0 ? FNomes : FazerNomes(); }
+  std::uint64_t FazerNomes() const;
+  void NomesMudaram() { FNomes = 0; }
   TZUReXmlNode* FParent;
   TZUReXmlItens<TZUReXmlNode> FItems;
+  mutable std::uint64_t FNomes = 0;
 };
 
 // The attributes of a node. Owns the wrappers.
@@ -544,6 +552,9 @@ public:
   // deeper than 256 levels are refused. On failure raises EZUReXmlException with libxml2's
   // message and leaves the document as it was.
   void LoadFromXml(const std::string& AXmlDocument);
+  // The same for a tree that is only to be read, as a document reader's is: short texts are
+  // kept inside their libxml2 nodes (see LerDocumentoXmlParaLeitura).
+  void CarregarXmlParaLeitura(const std::string& AXmlDocument);
   void LoadFromFile(const std::string& AFilename);
   void LoadFromStream(std::istream& AStream);
 
@@ -560,6 +571,10 @@ private:
   friend class TZUReXmlNodeArena;
 
   void ReplaceDocument(_xmlDoc* doc);
+  // Destroys the root and its tree.
+  void LiberarArvore();
+  // Takes the parsed document in place of the current one, with its root.
+  void Carregar(_xmlDoc* doc);
   void Detached(TZUReXmlNode* node);
   void Attached(TZUReXmlNode* node);
   std::unique_ptr<TZUReXmlNode> Adopt(std::unique_ptr<TZUReXmlNode> node);

@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "dfe/base/Variant.h"
 #include "dfe/enums/ZUReTipoCampo.h"
@@ -24,6 +25,9 @@ public:
 
   const std::string& Arquivo() const { return FArquivo; }
   void SetArquivo(const std::string& value) { FArquivo = value; }
+  void SetArquivo(std::string&& value) { FArquivo = std::move(value); }
+  // Arquivo handed back, leaving it empty.
+  std::string TomarArquivo() { return std::exchange(FArquivo, std::string()); }
   TZUReXmlDocument* Document() const { return FDocument.get(); }
 
   // Loads the file as text into Arquivo (UTF-8 or UTF-16 by byte-order mark; without one,

@@ -69,7 +69,7 @@ bool TNFeXmlReader::LerXml() {
   if (FArquivo.empty()) throw EZUReException("Arquivo xml da Nfe não carregado.");
 
   FDocument->Clear();
-  FDocument->LoadFromXml(FArquivo);
+  FDocument->CarregarXmlParaLeitura(FArquivo);
   N raiz = FDocument->Root();
 
   // The note is read from the one infNFe its signature can cover, before any field is read.

@@ -85,13 +85,8 @@ TConfiguracoesNFe& NotaFiscal::Configuracoes() const { return FCollection.Config
 void NotaFiscal::Falhar(const std::string& AMensagem) const { throw ERAVuZEvException(AMensagem); }
 
 void NotaFiscal::SetXMLOriginal(const std::string& AValue) {
-  FArvoreDoTexto = false;
-  FTextoGerado.reset();
-  FXMLOriginal = ConverterXmlParaUTF8(AValue);
-  if (XmlEstaAssinado(FXMLOriginal))
-    FXMLAssinado = FXMLOriginal;
-  else
-    FXMLAssinado.clear();
+  // The converted text declares UTF-8, and is kept as it is.
+  GuardarXMLOriginal(ConverterXmlParaUTF8(AValue));
   FTextoAssinadoLido = !FXMLAssinado.empty();
 }
 
@@ -182,14 +177,30 @@ bool NotaFiscal::TextoGeradoAtual() {
 
 bool NotaFiscal::LerXML(const std::string& AXML) {
   SetXMLOriginal(AXML);
+  return LerXMLOriginal();
+}
+
+bool NotaFiscal::LerXML(std::string&& AXML) {
+  GuardarXMLOriginal(std::move(AXML));
+  FTextoAssinadoLido = !FXMLAssinado.empty();
+  return LerXMLOriginal();
+}
+
+bool NotaFiscal::LerXMLOriginal() {
   // The reader fills the model without emptying it: a note read again must not keep the items
   // and groups of the previous text.
   *FNFe = TNFe();
-  FNFeR->SetArquivo(FXMLOriginal);
-  FNFeR->LerXml();
-  // Nor is the reader's tree, once the model holds the note.
+  // The reader parses the note's own text, lent to it for the read.
+  FNFeR->SetArquivo(std::move(FXMLOriginal));
+  try {
+    FNFeR->LerXml();
+  } catch (...) {
+    FXMLOriginal = FNFeR->TomarArquivo();
+    throw;
+  }
+  FXMLOriginal = FNFeR->TomarArquivo();
+  // Nor is the reader's tree kept, once the model holds the note.
   FNFeR->Document()->Clear();
-  FNFeR->SetArquivo(std::string());
   FNFeW->Document().Clear();
   return true;
 }
@@ -387,7 +398,10 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
   // The document that holds each closed NFe: a processed note (nfeProc, or the older procNFe)
   // when that NFe lies inside one, else the bare NFe. A text that fails to read loads nothing:
   // no half-read note is left for signing.
-  return CarregarDocumentos(SepararDocumentosXml(resto, "NFe", {"nfeProc", "procNFe"}), AGerarNFe, true);
+  std::vector<std::string> documentos;
+  for (std::string_view d : SepararDocumentosXmlVistas(resto, "NFe", {"nfeProc", "procNFe"}))
+    documentos.push_back(ConverterXmlParaUTF8(d));
+  return CarregarDocumentos(std::move(documentos), AGerarNFe, true);
 }
 
 bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {

@@ -56,6 +56,8 @@ public:
   // Reads the text into a fresh model (the model is emptied first, so nothing of an earlier
   // read stays); the reader's errors pass through.
   bool LerXML(const std::string& AXML) override;
+  // The same taking the text over, without a copy when it declares UTF-8 already.
+  bool LerXML(std::string&& AXML);
   // Checks the issuer against the certificate (unless ValidarEmitenteCertificado is off), signs
   // infNFe and, for an NFC-e, adds the QR code and consultation address outside the signed
   // part; saves the signed note when the configuration says so.
@@ -99,6 +101,8 @@ private:
   bool TextoGeradoAtual();
   // SetXMLOriginal taking the text over when it is UTF-8 with its declaration already.
   void GuardarXMLOriginal(std::string&& AValue);
+  // Reads XMLOriginal into a fresh model.
+  bool LerXMLOriginal();
 
   TNotasFiscais& FCollection;
   std::unique_ptr<TNFe> FNFe;

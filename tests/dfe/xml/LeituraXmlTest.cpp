@@ -70,6 +70,15 @@ TEST(LeituraXml, AnElementWithTooManyAttributesIsRefusedBeforeTheParse) {
        true},
       {"quoted values", "<r><e a=\"=>=>=\" b='=\"='/>" + std::string(1000, '=') + "</r>", true},
       {"DOCTYPE with internal subset", "<!DOCTYPE r [<!ELEMENT r ANY>]>" + ComAtributos(10), true},
+      // A quoted "<" or ">" does not end the tag: what follows it is still counted.
+      {"quoted tag marks", ComAtributos(256, "", " q='<>'"), false},
+      {"long texts between tags", ComAtributos(256, std::string(5000, 'x') + "<t>" + std::string(70, '=') + "</t>"), true},
+      {"many short elements", "<r>" + [] {
+         std::string s;
+         for (int i = 0; i < 300; ++i) s += "<v k=\"" + std::to_string(i) + "\">" + std::to_string(i) + "</v>";
+         return s;
+       }() + "</r>",
+       true},
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);

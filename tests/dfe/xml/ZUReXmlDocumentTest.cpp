@@ -141,6 +141,63 @@ TEST(ZUReXmlDocument, FindByQualifiedOrLocalName) {
   EXPECT_NE(parsed.Root()->Childrens().FindAnyNs("Signature"), nullptr);
 }
 
+// The look-ups answer as a walk through the children in order would, whatever the names
+// (many of them, alike, repeated, prefixed, empty) and after every kind of change to the list
+// or to a child's name.
+TEST(ZUReXmlDocument, LookupsAgreeWithAWalkThroughTheChildren) {
+  TZUReXmlDocument doc("r");
+  TZUReXmlNode* r = doc.Root();
+  std::vector<std::string> nomes = {"vBC",  "vBCST", "pICMS", "vICMS", "pICMSST", "vICMSST", "CST",
+                                    "CSOSN", "orig", "vBC",  "ds:Signature", "Signature", "x"};
+  for (int i = 0; i < 300; ++i) nomes.push_back("n" + std::to_string(i));
+  for (const std::string& n : nomes) r->AddChild(n);
+  r->SetContent("texto entre os filhos");
+
+  std::vector<std::string> procurados = nomes;
+  for (const char* n : {"", "vB", "vBCx", "Signature", "ds:Signature", "b:c", "c", "a:b:c", "n300", "ICMS", "r"})
+    procurados.push_back(n);
+  const auto conferir = [&](const char* etapa) {
+    SCOPED_TRACE(etapa);
+    const TZUReXMLNodeList& filhos = r->Childrens();
+    for (const std::string& nome : procurados) {
+      SCOPED_TRACE(nome);
+      TZUReXmlNodeArray todos, todosNs;
+      for (TZUReXmlNode* f : filhos) {
+        if (f->NodeType() != TZUReXmlNodeType::ntElement) continue;
+        if (f->Name() == nome) todos.push_back(f);
+        if (f->LocalName() == nome) todosNs.push_back(f);
+      }
+      EXPECT_EQ(filhos.Find(nome), todos.empty() ? nullptr : todos.front());
+      EXPECT_EQ(filhos.FindAll(nome), todos);
+      EXPECT_EQ(filhos.FindAnyNs(nome), todosNs.empty() ? nullptr : todosNs.front());
+      EXPECT_EQ(filhos.FindAllAnyNs(nome), todosNs);
+    }
+  };
+  conferir("construída");
+  r->AddChild("vBCx");
+  r->AddChild("c");
+  conferir("acrescentados depois de procurar");
+  r->Childrens().Find("n7")->SetName("ICMS");
+  r->Childrens().Find("CST")->SetName("vB");
+  conferir("renomeados");
+  r->Childrens().Remove(r->Childrens().Find("vBC"));
+  r->Childrens().Remove(r->Childrens().Find("ds:Signature"));
+  conferir("removidos");
+  r->ImportXml("<n300/><b:c xmlns:b=\"urn:b\"/><vBC>2</vBC>");
+  r->SetContent("<![CDATA[r]]>");
+  conferir("importados");
+
+  // A parsed tree, looked up before and after a child is renamed.
+  TZUReXmlDocument lido;
+  lido.LoadFromXml("<r><a/><b/><a/></r>");
+  const TZUReXMLNodeList& filhos = lido.Root()->Childrens();
+  EXPECT_EQ(filhos.FindAll("a").size(), 2u);
+  EXPECT_EQ(filhos.Find("z"), nullptr);
+  filhos[1]->SetName("z");
+  EXPECT_EQ(filhos.Find("z"), filhos[1]);
+  EXPECT_EQ(filhos.Find("b"), nullptr);
+}
+
 TEST(ZUReXmlDocument, ContentWrites) {
   TZUReXmlDocument doc("r");
   doc.SetSaveOptions({TSaveOption::soNoDecl});
@@ -512,6 +569,67 @@ TEST(ZUReXmlDocument, ListsOfManyItemsKeepTheirWrappersThroughChanges) {
     EXPECT_EQ(solto->Attributes().Count(), 100);
   }
   solto.reset();
+}
+
+// A tree goes whole when nothing else of its document is held, with the lists too wide for the
+// document's own arrays among it; an unattached node still held keeps the tree's going one by
+// one, and stays usable; the document takes a new tree either way.
+TEST(ZUReXmlDocument, TreesGoWholeOrOneByOneAndTheDocumentGoesOn) {
+  std::string largo = "<r>";
+  for (int i = 0; i < 1500; ++i) largo += "<i><v>" + std::to_string(i) + "</v></i>";
+  largo += "</r>";
+  TZUReXmlDocument doc;
+  for (bool comSolto : {false, true}) {
+    SCOPED_TRACE(comSolto ? "com um nó solto" : "sem nó solto");
+    std::unique_ptr<TZUReXmlNode> solto;
+    doc.LoadFromXml(largo);
+    ASSERT_EQ(doc.Root()->Childrens().Count(), 1500);
+    EXPECT_EQ(doc.Root()->Childrens()[1499]->Childrens().Find("v")->Content(), "1499");
+    if (comSolto) {
+      solto = doc.CreateElement("solto");
+      solto->AddChild("filho")->SetContent("x");
+    }
+    doc.Clear();
+    EXPECT_EQ(doc.Root(), nullptr);
+    if (solto) {
+      TZUReXmlNode* raiz = doc.SetRoot(doc.CreateElement("novo"));
+      raiz->AppendChild(std::move(solto));
+      EXPECT_EQ(raiz->Childrens().Find("solto")->Childrens().Find("filho")->Content(), "x");
+      // Now nothing stands outside the tree, which goes whole.
+      doc.Clear();
+    }
+    doc.LoadFromXml(largo);
+    EXPECT_EQ(doc.Root()->Childrens().FindAll("i").size(), 1500u);
+    doc.LoadFromXml("<r><a>1</a></r>");
+    EXPECT_EQ(doc.Root()->Childrens().Find("a")->Content(), "1");
+  }
+}
+
+// A tree parsed only to be read reads as any other, and a change made to it all the same is
+// kept: libxml2 keeps short texts inside their nodes there.
+TEST(ZUReXmlDocument, TreeParsedForReadingReadsAndChangesAsAnyOther) {
+  const std::string texto =
+      "<r><a>1</a><b> curto </b><c>um texto longo o bastante para ficar fora do nó</c><d/>"
+      "<e>x<!-- c -->y</e><f><![CDATA[<z>]]></f></r>";
+  TZUReXmlDocument comum, leitura;
+  comum.LoadFromXml(texto);
+  leitura.CarregarXmlParaLeitura(texto);
+  ASSERT_EQ(leitura.Root()->Childrens().Count(), comum.Root()->Childrens().Count());
+  for (int i = 0; i < comum.Root()->Childrens().Count(); ++i) {
+    EXPECT_EQ(leitura.Root()->Childrens()[i]->Content(), comum.Root()->Childrens()[i]->Content());
+    EXPECT_EQ(leitura.Root()->Childrens()[i]->ContentAparado(), comum.Root()->Childrens()[i]->ContentAparado());
+  }
+  EXPECT_EQ(leitura.Root()->OuterXml(), comum.Root()->OuterXml());
+  for (TZUReXmlDocument* d : {&comum, &leitura}) {
+    d->Root()->Childrens().Find("a")->SetContent("23");
+    d->Root()->Childrens().Find("b")->SetName("g");
+    d->Root()->Childrens().Find("c")->SetContent("!");
+    d->Root()->Childrens().Find("d")->SetContent("d");
+  }
+  EXPECT_EQ(leitura.Root()->OuterXml(), comum.Root()->OuterXml());
+  EXPECT_EQ(leitura.Root()->Childrens().Find("a")->Content(), "123");
+  EXPECT_THROW(leitura.CarregarXmlParaLeitura("<r>"), EZUReXmlException);
+  EXPECT_EQ(leitura.Root()->Childrens().Find("g")->Content(), " curto ");
 }
 
 // Built documents keep their names in a dictionary of their own: a node, a renamed node or an

@@ -476,6 +476,43 @@ TEST_F(NotasFiscaisTest, TextoQueNaoSeLeNaoDeixaNotaPelaMetade) {
   EXPECT_EQ(Notas().Count(), 0);
 }
 
+// A text handed over and one copied are kept and read alike: converted to UTF-8 under its
+// declaration when they are not so already. One that fails to read stays the note's text.
+TEST_F(NotasFiscaisTest, TextoEntregueOuCopiadoFicaIgualNaNota) {
+  const std::string corpo = SemDeclaracao(Fixture("nfe_layout4.xml"));
+  const std::string latino = StringReplace(corpo, "Venda de producao", "Venda de produ\xE7\xE3o");
+  const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  struct Caso {
+    const char* Nome;
+    std::string Texto;
+    std::string Esperado;
+    bool Le;
+  } casos[] = {
+      {"com declaração UTF-8", declaracao + corpo, declaracao + corpo, true},
+      {"sem declaração", corpo, declaracao + corpo, true},
+      {"Windows-1252 declarado ISO", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + latino,
+       declaracao + StringReplace(corpo, "Venda de producao", "Venda de produção"), true},
+      {"que não se lê", declaracao + StringReplace(corpo, "</infNFe>", ""), declaracao + StringReplace(corpo, "</infNFe>", ""),
+       false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    for (bool entregue : {false, true}) {
+      SCOPED_TRACE(entregue ? "entregue" : "copiado");
+      NotaFiscal& n = *Notas().Add();
+      std::string texto = c.Texto;
+      const auto ler = [&] { return entregue ? n.LerXML(std::move(texto)) : n.LerXML(texto); };
+      if (c.Le) {
+        EXPECT_TRUE(ler());
+        EXPECT_EQ(n.NFe().Ide.nNF, 26);
+      } else {
+        EXPECT_ANY_THROW(ler());
+      }
+      EXPECT_EQ(n.XMLOriginal(), c.Esperado);
+    }
+  }
+}
+
 TEST_F(NotasFiscaisTest, ArquivoComBOMSemDeclaracaoEUTF8) {
   std::string texto = SemDeclaracao(Fixture("nfe_layout4.xml"));
   texto = StringReplace(texto, "Venda de producao do estabelecimento", "Venda de produção do estabelecimento");
