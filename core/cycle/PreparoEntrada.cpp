@@ -11,6 +11,7 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/NotasFiscais.h"
@@ -120,7 +121,7 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
     if (!MotivoDaConferencia(n.NFe(), conferencia, caminho).empty()) return;
     // A note that comes signed must come as it was signed.
     preparo.Parou = TEtapa::epAssinatura;
-    if (UpperCase(n.XMLOriginal()).find("<SIGNATURE") != std::string::npos && !n.VerificarAssinatura()) return;
+    if (XmlEstaAssinado(n.XMLOriginal()) && !n.VerificarAssinatura()) return;
     preparo.Parou = TEtapa::epAssinar;
     try {
       notas.Assinar();
