@@ -222,6 +222,44 @@ TComponenteEmissor& Emissor() {
   return emissor;
 }
 
+// A note to be sent grows twice after it is stored: the send puts its batch in NREC, and the
+// batch return its receipt, protocol, code and processed document. A row that outgrows the
+// room left on its page is kept by the engine in two parts on two pages, and every later change
+// of such a row rewrites both parts and orders their writes to the disk; with forced writes
+// that costs synchronous page writes inside the statements, about three a note in the batch
+// return. So the new row is stored wider than it is, by a filler in a column the entry never
+// fills, and the filler goes just before the commit: the rows stored together leave their
+// pages that room, to grow into (and to keep their old versions beside them). Only the storing
+// transaction ever sees the filler. Its length was measured on the cycle of 1,000 notes: 300
+// characters left 4.5 synchronous page writes a note, against 6.8 without and 5.0 with 200.
+constexpr const char* kColunaReserva = "GUARDA_DOC_ERRO";
+constexpr std::size_t kReservaDaNota = 300;
+
+// Characters without runs, so that the engine's compression of the row keeps their length.
+const std::string& ReservaDaNota() {
+  static const std::string reserva = [] {
+    static constexpr char kAlfabeto[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string r(kReservaDaNota, ' ');
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = kAlfabeto[i % (sizeof kAlfabeto - 1)];
+    return r;
+  }();
+  return reserva;
+}
+
+// The filler of a row stored in the open transaction goes right before its commit; the note's
+// row set, when it still holds that row, takes the column as the database then has it.
+void LiberarReservaAntesDoCommit(TConexao& conexao, std::int64_t id) {
+  conexao.AntesDoCommit([&conexao, id] {
+    TComando comando(conexao, std::string("UPDATE NOTA SET ") + kColunaReserva + " = NULL WHERE ID = :ID");
+    comando.Query().bindValue(":ID", QVariant::fromValue<qlonglong>(id));
+    comando.Executar();
+    if (!DmDao) return;
+    TRowSet& nota = DmDao->cdsNota;
+    if (nota.Active() && !nota.IsEmpty() && nota.FieldByName("ID").AsInt64() == id)
+      nota.ValorGravado(kColunaReserva, QVariant());
+  });
+}
+
 }  // namespace
 
 void DefinirComponenteEmissor(TComponenteEmissor componente) { Emissor() = std::move(componente); }
@@ -308,8 +346,12 @@ bool Nota_Gravar(const TDadosDocumento& doc, int status, const std::string& text
     // 6. The history row.
     const bool historico = !(status == 55 && texto.empty());
     if (historico) RegistrarLogNota(status, texto, momento);
+    // A note of the issuer's own that will be sent is stored with room to grow.
+    const bool reservar = nova && entrada && doEmitente;
+    if (reservar) nota.FieldByName(kColunaReserva).SetAsString(ReservaDaNota());
     // 7. Post: applies the row with its history, in the transaction.
     if (nota.State() != TEstadoRowSet::dsBrowse) nota.Post();
+    if (reservar) LiberarReservaAntesDoCommit(Conexao(), nota.FieldByName("ID").AsInt64());
     // 8. The return file and the archive copies follow the commit, of what it recorded.
     if (historico) entregaAgendada = GerarArquivoRetorno(status);
     transacao.Confirmar();

@@ -600,6 +600,16 @@ void TRowSet::Delete() {
   if (AfterDelete) AfterDelete(*this);
 }
 
+void TRowSet::ValorGravado(const std::string& campo, const QVariant& valor) {
+  VerificarAtivo();
+  if (IsEmpty()) return;
+  const std::size_t i = IndiceCampo(campo);
+  TLinha& l = LinhaAtual();
+  if (Iguais(l.Valores[i], l.Originais[i])) l.Valores[i] = valor;
+  l.Originais[i] = valor;
+  if (!l.Relidos.empty()) l.Relidos[i] = valor;
+}
+
 std::size_t TRowSet::ChangeCount() const {
   std::size_t n = FApagadas.size();
   for (const auto& l : FLinhas)

@@ -103,6 +103,10 @@ public:
   void Cancel();
   void Delete();
 
+  // A column of the current row that the database changed by a statement of its own: the cache
+  // takes the value as stored, as if applied (a change of the program's own to it stays).
+  void ValorGravado(const std::string& campo, const QVariant& valor);
+
   // Rows changed in memory and not yet applied.
   std::size_t ChangeCount() const;
   // Writes every change to the database; with maxErros 0 the first failure rolls the whole

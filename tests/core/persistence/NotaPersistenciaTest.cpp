@@ -281,6 +281,67 @@ TEST_F(NotaPersistenciaTest, BatchesGeneratorsClockAndGlobalTransaction) {
   EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM LOTE").toInt(), 3);
 }
 
+// A note to be sent grows after it is stored: the send gives it its batch, the batch return its
+// receipt, protocol, code and processed document. The engine splits a row that outgrows the room
+// on its page in two, and every later change of a split row costs the disk synchronous writes.
+// Notes of the issuer stored together leave their pages that room; received notes, stored the
+// same way without it, show that the same growth does split rows.
+TEST_F(NotaPersistenciaTest, NotesToBeSentGrowWithinTheirPages) {
+  constexpr int kNotas = 50;
+  const std::string outroEmitente = "99888777000166";
+  struct TCaso {
+    const char* Nome;
+    bool DoEmitente;
+    bool Partidas;
+  };
+  for (const TCaso& caso : {TCaso{"issuer's notes", true, false}, TCaso{"received notes", false, true}}) {
+    SCOPED_TRACE(caso.Nome);
+    TearDown();
+    SetUp();
+    const std::string emitente = caso.DoEmitente ? kEmissorTeste : outroEmitente;
+    auto chave = [&](int n) { return "352403" + emitente + "55001" + IntToStrZero(n, 9) + "1" + IntToStrZero(n, 8) + "0"; };
+    IniciaTrans();
+    for (int n = 1; n <= kNotas; ++n) {
+      TDadosDocumento doc = DocumentoNota(n, chave(n));
+      doc.EmitCNPJCPF = emitente;
+      Nota_Open(chave(n));
+      ASSERT_TRUE(Nota_Gravar(doc, caso.DoEmitente ? 10 : 12, "", 55, 0));
+    }
+    CommitTrans();
+    // Nothing of the room is left in the rows, in the database nor in the row set.
+    EXPECT_TRUE(DmDao->cdsNota.FieldByName("GUARDA_DOC_ERRO").IsNull());
+    EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM NOTA WHERE GUARDA_DOC_ERRO IS NOT NULL").toInt(), 0);
+    Nota_Close();
+
+    // The send, then the batch return, as they change the rows.
+    ExecutarSQL("UPDATE NOTA SET NREC = '21'");
+    const std::string processada = "<nfeProc>" + std::string(6000, 'x') + "</nfeProc>";
+    IniciaTrans();
+    for (int n = 1; n <= kNotas; ++n) {
+      const std::string id = ValorSQL("SELECT ID FROM NOTA WHERE CHNFE = '" + chave(n) + "'").toString().toStdString();
+      ExecutarSQL("INSERT INTO NOTALOG (NOTA_ID, SEQ, STSCOD) VALUES (" + id + ", 0, 20)");
+      ExecutarSQL("INSERT INTO NOTALOG (NOTA_ID, SEQ, STSCOD) VALUES (" + id + ", 0, 25)");
+      ExecutarSQL("UPDATE NOTA SET FILE_XML = '" + processada + "', NREC = '351000000000021', NPROT = '1352400000" +
+                  IntToStrZero(n, 5) + "', CSTAT = 100 WHERE ID = " + id);
+    }
+    CommitTrans();
+
+    // Each transaction of its own sees the monitoring tables anew.
+    auto partesLidas = [] {
+      return ValorSQL("SELECT R.MON$FRAGMENT_READS FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R "
+                      "ON R.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+          .toLongLong();
+    };
+    const long long antes = partesLidas();
+    EXPECT_EQ(ValorSQL("SELECT SUM(CHAR_LENGTH(NPROT)) FROM NOTA").toInt(), 15 * kNotas);
+    const long long partes = partesLidas() - antes;
+    if (caso.Partidas)
+      EXPECT_GT(partes, kNotas / 2);
+    else
+      EXPECT_EQ(partes, 0);
+  }
+}
+
 TEST_F(NotaPersistenciaTest, DeletingANoteDeletesItsHistoryFirst) {
   ASSERT_FALSE(Nota_Open(Chave));
   ASSERT_TRUE(Nota_Gravar(DocumentoNota(), 10, "", 55, 0));
