@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <QVariant>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "core/base/Configuracao.h"
@@ -246,18 +248,44 @@ const std::string& ReservaDaNota() {
   return reserva;
 }
 
-// The filler of a row stored in the open transaction goes right before its commit; the note's
-// row set, when it still holds that row, takes the column as the database then has it.
+// The rows of the open transaction whose filler is still to go.
+std::shared_ptr<std::vector<std::int64_t>>& ReservasDaTransacao() {
+  static std::shared_ptr<std::vector<std::int64_t>> reservas;
+  return reservas;
+}
+
+// The engine refuses very long IN lists: the fillers go in slices of this many rows.
+constexpr std::size_t kReservasPorComando = 100;
+
+// The fillers of the rows stored in the open transaction go right before its commit, in one
+// statement for the rows of the commit (not one each: a group of notes pays for statements);
+// the note's row set, when it still holds one of those rows, takes the column as the database
+// then has it.
 void LiberarReservaAntesDoCommit(TConexao& conexao, std::int64_t id) {
-  conexao.AntesDoCommit([&conexao, id] {
-    TComando comando(conexao, std::string("UPDATE NOTA SET ") + kColunaReserva + " = NULL WHERE ID = :ID");
-    comando.Query().bindValue(":ID", QVariant::fromValue<qlonglong>(id));
-    comando.Executar();
-    if (!DmDao) return;
-    TRowSet& nota = DmDao->cdsNota;
-    if (nota.Active() && !nota.IsEmpty() && nota.FieldByName("ID").AsInt64() == id)
-      nota.ValorGravado(kColunaReserva, QVariant());
-  });
+  std::shared_ptr<std::vector<std::int64_t>>& reservas = ReservasDaTransacao();
+  if (!reservas) {
+    auto ids = std::make_shared<std::vector<std::int64_t>>();
+    reservas = ids;
+    conexao.AntesDoCommit([&conexao, ids] {
+      ReservasDaTransacao().reset();
+      for (std::size_t de = 0; de < ids->size(); de += kReservasPorComando) {
+        const std::size_t ate = std::min(ids->size(), de + kReservasPorComando);
+        std::string lista;
+        for (std::size_t i = de; i < ate; ++i) lista += i == de ? "?" : ", ?";
+        TComando comando(conexao, std::string("UPDATE NOTA SET ") + kColunaReserva + " = NULL WHERE ID IN (" + lista + ")");
+        int p = 0;
+        for (std::size_t i = de; i < ate; ++i) comando.Query().bindValue(p++, QVariant::fromValue<qlonglong>((*ids)[i]));
+        comando.Executar();
+      }
+      if (!DmDao) return;
+      TRowSet& nota = DmDao->cdsNota;
+      if (nota.Active() && !nota.IsEmpty() &&
+          std::find(ids->begin(), ids->end(), nota.FieldByName("ID").AsInt64()) != ids->end())
+        nota.ValorGravado(kColunaReserva, QVariant());
+    });
+    conexao.AposTransacao({}, [] { ReservasDaTransacao().reset(); });
+  }
+  reservas->push_back(id);
 }
 
 }  // namespace
