@@ -179,19 +179,24 @@ void TCicloEnvio::Ciclo() {
   EntregarRetornosPendentes();
   bool maisArquivos = false;
   int passagens = 0;
-  do {
-    GravarLog(2, "Chamando LoadTxtDir");
-    if (Geral.MontarLote == 0) LoadTxtDir(maisArquivos, false);
-    LoadTxtDir(maisArquivos, true);
-    if (FEncerramento) {
-      GravarLog(2, "Ciclo encerrado: o programa está terminando");
-      return;
-    }
-    if (++passagens >= kMaximoPassagens) {
-      GravarLog(2, "LoadTxtDir: limite de passagens do ciclo atingido");
-      break;
-    }
-  } while (maisArquivos);
+  {
+    // The return lines and archive copies each commit of the passes owes are flushed and put in
+    // place beside the work of the next one, and all of them before the passes end.
+    const TEntregasAoLado aoLado;
+    do {
+      GravarLog(2, "Chamando LoadTxtDir");
+      if (Geral.MontarLote == 0) LoadTxtDir(maisArquivos, false);
+      LoadTxtDir(maisArquivos, true);
+      if (FEncerramento) {
+        GravarLog(2, "Ciclo encerrado: o programa está terminando");
+        return;
+      }
+      if (++passagens >= kMaximoPassagens) {
+        GravarLog(2, "LoadTxtDir: limite de passagens do ciclo atingido");
+        break;
+      }
+    } while (maisArquivos);
+  }
   // Request files, imports and revision need the authority: they wait while the notes go out
   // in contingency.
   if (!dmNfe || dmNfe->RAVuZEv().Configuracoes().Geral().FormaEmissao() != TZUReTipoEmissao::teNormal) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -102,7 +103,11 @@ std::string ArquivoMarca(const std::vector<TEntrega>& notas) {
   return PastaRetornosPendentes() + kPrefixoGrupo + std::to_string(notas.front().Id);
 }
 
+void AguardarEntregaEmCurso() noexcept;
+
 void GravarMarca(const std::vector<TEntrega>& notas) {
+  // A delivery still in course may remove a mark of the same name once its files are in place.
+  AguardarEntregaEmCurso();
   try {
     const std::string marcas = PastaRetornosPendentes();
     std::error_code ec;
@@ -200,50 +205,66 @@ void EscreverArquivosDaNota(TRowSet& nota, const std::string& pasta) {
   DmDao->ExportarArquivosNota(nota);
 }
 
-// Writes the files of the notes of one mark, from the rows read before the commit or, for the
-// notes without one, reading them in one transaction (each costs the engine a synchronous
-// write). The mark goes once all were written; the notes that failed keep a mark of their own
-// for the next delivery (or the whole mark stays, when that cannot be written). Never raises;
-// answers how many notes were written.
-int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNotasLidas* lidas = nullptr) noexcept {
+// A delivery whose files are written beside their places, still to be flushed and put there.
+struct TEntregaPreparada {
+  struct TArquivosDaNota {
+    std::size_t De = 0, Ate = 0;
+    std::string Erro;
+  };
+  std::string Marca;
+  std::vector<TEntrega> Notas;
+  std::vector<TArquivosDaNota> PorNota;
+  std::unique_ptr<TGravacoesJuntas> Juntas;
+};
+
+// Writes the files of the notes of one mark beside their places, from the rows read before the
+// commit or, for the notes without one, reading them in one transaction (each costs the engine
+// a synchronous write). Raises when the group of writes cannot be had.
+TEntregaPreparada PrepararEntrega(const std::string& marca, const std::vector<TEntrega>& notas, TNotasLidas* lidas) {
+  TEntregaPreparada p;
+  p.Marca = marca;
+  p.Notas = notas;
+  auto lida = [&](std::int64_t id) { return lidas && lidas->Lida(id); };
+  const auto porLer = std::count_if(notas.begin(), notas.end(), [&](const TEntrega& n) { return !lida(n.Id); });
+  std::optional<TTransacaoLocal> leitura;
+  try {
+    if (DmDao && porLer > 1) leitura.emplace(DmDao->Conexao());
+  } catch (const std::exception& e) {
+    GravarLog(1, std::string("Leitura das notas a entregar sem transação própria: ") + e.what());
+  }
+  // The files of every note are written first and flushed together, each folder once; only
+  // then does any mark go.
+  p.Juntas = std::make_unique<TGravacoesJuntas>();
+  for (const TEntrega& n : notas) {
+    TEntregaPreparada::TArquivosDaNota a;
+    a.De = p.Juntas->Quantidade();
+    try {
+      if (lida(n.Id)) {
+        if (TRowSet* nota = lidas->Linha(n.Id)) EscreverArquivosDaNota(*nota, n.Pasta);
+      } else {
+        EscreverArquivosDaNota(*LerNota(n.Id), n.Pasta);
+      }
+    } catch (const std::exception& e) {
+      a.Erro = e.what();
+    }
+    a.Ate = p.Juntas->Quantidade();
+    p.PorNota.push_back(std::move(a));
+  }
+  if (leitura) leitura->Confirmar();
+  return p;
+}
+
+// With the files of a delivery flushed and in place (or failed, by position): the mark goes;
+// the notes that failed keep a mark of their own for the next delivery (or the whole mark
+// stays, when that cannot be written). Never raises; answers how many notes were written.
+int ConcluirEntrega(TEntregaPreparada& p, const std::vector<std::string>& gravacoes) noexcept {
+  // The group ends first: the marks of the notes that failed are written straight to the disk.
+  p.Juntas.reset();
   std::vector<TEntrega> falhas;
   try {
-    auto lida = [&](std::int64_t id) { return lidas && lidas->Lida(id); };
-    const auto porLer = std::count_if(notas.begin(), notas.end(), [&](const TEntrega& n) { return !lida(n.Id); });
-    std::optional<TTransacaoLocal> leitura;
-    try {
-      if (DmDao && porLer > 1) leitura.emplace(DmDao->Conexao());
-    } catch (const std::exception& e) {
-      GravarLog(1, std::string("Leitura das notas a entregar sem transação própria: ") + e.what());
-    }
-    // The files of every note are written first and flushed together, each folder once; only
-    // then does any mark go.
-    TGravacoesJuntas juntas;
-    struct TArquivosDaNota {
-      std::size_t De = 0, Ate = 0;
-      std::string Erro;
-    };
-    std::vector<TArquivosDaNota> porNota;
-    for (const TEntrega& n : notas) {
-      TArquivosDaNota a;
-      a.De = juntas.Quantidade();
-      try {
-        if (lida(n.Id)) {
-          if (TRowSet* nota = lidas->Linha(n.Id)) EscreverArquivosDaNota(*nota, n.Pasta);
-        } else {
-          EscreverArquivosDaNota(*LerNota(n.Id), n.Pasta);
-        }
-      } catch (const std::exception& e) {
-        a.Erro = e.what();
-      }
-      a.Ate = juntas.Quantidade();
-      porNota.push_back(std::move(a));
-    }
-    if (leitura) leitura->Confirmar();
-    const std::vector<std::string> gravacoes = juntas.Concluir();
-    for (std::size_t i = 0; i < notas.size(); ++i) {
-      const TEntrega& n = notas[i];
-      TArquivosDaNota& a = porNota[i];
+    for (std::size_t i = 0; i < p.Notas.size(); ++i) {
+      const TEntrega& n = p.Notas[i];
+      TEntregaPreparada::TArquivosDaNota& a = p.PorNota[i];
       for (std::size_t k = a.De; k < a.Ate && a.Erro.empty(); ++k) a.Erro = gravacoes[k];
       if (a.Erro.empty()) {
         Falhas().erase(n.Id);
@@ -264,15 +285,74 @@ int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNota
     return 0;  // the mark stays whole
   }
   try {
-    if (notas.size() == 1) {
-      if (falhas.empty()) ::unlink(marca.c_str());
+    if (p.Notas.size() == 1) {
+      if (falhas.empty()) ::unlink(p.Marca.c_str());
     } else {
       for (const TEntrega& n : falhas) GravarMarca({n});
-      ::unlink(marca.c_str());
+      ::unlink(p.Marca.c_str());
     }
   } catch (...) {
   }
-  return static_cast<int>(notas.size() - falhas.size());
+  return static_cast<int>(p.Notas.size() - falhas.size());
+}
+
+// The delivery of this thread whose files a thread of their own flushes and puts in place, and
+// the TEntregasAoLado alive on this thread.
+struct TEntregaEmCurso {
+  TEntregaPreparada Entrega;
+  std::future<std::vector<std::string>> Gravacoes;
+};
+thread_local std::optional<TEntregaEmCurso> gEmCurso;
+thread_local int gAoLado = 0;
+
+// Writes the files of the notes of one mark and removes the mark once all are in place (see
+// ConcluirEntrega). Inside a TEntregasAoLado, a delivery after a commit leaves the flushes to a
+// thread of its own and returns, counting every note. Never raises; answers how many notes
+// were written.
+int Entregar(const std::string& marca, const std::vector<TEntrega>& notas, TNotasLidas* lidas = nullptr,
+             bool depoisDoCommit = false) noexcept {
+  // The files of a note are put in place in the order of its deliveries.
+  AguardarEntregaEmCurso();
+  std::optional<TEntregaPreparada> p;
+  try {
+    p = PrepararEntrega(marca, notas, lidas);
+  } catch (...) {
+    return 0;  // the mark stays whole
+  }
+  if (depoisDoCommit && gAoLado > 0) {
+    std::future<std::vector<std::string>> gravacoes;
+    try {
+      p->Juntas->Soltar();
+      TGravacoesJuntas* juntas = p->Juntas.get();
+      gravacoes = std::async(std::launch::async, [juntas] { return juntas->Concluir(); });
+    } catch (...) {
+      // No thread to be had: the files are flushed here.
+    }
+    if (gravacoes.valid()) {
+      gEmCurso.emplace(TEntregaEmCurso{std::move(*p), std::move(gravacoes)});
+      return static_cast<int>(notas.size());
+    }
+  }
+  std::vector<std::string> gravacoes;
+  try {
+    gravacoes = p->Juntas->Concluir();
+  } catch (...) {
+    return 0;
+  }
+  return ConcluirEntrega(*p, gravacoes);
+}
+
+void AguardarEntregaEmCurso() noexcept {
+  if (!gEmCurso) return;
+  TEntregaEmCurso emCurso = std::move(*gEmCurso);
+  gEmCurso.reset();
+  std::vector<std::string> gravacoes;
+  try {
+    gravacoes = emCurso.Gravacoes.get();
+  } catch (...) {
+    return;  // the mark stays whole
+  }
+  ConcluirEntrega(emCurso.Entrega, gravacoes);
 }
 
 // A note's id as a mark names it: digits only.
@@ -357,11 +437,12 @@ bool GerarArquivoRetorno(int status) {
         [notas, lidas] {
           EntregasDaTransacao().reset();
           for (const TEntrega& n : *notas) Agendadas().erase(n.Id);
-          Entregar(ArquivoMarca(*notas), *notas, lidas.get());
+          Entregar(ArquivoMarca(*notas), *notas, lidas.get(), true);
         },
         [notas] {
           EntregasDaTransacao().reset();
           for (const TEntrega& n : *notas) Agendadas().erase(n.Id);
+          AguardarEntregaEmCurso();
           ::unlink(ArquivoMarca(*notas).c_str());
         });
   }
@@ -370,12 +451,14 @@ bool GerarArquivoRetorno(int status) {
 }
 
 std::optional<std::string> FalhaEntregaRetorno(std::int64_t notaId) {
+  AguardarEntregaEmCurso();
   const auto f = Falhas().find(notaId);
   if (f == Falhas().end()) return std::nullopt;
   return f->second;
 }
 
 int EntregarRetornosPendentes() {
+  AguardarEntregaEmCurso();
   int entregues = 0;
   std::error_code ec;
   const std::string marcas = PastaRetornosPendentes();
@@ -400,6 +483,12 @@ int EntregarRetornosPendentes() {
     entregues += Entregar(marca, notas);
   }
   return entregues;
+}
+
+TEntregasAoLado::TEntregasAoLado() { ++gAoLado; }
+
+TEntregasAoLado::~TEntregasAoLado() {
+  if (--gAoLado == 0) AguardarEntregaEmCurso();
 }
 
 bool Save_Log(int status, const std::string& texto, TDateTime momento) {

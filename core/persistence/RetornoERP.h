@@ -46,6 +46,19 @@ bool GerarArquivoRetorno(int status);
 // each mark once its files are written; a note whose files fail keeps its mark for the next
 // call (at start and at every pass of the cycle). Never raises; answers how many were written.
 int EntregarRetornosPendentes();
+// While one lives, the files a commit of this thread owes are flushed and put in place by a
+// thread of their own, beside the work that follows (the next notes' statements), and not
+// before the commit returns: each delivery waits for the one before it, and so does every mark
+// written, every pending delivery and every question of a failure; the last waits for its
+// end. A crash in between leaves the commit's mark, as a crash before the files always did.
+class TEntregasAoLado {
+public:
+  TEntregasAoLado();
+  ~TEntregasAoLado();
+  TEntregasAoLado(const TEntregasAoLado&) = delete;
+  TEntregasAoLado& operator=(const TEntregasAoLado&) = delete;
+};
+
 // Why the last delivery of the note's files failed, while its mark stands (nothing once
 // they were written).
 std::optional<std::string> FalhaEntregaRetorno(std::int64_t notaId);

@@ -207,6 +207,7 @@ struct TGravacoesJuntas::TEstado {
   };
   std::vector<TPendente> Pendentes;
   TEstado* Anterior = nullptr;
+  bool Solto = false;
 
   // Closes and removes what was not put in place.
   void Descartar(std::size_t de) {
@@ -283,7 +284,14 @@ TGravacoesJuntas::TGravacoesJuntas() : FEstado(std::make_unique<TEstado>()) {
 
 TGravacoesJuntas::~TGravacoesJuntas() {
   FEstado->Descartar(0);
+  if (!FEstado->Solto) gGrupo = FEstado->Anterior;
+}
+
+void TGravacoesJuntas::Soltar() {
+  if (FEstado->Solto) return;
+  if (gGrupo != FEstado.get()) throw EZUReException("Só o grupo de gravações mais interno da thread pode ser solto");
   gGrupo = FEstado->Anterior;
+  FEstado->Solto = true;
 }
 
 std::size_t TGravacoesJuntas::Quantidade() const { return FEstado->Pendentes.size(); }

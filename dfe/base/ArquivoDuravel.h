@@ -78,6 +78,10 @@ public:
   // (the message of its EGravacaoArquivo), empty for a file now in place. Writes taken after
   // it wait for the next Concluir.
   std::vector<std::string> Concluir();
+  // Takes no more of the thread's writes, which go again to the group it was made inside, or
+  // straight to the disk: the writes taken so far may then be concluded, and the group ended,
+  // on another thread. Only the innermost group of its thread may be let go.
+  void Soltar();
 
   struct TEstado;
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QSqlQuery>
 #include <QVariant>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +61,8 @@ TEST(CicloMorteFilhoTest, RunsTheCycleUntilKilled) {
   if (const char* ponto = std::getenv("TARVO_CICLO_MORTE_EM")) {
     const std::vector<std::string> partes = Split(ponto, '|');
     ASSERT_EQ(partes.size(), 3u) << ponto;
-    auto vistas = std::make_shared<int>(0);
+    // Asked from the thread that flushes a commit's files too.
+    auto vistas = std::make_shared<std::atomic<int>>(0);
     const int n = std::stoi(partes[2]);
     DefinirFalhaGravacao([partes, n, vistas](const std::string& arquivo, const std::string& etapa) {
       if (etapa == partes[1] && arquivo.find(partes[0]) != std::string::npos && ++*vistas == n) ::raise(SIGKILL);

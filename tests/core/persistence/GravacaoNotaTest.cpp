@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -186,6 +188,52 @@ TEST_F(GravacaoNotaTest, TheNotesOfOneCommitAreReadForTheirFilesAtOnceAndAsTheCo
       {ChaveDe(1), "10"}, {ChaveDe(2), "10"}, {ChaveDe(3), "25"}, {ChaveDe(4), "10"}, {ChaveDe(5), "10"}};
   EXPECT_EQ(linhas(), esperadas);
   EXPECT_TRUE(fs::is_empty(PastaRetornosPendentes()));
+}
+
+// Beside the work, a commit's files are flushed by a thread of their own and put in place
+// before the next delivery, a question about a failure, or the end of the scope: a note saved
+// twice ends with the line of its last save, and a delivery that fails keeps the note's mark.
+TEST_F(GravacaoNotaTest, BesideTheWorkACommitsFilesArePlacedInOrderAndBeforeTheScopeEnds) {
+  const std::string ret = retorno + "2_" + kEmissorTeste + "_1_1.RET";
+  const std::thread::id chamador = std::this_thread::get_id();
+  std::atomic<int> aoLado{0}, aqui{0};
+  std::atomic<bool> falhar{false};
+  DefinirFalhaGravacao([&](const std::string& arquivo, const std::string& etapa) {
+    if (arquivo != ret) return 0;
+    if (etapa == "descarga") ++(std::this_thread::get_id() == chamador ? aqui : aoLado);
+    return falhar && etapa == "troca" ? ENOSPC : 0;
+  });
+  auto status = [&] { return teste::ReadFile(ret).substr(118, 2); };
+  {
+    const TEntregasAoLado entregas;
+    for (int s : {10, 25}) {
+      Nota_Open(ChaveDe(1));
+      ASSERT_TRUE(Nota_Gravar(Documento(1), s, "", 55, 0));
+    }
+  }
+  EXPECT_EQ(aoLado, 2);
+  EXPECT_EQ(aqui, 0);
+  EXPECT_EQ(status(), "25");
+  EXPECT_TRUE(fs::is_empty(PastaRetornosPendentes()));
+
+  const std::int64_t id = DmDao->cdsNota.FieldByName("ID").AsInt64();
+  falhar = true;
+  {
+    const TEntregasAoLado entregas;
+    Nota_Open(ChaveDe(1));
+    ASSERT_TRUE(Nota_Gravar(Documento(1), 40, "", 55, 0));
+    const std::optional<std::string> falha = FalhaEntregaRetorno(id);
+    ASSERT_TRUE(falha.has_value());
+    EXPECT_NE(falha->find("troca"), std::string::npos) << *falha;
+  }
+  falhar = false;
+  EXPECT_EQ(status(), "25");
+  EXPECT_TRUE(fs::exists(PastaRetornosPendentes() + std::to_string(id)));
+  EXPECT_EQ(EntregarRetornosPendentes(), 1);
+  DefinirFalhaGravacao(nullptr);
+  EXPECT_EQ(status(), "40");
+  EXPECT_TRUE(fs::is_empty(PastaRetornosPendentes()));
+  EXPECT_FALSE(FalhaEntregaRetorno(id).has_value());
 }
 
 TEST_F(GravacaoNotaTest, AFailedSaveLeavesNoTransactionOpen) {

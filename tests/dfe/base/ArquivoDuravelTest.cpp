@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -209,6 +210,48 @@ TEST_F(ArquivoDuravelTest, AGroupPutsItsFilesInPlaceTogetherAtItsEnd) {
   // Outside a group a write is in place when it returns, as ever.
   GravarArquivoDuravel(b, "b fora");
   EXPECT_EQ(Ler(b), "b fora");
+}
+
+// A group let go takes no more writes: those after it go to the group it was made inside, or
+// straight to the disk, and what it took is flushed and put in place from another thread. Only
+// the innermost group can be let go.
+TEST_F(ArquivoDuravelTest, AGroupLetGoIsConcludedOnAnotherThread) {
+  const std::string a = Caminho("a.RET"), b = Caminho("b.RET"), c = Caminho("c.RET"), d = Caminho("d.RET");
+  std::vector<std::string> falhas;
+  {
+    TGravacoesJuntas fora;
+    auto solto = std::make_unique<TGravacoesJuntas>();
+    {
+      TGravacoesJuntas dentro;
+      EXPECT_THROW(solto->Soltar(), EZUReException);
+    }
+    GravarArquivoDuravel(a, "a");
+    solto->Soltar();
+    solto->Soltar();  // once is enough
+    GravarArquivoDuravel(b, "b");
+    EXPECT_EQ(solto->Quantidade(), 1u);
+    EXPECT_EQ(fora.Quantidade(), 1u);
+    std::thread([&] {
+      falhas = solto->Concluir();
+      solto.reset();
+    }).join();
+    EXPECT_EQ(Ler(a), "a");
+    EXPECT_FALSE(fs::exists(b));
+    // The thread's writes still go to the outer group, and a new group nests in it.
+    {
+      TGravacoesJuntas outro;
+      GravarArquivoDuravel(c, "c");
+      EXPECT_EQ(outro.Quantidade(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(c));
+    EXPECT_EQ(fora.Concluir(), std::vector<std::string>(1));
+  }
+  EXPECT_EQ(falhas, std::vector<std::string>(1));
+  EXPECT_EQ(Ler(b), "b");
+  // With no group left, a write is in place when it returns.
+  GravarArquivoDuravel(d, "d");
+  EXPECT_EQ(Ler(d), "d");
+  EXPECT_EQ(Nomes(), (std::set<std::string>{"a.RET", "b.RET", "d.RET"}));
 }
 
 // The files of a group are flushed side by side: a flush that fails is answered at its own
