@@ -707,7 +707,8 @@ void AcompanharLotes() {
     try {
       recibo.Executar();
     } catch (const std::exception& e) {
-      // The batch stays as it is for the next pass.
+      // The batch stays as it is for the next pass; a database gone ends this one.
+      if (ErroDeConexaoPerdida(e)) throw;
       GravarLog(2, "Erro ao consultar o recibo " + nrec + ": " + e.what());
     }
     VerificarConsumoIndevido(recibo.cStat(), recibo.xMotivo());
@@ -880,7 +881,8 @@ void MontaEnvio(bool novoLote) {
       try {
         ConsultaNFe(p.Chave);
       } catch (const std::exception& e) {
-        // Not known: the note is not sent again in this pass.
+        // Not known: the note is not sent again in this pass; a database gone ends the pass.
+        if (ErroDeConexaoPerdida(e)) throw;
         VerificarConsumoIndevido(consulta.cStat(), consulta.XMotivo());
         AvisarNoCiclo("Consulta da NOTA " + p.Chave + " não concluída: " + e.what());
         continue;
@@ -1019,6 +1021,9 @@ bool SendSefaz(int lote) {
     GravarLog(3, "Fim SendSefaz");
     return true;
   } catch (const std::exception& e) {
+    // A database gone ends the pass with its own error: the batch, sent or not, is taken up
+    // again by the next pass.
+    if (ErroDeConexaoPerdida(e)) throw;
     GravarLog(3, std::string("ERRO em SendSefaz: ") + e.what());
     AvisarNoCiclo(std::string("3. ERRO: ") + e.what());
     return false;

@@ -60,6 +60,8 @@ bool ErroDeConflito(const std::exception& e) {
 
 bool EDatabaseError::ConexaoPerdida() const { return FalhaDeConexao(what()) == TFalhaConexao::fcPerdida; }
 
+bool ErroDeConexaoPerdida(const std::exception& e) { return FalhaDeConexao(e.what()) == TFalhaConexao::fcPerdida; }
+
 TFalhaConexao FalhaDeConexao(const std::string& textoMotor) {
   // The engine's texts (firebird.msg), first the more particular.
   static const struct {

@@ -37,6 +37,9 @@ private:
 // A lock or update conflict, whatever carries it: an EDatabaseError, or an error of a routine
 // that wrapped the engine's words in its own message.
 bool ErroDeConflito(const std::exception& e);
+// The attachment gone, whatever carries the engine's words: nothing more of the work can run
+// on it, and a routine that answers for its own failures passes this one on.
+bool ErroDeConexaoPerdida(const std::exception& e);
 
 // What an attachment that could not be opened ran into, from the engine's words.
 enum class TFalhaConexao { fcOutra, fcServidor, fcLogin, fcArquivo, fcEmUso, fcVersao, fcPerdida };
