@@ -58,8 +58,6 @@ bool ErroDeConflito(const std::exception& e) {
   return ConflitoNoTexto(e.what());
 }
 
-bool EDatabaseError::ConexaoPerdida() const { return FalhaDeConexao(what()) == TFalhaConexao::fcPerdida; }
-
 bool ErroDeConexaoPerdida(const std::exception& e) { return FalhaDeConexao(e.what()) == TFalhaConexao::fcPerdida; }
 
 TFalhaConexao FalhaDeConexao(const std::string& textoMotor) {

@@ -25,9 +25,6 @@ public:
   // The row was locked or changed by another transaction still open or committed since this
   // one began: the same work may succeed once that transaction is over.
   bool Conflito() const;
-  // The attachment is gone (the server stopped, the network dropped it): nothing more runs on
-  // it until it is opened again, and what its open transaction did was not committed.
-  bool ConexaoPerdida() const;
 
 private:
   std::string FTextoDriver;
@@ -37,8 +34,9 @@ private:
 // A lock or update conflict, whatever carries it: an EDatabaseError, or an error of a routine
 // that wrapped the engine's words in its own message.
 bool ErroDeConflito(const std::exception& e);
-// The attachment gone, whatever carries the engine's words: nothing more of the work can run
-// on it, and a routine that answers for its own failures passes this one on.
+// The attachment gone (the server stopped, the network dropped it), whatever carries the
+// engine's words: nothing more runs on it until it is opened again, what its open transaction
+// did was not committed, and a routine that answers for its own failures passes this one on.
 bool ErroDeConexaoPerdida(const std::exception& e);
 
 // What an attachment that could not be opened ran into, from the engine's words.
