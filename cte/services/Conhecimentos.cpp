@@ -266,6 +266,9 @@ void Conhecimento::Validar() {
   const TCTe& d = *FCTe;
   const TModeloCTe modelo = ModeloDoDocumento(d);
   const std::string raiz = RaizDoModelo(modelo);
+  // The package of the CT-e's own issue date, for the environment it goes to.
+  const TLinhaCalendario& leiaute = dfe.LeiauteDoCTe(d);
+  const std::string pacote = dfe.PastaDoPacote(leiaute, "conhecimento " + std::to_string(d.ide.nCT));
 
   const bool temModal = (d.ide.tpCTe == TcteTipoCTe::tcNormal || d.ide.tpCTe == TcteTipoCTe::tcSubstituto ||
                          d.ide.tpCTe == TcteTipoCTe::tcCTeSimp || d.ide.tpCTe == TcteTipoCTe::tcSubstCTeSimpl) &&
@@ -285,7 +288,7 @@ void Conhecimento::Validar() {
       const std::string conteudo = Trim(RetornarConteudoEntre(modal, "<" + tag + ">", "</" + tag + ">"));
       const std::string xmlModal = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><" + tag + " xmlns=\"" +
                                    NAMESPACE_CTE + "\">" + conteudo + "</" + tag + ">";
-      valido = dfe.SSL().Validar(xmlModal, dfe.GerarNomeArqSchemaModal(texto, d.infCTe.versao), mensagens);
+      valido = dfe.SSL().Validar(xmlModal, dfe.GerarNomeArqSchemaModal(texto, d.infCTe.versao, pacote), mensagens);
     }
     if (!valido)
       throw EZUReCTeException(FalhaValidacao("Falha na validação do Modal do Conhecimento: ", d.ide.nCT, mensagens));
@@ -293,7 +296,7 @@ void Conhecimento::Validar() {
 
   std::string mensagens;
   bool valido = false;
-  const std::string esquema = dfe.GerarNomeArqSchema(LayoutDoModelo(modelo), d.infCTe.versao);
+  const std::string esquema = dfe.GerarNomeArqSchema(LayoutDoModelo(modelo), d.infCTe.versao, pacote);
   if (FArvoreDoTexto) {
     // The tree signed is this text's document: no second parse.
     valido = dfe.SSL().ValidarArvore(FCTeW->Document().XmlDoc(), FXMLAssinado, esquema, mensagens);

@@ -413,6 +413,23 @@ const TLinhaCalendario* TCalendarioLeiautes::Seguinte(const TLinhaCalendario& li
   return nullptr;
 }
 
+const TLinhaCalendario& TCalendarioLeiautes::EventoRetiradoDesde(const TLinhaCalendario& linha,
+                                                                std::string_view tpEvento) const {
+  const TLinhaCalendario* desde = &linha;
+  for (std::size_t i = 0; i < FLinhas.size(); ++i)
+    if (&FLinhas[i] == &linha) {
+      for (std::size_t j = i; j > 0; --j) {
+        const TLinhaCalendario& antes = FLinhas[j - 1];
+        if (antes.Documento != linha.Documento || antes.Ambiente != linha.Ambiente ||
+            antes.Regras.EventoOferecido(tpEvento))
+          break;
+        desde = &antes;
+      }
+      break;
+    }
+  return *desde;
+}
+
 TSituacaoCalendario TCalendarioLeiautes::Situacao(std::string_view documento, TZUReTipoAmbiente ambiente,
                                                   TDateTime hoje) const {
   TSituacaoCalendario s;
@@ -445,6 +462,15 @@ std::vector<std::string> TCalendarioLeiautes::Documentos() const {
   std::vector<std::string> docs;
   for (const TLinhaCalendario& l : FLinhas)
     if (std::find(docs.begin(), docs.end(), l.Documento) == docs.end()) docs.push_back(l.Documento);
+  // The kinds the program knows in their usual order, the municipal providers after them.
+  static const std::vector<std::string_view> ordem = {documento::NFe,  documento::NFCe, documento::CTe,
+                                                     documento::CTeOS, documento::GTVe, documento::MDFe,
+                                                     documento::NFSeNacional};
+  auto posicao = [](const std::string& d) {
+    return static_cast<std::size_t>(std::find(ordem.begin(), ordem.end(), d) - ordem.begin());
+  };
+  std::stable_sort(docs.begin(), docs.end(),
+                   [&](const std::string& a, const std::string& b) { return posicao(a) < posicao(b); });
   return docs;
 }
 

@@ -133,6 +133,9 @@ public:
                                   std::string_view descricao = {}) const;
   // The row after that one (same kind and environment), nullptr for the last.
   const TLinhaCalendario* Seguinte(const TLinhaCalendario& linha) const;
+  // The first row of the unbroken run of rows up to that one in which the event is no longer
+  // received: the day the authority retired it.
+  const TLinhaCalendario& EventoRetiradoDesde(const TLinhaCalendario& linha, std::string_view tpEvento) const;
   // The row in force on the day and the next one ahead, in words.
   TSituacaoCalendario Situacao(std::string_view documento, TZUReTipoAmbiente ambiente, TDateTime hoje) const;
   // The kinds the table has rows for, in the order of their first row.

@@ -130,6 +130,12 @@ TEST_F(ConhecimentosTest, AssinadoIgualAoDeReferenciaEmQualquerFuso) {
   TConfiguracoesCTe& c = FCTe->Configuracoes();
   c.Certificados().SetArquivoPFX(tarvo::teste::SharedPath(kPfx));
   c.Certificados().SetSenha(kSenhaPfx);
+  // The reference documents are of the tax-reform layout and dated 2024, before that layout was
+  // received: a calendar of the test gives their date the layout they were made to.
+  const TCalendarioLeiautes calendario = TCalendarioLeiautes::Ler(
+      "[CTe,CTeOS,GTVe Producao,Homologacao 2024-01-01]\nPacote = PL_CTe_400_RTC\n"
+      "Fonte = layout of the reference documents\n");
+  FCTe->SetCalendario(&calendario);
   for (const TReferencia& r : referencias) {
     const std::string esperado = tarvo::teste::ReadFile(FixtureServicos(r.Assinado));
     ASSERT_FALSE(esperado.empty()) << r.Assinado;
