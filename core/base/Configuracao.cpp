@@ -67,6 +67,11 @@ TDateTime AgoraNoEstado() { return NoRelogioDoEstado(Now()); }
 
 std::string CaminhoLocal(const std::string& caminho) { return StringReplace(caminho, "\\", "/"); }
 
+std::string PastaDosSchemas(const std::string& pathSchemas, const std::string& pathSchemasAntigo) {
+  const std::string novo = Trim(CaminhoLocal(pathSchemas));
+  return novo.empty() ? Trim(CaminhoLocal(pathSchemasAntigo)) : novo;
+}
+
 std::string IncluirBarra(const std::string& pasta) {
   if (pasta.empty() || pasta.back() == '/') return pasta;
   if (pasta.back() == '\\') return pasta.substr(0, pasta.size() - 1) + "/";

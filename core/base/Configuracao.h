@@ -122,6 +122,11 @@ TDateTime AgoraNoEstado();
 
 // A folder or file written Windows-style in the settings, as a Linux path: "\" becomes "/".
 std::string CaminhoLocal(const std::string& caminho);
+// The folder that holds the schema packages ([Geral] PathSchemas, the packages below it as
+// nfe/<package>, cte/<package>, ...). Settings of earlier versions named one package folder per
+// family ("PathSchemasNFe", "PathSchemasCTe"): without PathSchemas, the family's old key is
+// taken, and the calendar's package of each date is found beside the folder it names.
+std::string PastaDosSchemas(const std::string& pathSchemas, const std::string& pathSchemasAntigo);
 // With a trailing "/" when not empty.
 std::string IncluirBarra(const std::string& pasta);
 

@@ -844,6 +844,8 @@ void MontaEnvio(bool novoLote) {
 
   if (novoLote) {
     GravarLog(2, "Inicio Loop - Lote Novo");
+    // Once only synchronous authorisation is received, a batch holds one note.
+    const int maximo = c.LeiauteDeHoje().Regras.AutorizacaoAssincrona ? kMaximoNotas : 1;
     int modelo = 0, quantidade = 0;
     double kb = 0;
     int linha = 0;
@@ -868,7 +870,7 @@ void MontaEnvio(bool novoLote) {
       kb += tamanho;
       ++quantidade;
       GravarLog(2, "Empacota NOTA - CHAVE: " + p.Chave);
-      if (quantidade >= kMaximoNotas) break;
+      if (quantidade >= maximo) break;
     }
     leitura->Commit();
   } else {

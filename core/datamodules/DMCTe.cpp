@@ -144,7 +144,9 @@ void ConfigurarCTe() {
   DMCTe->DACTETemplate = PastaPrograma() + "DACTE_RETRATO.fr3";
   // 8. Files; the schemas as for the NF-e, from a folder of their own.
   cfg.Arquivos().SetSalvar(true);
-  if (const std::string schemas = Trim(CaminhoLocal(ini.ReadString("Geral", "PathSchemasCTe", ""))); !schemas.empty())
+  if (const std::string schemas = PastaDosSchemas(ini.ReadString("Geral", "PathSchemas", ""),
+                                                    ini.ReadString("Geral", "PathSchemasCTe", ""));
+      !schemas.empty())
     cfg.Arquivos().SetPathSchemas(schemas);
   cfg.Arquivos().SetEmissaoPathCTe(true);
   cfg.Arquivos().SetAdicionarLiteral(false);

@@ -1,6 +1,7 @@
 #include "core/datamodules/DmNfe.h"
 
 #include "core/base/IniFile.h"
+#include "core/base/LeiautesEmVigor.h"
 #include "core/base/LogoNfe.h"
 #include "core/base/Mensagem.h"
 #include "core/base/TipoEmissaoNFE.h"
@@ -122,10 +123,12 @@ void TdmNfe::ConfigurarNFe() {
   TZUReTipoEmissao forma = tipoEmissao->GetTipoEmissao(ini.ReadInteger("Geral", "FormaEmissao", 0));
   if (Geral.FormaEmissao == 3) forma = tipoEmissao->GetFormaEmissao(cfg.WebServices().UFCodigo());
   cfg.Geral().SetFormaEmissao(forma);
-  // 9. Files. The schemas are not carried with the program: a folder of them beside it
-  // ("Schemas") unless the settings name one.
+  // 9. Files. The schemas are not carried with the program: the folder of the packages beside
+  // it ("Schemas") unless the settings name one.
   cfg.Arquivos().SetSalvar(false);
-  if (const std::string schemas = Trim(CaminhoLocal(ini.ReadString("Geral", "PathSchemasNFe", ""))); !schemas.empty())
+  if (const std::string schemas = PastaDosSchemas(ini.ReadString("Geral", "PathSchemas", ""),
+                                                    ini.ReadString("Geral", "PathSchemasNFe", ""));
+      !schemas.empty())
     cfg.Arquivos().SetPathSchemas(schemas);
   cfg.Arquivos().SetEmissaoPathNFe(true);
   cfg.Arquivos().SetAdicionarLiteral(false);
@@ -156,6 +159,10 @@ void TdmNfe::ConfigurarNFe() {
   cfg.Geral().SetIdCSC(Geral.IdTokenCSC);
   cfg.Geral().SetCSC(Geral.CSC);
   cfg.Geral().SetVersaoQRCode(nfe::TdfeVersaoQrCode::veqr200);
+  // 17. The layouts in force today and the next change, and any package missing, in the log.
+  RegistrarLeiautesNoLog(LeiautesEmVigor(cfg.Arquivos().PathSchemas(),
+                                         Trim(CaminhoLocal(ini.ReadString("NFS", "NFS_Path_SchemaXML", ""))),
+                                         cfg.WebServices().Ambiente(), AgoraNoEstado()));
   // The main window's certificate line follows the configured certificate.
   if (Trim(cfg.Certificados().NumeroSerie()).empty())
     CertDataVenc = nullptr;

@@ -108,6 +108,19 @@ void TCTeEnvEvento::DefinirDadosMsg() {
     throw EZUReCTeException("Falha na validação dos dados do Evento: o evento " + item.InfEvento.TipoEvento() +
                             " não tem leiaute de detalhe (detEvento)");
 
+  // The event is judged at its own date, for the environment it goes to.
+  const TInfEvento& ev = item.InfEvento;
+  const std::string descricao = "evento " + ev.TipoEvento() + " da chave " + ev.chCTe;
+  const int modeloChave = ev.chCTe.size() >= 22 ? StrToIntDef(ev.chCTe.substr(20, 2), 57) : 57;
+  const TLinhaCalendario& leiaute =
+      comp.LeiauteEmVigor(TZUReCTe::DocumentoDoModelo(modeloChave), FTpAmb,
+                          ev.dhEvento != 0 ? ev.dhEvento : Now(), descricao);
+  if (!leiaute.Regras.EventoOferecido(ev.TipoEvento()))
+    throw EZUReCTeException("Evento " + ev.TipoEvento() + " não é mais recebido pela autoridade a partir de " +
+                            leiaute.InicioTexto() + " (" + leiaute.NomeDocumento() + ", " +
+                            NomeAmbiente(FTpAmb) + "): não foi enviado");
+  const std::string pacote = comp.PastaDoPacote(leiaute, descricao);
+
   TEventoCTe w;
   w.idLote = FidLote;
   CopiarEvento(item.InfEvento, w.Evento.New()->InfEvento, FTpAmb);
@@ -122,7 +135,7 @@ void TCTeEnvEvento::DefinirDadosMsg() {
 
   const double versao = StrToFloatDef(FPVersaoServico, 0);
   std::string msg;
-  if (!comp.SSL().Validar(FPDadosMsg, comp.GerarNomeArqSchema(FPLayout, versao), msg))
+  if (!comp.SSL().Validar(FPDadosMsg, comp.GerarNomeArqSchema(FPLayout, versao, pacote), msg))
     throw EZUReCTeException("Falha na validação dos dados do Evento: " + msg);
 
   // The detail alone against its type's schema, as a document in the layout's namespace.
@@ -131,7 +144,7 @@ void TCTeEnvEvento::DefinirDadosMsg() {
                               RetornarConteudoEntre(FPDadosMsg, "<" + grupo + ">", "</" + grupo + ">") + "</" +
                               grupo + ">";
   msg.clear();
-  if (!comp.SSL().Validar(detalhe, comp.GerarNomeArqSchemaEvento(schema, versao), msg))
+  if (!comp.SSL().Validar(detalhe, comp.GerarNomeArqSchemaEvento(schema, versao, pacote), msg))
     throw EZUReCTeException("Falha na validação dos dados do Evento: " + msg);
 
   item.InfEvento.Id = w.Evento.Items(0)->InfEvento.Id;

@@ -1,5 +1,6 @@
 #include "cte/services/Conhecimentos.h"
 
+#include <cmath>
 #include <filesystem>
 #include <string_view>
 
@@ -266,6 +267,9 @@ void Conhecimento::Validar() {
   const TCTe& d = *FCTe;
   const TModeloCTe modelo = ModeloDoDocumento(d);
   const std::string raiz = RaizDoModelo(modelo);
+  // The package of the CT-e's own issue date, for the environment it goes to.
+  const TLinhaCalendario& leiaute = dfe.LeiauteDoCTe(d);
+  const std::string pacote = dfe.PastaDoPacote(leiaute, "conhecimento " + std::to_string(d.ide.nCT));
 
   const bool temModal = (d.ide.tpCTe == TcteTipoCTe::tcNormal || d.ide.tpCTe == TcteTipoCTe::tcSubstituto ||
                          d.ide.tpCTe == TcteTipoCTe::tcCTeSimp || d.ide.tpCTe == TcteTipoCTe::tcSubstCTeSimpl) &&
@@ -285,7 +289,7 @@ void Conhecimento::Validar() {
       const std::string conteudo = Trim(RetornarConteudoEntre(modal, "<" + tag + ">", "</" + tag + ">"));
       const std::string xmlModal = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><" + tag + " xmlns=\"" +
                                    NAMESPACE_CTE + "\">" + conteudo + "</" + tag + ">";
-      valido = dfe.SSL().Validar(xmlModal, dfe.GerarNomeArqSchemaModal(texto, d.infCTe.versao), mensagens);
+      valido = dfe.SSL().Validar(xmlModal, dfe.GerarNomeArqSchemaModal(texto, d.infCTe.versao, pacote), mensagens);
     }
     if (!valido)
       throw EZUReCTeException(FalhaValidacao("Falha na validação do Modal do Conhecimento: ", d.ide.nCT, mensagens));
@@ -293,7 +297,7 @@ void Conhecimento::Validar() {
 
   std::string mensagens;
   bool valido = false;
-  const std::string esquema = dfe.GerarNomeArqSchema(LayoutDoModelo(modelo), d.infCTe.versao);
+  const std::string esquema = dfe.GerarNomeArqSchema(LayoutDoModelo(modelo), d.infCTe.versao, pacote);
   if (FArvoreDoTexto) {
     // The tree signed is this text's document: no second parse.
     valido = dfe.SSL().ValidarArvore(FCTeW->Document().XmlDoc(), FXMLAssinado, esquema, mensagens);
@@ -317,6 +321,15 @@ bool Conhecimento::VerificarAssinatura() {
   return false;
 }
 
+double Conhecimento::ValorTotalDoDFeEsperado(const TCTe& ACTe, const TRegrasLeiaute& ARegras) {
+  double total = ACTe.vPrest.vTPrest.ToDouble();
+  if (ARegras.TotaisIncluemIbsCbs && ARegras.FormulaTotaisIbsCbs == TFormulaTotaisIbsCbs::ftSomadosAoValor) {
+    const TgIBSCBS& g = ACTe.imp.IBSCBS.gIBSCBS;
+    total += g.vIBS + g.gCBS.vCBS;
+  }
+  return total;
+}
+
 bool Conhecimento::ValidarRegrasdeNegocios() {
   const TConfiguracoesCTe& c = Configuracoes();
   const TCTe& d = *FCTe;
@@ -338,6 +351,22 @@ bool Conhecimento::ValidarRegrasdeNegocios() {
   regra(d.ide.serie > 889, "503-Rejeição: Série utilizada fora da faixa permitida no Web Service (0-889)");
   regra(std::to_string(d.emit.enderEmit.cMun).substr(0, 2) != std::to_string(c.WebServices().UFCodigo()),
         "226-Rejeição: Código da UF do Emitente diverge da UF autorizadora");
+  // The document's total, when given, by the row of the CT-e's own issue date.
+  try {
+    const TRegrasLeiaute& r = Componente().LeiauteDoCTe(d).Regras;
+    if (d.imp.vTotDFe != 0) {
+      const double esperado = ValorTotalDoDFeEsperado(d, r);
+      if (std::fabs(d.imp.vTotDFe - esperado) > 0.005)
+        erros += "365-Rejeição: Total do DFe inválido (vTotDFe " + FormatFloatFixed(d.imp.vTotDFe, 2) + ", calculado " +
+                 FormatFloatFixed(esperado, 2) +
+                 (r.TotaisIncluemIbsCbs && r.FormulaTotaisIbsCbs == TFormulaTotaisIbsCbs::ftSomadosAoValor
+                      ? " = vTPrest + vIBS + vCBS)"
+                      : " = vTPrest)") +
+                 kQuebra;
+    }
+  } catch (const std::exception& e) {
+    erros += std::string(e.what()) + kQuebra;
+  }
 
   FErroRegrasdeNegocios.clear();
   if (erros.empty()) return true;

@@ -17,6 +17,10 @@ namespace tarvo {
 class TZUReDFe;
 }
 
+namespace tarvo {
+struct TRegrasLeiaute;
+}
+
 namespace tarvo::cte {
 
 class TCTe;
@@ -75,8 +79,12 @@ public:
   // Never raises and never signs: false with ErroValidacao set when the document holds no
   // signature or one that does not verify.
   bool VerificarAssinatura();
-  // The authority's rules 502, 897, 252, 503 and 226; false with ErroRegrasdeNegocios set.
+  // The authority's rules 502, 897, 252, 503 and 226, and 365 on vTotDFe (when given) by the
+  // calendar row of the CT-e's issue date; false with ErroRegrasdeNegocios set.
   bool ValidarRegrasdeNegocios();
+  // vTotDFe as the row's switches compute it: vTPrest, plus vIBS and vCBS once the totals count
+  // them added to the value.
+  static double ValorTotalDoDFeEsperado(const TCTe& ACTe, const TRegrasLeiaute& ARegras);
 
   void Imprimir();
   void ImprimirPDF();

@@ -18,6 +18,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/VinculoImpressao.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/transport/DFeHttpBackends.h"
 
@@ -420,23 +421,53 @@ TSchemaCTe TZUReCTe::IdentificaSchemaModal(const std::string& AXML) {
 TSchemaCTe TZUReCTe::IdentificaSchemaEvento(const std::string&) { return TSchemaCTe::schErro; }
 
 std::string TZUReCTe::GerarNomeArqSchema(TLayOutCTe ALayOut, double VersaoServico) {
+  return GerarNomeArqSchema(ALayOut, VersaoServico, PastaDosSchemas());
+}
+
+std::string TZUReCTe::GerarNomeArqSchema(TLayOutCTe ALayOut, double VersaoServico, const std::string& APasta) {
   std::string nome = NomeServicoToNomeSchema(LayOutCTeToServico(ALayOut));
   if (nome.empty()) return {};
   double versao = VersaoServico;
-  return LocalizarArquivoSchema(nome, versao);
+  return LocalizarArquivoSchema(APasta, nome, versao);
 }
 
-std::string TZUReCTe::GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico) const {
+std::string TZUReCTe::GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico,
+                                              const std::string& APasta) const {
   if (VersaoServico == 0) return {};
-  return IncluirSeparador(Configuracoes().Arquivos().PathSchemas()) + SchemaCTeToStr(IdentificaSchemaModal(AXML)) +
-         "_v" + FormatFloatFixed(VersaoServico, 2) + ".xsd";
-}
-
-std::string TZUReCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico) const {
-  if (VersaoServico == 0) return {};
-  return IncluirSeparador(Configuracoes().Arquivos().PathSchemas()) + SchemaCTeToStr(ASchemaEventoCTe) + "_v" +
+  return IncluirSeparador(APasta) + SchemaCTeToStr(IdentificaSchemaModal(AXML)) + "_v" +
          FormatFloatFixed(VersaoServico, 2) + ".xsd";
 }
+
+std::string TZUReCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico) {
+  if (VersaoServico == 0) return {};
+  return GerarNomeArqSchemaEvento(ASchemaEventoCTe, VersaoServico, PastaDosSchemas());
+}
+
+std::string TZUReCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico,
+                                               const std::string& APasta) const {
+  if (VersaoServico == 0) return {};
+  return IncluirSeparador(APasta) + SchemaCTeToStr(ASchemaEventoCTe) + "_v" + FormatFloatFixed(VersaoServico, 2) +
+         ".xsd";
+}
+
+const char* TZUReCTe::DocumentoDoModelo(int AModelo) {
+  if (AModelo == 67) return documento::CTeOS;
+  if (AModelo == 64) return documento::GTVe;
+  return documento::CTe;
+}
+
+const TLinhaCalendario& TZUReCTe::LeiauteDoCTe(const TCTe& ACTe) const {
+  return LeiauteEmVigor(DocumentoDoModelo(ACTe.ide.modelo), ACTe.ide.tpAmb, ACTe.ide.dhEmi,
+                        "conhecimento " + std::to_string(ACTe.ide.nCT) + " série " + std::to_string(ACTe.ide.serie));
+}
+
+const TLinhaCalendario& TZUReCTe::LeiauteDeHoje() const {
+  const TConfiguracoesCTe& c = Configuracoes();
+  return LeiauteEmVigor(DocumentoDoModelo(c.Geral().ModeloDFCodigo()), c.WebServices().Ambiente(),
+                        DataHoraAtualTimeZone(c.WebServices().TimeZoneConf(), c.WebServices().UF()));
+}
+
+std::string TZUReCTe::PastaDosSchemas() { return PastaDoPacote(LeiauteDeHoje()); }
 
 // ---------------------------------------------------------------------------------------------
 // Contingency data code

@@ -130,10 +130,24 @@ public:
   // The schema file of a layout's message (found in the schema folder, the highest version not
   // above the one asked); empty when the layout has no schema or none is found.
   std::string GerarNomeArqSchema(TLayOutCTe ALayOut, double VersaoServico);
-  // PathSchemas + the schema name + "_v" + version + ".xsd", built without looking for the
-  // file; empty when the version is 0.
-  std::string GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico) const;
-  std::string GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico) const;
+  std::string GerarNomeArqSchema(TLayOutCTe ALayOut, double VersaoServico, const std::string& APasta);
+  // The package folder (PastaDosSchemas unless given) + the schema name + "_v" + version +
+  // ".xsd", built without looking for the file; empty when the version is 0.
+  std::string GerarNomeArqSchemaModal(const std::string& AXML, double VersaoServico, const std::string& APasta) const;
+  std::string GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico);
+  std::string GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico,
+                                       const std::string& APasta) const;
+
+  // -- The calendar of layouts.
+  // "CTeOS" for model 67, "GTVe" for 64, "CTe" otherwise.
+  static const char* DocumentoDoModelo(int AModelo);
+  // The row in force for a CT-e at its own issue date-time (the clock as written), for the
+  // environment it is sent to.
+  const TLinhaCalendario& LeiauteDoCTe(const TCTe& ACTe) const;
+  // The row in force now for the configured model and environment.
+  const TLinhaCalendario& LeiauteDeHoje() const;
+  // The package of today's row, for messages without a document.
+  std::string PastaDosSchemas() override;
 
   // -- The DACTE contingency data code: 36 digits.
   std::string GerarChaveContingencia(const TCTe& FCTe);

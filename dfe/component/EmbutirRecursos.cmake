@@ -1,12 +1,18 @@
 # Writes a C++ source holding the given files as byte arrays, named after the file without its
 # extension, for ObterRecurso (dfe/component/ZUReRecursos.cpp).
-#   cmake -DSAIDA=out.cpp -DPASTA=resources/webservices [-DTABELA=Nome] -P EmbutirRecursos.cmake
+#   cmake -DSAIDA=out.cpp -DPASTA=resources/webservices[|resources/outra] [-DTABELA=Nome] -P EmbutirRecursos.cmake
+# PASTA may name several folders, separated by "|".
 # TABELA names the array and its count (default RecursosEmbutidos, QuantidadeRecursosEmbutidos), so
 # that another library can embed its own tables and register them (nfse/framework/RecursosNFSe.cpp).
 if(NOT TABELA)
   set(TABELA RecursosEmbutidos)
 endif()
-file(GLOB _arquivos "${PASTA}/*.ini")
+string(REPLACE "|" ";" _pastas "${PASTA}")
+set(_arquivos "")
+foreach(_pasta IN LISTS _pastas)
+  file(GLOB _da_pasta "${_pasta}/*.ini")
+  list(APPEND _arquivos ${_da_pasta})
+endforeach()
 list(SORT _arquivos)
 set(_corpo "// Written at build time by dfe/component/EmbutirRecursos.cmake; do not edit.\n#include <cstddef>\n\n#include \"dfe/component/RecursoEmbutido.h\"\n\nnamespace tarvo {\n\nnamespace {\n")
 set(_tabela "")

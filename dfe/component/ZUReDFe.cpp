@@ -315,9 +315,29 @@ std::string TZUReDFe::VersaoSchemaToStr(double Versao) const {
 
 double TZUReDFe::StrToVersaoSchema(const std::string& Versao) const { return StrToFloatDef(Trim(Versao), 0); }
 
+std::string TZUReDFe::PastaDosSchemas() { return FPConfiguracoes->Arquivos().PathSchemas(); }
+
+const TCalendarioLeiautes& TZUReDFe::Calendario() const {
+  return FCalendario ? *FCalendario : TCalendarioLeiautes::DoPrograma();
+}
+
+const TLinhaCalendario& TZUReDFe::LeiauteEmVigor(std::string_view Documento, TZUReTipoAmbiente Ambiente,
+                                                 TDateTime Data, std::string_view Descricao) const {
+  return Calendario().EmVigor(Documento, Ambiente, Data, Descricao);
+}
+
+std::string TZUReDFe::PastaDoPacote(const TLinhaCalendario& Linha, std::string_view Descricao) const {
+  return PastaDoPacoteObrigatoria(FPConfiguracoes->Arquivos().PathSchemas(), Linha, Descricao);
+}
+
 std::string TZUReDFe::LocalizarArquivoSchema(const std::string& NomeSchema, double& Versao) {
+  return LocalizarArquivoSchema(PastaDosSchemas(), NomeSchema, Versao);
+}
+
+std::string TZUReDFe::LocalizarArquivoSchema(const std::string& Pasta, const std::string& NomeSchema,
+                                             double& Versao) {
   if (NomeSchema.empty()) return {};
-  const std::string pasta = FPConfiguracoes->Arquivos().PathSchemas();
+  const std::string pasta = IncluirSeparador(Pasta);
   if (pasta != FPathSchemas) {
     FListaDeSchemas.clear();
     FPathSchemas = pasta;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/component/ZUReMail.h"
@@ -73,6 +74,22 @@ public:
   // missing), with the schema folder in front; empty when none. Versao becomes the version
   // of the file found (0 when none qualifies).
   virtual std::string LocalizarArquivoSchema(const std::string& NomeSchema, double& Versao);
+  // The same in the folder given (with a trailing separator).
+  std::string LocalizarArquivoSchema(const std::string& Pasta, const std::string& NomeSchema, double& Versao);
+  // The folder the schemas of a message without a document date are looked for in: the
+  // configured one here; the families with a calendar give the package in force today.
+  virtual std::string PastaDosSchemas();
+
+  // -- The calendar of layouts (the program's, unless another is set, as tests do; not owned).
+  const TCalendarioLeiautes& Calendario() const;
+  void SetCalendario(const TCalendarioLeiautes* ACalendario) { FCalendario = ACalendario; }
+  // The row in force for a document at its own date as its issuer wrote it; raises
+  // EZUReDFeException naming the date and the document when no row covers it.
+  const TLinhaCalendario& LeiauteEmVigor(std::string_view Documento, TZUReTipoAmbiente Ambiente, TDateTime Data,
+                                         std::string_view Descricao = {}) const;
+  // The folder of the row's package below the schema setting; raises EZUReDFeException when the
+  // row has no official package or its folder is missing, naming the folder looked for.
+  std::string PastaDoPacote(const TLinhaCalendario& Linha, std::string_view Descricao = {}) const;
   virtual std::string GetNomeModeloDFe() const;
   virtual std::string GetNameSpaceURI() const;
   virtual void EnviarEmail(const std::string& sPara, const std::string& sAssunto,
@@ -159,6 +176,7 @@ protected:
   TZUReIniFile FPIniParams;
   bool FPIniParamsCarregado = false;
   std::string FPSeparadorVersaoSchema = "_v";
+  const TCalendarioLeiautes* FCalendario = nullptr;
 };
 
 }  // namespace tarvo

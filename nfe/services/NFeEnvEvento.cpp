@@ -260,6 +260,25 @@ void TNFeEnvEvento::DefinirDadosMsg() {
                               " não pode ser enviado: não há leiaute para o seu detalhe (detEvento)");
   }
 
+  // Each event is judged at its own date, for the environment it goes to: an event the
+  // authority no longer receives is not sent, and its schemas are those of its day's package.
+  std::vector<std::string> pacotes;
+  for (int i = 0; i < FEvento.Evento.Count(); ++i) {
+    const TInfEvento& ev = FEvento.Evento.Items(i)->InfEvento;
+    const TDateTime data = ev.dhEvento != 0 ? DataHoraComoEscrita(ev.dhEvento, ev.dhEventoFuso)
+                                            : DataHoraAtualTimeZone(comp);
+    const std::string descricao = "evento " + ev.TipoEvento() + " da chave " + ev.chNFe;
+    const TLinhaCalendario& leiaute =
+        comp.LeiauteEmVigor(TRAVuZEv::DocumentoDoModelo(ObterModeloDF(ev.chNFe) == TdfeModeloDF::moNFCe ? 65 : 55), FTpAmb, data, descricao);
+    if (!leiaute.Regras.EventoOferecido(ev.TipoEvento()))
+      throw ERAVuZEvException("Evento " + ev.TipoEvento() +
+                              (ev.DescEvento().empty() ? std::string() : " (" + ev.DescEvento() + ")") +
+                              " não é mais recebido pela autoridade a partir de " +
+                              comp.Calendario().EventoRetiradoDesde(leiaute, ev.TipoEvento()).InicioTexto() + " (" +
+                              leiaute.NomeDocumento() + ", " + NomeAmbiente(FTpAmb) + "): não foi enviado");
+    pacotes.push_back(comp.PastaDoPacote(leiaute, descricao));
+  }
+
   TEventoNFe w;
   w.idLote = FidLote;
   std::vector<TSchemaNFe> esquemas;
@@ -300,7 +319,8 @@ void TNFeEnvEvento::DefinirDadosMsg() {
   // The whole message against the batch schema.
   FPMsg.clear();
   const double versaoServico = StrToFloatDef(FPVersaoServico, 0);
-  const std::string arqSchema = comp.GerarNomeArqSchema(FPLayout, versaoServico);
+  // The batch envelope is of the first event's package.
+  const std::string arqSchema = comp.GerarNomeArqSchema(FPLayout, versaoServico, pacotes.front());
   if (!comp.SSL().Validar(FPDadosMsg, arqSchema, FPMsg)) {
     if (FPMsg.empty()) FPMsg = "Schema do Evento não foi definido";
     throw ERAVuZEvException("Falha na validação da Mensagem do Evento: " + FPMsg);
@@ -320,10 +340,10 @@ void TNFeEnvEvento::DefinirDadosMsg() {
     if (esquemas[i] == TSchemaNFe::schEnvEPEC) {
       // The EPEC detail of an NF-e and of an NFC-e differ: the model of the note's key decides.
       if (versaoServico != 0)
-        arqDetalhe = IncluirSeparador(c.Arquivos().PathSchemas()) + SchemaEventoToStr(esquemas[i]) +
+        arqDetalhe = IncluirSeparador(pacotes[i]) + SchemaEventoToStr(esquemas[i]) +
                      ModeloDFToPrefixo(ObterModeloDF(ev.chNFe)) + "_v" + FPVersaoServico + ".xsd";
     } else {
-      arqDetalhe = comp.GerarNomeArqSchemaEvento(esquemas[i], versaoServico);
+      arqDetalhe = comp.GerarNomeArqSchemaEvento(esquemas[i], versaoServico, pacotes[i]);
     }
     std::string msg;
     if (!comp.SSL().Validar(detalhe, arqDetalhe, msg)) {

@@ -79,6 +79,18 @@ void TNFeRecepcao::InicializarServico() {
     GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
                    std::to_string(notas.Count()));
   }
+  // Once the authority takes only synchronous requests (rejection 129), every batch goes so:
+  // the day of the request counts here, not the notes' issue dates.
+  if (!FSincrono) {
+    const TLinhaCalendario& hoje = RAVuZEv().LeiauteDeHoje();
+    if (!hoje.Regras.AutorizacaoAssincrona) {
+      if (notas.Count() > 1)
+        GerarException("ERRO: Autorização somente síncrona a partir de " + hoje.InicioTexto() + " (" +
+                       hoje.NomeDocumento() + ", " + NomeAmbiente(hoje.Ambiente) + "): o lote de " +
+                       std::to_string(notas.Count()) + " NF-e deve ser enviado uma nota por vez");
+      FSincrono = true;
+    }
+  }
   InicializarServicoDoLote(FVersaoDF);
 }
 

@@ -255,6 +255,19 @@ void NotaFiscal::Validar() {
                              ? TLayOut::LayNfeAutorizacao
                              : TLayOut::LayNfeRecepcao;
 
+  // The package of the note's own issue date, for the environment it goes to: a note issued
+  // before a change of layout and sent after it is still the layout of its day.
+  const TLinhaCalendario& leiaute = Componente().LeiauteDaNota(*FNFe);
+  const std::string descricao = "nota " + std::to_string(FNFe->Ide.nNF);
+  if (const std::string versao = leiaute.Versao("Documento");
+      !versao.empty() && versao != FormatFloatFixed(FNFe->infNFe.Versao, 2))
+    throw ERAVuZEvException("Falha na validação dos dados da nota: " + std::to_string(FNFe->Ide.nNF) + kQuebra +
+                            "Leiaute " + FormatFloatFixed(FNFe->infNFe.Versao, 2) + " fora do calendário: em " +
+                            FormatDateTime("dd/mm/yyyy", FNFe->Ide.dEmi) + " vale o leiaute " + versao + " (" +
+                            leiaute.NomeDocumento() + ", desde " + leiaute.InicioTexto() + ")");
+  const std::string pacote = Componente().PastaDoPacote(leiaute, descricao);
+  const std::string esquema = Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao, pacote);
+
   std::string mensagens;
   bool valido = false;
   // A note whose text is its NFe (as signed, as a rule) is validated as it stands, not copied.
@@ -264,10 +277,9 @@ void NotaFiscal::Validar() {
   if (nfe.empty())
     mensagens = "NFe não encontrada no XML";
   else if (FArvoreDoTexto && texto == FXMLOriginal)
-    valido = Componente().SSL().ValidarArvore(FNFeW->Document().XmlDoc(), nfe,
-                                              Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao), mensagens);
+    valido = Componente().SSL().ValidarArvore(FNFeW->Document().XmlDoc(), nfe, esquema, mensagens);
   else
-    valido = Componente().SSL().Validar(nfe, Componente().GerarNomeArqSchema(layout, FNFe->infNFe.Versao), mensagens);
+    valido = Componente().SSL().Validar(nfe, esquema, mensagens);
 
   if (!valido)
     throw ERAVuZEvException(FalhaValidacao("Falha na validação dos dados da nota: ", FNFe->Ide.nNF, mensagens));
@@ -305,8 +317,15 @@ bool NotaFiscal::VerificarAssinatura() {
 
 bool NotaFiscal::ValidarRegrasdeNegocios() {
   const TConfiguracoesNFe& c = Configuracoes();
-  TNFeRegrasNegocio regras(*FNFe, c.Geral().VersaoDF(), c.WebServices().Ambiente(), c.Geral().FormaEmissaoCodigo(),
-                           c.WebServices().UFCodigo(), c.WebServices().UF());
+  const TLinhaCalendario* leiaute = nullptr;
+  try {
+    leiaute = &Componente().LeiauteDaNota(*FNFe);
+  } catch (const EZUReDFeException& e) {
+    FErroRegrasdeNegocios = e.what();
+    return false;
+  }
+  TNFeRegrasNegocio regras(*FNFe, leiaute->Regras, c.WebServices().Ambiente(), c.Geral().FormaEmissaoCodigo(),
+                           c.WebServices().UFCodigo());
   bool ok = regras.Validar(DataHoraAtualTimeZone(Componente()));
   FErroRegrasdeNegocios = regras.Erros();
   return ok;

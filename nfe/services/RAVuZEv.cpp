@@ -116,19 +116,44 @@ TSchemaNFe TRAVuZEv::IdentificaSchema(const std::string& AXML) {
 }
 
 std::string TRAVuZEv::GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico) {
+  return GerarNomeArqSchema(ALayOut, VersaoServico, PastaDosSchemas());
+}
+
+std::string TRAVuZEv::GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico, const std::string& APasta) {
   std::string nome = NomeServicoToNomeSchema(LayOutToServico(ALayOut));
   if (nome.empty()) return {};
   double versao = VersaoServico;
-  return LocalizarArquivoSchema(nome, versao);
+  return LocalizarArquivoSchema(APasta, nome, versao);
 }
 
-std::string TRAVuZEv::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico) const {
+std::string TRAVuZEv::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico) {
+  if (VersaoServico == 0) return {};
+  return GerarNomeArqSchemaEvento(ASchemaEventoNFe, VersaoServico, PastaDosSchemas());
+}
+
+std::string TRAVuZEv::GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico,
+                                               const std::string& APasta) const {
   if (VersaoServico == 0) return {};
   std::string nome = SchemaEventoToStr(ASchemaEventoNFe);
   if (ASchemaEventoNFe == TSchemaNFe::schEnvEPEC) nome += GetNomeModeloDFe();
-  return IncluirSeparador(Configuracoes().Arquivos().PathSchemas()) + nome + "_v" +
-         FormatFloatFixed(VersaoServico, 2) + ".xsd";
+  return IncluirSeparador(APasta) + nome + "_v" + FormatFloatFixed(VersaoServico, 2) + ".xsd";
 }
+
+const char* TRAVuZEv::DocumentoDoModelo(int AModelo) { return AModelo == 65 ? documento::NFCe : documento::NFe; }
+
+const TLinhaCalendario& TRAVuZEv::LeiauteDaNota(const TNFe& ANFe) const {
+  return LeiauteEmVigor(DocumentoDoModelo(ANFe.Ide.modelo), ANFe.Ide.tpAmb,
+                        DataHoraComoEscrita(ANFe.Ide.dEmi, ANFe.Ide.dEmiFuso),
+                        "nota " + std::to_string(ANFe.Ide.nNF) + " série " + std::to_string(ANFe.Ide.serie));
+}
+
+const TLinhaCalendario& TRAVuZEv::LeiauteDeHoje() const {
+  const TConfiguracoesNFe& c = Configuracoes();
+  return LeiauteEmVigor(DocumentoDoModelo(c.Geral().ModeloDFCodigo()), c.WebServices().Ambiente(),
+                        DataHoraAtualTimeZone(*this));
+}
+
+std::string TRAVuZEv::PastaDosSchemas() { return PastaDoPacote(LeiauteDeHoje()); }
 
 std::string TRAVuZEv::AutoridadeServico(TZUReTipoEmissao AFormaEmissao, const std::string& AUF) {
   if (AFormaEmissao == TZUReTipoEmissao::teSVCAN) return "SVC-AN";

@@ -88,9 +88,25 @@ public:
   // The schema file of a layout's message at that version (found in the schema folder, the
   // highest version not above it); empty when the layout has no schema or none is found.
   std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
-  // PathSchemas + the event detail's stem (+ the model name for EPEC) + "_v" + version + ".xsd";
-  // empty when the version is 0.
-  std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico) const;
+  // The same in a package folder (a row's, see LeiauteDaNota).
+  std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico, const std::string& APasta);
+  // The package folder (PastaDosSchemas unless given) + the event detail's stem (+ the model
+  // name for EPEC) + "_v" + version + ".xsd"; empty when the version is 0.
+  std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+  std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico,
+                                       const std::string& APasta) const;
+
+  // -- The calendar of layouts.
+  // "NFCe" for model 65, "NFe" otherwise.
+  static const char* DocumentoDoModelo(int AModelo);
+  // The row in force for a note at its own issue date-time, as written in the note's offset,
+  // for the environment it is sent to.
+  const TLinhaCalendario& LeiauteDaNota(const TNFe& ANFe) const;
+  // The row in force now for the configured model and environment.
+  const TLinhaCalendario& LeiauteDeHoje() const;
+  // The package of today's row: the schemas of messages without a note (status, invalidation,
+  // consultation) are those of the day.
+  std::string PastaDosSchemas() override;
 
   // The address, operation and action of a service for the configured state, environment and
   // emission type (the contingency authorities SVC-AN and SVC-RS under their emission types).

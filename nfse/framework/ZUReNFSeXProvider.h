@@ -269,6 +269,11 @@ protected:
   // Checks ArquivoEnvio against the operation's schema: X001 for a message the system does not
   // offer ("***"), X800 when it fails.
   virtual void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo);
+  // The file a message is validated with: the schema folder (the provider's own folder with
+  // MontarPathSchema) + the schema's name. A provider with a calendar of layouts takes it from
+  // the package of the message's own date; a failure is raised with its reason.
+  virtual std::string CaminhoDoSchema(const TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                                      const std::string& Schema);
   virtual std::string PrepararRpsParaLote(const std::string& xml);
   virtual std::string GerarIdLote(const std::string& NumeroLote);
   virtual std::string GerarIdCancelamento(const std::string& a, const std::string& b, const std::string& c);

@@ -769,21 +769,24 @@ void TZUReNFSeXProvider::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMeto
     AdicionarMensagem(R.Erros, X001);
     return;
   }
-  const auto& cfg = FAOwner->Configuracoes();
-  const std::string caminho = cfg.Geral().MontarPathSchema() ? IncluirSeparador(GetSchemaPath()) + schema
-                                                             : IncluirSeparador(cfg.Arquivos().PathSchemas()) + schema;
   std::string msg;
   bool ok = false;
   // A schema file or folder that is missing is the validation's failure, named as such: the
   // operation stops before anything is sent, as for an invalid message.
   try {
-    ok = FAOwner->SSL().Validar(R.ArquivoEnvio, caminho, msg);
+    ok = FAOwner->SSL().Validar(R.ArquivoEnvio, CaminhoDoSchema(R, AMetodo, schema), msg);
   } catch (const std::exception& e) {
     msg = e.what();
   }
   // A failed check is an error with or without the validator's words.
   if (!ok || !msg.empty())
     AdicionarMensagem(R.Erros, X800, msg.empty() ? "mensagem inválida segundo o schema " + schema : msg);
+}
+
+std::string TZUReNFSeXProvider::CaminhoDoSchema(const TNFSeWebserviceResponse&, TMetodo, const std::string& Schema) {
+  const auto& cfg = FAOwner->Configuracoes();
+  return cfg.Geral().MontarPathSchema() ? IncluirSeparador(GetSchemaPath()) + Schema
+                                        : IncluirSeparador(cfg.Arquivos().PathSchemas()) + Schema;
 }
 
 std::string TZUReNFSeXProvider::PrepararRpsParaLote(const std::string& xml) {

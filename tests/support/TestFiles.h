@@ -1,12 +1,24 @@
 #pragma once
 
 // Files of the tests, for every test folder: the shared material's paths, whole files read and
-// written, private temporary folders.
+// written, private temporary folders; and the message a call raised.
 
+#include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace tarvo::teste {
+
+// The message of what the call raised; empty when it raised nothing.
+inline std::string ErroDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
 
 // The folders the tests read and write: the shared material (schemas, fixtures, reference
 // tables), the source tree and the build tree. Only the test support's own object holds them,

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -461,6 +462,44 @@ TEST_F(ConfigTest, TheCertificateComesFromTheStoreWhereItIsImportedWithItsPasswo
   for (const auto& [k, v] : d) chaves.push_back(k);
   EXPECT_EQ(chaves, (std::vector<std::string>{"Certificado/DtVencto", "Certificado/NumSerie"}));
   EXPECT_EQ(depois.find(certs.PfxPassword), std::string::npos);
+}
+
+// "Leiautes em vigor", under the schema folder, says for the environment set which package each
+// kind is validated against today and the next change, and which package is missing (in red);
+// typing another folder redraws it at once.
+TEST_F(ConfigTest, TheLayoutsInForceFollowTheSchemaFolder) {
+  std::string ini = kOriginal;
+  ini.replace(ini.find("[Geral]\r\n"), 9, "[Geral]\r\nPathSchemas=" + SharedPath("schemas") + "/\r\n");
+  Escrever(ini);
+  TfConfig w;
+  w.show();
+  QPlainTextEdit* rotulo = Campo<QPlainTextEdit>(w, "mmLeiautesEmVigor");
+  ASSERT_NE(rotulo, nullptr);
+  const std::string texto = rotulo->toPlainText().toStdString();
+  EXPECT_NE(texto.find("(Produção):"), std::string::npos) << texto;
+  for (const char* d : {"• NF-e (Produção): ", "• NFC-e (Produção): ", "• CT-e (Produção): ", "• MDF-e (Produção): ",
+                        "• NFS-e nacional (Produção): "})
+    EXPECT_NE(texto.find(d), std::string::npos) << d << "\n" << texto;
+  EXPECT_LT(texto.find("NF-e (Produção)"), texto.find("CT-e (Produção)")) << texto;
+  EXPECT_EQ(texto.find("⚠"), std::string::npos) << texto;
+  EXPECT_TRUE(rotulo->styleSheet().isEmpty());
+
+  w.PageControl1->setCurrentWidget(Campo<QWidget>(w, "tsGeral"));
+  w.PageGeral->setCurrentWidget(Campo<QWidget>(w, "tsPastas"));
+  w.resize(w.width(), 700);  // every row in sight
+  const std::string pastaImagens = tarvo::teste::BinaryDir() + "/tests/screenshots";
+  fs::create_directories(pastaImagens);
+  ASSERT_TRUE(w.grab().save(QString::fromStdString(pastaImagens + "/config-geral-pastas-leiautes.png")));
+
+  Digitar(w, "edtPathSchemas", QString::fromStdString(pasta.Path() + "/vazia/"));
+  const std::string faltas = rotulo->toPlainText().toStdString();
+  EXPECT_NE(faltas.find("⚠ Pacote de schemas PL_010h_v1.03 (em vigor) não encontrado: procurado em " + pasta.Path() +
+                        "/vazia/nfe/PL_010h_v1.03/"),
+            std::string::npos)
+      << faltas;
+  EXPECT_FALSE(rotulo->styleSheet().isEmpty());
+  Digitar(w, "edtPathSchemas", QString());
+  EXPECT_NE(rotulo->toPlainText().toStdString().find("⚠ Pasta dos Schemas XML não informada"), std::string::npos);
 }
 
 TEST_F(ConfigTest, EveryTabIsDrawnForTheScreenshots) {

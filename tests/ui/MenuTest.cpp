@@ -213,7 +213,8 @@ TEST_F(MenuTest, SendCommandIsEnabledOnceSetUp) {
       {"sem certificado", "", "11222333000181", entrada, schemas, "aba Certificado"},
       {"sem emitente", "1234", "", entrada, schemas, "aba Emitente"},
       {"sem pasta de entrada", "1234", "11222333000181", pasta + "/nao-existe/", schemas, "Pasta de Entrada (Homologação)"},
-      {"sem schemas", "1234", "11222333000181", entrada, pasta, "Pasta dos Schemas XML (NF-e)"},
+      {"sem schemas", "1234", "11222333000181", entrada, pasta,
+       "Pacote de schemas PL_010h_v1.03 (em vigor) não encontrado: procurado em "},
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.Nome);

@@ -253,16 +253,14 @@ std::string TfMenu::FaltaConfigurar(TComandoMenu comando) {
     return "A pasta de entrada \"" + entrada + "\" não existe: crie-a ou informe outra em " + parametros +
            ", aba Geral › Pastas, \"" + campo + "\".";
   if (dmNfe) {
-    const std::string schemas = dmNfe->RAVuZEv().Configuracoes().Arquivos().PathSchemas();
-    bool achou = false;
-    for (std::filesystem::directory_iterator it(schemas, ec), fim; !ec && it != fim; it.increment(ec))
-      if (EndsText(".xsd", it->path().filename().string())) {
-        achou = true;
-        break;
-      }
-    if (!achou)
-      return "Nenhum schema XML da NF-e na pasta \"" + schemas + "\": informe a pasta dos schemas em " + parametros +
-             ", aba Geral › Pastas, \"Pasta dos Schemas XML (NF-e)\".";
+    // The packages of the day and of the changes ahead, by the calendar of layouts.
+    const nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
+    const std::vector<std::string> faltas =
+        PacotesAusentes(TCalendarioLeiautes::DoPrograma(), c.Configuracoes().Arquivos().PathSchemas(), "nfe",
+                        nfe::DataHoraAtualTimeZone(c));
+    if (!faltas.empty())
+      return faltas.front() + ": informe a pasta dos schemas em " + parametros +
+             ", aba Geral › Pastas, \"Pasta dos Schemas XML\".";
   }
   return {};
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinterInfo>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -25,6 +26,7 @@
 
 #include "core/base/Configuracao.h"
 #include "core/base/IniFile.h"
+#include "core/base/LeiautesEmVigor.h"
 #include "core/base/QtTexto.h"
 #include "core/datamodules/DMCTe.h"
 #include "core/datamodules/DMConsultas.h"
@@ -35,6 +37,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/CalendarioLeiautes.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "ui/settings/FrmCadEmailEmitente.h"
@@ -155,7 +158,7 @@ QLineEdit* TfConfig::Texto(QFormLayout* f, const QString& rotulo, const char* no
   e->setObjectName(QString::fromLatin1(nome));
   f->addRow(rotulo, e);
   if (tipo == TTipo::Segredo) Mascarar(e);
-  if (tipo == TTipo::Pasta)
+  if (tipo == TTipo::Pasta || tipo == TTipo::PastaLeitura)
     connect(e, &QLineEdit::editingFinished, e, [e] {
       QString t = e->text().trimmed();
       if (!t.isEmpty() && !t.endsWith(QLatin1Char('\\'))) t += QLatin1Char('\\');
@@ -286,6 +289,10 @@ std::string TfConfig::Recusa(const TChave& c, const std::string& valor) const {
         return "não é um número de porta";
       return {};
     }
+    case TTipo::PastaLeitura: {
+      std::error_code ec;
+      return std::filesystem::is_directory(CaminhoLocal(t), ec) ? std::string() : std::string("a pasta não existe");
+    }
     case TTipo::Pasta:
     case TTipo::PastaNFS: {
       const std::string local = CaminhoLocal(t);
@@ -383,14 +390,24 @@ void TfConfig::CriarGeral(QWidget* aba) {
         "PathArquivos", TTipo::Pasta);
   Texto(fp, QStringLiteral("Repositório dos boletos (PDF) - Ex: \\\\servidor\\boletos"), "edPathBoletos", "Geral",
         "PathBoletos", TTipo::Pasta);
-  // The official schemas do not travel with the program: each family's package is a folder.
-  Texto(fp, QStringLiteral("Pasta dos Schemas XML (NF-e)"), "edtPathSchemasNFe", "Geral", "PathSchemasNFe",
-        TTipo::Pasta);
-  Texto(fp, QStringLiteral("Pasta dos Schemas XML (CT-e)"), "edtPathSchemasCTe", "Geral", "PathSchemasCTe",
-        TTipo::Pasta);
+  // The official schemas do not travel with the program: the folder holds the packages, each
+  // in its family's folder under its official name (nfe/PL_010h_v1.03, cte/...).
+  edtPathSchemas = Texto(fp, QStringLiteral("Pasta dos Schemas XML"), "edtPathSchemas", "Geral", "PathSchemas",
+                         TTipo::PastaLeitura);
+  connect(edtPathSchemas, &QLineEdit::textChanged, this, [this] { AtualizarLeiautes(); });
   QButtonGroup* backup =
       Radio(fp, QStringLiteral("Backup geral ? "), "rgBackupGeral", kNaoSim, "Geral", "BackupGeral", 0);
-  pv->addStretch();
+  auto* leiautes = new QGroupBox(QStringLiteral(" Leiautes em vigor "), pastas);
+  leiautes->setObjectName(QStringLiteral("gbLeiautesEmVigor"));
+  auto* lv = new QVBoxLayout(leiautes);
+  // Read-only text that wraps and scrolls inside the group: the folders above keep their height.
+  mmLeiautesEmVigor = new QPlainTextEdit(leiautes);
+  mmLeiautesEmVigor->setObjectName(QStringLiteral("mmLeiautesEmVigor"));
+  mmLeiautesEmVigor->setReadOnly(true);
+  mmLeiautesEmVigor->setFrameShape(QFrame::NoFrame);
+  mmLeiautesEmVigor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  lv->addWidget(mmLeiautesEmVigor);
+  pv->addWidget(leiautes, 1);
 
   // Outras
   QWidget* outras = NovaAba(PageGeral, QStringLiteral("Outras"), "tsOutras");
@@ -659,7 +676,28 @@ void TfConfig::LerConfiguracao() {
     else Definir(c, ini.ReadString(c.Secao, c.Chave, c.Faltando));
   }
   for (auto& c : FChaves) c.Lido = Valor(c);
+  // Settings of earlier versions named one package folder for the NF-e: shown as the folder of
+  // the packages, which saving then writes (the package of each date is found beside it).
+  if (Trim(DeQString(edtPathSchemas->text())).empty())
+    edtPathSchemas->setText(ParaQString(ini.ReadString("Geral", "PathSchemasNFe", "")));
   MostrarCustodia();
+  AtualizarLeiautes();
+}
+
+void TfConfig::AtualizarLeiautes() {
+  TIniFile ini(ArquivoIni());
+  const TZUReTipoAmbiente ambiente = ini.ReadInteger("WebService", "Ambiente", 2) == 1
+                                         ? TZUReTipoAmbiente::taProducao
+                                         : TZUReTipoAmbiente::taHomologacao;
+  const TLeiautesEmVigor l = LeiautesEmVigor(Trim(CaminhoLocal(DeQString(edtPathSchemas->text()))),
+                                             Trim(CaminhoLocal(ini.ReadString("NFS", "NFS_Path_SchemaXML", ""))),
+                                             ambiente, AgoraNoEstado());
+  QString texto = QStringLiteral("Hoje, %1 (%2):").arg(ParaQString(FormatDateTime("dd/mm/yyyy", AgoraNoEstado())),
+                                                       ParaQString(NomeAmbiente(ambiente)));
+  for (const std::string& linha : l.Linhas) texto += QStringLiteral("\n• ") + ParaQString(linha);
+  for (const std::string& falta : l.Faltas) texto += QStringLiteral("\n⚠ ") + ParaQString(falta);
+  mmLeiautesEmVigor->setPlainText(texto);
+  mmLeiautesEmVigor->setStyleSheet(l.Faltas.empty() ? QString() : QStringLiteral("color: #a00000;"));
 }
 
 bool TfConfig::GravarConfiguracao() {

@@ -16,6 +16,7 @@ class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -41,7 +42,9 @@ public:
   ~TfConfig() override;
 
   // The kinds of value a key holds, as the file stores them.
-  enum class TTipo { Texto, Inteiro, Booleano, Indice, Pasta, PastaNFS, Segredo, Porta, Email, Sigla, Valor };
+  // PastaLeitura: a folder the program only reads (the schema packages): it must exist, and need
+  // not be writable.
+  enum class TTipo { Texto, Inteiro, Booleano, Indice, Pasta, PastaNFS, PastaLeitura, Segredo, Porta, Email, Sigla, Valor };
 
   // One key of the file and the control that shows it.
   struct TChave {
@@ -89,6 +92,9 @@ public:
   void VerificarContingencia();
   void AplicarRegraCidade();
   void AbrirPastaLog();
+  // The layouts in force today for the environment of the settings, the next change of each
+  // kind and the packages missing below the schema folder shown.
+  void AtualizarLeiautes();
 
   QTabWidget* PageControl1;
   QTabWidget* PageGeral;
@@ -105,6 +111,8 @@ public:
   QCheckBox* cbNFS_Habilita;
   TSmartEdit* edtNFS_Cidade;
   QLabel* lbProvedor;
+  QLineEdit* edtPathSchemas;
+  QPlainTextEdit* mmLeiautesEmVigor;
   QButtonGroup* rgFormaEmissao;
   QPushButton* btnTestar;
   QPushButton* btnEmails;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 #include "dfe/base/Base64.h"
@@ -16,6 +17,7 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReTimeZone.h"
+#include "dfe/messages/TextoMensagem.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
@@ -339,6 +341,39 @@ std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeProviderPadraoNacional::CriarServ
   FpStatusHttp = 0;
   return std::make_unique<TZUReNFSeXWebservicePadraoNacional>(FAOwner, AMetodo, url + FpPath, FpMethod,
                                                               &FpStatusHttp);
+}
+
+std::string TZUReNFSeProviderPadraoNacional::CaminhoDoSchema(const TNFSeWebserviceResponse& R, TMetodo AMetodo,
+                                                            const std::string& Schema) {
+  const bool evento = AMetodo == TMetodo::tmEnviarEvento;
+  const std::string& xml = R.ArquivoEnvio;
+  const std::string texto = Trim(RetornarConteudoEntre(xml, evento ? "<dhEvento>" : "<dhEmi>",
+                                                       evento ? "</dhEvento>" : "</dhEmi>"));
+  const std::string tpAmb = Trim(RetornarConteudoEntre(xml, "<tpAmb>", "</tpAmb>"));
+  const TZUReTipoAmbiente ambiente =
+      tpAmb == "1" ? TZUReTipoAmbiente::taProducao
+      : tpAmb == "2" ? TZUReTipoAmbiente::taHomologacao
+                     : FAOwner->Configuracoes().WebServices().Ambiente();
+  // The clock as the issuer wrote it, in its own offset.
+  TDateTime data = 0;
+  try {
+    if (!texto.empty()) data = LerDataHora(texto, "YYYY/MM/DD");
+  } catch (const std::exception&) {
+    data = 0;
+  }
+  const std::string descricao = evento ? "pedido de evento" : "DPS de " + texto;
+  const TLinhaCalendario& leiaute = FAOwner->LeiauteEmVigor(documento::NFSeNacional, ambiente, data, descricao);
+  const std::string pasta = FAOwner->Configuracoes().Arquivos().PathSchemas();
+  bool algumPacote = false;
+  for (std::size_t i = 0; i < leiaute.Pacotes.size(); ++i) algumPacote = algumPacote || PastaDoPacote(pasta, leiaute, i);
+  if (!leiaute.Pacotes.empty() && !algumPacote) {
+    // Settings of earlier versions name the folder that holds the national schemas themselves:
+    // the file of the row's version there (its name carries the version) is still used.
+    const std::string antigo = TZUReNFSeProviderProprio::CaminhoDoSchema(R, AMetodo, Schema);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(antigo, ec)) return antigo;
+  }
+  return ArquivoDoPacote(pasta, leiaute, Schema, descricao);
 }
 
 void TZUReNFSeProviderPadraoNacional::ValidarSchema(TNFSeWebserviceResponse& R, TMetodo AMetodo) {

@@ -68,6 +68,11 @@ protected:
   std::unique_ptr<TZUReNFSeXWebservice> CriarServiceClient(TMetodo AMetodo) override;
   // For the two POSTs: the schema check, then the packing into the JSON body and the route.
   void ValidarSchema(TNFSeWebserviceResponse& Response, TMetodo AMetodo) override;
+  // The schema of the package in force at the DPS's own dhEmi (an event request, at its
+  // dhEvento), for the environment it is sent to, below the schema folder; when the folder
+  // holds no package of the row but the schema file itself, as earlier settings named it, that file.
+  std::string CaminhoDoSchema(const TNFSeWebserviceResponse& Response, TMetodo AMetodo,
+                              const std::string& Schema) override;
 
   // One DPS: generated, brought to UTF-8 without line breaks, signed and saved.
   void PrepararEmitir(TNFSeEmiteResponse& Response) override;

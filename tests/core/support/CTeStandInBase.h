@@ -29,16 +29,6 @@ inline TStandInServer& ServidorCTe() {
   return ws;
 }
 
-// The message of what the call raised; empty when it raised nothing.
-inline std::string ErroDe(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
 inline void ApontarCTeParaStandIn(cte::TZUReCTe& c, const TTempFolder& pasta, const TStandInServer& ws) {
   for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
   cte::TConfiguracoesCTe& cfg = c.Configuracoes();

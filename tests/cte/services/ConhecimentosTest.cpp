@@ -130,6 +130,12 @@ TEST_F(ConhecimentosTest, AssinadoIgualAoDeReferenciaEmQualquerFuso) {
   TConfiguracoesCTe& c = FCTe->Configuracoes();
   c.Certificados().SetArquivoPFX(tarvo::teste::SharedPath(kPfx));
   c.Certificados().SetSenha(kSenhaPfx);
+  // The reference documents are of the tax-reform layout and dated 2024, before that layout was
+  // received: a calendar of the test gives their date the layout they were made to.
+  const TCalendarioLeiautes calendario = TCalendarioLeiautes::Ler(
+      "[CTe,CTeOS,GTVe Producao,Homologacao 2024-01-01]\nPacote = PL_CTe_400_RTC\n"
+      "Fonte = layout of the reference documents\n");
+  FCTe->SetCalendario(&calendario);
   for (const TReferencia& r : referencias) {
     const std::string esperado = tarvo::teste::ReadFile(FixtureServicos(r.Assinado));
     ASSERT_FALSE(esperado.empty()) << r.Assinado;
@@ -303,6 +309,38 @@ TEST_F(ConhecimentosTest, RegrasDeNegocio) {
       EXPECT_NE(erros.find(c.Rejeicao), std::string::npos) << erros;
     }
   }
+}
+
+// TotaisIncluemIbsCbs: a CT-e issued up to 31/12/2026 23:59:59 has vTotDFe = vTPrest; from
+// 01/01/2027 00:00:00 the row's formula (added to the value) makes it vTPrest + vIBS + vCBS;
+// anything else is rejection 365.
+TEST_F(ConhecimentosTest, TotaisIncluemIbsCbsPelaDataDeEmissao) {
+  struct TCaso {
+    TDateTime dhEmi;
+    double Soma;  // added to vTPrest in vTotDFe
+    bool Aceito;
+  };
+  const TCaso casos[] = {
+      {EncodeDateTime(2026, 12, 31, 23, 59, 59), 0, true},
+      {EncodeDateTime(2026, 12, 31, 23, 59, 59), 10, false},
+      {EncodeDateTime(2027, 1, 1, 0, 0, 0), 10, true},
+      {EncodeDateTime(2027, 1, 1, 0, 0, 0), 0, false},
+  };
+  for (const TCaso& k : casos) {
+    SCOPED_TRACE(FormatDateTime("dd/mm/yyyy hh:nn:ss", k.dhEmi) + " +" + std::to_string(k.Soma));
+    FCTe->Conhecimentos().Clear();
+    TCTe cte = CTeRodoviario();
+    cte.ide.dhEmi = k.dhEmi;
+    cte.imp.IBSCBS.gIBSCBS.vIBS = 1;
+    cte.imp.IBSCBS.gIBSCBS.gCBS.vCBS = 9;
+    cte.imp.vTotDFe = cte.vPrest.vTPrest.ToDouble() + k.Soma;
+    Novo(cte);
+    std::string erros;
+    EXPECT_EQ(FCTe->Conhecimentos().ValidarRegrasdeNegocios(erros), k.Aceito) << erros;
+    EXPECT_EQ(erros.find("365-Rejeição: Total do DFe inválido") != std::string::npos, !k.Aceito) << erros;
+  }
+  EXPECT_EQ(Conhecimento::ValorTotalDoDFeEsperado(CTeRodoviario(), TRegrasLeiaute{}),
+            CTeRodoviario().vPrest.vTPrest.ToDouble());
 }
 
 TEST_F(ConhecimentosTest, ModalForaDoSchemaFalhaAntesDoDocumento) {

@@ -310,15 +310,23 @@ TEST_F(ZUReCTeTest, OSchemaDoModalVemDoGrupoInfModal) {
 TEST_F(ZUReCTeTest, OsNomesDosArquivosDeSchema) {
   const std::string pasta = tarvo::teste::SharedPath("schemas/cte/PL_CTe_400/");
   Conf().Arquivos().SetPathSchemas(pasta);
-  EXPECT_EQ(FCTe->GerarNomeArqSchemaModal("<infModal versaoModal=\"4.00\"><rodo><RNTRC>1</RNTRC></rodo></infModal>", 4),
+  EXPECT_EQ(FCTe->GerarNomeArqSchemaModal("<infModal versaoModal=\"4.00\"><rodo><RNTRC>1</RNTRC></rodo></infModal>", 4,
+                                          pasta),
             pasta + "cteModalRodoviario_v4.00.xsd");
-  EXPECT_EQ(FCTe->GerarNomeArqSchemaModal("<infModal><rodo></rodo></infModal>", 0), "");
+  EXPECT_EQ(FCTe->GerarNomeArqSchemaModal("<infModal><rodo></rodo></infModal>", 0, pasta), "");
   // Built without looking for the file.
-  EXPECT_EQ(FCTe->GerarNomeArqSchemaEvento(TSchemaCTe::schevIECTe, 3), pasta + "evIECTe_v3.00.xsd");
-  EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeConsulta, 4), pasta + "consSitCTe_v4.00.xsd");
+  EXPECT_EQ(FCTe->GerarNomeArqSchemaEvento(TSchemaCTe::schevIECTe, 3, pasta), pasta + "evIECTe_v3.00.xsd");
+  EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeConsulta, 4, pasta), pasta + "consSitCTe_v4.00.xsd");
   // The highest version not above the one asked.
-  EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeRecepcaoOS, 4.5), pasta + "cteOS_v4.00.xsd");
-  EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeURLQRCode, 4), "");
+  EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeRecepcaoOS, 4.5, pasta), pasta + "cteOS_v4.00.xsd");
+  EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeURLQRCode, 4, pasta), "");
+  // A message without a document of its own takes the package of the day, found beside the
+  // package folder the setting names.
+  const std::string hoje = FCTe->PastaDoPacote(FCTe->LeiauteDeHoje());
+  EXPECT_NE(hoje, pasta);
+  EXPECT_EQ(FCTe->PastaDosSchemas(), hoje);
+  EXPECT_EQ(FCTe->GerarNomeArqSchema(TLayOutCTe::LayCTeConsulta, 4), hoje + "consSitCTe_v4.00.xsd");
+  EXPECT_EQ(FCTe->GerarNomeArqSchemaEvento(TSchemaCTe::schevIECTe, 4), hoje + "evIECTe_v4.00.xsd");
   EXPECT_EQ(FCTe->NomeServicoToNomeSchema("CTeRecepcaoSinc"), "CTe");
   EXPECT_EQ(FCTe->NomeServicoToNomeSchema("URL-QRCode"), "");
 }

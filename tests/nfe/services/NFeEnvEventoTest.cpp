@@ -47,9 +47,12 @@ protected:
     c->Configuracoes().Arquivos().SetPathEvento(pasta.Path("Eventos"));
   }
 
+  // Each event is validated against the package in force at its own date: these are of a day
+  // on which every type of the program is received (PL_010h).
   TInfEvento& Novo(TZUReTipoEvento tipo, const std::string& chave = ChaveTeste()) {
     TInfEvento& ev = c->EventoNFe().Evento.New()->InfEvento;
     PreencherEvento(ev, tipo, chave);
+    ev.dhEvento = EncodeDateTime(2026, 12, 15, 14, 5, 9);
     return ev;
   }
 
@@ -253,10 +256,17 @@ TEST_F(NFeEnvEventoTest, JustificativaDoDesconhecimentoEAcentos) {
   VerificarRecebido({teCancConcFinanceira, teCancInsucessoEntregaNFe});
 }
 
-// Every type with a detail layout is signed, validated and sent, in mixed batches of up to 20.
+// Every type with a detail layout that the authority still receives on the events' day is
+// signed, validated and sent, in mixed batches of up to 20.
 TEST_F(NFeEnvEventoTest, CadaTipoAssinadoEValidado) {
   Responder(RetEnvEvento(128, "Lote de Evento Processado"));
-  const std::vector<TZUReTipoEvento> todos = TiposComDetalhe();
+  std::vector<TZUReTipoEvento> todos;
+  const TRegrasLeiaute& regras =
+      c->LeiauteEmVigor(documento::NFe, TZUReTipoAmbiente::taHomologacao, EncodeDateTime(2026, 12, 15, 14, 5, 9))
+          .Regras;
+  for (TZUReTipoEvento t : TiposComDetalhe())
+    if (regras.EventoOferecido(CodigoDoTipoEvento(t))) todos.push_back(t);
+  ASSERT_LT(todos.size(), TiposComDetalhe().size());
   for (std::size_t ini = 0; ini < todos.size(); ini += 20) {
     const std::vector<TZUReTipoEvento> tipos(todos.begin() + static_cast<long>(ini),
                                              todos.begin() + static_cast<long>(std::min(ini + 20, todos.size())));
@@ -267,6 +277,27 @@ TEST_F(NFeEnvEventoTest, CadaTipoAssinadoEValidado) {
     ASSERT_TRUE(Servico().Executar()) << Servico().Msg();
     VerificarRecebido(tipos);
   }
+}
+
+// EventosRetirados: an event the authority no longer receives on its own date is refused
+// before anything is signed or sent, with the day it was retired; the day before, it goes.
+TEST_F(NFeEnvEventoTest, EventosRetiradosNaoSaoEnviados) {
+  Responder(RetEnvEvento(128, "Lote de Evento Processado"));
+  Novo(teDestItemConsPessoal).dhEvento = EncodeDateTime(2026, 8, 3, 0, 0, 0);
+  try {
+    Servico().Executar();
+    ADD_FAILURE() << "sent";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Evento 211120 (Destinação de item para consumo pessoal) não é mais recebido pela "
+                           "autoridade a partir de 03/08/2026 (NF-e, Homologação): não foi enviado");
+  }
+  EXPECT_EQ(ServidorEnvEvento().RequestCount(), 0u);
+
+  c->EventoNFe().Evento.Clear();
+  // On 02/08/2026 the event is received, its schemas those of PL_010_V1.30.
+  Novo(teDestItemConsPessoal).dhEvento = EncodeDateTime(2026, 8, 2, 23, 59, 59);
+  ASSERT_TRUE(Servico().Executar()) << Servico().Msg();
+  EXPECT_EQ(ServidorEnvEvento().RequestCount(), 1u);
 }
 
 // The authority of each event type, seen in the path that each authority's address has.

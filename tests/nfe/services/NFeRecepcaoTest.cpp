@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/enums/ZUReDFeException.h"
 #include "dfe/transport/DFeWebService.h"
 #include "dfe/xml/LeituraXml.h"
@@ -463,6 +464,31 @@ TEST_F(NFeRecepcaoTest, CadaTextoLidoUmaVezNoCaminhoDaNota) {
   }
   EXPECT_TRUE(n->Confirmada());
   EsperarNFeProc(*n);
+}
+
+// From the day the authority takes only synchronous requests, a batch of several notes is
+// refused before sending and a single note asked asynchronous goes synchronous.
+TEST_F(NFeRecepcaoTest, SemAutorizacaoAssincronaUmaNotaPorVez) {
+  static const TCalendarioLeiautes calendario = TCalendarioLeiautes::Ler(
+      "[NFe Homologacao 2018-08-02]\nPacote = PL_010h_v1.03\nAutorizacaoAssincrona = 0\nFonte = teste\n");
+  c->SetCalendario(&calendario);
+
+  AdicionarNotaStandIn(*c, 1);
+  AdicionarNotaStandIn(*c, 2);
+  const std::string erro = Erro([&] { c->Enviar(1, false); });
+  EXPECT_EQ(erro.rfind("ERRO: Autorização somente síncrona a partir de 02/08/2018", 0), 0u) << erro;
+  EXPECT_NE(erro.find("o lote de 2 NF-e deve ser enviado uma nota por vez"), std::string::npos) << erro;
+  EXPECT_EQ(ServidorRecepcao().RequestCount(), 0u);
+
+  c->NotasFiscais().Clear();
+  NotaFiscal* n = AdicionarNotaStandIn(*c, 3);
+  Assinar();
+  ServidorRecepcao().SetAnswers({Autorizacao(RetEnviNFe(104, "Lote processado",
+                                                ProtNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000003", Digest(*n))))});
+  ASSERT_TRUE(c->Enviar(3, false, false));
+  ASSERT_EQ(ServidorRecepcao().RequestCount(), 1u);
+  EXPECT_NE(Mensagem(ServidorRecepcao().Request(0).Body).find("<indSinc>1</indSinc>"), std::string::npos);
+  EXPECT_TRUE(n->Confirmada());
 }
 
 TEST(RetEnvNFe, LeituraDaRespostaGuardada) {

@@ -87,15 +87,21 @@ TEST_F(RAVuZEvTest, NomesDeSchemaEArquivos) {
   EXPECT_EQ(FDFe->GetNameSpaceURI(), "http://www.portalfiscal.inf.br/nfe");
   EXPECT_EQ(FDFe->NomeServicoToNomeSchema("NfeStatusServico"), "consStatServ");
   EXPECT_EQ(FDFe->NomeServicoToNomeSchema("ServicoQueNaoExiste"), "");
+  // In a package folder given, and, for a message without a note, in the package of the day,
+  // found beside the package folder the setting names.
   const std::string pasta = SharedPath("schemas/nfe/PL_010_V1.30/");
-  EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNfeStatusServico, 4.0), pasta + "consStatServ_v4.00.xsd");
-  EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNfeAutorizacao, 4.0), pasta + "nfe_v4.00.xsd");
-  EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNFeURLQRCode, 4.0), "");
+  EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNfeStatusServico, 4.0, pasta), pasta + "consStatServ_v4.00.xsd");
+  EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNfeAutorizacao, 4.0, pasta), pasta + "nfe_v4.00.xsd");
+  EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNFeURLQRCode, 4.0, pasta), "");
+  const std::string hoje = FDFe->PastaDoPacote(FDFe->LeiauteDeHoje());
+  EXPECT_EQ(FDFe->PastaDosSchemas(), hoje);
+  EXPECT_EQ(FDFe->GerarNomeArqSchema(TLayOut::LayNfeStatusServico, 4.0), hoje + "consStatServ_v4.00.xsd");
 
   EXPECT_EQ(FDFe->GerarNomeArqSchemaEvento(TSchemaNFe::schEnvEventoCancNFe, 0), "");
-  EXPECT_EQ(FDFe->GerarNomeArqSchemaEvento(TSchemaNFe::schEnvEPEC, 1.0), pasta + "e110140NFe_v1.00.xsd");
+  EXPECT_EQ(FDFe->GerarNomeArqSchemaEvento(TSchemaNFe::schEnvEPEC, 1.0, pasta), pasta + "e110140NFe_v1.00.xsd");
+  EXPECT_EQ(FDFe->GerarNomeArqSchemaEvento(TSchemaNFe::schEnvEPEC, 1.0), hoje + "e110140NFe_v1.00.xsd");
   FDFe->Configuracoes().Geral().SetModeloDF(TdfeModeloDF::moNFCe);
-  EXPECT_EQ(FDFe->GerarNomeArqSchemaEvento(TSchemaNFe::schEnvEPEC, 1.0), pasta + "e110140NFCe_v1.00.xsd");
+  EXPECT_EQ(FDFe->GerarNomeArqSchemaEvento(TSchemaNFe::schEnvEPEC, 1.0, pasta), pasta + "e110140NFCe_v1.00.xsd");
 }
 
 TEST_F(RAVuZEvTest, ServicosPelaEmissaoEEstado) {

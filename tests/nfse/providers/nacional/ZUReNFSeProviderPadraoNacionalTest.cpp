@@ -299,6 +299,43 @@ TEST_F(ProvedorNacionalTest, Emissao) {
   EXPECT_EQ(nota.NomeArq(), Arquivos(PastaSalvar(), "-nfse.xml").at(0));
 }
 
+// The DPS is validated against the package the calendar gives for its own dhEmi and tpAmb,
+// below the folder of packages; a missing package or a date before the first row sends nothing.
+TEST_F(ProvedorNacionalTest, DpsValidadaContraOPacoteDaSuaData) {
+  auto emitir = [&](const std::string& pastaSchemas, TDateTime dhEmi) {
+    Novo();
+    Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"idDps":"DPS1","chaveAcesso":")" + kChave + "\"}")});
+    C->Configuracoes().Arquivos().SetPathSchemas(pastaSchemas);
+    C->NotasFiscais().New()->NFSe() = NotaCompleta();
+    C->NotasFiscais().Items(0)->NFSe().DataEmissao = dhEmi;
+    TNFSeEmiteResponse& r = C->WebService().Emite;
+    r.NumeroLote = "1";
+    r.ModoEnvio = TmodoEnvio::meAutomatico;
+    C->P().Emite();
+    std::string erros;
+    for (int i = 0; i < r.Erros.Count(); ++i) erros += r.Erros.Items(i)->Descricao + "\n";
+    return erros;
+  };
+  // The shared folder of packages: nfse/nacional-1.01 holds DPS_v1.01.xsd, and the DPS goes
+  // (the stand-in's answer holds no NFS-e).
+  EXPECT_EQ(emitir(tarvo::teste::SharedPath("schemas"), EncodeDateTime(2026, 3, 10, 14, 5, 9)),
+            "Não foi retornado nenhuma NFSe.\n");
+  EXPECT_EQ(Servidor->RequestCount(), 1u);
+
+  const std::string vazia = Pasta->Path("vazia");
+  fs::create_directories(vazia);
+  const std::string falta = emitir(vazia, EncodeDateTime(2026, 3, 10, 14, 5, 9));
+  EXPECT_NE(falta.find("Pacote de schemas nacional-1.01 (NFS-e nacional, em vigor a partir de 10/12/2025) não encontrado: "
+                       "procurado em " + vazia + "/nfse/nacional-1.01/"),
+            std::string::npos)
+      << falta;
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+
+  const std::string antes = emitir(tarvo::teste::SharedPath("schemas"), EncodeDateTime(2023, 8, 31, 23, 59, 59));
+  EXPECT_NE(antes.find("2023"), std::string::npos) << antes;
+  EXPECT_EQ(Servidor->RequestCount(), 0u);
+}
+
 TEST_F(ProvedorNacionalTest, EmissaoSemNFSeOuComDuasNotas) {
   Servidor->SetAnswers({TRespostaMunicipal::Json(R"({"idDps":"DPS9","chaveAcesso":")" + kChave + "\"}")});
   C->NotasFiscais().New()->NFSe() = NotaMinima();
