@@ -21,6 +21,7 @@ namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::ExecutarSQL;
 using teste::ReadFile;
 using teste::kEmissorTeste;
 using teste::ValorSQL;
