@@ -41,7 +41,7 @@ public:
   ~TfConfig() override;
 
   // The kinds of value a key holds, as the file stores them.
-  enum class TTipo { Texto, Inteiro, Booleano, Indice, Pasta, PastaNFS, Segredo, Porta, Email, Sigla, Valor };
+  enum class TTipo { Texto, Inteiro, Booleano, Indice, Pasta, PastaNFS, Segredo, Porta, Email, Sigla, Valor, Arquivo };
 
   // One key of the file and the control that shows it.
   struct TChave {
@@ -93,6 +93,8 @@ public:
   QTabWidget* PageControl1;
   QTabWidget* PageGeral;
   QLineEdit* edtNumSerie;
+  QLineEdit* edtModuloPKCS11;
+  QLineEdit* edtToken;
   QLabel* LBDtVenctoCert;
   QLabel* lblInstrucaoCert;
   QPushButton* sbtnGetCert;
