@@ -437,6 +437,16 @@ void TCertificadosConf::SetArquivoCAAssinaturas(const std::string& v) {
   if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetArquivoCAAssinaturas(v);
 }
 
+void TCertificadosConf::SetModuloPKCS11(const std::string& v) {
+  FModuloPKCS11 = Trim(v);
+  if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetModuloPKCS11(FModuloPKCS11);
+}
+
+void TCertificadosConf::SetTokenPKCS11(const std::string& v) {
+  FTokenPKCS11 = Trim(v);
+  if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetTokenPKCS11(FTokenPKCS11);
+}
+
 std::string TCertificadosConf::Senha() const { return Mascarar(FSenha, FK); }
 
 void TCertificadosConf::SetSenha(const std::string& v) {
@@ -452,6 +462,8 @@ void TCertificadosConf::Assign(const TCertificadosConf& De) {
   SetDadosPFX(De.FDadosPFX);
   SetNumeroSerie(De.FNumeroSerie);
   SetSenha(De.Senha());
+  SetModuloPKCS11(De.FModuloPKCS11);
+  SetTokenPKCS11(De.FTokenPKCS11);
   FVerificarValidade = De.FVerificarValidade;
   SetArquivoCAAssinaturas(De.FArquivoCAAssinaturas);
 }
@@ -465,6 +477,8 @@ void TCertificadosConf::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteBool("DFe", "VerificarValidade", FVerificarValidade);
   // Written only when set, so that the files of installations without it stay as they are.
   if (!FArquivoCAAssinaturas.empty()) AIni.WriteString("DFe", "ArquivoCAAssinaturas", FArquivoCAAssinaturas);
+  if (!FModuloPKCS11.empty()) AIni.WriteString("DFe", "ModuloPKCS11", FModuloPKCS11);
+  if (!FTokenPKCS11.empty()) AIni.WriteString("DFe", "TokenPKCS11", FTokenPKCS11);
 }
 
 void TCertificadosConf::LerIni(const TZUReIniFile& AIni) {
@@ -479,6 +493,8 @@ void TCertificadosConf::LerIni(const TZUReIniFile& AIni) {
     SetSenha(LerCredencialIni("DFe/Senha", AIni.ReadString("DFe", "Senha"), fpConfiguracoes->ChaveCryptINI(), true));
   FVerificarValidade = AIni.ReadBool("DFe", "VerificarValidade", FVerificarValidade);
   SetArquivoCAAssinaturas(AIni.ReadString("DFe", "ArquivoCAAssinaturas", FArquivoCAAssinaturas));
+  SetModuloPKCS11(AIni.ReadString("DFe", "ModuloPKCS11", FModuloPKCS11));
+  SetTokenPKCS11(AIni.ReadString("DFe", "TokenPKCS11", FTokenPKCS11));
 }
 
 // ---------------------------------------------------------------------------------------------

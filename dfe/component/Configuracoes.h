@@ -227,9 +227,17 @@ public:
   const std::string& NumeroSerie() const { return FNumeroSerie; }
   // Stored without blanks, in capitals.
   void SetNumeroSerie(const std::string& v);
-  // Held masked in memory; reading unmasks.
+  // Held masked in memory; reading unmasks. The password of PKCS#12 content given directly, or
+  // the PIN of a certificate on a token for unattended work.
   std::string Senha() const;
   void SetSenha(const std::string& v);
+  // Where certificates on tokens and smart cards are looked for (TDFeSSL::ModuloPKCS11 and
+  // TokenPKCS11): the PKCS#11 module's path, empty for the modules p11-kit lists; the token's
+  // label or serial number, empty for every token.
+  const std::string& ModuloPKCS11() const { return FModuloPKCS11; }
+  void SetModuloPKCS11(const std::string& v);
+  const std::string& TokenPKCS11() const { return FTokenPKCS11; }
+  void SetTokenPKCS11(const std::string& v);
   bool VerificarValidade() const { return FVerificarValidade; }
   void SetVerificarValidade(bool v) { FVerificarValidade = v; }
   // PEM bundle of the ICP-Brasil authorities to which the signer of a received document must
@@ -248,6 +256,8 @@ private:
   std::string FNumeroSerie;
   std::string FArquivoPFX;
   std::string FURLPFX;
+  std::string FModuloPKCS11;
+  std::string FTokenPKCS11;
   bool FVerificarValidade = true;
 };
 
