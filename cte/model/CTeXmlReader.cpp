@@ -1264,6 +1264,15 @@ bool TCTeXmlReader::LerXml() {
       ListaDeAlertas.push_back(std::string(caminho) + ": código " + texto + " fora da tabela de códigos, lido e mantido como está");
   };
   alertar(ibscbs.CST, ibscbs.CSTTexto, "infCte/imp/IBSCBS/CST");
+  // A CST the group does not allow is never exchanged for one it allows: the group is read with
+  // the code as it came (ICMS45, whose code names the situation, is left without one).
+  if (N icms = Filho(Filho(infCte, "imp"), "ICMS"))
+    for (N g : icms->Childrens()) {
+      if (g->NodeType() != TZUReXmlNodeType::ntElement) continue;
+      const std::string grupo = g->LocalName(), cst = Trim(Texto(g, "CST"));
+      if (!CSTPermitidoNoGrupoICMS(grupo, cst))
+        ListaDeAlertas.push_back(TextoCSTForaDoGrupoICMS("infCte/imp/ICMS/" + grupo + "/CST", grupo, cst));
+    }
   alertar(ibscbs.gIBSCBS.gTribRegular.CSTReg, ibscbs.CSTRegTexto,
           "infCte/imp/IBSCBS/gIBSCBS/gTribRegular/CSTReg");
   LerInfCTeSupl(Filho(documento, "infCTeSupl"), FCTe->infCTeSupl);

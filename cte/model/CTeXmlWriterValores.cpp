@@ -62,6 +62,12 @@ TNoXml TCTeXmlWriter::GerarImp() {
   return no;
 }
 
+namespace {
+
+constexpr const char* kDescricaoCST = "Código da situação tributária";
+
+}  // namespace
+
 TNoXml TCTeXmlWriter::GerarICMS() {
   const TICMS& icms = FCTe->imp.ICMS;
   TNoXml grupo;
@@ -85,16 +91,17 @@ TNoXml TCTeXmlWriter::GerarICMS() {
             "Situação tributária sem grupo no leiaute" + (codigo.empty() ? std::string() : " [" + codigo + "]"));
     return nullptr;
   }
+  // A code the group does not allow is written as the model holds it, and the schema refuses
+  // it: the alert says so before the authority does.
+  const std::string nomeGrupo = grupo->LocalName();
+  const TZUReXmlNode* cst = grupo->Childrens().Find("CST");
+  const std::string codigo = cst ? cst->Content() : std::string();
+  if (!codigo.empty() && !CSTPermitidoNoGrupoICMS(nomeGrupo, codigo))
+    wAlerta("#216", "CST", kDescricaoCST, TextoCSTForaDoGrupoICMS(nomeGrupo, nomeGrupo, codigo));
   TNoXml no = CreateElement("ICMS");
   Anexar(*no, std::move(grupo));
   return no;
 }
-
-namespace {
-
-constexpr const char* kDescricaoCST = "Código da situação tributária";
-
-}  // namespace
 
 // The desoneration rows close every situation group but ICMS00 and ICMSSN, only when there is
 // a desonerated value.
@@ -179,7 +186,9 @@ TNoXml TCTeXmlWriter::GerarICMSOutraUF() {
 TNoXml TCTeXmlWriter::GerarICMSSN() {
   const TICMSSN& g = FCTe->imp.ICMS.ICMSSN;
   TNoXml no = CreateElement("ICMSSN");
-  if (APartirDe300()) Anexar(*no, AddNode(T::tcStr, "#248", "CST", 2, 2, 1, "90", kDescricaoCST));
+  // The group's one code, unless the model holds another: that one is kept (and alerted).
+  const std::string cst = g.CST == TCSTIcms::cstVazio ? "90" : CSTIcmsToStr(g.CST);
+  if (APartirDe300()) Anexar(*no, AddNode(T::tcStr, "#248", "CST", 2, 2, 1, cst, kDescricaoCST));
   Anexar(*no, AddNode(T::tcInt, "#249", "indSN", 1, 1, 1, g.indSN, "Indicador de Simples Nacional"));
   return no;
 }

@@ -291,6 +291,16 @@ inline TcteRspSeg StrToRspSeguro(bool& ok, std::string_view s) { return StrToTpR
 std::string EspecieToStr(TEspecie t);
 TEspecie StrToEspecie(bool& ok, std::string_view s);
 
+// The CST codes the layout allows in an ICMS group of the CT-e ("ICMS45" takes 40, 41 and 51,
+// "ICMSSN" only 90), as the layout lists them ("40, 41, 51"); empty for a name that is no ICMS
+// group. A group's CST outside them is refused by the authority's schema, so a reader keeps
+// what it read with an alert and the writer alerts before it writes it.
+std::string_view CSTsDoGrupoICMS(std::string_view grupo);
+// True when the group's list holds the code, or the name is no ICMS group.
+bool CSTPermitidoNoGrupoICMS(std::string_view grupo, std::string_view cst);
+// "<caminho>: CST <cst> não permitido no grupo <grupo> (somente <codigos>)".
+std::string TextoCSTForaDoGrupoICMS(std::string_view caminho, std::string_view grupo, std::string_view cst);
+
 // Two-digit handling codes (layout 3.00 and later).
 std::string InfManuToStrV3(TpInfManu t);
 TpInfManu StrToTpInfManuV3(bool& ok, std::string_view s);

@@ -10,6 +10,7 @@
 // the virtual hooks so that a family's own parts are made. TConfiguracoes::Criar does both.
 
 #include <memory>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -294,16 +295,27 @@ public:
   void SetLimiteDocumentoMB(int v) { FLimiteDocumentoMB = v < 1 ? 1 : v; }
   int LimiteRespostaMB() const { return FLimiteRespostaMB; }
   void SetLimiteRespostaMB(int v) { FLimiteRespostaMB = v < 1 ? 1 : v; }
+  // The most an answer's documents may unpack to as a multiple of the answer's own size (XML
+  // packs to a tenth or so; a bomb to a thousandth): a small answer is refused after a few
+  // megabytes, whatever the limits above. Below 1: 1.
+  int LimiteRazao() const { return FLimiteRazao; }
+  void SetLimiteRazao(int v) { FLimiteRazao = v < 1 ? 1 : v; }
   void Assign(const TDownloadConf& De) { *this = De; }
 
   static constexpr int LimitePadraoMB = 256;
+  static constexpr int LimiteRazaoPadrao = 100;
 
 private:
   std::string FPathDownload;
   bool FSepararPorNome = false;
   int FLimiteDocumentoMB = LimitePadraoMB;
   int FLimiteRespostaMB = LimitePadraoMB;
+  int FLimiteRazao = LimiteRazaoPadrao;
 };
+
+// The unpacking bounds of one answer of ATamanhoResposta bytes under the download settings.
+class TDescompactador;
+TDescompactador DescompactadorDaResposta(const TDownloadConf& ALimites, std::size_t ATamanhoResposta);
 
 class TArquivosConf {
 public:

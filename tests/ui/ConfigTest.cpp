@@ -248,6 +248,22 @@ TEST_F(ConfigTest, AClearPasswordIsStoredProtectedAtTheNextSave) {
   EXPECT_EQ(Email.Pass, "antiga");
 }
 
+// A password protected before it was bound to its key (the oldest form, or bound to no name)
+// opens, and the next save writes it again bound to its key.
+TEST_F(ConfigTest, AnUnboundPasswordIsStoredBoundAtTheNextSave) {
+  const std::string semNome = ProtegerSegredo("antiga");
+  Escrever("[Email]\r\nPass=enc:" + semNome.substr(7) + "\r\n\r\n[Proxy]\r\nPass=" + ProtegerSegredo("proxy") +
+           "\r\n\r\n");
+  TfConfig w;
+  EXPECT_EQ(Campo<QLineEdit>(w, "edtSmtpPass")->text(), QStringLiteral("antiga"));
+  w.SalvarConfiguracoes();
+  const auto chaves = Chaves(Ler(Ini()));
+  EXPECT_EQ(RevelarSegredoDe("Email/Pass", chaves.at("Email/Pass")), "antiga");
+  EXPECT_EQ(RevelarSegredoDe("Proxy/Pass", chaves.at("Proxy/Pass")), "proxy");
+  EXPECT_THROW(RevelarSegredo(chaves.at("Email/Pass")), ESegredoException);
+  EXPECT_EQ(Email.Pass, "antiga");
+}
+
 TEST_F(ConfigTest, ABadFieldIsNamedAndEveryEditStays) {
   const std::string somenteLeitura = pasta.Path() + "/somente-leitura";
   fs::create_directories(somenteLeitura);

@@ -35,7 +35,6 @@
 #include "core/mail/Email.h"
 #include "core/persistence/DmConnect.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/CalendarioLeiautes.h"
 #include "nfse/framework/ZUReNFSeX.h"
@@ -743,9 +742,9 @@ bool TfConfig::GravarConfiguracao() {
   for (const auto& c : FChaves) {
     const std::string v = Valor(c);
     if (c.Tipo == TTipo::Segredo) {
-      // A password found in clear is stored protected even when the user left it alone.
-      const std::string armazenado = ini.ReadString(c.Secao, c.Chave, "");
-      if (v != c.Lido || (!armazenado.empty() && !SegredoProtegido(armazenado))) GravarSegredoIni(ini, c.Secao, c.Chave, v);
+      // A password found in clear, or protected but not bound to its key, is stored protected
+      // and bound even when the user left it alone.
+      if (v != c.Lido || !SegredoIniVinculado(ini, c.Secao, c.Chave)) GravarSegredoIni(ini, c.Secao, c.Chave, v);
       continue;
     }
     if (c.Controle == LBDtVenctoCert) {

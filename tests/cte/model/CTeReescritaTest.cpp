@@ -355,3 +355,41 @@ TEST(CTeReescritaTest, MesmoNumeroPeloValor) {
   EXPECT_FALSE(MesmoNumero("1,00", "1.00"));
   EXPECT_FALSE(MesmoNumero("12a", "12a"));
 }
+
+// An ICMS group whose CST the layout does not allow (the Simples Nacional group takes only 90)
+// is read as it came with an alert, and written back as it was read with an alert: neither the
+// code nor the group is exchanged for another on the way.
+TEST(CTeReescritaTest, CSTQueOGrupoNaoPermiteELidoEEscritoComAlerta) {
+  const std::string base = FixtureCTe("cte_v400.xml");
+  const std::string icms = Elemento(base, "ICMS");
+  const struct {
+    const char* Grupo;
+    const char* Cst;
+    bool Alerta;
+  } casos[] = {
+      {"<ICMSSN><CST>80</CST><indSN>1</indSN></ICMSSN>", "80", true},
+      {"<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>", "90", false},
+      {"<ICMS00><CST>20</CST><vBC>1.00</vBC><pICMS>1.00</pICMS><vICMS>0.01</vICMS></ICMS00>", "20", true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Grupo);
+    const std::string grupo = std::string(caso.Grupo);
+    const std::string nome = grupo.substr(1, grupo.find('>') - 1);
+    const std::string xml = Trocar(base, icms, "<ICMS>" + grupo + "</ICMS>");
+    TCTe c;
+    TCTeXmlReader leitor(&c);
+    leitor.SetArquivo(xml);
+    ASSERT_NO_THROW(leitor.LerXml());
+    const std::string alerta = "infCte/imp/ICMS/" + nome + "/CST: CST " + caso.Cst + " não permitido no grupo " + nome;
+    bool alertou = false;
+    for (const auto& a : leitor.ListaDeAlertas) alertou |= Contem(a, alerta);
+    EXPECT_EQ(alertou, caso.Alerta) << ::testing::PrintToString(leitor.ListaDeAlertas);
+
+    const auto escrito = Escrever(c);
+    EXPECT_EQ(Elemento(escrito.Xml, nome), grupo);
+    EXPECT_EQ(Contem(escrito.Alertas, "CST " + std::string(caso.Cst) + " não permitido no grupo " + nome), caso.Alerta)
+        << escrito.Alertas;
+    const TCTe relido = LerCTe(escrito.Xml);
+    EXPECT_TRUE(relido.imp.ICMS == c.imp.ICMS);
+  }
+}
