@@ -34,7 +34,9 @@ std::string Item(int nItem) { return nItem > 0 ? " [nItem: " + std::to_string(nI
 // the fields of the key by their positions, as the authority checks them.
 std::string MotivoChaveInvalida(const std::string& chave, int modelo, TDateTime Agora) {
   if (chave.size() != 44) return "Chave com tamanho diferente de 44";
-  if (!ValidarChave(chave)) return "Dígito verificador inválido";
+  int dv = 0;
+  if (!CalcularDigitoChaveAcesso(dv, std::string_view(chave).substr(0, 43)) || dv != chave[43] - '0')
+    return "Dígito verificador inválido";
   auto numero = [&](std::size_t inicio, std::size_t tamanho) {
     const std::string parte = chave.substr(inicio, tamanho);
     return IsAllDigits(parte) ? std::stoi(parte) : -1;
@@ -51,6 +53,8 @@ std::string MotivoChaveInvalida(const std::string& chave, int modelo, TDateTime 
   if (numero(25, 9) <= 0) return "Número inválido";
   static const char* const kTiposEmissao = "12345678";  // tpEmis of layout 4.00 and before
   if (std::string(kTiposEmissao).find(chave[34]) == std::string::npos) return "Tipo de emissão inválido";
+  // Whatever else the key's own reader refuses.
+  if (!ValidarChave(chave)) return "Chave inválida";
   return {};
 }
 

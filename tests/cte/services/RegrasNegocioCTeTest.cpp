@@ -148,11 +148,21 @@ TEST(RegrasNegocioCTeTest, RegrasPelaDataDoDocumento) {
        "1072-Rejeição: CTe de multa e juros não pode ser tributado pelo ICMS"},
       {"fine and interest on a key of another model", "cteos_v400_sn.xml",
        [](TCTe& c) { c.ide.gMultaJuros.chCTeRef = Chave("11222333000181", 57); },
-       "1073-Rejeição: Chave de acesso do CTe referenciado em Multa e Juros inválida [chCTe: "},
+       "1073-Rejeição: Chave de acesso do CTe referenciado em Multa e Juros inválida [chCTe: "
+       "35261111222333000181570010000000701876543212][Motivo: Modelo diferente de 67]"},
       {"fine and interest on a key of the future", "cteos_v400_sn.xml",
-       [](TCTe& c) { c.ide.gMultaJuros.chCTeRef = Chave("11222333000181", 67, "2812"); }, "1073-Rejeição"},
+       [](TCTe& c) { c.ide.gMultaJuros.chCTeRef = Chave("11222333000181", 67, "2812"); },
+       "1073-Rejeição: Chave de acesso do CTe referenciado em Multa e Juros inválida [chCTe: "
+       "35281211222333000181670010000000701876543212][Motivo: Ano inválido]"},
+      {"fine and interest on a key with a wrong check digit", "cteos_v400_sn.xml",
+       [](TCTe& c) {
+         std::string k = Chave("11222333000181", 67);
+         k.back() = k.back() == '9' ? '0' : static_cast<char>(k.back() + 1);
+         c.ide.gMultaJuros.chCTeRef = k;
+       },
+       "1073-Rejeição"},
       {"fine and interest on another issuer's CT-e", "cteos_v400_sn.xml",
-       [](TCTe& c) { c.ide.gMultaJuros.chCTeRef = Chave("44555666000172", 67); },
+       [](TCTe& c) { c.ide.gMultaJuros.chCTeRef = Chave("44555666000181", 67); },
        "1078-Rejeição: O emitente do CTe referenciado deve ser o mesmo do CTe de Multa e Juros"},
 
       // The simplified CT-e's totals against its items.
