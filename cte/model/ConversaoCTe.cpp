@@ -148,6 +148,10 @@ const char* const kClassDuto[] = {"", "1", "2", "3"};
 // Indexed by TtpContratacao. The published layout numbers the contracting kinds from 0
 // ("0 - Ponta a ponto", "1 - Capacidade de Entrada", "2 - Capacidade de Saída").
 const char* const kTpContratacao[] = {"", "0", "1", "2"};
+// Indexed by TtpPagAnt: the layout has no code 2.
+const char* const kTpPagAnt[] = {"", "1", "3"};
+// Indexed by TtpRegimeIBSCBS.
+const char* const kTpRegimeIBSCBS[] = {"", "1", "2", "3", "4"};
 
 using enum TVersaoCTe;
 const TCodigo<TVersaoCTe> kVersao[] = {{"2.00", ve200}, {"3.00", ve300}, {"4.00", ve400}};
@@ -365,6 +369,14 @@ TclassDuto StrToclassDuto(std::string_view s) {
 std::string tpContratacaoToStr(TtpContratacao t) { return CodigoIndexado(t, kTpContratacao); }
 TtpContratacao StrTotpContratacao(std::string_view s) {
   return ProcurarExato<TtpContratacao>(s, kTpContratacao, "TtpContratacao");
+}
+
+std::string tpPagAntToStr(TtpPagAnt t) { return CodigoIndexado(t, kTpPagAnt); }
+TtpPagAnt StrTotpPagAnt(std::string_view s) { return ProcurarExato<TtpPagAnt>(s, kTpPagAnt, "TtpPagAnt"); }
+
+std::string tpRegimeIBSCBSToStr(TtpRegimeIBSCBS t) { return CodigoIndexado(t, kTpRegimeIBSCBS); }
+TtpRegimeIBSCBS StrTotpRegimeIBSCBS(std::string_view s) {
+  return ProcurarExato<TtpRegimeIBSCBS>(s, kTpRegimeIBSCBS, "TtpRegimeIBSCBS");
 }
 
 std::string VersaoCTeToStr(TVersaoCTe t) { return Codigo(t, kVersao); }

@@ -213,6 +213,18 @@ enum class TtpMotivo : int { tmNaoEncontrado, tmRecusa, tmInexistente, tmOutro }
 enum class TtpPrest : int { tpTotal, tpParcial };
 enum class TclassDuto : int { tcdNenhum, tcdGasoduto, tcdMineroduto, tcdOleoduto };
 enum class TtpContratacao : int { tcNenhum, tcPontaPonto, tcCapacidadeEntrada, tcCapacidadeSaida };
+// tpPagAnt of ide: the advance payment itself (1), or the supply of a service paid before (3).
+enum class TtpPagAnt : int { tpaNenhum, tpaPagamentoAntecipado, tpaPagoAnteriormente };
+// tpRegimeIBSCBS of emit: 1 a Simples issuer (CRT 1 or 2) that chose the regular IBS/CBS regime;
+// 2, 3 and 4 a Regime Normal issuer (CRT 3) whose Simples option is pending, as CRT 1 without
+// the regular regime, as CRT 2 without it, or with it.
+enum class TtpRegimeIBSCBS : int {
+  trNenhum,
+  trSimplesRegimeRegular,
+  trPendenteSimples,
+  trPendenteExcessoSublimite,
+  trPendenteRegimeRegular,
+};
 
 // --- Pair converters -------------------------------------------------------------------------
 
@@ -354,6 +366,13 @@ std::string tpContratacaoToStr(TtpContratacao t);
 TtpContratacao StrTotpContratacao(std::string_view s);
 inline std::string TpContratacaoToStr(TtpContratacao t) { return tpContratacaoToStr(t); }
 
+// Exact comparison; an unknown non-empty code raises EZUReException, the empty text gives the
+// no-code value.
+std::string tpPagAntToStr(TtpPagAnt t);
+TtpPagAnt StrTotpPagAnt(std::string_view s);
+std::string tpRegimeIBSCBSToStr(TtpRegimeIBSCBS t);
+TtpRegimeIBSCBS StrTotpRegimeIBSCBS(std::string_view s);
+
 // --- Document-level conversions ----------------------------------------------------------------
 
 std::string VersaoCTeToStr(TVersaoCTe t);  // "2.00", "3.00", "4.00"
@@ -431,5 +450,7 @@ template <> constexpr std::size_t QuantidadeMembros<cte::TtpMotivo>() { return 4
 template <> constexpr std::size_t QuantidadeMembros<cte::TtpPrest>() { return 2; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TclassDuto>() { return 4; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TtpContratacao>() { return 4; }
+template <> constexpr std::size_t QuantidadeMembros<cte::TtpPagAnt>() { return 3; }
+template <> constexpr std::size_t QuantidadeMembros<cte::TtpRegimeIBSCBS>() { return 5; }
 
 }  // namespace tarvo
