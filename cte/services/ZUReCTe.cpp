@@ -450,8 +450,8 @@ std::string TZUReCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, doub
 std::string TZUReCTe::GerarNomeArqSchemaEvento(TSchemaCTe ASchemaEventoCTe, double VersaoServico,
                                                const std::string& APasta) const {
   if (VersaoServico == 0) return {};
-  return IncluirSeparador(APasta) + SchemaCTeToStr(ASchemaEventoCTe) + "_v" + FormatFloatFixed(VersaoServico, 2) +
-         ".xsd";
+  return IncluirSeparador(APasta) + SchemaCTeToStr(ASchemaEventoCTe) + "_v" +
+         FormatFloatFixed(VersaoDoEsquemaCTe(ASchemaEventoCTe, VersaoServico), 2) + ".xsd";
 }
 
 const char* TZUReCTe::DocumentoDoModelo(int AModelo) {

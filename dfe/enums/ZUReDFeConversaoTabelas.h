@@ -197,9 +197,15 @@ inline constexpr TTipoEventoInfo TipoEvento[] = {
     {"211150", "SolicApropCredBensServicos", feNFe, "Solicitação de Apropriação de Crédito para bens e serviços que dependem de atividade do adquirente", nullptr, "e211150", deComAcentos, "", aLote, aeSVRS},  // teSolicApropCredBensServicos
     {"212110", "ManifPedTransfCredIBSSucessao", feNFe, "", "", "e212110", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredIBSSucessao
     {"212120", "ManifPedTransfCredCBSSucessao", feNFe, "", "", "e212120", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredCBSSucessao
+    // The payment linkage and the Simples Nacional's taxation mean the same in every family; the
+    // two taxation events are the tax authority's, which the issuer receives and never sends.
+    {"110300", "VinculacaoPagamento", feCTe, "Vinculação do Pagamento", nullptr, "", deNenhum, "", aLote, aeNacional},  // teVinculacaoPagamento
+    {"412140", "TributacaoSimplesNacional", feCTe, "Tributação do Simples Nacional", nullptr, "", deNenhum, "", aLote, aeNacional},  // teTributacaoSimplesNacional
+    {"110301", "CancVinculacaoPagamento", feCTe, "Cancelamento da vinculação do pagamento", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancVinculacaoPagamento
+    {"412141", "CancTributacaoSimplesNacional", feCTe, "Cancelamento da Tributação do Simples Nacional", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancTributacaoSimplesNacional
 };
 
 static_assert(std::size(CSTIcms) == 33);
-static_assert(std::size(TipoEvento) == 93);
+static_assert(std::size(TipoEvento) == 97);
 
 }  // namespace tarvo::tabelas

@@ -82,7 +82,7 @@ const std::map<std::string, const char*>& DefinicoesDACTE() {
        "DescricaoTipoEvento:T150 Modelo:T2 Serie:T3 Numero:T9 MesAno:T5 Barras:T44 ChaveAcesso:T60 cOrgao:I "
        "tpAmb:T100 dhEvento:D TipoEvento:T6 DescEvento:T100 nSeqEvento:I versaoEvento:T10 cStat:I xMotivo:T100 "
        "nProt:T20 dhRegEvento:D xJust:X xCondUso:X grupoAlterado:X campoAlterado:X valorAlterado:X "
-       "nroItemAlterado:I dhEntrega:D nDoc:T20 xNome:T60 latitude:F longitude:F nProtCE:T15"},
+       "nroItemAlterado:I dhEntrega:D nDoc:T20 xNome:T60 latitude:F longitude:F nProtCE:T15 xDetalhe:X"},
       {"ProdutosPerigosos", "nONU:T4 xNomeAE:T150 xClaRisco:T40 grEmb:T6 qTotProd:T20 qVolTipo:T60 pontoFulgor:T6"},
       {"VeiculosNovos", "Chassi:T17 cCor:T4 xCor:T40 cMod:T6 vUnit:F vFrete:F"},
       {"Inutilizacao",
@@ -190,6 +190,10 @@ void TZUReCTeDACTEFR::AjustarBandas() {
       case TZUReTipoEvento::tePrestDesacordo: filho = "ChildJustificativa"; break;
       case TZUReTipoEvento::teComprEntrega: filho = "ChildComprovanteEntrega"; break;
       case TZUReTipoEvento::teCancComprEntrega: filho = "ChildCancComp"; break;
+      case TZUReTipoEvento::teVinculacaoPagamento:
+      case TZUReTipoEvento::teCancVinculacaoPagamento:
+      case TZUReTipoEvento::teTributacaoSimplesNacional:
+      case TZUReTipoEvento::teCancTributacaoSimplesNacional: filho = "ChildDetalhe"; break;
       default: break;
     }
     if (filho && FRelatorio->Banda(filho)) proc->Filho = filho;

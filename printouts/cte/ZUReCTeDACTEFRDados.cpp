@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cte/model/CTe.h"
@@ -724,6 +725,64 @@ void TZUReCTeDACTEFR::CarregaMultiModal() {
 // ---------------------------------------------------------------------------------------------
 // Events and invalidation.
 
+namespace {
+
+std::string Percentual(double v) { return FormatarNumeroBR(v, ",0.0000") + "%"; }
+std::string Valor(double v) { return FormatarNumeroBR(v, ",0.00"); }
+
+// "; label rate value" for each rate and value the event gives.
+void Acrescentar(std::string& linha, const char* rotulo, const std::optional<double>& p,
+                 const std::optional<double>& v = std::nullopt) {
+  if (!p && !v) return;
+  linha += std::string("; ") + rotulo;
+  if (p) linha += " " + Percentual(*p);
+  if (v) linha += " " + Valor(*v);
+}
+
+// The detail of the payment-linkage and Simples Nacional events, one line a group, with the
+// figures as the event carries them: the tax administration's taxation is shown, never
+// recalculated.
+std::string DetalheDoEvento(const cte::TInfEvento& ev) {
+  const cte::TDetEvento& d = ev.detEvento;
+  std::string t = "Protocolo de autorização do CT-e: " + d.nProt;
+  switch (ev.tpEvento) {
+    case TZUReTipoEvento::teVinculacaoPagamento:
+      t += "\nPagamento " + std::to_string(d.pgto.nPag) + ": meio de pagamento " + d.pgto.tpMeioPgto +
+           ", transação " + d.pgto.idTransacao + ", recebedor " + FormatarCNPJouCPF(d.pgto.CNPJReceb) +
+           ", instituição de pagamento (CNPJ base) " + d.pgto.CNPJBasePSP;
+      break;
+    case TZUReTipoEvento::teCancVinculacaoPagamento:
+      t += "\nProtocolo da vinculação do pagamento cancelada: " + d.nProtVincPgto;
+      break;
+    case TZUReTipoEvento::teTributacaoSimplesNacional: {
+      for (int i = 0; i < d.gTribItemSN.Count(); ++i) {
+        const cte::TgTribItemSNCollectionItem& it = *d.gTribItemSN.Items(i);
+        std::string l = "Receita bruta " + Valor(it.vRBSNItem) + " (tipo " + it.tpRBSN + ")";
+        Acrescentar(l, "IBS SN", it.pIBSSN, it.vIBSSN);
+        Acrescentar(l, "CBS SN", it.pCBSSN, it.vCBSSN);
+        Acrescentar(l, "IBS pendente ou suspenso", std::nullopt, it.vIBSPendSusp);
+        Acrescentar(l, "CBS pendente ou suspensa", std::nullopt, it.vCBSPendSusp);
+        t += "\nItem " + std::to_string(it.nItem) + ": " + l;
+      }
+      const cte::TgTotalSN& tot = d.gTotalSN;
+      std::string l = "Receita bruta " + Valor(tot.vRBSNTot);
+      Acrescentar(l, "IBS SN", std::nullopt, tot.vIBSSNTot);
+      Acrescentar(l, "IBS pendente ou suspenso", std::nullopt, tot.vIBSSNtotPendSusp);
+      Acrescentar(l, "CBS SN", std::nullopt, tot.vCBSSNTot);
+      Acrescentar(l, "CBS pendente ou suspensa", std::nullopt, tot.vCBSSNtotPendSusp);
+      t += "\nTotais: " + l;
+      break;
+    }
+    case TZUReTipoEvento::teCancTributacaoSimplesNacional:
+      t += "\nProtocolo da tributação do Simples Nacional cancelada: " + d.nProtEvTribSN;
+      break;
+    default: break;
+  }
+  return t;
+}
+
+}  // namespace
+
 void TZUReCTeDACTEFR::CarregaDadosEventos() {
   auto& conjunto = Conjunto("Eventos");
   conjunto.Limpar();
@@ -742,7 +801,11 @@ void TZUReCTeDACTEFR::CarregaDadosEventos() {
       case TZUReTipoEvento::teCancComprEntrega:
       case TZUReTipoEvento::teCancPrestDesacordo:
       case TZUReTipoEvento::teInsucessoEntregaCTe:
-      case TZUReTipoEvento::teCancInsucessoEntregaCTe: break;
+      case TZUReTipoEvento::teCancInsucessoEntregaCTe:
+      case TZUReTipoEvento::teVinculacaoPagamento:
+      case TZUReTipoEvento::teCancVinculacaoPagamento:
+      case TZUReTipoEvento::teTributacaoSimplesNacional:
+      case TZUReTipoEvento::teCancTributacaoSimplesNacional: break;
       default: continue;
     }
     FTipoEventoAtual = ev.tpEvento;
@@ -777,6 +840,10 @@ void TZUReCTeDACTEFR::CarregaDadosEventos() {
         linha().D("dhEntrega", det.dhEntrega).T("nDoc", det.nDoc).T("xNome", det.xNome).F("latitude", det.latitude)
             .F("longitude", det.longitude);
         break;
+      case TZUReTipoEvento::teVinculacaoPagamento:
+      case TZUReTipoEvento::teCancVinculacaoPagamento:
+      case TZUReTipoEvento::teTributacaoSimplesNacional:
+      case TZUReTipoEvento::teCancTributacaoSimplesNacional: linha().X("xDetalhe", DetalheDoEvento(ev)); break;
       default: linha().T("nProtCE", det.nProtCE); break;
     }
   }
