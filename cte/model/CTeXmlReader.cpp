@@ -138,6 +138,8 @@ void LerGCompraGov(N no, TgCompraGovReduzido& g) {
   g.tpEnteGov = StrTotpEnteGov(TextoExato(no, "tpEnteGov"));
   g.pRedutor = DecimalExato(no, "pRedutor");
   g.tpOperGov = StrTotpOperGov(TextoExato(no, "tpOperGov"));
+  g.refDFeAnt.clear();
+  for (N r : Filhos(no, "refDFeAnt")) g.refDFeAnt.push_back(TextoNo(r));
 }
 
 void LerToma03(N ide, TIde& r) {
