@@ -9,7 +9,9 @@
 // Not checked here: what needs the authority's records (the referenced CT-e of a fine and
 // interest CT-e exists, is not cancelled or substituted, has the same taker, route, type,
 // service and IBS/CBS classification: 1074 to 1077, 1079 to 1083) and the rates in force
-// (316, 321, 326).
+// (316, 321, 326: the digest's two sections disagree on which of them is which rate, the zero rate
+// follows the cClassTrib's regular-taxation indicator and the free-trade areas' only a presential
+// service, neither of which the CT-e tells).
 
 #include <string>
 
@@ -42,7 +44,8 @@ public:
   static double ValorTotalDoDFeEsperado(const TCTe& ACTe, const TRegrasLeiaute& ARegras);
 
 private:
-  void Erro(const char* codigo, const std::string& texto);
+  // The code in the table of answers' words of the issue date, with the detail after it.
+  void Erro(int codigo, const std::string& detalhe = {});
   void ValidarTotalDFe();
   void ValidarIcmsPrevistoPagtoAntecip();
   void ValidarMultaJuros(TDateTime Agora);
