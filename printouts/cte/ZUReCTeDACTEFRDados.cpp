@@ -112,6 +112,7 @@ void TZUReCTeDACTEFR::CarregaDadosCTe(const cte::TCTe& ACTe) {
   CarregaDadosNotasFiscais();
   CarregaParametros();
   CarregaCalculoImposto();
+  CarregaIBSCBS();
   CarregaVolumes();
   CarregaComponentesPrestacao();
   CarregaInformacoesAdicionais();
@@ -533,6 +534,49 @@ void TZUReCTeDACTEFR::CarregaCalculoImposto() {
   l.T("TXTSITTRIB", icms.SituTrib == TCSTIcms::cstICMSOutraUF
                         ? "90 - ICMS DEVIDO A UF DE ORIGEM DA PRESTACAO, QUANDO DIFERENTE DA UF DO EMITENTE"
                         : CSTIcmsToDescr(icms.SituTrib));
+}
+
+// No technical note places the IBS and CBS on the DACTE: the block follows the ICMS's, with the
+// layout's own groups. A simplified CT-e carries them by item, and prints its totals; the
+// Simples Nacional's shares replace the regular groups of an optant.
+void TZUReCTeDACTEFR::CarregaIBSCBS() {
+  const cte::TCTe& c = *FCTe;
+  const bool simp = Simplificado(c);
+  const cte::TIBSCBS& g = c.imp.IBSCBS;
+  const cte::TIBSCBSTot& tot = c.total.IBSCBSTot;
+  const bool grupo = simp ? tot.Informado : (!g.CSTTexto.empty() || g.CST != TCSTIBSCBS::cstNenhum);
+  const double vTotDFe = simp ? c.total.vTotDFe : c.imp.vTotDFe;
+  if (!grupo && vTotDFe == 0) return;
+  auto valor = [](double v) { return FormatarNumeroBR(v, ",0.00"); };
+  // The net value is optional in the layout (written only when not zero): a CT-e without it
+  // leaves the box empty rather than print a net value of zero.
+  auto liquido = [&](const Currency& v) { return v.ToDouble() == 0 ? std::string() : valor(v.ToDouble()); };
+  // "rate% / value"; the value alone where the rates are the items' (a simplified CT-e).
+  auto parte = [&](double p, double v, bool comAliquota) {
+    return comAliquota ? FormatarNumeroBR(p, ",0.0000") + "% / " + valor(v) : valor(v);
+  };
+  std::string sn;
+  auto parteSN = [&](const char* nome, double p, double v, bool comAliquota) {
+    sn += std::string(sn.empty() ? "" : "  ") + nome + " " + parte(p, v, comAliquota);
+  };
+  TLinhaDACTE l(Conjunto("IBSCBS"), FTamanhos);
+  if (simp) {
+    l.F("vBC", tot.vBCIBSCBS).T("IBSUF", valor(tot.gIBS.gIBSUF.vIBSUF)).T("IBSMun", valor(tot.gIBS.gIBSMun.vIBSMun));
+    l.F("vIBS", tot.gIBS.vIBS).T("CBS", valor(tot.gCBS.vCBS)).T("vTPrestLiq", liquido(c.total.vTPrestLiq));
+    if (tot.gTribSN.Informado) {
+      parteSN("IBS SN", 0, tot.gTribSN.vIBSSN, false);
+      parteSN("CBS SN", 0, tot.gTribSN.vCBSSN, false);
+    }
+  } else {
+    const TgIBSCBS& r = g.gIBSCBS;
+    l.T("Classificacao", (!g.CSTTexto.empty() ? g.CSTTexto : CSTIBSCBSToStr(g.CST)) + " / " + g.cClassTrib);
+    l.F("vBC", r.vBC).T("IBSUF", parte(r.gIBSUF.pIBSUF, r.gIBSUF.vIBSUF, true));
+    l.T("IBSMun", parte(r.gIBSMun.pIBSMun, r.gIBSMun.vIBSMun, true)).F("vIBS", r.vIBS);
+    l.T("CBS", parte(r.gCBS.pCBS, r.gCBS.vCBS, true)).T("vTPrestLiq", liquido(c.vPrest.vTPrestLiq));
+    if (g.gTribSN.gIBSSN.Informado) parteSN("IBS SN", g.gTribSN.gIBSSN.pIBSSN, g.gTribSN.gIBSSN.vIBSSN, true);
+    if (g.gTribSN.gCBSSN.Informado) parteSN("CBS SN", g.gTribSN.gCBSSN.pCBSSN, g.gTribSN.gCBSSN.vCBSSN, true);
+  }
+  l.F("vTotDFe", vTotDFe).T("SimplesNacional", sn.empty() ? std::string() : "SIMPLES NACIONAL: " + sn);
 }
 
 void TZUReCTeDACTEFR::CarregaComponentesPrestacao() {

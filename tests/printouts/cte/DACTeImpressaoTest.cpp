@@ -197,6 +197,36 @@ std::string ProcEvento(const std::string& tpEvento, const std::string& detalhe) 
          "</retEventoCTe></procEventoCTe>";
 }
 
+// The IBS and CBS follow the ICMS block: the CT-e's own groups, the simplified CT-e's totals, the
+// Simples Nacional's shares on a line of their own, and no block for a CT-e without them.
+TEST_F(DACTeImpressaoTest, TaxReformValuesFollowTheIcms) {
+  struct Caso {
+    const char* Amostra;
+    std::initializer_list<std::string> Textos;
+  };
+  const Caso casos[] = {
+      {"cte_v400_sn.xml",
+       {"INFORMAÇÕES RELATIVAS AO IMPOSTO", "INFORMAÇÕES DO IBS E DA CBS", "CST / CLASS. TRIB.", "BASE DE CÁLCULO",
+        "ALÍQ. / VALOR IBS UF", "VALOR LÍQUIDO DA PRESTAÇÃO", "VALOR TOTAL DO DF-e", "000 / 000001", "1.320,22",
+        "1.500,25", "SIMPLES NACIONAL: IBS SN 0,0500% / 0,75 CBS SN 0,4500% / 6,75", "DOCUMENTOS ORIGINÁRIOS"}},
+      // The simplified CT-e's rates are its items': the block gives its totals.
+      {"ctesimp_v400_sn.xml",
+       {"INFORMAÇÕES DO IBS E DA CBS", "500,00", "0,50", "0,00", "0,00", "419,25", "500,00",
+        "SIMPLES NACIONAL: IBS SN 0,00 CBS SN 3,25"}},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.Amostra);
+    TCTe c = LerCTe(AmostraCTe(k.Amostra));
+    D.ImprimirDACTePDF(&c);
+    EmOrdem(Texto(D.ArquivoPDF()), k.Textos);
+  }
+  TCTe semReforma = LerCTe(AmostraCTe("cteos_v400.xml"));
+  D.ImprimirDACTePDF(&semReforma);
+  const std::string t = Texto(D.ArquivoPDF());
+  EXPECT_EQ(t.find("INFORMAÇÕES DO IBS E DA CBS"), std::string::npos);
+  EXPECT_EQ(t.find("SIMPLES NACIONAL:"), std::string::npos);
+}
+
 // The payment linkage and the tax administration's Simples Nacional events print their detail
 // as the event carries it, each figure where the authority put it.
 TEST_F(DACTeImpressaoTest, PaymentLinkageAndSimplesNacionalEvents) {
