@@ -1,5 +1,6 @@
 #include "dfe/component/ZUReIniFile.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -21,9 +22,15 @@ TZUReIniFile::TZUReIniFile(std::string AFileName) : FFileName(std::move(AFileNam
 
 TZUReIniFile::~TZUReIniFile() = default;
 
+void TZUReIniFile::Mudou() {
+  static std::atomic<std::uint64_t> ultima{0};
+  FGeracao = ++ultima;
+}
+
 void TZUReIniFile::Clear() {
   FSecoes.clear();
   FIndice.clear();
+  Mudou();
 }
 
 void TZUReIniFile::SetText(std::string_view AText) {
@@ -166,6 +173,7 @@ void TZUReIniFile::WriteString(std::string_view ASection, std::string_view AKey,
   for (auto& ch : valor)
     if (ch == '\r' || ch == '\n') ch = ' ';
   TSecao& s = SecaoParaEscrever(Trim(ASection));
+  Mudou();
   for (auto& c : s.Chaves)
     if (SameText(c.Nome, AKey)) {
       c.Valor = Trim(valor);
@@ -187,6 +195,7 @@ void TZUReIniFile::EraseSection(std::string_view ASection) {
   if (it == FIndice.end()) return;
   FSecoes.erase(FSecoes.begin() + static_cast<std::ptrdiff_t>(it->second));
   ReindexarSecoes();
+  Mudou();
 }
 
 void TZUReIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {
@@ -195,6 +204,7 @@ void TZUReIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {
   for (auto it = s->Chaves.begin(); it != s->Chaves.end(); ++it)
     if (SameText(it->Nome, AKey)) {
       s->Chaves.erase(it);
+      Mudou();
       return;
     }
 }

@@ -55,6 +55,11 @@ public:
   // Writes the content to FileName (replacing it); raises EZUReException when it cannot.
   void UpdateFile() const;
 
+  // A stamp that every change of the content renews, unique among all the objects' changes (a
+  // copy takes its source's): a reader holding a copy knows whether the source or its copy has
+  // changed since it copied, without comparing them.
+  std::uint64_t Geracao() const { return FGeracao; }
+
 private:
   struct TChave {
     std::string Nome;
@@ -75,6 +80,8 @@ private:
   // The position of each section in FSecoes by its name in ASCII lower case: the program's tables
   // hold thousands of sections, and a provider's set-up reads the city table anew.
   std::unordered_map<std::string, std::size_t> FIndice;
+  std::uint64_t FGeracao = 0;
+  void Mudou();
 };
 
 }  // namespace tarvo

@@ -52,7 +52,16 @@ void TGeralConfNFSe::LerParamsMunicipio() {
   if (!componente) return;
 
   componente->LerCidades();
-  FPIniParams = componente->IniParams();
+  // A fresh copy of the table, unless neither it nor the copy has changed since the last one:
+  // a table of thousands of cities costs more to copy than the rest of a selection.
+  const TZUReIniFile& tabela = componente->IniParams();
+  if (FTabelaCopiada != &tabela || FGeracaoTabelaCopiada != tabela.Geracao() ||
+      FGeracaoCopia != FPIniParams.Geracao()) {
+    FPIniParams = tabela;
+    FTabelaCopiada = &tabela;
+    FGeracaoTabelaCopiada = tabela.Geracao();
+    FGeracaoCopia = FPIniParams.Geracao();
+  }
   const std::string secao = std::to_string(FCodigoMunicipio);
 
   FxMunicipio = FPIniParams.ReadString(secao, "Nome", "");
@@ -303,6 +312,16 @@ void TConfiguracoesNFSe::Inicializar() {
   TConfiguracoes::Inicializar();
   SetSessaoIni(kSessaoNFSe);
   WebServices().SetResourceName(kTabelaCidades);
+}
+
+const TZUReIniFile& TConfiguracoesNFSe::TabelaDeParams() const {
+  const TWebServicesConf& ws = WebServices();
+  if (!FTabelaDeParamsLida || FVersaoTabelaDeParams != ws.VersaoParams()) {
+    FTabelaDeParams.SetStrings(ws.Params());
+    FVersaoTabelaDeParams = ws.VersaoParams();
+    FTabelaDeParamsLida = true;
+  }
+  return FTabelaDeParams;
 }
 
 std::unique_ptr<TGeralConf> TConfiguracoesNFSe::CreateGeralConf() { return std::make_unique<TGeralConfNFSe>(this); }

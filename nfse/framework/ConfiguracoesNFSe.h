@@ -7,8 +7,10 @@
 // install a provider object for it. Everything lives in the INI section "NFSe"; the four
 // web-service secrets are written there only in the protected form.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/component/Configuracoes.h"
@@ -113,6 +115,9 @@ private:
   TZUReNFSeX* Componente() const;
 
   TZUReIniFile FPIniParams;
+  const TZUReIniFile* FTabelaCopiada = nullptr;
+  std::uint64_t FGeracaoTabelaCopiada = 0;
+  std::uint64_t FGeracaoCopia = 0;
   int FCodigoMunicipio = 0;
   TnfseProvedor FProvedor = TnfseProvedor::proNenhum;
   TVersaoNFSe FVersao = TVersaoNFSe::ve100;
@@ -210,6 +215,16 @@ public:
 
   TGeralConfNFSe& Geral() const { return static_cast<TGeralConfNFSe&>(TConfiguracoes::Geral()); }
   TArquivosConfNFSe& Arquivos() const { return static_cast<TArquivosConfNFSe&>(TConfiguracoes::Arquivos()); }
+
+  // The lines of WebServices.Params read as an INI text, parsed again only when they change: every
+  // provider's set-up reads the city table, and a table of thousands of sections costs far more
+  // to parse than to read from.
+  const TZUReIniFile& TabelaDeParams() const;
+
+private:
+  mutable TZUReIniFile FTabelaDeParams;
+  mutable std::uint64_t FVersaoTabelaDeParams = 0;
+  mutable bool FTabelaDeParamsLida = false;
 };
 
 }  // namespace tarvo::nfse
