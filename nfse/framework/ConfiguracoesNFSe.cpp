@@ -32,6 +32,31 @@ std::string LerSegredo(const TZUReIniFile& AIni, const std::string& s, const cha
   return LerCredencialIni(s + "/" + chave, AIni.ReadString(s, chave), chaveCrypt, false);
 }
 
+// What the installed provider (none: no class serves the pair) can do in production, the
+// environment of notes of legal value, whatever the current one.
+void AvaliarRotaInstalada(const TZUReNFSeXProvider* p, TRotaMunicipalNFSe& r) {
+  const std::string pv = r.Provedor + " " + (r.Versao.empty() ? "1.00" : r.Versao);
+  if (!p) {
+    r.Situacao = TSituacaoRotaNFSe::srSemClasse;
+    r.Motivo = "O provedor " + pv + " não é atendido pelo programa.";
+    return;
+  }
+  r.Faltantes = p->DadosDaCidadeFaltantes(false);
+  const std::string endereco = Trim(p->EnderecoDoMetodo(p->MetodoDeEnvio(), false));
+  if (endereco.empty() || endereco == "*") {
+    r.Situacao = TSituacaoRotaNFSe::srSemEndereco;
+    r.Motivo = "A tabela de cidades não tem o endereço de produção do envio do provedor " + pv + ".";
+    return;
+  }
+  if (!r.Faltantes.empty()) {
+    r.Situacao = TSituacaoRotaNFSe::srSemDadoDaCidade;
+    r.Motivo = r.Faltantes.front();
+    return;
+  }
+  r.Situacao = TSituacaoRotaNFSe::srEmite;
+  r.Motivo.clear();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -70,6 +95,10 @@ void TGeralConfNFSe::LerParamsMunicipio() {
   bool ok = false;
   FVersao = StrToVersaoNFSe(ok, FPIniParams.ReadString(secao, "Versao", "1.00"));
   const bool apiPropria = FPIniParams.ReadString(secao, "Params", "") == "APIPropria:";
+  FAdesaoNacional = FPIniParams.ReadString(secao, "AdesaoNacional", "");
+  FRotaMunicipal = {};
+  FRotaMunicipal.Provedor = FxProvedor;
+  FRotaMunicipal.Versao = FPIniParams.ReadString(secao, "Versao", "");
 
   if (!FxMunicipio.empty() && FxProvedor.empty() && FLayoutNFSe == TLayoutNFSe::lnfsProvedor) {
     componente->LiberarProvider();
@@ -82,6 +111,10 @@ void TGeralConfNFSe::LerParamsMunicipio() {
   }
 
   FProvedor = StrToProvedor(FxProvedor);
+  if (!FxProvedor.empty() && FProvedor == TnfseProvedor::proNenhum) {
+    FRotaMunicipal.Situacao = TSituacaoRotaNFSe::srProvedorDesconhecido;
+    FRotaMunicipal.Motivo = "O provedor " + FxProvedor + " da tabela de cidades não é conhecido pelo programa.";
+  }
 
   if (FLayoutNFSe == TLayoutNFSe::lnfsPadraoNacionalv1) {
     FxProvedor = "PadraoNacional";
@@ -100,6 +133,7 @@ void TGeralConfNFSe::LerParamsMunicipio() {
   }
 
   componente->SetProvider();
+  if (FLayoutNFSe == TLayoutNFSe::lnfsProvedor && !apiPropria) AvaliarRotaInstalada(componente->Provider(), FRotaMunicipal);
   if (TZUReNFSeXProvider* p = componente->Provider()) FLayout = p->ConfigGeral().Layout;
 }
 

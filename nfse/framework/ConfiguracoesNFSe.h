@@ -51,6 +51,29 @@ struct TEmitenteConfNFSe {
   TDadosEmitente DadosEmitente;
 };
 
+// Whether the city's own municipal system, as the city table gives it, takes notes of legal
+// value: a class serves the table's provider in the city's version, the sending has a
+// production address, and nothing the class takes from the table is missing there.
+enum class TSituacaoRotaNFSe : std::uint8_t {
+  srEmite,
+  srSemProvedor,           // the table names no provider for the city
+  srProvedorDesconhecido,  // it names one the program does not know
+  srSemClasse,             // no class serves the provider in the city's version
+  srSemEndereco,           // the sending has no production address ("*" included)
+  srSemDadoDaCidade,       // a namespace, SOAP action or parameter the class takes from the table
+};
+
+struct TRotaMunicipalNFSe {
+  TSituacaoRotaNFSe Situacao = TSituacaoRotaNFSe::srSemProvedor;
+  std::string Provedor;  // as the table names it
+  std::string Versao;    // as the table gives it; empty: none, read as 1.00
+  std::string Motivo;    // why it cannot issue, as the user is told; empty when it can
+  // What the class takes from the table and the table leaves empty in production, also where
+  // something else stops it first.
+  std::vector<std::string> Faltantes;
+  bool Emite() const { return Situacao == TSituacaoRotaNFSe::srEmite; }
+};
+
 using TAutenticacao = TZUReNFSeXAutenticacao;
 using TParticularidades = TZUReNFSeXParticularidades;
 
@@ -111,6 +134,12 @@ public:
   TParticularidades& Particularidades() { return FParticularidades; }
   const TParticularidades& Particularidades() const { return FParticularidades; }
 
+  // The city's state in the national standard as the table gives it ("emissor_nacional",
+  // "ambiente_nacional", "nao_ativo"; empty when it gives none), and what its own municipal
+  // system can do, both as of the last selection.
+  const std::string& AdesaoNacional() const { return FAdesaoNacional; }
+  const TRotaMunicipalNFSe& RotaMunicipal() const { return FRotaMunicipal; }
+
 private:
   TZUReNFSeX* Componente() const;
 
@@ -136,6 +165,8 @@ private:
   TServicosDispobilizados FServicosDisponibilizados;
   TFormatoDiscriminacao FFormatoDiscriminacao = TFormatoDiscriminacao::fdNenhum;
   TParticularidades FParticularidades;
+  std::string FAdesaoNacional;
+  TRotaMunicipalNFSe FRotaMunicipal;
 };
 
 class TArquivosConfNFSe : public TArquivosConf {
