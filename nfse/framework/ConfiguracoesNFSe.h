@@ -67,10 +67,18 @@ struct TRotaMunicipalNFSe {
   TSituacaoRotaNFSe Situacao = TSituacaoRotaNFSe::srSemProvedor;
   std::string Provedor;  // as the table names it
   std::string Versao;    // as the table gives it; empty: none, read as 1.00
+  bool VersaoConhecida = true;  // a version the program numbers (none included)
   std::string Motivo;    // why it cannot issue, as the user is told; empty when it can
   // What the class takes from the table and the table leaves empty in production, also where
   // something else stops it first.
   std::vector<std::string> Faltantes;
+  // The sending's address in each environment as the class has it ("*" included, empty when
+  // there is none), and whether it is the city's own (else its provider's section's).
+  std::string EnderecoProducao, EnderecoHomologacao;
+  bool ProducaoDaCidade = false, HomologacaoDaCidade = false;
+  // Where the table took provider and version, and the addresses, from, and the project's
+  // reason where the sources disagree (the table's Fonte, FonteEnderecos and Decisao).
+  std::string Fonte, FonteEnderecos, Decisao;
   bool Emite() const { return Situacao == TSituacaoRotaNFSe::srEmite; }
 };
 
@@ -105,7 +113,13 @@ public:
   TnfseProvedor Provedor() const { return FProvedor; }
   void SetProvedor(TnfseProvedor v) { FProvedor = v; }
   TVersaoNFSe Versao() const { return FVersao; }
-  void SetVersao(TVersaoNFSe v) { FVersao = v; }
+  void SetVersao(TVersaoNFSe v) {
+    FVersao = v;
+    FVersaoConhecida = true;
+  }
+  // False when the table gives the city a version the program does not number ("desconhecida",
+  // "1.20", …): Versao then reads 1.00, and no class that depends on the version serves the city.
+  bool VersaoConhecida() const { return FVersaoConhecida; }
   const std::string& xProvedor() const { return FxProvedor; }
   const std::string& xMunicipio() const { return FxMunicipio; }
   const std::string& xUF() const { return FxUF; }
@@ -139,6 +153,18 @@ public:
   // system can do, both as of the last selection.
   const std::string& AdesaoNacional() const { return FAdesaoNacional; }
   const TRotaMunicipalNFSe& RotaMunicipal() const { return FRotaMunicipal; }
+  // The city issues through the national standard ("emissor_nacional").
+  bool EmissorNacional() const;
+  // The selection took the national API for a national emitter whose municipal system cannot
+  // take notes, though LayoutNFSe names the provider.
+  bool RotaNacionalAutomatica() const { return FRotaNacionalAutomatica; }
+  // Whether it does so (the default); false keeps the table's provider whatever it can do, for
+  // a look at the municipal system itself. Takes effect at the next selection of a city.
+  bool RotaNacionalParaEmissores() const { return FRotaNacionalParaEmissores; }
+  void SetRotaNacionalParaEmissores(bool v) { FRotaNacionalParaEmissores = v; }
+  // Both the municipal system and the national API take the city's notes: the table's provider
+  // is the default, and the national layout the other choice.
+  bool DuasRotas() const { return EmissorNacional() && FRotaMunicipal.Emite(); }
 
 private:
   TZUReNFSeX* Componente() const;
@@ -150,6 +176,9 @@ private:
   int FCodigoMunicipio = 0;
   TnfseProvedor FProvedor = TnfseProvedor::proNenhum;
   TVersaoNFSe FVersao = TVersaoNFSe::ve100;
+  bool FVersaoConhecida = true;
+  bool FRotaNacionalAutomatica = false;
+  bool FRotaNacionalParaEmissores = true;
   std::string FxProvedor;
   std::string FxMunicipio;
   std::string FxUF;
@@ -168,6 +197,15 @@ private:
   std::string FAdesaoNacional;
   TRotaMunicipalNFSe FRotaMunicipal;
 };
+
+// The chosen city as the user is shown it, one line each: its provider and version and where
+// they come from, the addresses of the sending and where they come from, what the municipal
+// system can do, the city's state in the national standard and the route its notes take.
+std::vector<std::string> DescreverCidadeNFSe(const TGeralConfNFSe& AGeral);
+
+// What an operation without a provider raises: "Nenhum provedor selecionado", and why when the
+// chosen city's provider has no class of the program.
+std::string SemProvedorSelecionado(const TGeralConfNFSe& AGeral);
 
 class TArquivosConfNFSe : public TArquivosConf {
 public:
