@@ -38,6 +38,8 @@ struct TCidadeContada {
   std::string Selecionado;  // the provider the selection installed; empty: none
   bool Nacional = false;    // the national API, as the table names it or the selection chose it
   bool Emite = false;       // a provider that issues in production is installed
+  bool Automatica = false;  // the selection chose the national API for a national emitter
+  bool DuasRotas = false;   // both the municipal system and the national API take its notes
   std::string Erro;         // the selection's exception
 };
 
@@ -90,6 +92,8 @@ std::vector<TCidadeContada> ContarCidades() {
     k.Situacao = g.RotaMunicipal().Situacao;
     k.Motivo = g.RotaMunicipal().Motivo;
     k.Faltantes = g.RotaMunicipal().Faltantes;
+    k.Automatica = k.Erro.empty() && g.RotaNacionalAutomatica();
+    k.DuasRotas = k.Erro.empty() && g.DuasRotas();
     if (const TZUReNFSeXProvider* p = c->Provider(); p && k.Erro.empty()) {
       k.Selecionado = g.xProvedor() + " " + VersaoNFSeToStr(g.Versao());
       k.Nacional = g.Provedor() == TnfseProvedor::proPadraoNacional;
@@ -128,6 +132,7 @@ TEST(CidadesNFSe, Contagem) {
   std::map<std::string, int> semEnderecoPorProvedor, semDadoPorProvedor, semClassePorPar;
   int semVersao = 0, semVersaoDependente = 0;
   int emissoresNoMunicipal = 0, emissoresNoMunicipalSemEmitir = 0;
+  int automaticas = 0, duasRotas = 0, semEmitirSemProvedor = 0, semEmitirMunicipais = 0;
   std::map<std::string, std::pair<int, int>> cidadesDoProvedor;  // cities, with a production address
   for (const TCidadeContada& k : cidades) {
     if (k.Provedor.empty()) {
@@ -154,6 +159,9 @@ TEST(CidadesNFSe, Contagem) {
       }
     }
     if (k.Emite) (k.Nacional ? nacionais : municipais)++;
+    if (!k.Emite) (k.Provedor.empty() ? semEmitirSemProvedor : semEmitirMunicipais)++;
+    if (k.Automatica) ++automaticas;
+    if (k.DuasRotas) ++duasRotas;
   }
   std::set<TnfseProvedor> comCidade;
   for (const auto& [nome, n] : cidadesDoProvedor) comCidade.insert(StrToProvedor(nome));
@@ -180,6 +188,11 @@ TEST(CidadesNFSe, Contagem) {
             << municipais << " por um serviço municipal)\n"
             << "Na tabela: " << nacionaisNaTabela << " do padrão nacional, " << daTabelaMunicipal
             << " de um sistema municipal, " << semProvedor << " sem provedor\n"
+            << "Levados à API nacional pela seleção (emissores nacionais sem rota municipal que emita): "
+            << automaticas << "; com as duas rotas: " << duasRotas << "\n"
+            << "Não emitem: " << semEmitirSemProvedor + semEmitirMunicipais << " (" << semEmitirSemProvedor
+            << " sem provedor e fora do emissor nacional, " << semEmitirMunicipais
+            << " de um sistema municipal que não recebe)\n"
             << "Rota municipal dos " << daTabelaMunicipal << " municipais:\n";
   for (const auto& [s, n] : porSituacao) std::cout << "  " << NomeSituacao(s) << ": " << n << "\n";
   std::cout << "  sem endereço de produção, por provedor: " << lista(semEnderecoPorProvedor) << "\n"
