@@ -9,9 +9,11 @@
 // Not checked here: what needs the authority's records (the referenced CT-e of a fine and
 // interest CT-e exists, is not cancelled or substituted, has the same taker, route, type,
 // service and IBS/CBS classification: 1074 to 1077, 1079 to 1083) and the rates in force
-// (316, 321, 326: the digest's two sections disagree on which of them is which rate, the zero rate
-// follows the cClassTrib's regular-taxation indicator and the free-trade areas' only a presential
-// service, neither of which the CT-e tells).
+// (316, 321, 326): the summaries of the two notes give the codes to different rates, the 2027
+// rates are those in force when published, the zero rate follows the cClassTrib table's
+// regular-taxation indicator, which the program does not carry for the CT-e, and the free-trade
+// areas' zero CBS holds for a presential service only, which the CT-e does not tell. A local
+// check built on guesses would refuse documents the authority takes: the authority checks them.
 
 #include <string>
 
