@@ -100,6 +100,26 @@ const TChaveRegra kRegras[] = {
        return TextoBooleano(a.ExigeGrupoIbsCbs, d.ExigeGrupoIbsCbs, "grupo IBS/CBS obrigatório",
                             "grupo IBS/CBS facultativo");
      }},
+    {"ExigeGrupoIbsCbsPlataformas",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.ExigeGrupoIbsCbsPlataformas = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.ExigeGrupoIbsCbsPlataformas, d.ExigeGrupoIbsCbsPlataformas,
+                            "grupo IBS/CBS obrigatório para plataformas digitais e subitens 1.03, 1.05, 1.09 e 16.01",
+                            "grupo IBS/CBS facultativo para plataformas digitais e subitens 1.03, 1.05, 1.09 e 16.01");
+     }},
+    {"ReleaseDPS",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       if (v.size() != 1 || v[0] < '0' || v[0] > '9') Falhar(o, "release \"" + v + "\" não é um número de 0 a 9");
+       r.ReleaseDPS = v[0] - '0';
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       if (a.ReleaseDPS == d.ReleaseDPS) return std::string();
+       if (d.ReleaseDPS == 0) return std::string("DPS no leiaute do pacote publicado");
+       return "DPS no leiaute da release " + std::to_string(d.ReleaseDPS) +
+              ", verificada também pelas tabelas de campos e regras do programa";
+     }},
     {"EventosRetirados",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
        r.EventosRetirados.clear();
@@ -438,7 +458,14 @@ TSituacaoCalendario TCalendarioLeiautes::Situacao(std::string_view documento, TZ
   s.Texto = nome.NomeDocumento() + " (" + NomeAmbiente(ambiente) + "): ";
   s.EmVigor = Procurar(documento, ambiente, hoje);
   if (s.EmVigor) {
-    s.Texto += JuntarPacotes(s.EmVigor->Pacotes) + " desde " + s.EmVigor->InicioTexto();
+    const TLinhaCalendario& l = *s.EmVigor;
+    if (const std::string versao = l.Versao("Documento"); documento == documento::NFSeNacional && !versao.empty())
+      s.Texto += "leiaute " + versao + (l.Regras.ReleaseDPS > 0 ? " release " + std::to_string(l.Regras.ReleaseDPS) : "") +
+                 ", ";
+    s.Texto += JuntarPacotes(l.Pacotes) + " desde " + l.InicioTexto();
+    // A row of a release whose package is not published: what the DPS of these dates is checked by.
+    if (l.Pacotes.empty() && l.Regras.ReleaseDPS > 0)
+      s.Texto += " (DPS desta data verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa)";
     s.Proxima = Seguinte(*s.EmVigor);
   } else {
     s.Texto += "nenhum leiaute em vigor";

@@ -47,8 +47,17 @@ struct TRegrasLeiaute {
   // The ICMS expected at a future supply is required on an advance-payment document (NF-e
   // NB01-30, rejection 1281; CT-e rejection 1053).
   bool ExigeIcmsPrevistoPagtoAntecip = false;
-  // The IBS/CBS group is required in the document (NFS-e national).
+  // The IBS/CBS group is required in the document (NFS-e national: the general operations and
+  // the Simples Nacional).
   bool ExigeGrupoIbsCbs = false;
+  // The same for the NFS-e operations whose obligation starts later: digital platforms and the
+  // subitems 1.03, 1.05, 1.09 and 16.01 of the service list.
+  bool ExigeGrupoIbsCbsPlataformas = false;
+  // The release of the national DPS layout that the national system runs (the consolidated
+  // reform layout was delivered in releases 1 to 4); 0 is the layout of the published package.
+  // From release 1 on the program checks the DPS by its own field tables and rules, beside the
+  // row's package when there is one.
+  int ReleaseDPS = 0;
   // Events the authority no longer receives, by code.
   std::vector<std::string> EventosRetirados;
 
