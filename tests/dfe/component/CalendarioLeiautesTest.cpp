@@ -50,6 +50,9 @@ TEST(CalendarioLeiautesTest, CadaChaveMudaNoPrimeiroSegundoDoSeuDia) {
   auto ev211120 = [](const TRegrasLeiaute& r) { return r.EventoOferecido("211120"); };
   auto epec = [](const TRegrasLeiaute& r) { return r.EventoOferecido("110113"); };
   auto grupo = [](const TRegrasLeiaute& r) { return r.ExigeGrupoIbsCbs; };
+  auto plataformas = [](const TRegrasLeiaute& r) { return r.ExigeGrupoIbsCbsPlataformas; };
+  auto release3 = [](const TRegrasLeiaute& r) { return r.ReleaseDPS >= 3; };
+  auto release4 = [](const TRegrasLeiaute& r) { return r.ReleaseDPS == 4; };
   const Caso casos[] = {
       {"TotaisIncluemIbsCbs NF-e 2026", "NFe", P, Em(2026, 12, 31, 23, 59, 59), totais, false},
       {"TotaisIncluemIbsCbs NF-e 2027", "NFe", P, Em(2027, 1, 1), totais, true},
@@ -61,6 +64,14 @@ TEST(CalendarioLeiautesTest, CadaChaveMudaNoPrimeiroSegundoDoSeuDia) {
       {"TotaisIncluemIbsCbs NFS-e 2027", "NFSeNacional", P, Em(2027, 1, 1), totais, true},
       {"ExigeGrupoIbsCbs NFS-e 2026", "NFSeNacional", P, Em(2026, 12, 31, 23, 59, 59), grupo, false},
       {"ExigeGrupoIbsCbs NFS-e 2027", "NFSeNacional", H, Em(2027, 1, 1), grupo, true},
+      {"ExigeGrupoIbsCbsPlataformas NFS-e fevereiro", "NFSeNacional", P, Em(2027, 2, 28, 23, 59, 59), plataformas,
+       false},
+      {"ExigeGrupoIbsCbsPlataformas NFS-e março", "NFSeNacional", P, Em(2027, 3, 1), plataformas, true},
+      {"ReleaseDPS NFS-e prod antes", "NFSeNacional", P, Em(2026, 12, 6, 23, 59, 59), release3, false},
+      {"ReleaseDPS NFS-e prod 3", "NFSeNacional", P, Em(2026, 12, 7), release3, true},
+      {"ReleaseDPS NFS-e PR 2 não é 3", "NFSeNacional", H, Em(2026, 11, 24), release3, false},
+      {"ReleaseDPS NFS-e 4", "NFSeNacional", P, Em(2026, 12, 24), release4, true},
+      {"ReleaseDPS NFS-e 4 segue em 2027", "NFSeNacional", H, Em(2027, 3, 1), release4, true},
       {"AutorizacaoAssincrona hom antes", "NFe", H, Em(2027, 1, 31, 23, 59, 59), assinc, true},
       {"AutorizacaoAssincrona hom", "NFe", H, Em(2027, 2, 1), assinc, false},
       {"AutorizacaoAssincrona prod em fevereiro", "NFe", P, Em(2027, 2, 1), assinc, true},
@@ -147,6 +158,13 @@ TEST(CalendarioLeiautesTest, SituacaoDizALinhaDeHojeEAProximaMudanca) {
   EXPECT_EQ(Calendario().Situacao("CTe", H, hoje).Texto,
             "CT-e (Homologação): PL_CTe_400_NT2026.005_RTC_SN desde 26/10/2026; a partir de 01/01/2027: totais incluem "
             "IBS, CBS e IS; IBS, CBS e IS somados ao valor do item e do documento");
+  // The national DPS of a release whose package cannot be had: the layout, the release and what
+  // it is checked by.
+  EXPECT_EQ(Calendario().Situacao("NFSeNacional", P, hoje).Texto,
+            "NFS-e nacional (Produção): leiaute 1.01 release 3, sem pacote oficial de schemas desde 07/12/2026 (DPS "
+            "desta data verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa); a partir "
+            "de 24/12/2026: DPS no leiaute da release 4, verificada também pelas tabelas de campos e regras do "
+            "programa");
 }
 
 // Every package a row names is a folder of the shared schemas (the script checks the same
@@ -229,6 +247,8 @@ TEST(CalendarioLeiautesTest, TabelaMalFormadaEhRecusadaComALinha) {
       {"totais sem fórmula", "[NFe Producao 2027-01-01]\nPacote=A\nFonte=x\nTotaisIncluemIbsCbs=1\n",
        "sem FormulaTotaisIbsCbs"},
       {"evento", "[NFe Producao 2027-01-01]\nPacote=A\nFonte=x\nEventosRetirados=2111\n", "código de evento"},
+      {"release", "[NFSeNacional Producao 2027-01-01]\nPacote=Nenhum\nFonte=x\nReleaseDPS=quatro\n",
+       "release \"quatro\""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
