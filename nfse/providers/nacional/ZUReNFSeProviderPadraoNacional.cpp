@@ -583,7 +583,13 @@ void LerHistorico(const json& o, std::vector<std::string>& linhas) {
   }
 }
 
-std::string SimNao(const std::string& v) { return v + (v == "1" ? " - Sim" : " - Não"); }
+// The agreement's indicators are 1, 0 or -1 in the current contract of the parameters API; -1
+// is neither yes nor no and is shown as it came.
+std::string SimNao(const std::string& v) {
+  if (v == "1" || v == "true") return v + " - Sim";
+  if (v == "0" || v == "false") return v + " - Não";
+  return v;
+}
 
 }  // namespace
 
@@ -604,10 +610,16 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarParam(TNFSeConsultar
         }
     }
     if (const json* c = Membro(o, "parametrosConvenio")) {
+      // The contract of 16/11/2026 adds the kind of agreement and the RFB issuers' situation and
+      // has no origCad any more; an answer of the older form still shows it.
+      if (Membro(*c, "tipoConvenio")) l.push_back("Tipo de Convênio: " + Texto(*c, "tipoConvenio"));
       l.push_back("Aderente ao Ambiente Nacional: " + SimNao(Texto(*c, "aderenteAmbienteNacional")));
       l.push_back("Aderente ao Emissor Nacional: " + SimNao(Texto(*c, "aderenteEmissorNacional")));
+      if (Membro(*c, "situacaoEmissaoPadraoContribuintesRFB"))
+        l.push_back("Situação da Emissão Padrão dos Contribuintes RFB: " +
+                    SimNao(Texto(*c, "situacaoEmissaoPadraoContribuintesRFB")));
       l.push_back("Aderente ao MAN: " + SimNao(Texto(*c, "aderenteMAN")));
-      l.push_back("orig Cad: " + Texto(*c, "origCad"));
+      if (Membro(*c, "origCad")) l.push_back("orig Cad: " + Texto(*c, "origCad"));
       l.push_back("Permite Aproveitameto de Créditos: " + Texto(*c, "permiteAproveitametoDeCreditos"));
     }
     if (const json* r = Membro(o, "retencoes")) {

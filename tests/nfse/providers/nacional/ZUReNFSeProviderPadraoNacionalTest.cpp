@@ -1018,6 +1018,25 @@ TEST_F(ProvedorNacionalTest, ParametrosMunicipais) {
       "Permite Aproveitameto de Créditos: true",
   };
   EXPECT_EQ(r.Parametros, esperado);
+
+  // The agreement as the current contract answers it (HTTP 200, 400 and 404 alike): the kind of
+  // agreement, the RFB issuers' situation, -1 shown as it came.
+  Servidor->SetAnswers({TRespostaMunicipal::Json(
+      R"({"mensagem":null,"parametrosConvenio":{"tipoConvenio":2,"aderenteAmbienteNacional":1,"aderenteEmissorNacional":-1,"situacaoEmissaoPadraoContribuintesRFB":0,"aderenteMAN":1,"permiteAproveitametoDeCreditos":false}})")});
+  r.tpParamMunic = TParamMunic::pmConvenio;
+  C->P().ConsultarParam();
+  ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+  EXPECT_EQ(Servidor->Request(Servidor->RequestCount() - 1).Path, "/SefinNacional/parametrizacao/3550308/convenio");
+  const std::vector<std::string> convenio = {
+      "Mensagem: ",
+      "Tipo de Convênio: 2",
+      "Aderente ao Ambiente Nacional: 1 - Sim",
+      "Aderente ao Emissor Nacional: -1",
+      "Situação da Emissão Padrão dos Contribuintes RFB: 0 - Não",
+      "Aderente ao MAN: 1 - Sim",
+      "Permite Aproveitameto de Créditos: false",
+  };
+  EXPECT_EQ(r.Parametros, convenio);
 }
 
 }  // namespace
