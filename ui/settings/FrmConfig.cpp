@@ -652,6 +652,10 @@ void TfConfig::CriarNFSe(QWidget* aba) {
   lbProvedor = new QLabel(QStringLiteral("Nenhum"), aba);
   lbProvedor->setObjectName(QStringLiteral("lbProvedor"));
   f->addRow(QStringLiteral("Nome do Provedor"), lbProvedor);
+  lbLeiauteNacional = new QLabel(aba);
+  lbLeiauteNacional->setObjectName(QStringLiteral("lbLeiauteNacional"));
+  lbLeiauteNacional->setWordWrap(true);
+  f->addRow(QStringLiteral("Leiaute nacional"), lbLeiauteNacional);
   Texto(f, QStringLiteral("Pasta Schema XML"), "edtNFS_SchemaXML", "NFS", "NFS_Path_SchemaXML", TTipo::PastaNFS);
   Texto(f, QStringLiteral("Pasta de Entrada XML"), "edtNFS_Entrada", "NFS", "NFS_Path_Entrada", TTipo::PastaNFS);
   Texto(f, QStringLiteral("Pasta para salvar os Arquivos NFSe"), "edtNFS_PathNFSe", "NFS", "NFS_PathNFSe",
@@ -698,6 +702,7 @@ void TfConfig::AtualizarLeiautes() {
   for (const std::string& falta : l.Faltas) texto += QStringLiteral("\n⚠ ") + ParaQString(falta);
   mmLeiautesEmVigor->setPlainText(texto);
   mmLeiautesEmVigor->setStyleSheet(l.Faltas.empty() ? QString() : QStringLiteral("color: #a00000;"));
+  MostrarLeiauteNacional(DeQString(lbProvedor->text()));
 }
 
 bool TfConfig::GravarConfiguracao() {
@@ -804,11 +809,32 @@ void TfConfig::AplicarRegraCidade() {
     if (provedor == "proNenhum") {
       MostrarMensagem("Esta Cidade não possui provedor de NFS-e", "..: Atenção :..", TMsgIcone::Informacao, this);
       lbProvedor->setText(ParaQString(provedor));
+      MostrarLeiauteNacional(provedor);
       edtNFS_Cidade->Clear();
       return;
     }
   }
   lbProvedor->setText(ParaQString(provedor));
+  MostrarLeiauteNacional(provedor);
+}
+
+// The layout follows the calendar, whatever version the city table labels the city with.
+void TfConfig::MostrarLeiauteNacional(const std::string& provedor) {
+  if (!lbLeiauteNacional) return;
+  if (provedor != "proPadraoNacional") {
+    lbLeiauteNacional->setText(QStringLiteral("-"));
+    return;
+  }
+  TIniFile ini(ArquivoIni());
+  const TZUReTipoAmbiente ambiente = ini.ReadInteger("WebService", "Ambiente", 2) == 1
+                                         ? TZUReTipoAmbiente::taProducao
+                                         : TZUReTipoAmbiente::taHomologacao;
+  try {
+    lbLeiauteNacional->setText(ParaQString(
+        TCalendarioLeiautes::DoPrograma().Situacao(documento::NFSeNacional, ambiente, AgoraNoEstado()).Texto));
+  } catch (const std::exception& e) {
+    lbLeiauteNacional->setText(ParaQString(e.what()));
+  }
 }
 
 void TfConfig::AbrirPastaLog() {
