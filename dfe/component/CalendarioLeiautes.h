@@ -83,6 +83,10 @@ struct TLinhaCalendario {
   // The official packages (sub-folders of the family's folder under their official names);
   // empty when no official package exists for the row: nothing is then validated as if one did.
   std::vector<std::string> Pacotes;
+  // The packages of the event requests when they are not the row's own: a release that changes
+  // the document, has no package of its own and leaves the events as they were. Empty: the
+  // event requests take the row's Pacotes.
+  std::vector<std::string> PacotesDosEventos;
   // Versions by name: "Documento" (the layout of the document), "Evento", a service's name.
   std::vector<std::pair<std::string, std::string>> Versoes;
   TRegrasLeiaute Regras;
@@ -91,6 +95,8 @@ struct TLinhaCalendario {
   // síncrona"), and whether it brings another package.
   std::vector<std::string> Mudancas;
 
+  // The row as its event requests are validated: its Pacotes those of the events.
+  TLinhaCalendario ParaEventos() const;
   // The version of that name ("" when the row has none).
   std::string Versao(std::string_view nome) const;
   // "31/12/2026"

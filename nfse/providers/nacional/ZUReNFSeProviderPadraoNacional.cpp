@@ -372,8 +372,9 @@ std::string TZUReNFSeProviderPadraoNacional::CaminhoDoSchema(const TNFSeWebservi
                                                             const std::string& SchemaConfigurado) {
   const bool evento = AMetodo == TMetodo::tmEnviarEvento;
   std::string descricao;
+  // An event request takes the events' packages of its row (a release left the events as they were).
   const TLinhaCalendario* linha = LinhaDoEnvio(R.ArquivoEnvio, evento, &descricao);
-  const TLinhaCalendario& leiaute = *linha;
+  const TLinhaCalendario leiaute = evento ? linha->ParaEventos() : *linha;
   // The file of the row's version: the request was written in it, whatever the settings say.
   std::string Schema = SchemaConfigurado;
   if (const std::string versao = leiaute.Versao(evento ? "Evento" : "Documento"); !versao.empty())

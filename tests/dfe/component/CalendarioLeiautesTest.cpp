@@ -159,11 +159,11 @@ TEST(CalendarioLeiautesTest, SituacaoDizALinhaDeHojeEAProximaMudanca) {
             "CT-e (Homologação): PL_CTe_400_NT2026.005_RTC_SN desde 26/10/2026; a partir de 01/01/2027: totais incluem "
             "IBS, CBS e IS; IBS, CBS e IS somados ao valor do item e do documento");
   // The national DPS of a release whose package cannot be had: the layout, the release and what
-  // it is checked by.
+  // it is checked by, and the package of the event requests, which the release left as they were.
   EXPECT_EQ(Calendario().Situacao("NFSeNacional", P, hoje).Texto,
             "NFS-e nacional (Produção): leiaute 1.01 release 3, sem pacote oficial de schemas desde 07/12/2026 (DPS "
-            "desta data verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa); a partir "
-            "de 24/12/2026: DPS no leiaute da release 4, verificada também pelas tabelas de campos e regras do "
+            "desta data verificada sem o seu schema oficial, pelas tabelas de campos e regras do programa); pedidos "
+            "de evento no pacote nacional-1.01; a partir de 24/12/2026: DPS no leiaute da release 4, verificada também pelas tabelas de campos e regras do "
             "programa");
 }
 
@@ -171,13 +171,14 @@ TEST(CalendarioLeiautesTest, SituacaoDizALinhaDeHojeEAProximaMudanca) {
 // before the build); a row whose official package is split names each folder.
 TEST(CalendarioLeiautesTest, PacotesDasLinhasExistem) {
   const std::string raiz = SharedPath("schemas");
-  for (const TLinhaCalendario& l : Calendario().Linhas())
-    for (std::size_t i = 0; i < l.Pacotes.size(); ++i) {
-      SCOPED_TRACE(l.Documento + " " + l.InicioTexto() + " " + l.Pacotes[i]);
-      ASSERT_TRUE(PastaDoPacote(raiz, l, i).has_value());
-    }
-  EXPECT_TRUE(PacotesAusentes(Calendario(), raiz, "nfe", Em(2026, 12, 17)).empty());
-  EXPECT_TRUE(PacotesAusentes(Calendario(), raiz, "cte", Em(2026, 12, 17)).empty());
+  for (const TLinhaCalendario& linha : Calendario().Linhas())
+    for (const TLinhaCalendario& l : {linha, linha.ParaEventos()})
+      for (std::size_t i = 0; i < l.Pacotes.size(); ++i) {
+        SCOPED_TRACE(l.Documento + " " + l.InicioTexto() + " " + l.Pacotes[i]);
+        ASSERT_TRUE(PastaDoPacote(raiz, l, i).has_value());
+      }
+  for (const char* familia : {"nfe", "cte", "nfse"})
+    EXPECT_TRUE(PacotesAusentes(Calendario(), raiz, familia, Em(2026, 12, 17)).empty()) << familia;
 }
 
 // The setting names the folder of the packages; one that names one package folder, as earlier
@@ -218,6 +219,24 @@ TEST(CalendarioLeiautesTest, PacoteAusenteOuInexistenteNaoEhFingidoValidado) {
   EXPECT_THROW(ArquivoDoPacote(SharedPath("schemas"), r, "DPS_v1.01.xsd"), EZUReDFeException);
   EXPECT_EQ(semPacote.Situacao("NFSeNacional", P, Em(2026, 12, 8)).Texto,
             "NFS-e nacional (Produção): sem pacote oficial de schemas desde 07/12/2026; nenhuma mudança prevista");
+
+  // Its event requests, which the release left as they were, in a package of their own: found
+  // there, missed when it is missing, and never the DPS's.
+  const TCalendarioLeiautes eventos = TCalendarioLeiautes::Ler(
+      "[NFSeNacional Producao 2026-12-07]\nPacote = Nenhum\nPacoteEventos = nacional-1.01\nReleaseDPS = 3\n"
+      "Fonte = Release 1-3 sem pacote oficial\n");
+  const TLinhaCalendario& e = eventos.EmVigor("NFSeNacional", P, Em(2026, 12, 8));
+  EXPECT_TRUE(e.Pacotes.empty());
+  EXPECT_THROW(ArquivoDoPacote(SharedPath("schemas"), e, "pedRegEvento_v1.01.xsd"), EZUReDFeException);
+  EXPECT_EQ(ArquivoDoPacote(SharedPath("schemas"), e.ParaEventos(), "pedRegEvento_v1.01.xsd"),
+            fs::path(SharedPath("schemas/nfse/nacional-1.01/pedRegEvento_v1.01.xsd")).lexically_normal().string());
+  EXPECT_NE(eventos.Situacao("NFSeNacional", P, Em(2026, 12, 8)).Texto.find("; pedidos de evento no pacote nacional-1.01"),
+            std::string::npos);
+  EXPECT_TRUE(PacotesAusentes(eventos, SharedPath("schemas"), "nfse", Em(2026, 12, 8)).empty());
+  const std::vector<std::string> semEventos = PacotesAusentes(eventos, pasta.Path(""), "nfse", Em(2026, 12, 8));
+  ASSERT_EQ(semEventos.size(), 1u);
+  EXPECT_EQ(semEventos[0], "Pacote de schemas nacional-1.01 (em vigor) não encontrado: procurado em " +
+                               pasta.Path("nfse/nacional-1.01/"));
 }
 
 TEST(CalendarioLeiautesTest, PacoteDivididoEmPastasDaOArquivoDaPastaQueOTem) {
@@ -238,6 +257,8 @@ TEST(CalendarioLeiautesTest, TabelaMalFormadaEhRecusadaComALinha) {
       {"mesma data", "[NFe Producao 2027-01-01]\nPacote=A\nFonte=x\n[NFe,NFCe Producao 2027-01-01]\nPacote=B\nFonte=y\n",
        "começa no mesmo dia 01/01/2027"},
       {"sem fonte", "[NFe Producao 2027-01-01]\nPacote=A\n", "sem Fonte"},
+      {"eventos sem pacote", "[NFSeNacional Producao 2027-01-01]\nPacote=Nenhum\nPacoteEventos=Nenhum\nFonte=x\n",
+       "PacoteEventos sem pacote"},
       {"sem pacote", "[NFe Producao 2027-01-01]\nFonte=x\n", "sem Pacote"},
       {"chave desconhecida", "[NFe Producao 2027-01-01]\nPacote=A\nFonte=x\nTotais=1\n", "chave \"Totais\""},
       {"data", "[NFe Producao 2027-13-01]\nPacote=A\nFonte=x\n", "data \"2027-13-01\""},

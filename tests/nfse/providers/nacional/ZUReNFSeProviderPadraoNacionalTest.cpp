@@ -705,6 +705,53 @@ TEST_F(ProvedorNacionalTest, EventoDeCancelamento) {
   EXPECT_EQ(Arquivos(PastaSalvar(), kChave + "101101001-pedRegEvento.xml").size(), 1u);
 }
 
+// The releases left the events as they were: a request of a release's date, whose row has no
+// package for the DPS, is validated against the events' package of the row and goes; with no
+// package for the events either it is refused before sending, never sent unchecked.
+TEST_F(ProvedorNacionalTest, EventoNaDataDeUmaRelease) {
+  const TCalendarioLeiautes semPacoteDeEventos = TCalendarioLeiautes::Ler(
+      "[NFSeNacional Homologacao 2026-12-07]\nPacote = Nenhum\nVersoes = Documento 1.01, Evento 1.01\n"
+      "ReleaseDPS = 3\nFonte = release 3 sem pacote\n");
+  for (const bool comPacoteDeEventos : {true, false}) {
+    SCOPED_TRACE(comPacoteDeEventos ? "the program's calendar" : "no package for the events");
+    Novo();
+    if (!comPacoteDeEventos) C->SetCalendario(&semPacoteDeEventos);
+    Servidor->SetAnswers({TRespostaMunicipal::Json(
+        R"({"dataHoraProcessamento":"2026-12-10T09:30:00-03:00","eventoXmlGZipB64":")" + Empacotar(Evento("101101")) +
+        "\"}")});
+    TNFSeEnviarEventoResponse& r = C->WebService().EnviarEvento;
+    TpedRegEvento& p = r.InfEvento.pedRegEvento;
+    p.tpAmb = 2;
+    p.verAplic = "Tarvo 1.0";
+    p.dhEvento = EncodeDateTime(2026, 12, 10, 9, 0, 0);
+    p.chNFSe = kChave;
+    p.nPedRegEvento = 1;
+    p.tpEvento = TtpEvento::teCancelamento;
+    p.cMotivo = 1;
+    p.xMotivo = "Erro na emissão";
+    C->P().EnviarEvento();
+    if (comPacoteDeEventos) {
+      ASSERT_EQ(r.Erros.Count(), 0) << r.Erros.Items(0)->Descricao;
+      ASSERT_EQ(Servidor->RequestCount(), 1u);
+      TTempFolder t;
+      const std::string corpo = t.Write("corpo.json", Servidor->Request(0).Body);
+      std::string xml;
+      ASSERT_EQ(tarvo::teste::ExecutarComando(
+                    "jq -r .pedidoRegistroEventoXmlGZipB64 '" + corpo + "' | base64 -d | gunzip", &xml),
+                0);
+      EXPECT_NE(xml.find("versao=\"1.01\""), std::string::npos) << xml;
+    } else {
+      ASSERT_EQ(r.Erros.Count(), 1);
+      EXPECT_EQ(r.Erros.Items(0)->Codigo, "X800");
+      EXPECT_NE(r.Erros.Items(0)->Descricao.find("Não há pacote oficial de schemas para NFS-e nacional a partir de "
+                                                 "07/12/2026 (Homologação)"),
+                std::string::npos)
+          << r.Erros.Items(0)->Descricao;
+      EXPECT_EQ(Servidor->RequestCount(), 0u);
+    }
+  }
+}
+
 TEST_F(ProvedorNacionalTest, RespostasDeEvento) {
   const struct {
     const char* Nome;
