@@ -58,6 +58,12 @@ struct TRegrasLeiaute {
   // From release 1 on the program checks the DPS by its own field tables and rules, beside the
   // row's package when there is one.
   int ReleaseDPS = 0;
+  // The IBS/CBS rules of the Simples Nacional are applied: the regime (tpRegimeIBSCBS) against
+  // the CRT and the groups gIBSCBS and gTribSN each regime gives (CT-e rejections 1090 to 1112).
+  bool RegrasSimplesNacional = false;
+  // A government purchase by the Union carries the Simples Nacional's IBS at zero (pIBSSN and
+  // vIBSSN; CT-e rejections 1108 and 1109): the years 2027 and 2028.
+  bool CompraUniaoSemIbsSimples = false;
   // Events the authority no longer receives, by code.
   std::vector<std::string> EventosRetirados;
 
