@@ -377,8 +377,12 @@ TEST_F(ConfigTest, ANationalCityShowsTheLayoutOfTheCalendar) {
                                 "XMUN VARCHAR(60) NOT NULL)"));
   banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (3550308, 35, 'SAO PAULO')"));
   TfConfig::ConexaoConsultas = banco.Conexao();
-  const auto anterior = TfConfig::ProvedorDaCidade;
-  TfConfig::ProvedorDaCidade = [](int) { return std::string("proPadraoNacional"); };
+  const auto anterior = TfConfig::CidadeNFSe;
+  TfConfig::CidadeNFSe = [](int) {
+    TfConfig::TCidadeNFSe c;
+    c.Provedor = "proPadraoNacional";
+    return c;
+  };
   Escrever("[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=3550308\r\n[WebService]\r\nAmbiente=1\r\n\r\n");
   {
     TfConfig w;
@@ -388,7 +392,7 @@ TEST_F(ConfigTest, ANationalCityShowsTheLayoutOfTheCalendar) {
     EXPECT_EQ(w.lbLeiauteNacional->text().toStdString(), esperado);
     EXPECT_EQ(esperado.rfind("NFS-e nacional (Produção): leiaute 1.01", 0), 0u) << esperado;
   }
-  TfConfig::ProvedorDaCidade = anterior;
+  TfConfig::CidadeNFSe = anterior;
 }
 
 TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
