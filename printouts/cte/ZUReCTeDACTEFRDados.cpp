@@ -771,16 +771,16 @@ void TZUReCTeDACTEFR::CarregaMultiModal() {
 
 namespace {
 
-std::string Percentual(double v) { return FormatarNumeroBR(v, ",0.0000") + "%"; }
-std::string Valor(double v) { return FormatarNumeroBR(v, ",0.00"); }
+std::string PercentualEvento(double v) { return FormatarNumeroBR(v, ",0.0000") + "%"; }
+std::string ValorEvento(double v) { return FormatarNumeroBR(v, ",0.00"); }
 
 // "; label rate value" for each rate and value the event gives.
 void Acrescentar(std::string& linha, const char* rotulo, const std::optional<double>& p,
                  const std::optional<double>& v = std::nullopt) {
   if (!p && !v) return;
   linha += std::string("; ") + rotulo;
-  if (p) linha += " " + Percentual(*p);
-  if (v) linha += " " + Valor(*v);
+  if (p) linha += " " + PercentualEvento(*p);
+  if (v) linha += " " + ValorEvento(*v);
 }
 
 // The detail of the payment-linkage and Simples Nacional events, one line a group, with the
@@ -801,7 +801,7 @@ std::string DetalheDoEvento(const cte::TInfEvento& ev) {
     case TZUReTipoEvento::teTributacaoSimplesNacional: {
       for (int i = 0; i < d.gTribItemSN.Count(); ++i) {
         const cte::TgTribItemSNCollectionItem& it = *d.gTribItemSN.Items(i);
-        std::string l = "Receita bruta " + Valor(it.vRBSNItem) + " (tipo " + it.tpRBSN + ")";
+        std::string l = "Receita bruta " + ValorEvento(it.vRBSNItem) + " (tipo " + it.tpRBSN + ")";
         Acrescentar(l, "IBS SN", it.pIBSSN, it.vIBSSN);
         Acrescentar(l, "CBS SN", it.pCBSSN, it.vCBSSN);
         Acrescentar(l, "IBS pendente ou suspenso", std::nullopt, it.vIBSPendSusp);
@@ -809,7 +809,7 @@ std::string DetalheDoEvento(const cte::TInfEvento& ev) {
         t += "\nItem " + std::to_string(it.nItem) + ": " + l;
       }
       const cte::TgTotalSN& tot = d.gTotalSN;
-      std::string l = "Receita bruta " + Valor(tot.vRBSNTot);
+      std::string l = "Receita bruta " + ValorEvento(tot.vRBSNTot);
       Acrescentar(l, "IBS SN", std::nullopt, tot.vIBSSNTot);
       Acrescentar(l, "IBS pendente ou suspenso", std::nullopt, tot.vIBSSNtotPendSusp);
       Acrescentar(l, "CBS SN", std::nullopt, tot.vCBSSNTot);
