@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "core/cycle/ResumoCiclo.h"
 #include "core/base/Configuracao.h"
 #include "core/base/Log.h"
 #include "core/base/QtTexto.h"
@@ -313,6 +314,8 @@ std::string ArquivarEmErros(const std::string& caminho, const std::string& pasta
 void MoverParaErrosEntrada(const std::string& caminho, const std::string& motivo) {
   const std::string destino = ArquivarEmErros(caminho, PastaErrosEntrada(), motivo);
   GravarLog(2, "Arquivo movido para " + destino + ": " + UmaLinha(motivo));
+  ContarNoCiclo(TContagemCiclo::ccLida);
+  ContarNoCiclo(TContagemCiclo::ccRecusado);
   AvisarNoCiclo("2. ERRO: " + motivo);
 }
 
@@ -774,6 +777,7 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
   if (renovar) RenovarConexaoPrincipal();
   const bool comChamadas = EmissaoComChamadas(c.Configuracoes().Geral().FormaEmissao());
   if (comChamadas && !ChamadasSuspensas()) {
+    EtapaDoCiclo("Consultando os lotes enviados");
     AcompanharLotes();
     TarvoProc();
     MontaEnvio(false);
@@ -794,9 +798,15 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
     const TArquivoEntrada& arquivo = arquivos[i];
     ProcessarMensagens();
     GravarLog(2, "search_rec.Attr");
-    if (ProcessarArquivoNoGrupo(arquivo, carga, grupo, {conferencia, &preparadores, i}) == TResultadoArquivo::raLimite) {
+    EtapaDoCiclo("Lendo a pasta de entrada: arquivo " + std::to_string(i + 1) + " de " + std::to_string(arquivos.size()));
+    const TResultadoArquivo resultado = ProcessarArquivoNoGrupo(arquivo, carga, grupo, {conferencia, &preparadores, i});
+    if (resultado == TResultadoArquivo::raLimite) {
       maisArquivos = true;
       break;
+    }
+    if (resultado == TResultadoArquivo::raGravado) {
+      ContarNoCiclo(TContagemCiclo::ccLida);
+      ContarNoCiclo(TContagemCiclo::ccAssinada);
     }
     grupo.ArquivoVisto();
     if (grupo.Cheio()) grupo.Confirmar();
@@ -1004,6 +1014,9 @@ bool SendSefaz(int lote) {
     GravarLog(2, "CdsLote.Close");
     DmDao->cdsLote.Close();
     GravarLog(2, "Enviar Lote : " + std::to_string(numero));
+    EtapaDoCiclo("Enviando o lote " + std::to_string(numero) + " (" + std::to_string(notas.Count()) +
+                 (notas.Count() == 1 ? " nota)" : " notas)"));
+    ProcessarMensagens();
     cfg.Geral().SetModeloDF(notas.Items(0)->NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe
                                                                    : nfe::TdfeModeloDF::moNFe);
     auto verificar = [&] {
@@ -1020,6 +1033,7 @@ bool SendSefaz(int lote) {
       throw;
     }
     verificar();
+    ContarNoCiclo(TContagemCiclo::ccEnviada, notas.Count());
     GravarLog(3, "Fim SendSefaz");
     return true;
   } catch (const std::exception& e) {

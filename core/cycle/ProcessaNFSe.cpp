@@ -238,7 +238,7 @@ void ImportarRPS(const std::string& arquivo) {
   n.Producao = ProducaoDoAmbiente();
   const std::string numero = Trim(n.IdentificacaoRps.Numero);
   if (DMNFSe->AbrirNota(AmbienteNFSe(), NumeroRps(numero), SerieRps(n.IdentificacaoRps.Serie)))
-    throw EZUReException("RPS Número " + numero + " já está na base de dados do Quorel!");
+    throw EZUReException("RPS Número " + numero + " já está na base de dados do Tarvo!");
   {
     TTransacaoGlobal t;
     GravarNotaNFSe(n);

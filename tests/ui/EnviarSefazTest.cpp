@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
@@ -309,8 +310,13 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   const TNotaTeste semNome = NovaNota(204, [](TNFe& n) { n.Emit.xNome.clear(); }, false);
   const TNotaTeste grande = NovaNota(206, [](TNFe& n) { n.InfAdic.infCpl = std::string(4000, 'X'); }, false, 990);
   ASSERT_GT(grande.Xml.size(), 500u * 1024u);
+  // A file the ERP had not finished writing: the parser's line and column say where it stops.
+  const std::string cortada = NovaNota(208).Xml.substr(0, 1500);
   const TCaso casos[] = {
-      {"a_nao_xml.xml", "isto não é um XML", "não contém uma NF-e", 0, "", ""},
+      {"a_nao_xml.xml", "isto não é um XML", "Arquivo não é um XML bem formado (linha 1, coluna 1): ", 0, "", ""},
+      {"aa_cortado.xml", cortada, "Arquivo não é um XML bem formado (linha 1, coluna 1501): ", 0, "", ""},
+      {"ab_sem_nfe.xml", "<?xml version=\"1.0\"?><pedido><numero>1</numero></pedido>", "Arquivo não contém uma NF-e", 0,
+       "", ""},
       {"b_emitente.xml", outroEmitente.Xml, "não autorizado a utilizar este sistema", 0, "", ""},
       {"c_ambiente.xml", producao.Xml, "Ambiente recebido divergente", 203, Emitente.ProducaoRetorno, "1"},
       {"d_schema.xml", semNome.Xml, "Falha na validação dos dados da nota: 204", 204, "", "2"},
@@ -334,6 +340,15 @@ TEST_F(EnviarSefazTest, EachFailingEntryFileGoesToTheErrorsFolderWithItsReasonAn
   for (std::string l; std::getline(leitor, l);)
     if (!Trim(l).empty()) linhas.push_back(l);
   ASSERT_EQ(linhas.size(), std::size(casos)) << lista;
+  // The window counts the cycle and lists each refusal whole, in the order met.
+  EXPECT_EQ(DeQString(janela->lbContagens->text()),
+            "Notas lidas 11, assinadas 1, enviadas 1, autorizadas 1, rejeitadas 0, arquivos recusados 10");
+  ASSERT_EQ(janela->lstProblemas->count(), static_cast<int>(std::size(casos)));
+  for (int i = 0; i < janela->lstProblemas->count(); ++i) {
+    const std::string item = DeQString(janela->lstProblemas->item(i)->text());
+    EXPECT_NE(item.find(casos[i].Arquivo), std::string::npos) << item;
+    EXPECT_NE(item.find(casos[i].Motivo), std::string::npos) << item;
+  }
   for (std::size_t i = 0; i < std::size(casos); ++i) {
     const TCaso& c = casos[i];
     SCOPED_TRACE(c.Arquivo);

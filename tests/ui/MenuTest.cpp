@@ -63,7 +63,7 @@ protected:
     teste::EscreverIni(teste::NovaPasta("menu"), "");
     nfe = std::make_unique<TdmNfe>();
     dmNfe = nfe.get();
-    Sistema = TSistema{"Quorel", "v 4.01", "291", "01/09/2025"};
+    Sistema = TSistema{"Tarvo", "v 4.01", "291", "01/09/2025"};
     Emitente.CNPJCPF = "11222333000181";
     Emitente.xNome = "EMPRESA EMISSORA LTDA";
     Geral.MotivoContingencia = "SEM CONEXAO COM A INTERNET";

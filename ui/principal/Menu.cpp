@@ -100,7 +100,7 @@ void TfMenu::LimparComandos() { Abridores().clear(); }
 
 TfMenu::TfMenu(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-  setWindowTitle("Quorel :: Emissor de Nota Fiscal Eletrônica (NFe)");
+  setWindowTitle("Tarvo :: Emissor de Nota Fiscal Eletrônica (NFe)");
   CriarControles();
   CriarMenu();
 }
@@ -335,8 +335,9 @@ void RegistrarStatusSefaz() {
     nfe::TRAVuZEv& componente = dmNfe->RAVuZEv();
     nfe::TNFeStatusServico& status = componente.WebServices().StatusServico();
     status.Executar();
-    static const char* const Formas[] = {"teNormal", "teContingencia", "teSCAN",  "teDPEC",   "teFSDA",
-                                         "teSVCAN",  "teSVCRS",        "teSVCSP", "teOffLine"};
+    static const char* const Formas[] = {"Normal", "Contingência FS",  "Contingência SCAN",   "Contingência DPEC",
+                                         "Contingência FS-DA", "Contingência SVC-AN", "Contingência SVC-RS",
+                                         "Contingência SVC-SP", "Contingência off-line"};
     const auto forma = static_cast<std::size_t>(componente.Configuracoes().Geral().FormaEmissao());
     const char* cr = "\r";
     const std::string texto =

@@ -173,7 +173,7 @@ TEST_F(ProcessaNFSeTest, TheImportRefusesWhatIsNotTheCompanysNewRps) {
   } casos[] = {
       {"no provider's CNPJ: the issuer's", Rps(8, "1", ""), "", kCnpjNFSe},
       {"another company's", Rps(9, "1", "99888777000166"), " não pertece à empresa", nullptr},
-      {"stored already", Rps(8, "1"), "RPS Número 8 já está na base de dados do Quorel!", kCnpjNFSe},
+      {"stored already", Rps(8, "1"), "RPS Número 8 já está na base de dados do Tarvo!", kCnpjNFSe},
       {"the same number in another series", Rps(8, "2"), "", kCnpjNFSe},
   };
   for (const auto& caso : casos) {
@@ -200,7 +200,7 @@ TEST_F(ProcessaNFSeTest, ADuplicateIsSetAsideAndARefusedEmissionStaysPendingWith
   Entrada("b.xml", Rps(7));
   ServidorNFSe().SetAnswers({Recusada("E160", "Inscricao municipal nao confere")});
   const std::string erro = MensagemDeErro([] { ProcessaNFES(); });
-  EXPECT_EQ(erro, "[Erro] RPS Número 7 já está na base de dados do Quorel!");
+  EXPECT_EQ(erro, "[Erro] RPS Número 7 já está na base de dados do Tarvo!");
   EXPECT_EQ(Arquivos(Banco.Pasta() + "/entrada"), (std::vector<std::string>{"ERROS/ListaDeErros.txt", "ERROS/b.xml"}));
   EXPECT_EQ(ServidorNFSe().RequestCount(), 1u);
   EXPECT_EQ(StatusDaHistoria(7), "12");
