@@ -294,6 +294,7 @@ void CarregarConfiguracao(TConfiguracaoNFe& componente) {
   Geral.AccountLog = ini.ReadInteger("Geral", "AccountLog", 1);
   Geral.PastaLog = Trim(ini.ReadString("Geral", "PastaLog", ""));
   Geral.DiasLog = ini.ReadInteger("Geral", "DiasLog", 30);
+  Geral.Demonstracao = ini.ReadBool("Geral", "Demonstracao", false);
   Geral.BackupGeral = ini.ReadInteger("Geral", "BackupGeral", 0);
   Geral.PathBoletos = ComBarraInvertida(ini.ReadString("Geral", "PathBoletos", ""));
   Geral.MontarLote = ini.ReadInteger("Geral", "MontarLote", 1);

@@ -53,6 +53,9 @@ struct TGeral {
   // how many days of files it keeps ([Geral] DiasLog; 0 keeps them all).
   std::string PastaLog;
   int DiasLog = 30;
+  // [Geral] Demonstracao: the configuration ./run --demonstracao makes, against a stand-in
+  // authority on this machine; the windows say so in their titles and status line.
+  bool Demonstracao = false;
   std::string DtVenctoCert, NumCert, CSC, IdTokenCSC;
   int DANFE = 0, FormaEmissao = 0;
   std::string MotivoContingencia;

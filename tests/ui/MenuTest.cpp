@@ -232,7 +232,10 @@ TEST_F(MenuTest, SendCommandIsEnabledOnceSetUp) {
     EXPECT_EQ(botao->isEnabled(), falta.empty());
     const std::string dica = DeQString(enviar->toolTip());
     ASSERT_NE(menu.lbFaltaConfigurar, nullptr);
-    const std::string status = DeQString(menu.lbFaltaConfigurar->text());
+    // The whole text, shown wrapped (a path breaks after its separators) and in the tool tip.
+    const std::string status = DeQString(menu.lbFaltaConfigurar->toolTip());
+    EXPECT_EQ(DeQString(menu.lbFaltaConfigurar->text().remove(QChar(0x200B))), status);
+    EXPECT_TRUE(menu.lbFaltaConfigurar->wordWrap());
     if (falta.empty()) {
       EXPECT_EQ(dica, "Enviar Notas");  // an action's own text when it has no tip
       EXPECT_EQ(status, "");

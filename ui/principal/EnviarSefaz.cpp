@@ -130,7 +130,10 @@ void TfEnviarSefaz::showEvent(QShowEvent* evento) {
   FormShow();
 }
 
-void TfEnviarSefaz::FormShow() { lblTitulo->setText("Enviar Notas para Sefaz - Versão 1.03"); }
+void TfEnviarSefaz::FormShow() {
+  lblTitulo->setText(Geral.Demonstracao ? "Enviar Notas para Sefaz - Versão 1.03 — DEMONSTRAÇÃO (autoridade simulada)"
+                                        : "Enviar Notas para Sefaz - Versão 1.03");
+}
 
 void TfEnviarSefaz::Timer1Timer() { btnSendClick(); }
 

@@ -281,9 +281,18 @@ void TfMenu::AtualizarComandos() {
   if (!lbFaltaConfigurar) {
     lbFaltaConfigurar = new QLabel(this);
     lbFaltaConfigurar->setObjectName(QStringLiteral("lbFaltaConfigurar"));
+    // The window's width is fixed: a long text wraps and the status line grows, so that it is
+    // read whole (a folder's path breaks after its separators).
+    lbFaltaConfigurar->setWordWrap(true);
     statusBar()->addWidget(lbFaltaConfigurar, 1);
   }
-  lbFaltaConfigurar->setText(ParaQString(aviso));
+  if (Geral.Demonstracao)
+    aviso = "DEMONSTRAÇÃO: as notas vão a uma autoridade simulada neste computador e não têm valor fiscal" +
+            (aviso.empty() ? std::string() : " — " + aviso);
+  QString texto = ParaQString(aviso);
+  lbFaltaConfigurar->setToolTip(texto);
+  texto.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  lbFaltaConfigurar->setText(texto);
 }
 
 QAction* TfMenu::Botao(TComandoMenu comando) const {
@@ -385,6 +394,9 @@ void TfMenu::showEvent(QShowEvent* evento) {
     }
   }
   QMainWindow::showEvent(evento);
+  setWindowTitle(Geral.Demonstracao ? "Tarvo :: DEMONSTRAÇÃO (autoridade simulada neste computador) :: Emissor de Nota "
+                                      "Fiscal Eletrônica (NFe)"
+                                    : "Tarvo :: Emissor de Nota Fiscal Eletrônica (NFe)");
   AtualizarPainelStatus();
   AtualizarComandos();
   if (!Trim(Geral.ColorMenu).empty()) {
