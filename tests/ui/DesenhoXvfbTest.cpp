@@ -162,7 +162,7 @@ public:
       if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
         continue;
       // The depth xvfb-run gives, which ./run uses without a display.
-      FPid = teste::IniciarProcesso({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x1024x8", "-nolisten", "tcp"},
+      FPid = teste::IniciarProcesso({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                                     log);
       FDisplay = ":" + std::to_string(n);
       for (int i = 0; i < 200 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i)
