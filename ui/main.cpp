@@ -14,6 +14,9 @@
 #include "core/base/QtTexto.h"
 #include "core/datamodules/DMUC.h"
 #include "core/persistence/FirebirdEmbutido.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/ssl/CertStore.h"
+#include "dfe/ssl/DadosCertificado.h"
 #include "ui/cartas/FrmMenuCCe.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmEnviados.h"
@@ -30,9 +33,6 @@
 #include "ui/recebidos/FrmRecebidosNFSe.h"
 #include "ui/relatorios/FrmRelatNFe.h"
 #include "ui/settings/FrmCadEmail.h"
-#include "dfe/base/DateTime.h"
-#include "dfe/ssl/CertStore.h"
-#include "dfe/ssl/DadosCertificado.h"
 #include "ui/settings/FrmCertificados.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
@@ -144,6 +144,8 @@ int main(int argc, char* argv[]) {
       default: return TRespostaMensagem::rmOK;
     }
   });
+  // A token's PIN is asked in the program's own box, and kept in memory for the run.
+  DefinirPedidoPIN(PedirPINDoToken);
   static TControleUsuarioPrograma* controle = nullptr;
   TDMUC::FabricaUserControl = [](TDMUC& dmuc) -> std::unique_ptr<IUserControl> {
     auto uc = std::make_unique<TControleUsuarioPrograma>(dmuc);

@@ -9,6 +9,7 @@
 #include "core/base/Configuracao.h"
 #include "core/base/IniFile.h"
 #include "core/base/JanelaStatus.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
@@ -195,7 +196,7 @@ void ConfigurarNFSe() {
   cfg.Geral().Emitente().CNPJ = Emitente.CNPJCPF;
   cfg.Geral().Emitente().InscMun = Emitente.IM;
   cfg.Geral().Emitente().RazSocial = Emitente.xNome;
-  cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+  AplicarCertificado(cfg.Certificados(), ini);
   cfg.Geral().SetSSLLib(libWinCrypt);
   cfg.Geral().SetSSLCryptLib(cryWinCrypt);
   cfg.Geral().SetSSLHttpLib(httpWinHttp);

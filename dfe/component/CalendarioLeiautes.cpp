@@ -100,6 +100,22 @@ const TChaveRegra kRegras[] = {
        return TextoBooleano(a.ExigeGrupoIbsCbs, d.ExigeGrupoIbsCbs, "grupo IBS/CBS obrigatório",
                             "grupo IBS/CBS facultativo");
      }},
+    {"RegrasSimplesNacional",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) { r.RegrasSimplesNacional = LerBooleano(v, o); },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasSimplesNacional, d.RegrasSimplesNacional,
+                            "regras do IBS/CBS do Simples Nacional aplicadas",
+                            "regras do IBS/CBS do Simples Nacional não aplicadas");
+     }},
+    {"CompraUniaoSemIbsSimples",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.CompraUniaoSemIbsSimples = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.CompraUniaoSemIbsSimples, d.CompraUniaoSemIbsSimples,
+                            "IBS do Simples Nacional zero em compra da União",
+                            "IBS do Simples Nacional em compra da União pela alíquota própria");
+     }},
     {"EventosRetirados",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
        r.EventosRetirados.clear();

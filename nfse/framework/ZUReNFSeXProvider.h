@@ -96,7 +96,8 @@ public:
   // -- The note list and the archive, for the families' answer readers.
   // With a note, the XML becomes its NFS-e XML (read into its model); without, a new note of
   // the component's list is read from it (the answer's text taken as the NFS-e XML when the
-  // reader took it for an RPS). Returns the note.
+  // reader took it for an RPS). Returns the note. A note number that is not the layout's digits
+  // (ConfigGeral().DigitosNumeroNFSe) raises, naming it.
   TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml);
   // The same, and what the reader reported of the note into the response's Alertas (X802).
   TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml, TNFSeWebserviceResponse& Response);
@@ -363,7 +364,8 @@ protected:
   bool AssinarRpsDasNotas(TNFSeWebserviceResponse& Response, const std::vector<TNotaFiscal*>& Notas,
                           std::vector<std::string>& Rps, bool Assinar);
   // A TratarRetorno… step's reading of the answer: X201 for an empty one, else Ler; whatever Ler
-  // raises becomes X999 with its message, what it read before staying in the response.
+  // raises becomes X803 with its message (the answer refused, not the connection lost), what
+  // it read before staying in the response.
   void LerRetorno(TNFSeWebserviceResponse& Response, const std::function<void()>& Ler);
   // Raises "Serviço <nome> não implementado para este provedor." with the component at idle.
   [[noreturn]] void ServicoNaoDisponivel(const std::string& Servico);

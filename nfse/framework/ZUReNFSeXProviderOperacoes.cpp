@@ -883,10 +883,12 @@ void TZUReNFSeXProvider::LerRetorno(TNFSeWebserviceResponse& R, const std::funct
     AdicionarMensagem(R.Erros, X201);
     return;
   }
+  // The exchange is over: whatever the reading raises (a value out of its layout, a body that
+  // does not unpack, an answer of another kind) is the answer's fault, not the connection's.
   try {
     Ler();
   } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
+    AdicionarMensagem(R.Erros, X803, e.what());
   }
 }
 

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "UCTesteBase.h"
 #include "core/base/Configuracao.h"
@@ -33,6 +34,7 @@
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
+#include "support/TokenTeste.h"
 #include "ui/settings/FrmCertificados.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/widgets/EntradaTexto.h"
@@ -244,6 +246,22 @@ TEST_F(ConfigTest, AClearPasswordIsStoredProtectedAtTheNextSave) {
   EXPECT_TRUE(chaves.at("Email/Pass").starts_with("enc:v2:"));
   EXPECT_TRUE(chaves.at("Proxy/Pass").starts_with("enc:v2:"));
   EXPECT_EQ(RevelarSegredoDe("Proxy/Pass", chaves.at("Proxy/Pass")), "proxy");
+  EXPECT_EQ(Email.Pass, "antiga");
+}
+
+// A password protected before it was bound to its key (the oldest form, or bound to no name)
+// opens, and the next save writes it again bound to its key.
+TEST_F(ConfigTest, AnUnboundPasswordIsStoredBoundAtTheNextSave) {
+  const std::string semNome = ProtegerSegredo("antiga");
+  Escrever("[Email]\r\nPass=enc:" + semNome.substr(7) + "\r\n\r\n[Proxy]\r\nPass=" + ProtegerSegredo("proxy") +
+           "\r\n\r\n");
+  TfConfig w;
+  EXPECT_EQ(Campo<QLineEdit>(w, "edtSmtpPass")->text(), QStringLiteral("antiga"));
+  w.SalvarConfiguracoes();
+  const auto chaves = Chaves(Ler(Ini()));
+  EXPECT_EQ(RevelarSegredoDe("Email/Pass", chaves.at("Email/Pass")), "antiga");
+  EXPECT_EQ(RevelarSegredoDe("Proxy/Pass", chaves.at("Proxy/Pass")), "proxy");
+  EXPECT_THROW(RevelarSegredo(chaves.at("Email/Pass")), ESegredoException);
   EXPECT_EQ(Email.Pass, "antiga");
 }
 
@@ -501,6 +519,92 @@ TEST_F(ConfigTest, TheLayoutsInForceFollowTheSchemaFolder) {
   EXPECT_FALSE(rotulo->styleSheet().isEmpty());
   Digitar(w, "edtPathSchemas", QString());
   EXPECT_NE(rotulo->toPlainText().toStdString().find("⚠ Pasta dos Schemas XML não informada"), std::string::npos);
+}
+
+// A certificate on a token: the store window lists it beside the files, marked as on a device,
+// from the module and token the window names; its choice and the token's settings are written,
+// the PIN protected.
+TEST_F(ConfigTest, TheCertificateOfATokenIsChosenBesideTheFilesAndItsPinIsStoredProtected) {
+  Escrever(kOriginal);
+  TfConfig::PastaCertificados = pasta.Path() + "/certificados";
+  const TTestCertificates& certs = TTestCertificates::Get();
+  TTokenTeste token("TOKEN EMPRESA");
+  token.Importar(certs.IcpKey(), certs.IcpCert());
+  std::vector<std::string> dispositivos;
+  std::string serieToken;
+  auto vigia = AoAbrir<TfCertificados>([&](TfCertificados* dlg) {
+    dlg->edtArquivo->setText(QString::fromStdString(certs.Path("outra.pfx")));
+    dlg->edtSenha->setText(QStringLiteral("senha123"));
+    EXPECT_TRUE(dlg->Importar());
+    QTableWidget* g = dlg->grdCertificados;
+    EXPECT_TRUE(dlg->lblDispositivos->isHidden()) << dlg->lblDispositivos->text().toStdString();
+    for (int r = 0; r < g->rowCount(); ++r) {
+      dispositivos.push_back(g->item(r, TfCertificados::ccDispositivo)->text().toStdString());
+      if (dispositivos.back() != "Arquivo (A1)") {
+        serieToken = g->item(r, TfCertificados::ccNumeroSerie)->text().toStdString();
+        EXPECT_EQ(g->item(r, TfCertificados::ccCNPJ)->text().toStdString(), TTestCertificates::IcpCnpj);
+        EXPECT_FALSE(g->item(r, TfCertificados::ccEmissor)->text().isEmpty());
+        g->selectRow(r);
+      }
+    }
+    dlg->Selecionar();
+  });
+  {
+    TfConfig w;
+    Digitar(w, "edtModuloPKCS11", QString::fromLatin1(TTokenTeste::Modulo));
+    Digitar(w, "edtToken", QStringLiteral("TOKEN EMPRESA"));
+    Digitar(w, "edtPINToken", QString::fromStdString(token.PIN()));
+    w.sbtnGetCert->click();
+    EXPECT_EQ(dispositivos, (std::vector<std::string>{"Arquivo (A1)", "Token (A3): TOKEN EMPRESA"}));
+    EXPECT_EQ(w.edtNumSerie->text().toStdString(), serieToken);
+    w.SalvarConfiguracoes();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+  }
+  TfConfig::PastaCertificados.clear();
+  const std::string depois = Ler(Ini());
+  std::vector<std::string> chaves;
+  for (const auto& [k, v] : Diferencas(kOriginal, depois)) chaves.push_back(k);
+  EXPECT_EQ(chaves, (std::vector<std::string>{"Certificado/DtVencto", "Certificado/ModuloPKCS11", "Certificado/NumSerie",
+                                              "Certificado/Senha", "Certificado/Token"}));
+  TIniFile ini(Ini());
+  EXPECT_TRUE(SegredoProtegido(ini.ReadString("Certificado", "Senha", "")));
+  EXPECT_EQ(LerSegredoIni(ini, "Certificado", "Senha"), token.PIN());
+  EXPECT_EQ(ini.ReadString("Certificado", "ModuloPKCS11", ""), TTokenTeste::Modulo);
+}
+
+TEST_F(ConfigTest, AModulePathMustNameAFile) {
+  Escrever(kOriginal);
+  TfConfig w;
+  for (const char* modulo : {"opensc-pkcs11.so", "/nao/existe/opensc-pkcs11.so"}) {
+    SCOPED_TRACE(modulo);
+    respostas.Limpar();
+    Digitar(w, "edtModuloPKCS11", QString::fromLatin1(modulo));
+    EXPECT_FALSE(w.GravarConfiguracao());
+    ASSERT_EQ(respostas.Textos().size(), 1u);
+    EXPECT_NE(respostas.Textos()[0].find("\"Módulo PKCS#11\": "), std::string::npos) << respostas.Textos()[0];
+  }
+  EXPECT_EQ(Ler(Ini()), kOriginal);
+}
+
+// The PIN box names the token and the holder, warns of the tries left, and is never shown
+// outside the windows' thread.
+TEST_F(ConfigTest, ThePinBoxNamesTheTokenAndTheTriesLeft) {
+  TPedidoPIN p;
+  p.Token = "TOKEN EMPRESA";
+  p.Titular = "EMPRESA TESTE LTDA";
+  p.Tentativas = TTentativasPIN::tpUltima;
+  Entradas = {QStringLiteral("1234")};
+  EXPECT_EQ(PedirPINDoToken(p), std::optional<std::string>("1234"));
+  ASSERT_EQ(Pedidos.size(), 1u);
+  EXPECT_EQ(Pedidos[0], "PIN do certificado|PIN do token \"TOKEN EMPRESA\"\ncertificado de EMPRESA TESTE LTDA\n\nAtenção: " +
+                            TextoTentativasPIN(TTentativasPIN::tpUltima));
+  Entradas = {QStringLiteral("1234")};
+  std::optional<std::string> deOutraThread = "?";
+  std::thread([&] { deOutraThread = PedirPINDoToken(p); }).join();
+  EXPECT_EQ(deOutraThread, std::nullopt);
+  EXPECT_EQ(Pedidos.size(), 1u);
+  Entradas.clear();
+  EXPECT_EQ(PedirPINDoToken(p), std::nullopt);  // cancelled
 }
 
 TEST_F(ConfigTest, EveryTabIsDrawnForTheScreenshots) {

@@ -35,7 +35,6 @@
 #include "core/mail/Email.h"
 #include "core/persistence/DmConnect.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/CalendarioLeiautes.h"
 #include "nfse/framework/ZUReNFSeX.h"
@@ -301,6 +300,12 @@ std::string TfConfig::Recusa(const TChave& c, const std::string& valor) const {
       if (!PastaGravavel(local)) return "a pasta não pode ser gravada";
       return {};
     }
+    case TTipo::Arquivo: {
+      if (!std::filesystem::path(t).is_absolute()) return "não é um caminho absoluto";
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(t, ec)) return "o arquivo não existe";
+      return {};
+    }
     case TTipo::Email:
       for (const std::string& e : Split(StringReplace(t, ",", ";"), ';'))
         if (!Trim(e).empty() && Trim(e).find('@') == std::string::npos) return "endereço de e-mail sem \"@\"";
@@ -326,6 +331,16 @@ void TfConfig::CriarCertificado(QWidget* aba) {
   LBDtVenctoCert->setObjectName(QStringLiteral("LBDtVenctoCert"));
   f->addRow(QStringLiteral("Data de Vencto :"), LBDtVenctoCert);
   Ligar("Certificado", "DtVencto", TTipo::Texto, LBDtVenctoCert, "", QStringLiteral("Data de Vencto"));
+  // A certificate on a token or smart card (A3): where it is looked for, and its PIN for the
+  // cycles no one attends (without it the program asks for the PIN when it first needs it).
+  QFormLayout* a3 = Grupo(v, QStringLiteral("Token ou cartão (A3)"), aba);
+  edtModuloPKCS11 = Texto(a3, QStringLiteral("Módulo PKCS#11"), "edtModuloPKCS11", "Certificado", "ModuloPKCS11",
+                          TTipo::Arquivo);
+  edtModuloPKCS11->setPlaceholderText(QStringLiteral("os módulos do sistema (p11-kit)"));
+  edtToken = Texto(a3, QStringLiteral("Token"), "edtToken", "Certificado", "Token", TTipo::Texto);
+  edtToken->setPlaceholderText(QStringLiteral("qualquer token presente (rótulo ou número de série)"));
+  Texto(a3, QStringLiteral("PIN do token (ciclos sem operador)"), "edtPINToken", "Certificado", "Senha",
+        TTipo::Segredo);
   QFormLayout* c = Grupo(v, QStringLiteral("NFC-e"), aba);
   Texto(c, QStringLiteral("CSC Produção"), "edtCSCProducao", "Certificado", "CSCProducao", TTipo::Segredo);
   Texto(c, QStringLiteral("IdToken (NFCe)"), "edtIdTokenCSCProducao", "Certificado", "IdTokenCSCProducao", TTipo::Texto);
@@ -673,7 +688,8 @@ void TfConfig::LerConfiguracao() {
   wEscolheuIMP = false;
   TIniFile ini(ArquivoIni());
   lblInstrucaoCert->setText(QStringLiteral("Escolha o certificado no repositório de certificados do Tarvo\n"
-                                           "(importe ali o arquivo PKCS#12 com a sua senha)"));
+                                           "(importe ali o arquivo PKCS#12 com a sua senha)\n"
+                                           "ou num token ou cartão (A3) conectado"));
   for (auto& c : FChaves) {
     if (c.Tipo == TTipo::Segredo) Definir(c, LerSegredoIni(ini, c.Secao, c.Chave));
     else Definir(c, ini.ReadString(c.Secao, c.Chave, c.Faltando));
@@ -729,9 +745,9 @@ bool TfConfig::GravarConfiguracao() {
   for (const auto& c : FChaves) {
     const std::string v = Valor(c);
     if (c.Tipo == TTipo::Segredo) {
-      // A password found in clear is stored protected even when the user left it alone.
-      const std::string armazenado = ini.ReadString(c.Secao, c.Chave, "");
-      if (v != c.Lido || (!armazenado.empty() && !SegredoProtegido(armazenado))) GravarSegredoIni(ini, c.Secao, c.Chave, v);
+      // A password found in clear, or protected but not bound to its key, is stored protected
+      // and bound even when the user left it alone.
+      if (v != c.Lido || !SegredoIniVinculado(ini, c.Secao, c.Chave)) GravarSegredoIni(ini, c.Secao, c.Chave, v);
       continue;
     }
     if (c.Controle == LBDtVenctoCert) {
@@ -773,7 +789,8 @@ void TfConfig::SalvarConfiguracoes() {
 // ------------------------------------------------------------------ commands
 
 void TfConfig::EscolherCertificado() {
-  TfCertificados dlg(PastaCertificados, this);
+  TfCertificados dlg(PastaCertificados,
+                     {Trim(DeQString(edtModuloPKCS11->text())), Trim(DeQString(edtToken->text()))}, this);
   if (dlg.exec() != QDialog::Accepted) return;
   edtNumSerie->setText(ParaQString(dlg.NumeroSerie));
   LBDtVenctoCert->setText(ParaQString(FormatDateTime("dd/mm/yyyy \"As\" hh:nn:ss", dlg.Vencimento)));

@@ -44,7 +44,7 @@ public:
   // The kinds of value a key holds, as the file stores them.
   // PastaLeitura: a folder the program only reads (the schema packages): it must exist, and need
   // not be writable.
-  enum class TTipo { Texto, Inteiro, Booleano, Indice, Pasta, PastaNFS, PastaLeitura, Segredo, Porta, Email, Sigla, Valor };
+  enum class TTipo { Texto, Inteiro, Booleano, Indice, Pasta, PastaNFS, PastaLeitura, Segredo, Porta, Email, Sigla, Valor, Arquivo };
 
   // One key of the file and the control that shows it.
   struct TChave {
@@ -99,6 +99,8 @@ public:
   QTabWidget* PageControl1;
   QTabWidget* PageGeral;
   QLineEdit* edtNumSerie;
+  QLineEdit* edtModuloPKCS11;
+  QLineEdit* edtToken;
   QLabel* LBDtVenctoCert;
   QLabel* lblInstrucaoCert;
   QPushButton* sbtnGetCert;

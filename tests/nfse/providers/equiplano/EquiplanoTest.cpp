@@ -338,8 +338,9 @@ TEST(CidadesEquiplanoSmarAPDConam, ChegamAClasse) {
     SCOPED_TRACE(linha);
     ++vistos[esperada->first];
     c->Configuracoes().Geral().SetCodigoMunicipio(std::stoi(Trim(campos[0])));
-    ASSERT_NE(c->Provider(), nullptr);
-    EXPECT_EQ(typeid(*c->Provider()).name(), esperada->second);
+    const auto* provedor = c->Provider();
+    ASSERT_NE(provedor, nullptr);
+    EXPECT_EQ(typeid(*provedor).name(), esperada->second);
   }
   EXPECT_EQ(vistos["proEquiplano"], 57);
   EXPECT_EQ(vistos["proSmarAPD"], 10);
