@@ -138,7 +138,7 @@ TEST_F(DesenhoXvfbFilho, JanelasECaixasAbertasDepoisDaPrincipal) {
 
   const std::string pasta = teste::NovaPasta("xvfb-certificados");
   AoAbrirModal<TfCertificados>("certificados", [&] {
-    TfCertificados dlg(pasta, &menu);
+    TfCertificados dlg(pasta, {}, &menu);
     dlg.exec();
   });
 
