@@ -329,6 +329,42 @@ void MoverParaErrosEntrada(const std::string& caminho, const std::string& motivo
 
 namespace {
 
+// A note that could not go out or be consulted waits for the next pass: its history says why,
+// in a row of the status it keeps. The same reason again adds no row, so that a long outage of
+// the authority leaves one row, and a new reason another. A history that cannot be written
+// costs the pass nothing: the log has it.
+void RegistrarEspera(const std::string& chave, const std::string& motivo) {
+  try {
+    if (Nota_Open(chave)) {
+      TRowSet& nota = DmDao->cdsNota;
+      TRowSet& historico = DmDao->cdsNotaLog;
+      const int status = nota.FieldByName("STSCOD").AsInteger();
+      const std::string texto = Utf8Substr(UmaLinha(motivo), 0, 200);
+      if (!historico.Active()) historico.Open();
+      bool repetido = false;
+      if (!historico.IsEmpty()) {
+        historico.Last();
+        repetido = historico.FieldByName("STSCOD").AsInteger() == status &&
+                   historico.FieldByName("COMPLEMENTO").AsString() == texto;
+      }
+      if (!repetido) {
+        TTransacaoLocal t(DmConnect->dbxConexao);
+        RegistrarLogNota(status, texto, 0);
+        // The history is applied with its note.
+        AplicarOuErro(nota);
+        t.Confirmar();
+      }
+    }
+  } catch (const std::exception& e) {
+    if (EncerraAPassagem(e)) {
+      Nota_Close();
+      throw;
+    }
+    GravarLog(2, "Histórico da espera não registrado: " + chave + " -> " + e.what());
+  }
+  Nota_Close();
+}
+
 void MoverParaErros(const fs::path& arquivo, const std::string& motivo) { MoverParaErrosEntrada(arquivo.string(), motivo); }
 
 // The ERP learns of a refused file by a status-21 line for its note, unless a note of that
@@ -922,6 +958,7 @@ void MontaEnvio(bool novoLote) {
         if (EncerraAPassagem(e)) throw;
         VerificarConsumoIndevido(consulta.cStat(), consulta.XMotivo());
         AvisarNoCiclo("Consulta da NOTA " + p.Chave + " não concluída: " + e.what());
+        RegistrarEspera(p.Chave, std::string("Consulta do lote sem resposta, repetida no próximo ciclo: ") + e.what());
         continue;
       }
       if (notas.Count() == 0) continue;
@@ -1067,6 +1104,10 @@ bool SendSefaz(int lote) {
     if (EncerraAPassagem(e)) throw;
     GravarLog(3, std::string("ERRO em SendSefaz: ") + e.what());
     AvisarNoCiclo(std::string("3. ERRO: ") + e.what());
+    std::vector<std::string> chaves;
+    for (int i = 0; i < notas.Count(); ++i) chaves.push_back(notas.Items(i)->NumID());
+    for (const std::string& chave : chaves)
+      RegistrarEspera(chave, std::string("Não enviada, vai de novo no próximo ciclo: ") + e.what());
     return false;
   }
 }

@@ -140,9 +140,9 @@ TResultadoImpressao ExecutarImpressao(IImpressaoDFe& impressao, TConfiguracaoDAN
       return r;
     }
     const int status = DmDao ? DmDao->cdsNota.FieldByName("STSCOD").AsInteger() : 0;
+    // The path last and the reason short: the history keeps 200 characters.
     if (status > 0)
-      Nota_Gravar(status, "Nenhuma impressora foi pedida (nem na nota, nem em [Impressora] DefaultDANFE) e nenhuma "
-                          "está instalada: o documento ficou só em PDF, " + r.ArquivoPDF, modelo, 0);
+      Nota_Gravar(status, "Sem impressora pedida nem instalada, DANFE só em PDF: " + r.ArquivoPDF, modelo, 0);
     return r;
   }
 
