@@ -349,10 +349,11 @@ TCalendarioLeiautes TCalendarioLeiautes::Ler(std::string_view texto, std::string
     l.Regras = antes;
     l.Versoes = continua ? anterior->Versoes : decltype(l.Versoes)();
     if (b.Secao->Versoes)
-      for (const auto& [nome, versao] : *b.Secao->Versoes) {
-        auto it = std::find_if(l.Versoes.begin(), l.Versoes.end(), [&](const auto& p) { return p.first == nome; });
-        if (it == l.Versoes.end()) l.Versoes.emplace_back(nome, versao);
-        else it->second = versao;
+      for (const auto& versao : *b.Secao->Versoes) {
+        auto it = std::find_if(l.Versoes.begin(), l.Versoes.end(),
+                               [&](const auto& p) { return p.first == versao.first; });
+        if (it == l.Versoes.end()) l.Versoes.push_back(versao);
+        else it->second = versao.second;
       }
     for (const auto& [nome, valor] : b.Secao->Regras) Regra(nome)->Aplicar(l.Regras, valor, Onde(*b.Secao, origem));
     if (l.Regras.TotaisIncluemIbsCbs && l.Regras.FormulaTotaisIbsCbs == TFormulaTotaisIbsCbs::ftNenhuma)

@@ -326,6 +326,7 @@ void TWebServicesConf::LerParams() {
   std::string texto = LerParamsIniServicos();
   if (texto.empty()) texto = LerParamsInterno();
   FParams = Linhas(texto);
+  ++FVersaoParams;
 }
 
 void TWebServicesConf::Assign(const TWebServicesConf& De) {
@@ -343,6 +344,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& De) {
   FAjustaAguardaConsultaRet = De.FAjustaAguardaConsultaRet;
   FSalvar = De.FSalvar;
   FParams = De.FParams;
+  ++FVersaoParams;
   SetTimeOut(De.FTimeOut);
   SetTimeOutPorThread(De.FTimeOutPorThread);
   FQuebradeLinha = De.FQuebradeLinha;

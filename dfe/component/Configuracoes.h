@@ -9,6 +9,7 @@
 // A root is built in two phases: construct, then Inicializar, which creates the parts through
 // the virtual hooks so that a family's own parts are made. TConfiguracoes::Criar does both.
 
+#include <cstdint>
 #include <memory>
 #include <cstddef>
 #include <string>
@@ -172,7 +173,12 @@ public:
   bool Salvar() const { return FSalvar; }
   void SetSalvar(bool v) { FSalvar = v; }
   const std::vector<std::string>& Params() const { return FParams; }
-  void SetParams(const std::vector<std::string>& v) { FParams = v; }
+  void SetParams(const std::vector<std::string>& v) {
+    FParams = v;
+    ++FVersaoParams;
+  }
+  // Changes whenever Params is given new lines: a reader that parsed them knows when to again.
+  std::uint64_t VersaoParams() const { return FVersaoParams; }
   int TimeOut() const { return FTimeOut; }
   void SetTimeOut(int v);
   bool TimeOutPorThread() const { return FTimeOutPorThread; }
@@ -200,6 +206,7 @@ private:
   bool FAjustaAguardaConsultaRet = false;
   bool FSalvar = false;
   std::vector<std::string> FParams;
+  std::uint64_t FVersaoParams = 0;
   int FTimeOut = 5000;
   bool FTimeOutPorThread = false;
   std::string FQuebradeLinha = "|";

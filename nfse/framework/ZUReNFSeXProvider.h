@@ -184,6 +184,14 @@ public:
   // The address of the operation in the current environment, as the city table has it ("*"
   // included); empty for tmGerarLote and tmTodos.
   std::string GetWebServiceURL(TMetodo AMetodo) const;
+  // The same in the environment named, whatever the current one.
+  std::string EnderecoDoMetodo(TMetodo AMetodo, bool AHomologacao) const;
+  // The operation a sending in the mode goes through; automatic: the provider's own mode.
+  TMetodo MetodoDeEnvio(TmodoEnvio AModo = TmodoEnvio::meAutomatico) const;
+  // What the service row takes from the city's table and the table leaves empty in the
+  // environment (a namespace, a SOAP action, a named namespace, a parameter of the city), one
+  // message each, as the operations refuse them; empty when nothing is missing.
+  std::vector<std::string> DadosDaCidadeFaltantes(bool AHomologacao) const;
   // The schema folder, then the provider's name and the version's, each ending with a separator.
   virtual std::string GetSchemaPath() const;
 
