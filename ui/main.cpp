@@ -1,6 +1,8 @@
 // The program tarvo: the windows' user control and message boxes joined to the core, then the
 // core's start-up sequence.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -130,6 +132,13 @@ int main(int argc, char* argv[]) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarvo");
+  // An X screen of fewer than 16 bits gives the windows nothing to paint with: every one stays
+  // black. Said once, where whoever started the program sees it.
+  if (const QScreen* tela = QGuiApplication::primaryScreen(); tela && tela->depth() < 16)
+    std::fprintf(stderr,
+                 "tarvo: a tela tem %d bits de cor; as janelas precisam de 16 ou mais para serem desenhadas "
+                 "(no Xvfb: -screen 0 1280x1024x24)\n",
+                 tela->depth());
   // One message function for the whole program: the core's boxes are the windows' boxes.
   DefinirTratadorMensagem([](const std::string& texto, const std::string& titulo, TIconeMensagem icone,
                              TBotoesMensagem botoes) {

@@ -161,7 +161,7 @@ public:
     for (int n = 200 + static_cast<int>(::getpid() % 500); n < 900 && FPid == 0; n += 7) {
       if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
         continue;
-      // The depth xvfb-run gives, which ./run uses without a display.
+      // The screen ./run asks xvfb-run for when there is no display.
       FPid = teste::IniciarProcesso({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
                                     log);
       FDisplay = ":" + std::to_string(n);
