@@ -1104,6 +1104,10 @@ bool SendSefaz(int lote) {
     if (EncerraAPassagem(e)) throw;
     GravarLog(3, std::string("ERRO em SendSefaz: ") + e.what());
     AvisarNoCiclo(std::string("3. ERRO: ") + e.what());
+    // A batch held back by another program's lock on one of its rows (the ERP's) waits whole and
+    // leaves the histories as they are: the rows are the ones under the lock, and the next pass
+    // takes the batch again; the log and the send window say it.
+    if (ErroDeConflito(e)) return false;
     std::vector<std::string> chaves;
     for (int i = 0; i < notas.Count(); ++i) chaves.push_back(notas.Items(i)->NumID());
     for (const std::string& chave : chaves)
