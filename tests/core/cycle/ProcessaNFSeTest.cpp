@@ -350,5 +350,23 @@ TEST(ProcessaNFSeNacional, ADpsIsEmittedStoredByItsKeyAndCancelledByAnEventFuso)
   }
 }
 
+// With no printer on the machine the DANFSe's PDF is the print-out: the NFS-e is authorised and
+// archived with it, nothing is handed to a printer and the step reports no error.
+TEST(ProcessaNFSeNacional, WithoutAPrinterTheDanfsePdfIsThePrintOutAndNoError) {
+  TBancoNFSe banco("processa-nfse-sem-impressora", kCidadeNacional);
+  banco.ComImpressora = false;
+  ConfigurarNFSe();
+  WriteTestFile(banco.Pasta() + "/entrada/dps-8.xml", DpsNacional(DMNFSe->ZUReNFSeX(), 8, "1"));
+  ServidorNFSe().SetAnswers({EmitidaNacional(8), PorChaveNacional(8)});
+  EXPECT_EQ(MensagemDeErro([] { ProcessaNFES(); }), "");
+  EXPECT_EQ(StatusDaHistoria(8), "12 25");
+  EXPECT_EQ(banco.Impressas, 0);
+  const std::vector<std::string> arquivos = Arquivos(banco.Pasta() + "/nfse");
+  ASSERT_EQ(arquivos.size(), 2u);
+  std::string texto;
+  ASSERT_EQ(ExecutarComando("pdftotext -layout '" + banco.Pasta() + "/nfse/" + arquivos[0] + "' -", &texto), 0);
+  EXPECT_NE(texto.find(kChaveNacional), std::string::npos) << texto;
+}
+
 }  // namespace
 }  // namespace tarvo::teste
