@@ -1,14 +1,24 @@
 // The program tarvo: the windows' user control and message boxes joined to the core, then the
 // core's start-up sequence.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 
+#include "core/base/Configuracao.h"
 #include "core/base/Mensagem.h"
 #include "core/base/QtTexto.h"
 #include "core/datamodules/DMUC.h"
 #include "core/persistence/FirebirdEmbutido.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/ssl/CertStore.h"
+#include "dfe/ssl/DadosCertificado.h"
 #include "ui/cartas/FrmMenuCCe.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmEnviados.h"
@@ -97,8 +107,38 @@ int main(int argc, char* argv[]) {
       return 1;
     }
   }
+  // "tarvo --importar-certificado FILE": the PKCS#12 file into the certificate store, its
+  // password read from the standard input (never from the arguments); prints the serial number
+  // the settings name it by and its expiry, and warns of a certificate out of its validity.
+  if (argc == 3 && std::strcmp(argv[1], "--importar-certificado") == 0) {
+    QCoreApplication app(argc, argv);
+    try {
+      DefinirPastaPrograma(DeQString(QCoreApplication::applicationDirPath()));
+      std::ifstream arquivo(argv[2], std::ios::binary);
+      if (!arquivo) throw std::runtime_error(std::string("o arquivo não pôde ser lido: ") + argv[2]);
+      const std::string dados((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+      std::string senha;
+      std::getline(std::cin, senha);
+      if (!senha.empty() && senha.back() == '\r') senha.pop_back();
+      const TDadosCertificado d = TDFeCertStore("").Importar(dados, senha);
+      std::printf("%s %s\n", d.NumeroSerie().c_str(), FormatDateTime("dd/mm/yyyy", d.DataVenc()).c_str());
+      if (const std::string aviso = AvisoValidadeCertificado(d, Now()); !aviso.empty())
+        std::fprintf(stderr, "tarvo: %s\n", aviso.c_str());
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tarvo: %s\n", e.what());
+      return 1;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarvo");
+  // An X screen of fewer than 16 bits gives the windows nothing to paint with: every one stays
+  // black. Said once, where whoever started the program sees it.
+  if (const QScreen* tela = QGuiApplication::primaryScreen(); tela && tela->depth() < 16)
+    std::fprintf(stderr,
+                 "tarvo: a tela tem %d bits de cor; as janelas precisam de 16 ou mais para serem desenhadas "
+                 "(no Xvfb: -screen 0 1280x1024x24)\n",
+                 tela->depth());
   // One message function for the whole program: the core's boxes are the windows' boxes.
   DefinirTratadorMensagem([](const std::string& texto, const std::string& titulo, TIconeMensagem icone,
                              TBotoesMensagem botoes) {

@@ -48,6 +48,10 @@ void AplicarRaizProxyCertificado(TConfiguracoes& cfg, const TIniFile& ini, const
   cfg.WebServices().SetProxyUser(ini.ReadString(secaoProxy, "User", ""));
   cfg.WebServices().SetProxyPass(LerSegredoIni(ini, secaoProxy, "Pass"));
   AplicarCertificado(cfg.Certificados(), ini);
+  AplicarArquivosCA(cfg, ini);
+}
+
+void AplicarArquivosCA(TConfiguracoes& cfg, const TIniFile& ini) {
   // The authorities' servers may answer with chains the system's bundle lacks (ICP-Brasil): a
   // file of those authorities may be named, and so may one of the signers' authorities, which
   // received documents are then checked against.

@@ -82,6 +82,10 @@ void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& componente);
 // the section given and the certificate (AplicarCertificado).
 void AplicarRaizProxyCertificado(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
 
+// The files of certificate authorities of [DFe]: ArquivoCA, the authorities the servers' chains
+// are checked against besides the system's bundle, and ArquivoCAAssinaturas, the signers'.
+void AplicarArquivosCA(TConfiguracoes& configuracoes, const TIniFile& ini);
+
 // The certificate of a component from [Certificado]: its serial number (NumSerie), where the
 // tokens holding certificates are looked for (ModuloPKCS11: a PKCS#11 module's path, empty for
 // the modules p11-kit lists; Token: a token's label or serial number, empty for any) and the

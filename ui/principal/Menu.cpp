@@ -100,7 +100,7 @@ void TfMenu::LimparComandos() { Abridores().clear(); }
 
 TfMenu::TfMenu(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
-  setWindowTitle("Quorel :: Emissor de Nota Fiscal Eletrônica (NFe)");
+  setWindowTitle("Tarvo :: Emissor de Nota Fiscal Eletrônica (NFe)");
   CriarControles();
   CriarMenu();
 }
@@ -281,9 +281,18 @@ void TfMenu::AtualizarComandos() {
   if (!lbFaltaConfigurar) {
     lbFaltaConfigurar = new QLabel(this);
     lbFaltaConfigurar->setObjectName(QStringLiteral("lbFaltaConfigurar"));
+    // The window's width is fixed: a long text wraps and the status line grows, so that it is
+    // read whole (a folder's path breaks after its separators).
+    lbFaltaConfigurar->setWordWrap(true);
     statusBar()->addWidget(lbFaltaConfigurar, 1);
   }
-  lbFaltaConfigurar->setText(ParaQString(aviso));
+  if (Geral.Demonstracao)
+    aviso = "DEMONSTRAÇÃO: as notas vão a uma autoridade simulada neste computador e não têm valor fiscal" +
+            (aviso.empty() ? std::string() : " — " + aviso);
+  QString texto = ParaQString(aviso);
+  lbFaltaConfigurar->setToolTip(texto);
+  texto.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  lbFaltaConfigurar->setText(texto);
 }
 
 QAction* TfMenu::Botao(TComandoMenu comando) const {
@@ -335,8 +344,9 @@ void RegistrarStatusSefaz() {
     nfe::TRAVuZEv& componente = dmNfe->RAVuZEv();
     nfe::TNFeStatusServico& status = componente.WebServices().StatusServico();
     status.Executar();
-    static const char* const Formas[] = {"teNormal", "teContingencia", "teSCAN",  "teDPEC",   "teFSDA",
-                                         "teSVCAN",  "teSVCRS",        "teSVCSP", "teOffLine"};
+    static const char* const Formas[] = {"Normal", "Contingência FS",  "Contingência SCAN",   "Contingência DPEC",
+                                         "Contingência FS-DA", "Contingência SVC-AN", "Contingência SVC-RS",
+                                         "Contingência SVC-SP", "Contingência off-line"};
     const auto forma = static_cast<std::size_t>(componente.Configuracoes().Geral().FormaEmissao());
     const char* cr = "\r";
     const std::string texto =
@@ -384,6 +394,9 @@ void TfMenu::showEvent(QShowEvent* evento) {
     }
   }
   QMainWindow::showEvent(evento);
+  setWindowTitle(Geral.Demonstracao ? "Tarvo :: DEMONSTRAÇÃO (autoridade simulada neste computador) :: Emissor de Nota "
+                                      "Fiscal Eletrônica (NFe)"
+                                    : "Tarvo :: Emissor de Nota Fiscal Eletrônica (NFe)");
   AtualizarPainelStatus();
   AtualizarComandos();
   if (!Trim(Geral.ColorMenu).empty()) {

@@ -24,6 +24,19 @@
 
 namespace tarvo {
 
+std::string AvisoValidadeCertificado(const TDadosCertificado& dados, TDateTime agora) {
+  const std::string quem = "O certificado " + dados.NumeroSerie() +
+                           (dados.RazaoSocial().empty() ? std::string() : " (" + dados.RazaoSocial() + ")");
+  if (dados.DataVenc() > 0 && dados.DataVenc() < agora)
+    return quem + " foi importado, mas está vencido desde " + FormatDateTime("dd/mm/yyyy hh:nn", dados.DataVenc()) +
+           ": a autoridade rejeita os documentos assinados com ele. Importe um certificado válido.";
+  if (dados.DataInicioValidade() > 0 && dados.DataInicioValidade() > agora)
+    return quem + " foi importado, mas ainda não é válido: vale a partir de " +
+           FormatDateTime("dd/mm/yyyy hh:nn", dados.DataInicioValidade()) +
+           ". Até lá a autoridade rejeita os documentos assinados com ele.";
+  return {};
+}
+
 TfCertificados::TfCertificados(const std::string& pasta, TOrigemPKCS11 origem, QWidget* parent)
     : TFormBase(parent), FPasta(pasta), FOrigem(std::move(origem)) {
   setObjectName(QStringLiteral("fCertificados"));
@@ -128,6 +141,8 @@ bool TfCertificados::Importar() {
     for (int r = 0; r < grdCertificados->rowCount(); ++r)
       if (grdCertificados->item(r, ccNumeroSerie)->text() == ParaQString(d.NumeroSerie()))
         grdCertificados->selectRow(r);
+    if (const std::string aviso = AvisoValidadeCertificado(d, Now()); !aviso.empty())
+      MostrarMensagem(aviso, "ATENÇÃO", TMsgIcone::Aviso, this);
   } catch (const std::exception& e) {
     const std::string msg = e.what();
     const bool senha = msg.find("Senha") != std::string::npos;

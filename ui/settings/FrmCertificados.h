@@ -14,6 +14,12 @@ class QTableWidget;
 
 namespace tarvo {
 
+class TDadosCertificado;
+
+// The warning a certificate out of its validity gets at import, at that moment: expired, or not
+// valid yet; empty while it is valid.
+std::string AvisoValidadeCertificado(const TDadosCertificado& dados, TDateTime agora);
+
 // The certificate store's window: lists the imported certificates and those of every token or
 // smart card present (A3), marking which are on a device, imports a PKCS#12 file with its
 // password and lets the user choose one. The choice is the certificate's serial number and
@@ -29,7 +35,8 @@ public:
 
   void Listar();
   // Imports the file of edtArquivo with the password of edtSenha; false (after the box naming
-  // the field) when the file cannot be read or does not open with the password.
+  // the field) when the file cannot be read or does not open with the password. A certificate
+  // out of its validity is imported all the same, with a box that says so.
   bool Importar();
   // Takes the current row as the choice and closes.
   void Selecionar();
