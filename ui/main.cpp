@@ -1,10 +1,11 @@
-// The program tarvo: the windows' user control and message boxes joined to the core, then the
+// The program tarvo: given a subcommand, the command line (comandos/); otherwise the windows' user control and message boxes joined to the core, then the
 // core's start-up sequence.
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "comandos/LinhaDeComando.h"
 #include "core/base/Mensagem.h"
 #include "core/base/QtTexto.h"
 #include "core/datamodules/DMUC.h"
@@ -85,6 +86,8 @@ TMsgIcone Icone(TIconeMensagem i) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // "tarvo SUBCOMANDO ...": the command line, without windows.
+  if (EhLinhaDeComando(argc, argv)) return ExecutarLinhaDeComando(argc, argv);
   // "tarvo --criar-banco FILE": a new database made from the schema, the user control's tables
   // and default rows included, so that its first start opens at the login (no window is needed).
   if (argc == 3 && std::strcmp(argv[1], "--criar-banco") == 0) {

@@ -1,0 +1,329 @@
+#include "comandos/LinhaDeComando.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
+#include "core/base/QtTexto.h"
+#include "core/datamodules/DmNfe.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/component/CalendarioLeiautes.h"
+#include "nfe/model/ConversaoNFe.h"
+#include "nfe/services/NotasFiscais.h"
+#include "nfe/services/RAVuZEv.h"
+
+namespace tarvo {
+
+namespace {
+
+constexpr int kFeito = 0;
+constexpr int kRecusado = 1;
+constexpr int kUso = 2;
+
+void Erro(const std::string& texto) { std::fprintf(stderr, "tarvo: %s\n", texto.c_str()); }
+
+// A number with one decimal, the same in any locale.
+std::string UmDecimal(double valor) {
+  const long long decimos = static_cast<long long>(valor * 10 + 0.5);
+  return std::to_string(decimos / 10) + "." + std::to_string(decimos % 10);
+}
+
+// The progress line of long work, on a terminal only: how many are done, the rate and the time
+// left; rewritten in place, and cleared at the end.
+class TProgresso {
+public:
+  explicit TProgresso(std::size_t total) : FTotal(total), FTerminal(::isatty(STDERR_FILENO) == 1 && total > 1) {}
+  ~TProgresso() { Apagar(); }
+  // Clears the line, so that a message can be written in its place.
+  void Apagar() {
+    if (FEscrito) std::fputs("\r\033[K", stderr);
+    FEscrito = false;
+  }
+  void Feito(std::size_t feitos) {
+    if (!FTerminal) return;
+    const auto agora = Relogio::now();
+    if (feitos < FTotal && agora - FUltimo < std::chrono::milliseconds(200)) return;
+    FUltimo = agora;
+    const double segundos = std::chrono::duration<double>(agora - FInicio).count();
+    const double taxa = segundos > 0 ? feitos / segundos : 0;
+    std::string linha = "\r\033[K" + std::to_string(feitos) + "/" + std::to_string(FTotal) + " arquivos";
+    if (taxa > 0) {
+      const long long resta = static_cast<long long>((FTotal - feitos) / taxa + 0.5);
+      char tempo[32];
+      std::snprintf(tempo, sizeof tempo, "%lld:%02lld", resta / 60, resta % 60);
+      linha += ", " + UmDecimal(taxa) + "/s, resta " + tempo;
+    }
+    std::fputs(linha.c_str(), stderr);
+    std::fflush(stderr);
+    FEscrito = true;
+  }
+
+private:
+  using Relogio = std::chrono::steady_clock;
+  std::size_t FTotal;
+  bool FTerminal;
+  bool FEscrito = false;
+  Relogio::time_point FInicio = Relogio::now();
+  Relogio::time_point FUltimo{};
+};
+
+// What the subcommands read of the settings.
+struct TConfiguracaoLinha {
+  std::string PastaSchemas;
+  TZUReTipoAmbiente Ambiente = TZUReTipoAmbiente::taHomologacao;
+};
+
+TConfiguracaoLinha LerConfiguracao() {
+  TIniFile ini(ArquivoIni());
+  TConfiguracaoLinha c;
+  c.PastaSchemas = PastaDosSchemas(CaminhoLocal(ini.ReadString("Geral", "PathSchemas", "")),
+                                   CaminhoLocal(ini.ReadString("Geral", "PathSchemasNFe", "")));
+  c.Ambiente = ini.ReadInteger("WebService", "Ambiente", 2) == 1 ? TZUReTipoAmbiente::taProducao
+                                                                  : TZUReTipoAmbiente::taHomologacao;
+  return c;
+}
+
+void EscreverJson(const QJsonValue& valor) {
+  const QByteArray texto = valor.isArray() ? QJsonDocument(valor.toArray()).toJson(QJsonDocument::Indented)
+                                           : QJsonDocument(valor.toObject()).toJson(QJsonDocument::Indented);
+  std::fwrite(texto.constData(), 1, static_cast<std::size_t>(texto.size()), stdout);
+}
+
+QString Q(const std::string& s) { return ParaQString(s); }
+
+// ------------------------------------------------------------------- leiautes
+
+int Leiautes(QCommandLineParser& p) {
+  const TConfiguracaoLinha conf = LerConfiguracao();
+  TZUReTipoAmbiente ambiente = conf.Ambiente;
+  if (p.isSet("ambiente")) {
+    const QString a = p.value("ambiente");
+    if (a == "producao") ambiente = TZUReTipoAmbiente::taProducao;
+    else if (a == "homologacao") ambiente = TZUReTipoAmbiente::taHomologacao;
+    else {
+      Erro("--ambiente é producao ou homologacao, não \"" + DeQString(a) + "\"");
+      return kUso;
+    }
+  }
+  TDateTime dia = DateOf(Now());
+  if (p.isSet("data")) {
+    const QDate d = QDate::fromString(p.value("data"), Qt::ISODate);
+    if (!d.isValid()) {
+      Erro("--data pede uma data AAAA-MM-DD, não \"" + DeQString(p.value("data")) + "\"");
+      return kUso;
+    }
+    dia = EncodeDate(static_cast<std::uint16_t>(d.year()), static_cast<std::uint16_t>(d.month()),
+                     static_cast<std::uint16_t>(d.day()));
+  }
+  const TCalendarioLeiautes& calendario = TCalendarioLeiautes::DoPrograma();
+  QJsonArray linhas;
+  bool faltaPacote = false;
+  for (const std::string& documento : calendario.Documentos()) {
+    const TSituacaoCalendario s = calendario.Situacao(documento, ambiente, dia);
+    if (!s.EmVigor && !s.Proxima) continue;
+    QJsonObject o{{"documento", Q(documento)}, {"ambiente", Q(NomeAmbiente(ambiente))}};
+    if (s.EmVigor) {
+      QJsonArray pacotes;
+      for (std::size_t i = 0; i < s.EmVigor->Pacotes.size(); ++i) {
+        const bool existe = conf.PastaSchemas.empty() || PastaDoPacote(conf.PastaSchemas, *s.EmVigor, i).has_value();
+        faltaPacote |= !existe;
+        pacotes.append(QJsonObject{{"nome", Q(s.EmVigor->Pacotes[i])}, {"encontrado", existe}});
+      }
+      o["desde"] = Q(FormatDateTime("yyyy-mm-dd", s.EmVigor->Inicio));
+      o["pacotes"] = pacotes;
+      o["fonte"] = Q(s.EmVigor->Fonte);
+    }
+    if (s.Proxima) o["proxima"] = QJsonObject{{"desde", Q(FormatDateTime("yyyy-mm-dd", s.Proxima->Inicio))},
+                                              {"fonte", Q(s.Proxima->Fonte)}};
+    o["texto"] = Q(s.Texto);
+    linhas.append(o);
+  }
+  if (p.isSet("json")) {
+    EscreverJson(linhas);
+  } else {
+    for (const QJsonValue& v : linhas) std::printf("%s\n", qPrintable(v.toObject()["texto"].toString()));
+  }
+  if (faltaPacote) Erro("falta um pacote de schemas em vigor abaixo de " + conf.PastaSchemas);
+  return kFeito;
+}
+
+// -------------------------------------------------------------------- validar
+
+std::vector<std::string> ArquivosXML(const QStringList& caminhos, bool& faltou) {
+  std::vector<std::string> arquivos;
+  for (const QString& c : caminhos) {
+    const std::filesystem::path p = DeQString(c);
+    std::error_code erro;
+    if (std::filesystem::is_directory(p, erro)) {
+      std::vector<std::string> daPasta;
+      for (const auto& e : std::filesystem::directory_iterator(p, erro))
+        if (e.is_regular_file() && e.path().extension() == ".xml") daPasta.push_back(e.path().string());
+      std::sort(daPasta.begin(), daPasta.end());
+      arquivos.insert(arquivos.end(), daPasta.begin(), daPasta.end());
+    } else if (std::filesystem::is_regular_file(p, erro)) {
+      arquivos.push_back(p.string());
+    } else {
+      Erro("não encontrado: " + p.string());
+      faltou = true;
+    }
+  }
+  return arquivos;
+}
+
+int Validar(QCommandLineParser& p) {
+  const QStringList caminhos = p.positionalArguments().mid(1);
+  if (caminhos.isEmpty()) {
+    Erro("validar pede um arquivo XML ou uma pasta");
+    return kUso;
+  }
+  const TConfiguracaoLinha conf = LerConfiguracao();
+  if (conf.PastaSchemas.empty()) {
+    Erro("a pasta dos schemas não está configurada ([Geral] PathSchemas em " + ArquivoIni() + ")");
+    return kUso;
+  }
+  bool faltou = false;
+  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
+  if (faltou) return kUso;
+  nfe::RegistrarConversoesNFe();
+  QJsonArray resultados;
+  int recusados = 0;
+  TProgresso progresso(arquivos.size());
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const std::string& arquivo = arquivos[i];
+    std::string erro;
+    std::string pacote;
+    try {
+      nfe::TRAVuZEv componente;
+      componente.Inicializar();
+      AplicarConfiguracaoInicialDFe(componente.Configuracoes());
+      componente.Configuracoes().Arquivos().SetPathSchemas(conf.PastaSchemas);
+      if (!componente.NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
+      nfe::NotaFiscal& nota = *componente.NotasFiscais().Items(0);
+      componente.Configuracoes().WebServices().SetAmbiente(nota.NFe().Ide.tpAmb);
+      const TLinhaCalendario& linha = componente.LeiauteDaNota(nota.NFe());
+      pacote = linha.Pacotes.empty() ? std::string() : linha.Pacotes.front();
+      nota.Validar();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (!erro.empty()) {
+      ++recusados;
+      if (!p.isSet("json")) {
+        progresso.Apagar();
+        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
+      }
+    }
+    QJsonObject o{{"arquivo", Q(arquivo)}, {"valido", erro.empty()}};
+    if (!pacote.empty()) o["pacote"] = Q(pacote);
+    if (!erro.empty()) o["erro"] = Q(erro);
+    resultados.append(o);
+    progresso.Feito(i + 1);
+  }
+  if (p.isSet("json")) {
+    EscreverJson(resultados);
+  } else {
+    std::printf("%zu válido(s), %d recusado(s)\n", arquivos.size() - static_cast<std::size_t>(recusados), recusados);
+  }
+  return recusados ? kRecusado : kFeito;
+}
+
+// ------------------------------------------------------------------ the table
+
+struct TSubcomando {
+  const char* Nome;
+  const char* Resumo;
+  const char* Argumentos;  // for the help: "ARQUIVO|PASTA..."
+  std::function<int(QCommandLineParser&)> Executar;
+};
+
+const std::vector<TSubcomando>& Subcomandos() {
+  static const std::vector<TSubcomando> lista = {
+      {"leiautes", "As linhas do calendário de leiautes em vigor (e a próxima mudança) de cada documento.", "",
+       Leiautes},
+      {"validar", "Valida NF-e e NFC-e contra o pacote de schemas da linha do calendário da sua data.",
+       "ARQUIVO|PASTA...", Validar},
+  };
+  return lista;
+}
+
+const TSubcomando* Procurar(const std::string& nome) {
+  for (const TSubcomando& s : Subcomandos())
+    if (nome == s.Nome) return &s;
+  return nullptr;
+}
+
+std::string Ajuda() {
+  std::string t = "Uso: tarvo [SUBCOMANDO [opções]]\n\nSem subcomando, abre as janelas do programa.\n\nSubcomandos:\n";
+  for (const TSubcomando& s : Subcomandos()) {
+    std::string nome = std::string(s.Nome) + (*s.Argumentos ? std::string(" ") + s.Argumentos : std::string());
+    nome.resize(std::max<std::size_t>(nome.size() + 2, 26), ' ');
+    t += "  " + nome + s.Resumo + "\n";
+  }
+  t += "\nOpções:\n"
+       "  --pasta PASTA             A pasta do Tarvo.ini (por padrão, a do programa).\n"
+       "  --json                    O resultado em JSON na saída padrão.\n"
+       "  --ambiente AMBIENTE       leiautes: producao ou homologacao (por padrão, o configurado).\n"
+       "  --data AAAA-MM-DD         leiautes: o dia (por padrão, hoje).\n"
+       "  -h, --help                Esta ajuda.\n"
+       "\nCódigos de saída: 0 feito, 1 o documento ou a resposta disse não, 2 uso ou configuração.\n";
+  return t;
+}
+
+}  // namespace
+
+bool EhLinhaDeComando(int argc, char* argv[]) {
+  if (argc < 2) return false;
+  const std::string primeiro = argv[1];
+  return primeiro == "--help" || primeiro == "-h" || primeiro == "ajuda" || Procurar(primeiro) != nullptr;
+}
+
+int ExecutarLinhaDeComando(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("tarvo");
+  QCommandLineParser p;
+  p.addHelpOption();
+  p.addOptions({{"pasta", "", "PASTA"}, {"json", ""}, {"ambiente", "", "AMBIENTE"}, {"data", "", "DATA"}});
+  if (!p.parse(QCoreApplication::arguments())) {
+    Erro(DeQString(p.errorText()));
+    return kUso;
+  }
+  const QStringList posicionais = p.positionalArguments();
+  const TSubcomando* s = posicionais.isEmpty() ? nullptr : Procurar(DeQString(posicionais.front()));
+  if (p.isSet("help") || !s) {
+    std::fputs(Ajuda().c_str(), s || p.isSet("help") ? stdout : stderr);
+    return s || p.isSet("help") ? kFeito : kUso;
+  }
+  const QString pasta = p.isSet("pasta") ? QFileInfo(p.value("pasta")).absoluteFilePath()
+                                         : QCoreApplication::applicationDirPath();
+  DefinirPastaPrograma(DeQString(QDir::cleanPath(pasta) + "/"));
+  if (!QFileInfo::exists(ParaQString(ArquivoIni()))) {
+    Erro("as configurações não existem: " + ArquivoIni());
+    return kUso;
+  }
+  try {
+    return s->Executar(p);
+  } catch (const std::exception& e) {
+    Erro(e.what());
+    return kUso;
+  }
+}
+
+}  // namespace tarvo

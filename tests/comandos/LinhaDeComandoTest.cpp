@@ -1,0 +1,82 @@
+// The program tarvo given a subcommand, run as a user runs it: its exit codes, its messages on
+// stderr and what --json gives a script (read back with jq).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Comando.h"
+#include "support/TestFiles.h"
+
+namespace tarvo {
+namespace {
+
+struct TResultado {
+  int Codigo = -1;
+  std::string Saida;
+};
+
+TResultado Tarvo(const std::string& argumentos, const std::string& depois = "") {
+  TResultado r;
+  const std::string comando = "'" + ::tarvo::teste::BinaryDir() + "/ui/tarvo' " + argumentos + depois;
+  const int estado = ::tarvo::teste::ExecutarComando(comando, &r.Saida);
+  r.Codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  return r;
+}
+
+class LinhaDeComandoTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pasta.Write("Tarvo.ini", "[Geral]\nPathSchemas=" + ::tarvo::teste::SharedDir() + "/schemas\n[WebService]\nAmbiente=2\n");
+  }
+  std::string Pasta() const { return " --pasta '" + pasta.Path("") + "'"; }
+  std::string Fixture(const std::string& nome) const { return " '" + ::tarvo::teste::SharedPath("fixtures/nfe/" + nome) + "'"; }
+  ::tarvo::teste::TTempFolder pasta;
+  ::tarvo::teste::TTempFolder vazia;
+};
+
+TEST_F(LinhaDeComandoTest, ExitCodesAndMessages) {
+  struct TCaso {
+    std::string Argumentos;
+    int Codigo;
+    const char* Texto;
+  } const casos[] = {
+      {"--help", 0, "leiautes"},
+      {"leiautes --opcao-que-nao-existe" + Pasta(), 2, "opcao-que-nao-existe"},
+      {"leiautes --pasta '" + vazia.Path("") + "'", 2, "as configurações não existem"},
+      {"leiautes --data 05/01/2027" + Pasta(), 2, "AAAA-MM-DD"},
+      {"leiautes --ambiente teste" + Pasta(), 2, "producao ou homologacao"},
+      {"validar" + Pasta(), 2, "validar pede um arquivo"},
+      {"validar" + Pasta() + " '" + vazia.Path("nada.xml") + "'", 2, "não encontrado"},
+      // Signed without its signature group: the schema refuses it, naming the element.
+      {"validar" + Pasta() + Fixture("signNFe_modelo_55.xml"), 1, "infNFeSupl"},
+      // Issued in 2015: no row of the calendar covers it, and the message says so.
+      {"validar" + Pasta() + Fixture("req_envialote.xml"), 1, "Nenhum leiaute do calendário cobre NF-e"},
+      {"validar" + Pasta() + Fixture("nfe_layout4.xml") + Fixture("nfce_com_qrcode.xml"), 0, "2 válido(s), 0 recusado(s)"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Argumentos);
+    const TResultado r = Tarvo(c.Argumentos);
+    EXPECT_EQ(r.Codigo, c.Codigo) << r.Saida;
+    EXPECT_NE(r.Saida.find(c.Texto), std::string::npos) << r.Saida;
+  }
+}
+
+TEST_F(LinhaDeComandoTest, JsonForScripts) {
+  // The calendar's row of a day in production, its package found below the schema folder.
+  TResultado r = Tarvo("leiautes --json --ambiente producao --data 2027-01-05" + Pasta(),
+                       " 2>/dev/null | jq -r '.[] | select(.documento == \"NFe\") | "
+                       "[.desde, .pacotes[0].nome, (.pacotes[0].encontrado|tostring), .ambiente] | join(\" \")'");
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  EXPECT_EQ(r.Saida, "2027-01-01 PL_010h_v1.03 true Produção\n");
+  // Each file's verdict, with the package of its own issue date (these fixtures were issued
+  // under an earlier package) and the reason of a refusal.
+  r = Tarvo("validar --json" + Pasta() + Fixture("nfe_layout4.xml") + Fixture("signNFe_modelo_55.xml"),
+            " 2>/dev/null | jq -r '.[] | [(.valido|tostring), (.pacote // \"-\"), ((.erro // \"\") | contains(\"infNFeSupl\") | tostring)] | join(\" \")'");
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  EXPECT_EQ(r.Saida, "true PL_009_V4 false\nfalse PL_009_V4 true\n");
+}
+
+}  // namespace
+}  // namespace tarvo
