@@ -24,11 +24,15 @@
 #include "core/base/IniFile.h"
 #include "core/base/QtTexto.h"
 #include "core/datamodules/DmNfe.h"
+#include "core/documents/ImpressaoDANFE.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/component/CalendarioLeiautes.h"
+#include "dfe/component/ZUReDFe.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
+#include "printouts/nfe/RAVuZEvDANFEFR.h"
+#include "printouts/nfe/RAVuZEvFRClass.h"
 
 namespace tarvo {
 
@@ -245,6 +249,129 @@ int Validar(QCommandLineParser& p) {
   return recusados ? kRecusado : kFeito;
 }
 
+// ------------------------------------------------------------------- verificar
+
+int Verificar(QCommandLineParser& p) {
+  const QStringList caminhos = p.positionalArguments().mid(1);
+  if (caminhos.isEmpty()) {
+    Erro("verificar pede um arquivo XML ou uma pasta");
+    return kUso;
+  }
+  bool faltou = false;
+  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
+  if (faltou) return kUso;
+  nfe::RegistrarConversoesNFe();
+  QJsonArray resultados;
+  int recusados = 0;
+  TProgresso progresso(arquivos.size());
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const std::string& arquivo = arquivos[i];
+    std::string erro;
+    std::string chave;
+    try {
+      auto componente = TZUReDFe::Criar<nfe::TRAVuZEv>();
+      AplicarConfiguracaoInicialDFe(componente->Configuracoes());
+      if (!componente->NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
+      nfe::NotaFiscal& nota = *componente->NotasFiscais().Items(0);
+      chave = nota.NumID();
+      if (!nota.VerificarAssinatura()) erro = nota.ErroValidacao().empty() ? "assinatura inválida" : nota.ErroValidacao();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (!erro.empty()) {
+      ++recusados;
+      if (!p.isSet("json")) {
+        progresso.Apagar();
+        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
+      }
+    }
+    QJsonObject o{{"arquivo", Q(arquivo)}, {"assinaturaValida", erro.empty()}};
+    if (!chave.empty()) o["chave"] = Q(chave);
+    if (!erro.empty()) o["erro"] = Q(erro);
+    resultados.append(o);
+    progresso.Feito(i + 1);
+  }
+  if (p.isSet("json")) {
+    EscreverJson(resultados);
+  } else {
+    std::printf("%zu assinatura(s) válida(s), %d recusada(s)\n", arquivos.size() - static_cast<std::size_t>(recusados),
+                recusados);
+  }
+  return recusados ? kRecusado : kFeito;
+}
+
+// ------------------------------------------------------------------- imprimir
+
+// The DANFE (or the DANFC-e of an NFC-e) of a stored note into the folder; the PDF's path.
+template <class TImpressao>
+std::string DesenharDANFE(nfe::TRAVuZEv& componente, const nfe::TNFe& nota, const std::string& pasta) {
+  TImpressao d;
+  d.SetRAVuZEv(&componente);
+  d.SetFastFile(TImpressaoDANFE::ModeloDANFE("", TZUReTipoImpressao::tiRetrato, nota.Ide.modelo));
+  d.SetFastFileEvento(printouts::ModeloDoPrograma("EventoNFe.xml"));
+  d.SetFastFileInutilizacao(printouts::ModeloDoPrograma("InutilizacaoNFe.xml"));
+  d.SetPathPDF(pasta);
+  d.SetMostraPreview(false);
+  d.ImprimirDANFEPDF(&nota);
+  return d.ArquivoPDF();
+}
+
+int Imprimir(QCommandLineParser& p) {
+  const QStringList caminhos = p.positionalArguments().mid(1);
+  if (caminhos.isEmpty()) {
+    Erro("imprimir pede um arquivo XML ou uma pasta");
+    return kUso;
+  }
+  const std::string pasta = DeQString(QFileInfo(p.isSet("saida") ? p.value("saida") : QDir::currentPath()).absoluteFilePath());
+  std::error_code erroPasta;
+  std::filesystem::create_directories(pasta, erroPasta);
+  if (!std::filesystem::is_directory(pasta)) {
+    Erro("a pasta de saída não pôde ser criada: " + pasta);
+    return kUso;
+  }
+  bool faltou = false;
+  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
+  if (faltou) return kUso;
+  nfe::RegistrarConversoesNFe();
+  QJsonArray resultados;
+  int recusados = 0;
+  TProgresso progresso(arquivos.size());
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const std::string& arquivo = arquivos[i];
+    std::string erro;
+    std::string pdf;
+    try {
+      auto componente = TZUReDFe::Criar<nfe::TRAVuZEv>();
+      AplicarConfiguracaoInicialDFe(componente->Configuracoes());
+      if (!componente->NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
+      const nfe::TNFe& nota = componente->NotasFiscais().Items(0)->NFe();
+      pdf = nota.Ide.modelo == 65 ? DesenharDANFE<printouts::TRAVuZEvDANFCEFR>(*componente, nota, pasta)
+                                  : DesenharDANFE<printouts::TRAVuZEvDANFEFR>(*componente, nota, pasta);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (!erro.empty()) {
+      ++recusados;
+      if (!p.isSet("json")) {
+        progresso.Apagar();
+        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
+      }
+    }
+    QJsonObject o{{"arquivo", Q(arquivo)}};
+    if (erro.empty()) o["pdf"] = Q(pdf);
+    else o["erro"] = Q(erro);
+    resultados.append(o);
+    progresso.Feito(i + 1);
+  }
+  if (p.isSet("json")) {
+    EscreverJson(resultados);
+  } else {
+    for (const QJsonValue& v : resultados)
+      if (v.toObject().contains("pdf")) std::printf("%s\n", qPrintable(v.toObject()["pdf"].toString()));
+  }
+  return recusados ? kRecusado : kFeito;
+}
+
 // ------------------------------------------------------------------ the table
 
 struct TSubcomando {
@@ -260,6 +387,9 @@ const std::vector<TSubcomando>& Subcomandos() {
        Leiautes},
       {"validar", "Valida NF-e e NFC-e contra o pacote de schemas da linha do calendário da sua data.",
        "ARQUIVO|PASTA...", Validar},
+      {"verificar", "Confere a assinatura de NF-e e NFC-e recebidas.", "ARQUIVO|PASTA...", Verificar},
+      {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e guardadas, na pasta de --saida.", "ARQUIVO|PASTA...",
+       Imprimir},
   };
   return lista;
 }
@@ -282,6 +412,7 @@ std::string Ajuda() {
        "  --json                    O resultado em JSON na saída padrão.\n"
        "  --ambiente AMBIENTE       leiautes: producao ou homologacao (por padrão, o configurado).\n"
        "  --data AAAA-MM-DD         leiautes: o dia (por padrão, hoje).\n"
+       "  --saida PASTA             imprimir: a pasta dos PDF (por padrão, a atual).\n"
        "  -h, --help                Esta ajuda.\n"
        "\nCódigos de saída: 0 feito, 1 o documento ou a resposta disse não, 2 uso ou configuração.\n";
   return t;
@@ -300,7 +431,11 @@ int ExecutarLinhaDeComando(int argc, char* argv[]) {
   QCoreApplication::setApplicationName("tarvo");
   QCommandLineParser p;
   p.addHelpOption();
-  p.addOptions({{"pasta", "", "PASTA"}, {"json", ""}, {"ambiente", "", "AMBIENTE"}, {"data", "", "DATA"}});
+  p.addOptions({{"pasta", "", "PASTA"},
+                {"json", ""},
+                {"ambiente", "", "AMBIENTE"},
+                {"data", "", "DATA"},
+                {"saida", "", "PASTA"}});
   if (!p.parse(QCoreApplication::arguments())) {
     Erro(DeQString(p.errorText()));
     return kUso;

@@ -78,5 +78,61 @@ TEST_F(LinhaDeComandoTest, JsonForScripts) {
   EXPECT_EQ(r.Saida, "true PL_009_V4 false\nfalse PL_009_V4 true\n");
 }
 
+// A received note's signature: the authority's own file verifies, and the same file with its total
+// changed does not; xmlsec1, the outside verifier, says the same of both.
+TEST_F(LinhaDeComandoTest, VerifiesAReceivedNotesSignatureAsXmlsecDoes) {
+  const std::string original = ::tarvo::teste::SharedPath("fixtures/outside/nfe400-hom-procNFe.xml");
+  std::string texto = ::tarvo::teste::ReadFile(original);
+  const std::string total = "<vNF>84.90</vNF>";
+  ASSERT_NE(texto.find(total), std::string::npos);
+  texto.replace(texto.find(total), total.size(), "<vNF>94.90</vNF>");
+  const std::string alterado = pasta.Write("alterado.xml", texto);
+  struct TCaso {
+    std::string Arquivo;
+    int Codigo;
+    const char* Texto;
+  } const casos[] = {
+      {original, 0, "1 assinatura(s) válida(s), 0 recusada(s)"},
+      {alterado, 1, "DigestValue"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Arquivo);
+    const TResultado r = Tarvo("verificar" + Pasta() + " '" + c.Arquivo + "'");
+    EXPECT_EQ(r.Codigo, c.Codigo) << r.Saida;
+    EXPECT_NE(r.Saida.find(c.Texto), std::string::npos) << r.Saida;
+    std::string relato;
+    const int xmlsec = ::tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure --id-attr:Id infNFe '" + c.Arquivo + "'", &relato);
+    EXPECT_EQ(xmlsec == 0, c.Codigo == 0) << relato;
+  }
+  const TResultado r = Tarvo("verificar --json" + Pasta() + " '" + alterado + "'",
+                             " | jq -r '.[0] | [.chave, (.assinaturaValida|tostring)] | join(\" \")'");
+  EXPECT_EQ(r.Saida, "41170706117473000150550010000463201612756527 false\n");
+}
+
+// The DANFE of a stored note and the DANFC-e of an NFC-e, drawn to PDF files in the output folder
+// and named by their keys; pdftotext reads the note back from them.
+TEST_F(LinhaDeComandoTest, DrawsTheDanfeOfStoredNotesToPdf) {
+  const std::string saida = pasta.Path("pdf");
+  const TResultado r =
+      Tarvo("imprimir --json --saida '" + saida + "'" + Pasta() + " '" +
+                ::tarvo::teste::SharedPath("fixtures/outside/nfe400-hom-procNFe.xml") + "'" + Fixture("nfce_com_qrcode.xml"),
+            " | jq -r '.[].pdf'");
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  EXPECT_EQ(r.Saida, saida + "/41170706117473000150550010000463201612756527-nfe.pdf\n" + saida +
+                         "/29181033657677000156650010001654399001654399-nfe.pdf\n");
+  std::string danfe;
+  ASSERT_EQ(::tarvo::teste::ExecutarComando("pdftotext -layout '" + saida +
+                                                "/41170706117473000150550010000463201612756527-nfe.pdf' -",
+                                            &danfe),
+            0);
+  EXPECT_NE(danfe.find("DANFE"), std::string::npos) << danfe;
+  EXPECT_NE(danfe.find("84,90"), std::string::npos) << danfe;
+  EXPECT_NE(danfe.find("4117 0706 1174 7300 0150 5500 1000 0463 2016 1275 6527"), std::string::npos) << danfe;
+  // A file that holds no note is refused by name.
+  const TResultado recusa = Tarvo("imprimir --saida '" + saida + "'" + Pasta() + Fixture("retEnviNFe.xml"));
+  EXPECT_EQ(recusa.Codigo, 1) << recusa.Saida;
+  EXPECT_NE(recusa.Saida.find("retEnviNFe.xml: nenhuma NF-e no arquivo"), std::string::npos) << recusa.Saida;
+}
+
 }  // namespace
 }  // namespace tarvo
