@@ -1,5 +1,6 @@
 #include "comandos/LinhaDeComando.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <string>
@@ -28,6 +32,9 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/component/ZUReDFe.h"
+#include "dfe/ssl/CertStore.h"
+#include "dfe/ssl/DFeWinCrypt.h"
+#include "dfe/ssl/DispositivoPKCS11.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
 #include "nfe/services/RAVuZEv.h"
@@ -372,6 +379,90 @@ int Imprimir(QCommandLineParser& p) {
   return recusados ? kRecusado : kFeito;
 }
 
+// ---------------------------------------------------------------- certificados
+
+// A secret, never from an argument: typed at the terminal without echo, or the first line of
+// standard input when it is not a terminal (a script's pipe).
+std::string PedirSegredo(const std::string& pergunta) {
+  std::string segredo;
+  if (::isatty(STDIN_FILENO) == 1) {
+    std::fprintf(stderr, "%s: ", pergunta.c_str());
+    std::fflush(stderr);
+    termios antes{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &antes) == 0;
+    if (terminal) {
+      termios sem = antes;
+      sem.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &sem);
+    }
+    std::getline(std::cin, segredo);
+    if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+    std::fputc('\n', stderr);
+  } else {
+    std::getline(std::cin, segredo);
+  }
+  if (!segredo.empty() && segredo.back() == '\r') segredo.pop_back();
+  return segredo;
+}
+
+int Certificados(QCommandLineParser& p) {
+  TIniFile ini(ArquivoIni());
+  const std::string emUso = Trim(ini.ReadString("Certificado", "NumSerie", ""));
+  if (p.isSet("importar")) {
+    const std::string arquivo = DeQString(p.value("importar"));
+    std::ifstream f(arquivo, std::ios::binary);
+    if (!f) {
+      Erro("não encontrado: " + arquivo);
+      return kUso;
+    }
+    const std::string dados((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string senha = PedirSegredo("Senha do certificado " + arquivo);
+    try {
+      TDFeCertStore store;
+      const TDadosCertificado d = store.Importar(dados, senha);
+      std::printf("%s importado: %s (vence em %s)\n", d.NumeroSerie().c_str(), d.RazaoSocial().c_str(),
+                  FormatDateTime("yyyy-mm-dd", d.DataVenc()).c_str());
+    } catch (const std::exception& e) {
+      Erro(arquivo + ": " + e.what());
+      return kRecusado;
+    }
+    return kFeito;
+  }
+  const TOrigemPKCS11 origem{CaminhoLocal(ini.ReadString("Certificado", "ModuloPKCS11", "")),
+                             ini.ReadString("Certificado", "Token", "")};
+  TListaCertificados lista;
+  try {
+    ListarCertificadosDisponiveis("", true, origem, lista);
+  } catch (const std::exception& e) {
+    // The store's certificates are listed all the same.
+    Erro(std::string("os dispositivos (A3) não puderam ser lidos: ") + e.what());
+  }
+  QJsonArray linhas;
+  for (int i = 0; i < lista.Count(); ++i) {
+    const TDadosCertificado& d = *lista.Items(i);
+    linhas.append(QJsonObject{{"numeroSerie", Q(d.NumeroSerie())},
+                              {"titular", Q(d.RazaoSocial())},
+                              {"cnpj", Q(d.CNPJ())},
+                              {"emissor", Q(d.Certificadora())},
+                              {"vencimento", Q(FormatDateTime("yyyy-mm-dd hh:nn:ss", d.DataVenc()))},
+                              {"dispositivo", Q(d.Dispositivo())},
+                              {"emUso", d.NumeroSerie() == emUso}});
+  }
+  if (p.isSet("json")) {
+    EscreverJson(linhas);
+    return kFeito;
+  }
+  for (const QJsonValue& v : linhas) {
+    const QJsonObject o = v.toObject();
+    std::printf("%s%s  %s  %s  vence %s%s\n", o["emUso"].toBool() ? "* " : "  ", qPrintable(o["numeroSerie"].toString()),
+                qPrintable(o["cnpj"].toString()), qPrintable(o["titular"].toString()),
+                qPrintable(o["vencimento"].toString().left(10)),
+                o["dispositivo"].toString().isEmpty() ? "" : qPrintable("  [" + o["dispositivo"].toString() + "]"));
+  }
+  if (linhas.isEmpty()) Erro("nenhum certificado no repositório " + TDFeCertStore::PastaPadrao());
+  return kFeito;
+}
+
 // ------------------------------------------------------------------ the table
 
 struct TSubcomando {
@@ -388,6 +479,9 @@ const std::vector<TSubcomando>& Subcomandos() {
       {"validar", "Valida NF-e e NFC-e contra o pacote de schemas da linha do calendário da sua data.",
        "ARQUIVO|PASTA...", Validar},
       {"verificar", "Confere a assinatura de NF-e e NFC-e recebidas.", "ARQUIVO|PASTA...", Verificar},
+      {"certificados", "Lista os certificados (A1 do repositório e A3 dos dispositivos); --importar ARQUIVO.pfx "
+                       "importa um A1, a senha pedida sem eco (ou lida da entrada padrão).",
+       "", Certificados},
       {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e guardadas, na pasta de --saida.", "ARQUIVO|PASTA...",
        Imprimir},
   };
@@ -413,6 +507,7 @@ std::string Ajuda() {
        "  --ambiente AMBIENTE       leiautes: producao ou homologacao (por padrão, o configurado).\n"
        "  --data AAAA-MM-DD         leiautes: o dia (por padrão, hoje).\n"
        "  --saida PASTA             imprimir: a pasta dos PDF (por padrão, a atual).\n"
+       "  --importar ARQUIVO        certificados: o PKCS#12 a importar no repositório.\n"
        "  -h, --help                Esta ajuda.\n"
        "\nCódigos de saída: 0 feito, 1 o documento ou a resposta disse não, 2 uso ou configuração.\n";
   return t;
@@ -435,7 +530,8 @@ int ExecutarLinhaDeComando(int argc, char* argv[]) {
                 {"json", ""},
                 {"ambiente", "", "AMBIENTE"},
                 {"data", "", "DATA"},
-                {"saida", "", "PASTA"}});
+                {"saida", "", "PASTA"},
+                {"importar", "", "ARQUIVO"}});
   if (!p.parse(QCoreApplication::arguments())) {
     Erro(DeQString(p.errorText()));
     return kUso;

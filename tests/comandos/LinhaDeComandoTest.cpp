@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/Comando.h"
+#include "support/StandInServer.h"
 #include "support/TestFiles.h"
 
 namespace tarvo {
@@ -17,9 +19,9 @@ struct TResultado {
   std::string Saida;
 };
 
-TResultado Tarvo(const std::string& argumentos, const std::string& depois = "") {
+TResultado Tarvo(const std::string& argumentos, const std::string& depois = "", const std::string& antes = "") {
   TResultado r;
-  const std::string comando = "'" + ::tarvo::teste::BinaryDir() + "/ui/tarvo' " + argumentos + depois;
+  const std::string comando = antes + "'" + ::tarvo::teste::BinaryDir() + "/ui/tarvo' " + argumentos + depois;
   const int estado = ::tarvo::teste::ExecutarComando(comando, &r.Saida);
   r.Codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
   return r;
@@ -132,6 +134,52 @@ TEST_F(LinhaDeComandoTest, DrawsTheDanfeOfStoredNotesToPdf) {
   const TResultado recusa = Tarvo("imprimir --saida '" + saida + "'" + Pasta() + Fixture("retEnviNFe.xml"));
   EXPECT_EQ(recusa.Codigo, 1) << recusa.Saida;
   EXPECT_NE(recusa.Saida.find("retEnviNFe.xml: nenhuma NF-e no arquivo"), std::string::npos) << recusa.Saida;
+}
+
+// An A1 certificate imported into the store with its password from standard input (never an
+// argument), then listed with its holder, and marked once the settings name it.
+TEST_F(LinhaDeComandoTest, ImportsAndListsCertificates) {
+  const auto& certs = ::tarvo::teste::TTestCertificates::Get();
+  // The store in a folder of the test's, and no software token of the machine listed beside it.
+  std::filesystem::create_directories(pasta.Path("tokens"));
+  const std::string hsm = pasta.Write("softhsm2.conf", "directories.tokendir = " + pasta.Path("tokens") + "\n");
+  const std::string dados = "XDG_DATA_HOME='" + pasta.Path("dados") + "' SOFTHSM2_CONF='" + hsm + "' ";
+  TResultado r = Tarvo("certificados" + Pasta(), "", dados);
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  EXPECT_NE(r.Saida.find("nenhum certificado no repositório " + pasta.Path("dados") + "/Tarvo/certificados"),
+            std::string::npos)
+      << r.Saida;
+  const std::string errada = pasta.Write("errada.txt", "nao-e-esta\n");
+  const std::string certa = pasta.Write("certa.txt", certs.PfxPassword + "\n");
+  r = Tarvo("certificados --importar '" + certs.IcpPfx() + "'" + Pasta(), " < '" + errada + "'", dados);
+  EXPECT_EQ(r.Codigo, 1) << r.Saida;
+  r = Tarvo("certificados --importar '" + certs.IcpPfx() + "'" + Pasta(), " < '" + certa + "'", dados);
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  EXPECT_NE(r.Saida.find("importado"), std::string::npos) << r.Saida;
+  EXPECT_EQ(r.Saida.find(certs.PfxPassword), std::string::npos);
+  const std::string jq = " | jq -r '.[] | [.numeroSerie, .cnpj, (.emUso|tostring)] | join(\" \")'";
+  r = Tarvo("certificados --json" + Pasta(), jq, dados);
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  const std::vector<std::string> campos = [&] {
+    std::vector<std::string> v;
+    std::string c;
+    for (char ch : r.Saida) {
+      if (ch == ' ' || ch == '\n') {
+        v.push_back(c);
+        c.clear();
+      } else {
+        c += ch;
+      }
+    }
+    return v;
+  }();
+  ASSERT_EQ(campos.size(), 3u) << r.Saida;
+  EXPECT_EQ(campos[1], ::tarvo::teste::TTestCertificates::IcpCnpj);
+  EXPECT_EQ(campos[2], "false");
+  // Named in the settings, it is the one in use.
+  pasta.Write("Tarvo.ini", "[Certificado]\nNumSerie=" + campos[0] + "\n");
+  r = Tarvo("certificados --json" + Pasta(), jq, dados);
+  EXPECT_EQ(r.Saida, campos[0] + " " + campos[1] + " true\n");
 }
 
 }  // namespace
