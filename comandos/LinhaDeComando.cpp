@@ -31,13 +31,16 @@
 #include "core/documents/ImpressaoDANFE.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/component/CalendarioLeiautes.h"
+#include "dfe/component/Configuracoes.h"
 #include "dfe/component/ZUReDFe.h"
 #include "dfe/ssl/CertStore.h"
 #include "dfe/ssl/DFeWinCrypt.h"
 #include "dfe/ssl/DispositivoPKCS11.h"
 #include "nfe/model/ConversaoNFe.h"
 #include "nfe/services/NotasFiscais.h"
+#include "nfe/services/NFeStatusServico.h"
 #include "nfe/services/RAVuZEv.h"
+#include "nfe/services/WebServicesNFe.h"
 #include "printouts/nfe/RAVuZEvDANFEFR.h"
 #include "printouts/nfe/RAVuZEvFRClass.h"
 
@@ -379,6 +382,57 @@ int Imprimir(QCommandLineParser& p) {
   return recusados ? kRecusado : kFeito;
 }
 
+// ---------------------------------------------------------------------- status
+
+// The NF-e component as the program sets it up from the settings (state, environment, certificate,
+// addresses, authorities' CA), without the database.
+class TModuloNFe {
+public:
+  // The set-up reads the module through its global reference.
+  TModuloNFe() {
+    dmNfe = &FModulo;
+    try {
+      FModulo.DataModuleCreate();
+    } catch (...) {
+      dmNfe = nullptr;
+      throw;
+    }
+  }
+  ~TModuloNFe() { dmNfe = nullptr; }
+  TModuloNFe(const TModuloNFe&) = delete;
+  TModuloNFe& operator=(const TModuloNFe&) = delete;
+  nfe::TRAVuZEv& Componente() { return FModulo.RAVuZEv(); }
+
+private:
+  TdmNfe FModulo;
+};
+
+int Status(QCommandLineParser& p) {
+  TModuloNFe modulo;
+  nfe::TRAVuZEv& c = modulo.Componente();
+  const std::string uf = c.Configuracoes().WebServices().UF();
+  const std::string ambiente = NomeAmbiente(c.Configuracoes().WebServices().Ambiente());
+  nfe::TNFeStatusServico& status = c.WebServices().StatusServico();
+  try {
+    status.Executar();
+  } catch (const std::exception& e) {
+    Erro("o serviço de status de " + uf + " (" + ambiente + ") não respondeu: " + e.what());
+    return kRecusado;
+  }
+  const bool emOperacao = status.cStat() == 107;
+  if (p.isSet("json")) {
+    EscreverJson(QJsonObject{{"uf", Q(uf)},
+                             {"ambiente", Q(ambiente)},
+                             {"emOperacao", emOperacao},
+                             {"cStat", status.cStat()},
+                             {"xMotivo", Q(status.xMotivo())},
+                             {"dhRecbto", Q(FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", status.dhRecbto()))}});
+  } else {
+    std::printf("%s (%s): %d - %s\n", uf.c_str(), ambiente.c_str(), status.cStat(), status.xMotivo().c_str());
+  }
+  return emOperacao ? kFeito : kRecusado;
+}
+
 // ---------------------------------------------------------------- certificados
 
 // A secret, never from an argument: typed at the terminal without echo, or the first line of
@@ -482,6 +536,8 @@ const std::vector<TSubcomando>& Subcomandos() {
       {"certificados", "Lista os certificados (A1 do repositório e A3 dos dispositivos); --importar ARQUIVO.pfx "
                        "importa um A1, a senha pedida sem eco (ou lida da entrada padrão).",
        "", Certificados},
+      {"status", "Pergunta ao serviço de status da autoridade (UF e ambiente configurados) se está em operação.", "",
+       Status},
       {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e guardadas, na pasta de --saida.", "ARQUIVO|PASTA...",
        Imprimir},
   };
@@ -502,7 +558,8 @@ std::string Ajuda() {
     t += "  " + nome + s.Resumo + "\n";
   }
   t += "\nOpções:\n"
-       "  --pasta PASTA             A pasta do Tarvo.ini (por padrão, a do programa).\n"
+       "  --pasta PASTA             A pasta do Tarvo.ini, do Tarvo.key e das tabelas que substituem as\n"
+       "                            embutidas (por padrão, a do programa).\n"
        "  --json                    O resultado em JSON na saída padrão.\n"
        "  --ambiente AMBIENTE       leiautes: producao ou homologacao (por padrão, o configurado).\n"
        "  --data AAAA-MM-DD         leiautes: o dia (por padrão, hoje).\n"
@@ -545,6 +602,8 @@ int ExecutarLinhaDeComando(int argc, char* argv[]) {
   const QString pasta = p.isSet("pasta") ? QFileInfo(p.value("pasta")).absoluteFilePath()
                                          : QCoreApplication::applicationDirPath();
   DefinirPastaPrograma(DeQString(QDir::cleanPath(pasta) + "/"));
+  // The tables that replace the embedded ones are looked for beside the settings.
+  if (p.isSet("pasta")) DefinirPastaDoPrograma(DeQString(QDir::cleanPath(pasta) + "/"));
   if (!QFileInfo::exists(ParaQString(ArquivoIni()))) {
     Erro("as configurações não existem: " + ArquivoIni());
     return kUso;

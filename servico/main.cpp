@@ -9,6 +9,7 @@
 #include "core/base/Configuracao.h"
 #include "core/base/QtTexto.h"
 #include "core/startup/ServicoCiclo.h"
+#include "dfe/component/Configuracoes.h"
 
 using namespace tarvo;
 
@@ -20,7 +21,7 @@ int main(int argc, char* argv[]) {
       "Executa o ciclo de envio (a pasta de entrada do ERP, assinatura, validação, envio, retorno e arquivo) "
       "sem janelas, como serviço do systemd (Type=notify).");
   opcoes.addHelpOption();
-  const QCommandLineOption pasta("pasta", "A pasta do Tarvo.ini e das tabelas que substituem as embutidas "
+  const QCommandLineOption pasta("pasta", "A pasta do Tarvo.ini, do Tarvo.key e das tabelas que substituem as embutidas "
                                           "(por padrão, a do programa).", "PASTA");
   const QCommandLineOption usuario("usuario", "Com o envio por usuário, um login cuja subpasta de entrada o serviço "
                                               "processa (repetível).", "LOGIN");
@@ -51,6 +52,8 @@ int main(int argc, char* argv[]) {
   const QString dir = opcoes.isSet(pasta) ? QFileInfo(opcoes.value(pasta)).absoluteFilePath()
                                           : QCoreApplication::applicationDirPath();
   DefinirPastaPrograma(DeQString(QDir::cleanPath(dir) + "/"));
+  // The tables that replace the embedded ones are looked for beside the settings.
+  if (opcoes.isSet(pasta)) DefinirPastaDoPrograma(DeQString(QDir::cleanPath(dir) + "/"));
   if (!QFileInfo::exists(ParaQString(ArquivoIni()))) {
     std::fprintf(stderr, "tarvo-servico: as configurações não existem: %s\n", ArquivoIni().c_str());
     return 2;

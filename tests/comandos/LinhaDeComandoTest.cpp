@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/support/AutoridadeStandIn.h"
+#include "nfe/services/NFeWebServiceTestSupport.h"
 #include "support/Comando.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -180,6 +182,41 @@ TEST_F(LinhaDeComandoTest, ImportsAndListsCertificates) {
   pasta.Write("Tarvo.ini", "[Certificado]\nNumSerie=" + campos[0] + "\n");
   r = Tarvo("certificados --json" + Pasta(), jq, dados);
   EXPECT_EQ(r.Saida, campos[0] + " " + campos[1] + " true\n");
+}
+
+// The status of the configured authority asked through the settings alone: the certificate of
+// the store named by its serial number (its password protected there), the addresses table
+// beside the settings and the authorities' CA; the stand-in answers 107. An authority that does
+// not answer is a "no".
+TEST_F(LinhaDeComandoTest, AsksTheAuthoritysStatusWithTheSettingsCertificate) {
+  const auto& certs = ::tarvo::teste::TTestCertificates::Get();
+  ::tarvo::teste::TAutoridadeStandIn autoridade;
+  std::filesystem::create_directories(pasta.Path("tokens"));
+  const std::string hsm = pasta.Write("softhsm2.conf", "directories.tokendir = " + pasta.Path("tokens") + "\n");
+  const std::string dados = "XDG_DATA_HOME='" + pasta.Path("dados") + "' SOFTHSM2_CONF='" + hsm + "' ";
+  const std::string certa = pasta.Write("certa.txt", certs.PfxPassword + "\n");
+  ASSERT_EQ(Tarvo("certificados --importar '" + certs.IcpPfx() + "'" + Pasta(), " < '" + certa + "'", dados).Codigo, 0);
+  std::string serie = Tarvo("certificados --json" + Pasta(), " | jq -r '.[0].numeroSerie'", dados).Saida;
+  ASSERT_FALSE(serie.empty());
+  serie.pop_back();
+  const std::string ini = "[WebService]\nUF=SP\nAmbiente=2\n[Geral]\nPathSchemas=" + ::tarvo::teste::SharedDir() +
+                          "/schemas\nPathArquivos=" + pasta.Path("arquivos") + "\n[Certificado]\nNumSerie=" + serie +
+                          "\n[DFe]\nArquivoCA=" + certs.CA() + "\n";
+  pasta.Write("Tarvo.ini", ini);
+  nfe::teste::EscreverTabelaServicos(pasta.Path("RAVuZEvServicos.ini"), autoridade.Servidor());
+  TResultado r = Tarvo("status --json" + Pasta(), " | jq -r '[(.cStat|tostring), (.emOperacao|tostring), .uf] | join(\" \")'", dados);
+  EXPECT_EQ(r.Saida, "107 true SP\n");
+  r = Tarvo("status" + Pasta(), "", dados);
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  EXPECT_NE(r.Saida.find("SP (Homologação): 107"), std::string::npos) << r.Saida;
+  // Nothing listens on the address any more.
+  std::string tabela = ::tarvo::teste::ReadFile(pasta.Path("RAVuZEvServicos.ini"));
+  const std::string porta = ":" + std::to_string(autoridade.Servidor().Port()) + "/";
+  for (std::size_t i; (i = tabela.find(porta)) != std::string::npos;) tabela.replace(i, porta.size(), ":1/");
+  pasta.Write("RAVuZEvServicos.ini", tabela);
+  r = Tarvo("status" + Pasta(), "", dados);
+  EXPECT_EQ(r.Codigo, 1) << r.Saida;
+  EXPECT_NE(r.Saida.find("o serviço de status de SP (Homologação) não respondeu"), std::string::npos) << r.Saida;
 }
 
 }  // namespace
