@@ -1,6 +1,7 @@
 #include "comandos/LinhaDeComando.h"
 
 #include <termios.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/component/CalendarioLeiautes.h"
 #include "dfe/component/Configuracoes.h"
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/component/ZUReDFe.h"
 #include "dfe/ssl/CertStore.h"
 #include "dfe/ssl/DFeWinCrypt.h"
@@ -385,7 +387,8 @@ int Imprimir(QCommandLineParser& p) {
 // ---------------------------------------------------------------------- status
 
 // The NF-e component as the program sets it up from the settings (state, environment, certificate,
-// addresses, authorities' CA), without the database.
+// addresses, authorities' CA), without the database: the handler that records each step of a
+// sending in it is taken off.
 class TModuloNFe {
 public:
   // The set-up reads the module through its global reference.
@@ -393,6 +396,7 @@ public:
     dmNfe = &FModulo;
     try {
       FModulo.DataModuleCreate();
+      FModulo.RAVuZEv().SetOnStatusChange(nullptr);
     } catch (...) {
       dmNfe = nullptr;
       throw;
@@ -431,6 +435,139 @@ int Status(QCommandLineParser& p) {
     std::printf("%s (%s): %d - %s\n", uf.c_str(), ambiente.c_str(), status.cStat(), status.xMotivo().c_str());
   }
   return emOperacao ? kFeito : kRecusado;
+}
+
+// ------------------------------------------------------------- assinar, enviar
+
+// The output folder of --saida (by default the current one), made when missing; empty after
+// the message when it cannot be.
+std::string PastaDeSaida(const QCommandLineParser& p) {
+  const std::string pasta =
+      DeQString(QFileInfo(p.isSet("saida") ? p.value("saida") : QDir::currentPath()).absoluteFilePath());
+  std::error_code erro;
+  std::filesystem::create_directories(pasta, erro);
+  if (std::filesystem::is_directory(pasta, erro)) return pasta;
+  Erro("a pasta de saída não pôde ser criada: " + pasta);
+  return "";
+}
+
+// Signs each note with the settings' certificate (the issuer checked against it), validates it
+// against its date's package and writes it signed as <key>-nfe.xml in the output folder; the
+// files given are left as they are.
+int Assinar(QCommandLineParser& p) {
+  const QStringList caminhos = p.positionalArguments().mid(1);
+  if (caminhos.isEmpty()) {
+    Erro("assinar pede um arquivo XML ou uma pasta");
+    return kUso;
+  }
+  const std::string pasta = PastaDeSaida(p);
+  if (pasta.empty()) return kUso;
+  bool faltou = false;
+  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
+  if (faltou) return kUso;
+  TModuloNFe modulo;
+  nfe::TRAVuZEv& c = modulo.Componente();
+  QJsonArray resultados;
+  int recusados = 0;
+  TProgresso progresso(arquivos.size());
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const std::string& arquivo = arquivos[i];
+    std::string erro;
+    std::string saida;
+    try {
+      c.NotasFiscais().Clear();
+      if (!c.NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
+      nfe::NotaFiscal& nota = *c.NotasFiscais().Items(0);
+      nota.Assinar();
+      nota.Validar();
+      saida = pasta + "/" + nota.NumID() + "-nfe.xml";
+      GravarArquivoDuravel(saida, nota.XMLAssinado());
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (!erro.empty()) {
+      ++recusados;
+      if (!p.isSet("json")) {
+        progresso.Apagar();
+        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
+      }
+    }
+    QJsonObject o{{"arquivo", Q(arquivo)}};
+    if (erro.empty()) o["assinado"] = Q(saida);
+    else o["erro"] = Q(erro);
+    resultados.append(o);
+    progresso.Feito(i + 1);
+  }
+  if (p.isSet("json")) {
+    EscreverJson(resultados);
+  } else {
+    for (const QJsonValue& v : resultados)
+      if (v.toObject().contains("assinado")) std::printf("%s\n", qPrintable(v.toObject()["assinado"].toString()));
+  }
+  return recusados ? kRecusado : kFeito;
+}
+
+// Signs, validates and sends one note to the configured authority and waits for its answer; an
+// authorised note is written with its protocol (<key>-nfe.xml) in the output folder. The note is
+// not recorded in the database: that is the cycle's work.
+int Enviar(QCommandLineParser& p) {
+  const QStringList caminhos = p.positionalArguments().mid(1);
+  if (caminhos.size() != 1) {
+    Erro("enviar pede um arquivo XML, de uma nota");
+    return kUso;
+  }
+  const std::string arquivo = DeQString(caminhos.front());
+  if (!std::filesystem::is_regular_file(arquivo)) {
+    Erro("não encontrado: " + arquivo);
+    return kUso;
+  }
+  const std::string pasta = PastaDeSaida(p);
+  if (pasta.empty()) return kUso;
+  TModuloNFe modulo;
+  nfe::TRAVuZEv& c = modulo.Componente();
+  c.NotasFiscais().Clear();
+  if (!c.NotasFiscais().LoadFromFile(arquivo)) {
+    Erro(arquivo + ": nenhuma NF-e no arquivo");
+    return kRecusado;
+  }
+  if (c.NotasFiscais().Count() != 1) {
+    Erro(arquivo + ": o arquivo tem mais de uma NF-e");
+    return kUso;
+  }
+  std::string erro;
+  try {
+    // One note, sent synchronously: the answer comes with the request.
+    c.Enviar(static_cast<std::int64_t>(std::time(nullptr)), false, true);
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  nfe::NotaFiscal& nota = *c.NotasFiscais().Items(0);
+  const bool autorizada = erro.empty() && nota.Confirmada();
+  std::string saida;
+  if (autorizada) {
+    saida = pasta + "/" + nota.NumID() + "-nfe.xml";
+    try {
+      GravarArquivoDuravel(saida, nota.GerarXML());
+    } catch (const std::exception& e) {
+      // Authorised all the same: the key and protocol are said, so that nothing is sent twice.
+      Erro("autorizada, mas não gravada em " + saida + ": " + e.what());
+      saida.clear();
+    }
+  }
+  const int cStat = erro.empty() ? nota.cStat() : 0;
+  const std::string motivo = erro.empty() ? nota.Msg() : erro;
+  const std::string nProt = nota.NFe().procNFe.nProt;
+  if (p.isSet("json")) {
+    QJsonObject o{{"arquivo", Q(arquivo)}, {"chave", Q(nota.NumID())}, {"autorizada", autorizada},
+                  {"cStat", cStat},        {"xMotivo", Q(motivo)}};
+    if (!nProt.empty()) o["nProt"] = Q(nProt);
+    if (!saida.empty()) o["xml"] = Q(saida);
+    EscreverJson(o);
+  } else if (autorizada) {
+    std::printf("%s: %d - %s, protocolo %s\n", nota.NumID().c_str(), cStat, motivo.c_str(), nProt.c_str());
+  }
+  if (!autorizada) Erro(arquivo + ": " + (cStat ? std::to_string(cStat) + " - " : std::string()) + motivo);
+  return autorizada ? kFeito : kRecusado;
 }
 
 // ---------------------------------------------------------------- certificados
@@ -538,6 +675,11 @@ const std::vector<TSubcomando>& Subcomandos() {
        "", Certificados},
       {"status", "Pergunta ao serviço de status da autoridade (UF e ambiente configurados) se está em operação.", "",
        Status},
+      {"assinar", "Assina NF-e e NFC-e com o certificado configurado e grava-as assinadas na pasta de --saida.",
+       "ARQUIVO|PASTA...", Assinar},
+      {"enviar", "Assina, valida e envia uma NF-e à autoridade configurada e espera a resposta; a autorizada vai "
+                 "com o protocolo para a pasta de --saida (sem registro no banco de dados).",
+       "ARQUIVO", Enviar},
       {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e guardadas, na pasta de --saida.", "ARQUIVO|PASTA...",
        Imprimir},
   };
@@ -563,7 +705,7 @@ std::string Ajuda() {
        "  --json                    O resultado em JSON na saída padrão.\n"
        "  --ambiente AMBIENTE       leiautes: producao ou homologacao (por padrão, o configurado).\n"
        "  --data AAAA-MM-DD         leiautes: o dia (por padrão, hoje).\n"
-       "  --saida PASTA             imprimir: a pasta dos PDF (por padrão, a atual).\n"
+       "  --saida PASTA             imprimir, assinar, enviar: a pasta do que é gravado (por padrão, a atual).\n"
        "  --importar ARQUIVO        certificados: o PKCS#12 a importar no repositório.\n"
        "  -h, --help                Esta ajuda.\n"
        "\nCódigos de saída: 0 feito, 1 o documento ou a resposta disse não, 2 uso ou configuração.\n";

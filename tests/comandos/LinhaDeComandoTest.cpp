@@ -9,6 +9,9 @@
 
 #include "core/support/AutoridadeStandIn.h"
 #include "nfe/services/NFeWebServiceTestSupport.h"
+#include "dfe/base/DateTime.h"
+#include "dfe/component/ZUReDFe.h"
+#include "nfe/model/ConversaoNFe.h"
 #include "support/Comando.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -33,6 +36,25 @@ class LinhaDeComandoTest : public ::testing::Test {
 protected:
   void SetUp() override {
     pasta.Write("Tarvo.ini", "[Geral]\nPathSchemas=" + ::tarvo::teste::SharedDir() + "/schemas\n[WebService]\nAmbiente=2\n");
+  }
+  // The settings of a company in SP, homologation, with the test certificate imported into a
+  // store of the test's (named by its serial number) and the stand-in's addresses beside them;
+  // the environment the commands run in.
+  std::string ConfigurarAutoridade(::tarvo::teste::TAutoridadeStandIn& autoridade) {
+    const auto& certs = ::tarvo::teste::TTestCertificates::Get();
+    std::filesystem::create_directories(pasta.Path("tokens"));
+    const std::string hsm = pasta.Write("softhsm2.conf", "directories.tokendir = " + pasta.Path("tokens") + "\n");
+    const std::string dados = "XDG_DATA_HOME='" + pasta.Path("dados") + "' SOFTHSM2_CONF='" + hsm + "' ";
+    const std::string certa = pasta.Write("certa.txt", certs.PfxPassword + "\n");
+    EXPECT_EQ(Tarvo("certificados --importar '" + certs.IcpPfx() + "'" + Pasta(), " < '" + certa + "'", dados).Codigo, 0);
+    std::string serie = Tarvo("certificados --json" + Pasta(), " | jq -r '.[0].numeroSerie'", dados).Saida;
+    EXPECT_FALSE(serie.empty());
+    if (!serie.empty()) serie.pop_back();
+    pasta.Write("Tarvo.ini", "[WebService]\nUF=SP\nAmbiente=2\n[Geral]\nPathSchemas=" + ::tarvo::teste::SharedDir() +
+                                 "/schemas\nPathArquivos=" + pasta.Path("arquivos") + "\n[Certificado]\nNumSerie=" + serie +
+                                 "\n[DFe]\nArquivoCA=" + certs.CA() + "\n");
+    nfe::teste::EscreverTabelaServicos(pasta.Path("RAVuZEvServicos.ini"), autoridade.Servidor());
+    return dados;
   }
   std::string Pasta() const { return " --pasta '" + pasta.Path("") + "'"; }
   std::string Fixture(const std::string& nome) const { return " '" + ::tarvo::teste::SharedPath("fixtures/nfe/" + nome) + "'"; }
@@ -189,21 +211,8 @@ TEST_F(LinhaDeComandoTest, ImportsAndListsCertificates) {
 // beside the settings and the authorities' CA; the stand-in answers 107. An authority that does
 // not answer is a "no".
 TEST_F(LinhaDeComandoTest, AsksTheAuthoritysStatusWithTheSettingsCertificate) {
-  const auto& certs = ::tarvo::teste::TTestCertificates::Get();
   ::tarvo::teste::TAutoridadeStandIn autoridade;
-  std::filesystem::create_directories(pasta.Path("tokens"));
-  const std::string hsm = pasta.Write("softhsm2.conf", "directories.tokendir = " + pasta.Path("tokens") + "\n");
-  const std::string dados = "XDG_DATA_HOME='" + pasta.Path("dados") + "' SOFTHSM2_CONF='" + hsm + "' ";
-  const std::string certa = pasta.Write("certa.txt", certs.PfxPassword + "\n");
-  ASSERT_EQ(Tarvo("certificados --importar '" + certs.IcpPfx() + "'" + Pasta(), " < '" + certa + "'", dados).Codigo, 0);
-  std::string serie = Tarvo("certificados --json" + Pasta(), " | jq -r '.[0].numeroSerie'", dados).Saida;
-  ASSERT_FALSE(serie.empty());
-  serie.pop_back();
-  const std::string ini = "[WebService]\nUF=SP\nAmbiente=2\n[Geral]\nPathSchemas=" + ::tarvo::teste::SharedDir() +
-                          "/schemas\nPathArquivos=" + pasta.Path("arquivos") + "\n[Certificado]\nNumSerie=" + serie +
-                          "\n[DFe]\nArquivoCA=" + certs.CA() + "\n";
-  pasta.Write("Tarvo.ini", ini);
-  nfe::teste::EscreverTabelaServicos(pasta.Path("RAVuZEvServicos.ini"), autoridade.Servidor());
+  const std::string dados = ConfigurarAutoridade(autoridade);
   TResultado r = Tarvo("status --json" + Pasta(), " | jq -r '[(.cStat|tostring), (.emOperacao|tostring), .uf] | join(\" \")'", dados);
   EXPECT_EQ(r.Saida, "107 true SP\n");
   r = Tarvo("status" + Pasta(), "", dados);
@@ -217,6 +226,42 @@ TEST_F(LinhaDeComandoTest, AsksTheAuthoritysStatusWithTheSettingsCertificate) {
   r = Tarvo("status" + Pasta(), "", dados);
   EXPECT_EQ(r.Codigo, 1) << r.Saida;
   EXPECT_NE(r.Saida.find("o serviço de status de SP (Homologação) não respondeu"), std::string::npos) << r.Saida;
+}
+
+// A note the ERP wrote, signed with the settings' certificate (xmlsec1 verifies it), then sent
+// and authorised by the stand-in: the protocol said is the authority's, and the note written
+// with it verifies. Sent again, the authority's duplicate refusal is a "no".
+TEST_F(LinhaDeComandoTest, SignsAndSendsANoteAndWaitsForItsAnswer) {
+  ::tarvo::teste::TAutoridadeStandIn autoridade;
+  const std::string dados = ConfigurarAutoridade(autoridade);
+  nfe::RegistrarConversoesNFe();
+  auto c = TZUReDFe::Criar<nfe::TRAVuZEv>();
+  nfe::NotaFiscal* n = nfe::teste::AdicionarNotaStandIn(*c, 4321);
+  n->NFe().Ide.dEmi = Now();
+  const std::string nota = pasta.Write("nota.xml", n->GerarXML());
+  const std::string saida = pasta.Path("saida");
+
+  TResultado r = Tarvo("assinar --json --saida '" + saida + "'" + Pasta() + " '" + nota + "'", " | jq -r '.[0].assinado'", dados);
+  const std::string chave = n->NumID();
+  ASSERT_EQ(r.Saida, saida + "/" + chave + "-nfe.xml\n");
+  std::string relato;
+  EXPECT_EQ(::tarvo::teste::ExecutarComando("xmlsec1 --verify --insecure --id-attr:Id infNFe '" + saida + "/" + chave + "-nfe.xml'", &relato), 0) << relato;
+
+  r = Tarvo("enviar --json --saida '" + saida + "'" + Pasta() + " '" + nota + "'",
+            " | jq -r '[(.autorizada|tostring), (.cStat|tostring), .chave, .nProt, .xml] | join(\" \")'", dados);
+  const auto autorizadas = autoridade.Autorizadas();
+  ASSERT_EQ(autorizadas.count(chave), 1u) << r.Saida;
+  EXPECT_EQ(r.Saida, "true 100 " + chave + " " + autorizadas.at(chave).nProt + " " + saida + "/" + chave + "-nfe.xml\n");
+  const std::string guardada = ::tarvo::teste::ReadFile(saida + "/" + chave + "-nfe.xml");
+  EXPECT_NE(guardada.find("<nProt>" + autorizadas.at(chave).nProt + "</nProt>"), std::string::npos) << guardada;
+  EXPECT_EQ(Tarvo("verificar" + Pasta() + " '" + saida + "/" + chave + "-nfe.xml'").Codigo, 0);
+
+  r = Tarvo("enviar" + Pasta() + " '" + nota + "'", "", dados);
+  EXPECT_EQ(r.Codigo, 1) << r.Saida;
+  EXPECT_EQ(autoridade.Autorizadas().at(chave).Envios, 2);
+  // Misuse: two files, none.
+  EXPECT_EQ(Tarvo("enviar" + Pasta() + " '" + nota + "' '" + nota + "'", "", dados).Codigo, 2);
+  EXPECT_EQ(Tarvo("enviar" + Pasta(), "", dados).Codigo, 2);
 }
 
 }  // namespace
