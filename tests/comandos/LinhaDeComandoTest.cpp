@@ -104,6 +104,24 @@ TEST_F(LinhaDeComandoTest, JsonForScripts) {
   EXPECT_EQ(r.Saida, "true PL_009_V4 false\nfalse PL_009_V4 true\n");
 }
 
+// A folder of many files shows, on a terminal (script(1) gives the command one), how many are
+// done, the rate and the time left; through a pipe nothing of it.
+TEST_F(LinhaDeComandoTest, ProgressLineOnlyOnATerminal) {
+  const std::string nota = ::tarvo::teste::ReadFile(::tarvo::teste::SharedPath("fixtures/nfe/nfe_layout4.xml"));
+  std::filesystem::create_directories(pasta.Path("lote"));
+  for (int i = 0; i < 40; ++i) pasta.Write("lote/nota" + std::to_string(100 + i) + ".xml", nota);
+  const std::string comando = "validar" + Pasta() + " '" + pasta.Path("lote") + "'";
+  const std::string programa = ::tarvo::teste::BinaryDir() + "/ui/tarvo";
+  std::string terminal;
+  ASSERT_EQ(::tarvo::teste::ExecutarComando("script -qec \"'" + programa + "' " + comando + "\" /dev/null", &terminal), 0)
+      << terminal;
+  EXPECT_NE(terminal.find("\r\033[K40/40 arquivos, "), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("/s, resta 0:00"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("40 válido(s), 0 recusado(s)"), std::string::npos) << terminal;
+  const TResultado pipe = Tarvo(comando, " 2>&1 | cat");
+  EXPECT_EQ(pipe.Saida, "40 válido(s), 0 recusado(s)\n");
+}
+
 // A received note's signature: the authority's own file verifies, and the same file with its total
 // changed does not; xmlsec1, the outside verifier, says the same of both.
 TEST_F(LinhaDeComandoTest, VerifiesAReceivedNotesSignatureAsXmlsecDoes) {
