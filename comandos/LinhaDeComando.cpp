@@ -204,112 +204,129 @@ std::vector<std::string> ArquivosXML(const QStringList& caminhos, bool& faltou) 
   return arquivos;
 }
 
-int Validar(QCommandLineParser& p) {
+// The work of a subcommand over files and folders of XML (a folder's files in name order): the
+// work fills the file's result and raises with the reason of a refusal. Each refusal goes to
+// stderr as it comes (unless --json), the progress line meanwhile; at the end the results in JSON
+// or the summary. 1 when a file was refused, 2 when an argument named nothing.
+struct TTrabalhoArquivos {
+  const char* Subcomando;
+  // The result's field that says whether the file passed ("valido"); none when the result's
+  // own fields say it.
+  const char* CampoAprovado = nullptr;
+  std::function<void()> Preparar;
+  std::function<void(const std::string& arquivo, QJsonObject& resultado)> Trabalho;
+  std::function<void(const QJsonArray& resultados, int recusados)> Resumo;
+};
+
+int PorArquivo(QCommandLineParser& p, const TTrabalhoArquivos& t) {
   const QStringList caminhos = p.positionalArguments().mid(1);
   if (caminhos.isEmpty()) {
-    Erro("validar pede um arquivo XML ou uma pasta");
+    Erro(std::string(t.Subcomando) + " pede um arquivo XML ou uma pasta");
     return kUso;
   }
+  bool faltou = false;
+  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
+  if (faltou) return kUso;
+  if (t.Preparar) t.Preparar();
+  QJsonArray resultados;
+  int recusados = 0;
+  TProgresso progresso(arquivos.size());
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const std::string& arquivo = arquivos[i];
+    QJsonObject o{{"arquivo", Q(arquivo)}};
+    std::string erro;
+    try {
+      t.Trabalho(arquivo, o);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    if (t.CampoAprovado) o[t.CampoAprovado] = erro.empty();
+    if (!erro.empty()) {
+      ++recusados;
+      o["erro"] = Q(erro);
+      if (!p.isSet("json")) {
+        progresso.Apagar();
+        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
+      }
+    }
+    resultados.append(o);
+    progresso.Feito(i + 1);
+  }
+  if (p.isSet("json")) EscreverJson(resultados);
+  else t.Resumo(resultados, recusados);
+  return recusados ? kRecusado : kFeito;
+}
+
+// The first NF-e of the file in the component, its collection emptied first.
+nfe::NotaFiscal& CarregarNota(nfe::TRAVuZEv& componente, const std::string& arquivo) {
+  componente.NotasFiscais().Clear();
+  if (!componente.NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
+  return *componente.NotasFiscais().Items(0);
+}
+
+// A component of its own for a file that is only read: nothing of the settings but the schemas.
+std::unique_ptr<nfe::TRAVuZEv> ComponenteDeLeitura(const std::string& pastaSchemas = "") {
+  auto componente = TZUReDFe::Criar<nfe::TRAVuZEv>();
+  AplicarConfiguracaoInicialDFe(componente->Configuracoes());
+  if (!pastaSchemas.empty()) componente->Configuracoes().Arquivos().SetPathSchemas(pastaSchemas);
+  return componente;
+}
+
+// Every file's path under that field of the results, one a line.
+void ListarCampo(const QJsonArray& resultados, const char* campo) {
+  for (const QJsonValue& v : resultados)
+    if (v.toObject().contains(campo)) std::printf("%s\n", qPrintable(v.toObject()[campo].toString()));
+}
+
+int Validar(QCommandLineParser& p) {
   const TConfiguracaoLinha conf = LerConfiguracao();
   if (conf.PastaSchemas.empty()) {
     Erro("a pasta dos schemas não está configurada ([Geral] PathSchemas em " + ArquivoIni() + ")");
     return kUso;
   }
-  bool faltou = false;
-  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
-  if (faltou) return kUso;
-  nfe::RegistrarConversoesNFe();
-  QJsonArray resultados;
-  int recusados = 0;
-  TProgresso progresso(arquivos.size());
-  for (std::size_t i = 0; i < arquivos.size(); ++i) {
-    const std::string& arquivo = arquivos[i];
-    std::string erro;
-    std::string pacote;
-    try {
-      nfe::TRAVuZEv componente;
-      componente.Inicializar();
-      AplicarConfiguracaoInicialDFe(componente.Configuracoes());
-      componente.Configuracoes().Arquivos().SetPathSchemas(conf.PastaSchemas);
-      if (!componente.NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
-      nfe::NotaFiscal& nota = *componente.NotasFiscais().Items(0);
-      componente.Configuracoes().WebServices().SetAmbiente(nota.NFe().Ide.tpAmb);
-      const TLinhaCalendario& linha = componente.LeiauteDaNota(nota.NFe());
-      pacote = linha.Pacotes.empty() ? std::string() : linha.Pacotes.front();
-      nota.Validar();
-    } catch (const std::exception& e) {
-      erro = e.what();
-    }
-    if (!erro.empty()) {
-      ++recusados;
-      if (!p.isSet("json")) {
-        progresso.Apagar();
-        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
-      }
-    }
-    QJsonObject o{{"arquivo", Q(arquivo)}, {"valido", erro.empty()}};
-    if (!pacote.empty()) o["pacote"] = Q(pacote);
-    if (!erro.empty()) o["erro"] = Q(erro);
-    resultados.append(o);
-    progresso.Feito(i + 1);
-  }
-  if (p.isSet("json")) {
-    EscreverJson(resultados);
-  } else {
-    std::printf("%zu válido(s), %d recusado(s)\n", arquivos.size() - static_cast<std::size_t>(recusados), recusados);
-  }
-  return recusados ? kRecusado : kFeito;
+  return PorArquivo(p, {"validar", "valido", [] { nfe::RegistrarConversoesNFe(); },
+                        [&conf](const std::string& arquivo, QJsonObject& o) {
+                          auto componente = ComponenteDeLeitura(conf.PastaSchemas);
+                          nfe::NotaFiscal& nota = CarregarNota(*componente, arquivo);
+                          componente->Configuracoes().WebServices().SetAmbiente(nota.NFe().Ide.tpAmb);
+                          const TLinhaCalendario& linha = componente->LeiauteDaNota(nota.NFe());
+                          if (!linha.Pacotes.empty()) o["pacote"] = Q(linha.Pacotes.front());
+                          nota.Validar();
+                        },
+                        [](const QJsonArray& resultados, int recusados) {
+                          std::printf("%lld válido(s), %d recusado(s)\n",
+                                      static_cast<long long>(resultados.size()) - recusados, recusados);
+                        }});
 }
 
 // ------------------------------------------------------------------- verificar
 
 int Verificar(QCommandLineParser& p) {
-  const QStringList caminhos = p.positionalArguments().mid(1);
-  if (caminhos.isEmpty()) {
-    Erro("verificar pede um arquivo XML ou uma pasta");
-    return kUso;
-  }
-  bool faltou = false;
-  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
-  if (faltou) return kUso;
-  nfe::RegistrarConversoesNFe();
-  QJsonArray resultados;
-  int recusados = 0;
-  TProgresso progresso(arquivos.size());
-  for (std::size_t i = 0; i < arquivos.size(); ++i) {
-    const std::string& arquivo = arquivos[i];
-    std::string erro;
-    std::string chave;
-    try {
-      auto componente = TZUReDFe::Criar<nfe::TRAVuZEv>();
-      AplicarConfiguracaoInicialDFe(componente->Configuracoes());
-      if (!componente->NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
-      nfe::NotaFiscal& nota = *componente->NotasFiscais().Items(0);
-      chave = nota.NumID();
-      if (!nota.VerificarAssinatura()) erro = nota.ErroValidacao().empty() ? "assinatura inválida" : nota.ErroValidacao();
-    } catch (const std::exception& e) {
-      erro = e.what();
-    }
-    if (!erro.empty()) {
-      ++recusados;
-      if (!p.isSet("json")) {
-        progresso.Apagar();
-        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
-      }
-    }
-    QJsonObject o{{"arquivo", Q(arquivo)}, {"assinaturaValida", erro.empty()}};
-    if (!chave.empty()) o["chave"] = Q(chave);
-    if (!erro.empty()) o["erro"] = Q(erro);
-    resultados.append(o);
-    progresso.Feito(i + 1);
-  }
-  if (p.isSet("json")) {
-    EscreverJson(resultados);
-  } else {
-    std::printf("%zu assinatura(s) válida(s), %d recusada(s)\n", arquivos.size() - static_cast<std::size_t>(recusados),
-                recusados);
-  }
-  return recusados ? kRecusado : kFeito;
+  return PorArquivo(p, {"verificar", "assinaturaValida", [] { nfe::RegistrarConversoesNFe(); },
+                        [](const std::string& arquivo, QJsonObject& o) {
+                          auto componente = ComponenteDeLeitura();
+                          nfe::NotaFiscal& nota = CarregarNota(*componente, arquivo);
+                          o["chave"] = Q(nota.NumID());
+                          if (!nota.VerificarAssinatura())
+                            throw std::runtime_error(nota.ErroValidacao().empty() ? "assinatura inválida"
+                                                                                  : nota.ErroValidacao());
+                        },
+                        [](const QJsonArray& resultados, int recusados) {
+                          std::printf("%lld assinatura(s) válida(s), %d recusada(s)\n",
+                                      static_cast<long long>(resultados.size()) - recusados, recusados);
+                        }});
+}
+
+// The output folder of --saida (by default the current one), made when missing; empty after
+// the message when it cannot be.
+std::string PastaDeSaida(const QCommandLineParser& p) {
+  const std::string pasta =
+      DeQString(QFileInfo(p.isSet("saida") ? p.value("saida") : QDir::currentPath()).absoluteFilePath());
+  std::error_code erro;
+  std::filesystem::create_directories(pasta, erro);
+  if (std::filesystem::is_directory(pasta, erro)) return pasta;
+  Erro("a pasta de saída não pôde ser criada: " + pasta);
+  return "";
 }
 
 // ------------------------------------------------------------------- imprimir
@@ -329,59 +346,17 @@ std::string DesenharDANFE(nfe::TRAVuZEv& componente, const nfe::TNFe& nota, cons
 }
 
 int Imprimir(QCommandLineParser& p) {
-  const QStringList caminhos = p.positionalArguments().mid(1);
-  if (caminhos.isEmpty()) {
-    Erro("imprimir pede um arquivo XML ou uma pasta");
-    return kUso;
-  }
-  const std::string pasta = DeQString(QFileInfo(p.isSet("saida") ? p.value("saida") : QDir::currentPath()).absoluteFilePath());
-  std::error_code erroPasta;
-  std::filesystem::create_directories(pasta, erroPasta);
-  if (!std::filesystem::is_directory(pasta)) {
-    Erro("a pasta de saída não pôde ser criada: " + pasta);
-    return kUso;
-  }
-  bool faltou = false;
-  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
-  if (faltou) return kUso;
-  nfe::RegistrarConversoesNFe();
-  QJsonArray resultados;
-  int recusados = 0;
-  TProgresso progresso(arquivos.size());
-  for (std::size_t i = 0; i < arquivos.size(); ++i) {
-    const std::string& arquivo = arquivos[i];
-    std::string erro;
-    std::string pdf;
-    try {
-      auto componente = TZUReDFe::Criar<nfe::TRAVuZEv>();
-      AplicarConfiguracaoInicialDFe(componente->Configuracoes());
-      if (!componente->NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
-      const nfe::TNFe& nota = componente->NotasFiscais().Items(0)->NFe();
-      pdf = nota.Ide.modelo == 65 ? DesenharDANFE<printouts::TRAVuZEvDANFCEFR>(*componente, nota, pasta)
-                                  : DesenharDANFE<printouts::TRAVuZEvDANFEFR>(*componente, nota, pasta);
-    } catch (const std::exception& e) {
-      erro = e.what();
-    }
-    if (!erro.empty()) {
-      ++recusados;
-      if (!p.isSet("json")) {
-        progresso.Apagar();
-        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
-      }
-    }
-    QJsonObject o{{"arquivo", Q(arquivo)}};
-    if (erro.empty()) o["pdf"] = Q(pdf);
-    else o["erro"] = Q(erro);
-    resultados.append(o);
-    progresso.Feito(i + 1);
-  }
-  if (p.isSet("json")) {
-    EscreverJson(resultados);
-  } else {
-    for (const QJsonValue& v : resultados)
-      if (v.toObject().contains("pdf")) std::printf("%s\n", qPrintable(v.toObject()["pdf"].toString()));
-  }
-  return recusados ? kRecusado : kFeito;
+  const std::string pasta = PastaDeSaida(p);
+  if (pasta.empty()) return kUso;
+  return PorArquivo(p, {"imprimir", nullptr, [] { nfe::RegistrarConversoesNFe(); },
+                        [&pasta](const std::string& arquivo, QJsonObject& o) {
+                          auto componente = ComponenteDeLeitura();
+                          const nfe::TNFe& nota = CarregarNota(*componente, arquivo).NFe();
+                          o["pdf"] = Q(nota.Ide.modelo == 65
+                                           ? DesenharDANFE<printouts::TRAVuZEvDANFCEFR>(*componente, nota, pasta)
+                                           : DesenharDANFE<printouts::TRAVuZEvDANFEFR>(*componente, nota, pasta));
+                        },
+                        [](const QJsonArray& resultados, int) { ListarCampo(resultados, "pdf"); }});
 }
 
 // ---------------------------------------------------------------------- status
@@ -439,72 +414,23 @@ int Status(QCommandLineParser& p) {
 
 // ------------------------------------------------------------- assinar, enviar
 
-// The output folder of --saida (by default the current one), made when missing; empty after
-// the message when it cannot be.
-std::string PastaDeSaida(const QCommandLineParser& p) {
-  const std::string pasta =
-      DeQString(QFileInfo(p.isSet("saida") ? p.value("saida") : QDir::currentPath()).absoluteFilePath());
-  std::error_code erro;
-  std::filesystem::create_directories(pasta, erro);
-  if (std::filesystem::is_directory(pasta, erro)) return pasta;
-  Erro("a pasta de saída não pôde ser criada: " + pasta);
-  return "";
-}
-
 // Signs each note with the settings' certificate (the issuer checked against it), validates it
 // against its date's package and writes it signed as <key>-nfe.xml in the output folder; the
 // files given are left as they are.
 int Assinar(QCommandLineParser& p) {
-  const QStringList caminhos = p.positionalArguments().mid(1);
-  if (caminhos.isEmpty()) {
-    Erro("assinar pede um arquivo XML ou uma pasta");
-    return kUso;
-  }
   const std::string pasta = PastaDeSaida(p);
   if (pasta.empty()) return kUso;
-  bool faltou = false;
-  const std::vector<std::string> arquivos = ArquivosXML(caminhos, faltou);
-  if (faltou) return kUso;
-  TModuloNFe modulo;
-  nfe::TRAVuZEv& c = modulo.Componente();
-  QJsonArray resultados;
-  int recusados = 0;
-  TProgresso progresso(arquivos.size());
-  for (std::size_t i = 0; i < arquivos.size(); ++i) {
-    const std::string& arquivo = arquivos[i];
-    std::string erro;
-    std::string saida;
-    try {
-      c.NotasFiscais().Clear();
-      if (!c.NotasFiscais().LoadFromFile(arquivo)) throw std::runtime_error("nenhuma NF-e no arquivo");
-      nfe::NotaFiscal& nota = *c.NotasFiscais().Items(0);
-      nota.Assinar();
-      nota.Validar();
-      saida = pasta + "/" + nota.NumID() + "-nfe.xml";
-      GravarArquivoDuravel(saida, nota.XMLAssinado());
-    } catch (const std::exception& e) {
-      erro = e.what();
-    }
-    if (!erro.empty()) {
-      ++recusados;
-      if (!p.isSet("json")) {
-        progresso.Apagar();
-        std::fprintf(stderr, "%s: %s\n", arquivo.c_str(), erro.c_str());
-      }
-    }
-    QJsonObject o{{"arquivo", Q(arquivo)}};
-    if (erro.empty()) o["assinado"] = Q(saida);
-    else o["erro"] = Q(erro);
-    resultados.append(o);
-    progresso.Feito(i + 1);
-  }
-  if (p.isSet("json")) {
-    EscreverJson(resultados);
-  } else {
-    for (const QJsonValue& v : resultados)
-      if (v.toObject().contains("assinado")) std::printf("%s\n", qPrintable(v.toObject()["assinado"].toString()));
-  }
-  return recusados ? kRecusado : kFeito;
+  std::unique_ptr<TModuloNFe> modulo;
+  return PorArquivo(p, {"assinar", nullptr, [&modulo] { modulo = std::make_unique<TModuloNFe>(); },
+                        [&pasta, &modulo](const std::string& arquivo, QJsonObject& o) {
+                          nfe::NotaFiscal& nota = CarregarNota(modulo->Componente(), arquivo);
+                          nota.Assinar();
+                          nota.Validar();
+                          const std::string saida = pasta + "/" + nota.NumID() + "-nfe.xml";
+                          GravarArquivoDuravel(saida, nota.XMLAssinado());
+                          o["assinado"] = Q(saida);
+                        },
+                        [](const QJsonArray& resultados, int) { ListarCampo(resultados, "assinado"); }});
 }
 
 // Signs, validates and sends one note to the configured authority and waits for its answer; an
