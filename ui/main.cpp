@@ -1,24 +1,18 @@
-// The program tarvo: the windows' user control and message boxes joined to the core, then the
-// core's start-up sequence.
+// The program tarvo: given a subcommand, the command line (comandos/); otherwise the windows'
+// user control and message boxes joined to the core, then the core's start-up sequence.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
-#include <stdexcept>
 
-#include "core/base/Configuracao.h"
+#include "comandos/LinhaDeComando.h"
 #include "core/base/Mensagem.h"
 #include "core/base/QtTexto.h"
 #include "core/datamodules/DMUC.h"
 #include "core/persistence/FirebirdEmbutido.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/ssl/CertStore.h"
-#include "dfe/ssl/DadosCertificado.h"
 #include "ui/cartas/FrmMenuCCe.h"
 #include "ui/emitidos/FrmCompactarEnviar.h"
 #include "ui/emitidos/FrmEnviados.h"
@@ -95,35 +89,14 @@ TMsgIcone Icone(TIconeMensagem i) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // "tarvo SUBCOMANDO ...": the command line, without windows.
+  if (EhLinhaDeComando(argc, argv)) return ExecutarLinhaDeComando(argc, argv);
   // "tarvo --criar-banco FILE": a new database made from the schema, the user control's tables
   // and default rows included, so that its first start opens at the login (no window is needed).
   if (argc == 3 && std::strcmp(argv[1], "--criar-banco") == 0) {
     QCoreApplication app(argc, argv);
     try {
       CriarBancoComControleUsuario(argv[2], "SYSDBA", "plumbvane", TUCSenha::CustoPadrao);
-      return 0;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "tarvo: %s\n", e.what());
-      return 1;
-    }
-  }
-  // "tarvo --importar-certificado FILE": the PKCS#12 file into the certificate store, its
-  // password read from the standard input (never from the arguments); prints the serial number
-  // the settings name it by and its expiry, and warns of a certificate out of its validity.
-  if (argc == 3 && std::strcmp(argv[1], "--importar-certificado") == 0) {
-    QCoreApplication app(argc, argv);
-    try {
-      DefinirPastaPrograma(DeQString(QCoreApplication::applicationDirPath()));
-      std::ifstream arquivo(argv[2], std::ios::binary);
-      if (!arquivo) throw std::runtime_error(std::string("o arquivo não pôde ser lido: ") + argv[2]);
-      const std::string dados((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-      std::string senha;
-      std::getline(std::cin, senha);
-      if (!senha.empty() && senha.back() == '\r') senha.pop_back();
-      const TDadosCertificado d = TDFeCertStore("").Importar(dados, senha);
-      std::printf("%s %s\n", d.NumeroSerie().c_str(), FormatDateTime("dd/mm/yyyy", d.DataVenc()).c_str());
-      if (const std::string aviso = AvisoValidadeCertificado(d, Now()); !aviso.empty())
-        std::fprintf(stderr, "tarvo: %s\n", aviso.c_str());
       return 0;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "tarvo: %s\n", e.what());

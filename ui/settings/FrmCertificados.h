@@ -14,12 +14,6 @@ class QTableWidget;
 
 namespace tarvo {
 
-class TDadosCertificado;
-
-// The warning a certificate out of its validity gets at import, at that moment: expired, or not
-// valid yet; empty while it is valid.
-std::string AvisoValidadeCertificado(const TDadosCertificado& dados, TDateTime agora);
-
 // The certificate store's window: lists the imported certificates and those of every token or
 // smart card present (A3), marking which are on a device, imports a PKCS#12 file with its
 // password and lets the user choose one. The choice is the certificate's serial number and
