@@ -318,8 +318,10 @@ void LerSignature(N no, TSignature& s) {
   if (N x509 = Filho(Filho(no, "KeyInfo"), "X509Data")) s.X509Certificate = Texto(x509, "X509Certificate");
 }
 
-void LerProt(N no, TProtMDFe& p) {
-  N inf = Filho(no, "infProt");
+}  // namespace
+
+void LerProtMDFe(N no, TProtMDFe& p) {
+  N inf = no && no->LocalName() == "infProt" ? no : Filho(no, "infProt");
   if (!inf) return;
   bool ok = false;
   p.tpAmb = StrToTpAmb(ok, Trim(Texto(inf, "tpAmb")));
@@ -332,8 +334,6 @@ void LerProt(N no, TProtMDFe& p) {
   p.cStat = static_cast<int>(Inteiro(inf, "cStat"));
   p.xMotivo = Texto(inf, "xMotivo");
 }
-
-}  // namespace
 
 void TMDFeXmlReader::LerInfPag(N no, TinfPag& p) {
   p.xNome = Texto(no, "xNome");
@@ -380,7 +380,7 @@ bool TMDFeXmlReader::LerXml() {
   N documento = raiz;
   if (raiz->LocalName() == "mdfeProc") {
     documento = ElementoAssinado(raiz, "MDFe");
-    LerProt(Filho(raiz, "protMDFe"), d.procMDFe);
+    LerProtMDFe(Filho(raiz, "protMDFe"), d.procMDFe);
   }
   N inf = Filho(documento, "infMDFe") ? ElementoAssinado(documento, "infMDFe") : nullptr;
   if (!inf) throw EZUReException("Arquivo Xml incorreto.");

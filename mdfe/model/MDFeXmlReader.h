@@ -6,6 +6,10 @@ namespace tarvo::mdfe {
 
 class TMDFe;
 struct TinfPag;
+struct TProtMDFe;
+
+// The authorisation protocol (protMDFe, or its infProt) into AProt; nothing for a null node.
+void LerProtMDFe(const TZUReXmlNode* No, TProtMDFe& AProt);
 
 // Reads an MDF-e, bare or in its mdfeProc, into a TMDFe. The document is read from the one
 // infMDFe its signature can cover; every read starts from an empty model. Every failure is an
