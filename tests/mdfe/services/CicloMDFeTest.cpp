@@ -13,16 +13,9 @@
 namespace tarvo::mdfe::teste {
 namespace {
 
-using tarvo::teste::TStandInOptions;
 using tarvo::teste::TStandInServer;
 using tarvo::teste::TTempFolder;
 using tarvo::teste::TTestCertificates;
-
-TStandInOptions AutoridadeTransporte() {
-  TStandInOptions o;
-  o.Script = tarvo::teste::SourceDir() + "/tests/mdfe/services/autoridade_transporte_standin.py";
-  return o;
-}
 
 // The manifest of the road sample with its CT-e key and number given, signed and validated.
 Manifesto& NovoManifesto(TZUReMDFe& c, const std::string& chaveCTe, int nMDF) {

@@ -48,16 +48,15 @@ inline std::string EnvelopeRespostaMDFe(const std::string& servico, const std::s
          mensagem + "</" + metodo + "Result></soap:Body></soap:Envelope>";
 }
 
-inline std::unique_ptr<TZUReMDFe> NovoComponenteStandIn(const tarvo::teste::TTempFolder& pasta,
-                                                        const tarvo::teste::TStandInServer& ws) {
+// A component already made (the program's data module) pointed at the stand-in: its service
+// table, certificate, trusted bundle, schemas, SP homologation.
+inline void ApontarMDFeParaStandIn(TZUReMDFe& c, const std::string& pasta, const tarvo::teste::TStandInServer& ws) {
   for (const char* n : {"https_proxy", "HTTPS_PROXY", "http_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(n);
-  DefinirArquivoChaveSegredos(pasta.Path("Tarvo.key"));
-  auto c = TZUReDFe::Criar<TZUReMDFe>();
   const auto& certs = tarvo::teste::TTestCertificates::Get();
-  TConfiguracoesMDFe& cfg = c->Configuracoes();
-  cfg.Arquivos().SetPathSalvar(pasta.Path("Docs"));
-  EscreverTabelaServicosMDFe(pasta.Path("servicos-mdfe.ini"), ws);
-  cfg.Arquivos().SetIniServicos(pasta.Path("servicos-mdfe.ini"));
+  TConfiguracoesMDFe& cfg = c.Configuracoes();
+  cfg.Arquivos().SetPathSalvar(pasta + "/Docs");
+  EscreverTabelaServicosMDFe(pasta + "/servicos-mdfe.ini", ws);
+  cfg.Arquivos().SetIniServicos(pasta + "/servicos-mdfe.ini");
   cfg.Arquivos().SetPathSchemas(tarvo::teste::SharedPath("schemas"));
   cfg.WebServices().SetUF("SP");
   cfg.WebServices().SetAmbiente(TZUReTipoAmbiente::taHomologacao);
@@ -67,8 +66,23 @@ inline std::unique_ptr<TZUReMDFe> NovoComponenteStandIn(const tarvo::teste::TTem
   cfg.Geral().SetSSLXmlSignLib(xsLibXml2);
   cfg.Certificados().SetArquivoPFX(certs.IcpPfx());
   cfg.Certificados().SetSenha(certs.PfxPassword);
-  c->SSL().SetArquivoCA(certs.CA());
+  c.SSL().SetArquivoCA(certs.CA());
+}
+
+inline std::unique_ptr<TZUReMDFe> NovoComponenteStandIn(const tarvo::teste::TTempFolder& pasta,
+                                                        const tarvo::teste::TStandInServer& ws) {
+  DefinirArquivoChaveSegredos(pasta.Path("Tarvo.key"));
+  auto c = TZUReDFe::Criar<TZUReMDFe>();
+  ApontarMDFeParaStandIn(*c, pasta.Path("."), ws);
   return c;
+}
+
+// The stand-in authority of the transport documents that answers from what it is sent
+// (autoridade_transporte_standin.py): CT-e authorisation and the MDF-e services.
+inline tarvo::teste::TStandInOptions AutoridadeTransporte() {
+  tarvo::teste::TStandInOptions o;
+  o.Script = tarvo::teste::SourceDir() + "/tests/mdfe/services/autoridade_transporte_standin.py";
+  return o;
 }
 
 // A road manifest of the company of the stand-in's client certificate.
