@@ -100,6 +100,22 @@ const TChaveRegra kRegras[] = {
        return TextoBooleano(a.ExigeGrupoIbsCbs, d.ExigeGrupoIbsCbs, "grupo IBS/CBS obrigatório",
                             "grupo IBS/CBS facultativo");
      }},
+    {"RegrasSimplesNacional",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) { r.RegrasSimplesNacional = LerBooleano(v, o); },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasSimplesNacional, d.RegrasSimplesNacional,
+                            "regras do IBS/CBS do Simples Nacional aplicadas",
+                            "regras do IBS/CBS do Simples Nacional não aplicadas");
+     }},
+    {"CompraUniaoSemIbsSimples",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.CompraUniaoSemIbsSimples = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.CompraUniaoSemIbsSimples, d.CompraUniaoSemIbsSimples,
+                            "IBS do Simples Nacional zero em compra da União",
+                            "IBS do Simples Nacional em compra da União pela alíquota própria");
+     }},
     {"EventosRetirados",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
        r.EventosRetirados.clear();
@@ -333,10 +349,11 @@ TCalendarioLeiautes TCalendarioLeiautes::Ler(std::string_view texto, std::string
     l.Regras = antes;
     l.Versoes = continua ? anterior->Versoes : decltype(l.Versoes)();
     if (b.Secao->Versoes)
-      for (const auto& [nome, versao] : *b.Secao->Versoes) {
-        auto it = std::find_if(l.Versoes.begin(), l.Versoes.end(), [&](const auto& p) { return p.first == nome; });
-        if (it == l.Versoes.end()) l.Versoes.emplace_back(nome, versao);
-        else it->second = versao;
+      for (const auto& versao : *b.Secao->Versoes) {
+        auto it = std::find_if(l.Versoes.begin(), l.Versoes.end(),
+                               [&](const auto& p) { return p.first == versao.first; });
+        if (it == l.Versoes.end()) l.Versoes.push_back(versao);
+        else it->second = versao.second;
       }
     for (const auto& [nome, valor] : b.Secao->Regras) Regra(nome)->Aplicar(l.Regras, valor, Onde(*b.Secao, origem));
     if (l.Regras.TotaisIncluemIbsCbs && l.Regras.FormulaTotaisIbsCbs == TFormulaTotaisIbsCbs::ftNenhuma)

@@ -49,6 +49,12 @@ struct TRegrasLeiaute {
   bool ExigeIcmsPrevistoPagtoAntecip = false;
   // The IBS/CBS group is required in the document (NFS-e national).
   bool ExigeGrupoIbsCbs = false;
+  // The IBS/CBS rules of the Simples Nacional are applied: the regime (tpRegimeIBSCBS) against
+  // the CRT and the groups gIBSCBS and gTribSN each regime gives (CT-e rejections 1090 to 1112).
+  bool RegrasSimplesNacional = false;
+  // A government purchase by the Union carries the Simples Nacional's IBS at zero (pIBSSN and
+  // vIBSSN; CT-e rejections 1108 and 1109): the years 2027 and 2028.
+  bool CompraUniaoSemIbsSimples = false;
   // Events the authority no longer receives, by code.
   std::vector<std::string> EventosRetirados;
 

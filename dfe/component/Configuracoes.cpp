@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dfe/base/Base64.h"
+#include "dfe/base/Compressao.h"
 #include "dfe/base/LimiteEntrada.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
@@ -325,6 +326,7 @@ void TWebServicesConf::LerParams() {
   std::string texto = LerParamsIniServicos();
   if (texto.empty()) texto = LerParamsInterno();
   FParams = Linhas(texto);
+  ++FVersaoParams;
 }
 
 void TWebServicesConf::Assign(const TWebServicesConf& De) {
@@ -342,6 +344,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& De) {
   FAjustaAguardaConsultaRet = De.FAjustaAguardaConsultaRet;
   FSalvar = De.FSalvar;
   FParams = De.FParams;
+  ++FVersaoParams;
   SetTimeOut(De.FTimeOut);
   SetTimeOutPorThread(De.FTimeOutPorThread);
   FQuebradeLinha = De.FQuebradeLinha;
@@ -672,6 +675,8 @@ void TArquivosConf::GravarIni(TZUReIniFile& AIni) const {
     AIni.WriteInteger(s, "Download.LimiteDocumentoMB", FDownloadDFe.LimiteDocumentoMB());
   if (FDownloadDFe.LimiteRespostaMB() != TDownloadConf::LimitePadraoMB)
     AIni.WriteInteger(s, "Download.LimiteRespostaMB", FDownloadDFe.LimiteRespostaMB());
+  if (FDownloadDFe.LimiteRazao() != TDownloadConf::LimiteRazaoPadrao)
+    AIni.WriteInteger(s, "Download.LimiteRazao", FDownloadDFe.LimiteRazao());
 }
 
 void TArquivosConf::LerIni(const TZUReIniFile& AIni) {
@@ -693,6 +698,12 @@ void TArquivosConf::LerIni(const TZUReIniFile& AIni) {
   FDownloadDFe.SetLimiteDocumentoMB(
       AIni.ReadInteger(s, "Download.LimiteDocumentoMB", FDownloadDFe.LimiteDocumentoMB()));
   FDownloadDFe.SetLimiteRespostaMB(AIni.ReadInteger(s, "Download.LimiteRespostaMB", FDownloadDFe.LimiteRespostaMB()));
+  FDownloadDFe.SetLimiteRazao(AIni.ReadInteger(s, "Download.LimiteRazao", FDownloadDFe.LimiteRazao()));
+}
+
+TDescompactador DescompactadorDaResposta(const TDownloadConf& ALimites, std::size_t ATamanhoResposta) {
+  return TDescompactador(Megabytes(ALimites.LimiteDocumentoMB()), Megabytes(ALimites.LimiteRespostaMB()),
+                         ATamanhoResposta, static_cast<unsigned>(ALimites.LimiteRazao()));
 }
 
 // ---------------------------------------------------------------------------------------------

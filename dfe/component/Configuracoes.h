@@ -9,7 +9,9 @@
 // A root is built in two phases: construct, then Inicializar, which creates the parts through
 // the virtual hooks so that a family's own parts are made. TConfiguracoes::Criar does both.
 
+#include <cstdint>
 #include <memory>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,7 +173,12 @@ public:
   bool Salvar() const { return FSalvar; }
   void SetSalvar(bool v) { FSalvar = v; }
   const std::vector<std::string>& Params() const { return FParams; }
-  void SetParams(const std::vector<std::string>& v) { FParams = v; }
+  void SetParams(const std::vector<std::string>& v) {
+    FParams = v;
+    ++FVersaoParams;
+  }
+  // Changes whenever Params is given new lines: a reader that parsed them knows when to again.
+  std::uint64_t VersaoParams() const { return FVersaoParams; }
   int TimeOut() const { return FTimeOut; }
   void SetTimeOut(int v);
   bool TimeOutPorThread() const { return FTimeOutPorThread; }
@@ -199,6 +206,7 @@ private:
   bool FAjustaAguardaConsultaRet = false;
   bool FSalvar = false;
   std::vector<std::string> FParams;
+  std::uint64_t FVersaoParams = 0;
   int FTimeOut = 5000;
   bool FTimeOutPorThread = false;
   std::string FQuebradeLinha = "|";
@@ -294,16 +302,27 @@ public:
   void SetLimiteDocumentoMB(int v) { FLimiteDocumentoMB = v < 1 ? 1 : v; }
   int LimiteRespostaMB() const { return FLimiteRespostaMB; }
   void SetLimiteRespostaMB(int v) { FLimiteRespostaMB = v < 1 ? 1 : v; }
+  // The most an answer's documents may unpack to as a multiple of the answer's own size (XML
+  // packs to a tenth or so; a bomb to a thousandth): a small answer is refused after a few
+  // megabytes, whatever the limits above. Below 1: 1.
+  int LimiteRazao() const { return FLimiteRazao; }
+  void SetLimiteRazao(int v) { FLimiteRazao = v < 1 ? 1 : v; }
   void Assign(const TDownloadConf& De) { *this = De; }
 
   static constexpr int LimitePadraoMB = 256;
+  static constexpr int LimiteRazaoPadrao = 100;
 
 private:
   std::string FPathDownload;
   bool FSepararPorNome = false;
   int FLimiteDocumentoMB = LimitePadraoMB;
   int FLimiteRespostaMB = LimitePadraoMB;
+  int FLimiteRazao = LimiteRazaoPadrao;
 };
+
+// The unpacking bounds of one answer of ATamanhoResposta bytes under the download settings.
+class TDescompactador;
+TDescompactador DescompactadorDaResposta(const TDownloadConf& ALimites, std::size_t ATamanhoResposta);
 
 class TArquivosConf {
 public:

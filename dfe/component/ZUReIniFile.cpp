@@ -1,6 +1,7 @@
 #include "dfe/component/ZUReIniFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -29,7 +30,15 @@ TZUReIniFile::TZUReIniFile(std::string AFileName) : FFileName(std::move(AFileNam
 
 TZUReIniFile::~TZUReIniFile() = default;
 
-void TZUReIniFile::Clear() { FConteudo = Vazio(); }
+void TZUReIniFile::Mudou() {
+  static std::atomic<std::uint64_t> ultima{0};
+  FGeracao = ++ultima;
+}
+
+void TZUReIniFile::Clear() {
+  FConteudo = Vazio();
+  Mudou();
+}
 
 TZUReIniFile::TConteudo& TZUReIniFile::ParaEscrever() {
   if (FConteudo.use_count() > 1) FConteudo = std::make_shared<TConteudo>(*FConteudo);
@@ -77,6 +86,7 @@ TZUReIniFile::TTabelasLidas& TZUReIniFile::TabelasLidas() {
 }
 
 void TZUReIniFile::LerLinhas(const std::vector<std::string_view>& ALinhas) {
+  Mudou();
   if (ALinhas.size() < kLinhasDeUmaTabela) {
     FConteudo = Ler(ALinhas);
     return;
@@ -231,6 +241,7 @@ void TZUReIniFile::WriteString(std::string_view ASection, std::string_view AKey,
   for (auto& ch : valor)
     if (ch == '\r' || ch == '\n') ch = ' ';
   TSecao& s = ParaEscrever().SecaoParaEscrever(TrimView(ASection));
+  Mudou();
   for (auto& c : s.Chaves)
     if (SameText(c.Nome, AKey)) {
       c.Valor = Trim(valor);
@@ -254,6 +265,7 @@ void TZUReIniFile::EraseSection(std::string_view ASection) {
   TConteudo& c = ParaEscrever();
   c.Secoes.erase(c.Secoes.begin() + static_cast<std::ptrdiff_t>(posicao));
   c.ReindexarSecoes();
+  Mudou();
 }
 
 void TZUReIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {
@@ -262,6 +274,7 @@ void TZUReIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {
   for (auto it = chaves.begin(); it != chaves.end(); ++it)
     if (SameText(it->Nome, AKey)) {
       chaves.erase(it);
+      Mudou();
       return;
     }
 }

@@ -61,6 +61,11 @@ public:
   // Writes the content to FileName (replacing it); raises EZUReException when it cannot.
   void UpdateFile() const;
 
+  // A stamp that every change of the content renews, unique among all the objects' changes (a
+  // copy takes its source's): a reader holding a copy knows whether the source or its copy has
+  // changed since it copied, without comparing them.
+  std::uint64_t Geracao() const { return FGeracao; }
+
 private:
   struct TChave {
     std::string Nome;
@@ -93,6 +98,8 @@ private:
 
   std::string FFileName;
   std::shared_ptr<TConteudo> FConteudo;
+  std::uint64_t FGeracao = 0;
+  void Mudou();
 };
 
 }  // namespace tarvo

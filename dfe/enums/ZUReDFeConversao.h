@@ -187,7 +187,11 @@ enum class TtpEnteGov : int {
 };
 
 // tpOperGov: togNenhum empty, "1", "2".
-enum class TtpOperGov : int { togNenhum = 0, togFornecimento, togRecebimentoPag };
+// 1 supply paid later, 2 payment of a supply made, 3 supply paid before, 4 payment of a supply
+// to come.
+enum class TtpOperGov : int {
+  togNenhum = 0, togFornecimento, togRecebimentoPag, togFornecimentoPagoAntes, togRecebimentoPagFornecPosterior,
+};
 
 // CST of the IBS/CBS groups: cstNenhum empty, the others the three digits of their name.
 enum class TCSTIBSCBS : int {
@@ -424,7 +428,7 @@ template <> constexpr std::size_t QuantidadeMembros<TindIEDest>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<TRegTribISSQN>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<TindIncentivo>() { return 2; }
 template <> constexpr std::size_t QuantidadeMembros<TtpEnteGov>() { return 7; }
-template <> constexpr std::size_t QuantidadeMembros<TtpOperGov>() { return 3; }
+template <> constexpr std::size_t QuantidadeMembros<TtpOperGov>() { return 5; }
 template <> constexpr std::size_t QuantidadeMembros<TCSTIBSCBS>() { return 19; }
 template <> constexpr std::size_t QuantidadeMembros<TcCredPres>() { return 14; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReTipoEvento>() { return 93; }

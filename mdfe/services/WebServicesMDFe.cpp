@@ -91,7 +91,7 @@ void TMDFeWebService::DefinirServicoEAction() {
 std::string TMDFeWebService::GerarVersaoDadosSoap() { return "<versaoDados>" + std::string(kVersao) + "</versaoDados>"; }
 
 void TMDFeWebService::ExtrairResposta(const char* ARaiz) {
-  ExtrairResultado({FMetodo + "Result", ARaiz});
+  ExtrairResultado({FMetodo + "Result", ARaiz}, {{ARaiz}, NAMESPACE_MDFE});
   VerificarSemResposta();
 }
 

@@ -28,8 +28,10 @@
 #include "core/persistence/Conexao.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
@@ -88,18 +90,26 @@ protected:
       Entradas.erase(Entradas.begin());
       return r;
     });
-    originais = {TfConfig::ConferirSenha, TfConfig::ProvedorDaCidade, TfConfig::Impressoras,
+    originais = {TfConfig::ConferirSenha, TfConfig::CidadeNFSe, TfConfig::Impressoras,
                  TfConfig::VencimentoCertificado, TfConfig::Recarregar};
     TfConfig::ConferirSenha = [](const std::string& s) { return s == "senha-do-fiscal"; };
-    TfConfig::ProvedorDaCidade = [](int codigo) {
-      return codigo == 3550308 ? std::string("proISSSaoPaulo") : std::string("proNenhum");
+    TfConfig::CidadeNFSe = [](int codigo) {
+      TfConfig::TCidadeNFSe c;
+      if (codigo == 3550308) {
+        c.Provedor = "proISSSaoPaulo";
+        c.Descricao = {"Provedor: ISSSaoPaulo, versão 1.00", "Produção: https://nfe.exemplo/ws (do município)"};
+        c.DuasRotas = true;
+      } else if (codigo == 1100015) {
+        c.Aviso = "O município Alta Floresta D'Oeste/RO (IBGE 1100015) não tem provedor de NFS-e conhecido.";
+      }
+      return c;
     };
     TfConfig::Impressoras = [] { return QStringList{QStringLiteral("Laser Fiscal"), QStringLiteral("Termica")}; };
     TfConfig::VencimentoCertificado = [] { return std::string(); };
   }
   void TearDown() override {
     TfConfig::ConferirSenha = originais.ConferirSenha;
-    TfConfig::ProvedorDaCidade = originais.ProvedorDaCidade;
+    TfConfig::CidadeNFSe = originais.CidadeNFSe;
     TfConfig::Impressoras = originais.Impressoras;
     TfConfig::VencimentoCertificado = originais.VencimentoCertificado;
     TfConfig::Recarregar = originais.Recarregar;
@@ -133,20 +143,39 @@ protected:
   TRespondedorEntrada anteriorEntrada;
   struct {
     std::function<bool(const std::string&)> ConferirSenha;
-    std::function<std::string(int)> ProvedorDaCidade;
+    std::function<TfConfig::TCidadeNFSe(int)> CidadeNFSe;
     std::function<QStringList()> Impressoras;
     std::function<std::string()> VencimentoCertificado;
     std::function<void()> Recarregar;
   } originais;
 };
 
-// The program's own answer: the provider the NFS-e component selects from its city table.
+// The program's own answer: the city as the NFS-e component selects it from its city table, with
+// the table's provider, version, addresses and where they come from, and the selection's own
+// words for a city it refuses.
 TEST(ConfigCidade, TheProviderIsTheOneTheNFSeComponentSelects) {
-  EXPECT_EQ(TfConfig::ProvedorDaCidade(0), "proNenhum");
-  EXPECT_EQ(TfConfig::ProvedorDaCidade(1), "proNenhum");
-  const std::string sp = TfConfig::ProvedorDaCidade(3550308);
-  EXPECT_TRUE(sp.starts_with("pro")) << sp;
-  EXPECT_NE(sp, "proNenhum");
+  // The program's registry of provider classes, as the start-up installs it.
+  nfse::TZUReNFSeXProviderManager::Instalar();
+  EXPECT_EQ(TfConfig::CidadeNFSe(0).Provedor, "proNenhum");
+  EXPECT_EQ(TfConfig::CidadeNFSe(1).Provedor, "proNenhum");
+  EXPECT_EQ(TfConfig::CidadeNFSe(1).Aviso, "Código do Município [1] não Encontrado.");
+  const TfConfig::TCidadeNFSe semProvedor = TfConfig::CidadeNFSe(1100015);
+  EXPECT_EQ(semProvedor.Provedor, "proNenhum");
+  EXPECT_EQ(semProvedor.Aviso, "O município Alta Floresta D'Oeste/RO (IBGE 1100015) não tem provedor de NFS-e conhecido.");
+  const TfConfig::TCidadeNFSe sp = TfConfig::CidadeNFSe(3550308);
+  EXPECT_TRUE(sp.Provedor.starts_with("pro")) << sp.Provedor;
+  EXPECT_NE(sp.Provedor, "proNenhum");
+  EXPECT_EQ(Join(sp.Descricao, "\n"),
+            "Provedor: ISSSaoPaulo, versão 1.00 (decisão do projeto)\n"
+            "Decisão: endereços: os da lista; a configuração pública dá o mesmo de produção e, em homologação, só o "
+            "envio de teste no servidor de produção\n"
+            "Produção: https://nfe.prefeitura.sp.gov.br/ws/lotenfe.asmx (do município)\n"
+            "Homologação: https://testenfe.prefeitura.sp.gov.br/ws/lotenfe.asmx (do município)\n"
+            "Endereços: lista pública de provedores por município (unimake-uninfe+nfephp-prodam)\n"
+            "O sistema municipal recebe notas em produção.\n"
+            "Padrão nacional, pela lista de adesão: emissor nacional (emite pela API nacional)\n"
+            "As notas podem ir pelo sistema municipal, o padrão, ou pela API nacional, a que a lista de adesão nomeia.");
+  EXPECT_TRUE(sp.DuasRotas);
 }
 
 // A file as the program writes it, with keys the window does not know and missing-key cases.
@@ -248,6 +277,22 @@ TEST_F(ConfigTest, AClearPasswordIsStoredProtectedAtTheNextSave) {
   EXPECT_EQ(Email.Pass, "antiga");
 }
 
+// A password protected before it was bound to its key (the oldest form, or bound to no name)
+// opens, and the next save writes it again bound to its key.
+TEST_F(ConfigTest, AnUnboundPasswordIsStoredBoundAtTheNextSave) {
+  const std::string semNome = ProtegerSegredo("antiga");
+  Escrever("[Email]\r\nPass=enc:" + semNome.substr(7) + "\r\n\r\n[Proxy]\r\nPass=" + ProtegerSegredo("proxy") +
+           "\r\n\r\n");
+  TfConfig w;
+  EXPECT_EQ(Campo<QLineEdit>(w, "edtSmtpPass")->text(), QStringLiteral("antiga"));
+  w.SalvarConfiguracoes();
+  const auto chaves = Chaves(Ler(Ini()));
+  EXPECT_EQ(RevelarSegredoDe("Email/Pass", chaves.at("Email/Pass")), "antiga");
+  EXPECT_EQ(RevelarSegredoDe("Proxy/Pass", chaves.at("Proxy/Pass")), "proxy");
+  EXPECT_THROW(RevelarSegredo(chaves.at("Email/Pass")), ESegredoException);
+  EXPECT_EQ(Email.Pass, "antiga");
+}
+
 TEST_F(ConfigTest, ABadFieldIsNamedAndEveryEditStays) {
   const std::string somenteLeitura = pasta.Path() + "/somente-leitura";
   fs::create_directories(somenteLeitura);
@@ -329,6 +374,7 @@ TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
                                 "XMUN VARCHAR(60) NOT NULL)"));
   banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (3550308, 35, 'SAO PAULO')"));
   banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (1100015, 11, 'ALTA FLORESTA D''OESTE')"));
+  banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (4106902, 41, 'CURITIBA')"));
   TfConfig::ConexaoConsultas = banco.Conexao();
   struct Caso {
     const char* Ini;
@@ -338,6 +384,7 @@ TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
   } casos[] = {
       {"[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=3550308\r\n\r\n", "SAO PAULO", "proISSSaoPaulo", false},
       {"[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=1100015\r\n\r\n", "", "proNenhum", true},
+      {"[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=4106902\r\n\r\n", "", "proNenhum", true},
       {"[NFS]\r\nNFS_Habilitado=0\r\nNFS_CidadeIBGE=1100015\r\n\r\n", "ALTA FLORESTA D'OESTE", "proNenhum", false},
       {"[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=0\r\n\r\n", "", "proNenhum", false},
   };
@@ -348,8 +395,17 @@ TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
     TfConfig w;
     EXPECT_EQ(w.edtNFS_Cidade->Text(), QString::fromUtf8(c.Texto));
     EXPECT_EQ(w.lbProvedor->text(), QString::fromLatin1(c.Provedor));
-    EXPECT_EQ(respostas.Textos(), c.Caixa ? std::vector<std::string>{"Esta Cidade não possui provedor de NFS-e"}
-                                          : std::vector<std::string>{});
+    // The selection's own words where it gives them, the window's where it does not.
+    const char* aviso = std::string(c.Ini).find("1100015") != std::string::npos
+                            ? "O município Alta Floresta D'Oeste/RO (IBGE 1100015) não tem provedor de NFS-e conhecido."
+                            : "Esta Cidade não possui provedor de NFS-e";
+    EXPECT_EQ(respostas.Textos(), c.Caixa ? std::vector<std::string>{aviso} : std::vector<std::string>{});
+    // The city's provider, version and addresses are shown, and the national API offered where
+    // both routes take its notes.
+    const bool sp = c.Provedor == std::string("proISSSaoPaulo");
+    EXPECT_EQ(w.lbNFS_Cidade->text().toStdString(),
+              sp ? "Provedor: ISSSaoPaulo, versão 1.00\nProdução: https://nfe.exemplo/ws (do município)" : "");
+    EXPECT_EQ(w.cbNFS_PadraoNacional->isEnabled(), sp);
     if (c.Caixa) {
       EXPECT_EQ(respostas.Caixas()[0].Titulo, "..: Atenção :..");
     }

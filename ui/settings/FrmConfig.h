@@ -68,14 +68,24 @@ public:
   const std::vector<TChave>& Chaves() const { return FChaves; }
   QWidget* Controle(const std::string& secao, const std::string& chave) const;
 
+  // An NFS-e city as the window shows it: the provider the NFS-e component selects for it (its
+  // name in the provider enumeration, "proNenhum" when none is), the selection's own words
+  // where it refuses the city, the lines that tell its provider, version, addresses and where
+  // they come from, and whether both its municipal system and the national API take its notes.
+  struct TCidadeNFSe {
+    std::string Provedor = "proNenhum";
+    std::string Aviso;
+    std::vector<std::string> Descricao;
+    bool DuasRotas = false;
+  };
+
   // Hooks of the running program. ConferirSenha answers whether the typed text is the
   // logged-in user's password and he holds the settings right; Recarregar reloads the
-  // configuration into the components; ProvedorDaCidade names the NFS-e provider of a city
-  // ("proNenhum" when it has none); VencimentoCertificado gives the configured certificate's
-  // expiry for [Certificado] DtVencto.
+  // configuration into the components; CidadeNFSe tells the NFS-e city; VencimentoCertificado
+  // gives the configured certificate's expiry for [Certificado] DtVencto.
   static std::function<bool(const std::string& senha)> ConferirSenha;
   static std::function<void()> Recarregar;
-  static std::function<std::string(int codigoIbge)> ProvedorDaCidade;
+  static std::function<TCidadeNFSe(int codigoIbge)> CidadeNFSe;
   static std::function<std::string()> VencimentoCertificado;
   // The connection the city search runs on; empty: the main connection.
   static QString ConexaoConsultas;
@@ -115,6 +125,8 @@ public:
   QLabel* lbProvedor;
   QLineEdit* edtPathSchemas;
   QPlainTextEdit* mmLeiautesEmVigor;
+  QLabel* lbNFS_Cidade;
+  QCheckBox* cbNFS_PadraoNacional;
   QButtonGroup* rgFormaEmissao;
   QPushButton* btnTestar;
   QPushButton* btnEmails;

@@ -15,6 +15,7 @@
 #include "core/persistence/RetornoERP.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/EmissorTeste.h"
+#include "dfe/base/StrUtils.h"
 #include "support/TestFiles.h"
 
 namespace tarvo {

@@ -918,9 +918,9 @@ TEST(NFeXmlReader, FailureTexts) {
        "Valor string inválido para TtpNFCredito: 9"},
       {"tpEnteGov", Nota("4.00", "<ide><gCompraGov><tpEnteGov>9</tpEnteGov></gCompraGov></ide>"), TErro::Base,
        "Valor string inválido para TtpEnteGov: 9"},
-      {"tpOperGov", Nota("4.00", "<ide><gCompraGov><tpEnteGov>1</tpEnteGov><tpOperGov>3</tpOperGov>"
+      {"tpOperGov", Nota("4.00", "<ide><gCompraGov><tpEnteGov>1</tpEnteGov><tpOperGov>5</tpOperGov>"
                                  "</gCompraGov></ide>"),
-       TErro::Base, "Valor string inválido para TtpOperGov: 3"},
+       TErro::Base, "Valor string inválido para TtpOperGov: 5"},
       {"cNF beyond 32 bits", Nota("4.00", "<ide><cNF>99999999999</cNF></ide>"), TErro::Conversao,
        "cNF (0 a 2147483647): 99999999999"},
       {"negative beyond 32 bits", Nota("4.00", "<ide><nNF>-2147483649</nNF></ide>"), TErro::Conversao, "nNF"},
