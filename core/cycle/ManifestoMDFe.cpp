@@ -83,6 +83,22 @@ struct TRespostaEventoMDFe {
   std::string XML;  // procEventoMDFe
 };
 
+// The sequence of the next event of a kind that may come more than once (a driver, an NF-e):
+// one more than those of the kind the history holds registered, their complement beginning
+// with the prefix given.
+int ProximaSequencia(const std::string& chave, const std::string& prefixo) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  PrepararOuErro(q, "SELECT COUNT(*) FROM NOTALOG L JOIN NOTA N ON N.ID = L.NOTA_ID WHERE N.CHNFE = :CHAVE AND "
+                    "L.STSCOD = 38 AND L.COMPLEMENTO STARTING WITH :PREFIXO");
+  q.bindValue(":CHAVE", ParaQString(chave));
+  q.bindValue(":PREFIXO", ParaQString(prefixo));
+  ExecutarOuErro(q);
+  const int n = q.next() ? q.value(0).toInt() : 0;
+  q.finish();
+  return n + 1;
+}
+
 TRespostaEventoMDFe EnviarEventoMDFe(const std::string& chave, const std::string& nProt,
                                      const std::function<void(mdfe::TEventoMDFe&)>& preencher) {
   mdfe::TZUReMDFe& c = Componente();
@@ -293,6 +309,38 @@ std::vector<TLinhaMDFe> ListarMDFe(int tpAmb) {
   return r;
 }
 
+std::string TextoDoMDFe(std::int64_t id) {
+  if (!DmConnect) throw EZUReException("Módulo de dados DmConnect não criado");
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  PrepararOuErro(q, "SELECT FILE_XML, FILE_REC FROM NOTA WHERE ID = :ID AND MODELO = 58");
+  q.bindValue(":ID", static_cast<qlonglong>(id));
+  ExecutarOuErro(q);
+  if (!q.next()) return {};
+  const std::string proc = DeQString(q.value(0).toString());
+  return !Trim(proc).empty() ? proc : DeQString(q.value(1).toString());
+}
+
+std::vector<TLinhaHistoricoMDFe> HistoricoMDFe(std::int64_t id) {
+  if (!DmConnect) throw EZUReException("Módulo de dados DmConnect não criado");
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  PrepararOuErro(q, "SELECT L.LOG_DH, L.STSCOD, S.STSDESCRICAO, L.COMPLEMENTO FROM NOTALOG L LEFT JOIN STATUS S ON "
+                    "S.STSCOD = L.STSCOD WHERE L.NOTA_ID = :ID ORDER BY L.SEQ DESC");
+  q.bindValue(":ID", static_cast<qlonglong>(id));
+  ExecutarOuErro(q);
+  std::vector<TLinhaHistoricoMDFe> r;
+  while (q.next()) {
+    TLinhaHistoricoMDFe l;
+    l.Quando = q.value(0).isNull() ? 0 : DeQDateTime(q.value(0).toDateTime());
+    l.StsCod = q.value(1).toInt();
+    l.Descricao = DeQString(q.value(2).toString());
+    l.Complemento = DeQString(q.value(3).toString());
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
 void EmitirMDFe(const std::string& arquivo) {
   mdfe::TZUReMDFe& c = Componente();
   GravarLog(1, "EmitirMDFe -> " + arquivo);
@@ -373,13 +421,42 @@ void IncluirCondutorMDFe(const std::string& chave, const std::string& cpf, const
   ManifestoAberto(chave);
   const std::string digitos = OnlyNumbers(cpf);
   if (digitos.size() != 11 || Trim(nome).empty()) throw ERecusaPedido("Condutor sem CPF ou nome \r" + chave);
+  const int sequencia = ProximaSequencia(chave, "Condutor ");
   const TRespostaEventoMDFe r = EnviarEventoMDFe(chave, "", [&](mdfe::TEventoMDFe& e) {
     e.tpEvento = TZUReTipoEvento::teInclusaoCondutor;
+    e.nSeqEvento = sequencia;
     e.detEvento.CPF = digitos;
     e.detEvento.xNome = Trim(nome);
   });
   if (!r.Registrado) RecusaDoEvento(chave, 39, r.Motivo);
   GuardarEvento(chave, 38, "Condutor " + digitos + " " + Trim(nome), r.dhRegEvento, [](TRowSet&) {});
+}
+
+void IncluirNFeMDFe(const std::string& chave, int cMunCarrega, const std::string& xMunCarrega, int cMunDescarga,
+                    const std::string& xMunDescarga, const std::string& chNFe) {
+  Componente();
+  GravarLog(1, "IncluirNFeMDFe -> CHAVE: " + chave);
+  TFechaNotaMDFe fecha;
+  const std::string protocolo = Trim(ManifestoAberto(chave).FieldByName("NPROT").AsString());
+  const std::string nfe = OnlyNumbers(chNFe);
+  if (!ChaveDeAcessoValida(nfe) || ExtrairModeloChaveAcesso(nfe) != "55")
+    throw ERecusaPedido("Chave de NF-e inválida: " + chNFe + " \r" + chave);
+  for (const auto& [codigo, nome] : {std::pair{cMunCarrega, xMunCarrega}, std::pair{cMunDescarga, xMunDescarga}})
+    if (codigo < 1000000 || codigo > 9999999 || Trim(nome).empty())
+      throw ERecusaPedido("Município sem código de 7 dígitos ou sem nome: " + std::to_string(codigo) + " \r" + chave);
+  const int sequencia = ProximaSequencia(chave, "NF-e ");
+  const TRespostaEventoMDFe r = EnviarEventoMDFe(chave, protocolo, [&](mdfe::TEventoMDFe& e) {
+    e.tpEvento = TZUReTipoEvento::teInclusaoDFe;
+    e.nSeqEvento = sequencia;
+    e.detEvento.cMunCarrega = cMunCarrega;
+    e.detEvento.xMunCarrega = Trim(xMunCarrega);
+    mdfe::TinfDocInclusao& d = *e.detEvento.infDoc.New();
+    d.cMunDescarga = cMunDescarga;
+    d.xMunDescarga = Trim(xMunDescarga);
+    d.chNFe = nfe;
+  });
+  if (!r.Registrado) RecusaDoEvento(chave, 39, r.Motivo);
+  GuardarEvento(chave, 38, "NF-e " + nfe, r.dhRegEvento, [](TRowSet&) {});
 }
 
 void ProcessarArquivoMDFe(const std::string& arquivo) {
@@ -411,12 +488,26 @@ void ProcessarArquivoCON(const std::string& arquivo) {
   });
 }
 
+void ProcessarArquivoDFE(const std::string& arquivo) {
+  ProcessarPedidoERP(arquivo, [&] {
+    const std::vector<std::string> c = Campos(PrimeiraLinhaPedido(arquivo), 6);
+    if (c.size() < 6)
+      throw ERecusaPedido("Pedido de inclusão de NF-e incompleto: chave|município de carregamento|nome|município de "
+                          "descarregamento|nome|chave da NF-e");
+    const auto carrega = TryStrToInt(c[1]);
+    const auto descarga = TryStrToInt(c[3]);
+    if (!carrega || !descarga) throw ERecusaPedido("Município inválido na inclusão de NF-e \r" + c[0]);
+    IncluirNFeMDFe(c[0], *carrega, c[2], *descarga, c[4], c[5]);
+  });
+}
+
 void LoadMDFeDir() {
   if (!DMMDFe) return;
   ReenviarPendentes();
   PercorrerPedidosERP("*.mdfe", &ProcessarArquivoMDFe);
   PercorrerPedidosERP("*.ENC", &ProcessarArquivoENC);
   PercorrerPedidosERP("*.CON", &ProcessarArquivoCON);
+  PercorrerPedidosERP("*.DFE", &ProcessarArquivoDFE);
 }
 
 }  // namespace tarvo

@@ -8,6 +8,8 @@
 //   "*.mdfe"  the manifest (an MDFe element, signed or not) of the issuer and environment set;
 //   "*.ENC"   closing: key "|" state code "|" municipality code ["|" date yyyy-mm-dd];
 //   "*.CON"   a driver included: key "|" CPF "|" name;
+//   "*.DFE"   an NF-e included: key "|" municipality of loading "|" its name "|" municipality of
+//             unloading "|" its name "|" the NF-e's key;
 //   "*.CAN"   the cancellation, key "|" justification, as for the other documents.
 // A refused file goes to the folder's "ERROS" with its reason; a file handed on is deleted.
 //
@@ -51,6 +53,19 @@ struct TLinhaMDFe {
 // The manifests of the environment (1 production, 2 homologation), newest first.
 std::vector<TLinhaMDFe> ListarMDFe(int tpAmb);
 
+// One row of a manifest's history.
+struct TLinhaHistoricoMDFe {
+  TDateTime Quando = 0;
+  int StsCod = 0;
+  std::string Descricao;    // the status's STSDESCRICAO
+  std::string Complemento;  // the refusal's code and reason, the driver included
+};
+// The text of the manifest of that row: its mdfeProc once authorised, else the ERP's file; empty
+// for no such row.
+std::string TextoDoMDFe(std::int64_t id);
+// The history of the manifest of that row, newest first.
+std::vector<TLinhaHistoricoMDFe> HistoricoMDFe(std::int64_t id);
+
 // The manifest of the file stored (10), signed, validated and sent; its answer stored: the
 // mdfeProc in FILE_XML with NPROT and CSTAT (25) and the DAMDFE written as PDF, or the refusal
 // (21, CSTAT). A file of another issuer or environment, unreadable or invalid, or a manifest
@@ -66,14 +81,21 @@ void EncerrarMDFe(const std::string& chave, int cUF, int cMun, TDateTime data = 
 // Cancels an open manifest (a closed one cannot be): NPROTCAN, CSTAT 101, FILE_CAN and 35; a
 // refusal is 31, raised.
 void CancelarMDFe(const std::string& chave, const std::string& justificativa);
-// Includes a driver in an open manifest: history 38 ("Condutor CPF nome"), or 39 raised.
+// Includes a driver in an open manifest: history 38 ("Condutor CPF nome"), or 39 raised. Each
+// driver's event takes the next sequence.
 void IncluirCondutorMDFe(const std::string& chave, const std::string& cpf, const std::string& nome);
+// Includes an NF-e loaded at a municipality (IBGE code and name) to be unloaded at another in an
+// open manifest: history 38 ("NF-e key"), or 39 raised; each inclusion takes the next sequence.
+void IncluirNFeMDFe(const std::string& chave, int cMunCarrega, const std::string& xMunCarrega, int cMunDescarga,
+                    const std::string& xMunDescarga, const std::string& chNFe);
 
 // The pending manifests of the environment sent again (each asked first: one the authority
-// has is stored as it answers), then the files of the entry folder: "*.mdfe", "*.ENC", "*.CON".
+// has is stored as it answers), then the files of the entry folder: "*.mdfe", "*.ENC", "*.CON",
+// "*.DFE".
 void LoadMDFeDir();
 void ProcessarArquivoMDFe(const std::string& arquivo);
 void ProcessarArquivoENC(const std::string& arquivo);
 void ProcessarArquivoCON(const std::string& arquivo);
+void ProcessarArquivoDFE(const std::string& arquivo);
 
 }  // namespace tarvo

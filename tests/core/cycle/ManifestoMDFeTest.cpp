@@ -1,6 +1,6 @@
 // The MDF-e from the ERP against the stand-in authority of the transport documents, on a database
 // made for the test: the manifest file of the entry folder stored, authorised and returned, the
-// trip closed by a request file, and what a refusal, a cancellation and a driver leave in the
+// trip closed by a request file, and what a refusal, a cancellation, a driver and an NF-e leave in the
 // row, its history and its return line.
 #include "core/cycle/ManifestoMDFe.h"
 
@@ -17,30 +17,12 @@
 #include "core/datamodules/DMMDFe.h"
 #include "core/persistence/DmView.h"
 #include "core/support/AmbienteTeste.h"
-#include "cte/services/CTeStandInTestSupport.h"
-#include "cte/services/Conhecimentos.h"
-#include "mdfe/services/MDFeStandInTestSupport.h"
+#include "core/support/MDFeStandIn.h"
 
 namespace tarvo::teste {
 namespace {
 
 namespace fs = std::filesystem;
-
-TStandInServer& Autoridade() {
-  static TStandInServer ws({}, mdfe::teste::AutoridadeTransporte());
-  return ws;
-}
-
-// A CT-e of the test certificate's company authorised by the authority, for the manifests to
-// carry.
-std::string CTeAutorizado(int nCT) {
-  TTempFolder pasta;
-  auto c = cte::teste::NovoComponenteStandIn(pasta, Autoridade());
-  cte::Conhecimento& ct = *c->Conhecimentos().Add();
-  ct.CTe() = cte::teste::CTeRodoviario(nCT);
-  if (!c->Enviar(1, false, true) || !ct.Confirmado()) throw std::runtime_error("CT-e não autorizado");
-  return ct.NumID();
-}
 
 class ManifestoMDFeTest : public ::testing::Test {
 protected:
@@ -58,8 +40,8 @@ protected:
     DMMDFe->DataModuleCreate();
     Geral.PathAplicativo = banco->Pasta + "/arqs_homologacao";
     DMMDFe->Impressao.PathPDF = banco->Pasta + "/pdf";
-    mdfe::teste::ApontarMDFeParaStandIn(DMMDFe->ZUReMDFe(), banco->Pasta, Autoridade());
-    chaveCTe = CTeAutorizado(++numeroCTe);
+    mdfe::teste::ApontarMDFeParaStandIn(DMMDFe->ZUReMDFe(), banco->Pasta, AutoridadeDeTransporte());
+    chaveCTe = CTeAutorizadoPelaAutoridade(++numeroCTe);
   }
   void TearDown() override {
     modulo.reset();
@@ -68,16 +50,8 @@ protected:
   }
 
   // The manifest file the ERP writes into the entry folder, carrying the CT-e given.
-  std::string Entrada(const std::string& nome, int nMDF, const std::string& cte) {
-    mdfe::TMDFe m = mdfe::teste::RodoviarioIcp();
-    m.ide.nMDF = nMDF;
-    m.ide.dhEmi = Now();
-    // One truck per manifest: the authority keeps the trips of every test open until closed.
-    m.rodo.veicTracao.placa = "MDF" + IntToStrZero(nMDF, 4);
-    m.infDoc.infMunDescarga.Items(0)->infCTe.Items(0)->chave = cte;
-    const std::string arquivo = Emitente.HomologacaoEntrada + nome;
-    WriteTestFile(arquivo, mdfe::teste::Escrever(m));
-    return arquivo;
+  static std::string Entrada(const std::string& nome, int nMDF, const std::string& cte) {
+    return EscreverManifestoDeEntrada(Emitente.HomologacaoEntrada + nome, nMDF, cte);
   }
   std::string Pedido(const std::string& nome, const std::string& linha) {
     const std::string arquivo = Emitente.HomologacaoEntrada + nome;
@@ -199,7 +173,7 @@ TEST_F(ManifestoMDFeTest, RefusalsStayInTheHistoryAndTheFilesOfAnotherIssuerAreS
   EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM NOTA WHERE MODELO = 58 AND NREC IS NOT NULL"), "0");
 }
 
-TEST_F(ManifestoMDFeTest, ADriverIsIncludedAndTheManifestCancelledFromTheWindowOrARequestFile) {
+TEST_F(ManifestoMDFeTest, ADriverAndAnNFeAreIncludedAndTheManifestCancelledByARequestFile) {
   Entrada("500.mdfe", 500, chaveCTe);
   LoadMDFeDir();
   const std::string chave = Coluna("CHNFE", 500);
@@ -208,18 +182,27 @@ TEST_F(ManifestoMDFeTest, ADriverIsIncludedAndTheManifestCancelledFromTheWindowO
   EXPECT_EQ(Historico(500), "10 25 38");
   EXPECT_EQ(TextoSQL("SELECT COMPLEMENTO FROM NOTALOG WHERE STSCOD = 38"), "Condutor 11144477735 MARIA SOUZA");
   EXPECT_EQ(Coluna("SITUACAO", 500), "AUTORIZADA");
+  // An NF-e included by a request file; one whose key is not an NF-e's is set aside.
+  Pedido("500a.DFE", chave + "|3550308|SAO PAULO|3304557|RIO DE JANEIRO|" + mdfe::teste::kChaveCTe);
+  Pedido("500b.DFE", chave + "|3550308|SAO PAULO|3304557|RIO DE JANEIRO|" + mdfe::teste::kChaveNFe);
+  LoadMDFeDir();
+  EXPECT_NE(Erros().find("Chave de NF-e inválida"), std::string::npos) << Erros();
+  EXPECT_EQ(Historico(500), "10 25 38 38");
+  EXPECT_EQ(TextoSQL("SELECT FIRST 1 COMPLEMENTO FROM NOTALOG WHERE STSCOD = 38 ORDER BY SEQ DESC"),
+            "NF-e " + mdfe::teste::kChaveNFe);
   EXPECT_THROW(CancelarMDFe(chave, "curta"), ERecusaPedido);
   // A municipality of another state is refused before anything is sent.
   EXPECT_THROW(EncerrarMDFe(chave, 35, 3304557), ERecusaPedido);
-  EXPECT_EQ(Historico(500), "10 25 38");
+  EXPECT_EQ(Historico(500), "10 25 38 38");
 
+  const std::string errosAntes = Erros();
   Pedido("500.CAN", chave + "|Viagem cancelada pelo cliente");
   LoadCanDir();
-  EXPECT_EQ(Erros(), "");
+  EXPECT_EQ(Erros(), errosAntes);
   EXPECT_EQ(Coluna("SITUACAO", 500), "CANCELADA");
   EXPECT_EQ(Coluna("CSTAT", 500), "101");
   EXPECT_NE(Coluna("FILE_CAN", 500).find("<tpEvento>110111</tpEvento>"), std::string::npos);
-  EXPECT_EQ(Historico(500), "10 25 38 35");
+  EXPECT_EQ(Historico(500), "10 25 38 38 35");
   EXPECT_EQ(Retorno(500).substr(118, 2), "35");
   EXPECT_EQ(ListarMDFe(2)[0].Estado, TEstadoMDFe::emCancelado);
   EXPECT_THROW(EncerrarMDFe(chave, 33, 3304557), ERecusaPedido);
