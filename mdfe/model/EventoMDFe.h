@@ -82,6 +82,9 @@ public:
   std::string EsquemaDetalhe() const;
 };
 
+// The events the component sends, each in a call of its own.
+class TEventosMDFe final : public TColecaoCopiavel<TEventoMDFe> {};
+
 // The event written as eventoMDFe (with the signature it holds, or a template when asked); the
 // writer's alerts in Alertas.
 std::string GerarXmlEvento(const TEventoMDFe& AEvento, bool ATemplateAssinatura, std::string* Alertas = nullptr);

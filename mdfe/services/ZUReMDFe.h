@@ -24,6 +24,7 @@ namespace tarvo::mdfe {
 
 class TMDFe;
 class TEventoMDFe;
+class TEventosMDFe;  // mdfe/model/EventoMDFe.h
 class TManifestos;
 class TWebServicesMDFe;
 
@@ -47,9 +48,6 @@ enum class TStatusZUReMDFe : int {
 
 using TComponenteMDFe = TComponenteDFe<TConfiguracoesMDFe, TStatusZUReMDFe, TStatusZUReMDFe::stMDFeIdle,
                                        TStatusZUReMDFe::stMDFeEmail>;
-
-// The events the component sends, each in a call of its own.
-class TEventosMDFe final : public TColecaoCopiavel<TEventoMDFe> {};
 
 class TZUReMDFe : public TComponenteMDFe {
 public:
