@@ -20,6 +20,7 @@
 #include "ui/emitidos/FrmInutilizar.h"
 #include "ui/emitidos/FrmLogRevisao.h"
 #include "ui/emitidos/FrmLotes.h"
+#include "ui/emitidos/FrmManifestos.h"
 #include "ui/emitidos/FrmViewXML.h"
 #include "ui/principal/Menu.h"
 #include "ui/principal/Programa.h"
@@ -181,6 +182,10 @@ int main(int argc, char* argv[]) {
   });
   TfMenu::RegistrarComando(TComandoMenu::cmGerenciarCTe, [](TfMenu& menu) {
     TFRecebidosCTe janela(&menu);
+    janela.exec();
+  });
+  TfMenu::RegistrarComando(TComandoMenu::cmGerenciarMDFe, [](TfMenu& menu) {
+    TfManifestos janela(&menu);
     janela.exec();
   });
   TfMenu::RegistrarComando(TComandoMenu::cmGerenciarNFSe, [](TfMenu& menu) {

@@ -14,6 +14,8 @@
 #include "core/cycle/Cancelamento.h"
 #include "core/cycle/DistribuirXML.h"
 #include "core/cycle/EnvioNotas.h"
+#include "core/cycle/ManifestoMDFe.h"
+#include "core/datamodules/DMMDFe.h"
 #include "core/cycle/GuardaDocumento.h"
 #include "core/cycle/ImportacaoXML.h"
 #include "core/cycle/ProcessaNFSe.h"
@@ -251,6 +253,7 @@ void TCicloEnvio::Ciclo() {
   const TListaDeErrosDoCiclo listaDeErros;
   passo("LoadCanDir", ExecutaAoEnviar.LoadCanDir, [] { LoadCanDir(); });
   passo("LoadCCeDir", ExecutaAoEnviar.LoadCCeDir, [] { LoadCCeDir(); });
+  passo("LoadMDFeDir", DMMDFe != nullptr, [] { LoadMDFeDir(); });
   passo("LoadDSTDir", ExecutaAoEnviar.LoadDSTDir, [] { LoadDSTDir(); });
   passo("LoadXMLEntrada", ExecutaAoEnviar.LoadXMLEntrada, [] { LoadXMLEntrada(); });
   passo("LoadXMLCCeEntrada", ExecutaAoEnviar.LoadXMLCCeEntrada, [] { LoadXMLCCeEntrada(); });

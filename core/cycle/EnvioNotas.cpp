@@ -144,7 +144,8 @@ std::string SqlPendentes(bool comTexto) {
   std::string sql = std::string("SELECT ID, MODELO, CHNFE, NREC, OCTET_LENGTH(FILE_REC) AS TAMANHO") +
                     (comTexto ? ", FILE_REC" : "") +
                     " FROM NOTA WHERE (NPROT IS NULL OR NPROT = '') AND (NPROTCAN IS NULL OR NPROTCAN = '') AND "
-                    "ENV_REC = 'E' AND TPAMB + 0 = :TPAMB AND MODELO <> 999 AND DTENTRADA >= :DTLIMITE AND "
+                    // The MDF-e (58) goes by a step of its own.
+                    "ENV_REC = 'E' AND TPAMB + 0 = :TPAMB AND MODELO NOT IN (58, 999) AND DTENTRADA >= :DTLIMITE AND "
                     // A note the authority rejected waits for a new version from the ERP; one
                     // it did not know (217) is sent again.
                     "(STSCOD IS NULL OR STSCOD <> 21 OR CSTAT = 217)";

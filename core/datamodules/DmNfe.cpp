@@ -6,6 +6,7 @@
 #include "core/base/Mensagem.h"
 #include "core/base/TipoEmissaoNFE.h"
 #include "core/datamodules/DMCTe.h"
+#include "core/datamodules/DMMDFe.h"
 #include "core/datamodules/DmNfeRec.h"
 #include "core/persistence/DmView.h"
 #include "cte/services/ConfiguracoesCTe.h"
@@ -68,6 +69,14 @@ void AplicarCertificado(TCertificadosConf& certificados, const TIniFile& ini) {
   certificados.SetSenha(LerSegredoIni(ini, "Certificado", "Senha"));
 }
 
+void AplicarWebServiceDoPrograma(TConfiguracoes& cfg, const TIniFile& ini, const std::string& secaoProxy) {
+  cfg.WebServices().SetUF(UpperCase(Trim(WebService.UF)));
+  cfg.WebServices().SetAmbiente(WebService.Ambiente == 1 ? TZUReTipoAmbiente::taProducao
+                                                         : TZUReTipoAmbiente::taHomologacao);
+  cfg.WebServices().SetVisualizar(false);
+  AplicarRaizProxyCertificado(cfg, ini, secaoProxy);
+}
+
 void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& c) { AplicarConfiguracaoInicialDFe(c.Configuracoes()); }
 
 TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
@@ -81,6 +90,7 @@ TdmNfe::TdmNfe() : FRAVuZEv(TZUReDFe::Criar<nfe::TRAVuZEv>()) {
   FRAVuZEv->SetOnStatusChange([this](TZUReDFe&) { RAVuZEvStatusChange(); });
   DocumentoCarregado = [this](int modelo) -> std::optional<TDadosDocumento> {
     if (modelo == 57) return DMCTe ? DMCTe->DocumentoCarregado() : std::nullopt;
+    if (modelo == 58) return DMMDFe ? DMMDFe->DocumentoCarregado() : std::nullopt;
     nfe::TNotasFiscais& notas = FRAVuZEv->NotasFiscais();
     if (notas.Count() == 0) return std::nullopt;
     return DocumentoDaNFe(*notas.Items(0));

@@ -52,7 +52,8 @@ struct TDefComando {
 constexpr TDefComando Direitos[] = {
     {TComandoMenu::cmEnviarNotas, 18},   {TComandoMenu::cmCadastroEmails, 19}, {TComandoMenu::cmNotasSaida, 37},
     {TComandoMenu::cmLotesEnviados, 32}, {TComandoMenu::cmInutilizar, 20},     {TComandoMenu::cmNotasEntrada, 36},
-    {TComandoMenu::cmRelatorios, 47},    {TComandoMenu::cmGerenciarCTe, 0},    {TComandoMenu::cmGerenciarNFSe, 52},
+    {TComandoMenu::cmRelatorios, 47},    {TComandoMenu::cmGerenciarCTe, 0},    {TComandoMenu::cmGerenciarMDFe, 37},
+    {TComandoMenu::cmGerenciarNFSe, 52},
     {TComandoMenu::cmParametros, 39},    {TComandoMenu::cmGerarArquivos, 40},  {TComandoMenu::cmImportarXML, 41},
     {TComandoMenu::cmCompactarEnviar, 43}, {TComandoMenu::cmRevisarStatus, 0}, {TComandoMenu::cmStatusSefaz, 0},
 };
@@ -166,6 +167,7 @@ void TfMenu::CriarMenu() {
   comando(documentos, "Gerenciar Notas de Entrada", TComandoMenu::cmNotasEntrada);
   comando(documentos, "Relatórios", TComandoMenu::cmRelatorios);
   comando(documentos, "Gerenciar CTe", TComandoMenu::cmGerenciarCTe);
+  comando(documentos, "Gerenciar MDF-e", TComandoMenu::cmGerenciarMDFe);
   comando(documentos, "Gerenciar NFSe", TComandoMenu::cmGerenciarNFSe);
   documentos->addSeparator();
   connect(documentos->addAction("Sair"), &QAction::triggered, this, &QWidget::close);
