@@ -1,4 +1,4 @@
-#include "nfse/providers/CargaDoRetorno.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 
 #include <cctype>
 

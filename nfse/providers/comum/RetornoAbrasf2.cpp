@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 
 #include <cctype>
 #include <regex>

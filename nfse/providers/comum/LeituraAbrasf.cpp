@@ -1,4 +1,4 @@
-#include "nfse/providers/LeituraAbrasf.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeException.h"
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/NotasAbrasf2.h"
 #include "support/TestFiles.h"
 

@@ -1,9 +1,9 @@
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv2.h"
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
-#include "nfse/providers/LeituraAbrasf.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 

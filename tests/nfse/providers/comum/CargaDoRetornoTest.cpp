@@ -5,8 +5,8 @@
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
-#include "nfse/providers/CargaDoRetorno.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse::teste {
 namespace {

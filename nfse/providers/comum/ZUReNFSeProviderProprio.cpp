@@ -1,4 +1,4 @@
-#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
 #include <cctype>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "nfse/providers/abrasf2/NFSeW_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv2.h"
 
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"

@@ -1,4 +1,4 @@
-#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
 
 #include "nfse/providers/agili/ZUReNFSeProviderAgili.h"
 #include "nfse/providers/conam/ZUReNFSeProviderConam.h"
@@ -23,7 +23,7 @@
 #include "nfse/providers/proprio/ZUReNFSeProviderISSDSF.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSMap.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderISSSaoPaulo.h"
-#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderRLZ.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderSiat.h"
 #include "nfse/providers/siappa/ZUReNFSeProviderSiappa.h"
