@@ -1,5 +1,6 @@
 #include "dfe/base/DateTime.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -205,7 +206,14 @@ std::int64_t DateTimeToUnixLocal(TDateTime dt) {
   return static_cast<std::int64_t>(mktime(&tm));
 }
 
+namespace {
+std::atomic<TRelogio> gRelogio{nullptr};
+}  // namespace
+
+TRelogio DefinirRelogio(TRelogio ARelogio) { return gRelogio.exchange(ARelogio); }
+
 TDateTime Now() {
+  if (const TRelogio relogio = gRelogio.load()) return relogio();
   using namespace std::chrono;
   auto now = system_clock::now();
   auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();

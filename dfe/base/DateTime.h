@@ -45,6 +45,12 @@ TDateTime IncMonth(TDateTime dt, int months = 1);
 TDateTime Now();
 TDateTime Today();
 
+// The clock Now() and Today() read: the machine's, or one that gives a fixed local instant (a
+// test's request written the same on every run). Answers the clock it replaces; none: the
+// machine's.
+using TRelogio = TDateTime (*)();
+TRelogio DefinirRelogio(TRelogio ARelogio);
+
 // Seconds since 1970-01-01 00:00 UTC, and the local date-time of such an instant.
 TDateTime UnixToDateTimeLocal(std::int64_t unixSeconds);
 std::int64_t DateTimeToUnixLocal(TDateTime localDt);

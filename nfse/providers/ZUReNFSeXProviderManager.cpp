@@ -8,7 +8,7 @@
 #include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
-#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
 
 namespace tarvo::nfse {
 

@@ -72,6 +72,22 @@ TEST(DateTimeTest, EncodeDecodeFormat) {
   EXPECT_FALSE(TryEncodeDate(2023, 2, 29, out));
 }
 
+namespace {
+TDateTime InstanteFixo() { return EncodeDateTime(2026, 3, 10, 23, 59, 59, 999); }
+}  // namespace
+
+// A clock given to Now() and Today() rules until the one it replaced is given back; none is the
+// machine's.
+TEST(DateTimeTest, RelogioDefinidoValeAteODevolverem) {
+  const TRelogio anterior = DefinirRelogio(&InstanteFixo);
+  EXPECT_EQ(Now(), InstanteFixo());
+  EXPECT_EQ(Today(), EncodeDate(2026, 3, 10));
+  EXPECT_EQ(DefinirRelogio(anterior), &InstanteFixo);
+  const TDateTime agora = Now();
+  EXPECT_NE(agora, InstanteFixo());
+  EXPECT_GT(agora, EncodeDate(2020, 1, 1));
+}
+
 TEST(EncodingTest, Win1252RoundTrip) {
   std::string utf8 = "Ação É ç €";
   std::string ansi = Utf8ToWin1252(utf8);

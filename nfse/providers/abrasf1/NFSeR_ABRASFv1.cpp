@@ -3,7 +3,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
-#include "nfse/providers/LeituraAbrasf.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "nfse/framework/NFSeWClass.h"
-#include "nfse/providers/AjusteLeiaute.h"
+#include "nfse/providers/comum/AjusteLeiaute.h"
 
 namespace tarvo::nfse {
 

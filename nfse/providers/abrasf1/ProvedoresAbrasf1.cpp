@@ -14,7 +14,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/CargaDoRetorno.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ServicosSoapAbrasf1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
@@ -38,7 +38,7 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderThema.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderTinus.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {

@@ -9,7 +9,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
 

@@ -6,7 +6,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {

@@ -10,7 +10,7 @@
 #include "nfse/providers/abrasf1/ZUReNFSeProviderABRASFv1.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
 #include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProvider4R200.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABase201.h"

@@ -8,9 +8,9 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
-#include "nfse/providers/CargaDoRetorno.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
 #include "nfse/providers/abrasf2/CabecalhosAbrasf2.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {

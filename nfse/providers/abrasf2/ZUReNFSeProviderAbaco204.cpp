@@ -3,7 +3,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderAbaco.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 
 namespace tarvo::nfse {

@@ -3,7 +3,7 @@
 #include "dfe/component/Configuracoes.h"
 #include "dfe/xml/ElementoXml.h"
 #include "nfse/framework/ZUReNFSeX.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {

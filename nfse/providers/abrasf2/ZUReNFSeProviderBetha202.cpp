@@ -5,7 +5,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderBetha.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
 

@@ -7,7 +7,7 @@
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/MensagensNFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
 

@@ -1,7 +1,7 @@
 #include "nfse/providers/abrasf2/ZUReNFSeProviderFuturize202.h"
 
 #include "dfe/xml/ZUReXmlBase.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {

@@ -7,7 +7,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosPais.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {

@@ -8,8 +8,8 @@
 #include "dfe/base/TextoXml.h"
 #include "dfe/xml/ElementoXml.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/CargaDoRetorno.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 #include "nfse/providers/proprio/NFSeW_IPM.h"
 

@@ -7,7 +7,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
-#include "nfse/providers/LeituraAbrasf.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 

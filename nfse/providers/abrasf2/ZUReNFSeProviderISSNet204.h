@@ -10,7 +10,7 @@
 #include <string>
 
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/abrasf2/NFSeW_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 
 namespace tarvo::nfse {

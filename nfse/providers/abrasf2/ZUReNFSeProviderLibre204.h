@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 
 namespace tarvo::nfse {

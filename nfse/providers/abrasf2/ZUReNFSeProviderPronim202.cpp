@@ -5,7 +5,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderPronim.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
 

@@ -8,8 +8,8 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
-#include "nfse/providers/LeituraAbrasf.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 
 namespace tarvo::nfse {
 

@@ -3,7 +3,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 
 namespace tarvo::nfse {

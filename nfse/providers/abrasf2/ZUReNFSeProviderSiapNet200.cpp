@@ -5,7 +5,7 @@
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
-#include "nfse/providers/LeituraAbrasf.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 

@@ -4,9 +4,9 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/LeituraAbrasf.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 #include "nfse/providers/abrasf1/ZUReNFSeProviderSimplISS.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ServicosAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderABRASFv2.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
-#include "nfse/providers/abrasf2/NFSeW_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv2.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
 
 namespace tarvo::nfse {

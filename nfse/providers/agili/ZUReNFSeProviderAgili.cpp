@@ -14,11 +14,11 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/TabelaCodigosNFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/agili/NFSeR_Agili.h"
 #include "nfse/providers/agili/NFSeW_Agili.h"
-#include "nfse/providers/proprio/LeituraProprio.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
 

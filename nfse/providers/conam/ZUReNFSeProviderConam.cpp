@@ -16,7 +16,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/providers/conam/NFSeR_Conam.h"
 #include "nfse/providers/conam/NFSeW_Conam.h"

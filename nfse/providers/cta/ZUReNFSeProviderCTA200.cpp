@@ -20,8 +20,8 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/TabelaCodigosNFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/cta/NFSeR_CTA200.h"
 #include "nfse/providers/cta/NFSeW_CTA200.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "dfe/base/DateTime.h"
-#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
 namespace tarvo::nfse {
 

@@ -13,8 +13,8 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/TabelaCodigosNFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/ctaconsult/NFSeR_CTAConsult.h"
 #include "nfse/providers/ctaconsult/NFSeW_CTAConsult.h"
 

@@ -17,7 +17,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/dadosnota/JsonDadosNota.h"
 #include "nfse/providers/dadosnota/NFSeR_DadosNota.h"
 #include "nfse/providers/dadosnota/NFSeW_DadosNota.h"

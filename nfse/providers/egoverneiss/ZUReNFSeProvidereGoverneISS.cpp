@@ -10,7 +10,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/egoverneiss/NFSeR_eGoverneISS.h"
 #include "nfse/providers/egoverneiss/NFSeW_eGoverneISS.h"
 

@@ -14,10 +14,10 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/equiplano/NFSeR_Equiplano.h"
 #include "nfse/providers/equiplano/NFSeW_Equiplano.h"
-#include "nfse/providers/proprio/LeituraProprio.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
 

@@ -16,7 +16,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/infisc/NFSeR_Infisc.h"
 #include "nfse/providers/infisc/NFSeW_Infisc.h"
 

@@ -11,7 +11,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/isscambe/NFSeR_ISSCambe.h"
 #include "nfse/providers/isscambe/NFSeW_ISSCambe.h"
 

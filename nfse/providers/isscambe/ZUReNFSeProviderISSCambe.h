@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
 namespace tarvo::nfse {
 

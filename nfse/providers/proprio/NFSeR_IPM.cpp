@@ -3,7 +3,7 @@
 #include "dfe/base/StrUtils.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosMunicipio.h"
-#include "nfse/providers/LeituraAbrasf.h"
+#include "nfse/providers/comum/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
 

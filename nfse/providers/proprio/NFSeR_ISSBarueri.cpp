@@ -10,7 +10,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
-#include "nfse/providers/proprio/LeituraProprio.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
 

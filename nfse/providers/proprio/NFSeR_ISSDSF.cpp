@@ -7,7 +7,7 @@
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosMunicipio.h"
-#include "nfse/providers/proprio/LeituraProprio.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
 

@@ -8,7 +8,7 @@
 #include "dfe/enums/ZUReDFeException.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosMunicipio.h"
-#include "nfse/providers/proprio/CamposFixos.h"
+#include "nfse/providers/comum/CamposFixos.h"
 
 namespace tarvo::nfse {
 

@@ -13,9 +13,9 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/CargaDoRetorno.h"
-#include "nfse/providers/TabelaCodigosNFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/proprio/NFSeR_EL.h"
 #include "nfse/providers/proprio/NFSeW_EL.h"
 

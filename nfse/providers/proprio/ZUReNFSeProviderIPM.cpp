@@ -16,9 +16,9 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosMunicipio.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/CargaDoRetorno.h"
-#include "nfse/providers/TabelaCodigosNFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
+#include "nfse/providers/comum/TabelaCodigosNFSe.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/proprio/NFSeR_IPM.h"
 #include "nfse/providers/proprio/NFSeW_IPM.h"
 

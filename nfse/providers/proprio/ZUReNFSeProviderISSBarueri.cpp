@@ -20,8 +20,8 @@
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
-#include "nfse/providers/proprio/LeituraProprio.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 #include "nfse/providers/proprio/NFSeR_ISSBarueri.h"
 #include "nfse/providers/proprio/NFSeW_ISSBarueri.h"
 

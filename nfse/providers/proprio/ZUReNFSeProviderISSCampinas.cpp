@@ -4,7 +4,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/proprio/CamposFixos.h"
+#include "nfse/providers/comum/CamposFixos.h"
 
 namespace tarvo::nfse {
 

@@ -17,10 +17,10 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/CodigosMunicipio.h"
-#include "nfse/providers/proprio/CamposFixos.h"
-#include "nfse/providers/proprio/LeituraProprio.h"
+#include "nfse/providers/comum/CamposFixos.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/proprio/NFSeR_ISSDSF.h"
 #include "nfse/providers/proprio/NFSeW_ISSDSF.h"
 

@@ -16,9 +16,9 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
-#include "nfse/providers/proprio/CamposFixos.h"
-#include "nfse/providers/proprio/LeituraProprio.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
+#include "nfse/providers/comum/CamposFixos.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 #include "nfse/providers/proprio/NFSeR_ISSSaoPaulo.h"
 #include "nfse/providers/proprio/NFSeW_ISSSaoPaulo.h"
 

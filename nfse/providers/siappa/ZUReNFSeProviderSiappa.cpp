@@ -16,8 +16,8 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/CargaDoRetorno.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/siappa/NFSeR_Siappa.h"
 #include "nfse/providers/siappa/NFSeW_Siappa.h"
 

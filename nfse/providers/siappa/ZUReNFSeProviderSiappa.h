@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
 namespace tarvo::nfse {
 

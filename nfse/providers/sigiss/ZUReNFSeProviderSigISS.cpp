@@ -9,7 +9,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/sigiss/NFSeR_SigISS.h"
 #include "nfse/providers/sigiss/NFSeW_SigISS.h"
 

@@ -18,8 +18,8 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/CargaDoRetorno.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/CargaDoRetorno.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/sigissweb/NFSeR_SigISSWeb.h"
 #include "nfse/providers/sigissweb/NFSeW_SigISSWeb.h"
 

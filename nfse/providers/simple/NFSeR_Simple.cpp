@@ -4,7 +4,7 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
-#include "nfse/providers/proprio/LeituraProprio.h"
+#include "nfse/providers/comum/LeituraProprio.h"
 
 namespace tarvo::nfse {
 

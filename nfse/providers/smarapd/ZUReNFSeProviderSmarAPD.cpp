@@ -15,7 +15,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/smarapd/NFSeR_SmarAPD.h"
 #include "nfse/providers/smarapd/NFSeW_SmarAPD.h"
 

@@ -20,7 +20,7 @@
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/abrasf2/ZUReNFSeProviderPublicSoft203.h"
 #include "nfse/providers/softplan/NFSeR_SoftPlan.h"
 #include "nfse/providers/softplan/NFSeW_SoftPlan.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "nfse/framework/NFSeWebservice.h"
-#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
 namespace tarvo::nfse {
 

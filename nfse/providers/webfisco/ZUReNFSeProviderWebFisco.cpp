@@ -12,7 +12,7 @@
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/RetornoAbrasf2.h"
+#include "nfse/providers/comum/RetornoAbrasf2.h"
 #include "nfse/providers/webfisco/NFSeR_WebFisco.h"
 #include "nfse/providers/webfisco/NFSeW_WebFisco.h"
 

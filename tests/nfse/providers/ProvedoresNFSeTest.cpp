@@ -20,7 +20,7 @@
 #include "nfse/providers/abrasf1/NFSeW_ABRASFv1.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
-#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {

@@ -15,7 +15,7 @@
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "nfse/providers/abrasf1/ProvedoresAbrasf1.h"
 #include "nfse/providers/abrasf2/ProvedoresAbrasf2.h"
-#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
 #include "support/TestFiles.h"
 
 namespace tarvo::nfse::teste {

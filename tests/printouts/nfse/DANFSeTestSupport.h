@@ -12,7 +12,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/NFSeR_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeR_ABRASFv2.h"
 #include "nfse/providers/nacional/NFSeR_PadraoNacional.h"
 #include "printouts/nfse/ZUReNFSeXDANFSeFR.h"
 #include "printouts/CampoConjunto.h"

@@ -7,7 +7,7 @@
 #include "dfe/base/DateTime.h"
 #include "nfse/NFSeTestSupport.h"
 #include "nfse/model/NFSe.h"
-#include "nfse/providers/abrasf2/NFSeW_ABRASFv2.h"
+#include "nfse/providers/comum/NFSeW_ABRASFv2.h"
 
 namespace tarvo::nfse::teste {
 

@@ -15,6 +15,7 @@
 #include "dfe/component/ZUReIniFile.h"
 #include "dfe/xml/ElementoXml.h"
 #include "nfse/providers/proprio/DSFTestSupport.h"
+#include "nfse/providers/proprio/ProprioSoapTestSupport.h"
 
 namespace tarvo::nfse::teste {
 namespace {

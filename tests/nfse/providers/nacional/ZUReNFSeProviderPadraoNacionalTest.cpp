@@ -21,7 +21,7 @@
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/nacional/NacionalTestSupport.h"
 #include "nfse/providers/nacional/ZUReNFSeProviderPadraoNacional.h"
-#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
 #include "support/Comando.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"

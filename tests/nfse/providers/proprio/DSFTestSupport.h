@@ -23,7 +23,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/GoldenNFSe.h"
-#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
 #include "support/Comando.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"

@@ -14,7 +14,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/proprio/ProprioTestSupport.h"
-#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderEL.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"

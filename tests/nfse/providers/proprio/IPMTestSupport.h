@@ -13,7 +13,7 @@
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/providers/proprio/ProprioTestSupport.h"
-#include "nfse/providers/proprio/ProvedoresProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
 #include "nfse/providers/proprio/ZUReNFSeProviderIPM.h"
 #include "support/StandInMunicipal.h"
 #include "support/TestFiles.h"

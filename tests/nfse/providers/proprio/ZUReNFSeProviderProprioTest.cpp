@@ -17,8 +17,8 @@
 #include "nfse/providers/nacional/NFSeW_PadraoNacional.h"
 #include "nfse/providers/nacional/NacionalTestSupport.h"
 #include "support/StandInServer.h"
-#include "nfse/providers/proprio/ProvedoresProprio.h"
-#include "nfse/providers/proprio/ZUReNFSeProviderProprio.h"
+#include "nfse/providers/ProvedoresProprio.h"
+#include "nfse/providers/comum/ZUReNFSeProviderProprio.h"
 
 namespace tarvo::nfse::teste {
 namespace {

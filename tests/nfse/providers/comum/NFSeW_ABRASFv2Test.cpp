@@ -1,0 +1,357 @@
+#include "nfse/providers/comum/NFSeW_ABRASFv2.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dfe/base/Exceptions.h"
+#include "dfe/base/StrUtils.h"
+#include "nfse/providers/abrasf2/NotasAbrasf2.h"
+
+namespace tarvo::nfse::teste {
+
+namespace {
+
+// The family's default document of the whole note, version 2.02.
+const char* const kRpsCompleto =
+    "<Rps xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><InfDeclaracaoPrestacaoServico Id=\"Dec_1234A1\"><Rps>"
+    "<IdentificacaoRps><Numero>1234</Numero><Serie>A1</Serie><Tipo>1</Tipo></IdentificacaoRps>"
+    "<DataEmissao>2026-03-10</DataEmissao><Status>1</Status><RpsSubstituido><Numero>77</Numero><Serie>B</Serie>"
+    "<Tipo>1</Tipo></RpsSubstituido></Rps><Competencia>2026-03-01</Competencia><Servico><Valores>"
+    "<ValorServicos>1000.00</ValorServicos><ValorDeducoes>10.00</ValorDeducoes><ValorPis>6.50</ValorPis>"
+    "<ValorCofins>30.00</ValorCofins><ValorInss>11.00</ValorInss><ValorIr>15.00</ValorIr><ValorCsll>10.00</ValorCsll>"
+    "<OutrasRetencoes>2.00</OutrasRetencoes><ValorIss>50.00</ValorIss><Aliquota>5.0000</Aliquota>"
+    "<DescontoIncondicionado>3.00</DescontoIncondicionado><DescontoCondicionado>4.00</DescontoCondicionado>"
+    "</Valores><IssRetido>2</IssRetido><ResponsavelRetencao>1</ResponsavelRetencao>"
+    "<ItemListaServico>17.01</ItemListaServico><CodigoCnae>6201500</CodigoCnae>"
+    "<CodigoTributacaoMunicipio>170101</CodigoTributacaoMunicipio>"
+    "<Discriminacao>Consultoria|Suporte &amp; manutencao</Discriminacao><CodigoMunicipio>3550308</CodigoMunicipio>"
+    "<CodigoPais>1058</CodigoPais><ExigibilidadeISS>1</ExigibilidadeISS>"
+    "<MunicipioIncidencia>3550308</MunicipioIncidencia><NumeroProcesso>PROC-9</NumeroProcesso></Servico>"
+    "<Prestador><CpfCnpj><Cnpj>11222333000181</Cnpj></CpfCnpj><InscricaoMunicipal>12345</InscricaoMunicipal>"
+    "</Prestador><Tomador><IdentificacaoTomador><CpfCnpj><Cpf>12345678909</Cpf></CpfCnpj>"
+    "<InscricaoMunicipal>998877</InscricaoMunicipal></IdentificacaoTomador><RazaoSocial>Fulano de Tal</RazaoSocial>"
+    "<Endereco><Endereco>Rua A</Endereco><Numero>10</Numero><Complemento>Sala 2</Complemento><Bairro>Centro</Bairro>"
+    "<CodigoMunicipio>3550308</CodigoMunicipio><Uf>SP</Uf><Cep>01001000</Cep></Endereco><Contato>"
+    "<Telefone>1199998888</Telefone><Email>fulano@example.com</Email></Contato></Tomador><Intermediario>"
+    "<IdentificacaoIntermediario><CpfCnpj><Cnpj>06157250000116</Cnpj></CpfCnpj>"
+    "<InscricaoMunicipal>5544</InscricaoMunicipal></IdentificacaoIntermediario>"
+    "<RazaoSocial>Intermediario SA</RazaoSocial></Intermediario><ConstrucaoCivil><CodigoObra>OBRA1</CodigoObra>"
+    "<Art>ART1</Art></ConstrucaoCivil><RegimeEspecialTributacao>1</RegimeEspecialTributacao>"
+    "<OptanteSimplesNacional>1</OptanteSimplesNacional><IncentivoFiscal>2</IncentivoFiscal>"
+    "</InfDeclaracaoPrestacaoServico></Rps>";
+
+class EscritorAbrasf2 : public ::testing::Test {
+protected:
+  std::string Escrever(TNFSe& n, const std::function<void(TNFSeW_ABRASFv2&)>& ajustar = {},
+                       std::span<const TAjusteAbrasf2> ajustes = {}) {
+    auto w = TNFSeW_ABRASFv2::CriarComAjustes(provedor.get(), ajustes);
+    w->NFSe = &n;
+    w->VersaoNFSe = versao;
+    if (ajustar) ajustar(*w);
+    EXPECT_TRUE(w->GerarXml());
+    alertas = w->ListaDeAlertas;
+    return TrimRight(w->Document().Xml());
+  }
+
+  // The RPS as the unit emission of the 2.04 schema carries it.
+  static std::string ErrosSchema204(const std::string& rps) {
+    return ErrosDeSchema("<GerarNfseEnvio xmlns=\"" + std::string(kNamespaceAbrasf2) + "\">" + rps +
+                             "</GerarNfseEnvio>",
+                         tarvo::teste::SharedPath("schemas/nfse/abrasf-2.04/nfse_v2-04.xsd"));
+  }
+
+  TProvedorAbrasf2 provedor;
+  TVersaoNFSe versao = TVersaoNFSe::ve202;
+  std::vector<std::string> alertas;
+};
+
+// The same bytes in every time zone; the model keeps the Id of the inner Rps and gets the
+// RPS date from the emission date.
+TEST_F(EscritorAbrasf2, GoldenRpsFuso) {
+  TNFSe n = NotaCompletaAbrasf2();
+  EXPECT_EQ(Escrever(n), kRpsCompleto);
+  EXPECT_TRUE(alertas.empty()) << Join(alertas, "\n");
+  EXPECT_EQ(n.InfID.ID, "Rps_1234A1");
+  EXPECT_EQ(n.DataEmissaoRps, n.DataEmissao);
+}
+
+// A whole note, the least one and a foreign taker, written by a 2.04 provider on the general
+// schema (its differences given as rows), validate against that schema.
+TEST_F(EscritorAbrasf2, NotesOfA204ProviderValidateAgainstTheSchema) {
+  versao = TVersaoNFSe::ve204;
+  TNFSe completa = NotaCompletaAbrasf2();
+  const std::string rps = Escrever(completa, {}, AjustesSchema204());
+  EXPECT_EQ(ErrosSchema204(rps), "");
+  EXPECT_TRUE(alertas.empty()) << Join(alertas, "\n");
+  EXPECT_NE(rps.find("<CodigoTributacaoMunicipio>170101</CodigoTributacaoMunicipio><CodigoNbs>1150610</CodigoNbs>"
+                     "<Discriminacao>"),
+            std::string::npos);
+  EXPECT_NE(rps.find("<RazaoSocial>Intermediario SA</RazaoSocial><CodigoMunicipio>3304557</CodigoMunicipio>"),
+            std::string::npos);
+
+  TNFSe minima = NotaMinimaAbrasf2();
+  const std::string curto = Escrever(minima, {}, AjustesSchema204());
+  EXPECT_EQ(ErrosSchema204(curto), "");
+  EXPECT_TRUE(alertas.empty()) << Join(alertas, "\n");
+  EXPECT_EQ(curto.find("<TomadorServico>"), std::string::npos);
+
+  TNFSe exterior = NotaCompletaAbrasf2();
+  exterior.Tomador.IdentificacaoTomador.CpfCnpj.clear();
+  exterior.Tomador.IdentificacaoTomador.InscricaoMunicipal.clear();
+  exterior.Tomador.IdentificacaoTomador.Nif = "DE-998877";
+  exterior.Tomador.Endereco.UF = "EX";
+  exterior.Tomador.Endereco.Endereco = "Hauptstrasse 1, Berlin";
+  exterior.Tomador.Endereco.CodigoPais = 2399;
+  const std::string fora = Escrever(exterior, {}, AjustesSchema204());
+  EXPECT_EQ(ErrosSchema204(fora), "");
+  EXPECT_NE(fora.find("<TomadorServico><NifTomador>DE-998877</NifTomador><RazaoSocial>Fulano de Tal</RazaoSocial>"
+                      "<EnderecoExterior><CodigoPais>2399</CodigoPais>"
+                      "<EnderecoCompletoExterior>Hauptstrasse 1, Berlin</EnderecoCompletoExterior></EnderecoExterior>"),
+            std::string::npos)
+      << fora;
+}
+
+// Each row changes the note, the version or the writer and names a fragment that must, and
+// one that must not, be in the RPS.
+TEST_F(EscritorAbrasf2, SwitchesVersionsAndGroups) {
+  struct Caso {
+    const char* nome;
+    TVersaoNFSe versao;
+    std::function<void(TNFSe&)> nota;
+    std::function<void(TNFSeW_ABRASFv2&)> escritor;
+    const char* contem;
+    const char* naoContem;
+  };
+  auto exterior = [](TNFSe& n) {
+    n.Tomador.Endereco.UF = "EX";
+    n.Tomador.IdentificacaoTomador.Nif = "NIF1";
+    n.Tomador.Endereco.CodigoPais = 2399;
+  };
+  const auto V2 = TVersaoNFSe::ve202;
+  const auto V3 = TVersaoNFSe::ve203;
+  const auto V4 = TVersaoNFSe::ve204;
+  const Caso casos[] = {
+      {"no taker data", V2, [](TNFSe& n) { n.Tomador = TDadosTomador(); }, {}, "</Prestador><Intermediario>",
+       "<Tomador"},
+      {"taker with only a phone", V2,
+       [](TNFSe& n) {
+         n.Tomador = TDadosTomador();
+         n.Tomador.Contato.Telefone = "11 2222-3333";
+       },
+       {}, "<Tomador><Contato><Telefone>1122223333</Telefone></Contato></Tomador>", "<RazaoSocial></RazaoSocial>"},
+      {"no RPS number: no inner Rps, the Id from the series", V2, [](TNFSe& n) { n.IdentificacaoRps.Numero.clear(); },
+       {}, "<InfDeclaracaoPrestacaoServico Id=\"Dec_A1\"><Competencia>", "<Rps><Identificacao"},
+      {"foreign taker with 2.04", V4, exterior, {},
+       "<NifTomador>NIF1</NifTomador><RazaoSocial>Fulano de Tal</RazaoSocial><EnderecoExterior><CodigoPais>",
+       "<Endereco><Endereco>"},
+      {"foreign taker with 2.02: a plain address, no NIF", V2, exterior, {},
+       "<RazaoSocial>Fulano de Tal</RazaoSocial><Endereco><Endereco>Rua A</Endereco>", "<NifTomador>"},
+      {"foreign taker with 2.03: NIF, plain address", V3, exterior, {},
+       "<NifTomador>NIF1</NifTomador><RazaoSocial>Fulano de Tal</RazaoSocial><Endereco>", "<EnderecoExterior>"},
+      {"foreign taker without street with 2.04: no address at all", V4,
+       [&](TNFSe& n) {
+         exterior(n);
+         n.Tomador.Endereco.Endereco.clear();
+       },
+       {}, "</RazaoSocial><Contato>", "Endereco"},
+      {"a city abroad names its country", V2,
+       [](TNFSe& n) {
+         n.Tomador.Endereco.CodigoMunicipio = "9999999";
+         n.Tomador.Endereco.CodigoPais = 2399;
+       },
+       {}, "<Uf>SP</Uf><CodigoPais>2399</CodigoPais><Cep>", "<CodigoPais>1058</CodigoPais></Servico>"},
+      {"a Brazilian city names no country", V2, [](TNFSe& n) { n.Tomador.Endereco.CodigoPais = 1058; }, {},
+       "<Uf>SP</Uf><Cep>", "<Uf>SP</Uf><CodigoPais>"},
+      {"a Brazilian city with the country asked for", V2, [](TNFSe& n) { n.Tomador.Endereco.CodigoPais = 1058; },
+       [](TNFSeW_ABRASFv2& w) { w.NrOcorrCodigoPaisTomador = 1; }, "<Uf>SP</Uf><CodigoPais>1058</CodigoPais><Cep>",
+       "<Uf>SP</Uf><Cep>"},
+      {"intermediary city from 2.03 on, empty when unknown", V3,
+       [](TNFSe& n) { n.Intermediario.CodigoMunicipio.clear(); }, {},
+       "<RazaoSocial>Intermediario SA</RazaoSocial><CodigoMunicipio></CodigoMunicipio></Intermediario>", "3304557"},
+      {"a version rule wins over Configuracao", V2, {},
+       [](TNFSeW_ABRASFv2& w) {
+         w.NrOcorrCodigoMunicInterm = 1;
+         w.GerarTagNifTomador = true;
+       },
+       "<RazaoSocial>Intermediario SA</RazaoSocial></Intermediario>", "3304557"},
+      {"rate as a fraction", V2, [](TNFSe& n) { n.Servico.Valores.Aliquota = 2; },
+       [](TNFSeW_ABRASFv2& w) { w.DivAliq100 = true; }, "<Aliquota>0.0200</Aliquota>", "<Aliquota>2.0000"},
+      {"rate already a fraction", V2, [](TNFSe& n) { n.Servico.Valores.Aliquota = 0.02; },
+       [](TNFSeW_ABRASFv2& w) { w.DivAliq100 = true; }, "<Aliquota>0.0200</Aliquota>", "<Aliquota>2.0000"},
+      {"work code alone", V2, [](TNFSe& n) { n.ConstrucaoCivil.Art.clear(); }, {},
+       "<ConstrucaoCivil><CodigoObra>OBRA1</CodigoObra></ConstrucaoCivil>", "<Art>"},
+      {"ART alone", V2, [](TNFSe& n) { n.ConstrucaoCivil.CodigoObra.clear(); }, {},
+       "<ConstrucaoCivil><Art>ART1</Art></ConstrucaoCivil>", "<CodigoObra>"},
+      {"no service fields", V2, {}, [](TNFSeW_ABRASFv2& w) { w.GerarTagServicos = false; }, "</Valores></Servico>",
+       "<IssRetido>"},
+      {"Id on the inner Rps, the Id element", V2, {},
+       [](TNFSeW_ABRASFv2& w) {
+         w.GerarIDRps = true;
+         w.NrOcorrID = 1;
+       },
+       "<Id>Dec_1234A1</Id><Rps Id=\"Rps_1234A1\">", "<Rps><Ident"},
+      {"no Id on the declaration, no namespace", V2, {},
+       [](TNFSeW_ABRASFv2& w) {
+         w.GerarIDDeclaracao = false;
+         w.GerarNSRps = false;
+       },
+       "<Rps><InfDeclaracaoPrestacaoServico><Rps>", "xmlns"},
+      {"other names for taker and intermediary", V2, {},
+       [](TNFSeW_ABRASFv2& w) {
+         w.TagTomador = "TomadorServico";
+         w.TagIntermediario = "IntermediarioServico";
+       },
+       "</Prestador><TomadorServico><IdentificacaoTomador>", "<Intermediario>"},
+      {"description and city in their second places", V2, {},
+       [](TNFSeW_ABRASFv2& w) {
+         w.NrOcorrDiscriminacao_1 = -1;
+         w.NrOcorrDiscriminacao_2 = 1;
+         w.NrOcorrCodTribMun_1 = -1;
+         w.NrOcorrCodTribMun_2 = 0;
+         w.NrOcorrCodigoMunic_1 = -1;
+         w.NrOcorrCodigoMunic_2 = 1;
+       },
+       "<CodigoCnae>6201500</CodigoCnae><CodigoTributacaoMunicipio>170101</CodigoTributacaoMunicipio><Discriminacao>",
+       "</CodigoTributacaoMunicipio><CodigoMunicipio>"},
+      {"federal rates and flags, other information, credentials", V2,
+       [](TNFSe& n) {
+         n.Servico.Valores.AliquotaPis = 0.65;
+         n.Servico.Valores.RetidoPis = TnfseSimNao::snNao;
+         n.OutrasInformacoes = "linha 1;linha 2";
+       },
+       [](TNFSeW_ABRASFv2& w) {
+         w.NrOcorrAliquotaPis = 0;
+         w.NrOcorrRetidoPis = 1;
+         w.NrOcorrOutrasInformacoes = 0;
+         w.NrOcorrSenha = 1;
+         w.Senha = "s3nha";
+       },
+       "<AliquotaPis>0.6500</AliquotaPis><RetidoPis>2</RetidoPis><ValorPis>6.50</ValorPis>", "<AliquotaCofins>"},
+      {"tax burden as plain numbers", V2, [](TNFSe& n) { n.PercentualCargaTributaria = 13.45; },
+       [](TNFSeW_ABRASFv2& w) { w.NrOcorrPercCargaTrib = 0; },
+       "<IncentivoFiscal>2</IncentivoFiscal><PercentualCargaTributaria>13.45</PercentualCargaTributaria>",
+       "<ValorCargaTributaria>"},
+      {"special regime left out when none", V2,
+       [](TNFSe& n) { n.RegimeEspecialTributacao = TnfseRegimeEspecialTributacao::retNenhum; }, {},
+       "</ConstrucaoCivil><OptanteSimplesNacional>", "<RegimeEspecialTributacao>"},
+      {"nature of the operation asked for", V2, [](TNFSe& n) { n.NaturezaOperacao = TnfseNaturezaOperacao::no51; },
+       [](TNFSeW_ABRASFv2& w) { w.NrOcorrNaturezaOperacao = 0; },
+       "</RegimeEspecialTributacao><NaturezaOperacao>51</NaturezaOperacao><OptanteSimplesNacional>", "<Id>"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    versao = c.versao;
+    TNFSe n = NotaCompletaAbrasf2();
+    if (c.nota) c.nota(n);
+    const std::string rps = Escrever(n, c.escritor);
+    EXPECT_NE(rps.find(c.contem), std::string::npos) << rps;
+    EXPECT_EQ(rps.find(c.naoContem), std::string::npos) << rps;
+  }
+}
+
+// A provider's rows are applied after Configuracao; a version rule table of its own replaces
+// the family's.
+TEST_F(EscritorAbrasf2, ProvidersDifferencesAreRows) {
+  using L = TLeiauteAbrasf2;
+  static constexpr TAjusteAbrasf2 ajustes[] = {
+      {&L::TagTomador, "TomadorServico"}, {&L::GerarTagRps, false}, {&TNFSeWClass::FormatoCompetencia, TZUReTipoCampo::tcDatHor},
+      {&TNFSeWClass::NrOcorrItemListaServico, -1}};
+  TNFSe n = NotaCompletaAbrasf2();
+  const std::string rps = Escrever(n, {}, ajustes);
+  EXPECT_NE(rps.find("Id=\"Dec_1234A1\"><Competencia>2026-03-01T00:00:00</Competencia>"), std::string::npos) << rps;
+  EXPECT_NE(rps.find("<TomadorServico>"), std::string::npos);
+  EXPECT_EQ(rps.find("<ItemListaServico>"), std::string::npos);
+
+  static constexpr TAjusteAbrasf2 semIntermediarioMunicipio[] = {{&L::NrOcorrCodigoMunicInterm, -1}};
+  static constexpr TRegraVersaoAbrasf2 regras[] = {{std::nullopt, semIntermediarioMunicipio}};
+  versao = TVersaoNFSe::ve204;
+  TNFSe m = NotaCompletaAbrasf2();
+  const std::string sem = Escrever(m, [](TNFSeW_ABRASFv2& w) { w.RegrasDeVersao = regras; });
+  EXPECT_EQ(sem.find("3304557"), std::string::npos) << sem;
+}
+
+TEST_F(EscritorAbrasf2, MissingValuesAreAlertsAndValidationWritesNoFields) {
+  TNFSe vazia;
+  vazia.IdentificacaoRps.Numero = "5";
+  const std::string rps = Escrever(vazia);
+  EXPECT_NE(rps.find("<Serie></Serie>"), std::string::npos) << rps;
+  const std::string todos = Join(alertas, "\n");
+  for (const char* campo : {"ID:#2/Serie(Serie do RPS)", "ID:#4/DataEmissao(Data e Hora de Emissão)",
+                            "ID:#34/Cpf(CPF)", "ID:#32/Discriminacao(Discriminação do Serviço)",
+                            "ID:#33/CodigoMunicipio(Código IBGE do município)"}) {
+    SCOPED_TRACE(campo);
+    EXPECT_NE(todos.find(campo), std::string::npos) << todos;
+  }
+
+  TNFSe n = NotaCompletaAbrasf2();
+  n.Servico.Discriminacao = std::string(2001, 'x');
+  const std::string validado = Escrever(n, [](TNFSeW_ABRASFv2& w) { w.Opcoes().SomenteValidar = true; });
+  EXPECT_EQ(validado,
+            "<Rps xmlns=\"http://www.abrasf.org.br/nfse.xsd\"><InfDeclaracaoPrestacaoServico Id=\"Dec_1234A1\"><Rps>"
+            "<IdentificacaoRps></IdentificacaoRps><RpsSubstituido></RpsSubstituido></Rps><Servico><Valores></Valores>"
+            "</Servico><Prestador><CpfCnpj></CpfCnpj></Prestador><Tomador><IdentificacaoTomador><CpfCnpj></CpfCnpj>"
+            "</IdentificacaoTomador>"
+            "<Endereco></Endereco><Contato></Contato></Tomador><Intermediario><IdentificacaoIntermediario>"
+            "<CpfCnpj></CpfCnpj></IdentificacaoIntermediario></Intermediario><ConstrucaoCivil></ConstrucaoCivil>"
+            "</InfDeclaracaoPrestacaoServico></Rps>");
+  ASSERT_EQ(alertas.size(), 1u) << Join(alertas, "\n");
+  EXPECT_NE(alertas[0].find("Tamanho maior que o máximo permitido"), std::string::npos) << alertas[0];
+}
+
+// A provider's small class adds its groups through the hooks, each in its place.
+TEST_F(EscritorAbrasf2, HooksPlaceTheGroupsOfASubclass) {
+  class TEscritorComGrupos : public TNFSeW_ABRASFv2 {
+  public:
+    using TNFSeW_ABRASFv2::TNFSeW_ABRASFv2;
+
+  protected:
+    std::string ObterNameSpaceDeclaracao() override { return "urn:declaracao"; }
+    TNoXml GerarListaServicos() override { return CreateElement("ListaServicos"); }
+    TNosXml GerarServicos() override {
+      TNosXml nos;
+      nos.push_back(CreateElement("ServicoA"));
+      nos.push_back(CreateElement("ServicoB"));
+      return nos;
+    }
+    TNoXml GerarListaItensServico() override { return CreateElement("ListaItensServico"); }
+    TNoXml GerarValoresServico() override { return CreateElement("ValoresServico"); }
+    TNoXml GerarQuartos() override { return CreateElement("Quartos"); }
+  };
+  TNFSe n = NotaCompletaAbrasf2();
+  auto w = TNFSeWClass::Criar<TEscritorComGrupos>(provedor.get());
+  w->NFSe = &n;
+  w->GerarXml();
+  const std::string rps = w->Document().Xml();
+  for (const char* trecho :
+       {"<InfDeclaracaoPrestacaoServico xmlns=\"urn:declaracao\" Id=\"Dec_1234A1\">",
+        "</Rps><ListaServicos></ListaServicos><Competencia>",
+        "<NumeroProcesso>PROC-9</NumeroProcesso><ListaItensServico></ListaItensServico></Servico>"
+        "<ServicoA></ServicoA><ServicoB></ServicoB><Prestador>",
+        "<IncentivoFiscal>2</IncentivoFiscal><ValoresServico></ValoresServico><Quartos></Quartos>"
+        "</InfDeclaracaoPrestacaoServico>"}) {
+    SCOPED_TRACE(trecho);
+    EXPECT_NE(rps.find(trecho), std::string::npos) << rps;
+  }
+}
+
+// A provider whose code of the exigibility is no number cannot be written.
+TEST(EscritorAbrasf2Conversores, ExigibilityCodeThatIsNoNumberRaises) {
+  struct TProvedorCodigoTexto : TZUReNFSeXProvider {
+    using TZUReNFSeXProvider::TZUReNFSeXProvider;
+    std::string ExigibilidadeISSToStr(TnfseExigibilidadeISS) override { return "E"; }
+  };
+  auto componente = TZUReDFe::Criar<TZUReNFSeX>();
+  TProvedorCodigoTexto provedor(componente.get());
+  provedor.ConfigMsgDados().XmlRps.xmlns = kNamespaceAbrasf2;
+  TNFSe n = NotaCompletaAbrasf2();
+  auto w = TNFSeWClass::Criar<TNFSeW_ABRASFv2>(&provedor);
+  w->NFSe = &n;
+  EXPECT_THROW(w->GerarXml(), EConvertError);
+}
+
+}  // namespace
+
+}  // namespace tarvo::nfse::teste
