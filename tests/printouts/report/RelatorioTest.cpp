@@ -242,6 +242,24 @@ TEST_F(RelatorioTest, FailedPdfLeavesNoFileAndSaysWhy) {
 }
 
 // A template says how a page looks and where the data goes; nothing in it runs.
+// A field is found by its name in any case, whichever was found before it.
+TEST(ConjuntoDadosTest, FieldsFoundByNameInAnyOrderAndCase) {
+  TConjuntoDados c("Itens");
+  c.DefinirCampos("Codigo:I Descricao:T5 Valor:C Data:D");
+  const std::pair<const char*, int> procuras[] = {{"Valor", 2}, {"codigo", 0}, {"DATA", 3}, {"Descricao", 1},
+                                                  {"Descricao", 1}, {"Valo", -1}, {"Valores", -1}, {"valor", 2},
+                                                  {"", -1}, {"Codigo", 0}};
+  for (const auto& [nome, indice] : procuras) EXPECT_EQ(c.IndiceCampo(nome), indice) << nome;
+  c.Anexar();
+  c.Definir("DATA", 1.0);
+  c.Definir("descricao", std::string("coração"));
+  c.Definir("Codigo", std::int64_t{7});
+  EXPECT_EQ(std::get<std::string>(c.Valor(0, 1)), "coraç");
+  EXPECT_EQ(std::get<std::int64_t>(c.Valor(0, 0)), 7);
+  EXPECT_EQ(std::get<double>(c.Valor(0, 3)), 1.0);
+  EXPECT_THROW(c.AdicionarCampo("VALOR", TTipoCampo::tcMoeda), ERelatorio);
+}
+
 TEST(ModeloRelatorioTest, RefusesWhatIsNotLayoutDataOrFormatting) {
   const std::string inicio = "<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\">";
   const std::string fim = "</banda></pagina></relatorio>";
