@@ -1,10 +1,20 @@
-// A note of 1, 10 and 100 items to a portrait DANFE PDF in memory: the data sets loaded, the
-// report laid out and drawn; one iteration is one PDF. Beside it, in the same run, the floor:
-// the same pages' drawing calls made straight on cairo (PisoCairo.h).
+// A note of 1, 10 and 100 items to a portrait DANFE PDF: the data sets loaded, the report laid
+// out and drawn; one iteration is one PDF. BM_DANFePDF makes it in memory; beside it, in the same
+// run, the floor: the same pages' drawing calls made straight on cairo (PisoCairo.h).
+// BM_DANFePDFDuravel makes, in each iteration, the PDF in memory and the PDF written durably
+// where the program writes it (a new file in the archive folder of the day, flushed), and
+// the floor of that write: the same bytes written once to a new file of the same folder and
+// flushed once, then renamed and the folder flushed once. It reports the means and how much the
+// durable file costs beyond the PDF in memory, beyond the one write and flush, and beyond the
+// whole floor.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,31 +31,118 @@ using namespace tarvo::printouts;
 
 namespace {
 
+using TRelogio = std::chrono::steady_clock;
+
+double Ms(TRelogio::time_point de, TRelogio::time_point ate) {
+  return std::chrono::duration<double, std::milli>(ate - de).count();
+}
+
+// The note of the fixture with `itens` copies of its first item.
+nfe::TNFe& Nota(nfe::TRAVuZEv& c, int itens) {
+  c.NotasFiscais().LoadFromFile(std::string(TARVO_SHARED_DIR) + "/fixtures/outside/nfe400-hom-procNFe.xml");
+  nfe::TNFe& n = c.NotasFiscais().Items(0)->NFe();
+  auto item = *n.Det.Items(0);
+  n.Det.Clear();
+  for (int i = 0; i < itens; ++i) *n.Det.New() = item;
+  return n;
+}
+
 void BM_DANFePDF(benchmark::State& state) {
   tarvo::bench::GarantirAplicacao();
   DefinirArquivoChaveSegredos("/tmp/bench_danfe.key");
   auto c = TZUReDFe::Criar<nfe::TRAVuZEv>();
-  c->NotasFiscais().LoadFromFile(std::string(TARVO_SHARED_DIR) + "/fixtures/outside/nfe400-hom-procNFe.xml");
-  nfe::TNFe& n = c->NotasFiscais().Items(0)->NFe();
-  auto item = *n.Det.Items(0);
-  n.Det.Clear();
-  for (int i = 0; i < state.range(0); ++i) *n.Det.New() = item;
+  nfe::TNFe& n = Nota(*c, static_cast<int>(state.range(0)));
   TRAVuZEvDANFEFR d;
   d.SetRAVuZEv(c.get());
   d.SetFastFile(ModeloDoPrograma("DANFeRetrato.xml"));
   std::string pdf;
   d.ImprimirDANFEPDF(pdf, &n);  // fonts and template read once, as in a running program
   const tarvo::bench::TPisoCairo piso(d.DataModule().Relatorio());
-  auto inicio = std::chrono::steady_clock::now();
+  auto inicio = TRelogio::now();
   for (auto _ : state) {
     d.ImprimirDANFEPDF(pdf, &n);
     benchmark::DoNotOptimize(pdf.data());
   }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() /
-                    static_cast<double>(state.iterations());
+  const double ms = Ms(inicio, TRelogio::now()) / static_cast<double>(state.iterations());
   state.counters["bytes"] = static_cast<double>(pdf.size());
   tarvo::bench::RelatarPiso(state, piso, ms);
 }
 BENCHMARK(BM_DANFePDF)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The floor of the durable write: one write and one flush of the bytes into a new file of the
+// folder (`gravacao`), then what makes its name survive a power cut, its rename over the old
+// file and one flush of the folder (`pasta`). The file is removed after the clock stops.
+struct TPisoGravacao {
+  double Gravacao = 0, Pasta = 0;
+};
+TPisoGravacao PisoGravacao(const std::string& pasta, const std::string& bytes) {
+  const std::string nome = pasta + "/piso.pdf.tmp", final = pasta + "/piso.pdf";
+  auto falhar = [] {
+    std::perror("floor of the write");
+    std::exit(1);
+  };
+  const auto t0 = TRelogio::now();
+  const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+    falhar();
+  ::close(fd);
+  const auto t1 = TRelogio::now();
+  if (::rename(nome.c_str(), final.c_str()) != 0) falhar();
+  const int dir = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || ::fsync(dir) != 0) falhar();
+  ::close(dir);
+  const auto t2 = TRelogio::now();
+  ::unlink(final.c_str());
+  return {Ms(t0, t1), Ms(t1, t2)};
+}
+
+void BM_DANFePDFDuravel(benchmark::State& state) {
+  tarvo::bench::GarantirAplicacao();
+  DefinirArquivoChaveSegredos("/tmp/bench_danfe.key");
+  auto c = TZUReDFe::Criar<nfe::TRAVuZEv>();
+  nfe::TNFe& n = Nota(*c, static_cast<int>(state.range(0)));
+  // Beside the build, on the disk the program's data folder is on (not a memory file system).
+  namespace fs = std::filesystem;
+  const fs::path raiz = fs::current_path() / ("bench_danfe_arquivos." + std::to_string(::getpid()));
+  const std::string pasta = (raiz / "nfe_saida" / "danfe" / "2026" / "12" / "17").string();
+  TRAVuZEvDANFEFR d;
+  d.SetRAVuZEv(c.get());
+  d.SetFastFile(ModeloDoPrograma("DANFeRetrato.xml"));
+  d.SetPathPDF(pasta);
+  std::string pdf;
+  d.ImprimirDANFEPDF(pdf, &n);
+  d.ImprimirDANFEPDF(&n);  // the folder made, as the program's first note of the day makes it
+  double memoria = 0, duravel = 0, gravacao = 0, pastaPiso = 0;
+  int notas = 0;
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    d.SetNomeDocumento(pasta + "/" + std::to_string(++notas) + "-nfe.pdf");
+    const auto t0 = TRelogio::now();
+    d.ImprimirDANFEPDF(pdf, &n);
+    const auto t1 = TRelogio::now();
+    d.ImprimirDANFEPDF(&n);
+    const auto t2 = TRelogio::now();
+    memoria += Ms(t0, t1);
+    duravel += Ms(t1, t2);
+    const TPisoGravacao piso = PisoGravacao(pasta, pdf);
+    gravacao += piso.Gravacao;
+    pastaPiso += piso.Pasta;
+    state.PauseTiming();
+    bytes = fs::file_size(d.ArquivoPDF());
+    fs::remove(d.ArquivoPDF());
+    state.ResumeTiming();
+  }
+  const double vezes = static_cast<double>(state.iterations());
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["memoria_ms"] = memoria / vezes;
+  state.counters["duravel_ms"] = duravel / vezes;
+  state.counters["piso_gravacao_ms"] = gravacao / vezes;
+  state.counters["piso_pasta_ms"] = pastaPiso / vezes;
+  state.counters["alem_da_memoria_ms"] = (duravel - memoria) / vezes;
+  state.counters["alem_da_gravacao_ms"] = (duravel - memoria - gravacao) / vezes;
+  state.counters["alem_do_piso_ms"] = (duravel - memoria - gravacao - pastaPiso) / vezes;
+  fs::remove_all(raiz);
+}
+BENCHMARK(BM_DANFePDFDuravel)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -215,7 +215,7 @@ void BM_Comparado(benchmark::State& state) {
 
 // The sizes of note measured: one item, the usual few, and up to the layout's most.
 void Tamanhos(benchmark::internal::Benchmark* b) {
-  for (int itens : {1, 10, 50, 200, 990}) b->Arg(itens);
+  for (int itens : {1, 10, 50, 100, 200, 990}) b->Arg(itens);
 }
 
 // The memory an issue needs at its peak beside the floor's: each measured once, in a process of

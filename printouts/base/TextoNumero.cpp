@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "dfe/base/Currency.h"
@@ -84,7 +85,30 @@ std::string MascaraDecimais(int casas) {
 }
 
 std::string FormatarDinheiro(double valor) { return FormatarNumeroBR(valor, ",0.00"); }
-std::string FormatarDinheiro(const Currency& valor) { return FormatarDinheiro(valor.ToDouble()); }
+std::string FormatarDinheiro(const Currency& valor) {
+  // Up to 15 significant digits the general path reads the value's own decimals back from its
+  // double, so the ten-thousandths give the same text straight: a print-out writes dozens of
+  // these for every item. Larger values go the general way.
+  constexpr std::int64_t kExatos = 1'000'000'000'000'000;
+  const std::int64_t bruto = valor.Raw();
+  if (bruto <= -kExatos || bruto >= kExatos) return FormatarDinheiro(valor.ToDouble());
+  const std::uint64_t absoluto = static_cast<std::uint64_t>(bruto < 0 ? -bruto : bruto);
+  // Half away from zero at the cents.
+  const std::uint64_t centavos = absoluto / 100 + (absoluto % 100 >= 50 ? 1 : 0);
+  const std::string inteiro = std::to_string(centavos / 100);
+  std::string r;
+  r.reserve(inteiro.size() + inteiro.size() / 3 + 4);
+  if (bruto < 0 && centavos != 0) r += '-';
+  for (std::size_t i = 0; i < inteiro.size(); ++i) {
+    if (i > 0 && (inteiro.size() - i) % 3 == 0) r += '.';
+    r += inteiro[i];
+  }
+  const auto resto = static_cast<char>(centavos % 100);
+  r += ',';
+  r += static_cast<char>('0' + resto / 10);
+  r += static_cast<char>('0' + resto % 10);
+  return r;
+}
 
 std::string FormatarData(TDateTime data) { return data == 0 ? std::string() : FormatDateTime("dd/mm/yyyy", data); }
 

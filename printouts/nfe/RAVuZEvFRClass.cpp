@@ -102,12 +102,6 @@ const std::map<std::string, const char*>& DefinicoesDANFE() {
   return d;
 }
 
-// Sizes of the text fields, by "conjunto.campo" in lower case; 0 for no limit.
-std::map<std::string, std::size_t>& Tamanhos() {
-  static std::map<std::string, std::size_t> t;
-  return t;
-}
-
 TTipoCampo TipoCampoDANFE(char c) {
   switch (c) {
     case 'F': return TTipoCampo::tcNumero;
@@ -125,9 +119,7 @@ class TLinhaDANFE {
 public:
   explicit TLinhaDANFE(TConjuntoDados& c) : C(c) { C.Anexar(); }
   TLinhaDANFE& T(const char* campo, const std::string& v) {
-    auto it = Tamanhos().find(LowerCase(C.Nome()) + "." + LowerCase(campo));
-    std::size_t n = it == Tamanhos().end() ? 0 : it->second;
-    C.Definir(campo, n && Utf8Length(v) > n ? Utf8Substr(v, 0, n) : v);
+    C.Definir(campo, v);
     return *this;
   }
   TLinhaDANFE& F(const char* campo, double v) { C.Definir(campo, v); return *this; }
@@ -191,8 +183,7 @@ void TRAVuZEvFRClass::DefinirCampos(const std::string& nome) {
     auto dp = def.find(':');
     std::string campo = def.substr(0, dp);
     char tipo = def[dp + 1];
-    c.AdicionarCampo(campo, TipoCampoDANFE(tipo));
-    if (tipo == 'T') Tamanhos()[LowerCase(nome) + "." + LowerCase(campo)] = std::stoul(def.substr(dp + 2));
+    c.AdicionarCampo(campo, TipoCampoDANFE(tipo), tipo == 'T' ? std::stoul(def.substr(dp + 2)) : 0);
   }
 }
 

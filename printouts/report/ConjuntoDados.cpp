@@ -41,8 +41,14 @@ void TConjuntoDados::DefinirCampos(std::string_view definicao) {
 }
 
 int TConjuntoDados::IndiceCampo(std::string_view nome) const {
-  for (std::size_t i = 0; i < FCampos.size(); ++i)
-    if (SameText(FCampos[i].Nome, nome)) return static_cast<int>(i);
+  // No two fields share a name, so the search may start anywhere: from the field after the
+  // last one found, as a row's values are mostly set in the order of the fields.
+  const std::size_t n = FCampos.size();
+  for (std::size_t k = 0, i = FProcura; k < n; ++k, i = i + 1 < n ? i + 1 : 0)
+    if (FCampos[i].Nome.size() == nome.size() && SameText(FCampos[i].Nome, nome)) {
+      FProcura = i + 1 < n ? i + 1 : 0;
+      return static_cast<int>(i);
+    }
   return -1;
 }
 

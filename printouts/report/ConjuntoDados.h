@@ -61,6 +61,8 @@ private:
   std::string FNome;
   std::vector<TDefinicaoCampo> FCampos;
   std::vector<std::vector<TValorCampo>> FLinhas;
+  // Where IndiceCampo starts its next search.
+  mutable std::size_t FProcura = 0;
 };
 
 // The data sets of one report, by name.

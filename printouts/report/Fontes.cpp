@@ -8,8 +8,11 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "dfe/base/StrUtils.h"
 #include "printouts/report/ErroRelatorio.h"
@@ -110,12 +113,27 @@ std::uint32_t TFaceFonte::Glifo(char32_t c) const {
 bool FamiliaConhecida(const std::string& familia) { return Localizar(familia) != nullptr; }
 
 const TFaceFonte& FaceRelatorio(const TFonteModelo& fonte) {
+  // A page asks for the same few faces for each of its texts: the thread keeps the last ones
+  // it was given (faces live as long as the process) and looks up only the others.
+  struct TRecente {
+    std::string Familia;
+    bool Negrito = false, Italico = false;
+    const TFaceFonte* Face = nullptr;
+  };
+  thread_local TRecente recentes[4];
+  thread_local std::size_t proximo = 0;
+  for (const TRecente& r : recentes)
+    if (r.Face && r.Negrito == fonte.Negrito && r.Italico == fonte.Italico && r.Familia == fonte.Familia)
+      return *r.Face;
+
   const std::string arquivo = ArquivoDaFonte(FamiliaObrigatoria(fonte.Familia), fonte);
   static std::mutex trava;
   static std::map<std::string, std::unique_ptr<TFaceFonte>> faces;
   std::lock_guard<std::mutex> guarda(trava);
   auto& face = faces[arquivo];
   if (!face) face = std::make_unique<TFaceFonte>(arquivo);
+  recentes[proximo] = {fonte.Familia, fonte.Negrito, fonte.Italico, face.get()};
+  proximo = (proximo + 1) % std::size(recentes);
   return *face;
 }
 

@@ -4,9 +4,11 @@
 
 namespace tarvo::printouts {
 
-// Writes the bytes to a temporary file beside `caminho`, flushes it to disk and renames it
-// into place, so that the final name never holds a partial file. On any failure the temporary
-// file is removed and ERelatorio says which step failed and why.
+// Writes a print-out's bytes in place of the file as every durable file of the program is
+// written (GravarArquivoDuravel): beside it, flushed, renamed over it, its folder flushed; a
+// file replaced keeps its permissions, a new one is readable by all the umask allows. On any
+// failure the old file is as it was, no temporary is left, and ERelatorio says which step
+// failed and why.
 void GravarArquivoSubstituindo(const std::string& caminho, const std::string& bytes);
 
 }  // namespace tarvo::printouts

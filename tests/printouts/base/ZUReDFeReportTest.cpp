@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "dfe/base/Currency.h"
 #include "printouts/base/TextoNumero.h"
 #include "printouts/base/ZUReDFeReport.h"
 
@@ -29,6 +32,25 @@ TEST(TextoNumeroTest, BrazilianNumberTextFollowsTheMask) {
   EXPECT_EQ(FormatarCNPJouCPF("12ABC34501DE35"), "12.ABC.345/01DE-35");
   EXPECT_EQ(FormatarCNPJouCPF("12345678909"), "123.456.789-09");
   EXPECT_EQ(FormatarCNPJouCPF("123"), "123");
+}
+
+// Money is written from its ten-thousandths as the general mask writes its double: on both
+// sides of every rounding edge, of every thousands group and of the sign, and past 15 digits.
+TEST(TextoNumeroTest, MoneyTextIsTheMasksWhateverTheValue) {
+  std::vector<std::int64_t> brutos = {0, 1, 49, 50, 51, 99, 100, 149, 150, 9949, 9950, 9999, 10000, 99'9950,
+                                      999'9949, 999'9950, 1234'5678, 12'3456'7890, 999'999'9950,
+                                      99'999'999'999'9949, 99'999'999'999'9950, 999'999'999'999'9999,
+                                      1'000'000'000'000'0000, 9'223'372'036'854'775'807};
+  for (std::int64_t b = 1; b < 1'000'000'000'000'000'000; b = b * 7 + 3) brutos.push_back(b);
+  for (std::int64_t b : std::vector<std::int64_t>(brutos)) brutos.push_back(-b);
+  brutos.push_back(INT64_MIN + 1);
+  for (std::int64_t b : brutos) {
+    const tarvo::Currency c = tarvo::Currency::FromRaw(b);
+    EXPECT_EQ(FormatarDinheiro(c), FormatarNumeroBR(c.ToDouble(), ",0.00")) << b;
+  }
+  EXPECT_EQ(FormatarDinheiro(tarvo::Currency::FromRaw(-12345'6789)), "-12.345,68");
+  EXPECT_EQ(FormatarDinheiro(tarvo::Currency::FromRaw(-49)), "0,00");
+  EXPECT_EQ(FormatarDinheiro(tarvo::Currency::FromRaw(999'9950)), "1.000,00");
 }
 
 TEST(ZUReDFeReportTest, DecimalsAreClampedAndFormattersUseThem) {

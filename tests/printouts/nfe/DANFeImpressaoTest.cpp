@@ -551,6 +551,9 @@ TEST_F(DANFeImpressaoTest, LoadersFillTheDataSetsAfterTheNoteAndTheOwner) {
       {"the stub summary is cut to its field", false, nullptr,
        [](auto& d, auto&) { d.TextoResumoCanhoto = std::string(201, 'r'); }, "Parametros", "ResumoCanhoto",
        std::string(200, 'r')},
+      {"a product's description is cut to its field between characters", false,
+       [](TNFe& n) { n.Det.Items(0)->Prod.xProd = std::string(119, 'x') + "çã"; }, nullptr, "DadosProdutos", "XProd",
+       std::string(119, 'x') + "ç"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.Nome);

@@ -3,7 +3,12 @@
 #include <QDialog>
 #include <QPrinter>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/DateTime.h"
 #include "printouts/report/ErroRelatorio.h"
 #include "printouts/report/Relatorio.h"
@@ -241,7 +247,75 @@ TEST_F(RelatorioTest, FailedPdfLeavesNoFileAndSaysWhy) {
   EXPECT_EQ(arquivos, 1);
 }
 
+// A PDF is written as every durable file of the program: a step that fails (a full disk, a lost
+// network folder) leaves the old file whole and no temporary, and says which step; a temporary
+// left by a writer that was killed is removed by the next write into the folder; a file
+// replaced keeps its permissions.
+TEST_F(RelatorioTest, PdfWriteFailsAtEachStepLeavingTheOldFile) {
+  const std::string bom = GravarPDF("bom.pdf");
+  const auto tamanho = fs::file_size(bom);
+  R.LimparPaginas();
+  for (const char* etapa : {"criação", "escrita", "troca"}) {
+    SCOPED_TRACE(etapa);
+    DefinirFalhaGravacao([&](const std::string&, const std::string& e) { return e == etapa ? ENOSPC : 0; });
+    try {
+      R.GravarPDF(bom);
+      ADD_FAILURE() << "no error";
+    } catch (const ERelatorio& e) {
+      const std::string texto = e.what();
+      EXPECT_NE(texto.find("\"" + bom + "\" (" + etapa + "): No space left on device"), std::string::npos) << texto;
+    }
+    DefinirFalhaGravacao({});
+    EXPECT_EQ(fs::file_size(bom), tamanho);
+    int arquivos = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(FPasta)) ++arquivos;
+    EXPECT_EQ(arquivos, 1);
+  }
+}
+
+TEST_F(RelatorioTest, PdfReplacedKeepsItsPermissionsAndClearsAKilledWritersTemporary) {
+  // A writer on this machine that is no longer running: the process number of a child reaped.
+  const pid_t morto = ::fork();
+  if (morto == 0) ::_exit(0);
+  ASSERT_GT(morto, 0);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(morto, &estado, 0), morto);
+  char maquina[256] = {};
+  ASSERT_EQ(::gethostname(maquina, sizeof maquina - 1), 0);
+  std::string host;
+  for (const char* c = maquina; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-') host += *c;
+  if (host.empty()) host = "local";
+  const fs::path largado = FPasta / ("outra.pdf.tarvo-tmp-" + host + "-" + std::to_string(morto) + "-1");
+  std::ofstream(largado) << "%PDF-1.5 metade";
+  const std::string pdf = GravarPDF("nota.pdf");
+  EXPECT_FALSE(fs::exists(largado));
+  fs::permissions(pdf, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  GravarPDF("nota.pdf");
+  EXPECT_EQ(fs::status(pdf).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_NE(Executar("pdftotext -layout '" + pdf + "' -").find("Indústria e Comércio Ação Ltda"), std::string::npos);
+}
+
 // A template says how a page looks and where the data goes; nothing in it runs.
+// A field is found by its name in any case, whichever was found before it.
+TEST(ConjuntoDadosTest, FieldsFoundByNameInAnyOrderAndCase) {
+  TConjuntoDados c("Itens");
+  c.DefinirCampos("Codigo:I Descricao:T5 Valor:C Data:D");
+  const std::pair<const char*, int> procuras[] = {{"Valor", 2}, {"codigo", 0}, {"DATA", 3}, {"Descricao", 1},
+                                                  {"Descricao", 1}, {"Valo", -1}, {"Valores", -1}, {"valor", 2},
+                                                  {"", -1}, {"Codigo", 0}};
+  for (const auto& [nome, indice] : procuras) EXPECT_EQ(c.IndiceCampo(nome), indice) << nome;
+  c.Anexar();
+  c.Definir("DATA", 1.0);
+  c.Definir("descricao", std::string("coração"));
+  c.Definir("Codigo", std::int64_t{7});
+  EXPECT_EQ(std::get<std::string>(c.Valor(0, 1)), "coraç");
+  EXPECT_EQ(std::get<std::int64_t>(c.Valor(0, 0)), 7);
+  EXPECT_EQ(std::get<double>(c.Valor(0, 3)), 1.0);
+  EXPECT_THROW(c.AdicionarCampo("VALOR", TTipoCampo::tcMoeda), ERelatorio);
+}
+
 TEST(ModeloRelatorioTest, RefusesWhatIsNotLayoutDataOrFormatting) {
   const std::string inicio = "<relatorio><pagina><banda tipo=\"titulo\" altura=\"5\">";
   const std::string fim = "</banda></pagina></relatorio>";
