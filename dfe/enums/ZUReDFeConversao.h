@@ -50,7 +50,11 @@ enum class TSchemaDFe : int {
 // Enumerations with code texts (the text of each member is in the comment)
 
 // tpImp: "0" … "5".
-enum class TZUReTipoImpressao : int { tiSemGeracao = 0, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica };
+// tpImp "0" … "6"; "6", the NF-e's simplified DANFE of the second type (a retail note printed on a roll), is
+// of the NF-e only.
+enum class TZUReTipoImpressao : int {
+  tiSemGeracao = 0, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica, tiSimplificadoTipo2,
+};
 
 // tpAmb: "1", "2".
 enum class TZUReTipoAmbiente : int { taProducao = 0, taHomologacao };
@@ -186,8 +190,11 @@ enum class TtpEnteGov : int {
   tcgNenhum = 0, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios, tcgConsorcioPublico, tcgComiteGestorIBS,
 };
 
-// tpOperGov: togNenhum empty, "1", "2".
-enum class TtpOperGov : int { togNenhum = 0, togFornecimento, togRecebimentoPag };
+// tpOperGov: togNenhum empty, "1" … "4" (supply with the payment already made, "3", and payment received
+// for a later supply, "4", came with the NF-e's layout of August 2026).
+enum class TtpOperGov : int {
+  togNenhum = 0, togFornecimento, togRecebimentoPag, togFornecimentoPagoAntes, togPagamentoFornecimentoPosterior,
+};
 
 // CST of the IBS/CBS groups: cstNenhum empty, the others the three digits of their name.
 enum class TCSTIBSCBS : int {
@@ -398,7 +405,7 @@ std::string SchemaDFeToStr(TSchemaDFe v);
 
 // ---------------------------------------------------------------------------------------------
 
-template <> constexpr std::size_t QuantidadeMembros<TZUReTipoImpressao>() { return 6; }
+template <> constexpr std::size_t QuantidadeMembros<TZUReTipoImpressao>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReTipoAmbiente>() { return 2; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReTipoEmissao>() { return 9; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReProcessoEmissao>() { return 4; }
@@ -424,7 +431,7 @@ template <> constexpr std::size_t QuantidadeMembros<TindIEDest>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<TRegTribISSQN>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<TindIncentivo>() { return 2; }
 template <> constexpr std::size_t QuantidadeMembros<TtpEnteGov>() { return 7; }
-template <> constexpr std::size_t QuantidadeMembros<TtpOperGov>() { return 3; }
+template <> constexpr std::size_t QuantidadeMembros<TtpOperGov>() { return 5; }
 template <> constexpr std::size_t QuantidadeMembros<TCSTIBSCBS>() { return 19; }
 template <> constexpr std::size_t QuantidadeMembros<TcCredPres>() { return 14; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReTipoEvento>() { return 93; }

@@ -9,7 +9,7 @@
 
 namespace tarvo::tabelas {
 
-inline constexpr std::string_view TipoImpressao[] = {"0", "1", "2", "3", "4", "5"};
+inline constexpr std::string_view TipoImpressao[] = {"0", "1", "2", "3", "4", "5", "6"};
 inline constexpr std::string_view TipoAmbiente[] = {"1", "2"};
 inline constexpr std::string_view TipoEmissao[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
 inline constexpr std::string_view ProcessoEmissao[] = {"0", "1", "2", "3"};
@@ -40,7 +40,7 @@ inline constexpr std::string_view indIEDest[] = {"1", "2", "9"};
 inline constexpr std::string_view RegTribISSQN[] = {"1", "2", "3", "4", "5", "6", "0"};
 inline constexpr std::string_view indIncentivo[] = {"1", "2"};
 inline constexpr std::string_view tpEnteGov[] = {"", "1", "2", "3", "4", "5", "6"};
-inline constexpr std::string_view tpOperGov[] = {"", "1", "2"};
+inline constexpr std::string_view tpOperGov[] = {"", "1", "2", "3", "4"};
 inline constexpr std::string_view CSTIBSCBS[] = {
     "",    "000", "010", "011", "200", "220", "221", "222", "400", "410",
     "510", "515", "550", "620", "800", "810", "811", "820", "830",

@@ -60,7 +60,8 @@ void VerificarTabela(const std::vector<Linha<E>>& linhas, std::function<std::str
 TEST(ConversaoTest, TipoImpressao) {
   using E = TZUReTipoImpressao;
   VerificarTabela<E>({{E::tiSemGeracao, "0"}, {E::tiRetrato, "1"}, {E::tiPaisagem, "2"},
-                      {E::tiSimplificado, "3"}, {E::tiNFCe, "4"}, {E::tiMsgEletronica, "5"}},
+                      {E::tiSimplificado, "3"}, {E::tiNFCe, "4"}, {E::tiMsgEletronica, "5"},
+                      {E::tiSimplificadoTipo2, "6"}},
                      TipoImpressaoToStr, TpImpToStr, StrToTpImp);
 }
 
@@ -324,7 +325,8 @@ TEST(ConversaoTest, ReformaTributaria) {
                        {G::tcgComiteGestorIBS, "6"}},
                       tpEnteGovToStr, TryStrTotpEnteGov, StrTotpEnteGov, "TtpEnteGov", "7");
   using O = TtpOperGov;
-  VerificarEstrito<O>({{O::togNenhum, ""}, {O::togFornecimento, "1"}, {O::togRecebimentoPag, "2"}},
+  VerificarEstrito<O>({{O::togNenhum, ""}, {O::togFornecimento, "1"}, {O::togRecebimentoPag, "2"},
+                       {O::togFornecimentoPagoAntes, "3"}, {O::togPagamentoFornecimentoPosterior, "4"}},
                       tpOperGovToStr, TryStrTotpOperGov, StrTotpOperGov, "TtpOperGov", " 1");
   const char* csts[] = {"",    "000", "010", "011", "200", "220", "221", "222", "400", "410",
                         "510", "515", "550", "620", "800", "810", "811", "820", "830"};

@@ -21,7 +21,7 @@ using tarvo::teste::TXsdEnumeracoes;
 
 namespace {
 
-std::string Pasta() { return tarvo::teste::SharedDir() + "/schemas/nfe/PL_010_V1.30"; }
+std::string Pasta() { return tarvo::teste::SharedDir() + "/schemas/nfe/PL_010h_v1.03"; }
 
 // The note layout in force (4.00 with the tax-reform groups) and the one before it (3.10).
 const TXsdEnumeracoes& Nota() {
@@ -594,7 +594,8 @@ TEST(ConversaoNFeTest, TpNFDebitoAndCredito) {
   using enum TtpNFCredito;
   ConferirEstrita<TtpNFCredito>(
       {{"", tcNenhum}, {"01", tcMultaJuros}, {"02", tcApropriacaoCreditoPresumido}, {"03", tcRetorno},
-       {"04", tcReducaoValores}, {"05", tcTransferenciaCreditoSucessao}},
+       {"04", tcReducaoValores}, {"05", tcTransferenciaCreditoSucessao},
+       {"06", tcRetornoRecusaParcial}},
       TpNFCreditoToStr, StrToTpNFCredito, "TtpNFCredito", Em(Nota(), {"ide/tpNFCredito"}));
 }
 

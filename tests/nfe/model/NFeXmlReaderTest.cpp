@@ -358,10 +358,13 @@ TEST_F(NFeXmlReaderCompleta, ItemTaxReform) {
 
   const TIBSCBS& mono = FNFe->Det[1]->Imposto.IBSCBS;
   EXPECT_EQ(mono.CST, TCSTIBSCBS::cst620);
-  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gMonoPadrao.adRemCBS, 0.2);
-  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gMonoReten.vCBSMonoReten, 1);
-  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gMonoRet.qBCMonoRet, 3);
-  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gMonoDif.vCBSMonoDif, 0.4);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gIBSMonoAdRem.gMonoPadrao.adRemIBS, 0.1);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gIBSMonoAdRem.gMonoReten.vIBSMonoReten, 0.5);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gIBSMonoAdRem.gMonoRet.vIBSMonoRet, 0.3);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gCBSMonoAdValorem.gMonoPadrao.pAliqMonoCBS, 10);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gCBSMonoAdValorem.gpBioDiferenca.vCBSDiferenca, 0.4);
+  EXPECT_EQ(mono.gIBSCBSMono.gCBSMonoAdRem, TgCBSMonoAdRem());
+  EXPECT_EQ(mono.gIBSCBSMono.gMonoPadrao, TgMonoPadrao());
   EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.vTotCBSMonoItem, 3);
   EXPECT_EQ(mono.gCredPresIBSZFM.competApur, EncodeDate(2025, 12, 1));
   EXPECT_EQ(mono.gCredPresIBSZFM.tpCredPresIBSZFM, TTpCredPresIBSZFM::tcpBensConsumoFinal);
@@ -918,9 +921,9 @@ TEST(NFeXmlReader, FailureTexts) {
        "Valor string inválido para TtpNFCredito: 9"},
       {"tpEnteGov", Nota("4.00", "<ide><gCompraGov><tpEnteGov>9</tpEnteGov></gCompraGov></ide>"), TErro::Base,
        "Valor string inválido para TtpEnteGov: 9"},
-      {"tpOperGov", Nota("4.00", "<ide><gCompraGov><tpEnteGov>1</tpEnteGov><tpOperGov>3</tpOperGov>"
+      {"tpOperGov", Nota("4.00", "<ide><gCompraGov><tpEnteGov>1</tpEnteGov><tpOperGov>5</tpOperGov>"
                                  "</gCompraGov></ide>"),
-       TErro::Base, "Valor string inválido para TtpOperGov: 3"},
+       TErro::Base, "Valor string inválido para TtpOperGov: 5"},
       {"cNF beyond 32 bits", Nota("4.00", "<ide><cNF>99999999999</cNF></ide>"), TErro::Conversao,
        "cNF (0 a 2147483647): 99999999999"},
       {"negative beyond 32 bits", Nota("4.00", "<ide><nNF>-2147483649</nNF></ide>"), TErro::Conversao, "nNF"},

@@ -197,18 +197,19 @@ TEST_F(NotaPorDataTest, ValidadaContraOPacoteDaSuaData) {
               0)
         << saida;
 
-    // The single-phase fuel group as PL_010_V1.30 has it (gMonoPadrao right under
-    // gIBSCBSMono); PL_010h rebuilt it (NT 2025.002 v1.50).
+    // The single-phase fuel group as PL_010h rebuilt it (NT 2025.002 v1.50: ad rem and ad
+    // valorem groups of each tax); PL_010_V1.30 had gMonoPadrao right under gIBSCBSMono.
     NotaFiscal& mono = Nota(k.dhEmi, k.Fuso);
     TIBSCBS& t = mono.NFe().Det.Items(0)->Imposto.IBSCBS;
     t.CST = TCSTIBSCBS::cst620;
     t.cClassTrib = "620001";
-    t.gIBSCBSMono.gMonoPadrao = {1, 0.1, 0.9, 0.10, 0.90};
+    t.gIBSCBSMono.gIBSMonoAdRem.gMonoPadrao = {1, 0.1, 0.10};
+    t.gIBSCBSMono.gCBSMonoAdRem.gMonoPadrao = {1, 0.9, 0.90};
     t.gIBSCBSMono.vTotIBSMonoItem = 0.10;
     t.gIBSCBSMono.vTotCBSMonoItem = 0.90;
     mono.Assinar();
     const std::string erro = ErroDe([&] { mono.Validar(); });
-    EXPECT_EQ(erro.empty(), std::string(k.Pacote) == "PL_010_V1.30") << erro;
+    EXPECT_EQ(erro.empty(), std::string(k.Pacote) == "PL_010h_v1.03") << erro;
   }
 }
 
