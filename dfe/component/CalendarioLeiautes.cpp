@@ -100,6 +100,43 @@ const TChaveRegra kRegras[] = {
        return TextoBooleano(a.ExigeGrupoIbsCbs, d.ExigeGrupoIbsCbs, "grupo IBS/CBS obrigatório",
                             "grupo IBS/CBS facultativo");
      }},
+    {"RegrasClassificacaoIbsCbs",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.RegrasClassificacaoIbsCbs = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasClassificacaoIbsCbs, d.RegrasClassificacaoIbsCbs,
+                            "classificação do IBS/CBS conferida na tabela", "classificação do IBS/CBS não conferida");
+     }},
+    {"RegrasCompraGovernamental",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.RegrasCompraGovernamental = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasCompraGovernamental, d.RegrasCompraGovernamental,
+                            "documentos anteriores da compra governamental conferidos",
+                            "documentos anteriores da compra governamental não conferidos");
+     }},
+    {"RegrasValorLiquido",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) { r.RegrasValorLiquido = LerBooleano(v, o); },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasValorLiquido, d.RegrasValorLiquido, "valores líquidos conferidos",
+                            "valores líquidos não conferidos");
+     }},
+    {"RegrasSimplesNacional",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) { r.RegrasSimplesNacional = LerBooleano(v, o); },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasSimplesNacional, d.RegrasSimplesNacional,
+                            "IBS/CBS do Simples Nacional conferidos", "IBS/CBS do Simples Nacional não conferidos");
+     }},
+    {"RegrasPagamentoVinculado",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.RegrasPagamentoVinculado = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasPagamentoVinculado, d.RegrasPagamentoVinculado,
+                            "pagamento vinculado conferido", "pagamento vinculado não conferido");
+     }},
     {"EventosRetirados",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
        r.EventosRetirados.clear();

@@ -49,6 +49,21 @@ struct TRegrasLeiaute {
   bool ExigeIcmsPrevistoPagtoAntecip = false;
   // The IBS/CBS group is required in the document (NFS-e national).
   bool ExigeGrupoIbsCbs = false;
+  // The item's IBS/CBS classification is checked against the table of CSTs and cClassTrib: the
+  // code exists, suits the CST and the model, and the CST allows the groups given (NF-e
+  // rejections 1020, 1023 to 1025 and those of the groups).
+  bool RegrasClassificacaoIbsCbs = false;
+  // The earlier documents of a government purchase are checked against its kind of operation
+  // (NF-e rejections 1195 to 1199).
+  bool RegrasCompraGovernamental = false;
+  // The net values without taxes: an item's against its quantity, the total against the items,
+  // and the ICMS expected at an advance payment only where one is (NF-e rejections 1279 to 1283).
+  bool RegrasValorLiquido = false;
+  // The IBS/CBS of the Simples Nacional: the totals group against the items', none for a MEI
+  // (NF-e rejections 1275 to 1277 and 1284).
+  bool RegrasSimplesNacional = false;
+  // The payment linkage: its payment means and payee (NF-e rejections 1273 and 1274).
+  bool RegrasPagamentoVinculado = false;
   // Events the authority no longer receives, by code.
   std::vector<std::string> EventosRetirados;
 
