@@ -532,6 +532,11 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
     const std::string detalhe = n.ErroValidacaoCompleto().empty() ? preparo.Erro : n.ErroValidacaoCompleto();
     return recusar("Arquivo: " + caminho + "\r" + detalhe);
   }
+  GravarLog(2, "Regras de negócio");
+  if (preparo.Parou == TEtapa::epRegras) {
+    GravarLog(2, "Regras de negócio: " + preparo.Erro);
+    return recusar("Arquivo: " + caminho + "\r" + preparo.Erro);
+  }
   if (!Trim(n.Alertas()).empty()) GravarLog(2, "Alertas: " + n.Alertas());
   if (preparo.Parou != TEtapa::epPronto) throw EZUReException("Arquivo: " + caminho + "\rPreparo do arquivo incompleto");
 

@@ -197,9 +197,12 @@ inline constexpr TTipoEventoInfo TipoEvento[] = {
     {"211150", "SolicApropCredBensServicos", feNFe, "Solicitação de Apropriação de Crédito para bens e serviços que dependem de atividade do adquirente", nullptr, "e211150", deComAcentos, "", aLote, aeSVRS},  // teSolicApropCredBensServicos
     {"212110", "ManifPedTransfCredIBSSucessao", feNFe, "", "", "e212110", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredIBSSucessao
     {"212120", "ManifPedTransfCredCBSSucessao", feNFe, "", "", "e212120", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredCBSSucessao
+    {"110300", "VinculacaoPagamento", feNFe, "Vinculação Pagamento", nullptr, "e110300", deComAcentos, "", aLote, aeSVRS},  // teVinculacaoPagamento
+    // Sent by the tax authority, never by the issuer: read and stored only.
+    {"412140", "TributacaoSimplesNacional", feNFe, "Tributação do Simples Nacional", nullptr, "e412140", deNenhum, "", aLote, aeSVRS},  // teTributacaoSimplesNacional
 };
 
 static_assert(std::size(CSTIcms) == 33);
-static_assert(std::size(TipoEvento) == 93);
+static_assert(std::size(TipoEvento) == 95);
 
 }  // namespace tarvo::tabelas

@@ -354,6 +354,8 @@ constexpr std::string_view kNomesSchema[] = {
     "schSolicApropCredBensServicos",
     "schManifPedTransfCredIBSSucessao",
     "schManifPedTransfCredCBSSucessao",
+    "schVinculacaoPagamento",
+    "schTributacaoSimplesNacional",
 };
 static_assert(std::size(kNomesSchema) == QuantidadeMembros<TSchemaNFe>());
 
@@ -395,6 +397,8 @@ constexpr TStemEvento kStemsEvento[] = {
     {schSolicApropCredBensServicos, "e211150"},
     {schManifPedTransfCredIBSSucessao, "e212110"},
     {schManifPedTransfCredCBSSucessao, "e212120"},
+    {schVinculacaoPagamento, "e110300"},
+    {schTributacaoSimplesNacional, "e412140"},
 };
 
 

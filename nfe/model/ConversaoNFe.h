@@ -435,6 +435,8 @@ enum class TSchemaNFe : int {
   schSolicApropCredBensServicos,
   schManifPedTransfCredIBSSucessao,
   schManifPedTransfCredCBSSucessao,
+  schVinculacaoPagamento,
+  schTributacaoSimplesNacional,
 };
 
 // --- Converters --------------------------------------------------------------------------------
@@ -666,10 +668,10 @@ template <> constexpr std::size_t QuantidadeMembros<nfe::TForcarGeracaoTag>() { 
 template <> constexpr std::size_t QuantidadeMembros<nfe::TStatusRAVuZEv>() { return 17; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TdfeInformacoesDePagamento>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TLayOut>() { return 20; }
-template <> constexpr std::size_t QuantidadeMembros<nfe::TSchemaNFe>() { return 49; }
+template <> constexpr std::size_t QuantidadeMembros<nfe::TSchemaNFe>() { return 51; }
 
 static_assert(static_cast<int>(nfe::TLayOut::LayURLConsultaNFCe) == 19);
-static_assert(static_cast<int>(nfe::TSchemaNFe::schManifPedTransfCredCBSSucessao) == 48);
+static_assert(static_cast<int>(nfe::TSchemaNFe::schTributacaoSimplesNacional) == 50);
 static_assert(static_cast<int>(nfe::TdfeFormaPagamento::fpPagamentoPosterior) == 21);
 static_assert(static_cast<int>(nfe::TdfeBandeiraCartao::bcOutros) == 27);
 static_assert(static_cast<int>(nfe::TdfeMotivoDesoneracaoICMS::mdiSolicitadoFisco) == 13);

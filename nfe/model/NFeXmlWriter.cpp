@@ -1045,7 +1045,8 @@ TNoXml TNFeXmlWriter::GerarImposto(int Index) {
   TZUReXmlNode& e = *no;
   Anexar(e, AddNode(T::tcDe2, "M02", "vTotTrib", 1, 15, 0, imposto.vTotTrib, "Valor Aproximado Total de Tributos"));
 
-  // A credit or debit note carries only the tax-reform groups.
+  // A credit or debit note carries only the tax-reform groups (and the ICMS foreseen by an
+  // advance payment).
   const bool notaCreditoDebito =
       nfe.Ide.finNFe == TdfeFinalidadeNFe::fnCredito || nfe.Ide.finNFe == TdfeFinalidadeNFe::fnDebito;
   if (!notaCreditoDebito) {
@@ -1064,6 +1065,9 @@ TNoXml TNFeXmlWriter::GerarImposto(int Index) {
     Anexar(e, GerarCOFINS(Index));
     Anexar(e, GerarCOFINSST(Index));
     if (imposto.ICMSUFDest.pICMSInterPart > Currency()) Anexar(e, GerarICMSUFDest(Index));
+  } else if (imposto.ICMS.PrevistoPagtoAntecip) {
+    // The debit note of an advance payment names the ICMS of the supply to come.
+    Anexar(e, GerarGrupoICMS(Index));
   }
   if (imposto.ISel.CSTIS != TCSTIS::cstisNenhum) Anexar(e, GerarIS(imposto.ISel));
   Anexar(e, GerarIBSCBS(imposto.IBSCBS));

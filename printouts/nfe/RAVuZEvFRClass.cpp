@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "dfe/base/StrUtils.h"
@@ -672,6 +673,31 @@ void TRAVuZEvFRClass::CarregaDadosInformacoesAdicionais() {
   l.T("MensagemSEFAZ", msg);
 }
 
+namespace {
+
+// The authority's Simples Nacional taxation as the event print-out shows it: each item, then the
+// totals; the values as sent.
+std::string TextoTributacaoSimplesNacional(const nfe::TDetEvento& d) {
+  auto valor = [](const char* rotulo, const std::optional<double>& v, bool aliquota = false) {
+    if (!v) return std::string();
+    return std::string(" ") + rotulo + " " + (aliquota ? FormatarNumeroBR(*v, ",0.00##") + "%" : FormatarDinheiro(*v));
+  };
+  std::string s;
+  for (const auto& i : d.gTribItemSN) {
+    s += "Item " + std::to_string(i->nItem) + ": receita bruta " + FormatarDinheiro(i->vRBSNitem) + " (tipo " +
+         i->tpRBSN + ")" + valor("IBS", i->pIBSSN, true) + valor("=", i->vIBSSN) + valor("CBS", i->pCBSSN, true) +
+         valor("=", i->vCBSSN) + valor("IBS pendente/suspenso", i->vIBSPendSusp) +
+         valor("CBS pendente/suspensa", i->vCBSPendSusp) + "\r";
+  }
+  const auto& t = d.gTotalSN;
+  s += "Total: receita bruta " + FormatarDinheiro(t.vRBSNtot) + valor("IBS", t.vIBSSNtot) +
+       valor("IBS pendente/suspenso", t.vIBSSNtotPendSusp) + valor("CBS", t.vCBSSNtot) +
+       valor("CBS pendente/suspensa", t.vCBSSNtotPendSusp);
+  return s;
+}
+
+}  // namespace
+
 void TRAVuZEvFRClass::CarregaDadosEventos() {
   DefinirCampos("Eventos");
   if (!FEvento) return;
@@ -707,6 +733,13 @@ void TRAVuZEvFRClass::CarregaDadosEventos() {
     }
   } else if (ev.tpEvento == TZUReTipoEvento::teInsucessoEntregaNFe) {
     l.X("xJust", det.xJustMotivo);
+  } else if (ev.tpEvento == TZUReTipoEvento::teVinculacaoPagamento) {
+    const auto& g = det.gPgto;
+    l.X("xJust", "Protocolo da nota: " + det.nProt + "\rTransação: " + g.idTransacao + "\rMeio de pagamento: " +
+                     g.tpMeioPgto + "\rRecebedor: " + FormatarCNPJouCPF(g.CNPJReceb) +
+                     "\rInstituição de pagamento (CNPJ base): " + g.CNPJBasePSP);
+  } else if (ev.tpEvento == TZUReTipoEvento::teTributacaoSimplesNacional) {
+    l.X("xJust", TextoTributacaoSimplesNacional(det));
   } else {
     l.X("xJust", det.xJust);
   }

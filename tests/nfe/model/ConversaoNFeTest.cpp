@@ -722,7 +722,7 @@ TEST(ConversaoNFeTest, SchemaOfEachLayoutIsInTheSchemaFolder) {
     EXPECT_TRUE(achou) << prefixo;
   }
   EXPECT_EQ(SchemaNFeToStr(schInsucessoEntregaNFe), "InsucessoEntregaNFe");
-  EXPECT_EQ(SchemaNFeToStr(static_cast<TSchemaNFe>(49)), "");
+  EXPECT_EQ(SchemaNFeToStr(static_cast<TSchemaNFe>(51)), "");
   EXPECT_EQ(LayOutToSchema(static_cast<TLayOut>(20)), schErro);
 }
 
@@ -779,6 +779,8 @@ TEST(ConversaoNFeTest, EventCodeTable) {
       {"211150", teSolicApropCredBensServicos},
       {"212110", teManifPedTransfCredIBSSucessao},
       {"212120", teManifPedTransfCredCBSSucessao},
+      {"110300", teVinculacaoPagamento},
+      {"412140", teTributacaoSimplesNacional},
   };
   for (const auto& l : linhas) {
     SCOPED_TRACE(l.Codigo);
@@ -834,6 +836,8 @@ TEST(ConversaoNFeTest, EventSchemaStemsNameTheirEventAndFile) {
       {schSolicApropCredBensServicos, "e211150"},
       {schManifPedTransfCredIBSSucessao, "e212110"},
       {schManifPedTransfCredCBSSucessao, "e212120"},
+      {schVinculacaoPagamento, "e110300"},
+      {schTributacaoSimplesNacional, "e412140"},
   };
   std::set<int> comStem;
   for (const auto& c : casos) {
