@@ -8,11 +8,13 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "core/base/Configuracao.h"
@@ -849,8 +851,9 @@ void MontaEnvio(bool novoLote) {
 
   if (novoLote) {
     GravarLog(2, "Inicio Loop - Lote Novo");
-    // Once only synchronous authorisation is received, a batch holds one note.
-    const int maximo = c.LeiauteDeHoje().Regras.AutorizacaoAssincrona ? kMaximoNotas : 1;
+    // Once only synchronous authorisation is received the batch is not sent as one: each of its
+    // notes goes in its own request (SendSefaz).
+    const int maximo = kMaximoNotas;
     int modelo = 0, quantidade = 0;
     double kb = 0;
     int linha = 0;
@@ -920,6 +923,80 @@ void MontaEnvio(bool novoLote) {
   GravarLog(3, "Fim MontaEnvio");
 }
 
+namespace {
+
+// The components that send the notes of a pass at once, each with its own connection: made
+// anew for each pass from the module's component (its settings may have changed), on the
+// cycle's thread; the senders' threads only send.
+void ConfigurarEnviador(nfe::TRAVuZEv& e, nfe::TRAVuZEv& c) {
+  e.Configuracoes().Assign(c.Configuracoes());
+  e.SSL().SetArquivoCA(c.SSL().ArquivoCA());
+  e.SetCalendario(&c.Calendario());
+}
+
+}  // namespace
+
+void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros) {
+  nfe::TNotasFiscais& notas = c.NotasFiscais();
+  const int quantidade = std::min(notas.Count(), static_cast<int>(numeros.size()));
+  const int simultaneas = std::clamp(WebService.RequisicoesSimultaneas, 1, std::max(1, quantidade));
+  std::vector<std::unique_ptr<nfe::TRAVuZEv>> enviadores;
+  for (int k = 0; k < simultaneas; ++k) {
+    enviadores.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
+    ConfigurarEnviador(*enviadores.back(), c);
+  }
+
+  struct TResultado {
+    TEnvioGuardado Envio;
+    int cStat = 0;
+    std::string xMotivo, Erro;
+  };
+  std::vector<std::string> textos;
+  std::vector<nfe::TdfeModeloDF> modelos;
+  for (int i = 0; i < quantidade; ++i) {
+    textos.push_back(notas.Items(i)->XMLAssinado());
+    modelos.push_back(notas.Items(i)->NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe : nfe::TdfeModeloDF::moNFe);
+  }
+  std::vector<TResultado> resultados(quantidade);
+  std::atomic<int> proxima{0};
+  auto enviar = [&](nfe::TRAVuZEv& e) {
+    for (int i = proxima++; i < quantidade; i = proxima++) {
+      TResultado& r = resultados[i];
+      try {
+        e.NotasFiscais().Clear();
+        e.NotasFiscais().LoadFromString(textos[i]);
+        e.Configuracoes().Geral().SetModeloDF(modelos[i]);
+        e.WebServices().Envia(numeros[i], true, false);
+      } catch (const std::exception& ex) {
+        r.Erro = ex.what();
+      } catch (...) {
+        r.Erro = "erro desconhecido";
+      }
+      r.Envio = EnvioGuardado(e);
+      r.Envio.Lote = std::to_string(numeros[i]);
+      r.cStat = e.WebServices().Enviar().cStat();
+      r.xMotivo = e.WebServices().Enviar().xMotivo();
+    }
+  };
+  GravarLog(2, "Enviar " + std::to_string(quantidade) + " notas, " + std::to_string(simultaneas) + " de cada vez");
+  {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < simultaneas; ++k) threads.emplace_back(enviar, std::ref(*enviadores[k]));
+    for (std::thread& t : threads) t.join();
+  }
+  // Every answer is stored, whatever became of the others: a note whose request failed keeps
+  // its batch number and is consulted before it goes again.
+  for (int i = 0; i < quantidade; ++i) {
+    const TResultado& r = resultados[i];
+    GuardarEnvioSincrono(r.Envio);
+    if (!r.Erro.empty()) {
+      GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
+      AvisarNoCiclo("3. ERRO: " + r.Erro);
+    }
+  }
+  for (const TResultado& r : resultados) VerificarConsumoIndevido(r.cStat, r.xMotivo);
+}
+
 bool SendSefaz(int lote) {
   nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
@@ -957,55 +1034,71 @@ bool SendSefaz(int lote) {
       doLote.push_back(std::move(d));
     }
 
-    std::int64_t numero = 0;
     // A note the ERP holds makes the whole record wait and try again; nothing is sent until
     // it is committed.
-    RepetirEmConflito("SendSefaz", [&] {
-      TTransacaoGlobal transacao;
-      GravarLog(2, "Chama Lote_Edit");
-      Lote_Edit(lote);
-      TRowSet& rs = DmDao->cdsLote;
-      numero = rs.FieldByName("ALOTE").AsInt64();
-      const TDateTime agora = Now();
-      rs.Edit();
-      rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
-      rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
-      rs.Post();
-      // Each note remembers the batch it went in, so that a lost answer is consulted before
-      // the note is sent again: the notes sent as they were stored, in one statement.
-      std::vector<const std::string*> inalteradas;
-      for (const TNotaDoLote& d : doLote) {
-        if (!d.Alterada) {
-          inalteradas.push_back(&d.ChaveAnterior);
-          continue;
+    auto reservar = [&](const std::vector<const TNotaDoLote*>& doRegistro) {
+      std::int64_t numero = 0;
+      RepetirEmConflito("SendSefaz", [&] {
+        TTransacaoGlobal transacao;
+        GravarLog(2, "Chama Lote_Edit");
+        Lote_Edit(lote);
+        TRowSet& rs = DmDao->cdsLote;
+        numero = rs.FieldByName("ALOTE").AsInt64();
+        const TDateTime agora = Now();
+        rs.Edit();
+        rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
+        rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
+        rs.Post();
+        // Each note remembers the batch it went in, so that a lost answer is consulted before
+        // the note is sent again: the notes sent as they were stored, in one statement.
+        std::vector<const std::string*> inalteradas;
+        for (const TNotaDoLote* nota : doRegistro) {
+          const TNotaDoLote& d = *nota;
+          if (!d.Alterada) {
+            inalteradas.push_back(&d.ChaveAnterior);
+            continue;
+          }
+          TComando comando(DmConnect->dbxConexao,
+                           "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
+                           "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+          QSqlQuery& q = comando.Query();
+          q.bindValue(":FILE_REC", Texto(d.Texto));
+          q.bindValue(":CHAVE", Texto(d.Chave));
+          q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
+          q.bindValue(":NREC", Texto(std::to_string(numero)));
+          q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
+          q.bindValue(":TPAMB", AmbienteNFe());
+          comando.Executar();
         }
-        TComando comando(DmConnect->dbxConexao,
-                         "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
-                         "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
-        QSqlQuery& q = comando.Query();
-        q.bindValue(":FILE_REC", Texto(d.Texto));
-        q.bindValue(":CHAVE", Texto(d.Chave));
-        q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
-        q.bindValue(":NREC", Texto(std::to_string(numero)));
-        q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
-        q.bindValue(":TPAMB", AmbienteNFe());
-        comando.Executar();
-      }
-      if (!inalteradas.empty()) {
-        std::string chaves;
-        for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
-        TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
-                                                    chaves + ")");
-        QSqlQuery& q = comando.Query();
-        int p = 0;
-        q.bindValue(p++, Texto(std::to_string(numero)));
-        q.bindValue(p++, AmbienteNFe());
-        for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
-        comando.Executar();
-      }
-      GravarLog(2, "Executa Commit");
-      transacao.Commit();
-    });
+        if (!inalteradas.empty()) {
+          std::string chaves;
+          for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
+          TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
+                                                      chaves + ")");
+          QSqlQuery& q = comando.Query();
+          int p = 0;
+          q.bindValue(p++, Texto(std::to_string(numero)));
+          q.bindValue(p++, AmbienteNFe());
+          for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
+          comando.Executar();
+        }
+        GravarLog(2, "Executa Commit");
+        transacao.Commit();
+      });
+      return numero;
+    };
+    if (!c.LeiauteDeHoje().Regras.AutorizacaoAssincrona && doLote.size() > 1) {
+      // Each note in its own batch record and its own synchronous request.
+      std::vector<std::int64_t> numeros;
+      for (const TNotaDoLote& d : doLote) numeros.push_back(reservar({&d}));
+      DmDao->cdsLote.Close();
+      EnviarCadaNotaSincrona(c, numeros);
+      GravarLog(3, "Fim SendSefaz");
+      return true;
+    }
+    std::vector<const TNotaDoLote*> todas;
+    for (const TNotaDoLote& d : doLote) todas.push_back(&d);
+    const std::int64_t numero = reservar(todas);
     GravarLog(2, "CdsLote.Close");
     DmDao->cdsLote.Close();
     GravarLog(2, "Enviar Lote : " + std::to_string(numero));

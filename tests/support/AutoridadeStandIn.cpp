@@ -16,6 +16,10 @@ std::map<std::string, TAutorizacaoStandIn> TAutoridadeStandIn::Autorizadas() con
 
 int TAutoridadeStandIn::Duplicadas() const { return Estado().value("duplicadas", 0); }
 
+void TAutoridadeStandIn::FalharAutorizacao(int n) const {
+  WriteTestFile(FServidor.Folder() + "/falhar.json", "{\"autorizacao\": " + std::to_string(n) + "}");
+}
+
 nlohmann::json TAutoridadeStandIn::Estado() const {
   return nlohmann::json::parse(ReadTestFile(FServidor.Folder() + "/autoridade.json"));
 }

@@ -15,12 +15,14 @@
 #include "core/persistence/RetornoERP.h"
 #include "core/support/AmbienteTeste.h"
 #include "core/support/EmissorTeste.h"
+#include "dfe/base/StrUtils.h"
 #include "support/TestFiles.h"
 
 namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
+using teste::ExecutarSQL;
 using teste::ReadFile;
 using teste::kEmissorTeste;
 using teste::ValorSQL;

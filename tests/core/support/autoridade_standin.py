@@ -10,7 +10,8 @@ gives them. A consultation by key gives the protocol of an authorised note, else
 
 What it has authorised is kept in autoridade.json beside the records folder (rewritten after
 every change): per key its protocol and how many times it was sent, and the number of
-duplicates.
+duplicates. A falhar.json there ({"autorizacao": n}) makes the n-th authorisation request
+(counted from the server's start) fail with HTTP 500, authorising nothing.
 """
 
 import json
@@ -26,6 +27,7 @@ NS = "http://www.portalfiscal.inf.br/nfe"
 LOCK = threading.Lock()
 ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}}
 ARQUIVO_ESTADO = None
+PEDIDOS_AUTORIZACAO = 0
 
 
 def gravar_estado():
@@ -85,6 +87,13 @@ def responder(caminho, corpo):
                                 "<cStat>", "<nRec>" + nrec.group(1) + "</nRec><cStat>", 1) +
                             "<dhRecbto>2025-03-10T10:01:00-03:00</dhRecbto>" + "".join(protocolos) + "</retConsReciNFe>")
         if "NfeAutorizacao" in caminho:
+            global PEDIDOS_AUTORIZACAO
+            PEDIDOS_AUTORIZACAO += 1
+            falhar = os.path.join(os.path.dirname(ARQUIVO_ESTADO), "falhar.json")
+            if os.path.exists(falhar):
+                with open(falhar, encoding="utf-8") as f:
+                    if json.load(f).get("autorizacao") == PEDIDOS_AUTORIZACAO:
+                        return None
             sincrono = re.search(r"<indSinc>1</indSinc>", corpo) is not None
             protocolos = autorizar(corpo)
             if sincrono:
@@ -122,7 +131,13 @@ class Autoridade(standin_server.Handler):
                 "headers": [[k, v] for k, v in self.headers.items()], "client_cert_subject": "",
                 "client_cert_issuer": "", "client_cert_serial": "", "tls_version": "", "answer_index": 0}
         self.server.recorder.record(meta, corpo)
-        dados = responder(self.path, corpo.decode("utf-8", "replace")).encode("utf-8")
+        resposta = responder(self.path, corpo.decode("utf-8", "replace"))
+        if resposta is None:
+            self.send_response(500)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        dados = resposta.encode("utf-8")
         self.send_response(200)
         self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
         self.send_header("Content-Length", str(len(dados)))
