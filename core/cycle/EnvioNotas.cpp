@@ -925,13 +925,39 @@ void MontaEnvio(bool novoLote) {
 
 namespace {
 
-// The components that send the notes of a pass at once, each with its own connection: made
-// anew for each pass from the module's component (its settings may have changed), on the
-// cycle's thread; the senders' threads only send.
+// The components that send the notes of a pass at once, each with its own connection, kept
+// alive from pass to pass while the module's component keeps the same authority, services,
+// certificate and CA (made anew when one of them changed); the cycle's thread makes and
+// configures them, the senders' threads only send.
+struct TEnviadores {
+  std::string Assinatura;
+  std::vector<std::unique_ptr<nfe::TRAVuZEv>> Componentes;
+};
+
+TEnviadores& EnviadoresSincronos() {
+  static TEnviadores enviadores;
+  return enviadores;
+}
+
 void ConfigurarEnviador(nfe::TRAVuZEv& e, nfe::TRAVuZEv& c) {
   e.Configuracoes().Assign(c.Configuracoes());
   e.SSL().SetArquivoCA(c.SSL().ArquivoCA());
   e.SetCalendario(&c.Calendario());
+}
+
+std::vector<std::unique_ptr<nfe::TRAVuZEv>>& Enviadores(nfe::TRAVuZEv& c, int quantidade) {
+  TEnviadores& e = EnviadoresSincronos();
+  nfe::TConfiguracoesNFe& cfg = c.Configuracoes();
+  const std::string assinatura = cfg.WebServices().UF() + "|" + std::to_string(cfg.WebServices().AmbienteCodigo()) +
+                                 "|" + cfg.Arquivos().IniServicos() + "|" + cfg.Certificados().ArquivoPFX() + "|" +
+                                 cfg.Certificados().NumeroSerie() + "|" + c.SSL().ArquivoCA();
+  if (assinatura != e.Assinatura) {
+    e.Componentes.clear();
+    e.Assinatura = assinatura;
+  }
+  while (static_cast<int>(e.Componentes.size()) < quantidade) e.Componentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
+  for (int k = 0; k < quantidade; ++k) ConfigurarEnviador(*e.Componentes[k], c);
+  return e.Componentes;
 }
 
 }  // namespace
@@ -940,11 +966,7 @@ void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& n
   nfe::TNotasFiscais& notas = c.NotasFiscais();
   const int quantidade = std::min(notas.Count(), static_cast<int>(numeros.size()));
   const int simultaneas = std::clamp(WebService.RequisicoesSimultaneas, 1, std::max(1, quantidade));
-  std::vector<std::unique_ptr<nfe::TRAVuZEv>> enviadores;
-  for (int k = 0; k < simultaneas; ++k) {
-    enviadores.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
-    ConfigurarEnviador(*enviadores.back(), c);
-  }
+  auto& enviadores = Enviadores(c, simultaneas);
 
   struct TResultado {
     TEnvioGuardado Envio;
@@ -986,9 +1008,11 @@ void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& n
   }
   // Every answer is stored, whatever became of the others: a note whose request failed keeps
   // its batch number and is consulted before it goes again.
+  std::vector<TEnvioGuardado> envios;
+  for (const TResultado& r : resultados) envios.push_back(r.Envio);
+  GuardarEnviosSincronos(envios);
   for (int i = 0; i < quantidade; ++i) {
     const TResultado& r = resultados[i];
-    GuardarEnvioSincrono(r.Envio);
     if (!r.Erro.empty()) {
       GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
       AvisarNoCiclo("3. ERRO: " + r.Erro);
@@ -1036,61 +1060,67 @@ bool SendSefaz(int lote) {
 
     // A note the ERP holds makes the whole record wait and try again; nothing is sent until
     // it is committed.
-    auto reservar = [&](const std::vector<const TNotaDoLote*>& doRegistro) {
-      std::int64_t numero = 0;
+    // Several batch records (each with its notes) are made in one transaction.
+    auto reservar = [&](const std::vector<std::vector<const TNotaDoLote*>>& registros) {
+      std::vector<std::int64_t> numeros;
       RepetirEmConflito("SendSefaz", [&] {
+        numeros.clear();
         TTransacaoGlobal transacao;
-        GravarLog(2, "Chama Lote_Edit");
-        Lote_Edit(lote);
-        TRowSet& rs = DmDao->cdsLote;
-        numero = rs.FieldByName("ALOTE").AsInt64();
-        const TDateTime agora = Now();
-        rs.Edit();
-        rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
-        rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
-        rs.Post();
-        // Each note remembers the batch it went in, so that a lost answer is consulted before
-        // the note is sent again: the notes sent as they were stored, in one statement.
-        std::vector<const std::string*> inalteradas;
-        for (const TNotaDoLote* nota : doRegistro) {
-          const TNotaDoLote& d = *nota;
-          if (!d.Alterada) {
-            inalteradas.push_back(&d.ChaveAnterior);
-            continue;
+        for (const std::vector<const TNotaDoLote*>& doRegistro : registros) {
+          GravarLog(2, "Chama Lote_Edit");
+          Lote_Edit(lote);
+          TRowSet& rs = DmDao->cdsLote;
+          const std::int64_t numero = rs.FieldByName("ALOTE").AsInt64();
+          const TDateTime agora = Now();
+          rs.Edit();
+          rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
+          rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
+          rs.Post();
+          // Each note remembers the batch it went in, so that a lost answer is consulted before
+          // the note is sent again: the notes sent as they were stored, in one statement.
+          std::vector<const std::string*> inalteradas;
+          for (const TNotaDoLote* nota : doRegistro) {
+            const TNotaDoLote& d = *nota;
+            if (!d.Alterada) {
+              inalteradas.push_back(&d.ChaveAnterior);
+              continue;
+            }
+            TComando comando(DmConnect->dbxConexao,
+                             "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
+                             "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+            QSqlQuery& q = comando.Query();
+            q.bindValue(":FILE_REC", Texto(d.Texto));
+            q.bindValue(":CHAVE", Texto(d.Chave));
+            q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
+            q.bindValue(":NREC", Texto(std::to_string(numero)));
+            q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
+            q.bindValue(":TPAMB", AmbienteNFe());
+            comando.Executar();
           }
-          TComando comando(DmConnect->dbxConexao,
-                           "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
-                           "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
-          QSqlQuery& q = comando.Query();
-          q.bindValue(":FILE_REC", Texto(d.Texto));
-          q.bindValue(":CHAVE", Texto(d.Chave));
-          q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
-          q.bindValue(":NREC", Texto(std::to_string(numero)));
-          q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
-          q.bindValue(":TPAMB", AmbienteNFe());
-          comando.Executar();
-        }
-        if (!inalteradas.empty()) {
-          std::string chaves;
-          for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
-          TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
-                                                      chaves + ")");
-          QSqlQuery& q = comando.Query();
-          int p = 0;
-          q.bindValue(p++, Texto(std::to_string(numero)));
-          q.bindValue(p++, AmbienteNFe());
-          for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
-          comando.Executar();
+          if (!inalteradas.empty()) {
+            std::string chaves;
+            for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
+            TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
+                                                        chaves + ")");
+            QSqlQuery& q = comando.Query();
+            int p = 0;
+            q.bindValue(p++, Texto(std::to_string(numero)));
+            q.bindValue(p++, AmbienteNFe());
+            for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
+            comando.Executar();
+          }
+          numeros.push_back(numero);
         }
         GravarLog(2, "Executa Commit");
         transacao.Commit();
       });
-      return numero;
+      return numeros;
     };
     if (!c.LeiauteDeHoje().Regras.AutorizacaoAssincrona && doLote.size() > 1) {
       // Each note in its own batch record and its own synchronous request.
-      std::vector<std::int64_t> numeros;
-      for (const TNotaDoLote& d : doLote) numeros.push_back(reservar({&d}));
+      std::vector<std::vector<const TNotaDoLote*>> registros;
+      for (const TNotaDoLote& d : doLote) registros.push_back({&d});
+      const std::vector<std::int64_t> numeros = reservar(registros);
       DmDao->cdsLote.Close();
       EnviarCadaNotaSincrona(c, numeros);
       GravarLog(3, "Fim SendSefaz");
@@ -1098,7 +1128,7 @@ bool SendSefaz(int lote) {
     }
     std::vector<const TNotaDoLote*> todas;
     for (const TNotaDoLote& d : doLote) todas.push_back(&d);
-    const std::int64_t numero = reservar(todas);
+    const std::int64_t numero = reservar({todas}).front();
     GravarLog(2, "CdsLote.Close");
     DmDao->cdsLote.Close();
     GravarLog(2, "Enviar Lote : " + std::to_string(numero));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/Configuracao.h"
 #include "core/base/ConfiguracaoImpressao.h"
@@ -80,9 +81,9 @@ struct TEnvioGuardado {
 };
 // The last send of a component.
 TEnvioGuardado EnvioGuardado(nfe::TRAVuZEv& componente);
-// Stores a send made by another component than the module's (one of the cycle's concurrent
-// senders) as the module stores its own.
-void GuardarEnvioSincrono(const TEnvioGuardado& envio);
+// Stores sends made by other components than the module's (the cycle's concurrent senders) as
+// the module stores its own, in one transaction.
+void GuardarEnviosSincronos(const std::vector<TEnvioGuardado>& envios);
 
 // The settings the issuing and the received-documents components keep before any set-up; the
 // CT-e component keeps the same ones.

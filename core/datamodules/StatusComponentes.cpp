@@ -4,6 +4,7 @@
 #include <QTime>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 #include "core/base/JanelaStatus.h"
 #include "core/base/Log.h"
@@ -132,14 +133,13 @@ void GuardarPedidoLote(nfe::TRAVuZEv& c) {
   FecharLote();
 }
 
-void GuardarRecibo(const TEnvioGuardado& envio) {
-  GravarLog(1, "stNFeRecepcao");
+// The batch record of one send, inside the caller's transaction.
+void GravarRecibo(const TEnvioGuardado& envio) {
   const auto numero = NumeroLote(envio.Lote);
   if (numero) {
     nfe::TretEnvNFe ret;
     ret.Leitor().Arquivo = envio.RetWS;
     ret.LerXml();
-    TTransacaoGlobal t;
     Lote_Edit(*numero);
     TRowSet& lote = DmDao->cdsLote;
     // A send that got no answer (time-out, dropped connection) has no receipt: the batch keeps
@@ -172,11 +172,21 @@ void GuardarRecibo(const TEnvioGuardado& envio) {
       }
       lote.Post();
     }
-    t.Commit();
-    FecharLote();
   }
+}
+
+void GuardarRecibos(const std::vector<TEnvioGuardado>& envios) {
+  GravarLog(1, "stNFeRecepcao");
+  {
+    TTransacaoGlobal t;
+    for (const TEnvioGuardado& e : envios) GravarRecibo(e);
+    t.Commit();
+  }
+  FecharLote();
   GravarLog(3, "FIM stNFeRecepcao");
 }
+
+void GuardarRecibo(const TEnvioGuardado& envio) { GuardarRecibos({envio}); }
 
 void GuardarRecibo(nfe::TRAVuZEv& c) { GuardarRecibo(EnvioGuardado(c)); }
 
@@ -324,6 +334,6 @@ TEnvioGuardado EnvioGuardado(nfe::TRAVuZEv& componente) {
   return {envio.Lote(), envio.DadosMsg(), envio.RetWS(), envio.dhRecbto(), envio.Sincrono()};
 }
 
-void GuardarEnvioSincrono(const TEnvioGuardado& envio) { GuardarRecibo(envio); }
+void GuardarEnviosSincronos(const std::vector<TEnvioGuardado>& envios) { GuardarRecibos(envios); }
 
 }  // namespace tarvo

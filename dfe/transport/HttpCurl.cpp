@@ -198,6 +198,7 @@ TCertificadoCliente::~TCertificadoCliente() {
 
 struct TCurlTroca::TImpl {
   CURL* Curl = nullptr;
+  bool Aberta = false;  // between Abrir and Fechar
   char Erro[CURL_ERROR_SIZE] = {};
   std::atomic<bool> Abortado{false};
   bool EsgotouTempo = false;
@@ -259,23 +260,23 @@ struct TCurlTroca::TImpl {
 
 TCurlTroca::TCurlTroca() : FImpl(std::make_unique<TImpl>()) {}
 
-TCurlTroca::~TCurlTroca() { Fechar(); }
+TCurlTroca::~TCurlTroca() {
+  if (FImpl->Curl) curl_easy_cleanup(FImpl->Curl);
+}
 
 bool TCurlTroca::Abrir() {
   IniciarCurl();
-  Fechar();
-  FImpl->Curl = curl_easy_init();
-  return FImpl->Curl != nullptr;
+  if (!FImpl->Curl) FImpl->Curl = curl_easy_init();
+  FImpl->Aberta = FImpl->Curl != nullptr;
+  return FImpl->Aberta;
 }
 
-void TCurlTroca::Fechar() {
-  if (FImpl->Curl) {
-    curl_easy_cleanup(FImpl->Curl);
-    FImpl->Curl = nullptr;
-  }
-}
+// The handle, and with it the connection its last exchange left open, stays for the object's
+// next exchange: a server that keeps connections alive is not met with a new connection and
+// handshake each time (curl opens a new one when the address or the TLS settings differ).
+void TCurlTroca::Fechar() { FImpl->Aberta = false; }
 
-bool TCurlTroca::Aberta() const { return FImpl->Curl != nullptr; }
+bool TCurlTroca::Aberta() const { return FImpl->Aberta; }
 
 void TCurlTroca::DefinirUserAgent(const std::string& agente) { FImpl->UserAgent = agente; }
 
@@ -307,7 +308,7 @@ long TCurlTroca::UltimoStatus() const {
 bool TCurlTroca::Executar(const TRequisicaoCurl& req, TRespostaCurl& resp) {
   resp = TRespostaCurl();
   auto& d = *FImpl;
-  if (!d.Curl) {
+  if (!d.Curl || !d.Aberta) {
     resp.Falha = TFalhaHttp::fhCancelada;
     return false;
   }

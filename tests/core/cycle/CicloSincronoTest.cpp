@@ -49,8 +49,8 @@ protected:
   int simultaneasAntes = 0;
 };
 
-// Seven notes of one pass: seven synchronous requests of one note each, every note authorised
-// once and stored with its protocol.
+// Seven notes of one pass: seven synchronous requests of one note each, sent three at once over
+// three kept-alive connections, every note authorised once and stored with its protocol.
 TEST_F(CicloSincronoTest, CadaNotaNoSeuPedidoSincrono) {
   std::vector<int> largadas;
   for (int i = 0; i < 7; ++i) {
@@ -68,6 +68,7 @@ TEST_F(CicloSincronoTest, CadaNotaNoSeuPedidoSincrono) {
     chaves.insert(p[0]);
   }
   EXPECT_EQ(chaves.size(), 7u);
+  EXPECT_LE(autoridade.ConexoesDeAutorizacao(), 3u);
   ConferirTodasAutorizadas(largadas);
 }
 

@@ -10,8 +10,11 @@ gives them. A consultation by key gives the protocol of an authorised note, else
 
 What it has authorised is kept in autoridade.json beside the records folder (rewritten after
 every change): per key its protocol and how many times it was sent, and the number of
-duplicates. A falhar.json there ({"autorizacao": n}) makes the n-th authorisation request
-(counted from the server's start) fail with HTTP 500, authorising nothing.
+duplicates, and the client connections (address and port) the authorisation requests came by.
+A falhar.json there ({"autorizacao": n}) makes the n-th authorisation request
+(counted from the server's start) fail with HTTP 500, authorising nothing. TARVO_AUTORIDADE_ESPERA_MS
+in the environment holds each answer back that many milliseconds (outside the state's lock, as
+a distant authority would), to show what requests at once gain over a network's delay.
 """
 
 import json
@@ -19,13 +22,14 @@ import os
 import re
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import standin_server  # noqa: E402
 
 NS = "http://www.portalfiscal.inf.br/nfe"
 LOCK = threading.Lock()
-ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}}
+ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}, "conexoes_autorizacao": []}
 ARQUIVO_ESTADO = None
 PEDIDOS_AUTORIZACAO = 0
 
@@ -74,7 +78,7 @@ def autorizar(corpo):
     return protocolos
 
 
-def responder(caminho, corpo):
+def responder(caminho, corpo, conexao):
     with LOCK:
         if "NfeRetAutorizacao" in caminho:
             nrec = re.search(r"<nRec>(\d+)</nRec>", corpo)
@@ -89,6 +93,8 @@ def responder(caminho, corpo):
         if "NfeAutorizacao" in caminho:
             global PEDIDOS_AUTORIZACAO
             PEDIDOS_AUTORIZACAO += 1
+            if conexao not in ESTADO["conexoes_autorizacao"]:
+                ESTADO["conexoes_autorizacao"].append(conexao)
             falhar = os.path.join(os.path.dirname(ARQUIVO_ESTADO), "falhar.json")
             if os.path.exists(falhar):
                 with open(falhar, encoding="utf-8") as f:
@@ -131,7 +137,11 @@ class Autoridade(standin_server.Handler):
                 "headers": [[k, v] for k, v in self.headers.items()], "client_cert_subject": "",
                 "client_cert_issuer": "", "client_cert_serial": "", "tls_version": "", "answer_index": 0}
         self.server.recorder.record(meta, corpo)
-        resposta = responder(self.path, corpo.decode("utf-8", "replace"))
+        espera = int(os.environ.get("TARVO_AUTORIDADE_ESPERA_MS", "0") or "0")
+        if espera > 0:
+            time.sleep(espera / 1000.0)
+        conexao = "%s:%d" % (self.client_address[0], self.client_address[1])
+        resposta = responder(self.path, corpo.decode("utf-8", "replace"), conexao)
         if resposta is None:
             self.send_response(500)
             self.send_header("Content-Length", "0")
