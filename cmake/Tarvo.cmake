@@ -37,6 +37,8 @@ endfunction()
 #   both sides of the issuers', and only there, unless NO_ZONES.
 # - NO_LEAK_CHECK: the leak scan at exit is off (see tests/CMakeLists.txt); LEAK_CHECK_IN_ZONES keeps
 #   it in the zones' runs.
+# ctest starts the tests of the highest COST first; a fresh build has no times of an earlier run, so
+# the runs alone come first, then the main runs and shards, and the zones' short runs fill the end.
 # A folder with no test sources yet gives no executable.
 set(TARVO_TEST_ZONES UTC America/Sao_Paulo America/Manaus Asia/Tokyo)
 set(TARVO_TEST_ZONE_FILTER "*Fuso*:*Reescrita*")
@@ -89,12 +91,12 @@ function(tarvo_test_executable name dir)
   endif()
   if(T_SHARDS EQUAL 1)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${_filtro})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_ambiente}")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_ambiente}" COST 100)
   else()
     math(EXPR _ultimo "${T_SHARDS} - 1")
     foreach(_parte RANGE ${_ultimo})
       add_test(NAME ${name}_${_parte} COMMAND ${name} --gtest_brief=1 ${_filtro})
-      set_tests_properties(${name}_${_parte} PROPERTIES ENVIRONMENT
+      set_tests_properties(${name}_${_parte} PROPERTIES COST 100 ENVIRONMENT
         "${_ambiente};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_parte}")
     endforeach()
   endif()

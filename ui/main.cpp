@@ -25,6 +25,7 @@
 #include "ui/recebidos/FrmRecebidosNFSe.h"
 #include "ui/relatorios/FrmRelatNFe.h"
 #include "ui/settings/FrmCadEmail.h"
+#include "ui/settings/FrmCertificados.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/usercontrol/UCSenha.h"
 #include "ui/usercontrol/UserControl.h"
@@ -112,6 +113,8 @@ int main(int argc, char* argv[]) {
       default: return TRespostaMensagem::rmOK;
     }
   });
+  // A token's PIN is asked in the program's own box, and kept in memory for the run.
+  DefinirPedidoPIN(PedirPINDoToken);
   static TControleUsuarioPrograma* controle = nullptr;
   TDMUC::FabricaUserControl = [](TDMUC& dmuc) -> std::unique_ptr<IUserControl> {
     auto uc = std::make_unique<TControleUsuarioPrograma>(dmuc);

@@ -123,12 +123,29 @@ std::string TrocaCaracteres(const std::string& texto) {
 std::string LerSegredoIni(const TIniFile& ini, const std::string& secao, const std::string& chave) {
   const std::string valor = ini.ReadString(secao, chave, "");
   try {
-    return RevelarSegredoDe(secao + "/" + chave, valor);
+    try {
+      return RevelarSegredoDe(secao + "/" + chave, valor);
+    } catch (const ESegredoException&) {
+      // Protected before the binding, under no name: any other name's value fails here too.
+      return RevelarSegredo(valor);
+    }
   } catch (const ESegredoException& e) {
     MostrarMensagem("O valor protegido de [" + secao + "] " + chave + " não pôde ser aberto nesta instalação." +
                         "\r\rInforme-o novamente nas configurações.\r\r" + e.what(),
                     "ERRO", TIconeMensagem::imErro);
     return {};
+  }
+}
+
+bool SegredoIniVinculado(const TIniFile& ini, const std::string& secao, const std::string& chave) {
+  const std::string valor = ini.ReadString(secao, chave, "");
+  if (valor.empty()) return true;
+  if (!SegredoVinculado(valor)) return false;
+  try {
+    RevelarSegredoDe(secao + "/" + chave, valor);
+    return true;
+  } catch (const ESegredoException&) {
+    return false;
   }
 }
 

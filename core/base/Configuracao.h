@@ -157,8 +157,13 @@ void GravarSenhaBancoDeDados(TIniFile& ini, const std::string& senha);
 // The database user ([CONEXAO_BANCO] Usuario, default "SYSDBA").
 std::string UsuarioBancoDeDados(const TIniFile& ini);
 
-// A secret key of the file: protected values are opened, clear ones taken as they stand.
+// A secret key of the file: protected values are opened, clear ones taken as they stand. A
+// value protected before it was bound to its key (the oldest form, or one bound to no name)
+// still opens here; one bound to another key does not.
 std::string LerSegredoIni(const TIniFile& ini, const std::string& secao, const std::string& chave);
+// True when the key holds nothing or a value protected bound to that key: false for a clear or
+// unbound value, which the next save writes again bound.
+bool SegredoIniVinculado(const TIniFile& ini, const std::string& secao, const std::string& chave);
 // Writes a secret key in the protected form.
 void GravarSegredoIni(TIniFile& ini, const std::string& secao, const std::string& chave, const std::string& valor);
 

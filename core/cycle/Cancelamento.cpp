@@ -29,6 +29,7 @@
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
 #include "nfe/services/EventoNFe.h"
 #include "nfe/services/NFeEnvEvento.h"
@@ -394,10 +395,10 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
   } catch (const ERecusaPedido&) {
     throw;
   } catch (const std::exception& e) {
-    const std::string erro = e.what();
     if (nota.Active()) nota.CancelUpdates();
     RollbackSilencioso();
-    throw EZUReException(erro);
+    if (dynamic_cast<const EZUReDFeExceptionDispositivo*>(&e)) throw;
+    throw EZUReException(e.what());
   }
   Nota_Close();
   if (Trim(protocolo).empty()) return protocolo;
@@ -417,7 +418,8 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
 namespace {
 
 // A refused request leaves the entry folder for its errors folder with its reason; a request
-// that was handed on is deleted, whatever came of it.
+// that was handed on is deleted, whatever came of it. One the certificate's token kept from
+// being signed (failed, taken out) was handed to no one: it stays for the next cycle.
 template <typename F>
 void ProcessarPedido(const std::string& arquivo, F processar) {
   std::error_code ec;
@@ -428,6 +430,8 @@ void ProcessarPedido(const std::string& arquivo, F processar) {
     MoverParaErrosEntrada(arquivo, e.what());
     if (fs::exists(arquivo, ec)) ApagarPedido(arquivo);
     return;
+  } catch (const EZUReDFeExceptionDispositivo&) {
+    throw;
   } catch (const std::exception& e) {
     const std::string erro = e.what();
     if (fs::exists(arquivo, ec)) ApagarPedido(arquivo);

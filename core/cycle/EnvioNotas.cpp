@@ -36,6 +36,7 @@
 #include "dfe/base/ArquivoDuravel.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReTimeZone.h"
 #include "nfe/services/NFeConsulta.h"
 #include "nfe/services/NFeRecepcao.h"
@@ -58,6 +59,13 @@ constexpr auto kIdadeMinimaArquivo = std::chrono::seconds(2);
 // synchronous writes, and a group waits no longer than this for its commit.
 constexpr int kArquivosPorGrupo = 50;
 constexpr auto kDuracaoMaximaGrupo = std::chrono::milliseconds(200);
+
+// What ends a pass wherever it meets the work, with its own error, the work being taken up
+// again by the next pass: the database gone, or the certificate's token (failed or taken out,
+// or the certificate nowhere to be found).
+bool EncerraAPassagem(const std::exception& e) {
+  return ErroDeConexaoPerdida(e) || dynamic_cast<const EZUReDFeExceptionDispositivo*>(&e) != nullptr;
+}
 
 // ------------------------------------------------------------------ over-use (656)
 
@@ -637,6 +645,13 @@ TResultadoArquivo ProcessarArquivoNoGrupo(const TArquivoEntrada& arquivo, TCarga
     try {
       return ProcessarArquivo(arquivo, carga, grupo,
                               tentativa == 1 ? origem : TOrigemPreparo{origem.Conferencia});
+    } catch (const EZUReDFeExceptionDispositivo&) {
+      // No fault of the file (the certificate's token failed or is away): nothing of it is
+      // stored, it stays in the entry folder, and the pass ends.
+      Nota_Close();
+      ponto.Desfazer();
+      ComponenteNFe().NotasFiscais().Clear();
+      throw;
     } catch (const std::exception& e) {
       if (!ErroDeConflito(e)) return RecusarArquivoDoGrupo(arquivo, ponto, e);
       Nota_Close();
@@ -714,8 +729,9 @@ void AcompanharLotes() {
     try {
       recibo.Executar();
     } catch (const std::exception& e) {
-      // The batch stays as it is for the next pass; a database gone ends this one.
-      if (ErroDeConexaoPerdida(e)) throw;
+      // The batch stays as it is for the next pass; a database gone, or the certificate's
+      // token, ends this one.
+      if (EncerraAPassagem(e)) throw;
       GravarLog(2, "Erro ao consultar o recibo " + nrec + ": " + e.what());
     }
     VerificarConsumoIndevido(recibo.cStat(), recibo.xMotivo());
@@ -801,7 +817,16 @@ void LoadTxtDir(bool& maisArquivos, bool enviar) {
     const TArquivoEntrada& arquivo = arquivos[i];
     ProcessarMensagens();
     GravarLog(2, "search_rec.Attr");
-    if (ProcessarArquivoNoGrupo(arquivo, carga, grupo, {conferencia, &preparadores, i}) == TResultadoArquivo::raLimite) {
+    TResultadoArquivo resultado;
+    try {
+      resultado = ProcessarArquivoNoGrupo(arquivo, carga, grupo, {conferencia, &preparadores, i});
+    } catch (const EZUReDFeExceptionDispositivo&) {
+      // The files stored before it are whole: they are kept.
+      grupo.Confirmar();
+      c.NotasFiscais().Clear();
+      throw;
+    }
+    if (resultado == TResultadoArquivo::raLimite) {
       maisArquivos = true;
       break;
     }
@@ -891,8 +916,9 @@ void MontaEnvio(bool novoLote) {
       try {
         ConsultaNFe(p.Chave);
       } catch (const std::exception& e) {
-        // Not known: the note is not sent again in this pass; a database gone ends the pass.
-        if (ErroDeConexaoPerdida(e)) throw;
+        // Not known: the note is not sent again in this pass; a database gone, or the
+        // certificate's token, ends the pass.
+        if (EncerraAPassagem(e)) throw;
         VerificarConsumoIndevido(consulta.cStat(), consulta.XMotivo());
         AvisarNoCiclo("Consulta da NOTA " + p.Chave + " não concluída: " + e.what());
         continue;
@@ -1151,9 +1177,9 @@ bool SendSefaz(int lote) {
     GravarLog(3, "Fim SendSefaz");
     return true;
   } catch (const std::exception& e) {
-    // A database gone ends the pass with its own error: the batch, sent or not, is taken up
-    // again by the next pass.
-    if (ErroDeConexaoPerdida(e)) throw;
+    // A database gone, or the certificate's token, ends the pass with its own error: the batch,
+    // sent or not, is taken up again by the next pass.
+    if (EncerraAPassagem(e)) throw;
     GravarLog(3, std::string("ERRO em SendSefaz: ") + e.what());
     AvisarNoCiclo(std::string("3. ERRO: ") + e.what());
     return false;

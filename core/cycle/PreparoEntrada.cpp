@@ -11,7 +11,9 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReDFe.h"
+#include "dfe/enums/ZUReDFeException.h"
 #include "dfe/enums/ZUReDFeUtil.h"
+#include "dfe/ssl/CertStore.h"
 #include "dfe/ssl/DFeSSL.h"
 #include "nfe/services/ConfiguracoesNFe.h"
 #include "nfe/services/NotasFiscais.h"
@@ -52,6 +54,17 @@ TComponentesPreparo& ComponentesPreparo() {
   return componentes;
 }
 
+// Whether the main component's certificate has (or, not loaded yet, will have) its key on a
+// token or smart card: a certificate by serial number that the store folder does not hold.
+bool ChaveEmDispositivo(nfe::TRAVuZEv& principal) {
+  TDFeSSL& ssl = principal.SSL();
+  if (ssl.CertificadoLido()) return ssl.DadosCertificado().Tipo() == tpcA3;
+  const TCertificadosConf& c = principal.Configuracoes().Certificados();
+  const std::string serie = Trim(c.NumeroSerie());
+  if (serie.empty() || !c.ArquivoPFX().empty() || !c.DadosPFX().empty()) return false;
+  return !TDFeCertStore(ssl.PastaCertificados()).Contem(serie);
+}
+
 // Whether a component given the main one's settings signs and validates as it does, with no
 // effect outside it.
 bool CopiavelParaPreparo(nfe::TRAVuZEv& principal) {
@@ -61,6 +74,9 @@ bool CopiavelParaPreparo(nfe::TRAVuZEv& principal) {
   if (ssl.AntesDeAssinar()) return false;
   // A certificate to download would be written to its local copy.
   if (!Trim(cfg.Certificados().URLPFX()).empty()) return false;
+  // A key on a device is one device for the whole program: it signs one document at a time,
+  // and its PIN may have to be asked for, in the scan's thread.
+  if (ChaveEmDispositivo(principal)) return false;
   if (cfg.Arquivos().Salvar() && !cfg.Arquivos().SalvarApenasNFeProcessadas()) return false;
   return true;
 }
@@ -125,6 +141,8 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
     preparo.Parou = TEtapa::epAssinar;
     try {
       notas.Assinar();
+    } catch (const EZUReDFeExceptionDispositivo&) {
+      throw;  // no fault of the note: the certificate's device failed, or the certificate is away
     } catch (const std::exception& e) {
       preparo.Erro = e.what();
       return;

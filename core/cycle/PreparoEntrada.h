@@ -39,7 +39,9 @@ struct TPreparoEntrada {
   TEtapa Parou = TEtapa::epPronto;
   // The failure's message (loading, signing, validation).
   std::string Erro;
-  // Something no step expects (out of memory...): raised again where the scan takes the file.
+  // Something no step expects (out of memory...), or no fault of the note (the certificate's
+  // token failed or is away, EZUReDFeExceptionDispositivo): raised again where the scan takes
+  // the file.
   std::exception_ptr Inesperado;
   // The file's notes, of the component that prepared them; null when prepared in the list the
   // scan stores from.
@@ -62,7 +64,8 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
 // prepared and not taken is simply forgotten. No thread runs when the machine gives the
 // process a single processor, nor when the main component signs through something a copy of
 // its settings would not give (a back-end or hook of the program's own, a certificate to
-// download) or saves what it signs: the scan then prepares each file itself.
+// download, a key on a token or smart card) or saves what it signs: the scan then prepares each
+// file itself.
 class TPreparadoresEntrada {
 public:
   struct TArquivo {

@@ -9,6 +9,7 @@
 #include "core/base/Configuracao.h"
 #include "core/base/IniFile.h"
 #include "core/base/JanelaStatus.h"
+#include "core/datamodules/DmNfe.h"
 #include "core/persistence/Conexao.h"
 #include "core/persistence/DmView.h"
 #include "core/persistence/ErroBanco.h"
@@ -195,7 +196,7 @@ void ConfigurarNFSe() {
   cfg.Geral().Emitente().CNPJ = Emitente.CNPJCPF;
   cfg.Geral().Emitente().InscMun = Emitente.IM;
   cfg.Geral().Emitente().RazSocial = Emitente.xNome;
-  cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+  AplicarCertificado(cfg.Certificados(), ini);
   cfg.Geral().SetSSLLib(libWinCrypt);
   cfg.Geral().SetSSLCryptLib(cryWinCrypt);
   cfg.Geral().SetSSLHttpLib(httpWinHttp);
@@ -212,7 +213,14 @@ void ConfigurarNFSe() {
   // 5-6. The city table, then the city and its provider.
   c.LerCidades();
   const bool habilitado = ini.ReadBool("NFS", "NFS_Habilitado", false);
+  cfg.Geral().SetLayoutNFSe(nfse::TLayoutNFSe::lnfsProvedor);
   if (habilitado) cfg.Geral().SetCodigoMunicipio(StrToIntDef(Trim(ini.ReadString("NFS", "NFS_CidadeIBGE", "")), 0));
+  // Where both the city's municipal system and the national API take its notes, the settings
+  // may choose the national one; anywhere else the choice does not apply.
+  if (habilitado && cfg.Geral().DuasRotas() && ini.ReadBool("NFS", "NFS_PadraoNacional", false)) {
+    cfg.Geral().SetLayoutNFSe(nfse::TLayoutNFSe::lnfsPadraoNacionalv1);
+    cfg.Geral().LerParamsMunicipio();
+  }
   // 7. Environment, display, proxy.
   cfg.WebServices().SetAmbiente(AmbienteNFSe() == 1 ? TZUReTipoAmbiente::taProducao
                                                    : TZUReTipoAmbiente::taHomologacao);

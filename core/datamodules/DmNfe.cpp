@@ -47,7 +47,7 @@ void AplicarRaizProxyCertificado(TConfiguracoes& cfg, const TIniFile& ini, const
   cfg.WebServices().SetProxyPort(ini.ReadString(secaoProxy, "Porta", ""));
   cfg.WebServices().SetProxyUser(ini.ReadString(secaoProxy, "User", ""));
   cfg.WebServices().SetProxyPass(LerSegredoIni(ini, secaoProxy, "Pass"));
-  cfg.Certificados().SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+  AplicarCertificado(cfg.Certificados(), ini);
   // The authorities' servers may answer with chains the system's bundle lacks (ICP-Brasil): a
   // file of those authorities may be named, and so may one of the signers' authorities, which
   // received documents are then checked against.
@@ -55,6 +55,13 @@ void AplicarRaizProxyCertificado(TConfiguracoes& cfg, const TIniFile& ini, const
     if (TDFeSSL* ssl = cfg.SSL()) ssl->SetArquivoCA(ca);
   if (const std::string ca = Trim(CaminhoLocal(ini.ReadString("DFe", "ArquivoCAAssinaturas", ""))); !ca.empty())
     cfg.Certificados().SetArquivoCAAssinaturas(ca);
+}
+
+void AplicarCertificado(TCertificadosConf& certificados, const TIniFile& ini) {
+  certificados.SetNumeroSerie(ini.ReadString("Certificado", "NumSerie", ""));
+  certificados.SetModuloPKCS11(CaminhoLocal(ini.ReadString("Certificado", "ModuloPKCS11", "")));
+  certificados.SetTokenPKCS11(ini.ReadString("Certificado", "Token", ""));
+  certificados.SetSenha(LerSegredoIni(ini, "Certificado", "Senha"));
 }
 
 void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& c) { AplicarConfiguracaoInicialDFe(c.Configuracoes()); }

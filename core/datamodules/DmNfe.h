@@ -19,6 +19,7 @@ class NotaFiscal;
 
 namespace tarvo {
 
+class TCertificadosConf;
 class TConfiguracoes;
 class TIniFile;
 
@@ -92,7 +93,13 @@ void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& componente);
 
 // The archive root by the component's environment ([Geral] PathArquivos, else the program's
 // folder, then "arqs_homologacao" or "arqs_producao") into Geral.PathAplicativo, the proxy of
-// the section given and the certificate's serial number.
+// the section given and the certificate (AplicarCertificado).
 void AplicarRaizProxyCertificado(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
+
+// The certificate of a component from [Certificado]: its serial number (NumSerie), where the
+// tokens holding certificates are looked for (ModuloPKCS11: a PKCS#11 module's path, empty for
+// the modules p11-kit lists; Token: a token's label or serial number, empty for any) and the
+// token's PIN for the cycles no one attends (Senha, stored protected).
+void AplicarCertificado(TCertificadosConf& certificados, const TIniFile& ini);
 
 }  // namespace tarvo

@@ -39,6 +39,9 @@ void TdmNfeRec::Configurar() {
   const nfe::TConfiguracoesNFe& origem = dmNfe->RAVuZEv().Configuracoes();
   nfe::TConfiguracoesNFe& destino = FRAVuZEv->Configuracoes();
   destino.Certificados().SetNumeroSerie(origem.Certificados().NumeroSerie());
+  destino.Certificados().SetModuloPKCS11(origem.Certificados().ModuloPKCS11());
+  destino.Certificados().SetTokenPKCS11(origem.Certificados().TokenPKCS11());
+  destino.Certificados().SetSenha(origem.Certificados().Senha());
   destino.WebServices().SetAmbiente(origem.WebServices().Ambiente());
   destino.WebServices().SetUF(origem.WebServices().UF());
   destino.Geral().SetRetirarEspacos(false);

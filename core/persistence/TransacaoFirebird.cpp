@@ -153,7 +153,17 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* status
   std::vector<tarvo::TBlocoBanco> bancos;
   bool substituido = false;
   va_list args;
+  // The client library declares the count a short, and the interposed function must keep its
+  // signature; the compilers' va_start takes the place after the last named argument from the
+  // calling convention, which passes a short as it passes an int.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
   va_start(args, quantos);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
   for (short i = 0; i < quantos; ++i) {
     tarvo::TBlocoBanco b{};
     b.Banco = va_arg(args, isc_db_handle*);

@@ -42,6 +42,7 @@ public:
   TDest dest;
   TVPrest vPrest;
   TImp imp;
+  TpgtoVinc pgtoVinc;  // CT-e, CT-e OS and simplified CT-e
   TInfCTeNorm infCTeNorm;
   TInfCteComp infCteComp;               // layouts 2.00 and 3.00: one key
   TInfCteCompCollection infCteComp10;   // layout 4.00

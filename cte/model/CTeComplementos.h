@@ -117,8 +117,10 @@ struct TdetCollectionItem {
   int cMunFim = 0;
   std::string xMunFim;
   Currency vPrest;
+  Currency vPrestLiq;  // without any tax
   Currency vRec;
   TCompCollection Comp;
+  TIBSCBS IBSCBS;      // the layout of NT 2026.004 on: each item its own IBS and CBS (imp before)
   TInfNFeCollection infNFe;
   TinfDocAntCollection infdocAnt;
 
@@ -137,7 +139,10 @@ struct TinfModal {
 
 struct Ttotal {
   Currency vTPrest;
+  Currency vTPrestLiq;
   Currency vTRec;
+  TIBSCBSTot IBSCBSTot;
+  double vTotDFe = 0;
 
   bool operator==(const Ttotal&) const = default;
 };

@@ -83,6 +83,21 @@ struct TgCompraGovReduzido {
   bool operator==(const TgCompraGovReduzido&) const = default;
 };
 
+// A CT-e issued earlier for an advance payment, which this supply deducts.
+struct TgPagAntecipadoCollectionItem {
+  std::string chDFePagAnt;
+
+  bool operator==(const TgPagAntecipadoCollectionItem&) const = default;
+};
+class TgPagAntecipadoCollection final : public TCTeCollection<TgPagAntecipadoCollectionItem> {};
+
+// A CT-e that charges the fine and interest of an earlier one (chCTeRef).
+struct TgMultaJuros {
+  std::string chCTeRef;
+
+  bool operator==(const TgMultaJuros&) const = default;
+};
+
 struct TIde {
   int cUF = 0;
   int cCT = 0;
@@ -124,6 +139,9 @@ struct TIde {
   TDateTime dhCont = 0;
   std::string xJust;
   TgCompraGovReduzido gCompraGov;
+  TtpPagAnt tpPagAnt = TtpPagAnt::tpaNenhum;
+  TgPagAntecipadoCollection gPagAntecipado;  // up to 99
+  TgMultaJuros gMultaJuros;
 
   bool operator==(const TIde&) const = default;
 };

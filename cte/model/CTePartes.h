@@ -32,6 +32,8 @@ struct TEmit {
   std::string xFant;
   TEnderEmit enderEmit;
   TCRT CRT = TCRT::crtNenhum;
+  std::string ISUFEmit;
+  TtpRegimeIBSCBS tpRegimeIBSCBS = TtpRegimeIBSCBS::trNenhum;
 
   bool operator==(const TEmit&) const = default;
 };

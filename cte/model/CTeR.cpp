@@ -542,32 +542,34 @@ void TCTeR::LerImp() {
       g.vICMSDeson = Decimal("vICMSDeson");
       g.cBenef = Texto("cBenef");
     };
-    auto forma = [&](const char* tag, std::initializer_list<const char*> codigos) -> std::string {
-      if (L().rExtrai(3, tag).empty()) return {};
+    // A form whose CST is not one of its own is not read, and the alert names it.
+    auto forma = [&](const char* tag) {
+      if (L().rExtrai(3, tag).empty()) return false;
       const std::string cst = Texto("CST");
-      for (const char* c : codigos)
-        if (cst == c) return cst;
-      return {};
+      if (CSTPermitidoNoGrupoICMS(tag, cst)) return true;
+      ListaDeAlertas.push_back(TextoCSTForaDoGrupoICMS(std::string("imp/ICMS/") + tag + "/CST", tag, cst) +
+                               ", grupo não lido");
+      return false;
     };
-    if (!forma("ICMS00", {"00"}).empty()) {
+    if (forma("ICMS00")) {
       r.SituTrib = TCSTIcms::cst00;
       r.ICMS00.CST = Codigo("CST", StrToCSTIcms);
       r.ICMS00.vBC = Moeda("vBC");
       r.ICMS00.pICMS = Moeda("pICMS");
       r.ICMS00.vICMS = Moeda("vICMS");
     }
-    if (!forma("ICMS20", {"20"}).empty()) {
+    if (forma("ICMS20")) {
       r.SituTrib = TCSTIcms::cst20;
       r.ICMS20.CST = Codigo("CST", StrToCSTIcms);
       base(r.ICMS20);
       desoneracao(r.ICMS20);
     }
-    if (!forma("ICMS45", {"40", "41", "51"}).empty()) {
+    if (forma("ICMS45")) {
       r.ICMS45.CST = Codigo("CST", StrToCSTIcms);
       r.SituTrib = r.ICMS45.CST;
       desoneracao(r.ICMS45);
     }
-    if (!forma("ICMS60", {"60"}).empty()) {
+    if (forma("ICMS60")) {
       r.SituTrib = TCSTIcms::cst60;
       r.ICMS60.CST = Codigo("CST", StrToCSTIcms);
       r.ICMS60.vBCSTRet = Moeda("vBCSTRet");
@@ -576,14 +578,14 @@ void TCTeR::LerImp() {
       r.ICMS60.vCred = Moeda("vCred");
       desoneracao(r.ICMS60);
     }
-    if (!forma("ICMS90", {"90"}).empty()) {
+    if (forma("ICMS90")) {
       r.SituTrib = TCSTIcms::cst90;
       r.ICMS90.CST = Codigo("CST", StrToCSTIcms);
       base(r.ICMS90);
       r.ICMS90.vCred = Moeda("vCred");
       desoneracao(r.ICMS90);
     }
-    if (!forma("ICMSOutraUF", {"90"}).empty()) {
+    if (forma("ICMSOutraUF")) {
       r.SituTrib = TCSTIcms::cstICMSOutraUF;
       r.ICMSOutraUF.CST = Codigo("CST", StrToCSTIcms);
       r.ICMSOutraUF.pRedBCOutraUF = Moeda("pRedBCOutraUF");
@@ -592,7 +594,8 @@ void TCTeR::LerImp() {
       r.ICMSOutraUF.vICMSOutraUF = Moeda("vICMSOutraUF");
       desoneracao(r.ICMSOutraUF);
     }
-    if (!L().rExtrai(3, "ICMSSN").empty()) {
+    // The oldest layout's group has no CST.
+    if (FVersaoDF == TVersaoCTe::ve200 ? !L().rExtrai(3, "ICMSSN").empty() : forma("ICMSSN")) {
       r.SituTrib = TCSTIcms::cstICMSSN;
       if (FVersaoDF != TVersaoCTe::ve200) r.ICMSSN.CST = Codigo("CST", StrToCSTIcms);
       r.ICMSSN.indSN = Inteiro("indSN");

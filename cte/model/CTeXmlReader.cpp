@@ -204,6 +204,11 @@ void LerIde(N no, TIde& r) {
   r.xJust = Texto(no, "xJust");
 
   LerGCompraGov(FilhoExato(no, "gCompraGov"), r.gCompraGov);
+  r.tpPagAnt = StrTotpPagAnt(TextoExato(no, "tpPagAnt"));
+  r.gPagAntecipado.Clear();
+  if (N g = FilhoExato(no, "gPagAntecipado"))
+    for (N c : Filhos(g, "chDFePagAnt")) r.gPagAntecipado.New()->chDFePagAnt = TextoNo(c);
+  r.gMultaJuros.chCTeRef = Texto(FilhoExato(no, "gMultaJuros"), "chCTeRef");
 
   r.infPercurso.Clear();
   for (N p : Filhos(no, "infPercurso")) r.infPercurso.New()->UFPer = Texto(p, "UFPer");
@@ -290,6 +295,8 @@ void LerEmit(N no, TEmit& e) {
   e.xFant = Texto(no, "xFant");
   LerEnderEmit(Filho(no, "enderEmit"), e.enderEmit);
   e.CRT = Codigo(no, "CRT", StrToCRTCTe);
+  e.ISUFEmit = Texto(no, "ISUFEmit");
+  e.tpRegimeIBSCBS = StrTotpRegimeIBSCBS(TextoExato(no, "tpRegimeIBSCBS"));
 }
 
 // What every party of the transport carries besides its address.
@@ -353,6 +360,7 @@ void LerComp(N pai, TCompCollection& lista) {
 void LerVPrest(N no, TVPrest& v) {
   if (!no) return;
   v.vTPrest = Moeda(no, "vTPrest");
+  v.vTPrestLiq = Moeda(no, "vTPrestLiq");
   v.vRec = Moeda(no, "vRec");
   LerComp(no, v.Comp);
 }
@@ -410,6 +418,10 @@ void LerICMS(N no, TICMS& r) {
     r.SituTrib = TCSTIcms::cstICMSSN;
     r.ICMSSN.CST = CST(g);
     r.ICMSSN.indSN = Inteiro(g, "indSN");
+  }
+  if (N g = FilhoExato(no, "gICMSPrevistoPagtoAntecip")) {
+    r.gICMSPrevistoPagtoAntecip.Informado = true;
+    r.gICMSPrevistoPagtoAntecip.vICMSPrevisto = Moeda(g, "vICMSPrevisto");
   }
 }
 
@@ -507,6 +519,18 @@ void LerIBSCBS(N no, TIBSCBS& r) {
   r.indDoacao = StrToIndicadorEx(ok, TextoExato(no, "indDoacao"));
   r.CSTRegTexto.clear();
   LerGIBSCBS(FilhoExato(no, "gIBSCBS"), r.gIBSCBS, r.CSTRegTexto);
+  if (N sn = FilhoExato(no, "gTribSN")) {
+    if (N i = FilhoExato(sn, "gIBSSN")) {
+      r.gTribSN.gIBSSN.Informado = true;
+      r.gTribSN.gIBSSN.pIBSSN = DecimalExato(i, "pIBSSN");
+      r.gTribSN.gIBSSN.vIBSSN = DecimalExato(i, "vIBSSN");
+    }
+    if (N c = FilhoExato(sn, "gCBSSN")) {
+      r.gTribSN.gCBSSN.Informado = true;
+      r.gTribSN.gCBSSN.pCBSSN = DecimalExato(c, "pCBSSN");
+      r.gTribSN.gCBSSN.vCBSSN = DecimalExato(c, "vCBSSN");
+    }
+  }
   if (N e = FilhoExato(no, "gEstornoCred")) {
     r.gEstornoCred.vIBSEstCred = DecimalExato(e, "vIBSEstCred");
     r.gEstornoCred.vCBSEstCred = DecimalExato(e, "vCBSEstCred");
@@ -524,10 +548,63 @@ void LerImp(N no, TImp& r) {
   r.vTotDFe = Decimal(no, "vTotDFe");
 }
 
+void LerIBSCBSTot(N no, TIBSCBSTot& t) {
+  if (!no) return;
+  t.Informado = true;
+  t.vBCIBSCBS = DecimalExato(no, "vBCIBSCBS");
+  if (N ibs = FilhoExato(no, "gIBS")) {
+    if (N uf = FilhoExato(ibs, "gIBSUF")) {
+      t.gIBS.gIBSUF.vDif = DecimalExato(uf, "vDif");
+      t.gIBS.gIBSUF.vDevTrib = DecimalExato(uf, "vDevTrib");
+      t.gIBS.gIBSUF.vIBSUF = DecimalExato(uf, "vIBSUF");
+    }
+    if (N mun = FilhoExato(ibs, "gIBSMun")) {
+      t.gIBS.gIBSMun.vDif = DecimalExato(mun, "vDif");
+      t.gIBS.gIBSMun.vDevTrib = DecimalExato(mun, "vDevTrib");
+      t.gIBS.gIBSMun.vIBSMun = DecimalExato(mun, "vIBSMun");
+    }
+    t.gIBS.vIBS = DecimalExato(ibs, "vIBS");
+  }
+  if (N cbs = FilhoExato(no, "gCBS")) {
+    t.gCBS.vDif = DecimalExato(cbs, "vDif");
+    t.gCBS.vDevTrib = DecimalExato(cbs, "vDevTrib");
+    t.gCBS.vCBS = DecimalExato(cbs, "vCBS");
+  }
+  if (N sn = FilhoExato(no, "gTribSN")) {
+    t.gTribSN.Informado = true;
+    t.gTribSN.vIBSSN = DecimalExato(sn, "vIBSSN");
+    t.gTribSN.vCBSSN = DecimalExato(sn, "vCBSSN");
+  }
+  if (N e = FilhoExato(no, "gEstornoCred")) {
+    t.gEstornoCred.vIBSEstCred = DecimalExato(e, "vIBSEstCred");
+    t.gEstornoCred.vCBSEstCred = DecimalExato(e, "vCBSEstCred");
+  }
+}
+
 void LerTotal(N no, Ttotal& r) {
   if (!no) return;
   r.vTPrest = Moeda(no, "vTPrest");
+  r.vTPrestLiq = Moeda(no, "vTPrestLiq");
   r.vTRec = Moeda(no, "vTRec");
+  LerIBSCBSTot(FilhoExato(no, "IBSCBSTot"), r.IBSCBSTot);
+  r.vTotDFe = Decimal(no, "vTotDFe");
+}
+
+void LerPgtoVinc(N no, TpgtoVinc& v) {
+  v.pgto.Clear();
+  if (!no) return;
+  auto atributo = [](N p, const char* nome) {
+    const TZUReXmlAttribute* a = p->Attributes().Items(nome);
+    return a ? a->Content() : std::string();
+  };
+  for (N p : Filhos(no, "pgto")) {
+    auto* item = v.pgto.New();
+    item->nPag = static_cast<int>(LerInteiroLeiaute(atributo(p, "nPag"), "nPag", 1, 990));
+    item->idTransacao = atributo(p, "idTransacao");
+    item->tpMeioPgto = Texto(p, "tpMeioPgto");
+    item->CNPJReceb = Texto(p, "CNPJReceb");
+    item->CNPJBasePSP = Texto(p, "CNPJBasePSP");
+  }
 }
 
 // --- Cargo and documents ----------------------------------------------------------------------
@@ -1070,8 +1147,10 @@ void LerDet(N infCte, TdetCollection& lista) {
     det->cMunFim = Inteiro(no, "cMunFim");
     det->xMunFim = Texto(no, "xMunFim");
     det->vPrest = Moeda(no, "vPrest");
+    det->vPrestLiq = Moeda(no, "vPrestLiq");
     det->vRec = Moeda(no, "vRec");
     LerComp(no, det->Comp);
+    LerIBSCBS(FilhoExato(no, "IBSCBS"), det->IBSCBS);
     LerInfNFe(no, det->infNFe);
     det->infdocAnt.Clear();
     for (N a : Filhos(no, "infDocAnt")) {
@@ -1099,6 +1178,7 @@ void LerCTe(N infCte, TCTe& c) {
   LerDest(Filho(infCte, "dest"), c.dest);
   LerVPrest(Filho(infCte, "vPrest"), c.vPrest);
   LerImp(Filho(infCte, "imp"), c.imp);
+  LerPgtoVinc(FilhoExato(infCte, "pgtoVinc"), c.pgtoVinc);
   LerInfCTeNorm(Filho(infCte, "infCTeNorm"), c.infCTeNorm);
   LerInfCteComp(infCte, c);
   LerInfCteAnu(Filho(infCte, "infCteAnu"), c.infCteAnu);
@@ -1112,6 +1192,7 @@ void LerCTeOS(N infCte, TCTe& c) {
   LerToma(Filho(infCte, "toma"), c.toma);
   LerVPrest(Filho(infCte, "vPrest"), c.vPrest);
   LerImp(Filho(infCte, "imp"), c.imp);
+  LerPgtoVinc(FilhoExato(infCte, "pgtoVinc"), c.pgtoVinc);
   LerInfCTeNorm(Filho(infCte, "infCTeNorm"), c.infCTeNorm);
   LerInfCteComp(infCte, c);
   LerAutXML(infCte, c.autXML);
@@ -1132,6 +1213,7 @@ void LerCTeSimp(N infCte, TCTe& c) {
   LerCobr(Filho(infCte, "cobr"), c.cobr);
   LerInfCteSub(Filho(infCte, "infCteSub"), c.infCteSub);
   LerImp(Filho(infCte, "imp"), c.imp);
+  LerPgtoVinc(FilhoExato(infCte, "pgtoVinc"), c.pgtoVinc);
   LerTotal(Filho(infCte, "total"), c.total);
   LerAutXML(infCte, c.autXML);
   LerInfRespTec(Filho(infCte, "infRespTec"), c.infRespTec);
@@ -1264,6 +1346,15 @@ bool TCTeXmlReader::LerXml() {
       ListaDeAlertas.push_back(std::string(caminho) + ": código " + texto + " fora da tabela de códigos, lido e mantido como está");
   };
   alertar(ibscbs.CST, ibscbs.CSTTexto, "infCte/imp/IBSCBS/CST");
+  // A CST the group does not allow is never exchanged for one it allows: the group is read with
+  // the code as it came (ICMS45, whose code names the situation, is left without one).
+  if (N icms = Filho(Filho(infCte, "imp"), "ICMS"))
+    for (N g : icms->Childrens()) {
+      if (g->NodeType() != TZUReXmlNodeType::ntElement) continue;
+      const std::string grupo = g->LocalName(), cst = Trim(Texto(g, "CST"));
+      if (!CSTPermitidoNoGrupoICMS(grupo, cst))
+        ListaDeAlertas.push_back(TextoCSTForaDoGrupoICMS("infCte/imp/ICMS/" + grupo + "/CST", grupo, cst));
+    }
   alertar(ibscbs.gIBSCBS.gTribRegular.CSTReg, ibscbs.CSTRegTexto,
           "infCte/imp/IBSCBS/gIBSCBS/gTribRegular/CSTReg");
   LerInfCTeSupl(Filho(documento, "infCTeSupl"), FCTe->infCTeSupl);

@@ -174,6 +174,7 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
       Anexar(e, GerarDest());
       Anexar(e, GerarVPrest());
       Anexar(e, GerarImp());
+      Anexar(e, GerarPgtoVinc());
       Anexar(e, GerarInfCTeNorm());
       AnexarComplementoAnulacao(e);
       break;
@@ -181,6 +182,7 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
       Anexar(e, GerarToma());
       Anexar(e, GerarVPrest());
       Anexar(e, GerarImp());
+      Anexar(e, GerarPgtoVinc());
       Anexar(e, GerarInfCTeNorm());
       AnexarComplementoAnulacao(e);
       break;
@@ -199,6 +201,7 @@ TNoXml TCTeXmlWriter::GerarInfCTe() {
       Anexar(e, GerarCobr(FCTe->cobr));
       Anexar(e, GerarInfCteSub(FCTe->infCteSub));
       Anexar(e, GerarImp());
+      Anexar(e, GerarPgtoVinc());
       Anexar(e, GerarTotal());
       break;
   }

@@ -99,6 +99,8 @@ protected:
   TNoXml GerarToma4();
   TNosXml GerarInfPercurso();
   TNoXml GerarGCompraGov();
+  TNoXml GerarGPagAntecipado();
+  TNoXml GerarGMultaJuros();
   TNoXml GerarCompl();
   TNoXml GerarFluxo();
   TNosXml GerarPass();
@@ -144,7 +146,11 @@ protected:
   TNoXml GerarGTribRegular(const TgTribRegular& gTribRegular, const std::string& CSTReg);
   TNoXml GerarGTribCompraGov(const TgTribCompraGov& gTribCompraGov);
   TNoXml GerarGEstornoCred(const TgEstornoCred& gEstornoCred);
+  TNoXml GerarGTribSN(const TgTribSN& gTribSN);
+  TNoXml GerarGICMSPrevistoPagtoAntecip();
+  TNoXml GerarPgtoVinc();
   TNoXml GerarTotal();
+  TNoXml GerarIBSCBSTot(const TIBSCBSTot& Tot);
 
   // --- Normal CT-e and CT-e OS content -----------------------------------------------------------
   TNoXml GerarInfCTeNorm();

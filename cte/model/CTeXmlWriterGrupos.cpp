@@ -120,8 +120,10 @@ TNosXml TCTeXmlWriter::GerarDet() {
     if (!ValidarMunicipio(d.cMunFim)) wAlerta("#030", "cMunFim", descricaoMun, MsgConteudoInvalido);
     Anexar(e, AddNode(T::tcStr, "#031", "xMunFim", 2, 60, 1, d.xMunFim, "Nome do município"));
     Anexar(e, AddNode(T::tcDe2, "#209", "vPrest", 1, 15, 1, d.vPrest, "Valor total da prestação do serviço"));
+    Anexar(e, AddNode(T::tcDe2, "#209a", "vPrestLiq", 1, 15, 0, d.vPrestLiq, "Valor Líquido da Prestação sem tributos"));
     Anexar(e, AddNode(T::tcDe2, "#210", "vRec", 1, 15, 1, d.vRec, "Valor a Receber"));
     Anexar(e, GerarComp(d.Comp));
+    Anexar(e, GerarIBSCBS(d.IBSCBS));
     Anexar(e, GerarInfNFe(d.infNFe));
     Anexar(e, GerarInfDocAnt(d.infdocAnt));
     nos.push_back(std::move(no));

@@ -130,7 +130,9 @@ TNoXml TCTeXmlWriter::GerarIde() {
     Anexar(e, GerarToma4());
   }
   if (os) Anexar(e, GerarInfPercurso());
-  if (ide.tpEmis == TZUReTipoEmissao::teFSDA) {
+  // The layout of 4.00 with NT 2026.004 takes the contingency data for the offline contingency
+  // (2) where it took them for FS-DA (5), which it no longer receives.
+  if (ide.tpEmis == TZUReTipoEmissao::teFSDA || (Versao400() && ide.tpEmis == TZUReTipoEmissao::teContingencia)) {
     dataHora("#057", "dhCont", ide.dhCont, "Data e Hora da entrada em contingência");
     Anexar(e, AddNode(T::tcStr, "#058", "xJust", 15, 256, 1, ide.xJust, "Justificativa da entrada em contingência"));
   } else if (ide.dhCont != 0 || !Vazio(ide.xJust)) {
@@ -138,6 +140,31 @@ TNoXml TCTeXmlWriter::GerarIde() {
             "Contingência informada não gerada: o tipo de emissão é " + TpEmisToStr(ide.tpEmis));
   }
   Anexar(e, GerarGCompraGov());
+  if (Versao400() && !gtve) {
+    Anexar(e, AddNode(T::tcStr, "#059", "tpPagAnt", 1, 1, 0, tpPagAntToStr(ide.tpPagAnt),
+                      "Tipo Pagamento ou Pagamento Antecipado"));
+    Anexar(e, GerarGPagAntecipado());
+    Anexar(e, GerarGMultaJuros());
+  }
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGPagAntecipado() {
+  const TgPagAntecipadoCollection& lista = FCTe->ide.gPagAntecipado;
+  if (lista.Count() == 0) return nullptr;
+  TNoXml no = CreateElement("gPagAntecipado");
+  for (int i = 0; i < lista.Count(); ++i)
+    Anexar(*no, GerarChave("#061", "chDFePagAnt", lista.Items(i)->chDFePagAnt,
+                           "Chave de acesso do CTe de antecipação de pagamento"));
+  AlertaLimite(lista.Count(), 99, "#060", "gPagAntecipado", "Grupo de antecipação de pagamento");
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGMultaJuros() {
+  const TgMultaJuros& g = FCTe->ide.gMultaJuros;
+  if (Vazio(g.chCTeRef)) return nullptr;
+  TNoXml no = CreateElement("gMultaJuros");
+  Anexar(*no, GerarChave("#063", "chCTeRef", g.chCTeRef, "Chave de acesso do CTe Referenciado para cobrar multa e juros"));
   return no;
 }
 
@@ -365,6 +392,13 @@ TNoXml TCTeXmlWriter::GerarEmit() {
   if (ModeloDF != TModeloCTe::moGTVe)
     Anexar(e, AddNode(T::tcStr, "#103", "CRT", 1, 1, Versao400() ? 1 : 0, CRTCTeToStr(emit.CRT),
                       "Código do Regime Tributário"));
+  if (Versao400() && ModeloDF != TModeloCTe::moGTVe) {
+    Anexar(e, AddNode(T::tcStr, "#104", "ISUFEmit", 8, 9, 0, emit.ISUFEmit, "Inscrição do emitente na Suframa"));
+    if (Opcoes().ValidarInscricoes && !Vazio(emit.ISUFEmit) && !ValidarSUFRAMA(emit.ISUFEmit))
+      wAlerta("#104", "ISUFEmit", "Inscrição do emitente na Suframa", MsgConteudoInvalido);
+    Anexar(e, AddNode(T::tcStr, "#105", "tpRegimeIBSCBS", 1, 1, 0, tpRegimeIBSCBSToStr(emit.tpRegimeIBSCBS),
+                      "Tipo de Regime de Apuração do IBS e da CBS"));
+  }
   return no;
 }
 

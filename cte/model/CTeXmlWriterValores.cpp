@@ -24,6 +24,9 @@ TNoXml TCTeXmlWriter::GerarVPrest() {
   TNoXml no = CreateElement("vPrest");
   TZUReXmlNode& e = *no;
   Anexar(e, AddNode(T::tcDe2, "#209", "vTPrest", 1, 15, 1, v.vTPrest, "Valor total da prestação do serviço"));
+  if (Versao400())
+    Anexar(e, AddNode(T::tcDe2, "#209a", "vTPrestLiq", 1, 15, 0, v.vTPrestLiq,
+                      "Valor Total Líquido da Prestação do Serviço sem tributos"));
   Anexar(e, AddNode(T::tcDe2, "#210", "vRec", 1, 15, 1, v.vRec, "Valor a Receber"));
   Anexar(e, GerarComp(v.Comp));
   return no;
@@ -54,6 +57,8 @@ TNoXml TCTeXmlWriter::GerarImp() {
                     "Informações adicionais de interesse do Fisco"));
   Anexar(e, GerarICMSUFFim());
   if (ModeloDF == TModeloCTe::moCTeOS && APartirDe300()) Anexar(e, GerarInfTribFed());
+  // A simplified CT-e of the later layout gives its IBS and CBS by item (det) and their totals
+  // in total; imp.IBSCBS is the earlier layout's place and is written only when it is filled.
   if (Versao400()) {
     Anexar(e, GerarIBSCBS(imp.IBSCBS));
     if (ModeloDF == TModeloCTe::moCTe || ModeloDF == TModeloCTe::moCTeOS)
@@ -61,6 +66,12 @@ TNoXml TCTeXmlWriter::GerarImp() {
   }
   return no;
 }
+
+namespace {
+
+constexpr const char* kDescricaoCST = "Código da situação tributária";
+
+}  // namespace
 
 TNoXml TCTeXmlWriter::GerarICMS() {
   const TICMS& icms = FCTe->imp.ICMS;
@@ -77,6 +88,14 @@ TNoXml TCTeXmlWriter::GerarICMS() {
     case TCSTIcms::cstICMSSN: grupo = GerarICMSSN(); break;
     default: break;
   }
+  // The group of the ICMS expected at a future supply stands instead of a situation group.
+  if (icms.gICMSPrevistoPagtoAntecip.Informado) {
+    if (grupo)
+      wAlerta("#216a", "gICMSPrevistoPagtoAntecip", "Grupo do ICMS Previsto no Pagamento Antecipado",
+              "Informado com a situação tributária " + CSTIcmsToStr(icms.SituTrib) +
+                  ": o leiaute admite um só grupo, e o da situação não foi gerado");
+    grupo = GerarGICMSPrevistoPagtoAntecip();
+  }
   // The layout has a group for none of the other situations, and an ICMS element without one
   // is refused by the authority: the document is left without it and the alert says why.
   if (!grupo) {
@@ -85,16 +104,17 @@ TNoXml TCTeXmlWriter::GerarICMS() {
             "Situação tributária sem grupo no leiaute" + (codigo.empty() ? std::string() : " [" + codigo + "]"));
     return nullptr;
   }
+  // A code the group does not allow is written as the model holds it, and the schema refuses
+  // it: the alert says so before the authority does.
+  const std::string nomeGrupo = grupo->LocalName();
+  const TZUReXmlNode* cst = grupo->Childrens().Find("CST");
+  const std::string codigo = cst ? cst->Content() : std::string();
+  if (!codigo.empty() && !CSTPermitidoNoGrupoICMS(nomeGrupo, codigo))
+    wAlerta("#216", "CST", kDescricaoCST, TextoCSTForaDoGrupoICMS(nomeGrupo, nomeGrupo, codigo));
   TNoXml no = CreateElement("ICMS");
   Anexar(*no, std::move(grupo));
   return no;
 }
-
-namespace {
-
-constexpr const char* kDescricaoCST = "Código da situação tributária";
-
-}  // namespace
 
 // The desoneration rows close every situation group but ICMS00 and ICMSSN, only when there is
 // a desonerated value.
@@ -179,8 +199,18 @@ TNoXml TCTeXmlWriter::GerarICMSOutraUF() {
 TNoXml TCTeXmlWriter::GerarICMSSN() {
   const TICMSSN& g = FCTe->imp.ICMS.ICMSSN;
   TNoXml no = CreateElement("ICMSSN");
-  if (APartirDe300()) Anexar(*no, AddNode(T::tcStr, "#248", "CST", 2, 2, 1, "90", kDescricaoCST));
+  // The group's one code, unless the model holds another: that one is kept (and alerted).
+  const std::string cst = g.CST == TCSTIcms::cstVazio ? "90" : CSTIcmsToStr(g.CST);
+  if (APartirDe300()) Anexar(*no, AddNode(T::tcStr, "#248", "CST", 2, 2, 1, cst, kDescricaoCST));
   Anexar(*no, AddNode(T::tcInt, "#249", "indSN", 1, 1, 1, g.indSN, "Indicador de Simples Nacional"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarGICMSPrevistoPagtoAntecip() {
+  const TgICMSPrevistoPagtoAntecip& g = FCTe->imp.ICMS.gICMSPrevistoPagtoAntecip;
+  TNoXml no = CreateElement("gICMSPrevistoPagtoAntecip");
+  Anexar(*no, AddNode(T::tcDe2, "#248a", "vICMSPrevisto", 1, 15, 1, g.vICMSPrevisto,
+                      "Valor do ICMS a incidir no momento do fornecimento futuro"));
   return no;
 }
 
@@ -255,7 +285,11 @@ TNoXml TCTeXmlWriter::GerarIBSCBS(const TIBSCBS& IBSCBS) {
   const bool comValores = cst == cstNenhum ? !(IBSCBS.gIBSCBS == TgIBSCBS{})
                           : ModeloDF == TModeloCTe::moCTeOS ? (cst == cst000 || cst == cst222 || cst == cst410)
                                                             : (cst == cst000 || cst == cst200 || cst == cst400);
-  if (comValores) Anexar(e, GerarGIBSCBS(IBSCBS.gIBSCBS, IBSCBS.CSTRegTexto));
+  // A Simples issuer outside the regular regime gives its taxes in gTribSN alone: its
+  // situation's values are not written as zeros beside them.
+  const bool soSimples = IBSCBS.gTribSN.Informado() && IBSCBS.gIBSCBS == TgIBSCBS{};
+  if (comValores && !soSimples) Anexar(e, GerarGIBSCBS(IBSCBS.gIBSCBS, IBSCBS.CSTRegTexto));
+  if (IBSCBS.gTribSN.Informado()) Anexar(e, GerarGTribSN(IBSCBS.gTribSN));
   const TgEstornoCred& estorno = IBSCBS.gEstornoCred;
   if (estorno.vIBSEstCred > 0 || estorno.vCBSEstCred > 0) Anexar(e, GerarGEstornoCred(estorno));
   return no;
@@ -321,11 +355,91 @@ TNoXml TCTeXmlWriter::GerarGEstornoCred(const TgEstornoCred& g) {
   return TEscritaReformaTributaria(*this, kLeiauteCTe).GerarGEstornoCred(g);
 }
 
+TNoXml TCTeXmlWriter::GerarGTribSN(const TgTribSN& g) {
+  TNoXml no = CreateElement("gTribSN");
+  if (g.gIBSSN.Informado) {
+    TNoXml ibs = CreateElement("gIBSSN");
+    Anexar(*ibs, AddNode(T::tcDe4, "#30a", "pIBSSN", 1, 7, 1, g.gIBSSN.pIBSSN, "Alíquota efetiva do IBS do Simples Nacional"));
+    Anexar(*ibs, AddNode(T::tcDe2, "#30b", "vIBSSN", 1, 15, 1, g.gIBSSN.vIBSSN, "Valor do IBS do Simples Nacional"));
+    Anexar(*no, std::move(ibs));
+  }
+  if (g.gCBSSN.Informado) {
+    TNoXml cbs = CreateElement("gCBSSN");
+    Anexar(*cbs, AddNode(T::tcDe4, "#30c", "pCBSSN", 1, 7, 1, g.gCBSSN.pCBSSN, "Alíquota efetiva da CBS do Simples Nacional"));
+    Anexar(*cbs, AddNode(T::tcDe2, "#30d", "vCBSSN", 1, 15, 1, g.gCBSSN.vCBSSN, "Valor da CBS do Simples Nacional"));
+    Anexar(*no, std::move(cbs));
+  }
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarPgtoVinc() {
+  const TpgtoCollection& lista = FCTe->pgtoVinc.pgto;
+  if (!Versao400() || lista.Count() == 0) return nullptr;
+  TNoXml no = CreateElement("pgtoVinc");
+  for (int i = 0; i < lista.Count(); ++i) {
+    const TpgtoCollectionItem& p = *lista.Items(i);
+    TNoXml pgto = CreateElement("pgto");
+    pgto->SetAttribute("nPag", std::to_string(p.nPag));
+    pgto->SetAttribute("idTransacao", p.idTransacao);
+    if (p.nPag < 1 || p.nPag > 990) wAlerta("#pg2", "nPag", "Número sequencial do pagamento", MsgConteudoInvalido);
+    const std::size_t id = Utf8Length(Trim(p.idTransacao));
+    if (id < 2 || id > 35)
+      wAlerta("#pg3", "idTransacao", "ID específico da transação financeira", MsgConteudoInvalido);
+    Anexar(*pgto, AddNode(T::tcStr, "#pg4", "tpMeioPgto", 2, 2, 1, p.tpMeioPgto, "Código do meio de pagamento"));
+    Anexar(*pgto, AddNode(T::tcStr, "#pg5", "CNPJReceb", 14, 14, 1, p.CNPJReceb, "CNPJ do recebedor do pagamento"));
+    Anexar(*pgto, AddNode(T::tcStr, "#pg6", "CNPJBasePSP", 8, 8, 1, p.CNPJBasePSP,
+                          "CNPJ base da instituição financeira ou de pagamento"));
+    Anexar(*no, std::move(pgto));
+  }
+  AlertaLimite(lista.Count(), 99, "#pg1", "pgto", "Dados de cada pagamento previsto");
+  return no;
+}
+
 TNoXml TCTeXmlWriter::GerarTotal() {
   const Ttotal& t = FCTe->total;
   TNoXml no = CreateElement("total");
   Anexar(*no, AddNode(T::tcDe2, "#209", "vTPrest", 1, 15, 1, t.vTPrest, "Valor total da prestação do serviço"));
+  Anexar(*no, AddNode(T::tcDe2, "#209a", "vTPrestLiq", 1, 15, 0, t.vTPrestLiq,
+                      "Valor Total Líquido da Prestação do Serviço sem tributos"));
   Anexar(*no, AddNode(T::tcDe2, "#210", "vTRec", 1, 15, 1, t.vTRec, "Valor a Receber"));
+  if (t.IBSCBSTot.Informado) Anexar(*no, GerarIBSCBSTot(t.IBSCBSTot));
+  Anexar(*no, AddNode(T::tcDe2, "#250", "vTotDFe", 1, 15, 0, t.vTotDFe, "Valor total do documento fiscal"));
+  return no;
+}
+
+TNoXml TCTeXmlWriter::GerarIBSCBSTot(const TIBSCBSTot& t) {
+  auto valor = [this](TZUReXmlNode& pai, const char* tag, double v, const char* descricao) {
+    Anexar(pai, AddNode(T::tcDe2, "#T", tag, 1, 15, 1, v, descricao));
+  };
+  TNoXml no = CreateElement("IBSCBSTot");
+  valor(*no, "vBCIBSCBS", t.vBCIBSCBS, "Valor total da BC do IBS e da CBS");
+  TNoXml ibs = CreateElement("gIBS");
+  TNoXml uf = CreateElement("gIBSUF");
+  valor(*uf, "vDif", t.gIBS.gIBSUF.vDif, "Valor total do diferimento");
+  valor(*uf, "vDevTrib", t.gIBS.gIBSUF.vDevTrib, "Valor total de devoluções de tributos");
+  valor(*uf, "vIBSUF", t.gIBS.gIBSUF.vIBSUF, "Valor total do IBS da UF");
+  Anexar(*ibs, std::move(uf));
+  TNoXml mun = CreateElement("gIBSMun");
+  valor(*mun, "vDif", t.gIBS.gIBSMun.vDif, "Valor total do diferimento");
+  valor(*mun, "vDevTrib", t.gIBS.gIBSMun.vDevTrib, "Valor total de devoluções de tributos");
+  valor(*mun, "vIBSMun", t.gIBS.gIBSMun.vIBSMun, "Valor total do IBS do Município");
+  Anexar(*ibs, std::move(mun));
+  valor(*ibs, "vIBS", t.gIBS.vIBS, "Valor total do IBS");
+  Anexar(*no, std::move(ibs));
+  TNoXml cbs = CreateElement("gCBS");
+  valor(*cbs, "vDif", t.gCBS.vDif, "Valor total do diferimento");
+  valor(*cbs, "vDevTrib", t.gCBS.vDevTrib, "Valor total de devoluções de tributos");
+  valor(*cbs, "vCBS", t.gCBS.vCBS, "Valor total da CBS");
+  Anexar(*no, std::move(cbs));
+  if (t.gTribSN.Informado) {
+    TNoXml sn = CreateElement("gTribSN");
+    valor(*sn, "vIBSSN", t.gTribSN.vIBSSN, "Valor total do IBS do Simples Nacional");
+    valor(*sn, "vCBSSN", t.gTribSN.vCBSSN, "Valor total da CBS do Simples Nacional");
+    Anexar(*no, std::move(sn));
+  }
+  const TgEstornoCred& estorno = t.gEstornoCred;
+  if (estorno.vIBSEstCred > 0 || estorno.vCBSEstCred > 0 || GrupoLido("total/IBSCBSTot/gEstornoCred"))
+    Anexar(*no, GerarGEstornoCred(estorno));
   return no;
 }
 

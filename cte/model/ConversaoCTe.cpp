@@ -148,6 +148,10 @@ const char* const kClassDuto[] = {"", "1", "2", "3"};
 // Indexed by TtpContratacao. The published layout numbers the contracting kinds from 0
 // ("0 - Ponta a ponto", "1 - Capacidade de Entrada", "2 - Capacidade de Saída").
 const char* const kTpContratacao[] = {"", "0", "1", "2"};
+// Indexed by TtpPagAnt: the layout has no code 2.
+const char* const kTpPagAnt[] = {"", "1", "3"};
+// Indexed by TtpRegimeIBSCBS.
+const char* const kTpRegimeIBSCBS[] = {"", "1", "2", "3", "4"};
 
 using enum TVersaoCTe;
 const TCodigo<TVersaoCTe> kVersao[] = {{"2.00", ve200}, {"3.00", ve300}, {"4.00", ve400}};
@@ -302,6 +306,38 @@ TpInfManu StrToTpInfManuV3(bool& ok, std::string_view s) { return Procurar(ok, s
 std::string InfManuToStr(TpInfManu t) { return Codigo(t, kInfManu); }
 TpInfManu StrToTpInfManu(bool& ok, std::string_view s) { return Procurar(ok, s, kInfManu); }
 
+namespace {
+
+struct TCSTsGrupoICMS {
+  std::string_view Grupo, Codigos;
+};
+constexpr TCSTsGrupoICMS kCSTsGruposICMS[] = {
+    {"ICMS00", "00"}, {"ICMS20", "20"}, {"ICMS45", "40, 41, 51"}, {"ICMS60", "60"},
+    {"ICMS90", "90"}, {"ICMSOutraUF", "90"}, {"ICMSSN", "90"},
+};
+
+}  // namespace
+
+std::string_view CSTsDoGrupoICMS(std::string_view grupo) {
+  for (const auto& g : kCSTsGruposICMS)
+    if (g.Grupo == grupo) return g.Codigos;
+  return {};
+}
+
+bool CSTPermitidoNoGrupoICMS(std::string_view grupo, std::string_view cst) {
+  const std::string_view codigos = CSTsDoGrupoICMS(grupo);
+  if (codigos.empty()) return true;
+  if (cst.size() != 2) return false;
+  for (std::size_t i = 0; i + 1 < codigos.size(); i += 4)
+    if (codigos.substr(i, 2) == cst) return true;
+  return false;
+}
+
+std::string TextoCSTForaDoGrupoICMS(std::string_view caminho, std::string_view grupo, std::string_view cst) {
+  return std::string(caminho) + ": CST " + std::string(cst) + " não permitido no grupo " + std::string(grupo) +
+         " (somente " + std::string(CSTsDoGrupoICMS(grupo)) + ")";
+}
+
 std::string UniMedToStr(TpUniMed t) { return Codigo(t, kUniMed); }
 TpUniMed StrToUniMed(bool& ok, std::string_view s) { return Procurar(ok, s, kUniMed); }
 
@@ -333,6 +369,14 @@ TclassDuto StrToclassDuto(std::string_view s) {
 std::string tpContratacaoToStr(TtpContratacao t) { return CodigoIndexado(t, kTpContratacao); }
 TtpContratacao StrTotpContratacao(std::string_view s) {
   return ProcurarExato<TtpContratacao>(s, kTpContratacao, "TtpContratacao");
+}
+
+std::string tpPagAntToStr(TtpPagAnt t) { return CodigoIndexado(t, kTpPagAnt); }
+TtpPagAnt StrTotpPagAnt(std::string_view s) { return ProcurarExato<TtpPagAnt>(s, kTpPagAnt, "TtpPagAnt"); }
+
+std::string tpRegimeIBSCBSToStr(TtpRegimeIBSCBS t) { return CodigoIndexado(t, kTpRegimeIBSCBS); }
+TtpRegimeIBSCBS StrTotpRegimeIBSCBS(std::string_view s) {
+  return ProcurarExato<TtpRegimeIBSCBS>(s, kTpRegimeIBSCBS, "TtpRegimeIBSCBS");
 }
 
 std::string VersaoCTeToStr(TVersaoCTe t) { return Codigo(t, kVersao); }

@@ -213,6 +213,18 @@ enum class TtpMotivo : int { tmNaoEncontrado, tmRecusa, tmInexistente, tmOutro }
 enum class TtpPrest : int { tpTotal, tpParcial };
 enum class TclassDuto : int { tcdNenhum, tcdGasoduto, tcdMineroduto, tcdOleoduto };
 enum class TtpContratacao : int { tcNenhum, tcPontaPonto, tcCapacidadeEntrada, tcCapacidadeSaida };
+// tpPagAnt of ide: the advance payment itself (1), or the supply of a service paid before (3).
+enum class TtpPagAnt : int { tpaNenhum, tpaPagamentoAntecipado, tpaPagoAnteriormente };
+// tpRegimeIBSCBS of emit: 1 a Simples issuer (CRT 1 or 2) that chose the regular IBS/CBS regime;
+// 2, 3 and 4 a Regime Normal issuer (CRT 3) whose Simples option is pending, as CRT 1 without
+// the regular regime, as CRT 2 without it, or with it.
+enum class TtpRegimeIBSCBS : int {
+  trNenhum,
+  trSimplesRegimeRegular,
+  trPendenteSimples,
+  trPendenteExcessoSublimite,
+  trPendenteRegimeRegular,
+};
 
 // --- Pair converters -------------------------------------------------------------------------
 
@@ -291,6 +303,16 @@ inline TcteRspSeg StrToRspSeguro(bool& ok, std::string_view s) { return StrToTpR
 std::string EspecieToStr(TEspecie t);
 TEspecie StrToEspecie(bool& ok, std::string_view s);
 
+// The CST codes the layout allows in an ICMS group of the CT-e ("ICMS45" takes 40, 41 and 51,
+// "ICMSSN" only 90), as the layout lists them ("40, 41, 51"); empty for a name that is no ICMS
+// group. A group's CST outside them is refused by the authority's schema, so a reader keeps
+// what it read with an alert and the writer alerts before it writes it.
+std::string_view CSTsDoGrupoICMS(std::string_view grupo);
+// True when the group's list holds the code, or the name is no ICMS group.
+bool CSTPermitidoNoGrupoICMS(std::string_view grupo, std::string_view cst);
+// "<caminho>: CST <cst> não permitido no grupo <grupo> (somente <codigos>)".
+std::string TextoCSTForaDoGrupoICMS(std::string_view caminho, std::string_view grupo, std::string_view cst);
+
 // Two-digit handling codes (layout 3.00 and later).
 std::string InfManuToStrV3(TpInfManu t);
 TpInfManu StrToTpInfManuV3(bool& ok, std::string_view s);
@@ -343,6 +365,13 @@ inline std::string ClassDutoToStr(TclassDuto t) { return classDutoToStr(t); }
 std::string tpContratacaoToStr(TtpContratacao t);
 TtpContratacao StrTotpContratacao(std::string_view s);
 inline std::string TpContratacaoToStr(TtpContratacao t) { return tpContratacaoToStr(t); }
+
+// Exact comparison; an unknown non-empty code raises EZUReException, the empty text gives the
+// no-code value.
+std::string tpPagAntToStr(TtpPagAnt t);
+TtpPagAnt StrTotpPagAnt(std::string_view s);
+std::string tpRegimeIBSCBSToStr(TtpRegimeIBSCBS t);
+TtpRegimeIBSCBS StrTotpRegimeIBSCBS(std::string_view s);
 
 // --- Document-level conversions ----------------------------------------------------------------
 
@@ -421,5 +450,7 @@ template <> constexpr std::size_t QuantidadeMembros<cte::TtpMotivo>() { return 4
 template <> constexpr std::size_t QuantidadeMembros<cte::TtpPrest>() { return 2; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TclassDuto>() { return 4; }
 template <> constexpr std::size_t QuantidadeMembros<cte::TtpContratacao>() { return 4; }
+template <> constexpr std::size_t QuantidadeMembros<cte::TtpPagAnt>() { return 3; }
+template <> constexpr std::size_t QuantidadeMembros<cte::TtpRegimeIBSCBS>() { return 5; }
 
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 #include "cte/services/CTeConsulta.h"
 
 #include "cte/model/CTe.h"
+#include "cte/model/ProcCTe.h"
 #include "cte/services/ConfiguracoesCTe.h"
 #include "cte/services/Conhecimentos.h"
 #include "cte/services/ZUReCTe.h"
@@ -83,7 +84,7 @@ void TCTeConsulta::SalvarEventos() const {
 }
 
 bool TCTeConsulta::TratarResposta() {
-  ExtrairResultado({"cteConsultaCTResult"});
+  ExtrairResultado({"cteConsultaCTResult"}, {{"retConsSitCTe"}, NAMESPACE_CTE});
 
   TRetConsSitCTe ret(FPVersaoServico);
   ret.XmlRetorno = FPRetWS;

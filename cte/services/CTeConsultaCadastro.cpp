@@ -84,7 +84,7 @@ void TCTeConsultaCadastro::DefinirEnvelopeSoap() {
 }
 
 bool TCTeConsultaCadastro::TratarResposta() {
-  ExtrairResultado({"consultaCadastro2Result", "nfeResultMsg", "consultaCadastro4Result"});
+  ExtrairResultado({"consultaCadastro2Result", "nfeResultMsg", "consultaCadastro4Result"}, {{"retConsCad"}, kNameSpaceConsCad});
   VerificarSemResposta();
   TRetConsCad& r = *FRetConsCad;
   r.XmlRetorno = FPRetWS;

@@ -162,7 +162,7 @@ void TCTeEnvEvento::DefinirEnvelopeSoap() {
 
 bool TCTeEnvEvento::TratarResposta() {
   FEvento.idLote = FidLote;
-  ExtrairResultado({"cteRecepcaoEventoResult"});
+  ExtrairResultado({"cteRecepcaoEventoResult"}, {{"retEventoCTe"}, NAMESPACE_CTE});
   VerificarSemResposta();
   ++FRespondidas;
 

@@ -71,7 +71,7 @@ void TCTeInutilizacao::DefinirDadosMsg() {
 }
 
 bool TCTeInutilizacao::TratarResposta() {
-  ExtrairResultado({"cteInutilizacaoCTResult"});
+  ExtrairResultado({"cteInutilizacaoCTResult"}, {{"retInutCTe"}, NAMESPACE_CTE});
   VerificarSemResposta();
   TRetInutCTe ret;
   ret.XmlRetorno = FPRetWS;

@@ -165,7 +165,9 @@ void TCTeRecepcao::DefinirDadosMsg() {
 
 bool TCTeRecepcao::TratarResposta() {
   ExtrairResultado({"cteRecepcaoLoteResult", "cteRecepcaoOSResult", "cteOSRecepcaoResult", "cteRecepcaoOSCTResult",
-                    "cteRecepcaoSincResult", "CTeRecepcaoGTVeResult", "cteRecepcaoSimpResult", "cteRecepcaoResult"});
+                    "cteRecepcaoSincResult", "CTeRecepcaoGTVeResult", "cteRecepcaoSimpResult", "cteRecepcaoResult"},
+                   {{"retEnviCte", "retCTe", "retCTeOS", "retEnviOS", "retConsReciCTe", "retCTeSimp", "retGTVe"},
+                    NAMESPACE_CTE});
 
   if (ModoLote()) {
     TretEnvDFe& r = *FRetEnvio;

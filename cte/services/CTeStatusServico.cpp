@@ -37,7 +37,7 @@ void TCTeStatusServico::DefinirDadosMsg() {
 }
 
 bool TCTeStatusServico::TratarResposta() {
-  ExtrairResultado({"cteStatusServicoCTResult"});
+  ExtrairResultado({"cteStatusServicoCTResult"}, {{"retConsStatServCTe"}, NAMESPACE_CTE});
   // Some authorities name the answer's root in the older case; it is read alike.
   const bool renomeado = FPRetWS.find("retConsStatServCte") != std::string::npos;
   if (renomeado) FPRetWS = StringReplace(FPRetWS, "retConsStatServCte", "retConsStatServCTe");

@@ -8,6 +8,7 @@
 #include "cte/model/CTeXmlReader.h"
 #include "cte/model/CTeXmlWriter.h"
 #include "cte/services/ConfiguracoesCTe.h"
+#include "cte/services/RegrasNegocioCTe.h"
 #include "cte/services/ZUReCTe.h"
 #include "cte/services/ZUReCTeDACTEClass.h"
 #include "dfe/base/ArquivoDuravel.h"
@@ -322,12 +323,7 @@ bool Conhecimento::VerificarAssinatura() {
 }
 
 double Conhecimento::ValorTotalDoDFeEsperado(const TCTe& ACTe, const TRegrasLeiaute& ARegras) {
-  double total = ACTe.vPrest.vTPrest.ToDouble();
-  if (ARegras.TotaisIncluemIbsCbs && ARegras.FormulaTotaisIbsCbs == TFormulaTotaisIbsCbs::ftSomadosAoValor) {
-    const TgIBSCBS& g = ACTe.imp.IBSCBS.gIBSCBS;
-    total += g.vIBS + g.gCBS.vCBS;
-  }
-  return total;
+  return TCTeRegrasNegocio::ValorTotalDoDFeEsperado(ACTe, ARegras);
 }
 
 bool Conhecimento::ValidarRegrasdeNegocios() {
@@ -351,19 +347,12 @@ bool Conhecimento::ValidarRegrasdeNegocios() {
   regra(d.ide.serie > 889, "503-Rejeição: Série utilizada fora da faixa permitida no Web Service (0-889)");
   regra(std::to_string(d.emit.enderEmit.cMun).substr(0, 2) != std::to_string(c.WebServices().UFCodigo()),
         "226-Rejeição: Código da UF do Emitente diverge da UF autorizadora");
-  // The document's total, when given, by the row of the CT-e's own issue date.
+  // The rules of the tax reform's notes, by the row of the CT-e's own issue date.
   try {
     const TRegrasLeiaute& r = Componente().LeiauteDoCTe(d).Regras;
-    if (d.imp.vTotDFe != 0) {
-      const double esperado = ValorTotalDoDFeEsperado(d, r);
-      if (std::fabs(d.imp.vTotDFe - esperado) > 0.005)
-        erros += "365-Rejeição: Total do DFe inválido (vTotDFe " + FormatFloatFixed(d.imp.vTotDFe, 2) + ", calculado " +
-                 FormatFloatFixed(esperado, 2) +
-                 (r.TotaisIncluemIbsCbs && r.FormulaTotaisIbsCbs == TFormulaTotaisIbsCbs::ftSomadosAoValor
-                      ? " = vTPrest + vIBS + vCBS)"
-                      : " = vTPrest)") +
-                 kQuebra;
-    }
+    TCTeRegrasNegocio regras(d, ModeloDoDocumento(d), r);
+    const TDateTime agora = DataHoraAtualTimeZone(c.WebServices().TimeZoneConf(), c.WebServices().UF());
+    if (!regras.Validar(agora)) erros += regras.Erros() + kQuebra;
   } catch (const std::exception& e) {
     erros += std::string(e.what()) + kQuebra;
   }

@@ -119,6 +119,10 @@ bool TZUReCTe::Enviar(const std::string& ALote, bool Imprimir, bool ASincrono) {
 
   FConhecimentos->Assinar();
   FConhecimentos->Validar();
+  // What the authority would refuse by its rules is not sent: the log and the error say each
+  // rule broken with its code and text.
+  std::string regras;
+  if (!FConhecimentos->ValidarRegrasdeNegocios(regras)) GerarException(regras);
   const bool resultado = Configuracoes().Geral().ModeloDF() == TModeloCTe::moCTeOS
                              ? FWebServices->EnviaOS(ALote)
                              : FWebServices->Envia(ALote, ASincrono);

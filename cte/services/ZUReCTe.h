@@ -64,9 +64,11 @@ public:
   TZUReCTeDACTEClass* DACTE() const { return FDACTE; }
   void SetDACTE(TZUReCTeDACTEClass* AValue);
 
-  // Signs and validates every loaded document and sends them as lot ALote: a CT-e OS through
-  // EnviaOS, any other model through Envia (at most 1 document synchronously, 50 in a lot);
-  // with a linked DACTE and Imprimir, the confirmed documents are printed.
+  // Signs and validates every loaded document, checks the authority's business rules of each
+  // document's date (a broken rule is logged and raised with its code and text, and nothing is
+  // sent), and sends them as lot ALote: a CT-e OS through EnviaOS, any other model through Envia
+  // (at most 1 document synchronously, 50 in a lot); with a linked DACTE and Imprimir, the
+  // confirmed documents are printed.
   bool Enviar(std::int64_t ALote, bool Imprimir = true, bool ASincrono = false);
   bool Enviar(const std::string& ALote, bool Imprimir = true, bool ASincrono = false);
   // The situation of the key given (the list is emptied first), or of every loaded document;

@@ -21,7 +21,13 @@ constexpr int kBitsGZip = 16 + 15;
   throw EZUReException("Erro ao descompactar: " + motivo);
 }
 
-[[noreturn]] void AcimaDoLimite() { FalhaDescompactar("conteúdo maior que o limite"); }
+// The bound's own exception, so that TDescompactador names which bound it was.
+class ELimiteDescompactar : public EZUReException {
+public:
+  ELimiteDescompactar() : EZUReException("Erro ao descompactar: conteúdo maior que o limite") {}
+};
+
+[[noreturn]] void AcimaDoLimite() { throw ELimiteDescompactar(); }
 
 // One stream inflated to its end. Input that stops before the stream (and, for gzip and zlib,
 // its trailer) ends is damaged data, never a shorter document.
@@ -157,13 +163,39 @@ std::string CompactarGZip(std::string_view dados) { return Compactar(dados, kBit
 std::string CompactarZLib(std::string_view dados) { return Compactar(dados, kBitsZLib); }
 std::string CompactarDeflate(std::string_view dados) { return Compactar(dados, kBitsDeflate); }
 
-TDescompactador::TDescompactador(std::size_t APorEntrada, std::size_t ATotal)
-    : FPorEntrada(APorEntrada), FRestante(ATotal) {}
+namespace {
+
+std::string TextoTamanho(std::size_t bytes) {
+  if (bytes >= 1024u * 1024u && bytes % (1024u * 1024u) == 0) return std::to_string(bytes / (1024u * 1024u)) + " MB";
+  if (bytes >= 1024u) return std::to_string((bytes + 1023u) / 1024u) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+TDescompactador::TDescompactador(std::size_t APorEntrada, std::size_t ATotal, std::size_t ATamanhoResposta,
+                                 unsigned ARazao)
+    : FPorEntrada(APorEntrada), FRestante(ATotal) {
+  FMotivoTotal = "os documentos da resposta passam do limite de " + TextoTamanho(ATotal);
+  if (ARazao == 0 || ATamanhoResposta == 0) return;
+  const std::size_t teto = ATamanhoResposta > FRestante / ARazao ? FRestante : ATamanhoResposta * ARazao;
+  const std::size_t pelaRazao = std::max(teto, kPisoRazaoDescompactar);
+  if (pelaRazao >= FRestante) return;
+  FRestante = pelaRazao;
+  FMotivoTotal = "os documentos da resposta passam de " + std::to_string(ARazao) + " vezes o tamanho dela (" +
+                 TextoTamanho(ATamanhoResposta) + ")";
+}
 
 std::string TDescompactador::Descompactar(std::string_view dados) {
-  std::string r = DescompactarDados(dados, std::min(FPorEntrada, FRestante));
-  FRestante -= r.size();
-  return r;
+  const bool peloTotal = FRestante < FPorEntrada;
+  try {
+    std::string r = DescompactarDados(dados, peloTotal ? FRestante : FPorEntrada);
+    FRestante -= r.size();
+    return r;
+  } catch (const ELimiteDescompactar&) {
+    if (peloTotal) FalhaDescompactar(FMotivoTotal);
+    FalhaDescompactar("um documento da resposta passa do limite de " + TextoTamanho(FPorEntrada));
+  }
 }
 
 }  // namespace tarvo

@@ -21,16 +21,22 @@ constexpr std::size_t Megabytes(int mb) { return static_cast<std::size_t>(mb < 0
 // beyond limite bytes (a guard against decompression bombs), raises EZUReException.
 std::string DescompactarDados(std::string_view dados, std::size_t limite = kLimiteDescompactarPadrao);
 
-// The documents of one answer unpacked under two bounds: each one's, and the whole answer's
-// (many documents each under the first must not tie up the cycle either).
+// The documents of one answer unpacked under three bounds: each one's, the whole answer's (many
+// documents each under the first must not tie up the cycle either) and, when the answer's size
+// is given, a ratio to it: an answer of ATamanhoResposta bytes unpacks to no more than ARazao
+// times as much (at least kPisoRazaoDescompactar), so that a small answer packed to a great
+// size is refused after a few megabytes rather than after the totals. Past a bound Descompactar
+// raises EZUReException naming it, before the next block is kept.
+inline constexpr std::size_t kPisoRazaoDescompactar = 1024u * 1024u;
 class TDescompactador {
 public:
-  TDescompactador(std::size_t APorEntrada, std::size_t ATotal);
+  TDescompactador(std::size_t APorEntrada, std::size_t ATotal, std::size_t ATamanhoResposta = 0, unsigned ARazao = 0);
   std::string Descompactar(std::string_view dados);
 
 private:
   std::size_t FPorEntrada;
   std::size_t FRestante;
+  std::string FMotivoTotal;  // what the bound of the answer is, for the error
 };
 
 // Inflates one raw deflate stream.

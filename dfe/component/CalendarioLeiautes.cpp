@@ -127,7 +127,8 @@ const TChaveRegra kRegras[] = {
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) { r.RegrasSimplesNacional = LerBooleano(v, o); },
      [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
        return TextoBooleano(a.RegrasSimplesNacional, d.RegrasSimplesNacional,
-                            "IBS/CBS do Simples Nacional conferidos", "IBS/CBS do Simples Nacional não conferidos");
+                            "regras do IBS/CBS do Simples Nacional aplicadas",
+                            "regras do IBS/CBS do Simples Nacional não aplicadas");
      }},
     {"RegrasPagamentoVinculado",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
@@ -136,6 +137,15 @@ const TChaveRegra kRegras[] = {
      [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
        return TextoBooleano(a.RegrasPagamentoVinculado, d.RegrasPagamentoVinculado,
                             "pagamento vinculado conferido", "pagamento vinculado não conferido");
+     }},
+    {"CompraUniaoSemIbsSimples",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.CompraUniaoSemIbsSimples = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.CompraUniaoSemIbsSimples, d.CompraUniaoSemIbsSimples,
+                            "IBS do Simples Nacional zero em compra da União",
+                            "IBS do Simples Nacional em compra da União pela alíquota própria");
      }},
     {"EventosRetirados",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
@@ -370,10 +380,11 @@ TCalendarioLeiautes TCalendarioLeiautes::Ler(std::string_view texto, std::string
     l.Regras = antes;
     l.Versoes = continua ? anterior->Versoes : decltype(l.Versoes)();
     if (b.Secao->Versoes)
-      for (const auto& [nome, versao] : *b.Secao->Versoes) {
-        auto it = std::find_if(l.Versoes.begin(), l.Versoes.end(), [&](const auto& p) { return p.first == nome; });
-        if (it == l.Versoes.end()) l.Versoes.emplace_back(nome, versao);
-        else it->second = versao;
+      for (const auto& versao : *b.Secao->Versoes) {
+        auto it = std::find_if(l.Versoes.begin(), l.Versoes.end(),
+                               [&](const auto& p) { return p.first == versao.first; });
+        if (it == l.Versoes.end()) l.Versoes.push_back(versao);
+        else it->second = versao.second;
       }
     for (const auto& [nome, valor] : b.Secao->Regras) Regra(nome)->Aplicar(l.Regras, valor, Onde(*b.Secao, origem));
     if (l.Regras.TotaisIncluemIbsCbs && l.Regras.FormulaTotaisIbsCbs == TFormulaTotaisIbsCbs::ftNenhuma)

@@ -59,11 +59,16 @@ struct TRegrasLeiaute {
   // The net values without taxes: an item's against its quantity, the total against the items,
   // and the ICMS expected at an advance payment only where one is (NF-e rejections 1279 to 1283).
   bool RegrasValorLiquido = false;
-  // The IBS/CBS of the Simples Nacional: the totals group against the items', none for a MEI
-  // (NF-e rejections 1275 to 1277 and 1284).
+  // The IBS/CBS rules of the Simples Nacional are applied: in an NF-e the totals group against
+  // the items', none for a MEI (rejections 1275 to 1277 and 1284); in a CT-e the regime
+  // (tpRegimeIBSCBS) against the CRT and the groups gIBSCBS and gTribSN each regime gives
+  // (rejections 1090 to 1112).
   bool RegrasSimplesNacional = false;
   // The payment linkage: its payment means and payee (NF-e rejections 1273 and 1274).
   bool RegrasPagamentoVinculado = false;
+  // A government purchase by the Union carries the Simples Nacional's IBS at zero (pIBSSN and
+  // vIBSSN; CT-e rejections 1108 and 1109): the years 2027 and 2028.
+  bool CompraUniaoSemIbsSimples = false;
   // Events the authority no longer receives, by code.
   std::vector<std::string> EventosRetirados;
 

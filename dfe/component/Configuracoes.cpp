@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dfe/base/Base64.h"
+#include "dfe/base/Compressao.h"
 #include "dfe/base/LimiteEntrada.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
@@ -325,6 +326,7 @@ void TWebServicesConf::LerParams() {
   std::string texto = LerParamsIniServicos();
   if (texto.empty()) texto = LerParamsInterno();
   FParams = Linhas(texto);
+  ++FVersaoParams;
 }
 
 void TWebServicesConf::Assign(const TWebServicesConf& De) {
@@ -342,6 +344,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& De) {
   FAjustaAguardaConsultaRet = De.FAjustaAguardaConsultaRet;
   FSalvar = De.FSalvar;
   FParams = De.FParams;
+  ++FVersaoParams;
   SetTimeOut(De.FTimeOut);
   SetTimeOutPorThread(De.FTimeOutPorThread);
   FQuebradeLinha = De.FQuebradeLinha;
@@ -437,6 +440,16 @@ void TCertificadosConf::SetArquivoCAAssinaturas(const std::string& v) {
   if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetArquivoCAAssinaturas(v);
 }
 
+void TCertificadosConf::SetModuloPKCS11(const std::string& v) {
+  FModuloPKCS11 = Trim(v);
+  if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetModuloPKCS11(FModuloPKCS11);
+}
+
+void TCertificadosConf::SetTokenPKCS11(const std::string& v) {
+  FTokenPKCS11 = Trim(v);
+  if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetTokenPKCS11(FTokenPKCS11);
+}
+
 std::string TCertificadosConf::Senha() const { return Mascarar(FSenha, FK); }
 
 void TCertificadosConf::SetSenha(const std::string& v) {
@@ -452,6 +465,8 @@ void TCertificadosConf::Assign(const TCertificadosConf& De) {
   SetDadosPFX(De.FDadosPFX);
   SetNumeroSerie(De.FNumeroSerie);
   SetSenha(De.Senha());
+  SetModuloPKCS11(De.FModuloPKCS11);
+  SetTokenPKCS11(De.FTokenPKCS11);
   FVerificarValidade = De.FVerificarValidade;
   SetArquivoCAAssinaturas(De.FArquivoCAAssinaturas);
 }
@@ -465,6 +480,8 @@ void TCertificadosConf::GravarIni(TZUReIniFile& AIni) const {
   AIni.WriteBool("DFe", "VerificarValidade", FVerificarValidade);
   // Written only when set, so that the files of installations without it stay as they are.
   if (!FArquivoCAAssinaturas.empty()) AIni.WriteString("DFe", "ArquivoCAAssinaturas", FArquivoCAAssinaturas);
+  if (!FModuloPKCS11.empty()) AIni.WriteString("DFe", "ModuloPKCS11", FModuloPKCS11);
+  if (!FTokenPKCS11.empty()) AIni.WriteString("DFe", "TokenPKCS11", FTokenPKCS11);
 }
 
 void TCertificadosConf::LerIni(const TZUReIniFile& AIni) {
@@ -479,6 +496,8 @@ void TCertificadosConf::LerIni(const TZUReIniFile& AIni) {
     SetSenha(LerCredencialIni("DFe/Senha", AIni.ReadString("DFe", "Senha"), fpConfiguracoes->ChaveCryptINI(), true));
   FVerificarValidade = AIni.ReadBool("DFe", "VerificarValidade", FVerificarValidade);
   SetArquivoCAAssinaturas(AIni.ReadString("DFe", "ArquivoCAAssinaturas", FArquivoCAAssinaturas));
+  SetModuloPKCS11(AIni.ReadString("DFe", "ModuloPKCS11", FModuloPKCS11));
+  SetTokenPKCS11(AIni.ReadString("DFe", "TokenPKCS11", FTokenPKCS11));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -656,6 +675,8 @@ void TArquivosConf::GravarIni(TZUReIniFile& AIni) const {
     AIni.WriteInteger(s, "Download.LimiteDocumentoMB", FDownloadDFe.LimiteDocumentoMB());
   if (FDownloadDFe.LimiteRespostaMB() != TDownloadConf::LimitePadraoMB)
     AIni.WriteInteger(s, "Download.LimiteRespostaMB", FDownloadDFe.LimiteRespostaMB());
+  if (FDownloadDFe.LimiteRazao() != TDownloadConf::LimiteRazaoPadrao)
+    AIni.WriteInteger(s, "Download.LimiteRazao", FDownloadDFe.LimiteRazao());
 }
 
 void TArquivosConf::LerIni(const TZUReIniFile& AIni) {
@@ -677,6 +698,12 @@ void TArquivosConf::LerIni(const TZUReIniFile& AIni) {
   FDownloadDFe.SetLimiteDocumentoMB(
       AIni.ReadInteger(s, "Download.LimiteDocumentoMB", FDownloadDFe.LimiteDocumentoMB()));
   FDownloadDFe.SetLimiteRespostaMB(AIni.ReadInteger(s, "Download.LimiteRespostaMB", FDownloadDFe.LimiteRespostaMB()));
+  FDownloadDFe.SetLimiteRazao(AIni.ReadInteger(s, "Download.LimiteRazao", FDownloadDFe.LimiteRazao()));
+}
+
+TDescompactador DescompactadorDaResposta(const TDownloadConf& ALimites, std::size_t ATamanhoResposta) {
+  return TDescompactador(Megabytes(ALimites.LimiteDocumentoMB()), Megabytes(ALimites.LimiteRespostaMB()),
+                         ATamanhoResposta, static_cast<unsigned>(ALimites.LimiteRazao()));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 // A root is built in two phases: construct, then Inicializar, which creates the parts through
 // the virtual hooks so that a family's own parts are made. TConfiguracoes::Criar does both.
 
+#include <cstdint>
 #include <memory>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,7 +173,12 @@ public:
   bool Salvar() const { return FSalvar; }
   void SetSalvar(bool v) { FSalvar = v; }
   const std::vector<std::string>& Params() const { return FParams; }
-  void SetParams(const std::vector<std::string>& v) { FParams = v; }
+  void SetParams(const std::vector<std::string>& v) {
+    FParams = v;
+    ++FVersaoParams;
+  }
+  // Changes whenever Params is given new lines: a reader that parsed them knows when to again.
+  std::uint64_t VersaoParams() const { return FVersaoParams; }
   int TimeOut() const { return FTimeOut; }
   void SetTimeOut(int v);
   bool TimeOutPorThread() const { return FTimeOutPorThread; }
@@ -199,6 +206,7 @@ private:
   bool FAjustaAguardaConsultaRet = false;
   bool FSalvar = false;
   std::vector<std::string> FParams;
+  std::uint64_t FVersaoParams = 0;
   int FTimeOut = 5000;
   bool FTimeOutPorThread = false;
   std::string FQuebradeLinha = "|";
@@ -227,9 +235,17 @@ public:
   const std::string& NumeroSerie() const { return FNumeroSerie; }
   // Stored without blanks, in capitals.
   void SetNumeroSerie(const std::string& v);
-  // Held masked in memory; reading unmasks.
+  // Held masked in memory; reading unmasks. The password of PKCS#12 content given directly, or
+  // the PIN of a certificate on a token for unattended work.
   std::string Senha() const;
   void SetSenha(const std::string& v);
+  // Where certificates on tokens and smart cards are looked for (TDFeSSL::ModuloPKCS11 and
+  // TokenPKCS11): the PKCS#11 module's path, empty for the modules p11-kit lists; the token's
+  // label or serial number, empty for every token.
+  const std::string& ModuloPKCS11() const { return FModuloPKCS11; }
+  void SetModuloPKCS11(const std::string& v);
+  const std::string& TokenPKCS11() const { return FTokenPKCS11; }
+  void SetTokenPKCS11(const std::string& v);
   bool VerificarValidade() const { return FVerificarValidade; }
   void SetVerificarValidade(bool v) { FVerificarValidade = v; }
   // PEM bundle of the ICP-Brasil authorities to which the signer of a received document must
@@ -248,6 +264,8 @@ private:
   std::string FNumeroSerie;
   std::string FArquivoPFX;
   std::string FURLPFX;
+  std::string FModuloPKCS11;
+  std::string FTokenPKCS11;
   bool FVerificarValidade = true;
 };
 
@@ -284,16 +302,27 @@ public:
   void SetLimiteDocumentoMB(int v) { FLimiteDocumentoMB = v < 1 ? 1 : v; }
   int LimiteRespostaMB() const { return FLimiteRespostaMB; }
   void SetLimiteRespostaMB(int v) { FLimiteRespostaMB = v < 1 ? 1 : v; }
+  // The most an answer's documents may unpack to as a multiple of the answer's own size (XML
+  // packs to a tenth or so; a bomb to a thousandth): a small answer is refused after a few
+  // megabytes, whatever the limits above. Below 1: 1.
+  int LimiteRazao() const { return FLimiteRazao; }
+  void SetLimiteRazao(int v) { FLimiteRazao = v < 1 ? 1 : v; }
   void Assign(const TDownloadConf& De) { *this = De; }
 
   static constexpr int LimitePadraoMB = 256;
+  static constexpr int LimiteRazaoPadrao = 100;
 
 private:
   std::string FPathDownload;
   bool FSepararPorNome = false;
   int FLimiteDocumentoMB = LimitePadraoMB;
   int FLimiteRespostaMB = LimitePadraoMB;
+  int FLimiteRazao = LimiteRazaoPadrao;
 };
+
+// The unpacking bounds of one answer of ATamanhoResposta bytes under the download settings.
+class TDescompactador;
+TDescompactador DescompactadorDaResposta(const TDownloadConf& ALimites, std::size_t ATamanhoResposta);
 
 class TArquivosConf {
 public:

@@ -52,6 +52,8 @@ void TZUReDFe::Inicializar() {
   FSSL->SetNameSpaceURI(GetNameSpaceURI());
   FSSL->SetNumeroSerie(c.Certificados().NumeroSerie());
   FSSL->SetSenha(c.Certificados().Senha());
+  FSSL->SetModuloPKCS11(c.Certificados().ModuloPKCS11());
+  FSSL->SetTokenPKCS11(c.Certificados().TokenPKCS11());
   FSSL->SetArquivoCAAssinaturas(c.Certificados().ArquivoCAAssinaturas());
   FSSL->SetProxyHost(c.WebServices().ProxyHost());
   FSSL->SetProxyPass(c.WebServices().ProxyPass());

@@ -1,7 +1,10 @@
 #include "dfe/component/ZUReIniFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "dfe/base/ArquivoDuravel.h"
@@ -10,7 +13,13 @@
 
 namespace tarvo {
 
-TZUReIniFile::TZUReIniFile(std::string AFileName) : FFileName(std::move(AFileName)) {
+// Every empty object shares one content, so that an INI made only to be filled costs no allocation.
+const std::shared_ptr<TZUReIniFile::TConteudo>& TZUReIniFile::Vazio() {
+  static const std::shared_ptr<TConteudo> vazio = std::make_shared<TConteudo>();
+  return vazio;
+}
+
+TZUReIniFile::TZUReIniFile(std::string AFileName) : FFileName(std::move(AFileName)), FConteudo(Vazio()) {
   if (FFileName.empty()) return;
   std::ifstream f(FFileName, std::ios::binary);
   if (!f) return;
@@ -21,43 +30,112 @@ TZUReIniFile::TZUReIniFile(std::string AFileName) : FFileName(std::move(AFileNam
 
 TZUReIniFile::~TZUReIniFile() = default;
 
+void TZUReIniFile::Mudou() {
+  static std::atomic<std::uint64_t> ultima{0};
+  FGeracao = ++ultima;
+}
+
 void TZUReIniFile::Clear() {
-  FSecoes.clear();
-  FIndice.clear();
+  FConteudo = Vazio();
+  Mudou();
+}
+
+TZUReIniFile::TConteudo& TZUReIniFile::ParaEscrever() {
+  if (FConteudo.use_count() > 1) FConteudo = std::make_shared<TConteudo>(*FConteudo);
+  return *FConteudo;
 }
 
 void TZUReIniFile::SetText(std::string_view AText) {
-  std::vector<std::string> linhas;
+  std::vector<std::string_view> linhas;
   std::size_t inicio = 0;
   while (inicio <= AText.size()) {
     std::size_t fim = AText.find('\n', inicio);
     if (fim == std::string_view::npos) fim = AText.size();
     std::string_view linha = AText.substr(inicio, fim - inicio);
     if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
-    linhas.emplace_back(linha);
+    linhas.push_back(linha);
     inicio = fim + 1;
   }
-  SetStrings(linhas);
+  LerLinhas(linhas);
 }
 
 void TZUReIniFile::SetStrings(const std::vector<std::string>& ALines) {
-  Clear();
+  LerLinhas(std::vector<std::string_view>(ALines.begin(), ALines.end()));
+}
+
+namespace {
+
+constexpr std::size_t kLinhasDeUmaTabela = 1000;
+constexpr std::size_t kTabelasGuardadas = 4;
+
+}  // namespace
+
+// The last tables read, the newest last, each with its lines as they were given.
+struct TZUReIniFile::TTabelasLidas {
+  struct TTabela {
+    std::vector<std::string> Linhas;
+    std::shared_ptr<TConteudo> Conteudo;
+  };
+  std::mutex Trava;
+  std::vector<TTabela> Tabelas;
+};
+
+TZUReIniFile::TTabelasLidas& TZUReIniFile::TabelasLidas() {
+  static TTabelasLidas tabelas;
+  return tabelas;
+}
+
+void TZUReIniFile::LerLinhas(const std::vector<std::string_view>& ALinhas) {
+  Mudou();
+  if (ALinhas.size() < kLinhasDeUmaTabela) {
+    FConteudo = Ler(ALinhas);
+    return;
+  }
+  TTabelasLidas& lidas = TabelasLidas();
+  const auto iguais = [&](const TTabelasLidas::TTabela& t) {
+    return std::equal(t.Linhas.begin(), t.Linhas.end(), ALinhas.begin(), ALinhas.end());
+  };
+  {
+    std::lock_guard trava(lidas.Trava);
+    const auto t = std::find_if(lidas.Tabelas.begin(), lidas.Tabelas.end(), iguais);
+    if (t != lidas.Tabelas.end()) {
+      FConteudo = t->Conteudo;
+      std::rotate(t, t + 1, lidas.Tabelas.end());
+      return;
+    }
+  }
+  // Read outside the lock; another thread that read the same table meanwhile has kept it first.
+  std::shared_ptr<TConteudo> lido = Ler(ALinhas);
+  std::lock_guard trava(lidas.Trava);
+  const auto t = std::find_if(lidas.Tabelas.begin(), lidas.Tabelas.end(), iguais);
+  if (t != lidas.Tabelas.end()) {
+    FConteudo = t->Conteudo;
+    return;
+  }
+  if (lidas.Tabelas.size() == kTabelasGuardadas) lidas.Tabelas.erase(lidas.Tabelas.begin());
+  lidas.Tabelas.push_back({std::vector<std::string>(ALinhas.begin(), ALinhas.end()), lido});
+  FConteudo = std::move(lido);
+}
+
+std::shared_ptr<TZUReIniFile::TConteudo> TZUReIniFile::Ler(const std::vector<std::string_view>& ALinhas) {
+  // Only the names and values kept become strings: the city table has tens of thousands of lines.
+  auto novo = std::make_shared<TConteudo>();
   TSecao* atual = nullptr;
   bool primeira = true;
-  for (const std::string& bruta : ALines) {
-    std::string_view semBom = bruta;
-    if (primeira && semBom.substr(0, 3) == "\xEF\xBB\xBF") semBom.remove_prefix(3);
+  for (std::string_view linha : ALinhas) {
+    if (primeira && linha.substr(0, 3) == "\xEF\xBB\xBF") linha.remove_prefix(3);
     primeira = false;
-    std::string linha = Trim(semBom);
+    linha = TrimView(linha);
     if (linha.empty() || linha[0] == ';') continue;
     if (linha.front() == '[' && linha.back() == ']') {
-      atual = &SecaoParaEscrever(Trim(linha.substr(1, linha.size() - 2)));
+      atual = &novo->SecaoParaEscrever(TrimView(linha.substr(1, linha.size() - 2)));
       continue;
     }
     if (!atual) continue;
-    std::size_t igual = linha.find('=');
-    std::string nome = Trim(linha.substr(0, igual));
-    std::string valor = igual == std::string::npos ? std::string() : Trim(linha.substr(igual + 1));
+    const std::size_t igual = linha.find('=');
+    const std::string_view nome = TrimView(linha.substr(0, igual));
+    const std::string_view valor =
+        igual == std::string_view::npos ? std::string_view() : TrimView(linha.substr(igual + 1));
     if (nome.empty()) continue;
     bool achou = false;
     for (auto& c : atual->Chaves)
@@ -66,16 +144,18 @@ void TZUReIniFile::SetStrings(const std::vector<std::string>& ALines) {
         achou = true;
         break;
       }
-    if (!achou) atual->Chaves.push_back({nome, valor});
+    if (!achou) atual->Chaves.push_back({std::string(nome), std::string(valor)});
   }
+  return novo;
 }
 
 std::vector<std::string> TZUReIniFile::GetStrings() const {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < FSecoes.size(); ++i) {
+  const std::vector<TSecao>& secoes = FConteudo->Secoes;
+  for (std::size_t i = 0; i < secoes.size(); ++i) {
     if (i > 0) out.emplace_back();
-    out.push_back("[" + FSecoes[i].Nome + "]");
-    for (const auto& c : FSecoes[i].Chaves) out.push_back(c.Nome + "=" + c.Valor);
+    out.push_back("[" + secoes[i].Nome + "]");
+    for (const auto& c : secoes[i].Chaves) out.push_back(c.Nome + "=" + c.Valor);
   }
   return out;
 }
@@ -89,26 +169,21 @@ std::string TZUReIniFile::Text() const {
   return out;
 }
 
-const TZUReIniFile::TSecao* TZUReIniFile::AcharSecao(std::string_view nome) const {
-  auto it = FIndice.find(LowerCase(nome));
-  return it == FIndice.end() ? nullptr : &FSecoes[it->second];
+const TZUReIniFile::TSecao* TZUReIniFile::TConteudo::AcharSecao(std::string_view nome) const {
+  auto it = Indice.find(LowerCase(nome));
+  return it == Indice.end() ? nullptr : &Secoes[it->second];
 }
 
-TZUReIniFile::TSecao* TZUReIniFile::AcharSecao(std::string_view nome) {
-  auto it = FIndice.find(LowerCase(nome));
-  return it == FIndice.end() ? nullptr : &FSecoes[it->second];
+TZUReIniFile::TSecao& TZUReIniFile::TConteudo::SecaoParaEscrever(std::string_view nome) {
+  auto [it, nova] = Indice.emplace(LowerCase(nome), Secoes.size());
+  if (!nova) return Secoes[it->second];
+  Secoes.push_back({std::string(nome), {}});
+  return Secoes.back();
 }
 
-TZUReIniFile::TSecao& TZUReIniFile::SecaoParaEscrever(std::string_view nome) {
-  if (TSecao* s = AcharSecao(nome)) return *s;
-  FIndice.emplace(LowerCase(nome), FSecoes.size());
-  FSecoes.push_back({std::string(nome), {}});
-  return FSecoes.back();
-}
-
-void TZUReIniFile::ReindexarSecoes() {
-  FIndice.clear();
-  for (std::size_t i = 0; i < FSecoes.size(); ++i) FIndice.emplace(LowerCase(FSecoes[i].Nome), i);
+void TZUReIniFile::TConteudo::ReindexarSecoes() {
+  Indice.clear();
+  for (std::size_t i = 0; i < Secoes.size(); ++i) Indice.emplace(LowerCase(Secoes[i].Nome), i);
 }
 
 bool TZUReIniFile::SectionExists(std::string_view ASection) const { return AcharSecao(ASection) != nullptr; }
@@ -123,8 +198,8 @@ bool TZUReIniFile::ValueExists(std::string_view ASection, std::string_view AKey)
 
 std::vector<std::string> TZUReIniFile::ReadSections() const {
   std::vector<std::string> out;
-  out.reserve(FSecoes.size());
-  for (const auto& s : FSecoes) out.push_back(s.Nome);
+  out.reserve(FConteudo->Secoes.size());
+  for (const auto& s : FConteudo->Secoes) out.push_back(s.Nome);
   return out;
 }
 
@@ -165,7 +240,8 @@ void TZUReIniFile::WriteString(std::string_view ASection, std::string_view AKey,
   std::string valor(AValue);
   for (auto& ch : valor)
     if (ch == '\r' || ch == '\n') ch = ' ';
-  TSecao& s = SecaoParaEscrever(Trim(ASection));
+  TSecao& s = ParaEscrever().SecaoParaEscrever(TrimView(ASection));
+  Mudou();
   for (auto& c : s.Chaves)
     if (SameText(c.Nome, AKey)) {
       c.Valor = Trim(valor);
@@ -183,18 +259,22 @@ void TZUReIniFile::WriteBool(std::string_view ASection, std::string_view AKey, b
 }
 
 void TZUReIniFile::EraseSection(std::string_view ASection) {
-  auto it = FIndice.find(LowerCase(ASection));
-  if (it == FIndice.end()) return;
-  FSecoes.erase(FSecoes.begin() + static_cast<std::ptrdiff_t>(it->second));
-  ReindexarSecoes();
+  const auto it = FConteudo->Indice.find(LowerCase(ASection));
+  if (it == FConteudo->Indice.end()) return;
+  const std::size_t posicao = it->second;
+  TConteudo& c = ParaEscrever();
+  c.Secoes.erase(c.Secoes.begin() + static_cast<std::ptrdiff_t>(posicao));
+  c.ReindexarSecoes();
+  Mudou();
 }
 
 void TZUReIniFile::DeleteKey(std::string_view ASection, std::string_view AKey) {
-  TSecao* s = AcharSecao(ASection);
-  if (!s) return;
-  for (auto it = s->Chaves.begin(); it != s->Chaves.end(); ++it)
+  if (!ValueExists(ASection, AKey)) return;
+  std::vector<TChave>& chaves = ParaEscrever().SecaoParaEscrever(ASection).Chaves;
+  for (auto it = chaves.begin(); it != chaves.end(); ++it)
     if (SameText(it->Nome, AKey)) {
-      s->Chaves.erase(it);
+      chaves.erase(it);
+      Mudou();
       return;
     }
 }

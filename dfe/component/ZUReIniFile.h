@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,11 @@ namespace tarvo {
 // that begin with ";" are comments and are not kept. Names and values are trimmed. The
 // object may be tied to a file: it is read at creation when the file exists and written back
 // by UpdateFile. Values are bytes as they stand (the program's tables are UTF-8).
+//
+// A copy shares the content with its original until either is written to: the city table of
+// thousands of sections is handed from the component to its settings and providers as a copy.
+// For the same reason the lines of a table (a thousand lines or more) that are equal to those of
+// one of the last tables read share that table's content instead of being read again.
 class TZUReIniFile {
 public:
   explicit TZUReIniFile(std::string AFileName = {});
@@ -55,6 +61,11 @@ public:
   // Writes the content to FileName (replacing it); raises EZUReException when it cannot.
   void UpdateFile() const;
 
+  // A stamp that every change of the content renews, unique among all the objects' changes (a
+  // copy takes its source's): a reader holding a copy knows whether the source or its copy has
+  // changed since it copied, without comparing them.
+  std::uint64_t Geracao() const { return FGeracao; }
+
 private:
   struct TChave {
     std::string Nome;
@@ -64,17 +75,31 @@ private:
     std::string Nome;
     std::vector<TChave> Chaves;
   };
+  struct TConteudo {
+    std::vector<TSecao> Secoes;
+    // The position of each section in Secoes by its name in ASCII lower case: the program's
+    // tables hold thousands of sections, and a provider's set-up reads the city table anew.
+    std::unordered_map<std::string, std::size_t> Indice;
 
-  const TSecao* AcharSecao(std::string_view nome) const;
-  TSecao* AcharSecao(std::string_view nome);
-  TSecao& SecaoParaEscrever(std::string_view nome);
-  void ReindexarSecoes();
+    const TSecao* AcharSecao(std::string_view nome) const;
+    TSecao& SecaoParaEscrever(std::string_view nome);
+    void ReindexarSecoes();
+  };
+
+  struct TTabelasLidas;
+
+  static const std::shared_ptr<TConteudo>& Vazio();
+  static TTabelasLidas& TabelasLidas();
+  void LerLinhas(const std::vector<std::string_view>& ALinhas);
+  static std::shared_ptr<TConteudo> Ler(const std::vector<std::string_view>& ALinhas);
+  const TSecao* AcharSecao(std::string_view nome) const { return FConteudo->AcharSecao(nome); }
+  // The content for a change: its own copy first, while another object shares it.
+  TConteudo& ParaEscrever();
 
   std::string FFileName;
-  std::vector<TSecao> FSecoes;
-  // The position of each section in FSecoes by its name in ASCII lower case: the program's tables
-  // hold thousands of sections, and a provider's set-up reads the city table anew.
-  std::unordered_map<std::string, std::size_t> FIndice;
+  std::shared_ptr<TConteudo> FConteudo;
+  std::uint64_t FGeracao = 0;
+  void Mudou();
 };
 
 }  // namespace tarvo

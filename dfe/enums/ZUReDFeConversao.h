@@ -190,10 +190,11 @@ enum class TtpEnteGov : int {
   tcgNenhum = 0, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios, tcgConsorcioPublico, tcgComiteGestorIBS,
 };
 
-// tpOperGov: togNenhum empty, "1" … "4" (supply with the payment already made, "3", and payment received
-// for a later supply, "4", came with the NF-e's layout of August 2026).
+// tpOperGov: togNenhum empty, "1" … "4": 1 supply paid later, 2 payment of a supply made, 3
+// supply paid before, 4 payment of a supply to come (3 and 4 came with the NF-e's layout of
+// August 2026).
 enum class TtpOperGov : int {
-  togNenhum = 0, togFornecimento, togRecebimentoPag, togFornecimentoPagoAntes, togPagamentoFornecimentoPosterior,
+  togNenhum = 0, togFornecimento, togRecebimentoPag, togFornecimentoPagoAntes, togRecebimentoPagFornecPosterior,
 };
 
 // CST of the IBS/CBS groups: cstNenhum empty, the others the three digits of their name.

@@ -5,5 +5,6 @@ namespace tarvo {
 EZUReDFeException::~EZUReDFeException() = default;
 EZUReDFeExceptionNoPrivateKey::~EZUReDFeExceptionNoPrivateKey() = default;
 EZUReDFeExceptionTimeOut::~EZUReDFeExceptionTimeOut() = default;
+EZUReDFeExceptionDispositivo::~EZUReDFeExceptionDispositivo() = default;
 
 }  // namespace tarvo

@@ -24,6 +24,28 @@ public:
   ~EZUReDFeExceptionNoPrivateKey() override;
 };
 
+// The token or smart card that holds the certificate's key refused or failed: its PIN was
+// refused or is blocked, none was given, or the device was taken out or stopped answering; or
+// the certificate is nowhere to be found. Nothing of the document is at fault: the work in hand
+// stops, and the document waits for the certificate.
+class EZUReDFeExceptionDispositivo : public EZUReDFeException {
+public:
+  enum TMotivo {
+    mdPINRecusado,   // the PIN presented was wrong (never presented again by itself)
+    mdPINBloqueado,  // the token says its PIN is blocked: no PIN was presented
+    mdSemPIN,        // the token asks for a PIN and none was given
+    mdRetirado,      // the device was taken out, or its session was lost
+    mdAusente,       // the certificate is neither in the store folder nor on a token present
+    mdFalha          // any other failure of the device or of its module
+  };
+  EZUReDFeExceptionDispositivo(const std::string& msg, TMotivo motivo) : EZUReDFeException(msg), FMotivo(motivo) {}
+  ~EZUReDFeExceptionDispositivo() override;
+  TMotivo Motivo() const { return FMotivo; }
+
+private:
+  TMotivo FMotivo;
+};
+
 // The transport timed out.
 class EZUReDFeExceptionTimeOut : public EZUReDFeException {
 public:

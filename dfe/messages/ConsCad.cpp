@@ -11,7 +11,7 @@ namespace tarvo {
 
 namespace {
 
-constexpr const char* kNameSpaceNFe = "http://www.portalfiscal.inf.br/nfe";
+constexpr const char* kNameSpaceNFe = kNameSpaceConsCad;
 
 using T = TZUReTipoCampo;
 

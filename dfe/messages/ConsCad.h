@@ -12,6 +12,9 @@
 namespace tarvo {
 class TZUReXmlNode;
 
+// The namespace of the query and of its answer, for both families.
+inline constexpr const char* kNameSpaceConsCad = "http://www.portalfiscal.inf.br/nfe";
+
 class TConsCad {
 public:
   TConsCad();

@@ -81,6 +81,7 @@ TZUReTipoEvento TRetDistDFeInt::ConverterEvento(const std::string& codigo) const
 }
 
 bool TRetDistDFeInt::LerXml(const TZUReXmlNode* ARaiz) {
+  Erro.clear();
   if (XmlRetorno.empty()) return false;
   try {
     XML = XmlRetorno;
@@ -97,19 +98,21 @@ bool TRetDistDFeInt::LerXml(const TZUReXmlNode* ARaiz) {
       docZip.Clear();
       // Each document and the answer as a whole unpack to no more than the limits: many
       // documents each under the one limit must not tie up the cycle either.
-      std::size_t porDocumento = kLimiteDescompactarPadrao, total = kLimiteDescompactarPadrao;
-      if (FOwner) {
-        const TDownloadConf& d = FOwner->Configuracoes().Arquivos().DownloadDFe();
-        porDocumento = Megabytes(d.LimiteDocumentoMB());
-        total = Megabytes(d.LimiteRespostaMB());
-      }
-      TDescompactador descompactador(porDocumento, total);
+      TDescompactador descompactador =
+          FOwner ? DescompactadorDaResposta(FOwner->Configuracoes().Arquivos().DownloadDFe(), XmlRetorno.size())
+                 : DescompactadorDaResposta(TDownloadConf(), XmlRetorno.size());
       for (const TZUReXmlNode* dz : lote->Childrens().FindAllAnyNs("docZip")) {
         TdocZipCollectionItem& item = *docZip.New();
         item.NSU = Atributo(dz, "NSU");
         item.schema = StrToSchemaDFe(Atributo(dz, "schema"));
         item.InfZip = dz->Content();
-        std::string bytes = descompactador.Descompactar(DecodeBase64(item.InfZip));
+        std::string bytes;
+        try {
+          bytes = descompactador.Descompactar(DecodeBase64(item.InfZip));
+        } catch (const std::exception& e) {
+          Erro = "Documento NSU " + item.NSU + " da resposta recusado: " + e.what();
+          throw;
+        }
         LerDocumento(item, bytes);
         Nomear(item);
       }

@@ -155,11 +155,16 @@ public:
   std::string maxNSU;
   TdocZipCollection docZip;
   std::string XML;  // the answer, then each unpacked document in turn
+  // Why the answer's documents were refused: one passed the unpacking bounds (of a document, of
+  // the answer, or of the answer's size times the ratio) or its packed text was damaged. Empty
+  // when they were all unpacked.
+  std::string Erro;
 
   const std::string& tpDFe() const { return FptpDFe; }
 
   // True when the answer was read to the end. Never raises: a parse error, an unknown schema
-  // or a damaged Base64 or packed text ends the reading with false, keeping what was read.
+  // or a damaged Base64 or packed text ends the reading with false, keeping what was read (and
+  // Erro saying why, for a packed text).
   // ARaiz: the answer as already parsed (the result element of the SOAP answer); without
   // it XmlRetorno is parsed.
   bool LerXml(const TZUReXmlNode* ARaiz = nullptr);

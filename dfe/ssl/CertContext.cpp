@@ -17,13 +17,17 @@ std::string LerBio(BIO* bio) {
 
 }  // namespace
 
+TDispositivoChave::~TDispositivoChave() = default;
+
 TDFeCertContext::~TDFeCertContext() { Liberar(); }
 
-void TDFeCertContext::Assumir(x509_st* certificado, evp_pkey_st* chave, std::vector<x509_st*> cadeia) {
+void TDFeCertContext::Assumir(x509_st* certificado, evp_pkey_st* chave, std::vector<x509_st*> cadeia,
+                              std::shared_ptr<const TDispositivoChave> dispositivo) {
   Liberar();
   FCertificado = certificado;
   FChavePrivada = chave;
   FCadeia = std::move(cadeia);
+  FDispositivo = std::move(dispositivo);
 }
 
 void TDFeCertContext::Liberar() {
@@ -31,8 +35,23 @@ void TDFeCertContext::Liberar() {
   FCadeia.clear();
   X509_free(FCertificado);
   FCertificado = nullptr;
+  // The key on a device goes before its device: its handles live in the device's session.
   EVP_PKEY_free(FChavePrivada);
   FChavePrivada = nullptr;
+  FDispositivo.reset();
+}
+
+std::shared_ptr<const TDFeCertContext> TDFeCertContext::Compartilhar() const {
+  auto copia = std::make_shared<TDFeCertContext>();
+  if (FCertificado) X509_up_ref(FCertificado);
+  if (FChavePrivada) EVP_PKEY_up_ref(FChavePrivada);
+  std::vector<X509*> cadeia;
+  for (X509* c : FCadeia) {
+    X509_up_ref(c);
+    cadeia.push_back(c);
+  }
+  copia->Assumir(FCertificado, FChavePrivada, std::move(cadeia), FDispositivo);
+  return copia;
 }
 
 std::string TDFeCertContext::CertificadoPEM() const {
@@ -47,7 +66,7 @@ std::string TDFeCertContext::CertificadoPEM() const {
 }
 
 std::string TDFeCertContext::ChavePrivadaPEM() const {
-  if (!FChavePrivada) return {};
+  if (!FChavePrivada || FDispositivo) return {};
   // A secure-memory BIO would not help: the caller needs the text in ordinary memory.
   BIO* bio = BIO_new(BIO_s_mem());
   if (!bio) return {};

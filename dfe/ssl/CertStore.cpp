@@ -39,6 +39,18 @@ X509* LerCer(const fs::path& p) {
   return LerCertificadoDER(der);
 }
 
+// The ".cer" files of the certificates with that serial number, in file-name order.
+std::vector<fs::path> ArquivosDaSerie(const std::string& pasta, const std::string& NumeroSerie) {
+  std::vector<fs::path> out;
+  for (const auto& p : ArquivosCer(pasta)) {
+    X509* c = LerCer(p);
+    if (!c) continue;
+    if (MesmoNumeroSerie(NumeroSerieCertificado(c), NumeroSerie)) out.push_back(p);
+    X509_free(c);
+  }
+  return out;
+}
+
 }  // namespace
 
 TDFeCertStore::TDFeCertStore(const std::string& Pasta, const std::string& ArquivoChave)
@@ -114,12 +126,7 @@ void TDFeCertStore::Listar(TListaCertificados& Lista) const {
 
 bool TDFeCertStore::Localizar(const std::string& NumeroSerie, std::string& DadosPFX,
                               std::string& Senha) const {
-  for (const auto& p : ArquivosCer(FPasta)) {
-    X509* c = LerCer(p);
-    if (!c) continue;
-    bool igual = MesmoNumeroSerie(NumeroSerieCertificado(c), NumeroSerie);
-    X509_free(c);
-    if (!igual) continue;
+  for (const auto& p : ArquivosDaSerie(FPasta, NumeroSerie)) {
     fs::path base = p;
     base.replace_extension();
     std::string senhaArmazenada;
@@ -139,14 +146,13 @@ bool TDFeCertStore::Localizar(const std::string& NumeroSerie, std::string& Dados
   return false;
 }
 
+bool TDFeCertStore::Contem(const std::string& NumeroSerie) const {
+  return !ArquivosDaSerie(FPasta, NumeroSerie).empty();
+}
+
 bool TDFeCertStore::Remover(const std::string& NumeroSerie) {
   bool removeu = false;
-  for (const auto& p : ArquivosCer(FPasta)) {
-    X509* c = LerCer(p);
-    if (!c) continue;
-    bool igual = MesmoNumeroSerie(NumeroSerieCertificado(c), NumeroSerie);
-    X509_free(c);
-    if (!igual) continue;
+  for (const auto& p : ArquivosDaSerie(FPasta, NumeroSerie)) {
     fs::path base = p;
     base.replace_extension();
     std::error_code ec;

@@ -12,7 +12,8 @@ namespace tarvo {
 // thumbprint: ".pfx" (the content as imported), ".senha" (the protected password) and
 // ".cer" (the public certificate, so the store lists without opening any key). The folder
 // is mode 0700 and every file 0600. A certificate is found by serial number, as in a
-// platform store; smart-card (A3) certificates are not supported.
+// platform store. Certificates on tokens and smart cards (A3) are not kept here: they are
+// found on the devices themselves (dfe/ssl/DispositivoPKCS11.h).
 class TDFeCertStore {
 public:
   // An empty folder means PastaPadrao(); an empty key file, the installation's
@@ -35,6 +36,9 @@ public:
   // The content and the clear password of the first certificate with that serial number;
   // false when the store has none.
   bool Localizar(const std::string& NumeroSerie, std::string& DadosPFX, std::string& Senha) const;
+
+  // Whether a certificate with that serial number is in the store (no password is opened).
+  bool Contem(const std::string& NumeroSerie) const;
 
   // Removes every certificate with that serial number; false when there was none.
   bool Remover(const std::string& NumeroSerie);

@@ -419,6 +419,8 @@ void TDFeSSL::Clear() {
   FTimeOut = 5000;
   FTimeOutPorThread = false;
   FNameSpaceURI.clear();
+  FModuloPKCS11.clear();
+  FTokenPKCS11.clear();
   FUseCertificateHTTP = true;
   FAntesDeAssinar = nullptr;
   FSSLCryptClass = std::make_unique<TDFeSSLCryptClass>(*this);
@@ -568,6 +570,18 @@ void TDFeSSL::SetPastaCertificados(const std::string& v) {
   if (!FNumeroSerie.empty() && CertificadoLido()) DescarregarCertificado();
 }
 
+void TDFeSSL::SetModuloPKCS11(const std::string& v) {
+  if (v == FModuloPKCS11) return;
+  FModuloPKCS11 = v;
+  if (!FNumeroSerie.empty() && CertificadoLido()) DescarregarCertificado();
+}
+
+void TDFeSSL::SetTokenPKCS11(const std::string& v) {
+  if (v == FTokenPKCS11) return;
+  FTokenPKCS11 = v;
+  if (!FNumeroSerie.empty() && CertificadoLido()) DescarregarCertificado();
+}
+
 bool TDFeSSL::CertificadoLido() const { return FSSLCryptClass && FSSLCryptClass->CertificadoLido(); }
 const TDFeCertContext* TDFeSSL::CertContextWinApi() { return FSSLCryptClass->GetCertContextWinApi(); }
 std::string TDFeSSL::CertNumeroSerie() { return FSSLCryptClass->CertNumeroSerie(); }
@@ -636,10 +650,26 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& A
                             const std::string& AAuthorizationHeader, bool AValidateReturnCode) {
   if (FUseCertificateHTTP) CarregarCertificadoSeNecessario();
   std::string mime = AMimeType.empty() ? "application/soap+xml; charset=utf-8" : AMimeType;
-  if (FTimeOutPorThread) return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mime);
-  std::lock_guard<std::mutex> g(FLockEnvio);
-  return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader,
-                               AValidateReturnCode);
+  try {
+    if (FTimeOutPorThread) return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mime);
+    std::lock_guard<std::mutex> g(FLockEnvio);
+    return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mime, AAuthorizationHeader,
+                                 AValidateReturnCode);
+  } catch (const EZUReDFeExceptionDispositivo&) {
+    throw;
+  } catch (const std::exception&) {
+    // A handshake the client key's device could not sign failed for the device, not for the
+    // connection: said so, and the next call finds the token anew.
+    if (FUseCertificateHTTP && CertificadoLido()) {
+      const TDFeCertContext* ctx = FSSLCryptClass->GetCertContextWinApi();
+      const std::string falha = ctx && ctx->Dispositivo() ? ctx->Dispositivo()->Falha() : std::string();
+      if (!falha.empty()) {
+        DescarregarCertificado();
+        throw EZUReDFeExceptionDispositivo(falha, EZUReDFeExceptionDispositivo::mdRetirado);
+      }
+    }
+    throw;
+  }
 }
 
 void TDFeSSL::RecolherThreadsTerminadas() {

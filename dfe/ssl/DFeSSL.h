@@ -218,7 +218,8 @@ public:
   const std::string& NumeroSerie() const { return FNumeroSerie; }
   // Stored without blanks, upper-cased.
   void SetNumeroSerie(const std::string& v);
-  // The password of the PKCS#12 content, held masked; a new value unloads the certificate.
+  // The password of the PKCS#12 content, or the PIN of a certificate on a token, held masked;
+  // a new value unloads the certificate.
   std::string Senha() const;
   void SetSenha(const std::string& v);
 
@@ -240,6 +241,16 @@ public:
   void SetUseCertificateHTTP(bool v) { FUseCertificateHTTP = v; }
   const TDFeSSLAntesDeAssinar& AntesDeAssinar() const { return FAntesDeAssinar; }
   void SetAntesDeAssinar(TDFeSSLAntesDeAssinar v) { FAntesDeAssinar = std::move(v); }
+
+  // Where certificates on tokens and smart cards (A3) are looked for when the serial number is
+  // not in the store folder: the PKCS#11 module's path (empty: the modules p11-kit lists) and
+  // the token's label or serial number (empty: every token present). A new value unloads a
+  // certificate loaded by serial number. The PIN is Senha, when given (unattended work), else
+  // the program's PIN dialog asks for it (dfe/ssl/DispositivoPKCS11.h).
+  const std::string& ModuloPKCS11() const { return FModuloPKCS11; }
+  void SetModuloPKCS11(const std::string& v);
+  const std::string& TokenPKCS11() const { return FTokenPKCS11; }
+  void SetTokenPKCS11(const std::string& v);
 
   // The certificate store folder; empty means TDFeCertStore::PastaPadrao().
   const std::string& PastaCertificados() const { return FPastaCertificados; }
@@ -374,6 +385,8 @@ private:
   bool FUseCertificateHTTP = true;
   TDFeSSLAntesDeAssinar FAntesDeAssinar;
   std::string FPastaCertificados;
+  std::string FModuloPKCS11;
+  std::string FTokenPKCS11;
   std::string FArquivoCA;
   std::string FArquivoCAAssinaturas;
   TDFeSSLSelecionarCertificado FOnSelecionarCertificado;

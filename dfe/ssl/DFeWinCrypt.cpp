@@ -53,6 +53,8 @@ const TDFeCertContext* TDFeWinCrypt::GetCertContextWinApi() {
 std::string TDFeWinCrypt::GetCertPFXData() {
   if (FPFXCache.empty()) {
     CarregarCertificadoSeNecessario();
+    if (FContexto.ChaveNoDispositivo())
+      throw EZUReDFeExceptionNoPrivateKey("Certificado não permite Exportar Chave Privada.");
     if (!FpDFeSSL.DadosPFX().empty()) {
       FPFXCache = FpDFeSSL.DadosPFX();
     } else {
@@ -72,21 +74,52 @@ void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie() {
   const std::string serie = FpDFeSSL.NumeroSerie();
   std::string dados, senha;
   TDFeCertStore store(FpDFeSSL.PastaCertificados());
-  bool achou = AbrirStore() && store.Localizar(serie, dados, senha);
-  if (!achou) throw EZUReDFeException("Certificado Série: \"" + serie + "\", não encontrado!");
-  try {
-    TDFeCertStore::AbrirPKCS12(dados, senha, FContexto);
-  } catch (...) {
+  if (AbrirStore() && store.Localizar(serie, dados, senha)) {
+    try {
+      TDFeCertStore::AbrirPKCS12(dados, senha, FContexto);
+    } catch (...) {
+      OPENSSL_cleanse(senha.data(), senha.size());
+      throw;
+    }
     OPENSSL_cleanse(senha.data(), senha.size());
-    throw;
+    return;
   }
-  OPENSSL_cleanse(senha.data(), senha.size());
+  if (!CarregarDoDispositivo(serie))
+    throw EZUReDFeExceptionDispositivo("Certificado Série: \"" + serie + "\", não encontrado!",
+                                       EZUReDFeExceptionDispositivo::mdAusente);
+}
+
+TOrigemPKCS11 TDFeWinCrypt::OrigemPKCS11() const { return {FpDFeSSL.ModuloPKCS11(), FpDFeSSL.TokenPKCS11()}; }
+
+bool TDFeWinCrypt::CarregarDoDispositivo(const std::string& NumeroSerie) {
+  const TOrigemPKCS11 origem = OrigemPKCS11();
+  for (const TCertificadoPKCS11& c : ListarCertificadosPKCS11(origem)) {
+    X509* x = LerCertificadoDER(c.DER);
+    const bool igual = x && MesmoNumeroSerie(NumeroSerieCertificado(x), NumeroSerie);
+    X509_free(x);
+    if (!igual) continue;
+    try {
+      AbrirChavePKCS11(origem, c, FpDFeSSL.Senha(), FContexto);
+    } catch (const EZUReDFeExceptionDispositivo& e) {
+      // A refused PIN is not presented again: the facade forgets it, as the platform's store
+      // forgot a smart card's.
+      if (e.Motivo() == EZUReDFeExceptionDispositivo::mdPINRecusado) FpDFeSSL.SetSenha("");
+      throw;
+    }
+    return true;
+  }
+  return false;
 }
 
 void TDFeWinCrypt::LerInfoCertificadoCarregado() {
   if (!FContexto.Certificado()) throw EZUReDFeException("Certificado Digital não Carregado!");
   DescreverCertificado(FContexto.Certificado(), FpDadosCertificado);
-  FpDadosCertificado.SetTipo(FContexto.ChavePrivada() ? tpcA1 : tpcDesconhecido);
+  if (FContexto.ChaveNoDispositivo()) {
+    FpDadosCertificado.SetTipo(tpcA3);
+    FpDadosCertificado.SetDispositivo(FContexto.Dispositivo()->Token);
+  } else {
+    FpDadosCertificado.SetTipo(FContexto.ChavePrivada() ? tpcA1 : tpcDesconhecido);
+  }
 }
 
 std::string TDFeWinCrypt::Versao() { return OpenSSL_version(OPENSSL_VERSION); }
@@ -130,9 +163,19 @@ std::string TDFeWinCrypt::CalcHash(std::istream& AStream, TSSLDgst Digest, bool 
   }
   std::string erro;
   unsigned long codigo = 0;
-  std::string r = HashStream(AStream, md, chave, erro, &codigo);
+  // A key on a device signs the digest there; the document itself is digested here.
+  const bool noDispositivo = chave && FContexto.ChaveNoDispositivo();
+  std::string r = HashStream(AStream, md, noDispositivo ? nullptr : chave, erro, &codigo);
   if (r.empty()) FalhaPasso(Assina ? "CryptSignHash" : "CryptHashData", codigo);
-  return r;
+  if (!noDispositivo) return r;
+  try {
+    return AssinarNoDispositivo(FContexto, md, r);
+  } catch (const EZUReDFeExceptionDispositivo&) {
+    // The key's session is gone or unusable: the next signature loads the certificate again,
+    // finding the token anew.
+    DescarregarCertificado();
+    throw;
+  }
 }
 
 bool TDFeWinCrypt::ValidarHash(std::istream& AStream, TSSLDgst Digest, const std::string& Hash,
@@ -170,9 +213,7 @@ std::string TDFeWinCrypt::SelecionarCertificado() {
 }
 
 void TDFeWinCrypt::LerCertificadosStore() {
-  FpListaCertificados.Clear();
-  if (!AbrirStore()) return;
-  TDFeCertStore(FpDFeSSL.PastaCertificados()).Listar(FpListaCertificados);
+  ListarCertificadosDisponiveis(FpDFeSSL.PastaCertificados(), AbrirStore(), OrigemPKCS11(), FpListaCertificados);
 }
 
 bool TDFeWinCrypt::VerificarHashAssinado(const TDFeCertContext& Contexto, std::istream& AStream, TSSLDgst Digest,
@@ -203,6 +244,22 @@ bool TDFeWinCrypt::LerCertificadoPublico(const std::string& DadosX509Base64, TDF
   return !Dados.SubjectName().empty();
 }
 
+void ListarCertificadosDisponiveis(const std::string& Pasta, bool comPasta, const TOrigemPKCS11& origem,
+                                   TListaCertificados& Lista) {
+  Lista.Clear();
+  if (comPasta) TDFeCertStore(Pasta).Listar(Lista);
+  for (const TCertificadoPKCS11& c : ListarCertificadosPKCS11(origem)) {
+    X509* x = LerCertificadoDER(c.DER);
+    if (!x) continue;
+    auto d = std::make_unique<TDadosCertificado>();
+    DescreverCertificado(x, *d);
+    X509_free(x);
+    d->SetTipo(tpcA3);
+    d->SetDispositivo(c.RotuloToken);
+    Lista.Add(std::move(d));
+  }
+}
+
 void PFXDataToCertContextWinApi(const std::string& DadosPFX, const std::string& Senha,
                                 TDFeCertContext& ctx) {
   TDFeCertStore::AbrirPKCS12(DadosPFX, Senha, ctx);
@@ -214,12 +271,11 @@ std::string ExportCertStoreToPFXData(const TDFeCertContext& ctx, const std::stri
   return pfx;
 }
 
-bool GetCertIsHardware(const TDFeCertContext&) { return false; }
+bool GetCertIsHardware(const TDFeCertContext& ctx) { return ctx.ChaveNoDispositivo(); }
 
-void SetCertificatePIN(const TDFeCertContext&, const std::string&, bool Raise) {
-  if (Raise)
-    throw EZUReDFeException(
-        "Nenhum Certificado A3 (cartão ou token) encontrado. Certificados A3 não são suportados");
+void SetCertificatePIN(const TDFeCertContext& ctx, const std::string&, bool Raise) {
+  if (Raise && !ctx.ChaveNoDispositivo())
+    throw EZUReDFeException("Nenhum Certificado A3 (cartão ou token) encontrado: o certificado carregado é de arquivo");
 }
 
 TDFeCapicom::~TDFeCapicom() = default;

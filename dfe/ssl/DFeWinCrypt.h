@@ -3,15 +3,18 @@
 #include <string>
 
 #include "dfe/ssl/DFeSSL.h"
+#include "dfe/ssl/DispositivoPKCS11.h"
 
 namespace tarvo {
 
 // Certificate back-end over the certificate store folder (TDFeCertStore), in place of the
-// platform store of the current user: NumeroSerie selects from the store, LerCertificadosStore
-// lists it, SelecionarCertificado asks the program's selection dialog; PKCS#12 content given
-// directly (DadosPFX, a file, an address) is opened with the facade's Senha. Digests and
-// RSA signatures are OpenSSL's. A3 (smart-card) certificates are not supported: the store
-// holds none, and a smart-card location has no certificates.
+// platform store of the current user, and over the tokens and smart cards present (A3, through
+// PKCS#11, dfe/ssl/DispositivoPKCS11.h): NumeroSerie selects from the store folder and then
+// from the tokens (from the tokens only with the smart-card location), LerCertificadosStore
+// lists both, SelecionarCertificado asks the program's selection dialog; PKCS#12 content given
+// directly (DadosPFX, a file, an address) is opened with the facade's Senha. Digests are
+// OpenSSL's; RSA signatures are OpenSSL's for a file's key and the device's for a token's,
+// whose key never leaves it (GetCertPFXData refuses it).
 class TDFeWinCrypt : public TDFeSSLCryptClass {
 public:
   explicit TDFeWinCrypt(TDFeSSL& ADFeSSL);
@@ -40,9 +43,13 @@ protected:
                              TDadosCertificado& Dados) override;
   bool VerificarHashAssinado(const TDFeCertContext& Contexto, std::istream& AStream, TSSLDgst Digest,
                              const std::string& Hash) override;
-  // False when the configured location holds no certificates (a smart card); raises when it
-  // is not a store this system has.
+  // False when the configured location holds no files (a smart card); raises when it is not a
+  // store this system has.
   bool AbrirStore();
+  TOrigemPKCS11 OrigemPKCS11() const;
+  // Loads the certificate of that serial number from the token that holds it; false when no
+  // token present holds it.
+  bool CarregarDoDispositivo(const std::string& NumeroSerie);
 
   TDFeCertContext FContexto;
   std::string FPFXCache;
@@ -56,6 +63,13 @@ public:
   std::string ClassName() const override;
 };
 
+// Every certificate that can be selected by serial number: those of the store folder (when
+// comPasta) in file-name order, then those on the tokens of origem (Tipo tpcA3, the token's
+// label in Dispositivo). When the tokens cannot be read the list keeps the folder's and the
+// failure is raised.
+void ListarCertificadosDisponiveis(const std::string& Pasta, bool comPasta, const TOrigemPKCS11& origem,
+                                   TListaCertificados& Lista);
+
 // Routines of the back-end over a certificate context, for the signers and HTTP back-ends.
 
 // Opens PKCS#12 content into ctx, raising the "PFXDataToCertContextWinApi: …" texts.
@@ -64,10 +78,11 @@ void PFXDataToCertContextWinApi(const std::string& DadosPFX, const std::string& 
 // PKCS#12 content of the context (key, certificate and chain) protected with the password;
 // EZUReDFeExceptionNoPrivateKey when it has no private key.
 std::string ExportCertStoreToPFXData(const TDFeCertContext& ctx, const std::string& Senha);
-// A3 certificates (smart card, token) are not supported: no key lives on hardware here.
+// The context's key lives on a token or smart card (A3).
 bool GetCertIsHardware(const TDFeCertContext& ctx);
-// Handing a PIN to a smart card: there is none, so with Raise it reports that no A3
-// certificate is present, and without it does nothing.
+// Handing a PIN to a smart card: a key on a device was opened with its PIN when it was loaded,
+// so there is nothing more to hand; a context without one has no card, and with Raise that is
+// reported.
 void SetCertificatePIN(const TDFeCertContext& ctx, const std::string& PIN, bool Raise);
 
 }  // namespace tarvo

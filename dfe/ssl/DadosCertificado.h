@@ -41,6 +41,10 @@ public:
   void SetDERBase64(const std::string& v) { FDERBase64 = v; }
   TDateTime DataInicioValidade() const { return FDataInicioValidade; }
   void SetDataInicioValidade(TDateTime v) { FDataInicioValidade = v; }
+  // The token or smart card that holds the key (its label), for a certificate of type A3;
+  // empty for a file's.
+  const std::string& Dispositivo() const { return FDispositivo; }
+  void SetDispositivo(const std::string& v) { FDispositivo = v; }
 
   // The CNPJ (or CPF) written after the first ":" that follows "CN=", when its check digits
   // hold; else empty.
@@ -63,6 +67,7 @@ private:
   TSSLTipoCertificado FTipo = tpcDesconhecido;
   std::string FDERBase64;
   TDateTime FDataInicioValidade = 0;
+  std::string FDispositivo;
 };
 
 // Why the holder of the certificate (Base64 of its DER form) is not the issuer of a document,

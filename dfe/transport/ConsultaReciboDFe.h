@@ -75,7 +75,7 @@ protected:
 
   // RetWS cut out and read into RetornoLote; the answer's fields copied.
   void LerResposta() {
-    this->ExtrairResultado(FForma.ElementosResultado);
+    this->ExtrairResultado(FForma.ElementosResultado, {{"retConsReci" + FForma.TagDFe}, FForma.NameSpace});
     if (FForma.ExigirResposta) this->VerificarSemResposta();
     TRetConsReciDFe& r = *FRetornoLote;
     r.XmlRetorno = this->FPRetWS;

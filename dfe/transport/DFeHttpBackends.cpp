@@ -34,9 +34,8 @@ std::shared_ptr<TCertificadoCliente> CertificadoClienteHttp(TDFeSSL& ssl) {
   const TDFeCertContext* ctx = ssl.CertContextWinApi();
   if (!ctx || ctx->Vazio()) return nullptr;
   auto cert = std::make_shared<TCertificadoCliente>();
-  cert->Certificado = ctx->CertificadoPEM();
-  cert->Chave = ctx->ChavePrivadaPEM();
-  if (cert->Certificado.empty()) return nullptr;
+  // Shared, so that the exchange keeps its objects even if the certificate is unloaded meanwhile.
+  cert->Objetos = ctx->Compartilhar();
   return cert;
 }
 

@@ -19,8 +19,8 @@ void UsarBackendsHttp(TDFeSSL& ssl);
 // Chooses the HTTP library of a facade and puts the matching back-end in place.
 void UsarSSLHttpLib(TDFeSSL& ssl, TSSLHttpLib lib);
 
-// The facade's loaded certificate as the TLS layer takes it (certificate and chain, and the key, in
-// PEM); null when the certificate back-end holds none.
+// The facade's loaded certificate as the TLS layer takes it (OpenSSL's objects of the certificate,
+// its chain and its key, wherever the key lives); null when the certificate back-end holds none.
 std::shared_ptr<TCertificadoCliente> CertificadoClienteHttp(TDFeSSL& ssl);
 
 }  // namespace tarvo

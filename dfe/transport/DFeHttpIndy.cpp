@@ -77,7 +77,7 @@ void TDFeHttpIndy::AntesDePostar() {
   TZUReWinReqResp& e = *FIndyReqResp;
   if (FpDFeSSL.UseCertificateHTTP()) {
     FCertificado = CertificadoClienteHttp(FpDFeSSL);
-    if (!FCertificado || FCertificado->Chave.empty()) {
+    if (!FCertificado || !FCertificado->TemChave()) {
       int codigo = FCertificado ? CodigoErroWinInet(TFalhaHttp::fhSemChavePrivada) : 87;
       FErro = "Erro ao ajustar INTERNET_OPTION_CLIENT_CERT_CONTEXT: " + std::to_string(codigo);
       FCertificado.reset();

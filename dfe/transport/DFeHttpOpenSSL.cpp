@@ -4,6 +4,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/enums/ZUReDFeException.h"
+#include "dfe/transport/DFeHttpBackends.h"
 #include "dfe/transport/HttpCurl.h"
 #include "dfe/transport/ZUReWinReqResp.h"
 
@@ -48,7 +49,10 @@ void TDFeHttpOpenSSL::ConfigConnection() {
   FCabecalho.push_back("Expect:");
 
   if (FpDFeSSL.UseCertificateHTTP()) {
-    std::string pfx = FpDFeSSL.SSLCryptClass().GetCertPFXData();
+    // A loaded certificate goes as its objects (a key on a token cannot go otherwise); PKCS#12
+    // content is handed on only by a back-end that holds none.
+    FCertificado = CertificadoClienteHttp(FpDFeSSL);
+    std::string pfx = FCertificado ? std::string() : FpDFeSSL.SSLCryptClass().GetCertPFXData();
     if (!pfx.empty()) {
       FCertificado = std::make_shared<TCertificadoCliente>();
       FCertificado->Tipo = "P12";

@@ -53,6 +53,11 @@ const TZUReXmlNode* Buscar(const TZUReXmlNode* no, const std::string& nome) {
   return nullptr;
 }
 
+std::string NamespaceDe(const TZUReXmlNode* no) {
+  const xmlNode* n = no->XmlNode();
+  return n && n->ns && n->ns->href ? reinterpret_cast<const char*>(n->ns->href) : "";
+}
+
 bool EhBase64(const std::string& s) {
   if (s.empty()) return false;
   std::size_t i = 0;
@@ -133,6 +138,24 @@ std::string ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vec
 
 std::string MascararSegredosXml(const std::string& xml) { return MascararSegredos(xml); }
 
+std::string RecusaDaResposta(const TZUReXmlNode* Raiz, const TRespostaEsperada& Esperada, const std::string& Servico) {
+  if (Esperada.Raizes.empty()) return {};
+  if (Raiz && Raiz->NodeType() == TZUReXmlNodeType::ntElement && NamespaceDe(Raiz) == Esperada.NameSpace)
+    for (const std::string& nome : Esperada.Raizes)
+      if (SameText(Raiz->LocalName(), nome)) return {};
+  std::string esperadas;
+  for (const std::string& nome : Esperada.Raizes) esperadas += (esperadas.empty() ? "<" : " ou <") + nome + ">";
+  std::string r = "Resposta de outro tipo para " + Servico + ": esperada " + esperadas + " (" + Esperada.NameSpace +
+                  "), recebida ";
+  if (!Raiz || Raiz->NodeType() != TZUReXmlNodeType::ntElement) return r + "uma resposta que não é um elemento só";
+  const std::string ns = NamespaceDe(Raiz);
+  r += "<" + Raiz->LocalName() + "> (" + (ns.empty() ? std::string("sem namespace") : ns) + ")";
+  // The answer's own words, when it has them, say what it was.
+  const std::string cStat = Trim(ObterTextoFilho(Raiz, "cStat")), xMotivo = Trim(ObterTextoFilho(Raiz, "xMotivo"));
+  if (!cStat.empty()) r += ", cStat " + cStat + (xMotivo.empty() ? std::string() : " - " + xMotivo);
+  return r;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TDFeWebService::TDFeWebService(TZUReDFe* AOwner) : FPDFeOwner(AOwner) {
@@ -151,10 +174,28 @@ TDFeWebService::~TDFeWebService() = default;
 
 std::string TDFeWebService::ClassName() const { return NomeDaClasse(typeid(*this)); }
 
-void TDFeWebService::ExtrairResultado(const std::vector<std::string>& Elementos) {
+void TDFeWebService::ExtrairResultado(const std::vector<std::string>& Elementos, const TRespostaEsperada& Esperada) {
   ExtrairResultadoSoap(FPRetornoWS, Elementos, FPResultado);
   FPRetWS = Trim(FPResultado.Texto);
   if (FPRetWS.size() != FPResultado.Texto.size()) FPResultado.Texto = FPRetWS;
+  if (FPRetWS.empty()) return;
+  const std::string recusa = RecusaDaResposta(FPResultado.Raiz, Esperada, ClassName());
+  if (recusa.empty()) return;
+  // Nothing of it is kept: a reader must not take a cStat or a receipt from it.
+  FPRetWS.clear();
+  FPResultado.Clear();
+  throw EZUReDFeException(recusa + kCRLF + RespostaParaErro());
+}
+
+std::string TDFeWebService::RespostaParaErro() const {
+  constexpr std::size_t kMaximo = 4096;
+  std::string texto = MascararSegredosXml(FPRetornoWS);
+  if (texto.size() > kMaximo) {
+    std::size_t corte = kMaximo;
+    while (corte > 0 && (static_cast<unsigned char>(texto[corte]) & 0xC0) == 0x80) --corte;  // whole characters
+    texto = texto.substr(0, corte) + "...";
+  }
+  return texto;
 }
 
 const TZUReXmlNode* TDFeWebService::RetWSNo() const {
@@ -475,7 +516,7 @@ void TDFeWebService::FinalizarServico() {}
 void TDFeWebService::VerificarSemResposta() {
   if (!FPRetWS.empty()) return;
   std::string msg = "Erro ao obter resposta do webservice.";
-  if (!FPRetornoWS.empty()) msg += kCRLF + FPRetornoWS;
+  if (!FPRetornoWS.empty()) msg += kCRLF + RespostaParaErro();
   throw EZUReDFeException(msg);
 }
 

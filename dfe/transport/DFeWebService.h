@@ -52,6 +52,21 @@ struct TResultadoSoap {
 void ExtrairResultadoSoap(const std::string& RespostaSoap, const std::vector<std::string>& Elementos,
                           TResultadoSoap& Resultado);
 
+// The answer a service gives, for telling it from an answer of another kind (the status
+// service's to a consultation when an address points at the wrong service, a proxy's page):
+// the local names its root may take (compared without regard to letter case: authorities write
+// "retConsStatServCte" and "retConsStatServCTe") and the namespace it must be in.
+struct TRespostaEsperada {
+  std::vector<std::string> Raizes;
+  std::string NameSpace;
+};
+
+// Empty when Raiz (the answer's result element; nullptr when the result was no single element)
+// is of the kind expected; else the refusal: "Resposta de outro tipo para <servico>: esperada
+// <retConsSitNFe> (namespace), recebida <retConsStatServ> (namespace), cStat 107 - Servico em
+// Operacao", without the answer itself.
+std::string RecusaDaResposta(const TZUReXmlNode* Raiz, const TRespostaEsperada& Esperada, const std::string& Servico);
+
 // The text with what its names say is secret (passwords, tokens, security codes, a
 // credential's key) replaced by "****", the rest byte for byte (MascararSegredos).
 std::string MascararSegredosXml(const std::string& xml);
@@ -128,7 +143,8 @@ protected:
   virtual bool TratarResposta();
   virtual void SalvarResposta();
   virtual void FinalizarServico();
-  // Raises "Erro ao obter resposta do webservice." (with the raw answer) when RetWS is empty.
+  // Raises "Erro ao obter resposta do webservice." (with the answer as it came, its secrets
+  // masked) when RetWS is empty.
   virtual void VerificarSemResposta();
   virtual std::string GetUrlWsd() const;
   virtual void AssinarXML(const std::string& AXML, const std::string& docElement, const std::string& infElement,
@@ -140,14 +156,20 @@ protected:
   virtual std::string GerarVersaoDadosSoap();
   virtual std::string GerarUFSoap();
   virtual std::string GerarPrefixoArquivo();
+  // The answer as it came, for an error's text: its secrets masked, cut after some kilobytes.
+  std::string RespostaParaErro() const;
   // What a saved request or answer file holds; the base masks the secrets, the configured
   // ones (Segredos) in every form they take.
   virtual std::string ConteudoParaGravar(const std::string& xml) const;
   // The configured values that never reach a saved file: the certificate's password, the
   // proxy's, the technical manager's CSRT.
   virtual std::vector<std::string> Segredos() const;
-  // FPRetWS (trimmed) from the SOAP answer FPRetornoWS, keeping the parsed result.
-  void ExtrairResultado(const std::vector<std::string>& Elementos);
+  // FPRetWS (trimmed) from the SOAP answer FPRetornoWS, keeping the parsed result. A result of
+  // another kind than Esperada is refused before anything is taken from it: the call raises
+  // EZUReDFeException (an error of the exchange: no document changes, the next pass asks
+  // again) with the refusal and the answer as it came, its secrets masked. An empty result is
+  // left to VerificarSemResposta.
+  void ExtrairResultado(const std::vector<std::string>& Elementos, const TRespostaEsperada& Esperada);
   // The result's element as parsed from the answer, for the answer readers; nullptr when the
   // result is no single element or FPRetWS no longer holds it (the readers then parse FPRetWS).
   const TZUReXmlNode* RetWSNo() const;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dfe/component/Configuracoes.h"
+#include "dfe/enums/ZUReDFeException.h"
 #include "dfe/messages/DistDFeInt.h"
 #include "dfe/messages/RetDistDFeInt.h"
 #include "dfe/transport/DFeWebService.h"
@@ -69,11 +70,13 @@ protected:
 
   // The answer cut out (none raises) and read; the family then keeps its documents.
   TRetDistDFeInt& LerResposta() {
-    this->ExtrairResultado(FForma.ElementosResultado);
+    this->ExtrairResultado(FForma.ElementosResultado, {{"retDistDFeInt"}, FForma.NameSpace});
     this->VerificarSemResposta();
     TRetDistDFeInt& r = *FretDistDFeInt;
     r.XmlRetorno = this->FPRetWS;
-    r.LerXml(this->RetWSNo());
+    // Documents refused on unpacking are an error of the exchange: the answer is not taken, so
+    // its NSU is not passed over and the next pass asks again.
+    if (!r.LerXml(this->RetWSNo()) && !r.Erro.empty()) throw EZUReDFeException(r.Erro);
     return r;
   }
 

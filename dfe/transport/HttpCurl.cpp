@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
+#include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "dfe/base/LimiteEntrada.h"
+#include "dfe/ssl/CertContext.h"
 
 namespace tarvo {
 
@@ -188,6 +190,13 @@ bool CodigoErroEhTimeOut(int codigo) {
          codigo == CodigoErroSocket(TFalhaHttp::fhTempoEsgotado);
 }
 
+bool TCertificadoCliente::Vazio() const { return !(Objetos && Objetos->Certificado()) && Certificado.empty(); }
+
+bool TCertificadoCliente::TemChave() const {
+  if (Objetos && Objetos->Certificado()) return Objetos->ChavePrivada() != nullptr;
+  return !Chave.empty() || Tipo == "P12";
+}
+
 TCertificadoCliente::~TCertificadoCliente() {
   if (!Chave.empty()) OPENSSL_cleanse(Chave.data(), Chave.size());
   if (!Senha.empty()) OPENSSL_cleanse(Senha.data(), Senha.size());
@@ -236,6 +245,18 @@ struct TCurlTroca::TImpl {
     if (linha.substr(0, 5) == "HTTP/") self->Resp->Cabecalho.clear();
     self->Resp->Cabecalho.append(linha);
     return tam * n;
+  }
+
+  // The certificate objects go straight into the handshake's context: the key is used where it
+  // is (in memory, or on its token), never written out as text.
+  static CURLcode AoCriarContextoTLS(CURL*, void* contextoTLS, void* ud) {
+    const auto* objetos = static_cast<const TDFeCertContext*>(ud);
+    auto* ctx = static_cast<SSL_CTX*>(contextoTLS);
+    bool ok = SSL_CTX_use_certificate(ctx, objetos->Certificado()) == 1;
+    for (X509* c : objetos->Cadeia()) ok = ok && SSL_CTX_add1_chain_cert(ctx, c) == 1;
+    ok = ok && objetos->ChavePrivada() && SSL_CTX_use_PrivateKey(ctx, objetos->ChavePrivada()) == 1 &&
+         SSL_CTX_check_private_key(ctx) == 1;
+    return ok ? CURLE_OK : CURLE_SSL_CERTPROBLEM;
   }
 
   static int AoProgredir(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
@@ -360,7 +381,10 @@ bool TCurlTroca::Executar(const TRequisicaoCurl& req, TRespostaCurl& resp) {
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!d.ArquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, d.ArquivoCA.c_str());
 
-  if (d.Certificado && !d.Certificado->Vazio()) {
+  if (d.Certificado && d.Certificado->Objetos && d.Certificado->Objetos->Certificado()) {
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &TImpl::AoCriarContextoTLS);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, const_cast<TDFeCertContext*>(d.Certificado->Objetos.get()));
+  } else if (d.Certificado && !d.Certificado->Vazio()) {
     const auto& cert = *d.Certificado;
     curl_blob blobCert{const_cast<char*>(cert.Certificado.data()), cert.Certificado.size(), CURL_BLOB_COPY};
     curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &blobCert);

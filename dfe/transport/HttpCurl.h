@@ -13,6 +13,8 @@
 
 namespace tarvo {
 
+class TDFeCertContext;
+
 // Why an exchange failed, in the terms the callers tell apart.
 enum class TFalhaHttp {
   fhNenhuma,
@@ -46,8 +48,10 @@ std::string TextoErroWinInet(int codigo);
 bool CodigoErroEhTimeOut(int codigo);
 
 // A client certificate held in memory and handed to the TLS layer as it is; nothing is written to
-// disk. The key is wiped when the object goes.
+// disk. Either OpenSSL's objects (Objetos: the certificate, its chain and the key object, which for
+// a key on a token signs the handshake there), or texts. The key text is wiped when the object goes.
 struct TCertificadoCliente {
+  std::shared_ptr<const TDFeCertContext> Objetos;
   std::string Certificado;  // the certificate, optionally followed by its chain
   std::string Chave;        // the private key
   std::string Tipo = "PEM"; // "PEM" or "DER" (for both blobs); "P12" puts PKCS#12 data in Certificado
@@ -57,7 +61,9 @@ struct TCertificadoCliente {
   TCertificadoCliente(const TCertificadoCliente&) = default;
   TCertificadoCliente& operator=(const TCertificadoCliente&) = default;
   ~TCertificadoCliente();
-  bool Vazio() const { return Certificado.empty(); }
+  bool Vazio() const;
+  // A private key comes with the certificate (objects, a key text or PKCS#12 data).
+  bool TemChave() const;
 };
 
 enum class TVersoesTLS {

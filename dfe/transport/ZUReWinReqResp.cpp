@@ -558,7 +558,7 @@ bool TZUReWinHTTPReqResp::SetConnectionCertificate() {
   TZUReWinReqResp::SetConnectionCertificate();
   auto cert = CertContext();
   bool usar = UseSSL() && cert && !cert->Vazio();
-  if (usar && cert->Chave.empty() && cert->Tipo != "P12") {
+  if (usar && !cert->TemChave()) {
     FUltimaFalha = TFalhaHttp::fhSemChavePrivada;
     FInternalErrorCode = CodigoErroWinInet(FUltimaFalha);
     return false;

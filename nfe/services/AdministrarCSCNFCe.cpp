@@ -47,7 +47,7 @@ void TAdministrarCSCNFCe::DefinirDadosMsg() {
 }
 
 bool TAdministrarCSCNFCe::TratarResposta() {
-  ExtrairRetWS({"admCscNFCeResult"});
+  ExtrairRetWS({"admCscNFCeResult"}, {"retAdmCscNFCe"});
   VerificarSemResposta();
   TRetAdmCSCNFCe& r = *FretAdmCSCNFCe;
   r.XmlRetorno = FPRetWS;

@@ -103,7 +103,7 @@ void TNFeConsulta::SalvarEventos(const TRetConsSitNFe& ARetorno) {
 }
 
 bool TNFeConsulta::TratarResposta() {
-  ExtrairRetWS({"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"});
+  ExtrairRetWS({"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"}, {"retConsSitNFe"});
   VerificarSemResposta();
 
   TRetConsSitNFe ret(FPVersaoServico);

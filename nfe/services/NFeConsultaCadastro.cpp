@@ -66,7 +66,7 @@ void TNFeConsultaCadastro::DefinirDadosMsg() {
 std::string TNFeConsultaCadastro::GerarUFSoap() { return "<cUF>" + std::to_string(UFParaCodigo(Trim(FUF))) + "</cUF>"; }
 
 bool TNFeConsultaCadastro::TratarResposta() {
-  ExtrairRetWS({"consultaCadastroResult", "consultaCadastro2Result", "nfeResultMsg", "consultaCadastro4Result"});
+  ExtrairRetWS({"consultaCadastroResult", "consultaCadastro2Result", "nfeResultMsg", "consultaCadastro4Result"}, {"retConsCad"});
   VerificarSemResposta();
   TRetConsCad& r = *FRetConsCad;
   r.XmlRetorno = FPRetWS;

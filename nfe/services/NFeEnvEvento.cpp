@@ -378,7 +378,7 @@ void TNFeEnvEvento::DefinirDadosIntegrador() {
 
 bool TNFeEnvEvento::TratarResposta() {
   FEvento.idLote = FidLote;
-  ExtrairRetWS({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"});
+  ExtrairRetWS({"nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult", "nfeResultMsg"}, {"retEnvEvento"});
   VerificarSemResposta();
 
   TRetEventoNFe& ret = *FEventoRetorno;

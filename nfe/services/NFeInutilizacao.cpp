@@ -89,7 +89,7 @@ void TNFeInutilizacao::DefinirDadosMsg() {
 }
 
 bool TNFeInutilizacao::TratarResposta() {
-  ExtrairRetWS({"nfeInutilizacaoNF2Result", "nfeInutilizacaoNFResult", "nfeResultMsg"});
+  ExtrairRetWS({"nfeInutilizacaoNF2Result", "nfeInutilizacaoNFResult", "nfeResultMsg"}, {"retInutNFe"});
   VerificarSemResposta();
 
   TRetInutNFe ret;

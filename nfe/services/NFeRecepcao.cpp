@@ -156,7 +156,8 @@ bool TNFeRecepcao::LerRespostaAssincrona() {
 bool TNFeRecepcao::TratarResposta() {
   FRespostaAssincrona = LeituraAssincrona();
   ExtrairRetWS({"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult", "nfeResultMsg",
-                "nfeResultMsgZip", "nfeRecepcaoLote2Result"});
+                "nfeResultMsgZip", "nfeRecepcaoLote2Result"},
+               {"retEnviNFe"});
   VerificarSemResposta();
 
   if (FRespostaAssincrona) return LerRespostaAssincrona();

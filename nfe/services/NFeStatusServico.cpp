@@ -55,7 +55,7 @@ void TNFeStatusServico::DefinirDadosIntegrador() { DefinirDadosIntegradorMetodo(
 void TNFeStatusServico::DefinirDadosMsg() { GerarPedido(NAMESPACE_NFE, "", true); }
 
 bool TNFeStatusServico::TratarResposta() {
-  ExtrairRetWS({"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
+  ExtrairRetWS({"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"}, {"retConsStatServ"});
   VerificarSemResposta();
 
   TRetConsStatServ ret;

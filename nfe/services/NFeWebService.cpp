@@ -188,8 +188,8 @@ void TNFeWebService::DefinirServicoEActionDoLote(TdfeVersaoDF AVersaoDF, TLayOut
   }
 }
 
-void TNFeWebService::ExtrairRetWS(const std::vector<std::string>& Elementos) {
-  ExtrairResultado(Elementos);
+void TNFeWebService::ExtrairRetWS(const std::vector<std::string>& Elementos, std::vector<std::string> ARaizes) {
+  ExtrairResultado(Elementos, {std::move(ARaizes), NAMESPACE_NFE});
 }
 
 // ---------------------------------------------------------------------------------------------

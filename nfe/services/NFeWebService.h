@@ -97,7 +97,8 @@ protected:
 
   // RetWS out of RetornoWS: the result of the first of the named elements (any case, any
   // prefix) that has content; an answer sent as escaped text is parsed as the XML it holds.
-  void ExtrairRetWS(const std::vector<std::string>& Elementos);
+  // The result must be an answer of ARaiz (or of one of ARaizes) in the NF-e namespace.
+  void ExtrairRetWS(const std::vector<std::string>& Elementos, std::vector<std::string> ARaizes);
 
   // -- Protocols into the notes.
   // The note whose access key is the key given (letters and digits compared); null when none.

@@ -87,7 +87,7 @@ void TNFeRegrasNegocio::ValidarTotaisIbsCbs() {
 void TNFeRegrasNegocio::ValidarIcmsPrevistoPagtoAntecip() {
   if (!FRegras.ExigeIcmsPrevistoPagtoAntecip || FNFe.Ide.modelo != 55) return;
   const bool antecipado = FNFe.Ide.tpNFDebito == TtpNFDebito::tdPagamentoAntecipado ||
-                          FNFe.Ide.gCompraGov.tpOperGov == TtpOperGov::togPagamentoFornecimentoPosterior;
+                          FNFe.Ide.gCompraGov.tpOperGov == TtpOperGov::togRecebimentoPagFornecPosterior;
   if (!antecipado) return;
   for (int n = 0; n < FNFe.Det.Count(); ++n)
     if (!FNFe.Det.Items(n)->Imposto.ICMS.PrevistoPagtoAntecip) Rejeitar(1281, n + 1);
@@ -152,7 +152,7 @@ void TNFeRegrasNegocio::ValidarCompraGovernamental() {
     case TtpOperGov::togFornecimentoPagoAntes:
       if (refs == 0) Rejeitar(1198);
       break;
-    case TtpOperGov::togPagamentoFornecimentoPosterior:
+    case TtpOperGov::togRecebimentoPagFornecPosterior:
       if (refs > 0) Rejeitar(1199);
       break;
     default: break;
@@ -178,7 +178,7 @@ void TNFeRegrasNegocio::ValidarValorLiquido() {
     }
     if (d.Imposto.ICMS.PrevistoPagtoAntecip) {
       const bool antecipado = ide.tpNFDebito == TtpNFDebito::tdPagamentoAntecipado ||
-                              ide.gCompraGov.tpOperGov == TtpOperGov::togPagamentoFornecimentoPosterior;
+                              ide.gCompraGov.tpOperGov == TtpOperGov::togRecebimentoPagFornecPosterior;
       if (ide.modelo == 65 || !antecipado) Rejeitar(1280, n + 1);
     }
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dfe/enums/ZUReDFeConversao.h"
+#include "nfse/framework/ValoresDaResposta.h"
 #include "nfse/model/ConversaoNFSe.h"
 
 namespace tarvo {
@@ -178,6 +179,9 @@ public:
   TFormatoArq FormatoArqRetornoSoap = TFormatoArq::tfaXml;
   TFormatoArq FormatoArqRecibo = TFormatoArq::tfaXml;
   TFormatoArq FormatoArqNota = TFormatoArq::tfaXml;
+  // The digits a note's number may have in the family's layout (ABRASF's tsNumeroNfse by
+  // default): a number read from an answer past them, or with anything but digits, is refused.
+  std::size_t DigitosNumeroNFSe = kDigitosNumeroAbrasf;
   TFormatoArq FormatoArqEvento = TFormatoArq::tfaXml;
   bool ImprimirLocalPrestServ = false;
   TZUReNFSeXAutenticacao Autenticacao;

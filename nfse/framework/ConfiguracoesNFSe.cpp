@@ -1,11 +1,13 @@
 #include "nfse/framework/ConfiguracoesNFSe.h"
 
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
+#include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
@@ -32,6 +34,40 @@ std::string LerSegredo(const TZUReIniFile& AIni, const std::string& s, const cha
   return LerCredencialIni(s + "/" + chave, AIni.ReadString(s, chave), chaveCrypt, false);
 }
 
+// What the installed provider (none: no class serves the pair) can do in production, the
+// environment of notes of legal value, whatever the current one.
+// The provider and version as the table gives them, to be named to the user.
+std::string ProvedorEVersao(const TRotaMunicipalNFSe& r) {
+  if (r.Versao.empty()) return r.Provedor + " 1.00";
+  if (SameText(r.Versao, "desconhecida")) return r.Provedor + " (versão desconhecida)";
+  return r.Provedor + " " + r.Versao;
+}
+
+void AvaliarRotaInstalada(const TZUReNFSeXProvider* p, TRotaMunicipalNFSe& r) {
+  const std::string pv = ProvedorEVersao(r);
+  if (!p) {
+    r.Situacao = TSituacaoRotaNFSe::srSemClasse;
+    r.Motivo = "O provedor " + pv + " não é atendido pelo programa.";
+    return;
+  }
+  r.Faltantes = p->DadosDaCidadeFaltantes(false);
+  r.EnderecoProducao = Trim(p->EnderecoDoMetodo(p->MetodoDeEnvio(), false));
+  r.EnderecoHomologacao = Trim(p->EnderecoDoMetodo(p->MetodoDeEnvio(), true));
+  const std::string& endereco = r.EnderecoProducao;
+  if (endereco.empty() || endereco == "*") {
+    r.Situacao = TSituacaoRotaNFSe::srSemEndereco;
+    r.Motivo = "A tabela de cidades não tem o endereço de produção do envio do provedor " + pv + ".";
+    return;
+  }
+  if (!r.Faltantes.empty()) {
+    r.Situacao = TSituacaoRotaNFSe::srSemDadoDaCidade;
+    r.Motivo = r.Faltantes.front();
+    return;
+  }
+  r.Situacao = TSituacaoRotaNFSe::srEmite;
+  r.Motivo.clear();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -52,36 +88,82 @@ void TGeralConfNFSe::LerParamsMunicipio() {
   if (!componente) return;
 
   componente->LerCidades();
-  FPIniParams = componente->IniParams();
+  // A fresh copy of the table, unless neither it nor the copy has changed since the last one:
+  // a table of thousands of cities costs more to copy than the rest of a selection.
+  const TZUReIniFile& tabela = componente->IniParams();
+  if (FTabelaCopiada != &tabela || FGeracaoTabelaCopiada != tabela.Geracao() ||
+      FGeracaoCopia != FPIniParams.Geracao()) {
+    FPIniParams = tabela;
+    FTabelaCopiada = &tabela;
+    FGeracaoTabelaCopiada = tabela.Geracao();
+    FGeracaoCopia = FPIniParams.Geracao();
+  }
   const std::string secao = std::to_string(FCodigoMunicipio);
 
   FxMunicipio = FPIniParams.ReadString(secao, "Nome", "");
   FxUF = FPIniParams.ReadString(secao, "UF", "");
   FxProvedor = FPIniParams.ReadString(secao, "Provedor", "");
   bool ok = false;
-  FVersao = StrToVersaoNFSe(ok, FPIniParams.ReadString(secao, "Versao", "1.00"));
+  const std::string versao = FPIniParams.ReadString(secao, "Versao", "");
+  FVersao = StrToVersaoNFSe(ok, versao.empty() ? "1.00" : versao);
+  FVersaoConhecida = ok;
   const bool apiPropria = FPIniParams.ReadString(secao, "Params", "") == "APIPropria:";
-
-  if (!FxMunicipio.empty() && FxProvedor.empty() && FLayoutNFSe == TLayoutNFSe::lnfsProvedor) {
-    componente->LiberarProvider();
-    std::string msg = "CodIBGE/Município: [" + secao + "/" + FxMunicipio + "] não está associado a nenhum Provedor.";
-    // The national adhesion list tells which of these cities issue through the national
-    // standard: for them the way out is the national layout, not a provider.
-    if (SameText(FPIniParams.ReadString(secao, "AdesaoNacional", ""), "emissor_nacional"))
-      msg += " O município emite pelo Padrão Nacional: selecione o layout do Padrão Nacional (LayoutNFSe).";
-    throw EZUReNFSeException(msg);
-  }
+  FAdesaoNacional = FPIniParams.ReadString(secao, "AdesaoNacional", "");
+  FRotaNacionalAutomatica = false;
+  FRotaMunicipal = {};
+  FRotaMunicipal.Provedor = FxProvedor;
+  FRotaMunicipal.Versao = versao;
+  FRotaMunicipal.VersaoConhecida = ok;
+  FRotaMunicipal.Fonte = FPIniParams.ReadString(secao, "Fonte", "");
+  FRotaMunicipal.FonteEnderecos = FPIniParams.ReadString(secao, "FonteEnderecos", "");
+  FRotaMunicipal.Decisao = FPIniParams.ReadString(secao, "Decisao", "");
+  FRotaMunicipal.ProducaoDaCidade = !FPIniParams.ReadString(secao, "ProRecepcionar", "").empty();
+  FRotaMunicipal.HomologacaoDaCidade = !FPIniParams.ReadString(secao, "HomRecepcionar", "").empty();
+  const bool peloProvedor = FLayoutNFSe == TLayoutNFSe::lnfsProvedor && !apiPropria &&
+                            !SameText(FxProvedor, "PadraoNacional");
+  const bool rotear = peloProvedor && FRotaNacionalParaEmissores && EmissorNacional();
+  // A national emitter goes to the national API whenever its municipal system cannot take notes.
+  const auto tomarRotaNacional = [&] {
+    FxProvedor = "PadraoNacional";
+    FVersao = TVersaoNFSe::ve100;
+    FVersaoConhecida = true;
+    FProvedor = TnfseProvedor::proPadraoNacional;
+    FRotaNacionalAutomatica = true;
+  };
+  const std::string municipio = FxMunicipio + "/" + FxUF + " (IBGE " + secao + ")";
 
   FProvedor = StrToProvedor(FxProvedor);
+  if (FxProvedor.empty()) {
+    FRotaMunicipal.Situacao = TSituacaoRotaNFSe::srSemProvedor;
+    FRotaMunicipal.Motivo = "A tabela de cidades não dá provedor de NFS-e ao município.";
+  } else if (FProvedor == TnfseProvedor::proPadraoNacional) {
+    FRotaMunicipal.Situacao = TSituacaoRotaNFSe::srSemProvedor;
+    FRotaMunicipal.Motivo = "A tabela de cidades dá ao município o padrão nacional, não um sistema municipal.";
+  } else if (FProvedor == TnfseProvedor::proNenhum) {
+    FRotaMunicipal.Situacao = TSituacaoRotaNFSe::srProvedorDesconhecido;
+    FRotaMunicipal.Motivo = "O provedor " + FxProvedor + " da tabela de cidades não é conhecido pelo programa.";
+  }
+
+  if (!FxMunicipio.empty() && FxProvedor.empty() && FLayoutNFSe == TLayoutNFSe::lnfsProvedor) {
+    if (!rotear) {
+      componente->LiberarProvider();
+      throw EZUReNFSeException("O município " + municipio + " não tem provedor de NFS-e conhecido.");
+    }
+    tomarRotaNacional();
+  } else if (rotear && !FxMunicipio.empty() && FProvedor == TnfseProvedor::proNenhum) {
+    tomarRotaNacional();
+  }
 
   if (FLayoutNFSe == TLayoutNFSe::lnfsPadraoNacionalv1) {
     FxProvedor = "PadraoNacional";
     FVersao = TVersaoNFSe::ve100;
+    FVersaoConhecida = true;
     FProvedor = TnfseProvedor::proPadraoNacional;
   }
   if (FLayoutNFSe == TLayoutNFSe::lnfsPadraoNacionalv101 || apiPropria) {
     FxProvedor = "PadraoNacional";
     FVersao = TVersaoNFSe::ve101;
+    FVersaoConhecida = true;
     FProvedor = TnfseProvedor::proPadraoNacional;
   }
 
@@ -91,7 +173,96 @@ void TGeralConfNFSe::LerParamsMunicipio() {
   }
 
   componente->SetProvider();
+  if (peloProvedor && !FRotaNacionalAutomatica) {
+    AvaliarRotaInstalada(componente->Provider(), FRotaMunicipal);
+    if (!FRotaMunicipal.Emite() && rotear) {
+      tomarRotaNacional();
+      componente->SetProvider();
+    }
+  }
   if (TZUReNFSeXProvider* p = componente->Provider()) FLayout = p->ConfigGeral().Layout;
+}
+
+bool TGeralConfNFSe::EmissorNacional() const { return SameText(FAdesaoNacional, "emissor_nacional"); }
+
+namespace {
+
+// A source as the table names it ("lista (…)", "configuração (…)", "decisão"), in words.
+std::string NomearFonte(const std::string& AFonte) {
+  std::string r = AFonte;
+  const struct {
+    const char* Palavra;
+    const char* Nome;
+  } nomes[] = {{"lista", "lista pública de provedores por município"},
+               {"configuração", "configuração pública dos serviços municipais"},
+               {"decisão", "decisão do projeto"}};
+  for (const auto& n : nomes) {
+    const std::string palavra = n.Palavra;
+    for (std::size_t i = r.find(palavra); i != std::string::npos; i = r.find(palavra, i + 1)) {
+      // A word of the table's own: at the start, or after "; ", ": " or " e ".
+      const std::string antes = i >= 2 ? r.substr(i - 2, 2) : std::string();
+      if (i != 0 && antes != "; " && antes != ": " && antes != "e ") continue;
+      r.replace(i, palavra.size(), n.Nome);
+      i += std::strlen(n.Nome) - 1;
+    }
+  }
+  return r;
+}
+
+std::string DescreverEndereco(const std::string& AAmbiente, const std::string& AEndereco, bool ADaCidade,
+                              const std::string& AProvedor) {
+  if (AEndereco.empty()) return AAmbiente + ": nenhum endereço na tabela de cidades";
+  if (AEndereco == "*") return AAmbiente + ": o município não oferece o serviço";
+  return AAmbiente + ": " + AEndereco + (ADaCidade ? " (do município)" : " (comum aos municípios do " + AProvedor + ")");
+}
+
+}  // namespace
+
+std::vector<std::string> DescreverCidadeNFSe(const TGeralConfNFSe& g) {
+  const TRotaMunicipalNFSe& r = g.RotaMunicipal();
+  std::vector<std::string> l;
+  if (r.Provedor.empty()) {
+    l.push_back("Provedor: nenhum conhecido");
+  } else if (SameText(r.Provedor, "PadraoNacional")) {
+    l.push_back("Provedor: padrão nacional");
+  } else {
+    const std::string versao = r.Versao.empty()                     ? "1.00"
+                               : SameText(r.Versao, "desconhecida") ? "desconhecida"
+                                                                    : r.Versao;
+    l.push_back("Provedor: " + r.Provedor + ", versão " + versao +
+                (r.Fonte.empty() ? std::string() : " (" + NomearFonte(r.Fonte) + ")"));
+  }
+  if (!r.Decisao.empty()) l.push_back("Decisão: " + r.Decisao);
+  const bool municipal = !r.Provedor.empty() && !SameText(r.Provedor, "PadraoNacional") &&
+                         r.Situacao != TSituacaoRotaNFSe::srProvedorDesconhecido &&
+                         r.Situacao != TSituacaoRotaNFSe::srSemClasse;
+  if (municipal) {
+    l.push_back(DescreverEndereco("Produção", r.EnderecoProducao, r.ProducaoDaCidade, r.Provedor));
+    l.push_back(DescreverEndereco("Homologação", r.EnderecoHomologacao, r.HomologacaoDaCidade, r.Provedor));
+    if (!r.FonteEnderecos.empty()) l.push_back("Endereços: " + NomearFonte(r.FonteEnderecos));
+  }
+  if (!r.Provedor.empty() && !SameText(r.Provedor, "PadraoNacional"))
+    l.push_back(r.Emite() ? std::string("O sistema municipal recebe notas em produção.")
+                          : "O sistema municipal não recebe notas: " + r.Motivo);
+  const std::string& a = g.AdesaoNacional();
+  if (!a.empty())
+    l.push_back("Padrão nacional, pela lista de adesão: " +
+                std::string(SameText(a, "emissor_nacional")    ? "emissor nacional (emite pela API nacional)"
+                            : SameText(a, "ambiente_nacional") ? "ambiente nacional (emite pelo sistema próprio)"
+                                                               : "não ativo"));
+  if (g.RotaNacionalAutomatica())
+    l.push_back("As notas vão pela API nacional.");
+  else if (g.DuasRotas())
+    l.push_back("As notas podem ir pelo sistema municipal, o padrão, ou pela API nacional, a que a lista de adesão "
+                "nomeia.");
+  return l;
+}
+
+std::string SemProvedorSelecionado(const TGeralConfNFSe& g) {
+  const TRotaMunicipalNFSe& r = g.RotaMunicipal();
+  std::string m(NenhumProvedorSelecionado);
+  if (r.Situacao == TSituacaoRotaNFSe::srSemClasse && !g.RotaNacionalAutomatica()) m += ": " + r.Motivo;
+  return m;
 }
 
 void TGeralConfNFSe::Assign(const TGeralConf& DeGeralConf) {
@@ -99,6 +270,11 @@ void TGeralConfNFSe::Assign(const TGeralConf& DeGeralConf) {
   const auto* de = dynamic_cast<const TGeralConfNFSe*>(&DeGeralConf);
   if (!de) return;
   FVersao = de->FVersao;
+  FVersaoConhecida = de->FVersaoConhecida;
+  FRotaNacionalAutomatica = de->FRotaNacionalAutomatica;
+  FRotaNacionalParaEmissores = de->FRotaNacionalParaEmissores;
+  FAdesaoNacional = de->FAdesaoNacional;
+  FRotaMunicipal = de->FRotaMunicipal;
   FxProvedor = de->FxProvedor;
   FxMunicipio = de->FxMunicipio;
   FxUF = de->FxUF;
@@ -303,6 +479,16 @@ void TConfiguracoesNFSe::Inicializar() {
   TConfiguracoes::Inicializar();
   SetSessaoIni(kSessaoNFSe);
   WebServices().SetResourceName(kTabelaCidades);
+}
+
+const TZUReIniFile& TConfiguracoesNFSe::TabelaDeParams() const {
+  const TWebServicesConf& ws = WebServices();
+  if (!FTabelaDeParamsLida || FVersaoTabelaDeParams != ws.VersaoParams()) {
+    FTabelaDeParams.SetStrings(ws.Params());
+    FVersaoTabelaDeParams = ws.VersaoParams();
+    FTabelaDeParamsLida = true;
+  }
+  return FTabelaDeParams;
 }
 
 std::unique_ptr<TGeralConf> TConfiguracoesNFSe::CreateGeralConf() { return std::make_unique<TGeralConfNFSe>(this); }

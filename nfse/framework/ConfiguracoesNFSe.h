@@ -7,8 +7,10 @@
 // install a provider object for it. Everything lives in the INI section "NFSe"; the four
 // web-service secrets are written there only in the protected form.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dfe/base/DateTime.h"
 #include "dfe/component/Configuracoes.h"
@@ -49,6 +51,37 @@ struct TEmitenteConfNFSe {
   TDadosEmitente DadosEmitente;
 };
 
+// Whether the city's own municipal system, as the city table gives it, takes notes of legal
+// value: a class serves the table's provider in the city's version, the sending has a
+// production address, and nothing the class takes from the table is missing there.
+enum class TSituacaoRotaNFSe : std::uint8_t {
+  srEmite,
+  srSemProvedor,           // the table names no provider for the city
+  srProvedorDesconhecido,  // it names one the program does not know
+  srSemClasse,             // no class serves the provider in the city's version
+  srSemEndereco,           // the sending has no production address ("*" included)
+  srSemDadoDaCidade,       // a namespace, SOAP action or parameter the class takes from the table
+};
+
+struct TRotaMunicipalNFSe {
+  TSituacaoRotaNFSe Situacao = TSituacaoRotaNFSe::srSemProvedor;
+  std::string Provedor;  // as the table names it
+  std::string Versao;    // as the table gives it; empty: none, read as 1.00
+  bool VersaoConhecida = true;  // a version the program numbers (none included)
+  std::string Motivo;    // why it cannot issue, as the user is told; empty when it can
+  // What the class takes from the table and the table leaves empty in production, also where
+  // something else stops it first.
+  std::vector<std::string> Faltantes;
+  // The sending's address in each environment as the class has it ("*" included, empty when
+  // there is none), and whether it is the city's own (else its provider's section's).
+  std::string EnderecoProducao, EnderecoHomologacao;
+  bool ProducaoDaCidade = false, HomologacaoDaCidade = false;
+  // Where the table took provider and version, and the addresses, from, and the project's
+  // reason where the sources disagree (the table's Fonte, FonteEnderecos and Decisao).
+  std::string Fonte, FonteEnderecos, Decisao;
+  bool Emite() const { return Situacao == TSituacaoRotaNFSe::srEmite; }
+};
+
 using TAutenticacao = TZUReNFSeXAutenticacao;
 using TParticularidades = TZUReNFSeXParticularidades;
 
@@ -80,7 +113,13 @@ public:
   TnfseProvedor Provedor() const { return FProvedor; }
   void SetProvedor(TnfseProvedor v) { FProvedor = v; }
   TVersaoNFSe Versao() const { return FVersao; }
-  void SetVersao(TVersaoNFSe v) { FVersao = v; }
+  void SetVersao(TVersaoNFSe v) {
+    FVersao = v;
+    FVersaoConhecida = true;
+  }
+  // False when the table gives the city a version the program does not number ("desconhecida",
+  // "1.20", …): Versao then reads 1.00, and no class that depends on the version serves the city.
+  bool VersaoConhecida() const { return FVersaoConhecida; }
   const std::string& xProvedor() const { return FxProvedor; }
   const std::string& xMunicipio() const { return FxMunicipio; }
   const std::string& xUF() const { return FxUF; }
@@ -109,13 +148,37 @@ public:
   TParticularidades& Particularidades() { return FParticularidades; }
   const TParticularidades& Particularidades() const { return FParticularidades; }
 
+  // The city's state in the national standard as the table gives it ("emissor_nacional",
+  // "ambiente_nacional", "nao_ativo"; empty when it gives none), and what its own municipal
+  // system can do, both as of the last selection.
+  const std::string& AdesaoNacional() const { return FAdesaoNacional; }
+  const TRotaMunicipalNFSe& RotaMunicipal() const { return FRotaMunicipal; }
+  // The city issues through the national standard ("emissor_nacional").
+  bool EmissorNacional() const;
+  // The selection took the national API for a national emitter whose municipal system cannot
+  // take notes, though LayoutNFSe names the provider.
+  bool RotaNacionalAutomatica() const { return FRotaNacionalAutomatica; }
+  // Whether it does so (the default); false keeps the table's provider whatever it can do, for
+  // a look at the municipal system itself. Takes effect at the next selection of a city.
+  bool RotaNacionalParaEmissores() const { return FRotaNacionalParaEmissores; }
+  void SetRotaNacionalParaEmissores(bool v) { FRotaNacionalParaEmissores = v; }
+  // Both the municipal system and the national API take the city's notes: the table's provider
+  // is the default, and the national layout the other choice.
+  bool DuasRotas() const { return EmissorNacional() && FRotaMunicipal.Emite(); }
+
 private:
   TZUReNFSeX* Componente() const;
 
   TZUReIniFile FPIniParams;
+  const TZUReIniFile* FTabelaCopiada = nullptr;
+  std::uint64_t FGeracaoTabelaCopiada = 0;
+  std::uint64_t FGeracaoCopia = 0;
   int FCodigoMunicipio = 0;
   TnfseProvedor FProvedor = TnfseProvedor::proNenhum;
   TVersaoNFSe FVersao = TVersaoNFSe::ve100;
+  bool FVersaoConhecida = true;
+  bool FRotaNacionalAutomatica = false;
+  bool FRotaNacionalParaEmissores = true;
   std::string FxProvedor;
   std::string FxMunicipio;
   std::string FxUF;
@@ -131,7 +194,18 @@ private:
   TServicosDispobilizados FServicosDisponibilizados;
   TFormatoDiscriminacao FFormatoDiscriminacao = TFormatoDiscriminacao::fdNenhum;
   TParticularidades FParticularidades;
+  std::string FAdesaoNacional;
+  TRotaMunicipalNFSe FRotaMunicipal;
 };
+
+// The chosen city as the user is shown it, one line each: its provider and version and where
+// they come from, the addresses of the sending and where they come from, what the municipal
+// system can do, the city's state in the national standard and the route its notes take.
+std::vector<std::string> DescreverCidadeNFSe(const TGeralConfNFSe& AGeral);
+
+// What an operation without a provider raises: "Nenhum provedor selecionado", and why when the
+// chosen city's provider has no class of the program.
+std::string SemProvedorSelecionado(const TGeralConfNFSe& AGeral);
 
 class TArquivosConfNFSe : public TArquivosConf {
 public:
@@ -210,6 +284,16 @@ public:
 
   TGeralConfNFSe& Geral() const { return static_cast<TGeralConfNFSe&>(TConfiguracoes::Geral()); }
   TArquivosConfNFSe& Arquivos() const { return static_cast<TArquivosConfNFSe&>(TConfiguracoes::Arquivos()); }
+
+  // The lines of WebServices.Params read as an INI text, parsed again only when they change: every
+  // provider's set-up reads the city table, and a table of thousands of sections costs far more
+  // to parse than to read from.
+  const TZUReIniFile& TabelaDeParams() const;
+
+private:
+  mutable TZUReIniFile FTabelaDeParams;
+  mutable std::uint64_t FVersaoTabelaDeParams = 0;
+  mutable bool FTabelaDeParamsLida = false;
 };
 
 }  // namespace tarvo::nfse

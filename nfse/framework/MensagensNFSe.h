@@ -18,7 +18,7 @@ class TNFSeEventoCollection;
 struct TMensagemNFSe {
   std::string_view Codigo;
   // The text as written; empty for the composed messages X003 and X005 (see the functions
-  // below). The texts of X800, X801, X802 and X999 are prefixes that the detail follows directly.
+  // below). The texts of X800 to X803 and X999 are prefixes that the detail follows directly.
   std::string_view Descricao;
 };
 
@@ -85,15 +85,19 @@ inline constexpr TMensagemNFSe X214{"X214", "Não foi retornado nenhum DANFSE, c
 inline constexpr TMensagemNFSe X215{"X215", "Não foi retornado o próximo número da NFSe."};
 
 // Prefixes of the schema check, the signing step, what a reader could not take of a returned
-// note (an alert) and any failure of an exchange.
+// note (an alert), an answer that came and was refused (a value that is not what its layout
+// says, a body that does not unpack or passes the unpacking bounds, an answer of another kind)
+// and any failure of the exchange itself. An answer refused is no lost connection: a retry
+// rule that reads X999 as one must not send again for it.
 inline constexpr TMensagemNFSe X800{"X800", "Erro de Validação: "};
 inline constexpr TMensagemNFSe X801{"X801", "Erro ao Assinar: "};
 inline constexpr TMensagemNFSe X802{"X802", "Alerta de Leitura: "};
+inline constexpr TMensagemNFSe X803{"X803", "Resposta Inválida: "};
 inline constexpr TMensagemNFSe X999{"X999", "Erro de Conexão: "};
 
 // Writes one entry of the table at the end of a response's Erros or Alertas and returns it:
-// Codigo the code, Descricao the text directly followed by the detail (the detail of X800,
-// X801, X802 and X999; the whole composed text of X003 and X005, see below), Correcao empty.
+// Codigo the code, Descricao the text directly followed by the detail (the detail of X800 to
+// X803 and X999; the whole composed text of X003 and X005, see below), Correcao empty.
 TNFSeEventoCollectionItem* AdicionarMensagem(TNFSeEventoCollection& lista,
                                              const TMensagemNFSe& mensagem,
                                              std::string_view detalhe = {});
@@ -101,7 +105,7 @@ TNFSeEventoCollectionItem* AdicionarMensagem(TNFSeEventoCollection& lista,
 // Every message, in code order.
 std::span<const TMensagemNFSe> TabelaMensagensNFSe();
 
-// The description of X800, X801, X802 or X999: the prefix directly followed by the detail.
+// The description of X800 to X803 or X999: the prefix directly followed by the detail.
 std::string DescricaoComDetalhe(const TMensagemNFSe& mensagem, std::string_view detalhe);
 
 // X003 of a sending: "Conjunto de RPS transmitidos (máximo de 50 RPS) excedido. Quantidade

@@ -17,7 +17,6 @@
 #include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
-#include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXDANFSeClass.h"
@@ -37,7 +36,7 @@ TZUReNFSeX* ComponenteNFSe(TZUReDFe* AOwner) {
 }
 
 TZUReNFSeXProvider& ProvedorSelecionado(const TZUReNFSeX& c) {
-  if (!c.Provider()) throw EZUReNFSeException(std::string(NenhumProvedorSelecionado));
+  if (!c.Provider()) throw EZUReNFSeException(SemProvedorSelecionado(c.Configuracoes().Geral()));
   return *c.Provider();
 }
 

@@ -88,9 +88,12 @@ enum class TClasseProprio : std::uint16_t { TARVO_CLASSES_PROPRIO(TARVO_CLASSE_E
 // so a class cannot be given another family.
 class TClasseProvedorNFSe {
 public:
-  constexpr TClasseProvedorNFSe(TClasseAbrasf1 c) : FFamilia(TFamiliaProvedorNFSe::Abrasf1), FIndice(Indice(c)) {}
-  constexpr TClasseProvedorNFSe(TClasseAbrasf2 c) : FFamilia(TFamiliaProvedorNFSe::Abrasf2), FIndice(Indice(c)) {}
-  constexpr TClasseProvedorNFSe(TClasseProprio c) : FFamilia(TFamiliaProvedorNFSe::Proprio), FIndice(Indice(c)) {}
+  constexpr TClasseProvedorNFSe(TClasseAbrasf1 c)
+      : FFamilia(TFamiliaProvedorNFSe::Abrasf1), FIndice(static_cast<std::uint16_t>(c)) {}
+  constexpr TClasseProvedorNFSe(TClasseAbrasf2 c)
+      : FFamilia(TFamiliaProvedorNFSe::Abrasf2), FIndice(static_cast<std::uint16_t>(c)) {}
+  constexpr TClasseProvedorNFSe(TClasseProprio c)
+      : FFamilia(TFamiliaProvedorNFSe::Proprio), FIndice(static_cast<std::uint16_t>(c)) {}
 
   constexpr TFamiliaProvedorNFSe Familia() const { return FFamilia; }
   // The class name ("TZUReNFSeProviderGinfes").
@@ -103,10 +106,6 @@ public:
   static std::span<const TClasseProvedorNFSe> DaFamilia(TFamiliaProvedorNFSe AFamilia);
 
 private:
-  template <class E>
-  static constexpr std::uint16_t Indice(E e) {
-    return static_cast<std::uint16_t>(e);
-  }
   TFamiliaProvedorNFSe FFamilia;
   std::uint16_t FIndice;
 };

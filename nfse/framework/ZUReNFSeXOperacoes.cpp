@@ -7,7 +7,6 @@
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/ssl/DFeSSL.h"
-#include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
@@ -31,7 +30,7 @@ int SituacaoDoLote(const std::string& s) {
 }  // namespace
 
 TZUReNFSeXProvider& TZUReNFSeX::ProvedorObrigatorio() const {
-  if (!FProvider) throw EZUReNFSeException(std::string(NenhumProvedorSelecionado));
+  if (!FProvider) throw EZUReNFSeException(SemProvedorSelecionado(Configuracoes().Geral()));
   return *FProvider;
 }
 

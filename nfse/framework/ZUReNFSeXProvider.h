@@ -96,7 +96,8 @@ public:
   // -- The note list and the archive, for the families' answer readers.
   // With a note, the XML becomes its NFS-e XML (read into its model); without, a new note of
   // the component's list is read from it (the answer's text taken as the NFS-e XML when the
-  // reader took it for an RPS). Returns the note.
+  // reader took it for an RPS). Returns the note. A note number that is not the layout's digits
+  // (ConfigGeral().DigitosNumeroNFSe) raises, naming it.
   TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml);
   // The same, and what the reader reported of the note into the response's Alertas (X802).
   TNotaFiscal* CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml, TNFSeWebserviceResponse& Response);
@@ -183,6 +184,14 @@ public:
   // The address of the operation in the current environment, as the city table has it ("*"
   // included); empty for tmGerarLote and tmTodos.
   std::string GetWebServiceURL(TMetodo AMetodo) const;
+  // The same in the environment named, whatever the current one.
+  std::string EnderecoDoMetodo(TMetodo AMetodo, bool AHomologacao) const;
+  // The operation a sending in the mode goes through; automatic: the provider's own mode.
+  TMetodo MetodoDeEnvio(TmodoEnvio AModo = TmodoEnvio::meAutomatico) const;
+  // What the service row takes from the city's table and the table leaves empty in the
+  // environment (a namespace, a SOAP action, a named namespace, a parameter of the city), one
+  // message each, as the operations refuse them; empty when nothing is missing.
+  std::vector<std::string> DadosDaCidadeFaltantes(bool AHomologacao) const;
   // The schema folder, then the provider's name and the version's, each ending with a separator.
   virtual std::string GetSchemaPath() const;
 
@@ -363,7 +372,8 @@ protected:
   bool AssinarRpsDasNotas(TNFSeWebserviceResponse& Response, const std::vector<TNotaFiscal*>& Notas,
                           std::vector<std::string>& Rps, bool Assinar);
   // A TratarRetorno… step's reading of the answer: X201 for an empty one, else Ler; whatever Ler
-  // raises becomes X999 with its message, what it read before staying in the response.
+  // raises becomes X803 with its message (the answer refused, not the connection lost), what
+  // it read before staying in the response.
   void LerRetorno(TNFSeWebserviceResponse& Response, const std::function<void()>& Ler);
   // Raises "Serviço <nome> não implementado para este provedor." with the component at idle.
   [[noreturn]] void ServicoNaoDisponivel(const std::string& Servico);

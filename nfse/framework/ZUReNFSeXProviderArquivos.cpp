@@ -8,6 +8,7 @@
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NFSeWebserviceResponse.h"
 #include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ValoresDaResposta.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
@@ -48,14 +49,17 @@ void GravarTexto(const std::string& arquivo, const std::string& conteudo) {
 }  // namespace
 
 TNotaFiscal* TZUReNFSeXProvider::CarregarXmlNfse(TNotaFiscal* ANota, const std::string& AXml) {
-  if (ANota) {
-    ANota->SetXmlNfse(AXml);
-    return ANota;
+  TNotaFiscal* n = ANota;
+  if (n) {
+    n->SetXmlNfse(AXml);
+  } else {
+    TNotasFiscais& notas = FAOwner->NotasFiscais();
+    notas.LoadFromString(AXml, false);
+    n = notas.Items(notas.Count() - 1);
+    if (!n->XmlRps().empty() && n->XmlNfseArmazenado().empty()) n->SetXmlNfseArmazenado(n->XmlRps());
   }
-  TNotasFiscais& notas = FAOwner->NotasFiscais();
-  notas.LoadFromString(AXml, false);
-  TNotaFiscal* n = notas.Items(notas.Count() - 1);
-  if (!n->XmlRps().empty() && n->XmlNfseArmazenado().empty()) n->SetXmlNfseArmazenado(n->XmlRps());
+  // The number names the note's file: the layout's digits, or the note is refused.
+  n->NFSe().Numero = NumeroDaResposta(n->NFSe().Numero, ConfigGeral().DigitosNumeroNFSe, "Número da NFS-e");
   return n;
 }
 

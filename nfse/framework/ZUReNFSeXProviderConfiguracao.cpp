@@ -89,8 +89,7 @@ void TZUReNFSeXProvider::Configuracao() {
 
 void TZUReNFSeXProvider::CarregarURL() {
   const TConfiguracoesNFSe& cfg = FAOwner->Configuracoes();
-  TZUReIniFile ini;
-  ini.SetStrings(cfg.WebServices().Params());
+  const TZUReIniFile& ini = cfg.TabelaDeParams();
 
   TConfigWebServices& ws = ConfigWebServices();
   TConfigGeral& g = ConfigGeral();

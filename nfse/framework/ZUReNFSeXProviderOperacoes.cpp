@@ -69,39 +69,8 @@ void ExigirCredenciaisNFSe(const TZUReNFSeXAutenticacao& AExige, const TEmitente
 // What the service row takes from the city's table and the table leaves empty for the current
 // environment: X999 naming it, so that nothing is built or sent (an empty namespace or an action
 // without its base would only be refused by the city's system, or worse, taken).
-void ExigirDadosDaCidadeNFSe(const TServicoWSNFSe* AServico, const TZUReNFSeXProvider& AProvedor, bool AHomologacao,
-                             TNFSeWebserviceResponse& R) {
-  if (!AServico) return;
-  const TWebserviceInfo& info =
-      AHomologacao ? AProvedor.ConfigWebServices().Homologacao() : AProvedor.ConfigWebServices().Producao();
-  const std::string ambiente = AHomologacao ? "Homologação" : "Produção";
-  auto exigir = [&](bool exigido, const std::string& valor, const std::string& nome) {
-    if (exigido && Trim(valor).empty())
-      AdicionarMensagem(R.Erros, X999,
-                        "Não informado o " + nome + " de " + ambiente +
-                            " na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
-  };
-  exigir(AServico->ExigeNameSpace, info.NameSpace, "NameSpace");
-  // The messages' namespace is the city's XMLNameSpace as the provider took it (of the environment
-  // or always of production): it is what would go empty.
-  if (AServico->ExigeXMLNameSpace && Trim(AProvedor.ConfigMsgDados().XmlRps.xmlns).empty())
-    AdicionarMensagem(R.Erros, X999,
-                      "Não informado o XMLNameSpace na tabela de cidades, favor entrar em contato com a Prefeitura ou "
-                      "Provedor.");
-  exigir(AServico->ExigeSoapAction, info.SoapAction, "SoapAction");
-  for (const std::string& nome : AServico->NameSpacesNomeadosExigidos) {
-    const auto i = info.NameSpacesNomeados.find(nome);
-    exigir(true, i == info.NameSpacesNomeados.end() ? std::string() : i->second, "NameSpace." + nome);
-  }
-  std::vector<std::string> parametros = AServico->ParametrosExigidos;
-  if (!AHomologacao)
-    parametros.insert(parametros.end(), AServico->ParametrosExigidosEmProducao.begin(),
-                      AServico->ParametrosExigidosEmProducao.end());
-  for (const std::string& p : parametros)
-    if (Trim(AProvedor.ConfigGeral().Params().ValorParametro(p)).empty())
-      AdicionarMensagem(R.Erros, X999,
-                        "Não informado o parâmetro " + p +
-                            " da cidade na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
+void ExigirDadosDaCidadeNFSe(const TZUReNFSeXProvider& AProvedor, bool AHomologacao, TNFSeWebserviceResponse& R) {
+  for (const std::string& m : AProvedor.DadosDaCidadeFaltantes(AHomologacao)) AdicionarMensagem(R.Erros, X999, m);
 }
 
 // A step of the families that nobody supplied: a programming error, raised as such.
@@ -205,7 +174,7 @@ void TZUReNFSeXProvider::ExecutarTemplate(TNFSeWebserviceResponse& R, const TCha
   if (c.Oferta) ExigirOferecida(R, *c.Oferta);
   // A credential the system requires and the settings leave empty: nothing is built or sent.
   ExigirCredenciaisNFSe(ConfigGeral().Autenticacao, FAOwner->Configuracoes().Geral().Emitente(), R);
-  ExigirDadosDaCidadeNFSe(FServicoWS, *this, FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2, R);
+  ExigirDadosDaCidadeNFSe(*this, FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2, R);
   if (Parar(R)) return;
   c.Preparar();
   if (Parar(R)) return;
@@ -838,9 +807,51 @@ std::unique_ptr<TZUReNFSeXWebservice> TZUReNFSeXProvider::CriarServiceClient(TMe
 std::string TZUReNFSeXProvider::AjustarEnderecoServico(TMetodo, const std::string& AURL) const { return AURL; }
 
 std::string TZUReNFSeXProvider::GetWebServiceURL(TMetodo AMetodo) const {
-  const TWebserviceInfo& i = FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2
-                                 ? ConfigWebServices().Homologacao()
-                                 : ConfigWebServices().Producao();
+  return EnderecoDoMetodo(AMetodo, FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2);
+}
+
+TMetodo TZUReNFSeXProvider::MetodoDeEnvio(TmodoEnvio AModo) const {
+  return MetodoDoEnvio(AModo == TmodoEnvio::meAutomatico ? ConfigGeral().ModoEnvio : AModo);
+}
+
+std::vector<std::string> TZUReNFSeXProvider::DadosDaCidadeFaltantes(bool AHomologacao) const {
+  std::vector<std::string> r;
+  const TServicoWSNFSe* s = FServicoWS;
+  if (!s) return r;
+  const TWebserviceInfo& info = AHomologacao ? ConfigWebServices().Homologacao() : ConfigWebServices().Producao();
+  const std::string ambiente = AHomologacao ? "Homologação" : "Produção";
+  auto exigir = [&](bool exigido, const std::string& valor, const std::string& nome) {
+    if (exigido && Trim(valor).empty())
+      r.push_back("Não informado o " + nome + " de " + ambiente +
+                  " na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
+  };
+  exigir(s->ExigeNameSpace, info.NameSpace, "NameSpace");
+  // The messages' namespace is the city's XMLNameSpace as the provider took it (of the environment
+  // or always of production): it is what would go empty. For the other environment than the one
+  // the provider was set up in, the table's key of that environment is what it would take.
+  if (s->ExigeXMLNameSpace) {
+    const bool doAmbiente = AHomologacao == (FAOwner->Configuracoes().WebServices().AmbienteCodigo() == 2);
+    if (Trim(doAmbiente ? ConfigMsgDados().XmlRps.xmlns : info.XMLNameSpace).empty())
+      r.push_back("Não informado o XMLNameSpace na tabela de cidades, favor entrar em contato com a Prefeitura ou "
+                  "Provedor.");
+  }
+  exigir(s->ExigeSoapAction, info.SoapAction, "SoapAction");
+  for (const std::string& nome : s->NameSpacesNomeadosExigidos) {
+    const auto i = info.NameSpacesNomeados.find(nome);
+    exigir(true, i == info.NameSpacesNomeados.end() ? std::string() : i->second, "NameSpace." + nome);
+  }
+  std::vector<std::string> parametros = s->ParametrosExigidos;
+  if (!AHomologacao)
+    parametros.insert(parametros.end(), s->ParametrosExigidosEmProducao.begin(), s->ParametrosExigidosEmProducao.end());
+  for (const std::string& p : parametros)
+    if (Trim(ConfigGeral().Params().ValorParametro(p)).empty())
+      r.push_back("Não informado o parâmetro " + p +
+                  " da cidade na tabela de cidades, favor entrar em contato com a Prefeitura ou Provedor.");
+  return r;
+}
+
+std::string TZUReNFSeXProvider::EnderecoDoMetodo(TMetodo AMetodo, bool AHomologacao) const {
+  const TWebserviceInfo& i = AHomologacao ? ConfigWebServices().Homologacao() : ConfigWebServices().Producao();
   using M = TMetodo;
   switch (AMetodo) {
     case M::tmRecepcionar: return i.Recepcionar;
@@ -883,10 +894,12 @@ void TZUReNFSeXProvider::LerRetorno(TNFSeWebserviceResponse& R, const std::funct
     AdicionarMensagem(R.Erros, X201);
     return;
   }
+  // The exchange is over: whatever the reading raises (a value out of its layout, a body that
+  // does not unpack, an answer of another kind) is the answer's fault, not the connection's.
   try {
     Ler();
   } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
+    AdicionarMensagem(R.Erros, X803, e.what());
   }
 }
 

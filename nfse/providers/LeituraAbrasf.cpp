@@ -1,6 +1,10 @@
 #include "nfse/providers/LeituraAbrasf.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <typeindex>
+#include <typeinfo>
 
 #include "dfe/base/Encoding.h"
 #include "dfe/base/StrUtils.h"
@@ -103,12 +107,58 @@ void LerIdentificacaoRps(const TZUReXmlNode* APai, const std::string& ANome, TZU
   Rps.Tipo = AProvedor.StrToTipoRPS(ok, ObterTextoFilho(i, "Tipo"));
 }
 
+namespace {
+
+// The answers the ABRASF layouts define, each with the response of the service it answers.
+struct TRespostaAbrasf {
+  std::string_view Raiz;
+  std::type_index Resposta;
+};
+
+const std::array<TRespostaAbrasf, 13>& RespostasAbrasf() {
+  static const std::array<TRespostaAbrasf, 13> respostas{{
+      {"EnviarLoteRpsResposta", typeid(TNFSeEmiteResponse)},
+      {"EnviarLoteRpsSincronoResposta", typeid(TNFSeEmiteResponse)},
+      {"GerarNfseResposta", typeid(TNFSeEmiteResponse)},
+      {"ConsultarSituacaoLoteRpsResposta", typeid(TNFSeConsultaSituacaoResponse)},
+      {"ConsultarLoteRpsResposta", typeid(TNFSeConsultaLoteRpsResponse)},
+      {"ConsultarNfseRpsResposta", typeid(TNFSeConsultaNFSeporRpsResponse)},
+      {"ConsultarNfseResposta", typeid(TNFSeConsultaNFSeResponse)},
+      // Cities of the first versions answer the query by RPS under the query's root.
+      {"ConsultarNfseResposta", typeid(TNFSeConsultaNFSeporRpsResponse)},
+      {"ConsultarNfseFaixaResposta", typeid(TNFSeConsultaNFSeResponse)},
+      {"ConsultarNfseServicoPrestadoResposta", typeid(TNFSeConsultaNFSeResponse)},
+      {"ConsultarNfseServicoTomadoResposta", typeid(TNFSeConsultaNFSeResponse)},
+      {"CancelarNfseResposta", typeid(TNFSeCancelaNFSeResponse)},
+      {"SubstituirNfseResposta", typeid(TNFSeSubstituiNFSeResponse)},
+  }};
+  return respostas;
+}
+
+// An answer the layouts define for another service (a misrouted address, a server answering
+// for another method) raises before anything is read from it; a root of the city's own passes.
+void VerificarTipoDaResposta(const TZUReXmlNode* ARaiz, const TNFSeWebserviceResponse& R) {
+  if (!ARaiz) return;
+  const std::string raiz = ARaiz->LocalName();
+  const std::type_index servico(typeid(R));
+  bool conhecida = false;
+  for (const TRespostaAbrasf& r : RespostasAbrasf()) {
+    if (r.Raiz != raiz) continue;
+    if (r.Resposta == servico) return;
+    conhecida = true;
+  }
+  if (conhecida) throw EZUReNFSeException("Resposta de outro serviço: " + raiz + ".");
+}
+
+}  // namespace
+
 const TZUReXmlNode* CarregarRespostaAbrasf(TZUReXmlDocument& doc, const TNFSeWebserviceResponse& R) {
   // The envelope as received: the answer taken out of its Body has lost the declaration, and
   // with it the means of telling damaged UTF-8 from Windows-1252.
   if (XmlDeclaraUTF8(R.EnvelopeRetorno) && !IsValidUtf8(R.EnvelopeRetorno))
     throw EZUReNFSeException("Retorno declarado em UTF-8 com bytes que não são UTF-8.");
   doc.LoadFromXml(R.ArquivoRetorno);
+  VerificarTipoDaResposta(doc.Root(), R);
   return doc.Root();
 }
 

@@ -44,7 +44,9 @@ class TNFSeConsultaNFSeporRpsResponse;
 // The response's answer parsed into doc; its root (never null: a text without one raises). One
 // rule reads the answers of every ABRASF version: an envelope that declares UTF-8 but holds
 // bytes that are not UTF-8 is damaged and refused (EZUReNFSeException), never read as
-// Windows-1252, so no note number or file name is made of letters the city never sent.
+// Windows-1252, so no note number or file name is made of letters the city never sent. An
+// answer the layouts define for another service (a CancelarNfseResposta to a consultation) is
+// refused the same way ("Resposta de outro serviço: <raiz>."), before anything is read from it.
 const TZUReXmlNode* CarregarRespostaAbrasf(TZUReXmlDocument& doc, const TNFSeWebserviceResponse& Response);
 
 // Whether the note a consultation by RPS returned belongs to the RPS asked: its RPS number, read

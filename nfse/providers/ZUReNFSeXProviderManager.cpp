@@ -233,7 +233,8 @@ const TLinhaProvedorNFSe* TZUReNFSeXProviderManager::Linha(TnfseProvedor AProved
 std::unique_ptr<TZUReNFSeXProvider> TZUReNFSeXProviderManager::GetProvider(TZUReNFSeX& ZUReNFSe) {
   const TGeralConfNFSe& g = ZUReNFSe.Configuracoes().Geral();
   const TLinhaProvedorNFSe* l = Linha(g.Provedor(), g.Versao());
-  if (!l) return nullptr;
+  // A version the program does not number is none of its classes' versions.
+  if (!l || (!l->TodasAsVersoes && !g.VersaoConhecida())) return nullptr;
   const TCriadorFamiliaNFSe& criar = gCriadores[static_cast<std::size_t>(l->Classe.Familia())];
   return criar ? criar(&ZUReNFSe, l->Classe) : nullptr;
 }

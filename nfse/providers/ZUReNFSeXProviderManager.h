@@ -37,7 +37,8 @@ struct TLinhaProvedorNFSe {
 class TZUReNFSeXProviderManager {
 public:
   // A new provider for the component's Geral.Provedor in Geral.Versao; none when no class
-  // serves the pair.
+  // serves the pair, or when the city's version is one the program does not number and the
+  // provider's classes depend on it.
   static std::unique_ptr<TZUReNFSeXProvider> GetProvider(TZUReNFSeX& ZUReNFSe);
   // The row serving the pair; none for a pair without one (proNenhum included).
   static const TLinhaProvedorNFSe* Linha(TnfseProvedor AProvedor, TVersaoNFSe AVersao);

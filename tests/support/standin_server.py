@@ -138,16 +138,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
-    def _handle(self):
-        body = self._read_body()
-        cert = None
-        subject = issuer = serial = ""
+    def _client_cert(self):
+        """The client certificate's subject, issuer and serial number (empty without one)."""
         if isinstance(self.connection, ssl.SSLSocket):
             cert = self.connection.getpeercert()
             if cert:
-                subject = name_text(cert.get("subject"))
-                issuer = name_text(cert.get("issuer"))
-                serial = cert.get("serialNumber", "")
+                return name_text(cert.get("subject")), name_text(cert.get("issuer")), cert.get("serialNumber", "")
+        return "", "", ""
+
+    def _handle(self):
+        body = self._read_body()
+        subject, issuer, serial = self._client_cert()
         index, answer = self.server.script.take()
         meta = {
             "method": self.command,

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "UCTesteBase.h"
 #include "core/base/Configuracao.h"
@@ -27,11 +28,14 @@
 #include "core/persistence/Conexao.h"
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
+#include "dfe/base/StrUtils.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
+#include "nfse/providers/ZUReNFSeXProviderManager.h"
 #include "support/SmtpStandIn.h"
 #include "support/StandInServer.h"
 #include "support/TestFiles.h"
+#include "support/TokenTeste.h"
 #include "ui/settings/FrmCertificados.h"
 #include "ui/settings/FrmConfig.h"
 #include "ui/widgets/EntradaTexto.h"
@@ -86,18 +90,26 @@ protected:
       Entradas.erase(Entradas.begin());
       return r;
     });
-    originais = {TfConfig::ConferirSenha, TfConfig::ProvedorDaCidade, TfConfig::Impressoras,
+    originais = {TfConfig::ConferirSenha, TfConfig::CidadeNFSe, TfConfig::Impressoras,
                  TfConfig::VencimentoCertificado, TfConfig::Recarregar};
     TfConfig::ConferirSenha = [](const std::string& s) { return s == "senha-do-fiscal"; };
-    TfConfig::ProvedorDaCidade = [](int codigo) {
-      return codigo == 3550308 ? std::string("proISSSaoPaulo") : std::string("proNenhum");
+    TfConfig::CidadeNFSe = [](int codigo) {
+      TfConfig::TCidadeNFSe c;
+      if (codigo == 3550308) {
+        c.Provedor = "proISSSaoPaulo";
+        c.Descricao = {"Provedor: ISSSaoPaulo, versão 1.00", "Produção: https://nfe.exemplo/ws (do município)"};
+        c.DuasRotas = true;
+      } else if (codigo == 1100015) {
+        c.Aviso = "O município Alta Floresta D'Oeste/RO (IBGE 1100015) não tem provedor de NFS-e conhecido.";
+      }
+      return c;
     };
     TfConfig::Impressoras = [] { return QStringList{QStringLiteral("Laser Fiscal"), QStringLiteral("Termica")}; };
     TfConfig::VencimentoCertificado = [] { return std::string(); };
   }
   void TearDown() override {
     TfConfig::ConferirSenha = originais.ConferirSenha;
-    TfConfig::ProvedorDaCidade = originais.ProvedorDaCidade;
+    TfConfig::CidadeNFSe = originais.CidadeNFSe;
     TfConfig::Impressoras = originais.Impressoras;
     TfConfig::VencimentoCertificado = originais.VencimentoCertificado;
     TfConfig::Recarregar = originais.Recarregar;
@@ -131,20 +143,39 @@ protected:
   TRespondedorEntrada anteriorEntrada;
   struct {
     std::function<bool(const std::string&)> ConferirSenha;
-    std::function<std::string(int)> ProvedorDaCidade;
+    std::function<TfConfig::TCidadeNFSe(int)> CidadeNFSe;
     std::function<QStringList()> Impressoras;
     std::function<std::string()> VencimentoCertificado;
     std::function<void()> Recarregar;
   } originais;
 };
 
-// The program's own answer: the provider the NFS-e component selects from its city table.
+// The program's own answer: the city as the NFS-e component selects it from its city table, with
+// the table's provider, version, addresses and where they come from, and the selection's own
+// words for a city it refuses.
 TEST(ConfigCidade, TheProviderIsTheOneTheNFSeComponentSelects) {
-  EXPECT_EQ(TfConfig::ProvedorDaCidade(0), "proNenhum");
-  EXPECT_EQ(TfConfig::ProvedorDaCidade(1), "proNenhum");
-  const std::string sp = TfConfig::ProvedorDaCidade(3550308);
-  EXPECT_TRUE(sp.starts_with("pro")) << sp;
-  EXPECT_NE(sp, "proNenhum");
+  // The program's registry of provider classes, as the start-up installs it.
+  nfse::TZUReNFSeXProviderManager::Instalar();
+  EXPECT_EQ(TfConfig::CidadeNFSe(0).Provedor, "proNenhum");
+  EXPECT_EQ(TfConfig::CidadeNFSe(1).Provedor, "proNenhum");
+  EXPECT_EQ(TfConfig::CidadeNFSe(1).Aviso, "Código do Município [1] não Encontrado.");
+  const TfConfig::TCidadeNFSe semProvedor = TfConfig::CidadeNFSe(1100015);
+  EXPECT_EQ(semProvedor.Provedor, "proNenhum");
+  EXPECT_EQ(semProvedor.Aviso, "O município Alta Floresta D'Oeste/RO (IBGE 1100015) não tem provedor de NFS-e conhecido.");
+  const TfConfig::TCidadeNFSe sp = TfConfig::CidadeNFSe(3550308);
+  EXPECT_TRUE(sp.Provedor.starts_with("pro")) << sp.Provedor;
+  EXPECT_NE(sp.Provedor, "proNenhum");
+  EXPECT_EQ(Join(sp.Descricao, "\n"),
+            "Provedor: ISSSaoPaulo, versão 1.00 (decisão do projeto)\n"
+            "Decisão: endereços: os da lista; a configuração pública dá o mesmo de produção e, em homologação, só o "
+            "envio de teste no servidor de produção\n"
+            "Produção: https://nfe.prefeitura.sp.gov.br/ws/lotenfe.asmx (do município)\n"
+            "Homologação: https://testenfe.prefeitura.sp.gov.br/ws/lotenfe.asmx (do município)\n"
+            "Endereços: lista pública de provedores por município (unimake-uninfe+nfephp-prodam)\n"
+            "O sistema municipal recebe notas em produção.\n"
+            "Padrão nacional, pela lista de adesão: emissor nacional (emite pela API nacional)\n"
+            "As notas podem ir pelo sistema municipal, o padrão, ou pela API nacional, a que a lista de adesão nomeia.");
+  EXPECT_TRUE(sp.DuasRotas);
 }
 
 // A file as the program writes it, with keys the window does not know and missing-key cases.
@@ -246,6 +277,22 @@ TEST_F(ConfigTest, AClearPasswordIsStoredProtectedAtTheNextSave) {
   EXPECT_EQ(Email.Pass, "antiga");
 }
 
+// A password protected before it was bound to its key (the oldest form, or bound to no name)
+// opens, and the next save writes it again bound to its key.
+TEST_F(ConfigTest, AnUnboundPasswordIsStoredBoundAtTheNextSave) {
+  const std::string semNome = ProtegerSegredo("antiga");
+  Escrever("[Email]\r\nPass=enc:" + semNome.substr(7) + "\r\n\r\n[Proxy]\r\nPass=" + ProtegerSegredo("proxy") +
+           "\r\n\r\n");
+  TfConfig w;
+  EXPECT_EQ(Campo<QLineEdit>(w, "edtSmtpPass")->text(), QStringLiteral("antiga"));
+  w.SalvarConfiguracoes();
+  const auto chaves = Chaves(Ler(Ini()));
+  EXPECT_EQ(RevelarSegredoDe("Email/Pass", chaves.at("Email/Pass")), "antiga");
+  EXPECT_EQ(RevelarSegredoDe("Proxy/Pass", chaves.at("Proxy/Pass")), "proxy");
+  EXPECT_THROW(RevelarSegredo(chaves.at("Email/Pass")), ESegredoException);
+  EXPECT_EQ(Email.Pass, "antiga");
+}
+
 TEST_F(ConfigTest, ABadFieldIsNamedAndEveryEditStays) {
   const std::string somenteLeitura = pasta.Path() + "/somente-leitura";
   fs::create_directories(somenteLeitura);
@@ -327,6 +374,7 @@ TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
                                 "XMUN VARCHAR(60) NOT NULL)"));
   banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (3550308, 35, 'SAO PAULO')"));
   banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (1100015, 11, 'ALTA FLORESTA D''OESTE')"));
+  banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (4106902, 41, 'CURITIBA')"));
   TfConfig::ConexaoConsultas = banco.Conexao();
   struct Caso {
     const char* Ini;
@@ -336,6 +384,7 @@ TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
   } casos[] = {
       {"[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=3550308\r\n\r\n", "SAO PAULO", "proISSSaoPaulo", false},
       {"[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=1100015\r\n\r\n", "", "proNenhum", true},
+      {"[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=4106902\r\n\r\n", "", "proNenhum", true},
       {"[NFS]\r\nNFS_Habilitado=0\r\nNFS_CidadeIBGE=1100015\r\n\r\n", "ALTA FLORESTA D'OESTE", "proNenhum", false},
       {"[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=0\r\n\r\n", "", "proNenhum", false},
   };
@@ -346,8 +395,17 @@ TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {
     TfConfig w;
     EXPECT_EQ(w.edtNFS_Cidade->Text(), QString::fromUtf8(c.Texto));
     EXPECT_EQ(w.lbProvedor->text(), QString::fromLatin1(c.Provedor));
-    EXPECT_EQ(respostas.Textos(), c.Caixa ? std::vector<std::string>{"Esta Cidade não possui provedor de NFS-e"}
-                                          : std::vector<std::string>{});
+    // The selection's own words where it gives them, the window's where it does not.
+    const char* aviso = std::string(c.Ini).find("1100015") != std::string::npos
+                            ? "O município Alta Floresta D'Oeste/RO (IBGE 1100015) não tem provedor de NFS-e conhecido."
+                            : "Esta Cidade não possui provedor de NFS-e";
+    EXPECT_EQ(respostas.Textos(), c.Caixa ? std::vector<std::string>{aviso} : std::vector<std::string>{});
+    // The city's provider, version and addresses are shown, and the national API offered where
+    // both routes take its notes.
+    const bool sp = c.Provedor == std::string("proISSSaoPaulo");
+    EXPECT_EQ(w.lbNFS_Cidade->text().toStdString(),
+              sp ? "Provedor: ISSSaoPaulo, versão 1.00\nProdução: https://nfe.exemplo/ws (do município)" : "");
+    EXPECT_EQ(w.cbNFS_PadraoNacional->isEnabled(), sp);
     if (c.Caixa) {
       EXPECT_EQ(respostas.Caixas()[0].Titulo, "..: Atenção :..");
     }
@@ -500,6 +558,92 @@ TEST_F(ConfigTest, TheLayoutsInForceFollowTheSchemaFolder) {
   EXPECT_FALSE(rotulo->styleSheet().isEmpty());
   Digitar(w, "edtPathSchemas", QString());
   EXPECT_NE(rotulo->toPlainText().toStdString().find("⚠ Pasta dos Schemas XML não informada"), std::string::npos);
+}
+
+// A certificate on a token: the store window lists it beside the files, marked as on a device,
+// from the module and token the window names; its choice and the token's settings are written,
+// the PIN protected.
+TEST_F(ConfigTest, TheCertificateOfATokenIsChosenBesideTheFilesAndItsPinIsStoredProtected) {
+  Escrever(kOriginal);
+  TfConfig::PastaCertificados = pasta.Path() + "/certificados";
+  const TTestCertificates& certs = TTestCertificates::Get();
+  TTokenTeste token("TOKEN EMPRESA");
+  token.Importar(certs.IcpKey(), certs.IcpCert());
+  std::vector<std::string> dispositivos;
+  std::string serieToken;
+  auto vigia = AoAbrir<TfCertificados>([&](TfCertificados* dlg) {
+    dlg->edtArquivo->setText(QString::fromStdString(certs.Path("outra.pfx")));
+    dlg->edtSenha->setText(QStringLiteral("senha123"));
+    EXPECT_TRUE(dlg->Importar());
+    QTableWidget* g = dlg->grdCertificados;
+    EXPECT_TRUE(dlg->lblDispositivos->isHidden()) << dlg->lblDispositivos->text().toStdString();
+    for (int r = 0; r < g->rowCount(); ++r) {
+      dispositivos.push_back(g->item(r, TfCertificados::ccDispositivo)->text().toStdString());
+      if (dispositivos.back() != "Arquivo (A1)") {
+        serieToken = g->item(r, TfCertificados::ccNumeroSerie)->text().toStdString();
+        EXPECT_EQ(g->item(r, TfCertificados::ccCNPJ)->text().toStdString(), TTestCertificates::IcpCnpj);
+        EXPECT_FALSE(g->item(r, TfCertificados::ccEmissor)->text().isEmpty());
+        g->selectRow(r);
+      }
+    }
+    dlg->Selecionar();
+  });
+  {
+    TfConfig w;
+    Digitar(w, "edtModuloPKCS11", QString::fromLatin1(TTokenTeste::Modulo));
+    Digitar(w, "edtToken", QStringLiteral("TOKEN EMPRESA"));
+    Digitar(w, "edtPINToken", QString::fromStdString(token.PIN()));
+    w.sbtnGetCert->click();
+    EXPECT_EQ(dispositivos, (std::vector<std::string>{"Arquivo (A1)", "Token (A3): TOKEN EMPRESA"}));
+    EXPECT_EQ(w.edtNumSerie->text().toStdString(), serieToken);
+    w.SalvarConfiguracoes();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+  }
+  TfConfig::PastaCertificados.clear();
+  const std::string depois = Ler(Ini());
+  std::vector<std::string> chaves;
+  for (const auto& [k, v] : Diferencas(kOriginal, depois)) chaves.push_back(k);
+  EXPECT_EQ(chaves, (std::vector<std::string>{"Certificado/DtVencto", "Certificado/ModuloPKCS11", "Certificado/NumSerie",
+                                              "Certificado/Senha", "Certificado/Token"}));
+  TIniFile ini(Ini());
+  EXPECT_TRUE(SegredoProtegido(ini.ReadString("Certificado", "Senha", "")));
+  EXPECT_EQ(LerSegredoIni(ini, "Certificado", "Senha"), token.PIN());
+  EXPECT_EQ(ini.ReadString("Certificado", "ModuloPKCS11", ""), TTokenTeste::Modulo);
+}
+
+TEST_F(ConfigTest, AModulePathMustNameAFile) {
+  Escrever(kOriginal);
+  TfConfig w;
+  for (const char* modulo : {"opensc-pkcs11.so", "/nao/existe/opensc-pkcs11.so"}) {
+    SCOPED_TRACE(modulo);
+    respostas.Limpar();
+    Digitar(w, "edtModuloPKCS11", QString::fromLatin1(modulo));
+    EXPECT_FALSE(w.GravarConfiguracao());
+    ASSERT_EQ(respostas.Textos().size(), 1u);
+    EXPECT_NE(respostas.Textos()[0].find("\"Módulo PKCS#11\": "), std::string::npos) << respostas.Textos()[0];
+  }
+  EXPECT_EQ(Ler(Ini()), kOriginal);
+}
+
+// The PIN box names the token and the holder, warns of the tries left, and is never shown
+// outside the windows' thread.
+TEST_F(ConfigTest, ThePinBoxNamesTheTokenAndTheTriesLeft) {
+  TPedidoPIN p;
+  p.Token = "TOKEN EMPRESA";
+  p.Titular = "EMPRESA TESTE LTDA";
+  p.Tentativas = TTentativasPIN::tpUltima;
+  Entradas = {QStringLiteral("1234")};
+  EXPECT_EQ(PedirPINDoToken(p), std::optional<std::string>("1234"));
+  ASSERT_EQ(Pedidos.size(), 1u);
+  EXPECT_EQ(Pedidos[0], "PIN do certificado|PIN do token \"TOKEN EMPRESA\"\ncertificado de EMPRESA TESTE LTDA\n\nAtenção: " +
+                            TextoTentativasPIN(TTentativasPIN::tpUltima));
+  Entradas = {QStringLiteral("1234")};
+  std::optional<std::string> deOutraThread = "?";
+  std::thread([&] { deOutraThread = PedirPINDoToken(p); }).join();
+  EXPECT_EQ(deOutraThread, std::nullopt);
+  EXPECT_EQ(Pedidos.size(), 1u);
+  Entradas.clear();
+  EXPECT_EQ(PedirPINDoToken(p), std::nullopt);  // cancelled
 }
 
 TEST_F(ConfigTest, EveryTabIsDrawnForTheScreenshots) {

@@ -1,12 +1,15 @@
 #include "ui/settings/FrmCertificados.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <fstream>
@@ -14,24 +17,33 @@
 
 #include "core/base/QtTexto.h"
 #include "dfe/ssl/CertStore.h"
+#include "dfe/ssl/DFeWinCrypt.h"
 #include "dfe/ssl/DadosCertificado.h"
+#include "ui/widgets/EntradaTexto.h"
 #include "ui/widgets/Mensagem.h"
 
 namespace tarvo {
 
-TfCertificados::TfCertificados(const std::string& pasta, QWidget* parent) : TFormBase(parent), FPasta(pasta) {
+TfCertificados::TfCertificados(const std::string& pasta, TOrigemPKCS11 origem, QWidget* parent)
+    : TFormBase(parent), FPasta(pasta), FOrigem(std::move(origem)) {
   setObjectName(QStringLiteral("fCertificados"));
   setWindowTitle(QStringLiteral("Certificados"));
   auto* l = new QVBoxLayout(this);
-  grdCertificados = new QTableWidget(0, 4, this);
+  grdCertificados = new QTableWidget(0, ccQuantidade, this);
   grdCertificados->setObjectName(QStringLiteral("grdCertificados"));
   grdCertificados->setHorizontalHeaderLabels({QStringLiteral("Número de Série"), QStringLiteral("Razão Social"),
-                                              QStringLiteral("CNPJ"), QStringLiteral("Vencimento")});
+                                              QStringLiteral("CNPJ"), QStringLiteral("Emissor"),
+                                              QStringLiteral("Vencimento"), QStringLiteral("Dispositivo")});
   grdCertificados->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdCertificados->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdCertificados->setSelectionMode(QAbstractItemView::SingleSelection);
   grdCertificados->horizontalHeader()->setStretchLastSection(true);
   l->addWidget(grdCertificados);
+  lblDispositivos = new QLabel(this);
+  lblDispositivos->setObjectName(QStringLiteral("lblDispositivos"));
+  lblDispositivos->setWordWrap(true);
+  lblDispositivos->hide();
+  l->addWidget(lblDispositivos);
   auto* f = new QFormLayout;
   edtArquivo = new QLineEdit(this);
   edtArquivo->setObjectName(QStringLiteral("edtArquivo"));
@@ -65,27 +77,36 @@ TfCertificados::TfCertificados(const std::string& pasta, QWidget* parent) : TFor
   connect(btnSelecionar, &QPushButton::clicked, this, [this] { Selecionar(); });
   connect(grdCertificados, &QTableWidget::cellDoubleClicked, this, [this] { Selecionar(); });
   connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-  resize(640, 360);
+  resize(820, 380);
   Listar();
 }
 
 TfCertificados::~TfCertificados() = default;
 
 void TfCertificados::Listar() {
-  TDFeCertStore store(FPasta);
   TListaCertificados lista;
-  store.Listar(lista);
+  lblDispositivos->hide();
+  try {
+    ListarCertificadosDisponiveis(FPasta, true, FOrigem, lista);
+  } catch (const std::exception& e) {
+    // The files are listed all the same.
+    lblDispositivos->setText(ParaQString(std::string("Os tokens e cartões não puderam ser lidos: ") + e.what()));
+    lblDispositivos->show();
+  }
   grdCertificados->setRowCount(0);
   for (int i = 0; i < lista.Count(); ++i) {
     const TDadosCertificado* d = lista.Items(i);
     const int r = grdCertificados->rowCount();
     grdCertificados->insertRow(r);
-    grdCertificados->setItem(r, 0, new QTableWidgetItem(ParaQString(d->NumeroSerie())));
-    grdCertificados->setItem(r, 1, new QTableWidgetItem(ParaQString(d->RazaoSocial())));
-    grdCertificados->setItem(r, 2, new QTableWidgetItem(ParaQString(d->CNPJ())));
+    grdCertificados->setItem(r, ccNumeroSerie, new QTableWidgetItem(ParaQString(d->NumeroSerie())));
+    grdCertificados->setItem(r, ccRazaoSocial, new QTableWidgetItem(ParaQString(d->RazaoSocial())));
+    grdCertificados->setItem(r, ccCNPJ, new QTableWidgetItem(ParaQString(d->CNPJ())));
+    grdCertificados->setItem(r, ccEmissor, new QTableWidgetItem(ParaQString(d->Certificadora())));
     auto* venc = new QTableWidgetItem(ParaQString(FormatDateTime("dd/mm/yyyy hh:nn:ss", d->DataVenc())));
     venc->setData(Qt::UserRole, d->DataVenc());
-    grdCertificados->setItem(r, 3, venc);
+    grdCertificados->setItem(r, ccVencimento, venc);
+    const std::string dispositivo = d->Tipo() == tpcA3 ? "Token (A3): " + d->Dispositivo() : "Arquivo (A1)";
+    grdCertificados->setItem(r, ccDispositivo, new QTableWidgetItem(ParaQString(dispositivo)));
   }
   if (grdCertificados->rowCount() > 0) grdCertificados->selectRow(0);
 }
@@ -105,7 +126,8 @@ bool TfCertificados::Importar() {
     const TDadosCertificado d = store.Importar(dados, DeQString(edtSenha->text()));
     Listar();
     for (int r = 0; r < grdCertificados->rowCount(); ++r)
-      if (grdCertificados->item(r, 0)->text() == ParaQString(d.NumeroSerie())) grdCertificados->selectRow(r);
+      if (grdCertificados->item(r, ccNumeroSerie)->text() == ParaQString(d.NumeroSerie()))
+        grdCertificados->selectRow(r);
   } catch (const std::exception& e) {
     const std::string msg = e.what();
     const bool senha = msg.find("Senha") != std::string::npos;
@@ -125,9 +147,20 @@ bool TfCertificados::Importar() {
 void TfCertificados::Selecionar() {
   const int r = grdCertificados->currentRow();
   if (r < 0) return;
-  NumeroSerie = DeQString(grdCertificados->item(r, 0)->text());
-  Vencimento = grdCertificados->item(r, 3)->data(Qt::UserRole).toDouble();
+  NumeroSerie = DeQString(grdCertificados->item(r, ccNumeroSerie)->text());
+  Vencimento = grdCertificados->item(r, ccVencimento)->data(Qt::UserRole).toDouble();
   accept();
+}
+
+std::optional<std::string> PedirPINDoToken(const TPedidoPIN& pedido) {
+  if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+    return std::nullopt;
+  std::string texto = "PIN do token \"" + pedido.Token + "\"";
+  if (!pedido.Titular.empty()) texto += "\ncertificado de " + pedido.Titular;
+  if (pedido.Tentativas != TTentativasPIN::tpSemAviso) texto += "\n\nAtenção: " + TextoTentativasPIN(pedido.Tentativas);
+  const auto pin = PedirTexto(QStringLiteral("PIN do certificado"), ParaQString(texto), true, QApplication::activeWindow());
+  if (!pin) return std::nullopt;
+  return DeQString(*pin);
 }
 
 }  // namespace tarvo

@@ -35,9 +35,9 @@
 #include "core/mail/Email.h"
 #include "core/persistence/DmConnect.h"
 #include "dfe/base/DateTime.h"
-#include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/CalendarioLeiautes.h"
+#include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/ConversaoNFSe.h"
 #include "ui/settings/FrmCadEmailEmitente.h"
@@ -57,16 +57,22 @@ const QStringList kNaoSim{"Não", "Sim"};
 const QStringList kSSL{"Versão do SSL v2", "Versão do SSL v2.3", "Versão do SSL v3", "Versão do SSL v1"};
 const QStringList kTSL{"Não Usa TSL", "Usa TSL Implicito", "Uso TSL Requerido", "Usa TSL Explicito"};
 
-// The default of the running program: the city's provider as the NFS-e component selects it.
-std::string ProvedorPeloComponente(int codigo) {
+// The default of the running program: the city as the NFS-e component selects it.
+TfConfig::TCidadeNFSe CidadePeloComponente(int codigo) {
+  TfConfig::TCidadeNFSe r;
   try {
     auto componente = TZUReDFe::Criar<nfse::TZUReNFSeX>();
+    const nfse::TGeralConfNFSe& g = componente->Configuracoes().Geral();
     componente->Configuracoes().Geral().SetCodigoMunicipio(codigo);
-    const auto p = componente->Configuracoes().Geral().Provedor();
-    return std::string(nfse::NomesMembros(p)[static_cast<std::size_t>(p)]);
-  } catch (const std::exception&) {
-    return "proNenhum";
+    const auto p = g.Provedor();
+    r.Provedor = std::string(nfse::NomesMembros(p)[static_cast<std::size_t>(p)]);
+    r.Descricao = nfse::DescreverCidadeNFSe(g);
+    r.DuasRotas = g.DuasRotas();
+  } catch (const std::exception& e) {
+    r.Provedor = "proNenhum";
+    r.Aviso = e.what();
   }
+  return r;
 }
 
 std::string VencimentoDoComponente() {
@@ -107,7 +113,7 @@ std::function<void()> TfConfig::Recarregar = [] {
   if (DMCTe) ConfigurarCTe();
   if (DMNFSe) ConfigurarNFSe();
 };
-std::function<std::string(int)> TfConfig::ProvedorDaCidade = ProvedorPeloComponente;
+std::function<TfConfig::TCidadeNFSe(int)> TfConfig::CidadeNFSe = CidadePeloComponente;
 std::function<std::string()> TfConfig::VencimentoCertificado = VencimentoDoComponente;
 QString TfConfig::ConexaoConsultas;
 std::string TfConfig::PastaCertificados;
@@ -301,6 +307,12 @@ std::string TfConfig::Recusa(const TChave& c, const std::string& valor) const {
       if (!PastaGravavel(local)) return "a pasta não pode ser gravada";
       return {};
     }
+    case TTipo::Arquivo: {
+      if (!std::filesystem::path(t).is_absolute()) return "não é um caminho absoluto";
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(t, ec)) return "o arquivo não existe";
+      return {};
+    }
     case TTipo::Email:
       for (const std::string& e : Split(StringReplace(t, ",", ";"), ';'))
         if (!Trim(e).empty() && Trim(e).find('@') == std::string::npos) return "endereço de e-mail sem \"@\"";
@@ -326,6 +338,16 @@ void TfConfig::CriarCertificado(QWidget* aba) {
   LBDtVenctoCert->setObjectName(QStringLiteral("LBDtVenctoCert"));
   f->addRow(QStringLiteral("Data de Vencto :"), LBDtVenctoCert);
   Ligar("Certificado", "DtVencto", TTipo::Texto, LBDtVenctoCert, "", QStringLiteral("Data de Vencto"));
+  // A certificate on a token or smart card (A3): where it is looked for, and its PIN for the
+  // cycles no one attends (without it the program asks for the PIN when it first needs it).
+  QFormLayout* a3 = Grupo(v, QStringLiteral("Token ou cartão (A3)"), aba);
+  edtModuloPKCS11 = Texto(a3, QStringLiteral("Módulo PKCS#11"), "edtModuloPKCS11", "Certificado", "ModuloPKCS11",
+                          TTipo::Arquivo);
+  edtModuloPKCS11->setPlaceholderText(QStringLiteral("os módulos do sistema (p11-kit)"));
+  edtToken = Texto(a3, QStringLiteral("Token"), "edtToken", "Certificado", "Token", TTipo::Texto);
+  edtToken->setPlaceholderText(QStringLiteral("qualquer token presente (rótulo ou número de série)"));
+  Texto(a3, QStringLiteral("PIN do token (ciclos sem operador)"), "edtPINToken", "Certificado", "Senha",
+        TTipo::Segredo);
   QFormLayout* c = Grupo(v, QStringLiteral("NFC-e"), aba);
   Texto(c, QStringLiteral("CSC Produção"), "edtCSCProducao", "Certificado", "CSCProducao", TTipo::Segredo);
   Texto(c, QStringLiteral("IdToken (NFCe)"), "edtIdTokenCSCProducao", "Certificado", "IdTokenCSCProducao", TTipo::Texto);
@@ -652,6 +674,15 @@ void TfConfig::CriarNFSe(QWidget* aba) {
   lbProvedor = new QLabel(QStringLiteral("Nenhum"), aba);
   lbProvedor->setObjectName(QStringLiteral("lbProvedor"));
   f->addRow(QStringLiteral("Nome do Provedor"), lbProvedor);
+  lbNFS_Cidade = new QLabel(aba);
+  lbNFS_Cidade->setObjectName(QStringLiteral("lbNFS_Cidade"));
+  lbNFS_Cidade->setWordWrap(true);
+  lbNFS_Cidade->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  f->addRow(QStringLiteral("Provedor, versão e endereços"), lbNFS_Cidade);
+  // Offered where both the municipal system and the national API take the city's notes.
+  cbNFS_PadraoNacional = Marca(f, QStringLiteral("Emitir pela API nacional, como a lista de adesão nomeia o município"),
+                               "cbNFS_PadraoNacional", "NFS", "NFS_PadraoNacional", false);
+  cbNFS_PadraoNacional->setEnabled(false);
   Texto(f, QStringLiteral("Pasta Schema XML"), "edtNFS_SchemaXML", "NFS", "NFS_Path_SchemaXML", TTipo::PastaNFS);
   Texto(f, QStringLiteral("Pasta de Entrada XML"), "edtNFS_Entrada", "NFS", "NFS_Path_Entrada", TTipo::PastaNFS);
   Texto(f, QStringLiteral("Pasta para salvar os Arquivos NFSe"), "edtNFS_PathNFSe", "NFS", "NFS_PathNFSe",
@@ -670,7 +701,8 @@ void TfConfig::LerConfiguracao() {
   wEscolheuIMP = false;
   TIniFile ini(ArquivoIni());
   lblInstrucaoCert->setText(QStringLiteral("Escolha o certificado no repositório de certificados do Tarvo\n"
-                                           "(importe ali o arquivo PKCS#12 com a sua senha)"));
+                                           "(importe ali o arquivo PKCS#12 com a sua senha)\n"
+                                           "ou num token ou cartão (A3) conectado"));
   for (auto& c : FChaves) {
     if (c.Tipo == TTipo::Segredo) Definir(c, LerSegredoIni(ini, c.Secao, c.Chave));
     else Definir(c, ini.ReadString(c.Secao, c.Chave, c.Faltando));
@@ -726,9 +758,9 @@ bool TfConfig::GravarConfiguracao() {
   for (const auto& c : FChaves) {
     const std::string v = Valor(c);
     if (c.Tipo == TTipo::Segredo) {
-      // A password found in clear is stored protected even when the user left it alone.
-      const std::string armazenado = ini.ReadString(c.Secao, c.Chave, "");
-      if (v != c.Lido || (!armazenado.empty() && !SegredoProtegido(armazenado))) GravarSegredoIni(ini, c.Secao, c.Chave, v);
+      // A password found in clear, or protected but not bound to its key, is stored protected
+      // and bound even when the user left it alone.
+      if (v != c.Lido || !SegredoIniVinculado(ini, c.Secao, c.Chave)) GravarSegredoIni(ini, c.Secao, c.Chave, v);
       continue;
     }
     if (c.Controle == LBDtVenctoCert) {
@@ -770,7 +802,8 @@ void TfConfig::SalvarConfiguracoes() {
 // ------------------------------------------------------------------ commands
 
 void TfConfig::EscolherCertificado() {
-  TfCertificados dlg(PastaCertificados, this);
+  TfCertificados dlg(PastaCertificados,
+                     {Trim(DeQString(edtModuloPKCS11->text())), Trim(DeQString(edtToken->text()))}, this);
   if (dlg.exec() != QDialog::Accepted) return;
   edtNumSerie->setText(ParaQString(dlg.NumeroSerie));
   LBDtVenctoCert->setText(ParaQString(FormatDateTime("dd/mm/yyyy \"As\" hh:nn:ss", dlg.Vencimento)));
@@ -798,17 +831,22 @@ void TfConfig::MostrarCustodia() { cbxMecanismoGuardaDoc->setVisible(ckbGuardaDo
 void TfConfig::AplicarRegraCidade() {
   bool ok = false;
   const int codigo = edtNFS_Cidade->KeyValue().toInt(&ok);
-  std::string provedor = "proNenhum";
+  TCidadeNFSe cidade;
   if (cbNFS_Habilita->isChecked() && ok && codigo > 0) {
-    provedor = ProvedorDaCidade ? ProvedorDaCidade(codigo) : "proNenhum";
-    if (provedor == "proNenhum") {
-      MostrarMensagem("Esta Cidade não possui provedor de NFS-e", "..: Atenção :..", TMsgIcone::Informacao, this);
-      lbProvedor->setText(ParaQString(provedor));
+    if (CidadeNFSe) cidade = CidadeNFSe(codigo);
+    if (cidade.Provedor == "proNenhum") {
+      MostrarMensagem(cidade.Aviso.empty() ? std::string("Esta Cidade não possui provedor de NFS-e") : cidade.Aviso,
+                      "..: Atenção :..", TMsgIcone::Informacao, this);
+      lbProvedor->setText(ParaQString(cidade.Provedor));
+      lbNFS_Cidade->clear();
+      cbNFS_PadraoNacional->setEnabled(false);
       edtNFS_Cidade->Clear();
       return;
     }
   }
-  lbProvedor->setText(ParaQString(provedor));
+  lbProvedor->setText(ParaQString(cidade.Provedor));
+  lbNFS_Cidade->setText(ParaQString(Join(cidade.Descricao, "\n")));
+  cbNFS_PadraoNacional->setEnabled(cidade.DuasRotas);
 }
 
 void TfConfig::AbrirPastaLog() {

@@ -44,7 +44,7 @@ public:
   // The kinds of value a key holds, as the file stores them.
   // PastaLeitura: a folder the program only reads (the schema packages): it must exist, and need
   // not be writable.
-  enum class TTipo { Texto, Inteiro, Booleano, Indice, Pasta, PastaNFS, PastaLeitura, Segredo, Porta, Email, Sigla, Valor };
+  enum class TTipo { Texto, Inteiro, Booleano, Indice, Pasta, PastaNFS, PastaLeitura, Segredo, Porta, Email, Sigla, Valor, Arquivo };
 
   // One key of the file and the control that shows it.
   struct TChave {
@@ -68,14 +68,24 @@ public:
   const std::vector<TChave>& Chaves() const { return FChaves; }
   QWidget* Controle(const std::string& secao, const std::string& chave) const;
 
+  // An NFS-e city as the window shows it: the provider the NFS-e component selects for it (its
+  // name in the provider enumeration, "proNenhum" when none is), the selection's own words
+  // where it refuses the city, the lines that tell its provider, version, addresses and where
+  // they come from, and whether both its municipal system and the national API take its notes.
+  struct TCidadeNFSe {
+    std::string Provedor = "proNenhum";
+    std::string Aviso;
+    std::vector<std::string> Descricao;
+    bool DuasRotas = false;
+  };
+
   // Hooks of the running program. ConferirSenha answers whether the typed text is the
   // logged-in user's password and he holds the settings right; Recarregar reloads the
-  // configuration into the components; ProvedorDaCidade names the NFS-e provider of a city
-  // ("proNenhum" when it has none); VencimentoCertificado gives the configured certificate's
-  // expiry for [Certificado] DtVencto.
+  // configuration into the components; CidadeNFSe tells the NFS-e city; VencimentoCertificado
+  // gives the configured certificate's expiry for [Certificado] DtVencto.
   static std::function<bool(const std::string& senha)> ConferirSenha;
   static std::function<void()> Recarregar;
-  static std::function<std::string(int codigoIbge)> ProvedorDaCidade;
+  static std::function<TCidadeNFSe(int codigoIbge)> CidadeNFSe;
   static std::function<std::string()> VencimentoCertificado;
   // The connection the city search runs on; empty: the main connection.
   static QString ConexaoConsultas;
@@ -99,6 +109,8 @@ public:
   QTabWidget* PageControl1;
   QTabWidget* PageGeral;
   QLineEdit* edtNumSerie;
+  QLineEdit* edtModuloPKCS11;
+  QLineEdit* edtToken;
   QLabel* LBDtVenctoCert;
   QLabel* lblInstrucaoCert;
   QPushButton* sbtnGetCert;
@@ -113,6 +125,8 @@ public:
   QLabel* lbProvedor;
   QLineEdit* edtPathSchemas;
   QPlainTextEdit* mmLeiautesEmVigor;
+  QLabel* lbNFS_Cidade;
+  QCheckBox* cbNFS_PadraoNacional;
   QButtonGroup* rgFormaEmissao;
   QPushButton* btnTestar;
   QPushButton* btnEmails;

@@ -10,8 +10,9 @@
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
 #include "nfse/framework/MensagensNFSe.h"
-#include "nfse/framework/NotasFiscais.h"
 #include "nfse/framework/NFSeWebservice.h"
+#include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ValoresDaResposta.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
@@ -385,7 +386,7 @@ void TZUReNFSeProviderABRASFv1::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     // The general layout spells the attribute "id", others "Id".
     const TZUReXmlAttribute* id = inf->Attributes()["Id"];
     R.idNota = ObterConteudoAtributo(id ? id : inf->Attributes()["id"]);
-    R.NumeroNota = ObterTextoFilho(inf, "Numero");
+    R.NumeroNota = NumeroDaResposta(ObterTextoFilho(inf, "Numero"), ConfigGeral().DigitosNumeroNFSe, "Número da NFS-e");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
     R.Data = ObterDataHoraFilho(inf, "DataEmissao", FpFormatoDataEmissao);
     R.Link = ObterTextoFilho(inf, "LinkVisualizacaoNfse");
@@ -717,7 +718,7 @@ bool TZUReNFSeProviderABRASFv1::ProcessarCompNfse(const TZUReXmlNode* N, const T
   if (!inf) return false;
   const TZUReXmlNode* rps = ObterFilho(inf, "IdentificacaoRps");
   TNFSeResumoCollectionItem* resumo = R.Resumos.New();
-  resumo->NumeroNota = ObterTextoFilho(inf, "Numero");
+  resumo->NumeroNota = NumeroDaResposta(ObterTextoFilho(inf, "Numero"), ConfigGeral().DigitosNumeroNFSe, "Número da NFS-e");
   resumo->CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
   resumo->NumeroRps = ObterTextoFilho(rps, "Numero");
   resumo->SerieRps = ObterTextoFilho(rps, "Serie");

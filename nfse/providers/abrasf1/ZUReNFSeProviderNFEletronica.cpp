@@ -374,7 +374,7 @@ void TZUReNFSeProviderNFEletronica::TratarRetornoConsultarNFSe(TNFSeConsultaNFSe
         R.NumeroNota = numero;
       } catch (const std::exception& e) {
         if (lista.Count() > antes) lista.Delete(lista.Count() - 1);
-        AdicionarMensagem(R.Erros, X999, "NFS-e " + numero + ": " + e.what());
+        AdicionarMensagem(R.Erros, X803, "NFS-e " + numero + ": " + e.what());
       }
     }
   });

@@ -475,7 +475,7 @@ int TZUReNFSeProviderNFSeBrasil::LerNotas(No resposta, TNFSeWebserviceResponse& 
     } catch (const std::exception& e) {
       // A note whose values cannot be read is not kept half read: its error names it.
       if (lista.Count() > antes) lista.Delete(lista.Count() - 1);
-      AdicionarMensagem(R.Erros, X999, "NFS-e " + numero + ": " + e.what());
+      AdicionarMensagem(R.Erros, X803, "NFS-e " + numero + ": " + e.what());
       continue;
     }
     if (AResumo) {

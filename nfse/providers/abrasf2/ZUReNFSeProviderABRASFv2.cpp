@@ -5,17 +5,18 @@
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/Configuracoes.h"
+#include "dfe/component/ZUReXmlUtf8.h"
 #include "dfe/xml/ElementoXml.h"
 #include "dfe/xml/ZUReXmlBase.h"
 #include "dfe/xml/ZUReXmlDocument.h"
-#include "dfe/component/ZUReXmlUtf8.h"
 #include "nfse/framework/MensagensNFSe.h"
 #include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ProvedorNFSeInfo.h"
+#include "nfse/framework/ValoresDaResposta.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
 #include "nfse/model/TextoNFSe.h"
-#include "nfse/framework/ProvedorNFSeInfo.h"
 #include "nfse/providers/LeituraAbrasf.h"
 
 namespace tarvo::nfse {
@@ -93,7 +94,7 @@ TDateTime TZUReNFSeProviderABRASFv2::LerDataRetorno(const TZUReXmlNode* Pai, con
     const char* ordem = Formato == TZUReTipoCampo::tcDatVcto ? "dia/mês/ano"
                         : Formato == TZUReTipoCampo::tcDatUSA ? "mês/dia/ano"
                                                                : "ano-mês-dia";
-    AdicionarMensagem(R.Erros, X999,
+    AdicionarMensagem(R.Erros, X803,
                       "data inválida em " + Nome + ": \"" + ObterTextoFilho(Pai, Nome) + "\" (esperada " + ordem + ")");
     return 0;
   }
@@ -530,7 +531,7 @@ bool TZUReNFSeProviderABRASFv2::ProcessarCompNfse(const TZUReXmlNode* Nfse, cons
                                                   TNFSeWebserviceResponse& R) {
   const TZUReXmlNode* inf = ObterFilho(Nfse, "InfNfse");
   if (!inf) return false;
-  const std::string numero = ObterTextoFilho(inf, "Numero");
+  const std::string numero = NumeroDaResposta(ObterTextoFilho(inf, "Numero"), ConfigGeral().DigitosNumeroNFSe, "Número da NFS-e");
   const std::string codigo = ObterTextoFilho(inf, "CodigoVerificacao");
   const TDateTime data = LerDataRetorno(inf, "DataEmissao", FpFormatoDataEmissao, R);
   const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");
@@ -707,7 +708,7 @@ void TZUReNFSeProviderABRASFv2::TratarRetornoConsultarNFSeporRps(TNFSeConsultaNF
     }
     const TZUReXmlNode* inf = ObterFilho(nfse, "InfNfse");
     if (!inf) return;
-    R.NumeroNota = ObterTextoFilho(inf, "Numero");
+    R.NumeroNota = NumeroDaResposta(ObterTextoFilho(inf, "Numero"), ConfigGeral().DigitosNumeroNFSe, "Número da NFS-e");
     R.CodigoVerificacao = ObterTextoFilho(inf, "CodigoVerificacao");
     R.Data = LerDataRetorno(inf, "DataEmissao", FpFormatoDataEmissao, R);
     const TZUReXmlNode* decl = ObterFilho(inf, "DeclaracaoPrestacaoServico");

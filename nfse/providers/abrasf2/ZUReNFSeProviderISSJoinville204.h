@@ -20,7 +20,7 @@ public:
 protected:
   // The batch's messages (ListaMensagemRetornoLote / MensagemRetornoLote) and situation, then
   // each CompNfse of ListaNfse into the note of its InfNfse/NumeroRps (else a new one); X202 with
-  // no list, X203 with no note in it, X999 for a note without its Nfse.
+  // no list, X203 with no note in it, X803 for a note without its Nfse.
   void TratarRetornoConsultarLoteRps(TNFSeConsultaLoteRpsResponse& Response) override;
 };
 

@@ -367,7 +367,7 @@ void TZUReNFSeProviderAgili::LerNfse(const TZUReXmlNode* nfse, TNFSeWebserviceRe
   try {
     if (TNotaFiscal* carregada = CarregarXmlNfse(nota, nfse->OuterXml(), R)) SalvarXmlNfse(*carregada);
   } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
+    AdicionarMensagem(R.Erros, X803, e.what());
   }
 }
 

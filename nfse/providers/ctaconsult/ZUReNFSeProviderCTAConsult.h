@@ -52,7 +52,7 @@ protected:
 
 private:
   // The answer step's frame: X201 for an empty answer; the protocol and the state, what Ler
-  // takes, then the errors; X999 for whatever fails.
+  // takes, then the errors; X803 for whatever fails.
   void LerRespostaCTAConsult(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);
   // The header of the operation's root element, with the environment of the moment.
   void DefinirCabecalho(const std::string& ARaiz);

@@ -288,21 +288,21 @@ void TZUReNFSeProviderDadosNota::SalvarXmlCompactado(const std::string& ABase64,
   // The name comes from the answer: only its letters and digits reach the path.
   nome = NomeSeguroDadosNota(nome);
   if (nome.empty()) {
-    AdicionarMensagem(R.Erros, X999, "a NFS-e compactada veio sem número que lhe dê o nome do arquivo.");
+    AdicionarMensagem(R.Erros, X803, "a NFS-e compactada veio sem número que lhe dê o nome do arquivo.");
     return;
   }
   const std::optional<std::string> pacote = TryDecodeBase64(Trim(ABase64));
   if (!pacote) {
-    AdicionarMensagem(R.Erros, X999, "o XmlCompactado da resposta não é Base64.");
+    AdicionarMensagem(R.Erros, X803, "o XmlCompactado da resposta não é Base64.");
     return;
   }
   std::string xml;
   try {
     const TDownloadConf& limites = cfg.Arquivos().DownloadDFe();
-    TDescompactador d(Megabytes(limites.LimiteDocumentoMB()), Megabytes(limites.LimiteRespostaMB()));
+    TDescompactador d = DescompactadorDaResposta(limites, R.ArquivoRetorno.size());
     xml = d.Descompactar(*pacote);
   } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, std::string("o XmlCompactado da resposta não pôde ser descompactado: ") + e.what());
+    AdicionarMensagem(R.Erros, X803, std::string("o XmlCompactado da resposta não pôde ser descompactado: ") + e.what());
     return;
   }
   xml = RemoverIdentacao(ObterConteudoTag(EnsureUtf8(xml), "ComplNfse", true, true));

@@ -7,7 +7,7 @@
 //
 // The base holds what their answers share: an empty answer is X201; an answer that is no JSON
 // (an error page of a proxy or a server) is one error with its text; a JSON text that does not
-// parse is X999 naming the position; then the system's messages become the errors, and the
+// parse is X803 naming the position; then the system's messages become the errors, and the
 // notes of a query are loaded and saved. Bauhaus and XTRTecnologia answer their queries and
 // cancellations alike ("DadosNfse"); Aspec and eISS only issue.
 

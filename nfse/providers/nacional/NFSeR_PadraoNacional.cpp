@@ -5,6 +5,7 @@
 #include "dfe/base/StrUtils.h"
 #include "dfe/xml/TextosXmlLidos.h"
 #include "dfe/xml/ZUReXmlBase.h"
+#include "nfse/framework/ValoresDaResposta.h"
 #include "nfse/framework/ZUReNFSeXProvider.h"
 #include "nfse/model/CodigosPais.h"
 #include "nfse/providers/nacional/NFSeR_PadraoNacionalCampos.h"
@@ -36,10 +37,11 @@ bool TNFSeR_PadraoNacional::LerXmlRps(const TZUReXmlNode* ANode) { LerDPS(ANode,
 void TNFSeR_PadraoNacional::LerInfNFSe(const TZUReXmlNode* no) {
   if (!no) return;
   TinfNFSe& inf = NFSe->infNFSe;
-  inf.ID = OnlyNumbers(ObterConteudoAtributo(no->Attributes().Items("Id")));
+  inf.ID = IdentificadorDaResposta(ObterConteudoAtributo(no->Attributes().Items("Id")), "NFS", kDigitosChaveNacional,
+                                   "Id da NFS-e");
   inf.xLocEmi = Texto(no, "xLocEmi");
   inf.xLocPrestacao = Texto(no, "xLocPrestacao");
-  inf.nNFSe = Texto(no, "nNFSe");
+  inf.nNFSe = NumeroDaResposta(Texto(no, "nNFSe"), kDigitosNumeroNacional, "Número da NFS-e");
   inf.cLocIncid = Inteiro(no, "cLocIncid");
   inf.xLocIncid = Texto(no, "xLocIncid");
   inf.xTribNac = Texto(no, "xTribNac");
@@ -171,7 +173,7 @@ void TNFSeR_PadraoNacional::LerInfDPS(const TZUReXmlNode* no) {
   if (!no) return;
   TNFSe& n = *NFSe;
   LerDPSLida(no);
-  n.InfID.ID = OnlyNumbers(ObterConteudoAtributo(no->Attributes().Items("Id")));
+  n.InfID.ID = IdentificadorDaResposta(ObterConteudoAtributo(no->Attributes().Items("Id")), "DPS", 42, "Id da DPS");
   n.DataEmissao = DataHora(no, "dhEmi");
   n.verAplic = Texto(no, "verAplic");
   n.IdentificacaoRps.Serie = Texto(no, "serie");

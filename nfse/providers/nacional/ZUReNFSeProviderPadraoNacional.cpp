@@ -25,6 +25,7 @@
 #include "nfse/framework/NFSeRClass.h"
 #include "nfse/framework/NFSeWClass.h"
 #include "nfse/framework/NotasFiscais.h"
+#include "nfse/framework/ValoresDaResposta.h"
 #include "nfse/framework/ZUReNFSeException.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/model/NFSe.h"
@@ -85,11 +86,10 @@ void LerMensagensJson(const json& o, TNFSeWebserviceResponse& R, const char* nom
     if (const json* m = Membro(o, n)) LerItensMensagem(*m, R.Alertas);
 }
 
-// The unpacking bounds of one answer, from the download settings: each packed document's, and
-// all of the answer's documents together.
-TDescompactador DescompactadorDaResposta(const TZUReNFSeX& componente) {
-  const TDownloadConf& d = componente.Configuracoes().Arquivos().DownloadDFe();
-  return TDescompactador(Megabytes(d.LimiteDocumentoMB()), Megabytes(d.LimiteRespostaMB()));
+// The unpacking bounds of one answer, from the download settings: each packed document's, all
+// of the answer's documents together, and a ratio to the answer's size.
+TDescompactador DescompactadorDaResposta(const TZUReNFSeX& componente, const std::string& resposta) {
+  return ::tarvo::DescompactadorDaResposta(componente.Configuracoes().Arquivos().DownloadDFe(), resposta.size());
 }
 
 // A packed document of an answer: Base64, then gzip, zlib or zip.
@@ -262,6 +262,7 @@ void TZUReNFSeProviderPadraoNacional::Configuracao() {
 
   TConfigGeral& g = ConfigGeral();
   g.QuebradeLinha = "|";
+  g.DigitosNumeroNFSe = kDigitosNumeroNacional;
   g.ModoEnvio = TmodoEnvio::meUnitario;
   g.ConsultaLote = false;
   g.FormatoArqEnvio = TFormatoArq::tfaJson;
@@ -453,7 +454,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoEmitir(TNFSeEmiteResponse& R)
     R.idNota = Texto(o, "idDPS");
     if (R.idNota.empty()) R.idNota = Texto(o, "idDps");
     R.Link = Texto(o, "chaveAcesso");
-    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    TDescompactador d = DescompactadorDaResposta(*FAOwner, R.ArquivoRetorno);
     const std::string xml = Desempacotar(d, Texto(o, "nfseXmlGZipB64"));
     if (xml.empty()) {
       AdicionarMensagem(R.Erros, X203);
@@ -501,7 +502,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarNFSeporChave(TNFSeCo
     }
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
-    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    TDescompactador d = DescompactadorDaResposta(*FAOwner, R.ArquivoRetorno);
     const std::string xml = Desempacotar(d, Texto(o, "nfseXmlGZipB64"));
     if (xml.empty()) {
       AdicionarMensagem(R.Erros, X203);
@@ -729,7 +730,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoEnviarEvento(TNFSeEnviarEvent
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
     if (!Membro(o, "eventoXmlGZipB64")) return;
-    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    TDescompactador d = DescompactadorDaResposta(*FAOwner, R.ArquivoRetorno);
     const std::string xml = Desempacotar(d, Texto(o, "eventoXmlGZipB64"));
     if (xml.empty()) {
       AdicionarMensagem(R.Erros, X211);
@@ -772,7 +773,7 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
     R.Data = LerDataHora(Texto(o, "dataHoraProcessamento"));
     const json* eventos = Membro(o, "eventos");
     if (!eventos || !eventos->is_array()) return;
-    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    TDescompactador d = DescompactadorDaResposta(*FAOwner, R.ArquivoRetorno);
     for (const json& e : *eventos) {
       try {
         TNFSeResumoCollectionItem* item = R.Resumos.New();
@@ -789,11 +790,11 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarEvento(TNFSeConsulta
         }
         LerEvento(xml, R);
       } catch (const std::exception& ex) {
-        AdicionarMensagem(R.Erros, X999, ex.what());
+        AdicionarMensagem(R.Erros, X803, ex.what());
       }
     }
   } catch (const std::exception& e) {
-    AdicionarMensagem(R.Erros, X999, e.what());
+    AdicionarMensagem(R.Erros, X803, e.what());
   }
 }
 
@@ -804,7 +805,7 @@ void TZUReNFSeProviderPadraoNacional::PrepararConsultarDFe(TNFSeConsultarDFeResp
 }
 
 void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDFeResponse& R) {
-  // Whatever a malformed answer raises ends here, as X999 with its text: a distribution cycle
+  // Whatever a malformed answer raises ends here, as X803 with its text: a distribution cycle
   // must see an error of the operation, not an exception out of it.
   LerRetorno(R, [&] {
     const json o = LerResposta(R.ArquivoRetorno, R, FpStatusHttp);
@@ -813,10 +814,10 @@ void TZUReNFSeProviderPadraoNacional::TratarRetornoConsultarDFe(TNFSeConsultarDF
     if (R.Situacao != "DOCUMENTOS_LOCALIZADOS") return;
     const json* lote = Membro(o, "LoteDFe");
     if (!lote || !lote->is_array()) return;
-    TDescompactador d = DescompactadorDaResposta(*FAOwner);
+    TDescompactador d = DescompactadorDaResposta(*FAOwner, R.ArquivoRetorno);
     for (const json& e : *lote) {
       TNFSeResumoCollectionItem* item = R.Resumos.New();
-      item->NSU = StrToIntDef(Texto(e, "NSU"), 0);
+      item->NSU = InteiroDaResposta(Texto(e, "NSU"), kDigitosNSU, "NSU");
       item->ChaveDFe = Texto(e, "ChaveAcesso");
       item->TipoDoc = Texto(e, "TipoDocumento");
       item->TipoEvento = Texto(e, "TipoEvento");
@@ -851,7 +852,7 @@ void TZUReNFSeProviderPadraoNacional::ArquivarNFSe(const std::string& AXml, TNFS
   const std::string numero = Trim(ConteudoFilho(dps, "nDPS"));
   const std::string serie = Trim(ConteudoFilho(dps, "serie"));
   if (R) {
-    R->NumeroNota = ConteudoFilho(inf, "nNFSe");
+    R->NumeroNota = NumeroDaResposta(ConteudoFilho(inf, "nNFSe"), kDigitosNumeroNacional, "Número da NFS-e");
     R->Data = LerDataHora(ConteudoFilho(inf, "dhProc"));
   }
   TNotasFiscais& notas = FAOwner->NotasFiscais();

@@ -180,7 +180,9 @@ std::unique_ptr<TNFSeRClass> TZUReNFSeProviderIPM101::CriarLeitorXml(TNFSe& ANFS
 
 std::string TZUReNFSeProviderIPM::AjustarEnderecoServico(TMetodo AMetodo, const std::string& AURL) const {
   const TZUReNFSeXConfigParams& p = ConfigGeral().Params();
-  if (AURL.find("?pg=rest") != std::string::npos || p.ParamTemValor("ParametroExtra", "nenhum")) return AURL;
+  // An address that carries its own query (the REST service's "?pg=rest", the published
+  // "…upload.php?eletron=1") is taken as it stands.
+  if (AURL.find('?') != std::string::npos || p.ParamTemValor("ParametroExtra", "nenhum")) return AURL;
   const bool consulta = AMetodo != TMetodo::tmGerar && AMetodo != TMetodo::tmCancelarNFSe;
   if (consulta && !p.ParamTemValor("ParametroExtra", "eletron=1")) return AURL + "?formato_saida=2";
   return AURL + "?eletron=1";

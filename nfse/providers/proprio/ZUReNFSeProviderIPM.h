@@ -50,7 +50,7 @@ protected:
   std::unique_ptr<TNFSeRClass> CriarLeitorXml(TNFSe& ANFSe) override;
   // "?eletron=1" for the sending and the cancellation, "?formato_saida=2" for the consultations
   // (or "?eletron=1" with ParametroExtra eletron=1), none with ParametroExtra nenhum or for an
-  // address of the REST form ("?pg=rest").
+  // address that carries its own query (the REST form "?pg=rest", a published "?eletron=1").
   std::string AjustarEnderecoServico(TMetodo AMetodo, const std::string& AURL) const override;
 
   std::string PrepararRpsParaLote(const std::string& xml) override;

@@ -84,7 +84,7 @@ private:
   bool GerarArquivoRemessa(TNFSeWebserviceResponse& Response, const std::vector<TNotaFiscal*>& Notas,
                            const std::string& AIdentificacao, std::string& AArquivo);
   // The answer's document read by Ler from the element that holds its elements, after its
-  // messages (Sucesso without them); an answer without a document is X201, a failure X999.
+  // messages (Sucesso without them); an answer without a document is X201, a failure X803.
   void LerResposta(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);
   // The answer of an upload (lot or cancellation): its messages and the remittance protocol.
   void TratarRetornoEnvioArquivo(TNFSeWebserviceResponse& Response);

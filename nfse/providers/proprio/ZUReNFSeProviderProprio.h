@@ -44,7 +44,7 @@ protected:
   // A provider's own answer handling reads its list of messages through it; none here.
   virtual void LerMensagensRetorno(const TZUReXmlNode* ANode, TNFSeWebserviceResponse& Response,
                                    const std::string& AListTag, const std::string& AMessageTag);
-  // The answer step's frame: within LerRetorno (X201 for an empty answer, X999 for whatever
+  // The answer step's frame: within LerRetorno (X201 for an empty answer, X803 for whatever
   // fails), the answer parsed and its root handed to Ler; an answer without a root reads nothing.
   void LerRaizRetorno(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);
   // The same, the root's messages (LerMensagensRetorno with the two tags) read before Ler.

@@ -286,7 +286,7 @@ void TZUReNFSeProviderSiappa::TratarRetornoConsultarNFSeporNumero(TNFSeConsultaN
     const TZUReXmlNodeArray registros =
         raiz ? raiz->Childrens().FindAllAnyNs("Sdt_ws_003_out_cons_nfse_token") : TZUReXmlNodeArray{};
     if (registros.empty()) {
-      AdicionarMensagem(R.Erros, X999, kSemInformacoesSiappa);
+      AdicionarMensagem(R.Erros, X803, kSemInformacoesSiappa);
       return;
     }
     for (const TZUReXmlNode* r : registros) {
@@ -345,7 +345,7 @@ void TZUReNFSeProviderSiappa::TratarRetornoCancelarNFSe(TNFSeCancelaNFSeResponse
     if (raiz && raiz->LocalName() == "a") return;
     const TZUReXmlNode* c = raiz ? ObterFilho(raiz, "Sdt_ws_002_out_canc_nfse_token") : nullptr;
     if (!c) {
-      AdicionarMensagem(R.Erros, X999, kSemInformacoesSiappa);
+      AdicionarMensagem(R.Erros, X803, kSemInformacoesSiappa);
       return;
     }
     R.RetCancelamento.MsgCanc = ObterTextoFilho(c, "ws_002_out_msg_retorno");

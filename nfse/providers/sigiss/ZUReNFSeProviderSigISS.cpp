@@ -56,7 +56,9 @@ TServicoWSNFSe NovoServicoSigISS(const std::string& consulta) {
   s.Envelope = TEnvelopeNFSe::enSoap11;
   s.MimeType = "text/xml";
   s.NameSpaces = NameSpacesRpcNFSe();
-  s.NameSpaces.push_back("xmlns:urn=\"{SoapAction}\"");
+  // The prefix names the service's namespace, never the city's action base, which may be the
+  // service's own address.
+  s.NameSpaces.push_back("xmlns:urn=\"{NameSpace}\"");
   s.NameSpacePadrao = kNameSpaceSigISS;
   // The city's action base; where the table gives none, the service's namespace, which is the
   // base of every SigISS action.

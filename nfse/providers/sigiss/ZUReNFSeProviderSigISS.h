@@ -54,7 +54,7 @@ protected:
                            const std::string& AListTag, const std::string& AMessageTag) override;
 
   // The answer step's frame: X201 for an empty answer, the answer cleaned and parsed, its
-  // messages read, then Ler with the root; X999 for whatever fails.
+  // messages read, then Ler with the root; X803 for whatever fails.
   void LerRespostaSigISS(TNFSeWebserviceResponse& Response, const std::function<void(const TZUReXmlNode*)>& Ler);
   // A RetornoNota whose Resultado is other than "1" and that came without any message is a
   // refusal all the same.

@@ -136,7 +136,35 @@ TEST(ConfiguracaoTest, SecretsAndTheDatabasePassword) {
   EXPECT_TRUE(SegredoProtegido(relido.ReadString("Geral", "SenhaBD", "")));
   EXPECT_EQ(SenhaBancoDeDados(relido), "Senha#2024");
   EXPECT_EQ(LerSegredoIni(relido, "Email", "Pass"), "segredo-smtp");
+  EXPECT_TRUE(SegredoIniVinculado(relido, "Email", "Pass"));
   EXPECT_EQ(UsuarioBancoDeDados(relido), "SYSDBA");
+}
+
+// The e-mail account's password of the settings, in each form an older file may hold: it opens
+// (unless bound to another key) and, but for the bound form, is to be written again bound.
+TEST(ConfiguracaoTest, SenhaDoEmailEmCadaFormaGuardada) {
+  const std::string pasta = teste::NovaPasta("segredo-email");
+  teste::EscreverIni(pasta, "");
+  teste::TCaixasGravadas caixas;  // the value that does not open is told in a message box
+  const std::string semNome = ProtegerSegredo("segredo-smtp");
+  const struct {
+    const char* Forma;
+    std::string Armazenado;
+    bool Abre, Vinculado;
+  } casos[] = {
+      {"vinculada", ProtegerSegredoDe("Email/Pass", "segredo-smtp"), true, true},
+      {"em claro", "segredo-smtp", true, false},
+      {"sem nome", semNome, true, false},
+      {"a forma mais antiga", "enc:" + semNome.substr(7), true, false},
+      {"de outra chave", ProtegerSegredoDe("Proxy/Pass", "segredo-smtp"), false, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Forma);
+    TIniFile ini(pasta + "/Tarvo.ini");
+    ini.WriteString("Email", "Pass", caso.Armazenado);
+    EXPECT_EQ(LerSegredoIni(ini, "Email", "Pass"), caso.Abre ? "segredo-smtp" : "");
+    EXPECT_EQ(SegredoIniVinculado(ini, "Email", "Pass"), caso.Vinculado);
+  }
 }
 
 TEST(ConfiguracaoTest, CipherAndConnectionParameters) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/base/Configuracao.h"
+#include "core/base/IniFile.h"
 #include "core/base/LogoNfe.h"
 #include "core/base/QtTexto.h"
 #include "core/datamodules/DMCTe.h"
@@ -16,6 +17,7 @@
 #include "core/support/AmbienteTeste.h"
 #include "cte/services/ZUReCTe.h"
 #include "dfe/enums/DFeConversao.h"
+#include "dfe/ssl/DFeSSL.h"
 #include "nfe/services/RAVuZEv.h"
 
 namespace tarvo {
@@ -92,6 +94,38 @@ TEST_F(ConfiguracaoComponentesTest, EnvironmentEmissionProxiesAndFolders) {
   // No certificate configured: the panel says so.
   EXPECT_FALSE(static_cast<bool>(dmNfe->CertDataVenc));
   EXPECT_TRUE(caixas.Textos.empty()) << caixas.Textos.front();
+}
+
+// A certificate on a token is chosen by the same settings in every component: its serial
+// number, the module and token where it is looked for, and the PIN stored protected.
+TEST_F(ConfiguracaoComponentesTest, TheTokensSettingsReachEveryComponent) {
+  Preparar = [] {
+    TIniFile ini(ArquivoIni());
+    GravarSegredoIni(ini, "Certificado", "Senha", "4321");
+    ini.UpdateFile();
+  };
+  Criar("[Certificado]\nNumSerie=0A1B2C3D\nModuloPKCS11= /usr/lib/x86_64-linux-gnu/opensc-pkcs11.so \n"
+        "Token=CARTAO EMPRESA\n");
+  EXPECT_EQ(teste::ReadFile(ArquivoIni()).find("4321"), std::string::npos);
+  struct TCaso {
+    const char* Componente;
+    const TCertificadosConf& Certificados;
+    TDFeSSL& SSL;
+  };
+  const TCaso casos[] = {
+      {"NF-e", dmNfe->RAVuZEv().Configuracoes().Certificados(), dmNfe->RAVuZEv().SSL()},
+      {"CT-e", DMCTe->ZUReCTe().Configuracoes().Certificados(), DMCTe->ZUReCTe().SSL()},
+      {"recebidas", dmNfeRec->RAVuZEv().Configuracoes().Certificados(), dmNfeRec->RAVuZEv().SSL()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Componente);
+    EXPECT_EQ(c.Certificados.NumeroSerie(), "0A1B2C3D");
+    EXPECT_EQ(c.Certificados.ModuloPKCS11(), "/usr/lib/x86_64-linux-gnu/opensc-pkcs11.so");
+    EXPECT_EQ(c.Certificados.TokenPKCS11(), "CARTAO EMPRESA");
+    EXPECT_EQ(c.Certificados.Senha(), "4321");
+    EXPECT_EQ(c.SSL.ModuloPKCS11(), "/usr/lib/x86_64-linux-gnu/opensc-pkcs11.so");
+    EXPECT_EQ(c.SSL.TokenPKCS11(), "CARTAO EMPRESA");
+  }
 }
 
 TEST_F(ConfiguracaoComponentesTest, DanfeLayoutsNoSettingNamesDoNotStopTheStartUp) {

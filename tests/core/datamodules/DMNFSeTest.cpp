@@ -47,7 +47,7 @@ TEST(DMNFSeTest, TheSetUpChoosesTheCitysProviderFromTheFile) {
       {"ABRASF 2.x city", "", "", true},
       {"a city code that is no number", "NFS_CidadeIBGE=abc\n", "", false},
       {"NFS-e disabled", "NFS_Habilitado=0\n", "", false},
-      {"a city without provider", "NFS_CidadeIBGE=3106200\n", "não está associado a nenhum Provedor", false},
+      {"a city without provider", "NFS_CidadeIBGE=3106200\n", "não tem provedor de NFS-e conhecido", false},
       {"a city the table does not know", "NFS_CidadeIBGE=1234567\n", "Código do Município [1234567] não Encontrado.",
        false},
   };
@@ -70,6 +70,30 @@ TEST(DMNFSeTest, TheSetUpChoosesTheCitysProviderFromTheFile) {
     if (!caso.ComProvedor) {
       EXPECT_EQ(MensagemDeErro([&] { c.ConsultarNFSePorNumero("1"); }), "Nenhum provedor selecionado");
     }
+  }
+}
+
+// NFS_PadraoNacional sends the notes to the national API only where both it and the municipal
+// system take them; elsewhere the table's route stays.
+TEST(DMNFSeTest, TheNationalChoiceAppliesOnlyWhereBothRoutesTakeNotes) {
+  const struct {
+    const char* Nome;
+    int Cidade;
+    bool Escolha;
+    nfse::TnfseProvedor Provedor;
+  } casos[] = {
+      {"both routes, the municipal one", kCidadeDuasRotas, false, nfse::TnfseProvedor::proGiss},
+      {"both routes, the national one", kCidadeDuasRotas, true, nfse::TnfseProvedor::proPadraoNacional},
+      {"a city of the municipal route only", kCidadeAbrasf2, true, nfse::TnfseProvedor::proGiss},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    TBancoNFSe banco("escolha-nacional", caso.Cidade, caso.Escolha ? "NFS_PadraoNacional=1\n" : "");
+    ASSERT_EQ(MensagemDeErro([] { ConfigurarNFSe(); }), "");
+    nfse::TGeralConfNFSe& g = DMNFSe->ZUReNFSeX().Configuracoes().Geral();
+    EXPECT_EQ(g.Provedor(), caso.Provedor);
+    if (!caso.Escolha) EXPECT_EQ(g.DuasRotas(), caso.Cidade == kCidadeDuasRotas);
+    EXPECT_NE(DMNFSe->ZUReNFSeX().Provider(), nullptr);
   }
 }
 

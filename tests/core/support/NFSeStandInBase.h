@@ -39,6 +39,8 @@ namespace tarvo::teste {
 inline constexpr int kCidadeAbrasf2 = 4106902;
 inline constexpr int kCidadeNacional = 3304557;
 inline constexpr int kCidadeSantos = 3548500;
+// Both its municipal system and the national API take its notes.
+inline constexpr int kCidadeDuasRotas = 3509502;
 inline constexpr const char* kCnpjNFSe = "11222333000181";
 
 // The message of what the call raised; empty when it raised nothing.
@@ -57,7 +59,7 @@ inline TStandInServer& ServidorNFSe() {
   return ws;
 }
 
-// The city table beside the program: the two test cities and the national addresses.
+// The city table beside the program: the test cities and the national addresses.
 inline std::string TabelaCidadesNFSe(const std::string& url) {
   return "[" + std::to_string(kCidadeAbrasf2) +
          "]\nNome=Curitiba\nUF=PR\nProvedor=Giss\nVersao=2.04\nHomRecepcionar=" + url +
@@ -65,7 +67,11 @@ inline std::string TabelaCidadesNFSe(const std::string& url) {
          std::to_string(kCidadeSantos) + "]\nNome=Santos\nUF=SP\nProvedor=Giss\nVersao=2.04\nHomRecepcionar=" + url +
          "\nHomSoapAction=http://nfse.teste/acao/\nHomNameSpace=http://nfse.teste/ws\n[" +
          std::to_string(kCidadeNacional) + "]\nNome=Rio de Janeiro\nUF=RJ\nProvedor=PadraoNacional\nVersao=1.01\n" +
-         "[3106200]\nNome=Belo Horizonte\nUF=MG\nProvedor=\n[PadraoNacional]\nHomRecepcionar=" + url + "\n";
+         "[3106200]\nNome=Belo Horizonte\nUF=MG\nProvedor=\n[" + std::to_string(kCidadeDuasRotas) +
+         "]\nNome=Campinas\nUF=SP\nProvedor=Giss\nVersao=2.04\nAdesaoNacional=emissor_nacional\nProRecepcionar=" + url +
+         "\nProSoapAction=http://nfse.teste/acao/\nProNameSpace=http://nfse.teste/ws\nHomRecepcionar=" + url +
+         "\nHomSoapAction=http://nfse.teste/acao/\nHomNameSpace=http://nfse.teste/ws\n[PadraoNacional]\nHomRecepcionar=" +
+         url + "\n";
 }
 
 // The Tarvo.ini keys of an issuer in homologation with NFS-e enabled in the city.

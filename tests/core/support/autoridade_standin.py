@@ -133,9 +133,10 @@ def responder(caminho, corpo, conexao):
 class Autoridade(standin_server.Handler):
     def _handle(self):
         corpo = self._read_body()
+        titular, emissor, serie = self._client_cert()
         meta = {"method": self.command, "path": self.path, "version": self.request_version,
-                "headers": [[k, v] for k, v in self.headers.items()], "client_cert_subject": "",
-                "client_cert_issuer": "", "client_cert_serial": "", "tls_version": "", "answer_index": 0}
+                "headers": [[k, v] for k, v in self.headers.items()], "client_cert_subject": titular,
+                "client_cert_issuer": emissor, "client_cert_serial": serie, "tls_version": "", "answer_index": 0}
         self.server.recorder.record(meta, corpo)
         espera = int(os.environ.get("TARVO_AUTORIDADE_ESPERA_MS", "0") or "0")
         if espera > 0:

@@ -354,6 +354,7 @@ TEST(CTeRTest, TaxForms) {
     std::string Versao;
     TCSTIcms SituTrib;
     std::function<void(const TICMS&)> Conferir;
+    std::string Alerta = {};  // the form that was not read, and why
   };
   const Caso casos[] = {
       {"00 e 90: vale o último da tabela",
@@ -365,7 +366,11 @@ TEST(CTeRTest, TaxForms) {
          EXPECT_EQ(i.ICMS90.CST, TCSTIcms::cst90);
        }},
       {"ICMS00 com CST de outra forma", "<ICMS00><CST>20</CST><vBC>10.00</vBC></ICMS00>", "4.00", TCSTIcms::cstVazio,
-       [](const TICMS& i) { EXPECT_EQ(i.ICMS00, TCST00()); }},
+       [](const TICMS& i) { EXPECT_EQ(i.ICMS00, TCST00()); },
+       "imp/ICMS/ICMS00/CST: CST 20 não permitido no grupo ICMS00 (somente 00), grupo não lido"},
+      {"Simples Nacional com CST que o leiaute não tem", "<ICMSSN><CST>80</CST><indSN>1</indSN></ICMSSN>", "4.00",
+       TCSTIcms::cstVazio, [](const TICMS& i) { EXPECT_EQ(i.ICMSSN, TICMSSN()); },
+       "imp/ICMS/ICMSSN/CST: CST 80 não permitido no grupo ICMSSN (somente 90), grupo não lido"},
       {"ICMS45 não tributado", "<ICMS45><CST>41</CST><vICMSDeson>1.25</vICMSDeson><cBenef>SP1</cBenef></ICMS45>",
        "4.00", TCSTIcms::cst41,
        [](const TICMS& i) {
@@ -388,7 +393,10 @@ TEST(CTeRTest, TaxForms) {
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.Nome);
-    const TCTe c = LerComTCTeR(Doc("", "<imp><ICMS>" + k.Icms + "</ICMS><vTotTrib>1234.56</vTotTrib></imp>", k.Versao));
+    std::vector<std::string> alertas;
+    const TCTe c =
+        LerComTCTeR(Doc("", "<imp><ICMS>" + k.Icms + "</ICMS><vTotTrib>1234.56</vTotTrib></imp>", k.Versao), &alertas);
+    EXPECT_EQ(alertas, k.Alerta.empty() ? std::vector<std::string>() : std::vector<std::string>{k.Alerta});
     EXPECT_EQ(c.imp.ICMS.SituTrib, k.SituTrib);
     EXPECT_EQ(c.imp.vTotTrib, M("1234.56"));
     k.Conferir(c.imp.ICMS);

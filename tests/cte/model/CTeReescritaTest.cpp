@@ -28,6 +28,7 @@ using tarvo::teste::LerCTe;
 using tarvo::teste::Mensagem;
 using tarvo::teste::ReadFile;
 using tarvo::teste::SchemaCTe;
+using tarvo::teste::SchemaCTeSimplesNacional;
 using tarvo::teste::SharedPath;
 using tarvo::teste::Trocar;
 using tarvo::teste::Xmllint;
@@ -158,6 +159,65 @@ TEST(CTeReescritaTest, DocumentosLidosVoltamComoForamLidos) {
       EXPECT_TRUE(Verifica(escrito)) << escrito;
     }
   }
+}
+
+// The groups of the package in production (net values, fine and interest, advance payment,
+// the ICMS expected at a future supply, the Simples Nacional, the payment linkage, the
+// simplified CT-e's items with their IBS and CBS and its totals): each kind written from its
+// sample is valid against that package, signed it verifies, and read and written back it is
+// the document it was, element by element and to the signature.
+TEST(CTeReescritaTest, GruposDoLeiauteEmProducaoVoltamComoForamLidos) {
+  const struct {
+    const char* Arquivo;
+    const char* Raiz;
+    const char* Schema;
+    std::vector<const char*> Grupos;  // what the written document must carry
+  } casos[] = {
+      {"cte_v400_sn.xml", "CTe", "cte_v4.00.xsd",
+       {"<tpPagAnt>1</tpPagAnt>", "<ISUFEmit>123456789</ISUFEmit>", "<vTPrestLiq>1320.22</vTPrestLiq>",
+        "<gICMSPrevistoPagtoAntecip><vICMSPrevisto>180.03</vICMSPrevisto></gICMSPrevistoPagtoAntecip>",
+        "<gTribSN><gIBSSN><pIBSSN>0.0500</pIBSSN><vIBSSN>0.75</vIBSSN></gIBSSN>",
+        "<pgto nPag=\"2\" idTransacao=\"BOLETO-2026-0042\"><tpMeioPgto>15</tpMeioPgto>"}},
+      {"cteos_v400_sn.xml", "CTeOS", "cteOS_v4.00.xsd",
+       {"<gMultaJuros><chCTeRef>", "<tpRegimeIBSCBS>3</tpRegimeIBSCBS>",
+        "</gIBSCBS><gTribSN><gCBSSN><pCBSSN>0.6500</pCBSSN><vCBSSN>20.80</vCBSSN></gCBSSN></gTribSN>",
+        "</imp><pgtoVinc>"}},
+      {"ctesimp_v400_sn.xml", "CTeSimp", "cteSimp_v4.00.xsd",
+       {"<tpPagAnt>3</tpPagAnt><gPagAntecipado><chDFePagAnt>", "<vPrestLiq>251.55</vPrestLiq>",
+        "</Comp><IBSCBS><CST>000</CST>", "<vTPrestLiq>419.25</vTPrestLiq><vTRec>480.00</vTRec><IBSCBSTot>",
+        "<gTribSN><vIBSSN>0.00</vIBSSN><vCBSSN>3.25</vCBSSN></gTribSN></IBSCBSTot><vTotDFe>500.00</vTotDFe>"}},
+      {"gtve_v400.xml", "GTVe", "GTVe_v4.00.xsd", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Arquivo);
+    TCTe lido = LerCTe(FixtureCTe(c.Arquivo));
+    lido.signature = TSignature();
+    const auto molde = Escrever(lido, [](TCTeXmlWriter& w) {
+      w.Opcoes().RetirarAcentos = false;
+      w.Opcoes().GerarTagAssinatura = TZUReTagAssinatura::taSempre;
+    });
+    for (const char* g : c.Grupos) EXPECT_TRUE(Contem(molde.Xml, g)) << g << "\n" << molde.Xml;
+    // The samples stand in homologation: issued again, their parties take its name.
+    std::vector<std::string> inexplicadas;
+    for (const std::string& d : Diferencas(FixtureCTe(c.Arquivo), molde.Xml))
+      if (!Contem(d, "/xNome=")) inexplicadas.push_back(d);
+    EXPECT_EQ(inexplicadas, std::vector<std::string>{});
+    const std::string assinado = Assinar(molde.Xml);
+    ASSERT_FALSE(assinado.empty()) << molde.Xml;
+    EXPECT_TRUE(Verifica(assinado));
+    EXPECT_EQ(Xmllint(SemEnvelope(assinado, c.Raiz), SchemaCTeSimplesNacional(c.Schema)), 0) << assinado;
+
+    TCTe relido = LerCTe(assinado);
+    const auto escrito = Escrever(relido);
+    EXPECT_EQ(Diferencas(assinado, escrito.Xml), std::vector<std::string>{});
+    EXPECT_EQ(DigestSHA1DoElemento(escrito.Xml, "infCte"), DigestSHA1DoElemento(assinado, "infCte"));
+    EXPECT_TRUE(Verifica(escrito.Xml)) << escrito.Xml;
+  }
+  // The earlier package has none of these groups: what was written for production is refused
+  // by the package it replaced.
+  TCTe cte = LerCTe(FixtureCTe("cte_v400_sn.xml"));
+  const auto escrito = Escrever(cte, [](TCTeXmlWriter& w) { w.Opcoes().GerarTagAssinatura = TZUReTagAssinatura::taSempre; });
+  EXPECT_NE(Xmllint(SemEnvelope(Assinar(escrito.Xml), "CTe"), SchemaCTe("cte_v4.00.xsd")), 0);
 }
 
 // A document this program signed, read and written back with the settings of an issue
@@ -354,4 +414,42 @@ TEST(CTeReescritaTest, MesmoNumeroPeloValor) {
   EXPECT_FALSE(MesmoNumero("", ""));
   EXPECT_FALSE(MesmoNumero("1,00", "1.00"));
   EXPECT_FALSE(MesmoNumero("12a", "12a"));
+}
+
+// An ICMS group whose CST the layout does not allow (the Simples Nacional group takes only 90)
+// is read as it came with an alert, and written back as it was read with an alert: neither the
+// code nor the group is exchanged for another on the way.
+TEST(CTeReescritaTest, CSTQueOGrupoNaoPermiteELidoEEscritoComAlerta) {
+  const std::string base = FixtureCTe("cte_v400.xml");
+  const std::string icms = Elemento(base, "ICMS");
+  const struct {
+    const char* Grupo;
+    const char* Cst;
+    bool Alerta;
+  } casos[] = {
+      {"<ICMSSN><CST>80</CST><indSN>1</indSN></ICMSSN>", "80", true},
+      {"<ICMSSN><CST>90</CST><indSN>1</indSN></ICMSSN>", "90", false},
+      {"<ICMS00><CST>20</CST><vBC>1.00</vBC><pICMS>1.00</pICMS><vICMS>0.01</vICMS></ICMS00>", "20", true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Grupo);
+    const std::string grupo = std::string(caso.Grupo);
+    const std::string nome = grupo.substr(1, grupo.find('>') - 1);
+    const std::string xml = Trocar(base, icms, "<ICMS>" + grupo + "</ICMS>");
+    TCTe c;
+    TCTeXmlReader leitor(&c);
+    leitor.SetArquivo(xml);
+    ASSERT_NO_THROW(leitor.LerXml());
+    const std::string alerta = "infCte/imp/ICMS/" + nome + "/CST: CST " + caso.Cst + " não permitido no grupo " + nome;
+    bool alertou = false;
+    for (const auto& a : leitor.ListaDeAlertas) alertou |= Contem(a, alerta);
+    EXPECT_EQ(alertou, caso.Alerta) << ::testing::PrintToString(leitor.ListaDeAlertas);
+
+    const auto escrito = Escrever(c);
+    EXPECT_EQ(Elemento(escrito.Xml, nome), grupo);
+    EXPECT_EQ(Contem(escrito.Alertas, "CST " + std::string(caso.Cst) + " não permitido no grupo " + nome), caso.Alerta)
+        << escrito.Alertas;
+    const TCTe relido = LerCTe(escrito.Xml);
+    EXPECT_TRUE(relido.imp.ICMS == c.imp.ICMS);
+  }
 }

@@ -24,6 +24,11 @@ inline std::string SchemaCTe(const std::string& arquivo, bool reforma = true) {
                                     arquivo);
 }
 
+// A schema of the package in production since NT 2026.004 v1.01 and NT 2026.005.
+inline std::string SchemaCTeSimplesNacional(const std::string& arquivo) {
+  return tarvo::teste::SharedPath("schemas/cte/PL_CTe_400_NT2026.005_RTC_SN/" + arquivo);
+}
+
 inline void LerCTe(const std::string& xml, cte::TCTe& destino) {
   cte::TCTeXmlReader leitor(&destino);
   leitor.SetArquivo(xml);

@@ -95,7 +95,33 @@ TEST(CompressaoTest, LimitePorEntradaEDaResposta) {
     d.Descompactar(gz);
     ADD_FAILURE() << "the answer's bound was passed";
   } catch (const EZUReException& e) {
-    EXPECT_STREQ(e.what(), "Erro ao descompactar: conteúdo maior que o limite");
+    EXPECT_STREQ(e.what(), "Erro ao descompactar: os documentos da resposta passam do limite de 3 MB");
+  }
+
+  // With the answer's size, its documents unpack to no more than the ratio times as much (never
+  // less than a megabyte): four documents of 4 MB, each packed to a few kilobytes, in an answer
+  // of some 20 KB, are refused within the first, whatever the bounds in megabytes.
+  const std::string quatro(4 << 20, ' ');
+  const std::string pacote = CompactarGZip(quatro);
+  const std::size_t resposta = 4 * pacote.size() * 4 / 3;
+  TDescompactador r(256u << 20, 256u << 20, resposta, 100);
+  try {
+    r.Descompactar(pacote);
+    ADD_FAILURE() << "the ratio was passed";
+  } catch (const EZUReException& e) {
+    EXPECT_EQ(std::string(e.what()), "Erro ao descompactar: os documentos da resposta passam de 100 vezes o tamanho dela (" +
+                                         std::to_string((resposta + 1023) / 1024) + " KB)");
+  }
+  // An answer that packs as XML does (some tenths) stays well within it.
+  TDescompactador x(256u << 20, 256u << 20, mega.size() / 10, 100);
+  EXPECT_EQ(x.Descompactar(gz).size(), mega.size());
+  // One document past its own bound is named so.
+  TDescompactador um(1000, 256u << 20);
+  try {
+    um.Descompactar(gz);
+    ADD_FAILURE() << "the document's bound was passed";
+  } catch (const EZUReException& e) {
+    EXPECT_STREQ(e.what(), "Erro ao descompactar: um documento da resposta passa do limite de 1000 bytes");
   }
 }
 

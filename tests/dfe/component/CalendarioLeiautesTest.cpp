@@ -145,8 +145,16 @@ TEST(CalendarioLeiautesTest, SituacaoDizALinhaDeHojeEAProximaMudanca) {
   EXPECT_EQ(Calendario().Situacao("NFe", P, Em(2027, 3, 2)).Texto,
             "NF-e (Produção): PL_010h_v1.03 desde 01/03/2027; a partir de 05/04/2027: autorização somente síncrona");
   EXPECT_EQ(Calendario().Situacao("CTe", H, hoje).Texto,
-            "CT-e (Homologação): PL_CTe_400_NT2026.005_RTC_SN desde 26/10/2026; a partir de 01/01/2027: totais incluem "
-            "IBS, CBS e IS; IBS, CBS e IS somados ao valor do item e do documento");
+            "CT-e (Homologação): PL_CTe_400_NT2026.005_RTC_SN desde 16/11/2026; a partir de 01/01/2027: totais incluem "
+            "IBS, CBS e IS; IBS, CBS e IS somados ao valor do item e do documento; IBS do Simples Nacional zero em "
+            "compra da União");
+  // The Simples Nacional's fields and its rules have two dates.
+  EXPECT_EQ(Calendario().Situacao("CTe", H, Em(2026, 11, 1)).Texto,
+            "CT-e (Homologação): PL_CTe_400_NT2026.005_RTC_SN desde 26/10/2026; a partir de 16/11/2026: regras do "
+            "IBS/CBS do Simples Nacional aplicadas");
+  EXPECT_EQ(Calendario().Situacao("CTeOS", P, Em(2028, 12, 31, 23, 59, 59)).Texto,
+            "CT-e OS (Produção): PL_CTe_400_NT2026.005_RTC_SN desde 01/03/2027; a partir de 01/01/2029: IBS do "
+            "Simples Nacional em compra da União pela alíquota própria");
 }
 
 // Every package a row names is a folder of the shared schemas (the script checks the same

@@ -35,5 +35,61 @@ TEST(ZUReIniFileTest, SectionsFoundInAnyCaseBeforeAndAfterAnErase) {
   EXPECT_EQ(copia.ReadString("betha", "y"), "2");
 }
 
+// A copy shares its original's content until one of them changes: every change, on either side,
+// stays on that side.
+TEST(ZUReIniFileTest, ACopyAndItsOriginalChangeApart) {
+  const std::string texto = "\xEF\xBB\xBF [A] \n k = 1 \n;comentário\nsolta\n[B]\nx=2\nX=3\n=sem nome\n";
+  const struct {
+    const char* Nome;
+    void (*Mudar)(TZUReIniFile&);
+  } mudancas[] = {
+      {"WriteString", [](TZUReIniFile& i) { i.WriteString("a", "K", "9"); }},
+      {"WriteString of a new section", [](TZUReIniFile& i) { i.WriteString("C", "y", "4"); }},
+      {"DeleteKey", [](TZUReIniFile& i) { i.DeleteKey("A", "k"); }},
+      {"EraseSection", [](TZUReIniFile& i) { i.EraseSection("b"); }},
+      {"SetText", [](TZUReIniFile& i) { i.SetText("[Z]\nz=0\n"); }},
+      {"Clear", [](TZUReIniFile& i) { i.Clear(); }},
+  };
+  for (const auto& m : mudancas) {
+    SCOPED_TRACE(m.Nome);
+    for (const bool naCopia : {true, false}) {
+      TZUReIniFile original;
+      original.SetText(texto);
+      TZUReIniFile copia = original;
+      m.Mudar(naCopia ? copia : original);
+      const TZUReIniFile& intacto = naCopia ? original : copia;
+      EXPECT_EQ(intacto.GetStrings(), (std::vector<std::string>{"[A]", "k=1", "solta=", "", "[B]", "x=3"}));
+      EXPECT_NE((naCopia ? copia : original).GetStrings(), intacto.GetStrings());
+    }
+  }
+}
+
+// A table of thousands of lines read again, as every component reads the city table, gives the
+// same content; one that differs in a single line, or is changed after it was read, gives its own.
+TEST(ZUReIniFileTest, ATableReadAgainReadsAsBefore) {
+  std::vector<std::string> linhas;
+  for (int i = 0; i < 1500; ++i) {
+    linhas.push_back("[" + std::to_string(i) + "]");
+    linhas.push_back("Nome=Cidade " + std::to_string(i));
+  }
+  TZUReIniFile primeira;
+  primeira.SetStrings(linhas);
+  primeira.WriteString("7", "Nome", "mudada");
+
+  TZUReIniFile segunda;
+  segunda.SetStrings(linhas);
+  EXPECT_EQ(segunda.ReadString("7", "Nome"), "Cidade 7");
+  EXPECT_EQ(segunda.ReadSections().size(), 1500u);
+
+  linhas.back() = "Nome=outra";
+  TZUReIniFile terceira;
+  terceira.SetStrings(linhas);
+  EXPECT_EQ(terceira.ReadString("1499", "Nome"), "outra");
+  segunda.SetStrings(std::vector<std::string>(linhas.begin(), linhas.end() - 1));
+  EXPECT_EQ(segunda.ReadString("1499", "Nome"), "");
+  EXPECT_TRUE(segunda.SectionExists("1499"));
+  EXPECT_EQ(terceira.ReadString("1498", "Nome"), "Cidade 1498");
+}
+
 }  // namespace
 }  // namespace tarvo

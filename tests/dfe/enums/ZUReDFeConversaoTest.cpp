@@ -326,7 +326,7 @@ TEST(ConversaoTest, ReformaTributaria) {
                       tpEnteGovToStr, TryStrTotpEnteGov, StrTotpEnteGov, "TtpEnteGov", "7");
   using O = TtpOperGov;
   VerificarEstrito<O>({{O::togNenhum, ""}, {O::togFornecimento, "1"}, {O::togRecebimentoPag, "2"},
-                       {O::togFornecimentoPagoAntes, "3"}, {O::togPagamentoFornecimentoPosterior, "4"}},
+                       {O::togFornecimentoPagoAntes, "3"}, {O::togRecebimentoPagFornecPosterior, "4"}},
                       tpOperGovToStr, TryStrTotpOperGov, StrTotpOperGov, "TtpOperGov", " 1");
   const char* csts[] = {"",    "000", "010", "011", "200", "220", "221", "222", "400", "410",
                         "510", "515", "550", "620", "800", "810", "811", "820", "830"};

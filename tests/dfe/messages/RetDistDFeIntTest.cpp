@@ -157,17 +157,31 @@ TEST_F(RetDistDFeIntTest, LimitesPorDocumentoEPorResposta) {
   auto& d = FDFe->Configuracoes().Arquivos().DownloadDFe();
   EXPECT_EQ(d.LimiteDocumentoMB(), 256);
   EXPECT_EQ(d.LimiteRespostaMB(), 256);
+  EXPECT_EQ(d.LimiteRazao(), 100);
   const std::string res = ResNFe(Chave(55, 1));
   const std::string grande = res.substr(0, res.size() - 9) + "<!--" + std::string(700 * 1024, 'x') + "-->" +
                              res.substr(res.size() - 9);
+  std::string erro;
   auto ler = [&](int docs) {
     std::string lote;
     for (int i = 0; i < docs; ++i) lote += DocZip(std::to_string(i + 1), "resNFe_v1.01.xsd", CompactarGZip(grande));
     TRetDistDFeInt ret(FDFe.get(), "NFe");
     ret.XmlRetorno = Resposta(lote);
     bool ok = ret.LerXml();
+    erro = ret.Erro;
     return std::make_pair(ok, ret.docZip.Count());
   };
+  // The padding packs a thousand to one: past the ratio to the answer's size after the first
+  // megabyte, and the refusal says which document and why.
+  EXPECT_EQ(ler(2), std::make_pair(false, 2));
+  EXPECT_TRUE(erro.starts_with("Documento NSU 2 da resposta recusado: Erro ao descompactar: os documentos da "
+                               "resposta passam de 100 vezes o tamanho dela ("))
+      << erro;
+  EXPECT_EQ(ler(1), std::make_pair(true, 1));
+  EXPECT_EQ(erro, "");
+
+  // The bounds in megabytes, the ratio set aside.
+  d.SetLimiteRazao(100000);
   EXPECT_EQ(ler(3), std::make_pair(true, 3));
 
   d.SetLimiteDocumentoMB(1);

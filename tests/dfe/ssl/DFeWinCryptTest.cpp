@@ -201,8 +201,11 @@ TEST(CertStoreTest, RemoveDropsEveryFileOfTheSerial) {
   TDFeCertStore s(pasta + "/store", pasta + "/k.key");
   s.Importar(ReadFile(Certificado("empresa.pfx")), "senha123");
   s.Importar(ReadFile(Certificado("outra.pfx")), "senha123");
+  EXPECT_TRUE(s.Contem("0a1b2c3d"));
   EXPECT_TRUE(s.Remover("0A1B2C3D"));
   EXPECT_FALSE(s.Remover("0A1B2C3D"));
+  EXPECT_FALSE(s.Contem("0A1B2C3D"));
+  EXPECT_TRUE(s.Contem("0B0B0B0B"));
   TListaCertificados l;
   s.Listar(l);
   ASSERT_EQ(l.Count(), 1);
@@ -221,7 +224,7 @@ TEST(DFeWinCryptTest, NoSmartCardHoldsACertificate) {
   EXPECT_FALSE(GetCertIsHardware(ctx));
   EXPECT_NO_THROW(SetCertificatePIN(ctx, "1234", false));
   EXPECT_EQ(Mensagem([&] { SetCertificatePIN(ctx, "1234", true); }),
-            "Nenhum Certificado A3 (cartão ou token) encontrado. Certificados A3 não são suportados");
+            "Nenhum Certificado A3 (cartão ou token) encontrado: o certificado carregado é de arquivo");
   TDFeCertContext publico;
   EXPECT_THROW(ExportCertStoreToPFXData(publico, "x"), EZUReDFeExceptionNoPrivateKey);
   EXPECT_FALSE(ExportCertStoreToPFXData(ctx, "x").empty());

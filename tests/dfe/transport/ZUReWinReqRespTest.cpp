@@ -51,7 +51,7 @@ protected:
     }
   }
 
-  void Setup(TZUReWinReqResp& e, const std::string& url) {
+  void Preparar(TZUReWinReqResp& e, const std::string& url) {
     e.SetURL(url);
     e.SetArquivoCA(Certs->CA());
     e.SetCertContext(TestClient());
@@ -139,7 +139,7 @@ TEST(EngineURLTest, DefaultsProxyAndErrorTexts) {
 TEST_F(EngineTest, PostsTheRequestAsThePeersExpectIt) {
   auto& ws = Shared({TScriptedAnswer::Soap("<retorno>ok</retorno>")});
   TZUReWinHTTPReqResp e;
-  Setup(e, ws.URL("/ws/NFeStatusServico4.asmx?op=1"));
+  Preparar(e, ws.URL("/ws/NFeStatusServico4.asmx?op=1"));
   e.SetMimeType("application/soap+xml; charset=utf-8");
   e.SetSOAPAction("http://www.portalfiscal.inf.br/nfe/wsdl/\"x\"");
   e.HeaderReq().AddHeader("Authorization", "Bearer abc");
@@ -172,7 +172,7 @@ TEST_F(EngineTest, PostsTheRequestAsThePeersExpectIt) {
 TEST_F(EngineTest, GetWithoutSoapActionOrMimeTypeAndAnErrorStatusIsDelivered) {
   auto& ws = Shared({TScriptedAnswer::Text("not here", "text/plain", 404)});
   TZUReWinINetReqResp e;
-  Setup(e, ws.URL("/x"));
+  Preparar(e, ws.URL("/x"));
   e.SetMimeType("");
   std::string resp;
   EXPECT_EQ(Run(e, resp), "");
@@ -188,7 +188,7 @@ TEST_F(EngineTest, GetWithoutSoapActionOrMimeTypeAndAnErrorStatusIsDelivered) {
 TEST_F(EngineTest, EncodesTheBodyToUtf8WhenAsked) {
   auto& ws = Shared();
   TZUReWinHTTPReqResp e;
-  Setup(e, ws.URL("/"));
+  Preparar(e, ws.URL("/"));
   e.SetEncodeDataToUTF8(true);
   std::string resp;
   e.Execute(std::string("a\xE7\xE3o"), resp);  // Windows-1252
@@ -237,7 +237,7 @@ TEST_F(EngineTest, TransportFailuresGiveTheirCodes) {
     SCOPED_TRACE(c.name);
     shared.SetAnswers(c.script);
     TZUReWinHTTPReqResp e;
-    Setup(e, c.url);
+    Preparar(e, c.url);
     // Only the time-out case waits for the limit: short enough to keep the test quick, long
     // enough for the handshake of a loaded machine.
     if (std::string(c.name) == "time-out") e.SetTimeOut(3000);
@@ -259,7 +259,7 @@ TEST_F(EngineTest, TransportFailuresGiveTheirCodes) {
 TEST_F(EngineTest, ServerRequiringAClientCertificateRefusesAClientWithout) {
   auto& ws = Shared();
   TZUReWinHTTPReqResp e;
-  Setup(e, ws.URL("/"));
+  Preparar(e, ws.URL("/"));
   e.SetCertContext(nullptr);
   std::string resp;
   std::string msg = Run(e, resp);
@@ -297,7 +297,7 @@ TEST_F(EngineTest, TlsVersionsFollowTheSettingButNeverGoBelow12) {
     SCOPED_TRACE(std::to_string(c.type) + (c.winInet ? " WinINet" : " WinHTTP"));
     std::unique_ptr<TZUReWinReqResp> e;
     if (c.winInet) e = std::make_unique<TZUReWinINetReqResp>(); else e = std::make_unique<TZUReWinHTTPReqResp>();
-    Setup(*e, c.server->URL("/"));
+    Preparar(*e, c.server->URL("/"));
     e->SetSSLType(c.type);
     std::size_t before = c.server->RequestCount();
     std::string resp;
@@ -315,7 +315,7 @@ TEST_F(EngineTest, TlsVersionsFollowTheSettingButNeverGoBelow12) {
 TEST_F(EngineTest, AbortFromAnotherThreadEndsTheExchange) {
   auto& ws = Shared({TScriptedAnswer::Delayed(120)});
   TZUReWinHTTPReqResp e;
-  Setup(e, ws.URL("/"));
+  Preparar(e, ws.URL("/"));
   e.SetTimeOut(300000);
   const auto before = ws.RequestCount();
   std::thread t([&] {
@@ -351,7 +351,7 @@ TEST_F(EngineTest, RedirectionsAreFollowedByTheRules) {
     SCOPED_TRACE("302 to a POST: GET without body, relative location");
     ws.SetAnswers({TScriptedAnswer::Redirect(302, "next.asmx; x=1"), TScriptedAnswer::Soap("final")});
     TZUReWinHTTPReqResp e;
-    Setup(e, ws.URL("/a/b.asmx"));
+    Preparar(e, ws.URL("/a/b.asmx"));
     std::string resp;
     e.SetMimeType("application/soap+xml");
     e.HeaderReq().AddHeader("Authorization", "Basic eDp5");
@@ -372,7 +372,7 @@ TEST_F(EngineTest, RedirectionsAreFollowedByTheRules) {
     std::size_t base = ws.RequestCount();
     ws.SetAnswers({TScriptedAnswer::Redirect(307, "/other/ws.asmx"), TScriptedAnswer::Soap("final")});
     TZUReWinHTTPReqResp e;
-    Setup(e, ws.URL("/a/b.asmx"));
+    Preparar(e, ws.URL("/a/b.asmx"));
     e.SetMimeType("application/soap+xml");
     std::string resp;
     e.Execute("<x/>", resp);
@@ -387,7 +387,7 @@ TEST_F(EngineTest, RedirectionsAreFollowedByTheRules) {
     std::size_t base = ws.RequestCount();
     ws.SetAnswers({TScriptedAnswer::Redirect(301, ws.URL("/loop"))});
     TZUReWinHTTPReqResp e;
-    Setup(e, ws.URL("/start"));
+    Preparar(e, ws.URL("/start"));
     std::string resp;
     EXPECT_EQ(Run(e, resp), "");
     EXPECT_EQ(e.HttpResultCode(), 301);
@@ -402,7 +402,7 @@ TEST_F(EngineTest, RedirectionsAreFollowedByTheRules) {
     std::size_t base = ws.RequestCount();
     ws.SetAnswers({TScriptedAnswer::Redirect(302, plain.URL("/x"))});
     TZUReWinHTTPReqResp e;
-    Setup(e, ws.URL("/start"));
+    Preparar(e, ws.URL("/start"));
     std::string resp;
     EXPECT_EQ(Run(e, resp), "");
     EXPECT_EQ(e.HttpResultCode(), 302);
@@ -436,7 +436,7 @@ TEST_F(EngineTest, NoRedirectionToAnotherHostWithCredentials) {
     ws.SetAnswers({TScriptedAnswer::Redirect(302, elsewhere), TScriptedAnswer::Soap("there")});
     std::size_t base = ws.RequestCount();
     TZUReWinHTTPReqResp e;
-    Setup(e, ws.URL("/start"));
+    Preparar(e, ws.URL("/start"));
     if (!c.clientCert) e.SetCertContext(nullptr);
     if (c.authorization) e.HeaderReq().AddHeader("Authorization", "Bearer t");
     std::string resp;
@@ -458,7 +458,7 @@ TEST_F(EngineTest, ProxyFromTheSettingsOrTheEnvironment) {
     SCOPED_TRACE("environment");
     TEnv env("http_proxy", "http://127.0.0.1:" + proxyPort + "/");
     TZUReWinHTTPReqResp e;
-    Setup(e, "http://servico.example.invalid/ws?x=1");
+    Preparar(e, "http://servico.example.invalid/ws?x=1");
     std::string resp;
     EXPECT_EQ(Run(e, resp), "");
     EXPECT_EQ(resp, "via proxy");
@@ -478,7 +478,7 @@ TEST_F(EngineTest, ProxyFromTheSettingsOrTheEnvironment) {
                       }(),
                       TScriptedAnswer::Text("ok", "text/plain")});
     TZUReWinHTTPReqResp e;
-    Setup(e, "http://servico.example.invalid/ws");
+    Preparar(e, "http://servico.example.invalid/ws");
     e.SetProxyHost("127.0.0.1");
     e.SetProxyPort(proxyPort);
     e.SetProxyUser(" usuario ");
@@ -495,7 +495,7 @@ TEST_F(EngineTest, TraceFileNeverHoldsCredentials) {
   auto& ws = Shared();
   TTempFolder tmp;
   TZUReWinHTTPReqResp e;
-  Setup(e, ws.URL("/"));
+  Preparar(e, ws.URL("/"));
   e.SetLogFile(tmp.Path("trace.log"));
   e.HeaderReq().AddHeader("Authorization", "Bearer segredo");
   e.SetProxyPass("outro-segredo");

@@ -318,3 +318,44 @@ TEST(ConsSitNFe, PedidoENomeDoArquivoComChaveAlfanumerica) {
 }
 
 }  // namespace
+
+// An answer of another kind than the consultation's (the status service's, when the address
+// points at it; a proxy's page; a consultation answer of another family) is an error of the
+// exchange: nothing is taken from it, the note keeps its state, and the error says what came.
+TEST_F(NFeConsultaTest, RespostaDeOutroTipoNaoMudaANota) {
+  const std::string status = "<retConsStatServ xmlns=\"" + kNsNFe + "\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                             "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao"
+                             "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T10:00:00-03:00</dhRecbto><tMed>1</tMed>"
+                             "</retConsStatServ>";
+  std::string deOutraFamilia = RetConsSitNFe(*n, 100, "Autorizado o uso da NF-e", "135250000000031");
+  deOutraFamilia = StringReplace(deOutraFamilia, kNsNFe, "http://www.portalfiscal.inf.br/cte");
+  const struct {
+    const char* Nome;
+    TScriptedAnswer Resposta;
+    std::string Erro;
+  } casos[] = {
+      {"status", TScriptedAnswer::Soap(EnvelopeRespostaNFe("NFeStatusServico4", status)),
+       "Resposta de outro tipo para TNFeConsulta: esperada <retConsSitNFe> (" + kNsNFe +
+           "), recebida <retConsStatServ> (" + kNsNFe + "), cStat 107 - Servico em Operacao"},
+      {"página do proxy", TScriptedAnswer::Soap("<html><body>Acesso negado pelo proxy</body></html>"),
+       "Erro ao obter resposta do webservice.\r\n<html><body>Acesso negado pelo proxy</body></html>"},
+      {"outra família", Consulta(deOutraFamilia),
+       "esperada <retConsSitNFe> (" + kNsNFe + "), recebida <retConsSitNFe> (http://www.portalfiscal.inf.br/cte)"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.Nome);
+    ServidorConsulta().SetAnswers({caso.Resposta});
+    TNFeConsulta& s = c->WebServices().Consulta();
+    s.SetNFeChave(n->NumID());
+    std::string erro;
+    try {
+      s.Executar();
+    } catch (const EZUReDFeException& e) {
+      erro = e.what();
+    }
+    EXPECT_NE(erro.find(caso.Erro), std::string::npos) << erro;
+    EXPECT_NE(s.cStat(), 107);
+    EXPECT_EQ(n->cStat(), 0);
+    EXPECT_EQ(n->XMLOriginal().find("<nfeProc"), std::string::npos);
+  }
+}

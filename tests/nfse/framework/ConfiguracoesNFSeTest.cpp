@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,10 +238,7 @@ TEST_F(ConfiguracoesNFSe, AFailedSelectionLeavesNoProvider) {
     int Codigo;
     const char* Mensagem;
   } casos[] = {
-      {2911204,
-       "CodIBGE/Município: [2911204/Gandu] não está associado a nenhum Provedor. O município emite pelo Padrão "
-       "Nacional: selecione o layout do Padrão Nacional (LayoutNFSe)."},
-      {2933000, "CodIBGE/Município: [2933000/Valente] não está associado a nenhum Provedor."},
+      {2933000, "O município Valente/BA (IBGE 2933000) não tem provedor de NFS-e conhecido."},
       {4207403, "Código do Município [4207403] não Encontrado."},
       {1234567, "Código do Município [1234567] não Encontrado."},
   };
@@ -257,6 +255,23 @@ TEST_F(ConfiguracoesNFSe, AFailedSelectionLeavesNoProvider) {
   Falha(2933000);
   EXPECT_EQ(Geral().xMunicipio(), "Valente");
   EXPECT_EQ(Geral().Versao(), TVersaoNFSe::ve202);
+}
+
+// A national emitter without a municipal provider goes to the national API, whatever layout the
+// settings name, and is told apart from a city whose table names the national standard.
+TEST_F(ConfiguracoesNFSe, ANationalEmitterWithoutProviderGoesToTheNationalApi) {
+  EXPECT_EQ(Falha(2911204), "");
+  EXPECT_EQ(Geral().Provedor(), TnfseProvedor::proPadraoNacional);
+  EXPECT_EQ(Geral().xProvedor(), "PadraoNacional");
+  EXPECT_EQ(Geral().Versao(), TVersaoNFSe::ve100);
+  EXPECT_TRUE(Geral().RotaNacionalAutomatica());
+  EXPECT_EQ(Geral().RotaMunicipal().Situacao, TSituacaoRotaNFSe::srSemProvedor);
+  ASSERT_NE(componente->Provider(), nullptr);
+  EXPECT_EQ(componente->Provider()->ConfigWebServices().Producao().Recepcionar, "https://nacional.example/nfse");
+
+  Geral().SetCodigoMunicipio(4106902);
+  EXPECT_EQ(Geral().Provedor(), TnfseProvedor::proPadraoNacional);
+  EXPECT_FALSE(Geral().RotaNacionalAutomatica());
 }
 
 TEST_F(ConfiguracoesNFSe, WritingZeroKeepsTheProvider) {
@@ -281,11 +296,14 @@ TEST(ConfiguracoesNFSeEmbutida, TheEmbeddedTableHasEveryCity) {
   componente->Configuracoes().Arquivos().SetIniServicos("/nonexistent/ZUReNFSeXServicos.ini");
   TGeralConfNFSe& g = componente->Configuracoes().Geral();
   g.SetCodigoMunicipio(3550308);
-  EXPECT_EQ(g.Provedor(), TnfseProvedor::proISSSaoPaulo);
   EXPECT_EQ(g.xMunicipio(), "São Paulo");
-  EXPECT_EQ(g.Versao(), TVersaoNFSe::ve100);
-  // No provider class is registered for the pair yet: the component is left without one.
-  EXPECT_EQ(componente->Provider(), nullptr);
+  EXPECT_EQ(g.RotaMunicipal().Provedor, "ISSSaoPaulo");
+  EXPECT_EQ(g.RotaMunicipal().Versao, "1.00");
+  // No provider class is registered here: the city's municipal system cannot take its notes,
+  // and as a national emitter it goes to the national API.
+  EXPECT_EQ(g.RotaMunicipal().Situacao, TSituacaoRotaNFSe::srSemClasse);
+  EXPECT_EQ(g.Provedor(), TnfseProvedor::proPadraoNacional);
+  EXPECT_TRUE(g.RotaNacionalAutomatica());
 
   const TZUReIniFile& ini = g.PIniParams();
   std::ifstream f(tarvo::teste::SharedDir() + "/reference/ibge/municipios.csv");
@@ -301,7 +319,13 @@ TEST(ConfiguracoesNFSeEmbutida, TheEmbeddedTableHasEveryCity) {
   EXPECT_EQ(cidades, 5571);
   EXPECT_EQ(ini.ReadString("PadraoNacional", "ProRecepcionar"), "https://sefin.nfse.gov.br/sefinnacional/nfse");
 
-  // Each provider of the reference list selects its member of the provider enumeration.
+  // Each provider of the reference list selects its member of the provider enumeration, but
+  // where the project's decisions file chose for the city.
+  std::set<std::string> decididas;
+  std::ifstream d(tarvo::teste::SourceDir() + "/scripts/decisoes-cidades-nfse.csv");
+  std::getline(d, linha);
+  while (std::getline(d, linha)) decididas.insert(linha.substr(0, 7));
+  EXPECT_FALSE(decididas.empty());
   std::ifstream p(tarvo::teste::SharedDir() + "/reference/nfse/municipios-provedores.csv");
   std::getline(p, linha);
   while (std::getline(p, linha)) {
@@ -315,7 +339,7 @@ TEST(ConfiguracoesNFSeEmbutida, TheEmbeddedTableHasEveryCity) {
     std::getline(campos, producao, ',');
     std::getline(campos, homologacao, ',');
     std::getline(campos, fonte, ',');
-    if (nome.front() == '"') continue;  // a quoted name holds commas; the codes above suffice
+    if (nome.front() == '"' || decididas.contains(codigo)) continue;  // a quoted name holds commas
     // DSF at 1.00 from the source of DSF's own layout is that layout (the generator's rule).
     const std::vector<std::string> fontes = Split(Trim(fonte), '+');
     if (provedor == "proDSF" && versao == "1.00" &&
@@ -324,13 +348,26 @@ TEST(ConfiguracoesNFSeEmbutida, TheEmbeddedTableHasEveryCity) {
     EXPECT_EQ(NomeMembro(StrToProvedor(ini.ReadString(codigo, "Provedor"))), provedor) << codigo;
   }
 
+  // A city that does not issue through the national emitter, and whose provider has no class
+  // here, keeps no provider; an operation then says why.
+  g.SetCodigoMunicipio(1200203);
+  EXPECT_EQ(g.RotaMunicipal().Situacao, TSituacaoRotaNFSe::srSemClasse);
+  EXPECT_EQ(componente->Provider(), nullptr);
   std::string msg;
+  try {
+    componente->ConsultarNFSePorNumero("1");
+  } catch (const EZUReNFSeException& e) {
+    msg = e.what();
+  }
+  EXPECT_EQ(msg, "Nenhum provedor selecionado: O provedor Betha 2.02 não é atendido pelo programa.");
+
+  msg.clear();
   try {
     g.SetCodigoMunicipio(1100015);
   } catch (const EZUReNFSeException& e) {
     msg = e.what();
   }
-  EXPECT_EQ(msg, "CodIBGE/Município: [1100015/Alta Floresta D'Oeste] não está associado a nenhum Provedor.");
+  EXPECT_EQ(msg, "O município Alta Floresta D'Oeste/RO (IBGE 1100015) não tem provedor de NFS-e conhecido.");
 }
 
 TEST_F(ConfiguracoesNFSe, IniRoundTripKeepsSecretsUnreadable) {
@@ -419,7 +456,7 @@ TEST_F(ConfiguracoesNFSe, AnIniNamingACityWithoutProviderLoadsEveryKey) {
   } catch (const EZUReNFSeException& e) {
     msg = e.what();
   }
-  EXPECT_EQ(msg, "CodIBGE/Município: [2933000/Valente] não está associado a nenhum Provedor.");
+  EXPECT_EQ(msg, "O município Valente/BA (IBGE 2933000) não tem provedor de NFS-e conhecido.");
   EXPECT_EQ(Geral().CNPJPrefeitura(), "11222333000181");
   EXPECT_EQ(Geral().Emitente().RazSocial, "Empresa");
   EXPECT_EQ(Geral().Emitente().DadosEmitente.Telefone, "1133334444");

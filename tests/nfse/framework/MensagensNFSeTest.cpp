@@ -10,18 +10,18 @@ using namespace tarvo::nfse;
 
 namespace {
 
-// The codes in their four ranges: X001-X005, X101-X137 without X114, X201-X215, X800-X802, X999.
+// The codes in their four ranges: X001-X005, X101-X137 without X114, X201-X215, X800-X803, X999.
 TEST(MensagensNFSe, TheCodesAndTheirRanges) {
   std::set<std::string> esperados;
   for (int i = 1; i <= 5; ++i) esperados.insert("X00" + std::to_string(i));
   for (int i = 101; i <= 137; ++i)
     if (i != 114) esperados.insert("X" + std::to_string(i));
   for (int i = 201; i <= 215; ++i) esperados.insert("X" + std::to_string(i));
-  esperados.insert({"X800", "X801", "X802", "X999"});
+  esperados.insert({"X800", "X801", "X802", "X803", "X999"});
   std::set<std::string> codigos;
   for (const auto& m : TabelaMensagensNFSe()) codigos.insert(std::string(m.Codigo));
   EXPECT_EQ(codigos, esperados);
-  EXPECT_EQ(TabelaMensagensNFSe().size(), 60u);
+  EXPECT_EQ(TabelaMensagensNFSe().size(), 61u);
 }
 
 // A sample of the texts, letter for letter, and the rule that every complete text ends with a
@@ -40,6 +40,7 @@ TEST(MensagensNFSe, Texts) {
       {X214, "Não foi retornado nenhum DANFSE, chave/ambiente pode estar errado."},
       {X215, "Não foi retornado o próximo número da NFSe."},
       {X800, "Erro de Validação: "},
+      {X803, "Resposta Inválida: "},
       {X999, "Erro de Conexão: "},
   };
   for (const auto& c : casos) {
@@ -51,7 +52,7 @@ TEST(MensagensNFSe, Texts) {
     SCOPED_TRACE(codigo);
     if (codigo == "X003" || codigo == "X005") {
       EXPECT_TRUE(m.Descricao.empty());
-    } else if (codigo == "X800" || codigo == "X801" || codigo == "X802" || codigo == "X999") {
+    } else if (codigo == "X800" || codigo == "X801" || codigo == "X802" || codigo == "X803" || codigo == "X999") {
       EXPECT_TRUE(m.Descricao.ends_with(": "));
     } else if (codigo == "X004" || codigo == "X202") {
       EXPECT_FALSE(m.Descricao.ends_with("."));

@@ -65,7 +65,7 @@ TEST_F(TabelaProvedoresNFSe, EveryProviderOfACityHasItsOwnSection) {
 TEST_F(TabelaProvedoresNFSe, ACityWithoutItsOwnAddressTakesItsProvidersAndItsOwnWins) {
   const char* const kEquiplanoPro = "https://www.esnfs.com.br:8444/enfsws/services/Enfs";
   const char* const kEquiplanoHom = "https://www.esnfs.com.br:9444/homologacaows/services/Enfs";
-  const char* const kISSNetHom = "http://www.issnetonline.com.br/webserviceabrasf/homologacao/servicos.asmx";
+  const char* const kGissHom = "https://v2-ws-homologacao.giss.com.br/service-ws/nf/nfse-ws";
   const struct {
     const char* Nome;
     int Codigo;
@@ -75,7 +75,7 @@ TEST_F(TabelaProvedoresNFSe, ACityWithoutItsOwnAddressTakesItsProvidersAndItsOwn
       // No address of its own: both environments from the provider's section.
       {"Arapoti (Equiplano)", 4101606, kEquiplanoPro, kEquiplanoHom},
       // The provider's cities share a homologation address only: production stays empty.
-      {"Ribeirão Preto (ISSNet)", 3543402, "", kISSNetHom},
+      {"Paulínia (Giss)", 3536505, "", kGissHom},
       // Its own addresses, also where the provider's section has another one.
       {"Goiânia (ISSNet 2.04)", 5208707, "https://nfse.issnetonline.com.br/abrasf204/goiania/nfse.asmx",
        "https://www.issnetonline.com.br/homologaabrasf/webservicenfse204/nfse.asmx"},

@@ -13,6 +13,7 @@
 
 #include "dfe/base/StrUtils.h"
 #include "dfe/component/ZUReIniFile.h"
+#include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/RecursosNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
@@ -116,15 +117,17 @@ struct TCidade {
   std::string Versao;
 };
 
-// The reference list's cities that it gives an address, by IBGE code.
-std::set<std::string> CidadesComEnderecoNaReferencia() {
+// The reference list's cities that it gives an address, by IBGE code: of either environment, or
+// of production only.
+std::set<std::string> CidadesComEnderecoNaReferencia(bool ASoDeProducao = false) {
   std::set<std::string> r;
   std::ifstream csv(tarvo::teste::SharedPath("reference/nfse/municipios-provedores.csv"));
   std::string linha;
   std::getline(csv, linha);
   while (std::getline(csv, linha)) {
     const std::vector<std::string> campos = Split(linha, ',');
-    if (campos.size() >= 7 && (!Trim(campos[5]).empty() || !Trim(campos[6]).empty())) r.insert(Trim(campos[0]));
+    if (campos.size() >= 7 && (!Trim(campos[5]).empty() || (!ASoDeProducao && !Trim(campos[6]).empty())))
+      r.insert(Trim(campos[0]));
   }
   return r;
 }
@@ -162,6 +165,17 @@ const TSemClasseDecidido* SemClasseDecidido(const std::string& ACodigo, const st
   for (const TSemClasseDecidido& d : kSemClasseDecididos)
     if (ACodigo == d.Codigo && AProvedor == d.Provedor && AVersao == d.Versao) return &d;
   return nullptr;
+}
+
+// A count by name, printed with its total.
+void ImprimirGrupo(const std::string& ATitulo, const std::map<std::string, int>& AContagem) {
+  int total = 0;
+  std::ostringstream s;
+  for (const auto& [nome, n] : AContagem) {
+    s << "  " << nome << ": " << n << '\n';
+    total += n;
+  }
+  std::cout << "[ " << ATitulo << ": " << total << " ]\n" << s.str();
 }
 
 // What a city reaches: the class serving its provider and version, and an address.
@@ -215,25 +229,15 @@ public:
   }
 
   void Imprimir(const std::string& ATitulo) const {
-    Grupo(ATitulo + ", provedor e versão sem classe", FSemClasse);
-    Grupo(ATitulo + ", classe ainda sem linha", FClasseSemLinha);
-    Grupo(ATitulo + ", sem endereço (nem da cidade nem do provedor)", FSemEndereco);
+    ImprimirGrupo(ATitulo + ", provedor e versão sem classe", FSemClasse);
+    ImprimirGrupo(ATitulo + ", classe ainda sem linha", FClasseSemLinha);
+    ImprimirGrupo(ATitulo + ", sem endereço (nem da cidade nem do provedor)", FSemEndereco);
     std::cout << "[ " << ATitulo << ", sem provedor conhecido: " << FSemProvedor << " ]\n";
   }
 
 private:
   bool TemEndereco(const std::string& ASecao) const {
     return !FIni.ReadString(ASecao, "ProRecepcionar", "").empty() || !FIni.ReadString(ASecao, "HomRecepcionar", "").empty();
-  }
-
-  static void Grupo(const std::string& ATitulo, const std::map<std::string, int>& AContagem) {
-    int total = 0;
-    std::ostringstream s;
-    for (const auto& [nome, n] : AContagem) {
-      s << "  " << nome << ": " << n << '\n';
-      total += n;
-    }
-    std::cout << "[ " << ATitulo << ": " << total << " ]\n" << s.str();
   }
 
   const TZUReIniFile& FIni;
@@ -260,18 +264,114 @@ bool SecaoDeCidade(const std::string& s) {
   return s.size() == 7 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// Pairs of the table that no class serves and whose cities are no national emitters, so that
+// nothing takes their notes: the source gives a version the provider's built classes do not
+// have. Each stays listed only while the table says so, with its reason.
+struct TParSemRota {
+  const char* Provedor;
+  const char* Versao;
+};
+constexpr TParSemRota kParesSemClasse[] = {
+    // SmarAPD's 1.01 and 2.01 services of the public configuration; its classes are 1.00, 2.03
+    // and 2.04.
+    {"SmarAPD", "1.01"},
+    {"SmarAPD", "2.01"},
+};
+// Pairs whose class takes from the table a namespace, SOAP action or parameter that no source
+// gives, for cities that are no national emitters.
+constexpr TParSemRota kParesSemDadoDaCidade[] = {
+    // Barueri's own service: its namespace is in no source.
+    {"ISSBarueri", "1.00"},
+};
+
+template <std::size_t N>
+bool ParListado(const TParSemRota (&ALista)[N], const std::string& AProvedor, const std::string& AVersao) {
+  for (const TParSemRota& p : ALista)
+    if (AProvedor == p.Provedor && AVersao == p.Versao) return true;
+  return false;
+}
+
+// Every city of the table as the selection leaves it: its provider and version reach a class and
+// the class finds in the table what it takes from it, or the city goes to the national API as a
+// national emitter, or the table says plainly that nothing serves it (no provider, a version no
+// source gives, a pair listed above). Nothing is left for the user to find at sending time.
 TEST(ProvedoresNFSe, CadaCidadeDaTabelaChegaAUmaClasseEAUmEndereco) {
   const TZUReIniFile ini = TabelaDeCidades();
-  TRelatorioCidades relatorio(ini);
-  int cidades = 0;
+  TZUReNFSeXProviderManager::Instalar();
+  auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  c->Configuracoes().WebServices().SetAmbiente(TZUReTipoAmbiente::taProducao);
+  TGeralConfNFSe& g = c->Configuracoes().Geral();
+  const std::set<std::string> comEnderecoNaReferencia = CidadesComEnderecoNaReferencia(true);
+  std::map<std::string, int> semClasse, semDado, semEndereco, versaoDesconhecida;
+  std::set<std::string> paresSemClasseVistos, paresSemDadoVistos;
+  int cidades = 0, semProvedor = 0, nacionaisAutomaticas = 0;
   for (const std::string& secao : ini.ReadSections()) {
     if (!SecaoDeCidade(secao)) continue;
     ++cidades;
-    relatorio.Conferir({"[" + secao + "]", secao, ini.ReadString(secao, "Provedor", ""), ini.ReadString(secao, "Versao", "")});
+    SCOPED_TRACE("[" + secao + "]");
+    const std::string provedor = ini.ReadString(secao, "Provedor", "");
+    if (provedor.empty() || SameText(provedor, "PadraoNacional")) {
+      semProvedor += provedor.empty();
+      continue;
+    }
+    const TnfseProvedor p = StrToProvedor(provedor);
+    ASSERT_NE(p, TnfseProvedor::proNenhum) << "provedor desconhecido: " << provedor;
+    // A version-dependent provider never falls back to its 1.00 class for want of a version.
+    const TLinhaProvedorNFSe* qualquer = TZUReNFSeXProviderManager::Linha(p, TVersaoNFSe::ve100);
+    const bool dependeDaVersao = !(qualquer && qualquer->TodasAsVersoes);
+    EXPECT_FALSE(dependeDaVersao && !ini.ValueExists(secao, "Versao")) << provedor << " sem Versao";
+
+    try {
+      g.SetCodigoMunicipio(std::stoi(secao));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    const TRotaMunicipalNFSe& r = g.RotaMunicipal();
+    const std::string par = r.Provedor + " " + r.Versao;
+    nacionaisAutomaticas += g.RotaNacionalAutomatica();
+    if (!r.Emite()) EXPECT_EQ(g.RotaNacionalAutomatica(), g.EmissorNacional()) << par;
+    if (r.Situacao == TSituacaoRotaNFSe::srSemClasse) {
+      // A version the program does not number ("desconhecida", where no source gives one, or
+      // one of a layout it has no class for) is written as such: shown, never taken for 1.00.
+      if (!r.VersaoConhecida) {
+        ++versaoDesconhecida[par];
+      } else {
+        ++semClasse[par];
+        if (!g.EmissorNacional()) {
+          EXPECT_TRUE(ParListado(kParesSemClasse, r.Provedor, r.Versao)) << par << " não chega a classe nenhuma";
+          paresSemClasseVistos.insert(par);
+        }
+      }
+      continue;
+    }
+    // A class that takes from the table what the table leaves empty.
+    if (!r.Faltantes.empty()) {
+      ++semDado[par];
+      if (!g.EmissorNacional()) {
+        EXPECT_TRUE(ParListado(kParesSemDadoDaCidade, r.Provedor, r.Versao)) << par << ": " << r.Faltantes.front();
+        paresSemDadoVistos.insert(par);
+      }
+    }
+    if (r.Situacao == TSituacaoRotaNFSe::srSemEndereco) {
+      ++semEndereco[r.Provedor];
+      // No address is ever made up, but one a source gives reaches the city.
+      EXPECT_FALSE(comEnderecoNaReferencia.contains(secao)) << "a lista de referência dá endereço de produção, mas a tabela não";
+    }
   }
   EXPECT_GT(cidades, 5000);
-  relatorio.ConferirDecididos();
-  relatorio.Imprimir("tabela de cidades");
+  for (const TParSemRota& p : kParesSemClasse)
+    EXPECT_TRUE(paresSemClasseVistos.contains(std::string(p.Provedor) + " " + p.Versao))
+        << p.Provedor << " " << p.Versao << " não está mais assim na tabela: revise a lista";
+  for (const TParSemRota& p : kParesSemDadoDaCidade)
+    EXPECT_TRUE(paresSemDadoVistos.contains(std::string(p.Provedor) + " " + p.Versao))
+        << p.Provedor << " " << p.Versao << " não está mais assim na tabela: revise a lista";
+  ImprimirGrupo("tabela de cidades, provedor e versão sem classe", semClasse);
+  ImprimirGrupo("tabela de cidades, versão que o programa não numera", versaoDesconhecida);
+  ImprimirGrupo("tabela de cidades, sem namespace, ação ou parâmetro que a classe toma", semDado);
+  ImprimirGrupo("tabela de cidades, sem endereço de produção", semEndereco);
+  std::cout << "[ tabela de cidades, sem provedor conhecido: " << semProvedor << "; levadas à API nacional: "
+            << nacionaisAutomaticas << " ]\n";
 }
 
 TEST(ProvedoresNFSe, CadaMunicipioDaListaDeReferenciaChegaAUmaClasseEAUmEndereco) {

@@ -305,7 +305,7 @@ TEST(ProvedoresBetha, AsCidadesDaTabelaChegamASuaLinha) {
     const auto tabela = l->Classe.Familia() == TFamiliaProvedorNFSe::Abrasf1 ? ProvedoresAbrasf1() : ProvedoresAbrasf2();
     EXPECT_NE(LinhaDaClasse(tabela, l->Classe), nullptr);
   }
-  EXPECT_EQ(cidades, 353);
+  EXPECT_EQ(cidades, 352);
 }
 
 }  // namespace

@@ -300,7 +300,7 @@ TEST_F(NFSeBrasilTest, RespostasDaConsultaDeLote) {
   } casos[] = {
       {"competência ilegível", "<RespostaLoteRps><notas>" + NotaRespostaNFSeBrasil("501", "1", "10,00", "2023/5") +
                                    NotaRespostaNFSeBrasil("502", "2") + "</notas></RespostaLoteRps>",
-       {"X999"}, 1},
+       {"X803"}, 1},
       {"nota sem xml", "<RespostaLoteRps><notas>" + NotaRespostaNFSeBrasil("501", "1") + "<nota/>" + NotaRespostaNFSeBrasil("502", "2") +
                            "</notas></RespostaLoteRps>",
        {"X203"}, 2},

@@ -30,7 +30,7 @@ struct TSistemaSoap {
   std::array<std::pair<const char*, const char*>, 6> Operacoes;
 };
 
-const TSistemaSoap kSistemas[] = {
+const TSistemaSoap kSistemasSoap[] = {
     {C1::TZUReNFSeProvidergeNFe,
      "inputXML",
      "genfe-enviar-lote.txt",
@@ -109,7 +109,7 @@ TEST_F(SoapPropriaAbrasf1Test, OperacoesDeCadaSistema) {
                            "consultar-nfse-rps.txt", "consultar-nfse.txt", "cancelar.txt"};
   const char* raizes[] = {"EnviarLoteRpsEnvio",    "ConsultarLoteRpsEnvio", "ConsultarSituacaoLoteRpsEnvio",
                           "ConsultarNfseRpsEnvio", "ConsultarNfseEnvio",    "CancelarNfseEnvio"};
-  for (const TSistemaSoap& s : kSistemas) {
+  for (const TSistemaSoap& s : kSistemasSoap) {
     SCOPED_TRACE(s.Golden);
     NovoNaLinha(s.Classe);
     // The signed queries and cancellations have no place for their signature in the general

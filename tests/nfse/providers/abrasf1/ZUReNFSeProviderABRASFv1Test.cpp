@@ -71,7 +71,7 @@ TEST_F(ProvedorAbrasf1Test, ConsultaDaSituacaoDoLote) {
                              "</tcMensagemRetorno></Listamensagemretorno>"),
        "L5\n", "3"},
       {"resposta vazia", "", "X201\n", ""},
-      {"resposta malformada", "<Resposta><Situacao>", "X999\n", ""},
+      {"resposta malformada", "<Resposta><Situacao>", "X803\n", ""},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -459,6 +459,11 @@ TEST_F(ProvedorAbrasf1Test, ConsultaPorRpsGuardaANotaNoSeuRps) {
       {"resposta vazia", "", "X201\n"},
       {"rejeitada", Mensagens("R", Mensagem("E9", "RPS não encontrado")), "E9\n"},
       {"nota de outro RPS", Mensagens("R", CompNfseAbrasf1("502", "2")), "X203\n"},
+      // A number past the layout's 15 digits, or with a path in it, is refused whole.
+      {"número de 41 dígitos", Mensagens("R", CompNfseAbrasf1(std::string(41, '5'), "1")), "X803\n"},
+      {"número com caminho", Mensagens("R", CompNfseAbrasf1("../501", "1")), "X803\n"},
+      // The note of the lot consultation's answer is not the note of this RPS's consultation.
+      {"resposta de outro serviço", Mensagens("ConsultarLoteRpsResposta", CompNfseAbrasf1("501", "1")), "X803\n"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -484,7 +489,7 @@ TEST_F(ProvedorAbrasf1Test, RespostaComUtf8InvalidoRecusada) {
   auto& r = ConsultarRps();
   EXPECT_FALSE(r.Sucesso);
   ASSERT_EQ(r.Erros.Count(), 1) << Erros(r);
-  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X803");
   EXPECT_EQ(r.NumeroNota, "");
   ASSERT_EQ(Notas().Count(), 1);
   EXPECT_TRUE(Notas().Items(0)->XmlNfseArmazenado().empty());

@@ -327,14 +327,25 @@ TEST_F(Centi, AcaoDoEventoDeTransmissao) {
   EXPECT_TRUE(acao.ends_with("/ConsultarNfseRpsHomologacao")) << acao;
 }
 
-// The table's cities on Centi reach its class; no source gives them an address, so nothing is
-// sent and the operation says what is missing.
-TEST_F(Centi, CidadesDaTabelaSemEndereco) {
+// The table's cities on Centi reach its class, with the homologation address the table gives
+// them; where no source gives one, nothing is sent and the operation says what is missing.
+TEST_F(Centi, CidadesDaTabelaChegamAClasseComSeuEndereco) {
+  int semEndereco = 0;
   for (int cidade : {5107958, 5207402, 5208004, 5211503, 5218003}) {
     SCOPED_TRACE(cidade);
     UsarCenti();
+    // The municipal system itself, also where a national emitter's notes go to the national API.
+    C->Configuracoes().Geral().SetRotaNacionalParaEmissores(false);
     C->Configuracoes().Geral().SetCodigoMunicipio(cidade);
     ASSERT_NE(dynamic_cast<TZUReNFSeProviderCenti202*>(C->Provider()), nullptr);
+    const std::string secao = std::to_string(cidade);
+    const std::string endereco = C->IniParams().ReadString(
+        secao, "HomConsultarNFSeRps", C->IniParams().ReadString(secao, "HomRecepcionar"));
+    if (!endereco.empty()) {
+      EXPECT_EQ(P().GetWebServiceURL(TMetodo::tmConsultarNFSePorRps), endereco);
+      continue;
+    }
+    ++semEndereco;
     P().ConfigSchemas().Validar = false;
     ConsultarRps();
     const TNFSeConsultaNFSeporRpsResponse& resposta = W().ConsultaNFSeporRps;
@@ -343,6 +354,7 @@ TEST_F(Centi, CidadesDaTabelaSemEndereco) {
         << Descrever(resposta.Erros);
     EXPECT_EQ(Servidor->RequestCount(), 0u);
   }
+  EXPECT_EQ(semEndereco, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The municipalities the public reference list gives to Tecnos, SH3 and Tributus reach their
-// classes through the program's city table; those of SigCorp and Saatri name no version of the
-// two each provider has, and reach none until the table names it.
+// classes through the program's city table; the list names no version of the two SigCorp and
+// Saatri each have: SigCorp's reach the class of the version the table takes from the public
+// configuration, Saatri's, whose version no source gives, none.
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,14 @@ TEST(CidadesCabecalhosAbrasf2, MunicipiosDaReferenciaChegamAClasseOuANenhuma) {
       {"proTecnos", "TZUReNFSeProviderTecnos201", 20},
       {"proSH3", "TZUReNFSeProviderSH3200", 3},
       {"proTributus", "TZUReNFSeProviderTributus204", 2},
-      {"proSigCorp", nullptr, 10},
+      {"proSigCorp", "", 10},  // by the table's version
       {"proSaatri", nullptr, 3},
   };
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  // The municipal system itself, also where a national emitter's notes go to the national API.
+  c->Configuracoes().Geral().SetRotaNacionalParaEmissores(false);
   const std::vector<TLinhaDaReferencia> referencia = CidadesDaReferencia();
   ASSERT_FALSE(referencia.empty());
   std::map<std::string, int> vistos;
@@ -45,14 +48,23 @@ TEST(CidadesCabecalhosAbrasf2, MunicipiosDaReferenciaChegamAClasseOuANenhuma) {
       if (Trim(campos[3]) != e.Provedor) continue;
       SCOPED_TRACE(linha);
       ++vistos[e.Provedor];
+      const TGeralConfNFSe& g = c->Configuracoes().Geral();
       c->Configuracoes().Geral().SetCodigoMunicipio(std::stoi(Trim(campos[0])));
+      // The project's decisions may give the city another system: that one answers for it.
+      if ("pro" + g.RotaMunicipal().Provedor != e.Provedor) continue;
       const auto* p = dynamic_cast<const TZUReNFSeProviderAbrasf2Linha*>(c->Provider());
-      if (!e.Classe) {
+      std::string classe = e.Classe ? e.Classe : "";
+      if (e.Classe && classe.empty()) {
+        const std::string& v = g.RotaMunicipal().Versao;
+        classe = v == "2.03" ? "TZUReNFSeProviderSigCorp203" : v == "2.04" ? "TZUReNFSeProviderSigCorp204" : "";
+        ASSERT_FALSE(classe.empty()) << v;
+      }
+      if (classe.empty()) {
         EXPECT_EQ(c->Provider(), nullptr);
         continue;
       }
       ASSERT_NE(p, nullptr);
-      EXPECT_EQ(p->Linha().Classe.Nome(), e.Classe);
+      EXPECT_EQ(p->Linha().Classe.Nome(), classe);
     }
   }
   for (const auto& e : esperados) EXPECT_EQ(vistos[e.Provedor], e.Municipios) << e.Provedor;

@@ -36,11 +36,12 @@ TEST(CidadesCredenciaisAbrasf2, CidadesDaTabelaChegamAsClasses) {
     for (const std::string& secao : ini.ReadSections()) {
       if (secao.size() != 7 || ini.ReadString(secao, "Provedor", "") != caso.Provedor) continue;
       ++cidades;
+      // Single-class providers: whatever version the table gives, a number or "desconhecida".
       bool ok = false;
       const TVersaoNFSe v = StrToVersaoNFSe(ok, ini.ReadString(secao, "Versao", "1.00"));
-      ASSERT_TRUE(ok) << secao;
       const TLinhaProvedorNFSe* l = TZUReNFSeXProviderManager::Linha(StrToProvedor(caso.Provedor), v);
       ASSERT_NE(l, nullptr) << secao;
+      EXPECT_TRUE(l->TodasAsVersoes) << secao;
       EXPECT_EQ(l->Classe, caso.Classe) << secao;
       const TProvedorNFSeInfo* linha = LinhaDaClasse(ProvedoresAbrasf2(), l->Classe);
       ASSERT_NE(linha, nullptr) << secao;

@@ -1290,7 +1290,7 @@ TEST_F(PedidosAbrasf2, IsanetoEISSJoinvilleRespostas) {
        "</ConsultarLoteRpsResposta>",
        "3", {"E60", "X202"}, 0},
       {"CompNfse sem Nfse",
-       "<ConsultarLoteRpsResposta><ListaNfse><CompNfse/></ListaNfse></ConsultarLoteRpsResposta>", "", {"X999"}, 0},
+       "<ConsultarLoteRpsResposta><ListaNfse><CompNfse/></ListaNfse></ConsultarLoteRpsResposta>", "", {"X803"}, 0},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);

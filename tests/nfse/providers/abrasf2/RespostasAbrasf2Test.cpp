@@ -37,6 +37,9 @@ struct TLinhaResposta {
   std::vector<std::string> Cidade = {};
   // The synchronous batch, where the row offers neither the range query nor the unit send.
   bool Sincrono = false;
+  // The row's service carries its message as text in the envelope: a message cut short in a
+  // whole envelope is an answer refused (X803), where a cut envelope is a failed exchange (X999).
+  bool MensagemComoTexto = false;
 };
 
 const TLinhaResposta kLinhas[] = {
@@ -63,11 +66,11 @@ const TLinhaResposta kLinhas[] = {
     {"Digifred", CP::TZUReNFSeProviderDigifred200},
     {"ModernizacaoPublica", CP::TZUReNFSeProviderModernizacaoPublica202},
     {"Sudoeste", CP::TZUReNFSeProviderSudoeste202},
-    {"Citta", CP::TZUReNFSeProviderCitta203},
+    {"Citta", CP::TZUReNFSeProviderCitta203, false, {}, false, true},
     {"Desenvolve", CP::TZUReNFSeProviderDesenvolve203, true},
     {"Libre", CP::TZUReNFSeProviderLibre204, false, {"Provedor=Libre", "HomNameSpace=http://h.example/ws"}},
     {"NotaInteligente", CP::TZUReNFSeProviderNotaInteligente200, true,
-     {"Provedor=NotaInteligente", "HomNameSpace=http://h.example/ws"}},
+     {"Provedor=NotaInteligente", "HomNameSpace=http://h.example/ws"}, false, true},
     {"Mitra", CP::TZUReNFSeProviderMitra200},
     {"Link3", CP::TZUReNFSeProviderLink3200},
     {"NEAInformatica", CP::TZUReNFSeProviderNEAInformatica200},
@@ -76,7 +79,7 @@ const TLinhaResposta kLinhas[] = {
     {"Etherium 2.03", CP::TZUReNFSeProviderEtherium203},
     {"Etherium 2.04", CP::TZUReNFSeProviderEtherium204, false, {"Provedor=Etherium", "HomNameSpace=http://h.example/ws"}},
     {"Sistemas4R", CP::TZUReNFSeProvider4R200, false, {}, true},
-    {"Isaneto", CP::TZUReNFSeProviderIsaneto203},
+    {"Isaneto", CP::TZUReNFSeProviderIsaneto203, false, {}, false, true},
     {"fintelISS 2.00", CP::TZUReNFSeProviderfintelISS200},
     {"fintelISS 2.04", CP::TZUReNFSeProviderfintelISS204},
     {"Actcon 2.01", CP::TZUReNFSeProviderActcon201, false,
@@ -263,6 +266,24 @@ TEST_P(RespostasDaLinha, RespostasRuins) {
                                       "<ListaNfse>" + CompNfse("1", "501") + "</ListaNfse>"));
        },
        "", "", 0, 1, "L000"},
+      // A number past the layout's 15 digits, or one that is no number, is refused whole: never
+      // cut down to its digits nor made a file's name.
+      {"número de 40 dígitos",
+       [](const RespostasAbrasf2& t) {
+         return t.Resposta(t.Mensagem("<ListaNfse>" + CompNfse("1", std::string(40, '7')) + "</ListaNfse>"));
+       },
+       "X803", "Número da NFS-e inválido na resposta: \"7777777777777777777777777777777777777777\""},
+      {"número com caminho",
+       [](const RespostasAbrasf2& t) { return t.Resposta(t.Mensagem("<ListaNfse>" + CompNfse("1", "../501") + "</ListaNfse>")); },
+       "X803", "Número da NFS-e inválido na resposta: \"../501\" (somente dígitos, até 15)"},
+      // The answer of another service (an address that leads to the cancellation) is refused
+      // before its notes are taken.
+      {"resposta de outro serviço",
+       [](const RespostasAbrasf2& t) {
+         return t.Resposta("<CancelarNfseResposta xmlns=\"" + std::string(kNsPedidos) + "\"><ListaNfse>" +
+                           CompNfse("1", "501") + "</ListaNfse></CancelarNfseResposta>");
+       },
+       "X803", "Resposta de outro serviço: CancelarNfseResposta."},
       {"sem ListaNfse", [](const RespostasAbrasf2& t) { return t.Resposta(t.Mensagem("")); }, "X202", ""},
       {"ListaNfse vazia", [](const RespostasAbrasf2& t) { return t.Resposta(t.Mensagem("<ListaNfse/>")); }, "X203", ""},
       {"CompNfse sem Nfse",
@@ -291,8 +312,17 @@ TEST_P(RespostasDaLinha, RespostasRuins) {
       EXPECT_EQ(r.Erros.Count(), caso.Erros) << Descrever(r.Erros);
       if (r.Erros.Count() != caso.Erros) continue;
       if (caso.Erros > 0) {
-        EXPECT_EQ(r.Erros.Items(0)->Codigo, caso.Codigo) << Descrever(r.Erros);
-        EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Trecho), std::string::npos) << Descrever(r.Erros);
+        const bool cortadaNoEnvelope = std::string(caso.Nome) == "XML truncado" && linha.MensagemComoTexto;
+        // A service that finds its answer by the root's name finds none in another service's
+        // answer (X202); one whose message is the envelope's text reads that root and refuses it.
+        const bool achadaPelaRaiz = std::string(caso.Nome) == "resposta de outro serviço" && !linha.MensagemComoTexto;
+        EXPECT_EQ(r.Erros.Items(0)->Codigo, cortadaNoEnvelope      ? "X803"
+                                            : achadaPelaRaiz ? "X202"
+                                                                  : caso.Codigo)
+            << Descrever(r.Erros);
+        if (!achadaPelaRaiz) {
+          EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Trecho), std::string::npos) << Descrever(r.Erros);
+        }
       }
       EXPECT_EQ(r.Alertas.Count(), caso.Alerta ? 1 : 0) << Descrever(r.Alertas);
       if (caso.Alerta && r.Alertas.Count() == 1) {

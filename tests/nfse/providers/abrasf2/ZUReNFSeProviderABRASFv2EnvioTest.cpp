@@ -194,7 +194,7 @@ TEST_F(EnvioAbrasf2, RespostasDoEnvio) {
       {"nfse sem InfNfse", TmodoEnvio::meUnitario, Retorno("R", "<ListaNfse><CompNfse><Nfse/></CompNfse></ListaNfse>"),
        "X203", 0},
       {"vazia", TmodoEnvio::meLoteSincrono, "", "X201", 0},
-      {"malformada", TmodoEnvio::meLoteSincrono, "<R><ListaNfse>", "X999", 0},
+      {"malformada", TmodoEnvio::meLoteSincrono, "<R><ListaNfse>", "X803", 0},
       {"erro do município", TmodoEnvio::meLoteSincrono,
        Retorno("R", "<ListaMensagemRetorno><MensagemRetorno><Codigo>E10</Codigo><Mensagem>RPS já informado"
                     "</Mensagem></MensagemRetorno></ListaMensagemRetorno>"),
@@ -422,7 +422,7 @@ TEST_F(ConsultaAbrasf2, RespostaComUtf8InvalidoRecusada) {
   P().ConsultaNFSeporRps();
   EXPECT_FALSE(r.Sucesso);
   ASSERT_EQ(r.Erros.Count(), 1);
-  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X803");
   EXPECT_EQ(r.NumeroNota, "");
   ASSERT_EQ(Notas().Count(), 1);
   EXPECT_TRUE(Notas().Items(0)->XmlNfseArmazenado().empty());

@@ -424,7 +424,7 @@ TEST_F(CancelamentoAbrasf2, ComprovanteComNomeDoRetornoESemAtributos) {
     resposta.replace(resposta.find("Canc_1122233300018112345987"), 27, id);
     TNFSeCancelaNFSeResponse& q = Cancelar(resposta);
     ASSERT_EQ(q.Erros.Count(), 1);
-    EXPECT_EQ(q.Erros.Items(0)->Codigo, "X999");
+    EXPECT_EQ(q.Erros.Items(0)->Codigo, "X803");
     EXPECT_NE(q.Erros.Items(0)->Descricao.find("inválida como nome de arquivo"), std::string::npos)
         << q.Erros.Items(0)->Descricao;
     EXPECT_FALSE(fs::exists(Pasta.Path("can")) && !fs::is_empty(Pasta.Path("can")));
@@ -442,7 +442,7 @@ TEST_F(CancelamentoAbrasf2, RespostasSemConfirmacao) {
       {"vazia", "", "X201"},
       {"sem retorno", "<CancelarNfseResposta/>", "X209"},
       {"sem nfse", "<CancelarNfseResposta><RetCancelamento/></CancelarNfseResposta>", "X210"},
-      {"malformada", "<CancelarNfseResposta><RetCancelamento>", "X999"},
+      {"malformada", "<CancelarNfseResposta><RetCancelamento>", "X803"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);

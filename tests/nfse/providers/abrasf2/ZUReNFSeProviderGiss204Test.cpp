@@ -25,6 +25,8 @@ namespace {
 using tarvo::teste::TTempFolder;
 
 constexpr int kSantos = 3548500;
+// Paulínia: Giss, no production address in any source.
+constexpr int kSemEnderecoDeProducao = 3536505;
 const std::string kNs = "http://www.giss.com.br/";
 const std::string kTipos = kNs + "tipos-v2_04.xsd";
 
@@ -524,16 +526,23 @@ TEST(Giss204Cidade, SantosChegaAoGiss) {
   EXPECT_TRUE(c->Provider()->ConfigGeral().Params().TemParametro("Dividir100"));
 }
 
-// No source gives Santos an address, and none is made up: an operation of the provider the
-// city's table sets up is refused before anything is sent, reported as the framework reports a
-// missing address.
+// No source gives Santos a homologation address of its own, and none is made up: it takes the
+// one its provider's cities share; an operation in production goes to the city's own address,
+// and a city without a production address is refused before anything is sent, reported as the
+// framework reports a missing address.
 TEST_F(Giss204, CidadeSemEnderecoRecusaAOperacao) {
+  SetUp();
+  C->Configuracoes().Geral().SetCodigoMunicipio(kSantos);
+  ASSERT_NE(dynamic_cast<TZUReNFSeProviderGiss204*>(C->Provider()), nullptr);
+  EXPECT_EQ(P().ConfigWebServices().Homologacao().ConsultarLote,
+            C->IniParams().ReadString("Giss", "HomRecepcionar"));
+  EXPECT_NE(P().ConfigWebServices().Homologacao().ConsultarLote, "");
+  EXPECT_EQ(P().ConfigWebServices().Producao().ConsultarLote, "https://ws-santos.giss.com.br/service-ws/nf/nfse-ws");
+
   const struct {
     TZUReTipoAmbiente Ambiente;
     const char* Descricao;
   } casos[] = {
-      {TZUReTipoAmbiente::taHomologacao,
-       "Erro de Conexão: Não informado a URL de Homologação, favor entrar em contato com a Prefeitura ou Provedor."},
       {TZUReTipoAmbiente::taProducao,
        "Erro de Conexão: Não informado a URL de Produção, favor entrar em contato com a Prefeitura ou Provedor."},
   };
@@ -541,10 +550,9 @@ TEST_F(Giss204, CidadeSemEnderecoRecusaAOperacao) {
     SCOPED_TRACE(caso.Descricao);
     SetUp();
     C->Configuracoes().WebServices().SetAmbiente(caso.Ambiente);
-    // The provider made anew from the city's table, which has no address for it.
-    C->Configuracoes().Geral().SetCodigoMunicipio(kSantos);
+    // The provider made anew from a city's table that has no production address for it.
+    C->Configuracoes().Geral().SetCodigoMunicipio(kSemEnderecoDeProducao);
     ASSERT_NE(dynamic_cast<TZUReNFSeProviderGiss204*>(C->Provider()), nullptr);
-    ASSERT_EQ(P().ConfigWebServices().Homologacao().ConsultarLote, "");
     ASSERT_EQ(P().ConfigWebServices().Producao().ConsultarLote, "");
     Servidor->ClearRequests();
     TNFSeConsultaLoteRpsResponse& r = W().ConsultaLoteRps;

@@ -24,6 +24,8 @@ TEST(CidadesDadosNota, AsNoveDaReferenciaChegamABauhaus) {
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  // The municipal system itself, also where a national emitter's notes go to the national API.
+  c->Configuracoes().Geral().SetRotaNacionalParaEmissores(false);
   const std::vector<TLinhaDaReferencia> referencia = CidadesDaReferencia();
   ASSERT_FALSE(referencia.empty());
   int cidades = 0;
@@ -34,8 +36,9 @@ TEST(CidadesDadosNota, AsNoveDaReferenciaChegamABauhaus) {
     SCOPED_TRACE(linha);
     ++cidades;
     c->Configuracoes().Geral().SetCodigoMunicipio(std::stoi(Trim(campos[0])));
-    ASSERT_NE(c->Provider(), nullptr);
-    EXPECT_EQ(typeid(*c->Provider()), typeid(TZUReNFSeProviderBauhaus));
+    const auto* provedor = c->Provider();
+    ASSERT_NE(provedor, nullptr);
+    EXPECT_EQ(typeid(*provedor), typeid(TZUReNFSeProviderBauhaus));
   }
   EXPECT_EQ(cidades, 9);
 }
@@ -63,8 +66,9 @@ TEST(CidadesDadosNota, CidadesDeTesteChegamAsClasses) {
     auto comp = TZUReDFe::Criar<TZUReNFSeX>();
     comp->Configuracoes().WebServices().SetParams(tabela);
     comp->Configuracoes().Geral().SetCodigoMunicipio(c.Cidade);
-    ASSERT_NE(comp->Provider(), nullptr);
-    EXPECT_EQ(typeid(*comp->Provider()), c.Classe);
+    const auto* provedor = comp->Provider();
+    ASSERT_NE(provedor, nullptr);
+    EXPECT_EQ(typeid(*provedor), c.Classe);
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(BauhausTest, RespostasDeErro) {
        "400|Inválido|\n"},
       {"página HTML", pagina, "|502 Bad Gateway|\n"},
       {"HTTP 500 com outro corpo", JsonDadosNota(R"({"error":"Internal"})", 500), "|{\"error\":\"Internal\"}|\n"},
-      {"JSON cortado", JsonDadosNota(R"({"DadosNfse":{"Numero":)"), "X999|Erro de Conexão: Arquivo Json inválido"},
+      {"JSON cortado", JsonDadosNota(R"({"DadosNfse":{"Numero":)"), "X803|Resposta Inválida: Arquivo Json inválido"},
       {"resposta vazia", JsonDadosNota(""), "X201|WebService retornou um XML vazio.|\n"},
       {"ambiente de teste", JsonDadosNota(R"({"DadosNfse":{"Numero":"9","Mensagem":"NOTA EM AMBIENTE DE TESTE"}})"),
        "X999|NOTA EM AMBIENTE DE TESTE|ENTRAR EM CONTATO COM A PREFEITURA PARA PEDIR A MUDANÇA PARA AMBIENTE EM "

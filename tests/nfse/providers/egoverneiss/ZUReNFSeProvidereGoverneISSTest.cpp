@@ -329,6 +329,8 @@ TEST(EGoverneISSCidades, MunicipioDaReferenciaChegaASuaClasseSemEndereco) {
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  // Without an address its notes go to the national API; the city's own system is the class.
+  c->Configuracoes().Geral().SetRotaNacionalParaEmissores(false);
   c->Configuracoes().Geral().SetCodigoMunicipio(3534401);  // Osasco
   ASSERT_NE(dynamic_cast<const TZUReNFSeProvidereGoverneISS*>(c->Provider()), nullptr);
 }

@@ -326,6 +326,8 @@ TEST(CidadesEquiplanoSmarAPDConam, ChegamAClasse) {
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  // The municipal system itself, also where a national emitter's notes go to the national API.
+  c->Configuracoes().Geral().SetRotaNacionalParaEmissores(false);
   const std::vector<TLinhaDaReferencia> referencia = CidadesDaReferencia();
   ASSERT_FALSE(referencia.empty());
   std::map<std::string, int> vistos;
@@ -337,9 +339,25 @@ TEST(CidadesEquiplanoSmarAPDConam, ChegamAClasse) {
     if (esperada == esperadas.end()) continue;
     SCOPED_TRACE(linha);
     ++vistos[esperada->first];
-    c->Configuracoes().Geral().SetCodigoMunicipio(std::stoi(Trim(campos[0])));
-    ASSERT_NE(c->Provider(), nullptr);
-    EXPECT_EQ(typeid(*c->Provider()).name(), esperada->second);
+    TGeralConfNFSe& g = c->Configuracoes().Geral();
+    g.SetCodigoMunicipio(std::stoi(Trim(campos[0])));
+    // The project's decisions may give the city another system: that one answers for it.
+    if ("pro" + g.RotaMunicipal().Provedor != esperada->first) continue;
+    const auto* provedor = c->Provider();
+    // SmarAPD's classes go by the version the table gives: its own layout at 1.00, the ABRASF
+    // rows at 2.03 and 2.04, none at a version it does not have.
+    const std::string versao = g.RotaMunicipal().Versao;
+    if (esperada->first == "proSmarAPD" && versao != "1.00") {
+      if (versao == "2.03" || versao == "2.04") {
+        ASSERT_NE(provedor, nullptr) << versao;
+        EXPECT_NE(typeid(*provedor).name(), esperada->second);
+      } else {
+        EXPECT_EQ(provedor, nullptr) << versao;
+      }
+      continue;
+    }
+    ASSERT_NE(provedor, nullptr);
+    EXPECT_EQ(typeid(*provedor).name(), esperada->second);
   }
   EXPECT_EQ(vistos["proEquiplano"], 57);
   EXPECT_EQ(vistos["proSmarAPD"], 10);

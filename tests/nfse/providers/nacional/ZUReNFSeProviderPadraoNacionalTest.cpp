@@ -48,6 +48,18 @@ protected:
 
 std::string Empacotar(const std::string& xml) { return EncodeBase64(CompactarGZip(xml)); }
 
+// The national NFS-e of the fixtures, with its Id "NFS" + its 50 digits and its nNFSe 12.
+std::string NFSeDaFixture() {
+  return tarvo::teste::ReadTestFile(tarvo::teste::SourceDir() + "/tests/nfse/providers/nacional/fixtures/nfse_v1.01.xml");
+}
+
+std::string TrocarTexto(std::string texto, const std::string& de, const std::string& para) {
+  const std::size_t p = texto.find(de);
+  EXPECT_NE(p, std::string::npos) << de;
+  if (p != std::string::npos) texto.replace(p, de.size(), para);
+  return texto;
+}
+
 // An event as the API returns it: "EVT" + key + type + sequence.
 std::string Evento(const std::string& codigo, int seq = 1) {
   const std::string s = IntToStrZero(seq, 3);
@@ -461,7 +473,7 @@ TEST_F(ProvedorNacionalTest, MensagensDaResposta) {
        {"A2", "A1"}, true, ""},
       {"HTTP 400 sem lista", R"({"title":"Bad Request","status":400})", 400, {"X999"}, {}, false, ""},
       {"campos ausentes", "{}", 200, {}, {}, true, ""},
-      {"texto que não é JSON", "nada aqui", 200, {"X999"}, {}, false, ""},
+      {"texto que não é JSON", "nada aqui", 200, {"X803"}, {}, false, ""},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -624,7 +636,7 @@ TEST_F(ProvedorNacionalTest, RespostasDeEvento) {
        TtpEvento::teRejeicaoTomador},
       {"sem evento", R"({"dataHoraProcessamento":"2026-01-06T09:30:00"})", false, "", "", TtpEvento::teCancelamento},
       {"evento vazio", R"({"eventoXmlGZipB64":""})", false, "", "X211", TtpEvento::teCancelamento},
-      {"evento que não é Base64", R"({"eventoXmlGZipB64":"@@@"})", false, "", "X999", TtpEvento::teCancelamento},
+      {"evento que não é Base64", R"({"eventoXmlGZipB64":"@@@"})", false, "", "X803", TtpEvento::teCancelamento},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -770,7 +782,7 @@ TEST_F(ProvedorNacionalTest, EventoComIdQuebrado) {
     r.ChaveNFSe = kChave;
     C->P().ConsultarEvento();
     ASSERT_EQ(r.Erros.Count(), 1);
-    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X803");
     EXPECT_NE(r.Erros.Items(0)->Descricao.find("Id do evento inválido"), std::string::npos) << r.Erros.Items(0)->Descricao;
     EXPECT_LT(r.Erros.Items(0)->Descricao.size(), 200u);
     EXPECT_TRUE(Arquivos(PastaSalvar(), "-procEveNFSe.xml").empty());
@@ -806,6 +818,21 @@ TEST_F(ProvedorNacionalTest, DistribuicaoComRespostaHostil) {
            "\"}]}",
        200, "incorrect data check"},
       {"aninhamento sem fim", std::string(50000, '[') + std::string(50000, ']'), 200, "níveis de aninhamento"},
+      // NSUs, numbers and Ids by the one rule: digits within the layout's size, whole.
+      {"NSU de 40 dígitos", lote + R"({"NSU":")" + std::string(40, '4') + R"(","TipoDocumento":"EVENTO"}]})", 200,
+       "NSU inválido na resposta"},
+      {"NSU com caminho", lote + R"({"NSU":"../1","TipoDocumento":"EVENTO"}]})", 200,
+       "NSU inválido na resposta: \"../1\" (somente dígitos, até 9)"},
+      {"Id da NFS-e com caminho",
+       lote + R"({"NSU":1,"TipoDocumento":"NFSE","ArquivoXml":")" +
+           Empacotar(TrocarTexto(NFSeDaFixture(), "Id=\"NFS" + kChave.substr(0, 10), "Id=\"NFS../../" + kChave.substr(6, 4))) +
+           "\"}]}",
+       200, "Id da NFS-e inválido na resposta: \"NFS../../"},
+      {"número da NFS-e de 40 dígitos",
+       lote + R"({"NSU":1,"TipoDocumento":"NFSE","ArquivoXml":")" +
+           Empacotar(TrocarTexto(NFSeDaFixture(), "<nNFSe>12</nNFSe>", "<nNFSe>" + std::string(40, '1') + "</nNFSe>")) +
+           "\"}]}",
+       200, "Número da NFS-e inválido na resposta"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.Nome);
@@ -815,7 +842,7 @@ TEST_F(ProvedorNacionalTest, DistribuicaoComRespostaHostil) {
     r.NSU = 1;
     ASSERT_NO_THROW(C->P().ConsultarDFe());
     ASSERT_GE(r.Erros.Count(), 1);
-    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
+    EXPECT_EQ(r.Erros.Items(0)->Codigo, "X803");
     EXPECT_NE(r.Erros.Items(0)->Descricao.find(caso.Motivo), std::string::npos) << r.Erros.Items(0)->Descricao;
     EXPECT_FALSE(r.Sucesso);
     EXPECT_TRUE(Arquivos(PastaSalvar(), "-procEveNFSe.xml").empty());
@@ -826,6 +853,7 @@ TEST_F(ProvedorNacionalTest, DistribuicaoComRespostaHostil) {
 TEST_F(ProvedorNacionalTest, DistribuicaoComLimiteDaResposta) {
   C->Configuracoes().Arquivos().DownloadDFe().SetLimiteDocumentoMB(1);
   C->Configuracoes().Arquivos().DownloadDFe().SetLimiteRespostaMB(2);
+  C->Configuracoes().Arquivos().DownloadDFe().SetLimiteRazao(100000);  // this answer packs far better
   // An event padded to about 0.9 MB: each under the per-document bound, three over the answer's.
   std::string grande = Evento("101101");
   grande.insert(grande.find("<verAplic>"), "<!--" + std::string(900 * 1024, ' ') + "-->");
@@ -839,9 +867,38 @@ TEST_F(ProvedorNacionalTest, DistribuicaoComLimiteDaResposta) {
   r.NSU = 1;
   C->P().ConsultarDFe();
   ASSERT_EQ(r.Erros.Count(), 1);
-  EXPECT_EQ(r.Erros.Items(0)->Descricao, "Erro de Conexão: Erro ao descompactar: conteúdo maior que o limite");
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X803");
+  EXPECT_EQ(r.Erros.Items(0)->Descricao,
+            "Resposta Inválida: Erro ao descompactar: os documentos da resposta passam do limite de 2 MB");
   EXPECT_EQ(r.Resumos.Count(), 3);
   EXPECT_EQ(r.Resumos.Items(1)->idEvento, kChave + "101101001");
+}
+
+// With the settings as they come, a small answer whose documents unpack to a great size is
+// refused once they pass a hundred times the answer's size, long before the bounds in megabytes:
+// four documents of 4 MB in an answer of some kilobytes stop after the first megabyte.
+TEST_F(ProvedorNacionalTest, DistribuicaoComRazaoDaRespostaExcedida) {
+  std::string grande = Evento("101101");
+  grande.insert(grande.find("<verAplic>"), "<!--" + std::string(4 * 1024 * 1024, ' ') + "-->");
+  const std::string pacote = Empacotar(grande);
+  std::string itens;
+  for (int i = 1; i <= 4; ++i)
+    itens += std::string(i > 1 ? "," : "") + R"({"NSU":)" + std::to_string(i) +
+             R"(,"TipoDocumento":"EVENTO","ArquivoXml":")" + pacote + "\"}";
+  const std::string resposta = R"({"StatusProcessamento":"DOCUMENTOS_LOCALIZADOS","LoteDFe":[)" + itens + "]}";
+  ASSERT_LT(resposta.size(), 100u * 1024u);
+  Servidor->SetAnswers({TRespostaMunicipal::Json(resposta)});
+  TNFSeConsultarDFeResponse& r = C->WebService().ConsultarDFe;
+  r.NSU = 1;
+  C->P().ConsultarDFe();
+  ASSERT_EQ(r.Erros.Count(), 1);
+  EXPECT_EQ(r.Erros.Items(0)->Codigo, "X803");
+  EXPECT_TRUE(r.Erros.Items(0)->Descricao.starts_with(
+      "Resposta Inválida: Erro ao descompactar: os documentos da resposta passam de 100 vezes o tamanho dela ("))
+      << r.Erros.Items(0)->Descricao;
+  EXPECT_EQ(r.Resumos.Count(), 1);
+  EXPECT_FALSE(r.Sucesso);
+  EXPECT_TRUE(Arquivos(PastaSalvar(), "-procEveNFSe.xml").empty());
 }
 
 // A parameter answer nested past any the API sends is refused with the reason.
@@ -854,7 +911,7 @@ TEST_F(ProvedorNacionalTest, ParametrosComAninhamentoSemFim) {
   r.Competencia = EncodeDate(2025, 7, 1);
   ASSERT_NO_THROW(C->P().ConsultarParam());
   ASSERT_EQ(r.Erros.Count(), 1);
-  EXPECT_EQ(r.Erros.Items(0)->Descricao, "Erro de Conexão: Resposta JSON com mais de 64 níveis de aninhamento");
+  EXPECT_EQ(r.Erros.Items(0)->Descricao, "Resposta Inválida: Resposta JSON com mais de 64 níveis de aninhamento");
   EXPECT_FALSE(r.Sucesso);
 }
 

@@ -344,6 +344,8 @@ TEST(ProvedoresAssessorPublico, ACidadeChegaAoSeuProvedor) {
   TZUReNFSeXProviderManager::Instalar();
   RegistrarRecursosNFSe();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  // Without an address its notes go to the national API; the city's own system is its class.
+  c->Configuracoes().Geral().SetRotaNacionalParaEmissores(false);
   c->Configuracoes().Geral().SetCodigoMunicipio(kAracatuba);
   c->SetProvider();
   EXPECT_NE(dynamic_cast<TZUReNFSeProviderAssessorPublico*>(c->Provider()), nullptr);

@@ -187,6 +187,7 @@ TEST_F(ProvedorIPMTest, EnderecoDeCadaOperacao) {
       {"ParametroExtra:eletron=1", "/ipm", "/ipm?eletron=1", "/ipm?eletron=1"},
       {"ParametroExtra:nenhum", "/ipm", "/ipm", "/ipm"},
       {"", "/ws?pg=rest", "/ws?pg=rest", "/ws?pg=rest"},
+      {"", "/nfw_import_upload.php?eletron=1", "/nfw_import_upload.php?eletron=1", "/nfw_import_upload.php?eletron=1"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.Parametros) + " " + caso.Caminho);

@@ -655,7 +655,7 @@ TEST_F(ISSBarueriTest, Leitor) {
 }
 
 TEST(ProvedoresBarueri, ACidadeChegaAoSeuProvedor) {
-  // The city's row reaches the class; the table gives it neither address nor namespace, so
+  // The city's row reaches the class with its addresses; the table gives it no namespace, so
   // nothing is built or sent.
   const TCriarProvedorNFSe anterior = CriadorDeProvedores();
   TZUReNFSeXProviderManager::Instalar();
@@ -673,7 +673,8 @@ TEST(ProvedoresBarueri, ACidadeChegaAoSeuProvedor) {
   EXPECT_EQ(r.Erros.Items(0)->Codigo, "X999");
   EXPECT_NE(r.Erros.Items(0)->Descricao.find("Não informado o NameSpace"), std::string::npos)
       << r.Erros.Items(0)->Descricao;
-  EXPECT_TRUE(c->Provider()->GetWebServiceURL(TMetodo::tmRecepcionar).empty());
+  EXPECT_EQ(c->Provider()->GetWebServiceURL(TMetodo::tmRecepcionar),
+            "https://testeeiss.barueri.sp.gov.br/nfeservice/wsrps.asmx");
   DefinirCriadorDeProvedores(anterior);
 }
 

@@ -410,7 +410,7 @@ TEST(ProvedoresDSF, CidadesEVersoes) {
   TZUReNFSeXProviderManager::Instalar();
   RegistrarRecursosNFSe();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
-  for (int cidade : {3509502, 1501402, 3552205}) {
+  for (int cidade : {3509502, 1501402, 5002704}) {
     SCOPED_TRACE(cidade);
     c->Configuracoes().Geral().SetCodigoMunicipio(cidade);
     c->SetProvider();

@@ -388,7 +388,7 @@ TEST_F(SiappaTest, ConsultaPorNumero) {
   EXPECT_EQ(FormatDateTime("dd/mm/yyyy", r.Data), "08/03/2024");
 
   Responder({TRespostaMunicipal::Soap11(ExecuteResponseSiappa("ws_consulta_nfse_token", "<x/>"))});
-  EXPECT_EQ(Lista(ConsultarNumero().Erros), "X999|Erro de Conexão: Webservice não retornou informações|\n");
+  EXPECT_EQ(Lista(ConsultarNumero().Erros), "X803|Resposta Inválida: Webservice não retornou informações|\n");
 }
 
 TEST_F(SiappaTest, LeitorDoRegNFSE) {

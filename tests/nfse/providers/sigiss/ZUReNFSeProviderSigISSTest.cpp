@@ -154,6 +154,23 @@ TEST_F(SigISSTest, GerarNotaPorLeiaute) {
   }
 }
 
+// A city whose action base is its service's address (as the public configuration gives
+// Barretos's) sends that action, while the envelope's prefix keeps the service's namespace.
+TEST_F(SigISSTest, AcaoDaCidadeNoEnderecoDoServico) {
+  const std::string endereco = Servidor->URL("/barretos/ws/sigiss_ws.php");
+  TZUReIniFile ini;
+  ini.SetText("[9999999]\nHomSoapAction=" + endereco + "\nHomNameSpace=urn:sigiss_ws\n");
+  C->P().ConfigWebServices().LoadSoapActionHomologacao(ini, "9999999");
+  C->P().ConfigWebServices().LoadNameSpaceHomologacao(ini, "9999999");
+  NovaNota();
+  Responder({RespostaSigISS("GerarNota", kRetornoGerar)});
+  TNFSeEmiteResponse& r = EmitirUnitario();
+  ASSERT_TRUE(r.Sucesso) << Lista(r.Erros);
+  EXPECT_EQ(Pedido().Header("SOAPAction").value_or(""), endereco + "#GerarNota");
+  EXPECT_NE(Pedido().Body.find("xmlns:urn=\"urn:sigiss_ws\""), std::string::npos) << Pedido().Body;
+  EXPECT_EQ(Pedido().Body.find("xmlns:urn=\"http"), std::string::npos) << Pedido().Body;
+}
+
 // What each layout writes of a note, as the layout's tables say.
 TEST_F(SigISSTest, CamposDoLeiaute) {
   NovaNota();

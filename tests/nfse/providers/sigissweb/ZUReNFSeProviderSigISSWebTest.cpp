@@ -438,6 +438,8 @@ TEST(SigISSWebCidades, MunicipiosDaReferenciaChegamAClasse) {
   RegistrarRecursosNFSe();
   TZUReNFSeXProviderManager::Instalar();
   auto c = TZUReDFe::Criar<TZUReNFSeX>();
+  // The municipal system itself, also where a national emitter's notes go to the national API.
+  c->Configuracoes().Geral().SetRotaNacionalParaEmissores(false);
   const std::vector<TLinhaDaReferencia> referencia = CidadesDaReferencia();
   ASSERT_FALSE(referencia.empty());
   int vistos = 0;
