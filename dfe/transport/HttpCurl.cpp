@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
@@ -205,6 +207,31 @@ TCertificadoCliente::~TCertificadoCliente() {
 
 // ---- the exchange
 
+namespace {
+
+// What identifies the client certificate an exchange presents: the SHA-256 of the certificate
+// (of the PKCS#12 or PEM content when it goes as text); empty without one.
+std::string IdentidadeDoCertificado(const TCertificadoCliente* c) {
+  if (!c || c->Vazio()) return {};
+  std::string conteudo;
+  if (c->Objetos && c->Objetos->Certificado()) {
+    unsigned char* der = nullptr;
+    const int tamanho = i2d_X509(c->Objetos->Certificado(), &der);
+    if (tamanho <= 0) return "?";
+    conteudo.assign(reinterpret_cast<const char*>(der), static_cast<std::size_t>(tamanho));
+    OPENSSL_free(der);
+  } else {
+    conteudo = c->Tipo + "|" + c->Certificado;
+  }
+  unsigned char resumo[EVP_MAX_MD_SIZE];
+  unsigned int tamanhoResumo = 0;
+  if (EVP_Digest(conteudo.data(), conteudo.size(), resumo, &tamanhoResumo, EVP_sha256(), nullptr) != 1) return "?";
+  OPENSSL_cleanse(conteudo.data(), conteudo.size());
+  return std::string(reinterpret_cast<const char*>(resumo), tamanhoResumo);
+}
+
+}  // namespace
+
 struct TCurlTroca::TImpl {
   CURL* Curl = nullptr;
   bool Aberta = false;  // between Abrir and Fechar
@@ -219,6 +246,9 @@ struct TCurlTroca::TImpl {
   TVersoesTLS Versoes = TVersoesTLS::tlsMinimo12;
   std::string ArquivoCA;
   const TCertificadoCliente* Certificado = nullptr;
+  // The client certificate the handle's connections were opened with (its SHA-256; empty:
+  // none), so that a connection kept alive never carries the exchanges of another one.
+  std::string IdentidadeDasConexoes;
 
   // progress watch: time of the last byte that moved in either direction
   std::chrono::steady_clock::time_point UltimaAtividade;
@@ -336,6 +366,20 @@ bool TCurlTroca::Executar(const TRequisicaoCurl& req, TRespostaCurl& resp) {
   if (d.Abortado.load()) {
     resp.Falha = TFalhaHttp::fhCancelada;
     return false;
+  }
+  // Connections kept alive belong to the certificate they were opened with: another one (the
+  // company's certificate changed, or none now) starts from a handle without them. curl does
+  // not tell certificates given through the handshake's context apart on its own.
+  const std::string identidade = IdentidadeDoCertificado(d.Certificado);
+  if (identidade != d.IdentidadeDasConexoes) {
+    curl_easy_cleanup(d.Curl);
+    d.Curl = curl_easy_init();
+    d.IdentidadeDasConexoes = identidade;
+    if (!d.Curl) {
+      d.Aberta = false;
+      resp.Falha = TFalhaHttp::fhInterna;
+      return false;
+    }
   }
   CURL* c = d.Curl;
   // The handle may come from an earlier leg of the same exchange (a redirection): start each leg from
