@@ -29,6 +29,7 @@
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Secret.h"
 #include "dfe/base/StrUtils.h"
+#include "dfe/component/CalendarioLeiautes.h"
 #include "nfse/framework/ConfiguracoesNFSe.h"
 #include "nfse/framework/ZUReNFSeX.h"
 #include "nfse/providers/ZUReNFSeXProviderManager.h"
@@ -366,6 +367,32 @@ TEST_F(ConfigTest, ContingencyAndTheSharedGroupsResetItsDateAndTime) {
   Escolher(w, "rgAccountLog", 0);
   EXPECT_EQ(data->text().toStdString(), FormatDateTime("dd/mm/yyyy", Now()));
   EXPECT_NE(Campo<QLineEdit>(w, "edhCont")->text(), QStringLiteral("08:15"));
+}
+
+// A city of the national standard shows the layout its DPS is written in today, by the
+// calendar and the environment of the settings, whatever version the city table gives it.
+TEST_F(ConfigTest, ANationalCityShowsTheLayoutOfTheCalendar) {
+  TBancoUC banco;
+  banco.Executar(QStringLiteral("CREATE TABLE MUNICIPIO (CMUN INTEGER NOT NULL PRIMARY KEY, CUF INTEGER, "
+                                "XMUN VARCHAR(60) NOT NULL)"));
+  banco.Executar(QStringLiteral("INSERT INTO MUNICIPIO VALUES (3550308, 35, 'SAO PAULO')"));
+  TfConfig::ConexaoConsultas = banco.Conexao();
+  const auto anterior = TfConfig::CidadeNFSe;
+  TfConfig::CidadeNFSe = [](int) {
+    TfConfig::TCidadeNFSe c;
+    c.Provedor = "proPadraoNacional";
+    return c;
+  };
+  Escrever("[NFS]\r\nNFS_Habilitado=1\r\nNFS_CidadeIBGE=3550308\r\n[WebService]\r\nAmbiente=1\r\n\r\n");
+  {
+    TfConfig w;
+    EXPECT_EQ(w.lbProvedor->text(), QStringLiteral("proPadraoNacional"));
+    const std::string esperado =
+        TCalendarioLeiautes::DoPrograma().Situacao(documento::NFSeNacional, TZUReTipoAmbiente::taProducao, AgoraNoEstado()).Texto;
+    EXPECT_EQ(w.lbLeiauteNacional->text().toStdString(), esperado);
+    EXPECT_EQ(esperado.rfind("NFS-e nacional (Produção): leiaute 1.01", 0), 0u) << esperado;
+  }
+  TfConfig::CidadeNFSe = anterior;
 }
 
 TEST_F(ConfigTest, TheCityRuleNeedsAProviderOnlyWithTheModuleOn) {

@@ -674,6 +674,10 @@ void TfConfig::CriarNFSe(QWidget* aba) {
   lbProvedor = new QLabel(QStringLiteral("Nenhum"), aba);
   lbProvedor->setObjectName(QStringLiteral("lbProvedor"));
   f->addRow(QStringLiteral("Nome do Provedor"), lbProvedor);
+  lbLeiauteNacional = new QLabel(aba);
+  lbLeiauteNacional->setObjectName(QStringLiteral("lbLeiauteNacional"));
+  lbLeiauteNacional->setWordWrap(true);
+  f->addRow(QStringLiteral("Leiaute nacional"), lbLeiauteNacional);
   lbNFS_Cidade = new QLabel(aba);
   lbNFS_Cidade->setObjectName(QStringLiteral("lbNFS_Cidade"));
   lbNFS_Cidade->setWordWrap(true);
@@ -730,6 +734,7 @@ void TfConfig::AtualizarLeiautes() {
   for (const std::string& falta : l.Faltas) texto += QStringLiteral("\n⚠ ") + ParaQString(falta);
   mmLeiautesEmVigor->setPlainText(texto);
   mmLeiautesEmVigor->setStyleSheet(l.Faltas.empty() ? QString() : QStringLiteral("color: #a00000;"));
+  MostrarLeiauteNacional(DeQString(lbProvedor->text()));
 }
 
 bool TfConfig::GravarConfiguracao() {
@@ -840,6 +845,7 @@ void TfConfig::AplicarRegraCidade() {
       lbProvedor->setText(ParaQString(cidade.Provedor));
       lbNFS_Cidade->clear();
       cbNFS_PadraoNacional->setEnabled(false);
+      MostrarLeiauteNacional(cidade.Provedor);
       edtNFS_Cidade->Clear();
       return;
     }
@@ -847,6 +853,26 @@ void TfConfig::AplicarRegraCidade() {
   lbProvedor->setText(ParaQString(cidade.Provedor));
   lbNFS_Cidade->setText(ParaQString(Join(cidade.Descricao, "\n")));
   cbNFS_PadraoNacional->setEnabled(cidade.DuasRotas);
+  MostrarLeiauteNacional(cidade.Provedor);
+}
+
+// The layout follows the calendar, whatever version the city table labels the city with.
+void TfConfig::MostrarLeiauteNacional(const std::string& provedor) {
+  if (!lbLeiauteNacional) return;
+  if (provedor != "proPadraoNacional") {
+    lbLeiauteNacional->setText(QStringLiteral("-"));
+    return;
+  }
+  TIniFile ini(ArquivoIni());
+  const TZUReTipoAmbiente ambiente = ini.ReadInteger("WebService", "Ambiente", 2) == 1
+                                         ? TZUReTipoAmbiente::taProducao
+                                         : TZUReTipoAmbiente::taHomologacao;
+  try {
+    lbLeiauteNacional->setText(ParaQString(
+        TCalendarioLeiautes::DoPrograma().Situacao(documento::NFSeNacional, ambiente, AgoraNoEstado()).Texto));
+  } catch (const std::exception& e) {
+    lbLeiauteNacional->setText(ParaQString(e.what()));
+  }
 }
 
 void TfConfig::AbrirPastaLog() {

@@ -92,7 +92,9 @@ TEST(DMNFSeTest, TheNationalChoiceAppliesOnlyWhereBothRoutesTakeNotes) {
     ASSERT_EQ(MensagemDeErro([] { ConfigurarNFSe(); }), "");
     nfse::TGeralConfNFSe& g = DMNFSe->ZUReNFSeX().Configuracoes().Geral();
     EXPECT_EQ(g.Provedor(), caso.Provedor);
-    if (!caso.Escolha) EXPECT_EQ(g.DuasRotas(), caso.Cidade == kCidadeDuasRotas);
+    if (!caso.Escolha) {
+      EXPECT_EQ(g.DuasRotas(), caso.Cidade == kCidadeDuasRotas);
+    }
     EXPECT_NE(DMNFSe->ZUReNFSeX().Provider(), nullptr);
   }
 }
