@@ -95,6 +95,13 @@ void AplicarConfiguracaoInicialNFe(nfe::TRAVuZEv& componente);
 // folder, then "arqs_homologacao" or "arqs_producao") into Geral.PathAplicativo, the proxy of
 // the section given and the certificate (AplicarCertificado).
 void AplicarRaizProxyCertificado(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
+// The state and environment of [WebService], no message boxes; then the archive root, the proxy
+// of that section and the certificate (AplicarRaizProxyCertificado): the CT-e's and the MDF-e's.
+void AplicarWebServiceDoPrograma(TConfiguracoes& configuracoes, const TIniFile& ini, const std::string& secaoProxy);
+
+// The files of certificate authorities of [DFe]: ArquivoCA, the authorities the servers' chains
+// are checked against besides the system's bundle, and ArquivoCAAssinaturas, the signers'.
+void AplicarArquivosCA(TConfiguracoes& configuracoes, const TIniFile& ini);
 
 // The certificate of a component from [Certificado]: its serial number (NumSerie), where the
 // tokens holding certificates are looked for (ModuloPKCS11: a PKCS#11 module's path, empty for

@@ -98,7 +98,17 @@ void CriarPasta(const std::string& pasta) {
     throw EZUReDFeException("Não foi possível criar a pasta: " + pasta + " (" + ec.message() + ")");
 }
 
+namespace {
+std::string& PastaDoProgramaDefinida() {
+  static std::string pasta;
+  return pasta;
+}
+}  // namespace
+
+void DefinirPastaDoPrograma(const std::string& pasta) { PastaDoProgramaDefinida() = pasta; }
+
 std::string PastaDoPrograma() {
+  if (!PastaDoProgramaDefinida().empty()) return IncluirSeparador(PastaDoProgramaDefinida());
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return IncluirSeparador(fs::current_path(ec).string());

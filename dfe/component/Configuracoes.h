@@ -29,8 +29,12 @@ class TZUReDFe;
 class TDFeSSL;
 class TConfiguracoes;
 
-// The folder of the running program, with a trailing separator.
+// The folder of the running program, with a trailing separator: where the tables that replace
+// the embedded ones are looked for.
 std::string PastaDoPrograma();
+// Another folder in its place (the service and the command line, given the folder of their
+// settings); empty goes back to the program's own.
+void DefinirPastaDoPrograma(const std::string& pasta);
 // Creates the folder with the folders above it; nothing for an empty name or an existing
 // folder. Raises "Não foi possível criar a pasta: <pasta> (<reason>)".
 void CriarPasta(const std::string& pasta);

@@ -374,7 +374,7 @@ void TfConfig::CriarGeral(QWidget* aba) {
   dv->addLayout(esq);
   dv->addLayout(dir);
   QFormLayout* fd = Grupo(esq, QString(), danfe);
-  Lista(fd, QStringLiteral("Tipo de Relatório:"), "CBDanfe", {QStringLiteral("Fast Report")}, "Geral", "DANFE",
+  Lista(fd, QStringLiteral("Tipo de Relatório:"), "CBDanfe", {QStringLiteral("Modelos do Tarvo")}, "Geral", "DANFE",
         TTipo::Indice, "0");
   Radio(fd, QStringLiteral(" Tipo DANFE"), "rgTipoDanfe", {"Retrato", "Paisagem", "Simplificado"}, "Geral",
         "DANFE_TIPO", 0);
@@ -439,7 +439,10 @@ void TfConfig::CriarGeral(QWidget* aba) {
   ov->addLayout(oe);
   ov->addLayout(od);
   QFormLayout* fo1 = Grupo(oe, QString(), outras);
-  QButtonGroup* account = Radio(fo1, QStringLiteral("Account Log?"), "rgAccountLog", kNaoSim, "Geral", "AccountLog", 0);
+  QButtonGroup* account =
+      Radio(fo1, QStringLiteral("Gravar o log de atividades?"), "rgAccountLog", kNaoSim, "Geral", "AccountLog", 1);
+  Texto(fo1, QStringLiteral("Pasta do log (vazia: a pasta temporária)"), "edtPastaLog", "Geral", "PastaLog", TTipo::Pasta);
+  Numero(fo1, QStringLiteral("Dias de log guardados (0: todos)"), "edDiasLog", "Geral", "DiasLog", 30);
   QButtonGroup* montar = Radio(fo1, QStringLiteral("Montar lote para enviar XML para SEFAZ ?"), "rgMontarLote",
                                kNaoSim, "Geral", "MontarLote", 1);
   Texto(fo1, QStringLiteral("Tempo em segundos, para monitorar a pasta de Entrada:"), "edTempo", "Geral", "Tempo",
@@ -538,7 +541,7 @@ void TfConfig::CriarWebService(QWidget* aba) {
                          "Geral", "FormaEmissao", 0);
   connect(rgFormaEmissao, &QButtonGroup::buttonClicked, this, [this] { VerificarContingencia(); });
   Numero(f, QStringLiteral("Verificar dias de\nnotas pendentes"), "edDiasPendente", "Geral", "DiasPendente", 7);
-  auto* nota = new QLabel(QStringLiteral("É necessário que dentro do Vandrel esteja com a mesma opção SVC marcada "
+  auto* nota = new QLabel(QStringLiteral("É necessário que dentro do ERP esteja com a mesma opção SVC marcada "
                                          "quando for transmitir uma NF-e nesta condição"),
                           aba);
   nota->setWordWrap(true);

@@ -95,6 +95,25 @@ public:
     return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL;
   }
 
+  // Sends the signal; false when there is no child to get it.
+  bool Sinalizar(int sinal) { return FPid > 0 && ::kill(FPid, sinal) == 0; }
+  // Waits for the child to end by itself (the wide limit kills it): its exit code, or -1 when a
+  // signal ended it.
+  int EsperarCodigo() {
+    if (FPid <= 0) return -1;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    int estado = 0;
+    while (::waitpid(FPid, &estado, WNOHANG) != FPid) {
+      if (std::chrono::steady_clock::now() > limite) {
+        Matar();
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    FPid = 0;
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  }
+
 private:
   bool Terminou() {
     int estado = 0;
