@@ -40,8 +40,8 @@ void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, c
 // database's message.
 void AtualizarEsquemaBanco(QSqlDatabase& db);
 // The columns of an MDF-e's closing (NOTA's NPROTENC and FILE_ENC), its statuses (36 to 39), the
-// payment linkage's statuses (32, 33) and the history trigger that closes the trip on 36, each
-// added when the database lacks it.
+// statuses of the payment linkage and of the Simples Nacional taxation (32 to 34) and the history
+// trigger that closes the trip on 36, each added when the database lacks it.
 void AcrescentarEncerramentoMDFe(QSqlDatabase& db);
 
 // The schema script embedded in the program.

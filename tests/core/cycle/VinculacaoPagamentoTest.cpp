@@ -50,11 +50,7 @@ protected:
     Geral.HrVerao = "";
     Geral.Envio_por_usuario = false;
     ServidorNFe().ClearRequests();
-    // The payment linkage goes to the virtual authority of RS whatever the note's state.
-    const auto& certs = TTestCertificates::Get();
-    nfe::teste::EscreverTabelaServicos(pasta.Path("servicos.ini"), ServidorNFe(), {"SP", "SVRS"});
-    ::tarvo::teste::ApontarParaServicos(dmNfe->RAVuZEv(), pasta.Path("Docs"), pasta.Path("servicos.ini"), certs.IcpPfx(),
-                                        certs.PfxPassword, certs.CA(), 30000);
+    ::tarvo::teste::ApontarParaStandIn(dmNfe->RAVuZEv(), pasta, ServidorNFe(), 30000);
     chave = ::tarvo::teste::GravarNotaAutorizadaStandIn(1);
   }
   void TearDown() override { banco.reset(); }
