@@ -1,5 +1,7 @@
 // The send window's cycle end to end: 1,000 notes dropped in the entry folder taken to status
-// 25 against the stand-in authority answering at once (batches of 50), on an embedded database
+// 25 against the stand-in authority answering at once (batches of 50; after the end of
+// asynchronous authorisation, one synchronous request a note, 1 or 4 at once, and 1, 4 or 8
+// at once from an authority 30 ms away), on an embedded database
 // made from the schema (forced writes on, the engine's default); and the cost of one idle
 // cycle over a database already holding 0 and 100,000 authorised notes (and their batches),
 // which must not grow with them. Beside them, the disk's floor on the same folder: fsync calls
@@ -30,6 +32,7 @@
 #include "core/base/Mensagem.h"
 #include "core/base/QtTexto.h"
 #include "core/cycle/CicloEnvio.h"
+#include "dfe/component/CalendarioLeiautes.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmConnect.h"
@@ -166,8 +169,27 @@ public:
 
 void Falhar(benchmark::State& state, const std::string& erro) { state.SkipWithError(erro.c_str()); }
 
-void BM_Ciclo1000Notas(benchmark::State& state) {
+// simultaneas 0: the batches of 50 of asynchronous authorisation (today's); n: the calendar's
+// end of asynchronous authorisation, each note in its own synchronous request, n at once.
+void CicloMilNotas(benchmark::State& state, int simultaneas, int esperaMs = 0) {
+  // The stand-in authority reads its delay when it starts, with the environment.
+  if (esperaMs > 0) ::setenv("TARVO_AUTORIDADE_ESPERA_MS", std::to_string(esperaMs).c_str(), 1);
   TAmbienteCiclo ambiente;
+  ::unsetenv("TARVO_AUTORIDADE_ESPERA_MS");
+  static const TCalendarioLeiautes sincrono = TCalendarioLeiautes::Ler(
+      "[NFe Homologacao 2018-08-02]\nPacote = PL_010h_v1.03\nAutorizacaoAssincrona = 0\nFonte = bench\n");
+  const int simultaneasAntes = WebService.RequisicoesSimultaneas;
+  struct TRestaurar {
+    int Antes;
+    ~TRestaurar() {
+      WebService.RequisicoesSimultaneas = Antes;
+      dmNfe->RAVuZEv().SetCalendario(nullptr);
+    }
+  } restaurar{simultaneasAntes};
+  if (simultaneas > 0) {
+    dmNfe->RAVuZEv().SetCalendario(&sincrono);
+    WebService.RequisicoesSimultaneas = simultaneas;
+  }
   const int total = 1000;
   // The ERP's files, written beforehand and moved in whole.
   const std::string preparo = ambiente.Raiz + "/preparo/";
@@ -201,7 +223,7 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
     const std::uint64_t preparosAntes = ComandosPreparados();
     const std::uint64_t fechamentosAntes = FechamentosPoupados();
     int ciclos = 0;
-    for (; ciclos < 10 && autorizadas < total; ++ciclos) {
+    for (; ciclos < 40 && autorizadas < total; ++ciclos) {
       ambiente.Ciclo->Executar();
       if (!ambiente.Ciclo->UltimoErro().empty()) return Falhar(state, ambiente.Ciclo->UltimoErro());
       // The history's rows are never rewritten: counting them does not read the notes' old
@@ -231,6 +253,13 @@ void BM_Ciclo1000Notas(benchmark::State& state) {
   state.counters["preparos_por_nota"] = static_cast<double>(preparos) / autorizadas;
   state.counters["fechamentos_poupados_por_nota"] = static_cast<double>(fechamentos) / autorizadas;
   state.counters["lotes"] = ambiente.Contar("SELECT COUNT(*) FROM LOTE");
+}
+
+void BM_Ciclo1000Notas(benchmark::State& state) { CicloMilNotas(state, 0); }
+void BM_Ciclo1000NotasSincrono(benchmark::State& state) { CicloMilNotas(state, static_cast<int>(state.range(0))); }
+// The same with an authority 30 ms away (each answer held back that long).
+void BM_Ciclo1000NotasSincrono30ms(benchmark::State& state) {
+  CicloMilNotas(state, static_cast<int>(state.range(0)), 30);
 }
 
 // Authorised notes of series 2 stored over 400 days, and the settled batches of 50 they went
@@ -326,4 +355,6 @@ void BM_PisoCommitUmaLinha(benchmark::State& state) {
 BENCHMARK(BM_PisoFsync4KB)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PisoCommitUmaLinha)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ciclo1000Notas)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ciclo1000NotasSincrono)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Ciclo1000NotasSincrono30ms)->Arg(1)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_CicloOcioso)->Arg(0)->Arg(100000)->Iterations(50)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 #include "core/base/IniFile.h"
 #include "core/base/Mensagem.h"
@@ -169,6 +170,14 @@ std::string UsuarioBancoDeDados(const TIniFile& ini) {
   return u.empty() ? "SYSDBA" : u;
 }
 
+int MaximoRequisicoesSimultaneas(const std::string& uf) {
+  // No authority publishes its limit: SVRS and SVAN, which serve most states, and the states of
+  // their own are held to the same few connections a client keeps open.
+  static const std::map<std::string, int> maximos = {{"SP", 8}, {"MG", 8}, {"PR", 8}, {"RS", 8}};
+  const auto m = maximos.find(UpperCase(Trim(uf)));
+  return m == maximos.end() ? 6 : m->second;
+}
+
 TZUReTipoImpressao TipoDANFEDoLayout(int tipoDanfe) {
   switch (tipoDanfe) {
     case 2: return TZUReTipoImpressao::tiSimplificado;
@@ -296,6 +305,8 @@ void CarregarConfiguracao(TConfiguracaoNFe& componente) {
   WebService.UF = ini.ReadString("WebService", "UF", "SP");
   const int ambienteIni = ini.ReadInteger("WebService", "Ambiente", 0);
   WebService.Ambiente = ambienteIni + 1;
+  WebService.RequisicoesSimultaneas =
+      std::clamp(ini.ReadInteger("WebService", "RequisicoesSimultaneas", 4), 1, MaximoRequisicoesSimultaneas(WebService.UF));
 
   const std::string pathAplicativo = Geral.PathAplicativo;  // set by the component set-up, not here
   Geral = TGeral{};

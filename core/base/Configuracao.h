@@ -44,7 +44,13 @@ struct TEmail {
 struct TWebService {
   std::string UF;
   int Ambiente = 0;  // 1 production, 2 homologation
+  // Once only synchronous authorisation is received: how many notes go at once, each in its
+  // own request ([WebService] RequisicoesSimultaneas, bounded by the authority's maximum).
+  int RequisicoesSimultaneas = 4;
 };
+
+// The most requests at once the program sends to an authority (by its state abbreviation).
+int MaximoRequisicoesSimultaneas(const std::string& uf);
 
 struct TGeral {
   std::string PathAplicativo;

@@ -19,6 +19,7 @@
 #include "core/cycle/EmailCCe.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/cycle/ManifestoMDFe.h"
+#include "core/cycle/VinculacaoPagamento.h"
 #include "core/datamodules/DMCTe.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
@@ -76,6 +77,10 @@ TDateTime ComHorarioDeVerao(TDateTime momento) {
   return *minutos == 0 ? momento : IncMinute(momento, *minutos);
 }
 
+// The event time: the authority's clock when it gave one, else the local time; then [Geral]
+// HrVerao.
+TDateTime MomentoDoEvento(TDateTime relogio) { return ComHorarioDeVerao(relogio > 0 ? relogio : Now()); }
+
 std::string ComDeclaracaoUTF8(const std::string& xml) {
   if (xml.empty()) return kDeclaracaoUTF8;
   if (ContainsText(xml.substr(0, 50), "UTF-8")) return xml;
@@ -95,19 +100,6 @@ struct TFechaNota {
   }
 };
 
-// The archive file of a registered correction letter, UTF-8 with its byte-order mark.
-void ArquivarCCe(const std::string& chave, TDateTime data, const std::string& xml) {
-  if (!ChaveDeAcessoValida(chave)) return;
-  std::string raiz = IncluirBarra(CaminhoLocal(Geral.PathAplicativo));
-  if (raiz.empty()) raiz = PastaPrograma();
-  const TDateTime dia = data > 0 ? data : Now();
-  const std::string pasta = raiz + "nfe_saida/geral/cce/" + FormatDateTime("yyyy", dia) + "/" +
-                            FormatDateTime("mm", dia) + "/" + FormatDateTime("dd", dia) + "/";
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  if (ec) throw EZUReException("Erro ao criar a pasta " + pasta + ": " + ec.message());
-  GravarArquivoDuravel(pasta + chave + "cce.xml", "\xEF\xBB\xBF" + xml);
-}
 
 // While an entry "KelvoraLog" stands in the temporary folder, the answers of the letters that
 // were not sent are kept, one a line, in "CartaCorreção.xml" beside it, for the support. The
@@ -178,13 +170,21 @@ bool ChaveDeAcessoValida(const std::string& chave) {
 
 std::string PastaEntradaPedidos() { return PastaEntradaERP(WebService.Ambiente == 1 ? 1 : 2); }
 
-// ----------------------------------------------------------------------- cancellation
+void ArquivarEventoNFe(const std::string& tipo, const std::string& chave, const std::string& sufixo, TDateTime data,
+                       const std::string& xml) {
+  if (!ChaveDeAcessoValida(chave)) return;
+  std::string raiz = IncluirBarra(CaminhoLocal(Geral.PathAplicativo));
+  if (raiz.empty()) raiz = PastaPrograma();
+  const TDateTime dia = data > 0 ? data : Now();
+  const std::string pasta = raiz + "nfe_saida/geral/" + tipo + "/" + FormatDateTime("yyyy", dia) + "/" +
+                            FormatDateTime("mm", dia) + "/" + FormatDateTime("dd", dia) + "/";
+  std::error_code ec;
+  fs::create_directories(pasta, ec);
+  if (ec) throw EZUReException("Erro ao criar a pasta " + pasta + ": " + ec.message());
+  GravarArquivoDuravel(pasta + chave + sufixo, "\xEF\xBB\xBF" + xml);
+}
 
-namespace {
-
-// The refusals of a cancellation, in this order, before any service is called; the note is
-// left open.
-void VerificarCancelamento(const std::string& chave, const std::string& justificativa) {
+void AbrirNotaAutorizada(const std::string& chave) {
   if (!ChaveDeAcessoValida(chave)) throw ERecusaPedido("Chave de acesso inválida \r" + chave);
   if (!Nota_Open(chave)) throw ERecusaPedido("ERRO FATAL ! \r" + chave);
   TRowSet& nota = DmDao->cdsNota;
@@ -194,13 +194,46 @@ void VerificarCancelamento(const std::string& chave, const std::string& justific
     throw ERecusaPedido("Esta Nota já esta cancelada \r" + chave);
   if (IntInArray(nota.FieldByName("CSTAT").AsInteger(), {110, 301, 302}))
     throw ERecusaPedido("Esta Nota esta denegada \r" + chave);
+}
+
+nfe::TRetInfEvento EnviarEventoDaNotaAberta(const std::string& chave,
+                                            const std::function<void(nfe::TInfEvento&)>& preencher) {
+  if (!dmNfe || !DmDao) throw EZUReException("Módulos de dados não criados");
+  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
+  nfe::TNotasFiscais& notas = c.NotasFiscais();
+  notas.Clear();
+  if (!notas.LoadFromString(DmDao->cdsNota.FieldByName("FILE_XML").AsString()) || notas.Count() == 0)
+    throw EZUReException("Erro ao carregar a NF-e " + chave + " gravada no banco de dados");
+  c.EventoNFe().Evento.Clear();
+  c.EventoNFe().idLote = 1;
+
+  TDateTime relogio = 0;
+  std::string mensagem;
+  FncStServicoSefaz(relogio, mensagem);
+
+  nfe::TInfEvento& ev = c.EventoNFe().Evento.New()->InfEvento;
+  ev.dhEvento = MomentoDoEvento(relogio);
+  preencher(ev);
+  c.EnviarEvento(1);
+
+  nfe::TRetEventoNFe& retorno = c.WebServices().EnvEvento().EventoRetorno();
+  if (retorno.retEvento.Count() == 0)
+    throw EZUReException(std::to_string(c.WebServices().EnvEvento().cStat()) + " - " +
+                         c.WebServices().EnvEvento().xMotivo());
+  return retorno.retEvento.Items(0)->RetInfEvento;
+}
+
+// ----------------------------------------------------------------------- cancellation
+
+namespace {
+
+// The refusals of a cancellation, in this order, before any service is called; the note is
+// left open.
+void VerificarCancelamento(const std::string& chave, const std::string& justificativa) {
+  AbrirNotaAutorizada(chave);
   if (Utf8Length(justificativa) < kMinimoJustificativa)
     throw ERecusaPedido("Motivo com menos de 15 caracteres \r" + chave);
 }
-
-// The event time: the authority's clock when it gave one, else the local time; then [Geral]
-// HrVerao.
-TDateTime MomentoDoEvento(TDateTime relogio) { return ComHorarioDeVerao(relogio > 0 ? relogio : Now()); }
 
 // An accepted cancellation stored in the note in one transaction: NPROTCAN, CSTAT, FILE_CAN
 // (the processed event), EMAIL_ENVIADO cleared (the note counts as not yet mailed) and, with
@@ -244,32 +277,10 @@ void CancelarNFe(const std::string& chave, const std::string& justificativa) {
   GravarLog(1, "CancelarNFe -> CHAVE: " + chave);
   TFechaNota fecha;
   VerificarCancelamento(chave, justificativa);
-  TRowSet& nota = DmDao->cdsNota;
-
-  nfe::TRAVuZEv& c = dmNfe->RAVuZEv();
-  nfe::TNotasFiscais& notas = c.NotasFiscais();
-  notas.Clear();
-  if (!notas.LoadFromString(nota.FieldByName("FILE_XML").AsString()) || notas.Count() == 0)
-    throw EZUReException("Erro ao carregar a NF-e " + chave + " gravada no banco de dados");
-  c.EventoNFe().Evento.Clear();
-  c.EventoNFe().idLote = 1;
-
-  TDateTime relogio = 0;
-  std::string mensagem;
-  FncStServicoSefaz(relogio, mensagem);
-  const TDateTime momento = MomentoDoEvento(relogio);
-
-  nfe::TInfEvento& ev = c.EventoNFe().Evento.New()->InfEvento;
-  ev.dhEvento = momento;
-  ev.tpEvento = TZUReTipoEvento::teCancelamento;
-  ev.detEvento.xJust = justificativa;
-  c.EnviarEvento(1);
-
-  nfe::TRetEventoNFe& retorno = c.WebServices().EnvEvento().EventoRetorno();
-  if (retorno.retEvento.Count() == 0)
-    throw EZUReException(std::to_string(c.WebServices().EnvEvento().cStat()) + " - " +
-                         c.WebServices().EnvEvento().xMotivo());
-  const nfe::TRetInfEvento resultado = retorno.retEvento.Items(0)->RetInfEvento;
+  const nfe::TRetInfEvento resultado = EnviarEventoDaNotaAberta(chave, [&](nfe::TInfEvento& ev) {
+    ev.tpEvento = TZUReTipoEvento::teCancelamento;
+    ev.detEvento.xJust = justificativa;
+  });
   // A refused cancellation leaves the note as it was: the status handler has logged 31.
   if (!CancelamentoAceito(resultado.cStat))
     throw EZUReException(std::to_string(resultado.cStat) + " - " + resultado.xMotivo + " \r" + chave);
@@ -383,7 +394,7 @@ std::string EnviarCCe(const std::string& sequencia, const std::string& chave, co
         if (semProtocolo && !Trim(r->nProt).empty()) cartas.FieldByName("CCE_PROTOCOLO").SetAsString(r->nProt);
         if (semXml && !Trim(r->XML).empty()) {
           cartas.FieldByName("CCE_XML").SetAsString(r->XML);
-          ArquivarCCe(chave, r->dhRegEvento, r->XML);
+          ArquivarEventoNFe("cce", chave, "cce.xml", r->dhRegEvento, r->XML);
         }
         GravarLog(2, "Salvando carta de correcao");
         cartas.Post();
@@ -507,6 +518,10 @@ void ProcessarArquivoCCe(const std::string& arquivo) {
 
 void LoadCanDir() { PercorrerPedidos("*.CAN", &ProcessarArquivoCAN); }
 
-void LoadCCeDir() { PercorrerPedidos("*.cce", &ProcessarArquivoCCe); }
+void LoadCCeDir() {
+  PercorrerPedidos("*.cce", &ProcessarArquivoCCe);
+  // The payment linkages are events of an authorised note, as the letters are.
+  LoadVPGDir();
+}
 
 }  // namespace tarvo

@@ -5,6 +5,7 @@
 
 #include "dfe/base/DateTime.h"
 #include "dfe/base/Exceptions.h"
+#include "nfe/services/InfEvento.h"
 
 namespace tarvo {
 
@@ -41,6 +42,24 @@ int SequenciaCCeVerificada(const std::string& sequencia, const std::string& chav
 // True for 44 letters and digits that pass the access-key check.
 bool ChaveDeAcessoValida(const std::string& chave);
 
+// The archive file of a registered event of an NF-e, UTF-8 with its byte-order mark:
+// [Geral] PathAplicativo (else the program's folder) + "nfe_saida/geral/" + tipo + the
+// registration's day as "yyyy/mm/dd/" + key + sufixo. Nothing for a key that is not valid.
+void ArquivarEventoNFe(const std::string& tipo, const std::string& chave, const std::string& sufixo, TDateTime data,
+                       const std::string& xml);
+
+// Opens the note of the key in DmDao->cdsNota when an event of its issuer may be sent for it:
+// ERecusaPedido for a key that is not a valid access key, a key without a row, a note not
+// authorised, cancelled or denied (in this order).
+void AbrirNotaAutorizada(const std::string& chave);
+
+// Sends one event of the note open in DmDao->cdsNota (its FILE_XML loaded into the issuing
+// component): the event time is the authority's clock (its status service) with [Geral]
+// HrVerao, then preencher gives the event its type and detail. Answers the authority's result
+// for the event; a batch answered without one raises its code and reason.
+nfe::TRetInfEvento EnviarEventoDaNotaAberta(const std::string& chave,
+                                            const std::function<void(nfe::TInfEvento&)>& preencher);
+
 // Cancels one authorised NF-e of the issuing component by the cancellation event. The status
 // handler logs 35 (accepted) or 31 (refused); an accepted cancellation then stores NPROTCAN,
 // CSTAT and FILE_CAN (the processed event), clears EMAIL_ENVIADO and writes the DANFE PDF
@@ -65,9 +84,10 @@ void CancelarCTe(const std::string& chave, const std::string& justificativa);
 std::string EnviarCCe(const std::string& sequencia, const std::string& chave, const std::string& texto,
                       TDateTime momento, bool visualizar = false);
 
-// The cycle steps over the ERP entry folder: every "*.CAN" (respectively "*.cce") file, in
-// name order, handed to ProcessarArquivoCAN (ProcessarArquivoCCe). A refused request is set
-// aside and reported; any other error ends the step.
+// The cycle steps over the ERP entry folder: every "*.CAN" (respectively "*.cce", then the
+// payment linkages "*.VPG") file, in name order, handed to ProcessarArquivoCAN
+// (ProcessarArquivoCCe, ProcessarArquivoVPG). A refused request is set aside and reported; any
+// other error ends the step.
 void LoadCanDir();
 void LoadCCeDir();
 

@@ -83,7 +83,7 @@ std::string DescricaoDoPasso(const std::string& nome) {
     const char* Descricao;
   } passos[] = {
       {"LoadCanDir", "Lendo os pedidos de cancelamento"},
-      {"LoadCCeDir", "Lendo as cartas de correção"},
+      {"LoadCCeDir", "Lendo as cartas de correção e as vinculações de pagamento"},
       {"LoadDSTDir", "Lendo os pedidos de redistribuição"},
       {"LoadXMLEntrada", "Importando os XML recebidos"},
       {"LoadXMLCCeEntrada", "Importando as cartas de correção recebidas"},

@@ -1,14 +1,20 @@
 #include "core/cycle/Consulta.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
 #include "core/base/Configuracao.h"
+#include "core/base/QtTexto.h"
 #include "core/base/Log.h"
 #include "core/base/RotinasComuns.h"
 #include "core/cycle/ConsultaCTe.h"
 #include "core/cycle/EnvioNotas.h"
 #include "core/datamodules/DMCTe.h"
 #include "core/datamodules/DmNfe.h"
+#include "core/persistence/DmConnect.h"
 #include "core/persistence/DmDao.h"
 #include "core/persistence/DmView.h"
+#include "core/persistence/ErroBanco.h"
 #include "core/persistence/RetornoERP.h"
 #include "dfe/base/Exceptions.h"
 #include "dfe/base/StrUtils.h"
@@ -46,6 +52,36 @@ void ProtocoloCancelamento(const nfe::TRetConsSitNFe& ret, std::string& nProt, T
 
 // Posts the row, commits, and brings the archive in line with what was committed (the return
 // file's delivery, when one was scheduled, writes it).
+// True when the note's history has a row of that status and text.
+bool HistoricoTem(std::int64_t notaId, int status, const std::string& texto) {
+  QSqlQuery q(DmConnect->dbxConexao.Banco());
+  q.setForwardOnly(true);
+  PrepararOuErro(q, "SELECT COUNT(*) FROM NOTALOG WHERE NOTA_ID = :NOTA AND STSCOD = :STATUS AND COMPLEMENTO = :TEXTO");
+  q.bindValue(":NOTA", QVariant::fromValue<qlonglong>(notaId));
+  q.bindValue(":STATUS", status);
+  q.bindValue(":TEXTO", ParaQString(texto));
+  ExecutarOuErro(q);
+  const bool tem = q.next() && q.value(0).toInt() > 0;
+  q.finish();
+  return tem;
+}
+
+// The tax administration's Simples Nacional taxation of the note, registered, joins the history
+// of the open note once (34 and its protocol, at its registration's time). It changes nothing the
+// ERP reads: the rows of the consultation follow it.
+void RegistrarTributacaoSimplesNacional(const nfe::TRetConsSitNFe& ret) {
+  TRowSet& nota = DmDao->cdsNota;
+  for (int i = 0; i < ret.procEventoNFe().Count(); ++i) {
+    const nfe::TRetEventoNFe& ev = ret.procEventoNFe().Items(i)->RetEventoNFe;
+    if (ev.InfEvento.tpEvento != TZUReTipoEvento::teTributacaoSimplesNacional || ev.retEvento.Count() == 0) continue;
+    const nfe::TRetInfEvento& r = ev.retEvento.Items(0)->RetInfEvento;
+    if ((r.cStat != 135 && r.cStat != 136) || Trim(r.nProt).empty()) continue;
+    const std::string texto = "Protocolo " + Trim(r.nProt);
+    if (HistoricoTem(nota.FieldByName("ID").AsInt64(), kStatusTributacaoSimplesNacional, texto)) continue;
+    RegistrarLogNota(kStatusTributacaoSimplesNacional, texto, r.dhRegEvento);
+  }
+}
+
 void ConcluirConsulta(TTransacaoGlobal& transacao, bool entregaAgendada) {
   DmDao->cdsNota.Post();
   transacao.Commit();
@@ -112,6 +148,7 @@ void ConsultaNFe(const std::string& chave) {
 
   TTransacaoGlobal transacao;
   nota.Edit();
+  RegistrarTributacaoSimplesNacional(ret);
   // The return file's delivery after the commit writes the archive too.
   const bool entregaAgendada = Save_Log(13, "", momento);
   if (nota.State() == TEstadoRowSet::dsBrowse) nota.Edit();

@@ -29,8 +29,13 @@ struct TEvento {
   TTypeEvento TypeEv = TTypeEvento::EvNormal;
 };
 
+// The history status of the tax administration's Simples Nacional taxation of a note (event
+// 412140), which the consultation brings.
+inline constexpr int kStatusTributacaoSimplesNacional = 34;
+
 // Consults one NF-e or NFC-e by its access key through the issuing component and brings its
-// NOTA row and history in line with the answer (13, then 25, 27, 35 or 21). A key without a
+// NOTA row and history in line with the answer (13, then 25, 27, 35 or 21; before them 34 for
+// each Simples Nacional taxation of the authority the history lacks). A key without a
 // row raises "ERRO FATAL !"; a failed query raises the component's error and changes nothing.
 // A received note is consulted at its issuer's state; the component's state is set back to
 // [WebService] UF afterwards, also after a failure.

@@ -8,11 +8,13 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "core/cycle/ResumoCiclo.h"
@@ -580,6 +582,11 @@ TResultadoArquivo ProcessarArquivo(const TArquivoEntrada& arquivo, TCargaPasso& 
     const std::string detalhe = n.ErroValidacaoCompleto().empty() ? preparo.Erro : n.ErroValidacaoCompleto();
     return recusar("Arquivo: " + caminho + "\r" + detalhe);
   }
+  GravarLog(2, "Regras de negócio");
+  if (preparo.Parou == TEtapa::epRegras) {
+    GravarLog(2, "Regras de negócio: " + preparo.Erro);
+    return recusar("Arquivo: " + caminho + "\r" + preparo.Erro);
+  }
   if (!Trim(n.Alertas()).empty()) GravarLog(2, "Alertas: " + n.Alertas());
   if (preparo.Parou != TEtapa::epPronto) throw EZUReException("Arquivo: " + caminho + "\rPreparo do arquivo incompleto");
 
@@ -915,8 +922,9 @@ void MontaEnvio(bool novoLote) {
 
   if (novoLote) {
     GravarLog(2, "Inicio Loop - Lote Novo");
-    // Once only synchronous authorisation is received, a batch holds one note.
-    const int maximo = c.LeiauteDeHoje().Regras.AutorizacaoAssincrona ? kMaximoNotas : 1;
+    // Once only synchronous authorisation is received the batch is not sent as one: each of its
+    // notes goes in its own request (SendSefaz).
+    const int maximo = kMaximoNotas;
     int modelo = 0, quantidade = 0;
     double kb = 0;
     int linha = 0;
@@ -988,6 +996,104 @@ void MontaEnvio(bool novoLote) {
   GravarLog(3, "Fim MontaEnvio");
 }
 
+namespace {
+
+// The components that send the notes of a pass at once, each with its own connection, kept
+// alive from pass to pass while the module's component keeps the same authority, services,
+// certificate and CA (made anew when one of them changed); the cycle's thread makes and
+// configures them, the senders' threads only send.
+struct TEnviadores {
+  std::string Assinatura;
+  std::vector<std::unique_ptr<nfe::TRAVuZEv>> Componentes;
+};
+
+TEnviadores& EnviadoresSincronos() {
+  static TEnviadores enviadores;
+  return enviadores;
+}
+
+void ConfigurarEnviador(nfe::TRAVuZEv& e, nfe::TRAVuZEv& c) {
+  e.Configuracoes().Assign(c.Configuracoes());
+  e.SSL().SetArquivoCA(c.SSL().ArquivoCA());
+  e.SetCalendario(&c.Calendario());
+}
+
+std::vector<std::unique_ptr<nfe::TRAVuZEv>>& Enviadores(nfe::TRAVuZEv& c, int quantidade) {
+  TEnviadores& e = EnviadoresSincronos();
+  nfe::TConfiguracoesNFe& cfg = c.Configuracoes();
+  const std::string assinatura = cfg.WebServices().UF() + "|" + std::to_string(cfg.WebServices().AmbienteCodigo()) +
+                                 "|" + cfg.Arquivos().IniServicos() + "|" + cfg.Certificados().ArquivoPFX() + "|" +
+                                 cfg.Certificados().NumeroSerie() + "|" + c.SSL().ArquivoCA();
+  if (assinatura != e.Assinatura) {
+    e.Componentes.clear();
+    e.Assinatura = assinatura;
+  }
+  while (static_cast<int>(e.Componentes.size()) < quantidade) e.Componentes.push_back(TZUReDFe::Criar<nfe::TRAVuZEv>());
+  for (int k = 0; k < quantidade; ++k) ConfigurarEnviador(*e.Componentes[k], c);
+  return e.Componentes;
+}
+
+}  // namespace
+
+void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros) {
+  nfe::TNotasFiscais& notas = c.NotasFiscais();
+  const int quantidade = std::min(notas.Count(), static_cast<int>(numeros.size()));
+  const int simultaneas = std::clamp(WebService.RequisicoesSimultaneas, 1, std::max(1, quantidade));
+  auto& enviadores = Enviadores(c, simultaneas);
+
+  struct TResultado {
+    TEnvioGuardado Envio;
+    int cStat = 0;
+    std::string xMotivo, Erro;
+  };
+  std::vector<std::string> textos;
+  std::vector<nfe::TdfeModeloDF> modelos;
+  for (int i = 0; i < quantidade; ++i) {
+    textos.push_back(notas.Items(i)->XMLAssinado());
+    modelos.push_back(notas.Items(i)->NFe().Ide.modelo == 65 ? nfe::TdfeModeloDF::moNFCe : nfe::TdfeModeloDF::moNFe);
+  }
+  std::vector<TResultado> resultados(quantidade);
+  std::atomic<int> proxima{0};
+  auto enviar = [&](nfe::TRAVuZEv& e) {
+    for (int i = proxima++; i < quantidade; i = proxima++) {
+      TResultado& r = resultados[i];
+      try {
+        e.NotasFiscais().Clear();
+        e.NotasFiscais().LoadFromString(textos[i]);
+        e.Configuracoes().Geral().SetModeloDF(modelos[i]);
+        e.WebServices().Envia(numeros[i], true, false);
+      } catch (const std::exception& ex) {
+        r.Erro = ex.what();
+      } catch (...) {
+        r.Erro = "erro desconhecido";
+      }
+      r.Envio = EnvioGuardado(e);
+      r.Envio.Lote = std::to_string(numeros[i]);
+      r.cStat = e.WebServices().Enviar().cStat();
+      r.xMotivo = e.WebServices().Enviar().xMotivo();
+    }
+  };
+  GravarLog(2, "Enviar " + std::to_string(quantidade) + " notas, " + std::to_string(simultaneas) + " de cada vez");
+  {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < simultaneas; ++k) threads.emplace_back(enviar, std::ref(*enviadores[k]));
+    for (std::thread& t : threads) t.join();
+  }
+  // Every answer is stored, whatever became of the others: a note whose request failed keeps
+  // its batch number and is consulted before it goes again.
+  std::vector<TEnvioGuardado> envios;
+  for (const TResultado& r : resultados) envios.push_back(r.Envio);
+  GuardarEnviosSincronos(envios);
+  for (int i = 0; i < quantidade; ++i) {
+    const TResultado& r = resultados[i];
+    if (!r.Erro.empty()) {
+      GravarLog(3, "ERRO no envio do lote " + r.Envio.Lote + ": " + r.Erro);
+      AvisarNoCiclo("3. ERRO: " + r.Erro);
+    }
+  }
+  for (const TResultado& r : resultados) VerificarConsumoIndevido(r.cStat, r.xMotivo);
+}
+
 bool SendSefaz(int lote) {
   nfe::TRAVuZEv& c = ComponenteNFe();
   nfe::TNotasFiscais& notas = c.NotasFiscais();
@@ -1025,55 +1131,77 @@ bool SendSefaz(int lote) {
       doLote.push_back(std::move(d));
     }
 
-    std::int64_t numero = 0;
     // A note the ERP holds makes the whole record wait and try again; nothing is sent until
     // it is committed.
-    RepetirEmConflito("SendSefaz", [&] {
-      TTransacaoGlobal transacao;
-      GravarLog(2, "Chama Lote_Edit");
-      Lote_Edit(lote);
-      TRowSet& rs = DmDao->cdsLote;
-      numero = rs.FieldByName("ALOTE").AsInt64();
-      const TDateTime agora = Now();
-      rs.Edit();
-      rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
-      rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
-      rs.Post();
-      // Each note remembers the batch it went in, so that a lost answer is consulted before
-      // the note is sent again: the notes sent as they were stored, in one statement.
-      std::vector<const std::string*> inalteradas;
-      for (const TNotaDoLote& d : doLote) {
-        if (!d.Alterada) {
-          inalteradas.push_back(&d.ChaveAnterior);
-          continue;
+    // Several batch records (each with its notes) are made in one transaction.
+    auto reservar = [&](const std::vector<std::vector<const TNotaDoLote*>>& registros) {
+      std::vector<std::int64_t> numeros;
+      RepetirEmConflito("SendSefaz", [&] {
+        numeros.clear();
+        TTransacaoGlobal transacao;
+        for (const std::vector<const TNotaDoLote*>& doRegistro : registros) {
+          GravarLog(2, "Chama Lote_Edit");
+          Lote_Edit(lote);
+          TRowSet& rs = DmDao->cdsLote;
+          const std::int64_t numero = rs.FieldByName("ALOTE").AsInt64();
+          const TDateTime agora = Now();
+          rs.Edit();
+          rs.FieldByName("DATA").SetAsDateTime(DateOf(agora));
+          rs.FieldByName("HORA").SetValor(QVariant(ParaQTime(agora)));
+          rs.Post();
+          // Each note remembers the batch it went in, so that a lost answer is consulted before
+          // the note is sent again: the notes sent as they were stored, in one statement.
+          std::vector<const std::string*> inalteradas;
+          for (const TNotaDoLote* nota : doRegistro) {
+            const TNotaDoLote& d = *nota;
+            if (!d.Alterada) {
+              inalteradas.push_back(&d.ChaveAnterior);
+              continue;
+            }
+            TComando comando(DmConnect->dbxConexao,
+                             "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
+                             "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
+            QSqlQuery& q = comando.Query();
+            q.bindValue(":FILE_REC", Texto(d.Texto));
+            q.bindValue(":CHAVE", Texto(d.Chave));
+            q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
+            q.bindValue(":NREC", Texto(std::to_string(numero)));
+            q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
+            q.bindValue(":TPAMB", AmbienteNFe());
+            comando.Executar();
+          }
+          if (!inalteradas.empty()) {
+            std::string chaves;
+            for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
+            TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
+                                                        chaves + ")");
+            QSqlQuery& q = comando.Query();
+            int p = 0;
+            q.bindValue(p++, Texto(std::to_string(numero)));
+            q.bindValue(p++, AmbienteNFe());
+            for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
+            comando.Executar();
+          }
+          numeros.push_back(numero);
         }
-        TComando comando(DmConnect->dbxConexao,
-                         "UPDATE NOTA SET NREC = :NREC, FILE_REC = :FILE_REC, CHNFE = :CHAVE, EMISSAO = :EMISSAO "
-                         "WHERE CHNFE = :ANTERIOR AND ENV_REC = 'E' AND TPAMB = :TPAMB");
-        QSqlQuery& q = comando.Query();
-        q.bindValue(":FILE_REC", Texto(d.Texto));
-        q.bindValue(":CHAVE", Texto(d.Chave));
-        q.bindValue(":EMISSAO", ParaQDate(d.Emissao));
-        q.bindValue(":NREC", Texto(std::to_string(numero)));
-        q.bindValue(":ANTERIOR", Texto(d.ChaveAnterior));
-        q.bindValue(":TPAMB", AmbienteNFe());
-        comando.Executar();
-      }
-      if (!inalteradas.empty()) {
-        std::string chaves;
-        for (std::size_t i = 0; i < inalteradas.size(); ++i) chaves += i == 0 ? "?" : ", ?";
-        TComando comando(DmConnect->dbxConexao, "UPDATE NOTA SET NREC = ? WHERE ENV_REC = 'E' AND TPAMB = ? AND CHNFE IN (" +
-                                                    chaves + ")");
-        QSqlQuery& q = comando.Query();
-        int p = 0;
-        q.bindValue(p++, Texto(std::to_string(numero)));
-        q.bindValue(p++, AmbienteNFe());
-        for (const std::string* chave : inalteradas) q.bindValue(p++, Texto(*chave));
-        comando.Executar();
-      }
-      GravarLog(2, "Executa Commit");
-      transacao.Commit();
-    });
+        GravarLog(2, "Executa Commit");
+        transacao.Commit();
+      });
+      return numeros;
+    };
+    if (!c.LeiauteDeHoje().Regras.AutorizacaoAssincrona && doLote.size() > 1) {
+      // Each note in its own batch record and its own synchronous request.
+      std::vector<std::vector<const TNotaDoLote*>> registros;
+      for (const TNotaDoLote& d : doLote) registros.push_back({&d});
+      const std::vector<std::int64_t> numeros = reservar(registros);
+      DmDao->cdsLote.Close();
+      EnviarCadaNotaSincrona(c, numeros);
+      GravarLog(3, "Fim SendSefaz");
+      return true;
+    }
+    std::vector<const TNotaDoLote*> todas;
+    for (const TNotaDoLote& d : doLote) todas.push_back(&d);
+    const std::int64_t numero = reservar({todas}).front();
     GravarLog(2, "CdsLote.Close");
     DmDao->cdsLote.Close();
     GravarLog(2, "Enviar Lote : " + std::to_string(numero));

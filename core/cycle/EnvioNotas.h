@@ -1,9 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace tarvo::nfe {
+class TRAVuZEv;
+}  // namespace tarvo::nfe
 
 namespace tarvo {
 
@@ -29,8 +34,17 @@ void MontaEnvio(bool novoLote);
 
 // Records a batch (LOTE, with its date and time) for the notes of the component's list, puts
 // each emission time right against the database server's clock (the note signed again and
-// stored as sent) and sends the batch. False when an error was caught (logged).
+// stored as sent) and sends the batch. False when an error was caught (logged). Once only
+// synchronous authorisation is received (the calendar's row of the day), each note has its own
+// batch record and goes in its own synchronous request (EnviarCadaNotaSincrona).
 bool SendSefaz(int lote);
+
+// Sends each note of the component's list in its own synchronous request, numbered by its
+// batch record: up to [WebService] RequisicoesSimultaneas at once, each sender a component of
+// its own with its own connection; then stores every answer as the module stores a batch's,
+// the failed ones (logged) with their request only, so that those notes are consulted before
+// they go again.
+void EnviarCadaNotaSincrona(nfe::TRAVuZEv& c, const std::vector<std::int64_t>& numeros);
 
 // The authority's refusal for over-use (656): no call is made to it until the period it asks
 // for is over (one hour when it names none); work that needs no call goes on.

@@ -1,5 +1,6 @@
 #include "core/cycle/ManifestoMDFe.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QVariant>
 

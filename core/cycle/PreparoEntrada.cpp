@@ -170,6 +170,13 @@ void PrepararEntrada(nfe::TNotasFiscais& notas, const std::string& caminho, std:
       preparo.Erro = e.what();
       return;
     }
+    // The rules the authority would refuse the note by, as the row of its issue date has them:
+    // such a note is never sent.
+    preparo.Parou = TEtapa::epRegras;
+    if (!n.ValidarRegrasdeNegocios()) {
+      preparo.Erro = n.ErroRegrasdeNegocios();
+      return;
+    }
     preparo.Parou = TEtapa::epPronto;
   } catch (...) {
     preparo.Inesperado = std::current_exception();

@@ -34,7 +34,7 @@ std::string MotivoDaConferencia(const nfe::TNFe& nfe, const TConferenciaEntrada&
 // neither the database nor the folders: the file and its note are then stored, or filed away,
 // by the scan, which replays the steps' log lines and answers in the same order.
 struct TPreparoEntrada {
-  enum class TEtapa { epCarga, epConferencia, epAssinatura, epAssinar, epValidar, epPronto };
+  enum class TEtapa { epCarga, epConferencia, epAssinatura, epAssinar, epValidar, epRegras, epPronto };
   // The step that failed, or epPronto.
   TEtapa Parou = TEtapa::epPronto;
   // The failure's message (loading, signing, validation).

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <optional>
 
 #include "core/cycle/ResumoCiclo.h"
 #include "core/base/Configuracao.h"
@@ -173,15 +174,32 @@ void TarvoProc() {
   GravarLog(1, "TarvoProc");
   GravarLog(2, "Abrindo Query");
   const std::vector<TLotePendente> lotes = LotesPendentes();
+  // Batches are settled together, their protocols and stamps in one transaction until it holds
+  // about a batch of 50 notes' (each protocol under a savepoint of its own): every commit costs
+  // the engine a round of synchronous writes, and once each note goes in a synchronous request
+  // of its own, each is a batch. The prints come after the commit.
+  constexpr int kProtocolosPorTransacao = 50;
+  std::optional<TTransacaoGlobal> transacao;
+  std::vector<std::string> imprimir;
+  int protocolos = 0;
+  auto concluir = [&] {
+    if (!transacao) return;
+    GravarLog(2, "Passo 1.3 -- CommitTrans");
+    transacao->Commit();
+    transacao.reset();
+    DmDao->cdsLote.Close();
+    ImprimirAutorizadas(imprimir);
+    imprimir.clear();
+    protocolos = 0;
+  };
   int linha = 0;
   for (const TLotePendente& lote : lotes) {
     ++linha;
     GravarLog(2, "Leitura do Registro: " + std::to_string(linha));
-    // A batch's protocols and its stamp share one transaction, each protocol under a savepoint
-    // of its own: every commit costs the engine a round of synchronous writes.
-    GravarLog(2, "Passo 1.3 -- IniciaTrans");
-    TTransacaoGlobal transacao;
-    std::vector<std::string> imprimir;
+    if (!transacao) {
+      GravarLog(2, "Passo 1.3 -- IniciaTrans");
+      transacao.emplace();
+    }
     bool conflito = false;
     if (lote.RECIBO_DH != 0 && lote.PROTOCOLO_DH != 0) {
       GravarLog(2, "Envio do Registro: " + std::to_string(linha));
@@ -204,8 +222,7 @@ void TarvoProc() {
             // transaction holds (the ERP's) does not end the cycle.
             Nota_Close();
             ponto.Desfazer();
-            transacao.Commit();
-            ImprimirAutorizadas(imprimir);
+            concluir();
             if (!ErroDeConflito(e)) throw;
             GravarLog(1, "Conflito com outra transação no retorno do lote " + std::to_string(lote.ALote) +
                              ", o lote fica para a próxima passagem: " + e.what());
@@ -213,6 +230,7 @@ void TarvoProc() {
             break;
           }
           Nota_Close();
+          ++protocolos;
         }
       }
     }
@@ -226,12 +244,11 @@ void TarvoProc() {
       rs.FieldByName("TARVO_DH").SetAsDateTime(Now());
       rs.Post();
     }
-    GravarLog(2, "Passo 1.3 -- CommitTrans");
-    transacao.Commit();
-    DmDao->cdsLote.Close();
-    ImprimirAutorizadas(imprimir);
+    ++protocolos;
+    if (protocolos >= kProtocolosPorTransacao) concluir();
     GravarLog(2, "Passo 1.3 -- Next");
   }
+  concluir();
   GravarLog(3, "Fim");
 }
 

@@ -3,10 +3,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/base/Configuracao.h"
 #include "core/base/ConfiguracaoImpressao.h"
 #include "core/persistence/DocumentoNota.h"
+#include "dfe/base/DateTime.h"
 #include "nfe/model/ConversaoNFe.h"
 
 namespace tarvo::nfe {
@@ -71,6 +74,17 @@ TDadosDocumento DocumentoDaNFe(const nfe::NotaFiscal& nota);
 // service's receipt time; false with mensagem = "Sefaz: " + the reason and momento = now. A
 // failed call raises a plain error with its text (momento = now).
 bool FncStServicoSefaz(TDateTime& momento, std::string& mensagem);
+// What the batch record keeps of a send: the batch number, the request, the answer.
+struct TEnvioGuardado {
+  std::string Lote, DadosMsg, RetWS;
+  TDateTime dhRecbto = 0;
+  bool Sincrono = false;
+};
+// The last send of a component.
+TEnvioGuardado EnvioGuardado(nfe::TRAVuZEv& componente);
+// Stores sends made by other components than the module's (the cycle's concurrent senders) as
+// the module stores its own, in one transaction.
+void GuardarEnviosSincronos(const std::vector<TEnvioGuardado>& envios);
 
 // The settings the issuing and the received-documents components keep before any set-up; the
 // CT-e component keeps the same ones.

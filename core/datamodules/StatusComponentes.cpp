@@ -4,6 +4,7 @@
 #include <QTime>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 #include "core/base/JanelaStatus.h"
 #include "core/base/Log.h"
@@ -132,52 +133,62 @@ void GuardarPedidoLote(nfe::TRAVuZEv& c) {
   FecharLote();
 }
 
-void GuardarRecibo(nfe::TRAVuZEv& c) {
-  GravarLog(1, "stNFeRecepcao");
-  nfe::TNFeRecepcao& envio = c.WebServices().Enviar();
-  const auto numero = NumeroLote(envio.Lote());
+// The batch record of one send, inside the caller's transaction.
+void GravarRecibo(const TEnvioGuardado& envio) {
+  const auto numero = NumeroLote(envio.Lote);
   if (numero) {
     nfe::TretEnvNFe ret;
-    ret.Leitor().Arquivo = envio.RetWS();
+    ret.Leitor().Arquivo = envio.RetWS;
     ret.LerXml();
-    TTransacaoGlobal t;
     Lote_Edit(*numero);
     TRowSet& lote = DmDao->cdsLote;
     // A send that got no answer (time-out, dropped connection) has no receipt: the batch keeps
     // its request only, and its notes are consulted before they go again.
-    if (Trim(envio.RetWS()).empty()) {
-      if (lote.FieldByName("ENV_LOTE").AsString().empty() && !envio.DadosMsg().empty()) {
+    if (Trim(envio.RetWS).empty()) {
+      if (lote.FieldByName("ENV_LOTE").AsString().empty() && !envio.DadosMsg.empty()) {
         lote.Edit();
         DatarLote(lote);
-        lote.FieldByName("ENV_LOTE").SetAsString(envio.DadosMsg());
+        lote.FieldByName("ENV_LOTE").SetAsString(envio.DadosMsg);
         lote.Post();
       }
     } else if (lote.FieldByName("NREC").AsString().empty()) {
       lote.Edit();
       DatarLote(lote);
       // The request is complete only now: while the call starts its message is not built yet.
-      if (lote.FieldByName("ENV_LOTE").AsString().empty() && !envio.DadosMsg().empty())
-        lote.FieldByName("ENV_LOTE").SetAsString(envio.DadosMsg());
+      if (lote.FieldByName("ENV_LOTE").AsString().empty() && !envio.DadosMsg.empty())
+        lote.FieldByName("ENV_LOTE").SetAsString(envio.DadosMsg);
       TDateTime recebido = ret.infRec().dhRecbto;
-      if (recebido == 0) recebido = envio.dhRecbto();
+      if (recebido == 0) recebido = envio.dhRecbto;
       if (recebido == 0) recebido = Now();
-      const std::string recibo = Trim(ret.infRec().nRec).empty() ? Trim(envio.Lote()) : Trim(ret.infRec().nRec);
+      const std::string recibo = Trim(ret.infRec().nRec).empty() ? Trim(envio.Lote) : Trim(ret.infRec().nRec);
       lote.FieldByName("RECIBO_DH").SetAsDateTime(recebido);
       lote.FieldByName("NREC").SetAsString(recibo);
-      lote.FieldByName("RET_RECIBO").SetAsString(envio.RetWS());
+      lote.FieldByName("RET_RECIBO").SetAsString(envio.RetWS);
       // A synchronous send the authority took for later processing (103) carries no protocol:
       // its receipt is queried like any other.
-      if (envio.Sincrono() && ret.cStat == 104) {
+      if (envio.Sincrono && ret.cStat == 104) {
         lote.FieldByName("PROTOCOLO_DH").SetAsDateTime(recebido);
-        lote.FieldByName("RET_PROTOCOLO").SetAsString(ComoRetornoDeLote(envio.RetWS()));
+        lote.FieldByName("RET_PROTOCOLO").SetAsString(ComoRetornoDeLote(envio.RetWS));
       }
       lote.Post();
     }
-    t.Commit();
-    FecharLote();
   }
+}
+
+void GuardarRecibos(const std::vector<TEnvioGuardado>& envios) {
+  GravarLog(1, "stNFeRecepcao");
+  {
+    TTransacaoGlobal t;
+    for (const TEnvioGuardado& e : envios) GravarRecibo(e);
+    t.Commit();
+  }
+  FecharLote();
   GravarLog(3, "FIM stNFeRecepcao");
 }
+
+void GuardarRecibo(const TEnvioGuardado& envio) { GuardarRecibos({envio}); }
+
+void GuardarRecibo(nfe::TRAVuZEv& c) { GuardarRecibo(EnvioGuardado(c)); }
 
 // A receipt the authority does not know is asked about again at later cycles; after the
 // configured number of such answers the batch is given up: stamped done with the answer as its
@@ -317,5 +328,12 @@ void TdmNfe::RAVuZEvStatusChange() {
     default: break;
   }
 }
+
+TEnvioGuardado EnvioGuardado(nfe::TRAVuZEv& componente) {
+  const nfe::TNFeRecepcao& envio = componente.WebServices().Enviar();
+  return {envio.Lote(), envio.DadosMsg(), envio.RetWS(), envio.dhRecbto(), envio.Sincrono()};
+}
+
+void GuardarEnviosSincronos(const std::vector<TEnvioGuardado>& envios) { GuardarRecibos(envios); }
 
 }  // namespace tarvo

@@ -67,7 +67,11 @@ printouts::TZUReDFeDANFeReport& TImpressaoDANFE::Preparar(const TConfiguracaoDAN
   d.SetMostraSetup(c.MostraSetup);
   d.Protocolo = c.ProtocoloNFe;
   d.Cancelada = c.NFeCancelada;
-  const std::string modelo = ModeloDANFE(c.FastFile, c.TipoDANFE, nota.Ide.modelo);
+  // The retail note the ERP marks tpImp 6 prints on the simplified layout whatever the setting.
+  const TZUReTipoImpressao tipo = nota.Ide.modelo == 55 && nota.Ide.tpImp == TZUReTipoImpressao::tiSimplificadoTipo2
+                                      ? TZUReTipoImpressao::tiSimplificado
+                                      : c.TipoDANFE;
+  const std::string modelo = ModeloDANFE(c.FastFile, tipo, nota.Ide.modelo);
   if (nfce) {
     FDANFCE->SetFastFile(modelo);
     FDANFCE->SetFastFileEvento(printouts::ModeloDoPrograma("EventoNFe.xml"));

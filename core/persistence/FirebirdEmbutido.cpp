@@ -153,7 +153,7 @@ void AcrescentarEncerramentoMDFe(QSqlDatabase& db) {
   }
   // The statuses and the history trigger as the script writes them.
   const std::vector<std::string> comandos = DividirScript(ScriptBancoDeDados());
-  for (int status = 36; status <= 39; ++status) {
+  for (int status : {32, 33, 34, 36, 37, 38, 39}) {
     if (contar("SELECT COUNT(*) FROM STATUS WHERE STSCOD = " + std::to_string(status)) > 0) continue;
     const std::string inicio = "INSERT INTO STATUS (STSCOD, STSDESCRICAO) VALUES (" + std::to_string(status) + ",";
     for (const std::string& c : comandos)

@@ -39,8 +39,9 @@ void CriarBancoDeDados(const std::string& arquivo, const std::string& usuario, c
 // what an MDF-e's closing needs (AcrescentarEncerramentoMDFe). A failed change raises with the
 // database's message.
 void AtualizarEsquemaBanco(QSqlDatabase& db);
-// The columns of an MDF-e's closing (NOTA's NPROTENC and FILE_ENC), its statuses (36 to 39) and
-// the history trigger that closes the trip on 36, each added when the database lacks it.
+// The columns of an MDF-e's closing (NOTA's NPROTENC and FILE_ENC), its statuses (36 to 39), the
+// statuses of the payment linkage and of the Simples Nacional taxation (32 to 34) and the history
+// trigger that closes the trip on 36, each added when the database lacks it.
 void AcrescentarEncerramentoMDFe(QSqlDatabase& db);
 
 // The schema script embedded in the program.

@@ -100,6 +100,29 @@ const TChaveRegra kRegras[] = {
        return TextoBooleano(a.ExigeGrupoIbsCbs, d.ExigeGrupoIbsCbs, "grupo IBS/CBS obrigatório",
                             "grupo IBS/CBS facultativo");
      }},
+    {"RegrasClassificacaoIbsCbs",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.RegrasClassificacaoIbsCbs = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasClassificacaoIbsCbs, d.RegrasClassificacaoIbsCbs,
+                            "classificação do IBS/CBS conferida na tabela", "classificação do IBS/CBS não conferida");
+     }},
+    {"RegrasCompraGovernamental",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.RegrasCompraGovernamental = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasCompraGovernamental, d.RegrasCompraGovernamental,
+                            "documentos anteriores da compra governamental conferidos",
+                            "documentos anteriores da compra governamental não conferidos");
+     }},
+    {"RegrasValorLiquido",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) { r.RegrasValorLiquido = LerBooleano(v, o); },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasValorLiquido, d.RegrasValorLiquido, "valores líquidos conferidos",
+                            "valores líquidos não conferidos");
+     }},
     {"ExigeGrupoIbsCbsPlataformas",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
        r.ExigeGrupoIbsCbsPlataformas = LerBooleano(v, o);
@@ -126,6 +149,14 @@ const TChaveRegra kRegras[] = {
        return TextoBooleano(a.RegrasSimplesNacional, d.RegrasSimplesNacional,
                             "regras do IBS/CBS do Simples Nacional aplicadas",
                             "regras do IBS/CBS do Simples Nacional não aplicadas");
+     }},
+    {"RegrasPagamentoVinculado",
+     [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {
+       r.RegrasPagamentoVinculado = LerBooleano(v, o);
+     },
+     [](const TRegrasLeiaute& a, const TRegrasLeiaute& d) {
+       return TextoBooleano(a.RegrasPagamentoVinculado, d.RegrasPagamentoVinculado,
+                            "pagamento vinculado conferido", "pagamento vinculado não conferido");
      }},
     {"CompraUniaoSemIbsSimples",
      [](TRegrasLeiaute& r, const std::string& v, const std::string& o) {

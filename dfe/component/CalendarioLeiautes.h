@@ -58,9 +58,23 @@ struct TRegrasLeiaute {
   // From release 1 on the program checks the DPS by its own field tables and rules, beside the
   // row's package when there is one.
   int ReleaseDPS = 0;
-  // The IBS/CBS rules of the Simples Nacional are applied: the regime (tpRegimeIBSCBS) against
-  // the CRT and the groups gIBSCBS and gTribSN each regime gives (CT-e rejections 1090 to 1112).
+  // The item's IBS/CBS classification is checked against the table of CSTs and cClassTrib: the
+  // code exists, suits the CST and the model, and the CST allows the groups given (NF-e
+  // rejections 1020, 1023 to 1025 and those of the groups).
+  bool RegrasClassificacaoIbsCbs = false;
+  // The earlier documents of a government purchase are checked against its kind of operation
+  // (NF-e rejections 1195 to 1199).
+  bool RegrasCompraGovernamental = false;
+  // The net values without taxes: an item's against its quantity, the total against the items,
+  // and the ICMS expected at an advance payment only where one is (NF-e rejections 1279 to 1283).
+  bool RegrasValorLiquido = false;
+  // The IBS/CBS rules of the Simples Nacional are applied: in an NF-e the totals group against
+  // the items', none for a MEI (rejections 1275 to 1277 and 1284); in a CT-e the regime
+  // (tpRegimeIBSCBS) against the CRT and the groups gIBSCBS and gTribSN each regime gives
+  // (rejections 1090 to 1112).
   bool RegrasSimplesNacional = false;
+  // The payment linkage: its payment means and payee (NF-e rejections 1273 and 1274).
+  bool RegrasPagamentoVinculado = false;
   // A government purchase by the Union carries the Simples Nacional's IBS at zero (pIBSSN and
   // vIBSSN; CT-e rejections 1108 and 1109): the years 2027 and 2028.
   bool CompraUniaoSemIbsSimples = false;

@@ -50,7 +50,11 @@ enum class TSchemaDFe : int {
 // Enumerations with code texts (the text of each member is in the comment)
 
 // tpImp: "0" … "5".
-enum class TZUReTipoImpressao : int { tiSemGeracao = 0, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica };
+// tpImp "0" … "6"; "6", the NF-e's simplified DANFE of the second type (a retail note printed on a roll), is
+// of the NF-e only.
+enum class TZUReTipoImpressao : int {
+  tiSemGeracao = 0, tiRetrato, tiPaisagem, tiSimplificado, tiNFCe, tiMsgEletronica, tiSimplificadoTipo2,
+};
 
 // tpAmb: "1", "2".
 enum class TZUReTipoAmbiente : int { taProducao = 0, taHomologacao };
@@ -186,9 +190,9 @@ enum class TtpEnteGov : int {
   tcgNenhum = 0, tcgUniao, tcgEstados, tcgDistritoFederal, tcgMunicipios, tcgConsorcioPublico, tcgComiteGestorIBS,
 };
 
-// tpOperGov: togNenhum empty, "1", "2".
-// 1 supply paid later, 2 payment of a supply made, 3 supply paid before, 4 payment of a supply
-// to come.
+// tpOperGov: togNenhum empty, "1" … "4": 1 supply paid later, 2 payment of a supply made, 3
+// supply paid before, 4 payment of a supply to come (3 and 4 came with the NF-e's layout of
+// August 2026).
 enum class TtpOperGov : int {
   togNenhum = 0, togFornecimento, togRecebimentoPag, togFornecimentoPagoAntes, togRecebimentoPagFornecPosterior,
 };
@@ -406,7 +410,7 @@ std::string SchemaDFeToStr(TSchemaDFe v);
 
 // ---------------------------------------------------------------------------------------------
 
-template <> constexpr std::size_t QuantidadeMembros<TZUReTipoImpressao>() { return 6; }
+template <> constexpr std::size_t QuantidadeMembros<TZUReTipoImpressao>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReTipoAmbiente>() { return 2; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReTipoEmissao>() { return 9; }
 template <> constexpr std::size_t QuantidadeMembros<TZUReProcessoEmissao>() { return 4; }

@@ -9,7 +9,7 @@
 
 namespace tarvo::tabelas {
 
-inline constexpr std::string_view TipoImpressao[] = {"0", "1", "2", "3", "4", "5"};
+inline constexpr std::string_view TipoImpressao[] = {"0", "1", "2", "3", "4", "5", "6"};
 inline constexpr std::string_view TipoAmbiente[] = {"1", "2"};
 inline constexpr std::string_view TipoEmissao[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
 inline constexpr std::string_view ProcessoEmissao[] = {"0", "1", "2", "3"};
@@ -197,10 +197,11 @@ inline constexpr TTipoEventoInfo TipoEvento[] = {
     {"211150", "SolicApropCredBensServicos", feNFe, "Solicitação de Apropriação de Crédito para bens e serviços que dependem de atividade do adquirente", nullptr, "e211150", deComAcentos, "", aLote, aeSVRS},  // teSolicApropCredBensServicos
     {"212110", "ManifPedTransfCredIBSSucessao", feNFe, "", "", "e212110", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredIBSSucessao
     {"212120", "ManifPedTransfCredCBSSucessao", feNFe, "", "", "e212120", deNenhum, "", aLote, aeSVRS},  // teManifPedTransfCredCBSSucessao
-    // The payment linkage and the Simples Nacional's taxation mean the same in every family; the
-    // two taxation events are the tax authority's, which the issuer receives and never sends.
-    {"110300", "VinculacaoPagamento", feCTe, "Vinculação do Pagamento", nullptr, "", deNenhum, "", aLote, aeNacional},  // teVinculacaoPagamento
-    {"412140", "TributacaoSimplesNacional", feCTe, "Tributação do Simples Nacional", nullptr, "", deNenhum, "", aLote, aeNacional},  // teTributacaoSimplesNacional
+    // The payment linkage and the Simples Nacional's taxation mean the same in the NF-e and the CT-e
+    // (each family words its own descEvento); the two taxation events are the tax authority's,
+    // which the issuer receives and never sends.
+    {"110300", "VinculacaoPagamento", feNFe | feCTe, "Vinculação Pagamento", nullptr, "e110300", deComAcentos, "", aLote, aeSVRS},  // teVinculacaoPagamento
+    {"412140", "TributacaoSimplesNacional", feNFe | feCTe, "Tributação do Simples Nacional", nullptr, "e412140", deNenhum, "", aLote, aeSVRS},  // teTributacaoSimplesNacional
     {"110301", "CancVinculacaoPagamento", feCTe, "Cancelamento da vinculação do pagamento", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancVinculacaoPagamento
     {"412141", "CancTributacaoSimplesNacional", feCTe, "Cancelamento da Tributação do Simples Nacional", nullptr, "", deNenhum, "", aLote, aeNacional},  // teCancTributacaoSimplesNacional
 };

@@ -59,12 +59,25 @@ struct TgIBSMun {
   bool operator==(const TgIBSMun&) const = default;
 };
 
+// The CBS at zero rate in the free-trade areas (gALCZFMCBS): the effective rate and the CBS that
+// would be due outside the area. The NF-e adds the case, tpALCZFMCBS 1 or 2 (0 when the layout
+// has none), and the item's Suframa process.
+struct TgALCZFMCBS {
+  int tpALCZFMCBS = 0;
+  std::string nProcSuframa;
+  double pAliqEfetRegCBS = 0;
+  double vTribRegCBS = 0;
+
+  bool operator==(const TgALCZFMCBS&) const = default;
+};
+
 // The federal contribution CBS.
 struct TgCBS {
   double pCBS = 0;
   TgDif gDif;
   TgDevTrib gDevTrib;
   TgRed gRed;
+  TgALCZFMCBS gALCZFMCBS;
   double vCBS = 0;
 
   bool operator==(const TgCBS&) const = default;

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
 #include <atomic>
@@ -205,8 +207,34 @@ TCertificadoCliente::~TCertificadoCliente() {
 
 // ---- the exchange
 
+namespace {
+
+// What identifies the client certificate an exchange presents: the SHA-256 of the certificate
+// (of the PKCS#12 or PEM content when it goes as text); empty without one.
+std::string IdentidadeDoCertificado(const TCertificadoCliente* c) {
+  if (!c || c->Vazio()) return {};
+  std::string conteudo;
+  if (c->Objetos && c->Objetos->Certificado()) {
+    unsigned char* der = nullptr;
+    const int tamanho = i2d_X509(c->Objetos->Certificado(), &der);
+    if (tamanho <= 0) return "?";
+    conteudo.assign(reinterpret_cast<const char*>(der), static_cast<std::size_t>(tamanho));
+    OPENSSL_free(der);
+  } else {
+    conteudo = c->Tipo + "|" + c->Certificado;
+  }
+  unsigned char resumo[EVP_MAX_MD_SIZE];
+  unsigned int tamanhoResumo = 0;
+  if (EVP_Digest(conteudo.data(), conteudo.size(), resumo, &tamanhoResumo, EVP_sha256(), nullptr) != 1) return "?";
+  OPENSSL_cleanse(conteudo.data(), conteudo.size());
+  return std::string(reinterpret_cast<const char*>(resumo), tamanhoResumo);
+}
+
+}  // namespace
+
 struct TCurlTroca::TImpl {
   CURL* Curl = nullptr;
+  bool Aberta = false;  // between Abrir and Fechar
   char Erro[CURL_ERROR_SIZE] = {};
   std::atomic<bool> Abortado{false};
   bool EsgotouTempo = false;
@@ -218,6 +246,9 @@ struct TCurlTroca::TImpl {
   TVersoesTLS Versoes = TVersoesTLS::tlsMinimo12;
   std::string ArquivoCA;
   const TCertificadoCliente* Certificado = nullptr;
+  // The client certificate the handle's connections were opened with (its SHA-256; empty:
+  // none), so that a connection kept alive never carries the exchanges of another one.
+  std::string IdentidadeDasConexoes;
 
   // progress watch: time of the last byte that moved in either direction
   std::chrono::steady_clock::time_point UltimaAtividade;
@@ -280,23 +311,23 @@ struct TCurlTroca::TImpl {
 
 TCurlTroca::TCurlTroca() : FImpl(std::make_unique<TImpl>()) {}
 
-TCurlTroca::~TCurlTroca() { Fechar(); }
+TCurlTroca::~TCurlTroca() {
+  if (FImpl->Curl) curl_easy_cleanup(FImpl->Curl);
+}
 
 bool TCurlTroca::Abrir() {
   IniciarCurl();
-  Fechar();
-  FImpl->Curl = curl_easy_init();
-  return FImpl->Curl != nullptr;
+  if (!FImpl->Curl) FImpl->Curl = curl_easy_init();
+  FImpl->Aberta = FImpl->Curl != nullptr;
+  return FImpl->Aberta;
 }
 
-void TCurlTroca::Fechar() {
-  if (FImpl->Curl) {
-    curl_easy_cleanup(FImpl->Curl);
-    FImpl->Curl = nullptr;
-  }
-}
+// The handle, and with it the connection its last exchange left open, stays for the object's
+// next exchange: a server that keeps connections alive is not met with a new connection and
+// handshake each time (curl opens a new one when the address or the TLS settings differ).
+void TCurlTroca::Fechar() { FImpl->Aberta = false; }
 
-bool TCurlTroca::Aberta() const { return FImpl->Curl != nullptr; }
+bool TCurlTroca::Aberta() const { return FImpl->Aberta; }
 
 void TCurlTroca::DefinirUserAgent(const std::string& agente) { FImpl->UserAgent = agente; }
 
@@ -328,13 +359,27 @@ long TCurlTroca::UltimoStatus() const {
 bool TCurlTroca::Executar(const TRequisicaoCurl& req, TRespostaCurl& resp) {
   resp = TRespostaCurl();
   auto& d = *FImpl;
-  if (!d.Curl) {
+  if (!d.Curl || !d.Aberta) {
     resp.Falha = TFalhaHttp::fhCancelada;
     return false;
   }
   if (d.Abortado.load()) {
     resp.Falha = TFalhaHttp::fhCancelada;
     return false;
+  }
+  // Connections kept alive belong to the certificate they were opened with: another one (the
+  // company's certificate changed, or none now) starts from a handle without them. curl does
+  // not tell certificates given through the handshake's context apart on its own.
+  const std::string identidade = IdentidadeDoCertificado(d.Certificado);
+  if (identidade != d.IdentidadeDasConexoes) {
+    curl_easy_cleanup(d.Curl);
+    d.Curl = curl_easy_init();
+    d.IdentidadeDasConexoes = identidade;
+    if (!d.Curl) {
+      d.Aberta = false;
+      resp.Falha = TFalhaHttp::fhInterna;
+      return false;
+    }
   }
   CURL* c = d.Curl;
   // The handle may come from an earlier leg of the same exchange (a redirection): start each leg from

@@ -91,8 +91,9 @@ struct TRespostaCurl {
   bool RequisicaoEnviada = false;  // the request left completely before the failure
 };
 
-// One exchange: the handle is created by Abrir and freed by Fechar (or with the object), and is
-// reused for the redirections of the same exchange. Settings persist until Fechar.
+// Exchanges: Abrir opens one and Fechar ends it; the handle, made by the first Abrir and freed
+// with the object, is reused for the redirections of an exchange and, with the connection it
+// kept alive, by the next exchange. Settings persist until changed.
 class TCurlTroca {
 public:
   TCurlTroca();

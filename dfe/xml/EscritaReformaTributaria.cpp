@@ -19,6 +19,10 @@ TEscritaReformaTributaria::TNoXml TEscritaReformaTributaria::GerarParcela(
   if (p.gDif.pDif > 0) Anexar(e, GerarGDif(p.gDif));
   if (p.gDevTrib.vDevTrib > 0) Anexar(e, GerarGDevTrib(p.gDevTrib));
   if (p.gRed.pRedAliq > 0 || p.gRed.pAliqEfet > 0 || ComReducao) Anexar(e, GerarGRed(p.gRed));
+  if constexpr (requires { p.gALCZFMCBS; }) {
+    const TgALCZFMCBS& zfm = p.gALCZFMCBS;
+    if (zfm.tpALCZFMCBS != 0 || zfm.pAliqEfetRegCBS > 0 || zfm.vTribRegCBS > 0) Anexar(e, GerarGALCZFMCBS(zfm));
+  }
   Anexar(e, FWriter.AddNode(tcDe2, IdValor, TagValor, 1, 15, 1, Valor, DescricaoValor));
   return no;
 }
@@ -38,6 +42,23 @@ TEscritaReformaTributaria::TNoXml TEscritaReformaTributaria::GerarGIBSMun(const 
 TEscritaReformaTributaria::TNoXml TEscritaReformaTributaria::GerarGCBS(const TgCBS& g, bool ComReducao) {
   return GerarParcela("gCBS", g, ComReducao, "pCBS", FLeiaute.IdAliquotaCBS, "Alíquota da CBS", g.pCBS, "vCBS",
                       FLeiaute.IdValorCBS, "Valor da CBS", g.vCBS);
+}
+
+// The NF-e's form names the case and the item's Suframa process; the CT-e's has neither.
+TEscritaReformaTributaria::TNoXml TEscritaReformaTributaria::GerarGALCZFMCBS(const TgALCZFMCBS& g) {
+  TNoXml no = FWriter.CreateElement("gALCZFMCBS");
+  TZUReXmlNode& e = *no;
+  if (g.tpALCZFMCBS != 0) {
+    Anexar(e, FWriter.AddNode(tcInt, "UB66b", "tpALCZFMCBS", 1, 1, 1, g.tpALCZFMCBS,
+                              "Tipo de operação com CBS zero na ALC/ZFM"));
+    Anexar(e, FWriter.AddNode(tcStr, "UB66c", "nProcSuframa", 8, 12, 0, g.nProcSuframa,
+                              "Número do processo Suframa do item"));
+  }
+  Anexar(e, FWriter.AddNode(tcDe4, "UB66d", "pAliqEfetRegCBS", 1, 7, 1, g.pAliqEfetRegCBS,
+                            "Alíquota efetiva de referência da CBS fora da área incentivada"));
+  Anexar(e, FWriter.AddNode(tcDe2, "UB66e", "vTribRegCBS", 1, 15, 1, g.vTribRegCBS,
+                            "Valor da CBS calculada fora da área incentivada"));
+  return no;
 }
 
 TEscritaReformaTributaria::TNoXml TEscritaReformaTributaria::GerarGDif(const TgDif& g) {

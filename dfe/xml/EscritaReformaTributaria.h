@@ -39,6 +39,7 @@ public:
   TNoXml GerarGIBSUF(const TgIBSUF& g, bool ComReducao);
   TNoXml GerarGIBSMun(const TgIBSMun& g, bool ComReducao);
   TNoXml GerarGCBS(const TgCBS& g, bool ComReducao);
+  TNoXml GerarGALCZFMCBS(const TgALCZFMCBS& g);
   TNoXml GerarGDif(const TgDif& g);
   TNoXml GerarGDevTrib(const TgDevTrib& g);
   TNoXml GerarGRed(const TgRed& g);

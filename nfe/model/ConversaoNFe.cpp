@@ -248,8 +248,10 @@ const TCodigo<TtpMotivo> kTpMotivo[] = {
 // Indexed by the member.
 constexpr std::string_view kTpGuia[] = {"", "1", "2", "3", "4", "5", "6", "7"};
 constexpr std::string_view kTpNFDebito[] = {"", "01", "02", "03", "04", "05", "06", "07", "08"};
-constexpr std::string_view kTpNFCredito[] = {"", "01", "02", "03", "04", "05"};
+constexpr std::string_view kTpNFCredito[] = {"", "01", "02", "03", "04", "05", "06"};
 constexpr std::string_view kCSTIS[] = {"", "000"};
+constexpr std::string_view kTpRegimeIBSCBS[] = {"", "1", "2", "3", "4"};
+constexpr std::string_view kCAtivSN[] = {"", "01", "02", "03", "04", "90"};
 constexpr std::string_view kTpCredPresIBSZFM[] = {"", "0", "1", "2", "3", "4"};
 
 // --- Services and schemas
@@ -352,6 +354,8 @@ constexpr std::string_view kNomesSchema[] = {
     "schSolicApropCredBensServicos",
     "schManifPedTransfCredIBSSucessao",
     "schManifPedTransfCredCBSSucessao",
+    "schVinculacaoPagamento",
+    "schTributacaoSimplesNacional",
 };
 static_assert(std::size(kNomesSchema) == QuantidadeMembros<TSchemaNFe>());
 
@@ -393,6 +397,8 @@ constexpr TStemEvento kStemsEvento[] = {
     {schSolicApropCredBensServicos, "e211150"},
     {schManifPedTransfCredIBSSucessao, "e212110"},
     {schManifPedTransfCredCBSSucessao, "e212120"},
+    {schVinculacaoPagamento, "e110300"},
+    {schTributacaoSimplesNacional, "e412140"},
 };
 
 
@@ -591,6 +597,14 @@ std::string TpNFCreditoToStr(TtpNFCredito v) { return CodigoIndexado(v, kTpNFCre
 TtpNFCredito StrToTpNFCredito(std::string_view s) {
   return ProcurarExato<TtpNFCredito>(s, kTpNFCredito, "TtpNFCredito");
 }
+
+std::string TpRegimeIBSCBSToStr(TtpRegimeIBSCBS v) { return CodigoIndexado(v, kTpRegimeIBSCBS); }
+TtpRegimeIBSCBS StrToTpRegimeIBSCBS(std::string_view s) {
+  return ProcurarExato<TtpRegimeIBSCBS>(s, kTpRegimeIBSCBS, "TtpRegimeIBSCBS");
+}
+
+std::string CAtivSNToStr(TcAtivSN v) { return CodigoIndexado(v, kCAtivSN); }
+TcAtivSN StrToCAtivSN(std::string_view s) { return ProcurarExato<TcAtivSN>(s, kCAtivSN, "TcAtivSN"); }
 
 std::string CSTISToStr(TCSTIS v) { return CodigoIndexado(v, kCSTIS); }
 TCSTIS StrToCSTIS(std::string_view s) { return ProcurarExato<TCSTIS>(s, kCSTIS, "TCSTIS"); }

@@ -302,7 +302,14 @@ enum class TtpNFCredito : int {
   tcRetorno,
   tcReducaoValores,
   tcTransferenciaCreditoSucessao,
+  tcRetornoRecusaParcial,
 };
+// tpRegimeIBSCBS of the issuer: "1" a Simples issuer under the regular IBS/CBS regime; "2", "3"
+// and "4" a Regime Normal issuer whose Simples option is pending (as CRT 1, as CRT 2, and with the
+// regular regime).
+enum class TtpRegimeIBSCBS : int { trNenhum, trSimplesRegular, trPendenteSN, trPendenteSNExcesso, trPendenteRegular };
+// cAtivSN of an item: "01" and "02" Anexo I, "03" and "04" Anexo II, "90" not taxable.
+enum class TcAtivSN : int { caNenhum, ca01, ca02, ca03, ca04, ca90 };
 // CSTIS of the selective tax.
 enum class TCSTIS : int { cstisNenhum, cstis000 };
 // tpCredPresIBSZFM.
@@ -428,6 +435,8 @@ enum class TSchemaNFe : int {
   schSolicApropCredBensServicos,
   schManifPedTransfCredIBSSucessao,
   schManifPedTransfCredCBSSucessao,
+  schVinculacaoPagamento,
+  schTributacaoSimplesNacional,
 };
 
 // --- Converters --------------------------------------------------------------------------------
@@ -564,6 +573,12 @@ TtpNFDebito StrToTpNFDebito(std::string_view s);
 std::string TpNFCreditoToStr(TtpNFCredito v);
 TtpNFCredito StrToTpNFCredito(std::string_view s);
 
+std::string TpRegimeIBSCBSToStr(TtpRegimeIBSCBS v);
+TtpRegimeIBSCBS StrToTpRegimeIBSCBS(std::string_view s);
+
+std::string CAtivSNToStr(TcAtivSN v);
+TcAtivSN StrToCAtivSN(std::string_view s);
+
 std::string CSTISToStr(TCSTIS v);
 TCSTIS StrToCSTIS(std::string_view s);
 
@@ -640,8 +655,10 @@ template <> constexpr std::size_t QuantidadeMembros<nfe::TmotRedAdRem>() { retur
 template <> constexpr std::size_t QuantidadeMembros<nfe::TtpMotivo>() { return 4; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TtpGuia>() { return 8; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TtpNFDebito>() { return 9; }
-template <> constexpr std::size_t QuantidadeMembros<nfe::TtpNFCredito>() { return 6; }
+template <> constexpr std::size_t QuantidadeMembros<nfe::TtpNFCredito>() { return 7; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TCSTIS>() { return 2; }
+template <> constexpr std::size_t QuantidadeMembros<nfe::TtpRegimeIBSCBS>() { return 5; }
+template <> constexpr std::size_t QuantidadeMembros<nfe::TcAtivSN>() { return 6; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TTpCredPresIBSZFM>() { return 6; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TdfePercentualTributos>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TdfeImprimeDescAcrescItem>() { return 3; }
@@ -651,10 +668,10 @@ template <> constexpr std::size_t QuantidadeMembros<nfe::TForcarGeracaoTag>() { 
 template <> constexpr std::size_t QuantidadeMembros<nfe::TStatusRAVuZEv>() { return 17; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TdfeInformacoesDePagamento>() { return 3; }
 template <> constexpr std::size_t QuantidadeMembros<nfe::TLayOut>() { return 20; }
-template <> constexpr std::size_t QuantidadeMembros<nfe::TSchemaNFe>() { return 49; }
+template <> constexpr std::size_t QuantidadeMembros<nfe::TSchemaNFe>() { return 51; }
 
 static_assert(static_cast<int>(nfe::TLayOut::LayURLConsultaNFCe) == 19);
-static_assert(static_cast<int>(nfe::TSchemaNFe::schManifPedTransfCredCBSSucessao) == 48);
+static_assert(static_cast<int>(nfe::TSchemaNFe::schTributacaoSimplesNacional) == 50);
 static_assert(static_cast<int>(nfe::TdfeFormaPagamento::fpPagamentoPosterior) == 21);
 static_assert(static_cast<int>(nfe::TdfeBandeiraCartao::bcOutros) == 27);
 static_assert(static_cast<int>(nfe::TdfeMotivoDesoneracaoICMS::mdiSolicitadoFisco) == 13);

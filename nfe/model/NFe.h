@@ -43,6 +43,7 @@ public:
   TCobr Cobr;
   TpagCollection pag;
   TinfIntermed infIntermed;
+  TgPgtoVinc gPgtoVinc;
   TInfAdic InfAdic;
   TExporta exporta;
   TCompra compra;

@@ -236,6 +236,9 @@ struct TProd {
   Currency qCom;
   double vUnCom = 0;  // up to 10 decimals
   Currency vProd;
+  // The net unit value and item value, without the taxes; written as a pair.
+  double vUnComLiq = 0;  // up to 10 decimals
+  Currency vProdLiq;
   std::string cEANTrib;
   std::string cBarraTrib;
   std::string uTrib;
@@ -265,6 +268,7 @@ struct TProd {
   // Tax reform.
   TIndicadorEx indBemMovelUsado = TIndicadorEx::tieNenhum;
   TTpCredPresIBSZFM tpCredPresIBSZFM = TTpCredPresIBSZFM::tcpNenhum;
+  TcAtivSN cAtivSN = TcAtivSN::caNenhum;  // the item's Simples Nacional activity
 
   bool operator==(const TProd&) const = default;
 };

@@ -103,6 +103,7 @@ struct TIde {
   TdfeConsumidorFinal indFinal = TdfeConsumidorFinal::cfNao;
   TdfePresencaComprador indPres = TdfePresencaComprador::pcNao;
   TindIntermed indIntermed = TindIntermed::iiSemOperacao;
+  std::string cIndOp;  // the code of the place of the supply, six digits
   TZUReProcessoEmissao procEmi = TZUReProcessoEmissao::peAplicativoContribuinte;
   std::string verProc;
   TDateTime dhCont = 0;  // entry into contingency, and its reason

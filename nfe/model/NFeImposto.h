@@ -75,6 +75,10 @@ struct TICMS {
   Currency qBCMonoRet;
   TIndicadorEx indDeduzDeson = TIndicadorEx::tieNenhum;  // not stated
   std::string cBenefRBC;
+  // The ICMS expected at the supply an advance payment precedes: written in place of every
+  // other group when set.
+  bool PrevistoPagtoAntecip = false;
+  Currency vICMSPrevisto;
 
   bool operator==(const TICMS&) const = default;
 };

@@ -43,6 +43,9 @@ struct TEmit {
   std::string IM;
   std::string CNAE;
   TdfeCRT CRT = TdfeCRT::crtRegimeNormal;
+  // The IBS/CBS regime of a Simples issuer with the regular regime or with its option pending.
+  TtpRegimeIBSCBS tpRegimeIBSCBS = TtpRegimeIBSCBS::trNenhum;
+  std::string ISUFEmit;  // the issuer's Suframa registration
 
   bool operator==(const TEmit&) const = default;
 };

@@ -32,11 +32,21 @@ using tarvo::TgRed;
 using tarvo::TgTribCompraGov;
 using tarvo::TgTribRegular;
 
+// The earlier document of a government purchase (refDFeAnt): the supply paid before, or the
+// payment received before the supply.
+struct TrefDFeAntCollectionItem {
+  std::string refDFeAnt;
+
+  bool operator==(const TrefDFeAntCollectionItem&) const = default;
+};
+class TrefDFeAntCollection final : public TNFeCollection<TrefDFeAntCollectionItem> {};
+
 // Purchase by a government body (ide).
 struct TgCompraGov {
   TtpEnteGov tpEnteGov = TtpEnteGov::tcgNenhum;
   double pRedutor = 0;
   TtpOperGov tpOperGov = TtpOperGov::togNenhum;
+  TrefDFeAntCollection refDFeAnt;
 
   bool operator==(const TgCompraGov&) const = default;
 };
@@ -63,7 +73,7 @@ struct TgIS {
   std::string cClassTribIS;
   double vBCIS = 0;
   double pIS = 0;
-  double pISEspec = 0;
+  double adRemIS = 0;
   std::string uTrib;
   double qTrib = 0;
   double vIS = 0;
@@ -71,7 +81,141 @@ struct TgIS {
   bool operator==(const TgIS&) const = default;
 };
 
-// Single-phase taxation of fuels.
+// Single-phase taxation of fuels (gIBSCBSMono). Each tax is charged either by quantity (ad rem:
+// a rate per unit) or by value (ad valorem); each way has the standard charge (gMonoPadrao), the
+// charge subject to retention (gMonoReten), the one retained before (gMonoRet) and the
+// difference on the biofuel blend (gpBioDiferenca).
+struct TgMonoPadraoIBSAdRem {
+  double qBCMono = 0;
+  double adRemIBS = 0;
+  double vIBSMono = 0;
+
+  bool operator==(const TgMonoPadraoIBSAdRem&) const = default;
+};
+
+struct TgMonoRetenIBSAdRem {
+  double qBCMonoReten = 0;
+  double adRemIBSReten = 0;
+  double vIBSMonoReten = 0;
+
+  bool operator==(const TgMonoRetenIBSAdRem&) const = default;
+};
+
+struct TgMonoPadraoIBSAdValorem {
+  double vBCMono = 0;
+  double pAliqMonoUF = 0;
+  double vIBSMonoUF = 0;
+  double pAliqMonoMun = 0;
+  double vIBSMonoMun = 0;
+  double vIBSMono = 0;
+
+  bool operator==(const TgMonoPadraoIBSAdValorem&) const = default;
+};
+
+struct TgMonoRetenIBSAdValorem {
+  double vBCMonoReten = 0;
+  double pAliqMonoReten = 0;
+  double vIBSMonoReten = 0;
+
+  bool operator==(const TgMonoRetenIBSAdValorem&) const = default;
+};
+
+struct TgMonoRetIBS {
+  double vIBSMonoRet = 0;
+
+  bool operator==(const TgMonoRetIBS&) const = default;
+};
+
+struct TgpBioDiferencaIBS {
+  double qBCBioComb = 0;
+  double vIBSDiferenca = 0;
+
+  bool operator==(const TgpBioDiferencaIBS&) const = default;
+};
+
+struct TgIBSMonoAdRem {
+  TgMonoPadraoIBSAdRem gMonoPadrao;
+  TgMonoRetenIBSAdRem gMonoReten;
+  TgMonoRetIBS gMonoRet;
+  TgpBioDiferencaIBS gpBioDiferenca;
+
+  bool operator==(const TgIBSMonoAdRem&) const = default;
+};
+
+struct TgIBSMonoAdValorem {
+  TgMonoPadraoIBSAdValorem gMonoPadrao;
+  TgMonoRetenIBSAdValorem gMonoReten;
+  TgMonoRetIBS gMonoRet;
+  TgpBioDiferencaIBS gpBioDiferenca;
+
+  bool operator==(const TgIBSMonoAdValorem&) const = default;
+};
+
+struct TgMonoPadraoCBSAdRem {
+  double qBCMono = 0;
+  double adRemCBS = 0;
+  double vCBSMono = 0;
+
+  bool operator==(const TgMonoPadraoCBSAdRem&) const = default;
+};
+
+struct TgMonoRetenCBSAdRem {
+  double qBCMonoReten = 0;
+  double adRemCBSReten = 0;
+  double vCBSMonoReten = 0;
+
+  bool operator==(const TgMonoRetenCBSAdRem&) const = default;
+};
+
+struct TgMonoPadraoCBSAdValorem {
+  double vBCMono = 0;
+  double pAliqMonoCBS = 0;
+  double vCBSMono = 0;
+
+  bool operator==(const TgMonoPadraoCBSAdValorem&) const = default;
+};
+
+struct TgMonoRetenCBSAdValorem {
+  double vBCMonoReten = 0;
+  double pAliqMonoReten = 0;
+  double vCBSMonoReten = 0;
+
+  bool operator==(const TgMonoRetenCBSAdValorem&) const = default;
+};
+
+struct TgMonoRetCBS {
+  double vCBSMonoRet = 0;
+
+  bool operator==(const TgMonoRetCBS&) const = default;
+};
+
+struct TgpBioDiferencaCBS {
+  double qBCBioComb = 0;
+  double vCBSDiferenca = 0;
+
+  bool operator==(const TgpBioDiferencaCBS&) const = default;
+};
+
+struct TgCBSMonoAdRem {
+  TgMonoPadraoCBSAdRem gMonoPadrao;
+  TgMonoRetenCBSAdRem gMonoReten;
+  TgMonoRetCBS gMonoRet;
+  TgpBioDiferencaCBS gpBioDiferenca;
+
+  bool operator==(const TgCBSMonoAdRem&) const = default;
+};
+
+struct TgCBSMonoAdValorem {
+  TgMonoPadraoCBSAdValorem gMonoPadrao;
+  TgMonoRetenCBSAdValorem gMonoReten;
+  TgMonoRetCBS gMonoRet;
+  TgpBioDiferencaCBS gpBioDiferenca;
+
+  bool operator==(const TgCBSMonoAdValorem&) const = default;
+};
+
+// The single-phase groups as the layouts until PL_010e had them, both taxes side by side, with
+// the deferral; kept so that a note issued then is read and written back as it was.
 struct TgMonoPadrao {
   double qBCMono = 0;
   double adRemIBS = 0;
@@ -111,7 +255,13 @@ struct TgMonoDif {
   bool operator==(const TgMonoDif&) const = default;
 };
 
+// Of each tax one way is written: ad rem when it holds a value, ad valorem otherwise. A note
+// that holds only the earlier groups is written in the earlier form.
 struct TgIBSCBSMono {
+  TgIBSMonoAdRem gIBSMonoAdRem;
+  TgIBSMonoAdValorem gIBSMonoAdValorem;
+  TgCBSMonoAdRem gCBSMonoAdRem;
+  TgCBSMonoAdValorem gCBSMonoAdValorem;
   TgMonoPadrao gMonoPadrao;
   TgMonoReten gMonoReten;
   TgMonoRet gMonoRet;
@@ -120,6 +270,49 @@ struct TgIBSCBSMono {
   double vTotCBSMonoItem = 0;
 
   bool operator==(const TgIBSCBSMono&) const = default;
+};
+
+// IBS and CBS due inside the Simples Nacional (gTribSN): the IBS part is absent when the IBS is
+// charged under the regular regime (an issuer over the sub-limit).
+struct TgIBSSN {
+  double pIBSSN = 0;
+  double vIBSSN = 0;
+
+  bool operator==(const TgIBSSN&) const = default;
+};
+
+struct TgCBSSN {
+  double pCBSSN = 0;
+  double vCBSSN = 0;
+
+  bool operator==(const TgCBSSN&) const = default;
+};
+
+struct TgTribSN {
+  TgIBSSN gIBSSN;
+  TgCBSSN gCBSSN;
+
+  bool operator==(const TgTribSN&) const = default;
+};
+
+// One payment foreseen for the note (gPgto of gPgtoVinc): the financial transaction that will
+// settle it, so that the payment institution can split the IBS and CBS off it.
+struct TgPgtoCollectionItem {
+  int nPag = 0;
+  std::string idTransacao;
+  std::string tpMeioPgto;  // two digits, of the payment-means table
+  std::string CNPJReceb;
+  std::string CNPJBasePSP;  // the eight-character root of the payment institution's CNPJ
+
+  bool operator==(const TgPgtoCollectionItem&) const = default;
+};
+class TgPgtoCollection final : public TNFeCollection<TgPgtoCollectionItem> {};
+
+// The payment linkage of the note (gPgtoVinc).
+struct TgPgtoVinc {
+  TgPgtoCollection gPgto;
+
+  bool operator==(const TgPgtoVinc&) const = default;
 };
 
 // Credit transfer.
@@ -176,6 +369,7 @@ struct TIBSCBS {
   TgIBSCBSMono gIBSCBSMono;
   TgTransfCred gTransfCred;
   TgAjusteCompet gAjusteCompet;
+  TgTribSN gTribSN;
   TgEstornoCred gEstornoCred;
   TgCredPresOper gCredPresOper;
   TCredPresIBSZFM gCredPresIBSZFM;
@@ -227,6 +421,14 @@ struct TgCBSTot {
   bool operator==(const TgCBSTot&) const = default;
 };
 
+// The totals of the Simples Nacional's IBS and CBS.
+struct TgTribSNTot {
+  double vIBSSN = 0;
+  double vCBSSN = 0;
+
+  bool operator==(const TgTribSNTot&) const = default;
+};
+
 struct TgMono {
   double vIBSMono = 0;
   double vCBSMono = 0;
@@ -245,6 +447,7 @@ struct TIBSCBSTot {
   TgCBSTot gCBS;
   TgMono gMono;
   TgEstornoCred gEstornoCred;
+  TgTribSNTot gTribSN;
 
   bool operator==(const TIBSCBSTot&) const = default;
 };

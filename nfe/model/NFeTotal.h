@@ -76,6 +76,7 @@ struct TretTrib {
 };
 
 struct TTotal {
+  Currency vProdLiqTot;  // the sum of the items' net values
   TICMSTot ICMSTot;
   TISSQNtot ISSQNtot;
   TretTrib retTrib;

@@ -128,6 +128,7 @@ void TNFeXmlReader::LerInfNFe(N ANode) {
   LerTransp(Filho(ANode, "transp"));
   LerCobrPag(ANode);
   LerInfIntermed(Filho(ANode, "infIntermed"));
+  LerGPgtoVinc(Filho(ANode, "gPgtoVinc"));
   LerInfAdic(Filho(ANode, "infAdic"));
   LerExporta(Filho(ANode, "exporta"));
   LerCompra(Filho(ANode, "compra"));
@@ -178,6 +179,7 @@ void TNFeXmlReader::LerIde(N ANode) {
     ide.indPres = Codigo(ANode, "indPres", StrToPresencaComprador);
   }
   if (versao >= 4) ide.indIntermed = Codigo(ANode, "indIntermed", StrToIndIntermed);
+  ide.cIndOp = Texto(ANode, "cIndOp");
   ide.procEmi = Codigo(ANode, "procEmi", StrToprocEmi);
   ide.verProc = Texto(ANode, "verProc");
   ide.dhCont = DataHora(ANode, "dhCont");
@@ -226,6 +228,7 @@ void TNFeXmlReader::LerGCompraGov(N ANode) {
   g.tpEnteGov = StrTotpEnteGov(Texto(ANode, "tpEnteGov"));
   g.pRedutor = Decimal(ANode, "pRedutor", 4);
   g.tpOperGov = StrTotpOperGov(Texto(ANode, "tpOperGov"));
+  for (N ref : Filhos(ANode, "refDFeAnt")) g.refDFeAnt.New()->refDFeAnt = ref->Content();
 }
 
 void TNFeXmlReader::LerGPagAntecipado(N ANode) {
@@ -243,6 +246,8 @@ void TNFeXmlReader::LerEmit(N ANode) {
   e.IM = Texto(ANode, "IM");
   e.CNAE = Texto(ANode, "CNAE");
   e.CRT = Codigo(ANode, "CRT", StrToCRT);
+  e.tpRegimeIBSCBS = StrToTpRegimeIBSCBS(Texto(ANode, "tpRegimeIBSCBS"));
+  e.ISUFEmit = Texto(ANode, "ISUFEmit");
   LerEnderEmit(Filho(ANode, "enderEmit"));
 }
 

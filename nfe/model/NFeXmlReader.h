@@ -80,6 +80,7 @@ private:
   void LerCobrPag(N AInfNFe);
   void LerPagamento(N ANode);
   void LerInfIntermed(N ANode);
+  void LerGPgtoVinc(N ANode);
   void LerInfAdic(N ANode);
   void LerExporta(N ANode);
   void LerCompra(N ANode);

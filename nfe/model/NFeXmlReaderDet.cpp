@@ -71,6 +71,8 @@ void TNFeXmlReader::LerProd(TDetCollectionItem& Item, N ANode) {
   p.qCom = Moeda(ANode, "qCom", 4);
   p.vUnCom = Decimal(ANode, "vUnCom", 10);
   p.vProd = Moeda(ANode, "vProd", 2);
+  p.vUnComLiq = Decimal(ANode, "vUnComLiq", 10);
+  p.vProdLiq = Moeda(ANode, "vProdLiq", 2);
   p.cEANTrib = Texto(ANode, "cEANTrib");
   p.cBarraTrib = Texto(ANode, "cBarraTrib");
   p.uTrib = Texto(ANode, "uTrib");
@@ -86,6 +88,7 @@ void TNFeXmlReader::LerProd(TDetCollectionItem& Item, N ANode) {
   p.nRECOPI = Texto(ANode, "nRECOPI");
   p.nFCI = Texto(ANode, "nFCI");
   p.indBemMovelUsado = Codigo(ANode, "indBemMovelUsado", StrToIndicadorEx);
+  p.cAtivSN = StrToCAtivSN(Texto(ANode, "cAtivSN"));
 
   for (N nve : Filhos(ANode, "NVE")) p.NVE.New()->NVE = TextoNo(nve);
   p.DI.Clear();
@@ -263,6 +266,10 @@ void TNFeXmlReader::LerImposto(TDetCollectionItem& Item, N ANode) {
     } else if (FilhoNs(icms, "ICMSST")) {
       if (cst == TCSTIcms::cst41) cst = TCSTIcms::cstRep41;
       else if (cst == TCSTIcms::cst60) cst = TCSTIcms::cstRep60;
+    }
+    if (N previsto = Filho(icms, "ICMSPrevistoPagtoAntecip")) {
+      imp.ICMS.PrevistoPagtoAntecip = true;
+      imp.ICMS.vICMSPrevisto = Moeda(previsto, "vICMSPrevisto", 2);
     }
   }
 

@@ -61,6 +61,12 @@ void LerGCBS(N no, TgCBS& g) {
   LerGDif(Filho(no, "gDif"), g.gDif);
   LerGDevTrib(Filho(no, "gDevTrib"), g.gDevTrib);
   LerGRed(Filho(no, "gRed"), g.gRed);
+  if (N zfm = Filho(no, "gALCZFMCBS")) {
+    g.gALCZFMCBS.tpALCZFMCBS = Inteiro(zfm, "tpALCZFMCBS");
+    g.gALCZFMCBS.nProcSuframa = Texto(zfm, "nProcSuframa");
+    g.gALCZFMCBS.pAliqEfetRegCBS = Decimal(zfm, "pAliqEfetRegCBS", 4);
+    g.gALCZFMCBS.vTribRegCBS = Decimal(zfm, "vTribRegCBS", 2);
+  }
   g.vCBS = Decimal(no, "vCBS", 2);
 }
 
@@ -95,6 +101,85 @@ void LerGIBSCBS(N no, TgIBSCBS& g) {
   LerGCBS(Filho(no, "gCBS"), g.gCBS);
   LerGTribRegular(Filho(no, "gTribRegular"), g.gTribRegular);
   LerGTribCompraGov(Filho(no, "gTribCompraGov"), g.gTribCompraGov);
+}
+
+void LerGIBSMonoAdRem(N no, TgIBSMonoAdRem& g) {
+  if (!no) return;
+  if (N p = Filho(no, "gMonoPadrao")) {
+    g.gMonoPadrao.qBCMono = Decimal(p, "qBCMono", 4);
+    g.gMonoPadrao.adRemIBS = Decimal(p, "adRemIBS", 4);
+    g.gMonoPadrao.vIBSMono = Decimal(p, "vIBSMono", 2);
+  }
+  if (N r = Filho(no, "gMonoReten")) {
+    g.gMonoReten.qBCMonoReten = Decimal(r, "qBCMonoReten", 4);
+    g.gMonoReten.adRemIBSReten = Decimal(r, "adRemIBSReten", 4);
+    g.gMonoReten.vIBSMonoReten = Decimal(r, "vIBSMonoReten", 2);
+  }
+  if (N r = Filho(no, "gMonoRet")) g.gMonoRet.vIBSMonoRet = Decimal(r, "vIBSMonoRet", 2);
+  if (N b = Filho(no, "gpBioDiferenca")) {
+    g.gpBioDiferenca.qBCBioComb = Decimal(b, "qBCBioComb", 4);
+    g.gpBioDiferenca.vIBSDiferenca = Decimal(b, "vIBSDiferenca", 2);
+  }
+}
+
+void LerGIBSMonoAdValorem(N no, TgIBSMonoAdValorem& g) {
+  if (!no) return;
+  if (N p = Filho(no, "gMonoPadrao")) {
+    g.gMonoPadrao.vBCMono = Decimal(p, "vBCMono", 2);
+    g.gMonoPadrao.pAliqMonoUF = Decimal(p, "pAliqMonoUF", 4);
+    g.gMonoPadrao.vIBSMonoUF = Decimal(p, "vIBSMonoUF", 2);
+    g.gMonoPadrao.pAliqMonoMun = Decimal(p, "pAliqMonoMun", 4);
+    g.gMonoPadrao.vIBSMonoMun = Decimal(p, "vIBSMonoMun", 2);
+    g.gMonoPadrao.vIBSMono = Decimal(p, "vIBSMono", 2);
+  }
+  if (N r = Filho(no, "gMonoReten")) {
+    g.gMonoReten.vBCMonoReten = Decimal(r, "vBCMonoReten", 2);
+    g.gMonoReten.pAliqMonoReten = Decimal(r, "pAliqMonoReten", 4);
+    g.gMonoReten.vIBSMonoReten = Decimal(r, "vIBSMonoReten", 2);
+  }
+  if (N r = Filho(no, "gMonoRet")) g.gMonoRet.vIBSMonoRet = Decimal(r, "vIBSMonoRet", 2);
+  if (N b = Filho(no, "gpBioDiferenca")) {
+    g.gpBioDiferenca.qBCBioComb = Decimal(b, "qBCBioComb", 4);
+    g.gpBioDiferenca.vIBSDiferenca = Decimal(b, "vIBSDiferenca", 2);
+  }
+}
+
+void LerGCBSMonoAdRem(N no, TgCBSMonoAdRem& g) {
+  if (!no) return;
+  if (N p = Filho(no, "gMonoPadrao")) {
+    g.gMonoPadrao.qBCMono = Decimal(p, "qBCMono", 4);
+    g.gMonoPadrao.adRemCBS = Decimal(p, "adRemCBS", 4);
+    g.gMonoPadrao.vCBSMono = Decimal(p, "vCBSMono", 2);
+  }
+  if (N r = Filho(no, "gMonoReten")) {
+    g.gMonoReten.qBCMonoReten = Decimal(r, "qBCMonoReten", 4);
+    g.gMonoReten.adRemCBSReten = Decimal(r, "adRemCBSReten", 4);
+    g.gMonoReten.vCBSMonoReten = Decimal(r, "vCBSMonoReten", 2);
+  }
+  if (N r = Filho(no, "gMonoRet")) g.gMonoRet.vCBSMonoRet = Decimal(r, "vCBSMonoRet", 2);
+  if (N b = Filho(no, "gpBioDiferenca")) {
+    g.gpBioDiferenca.qBCBioComb = Decimal(b, "qBCBioComb", 4);
+    g.gpBioDiferenca.vCBSDiferenca = Decimal(b, "vCBSDiferenca", 2);
+  }
+}
+
+void LerGCBSMonoAdValorem(N no, TgCBSMonoAdValorem& g) {
+  if (!no) return;
+  if (N p = Filho(no, "gMonoPadrao")) {
+    g.gMonoPadrao.vBCMono = Decimal(p, "vBCMono", 2);
+    g.gMonoPadrao.pAliqMonoCBS = Decimal(p, "pAliqMonoCBS", 4);
+    g.gMonoPadrao.vCBSMono = Decimal(p, "vCBSMono", 2);
+  }
+  if (N r = Filho(no, "gMonoReten")) {
+    g.gMonoReten.vBCMonoReten = Decimal(r, "vBCMonoReten", 2);
+    g.gMonoReten.pAliqMonoReten = Decimal(r, "pAliqMonoReten", 4);
+    g.gMonoReten.vCBSMonoReten = Decimal(r, "vCBSMonoReten", 2);
+  }
+  if (N r = Filho(no, "gMonoRet")) g.gMonoRet.vCBSMonoRet = Decimal(r, "vCBSMonoRet", 2);
+  if (N b = Filho(no, "gpBioDiferenca")) {
+    g.gpBioDiferenca.qBCBioComb = Decimal(b, "qBCBioComb", 4);
+    g.gpBioDiferenca.vCBSDiferenca = Decimal(b, "vCBSDiferenca", 2);
+  }
 }
 
 void LerGMonoPadrao(N no, TgMonoPadrao& g) {
@@ -134,12 +219,28 @@ void LerGMonoDif(N no, TgMonoDif& g) {
 
 void LerGIBSCBSMono(N no, TgIBSCBSMono& g) {
   if (!no) return;
+  LerGIBSMonoAdRem(Filho(no, "gIBSMonoAdRem"), g.gIBSMonoAdRem);
+  LerGIBSMonoAdValorem(Filho(no, "gIBSMonoAdValorem"), g.gIBSMonoAdValorem);
+  LerGCBSMonoAdRem(Filho(no, "gCBSMonoAdRem"), g.gCBSMonoAdRem);
+  LerGCBSMonoAdValorem(Filho(no, "gCBSMonoAdValorem"), g.gCBSMonoAdValorem);
   LerGMonoPadrao(Filho(no, "gMonoPadrao"), g.gMonoPadrao);
   LerGMonoReten(Filho(no, "gMonoReten"), g.gMonoReten);
   LerGMonoRet(Filho(no, "gMonoRet"), g.gMonoRet);
   LerGMonoDif(Filho(no, "gMonoDif"), g.gMonoDif);
   g.vTotIBSMonoItem = Decimal(no, "vTotIBSMonoItem", 2);
   g.vTotCBSMonoItem = Decimal(no, "vTotCBSMonoItem", 2);
+}
+
+void LerGTribSN(N no, TgTribSN& g) {
+  if (!no) return;
+  if (N ibs = Filho(no, "gIBSSN")) {
+    g.gIBSSN.pIBSSN = Decimal(ibs, "pIBSSN", 4);
+    g.gIBSSN.vIBSSN = Decimal(ibs, "vIBSSN", 2);
+  }
+  if (N cbs = Filho(no, "gCBSSN")) {
+    g.gCBSSN.pCBSSN = Decimal(cbs, "pCBSSN", 4);
+    g.gCBSSN.vCBSSN = Decimal(cbs, "vCBSSN", 2);
+  }
 }
 
 void LerGTransfCred(N no, TgTransfCred& g) {
@@ -229,7 +330,7 @@ void TNFeXmlReader::LerIS(TgIS& IS, N ANode) {
   IS.cClassTribIS = Texto(ANode, "cClassTribIS");
   IS.vBCIS = Decimal(ANode, "vBCIS", 2);
   IS.pIS = Decimal(ANode, "pIS", 4);
-  IS.pISEspec = Decimal(ANode, "pISEspec", 4);
+  IS.adRemIS = Decimal(ANode, "adRemIS", 4);
   IS.uTrib = Texto(ANode, "uTrib");
   IS.qTrib = Decimal(ANode, "qTrib", 4);
   IS.vIS = Decimal(ANode, "vIS", 2);
@@ -244,6 +345,7 @@ void TNFeXmlReader::LerIBSCBS(TIBSCBS& IBSCBS, N ANode) {
   LerGIBSCBSMono(Filho(ANode, "gIBSCBSMono"), IBSCBS.gIBSCBSMono);
   LerGTransfCred(Filho(ANode, "gTransfCred"), IBSCBS.gTransfCred);
   LerGAjusteCompet(Filho(ANode, "gAjusteCompet"), IBSCBS.gAjusteCompet);
+  LerGTribSN(Filho(ANode, "gTribSN"), IBSCBS.gTribSN);
   LerGEstornoCred(Filho(ANode, "gEstornoCred"), IBSCBS.gEstornoCred);
   LerGCredPresOper(Filho(ANode, "gCredPresOper"), IBSCBS.gCredPresOper);
   LerGCredPresIBSZFM(Filho(ANode, "gCredPresIBSZFM"), IBSCBS.gCredPresIBSZFM);
@@ -262,11 +364,16 @@ void TNFeXmlReader::LerIBSCBSTot(N ANode) {
   LerGCBSTot(Filho(ANode, "gCBS"), t.gCBS);
   LerGMonoTot(Filho(ANode, "gMono"), t.gMono);
   LerGEstornoCred(Filho(ANode, "gEstornoCred"), t.gEstornoCred);
+  if (N sn = Filho(ANode, "gTribSN")) {
+    t.gTribSN.vIBSSN = Decimal(sn, "vIBSSN", 2);
+    t.gTribSN.vCBSSN = Decimal(sn, "vCBSSN", 2);
+  }
 }
 
 void TNFeXmlReader::LerTotal(N ANode) {
   if (!ANode) return;
   TTotal& total = FNFe->Total;
+  total.vProdLiqTot = Moeda(ANode, "vProdLiqTot", 2);
 
   if (N icms = Filho(ANode, "ICMSTot")) {
     TICMSTot& t = total.ICMSTot;
@@ -437,6 +544,18 @@ void TNFeXmlReader::LerPagamento(N ANode) {
     p.cAut = Texto(card, "cAut");
     p.CNPJReceb = Texto(card, "CNPJReceb");
     p.idTermPag = Texto(card, "idTermPag");
+  }
+}
+
+void TNFeXmlReader::LerGPgtoVinc(N ANode) {
+  if (!ANode) return;
+  for (N no : Filhos(ANode, "gPgto")) {
+    TgPgtoCollectionItem& p = *FNFe->gPgtoVinc.gPgto.New();
+    p.nPag = InteiroDoTexto(ObterConteudoAtributo(no->Attributes().GetItem("nPag")), "nPag");
+    p.idTransacao = ObterConteudoAtributo(no->Attributes().GetItem("idTransacao"));
+    p.tpMeioPgto = Texto(no, "tpMeioPgto");
+    p.CNPJReceb = Texto(no, "CNPJReceb");
+    p.CNPJBasePSP = Texto(no, "CNPJBasePSP");
   }
 }
 

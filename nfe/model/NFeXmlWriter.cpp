@@ -165,6 +165,7 @@ TNoXml TNFeXmlWriter::GerarInfNFe() {
   Anexar(*inf, GerarCobr());
   if ((APartirDe(versao, 3.00) && nfe.Ide.modelo != 55) || APartirDe(versao, 4.00)) Anexar(*inf, GerarPag());
   Anexar(*inf, GerarInfIntermed());
+  Anexar(*inf, GerarGPgtoVinc());
   Anexar(*inf, GerarInfAdic());
   Anexar(*inf, GerarExporta());
   Anexar(*inf, GerarCompra());
@@ -287,6 +288,9 @@ TNoXml TNFeXmlWriter::GerarIde() {
   if (v400)
     Anexar(e, AddNode(T::tcStr, "B25b", "indIntermed", 1, 1, 0, IndIntermedToStr(ide.indIntermed),
                       "Indicador de Intermediador/marketplace"));
+  if (!ide.cIndOp.empty())
+    Anexar(e, AddNode(T::tcEsp, "B25d", "cIndOp", 6, 6, 0, ide.cIndOp,
+                    "Código indicador do local da operação de fornecimento"));
   Anexar(e, AddNode(T::tcStr, "B26", "procEmi", 1, 1, 1, ProcessoEmissaoToStr(ide.procEmi),
                     "Processo de emissão do DF-e"));
   Anexar(e, AddNode(T::tcStr, "B27", "verProc", 1, 20, 1, ide.verProc, "Versão do processo de emissão"));
@@ -395,7 +399,9 @@ TNoXml TNFeXmlWriter::GerarEmit() {
   Anexar(e, AddNode(T::tcStr, "C03", "xNome", 2, 60, 1, emit.xNome, "Razão social ou Nome"));
   Anexar(e, AddNode(T::tcStr, "C04", "xFant", 1, 60, 0, emit.xFant, "Nome fantasia"));
   Anexar(e, GerarEnderEmit());
-  Anexar(e, AddNode(T::tcStr, "C17", "IE", 0, 14, 1, DigitosIE(emit.IE), "Inscrição Estadual"));
+  // An issuer without a state registration (one that charges only IBS/CBS) leaves the element
+  // out: the layout refuses it empty.
+  Anexar(e, AddNode(T::tcStr, "C17", "IE", 2, 14, 0, DigitosIE(emit.IE), "Inscrição Estadual"));
   if (Opcoes().ValidarInscricoes && nfe.Ide.procEmi != TZUReProcessoEmissao::peAvulsaFisco) {
     if (emit.IE.empty())
       wAlerta("C17", "IE", "Inscrição Estadual", MsgNenhumValorInformado);
@@ -408,6 +414,11 @@ TNoXml TNFeXmlWriter::GerarEmit() {
     Anexar(e, AddNode(T::tcStr, "C20", "CNAE", 7, 7, 0, emit.CNAE, "Classificação Nacional de Atividades Econômicas"));
   if (APartirDe(nfe.infNFe.Versao, 2.00))
     Anexar(e, AddNode(T::tcStr, "C21", "CRT", 1, 1, 1, CRTToStr(emit.CRT), "Código de Regime Tributário"));
+  if (emit.tpRegimeIBSCBS != TtpRegimeIBSCBS::trNenhum)
+    Anexar(e, AddNode(T::tcStr, "C21a", "tpRegimeIBSCBS", 1, 1, 1, TpRegimeIBSCBSToStr(emit.tpRegimeIBSCBS),
+                      "Tipo de Regime de Apuração do IBS e da CBS"));
+  if (!emit.ISUFEmit.empty())
+    Anexar(e, AddNode(T::tcEsp, "C22", "ISUFEmit", 8, 9, 0, emit.ISUFEmit, "Inscrição do emitente na Suframa"));
   return no;
 }
 
@@ -668,6 +679,12 @@ TNoXml TNFeXmlWriter::GerarProd(int Index) {
   Anexar(e, AddNode(T::tcDe4, "I10", "qCom", 0, 15, 1, prod.qCom, "Quantidade Comercial"));
   Anexar(e, AddNode(FormatoValor10ou4, "I10a", "vUnCom", 0, 21, 1, prod.vUnCom, "Valor Unitário de Comercialização"));
   Anexar(e, AddNode(T::tcDe2, "I11", "vProd", 0, 15, 1, prod.vProd, "Valor Total Bruto dos Produtos ou Serviços"));
+  if (prod.vUnComLiq > 0 || prod.vProdLiq > 0) {
+    Anexar(e, AddNode(T::tcDe10, "I11b", "vUnComLiq", 0, 21, 1, prod.vUnComLiq,
+                      "Valor Líquido Unitário do Produto ou Serviço (sem tributos)"));
+    Anexar(e, AddNode(T::tcDe2, "I11c", "vProdLiq", 0, 15, 1, prod.vProdLiq,
+                      "Valor Líquido do Produto ou Serviço (sem tributos)"));
+  }
   Anexar(e, gtin("I12", "cEANTrib", prod.cEANTrib, "Código de Barra do Item Tributação"));
   Anexar(e, AddNode(T::tcStr, "I12a", "cBarraTrib", 3, 30, 0, prod.cBarraTrib,
                     "Código de Barras próprio ou de terceiros (Tributação)"));
@@ -684,6 +701,9 @@ TNoXml TNFeXmlWriter::GerarProd(int Index) {
   if (v400 && prod.indBemMovelUsado == TIndicadorEx::tieSim)
     Anexar(e, AddNode(T::tcStr, "I17c", "indBemMovelUsado", 1, 1, 1, IndicadorExToStr(prod.indBemMovelUsado),
                       "Indicador de fornecimento de bem móvel usado"));
+  if (prod.cAtivSN != TcAtivSN::caNenhum)
+    Anexar(e, AddNode(T::tcStr, "I17d", "cAtivSN", 2, 2, 1, CAtivSNToStr(prod.cAtivSN),
+                      "Código de atividade do Simples Nacional"));
   Anexar(e, GerarDI(Index));
   Anexar(e, GerarDetExport(Index));
   Anexar(e, AddNode(T::tcStr, "I30", "xPed", 1, 15, 0, prod.xPed, "Pedido"));
@@ -1025,7 +1045,8 @@ TNoXml TNFeXmlWriter::GerarImposto(int Index) {
   TZUReXmlNode& e = *no;
   Anexar(e, AddNode(T::tcDe2, "M02", "vTotTrib", 1, 15, 0, imposto.vTotTrib, "Valor Aproximado Total de Tributos"));
 
-  // A credit or debit note carries only the tax-reform groups.
+  // A credit or debit note carries only the tax-reform groups (and the ICMS foreseen by an
+  // advance payment).
   const bool notaCreditoDebito =
       nfe.Ide.finNFe == TdfeFinalidadeNFe::fnCredito || nfe.Ide.finNFe == TdfeFinalidadeNFe::fnDebito;
   if (!notaCreditoDebito) {
@@ -1044,6 +1065,9 @@ TNoXml TNFeXmlWriter::GerarImposto(int Index) {
     Anexar(e, GerarCOFINS(Index));
     Anexar(e, GerarCOFINSST(Index));
     if (imposto.ICMSUFDest.pICMSInterPart > Currency()) Anexar(e, GerarICMSUFDest(Index));
+  } else if (imposto.ICMS.PrevistoPagtoAntecip) {
+    // The debit note of an advance payment names the ICMS of the supply to come.
+    Anexar(e, GerarGrupoICMS(Index));
   }
   if (imposto.ISel.CSTIS != TCSTIS::cstisNenhum) Anexar(e, GerarIS(imposto.ISel));
   Anexar(e, GerarIBSCBS(imposto.IBSCBS));

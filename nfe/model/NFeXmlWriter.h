@@ -151,6 +151,11 @@ public:
   TNoXml GerarGMonoReten(const TgMonoReten& gMonoReten);
   TNoXml GerarGMonoRet(const TgMonoRet& gMonoRet);
   TNoXml GerarGMonoDif(const TgMonoDif& gMonoDif);
+  TNoXml GerarGIBSMonoAdRem(const TgIBSMonoAdRem& g);
+  TNoXml GerarGIBSMonoAdValorem(const TgIBSMonoAdValorem& g);
+  TNoXml GerarGCBSMonoAdRem(const TgCBSMonoAdRem& g);
+  TNoXml GerarGCBSMonoAdValorem(const TgCBSMonoAdValorem& g);
+  TNoXml GerarGTribSN(const TgTribSN& g);
   TNoXml GerarGTransfCred(const TgTransfCred& gTransfCred);
   TNoXml GerarGAjusteCompet(const TgAjusteCompet& gAjusteCompet);
   TNoXml GerarGEstornoCred(const TgEstornoCred& gEstornoCred);
@@ -182,6 +187,7 @@ public:
 
   // --- Intermediary, additional information and the last groups -----------------------------------
   TNoXml GerarInfIntermed();
+  TNoXml GerarGPgtoVinc();
   TNoXml GerarInfAdic();
   TNosXml GerarObsCont();
   TNosXml GerarObsFisco();

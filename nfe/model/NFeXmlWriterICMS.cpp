@@ -171,6 +171,13 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGrupoICMS(int Index) {
   const int r906 = OcorrenciaRejeicao906();
 
   auto grupo = Document().CreateElement("ICMS");
+  // An advance payment names the ICMS of the supply to come and no situation of its own.
+  if (icms.PrevistoPagtoAntecip) {
+    TZUReXmlNode* previsto = grupo->AppendChild(Document().CreateElement("ICMSPrevistoPagtoAntecip"));
+    previsto->AppendChild(AddNode(tcDe2, "NB02", "vICMSPrevisto", 1, 15, 1, icms.vICMSPrevisto,
+                                  "Valor do ICMS que incidirá no momento do fornecimento futuro"));
+    return grupo;
+  }
   TZUReXmlNode* no = nullptr;
   const TDescricoes* descricoesProprias = nullptr;
 

@@ -54,6 +54,25 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarInfIntermed() {
   return grupo;
 }
 
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGPgtoVinc() {
+  const TgPgtoCollection& pagamentos = NFe().gPgtoVinc.gPgto;
+  if (pagamentos.Count() == 0) return nullptr;
+  if (pagamentos.Count() > 99) wAlerta("YC02", "gPgto", "Pagamento vinculado", escrita::MsgLimite(99));
+  auto grupo = Document().CreateElement("gPgtoVinc");
+  for (int i = 0; i < pagamentos.Count(); ++i) {
+    const TgPgtoCollectionItem& p = *pagamentos.Items(i);
+    auto pgto = Document().CreateElement("gPgto");
+    pgto->SetAttribute("nPag", std::to_string(p.nPag));
+    pgto->SetAttribute("idTransacao", p.idTransacao);
+    pgto->AppendChild(AddNode(tcEsp, "YC05", "tpMeioPgto", 2, 2, 1, p.tpMeioPgto, "Meio de pagamento"));
+    pgto->AppendChild(AddNode(tcStr, "YC06", "CNPJReceb", 14, 14, 1, p.CNPJReceb, "CNPJ do recebedor"));
+    pgto->AppendChild(AddNode(tcStr, "YC07", "CNPJBasePSP", 8, 8, 1, p.CNPJBasePSP,
+                              "CNPJ base da instituição de pagamento"));
+    grupo->AppendChild(std::move(pgto));
+  }
+  return grupo;
+}
+
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarInfAdic() {
   const TInfAdic& inf = NFe().InfAdic;
   if (Trim(inf.infAdFisco).empty() && Trim(inf.infCpl).empty() && inf.obsCont.Count() == 0 &&

@@ -39,13 +39,13 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIS(const TgIS& IS) {
   };
   campo(tcStr, "UB03", "CSTIS", 3, 3, 1, CSTISToStr(IS.CSTIS), "Código da situação tributária ");
   campo(tcStr, "UB04", "cClassTribIS", 6, 6, 1, IS.cClassTribIS, "Código de Classificação Tributária do IBS e CBS");
-  if (IS.vBCIS == 0 && IS.pIS == 0 && IS.qTrib == 0 && IS.vIS == 0 && IS.uTrib.empty())
+  if (IS.vBCIS == 0 && IS.pIS == 0 && IS.adRemIS == 0 && IS.qTrib == 0 && IS.vIS == 0 && IS.uTrib.empty())
     return grupo;
 
   campo(tcDe2, "UB06", "vBCIS", 1, 15, 1, IS.vBCIS, "Valor da Base de Cálculo do Imposto Seletivo");
   // The layout takes these rates with up to 4 decimals; 2 would round away what the note holds.
   campo(tcDe4, "UB07", "pIS", 1, 7, 1, IS.pIS, "Alíquota do Imposto Seletivo");
-  campo(tcDe4, "UB08", "pISEspec", 1, 7, 0, IS.pISEspec, "Alíquota específica por unidade de medida apropriada");
+  campo(tcDe4, "UB08", "adRemIS", 1, 7, 0, IS.adRemIS, "Alíquota ad rem do Imposto Seletivo");
   if (!IS.uTrib.empty() || IS.qTrib > 0) {
     campo(tcStr, "UB09", "uTrib", 1, 6, 1, IS.uTrib, "Unidade Tributável");
     campo(tcDe4, "UB10", "qTrib", 1, 15, 0, IS.qTrib, "Quantidade Tributável");
@@ -86,6 +86,9 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIBSCBS(const TIBSCBS& IBSCBS) {
     default: break;
   }
 
+  const TgTribSN& sn = IBSCBS.gTribSN;
+  if (AlgumAcimaDeZero({sn.gIBSSN.pIBSSN, sn.gIBSSN.vIBSSN, sn.gCBSSN.pCBSSN, sn.gCBSSN.vCBSSN}))
+    grupo->AppendChild(GerarGTribSN(sn));
   if (AlgumAcimaDeZero({IBSCBS.gEstornoCred.vIBSEstCred, IBSCBS.gEstornoCred.vCBSEstCred}))
     grupo->AppendChild(GerarGEstornoCred(IBSCBS.gEstornoCred));
   if (IBSCBS.gCredPresOper.cCredPres != TcCredPres::cpNenhum)
@@ -154,22 +157,207 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribCompraGov(const TgTribCompraGov& 
   return TEscritaReformaTributaria(*this, kLeiauteNFe).GerarGTribCompraGov(g);
 }
 
+namespace {
+
+bool AdRemInformado(const TgMonoPadraoIBSAdRem& p, const TgMonoRetenIBSAdRem& r) {
+  return AlgumAcimaDeZero({p.qBCMono, p.adRemIBS, p.vIBSMono, r.qBCMonoReten, r.adRemIBSReten, r.vIBSMonoReten});
+}
+bool AdRemInformado(const TgMonoPadraoCBSAdRem& p, const TgMonoRetenCBSAdRem& r) {
+  return AlgumAcimaDeZero({p.qBCMono, p.adRemCBS, p.vCBSMono, r.qBCMonoReten, r.adRemCBSReten, r.vCBSMonoReten});
+}
+
+template <class TGrupo>
+bool GrupoMonoInformado(const TGrupo& g);
+
+template <>
+bool GrupoMonoInformado(const TgIBSMonoAdRem& g) {
+  return AdRemInformado(g.gMonoPadrao, g.gMonoReten) ||
+         AlgumAcimaDeZero({g.gMonoRet.vIBSMonoRet, g.gpBioDiferenca.qBCBioComb, g.gpBioDiferenca.vIBSDiferenca});
+}
+template <>
+bool GrupoMonoInformado(const TgCBSMonoAdRem& g) {
+  return AdRemInformado(g.gMonoPadrao, g.gMonoReten) ||
+         AlgumAcimaDeZero({g.gMonoRet.vCBSMonoRet, g.gpBioDiferenca.qBCBioComb, g.gpBioDiferenca.vCBSDiferenca});
+}
+template <>
+bool GrupoMonoInformado(const TgIBSMonoAdValorem& g) {
+  const auto& p = g.gMonoPadrao;
+  const auto& r = g.gMonoReten;
+  return AlgumAcimaDeZero({p.vBCMono, p.pAliqMonoUF, p.vIBSMonoUF, p.pAliqMonoMun, p.vIBSMonoMun, p.vIBSMono,
+                           r.vBCMonoReten, r.pAliqMonoReten, r.vIBSMonoReten, g.gMonoRet.vIBSMonoRet,
+                           g.gpBioDiferenca.qBCBioComb, g.gpBioDiferenca.vIBSDiferenca});
+}
+template <>
+bool GrupoMonoInformado(const TgCBSMonoAdValorem& g) {
+  const auto& p = g.gMonoPadrao;
+  const auto& r = g.gMonoReten;
+  return AlgumAcimaDeZero({p.vBCMono, p.pAliqMonoCBS, p.vCBSMono, r.vBCMonoReten, r.pAliqMonoReten,
+                           r.vCBSMonoReten, g.gMonoRet.vCBSMonoRet, g.gpBioDiferenca.qBCBioComb,
+                           g.gpBioDiferenca.vCBSDiferenca});
+}
+
+}  // namespace
+
+// Of each tax one way of charging is written, ad rem (by quantity) before ad valorem (by value);
+// a tax with neither is left out, as the layout allows.
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSCBSMono(const TgIBSCBSMono& g) {
   auto grupo = Document().CreateElement("gIBSCBSMono");
-  const TgMonoPadrao& padrao = g.gMonoPadrao;
-  if (AlgumAcimaDeZero({padrao.qBCMono, padrao.adRemIBS, padrao.adRemCBS, padrao.vIBSMono, padrao.vCBSMono}))
-    grupo->AppendChild(GerarGMonoPadrao(padrao));
-  const TgMonoReten& reten = g.gMonoReten;
-  if (AlgumAcimaDeZero({reten.qBCMonoReten, reten.adRemIBSReten, reten.vIBSMonoReten, reten.adRemCBSReten, reten.vCBSMonoReten}))
-    grupo->AppendChild(GerarGMonoReten(reten));
-  const TgMonoRet& ret = g.gMonoRet;
-  if (AlgumAcimaDeZero({ret.qBCMonoRet, ret.adRemIBSRet, ret.vIBSMonoRet, ret.adRemCBSRet, ret.vCBSMonoRet}))
-    grupo->AppendChild(GerarGMonoRet(ret));
-  const TgMonoDif& dif = g.gMonoDif;
-  if (AlgumAcimaDeZero({dif.pDifIBS, dif.vIBSMonoDif, dif.pDifCBS, dif.vCBSMonoDif}))
-    grupo->AppendChild(GerarGMonoDif(dif));
+  const bool novo = GrupoMonoInformado(g.gIBSMonoAdRem) || GrupoMonoInformado(g.gIBSMonoAdValorem) ||
+                    GrupoMonoInformado(g.gCBSMonoAdRem) || GrupoMonoInformado(g.gCBSMonoAdValorem);
+  if (!novo) {
+    const TgMonoPadrao& padrao = g.gMonoPadrao;
+    if (AlgumAcimaDeZero({padrao.qBCMono, padrao.adRemIBS, padrao.adRemCBS, padrao.vIBSMono, padrao.vCBSMono}))
+      grupo->AppendChild(GerarGMonoPadrao(padrao));
+    const TgMonoReten& reten = g.gMonoReten;
+    if (AlgumAcimaDeZero({reten.qBCMonoReten, reten.adRemIBSReten, reten.vIBSMonoReten, reten.adRemCBSReten,
+                          reten.vCBSMonoReten}))
+      grupo->AppendChild(GerarGMonoReten(reten));
+    const TgMonoRet& ret = g.gMonoRet;
+    if (AlgumAcimaDeZero({ret.qBCMonoRet, ret.adRemIBSRet, ret.vIBSMonoRet, ret.adRemCBSRet, ret.vCBSMonoRet}))
+      grupo->AppendChild(GerarGMonoRet(ret));
+    const TgMonoDif& dif = g.gMonoDif;
+    if (AlgumAcimaDeZero({dif.pDifIBS, dif.vIBSMonoDif, dif.pDifCBS, dif.vCBSMonoDif}))
+      grupo->AppendChild(GerarGMonoDif(dif));
+  }
+  if (GrupoMonoInformado(g.gIBSMonoAdRem)) grupo->AppendChild(GerarGIBSMonoAdRem(g.gIBSMonoAdRem));
+  else if (GrupoMonoInformado(g.gIBSMonoAdValorem)) grupo->AppendChild(GerarGIBSMonoAdValorem(g.gIBSMonoAdValorem));
+  if (GrupoMonoInformado(g.gCBSMonoAdRem)) grupo->AppendChild(GerarGCBSMonoAdRem(g.gCBSMonoAdRem));
+  else if (GrupoMonoInformado(g.gCBSMonoAdValorem)) grupo->AppendChild(GerarGCBSMonoAdValorem(g.gCBSMonoAdValorem));
   grupo->AppendChild(AddNode(tcDe2, "UB104", "vTotIBSMonoItem", 1, 15, 1, g.vTotIBSMonoItem, "Total de IBS Monofásico."));
   grupo->AppendChild(AddNode(tcDe2, "UB105", "vTotCBSMonoItem", 1, 15, 1, g.vTotCBSMonoItem, "Total da CBS Monofásica"));
+  return grupo;
+}
+
+// Inside each way a sub-group is written when it holds a value; the layout then requires all of
+// its elements, a zero one included.
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMonoAdRem(const TgIBSMonoAdRem& g) {
+  auto grupo = Document().CreateElement("gIBSMonoAdRem");
+  auto sub = [&](const char* nome) { return grupo->AppendChild(Document().CreateElement(nome)); };
+  auto campo = [&](TZUReXmlNode* no, TZUReTipoCampo tipo, const char* id, const char* tag, double v, const char* d) {
+    no->AppendChild(AddNode(tipo, id, tag, 1, 15, 1, v, d));
+  };
+  const auto& p = g.gMonoPadrao;
+  if (AlgumAcimaDeZero({p.qBCMono, p.adRemIBS, p.vIBSMono})) {
+    TZUReXmlNode* no = sub("gMonoPadrao");
+    campo(no, tcDe4, "UB85", "qBCMono", p.qBCMono, "Quantidade tributada na monofasia");
+    campo(no, tcDe4, "UB86", "adRemIBS", p.adRemIBS, "Alíquota ad rem do IBS");
+    campo(no, tcDe2, "UB88", "vIBSMono", p.vIBSMono, "Valor do IBS monofásico");
+  }
+  const auto& r = g.gMonoReten;
+  if (AlgumAcimaDeZero({r.qBCMonoReten, r.adRemIBSReten, r.vIBSMonoReten})) {
+    TZUReXmlNode* no = sub("gMonoReten");
+    campo(no, tcDe4, "UB91", "qBCMonoReten", r.qBCMonoReten, "Quantidade tributada sujeita a retenção");
+    campo(no, tcDe4, "UB92", "adRemIBSReten", r.adRemIBSReten, "Alíquota ad rem do IBS sujeito a retenção");
+    campo(no, tcDe2, "UB93", "vIBSMonoReten", r.vIBSMonoReten, "Valor do IBS monofásico sujeito a retenção");
+  }
+  if (g.gMonoRet.vIBSMonoRet > 0)
+    campo(sub("gMonoRet"), tcDe2, "UB97", "vIBSMonoRet", g.gMonoRet.vIBSMonoRet,
+          "Valor do IBS monofásico retido anteriormente");
+  const auto& b = g.gpBioDiferenca;
+  if (AlgumAcimaDeZero({b.qBCBioComb, b.vIBSDiferenca})) {
+    TZUReXmlNode* no = sub("gpBioDiferenca");
+    campo(no, tcDe4, "UB100", "qBCBioComb", b.qBCBioComb, "Quantidade de biocombustível na mistura");
+    campo(no, tcDe2, "UB101", "vIBSDiferenca", b.vIBSDiferenca, "Valor da diferença do IBS");
+  }
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGIBSMonoAdValorem(const TgIBSMonoAdValorem& g) {
+  auto grupo = Document().CreateElement("gIBSMonoAdValorem");
+  auto sub = [&](const char* nome) { return grupo->AppendChild(Document().CreateElement(nome)); };
+  auto campo = [&](TZUReXmlNode* no, TZUReTipoCampo tipo, const char* id, const char* tag, double v, const char* d) {
+    no->AppendChild(AddNode(tipo, id, tag, 1, 15, 1, v, d));
+  };
+  const auto& p = g.gMonoPadrao;
+  if (AlgumAcimaDeZero({p.vBCMono, p.pAliqMonoUF, p.vIBSMonoUF, p.pAliqMonoMun, p.vIBSMonoMun, p.vIBSMono})) {
+    TZUReXmlNode* no = sub("gMonoPadrao");
+    campo(no, tcDe2, "UB85", "vBCMono", p.vBCMono, "Base de cálculo do IBS monofásico");
+    campo(no, tcDe4, "UB86", "pAliqMonoUF", p.pAliqMonoUF, "Alíquota do IBS monofásico da UF");
+    campo(no, tcDe2, "UB87", "vIBSMonoUF", p.vIBSMonoUF, "Valor do IBS monofásico da UF");
+    campo(no, tcDe4, "UB86", "pAliqMonoMun", p.pAliqMonoMun, "Alíquota do IBS monofásico do Município");
+    campo(no, tcDe2, "UB87", "vIBSMonoMun", p.vIBSMonoMun, "Valor do IBS monofásico do Município");
+    campo(no, tcDe2, "UB88", "vIBSMono", p.vIBSMono, "Valor do IBS monofásico");
+  }
+  const auto& r = g.gMonoReten;
+  if (AlgumAcimaDeZero({r.vBCMonoReten, r.pAliqMonoReten, r.vIBSMonoReten})) {
+    TZUReXmlNode* no = sub("gMonoReten");
+    campo(no, tcDe2, "UB91", "vBCMonoReten", r.vBCMonoReten, "Base de cálculo do IBS sujeito a retenção");
+    campo(no, tcDe4, "UB92", "pAliqMonoReten", r.pAliqMonoReten, "Alíquota do IBS sujeito a retenção");
+    campo(no, tcDe2, "UB93", "vIBSMonoReten", r.vIBSMonoReten, "Valor do IBS monofásico sujeito a retenção");
+  }
+  if (g.gMonoRet.vIBSMonoRet > 0)
+    campo(sub("gMonoRet"), tcDe2, "UB97", "vIBSMonoRet", g.gMonoRet.vIBSMonoRet,
+          "Valor do IBS monofásico retido anteriormente");
+  const auto& b = g.gpBioDiferenca;
+  if (AlgumAcimaDeZero({b.qBCBioComb, b.vIBSDiferenca})) {
+    TZUReXmlNode* no = sub("gpBioDiferenca");
+    campo(no, tcDe4, "UB100", "qBCBioComb", b.qBCBioComb, "Quantidade de biocombustível na mistura");
+    campo(no, tcDe2, "UB101", "vIBSDiferenca", b.vIBSDiferenca, "Valor da diferença do IBS");
+  }
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBSMonoAdRem(const TgCBSMonoAdRem& g) {
+  auto grupo = Document().CreateElement("gCBSMonoAdRem");
+  auto sub = [&](const char* nome) { return grupo->AppendChild(Document().CreateElement(nome)); };
+  auto campo = [&](TZUReXmlNode* no, TZUReTipoCampo tipo, const char* id, const char* tag, double v, const char* d) {
+    no->AppendChild(AddNode(tipo, id, tag, 1, 15, 1, v, d));
+  };
+  const auto& p = g.gMonoPadrao;
+  if (AlgumAcimaDeZero({p.qBCMono, p.adRemCBS, p.vCBSMono})) {
+    TZUReXmlNode* no = sub("gMonoPadrao");
+    campo(no, tcDe4, "UB85", "qBCMono", p.qBCMono, "Quantidade tributada na monofasia");
+    campo(no, tcDe4, "UB87", "adRemCBS", p.adRemCBS, "Alíquota ad rem da CBS");
+    campo(no, tcDe2, "UB89", "vCBSMono", p.vCBSMono, "Valor da CBS monofásica");
+  }
+  const auto& r = g.gMonoReten;
+  if (AlgumAcimaDeZero({r.qBCMonoReten, r.adRemCBSReten, r.vCBSMonoReten})) {
+    TZUReXmlNode* no = sub("gMonoReten");
+    campo(no, tcDe4, "UB91", "qBCMonoReten", r.qBCMonoReten, "Quantidade tributada sujeita a retenção");
+    campo(no, tcDe4, "UB94", "adRemCBSReten", r.adRemCBSReten, "Alíquota ad rem da CBS sujeita a retenção");
+    campo(no, tcDe2, "UB95", "vCBSMonoReten", r.vCBSMonoReten, "Valor da CBS monofásica sujeita a retenção");
+  }
+  if (g.gMonoRet.vCBSMonoRet > 0)
+    campo(sub("gMonoRet"), tcDe2, "UB99", "vCBSMonoRet", g.gMonoRet.vCBSMonoRet,
+          "Valor da CBS monofásica retida anteriormente");
+  const auto& b = g.gpBioDiferenca;
+  if (AlgumAcimaDeZero({b.qBCBioComb, b.vCBSDiferenca})) {
+    TZUReXmlNode* no = sub("gpBioDiferenca");
+    campo(no, tcDe4, "UB100", "qBCBioComb", b.qBCBioComb, "Quantidade de biocombustível na mistura");
+    campo(no, tcDe2, "UB102", "vCBSDiferenca", b.vCBSDiferenca, "Valor da diferença da CBS");
+  }
+  return grupo;
+}
+
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCBSMonoAdValorem(const TgCBSMonoAdValorem& g) {
+  auto grupo = Document().CreateElement("gCBSMonoAdValorem");
+  auto sub = [&](const char* nome) { return grupo->AppendChild(Document().CreateElement(nome)); };
+  auto campo = [&](TZUReXmlNode* no, TZUReTipoCampo tipo, const char* id, const char* tag, double v, const char* d) {
+    no->AppendChild(AddNode(tipo, id, tag, 1, 15, 1, v, d));
+  };
+  const auto& p = g.gMonoPadrao;
+  if (AlgumAcimaDeZero({p.vBCMono, p.pAliqMonoCBS, p.vCBSMono})) {
+    TZUReXmlNode* no = sub("gMonoPadrao");
+    campo(no, tcDe2, "UB85", "vBCMono", p.vBCMono, "Base de cálculo da CBS monofásica");
+    campo(no, tcDe4, "UB87", "pAliqMonoCBS", p.pAliqMonoCBS, "Alíquota da CBS monofásica");
+    campo(no, tcDe2, "UB89", "vCBSMono", p.vCBSMono, "Valor da CBS monofásica");
+  }
+  const auto& r = g.gMonoReten;
+  if (AlgumAcimaDeZero({r.vBCMonoReten, r.pAliqMonoReten, r.vCBSMonoReten})) {
+    TZUReXmlNode* no = sub("gMonoReten");
+    campo(no, tcDe2, "UB91", "vBCMonoReten", r.vBCMonoReten, "Base de cálculo da CBS sujeita a retenção");
+    campo(no, tcDe4, "UB94", "pAliqMonoReten", r.pAliqMonoReten, "Alíquota da CBS sujeita a retenção");
+    campo(no, tcDe2, "UB95", "vCBSMonoReten", r.vCBSMonoReten, "Valor da CBS monofásica sujeita a retenção");
+  }
+  if (g.gMonoRet.vCBSMonoRet > 0)
+    campo(sub("gMonoRet"), tcDe2, "UB99", "vCBSMonoRet", g.gMonoRet.vCBSMonoRet,
+          "Valor da CBS monofásica retida anteriormente");
+  const auto& b = g.gpBioDiferenca;
+  if (AlgumAcimaDeZero({b.qBCBioComb, b.vCBSDiferenca})) {
+    TZUReXmlNode* no = sub("gpBioDiferenca");
+    campo(no, tcDe4, "UB100", "qBCBioComb", b.qBCBioComb, "Quantidade de biocombustível na mistura");
+    campo(no, tcDe2, "UB102", "vCBSDiferenca", b.vCBSDiferenca, "Valor da diferença da CBS");
+  }
   return grupo;
 }
 
@@ -222,6 +410,22 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGMonoDif(const TgMonoDif& g) {
   grupo->AppendChild(AddNode(tcDe4, "UB102", "pDifCBS", 1, 7, 1, g.pDifCBS,
                              "Percentual do diferimento do imposto monofásico"));
   grupo->AppendChild(AddNode(tcDe2, "UB103", "vCBSMonoDif", 1, 15, 1, g.vCBSMonoDif, "Valor do CBS Mono diferido."));
+  return grupo;
+}
+
+// The IBS and CBS due inside the Simples Nacional; the IBS part only when it is so charged.
+TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGTribSN(const TgTribSN& g) {
+  auto grupo = Document().CreateElement("gTribSN");
+  if (AlgumAcimaDeZero({g.gIBSSN.pIBSSN, g.gIBSSN.vIBSSN})) {
+    auto ibs = Document().CreateElement("gIBSSN");
+    ibs->AppendChild(AddNode(tcDe4, "UB115c", "pIBSSN", 1, 7, 1, g.gIBSSN.pIBSSN, "Alíquota do IBS no Simples Nacional"));
+    ibs->AppendChild(AddNode(tcDe2, "UB115d", "vIBSSN", 1, 15, 1, g.gIBSSN.vIBSSN, "Valor do IBS no Simples Nacional"));
+    grupo->AppendChild(std::move(ibs));
+  }
+  auto cbs = Document().CreateElement("gCBSSN");
+  cbs->AppendChild(AddNode(tcDe4, "UB115f", "pCBSSN", 1, 7, 1, g.gCBSSN.pCBSSN, "Alíquota da CBS no Simples Nacional"));
+  cbs->AppendChild(AddNode(tcDe2, "UB115g", "vCBSSN", 1, 15, 1, g.gCBSSN.vCBSSN, "Valor da CBS no Simples Nacional"));
+  grupo->AppendChild(std::move(cbs));
   return grupo;
 }
 
@@ -305,6 +509,13 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarGCompraGov() {
                              "Percentual de redução de aliquota em compra governamental"));
   grupo->AppendChild(AddNode(tcStr, "B34", "tpOperGov", 1, 1, 1, tpOperGovToStr(compra.tpOperGov),
                              "Tipo de Operação com o ente governamental"));
+  const char* descricaoRef = "Chave de acesso do DF-e anterior";
+  if (compra.refDFeAnt.Count() > 99) wAlerta("BB05", "refDFeAnt", descricaoRef, MsgLimite(99));
+  for (int i = 0; i < compra.refDFeAnt.Count(); ++i) {
+    const std::string& chave = compra.refDFeAnt.Items(i)->refDFeAnt;
+    grupo->AppendChild(AddNode(tcStr, "BB05", "refDFeAnt", 44, 44, 1, chave, descricaoRef));
+    if (!ValidarChave(chave)) wAlerta("BB05", "refDFeAnt", descricaoRef, MsgConteudoInvalido);
+  }
   return grupo;
 }
 
@@ -345,6 +556,13 @@ TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarIBSCBSTot(const TIBSCBSTot& IBSCBSTot)
   const TgEstornoCred& estorno = IBSCBSTot.gEstornoCred;
   if (AlgumAcimaDeZero({estorno.vIBSEstCred, estorno.vCBSEstCred}))
     grupo->AppendChild(GerarGEstornoCredTot(estorno));
+  const TgTribSNTot& sn = IBSCBSTot.gTribSN;
+  if (AlgumAcimaDeZero({sn.vIBSSN, sn.vCBSSN})) {
+    auto tot = Document().CreateElement("gTribSN");
+    tot->AppendChild(AddNode(tcDe2, "W59i", "vIBSSN", 1, 15, 1, sn.vIBSSN, "Total do IBS no Simples Nacional"));
+    tot->AppendChild(AddNode(tcDe2, "W59j", "vCBSSN", 1, 15, 1, sn.vCBSSN, "Total da CBS no Simples Nacional"));
+    grupo->AppendChild(std::move(tot));
+  }
   return grupo;
 }
 

@@ -17,6 +17,14 @@ using enum TZUReTipoCampo;
 
 TNFeXmlWriter::TNoXml TNFeXmlWriter::GerarTotal() {
   auto total = Document().CreateElement("total");
+  // The net total goes with the items' net values: a note whose items carry none has none.
+  const TDetCollection& itens = NFe().Det;
+  bool valoresLiquidos = false;
+  for (int i = 0; i < itens.Count() && !valoresLiquidos; ++i)
+    valoresLiquidos = itens.Items(i)->Prod.vUnComLiq > 0 || itens.Items(i)->Prod.vProdLiq > 0;
+  if (valoresLiquidos || NFe().Total.vProdLiqTot > 0)
+    total->AppendChild(AddNode(tcDe2, "W01a", "vProdLiqTot", 1, 15, 1, NFe().Total.vProdLiqTot,
+                               "Valor Total Líquido dos Produtos ou Serviços (sem tributos)"));
   total->AppendChild(GerarICMSTot());
   total->AppendChild(GerarISSQNTot());
   total->AppendChild(GerarRetTrib());

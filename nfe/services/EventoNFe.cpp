@@ -273,6 +273,23 @@ TEventoNFe::TNo TEventoNFe::GerarDetEvento(const TInfEvento& ev) {
       Anexar(*det, AddNode(T::tcStr, "HP23", "nProtEvento", 15, 255, 1, d.nProtEvento));
       break;
 
+    case teVinculacaoPagamento: {
+      descricao("P19");
+      GerarAutor(*det, d, true);
+      Anexar(*det, AddNode(T::tcStr, "P23", "nProt", 15, 15, 1, d.nProt));
+      const TgPgtoEvento& g = d.gPgto;
+      TNo pg = CreateElement("gPgto");
+      pg->SetAttribute("idTransacao", g.idTransacao);
+      if (g.idTransacao.size() < 2 || g.idTransacao.size() > 35)
+        wAlerta("P24", "idTransacao", "", "Identificador da transação com tamanho inválido");
+      Anexar(*pg, AddNode(T::tcStr, "P25", "tpMeioPgto", 2, 2, 1, g.tpMeioPgto));
+      Anexar(*pg, AddNode(T::tcStr, "P26", "CNPJReceb", 14, 14, 1, g.CNPJReceb, "CNPJ do recebedor"));
+      if (!ValidarCNPJ(g.CNPJReceb)) wAlerta("P26", "CNPJReceb", "CNPJ do recebedor", kMsgConteudoInvalido);
+      Anexar(*pg, AddNode(T::tcStr, "P27", "CNPJBasePSP", 8, 8, 1, g.CNPJBasePSP));
+      Anexar(*det, std::move(pg));
+      break;
+    }
+
     case tePagIntegLibCredPresAdq:
     case teSolicApropCredPres:
     case teDestItemConsPessoal:

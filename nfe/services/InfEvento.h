@@ -7,6 +7,7 @@
 //
 // Every list is owned by its holder and copied with it: a copied event shares nothing.
 
+#include <optional>
 #include <string>
 
 #include "dfe/base/Currency.h"
@@ -129,6 +130,37 @@ struct TgCreditoCollectionItem {
 };
 class TgCreditoCollection final : public TNFeCollection<TgCreditoCollectionItem> {};
 
+// The payment transaction the payment-link event ties to the note (gPgto, one per event).
+struct TgPgtoEvento {
+  std::string idTransacao;  // attribute
+  std::string tpMeioPgto;   // two digits
+  std::string CNPJReceb;
+  std::string CNPJBasePSP;  // eight digits
+};
+
+// The Simples Nacional taxation the authority sets for one item (gTribItemSN); an absent
+// optional field is empty.
+struct TgTribItemSNCollectionItem {
+  int nItem = 0;
+  double vRBSNitem = 0;
+  std::string tpRBSN;
+  std::optional<double> pIBSSN;
+  std::optional<double> vIBSSN;
+  std::optional<double> pCBSSN;
+  std::optional<double> vCBSSN;
+  std::optional<double> vIBSPendSusp;
+  std::optional<double> vCBSPendSusp;
+};
+class TgTribItemSNCollection final : public TNFeCollection<TgTribItemSNCollectionItem> {};
+// The note's Simples Nacional totals the authority sets (gTotalSN).
+struct TgTotalSN {
+  double vRBSNtot = 0;
+  std::optional<double> vIBSSNtot;
+  std::optional<double> vIBSSNtotPendSusp;
+  std::optional<double> vCBSSNtot;
+  std::optional<double> vCBSSNtotPendSusp;
+};
+
 // A pending access key named in a result.
 struct TRetchNFePendCollectionItem {
   std::string ChavePend;
@@ -190,6 +222,9 @@ public:
   TgImobilizacaoCollection gImobilizacao;
   TgConsumoCombCollection gConsumoComb;
   TgCreditoCollection gCredito;
+  TgPgtoEvento gPgto;
+  TgTribItemSNCollection gTribItemSN;
+  TgTotalSN gTotalSN;
 
   // The correction letter's conditions of use: the text set, or the fixed text of the layout
   // when none (or an empty one) was set.

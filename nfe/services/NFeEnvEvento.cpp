@@ -147,6 +147,10 @@ void CopiarEvento(const TInfEvento& de, TInfEvento& para, TZUReTipoAmbiente tpAm
     case teSolicApropCredBensServicos:
       p.gCredito = d.gCredito;
       break;
+    case teVinculacaoPagamento:
+      p.nProt = d.nProt;
+      p.gPgto = d.gPgto;
+      break;
     default:
       break;
   }

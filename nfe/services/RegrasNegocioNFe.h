@@ -36,14 +36,22 @@ public:
 
 private:
   void Erro(const std::string& codigo, const std::string& texto);
+  // The authority's own text of the code at the note's date, the item named where it has one.
+  void Rejeitar(int cStat, int nItem = 0, const std::string& detalhe = {});
   void ValidarTotaisIbsCbs();
   void ValidarIcmsPrevistoPagtoAntecip();
+  void ValidarClassificacaoIbsCbs();
+  void ValidarCompraGovernamental();
+  void ValidarValorLiquido();
+  void ValidarSimplesNacional();
+  void ValidarPagamentoVinculado();
 
   const TNFe& FNFe;
   const TRegrasLeiaute& FRegras;
   TZUReTipoAmbiente FAmbiente;
   int FTpEmis;
   int FCodigoUF;
+  TDateTime FDataNota = 0;  // the note's issue date on its own clock
   std::string FErros;
 };
 

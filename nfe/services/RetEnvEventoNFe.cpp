@@ -4,6 +4,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "dfe/enums/DFeConversao.h"
 #include "dfe/enums/TiposEvento.h"
@@ -139,6 +140,38 @@ void LerDetalhe(N D, TDetEvento& d) {
     p.cAut = Texto(pag, "cAut");
     p.CNPJReceb = Texto(pag, "CNPJReceb");
     p.UFReceb = Texto(pag, "UFReceb");
+  }
+
+  if (N pg = Filho(D, "gPgto")) {
+    d.gPgto.idTransacao = Atributo(pg, "idTransacao");
+    d.gPgto.tpMeioPgto = Texto(pg, "tpMeioPgto");
+    d.gPgto.CNPJReceb = Texto(pg, "CNPJReceb");
+    d.gPgto.CNPJBasePSP = Texto(pg, "CNPJBasePSP");
+  }
+
+  // The authority's Simples Nacional taxation: kept as sent, never recalculated.
+  auto opcional = [](N no, const char* nome, T tipo) -> std::optional<double> {
+    if (!Filho(no, nome)) return std::nullopt;
+    return Decimal(no, nome, tipo);
+  };
+  for (N it : Filhos(D, "gTribItemSN")) {
+    TgTribItemSNCollectionItem& i = *d.gTribItemSN.New();
+    i.nItem = static_cast<int>(LerInteiroLeiaute(Atributo(it, "nItem"), "nItem", 1, 990));
+    i.vRBSNitem = Decimal(it, "vRBSNitem", T::tcDe2);
+    i.tpRBSN = Texto(it, "tpRBSN");
+    i.pIBSSN = opcional(it, "pIBSSN", T::tcDe4);
+    i.vIBSSN = opcional(it, "vIBSSN", T::tcDe2);
+    i.pCBSSN = opcional(it, "pCBSSN", T::tcDe4);
+    i.vCBSSN = opcional(it, "vCBSSN", T::tcDe2);
+    i.vIBSPendSusp = opcional(it, "vIBSPendSusp", T::tcDe2);
+    i.vCBSPendSusp = opcional(it, "vCBSPendSusp", T::tcDe2);
+  }
+  if (N tot = Filho(D, "gTotalSN")) {
+    d.gTotalSN.vRBSNtot = Decimal(tot, "vRBSNtot", T::tcDe2);
+    d.gTotalSN.vIBSSNtot = opcional(tot, "vIBSSNtot", T::tcDe2);
+    d.gTotalSN.vIBSSNtotPendSusp = opcional(tot, "vIBSSNtotPendSusp", T::tcDe2);
+    d.gTotalSN.vCBSSNtot = opcional(tot, "vCBSSNtot", T::tcDe2);
+    d.gTotalSN.vCBSSNtotPendSusp = opcional(tot, "vCBSSNtotPendSusp", T::tcDe2);
   }
 }
 

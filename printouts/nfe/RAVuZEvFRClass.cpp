@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "dfe/base/StrUtils.h"
@@ -28,10 +29,11 @@ namespace tarvo::printouts {
 
 using nfe::TNFe;
 
-const char* const kConjuntosDANFE[18] = {
+const char* const kConjuntosDANFE[20] = {
     "Identificacao", "Emitente",      "Destinatario", "DadosProdutos",         "CalculoImposto", "Transportador",
     "Veiculo",       "Volumes",       "Eventos",      "ISSQN",                 "Fatura",         "LocalRetirada",
     "LocalEntrega",  "InformacoesAdicionais", "Pagamento", "Parametros",       "Duplicatas",     "Inutilizacao",
+    "TotalIBSCBS",   "TotalMonofasico",
 };
 
 std::string ModeloDoPrograma(const std::string& nome) {
@@ -49,7 +51,7 @@ const std::map<std::string, const char*>& DefinicoesDANFE() {
       {"Identificacao",
        "Id:T44 Versao:F Chave:T60 cUF:T2 cNF:T9 NatOp:T60 IndPag:T1 Mod_:T2 Serie:T3 NNF:T11 DEmi:T19 DSaiEnt:T10 "
        "TpNF:T1 CMunFG:T7 TpImp:T1 TpEmis:T1 CDV:T1 TpAmb:T1 FinNFe:T1 ProcEmi:T1 VerProc:T6 HoraSaida:T10 "
-       "MensagemFiscal:T200 URL:T1000 xPed:T20"},
+       "MensagemFiscal:T200 URL:T1000 xPed:T20 TituloSimplificado:T40"},
       {"Emitente",
        "CNPJ:T18 XNome:T60 XFant:T60 XLgr:T60 Nro:T60 XCpl:T60 XBairro:T60 CMun:T7 XMun:T60 UF:T2 CEP:T9 CPais:T4 "
        "XPais:T60 Fone:T17 IE:T18 IM:T15 IEST:T18 CRT:T1 DESCR_CST:T30 DADOS_ENDERECO:T1000"},
@@ -78,6 +80,10 @@ const std::map<std::string, const char*>& DefinicoesDANFE() {
        "VBC:F VICMS:F VBCST:F VST:F VProd:F VFrete:F VSeg:F VDesc:F vICMSDeson:F VII:F VIPI:F VPIS:F VCOFINS:F "
        "VOutro:F VNF:F VTotTrib:F VTribPerc:F VTribFonte:T100 vTotPago:F vTroco:F ValorApagar:F VFCP:F VFCPST:F "
        "VFCPSTRet:F VIPIDevol:F"},
+      // The reform's totals: a row only for a note that carries them (the single-phase one only
+      // for a note with its group), so that an older note prints as before.
+      {"TotalIBSCBS", "VCBS:F VIBSUF:F VIBSMun:F VIS:F"},
+      {"TotalMonofasico", "VIBSMono:F VCBSMono:F VIBSMonoReten:F VCBSMonoReten:F"},
       {"Transportador", "ModFrete:T20 CNPJCPF:T18 XNome:T60 IE:T18 XEnder:T60 XMun:T60 UF:T2"},
       {"Veiculo", "PLACA:T8 UF:T2 RNTC:T20"},
       {"Volumes", "QVol:F Esp:T60 Marca:T60 NVol:T60 PesoL:F PesoB:F"},
@@ -162,6 +168,51 @@ constexpr int kLarguraBobinaPadrao = 302;
 const char* const kPortalNFe = "www.nfe.fazenda.gov.br/portal";
 const char* const kSistemaPadrao = "Tarvo - Documentos Fiscais Eletrônicos";
 
+// A note with an item of IBS/CBS or of the selective tax: the one the reform's print-out
+// fields are printed for (nothing is printed the note does not carry).
+bool NotaComReforma(const TNFe& n) {
+  for (const auto& d : n.Det)
+    if (d->Imposto.IBSCBS.CST != TCSTIBSCBS::cstNenhum || d->Imposto.ISel.CSTIS != nfe::TCSTIS::cstisNenhum)
+      return true;
+  return false;
+}
+
+std::string DescricaoCRT(nfe::TdfeCRT crt) {
+  switch (crt) {
+    case nfe::TdfeCRT::crtSimplesNacional: return "Simples Nacional";
+    case nfe::TdfeCRT::crtSimplesExcessoReceita: return "Simples Nacional - excesso de sublimite";
+    case nfe::TdfeCRT::crtRegimeNormal: return "Regime Normal";
+    case nfe::TdfeCRT::crtMEI: return "Simples Nacional - MEI";
+  }
+  return {};
+}
+
+// An item's IBS, CBS and IS as the print-out line under its description gives them: cClassTrib,
+// the base, each share's rate (the effective one where the rate is reduced) and value, and the
+// selective tax's base, rate and value; empty for an item without them.
+std::string TributosReformaDoItem(const nfe::TImposto& imp) {
+  auto taxa = [](double nominal, const TgRed& red) {
+    const bool reduzida = red.pRedAliq > 0 || red.pAliqEfet > 0;
+    return FormatarNumeroBR(reduzida ? red.pAliqEfet : nominal, ",0.00##") + "%";
+  };
+  std::string s;
+  const auto& t = imp.IBSCBS;
+  if (t.CST != TCSTIBSCBS::cstNenhum) {
+    const auto& g = t.gIBSCBS;
+    s = "cClassTrib " + t.cClassTrib + " | BC IBS/CBS " + FormatarDinheiro(g.vBC) + " | IBS UF " +
+        taxa(g.gIBSUF.pIBSUF, g.gIBSUF.gRed) + " " + FormatarDinheiro(g.gIBSUF.vIBSUF) + " | IBS Mun " +
+        taxa(g.gIBSMun.pIBSMun, g.gIBSMun.gRed) + " " + FormatarDinheiro(g.gIBSMun.vIBSMun) + " | CBS " +
+        taxa(g.gCBS.pCBS, g.gCBS.gRed) + " " + FormatarDinheiro(g.gCBS.vCBS);
+  }
+  const auto& is = imp.ISel;
+  if (is.CSTIS != nfe::TCSTIS::cstisNenhum) {
+    if (!s.empty()) s += " | ";
+    s += "BC IS " + FormatarDinheiro(is.vBCIS) + " | IS " + FormatarNumeroBR(is.pIS, ",0.00##") + "% " +
+         FormatarDinheiro(is.vIS);
+  }
+  return s;
+}
+
 }  // namespace
 
 TRAVuZEvFRClass::TRAVuZEvFRClass(TZUReDFeDANFeReport* AOwner) : FOwner(AOwner) {
@@ -235,6 +286,7 @@ void TRAVuZEvFRClass::CarregaDadosNFe() {
   CarregaDadosDestinatario();
   CarregaDadosProdutos();
   CarregaDadosCalculoImposto();
+  CarregaDadosTotalIBSCBS();
   CarregaDadosTransportador();
   CarregaDadosVeiculo();
   CarregaDadosVolumes();
@@ -386,6 +438,9 @@ void TRAVuZEvFRClass::CarregaDadosIdentificacao() {
   l.T("CDV", std::to_string(n.Ide.cDV));
   l.T("NatOp", n.Ide.natOp).T("VerProc", n.Ide.verProc);
   l.T("IndPag", nfe::IndicadorPagamentoToStr(n.Ide.indPag)).T("TpNF", tpNFToStr(n.Ide.tpNF));
+  // The simplified layout's title: the retail note of tpImp 6 is the "Tipo 2".
+  l.T("TituloSimplificado", n.Ide.tpImp == TZUReTipoImpressao::tiSimplificadoTipo2 ? "DANFE SIMPLIFICADO TIPO 2"
+                                                                                  : "DANFE SIMPLIFICADO");
   l.T("TpImp", TpImpToStr(n.Ide.tpImp)).T("TpEmis", TpEmisToStr(n.Ide.tpEmis)).T("TpAmb", TpAmbToStr(n.Ide.tpAmb));
   l.T("FinNFe", nfe::FinalidadeNFeToStr(n.Ide.finNFe)).T("ProcEmi", procEmiToStr(n.Ide.procEmi));
   l.T("NNF", danfe && danfe->FormatarNumeroDocumento ? FormatarNumeroDocumentoFiscal(std::to_string(n.Ide.nNF))
@@ -433,6 +488,8 @@ void TRAVuZEvFRClass::CarregaDadosEmitente() {
   ender += " - " + Trim(end.xBairro) + " - " + Trim(xMun) + " - " + Trim(end.UF) + " - CEP: " + cep + "\r Fone: " + fone;
   if (!Trim(FOwner->Site()).empty()) ender += "\r" + Trim(FOwner->Site());
   if (!Trim(FOwner->Email()).empty()) ender += "\r" + Trim(FOwner->Email());
+  // The reform's print-out names the issuer's tax regime.
+  if (NotaComReforma(*FNFe)) ender += "\rCRT: " + nfe::CRTToStr(e.CRT) + " - " + DescricaoCRT(e.CRT);
   l.T("DADOS_ENDERECO", ender);
 }
 
@@ -478,7 +535,9 @@ void TRAVuZEvFRClass::CarregaDadosProdutos() {
     l.T("XProd", xProd);
     l.T("VProd", FOwner->ManterVprod(p.vProd.ToDouble(), p.vDesc.ToDouble()));
     l.T("VTotTrib", FOwner->ManterdvTotTrib(it.Imposto.vTotTrib.ToDouble()));
-    l.T("infAdProd", FOwner->ManterinfAdProd(n, i)).T("DescricaoProduto", FOwner->ManterXProd(n, i));
+    std::string descricao = FOwner->ManterXProd(n, i);
+    if (const std::string reforma = TributosReformaDoItem(it.Imposto); !reforma.empty()) descricao += "\r" + reforma;
+    l.T("infAdProd", FOwner->ManterinfAdProd(n, i)).T("DescricaoProduto", descricao);
     l.T("NCM", p.NCM).T("EXTIPI", p.EXTIPI).T("CFOP", p.CFOP).T("UCom", p.uCom).T("cEANTrib", p.cEANTrib);
     l.T("UTrib", p.uTrib).T("genero", "");
     l.F("QCom", p.qCom).F("VUnCom", p.vUnCom).F("QTrib", p.qTrib).F("vUnTrib", p.vUnTrib);
@@ -530,6 +589,25 @@ void TRAVuZEvFRClass::CarregaDadosCalculoImposto() {
   Currency troco = n.pag.vTroco;
   if (troco.IsZero() && danfce) troco = danfce->vTroco;
   l.F("vTroco", troco).F("vTotPago", troco + t.vNF);
+}
+
+void TRAVuZEvFRClass::CarregaDadosTotalIBSCBS() {
+  DefinirCampos("TotalIBSCBS");
+  DefinirCampos("TotalMonofasico");
+  const TNFe& n = *FNFe;
+  if (!NotaComReforma(n)) return;
+  const auto& t = n.Total.IBSCBSTot;
+  TLinhaDANFE(Conjunto("TotalIBSCBS"))
+      .F("VCBS", t.gCBS.vCBS)
+      .F("VIBSUF", t.gIBS.gIBSUFTot.vIBSUF)
+      .F("VIBSMun", t.gIBS.gIBSMunTot.vIBSMun)
+      .F("VIS", n.Total.ISTot.vIS);
+  if (t.gMono == nfe::TgMono{}) return;
+  TLinhaDANFE(Conjunto("TotalMonofasico"))
+      .F("VIBSMono", t.gMono.vIBSMono)
+      .F("VCBSMono", t.gMono.vCBSMono)
+      .F("VIBSMonoReten", t.gMono.vIBSMonoReten)
+      .F("VCBSMonoReten", t.gMono.vCBSMonoReten);
 }
 
 void TRAVuZEvFRClass::CarregaDadosTransportador() {
@@ -663,6 +741,31 @@ void TRAVuZEvFRClass::CarregaDadosInformacoesAdicionais() {
   l.T("MensagemSEFAZ", msg);
 }
 
+namespace {
+
+// The authority's Simples Nacional taxation as the event print-out shows it: each item, then the
+// totals; the values as sent.
+std::string TextoTributacaoSimplesNacional(const nfe::TDetEvento& d) {
+  auto valor = [](const char* rotulo, const std::optional<double>& v, bool aliquota = false) {
+    if (!v) return std::string();
+    return std::string(" ") + rotulo + " " + (aliquota ? FormatarNumeroBR(*v, ",0.00##") + "%" : FormatarDinheiro(*v));
+  };
+  std::string s;
+  for (const auto& i : d.gTribItemSN) {
+    s += "Item " + std::to_string(i->nItem) + ": receita bruta " + FormatarDinheiro(i->vRBSNitem) + " (tipo " +
+         i->tpRBSN + ")" + valor("IBS", i->pIBSSN, true) + valor("=", i->vIBSSN) + valor("CBS", i->pCBSSN, true) +
+         valor("=", i->vCBSSN) + valor("IBS pendente/suspenso", i->vIBSPendSusp) +
+         valor("CBS pendente/suspensa", i->vCBSPendSusp) + "\r";
+  }
+  const auto& t = d.gTotalSN;
+  s += "Total: receita bruta " + FormatarDinheiro(t.vRBSNtot) + valor("IBS", t.vIBSSNtot) +
+       valor("IBS pendente/suspenso", t.vIBSSNtotPendSusp) + valor("CBS", t.vCBSSNtot) +
+       valor("CBS pendente/suspensa", t.vCBSSNtotPendSusp);
+  return s;
+}
+
+}  // namespace
+
 void TRAVuZEvFRClass::CarregaDadosEventos() {
   DefinirCampos("Eventos");
   if (!FEvento) return;
@@ -698,6 +801,13 @@ void TRAVuZEvFRClass::CarregaDadosEventos() {
     }
   } else if (ev.tpEvento == TZUReTipoEvento::teInsucessoEntregaNFe) {
     l.X("xJust", det.xJustMotivo);
+  } else if (ev.tpEvento == TZUReTipoEvento::teVinculacaoPagamento) {
+    const auto& g = det.gPgto;
+    l.X("xJust", "Protocolo da nota: " + det.nProt + "\rTransação: " + g.idTransacao + "\rMeio de pagamento: " +
+                     g.tpMeioPgto + "\rRecebedor: " + FormatarCNPJouCPF(g.CNPJReceb) +
+                     "\rInstituição de pagamento (CNPJ base): " + g.CNPJBasePSP);
+  } else if (ev.tpEvento == TZUReTipoEvento::teTributacaoSimplesNacional) {
+    l.X("xJust", TextoTributacaoSimplesNacional(det));
   } else {
     l.X("xJust", det.xJust);
   }
@@ -778,7 +888,8 @@ void TRAVuZEvFRClass::AjustarBandasDaNota() {
   if (auto* danfe = dynamic_cast<TRAVuZEvDANFEClass*>(FOwner))
     if (danfe->PosCanhoto == TPosRecibo::prRodape) FRelatorio->MoverTituloParaPe("Canhoto");
   bool temLogo = !FOwner->Logo().empty();
-  if (FNFe->Ide.modelo == 55 && FNFe->Ide.tpImp == TZUReTipoImpressao::tiSimplificado)
+  if (FNFe->Ide.modelo == 55 && (FNFe->Ide.tpImp == TZUReTipoImpressao::tiSimplificado ||
+                                 FNFe->Ide.tpImp == TZUReTipoImpressao::tiSimplificadoTipo2))
     if (auto* b = FRelatorio->Banda("PageHeader1")) b->Visivel = temLogo;
   if (FNFe->Ide.modelo == 65) {
     if (auto* b = FRelatorio->Banda("ReportTitle1")) b->Visivel = temLogo;

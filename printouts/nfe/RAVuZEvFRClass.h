@@ -27,7 +27,7 @@ enum class TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = std::set<TBorderIcon>;
 
 // The names of the data sets, in the order the report lists them.
-extern const char* const kConjuntosDANFE[18];
+extern const char* const kConjuntosDANFE[20];
 
 // The text of a template shipped inside the program (resources/reports); raises ERelatorio
 // when there is none of that name.
@@ -115,6 +115,7 @@ private:
   void CarregaDadosDestinatario();
   void CarregaDadosProdutos();
   void CarregaDadosCalculoImposto();
+  void CarregaDadosTotalIBSCBS();
   void CarregaDadosTransportador();
   void CarregaDadosVeiculo();
   void CarregaDadosVolumes();

@@ -16,6 +16,12 @@ std::map<std::string, TAutorizacaoStandIn> TAutoridadeStandIn::Autorizadas() con
 
 int TAutoridadeStandIn::Duplicadas() const { return Estado().value("duplicadas", 0); }
 
+std::size_t TAutoridadeStandIn::ConexoesDeAutorizacao() const { return Estado()["conexoes_autorizacao"].size(); }
+
+void TAutoridadeStandIn::FalharAutorizacao(int n) const {
+  WriteTestFile(FServidor.Folder() + "/falhar.json", "{\"autorizacao\": " + std::to_string(n) + "}");
+}
+
 nlohmann::json TAutoridadeStandIn::Estado() const {
   return nlohmann::json::parse(ReadTestFile(FServidor.Folder() + "/autoridade.json"));
 }

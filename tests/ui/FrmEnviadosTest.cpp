@@ -149,13 +149,89 @@ TEST_F(FrmEnviadosTest, CancelAsksAJustificationOfFifteenAndStoresTheCancellatio
   EXPECT_EQ(Listadas(w), "7");
 }
 
+// The texts of the history grid, one row a line.
+std::string LinhasDoHistorico(TfEnviados& w) {
+  std::string r;
+  for (int i = 0; i < w.DBGrid2->rowCount(); ++i) {
+    for (int j = 0; j < w.DBGrid2->columnCount(); ++j)
+      r += (j ? "|" : "") + (w.DBGrid2->item(i, j) ? w.DBGrid2->item(i, j)->text().toStdString() : std::string());
+    r += "\n";
+  }
+  return r;
+}
+
+TEST_F(FrmEnviadosTest, PaymentLinkageAsksTheTransactionAndShowsItsRegistrationInTheHistory) {
+  const std::string chave = NotaAutorizada(9);
+  Servidor().SetAnswers({StatusEmOperacao("2026-12-16T09:00:00-03:00"),
+                         RespostaEvento({{chave, teVinculacaoPagamento, 1, 135, "135260000000811"}})});
+  TfEnviados w;
+  Buscar(w, w.rbAutorizadas);
+  const std::string cnpj = TTestCertificates::IcpCnpj;
+  // The payee's CNPJ as a person types it, with its marks.
+  Entradas = {QString("E6074694820261215140500000000001"), QString("03"),
+              ParaQString(cnpj.substr(0, 2) + "." + cnpj.substr(2, 3) + "." + cnpj.substr(5, 3) + "/" +
+                          cnpj.substr(8, 4) + "-" + cnpj.substr(12)),
+              QString(" 60746948 ")};
+  respostas.Sim();
+  w.btnVincularPagamento->click();
+
+  EXPECT_EQ(Pedidos.size(), 4u);
+  ASSERT_EQ(Servidor().RequestCount(), 2u);
+  const std::string lote = nfe::teste::EnvEventoDoPedido(Servidor().Request(1));
+  EXPECT_EQ(nfe::teste::ValorDe(lote, "CNPJReceb"), cnpj);
+  EXPECT_EQ(nfe::teste::ValorDe(lote, "CNPJBasePSP"), "60746948");
+  EXPECT_EQ(Historia(chave), "25 32");
+  ASSERT_FALSE(respostas.Caixas().empty());
+  EXPECT_NE(respostas.Caixas().back().Texto.find("135260000000811"), std::string::npos) << respostas.Caixas().back().Texto;
+  // The list comes back on the note, its history with the linkage.
+  EXPECT_EQ(DmView->cdsEnviadas.FieldByName("CHNFE").AsString(), chave);
+  EXPECT_NE(LinhasDoHistorico(w).find("|32|VINCULACAO DO PAGAMENTO REGISTRADA|Sequencia 01 E6074694820261215140500000000001"),
+            std::string::npos)
+      << LinhasDoHistorico(w);
+
+  // Cancelled out of the questions, nothing is sent.
+  Servidor().ClearRequests();
+  Pedidos.clear();
+  Entradas = {QString("E6074694820261215140500000000002"), std::nullopt};
+  w.btnVincularPagamento->click();
+  EXPECT_EQ(Pedidos.size(), 2u);
+  EXPECT_EQ(Servidor().RequestCount(), 0u);
+  EXPECT_EQ(Historia(chave), "25 32");
+}
+
+// The authority's Simples Nacional taxation of an issued note, in the consultation's answer,
+// joins the note's history once, before the consultation's own rows.
+TEST_F(FrmEnviadosTest, TheAuthoritysSimplesNacionalTaxationFoundByTheConsultationIsShownInTheHistory) {
+  const std::string chave = NotaAutorizada(10);
+  const std::string tributacao = ProcEventoStandIn(
+      chave, "412140", 1, 135, "891270000000001",
+      "<descEvento>Tributação do Simples Nacional</descEvento><cOrgaoAutor>91</cOrgaoAutor><tpAutor>5</tpAutor>"
+      "<verAplic>SVRS202612</verAplic><gTribItemSN nItem=\"1\"><vRBSNitem>100.00</vRBSNitem><tpRBSN>1</tpRBSN>"
+      "<pIBSSN>0.1250</pIBSSN><vIBSSN>0.13</vIBSSN><pCBSSN>0.90</pCBSSN><vCBSSN>0.90</vCBSSN></gTribItemSN>"
+      "<gTotalSN><vRBSNtot>100.00</vRBSNtot><vIBSSNtot>0.13</vIBSSNtot><vCBSSNtot>0.90</vCBSSNtot></gTotalSN>");
+  const auto resposta = [&] { return RespostaNFe("NFeConsultaProtocolo4", RetConsSitStandIn(chave, 100, tributacao)); };
+  Servidor().SetAnswers({resposta(), resposta()});
+  TfEnviados w;
+  Buscar(w, w.rbAutorizadas);
+  w.btnConsultar->click();
+  w.btnConsultar->click();
+  EXPECT_EQ(Servidor().RequestCount(), 2u);
+  EXPECT_EQ(Historia(chave), "25 34 13 25 13 25");
+  EXPECT_NE(LinhasDoHistorico(w).find("|34|TRIBUTACAO DO SIMPLES NACIONAL (FISCO)|Protocolo 891270000000001"),
+            std::string::npos)
+      << LinhasDoHistorico(w);
+  // What the ERP reads stays the authorisation.
+  EXPECT_EQ(Texto("SELECT SITUACAO FROM NOTA WHERE CHNFE = '" + chave + "'"), "AUTORIZADA");
+}
+
 TEST_F(FrmEnviadosTest, ACommandWithoutItsRightDoesNothing) {
   const std::string chave = NotaAutorizada(8);
   struct TCaso {
     int direito;
     QPushButton* TfEnviados::*botao;
   } casos[] = {{27, &TfEnviados::btnCancelar}, {23, &TfEnviados::btnExcluir}, {25, &TfEnviados::btnConsultar},
-               {29, &TfEnviados::btnXMLNota},  {30, &TfEnviados::btnDistribuir}, {28, &TfEnviados::btnVisualizar}};
+               {29, &TfEnviados::btnXMLNota},  {30, &TfEnviados::btnDistribuir}, {28, &TfEnviados::btnVisualizar},
+               {48, &TfEnviados::btnVincularPagamento}};
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.direito);
     Recusados() = {c.direito};

@@ -31,6 +31,7 @@
 #include "core/cycle/Consulta.h"
 #include "core/cycle/DistribuirXML.h"
 #include "core/cycle/ImportacaoXML.h"
+#include "core/cycle/VinculacaoPagamento.h"
 #include "core/datamodules/DmNfe.h"
 #include "core/documents/Impressao.h"
 #include "core/persistence/DmConnect.h"
@@ -223,6 +224,7 @@ void TfEnviados::CriarControles() {
   meio->addWidget(DBGrid1, 1);
   auto* comandos = new QGridLayout;
   btnCCe = new QPushButton(QStringLiteral("Carta Correção"), this);
+  btnVincularPagamento = new QPushButton(QStringLiteral("Vincular Pagamento"), this);
   btnGerarRetorno = new QPushButton(QStringLiteral("Gerar Retorno"), this);
   cbTodas = new QCheckBox(QStringLiteral("Todas as notas"), this);
   btnExcluir = new QPushButton(QStringLiteral("Excluir Nota"), this);
@@ -235,8 +237,9 @@ void TfEnviados::CriarControles() {
   btnDistribuir = new QPushButton(QStringLiteral("Distribuir XML"), this);
   btnXMLCan = new QPushButton(QStringLiteral("XML Can"), this);
   btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-  QWidget* ordem[] = {btnCCe,        btnGerarRetorno, cbTodas,       btnExcluir, btnChave,   btnConsultar, btnImprimir,
-                      btnCancelar,   btnVisualizar,   btnXMLNota,    btnDistribuir, btnXMLCan, btnFechar};
+  QWidget* ordem[] = {btnCCe,        btnVincularPagamento, btnGerarRetorno, cbTodas,   btnExcluir,
+                      btnChave,      btnConsultar,         btnImprimir,     btnCancelar, btnVisualizar,
+                      btnXMLNota,    btnDistribuir,        btnXMLCan,       btnFechar};
   i = 0;
   for (QWidget* w : ordem) {
     comandos->addWidget(w, i / 2, i % 2);
@@ -296,6 +299,7 @@ void TfEnviados::CriarControles() {
   ligar(btnCancelar, &TfEnviados::CancelarNota);
   ligar(btnConsultar, &TfEnviados::ConsultarSefaz);
   ligar(btnCCe, &TfEnviados::CartaCorrecao);
+  ligar(btnVincularPagamento, &TfEnviados::VincularPagamento);
   ligar(btnChave, &TfEnviados::ChaveAcesso);
   ligar(btnExcluir, &TfEnviados::ExcluirNota);
   ligar(btnGerarRetorno, &TfEnviados::GerarRetorno);
@@ -316,8 +320,8 @@ void TfEnviados::reject() {
 }
 
 void TfEnviados::EnabledButtons(bool pEnabled) {
-  for (QPushButton* b : {btnConsultar, btnCancelar, btnXMLNota, btnXMLCan, btnChave, btnVisualizar, btnDistribuir,
-                         btnExcluir, btnGerarRetorno, btnImprimir})
+  for (QPushButton* b : {btnConsultar, btnCancelar, btnVincularPagamento, btnXMLNota, btnXMLCan, btnChave,
+                         btnVisualizar, btnDistribuir, btnExcluir, btnGerarRetorno, btnImprimir})
     b->setEnabled(pEnabled);
   btnCCe->setEnabled(pEnabled && static_cast<bool>(MenuCCe));
 }
@@ -569,6 +573,37 @@ void TfEnviados::CartaCorrecao() {
         if (MenuCCe) MenuCCe(this);
       },
       [] { Nota_Close(); });
+}
+
+void TfEnviados::VincularPagamento() {
+  ExecutarComando(
+      btnVincularPagamento,
+      [this] {
+        if (!PermiteFuncao(UCFuncao::VincularPagamento)) return;
+        TPedidoVinculacaoPagamento pedido;
+        pedido.Chave = Campo("CHNFE");
+        const struct {
+          const char* Pergunta;
+          std::string TPedidoVinculacaoPagamento::*Campo;
+        } campos[] = {
+            {"Identificador da transação (idTransacao)", &TPedidoVinculacaoPagamento::idTransacao},
+            {"Meio de pagamento, dois dígitos (tpMeioPgto)", &TPedidoVinculacaoPagamento::tpMeioPgto},
+            {"CNPJ do recebedor (CNPJReceb)", &TPedidoVinculacaoPagamento::CNPJReceb},
+            {"CNPJ base da instituição de pagamento (CNPJBasePSP)", &TPedidoVinculacaoPagamento::CNPJBasePSP},
+        };
+        for (const auto& c : campos) {
+          const std::optional<QString> valor =
+              PedirTexto(QStringLiteral("Vinculação do Pagamento"), ParaQString(c.Pergunta), false, this);
+          if (!valor) return;
+          pedido.*c.Campo = DeQString(valor->trimmed());
+        }
+        pedido.CNPJReceb = OnlyAlphaNum(pedido.CNPJReceb);
+        if (!Perguntar("Deseja vincular este pagamento à nota ?", "Atenção", this)) return;
+        const std::string protocolo = tarvo::VincularPagamento(pedido);
+        MostrarMensagem("Pagamento vinculado à nota. Protocolo: " + protocolo, "Vinculação do Pagamento",
+                        TMsgIcone::Informacao, this);
+      },
+      [this] { Selecionar(); });
 }
 
 void TfEnviados::VerXML(const char* campo) {

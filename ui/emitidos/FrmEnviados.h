@@ -43,8 +43,8 @@ public:
   QRadioButton *rbTodas, *rbAutorizadas, *rbCanceladas, *rbPendente, *rbDenegadas;
   QPushButton* btnBuscar;
   QTableWidget *DBGrid1, *DBGrid2;
-  QPushButton *btnCCe, *btnGerarRetorno, *btnExcluir, *btnChave, *btnConsultar, *btnImprimir, *btnCancelar,
-      *btnVisualizar, *btnXMLNota, *btnDistribuir, *btnXMLCan, *btnFechar;
+  QPushButton *btnCCe, *btnVincularPagamento, *btnGerarRetorno, *btnExcluir, *btnChave, *btnConsultar, *btnImprimir,
+      *btnCancelar, *btnVisualizar, *btnXMLNota, *btnDistribuir, *btnXMLCan, *btnFechar;
   QCheckBox* cbTodas;
   QGroupBox* PnImprimir;
   QLineEdit *edDe, *edAte, *edSerieImp;
@@ -84,6 +84,9 @@ private:
   void CancelarNota();
   void ConsultarSefaz();
   void CartaCorrecao();
+  // The payment linkage of the current note: its four fields asked one after the other (the
+  // names of the event's gPgto), confirmed, sent, and the protocol shown.
+  void VincularPagamento();
   void VerXML(const char* campo);
   void ChaveAcesso();
   void ExcluirNota();

@@ -56,6 +56,9 @@ constexpr int EntradaXmlCancelamento = 46;
 constexpr int Relatorios = 47;
 constexpr int CartaCorrecao = 48;
 constexpr int NovaCartaCorrecao = 49;
+// The payment linkage of an issued note is an event of an authorised note as the correction
+// letter is: the same right.
+constexpr int VincularPagamento = CartaCorrecao;
 constexpr int EmailCartaCorrecao = 50;
 constexpr int CadastroCamposCCe = 51;
 constexpr int GerenciarNFSe = 52;

@@ -351,6 +351,57 @@ TEST_F(StatusComponentesTest, SynchronousSingleNoteBatchIsStoredAsABatchResult) 
   EsperarNFeProc(Nota(ch[0], "FILE_XML"));
 }
 
+// Once each note goes in a synchronous request of its own, each is a batch: the batch return
+// settles several of them in one transaction. A protocol the database refuses in the second
+// batch keeps the first settled and stored, and the second and third wait whole for the next
+// pass, which settles them.
+TEST_F(StatusComponentesTest, SingleNoteBatchesSettledTogetherLoseNothingWhenOneFails) {
+  auto notas = NotasPendentes(3);
+  const auto ch = Chaves(notas);
+  const std::string recusado = "135250000000022";
+  std::vector<std::string> textos, protocolos;
+  for (int i = 0; i < 3; ++i) {
+    textos.push_back(notas[i]->XMLAssinado());
+    protocolos.push_back(ProtNFe(*notas[i], 100, "Autorizado o uso da NF-e",
+                                 i == 1 ? recusado : "13525000000002" + std::to_string(i + 1)));
+  }
+  std::vector<std::int64_t> lotes;
+  TRAVuZEv& c = dmNfe->RAVuZEv();
+  for (int i = 0; i < 3; ++i) {
+    c.NotasFiscais().Clear();
+    ASSERT_TRUE(c.NotasFiscais().LoadFromString(textos[i]));
+    ServidorNFe().SetAnswers({RespostaNFe("NFeAutorizacao4", RetEnviNFe(104, "Lote processado", protocolos[i]))});
+    lotes.push_back(NovoLote());
+    ASSERT_TRUE(c.Enviar(lotes.back(), false, true));
+  }
+  ::tarvo::teste::ExecutarSQL("CREATE EXCEPTION E_PROTOCOLO_RECUSADO 'protocolo recusado'");
+  ::tarvo::teste::ExecutarSQL("CREATE TRIGGER T_PROTOCOLO_RECUSADO FOR NOTA BEFORE UPDATE AS BEGIN IF (NEW.NPROT = "
+                              "RDB$GET_CONTEXT('USER_SESSION', 'RECUSAR')) THEN EXCEPTION E_PROTOCOLO_RECUSADO; END");
+  ::tarvo::teste::ValorSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'RECUSAR', '" + recusado + "') FROM RDB$DATABASE");
+
+  EXPECT_THROW(TarvoProc(), std::exception);
+  EXPECT_EQ(Historia(ch[0]), "10 20 25 40 45");
+  EsperarNFeProc(Nota(ch[0], "FILE_XML"));
+  EXPECT_FALSE(Lote(lotes[0], "TARVO_DH").empty());
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Historia(ch[i]), "10");
+    EXPECT_EQ(Nota(ch[i], "NPROT"), "");
+    EXPECT_TRUE(Lote(lotes[i], "TARVO_DH").empty());
+  }
+
+  ::tarvo::teste::ValorSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'RECUSAR', NULL) FROM RDB$DATABASE");
+  TarvoProc();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Historia(ch[i]), "10 20 25 40 45");
+    EXPECT_FALSE(Lote(lotes[i], "TARVO_DH").empty());
+  }
+  EXPECT_EQ(Nota(ch[1], "NPROT"), recusado);
+  EsperarNFeProc(Nota(ch[2], "FILE_XML"));
+  EXPECT_EQ(impressao->Trabalhos.size(), 3u);
+}
+
 TEST_F(StatusComponentesTest, InvalidationsAnswered102And563AreStoredOnce) {
   struct TCaso {
     const char* Nome;

@@ -93,7 +93,7 @@ TEST(EsquemaBancoTest, AnOlderDatabaseIsWidenedAtConnectionAndKeepsItsRows) {
 }
 
 // A database of the program before the MDF-e: NOTA without the closing's columns, no statuses
-// 36 to 39, a history trigger that does not close a trip. The connection adds them, keeps the
+// 36 to 39 (nor the payment linkage's and the Simples Nacional taxation's 32 to 34), a history trigger that does not close a trip. The connection adds them, keeps the
 // rows, and a closing in the history closes the manifest's row.
 TEST(EsquemaBancoTest, ADatabaseBeforeTheManifestGainsItsClosing) {
   const std::string pasta = NovaPasta("esquema-antes-mdfe");
@@ -105,7 +105,7 @@ TEST(EsquemaBancoTest, ADatabaseBeforeTheManifestGainsItsClosing) {
     ASSERT_NE(p, std::string::npos) << linha;
     script.erase(p, std::string(linha).size());
   }
-  for (int status = 36; status <= 39; ++status) {
+  for (int status : {32, 33, 34, 36, 37, 38, 39}) {
     const std::size_t p = script.find("INSERT INTO STATUS (STSCOD, STSDESCRICAO) VALUES (" + std::to_string(status) + ",");
     ASSERT_NE(p, std::string::npos);
     script.erase(p, script.find('\n', p) + 1 - p);
@@ -121,6 +121,7 @@ TEST(EsquemaBancoTest, ADatabaseBeforeTheManifestGainsItsClosing) {
     TBancoTeste banco(TBancoTeste::TExistente{}, pasta);
     EXPECT_EQ(TextoSQL("SELECT STSDESCRICAO FROM STATUS WHERE STSCOD = 36"), "MDF-E ENCERRADO");
     EXPECT_EQ(TextoSQL("SELECT COUNT(*) FROM STATUS WHERE STSCOD BETWEEN 36 AND 39"), "4");
+    EXPECT_EQ(TextoSQL("SELECT STSDESCRICAO FROM STATUS WHERE STSCOD = 33"), "VINCULACAO DO PAGAMENTO REJEITADA");
     ExecutarSQL("UPDATE NOTA SET NPROTENC = '935260000000002' WHERE ID = 1");
     ExecutarSQL("INSERT INTO NOTALOG (NOTA_ID, STSCOD) VALUES (1, 36)");
     EXPECT_EQ(TextoSQL("SELECT SITUACAO FROM NOTA WHERE ID = 1"), "ENCERRADA");

@@ -88,7 +88,7 @@ TEST_F(NotaPersistenciaTest, SchemaShownByIsql) {
     EXPECT_NE(saida.find(nome), std::string::npos);
   }
   DmConnect->dbxConexao.Abrir();
-  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM STATUS").toInt(), 30);
+  EXPECT_EQ(ValorSQL("SELECT COUNT(*) FROM STATUS").toInt(), 33);
   EXPECT_EQ(ValorSQL("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE")
                 .toString()
                 .trimmed()

@@ -28,6 +28,10 @@ public:
   std::map<std::string, TAutorizacaoStandIn> Autorizadas() const;
   // Notes sent again after their authorisation.
   int Duplicadas() const;
+  // How many client connections the authorisation requests came by.
+  std::size_t ConexoesDeAutorizacao() const;
+  // The n-th authorisation request from the server's start fails (HTTP 500, nothing authorised).
+  void FalharAutorizacao(int n) const;
 
 private:
   static TStandInOptions Opcoes() {

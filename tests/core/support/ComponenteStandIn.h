@@ -37,7 +37,8 @@ inline void ApontarParaServicos(nfe::TRAVuZEv& c, const std::string& pastaDocs, 
 
 inline void ApontarParaStandIn(nfe::TRAVuZEv& c, const TTempFolder& pasta, const TStandInServer& ws, int timeOut) {
   const auto& certs = TTestCertificates::Get();
-  nfe::teste::EscreverTabelaServicos(pasta.Path("servicos.ini"), ws);
+  // The state's services and the virtual authority of RS, where the tax reform's events go.
+  nfe::teste::EscreverTabelaServicos(pasta.Path("servicos.ini"), ws, {"SP", "SVRS"});
   ApontarParaServicos(c, pasta.Path("Docs"), pasta.Path("servicos.ini"), certs.IcpPfx(), certs.PfxPassword, certs.CA(),
                       timeOut);
 }

@@ -15,7 +15,11 @@ fixtures with the DPS it was sent inside; GET /sefin/nfse/KEY gives it again and
 
 What it has authorised is kept in autoridade.json beside the records folder (rewritten after
 every change): per key its protocol and how many times it was sent, and the number of
-duplicates.
+duplicates, and the client connections (address and port) the authorisation requests came by.
+A falhar.json there ({"autorizacao": n}) makes the n-th authorisation request
+(counted from the server's start) fail with HTTP 500, authorising nothing. TARVO_AUTORIDADE_ESPERA_MS
+in the environment holds each answer back that many milliseconds (outside the state's lock, as
+a distant authority would), to show what requests at once gain over a network's delay.
 """
 
 import base64
@@ -26,14 +30,16 @@ import os
 import re
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import standin_server  # noqa: E402
 
 NS = "http://www.portalfiscal.inf.br/nfe"
 LOCK = threading.Lock()
-ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}, "nfse": {}, "dps": {}}
+ESTADO = {"autorizadas": {}, "duplicadas": 0, "recibos": {}, "conexoes_autorizacao": [], "nfse": {}, "dps": {}}
 ARQUIVO_ESTADO = None
+PEDIDOS_AUTORIZACAO = 0
 NFSE_MODELO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "nfse", "providers", "nacional",
                            "fixtures", "nfse_v1.01.xml")
 
@@ -82,7 +88,7 @@ def autorizar(corpo):
     return protocolos
 
 
-def responder(caminho, corpo):
+def responder(caminho, corpo, conexao):
     with LOCK:
         if "NfeRetAutorizacao" in caminho:
             nrec = re.search(r"<nRec>(\d+)</nRec>", corpo)
@@ -95,6 +101,15 @@ def responder(caminho, corpo):
                                 "<cStat>", "<nRec>" + nrec.group(1) + "</nRec><cStat>", 1) +
                             "<dhRecbto>2025-03-10T10:01:00-03:00</dhRecbto>" + "".join(protocolos) + "</retConsReciNFe>")
         if "NfeAutorizacao" in caminho:
+            global PEDIDOS_AUTORIZACAO
+            PEDIDOS_AUTORIZACAO += 1
+            if conexao not in ESTADO["conexoes_autorizacao"]:
+                ESTADO["conexoes_autorizacao"].append(conexao)
+            falhar = os.path.join(os.path.dirname(ARQUIVO_ESTADO), "falhar.json")
+            if os.path.exists(falhar):
+                with open(falhar, encoding="utf-8") as f:
+                    if json.load(f).get("autorizacao") == PEDIDOS_AUTORIZACAO:
+                        return None
             sincrono = re.search(r"<indSinc>1</indSinc>", corpo) is not None
             protocolos = autorizar(corpo)
             if sincrono:
@@ -193,12 +208,22 @@ class Autoridade(standin_server.Handler):
                 "headers": [[k, v] for k, v in self.headers.items()], "client_cert_subject": titular,
                 "client_cert_issuer": emissor, "client_cert_serial": serie, "tls_version": "", "answer_index": 0}
         self.server.recorder.record(meta, corpo)
+        espera = int(os.environ.get("TARVO_AUTORIDADE_ESPERA_MS", "0") or "0")
+        if espera > 0:
+            time.sleep(espera / 1000.0)
         if self.path.startswith("/sefin/"):
             codigo, resposta = responder_nfse(self.command, self.path, corpo.decode("utf-8", "replace"))
             dados, tipo = json.dumps(resposta).encode("utf-8"), "application/json"
         else:
+            conexao = "%s:%d" % (self.client_address[0], self.client_address[1])
+            resposta = responder(self.path, corpo.decode("utf-8", "replace"), conexao)
+            if resposta is None:
+                self.send_response(500)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
             codigo, tipo = 200, "application/soap+xml; charset=utf-8"
-            dados = responder(self.path, corpo.decode("utf-8", "replace")).encode("utf-8")
+            dados = resposta.encode("utf-8")
         self.send_response(codigo)
         self.send_header("Content-Type", tipo)
         self.send_header("Content-Length", str(len(dados)))

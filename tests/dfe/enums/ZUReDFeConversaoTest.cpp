@@ -60,7 +60,8 @@ void VerificarTabela(const std::vector<Linha<E>>& linhas, std::function<std::str
 TEST(ConversaoTest, TipoImpressao) {
   using E = TZUReTipoImpressao;
   VerificarTabela<E>({{E::tiSemGeracao, "0"}, {E::tiRetrato, "1"}, {E::tiPaisagem, "2"},
-                      {E::tiSimplificado, "3"}, {E::tiNFCe, "4"}, {E::tiMsgEletronica, "5"}},
+                      {E::tiSimplificado, "3"}, {E::tiNFCe, "4"}, {E::tiMsgEletronica, "5"},
+                      {E::tiSimplificadoTipo2, "6"}},
                      TipoImpressaoToStr, TpImpToStr, StrToTpImp);
 }
 
@@ -511,7 +512,7 @@ void ColetarEnumeracoes(const TZUReXmlNode* no, const std::string& nome, std::se
 // schema enumerates, and each event layout that fixes tpEvento fixes a code of a type with a
 // detail layout.
 TEST(TabelaTiposEvento, ConfereComOsEsquemasDaNFe) {
-  const std::filesystem::path pasta = std::filesystem::path(tarvo::teste::SharedDir()) / "schemas/nfe/PL_010_V1.30";
+  const std::filesystem::path pasta = std::filesystem::path(tarvo::teste::SharedDir()) / "schemas/nfe/PL_010h_v1.03";
   std::map<std::string, std::set<std::string>> descricoes;  // by stem
   std::set<std::string> codigosDosLeiautes;
   for (const auto& e : std::filesystem::directory_iterator(pasta)) {

@@ -146,6 +146,35 @@ TEST_F(BackendTest, OldPkcs12FilesArePresentedToo) {
   }
 }
 
+// The same back-end keeps its connection alive between exchanges; when the company's
+// certificate changes, the next exchange is made under the new one, never over the connection
+// the old one opened, and back again.
+TEST_F(BackendTest, AChangedCertificateIsPresentedAtTheNextExchange) {
+  const struct {
+    const char* Pfx;
+    const char* Senha;  // empty: the test PKCS#12's
+    const char* Titular;
+  } trocas[] = {{"client-icp.pfx", "", TTestCertificates::IcpCnpj},
+                {"client-icp.pfx", "", TTestCertificates::IcpCnpj},
+                {"outra.pfx", "senha123", "OUTRA EMPRESA SA"},
+                {"outra.pfx", "senha123", "OUTRA EMPRESA SA"},
+                {"client-icp.pfx", "", TTestCertificates::IcpCnpj}};
+  for (const auto& b : kBackends) {
+    SCOPED_TRACE(b.name);
+    auto& ws = Shared({TScriptedAnswer::Soap("<ok/>")});
+    auto ssl = Facade(b.lib);
+    for (std::size_t i = 0; i < std::size(trocas); ++i) {
+      SCOPED_TRACE(i);
+      ssl->SetArquivoPFX(Certs->Path(trocas[i].Pfx));
+      ssl->SetSenha(*trocas[i].Senha ? std::string(trocas[i].Senha) : Certs->PfxPassword);
+      EXPECT_EQ(Send(*ssl, ws.URL("/")), "");
+      ASSERT_EQ(ws.RequestCount(), i + 1);
+      EXPECT_NE(ws.Request(i).ClientCertSubject.find(trocas[i].Titular), std::string::npos)
+          << ws.Request(i).ClientCertSubject;
+    }
+  }
+}
+
 TEST_F(BackendTest, WithoutUseCertificateHTTPNoCertificateIsPresented) {
   TStandInOptions optional;
   optional.ClientCertificate = "optional";

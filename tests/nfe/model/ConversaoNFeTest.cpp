@@ -21,7 +21,7 @@ using tarvo::teste::TXsdEnumeracoes;
 
 namespace {
 
-std::string Pasta() { return tarvo::teste::SharedDir() + "/schemas/nfe/PL_010_V1.30"; }
+std::string Pasta() { return tarvo::teste::SharedDir() + "/schemas/nfe/PL_010h_v1.03"; }
 
 // The note layout in force (4.00 with the tax-reform groups) and the one before it (3.10).
 const TXsdEnumeracoes& Nota() {
@@ -594,7 +594,8 @@ TEST(ConversaoNFeTest, TpNFDebitoAndCredito) {
   using enum TtpNFCredito;
   ConferirEstrita<TtpNFCredito>(
       {{"", tcNenhum}, {"01", tcMultaJuros}, {"02", tcApropriacaoCreditoPresumido}, {"03", tcRetorno},
-       {"04", tcReducaoValores}, {"05", tcTransferenciaCreditoSucessao}},
+       {"04", tcReducaoValores}, {"05", tcTransferenciaCreditoSucessao},
+       {"06", tcRetornoRecusaParcial}},
       TpNFCreditoToStr, StrToTpNFCredito, "TtpNFCredito", Em(Nota(), {"ide/tpNFCredito"}));
 }
 
@@ -721,7 +722,7 @@ TEST(ConversaoNFeTest, SchemaOfEachLayoutIsInTheSchemaFolder) {
     EXPECT_TRUE(achou) << prefixo;
   }
   EXPECT_EQ(SchemaNFeToStr(schInsucessoEntregaNFe), "InsucessoEntregaNFe");
-  EXPECT_EQ(SchemaNFeToStr(static_cast<TSchemaNFe>(49)), "");
+  EXPECT_EQ(SchemaNFeToStr(static_cast<TSchemaNFe>(51)), "");
   EXPECT_EQ(LayOutToSchema(static_cast<TLayOut>(20)), schErro);
 }
 
@@ -778,6 +779,8 @@ TEST(ConversaoNFeTest, EventCodeTable) {
       {"211150", teSolicApropCredBensServicos},
       {"212110", teManifPedTransfCredIBSSucessao},
       {"212120", teManifPedTransfCredCBSSucessao},
+      {"110300", teVinculacaoPagamento},
+      {"412140", teTributacaoSimplesNacional},
   };
   for (const auto& l : linhas) {
     SCOPED_TRACE(l.Codigo);
@@ -833,6 +836,8 @@ TEST(ConversaoNFeTest, EventSchemaStemsNameTheirEventAndFile) {
       {schSolicApropCredBensServicos, "e211150"},
       {schManifPedTransfCredIBSSucessao, "e212110"},
       {schManifPedTransfCredCBSSucessao, "e212120"},
+      {schVinculacaoPagamento, "e110300"},
+      {schTributacaoSimplesNacional, "e412140"},
   };
   std::set<int> comStem;
   for (const auto& c : casos) {

@@ -358,10 +358,13 @@ TEST_F(NFeXmlReaderCompleta, ItemTaxReform) {
 
   const TIBSCBS& mono = FNFe->Det[1]->Imposto.IBSCBS;
   EXPECT_EQ(mono.CST, TCSTIBSCBS::cst620);
-  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gMonoPadrao.adRemCBS, 0.2);
-  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gMonoReten.vCBSMonoReten, 1);
-  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gMonoRet.qBCMonoRet, 3);
-  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gMonoDif.vCBSMonoDif, 0.4);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gIBSMonoAdRem.gMonoPadrao.adRemIBS, 0.1);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gIBSMonoAdRem.gMonoReten.vIBSMonoReten, 0.5);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gIBSMonoAdRem.gMonoRet.vIBSMonoRet, 0.3);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gCBSMonoAdValorem.gMonoPadrao.pAliqMonoCBS, 10);
+  EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.gCBSMonoAdValorem.gpBioDiferenca.vCBSDiferenca, 0.4);
+  EXPECT_EQ(mono.gIBSCBSMono.gCBSMonoAdRem, TgCBSMonoAdRem());
+  EXPECT_EQ(mono.gIBSCBSMono.gMonoPadrao, TgMonoPadrao());
   EXPECT_DOUBLE_EQ(mono.gIBSCBSMono.vTotCBSMonoItem, 3);
   EXPECT_EQ(mono.gCredPresIBSZFM.competApur, EncodeDate(2025, 12, 1));
   EXPECT_EQ(mono.gCredPresIBSZFM.tpCredPresIBSZFM, TTpCredPresIBSZFM::tcpBensConsumoFinal);

@@ -136,7 +136,8 @@ void NotaCombustivel(TNFe& n) {
   TIBSCBS& g = d.Imposto.IBSCBS;
   g.CST = TCSTIBSCBS::cst620;
   g.cClassTrib = "620001";
-  g.gIBSCBSMono.gMonoRet = {1000, 0.1, 100, 0.9, 900};
+  g.gIBSCBSMono.gIBSMonoAdRem.gMonoRet.vIBSMonoRet = 100;
+  g.gIBSCBSMono.gCBSMonoAdRem.gMonoRet.vCBSMonoRet = 900;
   g.gIBSCBSMono.vTotIBSMonoItem = 100;
   g.gIBSCBSMono.vTotCBSMonoItem = 900;
   TICMSTot& t = n.Total.ICMSTot;

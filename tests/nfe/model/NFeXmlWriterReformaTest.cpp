@@ -92,34 +92,72 @@ const TCasoReforma kCasosReforma[] = {
      "vIBS=0.10 gCBS(pCBS=0.9000 gRed(pRedAliq=0.0000 pAliqEfet=0.0000) vCBS=0.90) gTribCompraGov(pAliqIBSUF=0.0000 "
      "vTribIBSUF=0.00 pAliqIBSMun=0.0000 vTribIBSMun=0.00 pAliqCBS=0.8100 vTribCBS=0.81)))",
      true, ""},
-    // A quantity is a value the note holds: an authorised note carries gMonoRet for it alone.
+    // A quantity is a value the note holds: the sub-group is written for it alone, whole.
     {"monofásico: a quantidade sozinha escreve o grupo", 55,
      [](TNFe&, TImposto& i) {
        i.IBSCBS.CST = TCSTIBSCBS::cst620;
        i.IBSCBS.cClassTrib = "620001";
-       i.IBSCBS.gIBSCBSMono.gMonoPadrao.qBCMono = 100;
-       i.IBSCBS.gIBSCBSMono.gMonoRet.adRemIBSRet = 0.2;
-       i.IBSCBS.gIBSCBSMono.gMonoRet.vIBSMonoRet = 20;
-       i.IBSCBS.gIBSCBSMono.gMonoDif.pDifCBS = 50;
+       i.IBSCBS.gIBSCBSMono.gIBSMonoAdRem.gMonoPadrao.qBCMono = 100;
+       i.IBSCBS.gIBSCBSMono.gIBSMonoAdRem.gMonoRet.vIBSMonoRet = 20;
+       i.IBSCBS.gIBSCBSMono.gCBSMonoAdRem.gpBioDiferenca.qBCBioComb = 5;
      },
-     "IBSCBS(CST=620 cClassTrib=620001 gIBSCBSMono(gMonoPadrao(qBCMono=100.0000 adRemIBS=0.0000 adRemCBS=0.0000 "
-     "vIBSMono=0.00 vCBSMono=0.00) gMonoRet(qBCMonoRet=0.0000 adRemIBSRet=0.2000 vIBSMonoRet=20.00 "
-     "adRemCBSRet=0.0000 vCBSMonoRet=0.00) gMonoDif(pDifIBS=0.0000 vIBSMonoDif=0.00 pDifCBS=50.0000 "
-     "vCBSMonoDif=0.00) vTotIBSMonoItem=0.00 vTotCBSMonoItem=0.00))",
+     "IBSCBS(CST=620 cClassTrib=620001 gIBSCBSMono(gIBSMonoAdRem(gMonoPadrao(qBCMono=100.0000 adRemIBS=0.0000 "
+     "vIBSMono=0.00) gMonoRet(vIBSMonoRet=20.00)) gCBSMonoAdRem(gpBioDiferenca(qBCBioComb=5.0000 "
+     "vCBSDiferenca=0.00)) vTotIBSMonoItem=0.00 vTotCBSMonoItem=0.00))",
      true, ""},
-    {"monofásico completo", 55,
+    {"monofásico ad rem completo", 55,
      [](TNFe&, TImposto& i) {
        i.IBSCBS.CST = TCSTIBSCBS::cst620;
        i.IBSCBS.cClassTrib = "620001";
        TgIBSCBSMono& m = i.IBSCBS.gIBSCBSMono;
-       m.gMonoPadrao = {100, 1.2, 0.9, 120, 90};
-       m.gMonoReten = {50, 1.2, 60, 0.9, 45};
+       m.gIBSMonoAdRem.gMonoPadrao = {100, 1.2, 120};
+       m.gIBSMonoAdRem.gMonoReten = {50, 1.2, 60};
+       m.gCBSMonoAdRem.gMonoPadrao = {100, 0.9, 90};
+       m.gCBSMonoAdRem.gMonoReten = {50, 0.9, 45};
        m.vTotIBSMonoItem = 180;
        m.vTotCBSMonoItem = 135;
      },
-     "IBSCBS(CST=620 cClassTrib=620001 gIBSCBSMono(gMonoPadrao(qBCMono=100.0000 adRemIBS=1.2000 adRemCBS=0.9000 "
-     "vIBSMono=120.00 vCBSMono=90.00) gMonoReten(qBCMonoReten=50.0000 adRemIBSReten=1.2000 vIBSMonoReten=60.00 "
-     "adRemCBSReten=0.9000 vCBSMonoReten=45.00) vTotIBSMonoItem=180.00 vTotCBSMonoItem=135.00))",
+     "IBSCBS(CST=620 cClassTrib=620001 gIBSCBSMono(gIBSMonoAdRem(gMonoPadrao(qBCMono=100.0000 adRemIBS=1.2000 "
+     "vIBSMono=120.00) gMonoReten(qBCMonoReten=50.0000 adRemIBSReten=1.2000 vIBSMonoReten=60.00)) "
+     "gCBSMonoAdRem(gMonoPadrao(qBCMono=100.0000 adRemCBS=0.9000 vCBSMono=90.00) gMonoReten(qBCMonoReten=50.0000 "
+     "adRemCBSReten=0.9000 vCBSMonoReten=45.00)) vTotIBSMonoItem=180.00 vTotCBSMonoItem=135.00))",
+     true, ""},
+    // Ad rem wins when the note holds both ways of one tax: the layout takes one.
+    {"monofásico ad valorem", 55,
+     [](TNFe&, TImposto& i) {
+       i.IBSCBS.CST = TCSTIBSCBS::cst620;
+       i.IBSCBS.cClassTrib = "620001";
+       TgIBSCBSMono& m = i.IBSCBS.gIBSCBSMono;
+       m.gIBSMonoAdValorem.gMonoPadrao = {1000, 0.07, 0.7, 0.03, 0.3, 1};
+       m.gCBSMonoAdValorem.gMonoReten = {500, 0.9, 4.5};
+       m.gCBSMonoAdRem.gMonoRet.vCBSMonoRet = 2;
+       m.gCBSMonoAdValorem.gMonoRet.vCBSMonoRet = 3;
+       m.vTotIBSMonoItem = 1;
+       m.vTotCBSMonoItem = 4.5;
+     },
+     "IBSCBS(CST=620 cClassTrib=620001 gIBSCBSMono(gIBSMonoAdValorem(gMonoPadrao(vBCMono=1000.00 "
+     "pAliqMonoUF=0.0700 vIBSMonoUF=0.70 pAliqMonoMun=0.0300 vIBSMonoMun=0.30 vIBSMono=1.00)) "
+     "gCBSMonoAdRem(gMonoRet(vCBSMonoRet=2.00)) vTotIBSMonoItem=1.00 vTotCBSMonoItem=4.50))",
+     true, ""},
+    {"Simples Nacional sem o IBS", 55,
+     [](TNFe& n, TImposto& i) {
+       n.Emit.CRT = TdfeCRT::crtSimplesExcessoReceita;
+       i.IBSCBS.CST = TCSTIBSCBS::cst000;
+       i.IBSCBS.cClassTrib = "000001";
+       i.IBSCBS.gTribSN.gCBSSN = {0.5, 0.5};
+     },
+     "IBSCBS(CST=000 cClassTrib=000001 gIBSCBS(vBC=0.00 gIBSUF(pIBSUF=0.0000 vIBSUF=0.00) gIBSMun(pIBSMun=0.0000 "
+     "vIBSMun=0.00) vIBS=0.00 gCBS(pCBS=0.0000 vCBS=0.00)) gTribSN(gCBSSN(pCBSSN=0.5000 vCBSSN=0.50)))",
+     true, ""},
+    {"CBS zero na Zona Franca", 55,
+     [](TNFe&, TImposto& i) {
+       i.IBSCBS.CST = TCSTIBSCBS::cst000;
+       i.IBSCBS.cClassTrib = "000001";
+       i.IBSCBS.gIBSCBS.gCBS.gALCZFMCBS = {2, "123456789", 0.9, 0.9};
+     },
+     "IBSCBS(CST=000 cClassTrib=000001 gIBSCBS(vBC=0.00 gIBSUF(pIBSUF=0.0000 vIBSUF=0.00) gIBSMun(pIBSMun=0.0000 "
+     "vIBSMun=0.00) vIBS=0.00 gCBS(pCBS=0.0000 gALCZFMCBS(tpALCZFMCBS=2 nProcSuframa=123456789 "
+     "pAliqEfetRegCBS=0.9000 vTribRegCBS=0.90) vCBS=0.00)))",
      true, ""},
     {"transferência de crédito numa NF-e", 55,
      [](TNFe&, TImposto& i) {
@@ -209,7 +247,7 @@ TEST(NFeXmlWriterReformaTest, ImpostoSeletivo) {
       {"por alíquota", {TCSTIS::cstis000, "000001", 100, 10, 0, "", 0, 10},
        "IS(CSTIS=000 cClassTribIS=000001 vBCIS=100.00 pIS=10.0000 vIS=10.00)", ""},
       {"quantidade sem unidade", {TCSTIS::cstis000, "000001", 0, 0, 1.5, "", 10, 15},
-       "IS(CSTIS=000 cClassTribIS=000001 vBCIS=0.00 pIS=0.0000 pISEspec=1.5000 uTrib= qTrib=10.0000 vIS=15.00)",
+       "IS(CSTIS=000 cClassTribIS=000001 vBCIS=0.00 pIS=0.0000 adRemIS=1.5000 uTrib= qTrib=10.0000 vIS=15.00)",
        "ID:UB09/uTrib(Unidade Tributável) - Nenhum valor informado."},
   };
   for (const auto& c : casos) {

@@ -196,7 +196,7 @@ inline std::string Alertas(const TNFeXmlWriter& w) {
 inline std::string Esquema(const std::string& pacote, double versao) {
   return tarvo::teste::SharedDir() + "/schemas/nfe/" + pacote + (versao >= 4.00 ? "/nfe_v4.00.xsd" : "/nfe_v3.10.xsd");
 }
-inline constexpr const char* kPL010 = "PL_010_V1.30";
+inline constexpr const char* kPL010 = "PL_010h_v1.03";
 inline constexpr const char* kPL009 = "PL_009_V4";
 
 // A file of the schema package in force.

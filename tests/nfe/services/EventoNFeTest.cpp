@@ -426,6 +426,16 @@ TEST(RetEventoNFe, DetalheEscritoELidoDeVolta) {
          EXPECT_EQ(l.vICMS, e.vICMS);
          EXPECT_EQ(l.dest.CNPJCPF, e.dest.CNPJCPF);
        }},
+      {"vinculacao de pagamento", teVinculacaoPagamento, 55,
+       [](const TDetEvento& l, const TDetEvento& e) {
+         EXPECT_EQ(l.descEvento, "Vinculação Pagamento");
+         EXPECT_EQ(l.tpAutor, TdfeTipoAutor::taEmpresaEmitente);
+         EXPECT_EQ(l.nProt, e.nProt);
+         EXPECT_EQ(l.gPgto.idTransacao, e.gPgto.idTransacao);
+         EXPECT_EQ(l.gPgto.tpMeioPgto, e.gPgto.tpMeioPgto);
+         EXPECT_EQ(l.gPgto.CNPJReceb, e.gPgto.CNPJReceb);
+         EXPECT_EQ(l.gPgto.CNPJBasePSP, e.gPgto.CNPJBasePSP);
+       }},
       {"EPEC de NFC-e", teEPECNFe, 65,
        [](const TDetEvento& l, const TDetEvento& e) {
          EXPECT_EQ(l.vNF, e.vNF);
@@ -579,3 +589,54 @@ TEST(RetEventoNFe, EventoForjadoNaoELido) {
 
 }  // namespace
 }  // namespace tarvo::nfe
+
+// The Simples Nacional event comes from the authority (tpAutor 5): read as sent, absent optional
+// values left absent, never recalculated; the writer refuses to write one.
+TEST(RetEventoNFe, TributacaoDoSimplesNacionalDaAutoridade) {
+  const std::string det =
+      "<detEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+      "<descEvento>Tributação do Simples Nacional</descEvento><cOrgaoAutor>35</cOrgaoAutor><tpAutor>5</tpAutor>"
+      "<verAplic>SVRS202612</verAplic>"
+      "<gTribItemSN nItem=\"1\"><vRBSNitem>100.00</vRBSNitem><tpRBSN>1</tpRBSN><pIBSSN>0.1250</pIBSSN>"
+      "<vIBSSN>0.13</vIBSSN><pCBSSN>0.90</pCBSSN><vCBSSN>0.90</vCBSSN></gTribItemSN>"
+      "<gTribItemSN nItem=\"2\"><vRBSNitem>50.00</vRBSNitem><tpRBSN>3</tpRBSN><vIBSPendSusp>0.07</vIBSPendSusp>"
+      "</gTribItemSN>"
+      "<gTotalSN><vRBSNtot>150.00</vRBSNtot><vIBSSNtot>0.13</vIBSSNtot><vIBSSNtotPendSusp>0.07</vIBSSNtotPendSusp>"
+      "<vCBSSNtot>0.90</vCBSSNtot></gTotalSN></detEvento>";
+  tarvo::teste::TTempFolder pasta;
+  std::string saida;
+  ASSERT_EQ(ValidarComXmllint(pasta, det, "e412140_v1.00.xsd", &saida), 0) << saida;
+
+  const std::string chave = ChaveTeste();
+  TRetEventoNFe r;
+  r.XmlRetorno =
+      "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+      "<infEvento Id=\"ID412140" + chave + "01\"><cOrgao>91</cOrgao><tpAmb>2</tpAmb><CNPJ>00394460005887</CNPJ>"
+      "<chNFe>" + chave + "</chNFe><dhEvento>2027-01-10T10:00:00-03:00</dhEvento><tpEvento>412140</tpEvento>"
+      "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>" + det + "</infEvento></evento>"
+      "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><cStat>135</cStat><chNFe>" + chave + "</chNFe>"
+      "<nProt>891270000000001</nProt></infEvento></retEvento></procEventoNFe>";
+  ASSERT_TRUE(r.LerXml());
+  const TInfEvento& ev = r.InfEvento;
+  EXPECT_EQ(ev.tpEvento, teTributacaoSimplesNacional);
+  EXPECT_EQ(ev.detEvento.tpAutor, TdfeTipoAutor::taFisco);
+  const auto& itens = ev.detEvento.gTribItemSN;
+  ASSERT_EQ(itens.Count(), 2);
+  EXPECT_EQ(itens.Items(0)->nItem, 1);
+  EXPECT_DOUBLE_EQ(itens.Items(0)->vRBSNitem, 100.0);
+  EXPECT_EQ(itens.Items(0)->tpRBSN, "1");
+  EXPECT_EQ(itens.Items(0)->pIBSSN, 0.125);
+  EXPECT_EQ(itens.Items(0)->vCBSSN, 0.9);
+  EXPECT_FALSE(itens.Items(0)->vIBSPendSusp.has_value());
+  EXPECT_EQ(itens.Items(1)->tpRBSN, "3");
+  EXPECT_FALSE(itens.Items(1)->pIBSSN.has_value());
+  EXPECT_EQ(itens.Items(1)->vIBSPendSusp, 0.07);
+  EXPECT_DOUBLE_EQ(ev.detEvento.gTotalSN.vRBSNtot, 150.0);
+  EXPECT_EQ(ev.detEvento.gTotalSN.vIBSSNtotPendSusp, 0.07);
+  EXPECT_FALSE(ev.detEvento.gTotalSN.vCBSSNtotPendSusp.has_value());
+  ASSERT_EQ(r.retEvento.Count(), 1);
+  EXPECT_EQ(r.retEvento.Items(0)->RetInfEvento.nProt, "891270000000001");
+
+  EXPECT_FALSE(TEventoNFe::PossuiLeiauteDetalhe(teTributacaoSimplesNacional));
+  EXPECT_EQ(TInfEvento::DescricaoTipoEvento(teTributacaoSimplesNacional), "Tributação do Simples Nacional");
+}

@@ -192,6 +192,13 @@ inline void PreencherEvento(TInfEvento& ev, TZUReTipoEvento tipo, const std::str
       g->vCredCBS = 2.5;
       break;
     }
+    case teVinculacaoPagamento:
+      d.nProt = kProtocolo;
+      d.gPgto.idTransacao = "E6074694820261215140500000000001";
+      d.gPgto.tpMeioPgto = "03";
+      d.gPgto.CNPJReceb = kCNPJCertificado;
+      d.gPgto.CNPJBasePSP = "60746948";
+      break;
     default:
       break;
   }

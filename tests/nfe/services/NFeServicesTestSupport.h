@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -68,7 +69,10 @@ inline int ValidarComXmllint(const tarvo::teste::TTempFolder& pasta, const std::
                              std::string* saida = nullptr) {
   const std::string arq = pasta.Path("validar.xml");
   tarvo::teste::WriteTestFile(arq, xml);
-  return Executar("xmllint --noout --nonet --schema '" + SharedPath("schemas/nfe/PL_010_V1.30/" + schema) + "' '" +
+  // The schemas PL_010h brought (the payment-link event's) are only in its package.
+  std::string esquema = SharedPath("schemas/nfe/PL_010_V1.30/" + schema);
+  if (!std::filesystem::exists(esquema)) esquema = SharedPath("schemas/nfe/PL_010h_v1.03/" + schema);
+  return Executar("xmllint --noout --nonet --schema '" + esquema + "' '" +
                       arq + "'",
                   saida);
 }

@@ -79,16 +79,16 @@ TEST(RegrasNegocioNFeTest, TotaisIncluemIbsCbsPelaDataDeEmissao) {
       {"2026 -03:00 sem tributos", Programa(), EncodeDateTime(2026, 12, 31, 23, 59, 59), "-03:00", 110, ""},
       {"2026 -05:00 sem tributos", Programa(), EncodeDateTime(2026, 12, 31, 23, 59, 59), "-05:00", 110, ""},
       {"2026 com tributos recusado", Programa(), EncodeDateTime(2026, 12, 31, 23, 59, 59), "-05:00", 113,
-       "1105-Rejeição: Valor total do item difere do calculado (vItem 113.00, calculado 110.00, sem IBS, CBS e IS) "
-       "[nItem: 1]"},
+       "1105-Rejeição: Valor total do Item (vItem) difere do somatório dos valores que o compõem [nItem: 1] "
+       "(vItem 113.00, calculado 110.00, sem IBS, CBS e IS)"},
       {"2027 dentro do vProd", Programa(), EncodeDateTime(2027, 1, 1, 0, 0, 0), "-03:00", 110, ""},
       {"2027 -05:00 dentro do vProd", Programa(), EncodeDateTime(2027, 1, 1, 0, 0, 0), "-05:00", 110, ""},
       {"2026 somados, regra da linha antiga", SomadosAoValor(), EncodeDateTime(2026, 12, 31, 23, 59, 59), "-05:00",
        110, ""},
       {"2027 somados ao valor", SomadosAoValor(), EncodeDateTime(2027, 1, 1, 0, 0, 0), "-05:00", 113, ""},
       {"2027 somados, sem tributos recusado", SomadosAoValor(), EncodeDateTime(2027, 1, 1, 0, 0, 0), "-03:00", 110,
-       "1105-Rejeição: Valor total do item difere do calculado (vItem 110.00, calculado 113.00, com IBS, CBS e IS) "
-       "[nItem: 1]"},
+       "1105-Rejeição: Valor total do Item (vItem) difere do somatório dos valores que o compõem [nItem: 1] "
+       "(vItem 110.00, calculado 113.00, com IBS, CBS e IS)"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.Nome);
@@ -96,7 +96,7 @@ TEST(RegrasNegocioNFeTest, TotaisIncluemIbsCbsPelaDataDeEmissao) {
   }
   // vNFTot is the sum of vItem whatever the date.
   EXPECT_EQ(Erros(NotaComTributos(EncodeDateTime(2027, 1, 1, 0, 0, 0), "-03:00", 110, 113), Programa(), P, agora),
-            "1094-Rejeição: Valor total da NF-e difere do somatório dos itens (vNFTot 113.00, soma de vItem 110.00)");
+            "1094-Rejeição: Total da NFe difere da soma do total dos itens da Nota (vNFTot 113.00, soma de vItem 110.00)");
 }
 
 // A note issued in contingency on 31/12/2026 and sent on 02/01/2027 is judged by its own issue
@@ -137,6 +137,10 @@ TEST(RegrasNegocioNFeTest, ExigeIcmsPrevistoPagtoAntecipPorAmbiente) {
                   std::string::npos,
               c.Recusada)
         << erros;
+    // With the expected ICMS in the item the note passes, whatever the date.
+    n.Det.Items(0)->Imposto.ICMS.PrevistoPagtoAntecip = true;
+    n.Det.Items(0)->Imposto.ICMS.vICMSPrevisto = Currency(18);
+    EXPECT_EQ(Erros(n, Programa(), c.Ambiente, IncMinute(c.dhEmi, 1)).find("1281"), std::string::npos);
   }
   TNFe nfce = NotaComTributos(EncodeDateTime(2027, 6, 1, 10, 0, 0), "-03:00", 0, 0);
   nfce.Ide.modelo = 65;
@@ -145,6 +149,120 @@ TEST(RegrasNegocioNFeTest, ExigeIcmsPrevistoPagtoAntecipPorAmbiente) {
 }
 
 // -- The note's schema package by its issue date, through the component.
+
+// The rules of the technical notes that came with PL_010h (net values, Simples Nacional, payment
+// linkage), of PL_010e (earlier documents of a government purchase) and the IBS/CBS
+// classification table: each broken by one note, rejected with the authority's code and text
+// from the row that switches it on, and not the day before.
+TEST(RegrasNegocioNFeTest, RegrasDasNotasPelaDataDeEmissao) {
+  const TDateTime vigente = EncodeDateTime(2026, 12, 14, 0, 0, 0);
+  using TAjuste = void (*)(TNFe&);
+  struct Caso {
+    const char* Nome;
+    TAjuste Ajustar;
+    TDateTime Antes;  // the last moment the rule did not hold
+    const char* Esperado;
+  } casos[] = {
+      {"valor líquido difere de quantidade vezes unitário",
+       [](TNFe& n) {
+         TProd& p = n.Det.Items(0)->Prod;
+         p.qCom = Currency(2);
+         p.vUnComLiq = 45;
+         p.vProdLiq = Currency(91);
+         n.Total.vProdLiqTot = Currency(91);
+       },
+       EncodeDateTime(2026, 12, 13, 23, 59, 59),
+       "1279-Rejeição: Valor Líquido do Produto difere do calculado [nItem: 1] (vProdLiq 91.00, calculado 90.00)"},
+      {"valor líquido sem o total",
+       [](TNFe& n) {
+         TProd& p = n.Det.Items(0)->Prod;
+         p.qCom = Currency(2);
+         p.vUnComLiq = 45;
+         p.vProdLiq = Currency(90);
+       },
+       EncodeDateTime(2026, 12, 13, 23, 59, 59), "1282-Rejeição: Total Líquido não informado"},
+      {"total líquido difere da soma",
+       [](TNFe& n) {
+         TProd& p = n.Det.Items(0)->Prod;
+         p.qCom = Currency(2);
+         p.vUnComLiq = 45;
+         p.vProdLiq = Currency(90);
+         n.Total.vProdLiqTot = Currency(80);
+       },
+       EncodeDateTime(2026, 12, 13, 23, 59, 59),
+       "1283-Rejeição: Total Líquido difere do somatório dos itens (vProdLiqTot 80.00, soma 90.00)"},
+      {"ICMS previsto fora de pagamento antecipado",
+       [](TNFe& n) { n.Det.Items(0)->Imposto.ICMS.PrevistoPagtoAntecip = true; },
+       EncodeDateTime(2026, 12, 13, 23, 59, 59),
+       "1280-Rejeição: Grupo do ICMS Previsto no Pagamento Antecipado informado indevidamente [nItem: 1]"},
+      {"Simples: itens sem o total",
+       [](TNFe& n) { n.Det.Items(0)->Imposto.IBSCBS.gTribSN.gCBSSN = {0.5, 0.5}; },
+       EncodeDateTime(2026, 12, 13, 23, 59, 59),
+       "1275-Rejeição: Grupo de totais do IBS e da CBS para o Simples Nacional não informado"},
+      {"Simples: total sem itens",
+       [](TNFe& n) { n.Total.IBSCBSTot.gTribSN = {0.1, 0.5}; },
+       EncodeDateTime(2026, 12, 13, 23, 59, 59),
+       "1276-Rejeição: Grupo de totais do IBS e da CBS para o Simples Nacional informado indevidamente"},
+      {"Simples: totais diferem",
+       [](TNFe& n) {
+         n.Det.Items(0)->Imposto.IBSCBS.gTribSN = {{0.1, 0.1}, {0.5, 0.5}};
+         n.Total.IBSCBSTot.gTribSN = {0.2, 0.4};
+       },
+       EncodeDateTime(2026, 12, 13, 23, 59, 59),
+       "1277-Rejeição: Total do IBS para o Simples Nacional difere da soma dos itens (vIBSSN 0.20, soma 0.10)\r\n"
+       "1284-Rejeição Total da CBS para o Simples Nacional difere da soma dos itens (vCBSSN 0.40, soma 0.50)"},
+      {"MEI com grupo IBSCBS", [](TNFe& n) { n.Emit.CRT = TdfeCRT::crtMEI; }, EncodeDateTime(2026, 12, 13, 23, 59, 59),
+       "1107-Rejeição: MEI não informa grupo IBSCBS [nItem: 1]"},
+      {"pagamento vinculado a recebedor inválido",
+       [](TNFe& n) {
+         TgPgtoCollectionItem& p = *n.gPgtoVinc.gPgto.New();
+         p.nPag = 2;
+         p.idTransacao = "E123";
+         p.tpMeioPgto = "17";
+         p.CNPJReceb = "11222333000180";
+         p.CNPJBasePSP = "00000000";
+       },
+       EncodeDateTime(2026, 12, 13, 23, 59, 59), "1274-Rejeição: CNPJ do recebedor do pagamento inválido [nPag: 2]"},
+      {"compra governamental paga antes sem o documento anterior",
+       [](TNFe& n) {
+         n.Ide.gCompraGov = {TtpEnteGov::tcgUniao, 0, TtpOperGov::togRecebimentoPag, {}};
+       },
+       EncodeDateTime(2026, 8, 2, 23, 59, 59),
+       "1196-Rejeição: Não referenciado DFe anterior em operação com ente governamental na operação de recebimento do "
+       "pagamento com fornecimento já realizado"},
+      {"compra governamental a pagar com documento anterior",
+       [](TNFe& n) {
+         n.Ide.gCompraGov = {TtpEnteGov::tcgUniao, 0, TtpOperGov::togFornecimento, {}};
+         n.Ide.gCompraGov.refDFeAnt.New()->refDFeAnt = "35261206916714000120550010000012451440396743";
+       },
+       EncodeDateTime(2026, 8, 2, 23, 59, 59),
+       "1195-Rejeição: Referenciado indevidamente DFe anterior em operação com ente governamental na operação de "
+       "fornecimento com pagamento posterior"},
+      {"cClassTrib inexistente", [](TNFe& n) { n.Det.Items(0)->Imposto.IBSCBS.cClassTrib = "000999"; },
+       EncodeDateTime(2026, 2, 1, 23, 59, 59),
+       "1023-Rejeição: Classificação Tributária do IBS/CBS informada inexistente [nItem: 1] (cClassTrib 000999)"},
+      {"cClassTrib de outro CST", [](TNFe& n) { n.Det.Items(0)->Imposto.IBSCBS.cClassTrib = "620001"; },
+       EncodeDateTime(2026, 2, 1, 23, 59, 59),
+       "1024-Rejeição: Rejeição: Classificação Tributária do IBS e da CBS incompatível com o CST informado [nItem: 1] "
+       "(cClassTrib 620001, CST 000)"},
+      {"cClassTrib de outro modelo", [](TNFe& n) { n.Det.Items(0)->Imposto.IBSCBS.cClassTrib = "000002"; },
+       EncodeDateTime(2026, 2, 1, 23, 59, 59),
+       "1025-Rejeição: cClassTrib do IBS/CBS não permitido neste modelo de DFe [nItem: 1] (cClassTrib 000002)"},
+      {"CST sem redução com redução", [](TNFe& n) { n.Det.Items(0)->Imposto.IBSCBS.gIBSCBS.gCBS.gRed.pRedAliq = 60; },
+       EncodeDateTime(2026, 2, 1, 23, 59, 59),
+       "1028-Rejeição: CST do IBS/CBS informado não permite informação de redução de alíquota da CBS [nItem: 1]"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    TNFe n = NotaComTributos(vigente, "-03:00", 0, 0);
+    n.Det.Items(0)->Imposto.IBSCBS.CST = TCSTIBSCBS::cst000;
+    n.Det.Items(0)->Imposto.IBSCBS.cClassTrib = "000001";
+    c.Ajustar(n);
+    EXPECT_EQ(Erros(n, Programa(), P, IncMinute(vigente, 1)), c.Esperado);
+    n.Ide.dEmi = c.Antes;
+    EXPECT_EQ(Erros(n, Programa(), P, IncMinute(c.Antes, 1)), "") << "before the row";
+  }
+}
 
 class NotaPorDataTest : public ::testing::Test {
 protected:
@@ -197,18 +315,19 @@ TEST_F(NotaPorDataTest, ValidadaContraOPacoteDaSuaData) {
               0)
         << saida;
 
-    // The single-phase fuel group as PL_010_V1.30 has it (gMonoPadrao right under
-    // gIBSCBSMono); PL_010h rebuilt it (NT 2025.002 v1.50).
+    // The single-phase fuel group as PL_010h rebuilt it (NT 2025.002 v1.50: ad rem and ad
+    // valorem groups of each tax); PL_010_V1.30 had gMonoPadrao right under gIBSCBSMono.
     NotaFiscal& mono = Nota(k.dhEmi, k.Fuso);
     TIBSCBS& t = mono.NFe().Det.Items(0)->Imposto.IBSCBS;
     t.CST = TCSTIBSCBS::cst620;
     t.cClassTrib = "620001";
-    t.gIBSCBSMono.gMonoPadrao = {1, 0.1, 0.9, 0.10, 0.90};
+    t.gIBSCBSMono.gIBSMonoAdRem.gMonoPadrao = {1, 0.1, 0.10};
+    t.gIBSCBSMono.gCBSMonoAdRem.gMonoPadrao = {1, 0.9, 0.90};
     t.gIBSCBSMono.vTotIBSMonoItem = 0.10;
     t.gIBSCBSMono.vTotCBSMonoItem = 0.90;
     mono.Assinar();
     const std::string erro = ErroDe([&] { mono.Validar(); });
-    EXPECT_EQ(erro.empty(), std::string(k.Pacote) == "PL_010_V1.30") << erro;
+    EXPECT_EQ(erro.empty(), std::string(k.Pacote) == "PL_010h_v1.03") << erro;
   }
 }
 

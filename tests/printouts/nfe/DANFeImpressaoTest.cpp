@@ -593,17 +593,17 @@ TEST_F(DANFeImpressaoTest, LoadersFillTheDataSetsAfterTheNoteAndTheOwner) {
   EXPECT_EQ(campo(m, "Eventos", "xJust").rfind("CPF: 90483926086", 0), 0u);
 }
 
-TEST_F(DANFeImpressaoTest, EighteenDataSetsWithTheirFieldsAndEventsOnlyOnceLoaded) {
+TEST_F(DANFeImpressaoTest, TwentyDataSetsWithTheirFieldsAndEventsOnlyOnceLoaded) {
   auto& m = D.DataModule();
   for (const char* nome : kConjuntosDANFE) EXPECT_NE(m.Dados().Localizar(nome), nullptr) << nome;
   struct {
     const char* Conjunto;
     std::size_t Campos;
-  } contagens[] = {{"Identificacao", 25}, {"Emitente", 20},      {"Destinatario", 15}, {"DadosProdutos", 45},
+  } contagens[] = {{"Identificacao", 26}, {"Emitente", 20},      {"Destinatario", 15}, {"DadosProdutos", 45},
                    {"Parametros", 37},    {"Duplicatas", 4},     {"CalculoImposto", 25}, {"Transportador", 7},
                    {"Veiculo", 3},        {"Volumes", 6},        {"Eventos", 0},       {"ISSQN", 5},
                    {"Fatura", 6},         {"LocalRetirada", 14}, {"LocalEntrega", 14}, {"InformacoesAdicionais", 3},
-                   {"Pagamento", 6},      {"Inutilizacao", 0}};
+                   {"Pagamento", 6},      {"Inutilizacao", 0},    {"TotalIBSCBS", 4},   {"TotalMonofasico", 4}};
   for (const auto& c : contagens) EXPECT_EQ(m.Conjunto(c.Conjunto).Campos().size(), c.Campos) << c.Conjunto;
   EXPECT_GE(m.Conjunto("Identificacao").IndiceCampo("mod_"), 0);
   EXPECT_GE(m.Conjunto("Parametros").IndiceCampo("DESCR_CST"), 0);
@@ -659,4 +659,112 @@ TEST_F(DANFeImpressaoTest, ParametersMarkHomologationCancellationProtocolAndCont
 }
 
 }  // namespace
+}  // namespace tarvo::teste
+
+namespace tarvo::teste {
+namespace {
+
+// A note of the reform: its first item with IBS/CBS (reduced CBS rate) and the selective tax,
+// the totals and, when asked, the single-phase totals.
+void ComTributosDaReforma(TNFe& n, bool monofasico) {
+  auto& imp = n.Det.Items(0)->Imposto;
+  imp.IBSCBS.CST = TCSTIBSCBS::cst200;
+  imp.IBSCBS.cClassTrib = "200032";
+  auto& g = imp.IBSCBS.gIBSCBS;
+  g.vBC = 84.9;
+  g.gIBSUF.pIBSUF = 0.1;
+  g.gIBSUF.vIBSUF = 0.08;
+  g.gCBS.pCBS = 0.9;
+  g.gCBS.gRed = {60, 0.36};
+  g.gCBS.vCBS = 0.31;
+  imp.ISel.CSTIS = nfe::TCSTIS::cstis000;
+  imp.ISel.vBCIS = 84.9;
+  imp.ISel.pIS = 2.5;
+  imp.ISel.vIS = 2.12;
+  auto& t = n.Total.IBSCBSTot;
+  t.vBCIBSCBS = 84.9;
+  t.gIBS.gIBSUFTot.vIBSUF = 0.08;
+  t.gIBS.vIBS = 0.08;
+  t.gCBS.vCBS = 0.31;
+  n.Total.ISTot.vIS = 2.12;
+  if (monofasico) t.gMono = {1.25, 11.5, 0.4, 3.6, 0, 0};
+}
+
+}  // namespace
+
+// NT 2026.010's fields: the block "TOTAL IBS/CBS/IS" after the ICMS totals (the single-phase
+// line only for a note with its group), the issuer's CRT and each item's classification,
+// base, rates (the effective one where reduced) and values; an older note prints none of them.
+TEST_F(DANFeImpressaoTest, ReformaNoDANFeSoQuandoANotaATraz) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  D.ImprimirDANFEPDF(&n);
+  std::string t = Texto(D.ArquivoPDF());
+  EXPECT_EQ(t.find("TOTAL IBS/CBS/IS"), std::string::npos);
+  EXPECT_EQ(t.find("cClassTrib"), std::string::npos);
+  EXPECT_EQ(t.find("CRT:"), std::string::npos);
+
+  for (const char* modelo : {"DANFeRetrato.xml", "DANFePaisagem.xml"}) {
+    SCOPED_TRACE(modelo);
+    D.SetFastFile(ModeloDoPrograma(modelo));
+    TNFe sem = n;
+    ComTributosDaReforma(sem, false);
+    D.ImprimirDANFEPDF(&sem);
+    t = Texto(D.ArquivoPDF());
+    EmOrdem(t, {"CRT: 1 - Simples Nacional", "CÁLCULO DO IMPOSTO", "TOTAL IBS/CBS/IS", "VALOR DA CBS",
+                "VALOR DO IBS UF", "VALOR DO IBS MUNICÍPIO", "VALOR DO IS", "0,31", "0,08", "0,00", "2,12",
+                // The item's line wraps in its column.
+                "DADOS DOS PRODUTOS / SERVIÇOS", "cClassTrib 200032", "BC IBS/CBS 84,90", "IBS UF", "0,10% 0,08",
+                "IBS Mun", "0,00% 0,00", "CBS 0,36%", "0,31", "BC IS 84,90", "2,50%", "2,12"});
+    EXPECT_EQ(t.find("MONOFÁSIC"), std::string::npos);
+
+    TNFe com = n;
+    ComTributosDaReforma(com, true);
+    D.ImprimirDANFEPDF(&com);
+    t = Texto(D.ArquivoPDF());
+    EmOrdem(t, {"TOTAL IBS/CBS/IS", "VALOR DO IS", "2,12", "IBS MONOFÁSICO", "CBS MONOFÁSICA",
+                "IBS MONOFÁSICO RETENÇÃO", "CBS MONOFÁSICA RETENÇÃO", "1,25", "11,50", "0,40", "3,60"});
+  }
+}
+
+// A retail note the ERP marks tpImp 6 prints as the simplified DANFE "Tipo 2", with the
+// reform's totals; the simplified DANFE of the setting keeps its title.
+TEST_F(DANFeImpressaoTest, SimplificadoTipo2ComTotaisDaReforma) {
+  TNFe& n = Carregar("fixtures/outside/nfe400-hom-procNFe.xml");
+  D.SetFastFile(ModeloDoPrograma("DANFeSimplificado.xml"));
+  TNFe tipo2 = n;
+  tipo2.Ide.tpImp = TZUReTipoImpressao::tiSimplificadoTipo2;
+  ComTributosDaReforma(tipo2, false);
+  D.ImprimirDANFEPDF(&tipo2);
+  std::string t = Texto(D.ArquivoPDF());
+  EmOrdem(t, {"DANFE SIMPLIFICADO TIPO 2", "TOTAL IBS/CBS/IS", "CBS R$", "0,31", "IBS UF R$", "0,08",
+              "IBS MUNICÍPIO R$", "0,00", "IS R$", "2,12"});
+  D.ImprimirDANFEPDF(&n);
+  t = Texto(D.ArquivoPDF());
+  EXPECT_NE(t.find("DANFE SIMPLIFICADO"), std::string::npos);
+  EXPECT_EQ(t.find("TIPO 2"), std::string::npos);
+  EXPECT_EQ(t.find("TOTAL IBS/CBS/IS"), std::string::npos);
+}
+
+}  // namespace tarvo::teste
+
+namespace tarvo::teste {
+
+// The DANFC-e prints the reform's totals after the payments, the single-phase ones only with
+// their group; the roll's older note prints neither.
+TEST_F(DANFeImpressaoTest, DANFCeComTotaisDaReforma) {
+  TRAVuZEvDANFCEFR d;
+  d.SetRAVuZEv(C.get());
+  d.SetFastFile(ModeloDoPrograma("DANFCe.xml"));
+  d.SetPathPDF(FPasta.Path("pdf"));
+  TNFe& n = Carregar("fixtures/outside/nfce400-combustivel-procNFe.xml");
+  d.ImprimirDANFEPDF(&n);
+  EXPECT_EQ(Texto(d.ArquivoPDF()).find("TOTAL IBS/CBS/IS"), std::string::npos);
+  TNFe com = n;
+  ComTributosDaReforma(com, true);
+  d.ImprimirDANFEPDF(&com);
+  EmOrdem(Texto(d.ArquivoPDF()), {"VALOR A PAGAR R$", "FORMA DE PAGAMENTO", "TOTAL IBS/CBS/IS", "CBS R$", "0,31",
+                                  "IBS UF R$", "0,08", "IBS MUNICÍPIO R$", "IS R$", "2,12", "IBS MONOFÁSICO R$", "1,25",
+                                  "CBS MONOFÁSICA RETENÇÃO R$", "3,60", "Tributos Totais Incidentes"});
+}
+
 }  // namespace tarvo::teste

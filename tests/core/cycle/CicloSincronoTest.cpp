@@ -1,0 +1,106 @@
+// After the end of asynchronous authorisation the cycle sends each note in its own synchronous
+// request, several at once, and loses nothing when one of them fails.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/support/CicloTeste.h"
+#include "dfe/component/CalendarioLeiautes.h"
+
+namespace tarvo {
+namespace {
+
+class CicloSincronoTest : public ciclo_teste::CicloTesteBase {
+protected:
+  void SetUp() override {
+    CicloTesteBase::SetUp();
+    dmNfe->RAVuZEv().SetCalendario(&Calendario());
+    simultaneasAntes = WebService.RequisicoesSimultaneas;
+    WebService.RequisicoesSimultaneas = 3;
+  }
+  void TearDown() override {
+    WebService.RequisicoesSimultaneas = simultaneasAntes;
+    dmNfe->RAVuZEv().SetCalendario(nullptr);
+    CicloTesteBase::TearDown();
+  }
+  static const TCalendarioLeiautes& Calendario() {
+    static const TCalendarioLeiautes c = TCalendarioLeiautes::Ler(
+        "[NFe Homologacao 2018-08-02]\nPacote = PL_010h_v1.03\nAutorizacaoAssincrona = 0\nFonte = teste\n");
+    return c;
+  }
+  // The authorisation requests the stand-in received: each one's notes' keys.
+  std::vector<std::vector<std::string>> PedidosDeAutorizacao() {
+    std::vector<std::vector<std::string>> pedidos;
+    for (const auto& r : autoridade.Servidor().Requests()) {
+      if (r.Path.find("NfeAutorizacao") == std::string::npos) continue;
+      EXPECT_NE(r.Body.find("<indSinc>1</indSinc>"), std::string::npos);
+      std::vector<std::string> chaves;
+      static const std::regex id("Id=\"NFe(\\d{44})\"");
+      for (auto m = std::sregex_iterator(r.Body.begin(), r.Body.end(), id); m != std::sregex_iterator(); ++m)
+        chaves.push_back((*m)[1]);
+      pedidos.push_back(chaves);
+    }
+    return pedidos;
+  }
+  int simultaneasAntes = 0;
+};
+
+// Seven notes of one pass: seven synchronous requests of one note each, sent three at once over
+// three kept-alive connections, every note authorised once and stored with its protocol.
+TEST_F(CicloSincronoTest, CadaNotaNoSeuPedidoSincrono) {
+  std::vector<int> largadas;
+  for (int i = 0; i < 7; ++i) {
+    largadas.push_back(5001 + i);
+    Largar(largadas.back());
+  }
+  ciclo = std::make_unique<TCicloEnvio>();
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  const auto pedidos = PedidosDeAutorizacao();
+  ASSERT_EQ(pedidos.size(), 7u);
+  std::set<std::string> chaves;
+  for (const auto& p : pedidos) {
+    ASSERT_EQ(p.size(), 1u);
+    chaves.insert(p[0]);
+  }
+  EXPECT_EQ(chaves.size(), 7u);
+  EXPECT_LE(autoridade.ConexoesDeAutorizacao(), 3u);
+  ConferirTodasAutorizadas(largadas);
+}
+
+// The fourth request of the pass fails: the other notes are authorised and stored, the failed
+// one keeps its batch and is consulted at the next pass, then sent again and authorised; no
+// note is sent twice after its authorisation.
+TEST_F(CicloSincronoTest, OPedidoQueFalhaNaoPerdeNada) {
+  autoridade.FalharAutorizacao(4);
+  std::vector<int> largadas;
+  for (int i = 0; i < 6; ++i) {
+    largadas.push_back(6001 + i);
+    Largar(largadas.back());
+  }
+  ciclo = std::make_unique<TCicloEnvio>();
+  ciclo->Executar();
+  ASSERT_EQ(ciclo->UltimoErro(), "");
+  EXPECT_EQ(PedidosDeAutorizacao().size(), 6u) << ::tarvo::teste::ReadFile(Emitente.HomologacaoEntrada + "ERROS/ListaDeErros.txt");
+  EXPECT_EQ(autoridade.Autorizadas().size(), 5u);
+  {
+    const auto guardadas = Guardadas();
+    ASSERT_EQ(guardadas.size(), 6u);
+    int comProtocolo = 0;
+    for (const auto& [numero, g] : guardadas) comProtocolo += !g.NProt.empty();
+    EXPECT_EQ(comProtocolo, 5);
+  }
+  for (int i = 0; i < 3; ++i) {
+    ciclo->Executar();
+    ASSERT_EQ(ciclo->UltimoErro(), "");
+  }
+  ConferirTodasAutorizadas(largadas);
+  EXPECT_EQ(autoridade.Duplicadas(), 0);
+}
+
+}  // namespace
+}  // namespace tarvo
