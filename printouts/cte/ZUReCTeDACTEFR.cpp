@@ -1,7 +1,7 @@
 #include "printouts/cte/ZUReCTeDACTEFR.h"
 
 #include <filesystem>
-#include <sstream>
+#include <map>
 
 #include "cte/model/CTe.h"
 #include "cte/services/ZUReCTe.h"
@@ -98,16 +98,6 @@ const std::map<std::string, const char*>& DefinicoesDACTE() {
   return d;
 }
 
-TTipoCampo TipoCampoDACTE(char c) {
-  switch (c) {
-    case 'F': return TTipoCampo::tcNumero;
-    case 'C': return TTipoCampo::tcMoeda;
-    case 'I': return TTipoCampo::tcInteiro;
-    case 'D': return TTipoCampo::tcDataHora;
-    default: return TTipoCampo::tcTexto;
-  }
-}
-
 }  // namespace
 
 TZUReCTeDACTEFR::TZUReCTeDACTEFR() : FRelatorio(std::make_unique<TRelatorio>()) {
@@ -120,16 +110,7 @@ TZUReCTeDACTEFR::TZUReCTeDACTEFR() : FRelatorio(std::make_unique<TRelatorio>()) 
 TZUReCTeDACTEFR::~TZUReCTeDACTEFR() = default;
 
 void TZUReCTeDACTEFR::DefinirCampos(const std::string& nome) {
-  auto& c = FRelatorio->Dados().Criar(nome);
-  std::istringstream campos(DefinicoesDACTE().at(nome));
-  std::string def;
-  while (campos >> def) {
-    auto dp = def.rfind(':');
-    std::string campo = def.substr(0, dp);
-    char tipo = def[dp + 1];
-    c.AdicionarCampo(campo, TipoCampoDACTE(tipo));
-    if (tipo == 'T') FTamanhos[LowerCase(nome) + "." + LowerCase(campo)] = std::stoul(def.substr(dp + 2));
-  }
+  FRelatorio->Dados().Criar(nome).DefinirCampos(DefinicoesDACTE().at(nome));
 }
 
 void TZUReCTeDACTEFR::CriarDataSets() {

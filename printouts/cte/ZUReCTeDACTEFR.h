@@ -5,7 +5,6 @@
 // previews, prints or writes the result as PDF ("-cte.pdf", "-procEventoCTe.pdf",
 // "-procInutCTe.pdf" after the document's key).
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -120,8 +119,6 @@ private:
   std::string TrocarQuebras(const std::string& texto) const;
 
   std::unique_ptr<TRelatorio> FRelatorio;
-  // Sizes of the text fields, by "conjunto.campo" in lower case.
-  std::map<std::string, std::size_t> FTamanhos;
   // The CT-e being loaded or laid out; cleared when the job ends, so no job reads a CT-e of
   // an earlier one.
   const cte::TCTe* FCTe = nullptr;

@@ -21,17 +21,13 @@ namespace tarvo::printouts {
 
 namespace {
 
-// Appends one row and writes its fields, cutting texts to their field's size (in characters,
-// never in the middle of one).
+// Appends one row and writes its fields; the data set cuts a text to its field's size (in
+// characters, never in the middle of one).
 class TLinhaDACTE {
 public:
-  TLinhaDACTE(TConjuntoDados& c, const std::map<std::string, std::size_t>& tamanhos) : C(c), Tamanhos(tamanhos) {
-    C.Anexar();
-  }
+  explicit TLinhaDACTE(TConjuntoDados& c) : C(c) { C.Anexar(); }
   TLinhaDACTE& T(const char* campo, const std::string& v) {
-    auto it = Tamanhos.find(LowerCase(C.Nome()) + "." + LowerCase(campo));
-    std::size_t n = it == Tamanhos.end() ? 0 : it->second;
-    C.Definir(campo, n && Utf8Length(v) > n ? Utf8Substr(v, 0, n) : v);
+    C.Definir(campo, v);
     return *this;
   }
   TLinhaDACTE& F(const char* campo, double v) { C.Definir(campo, v); return *this; }
@@ -46,7 +42,6 @@ public:
 
 private:
   TConjuntoDados& C;
-  const std::map<std::string, std::size_t>& Tamanhos;
 };
 
 std::string CepDACTE(int cep) { return cep > 0 ? FormatarCEP(IntToStrZero(cep, 8)) : std::string(); }
@@ -136,7 +131,7 @@ void TZUReCTeDACTEFR::CarregaDadosCTe(const cte::TCTe& ACTe) {
 void TZUReCTeDACTEFR::CarregaIdentificacao() {
   const cte::TCTe& c = *FCTe;
   const cte::TIde& ide = c.ide;
-  TLinhaDACTE l(Conjunto("Identificacao"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Identificacao"));
   std::string id = OnlyNumbers(c.infCTe.Id);
   l.T("Id", id).T("Chave", FormatarChaveAcesso(id));
   l.T("CUF", std::to_string(ide.cUF)).T("CCT", std::to_string(ide.cCT)).T("CFOP", std::to_string(ide.CFOP));
@@ -184,7 +179,7 @@ void TZUReCTeDACTEFR::CarregaParametros() {
   const cte::TIde& ide = c.ide;
   const bool os = ide.modelo == 67;
   const int cStat = c.procCTe.cStat;
-  TLinhaDACTE l(Conjunto("Parametros"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Parametros"));
   if (ExibeResumoCanhoto) {
     std::string tomador;
     if (os) tomador = c.toma.xNome;
@@ -276,7 +271,7 @@ void TZUReCTeDACTEFR::CarregaParametros() {
 
 void TZUReCTeDACTEFR::CarregaInformacoesAdicionais() {
   const cte::TCTe& c = *FCTe;
-  TLinhaDACTE l(Conjunto("InformacoesAdicionais"), FTamanhos);
+  TLinhaDACTE l(Conjunto("InformacoesAdicionais"));
   std::string obs = c.Compl.xObs, aviso;
   switch (c.ide.tpEmis) {
     case TZUReTipoEmissao::teContingencia:
@@ -343,7 +338,7 @@ void PreencherParte(TLinhaDACTE& l, const std::string& campoDoc, const TParte& p
 void TZUReCTeDACTEFR::CarregaEmitente() {
   const auto& e = FCTe->emit;
   const auto& end = e.enderEmit;
-  TLinhaDACTE l(Conjunto("Emitente"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Emitente"));
   l.T("CNPJ", Documento(e.CNPJ)).T("XNome", e.xNome).T("XFant", e.xFant);
   l.T("XLgr", end.xLgr).T("Nro", end.nro).T("XCpl", end.xCpl).T("XBairro", end.xBairro);
   l.T("CMun", std::to_string(end.cMun)).T("XMun", Mun(end.xMun)).T("UF", end.UF).T("CEP", CepDACTE(end.CEP));
@@ -351,30 +346,30 @@ void TZUReCTeDACTEFR::CarregaEmitente() {
 }
 
 void TZUReCTeDACTEFR::CarregaRemetente() {
-  TLinhaDACTE l(Conjunto("Remetente"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Remetente"));
   PreencherParte(l, "CNPJ", FCTe->rem, FCTe->rem.enderReme, true);
   l.T("XFant", FCTe->rem.xFant);
 }
 
 void TZUReCTeDACTEFR::CarregaDestinatario() {
-  TLinhaDACTE l(Conjunto("Destinatario"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Destinatario"));
   PreencherParte(l, "CNPJCPF", FCTe->dest, FCTe->dest.enderDest, true);
   l.T("ISUF", FCTe->dest.ISUF);
 }
 
 void TZUReCTeDACTEFR::CarregaExpedidor() {
-  TLinhaDACTE l(Conjunto("Expedidor"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Expedidor"));
   PreencherParte(l, "CNPJ", FCTe->exped, FCTe->exped.enderExped, true);
 }
 
 void TZUReCTeDACTEFR::CarregaRecebedor() {
-  TLinhaDACTE l(Conjunto("Recebedor"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Recebedor"));
   PreencherParte(l, "CNPJ", FCTe->receb, FCTe->receb.enderReceb, true);
 }
 
 void TZUReCTeDACTEFR::CarregaTomador() {
   const cte::TCTe& c = *FCTe;
-  TLinhaDACTE l(Conjunto("Tomador"), FTamanhos);
+  TLinhaDACTE l(Conjunto("Tomador"));
   bool grupoToma = !c.toma.xNome.empty() &&
                    (c.ide.modelo == 57 || c.ide.modelo == 67 || c.ide.tpCTe == cte::TcteTipoCTe::tcCTeSimp);
   if (grupoToma) {
@@ -423,7 +418,7 @@ void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
   };
   auto nfe = [&](const std::string& chave) {
     std::string numero = Parte(chave, 26, 9);
-    TLinhaDACTE(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto)
         .T("tpDoc", "NFe").T("CNPJCPF", s).T("Serie", Parte(chave, 23, 3)).T("ChaveAcesso", chave)
         .T("NotaFiscal", numero).T("TextoImpressao", "NF-e " + comZeros(numero, 9) + std::string(6, ' ') + chave);
   };
@@ -432,7 +427,7 @@ void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
     for (int i = 0; i < docs.infNF.Count(); ++i) {
       const auto& nf = *docs.infNF.Items(i);
       std::string numero = comZeros(nf.nDoc, 20);
-      TLinhaDACTE(conjunto, FTamanhos)
+      TLinhaDACTE(conjunto)
           .T("tpDoc", "NF").T("CNPJCPF", s).T("Serie", nf.serie).T("NotaFiscal", nf.nDoc)
           .T("TextoImpressao", "NF" + std::string(14, ' ') + s + std::string(30, ' ') + nf.serie + "  /  " + numero);
     }
@@ -444,7 +439,7 @@ void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
       std::string rotulo = t < std::size(rotulos) ? rotulos[t] : "Não informado";
       std::size_t n = Utf8Length(rotulo);
       if (n < 20) rotulo += std::string(20 - n, ' ');
-      TLinhaDACTE(conjunto, FTamanhos)
+      TLinhaDACTE(conjunto)
           .T("tpDoc", "Outros").T("CNPJCPF", rem)
           .T("TextoImpressao", rotulo + s + std::string(40, ' ') + o.nDoc);
     }
@@ -456,7 +451,7 @@ void TZUReCTeDACTEFR::CarregaDadosNotasFiscais() {
   }
   if (conjunto.Linhas() == 0 &&
       (c.ide.tpServ == cte::TcteTipoServico::tsIntermediario || c.ide.tpServ == cte::TcteTipoServico::tsMultimodal))
-    TLinhaDACTE(conjunto, FTamanhos);
+    TLinhaDACTE{conjunto};
 }
 
 void TZUReCTeDACTEFR::CarregaDocAnterior() {
@@ -470,7 +465,7 @@ void TZUReCTeDACTEFR::CarregaDocAnterior() {
     for (int d = 0; d < emi.idDocAnt.Count(); ++d) {
       const auto& id = *emi.idDocAnt.Items(d);
       auto linha = [&] {
-        TLinhaDACTE l(conjunto, FTamanhos);
+        TLinhaDACTE l(conjunto);
         l.T("CNPJCPF", emi.CNPJCPF).T("IE", emi.IE).T("xNome", emi.xNome).T("UF", emi.UF);
         return l;
       };
@@ -492,18 +487,18 @@ void TZUReCTeDACTEFR::CarregaAnuladoComplementado() {
   const cte::TCTe& c = *FCTe;
   auto& conjunto = Conjunto("AnuladoComple");
   if (c.infCTe.versao > 3.00) {
-    for (int i = 0; i < c.infCteComp10.Count(); ++i) TLinhaDACTE(conjunto, FTamanhos).T("Chave", c.infCteComp10.Items(i)->chCTe);
+    for (int i = 0; i < c.infCteComp10.Count(); ++i) TLinhaDACTE(conjunto).T("Chave", c.infCteComp10.Items(i)->chCTe);
     return;
   }
   std::string chave = c.ide.tpCTe == cte::TcteTipoCTe::tcComplemento ? c.infCteComp.chave
                       : c.ide.tpCTe == cte::TcteTipoCTe::tcAnulacao  ? c.infCteAnu.chCTe
                                                                 : std::string();
-  TLinhaDACTE(conjunto, FTamanhos).T("Chave", chave);
+  TLinhaDACTE(conjunto).T("Chave", chave);
 }
 
 void TZUReCTeDACTEFR::CarregaCalculoImposto() {
   const cte::TICMS& icms = FCTe->imp.ICMS;
-  TLinhaDACTE l(Conjunto("CalculoImposto"), FTamanhos);
+  TLinhaDACTE l(Conjunto("CalculoImposto"));
   switch (icms.SituTrib) {
     case TCSTIcms::cst00:
       l.F("VBC", icms.ICMS00.vBC).F("PICMS", icms.ICMS00.pICMS).F("VICMS", icms.ICMS00.vICMS);
@@ -586,7 +581,7 @@ void TZUReCTeDACTEFR::CarregaComponentesPrestacao() {
     for (int i = 0; i < c.det.Count(); ++i) {
       const auto& comps = c.det.Items(i)->Comp;
       for (int k = 0; k < comps.Count(); ++k)
-        TLinhaDACTE(conjunto, FTamanhos)
+        TLinhaDACTE(conjunto)
             .T("Nome", comps.Items(k)->xNome).F("Valor", comps.Items(k)->vComp).F("TotalServico", c.total.vTPrest)
             .F("TotalReceber", 0.0);
     }
@@ -594,7 +589,7 @@ void TZUReCTeDACTEFR::CarregaComponentesPrestacao() {
   }
   const auto& v = c.vPrest;
   if (v.Comp.Count() == 0) {
-    TLinhaDACTE(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto)
         .T("Nome", "")
         .F("Valor", 0.0)
         .F("TotalServico", v.vTPrest)
@@ -602,14 +597,14 @@ void TZUReCTeDACTEFR::CarregaComponentesPrestacao() {
     return;
   }
   for (int i = 0; i < v.Comp.Count(); ++i)
-    TLinhaDACTE(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto)
         .T("Nome", v.Comp.Items(i)->xNome).F("Valor", v.Comp.Items(i)->vComp).F("TotalServico", v.vTPrest)
         .F("TotalReceber", v.vRec);
 }
 
 void TZUReCTeDACTEFR::CarregaInfTribFed() {
   const auto& t = FCTe->imp.infTribFed;
-  TLinhaDACTE(Conjunto("InfTribFed"), FTamanhos)
+  TLinhaDACTE(Conjunto("InfTribFed"))
       .F("vPIS", t.vPIS).F("vCOFINS", t.vCOFINS).F("vIR", t.vIR).F("vINSS", t.vINSS).F("vCSLL", t.vCSLL);
 }
 
@@ -625,12 +620,12 @@ void TZUReCTeDACTEFR::CarregaVolumes() {
     if (q.cUnid == TUnidMed::uUNIDADE) unidades = unidades + q.qCarga;
   }
   if (g.infQ.Count() == 0) {
-    TLinhaDACTE(conjunto, FTamanhos).T("Produto", "").T("CaracteristicaCarga", "").F("ValorServico", 0.0).F("MCub", 0.0).F("QVol", 0.0);
+    TLinhaDACTE(conjunto).T("Produto", "").T("CaracteristicaCarga", "").F("ValorServico", 0.0).F("MCub", 0.0).F("QVol", 0.0);
     return;
   }
   for (int i = 0; i < g.infQ.Count(); ++i) {
     const auto& q = *g.infQ.Items(i);
-    TLinhaDACTE(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto)
         .T("Produto", g.proPred).T("CaracteristicaCarga", g.xOutCat).F("ValorServico", g.vCarga).F("MCub", m3)
         .F("QVol", unidades).T("UnMedida", unid[static_cast<int>(q.cUnid)]).T("DescTipo", q.tpMed).F("QMedida", q.qCarga);
   }
@@ -638,7 +633,7 @@ void TZUReCTeDACTEFR::CarregaVolumes() {
 
 void TZUReCTeDACTEFR::CarregaInfServico() {
   const auto& s = FCTe->infCTeNorm.infServico;
-  TLinhaDACTE(Conjunto("InfServico"), FTamanhos).T("xDescServ", s.xDescServ).F("qCarga", s.qCarga);
+  TLinhaDACTE(Conjunto("InfServico")).T("xDescServ", s.xDescServ).F("qCarga", s.qCarga);
 }
 
 void TZUReCTeDACTEFR::CarregaSeguro() {
@@ -646,12 +641,12 @@ void TZUReCTeDACTEFR::CarregaSeguro() {
   auto& conjunto = Conjunto("Seguro");
   static const char* const resp[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", "Emitente", "Tomador"};
   if (seg.Count() == 0) {
-    TLinhaDACTE(conjunto, FTamanhos).T("RESPONSAVEL", "").T("NOMESEGURADORA", "").T("NUMEROAPOLICE", "").T("NUMEROAVERBACAO", "");
+    TLinhaDACTE(conjunto).T("RESPONSAVEL", "").T("NOMESEGURADORA", "").T("NUMEROAPOLICE", "").T("NUMEROAVERBACAO", "");
     return;
   }
   for (int i = 0; i < seg.Count(); ++i) {
     const auto& s = *seg.Items(i);
-    TLinhaDACTE(conjunto, FTamanhos)
+    TLinhaDACTE(conjunto)
         .T("RESPONSAVEL", resp[static_cast<int>(s.respSeg)]).T("NOMESEGURADORA", s.xSeg).T("NUMEROAPOLICE", s.nApol)
         .T("NUMEROAVERBACAO", s.nAver);
   }
@@ -661,7 +656,7 @@ void TZUReCTeDACTEFR::CarregaProdutosPerigosos() {
   const auto& peri = FCTe->infCTeNorm.peri;
   for (int i = 0; i < peri.Count(); ++i) {
     const auto& p = *peri.Items(i);
-    TLinhaDACTE(Conjunto("ProdutosPerigosos"), FTamanhos)
+    TLinhaDACTE(Conjunto("ProdutosPerigosos"))
         .T("nONU", p.nONU).T("xNomeAE", p.xNomeAE).T("xClaRisco", p.xClaRisco).T("grEmb", p.grEmb)
         .T("qTotProd", p.qTotProd).T("qVolTipo", p.qVolTipo).T("pontoFulgor", p.pontoFulgor);
   }
@@ -671,7 +666,7 @@ void TZUReCTeDACTEFR::CarregaVeiculosNovos() {
   const auto& v = FCTe->infCTeNorm.veicNovos;
   for (int i = 0; i < v.Count(); ++i) {
     const auto& n = *v.Items(i);
-    TLinhaDACTE(Conjunto("VeiculosNovos"), FTamanhos)
+    TLinhaDACTE(Conjunto("VeiculosNovos"))
         .T("Chassi", n.chassi).T("cCor", n.cCor).T("xCor", n.xCor).T("cMod", n.cMod).F("vUnit", n.vUnit).F("vFrete", n.vFrete);
   }
 }
@@ -681,7 +676,7 @@ void TZUReCTeDACTEFR::CarregaPercurso() {
   if (per.Count() == 0) return;
   std::string ufs;
   for (int i = 0; i < per.Count(); ++i) ufs += (i ? " - " : "") + per.Items(i)->UFPer;
-  TLinhaDACTE(Conjunto("Percurso"), FTamanhos).T("UFsPer", ufs);
+  TLinhaDACTE(Conjunto("Percurso")).T("UFsPer", ufs);
 }
 
 void TZUReCTeDACTEFR::CarregaModalRodoviario() {
@@ -690,7 +685,7 @@ void TZUReCTeDACTEFR::CarregaModalRodoviario() {
   const auto& norm = c.infCTeNorm;
   if (c.ide.modelo == 67) {
     const auto& veic = norm.rodoOS.veic;
-    TLinhaDACTE l(Conjunto("Veiculos"), FTamanhos);
+    TLinhaDACTE l(Conjunto("Veiculos"));
     l.T("placa", veic.placa).T("RENAVAM", veic.RENAVAM);
     if (!veic.prop.TAF.empty() || !veic.prop.NroRegEstadual.empty())
       l.T("UF", veic.prop.UF).T("TAF", veic.prop.TAF).T("NroRegEstadual", veic.prop.NroRegEstadual)
@@ -704,12 +699,12 @@ void TZUReCTeDACTEFR::CarregaModalRodoviario() {
   std::string previsao = r.dPrev > 0 ? FormatarData(r.dPrev) : c.Compl.Entrega.comData.dProg > 0 ? FormatarData(c.Compl.Entrega.comData.dProg) : "";
   std::string lacres;
   for (int i = 0; i < norm.rodo.lacRodo.Count(); ++i) lacres += (i ? "/" : "") + norm.rodo.lacRodo.Items(i)->nLacre;
-  TLinhaDACTE(Conjunto("ModalRodoviario"), FTamanhos)
+  TLinhaDACTE(Conjunto("ModalRodoviario"))
       .T("LOTACAO", norm.rodo.lota == cte::TcteLotacao::ltSim ? "Sim" : "Não").T("RNTRC", r.RNTRC)
       .T("DATAPREVISTA", previsao).T("CIOT", r.CIOT).T("LACRES", lacres);
   for (int i = 0; i < norm.rodo.veic.Count(); ++i) {
     const auto& v = *norm.rodo.veic.Items(i);
-    TLinhaDACTE(Conjunto("Veiculos"), FTamanhos)
+    TLinhaDACTE(Conjunto("Veiculos"))
         .T("tpVeic", v.tpVeic == cte::TcteTipoVeiculo::tvTracao ? "Tração" : "Reboque")
         .T("placa", v.placa)
         .T("UF", v.UF)
@@ -717,12 +712,12 @@ void TZUReCTeDACTEFR::CarregaModalRodoviario() {
   }
   for (int i = 0; i < norm.rodo.valePed.Count(); ++i) {
     const auto& v = *norm.rodo.valePed.Items(i);
-    TLinhaDACTE(Conjunto("ValePedagio"), FTamanhos)
+    TLinhaDACTE(Conjunto("ValePedagio"))
         .T("CNPJForn", Documento(v.CNPJForn)).T("CNPJPg", Documento(v.CNPJPg)).T("nCompra", v.nCompra)
         .F("vValePed", v.vValePed);
   }
   for (int i = 0; i < norm.rodo.moto.Count(); ++i)
-    TLinhaDACTE(Conjunto("Motorista"), FTamanhos).T("xNome", norm.rodo.moto.Items(i)->xNome).T("CPF", norm.rodo.moto.Items(i)->CPF);
+    TLinhaDACTE(Conjunto("Motorista")).T("xNome", norm.rodo.moto.Items(i)->xNome).T("CPF", norm.rodo.moto.Items(i)->CPF);
 }
 
 void TZUReCTeDACTEFR::CarregaModalAereo() {
@@ -735,7 +730,7 @@ void TZUReCTeDACTEFR::CarregaModalAereo() {
     codigos += (i ? ", " : "") + (c.infCTe.versao >= 3.00 ? cte::InfManuToStrV3(m) : cte::InfManuToStr(m));
   }
   if (!codigos.empty()) codigos += ".";
-  TLinhaDACTE(Conjunto("ModalAereo"), FTamanhos)
+  TLinhaDACTE(Conjunto("ModalAereo"))
       .I("nMinu", a.nMinu).T("nOCA", a.nOCA).D("dPrevAereo", a.dPrevAereo).T("xLAgEmi", a.xLAgEmi).T("IdT", a.IdT)
       .T("CL", a.tarifa.CL).T("cTar", a.tarifa.cTar).M("vTar", a.tarifa.vTar).T("xDime", a.natCarga.xDime)
       .T("cIMP", a.natCarga.cIMP).T("cInfManu", codigos).T("xOrig", c.Compl.fluxo.xOrig)
@@ -749,7 +744,7 @@ void TZUReCTeDACTEFR::CarregaModalAquaviario() {
   static const char* const direcoes[] = {"NORTE", "LESTE", "SUL", "OESTE"};
   std::string balsas;
   for (int i = 0; i < a.balsa.Count(); ++i) balsas += (i ? "," : "") + a.balsa.Items(i)->xBalsa;
-  TLinhaDACTE l(Conjunto("ModalAquaviario"), FTamanhos);
+  TLinhaDACTE l(Conjunto("ModalAquaviario"));
   l.F("vPrest", a.vPrest).F("vAFRMM", a.vAFRMM).T("nBooking", a.nBooking).T("nCtrl", a.nCtrl).T("xNavio", a.xNavio);
   if (!Trim(a.nViag).empty()) l.I("nViag", Inteiro(a.nViag));
   l.T("direc", direcoes[static_cast<int>(a.direc)]).T("prtEmb", a.prtEmb).T("prtTrans", a.prtTrans);
@@ -761,7 +756,7 @@ void TZUReCTeDACTEFR::CarregaMultiModal() {
   const cte::TCTe& c = *FCTe;
   if (c.ide.modal != TModal::mdMultimodal) return;
   const auto& m = c.infCTeNorm.multimodal;
-  TLinhaDACTE(Conjunto("MultiModal"), FTamanhos)
+  TLinhaDACTE(Conjunto("MultiModal"))
       .T("COTM", m.COTM)
       .T("indNegociavel", cte::IndNegociavelToStr(m.indNegociavel));
 }
@@ -855,7 +850,7 @@ void TZUReCTeDACTEFR::CarregaDadosEventos() {
     FTipoEventoAtual = ev.tpEvento;
     const std::string& k = ev.chCTe;
     auto linha = [&] {
-      TLinhaDACTE l(conjunto, FTamanhos);
+      TLinhaDACTE l(conjunto);
       l.T("DescricaoTipoEvento", cte::TInfEvento::DescricaoTipoEvento(ev.tpEvento));
       l.T("Modelo", Parte(k, 21, 2)).T("Serie", Parte(k, 23, 3)).T("Numero", Parte(k, 26, 9));
       l.T("MesAno", Parte(k, 5, 2) + "/" + Parte(k, 3, 2)).T("Barras", k).T("ChaveAcesso", FormatarChaveAcesso(k));
@@ -899,7 +894,7 @@ void TZUReCTeDACTEFR::CarregaDadosInutilizacao() {
   const auto& r = *InutCTe;
   std::string cnpj = OnlyAlphaNum(r.CNPJ);
   cnpj = cnpj.size() >= 14 ? cnpj.substr(0, 14) : std::string(14 - cnpj.size(), '0') + cnpj;
-  TLinhaDACTE(Conjunto("Inutilizacao"), FTamanhos)
+  TLinhaDACTE(Conjunto("Inutilizacao"))
       .T("ID", OnlyNumbers(r.Id)).T("CNPJ", FormatarCNPJouCPF(cnpj)).T("nProt", r.nProt).I("Modelo", r.Modelo)
       .I("Serie", r.Serie).I("Ano", r.ano).I("nCTIni", r.nCTIni).I("nCTFin", r.nCTFin).T("xJust", r.xJust)
       .T("versao", r.versao).T("verAplic", r.verAplic).I("cStat", r.cStat).T("xMotivo", r.xMotivo)

@@ -108,19 +108,8 @@ const std::map<std::string, const char*>& DefinicoesDANFE() {
   return d;
 }
 
-TTipoCampo TipoCampoDANFE(char c) {
-  switch (c) {
-    case 'F': return TTipoCampo::tcNumero;
-    case 'I': return TTipoCampo::tcInteiro;
-    case 'D': return TTipoCampo::tcDataHora;
-    case 'B': return TTipoCampo::tcLogico;
-    case 'G': return TTipoCampo::tcImagem;
-    default: return TTipoCampo::tcTexto;
-  }
-}
-
-// Writes the fields of one row, cutting texts to their field's size (in characters, never in
-// the middle of one).
+// Writes the fields of one row; the data set cuts a text to its field's size (in characters,
+// never in the middle of one).
 class TLinhaDANFE {
 public:
   explicit TLinhaDANFE(TConjuntoDados& c) : C(c) { C.Anexar(); }
@@ -226,17 +215,7 @@ TRAVuZEvFRClass::TRAVuZEvFRClass(TZUReDFeDANFeReport* AOwner) : FOwner(AOwner) {
 
 TRAVuZEvFRClass::~TRAVuZEvFRClass() = default;
 
-void TRAVuZEvFRClass::DefinirCampos(const std::string& nome) {
-  auto& c = Dados().Criar(nome);
-  std::istringstream campos(DefinicoesDANFE().at(nome));
-  std::string def;
-  while (campos >> def) {
-    auto dp = def.find(':');
-    std::string campo = def.substr(0, dp);
-    char tipo = def[dp + 1];
-    c.AdicionarCampo(campo, TipoCampoDANFE(tipo), tipo == 'T' ? std::stoul(def.substr(dp + 2)) : 0);
-  }
-}
+void TRAVuZEvFRClass::DefinirCampos(const std::string& nome) { Dados().Criar(nome).DefinirCampos(DefinicoesDANFE().at(nome)); }
 
 void TRAVuZEvFRClass::CriarConjuntos() {
   for (const char* nome : kConjuntosDANFE) {

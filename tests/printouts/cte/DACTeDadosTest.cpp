@@ -86,6 +86,15 @@ TEST_F(DACTeDadosTest, IdentificationPartiesAndAdditionalInformation) {
   c.Compl.xObs = "   ";
   D.CarregaDadosCTe(c);
   EXPECT_EQ(Campo("InformacoesAdicionais", "OBS"), "");
+
+  // A text is cut to its field's size in characters, never inside one; the field found in any
+  // case, whichever was found before it.
+  c.emit.xNome = std::string(59, 'e') + "çã";
+  c.ide.toma4.xNome = std::string(60, 't') + "x";
+  D.CarregaDadosCTe(c);
+  EXPECT_EQ(Campo("Emitente", "XNome"), std::string(59, 'e') + "ç");
+  EXPECT_EQ(Campo("Tomador", "xnome"), std::string(60, 't'));
+  EXPECT_EQ(Campo("Identificacao", "Id"), "35240311222333000181570010000012341123456789");
 }
 
 TEST_F(DACTeDadosTest, StatusMessageAndProtocolBlock) {
