@@ -554,7 +554,7 @@ void TZUReCTeDACTEFR::CarregaIBSCBS() {
   auto parteSN = [&](const char* nome, double p, double v, bool comAliquota) {
     sn += std::string(sn.empty() ? "" : "  ") + nome + " " + parte(p, v, comAliquota);
   };
-  TLinhaDACTE l(Conjunto("IBSCBS"), FTamanhos);
+  TLinhaDACTE l(Conjunto("IBSCBS"));
   if (simp) {
     l.F("vBC", tot.vBCIBSCBS).T("IBSUF", valor(tot.gIBS.gIBSUF.vIBSUF)).T("IBSMun", valor(tot.gIBS.gIBSMun.vIBSMun));
     l.F("vIBS", tot.gIBS.vIBS).T("CBS", valor(tot.gCBS.vCBS)).T("vTPrestLiq", liquido(c.total.vTPrestLiq));
