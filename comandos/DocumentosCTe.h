@@ -1,0 +1,72 @@
+#pragma once
+
+// What the command line does with CT-e files (CT-e, CT-e OS, GTV-e, simplified CT-e), apart from
+// Qt: the CT-e model has a member named like one of Qt's macros. Each routine raises with the
+// reason of a refusal, and gives back what it found as named fields of the file's result.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvo {
+
+class TDMCTe;
+
+// The named fields of a file's result, in order ("chave", "pacote", "pdf"...).
+using TCamposResultado = std::vector<std::pair<std::string, std::string>>;
+
+// Whether the text holds a CT-e of any model (its signed group, infCte), rather than a note.
+bool EhArquivoCTe(const std::string& texto);
+
+// Validated against the package of the calendar's row of its issue date (the schemas below
+// pastaSchemas): "pacote".
+void ValidarArquivoCTe(const std::string& arquivo, const std::string& pastaSchemas, TCamposResultado& campos);
+// The signature checked: "chave".
+void VerificarArquivoCTe(const std::string& arquivo, TCamposResultado& campos);
+// The DACTE drawn to PDF into the folder: "pdf".
+void ImprimirArquivoCTe(const std::string& arquivo, const std::string& pasta, TCamposResultado& campos);
+
+// The answer of an authority's status service.
+struct TRespostaStatus {
+  std::string UF;
+  std::string Ambiente;
+  int cStat = 0;
+  std::string xMotivo;
+  std::string dhRecbto;  // "yyyy-mm-ddThh:nn:ss" as the authority wrote its clock
+};
+
+// The outcome of sending one document and waiting for its answer.
+struct TRespostaEnvio {
+  std::string Chave;
+  bool Autorizado = false;
+  int cStat = 0;          // 0 when the authority gave none
+  std::string Motivo;     // the authority's reason, or why nothing came
+  std::string nProt;
+  std::string Xml;        // the authorised document as stored, with its protocol
+};
+
+// The CT-e component as the program sets it up from the settings (state, environment,
+// certificate, addresses), without the database: the handler that records each step of a sending
+// in it is taken off. The NF-e module must exist while it is made (it reads the settings).
+class TModuloCTe {
+public:
+  TModuloCTe();
+  ~TModuloCTe();
+  TModuloCTe(const TModuloCTe&) = delete;
+  TModuloCTe& operator=(const TModuloCTe&) = delete;
+
+  // Signed with the settings' certificate, validated, written as <key>-cte.xml in the folder:
+  // "assinado".
+  void Assinar(const std::string& arquivo, const std::string& pasta, TCamposResultado& campos);
+  // Raises when the authority does not answer.
+  TRespostaStatus Status();
+  // Signs, validates and sends the file's only CT-e synchronously; what the authority said. A
+  // file that holds no CT-e, or more than one, raises.
+  TRespostaEnvio Enviar(const std::string& arquivo);
+
+private:
+  std::unique_ptr<TDMCTe> FModulo;
+};
+
+}  // namespace tarvo
