@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -218,6 +219,25 @@ TEST_F(LinhaDeComandoTest, AsksTheAuthoritysStatusWithTheSettingsCertificate) {
   r = Tarvo("status" + Pasta(), "", dados);
   EXPECT_EQ(r.Codigo, 1) << r.Saida;
   EXPECT_NE(r.Saida.find("o serviço de status de SP (Homologação) não respondeu"), std::string::npos) << r.Saida;
+}
+
+// With BackupGeral on, the copies of what was exchanged with the authority go to "Docs" in the
+// data folder ([Geral] PathArquivos), which a service may write; nothing to the settings' folder.
+TEST_F(LinhaDeComandoTest, KeepsTheCopiesOfTheExchangedFilesInTheDataFolder) {
+  ::tarvo::teste::TAutoridadeStandIn autoridade;
+  const std::string dados = ConfigurarAutoridade(autoridade);
+  std::string ini = ::tarvo::teste::ReadFile(pasta.Path("Tarvo.ini"));
+  ini.replace(ini.find("[Geral]\n"), 8, "[Geral]\nBackupGeral=1\n");
+  pasta.Write("Tarvo.ini", ini);
+  const TResultado r = Tarvo("status" + Pasta(), "", dados);
+  EXPECT_EQ(r.Codigo, 0) << r.Saida;
+  std::vector<std::string> copias;
+  std::error_code erro;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta.Path("arquivos/Docs"), erro))
+    if (e.is_regular_file()) copias.push_back(e.path().filename().string());
+  EXPECT_TRUE(std::any_of(copias.begin(), copias.end(), [](const std::string& n) { return n.ends_with("-sta.xml"); }))
+      << copias.size();
+  EXPECT_FALSE(std::filesystem::exists(pasta.Path("Docs")));
 }
 
 // A note the ERP wrote, signed with the settings' certificate (xmlsec1 verifies it), then sent

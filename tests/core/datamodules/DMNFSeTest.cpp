@@ -114,8 +114,9 @@ TEST(DMNFSeTest, TheSetUpAppliesTheFileAndThePlatformBackEnds) {
   EXPECT_TRUE(cfg.WebServices().Visualizar());
   EXPECT_EQ(cfg.WebServices().ProxyHost(), "proxy.local");
   EXPECT_EQ(cfg.WebServices().ProxyPort(), "3128");
-  // Only 1 saves the exchanged files.
+  // Only 1 saves the exchanged files; where, is the data folder's (the program's here).
   EXPECT_FALSE(cfg.Geral().Salvar());
+  EXPECT_EQ(cfg.Arquivos().PathSalvar(), PastaPrograma() + "Docs/");
   EXPECT_TRUE(cfg.Arquivos().AdicionarLiteral());
   EXPECT_TRUE(cfg.Arquivos().EmissaoPathNFSe());
   EXPECT_TRUE(fs::is_directory(banco.Pasta() + "/componente/nfse"));
