@@ -1,6 +1,7 @@
 #include "comandos/LinhaDeComando.h"
 
 #include "comandos/DocumentosCTe.h"
+#include "comandos/DocumentosNFSe.h"
 
 #include <termios.h>
 #include <ctime>
@@ -281,11 +282,13 @@ void ListarCampo(const QJsonArray& resultados, const char* campo) {
 }
 
 // Whether the file holds a CT-e rather than a note; the routines of each kind read it again.
-bool ArquivoDeCTe(const std::string& arquivo) {
+std::string TextoDoArquivo(const std::string& arquivo) {
   std::ifstream f(arquivo, std::ios::binary);
-  const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return EhArquivoCTe(texto);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
+
+bool ArquivoDeCTe(const std::string& arquivo) { return EhArquivoCTe(TextoDoArquivo(arquivo)); }
+bool ArquivoDeNFSeNacional(const std::string& arquivo) { return EhArquivoNFSeNacional(TextoDoArquivo(arquivo)); }
 
 void Juntar(const TCamposResultado& campos, QJsonObject& o) {
   for (const auto& [nome, valor] : campos) o[Q(nome)] = Q(valor);
@@ -335,6 +338,8 @@ int Verificar(QCommandLineParser& p) {
                         [](const std::string& arquivo, QJsonObject& o) {
                           if (ArquivoDeCTe(arquivo))
                             return ComCampos(o, [&](TCamposResultado& c) { VerificarArquivoCTe(arquivo, c); });
+                          if (ArquivoDeNFSeNacional(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) { VerificarArquivoNFSeNacional(arquivo, c); });
                           auto componente = ComponenteDeLeitura();
                           nfe::NotaFiscal& nota = CarregarNota(*componente, arquivo);
                           o["chave"] = Q(nota.NumID());
@@ -383,6 +388,10 @@ int Imprimir(QCommandLineParser& p) {
                         [&pasta](const std::string& arquivo, QJsonObject& o) {
                           if (ArquivoDeCTe(arquivo))
                             return ComCampos(o, [&](TCamposResultado& c) { ImprimirArquivoCTe(arquivo, pasta, c); });
+                          if (ArquivoDeNFSeNacional(arquivo))
+                            return ComCampos(o, [&](TCamposResultado& c) {
+                              ImprimirArquivoNFSeNacional(arquivo, pasta, c);
+                            });
                           auto componente = ComponenteDeLeitura();
                           const nfe::TNFe& nota = CarregarNota(*componente, arquivo).NFe();
                           o["pdf"] = Q(nota.Ide.modelo == 65
@@ -672,7 +681,7 @@ const std::vector<TSubcomando>& Subcomandos() {
        Leiautes},
       {"validar", "Valida NF-e, NFC-e e CT-e contra o pacote de schemas da linha do calendário da sua data.",
        "ARQUIVO|PASTA...", Validar},
-      {"verificar", "Confere a assinatura de NF-e, NFC-e e CT-e recebidos.", "ARQUIVO|PASTA...", Verificar},
+      {"verificar", "Confere a assinatura de NF-e, NFC-e, CT-e e NFS-e nacionais recebidos.", "ARQUIVO|PASTA...", Verificar},
       {"certificados", "Lista os certificados (A1 do repositório e A3 dos dispositivos); --importar ARQUIVO.pfx "
                        "importa um A1, a senha pedida sem eco (ou lida da entrada padrão).",
        "", Certificados},
@@ -685,7 +694,8 @@ const std::vector<TSubcomando>& Subcomandos() {
       {"enviar", "Assina, valida e envia uma NF-e ou um CT-e à autoridade configurada e espera a resposta; o "
                  "autorizado vai com o protocolo para a pasta de --saida (sem registro no banco de dados).",
        "ARQUIVO", Enviar},
-      {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e e o DACTE de CT-e guardados, na pasta de --saida.", "ARQUIVO|PASTA...",
+      {"imprimir", "Desenha em PDF o DANFE (ou DANFC-e) de NF-e, o DACTE de CT-e e o DANFSe de NFS-e nacionais "
+                   "guardados, na pasta de --saida.", "ARQUIVO|PASTA...",
        Imprimir},
   };
   return lista;
